@@ -1,0 +1,25 @@
+# Shared steps of scripts/run and scripts/test: install what is missing, configure and build.
+set -euo pipefail
+
+OVD_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+OVD_BUILD=${OVD_BUILD:-$OVD_ROOT/build}
+
+ovd_install_packages() {
+  local wanted missing=()
+  wanted=$(grep -vE '^\s*(#|$)' "$OVD_ROOT/scripts/packages.txt")
+  for p in $wanted; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+ovd_build() {
+  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ovidane-ccache}
+  cmake -S "$OVD_ROOT" -B "$OVD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${OVD_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+  cmake --build "$OVD_BUILD" --parallel "$(nproc)"
+}

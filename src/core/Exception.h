@@ -1,0 +1,31 @@
+#pragma once
+// The root of the program's exception classes. Its message may carry a stack dump behind a zero
+// character (the fault reporter appends it); handlers cut it off with TruncateExceptionMessage.
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace ovd {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message);
+    ~Exception() override = default;
+
+    const QString& Message() const { return FMessage; }
+    void SetMessage(QString message);
+    const char* what() const noexcept override { return FWhat.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FWhat;
+};
+
+// A text that does not convert to the number asked for.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+}  // namespace ovd

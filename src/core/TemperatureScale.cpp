@@ -1,0 +1,72 @@
+#include "core/TemperatureScale.h"
+
+namespace ovd {
+
+// Computed in extended precision, then rounded once to double, as the display expects.
+double TCelsiusToFahrenheit::ConvertTemperature(double x) const
+{
+    return static_cast<double>(static_cast<long double>(x) * 1.8L + 32.0L);
+}
+
+double TCelsiusToFahrenheit::ConvertPerDegree(double x) const
+{
+    return static_cast<double>(static_cast<long double>(x) * 5.0L / 9.0L);
+}
+
+double TFahrenheitToCelsius::ConvertTemperature(double x) const
+{
+    return static_cast<double>((static_cast<long double>(x) - 32.0L) * 5.0L / 9.0L);
+}
+
+double TFahrenheitToCelsius::ConvertPerDegree(double x) const
+{
+    return static_cast<double>(static_cast<long double>(x) * 1.8L);
+}
+
+void TTemperatureScale::SetScale(std::uint8_t value)
+{
+    FScale = value;
+    FToDisplay.reset();
+    FFromDisplay.reset();
+    if (value == kCelsius) {
+        FToDisplay = std::make_unique<TStayAsCelsius>();
+        FFromDisplay = std::make_unique<TStayAsCelsius>();
+    } else if (value == kFahrenheit) {
+        FToDisplay = std::make_unique<TCelsiusToFahrenheit>();
+        FFromDisplay = std::make_unique<TFahrenheitToCelsius>();
+    }
+}
+
+namespace {
+std::unique_ptr<TTemperatureScale>& Instance()
+{
+    static std::unique_ptr<TTemperatureScale> instance;
+    return instance;
+}
+}  // namespace
+
+TTemperatureScale& GetTemperatureScale()
+{
+    if (!Instance())
+        Instance() = std::make_unique<TTemperatureScale>();
+    return *Instance();
+}
+
+void ResetTemperatureScale()
+{
+    Instance().reset();
+}
+
+bool IsTemperatureUnits(const QString& units)
+{
+    const QString t = units.trimmed();
+    return t == QLatin1String("degrees C") || t == QLatin1String("degrees-Celsius");
+}
+
+bool IsPerDegreeUnits(const QString& units)
+{
+    return (units.contains(QLatin1String("degrees C")) || units.contains(QLatin1String("degrees-Celsius")))
+        && units.contains(QLatin1Char('/'));
+}
+
+}  // namespace ovd

@@ -1,0 +1,62 @@
+#pragma once
+// The process-wide temperature scale of the display, with converters to and from Celsius, in
+// which devices hold every temperature.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace ovd {
+
+class TTemperatureScaleConverter {
+public:
+    virtual ~TTemperatureScaleConverter() = default;
+    virtual double ConvertTemperature(double x) const = 0;
+    // A quantity per degree, such as a compensation slope.
+    virtual double ConvertPerDegree(double x) const = 0;
+};
+
+class TStayAsCelsius : public TTemperatureScaleConverter {
+public:
+    double ConvertTemperature(double x) const override { return x; }
+    double ConvertPerDegree(double x) const override { return x; }
+};
+
+class TCelsiusToFahrenheit : public TTemperatureScaleConverter {
+public:
+    double ConvertTemperature(double x) const override;
+    double ConvertPerDegree(double x) const override;
+};
+
+class TFahrenheitToCelsius : public TTemperatureScaleConverter {
+public:
+    double ConvertTemperature(double x) const override;
+    double ConvertPerDegree(double x) const override;
+};
+
+class TTemperatureScale {
+public:
+    static constexpr std::uint8_t kCelsius = 0;
+    static constexpr std::uint8_t kFahrenheit = 1;
+
+    TTemperatureScale() { SetScale(kCelsius); }
+
+    void SetScale(std::uint8_t value);
+    std::uint8_t GetScale() const { return FScale; }
+    // Absent only after SetScale with a value other than 0 or 1.
+    const TTemperatureScaleConverter* ToDisplay() const { return FToDisplay.get(); }
+    const TTemperatureScaleConverter* FromDisplay() const { return FFromDisplay.get(); }
+
+private:
+    std::uint8_t FScale = kCelsius;
+    std::unique_ptr<TTemperatureScaleConverter> FToDisplay;
+    std::unique_ptr<TTemperatureScaleConverter> FFromDisplay;
+};
+
+TTemperatureScale& GetTemperatureScale();
+void ResetTemperatureScale();
+
+bool IsTemperatureUnits(const QString& units);
+bool IsPerDegreeUnits(const QString& units);
+
+}  // namespace ovd
