@@ -22,6 +22,17 @@ void StoreBigEndian(std::uint32_t value, std::uint8_t* p)
     p[3] = static_cast<std::uint8_t>(value);
 }
 
+using THalvesFunction = void (*)(const TBlowfishContext&, std::uint32_t&, std::uint32_t&);
+
+void ApplyToBlock(THalvesFunction function, const TBlowfishContext& context, std::uint8_t* block)
+{
+    std::uint32_t l = LoadBigEndian(block);
+    std::uint32_t r = LoadBigEndian(block + 4);
+    function(context, l, r);
+    StoreBigEndian(l, block);
+    StoreBigEndian(r, block + 4);
+}
+
 }  // namespace
 
 void BlowfishEncipher(const TBlowfishContext& context, std::uint32_t& left, std::uint32_t& right)
@@ -83,20 +94,12 @@ void BlowfishInit(TBlowfishContext& context, const std::uint8_t* key, int keyLen
 
 void BlowfishEncryptBlock(const TBlowfishContext& context, std::uint8_t* block)
 {
-    std::uint32_t l = LoadBigEndian(block);
-    std::uint32_t r = LoadBigEndian(block + 4);
-    BlowfishEncipher(context, l, r);
-    StoreBigEndian(l, block);
-    StoreBigEndian(r, block + 4);
+    ApplyToBlock(BlowfishEncipher, context, block);
 }
 
 void BlowfishDecryptBlock(const TBlowfishContext& context, std::uint8_t* block)
 {
-    std::uint32_t l = LoadBigEndian(block);
-    std::uint32_t r = LoadBigEndian(block + 4);
-    BlowfishDecipher(context, l, r);
-    StoreBigEndian(l, block);
-    StoreBigEndian(r, block + 4);
+    ApplyToBlock(BlowfishDecipher, context, block);
 }
 
 }  // namespace ovd
