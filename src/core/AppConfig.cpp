@@ -1,5 +1,7 @@
 #include "core/AppConfig.h"
 
+#include "core/BlowfishECB.h"
+#include "core/Codepage.h"
 #include "core/CommandLine.h"
 #include "core/ConfigSections.h"
 #include "core/Exception.h"
@@ -43,6 +45,12 @@ int DefaultBaudRate(TCommProtocol protocol)
         break;
     }
     return 0;
+}
+
+// Texts enciphered under another key could not be read back: never change it.
+QByteArray MapiPasswordKey()
+{
+    return QByteArray::fromHex("b4196ed207a53cf8");
 }
 
 std::unique_ptr<TAppConfig>& Instance()
@@ -247,8 +255,25 @@ void TAppConfig::SetControlStateChangeTimeOut(int value)
 
 QString TAppConfig::GetEmailMapiPassword() const
 {
-    // TODO(issue-3): decipher once the Blowfish cipher is in.
-    return {};
+    const TAppIniFile& ini = GetIniFile();
+    if (!ini.ValueExists(kNotificationsSection, kMapiPasswordKey))
+        return {};
+    QByteArray cipher;
+    try {
+        cipher = TCustomCypher::DecodeCipherText(StringToAnsi(ini.ReadString(kNotificationsSection, kMapiPasswordKey, QString())));
+    } catch (const EInvalidCode&) {
+        return {};
+    }
+    // Only whole blocks can have come from the cipher (the file was edited by hand otherwise).
+    if (cipher.isEmpty() || cipher.size() % kBlowfishBlockSize != 0)
+        return {};
+    TBlowfishECB blowfish;
+    blowfish.SetKey(MapiPasswordKey());
+    QByteArray plain = blowfish.Decrypt(cipher);
+    // The cipher filled the last block with zero bytes; they are no part of the password.
+    while (plain.endsWith('\0'))
+        plain.chop(1);
+    return AnsiToString(plain);
 }
 
 void TAppConfig::SetEmailMapiPassword(const QString& value)
@@ -258,7 +283,12 @@ void TAppConfig::SetEmailMapiPassword(const QString& value)
             GetIniFile().DeleteKey(kNotificationsSection, kMapiPasswordKey);
         return;
     }
-    // TODO(issue-3): encipher once the Blowfish cipher is in.
+    TBlowfishECB blowfish;
+    blowfish.SetKey(MapiPasswordKey());
+    const QByteArray text = TCustomCypher::EncodeCipherText(blowfish.Encrypt(StringToAnsi(value)));
+    // Quoted: the armour may begin or end with blanks.
+    GetIniFile().WriteString(kNotificationsSection, kMapiPasswordKey,
+                             QLatin1Char('"') + AnsiToString(text) + QLatin1Char('"'));
 }
 
 void TAppConfig::LoadFormPlacement(const QString& name, TFormPlacement& placement, QSize screen) const

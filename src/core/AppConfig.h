@@ -73,7 +73,9 @@ public:
     // Written as a real; a whole number reads back through the getter unchanged.
     void SetControlStateChangeTimeOut(int value);
 
-    // Enciphered in the file; an empty value removes the key.
+    // Enciphered in the file; an empty value removes the key. Stored text that is no cipher text
+    // reads as empty. The setter raises ECypherException for a password of more than 56
+    // characters, which the cipher text could not hold.
     QString GetEmailMapiPassword() const;
     void SetEmailMapiPassword(const QString& value);
 

@@ -1,6 +1,7 @@
 #include "TempConfigDir.h"
 
 #include "core/AppIniFile.h"
+#include "core/CustomCypher.h"
 #include "core/Format.h"
 
 #include <QDir>
@@ -216,6 +217,34 @@ TEST_F(AppConfigTest, FormPlacementSkipsWhatTheStateMakesMeaningless)
     config.LoadFormPlacement("Normal", other, QSize(800, 600));
     EXPECT_EQ(other.Left, 5);
     EXPECT_EQ(other.State, wsMaximized);
+}
+
+TEST_F(AppConfigTest, TheMapiPasswordIsStoredEncipheredAndReadBackWithoutItsFill)
+{
+    WriteConfig("");
+    TAppConfig& config = GetAppConfig();
+    const QString key = "Email MAPI Password";
+    for (const QString& password : QStringList{"secret", "exactly8", " blanks ", QString(56, QLatin1Char('p'))}) {
+        config.SetEmailMapiPassword(password);
+        const QString stored = File().ReadString("Notifications", key, "");
+        EXPECT_FALSE(stored.contains(password)) << password.toStdString();
+        EXPECT_EQ(config.GetEmailMapiPassword(), password) << password.toStdString();
+    }
+    const QString line = QString::fromLatin1(ReadFile(InstalledFile())).split('\n').filter(key).value(0);
+    EXPECT_TRUE(line.startsWith(key + "=\"") && line.endsWith('"')) << line.toStdString();
+
+    // Too long for the cipher text: refused, and the stored password stays.
+    EXPECT_THROW(config.SetEmailMapiPassword(QString(57, QLatin1Char('p'))), ECypherException);
+    EXPECT_EQ(config.GetEmailMapiPassword(), QString(56, QLatin1Char('p')));
+
+    // Not armour at all, and armour of a length no cipher gives (edited by hand): empty.
+    for (const char* text : {"not armour", "#!!!!"}) {
+        File().WriteString("Notifications", key, text);
+        EXPECT_EQ(config.GetEmailMapiPassword(), "") << text;
+    }
+    config.SetEmailMapiPassword("");
+    EXPECT_FALSE(File().ValueExists("Notifications", key));
+    EXPECT_EQ(config.GetEmailMapiPassword(), "");
 }
 
 TEST_F(AppConfigTest, TheSharedInstanceIsCreatedOnceAndRetriedAfterAFailure)
