@@ -258,9 +258,10 @@ QString TAppConfig::GetEmailMapiPassword() const
     const TAppIniFile& ini = GetIniFile();
     if (!ini.ValueExists(kNotificationsSection, kMapiPasswordKey))
         return {};
+    const QString stored = ini.ReadString(kNotificationsSection, kMapiPasswordKey, QString());
     QByteArray cipher;
     try {
-        cipher = TCustomCypher::DecodeCipherText(StringToAnsi(ini.ReadString(kNotificationsSection, kMapiPasswordKey, QString())));
+        cipher = TCustomCypher::DecodeCipherText(StringToAnsi(stored));
     } catch (const EInvalidCode&) {
         return {};
     }

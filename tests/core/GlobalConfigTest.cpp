@@ -22,9 +22,12 @@ TEST_F(GlobalConfigTest, EachMissingPieceFailsWithItsOwnMessage)
                                        + ". Please start the application in the installed directory or use a "
                                          "command line parameter: /Path=\"<installed directory>\".");
 
+    const QString noDataPath = "Cannot find the location of the data files in the cfg file " + InstalledFile()
+        + ". Please reinstall the application.";
     WriteFile(InstalledFile(), "[FileLocations]\n");
-    EXPECT_EQ(ConstructionError(), "Cannot find the location of the data files in the cfg file " + InstalledFile()
-                                       + ". Please reinstall the application.");
+    EXPECT_EQ(ConstructionError(), noDataPath);
+    WriteFile(InstalledFile(), QByteArray("\0\xff[\x01=\n]]=[\r\r\n=", 14) + QByteArray(5000, '\x9d'));
+    EXPECT_EQ(ConstructionError(), noDataPath);
 
     WriteFile(InstalledFile(), "[FileLocations]\nDataPath=" + Dir().toUtf8() + "/data\n");
     QDir(Dir()).mkdir("data");
