@@ -113,7 +113,7 @@ bool TSymbolMap::LoadFromLinkerMap(const QString& fileName)
     // The address is followed by a size (another "0x") on input-section lines, and an assignment
     // holds " = ".
     static const QRegularExpression symbolLine(
-        QStringLiteral("^\\s+0x([0-9a-fA-F]+)\\s+(?!0x)(?!PROVIDE)([^=]+?)\\s*$"));
+        QStringLiteral("^\\s+0x([0-9a-fA-F]+)\\s+(?!0x)(?!PROVIDE)([^\\s=][^=]*?)\\s*$"));
     bool inText = false;
     while (!file.atEnd()) {
         const QByteArray raw = file.readLine();
