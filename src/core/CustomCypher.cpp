@@ -26,6 +26,12 @@ int ArmourValue(char c)
 
 }  // namespace
 
+void TCustomCypher::CheckKeySet(bool keySet)
+{
+    if (!keySet)
+        throw EInvalidKey(TranslateText(QStringLiteral("No key has been set")));
+}
+
 QByteArray TCustomCypher::EncodeCipherText(const QByteArray& data)
 {
     if (data.size() > kMaxCipherTextData)

@@ -43,6 +43,9 @@ public:
     static QByteArray DecodeCipherText(const QByteArray& text);
 
 protected:
+    // Raises EInvalidKey unless keySet: enciphering with no key would store the text unprotected.
+    static void CheckKeySet(bool keySet);
+
     QByteArray FKey;
     QByteArray FIV;
 };

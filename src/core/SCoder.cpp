@@ -35,8 +35,7 @@ void TSCoder::SetIV(const QByteArray& iv)
 // the flag and the length, so scrambling twice gives the input back. Positions below are 0-based.
 QByteArray TSCoder::Scramble(const QByteArray& s) const
 {
-    if (!FKeySet)
-        throw EInvalidKey(TranslateText(QStringLiteral("No key has been set")));
+    CheckKeySet(FKeySet);
     const int n = FKeyLength;
     QByteArray k = FKey;
     QByteArray r = s;
