@@ -14,8 +14,6 @@ namespace {
 
 // Frames fetched per dump: enough to pass the library frames that are not listed.
 constexpr int kMaxBacktraceFrames = 128;
-// Counted offsets, the reporter's own frame included.
-constexpr int kMaxCountedOffsets = kMaxStackDumpLines + 1;
 
 struct TCodeRange {
     std::uintptr_t ImageBase = 0;  // offsets are taken from here, so they match the link map
@@ -83,28 +81,28 @@ QString MakeStackDumpMessage(const QString& message, const QList<std::uint32_t>&
     return text;
 }
 
-// The frames of this function and of its caller belong to the reporter and are not listed.
+// The frames of this function and of its caller belong to the reporter and are not listed; with a
+// fault address, neither is the interrupted frame, which the address stands for.
 __attribute__((noinline)) void AppendStackDump(Exception& e, std::uint32_t faultOffset)
 {
     void* frames[kMaxBacktraceFrames];
     const int depth = backtrace(frames, kMaxBacktraceFrames);
-    const int skipped = faultOffset != 0 ? 3 : 2;
+    int toSkip = faultOffset != 0 ? 3 : 2;
 
     QList<std::uint32_t> offsets;
     if (faultOffset != 0)
         offsets.append(faultOffset);
-    std::uint32_t previous = faultOffset;
-    int counted = 0;
-    for (int i = 0; i < depth && counted < kMaxCountedOffsets + skipped - 1; ++i) {
+    std::uint32_t previous = 0;
+    for (int i = 0; i < depth && offsets.size() < kMaxStackDumpLines; ++i) {
         const std::uint32_t offset = CodeOffset(frames[i]);
         if (offset == 0 || offset == previous)
             continue;
         previous = offset;
-        if (++counted > skipped)
+        if (toSkip > 0)
+            --toSkip;
+        else if (offsets.isEmpty() || offsets.last() != offset)
             offsets.append(offset);
     }
-    while (offsets.size() > kMaxStackDumpLines)
-        offsets.removeLast();
     if (!offsets.isEmpty())
         e.SetMessage(MakeStackDumpMessage(e.Message(), offsets));
 }

@@ -26,6 +26,13 @@ __attribute__((noinline)) void RaiseDiskFull()
     throw Exception(QStringLiteral("Disk full"));
 }
 
+__attribute__((noinline)) void WriteThroughNull()
+{
+    // The pointer is volatile, so the store is really made and faults.
+    int* volatile target = nullptr;
+    *target = 1;
+}
+
 Exception Caught(void (*raise)())
 {
     try {
@@ -225,13 +232,17 @@ TEST_F(FaultReport, FatalSignalWritesAReportBeforeTheProcessEnds)
         {
             InstallFaultReporter();
             SetFaultFileName(fileName);
-            std::raise(SIGSEGV);
+            WriteThroughNull();
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     const QString text = Report();
-    EXPECT_TRUE(text.contains(kCountLine.arg(1) + QStringLiteral("Fault: Access violation at address ")))
+    ASSERT_TRUE(text.contains(kCountLine.arg(1) + QStringLiteral("Fault: Access violation at address 0000000000000000.")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Stack dump\r\n----------\r\n")));
+    // The faulting instruction comes first.
+    const std::uint32_t faulting = CodeOffset(reinterpret_cast<const void*>(&WriteThroughNull));
+    const std::uint32_t first = DumpLines(text).value(0).toUInt(nullptr, 16);
+    EXPECT_GE(first, faulting);
+    EXPECT_LT(first, faulting + 64);
 }
 
 }  // namespace
