@@ -1,6 +1,7 @@
 // Ovidane: supervision of remote DC power systems.
 
 #include "core/CommandLine.h"
+#include "core/FaultReporter.h"
 #include "core/Format.h"
 
 #include <QCoreApplication>
@@ -8,9 +9,16 @@
 
 int main(int argc, char** argv)
 {
+    ovd::InstallFaultReporter();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));
     ovd::LoadFormatSettingsFromSystem();
+
+    // With a fresh linker map beside the executable, this writes the symbol map.
+    if (ovd::GetCommandLineValue(QStringLiteral("GenerateBim")).compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0) {
+        ovd::GetCurrentStackDump();
+        return 0;
+    }
 
     QTextStream out(stdout);
     out << "Ovidane " << OVD_VERSION_TEXT << '\n';

@@ -1,10 +1,13 @@
 #include "core/Exception.h"
 
+#include "core/StackDump.h"
+
 namespace ovd {
 
 Exception::Exception(QString message)
 {
     SetMessage(std::move(message));
+    AppendStackDump(*this);
 }
 
 void Exception::SetMessage(QString message)

@@ -1,6 +1,7 @@
 #pragma once
-// The root of the program's exception classes. Its message may carry a stack dump behind a zero
-// character (the fault reporter appends it); handlers cut it off with TruncateExceptionMessage.
+// The root of the program's exception classes. Its message carries a stack dump behind a zero
+// character from the moment it is made; handlers cut it off with TruncateExceptionMessage.
+// what() stops at the zero character, so it gives the message alone.
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "core/BlowfishECB.h"
+#include "core/VexUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(Blowfish, KeyOutsideOneToFiftySixBytesIsRefusedAndChangesNothing)
             cipher.SetKey(key);
             FAIL() << key.size();
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), "Blowfish: Key must be between 1 and 56 bytes long");
+            EXPECT_EQ(TruncateExceptionMessage(e.Message()), "Blowfish: Key must be between 1 and 56 bytes long.");
         }
     }
     EXPECT_EQ(cipher.Encrypt("abcdefgh"), before);
@@ -100,7 +101,7 @@ TEST(CipherText, MalformedArmourAndOverlongDataAreRefused)
             TCustomCypher::DecodeCipherText(text);
             FAIL() << text.constData();
         } catch (const EInvalidCode& e) {
-            EXPECT_EQ(e.Message(), "Invalid UUEncoded String");
+            EXPECT_EQ(TruncateExceptionMessage(e.Message()), "Invalid UUEncoded String.");
         }
     }
     EXPECT_EQ(TCustomCypher::EncodeCipherText(QByteArray(63, 'x')).size(), 85);

@@ -66,7 +66,8 @@ TEST(ByteString, FailingReadsGiveTheirMessagesAndChangeNothing)
             c.read(c.bytes);
             ADD_FAILURE() << "no error";
         } catch (const EInvalidByteString& e) {
-            EXPECT_EQ(e.Message().section(QChar(0), 0, 0), QString::fromLatin1(c.message));
+            // A raised message ends with a full stop before its stack dump.
+            EXPECT_EQ(e.Message().section(QChar(0), 0, 0), QString::fromLatin1(c.message) + QLatin1Char('.'));
         }
     }
 

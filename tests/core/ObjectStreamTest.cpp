@@ -1,5 +1,6 @@
 #include "core/ExtendedReal.h"
 #include "core/Reader.h"
+#include "core/VexUtils.h"
 #include "core/Writer.h"
 
 #include <QBuffer>
@@ -33,7 +34,9 @@ void ExpectReadError(const QByteArray& data, Fn read, const char* message)
         read(reader);
         FAIL() << "no error for " << data.toHex().constData();
     } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), QString::fromLatin1(message)) << data.toHex().constData();
+        // A raised message ends with a full stop; its stack dump is cut off here.
+        EXPECT_EQ(TruncateExceptionMessage(e.Message()), QString::fromLatin1(message) + QLatin1Char('.'))
+            << data.toHex().constData();
     }
 }
 
@@ -297,7 +300,7 @@ TEST(ObjectStream, WriteToAClosedDeviceRaisesWriteError)
         writer.WriteInteger(1);
         FAIL();
     } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "Stream write error");
+        EXPECT_EQ(TruncateExceptionMessage(e.Message()), "Stream write error.");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/EncryptedReader.h"
 #include "core/EncryptedWriter.h"
 #include "core/SCoder.h"
+#include "core/VexUtils.h"
 
 #include <QRandomGenerator>
 
@@ -66,7 +67,7 @@ TEST(Scrambler, KeyMustBeSixCharactersOrMore)
         coder.SetKey("12345");
         FAIL();
     } catch (const EInvalidKey& e) {
-        EXPECT_EQ(e.Message(), "Supplied Key must be at least 6 characters to be secure");
+        EXPECT_EQ(TruncateExceptionMessage(e.Message()), "Supplied Key must be at least 6 characters to be secure.");
     }
     EXPECT_THROW(coder.Encrypt("text"), EInvalidKey);  // never scramble with no key
     coder.SetKey("123456");

@@ -52,7 +52,7 @@ TEST(IntegerConversion, AcceptsTheWholeRangeAndRefusesTheRest)
                 StrToSignedInt(s);
                 ADD_FAILURE();
             } catch (const EConvertError& e) {
-                EXPECT_EQ(TruncateExceptionMessage(e.Message()), s + QStringLiteral(" is not a valid signed integer value"));
+                EXPECT_EQ(TruncateExceptionMessage(e.Message()), s + QStringLiteral(" is not a valid signed integer value."));
             }
         }
     }
@@ -62,7 +62,7 @@ TEST(IntegerConversion, AcceptsTheWholeRangeAndRefusesTheRest)
         StrToUnsignedInt(QStringLiteral("-1"));
         ADD_FAILURE();
     } catch (const EConvertError& e) {
-        EXPECT_EQ(TruncateExceptionMessage(e.Message()), QStringLiteral("-1 is not a valid unsigned integer value"));
+        EXPECT_EQ(TruncateExceptionMessage(e.Message()), QStringLiteral("-1 is not a valid unsigned integer value."));
     }
 }
 
