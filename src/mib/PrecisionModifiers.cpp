@@ -1,0 +1,26 @@
+#include "mib/PrecisionModifiers.h"
+
+#include "core/IntList.h"
+
+namespace ovd {
+
+namespace {
+
+const TIntStringList& ConfiguredModifiers()
+{
+    static const TIntStringList none;
+    return none;
+}
+
+}  // namespace
+
+std::optional<int> FindPrecisionModifier(const QString& componentName)
+{
+    const TIntStringList& modifiers = ConfiguredModifiers();
+    for (int i = 0; i < modifiers.Count(); ++i)
+        if (modifiers.GetString(i).compare(componentName, Qt::CaseInsensitive) == 0)
+            return modifiers.GetInteger(i);
+    return std::nullopt;
+}
+
+}  // namespace ovd
