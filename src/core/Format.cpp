@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace ovd {
 
@@ -71,6 +72,52 @@ QString ScientificText(double value, int precision)
     while (exponent.size() < 3)
         exponent.prepend(QLatin1Char('0'));
     return WithSeparator(mantissa) + QLatin1Char('E') + sign + exponent;
+}
+
+// Fixed-point text of value with "." as separator, rounded half away from zero on its 18
+// significant decimal digits, as the program's format operation has always rounded (2.25 -> 2.3).
+QString FixedText(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 18);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+    std::string digits;
+    for (const char* p = buf; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits.push_back(*p);
+    int pointAt = std::atoi(std::strchr(buf, 'e') + 1) + 1;  // digits before the decimal point
+    const int keep = pointAt + decimals;
+    if (keep < 0) {
+        digits = "0";
+        pointAt = 1;
+    } else if (keep < static_cast<int>(digits.size())) {
+        const bool up = digits[static_cast<size_t>(keep)] >= '5';
+        digits.resize(static_cast<size_t>(keep));
+        if (up) {
+            int i = keep - 1;
+            for (; i >= 0 && digits[static_cast<size_t>(i)] == '9'; --i)
+                digits[static_cast<size_t>(i)] = '0';
+            if (i >= 0) {
+                ++digits[static_cast<size_t>(i)];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++pointAt;
+            }
+        }
+    }
+    if (pointAt <= 0) {
+        digits.insert(0, static_cast<size_t>(1 - pointAt), '0');
+        pointAt = 1;
+    }
+    while (static_cast<int>(digits.size()) < pointAt + decimals)
+        digits.push_back('0');
+    std::string text = digits.substr(0, static_cast<size_t>(pointAt));
+    if (decimals > 0)
+        text += "." + digits.substr(static_cast<size_t>(pointAt), static_cast<size_t>(decimals));
+    const bool zero = text.find_first_not_of("0.") == std::string::npos;
+    if (value < 0 && !zero)
+        text.insert(text.begin(), '-');
+    return QString::fromLatin1(text.c_str());
 }
 
 }  // namespace
@@ -140,9 +187,7 @@ QString FloatToStrFixed(double value, int decimals)
 {
     if (!std::isfinite(value))
         return SpecialFloat(value);
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 18), value);
-    return WithSeparator(QString::fromLatin1(buf));
+    return WithSeparator(FixedText(value, decimals));
 }
 
 QString Format(const QString& fmt, const FormatArgs& args)
@@ -256,9 +301,7 @@ QString Format(const QString& fmt, const FormatArgs& args)
             if (!std::isfinite(v)) {
                 text = SpecialFloat(v);
             } else {
-                char buf[512];
-                std::snprintf(buf, sizeof buf, "%.*f", std::clamp(precision < 0 ? 2 : precision, 0, 18), v);
-                text = WithThousands(QString::fromLatin1(buf));
+                text = WithThousands(FixedText(v, precision < 0 ? 2 : precision));
             }
             break;
         }

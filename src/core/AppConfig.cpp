@@ -1,0 +1,303 @@
+#include "core/AppConfig.h"
+
+#include "core/CommandLine.h"
+#include "core/ConfigSections.h"
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "core/Translations.h"
+#include "core/VexUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+#include <memory>
+
+namespace ovd {
+
+namespace {
+
+const QString kPollIntervalKey = QStringLiteral("Poll Interval(sec)");
+const QString kRegularDataPollingKey = QStringLiteral("Regular Data Polling");
+const QString kDuplicateSerialNumberFixKey = QStringLiteral("Duplicate Serial Number Fix");
+const QString kClearUnacknowledgedKey = QStringLiteral("ClearUnacknowledgedAlarms[min|maj|cri]");
+const QString kCommsLostSeverityKey = QStringLiteral("Comms Lost Alarm Severity[cri|maj|min|urg|nonurg]");
+const QString kMapiPasswordKey = QStringLiteral("Email MAPI Password");
+
+// Names of TCommProtocol, by ordinal: the [BaudRates] keys end with them.
+constexpr std::array<const char*, 6> kCommProtocolNames = {
+    "cpSNMP", "cpTarselP", "cpLisko", "cpIPCP", "cpTarselPPassthrough", "cpRCP",
+};
+
+// The baud rate of a protocol when [BaudRates] has no line for the port.
+int DefaultBaudRate(TCommProtocol protocol)
+{
+    switch (protocol) {
+    case cpTarselP:
+    case cpTarselPPassthrough:
+    case cpRCP:
+        return 19200;
+    case cpLisko:
+        return 2400;
+    case cpSNMP:
+    case cpIPCP:
+        break;
+    }
+    return 0;
+}
+
+std::unique_ptr<TAppConfig>& Instance()
+{
+    static std::unique_ptr<TAppConfig> config;
+    return config;
+}
+
+}  // namespace
+
+TAppConfig::TAppConfig()
+{
+    WriteStartValues();
+    CreateDataDirectories();
+    MigratePollInterval();
+}
+
+// Keys the administrator is meant to see and edit are written with their start values.
+void TAppConfig::WriteStartValues()
+{
+    TAppIniFile& ini = GetIniFile();
+    const auto writeMissing = [&ini](const QString& section, const char* key, const QString& value) {
+        if (!ini.ValueExists(section, QLatin1String(key)))
+            ini.WriteString(section, QLatin1String(key), value);
+    };
+    const QString no = QStringLiteral("0");
+    const QString yes = QStringLiteral("1");
+
+    writeMissing(kCommsSection, "Ignore Winsock Connection Refused", no);
+    writeMissing(kCommsSection, "Customer Code", QStringLiteral("27953"));
+    writeMissing(kCommsSection, "Modem Pause(msec)", QStringLiteral("2000"));
+    writeMissing(kDataLogSection, "DataLog File", QStringLiteral("DataLogv5.FDB"));
+    writeMissing(kDataLogSection, "DataLog Enabled", no);
+    writeMissing(kPollingSection, "Allow Duplicate Serial Numbers", no);
+    writeMissing(kCommonSection, "ClearUnacknowledgedAlarms[min|maj|cri]", QStringLiteral("min"));
+    writeMissing(kPollingSection, "Comms Lost Alarm Severity[cri|maj|min|urg|nonurg]", QStringLiteral("urg"));
+    writeMissing(kCommonSection, "Display Time Remaining Estimate", no);
+    writeMissing(kCommonSection, "Time Remaining Correction(%)", QStringLiteral("20"));
+
+    if (ini.ValueExists(kPollingSection, kDuplicateSerialNumberFixKey))
+        FDuplicateSerialNumberFix = ini.ReadInteger(kPollingSection, kDuplicateSerialNumberFixKey, 0);
+    else
+        ini.WriteInteger(kPollingSection, kDuplicateSerialNumberFixKey, 0);
+
+    writeMissing(kPollingSection, "Last Fyrna Rectifier Number", QStringLiteral("128"));
+    writeMissing(kPollingSection, "Fyrna DataPoll on new Alarm", yes);
+    writeMissing(kCommonSection, "Next RpsId", QStringLiteral("100"));
+    writeMissing(kCommonSection, "Medium/Large Rectifier PowerThreshold", QStringLiteral("4800"));
+    writeMissing(kPollingSection, "Comms Suspended", no);
+    writeMissing(kPollingSection, "Comms Start Delay(msec)", no);
+    writeMissing(kDataLogSection, "Log Control Processes on Registration", no);
+    writeMissing(kDataLogSection, "Days of Weekly Float Log to read for new Morra", no);
+    writeMissing(kDataLogSection, "Days of Eventlog to read for new Morra", no);
+    writeMissing(kDataLogSection, "Local Datalogging", yes);
+
+    const QString queryLogging = QStringLiteral("Query Logging");
+    if (ini.ValueExists(kDataLogSection, queryLogging))
+        ini.DeleteKey(kDataLogSection, queryLogging);
+}
+
+void TAppConfig::CreateDataDirectories()
+{
+    QDir().mkpath(GetMapPath());
+    QDir().mkpath(GetRpsDataDirectory());
+
+    FBinSubDir = GetCommandLineValue(QStringLiteral("Bin"));
+    if (!FBinSubDir.isEmpty())
+        IncludeTrailingBackslash(FBinSubDir);
+    const QString binDirectory = GetDataPath() + FBinSubDir;
+    QDir().mkpath(binDirectory);
+    if (!QFileInfo(binDirectory).isDir())
+        throw Exception(TranslateText(QStringLiteral("Directory ")) + binDirectory
+                        + TranslateText(QStringLiteral("could not be accessed or created.")));
+}
+
+// Older versions switched regular data polling off with an interval of 0.
+void TAppConfig::MigratePollInterval()
+{
+    if (GetPollInterval() == 0 && GetRegularDataPolling()) {
+        SetRegularDataPolling(false);
+        SetPollInterval(GetDefaultPollInterval());
+    }
+}
+
+QString TAppConfig::GetBaudRateKey(const QString& portName, TCommProtocol protocol)
+{
+    if (protocol == cpTarselP)
+        return portName;
+    return portName + QLatin1String(kCommProtocolNames.at(static_cast<std::size_t>(protocol)));
+}
+
+int TAppConfig::GetBaudRate(const QString& portName, TCommProtocol protocol) const
+{
+    // A line that is no integer must not give a baud rate of 0.
+    return GetIniFile().ReadInteger(kBaudRatesSection, GetBaudRateKey(portName, protocol),
+                                    DefaultBaudRate(protocol));
+}
+
+QString TAppConfig::GetUserListFileName() const
+{
+    return GetDataPath() + QStringLiteral("UserList.bin");
+}
+
+QString TAppConfig::GetRpsListFileName() const
+{
+    return GetDataPath() + FBinSubDir + QStringLiteral("RpsList.bin");
+}
+
+QString TAppConfig::GetNodeListFileName() const
+{
+    return GetDataPath() + FBinSubDir + QStringLiteral("NodeList.bin");
+}
+
+QString TAppConfig::GetFormStateFileName() const
+{
+    return GetDataPath() + FBinSubDir + QStringLiteral("FormState.bin");
+}
+
+QString TAppConfig::GetCallBackDevicesFileName() const
+{
+    return GetDataPath() + FBinSubDir + QStringLiteral("CallBackDevices.bin");
+}
+
+QString TAppConfig::GetRpsDataDirectory() const
+{
+    return GetDataPath() + QStringLiteral("RpsData/");
+}
+
+QString TAppConfig::GetDataLogDirectory() const
+{
+    return GetDataPath() + QStringLiteral("Datalog/");
+}
+
+QString TAppConfig::GetMapPath() const
+{
+    // An empty value would make the root directory the map folder.
+    QString path = GetIniFile().ReadString(kCommonSection, QStringLiteral("Map Path"), QString());
+    if (path.isEmpty())
+        path = GetDataPath() + QStringLiteral("Maps");
+    IncludeTrailingBackslash(path);
+    return path;
+}
+
+QString TAppConfig::GetDataLogFile() const
+{
+    const QString file = GetIniFile().ReadString(kDataLogSection, QStringLiteral("DataLog File"), QString());
+    if (file.contains(QLatin1Char('/')))
+        return file;
+    return GetDataLogDirectory() + file;
+}
+
+QString TAppConfig::GetPagerMessenger() const
+{
+    const QString program =
+        GetIniFile().ReadString(kNotificationsSection, QStringLiteral("PagerMessenger"), QStringLiteral("Pager.exe"));
+    if (QDir::isAbsolutePath(program))
+        return program;
+    return GetInstalledDirectory() + program;
+}
+
+bool TAppConfig::IsDataLogServerLocal() const
+{
+    const QString server = GetDataLogServer();
+    return server.isEmpty() || server.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || server == QLatin1String("127.0.0.1");
+}
+
+int TAppConfig::GetClearUnacknowledgedAlarms() const
+{
+    const QString level = GetIniFile().ReadString(kCommonSection, kClearUnacknowledgedKey, QStringLiteral("min"));
+    if (level.compare(QLatin1String("cri"), Qt::CaseInsensitive) == 0)
+        return kSeverityCritical;
+    if (level.compare(QLatin1String("maj"), Qt::CaseInsensitive) == 0)
+        return kSeverityMajor;
+    return kSeverityMinor;
+}
+
+int TAppConfig::GetCommsLostAlarmSeverity() const
+{
+    struct TSeverityName {
+        const char* Name;
+        int Severity;
+    };
+    static constexpr std::array<TSeverityName, 5> kSeverities = {{
+        {"cri", kSeverityCritical},
+        {"maj", kSeverityMajor},
+        {"urg", kSeverityUrgent},
+        {"min", kSeverityMinor},
+        {"nonurg", kSeverityNonUrgent},
+    }};
+    const QString level = GetIniFile().ReadString(kPollingSection, kCommsLostSeverityKey, QStringLiteral("urg"));
+    for (const TSeverityName& entry : kSeverities)
+        if (level.compare(QLatin1String(entry.Name), Qt::CaseInsensitive) == 0)
+            return entry.Severity;
+    return kSeverityUrgent;
+}
+
+void TAppConfig::SetControlStateChangeTimeOut(int value)
+{
+    GetIniFile().WriteFloat(kPollingSection, QStringLiteral("Control State Change TimeOut(sec)"), value);
+}
+
+QString TAppConfig::GetEmailMapiPassword() const
+{
+    // TODO(issue-3): decipher once the Blowfish cipher is in.
+    return {};
+}
+
+void TAppConfig::SetEmailMapiPassword(const QString& value)
+{
+    if (value.isEmpty()) {
+        if (GetIniFile().ValueExists(kNotificationsSection, kMapiPasswordKey))
+            GetIniFile().DeleteKey(kNotificationsSection, kMapiPasswordKey);
+        return;
+    }
+    // TODO(issue-3): encipher once the Blowfish cipher is in.
+}
+
+void TAppConfig::LoadFormPlacement(const QString& name, TFormPlacement& placement, QSize screen) const
+{
+    const QString section = Format(QStringLiteral("%s %dx%d"), {QStringLiteral("UI"), screen.width(), screen.height()});
+    const TAppIniFile& ini = GetIniFile();
+    placement.Left = ini.ReadInteger(section, name + QStringLiteral(" Left"), placement.Left);
+    placement.Right = ini.ReadInteger(section, name + QStringLiteral(" Right"), placement.Right);
+    placement.Top = ini.ReadInteger(section, name + QStringLiteral(" Top"), placement.Top);
+    placement.Bottom = ini.ReadInteger(section, name + QStringLiteral(" Bottom"), placement.Bottom);
+    const int state = ini.ReadInteger(section, name + QStringLiteral(" State"), placement.State);
+    if (state >= wsNormal && state <= wsMaximized)
+        placement.State = static_cast<TWindowState>(state);
+}
+
+void TAppConfig::SaveFormPlacement(const QString& name, const TFormPlacement& placement, QSize screen)
+{
+    const QString section = Format(QStringLiteral("%s %dx%d"), {QStringLiteral("UI"), screen.width(), screen.height()});
+    TAppIniFile& ini = GetIniFile();
+    if (placement.State != wsMinimized)
+        ini.WriteInteger(section, name + QStringLiteral(" State"), placement.State);
+    if (placement.State == wsMaximized)
+        return;
+    ini.WriteInteger(section, name + QStringLiteral(" Left"), placement.Left);
+    ini.WriteInteger(section, name + QStringLiteral(" Right"), placement.Right);
+    ini.WriteInteger(section, name + QStringLiteral(" Top"), placement.Top);
+    ini.WriteInteger(section, name + QStringLiteral(" Bottom"), placement.Bottom);
+}
+
+TAppConfig& GetAppConfig()
+{
+    if (!Instance())
+        Instance() = std::make_unique<TAppConfig>();
+    return *Instance();
+}
+
+void ResetAppConfig()
+{
+    Instance().reset();
+}
+
+}  // namespace ovd

@@ -1,0 +1,291 @@
+#include "core/AppIniFile.h"
+
+#include "core/Codepage.h"
+#include "core/Format.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+namespace ovd {
+
+namespace {
+
+// A string read returns at most this many characters.
+constexpr int kMaxStringLength = 2047;
+
+// The file as lines without their terminators; unchanged lines are written back as they were.
+struct TIniText {
+    QStringList Lines;
+    QString NewLine = QStringLiteral("\n");
+};
+
+enum class TLineKind { Other, Section, Entry };
+
+struct TIniLine {
+    TLineKind Kind = TLineKind::Other;
+    QString Name;
+    QString Value;
+};
+
+TIniLine ParseLine(const QString& line)
+{
+    const QString text = line.trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char(';')))
+        return {};
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        return {TLineKind::Section, text.mid(1, close < 0 ? -1 : close - 1).trimmed(), {}};
+    }
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return {TLineKind::Entry, text, {}};
+    return {TLineKind::Entry, text.left(equals).trimmed(), text.mid(equals + 1).trimmed()};
+}
+
+bool SameName(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// A missing file reads as an empty one; false only when an existing file cannot be read, so that
+// a write never replaces a file it could not see.
+bool LoadText(const QString& fileName, TIniText& text)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString content = AnsiToString(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    if (content.contains(QLatin1String("\r\n")))
+        text.NewLine = QStringLiteral("\r\n");
+    text.Lines = content.split(QLatin1Char('\n'));
+    if (text.Lines.last().isEmpty())
+        text.Lines.removeLast();
+    for (QString& line : text.Lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return true;
+}
+
+bool SaveText(const QString& fileName, const TIniText& text)
+{
+    const bool created = !QFileInfo::exists(fileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The file holds an enciphered password: nobody but its owner reads it.
+    if (created)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString content = text.Lines.join(text.NewLine);
+    if (!text.Lines.isEmpty())
+        content += text.NewLine;
+    file.write(StringToAnsi(content));
+    return file.commit();
+}
+
+int FindSection(const QStringList& lines, const QString& section)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const TIniLine line = ParseLine(lines[i]);
+        if (line.Kind == TLineKind::Section && SameName(line.Name, section))
+            return i;
+    }
+    return -1;
+}
+
+// The index after the section's last line.
+int SectionEnd(const QStringList& lines, int header)
+{
+    int i = header + 1;
+    while (i < lines.size() && ParseLine(lines[i]).Kind != TLineKind::Section)
+        ++i;
+    return i;
+}
+
+int FindKey(const QStringList& lines, int header, const QString& key)
+{
+    if (header < 0)
+        return -1;
+    const int end = SectionEnd(lines, header);
+    for (int i = header + 1; i < end; ++i) {
+        const TIniLine line = ParseLine(lines[i]);
+        if (line.Kind == TLineKind::Entry && SameName(line.Name, key))
+            return i;
+    }
+    return -1;
+}
+
+QString StripQuotes(const QString& value)
+{
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+// A line break inside a value would end the line and turn the rest into keys of its own.
+QString OneLine(QString value)
+{
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+}  // namespace
+
+std::optional<int> ParseIniInteger(const QString& text)
+{
+    bool ok = false;
+    if (text.size() > 2 && (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))) {
+        const QString digits = text.mid(2);
+        for (QChar c : digits) {
+            const char16_t u = c.unicode();
+            if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+                return std::nullopt;
+        }
+        const uint value = digits.toUInt(&ok, 16);
+        return ok ? std::optional<int>(static_cast<int>(value)) : std::nullopt;
+    }
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<double> ParseIniFloat(const QString& text)
+{
+    if (text.contains(QLatin1Char('.')) && text.contains(QLatin1Char(',')))
+        return std::nullopt;
+    QString dotted = text;
+    dotted.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = dotted.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+TAppIniFile::TAppIniFile(QString fileName) : FFileName(std::move(fileName)) {}
+
+std::optional<QString> TAppIniFile::ReadValue(const QString& section, const QString& key) const
+{
+    TIniText text;
+    if (!LoadText(FFileName, text))
+        return std::nullopt;
+    const int index = FindKey(text.Lines, FindSection(text.Lines, section), key);
+    if (index < 0)
+        return std::nullopt;
+    return StripQuotes(ParseLine(text.Lines[index]).Value).left(kMaxStringLength);
+}
+
+QString TAppIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    return ReadValue(section, key).value_or(defaultValue);
+}
+
+int TAppIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    const std::optional<QString> value = ReadValue(section, key);
+    return value ? ParseIniInteger(*value).value_or(defaultValue) : defaultValue;
+}
+
+double TAppIniFile::ReadFloat(const QString& section, const QString& key, double defaultValue) const
+{
+    const std::optional<QString> value = ReadValue(section, key);
+    return value ? ParseIniFloat(*value).value_or(defaultValue) : defaultValue;
+}
+
+bool TAppIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TAppIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    TIniText text;
+    if (!LoadText(FFileName, text))
+        return;
+    const QString line = key + QLatin1Char('=') + OneLine(value);
+    const int header = FindSection(text.Lines, section);
+    const int index = FindKey(text.Lines, header, key);
+    if (index >= 0) {
+        if (text.Lines[index] == line)
+            return;
+        text.Lines[index] = line;
+    } else if (header >= 0) {
+        // After the section's last entry, so that a blank line before the next section stays there.
+        int at = SectionEnd(text.Lines, header);
+        while (at > header + 1 && text.Lines[at - 1].trimmed().isEmpty())
+            --at;
+        text.Lines.insert(at, line);
+    } else {
+        if (!text.Lines.isEmpty() && !text.Lines.last().trimmed().isEmpty())
+            text.Lines.append(QString());
+        text.Lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        text.Lines.append(line);
+    }
+    SaveText(FFileName, text);
+}
+
+void TAppIniFile::WriteInteger(const QString& section, const QString& key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TAppIniFile::WriteFloat(const QString& section, const QString& key, double value)
+{
+    WriteString(section, key, FloatToStrGeneral(value, 15));
+}
+
+void TAppIniFile::WriteBool(const QString& section, const QString& key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TAppIniFile::DeleteKey(const QString& section, const QString& key)
+{
+    TIniText text;
+    if (!LoadText(FFileName, text))
+        return;
+    const int header = FindSection(text.Lines, section);
+    bool changed = false;
+    for (int index = FindKey(text.Lines, header, key); index >= 0; index = FindKey(text.Lines, header, key)) {
+        text.Lines.removeAt(index);
+        changed = true;
+    }
+    if (changed)
+        SaveText(FFileName, text);
+}
+
+bool TAppIniFile::ValueExists(const QString& section, const QString& key) const
+{
+    return ReadValue(section, key).has_value();
+}
+
+bool TAppIniFile::SectionExists(const QString& section) const
+{
+    TIniText text;
+    return LoadText(FFileName, text) && FindSection(text.Lines, section) >= 0;
+}
+
+QStringList TAppIniFile::ReadSectionValues(const QString& section) const
+{
+    TIniText text;
+    QStringList result;
+    if (!LoadText(FFileName, text))
+        return result;
+    const int header = FindSection(text.Lines, section);
+    if (header < 0)
+        return result;
+    const int end = SectionEnd(text.Lines, header);
+    for (int i = header + 1; i < end; ++i) {
+        const TIniLine line = ParseLine(text.Lines[i]);
+        if (line.Kind == TLineKind::Entry)
+            result.append(line.Name + QLatin1Char('=') + StripQuotes(line.Value).left(kMaxStringLength));
+    }
+    return result;
+}
+
+}  // namespace ovd

@@ -1,0 +1,87 @@
+#include "core/Exception.h"
+#include "core/IntList.h"
+#include "core/MonitorType.h"
+#include "core/TemperatureScale.h"
+
+#include <gtest/gtest.h>
+
+namespace ovd {
+namespace {
+
+TEST(MonitorType, NamesFollowTheStoredOrder)
+{
+    EXPECT_EQ(kMonitorTypeCount, 22);
+    EXPECT_EQ(Ord(TMonitorType::Fyrna), 0);
+    EXPECT_EQ(Ord(TMonitorType::Hesta), 12);
+    EXPECT_EQ(Ord(TMonitorType::Eskel_100c), 21);
+    EXPECT_EQ(MonitorTypeName(TMonitorType::Pontal), QStringLiteral("Pontal"));
+    EXPECT_STREQ(MonitorTypeNames[19], "Eskel-00C");
+    EXPECT_STREQ(MonitorTypeNames[20], "Hesta-00C");
+    EXPECT_STREQ(MonitorTypeNames[21], "Eskel-100C");
+}
+
+TEST(TemperatureScale, ConvertsBothWaysInFahrenheit)
+{
+    TTemperatureScale scale;
+    scale.SetScale(TTemperatureScale::kFahrenheit);
+    EXPECT_DOUBLE_EQ(scale.ToDisplay()->ConvertTemperature(100), 212);
+    EXPECT_DOUBLE_EQ(scale.ToDisplay()->ConvertPerDegree(9), 5);
+    EXPECT_DOUBLE_EQ(scale.FromDisplay()->ConvertTemperature(212), 100);
+    EXPECT_DOUBLE_EQ(scale.FromDisplay()->ConvertPerDegree(5), 9);
+
+    scale.SetScale(TTemperatureScale::kCelsius);
+    EXPECT_DOUBLE_EQ(scale.ToDisplay()->ConvertTemperature(100), 100);
+    scale.SetScale(7);
+    EXPECT_EQ(scale.ToDisplay(), nullptr);
+
+    ResetTemperatureScale();
+    EXPECT_EQ(GetTemperatureScale().GetScale(), TTemperatureScale::kCelsius);
+}
+
+TEST(TemperatureScale, RecognisesUnitsTexts)
+{
+    EXPECT_TRUE(IsTemperatureUnits(QStringLiteral(" degrees C ")));
+    EXPECT_TRUE(IsTemperatureUnits(QStringLiteral("degrees-Celsius")));
+    EXPECT_FALSE(IsTemperatureUnits(QStringLiteral("Degrees C")));
+    EXPECT_TRUE(IsPerDegreeUnits(QStringLiteral("mV/degrees C")));
+    EXPECT_FALSE(IsPerDegreeUnits(QStringLiteral("degrees C")));
+}
+
+TEST(IntList, AddsRemovesAndAssigns)
+{
+    TIntList list;
+    list.Add(5);
+    list.Add(7);
+    list.Add(5);
+    EXPECT_EQ(list.Remove(42), -1);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Remove(5), 0);
+    EXPECT_EQ(list.GetItem(1), 5);
+    EXPECT_EQ(list.IndexOf(7), 0);
+    EXPECT_THROW(list.GetItem(2), Exception);
+
+    TIntList copy;
+    copy.Add(1);
+    copy.Assign(list);
+    EXPECT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy.GetItem(0), 7);
+}
+
+TEST(IntStringList, KeepsIntegersBesideSortedStrings)
+{
+    TIntStringList list;
+    list.Sorted = true;
+    list.AddInteger(QStringLiteral("beta"), 2);
+    list.AddInteger(QStringLiteral("Alpha"), 1);
+    EXPECT_EQ(list.AddInteger(QStringLiteral("ALPHA"), 9), 0);  // duplicates ignored, case-insensitive
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetString(0), QStringLiteral("Alpha"));
+    EXPECT_EQ(list.GetInteger(0), 1);
+    EXPECT_EQ(list.IndexOfInteger(2), 1);
+    EXPECT_EQ(list.IndexOf(QStringLiteral("BETA")), 1);
+    list.SetInteger(1, 20);
+    EXPECT_EQ(list.GetInteger(1), 20);
+}
+
+}  // namespace
+}  // namespace ovd
