@@ -1,13 +1,13 @@
 #pragma once
-// The error of stored-object files: a stream, an interface file or a link pass that cannot be read.
+// The error of stored-object files: an interface file or a link pass that cannot be read.
 
-#include "core/Exception.h"
+#include "core/Filer.h"
 
 namespace ovd {
 
-class EFilerError : public Exception {
+class EFilerError : public EStreamError {
 public:
-    using Exception::Exception;
+    using EStreamError::EStreamError;
 };
 
 }  // namespace ovd

@@ -1,22 +1,13 @@
 #include "mib/PrecisionModifiers.h"
 
+#include "core/AppConfig.h"
 #include "core/IntList.h"
 
 namespace ovd {
 
-namespace {
-
-const TIntStringList& ConfiguredModifiers()
-{
-    static const TIntStringList none;
-    return none;
-}
-
-}  // namespace
-
 std::optional<int> FindPrecisionModifier(const QString& componentName)
 {
-    const TIntStringList& modifiers = ConfiguredModifiers();
+    const TIntStringList& modifiers = GetAppConfig().GetPrecisionModifiers();
     for (int i = 0; i < modifiers.Count(); ++i)
         if (modifiers.GetString(i).compare(componentName, Qt::CaseInsensitive) == 0)
             return modifiers.GetInteger(i);

@@ -134,6 +134,28 @@ TEST(MibObjectSpec, FormatRealShowsInfinityAsNotAvailableOnlyForRealTimeItems)
     EXPECT_EQ(config.Spec().FormatReal(53.456f), QStringLiteral("53.46"));
 }
 
+TEST(MibObjectSpec, PrecisionModifiersAdjustTheDecimalsShown)
+{
+    struct Case {
+        const char* name;
+        int decimals;
+        const char* text;
+    };
+    // The test configuration holds c-Fewer-Decimals=-3 and c-more-decimals=1.
+    const Case cases[] = {
+        {"c-Plain", 2, "53.46"},
+        {"C-MORE-DECIMALS", 2, "53.456"},
+        {"c-Fewer-Decimals", 2, "53.456"},
+        {"c-Fewer-Decimals", 3, "53"},
+        {"c-Fewer-Decimals", 1, "53.456"},
+    };
+    for (const Case& c : cases) {
+        TTestItem item(Primitive(TSysType::stReal, 4), QString::fromLatin1(c.name));
+        item.WithDecimals(c.decimals);
+        EXPECT_EQ(item.Spec().FormatReal(53.456f), QString::fromLatin1(c.text)) << c.name << " " << c.decimals;
+    }
+}
+
 TEST(MibObjectSpec, ScaledIntegersNeedAnIntegerTypeWithAPrecision)
 {
     TTestItem integer(Primitive(TSysType::stInteger, 2));
