@@ -25,6 +25,21 @@ const std::array<const char*, 3> kTemperatureItems = {
 
 constexpr int kGeneralRealDigits = 5;
 
+double ConvertTemperatureKind(const TTemperatureScaleConverter* converter, TTemperatureKind kind, double value)
+{
+    if (!converter)
+        return value;
+    switch (kind) {
+    case TTemperatureKind::tkTemperature:
+        return converter->ConvertTemperature(value);
+    case TTemperatureKind::tkPerDegree:
+        return converter->ConvertPerDegree(value);
+    case TTemperatureKind::tkNone:
+        break;
+    }
+    return value;
+}
+
 }  // namespace
 
 void TMibObjectSpecReleaser::operator()(TMibObjectSpec* spec) const
@@ -123,34 +138,12 @@ void TMibObjectSpec::UpdateTemperatureKind()
 
 double TMibObjectSpec::ToDisplay(double value) const
 {
-    const auto* converter = GetTemperatureScale().ToDisplay();
-    if (!converter)
-        return value;
-    switch (TemperatureKind) {
-    case TTemperatureKind::tkTemperature:
-        return converter->ConvertTemperature(value);
-    case TTemperatureKind::tkPerDegree:
-        return converter->ConvertPerDegree(value);
-    case TTemperatureKind::tkNone:
-        break;
-    }
-    return value;
+    return ConvertTemperatureKind(GetTemperatureScale().ToDisplay(), TemperatureKind, value);
 }
 
 double TMibObjectSpec::FromDisplay(double value) const
 {
-    const auto* converter = GetTemperatureScale().FromDisplay();
-    if (!converter)
-        return value;
-    switch (TemperatureKind) {
-    case TTemperatureKind::tkTemperature:
-        return converter->ConvertTemperature(value);
-    case TTemperatureKind::tkPerDegree:
-        return converter->ConvertPerDegree(value);
-    case TTemperatureKind::tkNone:
-        break;
-    }
-    return value;
+    return ConvertTemperatureKind(GetTemperatureScale().FromDisplay(), TemperatureKind, value);
 }
 
 double TMibObjectSpec::ToDisplayReal(double value) const

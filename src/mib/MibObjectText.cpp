@@ -75,6 +75,21 @@ TTypeLimits IntegerTypeLimits(int size, bool isSigned)
     return {0, (std::int64_t{1} << bits) - 1};
 }
 
+// Runs an integer range check; its error leaves with the numbers in display units.
+template <class F>
+void InDisplayUnits(const TMibObjectSpec& spec, F check)
+{
+    try {
+        check();
+    } catch (EMibObjectRangeError& e) {
+        e.Value = spec.ToDisplayReal(e.Value);
+        e.Minimum = spec.ToDisplayReal(e.Minimum);
+        e.Maximum = spec.ToDisplayReal(e.Maximum);
+        e.UpdateMessage();
+        throw;
+    }
+}
+
 }  // namespace
 
 QString TMibObject::GetValueAsString() const
@@ -105,7 +120,7 @@ QString TMibObject::GetValueAsString() const
     case TSysType::stBoolean:
         return TranslateText(GetBooleanValue() ? QStringLiteral("True") : QStringLiteral("False"));
     case TSysType::stBinary:
-        return GetRawValue()->toHex().toUpper();
+        return QString::fromLatin1(GetRawValue()->toHex().toUpper());
     case TSysType::stNoData:
         break;
     }
@@ -374,34 +389,22 @@ void TMibObject::SetObjectIdFromString(const QString& s)
 
 void TMibObject::CheckIntegerRange(std::int32_t value) const
 {
-    try {
+    InDisplayUnits(*FSpec, [&] {
         if (const TRange* range = GetRange())
             range->CheckInteger(value);
         else
             CheckTypeRange(value);
-    } catch (EMibObjectRangeError& e) {
-        e.Value = FSpec->ToDisplayReal(e.Value);
-        e.Minimum = FSpec->ToDisplayReal(e.Minimum);
-        e.Maximum = FSpec->ToDisplayReal(e.Maximum);
-        e.UpdateMessage();
-        throw;
-    }
+    });
 }
 
 void TMibObject::CheckCardinalRange(std::uint32_t value) const
 {
-    try {
+    InDisplayUnits(*FSpec, [&] {
         if (const TRange* range = GetRange())
             range->CheckCardinal(value);
         else
             CheckTypeRange(value);
-    } catch (EMibObjectRangeError& e) {
-        e.Value = FSpec->ToDisplayReal(e.Value);
-        e.Minimum = FSpec->ToDisplayReal(e.Minimum);
-        e.Maximum = FSpec->ToDisplayReal(e.Maximum);
-        e.UpdateMessage();
-        throw;
-    }
+    });
 }
 
 void TMibObject::CheckTypeRange(std::int64_t value) const
