@@ -1,0 +1,19 @@
+#include "mib/MibComponentSpec.h"
+
+#include "core/Translations.h"
+#include "mib/DisplayName.h"
+
+namespace ovd {
+
+void TMibComponentSpec::SetCaption(const QString& s)
+{
+    Caption = s;
+    HasCaption = true;
+}
+
+QString TMibComponentSpec::GetDisplayName() const
+{
+    return TranslateText(HasCaption ? Caption : MakeDisplayName(ComponentName, true));
+}
+
+}  // namespace ovd

@@ -1,0 +1,40 @@
+#pragma once
+// The components of a device's MIB tree: branches (groups), items and tables.
+
+#include "mib/MibTypes.h"
+
+#include <QString>
+
+namespace ovd {
+
+class TMibComponentSpec {
+public:
+    TMibComponentSpec(QString name, QString objectId)
+        : ComponentName(std::move(name)), ObjectId(std::move(objectId))
+    {
+    }
+    virtual ~TMibComponentSpec() = default;
+    TMibComponentSpec(const TMibComponentSpec&) = delete;
+    TMibComponentSpec& operator=(const TMibComponentSpec&) = delete;
+
+    void SetCaption(const QString& s);
+    // The translated caption, or the caption made from the component's name.
+    virtual QString GetDisplayName() const;
+    virtual TMibComponentKind GetComponentKind() const = 0;
+
+    bool HasCaption = false;
+    QString Caption;
+    // Unique within a specification.
+    QString ComponentName;
+    QString ObjectId;
+    // Depth below the first configuration component.
+    int Depth = 0;
+};
+
+class TMibBranchSpec : public TMibComponentSpec {
+public:
+    using TMibComponentSpec::TMibComponentSpec;
+    TMibComponentKind GetComponentKind() const override { return TMibComponentKind::ckBranch; }
+};
+
+}  // namespace ovd

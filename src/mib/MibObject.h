@@ -1,0 +1,167 @@
+#pragma once
+// One typed value of one device item (a scalar, or a cell of a table). The value and its set flag
+// live here; type, units, range and precision are read from the shared item specification.
+
+#include "core/ByteString.h"
+#include "core/DateTime.h"
+#include "core/Exception.h"
+#include "mib/MibObjectSpec.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ovd {
+
+class TIRule;
+class TCompoundRule;
+class TMibObject;
+
+class EMibObjectValueError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A typed read of an object that holds no value.
+class EValueIsNotSetError : public EMibObjectValueError {
+public:
+    using EMibObjectValueError::EMibObjectValueError;
+};
+
+// A text that names no enumeration value, no Boolean or no valid byte block.
+class EMibObjectEnumeratedValueError : public EMibObjectValueError {
+public:
+    using EMibObjectValueError::EMibObjectValueError;
+};
+
+// One entry per bit of the raw value, bit 0 of the first byte first.
+using TBitField = std::vector<bool>;
+
+// The constructors of a MIB object class, so that factories and clones can make a given class.
+struct TMibObjectClass {
+    std::unique_ptr<TMibObject> (*CreatePlain)();
+    std::unique_ptr<TMibObject> (*Create)(TMibObjectSpec& spec);
+    std::unique_ptr<TMibObject> (*CreateTableCell)(TMibObjectSpec& spec, const QList<int>& indices);
+};
+
+template <class T>
+const TMibObjectClass& MibObjectClassOf()
+{
+    static const TMibObjectClass kClass{
+        []() -> std::unique_ptr<TMibObject> { return std::make_unique<T>(); },
+        [](TMibObjectSpec& spec) -> std::unique_ptr<TMibObject> { return std::make_unique<T>(spec); },
+        [](TMibObjectSpec& spec, const QList<int>& indices) -> std::unique_ptr<TMibObject> {
+            return std::make_unique<T>(spec, indices);
+        },
+    };
+    return kClass;
+}
+
+class TMibObject {
+public:
+    // No specification and no buffer: only to be filled by Assign.
+    TMibObject();
+    // A scalar, named after its object id + ".0".
+    explicit TMibObject(TMibObjectSpec& spec);
+    // A table cell, named after its object id + "." + each index.
+    TMibObject(TMibObjectSpec& spec, const QList<int>& indices);
+    virtual ~TMibObject();
+    TMibObject(const TMibObject&) = delete;
+    TMibObject& operator=(const TMibObject&) = delete;
+
+    // A copy of any descendant is a plain TMibObject unless the class says otherwise.
+    virtual const TMibObjectClass& GetCloneClass() const { return MibObjectClassOf<TMibObject>(); }
+    static std::unique_ptr<TMibObject> CreateClone(const TMibObject& source);
+    virtual void Assign(const TMibObject& source);
+
+    const QString& GetInstanceName() const { return FInstanceName; }
+    bool GetValueIsSet() const { return FValueIsSet; }
+    TMibObjectSpec* GetSpec() const { return FSpec; }
+
+    // A null data marks the object unset (a no-data object stays set). A value longer than the
+    // item allows is cut to its maximum size.
+    virtual void SetRawValue(const void* data, int size);
+    // None when unset; a binary value without its byte count.
+    virtual std::optional<QByteArray> GetRawValue() const;
+
+    // From the wire; a value of the wrong length raises EInvalidByteString and keeps the old one.
+    virtual void ReadFromByteString(const TByteString& bytes);
+    TByteString WriteToByteString() const;
+
+    // Text in display units, as the user sees and types it.
+    virtual QString GetValueAsString() const;
+    // A text that does not parse or is out of range raises and leaves the value as it was.
+    virtual void SetValueAsString(const QString& s);
+
+    virtual TDateTime GetDateTimeValue() const;
+    void SetDateTimeValue(TDateTime value);
+    void SetIPAddressFromString(const QString& s);
+    QString GetIPAddressAsString() const;
+    void SetObjectIdFromString(const QString& s);
+
+    virtual QString GetStringValue() const;
+    virtual QByteArray GetUtf8StringValue() const;
+    virtual bool GetBooleanValue() const;
+    virtual std::int32_t GetIntegerValue() const;
+    virtual std::uint32_t GetCardinalValue() const;
+    virtual std::int32_t GetDisplayIntegerValue() const;
+    virtual float GetRealValue() const;
+    virtual float GetDisplayRealValue() const;
+    virtual TBitField GetBitField() const;
+    TBitField GetBitFieldReversed() const;
+    bool IsNotAvailable() const;
+    QString GetValueHint() const;
+
+    void SetIntegerValue(std::int32_t value);
+    void SetCardinalValue(std::uint32_t value);
+    void SetRealValue(float value);
+    void SetBooleanValue(bool value);
+    void SetStringValue(const QString& s);
+
+    // Values in device units; the errors speak in display units.
+    virtual void CheckIntegerRange(std::int32_t value) const;
+    virtual void CheckCardinalRange(std::uint32_t value) const;
+    virtual void CheckRealRange(double value) const;
+    void CheckTypeRange(std::int64_t value) const;
+    virtual const TRange* GetRange() const;
+    virtual double GetDisplayMaximum() const;
+    virtual double GetDisplayMinimum() const;
+
+    // A second rule makes a compound rule, owned by the object, that holds both.
+    void AddRule(TIRule* rule);
+    TIRule* GetRule() const { return FRule; }
+    // A rule's warning that names this object became active or inactive.
+    virtual void WarningChanged() {}
+
+protected:
+    void AllocateValueBuffer();
+    void SetDefaultValue();
+
+private:
+    TSysType SysType() const { return FSpec->GetSysType(); }
+    int MaxSize() const;
+    bool IsUnsignedPrimitive() const;
+    void CheckSet(const char* operation) const;
+    std::uint32_t Load32() const;
+    void Store32(std::uint32_t value);
+    QString StoredText() const;
+    void StoreText(const QString& s);
+    void StoreBinary(const char* data, int count);
+    QString RenderByDisplayKind(bool& rendered) const;
+    void SetRealFromString(const QString& s);
+    void SetBinaryFromString(const QString& s);
+    void SetBooleanFromString(const QString& s);
+    void SetPasswordFromString(const QString& s);
+
+    QByteArray FValue;
+    QString FInstanceName;
+    bool FValueIsSet = false;
+    TMibObjectSpec* FSpec = nullptr;
+    TIRule* FRule = nullptr;
+    std::unique_ptr<TCompoundRule> FCompoundRule;
+};
+
+}  // namespace ovd

@@ -1,0 +1,335 @@
+#include "MibTestItems.h"
+
+#include "mib/IRule.h"
+
+#include <gtest/gtest.h>
+
+namespace ovd {
+namespace {
+
+using test::Bytes;
+using test::Enumeration;
+using test::Primitive;
+using test::TTestItem;
+
+TEST(MibObject, ScalarsAndCellsAreNamedAfterTheirObjectId)
+{
+    TTestItem item(Primitive(TSysType::stInteger, 4));
+    EXPECT_EQ(TMibObject(item.Spec()).GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.0"));
+    EXPECT_EQ(TMibObject(item.Spec(), {7}).GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.7"));
+    EXPECT_EQ(TMibObject(item.Spec(), {2, 3}).GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.2.3"));
+}
+
+TEST(MibObject, DefaultsApplyToUnspecifiedAccessAndToNumOfScalars)
+{
+    struct Case {
+        const char* name;
+        TMibAccess access;
+        bool cell;
+        bool set;
+    };
+    const Case cases[] = {
+        {"c-Item", TMibAccess::maUnspecified, false, true},
+        {"c-Item", TMibAccess::maReadWrite, false, false},
+        {"c-Num-Of-Items", TMibAccess::maReadOnly, false, true},
+        {"c-Num-Of-Items", TMibAccess::maReadOnly, true, false},
+        {"c-Item", TMibAccess::maUnspecified, true, true},
+    };
+    for (const Case& c : cases) {
+        TTestItem item(Primitive(TSysType::stInteger, 2), QString::fromLatin1(c.name));
+        item.Spec().Access = c.access;
+        item.Spec().DefaultValue = TMibDefaultValue(std::int32_t{42});
+        const auto object = c.cell ? std::make_unique<TMibObject>(item.Spec(), QList<int>{1}) : item.Object();
+        EXPECT_EQ(object->GetValueIsSet(), c.set) << c.name;
+        if (c.set) {
+            EXPECT_EQ(object->GetIntegerValue(), 42);
+        }
+    }
+}
+
+TEST(MibObject, DefaultsOfEveryStorageType)
+{
+    TTestItem text(Primitive(TSysType::stString, 3));
+    text.Spec().DefaultValue = TMibDefaultValue(QStringLiteral("abcdef"));
+    EXPECT_EQ(text.Object()->GetStringValue(), QStringLiteral("abc"));
+
+    TTestItem real(Primitive(TSysType::stReal, 4));
+    real.Spec().DefaultValue = TMibDefaultValue(2.5f);
+    EXPECT_EQ(real.Object()->GetRealValue(), 2.5f);
+
+    TTestItem flag(Primitive(TSysType::stBoolean, 1));
+    flag.Spec().DefaultValue = TMibDefaultValue(std::int32_t{0x100});
+    EXPECT_FALSE(flag.Object()->GetBooleanValue());
+
+    TTestItem block(Primitive(TSysType::stBinary, 4), QStringLiteral("c-Block"));
+    block.Spec().DefaultValue = TMibDefaultValue(std::int32_t{1});
+    try {
+        block.Object();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("TMibObject.SetDefaultValue, default value not supported for type: stBinary. (MibObject: c-Block)"));
+    }
+}
+
+TEST(MibObject, UnsetReadsRaiseTheirTexts)
+{
+    TTestItem integer(Primitive(TSysType::stInteger, 4), QStringLiteral("c-Count"));
+    TTestItem flag(Primitive(TSysType::stBoolean, 1), QStringLiteral("c-Flag"));
+    TTestItem real(Primitive(TSysType::stReal, 4), QStringLiteral("c-Real"));
+    TTestItem text(Primitive(TSysType::stString, 8), QStringLiteral("c-Text"));
+    const auto expectText = [](const std::function<void()>& read, const char* text) {
+        try {
+            read();
+            ADD_FAILURE() << text;
+        } catch (const EValueIsNotSetError& e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(text));
+        }
+    };
+    const auto i = integer.Object();
+    const auto b = flag.Object();
+    const auto r = real.Object();
+    const auto s = text.Object();
+    expectText([&] { i->GetIntegerValue(); }, "mibObject.GetIntegerValue : c-Count.valueIsSet is false.");
+    expectText([&] { i->GetCardinalValue(); }, "mibObject.GetIntegerValue : c-Count.valueIsSet is false.");
+    expectText([&] { i->GetDisplayIntegerValue(); }, "mibObject.GetIntegerValue : c-Count.valueIsSet is false.");
+    expectText([&] { b->GetBooleanValue(); }, "mibObject.GetBooleanValue : c-Flag.valueIsSet is false.");
+    expectText([&] { r->GetRealValue(); }, "mibObject.GetRealValue : c-Real.valueIsSet is false.");
+    expectText([&] { s->GetStringValue(); }, "mibObject.GetStringValue : c-Text.valueIsSet is false.");
+    EXPECT_FALSE(i->GetRawValue().has_value());
+    EXPECT_TRUE(i->GetBitField().empty());
+}
+
+struct WireCase {
+    const char* what;
+    std::function<std::unique_ptr<TMibType>()> type;
+    TByteString wire;
+    std::function<void(const TMibObject&)> check;
+    TByteString written;
+};
+
+TEST(MibObject, WireFormsOfEveryStorageType)
+{
+    auto unicode = [] {
+        auto type = Primitive(TSysType::stString, 4);
+        type->SetUnicodeString(true);
+        return type;
+    };
+    auto utf8 = [] {
+        auto type = Primitive(TSysType::stString, 4);
+        type->SetUtf8String(true);
+        return type;
+    };
+    const WireCase cases[] = {
+        {"signed 2 bytes", [] { return Primitive(TSysType::stInteger, 2); }, Bytes({0xFF, 0xFF}),
+         [](const TMibObject& o) { EXPECT_EQ(o.GetIntegerValue(), -1); }, Bytes({0xFF, 0xFF})},
+        {"unsigned 2 bytes", [] { return Primitive(TSysType::stInteger, 2, false); }, Bytes({0xFF, 0xFF}),
+         [](const TMibObject& o) { EXPECT_EQ(o.GetIntegerValue(), 65535); }, Bytes({0xFF, 0xFF})},
+        {"short signed in 4 bytes", [] { return Primitive(TSysType::stInteger, 4); }, Bytes({0x34, 0x82}),
+         [](const TMibObject& o) { EXPECT_EQ(o.GetIntegerValue(), -32204); }, Bytes({0x34, 0x82, 0xFF, 0xFF})},
+        {"real", [] { return Primitive(TSysType::stReal, 4); }, Bytes({0x3F, 0x80, 0x00, 0x00}),
+         [](const TMibObject& o) { EXPECT_EQ(o.GetRealValue(), 1.0f); }, Bytes({0x3F, 0x80, 0x00, 0x00})},
+        {"boolean", [] { return Primitive(TSysType::stBoolean, 1); }, Bytes({0x01}),
+         [](const TMibObject& o) { EXPECT_TRUE(o.GetBooleanValue()); }, Bytes({0xFF})},
+        {"ansi text", [] { return Primitive(TSysType::stString, 4); }, Bytes({'c', 0xE9}),
+         [](const TMibObject& o) { EXPECT_EQ(o.GetStringValue(), QStringLiteral("c\u00E9")); }, Bytes({'c', 0xE9})},
+        {"utf-16 text", unicode, Bytes({0x00, 'A', 0x20, 0xAC}),
+         [](const TMibObject& o) { EXPECT_EQ(o.GetStringValue(), QStringLiteral("A\u20AC")); },
+         Bytes({0x00, 'A', 0x20, 0xAC})},
+        {"utf-8 text", utf8, Bytes({0xC3, 0xA9}),
+         [](const TMibObject& o) { EXPECT_EQ(o.GetUtf8StringValue(), QByteArray("\xC3\xA9")); }, Bytes({0xC3, 0xA9})},
+        {"binary", [] { return Primitive(TSysType::stBinary, 4); }, Bytes({0x0A, 0xFF}),
+         [](const TMibObject& o) { EXPECT_EQ(*o.GetRawValue(), QByteArray("\x0A\xFF")); }, Bytes({0x0A, 0xFF})},
+        {"no data", [] { return Primitive(TSysType::stNoData, 0); }, TByteString(),
+         [](const TMibObject& o) { EXPECT_EQ(o.GetRawValue()->size(), 0); }, TByteString()},
+    };
+    for (const WireCase& c : cases) {
+        TTestItem item(c.type());
+        const auto object = item.Object();
+        object->ReadFromByteString(c.wire);
+        ASSERT_TRUE(object->GetValueIsSet()) << c.what;
+        c.check(*object);
+        EXPECT_EQ(object->WriteToByteString(), c.written) << c.what;
+    }
+}
+
+TEST(MibObject, WireValuesOfTheWrongLengthRaiseOrAreCutAndNeverOverrun)
+{
+    struct Case {
+        const char* what;
+        std::unique_ptr<TMibType> type;
+        TByteString wire;
+        bool raises;
+    };
+    Case cases[] = {
+        {"empty integer", Primitive(TSysType::stInteger, 4), TByteString(), true},
+        {"five-byte integer", Primitive(TSysType::stInteger, 4), Bytes({1, 2, 3, 4, 5}), true},
+        {"three-byte real", Primitive(TSysType::stReal, 4), Bytes({1, 2, 3}), true},
+        {"two-byte boolean", Primitive(TSysType::stBoolean, 1), Bytes({1, 1}), true},
+        {"odd utf-16", [] {
+             auto t = Primitive(TSysType::stString, 4);
+             t->SetUnicodeString(true);
+             return t;
+         }(), Bytes({0, 'A', 0}), true},
+        {"long binary", Primitive(TSysType::stBinary, 2), Bytes({1, 2, 3, 4, 5, 6}), false},
+        {"long text", Primitive(TSysType::stString, 2), Bytes({'a', 'b', 'c', 'd'}), false},
+    };
+    for (Case& c : cases) {
+        TTestItem item(std::move(c.type));
+        const auto object = item.Object();
+        if (c.raises) {
+            EXPECT_THROW(object->ReadFromByteString(c.wire), EInvalidByteString) << c.what;
+            EXPECT_FALSE(object->GetValueIsSet()) << c.what;
+        } else {
+            object->ReadFromByteString(c.wire);
+            EXPECT_EQ(object->WriteToByteString().GetLength(), 2) << c.what;
+        }
+    }
+}
+
+TEST(MibObject, AnUnknownEnumerationValueLeavesTheObjectUnset)
+{
+    TTestItem item(Enumeration({{"off", 0}, {"on", 20}}, 1));
+    const auto object = item.Object();
+    object->ReadFromByteString(Bytes({20}));
+    EXPECT_EQ(object->GetIntegerValue(), 20);
+    EXPECT_EQ(object->GetStringValue(), QStringLiteral("on"));
+    EXPECT_EQ(object->WriteToByteString(), Bytes({20}));
+    object->ReadFromByteString(Bytes({7}));
+    EXPECT_FALSE(object->GetValueIsSet());
+}
+
+TEST(MibObject, ScaledIntegersStoreCountsOfTheirUnit)
+{
+    TTestItem item(Primitive(TSysType::stInteger, 2));
+    item.WithDecimals(1);
+    const auto object = item.Object();
+    object->SetRealValue(53.46f);
+    EXPECT_EQ(object->GetIntegerValue(), 535);
+    EXPECT_FLOAT_EQ(object->GetRealValue(), 53.5f);
+    EXPECT_EQ(object->WriteToByteString(), Bytes({0x17, 0x02}));
+}
+
+TEST(MibObject, RawValuesAreCutToTheBuffer)
+{
+    TTestItem text(Primitive(TSysType::stString, 2));
+    const auto s = text.Object();
+    const char16_t units[] = {u'a', u'b', u'c', u'd'};
+    s->SetRawValue(units, sizeof units);
+    EXPECT_EQ(s->GetStringValue(), QStringLiteral("ab"));
+    EXPECT_EQ(s->GetRawValue()->size(), 4);
+
+    TTestItem block(Primitive(TSysType::stBinary, 3));
+    const auto b = block.Object();
+    b->SetRawValue("\x01\x02\x03\x04\x05", 5);
+    EXPECT_EQ(*b->GetRawValue(), QByteArray("\x01\x02\x03"));
+
+    TTestItem integer(Primitive(TSysType::stInteger, 4));
+    const auto i = integer.Object();
+    i->SetRawValue("\x05", 1);
+    EXPECT_EQ(i->GetIntegerValue(), 5);
+    i->SetRawValue(nullptr, 0);
+    EXPECT_FALSE(i->GetValueIsSet());
+
+    TTestItem none(Primitive(TSysType::stNoData, 0));
+    const auto n = none.Object();
+    EXPECT_TRUE(n->GetValueIsSet());
+    n->SetRawValue(nullptr, 0);
+    EXPECT_TRUE(n->GetValueIsSet());
+    EXPECT_EQ(n->GetRawValue()->size(), 0);
+}
+
+TEST(MibObject, AssignAndCloneCopyNameSpecAndValue)
+{
+    TTestItem item(Primitive(TSysType::stInteger, 4));
+    const auto source = item.Object();
+    source->SetIntegerValue(1234);
+    const auto clone = TMibObject::CreateClone(*source);
+    EXPECT_EQ(clone->GetInstanceName(), source->GetInstanceName());
+    EXPECT_EQ(clone->GetSpec(), &item.Spec());
+    EXPECT_EQ(clone->GetIntegerValue(), 1234);
+
+    // Copying an unset object leaves no stale bytes behind.
+    const auto unset = item.Object();
+    clone->Assign(*unset);
+    EXPECT_FALSE(clone->GetValueIsSet());
+    EXPECT_EQ(clone->GetDateTimeValue(), 0);
+    clone->SetRawValue(nullptr, 0);
+    EXPECT_EQ(clone->GetIPAddressAsString(), QStringLiteral("0.0.0.0"));
+}
+
+TEST(MibObject, BitFieldsAndNotAvailableValues)
+{
+    TTestItem item(Primitive(TSysType::stInteger, 2, false, QStringLiteral("UInt16-NAN")));
+    const auto object = item.Object();
+    object->SetCardinalValue(0x0201);
+    const TBitField bits = object->GetBitField();
+    ASSERT_EQ(bits.size(), 32u);
+    EXPECT_TRUE(bits[0]);
+    EXPECT_TRUE(bits[9]);
+    EXPECT_EQ(std::count(bits.begin(), bits.end(), true), 2);
+    const TBitField reversed = object->GetBitFieldReversed();
+    EXPECT_TRUE(reversed[24]);
+    EXPECT_TRUE(reversed[17]);
+    EXPECT_FALSE(object->IsNotAvailable());
+
+    struct Case {
+        int size;
+        bool isSigned;
+        std::uint32_t code;
+    };
+    const Case cases[] = {{1, false, 255}, {1, true, 127}, {2, false, 65535}, {2, true, 32767}, {4, false, 0xFFFFFFFF}, {4, true, 0x7FFFFFFF}};
+    for (const Case& c : cases) {
+        TTestItem nan(Primitive(TSysType::stInteger, c.size, c.isSigned, QStringLiteral("Int-NAN")));
+        const auto o = nan.Object();
+        o->SetCardinalValue(c.code);
+        EXPECT_TRUE(o->IsNotAvailable()) << c.size << c.isSigned;
+        EXPECT_EQ(o->GetValueAsString(), QStringLiteral("N/A"));
+        o->SetCardinalValue(c.code - 1);
+        EXPECT_FALSE(o->IsNotAvailable()) << c.size << c.isSigned;
+    }
+}
+
+TEST(MibObject, ASecondRuleMakesAnOwnedCompoundRule)
+{
+    class TTestRule : public TIRule {
+    public:
+        using TIRule::TIRule;
+    };
+    auto* container = reinterpret_cast<TRc*>(0x1000);
+    TTestRule first(container);
+    TTestRule second(container);
+    TTestRule third(container);
+    TTestItem item(Primitive(TSysType::stInteger, 4));
+    const auto object = item.Object();
+    object->AddRule(&first);
+    EXPECT_EQ(object->GetRule(), &first);
+    object->AddRule(&second);
+    object->AddRule(&third);
+    const auto* compound = dynamic_cast<const TCompoundRule*>(object->GetRule());
+    ASSERT_NE(compound, nullptr);
+    EXPECT_EQ(compound->GetRuleContainer(), container);
+    ASSERT_EQ(compound->GetRuleCount(), 3);
+    EXPECT_EQ(compound->GetRule(0), &first);
+    EXPECT_EQ(compound->GetRule(2), &third);
+}
+
+TEST(MibObject, TooLongUtf8TextIsRefusedAndTheValueKept)
+{
+    auto type = Primitive(TSysType::stString, 4);
+    type->SetUtf8String(true);
+    TTestItem item(std::move(type));
+    const auto object = item.Object();
+    object->SetStringValue(QStringLiteral("ab"));
+    try {
+        object->SetStringValue(QStringLiteral("\u00E9\u00E9\u00E9"));
+        FAIL();
+    } catch (const EMibObjectStringContentsError& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("The string '\u00E9\u00E9\u00E9' is too long (The UTF-8 encoding uses 150% of the available space)"));
+    }
+    EXPECT_EQ(object->GetStringValue(), QStringLiteral("ab"));
+}
+
+}  // namespace
+}  // namespace ovd

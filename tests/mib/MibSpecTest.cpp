@@ -1,0 +1,285 @@
+#include "MibTestItems.h"
+
+#include "core/FilerError.h"
+#include "core/TemperatureScale.h"
+#include "mib/DisplayName.h"
+#include "mib/MibTableType.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+
+namespace ovd {
+namespace {
+
+using test::Enumeration;
+using test::Primitive;
+using test::TTestItem;
+
+TEST(MakeDisplayName, TurnsMibNamesIntoCaptions)
+{
+    struct Case {
+        const char* name;
+        bool stripPrefix;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"r-battery-lvd1-voltage", true, "Battery LVD1 Voltage"},
+        {"cr-ac-dc-input", true, "AC DC Input"},
+        {"x", false, "X"},
+        {"noprefix", true, "Noprefix"},
+        {"c-", true, ""},
+        {"", false, ""},
+        {"c-tarselp-mmh2o-do", true, "TarselP mmH2O DO"},
+        {"c-trailing-", true, "Trailing"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeDisplayName(QString::fromLatin1(c.name), c.stripPrefix), QString::fromLatin1(c.caption)) << c.name;
+}
+
+TEST(MibTypes, NamesGiveDisplayKindsAndTheNotAvailableFlag)
+{
+    struct Case {
+        const char* name;
+        TSysType sysType;
+        TMibDisplayKind kind;
+        bool hasNaN;
+    };
+    const Case cases[] = {
+        {"Time", TSysType::stInteger, TMibDisplayKind::dkTime, false},
+        {"Julian-Date-UTC", TSysType::stInteger, TMibDisplayKind::dkJulianDateUtc, false},
+        {"MIB-Object-ID", TSysType::stString, TMibDisplayKind::dkObjectId, false},
+        {"time", TSysType::stInteger, TMibDisplayKind::dkNone, false},
+        {"UInt16-NAN", TSysType::stInteger, TMibDisplayKind::dkNone, true},
+        {"UInt16-nan", TSysType::stInteger, TMibDisplayKind::dkNone, false},
+        {"Real-NAN", TSysType::stReal, TMibDisplayKind::dkNone, false},
+    };
+    for (const Case& c : cases) {
+        const TMibPrimitiveType type(QString::fromLatin1(c.name), 4, 4, c.sysType);
+        EXPECT_EQ(type.DisplayKind, c.kind) << c.name;
+        EXPECT_EQ(type.HasNaN, c.hasNaN) << c.name;
+    }
+}
+
+TEST(MibTypes, EnumerationsSortByHexKeyAndCloneWithoutHints)
+{
+    auto type = Enumeration({{"minus-one", -1}, {"five", 5}});
+    EXPECT_FALSE(type->AddValue(std::make_unique<TEnumValue>(QStringLiteral("again"), 5)));
+    ASSERT_EQ(type->GetValueCount(), 2);
+    EXPECT_EQ(type->GetValue(0)->Value, 5);
+    EXPECT_EQ(type->GetValue(1)->Value, -1);
+    EXPECT_EQ(type->FindValue(-1)->Name, QStringLiteral("minus-one"));
+    EXPECT_EQ(type->FindValue(6), nullptr);
+    EXPECT_EQ(type->FindValueByName(QStringLiteral("FIVE"))->Value, 5);
+    EXPECT_EQ(type->FindValueByDisplayName(QStringLiteral("minus one"))->Value, -1);
+
+    const_cast<TEnumValue*>(type->FindValue(5))->Hint = QStringLiteral("hint");
+    const auto clone = type->Clone();
+    const auto& copy = dynamic_cast<const TMibEnumeratedType&>(*clone);
+    EXPECT_EQ(copy.GetValueCount(), 2);
+    EXPECT_EQ(copy.MaxSize, 4);
+    EXPECT_TRUE(copy.FindValue(5)->Hint.isEmpty());
+}
+
+TEST(MibObjectSpec, UnitsAndNamesSetTheTemperatureKind)
+{
+    struct Case {
+        const char* name;
+        const char* units;
+        TTemperatureKind kind;
+    };
+    const Case cases[] = {
+        {"c-Float", "degrees C", TTemperatureKind::tkTemperature},
+        {"c-Slope", "mV/degrees C", TTemperatureKind::tkPerDegree},
+        {"rrectv-Ambient-Temperature", "", TTemperatureKind::tkTemperature},
+        {"c-Volts", "V", TTemperatureKind::tkNone},
+    };
+    for (const Case& c : cases) {
+        TTestItem item(Primitive(TSysType::stReal, 4), QString::fromLatin1(c.name));
+        item.Spec().SetUnits(QString::fromLatin1(c.units));
+        EXPECT_EQ(item.Spec().TemperatureKind, c.kind) << c.name;
+    }
+}
+
+TEST(MibObjectSpec, DisplayConversionTakesTheNearestInteger)
+{
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    TTestItem item(Primitive(TSysType::stInteger, 4));
+    item.WithUnits(QStringLiteral("degrees C"));
+    EXPECT_EQ(item.Spec().ToDisplayInteger(50), 122);
+    EXPECT_EQ(item.Spec().FromDisplayInteger(140), 60);
+    // 33 F is 0.56 C, 34 F is 1.11 C, -40 is -40 in both.
+    EXPECT_EQ(item.Spec().FromDisplayInteger(33), 1);
+    EXPECT_EQ(item.Spec().FromDisplayInteger(34), 1);
+    EXPECT_EQ(item.Spec().FromDisplayInteger(-40), -40);
+    EXPECT_DOUBLE_EQ(item.Spec().ToDisplayReal(100), 212);
+    ResetTemperatureScale();
+    EXPECT_EQ(item.Spec().ToDisplayInteger(50), 50);
+}
+
+TEST(MibObjectSpec, FormatRealShowsInfinityAsNotAvailableOnlyForRealTimeItems)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    TTestItem realTime(Primitive(TSysType::stReal, 4), QStringLiteral("r-Load"));
+    TTestItem config(Primitive(TSysType::stReal, 4), QStringLiteral("c-Load"));
+    EXPECT_EQ(realTime.Spec().FormatReal(inf), QStringLiteral("N/A"));
+    EXPECT_EQ(config.Spec().FormatReal(inf), QStringLiteral("INF"));
+    EXPECT_EQ(config.Spec().FormatReal(-inf), QStringLiteral("-INF"));
+    EXPECT_EQ(config.Spec().FormatReal(nan), QStringLiteral("N/A"));
+    EXPECT_EQ(config.Spec().FormatReal(53.456f), QStringLiteral("53.456"));
+    EXPECT_EQ(config.Spec().FormatReal(1234567.0f), QStringLiteral("1.2346E6"));
+    config.WithDecimals(2);
+    EXPECT_EQ(config.Spec().FormatReal(53.456f), QStringLiteral("53.46"));
+}
+
+TEST(MibObjectSpec, PrecisionModifiersAdjustTheDecimalsShown)
+{
+    struct Case {
+        const char* name;
+        int decimals;
+        const char* text;
+    };
+    // The test configuration holds c-Fewer-Decimals=-3 and c-more-decimals=1.
+    const Case cases[] = {
+        {"c-Plain", 2, "53.46"},
+        {"C-MORE-DECIMALS", 2, "53.456"},
+        {"c-Fewer-Decimals", 2, "53.456"},
+        {"c-Fewer-Decimals", 3, "53"},
+        {"c-Fewer-Decimals", 1, "53.456"},
+    };
+    for (const Case& c : cases) {
+        TTestItem item(Primitive(TSysType::stReal, 4), QString::fromLatin1(c.name));
+        item.WithDecimals(c.decimals);
+        EXPECT_EQ(item.Spec().FormatReal(53.456f), QString::fromLatin1(c.text)) << c.name << " " << c.decimals;
+    }
+}
+
+TEST(MibObjectSpec, ScaledIntegersNeedAnIntegerTypeWithAPrecision)
+{
+    TTestItem integer(Primitive(TSysType::stInteger, 2));
+    TTestItem enumeration(Enumeration({{"on", 1}}));
+    TTestItem real(Primitive(TSysType::stReal, 4));
+    EXPECT_FALSE(integer.Spec().IsScaledInteger());
+    integer.WithDecimals(1);
+    real.WithDecimals(1);
+    EXPECT_TRUE(integer.Spec().IsScaledInteger());
+    EXPECT_FALSE(real.Spec().IsScaledInteger());
+    EXPECT_FLOAT_EQ(integer.Spec().GetPrecisionScale(), 0.1f);
+    EXPECT_EQ(enumeration.Spec().GetSysType(), TSysType::stInteger);
+}
+
+TEST(MibObjectSpec, ResolveTypeFindsTypesOrNamesTheMissingOne)
+{
+    std::map<QString, TMibType*> types;
+    auto integer = Primitive(TSysType::stInteger, 4, true, QStringLiteral("Integer32"));
+    TMibTableType table(QStringLiteral("Rect-Table"));
+    types[QStringLiteral("integer32")] = integer.get();
+    types[QStringLiteral("rect-table")] = &table;
+    const TMibTypeLookup lookup = [&](const QString& name) {
+        const auto it = types.find(name.toLower());
+        return it == types.end() ? nullptr : it->second;
+    };
+
+    auto column = TMibTableColumnSpec::Create(QStringLiteral("c1-Rect-Voltage"), nullptr, QStringLiteral("1.2"));
+    column->TypeName = QStringLiteral("INTEGER32");
+    column->TableTypeName = QStringLiteral("Rect-Table");
+    column->ResolveType(lookup);
+    EXPECT_EQ(column->MibType, integer.get());
+    EXPECT_EQ(column->TableType, &table);
+
+    column->TableTypeName = QStringLiteral("Nothing");
+    try {
+        column->ResolveType(lookup);
+        FAIL();
+    } catch (const EFilerError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to fixupTableType: tableColumnName : c1-Rect-Voltage tableTypeName : Nothing"));
+    }
+    column->TypeName = QStringLiteral("Missing");
+    try {
+        column->ResolveType(lookup);
+        FAIL();
+    } catch (const EFilerError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Unable to fixupType: ObjectName : c1-Rect-Voltage typeName : Missing"));
+    }
+}
+
+TEST(MibObjectSpec, TheLastReferenceFreesTheSpecification)
+{
+    auto item = TMibObjectSpec::Create(QStringLiteral("c-Item"), QStringLiteral("1.1"));
+    auto guard = TMibObjectSpec::Create(QStringLiteral("c-Access-Level"), QStringLiteral("1.2"));
+    guard->AddRef();
+    TMibObjectSpec* shared = guard.get();
+    item->SetAccessLevelSpec(TMibSpecRef<TMibObjectSpec>(shared));
+    EXPECT_EQ(shared->GetRefCount(), 2);
+    guard.reset();
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    EXPECT_EQ(item->AccessLevelSpec->ComponentName, QStringLiteral("c-Access-Level"));
+}
+
+TEST(MibTableType, ColumnsAreResolvedSortedAndCaptioned)
+{
+    struct Case {
+        std::vector<const char*> columns;
+        std::vector<const char*> captions;
+    };
+    const Case cases[] = {
+        {{"c1-Rect-Index", "c1-Rect-Voltage", "c1-Rect-Current"}, {"Num", "Voltage", "Current"}},
+        {{"c1-Rect-Index", "c1-Rect-Voltage"}, {"Num", "Voltage"}},
+        {{"c1-Index", "c1-Volts", "c1-Amps"}, {"Num", "Volts", "Amps"}},
+    };
+    auto integer = Primitive(TSysType::stInteger, 4);
+    for (const Case& c : cases) {
+        TMibTableType table(QStringLiteral("T"));
+        std::vector<TMibSpecRef<TMibTableColumnSpec>> specs;
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            specs.push_back(TMibTableColumnSpec::Create(QString::fromLatin1(c.columns[i]), &table,
+                                                         QStringLiteral("1.%1").arg(c.columns.size() - i)));
+            specs.back()->MibType = integer.get();
+            table.AddColumnName(specs.back()->ComponentName);
+        }
+        table.ResolveColumns([&](const QString& name) -> TMibTableColumnSpec* {
+            for (auto& spec : specs)
+                if (spec->ComponentName.compare(name, Qt::CaseInsensitive) == 0)
+                    return spec.get();
+            return nullptr;
+        });
+        EXPECT_TRUE(table.ColumnNames.isEmpty());
+        table.AssignColumnCaptions();
+        for (size_t i = 0; i < c.columns.size(); ++i)
+            EXPECT_EQ(table.GetColumn(static_cast<int>(i))->Caption, QString::fromLatin1(c.captions[i])) << c.columns[i];
+        table.SortColumns([](const TMibTableColumnSpec* a, const TMibTableColumnSpec* b) {
+            return QString::compare(a->ObjectId, b->ObjectId);
+        });
+        EXPECT_EQ(table.GetColumnName(0), QString::fromLatin1(c.columns.back()));
+    }
+
+    TMibTableType broken(QStringLiteral("Broken"));
+    broken.AddColumnName(QStringLiteral("c1-Missing"));
+    EXPECT_THROW(broken.ResolveColumns([](const QString&) { return nullptr; }), EFilerError);
+}
+
+TEST(TRange, ChecksFillTheTemplatesInOrderMinimumMaximumValue)
+{
+    const TRange range(10, 20);
+    EXPECT_NO_THROW(range.CheckInteger(10));
+    EXPECT_NO_THROW(range.CheckCardinal(20));
+    try {
+        range.CheckInteger(5);
+        FAIL();
+    } catch (const EMibObjectRangeError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The range for this item is 10 to 20.\r\n5 is not within this range."));
+        EXPECT_EQ(e.Value, 5);
+    }
+    try {
+        range.CheckReal(20.5);
+        FAIL();
+    } catch (const EMibObjectRangeError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The range for this item is 10.00 to 20.00.\r\n20.50 is not within this range."));
+    }
+    EXPECT_THROW(range.CheckReal(std::numeric_limits<double>::quiet_NaN()), EMibObjectRangeError);
+}
+
+}  // namespace
+}  // namespace ovd
