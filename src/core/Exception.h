@@ -15,6 +15,8 @@ public:
     ~Exception() override = default;
 
     const QString& Message() const { return FMessage; }
+    // The message without the stack dump: what a handler shows or logs.
+    QString Text() const { return FMessage.section(QChar(0), 0, 0); }
     void SetMessage(QString message);
     const char* what() const noexcept override { return FWhat.constData(); }
 

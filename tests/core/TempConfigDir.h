@@ -62,7 +62,7 @@ protected:
         try {
             GetAppConfig();
         } catch (const Exception& e) {
-            return e.Message();
+            return e.Text();
         }
         return {};
     }

@@ -67,8 +67,8 @@ TEST(MibObject, DefaultsOfEveryStorageType)
         block.Object();
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("TMibObject.SetDefaultValue, default value not supported for type: stBinary. (MibObject: c-Block)"));
+        EXPECT_EQ(e.Text(),
+                  QStringLiteral("TMibObject.SetDefaultValue, default value not supported for type: stBinary. (MibObject: c-Block)."));
     }
 }
 
@@ -83,7 +83,7 @@ TEST(MibObject, UnsetReadsRaiseTheirTexts)
             read();
             ADD_FAILURE() << text;
         } catch (const EValueIsNotSetError& e) {
-            EXPECT_EQ(e.Message(), QString::fromLatin1(text));
+            EXPECT_EQ(e.Text(), QString::fromLatin1(text));
         }
     };
     const auto i = integer.Object();
@@ -325,8 +325,8 @@ TEST(MibObject, TooLongUtf8TextIsRefusedAndTheValueKept)
         object->SetStringValue(QStringLiteral("\u00E9\u00E9\u00E9"));
         FAIL();
     } catch (const EMibObjectStringContentsError& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("The string '\u00E9\u00E9\u00E9' is too long (The UTF-8 encoding uses 150% of the available space)"));
+        EXPECT_EQ(e.Text(),
+                  QStringLiteral("The string '\u00E9\u00E9\u00E9' is too long (The UTF-8 encoding uses 150% of the available space)."));
     }
     EXPECT_EQ(object->GetStringValue(), QStringLiteral("ab"));
 }

@@ -24,7 +24,7 @@ QString MessageOf(F f)
     try {
         f();
     } catch (const E& e) {
-        return e.Message();
+        return e.Text();
     }
     return QString();
 }
@@ -91,10 +91,10 @@ TEST(MibObjectText, BadTextRaisesThePartMessageAndKeepsTheValue)
          "The range for this type is 0 to 65535.\r\n65536 is not within this range."},
         {"signed byte", [] { return Primitive(TSysType::stInteger, 1); }, "-129",
          "The range for this type is -128 to 127.\r\n-129 is not within this range."},
-        {"not a number", [] { return Primitive(TSysType::stInteger, 4); }, "12a", "12a is not a valid signed integer value"},
+        {"not a number", [] { return Primitive(TSysType::stInteger, 4); }, "12a", "12a is not a valid signed integer value."},
         {"negative unsigned", [] { return Primitive(TSysType::stInteger, 4, false); }, "-1",
-         "-1 is not a valid unsigned integer value"},
-        {"real", [] { return Primitive(TSysType::stReal, 4); }, "1.2.3", "'1.2.3' is not a valid floating point value"},
+         "-1 is not a valid unsigned integer value."},
+        {"real", [] { return Primitive(TSysType::stReal, 4); }, "1.2.3", "'1.2.3' is not a valid floating point value."},
         {"boolean", [] { return Primitive(TSysType::stBoolean, 1); }, "yes", "'yes' is not a valid value for Boolean."},
         {"odd binary", binary, "0aF", "'0aF' is not a valid value for Binary[2..4]."},
         {"bad digits", binary, "0aFFzz", "'0aFFzz' is not a valid value for Binary[2..4]."},
@@ -102,15 +102,15 @@ TEST(MibObjectText, BadTextRaisesThePartMessageAndKeepsTheValue)
         {"no data", [] { return Primitive(TSysType::stNoData, 0); }, "x", "No data value expected for this item."},
         {"enumeration", [] { return Enumeration({{"on", 20}}); }, "maybe", "'maybe' is not a valid value for Item."},
         {"ip part", [] { return Primitive(TSysType::stInteger, 4, false, QStringLiteral("IPAddress")); }, "10.0.0.256",
-         "\"10.0.0.256\" is not a valid IPAddress"},
+         "\"10.0.0.256\" is not a valid IPAddress."},
         {"ip parts", [] { return Primitive(TSysType::stInteger, 4, false, QStringLiteral("IPAddress")); }, "10.0.0",
-         "\"10.0.0\" is not a valid IPAddress"},
+         "\"10.0.0\" is not a valid IPAddress."},
         {"object id letter", [] { return Primitive(TSysType::stString, 40, true, QStringLiteral("MIB-Object-ID")); },
-         "1.x.6", "\"1.x.6\" is not a valid MIB Object ID"},
+         "1.x.6", "\"1.x.6\" is not a valid MIB Object ID."},
         {"object id part", [] { return Primitive(TSysType::stString, 40, true, QStringLiteral("MIB-Object-ID")); },
-         "1.4294967296", "\"1.4294967296\" is not a valid MIB Object ID"},
+         "1.4294967296", "\"1.4294967296\" is not a valid MIB Object ID."},
         {"date", [] { return Primitive(TSysType::stInteger, 4, true, QStringLiteral("Date")); }, "31/02/2000",
-         "'31/02/2000' is not a valid date"},
+         "'31/02/2000' is not a valid date."},
     };
     for (const Case& c : cases) {
         TTestItem item(c.type(), QStringLiteral("c-Item"));
@@ -135,7 +135,7 @@ TEST(MibObjectText, RangeErrorsSpeakInDisplayUnits)
         object->SetValueAsString(QStringLiteral("140"));
         FAIL();
     } catch (const EMibObjectRangeError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("The range for this item is 32 to 122.\r\n140 is not within this range."));
+        EXPECT_EQ(e.Text(), QStringLiteral("The range for this item is 32 to 122.\r\n140 is not within this range."));
         EXPECT_DOUBLE_EQ(e.Value, 140);
     }
     EXPECT_EQ(object->GetIntegerValue(), 40);
@@ -157,7 +157,7 @@ TEST(MibObjectText, RealsAndInfinityAgainstTheRange)
     const auto r = ranged.Object();
     EXPECT_THROW(r->SetValueAsString(QStringLiteral("inf")), EMibObjectRangeError);
     EXPECT_EQ(MessageOf<EMibObjectValueError>([&] { r->CheckRealRange(std::nan("")); }),
-              QStringLiteral("\"NAN\" is not an acceptable value for this item"));
+              QStringLiteral("\"NAN\" is not an acceptable value for this item."));
 
     TTestItem open(Primitive(TSysType::stReal, 4), QStringLiteral("c-Open"));
     const auto o = open.Object();

@@ -194,14 +194,14 @@ TEST(MibObjectSpec, ResolveTypeFindsTypesOrNamesTheMissingOne)
         column->ResolveType(lookup);
         FAIL();
     } catch (const EFilerError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unable to fixupTableType: tableColumnName : c1-Rect-Voltage tableTypeName : Nothing"));
+        EXPECT_EQ(e.Text(), QStringLiteral("Unable to fixupTableType: tableColumnName : c1-Rect-Voltage tableTypeName : Nothing."));
     }
     column->TypeName = QStringLiteral("Missing");
     try {
         column->ResolveType(lookup);
         FAIL();
     } catch (const EFilerError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Unable to fixupType: ObjectName : c1-Rect-Voltage typeName : Missing"));
+        EXPECT_EQ(e.Text(), QStringLiteral("Unable to fixupType: ObjectName : c1-Rect-Voltage typeName : Missing."));
     }
 }
 
@@ -269,14 +269,14 @@ TEST(TRange, ChecksFillTheTemplatesInOrderMinimumMaximumValue)
         range.CheckInteger(5);
         FAIL();
     } catch (const EMibObjectRangeError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("The range for this item is 10 to 20.\r\n5 is not within this range."));
+        EXPECT_EQ(e.Text(), QStringLiteral("The range for this item is 10 to 20.\r\n5 is not within this range."));
         EXPECT_EQ(e.Value, 5);
     }
     try {
         range.CheckReal(20.5);
         FAIL();
     } catch (const EMibObjectRangeError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("The range for this item is 10.00 to 20.00.\r\n20.50 is not within this range."));
+        EXPECT_EQ(e.Text(), QStringLiteral("The range for this item is 10.00 to 20.00.\r\n20.50 is not within this range."));
     }
     EXPECT_THROW(range.CheckReal(std::numeric_limits<double>::quiet_NaN()), EMibObjectRangeError);
 }
