@@ -281,8 +281,14 @@ std::uint16_t TIvMLDFile::ReadWord()
 QString TIvMLDFile::ReadFixedText(int length, int codePage)
 {
     const int cp = codePage == 0 ? FProvider.SystemAnsiCodePage() : codePage;
-    if (FEightBit)
-        return CodePageToString(ReadBytes(length), cp);
+    if (FEightBit) {
+        QByteArray bytes = ReadBytes(length);
+        // Fixed fields are padded with zeros: a text ends at its first zero.
+        const auto end = bytes.indexOf('\0');
+        if (end >= 0)
+            bytes.truncate(end);
+        return CodePageToString(bytes, cp);
+    }
     const QByteArray raw = ReadBytes(2 * static_cast<qint64>(length));
     const auto* p = reinterpret_cast<const uchar*>(raw.constData());
     QString wide(length, Qt::Uninitialized);
