@@ -79,6 +79,8 @@ int CodePageToCharset(int codePage)
 int TableCodePage(int primaryId, int subLanguageId)
 {
     switch (primaryId) {
+    case 4:
+        return subLanguageId == 1 || subLanguageId == 3 || subLanguageId == 5 ? 950 : 936;
     case 1: case 41:
         return 1256;
     case 5: case 14: case 21: case 24: case 27: case 28: case 36:
@@ -114,8 +116,9 @@ int DefaultCodePageOf(int localeId, const ILocaleProvider& provider)
 {
     const int primary = PrimaryLanguageId(localeId);
     const int sub = SubLanguageId(localeId);
+    // Chinese code pages follow the sublanguage, whatever the platform says.
     if (primary == 4)
-        return sub == 1 || sub == 3 || sub == 5 ? 950 : 936;
+        return TableCodePage(primary, sub);
     int codePage = 0;
     if (const auto info = provider.GetLocaleInfo(localeId))
         codePage = info->CodePage;

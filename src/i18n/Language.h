@@ -26,7 +26,7 @@ constexpr int SubLanguageId(int localeId) { return (localeId >> 10) & 0x3F; }
 bool IsCodePageNeutralPrimary(int primaryId);
 // The Windows font character set that goes with a code page.
 int CodePageToCharset(int codePage);
-// The usual ANSI code page of a locale when the platform gives none.
+// The usual ANSI code page of a locale; also what this platform reports as a locale's code page.
 int TableCodePage(int primaryId, int subLanguageId);
 
 // The default ANSI code page of a locale id: the platform's, else the table's.

@@ -126,15 +126,6 @@ std::optional<QLocale> QLocaleFromLocaleId(int localeId)
     return locale;
 }
 
-int AnsiCodePageOfLocale(int localeId)
-{
-    const int primary = PrimaryLanguageId(localeId);
-    const int sub = SubLanguageId(localeId);
-    if (primary == 4)
-        return sub == 1 || sub == 3 || sub == 5 ? 950 : 936;
-    return TableCodePage(primary, sub);
-}
-
 int TSystemLocaleProvider::UserDefaultLocaleId() const
 {
     for (const char* variable : {"LC_ALL", "LANG"}) {
@@ -147,7 +138,8 @@ int TSystemLocaleProvider::UserDefaultLocaleId() const
 
 int TSystemLocaleProvider::SystemAnsiCodePage() const
 {
-    return AnsiCodePageOfLocale(SystemDefaultLocaleId());
+    const int localeId = SystemDefaultLocaleId();
+    return TableCodePage(PrimaryLanguageId(localeId), SubLanguageId(localeId));
 }
 
 bool TSystemLocaleProvider::IsCodePageInstalled(int codePage) const
@@ -166,7 +158,7 @@ std::optional<TIvLocale> TSystemLocaleProvider::GetLocaleInfo(int localeId) cons
     l.SubId = SubLanguageId(localeId);
     l.Iso639 = QLocale::languageToCode(q.language(), QLocale::ISO639Part1);
     l.Iso3166 = QLocale::territoryToCode(q.territory());
-    l.CodePage = AnsiCodePageOfLocale(localeId);
+    l.CodePage = TableCodePage(l.PrimaryId, l.SubId);
     l.EnglishLanguageName = QLocale::languageToString(q.language());
     l.EnglishCountryName = QLocale::territoryToString(q.territory());
     l.NativeLanguageName = q.nativeLanguageName();

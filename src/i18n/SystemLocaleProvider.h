@@ -25,8 +25,6 @@ public:
 int LocaleIdFromName(const QString& name);
 // The QLocale of a locale id; none when the language is outside the table.
 std::optional<QLocale> QLocaleFromLocaleId(int localeId);
-// The ANSI code page the platform gives a locale.
-int AnsiCodePageOfLocale(int localeId);
 
 TSystemLocaleProvider& GetSystemLocaleProvider();
 
