@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <utility>
@@ -54,67 +55,61 @@ TIconvCache& Cache()
     return cache;
 }
 
-bool UsesSharedConverter(int codePage, iconv_t cd)
+// The iconv descriptor of a code page; none for Windows-1252, which the shared converter serves.
+iconv_t Descriptor(int codePage, bool toUnicode)
 {
-    return codePage == kWesternCodePage || cd == TIconvCache::Invalid();
+    return codePage == kWesternCodePage ? TIconvCache::Invalid() : Cache().Get(codePage, toUnicode);
 }
 
-}  // namespace
-
-bool IsCodePageConvertible(int codePage)
+// Runs iconv over the whole input; an input unit that does not convert becomes the replacement.
+QByteArray Convert(iconv_t cd, const char* input, size_t length, size_t unit, const QByteArray& replacement,
+                   qsizetype bufferSize)
 {
-    return codePage == kWesternCodePage || Cache().Get(codePage, true) != TIconvCache::Invalid();
-}
-
-QString CodePageToString(const QByteArray& bytes, int codePage)
-{
-    iconv_t cd = codePage == kWesternCodePage ? TIconvCache::Invalid() : Cache().Get(codePage, true);
-    if (UsesSharedConverter(codePage, cd))
-        return AnsiToString(bytes);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    QString out;
-    QByteArray buffer(2 * bytes.size() + 2, Qt::Uninitialized);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = static_cast<size_t>(bytes.size());
-    while (inLeft > 0) {
-        char* outPtr = buffer.data();
-        size_t outLeft = static_cast<size_t>(buffer.size());
-        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        const auto produced = static_cast<qsizetype>(buffer.size() - static_cast<qsizetype>(outLeft));
-        out += QString(reinterpret_cast<const QChar*>(buffer.constData()), produced / 2);
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            // An invalid or truncated sequence: show it as "?" and go on with the next byte.
-            out += QLatin1Char('?');
-            ++in;
-            --inLeft;
-        }
-    }
-    return out;
-}
-
-QByteArray StringToCodePage(const QString& text, int codePage)
-{
-    iconv_t cd = codePage == kWesternCodePage ? TIconvCache::Invalid() : Cache().Get(codePage, false);
-    if (UsesSharedConverter(codePage, cd))
-        return StringToAnsi(text);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     QByteArray out;
-    QByteArray buffer(kMaxBytesPerChar * text.size() + kMaxBytesPerChar, Qt::Uninitialized);
-    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData()));
-    size_t inLeft = static_cast<size_t>(text.size()) * 2;
+    QByteArray buffer(bufferSize, Qt::Uninitialized);
+    char* in = const_cast<char*>(input);
+    size_t inLeft = length;
     while (inLeft > 0) {
         char* outPtr = buffer.data();
         size_t outLeft = static_cast<size_t>(buffer.size());
         const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         out.append(buffer.constData(), buffer.size() - static_cast<qsizetype>(outLeft));
         if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            out += '?';
-            const size_t skip = inLeft >= 2 ? 2 : inLeft;
+            out += replacement;
+            const size_t skip = std::min(unit, inLeft);
             in += skip;
             inLeft -= skip;
         }
     }
     return out;
+}
+
+}  // namespace
+
+bool IsCodePageConvertible(int codePage)
+{
+    return codePage == kWesternCodePage || Descriptor(codePage, true) != TIconvCache::Invalid();
+}
+
+QString CodePageToString(const QByteArray& bytes, int codePage)
+{
+    iconv_t cd = Descriptor(codePage, true);
+    if (cd == TIconvCache::Invalid())
+        return AnsiToString(bytes);
+    static const QByteArray kQuestionMark(reinterpret_cast<const char*>(u"?"), 2);
+    const QByteArray units = Convert(cd, bytes.constData(), static_cast<size_t>(bytes.size()), 1, kQuestionMark,
+                                     2 * bytes.size() + 2);
+    return QString(reinterpret_cast<const QChar*>(units.constData()), units.size() / 2);
+}
+
+QByteArray StringToCodePage(const QString& text, int codePage)
+{
+    iconv_t cd = Descriptor(codePage, false);
+    if (cd == TIconvCache::Invalid())
+        return StringToAnsi(text);
+    return Convert(cd, reinterpret_cast<const char*>(text.constData()), static_cast<size_t>(text.size()) * 2, 2,
+                   QByteArray("?"), kMaxBytesPerChar * text.size() + kMaxBytesPerChar);
 }
 
 }  // namespace ovd

@@ -2,6 +2,7 @@
 
 #include "core/Translations.h"
 #include "i18n/Dictionaries.h"
+#include "i18n/ErrorMessage.h"
 #include "i18n/FakeLocaleProvider.h"
 #include "i18n/IvErrors.h"
 #include "i18n/MLDWriter.h"
@@ -13,6 +14,7 @@
 namespace ovd {
 namespace {
 
+using test::MessageOf;
 using test::TFakeLocaleProvider;
 using test::TMLDSpec;
 
@@ -167,17 +169,6 @@ TEST_F(Dictionary, CodePageCompatibility)
     EXPECT_FALSE(d->PassesSystemTest(language));
     language.Flags = TIvLanguage::kFlagCodePageNeutral;
     EXPECT_TRUE(d->PassesSystemTest(language));
-}
-
-template <class F>
-QString MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("no error");
 }
 
 TEST_F(Dictionary, OpeningFailuresLeaveTheDictionaryClosed)

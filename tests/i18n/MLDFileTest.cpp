@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "i18n/IvErrors.h"
+#include "i18n/ErrorMessage.h"
 #include "i18n/FakeLocaleProvider.h"
 #include "i18n/MLDWriter.h"
 
@@ -11,6 +12,7 @@
 namespace ovd {
 namespace {
 
+using test::MessageOf;
 using test::TFakeLocaleProvider;
 using test::TLanguageSpec;
 using test::TLocaleSpec;
@@ -194,19 +196,16 @@ TEST(MLDFile, VersionOneReadsTheEncodingFlagFromByteSeven)
     EXPECT_FALSE(Reader(bytes, provider)->IsEightBit());
 }
 
-template <class F>
-QString MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("no error");
-}
-
 void PutWord(QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
 void PutDWord(QByteArray& b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+
+void ReadAllRows(TIvMLDFile& file)
+{
+    TIvTranslation row;
+    file.SeekTranslations();
+    for (int i = 0; i < file.TranslationCount(); ++i)
+        file.ReadTranslation(row, 1, 1252, 0);
+}
 
 TEST(MLDFile, DamagedHeadersFailWithTheirMessage)
 {
@@ -233,22 +232,12 @@ TEST(MLDFile, DamagedHeadersFailWithTheirMessage)
         {"more languages than written", [](QByteArray& b) { PutWord(b, 12, 900); },
          [](TIvMLDFile& f) { f.ReadLanguages(); }, "Stream read error"},
         {"more rows than written", [](QByteArray& b) { PutWord(b, 18, 9); },
-         [](TIvMLDFile& f) {
-             TIvTranslation row;
-             f.SeekTranslations();
-             for (int i = 0; i < f.TranslationCount(); ++i)
-                 f.ReadTranslation(row, 1, 1252, 0);
-         },
+         ReadAllRows,
          "Stream read error"},
         {"language index past the table", [](QByteArray&) {}, [](TIvMLDFile& f) { f.GetLanguage(3); },
          "Language index 3 is out of range"},
         {"text longer than the file", [](QByteArray& b) { b[b.size() - 7] = '\xFF'; },
-         [](TIvMLDFile& f) {
-             TIvTranslation row;
-             f.SeekTranslations();
-             for (int i = 0; i < f.TranslationCount(); ++i)
-                 f.ReadTranslation(row, 1, 1252, 0);
-         },
+         ReadAllRows,
          "Stream read error"},
     };
     for (const auto& c : cases) {
