@@ -16,15 +16,15 @@ namespace {
 
 using test::MessageOf;
 using test::TFakeLocaleProvider;
-using test::TMLDSpec;
+using test::TMLDContent;
 
 constexpr int kFrench = 12;
 
 // Languages: 0 native, 1 English, 2 French with the sublanguages 1 and 3, 3 generic French,
 // 4 Russian (code page 1251).
-TMLDSpec ShopSpec()
+TMLDContent ShopContent()
 {
-    TMLDSpec s;
+    TMLDContent s;
     s.Version = 3;
     s.EightBit = false;
     s.LittleEndian = false;
@@ -66,19 +66,19 @@ public:
 
 class Dictionary : public testing::Test {
 protected:
-    QString Write(const TMLDSpec& spec)
+    QString Write(const TMLDContent& content)
     {
         const QString name = Dir.filePath(QStringLiteral("OVD2.MLD"));
         QFile file(name);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(test::WriteMLD(spec));
+        file.write(test::WriteMLD(content));
         return name;
     }
 
-    std::unique_ptr<TIvBinaryDictionary> Make(const TMLDSpec& spec, int language = -1)
+    std::unique_ptr<TIvBinaryDictionary> Make(const TMLDContent& content, int language = -1)
     {
         auto d = std::make_unique<TIvBinaryDictionary>(Provider);
-        d->SetFileName(Write(spec));
+        d->SetFileName(Write(content));
         d->SetLanguage(language);
         return d;
     }
@@ -96,7 +96,7 @@ protected:
 TEST_F(Dictionary, UserLocalePicksTheLanguageAndItsGenericFallback)
 {
     Provider.UserLocale = MakeLocaleId(kFrench, 3);
-    auto d = Make(ShopSpec());
+    auto d = Make(ShopContent());
     d->Open();
     ASSERT_TRUE(d->GetActive());
     EXPECT_EQ(d->CurrentLanguageIndex(), 2);
@@ -120,7 +120,7 @@ TEST_F(Dictionary, UserLocalePicksTheLanguageAndItsGenericFallback)
 
 TEST_F(Dictionary, FindLanguageRules)
 {
-    TMLDSpec s;
+    TMLDContent s;
     s.Languages = {
         {.PrimaryId = 9, .DefaultSubId = 1},
         {.PrimaryId = kFrench, .DefaultSubId = 1, .SubLanguages = "1"},
@@ -140,7 +140,7 @@ TEST_F(Dictionary, FindLanguageRules)
 TEST_F(Dictionary, UnmatchedUserLocaleTakesTheFirstLanguageTheCodePageShows)
 {
     Provider.UserLocale = MakeLocaleId(7, 1);
-    TMLDSpec s = ShopSpec();
+    TMLDContent s = ShopContent();
     std::swap(s.Languages[1], s.Languages[4]);  // Russian first: not shown under code page 1252
     for (auto& row : s.Rows)
         std::swap(row.Columns[0], row.Columns[3]);
@@ -155,7 +155,7 @@ TEST_F(Dictionary, UnmatchedUserLocaleTakesTheFirstLanguageTheCodePageShows)
 
 TEST_F(Dictionary, CodePageCompatibility)
 {
-    auto d = Make(ShopSpec());
+    auto d = Make(ShopContent());
     TIvLanguage language;
     language.CodePage = 1251;
     language.PrimaryId = 9;
@@ -173,26 +173,26 @@ TEST_F(Dictionary, CodePageCompatibility)
 
 TEST_F(Dictionary, OpeningFailuresLeaveTheDictionaryClosed)
 {
-    TMLDSpec empty = ShopSpec();
+    TMLDContent empty = ShopContent();
     empty.Languages.clear();
     empty.Rows.clear();
-    TMLDSpec neutralRussian = ShopSpec();
+    TMLDContent neutralRussian = ShopContent();
     neutralRussian.Languages[4].Flags = TIvLanguage::kFlagCodePageNeutral;
     const struct {
         const char* name;
-        TMLDSpec spec;
+        TMLDContent content;
         int language;
         const char* message;
     } cases[] = {
         {"no languages", empty, -1, "System does not support any language of the dicitonary!"},
-        {"stored index past the table", ShopSpec(), 99, "Language index 99 is out of range"},
-        {"language the code page cannot show", ShopSpec(), 4, "Russian is not supported by the code page"},
+        {"stored index past the table", ShopContent(), 99, "Language index 99 is out of range"},
+        {"language the code page cannot show", ShopContent(), 4, "Russian is not supported by the code page"},
         {"locale the code page cannot show", neutralRussian, 4,
          "The locale (25, 1) is not supported by the current code page"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto d = Make(c.spec, c.language);
+        auto d = Make(c.content, c.language);
         Recorder translator(*d);
         EXPECT_EQ(MessageOf([&] { d->Open(); }), c.message);
         EXPECT_FALSE(d->GetActive());
@@ -213,7 +213,7 @@ TEST_F(Dictionary, MissingFileIsNoErrorButAMissingNameIs)
 
 TEST_F(Dictionary, LanguageZeroShowsEveryTextNative)
 {
-    auto d = Make(ShopSpec(), 0);
+    auto d = Make(ShopContent(), 0);
     d->Open();
     ASSERT_TRUE(d->GetActive());
     EXPECT_EQ(d->GetTranslationCount(), 0);
@@ -223,13 +223,13 @@ TEST_F(Dictionary, LanguageZeroShowsEveryTextNative)
 
 TEST_F(Dictionary, KeysAreCaseSensitiveAndDuplicatesAlwaysGiveTheFirstRow)
 {
-    auto d = Make(ShopSpec(), 1);
+    auto d = Make(ShopContent(), 1);
     d->Open();
     EXPECT_EQ(d->Translate("Edit"), "Edit");
     EXPECT_EQ(d->Translate("edit"), "edit!");
     EXPECT_EQ(d->Translate("Dup"), "first");
 
-    TMLDSpec s = ShopSpec();
+    TMLDContent s = ShopContent();
     s.ContextKind = 1;
     s.Rows = {
         {"Dup", "TFormB", "", {"b", "", "", ""}},
@@ -249,7 +249,7 @@ TEST_F(Dictionary, KeysAreCaseSensitiveAndDuplicatesAlwaysGiveTheFirstRow)
 
 TEST_F(Dictionary, SetLanguageReloadsAndTellsTranslators)
 {
-    auto d = Make(ShopSpec(), 1);
+    auto d = Make(ShopContent(), 1);
     d->SetLanguage(42);  // inactive: stored without complaint
     EXPECT_EQ(d->Language(), 42);
     d->SetLanguage(1);
@@ -285,7 +285,7 @@ TEST_F(Dictionary, SetLanguageReloadsAndTellsTranslators)
 
 TEST_F(Dictionary, TranslationFunctionsUseTheActiveDictionary)
 {
-    auto main = Make(ShopSpec(), 3);
+    auto main = Make(ShopContent(), 3);
     TIvBinaryDictionary guardian(Provider);
     guardian.SetFileName(main->FileName());
     guardian.SetLanguage(1);
@@ -305,7 +305,7 @@ TEST_F(Dictionary, TranslationFunctionsUseTheActiveDictionary)
 
 TEST_F(Dictionary, MissingTranslationModes)
 {
-    auto d = Make(ShopSpec(), 1);
+    auto d = Make(ShopContent(), 1);
     d->Open();
     d->MissingTranslation = TIvMissingTranslation::ivmtUseNull;
     EXPECT_EQ(d->Translate("Help"), "");
@@ -320,8 +320,8 @@ TEST_F(Dictionary, MissingTranslationModes)
 TEST_F(Dictionary, ProcessWideListNamesAndFindsDictionaries)
 {
     EXPECT_EQ(IvTranslate("File"), "File");
-    auto first = Make(ShopSpec(), 3);
-    auto second = Make(ShopSpec(), 1);
+    auto first = Make(ShopContent(), 3);
+    auto second = Make(ShopContent(), 1);
     EXPECT_EQ(first->DictionaryName(), "Dictionary1");
     EXPECT_EQ(second->DictionaryName(), "Dictionary2");
     first->SetDictionaryName("Dictionary");

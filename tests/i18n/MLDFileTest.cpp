@@ -14,9 +14,9 @@ namespace {
 
 using test::MessageOf;
 using test::TFakeLocaleProvider;
-using test::TLanguageSpec;
-using test::TLocaleSpec;
-using test::TMLDSpec;
+using test::TLanguageEntry;
+using test::TLocaleEntry;
+using test::TMLDContent;
 using test::WriteMLD;
 
 std::unique_ptr<TIvMLDFile> Reader(const QByteArray& bytes, const ILocaleProvider& provider)
@@ -27,9 +27,9 @@ std::unique_ptr<TIvMLDFile> Reader(const QByteArray& bytes, const ILocaleProvide
     return std::make_unique<TIvMLDFile>(std::move(buffer), provider);
 }
 
-TMLDSpec SampleSpec(int version, bool littleEndian, bool eightBit)
+TMLDContent SampleContent(int version, bool littleEndian, bool eightBit)
 {
-    TMLDSpec s;
+    TMLDContent s;
     s.Version = version;
     s.LittleEndian = littleEndian;
     s.EightBit = eightBit;
@@ -69,7 +69,7 @@ TEST(MLDFile, EveryVariantOfTheFormatReadsTheSameContent)
             for (bool eightBit : {true, false}) {
                 SCOPED_TRACE(testing::Message() << "version " << version << (little ? " LE" : " BE")
                                                 << (eightBit ? " 8-bit" : " UTF-16"));
-                auto file = Reader(WriteMLD(SampleSpec(version, little, eightBit)), provider);
+                auto file = Reader(WriteMLD(SampleContent(version, little, eightBit)), provider);
                 EXPECT_EQ(file->Version(), version);
                 EXPECT_EQ(file->IsLittleEndian(), little);
                 EXPECT_EQ(file->IsEightBit(), eightBit);
@@ -129,7 +129,7 @@ TEST(MLDFile, ContextKindDecidesWhichRowFieldsArePresent)
     TFakeLocaleProvider provider;
     for (int kind : {0, 1, 2, 3}) {
         SCOPED_TRACE(kind);
-        TMLDSpec s = SampleSpec(3, true, true);
+        TMLDContent s = SampleContent(3, true, true);
         s.ContextKind = kind;
         auto file = Reader(WriteMLD(s), provider);
         EXPECT_EQ(file->HasContext(), kind == 1 || kind == 3);
@@ -149,7 +149,7 @@ TEST(MLDFile, ContextKindDecidesWhichRowFieldsArePresent)
 TEST(MLDFile, OnlyTheNativeLanguageOrLanguageZeroKeepsNoRow)
 {
     TFakeLocaleProvider provider;
-    TMLDSpec s = SampleSpec(2, true, true);
+    TMLDContent s = SampleContent(2, true, true);
     auto file = Reader(WriteMLD(s), provider);
     file->SeekTranslations();
     TIvTranslation row;
@@ -172,13 +172,13 @@ TEST(MLDFile, SubLanguageListKeepsNumbersAboveZero)
     } cases[] = {{"1,2,", {1, 2}}, {"0,3", {3}}, {"", {}}, {" 4 , 5", {4, 5}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
-        TMLDSpec s = SampleSpec(2, true, true);
+        TMLDContent s = SampleContent(2, true, true);
         s.Languages[1].SubLanguages = c.list;
         EXPECT_EQ(Reader(WriteMLD(s), provider)->GetLanguage(1).SubLanguages, c.expected);
     }
     for (const char* bad : {"1,,2", "x", ",1"}) {
         SCOPED_TRACE(bad);
-        TMLDSpec s = SampleSpec(2, true, true);
+        TMLDContent s = SampleContent(2, true, true);
         s.Languages[1].SubLanguages = bad;
         EXPECT_THROW(Reader(WriteMLD(s), provider)->GetLanguage(1), EConvertError);
     }
@@ -187,7 +187,7 @@ TEST(MLDFile, SubLanguageListKeepsNumbersAboveZero)
 TEST(MLDFile, VersionOneReadsTheEncodingFlagFromByteSeven)
 {
     TFakeLocaleProvider provider;
-    QByteArray bytes = WriteMLD(SampleSpec(1, true, true));
+    QByteArray bytes = WriteMLD(SampleContent(1, true, true));
     ASSERT_EQ(bytes[5], 0);
     ASSERT_NE(bytes[7], 0);
     EXPECT_TRUE(Reader(bytes, provider)->IsEightBit());
@@ -210,7 +210,7 @@ void ReadAllRows(TIvMLDFile& file)
 TEST(MLDFile, DamagedHeadersFailWithTheirMessage)
 {
     TFakeLocaleProvider provider;
-    const QByteArray good = WriteMLD(SampleSpec(3, true, true));
+    const QByteArray good = WriteMLD(SampleContent(3, true, true));
     const struct {
         const char* name;
         std::function<void(QByteArray&)> damage;
@@ -253,7 +253,7 @@ TEST(MLDFile, TruncatedFilesFailAtEveryLength)
 {
     TFakeLocaleProvider provider;
     for (bool eightBit : {true, false}) {
-        const QByteArray good = WriteMLD(SampleSpec(3, false, eightBit));
+        const QByteArray good = WriteMLD(SampleContent(3, false, eightBit));
         for (qsizetype length = 0; length < good.size(); ++length) {
             SCOPED_TRACE(length);
             EXPECT_THROW(

@@ -13,7 +13,7 @@
 
 namespace ovd::test {
 
-struct TLanguageSpec {
+struct TLanguageEntry {
     int PrimaryId = 9;
     QString Iso639{};
     int DefaultSubId = 1;
@@ -30,7 +30,7 @@ struct TLanguageSpec {
     int ExtraBytes = 0;  // version 3: unknown trailing bytes of the record
 };
 
-struct TLocaleSpec {
+struct TLocaleEntry {
     int PrimaryId = 9;
     QString Iso639{};
     int SubId = 1;
@@ -47,21 +47,21 @@ struct TLocaleSpec {
     int ExtraBytes = 0;
 };
 
-struct TRowSpec {
+struct TRowEntry {
     QString Native{};
     QString Context{};
     QString Identifier{};
     QStringList Columns{};  // languages 1 .. n-1
 };
 
-struct TMLDSpec {
+struct TMLDContent {
     int Version = 3;
     bool LittleEndian = true;
     bool EightBit = true;
     int ContextKind = 0;
-    QList<TLanguageSpec> Languages;
-    QList<TLocaleSpec> Locales;
-    QList<TRowSpec> Rows;
+    QList<TLanguageEntry> Languages;
+    QList<TLocaleEntry> Locales;
+    QList<TRowEntry> Rows;
 };
 
 class TMLDWriter {
@@ -69,7 +69,7 @@ public:
     // Code page 0 of the tests' platform.
     static constexpr int kSystemCodePage = 1252;
 
-    explicit TMLDWriter(const TMLDSpec& spec) : S(spec) {}
+    explicit TMLDWriter(const TMLDContent& content) : S(content) {}
 
     QByteArray Write()
     {
@@ -98,7 +98,7 @@ public:
     }
 
 private:
-    void Language(const TLanguageSpec& l)
+    void Language(const TLanguageEntry& l)
     {
         const int start = BeginRecord();
         Word(l.PrimaryId);
@@ -121,7 +121,7 @@ private:
         EndRecord(start, l.ExtraBytes);
     }
 
-    void Locale(const TLocaleSpec& l)
+    void Locale(const TLocaleEntry& l)
     {
         const int start = BeginRecord();
         const int cp = l.CodePage;
@@ -161,7 +161,7 @@ private:
         EndRecord(start, l.ExtraBytes);
     }
 
-    void Row(const TRowSpec& r)
+    void Row(const TRowEntry& r)
     {
         Text(r.Native, 0);
         if (S.ContextKind == 1 || S.ContextKind == 3)
@@ -235,13 +235,13 @@ private:
         S.LittleEndian ? qToLittleEndian(d, FOut.data() + at) : qToBigEndian(d, FOut.data() + at);
     }
 
-    TMLDSpec S;
+    TMLDContent S;
     QByteArray FOut;
 };
 
-inline QByteArray WriteMLD(const TMLDSpec& spec)
+inline QByteArray WriteMLD(const TMLDContent& content)
 {
-    return TMLDWriter(spec).Write();
+    return TMLDWriter(content).Write();
 }
 
 }  // namespace ovd::test
