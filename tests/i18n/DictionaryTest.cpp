@@ -15,6 +15,7 @@ namespace ovd {
 namespace {
 
 using test::MessageOf;
+using test::Raised;
 using test::TFakeLocaleProvider;
 using test::TMLDContent;
 
@@ -194,7 +195,7 @@ TEST_F(Dictionary, OpeningFailuresLeaveTheDictionaryClosed)
         SCOPED_TRACE(c.name);
         auto d = Make(c.content, c.language);
         Recorder translator(*d);
-        EXPECT_EQ(MessageOf([&] { d->Open(); }), c.message);
+        EXPECT_EQ(MessageOf([&] { d->Open(); }), Raised(c.message));
         EXPECT_FALSE(d->GetActive());
         EXPECT_EQ(translator.Events, QStringList({"closing"}));
     }
@@ -208,7 +209,7 @@ TEST_F(Dictionary, MissingFileIsNoErrorButAMissingNameIs)
     EXPECT_FALSE(d.GetActive());
     EXPECT_EQ(d.Translate("File"), "File");
     d.SetFileName(QString());
-    EXPECT_EQ(MessageOf([&] { d.Open(); }), "No FileName property set");
+    EXPECT_EQ(MessageOf([&] { d.Open(); }), "No FileName property set.");
 }
 
 TEST_F(Dictionary, LanguageZeroShowsEveryTextNative)
@@ -314,7 +315,7 @@ TEST_F(Dictionary, MissingTranslationModes)
     EXPECT_EQ(d->Translate("File"), "File");
     d->MissingTranslation = TIvMissingTranslation::ivmtRaiseException;
     EXPECT_EQ(MessageOf([&] { d->Translate("Help"); }),
-              "Dictionary does not contain a translation for the word \"Help\"");
+              "Dictionary does not contain a translation for the word \"Help\".");
 }
 
 TEST_F(Dictionary, ProcessWideListNamesAndFindsDictionaries)

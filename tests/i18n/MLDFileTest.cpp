@@ -13,6 +13,7 @@ namespace ovd {
 namespace {
 
 using test::MessageOf;
+using test::Raised;
 using test::TFakeLocaleProvider;
 using test::TLanguageEntry;
 using test::TLocaleEntry;
@@ -244,7 +245,7 @@ TEST(MLDFile, DamagedHeadersFailWithTheirMessage)
         SCOPED_TRACE(c.name);
         QByteArray bytes = good;
         c.damage(bytes);
-        EXPECT_EQ(MessageOf([&] { c.read(*Reader(bytes, provider)); }), c.message);
+        EXPECT_EQ(MessageOf([&] { c.read(*Reader(bytes, provider)); }), Raised(c.message));
     }
 }
 
