@@ -128,19 +128,11 @@ void TTarselLinkLayer::PrepareForConnect(const TConnectionSettings& settings)
     FEscapeControlChars = FSettings.EscapeControlChars || (FDevice && FDevice->EscapesControlChars(settings));
 }
 
-void TTarselLinkLayer::Open(const TConnectionSettings& settings)
+template <class F>
+void TTarselLinkLayer::ReportingOpenFailures(F&& body)
 {
-    TConnection::Open(settings);
-    if (!FDevice && FDeviceFactory)
-        SetDevice(FDeviceFactory(settings));
     try {
-        if (!FDevice)
-            throw ETarselException::CreateCoded(kErrorConnectionDropped);
-        FDevice->SetResponseTimeout(FSettings.ResponseTimeoutMs);
-        PrepareForConnect(settings);
-        FDevice->Configure(settings);
-        FMachine.Dispatch([](TTarselLinkLayerState& s) { s.Open(); });
-        FHeader.Toggle = 0;
+        body();
     } catch (const ETarselException& e) {
         DoError(e.ErrorCode(), TruncateExceptionMessage(e.Message()));
     } catch (const EConvertError& e) {
@@ -149,18 +141,30 @@ void TTarselLinkLayer::Open(const TConnectionSettings& settings)
     }
 }
 
+void TTarselLinkLayer::Open(const TConnectionSettings& settings)
+{
+    TConnection::Open(settings);
+    if (!FDevice && FDeviceFactory)
+        SetDevice(FDeviceFactory(settings));
+    ReportingOpenFailures([&] {
+        if (!FDevice)
+            throw ETarselException::CreateCoded(kErrorConnectionDropped);
+        FDevice->SetResponseTimeout(FSettings.ResponseTimeoutMs);
+        PrepareForConnect(settings);
+        FDevice->Configure(settings);
+        FMachine.Dispatch([](TTarselLinkLayerState& s) { s.Open(); });
+        FHeader.Toggle = 0;
+    });
+}
+
 void TTarselLinkLayer::ConnectOpenDevice(const TConnectionSettings& settings)
 {
     SetRpsId(settings.RpsId);
-    try {
+    ReportingOpenFailures([&] {
         PrepareForConnect(settings);
         FMachine.Dispatch([](TTarselLinkLayerState& s) { s.ConnectOpenDevice(); });
         FHeader.Toggle = 0;
-    } catch (const ETarselException& e) {
-        DoError(e.ErrorCode(), TruncateExceptionMessage(e.Message()));
-    } catch (const EConvertError& e) {
-        DoError(kErrorInvalidAddress, TruncateExceptionMessage(e.Message()));
-    }
+    });
 }
 
 void TTarselLinkLayer::Disconnect()
