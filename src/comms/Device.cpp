@@ -1,7 +1,6 @@
 #include "comms/Device.h"
 
 #include "core/Exception.h"
-#include "core/VexUtils.h"
 
 namespace ovd {
 
@@ -21,7 +20,7 @@ void TDevice::Send(const QByteArray& data, bool nineBit)
     try {
         WriteFrame(data, nineBit);
     } catch (const Exception& e) {
-        PortFailed(TruncateExceptionMessage(e.Message()));
+        PortFailed(e.Text());
         return;
     }
     FSendingState = TSendingState::Sending;

@@ -87,7 +87,7 @@ void TTarselLinkLayer::DeviceEvent(F&& event)
         FMachine.Dispatch(event);
     } catch (const ECommCodedException& e) {
         FMachine.ChangeTo<TLLSUnconnected>(*this);
-        DoError(e.ErrorCode(), TruncateExceptionMessage(e.Message()));
+        DoError(e.ErrorCode(), e.Text());
     }
 }
 
@@ -134,10 +134,10 @@ void TTarselLinkLayer::ReportingOpenFailures(F&& body)
     try {
         body();
     } catch (const ETarselException& e) {
-        DoError(e.ErrorCode(), TruncateExceptionMessage(e.Message()));
+        DoError(e.ErrorCode(), e.Text());
     } catch (const EConvertError& e) {
         // A bad address text is the address error, not a fault of the port.
-        DoError(kErrorInvalidAddress, TruncateExceptionMessage(e.Message()));
+        DoError(kErrorInvalidAddress, e.Text());
     }
 }
 
@@ -203,10 +203,10 @@ void TTarselLinkLayer::SendData(const QString& addressText, const TByteString& d
         FMachine.Dispatch([&](TTarselLinkLayerState& s) { s.SendData(data); });
     } catch (const ETarselException& e) {
         if (OnLinkError)
-            OnLinkError(e.ErrorCode(), TruncateExceptionMessage(e.Message()));
+            OnLinkError(e.ErrorCode(), e.Text());
     } catch (const EConvertError& e) {
         if (OnLinkError)
-            OnLinkError(kErrorInvalidAddress, TruncateExceptionMessage(e.Message()));
+            OnLinkError(kErrorInvalidAddress, e.Text());
     }
 }
 

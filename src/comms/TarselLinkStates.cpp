@@ -202,7 +202,7 @@ void TLLSConnecting::FrameReceived(const TByteString& frame)
         ChangeTo<TLLSUnconnected>();
         if (!DeviceIsOpenForCallback())
             DeviceAbandon();
-        ReportError(e.ErrorCode(), e.Message());
+        ReportError(e.ErrorCode(), e.Text());
         return;
     }
     ChangeTo<TLLSConnected>();
@@ -347,7 +347,7 @@ void TLLSWaitingForResponse::FrameReceived(const TByteString& frame)
             return;
         }
         ChangeTo<TLLSConnected>();
-    ReportLinkError(e.ErrorCode(), e.Message());
+    ReportLinkError(e.ErrorCode(), e.Text());
         return;
     }
     ChangeTo<TLLSConnected>();
