@@ -82,14 +82,14 @@ TEST_F(AvailablePortsTest, WithoutAMonitorAPeriodicScanNoticesChanges)
     ports.GetComPorts(list);
     test::TManualTimer* scan = Timers.LastActive();
     ASSERT_NE(scan, nullptr);
-    EXPECT_EQ(scan->Interval, TAvailablePorts::kPortScanMs);
+    EXPECT_EQ(scan->LastInterval, TAvailablePorts::kPortScanMs);
     scan->Fire();
     EXPECT_TRUE(ports.Scanned());
 
     Ports.pop_back();
     scan->Fire();
     EXPECT_FALSE(ports.Scanned());
-    EXPECT_TRUE(scan->Active);
+    EXPECT_TRUE(scan->IsActive());
 }
 
 TEST(USBMonitorTest, MonitorsWhereUdevIsPresent)

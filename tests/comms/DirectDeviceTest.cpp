@@ -68,8 +68,8 @@ TEST_F(DirectDeviceTest, SendsAFrameAndTimesTheReplyFromTheEndOfTransmission)
     QCoreApplication::processEvents();
 
     Device.Send(QByteArray("\x7e\x00\x01\x45", 4), false);
-    EXPECT_EQ(ResponseTimer().Interval, 3000);
-    EXPECT_EQ(OverridingTimer().Interval, Config.OverridingTimeoutMs + 3000);
+    EXPECT_EQ(ResponseTimer().LastInterval, 3000);
+    EXPECT_EQ(OverridingTimer().LastInterval, Config.OverridingTimeoutMs + 3000);
     ASSERT_TRUE(WaitUntil([&] { return Pty.Received().size() == 4; }, 3000, {&Pty}));
     ASSERT_TRUE(WaitUntil([&] { return Device.SendingState() == TDevice::TSendingState::WaitingForReply; }));
     // Re-armed once the output buffer ran empty.
@@ -81,7 +81,7 @@ TEST_F(DirectDeviceTest, SendsAFrameAndTimesTheReplyFromTheEndOfTransmission)
 
     ResponseTimer().Fire();
     EXPECT_EQ(Events.Timeouts, 1);
-    EXPECT_FALSE(OverridingTimer().Active);
+    EXPECT_FALSE(OverridingTimer().IsActive());
     // A time-out with nothing outstanding reports nothing.
     OverridingTimer().Fire();
     EXPECT_EQ(Events.Timeouts, 1);
@@ -118,7 +118,7 @@ TEST_F(DirectDeviceTest, PortHeldByAnotherProgramIsTriedFiveTimesThenReports104)
     while (Device.OpenState() == TDirectDevice::TOpenState::Opening) {
         test::TManualTimer* retry = Timers.LastActive();
         ASSERT_NE(retry, nullptr);
-        EXPECT_EQ(retry->Interval, TDirectDevice::kOpenRetryMs);
+        EXPECT_EQ(retry->LastInterval, TDirectDevice::kOpenRetryMs);
         retry->Fire();
         ++attempts;
     }

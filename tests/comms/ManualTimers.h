@@ -1,8 +1,9 @@
 #pragma once
-// Timers the test fires by hand: every timer the code under test creates is kept, with its
-// interval and how often it was started.
+// Timers the test fires by hand: the factory keeps track of every timer the code under test
+// creates and still holds.
 
 #include "comms/CommTimer.h"
+#include "comms/FakeDevice.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,29 +11,11 @@
 
 namespace ovd::test {
 
-class TManualTimer : public ICommTimer {
+// A fake timer that the factory below can find while it lives.
+class TManualTimer : public TFakeTimer {
 public:
     explicit TManualTimer(std::vector<TManualTimer*>& live) : FLive(live) { FLive.push_back(this); }
     ~TManualTimer() override { FLive.erase(std::find(FLive.begin(), FLive.end(), this)); }
-
-    void Start(int intervalMs) override
-    {
-        Interval = intervalMs;
-        Active = true;
-        ++Starts;
-    }
-    void Stop() override { Active = false; }
-    bool IsActive() const override { return Active; }
-    void Fire()
-    {
-        Active = false;
-        if (OnTimer)
-            OnTimer();
-    }
-
-    int Interval = 0;
-    int Starts = 0;
-    bool Active = false;
 
 private:
     std::vector<TManualTimer*>& FLive;
@@ -53,7 +36,7 @@ public:
     TManualTimer* LastActive()
     {
         for (auto it = FLive.rbegin(); it != FLive.rend(); ++it) {
-            if ((*it)->Active)
+            if ((*it)->IsActive())
                 return *it;
         }
         return nullptr;

@@ -61,9 +61,17 @@ protected:
     {
         Device.Open();
         ASSERT_TRUE(WaitForState("TtsPausingToEnsureCarrier"));
-        EXPECT_EQ(Timers.LastActive()->Interval, Config.CarrierPauseMs);
+        EXPECT_EQ(Timers.LastActive()->LastInterval, Config.CarrierPauseMs);
         FireStateTimer();
         ASSERT_STREQ(Device.StateName(), "TtsOpen");
+    }
+
+    void DialForCallbackPoll()
+    {
+        Settings.PollByCallback = true;
+        Device.Configure(Settings);
+        Device.Open();
+        ASSERT_TRUE(WaitForState("TtsExpectingDisconnect"));
     }
 
     TManualTimers Timers;
@@ -111,7 +119,7 @@ TEST_F(TapiDeviceTest, QuickDialFailuresAreRepeatedUpToTenDials)
     Device.Open();
     for (int dial = 1; dial < 10; ++dial) {
         ASSERT_TRUE(WaitForState("TtsRetryingOpen")) << dial;
-        EXPECT_EQ(Timers.LastActive()->Interval, Config.PauseMs);
+        EXPECT_EQ(Timers.LastActive()->LastInterval, Config.PauseMs);
         FireStateTimer();
     }
     ASSERT_TRUE(WaitFor([&] { return Logged("error 106"); }));
@@ -171,11 +179,8 @@ TEST_F(TapiDeviceTest, FailedScriptHangsUpAndReportsItsCode)
 
 TEST_F(TapiDeviceTest, PollByCallbackExpectsTheHangUpAndNeverOpens)
 {
-    Settings.PollByCallback = true;
-    Device.Configure(Settings);
-    Device.Open();
-    ASSERT_TRUE(WaitForState("TtsExpectingDisconnect"));
-    EXPECT_EQ(Timers.LastActive()->Interval, Config.HangUpTimeoutMs);
+    DialForCallbackPoll();
+    EXPECT_EQ(Timers.LastActive()->LastInterval, Config.HangUpTimeoutMs);
     Sim.RemoteHangUp();
     ASSERT_TRUE(WaitFor([&] { return Logged("closed"); }));
     EXPECT_FALSE(Logged("opened"));
@@ -183,10 +188,7 @@ TEST_F(TapiDeviceTest, PollByCallbackExpectsTheHangUpAndNeverOpens)
 
 TEST_F(TapiDeviceTest, PollByCallbackWithoutAHangUpReports108)
 {
-    Settings.PollByCallback = true;
-    Device.Configure(Settings);
-    Device.Open();
-    ASSERT_TRUE(WaitForState("TtsExpectingDisconnect"));
+    DialForCallbackPoll();
     FireStateTimer();
     EXPECT_TRUE(Logged("error 108"));
     ASSERT_TRUE(WaitForState("TtsPausingToEnsureClosed"));
@@ -272,7 +274,7 @@ TEST_F(TapiDeviceTest, ListenGivesUpAfterFiveReArms)
         ASSERT_TRUE(WaitFor([&] { return Sim.AutoAnswerRings() > 0; })) << rearm;
         Sim.RemoteHangUp();
         ASSERT_TRUE(WaitForState("TtsPausingBeforeListeningForCallback")) << rearm;
-        EXPECT_EQ(Timers.LastActive()->Interval, TtsPausingBeforeListeningForCallback::kPauseMs);
+        EXPECT_EQ(Timers.LastActive()->LastInterval, TtsPausingBeforeListeningForCallback::kPauseMs);
         FireStateTimer();
     }
     ASSERT_TRUE(WaitFor([&] { return Sim.AutoAnswerRings() > 0; }));
