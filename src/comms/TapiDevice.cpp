@@ -1,17 +1,20 @@
 #include "comms/TapiDevice.h"
 
-#include "comms/DirectDevice.h"
+#include <QDateTime>
 
 namespace ovd {
 
-TTapiDevice::TTapiDevice(QString name, const TModemConfig& config, TCommTimerFactory timers)
+TTapiDevice::TTapiDevice(QString name, const TModemConfig& config, TCommTimerFactory timers, TClock now)
     : TDevice(std::move(name), timers()),
       FConfig(config),
       FTimers(std::move(timers)),
+      FNow(std::move(now)),
       FPort(std::make_unique<TNbsComPort>()),
       FModem(*FPort, FTimers),
       FWindow(std::make_unique<TDeviceWindow>())
 {
+    if (!FNow)
+        FNow = [] { return QDateTime::currentMSecsSinceEpoch(); };
     FWindow->OnMessage = [this](TMessage& message) { HandleMessage(message); };
     FPort->OnDataAvailable = [this] { PortData(); };
     FPort->OnOutputEmpty = [this] { OutputSent(); };

@@ -11,7 +11,6 @@
 #include "comms/NbsComPort.h"
 #include "comms/StateMachine.h"
 
-#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 
@@ -21,7 +20,9 @@ class TTapiState;
 
 class TTapiDevice : public TDevice {
 public:
-    TTapiDevice(QString name, const TModemConfig& config, TCommTimerFactory timers);
+    using TClock = std::function<qint64()>;  // milliseconds
+
+    TTapiDevice(QString name, const TModemConfig& config, TCommTimerFactory timers, TClock now = {});
     ~TTapiDevice() override;
 
     bool IsOpen() const override;
@@ -60,6 +61,7 @@ public:
     TNbsComPort& Port() { return *FPort; }
     const TModemConfig& Config() const { return FConfig; }
     std::unique_ptr<ICommTimer> CreateTimer();
+    qint64 NowMs() const { return FNow(); }
     void CancelCall() { FModem.CancelCall(); }
     void WritePort(const QByteArray& bytes);
 
@@ -89,6 +91,7 @@ private:
 
     TModemConfig FConfig;
     TCommTimerFactory FTimers;
+    TClock FNow;
     std::unique_ptr<TNbsComPort> FPort;
     TAtModem FModem;
     std::unique_ptr<TDeviceWindow> FWindow;

@@ -135,7 +135,7 @@ void TtsPausingBeforeListeningForCallback::Disconnect()
 void TtsOpening::Enter()
 {
     TTapiDevice& device = Device();
-    FDialStarted.start();
+    FDialStartedMs = device.NowMs();
     --device.Attempts;
     try {
         device.Modem().Dial(device.PhoneNumber);
@@ -159,7 +159,7 @@ void TtsOpening::CallConnected()
 void TtsOpening::PortClosed()
 {
     TTapiDevice& device = Device();
-    if (device.Attempts > 0 && FDialStarted.elapsed() < kQuickFailureMs) {
+    if (device.Attempts > 0 && device.NowMs() - FDialStartedMs < kQuickFailureMs) {
         device.ChangeState<TtsRetryingOpen>();
         return;
     }

@@ -22,7 +22,6 @@
 #include "comms/ModemScriptSink.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <memory>
 
 namespace ovd {
@@ -124,7 +123,7 @@ public:
     void Close() override;
 
 private:
-    QElapsedTimer FDialStarted;
+    qint64 FDialStartedMs = 0;
 };
 
 class TtsRetryingOpen : public TTapiState {

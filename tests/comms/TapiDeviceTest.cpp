@@ -31,7 +31,7 @@ public:
 
 class TapiDeviceTest : public ::testing::Test {
 protected:
-    TapiDeviceTest() : Sim(Pty), Device("modem", Config, Timers.Factory())
+    TapiDeviceTest() : Sim(Pty), Device("modem", Config, Timers.Factory(), [this] { return NowMs; })
     {
         Device.OnOpened = [this] { Log.push_back("opened"); };
         Device.OnClosed = [this] { Log.push_back("closed"); };
@@ -78,6 +78,7 @@ protected:
     TPseudoTerminal Pty;
     TAtModemSim Sim;
     TModemConfig Config;
+    qint64 NowMs = 0;
     TTapiDevice Device;
     TConnectionSettings Settings;
     std::vector<std::string> Log;
@@ -125,6 +126,17 @@ TEST_F(TapiDeviceTest, QuickDialFailuresAreRepeatedUpToTenDials)
     ASSERT_TRUE(WaitFor([&] { return Logged("error 106"); }));
     EXPECT_EQ(Sim.Commands().size(), 10);
     EXPECT_STREQ(Device.StateName(), "TtsPausingToEnsureClosed");
+}
+
+TEST_F(TapiDeviceTest, DialThatFailsLateIsNotRepeated)
+{
+    Sim.DialAnswer = "";
+    Device.Open();
+    ASSERT_TRUE(WaitFor([&] { return Sim.Commands().size() == 1; }));
+    NowMs += TtsOpening::kQuickFailureMs;
+    Pty.Write("\r\nNO CARRIER\r\n");
+    ASSERT_TRUE(WaitFor([&] { return Logged("error 106"); }));
+    EXPECT_EQ(Sim.Commands().size(), 1);
 }
 
 TEST_F(TapiDeviceTest, MissingOrBusyModemFailsTheDial)
