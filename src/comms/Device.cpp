@@ -1,5 +1,7 @@
 #include "comms/Device.h"
 
+#include "comms/CommException.h"
+
 #include "core/Exception.h"
 
 namespace ovd {
@@ -13,6 +15,38 @@ TDevice::TDevice(QString name, std::unique_ptr<ICommTimer> responseTimer)
 TDevice::~TDevice()
 {
     FResponseTimer->OnTimer = nullptr;
+    if (FOverridingTimer)
+        FOverridingTimer->OnTimer = nullptr;
+}
+
+QString CommsCodeText(int code)
+{
+    QString s;
+    ECommCodedException::GetErrorText(code, QStringLiteral("Unknown Error"), s);
+    return s;
+}
+
+void TDevice::Release()
+{
+    if (--FRefCount <= 0)
+        delete this;
+}
+
+void TDevice::SetOverridingTimeout(std::unique_ptr<ICommTimer> timer, int overridingMs)
+{
+    FOverridingTimer = std::move(timer);
+    FOverridingMs = overridingMs;
+    FOverridingTimer->OnTimer = [this] { OverridingTimedOut(); };
+}
+
+void TDevice::OverridingTimedOut()
+{
+    const TSendingState was = FSendingState;
+    StopAll();
+    if (IsOpen())
+        FlushLine();
+    if (was != TSendingState::Idle && OnTimeout)
+        OnTimeout();
 }
 
 void TDevice::Send(const QByteArray& data, bool nineBit)
@@ -30,12 +64,16 @@ void TDevice::Send(const QByteArray& data, bool nineBit)
 void TDevice::StopAll()
 {
     FResponseTimer->Stop();
+    if (FOverridingTimer)
+        FOverridingTimer->Stop();
     FSendingState = TSendingState::Idle;
 }
 
 void TDevice::StartResponseTimer()
 {
     FResponseTimer->Start(FResponseTimeoutMs);
+    if (FOverridingTimer)
+        FOverridingTimer->Start(FOverridingMs + FResponseTimeoutMs);
 }
 
 void TDevice::OutputSent()

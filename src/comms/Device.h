@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace ovd {
 
@@ -27,6 +28,25 @@ public:
     int ResponseTimeout() const { return FResponseTimeoutMs; }
     void SetResponseTimeout(int ms) { FResponseTimeoutMs = ms; }
     TSendingState SendingState() const { return FSendingState; }
+
+    // Devices are shared: the link layer holds one reference, a listening comm server another.
+    // The last Release frees the device.
+    void AddRef() { ++FRefCount; }
+    void Release();
+    int RefCount() const { return FRefCount; }
+
+    // Set by the link layer: write one byte at a time with a pause after each.
+    void SetSendSlowly(bool slowly, int charDelayMs)
+    {
+        FSendSlowly = slowly;
+        FCharDelayMs = charDelayMs;
+    }
+    bool SendSlowly() const { return FSendSlowly; }
+    int CharDelay() const { return FCharDelayMs; }
+
+    // A back-stop that fires this long after the reply time-out should have; the line is then
+    // flushed as well.
+    void SetOverridingTimeout(std::unique_ptr<ICommTimer> timer, int overridingMs);
 
     // Writes one frame; NineBit marks the first byte for RCP addressing. The reply time-out
     // starts now and again when the last byte has left (OutputSent).
@@ -66,15 +86,62 @@ protected:
     virtual void OutputSent();
     virtual void ResponseTimedOut();
     void ReportClosed();
+    // Empties both directions of an open line.
+    virtual void FlushLine() {}
 
 private:
     void StartResponseTimer();
+    void OverridingTimedOut();
 
     QString FName;
     int FBaud = 0;
     int FResponseTimeoutMs = 0;
     TSendingState FSendingState = TSendingState::Idle;
     std::unique_ptr<ICommTimer> FResponseTimer;
+    std::unique_ptr<ICommTimer> FOverridingTimer;
+    int FOverridingMs = 0;
+    int FRefCount = 0;
+    bool FSendSlowly = false;
+    int FCharDelayMs = 0;
 };
+
+// The text of a comms code, as the devices report it.
+QString CommsCodeText(int code);
+
+// One reference to a shared device; the device goes with the last one.
+class TDeviceRef {
+public:
+    TDeviceRef() = default;
+    explicit TDeviceRef(TDevice* device) : FDevice(device)
+    {
+        if (FDevice)
+            FDevice->AddRef();
+    }
+    TDeviceRef(const TDeviceRef& other) : TDeviceRef(other.FDevice) {}
+    TDeviceRef(TDeviceRef&& other) noexcept : FDevice(std::exchange(other.FDevice, nullptr)) {}
+    TDeviceRef& operator=(TDeviceRef other) noexcept
+    {
+        std::swap(FDevice, other.FDevice);
+        return *this;
+    }
+    ~TDeviceRef()
+    {
+        if (FDevice)
+            FDevice->Release();
+    }
+
+    TDevice* get() const { return FDevice; }
+    TDevice* operator->() const { return FDevice; }
+    explicit operator bool() const { return FDevice != nullptr; }
+
+private:
+    TDevice* FDevice = nullptr;
+};
+
+template <class T, class... Args>
+TDeviceRef MakeDevice(Args&&... args)
+{
+    return TDeviceRef(new T(std::forward<Args>(args)...));
+}
 
 }  // namespace ovd
