@@ -266,6 +266,11 @@ void TXMLNode::WriteLines(int level, int indentSize, QString& text) const
         return;
     }
     text += head + QStringLiteral(">\r\n");
+    // Children that stood before the first text got no marker; writing them first keeps them there,
+    // where writing the text first would give them markers on reading back.
+    const auto elements = std::count_if(next, FChildren.end(), [](const TXMLNode* c) { return !c->IsAttribute(); });
+    for (auto unmarked = elements - FValue.count(kMarker); unmarked > 0; --unmarked)
+        nextElement()->WriteLines(level + 1, indentSize, text);
     qsizetype from = 0;
     for (qsizetype at = FValue.indexOf(kMarker); at >= 0; at = FValue.indexOf(kMarker, from)) {
         text += inner;

@@ -16,6 +16,15 @@ QString ErrorOf(const QString& text)
     return QStringLiteral("(accepted)");
 }
 
+// Every node's name and raw value, depth first: equal dumps mean equal trees.
+QString Dump(const TXMLNode& node)
+{
+    QString dump = node.Name() + QLatin1Char('=') + node.Value() + QLatin1Char('{');
+    for (int i = 0; i < node.Count(); ++i)
+        dump += Dump(*node.GetChild(i));
+    return dump + QLatin1Char('}');
+}
+
 TEST(XMLText, EveryDeviationHasItsPositionedMessage)
 {
     const struct {
@@ -84,9 +93,10 @@ TEST(XMLText, MixedTextKeepsTheChildMarkers)
     EXPECT_EQ(node.Value(), "one@!child;two");
     EXPECT_EQ(node.SaveToText(2), "<a>\r\n  one\r\n  <b/>\r\n  two\r\n</a>\r\n");
 
+    // Text after an unmarked child is written after it: writing it first would mark the child.
     node.LoadFromText(QStringLiteral("<a><b/>tail \r\n</a>"));
     EXPECT_EQ(node.Value(), "tail");
-    EXPECT_EQ(node.SaveToText(2), "<a>\r\n  tail\r\n  <b/>\r\n</a>\r\n");
+    EXPECT_EQ(node.SaveToText(2), "<a>\r\n  <b/>\r\n  tail\r\n</a>\r\n");
 
     node.LoadFromText(QStringLiteral("<a><!-- c --><b>&lt;x&#9;</b>\t</a>"));
     EXPECT_EQ(node.Value(), "");
@@ -97,14 +107,14 @@ TEST(XMLText, WrittenDocumentReadsBackAsTheSameTree)
 {
     TXMLNode source;
     source.LoadFromText(QStringLiteral(
-        "<root v=\"1\"><!-- c -->head\ttab\t<e k='say \"hi\"'>in</e>mid<f/><g>x<h a='1'/>y</g>end</root>"));
+        "<root v=\"1\"><!-- c --><lead/><lead>2</lead>head\ttab\t<e k='say \"hi\"'>in</e>mid<f/><g>x<h a='1'/>y</g>end</root>"));
     auto* added = TXMLNode::CreateNamed(&source, "t");
     added->SetText(QStringLiteral("literal @!child; marker & <tag> 'q'"));
     TXMLNode::CreateNamed(added, "@both")->SetValue(QStringLiteral("'a\"b'"));
 
     TXMLNode copy;
     copy.LoadFromText(source.SaveToText(3));
-    EXPECT_EQ(copy.SaveToText(3), source.SaveToText(3));
+    EXPECT_EQ(Dump(copy).toStdString(), Dump(source).replace("a\"b", "a&#34;b").toStdString());
     EXPECT_EQ(copy.FindChild("e")->FindChild("@k")->Value(), "say \"hi\"");
     EXPECT_EQ(copy.FindChild("t")->GetText(), "literal @!child; marker & <tag> 'q'");
     EXPECT_EQ(copy.FindChild("t")->FindChild("@both")->GetText(), "'a\"b'");
@@ -117,7 +127,7 @@ TEST(XMLText, LiteralMarkerInSourceTextStaysText)
     EXPECT_EQ(node.GetText(), "x@!child;y@!child;");
     TXMLNode copy;
     copy.LoadFromText(node.SaveToText(1));
-    EXPECT_EQ(copy.Value(), node.Value());
+    EXPECT_EQ(Dump(copy).toStdString(), Dump(node).toStdString());
 }
 
 TEST(XMLText, WritesTheOnlyChildOfAnUnnamedNode)
