@@ -1,5 +1,7 @@
 #include "mib/XMLNode.h"
 
+#include "mib/QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 namespace ovd {

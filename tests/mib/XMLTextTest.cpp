@@ -1,5 +1,7 @@
 #include "mib/XMLNode.h"
 
+#include "mib/QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 namespace ovd {
@@ -114,7 +116,7 @@ TEST(XMLText, WrittenDocumentReadsBackAsTheSameTree)
 
     TXMLNode copy;
     copy.LoadFromText(source.SaveToText(3));
-    EXPECT_EQ(Dump(copy).toStdString(), Dump(source).replace("a\"b", "a&#34;b").toStdString());
+    EXPECT_EQ(Dump(copy), Dump(source).replace("a\"b", "a&#34;b"));
     EXPECT_EQ(copy.FindChild("e")->FindChild("@k")->Value(), "say \"hi\"");
     EXPECT_EQ(copy.FindChild("t")->GetText(), "literal @!child; marker & <tag> 'q'");
     EXPECT_EQ(copy.FindChild("t")->FindChild("@both")->GetText(), "'a\"b'");
@@ -127,7 +129,7 @@ TEST(XMLText, LiteralMarkerInSourceTextStaysText)
     EXPECT_EQ(node.GetText(), "x@!child;y@!child;");
     TXMLNode copy;
     copy.LoadFromText(node.SaveToText(1));
-    EXPECT_EQ(Dump(copy).toStdString(), Dump(node).toStdString());
+    EXPECT_EQ(Dump(copy), Dump(node));
 }
 
 TEST(XMLText, WritesTheOnlyChildOfAnUnnamedNode)
