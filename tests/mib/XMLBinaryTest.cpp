@@ -1,21 +1,14 @@
 #include "core/EncryptedWriter.h"
 #include "mib/XMLParser.h"
 
-#include <QBuffer>
 #include "mib/QStringPrinter.h"
+#include "mib/XMLDump.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace ovd {
 namespace {
-
-std::string Dump(const TXMLNode& node)
-{
-    std::string dump = (node.Name() + QLatin1Char('=') + node.Value()).toStdString() + "{";
-    for (int i = 0; i < node.Count(); ++i)
-        dump += Dump(*node.GetChild(i));
-    return dump + "}";
-}
 
 QByteArray Save(const TXMLParser& parser)
 {

@@ -1,6 +1,7 @@
 #include "mib/XMLNode.h"
 
 #include "mib/QStringPrinter.h"
+#include "mib/XMLDump.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@ QString ErrorOf(const QString& text)
         return e.Message();
     }
     return QStringLiteral("(accepted)");
-}
-
-// Every node's name and raw value, depth first: equal dumps mean equal trees.
-QString Dump(const TXMLNode& node)
-{
-    QString dump = node.Name() + QLatin1Char('=') + node.Value() + QLatin1Char('{');
-    for (int i = 0; i < node.Count(); ++i)
-        dump += Dump(*node.GetChild(i));
-    return dump + QLatin1Char('}');
 }
 
 TEST(XMLText, EveryDeviationHasItsPositionedMessage)
