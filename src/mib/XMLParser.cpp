@@ -128,7 +128,7 @@ void TXMLParser::LoadFromBinStream(QIODevice& stream)
             level = nodeLevel;
         }
     } catch (const EStreamError& e) {
-        throw EXMLIOError(e.Message());
+        throw EXMLIOError(e.Text());
     }
 }
 

@@ -1,14 +1,16 @@
 #include "core/EncryptedWriter.h"
 #include "mib/XMLParser.h"
 
-#include "mib/QStringPrinter.h"
-#include "mib/XMLDump.h"
+#include "mib/XMLTestHelpers.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace ovd {
 namespace {
+
+using test::Dump;
+using test::Raised;
 
 QByteArray Save(const TXMLParser& parser)
 {
@@ -26,15 +28,10 @@ void Load(TXMLParser& parser, QByteArray bytes)
     parser.LoadFromBinStream(buffer);
 }
 
-QString LoadError(const QByteArray& bytes)
+std::string LoadError(const QByteArray& bytes)
 {
     TXMLParser parser;
-    try {
-        Load(parser, bytes);
-    } catch (const EXMLIOError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(loaded)");
+    return test::XMLErrorOf([&] { Load(parser, bytes); });
 }
 
 struct TRecord {
@@ -119,13 +116,8 @@ TEST(XMLBinary, DepthAndTableLimits)
     EXPECT_EQ(wideCopy.Count(), 32767);
     EXPECT_EQ(wideCopy.GetChild(32766)->Value(), "v32766");
     TXMLNode::CreateNamed(&wide, "one-more")->SetValue("v0");
-    try {
-        Save(wide);
-        FAIL();
-    } catch (const EXMLIOError& e) {
-        EXPECT_EQ(e.Message(), "Cannot save XML in Binary format: Dictionary is too big: 65537 "
-                               "(Change TStrId type and XMLVersion const in XMLParser unit).");
-    }
+    EXPECT_EQ(test::XMLErrorOf([&] { Save(wide); }), "Cannot save XML in Binary format: Dictionary is too big: 65537 "
+                                                      "(Change TStrId type and XMLVersion const in XMLParser unit).");
 }
 
 TEST(XMLBinary, MalformedFilesAreRefused)
@@ -150,7 +142,7 @@ TEST(XMLBinary, MalformedFilesAreRefused)
         {"empty", QByteArray(), "Stream read error"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LoadError(c.bytes), QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(LoadError(c.bytes), Raised(c.message)) << c.name;
 
     QByteArray huge = MakeFile("XML v1.03", {}, {});
     huge[11] = 4;  // the string count as a 32-bit integer, far beyond the table's limit

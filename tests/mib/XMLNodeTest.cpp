@@ -1,11 +1,14 @@
 #include "mib/XMLNode.h"
 
-#include "mib/QStringPrinter.h"
+#include "mib/XMLTestHelpers.h"
+
 
 #include <gtest/gtest.h>
 
 namespace ovd {
 namespace {
+
+using test::Raised;
 
 QString TextOf(const QString& value)
 {
@@ -15,14 +18,9 @@ QString TextOf(const QString& value)
     return node.GetText();
 }
 
-QString DecodeError(const QString& value)
+std::string DecodeError(const QString& value)
 {
-    try {
-        TextOf(value);
-    } catch (const EXMLIOError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(decoded)");
+    return test::XMLErrorOf([&] { TextOf(value); });
 }
 
 TEST(XMLNode, DecodesNamedAndNumericReferences)
@@ -32,9 +30,9 @@ TEST(XMLNode, DecodesNamedAndNumericReferences)
     EXPECT_EQ(TextOf("&#321;"), "A");  // only the low 8 bits count
     EXPECT_EQ(TextOf("&#128;"), QString(QChar(0x20AC)));  // the 8-bit code page's character
     EXPECT_EQ(TextOf("plain"), "plain");
-    EXPECT_EQ(DecodeError("x&quot;"), "XML Node: n.  Only numberd character entities are supported (like '&#123;'): x&quot;");
-    EXPECT_EQ(DecodeError("&#x41;"), "XML Node: n.  Numberd character entity. Numeric value expected (like '&#123;'): &#x41;");
-    EXPECT_EQ(DecodeError("&lt"), "XML Node: n.  Character entity termination symbol ';' not found: &lt");
+    EXPECT_EQ(DecodeError("x&quot;"), Raised("XML Node: n.  Only numberd character entities are supported (like '&#123;'): x&quot;"));
+    EXPECT_EQ(DecodeError("&#x41;"), Raised("XML Node: n.  Numberd character entity. Numeric value expected (like '&#123;'): &#x41;"));
+    EXPECT_EQ(DecodeError("&lt"), Raised("XML Node: n.  Character entity termination symbol ';' not found: &lt"));
 }
 
 TEST(XMLNode, EncodesWhatTheReaderWouldMisread)
@@ -67,12 +65,7 @@ TEST(XMLNode, IntegerValues)
     node.SetValue("-42");
     EXPECT_EQ(node.GetValueAsInteger(), -42);
     node.SetValue("4x");
-    try {
-        node.GetValueAsInteger();
-        FAIL();
-    } catch (const EXMLIOError& e) {
-        EXPECT_EQ(e.Message(), "XML Node: n.  Integer value expected: 4x");
-    }
+    EXPECT_EQ(test::XMLErrorOf([&] { node.GetValueAsInteger(); }), "XML Node: n.  Integer value expected: 4x.");
 }
 
 TEST(XMLNode, ChildrenAreOwnedAndDetachOnDestruction)

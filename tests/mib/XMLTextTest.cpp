@@ -1,22 +1,19 @@
 #include "mib/XMLNode.h"
 
-#include "mib/QStringPrinter.h"
-#include "mib/XMLDump.h"
+#include "mib/XMLTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 namespace ovd {
 namespace {
 
-QString ErrorOf(const QString& text)
+using test::Dump;
+using test::Raised;
+
+std::string ErrorOf(const QString& text)
 {
     TXMLNode node;
-    try {
-        node.LoadFromText(text);
-    } catch (const EXMLIOError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(accepted)");
+    return test::XMLErrorOf([&] { node.LoadFromText(text); });
 }
 
 TEST(XMLText, EveryDeviationHasItsPositionedMessage)
@@ -55,12 +52,12 @@ TEST(XMLText, EveryDeviationHasItsPositionedMessage)
         {"<a></a x>", "Unexpected character 'x' at 7. Expecting '>'."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ErrorOf(QString::fromUtf8(c.text)), QString::fromUtf8(c.message)) << c.text;
+        EXPECT_EQ(ErrorOf(QString::fromUtf8(c.text)), Raised(c.message)) << c.text;
 }
 
 TEST(XMLText, RefusesNestingDeeperThanTheLimit)
 {
-    EXPECT_TRUE(ErrorOf(QStringLiteral("<a>").repeated(5000)).startsWith("Elements nested deeper than 4096 levels"));
+    EXPECT_EQ(ErrorOf(QStringLiteral("<a>").repeated(5000)), "Elements nested deeper than 4096 levels at 12291.");
 }
 
 TEST(XMLText, AttributesComeFirstInEitherQuote)
@@ -108,7 +105,7 @@ TEST(XMLText, WrittenDocumentReadsBackAsTheSameTree)
 
     TXMLNode copy;
     copy.LoadFromText(source.SaveToText(3));
-    EXPECT_EQ(Dump(copy), Dump(source).replace("a\"b", "a&#34;b"));
+    EXPECT_EQ(Dump(copy), QString::fromStdString(Dump(source)).replace("a\"b", "a&#34;b").toStdString());
     EXPECT_EQ(copy.FindChild("e")->FindChild("@k")->Value(), "say \"hi\"");
     EXPECT_EQ(copy.FindChild("t")->GetText(), "literal @!child; marker & <tag> 'q'");
     EXPECT_EQ(copy.FindChild("t")->FindChild("@both")->GetText(), "'a\"b'");
