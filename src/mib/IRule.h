@@ -6,6 +6,7 @@
 #include "mib/ValidationWarning.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,7 @@ public:
     void AddRule(TIRule* rule) override { FRules.push_back(rule); }
     int GetRuleCount() const { return static_cast<int>(FRules.size()); }
     TIRule* GetRule(int index) const { return FRules.at(static_cast<size_t>(index)); }
+    bool HasRule(const TIRule* rule) const { return std::find(FRules.begin(), FRules.end(), rule) != FRules.end(); }
 
     void ActivateWarning(TValidationWarning& /*warning*/) override {}
     void DeactivateWarning(TValidationWarning& /*warning*/) override {}
