@@ -1,6 +1,8 @@
 // Ovidane: supervision of remote DC power systems.
 
+#include "core/AppConfig.h"
 #include "core/CommandLine.h"
+#include "core/Exception.h"
 #include "core/FaultReporter.h"
 #include "core/Format.h"
 
@@ -14,17 +16,23 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));
     ovd::LoadFormatSettingsFromSystem();
 
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    try {
+        ovd::GetAppConfig();
+    } catch (const ovd::Exception& e) {
+        err << e.Text() << '\n';
+        return ovd::kConfigFailureExitCode;
+    }
+
     // With a fresh linker map beside the executable, this writes the symbol map.
     if (ovd::GetCommandLineValue(QStringLiteral("GenerateBim")).compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0) {
         ovd::GetCurrentStackDump();
         return 0;
     }
 
-    QTextStream out(stdout);
     out << "Ovidane " << OVD_VERSION_TEXT << '\n';
-    const QStringList parameters = ovd::GetCommandLineParameters();
-    if (parameters.isEmpty())
-        out << "No switches given.\n";
+    out << "Data directory: " << ovd::GetAppConfig().GetDataPath() << '\n';
     for (const char* name : {"Path", "cfg", "NoGuardian", "Restart", "extractbin", "GenerateBim"}) {
         const QString n = QString::fromLatin1(name);
         if (ovd::HasCommandLineSwitch(n))

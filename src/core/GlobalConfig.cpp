@@ -3,6 +3,7 @@
 #include "core/CommandLine.h"
 #include "core/ConfigSections.h"
 #include "core/Exception.h"
+#include "core/FaultReporter.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
 
@@ -91,6 +92,8 @@ TGlobalConfig::TGlobalConfig()
       FIniFile(FDataPath + GetConfigFileName())
 {
     FIniFile.WriteString(kFileLocationsSection, kExePathKey, FInstalledDirectory);
+    // Fault reports from now on go to the data directory, beside the working configuration.
+    SetFaultFileName(FDataPath + QFileInfo(FaultFileName()).fileName());
     FTcpSimultaneousConnectionLimit =
         FIniFile.ReadInteger(kCommsSection, kTcpConnectionLimitKey, kDefaultTcpConnectionLimit);
     WriteCommsDefaults();

@@ -1,8 +1,11 @@
 #include "TempConfigDir.h"
 
 #include "core/AppIniFile.h"
+#include "core/FaultReporter.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace ovd {
 namespace {
@@ -47,6 +50,7 @@ TEST_F(GlobalConfigTest, CreateSwitchSetsUpAFreshInstallation)
     EXPECT_EQ(file.ReadString("FileLocations", "ExePath", ""), installed);
     EXPECT_EQ(GetAppConfig().GetDataPath(), installed);
     EXPECT_EQ(GetAppConfig().GetInstalledDirectory(), installed);
+    EXPECT_EQ(FaultFileName(), installed + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".RIP");
     EXPECT_EQ(QFile::permissions(InstalledFile()) & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
 
     const std::pair<const char*, const char*> written[] = {

@@ -3,6 +3,7 @@
 // configuration at it, and everything is reset afterwards, so no test touches real files.
 
 #include "core/AppConfig.h"
+#include "core/FaultReporter.h"
 #include "core/CommandLine.h"
 #include "core/Exception.h"
 
@@ -24,6 +25,7 @@ protected:
     void TearDown() override
     {
         ResetAppConfig();
+        ResetFaultReporter();
         SetCommandLineParameters({});
     }
 

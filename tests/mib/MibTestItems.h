@@ -4,6 +4,7 @@
 #include "mib/MibEnumeratedType.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
+#include "mib/MibSpec.h"
 
 #include <memory>
 
@@ -71,5 +72,55 @@ inline TByteString Bytes(std::initializer_list<int> values)
         b.AppendByte(static_cast<std::uint8_t>(v));
     return b;
 }
+
+// Fills a specification in code, as an interface file would: types first, then the items that
+// name them.
+class TMibSpecBuilder {
+public:
+    explicit TMibSpecBuilder(TIMibSpec& spec) : FSpec(spec) {}
+
+    TMibSpecBuilder& Type(std::unique_ptr<TMibType> type)
+    {
+        FSpec.AddType(std::move(type));
+        return *this;
+    }
+    TMibSpecBuilder& Branch(const QString& name, const QString& objectId)
+    {
+        FSpec.AddComponent(std::make_unique<TMibBranchSpec>(name, objectId));
+        return *this;
+    }
+    TMibSpecBuilder& Item(const QString& name, const QString& objectId, const QString& typeName, int dataId = 0,
+                          int position = 0)
+    {
+        auto item = TMibObjectSpec::Create(name, objectId);
+        Place(*item, typeName, dataId, position);
+        FSpec.AddComponent(std::move(item));
+        return *this;
+    }
+    TMibSpecBuilder& Column(const QString& name, const QString& objectId, const QString& typeName, int dataId = 0)
+    {
+        auto column = TMibTableColumnSpec::Create(name, nullptr, objectId);
+        Place(*column, typeName, dataId, 0);
+        FSpec.AddColumn(std::move(column));
+        return *this;
+    }
+    TMibSpecBuilder& Version(int major, int minor = 0)
+    {
+        FSpec.MajorVersion = major;
+        FSpec.MinorVersion = minor;
+        return *this;
+    }
+
+private:
+    void Place(TMibObjectSpec& item, const QString& typeName, int dataId, int position)
+    {
+        item.TypeName = typeName;
+        item.ResolveType([this](const QString& n) { return FSpec.FindMibType(n); });
+        item.DataId = dataId;
+        item.Position = position;
+    }
+
+    TIMibSpec& FSpec;
+};
 
 }  // namespace ovd::test

@@ -1,0 +1,109 @@
+#pragma once
+// The list that carries MIB objects through the program: poll requests, replies, pages, elements
+// and database items. One object is often wanted by several holders, so adding an object the list
+// holds already only counts one more reference, and the find-or-create operations hand out the one
+// shared instance of an item or cell. The list itself is shared through TMibObjectListRef.
+//
+// The list never owns its objects, except that FreeMibObject and ClearAndFreeObjects free them:
+// objects made by the find-or-create operations are freed that way by their last holder.
+
+#include "mib/MibObject.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ovd {
+
+class TIMibSpec;
+class TReader;
+class TWriter;
+
+struct TMOContainer {
+    TMibObject* MibObject = nullptr;
+    int RefCount = 1;
+};
+
+class TMibObjectList {
+public:
+    // Saved raw values are never longer; a longer saved entry is skipped.
+    static constexpr int kMaxRawValueSize = 512;
+
+    TMibObjectList();
+    // The objects survive.
+    ~TMibObjectList();
+    TMibObjectList(const TMibObjectList&) = delete;
+    TMibObjectList& operator=(const TMibObjectList&) = delete;
+
+    int Count() const { return static_cast<int>(FByName.size()); }
+    // Positions follow the component names, ignoring case; entries of one component stand in
+    // reverse order of addition.
+    TMibObject* GetMibObject(int index) const;
+    const TMOContainer& GetContainer(int index) const;
+
+    // The first position of componentName's entries.
+    bool FindComponent(const QString& componentName, int& index) const;
+    // The position of the entry of componentName (its own spelling) with that instance name, or -1.
+    int IndexOfObjectId(const QString& componentName, const QString& objectId) const;
+    // The same, as a position among the data-id entries.
+    int IndexOfDataId(int dataId, const QString& objectId) const;
+    TMibObject* GetDataIdObject(int index) const;
+    bool FindMibObject(const TMibObject& mibObject, int& index) const;
+
+    // Unless allowDuplicate, an object held already (same component and instance name) only counts
+    // one more reference.
+    void Add(TMibObject* mibObject, bool allowDuplicate = false);
+    void AddList(const TMibObjectList& list, bool allowDuplicate = false);
+    // Drops one reference; true when the last one went and the entry with it.
+    bool Release(const TMibObject* mibObject);
+    bool Remove(const TMibObject* mibObject) { return Release(mibObject); }
+    // Release, and free the object when its last reference went; mibObject becomes empty.
+    void FreeMibObject(TMibObject*& mibObject);
+
+    // The held object of the item (or cell), one more reference counted; made by the class's
+    // constructor and added when not held. The name must be an item (column) of mibSpec:
+    // EMibSpecError otherwise.
+    TMibObject* FindOrCreate(const TMibObjectClass& mibObjectClass, const QString& name, const TIMibSpec& mibSpec);
+    TMibObject* FindOrCreateForSpec(const TMibObjectClass& mibObjectClass, TMibObjectSpec& spec);
+    TMibObject* FindOrCreateCell(const TMibObjectClass& mibObjectClass, const QString& columnName,
+                                 const QList<int>& indices, const TIMibSpec& mibSpec);
+    TMibObject* FindOrCreateCellForSpec(const TMibObjectClass& mibObjectClass, TMibObjectSpec& columnSpec,
+                                        const QList<int>& indices);
+
+    // Forgets every entry; the objects survive.
+    void Clear();
+    void ClearAndFreeObjects();
+
+    // The raw values of the objects, as the polled-value cache keeps them.
+    void SaveToWriter(TWriter& writer) const;
+    void WriteEntries(TWriter& writer) const;
+    // Copies the saved list that reader stands at, then appends this list's entries.
+    void SaveMergedToWriter(TReader& reader, TWriter& writer) const;
+    // Gives the saved values to the objects of this list (reader at the list's begin marker);
+    // objects that received none go to missingList when one is given. Entries for objects the list
+    // no longer holds are skipped.
+    void LoadFromReader(TReader& reader, TMibObjectList* missingList = nullptr);
+
+private:
+    struct TNameEntry {
+        QString Key;
+        std::unique_ptr<TMOContainer> Container;
+    };
+    struct TDataIdEntry {
+        QString Key;
+        TMibObject* MibObject;
+    };
+
+    TMibObject* FindOrCreateInstance(const TMibObjectSpec& spec, const QString& instanceName,
+                                     const std::function<std::unique_ptr<TMibObject>()>& create);
+    void AddEntry(TMibObject* mibObject);
+
+    std::vector<TNameEntry> FByName;
+    std::vector<TDataIdEntry> FByDataId;
+};
+
+using TMibObjectListRef = std::shared_ptr<TMibObjectList>;
+
+}  // namespace ovd

@@ -1,0 +1,326 @@
+#include "MibTestItems.h"
+
+#include "core/Filer.h"
+#include "core/Reader.h"
+#include "core/Writer.h"
+#include "mib/MibObjectList.h"
+
+#include <gtest/gtest.h>
+
+namespace ovd {
+namespace {
+
+using test::Primitive;
+using test::TMibSpecBuilder;
+
+const QString kPrefix = QStringLiteral("1.3.6.1.4.1.32473.2.");
+
+// Counts the objects freed, to see who frees them.
+class TCountedObject : public TMibObject {
+public:
+    using TMibObject::TMibObject;
+    ~TCountedObject() override { ++Destroyed; }
+    static inline int Destroyed = 0;
+};
+
+class MibObjectListTest : public ::testing::Test {
+protected:
+    MibObjectListTest()
+    {
+        TMibSpecBuilder(FSpec)
+            .Type(Primitive(TSysType::stInteger, 4, true, "Int"))
+            .Type(Primitive(TSysType::stString, 10, true, "Text"))
+            .Item("c-Alpha", kPrefix + "1.1", "Int", 9)
+            .Item("c-beta", kPrefix + "1.2", "Int", 10)
+            .Item("c-Gamma", kPrefix + "1.3", "Text", 11)
+            .Column("c-Cell", kPrefix + "5.1.2", "Int", 20);
+        TCountedObject::Destroyed = 0;
+    }
+
+    ~MibObjectListTest() override { FObjects.clear(); }
+
+    // An object that the test owns.
+    TMibObject* Make(const QString& name, std::optional<int> value = std::nullopt)
+    {
+        FObjects.push_back(FSpec.CreateMibObject(name));
+        if (value)
+            FObjects.back()->SetIntegerValue(*value);
+        return FObjects.back().get();
+    }
+
+    static QStringList InstanceNames(const TMibObjectList& list)
+    {
+        QStringList names;
+        for (int i = 0; i < list.Count(); ++i)
+            names.append(list.GetMibObject(i)->GetInstanceName().mid(kPrefix.size()));
+        return names;
+    }
+
+    static QByteArray Saved(const TMibObjectList& list)
+    {
+        QByteArray bytes;
+        TWriter writer(bytes);
+        list.SaveToWriter(writer);
+        return bytes;
+    }
+
+    // The reader placed behind the list's identifier, where loading starts.
+    static void Load(TMibObjectList& list, const QByteArray& bytes, TMibObjectList* missing = nullptr)
+    {
+        TReader reader(bytes);
+        ASSERT_EQ(reader.ReadIdent(), "TMibObjectList");
+        list.LoadFromReader(reader, missing);
+    }
+
+    TMibSpec FSpec;
+    std::vector<std::unique_ptr<TMibObject>> FObjects;
+};
+
+TEST_F(MibObjectListTest, AddingAnObjectAgainCountsAReference)
+{
+    TMibObjectList list;
+    TMibObject* alpha = Make("c-Alpha");
+    list.Add(alpha);
+    list.Add(alpha);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetContainer(0).RefCount, 2);
+    EXPECT_FALSE(list.Release(alpha));
+    EXPECT_TRUE(list.Release(alpha));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_FALSE(list.Release(alpha));
+    EXPECT_EQ(list.IndexOfDataId(9, alpha->GetInstanceName()), -1);
+
+    // Another object of the same item and instance counts as the one held.
+    TMibObject* twin = Make("c-Alpha");
+    list.Add(alpha);
+    list.Add(twin);
+    EXPECT_EQ(list.Count(), 1);
+
+    list.Add(twin, true);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetMibObject(0), twin);
+    EXPECT_EQ(list.GetDataIdObject(0), twin);
+}
+
+TEST_F(MibObjectListTest, ReleasingADuplicateDropsItsOwnDataIdEntry)
+{
+    TMibObjectList list;
+    TMibObject* first = Make("c-Alpha");
+    TMibObject* second = Make("c-Alpha");
+    list.Add(first);
+    list.Add(second, true);
+    // The name index finds the newest entry first: releasing the twin removes second's entry.
+    EXPECT_TRUE(list.Release(first));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetMibObject(0), first);
+    EXPECT_EQ(list.GetDataIdObject(0), first);
+}
+
+TEST_F(MibObjectListTest, OrdersByNameAndByDataIdText)
+{
+    TMibObjectList list;
+    TMibObject* gamma = Make("c-Gamma");
+    TMibObject* alpha = Make("c-Alpha");
+    TMibObject* beta = Make("c-beta");
+    for (TMibObject* o : {gamma, beta, alpha})
+        list.Add(o);
+    EXPECT_EQ(InstanceNames(list), QStringList({"1.1.0", "1.2.0", "1.3.0"}));
+    // Data ids sort as texts: "10", "11", "9".
+    EXPECT_EQ(list.IndexOfDataId(10, beta->GetInstanceName()), 0);
+    EXPECT_EQ(list.IndexOfDataId(11, gamma->GetInstanceName()), 1);
+    EXPECT_EQ(list.IndexOfDataId(9, alpha->GetInstanceName()), 2);
+    EXPECT_EQ(list.IndexOfDataId(9, beta->GetInstanceName()), -1);
+
+    int index = -1;
+    EXPECT_TRUE(list.FindComponent("C-BETA", index));
+    EXPECT_EQ(index, 1);
+    EXPECT_FALSE(list.FindComponent("c-Delta", index));
+    EXPECT_EQ(list.IndexOfObjectId("c-beta", beta->GetInstanceName()), 1);
+    EXPECT_EQ(list.IndexOfObjectId("c-beta", alpha->GetInstanceName()), -1);
+    EXPECT_TRUE(list.FindMibObject(*gamma, index));
+    EXPECT_EQ(index, 2);
+}
+
+TEST_F(MibObjectListTest, CellsOfOneColumnStandNewestFirst)
+{
+    TMibObjectList list;
+    for (int row : {1, 2, 3})
+        list.FindOrCreateCell(MibObjectClassOf<TMibObject>(), "c-cell", {row}, FSpec);
+    EXPECT_EQ(InstanceNames(list), QStringList({"5.1.2.3", "5.1.2.2", "5.1.2.1"}));
+    EXPECT_EQ(list.IndexOfObjectId("c-Cell", kPrefix + "5.1.2.1"), 2);
+    list.ClearAndFreeObjects();
+}
+
+TEST_F(MibObjectListTest, FindOrCreateSharesOneObjectUntilItsLastHolderFreesIt)
+{
+    TMibObjectList list;
+    const TMibObjectClass& counted = MibObjectClassOf<TCountedObject>();
+    TMibObject* page = list.FindOrCreate(counted, "C-ALPHA", FSpec);
+    TMibObject* element = list.FindOrCreate(counted, "c-Alpha", FSpec);
+    ASSERT_EQ(page, element);
+    EXPECT_NE(dynamic_cast<TCountedObject*>(page), nullptr);
+    EXPECT_EQ(list.GetContainer(0).RefCount, 2);
+
+    list.FreeMibObject(page);
+    EXPECT_EQ(page, nullptr);
+    EXPECT_EQ(TCountedObject::Destroyed, 0);
+    list.FreeMibObject(element);
+    EXPECT_EQ(element, nullptr);
+    EXPECT_EQ(TCountedObject::Destroyed, 1);
+    EXPECT_EQ(list.Count(), 0);
+
+    TMibObject* cell = list.FindOrCreateCell(counted, "c-Cell", {4, 2}, FSpec);
+    EXPECT_EQ(cell->GetInstanceName(), kPrefix + "5.1.2.4.2");
+    list.FindOrCreate(counted, "c-Gamma", FSpec);
+    list.ClearAndFreeObjects();
+    EXPECT_EQ(TCountedObject::Destroyed, 3);
+
+    EXPECT_THROW(list.FindOrCreate(counted, "c-Nothing", FSpec), EMibSpecError);
+    EXPECT_THROW(list.FindOrCreateCell(counted, "c-Alpha", {1}, FSpec), EMibSpecError);
+}
+
+TEST_F(MibObjectListTest, SharedListOutlivesItsFirstHolderAndLeavesObjectsAlive)
+{
+    TMibObject* alpha = Make("c-Alpha", 5);
+    TMibObjectListRef request = std::make_shared<TMibObjectList>();
+    request->Add(alpha);
+    TMibObjectListRef reply = request;
+    request.reset();
+    EXPECT_EQ(reply->GetMibObject(0), alpha);
+    reply.reset();
+    EXPECT_EQ(alpha->GetIntegerValue(), 5);
+}
+
+TEST_F(MibObjectListTest, SavedEntriesNameTheirComponentOnlyWhenItChanges)
+{
+    TMibObjectList list;
+    TMibObject* rows[2] = {list.FindOrCreateCell(MibObjectClassOf<TMibObject>(), "c-Cell", {1}, FSpec),
+                           list.FindOrCreateCell(MibObjectClassOf<TMibObject>(), "c-Cell", {2}, FSpec)};
+    rows[0]->SetIntegerValue(0x01020304);
+    TReader reader(Saved(list));
+    EXPECT_EQ(reader.ReadIdent(), "TMibObjectList");
+    reader.ReadListBegin();
+    EXPECT_FALSE(reader.ReadBoolean());
+    EXPECT_EQ(reader.ReadString(), "c-Cell");
+    EXPECT_EQ(reader.ReadString(), "5.1.2.2");
+    // Unset: no value bytes.
+    EXPECT_EQ(reader.ReadInteger(), 0);
+    EXPECT_TRUE(reader.ReadBoolean());
+    EXPECT_EQ(reader.ReadString(), "5.1.2.1");
+    EXPECT_EQ(reader.ReadInteger(), 4);
+    EXPECT_EQ(reader.ReadBytes(4), QByteArray("\x04\x03\x02\x01", 4));
+    EXPECT_TRUE(reader.EndOfList());
+    list.ClearAndFreeObjects();
+}
+
+TEST_F(MibObjectListTest, LoadingMatchesByPositionThenByNameAndReportsTheMissing)
+{
+    TMibObjectList saved;
+    saved.Add(Make("c-Alpha", 11));
+    saved.Add(Make("c-beta", 22));
+    TMibObject* text = Make("c-Gamma");
+    text->SetStringValue("volts");
+    saved.Add(text);
+    const QByteArray bytes = Saved(saved);
+
+    // Gained c-Cell, which stands where c-beta stood; lost c-beta.
+    TMibObjectList current;
+    TMibObject* alpha = Make("c-Alpha");
+    TMibObject* gamma = Make("c-Gamma");
+    TMibObject* cell = current.FindOrCreateCell(MibObjectClassOf<TMibObject>(), "c-Cell", {1}, FSpec);
+    current.Add(alpha);
+    current.Add(gamma);
+    TMibObjectList missing;
+    Load(current, bytes, &missing);
+    EXPECT_EQ(alpha->GetIntegerValue(), 11);
+    EXPECT_EQ(gamma->GetStringValue(), "volts");
+    ASSERT_EQ(missing.Count(), 1);
+    EXPECT_EQ(missing.GetMibObject(0), cell);
+
+    // The same list unchanged loads every entry in place.
+    TMibObjectList same;
+    TMibObject* values[3] = {Make("c-Alpha"), Make("c-beta"), Make("c-Gamma")};
+    for (TMibObject* o : values)
+        same.Add(o);
+    missing.Clear();
+    Load(same, bytes, &missing);
+    EXPECT_EQ(values[1]->GetIntegerValue(), 22);
+    EXPECT_EQ(missing.Count(), 0);
+    current.FreeMibObject(cell);
+}
+
+TEST_F(MibObjectListTest, AnObjectSavedUnsetLoadsUnset)
+{
+    TMibObjectList list;
+    TMibObject* alpha = Make("c-Alpha");
+    list.Add(alpha);
+    const QByteArray bytes = Saved(list);
+    alpha->SetIntegerValue(7);
+    Load(list, bytes);
+    EXPECT_FALSE(alpha->GetValueIsSet());
+}
+
+TEST_F(MibObjectListTest, AnOversizedEntryIsSkippedAndANegativeSizeRefused)
+{
+    auto stream = [](int oversize) {
+        QByteArray bytes;
+        TWriter writer(bytes);
+        writer.WriteIdent("TMibObjectList");
+        writer.WriteListBegin();
+        writer.WriteBoolean(false);
+        writer.WriteString("c-Alpha");
+        writer.WriteString("1.1.0");
+        writer.WriteInteger(oversize);
+        writer.Write(QByteArray(std::max(oversize, 0), 'x'));
+        writer.WriteBoolean(false);
+        writer.WriteString("c-beta");
+        writer.WriteString("1.2.0");
+        writer.WriteInteger(4);
+        writer.Write(QByteArray("\x2a\0\0\0", 4));
+        writer.WriteListEnd();
+        return bytes;
+    };
+    TMibObjectList list;
+    TMibObject* alpha = Make("c-Alpha", 3);
+    TMibObject* beta = Make("c-beta");
+    list.Add(alpha);
+    list.Add(beta);
+    TMibObjectList missing;
+    Load(list, stream(TMibObjectList::kMaxRawValueSize + 1), &missing);
+    EXPECT_EQ(alpha->GetIntegerValue(), 3);
+    EXPECT_EQ(beta->GetIntegerValue(), 42);
+    EXPECT_EQ(missing.Count(), 1);
+
+    EXPECT_THROW(Load(list, stream(-1)), EReadError);
+}
+
+TEST_F(MibObjectListTest, AMergedSaveKeepsTheOldEntriesAndAddsTheNew)
+{
+    TMibObjectList old;
+    old.Add(Make("c-Alpha", 1));
+    old.Add(Make("c-beta", 2));
+    TMibObjectList added;
+    added.Add(Make("c-Gamma"));
+    added.GetMibObject(0)->SetStringValue("new");
+
+    QByteArray merged;
+    {
+        TReader reader(Saved(old));
+        reader.ReadIdent();
+        TWriter writer(merged);
+        added.SaveMergedToWriter(reader, writer);
+    }
+    TMibObjectList all;
+    TMibObject* values[3] = {Make("c-Alpha"), Make("c-beta"), Make("c-Gamma")};
+    for (TMibObject* o : values)
+        all.Add(o);
+    TMibObjectList missing;
+    Load(all, merged, &missing);
+    EXPECT_EQ(values[0]->GetIntegerValue(), 1);
+    EXPECT_EQ(values[1]->GetIntegerValue(), 2);
+    EXPECT_EQ(values[2]->GetStringValue(), "new");
+    EXPECT_EQ(missing.Count(), 0);
+}
+
+}  // namespace
+}  // namespace ovd
