@@ -1,0 +1,75 @@
+#include "comms/Device.h"
+
+#include "core/Exception.h"
+
+namespace ovd {
+
+TDevice::TDevice(QString name, std::unique_ptr<ICommTimer> responseTimer)
+    : FName(std::move(name)), FResponseTimer(std::move(responseTimer))
+{
+    FResponseTimer->OnTimer = [this] { ResponseTimedOut(); };
+}
+
+TDevice::~TDevice()
+{
+    FResponseTimer->OnTimer = nullptr;
+}
+
+void TDevice::Send(const QByteArray& data, bool nineBit)
+{
+    try {
+        WriteFrame(data, nineBit);
+    } catch (const Exception& e) {
+        PortFailed(e.Text());
+        return;
+    }
+    FSendingState = TSendingState::Sending;
+    StartResponseTimer();
+}
+
+void TDevice::StopAll()
+{
+    FResponseTimer->Stop();
+    FSendingState = TSendingState::Idle;
+}
+
+void TDevice::StartResponseTimer()
+{
+    FResponseTimer->Start(FResponseTimeoutMs);
+}
+
+void TDevice::OutputSent()
+{
+    if (FSendingState != TSendingState::Sending)
+        return;
+    FSendingState = TSendingState::WaitingForReply;
+    // The reply time-out counts from the end of transmission, not from the start of the write.
+    if (IsOpen())
+        StartResponseTimer();
+}
+
+void TDevice::DataAvailable(const QByteArray& bytes)
+{
+    // Bytes that arrive while no frame is outstanding are dropped.
+    for (char c : bytes) {
+        if (FSendingState == TSendingState::Idle || !OnByte)
+            return;
+        OnByte(static_cast<std::uint8_t>(c));
+    }
+}
+
+void TDevice::ResponseTimedOut()
+{
+    const TSendingState was = FSendingState;
+    StopAll();
+    if (was != TSendingState::Idle && OnTimeout)
+        OnTimeout();
+}
+
+void TDevice::ReportClosed()
+{
+    if (OnClosed)
+        OnClosed();
+}
+
+}  // namespace ovd
