@@ -2,13 +2,11 @@
 // A small configuration for the Compare and rule-creator tests: items with object ids of their own,
 // their scalars registered in a rule container, and a lookup of the items by name.
 
-#include "MibTestItems.h"
+#include "RuleTestObjects.h"
 
 #include "mib/Rc.h"
 #include "mib/RuleSpec.h"
 
-#include <map>
-#include <optional>
 #include <vector>
 
 namespace ovd::test {
@@ -35,16 +33,7 @@ public:
     TMibObject& Scalar(const QString& name) const { return *Rc.FindMibObject(Item(name).ObjectId + QStringLiteral(".0")); }
 
     // Sets or (with none) clears the scalar's value in its storage type.
-    void Put(const QString& name, std::optional<double> value) const
-    {
-        TMibObject& object = Scalar(name);
-        if (!value)
-            object.SetRawValue(nullptr, 0);
-        else if (object.GetSpec()->GetSysType() == TSysType::stReal)
-            object.SetRealValue(static_cast<float>(*value));
-        else
-            object.SetIntegerValue(static_cast<std::int32_t>(*value));
-    }
+    void Put(const QString& name, std::optional<double> value) const { PutValue(Scalar(name), value); }
 
     TMibObjectSpec& Item(const QString& name) const
     {
@@ -68,8 +57,8 @@ public:
     TMibType& Real() { return *FReal; }
     TMibType& Enable() { return *FEnable; }
 
-    // Declared before the container, so that the objects go before their specifications.
 private:
+    // Declared before the container, so that the objects go before their specifications.
     std::unique_ptr<TMibType> FInteger;
     std::unique_ptr<TMibType> FReal;
     std::unique_ptr<TMibType> FEnable;

@@ -13,6 +13,7 @@ namespace {
 
 using test::Enumeration;
 using test::Primitive;
+using test::PutValue;
 using test::TCountingObject;
 using test::TTestItem;
 
@@ -20,16 +21,6 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A value to put into an object; none leaves it unset.
 using TSetting = std::optional<double>;
-
-void Put(TMibObject& object, TSetting value)
-{
-    if (!value)
-        object.SetRawValue(nullptr, 0);
-    else if (object.GetSpec()->GetSysType() == TSysType::stReal)
-        object.SetRealValue(static_cast<float>(*value));
-    else
-        object.SetIntegerValue(static_cast<std::int32_t>(*value));
-}
 
 class EnableRules : public ::testing::Test {
 protected:
@@ -63,8 +54,8 @@ TEST_F(EnableRules, OnlyEnableIfNonZero)
     for (const Case& c : cases) {
         TCountingObject enable(FEnable.Spec());
         TCountingObject value(c.value->Spec());
-        Put(enable, c.enable);
-        Put(value, c.held);
+        PutValue(enable, c.enable);
+        PutValue(value, c.held);
         TOnlyEnableIfNonZero rule(&enable, &value);
         rule.Check();
         const auto name = c.value->Spec().ComponentName;
@@ -107,8 +98,8 @@ TEST_F(EnableRules, OnlyEnableIfValueEquals)
     for (const Case& c : cases) {
         TMibObject enable(FEnable.Spec());
         TMibObject value(c.value->Spec());
-        Put(enable, c.enable);
-        Put(value, c.held);
+        PutValue(enable, c.enable);
+        PutValue(value, c.held);
         TOnlyEnableIfValueEquals rule(&enable, QString::fromLatin1(c.equals), &value);
         EXPECT_NO_THROW(rule.Check()) << c.equals;
         EXPECT_EQ(rule.IsViolated(), c.violated) << c.value->Spec().ComponentName.toStdString() << " " << c.equals;
@@ -140,7 +131,7 @@ TEST_F(EnableRules, AllZeroOrAllNonZero)
         TAllZeroOrAllNonZero rule;
         for (const TSetting& setting : c.values) {
             objects.push_back(std::make_unique<TCountingObject>(FInteger.Spec()));
-            Put(*objects.back(), setting);
+            PutValue(*objects.back(), setting);
             rule.AddObject(objects.back().get());
         }
         rule.CreateWarning();

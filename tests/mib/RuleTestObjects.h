@@ -7,7 +7,20 @@
 #include "mib/IRule.h"
 #include "mib/ObjectSet.h"
 
+#include <optional>
+
 namespace ovd::test {
+
+// Sets the value in the object's storage type; none clears it.
+inline void PutValue(TMibObject& object, std::optional<double> value)
+{
+    if (!value)
+        object.SetRawValue(nullptr, 0);
+    else if (object.GetSpec()->GetSysType() == TSysType::stReal)
+        object.SetRealValue(static_cast<float>(*value));
+    else
+        object.SetIntegerValue(static_cast<std::int32_t>(*value));
+}
 
 class TCountingObject : public TMibObject {
 public:
