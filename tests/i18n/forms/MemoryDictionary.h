@@ -27,7 +27,7 @@ struct TProviderHolder {
     TFakeLocaleProvider LocaleProvider;
 };
 
-class TMemoryDictionary : private TProviderHolder, public TIvDictionary {
+class TMemoryDictionary : public TProviderHolder, public TIvDictionary {
 public:
     explicit TMemoryDictionary(QList<TMemoryRow> rows, bool hasContexts = false)
         : TIvDictionary(LocaleProvider), Rows(std::move(rows)), HasContexts(hasContexts)
