@@ -75,7 +75,18 @@ void TIvTranslator::SetDictionary(TIvDictionary* dictionary)
         return;
     if (FActive)
         RestoreNative();
+    else if (FDictionary)
+        FDictionary->UnregisterTranslator(this);
+    Bind(dictionary);
+}
+
+void TIvTranslator::Bind(TIvDictionary* dictionary)
+{
+    // Registered while bound, not only while active: a dictionary that goes away first unbinds
+    // the translator instead of leaving it a dangling pointer.
     FDictionary = dictionary;
+    if (FDictionary)
+        FDictionary->RegisterTranslator(this);
 }
 
 void TIvTranslator::Translate()
@@ -90,9 +101,8 @@ void TIvTranslator::Translate()
         if (TIvDictionaries::Count() == 0)
             throw EIvMulti(QStringLiteral("No dictionary has been assigned to the translator component (%1 on \"%2\" form)")
                                .arg(Name, FRoot ? FRoot->objectName() : QString()));
-        FDictionary = TIvDictionaries::FindByName(DictionaryName);
-        if (!FDictionary)
-            FDictionary = TIvDictionaries::First();
+        TIvDictionary* found = TIvDictionaries::FindByName(DictionaryName);
+        Bind(found ? found : TIvDictionaries::First());
     }
     if (!FDictionary->CanOpen() || Targets.IsEmpty())
         return;
@@ -104,7 +114,6 @@ void TIvTranslator::Translate()
     }
     TranslateAll();
     LanguageChanged(true, true);  // not active yet: raises only the events
-    FDictionary->RegisterTranslator(this);
     FActive = true;
 }
 
@@ -142,7 +151,8 @@ void TIvTranslator::LanguageChanged(bool languageChanged, bool localeChanged)
 
 void TIvTranslator::DictionaryChanged(bool languageChanged, bool localeChanged)
 {
-    LanguageChanged(languageChanged, localeChanged);
+    if (FActive)
+        LanguageChanged(languageChanged, localeChanged);
 }
 
 void TIvTranslator::Deactivate()

@@ -119,6 +119,7 @@ private:
                          const std::function<void(const QString&)>& set, bool menuItem = false);
     void TranslateLines(QObject* object, const QString& propertyName, int count,
                         const std::function<QString(int)>& get, const std::function<void(int, const QString&)>& set);
+    void Bind(TIvDictionary* dictionary);
     void ForgetEverything();
 
     QWidget* FOwner;

@@ -166,6 +166,18 @@ TEST(Translator, FollowsTheDictionaryOnlyWithAutoTranslate)
     EXPECT_EQ(a.Dictionary(), nullptr);
 }
 
+TEST(Translator, DictionaryDestroyedFirstUnbindsItsTranslator)
+{
+    QWidget window;
+    TIvTranslator translator(&window);
+    translator.Targets.Add({.ClassName = {}, .PropertyName = "Caption"});
+    {
+        auto dictionary = std::make_unique<test::TMemoryDictionary>(SampleRows());
+        translator.SetDictionary(dictionary.get());  // bound, not yet translated
+    }
+    EXPECT_EQ(translator.Dictionary(), nullptr);
+}
+
 TEST(Translator, ContextOfTheWindowClassAndComponentComesFirst)
 {
     QList<test::TMemoryRow> rows = {
