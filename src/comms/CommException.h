@@ -1,0 +1,77 @@
+#pragma once
+// The comms exception family. Coded exceptions take their message from a code table; each class
+// searches its own table first and then its parent's, down to the generic comms table.
+
+#include "core/Exception.h"
+
+#include <QString>
+#include <span>
+
+namespace ovd {
+
+class ECommException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TErrorTextEntry {
+    int Code;
+    const char* Text;
+};
+
+// What CreateAtObject needs of a MIB object: its specification's name and data id.
+struct TCodedItemRef {
+    QString Name;
+    int DataId = 0;
+};
+
+class ECommCodedException : public ECommException {
+public:
+    ECommCodedException(int code, QString message) : ECommException(std::move(message)), FErrorCode(code) {}
+
+    int ErrorCode() const { return FErrorCode; }
+
+    // S is the translated default text, or the translated table text when the code is found.
+    static bool GetErrorText(int code, const QString& defaultText, QString& s);
+    static bool LookUpErrorText(int code, std::span<const TErrorTextEntry> table, QString& s);
+
+    static ECommCodedException CreateCoded(int code) { return MakeCoded<ECommCodedException>(code); }
+    static ECommCodedException CreateAtItem(int code, int itemId) { return MakeAtItem<ECommCodedException>(code, itemId); }
+    static ECommCodedException CreateAtObject(int code, const TCodedItemRef* object)
+    {
+        return MakeAtObject<ECommCodedException>(code, object);
+    }
+
+protected:
+    // The three message forms, each built with the text table of E.
+    template <class E>
+    static E MakeCoded(int code)
+    {
+        QString s;
+        E::GetErrorText(code, QStringLiteral("Unknown Error"), s);
+        return E(code, s);
+    }
+    template <class E>
+    static E MakeAtItem(int code, int itemId)
+    {
+        E e = MakeCoded<E>(code);
+        e.SetMessage(AtItemText(e.Message(), itemId));
+        return e;
+    }
+    template <class E>
+    static E MakeAtObject(int code, const TCodedItemRef* object)
+    {
+        E e = MakeCoded<E>(code);
+        if (object)
+            e.SetMessage(AtObjectText(e.Message(), *object));
+        return e;
+    }
+
+private:
+    static QString AtItemText(const QString& message, int itemId);
+    static QString AtObjectText(const QString& message, const TCodedItemRef& object);
+
+    int FErrorCode;
+};
+
+}  // namespace ovd

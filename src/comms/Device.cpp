@@ -1,0 +1,114 @@
+#include "comms/Device.h"
+
+#include "comms/CommException.h"
+
+#include "core/Exception.h"
+#include "core/VexUtils.h"
+
+namespace ovd {
+
+TDevice::TDevice(QString name, std::unique_ptr<ICommTimer> responseTimer)
+    : FName(std::move(name)), FResponseTimer(std::move(responseTimer))
+{
+    FResponseTimer->OnTimer = [this] { ResponseTimedOut(); };
+}
+
+TDevice::~TDevice()
+{
+    FResponseTimer->OnTimer = nullptr;
+    if (FOverridingTimer)
+        FOverridingTimer->OnTimer = nullptr;
+}
+
+QString CommsCodeText(int code)
+{
+    QString s;
+    ECommCodedException::GetErrorText(code, QStringLiteral("Unknown Error"), s);
+    return s;
+}
+
+void TDevice::Release()
+{
+    if (--FRefCount <= 0)
+        delete this;
+}
+
+void TDevice::SetOverridingTimeout(std::unique_ptr<ICommTimer> timer, int overridingMs)
+{
+    FOverridingTimer = std::move(timer);
+    FOverridingMs = overridingMs;
+    FOverridingTimer->OnTimer = [this] { OverridingTimedOut(); };
+}
+
+void TDevice::OverridingTimedOut()
+{
+    const TSendingState was = FSendingState;
+    StopAll();
+    if (IsOpen())
+        FlushLine();
+    if (was != TSendingState::Idle && OnTimeout)
+        OnTimeout();
+}
+
+void TDevice::Send(const QByteArray& data, bool nineBit)
+{
+    try {
+        WriteFrame(data, nineBit);
+    } catch (const Exception& e) {
+        PortFailed(TruncateExceptionMessage(e.Message()));
+        return;
+    }
+    FSendingState = TSendingState::Sending;
+    StartResponseTimer();
+}
+
+void TDevice::StopAll()
+{
+    FResponseTimer->Stop();
+    if (FOverridingTimer)
+        FOverridingTimer->Stop();
+    FSendingState = TSendingState::Idle;
+}
+
+void TDevice::StartResponseTimer()
+{
+    FResponseTimer->Start(FResponseTimeoutMs);
+    if (FOverridingTimer)
+        FOverridingTimer->Start(FOverridingMs + FResponseTimeoutMs);
+}
+
+void TDevice::OutputSent()
+{
+    if (FSendingState != TSendingState::Sending)
+        return;
+    FSendingState = TSendingState::WaitingForReply;
+    // The reply time-out counts from the end of transmission, not from the start of the write.
+    if (IsOpen())
+        StartResponseTimer();
+}
+
+void TDevice::DataAvailable(const QByteArray& bytes)
+{
+    // Bytes that arrive while no frame is outstanding are dropped.
+    for (char c : bytes) {
+        if (FSendingState == TSendingState::Idle || !OnByte)
+            return;
+        OnByte(static_cast<std::uint8_t>(c));
+    }
+}
+
+void TDevice::ResponseTimedOut()
+{
+    const TSendingState was = FSendingState;
+    StopAll();
+    if (was != TSendingState::Idle && OnTimeout)
+        OnTimeout();
+}
+
+void TDevice::ReportClosed()
+{
+    if (OnClosed)
+        OnClosed();
+}
+
+}  // namespace ovd

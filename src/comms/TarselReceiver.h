@@ -1,0 +1,37 @@
+#pragma once
+// Reassembles one Tarsel frame at a time from single received bytes. It never fails: in flag mode
+// it resynchronises on the next 0x7E, in no-flag mode (RCP) on the next byte after a reset.
+
+#include "core/ByteString.h"
+
+#include <array>
+#include <cstdint>
+
+namespace ovd {
+
+class TTarselReceiver {
+public:
+    TTarselReceiver(int addressWidth, bool noFlag);
+
+    void Reset();
+    void AddByte(std::uint8_t b);
+    bool IsComplete() const { return FPhase == kComplete; }
+    // Hands the frame to the caller and starts afresh.
+    TByteString TakeFrame();
+    int MinimumLength() const { return FMinimumLength; }
+
+private:
+    enum TPhase { kIdle, kAddress, kControl, kLength, kData, kCrc, kComplete };
+
+    void StartFrame();
+
+    bool FNoFlag;
+    int FMinimumLength;
+    int FPhase = kIdle;
+    TByteString FBuffer;
+    bool FEscapePending = false;
+    int FRemaining = 0;
+    std::array<int, 7> FPhaseLengths;
+};
+
+}  // namespace ovd
