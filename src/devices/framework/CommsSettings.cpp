@@ -8,14 +8,6 @@
 
 namespace ovd {
 
-const std::array<const char*, 6> CommProtocolNames = {
-    "cpSNMP", "cpTarselP", "cpLisko", "cpIPCP", "cpTarselPPassthrough", "cpRCP",
-};
-
-const std::array<const char*, 6> LinkTypeNames = {
-    "ltRas", "ltEthernet", "ltDirect", "ltTapiModem", "ltModemPool", "ltWindowsMessaging",
-};
-
 namespace {
 
 struct TModelDefaults {

@@ -9,7 +9,6 @@
 #include "core/MonitorType.h"
 
 #include <QString>
-#include <array>
 #include <memory>
 
 namespace ovd {
@@ -17,10 +16,6 @@ namespace ovd {
 class TModemScript;
 class TReader;
 class TWriter;
-
-// Enumeration names, indexed by ordinal: lists show the protocol by them, port keys the link type.
-extern const std::array<const char*, 6> CommProtocolNames;
-extern const std::array<const char*, 6> LinkTypeNames;
 
 // A validation failure of comms settings.
 class ECommsSettingsError : public Exception {
