@@ -99,16 +99,24 @@ void TModemScript::DataReceived(const QString& text)
     FReceiveBuffer += text;
     if (FReceiveBuffer.size() > kModemScriptReceiveLimit)
         FReceiveBuffer.remove(0, FReceiveBuffer.size() - kModemScriptReceiveLimit);
+    // One piece of text may answer several steps at once.
+    while (FRunning && FStep < StepCount() && MatchStep()) {
+    }
+}
+
+bool TModemScript::MatchStep()
+{
     const QString& expect = Expects.at(FStep);
     const qsizetype at = expect.isEmpty() ? -1 : FReceiveBuffer.indexOf(expect);
     if (at < 0)
-        return;
+        return false;
     FReceiveBuffer.remove(0, at + expect.size());
-    const QString& reply = Replies.at(FStep);
+    const QString reply = Replies.at(FStep);
     ++FStep;
     if (!reply.isEmpty() && FSink)
         FSink->SendText(reply);
     SendUntilExpect();
+    return true;
 }
 
 void TModemScript::SendUntilExpect()

@@ -43,6 +43,8 @@ public:
     QStringList Replies;
 
 private:
+    // The current step's expected text is in the buffer: consume it and move on.
+    bool MatchStep();
     void SendUntilExpect();
     void TimerFired();
     void Finish();
