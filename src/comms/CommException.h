@@ -43,28 +43,30 @@ public:
     }
 
 protected:
-    // The three message forms, each built with the text table of E.
+    // The three message forms, each built with the text table of E. The whole text is composed
+    // before the exception is made, so the stack dump that every exception carries follows it.
     template <class E>
-    static E MakeCoded(int code)
+    static QString CodedText(int code)
     {
         QString s;
         E::GetErrorText(code, QStringLiteral("Unknown Error"), s);
-        return E(code, s);
+        return s;
+    }
+    template <class E>
+    static E MakeCoded(int code)
+    {
+        return E(code, CodedText<E>(code));
     }
     template <class E>
     static E MakeAtItem(int code, int itemId)
     {
-        E e = MakeCoded<E>(code);
-        e.SetMessage(AtItemText(e.Message(), itemId));
-        return e;
+        return E(code, AtItemText(CodedText<E>(code), itemId));
     }
     template <class E>
     static E MakeAtObject(int code, const TCodedItemRef* object)
     {
-        E e = MakeCoded<E>(code);
-        if (object)
-            e.SetMessage(AtObjectText(e.Message(), *object));
-        return e;
+        const QString text = CodedText<E>(code);
+        return E(code, object ? AtObjectText(text, *object) : text);
     }
 
 private:

@@ -68,25 +68,25 @@ TEST_F(CommException, TarselTableComesFirstThenTheCommsTable)
     EXPECT_EQ(s, QStringLiteral("<Default>"));
     EXPECT_EQ(ETarselException::StateErrorText(999), QStringLiteral("<Unknown TarselP communications error>"));
 
-    EXPECT_EQ(EOverridingException::CreateCoded(101).Message(), QStringLiteral("<Own text>"));
-    EXPECT_EQ(ECommCodedException::CreateCoded(101).Message(), QStringLiteral("<Incorrect Application Data Format>"));
+    EXPECT_EQ(EOverridingException::CreateCoded(101).Text(), QStringLiteral("<Own text>."));
+    EXPECT_EQ(ECommCodedException::CreateCoded(101).Text(), QStringLiteral("<Incorrect Application Data Format>."));
 }
 
 TEST_F(CommException, ThreeMessageForms)
 {
     const ETarselException coded = ETarselException::CreateCoded(205);
     EXPECT_EQ(coded.ErrorCode(), 205);
-    EXPECT_EQ(coded.Message(), QStringLiteral("<Data Received with CRC Error>"));
-    EXPECT_EQ(ECommCodedException::CreateCoded(127).Message(), QStringLiteral("<Unknown Error>"));
+    EXPECT_EQ(coded.Text(), QStringLiteral("<Data Received with CRC Error>."));
+    EXPECT_EQ(ECommCodedException::CreateCoded(127).Text(), QStringLiteral("<Unknown Error>."));
 
-    EXPECT_EQ(ETarselException::CreateAtItem(400, 32766).Message(),
-              QStringLiteral("<No Application Data Received> at item ID 32766"));
+    EXPECT_EQ(ETarselException::CreateAtItem(400, 32766).Text(),
+              QStringLiteral("<No Application Data Received> at item ID 32766."));
 
     const TCodedItemRef item{QStringLiteral("Float Voltage"), 12};
     const ETarselException atObject = ETarselException::CreateAtObject(304, &item);
     EXPECT_EQ(atObject.ErrorCode(), 304);
-    EXPECT_EQ(atObject.Message(), QStringLiteral("<Invalid Data> at item \"<Float Voltage>\" Data ID 12"));
-    EXPECT_EQ(ETarselException::CreateAtObject(304, nullptr).Message(), QStringLiteral("<Invalid Data>"));
+    EXPECT_EQ(atObject.Text(), QStringLiteral("<Invalid Data> at item \"<Float Voltage>\" Data ID 12."));
+    EXPECT_EQ(ETarselException::CreateAtObject(304, nullptr).Text(), QStringLiteral("<Invalid Data>."));
 }
 
 }  // namespace

@@ -293,8 +293,8 @@ TEST(TarselLink, SetAddress)
     try {
         f.Link.SetAddress(QStringLiteral("70000"));
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Supplied address is outside the range for an Tarsel protocol address: 70000"));
+        EXPECT_EQ(e.Text(),
+                  QStringLiteral("Supplied address is outside the range for an Tarsel protocol address: 70000."));
     }
 
     TLinkFixture<TRCLinkLayer> rcp;
