@@ -20,8 +20,9 @@ function(ovd_library name folder)
   target_link_libraries(${name} ${scope} ${ARG_DEPENDS})
 endfunction()
 
+# GUI: the suite shows windows and gets a QApplication instead of a QCoreApplication.
 function(ovd_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${folder}/*.h)
   if(NOT sources)
@@ -29,7 +30,12 @@ function(ovd_test name folder)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock ovd_testmain)
+  if(ARG_GUI)
+    set(testmain ovd_testmain_gui)
+  else()
+    set(testmain ovd_testmain)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock ${testmain})
   target_compile_definitions(${name} PRIVATE
     OVD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" OVD_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -44,8 +44,9 @@ void RoundTrip(const std::uint8_t* data, std::size_t size)
     const TTarselFrameHeader header{.Address = 0x7E7D, .Subaddress = 0, .Toggle = 1};
     const TByteString frame = TTarselFrame::Build({}, header, TTarselFrame::kData, payload);
     TTarselReceiver receiver(2, false);
-    for (std::uint8_t b : TTarselFrame::Stuff(frame, size % 2 == 1).Bytes())
-        receiver.AddByte(b);
+    const QByteArray wire = TTarselFrame::Stuff(frame, size % 2 == 1).Bytes();
+    for (char c : wire)
+        receiver.AddByte(static_cast<std::uint8_t>(c));
     if (!receiver.IsComplete() || !(receiver.TakeFrame() == frame))
         std::abort();
 }

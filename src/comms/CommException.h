@@ -43,10 +43,10 @@ public:
     }
 
 protected:
-    // The three message forms, each built with the text table of E. The whole text is composed
-    // before the exception is made, so the stack dump that every exception carries follows it.
+    // The three message forms, each built with the text table of E. The message is complete
+    // before the exception is made, so its stack dump follows the whole text.
     template <class E>
-    static QString CodedText(int code)
+    static QString CodeText(int code)
     {
         QString s;
         E::GetErrorText(code, QStringLiteral("Unknown Error"), s);
@@ -55,17 +55,17 @@ protected:
     template <class E>
     static E MakeCoded(int code)
     {
-        return E(code, CodedText<E>(code));
+        return E(code, CodeText<E>(code));
     }
     template <class E>
     static E MakeAtItem(int code, int itemId)
     {
-        return E(code, AtItemText(CodedText<E>(code), itemId));
+        return E(code, AtItemText(CodeText<E>(code), itemId));
     }
     template <class E>
     static E MakeAtObject(int code, const TCodedItemRef* object)
     {
-        const QString text = CodedText<E>(code);
+        const QString text = CodeText<E>(code);
         return E(code, object ? AtObjectText(text, *object) : text);
     }
 

@@ -3,7 +3,6 @@
 #include "comms/CommException.h"
 
 #include "core/Exception.h"
-#include "core/VexUtils.h"
 
 namespace ovd {
 
@@ -55,7 +54,7 @@ void TDevice::Send(const QByteArray& data, bool nineBit)
     try {
         WriteFrame(data, nineBit);
     } catch (const Exception& e) {
-        PortFailed(TruncateExceptionMessage(e.Message()));
+        PortFailed(e.Text());
         return;
     }
     FSendingState = TSendingState::Sending;

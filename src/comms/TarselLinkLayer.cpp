@@ -87,7 +87,7 @@ void TTarselLinkLayer::DeviceEvent(F&& event)
         FMachine.Dispatch(event);
     } catch (const ECommCodedException& e) {
         FMachine.ChangeTo<TLLSUnconnected>(*this);
-        DoError(e.ErrorCode(), TruncateExceptionMessage(e.Message()));
+        DoError(e.ErrorCode(), e.Text());
     }
 }
 
@@ -128,12 +128,25 @@ void TTarselLinkLayer::PrepareForConnect(const TConnectionSettings& settings)
     FEscapeControlChars = FSettings.EscapeControlChars || (FDevice && FDevice->EscapesControlChars(settings));
 }
 
+template <class F>
+void TTarselLinkLayer::ReportingOpenFailures(F&& body)
+{
+    try {
+        body();
+    } catch (const ETarselException& e) {
+        DoError(e.ErrorCode(), e.Text());
+    } catch (const EConvertError& e) {
+        // A bad address text is the address error, not a fault of the port.
+        DoError(kErrorInvalidAddress, e.Text());
+    }
+}
+
 void TTarselLinkLayer::Open(const TConnectionSettings& settings)
 {
     TConnection::Open(settings);
     if (!FDevice && FDeviceFactory)
         SetDevice(FDeviceFactory(settings));
-    try {
+    ReportingOpenFailures([&] {
         if (!FDevice)
             throw ETarselException::CreateCoded(kErrorConnectionDropped);
         FDevice->SetResponseTimeout(FSettings.ResponseTimeoutMs);
@@ -141,26 +154,17 @@ void TTarselLinkLayer::Open(const TConnectionSettings& settings)
         FDevice->Configure(settings);
         FMachine.Dispatch([](TTarselLinkLayerState& s) { s.Open(); });
         FHeader.Toggle = 0;
-    } catch (const ETarselException& e) {
-        DoError(e.ErrorCode(), TruncateExceptionMessage(e.Message()));
-    } catch (const EConvertError& e) {
-        // A bad address text is the address error, not a fault of the port.
-        DoError(kErrorInvalidAddress, TruncateExceptionMessage(e.Message()));
-    }
+    });
 }
 
 void TTarselLinkLayer::ConnectOpenDevice(const TConnectionSettings& settings)
 {
     SetRpsId(settings.RpsId);
-    try {
+    ReportingOpenFailures([&] {
         PrepareForConnect(settings);
         FMachine.Dispatch([](TTarselLinkLayerState& s) { s.ConnectOpenDevice(); });
         FHeader.Toggle = 0;
-    } catch (const ETarselException& e) {
-        DoError(e.ErrorCode(), TruncateExceptionMessage(e.Message()));
-    } catch (const EConvertError& e) {
-        DoError(kErrorInvalidAddress, TruncateExceptionMessage(e.Message()));
-    }
+    });
 }
 
 void TTarselLinkLayer::Disconnect()
@@ -199,10 +203,10 @@ void TTarselLinkLayer::SendData(const QString& addressText, const TByteString& d
         FMachine.Dispatch([&](TTarselLinkLayerState& s) { s.SendData(data); });
     } catch (const ETarselException& e) {
         if (OnLinkError)
-            OnLinkError(e.ErrorCode(), TruncateExceptionMessage(e.Message()));
+            OnLinkError(e.ErrorCode(), e.Text());
     } catch (const EConvertError& e) {
         if (OnLinkError)
-            OnLinkError(kErrorInvalidAddress, TruncateExceptionMessage(e.Message()));
+            OnLinkError(kErrorInvalidAddress, e.Text());
     }
 }
 

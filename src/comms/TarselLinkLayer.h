@@ -85,6 +85,9 @@ private:
     // Runs a device event; a send that fails inside it drops the link with the failure's code.
     template <class F>
     void DeviceEvent(F&& event);
+    // Open and ConnectOpenDevice report their failures through OnError.
+    template <class F>
+    void ReportingOpenFailures(F&& body);
 
     TTarselLinkSettings FSettings;
     TDeviceFactory FDeviceFactory;

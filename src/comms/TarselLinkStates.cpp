@@ -31,55 +31,31 @@ void TTarselLinkLayerState::DeviceError(int code, const QString& text)
     ReportError(code, text);
 }
 
-void TTarselLinkLayerState::StopTimer() const
+TDevice* TTarselLinkLayerState::Device() const
 {
-    if (FLink.FDevice)
-        FLink.FDevice->StopAll();
+    return FLink.FDevice.get();
 }
 
-void TTarselLinkLayerState::DeviceOpen() const
-{
-    if (FLink.FDevice)
-        FLink.FDevice->Open();
-}
+// clang-format off
+void TTarselLinkLayerState::StopTimer() const { if (TDevice* d = Device()) d->StopAll(); }
+void TTarselLinkLayerState::DeviceOpen() const { if (TDevice* d = Device()) d->Open(); }
+void TTarselLinkLayerState::DeviceClose() const { if (TDevice* d = Device()) d->Close(); }
+void TTarselLinkLayerState::DeviceDisconnect() const { if (TDevice* d = Device()) d->Disconnect(); }
+void TTarselLinkLayerState::DeviceAbandon() const { if (TDevice* d = Device()) d->Abandon(); }
+void TTarselLinkLayerState::DeviceCloseAndReport() const { if (TDevice* d = Device()) d->CloseAndReport(); }
+bool TTarselLinkLayerState::DeviceIsOpenForCallback() const { return Device() && Device()->IsOpenForCallback(); }
+bool TTarselLinkLayerState::DeviceUseConnectRetry() const { return Device() && Device()->UseConnectRetry(); }
+bool TTarselLinkLayerState::DeviceHardCloseDue() const { return Device() && Device()->HardCloseDue(); }
+// clang-format on
 
-void TTarselLinkLayerState::DeviceClose() const
+void TTarselLinkLayerState::CloseWhileCancelling(bool hard)
 {
-    if (FLink.FDevice)
-        FLink.FDevice->Close();
-}
-
-void TTarselLinkLayerState::DeviceDisconnect() const
-{
-    if (FLink.FDevice)
-        FLink.FDevice->Disconnect();
-}
-
-void TTarselLinkLayerState::DeviceAbandon() const
-{
-    if (FLink.FDevice)
-        FLink.FDevice->Abandon();
-}
-
-void TTarselLinkLayerState::DeviceCloseAndReport() const
-{
-    if (FLink.FDevice)
-        FLink.FDevice->CloseAndReport();
-}
-
-bool TTarselLinkLayerState::DeviceIsOpenForCallback() const
-{
-    return FLink.FDevice && FLink.FDevice->IsOpenForCallback();
-}
-
-bool TTarselLinkLayerState::DeviceUseConnectRetry() const
-{
-    return FLink.FDevice && FLink.FDevice->UseConnectRetry();
-}
-
-bool TTarselLinkLayerState::DeviceHardCloseDue() const
-{
-    return FLink.FDevice && FLink.FDevice->HardCloseDue();
+    if (hard)
+        ChangeTo<TLLSHardDisconnecting>();
+    else
+        ChangeTo<TLLSDisconnecting>();
+    StopTimer();
+    DeviceCloseAndReport();
 }
 
 void TTarselLinkLayerState::SendConnect(bool withDataByte) const
@@ -226,7 +202,7 @@ void TLLSConnecting::FrameReceived(const TByteString& frame)
         ChangeTo<TLLSUnconnected>();
         if (!DeviceIsOpenForCallback())
             DeviceAbandon();
-        ReportError(e.ErrorCode(), e.Message());
+        ReportError(e.ErrorCode(), e.Text());
         return;
     }
     ChangeTo<TLLSConnected>();
@@ -289,12 +265,7 @@ void TLLSWaitingToCancel::Open()
 
 void TLLSWaitingToCancel::Disconnect(bool hard)
 {
-    if (hard)
-        ChangeTo<TLLSHardDisconnecting>();
-    else
-        ChangeTo<TLLSDisconnecting>();
-    StopTimer();
-    DeviceCloseAndReport();
+    CloseWhileCancelling(hard);
 }
 
 void TLLSCancellingConnection::FrameReceived(const TByteString& frame)
@@ -317,12 +288,7 @@ void TLLSCancellingConnection::Open()
 
 void TLLSCancellingConnection::Disconnect(bool hard)
 {
-    if (hard)
-        ChangeTo<TLLSHardDisconnecting>();
-    else
-        ChangeTo<TLLSDisconnecting>();
-    StopTimer();
-    DeviceCloseAndReport();
+    CloseWhileCancelling(hard);
 }
 
 void TLLSWaitingToConnect::FrameReceived(const TByteString& frame)
@@ -381,7 +347,7 @@ void TLLSWaitingForResponse::FrameReceived(const TByteString& frame)
             return;
         }
         ChangeTo<TLLSConnected>();
-    ReportLinkError(e.ErrorCode(), e.Message());
+    ReportLinkError(e.ErrorCode(), e.Text());
         return;
     }
     ChangeTo<TLLSConnected>();

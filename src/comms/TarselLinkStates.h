@@ -52,6 +52,7 @@ protected:
     TNext& ChangeTo();
 
     TTarselLinkLayer& Link() const { return FLink; }
+    TDevice* Device() const;
     // Each device operation is skipped when the link has no device.
     void StopTimer() const;
     void DeviceOpen() const;
@@ -63,6 +64,8 @@ protected:
     bool DeviceUseConnectRetry() const;
     bool DeviceHardCloseDue() const;
 
+    // A disconnect asked while a cancelled connect is still being wound down.
+    void CloseWhileCancelling(bool hard);
     void SendConnect(bool withDataByte) const;
     void SendDisconnect() const;
     void SendDataFrame(const TByteString& data) const;

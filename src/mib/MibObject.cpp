@@ -513,6 +513,9 @@ TByteString TMibObject::WriteToByteString() const
 
 void TMibObject::AddRule(TIRule* rule)
 {
+    // A rule that names the object twice is still checked once.
+    if (FRule == rule || (FCompoundRule && FCompoundRule->HasRule(rule)))
+        return;
     if (!FRule) {
         FRule = rule;
         return;

@@ -130,7 +130,8 @@ public:
     virtual double GetDisplayMaximum() const;
     virtual double GetDisplayMinimum() const;
 
-    // A second rule makes a compound rule, owned by the object, that holds both.
+    // A second rule makes a compound rule, owned by the object, that holds both. A rule given
+    // again is ignored.
     void AddRule(TIRule* rule);
     TIRule* GetRule() const { return FRule; }
     // A rule's warning that names this object became active or inactive.

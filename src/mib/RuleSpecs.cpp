@@ -4,6 +4,7 @@
 #include "core/Reader.h"
 #include "core/Writer.h"
 #include "mib/MibObjectSpec.h"
+#include "mib/NumericComparisonSpec.h"
 
 #include <array>
 #include <initializer_list>
@@ -61,7 +62,7 @@ struct TRuleSpecClass {
     std::unique_ptr<TRuleSpec> (*create)();
 };
 
-const std::array<TRuleSpecClass, 10> kRuleSpecClasses = {{
+const std::array<TRuleSpecClass, 12> kRuleSpecClasses = {{
     {"TOnlyEnableIfNonZeroSpec", Make<TOnlyEnableIfNonZeroSpec>},
     {"TOnlyEnableIfNonNullSpec", Make<TOnlyEnableIfNonNullSpec>},
     {"TOnlyEnableIfValueEqualsSpec", Make<TOnlyEnableIfValueEqualsSpec>},
@@ -72,6 +73,8 @@ const std::array<TRuleSpecClass, 10> kRuleSpecClasses = {{
     {"TExChannelSingleUseSpec", Make<TExChannelSingleUseSpec>},
     {"TExChannelSameTypeSpec", Make<TExChannelSameTypeSpec>},
     {"TStaticIfFittedSpec", Make<TStaticIfFittedSpec>},
+    {"TNumericComparisonSpec", Make<TNumericComparisonSpec>},
+    {"TNumericComparisonTableSpec", Make<TNumericComparisonTableSpec>},
 }};
 
 }  // namespace

@@ -295,6 +295,8 @@ TEST(MibObject, ASecondRuleMakesAnOwnedCompoundRule)
     class TTestRule : public TIRule {
     public:
         using TIRule::TIRule;
+        void Check() override {}
+        void AddAffectedObjects(TObjectSet& /*list*/) const override {}
     };
     auto* container = reinterpret_cast<TRc*>(0x1000);
     TTestRule first(container);

@@ -1,0 +1,90 @@
+#include "mib/Rc.h"
+
+#include "core/Format.h"
+#include "mib/IRule.h"
+#include "mib/MibObject.h"
+
+#include <algorithm>
+
+namespace ovd {
+
+TRc::~TRc()
+{
+    OnChange = nullptr;
+    // Objects first: their compound rules only point at the rules. A rule that goes with an active
+    // warning still finds the warning list.
+    FObjectsByName.clear();
+    FOwnedObjects.clear();
+    FRules.clear();
+}
+
+void TRc::Register(TMibObject& object)
+{
+    if (!FObjectsByName.emplace(object.GetInstanceName(), &object).second)
+        throw ERuleContainerError(Format("Duplicate MIB object instance name : %s", {object.GetInstanceName()}));
+}
+
+void TRc::AddMibObject(std::unique_ptr<TMibObject> object)
+{
+    Register(*object);
+    FOwnedObjects.push_back(std::move(object));
+}
+
+void TRc::RegisterMibObject(TMibObject& object)
+{
+    Register(object);
+}
+
+TMibObject* TRc::FindMibObject(const QString& name) const
+{
+    const auto it = FObjectsByName.find(name);
+    return it == FObjectsByName.end() ? nullptr : it->second;
+}
+
+void TRc::AddRule(std::unique_ptr<TIRule> rule)
+{
+    FRules.push_back(std::move(rule));
+}
+
+void TRc::AddWarning(TValidationWarning& warning)
+{
+    const auto it = std::find_if(FWarnings.begin(), FWarnings.end(),
+                                 [&warning](const TWarningEntry& entry) { return entry.Warning == &warning; });
+    if (it != FWarnings.end())
+        it->Text = warning.Text;
+    else
+        FWarnings.push_back({warning.Text, &warning});
+    Changed();
+}
+
+void TRc::RemoveWarning(TValidationWarning& warning)
+{
+    const auto it = std::find_if(FWarnings.begin(), FWarnings.end(),
+                                 [&warning](const TWarningEntry& entry) { return entry.Warning == &warning; });
+    if (it == FWarnings.end())
+        return;
+    FWarnings.erase(it);
+    Changed();
+}
+
+void TRc::CheckAllRules()
+{
+    auto onChange = std::exchange(OnChange, nullptr);
+    try {
+        for (const auto& rule : FRules)
+            rule->Check();
+    } catch (...) {
+        OnChange = std::move(onChange);
+        throw;
+    }
+    OnChange = std::move(onChange);
+    Changed();
+}
+
+void TRc::Changed() const
+{
+    if (OnChange)
+        OnChange();
+}
+
+}  // namespace ovd

@@ -1,0 +1,72 @@
+#pragma once
+// The rule container of one device configuration: its MIB objects by instance name, the rules made
+// for them, and the warnings active at any moment, with an event whenever those change.
+
+#include "core/Exception.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ovd {
+
+class TIMibSpec;
+class TIRule;
+class TMibObject;
+class TValidationWarning;
+
+class ERuleContainerError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TRc {
+public:
+    TRc() = default;
+    virtual ~TRc();
+    TRc(const TRc&) = delete;
+    TRc& operator=(const TRc&) = delete;
+
+    // The container owns the object; a name registered twice raises ERuleContainerError.
+    void AddMibObject(std::unique_ptr<TMibObject> object);
+    // For an owner that keeps its objects itself.
+    void RegisterMibObject(TMibObject& object);
+    // None when no object has that instance name.
+    TMibObject* FindMibObject(const QString& name) const;
+
+    void AddRule(std::unique_ptr<TIRule> rule);
+    int GetRuleCount() const { return static_cast<int>(FRules.size()); }
+    TIRule* GetRule(int index) const { return FRules.at(static_cast<size_t>(index)).get(); }
+
+    // Lists the warning with its current text, or refreshes the text when already listed.
+    void AddWarning(TValidationWarning& warning);
+    void RemoveWarning(TValidationWarning& warning);
+    int GetWarningCount() const { return static_cast<int>(FWarnings.size()); }
+    const QString& GetWarningText(int index) const { return FWarnings.at(static_cast<size_t>(index)).Text; }
+    TValidationWarning* GetWarning(int index) const { return FWarnings.at(static_cast<size_t>(index)).Warning; }
+
+    // Every rule in the order added; the owner hears of the changes once, at the end.
+    void CheckAllRules();
+
+    TIMibSpec* MibSpec = nullptr;
+    std::function<void()> OnChange;
+
+private:
+    struct TWarningEntry {
+        QString Text;
+        TValidationWarning* Warning;
+    };
+
+    void Register(TMibObject& object);
+    void Changed() const;
+
+    std::map<QString, TMibObject*> FObjectsByName;
+    std::vector<std::unique_ptr<TMibObject>> FOwnedObjects;
+    std::vector<std::unique_ptr<TIRule>> FRules;
+    // The warnings belong to their rules.
+    std::vector<TWarningEntry> FWarnings;
+};
+
+}  // namespace ovd
