@@ -88,4 +88,9 @@ void TAbrinTransaction::AskFor(TAbrinDBState state)
     Write(*FDatabaseState);
 }
 
+void TAbrinTransaction::ReadState()
+{
+    Read(*FDatabaseState);
+}
+
 }  // namespace ovd

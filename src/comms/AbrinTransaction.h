@@ -44,7 +44,7 @@ public:
     std::optional<int> ReportedState() const { return HeldInteger(*FDatabaseState); }
     // Writes the state wanted.
     void AskFor(TAbrinDBState state);
-    void ReadState() { Read(*FDatabaseState); }
+    void ReadState();
 
 private:
     std::unique_ptr<TMibObject> FDatabaseState;

@@ -76,6 +76,16 @@ void TFyrnaTransaction::SendCommand(TCommand command)
     Write(*FCommand);
 }
 
+void TFyrnaTransaction::ReadStatus()
+{
+    Read(*FStatus);
+}
+
+void TFyrnaTransaction::ReadResetPending()
+{
+    Read(*FResetPending);
+}
+
 std::optional<int> TFyrnaTransaction::DatabaseState() const
 {
     const std::optional<int> status = HeldInteger(*FStatus);

@@ -40,8 +40,8 @@ public:
     void Abort() override;
 
     void SendCommand(TCommand command);
-    void ReadStatus() { Read(*FStatus); }
-    void ReadResetPending() { Read(*FResetPending); }
+    void ReadStatus();
+    void ReadResetPending();
     // The database state of the status read last (one byte); none before a reply filled it.
     std::optional<int> DatabaseState() const;
     bool IsResetPending() const { return HeldInteger(*FResetPending) == kResetPending; }

@@ -87,6 +87,11 @@ void THestaTransaction::SendCommand(TCommand command)
     Write(*FCommand);
 }
 
+void THestaTransaction::ReadStatus()
+{
+    Read(*FStatus);
+}
+
 void THestaTransaction::WriteResetConfig()
 {
     if (!FResetConfig)

@@ -38,7 +38,7 @@ public:
     void Abort() override;
 
     void SendCommand(TCommand command);
-    void ReadStatus() { Read(*FStatus); }
+    void ReadStatus();
     // Writes "r-Reset-Config"; the request is used up.
     void WriteResetConfig();
     bool ResetRequested() const { return FResetRequested; }
