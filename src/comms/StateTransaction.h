@@ -118,14 +118,45 @@ private:
         };
     }
 
+    // The application layer's end events, routed to this transaction. Named types, so that a
+    // routing already in place is kept: the next request is often sent from inside the handler
+    // of the last one's answer, which must not be replaced while it runs.
+    struct TCompleteRoute {
+        TStateTransaction* Transaction;
+        void operator()() const
+        {
+            Transaction->Answered([](TState& s) { s.ResponseOK(); });
+        }
+    };
+    struct TErrorRoute {
+        TStateTransaction* Transaction;
+        void operator()(int code, const QString& text) const
+        {
+            Transaction->Answered([&](TState& s) { s.ResponseError(code, text); });
+        }
+    };
+    struct TNoResponseRoute {
+        TStateTransaction* Transaction;
+        void operator()() const
+        {
+            Transaction->Answered([](TState& s) { s.NoResponse(); });
+        }
+    };
+
+    template <class TRoute, class THandler>
+    void RouteTo(THandler& handler)
+    {
+        const TRoute* current = handler.template target<TRoute>();
+        if (!current || current->Transaction != this)
+            handler = TRoute{this};
+    }
+
     void Send(TMibObject& object, bool isGet)
     {
         TProtocol& appLayer = AppLayer();
-        appLayer.OnComplete = [this] { Answered([](TState& s) { s.ResponseOK(); }); };
-        appLayer.OnError = [this](int code, const QString& text) {
-            Answered([&](TState& s) { s.ResponseError(code, text); });
-        };
-        appLayer.OnNoResponse = [this] { Answered([](TState& s) { s.NoResponse(); }); };
+        RouteTo<TCompleteRoute>(appLayer.OnComplete);
+        RouteTo<TErrorRoute>(appLayer.OnError);
+        RouteTo<TNoResponseRoute>(appLayer.OnNoResponse);
         FRequest.Clear();
         FRequest.Add(&object);
         FRequestPending = true;
