@@ -25,6 +25,8 @@ public:
     void SetRpsId(int rpsId) { FRpsId = rpsId; }
 
     virtual TDevice* GetDevice() const { return nullptr; }
+    // The device with shared ownership, for carrying it over to another connection.
+    virtual std::shared_ptr<TDevice> SharedDevice() const { return {}; }
     // Takes over an existing device: keeps a reference and wires its events.
     virtual void SetDevice(std::shared_ptr<TDevice> device) {}
     virtual bool IsConnected() const = 0;

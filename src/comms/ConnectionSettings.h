@@ -1,6 +1,8 @@
 #pragma once
 // What a link layer and its device read from an RPS's comms settings when a line is opened.
 
+#include "core/CommTypes.h"
+
 #include <QString>
 #include <memory>
 
@@ -10,6 +12,7 @@ class IModemScript;
 
 struct TConnectionSettings {
     int RpsId = 0;
+    TLinkType LinkType = ltDirect;
     QString PortKey;
     QString Address;
     int Baud = 0;

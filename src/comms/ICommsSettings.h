@@ -20,6 +20,9 @@ public:
     virtual QString GetPortKey() const = 0;
     // Everything a link layer and its device need to open the line.
     virtual TConnectionSettings GetConnectionSettings() const = 0;
+    // Switches the settings to another protocol stack with that stack's model and address (a
+    // callback listener that finds the caller speaks the other protocol).
+    virtual void ChangeProtocol(TCommProtocol protocol, TMonitorType monitorType, const QString& address) = 0;
 
 protected:
     ~ICommsSettings() = default;

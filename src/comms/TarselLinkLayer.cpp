@@ -1,6 +1,7 @@
 #include "comms/TarselLinkLayer.h"
 
 #include "comms/Device.h"
+#include "comms/TapiDevice.h"
 #include "comms/TarselException.h"
 #include "comms/TarselLinkStates.h"
 #include "core/Translations.h"
@@ -61,6 +62,11 @@ void TTarselLinkLayer::ReleaseDevice()
     FDevice->OnClosed = nullptr;
     FDevice->OnError = nullptr;
     FDevice.reset();
+}
+
+TTapiDevice* TTarselLinkLayer::GetTapiDevice()
+{
+    return dynamic_cast<TTapiDevice*>(FDevice.get());
 }
 
 void TTarselLinkLayer::SetDevice(std::shared_ptr<TDevice> device)

@@ -44,6 +44,8 @@ public:
     ~TTarselLinkLayer() override;
 
     TDevice* GetDevice() const override { return FDevice.get(); }
+    std::shared_ptr<TDevice> SharedDevice() const override { return FDevice; }
+    TTapiDevice* GetTapiDevice() override;
     void SetDevice(std::shared_ptr<TDevice> device) override;
     bool IsConnected() const override;
     bool AutoDisconnects() const override;

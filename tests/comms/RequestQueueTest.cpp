@@ -17,6 +17,7 @@ public:
     QString GetAddress() const override { return QStringLiteral("1"); }
     QString GetPortKey() const override { return QStringLiteral("COM1"); }
     TConnectionSettings GetConnectionSettings() const override { return {}; }
+    void ChangeProtocol(TCommProtocol, TMonitorType, const QString&) override {}
 
 private:
     int FRpsId;

@@ -150,10 +150,20 @@ QString TCommsSettings::GetProxyPort() const
     return GetAppConfig().GetIpProxyPort();
 }
 
+void TCommsSettings::ChangeProtocol(TCommProtocol protocol, TMonitorType monitorType, const QString& address)
+{
+    TCommsSettingsProperties props = GetProperties();
+    props.Protocol = protocol;
+    props.MonitorType = monitorType;
+    props.Address = address;
+    SetProperties(props);
+}
+
 TConnectionSettings TCommsSettings::GetConnectionSettings() const
 {
     TConnectionSettings s;
     s.RpsId = RpsId;
+    s.LinkType = LinkType;
     s.PortKey = GetPortKey();
     s.Address = Address;
     s.Baud = static_cast<int>(BaudRate);

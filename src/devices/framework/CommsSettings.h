@@ -58,6 +58,7 @@ public:
     QString GetAddress() const override { return Address; }
     QString GetPortKey() const override;
     TConnectionSettings GetConnectionSettings() const override;
+    void ChangeProtocol(TCommProtocol protocol, TMonitorType monitorType, const QString& address) override;
 
     QString GetModemName() const { return ModemName; }
     bool UsesProxy() const;

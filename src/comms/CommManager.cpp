@@ -1,0 +1,241 @@
+#include "comms/CommManager.h"
+
+#include "comms/CommException.h"
+#include "comms/CommServer.h"
+#include "comms/Connection.h"
+#include "comms/DirectDevice.h"
+#include "comms/ICommsSettings.h"
+#include "comms/Protocol.h"
+#include "comms/Request.h"
+#include "comms/TapiDevice.h"
+#include "comms/Transaction.h"
+#include "comms/WinsockDevice.h"
+#include "core/AppConfig.h"
+#include "core/Translations.h"
+
+namespace ovd {
+
+namespace {
+
+std::unique_ptr<TCommManager>& Instance()
+{
+    static std::unique_ptr<TCommManager> instance;
+    return instance;
+}
+
+template <class T>
+bool IsExactly(const T* object, std::type_index type)
+{
+    return object && std::type_index(typeid(*object)) == type;
+}
+
+}  // namespace
+
+TCommManager& GetCommManager()
+{
+    if (!Instance())
+        Instance() = std::make_unique<TCommManager>();
+    return *Instance();
+}
+
+void ResetCommManager()
+{
+    Instance().reset();
+}
+
+TCommManager& CreateCommManager(TCommTimerFactory timers)
+{
+    Instance().reset();
+    Instance() = std::make_unique<TCommManager>(std::move(timers));
+    return *Instance();
+}
+
+TCommManager::TCommManager(TCommTimerFactory timers) : FTimers(std::move(timers))
+{
+    RegisterBuiltInStacks(*this);
+}
+
+TCommManager::~TCommManager()
+{
+    FDestroying = true;
+    for (auto& server : FServers)
+        server.reset();
+    FServers.clear();
+}
+
+const TProtocolStack* TCommManager::FindProtocolStack(TCommProtocol protocol) const
+{
+    const auto it = FStacks.find(protocol);
+    return it == FStacks.end() ? nullptr : &it->second;
+}
+
+const TTransactionClass* TCommManager::GetTransactionClass(TMonitorType model) const
+{
+    const auto it = FTransactions.find(model);
+    return it == FTransactions.end() ? nullptr : &it->second;
+}
+
+TCommServer* TCommManager::FindServer(const QString& portKey) const
+{
+    for (const auto& server : FServers) {
+        if (server && server->PortKey().compare(portKey, Qt::CaseInsensitive) == 0)
+            return server.get();
+    }
+    return nullptr;
+}
+
+TCommServer& TCommManager::ServerOf(const QString& portKey)
+{
+    if (TCommServer* server = FindServer(portKey))
+        return *server;
+    FServers.push_back(std::make_unique<TCommServer>(portKey, *this, FTimers));
+    return *FServers.back();
+}
+
+std::uint32_t TCommManager::QueueRequest(const ICommsSettings& settings, std::unique_ptr<TRequest> request)
+{
+    const std::uint32_t id = request->RequestId();
+    if (FDestroying)
+        return id;
+    const auto onError = request->OnError;
+    try {
+        ServerOf(settings.GetPortKey()).QueueRequest(std::move(request));
+    } catch (const ECommException& e) {
+        if (onError)
+            onError(e.Text());
+    }
+    return id;
+}
+
+bool TCommManager::CancelRequest(const ICommsSettings& settings, std::uint32_t requestId)
+{
+    if (FDestroying)
+        return true;
+    // Nothing can have been queued on a line without a server: the request was never there.
+    TCommServer* server = FindServer(settings.GetPortKey());
+    return server ? server->CancelRequest(requestId) : false;
+}
+
+bool TCommManager::IsConnectionRequestWaiting(const ICommsSettings& settings, bool includeBackground) const
+{
+    if (FDestroying)
+        return false;
+    const TCommServer* server = FindServer(settings.GetPortKey());
+    return server && server->IsConnectionRequestWaiting(includeBackground);
+}
+
+bool TCommManager::IsSameLine(const ICommsSettings& settings, const TConnection* connection) const
+{
+    const TConnectionSettings mine = settings.GetConnectionSettings();
+    if (mine.LinkType != ltEthernet || settings.GetProtocol() == cpSNMP
+        || GetAppConfig().GetTcpSimultaneousConnectionLimit() <= 0 || !connection
+        || connection->RpsId() == settings.GetRpsId())
+        return true;
+    const ICommsSettings* other = FRpsLookup ? FRpsLookup(connection->RpsId()) : nullptr;
+    if (!other)
+        return false;
+    const TConnectionSettings theirs = other->GetConnectionSettings();
+    return theirs.IpHost == mine.IpHost && theirs.IpPort == mine.IpPort
+           && theirs.TelnetProcessing == mine.TelnetProcessing;
+}
+
+void TCommManager::OpenLayers(TPort& port, const ICommsSettings& settings, std::unique_ptr<TConnection>& connection,
+                              std::unique_ptr<TTransaction>& transaction, std::unique_ptr<TProtocol>& appLayer)
+{
+    const TProtocolStack* stack = FindProtocolStack(settings.GetProtocol());
+    const TTransactionClass* txClass = GetTransactionClass(settings.GetMonitorType());
+    const bool sameLine = IsSameLine(settings, connection.get());
+    const bool sameTransaction = txClass ? IsExactly(transaction.get(), txClass->Class) : !transaction;
+    if (stack && sameLine && IsExactly(connection.get(), stack->LinkClass)
+        && IsExactly(appLayer.get(), stack->AppLayerClass) && sameTransaction)
+        return;
+
+    std::shared_ptr<TDevice> device;
+    const TCommServer* server = FindServer(port.PortKey());
+    if (server && server->Listening())
+        device = server->CallbackDevice();
+    else if (stack && sameLine && IsExactly(connection.get(), stack->LinkClass))
+        device = connection->SharedDevice();
+
+    port.RetireLayers(std::move(transaction), std::move(appLayer), std::move(connection));
+    if (!stack)
+        throw ECommException(TranslateFormat(QStringLiteral("The protocol %s has no protocol stack"),
+                                             {QString::fromLatin1(CommProtocolNames.at(settings.GetProtocol()))}));
+    try {
+        connection = stack->CreateLink(port.PortKey(), [this](const TConnectionSettings& s) { return CreateDevice(s); });
+        appLayer = stack->CreateAppLayer(*connection);
+        if (txClass)
+            transaction = txClass->Create(*appLayer, *connection);
+        if (device)
+            connection->SetDevice(std::move(device));
+    } catch (const ECommException&) {
+        port.RetireLayers(std::move(transaction), std::move(appLayer), std::move(connection));
+        throw;
+    }
+}
+
+bool TCommManager::ReplaceTransaction(TMonitorType model, TProtocol& appLayer, TConnection& connection,
+                                      std::unique_ptr<TTransaction>& transaction) const
+{
+    const TTransactionClass* txClass = GetTransactionClass(model);
+    if (txClass ? IsExactly(transaction.get(), txClass->Class) : !transaction)
+        return false;
+    transaction.reset();
+    if (txClass)
+        transaction = txClass->Create(appLayer, connection);
+    return true;
+}
+
+std::shared_ptr<TDevice> TCommManager::CreateDevice(const TConnectionSettings& settings) const
+{
+    if (FDeviceFactory)
+        return FDeviceFactory(settings);
+    switch (settings.LinkType) {
+    case ltDirect:
+        return std::make_shared<TDirectDevice>(settings.Port, TDeviceConfig{}, FTimers);
+    case ltEthernet:
+        return std::make_shared<TWinsockDevice>(settings.IpHost, TDeviceConfig{}, FTimers);
+    case ltTapiModem:
+    case ltModemPool:
+        return std::make_shared<TTapiDevice>(settings.ModemName, TModemConfig{}, FTimers);
+    default:
+        return {};
+    }
+}
+
+std::shared_ptr<TDevice> TCommManager::CallbackDeviceOf(TConnection& connection, const ICommsSettings& settings) const
+{
+    if (std::shared_ptr<TDevice> device = connection.SharedDevice())
+        return device;
+    std::shared_ptr<TDevice> device = CreateDevice(settings.GetConnectionSettings());
+    if (device)
+        connection.SetDevice(device);
+    return device;
+}
+
+void TCommManager::StartCallbackListening(ICommsSettings& settings, TListenFailedEvent onListenFailed,
+                                          TSessionClosedEvent onSessionClosed, TSessionOpenedEvent onSessionOpened)
+{
+    ServerOf(settings.GetPortKey())
+        .StartCallbackListening(settings, std::move(onListenFailed), std::move(onSessionClosed),
+                                std::move(onSessionOpened));
+}
+
+void TCommManager::StopCallbackListening(const ICommsSettings& settings)
+{
+    ServerOf(settings.GetPortKey()).StopCallbackListening();
+}
+
+bool TCommManager::CallbackArrived(const ICommsSettings& settings)
+{
+    return ServerOf(settings.GetPortKey()).CallbackArrived(settings.GetRpsId());
+}
+
+void TCommManager::RequestPort(TPort& port, const ICommsSettings& settings, TPortGrantedEvent onGranted, void* data,
+                               std::uint8_t)
+{
+    if (onGranted)
+        onGranted(data, port, settings);
+}
+
+}  // namespace ovd

@@ -1,0 +1,45 @@
+// The protocol stacks and device-database transactions of this library, as the comm manager
+// starts with them. Stacks of other libraries register themselves in the same table.
+
+#include "comms/AbrinTransaction.h"
+#include "comms/CommManager.h"
+#include "comms/FyrnaTransaction.h"
+#include "comms/HestaTransaction.h"
+#include "comms/LiskoTransaction.h"
+#include "comms/TarselAppLayer.h"
+#include "comms/TarselLinkLayer.h"
+
+namespace ovd {
+
+namespace {
+
+template <class TLink>
+void RegisterTarselStack(TCommManager& manager, TCommProtocol protocol)
+{
+    manager.RegisterProtocolStack<TLink, TTarselAppLayer>(
+        protocol,
+        [](const QString& portKey, const TDeviceFactory& devices) {
+            return std::make_unique<TLink>(portKey, TTarselLinkSettings{}, devices);
+        },
+        [](TLink& link) { return std::make_unique<TTarselAppLayer>(link); });
+}
+
+}  // namespace
+
+void RegisterBuiltInStacks(TCommManager& manager)
+{
+    RegisterTarselStack<TTarselLinkLayer>(manager, cpTarselP);
+    RegisterTarselStack<TTarselLinkLayer>(manager, cpTarselPPassthrough);
+    RegisterTarselStack<TRCLinkLayer>(manager, cpRCP);
+
+    using enum TMonitorType;
+    manager.RegisterTransaction<TFyrnaTransaction>(Fyrna);
+    manager.RegisterTransaction<TLiskoTransaction>(Lisko);
+    for (TMonitorType model : {Eskel, Hesta, Ivorn, Kemba})
+        manager.RegisterTransaction<THestaTransaction>(model);
+    for (TMonitorType model : {Abrin, Belko, Gelvo, Morra, Pontal, Caspe, Nolva, Varel, Dumar, Eskelio, Hestaio, Zorvel,
+                               Jarol, Eskel_00c, Hesta_00c, Eskel_100c})
+        manager.RegisterTransaction<TAbrinTransaction>(model);
+}
+
+}  // namespace ovd
