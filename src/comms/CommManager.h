@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -76,10 +77,11 @@ public:
     {
         TTransactionClass entry;
         entry.Class = typeid(T);
-        if (create)
-            entry.Create = [create](TProtocol& a, TConnection& c) { return std::unique_ptr<TTransaction>(create(a, c)); };
-        else
-            entry.Create = [](TProtocol& a, TConnection& c) { return std::unique_ptr<TTransaction>(std::make_unique<T>(a, c)); };
+        if constexpr (std::is_constructible_v<T, TProtocol&, TConnection&>) {
+            if (!create)
+                create = [](TProtocol& a, TConnection& c) { return std::make_unique<T>(a, c); };
+        }
+        entry.Create = [create](TProtocol& a, TConnection& c) { return std::unique_ptr<TTransaction>(create(a, c)); };
         FTransactions[model] = std::move(entry);
     }
     const TProtocolStack* FindProtocolStack(TCommProtocol protocol) const;

@@ -337,6 +337,9 @@ bool TPort::CallbackArrived(int rpsId)
     if (FCallbackWaitTimer)
         FCallbackWaitTimer->Stop();
     FWaitingRequestId = 0;
+    // A port still idling for the callback would otherwise never serve its queue again.
+    if (waiting && !result)
+        Dispatch([](TPortState& s) { s.CallbackWaitOver(); });
     return result;
 }
 
