@@ -420,6 +420,7 @@ TEST_F(PortCallbackTest, AFailedConnectOnAnAnsweredCallTriesTheOtherProtocolOnce
 
 TEST_F(PortCallbackTest, ADroppedAnsweredCallIsNotRetried)
 {
+    Manager->StopCallbackListening(Listener);  // makes the line, which listens for nothing
     Answer();
     World.Link->Fail(111, "dropped");
     EXPECT_EQ(Listener.Protocol, cpTarselP);
