@@ -13,6 +13,9 @@ namespace ovd {
 class TDevice;
 class TTapiDevice;
 
+// Creates the device for a line's settings (by link type); empty when the link type has none.
+using TDeviceFactory = std::function<std::shared_ptr<TDevice>(const TConnectionSettings&)>;
+
 class TConnection {
 public:
     explicit TConnection(QString portKey) : FPortKey(std::move(portKey)) {}

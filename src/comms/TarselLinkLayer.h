@@ -28,9 +28,6 @@ struct TTarselLinkSettings {
     bool SingleByteAddress = false;
 };
 
-// Creates the device for a line's settings (by link type); empty when the link type has none.
-using TDeviceFactory = std::function<std::shared_ptr<TDevice>(const TConnectionSettings&)>;
-
 class TTarselLinkLayer : public TConnection {
 public:
     static constexpr int kErrorInvalidAddress = 200;
