@@ -2,6 +2,7 @@
 // What a link layer and its device read from an RPS's comms settings when a line is opened.
 
 #include <QString>
+#include <memory>
 
 namespace ovd {
 
@@ -21,10 +22,11 @@ struct TConnectionSettings {
     bool UsesProxy = false;
     QString ProxyHost;
     int ProxyPort = 0;
-    // A modem line: the modem (its serial device), the number, the script (not owned).
+    // A modem line: the modem (its serial device), the number, the script (shared with the
+    // settings, so a script replaced while a modem runs it stays alive until the modem lets go).
     QString ModemName;
     QString PhoneNumber;
-    IModemScript* Script = nullptr;
+    std::shared_ptr<IModemScript> Script;
     bool PollByCallback = false;
 };
 

@@ -68,7 +68,7 @@ public:
     int Attempts = 0;
     QString PhoneNumber;
     int CarrierPause = 0;
-    IModemScript* Script = nullptr;
+    std::shared_ptr<IModemScript> Script;
     bool PollByCallback = false;
 
     void FireOpened();

@@ -25,11 +25,6 @@ const QString kClearUnacknowledgedKey = QStringLiteral("ClearUnacknowledgedAlarm
 const QString kCommsLostSeverityKey = QStringLiteral("Comms Lost Alarm Severity[cri|maj|min|urg|nonurg]");
 const QString kMapiPasswordKey = QStringLiteral("Email MAPI Password");
 
-// Names of TCommProtocol, by ordinal: the [BaudRates] keys end with them.
-constexpr std::array<const char*, 6> kCommProtocolNames = {
-    "cpSNMP", "cpTarselP", "cpLisko", "cpIPCP", "cpTarselPPassthrough", "cpRCP",
-};
-
 // The baud rate of a protocol when [BaudRates] has no line for the port.
 int DefaultBaudRate(TCommProtocol protocol)
 {
@@ -139,7 +134,7 @@ QString TAppConfig::GetBaudRateKey(const QString& portName, TCommProtocol protoc
 {
     if (protocol == cpTarselP)
         return portName;
-    return portName + QLatin1String(kCommProtocolNames.at(static_cast<std::size_t>(protocol)));
+    return portName + QLatin1String(CommProtocolNames.at(static_cast<std::size_t>(protocol)));
 }
 
 int TAppConfig::GetBaudRate(const QString& portName, TCommProtocol protocol) const

@@ -51,11 +51,12 @@ public:
     void Read(void* buffer, qint64 count);
     QByteArray ReadBytes(qint64 count);
 
-protected:
-    TValueType ReadValue();
     // A string value as 8-bit bytes: svString and svLString as they are, the Unicode forms
     // converted to the program's code page.
     QByteArray ReadStr8();
+
+protected:
+    TValueType ReadValue();
     [[noreturn]] static void PropValueError();
 
 private:

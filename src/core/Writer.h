@@ -44,10 +44,11 @@ public:
     void Write(const void* buffer, qint64 count);
     void Write(const QByteArray& bytes);
 
+    // svString below 256 bytes, else svLString; the bytes are written as they are (cipher text).
+    void WriteStr8(const QByteArray& bytes);
+
 protected:
     void WriteValue(TValueType value);
-    // svString below 256 bytes, else svLString; the bytes are written as they are.
-    void WriteStr8(const QByteArray& bytes);
 
 private:
     void WriteUInt(std::uint64_t value, int size);

@@ -156,8 +156,9 @@ TEST_F(TapiDeviceTest, MissingOrBusyModemFailsTheDial)
 
 TEST_F(TapiDeviceTest, ScriptGetsTheBytesWhileItRuns)
 {
-    TFakeScript script;
-    Settings.Script = &script;
+    auto shared = std::make_shared<TFakeScript>();
+    TFakeScript& script = *shared;
+    Settings.Script = shared;
     Device.Configure(Settings);
     std::vector<std::uint8_t> linkBytes;
     Device.OnByte = [&](std::uint8_t b) { linkBytes.push_back(b); };
@@ -178,8 +179,9 @@ TEST_F(TapiDeviceTest, ScriptGetsTheBytesWhileItRuns)
 
 TEST_F(TapiDeviceTest, FailedScriptHangsUpAndReportsItsCode)
 {
-    TFakeScript script;
-    Settings.Script = &script;
+    auto shared = std::make_shared<TFakeScript>();
+    TFakeScript& script = *shared;
+    Settings.Script = shared;
     Device.Configure(Settings);
     Device.Open();
     ASSERT_TRUE(WaitForState("TtsExecuteScript"));

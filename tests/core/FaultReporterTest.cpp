@@ -28,8 +28,8 @@ __attribute__((noinline)) void RaiseDiskFull()
 
 __attribute__((noinline)) void WriteThroughNull()
 {
-    // The pointer is volatile, so the store is really made and faults.
-    int* volatile target = nullptr;
+    // Pointer and pointee are volatile, so the optimiser keeps the store and it faults.
+    volatile int* volatile target = nullptr;
     *target = 1;
 }
 
