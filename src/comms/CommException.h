@@ -76,4 +76,14 @@ private:
     int FErrorCode;
 };
 
+// The class in which a layer or translator raises its own coded errors: a function that throws
+// that class's CreateAtObject.
+using TCodedRaiser = void (*)(int code, const TCodedItemRef* object);
+
+template <class E>
+[[noreturn]] void RaiseCodedAtObject(int code, const TCodedItemRef* object)
+{
+    throw E::CreateAtObject(code, object);
+}
+
 }  // namespace ovd

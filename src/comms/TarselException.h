@@ -23,4 +23,11 @@ public:
     static QString StateErrorText(int code);
 };
 
+// The slave asked for the request again later; not a coded error, so it passes the item-based
+// states to the Tarsel layer, which resends.
+class ESlaveBusy : public ECommException {
+public:
+    using ECommException::ECommException;
+};
+
 }  // namespace ovd

@@ -57,7 +57,7 @@ public:
     virtual void SetAddress(const QString& text);
 
     // Sends one request; the reply arrives through OnData, OnLinkError or OnNoResponse.
-    void SendData(const QString& addressText, const TByteString& data);
+    virtual void SendData(const QString& addressText, const TByteString& data);
 
     bool IsRcp() const { return FFormat.Rcp; }
     int AddressWidth() const { return FFormat.AddressWidth; }
