@@ -3,6 +3,7 @@
 // layer tests, with the command layout computed as an interface load computes it.
 
 #include "comms/TarselLinkLayer.h"
+#include "mib/MibEnumeratedType.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectList.h"
 #include "mib/MibSpec.h"
@@ -26,6 +27,14 @@ public:
     }
     TMibPrimitiveType& Int(int size) { return Type(TSysType::stInteger, size, size); }
     TMibPrimitiveType& Bit() { return Type(TSysType::stBoolean, 0, 0); }
+    TMibEnumeratedType& Enum(int size, std::initializer_list<int> values)
+    {
+        auto type = std::make_unique<TMibEnumeratedType>(QStringLiteral("T%1").arg(FTypes.size()), size);
+        for (int v : values)
+            type->AddValue(std::make_unique<TEnumValue>(QStringLiteral("v%1").arg(v), v));
+        FTypes.push_back(std::move(type));
+        return static_cast<TMibEnumeratedType&>(*FTypes.back());
+    }
 
     TMibObjectSpec& Item(TMibType& type, int dataId, int position = 0)
     {

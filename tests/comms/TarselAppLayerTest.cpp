@@ -138,6 +138,25 @@ TEST(TarselAppLayer, AFailedGetChangesNoObject)
     }
 }
 
+TEST(TarselAppLayer, AValueRefusedWhileTheRepliesAreWrittenStopsThereWithoutCompletion)
+{
+    TarselFixture f;
+    TItemWorld world;
+    TMibObject& first = world.Object(world.Item(world.Int(2), 1));
+    TMibObject& choice = world.Object(world.Item(world.Enum(2, {1, 2}), 2));
+    TMibObject& last = world.Object(world.Item(world.Int(2), 3));
+    TMibObjectList list;
+    AddAll(list, {&first, &choice, &last});
+    f.Layer.Get(QStringLiteral("1"), list);
+    f.Link.Reply(Hex("000001"));
+    f.Link.Reply(Hex("000009"));
+    f.Link.Reply(Hex("000003"));
+    EXPECT_EQ(f.Events, QStringList{QStringLiteral("Error 401")});
+    EXPECT_EQ(first.GetIntegerValue(), 1);
+    EXPECT_FALSE(choice.GetValueIsSet());
+    EXPECT_FALSE(last.GetValueIsSet());
+}
+
 TEST(TarselAppLayer, AnEmptyListReports115AndSendsNothing)
 {
     TarselFixture f;
