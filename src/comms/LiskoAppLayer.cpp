@@ -30,6 +30,13 @@ TLiskoAppLayer::TLiskoAppLayer(TLiskoConnection& connection)
     connection.OnNoResponse = [this] { NoResponse(); };
 }
 
+TLiskoAppLayer::~TLiskoAppLayer()
+{
+    FConnection.OnData = nullptr;
+    FConnection.OnLinkError = nullptr;
+    FConnection.OnNoResponse = nullptr;
+}
+
 void TLiskoAppLayer::Get(const QString& address, TMibObjectList& objects)
 {
     FBusyRepeats = 0;

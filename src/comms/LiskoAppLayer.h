@@ -16,6 +16,7 @@ public:
     static constexpr int kErrorPartialSet = 504;
 
     explicit TLiskoAppLayer(TLiskoConnection& connection);
+    ~TLiskoAppLayer() override;
 
     void Get(const QString& address, TMibObjectList& objects) override;
     void Set(const QString& address, TMibObjectList& objects) override;
