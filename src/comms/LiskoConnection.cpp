@@ -79,15 +79,6 @@ bool TLiskoConnection::IsConnected() const
     return FMachine.Current().IsConnected();
 }
 
-bool TLiskoConnection::AutoDisconnects() const
-{
-    return FDevice && FDevice->AutoDisconnects();
-}
-
-bool TLiskoConnection::IsOpenForCallback() const
-{
-    return FDevice && FDevice->IsOpenForCallback();
-}
 
 void TLiskoConnection::Open(const TConnectionSettings& settings)
 {

@@ -40,13 +40,11 @@ public:
     TDevice* GetDevice() const override { return FDevice.get(); }
     void SetDevice(std::shared_ptr<TDevice> device) override;
     bool IsConnected() const override;
-    bool AutoDisconnects() const override;
     void Open(const TConnectionSettings& settings) override;
     void Disconnect() override;
     void Cancel() override;
     // Over a device that is already open; an address outside 1..253 raises EConvertError.
     void ConnectOpenDevice(const TConnectionSettings& settings) override;
-    bool IsOpenForCallback() const override;
 
     // One request; it ends in OnData, OnLinkError or OnNoResponse.
     void Send(std::uint16_t command, const TByteString& data, bool slowSend);

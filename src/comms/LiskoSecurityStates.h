@@ -81,7 +81,8 @@ public:
     void LogOff() override { StartLoggingOff(); }
 };
 
-class TssLoggingOff : public TLiskoSecurityState {
+// The states on the way out: whatever ends the pending request ends in logged off.
+class TssEndingOnReply : public TLiskoSecurityState {
 public:
     using TLiskoSecurityState::TLiskoSecurityState;
     void DataReceived(const TByteString&) override { EndLoggedOff(); }
@@ -89,21 +90,22 @@ public:
     void Timeout() override { EndLoggedOff(); }
 };
 
-class TssCancellingLogOn : public TLiskoSecurityState {
+class TssLoggingOff : public TssEndingOnReply {
 public:
-    using TLiskoSecurityState::TLiskoSecurityState;
+    using TssEndingOnReply::TssEndingOnReply;
+};
+
+class TssCancellingLogOn : public TssEndingOnReply {
+public:
+    using TssEndingOnReply::TssEndingOnReply;
+    // The key was accepted after all: log off properly.
     void DataReceived(const TByteString&) override { StartLoggingOff(); }
-    void Error(int, const QString&) override { EndLoggedOff(); }
-    void Timeout() override { EndLoggedOff(); }
     void LogOn() override;
 };
 
-class TssIgnoringSiteId : public TLiskoSecurityState {
+class TssIgnoringSiteId : public TssEndingOnReply {
 public:
-    using TLiskoSecurityState::TLiskoSecurityState;
-    void DataReceived(const TByteString&) override { EndLoggedOff(); }
-    void Error(int, const QString&) override { EndLoggedOff(); }
-    void Timeout() override { EndLoggedOff(); }
+    using TssEndingOnReply::TssEndingOnReply;
     void LogOn() override;
     bool MayBeLoggedOn() const override { return false; }
 };

@@ -43,13 +43,11 @@ public:
     TDevice* GetDevice() const override { return FDevice.get(); }
     void SetDevice(std::shared_ptr<TDevice> device) override;
     bool IsConnected() const override;
-    bool AutoDisconnects() const override;
     void Open(const TConnectionSettings& settings) override;
     void Disconnect() override;
     void Cancel() override;
     void ConnectOpenDevice(const TConnectionSettings& settings) override;
     void HardDisconnect() override;
-    bool IsOpenForCallback() const override;
     // "a:b" selects address a and pass-through subaddress b; "a" clears the subaddress.
     virtual void SetAddress(const QString& text);
 
