@@ -149,7 +149,7 @@ void TssGettingSiteId::DataReceived(const TByteString& payload)
     }
 }
 
-void TssGettingSiteId::Timeout()
+void TssExchanging::Timeout()
 {
     FailLogOn(ELiskoException::kNoResponse);
 }
@@ -167,11 +167,6 @@ void TssLoggingOn::DataReceived(const TByteString& payload)
     }
     ChangeTo<TssLoggedOn>();
     ReportLoggedOn();
-}
-
-void TssLoggingOn::Timeout()
-{
-    FailLogOn(ELiskoException::kNoResponse);
 }
 
 void TssLoggingOn::LogOff()

@@ -56,22 +56,26 @@ public:
     bool MayBeLoggedOn() const override { return false; }
 };
 
-class TssGettingSiteId : public TLiskoSecurityState {
+// The states of the log-on exchange: a refusal or silence fails the log-on.
+class TssExchanging : public TLiskoSecurityState {
 public:
     using TLiskoSecurityState::TLiskoSecurityState;
-    void DataReceived(const TByteString& payload) override;
     void Error(int code, const QString& text) override { FailLogOn(code, text); }
     void Timeout() override;
+};
+
+class TssGettingSiteId : public TssExchanging {
+public:
+    using TssExchanging::TssExchanging;
+    void DataReceived(const TByteString& payload) override;
     void LogOff() override;
     bool MayBeLoggedOn() const override { return false; }
 };
 
-class TssLoggingOn : public TLiskoSecurityState {
+class TssLoggingOn : public TssExchanging {
 public:
-    using TLiskoSecurityState::TLiskoSecurityState;
+    using TssExchanging::TssExchanging;
     void DataReceived(const TByteString& payload) override;
-    void Error(int code, const QString& text) override { FailLogOn(code, text); }
-    void Timeout() override;
     void LogOff() override;
 };
 
