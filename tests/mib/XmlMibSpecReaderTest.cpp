@@ -127,7 +127,7 @@ TEST_F(XmlMibSpecReaderTest, Format9FileBuildsTypesItemsAndTables)
     // A Config group passes no community down in format 9.
     EXPECT_EQ(S(test::DumpComponent(Item(spec, "rrt-Battery-Temp"), test::TDumpScope::Everything)),
               S("rrt-Battery-Temp " + kRoot + ".1.6 depth 0 data 16390 pos 1 type Level16 access 1 units 'degrees C' desc "
-                "'Measured at the string' protocol 0 temp 1 layout 0/0/3/7 community 4 caption ''"));
+                "'Measured at the string' protocol 0 temp 1 layout 0/0/3/7 range -5..inf community 4 caption ''"));
     EXPECT_EQ(Item(spec, "rrt-Mode").Access, TMibAccess::maReadOnly);
     EXPECT_EQ(Item(spec, "rrw-Mode").Access, TMibAccess::maWriteOnly);
     EXPECT_EQ(Item(spec, "rrt-Stamp").ByteOffset, 3);
