@@ -1,48 +1,15 @@
+#include "InterfaceFileTest.h"
 #include "MibSpecDump.h"
-
-#include "mib/MibSpecFileReader.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace ovd {
 namespace {
 
-class BinMibSpecReaderTest : public ::testing::Test {
+class BinMibSpecReaderTest : public test::InterfaceFileTest {
 protected:
-    BinMibSpecReaderTest() : FCatalogue(FDir.path() + '/') { FCatalogue.SetFileReader(std::make_unique<TMibSpecFileReader>()); }
-
-    TMibSpec& Load(const QString& name, const QByteArray& content)
-    {
-        QFile file(FDir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        return FCatalogue.LoadFile(name);
-    }
-
-    // The message of a refused file; the catalogue keeps nothing of it.
-    std::string LoadError(const QByteArray& content)
-    {
-        const int before = FCatalogue.GetSpecCount();
-        std::string message = "(no error)";
-        try {
-            Load("Gelvo-MIB-20.bin", content);
-        } catch (const Exception& e) {
-            message = e.Text().toStdString();
-        }
-        EXPECT_EQ(FCatalogue.GetSpecCount(), before) << message;
-        return message;
-    }
+    std::string LoadError(const QByteArray& content) { return InterfaceFileTest::LoadError("Gelvo-MIB-20.bin", content); }
 
     // A specification read from the reader tests' XML fixture, to be written in the object-stream form.
-    TMibSpec& XmlSpec()
-    {
-        QFile file(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Hesta-MIB-21.xml"));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return Load("Hesta-MIB-21.xml", file.readAll());
-    }
+    TMibSpec& XmlSpec() { return Load("Hesta-MIB-21.xml", Fixture("Hesta-MIB-21.xml")); }
 
     // A stream of the given collections only, written by write.
     static QByteArray Collections(const std::function<void(TEncryptedWriter&)>& write)
@@ -60,9 +27,6 @@ protected:
         writer.WriteListEnd();
         return bytes;
     }
-
-    QTemporaryDir FDir;
-    TMibSpecCatalogue FCatalogue;
 };
 
 TEST_F(BinMibSpecReaderTest, FileWrittenByTheClassesLoadsIntoTheSameSpecification)

@@ -1,35 +1,22 @@
+#include "InterfaceFileTest.h"
 #include "MibSpecDump.h"
-#include "XMLTestHelpers.h"
 
 #include "core/Codepage.h"
 #include "mib/ExtractSupportedBinFiles.h"
-#include "mib/MibSpecFileReader.h"
 #include "mib/RuleSpecs.h"
-#include "mib/XMLParser.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace ovd {
 namespace {
 
-const QString kFixtures = QStringLiteral(OVD_FIXTURES_DIR "/interfaces/");
 const QString kRoot = QStringLiteral("1.3.6.1.4.1.32473.2.12");
 
 // Failed comparisons of texts show the texts.
 std::string S(const QString& text)
 {
     return text.toStdString();
-}
-
-QByteArray FixtureBytes(const QString& name)
-{
-    QFile file(kFixtures + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return file.readAll();
 }
 
 QByteArray ToBix(const QByteArray& text)
@@ -41,50 +28,17 @@ QByteArray ToBix(const QByteArray& text)
     return bytes;
 }
 
-class XmlMibSpecReaderTest : public ::testing::Test {
+class XmlMibSpecReaderTest : public test::InterfaceFileTest {
 protected:
-    XmlMibSpecReaderTest() : FCatalogue(FDir.path() + '/') { FCatalogue.SetFileReader(std::make_unique<TMibSpecFileReader>()); }
-
-    void Put(const QString& name, const QByteArray& content)
-    {
-        QFile file(FDir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    TMibSpec& Load(const QString& name, const QByteArray& content)
-    {
-        Put(name, content);
-        return FCatalogue.LoadFile(name);
-    }
-
-    // The message the catalogue raised for the file; nothing of it may stay in the catalogue.
-    std::string LoadError(const QString& name, const QByteArray& content)
-    {
-        Put(name, content);
-        const int before = FCatalogue.GetSpecCount();
-        std::string message = "(no error)";
-        try {
-            FCatalogue.LoadFile(name);
-        } catch (const Exception& e) {
-            message = e.Text().toStdString();
-        }
-        EXPECT_EQ(FCatalogue.GetSpecCount(), before) << message;
-        return message;
-    }
-
     static const TMibObjectSpec& Item(const TIMibSpec& spec, const char* name)
     {
         return spec.GetItemSpec(QString::fromLatin1(name));
     }
-
-    QTemporaryDir FDir;
-    TMibSpecCatalogue FCatalogue;
 };
 
 TEST_F(XmlMibSpecReaderTest, Format9FileBuildsTypesItemsAndTables)
 {
-    TMibSpec& spec = Load("Hesta-MIB-21.xml", FixtureBytes("Hesta-MIB-21.xml"));
+    TMibSpec& spec = Load("Hesta-MIB-21.xml", Fixture("Hesta-MIB-21.xml"));
     EXPECT_EQ(spec.FileName, "Hesta-MIB-21.xml");
     EXPECT_EQ(spec.MonitorType, TMonitorType::Hesta);
     EXPECT_EQ(spec.MajorVersion, 21);
@@ -142,7 +96,7 @@ TEST_F(XmlMibSpecReaderTest, Format9FileBuildsTypesItemsAndTables)
 
 TEST_F(XmlMibSpecReaderTest, TablesRulesAndConfigurationComponents)
 {
-    TMibSpec& spec = Load("Hesta-MIB-21.xml", FixtureBytes("Hesta-MIB-21.xml"));
+    TMibSpec& spec = Load("Hesta-MIB-21.xml", Fixture("Hesta-MIB-21.xml"));
     const auto* rect = dynamic_cast<const TMibTableType*>(spec.FindMibType("cr-Rect"));
     ASSERT_NE(rect, nullptr);
     // A second command on the same table adds its items as further columns.
@@ -187,7 +141,7 @@ TEST_F(XmlMibSpecReaderTest, TablesRulesAndConfigurationComponents)
 
 TEST_F(XmlMibSpecReaderTest, Format8GroupsPassCommunitiesAndDuplicatesGiveWayToLargerDataItems)
 {
-    TMibSpec& spec = Load("Hesta-MIB-22.xml", FixtureBytes("Hesta-MIB-22.xml"));
+    TMibSpec& spec = Load("Hesta-MIB-22.xml", Fixture("Hesta-MIB-22.xml"));
     EXPECT_EQ(Item(spec, "cbig-Shared-A").Community, TMibCommunity::mcSystemShared);
     EXPECT_EQ(Item(spec, "cbig-Unique-B").Community, TMibCommunity::mcSystemUnique);
     EXPECT_EQ(Item(spec, "c-Own").Community, TMibCommunity::mcMonitorUnique);
@@ -208,17 +162,17 @@ TEST_F(XmlMibSpecReaderTest, Format8GroupsPassCommunitiesAndDuplicatesGiveWayToL
 
 TEST_F(XmlMibSpecReaderTest, BinaryFormLoadsToTheSameSpecification)
 {
-    const QByteArray text = FixtureBytes("Hesta-MIB-21.xml");
+    const QByteArray text = Fixture("Hesta-MIB-21.xml");
     const QStringList fromXml = test::DumpSpec(Load("Hesta-MIB-21.xml", text));
     const QStringList fromBix = test::DumpSpec(Load("Hesta-MIB-21.bix", ToBix(text)));
     EXPECT_EQ(fromBix.mid(1), fromXml.mid(1));
-    EXPECT_EQ(test::DumpSpec(Load("Hesta-MIB-22.bix", ToBix(FixtureBytes("Hesta-MIB-22.xml")))),
-              test::DumpSpec(Load("Hesta-MIB-22.xml", FixtureBytes("Hesta-MIB-22.xml"))));
+    EXPECT_EQ(test::DumpSpec(Load("Hesta-MIB-22.bix", ToBix(Fixture("Hesta-MIB-22.xml")))),
+              test::DumpSpec(Load("Hesta-MIB-22.xml", Fixture("Hesta-MIB-22.xml"))));
 }
 
 TEST_F(XmlMibSpecReaderTest, DamagedFilesFailWithTheirMessageAndLeaveNothingBehind)
 {
-    const QByteArray good = FixtureBytes("Hesta-MIB-21.xml");
+    const QByteArray good = Fixture("Hesta-MIB-21.xml");
     struct TCase {
         const char* from;
         const char* to;
