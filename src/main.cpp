@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "core/FaultReporter.h"
 #include "core/Format.h"
+#include "mib/ExtractSupportedBinFiles.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -23,6 +24,17 @@ int main(int argc, char** argv)
     } catch (const ovd::Exception& e) {
         err << e.Text() << '\n';
         return ovd::kConfigFailureExitCode;
+    }
+
+    // Copies and converts the supported interface files beside the executable, then exits.
+    if (const QString source = ovd::GetCommandLineValue(QStringLiteral("extractbin")); !source.isEmpty()) {
+        try {
+            ovd::TExtractSupportedBinFiles(QCoreApplication::applicationDirPath()).ExtractSupportedInterfaceFiles(source);
+            return 0;
+        } catch (const ovd::Exception& e) {
+            err << "Error Extracting Supported bin files.\n\r" << e.Text() << '\n';
+            return 1;
+        }
     }
 
     // With a fresh linker map beside the executable, this writes the symbol map.

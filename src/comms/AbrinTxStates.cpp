@@ -30,22 +30,9 @@ bool ReportedIs(const TAbrinTransaction& transaction, std::initializer_list<TAbr
 
 // ---- base -------------------------------------------------------------------------------------
 
-template <class TNext, class... Args>
-void TAbrinTxState::ChangeTo(Args&&... args)
-{
-    FTransaction.ChangeTo<TNext>(FTransaction, std::forward<Args>(args)...);
-}
-
-void TAbrinTxState::Abort()
-{
-    Transaction().CancelRequest();
-    ChangeTo<TAbrinTxUnlocked>();
-}
-
 void TAbrinTxStateWithComms::ResponseError(int code, const QString& text)
 {
-    ChangeTo<TAbrinTxUnlocked>();
-    Transaction().RaiseError(code, text);
+    Fail(code, text);
 }
 
 void TAbrinTxStateWithComms::NoResponse()
@@ -73,13 +60,10 @@ void TAbrinTxCheckB4Lock::Enter()
 
 void TAbrinTxCheckB4Lock::ResponseOK()
 {
-    if (!ReportedIs(Transaction(), {dbsLock, dbsUpdate})) {
+    if (!ReportedIs(Transaction(), {dbsLock, dbsUpdate}))
         ChangeTo<TAbrinTxLocking>();
-        return;
-    }
-    ChangeTo<TAbrinTxUnlocked>();
-    Transaction().RaiseError(kCodeDatabaseBusy,
-                             TranslateText(QStringLiteral("Database unavailable, The monitor is being accessed by the front panel")));
+    else
+        Fail(kCodeDatabaseBusy, TranslateText(QStringLiteral("Database unavailable, The monitor is being accessed by the front panel")));
 }
 
 void TAbrinTxLocking::Enter()
@@ -104,10 +88,9 @@ void TAbrinTxCheckLock::ResponseOK()
         ChangeTo<TAbrinTxLocked>();
         return;
     }
-    ChangeTo<TAbrinTxUnlocked>();
     // The state's plain name: support staff read it as it is.
     const QString name = reported ? AbrinDBStateName(*reported) : QStringLiteral("?");
-    Transaction().RaiseError(kCodeAccessFailure, QStringLiteral("Unexpected database state after lock : ") + name);
+    Fail(kCodeAccessFailure, QStringLiteral("Unexpected database state after lock : ") + name);
 }
 
 void TAbrinTxLocked::Enter()
@@ -177,15 +160,12 @@ void TAbrinTxCheckUpdate::ResponseOK()
     }
     QString stateText;
     transaction.GetStateText(stateText);
-    ChangeTo<TAbrinTxUnlocked>();
-    transaction.RaiseError(kCodeUpdateFailed, TranslateFormat(QStringLiteral("Database update failed. (%s)"), {stateText}));
+    Fail(kCodeUpdateFailed, TranslateFormat(QStringLiteral("Database update failed. (%s)"), {stateText}));
 }
 
 void TAbrinTxCheckUpdate::ResponseError(int code, const QString& text)
 {
-    TAbrinTransaction& transaction = Transaction();
-    ChangeTo<TAbrinTxUnlocked>();
-    transaction.RaiseError(kCodeMediaFailed, TranslateText(QStringLiteral("Database Media Failed")));
+    Fail(kCodeMediaFailed, TranslateText(QStringLiteral("Database Media Failed")));
 }
 
 void TAbrinTxCheckUpdate::NoResponse()
@@ -224,9 +204,7 @@ void TAbrinTxUpdateFailed::NoResponse()
 
 void TAbrinTxUpdateFailed::Finish()
 {
-    TAbrinTransaction& transaction = Transaction();
-    ChangeTo<TAbrinTxUnlocked>();
-    transaction.RaiseError(kCodeValidationFailed, CommCodeText(kCodeValidationFailed));
+    Fail(kCodeValidationFailed, CommCodeText(kCodeValidationFailed));
 }
 
 }  // namespace ovd

@@ -17,37 +17,17 @@
 // States that talk to the device end in Unlocked on a refusal (its code) or on no response (the
 // link is dropped). Abort cancels the request out and goes to Unlocked from anywhere.
 
-#include <QString>
+#include "comms/TransactionState.h"
 
 namespace ovd {
 
 class TAbrinTransaction;
 
-class TAbrinTxState {
+class TAbrinTxUnlocked;
+
+class TAbrinTxState : public TTransactionState<TAbrinTransaction, TAbrinTxUnlocked> {
 public:
-    explicit TAbrinTxState(TAbrinTransaction& transaction) : FTransaction(transaction) {}
-    virtual ~TAbrinTxState() = default;
-    TAbrinTxState(const TAbrinTxState&) = delete;
-    TAbrinTxState& operator=(const TAbrinTxState&) = delete;
-
-    virtual void ResponseOK() {}
-    virtual void ResponseError(int code, const QString& text) {}
-    virtual void NoResponse() {}
-    virtual bool CanGet() const { return false; }
-    virtual bool CanSet() const { return false; }
-    virtual void Begin() {}
-    virtual void EndWithUpdate() {}
-    virtual void End() {}
-    virtual void Abort();
-    virtual void Enter() = 0;
-
-protected:
-    TAbrinTransaction& Transaction() const { return FTransaction; }
-    template <class TNext, class... Args>
-    void ChangeTo(Args&&... args);
-
-private:
-    TAbrinTransaction& FTransaction;
+    using TTransactionState::TTransactionState;
 };
 
 class TAbrinTxUnlocked : public TAbrinTxState {

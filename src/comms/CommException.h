@@ -27,6 +27,9 @@ struct TCodedItemRef {
 
 class ECommCodedException : public ECommException {
 public:
+    // Raised by every protocol whose reply does not have the expected shape.
+    static constexpr int kIncorrectApplicationData = 101;
+
     ECommCodedException(int code, QString message) : ECommException(std::move(message)), FErrorCode(code) {}
 
     int ErrorCode() const { return FErrorCode; }

@@ -1,6 +1,20 @@
 #include "comms/Connection.h"
 
+#include "comms/Device.h"
+
 namespace ovd {
+
+bool TConnection::AutoDisconnects() const
+{
+    const TDevice* device = GetDevice();
+    return device && device->AutoDisconnects();
+}
+
+bool TConnection::IsOpenForCallback() const
+{
+    const TDevice* device = GetDevice();
+    return device && device->IsOpenForCallback();
+}
 
 void TConnection::HardDisconnect()
 {

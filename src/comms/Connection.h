@@ -13,6 +13,9 @@ namespace ovd {
 class TDevice;
 class TTapiDevice;
 
+// Creates the device for a line's settings (by link type); empty when the link type has none.
+using TDeviceFactory = std::function<std::shared_ptr<TDevice>(const TConnectionSettings&)>;
+
 class TConnection {
 public:
     explicit TConnection(QString portKey) : FPortKey(std::move(portKey)) {}
@@ -30,7 +33,8 @@ public:
     // Takes over an existing device: keeps a reference and wires its events.
     virtual void SetDevice(std::shared_ptr<TDevice> device) {}
     virtual bool IsConnected() const = 0;
-    virtual bool AutoDisconnects() const { return false; }
+    // Both ask the device; a connection without one answers false.
+    virtual bool AutoDisconnects() const;
     // Creates the device when there is none, configures, opens and connects it; ends in
     // OnConnected, OnError or OnClosed.
     virtual void Open(const TConnectionSettings& settings) { FRpsId = settings.RpsId; }
@@ -42,7 +46,7 @@ public:
     virtual void ConnectOpenDevice(const TConnectionSettings& settings) {}
     // Disconnects without waiting for the device; ends in OnClosed.
     virtual void HardDisconnect();
-    virtual bool IsOpenForCallback() const { return false; }
+    virtual bool IsOpenForCallback() const;
     virtual TTapiDevice* GetTapiDevice() { return nullptr; }
 
     std::function<void()> OnConnected;

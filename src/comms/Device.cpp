@@ -4,6 +4,8 @@
 
 #include "core/Exception.h"
 
+#include <algorithm>
+
 namespace ovd {
 
 TDevice::TDevice(QString name, std::unique_ptr<ICommTimer> responseTimer)
@@ -67,6 +69,38 @@ void TDevice::StopAll()
     if (FOverridingTimer)
         FOverridingTimer->Stop();
     FSendingState = TSendingState::Idle;
+}
+
+void TDevice::SendDrained(const QByteArray& data)
+{
+    const bool replyDue = FSendingState != TSendingState::Idle;
+    StopAll();
+    if (replyDue && WaitForInput(FResponseTimeoutMs))
+        DiscardUntilQuiet(QuietTimeMs());
+    try {
+        if (IsOpen())
+            FlushLine();
+        WriteFrame(data, false);
+    } catch (const Exception&) {
+        return;
+    }
+    WaitForInput(FResponseTimeoutMs);
+}
+
+void TDevice::DiscardUntilQuiet(int quietMs)
+{
+    while (WaitForInput(quietMs)) {
+    }
+}
+
+int TDevice::QuietTimeMs() const
+{
+    // Eight data bits, one stop bit and the start bit; an unknown rate counts as 9600 baud.
+    constexpr int kBitsPerChar = 10;
+    constexpr int kFallbackBaud = 9600;
+    constexpr int kChars = 3;
+    const int baud = FBaud > 0 ? FBaud : kFallbackBaud;
+    return std::max(1, (kChars * kBitsPerChar * 1000 + baud - 1) / baud);
 }
 
 void TDevice::StartResponseTimer()

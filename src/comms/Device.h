@@ -53,6 +53,11 @@ public:
     void Send(const QByteArray& data, bool nineBit);
     // Stops the reply timing and returns to idle.
     void StopAll();
+    // A last write that expects no reply event (a log-off while the line is being torn down):
+    // a reply still due is awaited and thrown away first, so the two cannot collide, and the
+    // call then waits for the answer to this write before returning. Blocks for at most twice
+    // the response time-out plus the quiet time; failures are dropped, nobody is listening.
+    void SendDrained(const QByteArray& data);
 
     virtual bool IsOpen() const = 0;
     virtual void Configure(const TConnectionSettings& settings) { FBaud = settings.Baud; }
@@ -88,6 +93,13 @@ protected:
     void ReportClosed();
     // Empties both directions of an open line.
     virtual void FlushLine() {}
+    // Blocking waits of SendDrained: until input is ready or the time has passed; and reading
+    // until the line has been quiet for the given time. Received bytes go the usual way and are
+    // dropped because the device is idle. Devices without a line do not wait.
+    virtual bool WaitForInput(int ms) { return false; }
+    void DiscardUntilQuiet(int quietMs);
+    // Three character times of the line: how long a silent line means the peer has finished.
+    int QuietTimeMs() const;
 
 private:
     void StartResponseTimer();

@@ -176,6 +176,11 @@ void TDirectDevice::ResponseTimedOut()
         TDevice::ResponseTimedOut();
 }
 
+bool TDirectDevice::WaitForInput(int ms)
+{
+    return LineIsOpen() && FPort->WaitForReadyRead(ms);
+}
+
 void TDirectDevice::FlushLine()
 {
     if (FPort->IsOpen())

@@ -43,6 +43,7 @@ protected:
     void ResponseTimedOut() override;
     virtual void SetClosed(bool closePort);
     void FlushLine() override;
+    bool WaitForInput(int ms) override;
 
     // The line under the device; the TCP device puts a socket in the serial port's place.
     virtual bool LineIsOpen() const { return FPort->IsOpen(); }

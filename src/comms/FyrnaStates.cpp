@@ -36,26 +36,6 @@ const TUpdateFailure* FindUpdateFailure(int databaseState)
 
 }  // namespace
 
-// ---- base -------------------------------------------------------------------------------------
-
-template <class TNext, class... Args>
-void TFyrnaState::ChangeTo(Args&&... args)
-{
-    FTransaction.ChangeTo<TNext>(FTransaction, std::forward<Args>(args)...);
-}
-
-void TFyrnaState::Abort()
-{
-    ChangeTo<TSSDatabaseClosed>();
-}
-
-void TFyrnaState::Fail(int code, const QString& text)
-{
-    TFyrnaTransaction& transaction = FTransaction;
-    ChangeTo<TSSDatabaseClosed>();
-    transaction.RaiseError(code, text);
-}
-
 // ---- opening ----------------------------------------------------------------------------------
 
 void TSSDatabaseClosed::Begin()
@@ -83,13 +63,6 @@ void TSSOpeningDatabase::NoResponse()
     TFyrnaTransaction& transaction = Transaction();
     ChangeTo<TSSDatabaseClosed>();
     transaction.Connection().Disconnect();
-}
-
-void TSSOpeningDatabase::Abort()
-{
-    TFyrnaTransaction& transaction = Transaction();
-    ChangeTo<TSSDatabaseClosed>();
-    transaction.AppLayer().Cancel();
 }
 
 void TSSSynchroniseAccessState::Enter()

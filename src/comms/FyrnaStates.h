@@ -21,45 +21,22 @@
 //                                    OnEnded when a reset was pending, else 124
 //   ClosingDatabase         (close)  done -> DatabaseClosed, OnEnded or the failure
 //
-// The states from SynchroniseAccessState on take refusals as it does, and no response and Abort
-// as OpeningDatabase does. Abort goes to DatabaseClosed from anywhere.
+// The states from SynchroniseAccessState on take refusals as it does, and no response as
+// OpeningDatabase does. Abort cancels the request out (resets the application layer while
+// updating) and goes to DatabaseClosed from anywhere.
 
 #include "comms/StatePoll.h"
-
-#include <QString>
+#include "comms/TransactionState.h"
 
 namespace ovd {
 
 class TFyrnaTransaction;
 
-class TFyrnaState {
+class TSSDatabaseClosed;
+
+class TFyrnaState : public TTransactionState<TFyrnaTransaction, TSSDatabaseClosed> {
 public:
-    explicit TFyrnaState(TFyrnaTransaction& transaction) : FTransaction(transaction) {}
-    virtual ~TFyrnaState() = default;
-    TFyrnaState(const TFyrnaState&) = delete;
-    TFyrnaState& operator=(const TFyrnaState&) = delete;
-
-    virtual void ResponseOK() {}
-    virtual void ResponseError(int code, const QString& text) {}
-    virtual void NoResponse() {}
-    virtual bool CanGet() const { return false; }
-    virtual bool CanSet() const { return false; }
-    virtual void Begin() {}
-    virtual void EndWithUpdate() {}
-    virtual void End() {}
-    virtual void Abort();
-    // What a state sends to the device when it becomes current.
-    virtual void Enter() {}
-
-protected:
-    TFyrnaTransaction& Transaction() const { return FTransaction; }
-    template <class TNext, class... Args>
-    void ChangeTo(Args&&... args);
-    // To DatabaseClosed, then the error.
-    void Fail(int code, const QString& text);
-
-private:
-    TFyrnaTransaction& FTransaction;
+    using TTransactionState::TTransactionState;
 };
 
 class TSSDatabaseClosed : public TFyrnaState {
@@ -76,7 +53,6 @@ public:
     void ResponseOK() override;
     void ResponseError(int code, const QString& text) override;
     void NoResponse() override;
-    void Abort() override;
 };
 
 class TSSSynchroniseAccessState : public TSSOpeningDatabase {

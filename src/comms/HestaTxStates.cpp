@@ -12,27 +12,6 @@ constexpr int kCodeValidationFailed = 128;
 
 }  // namespace
 
-// ---- base -------------------------------------------------------------------------------------
-
-template <class TNext, class... Args>
-void THestaTxState::ChangeTo(Args&&... args)
-{
-    FTransaction.ChangeTo<TNext>(FTransaction, std::forward<Args>(args)...);
-}
-
-void THestaTxState::Abort()
-{
-    FTransaction.CancelRequest();
-    ChangeTo<THestaTxUnlocked>();
-}
-
-void THestaTxState::Fail(int code, const QString& text)
-{
-    THestaTransaction& transaction = FTransaction;
-    ChangeTo<THestaTxUnlocked>();
-    transaction.RaiseError(code, text);
-}
-
 void THestaTxStateWithComms::ResponseError(int code, const QString& text)
 {
     Fail(code, text);

@@ -19,40 +19,17 @@
 // link is dropped). Abort cancels the request out and goes to Unlocked from anywhere.
 
 #include "comms/StatePoll.h"
-
-#include <QString>
+#include "comms/TransactionState.h"
 
 namespace ovd {
 
 class THestaTransaction;
 
-class THestaTxState {
+class THestaTxUnlocked;
+
+class THestaTxState : public TTransactionState<THestaTransaction, THestaTxUnlocked> {
 public:
-    explicit THestaTxState(THestaTransaction& transaction) : FTransaction(transaction) {}
-    virtual ~THestaTxState() = default;
-    THestaTxState(const THestaTxState&) = delete;
-    THestaTxState& operator=(const THestaTxState&) = delete;
-
-    virtual void ResponseOK() {}
-    virtual void ResponseError(int code, const QString& text) {}
-    virtual void NoResponse() {}
-    virtual bool CanGet() const { return false; }
-    virtual bool CanSet() const { return false; }
-    virtual void Begin() {}
-    virtual void EndWithUpdate() {}
-    virtual void End() {}
-    virtual void Abort();
-    virtual void Enter() = 0;
-
-protected:
-    THestaTransaction& Transaction() const { return FTransaction; }
-    template <class TNext, class... Args>
-    void ChangeTo(Args&&... args);
-    // To Unlocked, then the error.
-    void Fail(int code, const QString& text);
-
-private:
-    THestaTransaction& FTransaction;
+    using TTransactionState::TTransactionState;
 };
 
 class THestaTxUnlocked : public THestaTxState {

@@ -35,7 +35,7 @@ public:
     void Reset() override;
     virtual void FrameReceived(const TByteString& data);
 
-    TMibObject* CurrentItem() const;
+    virtual TMibObject* CurrentItem() const;
     bool IsSet() const { return FIsSet; }
     int Position() const { return FPosition; }
     int CurrentDataId() const { return FCurrentDataId; }

@@ -130,6 +130,11 @@ void TTapiDevice::WritePort(const QByteArray& bytes)
     FPort->Write(bytes);
 }
 
+bool TTapiDevice::WaitForInput(int ms)
+{
+    return FPort->IsOpen() && FPort->WaitForReadyRead(ms);
+}
+
 void TTapiDevice::WriteFrame(const QByteArray& data, bool nineBit)
 {
     FPort->WriteFrame(data, nineBit, SendSlowly(), CharDelay());

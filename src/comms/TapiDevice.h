@@ -80,6 +80,7 @@ public:
     void FireListenFailed();
 
 protected:
+    bool WaitForInput(int ms) override;
     void WriteFrame(const QByteArray& data, bool nineBit) override;
     void ResponseTimedOut() override;
 

@@ -48,6 +48,13 @@ TTarselAppLayer::TTarselAppLayer(TTarselLinkLayer& link)
     link.OnNoResponse = [this] { NoResponse(); };
 }
 
+TTarselAppLayer::~TTarselAppLayer()
+{
+    FLink.OnData = nullptr;
+    FLink.OnLinkError = nullptr;
+    FLink.OnNoResponse = nullptr;
+}
+
 void TTarselAppLayer::StartWriteTracking()
 {
     FTracking = true;

@@ -18,6 +18,8 @@ public:
     static constexpr int kPassThroughItemId = 32766;
 
     explicit TTarselAppLayer(TTarselLinkLayer& link);
+    // The link may outlive the layer: its events are unhooked.
+    ~TTarselAppLayer() override;
 
     void StartWriteTracking() override;
     void StopWriteTracking() override;

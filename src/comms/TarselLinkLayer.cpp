@@ -118,15 +118,6 @@ bool TTarselLinkLayer::IsConnected() const
     return FMachine.Current().IsConnected();
 }
 
-bool TTarselLinkLayer::AutoDisconnects() const
-{
-    return FDevice && FDevice->AutoDisconnects();
-}
-
-bool TTarselLinkLayer::IsOpenForCallback() const
-{
-    return FDevice && FDevice->IsOpenForCallback();
-}
 
 void TTarselLinkLayer::PrepareForConnect(const TConnectionSettings& settings)
 {

@@ -28,9 +28,6 @@ struct TTarselLinkSettings {
     bool SingleByteAddress = false;
 };
 
-// Creates the device for a line's settings (by link type); empty when the link type has none.
-using TDeviceFactory = std::function<std::shared_ptr<TDevice>(const TConnectionSettings&)>;
-
 class TTarselLinkLayer : public TConnection {
 public:
     static constexpr int kErrorInvalidAddress = 200;
@@ -48,13 +45,11 @@ public:
     TTapiDevice* GetTapiDevice() override;
     void SetDevice(std::shared_ptr<TDevice> device) override;
     bool IsConnected() const override;
-    bool AutoDisconnects() const override;
     void Open(const TConnectionSettings& settings) override;
     void Disconnect() override;
     void Cancel() override;
     void ConnectOpenDevice(const TConnectionSettings& settings) override;
     void HardDisconnect() override;
-    bool IsOpenForCallback() const override;
     // "a:b" selects address a and pass-through subaddress b; "a" clears the subaddress.
     virtual void SetAddress(const QString& text);
 

@@ -242,6 +242,11 @@ void TWinsockDevice::CloseLine()
     FClosingLine = false;
 }
 
+bool TWinsockDevice::WaitForInput(int ms)
+{
+    return LineIsOpen() && FSocket.waitForReadyRead(ms);
+}
+
 void TWinsockDevice::WriteFrame(const QByteArray& data, bool nineBit)
 {
     if (!LineIsOpen())

@@ -36,6 +36,7 @@ public:
 protected:
     bool LineIsOpen() const override;
     void CloseLine() override;
+    bool WaitForInput(int ms) override;
     void WriteFrame(const QByteArray& data, bool nineBit) override;
     void HandleMessage(TMessage& message) override;
 

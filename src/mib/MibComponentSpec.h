@@ -7,6 +7,8 @@
 
 namespace ovd {
 
+class TWriter;
+
 class TMibComponentSpec {
 public:
     TMibComponentSpec(QString name, QString objectId)
@@ -21,6 +23,8 @@ public:
     // The translated caption, or the caption made from the component's name.
     virtual QString GetDisplayName() const;
     virtual TMibComponentKind GetComponentKind() const = 0;
+    // The object-stream form of interface files: the class name, then the fields.
+    virtual void Write(TWriter& writer) const = 0;
 
     bool HasCaption = false;
     QString Caption;
@@ -35,6 +39,7 @@ class TMibBranchSpec : public TMibComponentSpec {
 public:
     using TMibComponentSpec::TMibComponentSpec;
     TMibComponentKind GetComponentKind() const override { return TMibComponentKind::ckBranch; }
+    void Write(TWriter& writer) const override;
 };
 
 }  // namespace ovd

@@ -36,6 +36,7 @@ public:
     const TEnumValue* FindValueByName(const QString& name) const;
     const TEnumValue* FindValueByDisplayName(const QString& text) const;
     std::unique_ptr<TMibType> Clone() const override;
+    void Write(TWriter& writer) const override;
 
 private:
     std::vector<std::unique_ptr<TEnumValue>>::const_iterator LowerBound(std::int32_t value) const;

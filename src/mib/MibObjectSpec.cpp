@@ -125,15 +125,19 @@ QString TMibObjectSpec::GetDescriptionText() const
 
 void TMibObjectSpec::UpdateTemperatureKind()
 {
+    TemperatureKind = ComputeTemperatureKind();
+}
+
+TTemperatureKind TMibObjectSpec::ComputeTemperatureKind() const
+{
     bool namedTemperature = false;
     for (const char* name : kTemperatureItems)
         namedTemperature = namedTemperature || ComponentName == QLatin1String(name);
     if (IsTemperatureUnits(Units) || namedTemperature)
-        TemperatureKind = TTemperatureKind::tkTemperature;
-    else if (IsPerDegreeUnits(Units))
-        TemperatureKind = TTemperatureKind::tkPerDegree;
-    else
-        TemperatureKind = TTemperatureKind::tkNone;
+        return TTemperatureKind::tkTemperature;
+    if (IsPerDegreeUnits(Units))
+        return TTemperatureKind::tkPerDegree;
+    return TTemperatureKind::tkNone;
 }
 
 double TMibObjectSpec::ToDisplay(double value) const

@@ -42,6 +42,8 @@ public:
     int GetRefCount() const { return FRefCount; }
 
     TMibComponentKind GetComponentKind() const override;
+    // The temperature kind written is the one the units give now.
+    void Write(TWriter& writer) const override;
     // Finds MibType by TypeName; EFilerError when the collection lacks it.
     virtual void ResolveType(const TMibTypeLookup& types);
 
@@ -59,6 +61,7 @@ public:
     void SetDescription(const QString& s) { Description = s; }
     QString GetDescriptionText() const;
     void UpdateTemperatureKind();
+    TTemperatureKind ComputeTemperatureKind() const;
 
     // Device units to the user's temperature scale and back; only temperature and per-degree
     // items change. Integers take the nearest value, ties to even.
@@ -102,6 +105,8 @@ public:
 protected:
     TMibObjectSpec(const QString& name, const QString& objectId);
     ~TMibObjectSpec() override = default;
+    // The item record without its class name.
+    void WriteItemFields(TWriter& writer) const;
 
 private:
     double ToDisplay(double value) const;
@@ -119,6 +124,7 @@ public:
 
     // Also finds TableType by TableTypeName when the column names its table by name only.
     void ResolveType(const TMibTypeLookup& types) override;
+    void Write(TWriter& writer) const override;
 
     QString TableTypeName;
     // The column came from a command whose table attribute is "block".

@@ -5,6 +5,7 @@
 #include "core/FilerError.h"
 #include "core/Format.h"
 #include "core/Translations.h"
+#include "mib/MibSpecFileReader.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -209,8 +210,10 @@ std::unique_ptr<TMibObject> TMibSpecCatalogue::CreateLiskoCurrentVersionObject()
 
 TMibSpecCatalogue& GetMibSpecCatalogue()
 {
-    if (!gCatalogue)
+    if (!gCatalogue) {
         gCatalogue = std::make_unique<TMibSpecCatalogue>(GetAppConfig().GetDataPath());
+        gCatalogue->SetFileReader(std::make_unique<TMibSpecFileReader>());
+    }
     return *gCatalogue;
 }
 

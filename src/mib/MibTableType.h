@@ -28,6 +28,8 @@ public:
     // Captions for the columns that have none: the part of their names they do not share.
     void AssignColumnCaptions();
     std::unique_ptr<TMibType> Clone() const override { return nullptr; }
+    // The column names are those of Columns once resolved.
+    void Write(TWriter& writer) const override;
 
     // Emptied once resolved.
     QStringList ColumnNames;

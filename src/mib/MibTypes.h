@@ -7,6 +7,8 @@
 
 namespace ovd {
 
+class TWriter;
+
 // Storage type of a value; the ordinal appears in messages and tests.
 enum class TSysType : std::uint8_t { stInteger, stReal, stString, stBoolean, stBinary, stNoData };
 
@@ -47,6 +49,8 @@ public:
 
     // Tables are never cloned: their Clone gives none.
     virtual std::unique_ptr<TMibType> Clone() const = 0;
+    // The object-stream form of interface files: the class name, then the fields.
+    virtual void Write(TWriter& writer) const = 0;
 
     QString Name;
     // Bytes of the value on the wire (characters for a string type).
@@ -69,6 +73,8 @@ public:
     void SetUnicodeString(bool value);
     void SetUtf8String(bool value);
     std::unique_ptr<TMibType> Clone() const override;
+    // A UTF-8 string type has no object-stream form: it is written as an 8-bit one.
+    void Write(TWriter& writer) const override;
 
     TMibStringEncoding Encoding = TMibStringEncoding::seAnsi;
     TSysType SysType;

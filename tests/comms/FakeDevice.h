@@ -71,6 +71,13 @@ public:
     void Inject(const QByteArray& bytes) { DataAvailable(bytes); }
     void Timeout() { ResponseTimedOut(); }
 
+    // The blocking waits of a drained send; none of them finds input unless a test queues it.
+    bool WaitForInput(int ms) override
+    {
+        Waits.push_back(ms);
+        return InputReady-- > 0;
+    }
+
     QByteArray LastSent() const { return Sent.empty() ? QByteArray() : Sent.back().Data; }
 
     std::vector<TSentFrame> Sent;
@@ -79,6 +86,8 @@ public:
     int ConnectRetries = 0;
     bool OpenForCallback = false;
     bool HardClose = false;
+    std::vector<int> Waits;
+    int InputReady = 0;
 
 protected:
     void WriteFrame(const QByteArray& data, bool nineBit) override { Sent.push_back({data, nineBit}); }

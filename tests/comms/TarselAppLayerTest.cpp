@@ -182,6 +182,15 @@ TEST(TarselAppLayer, ASetWritesEachItemAndRefusesValueBytesInTheReply)
     EXPECT_EQ(f.Link.Sent.size(), 2u);
 }
 
+// One two-byte item with data id 0x1234.
+struct TOneItem : TarselFixture {
+    TOneItem() { List.Add(&Item); }
+
+    TItemWorld World;
+    TMibObject& Item = World.Object(World.Item(World.Int(2), 0x1234));
+    TMibObjectList List;
+};
+
 TEST(TarselAppLayer, PassThroughRepliesCarryTheDeviceStatusAndTargetFlag)
 {
     struct TCase {
@@ -194,28 +203,20 @@ TEST(TarselAppLayer, PassThroughRepliesCarryTheDeviceStatusAndTargetFlag)
         {"03", "Error 303"},        {"000104", "Error 304"},
     };
     for (const TCase& c : cases) {
-        TarselFixture f;
-        TItemWorld world;
-        TMibObject& item = world.Object(world.Item(world.Int(2), 0x1234));
-        TMibObjectList list;
-        list.Add(&item);
-        f.Layer.Get(QStringLiteral("1:2"), list);
+        TOneItem f;
+        f.Layer.Get(QStringLiteral("1:2"), f.List);
         f.Link.Reply(Hex(c.Reply));
         EXPECT_EQ(f.Events, QStringList{QString::fromLatin1(c.Event)}) << c.Reply;
         if (f.Events == QStringList{QStringLiteral("Complete")}) {
-            EXPECT_EQ(item.GetIntegerValue(), 7);
+            EXPECT_EQ(f.Item.GetIntegerValue(), 7);
         }
     }
 }
 
 TEST(TarselAppLayer, PassThroughErrorsNameThePassThroughItem)
 {
-    TarselFixture f;
-    TItemWorld world;
-    TMibObject& item = world.Object(world.Item(world.Int(2), 0x1234));
-    TMibObjectList list;
-    list.Add(&item);
-    f.Layer.Get(QStringLiteral("1:2"), list);
+    TOneItem f;
+    f.Layer.Get(QStringLiteral("1:2"), f.List);
     f.Link.Reply(Hex("05"));
     EXPECT_EQ(f.LastErrorText, QStringLiteral("Protocol Error: 405 Passthrough Not Supported by this Target at item ID 32766."));
 }
@@ -223,13 +224,9 @@ TEST(TarselAppLayer, PassThroughErrorsNameThePassThroughItem)
 TEST(TarselAppLayer, ABusySlaveIsAskedAgainAFewTimesThenFailsWith307)
 {
     for (const QString& address : {QStringLiteral("1"), QStringLiteral("1:2")}) {
-        TarselFixture f;
-        TItemWorld world;
-        TMibObject& item = world.Object(world.Item(world.Int(2), 0x1234));
-        TMibObjectList list;
-        list.Add(&item);
+        TOneItem f;
         const QByteArray busy = Hex("87");
-        f.Layer.Get(address, list);
+        f.Layer.Get(address, f.List);
         // Answered at last: the resent request gets through.
         for (int i = 0; i < TTarselAppLayer::kMaxBusyResends; ++i)
             f.Link.Reply(busy);
@@ -241,7 +238,7 @@ TEST(TarselAppLayer, ABusySlaveIsAskedAgainAFewTimesThenFailsWith307)
         // Busy for ever: bounded.
         f.Events.clear();
         f.Link.Sent.clear();
-        f.Layer.Get(address, list);
+        f.Layer.Get(address, f.List);
         for (int i = 0; i <= TTarselAppLayer::kMaxBusyResends; ++i)
             f.Link.Reply(busy);
         EXPECT_EQ(f.Events, QStringList{QStringLiteral("Error 307")}) << address.toStdString();
@@ -351,7 +348,37 @@ TEST(TarselAppLayer, TwoCellsOfABlockColumnTravelInOneRequest)
     EXPECT_EQ(row4.GetIntegerValue(), 4);
 }
 
-TEST(TarselAppLayer, APartialBlockSetReadsFirstAndRefusesAShortRead)
+TEST(TarselAppLayer, APartialTableSetReadsPatchesAndWritesBack)
+{
+    struct TCase {
+        TMibTableColumnSpec* TTables::*Column;
+        int Row;
+        int Value;
+        const char* Read;
+        const char* Reply;
+        const char* Write;
+    };
+    // A block column is read whole; a per-cell command is read and written for its row.
+    const TCase cases[] = {
+        {&TTables::Block, 3, 0x0B03, "0060", "00" "0001" "0002" "0003" "0004", "8060" "0001" "0002" "0b03" "0004"},
+        {&TTables::First, 5, 0x0C05, "0061" "05", "00" "0001" "0002", "8061" "05" "0c05" "0002"},
+    };
+    for (const TCase& c : cases) {
+        TTables f;
+        TMibObject& cell = f.World.Cell(*(f.*c.Column), {c.Row});
+        cell.SetIntegerValue(c.Value);
+        TMibObjectList list;
+        list.Add(&cell);
+        f.Layer.Set(QStringLiteral("1"), list);
+        EXPECT_EQ(f.Sent(0), Hex(c.Read));
+        f.Link.Reply(Hex(c.Reply));
+        EXPECT_EQ(f.Sent(1), Hex(c.Write));
+        f.Link.Reply(Hex("00"));
+        EXPECT_EQ(f.Events, QStringList{QStringLiteral("Complete")}) << c.Read;
+    }
+}
+
+TEST(TarselAppLayer, AShortBlockReadBeforeAWriteIsRefused)
 {
     TTables f;
     TMibObject& row3 = f.World.Cell(*f.Block, {3});
@@ -359,33 +386,9 @@ TEST(TarselAppLayer, APartialBlockSetReadsFirstAndRefusesAShortRead)
     TMibObjectList list;
     list.Add(&row3);
     f.Layer.Set(QStringLiteral("1"), list);
-    EXPECT_EQ(f.Sent(0), Hex("0060"));
-    f.Link.Reply(Hex("00" "0001" "0002" "0003" "0004"));
-    EXPECT_EQ(f.Sent(1), Hex("8060" "0001" "0002" "0b03" "0004"));
-    f.Link.Reply(Hex("00"));
-    EXPECT_EQ(f.Events, QStringList{QStringLiteral("Complete")});
-
-    f.Events.clear();
-    f.Link.Sent.clear();
-    f.Layer.Set(QStringLiteral("1"), list);
     f.Link.Reply(Hex("00" "0001" "0002"));
     EXPECT_EQ(f.Events, QStringList{QStringLiteral("Error 101")});
     EXPECT_EQ(f.Link.Sent.size(), 1u);
-}
-
-TEST(TarselAppLayer, PerCellRequestsCarryTheRowIndex)
-{
-    TTables f;
-    TMibObject& first5 = f.World.Cell(*f.First, {5});
-    first5.SetIntegerValue(0x0C05);
-    TMibObjectList list;
-    list.Add(&first5);
-    f.Layer.Set(QStringLiteral("1"), list);
-    EXPECT_EQ(f.Sent(0), Hex("0061" "05"));
-    f.Link.Reply(Hex("00" "0001" "0002"));
-    EXPECT_EQ(f.Sent(1), Hex("8061" "05" "0c05" "0002"));
-    f.Link.Reply(Hex("00"));
-    EXPECT_EQ(f.Events, QStringList{QStringLiteral("Complete")});
 }
 
 TEST(TarselAppLayer, ACommandAfterCancelWaitsForTheCancelledReply)
