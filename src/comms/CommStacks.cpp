@@ -5,6 +5,8 @@
 #include "comms/CommManager.h"
 #include "comms/FyrnaTransaction.h"
 #include "comms/HestaTransaction.h"
+#include "comms/LiskoAppLayer.h"
+#include "comms/LiskoConnection.h"
 #include "comms/LiskoTransaction.h"
 #include "comms/TarselAppLayer.h"
 #include "comms/TarselLinkLayer.h"
@@ -31,6 +33,12 @@ void RegisterBuiltInStacks(TCommManager& manager)
     RegisterTarselStack<TTarselLinkLayer>(manager, cpTarselP);
     RegisterTarselStack<TTarselLinkLayer>(manager, cpTarselPPassthrough);
     RegisterTarselStack<TRCLinkLayer>(manager, cpRCP);
+    manager.RegisterProtocolStack<TLiskoConnection, TLiskoAppLayer>(
+        cpLisko,
+        [](const QString& portKey, const TDeviceFactory& devices) {
+            return std::make_unique<TLiskoConnection>(portKey, TLiskoConnectionSettings{}, devices);
+        },
+        [](TLiskoConnection& link) { return std::make_unique<TLiskoAppLayer>(link); });
 
     using enum TMonitorType;
     manager.RegisterTransaction<TFyrnaTransaction>(Fyrna);

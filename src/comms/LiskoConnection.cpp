@@ -4,6 +4,7 @@
 #include "comms/LiskoConnectionStates.h"
 #include "comms/LiskoException.h"
 #include "comms/LiskoSecurity.h"
+#include "comms/TapiDevice.h"
 #include "core/GlobalConfig.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
@@ -43,6 +44,11 @@ void TLiskoConnection::ReleaseDevice()
 void TLiskoConnection::Event(const std::function<void(TLiskoConnectionState&)>& event)
 {
     FMachine.Dispatch(event);
+}
+
+TTapiDevice* TLiskoConnection::GetTapiDevice()
+{
+    return dynamic_cast<TTapiDevice*>(FDevice.get());
 }
 
 void TLiskoConnection::SetDevice(std::shared_ptr<TDevice> device)

@@ -38,6 +38,8 @@ public:
     ~TLiskoConnection() override;
 
     TDevice* GetDevice() const override { return FDevice.get(); }
+    std::shared_ptr<TDevice> SharedDevice() const override { return FDevice; }
+    TTapiDevice* GetTapiDevice() override;
     void SetDevice(std::shared_ptr<TDevice> device) override;
     bool IsConnected() const override;
     void Open(const TConnectionSettings& settings) override;

@@ -1,6 +1,8 @@
 #include "comms/AbrinTransaction.h"
 #include "comms/FyrnaTransaction.h"
 #include "comms/HestaTransaction.h"
+#include "comms/LiskoAppLayer.h"
+#include "comms/LiskoConnection.h"
 #include "comms/LiskoTransaction.h"
 #include "comms/PortWorld.h"
 #include "comms/TarselAppLayer.h"
@@ -148,6 +150,10 @@ TEST(CommManagerTableTest, TheBuiltInStacksAndTransactionsFollowProtocolAndModel
         EXPECT_EQ(stack->LinkClass, c.Link);
         EXPECT_EQ(stack->AppLayerClass, std::type_index(typeid(TTarselAppLayer)));
     }
+    const TProtocolStack* lisko = manager.FindProtocolStack(cpLisko);
+    ASSERT_NE(lisko, nullptr);
+    EXPECT_EQ(lisko->LinkClass, std::type_index(typeid(TLiskoConnection)));
+    EXPECT_EQ(lisko->AppLayerClass, std::type_index(typeid(TLiskoAppLayer)));
     EXPECT_EQ(manager.FindProtocolStack(cpSNMP), nullptr);
     EXPECT_EQ(manager.FindProtocolStack(cpIPCP), nullptr);
 
