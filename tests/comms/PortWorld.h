@@ -29,6 +29,8 @@ namespace ovd::test {
 
 class TTestSettings : public ICommsSettings {
 public:
+    static constexpr int kBaud = 9600;
+
     TTestSettings(int rpsId, QString portKey, TLinkType linkType = ltDirect)
         : RpsId(rpsId), PortKey(std::move(portKey)), LinkType(linkType)
     {
@@ -47,6 +49,8 @@ public:
         s.Address = Address;
         s.IpHost = IpHost;
         s.IpPort = IpPort;
+        s.Port = Port;
+        s.Baud = kBaud;
         s.TelnetProcessing = Telnet;
         s.PollByCallback = PollByCallback;
         return s;
@@ -66,6 +70,7 @@ public:
     QString Address = QStringLiteral("1");
     QString IpHost;
     QString IpPort;
+    QString Port;
     bool Telnet = false;
     bool PollByCallback = false;
 };

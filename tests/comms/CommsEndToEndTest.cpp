@@ -1,0 +1,275 @@
+// The real comm manager, port, Tarsel link and application layers and the Fyrna transaction
+// against the device simulator, over loopback TCP and over a pseudo-terminal. Timers are real
+// Qt timers, but the test fires the long ones (reply time-outs, database polls) itself, so no wait
+// depends on the clock; every wait is bounded.
+
+#include "comms/CommManager.h"
+#include "comms/CommServer.h"
+#include "comms/FyrnaTransaction.h"
+#include "comms/PortWorld.h"
+#include "comms/PseudoTerminal.h"
+#include "comms/StateTransaction.h"
+#include "mib/MibObject.h"
+#include "mib/MibSpecCatalogue.h"
+#include "mib/MibSpecFileReader.h"
+#include "simulator/DeviceSimulator.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace ovd::test {
+namespace {
+
+constexpr int kSiteDataId = 16395;
+constexpr int kSiteNameOffset = 80;
+constexpr int kPollDelayMs = 1234;
+constexpr int kReplyTimeoutMs = TTarselLinkSettings::kDefaultResponseTimeoutMs;
+
+// A Qt timer that the test can also fire at once.
+class TLiveTimer : public ICommTimer {
+public:
+    explicit TLiveTimer(std::vector<TLiveTimer*>& live) : FLive(live)
+    {
+        FLive.push_back(this);
+        FTimer.setSingleShot(true);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Fire(); });
+    }
+    ~TLiveTimer() override { FLive.erase(std::find(FLive.begin(), FLive.end(), this)); }
+    void Start(int intervalMs) override
+    {
+        Interval = intervalMs;
+        FTimer.start(intervalMs);
+    }
+    void Stop() override { FTimer.stop(); }
+    bool IsActive() const override { return FTimer.isActive(); }
+    void Fire()
+    {
+        FTimer.stop();
+        if (OnTimer)
+            OnTimer();
+    }
+    int Interval = 0;
+
+private:
+    std::vector<TLiveTimer*>& FLive;
+    QTimer FTimer;
+};
+
+class TLiveTimers {
+public:
+    TCommTimerFactory Factory()
+    {
+        return [this] { return std::make_unique<TLiveTimer>(FLive); };
+    }
+    // Fires one running timer of that interval; true when there was one.
+    bool FireOne(int intervalMs)
+    {
+        for (TLiveTimer* t : FLive) {
+            if (t->IsActive() && t->Interval == intervalMs) {
+                t->Fire();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<TLiveTimer*> FLive;
+};
+
+class CommsEndToEnd : public TempConfigDir {
+protected:
+    void SetUp() override
+    {
+        TempConfigDir::SetUp();
+        WriteConfig("[Comms]\nFyrna Database State Poll Delay(msec)=1234\n");
+        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+        Spec = &Catalogue.LoadFile(QStringLiteral("Fyrna-CONFIG-MIB-60"));
+        Device = std::make_unique<TDeviceSimulator>(*Spec);
+        Manager = std::make_unique<TCommManager>(Timers.Factory());
+        Manager->RegisterTransaction<TFyrnaTransaction>(TMonitorType::Fyrna, [this](TProtocol& app, TConnection& link) {
+            return std::make_unique<TFyrnaTransaction>(app, link, GetMibSpecCatalogue(), Timers.Factory());
+        });
+        Site = Spec->CreateMibObject(QStringLiteral("cid-System-Site-Name"));
+        Objects.Add(Site.get());
+    }
+
+    void TearDown() override
+    {
+        Manager.reset();
+        Device.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FreeMibSpecCatalogue();
+        TempConfigDir::TearDown();
+    }
+
+    void UseTcp()
+    {
+        const quint16 port = Device->ListenTcp();
+        ASSERT_NE(port, 0);
+        Settings.LinkType = ltEthernet;
+        Settings.PortKey = QStringLiteral("TCP-E2E");
+        Settings.IpHost = QStringLiteral("127.0.0.1");
+        Settings.IpPort = QString::number(port);
+    }
+
+    void UseTerminal()
+    {
+        Pty = std::make_unique<TPseudoTerminal>();
+        Pty->OnBytes = [this](const QByteArray& bytes) { Device->Receive(bytes); };
+        Device->SetWriter([this](const QByteArray& bytes) { Pty->Write(bytes); });
+        Settings.LinkType = ltDirect;
+        Settings.PortKey = QStringLiteral("PTY-E2E");
+        Settings.Port = Pty->SlaveName();
+    }
+
+    std::uint32_t Queue(std::unique_ptr<TRequest> request)
+    {
+        const std::uint32_t id = request->RequestId();
+        request->OnComplete = [this, id] { Log << QStringLiteral("Complete %1").arg(id); };
+        request->OnDataError = [this, id](int code, const QString& text) {
+            Log << QStringLiteral("Error %1 %2: %3").arg(id).arg(code).arg(text);
+        };
+        if (auto* command = dynamic_cast<TSessionCommandRequest*>(request.get()))
+            command->OnSessionClosed = [this](const QString& text) { Log << QStringLiteral("SessionClosed: %1").arg(text); };
+        return Manager->QueueRequest(Settings, std::move(request));
+    }
+    std::uint32_t Data(bool isGet, TTransactionMode mode)
+    {
+        return Queue(std::make_unique<TOneOffDataRequest>(std::uint8_t{1}, Settings, isGet, mode, Objects));
+    }
+
+    // Runs the message loop until the request has ended, firing database polls (and, when asked,
+    // reply time-outs) as soon as they are due.
+    bool WaitForEnd(std::uint32_t id, bool fireReplyTimeouts = false)
+    {
+        const QString complete = QStringLiteral("Complete %1").arg(id);
+        const QString error = QStringLiteral("Error %1 ").arg(id);
+        const auto ended = [&] {
+            Timers.FireOne(kPollDelayMs);
+            if (fireReplyTimeouts)
+                Timers.FireOne(kReplyTimeoutMs);
+            return Log.contains(complete) || Log.join(QLatin1Char('\n')).contains(error);
+        };
+        return Pty ? WaitUntil(ended, kWaitMs, {Pty.get()}) : WaitUntil(ended, kWaitMs);
+    }
+    QString SiteNameOnDevice() const
+    {
+        return QString::fromLatin1(Device->Data(kSiteDataId).mid(kSiteNameOffset, 32)).section(QChar(0), 0, 0);
+    }
+    void PutSiteNameOnDevice(const QByteArray& name)
+    {
+        QByteArray data = Device->Data(kSiteDataId);
+        data.replace(kSiteNameOffset, name.size(), name);
+        Device->SetData(kSiteDataId, data);
+    }
+
+    static constexpr int kWaitMs = 5000;
+    TLiveTimers Timers;
+    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_SOURCE_DIR "/data/interfaces/")};
+    TMibSpec* Spec = nullptr;
+    std::unique_ptr<TDeviceSimulator> Device;
+    std::unique_ptr<TPseudoTerminal> Pty;
+    std::unique_ptr<TCommManager> Manager;
+    std::unique_ptr<TMibObject> Site;
+    TMibObjectList Objects;
+    TTestSettings Settings{11, QString()};
+    QStringList Log;
+};
+
+TEST_F(CommsEndToEnd, OverTcpAReadFillsTheObjectsAndALockedWriteReachesTheDevice)
+{
+    UseTcp();
+    PutSiteNameOnDevice("Kestrel Hill");
+    const auto read = Data(true, txmNone);
+    ASSERT_TRUE(WaitForEnd(read)) << Log.join(" | ").toStdString();
+    EXPECT_EQ(Log, QStringList{QStringLiteral("Complete %1").arg(read)});
+    EXPECT_EQ(Site->GetStringValue(), "Kestrel Hill");
+
+    Site->SetStringValue(QStringLiteral("North Ridge"));
+    const auto write = Data(false, txmLock);
+    ASSERT_TRUE(WaitForEnd(write)) << Log.join(" | ").toStdString();
+    EXPECT_EQ(Log.last(), QStringLiteral("Complete %1").arg(write));
+    EXPECT_EQ(SiteNameOnDevice(), "North Ridge");
+    EXPECT_EQ(Device->Database(), TDeviceSimulator::dbClosed);
+    const QStringList asked = Device->Log;
+    EXPECT_LT(asked.indexOf("Open"), asked.lastIndexOf(QStringLiteral("Write %1").arg(kSiteDataId)));
+    EXPECT_LT(asked.lastIndexOf(QStringLiteral("Write %1").arg(kSiteDataId)), asked.indexOf("Update"));
+    EXPECT_EQ(asked.count("Connect"), 1);
+}
+
+TEST_F(CommsEndToEnd, OverAPseudoTerminalATransactionSessionReadsWritesAndUpdates)
+{
+    UseTerminal();
+    PutSiteNameOnDevice("Kestrel Hill");
+    const auto start = Queue(std::make_unique<TSessionCommandRequest>(std::uint8_t{1}, Settings, claStartLocked));
+    ASSERT_TRUE(WaitForEnd(start)) << Log.join(" | ").toStdString();
+    EXPECT_EQ(Device->Database(), TDeviceSimulator::dbOpen);
+
+    const auto read = Queue(std::make_unique<TSessionDataRequest>(std::uint8_t{1}, Settings, true, txmNone, Objects, start));
+    ASSERT_TRUE(WaitForEnd(read));
+    EXPECT_EQ(Site->GetStringValue(), "Kestrel Hill");
+
+    Site->SetStringValue(QStringLiteral("Cold Spring"));
+    const auto write = Queue(std::make_unique<TSessionDataRequest>(std::uint8_t{1}, Settings, false, txmNone, Objects, start));
+    ASSERT_TRUE(WaitForEnd(write));
+    EXPECT_EQ(SiteNameOnDevice(), "Kestrel Hill") << "not committed before the update";
+
+    auto end = std::make_unique<TSessionCommandRequest>(std::uint8_t{1}, Settings, claEndWithUpdate);
+    end->SessionHandle = start;
+    const auto endId = Queue(std::move(end));
+    ASSERT_TRUE(WaitForEnd(endId)) << Log.join(" | ").toStdString();
+    EXPECT_EQ(Log, (QStringList{QStringLiteral("Complete %1").arg(start), QStringLiteral("Complete %1").arg(read),
+                                QStringLiteral("Complete %1").arg(write), QStringLiteral("Complete %1").arg(endId)}));
+    EXPECT_EQ(SiteNameOnDevice(), "Cold Spring");
+}
+
+// What a misbehaving device or line gives the caller: a coded error, never a success.
+TEST_F(CommsEndToEnd, FaultsOfTheDeviceOrLineGiveCodedErrors)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TDeviceSimulator&)> Script;
+        bool FireTimeouts;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"line dropped", [](TDeviceSimulator& d) { d.DropNextRequest(); }, false,
+         QStringLiteral("119: %1").arg(CommCodeText(119))},
+        {"reply garbled on every try", [](TDeviceSimulator& d) { d.GarbleReplies(2); }, false,
+         QStringLiteral("205: Protocol Error: ")},
+        {"no reply", [](TDeviceSimulator& d) { d.WithholdNextReply(); d.WithholdNextReply(); }, true,
+         QStringLiteral("118: %1").arg(CommCodeText(118))},
+    };
+    UseTcp();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Log.clear();
+        c.Script(*Device);
+        const auto id = Data(true, txmNone);
+        ASSERT_TRUE(WaitForEnd(id, c.FireTimeouts)) << Log.join(" | ").toStdString();
+        ASSERT_EQ(Log.size(), 1) << Log.join(" | ").toStdString();
+        EXPECT_TRUE(Log[0].startsWith(QStringLiteral("Error %1 %2").arg(id).arg(c.Expected))) << Log[0].toStdString();
+        EXPECT_FALSE(Log.contains(QStringLiteral("Complete %1").arg(id)));
+        // The line recovers for the next request.
+        Log.clear();
+        const auto again = Data(true, txmNone);
+        ASSERT_TRUE(WaitForEnd(again, true)) << Log.join(" | ").toStdString();
+        EXPECT_EQ(Log, QStringList{QStringLiteral("Complete %1").arg(again)});
+    }
+}
+
+TEST_F(CommsEndToEnd, ABusyDeviceIsAskedAgainUntilItAnswers)
+{
+    UseTcp();
+    PutSiteNameOnDevice("Kestrel Hill");
+    Device->AnswerBusy(2);
+    const auto id = Data(true, txmNone);
+    ASSERT_TRUE(WaitForEnd(id)) << Log.join(" | ").toStdString();
+    EXPECT_EQ(Log, QStringList{QStringLiteral("Complete %1").arg(id)});
+    EXPECT_EQ(Device->Log.count("Busy"), 2);
+    EXPECT_EQ(Site->GetStringValue(), "Kestrel Hill");
+}
+
+}  // namespace
+}  // namespace ovd::test
