@@ -21,13 +21,6 @@ constexpr int kCodeCallbackDidNotOccur = 112;
 constexpr int kCodeCallbackForOtherTarget = 113;
 constexpr int kMsPerSecond = 1000;
 
-QString CallbackErrorText(int code)
-{
-    QString s;
-    ECommCodedException::GetErrorText(code, QStringLiteral("Unknown Error"), s);
-    return TranslateFormat(QStringLiteral("Callback Error %d %s"), {code, s});
-}
-
 }  // namespace
 
 class TPort::TWindow : public TMessageWindow {

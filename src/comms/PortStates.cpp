@@ -7,6 +7,7 @@
 #include "comms/Protocol.h"
 #include "comms/Request.h"
 #include "comms/RequestQueue.h"
+#include "comms/StateTransaction.h"
 #include "comms/TapiDevice.h"
 #include "comms/Transaction.h"
 #include "core/Translations.h"
@@ -27,13 +28,6 @@ constexpr int kCodeLinkLostAfterTransaction = 121;
 constexpr int kCodeDatabaseUnavailable = 122;
 constexpr int kCodeNotLegalInSession = 123;
 constexpr int kCodeEthernetLinkLost = 131;
-
-QString CodeText(int code)
-{
-    QString s;
-    ECommCodedException::GetErrorText(code, QStringLiteral("Unknown Error"), s);
-    return s;
-}
 
 QString TargetStateUnknownText()
 {
@@ -83,7 +77,7 @@ void TPortState::FailRequest(int code, const QString& text)
 
 void TPortState::FailWithCode(int code)
 {
-    FailRequest(code, CodeText(code));
+    FailRequest(code, CommCodeText(code));
 }
 
 void TPortState::EndSession(const QString& text)
@@ -133,6 +127,28 @@ void TPortState::AbortTransaction()
 {
     if (TTransaction* t = FPort.Transaction())
         t->Abort();
+}
+
+void TPortState::TransactionSessionNoResponse()
+{
+    FPort.ChangeState<TPSClosing>();
+    EndSession(NoResponseText());
+    FPort.Connection()->HardDisconnect();
+    AbortTransaction();
+}
+
+void TPortState::TransactionSessionLinkFailed(const QString& text)
+{
+    AbortTransaction();
+    ResetAppLayer();
+    FPort.ChangeState<TPSClosed>();
+    EndSession(text);
+    PortReleased();
+}
+
+QString CallbackErrorText(int code)
+{
+    return TranslateFormat(QStringLiteral("Callback Error %d %s"), {code, CommCodeText(code)});
 }
 
 void TPortState::ResetAppLayer()
@@ -407,7 +423,7 @@ void TPSProcessingRequest::NoResponse()
 
 void TPSProcessingRequest::LinkClosed()
 {
-    LinkFailed(kCodeLinkLostDuringRequest, CodeText(kCodeLinkLostDuringRequest));
+    LinkFailed(kCodeLinkLostDuringRequest, CommCodeText(kCodeLinkLostDuringRequest));
 }
 
 void TPSProcessingRequest::LinkFailed(int code, const QString& text)
@@ -460,7 +476,7 @@ void TPSBeginningTransaction::TransactionError(int code, const QString& text)
 void TPSBeginningTransaction::LinkClosed()
 {
     const int code = Port().LinkType == ltEthernet ? kCodeEthernetLinkLost : kCodeLinkLostBeforeTransaction;
-    LinkFailed(code, CodeText(code));
+    LinkFailed(code, CommCodeText(code));
 }
 
 void TPSBeginningTransaction::LinkFailed(int code, const QString& text)
@@ -520,7 +536,7 @@ void TPSPerformingTransaction::CancelRequest()
 
 void TPSPerformingTransaction::LinkClosed()
 {
-    LinkFailed(kCodeLinkLostDuringRequest, CodeText(kCodeLinkLostDuringRequest));
+    LinkFailed(kCodeLinkLostDuringRequest, CommCodeText(kCodeLinkLostDuringRequest));
 }
 
 void TPSPerformingTransaction::LinkFailed(int code, const QString& text)
@@ -685,7 +701,7 @@ void TPSProcessingSessionRequest::NoResponse()
 
 void TPSProcessingSessionRequest::LinkClosed()
 {
-    LinkFailed(kCodeLinkLostDuringRequest, CodeText(kCodeLinkLostDuringRequest));
+    LinkFailed(kCodeLinkLostDuringRequest, CommCodeText(kCodeLinkLostDuringRequest));
 }
 
 void TPSProcessingSessionRequest::LinkFailed(int, const QString& text)
@@ -772,11 +788,7 @@ void TPSProcessingTransactionSessionRequest::RequestError(int code, const QStrin
 
 void TPSProcessingTransactionSessionRequest::NoResponse()
 {
-    TPort& port = Port();
-    port.ChangeState<TPSClosing>();
-    EndSession(NoResponseText());
-    port.Connection()->HardDisconnect();
-    AbortTransaction();
+    TransactionSessionNoResponse();
 }
 
 void TPSProcessingTransactionSessionRequest::LinkClosed()
@@ -786,11 +798,7 @@ void TPSProcessingTransactionSessionRequest::LinkClosed()
 
 void TPSProcessingTransactionSessionRequest::LinkFailed(int, const QString& text)
 {
-    AbortTransaction();
-    ResetAppLayer();
-    Port().ChangeState<TPSClosed>();
-    EndSession(text);
-    PortReleased();
+    TransactionSessionLinkFailed(text);
 }
 
 void TPSProcessingTransactionSessionRequest::CancelRequest()
@@ -813,11 +821,7 @@ void TPSProcessingTransactionSessionWithSetRequest::RequestError(int code, const
 
 void TPSProcessingTransactionSessionWithSetRequest::NoResponse()
 {
-    TPort& port = Port();
-    port.ChangeState<TPSClosing>();
-    EndSession(NoResponseText());
-    port.Connection()->HardDisconnect();
-    AbortTransaction();
+    TransactionSessionNoResponse();
 }
 
 void TPSProcessingTransactionSessionWithSetRequest::LinkClosed()
@@ -827,11 +831,7 @@ void TPSProcessingTransactionSessionWithSetRequest::LinkClosed()
 
 void TPSProcessingTransactionSessionWithSetRequest::LinkFailed(int, const QString& text)
 {
-    AbortTransaction();
-    ResetAppLayer();
-    Port().ChangeState<TPSClosed>();
-    EndSession(text);
-    PortReleased();
+    TransactionSessionLinkFailed(text);
 }
 
 void TPSProcessingTransactionSessionWithSetRequest::CancelRequest()
@@ -923,8 +923,7 @@ void TPSPromptingCallback::LinkConnected()
     port.Connection()->Disconnect();
     port.ChangeState<TPSClosing>();
     if (Current())
-        FailRequest(kCodeCallbackNotHungUp, TranslateFormat(QStringLiteral("Callback Error %d %s"),
-                                                            {kCodeCallbackNotHungUp, CodeText(kCodeCallbackNotHungUp)}));
+        FailRequest(kCodeCallbackNotHungUp, CallbackErrorText(kCodeCallbackNotHungUp));
 }
 
 void TPSPromptingCallback::LinkClosed()

@@ -14,6 +14,9 @@ class ICommsSettings;
 class TDataRequest;
 class TRequest;
 
+// "Callback Error %d %s" with the code's text.
+QString CallbackErrorText(int code);
+
 class TPortState {
 public:
     explicit TPortState(TPort& port) : FPort(port) {}
@@ -62,6 +65,10 @@ protected:
     void PortReleased();
     void AbortTransaction();
     void ResetAppLayer();
+    // A request of a transaction session without an answer, or with its link gone, ends the
+    // session as a whole.
+    void TransactionSessionNoResponse();
+    void TransactionSessionLinkFailed(const QString& text);
 
 private:
     TPort& FPort;
