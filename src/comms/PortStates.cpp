@@ -105,10 +105,17 @@ void TPortState::StartDataRequest(TDataRequest& request)
         appLayer.OnProgress = nullptr;
     }
     const QString address = request.Settings().GetAddress();
-    if (request.IsGet)
-        appLayer.Get(address, request.Objects());
-    else
-        appLayer.Set(address, request.Objects());
+    // A request the layer refuses before sending anything ends like a refusal by the device;
+    // otherwise the port would wait for a reply that never comes, and its line would stay blocked.
+    try {
+        if (request.IsGet)
+            appLayer.Get(address, request.Objects());
+        else
+            appLayer.Set(address, request.Objects());
+    } catch (const ECommException& e) {
+        const auto* coded = dynamic_cast<const ECommCodedException*>(&e);
+        FPort.State().RequestError(coded ? coded->ErrorCode() : 0, e.Text());
+    }
 }
 
 void TPortState::ProgressToProcessing(TRequest& request)

@@ -105,6 +105,19 @@ TEST_F(PortTest, FailuresOfAPlainReadReachTheCallerWrapped)
     }
 }
 
+TEST_F(PortTest, ARequestTheLayerRefusesBeforeSendingFailsAndFreesTheLine)
+{
+    const auto refused = Write(Rps7);
+    Pump();
+    World.App->RefuseNextWith = 130;
+    World.Link->Up();
+    EXPECT_EQ(Take(), (QStringList{"Open 7", QStringLiteral("Error %1: Protocol Error: %2").arg(refused).arg(CommCodeText(130))}));
+    EXPECT_EQ(StateOf(Rps7), "TPSOpen");
+    Read(Rps7);
+    Pump();
+    EXPECT_EQ(Take(), QStringList{"Get 1"});
+}
+
 TEST_F(PortTest, ALockedReadAndWriteRunInsideTheTransaction)
 {
     const auto read = Read(Rps7, txmLock);
@@ -363,6 +376,8 @@ TEST_F(PortCallbackTest, ACallbackFromAnotherRpsOrBeforeTheSessionFailsWith113)
     const auto first = Prompt();
     EXPECT_FALSE(Manager->CallbackArrived(Other));
     EXPECT_EQ(Take(), QStringList{CallbackError(first, 113)});
+    // The wait is over: the line serves its queue again instead of idling for good.
+    EXPECT_EQ(StateOf(Dialled), "TPSClosed");
 
     // The right RPS, but the answered link has not connected yet.
     const auto second = Prompt();
@@ -416,6 +431,18 @@ TEST_F(PortCallbackTest, AFailedConnectOnAnAnsweredCallTriesTheOtherProtocolOnce
     World.Link->Fail(5, "not Lisko either");
     EXPECT_EQ(StateOf(Listener), "TPSClosed");
     EXPECT_EQ(Take(), (QStringList{"ConnectOpenDevice 1", "ConnectOpenDevice 1"}));
+}
+
+TEST_F(PortCallbackTest, ALineWithoutAModemCannotListen)
+{
+    TTestSettings direct(3, QStringLiteral("COM7"));
+    try {
+        Manager->StartCallbackListening(direct, nullptr, nullptr, [](std::uint32_t) {});
+        FAIL() << "listened without a modem";
+    } catch (const ECommCodedException& e) {
+        EXPECT_EQ(e.ErrorCode(), 133);
+    }
+    EXPECT_FALSE(Manager->FindServer(QStringLiteral("COM7"))->Listening());
 }
 
 TEST_F(PortCallbackTest, ADroppedAnsweredCallIsNotRetried)

@@ -1,5 +1,6 @@
 #include "comms/PortWorld.h"
 
+#include "comms/CommException.h"
 #include "platform/Messages.h"
 
 namespace ovd::test {
@@ -56,11 +57,15 @@ TScriptedApp::~TScriptedApp()
 
 void TScriptedApp::Get(const QString& address, TMibObjectList&)
 {
+    if (const int code = std::exchange(RefuseNextWith, 0))
+        throw ECommCodedException::CreateCoded(code);
     FWorld.Log << QStringLiteral("Get %1").arg(address);
 }
 
 void TScriptedApp::Set(const QString& address, TMibObjectList&)
 {
+    if (const int code = std::exchange(RefuseNextWith, 0))
+        throw ECommCodedException::CreateCoded(code);
     FWorld.Log << QStringLiteral("Set %1").arg(address);
 }
 

@@ -131,6 +131,9 @@ public:
     void Fail(int code, const QString& text) { OnError(code, text); }
     void Silence() { OnNoResponse(); }
 
+    // The next Get or Set raises this code instead of sending.
+    int RefuseNextWith = 0;
+
 private:
     TLayerWorld& FWorld;
 };
