@@ -10,6 +10,7 @@
 #include "comms/LiskoTransaction.h"
 #include "comms/TarselAppLayer.h"
 #include "comms/TarselLinkLayer.h"
+#include "core/AppConfig.h"
 
 namespace ovd {
 
@@ -36,7 +37,9 @@ void RegisterBuiltInStacks(TCommManager& manager)
     manager.RegisterProtocolStack<TLiskoConnection, TLiskoAppLayer>(
         cpLisko,
         [](const QString& portKey, const TDeviceFactory& devices) {
-            return std::make_unique<TLiskoConnection>(portKey, TLiskoConnectionSettings{}, devices);
+            // The customer code must be the installation's, or no device lets the master log on.
+            return std::make_unique<TLiskoConnection>(portKey, TLiskoConnectionSettings::FromConfig(GetAppConfig()),
+                                                      devices);
         },
         [](TLiskoConnection& link) { return std::make_unique<TLiskoAppLayer>(link); });
 

@@ -6,6 +6,7 @@
 #include "comms/CommManager.h"
 #include "comms/CommServer.h"
 #include "comms/FyrnaTransaction.h"
+#include "comms/LiveTimers.h"
 #include "comms/PortWorld.h"
 #include "comms/PseudoTerminal.h"
 #include "comms/StateTransaction.h"
@@ -14,7 +15,6 @@
 #include "mib/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
 
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -24,58 +24,6 @@ constexpr int kSiteDataId = 16395;
 constexpr int kSiteNameOffset = 80;
 constexpr int kPollDelayMs = 1234;
 constexpr int kReplyTimeoutMs = TTarselLinkSettings::kDefaultResponseTimeoutMs;
-
-// A Qt timer that the test can also fire at once.
-class TLiveTimer : public ICommTimer {
-public:
-    explicit TLiveTimer(std::vector<TLiveTimer*>& live) : FLive(live)
-    {
-        FLive.push_back(this);
-        FTimer.setSingleShot(true);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { Fire(); });
-    }
-    ~TLiveTimer() override { FLive.erase(std::find(FLive.begin(), FLive.end(), this)); }
-    void Start(int intervalMs) override
-    {
-        Interval = intervalMs;
-        FTimer.start(intervalMs);
-    }
-    void Stop() override { FTimer.stop(); }
-    bool IsActive() const override { return FTimer.isActive(); }
-    void Fire()
-    {
-        FTimer.stop();
-        if (OnTimer)
-            OnTimer();
-    }
-    int Interval = 0;
-
-private:
-    std::vector<TLiveTimer*>& FLive;
-    QTimer FTimer;
-};
-
-class TLiveTimers {
-public:
-    TCommTimerFactory Factory()
-    {
-        return [this] { return std::make_unique<TLiveTimer>(FLive); };
-    }
-    // Fires one running timer of that interval; true when there was one.
-    bool FireOne(int intervalMs)
-    {
-        for (TLiveTimer* t : FLive) {
-            if (t->IsActive() && t->Interval == intervalMs) {
-                t->Fire();
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::vector<TLiveTimer*> FLive;
-};
 
 class CommsEndToEnd : public TempConfigDir {
 protected:
