@@ -1,5 +1,6 @@
 #include "comms/AvailablePorts.h"
 
+#include "core/AppConfig.h"
 #include "platform/Guarded.h"
 
 #include <QRegularExpression>
@@ -138,7 +139,8 @@ TAvailablePorts& GetAvailablePorts()
     std::unique_ptr<TAvailablePorts>& instance = Instance();
     if (!instance) {
         instance = std::make_unique<TAvailablePorts>(
-            EnumerateSerialPorts, [] { return std::make_unique<TDeviceMonitorUSB>(); }, CreateQtCommTimer);
+            EnumerateSerialPorts, [] { return std::make_unique<TDeviceMonitorUSB>(); }, CreateQtCommTimer,
+            GetAppConfig().GetModemListFiltered());
     }
     return *instance;
 }

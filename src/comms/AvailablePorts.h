@@ -39,6 +39,7 @@ public:
     void GetComPorts(TIntStringList& strings);
     void GetModems(QStringList& strings);
     bool Scanned() const { return FScanned; }
+    bool ModemListFiltered() const { return FModemListFiltered; }
     bool HasUsbMonitor() const { return FMonitor != nullptr; }
     void UsbChanged(bool arrived, const QString& deviceFriendlyName, const QString& portName);
 
@@ -56,7 +57,7 @@ private:
     QStringList FLastSeen;
 };
 
-// The single instance, created on first use ("Modem List Filtered" on); tests reset it.
+// The single instance, created on first use with the configured "Modem List Filtered"; tests reset it.
 TAvailablePorts& GetAvailablePorts();
 void ResetAvailablePorts();
 

@@ -192,12 +192,12 @@ std::shared_ptr<TDevice> TCommManager::CreateDevice(const TConnectionSettings& s
         return FDeviceFactory(settings);
     switch (settings.LinkType) {
     case ltDirect:
-        return std::make_shared<TDirectDevice>(settings.Port, TDeviceConfig{}, FTimers);
+        return std::make_shared<TDirectDevice>(settings.Port, TDeviceConfig::FromConfig(GetAppConfig()), FTimers);
     case ltEthernet:
-        return std::make_shared<TWinsockDevice>(settings.IpHost, TDeviceConfig{}, FTimers);
+        return std::make_shared<TWinsockDevice>(settings.IpHost, TDeviceConfig::FromConfig(GetAppConfig()), FTimers);
     case ltTapiModem:
     case ltModemPool:
-        return std::make_shared<TTapiDevice>(settings.ModemName, TModemConfig{}, FTimers);
+        return std::make_shared<TTapiDevice>(settings.ModemName, TModemConfig::FromConfig(GetAppConfig()), FTimers);
     default:
         return {};
     }

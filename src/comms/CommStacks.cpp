@@ -1,5 +1,6 @@
 // The protocol stacks and device-database transactions of this library, as the comm manager
-// starts with them. Stacks of other libraries register themselves in the same table.
+// starts with them. Stacks of other libraries register themselves in the same table. A link reads
+// its settings from the configuration when the port builds it.
 
 #include "comms/AbrinTransaction.h"
 #include "comms/CommManager.h"
@@ -22,7 +23,7 @@ void RegisterTarselStack(TCommManager& manager, TCommProtocol protocol)
     manager.RegisterProtocolStack<TLink, TTarselAppLayer>(
         protocol,
         [](const QString& portKey, const TDeviceFactory& devices) {
-            return std::make_unique<TLink>(portKey, TTarselLinkSettings{}, devices);
+            return std::make_unique<TLink>(portKey, TTarselLinkSettings::FromConfig(GetAppConfig()), devices);
         },
         [](TLink& link) { return std::make_unique<TTarselAppLayer>(link); });
 }

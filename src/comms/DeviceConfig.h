@@ -1,8 +1,10 @@
 #pragma once
-// The configuration values the devices read, with the program's defaults. The comms stack fills
-// them from the application configuration when it creates a device.
+// The configuration values the devices read, with the program's defaults. The comm manager fills
+// them from the application configuration when it creates a device; tests fill them by hand.
 
 namespace ovd {
+
+class TGlobalConfig;
 
 struct TDeviceConfig {
     // "Comms Overriding Timeout(msec)": the back-stop after the reply time-out.
@@ -11,6 +13,8 @@ struct TDeviceConfig {
     int TarselPConnectRetries = 0;
     // "Winsock Hard Close on TarselP Timeout(msec)"; negative: never.
     int WinsockHardCloseMs = -1;
+
+    static TDeviceConfig FromConfig(const TGlobalConfig& config);
 };
 
 struct TModemConfig {
@@ -28,6 +32,8 @@ struct TModemConfig {
     int HangUpTimeoutMs = 20000;
     // "Modem Auto Answer Rings"
     int AutoAnswerRings = 2;
+
+    static TModemConfig FromConfig(const TGlobalConfig& config);
 };
 
 }  // namespace ovd

@@ -25,6 +25,7 @@ public:
     TOpenState OpenState() const { return FOpenState; }
     const QString& ComPortName() const { return FComPortName; }
     TNbsComPort& Port() { return *FPort; }
+    const TDeviceConfig& Config() const { return FConfig; }
 
     bool IsOpen() const override { return FOpenState == TOpenState::Open; }
     void Configure(const TConnectionSettings& settings) override;
@@ -55,7 +56,6 @@ protected:
     void ResetOpenRetries() { FOpenRetriesLeft = kOpenRetries; }
     void SetConnectRetries(int n) { FConnectRetriesLeft = n; }
     void ReportError(int code, const QString& text);
-    const TDeviceConfig& Config() const { return FConfig; }
     TCommTimerFactory& Timers() { return FTimers; }
 
 private:

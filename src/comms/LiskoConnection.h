@@ -52,6 +52,7 @@ public:
     void Send(std::uint16_t command, const TByteString& data, bool slowSend);
 
     int Address() const { return FAddress; }
+    const TLiskoConnectionSettings& Settings() const { return FSettings; }
     TLiskoLinkLayer* LinkLayer() const { return FLinkLayer.get(); }
     TLiskoSecurity* Security() const { return FSecurity.get(); }
 

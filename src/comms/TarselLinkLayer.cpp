@@ -4,6 +4,7 @@
 #include "comms/TapiDevice.h"
 #include "comms/TarselException.h"
 #include "comms/TarselLinkStates.h"
+#include "core/GlobalConfig.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
 
@@ -30,6 +31,14 @@ std::uint16_t ParseAddressPart(const QString& part, std::int32_t last, const QSt
 }
 
 }  // namespace
+
+TTarselLinkSettings TTarselLinkSettings::FromConfig(const TGlobalConfig& config)
+{
+    return {.Retries = config.GetTarselPRetries(),
+            .EscapeControlChars = config.GetTarselPEscapeControlChars(),
+            .ResponseTimeoutMs = config.GetTarselPTimeout(),
+            .SingleByteAddress = config.GetTarselPSingleByteAddress()};
+}
 
 TTarselLinkLayer::TTarselLinkLayer(QString portKey, TTarselLinkSettings settings, TDeviceFactory deviceFactory)
     : TTarselLinkLayer(std::move(portKey), settings, std::move(deviceFactory), false)

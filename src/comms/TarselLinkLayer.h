@@ -15,6 +15,7 @@
 namespace ovd {
 
 class TDevice;
+class TGlobalConfig;
 class TTarselLinkLayerState;
 
 // Configuration the link reads when it is created.
@@ -26,6 +27,8 @@ struct TTarselLinkSettings {
     bool EscapeControlChars = false;
     int ResponseTimeoutMs = kDefaultResponseTimeoutMs;
     bool SingleByteAddress = false;
+
+    static TTarselLinkSettings FromConfig(const TGlobalConfig& config);
 };
 
 class TTarselLinkLayer : public TConnection {
@@ -62,6 +65,7 @@ public:
     std::uint16_t Subaddress() const { return FHeader.Subaddress; }
     int Toggle() const { return FHeader.Toggle; }
     bool EscapesControlChars() const { return FEscapeControlChars; }
+    const TTarselLinkSettings& Settings() const { return FSettings; }
 
     std::function<void(const TByteString& data)> OnData;
     std::function<void(int code, const QString& text)> OnLinkError;
