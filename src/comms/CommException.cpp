@@ -84,4 +84,19 @@ QString ECommCodedException::AtObjectText(const QString& message, const TCodedIt
                            {message, TranslateText(object.Name), object.DataId});
 }
 
+QString ProtocolErrorText(int code, const QString& message)
+{
+    return TranslateFormat(QStringLiteral("Protocol Error: %d %s"), {code, message});
+}
+
+QString AsProtocolError(const QString& text)
+{
+    // The words before the code, as the dictionary gives them.
+    const QString layerFormat = TranslateText(QStringLiteral("Protocol Error: %d %s"));
+    const QString layerPrefix = layerFormat.left(layerFormat.indexOf(QLatin1Char('%')));
+    if (!layerPrefix.isEmpty() && text.startsWith(layerPrefix))
+        return text;
+    return TranslateFormat(QStringLiteral("Protocol Error: %s"), {text});
+}
+
 }  // namespace ovd

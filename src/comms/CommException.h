@@ -83,6 +83,12 @@ private:
 // that class's CreateAtObject.
 using TCodedRaiser = void (*)(int code, const TCodedItemRef* object);
 
+// How a coded error that ends an application-layer command reads: "Protocol Error: 205 ...".
+QString ProtocolErrorText(int code, const QString& message);
+// A request error outside a session, worded as a protocol error. A text that the application layer
+// has already worded so is kept as it is, so the words appear once.
+QString AsProtocolError(const QString& text);
+
 template <class E>
 [[noreturn]] void RaiseCodedAtObject(int code, const TCodedItemRef* object)
 {

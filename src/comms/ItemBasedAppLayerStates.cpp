@@ -36,8 +36,7 @@ void TItemBasedAppLayerState::EndWithProtocolError(const ECommCodedException& e)
     TItemBasedAppLayer& layer = FLayer;
     layer.Machine().ChangeTo<TALSIdle>(layer);
     if (layer.OnError)
-        layer.OnError(e.ErrorCode(), TranslateFormat(QStringLiteral("Protocol Error: %d %s"),
-                                                     {e.ErrorCode(), TruncateExceptionMessage(e.Message())}));
+        layer.OnError(e.ErrorCode(), ProtocolErrorText(e.ErrorCode(), TruncateExceptionMessage(e.Message())));
 }
 
 void TALSIdle::Get(const QString& address, TMibObjectList& objects)

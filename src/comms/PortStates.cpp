@@ -417,7 +417,7 @@ void TPSProcessingRequest::RequestDone()
 void TPSProcessingRequest::RequestError(int code, const QString& text)
 {
     Port().ChangeState<TPSOpen>();
-    FailRequest(code, TranslateFormat(QStringLiteral("Protocol Error: %s"), {text}));
+    FailRequest(code, AsProtocolError(text));
 }
 
 void TPSProcessingRequest::NoResponse()

@@ -172,6 +172,21 @@ TEST_F(CommsEndToEnd, OverAPseudoTerminalATransactionSessionReadsWritesAndUpdate
     EXPECT_EQ(SiteNameOnDevice(), "Cold Spring");
 }
 
+// A reply whose frame is sound but whose data has the wrong length: the application layer's coded
+// error reaches the caller of a plain read with the protocol-error words once.
+TEST_F(CommsEndToEnd, AMisshapenReplyIsOneProtocolError)
+{
+    UseTcp();
+    const QByteArray sound = Device->Data(kSiteDataId);
+    Device->SetData(kSiteDataId, sound.left(3));
+    const auto id = Data(true, txmNone);
+    ASSERT_TRUE(WaitForEnd(id)) << Log.join(" | ").toStdString();
+    ASSERT_EQ(Log.size(), 1) << Log.join(" | ").toStdString();
+    const QString expected = QStringLiteral("Error %1 101: Protocol Error: 101 %2").arg(id).arg(CommCodeText(101));
+    EXPECT_TRUE(Log[0].startsWith(expected)) << Log[0].toStdString();
+    EXPECT_EQ(Log[0].count(QStringLiteral("Protocol Error")), 1) << Log[0].toStdString();
+}
+
 // What a misbehaving device or line gives the caller: a coded error, never a success.
 TEST_F(CommsEndToEnd, FaultsOfTheDeviceOrLineGiveCodedErrors)
 {
@@ -185,7 +200,7 @@ TEST_F(CommsEndToEnd, FaultsOfTheDeviceOrLineGiveCodedErrors)
         {"line dropped", [](TDeviceSimulator& d) { d.DropNextRequest(); }, false,
          QStringLiteral("119: %1").arg(CommCodeText(119))},
         {"reply garbled on every try", [](TDeviceSimulator& d) { d.GarbleReplies(2); }, false,
-         QStringLiteral("205: Protocol Error: ")},
+         QStringLiteral("205: Protocol Error: Link Error: 205 ")},
         {"no reply", [](TDeviceSimulator& d) { d.WithholdNextReply(); d.WithholdNextReply(); }, true,
          QStringLiteral("118: %1").arg(CommCodeText(118))},
     };
