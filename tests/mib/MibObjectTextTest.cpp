@@ -73,7 +73,7 @@ TEST(MibObjectText, TextsRoundTripForEveryStorageType)
     }
 }
 
-TEST(MibObjectText, BadTextRaisesThePartMessageAndKeepsTheValue)
+TEST(MibObjectText, BadTextRaisesItsMessageAndKeepsTheValue)
 {
     struct Case {
         const char* what;
