@@ -154,6 +154,12 @@ void TLiskoTranslator::CheckCommand(const TCollectedItems& items, const TByteStr
 {
     if (items.empty() || IsFlagOnlyReply(items, bytes))
         return;
+    const TMibObject& first = *items.begin()->second;
+    if (static_cast<int>(items.size()) < first.GetSpec()->GroupCount) {
+        if (bytes.GetLength() != WholeCommandLength(first))
+            RaiseAtItem(kErrorDataFormat, first);
+        return;
+    }
     int itemSizes = 0;
     int typeSizes = 0;
     for (const auto& [key, member] : items) {
@@ -161,7 +167,18 @@ void TLiskoTranslator::CheckCommand(const TCollectedItems& items, const TByteStr
         typeSizes += TypeMaxSize(*member);
     }
     if (bytes.GetLength() != TLiskoCoding::CommandReplyLength(itemSizes, typeSizes))
-        RaiseAtItem(kErrorDataFormat, *items.begin()->second);
+        RaiseAtItem(kErrorDataFormat, first);
+}
+
+int TLiskoTranslator::WholeCommandLength(const TMibObject& member) const
+{
+    const TMibObjectSpec& spec = *member.GetSpec();
+    if (IsBitItem(member))
+        return TLiskoCoding::CommandReplyLength(spec.GroupCount, 0);
+    // Reals travel in three bytes each, whatever size their type gives them.
+    if (IsRealItem(member))
+        return spec.GroupCount * TLiskoCoding::kRealSize;
+    return spec.GroupSize;
 }
 
 void TLiskoTranslator::DecodeCommand(const TCollectedItems& items, const TByteString& bytes) const

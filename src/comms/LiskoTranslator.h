@@ -34,6 +34,9 @@ private:
     TCollectedItems CellsInReply(const TCollectedItems& cells, const TByteString& bytes) const;
     // A reply that holds only the leading flag of its command.
     bool IsFlagOnlyReply(const TCollectedItems& items, const TByteString& bytes) const;
+    // What the device sends for the command of member, which it always answers whole: a read of
+    // some of its items checks against this, from the interface's layout of the command.
+    int WholeCommandLength(const TMibObject& member) const;
 };
 
 }  // namespace ovd

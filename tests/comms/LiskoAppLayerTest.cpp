@@ -144,6 +144,48 @@ TEST(LiskoTranslator, CommandsOfRealsBitsAndFlags)
     EXPECT_EQ(level.GetIntegerValue(), 0x0203);
 }
 
+// The device answers a command whole, however few of its items were asked for: the reply is
+// checked against the whole command and each asked item is taken from its own place in it.
+TEST(LiskoTranslator, AReadOfSomeItemsOfACommandTakesTheWholeReply)
+{
+    const TLiskoTranslator& t = TLiskoTranslator::GetInstance();
+    TItemWorld world;
+    TMibPrimitiveType& word = world.Int(2);
+    TMibPrimitiveType& realType = world.Type(TSysType::stReal, 4, 4);
+    std::vector<TMibObject*> words;
+    std::vector<TMibObject*> reals;
+    std::vector<TMibObject*> bits;
+    for (int p = 1; p <= 3; ++p) {
+        words.push_back(&world.Object(world.Item(word, 0x20, p)));
+        reals.push_back(&world.Object(world.Item(realType, 0x21, p)));
+    }
+    for (int p = 1; p <= 17; ++p)
+        bits.push_back(&world.Object(world.Item(world.Bit(), 0x22, p)));
+    world.Layout();
+    TMibObjectList list;
+    AddAll(list, {words[1], reals[2], bits[8]});
+
+    EXPECT_THROW(t.Check(*words[1], TByteString(Hex("0002")), list), ELiskoException);
+    t.Check(*words[1], TByteString(Hex("000100020003")), list);
+    t.Decode(*words[1], TByteString(Hex("000100020003")), list);
+    EXPECT_EQ(words[1]->GetIntegerValue(), 2);
+    EXPECT_FALSE(words[0]->GetValueIsSet());
+    EXPECT_FALSE(words[2]->GetValueIsSet());
+
+    EXPECT_THROW(t.Check(*reals[2], TByteString(Hex("C03A98")), list), ELiskoException);
+    t.Check(*reals[2], TByteString(Hex("000000000000C03A98")), list);
+    t.Decode(*reals[2], TByteString(Hex("000000000000C03A98")), list);
+    EXPECT_FLOAT_EQ(reals[2]->GetRealValue(), 1.5f);
+
+    // Bit 9 is the lowest bit of the second byte from the end of the three the 17 bits take.
+    EXPECT_THROW(t.Check(*bits[8], TByteString(Hex("01")), list), ELiskoException);
+    EXPECT_THROW(t.Check(*bits[8], TByteString(Hex("00000100")), list), ELiskoException);
+    t.Check(*bits[8], TByteString(Hex("0001FF")), list);
+    t.Decode(*bits[8], TByteString(Hex("0001FF")), list);
+    EXPECT_TRUE(bits[8]->GetBooleanValue());
+    EXPECT_FALSE(bits[7]->GetValueIsSet());
+}
+
 TEST(LiskoTranslator, ABlockColumnTakesTheRowsTheReplyHolds)
 {
     const TLiskoTranslator& t = TLiskoTranslator::GetInstance();

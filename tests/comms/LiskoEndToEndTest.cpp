@@ -214,6 +214,18 @@ TEST_F(LiskoEndToEnd, OverTcpAReadFillsTheObjectsAndAWriteReachesTheDevice)
     EXPECT_EQ(Device->Lines.last(), kLogOffLine);
 }
 
+// The device answers the whole identity even when one item of it is asked for.
+TEST_F(LiskoEndToEnd, OneItemFromTheMiddleOfACommandIsTakenFromItsPlaceInTheWholeReply)
+{
+    UseTcp();
+    TMibObject& siteId = Object("cp-Site-Id");
+    const auto read = Data(true);
+    ExpectOnly(read, QStringLiteral("Complete %1"));
+    EXPECT_EQ(siteId.GetIntegerValue(), kSiteId);
+    // The identity is data id 0, the command that also opens the line.
+    EXPECT_EQ(Device->Log, (QStringList{"SiteIdentity", "LogOn", "SiteIdentity"}));
+}
+
 TEST_F(LiskoEndToEnd, OverAPseudoTerminalAShortSiteNameIsPaddedAndAWriteFillsTheField)
 {
     UseTerminal();
