@@ -3,17 +3,12 @@
 // Qt timers, but the test fires the long ones (reply time-outs, database polls) itself, so no wait
 // depends on the clock; every wait is bounded.
 
-#include "comms/CommManager.h"
+#include "SimulatorEndToEnd.h"
+
 #include "comms/CommServer.h"
 #include "comms/FyrnaTransaction.h"
-#include "comms/LiveTimers.h"
-#include "comms/PortWorld.h"
-#include "comms/PseudoTerminal.h"
 #include "comms/StateTransaction.h"
 #include "mib/MibObject.h"
-#include "mib/MibSpecCatalogue.h"
-#include "mib/MibSpecFileReader.h"
-#include "simulator/DeviceSimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +20,14 @@ constexpr int kSiteNameOffset = 80;
 constexpr int kPollDelayMs = 1234;
 constexpr int kReplyTimeoutMs = TTarselLinkSettings::kDefaultResponseTimeoutMs;
 
-class CommsEndToEnd : public TempConfigDir {
+class CommsEndToEnd : public TSimulatorEndToEnd {
 protected:
+    CommsEndToEnd() : TSimulatorEndToEnd(11, kReplyTimeoutMs) {}
+
     void SetUp() override
     {
-        TempConfigDir::SetUp();
+        TSimulatorEndToEnd::SetUp();
         WriteConfig("[Comms]\nFyrna Database State Poll Delay(msec)=1234\n");
-        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         Spec = &Catalogue.LoadFile(QStringLiteral("Fyrna-CONFIG-MIB-60"));
         Device = std::make_unique<TDeviceSimulator>(*Spec);
         Manager = std::make_unique<TCommManager>(Timers.Factory());
@@ -44,63 +40,22 @@ protected:
 
     void TearDown() override
     {
-        Manager.reset();
-        Device.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReleaseStack();
         FreeMibSpecCatalogue();
         TempConfigDir::TearDown();
     }
 
-    void UseTcp()
-    {
-        const quint16 port = Device->ListenTcp();
-        ASSERT_NE(port, 0);
-        Settings.LinkType = ltEthernet;
-        Settings.PortKey = QStringLiteral("TCP-E2E");
-        Settings.IpHost = QStringLiteral("127.0.0.1");
-        Settings.IpPort = QString::number(port);
-    }
+    void UseTcp() { TSimulatorEndToEnd::UseTcp(QStringLiteral("TCP-E2E")); }
+    void UseTerminal() { TSimulatorEndToEnd::UseTerminal(QStringLiteral("PTY-E2E")); }
 
-    void UseTerminal()
-    {
-        Pty = std::make_unique<TPseudoTerminal>();
-        Pty->OnBytes = [this](const QByteArray& bytes) { Device->Receive(bytes); };
-        Device->SetWriter([this](const QByteArray& bytes) { Pty->Write(bytes); });
-        Settings.LinkType = ltDirect;
-        Settings.PortKey = QStringLiteral("PTY-E2E");
-        Settings.Port = Pty->SlaveName();
-    }
-
-    std::uint32_t Queue(std::unique_ptr<TRequest> request)
-    {
-        const std::uint32_t id = request->RequestId();
-        request->OnComplete = [this, id] { Log << QStringLiteral("Complete %1").arg(id); };
-        request->OnDataError = [this, id](int code, const QString& text) {
-            Log << QStringLiteral("Error %1 %2: %3").arg(id).arg(code).arg(text);
-        };
-        if (auto* command = dynamic_cast<TSessionCommandRequest*>(request.get()))
-            command->OnSessionClosed = [this](const QString& text) { Log << QStringLiteral("SessionClosed: %1").arg(text); };
-        return Manager->QueueRequest(Settings, std::move(request));
-    }
     std::uint32_t Data(bool isGet, TTransactionMode mode)
     {
         return Queue(std::make_unique<TOneOffDataRequest>(std::uint8_t{1}, Settings, isGet, mode, Objects));
     }
 
-    // Runs the message loop until the request has ended, firing database polls (and, when asked,
-    // reply time-outs) as soon as they are due.
-    bool WaitForEnd(std::uint32_t id, bool fireReplyTimeouts = false)
-    {
-        const QString complete = QStringLiteral("Complete %1").arg(id);
-        const QString error = QStringLiteral("Error %1 ").arg(id);
-        const auto ended = [&] {
-            Timers.FireOne(kPollDelayMs);
-            if (fireReplyTimeouts)
-                Timers.FireOne(kReplyTimeoutMs);
-            return Log.contains(complete) || Log.join(QLatin1Char('\n')).contains(error);
-        };
-        return Pty ? WaitUntil(ended, kWaitMs, {Pty.get()}) : WaitUntil(ended, kWaitMs);
-    }
+    // Database polls are fired as soon as they are due.
+    void FireDueTimers() override { Timers.FireOne(kPollDelayMs); }
+
     QString SiteNameOnDevice() const
     {
         return QString::fromLatin1(Device->Data(kSiteDataId).mid(kSiteNameOffset, 32)).section(QChar(0), 0, 0);
@@ -112,17 +67,7 @@ protected:
         Device->SetData(kSiteDataId, data);
     }
 
-    static constexpr int kWaitMs = 5000;
-    TLiveTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_SOURCE_DIR "/data/interfaces/")};
-    TMibSpec* Spec = nullptr;
-    std::unique_ptr<TDeviceSimulator> Device;
-    std::unique_ptr<TPseudoTerminal> Pty;
-    std::unique_ptr<TCommManager> Manager;
     std::unique_ptr<TMibObject> Site;
-    TMibObjectList Objects;
-    TTestSettings Settings{11, QString()};
-    QStringList Log;
 };
 
 TEST_F(CommsEndToEnd, OverTcpAReadFillsTheObjectsAndALockedWriteReachesTheDevice)

@@ -3,17 +3,12 @@
 // expected request lines are written out by hand, so the master's line and value coding is checked
 // against the wire, not against itself. Reply time-outs are fired by the test; every wait is bounded.
 
-#include "comms/CommManager.h"
+#include "SimulatorEndToEnd.h"
+
 #include "comms/LiskoException.h"
 #include "comms/LiskoLinkLayer.h"
-#include "comms/LiveTimers.h"
-#include "comms/PortWorld.h"
-#include "comms/PseudoTerminal.h"
 #include "mib/MibEnumeratedType.h"
 #include "mib/MibObject.h"
-#include "mib/MibSpecCatalogue.h"
-#include "mib/MibSpecFileReader.h"
-#include "simulator/DeviceSimulator.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -50,13 +45,14 @@ QByteArray Padded(const QByteArray& text, int size)
     return text + QByteArray(size - text.size(), '\0');
 }
 
-class LiskoEndToEnd : public TempConfigDir {
+class LiskoEndToEnd : public TSimulatorEndToEnd {
 protected:
+    LiskoEndToEnd() : TSimulatorEndToEnd(12, kReplyTimeoutMs) {}
+
     void SetUp() override
     {
-        TempConfigDir::SetUp();
+        TSimulatorEndToEnd::SetUp();
         WriteConfig("[Comms]\nCustomer Code=4660\n");
-        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         ASSERT_TRUE(Catalogue.InterfaceFileExists(TMonitorType::Lisko, 2, false));
         Spec = &Catalogue.LoadFile(TMibSpecCatalogue::GetInterfaceFileName(TMonitorType::Lisko, 2, false));
         Device = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
@@ -78,31 +74,11 @@ protected:
         }
         Objects.Clear();
         Owned.clear();
-        Manager.reset();
-        Device.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TempConfigDir::TearDown();
+        TSimulatorEndToEnd::TearDown();
     }
 
-    void UseTcp()
-    {
-        const quint16 port = Device->ListenTcp();
-        ASSERT_NE(port, 0);
-        Settings.LinkType = ltEthernet;
-        Settings.PortKey = QStringLiteral("TCP-LISKO");
-        Settings.IpHost = QStringLiteral("127.0.0.1");
-        Settings.IpPort = QString::number(port);
-    }
-
-    void UseTerminal()
-    {
-        Pty = std::make_unique<TPseudoTerminal>();
-        Pty->OnBytes = [this](const QByteArray& bytes) { Device->Receive(bytes); };
-        Device->SetWriter([this](const QByteArray& bytes) { Pty->Write(bytes); });
-        Settings.LinkType = ltDirect;
-        Settings.PortKey = QStringLiteral("PTY-LISKO");
-        Settings.Port = Pty->SlaveName();
-    }
+    void UseTcp() { TSimulatorEndToEnd::UseTcp(QStringLiteral("TCP-LISKO")); }
+    void UseTerminal() { TSimulatorEndToEnd::UseTerminal(QStringLiteral("PTY-LISKO")); }
 
     TMibObject& Object(const char* name)
     {
@@ -111,37 +87,11 @@ protected:
         return *Owned.back();
     }
 
-    std::uint32_t Queue(std::unique_ptr<TRequest> request)
-    {
-        const std::uint32_t id = request->RequestId();
-        request->OnComplete = [this, id] { Log << QStringLiteral("Complete %1").arg(id); };
-        request->OnDataError = [this, id](int code, const QString& text) {
-            Log << QStringLiteral("Error %1 %2: %3").arg(id).arg(code).arg(text);
-        };
-        return Manager->QueueRequest(Settings, std::move(request));
-    }
     std::uint32_t Data(bool isGet)
     {
         return Queue(std::make_unique<TOneOffDataRequest>(std::uint8_t{1}, Settings, isGet, txmLock, Objects));
     }
 
-    bool Wait(const std::function<bool()>& done, bool fireReplyTimeouts = false)
-    {
-        const auto ended = [&] {
-            if (fireReplyTimeouts)
-                Timers.FireOne(kReplyTimeoutMs);
-            return done();
-        };
-        return Pty ? WaitUntil(ended, kWaitMs, {Pty.get()}) : WaitUntil(ended, kWaitMs);
-    }
-    // Runs the message loop until the request has ended.
-    bool WaitForEnd(std::uint32_t id, bool fireReplyTimeouts = false)
-    {
-        const QString complete = QStringLiteral("Complete %1").arg(id);
-        const QString error = QStringLiteral("Error %1 ").arg(id);
-        return Wait([&] { return Log.contains(complete) || Log.join(QLatin1Char('\n')).contains(error); },
-                    fireReplyTimeouts);
-    }
     // The request ended in exactly one event, which starts so.
     void ExpectOnly(std::uint32_t id, const QString& event)
     {
@@ -150,17 +100,7 @@ protected:
         EXPECT_TRUE(Log[0].startsWith(event.arg(id))) << Log[0].toStdString();
     }
 
-    static constexpr int kWaitMs = 5000;
-    TLiveTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_SOURCE_DIR "/data/interfaces/")};
-    TMibSpec* Spec = nullptr;
-    std::unique_ptr<TDeviceSimulator> Device;
-    std::unique_ptr<TPseudoTerminal> Pty;
-    std::unique_ptr<TCommManager> Manager;
     std::vector<std::unique_ptr<TMibObject>> Owned;
-    TMibObjectList Objects;
-    TTestSettings Settings{12, QString()};
-    QStringList Log;
 };
 
 TEST_F(LiskoEndToEnd, OverTcpAReadFillsTheObjectsAndAWriteReachesTheDevice)
