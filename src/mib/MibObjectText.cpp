@@ -56,7 +56,10 @@ double ParseDisplayReal(const QString& s)
     const QChar separator = GetFormatSettings().DecimalSeparator;
     bool ok = separator == QLatin1Char('.') || !text.contains(QLatin1Char('.'));
     text.replace(separator, QLatin1Char('.'));
-    const double value = ok ? QLocale::c().toDouble(text, &ok) : 0;
+    // Digit grouping is no part of the notation: "1,000" is refused, not read as a thousand.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    const double value = ok ? c.toDouble(text, &ok) : 0;
     if (!ok)
         throw EConvertError(Format("'%s' is not a valid floating point value", {s}));
     return value;
@@ -379,8 +382,11 @@ void TMibObject::SetObjectIdFromString(const QString& s)
 {
     QStringList parts;
     for (const QString& part : s.split(QLatin1Char('.'))) {
+        // A part may carry a sign; it is dropped when written back, and only "-0" survives a minus.
+        const bool hasSign = part.startsWith(QLatin1Char('+')) || part.startsWith(QLatin1Char('-'));
         std::uint64_t value = 0;
-        if (!ParseUnsignedDecimal(part, value))
+        if (!ParseUnsignedDecimal(hasSign ? part.mid(1) : part, value)
+            || (part.startsWith(QLatin1Char('-')) && value != 0))
             throw EConvertError(TranslateFormat(QStringLiteral("\"%s\" is not a valid MIB Object ID"), {s}));
         parts.append(QString::number(value));
     }

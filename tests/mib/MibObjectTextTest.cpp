@@ -57,6 +57,8 @@ TEST(MibObjectText, TextsRoundTripForEveryStorageType)
          "192.168.1.2", "192.168.1.2"},
         {"object id", [] { return Primitive(TSysType::stString, 40, true, QStringLiteral("MIB-Object-ID")); }, -1,
          "1.03.6", "1.3.6"},
+        {"object id signed part", [] { return Primitive(TSysType::stString, 40, true, QStringLiteral("MIB-Object-ID")); },
+         -1, "1.+3.6", "1.3.6"},
         {"pin", [] { return Primitive(TSysType::stString, 8); }, -2, "1234", "****"},
     };
     for (const Case& c : cases) {
@@ -95,6 +97,7 @@ TEST(MibObjectText, BadTextRaisesItsMessageAndKeepsTheValue)
         {"negative unsigned", [] { return Primitive(TSysType::stInteger, 4, false); }, "-1",
          "-1 is not a valid unsigned integer value."},
         {"real", [] { return Primitive(TSysType::stReal, 4); }, "1.2.3", "'1.2.3' is not a valid floating point value."},
+        {"real grouped", [] { return Primitive(TSysType::stReal, 4); }, "1,000", "'1,000' is not a valid floating point value."},
         {"boolean", [] { return Primitive(TSysType::stBoolean, 1); }, "yes", "'yes' is not a valid value for Boolean."},
         {"odd binary", binary, "0aF", "'0aF' is not a valid value for Binary[2..4]."},
         {"bad digits", binary, "0aFFzz", "'0aFFzz' is not a valid value for Binary[2..4]."},
@@ -109,6 +112,8 @@ TEST(MibObjectText, BadTextRaisesItsMessageAndKeepsTheValue)
          "1.x.6", "\"1.x.6\" is not a valid MIB Object ID."},
         {"object id part", [] { return Primitive(TSysType::stString, 40, true, QStringLiteral("MIB-Object-ID")); },
          "1.4294967296", "\"1.4294967296\" is not a valid MIB Object ID."},
+        {"object id negative part", [] { return Primitive(TSysType::stString, 40, true, QStringLiteral("MIB-Object-ID")); },
+         "1.-1", "\"1.-1\" is not a valid MIB Object ID."},
         {"date", [] { return Primitive(TSysType::stInteger, 4, true, QStringLiteral("Date")); }, "31/02/2000",
          "'31/02/2000' is not a valid date."},
     };
