@@ -54,12 +54,22 @@ std::unique_ptr<TAppConfig>& Instance()
     return config;
 }
 
+void WriteMissing(TAppIniFile& ini, const QString& section, const char* key, const QString& value)
+{
+    if (!ini.ValueExists(section, QLatin1String(key)))
+        ini.WriteString(section, QLatin1String(key), value);
+}
+
+const QString kNo = QStringLiteral("0");
+const QString kYes = QStringLiteral("1");
+
 }  // namespace
 
 TAppConfig::TAppConfig()
 {
     WriteStartValues();
     CreateDataDirectories();
+    WriteLaterStartValues();
     MigratePollInterval();
 }
 
@@ -68,11 +78,10 @@ void TAppConfig::WriteStartValues()
 {
     TAppIniFile& ini = GetIniFile();
     const auto writeMissing = [&ini](const QString& section, const char* key, const QString& value) {
-        if (!ini.ValueExists(section, QLatin1String(key)))
-            ini.WriteString(section, QLatin1String(key), value);
+        WriteMissing(ini, section, key, value);
     };
-    const QString no = QStringLiteral("0");
-    const QString yes = QStringLiteral("1");
+    const QString& no = kNo;
+    const QString& yes = kYes;
 
     writeMissing(kCommsSection, "Ignore Winsock Connection Refused", no);
     writeMissing(kCommsSection, "Customer Code", QStringLiteral("27953"));
@@ -92,6 +101,18 @@ void TAppConfig::WriteStartValues()
 
     writeMissing(kPollingSection, "Last Fyrna Rectifier Number", QStringLiteral("128"));
     writeMissing(kPollingSection, "Fyrna DataPoll on new Alarm", yes);
+}
+
+// Written only once the data directories are in place, so a failed start leaves them out.
+void TAppConfig::WriteLaterStartValues()
+{
+    TAppIniFile& ini = GetIniFile();
+    const auto writeMissing = [&ini](const QString& section, const char* key, const QString& value) {
+        WriteMissing(ini, section, key, value);
+    };
+    const QString& no = kNo;
+    const QString& yes = kYes;
+
     writeMissing(kCommonSection, "Next RpsId", QStringLiteral("100"));
     writeMissing(kCommonSection, "Medium/Large Rectifier PowerThreshold", QStringLiteral("4800"));
     writeMissing(kPollingSection, "Comms Suspended", no);

@@ -234,6 +234,7 @@ private:
 
     void WriteStartValues();
     void CreateDataDirectories();
+    void WriteLaterStartValues();
     void MigratePollInterval();
 };
 

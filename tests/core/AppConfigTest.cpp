@@ -115,6 +115,16 @@ TEST_F(AppConfigTest, BinSwitchMovesTheObjectStreamFiles)
     WriteFile(DataPath() + "blocker", "a file, not a directory");
     UseSwitches({"/Bin=blocker/sub"});
     EXPECT_EQ(ConstructionError(), "Directory " + DataPath() + "blocker/sub/could not be accessed or created.");
+    // The start values that come after the directories are not written by a failed start.
+    ResetAppConfig();
+    WriteConfig("[DataLog]\nQuery Logging=1\n");
+    EXPECT_NE(ConstructionError(), "");
+    EXPECT_TRUE(File().ValueExists("Polling", "Fyrna DataPoll on new Alarm"));
+    EXPECT_TRUE(File().ValueExists("DataLog", "Query Logging"));
+    for (const char* key : {"Next RpsId", "Medium/Large Rectifier PowerThreshold"})
+        EXPECT_FALSE(File().ValueExists("Common", key)) << key;
+    EXPECT_FALSE(File().ValueExists("Polling", "Comms Suspended"));
+    EXPECT_FALSE(File().ValueExists("DataLog", "Local Datalogging"));
 }
 
 TEST_F(AppConfigTest, PathsOfTheDataFilesAndPrograms)
