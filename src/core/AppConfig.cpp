@@ -77,50 +77,40 @@ TAppConfig::TAppConfig()
 void TAppConfig::WriteStartValues()
 {
     TAppIniFile& ini = GetIniFile();
-    const auto writeMissing = [&ini](const QString& section, const char* key, const QString& value) {
-        WriteMissing(ini, section, key, value);
-    };
-    const QString& no = kNo;
-    const QString& yes = kYes;
 
-    writeMissing(kCommsSection, "Ignore Winsock Connection Refused", no);
-    writeMissing(kCommsSection, "Customer Code", QStringLiteral("27953"));
-    writeMissing(kCommsSection, "Modem Pause(msec)", QStringLiteral("2000"));
-    writeMissing(kDataLogSection, "DataLog File", QStringLiteral("DataLogv5.FDB"));
-    writeMissing(kDataLogSection, "DataLog Enabled", no);
-    writeMissing(kPollingSection, "Allow Duplicate Serial Numbers", no);
-    writeMissing(kCommonSection, "ClearUnacknowledgedAlarms[min|maj|cri]", QStringLiteral("min"));
-    writeMissing(kPollingSection, "Comms Lost Alarm Severity[cri|maj|min|urg|nonurg]", QStringLiteral("urg"));
-    writeMissing(kCommonSection, "Display Time Remaining Estimate", no);
-    writeMissing(kCommonSection, "Time Remaining Correction(%)", QStringLiteral("20"));
+    WriteMissing(ini, kCommsSection, "Ignore Winsock Connection Refused", kNo);
+    WriteMissing(ini, kCommsSection, "Customer Code", QStringLiteral("27953"));
+    WriteMissing(ini, kCommsSection, "Modem Pause(msec)", QStringLiteral("2000"));
+    WriteMissing(ini, kDataLogSection, "DataLog File", QStringLiteral("DataLogv5.FDB"));
+    WriteMissing(ini, kDataLogSection, "DataLog Enabled", kNo);
+    WriteMissing(ini, kPollingSection, "Allow Duplicate Serial Numbers", kNo);
+    WriteMissing(ini, kCommonSection, "ClearUnacknowledgedAlarms[min|maj|cri]", QStringLiteral("min"));
+    WriteMissing(ini, kPollingSection, "Comms Lost Alarm Severity[cri|maj|min|urg|nonurg]", QStringLiteral("urg"));
+    WriteMissing(ini, kCommonSection, "Display Time Remaining Estimate", kNo);
+    WriteMissing(ini, kCommonSection, "Time Remaining Correction(%)", QStringLiteral("20"));
 
     if (ini.ValueExists(kPollingSection, kDuplicateSerialNumberFixKey))
         FDuplicateSerialNumberFix = ini.ReadInteger(kPollingSection, kDuplicateSerialNumberFixKey, 0);
     else
         ini.WriteInteger(kPollingSection, kDuplicateSerialNumberFixKey, 0);
 
-    writeMissing(kPollingSection, "Last Fyrna Rectifier Number", QStringLiteral("128"));
-    writeMissing(kPollingSection, "Fyrna DataPoll on new Alarm", yes);
+    WriteMissing(ini, kPollingSection, "Last Fyrna Rectifier Number", QStringLiteral("128"));
+    WriteMissing(ini, kPollingSection, "Fyrna DataPoll on new Alarm", kYes);
 }
 
 // Written only once the data directories are in place, so a failed start leaves them out.
 void TAppConfig::WriteLaterStartValues()
 {
     TAppIniFile& ini = GetIniFile();
-    const auto writeMissing = [&ini](const QString& section, const char* key, const QString& value) {
-        WriteMissing(ini, section, key, value);
-    };
-    const QString& no = kNo;
-    const QString& yes = kYes;
 
-    writeMissing(kCommonSection, "Next RpsId", QStringLiteral("100"));
-    writeMissing(kCommonSection, "Medium/Large Rectifier PowerThreshold", QStringLiteral("4800"));
-    writeMissing(kPollingSection, "Comms Suspended", no);
-    writeMissing(kPollingSection, "Comms Start Delay(msec)", no);
-    writeMissing(kDataLogSection, "Log Control Processes on Registration", no);
-    writeMissing(kDataLogSection, "Days of Weekly Float Log to read for new Morra", no);
-    writeMissing(kDataLogSection, "Days of Eventlog to read for new Morra", no);
-    writeMissing(kDataLogSection, "Local Datalogging", yes);
+    WriteMissing(ini, kCommonSection, "Next RpsId", QStringLiteral("100"));
+    WriteMissing(ini, kCommonSection, "Medium/Large Rectifier PowerThreshold", QStringLiteral("4800"));
+    WriteMissing(ini, kPollingSection, "Comms Suspended", kNo);
+    WriteMissing(ini, kPollingSection, "Comms Start Delay(msec)", kNo);
+    WriteMissing(ini, kDataLogSection, "Log Control Processes on Registration", kNo);
+    WriteMissing(ini, kDataLogSection, "Days of Weekly Float Log to read for new Morra", kNo);
+    WriteMissing(ini, kDataLogSection, "Days of Eventlog to read for new Morra", kNo);
+    WriteMissing(ini, kDataLogSection, "Local Datalogging", kYes);
 
     const QString queryLogging = QStringLiteral("Query Logging");
     if (ini.ValueExists(kDataLogSection, queryLogging))
