@@ -641,9 +641,13 @@ void TPSQuittingTransaction::TransactionEnded()
 
 void TPSQuittingTransaction::LinkClosed()
 {
-    Port().ChangeState<TPSClosed>();
+    TPort& port = Port();
+    port.ChangeState<TPSClosed>();
     AbortTransaction();
     ResetAppLayer();
+    // Requests queued while the lock was given back wait for the line.
+    PortReleased();
+    port.PostRunQueue();
 }
 
 // ---- sessions ----
@@ -1034,10 +1038,13 @@ void TPSOpeningForCallback::LinkFailed(int code, const QString& text)
         if (TTapiDevice* modem = port.Connection()->GetTapiDevice())
             modem->Abandon();
     }
-    if (port.IsWaitingForCallback())
+    if (port.IsWaitingForCallback()) {
         port.ChangeState<TPSIdleAfterCallbackPrompt>();
-    else
+    } else {
         port.ChangeState<TPSClosed>();
+        // Requests queued while the call was answered wait for the line.
+        port.PostRunQueue();
+    }
     PortReleased();
 }
 

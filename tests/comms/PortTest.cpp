@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ovd::test {
 namespace {
 
@@ -456,6 +458,48 @@ TEST_F(PortCallbackTest, ADroppedAnsweredCallIsNotRetried)
     World.Link->Fail(111, "dropped");
     EXPECT_EQ(Listener.Protocol, cpTarselP);
     EXPECT_EQ(StateOf(Listener), "TPSClosed");
+}
+
+// A line that goes back to TPSClosed with no request of its own must still serve what was queued
+// while it was busy; nothing else would post the run-queue message for those requests.
+TEST_F(PortCallbackTest, ALineThatFallsIdleWithoutARequestServesWhatWasQueuedMeanwhile)
+{
+    struct TCase {
+        const char* Name;
+        const TTestSettings& Waiting;
+        std::function<void()> Busy;
+        std::function<void()> Drop;
+    };
+    const TCase cases[] = {
+        {"link lost while unlocking for a cancelled request", Rps8,
+         [this] {
+             const auto id = Read(Rps7, txmLock);
+             Pump();
+             World.Link->Up();
+             Manager->CancelRequest(Rps7, id);
+             World.Tx->Begun();
+         },
+         [this] { World.Link->Down(); }},
+        {"answered call that fails to connect", Other,
+         [this] {
+             Manager->StopCallbackListening(Listener);
+             Answer();
+         },
+         [this] { World.Link->Fail(111, "dropped"); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Busy();
+        const QString busyState = StateOf(c.Waiting);
+        Read(c.Waiting);
+        Pump();
+        EXPECT_EQ(StateOf(c.Waiting), busyState);
+        Take();
+        c.Drop();
+        Pump();
+        const QStringList log = Take();
+        EXPECT_TRUE(log.contains(QStringLiteral("Open %1").arg(c.Waiting.RpsId))) << log.join(", ").toStdString();
+    }
 }
 
 }  // namespace
