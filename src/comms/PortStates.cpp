@@ -926,6 +926,21 @@ void TPSClosingTransactionSession::LinkClosed()
     PortReleased();
 }
 
+void TPSClosingTransactionSession::LinkFailed(int code, const QString& text)
+{
+    // With its ending command cancelled, the session has no request left to fail: its owner must
+    // still hear that it is gone.
+    if (FOutcome != TTransactionOutcome::Cancelled) {
+        TPSClosingTransaction::LinkFailed(code, text);
+        return;
+    }
+    Port().ChangeState<TPSClosed>();
+    AbortTransaction();
+    ResetAppLayer();
+    EndSession(text);
+    PortReleased();
+}
+
 // ---- the callback handshake and wait ----
 
 void TPSPromptingCallback::LinkConnected()

@@ -299,6 +299,7 @@ public:
     void TransactionEnded() override;
     void TransactionError(int code, const QString& text) override;
     void LinkClosed() override;
+    void LinkFailed(int code, const QString& text) override;
 };
 
 // The callback handshake and wait.

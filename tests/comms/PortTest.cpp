@@ -300,6 +300,42 @@ TEST_F(PortTest, ALostLinkInATransactionSessionReportsTheConnectionDown)
     EXPECT_EQ(StateOf(Rps7), "TPSClosed");
 }
 
+// Cancelling the command that ends a transaction session leaves the session to end with the unlock:
+// a link lost meanwhile must still reach the session's owner, however the link reports it.
+TEST_F(PortTest, ALinkLostWhileACancelledSessionEndUnlocksClosesTheSession)
+{
+    struct TCase {
+        const char* Name;
+        bool Failed;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"link closed", false, "SessionClosed: Communications link failed."},
+        {"link failed", true, "SessionClosed: gone"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto session = StartSession(Rps7, claStartLocked);
+        Pump();
+        World.Link->Up();
+        World.Tx->Begun();
+        const auto end = EndSession(Rps7, session, claEndWithoutUpdate);
+        Pump();
+        EXPECT_EQ(StateOf(Rps7), "TPSClosingTransactionSession");
+        EXPECT_TRUE(Manager->CancelRequest(Rps7, end));
+        Take();
+        if (c.Failed) {
+            World.Link->Fail(5, "gone");
+        } else {
+            World.Link->Down();
+        }
+        Pump();
+        const QStringList log = Take();
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.Expected))) << log.join(", ").toStdString();
+        EXPECT_EQ(StateOf(Rps7), "TPSClosed");
+    }
+}
+
 TEST_F(PortTest, ACloseConnectionRequestCompletesAtOnceWithoutALinkElseWhenTheLinkHasClosed)
 {
     const auto early = Queue<TCloseConnectionRequest>(Rps7);
