@@ -86,7 +86,7 @@ void TTarselAppLayer::FrameReceived(const TByteString& data)
     try {
         TItemBasedAppLayer::FrameReceived(data);
     } catch (const ESlaveBusy&) {
-        Resend();
+        SendRequest(FLastRequest);
     }
 }
 
@@ -137,13 +137,19 @@ void TTarselAppLayer::SendCurrentItem(bool isSet)
     SetCurrentDataId(dataId);
     TByteString request = DataIdBytes(dataId, write, FLink.IsRcp());
     request.Append(body);
-    FLink.SendData(Address(), request);
+    SendRequest(request);
 }
 
 void TTarselAppLayer::SendWrite(std::uint16_t dataId, const TByteString& value)
 {
     TByteString request = DataIdBytes(dataId, true, FLink.IsRcp());
     request.Append(value);
+    SendRequest(request);
+}
+
+void TTarselAppLayer::SendRequest(TByteString request)
+{
+    FLastRequest = request;
     FLink.SendData(Address(), request);
 }
 

@@ -37,11 +37,14 @@ public:
 private:
     // A busy status: ESlaveBusy, or 307 once the slave has been asked often enough.
     [[noreturn]] void RaiseBusy(bool passThrough);
+    void SendRequest(TByteString request);
 
     TTarselLinkLayer& FLink;
     bool FTracking = false;
     bool FTrackedWrite = false;
     int FBusyReplies = 0;
+    // What a busy slave is asked again: after a pre-get this is the write, not the read.
+    TByteString FLastRequest;
 };
 
 }  // namespace ovd

@@ -287,6 +287,24 @@ TEST(TarselAppLayer, APartialCommandSetReadsPatchesAndWritesBack)
     EXPECT_EQ(f.Link.Sent.size(), 1u);
 }
 
+TEST(TarselAppLayer, ABusyAnswerToAPatchedWriteAsksForTheWriteAgain)
+{
+    TFourItemCommand f;
+    TMibObjectList one;
+    one.Add(f.Objects[2]);
+    f.Layer.Set(QStringLiteral("1"), one);
+    f.Link.Reply(Hex("87"));  // busy on the read: the read again
+    EXPECT_EQ(f.Sent(1), Hex("0020"));
+    f.Link.Reply(Hex("00" "0001" "0002" "0003" "0004"));
+    const QByteArray write = Hex("8020" "0001" "0002" "0a03" "0004");
+    EXPECT_EQ(f.Sent(2), write);
+    f.Link.Reply(Hex("87"));  // busy on the write: the same write, not a fresh read
+    EXPECT_EQ(f.Sent(3), write);
+    f.Link.Reply(Hex("00"));
+    EXPECT_EQ(f.Events, QStringList{QStringLiteral("Complete")});
+    EXPECT_EQ(f.Link.Sent.size(), 4u);
+}
+
 TEST(TarselAppLayer, AShortPreGetReplyIsRefusedAndNothingIsWritten)
 {
     TFourItemCommand f;
