@@ -314,7 +314,13 @@ void TLLSWaitingToConnect::Cancel()
 void TLLSConnected::SendData(const TByteString& data)
 {
     ChangeTo<TLLSWaitingForResponse>();
-    SendDataFrame(data);
+    try {
+        SendDataFrame(data);
+    } catch (const ETarselException&) {
+        // Nothing went out, so no reply is due: the next request must not be ignored.
+        ChangeTo<TLLSConnected>();
+        throw;
+    }
 }
 
 void TLLSConnected::Disconnect(bool hard)

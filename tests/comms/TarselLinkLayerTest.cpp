@@ -331,6 +331,28 @@ TEST(TarselLink, SendingOverAClosedDeviceReports111)
     EXPECT_EQ(f.Names(), QStringList{QStringLiteral("LinkError 111")});
 }
 
+TEST(TarselLink, ARequestThatCannotGoOutLeavesTheLinkReadyForTheNext)
+{
+    struct {
+        bool DeviceOpen;
+        int DataLength;
+        const char* Event;
+    } cases[] = {
+        {true, 256, "LinkError 206"},  // too long for the length byte
+        {false, 2, "LinkError 111"},
+    };
+    for (const auto& c : cases) {
+        TarselFixture f;
+        f.Connect();
+        f.Device->Opened = c.DeviceOpen;
+        f.Link.SendData(QStringLiteral("1"), TByteString(QByteArray(c.DataLength, '\x05')));
+        EXPECT_EQ(f.Names(), QStringList{QString::fromLatin1(c.Event)});
+        f.Device->Opened = true;
+        f.Link.SendData(QStringLiteral("1"), TByteString(Hex("0005")));
+        EXPECT_EQ(f.Device->LastSent(), Hex("7E000145020005F0A4")) << c.Event;
+    }
+}
+
 TEST(RcpLink, OneByteAddressNoFlagNoStuffingNinthBit)
 {
     TLinkFixture<TRCLinkLayer> f;
