@@ -52,7 +52,9 @@ QByteArray TLiskoCoding::EncodeReal(double value)
     const float x = static_cast<float>(value);
     if (!std::isfinite(x))
         RaiseOutOfRange();
-    const float lg = x == 0.0f ? 0.0f : static_cast<float>(std::log10(std::fabs(x)));
+    // The logarithm is taken at full precision and only then rounded to single: the float
+    // overload rounds differently just above some powers of ten and picks another power.
+    const float lg = x == 0.0f ? 0.0f : static_cast<float>(std::log10(static_cast<double>(std::fabs(x))));
     int e = static_cast<int>(std::trunc(lg)) - kMantissaDigits;
     // Multiplying by an exact power of ten keeps 1.5 at exactly 15000.
     const double scaled = e < 0 ? double(x) * std::pow(10.0, -e) : double(x) / std::pow(10.0, e);

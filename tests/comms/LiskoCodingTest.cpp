@@ -45,6 +45,7 @@ TEST(LiskoCoding, ThreeByteReals)
         {1e-7, "80000A", 1e-7f},      // the power stops at -8
         {1e-10, "800000", 0.0f},      // and too small a value becomes zero
         {2e11, "704E20", 2e11f},      // the largest power
+        {0.00100000028, "A003E8", 0.001f},  // log10 is -2.99999976 in single precision: power -6
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TLiskoCoding::EncodeReal(c.Value).toHex().toUpper(), QByteArray(c.Bytes)) << c.Value;
