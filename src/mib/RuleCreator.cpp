@@ -28,8 +28,8 @@ bool Dispatch(TRuleCreator& creator, const TRuleSpec& spec)
 
 using TDispatcher = bool (*)(TRuleCreator&, const TRuleSpec&);
 
-// The first match decides: a derived specification goes before its base (the table Compare
-// before the plain one, the same-type channel rule before the single-use one).
+// The first match decides: the table Compare goes before the plain one it derives from, while a
+// same-type channel rule, derived from the single-use one, is served by the single-use factory.
 constexpr std::array<TDispatcher, 12> kDispatchers = {
     Dispatch<TChannelDefSpec, &TRuleCreator::CreateChannelDefRules>,
     Dispatch<TChannelUserSpec, &TRuleCreator::CreateChannelUserRules>,
@@ -40,8 +40,8 @@ constexpr std::array<TDispatcher, 12> kDispatchers = {
     Dispatch<TOnlyEnableIfNonNullSpec, &TRuleCreator::CreateOnlyEnableIfNonNullRule>,
     Dispatch<TValidIPSpec, &TRuleCreator::CreateValidIPRules>,
     Dispatch<TOnlyEnableIfValueEqualsSpec, &TRuleCreator::CreateOnlyEnableIfValueEqualsRule>,
-    Dispatch<TExChannelSameTypeSpec, &TRuleCreator::CreateExChannelSameTypeRules>,
     Dispatch<TExChannelSingleUseSpec, &TRuleCreator::CreateExChannelSingleUseRules>,
+    Dispatch<TExChannelSameTypeSpec, &TRuleCreator::CreateExChannelSameTypeRules>,
     Dispatch<TStaticIfFittedSpec, &TRuleCreator::CreateStaticIfFittedRule>,
 };
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ovd {
 namespace {
 
@@ -136,6 +138,46 @@ TEST_F(RuleCreatorTest, ATableCompareMakesOneRulePerRowWithAnEnableCell)
     const auto* scalar = dynamic_cast<const TCompoundRule*>(FItems.Scalar(QStringLiteral("c-A")).GetRule());
     ASSERT_NE(scalar, nullptr);
     EXPECT_EQ(scalar->GetRuleCount(), 3);
+}
+
+// Tells which factory each kind of specification reached.
+class TRecordingCreator : public TRuleCreator {
+public:
+    using TRuleCreator::TRuleCreator;
+
+    void CreateChannelUserRules(const TChannelUserSpec& /*spec*/) override { Calls.append(QStringLiteral("ChannelUser")); }
+    void CreateChannelDefRules(const TChannelDefSpec& /*spec*/) override { Calls.append(QStringLiteral("ChannelDef")); }
+    void CreateOnlyEnableIfNonNullRule(const TOnlyEnableIfNonNullSpec& /*spec*/) override { Calls.append(QStringLiteral("NonNull")); }
+    void CreateExChannelSingleUseRules(const TExChannelSingleUseSpec& /*spec*/) override { Calls.append(QStringLiteral("SingleUse")); }
+    void CreateExChannelSameTypeRules(const TExChannelSameTypeSpec& /*spec*/) override { Calls.append(QStringLiteral("SameType")); }
+    void CreateValidIPRules(const TValidIPSpec& /*spec*/) override { Calls.append(QStringLiteral("ValidIP")); }
+    void CreateStaticIfFittedRule(const TStaticIfFittedSpec& /*spec*/) override { Calls.append(QStringLiteral("StaticIfFitted")); }
+
+    QStringList Calls;
+};
+
+TEST_F(RuleCreatorTest, EachKindOfSpecificationReachesTheFirstFactoryThatServesItsClass)
+{
+    const struct {
+        std::function<std::unique_ptr<TRuleSpec>()> spec;
+        const char* factory;
+    } cases[] = {
+        {[] { return std::make_unique<TChannelUserSpec>(); }, "ChannelUser"},
+        {[] { return std::make_unique<TChannelDefSpec>(); }, "ChannelDef"},
+        {[] { return std::make_unique<TOnlyEnableIfNonNullSpec>(); }, "NonNull"},
+        {[] { return std::make_unique<TValidIPSpec>(); }, "ValidIP"},
+        {[] { return std::make_unique<TExChannelSingleUseSpec>(); }, "SingleUse"},
+        // Derived from the single-use specification, which is tested first.
+        {[] { return std::make_unique<TExChannelSameTypeSpec>(); }, "SingleUse"},
+        {[] { return std::make_unique<TStaticIfFittedSpec>(); }, "StaticIfFitted"},
+    };
+    for (const auto& c : cases) {
+        TIMibSpec mibSpec;
+        mibSpec.AddRuleSpec(c.spec());
+        TRecordingCreator creator(FItems.Rc, mibSpec);
+        creator.CreateRules();
+        EXPECT_EQ(creator.Calls, QStringList{QString::fromLatin1(c.factory)}) << c.factory;
+    }
 }
 
 TEST_F(RuleCreatorTest, AnUnknownTableMakesNoRule)
