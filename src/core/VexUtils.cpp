@@ -74,7 +74,10 @@ std::uint32_t StrToUnsignedInt(const QString& s)
 double StrToFloatDot(const QString& s)
 {
     bool ok = false;
-    const double v = QLocale::c().toDouble(s.trimmed(), &ok);
+    // Numbers in interface files carry no digit grouping: "1,000" is no number.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    const double v = c.toDouble(s.trimmed(), &ok);
     if (!ok)
         throw EConvertError(Format("'%s' is not a valid floating point value", {s}));
     return v;

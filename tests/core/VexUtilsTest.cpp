@@ -118,6 +118,7 @@ TEST(Formatters, SizesDurationsAndNumbers)
 
     EXPECT_DOUBLE_EQ(StrToFloatDot(QStringLiteral("2.5")), 2.5);
     EXPECT_THROW(StrToFloatDot(QStringLiteral("2,5")), EConvertError);
+    EXPECT_THROW(StrToFloatDot(QStringLiteral("1,000")), EConvertError);
 }
 
 TEST(Formatters, FollowTheLocaleDecimalSeparator)
