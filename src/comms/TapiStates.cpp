@@ -147,7 +147,7 @@ void TtsOpening::Enter()
         device.FireError(133, CommsCodeText(133));
     } catch (const ECommException& e) {
         device.ChangeState<TtsPausingToEnsureClosed>();
-        device.FireError(106, e.Message());
+        device.FireError(106, e.Text());
     }
 }
 

@@ -154,6 +154,22 @@ TEST_F(TapiDeviceTest, MissingOrBusyModemFailsTheDial)
     EXPECT_TRUE(Logged("error 134"));
 }
 
+TEST_F(TapiDeviceTest, ModemThatIsNoSerialLineReports106WithThePlainMessage)
+{
+    QString text;
+    Device.OnError = [&](int code, const QString& message) {
+        Log.push_back("error " + std::to_string(code));
+        text = message;
+    };
+    Settings.ModemName = "/dev/null";
+    Device.Configure(Settings);
+    Device.Open();
+    ASSERT_TRUE(Logged("error 106"));
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains(QChar(0)));
+    EXPECT_STREQ(Device.StateName(), "TtsPausingToEnsureClosed");
+}
+
 TEST_F(TapiDeviceTest, ScriptGetsTheBytesWhileItRuns)
 {
     auto shared = std::make_shared<TFakeScript>();
