@@ -1,9 +1,9 @@
 // Frame building and byte-by-byte receiving against a plain CRC pass over the same bytes; compare
 // the bytes-per-second figures of one run, not across runs.
 
-#include "comms/TarselFrame.h"
-#include "comms/TarselReceiver.h"
-#include "comms/XModemCrc.h"
+#include "comms/tarsel/TarselFrame.h"
+#include "comms/tarsel/TarselReceiver.h"
+#include "comms/tarsel/XModemCrc.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Our XML reader, which builds the whole tree, against Qt's stream tokeniser on the same large
 // interface-like document. Run in release mode and compare the two times of one run.
 
-#include "mib/XMLNode.h"
+#include "xml/XMLNode.h"
 
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>

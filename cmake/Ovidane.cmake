@@ -21,9 +21,16 @@ function(ovd_library name folder)
 endfunction()
 
 # GUI: the suite shows windows and gets a QApplication instead of a QCoreApplication.
+# RECURSE: the suite takes the subfolders' tests too (one suite for a stack of layers whose fakes
+# span them).
 function(ovd_test name folder)
-  cmake_parse_arguments(ARG "GUI" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+  cmake_parse_arguments(ARG "GUI;RECURSE" "" "DEPENDS" ${ARGN})
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  else()
+    set(glob GLOB)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${folder}/*.h)
   if(NOT sources)
     return()

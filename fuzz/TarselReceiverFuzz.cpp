@@ -2,9 +2,9 @@
 // is either accepted with exactly its length byte's worth of data or rejected with a frame code;
 // anything else (a crash, a read past the frame, another exception) is a finding.
 
-#include "comms/TarselException.h"
-#include "comms/TarselFrame.h"
-#include "comms/TarselReceiver.h"
+#include "comms/base/TarselException.h"
+#include "comms/tarsel/TarselFrame.h"
+#include "comms/tarsel/TarselReceiver.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 // was read must write and read back unchanged.
 
 #include "core/Codepage.h"
-#include "mib/XMLParser.h"
+#include "xml/XMLParser.h"
 
 #include <QBuffer>
 #include <cstddef>

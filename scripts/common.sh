@@ -20,6 +20,8 @@ ovd_install_packages() {
 
 ovd_build() {
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ovidane-ccache}
+  # Paths relative to the checkout, so that several checkouts of the project share one cache.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$OVD_ROOT} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   cmake -S "$OVD_ROOT" -B "$OVD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${OVD_BUILD_TYPE:-RelWithDebInfo} >/dev/null
   cmake --build "$OVD_BUILD" --parallel "$(nproc)"
 }

@@ -5,7 +5,7 @@
 #include "core/Exception.h"
 #include "core/FaultReporter.h"
 #include "core/Format.h"
-#include "mib/ExtractSupportedBinFiles.h"
+#include "mib/readers/ExtractSupportedBinFiles.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -3,9 +3,9 @@
 // request queue and port. It also chooses the protocol stack a port builds (by protocol) and the
 // device-database transaction (by model) from a registration table that every stack fills in.
 
-#include "comms/CommTimer.h"
+#include "comms/base/CommTimer.h"
 #include "comms/Port.h"
-#include "comms/TarselLinkLayer.h"
+#include "comms/tarsel/TarselLinkLayer.h"
 #include "core/CommTypes.h"
 #include "core/MonitorType.h"
 

@@ -1,9 +1,9 @@
 #include "comms/CommServer.h"
 
-#include "comms/CommException.h"
-#include "comms/ICommsSettings.h"
-#include "comms/Request.h"
-#include "comms/TapiDevice.h"
+#include "comms/base/CommException.h"
+#include "comms/base/ICommsSettings.h"
+#include "comms/base/Request.h"
+#include "comms/devices/TapiDevice.h"
 #include "platform/Guarded.h"
 
 namespace ovd {

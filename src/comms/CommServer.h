@@ -3,7 +3,7 @@
 
 #include "comms/CommManager.h"
 #include "comms/Port.h"
-#include "comms/RequestQueue.h"
+#include "comms/base/RequestQueue.h"
 #include "platform/Messages.h"
 
 #include <QString>

@@ -2,15 +2,15 @@
 // starts with them. Stacks of other libraries register themselves in the same table. A link reads
 // its settings from the configuration when the port builds it.
 
-#include "comms/AbrinTransaction.h"
+#include "comms/transactions/AbrinTransaction.h"
 #include "comms/CommManager.h"
-#include "comms/FyrnaTransaction.h"
-#include "comms/HestaTransaction.h"
-#include "comms/LiskoAppLayer.h"
-#include "comms/LiskoConnection.h"
-#include "comms/LiskoTransaction.h"
-#include "comms/TarselAppLayer.h"
-#include "comms/TarselLinkLayer.h"
+#include "comms/transactions/FyrnaTransaction.h"
+#include "comms/transactions/HestaTransaction.h"
+#include "comms/lisko/LiskoAppLayer.h"
+#include "comms/lisko/LiskoConnection.h"
+#include "comms/transactions/LiskoTransaction.h"
+#include "comms/tarsel/TarselAppLayer.h"
+#include "comms/tarsel/TarselLinkLayer.h"
 #include "core/AppConfig.h"
 
 namespace ovd {

@@ -4,8 +4,8 @@
 // device-database transaction), reports its outcome and closes the idle link. One class per state
 // (PortStates.h); the callback handshake and wait run here too.
 
-#include "comms/CommTimer.h"
-#include "comms/StateMachine.h"
+#include "comms/base/CommTimer.h"
+#include "comms/base/StateMachine.h"
 #include "core/CommTypes.h"
 #include "platform/Messages.h"
 

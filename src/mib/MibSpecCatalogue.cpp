@@ -5,7 +5,6 @@
 #include "core/FilerError.h"
 #include "core/Format.h"
 #include "core/Translations.h"
-#include "mib/MibSpecFileReader.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -75,7 +74,6 @@ const std::array<TBuiltInItemRow, 12> kBuiltInItems = {{
     {"lisko-Current-Version", ".2.2.6", btUInteger8, 25, TMibAccess::maReadOnly},
 }};
 
-std::unique_ptr<TMibSpecCatalogue> gCatalogue;
 
 bool HasDirectory(const QString& fileName)
 {
@@ -207,19 +205,5 @@ std::unique_ptr<TMibObject> TMibSpecCatalogue::CreateResetConfigObject() { retur
 std::unique_ptr<TMibObject> TMibSpecCatalogue::CreateProtocolVersionObject() { return CreateBuiltIn(biProtocolVersion); }
 std::unique_ptr<TMibObject> TMibSpecCatalogue::CreateDatabaseStateObject() { return CreateBuiltIn(biDatabaseState); }
 std::unique_ptr<TMibObject> TMibSpecCatalogue::CreateLiskoCurrentVersionObject() { return CreateBuiltIn(biLiskoCurrentVersion); }
-
-TMibSpecCatalogue& GetMibSpecCatalogue()
-{
-    if (!gCatalogue) {
-        gCatalogue = std::make_unique<TMibSpecCatalogue>(GetAppConfig().GetDataPath());
-        gCatalogue->SetFileReader(std::make_unique<TMibSpecFileReader>());
-    }
-    return *gCatalogue;
-}
-
-void FreeMibSpecCatalogue()
-{
-    gCatalogue.reset();
-}
 
 }  // namespace ovd

@@ -81,7 +81,8 @@ private:
     std::array<TMibSpecRef<TMibObjectSpec>, kBuiltInItemCount> FBuiltInItems;
 };
 
-// The shared catalogue over the configuration's data directory, made on first call.
+// The shared catalogue over the configuration's data directory, made on first call. It reads real
+// interface files, so it is defined beside the file readers in mib/readers.
 TMibSpecCatalogue& GetMibSpecCatalogue();
 void FreeMibSpecCatalogue();
 

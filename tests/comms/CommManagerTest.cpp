@@ -1,11 +1,11 @@
-#include "comms/AbrinTransaction.h"
-#include "comms/FyrnaTransaction.h"
-#include "comms/HestaTransaction.h"
-#include "comms/LiskoAppLayer.h"
-#include "comms/LiskoConnection.h"
-#include "comms/LiskoTransaction.h"
+#include "comms/transactions/AbrinTransaction.h"
+#include "comms/transactions/FyrnaTransaction.h"
+#include "comms/transactions/HestaTransaction.h"
+#include "comms/lisko/LiskoAppLayer.h"
+#include "comms/lisko/LiskoConnection.h"
+#include "comms/transactions/LiskoTransaction.h"
 #include "comms/PortWorld.h"
-#include "comms/TarselAppLayer.h"
+#include "comms/tarsel/TarselAppLayer.h"
 
 #include <gtest/gtest.h>
 

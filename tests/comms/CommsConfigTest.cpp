@@ -1,12 +1,12 @@
 // The devices and links that the program builds take their settings from the configuration file:
 // a key changed there reaches the object the comm manager (or the port list) makes.
 
-#include "comms/AvailablePorts.h"
-#include "comms/LiskoConnection.h"
+#include "comms/devices/AvailablePorts.h"
+#include "comms/lisko/LiskoConnection.h"
 #include "comms/PortWorld.h"
-#include "comms/TapiDevice.h"
-#include "comms/TarselLinkLayer.h"
-#include "comms/WinsockDevice.h"
+#include "comms/devices/TapiDevice.h"
+#include "comms/tarsel/TarselLinkLayer.h"
+#include "comms/devices/WinsockDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "SimulatorEndToEnd.h"
 
 #include "comms/CommServer.h"
-#include "comms/FyrnaTransaction.h"
-#include "comms/StateTransaction.h"
+#include "comms/transactions/FyrnaTransaction.h"
+#include "comms/transactions/StateTransaction.h"
 #include "mib/MibObject.h"
 
 #include <gtest/gtest.h>

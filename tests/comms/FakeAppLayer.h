@@ -3,8 +3,8 @@
 // do into one shared log ("Get 16384", "Set 16385=400", "Cancel", "Disconnect"), and the test ends
 // each request as the device would: a reply, a refusal or silence.
 
-#include "comms/Connection.h"
-#include "comms/Protocol.h"
+#include "comms/devices/Connection.h"
+#include "comms/base/Protocol.h"
 #include "mib/MibObjectList.h"
 
 #include <QStringList>

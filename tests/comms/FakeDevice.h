@@ -2,9 +2,9 @@
 // A device without a line: records what the link layer asks of it and lets a test inject
 // replies, time-outs, garbage and line events. Time moves only when the test fires the timer.
 
-#include "comms/Device.h"
-#include "comms/XModemCrc.h"
-#include "comms/TarselFrame.h"
+#include "comms/devices/Device.h"
+#include "comms/tarsel/XModemCrc.h"
+#include "comms/tarsel/TarselFrame.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -5,8 +5,8 @@
 
 #include "SimulatorEndToEnd.h"
 
-#include "comms/LiskoException.h"
-#include "comms/LiskoLinkLayer.h"
+#include "comms/lisko/LiskoException.h"
+#include "comms/lisko/LiskoLinkLayer.h"
 #include "mib/MibEnumeratedType.h"
 #include "mib/MibObject.h"
 

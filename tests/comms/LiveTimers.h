@@ -2,7 +2,7 @@
 // Qt timers for the end-to-end tests that the test can also fire at once, so that no wait depends
 // on a long time-out running out.
 
-#include "comms/CommTimer.h"
+#include "comms/base/CommTimer.h"
 
 #include <QTimer>
 #include <algorithm>

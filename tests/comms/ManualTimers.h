@@ -2,7 +2,7 @@
 // Timers the test fires by hand: the factory keeps track of every timer the code under test
 // creates and still holds.
 
-#include "comms/CommTimer.h"
+#include "comms/base/CommTimer.h"
 #include "comms/FakeDevice.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "comms/PortWorld.h"
-#include "comms/StateTransaction.h"
+#include "comms/transactions/StateTransaction.h"
 
 #include <gtest/gtest.h>
 

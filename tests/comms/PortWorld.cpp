@@ -1,6 +1,6 @@
 #include "comms/PortWorld.h"
 
-#include "comms/CommException.h"
+#include "comms/base/CommException.h"
 #include "platform/Messages.h"
 
 namespace ovd::test {

@@ -5,12 +5,12 @@
 
 #include "comms/CommManager.h"
 #include "comms/CommServer.h"
-#include "comms/Connection.h"
-#include "comms/ICommsSettings.h"
+#include "comms/devices/Connection.h"
+#include "comms/base/ICommsSettings.h"
 #include "comms/ManualTimers.h"
-#include "comms/Protocol.h"
-#include "comms/Request.h"
-#include "comms/Transaction.h"
+#include "comms/base/Protocol.h"
+#include "comms/base/Request.h"
+#include "comms/base/Transaction.h"
 #include "core/TempConfigDir.h"
 #include "mib/MibObjectList.h"
 

@@ -9,7 +9,7 @@
 #include "comms/PortWorld.h"
 #include "comms/PseudoTerminal.h"
 #include "mib/MibSpecCatalogue.h"
-#include "mib/MibSpecFileReader.h"
+#include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // port (optionally through the comms proxy), baud rate, modem script, callback polling and the
 // serial number the device must report. Every device owns one.
 
-#include "comms/ICommsSettings.h"
+#include "comms/base/ICommsSettings.h"
 #include "core/CommTypes.h"
 #include "core/Exception.h"
 #include "core/MonitorType.h"

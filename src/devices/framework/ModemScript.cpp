@@ -1,6 +1,6 @@
 #include "devices/framework/ModemScript.h"
 
-#include "comms/CommException.h"
+#include "comms/base/CommException.h"
 #include "core/AppConfig.h"
 #include "core/BlowfishECB.h"
 #include "core/Codepage.h"

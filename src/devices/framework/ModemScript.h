@@ -3,8 +3,8 @@
 // to wait for when empty) and then sends Replies[i] (nothing when empty); the whole script must
 // finish within one time-out.
 
-#include "comms/CommTimer.h"
-#include "comms/ModemScriptSink.h"
+#include "comms/base/CommTimer.h"
+#include "comms/devices/ModemScriptSink.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,116 @@
+#include "comms/items/ItemBasedAppLayer.h"
+
+#include "comms/items/ItemBasedAppLayerStates.h"
+#include "comms/items/ItemTranslator.h"
+#include "core/Translations.h"
+#include "mib/MibObjectList.h"
+
+namespace ovd {
+
+TItemBasedAppLayer::TItemBasedAppLayer(TConnection& connection, TItemTranslator& translator, TCodedRaiser raise)
+    : TProtocol(connection), FTranslator(translator), FRaise(raise)
+{
+    FMachine.ChangeTo<TALSIdle>(*this);
+}
+
+TItemBasedAppLayer::~TItemBasedAppLayer() = default;
+
+void TItemBasedAppLayer::Get(const QString& address, TMibObjectList& objects)
+{
+    FMachine.Dispatch([&](TItemBasedAppLayerState& s) { s.Get(address, objects); });
+}
+
+void TItemBasedAppLayer::Set(const QString& address, TMibObjectList& objects)
+{
+    FMachine.Dispatch([&](TItemBasedAppLayerState& s) { s.Set(address, objects); });
+}
+
+void TItemBasedAppLayer::Cancel()
+{
+    FMachine.Dispatch([](TItemBasedAppLayerState& s) { s.Cancel(); });
+}
+
+void TItemBasedAppLayer::Reset()
+{
+    FMachine.ChangeTo<TALSIdle>(*this);
+}
+
+void TItemBasedAppLayer::FrameReceived(const TByteString& data)
+{
+    FMachine.Dispatch([&](TItemBasedAppLayerState& s) { s.FrameReceived(data); });
+}
+
+void TItemBasedAppLayer::LinkError(int code, const QString& text)
+{
+    const QString message = TranslateFormat(QStringLiteral("%s at item %d"), {text, FCurrentDataId});
+    FMachine.Dispatch([&](TItemBasedAppLayerState& s) { s.LinkError(code, message); });
+}
+
+void TItemBasedAppLayer::NoResponse()
+{
+    FMachine.Dispatch([](TItemBasedAppLayerState& s) { s.NoResponse(); });
+}
+
+TMibObject* TItemBasedAppLayer::CurrentItem() const
+{
+    if (!FObjects || FPosition < 1 || FPosition > FObjects->Count())
+        return nullptr;
+    return FObjects->GetMibObject(FPosition - 1);
+}
+
+void TItemBasedAppLayer::Prepare(const QString& address, TMibObjectList& objects, bool isSet)
+{
+    FObjects = &objects;
+    FPosition = 0;
+    FCovered.clear();
+    FIsSet = isSet;
+    FAddress = address;
+}
+
+bool TItemBasedAppLayer::AdvanceToNextItem()
+{
+    while (FObjects && FPosition < FObjects->Count()) {
+        const TMibObject& item = *FObjects->GetMibObject(FPosition++);
+        if (FCovered.contains(item.GetInstanceName()))
+            continue;
+        TCollectedItems together;
+        if (TItemTranslator::IsBlockColumnCell(item))
+            together = FTranslator.CollectBlockCells(item, *FObjects);
+        else if (TItemTranslator::IsCommandMember(item))
+            together = FTranslator.CollectCommandItems(item, *FObjects);
+        for (const auto& [key, member] : together)
+            FCovered.insert(member->GetInstanceName());
+        return true;
+    }
+    return false;
+}
+
+bool TItemBasedAppLayer::NextRequest()
+{
+    if (!AdvanceToNextItem())
+        return false;
+    SendCurrentItem(FIsSet);
+    return true;
+}
+
+bool TItemBasedAppLayer::NeedsPreGet() const
+{
+    const TMibObject* item = CurrentItem();
+    if (!FIsSet || !item)
+        return false;
+    if (TItemTranslator::IsBlockColumnCell(*item))
+        return !FTranslator.AllBlockCellsPresent(*item, *FObjects);
+    if (TItemTranslator::IsCommandMember(*item))
+        return !FTranslator.AllCommandItemsPresent(*item, *FObjects);
+    return false;
+}
+
+void TItemBasedAppLayer::RaiseAtCurrentItem(int code) const
+{
+    const TMibObject* item = CurrentItem();
+    const TCodedItemRef ref = item ? ItemRefOf(*item) : TCodedItemRef{};
+    FRaise(code, item ? &ref : nullptr);
+    throw ECommCodedException::CreateAtObject(code, item ? &ref : nullptr);
+}
+
+}  // namespace ovd

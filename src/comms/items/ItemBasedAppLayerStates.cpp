@@ -1,0 +1,174 @@
+#include "comms/items/ItemBasedAppLayerStates.h"
+
+#include "comms/base/CommException.h"
+#include "comms/items/ItemBasedAppLayer.h"
+#include "comms/items/ItemTranslator.h"
+#include "core/Translations.h"
+#include "core/VexUtils.h"
+#include "mib/MibObjectList.h"
+
+namespace ovd {
+
+void TItemBasedAppLayerState::StartPreparedCommand()
+{
+    TItemBasedAppLayer& layer = FLayer;
+    if (!layer.AdvanceToNextItem()) {
+        layer.Machine().ChangeTo<TALSIdle>(layer);
+        if (layer.OnError)
+            layer.OnError(TItemBasedAppLayer::kErrorNothingToSend,
+                          TranslateText(QStringLiteral("Packet Contained no legal objects")));
+        return;
+    }
+    // The state changes before the request goes out: the link may answer it at once.
+    if (layer.NeedsPreGet())
+        layer.Machine().ChangeTo<TALSPerformingPreGet>(layer);
+    else
+        layer.Machine().ChangeTo<TALSProcessingCommand>(layer);
+    try {
+        layer.SendCurrentItem(layer.IsSet());
+    } catch (const ECommCodedException& e) {
+        EndWithProtocolError(e);
+    }
+}
+
+void TItemBasedAppLayerState::EndWithProtocolError(const ECommCodedException& e)
+{
+    TItemBasedAppLayer& layer = FLayer;
+    layer.Machine().ChangeTo<TALSIdle>(layer);
+    if (layer.OnError)
+        layer.OnError(e.ErrorCode(), ProtocolErrorText(e.ErrorCode(), TruncateExceptionMessage(e.Message())));
+}
+
+void TALSIdle::Get(const QString& address, TMibObjectList& objects)
+{
+    Layer().Prepare(address, objects, false);
+    StartPreparedCommand();
+}
+
+void TALSIdle::Set(const QString& address, TMibObjectList& objects)
+{
+    Layer().Prepare(address, objects, true);
+    StartPreparedCommand();
+}
+
+bool TALSProcessingCommand::SendNextRequest()
+{
+    TItemBasedAppLayer& layer = Layer();
+    if (!layer.AdvanceToNextItem())
+        return false;
+    if (layer.NeedsPreGet())
+        layer.Machine().ChangeTo<TALSPerformingPreGet>(layer);
+    layer.SendCurrentItem(layer.IsSet());
+    return true;
+}
+
+void TALSProcessingCommand::FrameReceived(const TByteString& data)
+{
+    TItemBasedAppLayer& layer = Layer();
+    TByteString reply = data;
+    try {
+        layer.ResponseReceived(reply);
+        layer.CheckResponseStatus(reply);
+        TMibObject& item = *layer.CurrentItem();
+        if (!layer.IsSet()) {
+            layer.Translator().Check(item, reply, layer.Objects());
+            FHeld.emplace_back(reply, &item);
+        } else if (reply.GetLength() > 0) {
+            layer.RaiseAtCurrentItem(TItemBasedAppLayer::kErrorDataFormat);
+        }
+        if (SendNextRequest())
+            return;
+        layer.Machine().ChangeTo<TALSIdle>(layer);
+        WriteHeldReplies();
+    } catch (const ECommCodedException& e) {
+        FHeld.clear();
+        EndWithProtocolError(e);
+        return;
+    }
+    if (layer.OnComplete)
+        layer.OnComplete();
+}
+
+void TALSProcessingCommand::WriteHeldReplies()
+{
+    TItemBasedAppLayer& layer = Layer();
+    while (!FHeld.empty()) {
+        auto [bytes, item] = std::move(FHeld.front());
+        FHeld.erase(FHeld.begin());
+        layer.Translator().Decode(*item, bytes, layer.Objects());
+    }
+}
+
+void TALSProcessingCommand::LinkError(int code, const QString& text)
+{
+    TItemBasedAppLayer& layer = Layer();
+    if (!layer.ShouldReportLinkError(code))
+        return;
+    layer.Machine().ChangeTo<TALSIdle>(layer);
+    if (layer.OnError)
+        layer.OnError(code, TranslateFormat(QStringLiteral("Link Error: %d %s"), {code, text}));
+}
+
+void TALSProcessingCommand::NoResponse()
+{
+    TItemBasedAppLayer& layer = Layer();
+    layer.Machine().ChangeTo<TALSIdle>(layer);
+    if (layer.OnNoResponse)
+        layer.OnNoResponse();
+}
+
+void TALSProcessingCommand::Cancel()
+{
+    Layer().Machine().ChangeTo<TALSCommandCancelled>(Layer());
+}
+
+void TALSPerformingPreGet::FrameReceived(const TByteString& data)
+{
+    TItemBasedAppLayer& layer = Layer();
+    TByteString reply = data;
+    try {
+        layer.CheckResponseStatus(reply);
+        TMibObject& item = *layer.CurrentItem();
+        const TItemTranslator& translator = layer.Translator();
+        if (TItemTranslator::IsBlockColumnCell(item)) {
+            translator.PatchBlockColumn(item, layer.Objects(), reply);
+        } else {
+            translator.PatchCommand(item, layer.Objects(), reply);
+            if (TItemTranslator::IsPerCellColumnCell(item))
+                translator.AppendIndex(item, reply);
+        }
+        layer.Machine().ChangeTo<TALSProcessingCommand>(layer);
+        layer.SendWrite(static_cast<std::uint16_t>(item.GetSpec()->DataId), reply);
+    } catch (const ECommCodedException& e) {
+        EndWithProtocolError(e);
+    }
+}
+
+void TALSCommandCancelled::FrameReceived(const TByteString&)
+{
+    Layer().Machine().ChangeTo<TALSIdle>(Layer());
+}
+
+void TALSCommandCancelled::LinkError(int, const QString&)
+{
+    Layer().Machine().ChangeTo<TALSIdle>(Layer());
+}
+
+void TALSCommandCancelled::NoResponse()
+{
+    Layer().Machine().ChangeTo<TALSIdle>(Layer());
+}
+
+void TALSCommandCancelled::Get(const QString& address, TMibObjectList& objects)
+{
+    Layer().Prepare(address, objects, false);
+    Layer().Machine().ChangeTo<TALSWaitingToProcessNewCommand>(Layer());
+}
+
+void TALSCommandCancelled::Set(const QString& address, TMibObjectList& objects)
+{
+    Layer().Prepare(address, objects, true);
+    Layer().Machine().ChangeTo<TALSWaitingToProcessNewCommand>(Layer());
+}
+
+}  // namespace ovd

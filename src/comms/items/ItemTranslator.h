@@ -1,0 +1,82 @@
+#pragma once
+// Converts MIB objects to and from the data of device commands. An item travels alone, as one of
+// the items of a multi-item command, or as one cell of a block column whose rows all travel
+// together. Subclasses code one value in their protocol's byte order.
+
+#include "comms/base/CommException.h"
+#include "core/ByteString.h"
+
+#include <QString>
+#include <map>
+
+namespace ovd {
+
+class TMibObject;
+class TMibObjectList;
+class TMibTableColumnSpec;
+
+// Objects of one command or block column, keyed by position or row index as "%.4d".
+using TCollectedItems = std::map<QString, TMibObject*>;
+
+// The name and data id that a coded error quotes for an object.
+TCodedItemRef ItemRefOf(const TMibObject& item);
+
+class TItemTranslator {
+public:
+    explicit TItemTranslator(TCodedRaiser raise) : FRaise(raise) {}
+    virtual ~TItemTranslator() = default;
+    TItemTranslator(const TItemTranslator&) = delete;
+    TItemTranslator& operator=(const TItemTranslator&) = delete;
+
+    virtual TByteString ToBytes(const TMibObject& item) const = 0;
+    virtual void FromBytes(TMibObject& item, const TByteString& bytes) const = 0;
+    virtual void DecodeBlockColumn(const TCollectedItems& cells, const TByteString& bytes) const;
+    virtual void DecodeCommand(const TCollectedItems& items, const TByteString& bytes) const;
+    virtual void CheckBlockColumn(const TCollectedItems& cells, const TByteString& bytes) const;
+    virtual void CheckCommand(const TCollectedItems& items, const TByteString& bytes) const;
+    virtual int MinSize(const TMibObject& item) const;
+    virtual int MaxSize(const TMibObject& item) const;
+    virtual int Offset(const TMibObject& item) const;
+    // Puts a per-cell column cell's index values in front of bytes.
+    virtual void AppendIndex(const TMibObject& item, TByteString& bytes) const {}
+
+    static bool IsTableColumn(const TMibObject& item);
+    static bool IsBlockColumnCell(const TMibObject& item);
+    static bool IsPerCellColumnCell(const TMibObject& item);
+    static bool IsCommandMember(const TMibObject& item);
+    // A type without a size is one bit of a command or block column.
+    static bool IsBitItem(const TMibObject& item);
+    static bool SameCommandInstance(const TMibObject& a, const TMibObject& b);
+    static int RowIndex(const QString& instanceName);
+    // The lowest row index of the column's table: 1 unless its last index column has a range.
+    static int FirstRowIndex(const TMibTableColumnSpec& column);
+
+    // Both refuse two objects for one key.
+    TCollectedItems CollectBlockCells(const TMibObject& item, const TMibObjectList& list) const;
+    TCollectedItems CollectCommandItems(const TMibObject& item, const TMibObjectList& list) const;
+    bool AllBlockCellsPresent(const TMibObject& item, const TMibObjectList& list) const;
+    bool AllCommandItemsPresent(const TMibObject& item, const TMibObjectList& list) const;
+
+    // Request bodies of a write.
+    TByteString Encode(const TMibObject& item) const { return ToBytes(item); }
+    TByteString EncodeBlockColumn(const TMibObject& item, const TMibObjectList& list) const;
+    TByteString EncodeCommand(const TMibObject& item, const TMibObjectList& list) const;
+
+    // Overwrite, in data read from the device, what the list's objects cover. Data too short for
+    // them raises 101 and stays as it was.
+    void PatchBlockColumn(const TMibObject& item, const TMibObjectList& list, TByteString& data) const;
+    void PatchCommand(const TMibObject& item, const TMibObjectList& list, TByteString& data) const;
+
+    // Validates a reply before it is held; nothing is written into an object.
+    void Check(const TMibObject& item, const TByteString& data, const TMibObjectList& list) const;
+    // Writes a held reply into its objects.
+    void Decode(TMibObject& item, const TByteString& data, const TMibObjectList& list) const;
+
+    // Raises code at item in the translator's exception class.
+    [[noreturn]] void Raise(int code, const TMibObject& item) const;
+
+private:
+    TCodedRaiser FRaise;
+};
+
+}  // namespace ovd

@@ -1,0 +1,130 @@
+#include "comms/tarsel/TarselFrame.h"
+
+#include "comms/base/TarselException.h"
+#include "comms/tarsel/XModemCrc.h"
+
+namespace ovd {
+namespace {
+
+constexpr int kCrcLength = 2;
+// Control and length bytes.
+constexpr int kHeaderBytesAfterAddress = 2;
+
+constexpr int kErrorInvalidSize = 206;
+constexpr int kErrorCrc = 205;
+constexpr int kErrorAddress = 207;
+constexpr int kErrorNoSlaveBit = 208;
+constexpr int kErrorMasterBit = 209;
+constexpr int kErrorToggle = 210;
+
+int UnexpectedCodeError(int code)
+{
+    switch (code) {
+    case TTarselFrame::kConnect:
+    case TTarselFrame::kDisconnect:
+        return 212;
+    case TTarselFrame::kData:
+    case TTarselFrame::kConnectAck:
+        return 213;
+    case TTarselFrame::kSlaveOverflow:
+        return 214;
+    case TTarselFrame::kSlaveUnrecognised:
+        return 215;
+    default:
+        return 202;
+    }
+}
+
+void AppendBigEndian(TByteString& frame, std::uint16_t value, int width)
+{
+    if (width == 2)
+        frame.AppendByte(static_cast<std::uint8_t>(value >> 8));
+    frame.AppendByte(static_cast<std::uint8_t>(value & 0xFF));
+}
+
+}  // namespace
+
+int TTarselFrame::MinimumLength(int addressWidth, bool noFlag)
+{
+    return (noFlag ? 0 : 1) + addressWidth + kHeaderBytesAfterAddress + kCrcLength;
+}
+
+TByteString TTarselFrame::Build(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
+                                const TByteString& data)
+{
+    const bool passThrough = code == kData && header.Subaddress != 0;
+    const int length = data.GetLength() + (passThrough ? kPassThroughHeaderLength : 0);
+    if (length > kMaxDataLength)
+        throw ETarselException::CreateCoded(kErrorInvalidSize);
+
+    TByteString frame;
+    if (!format.Rcp)
+        frame.AppendByte(kFlag);
+    AppendBigEndian(frame, header.Address, format.AddressWidth);
+    frame.AppendByte(static_cast<std::uint8_t>(code | (header.Toggle << kToggleShift) | kMasterBit));
+    frame.AppendByte(static_cast<std::uint8_t>(length));
+    if (passThrough) {
+        frame.AppendByte(kPassThroughMarker[0]);
+        frame.AppendByte(kPassThroughMarker[1]);
+        AppendBigEndian(frame, header.Subaddress, 2);
+    }
+    frame.Append(data);
+    AppendBigEndian(frame, TXModemCrc::Calc(frame.GetData(), frame.GetLength()), 2);
+    return frame;
+}
+
+TByteString TTarselFrame::Stuff(const TByteString& frame, bool escapeControls)
+{
+    TByteString stuffed;
+    for (int i = 0; i < frame.GetLength(); ++i) {
+        const std::uint8_t b = frame[i];
+        const bool escape = i > 0
+            && (b == kFlag || b == kEscape || (escapeControls && b <= kLastControlChar));
+        if (escape) {
+            stuffed.AppendByte(kEscape);
+            stuffed.AppendByte(b ^ kEscapeXor);
+        } else {
+            stuffed.AppendByte(b);
+        }
+    }
+    return stuffed;
+}
+
+TByteString TTarselFrame::Check(const TTarselFrameFormat& format, const TTarselFrameHeader& header,
+                                const TByteString& frame, int expectedCode)
+{
+    const int size = frame.GetLength();
+    if (TXModemCrc::Calc(frame.GetData(), size) != 0)
+        throw ETarselException::CreateCoded(kErrorCrc);
+    const int minimum = MinimumLength(format.AddressWidth, format.Rcp);
+    if (size < minimum)
+        throw ETarselException::CreateCoded(kErrorInvalidSize);
+
+    int pos = format.Rcp ? 0 : 1;
+    std::uint16_t address = frame[pos++];
+    if (format.AddressWidth == 2)
+        address = static_cast<std::uint16_t>((address << 8) | frame[pos++]);
+    const std::uint16_t wildcard = format.Rcp ? kAnyRcpAddress : kAnyTarselAddress;
+    if (header.Address != wildcard && address != header.Address)
+        throw ETarselException::CreateCoded(kErrorAddress);
+
+    const std::uint8_t control = frame[pos++];
+    const int code = control & kCodeMask;
+    if (code != expectedCode)
+        throw ETarselException::CreateCoded(UnexpectedCodeError(code));
+    if (!(control & kSlaveBit))
+        throw ETarselException::CreateCoded(kErrorNoSlaveBit);
+    if (control & kMasterBit)
+        throw ETarselException::CreateCoded(kErrorMasterBit);
+    if (((control >> kToggleShift) & 1) != header.Toggle)
+        throw ETarselException::CreateCoded(kErrorToggle);
+
+    const int length = frame[pos++];
+    if (size != minimum + length)
+        throw ETarselException::CreateCoded(kErrorInvalidSize);
+    TByteString data;
+    data.SetBytes(frame.GetData() + pos, length);
+    return data;
+}
+
+}  // namespace ovd

@@ -1,0 +1,88 @@
+#include "forms/MultilingualFrm.h"
+
+#include "i18n/Dictionary.h"
+#include "i18n/forms/MessageDlg.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+
+namespace ovd {
+
+namespace {
+
+QPointer<TMultilingualForm> gApplicationMainForm;
+
+}  // namespace
+
+void SetApplicationMainForm(TMultilingualForm* form)
+{
+    gApplicationMainForm = form;
+}
+
+TMultilingualForm* ApplicationMainForm()
+{
+    return gApplicationMainForm;
+}
+
+TMultilingualForm::TMultilingualForm(QWidget* parent) : QDialog(parent), FTranslator(this) {}
+
+TIvDictionary* TMultilingualForm::ChooseDictionary() const
+{
+    // Before the main window exists only the main or Guardian window itself, being created as
+    // the main window, has a dictionary; afterwards every window uses the main window's.
+    const TMultilingualForm* main = ApplicationMainForm();
+    return main ? main->OwnDictionary() : OwnDictionary();
+}
+
+void TMultilingualForm::DoCreate()
+{
+    if (FCreated)
+        return;
+    FCreated = true;
+    for (const char* property : {"Caption", "Hint", "Title", "Filter"})
+        FTranslator.Targets.Add({.ClassName = {}, .PropertyName = QString::fromLatin1(property)});
+    FTranslator.Targets.Add({.ClassName = QStringLiteral("QTabBar"), .PropertyName = QStringLiteral("Tabs")});
+    FTranslator.Targets.Add({.ClassName = QStringLiteral("QListWidget"), .PropertyName = QStringLiteral("Items")});
+    FTranslator.Targets.Add({.ClassName = QStringLiteral("QComboBox"), .PropertyName = QStringLiteral("Items")});
+    FTranslator.Options = TIvTranslatorOption::ivtoUpdateLocaleProperty;
+
+    TIvDictionary* dictionary = ChooseDictionary();
+    if (!dictionary)
+        return;  // a window of a third kind of program: neither translated nor given help
+    if (dictionary->GetActive()) {
+        FTranslator.SetDictionary(dictionary);
+        {
+            FTranslating = true;
+            const auto done = qScopeGuard([this] { FTranslating = false; });
+            FTranslator.Translate();
+        }
+        AfterTranslate();
+    }
+    SetHelpContexts();
+}
+
+TIvMessageForm* ShowNonModalMessage(const QString& msg, const QString& caption, TMsgDlgType type)
+{
+    TMultilingualForm* main = ApplicationMainForm();
+    auto box = IvCreateMessageDialog(msg, caption, type, TMsgDlgBtn::mbOK, 0, main ? main->OwnDictionary() : nullptr);
+    QPushButton* ok = box->DefaultButton();
+    QObject::disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
+    QObject::connect(ok, &QPushButton::clicked, ok, [ok] { TEventHandlerSkeleton::ReleaseDialog(ok); });
+    // Closed by the window manager it goes as well, rather than hide for the rest of the run.
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setModal(false);
+    box->show();
+    return box.release();
+}
+
+void TEventHandlerSkeleton::ReleaseDialog(QObject* sender)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(sender))
+        QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+    if (auto* widget = qobject_cast<QWidget*>(sender))
+        widget->window()->deleteLater();
+}
+
+}  // namespace ovd

@@ -1,0 +1,117 @@
+#include "mib/rules/OperandSpec.h"
+
+#include "core/Reader.h"
+#include "core/Writer.h"
+
+namespace ovd {
+
+namespace {
+
+const QString kConstantClass = QStringLiteral("TConstantSpec");
+const QString kMibOperandClass = QStringLiteral("TMibOperandSpec");
+const QString kExpressionClass = QStringLiteral("TExpressionSpec");
+
+QString TextOf(const TOperandSpec* operand, const std::function<QString(const TOperandSpec&)>& text)
+{
+    return operand ? text(*operand) : QString();
+}
+
+QString Bracketed(const QString& left, const QString& op, const QString& right)
+{
+    return QStringLiteral("( ") + left + QLatin1Char(' ') + op + QLatin1Char(' ') + right + QStringLiteral(" )");
+}
+
+bool IsArithmeticOperator(const QString& op)
+{
+    return op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("*") || op == QLatin1String("/");
+}
+
+}  // namespace
+
+std::unique_ptr<TOperandSpec> TOperandSpec::CreateFromReader(TReader& reader)
+{
+    const QString className = reader.ReadString();
+    if (className == kConstantClass)
+        return std::make_unique<TConstantSpec>(reader.ReadString());
+    if (className == kMibOperandClass)
+        return std::make_unique<TMibOperandSpec>(reader.ReadString());
+    if (className != kExpressionClass)
+        return nullptr;
+    QString op = reader.ReadString();
+    if (!IsArithmeticOperator(op))
+        op.clear();
+    auto left = CreateFromReader(reader);
+    auto right = CreateFromReader(reader);
+    return std::make_unique<TExpressionSpec>(op, std::move(left), std::move(right));
+}
+
+void TOperandSpec::WriteOperand(TWriter& writer, const TOperandSpec* operand)
+{
+    if (operand)
+        operand->Write(writer);
+    else
+        writer.WriteString(QString());
+}
+
+void TConstantSpec::Write(TWriter& writer) const
+{
+    writer.WriteString(kConstantClass);
+    writer.WriteString(Text);
+}
+
+void TMibOperandSpec::Write(TWriter& writer) const
+{
+    writer.WriteString(kMibOperandClass);
+    writer.WriteString(ObjectId);
+}
+
+void TMibOperandSpec::ResolveObjectIds(const TMibComponentLookup& components)
+{
+    if (!TRuleSpec::ResolveObjectId(ObjectId, components))
+        throw ENumericComparisonError(QStringLiteral("Cannot find the ObjectIds for : ") + ObjectId);
+}
+
+void TExpressionSpec::AddObjectIds(QStringList& ids) const
+{
+    for (const auto* operand : {Left.get(), Right.get()})
+        if (operand)
+            operand->AddObjectIds(ids);
+}
+
+void TExpressionSpec::Write(TWriter& writer) const
+{
+    writer.WriteString(kExpressionClass);
+    writer.WriteString(Operator);
+    WriteOperand(writer, Left.get());
+    WriteOperand(writer, Right.get());
+}
+
+void TExpressionSpec::ResolveObjectIds(const TMibComponentLookup& components)
+{
+    for (auto* operand : {Left.get(), Right.get()})
+        if (operand)
+            operand->ResolveObjectIds(components);
+}
+
+void TExpressionSpec::AddVariableNames(const TVariableNameSink& sink) const
+{
+    for (const auto* operand : {Left.get(), Right.get()})
+        if (operand)
+            operand->AddVariableNames(sink);
+}
+
+QString TExpressionSpec::GetDisplayText(const TOperandTextSource& source) const
+{
+    const auto display = [&source](const TOperandSpec& operand) { return operand.GetDisplayText(source); };
+    const QString left = TextOf(Left.get(), display);
+    const QString right = TextOf(Right.get(), display);
+    return right == QLatin1String("0") ? left : Bracketed(left, Operator, right);
+}
+
+QString TExpressionSpec::GetSourceText() const
+{
+    const auto source = [](const TOperandSpec& operand) { return operand.GetSourceText(); };
+    return Bracketed(TextOf(Left.get(), source), Operator, TextOf(Right.get(), source));
+}
+
+}  // namespace ovd

@@ -1,0 +1,155 @@
+#include "comms/ManualTimers.h"
+#include "comms/PseudoTerminal.h"
+#include "comms/devices/TelnetFilter.h"
+#include "comms/devices/WinsockDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+namespace ovd {
+namespace {
+
+using test::TManualTimers;
+using test::WaitUntil;
+
+class WinsockDeviceTest : public ::testing::Test {
+protected:
+    WinsockDeviceTest() : Device("tcp", Config, Timers.Factory(), [this] { return NowMs; })
+    {
+        EXPECT_TRUE(Server.listen(QHostAddress::LocalHost));
+        QObject::connect(&Server, &QTcpServer::newConnection, [this] {
+            Peer.reset(Server.nextPendingConnection());
+            QObject::connect(Peer.get(), &QTcpSocket::readyRead, [this] { PeerReceived += Peer->readAll(); });
+        });
+        Device.OnOpened = [this] { ++Opened; };
+        Device.OnClosed = [this] { ++Closed; };
+        Device.OnError = [this](int code, const QString& text) {
+            ErrorCode = code;
+            ErrorText = text;
+        };
+        Settings.IpHost = "127.0.0.1";
+        Settings.IpPort = QString::number(Server.serverPort());
+        Settings.Address = "5";
+    }
+
+    void OpenAndAccept()
+    {
+        Device.Configure(Settings);
+        Device.Open();
+        ASSERT_TRUE(WaitUntil([&] { return Opened == 1 && Peer; }));
+    }
+
+    TManualTimers Timers;
+    TDeviceConfig Config;
+    qint64 NowMs = 1000000;
+    TWinsockDevice Device;
+    QTcpServer Server;
+    std::unique_ptr<QTcpSocket> Peer;
+    QByteArray PeerReceived;
+    TConnectionSettings Settings;
+    int Opened = 0;
+    int Closed = 0;
+    int ErrorCode = 0;
+    QString ErrorText;
+};
+
+TEST_F(WinsockDeviceTest, ConnectsDirectlyAndCarriesFrames)
+{
+    OpenAndAccept();
+    EXPECT_TRUE(Device.ProxyText().isEmpty());
+    Device.Send("frame", false);
+    ASSERT_TRUE(WaitUntil([&] { return PeerReceived == "frame"; }));
+
+    std::vector<std::uint8_t> got;
+    Device.OnByte = [&](std::uint8_t b) { got.push_back(b); };
+    Peer->write("ok");
+    ASSERT_TRUE(WaitUntil([&] { return got.size() == 2; }));
+}
+
+TEST_F(WinsockDeviceTest, ThroughTheProxyTheConfigurationLineGoesFirst)
+{
+    Settings.UsesProxy = true;
+    Settings.IpHost = "10.1.2.3";
+    Settings.IpPort = "4001";
+    Settings.TelnetProcessing = true;
+    Settings.Address = "5:12";
+    Settings.ProxyHost = "127.0.0.1";
+    Settings.ProxyPort = Server.serverPort();
+    OpenAndAccept();
+    Device.Send("CONNECT", false);
+    const QByteArray line =
+        "<?wexa.comms.proxy version=\"1.1\"?><config-tarselp-ip-v1 name=\"OvidaneII\" serialNumber=\"s/n\" "
+        "ipHost=\"10.1.2.3\" ipPort=\"4001\" telnet=\"true\" tarselpAddr=\"5:12\" /><?end?>";
+    ASSERT_TRUE(WaitUntil([&] { return PeerReceived.size() >= line.size() + 7; }));
+    EXPECT_EQ(PeerReceived, line + "CONNECT");
+    // Telnet is the proxy's business, not ours.
+    EXPECT_FALSE(Device.EscapesControlChars(TConnectionSettings{}));
+}
+
+TEST_F(WinsockDeviceTest, RefusedConnectionReports10061)
+{
+    const quint16 port = Server.serverPort();
+    Server.close();
+    Settings.IpPort = QString::number(port);
+    Device.Configure(Settings);
+    Device.Open();
+    ASSERT_TRUE(WaitUntil([&] { return ErrorCode != 0; }));
+    EXPECT_EQ(ErrorCode, 10061);
+    EXPECT_EQ(ErrorText, "The ethernet socket connection was refused by the server");
+    EXPECT_EQ(Device.OpenState(), TDirectDevice::TOpenState::Closed);
+}
+
+TEST_F(WinsockDeviceTest, PeerThatClosesIsReportedClosedNotAsAnError)
+{
+    OpenAndAccept();
+    Peer->disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return Closed == 1; }));
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_FALSE(Device.IsOpen());
+}
+
+TEST_F(WinsockDeviceTest, HardCloseIsDueOnlyWhenConfiguredAndOverdue)
+{
+    OpenAndAccept();
+    NowMs += 100000;
+    EXPECT_FALSE(Device.HardCloseDue());
+
+    TDeviceConfig config;
+    config.WinsockHardCloseMs = 5000;
+    TWinsockDevice device("tcp", config, Timers.Factory(), [this] { return NowMs; });
+    device.Configure(Settings);
+    device.Open();
+    NowMs += 5000;
+    EXPECT_FALSE(device.HardCloseDue());
+    NowMs += 1;
+    EXPECT_TRUE(device.HardCloseDue());
+}
+
+TEST(WinsockCodeTest, SocketErrorsMapOntoWinsockCodes)
+{
+    EXPECT_EQ(WinsockCodeFor(QAbstractSocket::ConnectionRefusedError), 10061);
+    EXPECT_EQ(WinsockCodeFor(QAbstractSocket::SocketTimeoutError), 10060);
+    EXPECT_EQ(WinsockCodeFor(QAbstractSocket::HostNotFoundError), 11001);
+    EXPECT_EQ(WinsockCodeFor(QAbstractSocket::ProxyConnectionClosedError), 10054);
+    EXPECT_EQ(WinsockCodeFor(QAbstractSocket::RemoteHostClosedError), 0);
+}
+
+TEST(TelnetFilterTest, RefusesOptionsAndUndoublesIac)
+{
+    TTelnetFilter filter;
+    QByteArray replies;
+    // IAC DO 1, data, IAC IAC, IAC SB 24 ... IAC SE, IAC WILL 3, split across two blocks.
+    const QByteArray a("\xff\xfd\x01" "A\xff", 5);
+    const QByteArray b("\xff" "B\xff\xfa\x18\x01\xff\xf0\xff\xfb\x03" "C", 12);
+    QByteArray data = filter.Receive(a, replies);
+    data += filter.Receive(b, replies);
+    EXPECT_EQ(data, QByteArray("A\xff" "BC", 4));
+    EXPECT_EQ(replies, QByteArray("\xff\xfc\x01\xff\xfe\x03", 6));
+    EXPECT_EQ(TTelnetFilter::Escape(QByteArray("\x01\xff", 2)), QByteArray("\x01\xff\xff", 3));
+}
+
+}  // namespace
+}  // namespace ovd

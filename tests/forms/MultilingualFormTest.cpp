@@ -1,0 +1,187 @@
+#include "forms/MultilingualFrm.h"
+
+#include "i18n/forms/HelpContext.h"
+#include "i18n/forms/MemoryDictionary.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace ovd {
+namespace {
+
+using test::kFrench;
+using test::kGerman;
+using test::Row;
+
+constexpr int kSampleHelpContext = 120;
+
+// A window of the program with one control of each kind the base form translates.
+class TSampleForm : public TMultilingualForm {
+    Q_OBJECT
+public:
+    explicit TSampleForm(QWidget* parent = nullptr) : TMultilingualForm(parent)
+    {
+        setWindowTitle("Settings");
+        Button = new QPushButton("Cancel", this);
+        Button->setToolTip("Close the window");
+        Tabs = new QTabWidget(this);
+        Tabs->addTab(new QWidget, "General");
+        List = new QListWidget(this);
+        List->addItem("Red");
+        Combo = new QComboBox(this);
+        Combo->addItem("Red");
+        Tree = new QTreeWidget(this);
+        new QTreeWidgetItem(Tree, QStringList{"Red"});
+        Table = new QTableWidget(1, 1, this);
+        Table->setHorizontalHeaderLabels({"Red"});
+        Files = new QFileDialog(this, "Open log");
+        Files->setNameFilters({"Text files (*.txt)"});
+        Child = new QDialog(this);
+        ChildLabel = new QLabel("Cancel", Child);
+        Translator().OnAfterTranslate = [this](TIvTranslator&) { SawTranslating = Translating(); };
+    }
+
+    QPushButton* Button;
+    QTabWidget* Tabs;
+    QListWidget* List;
+    QComboBox* Combo;
+    QTreeWidget* Tree;
+    QTableWidget* Table;
+    QFileDialog* Files;
+    QDialog* Child;
+    QLabel* ChildLabel;
+    bool SawTranslating = false;
+    int AfterTranslateCalls = 0;
+
+protected:
+    void SetHelpContexts() override { SetHelpContext(this, kSampleHelpContext); }
+    void AfterTranslate() override { ++AfterTranslateCalls; }
+};
+
+// The program's main window: it brings the dictionary.
+class TSampleMainForm : public TMultilingualForm {
+    Q_OBJECT
+public:
+    explicit TSampleMainForm(TIvDictionary* dictionary) : FDictionary(dictionary) { setWindowTitle("Settings"); }
+    TIvDictionary* OwnDictionary() const override { return FDictionary; }
+
+private:
+    TIvDictionary* FDictionary;
+};
+
+QList<test::TMemoryRow> FormRows()
+{
+    return {Row("Settings", QStringLiteral("Paramètres"), "Einstellungen"),
+            Row("Cancel", "Annuler", "Abbrechen"),
+            Row("Close the window", QStringLiteral("Fermer la fenêtre")),
+            Row("General", QStringLiteral("Général"), "Allgemein"),
+            Row("Red", "Rouge", "Rot"),
+            Row("Open log", "Ouvrir le journal"),
+            Row("Text files (*.txt)", "Fichiers texte (*.txt)")};
+}
+
+class MultilingualForm : public testing::Test {
+protected:
+    void TearDown() override { SetApplicationMainForm(nullptr); }
+};
+
+TEST_F(MultilingualForm, TranslatesOnceWhenCreatedThroughTheMainWindowsDictionary)
+{
+    auto dictionary = test::OpenDictionary(FormRows(), kFrench);
+    // Before the main window exists, the main window itself uses its own dictionary.
+    auto main = CreateForm<TSampleMainForm>(dictionary.get());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Paramètres"));
+    SetApplicationMainForm(main.get());
+
+    auto form = CreateForm<TSampleForm>();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Paramètres"));
+    EXPECT_EQ(form->Button->text(), "Annuler");
+    EXPECT_EQ(form->Button->toolTip(), QStringLiteral("Fermer la fenêtre"));
+    EXPECT_EQ(form->Tabs->tabText(0), QStringLiteral("Général"));
+    EXPECT_EQ(form->List->item(0)->text(), "Rouge");
+    EXPECT_EQ(form->Combo->itemText(0), "Rouge");
+    EXPECT_EQ(form->Files->windowTitle(), "Ouvrir le journal");
+    EXPECT_EQ(form->Files->nameFilters(), QStringList({"Fichiers texte (*.txt)"}));
+    // Not targets of the base form; a child window is created and translated on its own.
+    EXPECT_EQ(form->Tree->topLevelItem(0)->text(0), "Red");
+    EXPECT_EQ(form->Table->horizontalHeaderItem(0)->text(), "Red");
+    EXPECT_EQ(form->ChildLabel->text(), "Cancel");
+
+    EXPECT_TRUE(form->SawTranslating);
+    EXPECT_FALSE(form->Translating());
+    EXPECT_EQ(form->AfterTranslateCalls, 1);
+    EXPECT_EQ(HelpContextOf(form.get()), kSampleHelpContext);
+
+    // A change of language reaches the window when its owner translates it again.
+    dictionary->SetLanguage(kGerman);
+    EXPECT_EQ(form->Button->text(), "Annuler");
+    form->Translator().Translate();
+    EXPECT_EQ(form->Button->text(), "Abbrechen");
+    EXPECT_EQ(form->Tabs->tabText(0), "Allgemein");
+}
+
+TEST_F(MultilingualForm, ClosedDictionaryLeavesTheTextsButSetsHelpContexts)
+{
+    test::TMemoryDictionary closed(FormRows());
+    TSampleMainForm main(&closed);
+    SetApplicationMainForm(&main);
+    auto form = CreateForm<TSampleForm>();
+    EXPECT_EQ(form->windowTitle(), "Settings");
+    EXPECT_EQ(form->AfterTranslateCalls, 0);
+    EXPECT_EQ(HelpContextOf(form.get()), kSampleHelpContext);
+}
+
+TEST_F(MultilingualForm, UnderAThirdKindOfMainWindowNothingIsTranslated)
+{
+    auto dictionary = test::OpenDictionary(FormRows(), kFrench);
+    TSampleForm third;
+    SetApplicationMainForm(&third);
+    auto form = CreateForm<TSampleForm>();
+    EXPECT_EQ(form->windowTitle(), "Settings");
+    EXPECT_EQ(HelpContextOf(form.get()), 0);
+}
+
+TEST_F(MultilingualForm, DegreeSignsNeedNoFixInUnicode)
+{
+    const QString caption = QStringLiteral("Low 5°C, high 40°C");
+    EXPECT_EQ(TMultilingualForm::FixDegreeSign(caption), caption);
+}
+
+TEST_F(MultilingualForm, NonModalMessagesStayOnTopAndFreeOnlyThemselves)
+{
+    auto dictionary = test::OpenDictionary({Row("Information", "Information (fr)")}, kFrench);
+    TSampleMainForm main(dictionary.get());
+    SetApplicationMainForm(&main);
+    QPointer<TIvMessageForm> first = ShowNonModalMessage("Poll done", {}, TMsgDlgType::mtInformation);
+    QPointer<TIvMessageForm> second = ShowNonModalMessage("Log uploaded", "Notice", TMsgDlgType::mtWarning);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isModal());
+    EXPECT_TRUE(first->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(first->windowTitle(), "Information (fr)");
+    EXPECT_EQ(second->windowTitle(), "Notice");
+
+    first->DefaultButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+
+    second->close();  // closed by the window manager it goes as well
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+}
+
+}  // namespace
+}  // namespace ovd
+
+#include "MultilingualFormTest.moc"
