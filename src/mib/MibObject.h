@@ -138,6 +138,7 @@ public:
     virtual void WarningChanged() {}
 
 protected:
+    void MarkValueSet() { FValueIsSet = true; }
     void AllocateValueBuffer();
     void SetDefaultValue();
 
