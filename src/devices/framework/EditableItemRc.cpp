@@ -26,7 +26,7 @@ void TEditableItemRc::Register(TMibObject& object)
         return;
     const auto* table = dynamic_cast<const TMibTableType*>(spec->MibType);
     if (!table) {
-        RegisterMibObject(object);
+        RegisterOnce(object);
         return;
     }
     FTablesByName[spec->ComponentName] = spec;
@@ -39,10 +39,18 @@ void TEditableItemRc::Register(TMibObject& object)
             if (index < 0)
                 continue;
             TMibObject* cell = FEditableObjects->GetMibObject(index);
-            RegisterMibObject(*cell);
+            RegisterOnce(*cell);
             cells.push_back(cell);
         }
     }
+}
+
+void TEditableItemRc::RegisterOnce(TMibObject& object)
+{
+    // A cell is met through its table and as an object of its own; only another object of the
+    // same name is a duplicate.
+    if (FindMibObject(object.GetInstanceName()) != &object)
+        RegisterMibObject(object);
 }
 
 void TEditableItemRc::RegisterEditableObjects()

@@ -43,6 +43,7 @@ public:
 private:
     void RegisterEditableObjects();
     void Register(TMibObject& object);
+    void RegisterOnce(TMibObject& object);
 
     TMonitorType FModel;
     TMibObjectList* FEditableObjects;
