@@ -56,7 +56,8 @@ void TRc::ClearAll()
     FWarnings.clear();
     // An object must not keep pointing at a rule that goes now.
     for (const auto& [name, object] : FObjectsByName)
-        object->DropRules();
+        if (object->GetRule() && object->GetRule()->GetRuleContainer() == this)
+            object->DropRules();
     FObjectsByName.clear();
     FOwnedObjects.clear();
     FRules.clear();

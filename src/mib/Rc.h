@@ -52,7 +52,7 @@ public:
     // Every rule in the order added; the owner hears of the changes once, at the end.
     void CheckAllRules();
     // Forgets the change event, the warnings, the rules and the objects; the objects registered
-    // from outside survive, without their references to the rules.
+    // from outside survive, without their references to this container's rules.
     void ClearAll();
 
     TIMibSpec* MibSpec = nullptr;
