@@ -511,6 +511,12 @@ TByteString TMibObject::WriteToByteString() const
     return bytes;
 }
 
+void TMibObject::DropRules()
+{
+    FRule = nullptr;
+    FCompoundRule.reset();
+}
+
 void TMibObject::AddRule(TIRule* rule)
 {
     // A rule that names the object twice is still checked once.

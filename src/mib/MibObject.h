@@ -134,10 +134,13 @@ public:
     // again is ignored.
     void AddRule(TIRule* rule);
     TIRule* GetRule() const { return FRule; }
+    // Forgets every rule, when the rules' container lets them go.
+    void DropRules();
     // A rule's warning that names this object became active or inactive.
     virtual void WarningChanged() {}
 
 protected:
+    void MarkValueSet() { FValueIsSet = true; }
     void AllocateValueBuffer();
     void SetDefaultValue();
 

@@ -186,7 +186,12 @@ QString TMibObjectSpec::FormatReal(float value) const
     if (Precision)
         decimals = Precision->Decimals + FindPrecisionModifier(ComponentName).value_or(0);
     // A modifier may take the decimals below zero: anything under none means the general form.
-    const QString text = decimals < 0 ? FloatToStrGeneral(value, kGeneralRealDigits) : FloatToStrFixed(value, decimals);
+    return NotAvailableUnlessNumber(decimals < 0 ? FloatToStrGeneral(value, kGeneralRealDigits)
+                                                 : FloatToStrFixed(value, decimals));
+}
+
+QString TMibObjectSpec::NotAvailableUnlessNumber(const QString& text) const
+{
     const QString upper = text.toUpper();
     // Configuration items (not "r...") show an infinite value as it is.
     const bool realTimeItem = ComponentName.startsWith(QLatin1Char('r'));

@@ -75,6 +75,8 @@ public:
     // The real as shown: the item's decimals (adjusted by the configured precision modifier),
     // else 5 significant digits; "N/A" for values that are not numbers.
     QString FormatReal(float value) const;
+    // A formatted real as shown: "N/A" for a NaN, and for a real-time item also for an infinity.
+    QString NotAvailableUnlessNumber(const QString& text) const;
     bool SharesDataId(const TMibObjectSpec& other) const { return DataId == other.DataId && other.Position != 0; }
 
     // Adopts one reference on the item holding this item's access level.

@@ -41,6 +41,28 @@ TMibObject* TRc::FindMibObject(const QString& name) const
     return it == FObjectsByName.end() ? nullptr : it->second;
 }
 
+std::vector<TMibObject*> TRc::GetMibObjects() const
+{
+    std::vector<TMibObject*> objects;
+    objects.reserve(FObjectsByName.size());
+    for (const auto& [name, object] : FObjectsByName)
+        objects.push_back(object);
+    return objects;
+}
+
+void TRc::ClearAll()
+{
+    OnChange = nullptr;
+    FWarnings.clear();
+    // An object must not keep pointing at a rule that goes now.
+    for (const auto& [name, object] : FObjectsByName)
+        if (object->GetRule() && object->GetRule()->GetRuleContainer() == this)
+            object->DropRules();
+    FObjectsByName.clear();
+    FOwnedObjects.clear();
+    FRules.clear();
+}
+
 void TRc::AddRule(std::unique_ptr<TIRule> rule)
 {
     FRules.push_back(std::move(rule));

@@ -35,6 +35,8 @@ public:
     void RegisterMibObject(TMibObject& object);
     // None when no object has that instance name.
     TMibObject* FindMibObject(const QString& name) const;
+    // In instance-name order.
+    std::vector<TMibObject*> GetMibObjects() const;
 
     void AddRule(std::unique_ptr<TIRule> rule);
     int GetRuleCount() const { return static_cast<int>(FRules.size()); }
@@ -49,6 +51,9 @@ public:
 
     // Every rule in the order added; the owner hears of the changes once, at the end.
     void CheckAllRules();
+    // Forgets the change event, the warnings, the rules and the objects; the objects registered
+    // from outside survive, without their references to this container's rules.
+    void ClearAll();
 
     TIMibSpec* MibSpec = nullptr;
     std::function<void()> OnChange;

@@ -93,15 +93,24 @@ void TRuleCreator::CreateNumericComparisonTableRules(const TNumericComparisonTab
     const TMibComponentSpec* table = FMibSpec.FindMibComponent(spec.TableName);
     const int rows = RowCountOf(table);
     for (int row = 1; row <= rows; ++row) {
-        TMibObject* enable = FRc.FindMibObject(spec.EnableColumn + QLatin1Char('.') + QString::number(row));
-        if (!enable)
-            continue;
-        auto& rule = Adopt(FRc, std::make_unique<TNumericComparison>(spec));
-        rule.SetRow(enable, table, row);
-        enable->AddRule(&rule);
-        rule.BindRow(FRc, row);
-        rule.CreateWarning();
+        if (TMibObject* enable = FRc.FindMibObject(spec.EnableColumn + QLatin1Char('.') + QString::number(row)))
+            CreateNumericComparisonRowRule(spec, table, row, *enable);
     }
+}
+
+void TRuleCreator::CreateNumericComparisonRowRule(const TNumericComparisonTableSpec& spec,
+                                                  const TMibComponentSpec* table, int row, TMibObject& enable)
+{
+    auto& rule = Adopt(FRc, std::make_unique<TNumericComparison>(spec));
+    rule.SetRow(&enable, table, row);
+    enable.AddRule(&rule);
+    rule.BindRow(FRc, row);
+    rule.CreateWarning();
+}
+
+int TRuleCreator::GetTableRowCount(const QString& tableName) const
+{
+    return RowCountOf(FMibSpec.FindMibComponent(tableName));
 }
 
 void TRuleCreator::CreateAllZeroOrAllNonZeroRule(const TAllZeroOrAllNonZeroSpec& spec)

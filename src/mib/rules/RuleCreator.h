@@ -2,6 +2,8 @@
 // Makes the live validation rules of a configuration from the rule specifications of its
 // interface specification, one virtual factory per kind of rule, into a rule container.
 
+#include <QString>
+
 namespace ovd {
 
 class TAllZeroOrAllNonZeroSpec;
@@ -10,6 +12,8 @@ class TChannelUserSpec;
 class TExChannelSameTypeSpec;
 class TExChannelSingleUseSpec;
 class TIMibSpec;
+class TMibComponentSpec;
+class TMibObject;
 class TNumericComparisonSpec;
 class TNumericComparisonTableSpec;
 class TOnlyEnableIfNonNullSpec;
@@ -49,6 +53,13 @@ public:
 
     TRc& GetRc() const { return FRc; }
     TIMibSpec& GetMibSpec() const { return FMibSpec; }
+
+protected:
+    // The Compare rule of one row of a table, whose enable cell is given.
+    void CreateNumericComparisonRowRule(const TNumericComparisonTableSpec& spec, const TMibComponentSpec* table,
+                                        int row, TMibObject& enable);
+    // 0 when the name is no table of the specification.
+    int GetTableRowCount(const QString& tableName) const;
 
 private:
     TRc& FRc;

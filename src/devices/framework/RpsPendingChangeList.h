@@ -1,0 +1,33 @@
+#pragma once
+// One device's pending changes, in the order they were entered. The global pending-change list is
+// its only writer; the device's pending-change element downloads from it.
+
+#include <cstddef>
+#include <vector>
+
+namespace ovd {
+
+class TEditableMibObject;
+
+class TRpsPendingChangeList {
+public:
+    // The global list comes into being with the first device list, so that the edit states of
+    // the device's objects find it.
+    TRpsPendingChangeList();
+    // Frees the list, not the objects.
+    ~TRpsPendingChangeList() = default;
+    TRpsPendingChangeList(const TRpsPendingChangeList&) = delete;
+    TRpsPendingChangeList& operator=(const TRpsPendingChangeList&) = delete;
+
+    void Add(TEditableMibObject& item);
+    // An object that is not listed is a fault of the caller: it is reported, the list stays.
+    void Remove(TEditableMibObject& item);
+    TEditableMibObject& GetItem(int index) const { return *FItems.at(static_cast<size_t>(index)); }
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+    bool Contains(const TEditableMibObject& item) const;
+
+private:
+    std::vector<TEditableMibObject*> FItems;
+};
+
+}  // namespace ovd

@@ -1,0 +1,320 @@
+#include "mib/EditableMibObject.h"
+
+#include "core/Translations.h"
+#include "mib/EditableMibObjectStates.h"
+#include "mib/IRule.h"
+#include "mib/MibClock.h"
+#include "mib/PendingChangeOwners.h"
+
+namespace ovd {
+
+namespace {
+
+IPendingChangeRegistry*& Registry()
+{
+    static IPendingChangeRegistry* registry = nullptr;
+    return registry;
+}
+
+}  // namespace
+
+void SetPendingChangeRegistry(IPendingChangeRegistry* registry)
+{
+    Registry() = registry;
+}
+
+IPendingChangeRegistry* GetPendingChangeRegistry()
+{
+    return Registry();
+}
+
+const std::array<QString, 5> kEditableItemStateNames = {
+    QStringLiteral("pcsNormal"), QStringLiteral("pcsPending"), QStringLiteral("pcsInvalid"),
+    QStringLiteral("pcsConflicting"), QStringLiteral("pcsFailed"),
+};
+
+const QString& EditableItemStateName(TEditableItemState state)
+{
+    return kEditableItemStateNames.at(static_cast<size_t>(state));
+}
+
+QString TEditableMibObjectState::GetValueAsString(const TEditableMibObject& obj) const
+{
+    return obj.GetNewValueAsString();
+}
+
+std::int32_t TEditableMibObjectState::GetIntegerValue(const TEditableMibObject& obj) const
+{
+    return obj.GetNewIntegerValue();
+}
+
+bool TEditableMibObjectState::GetBooleanValue(const TEditableMibObject& obj) const
+{
+    return obj.GetNewBooleanValue();
+}
+
+float TEditableMibObjectState::GetRealValue(const TEditableMibObject& obj) const
+{
+    return obj.GetNewRealValue();
+}
+
+QString TEditableMibObjectState::GetStringValue(const TEditableMibObject& obj) const
+{
+    return obj.GetNewStringValue();
+}
+
+TEditableMibObject::TEditableMibObject(TMibObjectSpec& spec) : TThreeValueMibObject(spec)
+{
+    Initialise();
+}
+
+TEditableMibObject::TEditableMibObject(TMibObjectSpec& spec, const QList<int>& indices)
+    : TThreeValueMibObject(spec, indices)
+{
+    Initialise();
+}
+
+void TEditableMibObject::Initialise()
+{
+    ResetState();
+    FVariableName = QStringLiteral("v-") + GetSpec()->ComponentName;
+    FGroupId = 0;
+}
+
+void TEditableMibObject::ResetState()
+{
+    FState = &GetEditableMibObjectState<TNormal>();
+}
+
+template <class F>
+auto TEditableMibObject::ReadPolled(F read) const
+{
+    const bool outer = FReadingPolled;
+    FReadingPolled = true;
+    try {
+        auto result = read();
+        FReadingPolled = outer;
+        return result;
+    } catch (...) {
+        FReadingPolled = outer;
+        throw;
+    }
+}
+
+void TEditableMibObject::SetRawValue(const void* data, int size)
+{
+    TMibObject::SetRawValue(data, size);
+    if (FState)
+        PolledValueChanged();
+}
+
+void TEditableMibObject::ReadFromByteString(const TByteString& bytes)
+{
+    TMibObject::ReadFromByteString(bytes);
+    PolledValueChanged();
+}
+
+QString TEditableMibObject::GetValueAsString() const
+{
+    return FReadingPolled ? TMibObject::GetValueAsString() : FState->GetValueAsString(*this);
+}
+
+QString TEditableMibObject::GetStringValue() const
+{
+    return FReadingPolled ? TMibObject::GetStringValue() : FState->GetStringValue(*this);
+}
+
+bool TEditableMibObject::GetBooleanValue() const
+{
+    return FReadingPolled ? TMibObject::GetBooleanValue() : FState->GetBooleanValue(*this);
+}
+
+std::int32_t TEditableMibObject::GetIntegerValue() const
+{
+    return FReadingPolled ? TMibObject::GetIntegerValue() : FState->GetIntegerValue(*this);
+}
+
+float TEditableMibObject::GetRealValue() const
+{
+    return FReadingPolled ? TMibObject::GetRealValue() : FState->GetRealValue(*this);
+}
+
+QString TEditableMibObject::GetPolledValueAsString() const
+{
+    return ReadPolled([this] { return TMibObject::GetValueAsString(); });
+}
+
+std::int32_t TEditableMibObject::GetPolledIntegerValue() const
+{
+    return ReadPolled([this] { return TMibObject::GetIntegerValue(); });
+}
+
+bool TEditableMibObject::GetPolledBooleanValue() const
+{
+    return ReadPolled([this] { return TMibObject::GetBooleanValue(); });
+}
+
+float TEditableMibObject::GetPolledRealValue() const
+{
+    return ReadPolled([this] { return TMibObject::GetRealValue(); });
+}
+
+QString TEditableMibObject::GetPolledStringValue() const
+{
+    return ReadPolled([this] { return TMibObject::GetStringValue(); });
+}
+
+void TEditableMibObject::WarningChanged()
+{
+    FState->WarningChanged(*this);
+}
+
+void TEditableMibObject::BeginEdit()
+{
+    FState->BeginEdit(*this);
+}
+
+void TEditableMibObject::EndEdit()
+{
+    FState->EndEdit(*this);
+}
+
+void TEditableMibObject::SetNewValueAsString(const QString& s)
+{
+    GetNewValueObject().SetValueAsString(s);
+    UpdatePendingState();
+}
+
+void TEditableMibObject::SetNewIntegerValue(std::int32_t value)
+{
+    GetNewValueObject().SetIntegerValue(value);
+    UpdatePendingState();
+}
+
+void TEditableMibObject::SetNewDateTimeValue(TDateTime value)
+{
+    GetNewValueObject().SetDateTimeValue(value);
+    UpdatePendingState();
+}
+
+void TEditableMibObject::SetNewRawValue(const void* data, int size)
+{
+    GetNewValueObject().SetRawValue(data, size);
+    UpdatePendingState();
+}
+
+void TEditableMibObject::UpdatePendingState()
+{
+    FChangeTime = GetMibLocalNow();
+    if (GetNewValueAsString() != GetPolledValueAsString())
+        FState->ChangeEntered(*this);
+    else
+        FState->CancelChange(*this);
+    CheckRules();
+}
+
+void TEditableMibObject::ChangeSucceeded()
+{
+    FState->ChangeSucceeded(*this);
+}
+
+void TEditableMibObject::ChangeFailed(const QString& reason)
+{
+    FState->ChangeFailed(*this, reason);
+    FFailureReason = reason;
+}
+
+void TEditableMibObject::Retry()
+{
+    FState->Retry(*this);
+}
+
+void TEditableMibObject::CancelChange()
+{
+    FState->CancelChange(*this);
+}
+
+void TEditableMibObject::PolledValueChanged()
+{
+    FState->PolledValueChanged(*this);
+}
+
+bool TEditableMibObject::IsValid() const
+{
+    return !GetRule() || !GetRule()->IsViolated();
+}
+
+QString TEditableMibObject::GetErrorText() const
+{
+    if (!IsValid())
+        return GetRule()->GetWarningText();
+    if (FRps && FRps->IsSendingPendingChanges())
+        return QString();
+    return FFailureReason;
+}
+
+void TEditableMibObject::SetGroupId(int groupId)
+{
+    if (groupId == FGroupId)
+        return;
+    FGroupId = groupId;
+    FState->Changed(*this);
+}
+
+QString TEditableMibObject::GetVariableCaption() const
+{
+    return TranslateText(FVariableName);
+}
+
+void TEditableMibObject::CheckRules()
+{
+    if (TIRule* rule = GetRule())
+        rule->Check();
+}
+
+void TEditableMibObject::ChangeStateTo(const TEditableMibObjectState& state)
+{
+    FFailureReason.clear();
+    FState = &state;
+    FState->Enter(*this);
+}
+
+void TEditableMibObject::TakePolledAsOld()
+{
+    const auto raw = GetRawValue();
+    if (raw)
+        GetOldValueObject().SetRawValue(raw->constData(), static_cast<int>(raw->size()));
+    else
+        GetOldValueObject().SetRawValue(nullptr, 0);
+}
+
+void TEditableMibObject::Commit()
+{
+    const auto raw = GetNewRawValue();
+    ChangeState<TNormal>();
+    if (raw)
+        SetRawValue(raw->constData(), static_cast<int>(raw->size()));
+    else
+        SetRawValue(nullptr, 0);
+    RemoveFromPendingChanges();
+}
+
+void TEditableMibObject::AddToPendingChanges()
+{
+    if (IPendingChangeRegistry* registry = GetPendingChangeRegistry())
+        registry->Add(*this);
+}
+
+void TEditableMibObject::RemoveFromPendingChanges()
+{
+    if (IPendingChangeRegistry* registry = GetPendingChangeRegistry())
+        registry->Remove(*this);
+}
+
+void TEditableMibObject::TellViews()
+{
+    if (IPendingChangeRegistry* registry = GetPendingChangeRegistry())
+        registry->ItemChanged(*this);
+}
+
+}  // namespace ovd

@@ -1,0 +1,175 @@
+#pragma once
+// A device value that a user may change on a page. The change waits as a pending change until a
+// download writes it, while polling keeps reading the device's value into the same object. Beside
+// that polled value the object keeps the old value (the polled value when the edit began) and the
+// new value (what the user entered). A shared state object decides which value the typed getters
+// give and how the object reacts to each event of an edit.
+
+#include "core/DateTime.h"
+#include "mib/ThreeValueMibObject.h"
+
+#include <array>
+#include <cstdint>
+
+namespace ovd {
+
+class IEditableObjectOwner;
+class TEditableMibObject;
+
+enum class TEditableItemState : std::uint8_t { pcsNormal, pcsPending, pcsInvalid, pcsConflicting, pcsFailed };
+
+// The names by which the views show a state, through TranslateText.
+extern const std::array<QString, 5> kEditableItemStateNames;
+const QString& EditableItemStateName(TEditableItemState state);
+
+// One stateless shared instance per state; every operation takes the object it acts on.
+class TEditableMibObjectState {
+public:
+    virtual ~TEditableMibObjectState() = default;
+
+    virtual void Changed(TEditableMibObject& /*obj*/) const {}
+    virtual void BeginEdit(TEditableMibObject& /*obj*/) const {}
+    // An edit that stored nothing.
+    virtual void EndEdit(TEditableMibObject& /*obj*/) const {}
+    virtual void PolledValueChanged(TEditableMibObject& /*obj*/) const {}
+    virtual void ChangeSucceeded(TEditableMibObject& /*obj*/) const {}
+    virtual void ChangeFailed(TEditableMibObject& /*obj*/, const QString& /*reason*/) const {}
+    virtual void Retry(TEditableMibObject& /*obj*/) const {}
+    virtual void CancelChange(TEditableMibObject& /*obj*/) const {}
+    virtual void ChangeEntered(TEditableMibObject& /*obj*/) const {}
+    virtual void WarningChanged(TEditableMibObject& /*obj*/) const {}
+    virtual TEditableItemState GetState() const = 0;
+    // The new value in every state but the normal one.
+    virtual QString GetValueAsString(const TEditableMibObject& obj) const;
+    virtual std::int32_t GetIntegerValue(const TEditableMibObject& obj) const;
+    virtual bool GetBooleanValue(const TEditableMibObject& obj) const;
+    virtual float GetRealValue(const TEditableMibObject& obj) const;
+    virtual QString GetStringValue(const TEditableMibObject& obj) const;
+    virtual bool CanRetry() const { return false; }
+    virtual void Enter(TEditableMibObject& /*obj*/) const {}
+    virtual const char* ClassName() const = 0;
+};
+
+// The single instance of a state class, made on first use.
+template <class T>
+const TEditableMibObjectState& GetEditableMibObjectState()
+{
+    static const T kInstance;
+    return kInstance;
+}
+
+class TEditableMibObject : public TThreeValueMibObject {
+public:
+    explicit TEditableMibObject(TMibObjectSpec& spec);
+    TEditableMibObject(TMibObjectSpec& spec, const QList<int>& indices);
+
+    // An editable object never takes another object's value.
+    void Assign(const TMibObject& /*source*/) override {}
+    // Polling writes the polled value through these; the state hears of it.
+    void SetRawValue(const void* data, int size) override;
+    void ReadFromByteString(const TByteString& bytes) override;
+
+    // Answered by the state; the getters not listed always read the polled value.
+    QString GetValueAsString() const override;
+    QString GetStringValue() const override;
+    bool GetBooleanValue() const override;
+    std::int32_t GetIntegerValue() const override;
+    float GetRealValue() const override;
+    void WarningChanged() override;
+
+    void BeginEdit();
+    void EndEdit();
+    // Each stores the value entered; a text or value the item refuses raises before anything
+    // else changes.
+    void SetNewValueAsString(const QString& s);
+    void SetNewIntegerValue(std::int32_t value);
+    void SetNewDateTimeValue(TDateTime value);
+    void SetNewRawValue(const void* data, int size);
+
+    void ChangeSucceeded();
+    // The reason stays until the next change of state.
+    void ChangeFailed(const QString& reason);
+    void Retry();
+    void CancelChange();
+    void PolledValueChanged();
+
+    TEditableItemState GetState() const { return FState->GetState(); }
+    const TEditableMibObjectState& GetStateObject() const { return *FState; }
+    // No rule, or a rule that holds.
+    bool IsValid() const;
+    // Only a conflict can be retried.
+    bool CanRetry() const { return FState->CanRetry(); }
+    bool CanDownload() const { return IsValid() && !CanRetry(); }
+    // The rule's warning when a rule fails, else the reason of the last failed download (empty
+    // while the device is sending its changes).
+    QString GetErrorText() const;
+
+    void SetGroupId(int groupId);
+    int GetGroupId() const { return FGroupId; }
+    void SetRpsId(std::int32_t rpsId) { FRpsId = rpsId; }
+    std::int32_t GetRpsId() const { return FRpsId; }
+    void SetRps(IEditableObjectOwner* rps) { FRps = rps; }
+    IEditableObjectOwner* GetRps() const { return FRps; }
+    void SetVariableName(const QString& name) { FVariableName = name; }
+    const QString& GetVariableName() const { return FVariableName; }
+    QString GetVariableCaption() const;
+    const QString& GetFailureReason() const { return FFailureReason; }
+    TDateTime GetChangeTime() const { return FChangeTime; }
+
+    void CheckRules();
+    // Back to the normal state with the default variable name and group.
+    void Initialise();
+    // Back to the normal state; no list hears of it.
+    void ResetState();
+
+    // The device's value as last read.
+    QString GetPolledValueAsString() const;
+    std::int32_t GetPolledIntegerValue() const;
+    bool GetPolledBooleanValue() const;
+    float GetPolledRealValue() const;
+    QString GetPolledStringValue() const;
+    std::optional<QByteArray> GetPolledRawValue() const { return GetRawValue(); }
+    QString GetOldValueAsString() const { return GetOldValueObject().GetValueAsString(); }
+    std::int32_t GetOldIntegerValue() const { return GetOldValueObject().GetIntegerValue(); }
+    QString GetNewValueAsString() const { return GetNewValueObject().GetValueAsString(); }
+    std::int32_t GetNewIntegerValue() const { return GetNewValueObject().GetIntegerValue(); }
+    bool GetNewBooleanValue() const { return GetNewValueObject().GetBooleanValue(); }
+    float GetNewRealValue() const { return GetNewValueObject().GetRealValue(); }
+    QString GetNewStringValue() const { return GetNewValueObject().GetStringValue(); }
+    std::optional<QByteArray> GetNewRawValue() const { return GetNewValueObject().GetRawValue(); }
+
+    // For the states: every transition goes through ChangeState.
+    template <class T>
+    void ChangeState()
+    {
+        ChangeStateTo(GetEditableMibObjectState<T>());
+    }
+    void ChangeStateTo(const TEditableMibObjectState& state);
+    // Old value := polled value, byte for byte.
+    void TakePolledAsOld();
+    bool PolledDiffersFromOld() const { return GetPolledValueAsString() != GetOldValueAsString(); }
+    // Commits the new value: the normal state, the new value as the polled one, out of the lists.
+    void Commit();
+    void AddToPendingChanges();
+    void RemoveFromPendingChanges();
+    void TellViews();
+
+private:
+    void UpdatePendingState();
+    // Runs a read of the base class on the object's own buffer, whatever the state.
+    template <class F>
+    auto ReadPolled(F read) const;
+
+    const TEditableMibObjectState* FState = nullptr;
+    IEditableObjectOwner* FRps = nullptr;
+    std::int32_t FRpsId = 0;
+    QString FFailureReason;
+    TDateTime FChangeTime = 0;
+    QString FVariableName;
+    int FGroupId = 0;
+    // Set while a polled getter reads through the base class, whose text conversion calls the
+    // typed getters that the state answers otherwise.
+    mutable bool FReadingPolled = false;
+};
+
+}  // namespace ovd
