@@ -7,12 +7,13 @@
 #include <QByteArray>
 #include <algorithm>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace ovd {
-
-// Record byte positions and fixed contents.
 namespace {
 
+// Record byte positions and fixed contents.
 constexpr int kFormatAt = 1;
 constexpr int kCrcHighAt = 3;
 constexpr int kCrcLowAt = 4;
@@ -31,7 +32,7 @@ constexpr std::uint8_t kFlagRightToLeft = 0x02;
 constexpr std::uint8_t kFlagOptionB = 0x04;
 constexpr std::uint8_t kFlagOptionC = 0x08;
 
-// Size code 2 marks its variants with stored size bytes from 8 up; they read back as code 2.
+// A stored size byte from 8 up reads as size code 2, and encoding size code 2 keeps it.
 constexpr std::uint8_t kSizeCodeWithVariants = 2;
 constexpr std::uint8_t kFirstVariantSizeByte = 8;
 
