@@ -1,6 +1,7 @@
 #include "forms/FormsUserMessages.h"
 
 #include "forms/MultilingualFrm.h"
+#include "i18n/forms/MemoryDictionary.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,18 +22,36 @@ QList<TIvMessageForm*> OpenMessageBoxes()
     return boxes;
 }
 
+// The main window, which brings the dictionary of the boxes.
+class TMainWindowStandIn : public TMultilingualForm {
+public:
+    explicit TMainWindowStandIn(TIvDictionary* dictionary) : FDictionary(dictionary) {}
+    TIvDictionary* OwnDictionary() const override { return FDictionary; }
+
+private:
+    TIvDictionary* FDictionary;
+};
+
 class FormsUserMessages : public testing::Test {
 protected:
-    void SetUp() override { FPrevious = SetUserMessageSink(nullptr); }
+    void SetUp() override
+    {
+        FPrevious = SetUserMessageSink(nullptr);
+        SetApplicationMainForm(&FMain);
+    }
     void TearDown() override
     {
         for (TIvMessageForm* box : OpenMessageBoxes())
             delete box;
+        SetApplicationMainForm(nullptr);
         SetUserMessageSink(FPrevious);
     }
 
 private:
     IUserMessageSink* FPrevious = nullptr;
+    std::unique_ptr<test::TMemoryDictionary> FDictionary =
+        test::OpenDictionary({test::Row("Notice", "Avis")}, test::kFrench);
+    TMainWindowStandIn FMain{FDictionary.get()};
 };
 
 TEST_F(FormsUserMessages, TheSinkShowsANonModalBoxAndAModalBoxThatWaitsForOk)
@@ -43,7 +62,7 @@ TEST_F(FormsUserMessages, TheSinkShowsANonModalBoxAndAModalBoxThatWaitsForOk)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_FALSE(boxes[0]->isModal());
     EXPECT_EQ(boxes[0]->Message()->text(), "Observer failed");
-    EXPECT_EQ(boxes[0]->windowTitle(), "Notice");
+    EXPECT_EQ(boxes[0]->windowTitle(), "Avis");
     delete boxes[0];
 
     QString seen;

@@ -37,7 +37,9 @@ QString DemangledName(const std::type_info& type)
     char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     QString result = QString::fromLatin1(status == 0 && name ? name : type.name());
     std::free(name);
-    return result.startsWith(QLatin1String("ovd::")) ? result.mid(5) : result;
+    // The class's own name, as the message shows it, without its namespaces.
+    const qsizetype colons = result.lastIndexOf(QLatin1String("::"));
+    return colons < 0 ? result : result.mid(colons + 2);
 }
 
 // Holds a device whose release waited for polling to stop, until control is back in the event loop:
