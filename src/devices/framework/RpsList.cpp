@@ -221,34 +221,36 @@ void TRpsList::UpdateNextRpsId()
     GetAppConfig().SetNextRpsId(highest + 1);
 }
 
+void TRpsList::ForEachRps(void (TRps::*operation)())
+{
+    // By index: an operation may not change the list, but it may run events that look at it.
+    for (std::size_t i = 0; i < FEntries.size(); ++i)
+        (FEntries[i].Rps.get()->*operation)();
+}
+
 void TRpsList::StartAllComms()
 {
-    for (std::size_t i = 0; i < FEntries.size(); ++i)
-        FEntries[i].Rps->RestartComms();
+    ForEachRps(&TRps::RestartComms);
 }
 
 void TRpsList::MarkAllSuspended()
 {
-    for (std::size_t i = 0; i < FEntries.size(); ++i)
-        FEntries[i].Rps->MarkSuspended();
+    ForEachRps(&TRps::MarkSuspended);
 }
 
 void TRpsList::ShutdownAll()
 {
-    for (std::size_t i = 0; i < FEntries.size(); ++i)
-        FEntries[i].Rps->Shutdown();
+    ForEachRps(&TRps::Shutdown);
 }
 
 void TRpsList::SuspendAllComms()
 {
-    for (std::size_t i = 0; i < FEntries.size(); ++i)
-        FEntries[i].Rps->SuspendComms();
+    ForEachRps(&TRps::SuspendComms);
 }
 
 void TRpsList::ResumeAllComms()
 {
-    for (std::size_t i = 0; i < FEntries.size(); ++i)
-        FEntries[i].Rps->ResumeComms();
+    ForEachRps(&TRps::ResumeComms);
 }
 
 bool TRpsList::AnyStopping() const
@@ -322,8 +324,7 @@ void TRpsList::ReadFile(int& version)
     }
     reader.ReadListEnd();
     if (marker != DuplicateSerialNumberFixSet()) {
-        for (std::size_t i = 0; i < FEntries.size(); ++i)
-            FEntries[i].Rps->ClearExpectedSerialNumber();
+        ForEachRps(&TRps::ClearExpectedSerialNumber);
         version = 0;
     }
 }

@@ -105,6 +105,7 @@ private:
     void ShowLoadError(const QString& message) const;
     bool IsPontal(const TRps& rps) const;
     bool AnyStopping() const;
+    void ForEachRps(void (TRps::*operation)());
 
     std::vector<TEntry> FEntries;
     std::shared_ptr<TLiveRpsSet> FLive;

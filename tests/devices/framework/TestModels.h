@@ -37,17 +37,18 @@ namespace ovd::test {
 
 class TRecordingPollingManager : public TPollingManager {
 public:
-    explicit TRecordingPollingManager(QStringList& log) : Log(log) {}
-    void StartPolling() override { Log << "start"; }
-    void StopPolling() override { Log << "stop"; }
-    void SetRps(TRps& rps) override { Rps = &rps; }
-    void PollAlarmsNow() override { Log << "alarms"; }
-    void PollDataNow() override { Log << "data"; }
-    void RequestDataPoll() override { Log << "request"; }
+    explicit TRecordingPollingManager(QStringList& log) : Log(&log) {}
+    void StartPolling() override { *Log << "start"; }
+    void StopPolling() override { *Log << "stop"; }
+    // Logs into the new device's log from now on.
+    void SetRps(TRps& rps) override;
+    void PollAlarmsNow() override { *Log << "alarms"; }
+    void PollDataNow() override { *Log << "data"; }
+    void RequestDataPoll() override { *Log << "request"; }
     int AddCommand(std::unique_ptr<TOvdCommand>) override { return ++Handles; }
-    void CancelCommand(int handle) override { Log << QStringLiteral("cancel %1").arg(handle); }
+    void CancelCommand(int handle) override { *Log << QStringLiteral("cancel %1").arg(handle); }
 
-    QStringList& Log;
+    QStringList* Log;
     TRps* Rps = nullptr;
     int Handles = 0;
 };
@@ -94,6 +95,12 @@ public:
     QStringList ManagerLog;
     static inline std::function<void(int)> OnDestroyed;
 };
+
+inline void TRecordingPollingManager::SetRps(TRps& rps)
+{
+    Rps = &rps;
+    Log = &static_cast<TTestRps&>(rps).ManagerLog;
+}
 
 class TTestGelvo : public TTestRps {
 public:
