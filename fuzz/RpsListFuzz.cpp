@@ -1,0 +1,79 @@
+// Feeds arbitrary bytes to the RPS list reader as the list file of a temporary data directory.
+// Any input must end in a list (possibly empty, after the warning), and the file the load leaves
+// behind must load again cleanly into as many devices.
+
+#include "core/AppConfig.h"
+#include "core/CommandLine.h"
+#include "core/UserMessages.h"
+#include "devices/framework/RpsClasses.h"
+#include "devices/framework/RpsList.h"
+#include "devices/framework/ShellState.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class TFuzzRps : public ovd::TRps {
+public:
+    ovd::TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
+    ovd::TPendingChangeList* GetPendingChangeList() override { return nullptr; }
+    double GetAlarmDataAge() override { return -1; }
+    double GetRealTimeDataAge() override { return -1; }
+    void ApplyIdentity(const ovd::TRpsIdentity&) override {}
+    void CommsFailed(const QString&) override {}
+    void CommsRestored() override {}
+    void SendPendingChanges() override {}
+    bool IsSendingPendingChanges() const override { return false; }
+};
+
+class TSilentSink : public ovd::IUserMessageSink {
+public:
+    void ShowNonModalMessage(const QString&, const QString&, ovd::TUserMessageKind) override {}
+    void ShowModalMessage(const QString&, ovd::TUserMessageKind) override {}
+};
+
+QString SetUpOnce()
+{
+    static QTemporaryDir dir;
+    static bool done = false;
+    if (!done) {
+        done = true;
+        ovd::SetCommandLineParameters({QStringLiteral("/Path=") + dir.path()});
+        QFile cfg(dir.path() + QLatin1Char('/') + ovd::GetConfigFileName());
+        cfg.open(QIODevice::WriteOnly);
+        cfg.write("[FileLocations]\nDataPath=" + dir.path().toUtf8() + "\n");
+        cfg.close();
+        static TSilentSink sink;
+        ovd::SetUserMessageSink(&sink);
+        for (int type = 0; type < ovd::kMonitorTypeCount; ++type)
+            ovd::RegisterRpsClass(static_cast<ovd::TMonitorType>(type), [] { return std::make_unique<TFuzzRps>(); });
+        for (int variant = 0; variant < 4; ++variant)
+            ovd::RegisterFyrnaRelease(variant, [] { return std::make_unique<TFuzzRps>(); });
+        ovd::SetStartingUp(true);
+    }
+    return ovd::GetAppConfig().GetRpsListFileName();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString fileName = SetUpOnce();
+    {
+        QFile file(fileName);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    ovd::ResetRpsList();
+    ovd::GetRpsList().LoadFromFile();
+    const int count = ovd::GetRpsList().GetCount();
+    ovd::ResetRpsList();
+    ovd::GetRpsList().LoadFromFile();
+    if (!ovd::GetRpsList().LoadWasClean() || ovd::GetRpsList().GetCount() != count)
+        qFatal("The list file written after a load does not load back into %d devices", count);
+    ovd::ResetRpsList();
+    return 0;
+}

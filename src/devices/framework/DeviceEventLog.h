@@ -1,0 +1,27 @@
+#pragma once
+// The device events that the framework queues for the event log. The database facade registers
+// the implementation; while none is registered nothing is queued and every call answers -1.
+
+#include "core/DateTime.h"
+
+#include <cstdint>
+
+namespace ovd {
+
+class TSystemAlarm;
+
+class IDeviceEventLog {
+public:
+    virtual ~IDeviceEventLog() = default;
+    // Each returns the queue handle of its work item, or -1 while the database is disabled.
+    virtual int LogCommsEnabled(int rpsId) = 0;
+    virtual int LogCommsDisabled(int rpsId) = 0;
+    virtual int LogMonitorReset(int rpsId, TSystemAlarm* alarm, std::uint8_t source, int recordNumber,
+                                TDateTime time) = 0;
+};
+
+// Registers the implementation (not owned) and returns the previous one; null unregisters.
+IDeviceEventLog* SetDeviceEventLog(IDeviceEventLog* log);
+IDeviceEventLog& GetDeviceEventLog();
+
+}  // namespace ovd

@@ -1,0 +1,384 @@
+#include "devices/framework/RpsList.h"
+
+#include "comms/CommManager.h"
+#include "core/AppConfig.h"
+#include "core/BackupFiles.h"
+#include "core/FaultReporter.h"
+#include "core/Format.h"
+#include "core/Reader.h"
+#include "core/Translations.h"
+#include "core/UserMessages.h"
+#include "core/Writer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace ovd {
+namespace {
+
+// Ids below this are the ones of old installations; the program hands out ids from here on.
+constexpr int kFirstProgramRpsId = 100;
+constexpr quint32 kPollingStopWaitMs = 10000;
+// The last version whose entries are in the old format.
+constexpr int kLastOldFormatVersion = 6;
+// The first version that carries the duplicate-serial-number marker.
+constexpr int kFirstVersionWithMarker = 31;
+
+bool IsReadableVersion(int version)
+{
+    return version == 2 || version == 3 || (version >= 6 && version <= 19) || (version >= 24 && version <= 32);
+}
+
+bool DuplicateSerialNumberFixSet()
+{
+    return GetAppConfig().DuplicateSerialNumberFix() == 1;
+}
+
+quint32 DefaultTicks()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return static_cast<quint32>(timer.elapsed());
+}
+
+std::unique_ptr<TRpsList>& Instance()
+{
+    static std::unique_ptr<TRpsList> list;
+    return list;
+}
+
+}  // namespace
+
+QString RpsKey(int rpsId)
+{
+    return Format(QStringLiteral("%.6d"), {rpsId});
+}
+
+TRpsList::TRpsList() : FLive(std::make_shared<TLiveRpsSet>()), FTicks(DefaultTicks) {}
+
+TRpsList::~TRpsList()
+{
+    Clear();
+}
+
+std::vector<TRpsList::TEntry>::iterator TRpsList::Find(const QString& key)
+{
+    return std::lower_bound(FEntries.begin(), FEntries.end(), key,
+                            [](const TEntry& e, const QString& k) { return e.Key < k; });
+}
+
+std::vector<TRpsList::TEntry>::const_iterator TRpsList::Find(const QString& key) const
+{
+    return std::lower_bound(FEntries.cbegin(), FEntries.cend(), key,
+                            [](const TEntry& e, const QString& k) { return e.Key < k; });
+}
+
+bool TRpsList::IsPontal(const TRps& rps) const
+{
+    return rps.Identity && rps.Identity->MonitorType == TMonitorType::Pontal;
+}
+
+int TRpsList::GetDeviceCount() const
+{
+    return static_cast<int>(
+        std::count_if(FEntries.cbegin(), FEntries.cend(), [this](const TEntry& e) { return !IsPontal(*e.Rps); }));
+}
+
+TRps* TRpsList::GetRps(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return FEntries[static_cast<std::size_t>(index)].Rps.get();
+}
+
+TRps* TRpsList::FindRps(int rpsId) const
+{
+    const QString key = RpsKey(rpsId);
+    const auto it = Find(key);
+    return it != FEntries.cend() && it->Key == key ? it->Rps.get() : nullptr;
+}
+
+TRps& TRpsList::AddRps(std::unique_ptr<TRps> rps)
+{
+    const QString key = RpsKey(rps->RpsId);
+    const auto it = Find(key);
+    if (it != FEntries.end() && it->Key == key)
+        throw Exception(TranslateFormat(QStringLiteral("The RPS id %d is listed already."), {rps->RpsId}));
+    TRps& added = *rps;
+    added.FOwnerList = this;
+    FEntries.insert(it, TEntry{key, std::move(rps)});
+    FLive->Put(added.RpsId, added.Identity->MonitorType);
+    return added;
+}
+
+std::unique_ptr<TRps> TRpsList::TakeAt(std::size_t index)
+{
+    std::unique_ptr<TRps> rps = std::move(FEntries[index].Rps);
+    FEntries.erase(FEntries.begin() + static_cast<std::ptrdiff_t>(index));
+    FLive->Remove(rps->RpsId);
+    rps->FOwnerList = nullptr;
+    return rps;
+}
+
+TRps& TRpsList::AddNewRps(std::unique_ptr<TRpsIdentity> identity)
+{
+    int id = GetAppConfig().GetNextRpsId();
+    while (FindRps(id))
+        ++id;
+    GetAppConfig().SetNextRpsId(id + 1);
+    return AddRps(TRps::CreateNew(id, std::move(identity)));
+}
+
+TRps& TRpsList::AddRpsWithId(int rpsId, std::unique_ptr<TRpsIdentity> identity)
+{
+    return AddRps(TRps::CreateNew(rpsId, std::move(identity)));
+}
+
+TRps* TRpsList::FindRpsWithIdentity(int rpsId, std::unique_ptr<TRpsIdentity>& identity)
+{
+    TRps* rps = FindRps(rpsId);
+    if (!rps)
+        return nullptr;
+    const TMonitorType wanted = identity->MonitorType;
+    identity.reset();
+    if (rps->Identity->MonitorType != wanted)
+        throw ENodeListRpsListMismatch(
+            TranslateText(QStringLiteral("The Monitor Types in the RpsList and the NodeList files do not match.")));
+    return rps;
+}
+
+void TRpsList::DeleteRps(int rpsId)
+{
+    const QString key = RpsKey(rpsId);
+    const auto it = Find(key);
+    if (it == FEntries.end() || it->Key != key)
+        return;
+    it->Rps->Shutdown();
+    TRps::Release(TakeAt(static_cast<std::size_t>(it - FEntries.begin())));
+}
+
+std::unique_ptr<TRps> TRpsList::ReplaceRps(std::unique_ptr<TRps> newRps)
+{
+    const QString key = RpsKey(newRps->RpsId);
+    auto it = Find(key);
+    if (it == FEntries.end() || it->Key != key) {
+        AddRps(std::move(newRps));
+        return nullptr;
+    }
+    std::unique_ptr<TRps> old = std::move(it->Rps);
+    old->FOwnerList = nullptr;
+    newRps->FOwnerList = this;
+    it->Rps = std::move(newRps);
+    TRps& current = *it->Rps;
+    FLive->Put(current.RpsId, current.Identity->MonitorType);
+    for (const TEntry& e : FEntries) {
+        if (IsPontal(*e.Rps) && e.Rps->HasMember(*old)) {
+            e.Rps->ReplaceMember(*old, current);
+            break;
+        }
+    }
+    return old;
+}
+
+TRps* TRpsList::FindRegisteredRps(TMonitorType monitorType, const QString& serialNumber) const
+{
+    for (const TEntry& e : FEntries) {
+        const TRps& rps = *e.Rps;
+        if (!rps.CommsSettings || rps.CommsSettings->MonitorType != monitorType || !rps.Registered)
+            continue;
+        QString serial;
+        rps.GetSerialNumber(serial);
+        if (serial == serialNumber)
+            return e.Rps.get();
+    }
+    return nullptr;
+}
+
+const ICommsSettings* TRpsList::FindCommsSettings(int rpsId) const
+{
+    const TRps* rps = FindRps(rpsId);
+    return rps ? rps->CommsSettings.get() : nullptr;
+}
+
+void TRpsList::Clear()
+{
+    for (std::size_t i = FEntries.size(); i-- > 0;)
+        if (IsPontal(*FEntries[i].Rps))
+            TRps::Release(TakeAt(i));
+    while (!FEntries.empty())
+        TRps::Release(TakeAt(0));
+}
+
+void TRpsList::UpdateNextRpsId()
+{
+    int highest = kFirstProgramRpsId - 1;
+    for (const TEntry& e : FEntries)
+        highest = std::max(highest, e.Rps->RpsId);
+    GetAppConfig().SetNextRpsId(highest + 1);
+}
+
+void TRpsList::ForEachRps(void (TRps::*operation)())
+{
+    // By index: an operation may not change the list, but it may run events that look at it.
+    for (std::size_t i = 0; i < FEntries.size(); ++i)
+        (FEntries[i].Rps.get()->*operation)();
+}
+
+void TRpsList::StartAllComms()
+{
+    ForEachRps(&TRps::RestartComms);
+}
+
+void TRpsList::MarkAllSuspended()
+{
+    ForEachRps(&TRps::MarkSuspended);
+}
+
+void TRpsList::ShutdownAll()
+{
+    ForEachRps(&TRps::Shutdown);
+}
+
+void TRpsList::SuspendAllComms()
+{
+    ForEachRps(&TRps::SuspendComms);
+}
+
+void TRpsList::ResumeAllComms()
+{
+    ForEachRps(&TRps::ResumeComms);
+}
+
+bool TRpsList::AnyStopping() const
+{
+    return std::any_of(FEntries.cbegin(), FEntries.cend(), [](const TEntry& e) { return e.Rps->Stopping; });
+}
+
+quint32 TRpsList::WaitForPollingToStop()
+{
+    const quint32 start = FTicks();
+    quint32 elapsed = 0;
+    bool done = false;
+    do {
+        done = !AnyStopping();
+        QCoreApplication::processEvents();
+        elapsed = FTicks() - start;  // unsigned: right across the counter's wrap
+    } while (!done && elapsed <= kPollingStopWaitMs);
+    return elapsed;
+}
+
+void TRpsList::BackupFile()
+{
+    ovd::BackupFile(GetAppConfig().GetRpsListFileName());
+}
+
+void TRpsList::SaveToFile()
+{
+    const QString fileName = GetAppConfig().GetRpsListFileName();
+    QByteArray data;
+    {
+        TWriter writer(data);
+        writer.WriteIdent(QStringLiteral("TRpsList"));
+        writer.WriteInteger(kFileVersion);
+        writer.WriteInteger(GetCount());
+        writer.WriteBoolean(DuplicateSerialNumberFixSet());
+        writer.WriteListBegin();
+        for (const TEntry& e : FEntries)
+            e.Rps->WriteToStream(writer);
+        writer.WriteListEnd();
+    }
+    if (QFile::exists(fileName))
+        QFile::setPermissions(fileName, QFile::permissions(fileName) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        EWriteError error(TranslateFormat(QStringLiteral("The RPS list cannot be written to the file %s. %s"),
+                                          {fileName, file.errorString()}));
+        WriteFaultReport(error);
+    }
+}
+
+void TRpsList::ReadFile(int& version)
+{
+    const QString fileName = GetAppConfig().GetRpsListFileName();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFilerError(TranslateFormat(QStringLiteral("Cannot open file \"%s\". %s"), {fileName, file.errorString()}));
+    TReader reader(file);
+    reader.ReadIdent();
+    version = reader.ReadInteger();
+    if (!IsReadableVersion(version))
+        throw EIncorrectRpsListFileVersion(
+            TranslateFormat(QStringLiteral("\"%s\" contains a version %d rpslist. A version %d rpslist is required"),
+                            {fileName, version, kFileVersion}));
+    reader.ReadInteger();  // the stored count: the list grows with what is really there
+    const bool marker = version >= kFirstVersionWithMarker ? reader.ReadBoolean() : false;
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) {
+        reader.ReadIdent();
+        AddRps(version > kLastOldFormatVersion ? TRps::CreateFromStream(reader, version)
+                                               : ReadOldRpsListEntry(reader, version));
+    }
+    reader.ReadListEnd();
+    if (marker != DuplicateSerialNumberFixSet()) {
+        ForEachRps(&TRps::ClearExpectedSerialNumber);
+        version = 0;
+    }
+}
+
+void TRpsList::ShowLoadError(const QString& message) const
+{
+    const QString fileName = GetAppConfig().GetRpsListFileName();
+    ShowWarningBox(TranslateFormat(QStringLiteral("Error : %s"), {message}) + QStringLiteral("\n\n")
+                   + TranslateFormat(QStringLiteral("The RPS list cannot be loaded from the file %s."), {fileName})
+                   + QStringLiteral("\n") + TranslateText(QStringLiteral("Default settings will be used for each rps.")));
+}
+
+void TRpsList::LoadFromFile()
+{
+    int version = 0;
+    FLive->SetLoadClean(false);
+    try {
+        ReadFile(version);
+        FLive->SetLoadClean(true);
+    } catch (const std::exception& e) {
+        // Beyond stream errors: a duplicate id or a model's own failure must not stop the start.
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        ShowLoadError(own ? own->Text() : QString::fromLocal8Bit(e.what()));
+        ShutdownAll();
+        Clear();
+        version = 0;
+    }
+    if (version != kFileVersion) {
+        BackupFile();
+        SaveToFile();
+    }
+}
+
+TRpsList& GetRpsList()
+{
+    if (!Instance()) {
+        Instance() = std::make_unique<TRpsList>();
+        UseRpsListForCommsSettings(GetCommManager());
+    }
+    return *Instance();
+}
+
+void ResetRpsList()
+{
+    if (Instance())
+        Instance()->ShutdownAll();
+    Instance().reset();
+}
+
+void UseRpsListForCommsSettings(TCommManager& manager)
+{
+    manager.SetRpsSettingsLookup([](int rpsId) -> const ICommsSettings* {
+        return Instance() ? Instance()->FindCommsSettings(rpsId) : nullptr;
+    });
+}
+
+}  // namespace ovd
