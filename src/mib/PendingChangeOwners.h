@@ -17,7 +17,7 @@ public:
     // The device's pages repaint from its values.
     virtual void NotifyValuesChanged() = 0;
     // True while a download of the device's pending changes is queued or running.
-    virtual bool IsSendingPendingChanges() = 0;
+    virtual bool IsSendingPendingChanges() const = 0;
 };
 
 // The application-wide list of every object that carries a pending change. Only the edit states

@@ -48,7 +48,7 @@ public:
     explicit TTestOwner(TRpsPendingChangeList* list = nullptr) : FList(list) {}
     TRpsPendingChangeList* GetPendingChangeList() override { return FList; }
     void NotifyValuesChanged() override { ++Repaints; }
-    bool IsSendingPendingChanges() override { return Sending; }
+    bool IsSendingPendingChanges() const override { return Sending; }
 
     int Repaints = 0;
     bool Sending = false;

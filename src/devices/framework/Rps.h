@@ -11,6 +11,7 @@
 #include "devices/framework/RpsIdentity.h"
 #include "devices/framework/RpsPollingRates.h"
 #include "mib/MibObjectList.h"
+#include "mib/PendingChangeOwners.h"
 #include "platform/Messages.h"
 
 #include <QList>
@@ -21,7 +22,6 @@ namespace ovd {
 
 class TMibObject;
 class TOvdCommand;
-class TPendingChangeList;
 class TPollingManager;
 class TReader;
 class TRps;
@@ -63,7 +63,7 @@ constexpr std::uint8_t kChangedKind1 = 1;
 constexpr std::uint8_t kChangedKind2 = 2;
 constexpr std::uint8_t kChangedControlState = 3;
 
-class TRps {
+class TRps : public IEditableObjectOwner {
 public:
     TRps();
     virtual ~TRps();
@@ -80,7 +80,7 @@ public:
     static void Release(std::unique_ptr<TRps> rps);
 
     virtual TRpsAlarmList* GetRpsAlarmList() = 0;
-    virtual TPendingChangeList* GetPendingChangeList() = 0;
+    TRpsPendingChangeList* GetPendingChangeList() override = 0;
     virtual void InitDefaults();
     // Models read their own fields after calling it.
     virtual void ReadFromStream(TReader& reader, int listVersion);
@@ -117,7 +117,7 @@ public:
     virtual void ConnectUsing(const TCommsSettings& settings) { (void)settings; }
     // False and the outputs cleared unless the model logs in for pending-change writes.
     virtual bool GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password);
-    virtual void NotifyValuesChanged();
+    void NotifyValuesChanged() override;
     virtual void NotifyChangedKind2();
     virtual void NotifyChangedKind1();
     virtual void NotifyControlStateChanged();
@@ -132,7 +132,7 @@ public:
     // Models write their own fields after calling it.
     virtual void WriteToStream(TWriter& writer) const;
     virtual void SendPendingChanges() = 0;
-    virtual bool IsSendingPendingChanges() const = 0;
+    bool IsSendingPendingChanges() const override = 0;
     virtual bool CanSendPendingChanges() const;
     virtual void PollAlarmsNow();
     virtual void PollDataNow();

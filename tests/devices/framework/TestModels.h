@@ -69,7 +69,7 @@ public:
             OnDestroyed(RpsId);
     }
     TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
-    TPendingChangeList* GetPendingChangeList() override { return nullptr; }
+    TRpsPendingChangeList* GetPendingChangeList() override { return nullptr; }
     double GetAlarmDataAge() override { return -1; }
     double GetRealTimeDataAge() override { return -1; }
     void ApplyIdentity(const TRpsIdentity&) override {}
