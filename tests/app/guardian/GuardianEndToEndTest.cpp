@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -164,6 +165,46 @@ TEST_F(GuardianEndToEndTest, RestartsAKilledOrStoppedProgramAndEndsWhenItIsClose
     EXPECT_EQ(Form->State(), gsShutdownByUser);
     EXPECT_EQ(Starts().size(), 3);
     observer.OnHeartBeat = observer.OnStartupComplete = nullptr;
+}
+
+}  // namespace
+}  // namespace ovd
+
+namespace ovd {
+namespace {
+
+TEST_F(GuardianEndToEndTest, RunGuardianRunsUntilTheProgramIsClosedAndASecondGuardianEndsAtOnce)
+{
+    TGuardianParameters parameters;
+    parameters.Executable = QStringLiteral(OVD_GUARDIAN_STANDIN);
+    parameters.Parameters = {QStringLiteral("--control=") + Runtime.Path()};
+    // Once the program has started, its user closes it; a bound ends the loop should that never come.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (!Starts().isEmpty())
+            QFile(Runtime.Path() + QStringLiteral("/close")).open(QIODevice::WriteOnly);
+    });
+    closer.start(100);
+    bool bounded = false;
+    QTimer::singleShot(kBoundMs, [&] {
+        bounded = true;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(RunGuardian(parameters, nullptr), 0);
+    EXPECT_FALSE(bounded);
+    closer.stop();
+    EXPECT_EQ(Starts().size(), 1);
+    const QString log = TGuardianLog(GetAppConfig().GetDataPath() + QStringLiteral("Guardian.Log")).ReadAll();
+    EXPECT_TRUE(log.contains(QStringLiteral("\tOvidane - Shutdown by User")));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("\tGuardian - Shutdown")));
+    EXPECT_EQ(ApplicationMainForm(), nullptr);
+
+    // While a Guardian holds its name, another one ends at once and starts nothing.
+    FreeAppInstances();
+    TAppInstanceReporter running(QString::fromLatin1(kGuardianInstanceName));
+    ASSERT_TRUE(running.IsFirstInstance());
+    EXPECT_EQ(RunGuardian(parameters, nullptr), 0);
+    EXPECT_EQ(Starts().size(), 1);
 }
 
 }  // namespace
