@@ -50,7 +50,7 @@ void TAppInstance::Broadcast(TKind kind) const
     GetBroadcastSocket().Broadcast(MessageName(kind));
 }
 
-void TAppInstance::ApplicationMessage(const QByteArray& message)
+bool TAppInstance::ApplicationMessage(const QByteArray& message)
 {
     for (TKind kind : {akHeartBeat, akClosedByUser, akStartupCommence, akStartupComplete}) {
         if (message != MessageName(kind))
@@ -61,8 +61,9 @@ void TAppInstance::ApplicationMessage(const QByteArray& message)
                                                          : OnStartupComplete;
         if (event)
             event(*this);
-        return;
+        return true;
     }
+    return false;
 }
 
 TAppInstanceReporter::TAppInstanceReporter(QString name)

@@ -34,11 +34,14 @@ public:
     TEvent OnStartupCommence;
     TEvent OnStartupComplete;
 
+    // A message received: true when it is one of the four of this name (its event, when
+    // assigned, has then been raised).
+    bool ApplicationMessage(const QByteArray& message);
+
 protected:
     void Broadcast(TKind kind) const;
 
 private:
-    void ApplicationMessage(const QByteArray& message);
     QString FName;
 };
 

@@ -62,6 +62,22 @@ TEST(ChildProcessTest, AProgramThatCannotStartReportsWhy)
     EXPECT_FALSE(child.IsActive());
 }
 
+TEST(ChildProcessTest, AForgottenChildRunsOn)
+{
+    pid_t pid = 0;
+    {
+        TChildProcess child;
+        ASSERT_TRUE(child.Start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}));
+        pid = child.Pid();
+    }
+    EXPECT_EQ(::kill(pid, 0), 0);
+    ::kill(pid, SIGKILL);
+    EXPECT_TRUE(test::WaitFor([] {
+        TChildProcess::ReapReleased();
+        return TChildProcess::ReleasedCount() == 0;
+    }));
+}
+
 TEST(ChildProcessTest, KilledAndReleasedChildrenLeaveNoZombies)
 {
     TChildProcess child;
