@@ -52,6 +52,7 @@ TGuardianForm::TGuardianForm(TGuardianParameters parameters, TGuardianEnvironmen
     StateImage->setObjectName(QStringLiteral("StateImage"));
     StateImage->setFixedSize(48, 48);
     StateImage->installEventFilter(this);
+    StateImage->setPixmap(GuardianStateImage(FStateImageIndex = 4));
     StateLabel = new QLabel(this);
     StateLabel->setObjectName(QStringLiteral("StateLabel"));
     StateLabel->setAutoFillBackground(true);

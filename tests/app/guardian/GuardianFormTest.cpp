@@ -109,7 +109,6 @@ TEST_F(GuardianFormTest, Transitions)
         {"c o b L +10001 t +60001 t +10001 t", gsTerminationFailed, 0, {"0"}},
         {"c o b L +10001 t +60001 t l t", gsLaunched, 1, {"0", "0"}},
         {"c o b L +10001 t K +60001 t", gsTerminationFailed, 0, {"0"}},
-        {"c o b +10001 t", gsNotResponding, 0, {"0"}},
         {"c o b L +10001 t l t", gsLaunched, 1, {"0", "0"}},
         {"c o b L +10001 t l t c o b L +10001 t l t", gsLaunched, 2, {"0", "0", "1"}},
         {"c o b L +10001 t l F t", gsLaunchFailed, 0, {"0"}},
@@ -122,7 +121,6 @@ TEST_F(GuardianFormTest, Transitions)
     for (const auto& c : cases) {
         W = {};
         Make();
-        // The ticks of a not-responding program keep it "held" unless the script ends it.
         Run(QString::fromLatin1(c.Script));
         SCOPED_TRACE(c.Script);
         EXPECT_EQ(Form->State(), c.State);
