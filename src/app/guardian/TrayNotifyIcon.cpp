@@ -10,9 +10,9 @@ namespace ovd {
 
 TTrayNotifyIcon::TTrayNotifyIcon(QObject* parent) : QObject(parent)
 {
-    FClickTimer.setSingleShot(true);
-    FClickTimer.setInterval(QApplication::doubleClickInterval());
-    connect(&FClickTimer, &QTimer::timeout, this, [this] { RunGuarded("tray click", [this] { ClickTimerFired(); }); });
+    ClickTimer.setSingleShot(true);
+    ClickTimer.setInterval(QApplication::doubleClickInterval());
+    connect(&ClickTimer, &QTimer::timeout, this, [this] { RunGuarded("tray click", [this] { ClickTimerFired(); }); });
 }
 
 TTrayNotifyIcon::~TTrayNotifyIcon() = default;
@@ -62,7 +62,7 @@ void TTrayNotifyIcon::SetIconVisible(bool visible)
 
 void TTrayNotifyIcon::ButtonDown()
 {
-    FClickTimer.start();
+    ClickTimer.start();
 }
 
 void TTrayNotifyIcon::DoubleClick()

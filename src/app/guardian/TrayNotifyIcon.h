@@ -36,15 +36,17 @@ public:
     // The notification area's reports.
     void ButtonDown();
     void DoubleClick();
+    // Started by a click, runs for the double-click time; then the click counts unless a double
+    // click came meanwhile.
+    QTimer ClickTimer;
+    void ClickTimerFired();
 
 private:
-    void ClickTimerFired();
 
     QIcon FIcon;
     QString FHint;
     bool FIconVisible = false;
     bool FDoubleClicked = false;
-    QTimer FClickTimer;
     QSystemTrayIcon* FTray = nullptr;
 };
 

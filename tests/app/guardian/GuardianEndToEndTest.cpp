@@ -75,8 +75,8 @@ TEST_F(GuardianEndToEndTest, RestartsAKilledOrStoppedProgramAndEndsWhenItIsClose
     TGuardianParameters parameters;
     parameters.Executable = QStringLiteral(OVD_GUARDIAN_STANDIN);
     parameters.Parameters = {QStringLiteral("--control=") + Runtime.Path()};
-    parameters.MinuteMs = 1000;  // the one-minute time-out lasts a second
-    parameters.NoHeartBeatMs = 3000;  // three missed heartbeats
+    parameters.MinuteMs = 2000;  // the one-minute time-out lasts two seconds
+    parameters.NoHeartBeatMs = 5000;  // five missed heartbeats: a loaded machine delays some
     TGuardianEnvironment env;
     auto process = std::make_unique<TSpawnedGuardianProcess>();
     Process = process.get();

@@ -292,6 +292,22 @@ TEST_F(GuardianFormTest, CaptionsColoursHintsAndPictures)
     EXPECT_EQ(icon.Hint().size(), 63);
 }
 
+TEST(TrayNotifyIconTest, AClickCountsOnlyWhenNoDoubleClickFollows)
+{
+    TTrayNotifyIcon icon;
+    QStringList events;
+    icon.OnClick = [&] { events << QStringLiteral("click"); };
+    icon.OnDblClick = [&] { events << QStringLiteral("double"); };
+    icon.ButtonDown();
+    EXPECT_TRUE(icon.ClickTimer.isActive());
+    icon.DoubleClick();
+    icon.ClickTimerFired();
+    EXPECT_EQ(events, QStringList{"double"});
+    icon.ButtonDown();
+    icon.ClickTimerFired();
+    EXPECT_EQ(events, (QStringList{"double", "click"}));
+}
+
 TEST_F(GuardianFormTest, CountdownAndBlinkingFollowTheState)
 {
     Make();
