@@ -45,6 +45,11 @@ QByteArray TAppInstance::MessageName(TKind kind) const
     return FName.toUtf8() + kSuffixes[kind];
 }
 
+void TAppInstance::DeliverPendingMessages()
+{
+    GetBroadcastSocket().ReadPending();
+}
+
 void TAppInstance::Broadcast(TKind kind) const
 {
     GetBroadcastSocket().Broadcast(MessageName(kind));

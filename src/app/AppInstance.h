@@ -34,6 +34,8 @@ public:
     TEvent OnStartupCommence;
     TEvent OnStartupComplete;
 
+    // Raises now the events of the messages that have already arrived from other processes.
+    static void DeliverPendingMessages();
     // A message received: true when it is one of the four of this name (its event, when
     // assigned, has then been raised).
     bool ApplicationMessage(const QByteArray& message);

@@ -25,6 +25,8 @@ public:
     // A receiver whose queue is full misses this message.
     void Broadcast(const QByteArray& message) const;
     QString SocketFileName() const { return FFileName; }
+    // Delivers the messages already received, without waiting for the event loop.
+    void ReadPending();
 
 signals:
     void Received(const QByteArray& message);
@@ -32,7 +34,6 @@ signals:
 private:
     friend TBroadcastSocket& GetBroadcastSocket();
     TBroadcastSocket();
-    void ReadPending();
 
     int FFd = -1;
     QString FDirectory;

@@ -127,6 +127,8 @@ TGuardianForm::TGuardianForm(TGuardianParameters parameters, TGuardianEnvironmen
     GuardianWatchTimer.setInterval(FParameters.WatchIntervalMs);
     connect(&GuardianWatchTimer, &QTimer::timeout, this, [this] { RunGuarded("Guardian watch", [this] { WatchTick(); }); });
     TrayNotifyIcon->OnDblClick = [this] { ShowWindow(); };
+    if (!FEnv.DeliverPendingMessages && FEnv.MainObserver)
+        FEnv.DeliverPendingMessages = [] { TAppInstance::DeliverPendingMessages(); };
     if (!FEnv.MainIsRunning)
         FEnv.MainIsRunning = [] { return TNamedLock::IsHeld(QString::fromLatin1(kMainInstanceName)); };
 }
@@ -345,6 +347,8 @@ void TGuardianForm::WatchTick()
     case gsStarted:
     case gsRunning:
         if (FState == gsRunning && !ProcessIsActive()) {
+            if (StateChangedByPendingMessages())
+                break;
             SetState(gsStarting);
             LaunchApplication(RestartSwitch(FRestartCount));
         } else if (now - FStamp > FParameters.NoHeartBeatMs && !MouseCaptured()) {
@@ -362,8 +366,21 @@ void TGuardianForm::WatchTick()
     }
 }
 
+// A program closed by its user says so just before it ends, so its message has arrived by the
+// time its end or its released lock is seen; but the tick may run first. Taking the waiting
+// messages before a restart keeps a closed program from being started again.
+bool TGuardianForm::StateChangedByPendingMessages()
+{
+    const int state = FState;
+    if (FEnv.DeliverPendingMessages)
+        FEnv.DeliverPendingMessages();
+    return FState != state;
+}
+
 void TGuardianForm::Restart()
 {
+    if (StateChangedByPendingMessages())
+        return;
     LaunchApplication(RestartSwitch(FRestartCount));
     if (FState == gsLaunched) {
         ++FRestartCount;

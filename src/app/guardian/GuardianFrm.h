@@ -48,6 +48,9 @@ struct TGuardianEnvironment {
     std::function<int(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons)> Ask;
     // Ends the Guardian's application. Default: quits the event loop.
     std::function<void()> Quit;
+    // Raises the events of the messages that have already arrived; default, with a main observer:
+    // the instance layer's.
+    std::function<void()> DeliverPendingMessages;
     // The instances whose messages drive the Guardian; either may be absent.
     TAppInstanceObserver* MainObserver = nullptr;
     TAppInstanceReporter* OwnReporter = nullptr;
@@ -116,6 +119,7 @@ private:
     void AppendLogLine(const QString& line);
     void TimeOutTrackBarChange();
     void Restart();
+    bool StateChangedByPendingMessages();
     void ShowRestartCount();
     void HideWindow();
     void SetTrayImage(int index);

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace ovd::test {
 
@@ -22,6 +24,8 @@ struct TFakeGuardianWorld {
     QStringList Questions;
     int Answer = 0;
     int Quits = 0;
+    // Messages that have arrived and wait for the event loop.
+    std::function<void()> Pending;
 };
 
 class TFakeGuardianProcess : public IGuardianProcess {
@@ -66,6 +70,10 @@ inline TGuardianEnvironment FakeEnvironment(TFakeGuardianWorld& world)
         return world.Answer;
     };
     env.Quit = [&world] { ++world.Quits; };
+    env.DeliverPendingMessages = [&world] {
+        if (auto pending = std::exchange(world.Pending, nullptr))
+            pending();
+    };
     env.RunWatchTimer = false;
     return env;
 }

@@ -31,6 +31,10 @@ protected:
     }
     void TearDown() override
     {
+        if (HasFailure() && Form) {
+            std::printf("Guardian log:\n%s\nstarts:\n%s\n", qPrintable(Form->LogFile().ReadAll()),
+                        qPrintable(Starts().join(QLatin1Char('\n'))));
+        }
         Form.reset();
         FreeAppInstances();
         TempConfigDir::TearDown();

@@ -47,7 +47,7 @@ protected:
     }
 
     // Events and ticks, one per word: c StartupCommence, o StartupComplete, b heartbeat,
-    // x ClosedByUser, t watch tick, +N the clock moves N ms, L/l the main lock held/gone,
+    // x ClosedByUser, X ClosedByUser arrives but waits for the event loop, t watch tick, +N the clock moves N ms, L/l the main lock held/gone,
     // d the program ends, F the next launches fail, K killing fails.
     void Run(const QString& script)
     {
@@ -57,6 +57,7 @@ protected:
             else if (c == 'o') Form->StartupCompleted();
             else if (c == 'b') Form->HeartBeat();
             else if (c == 'x') Form->ClosedByUser();
+            else if (c == 'X') W.Pending = [this] { Form->ClosedByUser(); };
             else if (c == 't') Form->WatchTick();
             else if (c == '+') W.Now += step.mid(1).toLongLong();
             else if (c == 'L') W.LockHeld = true;
@@ -117,6 +118,10 @@ TEST_F(GuardianFormTest, Transitions)
         {"c o b d L t", gsAlreadyRunning, 0, {"0"}},
         {"c o b d L t b +20000 t", gsAlreadyRunning, 0, {"0"}},
         {"c o b x", gsShutdownByUser, 0, {"0"}},
+        // Closed by its user: the message is taken before the ended program would be restarted.
+        {"c o b X d t", gsShutdownByUser, 0, {"0"}},
+        {"c o b L +10001 t X l t", gsShutdownByUser, 0, {"0"}},
+        {"c o b L +10001 t +60001 t X l t", gsShutdownByUser, 0, {"0"}},
     };
     for (const auto& c : cases) {
         W = {};
