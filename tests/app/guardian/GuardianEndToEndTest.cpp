@@ -121,9 +121,10 @@ TEST_F(GuardianEndToEndTest, RestartsAKilledOrStoppedProgramAndEndsWhenItIsClose
 
     // Killed: the next tick starts it again with the same count.
     const pid_t first = ChildPid();
+    int completes = startupCompletes;
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     const qint64 killed = clock.elapsed();
-    ASSERT_TRUE(test::WaitFor([&] { return startupCompletes == 2; }, kBoundMs));
+    ASSERT_TRUE(test::WaitFor([&] { return startupCompletes == completes + 1; }, kBoundMs));
     std::printf("kill -9 to the new program's StartupComplete: %lld ms\n",
                 static_cast<long long>(lastStartupComplete - killed));
     EXPECT_NE(ChildPid(), first);
@@ -135,8 +136,9 @@ TEST_F(GuardianEndToEndTest, RestartsAKilledOrStoppedProgramAndEndsWhenItIsClose
 
     // Stopped: not responding, terminated, restarted; the restart is counted.
     const int logged = LogTexts().size();
+    completes = startupCompletes;
     ASSERT_EQ(::kill(ChildPid(), SIGSTOP), 0);
-    ASSERT_TRUE(test::WaitFor([&] { return startupCompletes == 3; }, kBoundMs));
+    ASSERT_TRUE(test::WaitFor([&] { return startupCompletes == completes + 1; }, kBoundMs));
     const qint64 silent = lastStartupComplete - lastHeartBeat;
     ASSERT_TRUE(test::WaitFor(state(gsRunning), kBoundMs));
     std::printf("last heartbeat to the restarted program's StartupComplete: %lld ms\n",

@@ -386,6 +386,19 @@ TEST_F(GuardianFormTest, ClosingAsksUnlessRunningAndDestructionEndsAHungProgram)
     EXPECT_EQ(W.Calls, QStringList{"release"});
 }
 
+TEST_F(GuardianFormTest, AnotherGuardianStartingShowsTheWindowUnlessRunning)
+{
+    Make();
+    Run("c o b");
+    Form->OtherGuardianStarting();
+    EXPECT_FALSE(Form->isVisible());
+    Run("L +10001 t");
+    Form->OtherGuardianStarting();
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("OvidaneII Guardian"));
+    EXPECT_EQ(Form->State(), gsNotResponding);
+}
+
 TEST_F(GuardianFormTest, TranslatedThroughItsDictionary)
 {
     using test::Row;
