@@ -13,6 +13,12 @@ namespace {
 
 const QString kMain = QString::fromLatin1(kMainInstanceName);
 
+// A stand-in that a failed test leaves running is killed.
+struct TKillOnExit {
+    TChildProcess& Child;
+    ~TKillOnExit() { Child.Kill(); }
+};
+
 class AppInstanceTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -74,6 +80,7 @@ TEST_F(AppInstanceTest, AStartedProgramsMessagesRaiseTheEvents)
 {
     QStringList& events = Watch();
     TChildProcess standIn;
+    const TKillOnExit killer{standIn};
     ASSERT_TRUE(standIn.Start(QStringLiteral(OVD_GUARDIAN_STANDIN), StandInArguments()));
     ASSERT_TRUE(test::WaitFor([&] { return events.contains(QStringLiteral("HeartBeat")); }));
     EXPECT_EQ(events.mid(0, 3), (QStringList{"StartupCommence", "StartupComplete", "HeartBeat"}));
@@ -117,6 +124,7 @@ TEST_F(AppInstanceTest, HeartBeatsOfAWorkerThreadArriveWhileTheMainThreadSleeps)
 {
     QStringList& events = Watch();
     TChildProcess standIn;
+    const TKillOnExit killer{standIn};
     // Its main thread never returns to its event loop after the start: every heartbeat is the worker's.
     ASSERT_TRUE(standIn.Start(QStringLiteral(OVD_GUARDIAN_STANDIN), StandInArguments({QStringLiteral("--block-main=1500")})));
     ASSERT_TRUE(test::WaitFor([&] { return !standIn.IsActive(); }));

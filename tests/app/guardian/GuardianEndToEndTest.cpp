@@ -35,6 +35,11 @@ protected:
             std::printf("Guardian log:\n%s\nstarts:\n%s\n", qPrintable(Form->LogFile().ReadAll()),
                         qPrintable(Starts().join(QLatin1Char('\n'))));
         }
+        // A failed test leaves no stand-in behind.
+        if (HasFailure()) {
+            for (const QString& start : Starts())
+                ::kill(start.section(QLatin1Char(' '), 0, 0).toInt(), SIGKILL);
+        }
         Form.reset();
         FreeAppInstances();
         TempConfigDir::TearDown();
