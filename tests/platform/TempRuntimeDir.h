@@ -1,0 +1,53 @@
+#pragma once
+// Points the runtime directory (and so every lock and broadcast socket, in this process and in
+// the processes it starts) at a temporary directory, and puts everything back afterwards.
+
+#include "platform/BroadcastSocket.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace ovd::test {
+
+class TempRuntimeDir {
+public:
+    TempRuntimeDir()
+        : FOld(qgetenv("XDG_RUNTIME_DIR")), FHadOld(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    {
+        ResetBroadcastSocket();
+        qputenv("XDG_RUNTIME_DIR", FDir.path().toLocal8Bit());
+    }
+    ~TempRuntimeDir()
+    {
+        ResetBroadcastSocket();
+        if (FHadOld)
+            qputenv("XDG_RUNTIME_DIR", FOld);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    QString Path() const { return FDir.path(); }
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FOld;
+    bool FHadOld;
+};
+
+// Runs the event loop until the condition holds or the bound passes; the bounds are generous,
+// a loaded machine only makes the wait longer.
+inline bool WaitFor(const std::function<bool()>& condition, int boundMs = 20000)
+{
+    QDeadlineTimer deadline(boundMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+}  // namespace ovd::test
