@@ -5,6 +5,7 @@
 #include "core/CommandLine.h"
 #include "core/ConfigSections.h"
 #include "core/Exception.h"
+#include "core/FaultReporter.h"
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
@@ -67,6 +68,9 @@ const QString kYes = QStringLiteral("1");
 
 TAppConfig::TAppConfig()
 {
+    // One save for every start value: a rewrite per key costs seconds on a large file. A failed
+    // start still saves what was written before it failed.
+    TIniUpdate update(GetIniFile());
     WriteStartValues();
     CreateDataDirectories();
     WriteLaterStartValues();
@@ -330,6 +334,17 @@ TAppConfig& GetAppConfig()
     if (!Instance())
         Instance() = std::make_unique<TAppConfig>();
     return *Instance();
+}
+
+std::optional<QString> StartAppConfig()
+{
+    try {
+        GetAppConfig();
+    } catch (Exception& e) {
+        WriteFaultReport(e);
+        return e.Text();
+    }
+    return std::nullopt;
 }
 
 void ResetAppConfig()

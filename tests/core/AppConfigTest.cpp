@@ -268,5 +268,37 @@ TEST_F(AppConfigTest, TheSharedInstanceIsCreatedOnceAndRetriedAfterAFailure)
     EXPECT_EQ(config.DuplicateSerialNumberFix(), 20);
 }
 
+TEST_F(AppConfigTest, StartValuesAreSavedOncePerClassNotOncePerKey)
+{
+    WriteConfig("");
+    const int before = TAppIniFile::SavesMade();
+    GetAppConfig();
+    // The communication defaults, then the application's start values.
+    EXPECT_EQ(TAppIniFile::SavesMade() - before, 2);
+    EXPECT_TRUE(File().ValueExists("Comms", "IP Proxy Host"));
+    EXPECT_TRUE(File().ValueExists("DataLog", "Local Datalogging"));
+
+    // Nothing to add: nothing saved.
+    ResetAppConfig();
+    const int again = TAppIniFile::SavesMade();
+    GetAppConfig();
+    EXPECT_EQ(TAppIniFile::SavesMade(), again);
+}
+
+TEST_F(AppConfigTest, AFailedStartWritesAFaultReportAndGivesTheMessage)
+{
+    const QString report = Dir() + "/fault.RIP";
+    SetFaultFileName(report);
+    ASSERT_TRUE(QDir(Dir()).mkdir(GetConfigFileName()));
+    UseSwitches({"/cfg=CREATE"});
+    const std::optional<QString> message = StartAppConfig();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_TRUE(message->startsWith("Cannot read the configuration file " + InstalledFile() + ".\n"));
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(report)).contains(message->section('\n', 0, 0)));
+
+    QDir(Dir()).rmdir(GetConfigFileName());
+    EXPECT_EQ(StartAppConfig(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ovd
