@@ -68,13 +68,13 @@ const QString kYes = QStringLiteral("1");
 
 TAppConfig::TAppConfig()
 {
-    // One save for every start value: a rewrite per key costs seconds on a large file. A failed
-    // start still saves what was written before it failed.
-    TIniUpdate update(GetIniFile());
+    // One save for every start value, with those of the base: a rewrite per key costs seconds
+    // on a large file. A failed start still saves what was written before it failed.
     WriteStartValues();
     CreateDataDirectories();
     WriteLaterStartValues();
     MigratePollInterval();
+    SaveStartValues();
 }
 
 // Keys the administrator is meant to see and edit are written with their start values.

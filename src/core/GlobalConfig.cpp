@@ -122,7 +122,7 @@ TGlobalConfig::TGlobalConfig()
       FDataPath(FindDataPath(FInstalledDirectory)),
       FIniFile(FDataPath + GetConfigFileName())
 {
-    TIniUpdate update(FIniFile);
+    FStartValues = std::make_unique<TIniUpdate>(FIniFile);
     FIniFile.WriteString(kFileLocationsSection, kExePathKey, FInstalledDirectory);
     // Fault reports from now on go to the data directory, beside the working configuration.
     SetFaultFileName(FDataPath + QFileInfo(FaultFileName()).fileName());

@@ -268,13 +268,12 @@ TEST_F(AppConfigTest, TheSharedInstanceIsCreatedOnceAndRetriedAfterAFailure)
     EXPECT_EQ(config.DuplicateSerialNumberFix(), 20);
 }
 
-TEST_F(AppConfigTest, StartValuesAreSavedOncePerClassNotOncePerKey)
+TEST_F(AppConfigTest, StartValuesAreSavedOnceNotOncePerKey)
 {
     WriteConfig("");
     const int before = TAppIniFile::SavesMade();
     GetAppConfig();
-    // The communication defaults, then the application's start values.
-    EXPECT_EQ(TAppIniFile::SavesMade() - before, 2);
+    EXPECT_EQ(TAppIniFile::SavesMade() - before, 1);
     EXPECT_TRUE(File().ValueExists("Comms", "IP Proxy Host"));
     EXPECT_TRUE(File().ValueExists("DataLog", "Local Datalogging"));
 
