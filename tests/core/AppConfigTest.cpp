@@ -1,4 +1,5 @@
 #include "TempConfigDir.h"
+#include "FormatSettingsGuard.h"
 
 #include "core/AppIniFile.h"
 #include "core/CustomCypher.h"
@@ -192,12 +193,10 @@ TEST_F(AppConfigTest, SeverityTextsMapToTheirOrdinals)
 TEST_F(AppConfigTest, ControlStateTimeOutIsWrittenAsARealAndReadAsAnInteger)
 {
     WriteConfig("");
-    const TFormatSettings saved = GetFormatSettings();
-    TFormatSettings comma = saved;
-    comma.DecimalSeparator = QLatin1Char(',');
-    SetFormatSettings(comma);
+    const test::TFormatSettingsGuard guard;
+    guard.UseDecimalComma();
     GetAppConfig().SetControlStateChangeTimeOut(25);
-    SetFormatSettings(saved);
+    guard.Restore();
     EXPECT_EQ(GetAppConfig().GetControlStateChangeTimeOut(), 25);
 }
 

@@ -1,3 +1,4 @@
+#include "FormatSettingsGuard.h"
 #include "core/AppIniFile.h"
 #include "core/Format.h"
 
@@ -85,13 +86,11 @@ TEST_F(AppIniFileTest, IntegersBooleansAndRealsFallBackToTheirDefaults)
 
 TEST_F(AppIniFileTest, RealsAreWrittenWithTheLocaleSeparatorAndReadBackAnywhere)
 {
-    const TFormatSettings saved = GetFormatSettings();
-    TFormatSettings comma = saved;
-    comma.DecimalSeparator = QLatin1Char(',');
-    SetFormatSettings(comma);
+    const test::TFormatSettingsGuard guard;
+    guard.UseDecimalComma();
     TAppIniFile ini(Path());
     ini.WriteFloat("S", "K", 40180.1666666667);
-    SetFormatSettings(saved);
+    guard.Restore();
 
     EXPECT_TRUE(Read().contains("K=40180,1666666667"));
     EXPECT_NEAR(ini.ReadFloat("S", "K", 0), 40180.1666666667, 1e-9);

@@ -2,6 +2,7 @@
 
 #include "i18n/ErrorMessage.h"
 #include "i18n/forms/MemoryDictionary.h"
+#include "i18n/forms/ModalSafety.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -52,6 +53,7 @@ bool Select(TIvDictionary* dictionary, int flags, int helpContext, int& language
         shown.HelpVisible = dialog->HelpButton->isVisible();
         act(*dialog);
     });
+    const test::TModalSafety safety;
     return IvSelectLanguage(nullptr, dictionary, {}, flags, helpContext, language);
 }
 

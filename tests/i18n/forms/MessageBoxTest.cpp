@@ -2,6 +2,7 @@
 
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/MessageLayout.h"
+#include "i18n/forms/ModalSafety.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace ovd {
@@ -171,6 +173,7 @@ TEST(MessageBox, ModalCallReturnsThePressedButtonAndTakesOnlyTheGivenPosition)
         shownAt = box->pos();
         box->Button(TMsgDlgBtn::mbNo)->click();
     });
+    const test::TModalSafety safety;
     const int result = IvMessageDlgPos("Text", {}, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo,
                                        0, -1, 200, dictionary.get());
     EXPECT_EQ(result, mrNo);
@@ -247,6 +250,17 @@ TEST(MessageBox, EveryKindOfLineBreakIsOneBreak)
     dictionary->SetLanguage(test::kEnglish);
     box->Translator().Translate();
     EXPECT_EQ(box->Message()->text(), "One.\nTwo.\nThree.");
+}
+
+TEST(MessageBox, AModalBoxThatIsNeverClosedFailsTheTestInsteadOfHangingIt)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            const test::TModalSafety safety(std::chrono::milliseconds(1));
+            TIvMessageForm box("Text", {}, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, nullptr, false);
+            box.exec();
+        },
+        "safety timer");
 }
 
 }  // namespace
