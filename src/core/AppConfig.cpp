@@ -284,7 +284,7 @@ QString TAppConfig::GetEmailMapiPassword() const
     // The cipher filled the last block with zero bytes; they are no part of the password.
     while (plain.endsWith('\0'))
         plain.chop(1);
-    return AnsiToString(plain);
+    return Utf8OrAnsiToString(plain);
 }
 
 void TAppConfig::SetEmailMapiPassword(const QString& value)
@@ -296,7 +296,10 @@ void TAppConfig::SetEmailMapiPassword(const QString& value)
     }
     TBlowfishECB blowfish;
     blowfish.SetKey(MapiPasswordKey());
-    const QByteArray text = TCustomCypher::EncodeCipherText(blowfish.Encrypt(StringToAnsi(value)));
+    // Windows-1252 as ever, so that older versions read it; a password that has characters
+    // outside it in UTF-8 rather than with "?" in their place.
+    const QByteArray plain = IsAnsiRepresentable(value) ? StringToAnsi(value) : value.toUtf8();
+    const QByteArray text = TCustomCypher::EncodeCipherText(blowfish.Encrypt(plain));
     // Quoted: the armour may begin or end with blanks.
     GetIniFile().WriteString(kNotificationsSection, kMapiPasswordKey,
                              QLatin1Char('"') + AnsiToString(text) + QLatin1Char('"'));

@@ -233,7 +233,9 @@ TEST_F(AppConfigTest, TheMapiPasswordIsStoredEncipheredAndReadBackWithoutItsFill
     WriteConfig("");
     TAppConfig& config = GetAppConfig();
     const QString key = "Email MAPI Password";
-    for (const QString& password : QStringList{"secret", "exactly8", " blanks ", QString(56, QLatin1Char('p'))}) {
+    // Characters outside Windows-1252 are kept, not replaced by "?".
+    for (const QString& password : QStringList{"secret", "exactly8", " blanks ", QStringLiteral("café €"),
+                                               QStringLiteral("пароль ☃"), QString(56, QLatin1Char('p'))}) {
         config.SetEmailMapiPassword(password);
         const QString stored = File().ReadString("Notifications", key, "");
         EXPECT_FALSE(stored.contains(password)) << password.toStdString();
