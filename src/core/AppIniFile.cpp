@@ -106,13 +106,20 @@ QString SaveText(const QString& fileName, const TIniText& text)
     return {};
 }
 
+// The test of ParseLine without copying the line: most lines of a large file are entries.
+bool IsSectionLine(const QString& line)
+{
+    for (QChar c : line)
+        if (!c.isSpace())
+            return c == QLatin1Char('[');
+    return false;
+}
+
 int FindSection(const QStringList& lines, const QString& section)
 {
-    for (int i = 0; i < lines.size(); ++i) {
-        const TIniLine line = ParseLine(lines[i]);
-        if (line.Kind == TLineKind::Section && SameName(line.Name, section))
+    for (int i = 0; i < lines.size(); ++i)
+        if (IsSectionLine(lines[i]) && SameName(ParseLine(lines[i]).Name, section))
             return i;
-    }
     return -1;
 }
 
@@ -120,7 +127,7 @@ int FindSection(const QStringList& lines, const QString& section)
 int SectionEnd(const QStringList& lines, int header)
 {
     int i = header + 1;
-    while (i < lines.size() && ParseLine(lines[i]).Kind != TLineKind::Section)
+    while (i < lines.size() && !IsSectionLine(lines[i]))
         ++i;
     return i;
 }
