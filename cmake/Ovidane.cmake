@@ -45,6 +45,7 @@ function(ovd_test name folder)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock ${testmain})
   target_compile_definitions(${name} PRIVATE
     OVD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" OVD_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  # A hung test fails on its own instead of holding the whole run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()

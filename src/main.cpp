@@ -19,10 +19,8 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    try {
-        ovd::GetAppConfig();
-    } catch (const ovd::Exception& e) {
-        err << e.Text() << '\n';
+    if (const std::optional<QString> failure = ovd::StartAppConfig()) {
+        err << *failure << '\n';
         return ovd::kConfigFailureExitCode;
     }
 

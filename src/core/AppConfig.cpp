@@ -5,6 +5,7 @@
 #include "core/CommandLine.h"
 #include "core/ConfigSections.h"
 #include "core/Exception.h"
+#include "core/FaultReporter.h"
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
@@ -67,10 +68,13 @@ const QString kYes = QStringLiteral("1");
 
 TAppConfig::TAppConfig()
 {
+    // One save for every start value, with those of the base: a rewrite per key costs seconds
+    // on a large file. A failed start still saves what was written before it failed.
     WriteStartValues();
     CreateDataDirectories();
     WriteLaterStartValues();
     MigratePollInterval();
+    SaveStartValues();
 }
 
 // Keys the administrator is meant to see and edit are written with their start values.
@@ -280,7 +284,7 @@ QString TAppConfig::GetEmailMapiPassword() const
     // The cipher filled the last block with zero bytes; they are no part of the password.
     while (plain.endsWith('\0'))
         plain.chop(1);
-    return AnsiToString(plain);
+    return Utf8OrAnsiToString(plain);
 }
 
 void TAppConfig::SetEmailMapiPassword(const QString& value)
@@ -292,7 +296,10 @@ void TAppConfig::SetEmailMapiPassword(const QString& value)
     }
     TBlowfishECB blowfish;
     blowfish.SetKey(MapiPasswordKey());
-    const QByteArray text = TCustomCypher::EncodeCipherText(blowfish.Encrypt(StringToAnsi(value)));
+    // Windows-1252 as ever, so that older versions read it; a password that has characters
+    // outside it in UTF-8 rather than with "?" in their place.
+    const QByteArray plain = IsAnsiRepresentable(value) ? StringToAnsi(value) : value.toUtf8();
+    const QByteArray text = TCustomCypher::EncodeCipherText(blowfish.Encrypt(plain));
     // Quoted: the armour may begin or end with blanks.
     GetIniFile().WriteString(kNotificationsSection, kMapiPasswordKey,
                              QLatin1Char('"') + AnsiToString(text) + QLatin1Char('"'));
@@ -330,6 +337,17 @@ TAppConfig& GetAppConfig()
     if (!Instance())
         Instance() = std::make_unique<TAppConfig>();
     return *Instance();
+}
+
+std::optional<QString> StartAppConfig()
+{
+    try {
+        GetAppConfig();
+    } catch (Exception& e) {
+        WriteFaultReport(e);
+        return e.Text();
+    }
+    return std::nullopt;
 }
 
 void ResetAppConfig()

@@ -8,6 +8,7 @@
 
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace ovd {
 
@@ -241,6 +242,9 @@ private:
 // The shared configuration, created on first use; a construction failure propagates and the next
 // call tries again.
 TAppConfig& GetAppConfig();
+// The start-up step: creates the configuration. When that fails it writes a fault report and
+// returns the message to show before the program ends with kConfigFailureExitCode.
+std::optional<QString> StartAppConfig();
 // Frees the shared configuration (tests, program end).
 void ResetAppConfig();
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <atomic>
 #include <cmath>
 
 namespace ovd {
@@ -14,12 +15,6 @@ namespace {
 
 // A string read returns at most this many characters.
 constexpr int kMaxStringLength = 2047;
-
-// The file as lines without their terminators; unchanged lines are written back as they were.
-struct TIniText {
-    QStringList Lines;
-    QString NewLine = QStringLiteral("\n");
-};
 
 enum class TLineKind { Other, Section, Entry };
 
@@ -49,18 +44,35 @@ bool SameName(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// A missing file reads as an empty one; false only when an existing file cannot be read, so that
-// a write never replaces a file it could not see.
-bool LoadText(const QString& fileName, TIniText& text)
+}  // namespace
+
+// The file as lines without their terminators; unchanged lines are written back as they were.
+struct TAppIniFile::TText {
+    QStringList Lines;
+    QString NewLine = QStringLiteral("\n");
+};
+
+namespace {
+
+using TIniText = TAppIniFile::TText;
+
+// A missing file reads as an empty one; false, with the system's reason, only when an existing
+// file cannot be read, so that a write never replaces a file it could not see.
+bool LoadText(const QString& fileName, TIniText& text, QString* reason = nullptr)
 {
     QFile file(fileName);
     if (!file.exists())
         return true;
+    const auto fail = [&] {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    };
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString content = AnsiToString(file.readAll());
+        return fail();
+    const QString content = Utf8OrAnsiToString(file.readAll());
     if (file.error() != QFileDevice::NoError)
-        return false;
+        return fail();
     if (content.contains(QLatin1String("\r\n")))
         text.NewLine = QStringLiteral("\r\n");
     text.Lines = content.split(QLatin1Char('\n'));
@@ -72,29 +84,42 @@ bool LoadText(const QString& fileName, TIniText& text)
     return true;
 }
 
-bool SaveText(const QString& fileName, const TIniText& text)
+std::atomic<int> gSavesMade{0};
+
+// Empty when saved, else the system's reason.
+QString SaveText(const QString& fileName, const TIniText& text)
 {
+    ++gSavesMade;
     const bool created = !QFileInfo::exists(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString();
     // The file holds an enciphered password: nobody but its owner reads it.
     if (created)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString content = text.Lines.join(text.NewLine);
     if (!text.Lines.isEmpty())
         content += text.NewLine;
-    file.write(StringToAnsi(content));
-    return file.commit();
+    file.write(content.toUtf8());
+    if (!file.commit())
+        return file.errorString().isEmpty() ? QStringLiteral("Unknown error") : file.errorString();
+    return {};
+}
+
+// The test of ParseLine without copying the line: most lines of a large file are entries.
+bool IsSectionLine(const QString& line)
+{
+    for (QChar c : line)
+        if (!c.isSpace())
+            return c == QLatin1Char('[');
+    return false;
 }
 
 int FindSection(const QStringList& lines, const QString& section)
 {
-    for (int i = 0; i < lines.size(); ++i) {
-        const TIniLine line = ParseLine(lines[i]);
-        if (line.Kind == TLineKind::Section && SameName(line.Name, section))
+    for (int i = 0; i < lines.size(); ++i)
+        if (IsSectionLine(lines[i]) && SameName(ParseLine(lines[i]).Name, section))
             return i;
-    }
     return -1;
 }
 
@@ -102,7 +127,7 @@ int FindSection(const QStringList& lines, const QString& section)
 int SectionEnd(const QStringList& lines, int header)
 {
     int i = header + 1;
-    while (i < lines.size() && ParseLine(lines[i]).Kind != TLineKind::Section)
+    while (i < lines.size() && !IsSectionLine(lines[i]))
         ++i;
     return i;
 }
@@ -169,15 +194,72 @@ std::optional<double> ParseIniFloat(const QString& text)
 
 TAppIniFile::TAppIniFile(QString fileName) : FFileName(std::move(fileName)) {}
 
-std::optional<QString> TAppIniFile::ReadValue(const QString& section, const QString& key) const
+TAppIniFile::~TAppIniFile() = default;
+TAppIniFile::TAppIniFile(TAppIniFile&&) noexcept = default;
+TAppIniFile& TAppIniFile::operator=(TAppIniFile&&) noexcept = default;
+
+int TAppIniFile::SavesMade()
+{
+    return gSavesMade.load();
+}
+
+const TIniText* TAppIniFile::Text(TIniText& loaded) const
+{
+    if (FUpdateDepth > 0)
+        return FPending.get();
+    return LoadText(FFileName, loaded) ? &loaded : nullptr;
+}
+
+TIniText* TAppIniFile::Text(TIniText& loaded)
+{
+    return const_cast<TIniText*>(std::as_const(*this).Text(loaded));
+}
+
+void TAppIniFile::Store(const TIniText& text)
+{
+    if (FUpdateDepth > 0)
+        FPendingChanged = true;
+    else
+        FWriteError = SaveText(FFileName, text);
+}
+
+void TAppIniFile::BeginUpdate()
+{
+    if (FUpdateDepth++ > 0)
+        return;
+    FPendingChanged = false;
+    FPending = std::make_unique<TIniText>();
+    if (!LoadText(FFileName, *FPending))
+        FPending.reset();
+}
+
+void TAppIniFile::EndUpdate()
+{
+    if (FUpdateDepth == 0 || --FUpdateDepth > 0)
+        return;
+    if (FPending && FPendingChanged)
+        FWriteError = SaveText(FFileName, *FPending);
+    FPending.reset();
+}
+
+QString TAppIniFile::ReadError() const
 {
     TIniText text;
-    if (!LoadText(FFileName, text))
+    QString reason;
+    LoadText(FFileName, text, &reason);
+    return reason;
+}
+
+std::optional<QString> TAppIniFile::ReadValue(const QString& section, const QString& key) const
+{
+    TIniText loaded;
+    const TIniText* text = Text(loaded);
+    if (!text)
         return std::nullopt;
-    const int index = FindKey(text.Lines, FindSection(text.Lines, section), key);
+    const int index = FindKey(text->Lines, FindSection(text->Lines, section), key);
     if (index < 0)
         return std::nullopt;
-    return StripQuotes(ParseLine(text.Lines[index]).Value).left(kMaxStringLength);
+    return StripQuotes(ParseLine(text->Lines[index]).Value).left(kMaxStringLength);
 }
 
 QString TAppIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
@@ -204,29 +286,31 @@ bool TAppIniFile::ReadBool(const QString& section, const QString& key, bool defa
 
 void TAppIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    TIniText text;
-    if (!LoadText(FFileName, text))
+    TIniText loaded;
+    TIniText* text = Text(loaded);
+    if (!text)
         return;
+    QStringList& lines = text->Lines;
     const QString line = key + QLatin1Char('=') + OneLine(value);
-    const int header = FindSection(text.Lines, section);
-    const int index = FindKey(text.Lines, header, key);
+    const int header = FindSection(lines, section);
+    const int index = FindKey(lines, header, key);
     if (index >= 0) {
-        if (text.Lines[index] == line)
+        if (lines[index] == line)
             return;
-        text.Lines[index] = line;
+        lines[index] = line;
     } else if (header >= 0) {
         // After the section's last entry, so that a blank line before the next section stays there.
-        int at = SectionEnd(text.Lines, header);
-        while (at > header + 1 && text.Lines[at - 1].trimmed().isEmpty())
+        int at = SectionEnd(lines, header);
+        while (at > header + 1 && lines[at - 1].trimmed().isEmpty())
             --at;
-        text.Lines.insert(at, line);
+        lines.insert(at, line);
     } else {
-        if (!text.Lines.isEmpty() && !text.Lines.last().trimmed().isEmpty())
-            text.Lines.append(QString());
-        text.Lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        text.Lines.append(line);
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.append(line);
     }
-    SaveText(FFileName, text);
+    Store(*text);
 }
 
 void TAppIniFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -246,17 +330,18 @@ void TAppIniFile::WriteBool(const QString& section, const QString& key, bool val
 
 void TAppIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    TIniText text;
-    if (!LoadText(FFileName, text))
+    TIniText loaded;
+    TIniText* text = Text(loaded);
+    if (!text)
         return;
-    const int header = FindSection(text.Lines, section);
+    const int header = FindSection(text->Lines, section);
     bool changed = false;
-    for (int index = FindKey(text.Lines, header, key); index >= 0; index = FindKey(text.Lines, header, key)) {
-        text.Lines.removeAt(index);
+    for (int index = FindKey(text->Lines, header, key); index >= 0; index = FindKey(text->Lines, header, key)) {
+        text->Lines.removeAt(index);
         changed = true;
     }
     if (changed)
-        SaveText(FFileName, text);
+        Store(*text);
 }
 
 bool TAppIniFile::ValueExists(const QString& section, const QString& key) const
@@ -266,22 +351,24 @@ bool TAppIniFile::ValueExists(const QString& section, const QString& key) const
 
 bool TAppIniFile::SectionExists(const QString& section) const
 {
-    TIniText text;
-    return LoadText(FFileName, text) && FindSection(text.Lines, section) >= 0;
+    TIniText loaded;
+    const TIniText* text = Text(loaded);
+    return text && FindSection(text->Lines, section) >= 0;
 }
 
 QStringList TAppIniFile::ReadSectionValues(const QString& section) const
 {
-    TIniText text;
+    TIniText loaded;
+    const TIniText* text = Text(loaded);
     QStringList result;
-    if (!LoadText(FFileName, text))
+    if (!text)
         return result;
-    const int header = FindSection(text.Lines, section);
+    const int header = FindSection(text->Lines, section);
     if (header < 0)
         return result;
-    const int end = SectionEnd(text.Lines, header);
+    const int end = SectionEnd(text->Lines, header);
     for (int i = header + 1; i < end; ++i) {
-        const TIniLine line = ParseLine(text.Lines[i]);
+        const TIniLine line = ParseLine(text->Lines[i]);
         if (line.Kind == TLineKind::Entry)
             result.append(line.Name + QLatin1Char('=') + StripQuotes(line.Value).left(kMaxStringLength));
     }

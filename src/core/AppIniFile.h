@@ -1,11 +1,14 @@
 #pragma once
 // INI-format access to one configuration file. Nothing is cached: every read parses the file and
-// every write rewrites it at once (atomically), so edits made while the program runs are seen.
-// Section and key names compare without regard to case. Reads fall back to their defaults and
-// writes never raise: a missing, unreadable or read-only file must not stop the program.
+// every write rewrites it at once (atomically), so edits made while the program runs are seen;
+// only an update (TIniUpdate) gathers its writes into one save. Section and key names compare
+// without regard to case. Reads fall back to their defaults and writes never raise: a missing,
+// unreadable or read-only file must not stop the program. The file is written in UTF-8, so that
+// any path can be kept; a file that is no valid UTF-8 was written in Windows-1252 and reads as such.
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace ovd {
@@ -13,6 +16,9 @@ namespace ovd {
 class TAppIniFile {
 public:
     explicit TAppIniFile(QString fileName);
+    ~TAppIniFile();
+    TAppIniFile(TAppIniFile&&) noexcept;
+    TAppIniFile& operator=(TAppIniFile&&) noexcept;
 
     const QString& FileName() const { return FFileName; }
 
@@ -32,10 +38,47 @@ public:
     // One "key=value" line per key of the section, in file order.
     QStringList ReadSectionValues(const QString& section) const;
 
+    // The system's reason why the file exists but cannot be read; empty when it can be read or
+    // does not exist.
+    QString ReadError() const;
+    // The system's reason why the last save failed; empty after a successful one.
+    const QString& WriteError() const { return FWriteError; }
+
+    // Writes made while an update is open are kept in memory, seen by reads, and saved at once
+    // when the outermost update ends.
+    void BeginUpdate();
+    void EndUpdate();
+    // How many saves of any file the program has made: each costs a rewrite of the whole file.
+    static int SavesMade();
+
+    // The file's lines while they are parsed; defined where they are.
+    struct TText;
+
 private:
+    // The text of the file, or the update's; null when the file cannot be read.
+    const TText* Text(TText& loaded) const;
+    TText* Text(TText& loaded);
+    void Store(const TText& text);
     std::optional<QString> ReadValue(const QString& section, const QString& key) const;
 
     QString FFileName;
+    QString FWriteError;
+    int FUpdateDepth = 0;
+    std::unique_ptr<TText> FPending;  // the update's text; null when the file could not be read
+    bool FPendingChanged = false;
+};
+
+// Keeps an update of the file open for its lifetime; the writes are saved when it ends, also
+// when it ends by an exception.
+class TIniUpdate {
+public:
+    explicit TIniUpdate(TAppIniFile& file) : FFile(file) { FFile.BeginUpdate(); }
+    ~TIniUpdate() { FFile.EndUpdate(); }
+    TIniUpdate(const TIniUpdate&) = delete;
+    TIniUpdate& operator=(const TIniUpdate&) = delete;
+
+private:
+    TAppIniFile& FFile;
 };
 
 // Integer text as the configuration file holds it: decimal, or hexadecimal after "0x".

@@ -1,5 +1,7 @@
 #include "core/Codepage.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace ovd {
@@ -56,6 +58,17 @@ bool IsAnsiRepresentable(const QString& text)
         if (Encode(c.unicode()) < 0)
             return false;
     return true;
+}
+
+QString Utf8OrAnsiToString(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return AnsiToString(bytes);
 }
 
 }  // namespace ovd

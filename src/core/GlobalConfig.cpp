@@ -34,6 +34,23 @@ bool CreateRequested()
     return GetCommandLineValue(QStringLiteral("cfg")).toUpper() == QLatin1String("CREATE");
 }
 
+// A message whose words name another cause than the one that stopped the start gets the
+// system's reason on a line of its own.
+QString WithReason(const QString& message, const QString& reason)
+{
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
+// A file that is there but cannot be read must not be taken for a missing one: its settings
+// would be replaced by the defaults without a word.
+void RefuseUnreadable(const TAppIniFile& file)
+{
+    const QString reason = file.ReadError();
+    if (!reason.isEmpty())
+        throw Exception(WithReason(
+            TranslateFormat(QStringLiteral("Cannot read the configuration file %s."), {file.FileName()}), reason));
+}
+
 }  // namespace
 
 QString GetConfigFileName()
@@ -51,6 +68,13 @@ QString TGlobalConfig::FindInstalledDirectory()
             QStringLiteral("Cannot find the directory %s.  Please check the command line parameter: "
                            "/Path=\"<installed directory>\"."),
             {directory}));
+    // The directory goes into the configuration file, one line per value: a line break in it
+    // would write another directory than this one.
+    if (directory.contains(QLatin1Char('\n')) || directory.contains(QLatin1Char('\r')))
+        throw Exception(TranslateFormat(
+            QStringLiteral("The directory %s cannot be stored in the configuration file because its name holds "
+                           "a line break. Please install the application in a directory without one."),
+            {directory}));
     IncludeTrailingBackslash(directory);
     return directory;
 }
@@ -67,22 +91,29 @@ QString TGlobalConfig::FindDataPath(const QString& installedDirectory)
             {installedFile}));
 
     TAppIniFile installed(installedFile);
+    if (create)
+        RefuseUnreadable(installed);
     QString dataPath = installed.ReadString(kFileLocationsSection, kDataPathKey, QString());
+    QString writeError;
     if (dataPath.isEmpty() && create) {
         dataPath = installedDirectory;
         installed.WriteString(kFileLocationsSection, kDataPathKey, dataPath);
+        writeError = installed.WriteError();
     }
     if (dataPath.isEmpty())
-        throw Exception(TranslateFormat(
-            QStringLiteral("Cannot find the location of the data files in the cfg file %s. Please reinstall "
-                           "the application."),
-            {installedFile}));
+        throw Exception(WithReason(
+            TranslateFormat(QStringLiteral("Cannot find the location of the data files in the cfg file %s. Please "
+                                           "reinstall the application."),
+                            {installedFile}),
+            installed.ReadError()));
 
     IncludeTrailingBackslash(dataPath);
     if (!QFileInfo::exists(dataPath + fileName))
-        throw Exception(TranslateFormat(
-            QStringLiteral("Cannot find the configuration file %s. Please reinstall the application."),
-            {dataPath + fileName}));
+        throw Exception(WithReason(
+            TranslateFormat(QStringLiteral("Cannot find the configuration file %s. Please reinstall the application."),
+                            {dataPath + fileName}),
+            writeError));
+    RefuseUnreadable(TAppIniFile(dataPath + fileName));
     return dataPath;
 }
 
@@ -91,6 +122,7 @@ TGlobalConfig::TGlobalConfig()
       FDataPath(FindDataPath(FInstalledDirectory)),
       FIniFile(FDataPath + GetConfigFileName())
 {
+    FStartValues = std::make_unique<TIniUpdate>(FIniFile);
     FIniFile.WriteString(kFileLocationsSection, kExePathKey, FInstalledDirectory);
     // Fault reports from now on go to the data directory, beside the working configuration.
     SetFaultFileName(FDataPath + QFileInfo(FaultFileName()).fileName());

@@ -82,11 +82,16 @@ public:
     const TIntStringList& GetPrecisionModifiers() const;
 
 protected:
+    // The values the construction writes are kept in memory until the descendant has added its
+    // own, so that a start rewrites the file once; this saves them.
+    void SaveStartValues() { FStartValues.reset(); }
+
     QString FInstalledDirectory;
     QString FDataPath;
 
 private:
     TAppIniFile FIniFile;
+    std::unique_ptr<TIniUpdate> FStartValues;
     int FTcpSimultaneousConnectionLimit = 0;
     mutable std::unique_ptr<TIntStringList> FPrecisionModifiers;
 

@@ -147,12 +147,37 @@ void PortWorld::TearDown()
     TempConfigDir::TearDown();
 }
 
+namespace {
+
+// Counts the events the application delivers, to see when a round of posted events was empty.
+class TDeliveryCounter : public QObject {
+public:
+    int Delivered = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        ++Delivered;
+        return false;
+    }
+};
+
+}  // namespace
+
 void PortWorld::Pump()
 {
-    // Each round delivers what the previous one posted; a handful settles any chain here.
-    constexpr int kRounds = 8;
-    for (int i = 0; i < kRounds; ++i)
+    // Each round delivers what the previous one posted: drain until a round delivers nothing, so
+    // that no chain is cut short however long it is. A chain that never ends is a fault.
+    constexpr int kRoundLimit = 10000;
+    TDeliveryCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    int rounds = 0;
+    for (int before = -1; counter.Delivered != before && rounds < kRoundLimit; ++rounds) {
+        before = counter.Delivered;
         QCoreApplication::sendPostedEvents();
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_LT(rounds, kRoundLimit) << "posted events keep posting more";
 }
 
 void PortWorld::Watch(TRequest& request)

@@ -1,4 +1,5 @@
 #include "TempConfigDir.h"
+#include "FormatSettingsGuard.h"
 
 #include "core/AppIniFile.h"
 #include "core/CustomCypher.h"
@@ -192,12 +193,10 @@ TEST_F(AppConfigTest, SeverityTextsMapToTheirOrdinals)
 TEST_F(AppConfigTest, ControlStateTimeOutIsWrittenAsARealAndReadAsAnInteger)
 {
     WriteConfig("");
-    const TFormatSettings saved = GetFormatSettings();
-    TFormatSettings comma = saved;
-    comma.DecimalSeparator = QLatin1Char(',');
-    SetFormatSettings(comma);
+    const test::TFormatSettingsGuard guard;
+    guard.UseDecimalComma();
     GetAppConfig().SetControlStateChangeTimeOut(25);
-    SetFormatSettings(saved);
+    guard.Restore();
     EXPECT_EQ(GetAppConfig().GetControlStateChangeTimeOut(), 25);
 }
 
@@ -234,7 +233,9 @@ TEST_F(AppConfigTest, TheMapiPasswordIsStoredEncipheredAndReadBackWithoutItsFill
     WriteConfig("");
     TAppConfig& config = GetAppConfig();
     const QString key = "Email MAPI Password";
-    for (const QString& password : QStringList{"secret", "exactly8", " blanks ", QString(56, QLatin1Char('p'))}) {
+    // Characters outside Windows-1252 are kept, not replaced by "?".
+    for (const QString& password : QStringList{"secret", "exactly8", " blanks ", QStringLiteral("café €"),
+                                               QStringLiteral("пароль ☃"), QString(56, QLatin1Char('p'))}) {
         config.SetEmailMapiPassword(password);
         const QString stored = File().ReadString("Notifications", key, "");
         EXPECT_FALSE(stored.contains(password)) << password.toStdString();
@@ -266,6 +267,37 @@ TEST_F(AppConfigTest, TheSharedInstanceIsCreatedOnceAndRetriedAfterAFailure)
     EXPECT_EQ(config.DuplicateSerialNumberFix(), 20);
     File().WriteInteger("Polling", "Duplicate Serial Number Fix", 30);
     EXPECT_EQ(config.DuplicateSerialNumberFix(), 20);
+}
+
+TEST_F(AppConfigTest, StartValuesAreSavedOnceNotOncePerKey)
+{
+    WriteConfig("");
+    const int before = TAppIniFile::SavesMade();
+    GetAppConfig();
+    EXPECT_EQ(TAppIniFile::SavesMade() - before, 1);
+    EXPECT_TRUE(File().ValueExists("Comms", "IP Proxy Host"));
+    EXPECT_TRUE(File().ValueExists("DataLog", "Local Datalogging"));
+
+    // Nothing to add: nothing saved.
+    ResetAppConfig();
+    const int again = TAppIniFile::SavesMade();
+    GetAppConfig();
+    EXPECT_EQ(TAppIniFile::SavesMade(), again);
+}
+
+TEST_F(AppConfigTest, AFailedStartWritesAFaultReportAndGivesTheMessage)
+{
+    const QString report = Dir() + "/fault.RIP";
+    SetFaultFileName(report);
+    ASSERT_TRUE(QDir(Dir()).mkdir(GetConfigFileName()));
+    UseSwitches({"/cfg=CREATE"});
+    const std::optional<QString> message = StartAppConfig();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_TRUE(message->startsWith("Cannot read the configuration file " + InstalledFile() + ".\n"));
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(report)).contains(message->section('\n', 0, 0)));
+
+    QDir(Dir()).rmdir(GetConfigFileName());
+    EXPECT_EQ(StartAppConfig(), std::nullopt);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
+#include "FormatSettingsGuard.h"
 #include "core/AppIniFile.h"
 #include "core/Format.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -84,13 +86,11 @@ TEST_F(AppIniFileTest, IntegersBooleansAndRealsFallBackToTheirDefaults)
 
 TEST_F(AppIniFileTest, RealsAreWrittenWithTheLocaleSeparatorAndReadBackAnywhere)
 {
-    const TFormatSettings saved = GetFormatSettings();
-    TFormatSettings comma = saved;
-    comma.DecimalSeparator = QLatin1Char(',');
-    SetFormatSettings(comma);
+    const test::TFormatSettingsGuard guard;
+    guard.UseDecimalComma();
     TAppIniFile ini(Path());
     ini.WriteFloat("S", "K", 40180.1666666667);
-    SetFormatSettings(saved);
+    guard.Restore();
 
     EXPECT_TRUE(Read().contains("K=40180,1666666667"));
     EXPECT_NEAR(ini.ReadFloat("S", "K", 0), 40180.1666666667, 1e-9);
@@ -146,6 +146,79 @@ TEST_F(AppIniFileTest, AFileThatCannotBeReadGivesDefaultsAndIsNeverReplaced)
     TAppIniFile nowhere(Path("missing/dir.cfg"));
     nowhere.WriteString("S", "K", "v");
     EXPECT_EQ(nowhere.ReadString("S", "K", "d"), "d");
+}
+
+TEST_F(AppIniFileTest, WritesUtf8AndReadsOlderCodePageFilesAndByteOrderMarks)
+{
+    struct Case {
+        QByteArray File;
+        QString Value;
+    };
+    const Case cases[] = {
+        {"[S]\nK=/home/ana/\xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b\xd0\xb5/\n", QStringLiteral("/home/ana/данные/")},
+        // Not valid UTF-8: a file of an older version, in Windows-1252.
+        {"[S]\nK=caf\xe9 \x80\n", QStringLiteral("café €")},
+        {"\xef\xbb\xbf[S]\nK=caf\xc3\xa9\n", QStringLiteral("café")},
+        {"\xef\xbb\xbf[S]\r\nK=x\r\n", QStringLiteral("x")},
+    };
+    TAppIniFile ini(Path());
+    for (const Case& c : cases) {
+        Write(c.File);
+        EXPECT_EQ(ini.ReadString("S", "K", "default"), c.Value) << c.File.toHex().toStdString();
+    }
+
+    Write("[S]\nOld=caf\xe9\n");
+    ini.WriteString("S", "Path", QStringLiteral("/home/ana/данные/ ☃"));
+    EXPECT_EQ(Read(), "[S]\nOld=caf\xc3\xa9\nPath=/home/ana/\xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b\xd0\xb5/ \xe2\x98\x83\n");
+    EXPECT_EQ(ini.ReadString("S", "Path", ""), QStringLiteral("/home/ana/данные/ ☃"));
+    EXPECT_EQ(ini.ReadString("S", "Old", ""), QStringLiteral("café"));
+}
+
+TEST_F(AppIniFileTest, AnUpdateSavesItsWritesOnceAtItsEnd)
+{
+    Write("[A]\nx=1\n");
+    TAppIniFile ini(Path());
+    {
+        TIniUpdate update(ini);
+        ini.WriteInteger("A", "y", 2);
+        {
+            TIniUpdate inner(ini);
+            ini.DeleteKey("A", "x");
+            ini.WriteString("B", "z", "3");
+        }
+        // Only the outermost end saves; reads see the writes already.
+        EXPECT_EQ(Read(), "[A]\nx=1\n");
+        EXPECT_FALSE(ini.ValueExists("A", "x"));
+        EXPECT_EQ(ini.ReadSectionValues("A"), QStringList({"y=2"}));
+        EXPECT_TRUE(ini.SectionExists("B"));
+    }
+    EXPECT_EQ(Read(), "[A]\ny=2\n\n[B]\nz=3\n");
+    ini.WriteInteger("A", "y", 5);
+    EXPECT_EQ(Read(), "[A]\ny=5\n\n[B]\nz=3\n");
+}
+
+TEST_F(AppIniFileTest, AFileThatCannotBeReadGivesTheSystemsReasonAndIsNeverReplaced)
+{
+    QDir(FDir.path()).mkdir("test.cfg");
+    TAppIniFile ini(Path());
+    EXPECT_FALSE(ini.ReadError().isEmpty());
+    EXPECT_EQ(ini.ReadString("S", "K", "default"), "default");
+    ini.WriteString("S", "K", "v");
+    {
+        TIniUpdate update(ini);
+        ini.WriteString("S", "K", "v");
+        EXPECT_FALSE(ini.ValueExists("S", "K"));
+    }
+    EXPECT_TRUE(QFileInfo(Path()).isDir());
+
+    EXPECT_TRUE(TAppIniFile(Path("missing.cfg")).ReadError().isEmpty());
+    // A save into a directory that cannot be made reports why.
+    TAppIniFile nowhere(Path("test.cfg/missing/x.cfg"));
+    nowhere.WriteString("S", "K", "v");
+    EXPECT_FALSE(nowhere.WriteError().isEmpty());
+    TAppIniFile fine(Path("fine.cfg"));
+    fine.WriteString("S", "K", "v");
+    EXPECT_TRUE(fine.WriteError().isEmpty());
 }
 
 }  // namespace

@@ -119,5 +119,64 @@ TEST_F(GlobalConfigTest, PrecisionModifiersKeepNamedNonZeroIntegers)
     EXPECT_EQ(modifiers.Count(), 2);
 }
 
+TEST_F(GlobalConfigTest, AnyDirectoryNameSurvivesTheNextStart)
+{
+    const QString installed = Dir() + QStringLiteral("/данные €");
+    ASSERT_TRUE(QDir(Dir()).mkdir(QStringLiteral("данные €")));
+    SetCommandLineParameters({"/Path=" + installed, "/cfg=CREATE"});
+    ASSERT_EQ(ConstructionError(), "");
+    ResetAppConfig();
+    SetCommandLineParameters({"/Path=" + installed});
+    ASSERT_EQ(ConstructionError(), "");
+    EXPECT_EQ(GetAppConfig().GetDataPath(), installed + "/");
+    EXPECT_TRUE(ReadFile(installed + "/" + GetConfigFileName()).contains(("DataPath=" + installed + "/\n").toUtf8()));
+}
+
+TEST_F(GlobalConfigTest, ADirectoryWithALineBreakIsRefusedBeforeAnythingIsWritten)
+{
+    const QString installed = Dir() + "/two\nlines";
+    ASSERT_TRUE(QDir(Dir()).mkdir("two\nlines"));
+    SetCommandLineParameters({"/Path=" + installed, "/cfg=CREATE"});
+    EXPECT_EQ(ConstructionError(), "The directory " + installed
+                                       + " cannot be stored in the configuration file because its name holds a line "
+                                         "break. Please install the application in a directory without one.");
+    EXPECT_FALSE(QFileInfo::exists(installed + "/" + GetConfigFileName()));
+}
+
+TEST_F(GlobalConfigTest, AFileThatCannotBeReadStopsTheStartWithTheSystemsReason)
+{
+    // A directory in the file's place: the settings in it can never be read, and root reads any file.
+    ASSERT_TRUE(QDir(Dir()).mkdir(GetConfigFileName()));
+    // The system's reason, on a line of its own, ends with the full stop of every message.
+    const QString reason = TAppIniFile(InstalledFile()).ReadError() + ".";
+    ASSERT_GT(reason.size(), 1);
+
+    UseSwitches({"/cfg=CREATE"});
+    EXPECT_EQ(ConstructionError(), "Cannot read the configuration file " + InstalledFile() + ".\n" + reason);
+    UseSwitches({});
+    EXPECT_EQ(ConstructionError(), "Cannot find the location of the data files in the cfg file " + InstalledFile()
+                                       + ". Please reinstall the application.\n" + reason);
+
+    // The working file in the data directory alike, with or without the switch.
+    QDir(Dir()).rmdir(GetConfigFileName());
+    ASSERT_TRUE(QDir(Dir()).mkpath("data/" + GetConfigFileName()));
+    WriteFile(InstalledFile(), "[FileLocations]\nDataPath=" + Dir().toUtf8() + "/data\n");
+    const QString working = Dir() + "/data/" + GetConfigFileName();
+    for (const QStringList& switches : {QStringList(), QStringList{"/cfg=CREATE"}}) {
+        UseSwitches(switches);
+        EXPECT_EQ(ConstructionError(), "Cannot read the configuration file " + working + ".\n" + reason);
+    }
+}
+
+TEST_F(GlobalConfigTest, ADirectoryWhereTheFileCannotBeCreatedNamesTheSystemsReason)
+{
+    // An installed directory where nobody can create a file, not even root.
+    SetCommandLineParameters({"/Path=/proc", "/cfg=CREATE"});
+    const QString message = ConstructionError();
+    const QString first = "Cannot find the configuration file /proc/" + GetConfigFileName() + ". Please reinstall the application.";
+    ASSERT_TRUE(message.startsWith(first + "\n")) << message.toStdString();
+    EXPECT_GT(message.size(), first.size() + 1);
+}
+
 }  // namespace
 }  // namespace ovd

@@ -1,3 +1,4 @@
+#include "FormatSettingsGuard.h"
 #include "core/CommandLine.h"
 #include "core/Exception.h"
 #include "core/Format.h"
@@ -123,14 +124,11 @@ TEST(Formatters, SizesDurationsAndNumbers)
 
 TEST(Formatters, FollowTheLocaleDecimalSeparator)
 {
-    const TFormatSettings saved = GetFormatSettings();
-    TFormatSettings comma = saved;
-    comma.DecimalSeparator = QLatin1Char(',');
-    SetFormatSettings(comma);
+    const test::TFormatSettingsGuard guard;
+    guard.UseDecimalComma();
     EXPECT_EQ(FormatByteSize(1536), QStringLiteral("1,5 KB"));
     EXPECT_EQ(FormatFloatOrNA(1, 2.25), QStringLiteral("2,3"));
     EXPECT_DOUBLE_EQ(StrToFloatDot(QStringLiteral("2.5")), 2.5);
-    SetFormatSettings(saved);
 }
 
 TEST(Time, UnixAndUtcConversions)

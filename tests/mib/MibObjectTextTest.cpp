@@ -1,4 +1,5 @@
 #include "MibTestItems.h"
+#include "FormatSettingsGuard.h"
 
 #include "core/Exception.h"
 #include "core/Format.h"
@@ -181,17 +182,14 @@ TEST(MibObjectText, RealsAndInfinityAgainstTheRange)
 
 TEST(MibObjectText, DecimalCommaLocales)
 {
-    TFormatSettings settings = GetFormatSettings();
-    const TFormatSettings saved = settings;
-    settings.DecimalSeparator = QLatin1Char(',');
-    SetFormatSettings(settings);
+    const test::TFormatSettingsGuard guard;
+    guard.UseDecimalComma();
     TTestItem item(Primitive(TSysType::stReal, 4));
     item.WithDecimals(2);
     const auto object = item.Object();
     object->SetValueAsString(QStringLiteral("2,5"));
     EXPECT_EQ(object->GetValueAsString(), QStringLiteral("2,50"));
     EXPECT_THROW(object->SetValueAsString(QStringLiteral("2.5")), EConvertError);
-    SetFormatSettings(saved);
 }
 
 TEST(MibObjectText, PasswordsAreStoredAsTheirMd5Digest)

@@ -3,25 +3,27 @@
 #include "i18n/Dictionary.h"
 #include "i18n/IvErrors.h"
 #include "i18n/forms/HelpContext.h"
+#include "i18n/forms/MessageLayout.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace ovd {
 
 namespace {
 
-constexpr QSize kClientSize(256, 257);
 constexpr int kLanguageRole = Qt::UserRole;
 
-QPushButton* MakeButton(QDialog* dialog, const char* name, const char* caption, const QRect& geometry)
+QPushButton* MakeButton(QDialog* dialog, const char* name, const char* caption)
 {
     auto* button = new QPushButton(QString::fromLatin1(caption), dialog);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
     return button;
 }
 
@@ -39,18 +41,28 @@ TIvLanguageDialog::TIvLanguageDialog() : Translator(this)
 {
     setObjectName(QStringLiteral("IvLanguageDialog"));
     setWindowTitle(QStringLiteral("Select Language"));
-    setFixedSize(kClientSize);
     TreeView = new QTreeWidget(this);
     TreeView->setObjectName(QStringLiteral("TreeView"));
-    TreeView->setGeometry(8, 8, 161, 241);
     TreeView->setHeaderHidden(true);
     TreeView->setIndentation(19);
     TreeView->setRootIsDecorated(false);
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    OKButton = MakeButton(this, "OKButton", "OK", QRect(176, 8, 75, 25));
-    CancelButton = MakeButton(this, "CancelButton", "Cancel", QRect(176, 40, 75, 25));
-    HelpButton = MakeButton(this, "HelpButton", "&Help", QRect(176, 72, 75, 25));
+    OKButton = MakeButton(this, "OKButton", "OK");
+    CancelButton = MakeButton(this, "CancelButton", "Cancel");
+    HelpButton = MakeButton(this, "HelpButton", "&Help");
     OKButton->setDefault(true);
+
+    // Sized from the font and the texts, so that no language or font size cuts a caption: the
+    // list on the left, the buttons one below the other on the right, all as wide as the widest.
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {OKButton, CancelButton, HelpButton})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(TreeView, 1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitToFont();
     TreeView->setFocus();
 
     for (const char* property : {"Hint", "Caption", "Items"})
@@ -62,6 +74,25 @@ TIvLanguageDialog::TIvLanguageDialog() : Translator(this)
     connect(TreeView, &QTreeWidget::itemDoubleClicked, this, &TIvLanguageDialog::TreeViewDblClick);
     connect(TreeView, &QTreeWidget::itemSelectionChanged, this, &TIvLanguageDialog::UpdateOKButton);
     UpdateOKButton();
+}
+
+void TIvLanguageDialog::FitToFont()
+{
+    // The measures the dialog was drawn with at a character of 6 x 13 pixels.
+    const QSize character = MessageCharSize(fontMetrics());
+    const int margin = MulDiv(8, character.width(), 6);
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    layout()->setSpacing(MulDiv(7, character.width(), 6));
+    for (QPushButton* button : {OKButton, CancelButton, HelpButton})
+        button->setMinimumWidth(MulDiv(75, character.width(), 6));
+    int widest = 0;
+    for (int i = 0; i < TreeView->topLevelItemCount(); ++i)
+        widest = std::max(widest, TreeView->fontMetrics().horizontalAdvance(TreeView->topLevelItem(i)->text(0)));
+    const int chrome = 2 * TreeView->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TreeView)
+        + 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TreeView) + 1);
+    TreeView->setMinimumSize(std::max(MulDiv(161, character.width(), 6), widest + chrome),
+                             MulDiv(241, character.height(), 13));
+    adjustSize();
 }
 
 int TIvLanguageDialog::SelectedLanguage() const
@@ -125,6 +156,7 @@ bool IvSelectLanguage(QWidget* form, TIvDictionary* dictionary, const QString& c
         node->setData(0, kLanguageRole, i);
     }
     dialog.Translator.Translate();
+    dialog.FitToFont();
     dialog.TreeView->sortItems(0, Qt::AscendingOrder);
     for (int i = 0; i < dialog.TreeView->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = dialog.TreeView->topLevelItem(i);

@@ -32,6 +32,8 @@ public:
 
     // The language index of the selected node; -1 when none is selected.
     int SelectedLanguage() const;
+    // Sizes the list and the buttons for the font and the texts shown now.
+    void FitToFont();
 
 protected:
     void showEvent(QShowEvent* event) override;

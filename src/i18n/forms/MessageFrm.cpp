@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <bit>
 #include <optional>
 
@@ -74,9 +75,13 @@ TIvMessageForm::TIvMessageForm(const QString& msg, const QString& caption, TMsgD
 {
     FTranslator.SetDictionary(dictionary);
     FTranslator.Targets.Add({.ClassName = {}, .PropertyName = QStringLiteral("Caption")});
-    if (!translateMessage)
-        FTranslator.OnRestrictProperty = [this](QObject* object, const QString& property) {
-            return !(object == FMessage && property.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0);
+    // The message is translated here rather than by the walk, so that the label always shows it
+    // with one kind of line break while the dictionary is asked for the text as given.
+    FTranslator.OnRestrictProperty = [this](QObject* object, const QString&) { return object != FMessage; };
+    if (translateMessage)
+        FTranslator.OnAfterTranslate = [this](TIvTranslator& translator) {
+            FMessageText = translator.TranslateText(FMessage, QStringLiteral("Caption"), FMessageText);
+            FMessage->setText(OneKindOfLineBreak(FMessageText));
         };
 
     setFont(QApplication::font("QMessageBox"));
@@ -84,7 +89,7 @@ TIvMessageForm::TIvMessageForm(const QString& msg, const QString& caption, TMsgD
     const QFontMetrics metrics(font());
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     // The box is sized for the text it will show, which the dictionary may still change.
-    const QString shown = dictionary ? dictionary->Translate(msg) : msg;
+    const QString shown = OneKindOfLineBreak(dictionary ? dictionary->Translate(msg) : msg);
     const QSize text = metrics
                            .boundingRect(QRect(0, 0, screen.width() / 2, 0),
                                          Qt::TextWordWrap | Qt::TextExpandTabs, shown)
@@ -107,7 +112,8 @@ TIvMessageForm::TIvMessageForm(const QString& msg, const QString& caption, TMsgD
     FMessage->setObjectName(QStringLiteral("Message"));
     FMessage->setTextFormat(Qt::PlainText);
     FMessage->setWordWrap(true);
-    FMessage->setText(msg);
+    FMessageText = msg;
+    FMessage->setText(OneKindOfLineBreak(msg));
     FMessage->setGeometry(layout.Message);
 
     int placed = 0;
@@ -150,6 +156,19 @@ void TIvMessageForm::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         if (FEscapeButton)
             FEscapeButton->click();
+        event->accept();
+        return;
+    }
+    // Enter presses the button that has the focus, as in every dialog; the default button only
+    // when none has it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* pressed = focused && std::find(FButtons.begin(), FButtons.end(), focused) != FButtons.end()
+            ? focused
+            : FDefaultButton;
+        if (pressed && pressed->isEnabled())
+            pressed->click();
         event->accept();
         return;
     }

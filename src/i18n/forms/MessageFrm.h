@@ -76,6 +76,7 @@ protected:
 private:
     TIvTranslator FTranslator;
     QLabel* FMessage = nullptr;
+    QString FMessageText;  // as given or translated, before its line breaks are made one kind
     std::array<QPushButton*, 11> FButtons{};
     QPushButton* FDefaultButton = nullptr;
     QPushButton* FEscapeButton = nullptr;

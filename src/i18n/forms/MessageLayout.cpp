@@ -14,6 +14,25 @@ int MulDiv(int a, int b, int c)
     return static_cast<int>((std::llabs(product) + half) / std::llabs(c) * (negative ? -1 : 1));
 }
 
+QString OneKindOfLineBreak(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            result += c;
+            continue;
+        }
+        result += QLatin1Char('\n');
+        // The other character of a pair belongs to the same break.
+        const QChar partner = c == QLatin1Char('\r') ? QLatin1Char('\n') : QLatin1Char('\r');
+        if (i + 1 < text.size() && text[i + 1] == partner)
+            ++i;
+    }
+    return result;
+}
+
 QSize MessageCharSize(const QFontMetrics& metrics)
 {
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QFontMetrics;
 
@@ -13,6 +14,8 @@ namespace ovd {
 
 // a * b / c rounded to the nearest integer, halves away from zero.
 int MulDiv(int a, int b, int c);
+// "\r\n", "\n\r" and a lone "\r" each become one "\n": messages come with any of them.
+QString OneKindOfLineBreak(const QString& text);
 // Average width of the 52 letters, truncated; and the character height.
 QSize MessageCharSize(const QFontMetrics& metrics);
 

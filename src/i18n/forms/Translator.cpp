@@ -11,6 +11,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMetaProperty>
@@ -33,6 +34,27 @@ bool IsChildWindow(const QObject* child)
 {
     const auto* w = qobject_cast<const QWidget*>(child);
     return w && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog);
+}
+
+// Controls measured their native texts, which a translation may lengthen. A combo box keeps the
+// width of its first showing until its policy is set again, and a layout the hints it last asked
+// for; a window that already has its size only grows, and one of fixed size keeps it.
+void TakeNewSizeHints(QWidget* root)
+{
+    for (QComboBox* combo : root->findChildren<QComboBox*>()) {
+        const QComboBox::SizeAdjustPolicy policy = combo->sizeAdjustPolicy();
+        combo->setSizeAdjustPolicy(policy == QComboBox::AdjustToContents ? QComboBox::AdjustToContentsOnFirstShow
+                                                                         : QComboBox::AdjustToContents);
+        combo->setSizeAdjustPolicy(policy);
+    }
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        widget->updateGeometry();
+    root->updateGeometry();
+    if (QLayout* layout = root->layout())
+        layout->activate();
+    const bool sized = root->isVisible() || root->testAttribute(Qt::WA_Resized);
+    if (root->isWindow() && sized && root->minimumSize() != root->maximumSize())
+        root->resize(root->size().expandedTo(root->sizeHint()).boundedTo(root->maximumSize()));
 }
 
 // Qt's own classes end the chain of dictionary contexts, as the form class did.
@@ -137,6 +159,8 @@ void TIvTranslator::TranslateAll()
         UpdateReadingOrder();
     if (OnAfterTranslate)
         OnAfterTranslate(*this);
+    if (FRoot)
+        TakeNewSizeHints(FRoot);
 }
 
 void TIvTranslator::LanguageChanged(bool languageChanged, bool localeChanged)

@@ -2,6 +2,7 @@
 
 #include "i18n/ErrorMessage.h"
 #include "i18n/forms/MemoryDictionary.h"
+#include "i18n/forms/ModalSafety.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -52,6 +53,7 @@ bool Select(TIvDictionary* dictionary, int flags, int helpContext, int& language
         shown.HelpVisible = dialog->HelpButton->isVisible();
         act(*dialog);
     });
+    const test::TModalSafety safety;
     return IvSelectLanguage(nullptr, dictionary, {}, flags, helpContext, language);
 }
 
@@ -117,6 +119,40 @@ TEST(LanguageDialog, CentresOverTheWindowButNeverOffTheTopLeft)
     EXPECT_EQ(CentreOver(QRect(100, 50, 401, 300), QSize(256, 257)), QPoint(100 + 72, 50 + 21));
     EXPECT_EQ(CentreOver(QRect(10, 0, 100, 100), QSize(256, 257)), QPoint(0, 0));
     EXPECT_EQ(CentreOver(QRect(-300, 0, 100, 600), QSize(50, 100)), QPoint(0, 250));
+}
+
+TEST(LanguageDialog, SizedFromTheFontAndTheTexts)
+{
+    auto rows = LanguageRows();
+    rows << Row("German", QStringLiteral("Allemand (une langue au nom bien plus long que les autres)"));
+    auto dictionary = test::OpenDictionary(rows, kFrench);
+    for (const int points : {9, 11, 16}) {
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        const QFont saved = QApplication::font();
+        QApplication::setFont(font);
+        QSize size;
+        int language = -5;
+        TShown shown;
+        Select(dictionary.get(), 0, 7, language, shown, [&](TIvLanguageDialog& d) {
+            size = d.size();
+            for (QPushButton* button : {d.OKButton, d.CancelButton, d.HelpButton}) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << points << button->text().toStdString();
+                EXPECT_GE(button->height(), button->sizeHint().height()) << points;
+            }
+            EXPECT_EQ(d.OKButton->width(), d.CancelButton->width());
+            EXPECT_LT(d.OKButton->y(), d.CancelButton->y());
+            EXPECT_LT(d.CancelButton->y(), d.HelpButton->y());
+            for (int i = 0; i < d.TreeView->topLevelItemCount(); ++i) {
+                const QString text = d.TreeView->topLevelItem(i)->text(0);
+                EXPECT_GE(d.TreeView->viewport()->width(), d.TreeView->fontMetrics().horizontalAdvance(text))
+                    << points << text.toStdString();
+            }
+            d.CancelButton->click();
+        });
+        QApplication::setFont(saved);
+        EXPECT_GT(size.height(), 0);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/MessageLayout.h"
+#include "i18n/forms/ModalSafety.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace ovd {
@@ -171,12 +173,94 @@ TEST(MessageBox, ModalCallReturnsThePressedButtonAndTakesOnlyTheGivenPosition)
         shownAt = box->pos();
         box->Button(TMsgDlgBtn::mbNo)->click();
     });
+    const test::TModalSafety safety;
     const int result = IvMessageDlgPos("Text", {}, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo,
                                        0, -1, 200, dictionary.get());
     EXPECT_EQ(result, mrNo);
     TIvMessageForm centred("Text", {}, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo,
                            dictionary.get(), false);
     EXPECT_EQ(shownAt, QPoint(centred.x(), 200));
+}
+
+TEST(MessageBox, EnterPressesTheFocusedButtonAndEscapeTheEscapeButton)
+{
+    auto dictionary = test::OpenDictionary(BoxRows(), kFrench);
+    const TMsgDlgButtons buttons = TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel;
+    struct Case {
+        TMsgDlgBtn Focused;  // mbHelp: the focus left where the box put it
+        Qt::Key Key;
+        int Result;
+    };
+    const Case cases[] = {
+        {TMsgDlgBtn::mbHelp, Qt::Key_Return, mrYes},
+        {TMsgDlgBtn::mbNo, Qt::Key_Return, mrNo},
+        {TMsgDlgBtn::mbCancel, Qt::Key_Enter, mrCancel},
+        {TMsgDlgBtn::mbNo, Qt::Key_Escape, mrCancel},
+        {TMsgDlgBtn::mbYes, Qt::Key_Escape, mrCancel},
+    };
+    for (const Case& c : cases) {
+        auto box = IvCreateMessageDialog("Delete the map?", {}, TMsgDlgType::mtConfirmation, buttons, 0, dictionary.get());
+        box->show();
+        if (c.Focused != TMsgDlgBtn::mbHelp)
+            box->Button(c.Focused)->setFocus();
+        QWidget* focused = box->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, c.Key);
+        EXPECT_EQ(box->result(), c.Result) << static_cast<int>(c.Focused) << " " << c.Key;
+    }
+    // Without Cancel, No or OK Escape does nothing.
+    auto box = IvCreateMessageDialog("Text", {}, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbAbort,
+                                     0, dictionary.get());
+    box->show();
+    QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(box->result(), mrNone);
+}
+
+TEST(MessageBox, EveryKindOfLineBreakIsOneBreak)
+{
+    struct Case {
+        QString Text;
+        QString Shown;
+    };
+    const Case cases[] = {
+        {"a\rb\rc", "a\nb\nc"},
+        {"a\r\nb\n\rc", "a\nb\nc"},
+        {"a\n\r\n\rb", "a\n\nb"},
+        {"a\r\n\r\nb", "a\n\nb"},
+        {"a\n\nb\r", "a\n\nb\n"},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OneKindOfLineBreak(c.Text), c.Shown) << c.Text.toStdString();
+
+    // Translated or not, the box shows and measures three lines.
+    auto dictionary = test::OpenDictionary({Row("One.\rTwo.\n\rThree.", "Un.\rDeux.\n\rTrois.")}, kFrench);
+    for (const bool translated : {false, true}) {
+        auto box = translated ? IvCreateTranslatedMessageDialog("One.\rTwo.\n\rThree.", {}, TMsgDlgType::mtWarning,
+                                                                TMsgDlgBtn::mbOK, 0, dictionary.get())
+                              : IvCreateMessageDialog("One.\rTwo.\n\rThree.", {}, TMsgDlgType::mtWarning,
+                                                      TMsgDlgBtn::mbOK, 0, nullptr);
+        EXPECT_EQ(box->Message()->text(), translated ? "Un.\nDeux.\nTrois." : "One.\nTwo.\nThree.");
+        EXPECT_EQ(box->Message()->height(), QFontMetrics(box->font()).boundingRect(QRect(0, 0, 1000, 0), Qt::TextWordWrap, box->Message()->text()).height());
+        EXPECT_GE(box->Message()->height(), 3 * QFontMetrics(box->font()).height());
+    }
+    // Translated again into another language, it follows.
+    auto box = IvCreateTranslatedMessageDialog("One.\rTwo.\n\rThree.", {}, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0,
+                                               dictionary.get());
+    dictionary->SetLanguage(test::kEnglish);
+    box->Translator().Translate();
+    EXPECT_EQ(box->Message()->text(), "One.\nTwo.\nThree.");
+}
+
+TEST(MessageBox, AModalBoxThatIsNeverClosedFailsTheTestInsteadOfHangingIt)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            const test::TModalSafety safety(std::chrono::milliseconds(1));
+            TIvMessageForm box("Text", {}, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, nullptr, false);
+            box.exec();
+        },
+        "safety timer");
 }
 
 }  // namespace

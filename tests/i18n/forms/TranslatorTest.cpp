@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -274,6 +275,35 @@ TEST(Translator, RestrictedPropertyStaysNative)
     translator.Translate();
     EXPECT_EQ(window.Label->text(), "Name");
     EXPECT_EQ(window.Button->text(), "Annuler");
+}
+
+TEST(Translator, ControlsAndTheWindowTakeTheSizeTheirTranslatedTextsNeed)
+{
+    auto dictionary = test::OpenDictionary({Row("Serial port", "Port série", "Serielle Schnittstelle"),
+                                            Row("Port", "Port", "Anschluss")},
+                                           kFrench);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* label = new QLabel("Port", &window);
+    auto* combo = new QComboBox(&window);
+    combo->addItems({"Serial port"});
+    layout->addWidget(label);
+    layout->addWidget(combo);
+    window.show();
+    const QSize shown = window.size();
+
+    TIvTranslator translator(&window);
+    TargetAnyClass(translator, {"Caption", "Items"});
+    translator.SetDictionary(dictionary.get());
+    translator.Translate();
+    dictionary->SetLanguage(kGerman);
+    translator.Translate();
+    ASSERT_EQ(combo->itemText(0), "Serielle Schnittstelle");
+    // Without another event: the combo box measures its new line and gets the room.
+    EXPECT_GE(combo->sizeHint().width(), combo->fontMetrics().horizontalAdvance("Serielle Schnittstelle"));
+    EXPECT_GE(combo->width(), combo->sizeHint().width());
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_GT(window.width(), shown.width());
 }
 
 }  // namespace
