@@ -16,13 +16,18 @@ using namespace Firebird;
 struct TDpbName {
     const char* Name;
     unsigned char Tag;
+    bool Number;
 };
 
 constexpr TDpbName kDpbNames[] = {
-    {"user_name", isc_dpb_user_name},
-    {"password", isc_dpb_password},
-    {"lc_ctype", isc_dpb_lc_ctype},
-    {"sql_role_name", isc_dpb_sql_role_name},
+    {"user_name", isc_dpb_user_name, false},
+    {"password", isc_dpb_password, false},
+    {"lc_ctype", isc_dpb_lc_ctype, false},
+    {"sql_role_name", isc_dpb_sql_role_name, false},
+    // Used when a database is made.
+    {"sql_dialect", isc_dpb_sql_dialect, true},
+    {"page_size", isc_dpb_page_size, true},
+    {"force_write", isc_dpb_force_write, true},
 };
 
 // The attachment's character set: the one the access classes convert text with.
@@ -30,6 +35,7 @@ constexpr const char* kCharacterSet = "WIN1252";
 
 struct TDpbItem {
     unsigned char Tag;
+    bool Number;
     QByteArray Value;
 };
 
@@ -48,7 +54,13 @@ std::vector<TDpbItem> ParseParamLines(const QStringList& lines)
                                         [&](const TDpbName& k) { return name == QLatin1String(k.Name); });
         if (known == std::end(kDpbNames))
             throw EIBClientError(QStringLiteral("Unknown database parameter: %1").arg(line));
-        items.push_back({known->Tag, StringToAnsi(eq < 0 ? QString() : line.mid(eq + 1))});
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+        bool numeric = true;
+        if (known->Number)
+            value.trimmed().toInt(&numeric);
+        if (!numeric)
+            throw EIBClientError(QStringLiteral("Database parameter is no number: %1").arg(line));
+        items.push_back({known->Tag, known->Number, StringToAnsi(value.trimmed())});
     }
     return items;
 }
@@ -62,23 +74,37 @@ TIBDatabase::~TIBDatabase()
 
 void TIBDatabase::Open()
 {
+    if (!FAttachment)
+        FAttachment = Attach(false);
+}
+
+void TIBDatabase::CreateDatabase()
+{
     if (FAttachment)
-        return;
+        throw EIBClientError(QStringLiteral("Database already open"));
+    FAttachment = Attach(true);
+}
+
+IAttachment* TIBDatabase::Attach(bool create)
+{
     const std::vector<TDpbItem> items = ParseParamLines(Params);
-    FAttachment = fb::Call([&](ThrowStatusWrapper* status) {
+    return fb::Call([&](ThrowStatusWrapper* status) {
         std::unique_ptr<IXpbBuilder, void (*)(IXpbBuilder*)> dpb(
             fb::Util()->getXpbBuilder(status, IXpbBuilder::DPB, nullptr, 0),
             [](IXpbBuilder* b) { b->dispose(); });
         dpb->insertString(status, isc_dpb_lc_ctype, kCharacterSet);
-        for (const TDpbItem& item : items)
-            dpb->insertString(status, item.Tag, item.Value.constData());
-        IProvider* provider = fb::Master()->getDispatcher();
-        struct ProviderRelease {
-            IProvider* P;
-            ~ProviderRelease() { P->release(); }
-        } release{provider};
-        return provider->attachDatabase(status, DatabaseName.toLocal8Bit().constData(),
-                                        dpb->getBufferLength(status), dpb->getBuffer(status));
+        for (const TDpbItem& item : items) {
+            if (item.Number)
+                dpb->insertInt(status, item.Tag, item.Value.toInt());
+            else
+                dpb->insertString(status, item.Tag, item.Value.constData());
+        }
+        std::unique_ptr<IProvider, fb::Releaser<IProvider>> provider(fb::Master()->getDispatcher());
+        const QByteArray name = DatabaseName.toLocal8Bit();
+        const unsigned length = dpb->getBufferLength(status);
+        const unsigned char* buffer = dpb->getBuffer(status);
+        return create ? provider->createDatabase(status, name.constData(), length, buffer)
+                      : provider->attachDatabase(status, name.constData(), length, buffer);
     });
 }
 

@@ -30,6 +30,9 @@ public:
     // Raises EIBInterBaseError when the server or the engine refuses, EIBClientError for a bad
     // parameter line.
     void Open();
+    // Makes the database file (Params may add "sql_dialect", "page_size", "force_write") and
+    // stays attached to it.
+    void CreateDatabase();
     // Never raises: an attachment that cannot detach cleanly is dropped.
     void Close();
     bool Connected() const { return FAttachment != nullptr; }
@@ -39,6 +42,8 @@ public:
     Firebird::IAttachment* Attachment() const;
 
 private:
+    Firebird::IAttachment* Attach(bool create);
+
     Firebird::IAttachment* FAttachment = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "FirebirdTestEnv.h"
 
 #include "db/DBAccess.h"
-#include "db/FbClient.h"
 #include "db/IBDatabase.h"
 #include "db/IBSQL.h"
 #include "db/IBTransaction.h"
@@ -50,30 +49,13 @@ bool ServerListening()
 
 void CreateTestDatabase(const QString& name, int dialect)
 {
-    using namespace Firebird;
-    fb::Call([&](ThrowStatusWrapper* status) {
-        IXpbBuilder* dpb = fb::Util()->getXpbBuilder(status, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(status, isc_dpb_user_name, kTestUser);
-        dpb->insertString(status, isc_dpb_password, kTestPassword);
-        dpb->insertString(status, isc_dpb_lc_ctype, "WIN1252");
-        dpb->insertInt(status, isc_dpb_sql_dialect, dialect);
-        dpb->insertInt(status, isc_dpb_page_size, 4096);
-        // Test files need no synchronous writes.
-        dpb->insertInt(status, isc_dpb_force_write, 0);
-        IProvider* provider = fb::Master()->getDispatcher();
-        IAttachment* attachment = nullptr;
-        try {
-            attachment = provider->createDatabase(status, name.toLocal8Bit().constData(),
-                                                  dpb->getBufferLength(status), dpb->getBuffer(status));
-        } catch (...) {
-            provider->release();
-            dpb->dispose();
-            throw;
-        }
-        provider->release();
-        dpb->dispose();
-        attachment->detach(status);
-    });
+    TIBDatabase database;
+    database.DatabaseName = name;
+    // Test files need no synchronous writes.
+    database.Params = {QStringLiteral("user_name=") + kTestUser, QStringLiteral("password=") + kTestPassword,
+                       QStringLiteral("sql_dialect=%1").arg(dialect), QStringLiteral("page_size=4096"),
+                       QStringLiteral("force_write=0")};
+    database.CreateDatabase();
 }
 
 void RunStatements(const QString& name, const QStringList& statements)
