@@ -20,4 +20,12 @@ QString StatusText(const Firebird::IStatus* status)
     return QString::fromLocal8Bit(buffer).trimmed();
 }
 
+QString ParameterWord(const QString& word, QLatin1String prefix)
+{
+    QString name = word.trimmed().toLower();
+    if (name.startsWith(prefix))
+        name = name.mid(prefix.size());
+    return name;
+}
+
 }  // namespace ovd::fb

@@ -16,6 +16,9 @@ Firebird::IUtil* Util();
 // The text the client library makes of an error status, lines joined by "\n".
 QString StatusText(const Firebird::IStatus* status);
 
+// A parameter word as the tables hold it: trimmed, lower case, without its prefix ("isc_dpb_").
+QString ParameterWord(const QString& word, QLatin1String prefix);
+
 // Runs body with a throwing status wrapper; a Firebird error leaves it as EIBInterBaseError.
 template <class F>
 auto Call(F&& body)

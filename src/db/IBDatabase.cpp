@@ -47,9 +47,7 @@ std::vector<TDpbItem> ParseParamLines(const QStringList& lines)
         if (line.trimmed().isEmpty())
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        QString name = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
-        if (name.startsWith(QLatin1String("isc_dpb_")))
-            name = name.mid(8);
+        const QString name = fb::ParameterWord(eq < 0 ? line : line.left(eq), QLatin1String("isc_dpb_"));
         const auto known = std::find_if(std::begin(kDpbNames), std::end(kDpbNames),
                                         [&](const TDpbName& k) { return name == QLatin1String(k.Name); });
         if (known == std::end(kDpbNames))

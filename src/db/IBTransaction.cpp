@@ -35,11 +35,9 @@ QByteArray MakeTransactionParams(const QStringList& words)
 {
     QByteArray tpb(1, static_cast<char>(isc_tpb_version3));
     for (const QString& line : words) {
-        QString word = line.trimmed().toLower();
+        const QString word = fb::ParameterWord(line, QLatin1String("isc_tpb_"));
         if (word.isEmpty())
             continue;
-        if (word.startsWith(QLatin1String("isc_tpb_")))
-            word = word.mid(8);
         const auto known = std::find_if(std::begin(kTpbWords), std::end(kTpbWords),
                                         [&](const TTpbWord& w) { return word == QLatin1String(w.Word); });
         if (known == std::end(kTpbWords))
