@@ -58,26 +58,27 @@ void CreateTestDatabase(const QString& name, int dialect)
     database.CreateDatabase();
 }
 
+TTestSession::TTestSession(const QString& name)
+{
+    Database.DatabaseName = name;
+    Database.Params = {QStringLiteral("user_name=") + kTestUser, QStringLiteral("password=") + kTestPassword};
+    Database.Open();
+    Transaction.DefaultDatabase = &Database;
+    Transaction.Params = {QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("wait")};
+    Sql.Database = &Database;
+    Sql.Transaction = &Transaction;
+}
+
 void RunStatements(const QString& name, const QStringList& statements)
 {
-    TIBDatabase database;
-    database.DatabaseName = name;
-    database.Params = {QStringLiteral("user_name=") + kTestUser, QStringLiteral("password=") + kTestPassword};
-    database.Open();
-    TIBTransaction transaction;
-    transaction.DefaultDatabase = &database;
-    transaction.Params = {QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("wait")};
-    TIBSQL sql;
-    sql.Database = &database;
-    sql.Transaction = &transaction;
-    transaction.StartTransaction();
+    TTestSession session(name);
+    session.Transaction.StartTransaction();
     for (const QString& statement : statements) {
-        sql.SetSQL(statement);
-        sql.ExecQuery();
-        transaction.CommitRetaining();
+        session.Sql.SetSQL(statement);
+        session.Sql.ExecQuery();
+        session.Transaction.CommitRetaining();
     }
-    sql.Close();
-    transaction.Commit();
+    session.Transaction.Commit();
 }
 
 void DbTest::SetUp()

@@ -3,6 +3,9 @@
 // own user owns them, opened embedded or through the loopback server the CTest fixture starts.
 
 #include "core/TempConfigDir.h"
+#include "db/IBDatabase.h"
+#include "db/IBSQL.h"
+#include "db/IBTransaction.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -26,6 +29,14 @@ bool ServerListening();
 
 // Makes a database file of the given dialect (name: a path, or "host:path"); raises on failure.
 void CreateTestDatabase(const QString& name, int dialect = 3);
+
+// A database opened as KavrinV2, a writing transaction on it (not started) and a statement on both.
+struct TTestSession {
+    explicit TTestSession(const QString& name);
+    TIBDatabase Database;
+    TIBTransaction Transaction;
+    TIBSQL Sql;
+};
 
 // Runs statements, each committed, on the database as KavrinV2.
 void RunStatements(const QString& name, const QStringList& statements);
