@@ -49,14 +49,15 @@ QByteArray MakeTransactionParams(const QStringList& words)
 
 TIBTransaction::~TIBTransaction()
 {
-    if (!FHandle)
-        return;
-    try {
-        Rollback();
-    } catch (const EIBError&) {
-        FHandle->release();
-        FHandle = nullptr;
+    if (FHandle) {
+        try {
+            Rollback();
+        } catch (const EIBError&) {
+            FHandle->release();
+            FHandle = nullptr;
+        }
     }
+    // Statements that outlive the transaction must not call back into it.
     for (TIBSQL* sql : FSQLObjects)
         sql->FTransactionLink = nullptr;
 }
