@@ -170,11 +170,18 @@ TEST_F(ExecutorTest, ThreadsRunTheirItemsInOrderAndHandTheCallbacksToTheMainThre
     EXPECT_EQ(reader.Name(), QStringLiteral("TUIDBThreadedAccess"));
     for (int i = 1; i <= 5; ++i)
         writer.AddItem(Logged(QStringLiteral("w%1").arg(i), InsertRow(i)));
+    // A handler's exception comes back to the thread as the item's failure.
+    auto raising = std::make_unique<TTestWriter>(InsertRow(6));
+    TDBQueueItem& raisingItem = *raising;
+    raising->OnComplete = [] { throw EDBQIError(QStringLiteral("handler broke")); };
+    raising->OnError = [&] { FLog << QStringLiteral("w6 failed: ") + raisingItem.ErrorMessage; };
+    writer.AddItem(std::move(raising));
     // Everything queued before the stop runs before the thread ends.
     writer.Stop();
     writer.WaitForFinish();
     EXPECT_TRUE(writer.IsFinished());
-    EXPECT_EQ(FLog, (QStringList{"w1 done", "w2 done", "w3 done", "w4 done", "w5 done"}));
+    EXPECT_EQ(FLog, (QStringList{"w1 done", "w2 done", "w3 done", "w4 done", "w5 done", "w6 failed: handler broke."}));
+    EXPECT_EQ(writer.ErrorCount(), 1);
 
     int count = -1;
     auto read = std::make_unique<TTestReader>(QStringLiteral("SELECT count(*) FROM T"));
@@ -185,8 +192,8 @@ TEST_F(ExecutorTest, ThreadsRunTheirItemsInOrderAndHandTheCallbacksToTheMainThre
     reader.AddItem(std::move(read));
     reader.Stop();
     reader.WaitForFinish();
-    EXPECT_EQ(count, 5);
-    EXPECT_EQ(Rows(), 5);
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(Rows(), 6);
     EXPECT_TRUE(FOnMainThread);
 }
 
@@ -196,12 +203,15 @@ struct TGate {
     std::promise<void> Open;
     std::shared_future<void> OpenFuture = Open.get_future().share();
 
-    std::function<void(TIBSQL&)> Work(std::function<void(TIBSQL&)> then)
+    // Runs then, waits for the gate to open, then runs after.
+    std::function<void(TIBSQL&)> Work(std::function<void(TIBSQL&)> then, std::function<void(TIBSQL&)> after = {})
     {
-        return [this, then](TIBSQL& sql) {
-            Entered.set_value();
+        return [this, then, after](TIBSQL& sql) {
             then(sql);
+            Entered.set_value();
             OpenFuture.wait_for(kBound);
+            if (after)
+                after(sql);
         };
     }
     bool WaitEntered() { return Entered.get_future().wait_for(kBound) == std::future_status::ready; }
@@ -213,7 +223,8 @@ TEST_F(ExecutorTest, CancelledItemsRollBackOrNeverRunAndGetNoCallback)
     TGate gate;
     const std::uint32_t running = writer.AddItem(Logged(QStringLiteral("running"), gate.Work(InsertRow(1))));
     const std::uint32_t queued = writer.AddItem(Logged(QStringLiteral("queued"), InsertRow(2)));
-    writer.AddItem(Logged(QStringLiteral("kept"), InsertRow(3)));
+    // No callback here: the main thread is not serving any while it waits at the next gate.
+    writer.AddItem(std::make_unique<TTestWriter>(InsertRow(3)));
     ASSERT_TRUE(gate.WaitEntered());
     EXPECT_EQ(writer.GetActiveHandle(), running);
     EXPECT_EQ(writer.GetQueueCount(), 2);
@@ -222,9 +233,15 @@ TEST_F(ExecutorTest, CancelledItemsRollBackOrNeverRunAndGetNoCallback)
     EXPECT_THROW(writer.CancelItem(queued), EDBQINotFound);
     EXPECT_THROW(writer.CancelItem(999), EDBQINotFound);
     gate.Open.set_value();
+    // A cancelled item that then fails gets no callback either.
+    TGate failing;
+    const std::uint32_t late = writer.AddItem(Logged(QStringLiteral("failing"), failing.Work(InsertRow(4), Fail(QStringLiteral("late")))));
+    ASSERT_TRUE(failing.WaitEntered());
+    writer.CancelItem(late);
+    failing.Open.set_value();
     writer.Stop();
     writer.WaitForFinish();
-    EXPECT_EQ(FLog, QStringList{"kept done"});
+    EXPECT_EQ(FLog, QStringList{});
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(Rows(QStringLiteral("I = 3")), 1);
     EXPECT_EQ(writer.GetActiveHandle(), 0u);
@@ -254,7 +271,7 @@ TEST_F(ExecutorTest, AThreadThatLosesItsConnectionFailsTheWaitingItemsOutsideIts
     TDBThreadedAccess& writer = GetDBThreadedAccess();
     CountLost(writer);
     TGate gate;
-    writer.AddItem(std::make_unique<TTestWriter>(gate.Work(Fail(QStringLiteral("one")))));
+    writer.AddItem(std::make_unique<TTestWriter>(gate.Work([](TIBSQL&) {}, Fail(QStringLiteral("one")))));
     writer.AddItem(Logged(QStringLiteral("b"), Fail(QStringLiteral("two"))));
     writer.AddItem(Logged(QStringLiteral("c"), Fail(QStringLiteral("three"))));
     for (const char* tag : {"d", "e"}) {
