@@ -58,8 +58,6 @@ protected:
     // Runs the item that PopActive returned, its callbacks and its failure handling, then frees it.
     void RunActive(std::unique_ptr<TDBQueueItem> item);
 
-    TDBConnection& Connection() const { return *FConnection; }
-
     mutable std::mutex FLock;
     TQueue FQueue;
     TDBQueueItem* FActiveItem = nullptr;
