@@ -22,9 +22,9 @@ endfunction()
 
 # GUI: the suite shows windows and gets a QApplication instead of a QCoreApplication.
 # RECURSE: the suite takes the subfolders' tests too (one suite for a stack of layers whose fakes
-# span them).
+# span them). PROPERTIES: further test properties of every case (a fixture the suite needs).
 function(ovd_test name folder)
-  cmake_parse_arguments(ARG "GUI;RECURSE" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;RECURSE" "" "DEPENDS;PROPERTIES" ${ARGN})
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
   else()
@@ -47,5 +47,5 @@ function(ovd_test name folder)
     OVD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" OVD_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   # A hung test fails on its own instead of holding the whole run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()

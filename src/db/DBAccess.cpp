@@ -1,0 +1,82 @@
+#include "db/DBAccess.h"
+
+#include "db/DBConnection.h"
+#include "db/DBThreadedAccess.h"
+
+namespace ovd {
+
+std::uint32_t TDBAccess::AddItem(std::unique_ptr<TDBQueueItem> item)
+{
+    std::uint32_t handle;
+    {
+        std::lock_guard lock(FLock);
+        handle = FQueue.Push(std::move(item));
+    }
+    if (!FExecuting)
+        ExecuteItem();
+    return handle;
+}
+
+void TDBAccess::ExecuteItem()
+{
+    FExecuting = true;
+    struct Reset {
+        bool& Flag;
+        ~Reset() { Flag = false; }
+    } reset{FExecuting};
+    while (IsConnected()) {
+        std::unique_ptr<TDBQueueItem> item = PopActive();
+        if (!item)
+            break;
+        RunActive(std::move(item));
+    }
+}
+
+namespace {
+
+struct TExecutors {
+    std::unique_ptr<TDBThreadedAccess> Writer;
+    std::unique_ptr<TDBThreadedAccess> Reader;
+    std::unique_ptr<TDBAccess> Sync;
+};
+
+TExecutors& Executors()
+{
+    static TExecutors executors;
+    return executors;
+}
+
+}  // namespace
+
+TDBThreadedAccess& GetDBThreadedAccess()
+{
+    auto& writer = Executors().Writer;
+    if (!writer)
+        writer = std::make_unique<TDBThreadedAccess>(QStringLiteral("TDBThreadedAccess"));
+    return *writer;
+}
+
+TDBThreadedAccess& GetUIDBThreadedAccess()
+{
+    auto& reader = Executors().Reader;
+    if (!reader)
+        reader = std::make_unique<TDBThreadedAccess>(QStringLiteral("TUIDBThreadedAccess"));
+    return *reader;
+}
+
+TDBAccess& GetDBAccess()
+{
+    auto& sync = Executors().Sync;
+    if (!sync)
+        sync = std::make_unique<TDBAccess>();
+    return *sync;
+}
+
+void FreeDBExecutors()
+{
+    Executors().Writer.reset();
+    Executors().Reader.reset();
+    Executors().Sync.reset();
+}
+
+}  // namespace ovd

@@ -1,0 +1,33 @@
+#pragma once
+// The synchronous executor: items run on the calling (main) thread, their callbacks directly. An
+// item submitted from a callback runs after the current one, inside the same outer AddItem.
+
+#include "db/DBExecutor.h"
+
+namespace ovd {
+
+class TDBAccess : public TDBExecutor {
+public:
+    // The connection opens at once.
+    TDBAccess() = default;
+
+    // When the outermost call returns the item has run, its callback has run and it is freed
+    // (unless the connection is closed: then it waits for the next AddItem after a reconnect).
+    std::uint32_t AddItem(std::unique_ptr<TDBQueueItem> item) override;
+
+protected:
+    void CallOnMainThread(const std::function<void()>& call) override { call(); }
+
+private:
+    void ExecuteItem();
+
+    bool FExecuting = false;
+};
+
+TDBAccess& GetDBAccess();
+
+// Frees the three executors (application finalisation, and between tests); the threads are
+// stopped and waited for first.
+void FreeDBExecutors();
+
+}  // namespace ovd

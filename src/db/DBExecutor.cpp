@@ -1,0 +1,158 @@
+#include "db/DBExecutor.h"
+
+#include "core/Exception.h"
+#include "core/FaultReporter.h"
+#include "db/DBConnection.h"
+#include "db/IBDatabase.h"
+
+#include <deque>
+
+namespace ovd {
+
+QString ExceptionText(const std::exception_ptr& fault)
+{
+    try {
+        std::rethrow_exception(fault);
+    } catch (const Exception& e) {
+        return e.Text();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+TDBExecutor::TDBExecutor() : FConnection(std::make_unique<TDBConnection>()) {}
+
+TDBExecutor::~TDBExecutor() = default;
+
+bool TDBExecutor::IsConnected() const
+{
+    return FConnection->Connected();
+}
+
+void TDBExecutor::Reconnect()
+{
+    FConnection->Reconnect();
+}
+
+void TDBExecutor::Disconnect()
+{
+    FConnection->Close();
+}
+
+QString TDBExecutor::GetErrorText() const
+{
+    if (!FConnection->Connected() && !FConnection->ErrorText().isEmpty())
+        return FConnection->ErrorText();
+    return LastErrorText();
+}
+
+int TDBExecutor::GetQueueCount() const
+{
+    std::lock_guard lock(FLock);
+    return FQueue.Count();
+}
+
+std::uint32_t TDBExecutor::GetActiveHandle() const
+{
+    std::lock_guard lock(FLock);
+    return FActiveHandle;
+}
+
+QString TDBExecutor::LastErrorText() const
+{
+    std::lock_guard lock(FLock);
+    return FLastErrorText;
+}
+
+std::unique_ptr<TDBQueueItem> TDBExecutor::PopActive()
+{
+    std::lock_guard lock(FLock);
+    if (FQueue.IsEmpty())
+        return nullptr;
+    std::unique_ptr<TDBQueueItem> item(static_cast<TDBQueueItem*>(FQueue.Pop().release()));
+    FActiveHandle = item->Handle;
+    FActiveItem = item.get();
+    return item;
+}
+
+void TDBExecutor::RunActive(std::unique_ptr<TDBQueueItem> item)
+{
+    try {
+        item->Execute(*FConnection->Database());
+        if (!item->Cancelled && item->OnComplete)
+            CallOnMainThread(item->OnComplete);
+        if (item->IsDatabaseItem())
+            FErrorCount = 0;
+    } catch (...) {
+        const std::exception_ptr fault = std::current_exception();
+        // Also a failure in OnComplete, or one before the transaction began, reaches OnError with its text.
+        item->ErrorMessage = ExceptionText(fault);
+        if (!item->Cancelled && item->OnError) {
+            try {
+                CallOnMainThread(item->OnError);
+            } catch (...) {
+                WriteFaultReport(std::current_exception());
+            }
+        }
+        try {
+            std::rethrow_exception(fault);
+        } catch (const EDBQIFatalError&) {
+            FErrorCount = kConnectionLostErrorCount;
+        } catch (...) {
+        }
+        CallOnMainThread([&] { HandleItemError(fault); });
+    }
+    {
+        std::lock_guard lock(FLock);
+        FActiveHandle = 0;
+        FActiveItem = nullptr;
+    }
+    item.reset();
+}
+
+void TDBExecutor::HandleItemError(const std::exception_ptr& fault)
+{
+    {
+        std::lock_guard lock(FLock);
+        FLastErrorText = ExceptionText(fault);
+    }
+    WriteFaultReport(fault);
+    if (++FErrorCount < kConnectionLostErrorCount)
+        return;
+    FConnection->Close();
+    FailQueuedItems();
+    if (OnConnectionLost) {
+        try {
+            OnConnectionLost(*this);
+        } catch (...) {
+            WriteFaultReport(std::current_exception());
+        }
+    }
+}
+
+void TDBExecutor::FailQueuedItems()
+{
+    // Taken out under the lock, failed outside it: a handler may submit or cancel work.
+    std::deque<std::unique_ptr<TQueueItem>> items;
+    {
+        std::lock_guard lock(FLock);
+        items = FQueue.TakeAll();
+    }
+    const QString text = GetErrorText();
+    for (auto& queued : items) {
+        auto& item = static_cast<TDBQueueItem&>(*queued);
+        item.ErrorMessage = text;
+        if (item.OnError) {
+            try {
+                item.OnError();
+            } catch (...) {
+                WriteFaultReport(std::current_exception());
+            }
+        }
+        queued.reset();
+    }
+}
+
+}  // namespace ovd

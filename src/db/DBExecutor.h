@@ -1,0 +1,78 @@
+#pragma once
+// What the three executors share: a connection, a queue of work items guarded by a lock, the item
+// being run, the count of consecutive failures and the connection-lost road. The two threaded
+// executors run their items on a worker thread; the synchronous one on the caller's thread.
+
+#include "db/DBQueueItem.h"
+#include "db/Queue.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace ovd {
+
+class TDBConnection;
+class TDBExecutor;
+
+using TDBConnectionLostEvent = std::function<void(TDBExecutor& sender)>;
+
+// Consecutive failures (or one fatal error) after which the connection is declared lost.
+constexpr int kConnectionLostErrorCount = 3;
+
+class TDBExecutor {
+public:
+    virtual ~TDBExecutor();
+    TDBExecutor(const TDBExecutor&) = delete;
+    TDBExecutor& operator=(const TDBExecutor&) = delete;
+
+    // Set by the facade; runs on the main thread once the connection is declared lost.
+    TDBConnectionLostEvent OnConnectionLost;
+
+    // Takes the item; returns its handle.
+    virtual std::uint32_t AddItem(std::unique_ptr<TDBQueueItem> item) = 0;
+
+    bool IsConnected() const;
+    void Reconnect();
+    void Disconnect();
+    // Why the connection failed to open while it is closed, else the last failed item's message.
+    QString GetErrorText() const;
+    // Waiting items, the running one not counted.
+    int GetQueueCount() const;
+    // The running item's handle; 0 when none runs.
+    std::uint32_t GetActiveHandle() const;
+    int ErrorCount() const { return FErrorCount; }
+    QString LastErrorText() const;
+
+protected:
+    TDBExecutor();
+
+    // Runs call on the main thread and waits for it; an exception of call comes back out of it.
+    virtual void CallOnMainThread(const std::function<void()>& call) = 0;
+    // Pops the first item into the running fields; null when the queue is empty.
+    std::unique_ptr<TDBQueueItem> PopActive();
+    // Runs the item that PopActive returned, its callbacks and its failure handling, then frees it.
+    void RunActive(std::unique_ptr<TDBQueueItem> item);
+
+    mutable std::mutex FLock;
+    TQueue FQueue;
+    TDBQueueItem* FActiveItem = nullptr;
+    std::uint32_t FActiveHandle = 0;
+
+private:
+    void HandleItemError(const std::exception_ptr& fault);
+    void FailQueuedItems();
+
+    std::unique_ptr<TDBConnection> FConnection;
+    std::atomic<int> FErrorCount = 0;
+    QString FLastErrorText;
+};
+
+// The text of any exception: the program's own without its stack dump.
+QString ExceptionText(const std::exception_ptr& fault);
+
+}  // namespace ovd

@@ -1,0 +1,183 @@
+#include "db/DBThreadedAccess.h"
+
+#include "db/DBConnection.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <utility>
+
+namespace ovd {
+
+namespace {
+
+QEvent::Type CallEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+}  // namespace
+
+TDBThreadedAccess::TDBThreadedAccess(QString name) : FName(std::move(name)), FReceiver(*this) {}
+
+TDBThreadedAccess::~TDBThreadedAccess()
+{
+    if (FStarted && FThread.joinable()) {
+        Stop();
+        WaitForFinish();
+    }
+}
+
+void TDBThreadedAccess::Start()
+{
+    if (FStarted)
+        return;
+    FStarted = true;
+    FThread = std::thread([this] { Execute(); });
+}
+
+std::uint32_t TDBThreadedAccess::AddItem(std::unique_ptr<TDBQueueItem> item)
+{
+    std::uint32_t handle;
+    {
+        std::lock_guard lock(FLock);
+        handle = FQueue.Push(std::move(item));
+        FWakeRequested = true;
+    }
+    FWake.notify_one();
+    Start();
+    return handle;
+}
+
+void TDBThreadedAccess::CancelItem(std::uint32_t handle)
+{
+    std::unique_ptr<TQueueItem> removed;
+    {
+        std::lock_guard lock(FLock);
+        if (FActiveItem && FActiveHandle == handle) {
+            FActiveItem->Cancelled = true;
+            return;
+        }
+        removed = FQueue.Remove(handle);
+    }
+    if (!removed)
+        throw EDBQINotFound(QStringLiteral("Cannot find QueueItem to cancel."));
+}
+
+void TDBThreadedAccess::DiscardPendingLogItems()
+{
+    std::lock_guard lock(FLock);
+    FQueue.RemoveIf([](const TQueueItem& item) { return static_cast<const TDBQueueItem&>(item).IsDiscardable(); });
+}
+
+void TDBThreadedAccess::Stop()
+{
+    {
+        std::lock_guard lock(FLock);
+        FStopRequested = true;
+    }
+    FWake.notify_one();
+    Start();
+}
+
+void TDBThreadedAccess::WaitForFinish()
+{
+    if (!FStarted)
+        return;
+    {
+        std::unique_lock lock(FCallLock);
+        for (;;) {
+            if (FPendingCall) {
+                lock.unlock();
+                ServeMainThreadCall();
+                lock.lock();
+            } else if (FThreadEnded) {
+                break;
+            } else {
+                FCallChanged.wait(lock);
+            }
+        }
+    }
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TDBThreadedAccess::Execute()
+{
+    for (;;) {
+        ProcessQueue();
+        std::unique_lock lock(FLock);
+        if (FStopRequested)
+            break;
+        FWake.wait(lock, [this] { return FWakeRequested || FStopRequested; });
+        FWakeRequested = false;
+        if (FStopRequested)
+            break;
+    }
+    // What was queued before the stop is still written while the connection is open.
+    ProcessQueue();
+    FFinished = true;
+    {
+        std::lock_guard lock(FCallLock);
+        FThreadEnded = true;
+    }
+    FCallChanged.notify_all();
+}
+
+void TDBThreadedAccess::ProcessQueue()
+{
+    FBusy = true;
+    while (IsConnected()) {
+        std::unique_ptr<TDBQueueItem> item = PopActive();
+        if (!item)
+            break;
+        RunActive(std::move(item));
+    }
+    FBusy = false;
+}
+
+void TDBThreadedAccess::CallOnMainThread(const std::function<void()>& call)
+{
+    std::unique_lock lock(FCallLock);
+    FPendingCall = &call;
+    FCallDone = false;
+    FCallFault = nullptr;
+    QCoreApplication::postEvent(&FReceiver, new QEvent(CallEventType()));
+    FCallChanged.notify_all();
+    FCallChanged.wait(lock, [this] { return FCallDone; });
+    if (std::exception_ptr fault = std::exchange(FCallFault, nullptr))
+        std::rethrow_exception(fault);
+}
+
+void TDBThreadedAccess::ServeMainThreadCall()
+{
+    const std::function<void()>* call;
+    {
+        std::lock_guard lock(FCallLock);
+        call = std::exchange(FPendingCall, nullptr);
+    }
+    if (!call)
+        return;
+    std::exception_ptr fault;
+    try {
+        (*call)();
+    } catch (...) {
+        fault = std::current_exception();
+    }
+    {
+        std::lock_guard lock(FCallLock);
+        FCallFault = fault;
+        FCallDone = true;
+    }
+    FCallChanged.notify_all();
+}
+
+bool TDBThreadedAccess::TCallReceiver::event(QEvent* e)
+{
+    if (e->type() != CallEventType())
+        return QObject::event(e);
+    FOwner.ServeMainThreadCall();
+    return true;
+}
+
+}  // namespace ovd

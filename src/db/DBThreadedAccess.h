@@ -1,0 +1,81 @@
+#pragma once
+// An executor with a worker thread of its own: the background writer ("TDBThreadedAccess") and the
+// user-interface reader ("TUIDBThreadedAccess"). Items run one at a time in queue order; their
+// callbacks are handed to the main thread, and the worker waits until each has returned.
+
+#include "db/DBExecutor.h"
+
+#include <QObject>
+#include <condition_variable>
+#include <thread>
+
+namespace ovd {
+
+class TDBThreadedAccess : public TDBExecutor {
+public:
+    // The thread starts with the first item or Stop; the connection opens at once.
+    explicit TDBThreadedAccess(QString name);
+    // Stops the thread and waits for it if it is still running.
+    ~TDBThreadedAccess() override;
+
+    const QString& Name() const { return FName; }
+
+    std::uint32_t AddItem(std::unique_ptr<TDBQueueItem> item) override;
+    // Cancels the running item (it rolls back, no callback) or frees a queued one; raises
+    // EDBQINotFound when neither has the handle.
+    void CancelItem(std::uint32_t handle);
+    // Frees, without callbacks, every queued item that says it may go.
+    void DiscardPendingLogItems();
+
+    // After a last pass over what is queued, the thread ends.
+    void Stop();
+    // Blocks until the thread has ended, running the callbacks it hands over meanwhile.
+    void WaitForFinish();
+    bool IsFinished() const { return FFinished; }
+    bool IsBusy() const { return FBusy; }
+
+    // Runs a callback the worker is waiting on, if there is one; the main thread's event loop
+    // does this by itself.
+    void ServeMainThreadCall();
+
+protected:
+    void CallOnMainThread(const std::function<void()>& call) override;
+
+private:
+    class TCallReceiver : public QObject {
+    public:
+        explicit TCallReceiver(TDBThreadedAccess& owner) : FOwner(owner) {}
+        bool event(QEvent* e) override;
+
+    private:
+        TDBThreadedAccess& FOwner;
+    };
+
+    void Start();
+    void Execute();
+    void ProcessQueue();
+
+    QString FName;
+    std::thread FThread;
+    bool FStarted = false;
+    std::condition_variable FWake;
+    bool FWakeRequested = false;
+    bool FStopRequested = false;
+    std::atomic<bool> FBusy = false;
+    std::atomic<bool> FFinished = false;
+
+    // The hand-over of callbacks to the main thread.
+    TCallReceiver FReceiver;
+    std::mutex FCallLock;
+    std::condition_variable FCallChanged;
+    const std::function<void()>* FPendingCall = nullptr;
+    std::exception_ptr FCallFault;
+    bool FCallDone = false;
+    bool FThreadEnded = false;
+};
+
+// The background writer and the user-interface reader, created on first use.
+TDBThreadedAccess& GetDBThreadedAccess();
+TDBThreadedAccess& GetUIDBThreadedAccess();
+
+}  // namespace ovd

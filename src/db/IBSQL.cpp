@@ -1,0 +1,489 @@
+#include "db/IBSQL.h"
+
+#include "core/Codepage.h"
+#include "db/FbClient.h"
+#include "db/IBDatabase.h"
+#include "db/IBTransaction.h"
+#include "db/SqlParams.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace ovd {
+
+namespace {
+
+using namespace Firebird;
+
+// 1899-12-30, day 0 of TDateTime, as a day of the stored form (days since 1858-11-17).
+constexpr int kDateTimeDayZero = 15018;
+constexpr double kTimeUnitsPerDay = 864000000.0;
+// The character set of the attachment (TIBDatabase asks for it).
+constexpr unsigned kWin1252CharSet = 53;
+constexpr unsigned kBlobSegment = 32767;
+
+template <class T>
+T ReadAs(const unsigned char* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+double ScaleOf(int scale)
+{
+    return std::pow(10.0, scale);
+}
+
+}  // namespace
+
+TIBTimestamp DateTimeToTimestamp(TDateTime value)
+{
+    // A negative value counts its days back from day 0 and its time forward within the day.
+    double days = std::trunc(value);
+    const double fraction = std::fabs(value - days);
+    double units = std::round(fraction * kTimeUnitsPerDay);
+    if (units >= kTimeUnitsPerDay) {
+        units = 0;
+        days += value < 0 ? -1 : 1;
+    }
+    return {static_cast<int>(days) + kDateTimeDayZero, static_cast<unsigned>(units)};
+}
+
+TDateTime TimestampToDateTime(TIBTimestamp value)
+{
+    const double days = value.Date - kDateTimeDayZero;
+    const double fraction = value.Time / kTimeUnitsPerDay;
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+TIBSQL::~TIBSQL()
+{
+    FreeHandle();
+    if (FTransactionLink)
+        FTransactionLink->RemoveSQLObject(this);
+}
+
+void TIBSQL::SetSQL(const QString& sql)
+{
+    FreeHandle();
+    FSQL = sql;
+    FNames.clear();
+    FSlots.clear();
+    FParams.clear();
+    if (!ParamCheck)
+        return;
+    for (const QString& name : MakePositional(sql).Names) {
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < FNames.size(); ++i) {
+            if (FNames[i].compare(name, Qt::CaseInsensitive) == 0)
+                index = i;
+        }
+        if (index < 0) {
+            index = FNames.size();
+            FNames.append(name);
+            FParams.emplace_back();
+        }
+        FSlots.push_back(static_cast<int>(index));
+    }
+}
+
+void TIBSQL::Prepare()
+{
+    if (FStatement)
+        return;
+    if (!Database || !Transaction)
+        throw EIBClientError(QStringLiteral("Statement has no database or transaction"));
+    const QByteArray text = StringToAnsi(ParamCheck ? MakePositional(FSQL).Text : FSQL);
+    IAttachment* attachment = Database->Attachment();
+    ITransaction* transaction = Transaction->Handle();
+    FStatement = fb::Call([&](ThrowStatusWrapper* status) {
+        return attachment->prepare(status, transaction, static_cast<unsigned>(text.size()), text.constData(),
+                                   static_cast<unsigned>(Database->SQLDialect), IStatement::PREPARE_PREFETCH_METADATA);
+    });
+    if (FStatement) {
+        FOutput = fb::Call([&](ThrowStatusWrapper* status) { return FStatement->getOutputMetadata(status); });
+    }
+}
+
+TIBParam& TIBSQL::ParamByName(const QString& name)
+{
+    for (qsizetype i = 0; i < FNames.size(); ++i) {
+        if (FNames[i].compare(name, Qt::CaseInsensitive) == 0)
+            return FParams[static_cast<size_t>(i)];
+    }
+    throw EIBClientError(QStringLiteral("Parameter %1 not found").arg(name));
+}
+
+QByteArray TIBSQL::BuildInput(IMessageMetadata*& metadata)
+{
+    return fb::Call([&](ThrowStatusWrapper* status) {
+        std::unique_ptr<IMessageMetadata, fb::Releaser<IMessageMetadata>> described(FStatement->getInputMetadata(status));
+        const unsigned count = described->getCount(status);
+        if (ParamCheck && count != FSlots.size())
+            throw EIBClientError(QStringLiteral("The statement has %1 parameters, its text %2").arg(count).arg(FSlots.size()));
+        std::unique_ptr<IMetadataBuilder, fb::Releaser<IMetadataBuilder>> builder(described->getBuilder(status));
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned type = described->getType(status, i) & ~1u;
+            builder->setType(status, i, type | 1u);  // every parameter may be null
+            if (!ParamCheck)
+                continue;
+            const TIBParam& param = FParams[static_cast<size_t>(FSlots[i])];
+            if (std::holds_alternative<qint64>(param.FValue)) {
+                builder->setType(status, i, SQL_INT64 | 1u);
+                builder->setLength(status, i, sizeof(ISC_INT64));
+                builder->setScale(status, i, 0);
+            } else if (std::holds_alternative<double>(param.FValue)) {
+                builder->setType(status, i, SQL_DOUBLE | 1u);
+                builder->setLength(status, i, sizeof(double));
+                builder->setScale(status, i, 0);
+            } else if (std::holds_alternative<TIBParam::TStamp>(param.FValue)) {
+                builder->setType(status, i, SQL_TIMESTAMP | 1u);
+                builder->setLength(status, i, sizeof(ISC_TIMESTAMP));
+                builder->setScale(status, i, 0);
+            } else if (std::holds_alternative<QString>(param.FValue) && type != SQL_BLOB) {
+                const qsizetype length = StringToAnsi(std::get<QString>(param.FValue)).size();
+                builder->setType(status, i, SQL_VARYING | 1u);
+                builder->setLength(status, i, static_cast<unsigned>(std::max<qsizetype>(length, 1)));
+                builder->setScale(status, i, 0);
+                if (type != SQL_TEXT && type != SQL_VARYING)
+                    builder->setCharSet(status, i, kWin1252CharSet);
+            }
+        }
+        metadata = builder->getMetadata(status);
+        QByteArray buffer(static_cast<qsizetype>(metadata->getMessageLength(status)), '\0');
+        auto* base = reinterpret_cast<unsigned char*>(buffer.data());
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned char* data = base + metadata->getOffset(status, i);
+            auto* nullFlag = reinterpret_cast<short*>(base + metadata->getNullOffset(status, i));
+            *nullFlag = -1;
+            if (!ParamCheck)
+                continue;
+            const auto& value = FParams[static_cast<size_t>(FSlots[i])].FValue;
+            if (std::holds_alternative<std::monostate>(value))
+                continue;
+            *nullFlag = 0;
+            if (const auto* integer = std::get_if<qint64>(&value)) {
+                const ISC_INT64 v = *integer;
+                std::memcpy(data, &v, sizeof(v));
+            } else if (const auto* real = std::get_if<double>(&value)) {
+                std::memcpy(data, real, sizeof(double));
+            } else if (const auto* stamp = std::get_if<TIBParam::TStamp>(&value)) {
+                const TIBTimestamp t = DateTimeToTimestamp(stamp->Value);
+                ISC_TIMESTAMP v{t.Date, t.Time};
+                std::memcpy(data, &v, sizeof(v));
+            } else if (const auto* text = std::get_if<QString>(&value)) {
+                const QByteArray bytes = StringToAnsi(*text);
+                if ((metadata->getType(status, i) & ~1u) == SQL_BLOB) {
+                    WriteBlob(bytes, data);
+                } else {
+                    const auto length = static_cast<unsigned short>(bytes.size());
+                    std::memcpy(data, &length, sizeof(length));
+                    std::memcpy(data + sizeof(length), bytes.constData(), static_cast<size_t>(bytes.size()));
+                }
+            }
+        }
+        return buffer;
+    });
+}
+
+void TIBSQL::WriteBlob(const QByteArray& text, unsigned char* id)
+{
+    fb::Call([&](ThrowStatusWrapper* status) {
+        ISC_QUAD quad{};
+        IBlob* blob = Database->Attachment()->createBlob(status, Transaction->Handle(), &quad, 0, nullptr);
+        try {
+            for (qsizetype at = 0; at < text.size(); at += kBlobSegment) {
+                const auto length = static_cast<unsigned>(std::min<qsizetype>(kBlobSegment, text.size() - at));
+                blob->putSegment(status, length, text.constData() + at);
+            }
+            blob->close(status);
+        } catch (...) {
+            blob->release();
+            throw;
+        }
+        std::memcpy(id, &quad, sizeof(quad));
+    });
+}
+
+QByteArray TIBSQL::ReadBlob(const unsigned char* id) const
+{
+    return fb::Call([&](ThrowStatusWrapper* status) {
+        ISC_QUAD quad;
+        std::memcpy(&quad, id, sizeof(quad));
+        QByteArray result;
+        IBlob* blob = Database->Attachment()->openBlob(status, Transaction->Handle(), &quad, 0, nullptr);
+        try {
+            char segment[kBlobSegment];
+            for (;;) {
+                unsigned length = 0;
+                const int rc = blob->getSegment(status, sizeof(segment), segment, &length);
+                if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
+                    break;
+                result.append(segment, length);
+            }
+            blob->close(status);
+        } catch (...) {
+            blob->release();
+            throw;
+        }
+        return result;
+    });
+}
+
+void TIBSQL::Link(TIBTransaction* transaction)
+{
+    if (FTransactionLink == transaction)
+        return;
+    if (FTransactionLink)
+        FTransactionLink->RemoveSQLObject(this);
+    FTransactionLink = transaction;
+    transaction->AddSQLObject(this);
+}
+
+void TIBSQL::ExecQuery()
+{
+    Close();
+    Prepare();
+    Link(Transaction);
+    IMessageMetadata* input = nullptr;
+    QByteArray inBuffer = BuildInput(input);
+    std::unique_ptr<IMessageMetadata, fb::Releaser<IMessageMetadata>> inputOwner(input);
+    ITransaction* transaction = Transaction->Handle();
+    fb::Call([&](ThrowStatusWrapper* status) {
+        const unsigned type = FStatement->getType(status);
+        const unsigned outCount = FOutput->getCount(status);
+        FRow = QByteArray(static_cast<qsizetype>(FOutput->getMessageLength(status)), '\0');
+        if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+            FCursor = FStatement->openCursor(status, transaction, input, inBuffer.data(), FOutput, 0);
+            FEof = false;
+            Next();
+        } else if (outCount > 0) {
+            FStatement->execute(status, transaction, input, inBuffer.data(), FOutput, FRow.data());
+            FHasRow = true;
+            FEof = false;
+        } else {
+            FStatement->execute(status, transaction, input, inBuffer.data(), nullptr, nullptr);
+        }
+    });
+}
+
+void TIBSQL::Next()
+{
+    if (FEof)
+        return;
+    if (!FCursor) {
+        // The single row of an executed procedure.
+        FEof = true;
+        FHasRow = false;
+        return;
+    }
+    const int rc = fb::Call([&](ThrowStatusWrapper* status) { return FCursor->fetchNext(status, FRow.data()); });
+    FHasRow = rc == IStatus::RESULT_OK;
+    FEof = !FHasRow;
+}
+
+void TIBSQL::Close()
+{
+    FEof = true;
+    FHasRow = false;
+    if (!FCursor)
+        return;
+    IResultSet* cursor = FCursor;
+    FCursor = nullptr;
+    try {
+        fb::Call([&](ThrowStatusWrapper* status) { cursor->close(status); });
+    } catch (const EIBError&) {
+        cursor->release();
+    }
+}
+
+void TIBSQL::FreeHandle()
+{
+    Close();
+    if (FOutput) {
+        FOutput->release();
+        FOutput = nullptr;
+    }
+    if (FStatement) {
+        FStatement->release();
+        FStatement = nullptr;
+    }
+}
+
+int TIBSQL::FieldCount() const
+{
+    if (!FOutput)
+        return 0;
+    return static_cast<int>(fb::Call([&](ThrowStatusWrapper* status) { return FOutput->getCount(status); }));
+}
+
+TIBField TIBSQL::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw EIBClientError(QStringLiteral("Field index %1 out of range").arg(index));
+    return TIBField(this, static_cast<unsigned>(index));
+}
+
+TIBField TIBSQL::FieldByName(const QString& name) const
+{
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (Fields(i).Name().compare(name, Qt::CaseInsensitive) == 0)
+            return Fields(i);
+    }
+    throw EIBClientError(QStringLiteral("Field %1 not found").arg(name));
+}
+
+QString TIBField::Name() const
+{
+    return fb::Call([&](ThrowStatusWrapper* status) { return AnsiToString(FSql->FOutput->getAlias(status, FIndex)); });
+}
+
+const unsigned char* TIBField::Data() const
+{
+    if (!FSql->FHasRow)
+        throw EIBClientError(QStringLiteral("No current row"));
+    return reinterpret_cast<const unsigned char*>(FSql->FRow.constData())
+        + fb::Call([&](ThrowStatusWrapper* status) { return FSql->FOutput->getOffset(status, FIndex); });
+}
+
+unsigned TIBField::Type() const
+{
+    return fb::Call([&](ThrowStatusWrapper* status) { return FSql->FOutput->getType(status, FIndex); }) & ~1u;
+}
+
+int TIBField::Scale() const
+{
+    return fb::Call([&](ThrowStatusWrapper* status) { return FSql->FOutput->getScale(status, FIndex); });
+}
+
+bool TIBField::IsNull() const
+{
+    if (!FSql->FHasRow)
+        throw EIBClientError(QStringLiteral("No current row"));
+    const unsigned offset = fb::Call([&](ThrowStatusWrapper* status) { return FSql->FOutput->getNullOffset(status, FIndex); });
+    return ReadAs<short>(reinterpret_cast<const unsigned char*>(FSql->FRow.constData()) + offset) != 0;
+}
+
+QByteArray TIBField::Bytes() const
+{
+    const unsigned char* data = Data();
+    switch (Type()) {
+    case SQL_TEXT: {
+        const unsigned length = fb::Call([&](ThrowStatusWrapper* status) { return FSql->FOutput->getLength(status, FIndex); });
+        return QByteArray(reinterpret_cast<const char*>(data), length);
+    }
+    case SQL_VARYING:
+        return QByteArray(reinterpret_cast<const char*>(data) + 2, ReadAs<unsigned short>(data));
+    case SQL_BLOB:
+        return FSql->ReadBlob(data);
+    default:
+        return {};
+    }
+}
+
+double TIBField::AsDouble() const
+{
+    if (IsNull())
+        return 0;
+    const unsigned char* data = Data();
+    switch (Type()) {
+    case SQL_SHORT:
+        return ReadAs<short>(data) * ScaleOf(Scale());
+    case SQL_LONG:
+        return ReadAs<ISC_LONG>(data) * ScaleOf(Scale());
+    case SQL_INT64:
+        return static_cast<double>(ReadAs<ISC_INT64>(data)) * ScaleOf(Scale());
+    case SQL_FLOAT:
+        return ReadAs<float>(data);
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return ReadAs<double>(data);
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        return AsDateTime();
+    case SQL_BOOLEAN:
+        return data[0] ? 1 : 0;
+    default: {
+        bool ok = false;
+        const double value = AsString().trimmed().toDouble(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(AsString()));
+        return value;
+    }
+    }
+}
+
+qint64 TIBField::AsInt64() const
+{
+    if (IsNull())
+        return 0;
+    const unsigned type = Type();
+    if (type == SQL_INT64 && Scale() == 0)
+        return ReadAs<ISC_INT64>(Data());
+    if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) || type == SQL_FLOAT || type == SQL_DOUBLE
+        || type == SQL_D_FLOAT || type == SQL_BOOLEAN)
+        return static_cast<qint64>(std::llround(AsDouble()));
+    bool ok = false;
+    const qint64 value = AsString().trimmed().toLongLong(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(AsString()));
+    return value;
+}
+
+int TIBField::AsInteger() const
+{
+    return static_cast<int>(AsInt64());
+}
+
+QString TIBField::AsString() const
+{
+    if (IsNull())
+        return {};
+    switch (Type()) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_BLOB:
+        return AnsiToString(Bytes());
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if (Scale() == 0)
+            return QString::number(AsInt64());
+        return QString::number(AsDouble(), 'f', -Scale());
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        return DateTimeToQDateTime(AsDateTime()).toString(Qt::ISODate);
+    case SQL_BOOLEAN:
+        return Data()[0] ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return QString::number(AsDouble());
+    }
+}
+
+TDateTime TIBField::AsDateTime() const
+{
+    if (IsNull())
+        return 0;
+    const unsigned char* data = Data();
+    switch (Type()) {
+    case SQL_TIMESTAMP: {
+        const auto stamp = ReadAs<ISC_TIMESTAMP>(data);
+        return TimestampToDateTime({stamp.timestamp_date, stamp.timestamp_time});
+    }
+    case SQL_TYPE_DATE:
+        return TimestampToDateTime({ReadAs<ISC_DATE>(data), 0});
+    case SQL_TYPE_TIME:
+        return ReadAs<ISC_TIME>(data) / kTimeUnitsPerDay;
+    case SQL_DOUBLE:
+    case SQL_FLOAT:
+    case SQL_D_FLOAT:
+        return AsDouble();
+    default:
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(AsString()));
+    }
+}
+
+}  // namespace ovd

@@ -1,0 +1,132 @@
+#pragma once
+// One statement on a database and a transaction. With ParamCheck on, ":name" placeholders become
+// named parameters (a name may stand twice and takes one value); with it off the text goes to the
+// server as it stands, which is how procedure bodies with their own ":name" references are sent.
+// A select is opened by ExecQuery and read row by row with Next until Eof.
+
+#include "core/DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <variant>
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+}  // namespace Firebird
+
+namespace ovd {
+
+class TIBDatabase;
+class TIBTransaction;
+
+// The stored form of a date-time: days since 1858-11-17 and ten-thousandths of a second.
+struct TIBTimestamp {
+    int Date = 0;
+    unsigned Time = 0;
+};
+TIBTimestamp DateTimeToTimestamp(TDateTime value);
+TDateTime TimestampToDateTime(TIBTimestamp value);
+
+class TIBParam {
+public:
+    void SetAsInteger(int value) { FValue = qint64(value); }
+    void SetAsInt64(qint64 value) { FValue = value; }
+    void SetAsDouble(double value) { FValue = value; }
+    void SetAsString(const QString& value) { FValue = value; }
+    void SetAsDateTime(TDateTime value) { FValue = TStamp{value}; }
+    void SetNull() { FValue = std::monostate(); }
+    bool IsNull() const { return std::holds_alternative<std::monostate>(FValue); }
+
+private:
+    friend class TIBSQL;
+    struct TStamp {
+        TDateTime Value;
+    };
+    std::variant<std::monostate, qint64, double, QString, TStamp> FValue;
+};
+
+class TIBSQL;
+
+// A column of the current row, read on demand.
+class TIBField {
+public:
+    QString Name() const;
+    bool IsNull() const;
+    int AsInteger() const;
+    qint64 AsInt64() const;
+    double AsDouble() const;
+    // CHAR values keep their padding.
+    QString AsString() const;
+    TDateTime AsDateTime() const;
+
+private:
+    friend class TIBSQL;
+    TIBField(const TIBSQL* sql, unsigned index) : FSql(sql), FIndex(index) {}
+    const unsigned char* Data() const;
+    unsigned Type() const;
+    int Scale() const;
+    QByteArray Bytes() const;
+    const TIBSQL* FSql;
+    unsigned FIndex;
+};
+
+class TIBSQL {
+public:
+    TIBSQL() = default;
+    ~TIBSQL();
+    TIBSQL(const TIBSQL&) = delete;
+    TIBSQL& operator=(const TIBSQL&) = delete;
+
+    TIBDatabase* Database = nullptr;
+    TIBTransaction* Transaction = nullptr;
+    bool ParamCheck = true;
+
+    // A new text frees the prepared statement and forgets the parameters.
+    void SetSQL(const QString& sql);
+    const QString& SQL() const { return FSQL; }
+
+    void Prepare();
+    bool Prepared() const { return FStatement != nullptr; }
+    // Raises EIBClientError when the text has no such parameter (names compare without case).
+    TIBParam& ParamByName(const QString& name);
+    // Prepares when needed, binds the parameters and runs the statement; a select stays open on
+    // its first row (or at Eof).
+    void ExecQuery();
+    void Next();
+    bool Eof() const { return FEof; }
+    void Close();
+    // Close, and release the prepared statement.
+    void FreeHandle();
+
+    int FieldCount() const;
+    TIBField Fields(int index) const;
+    // Raises EIBClientError when there is no such column.
+    TIBField FieldByName(const QString& name) const;
+
+private:
+    friend class TIBField;
+    friend class TIBTransaction;
+    QByteArray BuildInput(Firebird::IMessageMetadata*& metadata);
+    // Blob ids are the 8 bytes of the message buffer.
+    void WriteBlob(const QByteArray& text, unsigned char* id);
+    QByteArray ReadBlob(const unsigned char* id) const;
+    void Link(TIBTransaction* transaction);
+
+    QString FSQL;
+    QStringList FNames;       // one per distinct parameter, as first written
+    std::vector<int> FSlots;  // for each "?", its index in FNames
+    std::vector<TIBParam> FParams;
+    Firebird::IStatement* FStatement = nullptr;
+    Firebird::IResultSet* FCursor = nullptr;
+    Firebird::IMessageMetadata* FOutput = nullptr;
+    QByteArray FRow;
+    bool FEof = true;
+    bool FHasRow = false;
+    TIBTransaction* FTransactionLink = nullptr;
+};
+
+}  // namespace ovd

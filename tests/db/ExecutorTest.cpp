@@ -1,0 +1,311 @@
+#include "FirebirdTestEnv.h"
+
+#include "db/DBAccess.h"
+#include "db/DBThreadedAccess.h"
+#include "TestItems.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <future>
+
+namespace ovd {
+
+namespace {
+
+// Far beyond any real wait; only a fault reaches it.
+constexpr auto kBound = std::chrono::seconds(30);
+
+class ExecutorTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        FPath = NewDatabase();
+        RunStatements(FPath, {QStringLiteral("CREATE TABLE T (I INTEGER)")});
+        UseDatabase(FPath);
+    }
+
+    // An item that logs its callbacks under a tag.
+    std::unique_ptr<TDBQueueItem> Logged(const QString& tag, std::function<void(TIBSQL&)> work)
+    {
+        auto item = std::make_unique<TTestWriter>(std::move(work));
+        Watch(*item, tag);
+        return item;
+    }
+
+    void Watch(TDBQueueItem& item, const QString& tag)
+    {
+        item.OnComplete = [this, tag] {
+            FLog << tag + QStringLiteral(" done");
+            FOnMainThread = FOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        };
+        item.OnError = [this, tag, &item] { FLog << tag + QStringLiteral(" failed: ") + item.ErrorMessage; };
+    }
+
+    int Rows(const QString& where = QStringLiteral("1 = 1"))
+    {
+        int count = -1;
+        auto reader = std::make_unique<TTestReader>(QStringLiteral("SELECT count(*) FROM T WHERE ") + where);
+        reader->SetOnData([&count](TDBQIReader& item, TIBSQL&) { count = static_cast<TTestReader&>(item).Value; });
+        GetDBAccess().AddItem(std::move(reader));
+        return count;
+    }
+
+    // Counts the connection-lost reports of the executor.
+    void CountLost(TDBExecutor& executor)
+    {
+        executor.OnConnectionLost = [this](TDBExecutor&) { ++FLost; };
+    }
+
+    QString FPath;
+    QStringList FLog;
+    bool FOnMainThread = true;
+    int FLost = 0;
+};
+
+TEST_F(ExecutorTest, TheSynchronousExecutorRunsWorkSubmittedByACallbackInsideTheSameCall)
+{
+    TDBAccess& access = GetDBAccess();
+    auto first = std::make_unique<TTestWriter>(InsertRow(1));
+    first->OnComplete = [&] {
+        FLog << QStringLiteral("first done");
+        access.AddItem(Logged(QStringLiteral("second"), InsertRow(2)));
+        FLog << QStringLiteral("second queued");
+    };
+    access.AddItem(std::move(first));
+    EXPECT_EQ(FLog, (QStringList{"first done", "second queued", "second done"}));
+    EXPECT_EQ(access.GetQueueCount(), 0);
+    EXPECT_EQ(Rows(), 2);
+}
+
+TEST_F(ExecutorTest, FailuresReachOnErrorWithTheirTextAndCountUntilTheConnectionIsLost)
+{
+    TDBAccess& access = GetDBAccess();
+    CountLost(access);
+    access.AddItem(Logged(QStringLiteral("a"), Fail(QStringLiteral("first"))));
+    access.AddItem(Logged(QStringLiteral("b"), Fail(QStringLiteral("second"))));
+    EXPECT_EQ(access.ErrorCount(), 2);
+    access.AddItem(Logged(QStringLiteral("c"), InsertRow(1)));
+    EXPECT_EQ(access.ErrorCount(), 0);
+    access.AddItem(Logged(QStringLiteral("d"), Fail(QStringLiteral("one"))));
+    access.AddItem(Logged(QStringLiteral("e"), Fail(QStringLiteral("two"))));
+    EXPECT_TRUE(access.IsConnected());
+    // The third failure in a row: what its handler queued is failed with the same text, unrun.
+    auto third = std::make_unique<TTestWriter>(Fail(QStringLiteral("three")));
+    third->OnError = [&] {
+        FLog << QStringLiteral("f failed");
+        access.AddItem(Logged(QStringLiteral("g"), InsertRow(7)));
+        access.AddItem(Logged(QStringLiteral("h"), InsertRow(8)));
+    };
+    access.AddItem(std::move(third));
+    EXPECT_FALSE(access.IsConnected());
+    EXPECT_EQ(FLost, 1);
+    // The program's exceptions end their message with a full stop.
+    EXPECT_EQ(access.GetErrorText(), QStringLiteral("three."));
+    EXPECT_EQ(FLog, (QStringList{"a failed: first.", "b failed: second.", "c done", "d failed: one.", "e failed: two.",
+                                 "f failed", "g failed: three.", "h failed: three."}));
+    EXPECT_EQ(access.GetQueueCount(), 0);
+}
+
+TEST_F(ExecutorTest, AFatalErrorClosesTheConnectionAtOnce)
+{
+    TDBAccess& access = GetDBAccess();
+    CountLost(access);
+    access.AddItem(Logged(QStringLiteral("a"), [](TIBSQL&) { throw EDBQIFatalError(QStringLiteral("broken")); }));
+    EXPECT_FALSE(access.IsConnected());
+    EXPECT_EQ(FLost, 1);
+    EXPECT_EQ(FLog, QStringList{"a failed: broken."});
+}
+
+TEST_F(ExecutorTest, ARollbackFollowsAFailureAndTheReaderGetsTheTextNotTheData)
+{
+    TDBAccess& access = GetDBAccess();
+    access.AddItem(Logged(QStringLiteral("a"), [](TIBSQL& sql) {
+        InsertRow(1)(sql);
+        sql.SetSQL(QStringLiteral("INSERT INTO Nowhere VALUES (1)"));
+        sql.ExecQuery();
+    }));
+    ASSERT_EQ(FLog.size(), 1);
+    EXPECT_TRUE(FLog[0].startsWith(QStringLiteral("a failed: ")) && FLog[0].contains(QStringLiteral("NOWHERE")))
+        << FLog[0].toStdString();
+    EXPECT_EQ(Rows(), 0);
+
+    auto reader = std::make_unique<TTestReader>(QStringLiteral("SELECT count(*) FROM Nowhere"));
+    QString errorText;
+    bool data = false;
+    reader->SetOnData([&](TDBQIReader&, TIBSQL&) { data = true; });
+    reader->SetOnError([&](TDBQIReader&, const QString& text) { errorText = text; });
+    access.AddItem(std::move(reader));
+    EXPECT_FALSE(data);
+    EXPECT_TRUE(errorText.contains(QStringLiteral("NOWHERE"))) << errorText.toStdString();
+}
+
+TEST_F(ExecutorTest, ATransactionThatCannotStartOrAFailingOnCompleteStillGiveOnErrorTheText)
+{
+    TDBAccess& access = GetDBAccess();
+    auto refused = std::make_unique<TTestWordsItem>(QStringList{"read", "write"}, InsertRow(1));
+    Watch(*refused, QStringLiteral("a"));
+    access.AddItem(std::move(refused));
+    auto raising = std::make_unique<TTestWriter>(InsertRow(2));
+    raising->OnComplete = [] { throw EDBQIError(QStringLiteral("handler broke")); };
+    TDBQueueItem& raisingItem = *raising;
+    raising->OnError = [&] { FLog << QStringLiteral("b failed: ") + raisingItem.ErrorMessage; };
+    access.AddItem(std::move(raising));
+    ASSERT_EQ(FLog.size(), 2);
+    EXPECT_TRUE(FLog[0].startsWith(QStringLiteral("a failed: ")) && FLog[0].size() > 10) << FLog[0].toStdString();
+    EXPECT_EQ(FLog[1], QStringLiteral("b failed: handler broke."));
+    EXPECT_EQ(access.ErrorCount(), 2);
+    // The failing handler came after the commit.
+    EXPECT_EQ(Rows(QStringLiteral("I = 2")), 1);
+}
+
+TEST_F(ExecutorTest, ThreadsRunTheirItemsInOrderAndHandTheCallbacksToTheMainThread)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    TDBThreadedAccess& reader = GetUIDBThreadedAccess();
+    EXPECT_EQ(writer.Name(), QStringLiteral("TDBThreadedAccess"));
+    EXPECT_EQ(reader.Name(), QStringLiteral("TUIDBThreadedAccess"));
+    for (int i = 1; i <= 5; ++i)
+        writer.AddItem(Logged(QStringLiteral("w%1").arg(i), InsertRow(i)));
+    // A handler's exception comes back to the thread as the item's failure.
+    auto raising = std::make_unique<TTestWriter>(InsertRow(6));
+    TDBQueueItem& raisingItem = *raising;
+    raising->OnComplete = [] { throw EDBQIError(QStringLiteral("handler broke")); };
+    raising->OnError = [&] { FLog << QStringLiteral("w6 failed: ") + raisingItem.ErrorMessage; };
+    writer.AddItem(std::move(raising));
+    // Everything queued before the stop runs before the thread ends.
+    writer.Stop();
+    writer.WaitForFinish();
+    EXPECT_TRUE(writer.IsFinished());
+    EXPECT_EQ(FLog, (QStringList{"w1 done", "w2 done", "w3 done", "w4 done", "w5 done", "w6 failed: handler broke."}));
+    EXPECT_EQ(writer.ErrorCount(), 1);
+
+    int count = -1;
+    auto read = std::make_unique<TTestReader>(QStringLiteral("SELECT count(*) FROM T"));
+    read->SetOnData([&](TDBQIReader& item, TIBSQL&) {
+        count = static_cast<TTestReader&>(item).Value;
+        FOnMainThread = FOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
+    reader.AddItem(std::move(read));
+    reader.Stop();
+    reader.WaitForFinish();
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(Rows(), 6);
+    EXPECT_TRUE(FOnMainThread);
+}
+
+// Holds the writer thread inside an item until the test lets it go.
+struct TGate {
+    std::promise<void> Entered;
+    std::promise<void> Open;
+    std::shared_future<void> OpenFuture = Open.get_future().share();
+
+    // Runs then, waits for the gate to open, then runs after.
+    std::function<void(TIBSQL&)> Work(std::function<void(TIBSQL&)> then, std::function<void(TIBSQL&)> after = {})
+    {
+        return [this, then, after](TIBSQL& sql) {
+            then(sql);
+            Entered.set_value();
+            OpenFuture.wait_for(kBound);
+            if (after)
+                after(sql);
+        };
+    }
+    bool WaitEntered() { return Entered.get_future().wait_for(kBound) == std::future_status::ready; }
+};
+
+TEST_F(ExecutorTest, CancelledItemsRollBackOrNeverRunAndGetNoCallback)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    TGate gate;
+    const std::uint32_t running = writer.AddItem(Logged(QStringLiteral("running"), gate.Work(InsertRow(1))));
+    const std::uint32_t queued = writer.AddItem(Logged(QStringLiteral("queued"), InsertRow(2)));
+    // No callback here: the main thread is not serving any while it waits at the next gate.
+    writer.AddItem(std::make_unique<TTestWriter>(InsertRow(3)));
+    ASSERT_TRUE(gate.WaitEntered());
+    EXPECT_EQ(writer.GetActiveHandle(), running);
+    EXPECT_EQ(writer.GetQueueCount(), 2);
+    writer.CancelItem(running);
+    writer.CancelItem(queued);
+    EXPECT_THROW(writer.CancelItem(queued), EDBQINotFound);
+    EXPECT_THROW(writer.CancelItem(999), EDBQINotFound);
+    gate.Open.set_value();
+    // A cancelled item that then fails gets no callback either.
+    TGate failing;
+    const std::uint32_t late = writer.AddItem(Logged(QStringLiteral("failing"), failing.Work(InsertRow(4), Fail(QStringLiteral("late")))));
+    ASSERT_TRUE(failing.WaitEntered());
+    writer.CancelItem(late);
+    failing.Open.set_value();
+    writer.Stop();
+    writer.WaitForFinish();
+    EXPECT_EQ(FLog, QStringList{});
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Rows(QStringLiteral("I = 3")), 1);
+    EXPECT_EQ(writer.GetActiveHandle(), 0u);
+}
+
+TEST_F(ExecutorTest, DiscardingPendingLogItemsKeepsTheOnesThatMayNotGo)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    TGate gate;
+    writer.AddItem(std::make_unique<TTestWriter>(gate.Work([](TIBSQL&) {})));
+    for (bool discardable : {true, false, true, false}) {
+        auto item = std::make_unique<TTestPlainItem>(discardable);
+        Watch(*item, discardable ? QStringLiteral("uploaded") : QStringLiteral("local"));
+        writer.AddItem(std::move(item));
+    }
+    ASSERT_TRUE(gate.WaitEntered());
+    writer.DiscardPendingLogItems();
+    EXPECT_EQ(writer.GetQueueCount(), 2);
+    gate.Open.set_value();
+    writer.Stop();
+    writer.WaitForFinish();
+    EXPECT_EQ(FLog, (QStringList{"local done", "local done"}));
+}
+
+TEST_F(ExecutorTest, AThreadThatLosesItsConnectionFailsTheWaitingItemsOutsideItsLock)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    CountLost(writer);
+    TGate gate;
+    writer.AddItem(std::make_unique<TTestWriter>(gate.Work([](TIBSQL&) {}, Fail(QStringLiteral("one")))));
+    writer.AddItem(Logged(QStringLiteral("b"), Fail(QStringLiteral("two"))));
+    writer.AddItem(Logged(QStringLiteral("c"), Fail(QStringLiteral("three"))));
+    for (const char* tag : {"d", "e"}) {
+        auto item = std::make_unique<TTestWriter>(InsertRow(1));
+        TDBQueueItem& ref = *item;
+        // The handler may ask the executor for its queue: the lock is not held.
+        item->OnError = [this, tag, &ref, &writer] {
+            FLog << QStringLiteral("%1 failed: %2 (%3 waiting)").arg(QLatin1String(tag), ref.ErrorMessage).arg(writer.GetQueueCount());
+        };
+        writer.AddItem(std::move(item));
+    }
+    ASSERT_TRUE(gate.WaitEntered());
+    gate.Open.set_value();
+    writer.Stop();
+    writer.WaitForFinish();
+    EXPECT_FALSE(writer.IsConnected());
+    EXPECT_EQ(FLost, 1);
+    EXPECT_EQ(FLog, (QStringList{"b failed: two.", "c failed: three.", "d failed: three. (0 waiting)",
+                                 "e failed: three. (0 waiting)"}));
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(ExecutorTest, CallbacksAreServedByTheEventLoopWhileTheThreadRuns)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    QEventLoop loop;
+    auto item = std::make_unique<TTestWriter>(InsertRow(4));
+    item->OnComplete = [&] { loop.quit(); };
+    writer.AddItem(std::move(item));
+    QTimer::singleShot(kBound, &loop, [&] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("I = 4")), 1);
+}
+
+}  // namespace
+
+}  // namespace ovd

@@ -1,0 +1,131 @@
+#include "FirebirdTestEnv.h"
+
+#include "db/DBAccess.h"
+#include "db/IBDatabase.h"
+#include "db/IBSQL.h"
+#include "db/IBTransaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ovd {
+
+namespace {
+
+// Firebird's lock and temporary files go into a directory of this process before its first call:
+// the server, running as another user, keeps the shared default for itself.
+struct TFirebirdDirs {
+    TFirebirdDirs()
+    {
+        qputenv("FIREBIRD_LOCK", Dir.path().toLocal8Bit());
+        qputenv("FIREBIRD_TMP", Dir.path().toLocal8Bit());
+    }
+    QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/ovd-fb-XXXXXX")};
+};
+const TFirebirdDirs firebirdDirs;
+
+constexpr unsigned short kServerPort = 3050;
+
+}  // namespace
+
+bool ServerListening()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kServerPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool listening = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return listening;
+}
+
+void CreateTestDatabase(const QString& name, int dialect)
+{
+    TIBDatabase database;
+    database.DatabaseName = name;
+    // Test files need no synchronous writes.
+    database.Params = {QStringLiteral("user_name=") + kTestUser, QStringLiteral("password=") + kTestPassword,
+                       QStringLiteral("sql_dialect=%1").arg(dialect), QStringLiteral("page_size=4096"),
+                       QStringLiteral("force_write=0")};
+    database.CreateDatabase();
+}
+
+TTestSession::TTestSession(const QString& name)
+{
+    Database.DatabaseName = name;
+    Database.Params = {QStringLiteral("user_name=") + kTestUser, QStringLiteral("password=") + kTestPassword};
+    Database.Open();
+    Transaction.DefaultDatabase = &Database;
+    Transaction.Params = {QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("wait")};
+    Sql.Database = &Database;
+    Sql.Transaction = &Transaction;
+}
+
+void RunStatements(const QString& name, const QStringList& statements)
+{
+    TTestSession session(name);
+    session.Transaction.StartTransaction();
+    for (const QString& statement : statements) {
+        session.Sql.SetSQL(statement);
+        session.Sql.ExecQuery();
+        session.Transaction.CommitRetaining();
+    }
+    session.Transaction.Commit();
+}
+
+void DbTest::SetUp()
+{
+    TempConfigDir::SetUp();
+    ASSERT_TRUE(FFiles.isValid());
+    // The server runs as its own user and makes its files here too.
+    QFile::setPermissions(FFiles.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    WriteConfig("");
+}
+
+void DbTest::TearDown()
+{
+    FreeDBExecutors();
+    TempConfigDir::TearDown();
+}
+
+QString DbTest::NewDatabase(const QString& fileName, int dialect)
+{
+    const QString path = FFiles.path() + QLatin1Char('/') + fileName;
+    CreateTestDatabase(path, dialect);
+    return path;
+}
+
+void DbTest::UseDatabase(const QString& path, const QString& server)
+{
+    ResetAppConfig();
+    QByteArray body = "[DataLog]\nDataLog File=" + path.toUtf8() + "\n";
+    if (!server.isEmpty())
+        body += "DataLog Server=" + server.toUtf8() + "\n";
+    WriteConfig(body);
+}
+
+bool DbTest::ServerUsable()
+{
+    if (!ServerListening())
+        return false;
+    try {
+        CreateTestDatabase(QString::fromLatin1(kServerHost) + QLatin1Char(':') + FFiles.path()
+                           + QStringLiteral("/probe.fdb"));
+    } catch (const EIBError& e) {
+        std::fprintf(stderr, "A server listens but KavrinV2 cannot make a database on it: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ovd

@@ -1,0 +1,60 @@
+#pragma once
+// Databases for the db tests: files in a temporary directory, made by KavrinV2 so that the program's
+// own user owns them, opened embedded or through the loopback server the CTest fixture starts.
+
+#include "core/TempConfigDir.h"
+#include "db/IBDatabase.h"
+#include "db/IBSQL.h"
+#include "db/IBTransaction.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace ovd {
+
+constexpr const char* kTestUser = "KavrinV2";
+constexpr const char* kTestPassword = "58203174";
+constexpr const char* kServerHost = "127.0.0.1";
+
+// True when a Firebird server listens on the loopback port.
+bool ServerListening();
+
+// Makes a database file of the given dialect (name: a path, or "host:path"); raises on failure.
+void CreateTestDatabase(const QString& name, int dialect = 3);
+
+// A database opened as KavrinV2, a writing transaction on it (not started) and a statement on both.
+struct TTestSession {
+    explicit TTestSession(const QString& name);
+    TIBDatabase Database;
+    TIBTransaction Transaction;
+    TIBSQL Sql;
+};
+
+// Runs statements, each committed, on the database as KavrinV2.
+void RunStatements(const QString& name, const QStringList& statements);
+
+// A test with its own configuration whose data-log file lies in a directory the server can use too.
+class DbTest : public TempConfigDir {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new database file, path only.
+    QString NewDatabase(const QString& fileName = QStringLiteral("test.fdb"), int dialect = 3);
+    // Points the configuration at the file (and the server, when given).
+    void UseDatabase(const QString& path, const QString& server = QString());
+    // Skips the test when no server is listening or KavrinV2 cannot make databases on it.
+    bool ServerUsable();
+
+    QTemporaryDir FFiles;
+};
+
+}  // namespace ovd

@@ -1,0 +1,168 @@
+#include "FirebirdTestEnv.h"
+
+#include "db/IBDatabase.h"
+#include "db/IBError.h"
+#include "db/IBSQL.h"
+#include "db/IBTransaction.h"
+
+namespace ovd {
+
+namespace {
+
+class IBAccessTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        FPath = NewDatabase();
+        RunStatements(FPath, {QStringLiteral("CREATE TABLE Sample (I INTEGER, B BIGINT, F FLOAT, D DOUBLE PRECISION,"
+                                             " C CHAR(15), V VARCHAR(256), T TIMESTAMP, M BLOB SUB_TYPE 1)")});
+        FSession = std::make_unique<TTestSession>(FPath);
+    }
+
+    int CountRows(const QString& where = QStringLiteral("1 = 1"))
+    {
+        TIBTransaction reader;
+        reader.DefaultDatabase = &Db();
+        reader.Params = {QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("wait")};
+        TIBSQL sql;
+        sql.Database = &Db();
+        sql.Transaction = &reader;
+        reader.StartTransaction();
+        sql.SetSQL(QStringLiteral("SELECT count(*) FROM Sample WHERE ") + where);
+        sql.ExecQuery();
+        const int count = sql.Fields(0).AsInteger();
+        reader.Commit();
+        return count;
+    }
+
+    QString FPath;
+    std::unique_ptr<TTestSession> FSession;
+    TIBDatabase& Db() { return FSession->Database; }
+    TIBTransaction& Tr() { return FSession->Transaction; }
+    TIBSQL& Sql() { return FSession->Sql; }
+};
+
+TEST_F(IBAccessTest, ValuesOfEveryTypeAndNullGoInAndComeBackOut)
+{
+    EXPECT_EQ(Db().DBSQLDialect(), 3);
+    const QString longText = QString(70000, QLatin1Char('x')) + QStringLiteral("é€");
+    const TDateTime stamp = kUnixEpochDateTime + 0.5;  // 1970-01-01 12:00
+    Tr().StartTransaction();
+    Sql().SetSQL(QStringLiteral("INSERT INTO Sample VALUES (:I, :B, :F, :D, :C, :V, :T, :M)"));
+    Sql().ParamByName(QStringLiteral("i")).SetAsInteger(-7);
+    Sql().ParamByName(QStringLiteral("B")).SetAsInt64(1234567890123LL);
+    Sql().ParamByName(QStringLiteral("F")).SetAsDouble(1.5);
+    Sql().ParamByName(QStringLiteral("D")).SetAsDouble(2.25);
+    Sql().ParamByName(QStringLiteral("C")).SetAsString(QStringLiteral("Ünit"));
+    Sql().ParamByName(QStringLiteral("V")).SetAsString(QStringLiteral("Grüße € 'quoted'"));
+    Sql().ParamByName(QStringLiteral("T")).SetAsDateTime(stamp);
+    Sql().ParamByName(QStringLiteral("M")).SetAsString(longText);
+    Sql().ExecQuery();
+    // Unset parameters are NULL; set ones stay set until the text changes.
+    Sql().SetSQL(QStringLiteral("INSERT INTO Sample (I, V) VALUES (:I, :V)"));
+    Sql().ParamByName(QStringLiteral("I")).SetAsInteger(8);
+    Sql().ExecQuery();
+    Tr().Commit();
+
+    Tr().StartTransaction();
+    Sql().SetSQL(QStringLiteral("SELECT I, B, F, D, C, V, T, M, CAST(T AS DATE) AS DT FROM Sample ORDER BY I"));
+    Sql().ExecQuery();
+    ASSERT_FALSE(Sql().Eof());
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("i")).AsInteger(), -7);
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("B")).AsInt64(), 1234567890123LL);
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("F")).AsDouble(), 1.5);
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("D")).AsDouble(), 2.25);
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("C")).AsString(), QStringLiteral("Ünit           "));
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("V")).AsString(), QStringLiteral("Grüße € 'quoted'"));
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("T")).AsDateTime(), stamp);
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("M")).AsString(), longText);
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("DT")).AsDateTime(), kUnixEpochDateTime);
+    Sql().Next();
+    ASSERT_FALSE(Sql().Eof());
+    EXPECT_EQ(Sql().Fields(0).AsInteger(), 8);
+    for (const char* name : {"B", "F", "D", "C", "V", "T", "M"}) {
+        EXPECT_TRUE(Sql().FieldByName(QString::fromLatin1(name)).IsNull()) << name;
+    }
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("V")).AsString(), QString());
+    Sql().Next();
+    EXPECT_TRUE(Sql().Eof());
+    Tr().Commit();
+}
+
+TEST_F(IBAccessTest, ANameStandingTwiceTakesOneValue)
+{
+    Tr().StartTransaction();
+    Sql().SetSQL(QStringLiteral("INSERT INTO Sample (I, B, V) VALUES (:N, :N * 2, ':N is text') -- :Other"));
+    Sql().ParamByName(QStringLiteral("N")).SetAsInteger(21);
+    EXPECT_THROW(Sql().ParamByName(QStringLiteral("Other")), EIBClientError);
+    Sql().ExecQuery();
+    Tr().Commit();
+    EXPECT_EQ(CountRows(QStringLiteral("I = 21 AND B = 42 AND V = ':N is text'")), 1);
+}
+
+TEST_F(IBAccessTest, RollbackDropsAndCommitRetainingKeepsTheWork)
+{
+    Tr().StartTransaction();
+    Sql().SetSQL(QStringLiteral("INSERT INTO Sample (I) VALUES (:I)"));
+    Sql().ParamByName(QStringLiteral("I")).SetAsInteger(1);
+    Sql().ExecQuery();
+    Tr().Rollback();
+    EXPECT_EQ(CountRows(), 0);
+
+    Tr().StartTransaction();
+    Sql().ExecQuery();
+    Tr().CommitRetaining();
+    EXPECT_TRUE(Tr().InTransaction());
+    EXPECT_EQ(CountRows(), 1);
+    Sql().ParamByName(QStringLiteral("I")).SetAsInteger(2);
+    Sql().ExecQuery();
+    Tr().Rollback();
+    EXPECT_EQ(CountRows(), 1);
+}
+
+TEST_F(IBAccessTest, ProcedureBodiesPassUntouchedWithParameterCheckingOff)
+{
+    Tr().StartTransaction();
+    Sql().ParamCheck = false;
+    Sql().SetSQL(QStringLiteral("CREATE PROCEDURE Twice (X INTEGER) RETURNS (Y INTEGER) AS\n"
+                               "BEGIN\n  Y = :X * 2;\n  SUSPEND;\nEND"));
+    Sql().ExecQuery();
+    Tr().CommitRetaining();
+    Sql().ParamCheck = true;
+    Sql().SetSQL(QStringLiteral("SELECT Y FROM Twice(:X)"));
+    Sql().ParamByName(QStringLiteral("X")).SetAsInteger(5);
+    Sql().ExecQuery();
+    EXPECT_EQ(Sql().FieldByName(QStringLiteral("Y")).AsInteger(), 10);
+    Tr().Commit();
+}
+
+TEST_F(IBAccessTest, ServerErrorsCarryTheServersMessage)
+{
+    Tr().StartTransaction();
+    Sql().SetSQL(QStringLiteral("SELECT * FROM NoSuchTable"));
+    try {
+        Sql().ExecQuery();
+        FAIL() << "no error";
+    } catch (const EIBInterBaseError& e) {
+        EXPECT_TRUE(e.Text().contains(QStringLiteral("NOSUCHTABLE"))) << e.what();
+    }
+    Tr().Rollback();
+    EXPECT_THROW(Tr().Commit(), EIBClientError);
+    Tr().Params = {QStringLiteral("write"), QStringLiteral("sometimes")};
+    EXPECT_THROW(Tr().StartTransaction(), EIBClientError);
+}
+
+TEST_F(IBAccessTest, ADialectOneDatabaseSaysSo)
+{
+    const QString path = NewDatabase(QStringLiteral("old.fdb"), 1);
+    TIBDatabase old;
+    old.DatabaseName = path;
+    old.Params = Db().Params;
+    old.Open();
+    EXPECT_EQ(old.DBSQLDialect(), 1);
+}
+
+}  // namespace
+
+}  // namespace ovd

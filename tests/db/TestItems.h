@@ -1,0 +1,82 @@
+#pragma once
+// Work items whose work the test gives as a function, and a plain (non-database) item.
+
+#include "db/DBQueueItem.h"
+#include "db/IBSQL.h"
+#include "db/IBTransaction.h"
+
+#include <functional>
+
+namespace ovd {
+
+class TTestWriter : public TDBQIWriter {
+public:
+    explicit TTestWriter(std::function<void(TIBSQL&)> work) : FWork(std::move(work)) {}
+
+protected:
+    void DoQuery(TIBSQL& sql) override { FWork(sql); }
+
+private:
+    std::function<void(TIBSQL&)> FWork;
+};
+
+// Reads one integer (the first column of the first row) into Value.
+class TTestReader : public TDBQIReader {
+public:
+    explicit TTestReader(QString select) : FSelect(std::move(select)) {}
+    int Value = -1;
+
+protected:
+    void DoQuery(TIBSQL& sql) override
+    {
+        sql.SetSQL(FSelect);
+        sql.ExecQuery();
+        Value = sql.Fields(0).AsInteger();
+    }
+
+private:
+    QString FSelect;
+};
+
+// An item with its own transaction words.
+class TTestWordsItem : public TTestWriter {
+public:
+    TTestWordsItem(QStringList words, std::function<void(TIBSQL&)> work)
+        : TTestWriter(std::move(work)), FWords(std::move(words))
+    {
+    }
+
+protected:
+    void SetTransactionParams(TIBTransaction& transaction) override { transaction.Params = FWords; }
+
+private:
+    QStringList FWords;
+};
+
+// Touches no database: stands for the view-refresh and log-writer items that may be discarded.
+class TTestPlainItem : public TDBQueueItem {
+public:
+    explicit TTestPlainItem(bool discardable) : FDiscardable(discardable) {}
+    void Execute(TIBDatabase&) override {}
+    bool IsDatabaseItem() const override { return false; }
+    bool IsDiscardable() const override { return FDiscardable; }
+
+private:
+    bool FDiscardable;
+};
+
+inline std::function<void(TIBSQL&)> InsertRow(int value)
+{
+    return [value](TIBSQL& sql) {
+        sql.SetSQL(QStringLiteral("INSERT INTO T (I) VALUES (:I)"));
+        sql.ParamByName(QStringLiteral("I")).SetAsInteger(value);
+        sql.ExecQuery();
+    };
+}
+
+inline std::function<void(TIBSQL&)> Fail(const QString& message)
+{
+    return [message](TIBSQL&) { throw EDBQIError(message); };
+}
+
+}  // namespace ovd
