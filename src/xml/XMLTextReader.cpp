@@ -9,8 +9,10 @@ namespace ovd {
 
 namespace {
 
-// Deeper nesting is refused rather than risking the stack on hostile input.
-constexpr int kMaxTextDepth = 4096;
+// Deeper nesting is refused rather than risking the stack on hostile input. The binary form holds
+// no deeper tree either, and at this depth the reader, the writer and the tree's destructor, which
+// all recurse, stay within a small thread stack.
+constexpr int kMaxTextDepth = 255;
 
 const QString kEscapedMarker = QStringLiteral("&#64;!child;");
 
