@@ -8,6 +8,7 @@
 #include "platform/Guarded.h"
 
 #include <QDateTime>
+#include <QThread>
 
 namespace ovd {
 
@@ -252,9 +253,25 @@ void TWinsockDevice::WriteFrame(const QByteArray& data, bool nineBit)
     if (!LineIsOpen())
         throw EComPortNotOpen(TranslateText(QStringLiteral("The ethernet socket is not connected")));
     FSocket.readAll();  // stale input belongs to no frame
+    if (!SendSlowly()) {
+        WriteToSocket(data);
+        return;
+    }
+    // A terminal server passes on what each write brings: every character goes out in its own
+    // write, with the pause after it, as on a serial line.
+    for (char c : data) {
+        WriteToSocket(QByteArray(1, c));
+        QThread::msleep(static_cast<unsigned long>(CharDelay()));
+    }
+}
+
+void TWinsockDevice::WriteToSocket(const QByteArray& data)
+{
     const QByteArray bytes = FTelnetProcessing ? TTelnetFilter::Escape(data) : data;
     if (FSocket.write(bytes) != bytes.size())
         throw ECommException(FSocket.errorString());
+    // Hands the bytes to the system now rather than when the event loop next runs.
+    FSocket.flush();
 }
 
 void TWinsockDevice::ReportSocketError(int code, const QString& defaultText)

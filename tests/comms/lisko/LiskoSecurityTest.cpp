@@ -42,7 +42,10 @@ protected:
         Link.OnTimeout = [this] { Security->Timeout(); };
         Security->OnLoggedOn = [this] { Events << QStringLiteral("LoggedOn"); };
         Security->OnLoggedOff = [this] { Events << QStringLiteral("LoggedOff"); };
-        Security->OnError = [this](int code, const QString&) { Events << QStringLiteral("Error %1").arg(code); };
+        Security->OnError = [this](int code, const QString& text) {
+            Events << QStringLiteral("Error %1").arg(code);
+            ErrorText = text;
+        };
     }
 
     QByteArray Line(std::uint16_t command, const QByteArray& data = {}) const
@@ -64,6 +67,7 @@ protected:
     TLiskoLinkLayer Link;
     std::unique_ptr<TLiskoSecurity> Security;
     QStringList Events;
+    QString ErrorText;
 };
 
 TEST_F(LiskoSecurityTest, LogsOnWithTheDerivedKeyAndLogsOff)
@@ -93,13 +97,19 @@ TEST_F(LiskoSecurityTest, FailedLogOnsReportOnceAndEndLoggedOff)
         QByteArray SiteReply;
         QByteArray LogOnReply;
         QString Error;
+        QString Text;
         int Sent;
     } cases[] = {
-        {"short identity", LiskoOk(SiteIdentity(1, 27)), {}, QStringLiteral("Error 101"), 1},
-        {"long identity", LiskoOk(SiteIdentity(1, 29)), {}, QStringLiteral("Error 101"), 1},
-        {"refused identity", LiskoReply(0xFE), {}, QStringLiteral("Error 512"), 1},
-        {"log-on with data", LiskoOk(SiteIdentity(1)), LiskoOk(Hex("00")), QStringLiteral("Error 519"), 2},
-        {"log-on denied", LiskoOk(SiteIdentity(1)), LiskoReply(0xFA), QStringLiteral("Error 501"), 2},
+        {"short identity", LiskoOk(SiteIdentity(1, 27)), {}, QStringLiteral("Error 101"),
+         QStringLiteral("Incorrect Application Data Format."), 1},
+        {"long identity", LiskoOk(SiteIdentity(1, 29)), {}, QStringLiteral("Error 101"),
+         QStringLiteral("Incorrect Application Data Format."), 1},
+        {"refused identity", LiskoReply(0xFE), {}, QStringLiteral("Error 512"),
+         QStringLiteral("Invalid Command Error - The Command was not Recognised."), 1},
+        {"log-on with data", LiskoOk(SiteIdentity(1)), LiskoOk(Hex("00")), QStringLiteral("Error 519"),
+         QStringLiteral("Unexpected Application Data Received from Slave."), 2},
+        {"log-on denied", LiskoOk(SiteIdentity(1)), LiskoReply(0xFA), QStringLiteral("Error 501"),
+         QStringLiteral("Access Denied Error- User has insufficient security level to perform the requested function."), 2},
     };
     for (const auto& c : cases) {
         Events.clear();
@@ -109,6 +119,7 @@ TEST_F(LiskoSecurityTest, FailedLogOnsReportOnceAndEndLoggedOff)
         if (!c.LogOnReply.isEmpty())
             Device.Inject(c.LogOnReply);
         EXPECT_EQ(Events, QStringList{c.Error}) << c.Why;
+        EXPECT_EQ(ErrorText, c.Text) << c.Why;
         EXPECT_EQ(static_cast<int>(Device.Sent.size()), c.Sent) << c.Why;
         EXPECT_FALSE(Security->MayBeLoggedOn()) << c.Why;
     }
