@@ -182,7 +182,7 @@ TEST_F(LiskoLinkTest, AbortAndSendWithoutReply)
     Link.Send(1, 5, false);
     Device.Waits.clear();
     Link.SendWithoutReply(1, 144, false);
-    EXPECT_EQ(Device.LastSent(), TLiskoLine::Build(1, 144, {}));
+    EXPECT_EQ(Device.LastSent(), QByteArray("*01809000EF\r"));
     EXPECT_EQ(Device.Waits, (std::vector<int>{2000, 2000}));
     EXPECT_TRUE(Events.empty());
     EXPECT_EQ(Device.SendingState(), TDevice::TSendingState::Idle);

@@ -20,6 +20,10 @@ using test::TFakeDevice;
 using test::TFakeTimer;
 
 constexpr std::uint16_t kCustomerCode = 27953;
+// The lines of the device at address 9, written out by hand; the key is that of site id 0x1234.
+const QByteArray kSiteIdentityLine = "*0980000077\r";
+const QByteArray kLogOnLine = "*098010041F009F4F56\r";
+const QByteArray kLogOffLine = "*09809000E7\r";
 
 TEST(LiskoSecurity, KeyFollowsFromSiteIdAndCustomerCodeAlone)
 {
@@ -48,11 +52,6 @@ protected:
         };
     }
 
-    QByteArray Line(std::uint16_t command, const QByteArray& data = {}) const
-    {
-        return TLiskoLine::Build(9, command, TByteString(data));
-    }
-
     void LogOn()
     {
         Security->LogOn(9);
@@ -74,16 +73,16 @@ TEST_F(LiskoSecurityTest, LogsOnWithTheDerivedKeyAndLogsOff)
 {
     EXPECT_FALSE(Security->MayBeLoggedOn());
     Security->LogOn(9);
-    EXPECT_EQ(Device.LastSent(), Line(0));
+    EXPECT_EQ(Device.LastSent(), kSiteIdentityLine);
     Device.Inject(LiskoOk(SiteIdentity(0x1234)));
-    EXPECT_EQ(Device.LastSent(), Line(16, Hex("1F009F4F")));
+    EXPECT_EQ(Device.LastSent(), kLogOnLine);
     EXPECT_FALSE(Device.SendSlowly());
     Device.Inject(LiskoOk());
     EXPECT_EQ(Events, QStringList{QStringLiteral("LoggedOn")});
     EXPECT_TRUE(Security->MayBeLoggedOn());
 
     Security->LogOff();
-    EXPECT_EQ(Device.LastSent(), Line(144));
+    EXPECT_EQ(Device.LastSent(), kLogOffLine);
     // The log-off reply is not examined: even an error ends in logged off.
     Device.Inject(LiskoReply(0xFF));
     EXPECT_EQ(Events.back(), QStringLiteral("LoggedOff"));
@@ -156,7 +155,7 @@ TEST_F(LiskoSecurityTest, LogOffDuringTheExchangeWaitsForThePendingReply)
     Device.Inject(LiskoOk(SiteIdentity(1)));
     Security->LogOff();
     Device.Inject(LiskoOk());
-    EXPECT_EQ(Device.LastSent(), Line(144));
+    EXPECT_EQ(Device.LastSent(), kLogOffLine);
     Device.Inject(LiskoOk());
     EXPECT_EQ(Events, QStringList{QStringLiteral("LoggedOff")});
 
@@ -182,7 +181,7 @@ TEST_F(LiskoSecurityTest, DestroyingWritesTheLogOffOnlyWhenLoggedOn)
     Device.Sent.clear();
     Security.reset();
     ASSERT_EQ(Device.Sent.size(), 1u);
-    EXPECT_EQ(Device.LastSent(), Line(144));
+    EXPECT_EQ(Device.LastSent(), kLogOffLine);
     EXPECT_EQ(Device.SendingState(), TDevice::TSendingState::Idle);
 
     // Reset forgets the log-on: nothing to log off.
