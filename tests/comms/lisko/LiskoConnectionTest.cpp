@@ -189,9 +189,14 @@ TEST_F(LiskoConnectionTest, FailuresWhileConnecting)
     EXPECT_EQ(Device->Calls.back(), QStringLiteral("Abandon"));
     EXPECT_TRUE(Events.isEmpty());
 
-    // An address that is not a number.
-    Connection->Open(Settings(QStringLiteral("x7")));
-    EXPECT_EQ(Events, QStringList{QStringLiteral("Error 523")});
+    // An address that is not a number, or does not fit the line's byte (257 would reach device 1).
+    for (const char* bad : {"x7", "257", "-1"}) {
+        Events.clear();
+        Device->Sent.clear();
+        Connection->Open(Settings(QString::fromLatin1(bad)));
+        EXPECT_EQ(Events, QStringList{QStringLiteral("Error 523")}) << bad;
+        EXPECT_TRUE(Device->Sent.empty()) << bad;
+    }
 }
 
 TEST_F(LiskoConnectionTest, ConnectOpenDeviceTakesAddressesOneTo253)
