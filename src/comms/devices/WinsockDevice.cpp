@@ -258,9 +258,10 @@ void TWinsockDevice::WriteFrame(const QByteArray& data, bool nineBit)
         return;
     }
     // A terminal server passes on what each write brings: every character goes out in its own
-    // write, with the pause after it, as on a serial line.
+    // write, handed to the system at once, with the pause after it, as on a serial line.
     for (char c : data) {
         WriteToSocket(QByteArray(1, c));
+        FSocket.flush();
         QThread::msleep(static_cast<unsigned long>(CharDelay()));
     }
 }
@@ -270,8 +271,6 @@ void TWinsockDevice::WriteToSocket(const QByteArray& data)
     const QByteArray bytes = FTelnetProcessing ? TTelnetFilter::Escape(data) : data;
     if (FSocket.write(bytes) != bytes.size())
         throw ECommException(FSocket.errorString());
-    // Hands the bytes to the system now rather than when the event loop next runs.
-    FSocket.flush();
 }
 
 void TWinsockDevice::ReportSocketError(int code, const QString& defaultText)

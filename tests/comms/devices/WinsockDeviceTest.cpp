@@ -82,8 +82,8 @@ TEST_F(WinsockDeviceTest, SlowSendWritesEveryCharacterOnItsOwn)
     writes.clear();
     Device.SetSendSlowly(false, 1);
     Device.Send("frame", false);
-    EXPECT_EQ(writes, std::vector<qint64>{5});
     ASSERT_TRUE(WaitUntil([&] { return PeerReceived == "*0A\rframe"; }));
+    EXPECT_EQ(writes, std::vector<qint64>{5});
 }
 
 TEST_F(WinsockDeviceTest, ThroughTheProxyTheConfigurationLineGoesFirst)
