@@ -390,7 +390,11 @@ void TMibObject::SetObjectIdFromString(const QString& s)
             throw EConvertError(TranslateFormat(QStringLiteral("\"%s\" is not a valid MIB Object ID"), {s}));
         parts.append(QString::number(value));
     }
-    SetStringValue(parts.join(QLatin1Char('.')));
+    // An id cut to the item's size would name another object, or none: it is refused whole.
+    const QString id = parts.join(QLatin1Char('.'));
+    if (id.size() > MaxSize())
+        throw EMibObjectRangeError::Create(static_cast<double>(id.size()), MaxSize(), 0);
+    SetStringValue(id);
 }
 
 void TMibObject::CheckIntegerRange(std::int32_t value) const

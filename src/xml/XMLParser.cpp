@@ -31,9 +31,11 @@ void CollectNodes(const TXMLNode& node, int level, std::vector<TPlacedNode>& nod
         CollectNodes(*node.GetChild(i), level + 1, nodes);
 }
 
+// The root's name and the version of the form; the root's own value (a parsed document's text)
+// has no place in it.
 QString Header(const TXMLNode& node)
 {
-    return node.Name() + QLatin1Char(' ') + node.Value();
+    return node.Name() + QLatin1Char(' ') + QLatin1String(kXMLVersion);
 }
 
 [[noreturn]] void BadFile(const char* fmt, const FormatArgs& args)

@@ -9,8 +9,9 @@ namespace ovd {
 
 namespace {
 
-// Deeper nesting is refused rather than risking the stack on hostile input.
-constexpr int kMaxTextDepth = 4096;
+// The binary form holds no deeper tree; the writer and the tree's destructor, which recurse,
+// stay well within a small thread stack at this depth.
+constexpr int kMaxTextDepth = 255;
 
 const QString kEscapedMarker = QStringLiteral("&#64;!child;");
 
@@ -21,7 +22,9 @@ public:
     {
     }
 
-    void ParseElement(TXMLNode& node, int depth);
+    // Reads one element with everything inside it. Nesting is followed with the parent links of
+    // the tree, not with the call stack, so that no input can exhaust a thread's stack.
+    void Parse(TXMLNode& root);
 
 private:
     static bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
@@ -46,8 +49,11 @@ private:
             ++FPos;
     }
     void Skip();
+    // The start tag; true when content and an end tag follow, false for an empty-element tag.
+    bool ReadStartTag(TXMLNode& node, int depth);
     void ReadAttributes(TXMLNode& node);
-    void ReadContent(TXMLNode& node, int depth);
+    // Text up to the next tag; true when that tag ends the node, false when a child starts there.
+    bool ReadText(TXMLNode& node);
     void ReadEndTag(const TXMLNode& node);
 
     const QString& FText;
@@ -79,7 +85,30 @@ void TXMLTextReader::Skip()
     }
 }
 
-void TXMLTextReader::ParseElement(TXMLNode& node, int depth)
+void TXMLTextReader::Parse(TXMLNode& root)
+{
+    if (!ReadStartTag(root, 0))
+        return;
+    TXMLNode* node = &root;
+    int depth = 0;
+    for (;;) {
+        if (ReadText(*node)) {
+            ReadEndTag(*node);
+            if (depth == 0)
+                return;
+            node = node->Parent();
+            --depth;
+            continue;
+        }
+        auto* child = new TXMLNode(node);
+        if (ReadStartTag(*child, depth + 1)) {
+            node = child;
+            ++depth;
+        }
+    }
+}
+
+bool TXMLTextReader::ReadStartTag(TXMLNode& node, int depth)
 {
     if (depth > kMaxTextDepth)
         throw EXMLIOError(Format("Elements nested deeper than %d levels at %d.",
@@ -109,14 +138,13 @@ void TXMLTextReader::ParseElement(TXMLNode& node, int depth)
             EndOfStream(FSize);
         if (FData[FPos + 1] == u'>') {
             FPos += 2;
-            return;
+            return false;
         }
     }
     if (FData[FPos] != u'>')
         Unexpected("Expecting end of tag.");
     ++FPos;
-    ReadContent(node, depth);
-    ReadEndTag(node);
+    return true;
 }
 
 void TXMLTextReader::ReadAttributes(TXMLNode& node)
@@ -148,31 +176,27 @@ void TXMLTextReader::ReadAttributes(TXMLNode& node)
     }
 }
 
-void TXMLTextReader::ReadContent(TXMLNode& node, int depth)
+bool TXMLTextReader::ReadText(TXMLNode& node)
 {
-    for (;;) {
-        Skip();
-        const qsizetype lt = FText.indexOf(QLatin1Char('<'), FPos);
-        if (lt < 0)
-            EndOfStream(FSize);
-        qsizetype end = lt;
-        while (end > FPos && (FData[end - 1] == u'\n' || FData[end - 1] == u'\r' || FData[end - 1] == u' '))
-            --end;
-        if (end > FPos) {
-            QString text = FText.mid(FPos, end - FPos);
-            // A literal marker in the text is kept apart from the markers of element children.
-            if (text.contains(QStringView(kXMLChildMarker)))
-                text.replace(QString::fromUtf16(kXMLChildMarker), kEscapedMarker);
-            node.AppendValue(text);
-        }
-        FPos = lt;
-        Skip();
-        if (FData[FPos] != u'<')
-            Unexpected("Expecting '<'.");
-        if (At(FPos, u"</"))
-            return;
-        ParseElement(*new TXMLNode(&node), depth + 1);
+    Skip();
+    const qsizetype lt = FText.indexOf(QLatin1Char('<'), FPos);
+    if (lt < 0)
+        EndOfStream(FSize);
+    qsizetype end = lt;
+    while (end > FPos && (FData[end - 1] == u'\n' || FData[end - 1] == u'\r' || FData[end - 1] == u' '))
+        --end;
+    if (end > FPos) {
+        QString text = FText.mid(FPos, end - FPos);
+        // A literal marker in the text is kept apart from the markers of element children.
+        if (text.contains(QStringView(kXMLChildMarker)))
+            text.replace(QString::fromUtf16(kXMLChildMarker), kEscapedMarker);
+        node.AppendValue(text);
     }
+    FPos = lt;
+    Skip();
+    if (FData[FPos] != u'<')
+        Unexpected("Expecting '<'.");
+    return At(FPos, u"</");
 }
 
 void TXMLTextReader::ReadEndTag(const TXMLNode& node)
@@ -202,7 +226,7 @@ void TXMLNode::LoadFromText(const QString& text)
     FName.clear();
     FValue.clear();
     TXMLTextReader reader(text);
-    reader.ParseElement(*this, 0);
+    reader.Parse(*this);
 }
 
 }  // namespace ovd

@@ -29,13 +29,22 @@ protected:
         TSimulatorEndToEnd::SetUp();
         WriteConfig("[Comms]\nFyrna Database State Poll Delay(msec)=1234\n");
         Spec = &Catalogue.LoadFile(QStringLiteral("Fyrna-CONFIG-MIB-60"));
+        MakeStack();
+        Site = Spec->CreateMibObject(QStringLiteral("cid-System-Site-Name"));
+        Objects.Add(Site.get());
+    }
+
+    // A device and a comm manager that know nothing of any earlier line.
+    void MakeStack()
+    {
+        Manager.reset();
+        Device.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Device = std::make_unique<TDeviceSimulator>(*Spec);
         Manager = std::make_unique<TCommManager>(Timers.Factory());
         Manager->RegisterTransaction<TFyrnaTransaction>(TMonitorType::Fyrna, [this](TProtocol& app, TConnection& link) {
             return std::make_unique<TFyrnaTransaction>(app, link, GetMibSpecCatalogue(), Timers.Factory());
         });
-        Site = Spec->CreateMibObject(QStringLiteral("cid-System-Site-Name"));
-        Objects.Add(Site.get());
     }
 
     void TearDown() override
@@ -78,17 +87,27 @@ TEST_F(CommsEndToEnd, OverTcpAReadFillsTheObjectsAndALockedWriteReachesTheDevice
     ASSERT_TRUE(WaitForEnd(read)) << Log.join(" | ").toStdString();
     EXPECT_EQ(Log, QStringList{QStringLiteral("Complete %1").arg(read)});
     EXPECT_EQ(Site->GetStringValue(), "Kestrel Hill");
+    EXPECT_EQ(Device->Log, (QStringList{"Connect", "Read 16395"}));
 
+    // The device refuses configuration written outside a lock.
     Site->SetStringValue(QStringLiteral("North Ridge"));
+    Device->Log.clear();
+    const auto unlocked = Data(false, txmNone);
+    ASSERT_TRUE(WaitForEnd(unlocked)) << Log.join(" | ").toStdString();
+    EXPECT_TRUE(Log.last().startsWith(QStringLiteral("Error %1 301: ").arg(unlocked))) << Log.last().toStdString();
+    EXPECT_EQ(Device->Log, (QStringList{"Read 16395", "Write 16395", "Refused 16395"}));
+    EXPECT_EQ(SiteNameOnDevice(), "Kestrel Hill");
+
+    Device->Log.clear();
     const auto write = Data(false, txmLock);
     ASSERT_TRUE(WaitForEnd(write)) << Log.join(" | ").toStdString();
     EXPECT_EQ(Log.last(), QStringLiteral("Complete %1").arg(write));
     EXPECT_EQ(SiteNameOnDevice(), "North Ridge");
     EXPECT_EQ(Device->Database(), TDeviceSimulator::dbClosed);
-    const QStringList asked = Device->Log;
-    EXPECT_LT(asked.indexOf("Open"), asked.lastIndexOf(QStringLiteral("Write %1").arg(kSiteDataId)));
-    EXPECT_LT(asked.lastIndexOf(QStringLiteral("Write %1").arg(kSiteDataId)), asked.indexOf("Update"));
-    EXPECT_EQ(asked.count("Connect"), 1);
+    // Everything the device was asked, in order: the write falls between opening and updating.
+    EXPECT_EQ(Device->Log, (QStringList{"Write 16385", "Open", "Read 16384", "Read 16395", "Write 16395", "Read 16386",
+                                        "Write 16385", "Update", "Read 16384", "Write 16385", "Close"}))
+        << Device->Log.join(" | ").toStdString();
 }
 
 TEST_F(CommsEndToEnd, OverAPseudoTerminalATransactionSessionReadsWritesAndUpdates)
@@ -140,30 +159,40 @@ TEST_F(CommsEndToEnd, FaultsOfTheDeviceOrLineGiveCodedErrors)
         std::function<void(TDeviceSimulator&)> Script;
         bool FireTimeouts;
         QString Expected;
+        // What the device saw of the failed request.
+        QStringList Seen;
     };
+    const QString read = QStringLiteral("Read %1").arg(kSiteDataId);
     const TCase cases[] = {
         {"line dropped", [](TDeviceSimulator& d) { d.DropNextRequest(); }, false,
-         QStringLiteral("119: %1").arg(CommCodeText(119))},
+         QStringLiteral("119: %1").arg(CommCodeText(119)), {"Connect", "Drop"}},
         {"reply garbled on every try", [](TDeviceSimulator& d) { d.GarbleReplies(2); }, false,
-         QStringLiteral("205: Protocol Error: Link Error: 205 ")},
+         QStringLiteral("205: Protocol Error: Link Error: 205 "), {"Connect", read, "Garbled", read, "Garbled"}},
         {"no reply", [](TDeviceSimulator& d) { d.WithholdNextReply(); d.WithholdNextReply(); }, true,
-         QStringLiteral("118: %1").arg(CommCodeText(118))},
+         QStringLiteral("118: %1").arg(CommCodeText(118)), {"Connect", "Withheld", "Withheld"}},
     };
-    UseTcp();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        // Each row on its own line, so that nothing of one row's fault reaches the next.
+        MakeStack();
+        UseTcp();
         Log.clear();
         c.Script(*Device);
         const auto id = Data(true, txmNone);
         ASSERT_TRUE(WaitForEnd(id, c.FireTimeouts)) << Log.join(" | ").toStdString();
         ASSERT_EQ(Log.size(), 1) << Log.join(" | ").toStdString();
         EXPECT_TRUE(Log[0].startsWith(QStringLiteral("Error %1 %2").arg(id).arg(c.Expected))) << Log[0].toStdString();
-        EXPECT_FALSE(Log.contains(QStringLiteral("Complete %1").arg(id)));
+        EXPECT_TRUE(Device->ScriptConsumed());
+        EXPECT_EQ(Device->Unanswered, 0);
+        EXPECT_EQ(Device->Log.mid(0, c.Seen.size()), c.Seen) << Device->Log.join(" | ").toStdString();
         // The line recovers for the next request.
         Log.clear();
+        Device->Log.clear();
         const auto again = Data(true, txmNone);
-        ASSERT_TRUE(WaitForEnd(again, true)) << Log.join(" | ").toStdString();
+        ASSERT_TRUE(WaitForEnd(again)) << Log.join(" | ").toStdString();
         EXPECT_EQ(Log, QStringList{QStringLiteral("Complete %1").arg(again)});
+        EXPECT_TRUE(Device->Log.endsWith(read)) << Device->Log.join(" | ").toStdString();
+        EXPECT_EQ(Device->Log.count(read), 1) << Device->Log.join(" | ").toStdString();
     }
 }
 

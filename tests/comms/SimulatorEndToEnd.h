@@ -75,13 +75,15 @@ protected:
     // Timers the test fires at every turn of the message loop while it waits.
     virtual void FireDueTimers() {}
 
-    // Runs the message loop until done, firing due timers (and, when asked, reply time-outs).
+    // Runs the message loop until done, firing due timers and, when asked, the reply time-out of
+    // each request the device left unanswered: once, and only once the device has seen it, never
+    // while a reply is on its way.
     bool Wait(const std::function<bool()>& done, bool fireReplyTimeouts = false)
     {
         const auto ended = [&] {
             FireDueTimers();
-            if (fireReplyTimeouts)
-                Timers.FireOne(FReplyTimeoutMs);
+            if (fireReplyTimeouts && Device && Device->Unanswered > 0 && Timers.FireOne(FReplyTimeoutMs))
+                --Device->Unanswered;
             return done();
         };
         return Pty ? WaitUntil(ended, kWaitMs, {Pty.get()}) : WaitUntil(ended, kWaitMs);

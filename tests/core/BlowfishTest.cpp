@@ -79,7 +79,7 @@ TEST(CipherText, ArmourRoundTripsAndUsesBlankToUnderscore)
     EXPECT_EQ(TCustomCypher::EncodeCipherText("abc"), "#86)C");
     EXPECT_EQ(TCustomCypher::EncodeCipherText(""), " ");
     EXPECT_EQ(TCustomCypher::EncodeCipherText(QByteArray(2, '\0')), "\"    ");
-    for (int length = 1; length <= TCustomCypher::kMaxCipherTextData; ++length) {
+    for (int length = 1; length <= 63; ++length) {
         QByteArray data(length, Qt::Uninitialized);
         for (int i = 0; i < length; ++i)
             data[i] = static_cast<char>(i * 37 + length);

@@ -79,7 +79,10 @@ TEST(StackDump, RaisedExceptionCarriesTheDumpBehindAZeroCharacter)
     ASSERT_NE(raiser, 0u);
     const std::uint32_t first = lines.first().toUInt(nullptr, 16);
     EXPECT_GT(first, raiser);
+#ifndef OVD_TEST_SANITIZED
+    // Instrumented code is several times larger.
     EXPECT_LT(first, raiser + 256);
+#endif
 }
 
 TEST(StackDump, FullStopIsAddedOnlyWhereMissing)
@@ -225,6 +228,9 @@ TEST_F(FaultReport, ReportsFromManyThreadsDoNotInterleave)
 
 TEST_F(FaultReport, FatalSignalWritesAReportBeforeTheProcessEnds)
 {
+#ifdef OVD_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizer handles the fatal signal itself";
+#endif
     // Forked, so that the child writes into this test's directory.
     GTEST_FLAG_SET(death_test_style, "fast");
     const QString fileName = FileName();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 namespace ovd {
 namespace {
 
@@ -10,8 +12,12 @@ TEST(VersionInfo, FileVersionAndNamedStringsAreReadable)
     const TRVIVersionInfo& v = GetVersionInfo();
     const TRVIFixedFileInfo& fixed = v.FixedFileInfo();
     EXPECT_EQ(fixed.Signature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed.FileVersionMS, (static_cast<std::uint32_t>(v.FileVersionMajor()) << 16) | v.FileVersionMinor());
-    EXPECT_EQ(fixed.FileVersionLS, (static_cast<std::uint32_t>(v.FileVersionRelease()) << 16) | v.FileVersionBuild());
+    // Major and minor in the high and low half of the first word, release and build in the second,
+    // from the version the build was given.
+    const QStringList parts = QStringLiteral(OVD_TEST_PROJECT_VERSION).split(QLatin1Char('.'));
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(fixed.FileVersionMS, parts[0].toUInt() * 0x10000u + parts[1].toUInt());
+    EXPECT_EQ(fixed.FileVersionLS, parts[2].toUInt() * 0x10000u + static_cast<std::uint32_t>(OVD_TEST_VERSION_BUILD));
     EXPECT_GE(v.FileVersionMajor(), 1);
 
     ASSERT_NE(v.StringFileInfo(), nullptr);

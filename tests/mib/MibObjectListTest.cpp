@@ -286,7 +286,7 @@ TEST_F(MibObjectListTest, AnOversizedEntryIsSkippedAndANegativeSizeRefused)
     list.Add(alpha);
     list.Add(beta);
     TMibObjectList missing;
-    Load(list, stream(TMibObjectList::kMaxRawValueSize + 1), &missing);
+    Load(list, stream(513), &missing);
     EXPECT_EQ(alpha->GetIntegerValue(), 3);
     EXPECT_EQ(beta->GetIntegerValue(), 42);
     EXPECT_EQ(missing.Count(), 1);

@@ -60,6 +60,8 @@ TEST(MibObjectText, TextsRoundTripForEveryStorageType)
          "1.03.6", "1.3.6"},
         {"object id signed part", [] { return Primitive(TSysType::stString, 40, true, QStringLiteral("MIB-Object-ID")); },
          -1, "1.+3.6", "1.3.6"},
+        {"object id filling its item", [] { return Primitive(TSysType::stString, 40, true, QStringLiteral("MIB-Object-ID")); },
+         -1, "4294967295.4294967295.4294967295.0004294967", "4294967295.4294967295.4294967295.4294967"},
         {"pin", [] { return Primitive(TSysType::stString, 8); }, -2, "1234", "****"},
     };
     for (const Case& c : cases) {
@@ -115,6 +117,11 @@ TEST(MibObjectText, BadTextRaisesItsMessageAndKeepsTheValue)
          "1.4294967296", "\"1.4294967296\" is not a valid MIB Object ID."},
         {"object id negative part", [] { return Primitive(TSysType::stString, 40, true, QStringLiteral("MIB-Object-ID")); },
          "1.-1", "\"1.-1\" is not a valid MIB Object ID."},
+        // Cut to the item's 40 characters it would be another valid id.
+        {"object id longer than its item",
+         [] { return Primitive(TSysType::stString, 40, true, QStringLiteral("MIB-Object-ID")); },
+         "4294967295.4294967295.4294967295.4294967295.42949",
+         "The range for this item is 0 to 40.\r\n49 is not within this range."},
         {"date", [] { return Primitive(TSysType::stInteger, 4, true, QStringLiteral("Date")); }, "31/02/2000",
          "'31/02/2000' is not a valid date."},
     };

@@ -1,4 +1,5 @@
 #include "core/EncryptedWriter.h"
+#include "xml/XMLDictionary.h"
 #include "xml/XMLParser.h"
 
 #include "xml/XMLTestHelpers.h"
@@ -76,6 +77,46 @@ TEST(XMLBinary, DocumentSavesAndLoadsAsTheSameTree)
     TXMLParser copy;
     Load(copy, bytes);
     EXPECT_EQ(Dump(copy), Dump(source));
+}
+
+TEST(XMLBinary, HeaderNamesTheVersionNotTheRootText)
+{
+    // A parsed document leaves its own text in the root's value; the header still gives the version.
+    TXMLParser parsed;
+    parsed.LoadFromText(QStringLiteral("<XML>v1.03\r\n<doc a='1'/>\r\n</XML>"));
+    EXPECT_EQ(parsed.Value(), QStringLiteral("v1.03@!child;"));
+    const QByteArray bytes = Save(parsed);
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\x06\x09XML v1.03", 11)));
+    TXMLParser loaded;
+    Load(loaded, bytes);
+    ASSERT_EQ(loaded.Count(), 1);
+    EXPECT_EQ(Dump(*loaded.GetChild(0)), Dump(*parsed.GetChild(0)));
+
+    TXMLParser other;
+    other.LoadFromText(QStringLiteral("<a>x</a>"));
+    EXPECT_TRUE(Save(other).startsWith(QByteArray("\x06\x07" "a v1.03", 9)));
+}
+
+TEST(XMLBinary, TableIsInTheOrderOfTheStoredBytes)
+{
+    // U+20AC is stored as 0x80, U+00FF as 0xFF: the euro sign comes first, unlike in UTF-16 order.
+    TXMLParser parser;
+    TXMLNode::CreateNamed(&parser, "a")->SetValue(QStringLiteral("\u00ff"));
+    TXMLNode::CreateNamed(&parser, "a")->SetValue(QStringLiteral("\u20ac"));
+    const QStringList table = {"XML", "a", "v1.03", QStringLiteral("\u20ac"), QStringLiteral("\u00ff")};
+    EXPECT_EQ(Save(parser), MakeFile("XML v1.03", table, {{0, 0, 2}, {1, 1, 4}, {1, 1, 3}}));
+
+    TDictionary dictionary;
+    for (const char16_t* s : {u"\u00ff", u"b", u"\u20ac", u"B", u"\u00e9", u"\u0153", u"b"})
+        dictionary.Add(QString::fromUtf16(s));
+    QStringList sorted;
+    for (int i = 0; i < dictionary.Count(); ++i)
+        sorted << dictionary.Get(i);
+    // 0x42, 0x62, 0x80, 0x9C, 0xE9, 0xFF
+    EXPECT_EQ(sorted, QStringList({"B", "b", QStringLiteral("\u20ac"), QStringLiteral("\u0153"),
+                                   QStringLiteral("\u00e9"), QStringLiteral("\u00ff")}));
+    EXPECT_EQ(dictionary.Find(QStringLiteral("\u0153")), 3);
+    EXPECT_EQ(dictionary.Find(QStringLiteral("c")), -1);
 }
 
 TEST(XMLBinary, StringsAreStoredOnce)

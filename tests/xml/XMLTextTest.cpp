@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 namespace ovd {
 namespace {
 
@@ -57,7 +59,31 @@ TEST(XMLText, EveryDeviationHasItsPositionedMessage)
 
 TEST(XMLText, RefusesNestingDeeperThanTheLimit)
 {
-    EXPECT_EQ(ErrorOf(QStringLiteral("<a>").repeated(5000)), "Elements nested deeper than 4096 levels at 12291.");
+    // The root and 255 levels below it, as deep as the binary form can store.
+    const QString deepest = QStringLiteral("<a>").repeated(256) + QStringLiteral("</a>").repeated(256);
+    TXMLNode node;
+    node.LoadFromText(deepest);
+    EXPECT_EQ(node.SaveToText(0).count(QStringLiteral("<a")), 256);
+    EXPECT_EQ(ErrorOf(QStringLiteral("<a>").repeated(257)), "Elements nested deeper than 255 levels at 768.");
+}
+
+TEST(XMLText, NestingLimitHoldsOnASmallThreadStack)
+{
+    // Hostile input read, and the deepest tree read and freed, on a 512 KB stack.
+    std::string hostile;
+    std::string deepest;
+    QThread* thread = QThread::create([&] {
+        hostile = ErrorOf(QStringLiteral("<a>").repeated(100000));
+        TXMLNode node;
+        node.LoadFromText(QStringLiteral("<a>").repeated(256) + QStringLiteral("</a>").repeated(256));
+        deepest = node.GetChild(0)->Name().toStdString();
+    });
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait(QDeadlineTimer(60000)));
+    delete thread;
+    EXPECT_EQ(hostile, "Elements nested deeper than 255 levels at 768.");
+    EXPECT_EQ(deepest, "a");
 }
 
 TEST(XMLText, AttributesComeFirstInEitherQuote)

@@ -8,6 +8,7 @@
 #include "platform/Guarded.h"
 
 #include <QDateTime>
+#include <QThread>
 
 namespace ovd {
 
@@ -252,6 +253,21 @@ void TWinsockDevice::WriteFrame(const QByteArray& data, bool nineBit)
     if (!LineIsOpen())
         throw EComPortNotOpen(TranslateText(QStringLiteral("The ethernet socket is not connected")));
     FSocket.readAll();  // stale input belongs to no frame
+    if (!SendSlowly()) {
+        WriteToSocket(data);
+        return;
+    }
+    // A terminal server passes on what each write brings: every character goes out in its own
+    // write, handed to the system at once, with the pause after it, as on a serial line.
+    for (char c : data) {
+        WriteToSocket(QByteArray(1, c));
+        FSocket.flush();
+        QThread::msleep(static_cast<unsigned long>(CharDelay()));
+    }
+}
+
+void TWinsockDevice::WriteToSocket(const QByteArray& data)
+{
     const QByteArray bytes = FTelnetProcessing ? TTelnetFilter::Escape(data) : data;
     if (FSocket.write(bytes) != bytes.size())
         throw ECommException(FSocket.errorString());

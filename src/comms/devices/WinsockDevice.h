@@ -22,6 +22,8 @@ public:
     ~TWinsockDevice() override;
 
     const QString& ProxyText() const { return FProxyText; }
+    // The connection itself, for watching what goes out.
+    const QTcpSocket& Socket() const { return FSocket; }
     int PendingError() const { return FPendingError; }
 
     void Configure(const TConnectionSettings& settings) override;
@@ -46,6 +48,7 @@ private:
     void SocketError(int errorCode);
     void SocketData();
     void ReportSocketError(int code, const QString& defaultText);
+    void WriteToSocket(const QByteArray& data);
 
     QTcpSocket FSocket;
     TTelnetFilter FTelnet;

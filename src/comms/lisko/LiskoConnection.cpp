@@ -91,12 +91,17 @@ void TLiskoConnection::Open(const TConnectionSettings& settings)
     TConnection::Open(settings);
     if (!FDevice && FDeviceFactory)
         SetDevice(FDeviceFactory(settings));
+    // The line carries the address in one byte: a larger one would reach another device.
+    int address = -1;
     try {
-        FAddress = StrToSignedInt(settings.Address);
+        address = StrToSignedInt(settings.Address);
     } catch (const EConvertError&) {
+    }
+    if (address < 0 || address > 0xFF) {
         DoError(ELiskoException::kInvalidAddress, ELiskoException::TextOf(ELiskoException::kInvalidAddress));
         return;
     }
+    FAddress = address;
     if (!FDevice) {
         DoError(ELiskoException::kFailedToConnect, ELiskoException::TextOf(ELiskoException::kFailedToConnect));
         return;

@@ -162,7 +162,9 @@ void TssGettingSiteId::LogOff()
 void TssLoggingOn::DataReceived(const TByteString& payload)
 {
     if (payload.GetLength() != 0) {
-        FailLogOn(ELiskoException::kUnexpectedData);
+        // Raised, like the other failures of the exchange, so its message reads as theirs do.
+        const ELiskoException e = ELiskoException::CreateCoded(ELiskoException::kUnexpectedData);
+        FailLogOn(e.ErrorCode(), e.Text());
         return;
     }
     ChangeTo<TssLoggedOn>();

@@ -34,7 +34,8 @@ TBlowfishECB& ScriptCypher()
 
 void WriteEnciphered(TWriter& writer, const QString& text)
 {
-    writer.WriteStr8(ScriptCypher().Encrypt(StringToAnsi(text) + '\0'));
+    // The cipher bytes are stored as a text of 8-bit characters, by the stream's rule for texts.
+    writer.WriteString(AnsiToString(ScriptCypher().Encrypt(StringToAnsi(text) + '\0')));
 }
 
 QString ReadEnciphered(TReader& reader)

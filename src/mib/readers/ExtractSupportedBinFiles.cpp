@@ -72,12 +72,9 @@ QString DirectoryKey(const QString& path)
 void WriteInterfaceBix(const QStringList& lines, QIODevice& target)
 {
     TXMLParser parser;
-    const QString version = QLatin1String(kXMLVersion);
-    parser.LoadFromText((QStringList{QStringLiteral("<XML>") + version} + lines + QStringList{QStringLiteral("</XML>")})
+    parser.LoadFromText((QStringList{QStringLiteral("<XML>") + QLatin1String(kXMLVersion)} + lines
+                         + QStringList{QStringLiteral("</XML>")})
                             .join(QStringLiteral("\r\n")));
-    // The reader marks where the document stood in the root's text; the stored header must be
-    // the bare version.
-    parser.SetValue(version);
     parser.SaveToBinStream(target);
 }
 

@@ -82,7 +82,7 @@ TEST_F(AvailablePortsTest, WithoutAMonitorAPeriodicScanNoticesChanges)
     ports.GetComPorts(list);
     test::TManualTimer* scan = Timers.LastActive();
     ASSERT_NE(scan, nullptr);
-    EXPECT_EQ(scan->LastInterval, TAvailablePorts::kPortScanMs);
+    EXPECT_EQ(scan->LastInterval, 5000);
     scan->Fire();
     EXPECT_TRUE(ports.Scanned());
 

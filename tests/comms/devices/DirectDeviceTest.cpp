@@ -118,7 +118,7 @@ TEST_F(DirectDeviceTest, PortHeldByAnotherProgramIsTriedFiveTimesThenReports104)
     while (Device.OpenState() == TDirectDevice::TOpenState::Opening) {
         test::TManualTimer* retry = Timers.LastActive();
         ASSERT_NE(retry, nullptr);
-        EXPECT_EQ(retry->LastInterval, TDirectDevice::kOpenRetryMs);
+        EXPECT_EQ(retry->LastInterval, 50);
         retry->Fire();
         ++attempts;
     }

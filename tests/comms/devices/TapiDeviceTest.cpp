@@ -133,7 +133,7 @@ TEST_F(TapiDeviceTest, DialThatFailsLateIsNotRepeated)
     Sim.DialAnswer = "";
     Device.Open();
     ASSERT_TRUE(WaitFor([&] { return Sim.Commands().size() == 1; }));
-    NowMs += TtsOpening::kQuickFailureMs;
+    NowMs += 5000;
     Pty.Write("\r\nNO CARRIER\r\n");
     ASSERT_TRUE(WaitFor([&] { return Logged("error 106"); }));
     EXPECT_EQ(Sim.Commands().size(), 1);
@@ -304,7 +304,7 @@ TEST_F(TapiDeviceTest, ListenGivesUpAfterFiveReArms)
         ASSERT_TRUE(WaitFor([&] { return Sim.AutoAnswerRings() > 0; })) << rearm;
         Sim.RemoteHangUp();
         ASSERT_TRUE(WaitForState("TtsPausingBeforeListeningForCallback")) << rearm;
-        EXPECT_EQ(Timers.LastActive()->LastInterval, TtsPausingBeforeListeningForCallback::kPauseMs);
+        EXPECT_EQ(Timers.LastActive()->LastInterval, 1000);
         FireStateTimer();
     }
     ASSERT_TRUE(WaitFor([&] { return Sim.AutoAnswerRings() > 0; }));

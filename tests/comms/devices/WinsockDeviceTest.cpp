@@ -69,6 +69,23 @@ TEST_F(WinsockDeviceTest, ConnectsDirectlyAndCarriesFrames)
     ASSERT_TRUE(WaitUntil([&] { return got.size() == 2; }));
 }
 
+TEST_F(WinsockDeviceTest, SlowSendWritesEveryCharacterOnItsOwn)
+{
+    OpenAndAccept();
+    std::vector<qint64> writes;
+    QObject::connect(&Device.Socket(), &QTcpSocket::bytesWritten, [&](qint64 count) { writes.push_back(count); });
+    Device.SetSendSlowly(true, 1);
+    Device.Send("*0A\r", false);
+    EXPECT_EQ(writes, (std::vector<qint64>{1, 1, 1, 1}));
+    ASSERT_TRUE(WaitUntil([&] { return PeerReceived == "*0A\r"; }));
+
+    writes.clear();
+    Device.SetSendSlowly(false, 1);
+    Device.Send("frame", false);
+    ASSERT_TRUE(WaitUntil([&] { return PeerReceived == "*0A\rframe"; }));
+    EXPECT_EQ(writes, std::vector<qint64>{5});
+}
+
 TEST_F(WinsockDeviceTest, ThroughTheProxyTheConfigurationLineGoesFirst)
 {
     Settings.UsesProxy = true;

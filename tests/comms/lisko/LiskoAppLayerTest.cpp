@@ -329,10 +329,10 @@ TEST_F(LiskoAppLayerTest, BusyIsAskedAgainABoundedNumberOfTimes)
     Events.clear();
     Device->Sent.clear();
     Layer.Get(QString(), List);
-    for (int i = 0; i <= TLiskoCoding::kMaxBusyRepeats; ++i)
+    for (int i = 0; i <= 5; ++i)
         Device->Inject(LiskoReply(0xFC));
     EXPECT_EQ(Events, QStringList{QStringLiteral("Error 502")});
-    EXPECT_EQ(static_cast<int>(Device->Sent.size()), TLiskoCoding::kMaxBusyRepeats + 1);
+    EXPECT_EQ(static_cast<int>(Device->Sent.size()), 6);
 }
 
 TEST_F(LiskoAppLayerTest, RepeatedAccessDenialIsReported)

@@ -13,6 +13,12 @@
 namespace ovd {
 namespace {
 
+// The lines of the device at address 7, written out by hand.
+const QByteArray kSiteIdentityLine = "*0780000079\r";
+const QByteArray kReadLine = "*0781050073\r";
+const QByteArray kWriteLine = "*0781850105ED\r";
+const QByteArray kLogOffLine = "*07809000E9\r";
+
 using test::Hex;
 using test::LiskoOk;
 using test::LiskoReply;
@@ -44,11 +50,6 @@ protected:
         s.RpsId = 120;
         s.Address = address;
         return s;
-    }
-
-    QByteArray Line(std::uint16_t command, const QByteArray& data = {}) const
-    {
-        return TLiskoLine::Build(7, command, TByteString(data));
     }
 
     void AnswerLogOn()
@@ -83,13 +84,13 @@ TEST_F(LiskoConnectionTest, OpensLogsOnExchangesAndLogsOff)
     EXPECT_EQ(Connection->Address(), 7);
     EXPECT_EQ(Device->Calls, QStringList{QStringLiteral("Open")});
     Device->ReportOpened();
-    EXPECT_EQ(Device->LastSent(), Line(TLiskoSecurity::kSiteIdentityCommand));
+    EXPECT_EQ(Device->LastSent(), kSiteIdentityLine);
     AnswerLogOn();
     EXPECT_EQ(Events, QStringList{QStringLiteral("Connected")});
     EXPECT_TRUE(Connection->IsConnected());
 
     Connection->Send(0x0105, {}, false);
-    EXPECT_EQ(Device->LastSent(), Line(0x0105));
+    EXPECT_EQ(Device->LastSent(), kReadLine);
     Device->Inject(LiskoOk(Hex("0A0B")));
     EXPECT_EQ(Events.back(), QStringLiteral("Data 0a0b"));
     Connection->Send(0x0105, {}, false);
@@ -102,7 +103,7 @@ TEST_F(LiskoConnectionTest, OpensLogsOnExchangesAndLogsOff)
 
     Events.clear();
     Connection->Disconnect();
-    EXPECT_EQ(Device->LastSent(), Line(TLiskoSecurity::kLogOffCommand));
+    EXPECT_EQ(Device->LastSent(), kLogOffLine);
     Device->Inject(LiskoOk());
     EXPECT_EQ(Device->Calls.back(), QStringLiteral("Disconnect"));
     Device->ReportLineClosed();
@@ -116,10 +117,10 @@ TEST_F(LiskoConnectionTest, AccessDeniedLogsOnAgainOncePerRequest)
     Connection->Send(0x0105, {}, false);
     Device->Inject(LiskoReply(0xFA));
     // A new site identity and key, then the same request once more.
-    EXPECT_EQ(Device->LastSent(), Line(TLiskoSecurity::kSiteIdentityCommand));
+    EXPECT_EQ(Device->LastSent(), kSiteIdentityLine);
     AnswerLogOn();
     ASSERT_EQ(Device->Sent.size(), 4u);
-    EXPECT_EQ(SentAt(3), Line(0x0105));
+    EXPECT_EQ(SentAt(3), kReadLine);
     EXPECT_TRUE(Events.isEmpty());
     Device->Inject(LiskoOk(Hex("01")));
     EXPECT_EQ(Events, QStringList{QStringLiteral("Data 01")});
@@ -130,7 +131,7 @@ TEST_F(LiskoConnectionTest, AccessDeniedLogsOnAgainOncePerRequest)
     Connection->Send(0x0185, TByteString(Hex("05")), true);
     Device->Inject(LiskoReply(0xFA));
     AnswerLogOn();
-    EXPECT_EQ(SentAt(3), Line(0x0185, Hex("05")));
+    EXPECT_EQ(SentAt(3), kWriteLine);
     EXPECT_TRUE(Device->SendSlowly());
     Device->Inject(LiskoReply(0xFA));
     EXPECT_EQ(Events, QStringList{QStringLiteral("LinkError 501")});
@@ -146,7 +147,7 @@ TEST_F(LiskoConnectionTest, DisconnectWhileARequestIsPendingWaitsForItsReply)
     EXPECT_EQ(Device->Sent.size(), 1u);
     Device->Inject(LiskoOk(Hex("01")));
     EXPECT_EQ(Events, QStringList{QStringLiteral("NoResponse")});
-    EXPECT_EQ(Device->LastSent(), Line(TLiskoSecurity::kLogOffCommand));
+    EXPECT_EQ(Device->LastSent(), kLogOffLine);
     Timer->Fire();
     Timer->Fire();
     EXPECT_EQ(Device->Calls.back(), QStringLiteral("Disconnect"));
@@ -183,14 +184,19 @@ TEST_F(LiskoConnectionTest, FailuresWhileConnecting)
     Device->Inject(LiskoOk(SiteIdentity(1)));
     Connection->Cancel();
     Device->Inject(LiskoOk());
-    EXPECT_EQ(Device->LastSent(), Line(TLiskoSecurity::kLogOffCommand));
+    EXPECT_EQ(Device->LastSent(), kLogOffLine);
     Device->Inject(LiskoOk());
     EXPECT_EQ(Device->Calls.back(), QStringLiteral("Abandon"));
     EXPECT_TRUE(Events.isEmpty());
 
-    // An address that is not a number.
-    Connection->Open(Settings(QStringLiteral("x7")));
-    EXPECT_EQ(Events, QStringList{QStringLiteral("Error 523")});
+    // An address that is not a number, or does not fit the line's byte (257 would reach device 1).
+    for (const char* bad : {"x7", "257", "-1"}) {
+        Events.clear();
+        Device->Sent.clear();
+        Connection->Open(Settings(QString::fromLatin1(bad)));
+        EXPECT_EQ(Events, QStringList{QStringLiteral("Error 523")}) << bad;
+        EXPECT_TRUE(Device->Sent.empty()) << bad;
+    }
 }
 
 TEST_F(LiskoConnectionTest, ConnectOpenDeviceTakesAddressesOneTo253)
@@ -207,7 +213,7 @@ TEST_F(LiskoConnectionTest, ConnectOpenDeviceTakesAddressesOneTo253)
     EXPECT_TRUE(Device->Sent.empty());
     Device->Opened = true;
     Connection->ConnectOpenDevice(Settings(QStringLiteral("253")));
-    EXPECT_EQ(Device->LastSent(), TLiskoLine::Build(253, TLiskoSecurity::kSiteIdentityCommand, {}));
+    EXPECT_EQ(Device->LastSent(), QByteArray("*FD80000083\r"));
 }
 
 TEST_F(LiskoConnectionTest, LosingTheDeviceForgetsTheLogOn)
@@ -230,7 +236,7 @@ TEST_F(LiskoConnectionTest, DestroyedWhileLoggedOnWritesTheLogOff)
     Connect();
     Connection.reset();
     ASSERT_EQ(Device->Sent.size(), 1u);
-    EXPECT_EQ(Device->LastSent(), Line(TLiskoSecurity::kLogOffCommand));
+    EXPECT_EQ(Device->LastSent(), kLogOffLine);
     EXPECT_EQ(DeviceHolder.use_count(), 1);
 }
 

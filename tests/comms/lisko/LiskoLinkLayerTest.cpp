@@ -117,7 +117,7 @@ TEST_F(LiskoLinkTest, SendsALineAndDeliversThePayload)
     // Writes go out one character at a time.
     Link.Send(1, 0x0185, true, TByteString(Hex("01")));
     EXPECT_TRUE(Device.SendSlowly());
-    EXPECT_EQ(Device.CharDelay(), TLiskoLinkLayer::kCharDelayMs);
+    EXPECT_EQ(Device.CharDelay(), 1);
 }
 
 TEST_F(LiskoLinkTest, OnlyTimeoutsAreRetried)
@@ -161,7 +161,7 @@ TEST_F(LiskoLinkTest, ASecondStartRestartsTheLine)
 TEST_F(LiskoLinkTest, AnOverlongLineIsCutOffWith509)
 {
     Link.Send(1, 5, false);
-    Device.Inject('*' + QByteArray(TLiskoLine::kMaxReplyChars + 1, '0'));
+    Device.Inject('*' + QByteArray(521, '0'));  // two digits for each of 4 + 255 + 1 bytes, and one more
     EXPECT_EQ(Last(), QStringLiteral("Error 509"));
     EXPECT_TRUE(Link.IsIdle());
     // The rest of the noise falls on an idle device.
@@ -182,7 +182,7 @@ TEST_F(LiskoLinkTest, AbortAndSendWithoutReply)
     Link.Send(1, 5, false);
     Device.Waits.clear();
     Link.SendWithoutReply(1, 144, false);
-    EXPECT_EQ(Device.LastSent(), TLiskoLine::Build(1, 144, {}));
+    EXPECT_EQ(Device.LastSent(), QByteArray("*01809000EF\r"));
     EXPECT_EQ(Device.Waits, (std::vector<int>{2000, 2000}));
     EXPECT_TRUE(Events.empty());
     EXPECT_EQ(Device.SendingState(), TDevice::TSendingState::Idle);

@@ -20,6 +20,10 @@ using test::TFakeDevice;
 using test::TFakeTimer;
 
 constexpr std::uint16_t kCustomerCode = 27953;
+// The lines of the device at address 9, written out by hand; the key is that of site id 0x1234.
+const QByteArray kSiteIdentityLine = "*0980000077\r";
+const QByteArray kLogOnLine = "*098010041F009F4F56\r";
+const QByteArray kLogOffLine = "*09809000E7\r";
 
 TEST(LiskoSecurity, KeyFollowsFromSiteIdAndCustomerCodeAlone)
 {
@@ -42,12 +46,10 @@ protected:
         Link.OnTimeout = [this] { Security->Timeout(); };
         Security->OnLoggedOn = [this] { Events << QStringLiteral("LoggedOn"); };
         Security->OnLoggedOff = [this] { Events << QStringLiteral("LoggedOff"); };
-        Security->OnError = [this](int code, const QString&) { Events << QStringLiteral("Error %1").arg(code); };
-    }
-
-    QByteArray Line(std::uint16_t command, const QByteArray& data = {}) const
-    {
-        return TLiskoLine::Build(9, command, TByteString(data));
+        Security->OnError = [this](int code, const QString& text) {
+            Events << QStringLiteral("Error %1").arg(code);
+            ErrorText = text;
+        };
     }
 
     void LogOn()
@@ -64,22 +66,23 @@ protected:
     TLiskoLinkLayer Link;
     std::unique_ptr<TLiskoSecurity> Security;
     QStringList Events;
+    QString ErrorText;
 };
 
 TEST_F(LiskoSecurityTest, LogsOnWithTheDerivedKeyAndLogsOff)
 {
     EXPECT_FALSE(Security->MayBeLoggedOn());
     Security->LogOn(9);
-    EXPECT_EQ(Device.LastSent(), Line(0));
+    EXPECT_EQ(Device.LastSent(), kSiteIdentityLine);
     Device.Inject(LiskoOk(SiteIdentity(0x1234)));
-    EXPECT_EQ(Device.LastSent(), Line(16, Hex("1F009F4F")));
+    EXPECT_EQ(Device.LastSent(), kLogOnLine);
     EXPECT_FALSE(Device.SendSlowly());
     Device.Inject(LiskoOk());
     EXPECT_EQ(Events, QStringList{QStringLiteral("LoggedOn")});
     EXPECT_TRUE(Security->MayBeLoggedOn());
 
     Security->LogOff();
-    EXPECT_EQ(Device.LastSent(), Line(144));
+    EXPECT_EQ(Device.LastSent(), kLogOffLine);
     // The log-off reply is not examined: even an error ends in logged off.
     Device.Inject(LiskoReply(0xFF));
     EXPECT_EQ(Events.back(), QStringLiteral("LoggedOff"));
@@ -93,13 +96,19 @@ TEST_F(LiskoSecurityTest, FailedLogOnsReportOnceAndEndLoggedOff)
         QByteArray SiteReply;
         QByteArray LogOnReply;
         QString Error;
+        QString Text;
         int Sent;
     } cases[] = {
-        {"short identity", LiskoOk(SiteIdentity(1, 27)), {}, QStringLiteral("Error 101"), 1},
-        {"long identity", LiskoOk(SiteIdentity(1, 29)), {}, QStringLiteral("Error 101"), 1},
-        {"refused identity", LiskoReply(0xFE), {}, QStringLiteral("Error 512"), 1},
-        {"log-on with data", LiskoOk(SiteIdentity(1)), LiskoOk(Hex("00")), QStringLiteral("Error 519"), 2},
-        {"log-on denied", LiskoOk(SiteIdentity(1)), LiskoReply(0xFA), QStringLiteral("Error 501"), 2},
+        {"short identity", LiskoOk(SiteIdentity(1, 27)), {}, QStringLiteral("Error 101"),
+         QStringLiteral("Incorrect Application Data Format."), 1},
+        {"long identity", LiskoOk(SiteIdentity(1, 29)), {}, QStringLiteral("Error 101"),
+         QStringLiteral("Incorrect Application Data Format."), 1},
+        {"refused identity", LiskoReply(0xFE), {}, QStringLiteral("Error 512"),
+         QStringLiteral("Invalid Command Error - The Command was not Recognised."), 1},
+        {"log-on with data", LiskoOk(SiteIdentity(1)), LiskoOk(Hex("00")), QStringLiteral("Error 519"),
+         QStringLiteral("Unexpected Application Data Received from Slave."), 2},
+        {"log-on denied", LiskoOk(SiteIdentity(1)), LiskoReply(0xFA), QStringLiteral("Error 501"),
+         QStringLiteral("Access Denied Error- User has insufficient security level to perform the requested function."), 2},
     };
     for (const auto& c : cases) {
         Events.clear();
@@ -109,6 +118,7 @@ TEST_F(LiskoSecurityTest, FailedLogOnsReportOnceAndEndLoggedOff)
         if (!c.LogOnReply.isEmpty())
             Device.Inject(c.LogOnReply);
         EXPECT_EQ(Events, QStringList{c.Error}) << c.Why;
+        EXPECT_EQ(ErrorText, c.Text) << c.Why;
         EXPECT_EQ(static_cast<int>(Device.Sent.size()), c.Sent) << c.Why;
         EXPECT_FALSE(Security->MayBeLoggedOn()) << c.Why;
     }
@@ -145,7 +155,7 @@ TEST_F(LiskoSecurityTest, LogOffDuringTheExchangeWaitsForThePendingReply)
     Device.Inject(LiskoOk(SiteIdentity(1)));
     Security->LogOff();
     Device.Inject(LiskoOk());
-    EXPECT_EQ(Device.LastSent(), Line(144));
+    EXPECT_EQ(Device.LastSent(), kLogOffLine);
     Device.Inject(LiskoOk());
     EXPECT_EQ(Events, QStringList{QStringLiteral("LoggedOff")});
 
@@ -171,7 +181,7 @@ TEST_F(LiskoSecurityTest, DestroyingWritesTheLogOffOnlyWhenLoggedOn)
     Device.Sent.clear();
     Security.reset();
     ASSERT_EQ(Device.Sent.size(), 1u);
-    EXPECT_EQ(Device.LastSent(), Line(144));
+    EXPECT_EQ(Device.LastSent(), kLogOffLine);
     EXPECT_EQ(Device.SendingState(), TDevice::TSendingState::Idle);
 
     // Reset forgets the log-on: nothing to log off.

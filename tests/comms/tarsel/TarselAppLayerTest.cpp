@@ -228,9 +228,9 @@ TEST(TarselAppLayer, ABusySlaveIsAskedAgainAFewTimesThenFailsWith307)
         const QByteArray busy = Hex("87");
         f.Layer.Get(address, f.List);
         // Answered at last: the resent request gets through.
-        for (int i = 0; i < TTarselAppLayer::kMaxBusyResends; ++i)
+        for (int i = 0; i < 10; ++i)
             f.Link.Reply(busy);
-        EXPECT_EQ(f.Link.Sent.size(), static_cast<size_t>(TTarselAppLayer::kMaxBusyResends) + 1);
+        EXPECT_EQ(f.Link.Sent.size(), 11u);
         EXPECT_EQ(f.Link.Sent.back(), Hex("1234"));
         f.Link.Reply(address.contains(QLatin1Char(':')) ? Hex("0001000009") : Hex("000009"));
         EXPECT_EQ(f.Events, QStringList{QStringLiteral("Complete")}) << address.toStdString();
@@ -239,10 +239,10 @@ TEST(TarselAppLayer, ABusySlaveIsAskedAgainAFewTimesThenFailsWith307)
         f.Events.clear();
         f.Link.Sent.clear();
         f.Layer.Get(address, f.List);
-        for (int i = 0; i <= TTarselAppLayer::kMaxBusyResends; ++i)
+        for (int i = 0; i <= 10; ++i)
             f.Link.Reply(busy);
         EXPECT_EQ(f.Events, QStringList{QStringLiteral("Error 307")}) << address.toStdString();
-        EXPECT_EQ(f.Link.Sent.size(), static_cast<size_t>(TTarselAppLayer::kMaxBusyResends) + 1);
+        EXPECT_EQ(f.Link.Sent.size(), 11u);
         EXPECT_TRUE(f.LastErrorText.contains(QStringLiteral("Slave Too Busy To Process Command")));
     }
 }

@@ -84,7 +84,7 @@ TEST(TarselLink, OpensConnectsAndExchangesWithTheToggle)
     f.Device->ReportOpened();
     // The connect escapes control characters and announces the link's setting.
     ASSERT_EQ(f.Device->Sent.size(), 1u);
-    EXPECT_EQ(f.Device->LastSent(), TTarselFrame::Stuff(TTarselFrame::Build({}, {.Address = 1}, 0, TByteString(Hex("00"))), true).Bytes());
+    EXPECT_EQ(f.Device->LastSent(), Hex("7E7D207D21407D217D209D7D37"));
     EXPECT_FALSE(f.Device->Sent[0].NineBit);
     EXPECT_FALSE(f.Link.IsConnected());
 
@@ -360,7 +360,7 @@ TEST(RcpLink, OneByteAddressNoFlagNoStuffingNinthBit)
     f.Device->ReportOpened();
     // The first connect over a freshly opened device carries no data byte.
     ASSERT_EQ(f.Device->Sent.size(), 1u);
-    EXPECT_EQ(f.Device->LastSent(), TTarselFrame::Build({.AddressWidth = 1, .Rcp = true}, {.Address = 1}, 0, {}).Bytes());
+    EXPECT_EQ(f.Device->LastSent(), Hex("0140003AFC"));
     EXPECT_TRUE(f.Device->Sent[0].NineBit);
 
     f.Device->Inject(SlaveFrame(1, 6, 0, Hex("00"), true, 1));

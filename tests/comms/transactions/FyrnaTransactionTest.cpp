@@ -126,10 +126,10 @@ TEST_F(FyrnaTransactionTest, BusyWhileSynchronisingIsReadAgainButNotForever)
     EXPECT_EQ(Take(), (QStringList{kOpen, kStatus, kStatus, kOpen}));
 
     Synchronising(413);
-    for (int i = 0; i < 2 * TSSSynchroniseAccessState::kMaxBusyReads && App.Pending(); ++i)
+    for (int i = 0; i < 100 && App.Pending(); ++i)
         App.Reply(413);
     const QStringList log = Take();
-    EXPECT_EQ(log.count(kStatus), TSSSynchroniseAccessState::kMaxBusyReads);
+    EXPECT_EQ(log.count(kStatus), 50);
     EXPECT_EQ(log.last(), "Error 124: Access Failure, Target database state cannot be determined.");
     EXPECT_FALSE(App.Pending());
 }
@@ -197,10 +197,10 @@ TEST_F(FyrnaTransactionTest, FailedUpdateClosesThenReportsWhy)
 TEST_F(FyrnaTransactionTest, UpdateThatStaysBusyIsGivenUp)
 {
     Updating();
-    for (int i = 0; i < TStatePoll::kMaxPolls; ++i)
+    for (int i = 0; i < 120; ++i)
         Poll(413);
     const QStringList log = Take();
-    EXPECT_EQ(log.count(kStatus), TStatePoll::kMaxPolls);
+    EXPECT_EQ(log.count(kStatus), 120);
     EXPECT_EQ(log.last(), kClose);
     App.Done();
     EXPECT_EQ(Take(), QStringList{"Error 124: Access Failure, Target database state cannot be determined."});

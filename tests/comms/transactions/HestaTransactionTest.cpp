@@ -169,8 +169,10 @@ TEST_F(HestaTransactionTest, FailedUpdateUnlocksThenReportsWhy)
 TEST_F(HestaTransactionTest, UpdateThatStaysBusyIsGivenUp)
 {
     Updating();
-    for (int i = 0; i < TStatePoll::kMaxPolls; ++i)
+    for (int i = 0; i < 119; ++i)
         Poll(413);
+    EXPECT_NE(Take().last(), kUnlock);
+    Poll(413);
     EXPECT_EQ(Take().last(), kUnlock);
     App.Done();
     App.Reply(411);

@@ -1,6 +1,8 @@
 #include "core/TempConfigDir.h"
 
 #include "comms/ManualTimers.h"
+#include "core/Codepage.h"
+#include "core/Filer.h"
 #include "core/Reader.h"
 #include "core/Writer.h"
 #include "devices/framework/ModemScript.h"
@@ -114,6 +116,56 @@ TEST_F(ModemScriptTest, StoredEnciphered)
     EXPECT_FALSE(data.contains("secret"));
     TReader reader(data);
     const auto back = TModemScript::CreateFromStream(reader, Timers.Factory());
+    EXPECT_EQ(back->Expects, Script->Expects);
+    EXPECT_EQ(back->Replies, Script->Replies);
+}
+
+TEST_F(ModemScriptTest, CipherTextsAreWrittenByTheStreamsRuleForTexts)
+{
+    QByteArray data;
+    {
+        TWriter w(data);
+        Script->WriteToStream(w);
+    }
+    // The cipher of each step, whichever way it was stored.
+    TReader reader(data);
+    reader.ReadIdent();
+    ASSERT_EQ(reader.ReadInteger(), 3);
+    QList<QByteArray> ciphers;
+    for (int i = 0; i < 6; ++i)
+        ciphers.append(reader.ReadStr8());
+
+    // Characters beyond 7 bits make a UTF-8 text (tag 20), never an 8-bit one (tag 6).
+    QByteArray expected;
+    QByteArray older;
+    {
+        TWriter w(expected);
+        TWriter o(older);
+        w.WriteIdent(QStringLiteral("TModemScript"));
+        o.WriteIdent(QStringLiteral("TModemScript"));
+        w.WriteInteger(3);
+        o.WriteInteger(3);
+        for (const QByteArray& cipher : ciphers) {
+            QByteArray text;
+            bool wide = false;
+            for (char c : cipher) {
+                const auto b = static_cast<unsigned char>(c);
+                wide = wide || b >= 0x80;
+                text += b < 0x80 ? QByteArray(1, c) : QString(AnsiToString(QByteArray(1, c))).toUtf8();
+            }
+            const auto n = static_cast<char>(text.size());
+            if (wide)
+                w.Write(QByteArray(1, char(svUTF8String)) + QByteArray(1, n) + QByteArray(3, '\0') + text);
+            else
+                w.Write(QByteArray(1, char(svString)) + QByteArray(1, n) + text);
+            o.WriteStr8(cipher);
+        }
+    }
+    EXPECT_EQ(data, expected);
+
+    // Scripts stored with 8-bit texts still read.
+    TReader oldReader(older);
+    const auto back = TModemScript::CreateFromStream(oldReader, Timers.Factory());
     EXPECT_EQ(back->Expects, Script->Expects);
     EXPECT_EQ(back->Replies, Script->Replies);
 }
