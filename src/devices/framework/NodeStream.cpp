@@ -22,6 +22,9 @@ constexpr int kFirstVersionWithNodeIds = 16;
 constexpr int kFirstVersionWithBehaviours = 6;
 // Device nodes of node files before this version are read by the old device-node reader.
 constexpr int kFirstVersionWithDeviceNodes = 4;
+// Map readers recurse per level: a file nested deeper than any real map tree is refused before it
+// can exhaust the stack.
+constexpr int kMaxTreeDepth = 1000;
 
 int& NodeIdCounter()
 {
@@ -91,6 +94,11 @@ void TNode::SkipAlarmBehaviour(TReader& reader, int version)
 
 std::unique_ptr<TNode> TNode::CreateFromStream(TReader& reader, TNode* parent, int version, const QString& className)
 {
+    int depth = 0;
+    for (const TNode* node = parent; node; node = node->GetParent()) {
+        if (++depth >= kMaxTreeDepth)
+            throw EReadError(TranslateText(QStringLiteral("The node tree is nested too deeply.")));
+    }
     std::unique_ptr<TNode> node;
     if (const TNodeReader read = FindNodeReader(className)) {
         node = read(reader, parent, version);

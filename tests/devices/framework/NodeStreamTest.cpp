@@ -193,6 +193,23 @@ TEST_F(NodeStreamTest, RecordsThatNameNoKnownClassFail)
     EXPECT_THROW(ReadTree(device, kCurrentVersion), EStreamError);
 }
 
+TEST_F(NodeStreamTest, TreesNestedDeeperThanAThousandLevelsAreRefused)
+{
+    for (int levels : {1000, 1001}) {
+        QByteArray data;
+        TWriter writer(data);
+        TOldMapWriter maps(writer, kCurrentVersion);
+        for (int i = 0; i < levels; ++i)
+            maps.Begin("Map", i);
+        for (int i = 0; i < levels; ++i)
+            maps.End();
+        if (levels == 1000)
+            EXPECT_NO_THROW(ReadTree(data, kCurrentVersion));
+        else
+            EXPECT_THROW(ReadTree(data, kCurrentVersion), EReadError);
+    }
+}
+
 // Version 3: Map Level 1 > North > Site 4 (RPS 105, unlisted), Site 5 (RPS 106, listed as "Kept").
 class OldDeviceNodeTest : public NodeStreamTest {
 protected:
