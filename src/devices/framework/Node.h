@@ -142,10 +142,6 @@ public:
     // Null: inherited from the parent.
     std::unique_ptr<TRpsAlarmBehaviour> AlarmBehaviour;
 
-protected:
-    // Sets the parent without adding the node to its children.
-    void SetParent(TNode* parent) { FParent = parent; }
-
 private:
     TTreeItem* AddItem(ITreeItems& items, TTreeItem* parentItem, TTreeItem* before);
 
