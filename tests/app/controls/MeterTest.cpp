@@ -337,6 +337,13 @@ TEST(Meter, FrameStylesAndNeedle)
         EXPECT_EQ(image.pixelColor(meter.width() - 1, meter.height() - 1), c.BottomRight) << int(c.Style);
         EXPECT_EQ(image.pixelColor(1, 1), c.Inner) << int(c.Style);
     }
+    // The system's colour scheme shades the frame with the palette's colours.
+    meter.SetFrameStyle(TFrameStyle::fsRaised);
+    meter.SetColorScheme(TColorScheme::csSytem);
+    EXPECT_EQ(meter.Render().toImage().pixelColor(0, 0), meter.palette().color(QPalette::Light));
+    meter.SetColorScheme(TColorScheme::csBWG);
+    EXPECT_EQ(meter.Render().toImage().pixelColor(0, 0), white);
+
     // Value 50 on the half circle: the needle points straight up, its head just below the tip.
     meter.SetMeterLayout(TMeterLayout::mlCirc180);
     const TMeterGeometry g = meter.Geometry();
