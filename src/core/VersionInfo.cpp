@@ -2,6 +2,8 @@
 
 #include "BuildVersion.h"
 
+#include <QtGlobal>
+
 namespace ovd {
 
 namespace {
@@ -111,6 +113,21 @@ const TRVIVersionInfo& GetVersionInfo()
 {
     static const std::unique_ptr<TRVIVersionInfo> info = MakeProgramVersionInfo();
     return *info;
+}
+
+std::vector<TBuildComponent> BuildComponents()
+{
+    std::vector<TBuildComponent> components{{QStringLiteral("Qt"), QString::fromLatin1(qVersion())}};
+    const std::pair<const char*, const char*> clients[] = {
+        {"Firebird client", OVD_COMPONENT_FIREBIRD},
+        {"Net-SNMP", OVD_COMPONENT_NETSNMP},
+        {"libcurl", OVD_COMPONENT_LIBCURL},
+    };
+    for (const auto& [name, version] : clients) {
+        if (*version)
+            components.push_back({QString::fromLatin1(name), QString::fromLatin1(version)});
+    }
+    return components;
 }
 
 }  // namespace ovd

@@ -123,4 +123,13 @@ private:
 // The program's own version information, made on first use from the compiled-in values.
 const TRVIVersionInfo& GetVersionInfo();
 
+struct TBuildComponent {
+    QString Name;
+    QString Version;
+};
+
+// What this build is made with, as the about box lists it: Qt (the version running) and the
+// client libraries found when it was built (the Firebird client, Net-SNMP, libcurl).
+std::vector<TBuildComponent> BuildComponents();
+
 }  // namespace ovd
