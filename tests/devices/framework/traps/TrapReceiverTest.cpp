@@ -105,6 +105,15 @@ TEST_F(TrapReceiverTest, ModelsWithoutAcknowledgementArePolledWithNone)
     EXPECT_TRUE(Acknowledgements[0].Name.isEmpty());
 }
 
+TEST_F(TrapReceiverTest, DeviceWithoutItsInterfaceFileIsNotPolled)
+{
+    TTestRps& kemba = AddDevice(111, TMonitorType::Kemba, "K-1");
+    kemba.Identity->Version = kInterfaceVersion + 1;
+    EXPECT_ANY_THROW(HandleDeviceTrap(TMonitorType::Kemba, "K-1", 1));
+    EXPECT_TRUE(kemba.ManagerLog.isEmpty());
+    EXPECT_TRUE(Acknowledgements.empty());
+}
+
 struct TSendCase {
     const char* Name;
     QString Enterprise;
