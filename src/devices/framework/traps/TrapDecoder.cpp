@@ -99,6 +99,12 @@ bool OidIsUnder(const QString& oid, const QString& prefix)
 
 std::optional<TSnmpTrap> DecodeTrapDatagram(const QByteArray& datagram)
 {
+    // Net-SNMP would log a malformed PDU to standard error; such traps are dropped without a message.
+    static const bool quiet = [] {
+        snmp_disable_log();
+        return true;
+    }();
+    (void)quiet;
     // The parser takes a writable buffer.
     std::vector<u_char> data(datagram.begin(), datagram.end());
     if (data.empty())
