@@ -10,6 +10,7 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/library/snmp_impl.h>
+#include <net-snmp/library/snmp_logging.h>
 
 namespace ovd {
 
@@ -99,9 +100,10 @@ bool OidIsUnder(const QString& oid, const QString& prefix)
 
 std::optional<TSnmpTrap> DecodeTrapDatagram(const QByteArray& datagram)
 {
-    // Net-SNMP would log a malformed PDU to standard error; such traps are dropped without a message.
+    // Net-SNMP logs a malformed PDU, to standard error while no other handler is registered; such
+    // traps are dropped without a message.
     static const bool quiet = [] {
-        snmp_disable_log();
+        netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_EMERG);
         return true;
     }();
     (void)quiet;
