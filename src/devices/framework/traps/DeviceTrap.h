@@ -1,0 +1,30 @@
+#pragma once
+// The main thread's answer to a device trap: the registered, active device that sent it is told,
+// in its next alarm session, that its trap arrived, and is polled for its data at once.
+
+#include "core/MonitorType.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace ovd {
+
+class TMibObject;
+class TRps;
+
+// Main thread. Traps of unknown or inactive devices are ignored without a message. Raises when
+// the device's interface file cannot give the acknowledgement object.
+void HandleDeviceTrap(TMonitorType monitorType, const QString& serialNumber, int receiverIndex);
+
+// The object whose write acknowledges the device's trap, new and owned by the caller; null for a
+// model without one. Raises when the device's interface file cannot give it.
+std::unique_ptr<TMibObject> CreateTrapAcknowledgement(const TRps& rps, int receiverIndex);
+
+// Hands the acknowledgement (or null) to the device's polling manager, which keeps it under its
+// lock, freeing an older one, and writes it in the next session that reads the alarm state. The
+// polling manager registers it; without one the object is dropped.
+using TAlarmReportFlagSetter = std::function<void(TRps& rps, std::unique_ptr<TMibObject> object)>;
+void SetAlarmReportFlagSetter(TAlarmReportFlagSetter setter);
+
+}  // namespace ovd
