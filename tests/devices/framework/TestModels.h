@@ -35,7 +35,41 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 
 namespace ovd::test {
 
-class TRecordingPollingManager : public TPollingManager {
+// Every slot of the polling manager answered trivially: the base of the tests' managers.
+class TStubPollingManager : public TPollingManager {
+public:
+    int GetConfigCrc() const override { return 0; }
+    QString GetCpuSerialNumber() const override { return {}; }
+    TMonitorType GetMonitorType() const override { return TMonitorType::Abrin; }
+    int GetInterfaceMajorVersion() const override { return 0; }
+    int GetInterfaceMinorVersion() const override { return 0; }
+    void StartPolling() override {}
+    void StopPolling() override {}
+    void CreateMibObjects() override {}
+    void PollAlarmsNow() override {}
+    void PollDataNow() override {}
+    void RequestDataPoll() override {}
+    TCommandHandle AddCommand(std::unique_ptr<TOvdCommand>) override { return 0; }
+    void CancelCommand(TCommandHandle) override {}
+    void ConnectUsing(const TCommsSettings&) override {}
+    void EnablingComplete() override {}
+    void PollingStopped() override {}
+    void MibVersionsPolled() override {}
+    void SerialNumberPolled() override {}
+    void CheckCommsEnabled() override {}
+    void CheckIdentity() override {}
+    void AlarmStatePolled() override {}
+    void ConfigCrcPolled() override {}
+    void Config1Polled() override {}
+    void Config2Polled() override {}
+    void RealTime1Polled() override {}
+    void RealTime2Polled() override {}
+    void PollComplete() override {}
+    bool hasConfigCrcChanged() override { return false; }
+    void resetConfigCrcValue() override {}
+};
+
+class TRecordingPollingManager : public TStubPollingManager {
 public:
     explicit TRecordingPollingManager(QStringList& log) : Log(&log) {}
     void StartPolling() override { *Log << "start"; }
@@ -45,12 +79,12 @@ public:
     void PollAlarmsNow() override { *Log << "alarms"; }
     void PollDataNow() override { *Log << "data"; }
     void RequestDataPoll() override { *Log << "request"; }
-    int AddCommand(std::unique_ptr<TOvdCommand>) override { return ++Handles; }
-    void CancelCommand(int handle) override { *Log << QStringLiteral("cancel %1").arg(handle); }
+    TCommandHandle AddCommand(std::unique_ptr<TOvdCommand>) override { return ++Handles; }
+    void CancelCommand(TCommandHandle handle) override { *Log << QStringLiteral("cancel %1").arg(handle); }
 
     QStringList* Log;
     TRps* Rps = nullptr;
-    int Handles = 0;
+    TCommandHandle Handles = 0;
 };
 
 // What every test model shares: the abstract slots answered trivially, a log of manager calls and
