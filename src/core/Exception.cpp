@@ -16,4 +16,11 @@ void Exception::SetMessage(QString message)
     FWhat = FMessage.toUtf8();
 }
 
+QString ExceptionText(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&e))
+        return own->Text();
+    return QString::fromLocal8Bit(e.what());
+}
+
 }  // namespace ovd

@@ -25,6 +25,9 @@ private:
     QByteArray FWhat;
 };
 
+// The message to show or log of any exception: the program's own without its stack dump.
+QString ExceptionText(const std::exception& e);
+
 // A text that does not convert to the number asked for.
 class EConvertError : public Exception {
 public:

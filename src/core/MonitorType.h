@@ -17,6 +17,9 @@ constexpr int kMonitorTypeCount = 22;
 extern const std::array<const char*, kMonitorTypeCount> MonitorTypeNames;
 
 QString MonitorTypeName(TMonitorType type);
+// The enumeration value's own name ("Eskel_00c", where the display name is "Eskel-00C"): the stem
+// of the polled-value cache file names.
+QString MonitorTypeEnumName(TMonitorType type);
 constexpr int Ord(TMonitorType type) { return static_cast<int>(type); }
 bool IsValidMonitorType(int ordinal);
 

@@ -1,20 +1,110 @@
 #include "devices/framework/PollingManager.h"
 
-#include "devices/framework/OvdCommand.h"
+#include "core/FaultReporter.h"
+#include "core/Translations.h"
+#include "core/UserMessages.h"
+#include "devices/framework/PolledValueFile.h"
 
 namespace ovd {
 
 TPollingManager::TPollingManager()
+    : InterfaceVersionsList(std::make_shared<TMibObjectList>()),
+      SerialNumberList(std::make_shared<TMibObjectList>()),
+      CommsEnableList(std::make_shared<TMibObjectList>()),
+      AlarmStateList(std::make_shared<TMibObjectList>()),
+      Config1List(std::make_shared<TMibObjectList>()),
+      Config2List(std::make_shared<TMibObjectList>()),
+      RealTime1List(std::make_shared<TMibObjectList>()),
+      RealTime2List(std::make_shared<TMibObjectList>())
 {
-    for (TMibObjectListRef& list : FPollLists)
-        list = std::make_shared<TMibObjectList>();
 }
 
-TMibObjectList* TPollingManager::PollList(int pollKind) const
+TPollingManager::~TPollingManager()
 {
-    if (pollKind < 0 || pollKind >= kPollKindCount)
+    TPollingManager::FreeMibObjects();
+}
+
+void TPollingManager::FreeMibObjects()
+{
+    AlarmStateList->Clear();
+    Config1List->Clear();
+    Config2List->Clear();
+    RealTime1List->Clear();
+    RealTime2List->Clear();
+    CommsEnableList->Clear();
+    SetAlarmReportFlagObject(nullptr);
+}
+
+void TPollingManager::SavePolledValues(const TMibObjectList& objects, int cacheIndex)
+{
+    TPolledValueFile(*this).SaveValuesToFile(objects, cacheIndex);
+}
+
+void TPollingManager::AppendPolledValues(const TMibObjectList& objects, int cacheIndex)
+{
+    TPolledValueFile(*this).AppendValuesToFile(objects, cacheIndex);
+}
+
+void TPollingManager::LoadPolledValues(TMibObjectList& objects, int cacheIndex, TMibObjectList& toFetch)
+{
+    TPolledValueFile(*this).LoadValuesFromFile(objects, cacheIndex, toFetch);
+}
+
+std::unique_ptr<TMibObject> TPollingManager::GetAlarmReportFlagObject()
+{
+    const std::lock_guard guard(FLock);
+    return FAlarmReportFlagObject ? TMibObject::CreateClone(*FAlarmReportFlagObject) : nullptr;
+}
+
+void TPollingManager::SetAlarmReportFlagObject(std::unique_ptr<TMibObject> obj)
+{
+    std::unique_ptr<TMibObject> old;
+    {
+        const std::lock_guard guard(FLock);
+        old = std::exchange(FAlarmReportFlagObject, std::move(obj));
+    }
+    // The old object is freed outside the lock: nothing else runs under it.
+}
+
+TMibObjectList* TPollingManager::PollList(std::uint8_t pollKind) const
+{
+    switch (pollKind & 0x7F) {
+    case kPollAlarmState:
+        return AlarmStateList.get();
+    case kPollConfig1:
+        return Config1List.get();
+    case kPollConfig2:
+        return Config2List.get();
+    case kPollRealTime1:
+        return RealTime1List.get();
+    case kPollRealTime2:
+        return RealTime2List.get();
+    default:
         return nullptr;
-    return FPollLists[static_cast<std::size_t>(pollKind)].get();
+    }
+}
+
+void TPollingManager::RegisterPolledObject(std::uint8_t pollKind, TMibObject* obj)
+{
+    if (TMibObjectList* list = PollList(pollKind))
+        list->Add(obj);
+}
+
+void TPollingManager::UnregisterPolledObject(std::uint8_t pollKind, TMibObject* obj)
+{
+    if (TMibObjectList* list = PollList(pollKind))
+        list->Release(obj);
+}
+
+void TPollingManager::CallRpsHandler(const QString& name, const std::function<void(TRps&)>& handler, TRps& rps)
+{
+    try {
+        handler(rps);
+    } catch (const std::exception& e) {
+        ReportCurrentException();
+        ShowNonModalUserMessage(
+            TranslateFormat(QStringLiteral("Unhandled exception, %s, %s"), {name, ExceptionText(e)}));
+    }
 }
 
 }  // namespace ovd

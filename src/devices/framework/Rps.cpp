@@ -537,11 +537,8 @@ void TRps::NotifyObservers(TMessage& message)
             observer->RpsMessage(copy);
         } catch (const std::exception& e) {
             ReportCurrentException();
-            const QString text = dynamic_cast<const Exception*>(&e)
-                                     ? static_cast<const Exception&>(e).Text()
-                                     : QString::fromLocal8Bit(e.what());
             ShowNonModalUserMessage(TranslateFormat(QStringLiteral("Unhandled exception - Notifying Observer %s. %s"),
-                                                    {observer->ObserverClassName(), text}));
+                                                    {observer->ObserverClassName(), ExceptionText(e)}));
         }
         // An observer that removed itself is not skipped past: the next one now stands at i.
         if (i < FObservers.size() && FObservers[i] == observer)
@@ -576,23 +573,21 @@ void TRps::ConfigCrcReset()
 void TRps::RegisterPolledObject(std::uint8_t pollKind, TMibObject* obj)
 {
     if (PollingManager)
-        if (TMibObjectList* list = PollingManager->PollList(pollKind))
-            list->Add(obj);
+        PollingManager->RegisterPolledObject(pollKind, obj);
 }
 
 void TRps::UnregisterPolledObject(std::uint8_t pollKind, TMibObject* obj)
 {
     if (PollingManager)
-        if (TMibObjectList* list = PollingManager->PollList(pollKind))
-            list->Release(obj);
+        PollingManager->UnregisterPolledObject(pollKind, obj);
 }
 
-int TRps::AddCommand(std::unique_ptr<TOvdCommand> command)
+TCommandHandle TRps::AddCommand(std::unique_ptr<TOvdCommand> command)
 {
     return PollingManager->AddCommand(std::move(command));
 }
 
-void TRps::CancelCommand(int handle)
+void TRps::CancelCommand(TCommandHandle handle)
 {
     if (PollingManager)
         PollingManager->CancelCommand(handle);

@@ -8,6 +8,7 @@
 #include "core/DateTime.h"
 #include "core/Filer.h"
 #include "devices/framework/CommsSettings.h"
+#include "devices/framework/OvdCommand.h"
 #include "devices/framework/RpsIdentity.h"
 #include "devices/framework/RpsPollingRates.h"
 #include "mib/MibObjectList.h"
@@ -21,7 +22,6 @@
 namespace ovd {
 
 class TMibObject;
-class TOvdCommand;
 class TPollingManager;
 class TReader;
 class TRps;
@@ -174,8 +174,8 @@ public:
     void ConfigCrcReset();
     void RegisterPolledObject(std::uint8_t pollKind, TMibObject* obj);
     void UnregisterPolledObject(std::uint8_t pollKind, TMibObject* obj);
-    int AddCommand(std::unique_ptr<TOvdCommand> command);
-    void CancelCommand(int handle);
+    TCommandHandle AddCommand(std::unique_ptr<TOvdCommand> command);
+    void CancelCommand(TCommandHandle handle);
 
     // Identity and serial number.
     int GetSlaveDeviceType() const;

@@ -346,8 +346,7 @@ void TRpsList::LoadFromFile()
         FLive->SetLoadClean(true);
     } catch (const std::exception& e) {
         // Beyond stream errors: a duplicate id or a model's own failure must not stop the start.
-        const auto* own = dynamic_cast<const Exception*>(&e);
-        ShowLoadError(own ? own->Text() : QString::fromLocal8Bit(e.what()));
+        ShowLoadError(ExceptionText(e));
         ShutdownAll();
         Clear();
         version = 0;

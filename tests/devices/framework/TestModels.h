@@ -16,6 +16,7 @@
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsList.h"
 #include "devices/framework/ShellState.h"
+#include "devices/framework/StubPollingManager.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -35,7 +36,7 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 
 namespace ovd::test {
 
-class TRecordingPollingManager : public TPollingManager {
+class TRecordingPollingManager : public TStubPollingManager {
 public:
     explicit TRecordingPollingManager(QStringList& log) : Log(&log) {}
     void StartPolling() override { *Log << "start"; }
@@ -45,12 +46,12 @@ public:
     void PollAlarmsNow() override { *Log << "alarms"; }
     void PollDataNow() override { *Log << "data"; }
     void RequestDataPoll() override { *Log << "request"; }
-    int AddCommand(std::unique_ptr<TOvdCommand>) override { return ++Handles; }
-    void CancelCommand(int handle) override { *Log << QStringLiteral("cancel %1").arg(handle); }
+    TCommandHandle AddCommand(std::unique_ptr<TOvdCommand>) override { return ++Handles; }
+    void CancelCommand(TCommandHandle handle) override { *Log << QStringLiteral("cancel %1").arg(handle); }
 
     QStringList* Log;
     TRps* Rps = nullptr;
-    int Handles = 0;
+    TCommandHandle Handles = 0;
 };
 
 // What every test model shares: the abstract slots answered trivially, a log of manager calls and

@@ -1,5 +1,6 @@
 #include "devices/framework/traps/DeviceTrap.h"
 
+#include "devices/framework/PollingManager.h"
 #include "devices/framework/Rps.h"
 #include "devices/framework/RpsList.h"
 #include "mib/MibObject.h"
@@ -59,6 +60,8 @@ void HandleDeviceTrap(TMonitorType monitorType, const QString& serialNumber, int
     std::unique_ptr<TMibObject> acknowledgement = CreateTrapAcknowledgement(*rps, receiverIndex);
     if (AlarmReportFlagSetter())
         AlarmReportFlagSetter()(*rps, std::move(acknowledgement));
+    else if (rps->PollingManager)
+        rps->PollingManager->SetAlarmReportFlagObject(std::move(acknowledgement));
     rps->PollDataNow();
 }
 

@@ -23,7 +23,7 @@ std::unique_ptr<TMibObject> CreateTrapAcknowledgement(const TRps& rps, int recei
 
 // Hands the acknowledgement (or null) to the device's polling manager, which keeps it under its
 // lock, freeing an older one, and writes it in the next session that reads the alarm state. The
-// polling manager registers it; without one the object is dropped.
+// tests register a recorder here; without one it goes to the device's polling manager.
 using TAlarmReportFlagSetter = std::function<void(TRps& rps, std::unique_ptr<TMibObject> object)>;
 void SetAlarmReportFlagSetter(TAlarmReportFlagSetter setter);
 
