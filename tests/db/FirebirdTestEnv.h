@@ -2,6 +2,7 @@
 // Databases for the db tests: files in a temporary directory, made by KavrinV2 so that the program's
 // own user owns them, opened embedded or through the loopback server the CTest fixture starts.
 
+#include "QtPrintTo.h"
 #include "core/TempConfigDir.h"
 #include "db/IBDatabase.h"
 #include "db/IBSQL.h"
@@ -11,12 +12,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace ovd {
 
