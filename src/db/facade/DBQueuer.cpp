@@ -4,6 +4,7 @@
 #include "core/Translations.h"
 #include "db/DBAccess.h"
 #include "db/DBThreadedAccess.h"
+#include "db/DBUpgrade.h"
 #include "db/PontalDataWriterQI.h"
 #include "devices/framework/RpsList.h"
 #include "platform/Messages.h"
@@ -22,7 +23,7 @@ IDBMainWindow*& MainWindow()
 
 TUpgradeItemFactory& UpgradeItemFactory()
 {
-    static TUpgradeItemFactory factory;
+    static TUpgradeItemFactory factory = [] { return std::make_unique<TDBUpgraderQI>(); };
     return factory;
 }
 
@@ -113,10 +114,8 @@ void TDBQueuer::UpgradeDatabase()
         }
     } reopen{writer, reader, writerWasOpen, readerWasOpen};
     TDBAccess* sync = FindDBAccess();
-    if (Connected(sync) && UpgradeItemFactory()) {
-        if (std::unique_ptr<TDBQueueItem> upgrade = UpgradeItemFactory()())
-            sync->AddItem(std::move(upgrade));
-    }
+    if (Connected(sync) && UpgradeItemFactory())
+        sync->AddItem(UpgradeItemFactory()());
 }
 
 void TDBQueuer::ReconnectDatabase()

@@ -1,6 +1,5 @@
 #include "FacadeFixture.h"
 
-#include <QFile>
 
 namespace ovd::test {
 namespace {
@@ -152,11 +151,7 @@ TEST_F(FacadeTest, ReconnectingWhileTheFileIsAwayLeavesAllClosedAndWithItBackReo
     TDBQueuer& queuer = GetDBQueuer();
     ASSERT_TRUE(queuer.IsDatabaseReady());
 
-    // The connections were lost and the file is gone: the engine forgets it once nothing has it open.
-    GetDBAccess().Disconnect();
-    GetDBThreadedAccess().Disconnect();
-    GetUIDBThreadedAccess().Disconnect();
-    ASSERT_TRUE(QFile::rename(FPath, FPath + QStringLiteral(".away")));
+    LoseConnectionsAndMoveTheFileAway();
     queuer.ReconnectDatabase();
     EXPECT_FALSE(GetDBAccess().IsConnected());
     EXPECT_FALSE(GetDBThreadedAccess().IsConnected());
@@ -169,7 +164,7 @@ TEST_F(FacadeTest, ReconnectingWhileTheFileIsAwayLeavesAllClosedAndWithItBackReo
     queuer.GetUnavailableReason(reason);
     EXPECT_FALSE(reason.isEmpty());
 
-    ASSERT_TRUE(QFile::rename(FPath + QStringLiteral(".away"), FPath));
+    MoveTheFileBack();
     queuer.ReconnectDatabase();
     EXPECT_TRUE(queuer.IsDatabaseReady());
     EXPECT_EQ(upgrades, 1);

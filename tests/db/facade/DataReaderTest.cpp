@@ -58,14 +58,6 @@ private:
     QStringList FLog;
 };
 
-TIntList Ids(std::initializer_list<int> ids)
-{
-    TIntList list;
-    for (int id : ids)
-        list.Add(id);
-    return list;
-}
-
 // Filter tables and an event table of the log procedures' shape, without the schema.
 class DataReaderTest : public FacadeTest {
 protected:

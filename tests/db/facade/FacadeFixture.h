@@ -13,10 +13,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <functional>
 #include <vector>
 
 namespace ovd::test {
+
+inline TIntList Ids(std::initializer_list<int> ids)
+{
+    TIntList list;
+    for (int id : ids)
+        list.Add(id);
+    return list;
+}
 
 class TTestMainWindow : public TMessageWindow, public IDBMainWindow {
 public:
@@ -88,6 +97,17 @@ protected:
         }
         return true;
     }
+
+    // The connections were lost and the file is gone: the engine forgets a file once nothing has it
+    // open, so a reconnect then finds nothing.
+    void LoseConnectionsAndMoveTheFileAway()
+    {
+        GetDBAccess().Disconnect();
+        GetDBThreadedAccess().Disconnect();
+        GetUIDBThreadedAccess().Disconnect();
+        ASSERT_TRUE(QFile::rename(FPath, FPath + QStringLiteral(".away")));
+    }
+    void MoveTheFileBack() { ASSERT_TRUE(QFile::rename(FPath + QStringLiteral(".away"), FPath)); }
 
     QString FPath;
     TUpgradeItemFactory FPreviousFactory;
