@@ -25,3 +25,20 @@ ovd_build() {
   cmake -S "$OVD_ROOT" -B "$OVD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${OVD_BUILD_TYPE:-RelWithDebInfo} >/dev/null
   cmake --build "$OVD_BUILD" --parallel "$(nproc)"
 }
+
+# Makes the program's database file from the installation's template (schema version 1; the
+# program upgrades it on its first start). Nothing happens when the file exists.
+ovd_make_database() {
+  local file=$1 script
+  [ -e "$file" ] && return 0
+  mkdir -p "$(dirname "$file")"
+  script=$(mktemp)
+  # The name goes into the template's CREATE DATABASE statement.
+  sed "s|@DATABASE@|${file//|/\\|}|" "$OVD_ROOT/data/db/template-v1.sql" >"$script"
+  if ! isql-fb -q -b -i "$script"; then
+    rm -f "$script" "$file"
+    echo "Could not make the database $file" >&2
+    return 1
+  fi
+  rm -f "$script"
+}

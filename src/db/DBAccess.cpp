@@ -72,6 +72,21 @@ TDBAccess& GetDBAccess()
     return *sync;
 }
 
+TDBThreadedAccess* FindDBThreadedAccess()
+{
+    return Executors().Writer.get();
+}
+
+TDBThreadedAccess* FindUIDBThreadedAccess()
+{
+    return Executors().Reader.get();
+}
+
+TDBAccess* FindDBAccess()
+{
+    return Executors().Sync.get();
+}
+
 void FreeDBExecutors()
 {
     Executors().Writer.reset();

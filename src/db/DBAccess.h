@@ -6,6 +6,8 @@
 
 namespace ovd {
 
+class TDBThreadedAccess;
+
 class TDBAccess : public TDBExecutor {
 public:
     // The connection opens at once.
@@ -25,6 +27,11 @@ private:
 };
 
 TDBAccess& GetDBAccess();
+
+// The executors if they exist, else null: asking these opens no connection.
+TDBThreadedAccess* FindDBThreadedAccess();
+TDBThreadedAccess* FindUIDBThreadedAccess();
+TDBAccess* FindDBAccess();
 
 // Frees the three executors (application finalisation, and between tests); the threads are
 // stopped and waited for first.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -79,6 +80,31 @@ void RunStatements(const QString& name, const QStringList& statements)
         session.Transaction.CommitRetaining();
     }
     session.Transaction.Commit();
+}
+
+QString RunIsqlScript(const QString& database, const QString& script, const QStringList& extra)
+{
+    QProcess isql;
+    QStringList args{QStringLiteral("-q")};
+    args << extra;
+    if (!database.isEmpty())
+        args << QStringLiteral("-user") << kTestUser << QStringLiteral("-password") << kTestPassword << database;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"), args);
+    isql.write(script.toUtf8());
+    isql.closeWriteChannel();
+    isql.waitForFinished(120000);
+    return QString::fromLocal8Bit(isql.readAll());
+}
+
+void MakeTemplateDatabase(const QString& path)
+{
+    QFile source(QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QString script = QString::fromUtf8(source.readAll());
+    script.replace(QStringLiteral("@DATABASE@"), path);
+    const QString output = RunIsqlScript(QString(), script, {QStringLiteral("-b")});
+    ASSERT_TRUE(QFile::exists(path)) << output.toStdString();
 }
 
 void DbTest::SetUp()

@@ -2,6 +2,7 @@
 // Databases for the db tests: files in a temporary directory, made by KavrinV2 so that the program's
 // own user owns them, opened embedded or through the loopback server the CTest fixture starts.
 
+#include "QtPrintTo.h"
 #include "core/TempConfigDir.h"
 #include "db/IBDatabase.h"
 #include "db/IBSQL.h"
@@ -11,12 +12,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace ovd {
 
@@ -40,6 +35,12 @@ struct TTestSession {
 
 // Runs statements, each committed, on the database as KavrinV2.
 void RunStatements(const QString& name, const QStringList& statements);
+
+// Feeds the script to isql-fb on the database (none: the script makes its own) and returns what it
+// printed. The embedded engine lets only one process have a file open at a time.
+QString RunIsqlScript(const QString& database, const QString& script, const QStringList& extra = {});
+// The installation's empty database made from its template script, as the installation makes it.
+void MakeTemplateDatabase(const QString& path);
 
 // A test with its own configuration whose data-log file lies in a directory the server can use too.
 class DbTest : public TempConfigDir {

@@ -3,6 +3,7 @@
 // of it, a device with one model field of its own, a Pontal and a Gelvo-family stand-in, and an
 // observer that records the messages it gets.
 
+#include "QtPrintTo.h"
 #include "core/AppConfig.h"
 #include "core/FaultReporter.h"
 #include "core/Reader.h"
@@ -23,16 +24,6 @@
 #include <functional>
 #include <ostream>
 #include <vector>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '"' << l.join(QStringLiteral("\", \"")).toStdString() << '"';
-}
 
 namespace ovd::test {
 

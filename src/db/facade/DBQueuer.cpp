@@ -1,0 +1,271 @@
+#include "db/facade/DBQueuer.h"
+
+#include "core/AppConfig.h"
+#include "core/Translations.h"
+#include "db/DBAccess.h"
+#include "db/DBThreadedAccess.h"
+#include "db/DBUpgrade.h"
+#include "db/PontalDataWriterQI.h"
+#include "devices/framework/RpsList.h"
+#include "platform/Messages.h"
+
+#include <utility>
+
+namespace ovd {
+
+namespace {
+
+IDBMainWindow*& MainWindow()
+{
+    static IDBMainWindow* window = nullptr;
+    return window;
+}
+
+TUpgradeItemFactory& UpgradeItemFactory()
+{
+    static TUpgradeItemFactory factory = [] { return std::make_unique<TDBUpgraderQI>(); };
+    return factory;
+}
+
+std::unique_ptr<TDBQueuer>& Instance()
+{
+    static std::unique_ptr<TDBQueuer> instance;
+    return instance;
+}
+
+bool Connected(const TDBExecutor* executor)
+{
+    return executor && executor->IsConnected();
+}
+
+int AsHandle(std::uint32_t handle)
+{
+    return static_cast<int>(handle);
+}
+
+TDBThreadedAccess& ExistingOrNotFound(TDBThreadedAccess* executor)
+{
+    if (!executor)
+        throw EDBQINotFound(QStringLiteral("Cannot find QueueItem to cancel."));
+    return *executor;
+}
+
+}  // namespace
+
+IDBMainWindow* SetDBMainWindow(IDBMainWindow* window)
+{
+    return std::exchange(MainWindow(), window);
+}
+
+TUpgradeItemFactory SetUpgradeItemFactory(TUpgradeItemFactory factory)
+{
+    return std::exchange(UpgradeItemFactory(), std::move(factory));
+}
+
+TDBQueuer::TDBQueuer() : Enabled(GetAppConfig().GetDataLogEnabled())
+{
+    if (!Enabled)
+        return;
+    GetDBAccess();
+    GetDBThreadedAccess();
+    GetUIDBThreadedAccess();
+    SetConnectionLostHandlers();
+}
+
+void TDBQueuer::SetConnectionLostHandlers()
+{
+    auto lost = [this](TDBExecutor& sender) { ConnectionLost(sender); };
+    GetDBAccess().OnConnectionLost = lost;
+    GetDBThreadedAccess().OnConnectionLost = lost;
+    GetUIDBThreadedAccess().OnConnectionLost = lost;
+}
+
+bool TDBQueuer::IsDatabaseReady() const
+{
+    return Enabled && Connected(FindDBAccess()) && Connected(FindUIDBThreadedAccess())
+           && Connected(FindDBThreadedAccess());
+}
+
+void TDBQueuer::UpgradeDatabase()
+{
+    if (!GetAppConfig().GetDataLogEnabled())
+        return;
+    // The upgrade needs the database to itself: the two workers' connections are closed around it
+    // and the ones that were open are opened again, whatever the upgrade did.
+    TDBThreadedAccess* writer = FindDBThreadedAccess();
+    TDBThreadedAccess* reader = FindUIDBThreadedAccess();
+    const bool writerWasOpen = Connected(writer);
+    const bool readerWasOpen = Connected(reader);
+    if (writerWasOpen)
+        writer->Disconnect();
+    if (readerWasOpen)
+        reader->Disconnect();
+    struct TReopen {
+        TDBThreadedAccess* Writer;
+        TDBThreadedAccess* Reader;
+        bool WriterWasOpen;
+        bool ReaderWasOpen;
+        ~TReopen()
+        {
+            if (WriterWasOpen)
+                Writer->Reconnect();
+            if (ReaderWasOpen)
+                Reader->Reconnect();
+        }
+    } reopen{writer, reader, writerWasOpen, readerWasOpen};
+    TDBAccess* sync = FindDBAccess();
+    if (Connected(sync) && UpgradeItemFactory())
+        sync->AddItem(UpgradeItemFactory()());
+}
+
+void TDBQueuer::ReconnectDatabase()
+{
+    GetDBAccess().Reconnect();
+    GetDBThreadedAccess().Reconnect();
+    GetUIDBThreadedAccess().Reconnect();
+    Enabled = GetAppConfig().GetDataLogEnabled();
+    if (!IsDatabaseReady())
+        return;
+    UpgradeDatabase();
+    TRpsList& list = GetRpsList();
+    for (int i = 0; i < list.GetCount(); ++i)
+        list.GetRps(i)->NotifyLogsReloaded();
+    if (IDBMainWindow* window = MainWindow())
+        window->SendToBrowsers(WM_RPS_LOGS_RELOADED);
+    SetConnectionLostHandlers();
+}
+
+void TDBQueuer::StopThreadsAndWait()
+{
+    if (!Enabled)
+        return;
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    TDBThreadedAccess& reader = GetUIDBThreadedAccess();
+    writer.Stop();
+    reader.Stop();
+    writer.WaitForFinish();
+    reader.WaitForFinish();
+}
+
+void TDBQueuer::StopThreads()
+{
+    if (!Enabled)
+        return;
+    GetDBThreadedAccess().Stop();
+    GetUIDBThreadedAccess().Stop();
+}
+
+bool TDBQueuer::ThreadsFinished() const
+{
+    if (!Enabled)
+        return true;
+    const TDBThreadedAccess* writer = FindDBThreadedAccess();
+    const TDBThreadedAccess* reader = FindUIDBThreadedAccess();
+    return (!writer || writer->IsFinished()) && (!reader || reader->IsFinished());
+}
+
+void TDBQueuer::DiscardPendingLogItems()
+{
+    if (!Enabled)
+        return;
+    GetDBThreadedAccess().DiscardPendingLogItems();
+    GetUIDBThreadedAccess().DiscardPendingLogItems();
+}
+
+void TDBQueuer::GetUnavailableReason(QString& text) const
+{
+    if (!Enabled) {
+        text = TranslateText(QStringLiteral("Datalogging is disabled."));
+        return;
+    }
+    for (const TDBExecutor* executor :
+         {static_cast<const TDBExecutor*>(FindDBAccess()), static_cast<const TDBExecutor*>(FindDBThreadedAccess()),
+          static_cast<const TDBExecutor*>(FindUIDBThreadedAccess())}) {
+        if (executor && !executor->IsConnected()) {
+            text = executor->GetErrorText();
+            return;
+        }
+    }
+}
+
+bool TDBQueuer::CancelWrite(std::uint32_t handle)
+{
+    ExistingOrNotFound(FindDBThreadedAccess()).CancelItem(handle);
+    return true;
+}
+
+bool TDBQueuer::CancelRead(std::uint32_t handle)
+{
+    ExistingOrNotFound(FindUIDBThreadedAccess()).CancelItem(handle);
+    return true;
+}
+
+std::uint32_t TDBQueuer::QueueWriter(std::unique_ptr<TDBQueueItem> item)
+{
+    return GetDBThreadedAccess().AddItem(std::move(item));
+}
+
+int TDBQueuer::GetWriterQueueCount() const
+{
+    const TDBThreadedAccess* writer = FindDBThreadedAccess();
+    return writer ? writer->GetQueueCount() : 0;
+}
+
+void TDBQueuer::ConnectionLost(TDBExecutor&)
+{
+    if (IDBMainWindow* window = MainWindow())
+        PostMessage(window->MainWindowHandle(), WM_DB_CONNECTION_LOST, 0, 0);
+}
+
+int TDBQueuer::ReadData(int kind, const QString& sql, const TStringBlocFilter* stringBlocFilter,
+                        const TDateRestriction& restriction, TDataReaderHooks hooks, HWND window,
+                        const TIntList& rpsIds)
+{
+    if (!CheckReady())
+        return -1;
+    // The RPS list belongs to the main thread: the ids are resolved here, not on the reader thread.
+    const TRpsList& list = GetRpsList();
+    TIntList ids;
+    for (int i = 0; i < rpsIds.Count(); ++i) {
+        const int id = rpsIds.GetItem(i);
+        if (id == 0)
+            ids.Add(-1);
+        else if (list.FindRps(id))
+            ids.Add(id);
+    }
+    auto item = std::make_unique<TDataReaderQI>(kind, window, ids, stringBlocFilter, restriction);
+    item->SqlText = sql;
+    item->Hooks = std::move(hooks);
+    return AsHandle(GetUIDBThreadedAccess().AddItem(std::move(item)));
+}
+
+int TDBQueuer::AddPontalDataRecord(int pontalId, std::vector<TPontalDataWrittenField> fields, TDateTime timeStamp)
+{
+    if (!CheckReady())
+        return -1;
+    return AsHandle(QueueWriter(std::make_unique<TPontalDataWriterQI>(pontalId, std::move(fields), timeStamp)));
+}
+
+int TDBQueuer::ClearRemoteDataLogRecordNumbers(int rpsId)
+{
+    return AsHandle(QueueWriter(std::make_unique<TDBQIClearRemoteDatalogRecordNumbers>(rpsId)));
+}
+
+int TDBQueuer::ClearRemoteEventLogRecordNumbers(int rpsId)
+{
+    return AsHandle(QueueWriter(std::make_unique<TDBQIClearRemoteEventlogRecordNumbers>(rpsId)));
+}
+
+TDBQueuer& GetDBQueuer()
+{
+    if (!Instance())
+        Instance() = std::make_unique<TDBQueuer>();
+    return *Instance();
+}
+
+void FreeDBQueuer()
+{
+    Instance().reset();
+}
+
+}  // namespace ovd

@@ -1,0 +1,101 @@
+#pragma once
+// The one door through which the rest of the program reaches the database. Callers hand plain
+// values to an operation; the facade builds the work item, picks its executor (background writer,
+// user-interface reader or the synchronous executor), passes the gate and returns a handle or a
+// result. It also owns the database's availability: whether data logging is on, whether all three
+// connections are open, the schema upgrade, the user's reconnect, the stop at shutdown and the
+// text that explains why the database is unavailable. Main thread only.
+//
+// This library sits above both the database core (Firebird access, items, executors, schema) and
+// the device framework: it resolves device ids in the RPS list and takes the framework's Morra
+// filters and log records. The windows above it register what it calls on.
+
+#include "core/IntList.h"
+#include "db/DBQueueItem.h"
+#include "db/DateRestriction.h"
+#include "db/PontalData.h"
+#include "db/facade/DataReaderQI.h"
+#include "platform/WindowHandle.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ovd {
+
+class TDBExecutor;
+class TStringBlocFilter;
+
+// What the facade needs of the main window, which registers itself.
+class IDBMainWindow {
+public:
+    virtual ~IDBMainWindow() = default;
+    // Where the facade's messages to the main window go (1453 when a connection is lost).
+    virtual HWND MainWindowHandle() const = 0;
+    // Sends the message to every open browser window (1452 after a reconnect).
+    virtual void SendToBrowsers(unsigned msg) = 0;
+};
+// Registers the main window (not owned) and returns the previous one; null unregisters.
+IDBMainWindow* SetDBMainWindow(IDBMainWindow* window);
+
+// The schema upgrade item that UpgradeDatabase hands to the synchronous executor.
+using TUpgradeItemFactory = std::function<std::unique_ptr<TDBQueueItem>()>;
+// Tests put their own in place; returns the previous factory.
+TUpgradeItemFactory SetUpgradeItemFactory(TUpgradeItemFactory factory);
+
+class TDBQueuer {
+public:
+    // Enabled from [DataLog] "DataLog Enabled"; when on, the three executors are made (opening their
+    // connections) and report their lost connections here.
+    TDBQueuer();
+    TDBQueuer(const TDBQueuer&) = delete;
+    TDBQueuer& operator=(const TDBQueuer&) = delete;
+
+    bool Enabled = false;
+
+    // Availability and control.
+    bool IsDatabaseReady() const;
+    bool CheckReady() const { return IsDatabaseReady(); }
+    void UpgradeDatabase();
+    void ReconnectDatabase();
+    void StopThreadsAndWait();
+    void StopThreads();
+    bool ThreadsFinished() const;
+    void DiscardPendingLogItems();
+    // Left as it was when all three connections are open.
+    void GetUnavailableReason(QString& text) const;
+    // True; EDBQINotFound passes to the caller when the item has already run or never was.
+    bool CancelWrite(std::uint32_t handle);
+    bool CancelRead(std::uint32_t handle);
+    // Not gated.
+    std::uint32_t QueueWriter(std::unique_ptr<TDBQueueItem> item);
+    // Items waiting for the background writer; 0, without making one, when there is none.
+    int GetWriterQueueCount() const;
+    // Posts 1453 to the main window.
+    void ConnectionLost(TDBExecutor& sender);
+
+    // Log views: reads on the reader thread; 1108 (WParam the handle, LParam the kind) goes to the
+    // window when the rows are in. Ids: 0 stands for the application's own events, ids of devices
+    // no longer in the RPS list are left out. -1 when the database is not ready.
+    int ReadData(int kind, const QString& sql, const TStringBlocFilter* stringBlocFilter,
+                 const TDateRestriction& restriction, TDataReaderHooks hooks, HWND window, const TIntList& rpsIds);
+
+    // Pontal values (writer, gated).
+    int AddPontalDataRecord(int pontalId, std::vector<TPontalDataWrittenField> fields, TDateTime timeStamp);
+
+    // Log-upload bookkeeping (writer, not gated).
+    int ClearRemoteDataLogRecordNumbers(int rpsId);
+    int ClearRemoteEventLogRecordNumbers(int rpsId);
+
+private:
+    void SetConnectionLostHandlers();
+};
+
+// The shared facade, made on first call.
+TDBQueuer& GetDBQueuer();
+// Frees it (application finalisation, tests); the executors stay.
+void FreeDBQueuer();
+
+}  // namespace ovd

@@ -1,0 +1,625 @@
+#include "FirebirdTestEnv.h"
+
+#include "db/DBAccess.h"
+#include "db/DBUpgrade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <map>
+#include <mutex>
+
+namespace ovd {
+
+namespace {
+
+// Answers the questions and counts what the upgrade showed.
+struct TFakeUi : IUpgradeUserInterface {
+    bool Answer = true;
+    QStringList Questions;
+    QStringList Captions;
+    int BackupWindows = 0;
+    int ProgressWindows = 0;
+    int OpenWindows = 0;
+    int LastProgress = -1;
+    bool Confirm(const QString& text, const QString& caption) override
+    {
+        Questions << text;
+        Captions << caption;
+        return Answer;
+    }
+    void ShowBackupWindow(const QString&) override
+    {
+        ++BackupWindows;
+        ++OpenWindows;
+    }
+    void HideBackupWindow() override { --OpenWindows; }
+    void BeginProgress() override
+    {
+        ++ProgressWindows;
+        ++OpenWindows;
+    }
+    void SetProgress(int position) override { LastProgress = position; }
+    void EndProgress() override { --OpenWindows; }
+};
+
+const QString kLocalQuestion = QStringLiteral(
+    "Ovidane needs to upgrade the contents of the database.\r\n\r\nA backup of the database will be created "
+    "before the upgrade is applied.\r\nThe upgrade may take a while, in which case a progress bar may be displayed.");
+
+// Files shared by every case of the process: the template made by isql-fb, and copies of it
+// upgraded to a few versions. Cases work on copies of them.
+QTemporaryDir& SharedDir()
+{
+    static QTemporaryDir dir;
+    static bool once = [] {
+        QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+        return true;
+    }();
+    (void)once;
+    return dir;
+}
+
+QString RunIsql(const QString& database, const QString& script, const QStringList& extra = {})
+{
+    QProcess isql;
+    QStringList args{QStringLiteral("-q")};
+    args << extra;
+    if (!database.isEmpty())
+        args << QStringLiteral("-user") << kTestUser << QStringLiteral("-password") << kTestPassword << database;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"), args);
+    isql.write(script.toUtf8());
+    isql.closeWriteChannel();
+    isql.waitForFinished(120000);
+    return QString::fromLocal8Bit(isql.readAll());
+}
+
+// The project's template, made as the installation makes it.
+QString TemplateFile()
+{
+    static const QString path = [] {
+        const QString file = SharedDir().path() + QStringLiteral("/template.fdb");
+        QFile source(QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql"));
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        QString script = QString::fromUtf8(source.readAll());
+        script.replace(QStringLiteral("@DATABASE@"), file);
+        const QString output = RunIsql(QString(), script, {QStringLiteral("-b")});
+        EXPECT_TRUE(QFile::exists(file)) << output.toStdString();
+        // Test files need no synchronous writes.
+        QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"),
+                                                  kTestUser, QStringLiteral("-password"), kTestPassword, file});
+        return file;
+    }();
+    return path;
+}
+
+QString CopyTo(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(from, to));
+    QFile::setPermissions(to, QFileDevice::Permissions(0x6666));
+    return to;
+}
+
+void Upgrade(const QString& path, int stopAt)
+{
+    TTestSession session(path);
+    session.Transaction.StartTransaction();
+    TDatabaseUpgrader upgrader(session.Sql);
+    upgrader.StopAtVersion = stopAt;
+    upgrader.UpgradeDatabase();
+    session.Transaction.Commit();
+}
+
+
+QStringList Lines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty())
+            lines << t;
+    }
+    return lines;
+}
+
+class UpgradeTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        SetUpgradeUserInterface(&FUi);
+    }
+    void TearDown() override
+    {
+        SetUpgradeUserInterface(nullptr);
+        DbTest::TearDown();
+        WaitForServicesToSettle();
+    }
+
+    // A copy of the template taken to the version by the chain itself, stopped there; made once.
+    QString DatabaseAt(int version)
+    {
+        static std::map<int, QString> made;
+        if (!made.count(version)) {
+            TFakeUi ui;
+            SetUpgradeUserInterface(&ui);
+            const QString path = CopyTo(TemplateFile(), SharedDir().path() + QStringLiteral("/v%1.fdb").arg(version));
+            UseDatabase(path);
+            Upgrade(path, version);
+            SetUpgradeUserInterface(&FUi);
+            made[version] = path;
+        }
+        return made[version];
+    }
+
+    QString Copy(const QString& from, const QString& name = QStringLiteral("DataLogv5.FDB"))
+    {
+        return CopyTo(from, FFiles.path() + QLatin1Char('/') + name);
+    }
+
+    // Runs the upgrade item on the synchronous executor; the error text, empty on success.
+    QString RunUpgradeItem()
+    {
+        QString error;
+        auto item = std::make_unique<TDBUpgraderQI>();
+        TDBUpgraderQI* raw = item.get();
+        raw->OnError = [&error, raw] { error = raw->ErrorMessage; };
+        GetDBAccess().AddItem(std::move(item));
+        FreeDBExecutors();
+        return error;
+    }
+
+    static int Scalar(const QString& path, const QString& select)
+    {
+        TTestSession session(path);
+        session.Transaction.StartTransaction();
+        session.Sql.SetSQL(select);
+        session.Sql.ExecQuery();
+        return session.Sql.Eof() ? -1 : session.Sql.Fields(0).AsInteger();
+    }
+
+    static int Version(const QString& path) { return Scalar(path, QStringLiteral("SELECT TheVersion FROM Version")); }
+    static bool HasEventLogIndex(const QString& path)
+    {
+        return Scalar(path, QStringLiteral("SELECT count(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IEVENTLOGID'")) == 1;
+    }
+    QStringList BackupFiles() const
+    {
+        return QDir(FFiles.path()).entryList({QStringLiteral("DataLogv5.*.fbk"), QStringLiteral("DataLogv5.*.log")});
+    }
+
+    TFakeUi FUi;
+};
+
+TEST(UpgradeChain, VersionsFromClassNamesAndBackupNeeds)
+{
+    const auto& steps = UpgradeSteps();
+    ASSERT_EQ(steps.size(), 20u);
+    EXPECT_EQ(GetFromVersion(steps[0]), 1);
+    EXPECT_EQ(GetToVersion(steps[4]), 20);
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_EQ(GetFromVersion(steps[i]), GetToVersion(steps[i - 1]));
+    EXPECT_EQ(GetToVersion(steps.back()), kCurrentSchemaVersion);
+    const std::map<int, bool> needs{{1, true}, {5, true}, {24, true}, {26, true}, {27, true}, {30, true},
+                                    {31, true}, {33, true}, {34, false}, {35, false}};
+    for (const auto& [version, need] : needs)
+        EXPECT_EQ(TDatabaseUpgrader::ChainNeedsBackup(version), need) << version;
+}
+
+TEST(UpgradeChain, HeartBeatThreadCallsTheHookUntilEnded)
+{
+    std::mutex lock;
+    std::condition_variable beat;
+    int beats = 0;
+    SetHeartBeatHook([&] {
+        std::lock_guard guard(lock);
+        ++beats;
+        beat.notify_all();
+    });
+    {
+        TGuardianCheat cheat(std::chrono::milliseconds(5));
+        std::unique_lock guard(lock);
+        EXPECT_TRUE(beat.wait_for(guard, std::chrono::seconds(30), [&] { return beats >= 2; }));
+    }
+    const int ended = beats;
+    SetHeartBeatHook(nullptr);
+    SendHeartBeatIfEnabled();  // nothing registered, nothing sent
+    EXPECT_EQ(beats, ended);
+}
+
+// The template, holding rows of every kind, goes through all twenty steps on the synchronous
+// executor; isql-fb then reads the schema back and runs the procedures on rows of its own.
+TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
+{
+    const QString path = Copy(TemplateFile());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    {
+        TTestSession s(path);
+        s.Transaction.StartTransaction();
+        const QStringList setup{
+            "INSERT INTO Rps (RpsID, Name) VALUES (1, 'one')", "INSERT INTO Rps (RpsID, Name) VALUES (2, 'two')",
+            "INSERT INTO EventLog (RpsID, EventTypeID, NoteID, Note) VALUES (1, 1, 0, '  kept note ')",
+            "INSERT INTO EventLog (RpsID, EventTypeID, NoteID, Note) VALUES (1, 1, 0, '   ')",
+            "INSERT INTO EventLog (RpsID, EventTypeID, NoteID, Note) VALUES (1, 5, -1, NULL)",
+            "INSERT INTO DataLog (RpsID, CapacityRemaining, Note) VALUES (1, 80, 'data note')",
+            "INSERT INTO DataLog (RpsID, CapacityRemaining) VALUES (1, 50)"};
+        for (const QString& text : setup) {
+            s.Sql.SetSQL(text);
+            s.Sql.ExecQuery();
+        }
+        s.Sql.SetSQL(QStringLiteral("INSERT INTO DataLog (RpsID, CapacityRemaining) VALUES (:r, :c)"));
+        for (int rps : {1, 2, 2}) {
+            s.Sql.ParamByName(QStringLiteral("r")).SetAsInteger(rps);
+            s.Sql.ParamByName(QStringLiteral("c")).SetAsDouble(nan);
+            s.Sql.ExecQuery();
+        }
+        s.Transaction.Commit();
+    }
+    UseDatabase(path);
+    ASSERT_EQ(RunUpgradeItem(), QString());
+    EXPECT_EQ(Version(path), 35);
+    EXPECT_EQ(FUi.Questions, QStringList{kLocalQuestion});
+    EXPECT_EQ(FUi.Captions, QStringList{"Ovidane Upgrade Confirmation"});
+    EXPECT_EQ(FUi.BackupWindows, 1);
+    EXPECT_EQ(FUi.ProgressWindows, 2);
+    EXPECT_EQ(FUi.OpenWindows, 0);
+    const QStringList backups = BackupFiles();
+    ASSERT_EQ(backups.size(), 2) << backups.join(' ').toStdString();
+    EXPECT_TRUE(backups[0].endsWith(".fbk") && backups[1].endsWith(".log"));
+    EXPECT_TRUE(HasEventLogIndex(path));
+
+    // Notes kept (blank ones dropped), ids and capacities as the steps left them.
+    const QString rows = RunIsql(path, QStringLiteral(
+        "SET HEADING OFF;\n"
+        "SELECT '[' || CAST(Note AS VARCHAR(30)) || ']' FROM EventLog WHERE Note IS NOT NULL;\n"
+        "SELECT 'DN ' || CAST(Note AS VARCHAR(30)) FROM DataLog WHERE Note IS NOT NULL;\n"
+        "SELECT 'AH ' || RpsID || ' ' || CAST(CapacityRemaining AS VARCHAR(20)) || ' ' || CAST(AhDischarged AS VARCHAR(20)) FROM DataLog ORDER BY DataID;\n"
+        "SELECT 'NOTEID ' || NoteID FROM EventLog WHERE EventTypeID = 5;\n"));
+    EXPECT_EQ(Lines(rows), (QStringList{"[  kept note ]", "DN data note", "AH 1 80.000000 0.0000000", "AH 1 50.000000 30.000000",
+                                        "AH 1 nan nan", "AH 2 nan nan", "AH 2 nan nan", "NOTEID 1"}))
+        << rows.toStdString();
+
+    // The schema as an independent reader sees it.
+    const QString schema = RunIsql(path, QStringLiteral(
+        "SET HEADING OFF;\n"
+        "SELECT 'F ' || TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$RELATION_NAME, RDB$FIELD_POSITION;\n"
+        "SELECT 'P ' || TRIM(RDB$PROCEDURE_NAME) || '.' || RDB$PARAMETER_TYPE || '.' || TRIM(RDB$PARAMETER_NAME) "
+        "FROM RDB$PROCEDURE_PARAMETERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "ORDER BY RDB$PROCEDURE_NAME, RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER;\n"
+        "SELECT 'G ' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n"
+        "SELECT 'T ' || TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n"
+        "SELECT 'I ' || TRIM(i.RDB$INDEX_NAME) FROM RDB$INDICES i WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS "
+        "(SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) ORDER BY 1;\n"
+        "SELECT 'ET ' || CAST(LIST(EventTypeID, ',') AS VARCHAR(500)) FROM (SELECT EventTypeID FROM EventType ORDER BY 1);\n"
+        "SELECT 'PR ' || CAST(LIST(PriorityID || '=' || Description, ',') AS VARCHAR(500)) FROM (SELECT * FROM Priority ORDER BY 1);\n"
+        "SELECT 'CG ' || COUNT(*) || ' ' || MIN(ChannelGroupID) || ' ' || MAX(ChannelGroupID) FROM ChannelGroups;\n"
+        "SELECT 'CGN ' || Description FROM ChannelGroups WHERE ChannelGroupID IN (0, 1, 2, 127, 128, 255) ORDER BY ChannelGroupID;\n"
+        "SELECT 'L ' || (SELECT COUNT(*) FROM ChannelTypes) || (SELECT COUNT(*) FROM ChannelStatus) || "
+        "(SELECT COUNT(*) FROM LoggedChannelStates) || (SELECT COUNT(*) FROM Digital_State) || "
+        "(SELECT COUNT(*) FROM Alarm_State) FROM RDB$DATABASE;\n"));
+    QStringList fields, params, others;
+    for (const QString& line : Lines(schema)) {
+        if (line.startsWith("F "))
+            fields << line.mid(2);
+        else if (line.startsWith("P "))
+            params << line.mid(2);
+        else
+            others << line;
+    }
+    // Each relation with its columns in the order the steps left them.
+    const std::map<QString, QString> relations{
+        {"ALARM_STATE", "STATEID DESCRIPTION"},
+        {"CHANNELGROUPS", "CHANNELGROUPID DESCRIPTION"},
+        {"CHANNELSTATUS", "CHANNELSTATUSID DESCRIPTION"},
+        {"CHANNELTYPES", "CHANNELTYPEID DESCRIPTION"},
+        {"CONFIGCHANGE", "EVENTID INITIATEDFROMID CONFIGITEM OLDVALUE NEWVALUE"},
+        {"CONTROLFUNCTION", "EVENTID STATEID INITIATEDFROMID DESCRIPTION"},
+        {"DATALOG", "DATAID RPSID THETIMESTAMP ACVOLTAGE BUSVOLTAGE LOADCURRENT BATTERYCURRENT BATTERYTEMPERATURE "
+                    "CAPACITYREMAINING DATASOURCEID NOTE RECORDNUMBER AUXTEMP AHDISCHARGED"},
+        {"DIGITAL_STATE", "STATEID DESCRIPTION"},
+        {"EVENTLOG", "EVENTID RPSID USERID THETIMESTAMP EVENTTYPEID NOTEID GROUPID NOTE RECORDNUMBER"},
+        {"EVENTTYPE", "EVENTTYPEID DESCRIPTION"},
+        {"LOGGEDCHANNELCHANGE", "EVENTID ALPHALABEL NEWSTATEID CHANNELNUMBER CHANNELTYPEID SOURCERPSID"},
+        {"LOGGEDCHANNELSTATES", "STATEID DESCRIPTION"},
+        {"MORRAANALOGVALUES", "DATAID RPSID LOGTYPEID THETIMESTAMP RECORDNUMBER STRINGNUMBER THECURRENT STRINGTEMP "
+                              "AMPHRSD AMBIENTTEMP BLOCV1 BLOCV2 BLOCV3 BLOCV4 BLOCV5 BLOCV6 BLOCV7 BLOCV8 BLOCV9 "
+                              "BLOCV10 BLOCV11 BLOCV12 BLOCV13 BLOCV14 BLOCV15 BLOCV16 BLOCV17 BLOCV18 BLOCV19 "
+                              "BLOCV20 BLOCV21 BLOCV22 BLOCV23 BLOCV24 BLOCV25 AVERAGEBLOCVOLTAGE NOTE DISCHARGENUMBER"},
+        {"MORRABLOCFILTERLIST", "BLOCNUMBER"},
+        {"MORRALATESTLIFETIMESTAMPS", "RPSID STRINGNUMBER ESTIMATEDCAP PRECISECAP SOH"},
+        {"MORRALATESTLOGNUMBERS", "RPSID STRINGNUMBER DISCHARGERECORDNUMBER DISCHARGELOGNUMBER WEEKLY YEARLY PARTIALA "
+                                  "PARTIALALOGNUMBER PARTIALB PARTIALBLOGNUMBER"},
+        {"MORRALIFETIMEVALUES", "DATAID RPSID THETIMESTAMP STRINGNUMBER BLOCNUMBER ESTIMATEDCAPACITY ESTCAPTIMESTAMP "
+                                "PRECISECAPACITY PRECCAPTIMESTAMP SOH SOHTIMESTAMP NOTE"},
+        {"MORRASTRINGBLOCALARM", "EVENTID STATEID ALARMNUMBER PRIORITYID STRING BLOC DESCRIPTION"},
+        {"MORRASTRINGFILTERLIST", "STRINGNUMBER"},
+        {"MORRASYSTEMEVENT", "EVENTID STRING BLOC"},
+        {"PONTALCHANNELS", "CHANNELFIELDNAME PONTALID RPSID CHANNELNUMBER CHANNELTYPEID CHANNELGROUPID ALPHALABEL UNITS "
+                           "THEPRECISION CHANNELSTATUSID"},
+        {"PONTALS", "PONTALID VALUETABLENAME"},
+        {"PRIORITY", "PRIORITYID DESCRIPTION"},
+        {"RCPCOMMAND", "EVENTID DESCRIPTION"},
+        {"REALTIMECHANGE", "EVENTID REALTIMEITEM OLDVALUE NEWVALUE"},
+        {"RECTIFIERALARM", "EVENTID STATEID ALARMNUMBER PRIORITYID THEPOSITION DESCRIPTION"},
+        {"RPS", "RPSID NAME LOCATION NOTE LATESTEVENTLOGNUMBER LATESTDATALOGNUMBER LASTREGISTEREDSERIALNUMBER "
+                "LASTREGISTEREDAPPVERSION LATESTEVENTLOGTIMESTAMP"},
+        {"RPSFILTERLIST", "RPSID"},
+        {"STATE", "STATEID DESCRIPTION"},
+        {"SUMMARYALARM", "EVENTID STATEID PRIORITYID"},
+        {"SYSTEMALARM", "EVENTID STATEID ALARMNUMBER PRIORITYID DESCRIPTION"},
+        {"VERSION", "THEVERSION"}};
+    QStringList expectedFields;
+    for (const auto& [relation, columns] : relations) {
+        for (const QString& column : columns.split(' '))
+            expectedFields << relation + '.' + column;
+    }
+    EXPECT_EQ(fields, expectedFields);
+
+    const QString eventIn = "INLASTEVENTID INGREATERTHAN INLESSTHAN";
+    const QString dataIn = "INONLYTHISRPSID INLASTDATAID INGREATERTHAN INLESSTHAN";
+    // Procedure: inputs | outputs, in order.
+    const std::map<QString, std::pair<QString, QString>> procedures{
+        {"ALLALARMEVENTS", {eventIn, "aaeEventID aaeTimeStamp aaeEventTypeID aaeRpsID aaeUserID aaeStateID aaeAlarmNumber "
+                                     "aaePriorityID aaeThePosition aaeDescription aaeNoteID aaeNote aaeGroupId aaeString "
+                                     "aaeBloc aaeRecordNumber"}},
+        {"ALLEVENTS", {eventIn, "aeEventID aeTimeStamp aeEventTypeID aeRpsID aeUserID aeStateID aeAlarmNumber aePriorityID "
+                                "aeDescription aeThePosition aeInitiatedFromID aeChangeItem aeOldValue aeNewValue aeNoteID "
+                                "aeNote aeLCAlphaLabel aeLCNewStateID aeLCChannelNumber aeLCChanelTypeId aeLCSourceRpsId "
+                                "aeGroupId aeString aeBloc aeRecordNumber"}},
+        {"ANALOGVALUESBATTERYRECORDS", {dataIn, "anrDataID anrTimeStamp anrLOGTYPE anrRECORDNUMBER anrSTRINGNUMBER "
+                                                "anrTHECURRENT anrSTRINGTEMP anrAMBIENTTEMP anrAmpHrsD anrAverageBlocVoltage "
+                                                "anrNote anrDischargeNumber"}},
+        {"ANALOGVALUESSTRINGRECORDS", {dataIn, "anrDataID anrTimeStamp anrLOGTYPE anrRECORDNUMBER anrSTRINGNUMBER "
+                                               "anrTHECURRENT anrSTRINGTEMP anrAMBIENTTEMP anrAmpHrsD anrBLOCV1 anrBLOCV2 "
+                                               "anrBLOCV3 anrBLOCV4 anrBLOCV5 anrBLOCV6 anrBLOCV7 anrBLOCV8 anrBLOCV9 "
+                                               "anrBLOCV10 anrBLOCV11 anrBLOCV12 anrBLOCV13 anrBLOCV14 anrBLOCV15 "
+                                               "anrBLOCV16 anrBLOCV17 anrBLOCV18 anrBLOCV19 anrBLOCV20 anrBLOCV21 "
+                                               "anrBLOCV22 anrBLOCV23 anrBLOCV24 anrBLOCV25 anrNote anrDischargeNumber"}},
+        {"BATTERYLIFETIMERECORDS", {dataIn, "bltcDataID bltcTimeStamp bltcEstimatedCap bltcPreciseCap bltcSOH bltcNote"}},
+        {"BLOCLIFETIMERECORDS", {dataIn, "boltcDataID boltcTimeStamp boltcStringNumber boltcBlocNumber boltcEstimatedCap "
+                                         "boltcPreciseCap boltcSOH boltcEstimatedCapTimeStamp boltcPreciseCapTimeStamp "
+                                         "boltcSOHTimeStamp boltcNote"}},
+        {"CONFIGCHANGEEVENTS", {eventIn, "cceEventID cceTimeStamp cceUserID cceRpsID cceInitiatedFromID cceConfigItem "
+                                         "cceOldValue cceNewValue cceNoteID cceNote cceGroupId cceRecordNumber"}},
+        {"CONTROLFUNCTIONEVENTS", {eventIn, "cfeEventID cfeTimeStamp cfeUserID cfeRpsID cfeStateID cfeInitiatedFromID "
+                                            "cfeDescription cfeNoteID cfeNote cfeGroupId cfeRecordNumber"}},
+        {"DATALOGCOUNTPURGE", {"INRECCOUNT", "outTheDataID outDataID"}},
+        {"DATALOGDATEPURGE", {"INPURGEDATE INDAYCOUNT", "outTheDataID outDataID"}},
+        {"DATALOGRECORDS", {dataIn, "dlrDataID dlrTimeStamp dlrBusVoltage dlrACVoltage dlrLoadCurrent dlrBatteryCurrent "
+                                    "dlrBatteryTemperature dlrCapacityRemaining dlrAhDischarged dlrDataSourceID dlrNote "
+                                    "dlrRecordNumber dlrAuxTemp"}},
+        {"EVENTLOGCOUNTPURGE", {"INRECCOUNT", "outTheEventId outEventId"}},
+        {"EVENTLOGDATEPURGE", {"INPURGEDATE INDAYCOUNT", "outTheEventID outEventId"}},
+        {"GETLASTDATAID", {"", "DataID"}},
+        {"GETLASTEVENTID", {"", "EventID"}},
+        {"GETLASTNOTEID", {"", "NoteID"}},
+        {"LOGGEDCHANNELCHANGEEVENTS", {eventIn, "lcceEventID lcceTimeStamp lcceUserID lcceRpsId lcceAlphaLabel "
+                                                "lcceNewStateID lcceChannelNumber lcceChannelTypeID lcceSourceRpsID "
+                                                "lcceNoteID lcceNote lcceGroupId"}},
+        {"MORRASTRINGBLOCALARMEVENTS", {eventIn, "sbaEventID sbaTimeStamp sbaRpsID sbaUserID sbaStateID sbaAlarmNumber "
+                                                 "sbaPriorityID sbaNoteID sbaNote sbaGroupId sbaString sbaBloc "
+                                                 "sbaRecordNumber sbaDescription"}},
+        {"REALTIMECHANGEEVENTS", {eventIn, "rtceEventID rtceTimeStamp rtceUserID rtceRpsID rtceRealtimeItem rtceOldValue "
+                                           "rtceNewValue rtceNoteID rtceNote rtceGroupId rtceRecordNumber"}},
+        {"RECTIFIERALARMEVENTS", {eventIn, "raeEventID raeTimeStamp raeRpsID raeUserID raeStateID raeAlarmNumber "
+                                           "raePriorityID raeThePosition raeDescription raeNoteID raeNote raeGroupId "
+                                           "raeRecordNumber"}},
+        {"STRINGLIFETIMERECORDS", {dataIn, "sltcDataID sltcTimeStamp sltcStringNumber sltcEstimatedCap sltcPreciseCap "
+                                           "sltcSOH sltcEstimatedCapTimeStamp sltcPreciseCapTimeStamp sltcSOHTimeStamp sltcNote"}},
+        {"SYSTEMALARMEVENTS", {eventIn, "saeEventID saeTimeStamp saeRpsID saeUserID saeStateID saeAlarmNumber "
+                                        "saePriorityID saeDescription saeNoteID saeNote saeGroupId saeRecordNumber"}},
+        {"SYSTEMEVENTS", {eventIn, "seEventID seTimeStamp seEventTypeID seRpsID seUserID seNoteID seNote seGroupId "
+                                   "seString seBloc seRecordNumber"}}};
+    QStringList expectedParams;
+    for (const auto& [name, io] : procedures) {
+        for (const QString& p : io.first.split(' ', Qt::SkipEmptyParts))
+            expectedParams << name + ".0." + p.toUpper();
+        for (const QString& p : io.second.split(' ', Qt::SkipEmptyParts))
+            expectedParams << name + ".1." + p.toUpper();
+    }
+    EXPECT_EQ(params, expectedParams);
+
+    const QStringList expectedOthers{
+        "G GDATAID", "G GEVENTID", "G GMORRAANALOGVALUESID", "G GMORRALIFETIMEVALUESID", "G GNOTEID", "G GPONTALEVENTID",
+        "T DATALOG_BEFOREINSERT", "T EVENTLOG_BEFOREINSERT", "T MORRAANALOGVALUES_BEFOREINSERT",
+        "T MORRALIFETIMEVALUES_BEFOREINSER",
+        "I ICHANNELFIELDNAME", "I ICHANNELGROUPID", "I ICHANNELSTATUSID", "I ICHANNELTYPESTYPEID", "I IDATALOGTIMESTAMP",
+        "I IEVENTLOGID", "I IEVENTLOGTIMESTAMP", "I ILOGGEDCHANNELCHANGEEVENTID", "I ILOGGEDCHANNELSTATESSTATEID",
+        "I IMORRAANALOGVALUESRPSID", "I IMORRAANALOGVALUESSTRINGNUMBER", "I IMORRAANALOGVALUESTIMESTAMP",
+        "I IMORRAANALOGVALUESTIMESTAMPASC", "I IMORRAANALOGVALUESTIMESTAMPDES", "I IMORRASTRINGBLOCALARMEVENTID",
+        "I IMORRASYSTEMEVENTEVENTID", "I IPONTALID", "I IREALTIMECHANGEEVENTID", "I IRPSID", "I IRPSNAME",
+        "I ISTATEID", "I ISUMMARYALARMEVENTID", "I ISUMMARYALARMSTATEID",
+        "ET 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35",
+        "PR 1=Critical,2=Major,3=Urgent,4=Minor,5=Non-urgent", "CG 256 0 255",
+        "CGN Unspecified Group", "CGN General", "CGN User Specified Group 2", "CGN User Specified Group 127",
+        "CGN Reserved 1", "CGN Reserved 128", "L 122432"};
+    EXPECT_EQ(others, expectedOthers) << schema.toStdString();
+
+    // The event procedures on rows isql-fb inserts itself.
+    const QString run = RunIsql(path, QStringLiteral(
+        "SET HEADING OFF;\n"
+        "INSERT INTO Rps (RpsID, Name) VALUES (7, 'seven');\n"
+        "INSERT INTO RpsFilterList VALUES (7);\n"
+        "INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID) VALUES (7, '2026-01-01 10:00', 5, 0);\n"
+        "INSERT INTO SystemAlarm VALUES (GEN_ID(gEventID, 0), 1, 12, 3, 'alarm');\n"
+        "INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID) VALUES (7, '2026-01-01 11:00', 7, 0);\n"
+        "INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID) VALUES (7, '2026-01-01 12:00', 2, 0);\n"
+        "INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID) VALUES (7, '2026-01-01 12:30', 27, 0);\n"
+        "INSERT INTO MorraSystemEvent VALUES (GEN_ID(gEventID, 0), 3, 4);\n"
+        "INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID) VALUES (1, '2026-01-01 12:00', 2, 0);\n"
+        "SELECT 'SAE ' || saeAlarmNumber || ' ' || saeDescription FROM SystemAlarmEvents(0, '2026-01-01 09:00', '2026-01-01 13:00');\n"
+        "SELECT 'STRICT ' || COUNT(*) FROM SystemAlarmEvents(0, '2026-01-01 10:00', '2026-01-01 13:00');\n"
+        "SELECT 'AAE ' || aaeEventTypeID || ' ' || aaeAlarmNumber FROM AllAlarmEvents(0, '2026-01-01 09:00', '2026-01-01 13:00') ORDER BY aaeEventID;\n"
+        "SELECT 'AE ' || aeEventTypeID || ' ' || aeAlarmNumber || ' ' || aeString FROM AllEvents(0, '2026-01-01 09:00', '2026-01-01 13:00') ORDER BY aeEventID;\n"
+        "SELECT 'NEW ' || COUNT(*) FROM AllEvents((SELECT MIN(EventID) FROM EventLog WHERE RpsID = 7), '2026-01-01 09:00', '2026-01-01 13:00');\n"
+        "SELECT 'SE ' || seEventTypeID FROM SystemEvents(0, '2026-01-01 09:00', '2026-01-01 13:00') ORDER BY seEventID;\n"
+        "INSERT INTO MorraStringFilterList VALUES (3);\n"
+        "SELECT 'SE3 ' || seEventTypeID || ' ' || seString || ' ' || seBloc FROM SystemEvents(0, '2026-01-01 09:00', '2026-01-01 13:00') ORDER BY seEventID;\n"
+        "ROLLBACK;\n"));
+    EXPECT_EQ(Lines(run), (QStringList{"SAE 12 alarm", "STRICT 0", "AAE 5 12", "AAE 7 -1", "AE 5 12 -1", "AE 7 0 -1",
+                                       "AE 2 0 -1", "NEW 2", "SE 7", "SE 2", "SE3 7 -1 -1", "SE3 2 -1 -1", "SE3 27 3 4"}))
+        << run.toStdString();
+
+    // The backup restores and holds the rows.
+    const QString restored = FFiles.path() + QStringLiteral("/restored.fdb");
+    QProcess gbak;
+    gbak.setProcessChannelMode(QProcess::MergedChannels);
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), kTestUser, QStringLiteral("-password"),
+                                        kTestPassword, FFiles.path() + '/' + backups[0], restored});
+    ASSERT_TRUE(gbak.waitForFinished(120000));
+    EXPECT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
+    EXPECT_EQ(Scalar(restored, QStringLiteral("SELECT count(*) FROM DataLog")), 5);
+    EXPECT_EQ(Scalar(restored, QStringLiteral("SELECT count(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION'")), 0);
+}
+
+// Edge cases of the chain on databases the chain itself took to a version.
+TEST_F(UpgradeTest, StartingVersions)
+{
+    struct TCase {
+        const char* Name;
+        int From;           // the cached version to start from
+        const char* Tweak;  // a statement run first, or nullptr
+        bool Answer;
+        int Questions;
+        const char* Error;  // nullptr: the run succeeds
+        int VersionAfter;
+    } cases[] = {
+        {"at 24 asks", 24, nullptr, true, 1, nullptr, 35},
+        {"at 31 asks", 31, nullptr, true, 1, nullptr, 35},
+        {"at 34 does not ask", 34, nullptr, true, 0, nullptr, 35},
+        {"at 35 is untouched", 35, nullptr, true, 0, nullptr, 35},
+        {"at 7 has no step", 35, "UPDATE Version SET TheVersion = 7", true, 1,
+         "Database Upgrader Error. Cannot upgrade database version 7 to version 35.", 7},
+        {"at 36 is refused", 35, "UPDATE Version SET TheVersion = 36", true, 0,
+         "Database Upgrader Error. Cannot upgrade database version 36 to version 35.", 36},
+        {"no version row", 35, "DELETE FROM Version", true, 0,
+         "Database Upgrader Error. No version information available.", -1},
+        {"cancel changes nothing", 24, nullptr, false, 1,
+         "Database Upgrader Error. Upgrade cancelled by user. Restart Ovidane to perform upgrade.", 24},
+        {"a lost index is no obstacle", 24, "DROP INDEX iEventLogID", true, 1, nullptr, 35},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Copy(DatabaseAt(c.From));
+        if (c.Tweak)
+            RunStatements(path, {QString::fromLatin1(c.Tweak)});
+        UseDatabase(path);
+        FUi = TFakeUi();
+        FUi.Answer = c.Answer;
+        EXPECT_EQ(RunUpgradeItem(), c.Error ? QString::fromLatin1(c.Error) : QString());
+        EXPECT_EQ(FUi.Questions.size(), c.Questions);
+        EXPECT_EQ(Version(path), c.VersionAfter);
+        EXPECT_TRUE(HasEventLogIndex(path));
+        EXPECT_EQ(BackupFiles().size(), (c.Questions && c.Answer) ? 2 : 0);
+        WaitForServicesToSettle();
+        for (const QString& file : BackupFiles())
+            QFile::remove(FFiles.path() + '/' + file);
+    }
+}
+
+// A step that fails after the index was dropped reports its error, leaves the version where the
+// last good step put it and the index in place, so that the next run succeeds.
+TEST_F(UpgradeTest, FailedStepKeepsTheIndexAndTheNextRunSucceeds)
+{
+    const QString path = Copy(DatabaseAt(34));
+    RunStatements(path, {QStringLiteral("INSERT INTO EventType VALUES (35, 'in the way')")});
+    UseDatabase(path);
+    const QString error = RunUpgradeItem();
+    EXPECT_TRUE(error.startsWith("Database Upgrader Error. ")) << error.toStdString();
+    EXPECT_EQ(Version(path), 34);
+    EXPECT_EQ(Scalar(path, QStringLiteral("SELECT count(*) FROM EventType WHERE EventTypeID = 34")), 1);
+    EXPECT_TRUE(HasEventLogIndex(path));
+
+    RunStatements(path, {QStringLiteral("DELETE FROM EventType WHERE EventTypeID IN (34, 35)")});
+    EXPECT_EQ(RunUpgradeItem(), QString());
+    EXPECT_EQ(Version(path), 35);
+    EXPECT_TRUE(HasEventLogIndex(path));
+}
+
+// What the work items rely on at the current version: ids per connection, purges, cascades.
+TEST_F(UpgradeTest, CurrentSchemaBehaviour)
+{
+    const QString path = Copy(DatabaseAt(35));
+    TTestSession s(path);
+    s.Transaction.StartTransaction();
+    const auto exec = [&](const QString& text) {
+        s.Sql.Close();
+        s.Sql.SetSQL(text);
+        s.Sql.ExecQuery();
+    };
+    const auto value = [&](const QString& text) {
+        exec(text);
+        const int v = s.Sql.Eof() ? -1000 : s.Sql.Fields(0).AsInteger();
+        s.Sql.Close();
+        return v;
+    };
+    exec("INSERT INTO Rps (RpsID, Name) VALUES (9, 'nine')");
+    exec("INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID, GroupId) VALUES (9, '2026-01-01', 5, -1, 0)");
+    const int event = value("EXECUTE PROCEDURE GetLastEventID");
+    const int note = value("EXECUTE PROCEDURE GetLastNoteID");
+    EXPECT_GT(event, 0);
+    EXPECT_GT(note, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT NoteID FROM EventLog WHERE EventID = %1").arg(event)), note);
+    exec("INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID, GroupId) VALUES (9, '2026-01-01', 5, -1, 0)");
+    EXPECT_EQ(value("EXECUTE PROCEDURE GetLastNoteID"), note + 1);
+    exec("INSERT INTO DataLog (RpsID, theTimeStamp) VALUES (9, '2026-01-01')");
+    EXPECT_EQ(value("EXECUTE PROCEDURE GetLastDataID"), value("SELECT MAX(DataID) FROM DataLog"));
+
+    // Cascades from a device row.
+    exec(QStringLiteral("INSERT INTO SystemAlarm VALUES (%1, 1, 1, 3, 'x')").arg(event));
+    exec("INSERT INTO Pontals VALUES (9, 'Pontal9')");
+    exec("INSERT INTO PontalChannels (ChannelFieldName, PontalID, RpsID, ChannelNumber, ChannelTypeID, ChannelGroupID, "
+         "ChannelStatusID) VALUES ('R9CT1CN1', 9, 9, 1, 1, 1, 0)");
+    exec("INSERT INTO MorraLifeTimeValues (RPSID, theTimeStamp) VALUES (9, '2026-01-01')");
+    exec("DELETE FROM Rps WHERE RpsID = 9");
+    for (const char* table : {"EventLog", "SystemAlarm", "DataLog", "Pontals", "PontalChannels", "MorraLifeTimeValues"})
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+
+    // Purges: keep the newest 10 of 25, then a day count of 0 empties the log.
+    for (int i = 0; i < 25; ++i)
+        exec("INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID, GroupId) VALUES (-1, '2026-01-01', 1, 0, 0)");
+    const int newest = value("SELECT MAX(EventID) FROM EventLog");
+    exec("EXECUTE PROCEDURE EVENTLOGCOUNTPURGE(10)");
+    EXPECT_EQ(value("SELECT count(*) FROM EventLog"), 10);
+    EXPECT_EQ(value("SELECT MIN(EventID) FROM EventLog"), newest - 9);
+    exec("EXECUTE PROCEDURE EVENTLOGDATEPURGE('2000-01-01', 0)");
+    EXPECT_EQ(value("SELECT count(*) FROM EventLog"), 0);
+    for (int i = 0; i < 3; ++i)
+        exec("INSERT INTO DataLog (RpsID, theTimeStamp) VALUES (-1, '2026-01-01')");
+    exec("EXECUTE PROCEDURE DATALOGDATEPURGE('2000-01-01', 5)");
+    EXPECT_EQ(value("SELECT count(*) FROM DataLog"), 3);
+    exec("EXECUTE PROCEDURE DATALOGDATEPURGE('2000-01-01', 0)");
+    EXPECT_EQ(value("SELECT count(*) FROM DataLog"), 0);
+    s.Transaction.Rollback();
+}
+
+// On a server the question tells the user to back up first, and the program makes no backup.
+TEST_F(UpgradeTest, ServerDatabaseIsAskedDifferentlyAndNotBackedUp)
+{
+    if (!ServerUsable())
+        GTEST_SKIP() << "no Firebird server on the loopback";
+    const QString path = Copy(DatabaseAt(31));
+    RunStatements(path, {"INSERT INTO Rps (RpsID, Name) VALUES (1, 'one')",
+                         "INSERT INTO DataLog (RpsID, CapacityRemaining) VALUES (1, 80)",
+                         "INSERT INTO DataLog (RpsID, CapacityRemaining) VALUES (1, 50)"});
+    UseDatabase(path, QStringLiteral("localhost"));
+    EXPECT_EQ(RunUpgradeItem(), QString());
+    ASSERT_EQ(FUi.Questions.size(), 1);
+    EXPECT_TRUE(FUi.Questions[0].contains("it is recommended that you select cancel"));
+    EXPECT_EQ(FUi.BackupWindows, 0);
+    EXPECT_TRUE(BackupFiles().isEmpty());
+    const QString server = QStringLiteral("localhost:") + path;
+    EXPECT_EQ(Version(server), 35);
+    EXPECT_EQ(Scalar(server, "SELECT CAST(AhDischarged AS INTEGER) FROM DataLog WHERE CapacityRemaining = 80"), 0);
+    EXPECT_EQ(Scalar(server, "SELECT CAST(AhDischarged AS INTEGER) FROM DataLog WHERE CapacityRemaining = 50"), 30);
+}
+
+}  // namespace
+
+}  // namespace ovd

@@ -1,0 +1,203 @@
+#include "FacadeFixture.h"
+
+#include <QThread>
+#include <mutex>
+
+namespace ovd::test {
+namespace {
+
+// A log view's window and query object in one: it records its hooks and rows (taken on the reader
+// thread under its own lock) and the messages its handle receives.
+class TTestLogView : public TMessageWindow {
+public:
+    TDataReaderHooks Hooks()
+    {
+        TDataReaderHooks hooks;
+        hooks.OnBeforeQuery = [this](TDataReaderQI& item, TIBSQL&) {
+            Record(QStringLiteral("before"));
+            item.SqlText = item.SqlText.arg(LastId);
+            if (CancelBeforeQuery)
+                item.Cancelled = true;
+        };
+        hooks.OnPrepared = [this](TDataReaderQI&, TIBSQL&) { Record(QStringLiteral("prepared")); };
+        hooks.OnRows = [this](TDataReaderQI&, TIBSQL& sql) {
+            Record(QStringLiteral("rows"));
+            for (; !sql.Eof(); sql.Next())
+                Record(QString::number(sql.Fields(0).AsInteger()));
+        };
+        return hooks;
+    }
+    QStringList Log() const
+    {
+        std::lock_guard lock(FLock);
+        return FLog;
+    }
+    void ClearLog()
+    {
+        std::lock_guard lock(FLock);
+        FLog.clear();
+    }
+
+    TWindowHandle Handle{this};
+    std::vector<TMessage> Received;
+    int LastId = 0;
+    bool CancelBeforeQuery = false;
+    bool HooksOnReaderThread = true;
+
+protected:
+    void HandleMessage(TMessage& message) override { Received.push_back(message); }
+
+private:
+    void Record(const QString& entry)
+    {
+        std::lock_guard lock(FLock);
+        FLog << entry;
+        HooksOnReaderThread = HooksOnReaderThread && QThread::currentThread() != QCoreApplication::instance()->thread();
+    }
+    mutable std::mutex FLock;
+    QStringList FLog;
+};
+
+// Filter tables and an event table of the log procedures' shape, without the schema.
+class DataReaderTest : public FacadeTest {
+protected:
+    void SetUp() override
+    {
+        FacadeTest::SetUp();
+        RunStatements(FPath, {
+            QStringLiteral("CREATE TABLE RpsFilterList (RpsID INTEGER)"),
+            QStringLiteral("CREATE TABLE MorraStringFilterList (StringNumber INTEGER)"),
+            QStringLiteral("CREATE TABLE MorraBlocFilterList (BlocNumber INTEGER)"),
+            QStringLiteral("CREATE TABLE Ev (Id INTEGER, RpsID INTEGER, TS TIMESTAMP)"),
+            QStringLiteral("INSERT INTO Ev VALUES (1, -1, '2026-01-05 10:00:00')"),
+            QStringLiteral("INSERT INTO Ev VALUES (2, 105, '2026-01-10 10:00:00')"),
+            QStringLiteral("INSERT INTO Ev VALUES (3, 106, '2026-01-20 10:00:00')"),
+            QStringLiteral("INSERT INTO Ev VALUES (4, 107, '2026-01-10 10:00:00')"),
+            QStringLiteral("INSERT INTO Ev VALUES (5, 105, '2025-06-01 10:00:00')"),
+        });
+        Configure(true);
+        for (int id : {105, 106, 107})
+            GetRpsList().AddRps(TRps::CreateNew(id, CreateRpsIdentity(TMonitorType::Abrin)));
+        FWindow.Kind = TDateRestriction::rkBetween;
+        FWindow.DateFrom = EncodeDate(2026, 1, 1);
+        FWindow.DateTo = EncodeDate(2026, 2, 1);
+    }
+
+    int Read(int kind, const TIntList& ids, const TStringBlocFilter* filter = nullptr,
+             const QString& sql = QStringLiteral("SELECT Id FROM Ev WHERE RpsID IN (SELECT RpsID FROM RpsFilterList) "
+                                                 "AND TS > :gt AND TS < :lt AND Id > %1 ORDER BY Id"))
+    {
+        return GetDBQueuer().ReadData(kind, sql, filter, FWindow, FView.Hooks(), FView.Handle.Get(), ids);
+    }
+
+    QList<int> Column(const QString& select)
+    {
+        QList<int> values;
+        TTestSession session(FPath);
+        session.Transaction.StartTransaction();
+        session.Sql.SetSQL(select);
+        for (session.Sql.ExecQuery(); !session.Sql.Eof(); session.Sql.Next())
+            values << session.Sql.Fields(0).AsInteger();
+        session.Transaction.Commit();
+        return values;
+    }
+
+    static bool ReaderIdle()
+    {
+        TDBThreadedAccess& reader = GetUIDBThreadedAccess();
+        return reader.GetQueueCount() == 0 && reader.GetActiveHandle() == 0;
+    }
+
+    TTestLogView FView;
+    TDateRestriction FWindow;
+};
+
+TEST_F(DataReaderTest, AReadWritesTheFiltersRunsTheHooksOnTheReaderThreadAndTellsTheWindowThenARefreshGetsNewerRows)
+{
+    // 107 is in the list but not in the view; 999 has left the list.
+    TStringBlocFilter filter;
+    filter.StringCount = 2;
+    filter.BlocNumber = 5;
+    const int handle = Read(TDataReaderQI::rkFull, Ids({0, 105, 106, 999}), &filter);
+    ASSERT_GT(handle, 0);
+    ASSERT_TRUE(WaitFor([&] { return FView.Received.size() == 1; }));
+    EXPECT_EQ(FView.Received[0].Msg, WM_DATA_READ);
+    EXPECT_EQ(FView.Received[0].WParam_, WParam(handle));
+    EXPECT_EQ(FView.Received[0].LParam_, 1);
+    // Row 5 lies before the date window, row 4 belongs to another device.
+    EXPECT_EQ(FView.Log(), (QStringList{"before", "prepared", "rows", "1", "2", "3"}));
+    EXPECT_TRUE(FView.HooksOnReaderThread);
+    EXPECT_EQ(Column(QStringLiteral("SELECT RpsID FROM RpsFilterList ORDER BY RpsID")), (QList<int>{-1, 105, 106}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT StringNumber FROM MorraStringFilterList ORDER BY 1")), (QList<int>{1, 2}));
+    EXPECT_EQ(Column(QStringLiteral("SELECT BlocNumber FROM MorraBlocFilterList")), QList<int>{5});
+
+    FView.ClearLog();
+    FView.LastId = 2;
+    const int refresh = Read(TDataReaderQI::rkNewRows, Ids({0, 105, 106}));
+    ASSERT_TRUE(WaitFor([&] { return FView.Received.size() == 2; }));
+    EXPECT_EQ(FView.Received[1].WParam_, WParam(refresh));
+    EXPECT_EQ(FView.Received[1].LParam_, 2);
+    EXPECT_EQ(FView.Log(), (QStringList{"before", "prepared", "rows", "3"}));
+    // A view without strings and blocs leaves the Morra filter as it was.
+    EXPECT_EQ(Column(QStringLiteral("SELECT BlocNumber FROM MorraBlocFilterList")), QList<int>{5});
+}
+
+TEST_F(DataReaderTest, AnEmptyIdListReadsNothing)
+{
+    Read(TDataReaderQI::rkFull, Ids({0}));
+    ASSERT_TRUE(WaitFor([&] { return FView.Received.size() == 1; }));
+    FView.ClearLog();
+    Read(TDataReaderQI::rkFull, Ids({}));
+    ASSERT_TRUE(WaitFor([&] { return FView.Received.size() == 2; }));
+    EXPECT_EQ(FView.Log(), (QStringList{"before", "prepared", "rows"}));
+    EXPECT_TRUE(Column(QStringLiteral("SELECT RpsID FROM RpsFilterList")).isEmpty());
+}
+
+TEST_F(DataReaderTest, ACancelledOrFailingReadPostsNothingAndRollsTheFiltersBack)
+{
+    Read(TDataReaderQI::rkFull, Ids({105}));
+    ASSERT_TRUE(WaitFor([&] { return FView.Received.size() == 1; }));
+
+    // Cancelled while it runs: the statement still runs, no further hook, no message, rollback.
+    FView.ClearLog();
+    FView.CancelBeforeQuery = true;
+    Read(TDataReaderQI::rkFull, Ids({0, 106}));
+    ASSERT_TRUE(WaitFor(ReaderIdle));
+    EXPECT_EQ(FView.Log(), QStringList{"before"});
+    EXPECT_EQ(Column(QStringLiteral("SELECT RpsID FROM RpsFilterList")), QList<int>{105});
+
+    FView.ClearLog();
+    FView.CancelBeforeQuery = false;
+    Read(TDataReaderQI::rkFull, Ids({0, 106}), nullptr, QStringLiteral("SELECT Id FROM Nowhere WHERE Id > %1"));
+    ASSERT_TRUE(WaitFor([] { return ReaderIdle() && GetUIDBThreadedAccess().ErrorCount() == 1; }));
+    EXPECT_EQ(FView.Log(), QStringList{"before"});
+    EXPECT_EQ(Column(QStringLiteral("SELECT RpsID FROM RpsFilterList")), QList<int>{105});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FView.Received.size(), 1u);
+}
+
+TEST(DateRestriction, TheThreeKindsGiveTheirWindows)
+{
+    const TDateTime now = EncodeDate(2026, 3, 10) + 0.5;
+    struct Case {
+        int Kind;
+        TDateTime GreaterThan;
+        TDateTime LessThan;
+    };
+    for (const Case& c : {Case{0, -1000.0, EncodeDate(5000, 1, 1)}, Case{1, now - 7, now + 2},
+                          Case{2, EncodeDate(2026, 1, 1), EncodeDate(2026, 2, 1)}}) {
+        TDateRestriction restriction;
+        restriction.Kind = c.Kind;
+        restriction.Days = 7;
+        restriction.DateFrom = EncodeDate(2026, 1, 1);
+        restriction.DateTo = EncodeDate(2026, 2, 1);
+        TDateTime greaterThan = 0;
+        TDateTime lessThan = 0;
+        restriction.GetDateRange(now, greaterThan, lessThan);
+        EXPECT_DOUBLE_EQ(greaterThan, c.GreaterThan) << c.Kind;
+        EXPECT_DOUBLE_EQ(lessThan, c.LessThan) << c.Kind;
+    }
+}
+
+}  // namespace
+}  // namespace ovd::test

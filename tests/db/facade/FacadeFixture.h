@@ -1,0 +1,116 @@
+#pragma once
+// The facade's tests: a database file of their own, the configuration pointing at it with data
+// logging on or off, the test device models, a main window that records what the facade sends it,
+// and waits that let the worker threads hand their callbacks to the main thread.
+
+#include "db/FirebirdTestEnv.h"
+#include "db/TestItems.h"
+#include "db/DBAccess.h"
+#include "db/DBThreadedAccess.h"
+#include "db/facade/DBQueuer.h"
+#include "devices/framework/TestModels.h"
+#include "platform/WindowHandle.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <functional>
+#include <vector>
+
+namespace ovd::test {
+
+inline TIntList Ids(std::initializer_list<int> ids)
+{
+    TIntList list;
+    for (int id : ids)
+        list.Add(id);
+    return list;
+}
+
+class TTestMainWindow : public TMessageWindow, public IDBMainWindow {
+public:
+    TTestMainWindow() : FPrevious(SetDBMainWindow(this)) {}
+    ~TTestMainWindow() override { SetDBMainWindow(FPrevious); }
+    HWND MainWindowHandle() const override { return FHandle.Get(); }
+    void SendToBrowsers(unsigned msg) override { Browsers.push_back(msg); }
+    int Count(unsigned msg) const { return static_cast<int>(std::count(Received.begin(), Received.end(), msg)); }
+
+    std::vector<unsigned> Received;
+    std::vector<unsigned> Browsers;
+
+protected:
+    void HandleMessage(TMessage& message) override { Received.push_back(message.Msg); }
+
+private:
+    TWindowHandle FHandle{this};
+    IDBMainWindow* FPrevious;
+};
+
+// An item that runs a function on the executor's database, standing for the schema upgrade.
+class TFunctionItem : public TDBQueueItem {
+public:
+    explicit TFunctionItem(std::function<void()> work) : FWork(std::move(work)) {}
+    void Execute(TIBDatabase&) override { FWork(); }
+    bool IsDatabaseItem() const override { return true; }
+
+private:
+    std::function<void()> FWork;
+};
+
+class FacadeTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        RegisterTestModels();
+        FPath = NewDatabase();
+        FPreviousFactory = SetUpgradeItemFactory(nullptr);
+    }
+
+    void TearDown() override
+    {
+        FreeDBQueuer();
+        SetUpgradeItemFactory(FPreviousFactory);
+        FreeDBExecutors();
+        ResetRpsList();
+        ResetRpsClasses();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DbTest::TearDown();
+    }
+
+    // The configuration: data logging on or off, on the given file (the test's own by default).
+    void Configure(bool enabled, const QString& path = QString())
+    {
+        ResetAppConfig();
+        WriteConfig("[DataLog]\nDataLog File=" + (path.isEmpty() ? FPath : path).toUtf8()
+                    + "\nDataLog Enabled=" + (enabled ? "1" : "0") + "\n");
+    }
+
+    // Lets events run until the condition holds; a fault ends the wait after 30 s.
+    static bool WaitFor(const std::function<bool()>& condition)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return true;
+    }
+
+    // The connections were lost and the file is gone: the engine forgets a file once nothing has it
+    // open, so a reconnect then finds nothing.
+    void LoseConnectionsAndMoveTheFileAway()
+    {
+        GetDBAccess().Disconnect();
+        GetDBThreadedAccess().Disconnect();
+        GetUIDBThreadedAccess().Disconnect();
+        ASSERT_TRUE(QFile::rename(FPath, FPath + QStringLiteral(".away")));
+    }
+    void MoveTheFileBack() { ASSERT_TRUE(QFile::rename(FPath + QStringLiteral(".away"), FPath)); }
+
+    QString FPath;
+    TUpgradeItemFactory FPreviousFactory;
+};
+
+}  // namespace ovd::test
