@@ -303,8 +303,9 @@ int DataPollTimerMs(int intervalSeconds, bool registered, double ageDays)
     const double intervalMs = static_cast<double>(intervalSeconds) * kMsPerSecond;
     if (!registered)
         return static_cast<int>(intervalMs);
-    // Halves round to even (the default rounding mode).
-    const double r = std::nearbyint((intervalSeconds / kSecondsPerDay - ageDays) * kMsPerDay);
+    // (interval - age) in milliseconds, written so that a whole number of milliseconds stays exact;
+    // halves round to even (the default rounding mode).
+    const double r = std::nearbyint(intervalMs - ageDays * kMsPerDay);
     if (r < kSoonestPollMs || ageDays < 0)
         return kSoonestPollMs;
     return static_cast<int>(std::min(r, intervalMs));
