@@ -11,7 +11,6 @@
 namespace ovd::test {
 namespace {
 
-constexpr int kRetryMs = 60000;
 constexpr int kAlarmIntervalMs = 45000;
 
 class Connectors : public PollingWorld {

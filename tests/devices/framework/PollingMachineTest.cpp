@@ -12,7 +12,6 @@
 namespace ovd::test {
 namespace {
 
-constexpr int kRetryMs = 60000;
 // The Abrin's slave type.
 constexpr int kSlaveType = 1;
 

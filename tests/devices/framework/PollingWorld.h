@@ -209,6 +209,8 @@ private:
 };
 
 constexpr double kSecondsPerDay = 86400;
+// The default "Registration Retry Interval(sec)".
+constexpr int kRetryMs = 60000;
 
 class PollingWorld : public FrameworkFixture {
 public:
