@@ -115,7 +115,9 @@ void TACConnecting::Initiate()
     FRequest.Queue(Connector.Services, *Connector.Rps, Connector.Settings(), Connector.Priority, false,
                    {.Opened = Guarded([this] { SessionOpened(); }),
                     .Progress = Guarded([this](TRequestState state) { Progress(state); }),
-                    .Failed = Guarded([this](int code, const QString& message) { ConnectFailed(code, message); }),
+                    .Failed = Guarded([this](int code, const QString& text) {
+                        ConnectFailed(code, FormatConnectionError(*Connector.Rps, code, text));
+                    }),
                     .SessionClosed = [connector, owner](const QString& text) {
                         if (!connector.expired() && owner->OnSessionClosed)
                             owner->OnSessionClosed(text);

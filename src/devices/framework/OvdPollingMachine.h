@@ -116,12 +116,12 @@ public:
 
     // Makes a new state current, runs its entry, then frees the old state (after the event that
     // caused the change has returned). A state calls it as the last thing it does.
-    template <class TNext>
-    void ChangeState()
+    template <class TNext, class... Args>
+    void ChangeState(Args&&... args)
     {
-        FStates.Dispatch([this](TOvdPollingState& old) {
+        FStates.Dispatch([&](TOvdPollingState& old) {
             const char* oldName = old.Name();
-            TOvdPollingState& next = FStates.ChangeTo<TNext>(*this);
+            TOvdPollingState& next = FStates.ChangeTo<TNext>(*this, std::forward<Args>(args)...);
             TraceChange(oldName, next.Name());
             next.Initiate();
         });

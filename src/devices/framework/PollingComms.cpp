@@ -45,7 +45,7 @@ std::unique_ptr<TSessionCommandRequest> CreateSessionRequest(const TRps& rps, co
         priority, settings, rps.UsesTransactionSession() ? claStartLocked : claStartNotLocked);
 }
 
-void TConnectorRequest::Queue(const TPollingServices& services, TRps& rps, const ICommsSettings& settings,
+void TConnectorRequest::Queue(const TPollingServices& services, const TRps& rps, const ICommsSettings& settings,
                               std::uint8_t priority, bool background, TEvents events)
 {
     auto request = CreateSessionRequest(rps, settings, priority);
@@ -53,9 +53,7 @@ void TConnectorRequest::Queue(const TPollingServices& services, TRps& rps, const
     request->OnComplete = std::move(events.Opened);
     if (events.Progress)
         request->OnProgress = [progress = std::move(events.Progress)](int, int, TRequestState state) { progress(state); };
-    request->OnDataError = [&rps, failed = std::move(events.Failed)](int code, const QString& text) {
-        failed(code, FormatConnectionError(rps, code, text));
-    };
+    request->OnDataError = std::move(events.Failed);
     // A request the comm manager cannot even queue fails like a connection; the state would
     // otherwise wait for it for ever.
     request->OnError = [failed = request->OnDataError](const QString& text) { failed(0, text); };

@@ -62,8 +62,7 @@ private:
 std::unique_ptr<TSessionCommandRequest> CreateSessionRequest(const TRps& rps, const ICommsSettings& settings,
                                                              std::uint8_t priority);
 
-// The request a connector's connecting state has queued. Its events arrive as the comm manager
-// raises them; a failure's text is already in the user's words.
+// The request a connector's connecting state has queued, with the events the comm manager raises.
 struct TConnectorRequest {
     std::uint32_t RequestId = 0;
     bool Outstanding = false;
@@ -72,11 +71,11 @@ struct TConnectorRequest {
     struct TEvents {
         std::function<void()> Opened;
         std::function<void(TRequestState state)> Progress;
-        std::function<void(int code, const QString& message)> Failed;
+        std::function<void(int code, const QString& text)> Failed;
         // The session, once open, ended with an error.
         std::function<void(const QString& text)> SessionClosed;
     };
-    void Queue(const TPollingServices& services, TRps& rps, const ICommsSettings& settings, std::uint8_t priority,
+    void Queue(const TPollingServices& services, const TRps& rps, const ICommsSettings& settings, std::uint8_t priority,
                bool background, TEvents events);
     // Withdraws the request when it is still outstanding.
     void Cancel(const TPollingServices& services, const ICommsSettings& settings);

@@ -21,6 +21,22 @@ public:
     void Cancel() override {}
 };
 
+// Logs its entry and its end; its entry goes on to the next until the third.
+template <int N>
+class TChainedState : public TOvdPollingState {
+public:
+    TChainedState(TOvdPollingMachine& machine, QStringList& log) : TOvdPollingState(machine), Log(log) {}
+    ~TChainedState() override { Log << QStringLiteral("free %1").arg(N); }
+    const char* Name() const override { return "TChainedState"; }
+    void Initiate() override
+    {
+        Log << QStringLiteral("enter %1").arg(N);
+        if constexpr (N < 3)
+            Machine.ChangeState<TChainedState<N + 1>>(Log);
+    }
+    QStringList& Log;
+};
+
 class PollingMachine : public PollingWorld {
 public:
     void SetUp() override
@@ -334,6 +350,15 @@ TEST_F(PollingMachine, ErrorsKeepTheirFlagsCodeAndText)
     EXPECT_TRUE(Machine->SessionErrorFlag);
     EXPECT_EQ(Machine->LastErrorCode, 0);
     EXPECT_EQ(Machine->LastErrorText, "dropped");
+}
+
+TEST_F(PollingMachine, AChangeOfStateRunsTheNewEntryBeforeTheOldStateIsFreedAlsoWhenEntriesChain)
+{
+    QStringList log;
+    Machine->ChangeState<TChainedState<1>>(log);
+    EXPECT_EQ(log, (QStringList{"enter 1", "enter 2", "enter 3", "free 1", "free 2"}));
+    Machine.reset();
+    EXPECT_EQ(log.last(), "free 3");
 }
 
 TEST_F(PollingMachine, CommandsAreQueuedWithHandlesAndCancelledByThem)
