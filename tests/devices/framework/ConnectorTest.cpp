@@ -244,9 +244,11 @@ TEST_F(Connectors, EnablingTheDataConnectorPollsAtOnceOnlyWhenDataIsDue)
         Rps.RealTimeAge = c.AgeSeconds / kSecondsPerDay;
         Data->Enable();
         EXPECT_STREQ(Data->StateName(), c.State);
-        if (QLatin1String(c.State) == QLatin1String("TDCConnecting"))
+        const bool connecting = QLatin1String(c.State) == QLatin1String("TDCConnecting");
+        if (connecting) {
             EXPECT_EQ(Data->PollType, msDataPoll);
-        EXPECT_EQ(Timers.Running().empty(), c.PollingOff || QLatin1String(c.State) == QLatin1String("TDCConnecting"));
+        }
+        EXPECT_EQ(Timers.Running().empty(), c.PollingOff || connecting);
         Data->Disable();
     }
 }
