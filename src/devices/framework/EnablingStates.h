@@ -44,9 +44,10 @@ private:
     bool FConnectingShown = false;
 };
 
-class TESCommsLost : public TOvdRequestingState {
+// Waits the retry interval.
+class TESCommsLost : public TGuardedState<TOvdPollingState, TOvdPollingMachine> {
 public:
-    using TOvdRequestingState::TOvdRequestingState;
+    using TGuardedState::TGuardedState;
     const char* Name() const override { return "TESCommsLost"; }
     void Initiate() override;
     void DisableComms() override;

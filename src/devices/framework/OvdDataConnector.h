@@ -41,7 +41,7 @@ protected:
 // was last read, never sooner than 10 ms, never later than one interval from now. The interval in
 // seconds, the age of the real-time data in days (negative when never read).
 int DataPollTimerMs(int intervalSeconds, bool registered, double ageDays);
-// The data is older than one interval, or the device was never registered.
+// The data is at least one interval old (or was never read), or the device was never registered.
 bool IsDataPollDue(int intervalSeconds, bool registered, double ageDays);
 
 class TOvdDataConnector {
