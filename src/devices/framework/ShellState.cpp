@@ -6,6 +6,7 @@ namespace {
 // Main thread only, like the shell that sets them.
 bool StartingUp = false;
 bool MapLayoutEditMode = false;
+bool ApplicationClosing = false;
 
 }  // namespace
 
@@ -27,6 +28,16 @@ bool IsMapLayoutEditMode()
 void SetMapLayoutEditMode(bool value)
 {
     MapLayoutEditMode = value;
+}
+
+bool IsApplicationClosing()
+{
+    return ApplicationClosing;
+}
+
+void SetApplicationClosing(bool value)
+{
+    ApplicationClosing = value;
 }
 
 }  // namespace ovd

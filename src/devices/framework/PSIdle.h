@@ -1,0 +1,16 @@
+#pragma once
+// Where the polling machine waits between sessions once the device is enabled.
+
+#include "devices/framework/OvdPollingMachine.h"
+
+namespace ovd {
+
+class TPSIdle : public TOvdPollingState {
+public:
+    using TOvdPollingState::TOvdPollingState;
+    const char* Name() const override { return "TPSIdle"; }
+    void Initiate() override;
+    void DisableComms() override;
+};
+
+}  // namespace ovd
