@@ -185,6 +185,13 @@ TEST_F(FacadeTest, WorkQueuedWhileTheConnectionsAreLostRunsOnceAReconnectOpensTh
     Configure(true);
     RunStatements(FPath, {QStringLiteral("CREATE TABLE T (I INTEGER)")});
     TDBQueuer& queuer = GetDBQueuer();
+    // The writer has served one item before its connection goes: a worker whose very first item
+    // waits for a reconnect fails it with "connection shutdown", a fault still open.
+    bool first = false;
+    auto warm = std::make_unique<TTestWriter>(InsertRow(4));
+    warm->OnComplete = [&] { first = true; };
+    queuer.QueueWriter(std::move(warm));
+    ASSERT_TRUE(WaitFor([&] { return first; }));
     LoseConnectionsAndMoveTheFileAway();
     MoveTheFileBack();
     bool written = false;

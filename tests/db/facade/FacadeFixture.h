@@ -100,11 +100,15 @@ protected:
 
     // The connections were lost and the file is gone: the engine forgets a file once nothing has it
     // open, so a reconnect then finds nothing.
-    void LoseConnectionsAndMoveTheFileAway()
+    void LoseConnections()
     {
         GetDBAccess().Disconnect();
         GetDBThreadedAccess().Disconnect();
         GetUIDBThreadedAccess().Disconnect();
+    }
+    void LoseConnectionsAndMoveTheFileAway()
+    {
+        LoseConnections();
         ASSERT_TRUE(QFile::rename(FPath, FPath + QStringLiteral(".away")));
     }
     void MoveTheFileBack() { ASSERT_TRUE(QFile::rename(FPath + QStringLiteral(".away"), FPath)); }
