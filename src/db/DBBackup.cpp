@@ -128,16 +128,19 @@ TBackupFileNames GetBackupFileNames(const QString& databaseFile, bool serverIsLo
     TBackupFileNames names;
     const QString stamp = DateTimeToQDateTime(startTime).toString(QStringLiteral("yyyyMMdd-hhmm"));
     names.BackupFile = WithoutExtension(databaseFile) + QLatin1Char('.') + stamp + QStringLiteral(".auto.fbk");
-    const QString log = ReplaceExtension(names.BackupFile, QStringLiteral(".log"));
-    if (serverIsLocal) {
-        names.LogFile = log;
-    } else {
-        QString directory = dataLogDirectory;
-        IncludeTrailingBackslash(directory);
-        names.LogFile = directory + log.mid(log.lastIndexOf(QLatin1Char('/')) + 1);
-    }
+    names.LogFile = BackupLogFileName(names.BackupFile, serverIsLocal, dataLogDirectory);
     names.ErrorFile = ReplaceExtension(names.LogFile, QStringLiteral(".err"));
     return names;
+}
+
+QString BackupLogFileName(const QString& backupFile, bool serverIsLocal, const QString& dataLogDirectory)
+{
+    const QString log = ReplaceExtension(backupFile, QStringLiteral(".log"));
+    if (serverIsLocal)
+        return log;
+    QString directory = dataLogDirectory;
+    IncludeTrailingBackslash(directory);
+    return directory + log.mid(log.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 std::unique_ptr<IBackupTimer> CreateQtBackupTimer()

@@ -24,6 +24,8 @@ struct TBackupFileNames {
 };
 TBackupFileNames GetBackupFileNames(const QString& databaseFile, bool serverIsLocal, const QString& dataLogDirectory,
                                     TDateTime startTime);
+// The log file of a backup file, by the same rule.
+QString BackupLogFileName(const QString& backupFile, bool serverIsLocal, const QString& dataLogDirectory);
 
 // A periodic window timer; tests drive their own.
 class IBackupTimer {
