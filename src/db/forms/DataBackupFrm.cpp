@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -178,12 +179,14 @@ TDataBackupForm::TDataBackupForm(TDBBackupManager& manager, QWidget* parent)
         grid->addWidget(NewLabel(latest, name, caption), row, 0, Qt::AlignRight);
         field = NewLabel(latest, fieldName, QStringLiteral("Not available"));
         field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        field->setMinimumWidth(1);
         grid->addWidget(field, row, 1);
     };
     addRow(0, QStringLiteral("TimestampLabel"), QStringLiteral("Latest backup:  Timestamp:"), LastBackupDateST,
            QStringLiteral("LastBackupDateST"));
     addRow(1, QStringLiteral("FilenameLabel"), QStringLiteral("Filename:"), LastBackupFilenameST,
            QStringLiteral("LastBackupFilenameST"));
+    LastBackupFilenameST->installEventFilter(this);
     addRow(2, QStringLiteral("SizeLabel"), QStringLiteral("Size:"), LastBackupSizeST, QStringLiteral("LastBackupSizeST"));
     addRow(3, QStringLiteral("DatabaseSizeLabel"), QStringLiteral("Database size:"), DatabaseReservedSizeST,
            QStringLiteral("DatabaseReservedSizeST"));
@@ -338,6 +341,22 @@ void TDataBackupForm::UpdateScheduleControls()
     RefreshNextBackup();
 }
 
+void TDataBackupForm::ShowFileName()
+{
+    // A long path shows its end, the file itself; the hint holds it whole.
+    const QString file = LastBackupFilenameST->toolTip();
+    if (!file.isEmpty())
+        LastBackupFilenameST->setText(
+            LastBackupFilenameST->fontMetrics().elidedText(file, Qt::ElideLeft, LastBackupFilenameST->width()));
+}
+
+bool TDataBackupForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == LastBackupFilenameST && event->type() == QEvent::Resize)
+        ShowFileName();
+    return TMultilingualForm::eventFilter(watched, event);
+}
+
 void TDataBackupForm::RefreshNextBackup()
 {
     NextBackupST->setText(AutoBackupCb->isChecked() ? TimeAndLongDate(GetAppConfig().GetBackupNextRunTime())
@@ -359,8 +378,8 @@ void TDataBackupForm::RefreshLatestBackup()
     const TDateTime when = config.GetLastBackupDateTime();
     if (!file.isEmpty() && when > 0) {
         LastBackupDateST->setText(TimeAndLongDate(when));
-        LastBackupFilenameST->setText(file);
         LastBackupFilenameST->setToolTip(file);
+        ShowFileName();
         if (local)
             LastBackupSizeST->setText(FormatFileSize(file));
         if (running) {

@@ -79,8 +79,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ShowFileName();
     void FillSchedule();
     void UpdateScheduleControls();
     void Modified();

@@ -190,7 +190,9 @@ TEST_F(BackupWindows, LatestBackupPageOnThisComputer)
     form->show();
     EXPECT_EQ(form->PageControl->currentIndex(), 0);
     EXPECT_TRUE(form->LastBackupDateST->text().startsWith(QStringLiteral("04:00:00 "))) << form->LastBackupDateST->text().toStdString();
-    EXPECT_EQ(form->LastBackupFilenameST->text(), backup);
+    EXPECT_TRUE(form->LastBackupFilenameST->text().endsWith(QStringLiteral("DataLogv5.20260103-0400.auto.fbk")))
+        << form->LastBackupFilenameST->text().toStdString();
+    EXPECT_LE(form->LastBackupFilenameST->sizeHint().width(), form->LastBackupFilenameST->width());
     EXPECT_EQ(form->LastBackupFilenameST->toolTip(), backup);
     EXPECT_EQ(form->LastBackupSizeST->text(), FormatFileSize(backup));
     EXPECT_EQ(form->DatabaseReservedSizeST->text(), FormatFileSize(Database()));
