@@ -2,6 +2,7 @@
 
 #include "db/DBConnection.h"
 #include "db/DBThreadedAccess.h"
+#include "db/DBUpgrade.h"
 
 namespace ovd {
 
@@ -77,6 +78,8 @@ void FreeDBExecutors()
     Executors().Writer.reset();
     Executors().Reader.reset();
     Executors().Sync.reset();
+    // The embedded engine must outlive a backup service run by a second.
+    WaitForServicesToSettle();
 }
 
 }  // namespace ovd

@@ -3,11 +3,16 @@
 #include "db/DBAccess.h"
 #include "db/DBUpgrade.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -50,19 +55,6 @@ const QString kLocalQuestion = QStringLiteral(
     "Ovidane needs to upgrade the contents of the database.\r\n\r\nA backup of the database will be created "
     "before the upgrade is applied.\r\nThe upgrade may take a while, in which case a progress bar may be displayed.");
 
-// Files shared by every case of the process: the template made by isql-fb, and copies of it
-// upgraded to a few versions. Cases work on copies of them.
-QTemporaryDir& SharedDir()
-{
-    static QTemporaryDir dir;
-    static bool once = [] {
-        QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
-        return true;
-    }();
-    (void)once;
-    return dir;
-}
-
 QString RunIsql(const QString& database, const QString& script, const QStringList& extra = {})
 {
     QProcess isql;
@@ -78,21 +70,44 @@ QString RunIsql(const QString& database, const QString& script, const QStringLis
     return QString::fromLocal8Bit(isql.readAll());
 }
 
+// Files that outlive the process, next to the test program, for the other processes of the run:
+// remade when older than what they are made from. One process makes a file while the others wait.
+QString CachedFile(const QString& name, const QDateTime& madeFrom, const std::function<void(const QString&)>& make)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/upgrade-cache");
+    QDir().mkpath(dir);
+    QLockFile lock(dir + QStringLiteral("/lock"));
+    lock.setStaleLockTime(std::chrono::minutes(10));
+    EXPECT_TRUE(lock.lock());
+    const QString file = dir + QLatin1Char('/') + name;
+    const QFileInfo info(file);
+    if (!info.exists() || info.lastModified() < madeFrom) {
+        const QString work = file + QStringLiteral(".new");
+        QFile::remove(work);
+        make(work);
+        QFile::remove(file);
+        EXPECT_TRUE(QFile::rename(work, file));
+    }
+    return file;
+}
+
 // The project's template, made as the installation makes it.
 QString TemplateFile()
 {
     static const QString path = [] {
-        const QString file = SharedDir().path() + QStringLiteral("/template.fdb");
-        QFile source(QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql"));
-        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
-        QString script = QString::fromUtf8(source.readAll());
-        script.replace(QStringLiteral("@DATABASE@"), file);
-        const QString output = RunIsql(QString(), script, {QStringLiteral("-b")});
-        EXPECT_TRUE(QFile::exists(file)) << output.toStdString();
-        // Test files need no synchronous writes.
-        QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), QStringLiteral("-user"),
-                                                  kTestUser, QStringLiteral("-password"), kTestPassword, file});
-        return file;
+        const QString sql = QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql");
+        return CachedFile(QStringLiteral("template.fdb"), QFileInfo(sql).lastModified(), [&sql](const QString& file) {
+            QFile source(sql);
+            EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+            QString script = QString::fromUtf8(source.readAll());
+            script.replace(QStringLiteral("@DATABASE@"), file);
+            const QString output = RunIsql(QString(), script, {QStringLiteral("-b")});
+            EXPECT_TRUE(QFile::exists(file)) << output.toStdString();
+            // Test files need no synchronous writes.
+            QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
+                                                      QStringLiteral("-user"), kTestUser, QStringLiteral("-password"),
+                                                      kTestPassword, file});
+        });
     }();
     return path;
 }
@@ -141,20 +156,22 @@ protected:
         WaitForServicesToSettle();
     }
 
-    // A copy of the template taken to the version by the chain itself, stopped there; made once.
+    // A copy of the template taken to the version by the chain itself, stopped there; made anew
+    // when the steps (this program) changed.
     QString DatabaseAt(int version)
     {
-        static std::map<int, QString> made;
-        if (!made.count(version)) {
+        const QDateTime program = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+        const QString templateFile = TemplateFile();  // before the lock: made under it too
+        return CachedFile(QStringLiteral("v%1.fdb").arg(version), program, [&](const QString& file) {
             TFakeUi ui;
             SetUpgradeUserInterface(&ui);
-            const QString path = CopyTo(TemplateFile(), SharedDir().path() + QStringLiteral("/v%1.fdb").arg(version));
-            UseDatabase(path);
-            Upgrade(path, version);
+            CopyTo(templateFile, file);
+            UseDatabase(file);
+            Upgrade(file, version);
             SetUpgradeUserInterface(&FUi);
-            made[version] = path;
-        }
-        return made[version];
+            for (const QString& made : QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.fbk"), QStringLiteral("*.log")}))
+                QFile::remove(QFileInfo(file).path() + QLatin1Char('/') + made);
+        });
     }
 
     QString Copy(const QString& from, const QString& name = QStringLiteral("DataLogv5.FDB"))
