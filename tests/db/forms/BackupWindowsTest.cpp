@@ -5,6 +5,7 @@
 
 #include "core/VexUtils.h"
 #include "db/DBBackup.h"
+#include "db/DBUpgrade.h"
 #include "db/forms/DataBackupFrm.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -24,6 +26,17 @@
 namespace ovd {
 
 namespace {
+
+// Firebird's lock and temporary files stay in this process's own directory, as in the db suite.
+struct TFirebirdDirs {
+    TFirebirdDirs()
+    {
+        qputenv("FIREBIRD_LOCK", Dir.path().toLocal8Bit());
+        qputenv("FIREBIRD_TMP", Dir.path().toLocal8Bit());
+    }
+    QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/ovd-fb-XXXXXX")};
+};
+const TFirebirdDirs firebirdDirs;
 
 class TFakeBackupTimer : public IBackupTimer {
 public:
@@ -61,6 +74,7 @@ protected:
     void TearDown() override
     {
         FManager.reset();
+        WaitForServicesToSettle();
         SetBackupWarningHook({});
         SetApplicationMainForm(nullptr);
         TempConfigDir::TearDown();
@@ -216,6 +230,25 @@ TEST_F(BackupWindows, LatestBackupPageOnThisComputer)
     EXPECT_EQ(form->LastBackupDateST->text(), QStringLiteral("Not available"));
     EXPECT_EQ(form->LastBackupSizeST->text(), QStringLiteral("Not available"));
     EXPECT_TRUE(form->LogMemo->toPlainText().isEmpty());
+}
+
+// "Backup Now" starts a backup; while it runs the page says so and the button waits.
+TEST_F(BackupWindows, BackupNowShowsTheBackupActive)
+{
+    Configure("");  // no database file: the backup fails once started
+    auto form = CreateForm<TDataBackupForm>(Manager());
+    form->show();
+    QTest::mouseClick(form->BackupNowBtn, Qt::LeftButton);
+    EXPECT_EQ(Manager().State(), bsRunning);
+    EXPECT_EQ(form->LogMemo->toPlainText(), QStringLiteral("Backup Active..."));
+    EXPECT_FALSE(form->BackupNowBtn->isEnabled());
+    Manager().WaitForBackupThread();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Manager().State(), bsIdle);
+    EXPECT_TRUE(form->BackupNowBtn->isEnabled());
+    EXPECT_TRUE(form->LogMemo->toPlainText().isEmpty());
+    ASSERT_EQ(FMessages.Entries.size(), 1u);
+    EXPECT_EQ(FMessages.Entries[0].Kind, TUserMessageKind::Error);
 }
 
 TEST_F(BackupWindows, ServerElsewhereHidesSizesAndPruning)
