@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -26,17 +25,6 @@
 namespace ovd {
 
 namespace {
-
-// Firebird's lock and temporary files stay in this process's own directory, as in the db suite.
-struct TFirebirdDirs {
-    TFirebirdDirs()
-    {
-        qputenv("FIREBIRD_LOCK", Dir.path().toLocal8Bit());
-        qputenv("FIREBIRD_TMP", Dir.path().toLocal8Bit());
-    }
-    QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/ovd-fb-XXXXXX")};
-};
-const TFirebirdDirs firebirdDirs;
 
 class TFakeBackupTimer : public IBackupTimer {
 public:
