@@ -276,7 +276,8 @@ TEST_F(BackupTest, BackupNowBacksUpAndPrunesTheOldest)
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("Backuplog ") + log);
     EXPECT_EQ(lines[1], QStringLiteral("Using embedded firebird server"));
-    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("T"))) << lines.join('\n').toStdString();
+    // The service's own output names the file it wrote.
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("gbak:creating file ") + backup));
 
     for (int i = 0; i < 2; ++i)
         for (const char* extension : {".fbk", ".log", ".err"})
@@ -442,6 +443,7 @@ TEST_F(BackupTest, LoopbackServerWritesTheBackup)
     const QStringList lines = ReadLines(directory + QStringLiteral("/served.20260110-1200.auto.log"));
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[1], QStringLiteral("Using firebird server on localhost"));
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("gbak:creating file ") + backup));
     EXPECT_EQ(GetAppConfig().GetLastBackupFile(), backup);
 }
 
