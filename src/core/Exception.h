@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <typeinfo>
 
 namespace ovd {
 
@@ -33,5 +34,8 @@ class EConvertError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The class's own name without its namespaces, as messages show it.
+QString ShortClassName(const std::type_info& type);
 
 }  // namespace ovd

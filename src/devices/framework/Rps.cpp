@@ -1,6 +1,7 @@
 #include "devices/framework/Rps.h"
 
 #include "core/AppConfig.h"
+#include "core/Exception.h"
 #include "core/FaultReporter.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
@@ -17,8 +18,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <cxxabi.h>
-#include <cstdlib>
 #include <typeinfo>
 
 namespace ovd {
@@ -30,17 +29,6 @@ constexpr int kFirstListWithPollingRates = 27;
 constexpr int kFirstListWithIntegerIds = 16;
 // The source of a monitor reset that the device itself noticed.
 constexpr std::uint8_t kMonitorResetSource = 1;
-
-QString DemangledName(const std::type_info& type)
-{
-    int status = 0;
-    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    QString result = QString::fromLatin1(status == 0 && name ? name : type.name());
-    std::free(name);
-    // The class's own name, as the message shows it, without its namespaces.
-    const qsizetype colons = result.lastIndexOf(QLatin1String("::"));
-    return colons < 0 ? result : result.mid(colons + 2);
-}
 
 // Holds a device whose release waited for polling to stop, until control is back in the event loop:
 // the device must not go while its own polling machine is still on the stack.
@@ -62,7 +50,7 @@ private:
 
 QString IRpsObserver::ObserverClassName() const
 {
-    return DemangledName(typeid(*this));
+    return ShortClassName(typeid(*this));
 }
 
 TRps::TRps() = default;
