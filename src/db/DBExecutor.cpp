@@ -34,6 +34,8 @@ bool TDBExecutor::IsConnected() const
 void TDBExecutor::Reconnect()
 {
     FConnection->Reconnect();
+    if (FConnection->Connected())
+        ConnectionReopened();
 }
 
 void TDBExecutor::Disconnect()

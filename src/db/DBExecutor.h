@@ -53,6 +53,8 @@ protected:
 
     // Runs call on the main thread and waits for it; an exception of call comes back out of it.
     virtual void CallOnMainThread(const std::function<void()>& call) = 0;
+    // The connection has just been opened again: a worker takes up what waited meanwhile.
+    virtual void ConnectionReopened() {}
     // Pops the first item into the running fields; null when the queue is empty.
     std::unique_ptr<TDBQueueItem> PopActive();
     // Runs the item that PopActive returned, its callbacks and its failure handling, then frees it.

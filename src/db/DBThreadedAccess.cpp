@@ -70,6 +70,18 @@ void TDBThreadedAccess::DiscardPendingLogItems()
     FQueue.RemoveIf([](const TQueueItem& item) { return static_cast<const TDBQueueItem&>(item).IsDiscardable(); });
 }
 
+void TDBThreadedAccess::ConnectionReopened()
+{
+    {
+        std::lock_guard lock(FLock);
+        if (FQueue.IsEmpty())
+            return;
+        FWakeRequested = true;
+    }
+    FWake.notify_one();
+    Start();
+}
+
 void TDBThreadedAccess::Stop()
 {
     {

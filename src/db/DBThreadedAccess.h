@@ -40,6 +40,7 @@ public:
 
 protected:
     void CallOnMainThread(const std::function<void()>& call) override;
+    void ConnectionReopened() override;
 
 private:
     class TCallReceiver : public QObject {

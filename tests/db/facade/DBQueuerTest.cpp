@@ -92,6 +92,10 @@ struct UpgradeCase {
     bool ReaderOpenBefore;
     bool UpgradeFails;
 };
+void PrintTo(const UpgradeCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class UpgradeTest : public FacadeTest, public ::testing::WithParamInterface<UpgradeCase> {};
 
@@ -174,6 +178,24 @@ TEST_F(FacadeTest, ReconnectingWhileTheFileIsAwayLeavesAllClosedAndWithItBackReo
     GetUIDBThreadedAccess().AddItem(FatalItem(QStringLiteral("lost again")));
     EXPECT_TRUE(WaitFor([&] { return window.Count(WM_DB_CONNECTION_LOST) == 1; }));
     device.RemoveObserver(&observer);
+}
+
+TEST_F(FacadeTest, WorkQueuedWhileTheConnectionsAreLostRunsOnceAReconnectOpensThem)
+{
+    Configure(true);
+    RunStatements(FPath, {QStringLiteral("CREATE TABLE T (I INTEGER)")});
+    TDBQueuer& queuer = GetDBQueuer();
+    LoseConnectionsAndMoveTheFileAway();
+    MoveTheFileBack();
+    bool written = false;
+    auto item = std::make_unique<TTestWriter>(InsertRow(5));
+    item->OnComplete = [&] { written = true; };
+    queuer.QueueWriter(std::move(item));
+    ASSERT_TRUE(WaitFor([] { return !GetDBThreadedAccess().IsBusy(); }));
+    EXPECT_EQ(queuer.GetWriterQueueCount(), 1);
+    EXPECT_FALSE(written);
+    queuer.ReconnectDatabase();
+    EXPECT_TRUE(WaitFor([&] { return written; }));
 }
 
 TEST_F(FacadeTest, DataLoggingSwitchedOnBeforeAReconnectMakesTheFacadeEnabledAndReady)
