@@ -10,7 +10,11 @@
 namespace ovd::test {
 namespace {
 
-const TDateTime kJan10 = EncodeDate(2026, 1, 10) + 0.5;
+// A function: the date's epoch is a static of another unit.
+TDateTime Jan10()
+{
+    return EncodeDate(2026, 1, 10) + 0.5;
+}
 
 QString EventRowsSelect()
 {
@@ -30,46 +34,46 @@ TEST_F(EventLogTest, EachOperationWritesItsEventRowAndDetailRow)
         QString DetailRow;
     };
     const std::vector<TCase> cases = {
-        {"system alarm", [&](TDBQueuer& q) { return q.LogSystemAlarm(105, 1, false, -1, nullptr, 4, longText, 3, 12, kJan10); },
+        {"system alarm", [&](TDBQueuer& q) { return q.LogSystemAlarm(105, 1, false, -1, nullptr, 4, longText, 3, 12, Jan10()); },
          "105|AVeryLongOperat|5|4|-1", "SELECT StateID, AlarmNumber, PriorityID, Description FROM SystemAlarm", "1|12|3|" + cut},
         {"device system alarm by urgency",
-         [&](TDBQueuer& q) { return q.LogDeviceSystemAlarm(105, 2, nullptr, -1, QStringLiteral("Mains"), false, 7, kJan10); },
+         [&](TDBQueuer& q) { return q.LogDeviceSystemAlarm(105, 2, nullptr, -1, QStringLiteral("Mains"), false, 7, Jan10()); },
          "105|AVeryLongOperat|5|0|-1", "SELECT StateID, AlarmNumber, PriorityID, Description FROM SystemAlarm", "2|7|5|Mains"},
         {"rectifier alarm",
-         [&](TDBQueuer& q) { return q.LogRectifierAlarm(106, 1, false, -1, nullptr, longText, QStringLiteral("R3"), true, 2, kJan10); },
+         [&](TDBQueuer& q) { return q.LogRectifierAlarm(106, 1, false, -1, nullptr, longText, QStringLiteral("R3"), true, 2, Jan10()); },
          "106|AVeryLongOperat|6|0|-1", "SELECT StateID, AlarmNumber, PriorityID, ThePosition, Description FROM RectifierAlarm",
          "1|2|3|R3|" + cut},
         {"control function",
-         [&](TDBQueuer& q) { return q.LogControlFunction(105, 3, false, -1, nullptr, longText, 1, kJan10); },
+         [&](TDBQueuer& q) { return q.LogControlFunction(105, 3, false, -1, nullptr, longText, 1, Jan10()); },
          "105|AVeryLongOperat|9|0|-1", "SELECT StateID, InitiatedFromID, Description FROM ControlFunction", "3|1|" + cut},
         {"configuration change",
          [&](TDBQueuer& q) {
              return q.LogConfigChange(105, 3, false, -1, nullptr, 2, QStringLiteral("new"), QStringLiteral("old"),
-                                      QStringLiteral("Float Voltage"), kJan10);
+                                      QStringLiteral("Float Voltage"), Jan10());
          },
          "105|AVeryLongOperat|10|2|-1", "SELECT InitiatedFromID, ConfigItem, OldValue, NewValue FROM ConfigChange",
          "3|Float Voltage|old|new"},
-        {"clock set", [&](TDBQueuer& q) { return q.LogRealTimeClockSet(105, -1, kJan10); }, "105|AVeryLongOperat|10|0|-1",
+        {"clock set", [&](TDBQueuer& q) { return q.LogRealTimeClockSet(105, -1, Jan10()); }, "105|AVeryLongOperat|10|0|-1",
          "SELECT InitiatedFromID, ConfigItem, OldValue, NewValue FROM ConfigChange", "2|Real Time Clock Set||"},
         {"realtime change",
          [&](TDBQueuer& q) {
              return q.LogRealtimeChange(106, QStringLiteral("Clock"), false, -1, nullptr, 0, QStringLiteral("b"),
-                                        QStringLiteral("a"), kJan10);
+                                        QStringLiteral("a"), Jan10());
          },
          "106|AVeryLongOperat|20|0|-1", "SELECT RealtimeItem, OldValue, NewValue FROM RealtimeChange", "Clock|a|b"},
         {"logged channel change",
-         [&](TDBQueuer& q) { return q.LogLoggedChannelChange(105, 9, -1, 106, 5, 2, 1, QStringLiteral("Door"), kJan10); },
+         [&](TDBQueuer& q) { return q.LogLoggedChannelChange(105, 9, -1, 106, 5, 2, 1, QStringLiteral("Door"), Jan10()); },
          "105|AVeryLongOperat|19|9|-1",
          "SELECT AlphaLabel, NewStateID, ChannelNumber, ChannelTypeID, SourceRpsId FROM LoggedChannelChange",
          "Door|1|2|5|106"},
-        {"summary alarm", [&](TDBQueuer& q) { return q.LogSummaryAlarm(105, 2, false, -1, false, kJan10); },
+        {"summary alarm", [&](TDBQueuer& q) { return q.LogSummaryAlarm(105, 2, false, -1, false, Jan10()); },
          "105|AVeryLongOperat|30|0|-1", "SELECT StateID, PriorityID FROM SummaryAlarm", "2|5"},
-        {"rejected command", [&](TDBQueuer& q) { return q.LogRCPCommand(105, longText, -1, kJan10); },
+        {"rejected command", [&](TDBQueuer& q) { return q.LogRCPCommand(105, longText, -1, Jan10()); },
          "105|AVeryLongOperat|31|0|-1", "SELECT Description FROM RCPCommand", cut},
         {"comms enabled through the framework's interface",
          [&](TDBQueuer&) { return FacadeDeviceEventLog().LogCommsEnabled(106); }, "106|AVeryLongOperat|13|0|-1", {}, {}},
         {"monitor reset through the framework's interface",
-         [&](TDBQueuer&) { return FacadeDeviceEventLog().LogMonitorReset(105, nullptr, 1, -1, kJan10); },
+         [&](TDBQueuer&) { return FacadeDeviceEventLog().LogMonitorReset(105, nullptr, 1, -1, Jan10()); },
          "105|AVeryLongOperat|11|0|-1", {}, {}},
         {"comms suspended", [&](TDBQueuer& q) { return q.LogCommsSuspended(); }, "-1|AVeryLongOperat|15|0|-1", {}, {}},
         {"start-up has no user", [&](TDBQueuer& q) { return q.LogApplicationStartup(QStringLiteral("v1")); },
@@ -95,14 +99,14 @@ TEST_F(EventLogTest, DeletedDevicesDuplicatesNotesAndTheLatestNumberDecideWhatIs
 {
     TDBQueuer& queuer = GetDBQueuer();
     // A device no longer in the list: nothing written, the views still told.
-    queuer.LogMonitorReset(999, nullptr, false, -1, kJan10);
+    queuer.LogMonitorReset(999, nullptr, false, -1, Jan10());
     // Uploaded twice within a day, then once more a day later.
-    queuer.LogDatabaseUpdated(105, 40, kJan10);
-    queuer.LogDatabaseUpdated(105, 40, kJan10 + 0.9);
-    queuer.LogDatabaseUpdated(105, 40, kJan10 + 1.0);
+    queuer.LogDatabaseUpdated(105, 40, Jan10());
+    queuer.LogDatabaseUpdated(105, 40, Jan10() + 0.9);
+    queuer.LogDatabaseUpdated(105, 40, Jan10() + 1.0);
     // Latest asked for without a record number, and a clearing that never advances it.
-    queuer.LogMorraSystemRestart(106, -1, kJan10);
-    queuer.LogLogsCleared(106, nullptr, 77, kJan10);
+    queuer.LogMorraSystemRestart(106, -1, Jan10());
+    queuer.LogLogsCleared(106, nullptr, 77, Jan10());
     // Notes: a blank one is not stored, a real one is stored as given.
     queuer.LogUserLogon(QStringLiteral("   "));
     queuer.LogUserLogoff(QStringLiteral(" bye "));
@@ -116,7 +120,7 @@ TEST_F(EventLogTest, DeletedDevicesDuplicatesNotesAndTheLatestNumberDecideWhatIs
     EXPECT_EQ(Rows(QStringLiteral("SELECT Note FROM EventLog WHERE EventTypeID = 4")).value(0), QStringLiteral("bye"));
     // The latest number of 105 is its last upload's; 106 never advanced.
     EXPECT_EQ(Rows(QStringLiteral("SELECT RpsID, LatestEventlogNumber, LatestEventlogTimeStamp FROM Rps ORDER BY RpsID")),
-              (QStringList{"-1|null|null", "105|40|" + DateTimeToQDateTime(kJan10 + 1.0).toString(Qt::ISODate), "106|null|null"}));
+              (QStringList{"-1|null|null", "105|40|" + DateTimeToQDateTime(Jan10() + 1.0).toString(Qt::ISODate), "106|null|null"}));
 }
 
 TEST_F(EventLogTest, TheEventsOfOneAlarmShareTheNoteIdItsFirstEventGot)
@@ -125,16 +129,16 @@ TEST_F(EventLogTest, TheEventsOfOneAlarmShareTheNoteIdItsFirstEventGot)
     TFakeAlarm alarm(1);
     alarm.FNote = QStringLiteral("fan noisy");
     Alarms.Add(alarm);
-    queuer.LogSystemAlarm(105, kEventStateActive, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, kJan10);
+    queuer.LogSystemAlarm(105, kEventStateActive, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, Jan10());
     WaitForWriter();
     ASSERT_GT(alarm.NoteId(), 0);
-    queuer.LogSystemAlarm(105, kEventStateInactive, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, kJan10 + 0.1);
+    queuer.LogSystemAlarm(105, kEventStateInactive, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, Jan10() + 0.1);
 
     // Removed from the list before its first event completes: the new id goes nowhere, also not to a
     // new alarm at the same address.
     auto gone = std::make_unique<TFakeAlarm>(2);
     Alarms.Add(*gone);
-    queuer.LogSystemAlarm(106, kEventStateActive, false, -1, gone.get(), 0, QStringLiteral("Door"), 5, 6, kJan10);
+    queuer.LogSystemAlarm(106, kEventStateActive, false, -1, gone.get(), 0, QStringLiteral("Door"), 5, 6, Jan10());
     Alarms.Listed.erase(2);
     gone.reset();
     auto successor = std::make_unique<TFakeAlarm>(3);
@@ -180,7 +184,7 @@ TEST_F(EventLogTest, TokensPostBehindTheWritersLeaveTheFailureCountAloneAndNothi
     fields[0].ColumnName = QStringLiteral("R1");
     fields[0].ChannelType = 1;
     fields[0].FloatValue = 1.5;
-    queuer.AddPontalDataRecord(300, fields, kJan10);
+    queuer.AddPontalDataRecord(300, fields, Jan10());
     ASSERT_TRUE(WaitFor([&] { return !MainWindow->Received.empty(); }));
     WaitForWriter();
     EXPECT_EQ(GetDBThreadedAccess().ErrorCount(), 0);
@@ -206,10 +210,10 @@ TEST_F(EventLogTest, DiscardingDropsTokensAndUploadedEventsAndKeepsTheProgramsOw
     queuer.QueueWriter(std::make_unique<TFunctionItem>([released] { released.wait(); }));
     ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().GetActiveHandle() != 0; }));
     queuer.LogCommsEnabled(105);
-    queuer.LogDatabaseUpdated(105, 12, kJan10);
+    queuer.LogDatabaseUpdated(105, 12, Jan10());
     queuer.SendEventUpdates();
     queuer.RefreshDataLogForms(105);
-    queuer.LogMonitorReset(106, nullptr, false, -1, kJan10);
+    queuer.LogMonitorReset(106, nullptr, false, -1, Jan10());
     EXPECT_EQ(queuer.GetWriterQueueCount(), 5);
     queuer.DiscardPendingLogItems();
     EXPECT_EQ(queuer.GetWriterQueueCount(), 2);
@@ -240,8 +244,8 @@ TEST_F(EventLogTest, WithDataLoggingOffNoEventOperationQueuesAnything)
     TFakeAlarm alarm(1);
     const std::vector<int> handles = {
         queuer.LogApplicationStartup(QString()), queuer.LogUserLogoff(QString()), queuer.LogCommsEnabled(105),
-        queuer.LogSystemAlarm(105, 1, false, -1, &alarm, 0, QString(), 3, 1, kJan10),
-        queuer.LogRCPCommand(105, QString(), 3, kJan10), queuer.LogSleepState(true), queuer.SendEventUpdates(),
+        queuer.LogSystemAlarm(105, 1, false, -1, &alarm, 0, QString(), 3, 1, Jan10()),
+        queuer.LogRCPCommand(105, QString(), 3, Jan10()), queuer.LogSleepState(true), queuer.SendEventUpdates(),
         queuer.RefreshDataLogForms(105), FacadeDeviceEventLog().LogCommsDisabled(105)};
     for (int handle : handles)
         EXPECT_EQ(handle, -1);
