@@ -123,6 +123,22 @@ TEST_F(EventLogTest, DeletedDevicesDuplicatesNotesAndTheLatestNumberDecideWhatIs
               (QStringList{"-1|null|null", "105|40|" + DateTimeToQDateTime(Jan10() + 1.0).toString(Qt::ISODate), "106|null|null"}));
 }
 
+TEST_F(EventLogTest, ADeviceDeletedWhileItsEventWaitsInTheQueueGetsNoRow)
+{
+    TDBQueuer& queuer = GetDBQueuer();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    queuer.QueueWriter(std::make_unique<TFunctionItem>([released] { released.wait(); }));
+    ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().GetActiveHandle() != 0; }));
+    queuer.LogCommsEnabled(106);
+    queuer.LogCommsEnabled(105);
+    GetRpsList().DeleteRps(106);
+    release.set_value();
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RpsID, EventTypeID FROM EventLog")), QStringList{"105|13"});
+    EXPECT_EQ(TakeMessages(), (std::vector<unsigned>{WM_EVENT_LOG_CHANGED, WM_EVENT_LOG_CHANGED}));
+}
+
 TEST_F(EventLogTest, TheEventsOfOneAlarmShareTheNoteIdItsFirstEventGot)
 {
     TDBQueuer& queuer = GetDBQueuer();
