@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -126,6 +127,16 @@ protected:
         }
         session.Transaction.Commit();
         return rows;
+    }
+
+    // Holds the writer on a first item until the promise is kept, so that what follows stays queued.
+    static std::promise<void> HoldWriter()
+    {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        GetDBQueuer().QueueWriter(std::make_unique<TFunctionItem>([released] { released.wait(); }));
+        EXPECT_TRUE(WaitFor([] { return GetDBThreadedAccess().GetActiveHandle() != 0; }));
+        return release;
     }
 
     std::vector<unsigned> TakeMessages() { return std::exchange(MainWindow->Received, {}); }

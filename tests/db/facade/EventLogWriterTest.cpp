@@ -126,10 +126,7 @@ TEST_F(EventLogTest, DeletedDevicesDuplicatesNotesAndTheLatestNumberDecideWhatIs
 TEST_F(EventLogTest, ADeviceDeletedWhileItsEventWaitsInTheQueueGetsNoRow)
 {
     TDBQueuer& queuer = GetDBQueuer();
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    queuer.QueueWriter(std::make_unique<TFunctionItem>([released] { released.wait(); }));
-    ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().GetActiveHandle() != 0; }));
+    std::promise<void> release = HoldWriter();
     queuer.LogCommsEnabled(106);
     queuer.LogCommsEnabled(105);
     GetRpsList().DeleteRps(106);
@@ -220,11 +217,7 @@ TEST_F(EventLogTest, TokensPostBehindTheWritersLeaveTheFailureCountAloneAndNothi
 TEST_F(EventLogTest, DiscardingDropsTokensAndUploadedEventsAndKeepsTheProgramsOwn)
 {
     TDBQueuer& queuer = GetDBQueuer();
-    // The writer is held by a first item so that the rest stays queued.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    queuer.QueueWriter(std::make_unique<TFunctionItem>([released] { released.wait(); }));
-    ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().GetActiveHandle() != 0; }));
+    std::promise<void> release = HoldWriter();
     queuer.LogCommsEnabled(105);
     queuer.LogDatabaseUpdated(105, 12, Jan10());
     queuer.SendEventUpdates();
