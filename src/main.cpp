@@ -5,10 +5,31 @@
 #include "core/Exception.h"
 #include "core/FaultReporter.h"
 #include "core/Format.h"
+#include "app/UserEventLog.h"
+#include "db/facade/DBQueuer.h"
+#include "db/facade/FacadeEventLogs.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+namespace {
+
+// The application's user events go to the database facade, which lies beside the application
+// library rather than below it.
+class TFacadeUserEventLog : public ovd::IUserEventLog {
+public:
+    int LogUserLogoff(const QString& note) override { return ovd::GetDBQueuer().LogUserLogoff(note); }
+};
+
+void RegisterEventLogs()
+{
+    static TFacadeUserEventLog userEvents;
+    ovd::SetUserEventLog(&userEvents);
+    ovd::SetDeviceEventLog(&ovd::FacadeDeviceEventLog());
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,6 +62,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    RegisterEventLogs();
     out << "Ovidane " << OVD_VERSION_TEXT << '\n';
     out << "Data directory: " << ovd::GetAppConfig().GetDataPath() << '\n';
     for (const char* name : {"Path", "cfg", "NoGuardian", "Restart", "extractbin", "GenerateBim"}) {

@@ -57,6 +57,11 @@ IDBMainWindow* SetDBMainWindow(IDBMainWindow* window)
     return std::exchange(MainWindow(), window);
 }
 
+IDBMainWindow* GetDBMainWindow()
+{
+    return MainWindow();
+}
+
 TUpgradeItemFactory SetUpgradeItemFactory(TUpgradeItemFactory factory)
 {
     return std::exchange(UpgradeItemFactory(), std::move(factory));
@@ -243,7 +248,10 @@ int TDBQueuer::AddPontalDataRecord(int pontalId, std::vector<TPontalDataWrittenF
 {
     if (!CheckReady())
         return -1;
-    return AsHandle(QueueWriter(std::make_unique<TPontalDataWriterQI>(pontalId, std::move(fields), timeStamp)));
+    const int handle =
+        AsHandle(QueueWriter(std::make_unique<TPontalDataWriterQI>(pontalId, std::move(fields), timeStamp)));
+    RefreshDataLogForms(pontalId);
+    return handle;
 }
 
 int TDBQueuer::ClearRemoteDataLogRecordNumbers(int rpsId)

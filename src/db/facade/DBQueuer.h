@@ -25,7 +25,9 @@
 
 namespace ovd {
 
+class IEventAlarm;
 class TDBExecutor;
+class TEventLogWriterQI;
 class TStringBlocFilter;
 
 // What the facade needs of the main window, which registers itself.
@@ -39,6 +41,7 @@ public:
 };
 // Registers the main window (not owned) and returns the previous one; null unregisters.
 IDBMainWindow* SetDBMainWindow(IDBMainWindow* window);
+IDBMainWindow* GetDBMainWindow();
 
 // The schema upgrade item that UpgradeDatabase hands to the synchronous executor.
 using TUpgradeItemFactory = std::function<std::unique_ptr<TDBQueueItem>()>;
@@ -89,8 +92,65 @@ public:
     int ClearRemoteDataLogRecordNumbers(int rpsId);
     int ClearRemoteEventLogRecordNumbers(int rpsId);
 
+    // Event log: each builds one event-log writer for the background writer (the sleep events run on
+    // the synchronous executor) and returns its handle, or -1 when the database is not ready. The user
+    // is the one logged on at the main window; descriptions are cut to 255 characters.
+    int LogApplicationStartup(const QString& note);
+    int LogApplicationShutdown(const QString& note);
+    int LogUserLogon(const QString& note);
+    int LogUserLogoff(const QString& note);
+    int LogSystemAlarm(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber, IEventAlarm* alarm,
+                       int groupId, const QString& description, std::uint8_t priorityId, int alarmNumber,
+                       TDateTime timeStamp);
+    int LogSystemAlarmByUrgency(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber,
+                                IEventAlarm* alarm, int groupId, const QString& description, bool urgent,
+                                int alarmNumber, TDateTime timeStamp);
+    int LogDeviceSystemAlarm(int rpsId, std::uint8_t stateId, IEventAlarm* alarm, int recordNumber,
+                             const QString& description, bool urgent, int alarmNumber, TDateTime timeStamp);
+    int LogRectifierAlarm(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber, IEventAlarm* alarm,
+                          const QString& description, const QString& position, bool urgent, int alarmNumber,
+                          TDateTime timeStamp);
+    int LogAlarmIsolated(int rpsId, IEventAlarm* alarm, bool updateLatest, int recordNumber, TDateTime timeStamp);
+    int LogAlarmReconnected(int rpsId, IEventAlarm* alarm, bool updateLatest, int recordNumber, TDateTime timeStamp);
+    int LogControlFunction(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber, IEventAlarm* alarm,
+                           const QString& description, std::uint8_t initiatedFrom, TDateTime timeStamp);
+    int LogConfigChange(int rpsId, std::uint8_t initiatedFrom, bool updateLatest, int recordNumber,
+                        IEventAlarm* alarm, int groupId, const QString& newValue, const QString& oldValue,
+                        const QString& configItem, TDateTime timeStamp);
+    int LogRealTimeClockSet(int rpsId, int recordNumber, TDateTime timeStamp);
+    int LogMonitorReset(int rpsId, IEventAlarm* alarm, bool updateLatest, int recordNumber, TDateTime timeStamp);
+    int LogCommsEnabled(int rpsId);
+    int LogCommsDisabled(int rpsId);
+    int LogCommsSuspended();
+    int LogCommsResumed();
+    int LogDatabaseReset();
+    int LogLoggedChannelChange(int rpsId, int groupId, int recordNumber, int sourceRpsId, std::uint8_t channelType,
+                               int channelNumber, std::uint8_t newState, const QString& alphaLabel,
+                               TDateTime timeStamp);
+    int LogRealtimeChange(int rpsId, const QString& realtimeItem, bool updateLatest, int recordNumber,
+                          IEventAlarm* alarm, int groupId, const QString& newValue, const QString& oldValue,
+                          TDateTime timeStamp);
+    int LogMorraSystemRestart(int rpsId, int recordNumber, TDateTime timeStamp);
+    int LogConfigDatabaseInitialised(int rpsId, int recordNumber, TDateTime timeStamp);
+    int LogSummaryAlarm(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber, bool urgent,
+                        TDateTime timeStamp);
+    int LogRCPCommand(int rpsId, const QString& description, int recordNumber, TDateTime timeStamp);
+    int LogDatabaseUpdated(int rpsId, int recordNumber, TDateTime timeStamp);
+    int LogLogsCleared(int rpsId, IEventAlarm* alarm, int recordNumber, TDateTime timeStamp);
+    int LogSleepState(bool entering);
+
+    // Tokens behind what is queued: 1111, or 1112 with the device's id, reaches the main window once the
+    // writer has run everything queued before them.
+    int SendEventUpdates();
+    int RefreshDataLogForms(int rpsId);
+
 private:
     void SetConnectionLostHandlers();
+    // Sets the item's alarm, number, latest flag and group, its main window and its check of live
+    // devices, and queues it on the writer.
+    int QueueEvent(std::unique_ptr<TEventLogWriterQI> item, IEventAlarm* alarm = nullptr, bool updateLatest = false,
+                   int recordNumber = -1, int groupId = 0);
+    int QueueApplicationEvent(std::uint8_t eventType, const QString& note, bool withUser = true);
 };
 
 // The shared facade, made on first call.

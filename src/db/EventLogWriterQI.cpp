@@ -1,0 +1,327 @@
+#include "db/EventLogWriterQI.h"
+
+#include "db/EventLogContext.h"
+#include "db/IBSQL.h"
+#include "db/RpsColumnQI.h"
+
+namespace ovd {
+
+namespace {
+
+constexpr int kUserIdLength = 15;
+
+void PostUnlessShuttingDown(HWND window, unsigned msg, WParam wParam)
+{
+    if (!DatabaseShuttingDown())
+        PostMessage(window, msg, wParam, 0);
+}
+
+}  // namespace
+
+TEventLogWriterQI::TEventLogWriterQI(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId)
+    : RpsId(rpsId), UserId(std::move(userId)), TimeStamp(timeStamp), EventTypeId(eventTypeId)
+{
+}
+
+void TEventLogWriterQI::SetAlarm(IEventAlarm* alarm)
+{
+    if (!alarm) {
+        AlarmHandle = 0;
+        NoteId = -1;
+        Note.clear();
+        OnComplete = nullptr;
+        return;
+    }
+    AlarmHandle = alarm->EventAlarmHandle();
+    NoteId = alarm->NoteId();
+    Note = alarm->Note();
+    OnComplete = [this] { HandNoteIdToAlarm(); };
+}
+
+void TEventLogWriterQI::HandNoteIdToAlarm() const
+{
+    if (!FNewNoteId || AlarmHandle == 0)
+        return;
+    if (IEventAlarmList* list = GetEventAlarmList()) {
+        if (IEventAlarm* alarm = list->FindListedAlarm(AlarmHandle))
+            alarm->SetNoteId(NoteId);
+    }
+}
+
+void TEventLogWriterQI::Execute(TIBDatabase& database)
+{
+    TDBQIWriter::Execute(database);
+    // After the commit, so that the views re-read a row that is there to be read.
+    if (!Cancelled)
+        PostUnlessShuttingDown(MainWindow, WM_EVENT_LOG_CHANGED, 0);
+}
+
+bool TEventLogWriterQI::IsDuplicate(TIBSQL& sql) const
+{
+    sql.SetSQL(QStringLiteral("SELECT RecordNumber, theTimeStamp FROM Eventlog WHERE RpsId = %1 and RecordNumber = %2")
+                   .arg(RpsId)
+                   .arg(RecordNumber));
+    sql.ExecQuery();
+    const bool duplicate = !sql.Eof() && TimeStamp - sql.Fields(1).AsDateTime() < 1.0;
+    sql.Close();
+    return duplicate;
+}
+
+void TEventLogWriterQI::DoQuery(TIBSQL& sql)
+{
+    if (RpsId != 0 && RpsIsLive && !RpsIsLive(RpsId))
+        return;
+    if (RecordNumber >= 0 && IsDuplicate(sql))
+        return;
+    if (RpsId == 0)
+        RpsId = -1;
+    InsertEvent(sql);
+    WriteDetails(sql);
+    if (UpdateLatestNumber && RecordNumber >= 0) {
+        TLatestEventlogNumberWriterQI(RpsId, RecordNumber).DoQuery(sql);
+        TLatestEventlogTimeStampWriterQI(RpsId, TimeStamp).DoQuery(sql);
+    }
+}
+
+void TEventLogWriterQI::InsertEvent(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, GroupId, "
+                              "RecordNumber ) values (:RpsID, :UserID, :theTimeStamp, :EventType, :NoteID, :GroupId, "
+                              ":RecordNumber )"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(RpsId);
+    sql.ParamByName(QStringLiteral("UserID")).SetAsString(UserId.left(kUserIdLength));
+    sql.ParamByName(QStringLiteral("theTimeStamp")).SetAsDateTime(TimeStamp);
+    sql.ParamByName(QStringLiteral("EventType")).SetAsInteger(EventTypeId);
+    sql.ParamByName(QStringLiteral("NoteID")).SetAsInteger(NoteId);
+    sql.ParamByName(QStringLiteral("GroupId")).SetAsInteger(GroupId);
+    sql.ParamByName(QStringLiteral("RecordNumber")).SetAsInteger(RecordNumber);
+    sql.ExecQuery();
+    sql.Close();
+
+    sql.SetSQL(QStringLiteral("EXECUTE PROCEDURE GetLastEventID"));
+    sql.ExecQuery();
+    EventId = sql.Fields(0).AsInteger();
+    sql.Close();
+
+    if (!Note.trimmed().isEmpty()) {
+        sql.SetSQL(QStringLiteral("UPDATE Eventlog SET Note = :Note WHERE EventID = :EventID"));
+        sql.Prepare();
+        sql.ParamByName(QStringLiteral("Note")).SetAsString(Note);
+        sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+        sql.ExecQuery();
+        sql.Close();
+    }
+
+    if (NoteId == -1) {
+        sql.SetSQL(QStringLiteral("EXECUTE PROCEDURE GetLastNoteID"));
+        sql.ExecQuery();
+        NoteId = sql.Fields(0).AsInteger();
+        sql.Close();
+        // The alarm belongs to the main thread: it gets the id when the item completes there.
+        FNewNoteId = true;
+    }
+}
+
+TSystemAlarmQI::TSystemAlarmQI(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId,
+                               std::uint8_t stateId, int alarmNumber, std::uint8_t priorityId, QString description)
+    : TEventLogWriterQI(rpsId, eventTypeId, timeStamp, std::move(userId)),
+      StateId(stateId),
+      AlarmNumber(alarmNumber),
+      PriorityId(priorityId),
+      Description(std::move(description))
+{
+}
+
+void TSystemAlarmQI::WriteDetails(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO SystemAlarm (EventID, StateID, AlarmNumber, PriorityID, Description ) "
+                              "values (:EventID, :StateID, :AlarmNumber, :PriorityID, :Description )"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+    sql.ParamByName(QStringLiteral("StateID")).SetAsInteger(StateId);
+    sql.ParamByName(QStringLiteral("AlarmNumber")).SetAsInteger(AlarmNumber);
+    sql.ParamByName(QStringLiteral("PriorityID")).SetAsInteger(PriorityId);
+    sql.ParamByName(QStringLiteral("Description")).SetAsString(Description);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+TRectifierAlarmQI::TRectifierAlarmQI(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId,
+                                     std::uint8_t stateId, int alarmNumber, bool urgent, QString position,
+                                     QString description)
+    : TEventLogWriterQI(rpsId, eventTypeId, timeStamp, std::move(userId)),
+      StateId(stateId),
+      AlarmNumber(alarmNumber),
+      Urgent(urgent),
+      Position(std::move(position)),
+      Description(std::move(description))
+{
+}
+
+void TRectifierAlarmQI::WriteDetails(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO RectifierAlarm (EventID, StateID, AlarmNumber, PriorityID, ThePosition, "
+                              "Description) values (:EventID, :StateID, :AlarmNumber, :PriorityID, :ThePosition, "
+                              ":Description)"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+    sql.ParamByName(QStringLiteral("StateID")).SetAsInteger(StateId);
+    sql.ParamByName(QStringLiteral("AlarmNumber")).SetAsInteger(AlarmNumber);
+    sql.ParamByName(QStringLiteral("PriorityID")).SetAsInteger(PriorityOf(Urgent));
+    sql.ParamByName(QStringLiteral("ThePosition")).SetAsString(Position);
+    sql.ParamByName(QStringLiteral("Description")).SetAsString(Description);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+TControlFunctionQI::TControlFunctionQI(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId,
+                                       std::uint8_t stateId, std::uint8_t initiatedFrom, QString description)
+    : TEventLogWriterQI(rpsId, eventTypeId, timeStamp, std::move(userId)),
+      StateId(stateId),
+      InitiatedFrom(initiatedFrom),
+      Description(std::move(description))
+{
+}
+
+void TControlFunctionQI::WriteDetails(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO ControlFunction (EventID, StateID, InitiatedFromID, Description) values "
+                              "(:EventID, :StateID, :InitiatedFromID, :Description)"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+    sql.ParamByName(QStringLiteral("StateID")).SetAsInteger(StateId);
+    sql.ParamByName(QStringLiteral("InitiatedFromID")).SetAsInteger(InitiatedFrom);
+    sql.ParamByName(QStringLiteral("Description")).SetAsString(Description);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+TConfigChangeQI::TConfigChangeQI(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId,
+                                 std::uint8_t initiatedFrom, QString configItem, QString oldValue, QString newValue)
+    : TEventLogWriterQI(rpsId, eventTypeId, timeStamp, std::move(userId)),
+      InitiatedFrom(initiatedFrom),
+      ConfigItem(std::move(configItem)),
+      OldValue(std::move(oldValue)),
+      NewValue(std::move(newValue))
+{
+}
+
+void TConfigChangeQI::WriteDetails(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO ConfigChange (EventID, InitiatedFromID, ConfigItem, OldValue, NewValue ) "
+                              "values (:EventID, :InitiatedFromID, :ConfigItem, :OldValue, :NewValue)"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+    sql.ParamByName(QStringLiteral("InitiatedFromID")).SetAsInteger(InitiatedFrom);
+    sql.ParamByName(QStringLiteral("ConfigItem")).SetAsString(ConfigItem);
+    sql.ParamByName(QStringLiteral("OldValue")).SetAsString(OldValue);
+    sql.ParamByName(QStringLiteral("NewValue")).SetAsString(NewValue);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+TRealtimeChangeQI::TRealtimeChangeQI(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId,
+                                     QString realtimeItem, QString oldValue, QString newValue)
+    : TEventLogWriterQI(rpsId, eventTypeId, timeStamp, std::move(userId)),
+      RealtimeItem(std::move(realtimeItem)),
+      OldValue(std::move(oldValue)),
+      NewValue(std::move(newValue))
+{
+}
+
+void TRealtimeChangeQI::WriteDetails(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO RealtimeChange (EventID, RealtimeItem, OldValue, NewValue ) values "
+                              "(:EventID, :RealtimeItem, :OldValue, :NewValue )"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+    sql.ParamByName(QStringLiteral("RealtimeItem")).SetAsString(RealtimeItem);
+    sql.ParamByName(QStringLiteral("OldValue")).SetAsString(OldValue);
+    sql.ParamByName(QStringLiteral("NewValue")).SetAsString(NewValue);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+TLoggedChannelChangeQI::TLoggedChannelChangeQI(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp,
+                                               QString userId, QString alphaLabel, std::uint8_t newState,
+                                               int channelNumber, std::uint8_t channelType, int sourceRpsId)
+    : TEventLogWriterQI(rpsId, eventTypeId, timeStamp, std::move(userId)),
+      AlphaLabel(std::move(alphaLabel)),
+      NewState(newState),
+      ChannelNumber(channelNumber),
+      ChannelType(channelType),
+      SourceRpsId(sourceRpsId)
+{
+}
+
+void TLoggedChannelChangeQI::WriteDetails(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO LoggedChannelChange (EventID, AlphaLabel, NewStateID, ChannelNumber, "
+                              "ChannelTypeID, SourceRpsId) values (:EventID, :AlphaLabel, :NewState, :ChannelNumber, "
+                              ":ChannelType, :SourceRpsId)"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+    sql.ParamByName(QStringLiteral("AlphaLabel")).SetAsString(AlphaLabel);
+    sql.ParamByName(QStringLiteral("NewState")).SetAsInteger(NewState);
+    sql.ParamByName(QStringLiteral("ChannelNumber")).SetAsInteger(ChannelNumber);
+    sql.ParamByName(QStringLiteral("ChannelType")).SetAsInteger(ChannelType);
+    sql.ParamByName(QStringLiteral("SourceRpsId")).SetAsInteger(SourceRpsId);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+TSummaryAlarmQI::TSummaryAlarmQI(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId,
+                                 std::uint8_t stateId, bool urgent)
+    : TEventLogWriterQI(rpsId, eventTypeId, timeStamp, std::move(userId)), StateId(stateId), Urgent(urgent)
+{
+}
+
+void TSummaryAlarmQI::WriteDetails(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral(
+        "INSERT INTO SummaryAlarm (EventID, StateID, PriorityID ) values (:EventID, :StateID, :PriorityID )"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+    sql.ParamByName(QStringLiteral("StateID")).SetAsInteger(StateId);
+    sql.ParamByName(QStringLiteral("PriorityID")).SetAsInteger(PriorityOf(Urgent));
+    sql.ExecQuery();
+    sql.Close();
+}
+
+TRCPCommandQI::TRCPCommandQI(int rpsId, TDateTime timeStamp, QString userId, QString description)
+    : TEventLogWriterQI(rpsId, kEventType, timeStamp, std::move(userId)), Description(std::move(description))
+{
+}
+
+void TRCPCommandQI::WriteDetails(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO RCPCommand (EventID, Description ) values (:EventID, :Description )"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+    sql.ParamByName(QStringLiteral("Description")).SetAsString(Description);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+void TRefreshTokenQI::Execute(TIBDatabase&)
+{
+    unsigned msg = 0;
+    WParam wParam = 0;
+    Message(msg, wParam);
+    PostUnlessShuttingDown(MainWindow, msg, wParam);
+}
+
+void TSendEventUpdatesQI::Message(unsigned& msg, WParam& wParam) const
+{
+    msg = WM_EVENT_UPDATES_SENT;
+    wParam = 0;
+}
+
+void TRefreshDatalogFormQI::Message(unsigned& msg, WParam& wParam) const
+{
+    msg = WM_DATA_LOG_CHANGED;
+    wParam = static_cast<WParam>(RpsId);
+}
+
+}  // namespace ovd
