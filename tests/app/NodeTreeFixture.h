@@ -1,8 +1,8 @@
 #pragma once
-// The node tree on real files in a temporary data directory: node classes for two test models
-// (Abrin and Belko) and the Fyrna node of old files, a browser, a database stand-in and a deletion
+// The node tree on real files in a temporary data directory with the test device nodes, a browser, a database stand-in and a deletion
 // window that record what reaches them, and helpers that write node-tree files by hand.
 
+#include "TestDeviceNodes.h"
 #include "devices/framework/TestModels.h"
 #include "devices/framework/TestNodes.h"
 
@@ -23,36 +23,6 @@
 #include <functional>
 
 namespace ovd::test {
-
-template <TMonitorType Type>
-class TTestModelNode : public TRpsRootNode {
-public:
-    using TRpsRootNode::TRpsRootNode;
-    static QString ClassName() { return QStringLiteral("T%1Node").arg(MonitorTypeName(Type)); }
-    static QString Bitmap() { return QStringLiteral("DEFAULT%1BITMAP").arg(MonitorTypeName(Type)); }
-    static QString DefaultCaptionText() { return QStringLiteral("%1 Hotspot").arg(MonitorTypeName(Type)); }
-
-    void CreateChildNodes() override
-    {
-        TRpsChildNode& alarms = TRpsChildNode::Add(QStringLiteral("Alarms"), 5, Rps, *this);
-        TRpsChildNode::Add(QStringLiteral("History"), 6, Rps, alarms);
-    }
-    QString NodeClassName() const override { return ClassName(); }
-    QString GetBitmapName() const override { return Bitmap(); }
-    QString GetDefaultCaption() const override { return DefaultCaptionText(); }
-
-    static void Register()
-    {
-        RegisterDeviceNodeClass({Type, ClassName(), Bitmap(), DefaultCaptionText(),
-                                 [](const QString& name, TRps& rps, TNode* parent) -> std::unique_ptr<TRpsRootNode> {
-                                     return std::make_unique<TTestModelNode>(name, rps, parent);
-                                 },
-                                 [] { return CreateRpsIdentity(Type); }});
-    }
-};
-using TAbrinNode = TTestModelNode<TMonitorType::Abrin>;
-using TBelkoNode = TTestModelNode<TMonitorType::Belko>;
-using TFyrnaNode = TTestModelNode<TMonitorType::Fyrna>;
 
 class TRecordingBrowser : public INodeListBrowser {
 public:
@@ -259,16 +229,7 @@ protected:
     {
         FrameworkFixture::SetUp();
         ResetNodeClassTable();
-        RegisterTestNodeClasses();
-        RegisterNodeTreeClasses();
-        TAbrinNode::Register();
-        TBelkoNode::Register();
-        TFyrnaNode::Register();
-        RegisterFyrnaNodeClass([](const QString& name, TRps& rps, TNode* parent) -> std::unique_ptr<TNode> {
-            auto node = std::make_unique<TFyrnaNode>(name, rps, parent);
-            node->CreateChildNodes();
-            return node;
-        });
+        RegisterTestDeviceNodes();
         GetGroupNameList().Clear();
         TNode::SetNodeIdCounter(0);
         QDir().mkpath(GetAppConfig().GetMapPath());
