@@ -20,24 +20,26 @@ constexpr int kLastUserGroup = 127;
 
 }  // namespace
 
-QString TGroupNameList::GetGroupName(int number) const
+const QString* TGroupNameList::FindStored(int number) const
 {
     const QString key = QString::number(number);
     for (const auto& [k, name] : FPairs) {
         if (k == key)
-            return name;
+            return &name;
     }
-    return GetDefaultGroupName(number);
+    return nullptr;
+}
+
+QString TGroupNameList::GetGroupName(int number) const
+{
+    const QString* stored = FindStored(number);
+    return stored ? *stored : GetDefaultGroupName(number);
 }
 
 QString TGroupNameList::GetDisplayGroupName(int number) const
 {
-    const QString key = QString::number(number);
-    for (const auto& [k, name] : FPairs) {
-        if (k == key)
-            return name;
-    }
-    return GetTranslatedDefaultGroupName(number);
+    const QString* stored = FindStored(number);
+    return stored ? *stored : GetTranslatedDefaultGroupName(number);
 }
 
 QString TGroupNameList::GetDefaultGroupName(int number)

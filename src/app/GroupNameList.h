@@ -47,6 +47,8 @@ public:
     void ReadFromStream(TReader& reader, int fileVersion);
 
 private:
+    const QString* FindStored(int number) const;
+
     // number text, name; in the order they were stored or read.
     std::vector<std::pair<QString, QString>> FPairs;
 };

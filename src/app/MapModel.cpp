@@ -52,7 +52,8 @@ void ImportPicture(QString& name)
     const QString directory = name.left(slash + 1);
     const QString fileName = name.mid(slash + 1);
     const QString mapPath = GetAppConfig().GetMapPath();
-    if (directory.compare(mapPath, Qt::CaseInsensitive) != 0) {
+    // A directory alone names no picture.
+    if (!fileName.isEmpty() && directory.compare(mapPath, Qt::CaseInsensitive) != 0) {
         const QString target = mapPath + fileName;
         QFile source(name);
         QFile::remove(target);

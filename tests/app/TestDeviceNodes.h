@@ -3,7 +3,7 @@
 // with two nested page nodes, and a check that a node-tree file which loads writes and reads back
 // unchanged; shared by the node-tree tests and the node-tree file's fuzz target.
 
-#include "devices/framework/TestNodes.h"
+#include "../devices/framework/TestNodes.h"
 
 #include "app/GroupNameList.h"
 #include "app/NodeClassTable.h"
