@@ -45,7 +45,8 @@ public:
 
     // The node class of a record whose class ident the caller has read, under parent (null for the
     // root). Raises EStreamError descendants, ENodeListRpsListMismatch for an old device node of
-    // another model than the RPS list's.
+    // another model than the RPS list's. Null for a device record below the root that leaves no
+    // node (its model has none).
     static std::unique_ptr<TNode> CreateFromStream(TReader& reader, TNode* parent, int version,
                                                    const QString& className);
     // Reads past the alarm-behaviour part of a node record.

@@ -107,7 +107,10 @@ std::unique_ptr<TNode> TNode::CreateFromStream(TReader& reader, TNode* parent, i
     } else if (version < kFirstVersionWithDeviceNodes) {
         node = TRpsOldRootNode::CreateFromStream(reader, parent);
     } else if (const TNodeReader readDevice = GetDeviceNodeReader()) {
+        // A device without a node class leaves no node; its record has been read.
         node = readDevice(reader, parent, version);
+        if (!node && parent)
+            return nullptr;
     } else {
         NoReader(className);
     }
