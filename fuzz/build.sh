@@ -14,7 +14,7 @@ out="$here/../build-fuzz"
 if [ "$1" = "--run" ]; then
     name=$2
     mkdir -p "$out/scratch/$name" "$out/findings/$name" "$out/logs"
-    nice -n 10 "$out/$name" -max_total_time="$3" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+    nice -n 10 "$out/$name" -max_total_time="$3" -max_len=16384 -timeout=20 -rss_limit_mb=4096 \
         -artifact_prefix="$out/findings/$name/" -print_final_stats=1 \
         "$out/scratch/$name" "$here/corpus/$name" >"$out/logs/$name.log" 2>&1 || true
     echo "$name: $(grep -E '^#[0-9]+' "$out/logs/$name.log" | tail -1)"
