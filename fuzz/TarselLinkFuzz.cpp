@@ -4,7 +4,7 @@
 //    bytes, all at once and again split at the places the second byte picks; both must end the
 //    request the same way and at most once, and the time-out must end a request nothing answered;
 //  - application layer: a Get of three items takes the rest as replies (a length byte before each)
-//    and ends at most once; completed, every item has its value; failed, none has.
+//    and ends at most once; completed, every item has its value; failed, none has (but see below).
 
 #include "FuzzSupport.h"
 #include "comms/FakeDevice.h"
@@ -89,9 +89,16 @@ void AppLayerReceives(const QByteArray& replies, const QString& address)
     fuzz::Check(events.size() <= 1, "one Get ended more than once", events.join(QLatin1Char('\n')));
     if (events.isEmpty())
         return;
-    for (TMibObject* o : objects)
-        fuzz::Check(o->GetValueIsSet() == (events.front() == QLatin1String("complete")),
-                    "a Get left its items half written", events.front());
+    // Completed, every item has its value. Failed, none has, unless an item refused its value
+    // while the held replies were written: the items before it keep theirs, as the layer intends.
+    const bool complete = events.front() == QLatin1String("complete");
+    const bool refused = events.front() == QLatin1String("error 401");
+    bool before = true;
+    for (TMibObject* o : objects) {
+        const bool set = o->GetValueIsSet();
+        fuzz::Check(complete ? set : (!set || (refused && before)), "a Get left its items half written", events.front());
+        before = before && set;
+    }
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ void TMibObjectSpec::WriteItemFields(TWriter& writer) const
         writer.WriteFloat(Range->Minimum);
     }
     writer.WriteListEnd();
-    writer.WriteInteger(static_cast<int>(ComputeTemperatureKind()));
+    // The kind the item holds, which the reader keeps as stored: a file written and read again is the same.
+    writer.WriteInteger(static_cast<int>(TemperatureKind));
 }
 
 void TMibTableColumnSpec::Write(TWriter& writer) const
