@@ -91,6 +91,24 @@ inline QByteArray SourceFile(const QString& path)
     return file.readAll();
 }
 
+// Hands bytes on in pieces of 1 to 8, the sizes drawn from seed's bits in turn; seed 0 hands them on
+// whole. A reader of a line must read the same whatever the pieces its device delivers.
+template <class F>
+void InPieces(const QByteArray& bytes, int seed, F handOn)
+{
+    if (seed == 0) {
+        handOn(bytes);
+        return;
+    }
+    unsigned bits = static_cast<unsigned>(seed) * 0x9E3779B1u;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const int piece = 1 + static_cast<int>(bits & 7);
+        bits = bits >> 3 | bits << 29;
+        handOn(bytes.mid(at, piece));
+        at += piece;
+    }
+}
+
 inline QByteArray Bytes(const std::uint8_t* data, std::size_t size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -37,19 +37,7 @@ QStringList Receive(const QByteArray& wire, int splitSeed)
     link.OnError = [&](int code, const QString&) { events << QStringLiteral("error %1").arg(code); };
     link.OnTimeout = [&] { events << QStringLiteral("timeout"); };
     link.Send(1, 0x0005, false);
-    if (splitSeed == 0) {
-        device.Inject(wire);
-    } else {
-        // Pieces of 1 to 8 bytes, the sizes drawn from the seed's bits in turn.
-        int at = 0;
-        unsigned bits = static_cast<unsigned>(splitSeed) * 0x9E3779B1u;
-        while (at < wire.size()) {
-            const int piece = 1 + static_cast<int>(bits & 7);
-            bits = bits >> 3 | bits << 29;
-            device.Inject(wire.mid(at, piece));
-            at += piece;
-        }
-    }
+    fuzz::InPieces(wire, splitSeed, [&](const QByteArray& piece) { device.Inject(piece); });
     fuzz::Check(events.size() <= 1, "one request ended more than once", events.join(QLatin1Char('\n')));
     const bool ended = !events.isEmpty();
     fuzz::Check(ended == link.IsIdle(), "the link's state does not match its events");

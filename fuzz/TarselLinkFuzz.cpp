@@ -43,18 +43,7 @@ QStringList LinkReceives(const QByteArray& wire, int splitSeed, const QString& a
     events.clear();
     link.SendData(address, TByteString(test::Hex("0005")));
     device->FinishOutput();
-    if (splitSeed == 0) {
-        device->Inject(wire);
-    } else {
-        int at = 0;
-        unsigned bits = static_cast<unsigned>(splitSeed) * 0x9E3779B1u;
-        while (at < wire.size()) {
-            const int piece = 1 + static_cast<int>(bits & 7);
-            bits = bits >> 3 | bits << 29;
-            device->Inject(wire.mid(at, piece));
-            at += piece;
-        }
-    }
+    fuzz::InPieces(wire, splitSeed, [&](const QByteArray& piece) { device->Inject(piece); });
     fuzz::Check(events.size() <= 1, "one request ended more than once", events.join(QLatin1Char('\n')));
     for (int i = 0; i < 4 && events.isEmpty(); ++i) {
         device->FinishOutput();
