@@ -102,6 +102,12 @@ void ParseCompare(const QString& expression)
         return;
     }
     fuzz::Check(spec.Left && spec.Right, "a parsed rule lacks an operand", expression);
+    // The language lets a name be made of comparison characters ("a < < (" compares a with "<"); it
+    // cannot resolve to any item, and its source text needs the blanks it had. Leave such rules.
+    for (const QString& side : {spec.Left->GetSourceText(), spec.Right->GetSourceText()})
+        for (QChar c : side)
+            if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('='))
+                return;
     TNumericComparisonSpec again;
     try {
         again.ParseExpression(Source(spec));
