@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the dictionary file reader: header, languages, custom locales and every
 // translation row for each language in turn. Checked: the reader raises nothing but its own read
-// errors, and returns no more languages, locales or rows than its header promised.
+// errors (and the conversion error of a sublanguage list that is no list of numbers), and returns no more languages, locales or rows than its header promised.
 
 #include "FuzzSupport.h"
 
@@ -35,6 +35,8 @@ void ReadAll(const QByteArray& bytes)
                 file.ReadTranslation(row, current, languages[current].CodePage, current > 1 ? 1 : 0);
         }
     } catch (const EIvMulti&) {
+    } catch (const EConvertError&) {
+        // A sublanguage list item that is no number: the format's own conversion error.
     }
 }
 

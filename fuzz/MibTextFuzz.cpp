@@ -102,12 +102,15 @@ void ParseCompare(const QString& expression)
         return;
     }
     fuzz::Check(spec.Left && spec.Right, "a parsed rule lacks an operand", expression);
-    // The language lets a name be made of comparison characters ("a < < (" compares a with "<"); it
-    // cannot resolve to any item, and its source text needs the blanks it had. Leave such rules.
-    for (const QString& side : {spec.Left->GetSourceText(), spec.Right->GetSourceText()})
-        for (QChar c : side)
-            if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('='))
-                return;
+    // The language lets a name be made of operator characters ("a < < (" compares a with "<", and
+    // "(-( - b" subtracts b from "-"); no item has such a name, so the rule fails when it resolves,
+    // and its source text cannot say it. Leave such rules.
+    QStringList names;
+    spec.GetOperandObjectIds(names);
+    for (const QString& name : names)
+        if (name.contains(QLatin1Char('<')) || name.contains(QLatin1Char('>')) || name.contains(QLatin1Char('='))
+            || name.count(QLatin1Char('-')) == name.size())
+            return;
     TNumericComparisonSpec again;
     try {
         again.ParseExpression(Source(spec));
