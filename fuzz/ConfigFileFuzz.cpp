@@ -8,17 +8,19 @@
 #include "core/AppIniFile.h"
 #include "core/Codepage.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 using namespace ovd;
 
 namespace {
 
-// The sections the file names, as the reader sees them: a line starting "[" up to its "]".
+// The sections the file names, as the reader sees them: a line (ended by CR LF, LF or CR alone)
+// starting "[" up to its "]".
 QStringList SectionsOf(const QByteArray& bytes)
 {
     QStringList sections;
-    for (const QString& line : AnsiToString(bytes).split(QLatin1Char('\n'))) {
+    for (const QString& line : AnsiToString(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         const QString text = line.trimmed();
         if (!text.startsWith(QLatin1Char('[')))
             continue;
