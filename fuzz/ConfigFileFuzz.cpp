@@ -39,11 +39,13 @@ QList<QStringList> AllValues(const TAppIniFile& ini, const QStringList& sections
     return values;
 }
 
-// Quotes around a value are the file's own and a read cuts long values: such values do not survive
-// being written back as read, by design of the format.
+// Quotes around a value are the file's own (they keep its outer blanks, which a read drops), and a
+// read cuts long values: such values do not survive being written back as read, by design of the
+// format.
 bool SurvivesRewrite(const QString& value)
 {
-    return value.size() < 2000 && !value.startsWith(QLatin1Char('"')) && !value.endsWith(QLatin1Char('"'));
+    return value.size() < 2000 && !value.startsWith(QLatin1Char('"')) && !value.endsWith(QLatin1Char('"'))
+        && value == value.trimmed();
 }
 
 }  // namespace
