@@ -45,7 +45,7 @@ QList<QStringList> AllValues(const TAppIniFile& ini, const QStringList& sections
 bool SurvivesRewrite(const QString& value)
 {
     return value.size() < 2000 && !value.startsWith(QLatin1Char('"')) && !value.endsWith(QLatin1Char('"'))
-        && value == value.trimmed();
+           && value == value.trimmed();
 }
 
 }  // namespace
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                         "; settings\r\n[Common]\r\nLastUser=admin\r\nGuardianTimeout=0x1E\r\n\r\n[Polling]\r\n"
                         "AlarmPollInterval = 60\r\nControlStateChangeTimeOut=2,5\r\nCommsSuspended=1\r\n"
                         "[UI 1920x1080]\r\nMainForm=\"10,10,800,600,0\"\r\nnovalue\r\n[Common]\r\nLastUser=second\r\n");
-        fuzz::WriteSeed(QStringLiteral("latin1"), "[Notifications]\nEmailSmtpSender=J\xfcrgen <j@example.com>\nSmsUrl=http://x/?a=1&b=2\n");
+        fuzz::WriteSeed(QStringLiteral("latin1"),
+                        "[Notifications]\nEmailSmtpSender=J\xfcrgen <j@example.com>\nSmsUrl=http://x/?a=1&b=2\n");
     }
     return 0;
 }
@@ -85,11 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const QString value = ini.ReadString(sections[s], key, QStringLiteral("\1default"));
                 fuzz::Check(ini.ValueExists(sections[s], key), "a key of the file does not exist", key);
                 const int integer = ini.ReadInteger(sections[s], key, -7);
-                fuzz::Check(integer == ParseIniInteger(value).value_or(-7), "the integer accessor disagrees with its parser", value);
+                fuzz::Check(integer == ParseIniInteger(value).value_or(-7),
+                            "the integer accessor disagrees with its parser", value);
                 const double real = ini.ReadFloat(sections[s], key, 0.5);
                 const double parsed = ParseIniFloat(value).value_or(0.5);
-                fuzz::Check(real == parsed || (std::isnan(real) && std::isnan(parsed)), "the real accessor disagrees with its parser", value);
-                fuzz::Check(ini.ReadBool(sections[s], key, false) == (ParseIniInteger(value).value_or(0) != 0), "the boolean accessor disagrees", value);
+                fuzz::Check(real == parsed || (std::isnan(real) && std::isnan(parsed)),
+                            "the real accessor disagrees with its parser", value);
+                fuzz::Check(ini.ReadBool(sections[s], key, false) == (ParseIniInteger(value).value_or(0) != 0),
+                            "the boolean accessor disagrees", value);
             }
         }
         for (int s = 0; s < sections.size(); ++s)

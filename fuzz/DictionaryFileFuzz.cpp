@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the dictionary file reader: header, languages, custom locales and every
 // translation row for each language in turn. Checked: the reader raises nothing but its own read
-// errors (and the conversion error of a sublanguage list that is no list of numbers), and returns no more languages, locales or rows than its header promised.
+// errors (and the conversion error of a sublanguage list that is no list of numbers), and returns
+// no more languages, locales or rows than its header promised.
 
 #include "FuzzSupport.h"
 
@@ -50,14 +51,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     s.ContextKind = 1;
     s.Languages = {
         {.PrimaryId = 0, .DefaultSubId = 0, .EnglishName = "Base", .NativeName = "Base"},
-        {.PrimaryId = 9, .Iso639 = "en", .Iso3166 = "US", .Names = "English,Anglais", .CodePage = 1252,
-         .EnglishName = "English", .NativeName = "English", .FontName = "Arial", .FontSize = 10, .ExtraBytes = 3},
-        {.PrimaryId = 25, .Iso639 = "ru", .Iso3166 = "RU", .SubLanguages = "1,", .CodePage = 1251,
-         .EnglishName = "Russian", .NativeName = QStringLiteral("Русский")},
+        {.PrimaryId = 9,
+         .Iso639 = "en",
+         .Iso3166 = "US",
+         .Names = "English,Anglais",
+         .CodePage = 1252,
+         .EnglishName = "English",
+         .NativeName = "English",
+         .FontName = "Arial",
+         .FontSize = 10,
+         .ExtraBytes = 3},
+        {.PrimaryId = 25,
+         .Iso639 = "ru",
+         .Iso3166 = "RU",
+         .SubLanguages = "1,",
+         .CodePage = 1251,
+         .EnglishName = "Russian",
+         .NativeName = QStringLiteral("Русский")},
     };
-    s.Locales = {{.PrimaryId = 12, .Iso639 = "fr", .SubId = 3, .Iso3166 = "CA", .EnglishLanguageName = "French",
-                  .NativeLanguageName = QStringLiteral("français"), .CurrencySymbol = "$",
-                  .DecimalSeparator = QLatin1Char(','), .ShortDateFormat = "yyyy-MM-dd", .ExtraBytes = 2}};
+    s.Locales = {{.PrimaryId = 12,
+                  .Iso639 = "fr",
+                  .SubId = 3,
+                  .Iso3166 = "CA",
+                  .EnglishLanguageName = "French",
+                  .NativeLanguageName = QStringLiteral("français"),
+                  .CurrencySymbol = "$",
+                  .DecimalSeparator = QLatin1Char(','),
+                  .ShortDateFormat = "yyyy-MM-dd",
+                  .ExtraBytes = 2}};
     s.Rows = {
         {"Open", "TMainForm", "mnuOpen", {"Open", QStringLiteral("Открыть")}},
         {"Close", "", "", {"", QStringLiteral("Закрыть")}},
@@ -68,8 +89,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                 s.Version = version;
                 s.LittleEndian = little;
                 s.EightBit = eightBit;
-                fuzz::WriteSeed(QStringLiteral("v%1-%2-%3").arg(version).arg(little ? "le" : "be").arg(eightBit ? "8bit" : "utf16"),
-                                test::WriteMLD(s));
+                fuzz::WriteSeed(
+                    QStringLiteral("v%1-%2-%3").arg(version).arg(little ? "le" : "be").arg(eightBit ? "8bit" : "utf16"),
+                    test::WriteMLD(s));
             }
     return 0;
 }

@@ -23,7 +23,9 @@ namespace ovd::fuzz {
     // Control characters shown as codes, so that the detail survives the terminal.
     QString shown;
     for (QChar c : detail)
-        shown += c.unicode() < 0x20 && c != QLatin1Char('\n') ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+        shown += c.unicode() < 0x20 && c != QLatin1Char('\n')
+                     ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                     : QString(c);
     std::fprintf(stderr, "fuzz property failed: %s\n%s\n", what, qPrintable(shown));
     std::abort();
 }

@@ -57,13 +57,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::UseScratchConfig();
     if (!fuzz::SeedsAsked())
         return 0;
-    const char* const files[] = {"tests/fixtures/interfaces/Hesta-MIB-21.xml", "data/interfaces/Fyrna-CONFIG-MIB-60.xml",
-                                 "data/interfaces/Fyrna-RTDB-MIB-14.xml", "data/interfaces/Lisko-MIB-2.xml",
-                                 "tests/fixtures/interfaces/Hesta-MIB-22.xml"};
+    const char* const files[] = {"tests/fixtures/interfaces/Hesta-MIB-21.xml",
+                                 "data/interfaces/Fyrna-CONFIG-MIB-60.xml", "data/interfaces/Fyrna-RTDB-MIB-14.xml",
+                                 "data/interfaces/Lisko-MIB-2.xml", "tests/fixtures/interfaces/Hesta-MIB-22.xml"};
     for (int i = 0; i < 5; ++i) {
         const int stem = i % 4;
         const QByteArray text = fuzz::SourceFile(QString::fromLatin1(files[i]));
-        const QString name = QString::fromLatin1(files[i]).section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+        const QString name =
+            QString::fromLatin1(files[i]).section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
         fuzz::WriteSeed(name + QStringLiteral(".xml"), char(stem << 2 | 0) + text);
         fuzz::WriteSeed(name + QStringLiteral(".bix"), char(stem << 2 | 1) + ToBix(text));
         const auto spec = Read(QString::fromLatin1(kStems[stem]) + QStringLiteral(".xml"), text);

@@ -21,7 +21,8 @@ void ParseLine(const QByteArray& body)
     try {
         const TByteString payload = TLiskoLine::Parse(body);
         fuzz::Check(payload.GetLength() <= 255, "payload longer than a reply can carry");
-        fuzz::Check(payload.GetLength() * 2 + 2 * TLiskoLine::kReplyOverhead <= body.size(), "payload longer than its line");
+        fuzz::Check(payload.GetLength() * 2 + 2 * TLiskoLine::kReplyOverhead <= body.size(),
+                    "payload longer than its line");
     } catch (const ELiskoException&) {
     }
 }
@@ -33,7 +34,9 @@ QStringList Receive(const QByteArray& wire, int splitSeed)
     device.Opened = true;
     TLiskoLinkLayer link(device, {.Retries = 1, .ResponseTimeoutMs = 1000});
     QStringList events;
-    link.OnData = [&](const TByteString& d) { events << QStringLiteral("data ") + QString::fromLatin1(d.Bytes().toHex()); };
+    link.OnData = [&](const TByteString& d) {
+        events << QStringLiteral("data ") + QString::fromLatin1(d.Bytes().toHex());
+    };
     link.OnError = [&](int code, const QString&) { events << QStringLiteral("error %1").arg(code); };
     link.OnTimeout = [&] { events << QStringLiteral("timeout"); };
     link.Send(1, 0x0005, false);
@@ -44,7 +47,8 @@ QStringList Receive(const QByteArray& wire, int splitSeed)
     // The retry, then the time-out.
     for (int i = 0; i < 2 && !link.IsIdle(); ++i)
         timer->Fire();
-    fuzz::Check(link.IsIdle() && events.size() == 1, "a request without a reply did not end", events.join(QLatin1Char('\n')));
+    fuzz::Check(link.IsIdle() && events.size() == 1, "a request without a reply did not end",
+                events.join(QLatin1Char('\n')));
     return events;
 }
 
@@ -57,7 +61,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const auto body = [](const QByteArray& line) { return line.mid(1, line.size() - 2); };
     fuzz::WriteSeed(QStringLiteral("line-ok"), '\0' + body(test::LiskoOk(test::Hex("0102FF"))));
     fuzz::WriteSeed(QStringLiteral("line-busy"), '\0' + body(test::LiskoReply(0xFC)));
-    fuzz::WriteSeed(QStringLiteral("line-unflagged"), QByteArray("\0" "00000102ABCD99", 15));
+    fuzz::WriteSeed(QStringLiteral("line-unflagged"), QByteArray("\0"
+                                                                 "00000102ABCD99",
+                                                                 15));
     fuzz::WriteSeed(QStringLiteral("link-ok"), QByteArray("\1\x5a") + "xx" + test::LiskoOk(test::SiteIdentity(77)));
     fuzz::WriteSeed(QStringLiteral("link-restart"), QByteArray("\1\x03") + "*0080" + test::LiskoReply(0xFA));
     return 0;
@@ -74,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray wire = fuzz::Bytes(data + 2, size - 2);
     const QStringList whole = Receive(wire, 0);
     const QStringList split = Receive(wire, data[1] + 1);
-    fuzz::Check(whole == split, "the reply reads differently when split", whole.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + split.join(QLatin1Char('\n')));
+    fuzz::Check(whole == split, "the reply reads differently when split",
+                whole.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + split.join(QLatin1Char('\n')));
     return 0;
 }

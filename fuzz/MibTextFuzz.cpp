@@ -82,7 +82,8 @@ void TypeInto(TTestItem& item, const QString& text)
     try {
         object->SetValueAsString(shown);
     } catch (const Exception& e) {
-        fuzz::Fail("the shown text is refused", text + QStringLiteral(" -> ") + shown + QStringLiteral(": ") + e.Text());
+        fuzz::Fail("the shown text is refused",
+                   text + QStringLiteral(" -> ") + shown + QStringLiteral(": ") + e.Text());
     }
     fuzz::Check(object->GetValueAsString() == shown, "the shown text shows differently typed again",
                 text + QStringLiteral(" -> ") + shown + QStringLiteral(" -> ") + object->GetValueAsString());
@@ -90,7 +91,8 @@ void TypeInto(TTestItem& item, const QString& text)
 
 QString Source(const TNumericComparisonSpec& spec)
 {
-    return spec.Left->GetSourceText() + QLatin1Char(' ') + spec.Operator + QLatin1Char(' ') + spec.Right->GetSourceText();
+    return spec.Left->GetSourceText() + QLatin1Char(' ') + spec.Operator + QLatin1Char(' ')
+           + spec.Right->GetSourceText();
 }
 
 void ParseCompare(const QString& expression)
@@ -115,7 +117,8 @@ void ParseCompare(const QString& expression)
     try {
         again.ParseExpression(Source(spec));
     } catch (const ENumericComparisonError& e) {
-        fuzz::Fail("a parsed rule's source text does not parse", expression + QStringLiteral(" -> ") + Source(spec) + QStringLiteral(": ") + e.Text());
+        fuzz::Fail("a parsed rule's source text does not parse",
+                   expression + QStringLiteral(" -> ") + Source(spec) + QStringLiteral(": ") + e.Text());
     }
     fuzz::Check(Source(again) == Source(spec), "a parsed rule's source text parses differently",
                 Source(spec) + QStringLiteral(" -> ") + Source(again));
@@ -136,13 +139,39 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::UseScratchConfig("[PrecisionModifiers]\nc-Item=1\n");
     if (!fuzz::SeedsAsked())
         return 0;
-    const char* const texts[] = {"-5", "4294967295", "53.46", " 2.5 ", "1e3", "Site 1", "Grüße", "x", "  TRUE ", "0aFF",
-                                 "", "FLOAT CHARGE", "192.168.1.2", "01/01/2000", "13:02:03", "02/01/1970 00:00:10",
-                                 "02/01/1970 00:00:10", "31/12/1999", "1.03.6", "1234", "secret", "pass"};
+    const char* const texts[] = {"-5",
+                                 "4294967295",
+                                 "53.46",
+                                 " 2.5 ",
+                                 "1e3",
+                                 "Site 1",
+                                 "Grüße",
+                                 "x",
+                                 "  TRUE ",
+                                 "0aFF",
+                                 "",
+                                 "FLOAT CHARGE",
+                                 "192.168.1.2",
+                                 "01/01/2000",
+                                 "13:02:03",
+                                 "02/01/1970 00:00:10",
+                                 "02/01/1970 00:00:10",
+                                 "31/12/1999",
+                                 "1.03.6",
+                                 "1234",
+                                 "secret",
+                                 "pass"};
     for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
-        fuzz::WriteSeed(QStringLiteral("text-%1").arg(i, 2, 10, QLatin1Char('0')), QByteArray(1, '\0') + char(i) + texts[i]);
-    const char* const rules[] = {"a - b + c > 0", "(a - b) * (c + d) < 10", "r-Batt-Volts - -5 >= 0.25",
-                                 "x / ( y - 1 ) > 1.5e2", "( a + b < c", "a + 0 < b", "a == b", "EXPR3 < b"};
+        fuzz::WriteSeed(QStringLiteral("text-%1").arg(i, 2, 10, QLatin1Char('0')),
+                        QByteArray(1, '\0') + char(i) + texts[i]);
+    const char* const rules[] = {"a - b + c > 0",
+                                 "(a - b) * (c + d) < 10",
+                                 "r-Batt-Volts - -5 >= 0.25",
+                                 "x / ( y - 1 ) > 1.5e2",
+                                 "( a + b < c",
+                                 "a + 0 < b",
+                                 "a == b",
+                                 "EXPR3 < b"};
     for (int i = 0; i < static_cast<int>(std::size(rules)); ++i)
         fuzz::WriteSeed(QStringLiteral("rule-%1").arg(i), QByteArray(1, '\1') + rules[i]);
     return 0;

@@ -30,8 +30,8 @@ struct TValue {
     {
         if (Kind != other.Kind || Integer != other.Integer || Text != other.Text)
             return false;
-        return (std::isnan(Real) && std::isnan(other.Real)) ||
-               std::bit_cast<std::uint64_t>(Real) == std::bit_cast<std::uint64_t>(other.Real);
+        return (std::isnan(Real) && std::isnan(other.Real))
+               || std::bit_cast<std::uint64_t>(Real) == std::bit_cast<std::uint64_t>(other.Real);
     }
 };
 
@@ -157,17 +157,34 @@ bool IsNamedIdent(const QString& s)
 QByteArray Write(const std::vector<TValue>& values, bool scrambled)
 {
     QByteArray out;
-    std::unique_ptr<TWriter> writer = scrambled ? std::make_unique<TEncryptedWriter>(out) : std::make_unique<TWriter>(out);
+    std::unique_ptr<TWriter> writer =
+        scrambled ? std::make_unique<TEncryptedWriter>(out) : std::make_unique<TWriter>(out);
     for (const TValue& v : values) {
         switch (v.Kind) {
-        case TKind::ListBegin: writer->WriteListBegin(); break;
-        case TKind::ListEnd: writer->WriteListEnd(); break;
-        case TKind::Integer: writer->WriteInt64(v.Integer); break;
-        case TKind::Float: writer->WriteFloat(v.Real); break;
-        case TKind::Date: writer->WriteDate(v.Real); break;
-        case TKind::Boolean: writer->WriteBoolean(v.Integer != 0); break;
-        case TKind::Ident: writer->WriteIdent(v.Text); break;
-        case TKind::String: writer->WriteString(v.Text); break;
+        case TKind::ListBegin:
+            writer->WriteListBegin();
+            break;
+        case TKind::ListEnd:
+            writer->WriteListEnd();
+            break;
+        case TKind::Integer:
+            writer->WriteInt64(v.Integer);
+            break;
+        case TKind::Float:
+            writer->WriteFloat(v.Real);
+            break;
+        case TKind::Date:
+            writer->WriteDate(v.Real);
+            break;
+        case TKind::Boolean:
+            writer->WriteBoolean(v.Integer != 0);
+            break;
+        case TKind::Ident:
+            writer->WriteIdent(v.Text);
+            break;
+        case TKind::String:
+            writer->WriteString(v.Text);
+            break;
         }
     }
     return out;
@@ -216,7 +233,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         return 0;
     for (const bool scrambled : {false, true}) {
         QByteArray out(1, scrambled ? '\1' : '\0');
-        std::unique_ptr<TWriter> w = scrambled ? std::make_unique<TEncryptedWriter>(out) : std::make_unique<TWriter>(out);
+        std::unique_ptr<TWriter> w =
+            scrambled ? std::make_unique<TEncryptedWriter>(out) : std::make_unique<TWriter>(out);
         w->WriteIdent(QStringLiteral("TCommsSettings"));
         w->WriteListBegin();
         for (std::int64_t i : {0LL, -128LL, 300LL, -70000LL, 1LL << 40})

@@ -29,10 +29,20 @@ QString Dump(const TModemScript* script)
 
 QString Dump(const TCommsSettings& s)
 {
-    return QStringList{QString::number(Ord(s.MonitorType)), QString::number(s.LinkType), s.ModemName, s.Address,
-                       QString::number(s.Protocol), s.Port, QString::number(s.BaudRate), s.PhoneNumber,
-                       Dump(s.ModemScript.get()), QString::number(s.PollByCallback), s.ExpectedSerialNumber,
-                       s.IpHost, s.IpPort, QString::number(s.Telnet)}
+    return QStringList{QString::number(Ord(s.MonitorType)),
+                       QString::number(s.LinkType),
+                       s.ModemName,
+                       s.Address,
+                       QString::number(s.Protocol),
+                       s.Port,
+                       QString::number(s.BaudRate),
+                       s.PhoneNumber,
+                       Dump(s.ModemScript.get()),
+                       QString::number(s.PollByCallback),
+                       s.ExpectedSerialNumber,
+                       s.IpHost,
+                       s.IpPort,
+                       QString::number(s.Telnet)}
         .join(QChar(2));
 }
 
@@ -47,7 +57,11 @@ QString Dump(const TRpsIdentity& identity)
 QString Dump(const TRpsPollingRates& rates)
 {
     const TRpsPollingRatesProperties& p = rates.GetProperties();
-    return QStringLiteral("%1 %2 %3 %4").arg(p.UseDefaults).arg(p.DataPollingEnabled).arg(p.DataInterval).arg(p.AlarmInterval);
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(p.UseDefaults)
+        .arg(p.DataPollingEnabled)
+        .arg(p.DataInterval)
+        .arg(p.AlarmInterval);
 }
 
 // Reads one object from bytes and answers its dump, or nothing when the reader refused the bytes.

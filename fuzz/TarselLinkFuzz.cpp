@@ -29,7 +29,9 @@ QStringList LinkReceives(const QByteArray& wire, int splitSeed, const QString& a
     link.OnConnected = [&] { events << QStringLiteral("connected"); };
     link.OnClosed = [&] { events << QStringLiteral("closed"); };
     link.OnError = [&](int code, const QString&) { events << QStringLiteral("error %1").arg(code); };
-    link.OnData = [&](const TByteString& d) { events << QStringLiteral("data ") + QString::fromLatin1(d.Bytes().toHex()); };
+    link.OnData = [&](const TByteString& d) {
+        events << QStringLiteral("data ") + QString::fromLatin1(d.Bytes().toHex());
+    };
     link.OnLinkError = [&](int code, const QString&) { events << QStringLiteral("link error %1").arg(code); };
     link.OnNoResponse = [&] { events << QStringLiteral("no response"); };
     TConnectionSettings settings;
@@ -38,8 +40,10 @@ QStringList LinkReceives(const QByteArray& wire, int splitSeed, const QString& a
     link.Open(settings);
     device->ReportOpened();
     device->FinishOutput();
-    device->Inject(test::SlaveFrame(1, TTarselFrame::kConnectAck, 0, test::Hex("00"), link.IsRcp(), link.AddressWidth()));
-    fuzz::Check(events == QStringList{QStringLiteral("connected")}, "the link did not connect", events.join(QLatin1Char('\n')));
+    device->Inject(
+        test::SlaveFrame(1, TTarselFrame::kConnectAck, 0, test::Hex("00"), link.IsRcp(), link.AddressWidth()));
+    fuzz::Check(events == QStringList{QStringLiteral("connected")}, "the link did not connect",
+                events.join(QLatin1Char('\n')));
     events.clear();
     link.SendData(address, TByteString(test::Hex("0005")));
     device->FinishOutput();
@@ -85,7 +89,8 @@ void AppLayerReceives(const QByteArray& replies, const QString& address)
     bool before = true;
     for (TMibObject* o : objects) {
         const bool set = o->GetValueIsSet();
-        fuzz::Check(complete ? set : (!set || (refused && before)), "a Get left its items half written", events.front());
+        fuzz::Check(complete ? set : (!set || (refused && before)), "a Get left its items half written",
+                    events.front());
         before = before && set;
     }
 }
@@ -98,12 +103,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         return 0;
     using test::Hex;
     using test::SlaveFrame;
-    fuzz::WriteSeed(QStringLiteral("link-tarsel"), QByteArray("\4\1") + SlaveFrame(1, TTarselFrame::kData, 1, Hex("00AB")));
-    fuzz::WriteSeed(QStringLiteral("link-rcp"), QByteArray("\5\7") + SlaveFrame(1, TTarselFrame::kData, 1, Hex("0001"), true, 1));
+    fuzz::WriteSeed(QStringLiteral("link-tarsel"),
+                    QByteArray("\4\1") + SlaveFrame(1, TTarselFrame::kData, 1, Hex("00AB")));
+    fuzz::WriteSeed(QStringLiteral("link-rcp"),
+                    QByteArray("\5\7") + SlaveFrame(1, TTarselFrame::kData, 1, Hex("0001"), true, 1));
     fuzz::WriteSeed(QStringLiteral("link-noise"), QByteArray("\4\0") + Hex("7E7D5E00") + SlaveFrame(1, 8, 1, Hex("")));
-    fuzz::WriteSeed(QStringLiteral("app-tarsel"), Hex("00") + Hex("03000001" "02000005" "05000000000A"));
-    fuzz::WriteSeed(QStringLiteral("app-pass-through"), Hex("02") + Hex("0500010000070187" "0400010001" "050001000105" "0700010000000000"));
-    fuzz::WriteSeed(QStringLiteral("app-rcp"), Hex("01") + Hex("03000001" "0187" "02000005" "05000000000A"));
+    fuzz::WriteSeed(QStringLiteral("app-tarsel"), Hex("00")
+                                                      + Hex("03000001"
+                                                            "02000005"
+                                                            "05000000000A"));
+    fuzz::WriteSeed(QStringLiteral("app-pass-through"), Hex("02")
+                                                            + Hex("0500010000070187"
+                                                                  "0400010001"
+                                                                  "050001000105"
+                                                                  "0700010000000000"));
+    fuzz::WriteSeed(QStringLiteral("app-rcp"), Hex("01")
+                                                   + Hex("03000001"
+                                                         "0187"
+                                                         "02000005"
+                                                         "05000000000A"));
     return 0;
 }
 
@@ -115,10 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString address = (data[0] & 2) ? QStringLiteral("1:2") : QStringLiteral("1");
     if (data[0] & 4) {
         const QByteArray wire = fuzz::Bytes(data + 2, size - 2);
-        const QStringList whole = rcp ? LinkReceives<TRCLinkLayer>(wire, 0, address) : LinkReceives<TTarselLinkLayer>(wire, 0, address);
+        const QStringList whole =
+            rcp ? LinkReceives<TRCLinkLayer>(wire, 0, address) : LinkReceives<TTarselLinkLayer>(wire, 0, address);
         const QStringList split = rcp ? LinkReceives<TRCLinkLayer>(wire, data[1] + 1, address)
                                       : LinkReceives<TTarselLinkLayer>(wire, data[1] + 1, address);
-        fuzz::Check(whole == split, "the reply reads differently when split", whole.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + split.join(QLatin1Char('\n')));
+        fuzz::Check(whole == split, "the reply reads differently when split",
+                    whole.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + split.join(QLatin1Char('\n')));
         return 0;
     }
     const QByteArray replies = fuzz::Bytes(data + 1, size - 1);
