@@ -31,11 +31,16 @@ QStringList SectionsOf(const QByteArray& bytes)
     return sections.mid(0, 16);
 }
 
+// Every "key=value" line of each section; keys lower-cased, since a write spells the key as asked.
 QList<QStringList> AllValues(const TAppIniFile& ini, const QStringList& sections)
 {
     QList<QStringList> values;
-    for (const QString& section : sections)
-        values << ini.ReadSectionValues(section);
+    for (const QString& section : sections) {
+        QStringList lines = ini.ReadSectionValues(section);
+        for (QString& line : lines)
+            line = line.section(QLatin1Char('='), 0, 0).toLower() + QLatin1Char('=') + line.section(QLatin1Char('='), 1);
+        values << lines;
+    }
     return values;
 }
 
