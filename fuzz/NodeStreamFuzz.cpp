@@ -25,7 +25,7 @@ constexpr int kCurrentVersion = 21;
 class TFuzzRps : public TRps {
 public:
     TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
-    TPendingChangeList* GetPendingChangeList() override { return nullptr; }
+    TRpsPendingChangeList* GetPendingChangeList() override { return nullptr; }
     double GetAlarmDataAge() override { return -1; }
     double GetRealTimeDataAge() override { return -1; }
     void ApplyIdentity(const TRpsIdentity&) override {}

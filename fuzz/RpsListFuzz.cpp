@@ -19,7 +19,7 @@ namespace {
 class TFuzzRps : public ovd::TRps {
 public:
     ovd::TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
-    ovd::TPendingChangeList* GetPendingChangeList() override { return nullptr; }
+    ovd::TRpsPendingChangeList* GetPendingChangeList() override { return nullptr; }
     double GetAlarmDataAge() override { return -1; }
     double GetRealTimeDataAge() override { return -1; }
     void ApplyIdentity(const ovd::TRpsIdentity&) override {}

@@ -6,6 +6,9 @@
 #include "comms/tarsel/TarselFrame.h"
 #include "comms/tarsel/TarselReceiver.h"
 
+#include "FuzzSupport.h"
+#include "comms/FakeDevice.h"
+
 #include <cstdlib>
 
 using namespace ovd;
@@ -70,5 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckFrame(format, header, receiver.TakeFrame());
     }
     RoundTrip(data + 3, size - 3);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Replies of each variant as slaves send them, behind the variant and address bytes.
+    const struct {
+        const char* Name;
+        int Mode;
+        bool Rcp;
+        int Width;
+    } variants[] = {{"tarsel", 0, false, 2}, {"short-address", 1, false, 1}, {"rcp", 2, true, 1}};
+    for (const auto& v : variants) {
+        QByteArray seed;
+        seed.append(static_cast<char>(v.Mode)).append('\0').append('\1');
+        seed += test::SlaveFrame(1, TTarselFrame::kConnectAck, 0, test::Hex("00"), v.Rcp, v.Width);
+        seed += test::SlaveFrame(1, TTarselFrame::kData, 1, test::Hex("007E7D1F20"), v.Rcp, v.Width);
+        fuzz::WriteSeed(QString::fromLatin1(v.Name), seed);
+    }
     return 0;
 }

@@ -1,8 +1,31 @@
 #!/bin/sh
-# Builds the fuzz targets with clang and libFuzzer (clang's runtime, libclang-rt-14-dev) into
-# build-fuzz/ at the top of the tree. Run with a scratch corpus first, seeded from fuzz/corpus:
-#   mkdir -p /tmp/corpus && build-fuzz/XMLFuzz -max_total_time=300 -max_len=4096 /tmp/corpus fuzz/corpus
+# Builds the libFuzzer targets with clang (packages clang and libclang-rt-14-dev) into build-fuzz/ at
+# the top of the tree and, given a number of seconds, runs every target that long, three at a time
+# at low priority, each on a scratch corpus seeded from fuzz/corpus/<target>/:
+#   fuzz/build.sh                      build only
+#   fuzz/build.sh 1800                 build, then fuzz every target for 30 minutes
+#   fuzz/build.sh 600 XMLFuzz ...      build, then fuzz the named targets
+# Findings land in build-fuzz/findings/<target>/, logs in build-fuzz/logs/. fuzz/README.md says how
+# to minimise a corpus back into the tree and keep a finding's input.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-cmake -S "$here" -B "$here/../build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$here/../build-fuzz" -j4
+out="$here/../build-fuzz"
+
+if [ "$1" = "--run" ]; then
+    name=$2
+    mkdir -p "$out/scratch/$name" "$out/findings/$name" "$out/logs"
+    nice -n 10 "$out/$name" -max_total_time="$3" -max_len=16384 -timeout=20 -rss_limit_mb=4096 \
+        -artifact_prefix="$out/findings/$name/" -print_final_stats=1 \
+        "$out/scratch/$name" "$here/corpus/$name" >"$out/logs/$name.log" 2>&1 || true
+    echo "$name: $(grep -E '^#[0-9]+' "$out/logs/$name.log" | tail -1)"
+    exit 0
+fi
+
+cmake -S "$here" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$out" -j"${JOBS:-3}"
+[ -n "$1" ] || exit 0
+seconds=$1
+shift
+targets=${*:-$(sed -n 's/^ovd_fuzz_target(\([A-Za-z0-9_]*\).*/\1/p' "$here/Targets.cmake")}
+# Three at a time: the machine is shared.
+printf '%s\n' $targets | xargs -P "${PARALLEL:-3}" -I{} "$0" --run {} "$seconds"

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <atomic>
 #include <cmath>
@@ -75,12 +76,11 @@ bool LoadText(const QString& fileName, TIniText& text, QString* reason = nullptr
         return fail();
     if (content.contains(QLatin1String("\r\n")))
         text.NewLine = QStringLiteral("\r\n");
-    text.Lines = content.split(QLatin1Char('\n'));
+    // A carriage return alone ends a line too, as it does for the writer, which never puts one
+    // inside a value: a value read is always one that writes back the same.
+    text.Lines = content.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (text.Lines.last().isEmpty())
         text.Lines.removeLast();
-    for (QString& line : text.Lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
     return true;
 }
 

@@ -12,7 +12,7 @@ class NodeListCorpusTest : public NodeTreeFixture {};
 
 TEST_F(NodeListCorpusTest, EveryInputLoadsAndWritesBackOrStaysUntouched)
 {
-    const QDir corpus(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/node-list"));
+    const QDir corpus(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/NodeListFuzz"));
     const QStringList files = corpus.entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) {

@@ -119,6 +119,17 @@ TEST_F(AppIniFileTest, ALineBreakInAValueCannotAddKeys)
     EXPECT_EQ(ini.ReadString("S", "Name", ""), "a  Injected=1");
 }
 
+TEST_F(AppIniFileTest, ACarriageReturnAloneEndsALineAsItDoesForTheWriter)
+{
+    Write("[S]\r\nName=a\rInjected=1\r\nOther=x\n");
+    TAppIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString("S", "Name", ""), "a");
+    EXPECT_EQ(ini.ReadString("S", "Injected", ""), "1");
+    // Written back as read, no value changes.
+    ini.WriteString("S", "Name", ini.ReadString("S", "Name", ""));
+    EXPECT_EQ(ini.ReadSectionValues("S"), QStringList({"Name=a", "Injected=1", "Other=x"}));
+}
+
 TEST_F(AppIniFileTest, ANewFileIsPrivateAndAnExistingOneKeepsItsPermissions)
 {
     TAppIniFile created(Path());

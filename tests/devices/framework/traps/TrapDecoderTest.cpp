@@ -11,7 +11,7 @@ namespace {
 
 QByteArray ReadCorpus(const char* name)
 {
-    QFile file(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/snmp-trap/") + QLatin1String(name));
+    QFile file(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/SnmpTrapFuzz/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -107,7 +107,7 @@ TEST(TrapDecoderTest, RefusesAnythingButAWholeVersion1Trap)
 // a fault.
 TEST(TrapDecoderTest, ReplaysFuzzCorpus)
 {
-    const QDir corpus(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/snmp-trap"));
+    const QDir corpus(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/SnmpTrapFuzz"));
     const QStringList names = corpus.entryList(QDir::Files);
     ASSERT_FALSE(names.isEmpty());
     for (const QString& name : names) {
