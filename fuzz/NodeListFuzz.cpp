@@ -4,6 +4,7 @@
 
 #include "../tests/app/TestDeviceNodes.h"
 #include "FuzzDataDirectory.h"
+#include "FuzzRps.h"
 
 #include "devices/framework/RpsClasses.h"
 
@@ -14,19 +15,6 @@ namespace {
 
 using namespace ovd;
 
-class TFuzzRps : public TRps {
-public:
-    TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
-    TRpsPendingChangeList* GetPendingChangeList() override { return nullptr; }
-    double GetAlarmDataAge() override { return -1; }
-    double GetRealTimeDataAge() override { return -1; }
-    void ApplyIdentity(const TRpsIdentity&) override {}
-    void CommsFailed(const QString&) override {}
-    void CommsRestored() override {}
-    void SendPendingChanges() override {}
-    bool IsSendingPendingChanges() const override { return false; }
-};
-
 void SetUpOnce()
 {
     static bool done = false;
@@ -36,9 +24,9 @@ void SetUpOnce()
     fuzz::UseFuzzDataDirectory();
     // Lisko devices have no node class: their records leave no node.
     for (TMonitorType type : {TMonitorType::Abrin, TMonitorType::Belko, TMonitorType::Lisko})
-        RegisterRpsClass(type, [] { return std::make_unique<TFuzzRps>(); });
+        RegisterRpsClass(type, [] { return std::make_unique<fuzz::TFuzzRps>(); });
     for (int variant = 0; variant < 4; ++variant)
-        RegisterFyrnaRelease(variant, [] { return std::make_unique<TFuzzRps>(); });
+        RegisterFyrnaRelease(variant, [] { return std::make_unique<fuzz::TFuzzRps>(); });
     test::RegisterTestDeviceNodes();
 }
 

@@ -3,6 +3,8 @@
 // class ident. A tree that reads must write and read back with the same shape, ids and behaviours.
 // Old device nodes add their devices to the RPS list of a temporary data directory.
 
+#include "FuzzDataDirectory.h"
+#include "FuzzRps.h"
 #include "../tests/devices/framework/TestNodes.h"
 
 #include "core/AppConfig.h"
@@ -22,41 +24,15 @@ using namespace ovd;
 constexpr int kVersionCount = 24;
 constexpr int kCurrentVersion = 21;
 
-class TFuzzRps : public TRps {
-public:
-    TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
-    TRpsPendingChangeList* GetPendingChangeList() override { return nullptr; }
-    double GetAlarmDataAge() override { return -1; }
-    double GetRealTimeDataAge() override { return -1; }
-    void ApplyIdentity(const TRpsIdentity&) override {}
-    void CommsFailed(const QString&) override {}
-    void CommsRestored() override {}
-    void SendPendingChanges() override {}
-    bool IsSendingPendingChanges() const override { return false; }
-};
-
-class TSilentSink : public IUserMessageSink {
-public:
-    void ShowNonModalMessage(const QString&, const QString&, TUserMessageKind) override {}
-    void ShowModalMessage(const QString&, TUserMessageKind) override {}
-};
-
 void SetUpOnce()
 {
-    static QTemporaryDir dir;
     static bool done = false;
     if (done)
         return;
     done = true;
-    SetCommandLineParameters({QStringLiteral("/Path=") + dir.path()});
-    QFile cfg(dir.path() + QLatin1Char('/') + GetConfigFileName());
-    cfg.open(QIODevice::WriteOnly);
-    cfg.write("[FileLocations]\nDataPath=" + dir.path().toUtf8() + "\n");
-    cfg.close();
-    static TSilentSink sink;
-    SetUserMessageSink(&sink);
+    fuzz::UseFuzzDataDirectory();
     for (int variant = 0; variant < 4; ++variant)
-        RegisterFyrnaRelease(variant, [] { return std::make_unique<TFuzzRps>(); });
+        RegisterFyrnaRelease(variant, [] { return std::make_unique<fuzz::TFuzzRps>(); });
     test::RegisterTestNodeClasses();
 }
 

@@ -3,6 +3,7 @@
 // only objects of the group, or deletes it and fetches the whole group; and after an append the
 // file loads back with every appended object supplied.
 
+#include "FuzzDataDirectory.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/FaultReporter.h"
@@ -54,12 +55,6 @@ struct TGroup {
     TMibObjectList List;
 };
 
-class TSilentSink : public IUserMessageSink {
-public:
-    void ShowNonModalMessage(const QString&, const QString&, TUserMessageKind) override {}
-    void ShowModalMessage(const QString&, TUserMessageKind) override {}
-};
-
 void Check(bool condition)
 {
     if (!condition)
@@ -68,21 +63,14 @@ void Check(bool condition)
 
 void SetUpOnce()
 {
-    static QTemporaryDir dir;
     static bool done = false;
     if (done)
         return;
     done = true;
-    SetCommandLineParameters({QStringLiteral("/Path=") + dir.path()});
-    QFile cfg(dir.path() + QLatin1Char('/') + GetConfigFileName());
-    cfg.open(QIODevice::WriteOnly);
-    cfg.write("[FileLocations]\nDataPath=" + dir.path().toUtf8() + "\n");
-    cfg.close();
-    static TSilentSink sink;
-    SetUserMessageSink(&sink);
+    fuzz::UseFuzzDataDirectory();
     GetAppConfig();
     // Reports of damaged files are expected; they go nowhere.
-    SetFaultFileName(dir.path() + QStringLiteral("/fuzz.RIP"));
+    SetFaultFileName(GetAppConfig().GetDataPath() + QStringLiteral("fuzz.RIP"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // Any input must end in a list (possibly empty, after the warning), and the file the load leaves
 // behind must load again cleanly into as many devices.
 
+#include "FuzzDataDirectory.h"
+#include "FuzzRps.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/UserMessages.h"
@@ -16,42 +18,16 @@
 
 namespace {
 
-class TFuzzRps : public ovd::TRps {
-public:
-    ovd::TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
-    ovd::TRpsPendingChangeList* GetPendingChangeList() override { return nullptr; }
-    double GetAlarmDataAge() override { return -1; }
-    double GetRealTimeDataAge() override { return -1; }
-    void ApplyIdentity(const ovd::TRpsIdentity&) override {}
-    void CommsFailed(const QString&) override {}
-    void CommsRestored() override {}
-    void SendPendingChanges() override {}
-    bool IsSendingPendingChanges() const override { return false; }
-};
-
-class TSilentSink : public ovd::IUserMessageSink {
-public:
-    void ShowNonModalMessage(const QString&, const QString&, ovd::TUserMessageKind) override {}
-    void ShowModalMessage(const QString&, ovd::TUserMessageKind) override {}
-};
-
 QString SetUpOnce()
 {
-    static QTemporaryDir dir;
     static bool done = false;
     if (!done) {
         done = true;
-        ovd::SetCommandLineParameters({QStringLiteral("/Path=") + dir.path()});
-        QFile cfg(dir.path() + QLatin1Char('/') + ovd::GetConfigFileName());
-        cfg.open(QIODevice::WriteOnly);
-        cfg.write("[FileLocations]\nDataPath=" + dir.path().toUtf8() + "\n");
-        cfg.close();
-        static TSilentSink sink;
-        ovd::SetUserMessageSink(&sink);
+        ovd::fuzz::UseFuzzDataDirectory();
         for (int type = 0; type < ovd::kMonitorTypeCount; ++type)
-            ovd::RegisterRpsClass(static_cast<ovd::TMonitorType>(type), [] { return std::make_unique<TFuzzRps>(); });
+            ovd::RegisterRpsClass(static_cast<ovd::TMonitorType>(type), [] { return std::make_unique<ovd::fuzz::TFuzzRps>(); });
         for (int variant = 0; variant < 4; ++variant)
-            ovd::RegisterFyrnaRelease(variant, [] { return std::make_unique<TFuzzRps>(); });
+            ovd::RegisterFyrnaRelease(variant, [] { return std::make_unique<ovd::fuzz::TFuzzRps>(); });
         ovd::SetStartingUp(true);
     }
     return ovd::GetAppConfig().GetRpsListFileName();
