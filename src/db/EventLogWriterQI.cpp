@@ -304,6 +304,67 @@ void TRCPCommandQI::WriteDetails(TIBSQL& sql)
     sql.Close();
 }
 
+TMorraStringBlocAlarm::TMorraStringBlocAlarm(int rpsId, TDateTime timeStamp, QString userId, std::uint8_t stateId,
+                                             int alarmNumber, bool urgent, QString description, int string, int bloc)
+    : TEventLogWriterQI(rpsId, kEventType, timeStamp, std::move(userId)),
+      StateId(stateId),
+      AlarmNumber(alarmNumber),
+      Urgent(urgent),
+      Description(std::move(description)),
+      String(string),
+      Bloc(bloc)
+{
+}
+
+void TMorraStringBlocAlarm::WriteDetails(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO MorraStringBlocAlarm (EventID, StateID, AlarmNumber, PriorityID, String, "
+                              "Bloc, Description ) values (:EventID, :StateID, :AlarmNumber, :PriorityID, :String, "
+                              ":Bloc, :Description )"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+    sql.ParamByName(QStringLiteral("StateID")).SetAsInteger(StateId);
+    sql.ParamByName(QStringLiteral("AlarmNumber")).SetAsInteger(AlarmNumber);
+    sql.ParamByName(QStringLiteral("PriorityID")).SetAsInteger(PriorityOf(Urgent));
+    sql.ParamByName(QStringLiteral("String")).SetAsInteger(String);
+    sql.ParamByName(QStringLiteral("Bloc")).SetAsInteger(Bloc);
+    sql.ParamByName(QStringLiteral("Description")).SetAsString(Description);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+TMorraSystemEvent::TMorraSystemEvent(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId,
+                                     int string, int bloc)
+    : TEventLogWriterQI(rpsId, eventTypeId, timeStamp, std::move(userId)), String(string), Bloc(bloc)
+{
+}
+
+void TMorraSystemEvent::WriteDetails(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO MorraSystemEvent (EventID, String, Bloc ) values (:EventID, :String, :Bloc )"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("EventID")).SetAsInteger(EventId);
+    sql.ParamByName(QStringLiteral("String")).SetAsInteger(String);
+    sql.ParamByName(QStringLiteral("Bloc")).SetAsInteger(Bloc);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+TFullDischargeCompeteQI::TFullDischargeCompeteQI(int rpsId, TDateTime timeStamp, QString userId, int string)
+    : TMorraSystemEvent(rpsId, kEventType, timeStamp, std::move(userId), string, 0)
+{
+}
+
+TPartDischargeCompeteQI::TPartDischargeCompeteQI(int rpsId, TDateTime timeStamp, QString userId, int string)
+    : TMorraSystemEvent(rpsId, kEventType, timeStamp, std::move(userId), string, 0)
+{
+}
+
+TDischargeTableInitQI::TDischargeTableInitQI(int rpsId, TDateTime timeStamp, QString userId, int string, int bloc)
+    : TMorraSystemEvent(rpsId, kEventType, timeStamp, std::move(userId), string, bloc)
+{
+}
+
 void TRefreshTokenQI::Execute(TIBDatabase&)
 {
     unsigned msg = 0;

@@ -177,6 +177,52 @@ protected:
     void WriteDetails(TIBSQL& sql) override;
 };
 
+// A string or bloc alarm of a battery monitor.
+class TMorraStringBlocAlarm : public TEventLogWriterQI {
+public:
+    static constexpr std::uint8_t kEventType = 24;
+    TMorraStringBlocAlarm(int rpsId, TDateTime timeStamp, QString userId, std::uint8_t stateId, int alarmNumber,
+                          bool urgent, QString description, int string, int bloc);
+    std::uint8_t StateId;
+    int AlarmNumber;
+    bool Urgent;
+    QString Description;
+    int String;
+    int Bloc;
+
+protected:
+    void WriteDetails(TIBSQL& sql) override;
+};
+
+// A battery monitor's event about one string, or one bloc of it; the descendants fix the event type.
+class TMorraSystemEvent : public TEventLogWriterQI {
+public:
+    int String;
+    int Bloc;
+
+protected:
+    TMorraSystemEvent(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId, int string, int bloc);
+    void WriteDetails(TIBSQL& sql) override;
+};
+
+class TFullDischargeCompeteQI : public TMorraSystemEvent {
+public:
+    static constexpr std::uint8_t kEventType = 27;
+    TFullDischargeCompeteQI(int rpsId, TDateTime timeStamp, QString userId, int string);
+};
+
+class TPartDischargeCompeteQI : public TMorraSystemEvent {
+public:
+    static constexpr std::uint8_t kEventType = 28;
+    TPartDischargeCompeteQI(int rpsId, TDateTime timeStamp, QString userId, int string);
+};
+
+class TDischargeTableInitQI : public TMorraSystemEvent {
+public:
+    static constexpr std::uint8_t kEventType = 29;
+    TDischargeTableInitQI(int rpsId, TDateTime timeStamp, QString userId, int string, int bloc);
+};
+
 // The tokens use no transaction and leave the executor's failure count alone.
 class TRefreshTokenQI : public TDBQueueItem {
 public:

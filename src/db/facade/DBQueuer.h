@@ -132,6 +132,11 @@ public:
                           TDateTime timeStamp);
     int LogMorraSystemRestart(int rpsId, int recordNumber, TDateTime timeStamp);
     int LogConfigDatabaseInitialised(int rpsId, int recordNumber, TDateTime timeStamp);
+    int LogStringBlocAlarm(int rpsId, std::uint8_t stateId, IEventAlarm* alarm, int recordNumber, int bloc,
+                           int string, const QString& description, bool urgent, int alarmNumber, TDateTime timeStamp);
+    int LogFullDischargeComplete(int rpsId, int string, int recordNumber, TDateTime timeStamp);
+    int LogPartialDischargeComplete(int rpsId, int string, int recordNumber, TDateTime timeStamp);
+    int LogDischargeTableInitialised(int rpsId, int string, int recordNumber, int bloc, TDateTime timeStamp);
     int LogSummaryAlarm(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber, bool urgent,
                         TDateTime timeStamp);
     int LogRCPCommand(int rpsId, const QString& description, int recordNumber, TDateTime timeStamp);

@@ -286,6 +286,41 @@ int TDBQueuer::LogConfigDatabaseInitialised(int rpsId, int recordNumber, TDateTi
                       nullptr, recordNumber != -1, recordNumber);
 }
 
+int TDBQueuer::LogStringBlocAlarm(int rpsId, std::uint8_t stateId, IEventAlarm* alarm, int recordNumber, int bloc,
+                                  int string, const QString& description, bool urgent, int alarmNumber,
+                                  TDateTime timeStamp)
+{
+    if (!CheckReady())
+        return -1;
+    return QueueEvent(std::make_unique<TMorraStringBlocAlarm>(rpsId, timeStamp, User(), stateId, alarmNumber, urgent,
+                                                              Cut(description), string, bloc),
+                      alarm, recordNumber != -1, recordNumber);
+}
+
+int TDBQueuer::LogFullDischargeComplete(int rpsId, int string, int recordNumber, TDateTime timeStamp)
+{
+    if (!CheckReady())
+        return -1;
+    return QueueEvent(std::make_unique<TFullDischargeCompeteQI>(rpsId, timeStamp, User(), string), nullptr,
+                      recordNumber != -1, recordNumber);
+}
+
+int TDBQueuer::LogPartialDischargeComplete(int rpsId, int string, int recordNumber, TDateTime timeStamp)
+{
+    if (!CheckReady())
+        return -1;
+    return QueueEvent(std::make_unique<TPartDischargeCompeteQI>(rpsId, timeStamp, User(), string), nullptr,
+                      recordNumber != -1, recordNumber);
+}
+
+int TDBQueuer::LogDischargeTableInitialised(int rpsId, int string, int recordNumber, int bloc, TDateTime timeStamp)
+{
+    if (!CheckReady())
+        return -1;
+    return QueueEvent(std::make_unique<TDischargeTableInitQI>(rpsId, timeStamp, User(), string, bloc), nullptr,
+                      recordNumber != -1, recordNumber);
+}
+
 int TDBQueuer::LogSummaryAlarm(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber, bool urgent,
                                TDateTime timeStamp)
 {

@@ -70,6 +70,18 @@ TEST_F(EventLogTest, EachOperationWritesItsEventRowAndDetailRow)
          "105|AVeryLongOperat|30|0|-1", "SELECT StateID, PriorityID FROM SummaryAlarm", "2|5"},
         {"rejected command", [&](TDBQueuer& q) { return q.LogRCPCommand(105, longText, -1, Jan10()); },
          "105|AVeryLongOperat|31|0|-1", "SELECT Description FROM RCPCommand", cut},
+        {"string/bloc alarm",
+         [&](TDBQueuer& q) { return q.LogStringBlocAlarm(106, 1, nullptr, 21, 4, 2, longText, true, 9, Jan10()); },
+         "106|AVeryLongOperat|24|0|21",
+         "SELECT StateID, AlarmNumber, PriorityID, String, Bloc, Description FROM MorraStringBlocAlarm",
+         "1|9|3|2|4|" + cut},
+        {"full discharge complete", [&](TDBQueuer& q) { return q.LogFullDischargeComplete(106, 3, 22, Jan10()); },
+         "106|AVeryLongOperat|27|0|22", "SELECT String, Bloc FROM MorraSystemEvent", "3|0"},
+        {"partial discharge complete", [&](TDBQueuer& q) { return q.LogPartialDischargeComplete(105, 1, -1, Jan10()); },
+         "105|AVeryLongOperat|28|0|-1", "SELECT String, Bloc FROM MorraSystemEvent", "1|0"},
+        {"discharge table initialised",
+         [&](TDBQueuer& q) { return q.LogDischargeTableInitialised(106, 2, 23, 5, Jan10()); },
+         "106|AVeryLongOperat|29|0|23", "SELECT String, Bloc FROM MorraSystemEvent", "2|5"},
         {"comms enabled through the framework's interface",
          [&](TDBQueuer&) { return FacadeDeviceEventLog().LogCommsEnabled(106); }, "106|AVeryLongOperat|13|0|-1", {}, {}},
         {"monitor reset through the framework's interface",
@@ -93,6 +105,9 @@ TEST_F(EventLogTest, EachOperationWritesItsEventRowAndDetailRow)
         }
         EXPECT_EQ(TakeMessages(), std::vector<unsigned>{WM_EVENT_LOG_CHANGED});
     }
+    // Only the events with a record number advanced the device's latest number.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RpsID, LatestEventlogNumber FROM Rps WHERE RpsID > 0 ORDER BY RpsID")),
+              (QStringList{"105|null", "106|23"}));
 }
 
 TEST_F(EventLogTest, DeletedDevicesDuplicatesNotesAndTheLatestNumberDecideWhatIsWritten)
@@ -255,7 +270,8 @@ TEST_F(EventLogTest, WithDataLoggingOffNoEventOperationQueuesAnything)
         queuer.LogApplicationStartup(QString()), queuer.LogUserLogoff(QString()), queuer.LogCommsEnabled(105),
         queuer.LogSystemAlarm(105, 1, false, -1, &alarm, 0, QString(), 3, 1, Jan10()),
         queuer.LogRCPCommand(105, QString(), 3, Jan10()), queuer.LogSleepState(true), queuer.SendEventUpdates(),
-        queuer.RefreshDataLogForms(105), FacadeDeviceEventLog().LogCommsDisabled(105)};
+        queuer.RefreshDataLogForms(105), FacadeDeviceEventLog().LogCommsDisabled(105),
+        queuer.LogDischargeTableInitialised(105, 1, 4, 2, Jan10())};
     for (int handle : handles)
         EXPECT_EQ(handle, -1);
 }
