@@ -6,7 +6,7 @@
 #include "core/FaultReporter.h"
 #include "core/Format.h"
 #include "app/UserEventLog.h"
-#include "db/facade/DBQueuer.h"
+#include "app/eventlog/FacadeUserEventLog.h"
 #include "db/facade/FacadeEventLogs.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
 
@@ -15,17 +15,9 @@
 
 namespace {
 
-// The application's user events go to the database facade, which lies beside the application
-// library rather than below it.
-class TFacadeUserEventLog : public ovd::IUserEventLog {
-public:
-    int LogUserLogoff(const QString& note) override { return ovd::GetDBQueuer().LogUserLogoff(note); }
-};
-
 void RegisterEventLogs()
 {
-    static TFacadeUserEventLog userEvents;
-    ovd::SetUserEventLog(&userEvents);
+    ovd::SetUserEventLog(&ovd::FacadeUserEventLog());
     ovd::SetDeviceEventLog(&ovd::FacadeDeviceEventLog());
 }
 
