@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the RPS list reader as the list file of a temporary data directory.
 // Any input must end in a list (possibly empty, after the warning), and the file the load leaves
-// behind must load again cleanly into as many devices.
+// behind must load again cleanly into as many devices. Files of the older versions (the seed of
+// version 6 among them) go through the old-entry converter, RpsListReaderForOldVersions.cpp.
 
 #include "FuzzDataDirectory.h"
 #include "FuzzRps.h"

@@ -1,6 +1,8 @@
 // Feeds arbitrary datagrams to the trap decoder as they would arrive on the trap port. A decoded
 // trap has dotted-decimal OIDs; a device trap read from it names a serial number without blanks at
-// its ends. Anything else (a crash, a read past the datagram, an exception) is a finding.
+// its ends. Anything else (a crash, a read past the datagram, an exception) is a finding. These two
+// steps are all that the receiver thread (TrapReceiver.cpp) does with a datagram's bytes before it
+// hands the device trap to the main thread.
 
 #include "devices/framework/traps/TrapDecoder.h"
 
