@@ -15,12 +15,12 @@ using namespace ovd;
 
 namespace {
 
-// The sections the file names, as the reader sees them: a line (ended by CR LF, LF or CR alone)
-// starting "[" up to its "]".
+// The sections the file names, as the reader sees them (UTF-8, else Windows-1252): a line (ended by
+// CR LF, LF or CR alone) starting "[" up to its "]".
 QStringList SectionsOf(const QByteArray& bytes)
 {
     QStringList sections;
-    for (const QString& line : AnsiToString(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+    for (const QString& line : Utf8OrAnsiToString(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         const QString text = line.trimmed();
         if (!text.startsWith(QLatin1Char('[')))
             continue;
