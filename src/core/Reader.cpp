@@ -4,6 +4,7 @@
 #include "core/ExtendedReal.h"
 
 #include <QBuffer>
+#include <QStringDecoder>
 #include <algorithm>
 #include <bit>
 
@@ -156,8 +157,12 @@ qint64 TReader::ReadLength32()
 
 QString TReader::ReadUnicodePayload(TValueType value)
 {
-    if (value == svUTF8String)
-        return QString::fromUtf8(ReadBytes(ReadLength32()));
+    if (value == svUTF8String) {
+        // A string's first character may be U+FEFF; fromUtf8 would take it for a byte-order mark.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(ReadBytes(ReadLength32()));
+    }
     const QByteArray units = ReadBytes(ReadLength32() * 2);
     QString out(units.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < out.size(); ++i)

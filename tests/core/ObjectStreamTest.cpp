@@ -86,6 +86,8 @@ TEST(ObjectStream, StringsIdentsAndTheirTags)
         {QString(256, 'a'), Hex("0c00010000") + QByteArray(256, 'a')},
         {QString::fromUtf8("é€"), Hex("1405000000c3a9e282ac")},
         {QString::fromUtf8("Ω"), Hex("1402000000cea9")},
+        // A leading U+FEFF is text, not a byte-order mark to drop.
+        {QString(QChar(0xFEFF)) + QLatin1Char('b'), Hex("1404000000efbbbf62")},
     };
     for (const Case& c : strings) {
         EXPECT_EQ(Written([&](TWriter& w) { w.WriteString(c.text); }), c.bytes) << c.text.toStdString();
