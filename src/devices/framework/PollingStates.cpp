@@ -2,6 +2,7 @@
 
 #include "core/Translations.h"
 #include "devices/framework/EnablingStates.h"
+#include "devices/framework/OvdCommands.h"
 #include "devices/framework/PSIdle.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/framework/Rps.h"
@@ -20,8 +21,7 @@ bool IsDataPoll(TOvdMetaState state)
 
 bool ForcesDataPoll(const TOvdCommand& command)
 {
-    (void)command;
-    return false;
+    return dynamic_cast<const TCForceDataPoll*>(&command) != nullptr;
 }
 
 }  // namespace
@@ -211,6 +211,8 @@ void TPSCommandState::Start(std::unique_ptr<TOvdCommand> command)
     command->SessionSettings = Machine.SessionSettings;
     command->SessionHandle = Machine.SessionHandle;
     command->SetRps(Machine.Rps);
+    if (!command->Comms)
+        command->Comms = Machine.Services.Comms;
     command->OnFinished = [machine = &Machine](TCommandHandle handle) { machine->CommandFinished(handle); };
     Machine.FActiveCommand = std::move(command);
     TOvdCommand& active = *Machine.FActiveCommand;

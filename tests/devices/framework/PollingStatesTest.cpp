@@ -4,6 +4,7 @@
 
 #include "PollingWorld.h"
 
+#include "devices/framework/OvdCommands.h"
 #include "devices/framework/OvdPollingMachine.h"
 #include "devices/framework/PSIdle.h"
 #include "mib/MibObject.h"
@@ -190,46 +191,67 @@ TEST_F(PollingStates, EachPollTypeRunsItsSteps)
     const QStringList alarmCommands = {"TPSClearAlarmReportFlag", "TPSProcessAlarmCommands"};
     const QStringList data = {"TPSGetRealTime1", "TPSGetRealTime2"};
     const QStringList end = {"TPSProcessCommands", "TPSCloseSession", "TPSSessionClosed", "TPSIdle"};
+    enum TAlarmCommand { None, Plain, ForceDataPoll };
     struct TCase {
         const char* Name;
         TOvdMetaState PollType;
         TMonitorType Model;
-        bool AlarmCommandWaits;
+        TAlarmCommand AlarmCommand;
         bool CrcChanged;
         QStringList States;
+        // The poll type once the session reads data or runs its commands.
+        TOvdMetaState Becomes;
     };
     const TCase cases[] = {
-        {"alarm poll", msAlarmPoll, TMonitorType::Abrin, false, true, identity + QStringList{"TPSAlarmPollComplete"} + end},
-        {"alarm poll of a Lisko", msAlarmPoll, TMonitorType::Lisko, false, true,
-         identity + QStringList{"TPSAlarmPollComplete"} + end},
-        {"alarm poll, alarm command waits", msAlarmPoll, TMonitorType::Abrin, true, true,
-         identity + alarmCommands + QStringList{"TPSAlarmPollComplete"} + end},
-        {"command poll", msCommandPoll, TMonitorType::Abrin, false, true, identity + QStringList{"TPSAlarmPollComplete"} + end},
-        {"command poll, alarm command waits", msCommandPoll, TMonitorType::Abrin, true, false,
-         identity + alarmCommands + QStringList{"TPSAlarmPollComplete"} + end},
-        {"data poll, same CRC", msDataPoll, TMonitorType::Abrin, false, false,
-         identity + alarmCommands + QStringList{"TPSAlarmPollComplete", "TPSGetConfig1"} + data + end},
-        {"data poll, CRC changed", msDataPoll, TMonitorType::Abrin, false, true,
-         identity + alarmCommands + QStringList{"TPSAlarmPollComplete", "TPSGetConfig1", "TPSGetConfig2"} + data + end},
-        {"data poll without background commands", msDataPollWithoutBckgndCmds, TMonitorType::Abrin, false, false,
-         identity + QStringList{"TPSAlarmPollComplete", "TPSGetConfig1"} + data + end},
+        {"alarm poll", msAlarmPoll, TMonitorType::Abrin, None, true,
+         identity + QStringList{"TPSAlarmPollComplete"} + end, msAlarmPoll},
+        {"alarm poll of a Lisko", msAlarmPoll, TMonitorType::Lisko, None, true,
+         identity + QStringList{"TPSAlarmPollComplete"} + end, msAlarmPoll},
+        {"alarm poll, alarm command waits", msAlarmPoll, TMonitorType::Abrin, Plain, true,
+         identity + alarmCommands + QStringList{"TPSAlarmPollComplete"} + end, msAlarmPoll},
+        {"alarm poll, forced data poll", msAlarmPoll, TMonitorType::Abrin, ForceDataPoll, true,
+         identity + alarmCommands + QStringList{"TPSAlarmPollComplete", "TPSGetConfig1", "TPSGetConfig2"} + data + end,
+         msDataPollWithoutBckgndCmds},
+        {"command poll", msCommandPoll, TMonitorType::Abrin, None, true,
+         identity + QStringList{"TPSAlarmPollComplete"} + end, msCommandPoll},
+        {"command poll, alarm command waits", msCommandPoll, TMonitorType::Abrin, Plain, false,
+         identity + alarmCommands + QStringList{"TPSAlarmPollComplete"} + end, msCommandPoll},
+        {"command poll, forced data poll", msCommandPoll, TMonitorType::Abrin, ForceDataPoll, false,
+         identity + alarmCommands + QStringList{"TPSAlarmPollComplete", "TPSGetConfig1"} + data + end, msDataPoll},
+        {"data poll, same CRC", msDataPoll, TMonitorType::Abrin, None, false,
+         identity + alarmCommands + QStringList{"TPSAlarmPollComplete", "TPSGetConfig1"} + data + end, msDataPoll},
+        {"data poll, CRC changed", msDataPoll, TMonitorType::Abrin, None, true,
+         identity + alarmCommands + QStringList{"TPSAlarmPollComplete", "TPSGetConfig1", "TPSGetConfig2"} + data + end,
+         msDataPoll},
+        {"data poll without background commands", msDataPollWithoutBckgndCmds, TMonitorType::Abrin, None, false,
+         identity + QStringList{"TPSAlarmPollComplete", "TPSGetConfig1"} + data + end, msDataPollWithoutBckgndCmds},
         {"data poll without background commands, alarm command waits", msDataPollWithoutBckgndCmds,
-         TMonitorType::Abrin, true, true,
-         identity + alarmCommands + QStringList{"TPSAlarmPollComplete", "TPSGetConfig1", "TPSGetConfig2"} + data + end},
+         TMonitorType::Abrin, Plain, true,
+         identity + alarmCommands + QStringList{"TPSAlarmPollComplete", "TPSGetConfig1", "TPSGetConfig2"} + data + end,
+         msDataPollWithoutBckgndCmds},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         MakeMachine(c.Model);
         Manager().CrcChanged = c.CrcChanged;
-        if (c.AlarmCommandWaits)
+        if (c.AlarmCommand == Plain) {
             Add("alarm", skAlarmCommand);
+        } else if (c.AlarmCommand == ForceDataPoll) {
+            auto force = std::make_unique<TCForceDataPoll>();
+            force->SessionKind = skAlarmCommand;
+            Machine->AddCommand(std::move(force));
+        }
         TRecordingTrace trace;
         Connect(c.PollType);
         Run();
         EXPECT_EQ(States(trace), c.States);
-        EXPECT_EQ(Rps->Log.contains("run alarm"), c.AlarmCommandWaits);
+        EXPECT_EQ(Rps->Log.contains("run alarm"), c.AlarmCommand == Plain);
         // A Lisko has no CRC to read.
         EXPECT_EQ(Rps->Log.contains("ConfigCrcPolled"), c.Model != TMonitorType::Lisko);
+        EXPECT_EQ(trace.Lines.filter(QStringLiteral("-> TPSProcessCommands; metaState: %1 ")
+                                         .arg(QLatin1String(MetaStateName(c.Becomes))))
+                      .size(),
+                  1);
         EXPECT_TRUE(Comms.Requests.empty());
     }
 }
