@@ -13,16 +13,11 @@
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
 namespace {
 
-constexpr int kWaitMs = 5000;
-constexpr int kSliceMs = 5;
 // The data items of the built-in slave-type, serial-number and protocol-version items.
 constexpr int kSlaveTypeId = 0;
 constexpr int kSerialNumberId = 3;
@@ -79,15 +74,7 @@ protected:
     // Runs the message loop until the machine reaches the state; false when it does not in time.
     bool WaitForState(const char* state)
     {
-        QDeadlineTimer deadline(kWaitMs);
-        while (QLatin1String(Machine->StateName()) != QLatin1String(state)) {
-            if (deadline.hasExpired())
-                return false;
-            QEventLoop slice;
-            QTimer::singleShot(kSliceMs, &slice, &QEventLoop::quit);
-            slice.exec();
-        }
-        return true;
+        return RunEventsUntil([&] { return QLatin1String(Machine->StateName()) == QLatin1String(state); });
     }
     std::string Trail() const { return (Rps->Log + Device->Log).join(" | ").toStdString(); }
 
