@@ -3,6 +3,7 @@
 // every wait is bounded.
 
 #include "PollingWorld.h"
+#include "SimulatorLine.h"
 
 #include "comms/CommManager.h"
 #include "comms/transactions/StateTransaction.h"
@@ -37,14 +38,7 @@ protected:
         CreateCommManager(Timers.Factory());
 
         Rps = std::make_unique<TPollRps>(TMonitorType::Abrin);
-        TCommsSettings& settings = *Rps->CommsSettings;
-        const quint16 port = Device->ListenTcp();
-        ASSERT_NE(port, 0);
-        settings.LinkType = ltEthernet;
-        settings.Protocol = cpTarselP;
-        settings.Address = QStringLiteral("1");
-        settings.IpHost = QStringLiteral("127.0.0.1");
-        settings.IpPort = QString::number(port);
+        ASSERT_TRUE(ConnectOverTcp(*Device, *Rps->CommsSettings));
 
         Version = GetMibSpecCatalogue().CreateProtocolVersionObject();
         Serial = GetMibSpecCatalogue().CreateSerialNumberObject();
@@ -74,7 +68,7 @@ protected:
     // Runs the message loop until the machine reaches the state; false when it does not in time.
     bool WaitForState(const char* state)
     {
-        return RunEventsUntil([&] { return QLatin1String(Machine->StateName()) == QLatin1String(state); });
+        return RunUntil([&] { return QLatin1String(Machine->StateName()) == QLatin1String(state); });
     }
     std::string Trail() const { return (Rps->Log + Device->Log).join(" | ").toStdString(); }
 

@@ -86,6 +86,34 @@ TEST_F(PollingCoordinator, EnablingWithAnAlarmCommandQueuedAsksForAnAlarmSession
     EXPECT_STREQ(Coordinator->DataConnector->StateName(), "TDCTimerTicking");
 }
 
+TEST_F(PollingCoordinator, PollRequestsAskTheirConnectorAtTheirPriority)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TOvdPollingCoordinator&)> Ask;
+        QStringList Trail;
+    } cases[] = {
+        {"alarm poll", [](TOvdPollingCoordinator& c) { c.RequestAlarmPoll(); }, {"open 2 claStartNotLocked"}},
+        {"data poll", [](TOvdPollingCoordinator& c) { c.RequestDataPoll(); }, {"open 2 claStartNotLocked"}},
+        {"background data poll", [](TOvdPollingCoordinator& c) { c.RequestBackgroundDataPoll(); },
+         {"open 0 claStartNotLocked"}},
+        {"background data poll without a poll interval",
+         [](TOvdPollingCoordinator& c) {
+             GetAppConfig().SetPollInterval(0);
+             c.RequestBackgroundDataPoll();
+         },
+         {}},
+        {"comms disabled", [](TOvdPollingCoordinator& c) { c.CloseConnection(); }, {"close line 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeCoordinator();
+        Coordinator->MachineEnabled();
+        c.Ask(*Coordinator);
+        EXPECT_EQ(Comms.Trail, c.Trail);
+    }
+}
+
 // The first alarm poll after enabling on a dial-up line reads all data.
 TEST_F(PollingCoordinator, AnAlarmSessionOpenedAtPriorityOneOnADialUpLinkRunsAsADataPoll)
 {

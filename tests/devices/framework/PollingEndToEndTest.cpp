@@ -4,6 +4,7 @@
 // every wait is bounded.
 
 #include "PollingWorld.h"
+#include "SimulatorLine.h"
 
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
@@ -168,14 +169,7 @@ protected:
         for (int variant = 0; variant < 4; ++variant)
             RegisterFyrnaRelease(variant, [] { return std::make_unique<TTestFyrna>(); });
         Rps = static_cast<TTestFyrna*>(&GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Fyrna)));
-        TCommsSettings& settings = *Rps->CommsSettings;
-        const quint16 port = Device->ListenTcp();
-        ASSERT_NE(port, 0);
-        settings.LinkType = ltEthernet;
-        settings.Protocol = cpTarselP;
-        settings.Address = QStringLiteral("1");
-        settings.IpHost = QStringLiteral("127.0.0.1");
-        settings.IpPort = QString::number(port);
+        ASSERT_TRUE(ConnectOverTcp(*Device, *Rps->CommsSettings));
     }
     void TearDown() override
     {
@@ -193,7 +187,7 @@ protected:
 
     TOvdPollingMachine& Machine() { return *Rps->Manager().Coordinator.Machine; }
     TMibObject& Object(const char* name) { return Rps->Manager().Object(name); }
-    static bool WaitFor(const std::function<bool()>& condition) { return RunEventsUntil(condition); }
+    static bool WaitFor(const std::function<bool()>& condition) { return RunUntil(condition); }
     bool WaitForState(const char* state)
     {
         return WaitFor([&] { return QLatin1String(Machine().StateName()) == QLatin1String(state); });

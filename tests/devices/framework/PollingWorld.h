@@ -8,9 +8,6 @@
 #include "devices/framework/PollingComms.h"
 #include "devices/framework/Trace.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -215,22 +212,6 @@ public:
 private:
     ITraceSink* FPrevious;
 };
-
-// Runs the message loop in short slices until the condition holds; false when it does not within
-// the bound (the end-to-end tests' only way to wait).
-inline bool RunEventsUntil(const std::function<bool()>& condition, int boundMs = 5000)
-{
-    constexpr int kSliceMs = 5;
-    QDeadlineTimer deadline(boundMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop slice;
-        QTimer::singleShot(kSliceMs, &slice, &QEventLoop::quit);
-        slice.exec();
-    }
-    return true;
-}
 
 constexpr double kSecondsPerDay = 86400;
 // The default "Registration Retry Interval(sec)".
