@@ -118,6 +118,8 @@ TEST_F(RpsTest, CommsLifeCycle)
     rps.Shutdown();
     EXPECT_FALSE(rps.CommsEnabled);
     EXPECT_EQ(rps.ManagerLog.size(), 7);
+    // The list frees the device after this observer has gone.
+    rps.RemoveObserver(&observer);
 }
 
 TEST_F(RpsTest, ReleaseWhileStoppingFreesOnlyAfterTheStopHasReturned)
