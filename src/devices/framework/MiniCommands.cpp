@@ -37,9 +37,9 @@ void TCMiniSetProcessState::Execute()
 
 void TCMiniSetProcessState::Send(bool isGet)
 {
-    TCommandRequest::TEvents events{.Complete = [this] { ResponseOK(); }, .Error = [this](const QString&) {
-                                        RequestError();
-                                    }};
+    TCommandRequest::TEvents events;
+    events.Complete = [this] { ResponseOK(); };
+    events.Error = [this](const QString&) { RequestError(); };
     if (isGet)
         Request.Read(*this, Objects, std::move(events));
     else

@@ -477,9 +477,10 @@ TEST_F(PollingStates, BackgroundCommandsRunOnlyInDataSessionsAndGiveWayToOtherCo
         EXPECT_EQ(Rps->Log.filter("failed ").size(), 3 - c.Run) << Rps->Log.join(", ").toStdString();
         EXPECT_EQ(Rps->Log.filter("run ").first(), "run plain");
         EXPECT_EQ(trace.Lines.filter("Skipping Background Commands").size(), c.OtherSessionWaitsAfterFirst ? 1 : 0);
-        if (c.OtherSessionWaitsAfterFirst)
+        if (c.OtherSessionWaitsAfterFirst) {
             EXPECT_TRUE(trace.Lines.contains("PollingMachine: (RpsId 5) Skipping Background Commands due to another "
                                              "connection request, 2 commands still in queue"));
+        }
     }
 }
 
@@ -589,22 +590,25 @@ TEST_F(PollingStates, DisableCommsOrASessionErrorEndTheSessionFromEveryState)
                 EXPECT_EQ(Machine->MetaState, msStopping);
                 Comms.Complete();
                 EXPECT_STREQ(Machine->StateName(), "TESDisabled");
-                if (!active.isEmpty())
+                if (!active.isEmpty()) {
                     EXPECT_TRUE(Rps->Log.contains("cancel " + active));
+                }
                 EXPECT_TRUE(Rps->Log.filter("failed").isEmpty()) << Rps->Log.join(", ").toStdString();
             } else {
                 // The coordinator hears of the dropped line and tells the machine.
                 Comms.SessionEnds[kSession] = [this](const QString& text) { Machine->SessionError(text); };
                 Comms.EndSession(kSession, "line dropped");
                 EXPECT_STREQ(Machine->StateName(), "TPSIdle");
-                if (!active.isEmpty())
+                if (!active.isEmpty()) {
                     EXPECT_TRUE(Rps->Log.contains(active + " failed line dropped"));
+                }
                 EXPECT_TRUE(Rps->Log.contains(QStringLiteral("failed %1").arg(kSession)));
                 EXPECT_TRUE(Rps->Log.contains("CommsFailed line dropped"));
                 for (const QString& failure : Rps->Log.filter(" failed "))
                     EXPECT_TRUE(failure.endsWith(" failed line dropped")) << failure.toStdString();
-                if (active != "plain" && r.State != std::string("TPSHoldConnection"))
+                if (active != "plain" && r.State != std::string("TPSHoldConnection")) {
                     EXPECT_TRUE(Rps->Log.contains("plain failed line dropped")) << Rps->Log.join(", ").toStdString();
+                }
                 EXPECT_EQ(Machine->Queue.GetCount(), 1);
             }
             EXPECT_EQ(Machine->FActiveCommand, nullptr);
