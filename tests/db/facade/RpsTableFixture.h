@@ -41,35 +41,36 @@ struct TListedDevice {
     QString Location;
 };
 
+// The list holds exactly these devices, written to its file and read back as at start-up.
+inline void LoadList(const std::vector<TListedDevice>& devices)
+{
+    TRpsList& list = GetRpsList();
+    list.Clear();
+    for (const TListedDevice& d : devices) {
+        TRps& rps = list.AddRps(TRps::CreateNew(d.Id, CreateRpsIdentity(d.Type)));
+        rps.Name = d.Name;
+        rps.Location = d.Location;
+    }
+    list.SaveToFile();
+    list.Clear();
+    list.LoadFromFile();
+    ASSERT_TRUE(list.LoadWasClean());
+    ASSERT_EQ(list.GetCount(), static_cast<int>(devices.size()));
+}
+
+// The list file does not read: the list is empty and its load not clean.
+inline void FailToLoadList()
+{
+    QFile file(GetAppConfig().GetRpsListFileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a list");
+    file.close();
+    GetRpsList().LoadFromFile();
+    ASSERT_FALSE(GetRpsList().LoadWasClean());
+}
+
 class RpsTableTest : public EventLogTest {
 protected:
-    // The list holds exactly these devices, written to its file and read back as at start-up.
-    static void LoadList(const std::vector<TListedDevice>& devices)
-    {
-        TRpsList& list = GetRpsList();
-        list.Clear();
-        for (const TListedDevice& d : devices) {
-            TRps& rps = list.AddRps(TRps::CreateNew(d.Id, CreateRpsIdentity(d.Type)));
-            rps.Name = d.Name;
-            rps.Location = d.Location;
-        }
-        list.SaveToFile();
-        list.LoadFromFile();
-        ASSERT_TRUE(list.LoadWasClean());
-        ASSERT_EQ(list.GetCount(), static_cast<int>(devices.size()));
-    }
-
-    // The list file does not read: the list is empty and its load not clean.
-    static void FailToLoadList()
-    {
-        QFile file(GetAppConfig().GetRpsListFileName());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a list");
-        file.close();
-        GetRpsList().LoadFromFile();
-        ASSERT_FALSE(GetRpsList().LoadWasClean());
-    }
-
     // The device rows as id|name|location, the application's row left out.
     QStringList RpsRows() const
     {
