@@ -132,6 +132,17 @@ TEST_F(CheckRpsListTest, ACheckFailingPartWayLeavesTheDatabaseAsItWasClosesItsCo
               (QStringList{"107", "5"}));
 }
 
+TEST_F(CheckRpsListTest, AReconnectChecksTheListAgain)
+{
+    LoadList({{105, TMonitorType::Abrin, "A", "Map Level 1"},
+              {106, TMonitorType::Abrin, "B", "Map Level 1"},
+              {111, TMonitorType::Morra, "C", "Map Level 1"}});
+    GetDBQueuer().ReconnectDatabase();
+    EXPECT_TRUE(GetDBQueuer().IsDatabaseReady());
+    EXPECT_EQ(RpsRows(), (QStringList{"105|A|Map Level 1", "106|B|Map Level 1", "111|C|Map Level 1"}));
+    EXPECT_EQ(PontalTables(), QStringList{});
+}
+
 struct TSourceCase {
     const char* Name;
     std::function<void(TFakeNodeTree&)> Sources;
