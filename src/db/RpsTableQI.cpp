@@ -75,10 +75,10 @@ void TPontalAddQI::DoQuery(TIBSQL& sql)
     sql.ExecQuery();
     sql.Close();
     Run(sql, QStringLiteral("CREATE TABLE ") + table
-                     + QStringLiteral(" (EventID INTEGER NOT NULL, theTIMESTAMP TIMESTAMP NOT NULL)"));
+                 + QStringLiteral(" (EventID INTEGER NOT NULL, theTIMESTAMP TIMESTAMP NOT NULL)"));
     Run(sql, QStringLiteral("CREATE TRIGGER ") + table + QStringLiteral("_BeforeInsert FOR ") + table
-                     + QStringLiteral(" BEFORE INSERT AS ") + QStringLiteral(" BEGIN ")
-                     + QStringLiteral("   New.EventID = Gen_ID(gPontalEventID, 1); ") + QStringLiteral(" END "));
+                 + QStringLiteral(" BEFORE INSERT AS ") + QStringLiteral(" BEGIN ")
+                 + QStringLiteral("   New.EventID = Gen_ID(gPontalEventID, 1); ") + QStringLiteral(" END "));
 }
 
 void TDeleteRpsQI::DoQuery(TIBSQL& sql)
