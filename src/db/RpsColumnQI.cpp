@@ -129,54 +129,47 @@ void TRpsColumnReaderQI::DoQuery(TIBSQL& sql)
     sql.Close();
 }
 
-TLatestEventLogNumberReaderQI::TLatestEventLogNumberReaderQI(int rpsId)
-    : TRpsColumnReaderQI(rpsId, QStringLiteral("SELECT LatestEventlogNumber FROM Rps WHERE Rps.RpsID = :RpsID"))
-{
-}
-
-void TLatestEventLogNumberReaderQI::ReadValue(const TIBField* field)
+template <>
+void TRpsValueReaderQI<int>::ReadValue(const TIBField* field)
 {
     Result = field ? field->AsInteger() : 0;
 }
 
-TLatestDataLogNumberReaderQI::TLatestDataLogNumberReaderQI(int rpsId)
-    : TRpsColumnReaderQI(rpsId, QStringLiteral("SELECT LatestDatalogNumber FROM Rps WHERE Rps.RpsID = :RpsID"))
-{
-}
-
-void TLatestDataLogNumberReaderQI::ReadValue(const TIBField* field)
-{
-    Result = field ? field->AsInteger() : 0;
-}
-
-TLatestEventLogTimeStampReaderQI::TLatestEventLogTimeStampReaderQI(int rpsId)
-    : TRpsColumnReaderQI(rpsId, QStringLiteral("SELECT LatestEventlogTimeStamp FROM Rps WHERE Rps.RpsID = :RpsID"))
-{
-}
-
-void TLatestEventLogTimeStampReaderQI::ReadValue(const TIBField* field)
+template <>
+void TRpsValueReaderQI<TDateTime>::ReadValue(const TIBField* field)
 {
     Result = field ? field->AsDateTime() : 0.0;
 }
 
-TLastRegisteredSerialNumberReaderQI::TLastRegisteredSerialNumberReaderQI(int rpsId)
-    : TRpsColumnReaderQI(rpsId, QStringLiteral("SELECT LastRegisteredSerialNumber FROM Rps WHERE Rps.RpsID = :RpsID"))
+template <>
+void TRpsValueReaderQI<QString>::ReadValue(const TIBField* field)
+{
+    Result = field ? field->AsString() : QString();
+}
+
+TLatestEventLogNumberReaderQI::TLatestEventLogNumberReaderQI(int rpsId)
+    : TRpsValueReaderQI(rpsId, QStringLiteral("SELECT LatestEventlogNumber FROM Rps WHERE Rps.RpsID = :RpsID"))
 {
 }
 
-void TLastRegisteredSerialNumberReaderQI::ReadValue(const TIBField* field)
+TLatestDataLogNumberReaderQI::TLatestDataLogNumberReaderQI(int rpsId)
+    : TRpsValueReaderQI(rpsId, QStringLiteral("SELECT LatestDatalogNumber FROM Rps WHERE Rps.RpsID = :RpsID"))
 {
-    Result = field ? field->AsString() : QString();
+}
+
+TLatestEventLogTimeStampReaderQI::TLatestEventLogTimeStampReaderQI(int rpsId)
+    : TRpsValueReaderQI(rpsId, QStringLiteral("SELECT LatestEventlogTimeStamp FROM Rps WHERE Rps.RpsID = :RpsID"))
+{
+}
+
+TLastRegisteredSerialNumberReaderQI::TLastRegisteredSerialNumberReaderQI(int rpsId)
+    : TRpsValueReaderQI(rpsId, QStringLiteral("SELECT LastRegisteredSerialNumber FROM Rps WHERE Rps.RpsID = :RpsID"))
+{
 }
 
 TLastRegisteredAppVersionReaderQI::TLastRegisteredAppVersionReaderQI(int rpsId)
-    : TRpsColumnReaderQI(rpsId, QStringLiteral("SELECT LastRegisteredAppVersion FROM Rps WHERE Rps.RpsID = :RpsID"))
+    : TRpsValueReaderQI(rpsId, QStringLiteral("SELECT LastRegisteredAppVersion FROM Rps WHERE Rps.RpsID = :RpsID"))
 {
-}
-
-void TLastRegisteredAppVersionReaderQI::ReadValue(const TIBField* field)
-{
-    Result = field ? field->AsString() : QString();
 }
 
 }  // namespace ovd

@@ -113,49 +113,46 @@ private:
     const QString FStatement;
 };
 
-class TLatestEventLogNumberReaderQI : public TRpsColumnReaderQI {
+// A reader whose result is of the column's type.
+template <class TValue>
+class TRpsValueReaderQI : public TRpsColumnReaderQI {
+public:
+    TValue Result{};
+
+protected:
+    using TRpsColumnReaderQI::TRpsColumnReaderQI;
+    void ReadValue(const TIBField* field) override;
+};
+template <>
+void TRpsValueReaderQI<int>::ReadValue(const TIBField* field);
+template <>
+void TRpsValueReaderQI<TDateTime>::ReadValue(const TIBField* field);
+template <>
+void TRpsValueReaderQI<QString>::ReadValue(const TIBField* field);
+
+class TLatestEventLogNumberReaderQI : public TRpsValueReaderQI<int> {
 public:
     explicit TLatestEventLogNumberReaderQI(int rpsId);
-    int Result = 0;
-
-protected:
-    void ReadValue(const TIBField* field) override;
 };
 
-class TLatestDataLogNumberReaderQI : public TRpsColumnReaderQI {
+class TLatestDataLogNumberReaderQI : public TRpsValueReaderQI<int> {
 public:
     explicit TLatestDataLogNumberReaderQI(int rpsId);
-    int Result = 0;
-
-protected:
-    void ReadValue(const TIBField* field) override;
 };
 
-class TLatestEventLogTimeStampReaderQI : public TRpsColumnReaderQI {
+class TLatestEventLogTimeStampReaderQI : public TRpsValueReaderQI<TDateTime> {
 public:
     explicit TLatestEventLogTimeStampReaderQI(int rpsId);
-    TDateTime Result = 0.0;
-
-protected:
-    void ReadValue(const TIBField* field) override;
 };
 
-class TLastRegisteredSerialNumberReaderQI : public TRpsColumnReaderQI {
+class TLastRegisteredSerialNumberReaderQI : public TRpsValueReaderQI<QString> {
 public:
     explicit TLastRegisteredSerialNumberReaderQI(int rpsId);
-    QString Result;
-
-protected:
-    void ReadValue(const TIBField* field) override;
 };
 
-class TLastRegisteredAppVersionReaderQI : public TRpsColumnReaderQI {
+class TLastRegisteredAppVersionReaderQI : public TRpsValueReaderQI<QString> {
 public:
     explicit TLastRegisteredAppVersionReaderQI(int rpsId);
-    QString Result;
-
-protected:
-    void ReadValue(const TIBField* field) override;
 };
 
 }  // namespace ovd
