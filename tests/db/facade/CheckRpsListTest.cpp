@@ -172,11 +172,11 @@ const QStringList kAllRows = {"105|one-o-five|null", "106|one-o-six|null", "107|
 INSTANTIATE_TEST_SUITE_P(
     , CheckRpsListSourcesTest,
     ::testing::Values(
-        TSourceCase{"empty list read cleanly: every device row and Pontal table goes",
+        TSourceCase{"EmptyListReadCleanlyEveryDeviceRowAndPontalTableGoes",
                     [](TFakeNodeTree&) { LoadList({}); }, {}, {}},
-        TSourceCase{"list file unreadable: nothing goes", [](TFakeNodeTree&) { FailToLoadList(); },
+        TSourceCase{"ListFileUnreadableNothingGoes", [](TFakeNodeTree&) { FailToLoadList(); },
                     kAllRows, {"PONTAL107"}},
-        TSourceCase{"list file unreadable, the tree's devices back: added and renamed, nothing goes",
+        TSourceCase{"ListFileUnreadableTheTreesDevicesAreAddedAndRenamedNothingGoes",
                     [](TFakeNodeTree&) {
                         FailToLoadList();
                         for (int id : {105, 109}) {
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"105|node 105|", "106|one-o-six|null", "107|old logger|Map Level 1", "108|gone|Map Level 1",
                      "109|node 109|"},
                     {"PONTAL107"}},
-        TSourceCase{"tree unreadable: a device that changed kind keeps its row, nothing goes",
+        TSourceCase{"TreeUnreadableADeviceThatChangedKindKeepsItsRowNothingGoes",
                     [](TFakeNodeTree& tree) {
                         LoadList({{105, TMonitorType::Pontal, "Logger A", "Map Level 1"},
                                   {106, TMonitorType::Abrin, "Six", "Map Level 1"}});
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"105|Logger A|Map Level 1", "106|Six|Map Level 1", "107|old logger|Map Level 1",
                      "108|gone|Map Level 1"},
                     {"PONTAL107"}}),
-    [](const ::testing::TestParamInfo<TSourceCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<TSourceCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace ovd::test
