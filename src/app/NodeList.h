@@ -64,6 +64,7 @@ public:
     TMapNode* GetRoot() const { return FRoot.get(); }
     // The last load failed and the layout held is the empty stand-in, not the stored one.
     bool LoadFailed() const { return FLoadFailed; }
+    bool LoadedCleanly() const override { return !FLoadFailed; }
 
     TNode* FindNodeByPath(const QString& path) override;
     void BuildTreeView(ITreeItems& items);

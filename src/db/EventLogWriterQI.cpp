@@ -1,5 +1,6 @@
 #include "db/EventLogWriterQI.h"
 
+#include "db/DataLogWriterQI.h"
 #include "db/EventLogContext.h"
 #include "db/IBSQL.h"
 #include "db/RpsColumnQI.h"
@@ -56,22 +57,11 @@ void TEventLogWriterQI::Execute(TIBDatabase& database)
         PostUnlessShuttingDown(MainWindow, WM_EVENT_LOG_CHANGED, 0);
 }
 
-bool TEventLogWriterQI::IsDuplicate(TIBSQL& sql) const
-{
-    sql.SetSQL(QStringLiteral("SELECT RecordNumber, theTimeStamp FROM Eventlog WHERE RpsId = %1 and RecordNumber = %2")
-                   .arg(RpsId)
-                   .arg(RecordNumber));
-    sql.ExecQuery();
-    const bool duplicate = !sql.Eof() && TimeStamp - sql.Fields(1).AsDateTime() < 1.0;
-    sql.Close();
-    return duplicate;
-}
-
 void TEventLogWriterQI::DoQuery(TIBSQL& sql)
 {
     if (RpsId != 0 && RpsIsLive && !RpsIsLive(RpsId))
         return;
-    if (RecordNumber >= 0 && IsDuplicate(sql))
+    if (RecordNumber >= 0 && HasUploadedRecord(sql, QStringLiteral("Eventlog"), RpsId, RecordNumber, TimeStamp))
         return;
     if (RpsId == 0)
         RpsId = -1;

@@ -72,7 +72,6 @@ protected:
     virtual void WriteDetails(TIBSQL&) {}
 
 private:
-    bool IsDuplicate(TIBSQL& sql) const;
     void HandNoteIdToAlarm() const;
     bool FNewNoteId = false;
 };

@@ -12,6 +12,7 @@
 
 #include "core/IntList.h"
 #include "db/DBQueueItem.h"
+#include "db/DataLogWriterQI.h"
 #include "db/DateRestriction.h"
 #include "db/PontalData.h"
 #include "db/facade/DataReaderQI.h"
@@ -148,6 +149,48 @@ public:
     // writer has run everything queued before them.
     int SendEventUpdates();
     int RefreshDataLogForms(int rpsId);
+
+    // The device rows, the data log, notes and the latest numbers. All gated: -1 when the database is
+    // not ready (the latest-number setters 0), the getters their defaults.
+    //
+    // Brings the Rps and Pontals tables into line with the RPS list (sync). Rows are deleted only when
+    // this run's RPS list and node tree both loaded cleanly. A failure closes the synchronous
+    // connection and posts 1453; nothing is raised.
+    void CheckRpsList();
+    // Data log (writer). The local forms are followed by the refresh of the device's data-log views;
+    // the one "IfEnabled" writes only while [DataLog] "Local Datalogging" is on.
+    int AddDataLogRecord(int rpsId, const TDataLogValues& values, bool updateLatest, int recordNumber,
+                         std::uint8_t dataSource, TDateTime timeStamp);
+    int AddLocalDataLogRecord(int rpsId, const TDataLogValues& values, TDateTime timeStamp);
+    int AddLocalDataLogRecordIfEnabled(int rpsId, const TDataLogValues& values, TDateTime timeStamp);
+    int AddRemoteDataLogRecord(int rpsId, const TDataLogValues& values, bool updateLatest, int recordNumber,
+                               TDateTime timeStamp);
+    // Notes (writer); a blank note clears the stored one. An event note reaches every event of its note id.
+    int SetEventLogNote(int noteId, const QString& note);
+    int SetDataLogNote(int dataId, const QString& note);
+    int SetRpsNote(int rpsId, const QString& note);
+    // Synchronous getters: what the row holds (a NULL as 0 or empty text); a device without a row gives
+    // -1, -1.0 or "-1"; a failure or a database not ready gives 0, 0.0 or empty text.
+    int GetLatestEventLogNumber(int rpsId);
+    int GetLatestDataLogNumber(int rpsId);
+    TDateTime GetLatestEventLogTimeStamp(int rpsId);
+    void GetLastRegisteredSerialNumber(int rpsId, QString& serial);
+    void GetLastRegisteredAppVersion(int rpsId, QString& version);
+    // On the writer when queued, else synchronous.
+    int SetLatestEventLogNumber(int rpsId, int number, bool queued);
+    int SetLatestDataLogNumber(int rpsId, int number, bool queued);
+    int SetLastRegisteredSerialNumber(int rpsId, const QString& serial);
+    int SetLastRegisteredAppVersion(int rpsId, const QString& version);
+    // Device rows: added and renamed synchronously, deleted on the writer with every log row of them.
+    int AddRps(int rpsId, const QString& name, const QString& location);
+    int AddMorra(int rpsId, const QString& name, const QString& location);
+    int AddPontal(int pontalId, const QString& name, const QString& location);
+    int DeleteRps(int rpsId);
+    int DeletePontal(int pontalId);
+    int SetRpsName(int rpsId, const QString& name);
+    int SetRpsLocation(int rpsId, const QString& location);
+    int SetPontalName(int pontalId, const QString& name);
+    int SetPontalLocation(int pontalId, const QString& location);
 
 private:
     void SetConnectionLostHandlers();

@@ -4,7 +4,7 @@
 #include "db/EventLogContext.h"
 #include "db/EventLogWriterQI.h"
 #include "db/facade/DBQueuer.h"
-#include "devices/framework/RpsList.h"
+#include "db/facade/RpsListLiveCheck.h"
 
 namespace ovd {
 
@@ -61,16 +61,10 @@ HWND MainWindowHandle()
     return window ? window->MainWindowHandle() : kNoWindow;
 }
 
-// The writer asks this from its own thread; the set outlives the RPS list if need be.
-TRpsLiveCheck LiveCheck()
-{
-    return [live = GetRpsList().LiveRpsSet()](int rpsId) { return live && live->Contains(rpsId); };
-}
-
 void Address(TEventLogWriterQI& item)
 {
     item.MainWindow = MainWindowHandle();
-    item.RpsIsLive = LiveCheck();
+    item.RpsIsLive = RpsListLiveCheck();
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ public:
     virtual void NodeChanged(TNode& node) = 0;
     // Every browser refreshes the node's item images.
     virtual void NodeImageChanged(TNode& node) = 0;
+    // The tree is this run's stored layout, not the empty stand-in of a file that did not read.
+    virtual bool LoadedCleanly() const = 0;
 };
 
 // Registers the node list (not owned); returns the previous one. Null unregisters.

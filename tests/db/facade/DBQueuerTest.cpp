@@ -146,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpgradeTest,
 TEST_F(FacadeTest, ReconnectingWhileTheFileIsAwayLeavesAllClosedAndWithItBackReopensUpgradesAndReloadsTheViews)
 {
     Configure(true);
+    // The tables that the reconnect's RPS-list check reads and writes.
+    RunStatements(FPath, {QStringLiteral("CREATE TABLE Rps (RpsID INTEGER, Name VARCHAR(80), Location VARCHAR(80), "
+                                         "Note VARCHAR(256))"),
+                          QStringLiteral("CREATE TABLE Pontals (PontalID INTEGER, ValueTableName VARCHAR(20))")});
     TTestMainWindow window;
     TRecordingObserver observer;
     TRps& device = GetRpsList().AddRps(TRps::CreateNew(105, CreateRpsIdentity(TMonitorType::Abrin)));

@@ -9,8 +9,9 @@
 #include "db/EventLogWriterQI.h"
 #include "devices/framework/RpsList.h"
 
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <future>
 #include <map>
 #include <memory>
@@ -67,8 +68,8 @@ protected:
     {
         FacadeTest::SetUp();
         FPath = FFiles.path() + QStringLiteral("/DataLogv5.FDB");
-        const QString cached = CachedDatabase();
-        if (cached.isEmpty()) {
+        const QString cached = CachePath();
+        if (!QFile::exists(cached)) {
             MakeTemplateDatabase(FPath);
             Configure(true);
             QString error;
@@ -78,7 +79,7 @@ protected:
             GetDBAccess().AddItem(std::move(upgrade));
             FreeDBExecutors();
             ASSERT_EQ(error, QString());
-            ASSERT_TRUE(QFile::copy(FPath, CacheDir().path() + QStringLiteral("/v35.fdb")));
+            KeepInCache(cached);
         } else {
             ASSERT_TRUE(QFile::copy(cached, FPath));
             QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
@@ -146,15 +147,28 @@ protected:
     TFakeAlarmList Alarms;
 
 private:
-    static QTemporaryDir& CacheDir()
+    // The upgraded database is kept beside the test program, one for each build of the program and
+    // the template: a suite run as one process per test upgrades it once, not once per test.
+    static QString CachePath()
     {
-        static QTemporaryDir dir;
-        return dir;
+        const QFileInfo program(QCoreApplication::applicationFilePath());
+        const QFileInfo source(QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql"));
+        return QStringLiteral("%1/%2-v35-%3-%4.fdb")
+            .arg(program.absolutePath(), program.fileName())
+            .arg(program.lastModified().toMSecsSinceEpoch())
+            .arg(source.lastModified().toMSecsSinceEpoch());
     }
-    static QString CachedDatabase()
+    // Written under another name and renamed, so that no test copies half a file; older ones go.
+    void KeepInCache(const QString& cached) const
     {
-        const QString path = CacheDir().path() + QStringLiteral("/v35.fdb");
-        return QFile::exists(path) ? path : QString();
+        const QFileInfo target(cached);
+        const QString prefix = target.fileName().section(QStringLiteral("-v35-"), 0, 0) + QStringLiteral("-v35-");
+        for (const QFileInfo& old : QDir(target.absolutePath()).entryInfoList({prefix + QStringLiteral("*.fdb")}))
+            QFile::remove(old.absoluteFilePath());
+        const QString partial = cached + QStringLiteral(".part");
+        QFile::remove(partial);
+        ASSERT_TRUE(QFile::copy(FPath, partial));
+        ASSERT_TRUE(QFile::rename(partial, cached));
     }
 };
 

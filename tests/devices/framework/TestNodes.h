@@ -201,8 +201,10 @@ public:
     }
     void NodeChanged(TNode& node) override { Changed.push_back(&node); }
     void NodeImageChanged(TNode& node) override { ImageChanged.push_back(&node); }
+    bool LoadedCleanly() const override { return Clean; }
 
     TNode* Root = nullptr;
+    bool Clean = true;
     std::vector<TNode*> Changed;
     std::vector<TNode*> ImageChanged;
 

@@ -1,0 +1,59 @@
+// The node tree's device nodes with the facade registered for the Rps table, on an upgraded copy of
+// the installed database: a device added, renamed and moved reaches its row, read back by isql-fb.
+
+#include "db/facade/RpsTableFixture.h"
+
+#include "app/NodeTreeFixture.h"
+#include "app/eventlog/FacadeRpsTableUpdates.h"
+
+namespace ovd::test {
+namespace {
+
+class DeviceNodeRpsTableTest : public RpsTableTest {
+protected:
+    void SetUp() override
+    {
+        RpsTableTest::SetUp();
+        FPrevious = SetRpsTableUpdates(&FacadeRpsTableUpdates());
+        ResetNodeClassTable();
+        RegisterTestDeviceNodes();
+        GetGroupNameList().Clear();
+        QDir().mkpath(GetAppConfig().GetMapPath());
+        // A fresh installation: no list, no layout.
+        ResetRpsList();
+    }
+    void TearDown() override
+    {
+        ReleaseNodeList();
+        ResetNodeClassTable();
+        UnregisterTestNodeClasses();
+        SetRpsTableUpdates(FPrevious);
+        RpsTableTest::TearDown();
+    }
+
+    IRpsTableUpdates* FPrevious = nullptr;
+};
+
+TEST_F(DeviceNodeRpsTableTest, ADeviceNodeAddedRenamedAndMovedReachesItsRow)
+{
+    TNodeList& nodes = GetNodeList();
+    TFakeTreeItems items;
+    nodes.BuildTreeView(items);
+    TMapNode& root = *nodes.GetRoot();
+    auto& floor = dynamic_cast<THotSpotNode&>(*root.AddNewNode(*FindNodeClass(QStringLiteral("TMapNode")), &items)->Node);
+    TNode& hut = *root.AddNewNode(*FindNodeClass(QStringLiteral("TMapNode")), &items)->Node;
+    auto& device =
+        dynamic_cast<TRpsRootNode&>(*floor.AddNewNode(*FindNodeClass(QStringLiteral("TAbrinNode")), &items)->Node);
+    ASSERT_TRUE(device.Rps);
+    const QString select = QStringLiteral("SELECT Name, Location FROM Rps WHERE RpsID = %1").arg(device.Rps->RpsId);
+    EXPECT_EQ(Rows(select), QStringList{"Abrin Hotspot1|\\Map Level 1\\Map Hotspot1"});
+
+    device.SetCaption(QStringLiteral("Pump room"));
+    ASSERT_TRUE(nodes.CanMoveNode(device, hut, TNodeList::mmInto));
+    nodes.MoveNode(device, hut, TNodeList::mmInto);
+    EXPECT_EQ(GetDBAccess().LastErrorText(), QString());
+    EXPECT_EQ(Isql(select + QLatin1Char(';')), QStringList{"Pump room \\Map Level 1\\Map Hotspot2"});
+}
+
+}  // namespace
+}  // namespace ovd::test
