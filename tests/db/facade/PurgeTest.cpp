@@ -261,6 +261,29 @@ TEST_F(PurgeTest, EachPurgePostsItsRefreshUntilTheDatabaseShutsDownAndTheMarkerC
     }
 }
 
+// A cursor merely opened visits no row, and the server collects old versions only of rows it visits.
+TEST_F(PurgeTest, TheSweepsReadEveryRowOfTheirTables)
+{
+    Exec({QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 300) DO BEGIN "
+                         "INSERT INTO DataLog (RpsID, theTimeStamp, DataSourceID) VALUES (106, CURRENT_TIMESTAMP, 1); "
+                         "INSERT INTO Pontal120 (theTimeStamp) VALUES (CURRENT_TIMESTAMP); i = i + 1; END END")});
+    TDBQueuer& queuer = GetDBQueuer();
+    for (int handle : {queuer.SweepRps(), queuer.SweepDataLog(), queuer.SweepEventLog(), queuer.SweepSystemAlarms(),
+                       queuer.SweepRectifierAlarms(), queuer.SweepControlFunctions(), queuer.SweepConfigChanges(),
+                       queuer.SweepLoggedChannelChanges(), queuer.SweepPontals()})
+        EXPECT_GT(handle, 0);
+    WaitForWriter();
+    EXPECT_EQ(GetDBThreadedAccess().ErrorCount(), 0) << GetDBThreadedAccess().LastErrorText().toStdString();
+    // The rows read by the program's own connections (the writer's), table by table.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT t.MON$TABLE_NAME, sum(r.MON$RECORD_SEQ_READS) FROM MON$TABLE_STATS t "
+                                  "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                  "JOIN MON$ATTACHMENTS a ON a.MON$STAT_ID = t.MON$STAT_ID "
+                                  "WHERE a.MON$SYSTEM_FLAG = 0 AND a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                  "AND t.MON$TABLE_NAME IN ('RPS', 'DATALOG', 'PONTALS', 'PONTAL120') "
+                                  "GROUP BY 1 ORDER BY 1")),
+              (QStringList{"DATALOG|300", "PONTAL120|300", "PONTALS|2", "RPS|5"}));
+}
+
 TEST(DataPurgingEnd, TheMarkerReportsItsHandleOnCompletionAndOnErrorAndNothingOnceCancelled)
 {
     std::vector<std::pair<char, std::uint32_t>> calls;
