@@ -328,3 +328,75 @@ TEST_F(FacadeTest, WithDataLoggingOffThePurgesSweepsAndStatisticsGiveMinusOneAnd
 
 }  // namespace
 }  // namespace ovd::test
+
+namespace ovd::test {
+namespace {
+
+// The rows written by isql-fb and by the program's own writers, purged on the writer thread the way the
+// purge manager asks for it, and what is left counted by isql-fb.
+TEST_F(PurgeTest, EndToEndOldRowsOfEveryLogArePurgedOnTheWriterThread)
+{
+    FreeDBQueuer();
+    FreeDBExecutors();
+    const QString seeded = Isql(QStringLiteral(
+        "INSERT INTO DataLog (RpsID, theTimeStamp, DataSourceID) VALUES (105, CURRENT_TIMESTAMP - 10, 1);\n"
+        "INSERT INTO DataLog (RpsID, theTimeStamp, DataSourceID) VALUES (105, CURRENT_TIMESTAMP - 1, 1);\n"
+        "INSERT INTO MorraLatestLogNumbers (RpsId, StringNumber, DischargeLogNumber) VALUES (107, 1, 2);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber) "
+        "VALUES (107, 2, CURRENT_TIMESTAMP - 10, 1);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber) "
+        "VALUES (107, 2, CURRENT_TIMESTAMP - 1, 1);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber) "
+        "VALUES (107, 1, CURRENT_TIMESTAMP - 10, 1);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber) "
+        "VALUES (107, 0, CURRENT_TIMESTAMP - 10, 1);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber, DischargeNumber) "
+        "VALUES (107, 3, CURRENT_TIMESTAMP - 10, 1, 1);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber, DischargeNumber) "
+        "VALUES (107, 3, CURRENT_TIMESTAMP - 10, 1, 2);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber, DischargeNumber) "
+        "VALUES (106, 3, CURRENT_TIMESTAMP - 10, 1, 1);\n"
+        "INSERT INTO MorraLifeTimeValues (RpsID, theTimeStamp, StringNumber) VALUES (107, CURRENT_TIMESTAMP - 10, 0);\n"
+        "INSERT INTO MorraLifeTimeValues (RpsID, theTimeStamp, StringNumber) VALUES (107, CURRENT_TIMESTAMP - 1, 0);\n"
+        "COMMIT;\n")).join(QLatin1Char('\n'));
+    ASSERT_EQ(seeded, QString());
+
+    TDBQueuer& queuer = GetDBQueuer();
+    ASSERT_TRUE(queuer.IsDatabaseReady());
+    const TDateTime now = PurgeClockNow();
+    for (TDateTime at : {now - 10, now - 1}) {
+        queuer.LogRealTimeClockSet(105, -1, at);
+        TPontalDataWrittenField field;
+        field.ColumnName = QStringLiteral("R105CT1CN3");
+        field.ChannelType = 1;
+        field.FloatValue = 1.5;
+        queuer.AddPontalDataRecord(120, {field}, at);
+    }
+    WaitForWriter();
+
+    std::uint32_t ended = 0;
+    for (int handle : {queuer.PurgeDataLogByAge(2, 0), queuer.SweepDataLog(), queuer.SweepPontals(),
+                       queuer.PurgeEventLogByAge(2, 0), queuer.SweepEventLog(), queuer.SweepConfigChanges(),
+                       queuer.PurgeMorraDischargeLogsByAge(2, 0),
+                       queuer.EndDataPurging({}, [&](std::uint32_t handle) { ended = handle; })})
+        EXPECT_GT(handle, 0);
+    ASSERT_TRUE(WaitFor([&] { return ended != 0; }));
+    EXPECT_EQ(GetDBThreadedAccess().ErrorCount(), 0) << GetDBThreadedAccess().LastErrorText().toStdString();
+
+    FreeDBQueuer();
+    FreeDBExecutors();
+    EXPECT_EQ(Isql(QStringLiteral(
+                  "SELECT count(*) FROM DataLog WHERE theTimeStamp > CURRENT_TIMESTAMP - 2;\n"
+                  "SELECT count(*) FROM DataLog;\n"
+                  "SELECT count(*) FROM Pontal120 WHERE theTimeStamp > CURRENT_TIMESTAMP - 2;\n"
+                  "SELECT count(*) FROM Pontal120;\n"
+                  "SELECT count(*) FROM EventLog;\n"
+                  "SELECT count(*) FROM ConfigChange;\n"
+                  "SELECT RpsID, LogTypeID, coalesce(DischargeNumber, 0) FROM MorraAnalogValues ORDER BY 1, 2, 3;\n"
+                  "SELECT count(*) FROM MorraLifeTimeValues WHERE theTimeStamp > CURRENT_TIMESTAMP - 2;\n"
+                  "SELECT count(*) FROM MorraLifeTimeValues;\n")),
+              (QStringList{"1", "1", "1", "1", "1", "1", "106 3 1", "107 1 0", "107 2 0", "107 3 2", "1", "1"}));
+}
+
+}  // namespace
+}  // namespace ovd::test
