@@ -152,7 +152,7 @@ unsigned TElPurgeSelectedQI::RefreshMessage() const
 
 void TPontalDlPurgeSelectedQI::DoQuery(TIBSQL& sql)
 {
-    if (PurgeData->GetColumnCount() == 0)
+    if (!PurgeData || PurgeData->GetColumnCount() == 0)
         return;
     QStringList assignments;
     for (int i = 0; i < PurgeData->GetColumnCount(); ++i)
