@@ -1,3 +1,4 @@
+#include "../FakeWindowTimer.h"
 #include "../../core/TempConfigDir.h"
 #include "../../core/UserMessageRecorder.h"
 #include "../../i18n/forms/MemoryDictionary.h"
@@ -26,17 +27,7 @@ namespace ovd {
 
 namespace {
 
-class TFakeBackupTimer : public IBackupTimer {
-public:
-    void SetInterval(int ms) override { FInterval = ms; }
-    int Interval() const override { return FInterval; }
-    void SetEnabled(bool enabled) override { FEnabled = enabled; }
-    bool Enabled() const override { return FEnabled; }
-
-private:
-    int FInterval = 0;
-    bool FEnabled = false;
-};
+using TFakeBackupTimer = test::TFakeWindowTimer;
 
 class MainWithDictionary : public TMultilingualForm {
 public:
