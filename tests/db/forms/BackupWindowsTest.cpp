@@ -3,6 +3,7 @@
 #include "../../core/UserMessageRecorder.h"
 #include "../../i18n/forms/MemoryDictionary.h"
 #include "../../i18n/forms/ModalSafety.h"
+#include "MainWithDictionary.h"
 
 #include "core/VexUtils.h"
 #include "db/DBBackup.h"
@@ -27,16 +28,8 @@ namespace ovd {
 
 namespace {
 
+using test::MainWithDictionary;
 using TFakeBackupTimer = test::TFakeWindowTimer;
-
-class MainWithDictionary : public TMultilingualForm {
-public:
-    explicit MainWithDictionary(TIvDictionary* dictionary) : FDictionary(dictionary) {}
-    TIvDictionary* OwnDictionary() const override { return FDictionary; }
-
-private:
-    TIvDictionary* FDictionary;
-};
 
 int ButtonWidth(const QPushButton* button)
 {
