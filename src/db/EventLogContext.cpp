@@ -27,6 +27,12 @@ bool DatabaseShuttingDown()
     return ShuttingDownFlag.load();
 }
 
+void PostUnlessShuttingDown(HWND window, unsigned msg, WParam wParam)
+{
+    if (!DatabaseShuttingDown())
+        PostMessage(window, msg, wParam, 0);
+}
+
 void SetDatabaseShuttingDown(bool value)
 {
     ShuttingDownFlag.store(value);

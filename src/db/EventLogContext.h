@@ -3,6 +3,8 @@
 // database is shutting down, the alarm an event belongs to and whether it is still listed, and the
 // user logged on at the main window. The alarms and the main window register themselves.
 
+#include "platform/WindowHandle.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -14,6 +16,8 @@ class TSystemAlarm;
 // no log view posts a refresh message to the main window. Read from any thread.
 bool DatabaseShuttingDown();
 void SetDatabaseShuttingDown(bool value);
+// The refresh messages of database items go through here: none once the database is shutting down.
+void PostUnlessShuttingDown(HWND window, unsigned msg, WParam wParam = 0);
 
 // An alarm as the event log sees it. Main thread only.
 class IEventAlarm {

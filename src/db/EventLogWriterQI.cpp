@@ -10,12 +10,6 @@ namespace {
 
 constexpr int kUserIdLength = 15;
 
-void PostUnlessShuttingDown(HWND window, unsigned msg, WParam wParam)
-{
-    if (!DatabaseShuttingDown())
-        PostMessage(window, msg, wParam, 0);
-}
-
 }  // namespace
 
 TEventLogWriterQI::TEventLogWriterQI(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId)

@@ -14,10 +14,13 @@ using LParam = std::intptr_t;
 constexpr unsigned WM_USER = 1024;
 
 // Message numbers that cross subsystems; each owning subsystem adds its own beside these.
-// The event-log views, a batch of event-log updates, and one device's data-log views are out of date.
+// The event-log views, a batch of event-log updates, and one device's data-log views are out of date;
+// data-log rows or events were purged.
 constexpr unsigned WM_EVENT_LOG_CHANGED = 1110;
 constexpr unsigned WM_EVENT_UPDATES_SENT = 1111;
 constexpr unsigned WM_DATA_LOG_CHANGED = 1112;
+constexpr unsigned WM_DATA_LOG_PURGED = 1115;
+constexpr unsigned WM_EVENT_LOG_PURGED = 1116;
 constexpr unsigned WM_RPS_CHANGED = 1424;
 constexpr unsigned WM_RPS_STATUS_CHANGED = 1425;
 constexpr unsigned WM_RPS_ALARMS_CHANGED = 1426;

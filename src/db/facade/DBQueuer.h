@@ -14,6 +14,8 @@
 #include "db/DBQueueItem.h"
 #include "db/DateRestriction.h"
 #include "db/PontalData.h"
+#include "db/PurgeData.h"
+#include "db/PurgeQI.h"
 #include "db/facade/DataReaderQI.h"
 #include "platform/WindowHandle.h"
 
@@ -29,6 +31,7 @@ class IEventAlarm;
 class TDBExecutor;
 class TEventLogWriterQI;
 class TStringBlocFilter;
+class TDataLogStatsQI;
 
 // What the facade needs of the main window, which registers itself.
 class IDBMainWindow {
@@ -148,6 +151,48 @@ public:
     // writer has run everything queued before them.
     int SendEventUpdates();
     int RefreshDataLogForms(int rpsId);
+
+    // Purges and sweeps, on the writer behind everything queued before them. Each returns its item's
+    // handle, or -1 when the database is not ready; the not-gated ones queue also then.
+    int PurgeDataLogByAge(int days, int hours);
+    int PurgeEventLogByAge(int days, int hours);
+    // Items of at most 500 rows each, the storage table that of each batch's first record; returns the
+    // last item's handle, 0 when nothing was selected.
+    int PurgeSelectedDataLog(const std::vector<TSelectedLogRecord>& records);
+    int PurgeSelectedEventLog(const std::vector<int>& eventIds);
+    int PurgeSelectedPontalDataLog(std::unique_ptr<TPontalRPurgeData> purgeData);
+    // Every Morra of the RPS list; not gated.
+    int PurgeMorraDischargeLogsByAge(int days, int hours);
+    int SweepRps();
+    int SweepDataLog();
+    int SweepEventLog();
+    int SweepSystemAlarms();
+    int SweepRectifierAlarms();
+    int SweepControlFunctions();
+    int SweepConfigChanges();
+    int SweepLoggedChannelChanges();
+    int SweepPontals();
+    // Behind the purge's items; not gated. Either callback gets the marker's handle on the main thread.
+    int EndDataPurging(TDataPurgingEvent onError, TDataPurgingEvent onComplete);
+
+    // Statistics on the reader: the data callback gets the item as a TDBQIStatsReader. Each returns the
+    // handle, for a cancel, or -1 when the database is not ready.
+    int CountAllDataLogs(TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    int CountEventLog(TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    int GetEarliestDataLog(TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    int GetEarliestEventLog(TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    int ReadDataLogStats(std::unique_ptr<TDataLogStatsQI> item, TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    int CountFullDischargeLogs(TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    int CountFullDischargeLogEntries(TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    int GetOldestFullDischargeLog(TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    int CountPartialDischargeLogs(TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    int CountPartialDischargeLogEntries(TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    int GetOldestPartialDischargeLog(TDBQIErrorEvent onError, TDBQIDataEvent onData);
+
+    // Pontal channel groups and channels (gated): the name on the synchronous executor, the removal of
+    // every channel of the listed member devices (ids as decimal text) on the writer.
+    void SetPontalGroupName(int groupId, const QString& name);
+    int SyncPontalChannels(int pontalId, const QStringList& rpsIds);
 
 private:
     void SetConnectionLostHandlers();

@@ -113,6 +113,28 @@ protected:
     }
     void MoveTheFileBack() { ASSERT_TRUE(QFile::rename(FPath + QStringLiteral(".away"), FPath)); }
 
+    // isql-fb needs the file to itself: the open connections close around it.
+    QStringList Isql(const QString& script)
+    {
+        std::vector<TDBExecutor*> open;
+        for (TDBExecutor* executor :
+             {static_cast<TDBExecutor*>(FindDBAccess()), static_cast<TDBExecutor*>(FindDBThreadedAccess()),
+              static_cast<TDBExecutor*>(FindUIDBThreadedAccess())}) {
+            if (executor && executor->IsConnected()) {
+                executor->Disconnect();
+                open.push_back(executor);
+            }
+        }
+        QStringList lines;
+        for (const QString& line : RunIsqlScript(FPath, "SET HEADING OFF;\n" + script).split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                lines << line.simplified();
+        }
+        for (TDBExecutor* executor : open)
+            executor->Reconnect();
+        return lines;
+    }
+
     QString FPath;
     TUpgradeItemFactory FPreviousFactory;
 };

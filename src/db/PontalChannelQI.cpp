@@ -1,0 +1,79 @@
+#include "db/PontalChannelQI.h"
+
+#include "db/IBSQL.h"
+#include "db/PontalData.h"
+
+#include <algorithm>
+
+namespace ovd {
+
+const TPontalChannelCompleteRecord* TPontalChannelCompleteReadQI::FindRecord(const QString& fieldName) const
+{
+    const auto found = std::lower_bound(
+        FRecords.begin(), FRecords.end(), fieldName,
+        [](const TPontalChannelCompleteRecord& record, const QString& name) { return record.ChannelFieldName < name; });
+    return found != FRecords.end() && found->ChannelFieldName == fieldName ? &*found : nullptr;
+}
+
+void TPontalChannelCompleteReadQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("SELECT ChannelFieldName, PontalId, RpsId, ChannelNumber, ChannelTypeId, ChannelGroupId, "
+                              "AlphaLabel, Units, ThePrecision, ChannelStatusID FROM PontalChannels WHERE PontalId = "
+                              ":PontalId"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("PontalId")).SetAsInteger(PontalId);
+    sql.ExecQuery();
+    FRecords.clear();
+    for (; !sql.Eof(); sql.Next()) {
+        TPontalChannelCompleteRecord record;
+        record.ChannelFieldName = sql.Fields(0).AsString().trimmed();
+        record.PontalID = sql.Fields(1).AsInteger();
+        record.RpsID = sql.Fields(2).AsInteger();
+        record.ChannelNumber = sql.Fields(3).AsInteger();
+        record.ChannelTypeID = static_cast<std::uint8_t>(sql.Fields(4).AsInteger());
+        record.ChannelGroupID = sql.Fields(5).AsInteger();
+        record.AlphaLabel = sql.Fields(6).AsString().trimmed();
+        record.Units = sql.Fields(7).AsString().trimmed();
+        record.Precision = sql.Fields(8).IsNull() ? 0 : sql.Fields(8).AsInteger();
+        record.ChannelStatusID = static_cast<std::uint8_t>(sql.Fields(9).AsInteger());
+        FRecords.push_back(std::move(record));
+    }
+    sql.Close();
+    std::stable_sort(FRecords.begin(), FRecords.end(), [](const auto& a, const auto& b) {
+        return a.ChannelFieldName < b.ChannelFieldName;
+    });
+}
+
+void TPontalRemoveChannelQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("ALTER TABLE %1 DROP %2").arg(GetPontalTableName(PontalId), FieldName));
+    sql.ExecQuery();
+    sql.SetSQL(QStringLiteral("DELETE FROM PontalChannels WHERE ChannelFieldName = :ChannelFieldName"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("ChannelFieldName")).SetAsString(FieldName);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+void TPontalGroupNameWriterQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("UPDATE ChannelGroups SET Description = :aGroupName WHERE ChannelGroupId = :aGroupId"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("aGroupName")).SetAsString(GroupName);
+    sql.ParamByName(QStringLiteral("aGroupId")).SetAsInteger(GroupId);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+void TSyncChannels::DoQuery(TIBSQL& sql)
+{
+    TPontalChannelCompleteReadQI channels(PontalId);
+    channels.DoQuery(sql);
+    for (int i = 0; i < channels.GetCount(); ++i) {
+        const TPontalChannelCompleteRecord& channel = channels.GetRecord(i);
+        if (RpsIds.contains(QString::number(channel.RpsID)))
+            TPontalRemoveChannelQI(PontalId, channel.ChannelFieldName).DoQuery(sql);
+    }
+}
+
+}  // namespace ovd

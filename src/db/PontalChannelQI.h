@@ -1,0 +1,76 @@
+#pragma once
+// The Pontal's channel rows as the database keeps them, and the writers that maintain them outside
+// adding and deleting a Pontal: a channel's removal, a channel group's name, and the removal of every
+// channel of member devices that left the Pontal.
+
+#include "db/DBQueueItem.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace ovd {
+
+// One logged channel: its column in the Pontal's value table and where it comes from.
+struct TPontalChannelCompleteRecord {
+    QString ChannelFieldName;
+    int PontalID = 0;
+    int RpsID = 0;
+    int ChannelNumber = 0;
+    int ChannelGroupID = 0;
+    QString AlphaLabel;
+    QString Units;
+    int Precision = 0;
+    std::uint8_t ChannelStatusID = 0;
+    std::uint8_t ChannelTypeID = 0;
+};
+
+// Every channel row of one Pontal, sorted by field name.
+class TPontalChannelCompleteReadQI : public TDBQIReader {
+public:
+    explicit TPontalChannelCompleteReadQI(int pontalId) : PontalId(pontalId) {}
+    const int PontalId;
+
+    int GetCount() const { return static_cast<int>(FRecords.size()); }
+    const TPontalChannelCompleteRecord& GetRecord(int index) const { return FRecords.at(std::size_t(index)); }
+    // Null when the Pontal logs no such channel.
+    const TPontalChannelCompleteRecord* FindRecord(const QString& fieldName) const;
+
+    // Also on another item's statement and transaction.
+    void DoQuery(TIBSQL& sql) override;
+
+private:
+    std::vector<TPontalChannelCompleteRecord> FRecords;
+};
+
+// Drops the channel's column from the Pontal's value table and deletes its row.
+class TPontalRemoveChannelQI : public TDBQIWriter {
+public:
+    TPontalRemoveChannelQI(int pontalId, QString fieldName) : PontalId(pontalId), FieldName(std::move(fieldName)) {}
+    const int PontalId;
+    const QString FieldName;
+    void DoQuery(TIBSQL& sql) override;
+};
+
+class TPontalGroupNameWriterQI : public TDBQIWriter {
+public:
+    TPontalGroupNameWriterQI(int groupId, QString groupName) : GroupName(std::move(groupName)), GroupId(groupId) {}
+    const QString GroupName;
+    const int GroupId;
+
+protected:
+    void DoQuery(TIBSQL& sql) override;
+};
+
+// Removes every channel of the listed member devices (ids as decimal text) in one transaction.
+class TSyncChannels : public TDBQIWriter {
+public:
+    TSyncChannels(int pontalId, QStringList rpsIds) : PontalId(pontalId), RpsIds(std::move(rpsIds)) {}
+    const int PontalId;
+    const QStringList RpsIds;
+
+protected:
+    void DoQuery(TIBSQL& sql) override;
+};
+
+}  // namespace ovd
