@@ -4,9 +4,13 @@
 // statistics read on the user-interface reader, and the writer's queue. The program's view is the
 // facade itself; tests give their own.
 
+#include "db/PurgeData.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace ovd {
 
@@ -53,6 +57,9 @@ public:
     virtual void PurgeDataLogByAge(int days, int hours) = 0;
     virtual void PurgeEventLogByAge(int days, int hours) = 0;
     virtual void PurgeMorraDischargeLogsByAge(int days, int hours) = 0;
+    virtual void PurgeSelectedDataLog(const std::vector<TSelectedLogRecord>& records) = 0;
+    virtual void PurgeSelectedEventLog(const std::vector<int>& eventIds) = 0;
+    virtual void PurgeSelectedPontalDataLog(std::unique_ptr<TPontalRPurgeData> purgeData) = 0;
     virtual void Sweep(TSweep which) = 0;
     virtual void DeleteRps(int rpsId) = 0;
     virtual void DeletePontal(int pontalId) = 0;

@@ -124,13 +124,42 @@ void TPurgeManager::StartAutomaticPurge()
     QueueEndMarker();
 }
 
+void TPurgeManager::PurgeSelectedPontalData(std::unique_ptr<TPontalRPurgeData> purgeData)
+{
+    StartManual();
+    Database().PurgeSelectedPontalDataLog(std::move(purgeData));
+    QueueDataLogSweeps();
+    QueueEndMarker();
+}
+
+void TPurgeManager::PurgeSelectedDataLogRecords(const std::vector<TSelectedLogRecord>& records)
+{
+    StartManual();
+    for (std::size_t first = 0; first < records.size(); first += kMaxIdsPerStatement) {
+        const auto begin = records.begin() + std::ptrdiff_t(first);
+        const auto end = records.begin() + std::ptrdiff_t(std::min(records.size(), first + kMaxIdsPerStatement));
+        Database().PurgeSelectedDataLog(std::vector<TSelectedLogRecord>(begin, end));
+    }
+    QueueDataLogSweeps();
+    QueueEndMarker();
+}
+
+void TPurgeManager::PurgeSelectedEventLogRecords(const std::vector<int>& eventIds)
+{
+    StartManual();
+    ForEachIdBatch(eventIds, [this](const std::vector<int>& batch) { Database().PurgeSelectedEventLog(batch); });
+    QueueEventLogSweeps();
+    QueueEndMarker();
+}
+
 void TPurgeManager::DeleteDevice(const std::function<void(IPurgeDatabase&)>& deletion)
 {
     IPurgeDatabase& database = Database();
     if (!database.IsDatabaseReady())
         return;
-    SetState(pmsDeleting);
+    // Queued before the state changes: a deletion the facade refuses leaves the manager as it was.
     deletion(database);
+    SetState(pmsDeleting);
     ++FPendingDeletions;
     QueueEndMarker();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ovd {
 
@@ -48,6 +49,10 @@ public:
 
     void StartManualPurge();
     void StartAutomaticPurge();
+    // Rows the user selected in a log view; the data-log and event-log rows go in batches of 500.
+    void PurgeSelectedPontalData(std::unique_ptr<TPontalRPurgeData> purgeData);
+    void PurgeSelectedDataLogRecords(const std::vector<TSelectedLogRecord>& records);
+    void PurgeSelectedEventLogRecords(const std::vector<int>& eventIds);
     void DeleteRpsData(int rpsId);
     void DeletePontalData(int pontalId);
     // The dialog registers itself, and null when it closes.

@@ -35,6 +35,21 @@ public:
     {
         Add(QStringLiteral("PurgeMorraDischargeLogsByAge(%1,%2)"), days, hours);
     }
+    void PurgeSelectedDataLog(const std::vector<TSelectedLogRecord>& records) override
+    {
+        Calls << QStringLiteral("PurgeSelectedDataLog(%1 from %2 in %3)")
+                     .arg(records.size())
+                     .arg(records.front().Id)
+                     .arg(records.front().StorageTable);
+    }
+    void PurgeSelectedEventLog(const std::vector<int>& eventIds) override
+    {
+        Calls << QStringLiteral("PurgeSelectedEventLog(%1 from %2)").arg(eventIds.size()).arg(eventIds.front());
+    }
+    void PurgeSelectedPontalDataLog(std::unique_ptr<TPontalRPurgeData> purgeData) override
+    {
+        Calls << QStringLiteral("PurgeSelectedPontalDataLog(%1)").arg(purgeData->TableName);
+    }
     void Sweep(TSweep which) override
     {
         static const char* const names[] = {"SweepRps",           "SweepDataLog",     "SweepEventLog",

@@ -237,6 +237,39 @@ TEST_F(Purges, DeletionsReturnToIdleAfterTheLastAndSweepOnce)
     EXPECT_EQ(main.Received, 2);
 }
 
+// Selected rows are purged like a manual purge, in batches of 500, with their log's sweeps.
+TEST_F(Purges, SelectedRecordsInBatchesWithTheirSweeps)
+{
+    TUser user;
+    std::vector<TSelectedLogRecord> records;
+    std::vector<int> events;
+    for (int i = 1; i <= 1200; ++i) {
+        records.push_back({i, i > 500 ? stMorraLifeTimeValues : stDataLog});
+        events.push_back(i);
+    }
+    Manager.PurgeSelectedDataLogRecords(records);
+    EXPECT_EQ(Manager.State(), pmsManualPurge);
+    EXPECT_EQ(GetAppConfig().GetLastManualPurgeInitiator(), QStringLiteral("Operator"));
+    EXPECT_EQ(Database.Calls, (QStringList{"PurgeSelectedDataLog(500 from 1 in 1)", "PurgeSelectedDataLog(500 from 501 in 3)",
+                                           "PurgeSelectedDataLog(200 from 1001 in 3)", "SweepDataLog", "SweepPontals",
+                                           "EndDataPurging"}));
+    Database.Calls.clear();
+    Manager.PurgeSelectedEventLogRecords(events);
+    EXPECT_EQ(Database.Calls, (QStringList{"PurgeSelectedEventLog(500 from 1)", "PurgeSelectedEventLog(500 from 501)",
+                                           "PurgeSelectedEventLog(200 from 1001)", "SweepEventLog", "SweepSystemAlarms",
+                                           "SweepRectifierAlarms", "SweepControlFunctions", "SweepConfigChanges",
+                                           "EndDataPurging"}));
+    Database.Calls.clear();
+    auto pontal = std::make_unique<TPontalRPurgeData>();
+    pontal->TableName = QStringLiteral("PONTAL_7");
+    Manager.PurgeSelectedPontalData(std::move(pontal));
+    EXPECT_EQ(Database.Calls,
+              (QStringList{"PurgeSelectedPontalDataLog(PONTAL_7)", "SweepDataLog", "SweepPontals", "EndDataPurging"}));
+    for (int i = 0; i < 3; ++i)
+        Database.EndOldest();
+    EXPECT_EQ(Manager.State(), pmsIdle);
+}
+
 // The node tree asks the program's manager whether a node may be deleted.
 TEST_F(Purges, NodeTreeReadsTheProgramsManager)
 {
