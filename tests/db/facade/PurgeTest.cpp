@@ -261,6 +261,29 @@ TEST_F(PurgeTest, EachPurgePostsItsRefreshUntilTheDatabaseShutsDownAndTheMarkerC
     }
 }
 
+// A cursor merely opened visits no row, and the server collects old versions only of rows it visits.
+TEST_F(PurgeTest, TheSweepsReadEveryRowOfTheirTables)
+{
+    Exec({QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 300) DO BEGIN "
+                         "INSERT INTO DataLog (RpsID, theTimeStamp, DataSourceID) VALUES (106, CURRENT_TIMESTAMP, 1); "
+                         "INSERT INTO Pontal120 (theTimeStamp) VALUES (CURRENT_TIMESTAMP); i = i + 1; END END")});
+    TDBQueuer& queuer = GetDBQueuer();
+    for (int handle : {queuer.SweepRps(), queuer.SweepDataLog(), queuer.SweepEventLog(), queuer.SweepSystemAlarms(),
+                       queuer.SweepRectifierAlarms(), queuer.SweepControlFunctions(), queuer.SweepConfigChanges(),
+                       queuer.SweepLoggedChannelChanges(), queuer.SweepPontals()})
+        EXPECT_GT(handle, 0);
+    WaitForWriter();
+    EXPECT_EQ(GetDBThreadedAccess().ErrorCount(), 0) << GetDBThreadedAccess().LastErrorText().toStdString();
+    // The rows read by the program's own connections (the writer's), table by table.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT t.MON$TABLE_NAME, sum(r.MON$RECORD_SEQ_READS) FROM MON$TABLE_STATS t "
+                                  "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                  "JOIN MON$ATTACHMENTS a ON a.MON$STAT_ID = t.MON$STAT_ID "
+                                  "WHERE a.MON$SYSTEM_FLAG = 0 AND a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                  "AND t.MON$TABLE_NAME IN ('RPS', 'DATALOG', 'PONTALS', 'PONTAL120') "
+                                  "GROUP BY 1 ORDER BY 1")),
+              (QStringList{"DATALOG|300", "PONTAL120|300", "PONTALS|2", "RPS|5"}));
+}
+
 TEST(DataPurgingEnd, TheMarkerReportsItsHandleOnCompletionAndOnErrorAndNothingOnceCancelled)
 {
     std::vector<std::pair<char, std::uint32_t>> calls;
@@ -301,6 +324,78 @@ TEST_F(FacadeTest, WithDataLoggingOffThePurgesSweepsAndStatisticsGiveMinusOneAnd
     const int marker = queuer.EndDataPurging({}, [&](std::uint32_t handle) { completed = handle; });
     ASSERT_TRUE(WaitFor([&] { return completed != 0; }));
     EXPECT_EQ(completed, static_cast<std::uint32_t>(marker));
+}
+
+}  // namespace
+}  // namespace ovd::test
+
+namespace ovd::test {
+namespace {
+
+// The rows written by isql-fb and by the program's own writers, purged on the writer thread the way the
+// purge manager asks for it, and what is left counted by isql-fb.
+TEST_F(PurgeTest, EndToEndOldRowsOfEveryLogArePurgedOnTheWriterThread)
+{
+    FreeDBQueuer();
+    FreeDBExecutors();
+    const QString seeded = Isql(QStringLiteral(
+        "INSERT INTO DataLog (RpsID, theTimeStamp, DataSourceID) VALUES (105, CURRENT_TIMESTAMP - 10, 1);\n"
+        "INSERT INTO DataLog (RpsID, theTimeStamp, DataSourceID) VALUES (105, CURRENT_TIMESTAMP - 1, 1);\n"
+        "INSERT INTO MorraLatestLogNumbers (RpsId, StringNumber, DischargeLogNumber) VALUES (107, 1, 2);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber) "
+        "VALUES (107, 2, CURRENT_TIMESTAMP - 10, 1);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber) "
+        "VALUES (107, 2, CURRENT_TIMESTAMP - 1, 1);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber) "
+        "VALUES (107, 1, CURRENT_TIMESTAMP - 10, 1);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber) "
+        "VALUES (107, 0, CURRENT_TIMESTAMP - 10, 1);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber, DischargeNumber) "
+        "VALUES (107, 3, CURRENT_TIMESTAMP - 10, 1, 1);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber, DischargeNumber) "
+        "VALUES (107, 3, CURRENT_TIMESTAMP - 10, 1, 2);\n"
+        "INSERT INTO MorraAnalogValues (RpsID, LogTypeID, theTimeStamp, StringNumber, DischargeNumber) "
+        "VALUES (106, 3, CURRENT_TIMESTAMP - 10, 1, 1);\n"
+        "INSERT INTO MorraLifeTimeValues (RpsID, theTimeStamp, StringNumber) VALUES (107, CURRENT_TIMESTAMP - 10, 0);\n"
+        "INSERT INTO MorraLifeTimeValues (RpsID, theTimeStamp, StringNumber) VALUES (107, CURRENT_TIMESTAMP - 1, 0);\n"
+        "COMMIT;\n")).join(QLatin1Char('\n'));
+    ASSERT_EQ(seeded, QString());
+
+    TDBQueuer& queuer = GetDBQueuer();
+    ASSERT_TRUE(queuer.IsDatabaseReady());
+    const TDateTime now = PurgeClockNow();
+    for (TDateTime at : {now - 10, now - 1}) {
+        queuer.LogRealTimeClockSet(105, -1, at);
+        TPontalDataWrittenField field;
+        field.ColumnName = QStringLiteral("R105CT1CN3");
+        field.ChannelType = 1;
+        field.FloatValue = 1.5;
+        queuer.AddPontalDataRecord(120, {field}, at);
+    }
+    WaitForWriter();
+
+    std::uint32_t ended = 0;
+    for (int handle : {queuer.PurgeDataLogByAge(2, 0), queuer.SweepDataLog(), queuer.SweepPontals(),
+                       queuer.PurgeEventLogByAge(2, 0), queuer.SweepEventLog(), queuer.SweepConfigChanges(),
+                       queuer.PurgeMorraDischargeLogsByAge(2, 0),
+                       queuer.EndDataPurging({}, [&](std::uint32_t handle) { ended = handle; })})
+        EXPECT_GT(handle, 0);
+    ASSERT_TRUE(WaitFor([&] { return ended != 0; }));
+    EXPECT_EQ(GetDBThreadedAccess().ErrorCount(), 0) << GetDBThreadedAccess().LastErrorText().toStdString();
+
+    FreeDBQueuer();
+    FreeDBExecutors();
+    EXPECT_EQ(Isql(QStringLiteral(
+                  "SELECT count(*) FROM DataLog WHERE theTimeStamp > CURRENT_TIMESTAMP - 2;\n"
+                  "SELECT count(*) FROM DataLog;\n"
+                  "SELECT count(*) FROM Pontal120 WHERE theTimeStamp > CURRENT_TIMESTAMP - 2;\n"
+                  "SELECT count(*) FROM Pontal120;\n"
+                  "SELECT count(*) FROM EventLog;\n"
+                  "SELECT count(*) FROM ConfigChange;\n"
+                  "SELECT RpsID, LogTypeID, coalesce(DischargeNumber, 0) FROM MorraAnalogValues ORDER BY 1, 2, 3;\n"
+                  "SELECT count(*) FROM MorraLifeTimeValues WHERE theTimeStamp > CURRENT_TIMESTAMP - 2;\n"
+                  "SELECT count(*) FROM MorraLifeTimeValues;\n")),
+              (QStringList{"1", "1", "1", "1", "1", "1", "106 3 1", "107 1 0", "107 2 0", "107 3 2", "1", "1"}));
 }
 
 }  // namespace
