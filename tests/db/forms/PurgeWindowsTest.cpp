@@ -311,6 +311,9 @@ TEST_F(PurgeWindows, StatisticsAreReadAndShown)
     EXPECT_EQ(form.EventlogCountST->text(), Database.Reason);
     EXPECT_EQ(form.OldestFullDischargeST->text(), Database.Reason);
     EXPECT_TRUE(form.RefreshBTN->isEnabled());
+    // Nothing is left to cancel: no -1 reaches the facade.
+    form.reject();
+    EXPECT_TRUE(Database.Cancelled.empty());
 }
 
 // Closing cancels what is outstanding; an answer already on its way finds the dialog gone.
