@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "db/EventLogContext.h"
 #include "db/facade/DBQueuer.h"
+#include "db/purge/AutoPurger.h"
 #include "db/purge/PurgeConditions.h"
 #include "devices/framework/NodeTreeServices.h"
 #include "devices/framework/ShellState.h"
@@ -219,6 +220,8 @@ bool PurgeManagerExists()
 
 void FreePurgeManager()
 {
+    // The program's purger works on this manager.
+    FreeAutoPurger();
     SetPurgeStateSource({});
     ManagerInstance().reset();
 }

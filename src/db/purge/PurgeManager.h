@@ -84,6 +84,7 @@ private:
 // The program's manager, made on first use; the node tree reads its state from then on.
 TPurgeManager& GetPurgeManager();
 bool PurgeManagerExists();
+// Frees the program's automatic purger first.
 void FreePurgeManager();
 
 }  // namespace ovd

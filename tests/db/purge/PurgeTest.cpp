@@ -279,7 +279,9 @@ TEST_F(Purges, NodeTreeReadsTheProgramsManager)
     Database.EndOldest();
     GetPurgeManager().StartManualPurge();
     EXPECT_EQ(GetPurgeManagerState(), psManualPurge);
+    GetAutoPurger();
     FreePurgeManager();
+    EXPECT_FALSE(AutoPurgerExists());
     EXPECT_EQ(GetPurgeManagerState(), psIdle);
 }
 
