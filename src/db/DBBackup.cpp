@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
@@ -43,32 +42,6 @@ std::unique_ptr<TDBBackupManager>& ManagerInstance()
     static std::unique_ptr<TDBBackupManager> instance;
     return instance;
 }
-
-class TQtBackupTimer : public IBackupTimer {
-public:
-    TQtBackupTimer()
-    {
-        // A coarse timer may fire a twentieth of its interval early: a day on the longest waits.
-        FTimer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            if (OnTimer)
-                OnTimer();
-        });
-    }
-    void SetInterval(int ms) override { FTimer.setInterval(ms); }
-    int Interval() const override { return FTimer.interval(); }
-    void SetEnabled(bool enabled) override
-    {
-        if (!enabled)
-            FTimer.stop();
-        else if (!FTimer.isActive())
-            FTimer.start();
-    }
-    bool Enabled() const override { return FTimer.isActive(); }
-
-private:
-    QTimer FTimer;
-};
 
 std::int64_t ToMs(TDateTime value)
 {
@@ -145,7 +118,7 @@ QString BackupLogFileName(const QString& backupFile, bool serverIsLocal, const Q
 
 std::unique_ptr<IBackupTimer> CreateQtBackupTimer()
 {
-    return std::make_unique<TQtBackupTimer>();
+    return CreateQtWindowTimer();
 }
 
 void SetBackupWarningHook(std::function<int()> hook)

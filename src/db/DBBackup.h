@@ -5,6 +5,7 @@
 // reports the outcome in a non-modal message.
 
 #include "core/DateTime.h"
+#include "db/WindowTimer.h"
 
 #include <QObject>
 #include <QString>
@@ -27,17 +28,7 @@ TBackupFileNames GetBackupFileNames(const QString& databaseFile, bool serverIsLo
 // The log file of a backup file, by the same rule.
 QString BackupLogFileName(const QString& backupFile, bool serverIsLocal, const QString& dataLogDirectory);
 
-// A periodic window timer; tests drive their own.
-class IBackupTimer {
-public:
-    virtual ~IBackupTimer() = default;
-    virtual void SetInterval(int ms) = 0;
-    virtual int Interval() const = 0;
-    virtual void SetEnabled(bool enabled) = 0;
-    virtual bool Enabled() const = 0;
-
-    std::function<void()> OnTimer;
-};
+using IBackupTimer = IWindowTimer;
 std::unique_ptr<IBackupTimer> CreateQtBackupTimer();
 
 using TBackupClock = std::function<TDateTime()>;

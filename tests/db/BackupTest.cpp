@@ -1,3 +1,4 @@
+#include "FakeWindowTimer.h"
 #include "FirebirdTestEnv.h"
 #include "../core/UserMessageRecorder.h"
 
@@ -17,18 +18,7 @@ namespace ovd {
 
 namespace {
 
-class TFakeBackupTimer : public IBackupTimer {
-public:
-    void SetInterval(int ms) override { FInterval = ms; }
-    int Interval() const override { return FInterval; }
-    void SetEnabled(bool enabled) override { FEnabled = enabled; }
-    bool Enabled() const override { return FEnabled; }
-    void Fire() { OnTimer(); }
-
-private:
-    int FInterval = 0;
-    bool FEnabled = false;
-};
+using TFakeBackupTimer = test::TFakeWindowTimer;
 
 // Stored date-times keep fifteen digits: a few microseconds.
 constexpr double kStoredTimeError = 1e-9;

@@ -5,6 +5,7 @@
 #include "core/UserMessages.h"
 #include "core/VexUtils.h"
 #include "db/DBBackup.h"
+#include "db/forms/NamedControls.h"
 #include "devices/framework/ValidationError.h"
 
 #include <QApplication>
@@ -32,20 +33,6 @@
 namespace ovd {
 
 namespace {
-
-QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 QString NotAvailable()
 {
@@ -79,81 +66,22 @@ const QString kPlacementName = QStringLiteral("DBBackupForm");
 
 // The warning ----------------------------------------------------------------------------------
 
-TBackupWarningForm::TBackupWarningForm(QWidget* parent) : TMultilingualForm(parent)
+TBackupWarningForm::TBackupWarningForm(QWidget* parent)
+    : TCountdownWarningForm({.Now = kBackupWarningBackupNow,
+                             .Delay = kBackupWarningDelay,
+                             .Cancel = kBackupWarningCancel,
+                             .Close = kBackupWarningDelay},
+                            parent)
 {
     setObjectName(QStringLiteral("BackupWarningForm"));
     setWindowTitle(QStringLiteral("OVD2 Automatic Backup"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    setFont(QApplication::font("QMessageBox"));
-    Image = NewLabel(this, QStringLiteral("Image"), QString());
-    Image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    Label1 = NewLabel(this, QStringLiteral("Label1"), QStringLiteral("An automatic backup will start in"));
-    SecondsLabel = NewLabel(this, QStringLiteral("SecondsLabel"), QString::number(SecondsLeft));
-    UnitsLabel = NewLabel(this, QStringLiteral("UnitsLabel"), QStringLiteral("seconds."));
-    BackupNowBtn = NewButton(this, QStringLiteral("BackupNowBtn"), QStringLiteral("&Backup now"));
-    DelayBtn = NewButton(this, QStringLiteral("DelayBtn"), QStringLiteral("&Delay by 30 minutes"));
-    CancelBtn = NewButton(this, QStringLiteral("CancelBtn"), QStringLiteral("&Cancel"));
-    connect(BackupNowBtn, &QPushButton::clicked, this, [this] { done(kBackupWarningBackupNow); });
-    connect(DelayBtn, &QPushButton::clicked, this, [this] { done(kBackupWarningDelay); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(kBackupWarningCancel); });
-    CountdownTimer = new QTimer(this);
-    CountdownTimer->setInterval(1000);
-    connect(CountdownTimer, &QTimer::timeout, this, [this] { Tick(); });
-    CountdownTimer->start();
+    Label1->setText(QStringLiteral("An automatic backup will start in"));
+    BackupNowBtn = NowBtn;
+    BackupNowBtn->setObjectName(QStringLiteral("BackupNowBtn"));
+    BackupNowBtn->setText(QStringLiteral("&Backup now"));
+    DelayBtn->setObjectName(QStringLiteral("DelayBtn"));
+    DelayBtn->setText(QStringLiteral("&Delay by 30 minutes"));
     Arrange();
-}
-
-void TBackupWarningForm::Arrange()
-{
-    // The label row after the icon, each label 2 pixels after the previous one.
-    constexpr int kTop = 12;
-    Image->setGeometry(12, kTop, 32, 32);
-    int x = 56;
-    for (QLabel* label : {Label1, SecondsLabel, UnitsLabel}) {
-        label->adjustSize();
-        label->move(x, kTop + (32 - label->height()) / 2);
-        x += label->width() + 2;
-    }
-    const int rowRight = x - 2;
-    int buttonsWidth = 0;
-    const QList<QPushButton*> buttons{BackupNowBtn, DelayBtn, CancelBtn};
-    for (QPushButton* button : buttons) {
-        const int width = button->fontMetrics().horizontalAdvance(StripFirstAmpersand(button->text())) + 24;
-        button->resize(width, button->sizeHint().height());
-        buttonsWidth += width;
-    }
-    const int width = std::max(rowRight + 50, buttonsWidth + 92);
-    int left = (width - buttonsWidth - 12) / 2;
-    const int buttonTop = kTop + 32 + 16;
-    for (QPushButton* button : buttons) {
-        button->move(left, buttonTop);
-        left += button->width() + 6;
-    }
-    setFixedSize(width, buttonTop + BackupNowBtn->height() + 12);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
-}
-
-void TBackupWarningForm::Tick()
-{
-    --SecondsLeft;
-    if (SecondsLeft == 1) {
-        UnitsLabel->setText(TranslateText(QStringLiteral("second.")));
-        UnitsLabel->adjustSize();
-    }
-    if (SecondsLeft > 0) {
-        SecondsLabel->setText(QString::number(SecondsLeft));
-        SecondsLabel->adjustSize();
-    } else {
-        CountdownTimer->stop();
-        done(kBackupWarningBackupNow);
-    }
-}
-
-void TBackupWarningForm::reject()
-{
-    done(kBackupWarningDelay);
 }
 
 // The dialog -----------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // The windows of the scheduled backup: the warning that counts down before an automatic backup,
 // and the "Database Backup" dialog with the latest backup, its log and the schedule.
 
-#include "forms/MultilingualFrm.h"
+#include "db/forms/CountdownWarningFrm.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -18,31 +18,13 @@ namespace ovd {
 
 class TDBBackupManager;
 
-class TBackupWarningForm : public TMultilingualForm {
+class TBackupWarningForm : public TCountdownWarningForm {
     Q_OBJECT
 public:
+    // Escape and the window's close button delay the backup.
     explicit TBackupWarningForm(QWidget* parent = nullptr);
 
-    // One second of the countdown; at 0 the window closes with "back up now".
-    void Tick();
-    // Escape and the window's close button delay the backup.
-    void reject() override;
-
-    int SecondsLeft = 30;
-    QLabel* Image = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* SecondsLabel = nullptr;
-    QLabel* UnitsLabel = nullptr;
     QPushButton* BackupNowBtn = nullptr;
-    QPushButton* DelayBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QTimer* CountdownTimer = nullptr;
-
-protected:
-    void AfterTranslate() override { Arrange(); }
-
-private:
-    void Arrange();
 };
 
 class TDataBackupForm : public TMultilingualForm {

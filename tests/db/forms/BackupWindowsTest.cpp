@@ -1,7 +1,9 @@
+#include "../FakeWindowTimer.h"
 #include "../../core/TempConfigDir.h"
 #include "../../core/UserMessageRecorder.h"
 #include "../../i18n/forms/MemoryDictionary.h"
 #include "../../i18n/forms/ModalSafety.h"
+#include "MainWithDictionary.h"
 
 #include "core/VexUtils.h"
 #include "db/DBBackup.h"
@@ -26,26 +28,8 @@ namespace ovd {
 
 namespace {
 
-class TFakeBackupTimer : public IBackupTimer {
-public:
-    void SetInterval(int ms) override { FInterval = ms; }
-    int Interval() const override { return FInterval; }
-    void SetEnabled(bool enabled) override { FEnabled = enabled; }
-    bool Enabled() const override { return FEnabled; }
-
-private:
-    int FInterval = 0;
-    bool FEnabled = false;
-};
-
-class MainWithDictionary : public TMultilingualForm {
-public:
-    explicit MainWithDictionary(TIvDictionary* dictionary) : FDictionary(dictionary) {}
-    TIvDictionary* OwnDictionary() const override { return FDictionary; }
-
-private:
-    TIvDictionary* FDictionary;
-};
+using test::MainWithDictionary;
+using TFakeBackupTimer = test::TFakeWindowTimer;
 
 int ButtonWidth(const QPushButton* button)
 {
