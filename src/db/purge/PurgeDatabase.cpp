@@ -47,8 +47,8 @@ public:
         };
         (GetDBQueuer().*kSweeps[int(which)])();
     }
-    void DeleteRps(int) override { throw EDBQIError(kNoDeviceRows); }
-    void DeletePontal(int) override { throw EDBQIError(kNoDeviceRows); }
+    void DeleteRps(int rpsId) override { GetDBQueuer().DeleteRps(rpsId); }
+    void DeletePontal(int pontalId) override { GetDBQueuer().DeletePontal(pontalId); }
     void EndDataPurging(TPurgeEndEvent onError, TPurgeEndEvent onComplete) override
     {
         GetDBQueuer().EndDataPurging([onError = std::move(onError)](std::uint32_t) { onError(); },
@@ -84,10 +84,6 @@ public:
         const TDBThreadedAccess* writer = FindDBThreadedAccess();
         return writer ? writer->GetActiveHandle() : 0;
     }
-
-private:
-    // The facade's device-row operations come with the RPS table items.
-    static constexpr const char* kNoDeviceRows = "The facade cannot delete a device's rows yet";
 };
 
 IPurgeDatabase*& InstalledDatabase()

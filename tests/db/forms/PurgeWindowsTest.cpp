@@ -248,8 +248,9 @@ TEST_F(PurgeWindows, ApplyChecksTheScheduleAndSavesEverything)
         Messages.Entries.clear();
         EXPECT_EQ(form.Apply(), c.Warning.isEmpty()) << c.Frequency << " " << c.Delay;
         EXPECT_EQ(Warning(), c.Warning);
-        if (!c.Warning.isEmpty())
+        if (!c.Warning.isEmpty()) {
             EXPECT_EQ(form.PurgePC->currentIndex(), TDataPurgeForm::pgAutomaticPurge);
+        }
     }
     EXPECT_FALSE(form.ApplyBtn->isEnabled());
     EXPECT_EQ(GetAppConfig().GetAutoPurgeScheduleFrequency(), 14);
@@ -440,9 +441,11 @@ TEST_F(PurgeWindows, PagesRenderWithTheirTexts)
         form.PurgePC->setCurrentIndex(i);
         form.grab().save(QStringLiteral("/tmp/ovd-data-logging-%1.png").arg(i + 1));
     }
-    for (QLabel* label : form.findChildren<QLabel*>())
-        if (label->isVisible())
+    for (QLabel* label : form.findChildren<QLabel*>()) {
+        if (label->isVisible()) {
             EXPECT_LE(label->sizeHint().width(), label->width()) << label->objectName().toStdString();
+        }
+    }
 }
 
 }  // namespace ovd
