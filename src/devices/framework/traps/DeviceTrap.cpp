@@ -8,21 +8,6 @@
 
 namespace ovd {
 
-namespace {
-
-TAlarmReportFlagSetter& AlarmReportFlagSetter()
-{
-    static TAlarmReportFlagSetter setter;
-    return setter;
-}
-
-}  // namespace
-
-void SetAlarmReportFlagSetter(TAlarmReportFlagSetter setter)
-{
-    AlarmReportFlagSetter() = std::move(setter);
-}
-
 std::unique_ptr<TMibObject> CreateTrapAcknowledgement(const TRps& rps, int receiverIndex)
 {
     const TRpsIdentity& identity = *rps.Identity;
@@ -58,9 +43,7 @@ void HandleDeviceTrap(TMonitorType monitorType, const QString& serialNumber, int
     if (!rps || !rps->IsCommsActive())
         return;
     std::unique_ptr<TMibObject> acknowledgement = CreateTrapAcknowledgement(*rps, receiverIndex);
-    if (AlarmReportFlagSetter())
-        AlarmReportFlagSetter()(*rps, std::move(acknowledgement));
-    else if (rps->PollingManager)
+    if (rps->PollingManager)
         rps->PollingManager->SetAlarmReportFlagObject(std::move(acknowledgement));
     rps->PollDataNow();
 }

@@ -5,7 +5,6 @@
 #include "core/MonitorType.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace ovd {
@@ -13,18 +12,14 @@ namespace ovd {
 class TMibObject;
 class TRps;
 
-// Main thread. Traps of unknown or inactive devices are ignored without a message. Raises when
-// the device's interface file cannot give the acknowledgement object.
+// Main thread. Traps of unknown or inactive devices are ignored without a message. The device's
+// polling manager keeps the acknowledgement (null for a model without one), freeing an older one,
+// and writes it in the next session that reads the alarm state. Raises when the device's interface
+// file cannot give the acknowledgement object.
 void HandleDeviceTrap(TMonitorType monitorType, const QString& serialNumber, int receiverIndex);
 
 // The object whose write acknowledges the device's trap, new and owned by the caller; null for a
 // model without one. Raises when the device's interface file cannot give it.
 std::unique_ptr<TMibObject> CreateTrapAcknowledgement(const TRps& rps, int receiverIndex);
-
-// Hands the acknowledgement (or null) to the device's polling manager, which keeps it under its
-// lock, freeing an older one, and writes it in the next session that reads the alarm state. The
-// tests register a recorder here; without one it goes to the device's polling manager.
-using TAlarmReportFlagSetter = std::function<void(TRps& rps, std::unique_ptr<TMibObject> object)>;
-void SetAlarmReportFlagSetter(TAlarmReportFlagSetter setter);
 
 }  // namespace ovd

@@ -99,6 +99,8 @@ TEST_F(TrapReceiverTest, HandlesTrapsOfRegisteredActiveDevices)
 TEST_F(TrapReceiverTest, ModelsWithoutAcknowledgementArePolledWithNone)
 {
     TTestRps& abrin = AddDevice(110, TMonitorType::Abrin, "A-1");
+    // An older object is dropped.
+    abrin.PollingManager->SetAlarmReportFlagObject(GetMibSpecCatalogue().CreateStatusObject());
     HandleDeviceTrap(TMonitorType::Abrin, "A-1", 0);
     EXPECT_EQ(abrin.ManagerLog, QStringList{"data"});
     ASSERT_EQ(Acknowledgements.size(), 1u);
@@ -190,7 +192,7 @@ TEST_F(TrapReceiverTest, EndingReceiverLeavesTheNewerOneShared)
     QPointer<TTrapReceiver> old = &StartReceiver();
     TTrapReceiver* newer = nullptr;
     // While the old thread waits in its hand-over, it is freed and a new receiver made.
-    OnAcknowledgement = [&] {
+    OnDataPoll = [&] {
         FreeTrapReceiver();
         newer = &GetTrapReceiver();
     };
