@@ -1,0 +1,232 @@
+#include "devices/framework/MiniPollingManager.h"
+
+#include "core/Translations.h"
+#include "devices/framework/MiniRps.h"
+#include "mib/MibSpec.h"
+#include "mib/MibSpecCatalogue.h"
+
+namespace ovd {
+namespace {
+
+TMiniCoordinatorFactory& Factory()
+{
+    static TMiniCoordinatorFactory factory;
+    return factory;
+}
+
+std::unique_ptr<IMiniCoordinator> CreateCoordinator(TRps& rps, const TPollingServices& services)
+{
+    if (!Factory())
+        throw Exception(QStringLiteral("No polling coordinator is registered"));
+    return Factory()(rps, services);
+}
+
+}  // namespace
+
+TMiniCoordinatorFactory SetMiniCoordinatorFactory(TMiniCoordinatorFactory factory)
+{
+    return std::exchange(Factory(), std::move(factory));
+}
+
+TMiniPollingManager::TMiniPollingManager(TMiniRps& rps, const TPollingServices& services)
+    : Rps(&rps),
+      Coordinator(CreateCoordinator(rps, services)),
+      ProtocolVersionObject(GetMibSpecCatalogue().CreateProtocolVersionObject())
+{
+    InterfaceVersionsList->Add(ProtocolVersionObject.get());
+}
+
+TMiniPollingManager::~TMiniPollingManager()
+{
+    // The coordinator's machine may still hold the lists' objects in a request.
+    Coordinator.reset();
+    TMiniPollingManager::FreeMibObjects();
+    SerialNumberList->Clear();
+    InterfaceVersionsList->Clear();
+}
+
+void TMiniPollingManager::Raise(const char* name, const std::function<void(TMiniRps&)>& handler)
+{
+    CallRpsHandler(QString::fromLatin1(name), [&handler](TRps& rps) { handler(static_cast<TMiniRps&>(rps)); }, *Rps);
+}
+
+int TMiniPollingManager::GetConfigCrc() const
+{
+    return ConfigCrcObject ? ConfigCrcObject->GetIntegerValue() : 0;
+}
+
+QString TMiniPollingManager::GetCpuSerialNumber() const
+{
+    return SerialNumberObject ? SerialNumberObject->GetStringValue() : QString();
+}
+
+TMonitorType TMiniPollingManager::GetMonitorType() const
+{
+    return Rps->Identity->MonitorType;
+}
+
+int TMiniPollingManager::GetInterfaceMajorVersion() const
+{
+    return Rps->MibSpec ? Rps->MibSpec->MajorVersion : 0;
+}
+
+int TMiniPollingManager::GetInterfaceMinorVersion() const
+{
+    return Rps->MibSpec ? Rps->MibSpec->MinorVersion : 0;
+}
+
+void TMiniPollingManager::StartPolling()
+{
+    Coordinator->EnableComms();
+}
+
+void TMiniPollingManager::StopPolling()
+{
+    Coordinator->DisableComms();
+}
+
+void TMiniPollingManager::CreateMibObjects()
+{
+    FConfigCrcObject = Rps->GetConfigCrcObject();
+    ConfigCrcObject = FConfigCrcObject.get();
+    CommsEnableObject = Rps->GetCommsEnableObject();
+    if (CommsEnableObject)
+        CommsEnableList->Add(CommsEnableObject.get());
+}
+
+void TMiniPollingManager::FreeMibObjects()
+{
+    TPollingManager::FreeMibObjects();
+    StoredConfigCrc = -1;
+    ConfigCrcObject = nullptr;
+    FConfigCrcObject.reset();
+    CommsEnableObject.reset();
+}
+
+void TMiniPollingManager::PollAlarmsNow()
+{
+    Coordinator->RequestAlarmPoll();
+}
+
+void TMiniPollingManager::PollDataNow()
+{
+    Coordinator->RequestDataPoll();
+}
+
+void TMiniPollingManager::RequestDataPoll()
+{
+    Coordinator->RequestBackgroundDataPoll();
+}
+
+TCommandHandle TMiniPollingManager::AddCommand(std::unique_ptr<TOvdCommand> command)
+{
+    return Coordinator->AddCommand(std::move(command));
+}
+
+void TMiniPollingManager::CancelCommand(TCommandHandle handle)
+{
+    Coordinator->CancelCommand(handle);
+}
+
+void TMiniPollingManager::ConnectUsing(const TCommsSettings& settings)
+{
+    SetAlarmReportFlagObject(Rps->CreateAlarmReportFlagObject());
+    Coordinator->IncomingConnection(settings);
+}
+
+void TMiniPollingManager::EnablingComplete()
+{
+    Rps->EnablingComplete();
+    SerialNumberList->AddList(*InterfaceVersionsList);
+}
+
+void TMiniPollingManager::PollingStopped()
+{
+    Raise("FMini.PollingStopped", [](TMiniRps& rps) { rps.PollingStopped(); });
+}
+
+void TMiniPollingManager::MibVersionsPolled()
+{
+    std::unique_ptr<TRpsIdentity> identity = CreateRpsIdentity(Rps->Identity->MonitorType);
+    identity->Version = ProtocolVersionObject->GetIntegerValue();
+    SerialNumberList->Clear();
+    SerialNumberObject.reset();
+    Rps->ApplyIdentity(*identity);
+    SerialNumberObject = Rps->GetSerialNumberObject();
+    SerialNumberList->Add(SerialNumberObject.get());
+}
+
+void TMiniPollingManager::SerialNumberPolled()
+{
+    Rps->SerialNumberPolled(GetCpuSerialNumber());
+}
+
+void TMiniPollingManager::CheckCommsEnabled()
+{
+    if (Rps->IsGelvoClass() && CommsEnableObject && CommsEnableObject->GetIntegerValue() == kSerialAccessReadOnly)
+        throw EDontLikeThoseMibObjects(TranslateText(
+            QStringLiteral("OvidaneII doesn't support an Gelvo version 1 with serial access set to read-only.")));
+}
+
+void TMiniPollingManager::CheckIdentity()
+{
+    Rps->CheckIdentity(GetCpuSerialNumber(), ProtocolVersionObject->GetIntegerValue());
+}
+
+void TMiniPollingManager::AlarmStatePolled()
+{
+    Raise("FMini.AlarmStateAvailable", [](TMiniRps& rps) { rps.AlarmStateAvailable(); });
+}
+
+void TMiniPollingManager::Config1Polled()
+{
+    if (Rps->Registered)
+        Raise("FMini.Config1Changed", [](TMiniRps& rps) { rps.Config1Changed(); });
+    else
+        Raise("FMini.Config1Available", [](TMiniRps& rps) { rps.Config1Available(); });
+}
+
+void TMiniPollingManager::Config2Polled()
+{
+    if (Rps->Registered)
+        Raise("FMini.Config2Changed", [](TMiniRps& rps) { rps.Config2Changed(); });
+    else
+        Raise("FMini.Config2Available", [](TMiniRps& rps) { rps.Config2Available(); });
+}
+
+void TMiniPollingManager::RealTime1Polled()
+{
+    if (Rps->Registered)
+        Raise("FMini.RealTime1Changed", [](TMiniRps& rps) { rps.RealTime1Changed(); });
+    else
+        Raise("FMini.RealTime1Available", [](TMiniRps& rps) { rps.RealTime1Available(); });
+}
+
+void TMiniPollingManager::RealTime2Polled()
+{
+    if (Rps->Registered)
+        Raise("FMini.RealTime2Changed", [](TMiniRps& rps) { rps.RealTime2Changed(); });
+    else
+        Raise("FMini.RealTime2Available", [](TMiniRps& rps) { rps.RealTime2Available(); });
+}
+
+void TMiniPollingManager::PollComplete()
+{
+    if (Rps->Registered)
+        Raise("FMini.PollComplete", [](TMiniRps& rps) { rps.PollComplete(); });
+    else
+        Raise("FMini.rpsRegistered", [](TMiniRps& rps) { rps.MarkRegistered(); });
+}
+
+bool TMiniPollingManager::hasConfigCrcChanged()
+{
+    return !ConfigCrcObject || ConfigCrcObject->GetIntegerValue() != StoredConfigCrc;
+}
+
+void TMiniPollingManager::resetConfigCrcValue()
+{
+    StoredConfigCrc = ConfigCrcObject ? ConfigCrcObject->GetIntegerValue() : -1;
+    Raise("FMini.resetConfigCrcValue", [](TMiniRps& rps) { rps.ConfigCrcReset(); });
+}
+
+}  // namespace ovd
