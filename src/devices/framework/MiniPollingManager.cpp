@@ -5,6 +5,8 @@
 #include "mib/MibSpec.h"
 #include "mib/MibSpecCatalogue.h"
 
+#include <optional>
+
 namespace ovd {
 namespace {
 
@@ -19,6 +21,15 @@ std::unique_ptr<IMiniCoordinator> CreateCoordinator(TRps& rps, const TPollingSer
     if (!Factory())
         throw Exception(QStringLiteral("No polling coordinator is registered"));
     return Factory()(rps, services);
+}
+
+// A value not read yet counts as none: the enabling and polling steps read an object before they
+// ask for it, and a failed read is the session's error, not this object's.
+std::optional<std::int32_t> IntegerOf(const TMibObject* obj)
+{
+    if (!obj || !obj->GetValueIsSet())
+        return std::nullopt;
+    return obj->GetIntegerValue();
 }
 
 }  // namespace
@@ -50,14 +61,23 @@ void TMiniPollingManager::Raise(const char* name, const std::function<void(TMini
     CallRpsHandler(QString::fromLatin1(name), [&handler](TRps& rps) { handler(static_cast<TMiniRps&>(rps)); }, *Rps);
 }
 
+void TMiniPollingManager::RaiseByRegistration(const char* changed, const std::function<void(TMiniRps&)>& onChanged,
+                                              const char* available, const std::function<void(TMiniRps&)>& onAvailable)
+{
+    if (Rps->Registered)
+        Raise(changed, onChanged);
+    else
+        Raise(available, onAvailable);
+}
+
 int TMiniPollingManager::GetConfigCrc() const
 {
-    return ConfigCrcObject ? ConfigCrcObject->GetIntegerValue() : 0;
+    return IntegerOf(ConfigCrcObject).value_or(0);
 }
 
 QString TMiniPollingManager::GetCpuSerialNumber() const
 {
-    return SerialNumberObject ? SerialNumberObject->GetStringValue() : QString();
+    return SerialNumberObject && SerialNumberObject->GetValueIsSet() ? SerialNumberObject->GetStringValue() : QString();
 }
 
 TMonitorType TMiniPollingManager::GetMonitorType() const
@@ -148,7 +168,7 @@ void TMiniPollingManager::PollingStopped()
 void TMiniPollingManager::MibVersionsPolled()
 {
     std::unique_ptr<TRpsIdentity> identity = CreateRpsIdentity(Rps->Identity->MonitorType);
-    identity->Version = ProtocolVersionObject->GetIntegerValue();
+    identity->Version = IntegerOf(ProtocolVersionObject.get()).value_or(-1);
     SerialNumberList->Clear();
     SerialNumberObject.reset();
     Rps->ApplyIdentity(*identity);
@@ -163,14 +183,14 @@ void TMiniPollingManager::SerialNumberPolled()
 
 void TMiniPollingManager::CheckCommsEnabled()
 {
-    if (Rps->IsGelvoClass() && CommsEnableObject && CommsEnableObject->GetIntegerValue() == kSerialAccessReadOnly)
+    if (Rps->IsGelvoClass() && IntegerOf(CommsEnableObject.get()) == kSerialAccessReadOnly)
         throw EDontLikeThoseMibObjects(TranslateText(
             QStringLiteral("OvidaneII doesn't support an Gelvo version 1 with serial access set to read-only.")));
 }
 
 void TMiniPollingManager::CheckIdentity()
 {
-    Rps->CheckIdentity(GetCpuSerialNumber(), ProtocolVersionObject->GetIntegerValue());
+    Rps->CheckIdentity(GetCpuSerialNumber(), IntegerOf(ProtocolVersionObject.get()).value_or(-1));
 }
 
 void TMiniPollingManager::AlarmStatePolled()
@@ -180,52 +200,43 @@ void TMiniPollingManager::AlarmStatePolled()
 
 void TMiniPollingManager::Config1Polled()
 {
-    if (Rps->Registered)
-        Raise("FMini.Config1Changed", [](TMiniRps& rps) { rps.Config1Changed(); });
-    else
-        Raise("FMini.Config1Available", [](TMiniRps& rps) { rps.Config1Available(); });
+    RaiseByRegistration("FMini.Config1Changed", [](TMiniRps& rps) { rps.Config1Changed(); },
+                        "FMini.Config1Available", [](TMiniRps& rps) { rps.Config1Available(); });
 }
 
 void TMiniPollingManager::Config2Polled()
 {
-    if (Rps->Registered)
-        Raise("FMini.Config2Changed", [](TMiniRps& rps) { rps.Config2Changed(); });
-    else
-        Raise("FMini.Config2Available", [](TMiniRps& rps) { rps.Config2Available(); });
+    RaiseByRegistration("FMini.Config2Changed", [](TMiniRps& rps) { rps.Config2Changed(); },
+                        "FMini.Config2Available", [](TMiniRps& rps) { rps.Config2Available(); });
 }
 
 void TMiniPollingManager::RealTime1Polled()
 {
-    if (Rps->Registered)
-        Raise("FMini.RealTime1Changed", [](TMiniRps& rps) { rps.RealTime1Changed(); });
-    else
-        Raise("FMini.RealTime1Available", [](TMiniRps& rps) { rps.RealTime1Available(); });
+    RaiseByRegistration("FMini.RealTime1Changed", [](TMiniRps& rps) { rps.RealTime1Changed(); },
+                        "FMini.RealTime1Available", [](TMiniRps& rps) { rps.RealTime1Available(); });
 }
 
 void TMiniPollingManager::RealTime2Polled()
 {
-    if (Rps->Registered)
-        Raise("FMini.RealTime2Changed", [](TMiniRps& rps) { rps.RealTime2Changed(); });
-    else
-        Raise("FMini.RealTime2Available", [](TMiniRps& rps) { rps.RealTime2Available(); });
+    RaiseByRegistration("FMini.RealTime2Changed", [](TMiniRps& rps) { rps.RealTime2Changed(); },
+                        "FMini.RealTime2Available", [](TMiniRps& rps) { rps.RealTime2Available(); });
 }
 
 void TMiniPollingManager::PollComplete()
 {
-    if (Rps->Registered)
-        Raise("FMini.PollComplete", [](TMiniRps& rps) { rps.PollComplete(); });
-    else
-        Raise("FMini.rpsRegistered", [](TMiniRps& rps) { rps.MarkRegistered(); });
+    RaiseByRegistration("FMini.PollComplete", [](TMiniRps& rps) { rps.PollComplete(); },
+                        "FMini.rpsRegistered", [](TMiniRps& rps) { rps.MarkRegistered(); });
 }
 
 bool TMiniPollingManager::hasConfigCrcChanged()
 {
-    return !ConfigCrcObject || ConfigCrcObject->GetIntegerValue() != StoredConfigCrc;
+    const std::optional<std::int32_t> crc = IntegerOf(ConfigCrcObject);
+    return !crc || *crc != StoredConfigCrc;
 }
 
 void TMiniPollingManager::resetConfigCrcValue()
 {
-    StoredConfigCrc = ConfigCrcObject ? ConfigCrcObject->GetIntegerValue() : -1;
+    StoredConfigCrc = IntegerOf(ConfigCrcObject).value_or(-1);
     Raise("FMini.resetConfigCrcValue", [](TMiniRps& rps) { rps.ConfigCrcReset(); });
 }
 

@@ -94,6 +94,9 @@ public:
 private:
     // Runs the handler on the device through CallRpsHandler.
     void Raise(const char* name, const std::function<void(TMiniRps&)>& handler);
+    // The "Changed" event for a registered device, the "Available" one before registration.
+    void RaiseByRegistration(const char* changed, const std::function<void(TMiniRps&)>& onChanged,
+                             const char* available, const std::function<void(TMiniRps&)>& onAvailable);
 
     // Behind the base's ConfigCrcObject.
     std::unique_ptr<TMibObject> FConfigCrcObject;
