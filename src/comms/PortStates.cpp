@@ -99,8 +99,14 @@ void TPortState::StartDataRequest(TDataRequest& request)
     FPort.RouteAppLayerEvents();
     TProtocol& appLayer = *FPort.AppLayer();
     if (request.OnProgress) {
-        TDataRequest* r = &request;
-        appLayer.OnProgress = [r](int position, int total) { r->OnProgress(position, total, r->State); };
+        // The layer keeps the handler after the request has ended and been freed, and a
+        // transaction reuses the layer for its own items (the update after a write): only the
+        // request itself, while it is the port's current one, hears of progress.
+        appLayer.OnProgress = [port = &FPort, id = request.RequestId()](int position, int total) {
+            TRequest* r = port->CurrentRequest();
+            if (r && r->RequestId() == id && r->OnProgress)
+                r->OnProgress(position, total, r->State);
+        };
     } else {
         appLayer.OnProgress = nullptr;
     }

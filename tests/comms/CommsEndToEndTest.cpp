@@ -16,7 +16,6 @@ namespace ovd::test {
 namespace {
 
 constexpr int kSiteDataId = 16395;
-constexpr int kSiteNameOffset = 80;
 constexpr int kPollDelayMs = 1234;
 constexpr int kReplyTimeoutMs = TTarselLinkSettings::kDefaultResponseTimeoutMs;
 
@@ -65,16 +64,8 @@ protected:
     // Database polls are fired as soon as they are due.
     void FireDueTimers() override { Timers.FireOne(kPollDelayMs); }
 
-    QString SiteNameOnDevice() const
-    {
-        return QString::fromLatin1(Device->Data(kSiteDataId).mid(kSiteNameOffset, 32)).section(QChar(0), 0, 0);
-    }
-    void PutSiteNameOnDevice(const QByteArray& name)
-    {
-        QByteArray data = Device->Data(kSiteDataId);
-        data.replace(kSiteNameOffset, name.size(), name);
-        Device->SetData(kSiteDataId, data);
-    }
+    QString SiteNameOnDevice() const { return FyrnaSiteName(*Device); }
+    void PutSiteNameOnDevice(const QByteArray& name) { SetFyrnaSiteName(*Device, name); }
 
     std::unique_ptr<TMibObject> Site;
 };
@@ -122,9 +113,16 @@ TEST_F(CommsEndToEnd, OverAPseudoTerminalATransactionSessionReadsWritesAndUpdate
     ASSERT_TRUE(WaitForEnd(read));
     EXPECT_EQ(Site->GetStringValue(), "Kestrel Hill");
 
+    // The write hears of its progress while it runs, and nothing once it has ended: the update
+    // below reuses the layer that reported it.
     Site->SetStringValue(QStringLiteral("Cold Spring"));
-    const auto write = Queue(std::make_unique<TSessionDataRequest>(std::uint8_t{1}, Settings, false, txmNone, Objects, start));
+    auto writeRequest = std::make_unique<TSessionDataRequest>(std::uint8_t{1}, Settings, false, txmNone, Objects, start);
+    int progress = 0;
+    writeRequest->OnProgress = [&progress](int, int, TRequestState) { ++progress; };
+    const auto write = Queue(std::move(writeRequest));
     ASSERT_TRUE(WaitForEnd(write));
+    const int progressWhileWriting = progress;
+    EXPECT_GT(progressWhileWriting, 0);
     EXPECT_EQ(SiteNameOnDevice(), "Kestrel Hill") << "not committed before the update";
 
     auto end = std::make_unique<TSessionCommandRequest>(std::uint8_t{1}, Settings, claEndWithUpdate);
@@ -134,6 +132,7 @@ TEST_F(CommsEndToEnd, OverAPseudoTerminalATransactionSessionReadsWritesAndUpdate
     EXPECT_EQ(Log, (QStringList{QStringLiteral("Complete %1").arg(start), QStringLiteral("Complete %1").arg(read),
                                 QStringLiteral("Complete %1").arg(write), QStringLiteral("Complete %1").arg(endId)}));
     EXPECT_EQ(SiteNameOnDevice(), "Cold Spring");
+    EXPECT_EQ(progress, progressWhileWriting);
 }
 
 // A reply whose frame is sound but whose data has the wrong length: the application layer's coded

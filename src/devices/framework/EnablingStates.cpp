@@ -86,25 +86,6 @@ void TESCommsLost::DisableComms()
     Machine.ChangeState<TESDisabled>();
 }
 
-void TESGetMibObjects::DisableComms()
-{
-    CancelRequest();
-    Machine.MetaState = msStopping;
-    Machine.ChangeState<TESCloseSession>();
-}
-
-void TESGetMibObjects::DataError(int, const QString&)
-{
-    Outstanding = false;
-    Machine.ChangeState<TESCloseSession>();
-}
-
-void TESGetMibObjects::SessionError(const QString&)
-{
-    Outstanding = false;
-    Machine.ChangeState<TESSessionClosed>();
-}
-
 template <class TNext>
 void TESGetMibObjects::ReadOrSkip(const TMibObjectList& list, bool skipWhenEmpty)
 {
@@ -117,8 +98,7 @@ void TESGetMibObjects::ReadOrSkip(const TMibObjectList& list, bool skipWhenEmpty
 template <class TNext>
 void TESGetMibObjects::Polled(void (TPollingManager::*operation)())
 {
-    if (CallManager([operation](TPollingManager& manager) { (manager.*operation)(); }))
-        Machine.ChangeState<TNext>();
+    TOvdReadingState::Polled<TNext>([operation](TPollingManager& manager) { (manager.*operation)(); });
 }
 
 TESCheckSlaveType::TESCheckSlaveType(TOvdPollingMachine& machine) : TESGetMibObjects(machine) {}
@@ -188,16 +168,6 @@ void TESGetAlarmState::ResponseOK()
     Polled<TESCloseSession>(&TPollingManager::AlarmStatePolled);
 }
 
-void TESCloseSession::Initiate()
-{
-    CloseSession(kPriorityUser, claEndWithoutUpdate);
-}
-
-void TESCloseSession::ResponseOK()
-{
-    Machine.ChangeState<TESSessionClosed>();
-}
-
 void TESCloseSession::DataError(int, const QString&)
 {
     // The data-error flag stays set: the enabling failed.
@@ -213,31 +183,29 @@ void TESCloseSession::SessionError(const QString&)
     Machine.ChangeState<TESSessionClosed>();
 }
 
-void TESCloseSession::DisableComms()
+bool LeaveClosedSession(TOvdPollingMachine& machine)
 {
-    Machine.MetaState = msStopping;
-}
-
-void TESCloseSession::EnableComms(TCommsSettings& settings)
-{
-    Machine.PendingSettings = &settings;
-    Machine.MetaState = msReenabling;
+    if (machine.MetaState == msStopping) {
+        machine.ChangeState<TESDisabled>();
+    } else if (machine.MetaState == msReenabling) {
+        machine.SessionSettings = std::exchange(machine.PendingSettings, nullptr);
+        machine.MetaState = msEnabling;
+        machine.ChangeState<TESConnecting>();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void TESSessionClosed::Initiate()
 {
     Machine.SessionHandle = 0;
-    if (Machine.MetaState == msStopping) {
-        Machine.ChangeState<TESDisabled>();
-    } else if (Machine.MetaState == msReenabling) {
-        Machine.SessionSettings = std::exchange(Machine.PendingSettings, nullptr);
-        Machine.MetaState = msEnabling;
-        Machine.ChangeState<TESConnecting>();
-    } else if (Machine.DataErrorFlag || Machine.SessionErrorFlag) {
+    if (LeaveClosedSession(Machine))
+        return;
+    if (Machine.DataErrorFlag || Machine.SessionErrorFlag)
         Machine.ChangeState<TESCommsLost>();
-    } else {
+    else
         Machine.ChangeState<TESEnabled>();
-    }
 }
 
 void TESEnabled::Initiate()

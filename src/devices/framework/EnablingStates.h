@@ -21,6 +21,12 @@
 namespace ovd {
 
 class TMibObject;
+class TESCloseSession;
+class TESSessionClosed;
+
+// After a session's end: a stopping machine is disabled, a re-enabling one connects again with
+// the remembered settings; false when the machine is neither.
+bool LeaveClosedSession(TOvdPollingMachine& machine);
 
 class TESDisabled : public TOvdPollingState {
 public:
@@ -54,12 +60,9 @@ public:
 };
 
 // The base of the enabling reads; never entered itself.
-class TESGetMibObjects : public TOvdRequestingState {
+class TESGetMibObjects : public TOvdReadingState<TESCloseSession, TESSessionClosed> {
 public:
-    using TOvdRequestingState::TOvdRequestingState;
-    void DisableComms() override;
-    void DataError(int code, const QString& text) override;
-    void SessionError(const QString& text) override;
+    using TOvdReadingState::TOvdReadingState;
 
 protected:
     // Reads the list, or goes on at once when it is empty and may be.
@@ -115,16 +118,12 @@ public:
     void ResponseOK() override;
 };
 
-class TESCloseSession : public TOvdRequestingState {
+class TESCloseSession : public TOvdClosingState<TESSessionClosed> {
 public:
-    using TOvdRequestingState::TOvdRequestingState;
+    using TOvdClosingState::TOvdClosingState;
     const char* Name() const override { return "TESCloseSession"; }
-    void Initiate() override;
-    void ResponseOK() override;
     void DataError(int code, const QString& text) override;
     void SessionError(const QString& text) override;
-    void DisableComms() override;
-    void EnableComms(TCommsSettings& settings) override;
 };
 
 class TESSessionClosed : public TOvdPollingState {

@@ -1,5 +1,7 @@
 #include "devices/framework/OvdCommand.h"
 
+#include "devices/framework/PollingComms.h"
+
 namespace ovd {
 
 TOvdCommand::~TOvdCommand()
@@ -43,6 +45,11 @@ void TOvdCommand::SessionError(const QString& errorText)
     const TFailureEvent failure = OnFailure;
     if (failure)
         failure(Handle, errorText);
+}
+
+IPollingComms& TOvdCommand::RequestComms() const
+{
+    return Comms ? *Comms : *DefaultPollingServices().Comms;
 }
 
 void TOvdCommand::NotifyStarted()

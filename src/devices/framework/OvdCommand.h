@@ -10,6 +10,7 @@
 
 namespace ovd {
 
+class IPollingComms;
 class TCommsSettings;
 class TRps;
 
@@ -80,6 +81,10 @@ public:
     // The id of the request that opened the session; a database command's new session replaces it.
     std::uint32_t SessionHandle = 0;
     TRps* Rps = nullptr;
+    // Where the command's requests go; null for the comm manager. The coordinator gives the
+    // commands it queues its own, and a command gives its sub-commands the same.
+    IPollingComms* Comms = nullptr;
+    IPollingComms& RequestComms() const;
     // Stays queued when the queue is flushed at the end of a session or when comms are disabled.
     bool KeepQueued = false;
     // The session reads the alarm state again after the command.

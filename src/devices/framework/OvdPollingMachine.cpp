@@ -41,7 +41,17 @@ void TOvdRequestingState::WireSessionEnd(TSessionCommandRequest& request, std::u
 
 void TOvdRequestingState::ReadList(const TMibObjectList& list)
 {
-    auto request = std::make_unique<TSessionDataRequest>(kPriorityEnabling, *Machine.SessionSettings, true, txmNone,
+    QueueData(list, true);
+}
+
+void TOvdRequestingState::WriteList(const TMibObjectList& list)
+{
+    QueueData(list, false);
+}
+
+void TOvdRequestingState::QueueData(const TMibObjectList& list, bool isGet)
+{
+    auto request = std::make_unique<TSessionDataRequest>(kPriorityEnabling, *Machine.SessionSettings, isGet, txmNone,
                                                          list, Machine.SessionHandle);
     Wire(*request);
     RequestId = request->RequestId();

@@ -70,6 +70,8 @@ public:
 protected:
     // A read of the list in the machine's session.
     void ReadList(const TMibObjectList& list);
+    // A write of the list's values in the machine's session.
+    void WriteList(const TMibObjectList& list);
     // Opens a session on the machine's settings (its id becomes the session handle).
     void OpenSession(std::uint8_t priority);
     // Ends the machine's session.
@@ -84,6 +86,7 @@ protected:
     bool Outstanding = false;
 
 private:
+    void QueueData(const TMibObjectList& list, bool isGet);
     void Wire(TRequest& request);
     void WireSessionEnd(TSessionCommandRequest& request, std::uint32_t session);
 };
@@ -135,6 +138,8 @@ public:
     const char* StateName() const { return FStates.Current().Name(); }
     std::weak_ptr<int> Life() const { return FLife.Watch(); }
     TPollingManager& Manager() const;
+    // A diagnostic line naming the device.
+    void TraceLine(const QString& line) const;
 
     TRps* Rps;
     TTrace Trace{QStringLiteral("PollingMachine")};
@@ -163,11 +168,62 @@ public:
     std::function<void()> OnCloseConnection;
 
 private:
-    void TraceLine(const QString& line) const;
     void TraceChange(const char* oldName, const char* newName) const;
 
     TStateMachine<TOvdPollingState> FStates;
     TLifeToken FLife;
+};
+
+// A read (or write) inside a session: disabling withdraws it and closes the session, a data error
+// or a refusal of the device closes it, a session error goes straight to its end. TClose and
+// TClosed are the sequence's closing states.
+template <class TClose, class TClosed>
+class TOvdReadingState : public TOvdRequestingState {
+public:
+    using TOvdRequestingState::TOvdRequestingState;
+    void DisableComms() override
+    {
+        CancelRequest();
+        Machine.MetaState = msStopping;
+        Machine.ChangeState<TClose>();
+    }
+    void DataError(int code, const QString& text) override
+    {
+        (void)code, (void)text;
+        Outstanding = false;
+        Machine.ChangeState<TClose>();
+    }
+    void SessionError(const QString& text) override
+    {
+        (void)text;
+        Outstanding = false;
+        Machine.ChangeState<TClosed>();
+    }
+
+protected:
+    // Runs the manager's operations on the read values, then goes on unless they refused the
+    // device.
+    template <class TNext>
+    void Polled(const std::function<void(TPollingManager&)>& operations)
+    {
+        if (CallManager(operations))
+            Machine.ChangeState<TNext>();
+    }
+};
+
+// Ends the session; disabling lets the close finish, enabling meanwhile is remembered.
+template <class TClosed>
+class TOvdClosingState : public TOvdRequestingState {
+public:
+    using TOvdRequestingState::TOvdRequestingState;
+    void Initiate() override { CloseSession(kPriorityUser, claEndWithoutUpdate); }
+    void ResponseOK() override { Machine.ChangeState<TClosed>(); }
+    void DisableComms() override { Machine.MetaState = msStopping; }
+    void EnableComms(TCommsSettings& settings) override
+    {
+        Machine.PendingSettings = &settings;
+        Machine.MetaState = msReenabling;
+    }
 };
 
 }  // namespace ovd

@@ -10,6 +10,8 @@ public:
     using TOvdPollingState::TOvdPollingState;
     const char* Name() const override { return "TPSIdle"; }
     void Initiate() override;
+    void AlarmSessionConnected(std::uint32_t handle, TCommsSettings& settings) override;
+    void DataSessionConnected(std::uint32_t handle, TCommsSettings& settings, TOvdMetaState pollType) override;
     void DisableComms() override;
 };
 

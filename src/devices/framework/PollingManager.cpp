@@ -52,8 +52,25 @@ void TPollingManager::LoadPolledValues(TMibObjectList& objects, int cacheIndex, 
 
 std::unique_ptr<TMibObject> TPollingManager::GetAlarmReportFlagObject()
 {
+    std::uint64_t stamp = 0;
+    return GetAlarmReportFlagObject(stamp);
+}
+
+std::unique_ptr<TMibObject> TPollingManager::GetAlarmReportFlagObject(std::uint64_t& stamp)
+{
     const std::lock_guard guard(FLock);
+    stamp = FAlarmReportFlagStamp;
     return FAlarmReportFlagObject ? TMibObject::CreateClone(*FAlarmReportFlagObject) : nullptr;
+}
+
+void TPollingManager::ClearAlarmReportFlagObject(std::uint64_t stamp)
+{
+    std::unique_ptr<TMibObject> old;
+    {
+        const std::lock_guard guard(FLock);
+        if (stamp == FAlarmReportFlagStamp)
+            old = std::move(FAlarmReportFlagObject);
+    }
 }
 
 void TPollingManager::SetAlarmReportFlagObject(std::unique_ptr<TMibObject> obj)
@@ -62,6 +79,7 @@ void TPollingManager::SetAlarmReportFlagObject(std::unique_ptr<TMibObject> obj)
     {
         const std::lock_guard guard(FLock);
         old = std::exchange(FAlarmReportFlagObject, std::move(obj));
+        ++FAlarmReportFlagStamp;
     }
     // The old object is freed outside the lock: nothing else runs under it.
 }

@@ -109,8 +109,13 @@ public:
 
     // A copy made under the lock, owned by the caller; null when none is held.
     std::unique_ptr<TMibObject> GetAlarmReportFlagObject();
+    // The same, with the stamp of the held object for ClearAlarmReportFlagObject.
+    std::unique_ptr<TMibObject> GetAlarmReportFlagObject(std::uint64_t& stamp);
     // Frees the held object and keeps obj (null clears).
     void SetAlarmReportFlagObject(std::unique_ptr<TMibObject> obj);
+    // The copy of that stamp has been written: the held object goes, unless a newer one has
+    // taken its place meanwhile, which the next alarm poll then writes.
+    void ClearAlarmReportFlagObject(std::uint64_t stamp);
 
     // Kinds 0 to 4 (top bit ignored); other kinds do nothing. An object the list holds already
     // only gets one more reference.
@@ -141,6 +146,8 @@ private:
     // acknowledgement or the clearing of the device's report flag.
     std::mutex FLock;
     std::unique_ptr<TMibObject> FAlarmReportFlagObject;
+    // Counts the objects set, so that a written copy is known from a newer object.
+    std::uint64_t FAlarmReportFlagStamp = 0;
 };
 
 }  // namespace ovd

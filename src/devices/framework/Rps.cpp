@@ -380,6 +380,21 @@ bool TRps::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, Q
     return false;
 }
 
+bool TRps::SupportsPasswordSecurity() const
+{
+    constexpr int kLastVersionWithoutPassword = 14;
+    if (!Identity)
+        return true;
+    switch (Identity->MonitorType) {
+    case TMonitorType::Gelvo:
+    case TMonitorType::Dumar:
+    case TMonitorType::Eskel_00c:
+        return Identity->Version > kLastVersionWithoutPassword;
+    default:
+        return true;
+    }
+}
+
 void TRps::NotifyChanged(std::uint8_t kind)
 {
     TMessage message;

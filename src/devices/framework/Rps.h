@@ -117,6 +117,9 @@ public:
     virtual void ConnectUsing(const TCommsSettings& settings) { (void)settings; }
     // False and the outputs cleared unless the model logs in for pending-change writes.
     virtual bool GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password);
+    // False only for a Gelvo-family device of interface version 14 or lower, which takes no
+    // password: its serial access level alone decides whether it may be written.
+    virtual bool SupportsPasswordSecurity() const;
     void NotifyValuesChanged() override;
     virtual void NotifyChangedKind2();
     virtual void NotifyChangedKind1();

@@ -3,6 +3,7 @@
 // every wait is bounded.
 
 #include "PollingWorld.h"
+#include "SimulatorLine.h"
 
 #include "comms/CommManager.h"
 #include "comms/transactions/StateTransaction.h"
@@ -13,16 +14,11 @@
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
 namespace {
 
-constexpr int kWaitMs = 5000;
-constexpr int kSliceMs = 5;
 // The data items of the built-in slave-type, serial-number and protocol-version items.
 constexpr int kSlaveTypeId = 0;
 constexpr int kSerialNumberId = 3;
@@ -42,14 +38,7 @@ protected:
         CreateCommManager(Timers.Factory());
 
         Rps = std::make_unique<TPollRps>(TMonitorType::Abrin);
-        TCommsSettings& settings = *Rps->CommsSettings;
-        const quint16 port = Device->ListenTcp();
-        ASSERT_NE(port, 0);
-        settings.LinkType = ltEthernet;
-        settings.Protocol = cpTarselP;
-        settings.Address = QStringLiteral("1");
-        settings.IpHost = QStringLiteral("127.0.0.1");
-        settings.IpPort = QString::number(port);
+        ASSERT_TRUE(ConnectOverTcp(*Device, *Rps->CommsSettings));
 
         Version = GetMibSpecCatalogue().CreateProtocolVersionObject();
         Serial = GetMibSpecCatalogue().CreateSerialNumberObject();
@@ -79,15 +68,7 @@ protected:
     // Runs the message loop until the machine reaches the state; false when it does not in time.
     bool WaitForState(const char* state)
     {
-        QDeadlineTimer deadline(kWaitMs);
-        while (QLatin1String(Machine->StateName()) != QLatin1String(state)) {
-            if (deadline.hasExpired())
-                return false;
-            QEventLoop slice;
-            QTimer::singleShot(kSliceMs, &slice, &QEventLoop::quit);
-            slice.exec();
-        }
-        return true;
+        return RunUntil([&] { return QLatin1String(Machine->StateName()) == QLatin1String(state); });
     }
     std::string Trail() const { return (Rps->Log + Device->Log).join(" | ").toStdString(); }
 

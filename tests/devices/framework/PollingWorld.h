@@ -33,7 +33,10 @@ public:
         Cancelled.push_back(requestId);
         Requests.erase(requestId);
     }
-    bool IsConnectionRequestWaiting(const ICommsSettings&, bool) const override { return Waiting; }
+    bool IsConnectionRequestWaiting(const ICommsSettings&, bool includeBackground) const override
+    {
+        return Waiting || (includeBackground && BackgroundWaiting);
+    }
 
     // The newest request still held, as its class.
     template <class R = TRequest>
@@ -88,7 +91,9 @@ public:
     std::map<std::uint32_t, const ICommsSettings*> SettingsOf;
     std::vector<std::uint32_t> Queued;
     std::vector<std::uint32_t> Cancelled;
+    // Another session-opening request waits for the line; a background request waits.
     bool Waiting = false;
+    bool BackgroundWaiting = false;
 
 private:
     std::unique_ptr<TRequest> Take()
@@ -134,11 +139,11 @@ public:
         }
         return result;
     }
-    // Fires the one running timer; false when none runs.
-    bool Fire()
+    // Fires the one running timer (of that interval, when given); false when none runs.
+    bool Fire(int intervalMs = -1)
     {
         for (TTestTimer* t : FLive) {
-            if (t->Active) {
+            if (t->Active && (intervalMs < 0 || t->Interval == intervalMs)) {
                 t->Active = false;
                 t->OnTimer();
                 return true;
