@@ -39,4 +39,9 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec)
     return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / kMsecsPerDay;
 }
 
+TDateTime NowDateTime()
+{
+    return QDateTimeToDateTime(QDateTime::currentDateTime());
+}
+
 }  // namespace ovd

@@ -15,6 +15,8 @@ constexpr double kMsecsPerDay = 86400000.0;
 QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec spec = Qt::LocalTime);
 // The wall-clock fields of value, whatever its time spec.
 TDateTime QDateTimeToDateTime(const QDateTime& value);
+// The local date and time now.
+TDateTime NowDateTime();
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec = 0);
 

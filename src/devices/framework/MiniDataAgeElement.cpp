@@ -1,0 +1,12 @@
+#include "devices/framework/MiniDataAgeElement.h"
+
+#include "devices/framework/MiniRps.h"
+
+namespace ovd {
+
+TMiniDataAgeElement::TMiniDataAgeElement(TMiniRps& rps, const TCommTimerFactory& timers)
+    : TMiniElement(rps), DataAge(std::make_unique<TRpsDataAgeElement>(rps, timers))
+{
+}
+
+}  // namespace ovd

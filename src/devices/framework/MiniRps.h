@@ -1,0 +1,112 @@
+#pragma once
+// The device base of the Mini family (Abrin, Belko, Caspe, Gelvo, Hesta, Kemba, Jarol, Morra and
+// their variants). It loads the device's interface specification once the device has told its
+// interface version, keeps the device's shared MIB objects, and turns each polling result into
+// calls on its elements.
+
+#include "devices/framework/PollingComms.h"
+#include "devices/framework/Rps.h"
+
+#include <bitset>
+#include <functional>
+#include <memory>
+
+namespace ovd {
+
+class TMibObject;
+struct TMibObjectClass;
+class TMibSpec;
+class TMiniDataAgeElement;
+class TMiniElement;
+class TMiniPendingChangeElement;
+
+// Interface versions 0 to 255; a version beyond them is never refused.
+using TInterfaceVersions = std::bitset<256>;
+
+class TMiniRps : public TRps {
+public:
+    TMiniRps();
+    ~TMiniRps() override;
+
+    // The polling manager, the pending-change element and the data-age element.
+    void Initialise() override;
+    // Loads the configuration interface of the identity's model and version. Raises
+    // EDontLikeThoseMibObjects when it is not installed, refused by the model or unreadable.
+    void ApplyIdentity(const TRpsIdentity& identity) override;
+    // Stores a changed serial number in the database.
+    void RpsRegistered() override;
+    TRpsPendingChangeList* GetPendingChangeList() override;
+    void SendPendingChanges() override;
+    bool IsSendingPendingChanges() const override;
+    double GetAlarmDataAge() override;
+    double GetRealTimeDataAge() override;
+    void NotifyLogsReloaded() override;
+
+    // What the model supplies.
+    // Versions the model refuses to poll; none in the base.
+    virtual void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const { versions.reset(); }
+    virtual void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const = 0;
+    virtual void CreatePendingChangeElement();
+    // New objects, owned by the caller: one whose value changes with every configuration change (a
+    // CRC or a write counter), the serial number, the alarm-report flag the alarm poll writes, and
+    // the object the comms-enable check reads (null when the model has none).
+    virtual std::unique_ptr<TMibObject> GetConfigCrcObject() = 0;
+    virtual std::unique_ptr<TMibObject> GetSerialNumberObject() = 0;
+    virtual std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() = 0;
+    virtual std::unique_ptr<TMibObject> GetCommsEnableObject() = 0;
+    // The Gelvo model and the models derived from it.
+    virtual bool IsGelvoClass() const { return false; }
+    virtual void RealTime2Available();
+    virtual void Config1Changed();
+    virtual void Config2Changed();
+    // Then LogRealTimeValues.
+    virtual void RealTime2Changed();
+    virtual void PollComplete();
+    // A data-log row of the current real-time values.
+    virtual void LogRealTimeValues() = 0;
+    // Models queue their alarm-reset commands.
+    virtual void ClearLatchedAlarms() {}
+
+    // The device's shared object of an item or cell, made from MibSpec when not held yet; each call
+    // adds a reference. Configuration and real-time objects share one list.
+    TMibObject* GetMibObject(const TMibObjectClass& objClass, const QString& name);
+    TMibObject* GetRealTimeMibObject(const TMibObjectClass& objClass, const QString& name);
+    TMibObject* GetTableMibObject(const TMibObjectClass& objClass, const QString& name, const QList<int>& indexes,
+                                  int count);
+    TMibObject* GetRealTimeTableMibObject(const TMibObjectClass& objClass, const QString& name,
+                                          const QList<int>& indexes, int count);
+    // One reference released (the object goes with its last); obj becomes null.
+    void ReleaseMibObject(TMibObject*& obj);
+
+    // The enabling read the serial number: a changed one (or a device not registered) rebuilds the
+    // objects. Raises EDontLikeThoseMibObjects for an empty, unexpected or duplicate number.
+    void SerialNumberPolled(const QString& serialNumber);
+    // Every session: raises EDontLikeThoseMibObjects for another serial number, and
+    // ERPSInterfaceVersionsHaveChanged (unregistering the device) for another interface version.
+    void CheckIdentity(const QString& cpuSerialNumber, int interfaceVersion);
+    // Drops every object and makes them anew from MibSpec; the device is unregistered.
+    void Reinitialise();
+
+    void Config1Available();
+    void Config2Available();
+    void RealTime1Available();
+    void RealTime1Changed();
+    void AlarmStateAvailable();
+
+    // The polling manager's coordinator and the data-age timers use them; tests set their own
+    // before Initialise.
+    TPollingServices Services;
+    // Loaded by the catalogue, which keeps it.
+    TMibSpec* MibSpec = nullptr;
+    TDateTime RegisteredTime = 0;
+    TDateTime LastPollTime = 0;
+    QString LastRegisteredCpuSerial;
+    std::unique_ptr<TMiniPendingChangeElement> PendingChangeElement;
+    std::unique_ptr<TMiniDataAgeElement> DataAgeElement;
+
+private:
+    // Over a copy of the element list, so that a hook may add or remove elements.
+    void ForEachElement(const std::function<void(TMiniElement&)>& call);
+};
+
+}  // namespace ovd
