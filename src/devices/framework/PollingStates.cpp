@@ -176,7 +176,12 @@ void TPSGetConfig2::ResponseOK()
 void TPSGetRealTime1::Initiate()
 {
     Machine.Rps->SetStatusText(TranslateText(QStringLiteral("Uploading realtime data...")));
-    ReadList(*Machine.Manager().RealTime1List);
+    // A device refuses a request without objects ("Packet Contained no legal objects"): a model with
+    // nothing in the first group would fail every poll.
+    if (Machine.Manager().RealTime1List->Count() == 0)
+        ResponseOK();
+    else
+        ReadList(*Machine.Manager().RealTime1List);
 }
 
 void TPSGetRealTime1::ResponseOK()

@@ -282,17 +282,23 @@ TEST_F(PollingStates, ADataPollShowsItsStepsAndHandsEachGroupToTheManager)
 TEST_F(PollingStates, TheCacheSuppliesWhatItHoldsAndOnlyTheRestIsReadAndSaved)
 {
     Manager().CrcChanged = true;
-    // Group 1 wholly cached, group 2 in part; an empty second real-time group is not read.
+    // Group 1 wholly cached, group 2 in part; empty real-time groups are not read (a device refuses a
+    // request without objects).
     Manager().Cached = {Config.get()};
+    Manager().RealTime1List->Clear();
     Manager().RealTime2List->Clear();
     Connect(msDataPoll);
     std::vector<int> configReads;
+    int realTimeReads = 0;
     while (TRequest* r = Comms.Last()) {
         if (QLatin1String(Machine->StateName()).startsWith(QLatin1String("TPSGetConfig")))
             configReads.push_back(static_cast<TDataRequest*>(r)->Objects().Count());
+        if (QLatin1String(Machine->StateName()).startsWith(QLatin1String("TPSGetRealTime")))
+            ++realTimeReads;
         Comms.Complete();
     }
     EXPECT_EQ(configReads, std::vector<int>{1});
+    EXPECT_EQ(realTimeReads, 0);
     EXPECT_EQ(Rps->Log.mid(3, 6), (QStringList{"OnAlarmPollFinished", "Config1Polled", "Save 2", "Config2Polled",
                                                "resetConfigCrcValue", "RealTime1Polled"}));
     EXPECT_TRUE(Rps->Log.contains("PollComplete"));

@@ -44,4 +44,13 @@ inline bool RunUntil(const std::function<bool()>& done, const std::function<void
     }
 }
 
+// A 16-bit item value as the device sends it, high byte first.
+inline QByteArray Word(int value)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = static_cast<char>(value >> 8);
+    bytes[1] = static_cast<char>(value & 0xFF);
+    return bytes;
+}
+
 }  // namespace ovd::test
