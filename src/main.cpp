@@ -6,6 +6,7 @@
 #include "core/FaultReporter.h"
 #include "core/Format.h"
 #include "app/UserEventLog.h"
+#include "app/eventlog/FacadeRegisteredSerialStore.h"
 #include "app/eventlog/FacadeRpsTableUpdates.h"
 #include "app/eventlog/FacadeUserEventLog.h"
 #include "db/facade/FacadeEventLogs.h"
@@ -21,6 +22,7 @@ void RegisterEventLogs()
     ovd::SetUserEventLog(&ovd::FacadeUserEventLog());
     ovd::SetDeviceEventLog(&ovd::FacadeDeviceEventLog());
     ovd::SetRpsTableUpdates(&ovd::FacadeRpsTableUpdates());
+    ovd::SetRegisteredSerialStore(&ovd::FacadeRegisteredSerialStore());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "db/facade/RpsTableFixture.h"
 
 #include "app/NodeTreeFixture.h"
+#include "app/eventlog/FacadeRegisteredSerialStore.h"
 #include "app/eventlog/FacadeRpsTableUpdates.h"
 
 namespace ovd::test {
@@ -53,6 +54,19 @@ TEST_F(DeviceNodeRpsTableTest, ADeviceNodeAddedRenamedAndMovedReachesItsRow)
     nodes.MoveNode(device, hut, TNodeList::mmInto);
     EXPECT_EQ(GetDBAccess().LastErrorText(), QString());
     EXPECT_EQ(Isql(select + QLatin1Char(';')), QStringList{"Pump room \\Map Level 1\\Map Hotspot2"});
+}
+
+TEST_F(DeviceNodeRpsTableTest, TheFrameworksRegisteredSerialNumberIsTheRpsRows)
+{
+    IRegisteredSerialStore* previous = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
+    IRegisteredSerialStore& store = GetRegisteredSerialStore();
+    EXPECT_EQ(store.GetLastRegisteredSerialNumber(7), "-1");  // no row
+    GetDBQueuer().AddRps(7, QStringLiteral("Site"), QStringLiteral("\\Map"));
+    EXPECT_EQ(store.GetLastRegisteredSerialNumber(7), QString());
+    store.SetLastRegisteredSerialNumber(7, QStringLiteral("SN-4711"));
+    EXPECT_EQ(store.GetLastRegisteredSerialNumber(7), "SN-4711");
+    EXPECT_EQ(Isql(QStringLiteral("SELECT LastRegisteredSerialNumber FROM Rps WHERE RpsID = 7;")), QStringList{"SN-4711"});
+    SetRegisteredSerialStore(previous);
 }
 
 }  // namespace
