@@ -132,6 +132,7 @@ void TDBQueuer::ReconnectDatabase()
     if (!IsDatabaseReady())
         return;
     UpgradeDatabase();
+    LogDatabaseReset();
     TRpsList& list = GetRpsList();
     for (int i = 0; i < list.GetCount(); ++i)
         list.GetRps(i)->NotifyLogsReloaded();
