@@ -25,12 +25,8 @@ void TDBAccess::ExecuteItem()
         bool& Flag;
         ~Reset() { Flag = false; }
     } reset{FExecuting};
-    while (IsConnected()) {
-        std::unique_ptr<TDBQueueItem> item = PopActive();
-        if (!item)
-            break;
+    while (std::unique_ptr<TDBQueueItem> item = PopActive())
         RunActive(std::move(item));
-    }
 }
 
 namespace {

@@ -33,14 +33,51 @@ bool TDBExecutor::IsConnected() const
 
 void TDBExecutor::Reconnect()
 {
+    HoldConnection();
     FConnection->Reconnect();
-    if (FConnection->Connected())
-        ConnectionReopened();
+    ReleaseConnection();
 }
 
 void TDBExecutor::Disconnect()
 {
+    HoldConnection();
     FConnection->Close();
+    ReleaseConnection();
+}
+
+bool TDBExecutor::IsWaitingForItem() const
+{
+    std::lock_guard lock(FLock);
+    return FWaitingForItem;
+}
+
+void TDBExecutor::HoldConnection()
+{
+    std::unique_lock lock(FLock);
+    FConnectionHeld = true;
+    FWaitingForItem = FItemOnConnection;
+    // An item never waits for the main thread while it works on the connection, so this ends.
+    FItemLeft.wait(lock, [this] { return !FItemOnConnection; });
+    FWaitingForItem = false;
+}
+
+void TDBExecutor::ReleaseConnection()
+{
+    {
+        std::lock_guard lock(FLock);
+        FConnectionHeld = false;
+    }
+    if (FConnection->Connected())
+        ConnectionReopened();
+}
+
+void TDBExecutor::LeaveConnection()
+{
+    {
+        std::lock_guard lock(FLock);
+        FItemOnConnection = false;
+    }
+    FItemLeft.notify_all();
 }
 
 QString TDBExecutor::GetErrorText() const
@@ -71,24 +108,36 @@ QString TDBExecutor::LastErrorText() const
 std::unique_ptr<TDBQueueItem> TDBExecutor::PopActive()
 {
     std::lock_guard lock(FLock);
-    if (FQueue.IsEmpty())
+    // The connection's state changes only while it is held, so it is read safely here.
+    if (FConnectionHeld || !FConnection->Connected() || FQueue.IsEmpty())
         return nullptr;
     std::unique_ptr<TDBQueueItem> item(static_cast<TDBQueueItem*>(FQueue.Pop().release()));
     FActiveHandle = item->Handle;
     FActiveItem = item.get();
+    FItemOnConnection = true;
     return item;
 }
 
 void TDBExecutor::RunActive(std::unique_ptr<TDBQueueItem> item)
 {
+    std::exception_ptr fault;
     try {
         item->Execute(*FConnection->Database());
-        if (!item->Cancelled && item->OnComplete)
-            CallOnMainThread(item->OnComplete);
-        if (item->IsDatabaseItem())
-            FErrorCount = 0;
     } catch (...) {
-        const std::exception_ptr fault = std::current_exception();
+        fault = std::current_exception();
+    }
+    LeaveConnection();
+    if (!fault) {
+        try {
+            if (!item->Cancelled && item->OnComplete)
+                CallOnMainThread(item->OnComplete);
+            if (item->IsDatabaseItem())
+                FErrorCount = 0;
+        } catch (...) {
+            fault = std::current_exception();
+        }
+    }
+    if (fault) {
         // Also a failure in OnComplete, or one before the transaction began, reaches OnError with its text.
         item->ErrorMessage = ExceptionText(fault);
         if (!item->Cancelled && item->OnError) {
@@ -123,7 +172,9 @@ void TDBExecutor::HandleItemError(const std::exception_ptr& fault)
     WriteFaultReport(fault);
     if (++FErrorCount < kConnectionLostErrorCount)
         return;
+    HoldConnection();
     FConnection->Close();
+    ReleaseConnection();
     FailQueuedItems();
     if (OnConnectionLost) {
         try {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -37,8 +38,12 @@ public:
     virtual std::uint32_t AddItem(std::unique_ptr<TDBQueueItem> item) = 0;
 
     bool IsConnected() const;
+    // Both wait until the running item has finished with the connection (its callbacks may still be
+    // due), and no item starts on it meanwhile: an attachment closed under a statement breaks it.
     void Reconnect();
     void Disconnect();
+    // True while a close or a reopen waits for the running item.
+    bool IsWaitingForItem() const;
     // Why the connection failed to open while it is closed, else the last failed item's message.
     QString GetErrorText() const;
     // Waiting items, the running one not counted.
@@ -55,7 +60,8 @@ protected:
     virtual void CallOnMainThread(const std::function<void()>& call) = 0;
     // The connection has just been opened again: a worker takes up what waited meanwhile.
     virtual void ConnectionReopened() {}
-    // Pops the first item into the running fields; null when the queue is empty.
+    // Pops the first item into the running fields; null when the queue is empty or the connection is
+    // closed or being closed or reopened.
     std::unique_ptr<TDBQueueItem> PopActive();
     // Runs the item that PopActive returned, its callbacks and its failure handling, then frees it.
     void RunActive(std::unique_ptr<TDBQueueItem> item);
@@ -68,8 +74,17 @@ protected:
 private:
     void HandleItemError(const std::exception_ptr& fault);
     void FailQueuedItems();
+    // Takes the connection from the items for a close or an open, and gives it back.
+    void HoldConnection();
+    void ReleaseConnection();
+    void LeaveConnection();
 
     std::unique_ptr<TDBConnection> FConnection;
+    // Under FLock: an item works on the connection; a close or an open has it; one waits for the other.
+    bool FItemOnConnection = false;
+    bool FConnectionHeld = false;
+    bool FWaitingForItem = false;
+    std::condition_variable FItemLeft;
     std::atomic<int> FErrorCount = 0;
     QString FLastErrorText;
 };

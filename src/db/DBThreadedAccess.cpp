@@ -139,12 +139,8 @@ void TDBThreadedAccess::Execute()
 void TDBThreadedAccess::ProcessQueue()
 {
     FBusy = true;
-    while (IsConnected()) {
-        std::unique_ptr<TDBQueueItem> item = PopActive();
-        if (!item)
-            break;
+    while (std::unique_ptr<TDBQueueItem> item = PopActive())
         RunActive(std::move(item));
-    }
     FBusy = false;
 }
 

@@ -5,11 +5,13 @@
 #include "TestItems.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace ovd {
 
@@ -292,6 +294,39 @@ TEST_F(ExecutorTest, AThreadThatLosesItsConnectionFailsTheWaitingItemsOutsideIts
     EXPECT_EQ(FLog, (QStringList{"b failed: two.", "c failed: three.", "d failed: three. (0 waiting)",
                                  "e failed: three. (0 waiting)"}));
     EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(ExecutorTest, TheConnectionIsReopenedOrClosedOnlyOnceTheRunningItemHasFinishedWithIt)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    for (const bool reopen : {true, false}) {
+        const QString tag = reopen ? QStringLiteral("reopened") : QStringLiteral("closed");
+        std::promise<void> entered;
+        std::atomic<bool> returned = false;
+        // Halfway through, the item goes on once the main thread waits for it, or once the main thread
+        // has done without waiting.
+        writer.AddItem(Logged(tag, [&](TIBSQL& sql) {
+            InsertRow(1)(sql);
+            entered.set_value();
+            while (!writer.IsWaitingForItem() && !returned)
+                std::this_thread::yield();
+            InsertRow(2)(sql);
+        }));
+        ASSERT_EQ(entered.get_future().wait_for(kBound), std::future_status::ready);
+        if (reopen)
+            writer.Reconnect();
+        else
+            writer.Disconnect();
+        returned = true;
+        EXPECT_EQ(writer.IsConnected(), reopen);
+        QDeadlineTimer deadline(kBound);
+        while (FLog.size() < (reopen ? 1 : 2) && !deadline.hasExpired()) {
+            writer.ServeMainThreadCall();
+            std::this_thread::yield();
+        }
+    }
+    EXPECT_EQ(FLog, (QStringList{"reopened done", "closed done"}));
+    EXPECT_EQ(Rows(), 4);
 }
 
 TEST_F(ExecutorTest, CallbacksAreServedByTheEventLoopWhileTheThreadRuns)

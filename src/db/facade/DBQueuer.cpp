@@ -133,6 +133,7 @@ void TDBQueuer::ReconnectDatabase()
         return;
     UpgradeDatabase();
     CheckRpsList();
+    LogDatabaseReset();
     TRpsList& list = GetRpsList();
     for (int i = 0; i < list.GetCount(); ++i)
         list.GetRps(i)->NotifyLogsReloaded();

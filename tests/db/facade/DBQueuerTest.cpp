@@ -1,5 +1,9 @@
 #include "FacadeFixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace ovd::test {
 namespace {
@@ -143,6 +147,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpgradeTest,
                                            UpgradeCase{"ReaderClosedUpgradeFails", false, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(FacadeTest, TheUpgradeClosesAWorkersConnectionOnlyOnceTheItemRunningOnItHasFinished)
+{
+    Configure(true);
+    RunStatements(FPath, {QStringLiteral("CREATE TABLE T (I INTEGER)")});
+    TDBQueuer& queuer = GetDBQueuer();
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    std::promise<void> entered;
+    std::atomic<bool> finished = false;
+    std::atomic<bool> upgraded = false;
+    // Halfway through, the item goes on once the upgrade waits for it, or once the upgrade is over.
+    auto item = std::make_unique<TTestWriter>([&](TIBSQL& sql) {
+        InsertRow(1)(sql);
+        entered.set_value();
+        while (!writer.IsWaitingForItem() && !upgraded)
+            std::this_thread::yield();
+        InsertRow(2)(sql);
+        finished = true;
+    });
+    bool written = false;
+    item->OnComplete = [&] { written = true; };
+    queuer.QueueWriter(std::move(item));
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    bool finishedBeforeTheUpgrade = false;
+    SetUpgradeItemFactory([&] { return std::make_unique<TFunctionItem>([&] { finishedBeforeTheUpgrade = finished; }); });
+    queuer.UpgradeDatabase();
+    upgraded = true;
+    EXPECT_TRUE(finishedBeforeTheUpgrade);
+    EXPECT_TRUE(WaitFor([&] { return written; })) << writer.LastErrorText().toStdString();
+}
+
 TEST_F(FacadeTest, ReconnectingWhileTheFileIsAwayLeavesAllClosedAndWithItBackReopensUpgradesAndReloadsTheViews)
 {
     Configure(true);
@@ -189,13 +223,6 @@ TEST_F(FacadeTest, WorkQueuedWhileTheConnectionsAreLostRunsOnceAReconnectOpensTh
     Configure(true);
     RunStatements(FPath, {QStringLiteral("CREATE TABLE T (I INTEGER)")});
     TDBQueuer& queuer = GetDBQueuer();
-    // The writer has served one item before its connection goes: a worker whose very first item
-    // waits for a reconnect fails it with "connection shutdown", a fault still open.
-    bool first = false;
-    auto warm = std::make_unique<TTestWriter>(InsertRow(4));
-    warm->OnComplete = [&] { first = true; };
-    queuer.QueueWriter(std::move(warm));
-    ASSERT_TRUE(WaitFor([&] { return first; }));
     LoseConnectionsAndMoveTheFileAway();
     MoveTheFileBack();
     bool written = false;
@@ -206,7 +233,7 @@ TEST_F(FacadeTest, WorkQueuedWhileTheConnectionsAreLostRunsOnceAReconnectOpensTh
     EXPECT_EQ(queuer.GetWriterQueueCount(), 1);
     EXPECT_FALSE(written);
     queuer.ReconnectDatabase();
-    EXPECT_TRUE(WaitFor([&] { return written; }));
+    EXPECT_TRUE(WaitFor([&] { return written; })) << GetDBThreadedAccess().LastErrorText().toStdString();
 }
 
 TEST_F(FacadeTest, DataLoggingSwitchedOnBeforeAReconnectMakesTheFacadeEnabledAndReady)

@@ -125,6 +125,9 @@ TEST_F(EndToEndTest, AReconnectUpgradesTheTemplateOnceTheFileIsBackAndLogViewsRe
     queuer.ReconnectDatabase();
     ASSERT_TRUE(queuer.IsDatabaseReady());
     EXPECT_EQ(mainWindow.Browsers, std::vector<unsigned>{WM_RPS_LOGS_RELOADED});
+    // The reset is logged on the writer: its row comes before the ones put in below.
+    ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().GetQueueCount() == 0 && GetDBThreadedAccess().GetActiveHandle() == 0; }));
+    EXPECT_EQ(GetDBThreadedAccess().LastErrorText(), QString());
     ASSERT_EQ(Isql(QStringLiteral("SELECT TheVersion FROM Version;")), QStringList{"35"});
 
     Isql(QStringLiteral(
@@ -140,8 +143,13 @@ TEST_F(EndToEndTest, AReconnectUpgradesTheTemplateOnceTheFileIsBackAndLogViewsRe
         "INSERT INTO DataLog (RpsID, theTimeStamp, BusVoltage, DataSourceID, RecordNumber) VALUES (105, '2026-01-06 10:00', 53.6, 1, -1);\n"
         "INSERT INTO DataLog (RpsID, theTimeStamp, BusVoltage, DataSourceID, RecordNumber) VALUES (106, '2026-01-06 10:00', 52.0, 2, 9);\n"
         "COMMIT;\n"));
-    const QStringList ids = Isql(QStringLiteral("SELECT EventID FROM EventLog ORDER BY EventID;"));
-    ASSERT_EQ(ids.size(), 5) << ids.join(QLatin1Char('|')).toStdString();
+    const QStringList stored = Isql(QStringLiteral("SELECT EventID, EventTypeID, RpsID FROM EventLog ORDER BY EventID;"));
+    ASSERT_EQ(stored.size(), 6) << stored.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(stored[0].endsWith(QStringLiteral(" 17 -1"))) << stored[0].toStdString();
+    const QString resetId = stored[0].section(QLatin1Char(' '), 0, 0);
+    QStringList ids;
+    for (const QString& row : stored.mid(1))
+        ids << row.section(QLatin1Char(' '), 0, 0);
 
     // Every event of the application and the two devices inside the window; 107 is not in the view and
     // the December row lies before the window.
@@ -153,7 +161,10 @@ TEST_F(EndToEndTest, AReconnectUpgradesTheTemplateOnceTheFileIsBackAndLogViewsRe
     EXPECT_EQ(events.Received[0].WParam_, WParam(handle));
     EXPECT_EQ(events.Received[0].LParam_, 1);
     EXPECT_TRUE(events.OnMainThread);
-    EXPECT_EQ(events.TakeRows(), (QStringList{ids[0] + " -1", ids[1] + " 105", ids[2] + " 105"}));
+    // The reset row is dated today, which may lie inside the window.
+    QStringList rows = events.TakeRows();
+    rows.removeAll(resetId + " -1");
+    EXPECT_EQ(rows, (QStringList{ids[0] + " -1", ids[1] + " 105", ids[2] + " 105"}));
 
     // A refresh returns only the rows after the last one shown.
     Isql(QStringLiteral("INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID, RecordNumber) "
