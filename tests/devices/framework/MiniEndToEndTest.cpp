@@ -25,6 +25,14 @@ constexpr int kVoltagesId = 16397;
 constexpr int kOutputId = 16399;
 constexpr int kLoadId = 16400;
 
+QByteArray Word(int value)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = static_cast<char>(value >> 8);
+    bytes[1] = static_cast<char>(value & 0xFF);
+    return bytes;
+}
+
 class TListedMini : public TTestMini {
 public:
     TListedMini() : TTestMini(NextServices) {}

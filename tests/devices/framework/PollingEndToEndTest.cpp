@@ -42,6 +42,14 @@ constexpr int kTestStateId = 16408;
 // The hold's step.
 constexpr int kHoldMs = 5000;
 
+QByteArray Word(int value)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = static_cast<char>(value >> 8);
+    bytes[1] = static_cast<char>(value & 0xFF);
+    return bytes;
+}
+
 QByteArray Text(const char* text, int size = 16)
 {
     return QByteArray(text).leftJustified(size, '\0');

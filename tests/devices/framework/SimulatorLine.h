@@ -24,15 +24,6 @@ inline bool ConnectOverTcp(TDeviceSimulator& device, TCommsSettings& settings)
     return port != 0;
 }
 
-// A 16-bit item's bytes as the device holds them, high byte first.
-inline QByteArray Word(int value)
-{
-    QByteArray bytes(2, '\0');
-    bytes[0] = static_cast<char>(value >> 8);
-    bytes[1] = static_cast<char>(value & 0xFF);
-    return bytes;
-}
-
 // Runs the message loop in short slices until done, calling eachTurn before every check; false
 // when the five seconds pass first.
 inline bool RunUntil(const std::function<bool()>& done, const std::function<void()>& eachTurn = {})
