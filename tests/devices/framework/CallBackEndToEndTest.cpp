@@ -30,6 +30,14 @@ constexpr int kVoltagesId = 16397;
 constexpr int kOutputId = 16399;
 constexpr int kLoadId = 16400;
 
+QByteArray Word(int value)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = static_cast<char>(value >> 8);
+    bytes[1] = static_cast<char>(value & 0xFF);
+    return bytes;
+}
+
 // A listed Mini that, as every model does, hands a call to its polling manager.
 class TCalledMini : public TTestMini {
 public:
