@@ -19,6 +19,8 @@ void TAtModemSim::Bytes(const QByteArray& bytes)
 {
     if (FMode == TMode::Data) {
         FData += bytes;
+        if (OnData)
+            OnData(bytes);
         return;
     }
     for (char c : bytes) {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 
 namespace ovd::test {
 
@@ -17,6 +18,8 @@ public:
 
     // What the next ATD gets: "CONNECT 9600", "BUSY", "NO CARRIER", or "" for silence.
     QString DialAnswer = QStringLiteral("CONNECT 9600");
+    // The far end's device: every byte the modem passes on while connected.
+    std::function<void(const QByteArray&)> OnData;
 
     TMode Mode() const { return FMode; }
     const QStringList& Commands() const { return FCommands; }

@@ -167,6 +167,9 @@ void TTarselLinkLayer::ConnectOpenDevice(const TConnectionSettings& settings)
 {
     SetRpsId(settings.RpsId);
     ReportingOpenFailures([&] {
+        // A modem opened by answering a call never went through Open.
+        if (FDevice)
+            FDevice->SetResponseTimeout(FSettings.ResponseTimeoutMs);
         PrepareForConnect(settings);
         FMachine.Dispatch([](TTarselLinkLayerState& s) { s.ConnectOpenDevice(); });
         FHeader.Toggle = 0;
