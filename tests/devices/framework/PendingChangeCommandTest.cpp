@@ -47,6 +47,9 @@ protected:
     void TearDown() override
     {
         Objects.Clear();
+        // Out of the application's pending-change list, which outlives the test.
+        Name->CancelChange();
+        Address->CancelChange();
         Name.reset();
         Address.reset();
         CommandFixture::TearDown();
