@@ -10,17 +10,15 @@
 namespace ovd {
 namespace {
 
-TMiniCoordinatorFactory& Factory()
+std::unique_ptr<IMiniCoordinator> CreateOvdCoordinator(TRps& rps, const TPollingServices& services)
 {
-    static TMiniCoordinatorFactory factory;
-    return factory;
+    return std::make_unique<TOvdMiniCoordinator>(rps, services);
 }
 
-std::unique_ptr<IMiniCoordinator> CreateCoordinator(TRps& rps, const TPollingServices& services)
+TMiniCoordinatorFactory& Factory()
 {
-    if (!Factory())
-        throw Exception(QStringLiteral("No polling coordinator is registered"));
-    return Factory()(rps, services);
+    static TMiniCoordinatorFactory factory = CreateOvdCoordinator;
+    return factory;
 }
 
 // A value not read yet counts as none: the enabling and polling steps read an object before they
@@ -34,14 +32,21 @@ std::optional<std::int32_t> IntegerOf(const TMibObject* obj)
 
 }  // namespace
 
+void TOvdMiniCoordinator::IncomingConnection(const TCommsSettings& settings)
+{
+    // The coordinator queues requests on the settings of the connection the device made; the
+    // comm layer owns them and they outlive the connection's sessions.
+    Coordinator.IncomingConnection(const_cast<TCommsSettings&>(settings));
+}
+
 TMiniCoordinatorFactory SetMiniCoordinatorFactory(TMiniCoordinatorFactory factory)
 {
-    return std::exchange(Factory(), std::move(factory));
+    return std::exchange(Factory(), factory ? std::move(factory) : CreateOvdCoordinator);
 }
 
 TMiniPollingManager::TMiniPollingManager(TMiniRps& rps, const TPollingServices& services)
     : Rps(&rps),
-      Coordinator(CreateCoordinator(rps, services)),
+      Coordinator(Factory()(rps, services)),
       ProtocolVersionObject(GetMibSpecCatalogue().CreateProtocolVersionObject())
 {
     InterfaceVersionsList->Add(ProtocolVersionObject.get());

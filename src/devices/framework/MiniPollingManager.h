@@ -4,6 +4,7 @@
 // number, comms-enable flag, configuration CRC), checks the device's identity, and raises the
 // Mini events on the device and its elements through CallRpsHandler.
 
+#include "devices/framework/OvdPollingCoordinator.h"
 #include "devices/framework/PollingComms.h"
 #include "devices/framework/PollingManager.h"
 
@@ -30,10 +31,31 @@ public:
     virtual void CancelCommand(TCommandHandle handle) = 0;
 };
 
+// The program's coordinator: the polling machine and both connectors.
+class TOvdMiniCoordinator : public IMiniCoordinator {
+public:
+    TOvdMiniCoordinator(TRps& rps, const TPollingServices& services) : Coordinator(rps, services) {}
+    void SetRps(TRps& rps) override { Coordinator.SetRps(rps); }
+    void EnableComms() override { Coordinator.EnableComms(); }
+    void DisableComms() override { Coordinator.DisableComms(); }
+    void RequestAlarmPoll() override { Coordinator.RequestAlarmPoll(); }
+    void RequestDataPoll() override { Coordinator.RequestDataPoll(); }
+    void RequestBackgroundDataPoll() override { Coordinator.RequestBackgroundDataPoll(); }
+    void IncomingConnection(const TCommsSettings& settings) override;
+    TCommandHandle AddCommand(std::unique_ptr<TOvdCommand> command) override
+    {
+        return Coordinator.AddCommand(std::move(command));
+    }
+    void CancelCommand(TCommandHandle handle) override { Coordinator.CancelCommand(handle); }
+
+    TOvdPollingCoordinator Coordinator;
+};
+
 using TMiniCoordinatorFactory =
     std::function<std::unique_ptr<IMiniCoordinator>(TRps& rps, const TPollingServices& services)>;
 
-// The program registers the polling coordinator; returns the previous factory.
+// Tests put a coordinator of their own in place of the polling coordinator; null restores it.
+// Returns the previous factory.
 TMiniCoordinatorFactory SetMiniCoordinatorFactory(TMiniCoordinatorFactory factory);
 
 // The comms-enable value of a Gelvo whose serial access is read-only.
@@ -41,7 +63,6 @@ constexpr int kSerialAccessReadOnly = 80;
 
 class TMiniPollingManager : public TPollingManager {
 public:
-    // Raises Exception when no coordinator is registered.
     TMiniPollingManager(TMiniRps& rps, const TPollingServices& services);
     ~TMiniPollingManager() override;
 

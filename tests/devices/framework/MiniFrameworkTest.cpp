@@ -95,7 +95,7 @@ TEST_F(MiniRps, ElementFactoriesRegisterConfigurationInGroupTwoOnly)
     TMiniPollingManager& m = Rps->Manager();
     EXPECT_EQ(m.Config2List->Count(), 2);
     EXPECT_EQ(m.Config1List->Count(), 0);
-    EXPECT_EQ(m.RealTime1List->Count(), 0);
+    EXPECT_EQ(m.RealTime1List->Count(), 1);
     EXPECT_EQ(m.RealTime2List->Count(), 1);
     int index = -1;
     EXPECT_TRUE(m.Config2List->FindMibObject(*e.Config, index));
@@ -113,10 +113,10 @@ TEST_F(MiniRps, ElementFactoriesRegisterConfigurationInGroupTwoOnly)
     e.RegisterConfig1Object(e.Config);
     e.RegisterRealTime1Object(e.Output);
     EXPECT_EQ(m.Config1List->Count(), 1);
-    EXPECT_EQ(m.RealTime1List->Count(), 1);
+    EXPECT_EQ(m.RealTime1List->Count(), 2);
     e.UnregisterRealTime1Object(e.Output);
     e.UnregisterConfig2Object(e.Config);
-    EXPECT_EQ(m.RealTime1List->Count(), 0);
+    EXPECT_EQ(m.RealTime1List->Count(), 1);
     EXPECT_EQ(m.Config2List->Count(), 1);
 
     TMibObject* none = nullptr;

@@ -2,6 +2,7 @@
 // A Mini test model over its own interface file (installed into the test's data directory), with
 // a coordinator, a database and an element that record what reaches them.
 
+#include "FakeAlarms.h"
 #include "PollingWorld.h"
 
 #include "devices/framework/MiniElement.h"
@@ -9,6 +10,7 @@
 #include "devices/framework/MiniPollingManager.h"
 #include "devices/framework/MiniRps.h"
 #include "devices/framework/RegisteredSerialStore.h"
+#include "devices/framework/RemoteCommsAlarm.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpecCatalogue.h"
 
@@ -57,7 +59,8 @@ private:
 };
 
 // Logs every hook as "<tag>.<hook>"; holds a configuration, an editable and a real-time object
-// while the interface is known. Throw makes every hook raise.
+// (group 2), and one object read with the alarm state and in real-time group 1, while the
+// interface is known. Throw makes every hook raise.
 class TTestMiniElement : public TMiniElement {
 public:
     TTestMiniElement(TMiniRps& rps, QStringList& log, QString tag = QStringLiteral("e"))
@@ -73,11 +76,19 @@ public:
         Editable = CreateEditableObject(QStringLiteral("cid-Boost-Voltage"));
         Output = CreateRealTimeObject(QStringLiteral("rid-Output-Voltage"));
         RegisterRealTime2Object(Output);
+        AlarmState = CreateRealTimeObject(QStringLiteral("rid-Load-Current"));
+        Rps.RegisterPolledObject(kPollAlarmState, AlarmState);
+        RegisterRealTime1Object(AlarmState);
     }
     void DestroyMibObjects() override
     {
         if (Output)
             UnregisterRealTime2Object(Output);
+        if (AlarmState) {
+            Rps.UnregisterPolledObject(kPollAlarmState, AlarmState);
+            UnregisterRealTime1Object(AlarmState);
+        }
+        ReleaseMibObject(AlarmState);
         ReleaseMibObject(Config);
         ReleaseMibObject(Editable);
         ReleaseMibObject(Output);
@@ -99,6 +110,7 @@ public:
     TMibObject* Config = nullptr;
     TMibObject* Editable = nullptr;
     TMibObject* Output = nullptr;
+    TMibObject* AlarmState = nullptr;
     bool Throw = false;
 
 private:
@@ -140,8 +152,16 @@ public:
     TMiniPollingManager& Manager() { return static_cast<TMiniPollingManager&>(*PollingManager); }
 
     TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
-    void CommsFailed(const QString&) override {}
-    void CommsRestored() override {}
+    void CommsFailed(const QString& reason) override
+    {
+        if (CommsAlarm)
+            CommsAlarm->CommsFailed(reason);
+    }
+    void CommsRestored() override
+    {
+        if (CommsAlarm)
+            CommsAlarm->CommsRestored();
+    }
     void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override { versions.set(4); }
     void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override { versions = Rejected; }
     std::unique_ptr<TMibObject> GetConfigCrcObject() override { return Make("cid-Config-Crc"); }
@@ -159,6 +179,7 @@ public:
     bool HasCommsEnable = false;
     bool Gelvo = false;
     std::vector<std::unique_ptr<TTestMiniElement>> Own;
+    std::unique_ptr<TRemoteCommsAlarm> CommsAlarm;
 
 private:
     std::unique_ptr<TMibObject> Make(const char* name) { return MibSpec->CreateMibObject(QString::fromLatin1(name)); }

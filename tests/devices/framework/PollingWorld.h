@@ -151,6 +151,26 @@ public:
         }
         return false;
     }
+    // Fires once each timer of that interval that runs now (one that restarts itself is not fired
+    // again); answers how many fired.
+    int FireEach(int intervalMs)
+    {
+        std::vector<TTestTimer*> due;
+        for (TTestTimer* t : FLive) {
+            if (t->Active && t->Interval == intervalMs)
+                due.push_back(t);
+        }
+        int fired = 0;
+        for (TTestTimer* t : due) {
+            // An earlier one's handler may have stopped or freed it.
+            if (std::find(FLive.begin(), FLive.end(), t) == FLive.end() || !t->Active)
+                continue;
+            t->Active = false;
+            t->OnTimer();
+            ++fired;
+        }
+        return fired;
+    }
 
 private:
     std::vector<TTestTimer*> FLive;
