@@ -92,6 +92,15 @@ void TRpsPCSGetOldValues::ResponseOK()
     Command.ChangeState<TRpsPCSLockDatabase>();
 }
 
+TRpsPCSFiddleSession::~TRpsPCSFiddleSession()
+{
+    // Its event copied the handler before calling it, so this may run inside that handler.
+    if (DatabaseCommand) {
+        DatabaseCommand->SetOnSuccess(nullptr);
+        DatabaseCommand->SetOnFailure(nullptr);
+    }
+}
+
 void TRpsPCSFiddleSession::Enter()
 {
     DatabaseCommand = GetDatabaseCommand();

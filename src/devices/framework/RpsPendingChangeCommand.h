@@ -80,6 +80,8 @@ public:
 class TRpsPCSFiddleSession : public TRpsPendingChangeCommandState {
 public:
     using TRpsPendingChangeCommandState::TCommandStep;
+    // The database command outlives the step: it forgets the step's handlers.
+    ~TRpsPCSFiddleSession() override;
     void Enter() override;
     void Cancel() override;
     virtual void Next() = 0;
