@@ -80,8 +80,9 @@ TEST_F(CallBackServerTest, SlaveTypesChooseTheModelAndTheNextRead)
     for (int model = 0; model < kMonitorTypeCount; ++model) {
         int found = -1;
         EXPECT_EQ(FindModelOfSlaveType(SlaveTypeOf(model), found), SlaveTypeOf(model) >= 0);
-        if (SlaveTypeOf(model) >= 0)
+        if (SlaveTypeOf(model) >= 0) {
             EXPECT_EQ(found, model);
+        }
     }
 }
 

@@ -18,6 +18,15 @@ public:
         // The source byte is the flag that advances the device's latest event-log number.
         return GetDBQueuer().LogMonitorReset(rpsId, eventAlarm, source != 0, recordNumber, time);
     }
+    int LogConfigChange(int rpsId, std::uint8_t initiatedFrom, TDateTime timeStamp, const QString& configItem,
+                        const QString& oldValue, const QString& newValue, int groupId, TSystemAlarm* alarm,
+                        int recordNumber, bool updateLatestNumber) override
+    {
+        IEventAlarmList* alarms = GetEventAlarmList();
+        IEventAlarm* eventAlarm = alarm && alarms ? alarms->AsEventAlarm(alarm) : nullptr;
+        return GetDBQueuer().LogConfigChange(rpsId, initiatedFrom, updateLatestNumber, recordNumber, eventAlarm,
+                                             groupId, newValue, oldValue, configItem, timeStamp);
+    }
 };
 
 }  // namespace

@@ -8,6 +8,11 @@ public:
     int LogCommsEnabled(int) override { return -1; }
     int LogCommsDisabled(int) override { return -1; }
     int LogMonitorReset(int, TSystemAlarm*, std::uint8_t, int, TDateTime) override { return -1; }
+    int LogConfigChange(int, std::uint8_t, TDateTime, const QString&, const QString&, const QString&, int, TSystemAlarm*,
+                        int, bool) override
+    {
+        return -1;
+    }
 };
 
 IDeviceEventLog*& Registered()

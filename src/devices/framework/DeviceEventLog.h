@@ -4,6 +4,7 @@
 
 #include "core/DateTime.h"
 
+#include <QString>
 #include <cstdint>
 
 namespace ovd {
@@ -18,6 +19,11 @@ public:
     virtual int LogCommsDisabled(int rpsId) = 0;
     virtual int LogMonitorReset(int rpsId, TSystemAlarm* alarm, std::uint8_t source, int recordNumber,
                                 TDateTime time) = 0;
+    // One configuration change with its item and the old and new value texts; the latest event
+    // number of the device advances only for a record number of 0 or more.
+    virtual int LogConfigChange(int rpsId, std::uint8_t initiatedFrom, TDateTime timeStamp, const QString& configItem,
+                                const QString& oldValue, const QString& newValue, int groupId, TSystemAlarm* alarm,
+                                int recordNumber, bool updateLatestNumber) = 0;
 };
 
 // Registers the implementation (not owned) and returns the previous one; null unregisters.

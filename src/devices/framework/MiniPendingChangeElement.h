@@ -1,38 +1,16 @@
 #pragma once
-// The Mini family's pending-change element, as far as the device base needs it: it collects the
-// device's editable objects and answers for the device's pending changes. Downloading them is not
-// built yet: the list stays empty, nothing is written or cancelled and no rule is adopted.
+// The Mini family's pending-change element: the device's pending changes, the rules over its
+// editable objects (from the device's interface), and their download.
 
 #include "devices/framework/MiniElement.h"
-#include "devices/framework/RpsPendingChangeList.h"
-
-#include <vector>
+#include "devices/framework/PendingChangeWriter.h"
 
 namespace ovd {
 
-class TEditableMibObject;
-
-class TMiniPendingChangeElement : public TMiniElement {
+class TMiniPendingChangeElement : public TWriterPendingChangeElement<TMiniElement> {
 public:
-    using TMiniElement::TMiniElement;
-
-    void DestroyMibObjects() override { EditableList.clear(); }
-
-    // Every editable object the device's elements create.
-    void AddEditableObject(TEditableMibObject& obj) { EditableList.push_back(&obj); }
-    TRpsPendingChangeList& GetPendingChangeList() { return PendingChangeList; }
-    void WritePendingChanges() {}
-    bool IsWriting() const { return false; }
-    bool IsWriteStarted() const { return false; }
-    void CancelPendingChanges() {}
-    void CancelWrite() {}
-    // Hands the device's objects to the interface's rules.
-    void AdoptRuleObjects() {}
-
-    std::vector<TEditableMibObject*> EditableList;
-
-private:
-    TRpsPendingChangeList PendingChangeList;
+    explicit TMiniPendingChangeElement(TMiniRps& rps);
+    void MibSpecAvailable() override;
 };
 
 }  // namespace ovd

@@ -13,6 +13,8 @@ TMiniRps::TMiniRps() : Services(DefaultPollingServices()) {}
 
 TMiniRps::~TMiniRps()
 {
+    if (PendingChangeElement)
+        PendingChangeElement->DestroyMibObjects();
     if (DataAgeElement) {
         RemoveElement(DataAgeElement.get());
         DataAgeElement.reset();

@@ -8,9 +8,11 @@
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 #include "devices/framework/RpsList.h"
+#include "mib/EditableMibObject.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -143,6 +145,31 @@ TEST_F(MiniEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextGoodSessionCle
     EXPECT_EQ(Timers.FireEach(kRetryMs), 3);
     ASSERT_TRUE(WaitForIdleAnd([&] { return !Alarms.Alarm(0)->Active; })) << Trail();
     EXPECT_EQ(Alarms.Log.filter("deactivate").size(), 1);
+}
+
+// A pending change downloaded under the database-state item's lock: read, lock, write, update and
+// unlock, CRC read, then a data poll.
+TEST_F(MiniEndToEnd, APendingChangeIsDownloadedUnderTheDatabaseLock)
+{
+    Rps->EnableComms();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Registered; })) << Trail();
+    auto& boost = static_cast<TEditableMibObject&>(*Rps->Element().Editable);
+    boost.BeginEdit();
+    boost.SetNewIntegerValue(5530);
+    Device->Log.clear();
+    Rps->SendPendingChanges();
+    // Done when the data poll after the download has read the load.
+    ASSERT_TRUE(WaitForIdleAnd([&] {
+        return !Rps->IsSendingPendingChanges()
+               && Device->Log.mid(Device->Log.indexOf("Update")).contains(QStringLiteral("Read %1").arg(kLoadId));
+    })) << Trail();
+    EXPECT_EQ(boost.GetState(), TEditableItemState::pcsNormal) << Trail();
+    EXPECT_EQ(Device->Data(kVoltagesId), Word(5310) + Word(5530));
+    const QStringList steps = Device->Log.filter(QRegularExpression(QStringLiteral("^(Read 16397|Open|Write 16397|Update|Close|Read 16394)$")));
+    // The item layer reads the data item again inside the lock before writing a part of it.
+    EXPECT_EQ(steps.mid(steps.indexOf("Read 16397"), 7),
+              (QStringList{"Read 16397", "Open", "Read 16397", "Write 16397", "Update", "Close", "Read 16394"}))
+        << Trail();
 }
 
 }  // namespace

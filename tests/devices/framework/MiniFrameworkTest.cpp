@@ -105,7 +105,9 @@ TEST_F(MiniRps, ElementFactoriesRegisterConfigurationInGroupTwoOnly)
     auto* editable = dynamic_cast<TEditableMibObject*>(e.Editable);
     ASSERT_NE(editable, nullptr);
     EXPECT_EQ(editable->GetRps(), Rps.get());
-    EXPECT_EQ(Rps->PendingChangeElement->EditableList, std::vector<TEditableMibObject*>{editable});
+    const TMibObjectList& editables = Rps->PendingChangeElement->Writer.EditableList;
+    ASSERT_EQ(editables.Count(), 1);
+    EXPECT_EQ(editables.GetMibObject(0), editable);
 
     // The helpers reach the lists of their kinds.
     e.RegisterConfig1Object(e.Config);

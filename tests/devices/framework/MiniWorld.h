@@ -6,6 +6,7 @@
 #include "PollingWorld.h"
 
 #include "devices/framework/MiniElement.h"
+#include "devices/framework/MiniPendingChangeElement.h"
 #include "devices/framework/MiniPollingManager.h"
 #include "devices/framework/MiniRps.h"
 #include "devices/framework/RegisteredSerialStore.h"
@@ -135,6 +136,9 @@ public:
     }
     ~TTestMini() override
     {
+        // The rules over the objects go before the elements release them.
+        if (PendingChangeElement)
+            PendingChangeElement->DestroyMibObjects();
         for (auto& element : Own)
             RemoveElement(element.get());
     }

@@ -14,12 +14,15 @@
 #include "devices/framework/OvdCommands.h"
 #include "devices/framework/OvdPollingCoordinator.h"
 #include "devices/framework/RpsList.h"
+#include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -57,7 +60,9 @@ public:
                                  "ral-Alarm-State", "csite-Site-Name", "csite-Site-Address", "clim-Float-Voltage",
                                  "clim-Alarm-Delay", "rrd-Bus-Voltage", "rctl-Battery-Test-State",
                                  "rrd-Load-Current", "rctl-Battery-Test"})
-            Objects[QLatin1String(name)] = spec.CreateMibObject(QLatin1String(name));
+            Objects[QLatin1String(name)] = EditableNames.contains(QLatin1String(name))
+                                               ? std::make_unique<TEditableMibObject>(spec.GetItemSpec(QLatin1String(name)))
+                                               : spec.CreateMibObject(QLatin1String(name));
         CreateMibObjects();
     }
     ~TTestFyrnaManager() override { FreeMibObjects(); }
@@ -112,6 +117,8 @@ public:
 
     TRps& Rps;
     std::map<QString, std::unique_ptr<TMibObject>> Objects;
+    // Objects the test edits.
+    static inline QStringList EditableNames;
     TOvdPollingCoordinator Coordinator;
 
 private:
@@ -156,8 +163,7 @@ protected:
 
         TTestFyrna::Spec = &spec;
         TTestFyrna::Timers = Timers.Factory();
-        for (int variant = 0; variant < 4; ++variant)
-            RegisterFyrnaRelease(variant, [] { return std::make_unique<TTestFyrna>(); });
+        RegisterModel();
         Rps = static_cast<TTestFyrna*>(&GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Fyrna)));
         ASSERT_TRUE(ConnectOverTcp(*Device, *Rps->CommsSettings));
     }
@@ -173,6 +179,13 @@ protected:
         TTestFyrna::Timers = nullptr;
         FreeMibSpecCatalogue();
         FrameworkFixture::TearDown();
+    }
+
+    // The device class of the model.
+    virtual void RegisterModel()
+    {
+        for (int variant = 0; variant < 4; ++variant)
+            RegisterFyrnaRelease(variant, [] { return std::make_unique<TTestFyrna>(); });
     }
 
     TOvdPollingMachine& Machine() { return *Rps->Manager().Coordinator.Machine; }

@@ -2,8 +2,6 @@
 
 #include "PollingEndToEnd.h"
 
-#include <QDir>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace ovd::test {

@@ -153,6 +153,19 @@ public:
     {
         return Add(QStringLiteral("reset %1 %2 %3 %4").arg(rpsId).arg(alarm ? "alarm" : "nil").arg(source).arg(recordNumber));
     }
+    int LogConfigChange(int rpsId, std::uint8_t initiatedFrom, TDateTime, const QString& configItem,
+                        const QString& oldValue, const QString& newValue, int groupId, TSystemAlarm* alarm,
+                        int recordNumber, bool updateLatestNumber) override
+    {
+        return Add(QStringLiteral("config %1 %2 %3: %4 -> %5 group %6 %7 %8 %9")
+                       .arg(rpsId)
+                       .arg(initiatedFrom)
+                       .arg(configItem, oldValue, newValue)
+                       .arg(groupId)
+                       .arg(alarm ? "alarm" : "nil")
+                       .arg(recordNumber)
+                       .arg(updateLatestNumber));
+    }
     QStringList Events;
 
 private:
