@@ -239,4 +239,10 @@ void TMiniRps::Reinitialise()
         PendingChangeElement->AdoptRuleObjects();
 }
 
+void TMiniRps::ConnectUsing(const TCommsSettings& settings)
+{
+    if (PollingManager)
+        PollingManager->ConnectUsing(settings);
+}
+
 }  // namespace ovd

@@ -41,6 +41,8 @@ public:
     double GetAlarmDataAge() override;
     double GetRealTimeDataAge() override;
     void NotifyLogsReloaded() override;
+    // The device reached the program over other comms settings (it called in): poll it over them.
+    void ConnectUsing(const TCommsSettings& settings) override;
 
     // What the model supplies.
     // Versions the model refuses to poll; none in the base.

@@ -30,20 +30,10 @@ constexpr int kVoltagesId = 16397;
 constexpr int kOutputId = 16399;
 constexpr int kLoadId = 16400;
 
-QByteArray Word(int value)
-{
-    QByteArray bytes(2, '\0');
-    bytes[0] = static_cast<char>(value >> 8);
-    bytes[1] = static_cast<char>(value & 0xFF);
-    return bytes;
-}
-
-// A listed Mini that, as every model does, hands a call to its polling manager.
+// A listed Mini whose call clears the alarm report it called about.
 class TCalledMini : public TTestMini {
 public:
     TCalledMini() : TTestMini(NextServices) {}
-    void ConnectUsing(const TCommsSettings& settings) override { Manager().ConnectUsing(settings); }
-    // The call clears the device's report of the alarm it called about.
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override
     {
         std::unique_ptr<TMibObject> flag = TTestMini::CreateAlarmReportFlagObject();
