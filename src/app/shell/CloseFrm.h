@@ -3,6 +3,7 @@
 // far the background writer has got, checking at a growing interval, until both threads are done;
 // Skip drops the queued log uploads that the devices can give again.
 
+#include "db/WindowTimer.h"
 #include "forms/MultilingualFrm.h"
 
 #include <memory>
@@ -12,7 +13,6 @@ class QPushButton;
 
 namespace ovd {
 
-class IWindowTimer;
 
 // What the window waits on.
 class ICloseFormDatabase {
