@@ -41,6 +41,9 @@ TPlainMainForm::TPlainMainForm(TAppInstanceReporter& reporter, QWidget* parent)
     connect(FHeartBeat, &QTimer::timeout, this, [this] { FReporter.SendHeartBeat(); });
     if (!HasCommandLineSwitch(QStringLiteral("NoGuardian")))
         FHeartBeat->start();
+    FSleepWatcher = CreateSystemSleepWatcher();
+    if (FSleepWatcher)
+        FSleepWatcher->OnSleepState = [](bool entering) { SetSleepState(entering); };
     // Another start of the program brings this one to the front.
     FReporter.OnStartupCommence = [this](TAppInstance&) {
         showNormal();

@@ -6,6 +6,7 @@
 #include "app/User.h"
 #include "app/shell/CloseGates.h"
 #include "app/shell/ShellParts.h"
+#include "app/shell/SleepWatcher.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -49,6 +50,7 @@ private:
     TUser FUser;
     QTimer* FHeartBeat = nullptr;
     QTimer* FSoftStart = nullptr;
+    std::unique_ptr<ISleepWatcher> FSleepWatcher;
     bool FShown = false;
     bool FClosed = false;
 };
