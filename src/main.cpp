@@ -127,5 +127,15 @@ int main(int argc, char** argv)
         entry.Splash->show();
         QCoreApplication::processEvents();
     }
-    return ovd::RunEntryRoutine(entry);
+    // A start-up step that fails ends the process: reported, and said, instead of an abort.
+    try {
+        return ovd::RunEntryRoutine(entry);
+    } catch (ovd::Exception& e) {
+        ovd::WriteFaultReport(e);
+        ShowPlainMessage(e.Text());
+    } catch (const std::exception& e) {
+        ovd::WriteFaultReport(std::current_exception());
+        ShowPlainMessage(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
 }
