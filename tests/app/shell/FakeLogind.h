@@ -7,7 +7,7 @@
 
 namespace ovd {
 
-// logind on a private bus: hands out inhibitors (one end of a pipe) and emits PrepareForSleep.
+// logind on a private bus: hands out inhibitors, each the write end of a pipe whose read end it keeps.
 class TFakeLogind : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
