@@ -176,7 +176,9 @@ TMainForm::TMainForm(std::unique_ptr<TIvDictionary> dictionary, QWidget* parent)
     SetApplicationMainForm(this);
     GMainForm = this;
 
-    FFrame = new QMainWindow(this, Qt::Widget);
+    // A main window inside the form: it adds the window flag itself, which would make it a window apart.
+    FFrame = new QMainWindow(this);
+    FFrame->setWindowFlags(Qt::Widget);
     FMdiArea = new QMdiArea(FFrame);
     FFrame->setCentralWidget(FMdiArea);
     auto* layout = new QVBoxLayout(this);
@@ -401,7 +403,7 @@ void TMainForm::BuildStatusBar()
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        FStatusBar->addWidget(panel);
+        FStatusBar->addWidget(panel, i == kPanelStatus ? 1 : 0);
         FPanels[i] = panel;
     }
     FPanels[kPanelUser]->setToolTip(QStringLiteral("Current User"));
@@ -616,9 +618,13 @@ void TMainForm::LayoutStatusPanels()
     widths[kPanelAlarms] = FAlarmPanel->NeededWidth();
     widths[kPanelDataAge] = fm.horizontalAdvance(QStringLiteral("00:00:00:00")) + 2 + 2 * FPanels[0]->frameWidth();
     widths[kPanelUser] = fm.horizontalAdvance(FPanels[kPanelUser]->text()) + 4 + 2 * FPanels[0]->frameWidth();
-    widths[kPanelStatus] = std::max(0, FStatusBar->width() - widths[0] - widths[1] - widths[3] - widths[4] - 20);
+    widths[kPanelStatus] = std::max(0, width() - widths[0] - widths[1] - widths[3] - widths[4] - 20);
     for (int i = 0; i < 5; ++i)
-        FPanels[i]->setFixedWidth(widths[i]);
+        if (i != kPanelStatus)
+            FPanels[i]->setFixedWidth(widths[i]);
+    // The status panel takes what is left without holding the window at its width.
+    FPanels[kPanelStatus]->setMinimumWidth(0);
+    FPanels[kPanelStatus]->setMaximumWidth(widths[kPanelStatus]);
     FPanels[kPanelDataAge]->setToolTip(FPanels[kPanelDataAge]->text().isEmpty()
                                            ? QString()
                                            : TranslateText(QStringLiteral("Age of Data (days:hrs:mins:sec)")));
