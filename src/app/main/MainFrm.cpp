@@ -782,6 +782,9 @@ void TMainForm::HandleMessage(unsigned msg, WParam wParam)
         FPendingEventLogUpdates = 0;
         QString reason;
         GetDBQueuer().GetUnavailableReason(reason);
+        // The reason is a sentence of its own: the message adds the full stop.
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
         FDatabaseWarning = ShowNonModalMessage(
             TranslateFormat(QStringLiteral("The database has reported the following error: \r\n%s."), {reason}),
             {}, TMsgDlgType::mtWarning);
