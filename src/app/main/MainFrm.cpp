@@ -61,6 +61,12 @@ constexpr struct {
     {6, "Clear 'Latched' Jarol Alarms"},  {7, "Clear 'Latched' Kemba Alarms"},
 };
 
+// The Window menu's own items (New Window, the three arrangements and Layout, with their separators); the rest is
+// rebuilt from the open browser windows each time it opens.
+constexpr qsizetype kWindowMenuFixedItems = 7;
+// Menu items carry their help context as a property, the bars as widgets.
+constexpr const char* kHelpContextProperty = "HelpContext";
+
 constexpr const char* kEditItems[] = {"Map hotspot", "Text Label", "Pontal", "Kemba", "Jarol",
                                       "Hesta", "Gelvo", "Fyrna", "Eskel", "Eskel_00c", "Dumar",
                                       "Caspe", "Belko", "Abrin", "Lisko", "Morra"};
@@ -339,10 +345,16 @@ void TMainForm::BuildMenus()
     ChangePasswordItem = item(options, "Change Password...", opener(&TMainWindowOpeners::ChangePassword));
 
     QMenu* window = bar->addMenu(QStringLiteral("&Window"));
+    FWindowMenu = window;
     WindowNewWindowItem = item(window, "&New Window", opener(&TMainWindowOpeners::NewBrowserWindow));
-    item(window, "Tile &Horizontally", [this] { FMdiArea->tileSubWindows(); });
-    item(window, "Tile &Vertically", [this] { FMdiArea->tileSubWindows(); });
-    item(window, "&Cascade", [this] { FMdiArea->cascadeSubWindows(); });
+    window->addSeparator();
+    item(window, "Tile &Horizontally", [this] { Tile(Qt::Vertical); });
+    item(window, "Tile &Vertically", [this] { Tile(Qt::Horizontal); });
+    item(window, "&Cascade", [this] {
+        RestoreMaximised();
+        FMdiArea->cascadeSubWindows();
+    });
+    window->addSeparator();
     QMenu* layoutMenu = window->addMenu(QStringLiteral("&Layout"));
     SaveLayoutItem = item(layoutMenu, "&Save Layout ", [this] {
         LockUpdates();
@@ -367,6 +379,80 @@ void TMainForm::BuildMenus()
 
     for (QMenu* menu : {file, alarm, options, window, DataLoggingMenu})
         connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdateMenus);
+    connect(window, &QMenu::aboutToShow, this, &TMainForm::RebuildWindowMenu);
+
+    const std::pair<QAction*, int> contexts[] = {
+        {LogOnItem, 1001}, {LogOffItem, 1002}, {ExitItem, 1003}, {ToolbarItem, 1006}, {StatusbarItem, 1007},
+        {AcknowledgeItem, 1011}, {EditLayoutItem, 1014}, {LanguageItem, 1020}, {CommunicationsItem, 1021},
+        {AlarmNotificationsItem, 1022}, {DataLoggingMenu->menuAction(), 1023}, {BackupItem, 1023},
+        {PurgingItem, 1023}, {PurgeSelectedItem, 1023}, {ResetItem, 1023}, {UserAdministrationItem, 1024},
+        {ChangePasswordItem, 1025}, {layoutMenu->menuAction(), 1028}, {SaveLayoutItem, 1028},
+        {RestoreLayoutItem, 1028}, {SaveLayoutOnExitItem, 1028}, {NewWindowItem, 1030},
+        {WindowNewWindowItem, 1030}, {ContentsItem, 1034}, {AboutItem, 1037}};
+    for (const auto& [action, context] : contexts)
+        action->setProperty(kHelpContextProperty, context);
+}
+
+void TMainForm::RestoreMaximised()
+{
+    if (QMdiSubWindow* active = FMdiArea->activeSubWindow(); active && active->isMaximized())
+        active->showNormal();
+}
+
+void TMainForm::Tile(Qt::Orientation stacking)
+{
+    RestoreMaximised();
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : FMdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (!w->isMinimized() && w->isVisible())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    const QRect area = FMdiArea->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QRect r = area;
+        if (stacking == Qt::Vertical) {  // one above the other
+            r.setTop(area.top() + area.height() * i / n);
+            r.setBottom(area.top() + area.height() * (i + 1) / n - 1);
+        } else {
+            r.setLeft(area.left() + area.width() * i / n);
+            r.setRight(area.left() + area.width() * (i + 1) / n - 1);
+        }
+        windows[i]->setGeometry(r);
+    }
+}
+
+void TMainForm::RebuildWindowMenu()
+{
+    const QList<QAction*> items = FWindowMenu->actions();
+    for (qsizetype i = kWindowMenuFixedItems; i < items.size(); ++i) {
+        FWindowMenu->removeAction(items[i]);
+        delete items[i];
+    }
+    const QList<QMdiSubWindow*> browsers = FMdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (browsers.isEmpty())
+        return;
+    FWindowMenu->addSeparator();
+    for (qsizetype i = 0; i < browsers.size(); ++i) {
+        QMdiSubWindow* browser = browsers[i];
+        const QString title = browser->windowTitle();
+        QAction* a = FWindowMenu->addAction(i < 9 ? QStringLiteral("&%1 ").arg(i + 1) + title
+                                                  : QStringLiteral("   ") + title);
+        a->setData(static_cast<int>(i));
+        a->setCheckable(true);
+        a->setChecked(browser == FMdiArea->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, browser = QPointer<QMdiSubWindow>(browser)] {
+            if (!browser)
+                return;
+            const QMdiSubWindow* active = FMdiArea->activeSubWindow();
+            const bool maximised = active && active->isMaximized();
+            FMdiArea->setActiveSubWindow(browser);
+            if (maximised)
+                browser->showMaximized();
+            browser->setFocus();
+        });
+    }
 }
 
 void TMainForm::BuildToolBars()

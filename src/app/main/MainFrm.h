@@ -109,6 +109,7 @@ public:
     void LayoutStatusPanels();
     // Enables and shows the menu items for the current user, edit mode and database.
     void UpdateMenus();
+    QMenu* WindowMenu() const { return FWindowMenu; }
     QAction* FindAction(const QString& caption) const;
 
     // Menu items.
@@ -151,6 +152,10 @@ protected:
 private:
     void BuildMenus();
     void BuildToolBars();
+    void RebuildWindowMenu();
+    void RestoreMaximised();
+    // Arranges the browser windows one above the other (Vertical) or side by side.
+    void Tile(Qt::Orientation stacking);
     void BuildStatusBar();
     void HandleMessage(unsigned msg, WParam wParam);
     void EventUpdatesArrived();
@@ -175,6 +180,7 @@ private:
     std::unique_ptr<TNotificationLogKeeper> FNotificationLog;
     QMainWindow* FFrame;
     QMdiArea* FMdiArea;
+    QMenu* FWindowMenu = nullptr;
     QToolBar* FBrowserToolBar = nullptr;
     QToolBar* FEditToolBar = nullptr;
     QStatusBar* FStatusBar = nullptr;

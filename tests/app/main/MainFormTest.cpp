@@ -8,6 +8,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -365,6 +368,42 @@ TEST_F(MainFormTest, TheCloseGateCanKeepTheWindowAndTheLayoutIsSavedWhenAsked)
     EXPECT_TRUE(Form->close());
     EXPECT_FALSE(Form->SecondsClock.isActive());
     EXPECT_EQ(saved, 1);
+}
+
+TEST_F(MainFormTest, TheWindowMenuNumbersTheFirstNineBrowsersAndTilesThem)
+{
+    Create();
+    Form->resize(900, 600);
+    Form->show();
+    for (int i = 1; i <= 12; ++i) {
+        QMdiSubWindow* w = Form->MdiArea()->addSubWindow(new QWidget);
+        w->setWindowTitle(QStringLiteral("Browser %1").arg(i));
+        w->show();
+    }
+    emit Form->WindowMenu()->aboutToShow();
+    emit Form->WindowMenu()->aboutToShow();  // rebuilt, not added to
+    QStringList captions;
+    const QList<QAction*> items = Form->WindowMenu()->actions();
+    for (qsizetype i = 7; i < items.size(); ++i)
+        captions << items[i]->text();
+    ASSERT_EQ(captions.size(), 13);
+    EXPECT_EQ(captions[0], QString());  // the separator
+    EXPECT_EQ(captions[1], QStringLiteral("&1 Browser 1"));
+    EXPECT_EQ(captions[9], QStringLiteral("&9 Browser 9"));
+    EXPECT_EQ(captions[10], QStringLiteral("   Browser 10"));
+    items[8]->trigger();
+    EXPECT_EQ(Form->MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("Browser 1"));
+
+    Form->MdiArea()->activeSubWindow()->showMaximized();
+    Form->FindAction("Tile &Horizontally")->trigger();
+    const QList<QMdiSubWindow*> windows = Form->MdiArea()->subWindowList();
+    for (QMdiSubWindow* w : windows) {
+        EXPECT_FALSE(w->isMaximized());
+        EXPECT_EQ(w->width(), Form->MdiArea()->viewport()->width());
+    }
+    Form->FindAction("Tile &Vertically")->trigger();
+    for (QMdiSubWindow* w : windows)
+        EXPECT_EQ(w->height(), Form->MdiArea()->viewport()->height());
 }
 
 TEST_F(MainFormTest, Render)
