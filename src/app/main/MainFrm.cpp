@@ -321,7 +321,11 @@ void TMainForm::BuildMenus()
     EditLayoutSeparator = browser->addSeparator();
     EditLayoutItem = browser->addAction(QStringLiteral("&Edit Layout"));
     EditLayoutItem->setCheckable(true);
-    EditLayoutItem->setEnabled(false);
+    connect(EditLayoutItem, &QAction::triggered, this, [this] { SetEditLayoutMode(!EditingLayout); });
+    connect(browser, &QMenu::aboutToShow, this, [this] {
+        EditLayoutItem->setEnabled(FMdiArea->activeSubWindow() != nullptr);
+        EditLayoutItem->setChecked(EditingLayout);
+    });
 
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
     LanguageItem = item(options, "&Language...", &TMainForm::LanguageClick);
@@ -362,6 +366,8 @@ void TMainForm::BuildMenus()
         UnlockUpdates();
     });
     RestoreLayoutItem = item(layoutMenu, "&Restore Layout", [this] {
+        if (!LeaveEditMode())
+            return;
         LockUpdates();
         Call(MainWindowOpeners().RestoreLayout, this);
         UnlockUpdates();
@@ -510,8 +516,54 @@ bool TMainForm::ConfirmTranslated(const QString& text)
 
 void TMainForm::WarnTranslated(const QString& text)
 {
-    IvMessageDlg(TranslateText(text), {}, TMsgDlgType::mtWarning, TMsgDlgButtons(TMsgDlgBtn::mbOK), 0,
-                 FDictionary.get());
+    Warn(TranslateText(text));
+}
+
+void TMainForm::Warn(const QString& text)
+{
+    IvMessageDlg(text, {}, TMsgDlgType::mtWarning, TMsgDlgButtons(TMsgDlgBtn::mbOK), 0, FDictionary.get());
+}
+
+std::vector<IMainFormBrowser*> TMainForm::Browsers() const
+{
+    std::vector<IMainFormBrowser*> browsers;
+    for (QMdiSubWindow* w : FMdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* browser = dynamic_cast<IMainFormBrowser*>(w->widget()))
+            browsers.push_back(browser);
+    return browsers;
+}
+
+bool TMainForm::SetEditLayoutMode(bool editing)
+{
+    if (editing == EditingLayout)
+        return EditingLayout;
+    const std::vector<IMainFormBrowser*> browsers = Browsers();
+    if (editing) {
+        if (browsers.size() > 1)
+            Warn(TranslateText(QStringLiteral("The map layout cannot be edited while there are multiple browsers. "))
+                 + TranslateText(QStringLiteral("Close all browsers except one and try again.")));
+        else if (browsers.size() == 1 && RackLayoutEditing)
+            WarnTranslated(
+                QStringLiteral("The map layout cannot be edited while an Belko's Rack Layout is being edited."));
+        else if (browsers.size() == 1)
+            EditingLayout = browsers.front()->SetEditMode(true);
+    } else if (!browsers.empty()) {
+        EditingLayout = browsers.front()->SetEditMode(false);
+    }
+    if (EditingLayout == editing) {
+        FEditToolBar->setVisible(editing);
+        if (editing)
+            FEditToolBar->actions().first()->setChecked(true);  // the cursor
+    }
+    SaveLayoutItem->setEnabled(!EditingLayout);
+    RestoreLayoutItem->setEnabled(!EditingLayout);
+    EditLayoutItem->setChecked(EditingLayout);
+    return EditingLayout;
+}
+
+bool TMainForm::LeaveEditMode()
+{
+    return !EditingLayout || !SetEditLayoutMode(false);
 }
 
 // Users.
@@ -599,7 +651,7 @@ QAction* TMainForm::FindAction(const QString& caption) const
 
 void TMainForm::LogOffClick()
 {
-    if (FCurrentUser->IsDefault)
+    if (FCurrentUser->IsDefault || !LeaveEditMode())
         return;
     if (!ConfirmTranslated(TranslateFormat(QStringLiteral("Log off user '%s'?"), {FCurrentUser->UserId()})))
         return;
@@ -877,9 +929,13 @@ void TMainForm::HandleMessage(unsigned msg, WParam wParam)
         break;
     }
     case WM_CLOSE_MODAL_DIALOGS:
+        // The log-off timer logged the user off: editing ends at once.
         if (EditingLayout) {
+            if (const std::vector<IMainFormBrowser*> browsers = Browsers(); !browsers.empty())
+                browsers.front()->EndEditMode();
             EditingLayout = false;
             FEditToolBar->hide();
+            EditLayoutItem->setChecked(false);
         }
         break;
     default:

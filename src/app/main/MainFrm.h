@@ -62,6 +62,10 @@ public:
     void SendHeartBeatIfEnabled() const;
 
     bool EditingLayout = false;
+    // Enters or leaves map-layout editing through the browser window; returns the resulting mode.
+    bool SetEditLayoutMode(bool editing);
+    // The browser windows in opening order.
+    std::vector<IMainFormBrowser*> Browsers() const;
     bool RackLayoutEditing = false;
 
     // Log views.
@@ -167,6 +171,9 @@ private:
     void ChangeLanguage(int language);
     bool ConfirmTranslated(const QString& text);
     void WarnTranslated(const QString& text);
+    void Warn(const QString& text);
+    // Leaves map-layout editing first; false when the browser stays in it.
+    bool LeaveEditMode();
     static void Call(const std::function<void(QWidget*)>& opener, QWidget* owner);
 
     std::unique_ptr<TIvDictionary> FDictionary;

@@ -49,6 +49,17 @@ public:
     virtual bool ClearLatchedVisible(int tag) const = 0;
 };
 
+// What the main window asks of a browser window: the widget of each of its frame's sub-windows
+// that is one implements this.
+class IMainFormBrowser {
+public:
+    virtual ~IMainFormBrowser() = default;
+    // Asks the window to enter or leave map-layout editing; returns the mode it is in afterwards.
+    virtual bool SetEditMode(bool editing) = 0;
+    // Leaves editing at once, discarding nothing it cannot keep.
+    virtual void EndEditMode() = 0;
+};
+
 // Openers of the windows that the menus reach; the window passed is the owner.
 struct TMainWindowOpeners {
     std::function<void(QWidget*)> LogOn;

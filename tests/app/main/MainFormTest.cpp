@@ -406,6 +406,63 @@ TEST_F(MainFormTest, TheWindowMenuNumbersTheFirstNineBrowsersAndTilesThem)
         EXPECT_EQ(w->height(), Form->MdiArea()->viewport()->height());
 }
 
+class TFakeBrowser : public QWidget, public IMainFormBrowser {
+public:
+    bool SetEditMode(bool editing) override
+    {
+        Calls << (editing ? "enter" : "leave");
+        return editing && Accepts;
+    }
+    void EndEditMode() override { Calls << "end"; }
+    QStringList Calls;
+    bool Accepts = true;
+};
+
+TEST_F(MainFormTest, EditingTheLayoutNeedsOneBrowserAndShowsTheEditToolBar)
+{
+    Create();
+    Form->show();
+    auto open = [&] {
+        auto* b = new TFakeBrowser;
+        Form->MdiArea()->addSubWindow(b)->show();
+        return b;
+    };
+    EXPECT_FALSE(Form->SetEditLayoutMode(true));  // no browser window: nothing changes
+    TFakeBrowser* first = open();
+    open();
+    QString warning;
+    AnswerModal([&](QWidget* w) {
+        warning = WindowText(w);
+        ClickButton(w, "OK");
+    });
+    EXPECT_FALSE(Form->SetEditLayoutMode(true));
+    EXPECT_TRUE(warning.endsWith("The map layout cannot be edited while there are multiple browsers. Close all "
+                                 "browsers except one and try again."))
+        << warning.toStdString();
+    EXPECT_TRUE(first->Calls.isEmpty());
+    delete Form->MdiArea()->subWindowList().last();
+
+    ASSERT_TRUE(Form->SetEditLayoutMode(true));
+    EXPECT_TRUE(Form->EditToolBar()->isVisible());
+    EXPECT_TRUE(Form->EditToolBar()->actions().first()->isChecked());
+    EXPECT_FALSE(Form->SaveLayoutItem->isEnabled());
+    Form->SetCurrentUser(User("administrator"));
+    AnswerModal([&](QWidget* w) {
+        warning = WindowText(w);
+        ClickButton(w, "OK");
+    });
+    Form->LogOnItem->trigger();
+    EXPECT_TRUE(warning.endsWith("You cannot log on while editing the map layout."));
+
+    // The log-off timer's message ends editing at once.
+    SendMessage(Form.get(), WM_CLOSE_MODAL_DIALOGS);
+    EXPECT_FALSE(Form->EditingLayout);
+    EXPECT_FALSE(Form->EditToolBar()->isVisible());
+    EXPECT_EQ(first->Calls, (QStringList{"enter", "end"}));
+    Form->UpdateMenus();
+    EXPECT_TRUE(Form->SaveLayoutItem->isEnabled());
+}
+
 TEST_F(MainFormTest, Render)
 {
     Create();
