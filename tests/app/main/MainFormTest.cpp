@@ -67,8 +67,9 @@ TEST(MainFormLanguage, TheConfiguredLanguageIsKeptOrFallsBackToTheFirst)
         TMemoryDictionary d({});
         StartDictionaryLanguage(d, c.Configured);
         EXPECT_EQ(d.GetActive(), c.Expected != -1) << c.Configured;
-        if (c.Expected != -1)
+        if (c.Expected != -1) {
             EXPECT_EQ(d.Language(), c.Expected) << c.Configured;
+        }
     }
     TFailingDictionary brokenGerman(kGerman);
     StartDictionaryLanguage(brokenGerman, kGerman);
