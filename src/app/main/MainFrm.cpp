@@ -198,8 +198,6 @@ TMainForm::TMainForm(std::unique_ptr<TIvDictionary> dictionary, QWidget* parent)
     GetLogOffTimer().SetCurrentUserHolder(this);
     GetLogOffTimer().Configure();
     FHeartBeatEnabled = !HasCommandLineSwitch(QStringLiteral("NoGuardian"));
-    if (!FHeartBeatEnabled)
-        MainWindowOpeners().SendHeartBeat = nullptr;
     for (const char* name : {kMainInstanceName, kGuardianInstanceName})
         if (TAppInstance* instance = FindAppInstance(QString::fromLatin1(name)))
             instance->OnStartupCommence = [this](TAppInstance&) {

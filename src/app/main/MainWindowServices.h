@@ -80,6 +80,8 @@ struct TMainWindowOpeners {
     std::function<IAlarmsView*()> ActiveAlarmsView;
     // The notifier's current log file.
     std::function<QString()> NotificationLogFileName;
+    // Broadcasts the heartbeat through the instance layer; set before the window runs, since the
+    // heartbeat keeper thread calls it too.
     std::function<void()> SendHeartBeat;
     // The close gates of the shutdown: true lets the window close.
     std::function<bool()> CloseQuery;
