@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -953,6 +954,16 @@ void TMainForm::closeEvent(QCloseEvent* e)
         Call(MainWindowOpeners().SaveLayout, this);
     FMdiArea->closeAllSubWindows();
     e->accept();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* e)
+{
+    // The form is a dialog underneath: Escape would hide the main window past the close gates.
+    if (e->key() == Qt::Key_Escape) {
+        e->ignore();
+        return;
+    }
+    TMultilingualForm::keyPressEvent(e);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* e)

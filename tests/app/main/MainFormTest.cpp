@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -362,6 +363,8 @@ TEST_F(MainFormTest, TheCloseGateCanKeepTheWindowAndTheLayoutIsSavedWhenAsked)
     MainWindowOpeners().CloseQuery = [&] { return allow; };
     MainWindowOpeners().SaveLayout = [&](QWidget*) { ++saved; };
     Form->show();
+    QTest::keyClick(Form.get(), Qt::Key_Escape);  // not a way past the gates
+    EXPECT_TRUE(Form->isVisible());
     EXPECT_FALSE(Form->close());
     EXPECT_TRUE(Form->SecondsClock.isActive());
     allow = true;
