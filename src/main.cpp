@@ -6,9 +6,9 @@
 #include "app/eventlog/FacadeRpsTableUpdates.h"
 #include "app/eventlog/FacadeUserEventLog.h"
 #include "app/guardian/GuardianFrm.h"
+#include "app/main/MainFrm.h"
 #include "app/shell/EntryRoutine.h"
 #include "app/shell/ExceptionHook.h"
-#include "app/shell/PlainMainFrm.h"
 #include "app/shell/SplashOVD2.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
@@ -16,7 +16,13 @@
 #include "core/FaultReporter.h"
 #include "core/Format.h"
 #include "core/Translations.h"
+#include "core/Writer.h"
+#include "comms/CallBackServerList.h"
+#include "comms/forms/RetryCallbackSetupFrm.h"
 #include "db/facade/FacadeEventLogs.h"
+#include "db/forms/AutoPurgeWarningFrm.h"
+#include "devices/framework/CallbackRegistry.h"
+#include "devices/framework/RpsAlarmBehaviour.h"
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
@@ -34,6 +40,41 @@ void RegisterEventLogs()
     ovd::SetDeviceEventLog(&ovd::FacadeDeviceEventLog());
     ovd::SetRpsTableUpdates(&ovd::FacadeRpsTableUpdates());
     ovd::SetRegisteredSerialStore(&ovd::FacadeRegisteredSerialStore());
+}
+
+// The callback-device list and its listeners, for the program's start-up and shutdown.
+class TCallBackServers : public ovd::ICallBackServers {
+public:
+    void Load() override { ovd::GetCallBackServerList().Load(); }
+    void StartServers() override { ovd::GetCallBackServerList().StartServers(); }
+    void StopServers() override { ovd::GetCallBackServerList().StopServers(); }
+};
+
+// A node's alarm behaviour until the alarm subsystem registers its own: the node tree needs one
+// at its root. It holds nothing and streams nothing after its ident.
+class TPlainAlarmBehaviour : public ovd::TRpsAlarmBehaviour {
+public:
+    std::unique_ptr<ovd::TRpsAlarmBehaviour> Clone() const override
+    {
+        return std::make_unique<TPlainAlarmBehaviour>();
+    }
+    void WriteToStream(ovd::TWriter& writer) const override
+    {
+        writer.WriteIdent(QStringLiteral("TRpsAlarmBehaviour"));
+    }
+};
+
+void RegisterMainProgramParts()
+{
+    static TCallBackServers callBackServers;
+    ovd::SetCallBackServers(&callBackServers);
+    ovd::UseRpsListForCallbacks();
+    ovd::UseRetryCallbackWindows();
+    ovd::RegisterAutoPurgeWindows();
+    ovd::RegisterRpsAlarmBehaviourClass({
+        [] { return std::make_unique<TPlainAlarmBehaviour>(); },
+        [](ovd::TReader&, int) { return std::make_unique<TPlainAlarmBehaviour>(); },
+    });
 }
 
 // A message box, and the same text on standard error for a run without a screen to read.
@@ -84,16 +125,15 @@ public:
     int RunMainProgram() override
     {
         RegisterEventLogs();
-        OpenDictionary();
-        ovd::SetMainWindowDictionary(FDictionary.get());
-        const int code = ovd::RunMainProgram([this](ovd::TAppInstanceReporter& reporter) {
-            auto window = std::make_unique<ovd::TPlainMainForm>(reporter);
+        RegisterMainProgramParts();
+        // The main window opens the installed dictionary itself, in the configured language.
+        return ovd::RunMainProgram([this](ovd::TAppInstanceReporter& reporter) -> std::unique_ptr<QWidget> {
+            std::unique_ptr<ovd::TMainForm> window = ovd::CreateForm<ovd::TMainForm>();
+            window->AttachToShell(reporter);
             if (Splash)
                 Splash->finish(window.get());
             return window;
         });
-        ovd::SetMainWindowDictionary(nullptr);
-        return code;
     }
 
 private:

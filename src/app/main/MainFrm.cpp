@@ -5,6 +5,7 @@
 #include "app/forms/AboutBoxFrm.h"
 #include "app/forms/AlarmNotificationLogFrm.h"
 #include "app/forms/LogOffTimer.h"
+#include "app/shell/MainWindowShell.h"
 #include "core/AppConfig.h"
 #include "devices/framework/Rps.h"
 #include "devices/framework/RpsList.h"
@@ -223,8 +224,48 @@ TMainForm::TMainForm(std::unique_ptr<TIvDictionary> dictionary, QWidget* parent)
     SecondsClock.start();
 }
 
+void TMainForm::AttachToShell(TAppInstanceReporter& reporter)
+{
+    if (FShell)
+        return;
+    FShell = new TMainWindowShell(this);
+    SetShellMainWindow(this);
+    MainWindowOpeners().SendHeartBeat = [&reporter] { reporter.SendHeartBeat(); };
+    MainWindowOpeners().CloseQuery = [this] { return FShell->CloseQuery(*this); };
+}
+
+void TMainForm::ShowCloseForm()
+{
+    TMainWindowShell::ShowCloseForm();
+}
+
+bool TMainForm::PasswordForShutdown() const
+{
+    return TMainWindowShell::PasswordForShutdown();
+}
+
+bool TMainForm::HasPendingChanges() const
+{
+    return TMainWindowShell::HasPendingChanges();
+}
+
+bool TMainForm::AnyRpsSendingPendingChanges() const
+{
+    return TMainWindowShell::AnyRpsSendingPendingChanges();
+}
+
+bool TMainForm::Ask(const QString& text)
+{
+    return ConfirmTranslated(text);
+}
+
 TMainForm::~TMainForm()
 {
+    if (FShell) {
+        MainWindowOpeners().SendHeartBeat = nullptr;
+        MainWindowOpeners().CloseQuery = nullptr;
+        SetShellMainWindow(nullptr);
+    }
     SecondsClock.stop();
     FlashTaskbarIcon.stop();
     for (const char* name : {kMainInstanceName, kGuardianInstanceName})
@@ -365,7 +406,7 @@ void TMainForm::BuildMenus()
         UnlockUpdates();
     });
     RestoreLayoutItem = item(layoutMenu, "&Restore Layout", [this] {
-        if (!LeaveEditMode())
+        if (!EndLayoutEditing())
             return;
         LockUpdates();
         Call(MainWindowOpeners().RestoreLayout, this);
@@ -560,7 +601,7 @@ bool TMainForm::SetEditLayoutMode(bool editing)
     return EditingLayout;
 }
 
-bool TMainForm::LeaveEditMode()
+bool TMainForm::EndLayoutEditing()
 {
     return !EditingLayout || !SetEditLayoutMode(false);
 }
@@ -650,7 +691,7 @@ QAction* TMainForm::FindAction(const QString& caption) const
 
 void TMainForm::LogOffClick()
 {
-    if (FCurrentUser->IsDefault || !LeaveEditMode())
+    if (FCurrentUser->IsDefault || !EndLayoutEditing())
         return;
     if (!ConfirmTranslated(TranslateFormat(QStringLiteral("Log off user '%s'?"), {FCurrentUser->UserId()})))
         return;

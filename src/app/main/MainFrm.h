@@ -8,6 +8,8 @@
 
 #include "app/CurrentUser.h"
 #include "app/main/MainWindowServices.h"
+#include "app/shell/CloseGates.h"
+#include "app/shell/ShellParts.h"
 #include "db/facade/DBQueuer.h"
 #include "forms/MultilingualFrm.h"
 #include "i18n/Dictionary.h"
@@ -31,6 +33,8 @@ class QToolBar;
 namespace ovd {
 
 class TAlarmPanel;
+class TAppInstanceReporter;
+class TMainWindowShell;
 class TNotificationLogKeeper;
 
 // Sets the dictionary's start language from the configured value: -1 leaves it untranslated;
@@ -40,7 +44,11 @@ void StartDictionaryLanguage(TIvDictionary& dictionary, int configured);
 // The temperature scale that follows the locale's measurement system (0 metric, 1 U.S.).
 void ApplyMeasurementSystem(int measurementSystem);
 
-class TMainForm : public TMultilingualForm, public ICurrentUserHolder, public IDBMainWindow {
+class TMainForm : public TMultilingualForm,
+                  public ICurrentUserHolder,
+                  public IDBMainWindow,
+                  public IShellMainWindow,
+                  public ICloseQuery {
     Q_OBJECT
 public:
     // Without a dictionary the installed dictionary file is used.
@@ -56,6 +64,26 @@ public:
     void SetCurrentUser(std::unique_ptr<TUser> user);
     void UpdateUserMenus();
     void NotifyUserChanged();
+
+    // The program's own window: the heartbeat goes to the Guardian through reporter, the close
+    // passes the shutdown's gates, and the soft start and sleep watching run.
+    void AttachToShell(TAppInstanceReporter& reporter);
+    TMainWindowShell* Shell() const { return FShell; }
+
+    // IShellMainWindow
+    void HideMainWindow() override { hide(); }
+    void ShowCloseForm() override;
+
+    // ICloseQuery
+    bool IsDefaultUser() const override { return FCurrentUser->IsDefault; }
+    bool PasswordForShutdown() const override;
+    bool HasPendingChanges() const override;
+    bool AnyRpsSendingPendingChanges() const override;
+    void Warning(const QString& text) override { Warn(text); }
+    bool Ask(const QString& text) override;
+    // The log-on dialog in shutdown mode comes with the log-on window; until then the close is refused.
+    TLogonResult ShutdownLogon() override { return lrCancelled; }
+    bool LeaveEditMode() override { return !EndLayoutEditing(); }
 
     bool HeartBeatEnabled() const { return FHeartBeatEnabled.load(); }
     // Any thread.
@@ -174,7 +202,7 @@ private:
     void WarnTranslated(const QString& text);
     void Warn(const QString& text);
     // Leaves map-layout editing first; false when the browser stays in it.
-    bool LeaveEditMode();
+    bool EndLayoutEditing();
     static void Call(const std::function<void(QWidget*)>& opener, QWidget* owner);
 
     std::unique_ptr<TIvDictionary> FDictionary;
@@ -195,6 +223,7 @@ private:
     TAlarmPanel* FAlarmPanel = nullptr;
     QLabel* FPanels[5] = {};
     QPointer<QWidget> FDatabaseWarning;
+    TMainWindowShell* FShell = nullptr;
 };
 
 // The registered main window, while one exists.

@@ -34,7 +34,7 @@ inline constexpr const char* kDictionaryFileName = "OVD2.MLD";
 
 int RunEntryRoutine(IEntrySteps& steps);
 
-// Makes the main window: the program's own, or TPlainMainForm until it is there.
+// Makes the program's main window.
 using TMainWindowFactory = std::function<std::unique_ptr<QWidget>(TAppInstanceReporter& reporter)>;
 
 // The main program: one instance per machine; the main window, start-up, the message loop and

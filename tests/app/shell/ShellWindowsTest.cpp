@@ -1,5 +1,5 @@
 #include "app/shell/ExceptionHook.h"
-#include "app/shell/PlainMainFrm.h"
+#include "app/shell/MainWindowShell.h"
 #include "app/shell/SplashOVD2.h"
 
 #include "core/Exception.h"
