@@ -1,5 +1,6 @@
 #include "MainFormFixture.h"
 
+#include "app/AppInstance.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/TemperatureScale.h"
@@ -480,4 +481,31 @@ TEST_F(MainFormTest, Render)
 }
 
 }  // namespace
+}  // namespace ovd::test
+
+namespace ovd::test {
+
+TEST_F(MainFormTest, InTheProgramTheHeartBeatGoesToTheReporterAndTheCloseAsksTheShutdownGates)
+{
+    Create();
+    TAppInstanceReporter reporter(QStringLiteral("OvidaneMainFormTest"));
+    Form->AttachToShell(reporter);
+    EXPECT_TRUE(MainWindowOpeners().SendHeartBeat);
+    EXPECT_FALSE(Form->LeaveEditMode());  // not editing: nothing keeps the window
+    Form->show();
+    ASSERT_NE(Form->Shell(), nullptr);
+    QString asked;
+    AnswerModal([&](QWidget* box) {
+        asked = WindowText(box);
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+            if (button->text().remove(QLatin1Char('&')) == QLatin1String("No"))
+                return button->click();
+    });
+    EXPECT_FALSE(Form->close());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(asked.contains(QStringLiteral("Shutdown Ovidane?"))) << asked.toStdString();
+    Form.reset();
+    EXPECT_FALSE(MainWindowOpeners().CloseQuery);
+}
+
 }  // namespace ovd::test
