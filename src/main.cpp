@@ -1,19 +1,36 @@
 // Ovidane: supervision of remote DC power systems.
 
+#include "app/AppInstance.h"
+#include "app/UserEventLog.h"
+#include "app/eventlog/FacadeRegisteredSerialStore.h"
+#include "app/eventlog/FacadeRpsTableUpdates.h"
+#include "app/eventlog/FacadeUserEventLog.h"
+#include "app/guardian/GuardianFrm.h"
+#include "app/main/MainFrm.h"
+#include "app/shell/EntryRoutine.h"
+#include "app/shell/ExceptionHook.h"
+#include "app/shell/SplashOVD2.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/Exception.h"
 #include "core/FaultReporter.h"
 #include "core/Format.h"
-#include "app/UserEventLog.h"
-#include "app/eventlog/FacadeRegisteredSerialStore.h"
-#include "app/eventlog/FacadeRpsTableUpdates.h"
-#include "app/eventlog/FacadeUserEventLog.h"
+#include "core/Translations.h"
+#include "core/Writer.h"
+#include "comms/CallBackServerList.h"
+#include "comms/forms/RetryCallbackSetupFrm.h"
 #include "db/facade/FacadeEventLogs.h"
+#include "db/forms/AutoPurgeWarningFrm.h"
+#include "devices/framework/CallbackRegistry.h"
+#include "devices/framework/RpsAlarmBehaviour.h"
+#include "i18n/BinaryDictionary.h"
+#include "i18n/SystemLocaleProvider.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
 
-#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTextStream>
+#include <memory>
 
 namespace {
 
@@ -25,46 +42,142 @@ void RegisterEventLogs()
     ovd::SetRegisteredSerialStore(&ovd::FacadeRegisteredSerialStore());
 }
 
+// The callback-device list and its listeners, for the program's start-up and shutdown.
+class TCallBackServers : public ovd::ICallBackServers {
+public:
+    void Load() override { ovd::GetCallBackServerList().Load(); }
+    void StartServers() override { ovd::GetCallBackServerList().StartServers(); }
+    void StopServers() override { ovd::GetCallBackServerList().StopServers(); }
+};
+
+// A node's alarm behaviour until the alarm subsystem registers its own: the node tree needs one
+// at its root. It holds nothing and streams nothing after its ident.
+class TPlainAlarmBehaviour : public ovd::TRpsAlarmBehaviour {
+public:
+    std::unique_ptr<ovd::TRpsAlarmBehaviour> Clone() const override
+    {
+        return std::make_unique<TPlainAlarmBehaviour>();
+    }
+    void WriteToStream(ovd::TWriter& writer) const override
+    {
+        writer.WriteIdent(QStringLiteral("TRpsAlarmBehaviour"));
+    }
+};
+
+void RegisterMainProgramParts()
+{
+    static TCallBackServers callBackServers;
+    ovd::SetCallBackServers(&callBackServers);
+    ovd::UseRpsListForCallbacks();
+    ovd::UseRetryCallbackWindows();
+    ovd::RegisterAutoPurgeWindows();
+    ovd::RegisterRpsAlarmBehaviourClass({
+        [] { return std::make_unique<TPlainAlarmBehaviour>(); },
+        [](ovd::TReader&, int) { return std::make_unique<TPlainAlarmBehaviour>(); },
+    });
+}
+
+// A message box, and the same text on standard error for a run without a screen to read.
+void ShowPlainMessage(const QString& text)
+{
+    QTextStream(stderr) << text << '\n';
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QMessageBox::information(nullptr, QGuiApplication::applicationDisplayName(), text);
+}
+
+class TProgramEntry : public ovd::IEntrySteps {
+public:
+    std::unique_ptr<ovd::TSplashScreenOVD2> Splash;
+
+    void ShowMessage(const QString& text) override
+    {
+        if (Splash)
+            Splash->hide();
+        ShowPlainMessage(text);
+    }
+    void ExtractSupportedBinFiles(const QString& source) override
+    {
+        ovd::TExtractSupportedBinFiles(QCoreApplication::applicationDirPath()).ExtractSupportedInterfaceFiles(source);
+    }
+    void GenerateSymbolMap() override { ovd::GetCurrentStackDump(); }
+    QString InstalledDirectory() override
+    {
+        QString directory = ovd::GetAppConfig().GetInstalledDirectory();
+        if (!directory.endsWith(QLatin1Char('/')))
+            directory += QLatin1Char('/');
+        return directory;
+    }
+    bool FileExists(const QString& path) override { return QFileInfo(path).isFile(); }
+
+    int RunGuardian() override
+    {
+        OpenDictionary();
+        ovd::SetGuardianDictionary(FDictionary.get());
+        Splash.reset();
+        ovd::TGuardianParameters parameters;
+        parameters.Executable = QCoreApplication::applicationFilePath();
+        parameters.Parameters = ovd::GetCommandLineParameters();
+        const int code = ovd::RunGuardian(parameters, FDictionary.get());
+        ovd::SetGuardianDictionary(nullptr);
+        return code;
+    }
+
+    int RunMainProgram() override
+    {
+        RegisterEventLogs();
+        RegisterMainProgramParts();
+        // The main window opens the installed dictionary itself, in the configured language.
+        return ovd::RunMainProgram([this](ovd::TAppInstanceReporter& reporter) -> std::unique_ptr<QWidget> {
+            std::unique_ptr<ovd::TMainForm> window = ovd::CreateForm<ovd::TMainForm>();
+            window->AttachToShell(reporter);
+            if (Splash)
+                Splash->finish(window.get());
+            return window;
+        });
+    }
+
+private:
+    void OpenDictionary()
+    {
+        FDictionary = std::make_unique<ovd::TIvBinaryDictionary>(FLocales);
+        FDictionary->SetFileName(InstalledDirectory() + QString::fromLatin1(ovd::kDictionaryFileName));
+        FDictionary->Open();
+    }
+
+    ovd::TSystemLocaleProvider FLocales;
+    std::unique_ptr<ovd::TIvBinaryDictionary> FDictionary;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     ovd::InstallFaultReporter();
-    QCoreApplication app(argc, argv);
+    ovd::TOvdApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("OvidaneII"));
     ovd::LoadFormatSettingsFromSystem();
 
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    if (const std::optional<QString> failure = ovd::StartAppConfig()) {
-        err << *failure << '\n';
-        return ovd::kConfigFailureExitCode;
-    }
-
-    // Copies and converts the supported interface files beside the executable, then exits.
-    if (const QString source = ovd::GetCommandLineValue(QStringLiteral("extractbin")); !source.isEmpty()) {
-        try {
-            ovd::TExtractSupportedBinFiles(QCoreApplication::applicationDirPath()).ExtractSupportedInterfaceFiles(source);
-            return 0;
-        } catch (const ovd::Exception& e) {
-            err << "Error Extracting Supported bin files.\n\r" << e.Text() << '\n';
-            return 1;
+    TProgramEntry entry;
+    // A symbol-map run makes neither the configuration nor the splash.
+    if (ovd::GetCommandLineValue(QStringLiteral("GenerateBim")).isEmpty()) {
+        if (const std::optional<QString> failure = ovd::StartAppConfig()) {
+            ShowPlainMessage(*failure);
+            return ovd::kConfigFailureExitCode;
         }
+        entry.Splash = std::make_unique<ovd::TSplashScreenOVD2>();
+        entry.Splash->show();
+        QCoreApplication::processEvents();
     }
-
-    // With a fresh linker map beside the executable, this writes the symbol map.
-    if (ovd::GetCommandLineValue(QStringLiteral("GenerateBim")).compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0) {
-        ovd::GetCurrentStackDump();
-        return 0;
+    // A start-up step that fails ends the process: reported, and said, instead of an abort.
+    try {
+        return ovd::RunEntryRoutine(entry);
+    } catch (ovd::Exception& e) {
+        ovd::WriteFaultReport(e);
+        ShowPlainMessage(e.Text());
+    } catch (const std::exception& e) {
+        ovd::WriteFaultReport(std::current_exception());
+        ShowPlainMessage(QString::fromLocal8Bit(e.what()));
     }
-
-    RegisterEventLogs();
-    out << "Ovidane " << OVD_VERSION_TEXT << '\n';
-    out << "Data directory: " << ovd::GetAppConfig().GetDataPath() << '\n';
-    for (const char* name : {"Path", "cfg", "NoGuardian", "Restart", "extractbin", "GenerateBim"}) {
-        const QString n = QString::fromLatin1(name);
-        if (ovd::HasCommandLineSwitch(n))
-            out << "Switch " << n << " = \"" << ovd::GetCommandLineValue(n) << "\"\n";
-    }
-    return 0;
+    return 1;
 }

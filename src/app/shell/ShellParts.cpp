@@ -1,0 +1,215 @@
+#include "app/shell/ShellParts.h"
+
+#include "app/NodeList.h"
+#include "core/AppConfig.h"
+#include "db/DBBackup.h"
+#include "db/facade/DBQueuer.h"
+#include "db/purge/AutoPurger.h"
+#include "devices/framework/RpsList.h"
+#include "devices/framework/traps/TrapReceiver.h"
+
+#include <QCoreApplication>
+
+namespace ovd {
+namespace {
+
+ICallBackServers* CallBackServers = nullptr;
+IAlarmNotifierShell* AlarmNotifier = nullptr;
+IShellMainWindow* MainWindow = nullptr;
+
+template <typename T>
+T* Exchange(T*& slot, T* value)
+{
+    T* previous = slot;
+    slot = value;
+    return previous;
+}
+
+}  // namespace
+
+ICallBackServers* SetCallBackServers(ICallBackServers* servers)
+{
+    return Exchange(CallBackServers, servers);
+}
+
+IAlarmNotifierShell* SetAlarmNotifierShell(IAlarmNotifierShell* notifier)
+{
+    return Exchange(AlarmNotifier, notifier);
+}
+
+IAlarmNotifierShell* GetAlarmNotifierShell()
+{
+    return AlarmNotifier;
+}
+
+IShellMainWindow* SetShellMainWindow(IShellMainWindow* window)
+{
+    return Exchange(MainWindow, window);
+}
+
+void TShellParts::OpenDatabase()
+{
+    GetDBQueuer().UpgradeDatabase();
+}
+
+void TShellParts::LoadRpsList()
+{
+    GetRpsList().LoadFromFile();
+}
+
+void TShellParts::UpdateNextRpsId()
+{
+    GetRpsList().UpdateNextRpsId();
+}
+
+void TShellParts::LoadNodeTree()
+{
+    GetNodeList().RemoveUnreferencedRps();
+}
+
+void TShellParts::CheckRpsTable()
+{
+    GetDBQueuer().CheckRpsList();
+}
+
+void TShellParts::LoadCallBackDevices()
+{
+    if (CallBackServers)
+        CallBackServers->Load();
+}
+
+void TShellParts::LogApplicationStartup()
+{
+    GetDBQueuer().LogApplicationStartup(QString());
+}
+
+void TShellParts::MarkAllSuspended()
+{
+    GetRpsList().MarkAllSuspended();
+}
+
+void TShellParts::StartAutoPurger()
+{
+    GetAutoPurger().Start();
+}
+
+void TShellParts::StartBackupSchedule()
+{
+    GetDBBackupManager();
+}
+
+void TShellParts::StartCallBackServers()
+{
+    if (CallBackServers)
+        CallBackServers->StartServers();
+}
+
+void TShellParts::StopCallBackServers()
+{
+    if (CallBackServers)
+        CallBackServers->StopServers();
+}
+
+void TShellParts::ResumeAllComms()
+{
+    GetRpsList().ResumeAllComms();
+}
+
+void TShellParts::SuspendAllComms()
+{
+    GetRpsList().SuspendAllComms();
+}
+
+void TShellParts::ResumeTrapReceiver()
+{
+    GetTrapReceiver().Resume();
+}
+
+void TShellParts::FreeTrapReceiver()
+{
+    ovd::FreeTrapReceiver();
+}
+
+void TShellParts::LogCommsSuspended()
+{
+    GetDBQueuer().LogCommsSuspended();
+}
+
+void TShellParts::LogCommsResumed()
+{
+    GetDBQueuer().LogCommsResumed();
+}
+
+void TShellParts::LogSleepState(bool entering)
+{
+    GetDBQueuer().LogSleepState(entering);
+}
+
+void TShellParts::HideMainWindow()
+{
+    if (MainWindow)
+        MainWindow->HideMainWindow();
+}
+
+void TShellParts::ShutdownAlarmNotifier()
+{
+    if (AlarmNotifier)
+        AlarmNotifier->Shutdown();
+}
+
+void TShellParts::ShutdownAllRps()
+{
+    GetRpsList().ShutdownAll();
+}
+
+void TShellParts::StopAutoPurger()
+{
+    if (AutoPurgerExists())
+        GetAutoPurger().Stop();
+}
+
+void TShellParts::LogApplicationShutdown()
+{
+    GetDBQueuer().LogApplicationShutdown(QString());
+}
+
+int TShellParts::WriterQueueCount()
+{
+    // Asked of the facade, which makes no writer when data logging is off.
+    return GetDBQueuer().GetWriterQueueCount();
+}
+
+void TShellParts::ShowCloseForm()
+{
+    if (MainWindow)
+        MainWindow->ShowCloseForm();
+    else
+        StopDatabaseThreadsAndWait();
+}
+
+void TShellParts::StopDatabaseThreadsAndWait()
+{
+    GetDBQueuer().StopThreadsAndWait();
+}
+
+void TShellParts::TerminateApplication()
+{
+    QCoreApplication::quit();
+}
+
+bool TShellParts::CommsSuspended() const
+{
+    return GetAppConfig().GetCommsSuspended();
+}
+
+void TShellParts::SetCommsSuspended(bool value)
+{
+    GetAppConfig().SetCommsSuspended(value);
+}
+
+bool TShellParts::TrapDirectedPolling() const
+{
+    return GetAppConfig().GetTrapDirectedPolling();
+}
+
+}  // namespace ovd

@@ -1,0 +1,75 @@
+#pragma once
+// The main window on a dictionary in memory, in a temporary installation with the security file a
+// new installation starts with, and helpers that answer its modal boxes.
+
+#include "app/UserList.h"
+#include "app/main/MainFrm.h"
+#include "core/TempConfigDir.h"
+#include "i18n/forms/MemoryDictionary.h"
+#include "i18n/forms/ModalSafety.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+namespace ovd::test {
+
+// Runs the answer on the next modal window as soon as it is open; the text of its label is kept.
+inline void AnswerModal(std::function<void(QWidget*)> answer)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [poll, answer] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            answer(w);
+        else
+            QTimer::singleShot(0, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// The texts of every label of a window, joined.
+QString WindowText(QWidget* w);
+// Clicks the window's button of that caption (ampersands ignored).
+void ClickButton(QWidget* w, const QString& caption);
+
+inline QList<TMemoryRow> MainFormRows()
+{
+    return {{"&File", {"&File", "&File", "&Fichier", "&Datei"}},
+            {"Current User", {"Current User", "Current User", "Utilisateur", "Benutzer"}}};
+}
+
+class MainFormTest : public TempConfigDir {
+protected:
+    void SetUp() override
+    {
+        TempConfigDir::SetUp();
+        WriteConfig("");
+        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
+        MainWindowOpeners() = {};
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        MainWindowOpeners() = {};
+        TempConfigDir::TearDown();
+    }
+
+    void Create(int language = kEnglish)
+    {
+        GetAppConfig().SetLanguage(language);
+        Form = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(MainFormRows()));
+    }
+
+    std::unique_ptr<TUser> User(const QString& id)
+    {
+        TUserList& list = GetUserList();
+        auto user = std::make_unique<TUser>(*list.FindUser(id));
+        list.Release();
+        return user;
+    }
+
+    std::unique_ptr<TMainForm> Form;
+    TModalSafety Safety;
+};
+
+}  // namespace ovd::test
