@@ -11,6 +11,8 @@
 #include "devices/framework/RpsList.h"
 #include "devices/framework/traps/TrapReceiver.h"
 
+#include "platform/TerminationSignals.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -64,6 +66,8 @@ int RunMainProgram(const TMainWindowFactory& makeMainWindow)
         return 0;
     GetAppInstanceObserver(QString::fromLatin1(kGuardianInstanceName));
     InstallExceptionHandler();
+    // Before the database's engine starts, which installs handlers of its own for these signals.
+    OnTerminationSignal(qApp, [] { ShutdownApplication(); });
     TShellParts parts;
     IShellParts* previous = SetShellParts(&parts);
     {

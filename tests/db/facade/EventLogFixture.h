@@ -9,9 +9,11 @@
 #include "db/EventLogWriterQI.h"
 #include "devices/framework/RpsList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <future>
 #include <map>
 #include <memory>
@@ -163,12 +165,15 @@ private:
     {
         const QFileInfo target(cached);
         const QString prefix = target.fileName().section(QStringLiteral("-v35-"), 0, 0) + QStringLiteral("-v35-");
+        // Test programs run side by side: each writes its own partial file, and the rename replaces
+        // what another may have put there meanwhile in one step.
         for (const QFileInfo& old : QDir(target.absolutePath()).entryInfoList({prefix + QStringLiteral("*.fdb")}))
-            QFile::remove(old.absoluteFilePath());
-        const QString partial = cached + QStringLiteral(".part");
+            if (old.absoluteFilePath() != target.absoluteFilePath())
+                QFile::remove(old.absoluteFilePath());
+        const QString partial = cached + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
         QFile::remove(partial);
         ASSERT_TRUE(QFile::copy(FPath, partial));
-        ASSERT_TRUE(QFile::rename(partial, cached));
+        ASSERT_EQ(std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(cached).constData()), 0);
     }
 };
 
