@@ -55,20 +55,6 @@ const QString kLocalQuestion = QStringLiteral(
     "Ovidane needs to upgrade the contents of the database.\r\n\r\nA backup of the database will be created "
     "before the upgrade is applied.\r\nThe upgrade may take a while, in which case a progress bar may be displayed.");
 
-QString RunIsql(const QString& database, const QString& script, const QStringList& extra = {})
-{
-    QProcess isql;
-    QStringList args{QStringLiteral("-q")};
-    args << extra;
-    if (!database.isEmpty())
-        args << QStringLiteral("-user") << kTestUser << QStringLiteral("-password") << kTestPassword << database;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), args);
-    isql.write(script.toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(120000);
-    return QString::fromLocal8Bit(isql.readAll());
-}
 
 // Files that outlive the process, next to the test program, for the other processes of the run:
 // remade when older than what they are made from. One process makes a file while the others wait.
@@ -101,7 +87,7 @@ QString TemplateFile()
             EXPECT_TRUE(source.open(QIODevice::ReadOnly));
             QString script = QString::fromUtf8(source.readAll());
             script.replace(QStringLiteral("@DATABASE@"), file);
-            const QString output = RunIsql(QString(), script, {QStringLiteral("-b")});
+            const QString output = RunIsqlScript(QString(), script, {QStringLiteral("-b")});
             EXPECT_TRUE(QFile::exists(file)) << output.toStdString();
             // Test files need no synchronous writes.
             QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
@@ -291,7 +277,7 @@ TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
     EXPECT_TRUE(HasEventLogIndex(path));
 
     // Notes kept (blank ones dropped), ids and capacities as the steps left them.
-    const QString rows = RunIsql(path, QStringLiteral(
+    const QString rows = RunIsqlScript(path, QStringLiteral(
         "SET HEADING OFF;\n"
         "SELECT '[' || CAST(Note AS VARCHAR(30)) || ']' FROM EventLog WHERE Note IS NOT NULL;\n"
         "SELECT 'DN ' || CAST(Note AS VARCHAR(30)) FROM DataLog WHERE Note IS NOT NULL;\n"
@@ -302,7 +288,7 @@ TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
         << rows.toStdString();
 
     // The schema as an independent reader sees it.
-    const QString schema = RunIsql(path, QStringLiteral(
+    const QString schema = RunIsqlScript(path, QStringLiteral(
         "SET HEADING OFF;\n"
         "SELECT 'F ' || TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$RELATION_NAME, RDB$FIELD_POSITION;\n"
@@ -459,7 +445,7 @@ TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
     EXPECT_EQ(others, expectedOthers) << schema.toStdString();
 
     // The event procedures on rows isql-fb inserts itself.
-    const QString run = RunIsql(path, QStringLiteral(
+    const QString run = RunIsqlScript(path, QStringLiteral(
         "SET HEADING OFF;\n"
         "INSERT INTO Rps (RpsID, Name) VALUES (7, 'seven');\n"
         "INSERT INTO RpsFilterList VALUES (7);\n"

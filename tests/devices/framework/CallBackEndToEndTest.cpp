@@ -21,14 +21,7 @@
 namespace ovd::test {
 namespace {
 
-constexpr int kSlaveTypeId = 0;
 constexpr int kCallerSerialId = 3;
-constexpr int kProtocolVersionId = 5;
-constexpr int kCrcId = 16394;
-constexpr int kSerialId = 16395;
-constexpr int kVoltagesId = 16397;
-constexpr int kOutputId = 16399;
-constexpr int kLoadId = 16400;
 
 // A listed Mini whose call clears the alarm report it called about.
 class TCalledMini : public TTestMini {
@@ -56,14 +49,14 @@ protected:
         LineDevice = std::make_unique<TDeviceSimulator>(spec);
         Device = std::make_unique<TDeviceSimulator>(spec, 0);
         for (TDeviceSimulator* d : {LineDevice.get(), Device.get()}) {
-            d->SetData(kSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
+            d->SetData(kMiniSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
             d->SetData(kCallerSerialId, QByteArray("BK-0001").leftJustified(20, '\0'));
-            d->SetData(kProtocolVersionId, Word(kMiniVersion));
-            d->SetData(kSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));
-            d->SetData(kCrcId, Word(0x1234));
-            d->SetData(kVoltagesId, Word(5310) + Word(5520));
-            d->SetData(kOutputId, Word(5320));
-            d->SetData(kLoadId, Word(16));
+            d->SetData(kMiniProtocolVersionId, Word(kMiniVersion));
+            d->SetData(kMiniSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));
+            d->SetData(kMiniCrcId, Word(0x1234));
+            d->SetData(kMiniVoltagesId, Word(5310) + Word(5520));
+            d->SetData(kMiniOutputId, Word(5320));
+            d->SetData(kMiniLoadId, Word(16));
         }
         Modem.OnData = [this](const QByteArray& bytes) { Device->Receive(bytes); };
         Device->SetWriter([this](const QByteArray& bytes) { Modem.SendData(bytes); });
@@ -128,7 +121,7 @@ TEST_F(CallBackMiniEndToEnd, TheCallerIsFoundInTheListAndPolledOverTheAnsweredCa
         return Rps->Registered && QLatin1String(Machine().StateName()) == QLatin1String("TPSIdle");
     })) << Trail();
     Rps->Log.clear();
-    Device->SetData(kOutputId, Word(5330));
+    Device->SetData(kMiniOutputId, Word(5330));
 
     Server = std::make_unique<TCallBackServer>(Pty.SlaveName(), -100);
     ASSERT_TRUE(WaitFor([this] { return Modem.AutoAnswerRings() > 0; }));

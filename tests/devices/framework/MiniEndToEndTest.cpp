@@ -18,14 +18,6 @@
 namespace ovd::test {
 namespace {
 
-// The built-in slave-type and protocol-version items, and items of the test interface.
-constexpr int kSlaveTypeId = 0;
-constexpr int kProtocolVersionId = 5;
-constexpr int kCrcId = 16394;
-constexpr int kSerialId = 16395;
-constexpr int kVoltagesId = 16397;
-constexpr int kOutputId = 16399;
-constexpr int kLoadId = 16400;
 
 class TListedMini : public TTestMini {
 public:
@@ -41,13 +33,13 @@ protected:
         FrameworkFixture::SetUp();
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadFile(QStringLiteral("Belko-MIB-4")));
-        Device->SetData(kSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
-        Device->SetData(kProtocolVersionId, Word(kMiniVersion));
-        Device->SetData(kSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));
-        Device->SetData(kCrcId, Word(0x1234));
-        Device->SetData(kVoltagesId, Word(5310) + Word(5520));
-        Device->SetData(kOutputId, Word(5320));
-        Device->SetData(kLoadId, Word(16));
+        Device->SetData(kMiniSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
+        Device->SetData(kMiniProtocolVersionId, Word(kMiniVersion));
+        Device->SetData(kMiniSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));
+        Device->SetData(kMiniCrcId, Word(0x1234));
+        Device->SetData(kMiniVoltagesId, Word(5310) + Word(5520));
+        Device->SetData(kMiniOutputId, Word(5320));
+        Device->SetData(kMiniLoadId, Word(16));
         CreateCommManager(CommTimers.Factory());
         // The device's interface is installed in the data directory.
         QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
@@ -119,13 +111,13 @@ TEST_F(MiniEndToEnd, EnablingLoadsTheInterfaceAndTheFirstDataPollRegistersTheDev
     // one request, the elements hear "Changed", and the configuration is not read again.
     Rps->Log.clear();
     Device->Log.clear();
-    Device->SetData(kOutputId, Word(5330));
+    Device->SetData(kMiniOutputId, Word(5330));
     Rps->PollDataNow();
     ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Log.contains("e.RealTime2Changed"); })) << Trail();
     EXPECT_EQ(Rps->Log, (QStringList{"e.AlarmStateAvailable", "e.RealTime1Changed", "e.RealTime2Changed",
                                      "LogRealTimeValues", "e.PollComplete"}));
     EXPECT_EQ(e.Output->GetIntegerValue(), 5330);
-    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Read %1").arg(kVoltagesId))) << Trail();
+    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Read %1").arg(kMiniVoltagesId))) << Trail();
 }
 
 TEST_F(MiniEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextGoodSessionClearsIt)
@@ -161,10 +153,10 @@ TEST_F(MiniEndToEnd, APendingChangeIsDownloadedUnderTheDatabaseLock)
     // Done when the data poll after the download has read the load.
     ASSERT_TRUE(WaitForIdleAnd([&] {
         return !Rps->IsSendingPendingChanges()
-               && Device->Log.mid(Device->Log.indexOf("Update")).contains(QStringLiteral("Read %1").arg(kLoadId));
+               && Device->Log.mid(Device->Log.indexOf("Update")).contains(QStringLiteral("Read %1").arg(kMiniLoadId));
     })) << Trail();
     EXPECT_EQ(boost.GetState(), TEditableItemState::pcsNormal) << Trail();
-    EXPECT_EQ(Device->Data(kVoltagesId), Word(5310) + Word(5530));
+    EXPECT_EQ(Device->Data(kMiniVoltagesId), Word(5310) + Word(5530));
     const QStringList steps = Device->Log.filter(QRegularExpression(QStringLiteral("^(Read 16397|Open|Write 16397|Update|Close|Read 16394)$")));
     // The item layer reads the data item again inside the lock before writing a part of it.
     EXPECT_EQ(steps.mid(steps.indexOf("Read 16397"), 7),

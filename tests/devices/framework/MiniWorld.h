@@ -19,6 +19,15 @@
 
 namespace ovd::test {
 
+// The built-in slave-type and protocol-version items, and items of the Mini test interface.
+inline constexpr int kMiniSlaveTypeId = 0;
+inline constexpr int kMiniProtocolVersionId = 5;
+inline constexpr int kMiniCrcId = 16394;
+inline constexpr int kMiniSerialId = 16395;
+inline constexpr int kMiniVoltagesId = 16397;
+inline constexpr int kMiniOutputId = 16399;
+inline constexpr int kMiniLoadId = 16400;
+
 class TRecordingCoordinator : public IMiniCoordinator {
 public:
     explicit TRecordingCoordinator(QStringList& log) : Log(log) {}
