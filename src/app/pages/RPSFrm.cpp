@@ -477,7 +477,7 @@ bool TRPSForm::eventFilter(QObject* watched, QEvent* event)
         case QEvent::FocusOut: {
             // A list or calendar opening, or another window taking over, does not leave the control.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !QApplication::activePopupWidget())
                 OnEditControlExit(control);
             break;
         }

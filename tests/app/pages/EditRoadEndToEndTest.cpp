@@ -141,8 +141,10 @@ TEST_F(EditRoadEndToEnd, AValueTheRuleRefusesShowsRed)
     Rps->Page->Float->AddRule(&rule);
     Type(Page->FloatEdit, "56");
     QTest::keyClick(Page->FloatEdit, Qt::Key_Return);
-    EXPECT_EQ(Rps->Page->Float->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(Rps->Page->Float->GetState(), TEditableItemState::pcsInvalid);
     EXPECT_EQ(FontColor(Page->FloatEdit), kRed);
+    EXPECT_EQ(Page->FloatEdit->toolTip(), "Pending change, old value: 53.10");
+    EXPECT_FALSE(Rps->Page->Float->CanDownload());
     Rps->Page->Float->DropRules();
 }
 

@@ -5,6 +5,7 @@
 
 #include "../TestDeviceNodes.h"
 #include "devices/framework/MiniWorld.h"
+#include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
 
 #include "app/CurrentUser.h"
@@ -22,15 +23,22 @@
 
 namespace ovd::test {
 
+// The main window stand-in: the current user, and the dictionary the message boxes translate through.
 class TUserMainForm : public TMultilingualForm, public ICurrentUserHolder {
 public:
+    TUserMainForm() : FDictionary(OpenDictionary({}, kEnglish)) { SetApplicationMainForm(this); }
+    ~TUserMainForm() override { SetApplicationMainForm(nullptr); }
+    TIvDictionary* OwnDictionary() const override { return FDictionary.get(); }
     const TUser& CurrentUser() const override { return User; }
     void SetDefaultUser() override { User = TUser(); }
     TUser User;
+
+private:
+    std::unique_ptr<TMemoryDictionary> FDictionary;
 };
 
-// The page's objects: two ranged and unranged voltages, an enumeration and a small count (shown
-// as a date and as a time), and the output voltage polled in real time.
+// The page's objects: a ranged and an unranged voltage, an enumeration, the output voltage polled
+// in real time and, with an interface that has them, a date and a time.
 class TPageElement : public TMiniElement {
 public:
     using TMiniElement::TMiniElement;
@@ -40,15 +48,24 @@ public:
         Float = Editable("cid-Float-Voltage");
         Boost = Editable("cid-Boost-Voltage");
         Access = Editable("cid-Serial-Access");
-        Count = Editable("cid-Rect-Count");
+        if (WithClock) {
+            Date = Editable("cid-Clock-Date");
+            Time = Editable("cid-Clock-Time");
+        }
         Output = CreateRealTimeObject(QStringLiteral("rid-Output-Voltage"));
         RegisterRealTime2Object(Output);
+        // The device answers no alarm-state poll without objects.
+        Load = CreateRealTimeObject(QStringLiteral("rid-Load-Current"));
+        Rps.RegisterPolledObject(kPollAlarmState, Load);
     }
     void DestroyMibObjects() override
     {
         if (Output)
             UnregisterRealTime2Object(Output);
-        for (TEditableMibObject** obj : {&Float, &Boost, &Access, &Count}) {
+        if (Load)
+            Rps.UnregisterPolledObject(kPollAlarmState, Load);
+        ReleaseMibObject(Load);
+        for (TEditableMibObject** obj : {&Float, &Boost, &Access, &Date, &Time}) {
             TMibObject* plain = *obj;
             ReleaseMibObject(plain);
             *obj = nullptr;
@@ -58,8 +75,11 @@ public:
     TEditableMibObject* Float = nullptr;
     TEditableMibObject* Boost = nullptr;
     TEditableMibObject* Access = nullptr;
-    TEditableMibObject* Count = nullptr;
+    TEditableMibObject* Date = nullptr;
+    TEditableMibObject* Time = nullptr;
     TMibObject* Output = nullptr;
+    TMibObject* Load = nullptr;
+    static inline bool WithClock = false;
 
 private:
     TEditableMibObject* Editable(const char* name)
@@ -141,8 +161,10 @@ public:
         ShowMibObjectInEdit(FloatEdit, *e.Float);
         ShowMibObjectInEdit(BoostEdit, *e.Boost);
         ShowMibObjectInComboBox(AccessCombo, *e.Access);
-        ShowMibObjectInDatePicker(DatePicker, *e.Count);
-        ShowMibObjectInTimePicker(TimePicker, *e.Count);
+        if (e.Date) {
+            ShowMibObjectInDatePicker(DatePicker, *e.Date);
+            ShowMibObjectInTimePicker(TimePicker, *e.Time);
+        }
         OutputText->setText(e.Output->GetValueAsString());
         for (QWidget* w : std::initializer_list<QWidget*>{FloatEdit, BoostEdit, AccessCombo, DatePicker, TimePicker})
             w->setEnabled(CanEdit());
@@ -156,8 +178,10 @@ public:
             return e.Boost;
         if (control == AccessCombo)
             return e.Access;
-        if (control == DatePicker || control == TimePicker)
-            return e.Count;
+        if (control == DatePicker)
+            return e.Date;
+        if (control == TimePicker)
+            return e.Time;
         return nullptr;
     }
     void BeginEdit() override
@@ -211,18 +235,17 @@ inline void AnswerModal(std::function<void(QWidget*)> answer)
     QTimer::singleShot(0, *poll);
 }
 
-// The texts of a box's labels, joined; then the box's button of that caption is clicked.
+// The message of a box; then the box's button of that caption is clicked.
 inline QString AnswerBox(QWidget* box, const QString& button)
 {
-    QStringList texts;
-    for (QLabel* label : box->findChildren<QLabel*>())
-        texts << label->text();
+    const auto* message = qobject_cast<TIvMessageForm*>(box);
+    const QString text = message ? message->Message()->text() : QString();
     for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
         if (QString(b->text()).remove(QLatin1Char('&')) == button) {
             b->click();
             break;
         }
-    return texts.join(QLatin1Char('|'));
+    return text;
 }
 
 // A browser that records what the page asks of it.
