@@ -42,7 +42,10 @@ protected:
 
         Panel = std::make_unique<QWidget>();
         Panel->resize(500, 400);
-        Page = CreatePage<TTestPage>(nullptr, *Node, Panel.get());
+        Node->PageFormClass = PageFormClassOf<TTestPage>();
+        Node->CreateForm(nullptr, Panel.get(), false);
+        Page = static_cast<TTestPage*>(TSystemForm::PageIn(Panel.get()));
+        ASSERT_NE(Page, nullptr);
         Page->SetBrowser(&Browser);
         Panel->show();
         Panel->activateWindow();
