@@ -7,7 +7,6 @@
 #include "devices/framework/MiniEndToEndWorld.h"
 
 #include "devices/framework/OvdCommands.h"
-#include "mib/IRule.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,20 +20,6 @@ constexpr int kAlarmReportId = 16401;
 const QColor kBlack(0, 0, 0);
 const QColor kGreen(0, 0x80, 0);
 const QColor kRed(0xFF, 0, 0);
-
-// Fails above a limit.
-class TLimitRule : public TIRule {
-public:
-    TLimitRule(const TMibObject& obj, int limit) : FObj(obj), FLimit(limit) {}
-    bool IsViolated() const override { return FObj.GetIntegerValue() > FLimit; }
-    QString GetWarningText() const override { return QStringLiteral("Above the limit"); }
-    void Check() override {}
-    void AddAffectedObjects(TObjectSet&) const override {}
-
-private:
-    const TMibObject& FObj;
-    int FLimit;
-};
 
 class EditRoadEndToEnd : public MiniEndToEndWorld<TPageMini> {
 protected:

@@ -13,6 +13,7 @@
 #include "app/controls/OurDateTimePicker.h"
 #include "app/pages/RPSFrm.h"
 #include "mib/EditableMibObject.h"
+#include "mib/IRule.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -108,6 +109,20 @@ public:
     bool HasWebInterface() const override { return WebInterface; }
     std::unique_ptr<TPageElement> Page;
     bool WebInterface = false;
+};
+
+// A rule over one object that fails above a limit.
+class TLimitRule : public TIRule {
+public:
+    TLimitRule(const TMibObject& obj, int limit) : FObj(obj), FLimit(limit) {}
+    bool IsViolated() const override { return FObj.GetIntegerValue() > FLimit; }
+    QString GetWarningText() const override { return QStringLiteral("Above the limit"); }
+    void Check() override {}
+    void AddAffectedObjects(TObjectSet&) const override {}
+
+private:
+    const TMibObject& FObj;
+    int FLimit;
 };
 
 // A page state of one Integer, in the shape of the Kemba LVD page's.
@@ -221,19 +236,6 @@ public:
     QLabel* OutputText;
     QPushButton* StartButton;
 };
-
-// Runs the answer on the next modal window as soon as it is open.
-inline void AnswerModal(std::function<void(QWidget*)> answer)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, answer] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            answer(w);
-        else
-            QTimer::singleShot(0, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 // The message of a box; then the box's button of that caption is clicked.
 inline QString AnswerBox(QWidget* box, const QString& button)

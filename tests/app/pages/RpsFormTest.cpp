@@ -4,7 +4,6 @@
 #include "PageFixture.h"
 
 #include "devices/framework/DeviceEventLog.h"
-#include "mib/IRule.h"
 
 #include <QAbstractItemView>
 #include <QMenu>
@@ -137,20 +136,6 @@ TEST_F(RpsForm, PickersShowDaysSince1970AndSecondsOfTheDayAndEnterOnlyRefocuses)
     EXPECT_TRUE(picker->Bar(TOurDateTimePicker::bTop)->isVisible());
     EXPECT_EQ(picker->OurColor(), kGreen);
 }
-
-// A rule over one object that fails above a limit.
-class TLimitRule : public TIRule {
-public:
-    TLimitRule(const TMibObject& obj, int limit) : FObj(obj), FLimit(limit) {}
-    bool IsViolated() const override { return FObj.GetIntegerValue() > FLimit; }
-    QString GetWarningText() const override { return QStringLiteral("Too high"); }
-    void Check() override {}
-    void AddAffectedObjects(TObjectSet&) const override {}
-
-private:
-    const TMibObject& FObj;
-    int FLimit;
-};
 
 TEST_F(RpsForm, ColourAndHintFollowTheStateAndAFailingRuleIsRedWhateverTheState)
 {
