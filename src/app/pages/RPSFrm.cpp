@@ -34,6 +34,8 @@
 namespace ovd {
 namespace {
 
+// Whether a combo box holds the enumeration (1) or the single unknown item (0).
+constexpr const char* kComboTag = "ovdItemsTag";
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
 constexpr double kUnixEpochDays = 25569;
@@ -352,25 +354,25 @@ void TRPSForm::ShowMibObjectInStaticText(QLabel* text, const TEditableMibObject&
 
 void TRPSForm::ResetComboBox(TOurComboBox* combo)
 {
-    if (combo->property("ovdTag").toInt() == 0 && combo->currentIndex() >= 0 && combo->count() == 1)
+    if (combo->property(kComboTag).toInt() == 0 && combo->currentIndex() >= 0)
         return;
     const QSignalBlocker detached(combo);
     combo->clear();
     combo->addItem(QStringLiteral("?"));
     combo->setCurrentIndex(0);
-    combo->setProperty("ovdTag", 0);
+    combo->setProperty(kComboTag, 0);
 }
 
 void TRPSForm::FillComboBoxItems(TOurComboBox* combo, const TEditableMibObject& obj)
 {
-    if (combo->property("ovdTag").toInt() == 1)
+    if (combo->property(kComboTag).toInt() == 1)
         return;
     const QSignalBlocker detached(combo);
     combo->clear();
     if (const TMibEnumeratedType* enumeration = obj.GetSpec()->GetEnumeratedType())
         for (int i = 0; i < enumeration->GetValueCount(); ++i)
             combo->addItem(enumeration->GetValue(i)->GetDisplayName());
-    combo->setProperty("ovdTag", 1);
+    combo->setProperty(kComboTag, 1);
 }
 
 void TRPSForm::ShowMibObjectInComboBox(TOurComboBox* combo, const TEditableMibObject& obj)
@@ -504,12 +506,6 @@ void TRPSForm::EditControlEvent(QWidget* control, QEvent* event)
     default:
         break;
     }
-}
-
-void TRPSForm::keyPressEvent(QKeyEvent* e)
-{
-    // An embedded page is no dialog: Enter and Esc neither accept nor close it.
-    QWidget::keyPressEvent(e);
 }
 
 void TRPSForm::changeEvent(QEvent* e)

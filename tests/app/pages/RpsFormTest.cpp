@@ -114,6 +114,14 @@ TEST_F(RpsForm, AComboChoiceIsStoredAtOnceAndAnUnknownValueSelectsNothing)
     E().Access->CancelChange();
     Poll(*E().Access, 7);
     EXPECT_EQ(combo->currentIndex(), -1);
+
+    // The unknown item replaces the enumeration until a value is shown again.
+    Page->ShowUnknownInComboBox(combo);
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->currentText(), "?");
+    Poll(*E().Access, 20);
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentIndex(), 1);
 }
 
 TEST_F(RpsForm, PickersShowDaysSince1970AndSecondsOfTheDayAndEnterOnlyRefocuses)
@@ -135,6 +143,15 @@ TEST_F(RpsForm, PickersShowDaysSince1970AndSecondsOfTheDayAndEnterOnlyRefocuses)
     EXPECT_EQ(E().Date->GetNewIntegerValue(), 4);
     EXPECT_TRUE(picker->Bar(TOurDateTimePicker::bTop)->isVisible());
     EXPECT_EQ(picker->OurColor(), kGreen);
+
+    // Leaving the time picker stores its time in seconds of the day.
+    TOurDateTimePicker* time = Page->TimePicker;
+    time->setFocus(Qt::MouseFocusReason);
+    time->setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClick(time, Qt::Key_Up);
+    Page->BoostEdit->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(E().Time->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(E().Time->GetNewIntegerValue(), 63);
 }
 
 TEST_F(RpsForm, ColourAndHintFollowTheStateAndAFailingRuleIsRedWhateverTheState)
