@@ -361,9 +361,21 @@ TEST_F(RpsForm, CommsSwitchingLogsTheEventAndMarksTheLayoutInMapEditMode)
         return true;
     });
     Page->PropertiesClick();
-    SetPropertiesOpener(previous);
     EXPECT_EQ(stored, 1);
     EXPECT_EQ(Browser.Log, (QStringList{"modified", "modified"}));
+
+    // Outside map editing the RPS list file is saved at once.
+    Browser.Editing = false;
+    Page->SetBrowser(&Browser);
+    const QString listFile = GetAppConfig().GetRpsListFileName();
+    ASSERT_FALSE(QFile::exists(listFile));
+    Page->PropertiesClick();
+    SetPropertiesOpener(previous);
+    EXPECT_TRUE(QFile::exists(listFile));
+    Page->EnableCommsMIClick();
+    EXPECT_TRUE(Rps->CommsEnabled);
+    EXPECT_EQ(events.Log.last(), QStringLiteral("enabled %1").arg(Rps->RpsId));
+    EXPECT_EQ(Browser.Log.size(), 2);
 }
 
 TEST_F(RpsForm, TheWebViewOpensTheHostUpToItsFirstBlank)
