@@ -401,6 +401,20 @@ TEST_F(RpsForm, TheWebViewOpensTheHostUpToItsFirstBlank)
     EXPECT_EQ(opened, QStringList{"http://10.1.2.3"});
 }
 
+TEST_F(RpsForm, AlignLabelsPutsTheCaptionLeftAndTheUnitsRightOfTheControl)
+{
+    QWidget parent;
+    QLineEdit edit(&parent);
+    edit.setGeometry(200, 50, 80, 25);
+    QLabel caption(QStringLiteral("Float Voltage"), &parent);
+    QLabel units(QStringLiteral("V"), &parent);
+    TRPSForm::AlignLabels(&caption, &edit, &units);
+    EXPECT_EQ(caption.geometry().right() + 1, 200 - 8);
+    EXPECT_EQ(caption.y(), static_cast<int>(std::lround(50 + 25 / 2.0 - caption.height() / 2.0)));
+    EXPECT_EQ(units.pos(), QPoint(200 + 80 + 6, 51));
+    TRPSForm::AlignLabels(&caption, &edit, nullptr);
+}
+
 TEST_F(RpsForm, DisplayStateShowsTheStateAppearance)
 {
     QLabel label;
