@@ -1,6 +1,7 @@
 // Ovidane: supervision of remote DC power systems.
 
 #include "app/AppInstance.h"
+#include "app/dialogs/AppDialogs.h"
 #include "app/UserEventLog.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
 #include "app/eventlog/FacadeRpsTableUpdates.h"
@@ -71,6 +72,7 @@ void RegisterMainProgramParts()
     ovd::UseRpsListForCallbacks();
     ovd::UseRetryCallbackWindows();
     ovd::RegisterAutoPurgeWindows();
+    ovd::RegisterAppDialogs();
     ovd::RegisterRpsAlarmBehaviourClass({
         [] { return std::make_unique<TPlainAlarmBehaviour>(); },
         [](ovd::TReader&, int) { return std::make_unique<TPlainAlarmBehaviour>(); },
