@@ -19,12 +19,21 @@
 
 namespace ovd::test {
 
+// Each test's answers: one still waiting when its test ends stops instead of answering the next test's windows.
+inline int& AnswerGeneration()
+{
+    static int generation = 0;
+    return generation;
+}
+
 // Runs the answer on the next active modal window of class T as soon as it is up.
 template <class T>
 void AnswerWindow(std::function<void(T*)> answer)
 {
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, answer] {
+    *poll = [poll, answer, generation = AnswerGeneration()] {
+        if (generation != AnswerGeneration())
+            return;
         if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()))
             answer(w);
         else
@@ -40,15 +49,17 @@ struct TSeenBox {
     int Count = 0;
 };
 
-// Answers the next message box with the button of that caption.
-inline void AnswerBox(TSeenBox& seen, const QString& button = QStringLiteral("OK"))
+// Answers the next message box with the button of that caption; what it saw is filled in.
+inline std::shared_ptr<TSeenBox> AnswerBox(const QString& button = QStringLiteral("OK"))
 {
-    AnswerWindow<TIvMessageForm>([&seen, button](TIvMessageForm* box) {
-        seen.Text = box->Message()->text();
-        seen.Pos = box->pos();
-        ++seen.Count;
+    auto seen = std::make_shared<TSeenBox>();
+    AnswerWindow<TIvMessageForm>([seen, button](TIvMessageForm* box) {
+        seen->Text = box->Message()->text();
+        seen->Pos = box->pos();
+        ++seen->Count;
         ClickButton(box, button);
     });
+    return seen;
 }
 
 class DialogsTest : public MainFormTest {
@@ -70,6 +81,7 @@ protected:
     }
     void TearDown() override
     {
+        ++AnswerGeneration();
         SetEdgeFaultHandler(FPreviousEdge);
         GetAppConfig().InactivityMinutes = 0;
         GetLogOffTimer().Configure();

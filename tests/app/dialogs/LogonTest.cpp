@@ -53,15 +53,14 @@ protected:
     }
     void BreakUserFile() { WriteFile(GetAppConfig().GetUserListFileName(), "not a security file"); }
     // Logs on; the boxes the log-on shows are answered with OK.
-    TSeenBox LogOn(TLogonForm& form, const QString& id, const QString& password)
+    TSeenBox LogOn(TLogonForm& form, const QString& id, const QString& password, bool boxExpected = true)
     {
         form.UserIDEdit->setText(id);
         form.PasswordEdit->setText(password);
-        TSeenBox seen;
-        AnswerBox(seen);
+        const auto seen = boxExpected ? AnswerBox() : std::make_shared<TSeenBox>();
         form.OKBtn->click();
         QCoreApplication::processEvents();
-        return seen;
+        return *seen;
     }
     TLogonForm* StartupForm() const
     {
@@ -98,28 +97,28 @@ TEST_F(LogonTest, APasswordEqualToTheIdMustBeChangedBeforeTheLogOnCompletes)
     form->show();
     form->UserIDEdit->setText(QStringLiteral("administrator"));
     form->PasswordEdit->setText(QStringLiteral("ADMINISTRATOR"));
-    TSeenBox warning;
-    AnswerBox(warning);
+    auto warning = AnswerBox();
     AnswerWindow<TChangePasswordForm>([](TChangePasswordForm* change) { change->CancelBtn->click(); });
     form->OKBtn->click();
-    EXPECT_EQ(warning.Text, QStringLiteral("The password is still the same as the User Id. Please change the Password."));
+    EXPECT_EQ(warning->Text, QStringLiteral("The password is still the same as the User Id. Please change the Password."));
     // Cancelled: still open and accepted, nobody logged on.
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Accepted());
     EXPECT_TRUE(Form->CurrentUser().IsDefault);
 
-    TSeenBox changed;
-    AnswerBox(warning);
-    AnswerWindow<TChangePasswordForm>([&changed](TChangePasswordForm* change) {
+    auto changed = std::make_shared<TSeenBox>();
+    auto again = AnswerBox();
+    AnswerWindow<TChangePasswordForm>([changed](TChangePasswordForm* change) {
         change->OldPasswordEdit->setText(QStringLiteral("administrator"));
         change->NewPasswordEdit->setText(QStringLiteral("Secret7"));
         change->ConfirmEdit->setText(QStringLiteral("SECRET7"));
-        AnswerBox(changed);
+        auto seen = AnswerBox();
         change->OKBtn->click();
+        *changed = *seen;
     });
     form->OKBtn->click();
-    EXPECT_EQ(warning.Count, 2);
-    EXPECT_EQ(changed.Text, QStringLiteral("The password has been changed."));
+    EXPECT_EQ(again->Count, 1);
+    EXPECT_EQ(changed->Text, QStringLiteral("The password has been changed."));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(Form->CurrentUser().UserId(), QStringLiteral("Administrator"));
@@ -149,10 +148,9 @@ TEST_F(LogonTest, TheChangePasswordChecksRunInOrderAndEmptyTheEdits)
         form->OldPasswordEdit->setText(QString::fromLatin1(c.Old));
         form->NewPasswordEdit->setText(QString::fromLatin1(c.New));
         form->ConfirmEdit->setText(QString::fromLatin1(c.Confirm));
-        TSeenBox seen;
-        AnswerBox(seen);
+        const auto seen = AnswerBox();
         form->OKBtn->click();
-        EXPECT_EQ(seen.Text, QString::fromLatin1(c.Message));
+        EXPECT_EQ(seen->Text, QString::fromLatin1(c.Message));
         for (QLineEdit* edit : {form->OldPasswordEdit, form->NewPasswordEdit, form->ConfirmEdit})
             EXPECT_EQ(edit->text(), QString()) << c.Message;
         EXPECT_TRUE(form->isVisible());
@@ -176,14 +174,14 @@ TEST_F(LogonTest, TheShutdownPasswordNeedsTheShutdownRightAndSwitchesOnlyToAnoth
 
     // The same user: no switch, no password change asked.
     const TUser* before = &Form->CurrentUser();
-    const TSeenBox same = LogOn(*form, QStringLiteral("Administrator"), QStringLiteral("administrator"));
+    const TSeenBox same = LogOn(*form, QStringLiteral("Administrator"), QStringLiteral("administrator"), false);
     EXPECT_EQ(same.Count, 0);
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(&Form->CurrentUser(), before);
 
     form = TLogonForm::CreateForShutdown(*Form);
     form->show();
-    LogOn(*form, QStringLiteral("Chief"), QStringLiteral("CHIEF1"));
+    LogOn(*form, QStringLiteral("Chief"), QStringLiteral("CHIEF1"), false);
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(Form->CurrentUser().UserId(), QStringLiteral("Chief"));
     form.reset();
