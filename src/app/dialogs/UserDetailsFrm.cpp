@@ -165,10 +165,11 @@ void TUserDetailsForm::BuildUsersPage()
     idLabel->setBuddy(UserIdEdit);
     ResetPasswordCheckBox = new QCheckBox(QStringLiteral("Reset &Password"), page);
     ResetPasswordCheckBox->setObjectName(QStringLiteral("ResetPasswordCheckBox"));
+    UserIdEdit->setMinimumWidth(UserIdEdit->fontMetrics().horizontalAdvance(QString(kMaxUserIdLength, QLatin1Char('n'))));
     idRow->addWidget(idLabel);
     idRow->addWidget(UserIdEdit, 1);
-    idRow->addWidget(ResetPasswordCheckBox);
     right->addLayout(idRow);
+    right->addWidget(ResetPasswordCheckBox);
     auto group = [&](const char* name, const char* caption, const auto& rights) {
         auto* box = new QGroupBox(QString::fromLatin1(caption), page);
         box->setObjectName(QString::fromLatin1(name));
