@@ -2,10 +2,10 @@
 
 #include "app/UserList.h"
 #include "app/dialogs/DialogMessages.h"
+#include "app/dialogs/DialogParts.h"
 #include "core/Translations.h"
 #include "i18n/forms/HelpContext.h"
 #include "platform/Guarded.h"
-#include "platform/Messages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,16 +57,9 @@ TChangePasswordForm::TChangePasswordForm(const QString& userId, QWidget* parent)
         grid->addWidget(r.Edit, row++, 1);
     }
     outer->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    outer->addLayout(buttons);
+    const TDialogButtons buttons = AddDialogButtons(this, outer, false);
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Cancel;
     setFixedSize(sizeHint());
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { RunGuarded("change password", [this] { OKClick(); }); });
@@ -85,8 +78,7 @@ void TChangePasswordForm::SetHelpContexts()
 
 bool TChangePasswordForm::event(QEvent* e)
 {
-    if (e->type() == TMessageEvent::EventType()
-        && static_cast<TMessageEvent*>(e)->Message.Msg == WM_CLOSE_MODAL_DIALOGS) {
+    if (IsCloseModalDialogs(e)) {
         reject();
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "app/User.h"
 #include "app/dialogs/DialogMessages.h"
+#include "app/dialogs/DialogParts.h"
 #include "app/main/MainFrm.h"
 #include "app/shell/AppGlobals.h"
 #include "comms/CallBackServerList.h"
@@ -13,7 +14,6 @@
 #include "devices/framework/ValidationError.h"
 #include "i18n/forms/HelpContext.h"
 #include "platform/Guarded.h"
-#include "platform/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -233,19 +233,10 @@ TCommsOptionsForm::TCommsOptionsForm(TMainForm& mainForm, QStringList modems)
     for (int i = 0; i < PageControl->count(); ++i)
         static_cast<QVBoxLayout*>(PageControl->widget(i)->layout())->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    ApplyBtn = new QPushButton(QStringLiteral("&Apply"), this);
-    ApplyBtn->setObjectName(QStringLiteral("ApplyBtn"));
-    ApplyBtn->setEnabled(false);
-    for (QPushButton* b : {OKBtn, CancelBtn, ApplyBtn})
-        buttons->addWidget(b);
-    outer->addLayout(buttons);
+    const TDialogButtons buttons = AddDialogButtons(this, outer, true);
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Cancel;
+    ApplyBtn = buttons.Apply;
 
     connect(CommsEnableComboBox, &QComboBox::currentIndexChanged, this, [this] {
         EnableControls();
@@ -456,8 +447,7 @@ void TCommsOptionsForm::OKClick()
 
 bool TCommsOptionsForm::event(QEvent* e)
 {
-    if (e->type() == TMessageEvent::EventType()
-        && static_cast<TMessageEvent*>(e)->Message.Msg == WM_CLOSE_MODAL_DIALOGS) {
+    if (IsCloseModalDialogs(e)) {
         hide();
         reject();
         return true;

@@ -3,13 +3,13 @@
 #include "app/UserList.h"
 #include "app/dialogs/ChangePasswordFrm.h"
 #include "app/dialogs/DialogMessages.h"
+#include "app/dialogs/DialogParts.h"
 #include "app/main/MainFrm.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
 #include "db/facade/DBQueuer.h"
 #include "i18n/forms/HelpContext.h"
 #include "platform/Guarded.h"
-#include "platform/Messages.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -58,16 +58,9 @@ TLogonForm::TLogonForm(TMainForm& mainForm, TMode mode)
     grid->addWidget(passwordLabel, 1, 0);
     grid->addWidget(PasswordEdit, 1, 1);
     outer->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    outer->addLayout(buttons);
+    const TDialogButtons buttons = AddDialogButtons(this, outer, false);
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Cancel;
     setFixedSize(sizeHint());
 
     connect(UserIDEdit, &QLineEdit::textChanged, this, [this] { FAccepted = false; });
@@ -128,8 +121,7 @@ void TLogonForm::done(int result)
 
 bool TLogonForm::event(QEvent* e)
 {
-    if (e->type() == TMessageEvent::EventType()
-        && static_cast<TMessageEvent*>(e)->Message.Msg == WM_CLOSE_MODAL_DIALOGS) {
+    if (IsCloseModalDialogs(e)) {
         reject();
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "app/UserList.h"
 #include "app/dialogs/DialogMessages.h"
+#include "app/dialogs/DialogParts.h"
 #include "app/forms/LogOffTimer.h"
 #include "app/main/MainFrm.h"
 #include "core/AppConfig.h"
@@ -9,7 +10,6 @@
 #include "db/forms/IntegerEdits.h"
 #include "i18n/forms/HelpContext.h"
 #include "platform/Guarded.h"
-#include "platform/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,19 +102,10 @@ TUserDetailsForm::TUserDetailsForm(TMainForm& mainForm)
     BuildUsersPage();
     BuildOptionsPage();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    ApplyBtn = new QPushButton(QStringLiteral("&Apply"), this);
-    ApplyBtn->setObjectName(QStringLiteral("ApplyBtn"));
-    ApplyBtn->setEnabled(false);
-    for (QPushButton* b : {OKBtn, CancelBtn, ApplyBtn})
-        buttons->addWidget(b);
-    outer->addLayout(buttons);
+    const TDialogButtons buttons = AddDialogButtons(this, outer, true);
+    OKBtn = buttons.OK;
+    CancelBtn = buttons.Cancel;
+    ApplyBtn = buttons.Apply;
     FWaitWatcher->CancelButton = CancelBtn;
 
     // Saving may raise: the edge reports it and the dialog stays open.
@@ -559,8 +550,7 @@ void TUserDetailsForm::reject()
 
 bool TUserDetailsForm::event(QEvent* e)
 {
-    if (e->type() == TMessageEvent::EventType()
-        && static_cast<TMessageEvent*>(e)->Message.Msg == WM_CLOSE_MODAL_DIALOGS) {
+    if (IsCloseModalDialogs(e)) {
         CancelClick();
         return true;
     }

@@ -2,15 +2,12 @@
 // TCP through the real comm manager, coordinator and polling states. The comm manager runs on live
 // Qt timers; the polling engine's timers are fired by the test, and every wait is bounded.
 
-#include "MiniWorld.h"
-#include "SimulatorLine.h"
+#include "MiniSimulator.h"
 
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 #include "devices/framework/RpsList.h"
 #include "mib/EditableMibObject.h"
-#include "mib/readers/MibSpecFileReader.h"
-#include "simulator/DeviceSimulator.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -18,28 +15,13 @@
 namespace ovd::test {
 namespace {
 
-
-class TListedMini : public TTestMini {
-public:
-    TListedMini() : TTestMini(NextServices) {}
-    static inline TPollingServices NextServices;
-};
-
 class MiniEndToEnd : public FrameworkFixture {
 protected:
     QByteArray ConfigBody() const override { return "[Polling]\nComms Lost Alarm Threshold=1\n"; }
     void SetUp() override
     {
         FrameworkFixture::SetUp();
-        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadFile(QStringLiteral("Belko-MIB-4")));
-        Device->SetData(kMiniSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
-        Device->SetData(kMiniProtocolVersionId, Word(kMiniVersion));
-        Device->SetData(kMiniSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));
-        Device->SetData(kMiniCrcId, Word(0x1234));
-        Device->SetData(kMiniVoltagesId, Word(5310) + Word(5520));
-        Device->SetData(kMiniOutputId, Word(5320));
-        Device->SetData(kMiniLoadId, Word(16));
+        Device = NewMiniSimulator(Catalogue);
         CreateCommManager(CommTimers.Factory());
         // The device's interface is installed in the data directory.
         QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");

@@ -5,11 +5,10 @@
 
 // Both fixtures name a fake alarm alike; the framework's is renamed here.
 #define TFakeAlarm TFrameworkFakeAlarm
-#include "devices/framework/MiniWorld.h"
+#include "devices/framework/MiniSimulator.h"
 #undef TFakeAlarm
 #include "app/dialogs/DialogsFixture.h"
 #include "db/facade/EventLogFixture.h"
-#include "devices/framework/SimulatorLine.h"
 
 #include "app/dialogs/ChangePasswordFrm.h"
 #include "app/dialogs/CommsOptionsFrm.h"
@@ -21,39 +20,13 @@
 #include "comms/LiveTimers.h"
 #include "comms/devices/AvailablePorts.h"
 #include "devices/framework/RpsList.h"
-#include "mib/readers/MibSpecFileReader.h"
-#include "simulator/DeviceSimulator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 
 namespace ovd::test {
 
-QString WindowText(QWidget* w)
-{
-    QStringList texts;
-    for (QLabel* label : w->findChildren<QLabel*>())
-        texts << label->text();
-    return texts.join(QLatin1Char('|'));
-}
-
-void ClickButton(QWidget* w, const QString& caption)
-{
-    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-        if (QString(b->text()).remove(QLatin1Char('&')) == caption) {
-            b->click();
-            return;
-        }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-}
-
 namespace {
-
-class TListedMini : public TTestMini {
-public:
-    TListedMini() : TTestMini(NextServices) {}
-    static inline TPollingServices NextServices;
-};
 
 constexpr int kEventUserLogon = 3;
 constexpr int kEventCommsSuspended = 15;
@@ -92,15 +65,7 @@ protected:
     // A Mini device of the list, at the simulator.
     void StartDevice()
     {
-        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadFile(QStringLiteral("Belko-MIB-4")));
-        Device->SetData(kMiniSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
-        Device->SetData(kMiniProtocolVersionId, Word(kMiniVersion));
-        Device->SetData(kMiniSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));
-        Device->SetData(kMiniCrcId, Word(0x1234));
-        Device->SetData(kMiniVoltagesId, Word(5310) + Word(5520));
-        Device->SetData(kMiniOutputId, Word(5320));
-        Device->SetData(kMiniLoadId, Word(16));
+        Device = NewMiniSimulator(Catalogue);
         CreateCommManager(CommTimers.Factory());
         ASSERT_TRUE(QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"),
                                 GetAppConfig().GetDataPath() + QStringLiteral("Belko-MIB-4.xml")));
