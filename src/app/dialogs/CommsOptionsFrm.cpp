@@ -40,52 +40,68 @@ struct TIntegerSetting {
     const char* FieldName;
     int Min;
     int Max;  // kUpToDataInterval: the data poll interval in seconds
-    int (TAppConfig::*Get)() const;
-    void (TAppConfig::*Set)(int);
     int Scale = 1;
     int Offset = 0;
     bool OnlyWithClockUpdates = false;
+    int (TAppConfig::*Get)() const = nullptr;
+    void (TAppConfig::*Set)(int) = nullptr;
 };
 
 constexpr int kUpToDataInterval = -1;
 
 // The settings checked before the data poll interval, in the order of their checks.
 const TIntegerSetting kBeforeDataInterval[] = {
-    {.Edit = &TCommsOptionsForm::TarselPRetriesEdit, .FieldName = "number of TarselP retries", .Min = 0, .Max = 10,
+    {.Edit = &TCommsOptionsForm::TarselPRetriesEdit, .FieldName = "number of TarselP retries",
+     .Min = 0, .Max = 10,
      .Get = &TAppConfig::GetTarselPRetries, .Set = &TAppConfig::SetTarselPRetries},
-    {.Edit = &TCommsOptionsForm::TarselPTimeoutEdit, .FieldName = "TarselP timeout", .Min = 100, .Max = 10000,
+    {.Edit = &TCommsOptionsForm::TarselPTimeoutEdit, .FieldName = "TarselP timeout",
+     .Min = 100, .Max = 10000,
      .Get = &TAppConfig::GetTarselPTimeout, .Set = &TAppConfig::SetTarselPTimeout},
-    {.Edit = &TCommsOptionsForm::ModemCarrierPauseEdit, .FieldName = "pause after modem carrier detect", .Min = 0, .Max = 60000,
+    {.Edit = &TCommsOptionsForm::ModemCarrierPauseEdit, .FieldName = "pause after modem carrier detect",
+     .Min = 0, .Max = 60000,
      .Get = &TAppConfig::GetModemCarrierPause, .Set = &TAppConfig::SetModemCarrierPause},
-    {.Edit = &TCommsOptionsForm::MaxAttemptsEdit, .FieldName = "modem dial attempts", .Min = 1, .Max = 10,
+    {.Edit = &TCommsOptionsForm::MaxAttemptsEdit, .FieldName = "modem dial attempts",
+     .Min = 1, .Max = 10,
      .Get = &TAppConfig::GetModemMaxDialAttempts, .Set = &TAppConfig::SetModemMaxDialAttempts},
-    {.Edit = &TCommsOptionsForm::RetryWaitEdit, .FieldName = "modem retry wait", .Min = 1, .Max = 300,
+    {.Edit = &TCommsOptionsForm::RetryWaitEdit, .FieldName = "modem retry wait",
+     .Min = 1, .Max = 300,
      .Get = &TAppConfig::GetModemRetryWait, .Set = &TAppConfig::SetModemRetryWait},
-    {.Edit = &TCommsOptionsForm::ModemConnectRetriesEdit, .FieldName = "modem connect retries", .Min = 0, .Max = 20,
+    {.Edit = &TCommsOptionsForm::ModemConnectRetriesEdit, .FieldName = "modem connect retries",
+     .Min = 0, .Max = 20,
      .Get = &TAppConfig::GetModemConnectRetries, .Set = &TAppConfig::SetModemConnectRetries},
-    {.Edit = &TCommsOptionsForm::AutoDisconnectTimeoutEdit, .FieldName = "auto-disconnect timeout", .Min = 1, .Max = 300,
-     .Get = &TAppConfig::GetCommsAutoDisconnectTimeout, .Set = &TAppConfig::SetCommsAutoDisconnectTimeout, .Scale = 1000},
-    {.Edit = &TCommsOptionsForm::ModemScriptTimeoutEdit, .FieldName = "modem script timeout", .Min = 1, .Max = 300,
-     .Get = &TAppConfig::GetModemScriptTimeout, .Set = &TAppConfig::SetModemScriptTimeout, .Scale = 1000},
-    {.Edit = &TCommsOptionsForm::HangUpDelayEdit, .FieldName = "hang up delay", .Min = 1, .Max = 300,
-     .Get = &TAppConfig::GetModemHangUpTimeout, .Set = &TAppConfig::SetModemHangUpTimeout, .Scale = 1000},
-    {.Edit = &TCommsOptionsForm::ModemCallbackTimeoutEdit, .FieldName = "modem security callback timeout", .Min = 1, .Max = 30,
-     .Get = &TAppConfig::GetModemCallbackTimeout, .Set = &TAppConfig::SetModemCallbackTimeout, .Scale = 60},
-    {.Edit = &TCommsOptionsForm::RetryIntervalEdit, .FieldName = "application retry interval", .Min = 1, .Max = kMaxPollIntervalSeconds,
+    {.Edit = &TCommsOptionsForm::AutoDisconnectTimeoutEdit, .FieldName = "auto-disconnect timeout",
+     .Min = 1, .Max = 300, .Scale = 1000,
+     .Get = &TAppConfig::GetCommsAutoDisconnectTimeout, .Set = &TAppConfig::SetCommsAutoDisconnectTimeout},
+    {.Edit = &TCommsOptionsForm::ModemScriptTimeoutEdit, .FieldName = "modem script timeout",
+     .Min = 1, .Max = 300, .Scale = 1000,
+     .Get = &TAppConfig::GetModemScriptTimeout, .Set = &TAppConfig::SetModemScriptTimeout},
+    {.Edit = &TCommsOptionsForm::HangUpDelayEdit, .FieldName = "hang up delay",
+     .Min = 1, .Max = 300, .Scale = 1000,
+     .Get = &TAppConfig::GetModemHangUpTimeout, .Set = &TAppConfig::SetModemHangUpTimeout},
+    {.Edit = &TCommsOptionsForm::ModemCallbackTimeoutEdit, .FieldName = "modem security callback timeout",
+     .Min = 1, .Max = 30, .Scale = 60,
+     .Get = &TAppConfig::GetModemCallbackTimeout, .Set = &TAppConfig::SetModemCallbackTimeout},
+    {.Edit = &TCommsOptionsForm::RetryIntervalEdit, .FieldName = "application retry interval",
+     .Min = 1, .Max = kMaxPollIntervalSeconds,
      .Get = &TAppConfig::GetRegistrationRetryInterval, .Set = &TAppConfig::SetRegistrationRetryInterval},
-    {.Edit = &TCommsOptionsForm::CommsLostRetriesEdit, .FieldName = "retries before alarm", .Min = 0, .Max = 255,
-     .Get = &TAppConfig::GetCommsLostAlarmThreshold, .Set = &TAppConfig::SetCommsLostAlarmThreshold, .Offset = 1},
-    {.Edit = &TCommsOptionsForm::RpsClockAccuracyEdit, .FieldName = "rps clock accuracy", .Min = 1, .Max = 30,
-     .Get = &TAppConfig::GetRpsClockAccuracy, .Set = &TAppConfig::SetRpsClockAccuracy, .Scale = 60, .OnlyWithClockUpdates = true},
-    {.Edit = &TCommsOptionsForm::AlarmPollIntervalEdit, .FieldName = "alarm poll interval", .Min = 1, .Max = kMaxPollIntervalSeconds,
+    {.Edit = &TCommsOptionsForm::CommsLostRetriesEdit, .FieldName = "retries before alarm",
+     .Min = 0, .Max = 255, .Offset = 1,
+     .Get = &TAppConfig::GetCommsLostAlarmThreshold, .Set = &TAppConfig::SetCommsLostAlarmThreshold},
+    {.Edit = &TCommsOptionsForm::RpsClockAccuracyEdit, .FieldName = "rps clock accuracy",
+     .Min = 1, .Max = 30, .Scale = 60, .OnlyWithClockUpdates = true,
+     .Get = &TAppConfig::GetRpsClockAccuracy, .Set = &TAppConfig::SetRpsClockAccuracy},
+    {.Edit = &TCommsOptionsForm::AlarmPollIntervalEdit, .FieldName = "alarm poll interval",
+     .Min = 1, .Max = kMaxPollIntervalSeconds,
      .Get = &TAppConfig::GetAlarmPollInterval, .Set = &TAppConfig::SetAlarmPollInterval},
 };
 
 // Checked after it, up to it.
 const TIntegerSetting kAfterDataInterval[] = {
-    {.Edit = &TCommsOptionsForm::ControlStateChangeTimeOutEdit, .FieldName = "control state timeout", .Min = 1, .Max = kUpToDataInterval,
+    {.Edit = &TCommsOptionsForm::ControlStateChangeTimeOutEdit, .FieldName = "control state timeout",
+     .Min = 1, .Max = kUpToDataInterval,
      .Get = &TAppConfig::GetControlStateChangeTimeOut, .Set = &TAppConfig::SetControlStateChangeTimeOut},
-    {.Edit = &TCommsOptionsForm::BatteryTestPollIntervalEdit, .FieldName = "battery test poll interval", .Min = 1, .Max = kUpToDataInterval,
+    {.Edit = &TCommsOptionsForm::BatteryTestPollIntervalEdit, .FieldName = "battery test poll interval",
+     .Min = 1, .Max = kUpToDataInterval,
      .Get = &TAppConfig::GetBatteryTestPollInterval, .Set = &TAppConfig::SetBatteryTestPollInterval},
 };
 
@@ -271,7 +287,8 @@ QLineEdit* TCommsOptionsForm::AddEdit(QWidget* parent, QGridLayout* grid, const 
     QList<QWidget*> controls{label, edit};
     if (row.Units) {
         auto* units = new QLabel(QString::fromLatin1(row.Units), parent);
-        units->setObjectName(QString::fromLatin1(row.EditName).replace(QLatin1String("Edit"), QLatin1String("UnitsLabel")));
+        units->setObjectName(
+            QString::fromLatin1(row.EditName).replace(QLatin1String("Edit"), QLatin1String("UnitsLabel")));
         grid->addWidget(units, r, 2);
         controls.append(units);
     }

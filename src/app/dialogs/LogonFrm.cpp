@@ -158,7 +158,8 @@ void TLogonForm::OKClick()
         return;
     }
     if (FUser->PasswordIsUserId()) {
-        Warn(TranslateText(QStringLiteral("The password is still the same as the User Id. Please change the Password.")));
+        Warn(TranslateText(
+            QStringLiteral("The password is still the same as the User Id. Please change the Password.")));
         auto change = CreateForm<TChangePasswordForm>(FUser->UserId(), this);
         change->exec();
         // Still equal: the dialog stays open, accepted, and OK offers the change again.

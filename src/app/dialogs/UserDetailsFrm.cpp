@@ -156,7 +156,8 @@ void TUserDetailsForm::BuildUsersPage()
     idLabel->setBuddy(UserIdEdit);
     ResetPasswordCheckBox = new QCheckBox(QStringLiteral("Reset &Password"), page);
     ResetPasswordCheckBox->setObjectName(QStringLiteral("ResetPasswordCheckBox"));
-    UserIdEdit->setMinimumWidth(UserIdEdit->fontMetrics().horizontalAdvance(QString(kMaxUserIdLength, QLatin1Char('n'))));
+    const QString widest(kMaxUserIdLength, QLatin1Char('n'));
+    UserIdEdit->setMinimumWidth(UserIdEdit->fontMetrics().horizontalAdvance(widest));
     idRow->addWidget(idLabel);
     idRow->addWidget(UserIdEdit, 1);
     right->addLayout(idRow);
@@ -378,7 +379,8 @@ void TUserDetailsForm::PasswordForShutdownToggled(bool on)
     const TUser* defaultUser = FList.GetDefaultUser();
     if (on && defaultUser && defaultUser->HasRight(ar_ApplicationShutDown)) {
         DialogWarning(TranslateText(QStringLiteral(
-            "Application shutdown can not require a password because the default user has application shutdown rights.")));
+            "Application shutdown can not require a password because the default user has application shutdown "
+            "rights.")));
         FLoading = true;
         PasswordForShutdownCheckBox->setChecked(false);
         FLoading = false;
@@ -407,7 +409,8 @@ bool TUserDetailsForm::CommitUserEdits()
         return false;
     }
     if (!SameUserText(id, FDisplayed->UserId()) && !FList.IsUserIdFree(id)) {
-        DialogWarning(TranslateFormat(QStringLiteral("User Id must be unique. %s already exists. Cannot save changes."), {id}));
+        DialogWarning(
+            TranslateFormat(QStringLiteral("User Id must be unique. %s already exists. Cannot save changes."), {id}));
         ResetIdEdit();
         return false;
     }
@@ -497,8 +500,9 @@ void TUserDetailsForm::SaveAll()
     if (InactivityCheckBox->isChecked()
         && (!IsIntegerText(WaitEdit->text(), &minutes) || minutes < kMinInactivityMinutes
             || minutes > kMaxInactivityMinutes))
-        throw ECannotSaveUserDetails(TranslateFormat(QStringLiteral("The inactivity time must be between %d and %d minutes."),
-                                                     {kMinInactivityMinutes, kMaxInactivityMinutes}));
+        throw ECannotSaveUserDetails(
+            TranslateFormat(QStringLiteral("The inactivity time must be between %d and %d minutes."),
+                            {kMinInactivityMinutes, kMaxInactivityMinutes}));
     const TSecuritySettings settings{.ForceLogon = ForceLogonCheckBox->isChecked(),
                                      .PasswordForShutdown = PasswordForShutdownCheckBox->isChecked(),
                                      .InactivityMinutes = minutes};

@@ -82,7 +82,8 @@ TEST_F(LogonTest, APasswordEqualToTheIdMustBeChangedBeforeTheLogOnCompletes)
     auto warning = AnswerBox();
     AnswerWindow<TChangePasswordForm>([](TChangePasswordForm* change) { change->CancelBtn->click(); });
     form->OKBtn->click();
-    EXPECT_EQ(warning->Text, QStringLiteral("The password is still the same as the User Id. Please change the Password."));
+    EXPECT_EQ(warning->Text,
+              QStringLiteral("The password is still the same as the User Id. Please change the Password."));
     // Cancelled: still open and accepted, nobody logged on.
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Accepted());

@@ -62,7 +62,8 @@ TEST_F(RenderTest, Dialogs)
         }
         auto options = CreateForm<TCommsOptionsForm>(*Form, modems);
         options->show();
-        SavePages(options.get(), options->PageControl, right ? QStringLiteral("comms") : QStringLiteral("comms-readonly"));
+        const QString name = right ? QStringLiteral("comms") : QStringLiteral("comms-readonly");
+        SavePages(options.get(), options->PageControl, name);
     }
     ResetCallBackServerList();
 }

@@ -105,7 +105,8 @@ TEST_F(UserDetailsTest, EditsThatBreakARuleAreRefusedAndTheSelectionStays)
         const char* IdAfter;
     } cases[] = {
         {"   ", ar_LogManagement, "User Id cannot be empty. Cannot save changes.", "New User 1"},
-        {"ADMINISTRATOR", ar_LogManagement, "User Id must be unique. ADMINISTRATOR already exists. Cannot save changes.",
+        {"ADMINISTRATOR", ar_LogManagement,
+         "User Id must be unique. ADMINISTRATOR already exists. Cannot save changes.",
          "New User 1"},
     };
     for (const auto& c : cases) {
@@ -158,10 +159,12 @@ TEST_F(UserDetailsTest, RenamingCarriesAPasswordEqualToTheIdNewNumbersAndDeletin
 
     Select(QStringLiteral("Administrator"));
     EXPECT_EQ(Answered([&] { Details->DeleteBtn->click(); }),
-              QStringLiteral("Cannot delete user 'Administrator'. This is the only user with user administration rights."));
+              QStringLiteral(
+                  "Cannot delete user 'Administrator'. This is the only user with user administration rights."));
     EXPECT_TRUE(Ids().contains(QStringLiteral("Administrator")));
     Select(QStringLiteral("Bob"));
-    EXPECT_EQ(Answered([&] { Details->DeleteBtn->click(); }, QStringLiteral("Cancel")), QStringLiteral("Delete user 'Bob'?"));
+    EXPECT_EQ(Answered([&] { Details->DeleteBtn->click(); }, QStringLiteral("Cancel")),
+              QStringLiteral("Delete user 'Bob'?"));
     EXPECT_TRUE(Ids().contains(QStringLiteral("Bob")));
     Answered([&] { Details->DeleteBtn->click(); });
     EXPECT_FALSE(Ids().contains(QStringLiteral("Bob")));

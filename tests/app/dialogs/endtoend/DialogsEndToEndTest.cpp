@@ -150,13 +150,14 @@ TEST_F(DialogsEndToEnd, ANewUserLogsOnChangesThePasswordEqualToTheIdAndIsInTheSe
         *changed = *seen;
     });
     Form->LogOnItem->trigger();
-    EXPECT_EQ(warning->Text, QStringLiteral("The password is still the same as the User Id. Please change the Password."));
+    EXPECT_EQ(warning->Text,
+              QStringLiteral("The password is still the same as the User Id. Please change the Password."));
     EXPECT_EQ(changed->Text, QStringLiteral("The password has been changed."));
     EXPECT_EQ(Form->CurrentUser().UserId(), QStringLiteral("Operator"));
     EXPECT_TRUE(Form->CurrentUser().HasRight(ar_AcknowledgeAlarms));
     WaitForWriter();
-    EXPECT_EQ(Rows(QStringLiteral("SELECT RpsID, EventTypeID FROM EventLog WHERE EventTypeID = %1").arg(kEventUserLogon)),
-              QStringList{"-1|3"});
+    const QString logons = QStringLiteral("SELECT RpsID, EventTypeID FROM EventLog WHERE EventTypeID = %1");
+    EXPECT_EQ(Rows(logons.arg(kEventUserLogon)), QStringList{"-1|3"});
 
     TUserList reread;
     reread.Load();
@@ -202,13 +203,14 @@ TEST_F(DialogsEndToEnd, SuspendingThroughTheDialogStopsPollingAndResumingStartsI
 
     // Every key the dialog stores stands in the configuration file.
     const QString cfg = QString::fromUtf8(ReadFile(GetAppConfig().GetIniFile().FileName()));
-    for (const char* line : {"[Polling]", "Comms Suspended=0", "Alarm Poll Interval(sec)=90", "Poll Interval(sec)=600",
-                             "Regular Data Polling=", "Control State Change TimeOut(sec)=", "Battery Test Poll Interval(sec)=",
-                             "Registration Retry Interval(sec)=", "Comms Lost Alarm Threshold=", "Rps Clock Accuracy(sec)=",
-                             "Enable RPS Clock Updates=", "Trap Directed Polling=", "[Comms]", "TarselP Retries=2",
-                             "TarselP Timeout(msec)=", "Modem Carrier Pause(msec)=", "Modem Max Dial Attempts=",
-                             "Modem Retry Wait(sec)=", "Modem Connect Retries=", "Comms Auto Disconnect Timeout(msec)=",
-                             "Modem Script Timeout(msec)=", "Modem Hang Up Timeout(msec)=", "Modem Callback Timeout(sec)="})
+    for (const char* line :
+         {"[Polling]", "Comms Suspended=0", "Alarm Poll Interval(sec)=90", "Poll Interval(sec)=600",
+          "Regular Data Polling=", "Control State Change TimeOut(sec)=", "Battery Test Poll Interval(sec)=",
+          "Registration Retry Interval(sec)=", "Comms Lost Alarm Threshold=", "Rps Clock Accuracy(sec)=",
+          "Enable RPS Clock Updates=", "Trap Directed Polling=", "[Comms]", "TarselP Retries=2",
+          "TarselP Timeout(msec)=", "Modem Carrier Pause(msec)=", "Modem Max Dial Attempts=", "Modem Retry Wait(sec)=",
+          "Modem Connect Retries=", "Comms Auto Disconnect Timeout(msec)=", "Modem Script Timeout(msec)=",
+          "Modem Hang Up Timeout(msec)=", "Modem Callback Timeout(sec)="})
         EXPECT_TRUE(cfg.contains(QString::fromLatin1(line))) << line;
 }
 
