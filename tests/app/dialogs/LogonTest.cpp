@@ -192,6 +192,11 @@ TEST_F(LogonTest, AtStartUpTheMainWindowIsDisabledWhileTheLogOnIsUpAndAnUnreadab
     EXPECT_TRUE(form->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_FALSE(Form->isEnabled());
     EXPECT_EQ(form->UserIDEdit->text(), QStringLiteral("Administrator"));
+    // Another window taking the focus gives it back.
+    QApplication::setActiveWindow(form);
+    QApplication::setActiveWindow(Form.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), form);
     QPointer<TLogonForm> alive(form);
     form->CancelBtn->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -115,6 +115,12 @@ TEST_F(UserDetailsTest, EditsThatBreakARuleAreRefusedAndTheSelectionStays)
         EXPECT_EQ(Details->UserListBox->currentItem()->text(), QStringLiteral("New User 1"));
         EXPECT_EQ(Details->UserIdEdit->text(), QString::fromLatin1(c.IdAfter));
     }
+    // Leaving the page needs the edits committed too.
+    Details->UserIdEdit->setText(QString());
+    EXPECT_EQ(Answered([&] { Details->PageControl->setCurrentIndex(1); }),
+              QStringLiteral("User Id cannot be empty. Cannot save changes."));
+    EXPECT_EQ(Details->PageControl->currentIndex(), 0);
+
     Select(QStringLiteral("Administrator"));
     Box(ar_EditUserSecurity)->click();
     EXPECT_EQ(Answered([&] { Details->CommitUserEdits(); }),
