@@ -4,6 +4,7 @@
 // Cancel leaves them to be read again from the file.
 
 #include "app/User.h"
+#include "app/dialogs/UpDown.h"
 #include "core/Exception.h"
 #include "forms/MultilingualFrm.h"
 
@@ -16,7 +17,6 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QTabWidget;
-class QToolButton;
 
 namespace ovd {
 
@@ -27,23 +27,6 @@ class TUserList;
 class ECannotSaveUserDetails : public Exception {
 public:
     using Exception::Exception;
-};
-
-// An up-down pair of arrows that steps the integer of an edit between two bounds.
-class TUpDown : public QWidget {
-    Q_OBJECT
-public:
-    TUpDown(QLineEdit* buddy, int min, int max, QWidget* parent = nullptr);
-    void SetPosition(int value);
-    void Step(int delta);
-
-    QToolButton* UpBtn = nullptr;
-    QToolButton* DownBtn = nullptr;
-
-private:
-    QLineEdit* FBuddy;
-    int FMin;
-    int FMax;
 };
 
 class TUserDetailsForm : public TMultilingualForm {
