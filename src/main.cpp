@@ -24,6 +24,7 @@
 #include "db/forms/AutoPurgeWarningFrm.h"
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/framework/RpsAlarmBehaviour.h"
+#include "forms/FormsUserMessages.h"
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
@@ -73,6 +74,8 @@ void RegisterMainProgramParts()
     ovd::UseRetryCallbackWindows();
     ovd::RegisterAutoPurgeWindows();
     ovd::RegisterAppDialogs();
+    // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes.
+    ovd::InstallFormsUserMessageSink();
     ovd::RegisterRpsAlarmBehaviourClass({
         [] { return std::make_unique<TPlainAlarmBehaviour>(); },
         [](ovd::TReader&, int) { return std::make_unique<TPlainAlarmBehaviour>(); },

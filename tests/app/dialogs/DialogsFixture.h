@@ -7,6 +7,7 @@
 #include "app/dialogs/DialogMessages.h"
 #include "app/forms/LogOffTimer.h"
 #include "app/main/MainFormFixture.h"
+#include "forms/FormsUserMessages.h"
 #include "i18n/forms/MessageFrm.h"
 #include "platform/Guarded.h"
 
@@ -67,6 +68,8 @@ protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
+        FPreviousSink = GetUserMessageSink();
+        InstallFormsUserMessageSink();
         Create();
         RegisterAppDialogs();
         FPreviousEdge = SetEdgeFaultHandler([this](const char*, std::exception_ptr fault) {
@@ -82,7 +85,13 @@ protected:
     void TearDown() override
     {
         ++AnswerGeneration();
+        // Non-modal boxes (an unreadable security file) go with their test.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TIvMessageForm*>(w))
+                w->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetEdgeFaultHandler(FPreviousEdge);
+        SetUserMessageSink(FPreviousSink);
         GetAppConfig().InactivityMinutes = 0;
         GetLogOffTimer().Configure();
         MainFormTest::TearDown();
@@ -108,6 +117,7 @@ protected:
 
 private:
     TEdgeFaultHandler FPreviousEdge;
+    IUserMessageSink* FPreviousSink = nullptr;
 };
 
 }  // namespace ovd::test

@@ -90,6 +90,14 @@ TEST_F(UserDetailsTest, ShowingDisplaysTheFirstUserAndTheSettingsAndEditsEnableA
     EXPECT_TRUE(Details->ListChanged());
     Details->WaitUpDown->UpBtn->click();
     EXPECT_EQ(Details->WaitEdit->text(), QStringLiteral("3"));
+
+    // Leaving the wait with a text that is no number puts back the value it had on entering.
+    Details->PageControl->setCurrentIndex(1);
+    Details->WaitEdit->setFocus();
+    Details->WaitEdit->setText(QStringLiteral("ten"));
+    EXPECT_EQ(Answered([&] { Details->ForceLogonCheckBox->setFocus(); }),
+              QStringLiteral("'ten' is not a valid integer value."));
+    EXPECT_EQ(Details->WaitEdit->text(), QStringLiteral("3"));
 }
 
 TEST_F(UserDetailsTest, EditsThatBreakARuleAreRefusedAndTheSelectionStays)
