@@ -1,6 +1,7 @@
 // Ovidane: supervision of remote DC power systems.
 
 #include "app/AppInstance.h"
+#include "app/dialogs/AppDialogs.h"
 #include "app/UserEventLog.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
 #include "app/eventlog/FacadeRpsTableUpdates.h"
@@ -23,6 +24,7 @@
 #include "db/forms/AutoPurgeWarningFrm.h"
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/framework/RpsAlarmBehaviour.h"
+#include "forms/FormsUserMessages.h"
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
@@ -71,6 +73,9 @@ void RegisterMainProgramParts()
     ovd::UseRpsListForCallbacks();
     ovd::UseRetryCallbackWindows();
     ovd::RegisterAutoPurgeWindows();
+    ovd::RegisterAppDialogs();
+    // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes.
+    ovd::InstallFormsUserMessageSink();
     ovd::RegisterRpsAlarmBehaviourClass({
         [] { return std::make_unique<TPlainAlarmBehaviour>(); },
         [](ovd::TReader&, int) { return std::make_unique<TPlainAlarmBehaviour>(); },

@@ -232,6 +232,13 @@ void TMainForm::AttachToShell(TAppInstanceReporter& reporter)
     SetShellMainWindow(this);
     MainWindowOpeners().SendHeartBeat = [&reporter] { reporter.SendHeartBeat(); };
     MainWindowOpeners().CloseQuery = [this] { return FShell->CloseQuery(*this); };
+    FShell->ShowStartupLogon = [this] { Call(MainWindowOpeners().StartupLogOn, this); };
+}
+
+ICloseQuery::TLogonResult TMainForm::ShutdownLogon()
+{
+    const auto& logOn = MainWindowOpeners().ShutdownLogOn;
+    return logOn ? logOn(this) : lrCancelled;
 }
 
 void TMainForm::ShowCloseForm()

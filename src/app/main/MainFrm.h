@@ -81,8 +81,8 @@ public:
     bool AnyRpsSendingPendingChanges() const override;
     void Warning(const QString& text) override { Warn(text); }
     bool Ask(const QString& text) override;
-    // The log-on dialog in shutdown mode comes with the log-on window; until then the close is refused.
-    TLogonResult ShutdownLogon() override { return lrCancelled; }
+    // Without a registered log-on dialog the close is refused.
+    TLogonResult ShutdownLogon() override;
     bool LeaveEditMode() override { return !EndLayoutEditing(); }
 
     bool HeartBeatEnabled() const { return FHeartBeatEnabled.load(); }

@@ -3,6 +3,8 @@
 // counts, the notifier's log file, the log views it refreshes, the active alarms view, and the
 // windows its menus open. Each is registered by its owner; unregistered ones simply do nothing.
 
+#include "app/shell/CloseGates.h"
+
 #include <QString>
 #include <functional>
 
@@ -63,6 +65,11 @@ public:
 // Openers of the windows that the menus reach; the window passed is the owner.
 struct TMainWindowOpeners {
     std::function<void(QWidget*)> LogOn;
+    // The log-on dialog of the start-up, shown without being modal; the shell calls it at the
+    // window's first showing when the security settings ask for a log-on.
+    std::function<void(QWidget*)> StartupLogOn;
+    // The log-on dialog of the close gates, modal.
+    std::function<ICloseQuery::TLogonResult(QWidget*)> ShutdownLogOn;
     std::function<void(QWidget*)> UserAdministration;
     std::function<void(QWidget*)> ChangePassword;
     std::function<void(QWidget*)> CommunicationOptions;

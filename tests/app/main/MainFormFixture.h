@@ -8,16 +8,34 @@
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 namespace ovd::test {
 
 // The texts of every label of a window, joined.
-QString WindowText(QWidget* w);
+inline QString WindowText(QWidget* w)
+{
+    QStringList texts;
+    for (QLabel* label : w->findChildren<QLabel*>())
+        texts << label->text();
+    return texts.join(QLatin1Char('|'));
+}
+
 // Clicks the window's button of that caption (ampersands ignored).
-void ClickButton(QWidget* w, const QString& caption);
+inline void ClickButton(QWidget* w, const QString& caption)
+{
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (QString(b->text()).remove(QLatin1Char('&')) == caption) {
+            b->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << caption.toStdString();
+}
 
 inline QList<TMemoryRow> MainFormRows()
 {

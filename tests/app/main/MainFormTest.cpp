@@ -21,24 +21,6 @@
 
 namespace ovd::test {
 
-QString WindowText(QWidget* w)
-{
-    QStringList texts;
-    for (QLabel* label : w->findChildren<QLabel*>())
-        texts << label->text();
-    return texts.join(QLatin1Char('|'));
-}
-
-void ClickButton(QWidget* w, const QString& caption)
-{
-    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-        if (QString(b->text()).remove(QLatin1Char('&')) == caption) {
-            b->click();
-            return;
-        }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-}
-
 namespace {
 
 // Fails to load the translations of one language.

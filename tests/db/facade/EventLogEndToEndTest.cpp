@@ -107,7 +107,7 @@ TEST_F(EventLogEndToEndTest, EventsWrittenOnTheWriterThreadAreReadBackThroughThe
                                   "SELECT TheVersion FROM Version;")),
               QStringList{"35"});
 
-    TFakeAlarm alarm(41);
+    TFakeEventAlarm alarm(41);
     alarm.FNote = QStringLiteral("check the fuse");
     alarms.Add(alarm);
     queuer.LogApplicationStartup(QStringLiteral("started"));

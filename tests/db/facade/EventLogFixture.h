@@ -20,9 +20,9 @@
 
 namespace ovd::test {
 
-class TFakeAlarm : public IEventAlarm {
+class TFakeEventAlarm : public IEventAlarm {
 public:
-    explicit TFakeAlarm(std::uint64_t handle) : FHandle(handle) {}
+    explicit TFakeEventAlarm(std::uint64_t handle) : FHandle(handle) {}
     int NoteId() const override { return FNoteId; }
     void SetNoteId(int noteId) override { FNoteId = noteId; }
     QString Note() const override { return FNote; }
@@ -45,9 +45,9 @@ public:
         return found == Listed.end() ? nullptr : found->second;
     }
     IEventAlarm* AsEventAlarm(TSystemAlarm*) override { return nullptr; }
-    void Add(TFakeAlarm& alarm) { Listed[alarm.EventAlarmHandle()] = &alarm; }
+    void Add(TFakeEventAlarm& alarm) { Listed[alarm.EventAlarmHandle()] = &alarm; }
 
-    std::map<std::uint64_t, TFakeAlarm*> Listed;
+    std::map<std::uint64_t, TFakeEventAlarm*> Listed;
 
 private:
     IEventAlarmList* FPrevious;

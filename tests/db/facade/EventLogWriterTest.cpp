@@ -154,7 +154,7 @@ TEST_F(EventLogTest, ADeviceDeletedWhileItsEventWaitsInTheQueueGetsNoRow)
 TEST_F(EventLogTest, TheEventsOfOneAlarmShareTheNoteIdItsFirstEventGot)
 {
     TDBQueuer& queuer = GetDBQueuer();
-    TFakeAlarm alarm(1);
+    TFakeEventAlarm alarm(1);
     alarm.FNote = QStringLiteral("fan noisy");
     Alarms.Add(alarm);
     queuer.LogSystemAlarm(105, kEventStateActive, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, Jan10());
@@ -164,12 +164,12 @@ TEST_F(EventLogTest, TheEventsOfOneAlarmShareTheNoteIdItsFirstEventGot)
 
     // Removed from the list before its first event completes: the new id goes nowhere, also not to a
     // new alarm at the same address.
-    auto gone = std::make_unique<TFakeAlarm>(2);
+    auto gone = std::make_unique<TFakeEventAlarm>(2);
     Alarms.Add(*gone);
     queuer.LogSystemAlarm(106, kEventStateActive, false, -1, gone.get(), 0, QStringLiteral("Door"), 5, 6, Jan10());
     Alarms.Listed.erase(2);
     gone.reset();
-    auto successor = std::make_unique<TFakeAlarm>(3);
+    auto successor = std::make_unique<TFakeEventAlarm>(3);
     Alarms.Add(*successor);
     WaitForWriter();
     EXPECT_EQ(successor->NoteId(), -1);
@@ -265,7 +265,7 @@ TEST_F(EventLogTest, WithDataLoggingOffNoEventOperationQueuesAnything)
     FreeDBQueuer();
     Configure(false);
     TDBQueuer& queuer = GetDBQueuer();
-    TFakeAlarm alarm(1);
+    TFakeEventAlarm alarm(1);
     const std::vector<int> handles = {
         queuer.LogApplicationStartup(QString()), queuer.LogUserLogoff(QString()), queuer.LogCommsEnabled(105),
         queuer.LogSystemAlarm(105, 1, false, -1, &alarm, 0, QString(), 3, 1, Jan10()),

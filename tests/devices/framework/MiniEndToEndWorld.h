@@ -4,23 +4,13 @@
 // Qt timers; the polling engine's timers are fired by the test, and every wait is bounded. TMini is
 // the model's test class, made from its polling services.
 
-#include "MiniWorld.h"
-#include "SimulatorLine.h"
+#include "MiniSimulator.h"
 
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 #include "devices/framework/RpsList.h"
-#include "mib/readers/MibSpecFileReader.h"
-#include "simulator/DeviceSimulator.h"
 
 namespace ovd::test {
-
-template <class TMini>
-class TListedMini : public TMini {
-public:
-    TListedMini() : TMini(NextServices) {}
-    static inline TPollingServices NextServices;
-};
 
 template <class TMini = TTestMini>
 class MiniEndToEndWorld : public FrameworkFixture {
@@ -30,15 +20,7 @@ protected:
     void SetUp() override
     {
         FrameworkFixture::SetUp();
-        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadFile(QStringLiteral("Belko-MIB-4")));
-        Device->SetData(kMiniSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
-        Device->SetData(kMiniProtocolVersionId, Word(kMiniVersion));
-        Device->SetData(kMiniSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));
-        Device->SetData(kMiniCrcId, Word(0x1234));
-        Device->SetData(kMiniVoltagesId, Word(5310) + Word(5520));
-        Device->SetData(kMiniOutputId, Word(5320));
-        Device->SetData(kMiniLoadId, Word(16));
+        Device = NewMiniSimulator(Catalogue);
         CreateCommManager(CommTimers.Factory());
         // The device's interface is installed in the data directory.
         QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
