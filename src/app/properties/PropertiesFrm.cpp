@@ -102,7 +102,8 @@ TPropertiesForm::TPropertiesForm(QWidget* owner) : TMultilingualForm(owner)
 
 TPropertiesForm::~TPropertiesForm()
 {
-    // The pages go before the tab control would free them as its children.
+    // The pages go before the tab control would free them as its children, without tab changes.
+    PropertiesTabControl->disconnect(this);
     FCurrentPage = nullptr;
     FPages.clear();
 }
