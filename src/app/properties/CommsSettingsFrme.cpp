@@ -111,6 +111,7 @@ TCommsSettingsFrame::TCommsSettingsFrame(QWidget* parent)
     ProtocolLabel = NewLabel(this, QStringLiteral("ProtocolLabel"), QStringLiteral("&Protocol:"));
     ProtocolComboBox = new QComboBox(this);
     ProtocolComboBox->setObjectName(QStringLiteral("ProtocolComboBox"));
+    ProtocolComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ProtocolLabel->setBuddy(ProtocolComboBox);
     ConnectUsingLabel = NewLabel(this, QStringLiteral("ConnectUsingLabel"), QStringLiteral("&Connect Using:"));
     TarselpConnectUsingComboBox = new QComboBox(this);
@@ -155,7 +156,8 @@ TCommsSettingsFrame::TCommsSettingsFrame(QWidget* parent)
     WinsockTelnetLabel->setBuddy(WinsockTelnetCheckBox);
 
     FGrid->addWidget(ProtocolLabel, kRowProtocol, 0);
-    FGrid->addWidget(ProtocolComboBox, kRowProtocol, 1);
+    // The protocol names are long; nothing stands right of the list.
+    FGrid->addWidget(ProtocolComboBox, kRowProtocol, 1, 1, 2, Qt::AlignLeft);
     FGrid->addWidget(ConnectUsingLabel, kRowLine, 0);
     // The two line lists, and the address edits of the protocols, share one place each.
     FGrid->addWidget(TarselpConnectUsingComboBox, kRowLine, 1);
