@@ -58,14 +58,6 @@ QString ProtocolText(TCommProtocol protocol)
     return TranslateText(QString::fromLatin1(CommProtocolNames[static_cast<std::size_t>(protocol)]));
 }
 
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 QLineEdit* NewEdit(QWidget* parent, const QString& name, const QString& text = {})
 {
     auto* edit = new QLineEdit(text, parent);

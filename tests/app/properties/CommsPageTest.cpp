@@ -331,18 +331,14 @@ TEST_F(CommsPage, AScriptConfirmedInTheEditorReachesTheDeviceOnlyWhenTheDialogSt
     auto original = std::make_shared<TModemScript>();
     original->Expects = {QStringLiteral("login:")};
     original->Replies = {QStringLiteral("ovd")};
-    TRPSCommsPropertiesForm& page = Open(TMonitorType::Abrin, [&](TRps& rps) {
+    const auto onModem = [&](TRps& rps) {
         rps.CommsSettings->LinkType = ltTapiModem;
         rps.CommsSettings->ModemName = QStringLiteral("ttyACM0");
         rps.CommsSettings->PhoneNumber = QStringLiteral("5551234");
         rps.CommsSettings->ModemScript = original;
-    });
-    TCommsSettingsFrame& frame = *page.CSFrame;
-    ASSERT_EQ(frame.SelectedLineKind(), TCommsSettingsFrame::TLineKind::Modem);
-    EXPECT_TRUE(frame.ModemLogonCheckBox->isChecked());
-    EXPECT_TRUE(frame.LogonScriptButton->isEnabled());
-    EXPECT_FALSE(frame.EditPhoneBookButton->isEnabled());
-    const auto addStep = [&] {
+    };
+    // The editor adds a step sending ATZ and is confirmed.
+    const auto addStep = [](TCommsSettingsFrame& frame) {
         WithModal([&] { frame.LogonScriptButton->click(); },
                   [&](QWidget* modal) {
                       auto* editor = qobject_cast<TEditModemScriptForm*>(modal);
@@ -352,7 +348,13 @@ TEST_F(CommsPage, AScriptConfirmedInTheEditorReachesTheDeviceOnlyWhenTheDialogSt
                       editor->OKButton->click();
                   });
     };
-    addStep();
+    TRPSCommsPropertiesForm& page = Open(TMonitorType::Abrin, onModem);
+    TCommsSettingsFrame& frame = *page.CSFrame;
+    ASSERT_EQ(frame.SelectedLineKind(), TCommsSettingsFrame::TLineKind::Modem);
+    EXPECT_TRUE(frame.ModemLogonCheckBox->isChecked());
+    EXPECT_TRUE(frame.LogonScriptButton->isEnabled());
+    EXPECT_FALSE(frame.EditPhoneBookButton->isEnabled());
+    addStep(frame);
     EXPECT_TRUE(Form->ApplyButton->isEnabled());
     EXPECT_EQ(frame.ModemScript()->Replies, (QStringList{"ovd", "ATZ"}));
     EXPECT_EQ(original->Replies, QStringList{"ovd"});
@@ -362,20 +364,8 @@ TEST_F(CommsPage, AScriptConfirmedInTheEditorReachesTheDeviceOnlyWhenTheDialogSt
     EXPECT_EQ(page.Rps()->CommsSettings->ModemScript, original);
     EXPECT_EQ(original->Replies, QStringList{"ovd"});
 
-    TRPSCommsPropertiesForm& again = Open(TMonitorType::Abrin, [&](TRps& rps) {
-        rps.CommsSettings->LinkType = ltTapiModem;
-        rps.CommsSettings->ModemName = QStringLiteral("ttyACM0");
-        rps.CommsSettings->PhoneNumber = QStringLiteral("5551234");
-        rps.CommsSettings->ModemScript = original;
-    });
-    TCommsSettingsFrame& second = *again.CSFrame;
-    WithModal([&] { second.LogonScriptButton->click(); },
-              [&](QWidget* modal) {
-                  auto* editor = qobject_cast<TEditModemScriptForm*>(modal);
-                  editor->ReplyEdit->setText(QStringLiteral("ATZ"));
-                  editor->AddButton->click();
-                  editor->OKButton->click();
-              });
+    TRPSCommsPropertiesForm& again = Open(TMonitorType::Abrin, onModem);
+    addStep(*again.CSFrame);
     ASSERT_TRUE(Form->ApplyChanges());
     ASSERT_NE(again.Rps()->CommsSettings->ModemScript, nullptr);
     EXPECT_EQ(again.Rps()->CommsSettings->ModemScript->Replies, (QStringList{"ovd", "ATZ"}));

@@ -4,8 +4,7 @@
 // enabled again through the dialog, polls the simulator on what was stored.
 
 #include "PropertiesFixture.h"
-#include "../../devices/framework/MiniWorld.h"
-#include "../../devices/framework/SimulatorLine.h"
+#include "../../devices/framework/MiniDevice.h"
 
 #include "app/properties/BaudRateFrm.h"
 #include "app/properties/CommsSettingsFrme.h"
@@ -43,13 +42,7 @@ protected:
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         // The device answers at the address the dialog will set, not at the list's default.
         Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadFile(QStringLiteral("Belko-MIB-4")), kNewAddress);
-        Device->SetData(kMiniSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
-        Device->SetData(kMiniProtocolVersionId, Word(kMiniVersion));
-        Device->SetData(kMiniSerialId, QByteArray("BK-0005").leftJustified(16, '\0'));
-        Device->SetData(kMiniCrcId, Word(0x1234));
-        Device->SetData(kMiniVoltagesId, Word(5310) + Word(5520));
-        Device->SetData(kMiniOutputId, Word(5320));
-        Device->SetData(kMiniLoadId, Word(16));
+        ServeMiniDevice(*Device, "BK-0005");
         Pty = std::make_unique<TPseudoTerminal>();
         Pty->OnBytes = [this](const QByteArray& bytes) { Device->Receive(bytes); };
         Device->SetWriter([this](const QByteArray& bytes) { Pty->Write(bytes); });

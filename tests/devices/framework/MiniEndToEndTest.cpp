@@ -2,8 +2,7 @@
 // TCP through the real comm manager, coordinator and polling states. The comm manager runs on live
 // Qt timers; the polling engine's timers are fired by the test, and every wait is bounded.
 
-#include "MiniWorld.h"
-#include "SimulatorLine.h"
+#include "MiniDevice.h"
 
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
@@ -33,13 +32,7 @@ protected:
         FrameworkFixture::SetUp();
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadFile(QStringLiteral("Belko-MIB-4")));
-        Device->SetData(kMiniSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
-        Device->SetData(kMiniProtocolVersionId, Word(kMiniVersion));
-        Device->SetData(kMiniSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));
-        Device->SetData(kMiniCrcId, Word(0x1234));
-        Device->SetData(kMiniVoltagesId, Word(5310) + Word(5520));
-        Device->SetData(kMiniOutputId, Word(5320));
-        Device->SetData(kMiniLoadId, Word(16));
+        ServeMiniDevice(*Device, "BK-0001");
         CreateCommManager(CommTimers.Factory());
         // The device's interface is installed in the data directory.
         QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
