@@ -1,13 +1,13 @@
 #include "app/properties/PropertiesFrm.h"
 
 #include "app/MapModel.h"
-#include "app/PropertiesOpener.h"
 #include "app/RpsRootNode.h"
 #include "app/properties/MapPropertiesFrm.h"
 #include "app/properties/PropertiesPageFrm.h"
 #include "app/properties/RPSPollingPropertiesFrm.h"
 #include "app/properties/RpsCommsPropertiesFrm.h"
 #include "app/properties/RpsNotePropertiesFrm.h"
+#include "app/pages/RPSFrm.h"
 #include "core/Translations.h"
 #include "db/facade/DBQueuer.h"
 #include "db/forms/IntegerEdits.h"
@@ -297,21 +297,29 @@ bool ShowPropertiesDialog(TPropertiesForm& form)
     return form.exec() == mrOk;
 }
 
+bool ShowNodeProperties(QWidget* owner, TNode& node, TPropertiesTarget target, const std::function<void()>& afterStore)
+{
+    auto* map = dynamic_cast<THotSpotNode*>(&node);
+    if (target == TPropertiesTarget::ptHotSpot)
+        if (auto* parent = dynamic_cast<THotSpotNode*>(node.GetParent()))
+            if (TMapHotSpotDef* hotSpot = parent->FindMapHotSpotDef(node.Caption))
+                return ShowAndRelease(TPropertiesForm::CreateForHotSpot(owner, *hotSpot), afterStore);
+    if (map)
+        return ShowAndRelease(TPropertiesForm::CreateForMap(owner, *map), afterStore);
+    if (auto* device = dynamic_cast<TRpsNode*>(&node); device && target != TPropertiesTarget::ptMap)
+        return ShowAndRelease(TPropertiesForm::CreateForNode(owner, *device), afterStore);
+    return false;
+}
+
+bool ShowAlarmBehaviourProperties(QWidget* owner, TNode& node)
+{
+    return ShowAndRelease(TPropertiesForm::CreateForAlarmBehaviour(owner, node));
+}
+
 void RegisterPropertiesOpeners()
 {
-    SetPropertiesOpeners({
-        .ForNode = [](QWidget* owner, TRpsNode& node, const std::function<void()>& onStored) {
-            return ShowAndRelease(TPropertiesForm::CreateForNode(owner, node), onStored);
-        },
-        .ForMap = [](QWidget* owner, THotSpotNode& map) {
-            return ShowAndRelease(TPropertiesForm::CreateForMap(owner, map));
-        },
-        .ForHotSpot = [](QWidget* owner, TMapHotSpotDef& hotSpot) {
-            return ShowAndRelease(TPropertiesForm::CreateForHotSpot(owner, hotSpot));
-        },
-        .ForAlarmBehaviour = [](QWidget* owner, TNode& node) {
-            return ShowAndRelease(TPropertiesForm::CreateForAlarmBehaviour(owner, node));
-        },
+    SetPropertiesOpener([](QWidget* owner, TNode& node, std::function<void()> afterStore) {
+        return ShowNodeProperties(owner, node, TPropertiesTarget::ptNode, afterStore);
     });
 }
 

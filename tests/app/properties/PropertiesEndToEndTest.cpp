@@ -4,18 +4,13 @@
 // enabled again through the dialog, polls the simulator on what was stored.
 
 #include "PropertiesFixture.h"
-#include "../../devices/framework/MiniDevice.h"
+#include "../../devices/framework/MiniEndToEndWorld.h"
 
 #include "app/properties/BaudRateFrm.h"
 #include "app/properties/CommsSettingsFrme.h"
 #include "app/properties/RPSPollingPropertiesFrm.h"
 #include "app/properties/RpsCommsPropertiesFrm.h"
-#include "comms/CommManager.h"
-#include "comms/LiveTimers.h"
 #include "comms/PseudoTerminal.h"
-#include "devices/framework/RpsList.h"
-#include "mib/readers/MibSpecFileReader.h"
-#include "simulator/DeviceSimulator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,23 +21,15 @@
 namespace ovd::test {
 namespace {
 
-constexpr std::uint16_t kNewAddress = 5;
+// The simulator answers at address 1.
+constexpr int kDeviceAddress = 1;
 
-class TListedMini : public TTestMini {
-public:
-    TListedMini() : TTestMini(NextServices) {}
-    static inline TPollingServices NextServices;
-};
-
-class PropertiesEndToEnd : public PropertiesFixture {
+class PropertiesEndToEnd : public MiniEndToEndWorld<TTestMini>, public TPropertiesWorld {
 protected:
     void SetUp() override
     {
-        PropertiesFixture::SetUp();
-        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        // The device answers at the address the dialog will set, not at the list's default.
-        Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadFile(QStringLiteral("Belko-MIB-4")), kNewAddress);
-        ServeMiniDevice(*Device, "BK-0005");
+        MiniEndToEndWorld::SetUp();
+        SetUpWorld();
         Pty = std::make_unique<TPseudoTerminal>();
         Pty->OnBytes = [this](const QByteArray& bytes) { Device->Receive(bytes); };
         Device->SetWriter([this](const QByteArray& bytes) { Pty->Write(bytes); });
@@ -52,49 +39,30 @@ protected:
             return std::vector<TPortInfo>{{.Name = QStringLiteral("ttyS0"), .Description = {}, .IsDataModem = false},
                                           {.Name = line, .Description = {}, .IsDataModem = false}};
         });
-        CreateCommManager(CommTimers.Factory());
-        QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
-        TListedMini::NextServices = {.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()};
-        RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListedMini>(); });
+        // The device starts on another line and address than the simulator's.
+        Rps->CommsSettings->LinkType = ltDirect;
+        Rps->CommsSettings->Port = QStringLiteral("COM1");
+        Rps->CommsSettings->Address = QStringLiteral("9");
     }
     void TearDown() override
     {
-        Nodes.clear();
-        for (int i = 0; i < GetRpsList().GetCount(); ++i)
-            GetRpsList().GetRps(i)->DisableComms();
-        ResetRpsList();
-        ResetCommManager();
-        Device.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FreeMibSpecCatalogue();
-        PropertiesFixture::TearDown();
-    }
-
-    TRpsRootNode& NodeFor(TRps& rps)
-    {
-        Nodes.push_back(std::make_unique<TBelkoNode>(QStringLiteral("Mini"), rps, nullptr));
-        return *Nodes.back();
+        TearDownWorld();
+        MiniEndToEndWorld::TearDown();
     }
     bool Wait(const std::function<bool()>& done)
     {
         return RunUntil(done, [this] { Pty->Pump(); });
     }
 
-    TLiveTimers CommTimers;
-    TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
-    std::unique_ptr<TDeviceSimulator> Device;
     std::unique_ptr<TPseudoTerminal> Pty;
-    TFakeSerialStore Store;
 };
 
 TEST_F(PropertiesEndToEnd, SettingsConfirmedWithCommsOffAreSavedReadBackAndPolledOn)
 {
-    TRps& created = GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Belko));
-    const int id = created.RpsId;
-    ASSERT_FALSE(created.CommsEnabled);
+    const int id = Rps->RpsId;
+    ASSERT_FALSE(Rps->CommsEnabled);
     {
-        auto form = DialogFor(NodeFor(created));
+        auto form = DialogFor(NodeFor<TBelkoNode>(*Rps, QStringLiteral("Mini")));
         auto& comms = PageOf<TRPSCommsPropertiesForm>(*form);
         auto& polling = PageOf<TRPSPollingPropertiesForm>(*form);
         TCommsSettingsFrame& frame = *comms.CSFrame;
@@ -102,7 +70,7 @@ TEST_F(PropertiesEndToEnd, SettingsConfirmedWithCommsOffAreSavedReadBackAndPolle
         frame.ProtocolComboBox->setCurrentIndex(0);
         frame.TarselpConnectUsingComboBox->setCurrentIndex(frame.TarselpConnectUsingComboBox->findText(Pty->SlaveName()));
         ASSERT_EQ(frame.SelectedLineKind(), TCommsSettingsFrame::TLineKind::Port);
-        frame.TarselpAddressEdit->setText(QString::number(kNewAddress));
+        frame.TarselpAddressEdit->setText(QString::number(kDeviceAddress));
         WithModal([&] { frame.EditPhoneBookButton->click(); },
                   [](QWidget* modal) {
                       auto* baud = qobject_cast<TBaudRateForm*>(modal);
@@ -120,33 +88,33 @@ TEST_F(PropertiesEndToEnd, SettingsConfirmedWithCommsOffAreSavedReadBackAndPolle
     GetRpsList().SaveToFile();
     Nodes.clear();
     ResetRpsList();
+    Rps = nullptr;
     GetRpsList().LoadFromFile();
-    TRps* read = GetRpsList().FindRps(id);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->CommsSettings->LinkType, ltDirect);
-    EXPECT_EQ(read->CommsSettings->Port, Pty->SlaveName());
-    EXPECT_EQ(read->CommsSettings->Address, QString::number(kNewAddress));
-    EXPECT_EQ(read->CommsSettings->BaudRate, 9600u);
-    const TRpsPollingRatesProperties rates = read->PollingRates.GetProperties();
+    Rps = dynamic_cast<TListed*>(GetRpsList().FindRps(id));
+    ASSERT_NE(Rps, nullptr);
+    EXPECT_EQ(Rps->CommsSettings->LinkType, ltDirect);
+    EXPECT_EQ(Rps->CommsSettings->Port, Pty->SlaveName());
+    EXPECT_EQ(Rps->CommsSettings->Address, QString::number(kDeviceAddress));
+    EXPECT_EQ(Rps->CommsSettings->BaudRate, 9600u);
+    const TRpsPollingRatesProperties rates = Rps->PollingRates.GetProperties();
     EXPECT_FALSE(rates.UseDefaults);
     EXPECT_EQ(rates.AlarmInterval, 45);
     EXPECT_EQ(rates.DataInterval, 150);
-    EXPECT_FALSE(read->CommsEnabled);
+    EXPECT_FALSE(Rps->CommsEnabled);
 
     // Enabled again through the dialog, the device is polled on the new line and address.
-    auto form = DialogFor(NodeFor(*read));
+    auto form = DialogFor(NodeFor<TBelkoNode>(*Rps, QStringLiteral("Mini")));
     auto& polling = PageOf<TRPSPollingPropertiesForm>(*form);
     polling.CommsEnabledComboBox->setCurrentIndex(0);
     form->okButton->click();
     ASSERT_EQ(form->result(), mrOk);
-    ASSERT_TRUE(read->CommsEnabled);
-    ASSERT_TRUE(Wait([&] { return read->Registered; })) << read->StatusText.toStdString() << " | "
-                                                         << Device->Log.join(" ").toStdString();
-    EXPECT_EQ(read->LastSerialNumber, "BK-0005");
-    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Read %1").arg(kMiniOutputId))) << Device->Log.join(" ").toStdString();
-    EXPECT_EQ(static_cast<TListedMini*>(read)->Element().Output->GetIntegerValue(), 5320);
-    EXPECT_EQ(read->PollingRates.GetAlarmPollInterval(), 45);
-    EXPECT_EQ(read->PollingRates.GetDataPollInterval(), 150);
+    ASSERT_TRUE(Rps->CommsEnabled);
+    ASSERT_TRUE(Wait([&] { return Rps->Registered; })) << Trail();
+    EXPECT_EQ(Rps->LastSerialNumber, "BK-0001");
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Read %1").arg(kMiniOutputId))) << Trail();
+    EXPECT_EQ(Rps->Element().Output->GetIntegerValue(), 5320);
+    EXPECT_EQ(Rps->PollingRates.GetAlarmPollInterval(), 45);
+    EXPECT_EQ(Rps->PollingRates.GetDataPollInterval(), 150);
 }
 
 }  // namespace

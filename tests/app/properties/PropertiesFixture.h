@@ -19,7 +19,6 @@
 #include "forms/MultilingualFrm.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -67,45 +66,40 @@ inline void UseTestPorts(TPortEnumerator ports = TestPorts)
     SetAvailablePorts(std::make_unique<TAvailablePorts>(std::move(ports), TUsbMonitorFactory{}, CreateQtCommTimer));
 }
 
-// Runs act; the modal window that it opens gets answer, called once the window is up.
+// Runs act; the modal window that it opens gets answer once it is up.
 inline void WithModal(const std::function<void()>& act, const std::function<void(QWidget*)>& answer)
 {
     bool answered = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && !answered) {
-            answered = true;
-            answer(modal);
-        }
+    AnswerModal([&](QWidget* modal) {
+        answered = true;
+        answer(modal);
     });
-    poll.start(10);
     act();
     EXPECT_TRUE(answered) << "no modal window showed";
 }
 
-class PropertiesFixture : public FrameworkFixture {
-protected:
-    void SetUp() override
+// What every properties test has: the main window with the user, the test's serial lines and the
+// tree nodes of its devices. Set up and torn down inside the device fixture's own.
+class TPropertiesWorld {
+public:
+    void SetUpWorld()
     {
-        FrameworkFixture::SetUp();
         RegisterRpsClass(TMonitorType::Morra, [] { return std::make_unique<TTestMorra>(); });
         MainForm = std::make_unique<TRightsMainForm>();
         UseTestPorts();
     }
-    void TearDown() override
+    void TearDownWorld()
     {
         Nodes.clear();
         MainForm.reset();
         ResetAvailablePorts();
         FreeDBQueuer();
-        FrameworkFixture::TearDown();
     }
 
-    // A listed device of the model with its tree node.
-    TRpsRootNode& AddDevice(int id, TMonitorType model = TMonitorType::Abrin, const QString& name = QStringLiteral("Site"))
+    template <class TNodeClass = TAbrinNode>
+    TRpsRootNode& NodeFor(TRps& rps, const QString& name = QStringLiteral("Site"))
     {
-        TRps& rps = GetRpsList().AddRps(NewRps(id, model));
-        Nodes.push_back(std::make_unique<TAbrinNode>(name, rps, nullptr));
+        Nodes.push_back(std::make_unique<TNodeClass>(name, rps, nullptr));
         return *Nodes.back();
     }
     static std::unique_ptr<TPropertiesForm> DialogFor(TRpsNode& node)
@@ -124,6 +118,26 @@ protected:
     std::unique_ptr<TRightsMainForm> MainForm;
     std::vector<std::unique_ptr<TRpsRootNode>> Nodes;
     TModalSafety Safety;
+};
+
+class PropertiesFixture : public FrameworkFixture, public TPropertiesWorld {
+protected:
+    void SetUp() override
+    {
+        FrameworkFixture::SetUp();
+        SetUpWorld();
+    }
+    void TearDown() override
+    {
+        TearDownWorld();
+        FrameworkFixture::TearDown();
+    }
+
+    // A listed device of the model with its tree node.
+    TRpsRootNode& AddDevice(int id, TMonitorType model = TMonitorType::Abrin, const QString& name = QStringLiteral("Site"))
+    {
+        return NodeFor(GetRpsList().AddRps(NewRps(id, model)), name);
+    }
 };
 
 }  // namespace ovd::test
