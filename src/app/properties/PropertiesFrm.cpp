@@ -1,6 +1,7 @@
 #include "app/properties/PropertiesFrm.h"
 
 #include "app/MapModel.h"
+#include "app/PropertiesOpener.h"
 #include "app/RpsRootNode.h"
 #include "app/properties/MapPropertiesFrm.h"
 #include "app/properties/PropertiesPageFrm.h"
@@ -320,6 +321,18 @@ void RegisterPropertiesOpeners()
 {
     SetPropertiesOpener([](QWidget* owner, TNode& node, std::function<void()> afterStore) {
         return ShowNodeProperties(owner, node, TPropertiesTarget::ptNode, afterStore);
+    });
+    SetPropertiesOpeners({
+        .ForNode = [](QWidget* owner, TRpsNode& node, const std::function<void()>& onStored) {
+            return ShowAndRelease(TPropertiesForm::CreateForNode(owner, node), onStored);
+        },
+        .ForMap = [](QWidget* owner, THotSpotNode& map) {
+            return ShowAndRelease(TPropertiesForm::CreateForMap(owner, map));
+        },
+        .ForHotSpot = [](QWidget* owner, TMapHotSpotDef& hotSpot) {
+            return ShowAndRelease(TPropertiesForm::CreateForHotSpot(owner, hotSpot));
+        },
+        .ForAlarmBehaviour = [](QWidget* owner, TNode& node) { return ShowAlarmBehaviourProperties(owner, node); },
     });
 }
 

@@ -108,7 +108,8 @@ bool ShowNodeProperties(QWidget* owner, TNode& node, TPropertiesTarget target,
                         const std::function<void()>& afterStore = {});
 bool ShowAlarmBehaviourProperties(QWidget* owner, TNode& node);
 
-// Registers the dialog as the device pages' properties opener.
+// Registers the dialog as the device pages' properties opener (src/app/pages) and as the openers of
+// src/app/PropertiesOpener.h that the map pages use.
 void RegisterPropertiesOpeners();
 
 }  // namespace ovd

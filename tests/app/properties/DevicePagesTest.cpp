@@ -5,6 +5,8 @@
 #include "PropertiesFixture.h"
 
 #include "app/MapModel.h"
+#include "app/PropertiesOpener.h"
+#include "app/pages/RPSFrm.h"
 #include "app/properties/CommsSettingsFrme.h"
 #include "app/properties/MapPropertiesFrm.h"
 #include "app/properties/RPSPollingPropertiesFrm.h"
@@ -239,6 +241,59 @@ TEST_F(DevicePages, TheMapPageLoadsClearsAndStoresTheBackground)
     EXPECT_FALSE(page.Image1->isVisible());
     ASSERT_TRUE(form->ApplyChanges());
     EXPECT_TRUE(map.Background.isEmpty());
+}
+
+TEST_F(DevicePages, TheOpenersShowTheFittingDialogAndSayWhetherAnythingWasStored)
+{
+    RegisterPropertiesOpeners();
+    ASSERT_TRUE(GetPropertiesOpener());
+    ASSERT_TRUE(GetPropertiesOpeners().ForMap);
+    TRpsRootNode& node = AddDevice(125);
+    int stored = 0;
+    bool result = true;
+    WithModal([&] { result = GetPropertiesOpener()(nullptr, node, [&] { ++stored; }); },
+              [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(stored, 0);
+    WithModal([&] { result = GetPropertiesOpener()(nullptr, node, [&] { ++stored; }); },
+              [](QWidget* modal) {
+                  auto* form = qobject_cast<TPropertiesForm*>(modal);
+                  ASSERT_NE(form, nullptr);
+                  EXPECT_EQ(form->PageCount(), 2);
+                  form->Page(1)->findChild<QLineEdit*>(QStringLiteral("AlarmPollIntervalEdit"))->setText("90");
+                  dynamic_cast<TRPSPollingPropertiesForm*>(form->Page(1))->UseGlobalSettingsCB->click();
+                  form->okButton->click();
+              });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(node.Rps->PollingRates.GetAlarmPollInterval(), 90);
+
+    // A device on a map, opened as its hot spot: the hot-spot page comes from its own factory.
+    TMapNode map(QStringLiteral("Region"));
+    TRps& second = GetRpsList().AddRps(NewRps(126));
+    auto child = std::make_unique<TAbrinNode>(QStringLiteral("North"), second, &map);
+    TAbrinNode& north = *child;
+    map.AddChild(std::move(child));
+    TPropertiesPageForm* hotSpotPage = nullptr;
+    const THotSpotPageFactory previous = SetHotSpotPageFactory([&](TPropertiesForm&, TMapHotSpotDef& def) {
+        EXPECT_EQ(def.Node, &north);
+        auto page = CreateForm<TRPSPollingPropertiesForm>(north);
+        hotSpotPage = page.get();
+        return std::unique_ptr<TPropertiesPageForm>(std::move(page));
+    });
+    auto def = std::make_unique<TMapHotSpotDef>();
+    def->Node = &north;
+    def->Name = QStringLiteral("North");
+    map.HotSpots.push_back(std::move(def));
+    WithModal([&] { ShowNodeProperties(nullptr, north, TPropertiesTarget::ptHotSpot); },
+              [&](QWidget* modal) {
+                  auto* form = qobject_cast<TPropertiesForm*>(modal);
+                  ASSERT_NE(form, nullptr);
+                  EXPECT_EQ(form->PageCount(), 3);
+                  EXPECT_EQ(form->Page(0), hotSpotPage);
+                  form->reject();
+              });
+    SetHotSpotPageFactory(previous);
 }
 
 }  // namespace
