@@ -12,7 +12,6 @@
 #include "devices/framework/ModemScript.h"
 #include "forms/MultilingualFrm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>

@@ -19,7 +19,6 @@ namespace ovd {
 class TMapHotSpotDef;
 class TPropertiesPageForm;
 class TRpsNode;
-class TMapNode;
 class THotSpotNode;
 class TNode;
 
