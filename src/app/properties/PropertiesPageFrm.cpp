@@ -67,6 +67,11 @@ void TPropertiesPageForm::IntegerEditExit(QLineEdit* edit)
         OnIntegerEditExit(edit);
 }
 
+void TPropertiesPageForm::keyPressEvent(QKeyEvent* e)
+{
+    QWidget::keyPressEvent(e);
+}
+
 bool TPropertiesPageForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(watched)) {

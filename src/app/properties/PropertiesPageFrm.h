@@ -54,6 +54,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A page is no dialog of its own: Enter and Esc go on to the properties dialog.
+    void keyPressEvent(QKeyEvent* e) override;
     // Where a page puts its controls, below the name row.
     QVBoxLayout* Body() const { return FBody; }
 

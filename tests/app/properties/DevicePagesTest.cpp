@@ -13,6 +13,7 @@
 #include "app/properties/RpsCommsPropertiesFrm.h"
 #include "app/properties/RpsNotePropertiesFrm.h"
 #include "devices/framework/Rps.h"
+#include "i18n/forms/HelpContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,6 +43,7 @@ TEST_F(DevicePages, TheCommsChoiceFollowsAcrossPagesAndTakesEffectAfterTheSettin
     auto& polling = PageOf<TRPSPollingPropertiesForm>(*form);
     EXPECT_EQ(form->PropertiesTabControl->tabText(0), "Abrin");
     EXPECT_EQ(form->PropertiesTabControl->tabText(1), "Polling");
+    EXPECT_EQ(HelpContextOf(&polling), 9953);
     EXPECT_EQ(polling.CommsEnabledComboBox->currentText(), "False");
     EXPECT_FALSE(form->ApplyButton->isEnabled());
     EXPECT_TRUE(polling.UseGlobalSettingsCB->isEnabled());
@@ -210,6 +212,7 @@ TEST_F(DevicePages, TheMapPageLoadsClearsAndStoresTheBackground)
     form->resize(400, 520);
     form->show();
     EXPECT_EQ(form->PropertiesTabControl->tabText(0), "Map");
+    EXPECT_EQ(HelpContextOf(form.get()), 9947);
     EXPECT_EQ(page.NameEdit->text(), "Region");
     EXPECT_TRUE(page.NameEdit->isEnabled());
     // A background that is no picture is dropped on loading.

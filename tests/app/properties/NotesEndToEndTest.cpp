@@ -7,6 +7,7 @@
 
 #include "app/eventlog/FacadeRpsNotes.h"
 #include "app/properties/RpsNotePropertiesFrm.h"
+#include "i18n/forms/HelpContext.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,6 +49,7 @@ TEST_F(NotesEndToEnd, TheNoteTypedReachesTheRpsRow)
     EXPECT_EQ(form->PropertiesTabControl->tabText(2), "Notes");
     EXPECT_FALSE(notes->RpsNoteM->isReadOnly());
     form->ShowPage(2);
+    EXPECT_EQ(HelpContextOf(form.get()), 9949);
     EXPECT_EQ(notes->NameEdit->text(), "one-o-five");
     notes->RpsNoteM->setPlainText(QStringLiteral("Gate code 4711\nCall before visiting"));
     form->resize(360, 480);

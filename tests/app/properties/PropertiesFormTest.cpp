@@ -169,6 +169,22 @@ TEST_F(PropertiesForm, TheNameFollowsAcrossTabsAndTheCaptionSaysReadOnly)
     EXPECT_EQ(form->windowTitle(), "Properties");
 }
 
+TEST_F(PropertiesForm, EnterAndEscInAPageActOnTheDialog)
+{
+    for (const auto key : {Qt::Key_Return, Qt::Key_Escape}) {
+        Pages.clear();
+        auto form = Dialog();
+        int result = -1;
+        WithModal([&] { result = form->exec(); },
+                  [&](QWidget*) {
+                      Pages[0]->Number->setText(QStringLiteral("9"));
+                      QTest::keyClick(Pages[0]->Number, key);
+                  });
+        EXPECT_TRUE(Pages[0]->isVisibleTo(form.get()));
+        EXPECT_EQ(result, key == Qt::Key_Return ? mrOk : mrCancel);
+    }
+}
+
 TEST_F(PropertiesForm, LeavingAnIntegerEditWithANonNumberPutsTheLastNumberBackUnlessCancelIsPressed)
 {
     TUserMessageRecorder messages;
