@@ -4,10 +4,12 @@
 #include "app/dialogs/AppDialogs.h"
 #include "app/UserEventLog.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
+#include "app/eventlog/FacadeRpsNotes.h"
 #include "app/eventlog/FacadeRpsTableUpdates.h"
 #include "app/eventlog/FacadeUserEventLog.h"
 #include "app/guardian/GuardianFrm.h"
 #include "app/main/MainFrm.h"
+#include "app/properties/PropertiesFrm.h"
 #include "app/shell/EntryRoutine.h"
 #include "app/shell/ExceptionHook.h"
 #include "app/shell/SplashOVD2.h"
@@ -42,6 +44,7 @@ void RegisterEventLogs()
     ovd::SetDeviceEventLog(&ovd::FacadeDeviceEventLog());
     ovd::SetRpsTableUpdates(&ovd::FacadeRpsTableUpdates());
     ovd::SetRegisteredSerialStore(&ovd::FacadeRegisteredSerialStore());
+    ovd::SetRpsNoteManager(&ovd::FacadeRpsNotes());
 }
 
 // The callback-device list and its listeners, for the program's start-up and shutdown.
@@ -74,6 +77,7 @@ void RegisterMainProgramParts()
     ovd::UseRetryCallbackWindows();
     ovd::RegisterAutoPurgeWindows();
     ovd::RegisterAppDialogs();
+    ovd::RegisterPropertiesOpeners();
     // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes.
     ovd::InstallFormsUserMessageSink();
     ovd::RegisterRpsAlarmBehaviourClass({
