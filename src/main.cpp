@@ -9,6 +9,7 @@
 #include "app/main/MainFrm.h"
 #include "app/shell/EntryRoutine.h"
 #include "app/shell/ExceptionHook.h"
+#include "app/shell/ShellParts.h"
 #include "app/shell/SplashOVD2.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
@@ -17,7 +18,6 @@
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "core/Writer.h"
-#include "comms/CallBackServerList.h"
 #include "comms/forms/RetryCallbackSetupFrm.h"
 #include "db/facade/FacadeEventLogs.h"
 #include "db/forms/AutoPurgeWarningFrm.h"
@@ -42,14 +42,6 @@ void RegisterEventLogs()
     ovd::SetRegisteredSerialStore(&ovd::FacadeRegisteredSerialStore());
 }
 
-// The callback-device list and its listeners, for the program's start-up and shutdown.
-class TCallBackServers : public ovd::ICallBackServers {
-public:
-    void Load() override { ovd::GetCallBackServerList().Load(); }
-    void StartServers() override { ovd::GetCallBackServerList().StartServers(); }
-    void StopServers() override { ovd::GetCallBackServerList().StopServers(); }
-};
-
 // A node's alarm behaviour until the alarm subsystem registers its own: the node tree needs one
 // at its root. It holds nothing and streams nothing after its ident.
 class TPlainAlarmBehaviour : public ovd::TRpsAlarmBehaviour {
@@ -66,8 +58,7 @@ public:
 
 void RegisterMainProgramParts()
 {
-    static TCallBackServers callBackServers;
-    ovd::SetCallBackServers(&callBackServers);
+    ovd::UseCallBackServerList();
     ovd::UseRpsListForCallbacks();
     ovd::UseRetryCallbackWindows();
     ovd::RegisterAutoPurgeWindows();
