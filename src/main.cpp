@@ -26,6 +26,7 @@
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
+#include "platform/TerminationSignals.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -102,6 +103,7 @@ public:
 
     int RunGuardian() override
     {
+        ovd::ReleaseTerminationSignals();
         OpenDictionary();
         ovd::SetGuardianDictionary(FDictionary.get());
         Splash.reset();
@@ -143,6 +145,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    ovd::HoldTerminationSignals();
     ovd::InstallFaultReporter();
     ovd::TOvdApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));
