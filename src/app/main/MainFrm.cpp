@@ -37,6 +37,7 @@
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
+#include <QIcon>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -70,9 +71,18 @@ constexpr qsizetype kWindowMenuFixedItems = 7;
 // Menu items carry their help context as a property, the bars as widgets.
 constexpr const char* kHelpContextProperty = "HelpContext";
 
-constexpr const char* kEditItems[] = {"Map hotspot", "Text Label", "Pontal", "Kemba", "Jarol",
-                                      "Hesta", "Gelvo", "Fyrna", "Eskel", "Eskel_00c", "Dumar",
-                                      "Caspe", "Belko", "Abrin", "Lisko", "Morra"};
+// The edit toolbar's kinds of map item with their pictures.
+constexpr std::pair<const char*, const char*> kEditItems[] = {
+    {"Map hotspot", "hotspot"}, {"Text Label", "label"}, {"Pontal", "pontal"}, {"Kemba", "kemba"},
+    {"Jarol", "jarol"},         {"Hesta", "hesta"},      {"Gelvo", "gelvo"},   {"Fyrna", "fyrna"},
+    {"Eskel", "eskel"},         {"Eskel_00c", "eskel_00c"}, {"Dumar", "dumar"}, {"Caspe", "caspe"},
+    {"Belko", "belko"},         {"Abrin", "abrin"},      {"Lisko", "lisko"},   {"Morra", "morra"}};
+
+// The toolbars' pictures are the program's own drawings, compiled into its resources.
+QIcon ToolbarPicture(const QString& name)
+{
+    return QIcon(QStringLiteral(":/toolbar/%1.png").arg(name));
+}
 
 bool OpenInLanguage(TIvDictionary& d, int language)
 {
@@ -538,7 +548,8 @@ void TMainForm::BuildToolBars()
     FBrowserToolBar = FFrame->addToolBar(QStringLiteral("Toolbar"));
     FBrowserToolBar->setObjectName(QStringLiteral("BrowserToolBar"));
     for (const char* hint : {"Go to home", "Go to previous", "Go to next", "Go to parent"}) {
-        QAction* a = FBrowserToolBar->addAction(QString::fromLatin1(hint).section(' ', 2));
+        const QString name = QString::fromLatin1(hint).section(' ', 2);
+        QAction* a = FBrowserToolBar->addAction(ToolbarPicture(name), name);
         a->setToolTip(QString::fromLatin1(hint));
         a->setEnabled(false);
     }
@@ -546,11 +557,11 @@ void TMainForm::BuildToolBars()
     FEditToolBar->setObjectName(QStringLiteral("EditToolBar"));
     auto* group = new QActionGroup(FEditToolBar);
     group->setExclusive(true);
-    QAction* cursor = FEditToolBar->addAction(QStringLiteral("Cursor"));
+    QAction* cursor = FEditToolBar->addAction(ToolbarPicture(QStringLiteral("cursor")), QStringLiteral("Cursor"));
     cursor->setCheckable(true);
     group->addAction(cursor);
-    for (const char* name : kEditItems) {
-        QAction* a = FEditToolBar->addAction(QString::fromLatin1(name));
+    for (const auto& [name, picture] : kEditItems) {
+        QAction* a = FEditToolBar->addAction(ToolbarPicture(QString::fromLatin1(picture)), QString::fromLatin1(name));
         a->setToolTip(QString::fromLatin1(name));
         a->setCheckable(true);
         group->addAction(a);
