@@ -88,13 +88,7 @@ protected:
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         const TMibSpec& spec = Catalogue.LoadFile(QStringLiteral("Fyrna-TEST-MIB-1"));
         Device = std::make_unique<TDeviceSimulator>(spec);
-        const std::pair<int, QByteArray> data[] = {
-            {kVersionId, Word(1)},  {kIdentityId, Text("FY-0001")}, {kCrcId, QByteArray("\x00\x00\x12\x34", 4)},
-            {kSiteId, Text("North") + Text("Hill Road")}, {kFloatId, Word(531)}, {kDelayId, Word(30)},
-            {kAlarmId, Word(2)},    {kBusId, Word(532)},            {kLoadId, Word(16)},
-            {kTestId, QByteArray(1, 0)}, {kTestStateId, QByteArray(1, 0)}};
-        for (const auto& [id, value] : data)
-            Device->SetData(id, value);
+        SetTestFyrnaData(*Device);
         CreateCommManager(CommTimers.Factory());
         UseRpsListForCallbacks();
         GetCallBackServices().Timers = CommTimers.Factory();
