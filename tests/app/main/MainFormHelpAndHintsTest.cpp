@@ -102,6 +102,10 @@ TEST_F(MainFormHelpAndHints, AHintNearTheRightEdgeWrapsToTheRoomLeftAndHidesInTi
         EXPECT_EQ(shown.contains(QLatin1Char('\n')), c.Wraps) << shown.toStdString();
         EXPECT_LE(WidestLine(shown, QToolTip::font()), HintWidthLimit(*panel, global)) << shown.toStdString();
         EXPECT_EQ(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), hint);
+        if (const QString dir = qEnvironmentVariable("OVD_RENDER_DIR"); !dir.isEmpty())
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible())
+                    w->grab().save(dir + QStringLiteral("/hint-%1.png").arg(c.FromRight));
         QToolTip::hideText();
     }
     EXPECT_EQ(kHintHideMs, 4000);
