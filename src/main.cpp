@@ -12,6 +12,7 @@
 #include "app/properties/PropertiesFrm.h"
 #include "app/shell/EntryRoutine.h"
 #include "app/shell/ExceptionHook.h"
+#include "app/shell/ShellParts.h"
 #include "app/shell/SplashOVD2.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
@@ -20,7 +21,6 @@
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "core/Writer.h"
-#include "comms/CallBackServerList.h"
 #include "comms/forms/RetryCallbackSetupFrm.h"
 #include "db/facade/FacadeEventLogs.h"
 #include "db/forms/AutoPurgeWarningFrm.h"
@@ -30,6 +30,7 @@
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
+#include "platform/TerminationSignals.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -47,14 +48,6 @@ void RegisterEventLogs()
     ovd::SetRpsNoteManager(&ovd::FacadeRpsNotes());
 }
 
-// The callback-device list and its listeners, for the program's start-up and shutdown.
-class TCallBackServers : public ovd::ICallBackServers {
-public:
-    void Load() override { ovd::GetCallBackServerList().Load(); }
-    void StartServers() override { ovd::GetCallBackServerList().StartServers(); }
-    void StopServers() override { ovd::GetCallBackServerList().StopServers(); }
-};
-
 // A node's alarm behaviour until the alarm subsystem registers its own: the node tree needs one
 // at its root. It holds nothing and streams nothing after its ident.
 class TPlainAlarmBehaviour : public ovd::TRpsAlarmBehaviour {
@@ -71,15 +64,16 @@ public:
 
 void RegisterMainProgramParts()
 {
-    static TCallBackServers callBackServers;
-    ovd::SetCallBackServers(&callBackServers);
+    ovd::UseCallBackServerList();
     ovd::UseRpsListForCallbacks();
     ovd::UseRetryCallbackWindows();
     ovd::RegisterAutoPurgeWindows();
     ovd::RegisterAppDialogs();
     ovd::RegisterPropertiesOpeners();
-    // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes.
-    ovd::InstallFormsUserMessageSink();
+    // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes;
+    // without a screen nobody could answer one, and they stay on standard error.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        ovd::InstallFormsUserMessageSink();
     ovd::RegisterRpsAlarmBehaviourClass({
         [] { return std::make_unique<TPlainAlarmBehaviour>(); },
         [](ovd::TReader&, int) { return std::make_unique<TPlainAlarmBehaviour>(); },
@@ -120,6 +114,7 @@ public:
 
     int RunGuardian() override
     {
+        ovd::ReleaseTerminationSignals();
         OpenDictionary();
         ovd::SetGuardianDictionary(FDictionary.get());
         Splash.reset();
@@ -161,6 +156,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    ovd::HoldTerminationSignals();
     ovd::InstallFaultReporter();
     ovd::TOvdApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));

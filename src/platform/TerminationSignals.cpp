@@ -4,7 +4,9 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ovd {
@@ -12,6 +14,16 @@ namespace ovd {
 namespace {
 
 int gSignalPipe[2] = {-1, -1};
+bool gHeld = false;
+
+sigset_t TerminationSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, signal);
+    return set;
+}
 
 // Async-signal-safe: only a write of one byte.
 extern "C" void WriteSignal(int signal)
@@ -24,6 +36,18 @@ bool InstallHandlers()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
         return false;
+    if (gHeld) {
+        // The signals stay held in every thread; this one takes them as they come.
+        std::thread([] {
+            const sigset_t set = TerminationSet();
+            for (;;) {
+                int signal = 0;
+                if (::sigwait(&set, &signal) == 0)
+                    WriteSignal(signal);
+            }
+        }).detach();
+        return true;
+    }
     struct sigaction action = {};
     action.sa_handler = WriteSignal;
     sigemptyset(&action.sa_mask);
@@ -34,6 +58,19 @@ bool InstallHandlers()
 }
 
 }  // namespace
+
+void HoldTerminationSignals()
+{
+    const sigset_t set = TerminationSet();
+    gHeld = ::pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
+}
+
+void ReleaseTerminationSignals()
+{
+    const sigset_t set = TerminationSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    gHeld = false;
+}
 
 void OnTerminationSignal(QObject* context, std::function<void()> handler)
 {

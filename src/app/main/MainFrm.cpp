@@ -5,6 +5,7 @@
 #include "app/forms/AboutBoxFrm.h"
 #include "app/forms/AlarmNotificationLogFrm.h"
 #include "app/forms/LogOffTimer.h"
+#include "app/main/HintWidth.h"
 #include "app/shell/MainWindowShell.h"
 #include "core/AppConfig.h"
 #include "devices/framework/Rps.h"
@@ -36,6 +37,7 @@
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
+#include <QIcon>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -69,9 +71,18 @@ constexpr qsizetype kWindowMenuFixedItems = 7;
 // Menu items carry their help context as a property, the bars as widgets.
 constexpr const char* kHelpContextProperty = "HelpContext";
 
-constexpr const char* kEditItems[] = {"Map hotspot", "Text Label", "Pontal", "Kemba", "Jarol",
-                                      "Hesta", "Gelvo", "Fyrna", "Eskel", "Eskel_00c", "Dumar",
-                                      "Caspe", "Belko", "Abrin", "Lisko", "Morra"};
+// The edit toolbar's kinds of map item with their pictures.
+constexpr std::pair<const char*, const char*> kEditItems[] = {
+    {"Map hotspot", "hotspot"}, {"Text Label", "label"}, {"Pontal", "pontal"}, {"Kemba", "kemba"},
+    {"Jarol", "jarol"},         {"Hesta", "hesta"},      {"Gelvo", "gelvo"},   {"Fyrna", "fyrna"},
+    {"Eskel", "eskel"},         {"Eskel_00c", "eskel_00c"}, {"Dumar", "dumar"}, {"Caspe", "caspe"},
+    {"Belko", "belko"},         {"Abrin", "abrin"},      {"Lisko", "lisko"},   {"Morra", "morra"}};
+
+// The toolbars' pictures are the program's own drawings, compiled into its resources.
+QIcon ToolbarPicture(const QString& name)
+{
+    return QIcon(QStringLiteral(":/toolbar/%1.png").arg(name));
+}
 
 bool OpenInLanguage(TIvDictionary& d, int language)
 {
@@ -181,6 +192,7 @@ TMainForm::TMainForm(std::unique_ptr<TIvDictionary> dictionary, QWidget* parent)
     if (!FDictionary->GetActive())
         StartDictionaryLanguage(*FDictionary, GetAppConfig().GetLanguage());
     SetMainWindowDictionary(FDictionary.get());
+    SetHelpTopicHandler([](int context) { QDesktopServices::openUrl(HelpPageUrl(context)); });
     SetApplicationMainForm(this);
     GMainForm = this;
 
@@ -218,6 +230,8 @@ TMainForm::TMainForm(std::unique_ptr<TIvDictionary> dictionary, QWidget* parent)
     connect(&SecondsClock, &QTimer::timeout, this, &TMainForm::ClockTick);
     FlashTaskbarIcon.setInterval(500);
     connect(&FlashTaskbarIcon, &QTimer::timeout, this, &TMainForm::FlashTick);
+    // Every hint of the program wraps at the right edge of its window.
+    qApp->installEventFilter(new THintWidthFilter(this));
     ApplicationActive = [] { return QApplication::activeWindow() != nullptr; };
     OnFlash = [this] { QApplication::alert(this, 0); };
     ClockTick();
@@ -286,6 +300,7 @@ TMainForm::~TMainForm()
     if (GMainForm == this)
         GMainForm = nullptr;
     SetMainWindowDictionary(nullptr);
+    SetHelpTopicHandler(nullptr);
     if (FDictionary && FDictionary->GetActive())
         FDictionary->Close();
 }
@@ -358,12 +373,20 @@ void TMainForm::BuildMenus()
 
     QMenu* browser = bar->addMenu(QStringLiteral("&Browser"));
     QMenu* goTo = browser->addMenu(QStringLiteral("&Go To"));
-    for (const char* caption : {"&Next", "&Previous", "P&arent", "&Home"})
-        goTo->addAction(QString::fromLatin1(caption))->setEnabled(false);
+    // The browser items come alive with the browser windows; their help contexts are here already.
+    std::vector<std::pair<QAction*, int>> browserContexts;
+    for (const auto& [caption, context] : {std::pair{"&Next", 1387}, {"&Previous", 1386}, {"P&arent", 1388},
+                                           {"&Home", 1389}}) {
+        QAction* a = goTo->addAction(QString::fromLatin1(caption));
+        a->setEnabled(false);
+        browserContexts.emplace_back(a, context);
+    }
     goTo->setEnabled(false);
-    for (const char* caption : {"&Tree View", "&System View", "Banner", "Status Bar"}) {
+    for (const auto& [caption, context] :
+         {std::pair{"&Tree View", 1012}, {"&System View", 1013}, {"Banner", 1016}, {"Status Bar", 0}}) {
         QAction* a = browser->addAction(QString::fromLatin1(caption));
         a->setEnabled(false);
+        browserContexts.emplace_back(a, context);
     }
     EditLayoutSeparator = browser->addSeparator();
     EditLayoutItem = browser->addAction(QStringLiteral("&Edit Layout"));
@@ -399,9 +422,9 @@ void TMainForm::BuildMenus()
     FWindowMenu = window;
     WindowNewWindowItem = item(window, "&New Window", opener(&TMainWindowOpeners::NewBrowserWindow));
     window->addSeparator();
-    item(window, "Tile &Horizontally", [this] { Tile(Qt::Vertical); });
-    item(window, "Tile &Vertically", [this] { Tile(Qt::Horizontal); });
-    item(window, "&Cascade", [this] {
+    QAction* tileHorizontally = item(window, "Tile &Horizontally", [this] { Tile(Qt::Vertical); });
+    QAction* tileVertically = item(window, "Tile &Vertically", [this] { Tile(Qt::Horizontal); });
+    QAction* cascade = item(window, "&Cascade", [this] {
         RestoreMaximised();
         FMdiArea->cascadeSubWindows();
     });
@@ -441,9 +464,28 @@ void TMainForm::BuildMenus()
         {PurgingItem, 1023}, {PurgeSelectedItem, 1023}, {ResetItem, 1023}, {UserAdministrationItem, 1024},
         {ChangePasswordItem, 1025}, {layoutMenu->menuAction(), 1028}, {SaveLayoutItem, 1028},
         {RestoreLayoutItem, 1028}, {SaveLayoutOnExitItem, 1028}, {NewWindowItem, 1030},
-        {WindowNewWindowItem, 1030}, {ContentsItem, 1034}, {AboutItem, 1037}};
+        {WindowNewWindowItem, 1030}, {tileHorizontally, 1031}, {tileVertically, 1029}, {cascade, 1032},
+        {ContentsItem, 1034}, {AboutItem, 1037}};
     for (const auto& [action, context] : contexts)
         action->setProperty(kHelpContextProperty, context);
+    for (const auto& [action, context] : browserContexts)
+        if (context)
+            action->setProperty(kHelpContextProperty, context);
+    // F1 on a highlighted item opens its topic.
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        menu->installEventFilter(this);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1)
+        if (auto* menu = qobject_cast<QMenu*>(watched))
+            if (const QAction* active = menu->activeAction())
+                if (const int context = active->property(kHelpContextProperty).toInt(); context > 0) {
+                    ShowHelpTopic(context);
+                    return true;
+                }
+    return TMultilingualForm::eventFilter(watched, event);
 }
 
 void TMainForm::RestoreMaximised()
@@ -513,7 +555,8 @@ void TMainForm::BuildToolBars()
     FBrowserToolBar = FFrame->addToolBar(QStringLiteral("Toolbar"));
     FBrowserToolBar->setObjectName(QStringLiteral("BrowserToolBar"));
     for (const char* hint : {"Go to home", "Go to previous", "Go to next", "Go to parent"}) {
-        QAction* a = FBrowserToolBar->addAction(QString::fromLatin1(hint).section(' ', 2));
+        const QString name = QString::fromLatin1(hint).section(' ', 2);
+        QAction* a = FBrowserToolBar->addAction(ToolbarPicture(name), name);
         a->setToolTip(QString::fromLatin1(hint));
         a->setEnabled(false);
     }
@@ -521,11 +564,11 @@ void TMainForm::BuildToolBars()
     FEditToolBar->setObjectName(QStringLiteral("EditToolBar"));
     auto* group = new QActionGroup(FEditToolBar);
     group->setExclusive(true);
-    QAction* cursor = FEditToolBar->addAction(QStringLiteral("Cursor"));
+    QAction* cursor = FEditToolBar->addAction(ToolbarPicture(QStringLiteral("cursor")), QStringLiteral("Cursor"));
     cursor->setCheckable(true);
     group->addAction(cursor);
-    for (const char* name : kEditItems) {
-        QAction* a = FEditToolBar->addAction(QString::fromLatin1(name));
+    for (const auto& [name, picture] : kEditItems) {
+        QAction* a = FEditToolBar->addAction(ToolbarPicture(QString::fromLatin1(picture)), QString::fromLatin1(name));
         a->setToolTip(QString::fromLatin1(name));
         a->setCheckable(true);
         group->addAction(a);
@@ -745,11 +788,18 @@ void TMainForm::PurgeSelectedClick()
     Call(MainWindowOpeners().PurgeSelected, this);
 }
 
+QUrl HelpPageUrl(int context)
+{
+    QUrl url = QUrl::fromLocalFile(QDir(GetAppConfig().GetInstalledDirectory())
+                                       .filePath(QStringLiteral("help/") + TranslateText(QStringLiteral("index.html"))));
+    if (context > 0)
+        url.setFragment(QString::number(context));
+    return url;
+}
+
 void TMainForm::ContentsClick()
 {
-    const QString page = QDir(GetAppConfig().GetInstalledDirectory())
-                             .filePath(QStringLiteral("help/") + TranslateText(QStringLiteral("index.html")));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    QDesktopServices::openUrl(HelpPageUrl(0));
 }
 
 void TMainForm::ViewNotificationLogClick()

@@ -29,6 +29,7 @@ class QMdiArea;
 class QMenu;
 class QStatusBar;
 class QToolBar;
+class QUrl;
 
 namespace ovd {
 
@@ -43,6 +44,9 @@ class TNotificationLogKeeper;
 void StartDictionaryLanguage(TIvDictionary& dictionary, int configured);
 // The temperature scale that follows the locale's measurement system (0 metric, 1 U.S.).
 void ApplyMeasurementSystem(int measurementSystem);
+// The shipped help page in the installed directory (its name translated), at the topic of the
+// help context; 0 gives the contents.
+QUrl HelpPageUrl(int context);
 
 class TMainForm : public TMultilingualForm,
                   public ICurrentUserHolder,
@@ -177,6 +181,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

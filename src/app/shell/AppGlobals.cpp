@@ -92,6 +92,7 @@ bool StartupApplication()
     parts.StartAutoPurger();
     parts.StartBackupSchedule();
     SetStartingUpFlag(false);
+    qInfo("Application Startup completed");
     return true;
 }
 

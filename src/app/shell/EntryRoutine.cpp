@@ -66,7 +66,8 @@ int RunMainProgram(const TMainWindowFactory& makeMainWindow)
         return 0;
     GetAppInstanceObserver(QString::fromLatin1(kGuardianInstanceName));
     InstallExceptionHandler();
-    // Before the database's engine starts, which installs handlers of its own for these signals.
+    // The signals are held in every thread (main holds them first): the database engine's own
+    // handlers never see them, and its attachments stay for the shutdown's last writes.
     OnTerminationSignal(qApp, [] { ShutdownApplication(); });
     TShellParts parts;
     IShellParts* previous = SetShellParts(&parts);

@@ -1,6 +1,7 @@
 #include "app/shell/ShellParts.h"
 
 #include "app/NodeList.h"
+#include "comms/CallBackServerList.h"
 #include "core/AppConfig.h"
 #include "db/DBBackup.h"
 #include "db/facade/DBQueuer.h"
@@ -30,6 +31,18 @@ T* Exchange(T*& slot, T* value)
 ICallBackServers* SetCallBackServers(ICallBackServers* servers)
 {
     return Exchange(CallBackServers, servers);
+}
+
+void UseCallBackServerList()
+{
+    class TCallBackServers : public ICallBackServers {
+    public:
+        void Load() override { GetCallBackServerList().Load(); }
+        void StartServers() override { GetCallBackServerList().StartServers(); }
+        void StopServers() override { GetCallBackServerList().StopServers(); }
+    };
+    static TCallBackServers servers;
+    SetCallBackServers(&servers);
 }
 
 IAlarmNotifierShell* SetAlarmNotifierShell(IAlarmNotifierShell* notifier)

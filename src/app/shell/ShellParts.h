@@ -15,6 +15,8 @@ public:
     virtual void StopServers() = 0;
 };
 ICallBackServers* SetCallBackServers(ICallBackServers* servers);
+// Registers the program's callback-device list and its listeners as the parts above.
+void UseCallBackServerList();
 
 // The alarm notifier's part in the program's life.
 class IAlarmNotifierShell {

@@ -450,16 +450,23 @@ TEST_F(MainFormTest, EditingTheLayoutNeedsOneBrowserAndShowsTheEditToolBar)
     EXPECT_TRUE(Form->SaveLayoutItem->isEnabled());
 }
 
-TEST_F(MainFormTest, Render)
+TEST_F(MainFormTest, EveryToolbarButtonHasItsPictureAndTheWindowRenders)
 {
     Create();
-    Form->SetCurrentUser(User("administrator"));
-    Form->EditToolBar()->show();
     Form->resize(900, 500);
     Form->show();
     Form->SetStatusText("Polling Abrin 1");
     Form->SetDataAgeText("00:00:00:12");
-    Form->grab().save(QStringLiteral("/tmp/ovd-main-window.png"));
+    for (QToolBar* bar : Form->Frame()->findChildren<QToolBar*>())
+        for (const QAction* a : bar->actions())
+            EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->text().toStdString();
+    const QString dir = qEnvironmentVariable("OVD_RENDER_DIR");
+    if (!dir.isEmpty())
+        Form->grab().save(dir + QStringLiteral("/main-window-default-user.png"));
+    Form->SetCurrentUser(User("administrator"));
+    Form->EditToolBar()->show();
+    if (!dir.isEmpty())
+        Form->grab().save(dir + QStringLiteral("/main-window-administrator-editing.png"));
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
+#include "db/FirebirdTestEnv.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -11,13 +17,18 @@ class ProgramProcessTest : public testing::Test {
 protected:
     ProgramProcessTest() { QFile::copy(QStringLiteral(OVD_DICTIONARY), Data.filePath(QStringLiteral("OVD2.MLD"))); }
 
-    int Run(const QStringList& heldLock, QStringList parameters)
+    void SetEnvironment(QProcess& process) const
     {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
+    }
+
+    int Run(const QStringList& heldLock, QStringList parameters)
+    {
+        QProcess process;
+        SetEnvironment(process);
         parameters.prepend(QStringLiteral(OVD_PROGRAM));
         if (!heldLock.isEmpty())
             parameters = QStringList{Runtime.filePath(heldLock.first() + QStringLiteral(".lock"))} + parameters;
@@ -45,6 +56,48 @@ TEST_F(ProgramProcessTest, OneShotRuns)
     // Without its dictionary the program says so and ends normally.
     QFile::remove(Data.filePath(QStringLiteral("OVD2.MLD")));
     EXPECT_EQ(Run({}, DataSwitches() << "/NoGuardian"), 0);
+}
+
+// A log-out, a service stop or `kill` sends SIGTERM: the program shuts down as a close does, and its
+// shutdown event reaches the database although the database's client library hears the signal too.
+TEST_F(ProgramProcessTest, TermSignalShutsTheProgramDownAndTheShutdownEventIsWritten)
+{
+    const QString database = Data.filePath(QStringLiteral("Datalog/DataLogv5.FDB"));
+    ASSERT_TRUE(QDir().mkpath(Data.filePath(QStringLiteral("Datalog"))));
+    ovd::MakeTemplateDatabase(database);
+    QFile config(Data.filePath(QStringLiteral("Ovidane.cfg")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[DataLog]\nDataLog Enabled=1\n");
+    config.close();
+
+    QProcess process;
+    SetEnvironment(process);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(OVD_PROGRAM), DataSwitches() << QStringLiteral("/NoGuardian"));
+    QByteArray output;
+    const QDeadlineTimer deadline(60000);
+    while (!output.contains("Application Startup completed") && !deadline.hasExpired()
+           && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        output += process.readAll();
+    }
+    ASSERT_TRUE(output.contains("Application Startup completed")) << output.toStdString();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(60000)) << "the process did not end";
+    output += process.readAll();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(output.contains("Application Shutdown completed")) << output.toStdString();
+
+    QStringList events;
+    for (const QString& line : ovd::RunIsqlScript(database, QStringLiteral("SET HEADING OFF;\n"
+                                                                          "SELECT 'event', EventTypeID FROM EventLog "
+                                                                          "ORDER BY EventID;\n"))
+                                   .split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QStringLiteral("event")))
+            events << line.simplified();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("event 1"), QStringLiteral("event 2")}));
 }
 
 }  // namespace

@@ -140,6 +140,22 @@ public:
     static inline TCommTimerFactory Timers;
 };
 
+// The test interface's values in the simulated device.
+inline void SetTestFyrnaData(TDeviceSimulator& device)
+{
+    device.SetData(kVersionId, Word(1));
+    device.SetData(kIdentityId, Text("FY-0001"));
+    device.SetData(kCrcId, QByteArray("\x00\x00\x12\x34", 4));
+    device.SetData(kSiteId, Text("North") + Text("Hill Road"));
+    device.SetData(kFloatId, Word(531));
+    device.SetData(kDelayId, Word(30));
+    device.SetData(kAlarmId, Word(2));
+    device.SetData(kBusId, Word(532));
+    device.SetData(kLoadId, Word(16));
+    device.SetData(kTestId, QByteArray(1, 0));
+    device.SetData(kTestStateId, QByteArray(1, 0));
+}
+
 class PollingEndToEnd : public FrameworkFixture {
 protected:
     void SetUp() override
@@ -148,17 +164,7 @@ protected:
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         const TMibSpec& spec = Catalogue.LoadFile(QStringLiteral("Fyrna-TEST-MIB-1"));
         Device = std::make_unique<TDeviceSimulator>(spec);
-        Device->SetData(kVersionId, Word(1));
-        Device->SetData(kIdentityId, Text("FY-0001"));
-        Device->SetData(kCrcId, QByteArray("\x00\x00\x12\x34", 4));
-        Device->SetData(kSiteId, Text("North") + Text("Hill Road"));
-        Device->SetData(kFloatId, Word(531));
-        Device->SetData(kDelayId, Word(30));
-        Device->SetData(kAlarmId, Word(2));
-        Device->SetData(kBusId, Word(532));
-        Device->SetData(kLoadId, Word(16));
-        Device->SetData(kTestId, QByteArray(1, 0));
-        Device->SetData(kTestStateId, QByteArray(1, 0));
+        SetTestFyrnaData(*Device);
         CreateCommManager(CommTimers.Factory());
 
         TTestFyrna::Spec = &spec;

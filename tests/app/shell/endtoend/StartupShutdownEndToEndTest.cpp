@@ -1,14 +1,23 @@
 // Start-up and shutdown of the main program through its real parts, on an upgraded copy of the
-// installed database in a data directory of the test's own: the RPS list read from its file, the
-// node tree's file missing, the Rps table checked, the start-up and shutdown events read back.
+// installed database in a data directory of the test's own: the RPS list, node-tree and
+// callback-device files read, the Rps table checked, the start-up and shutdown events read back;
+// after the soft start a test model polls the device simulator over loopback TCP and the callback
+// listener sets up a scripted modem.
 
 #include "db/facade/RpsTableFixture.h"
 
 #include "app/NodeTreeFixture.h"
 #include "app/shell/AppGlobals.h"
+#include "app/shell/MainWindowShell.h"
 #include "app/shell/ShellParts.h"
+#include "comms/AtModemSim.h"
+#include "comms/CallBackServerList.h"
 #include "db/DBBackup.h"
 #include "db/purge/AutoPurger.h"
+#include "devices/framework/CallbackRegistry.h"
+#include "devices/framework/PollingEndToEnd.h"
+
+#include <QWidget>
 
 namespace ovd::test {
 namespace {
@@ -62,6 +71,141 @@ TEST_F(StartupShutdownTest, StartsWithEveryDeviceSuspendedAndShutsDownWritingBot
     EXPECT_EQ(Events(), QStringList{"-1|1"});
 
     ASSERT_TRUE(ShutdownApplication());
+    EXPECT_TRUE(GetDBQueuer().ThreadsFinished());
+    EXPECT_EQ(Events(), (QStringList{"-1|1", "-1|2"}));
+}
+
+// Writes node-tree files as the node-tree tests do.
+struct TNodeFiles : NodeTreeFixture {
+    using NodeTreeFixture::NodeFile;
+};
+
+class StartupPollingTest : public StartupShutdownTest {
+protected:
+    void SetUp() override
+    {
+        StartupShutdownTest::SetUp();
+        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+        const TMibSpec& spec = Catalogue.LoadFile(QStringLiteral("Fyrna-TEST-MIB-1"));
+        Device = std::make_unique<TDeviceSimulator>(spec);
+        SetTestFyrnaData(*Device);
+        CreateCommManager(CommTimers.Factory());
+        UseRpsListForCallbacks();
+        GetCallBackServices().Timers = CommTimers.Factory();
+        UseCallBackServerList();
+        TTestFyrna::Spec = &spec;
+        TTestFyrna::Timers = PollingTimers.Factory();
+        for (int variant = 0; variant < 4; ++variant)
+            RegisterFyrnaRelease(variant, [] { return std::make_unique<TTestFyrna>(); });
+    }
+    void TearDown() override
+    {
+        GetCallBackServerList().StopServers();
+        ResetCallBackServerList();
+        SetCallBackServers(nullptr);
+        ResetRpsList();
+        ResetCommManager();
+        GetCallBackServices() = {};
+        Device.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TTestFyrna::Spec = nullptr;
+        TTestFyrna::Timers = nullptr;
+        FreeMibSpecCatalogue();
+        StartupShutdownTest::TearDown();
+    }
+
+    // The list file: the Fyrna test model with its comms enabled on the simulator's port, and an
+    // Abrin device that no node of the tree names.
+    void WriteRpsList()
+    {
+        TRpsList& list = GetRpsList();
+        list.Clear();
+        TRps& fyrna = list.AddRps(TRps::CreateNew(105, CreateRpsIdentity(TMonitorType::Fyrna)));
+        fyrna.Name = QStringLiteral("Fyrna A");
+        fyrna.CommsEnabled = true;
+        ASSERT_TRUE(ConnectOverTcp(*Device, *fyrna.CommsSettings));
+        list.AddRps(TRps::CreateNew(106, CreateRpsIdentity(TMonitorType::Abrin))).Name = QStringLiteral("Abrin B");
+        list.SaveToFile();
+        list.Clear();
+    }
+    // The node-tree file: one map holding the Fyrna device.
+    static void WriteNodeTree()
+    {
+        TempConfigDir::WriteFile(GetAppConfig().GetNodeListFileName(),
+                                 TNodeFiles::NodeFile(21, [](const TFileWriter& f) {
+                                     f.MapStart(QStringLiteral("Site"), 1, QStringLiteral("site.wav"));
+                                     f.W.WriteListBegin();
+                                     f.Device(QStringLiteral("Fyrna A"), 105, TMonitorType::Fyrna, 2);
+                                     f.W.WriteListEnd();
+                                     f.W.WriteListBegin();
+                                     f.HotSpot(QStringLiteral("Fyrna A"), 10, 20);
+                                     f.W.WriteListEnd();
+                                     f.W.WriteListBegin();
+                                     f.W.WriteListEnd();
+                                 }));
+    }
+
+    TTestFyrna* Fyrna() const { return dynamic_cast<TTestFyrna*>(GetRpsList().FindRps(105)); }
+    std::string Trail() const
+    {
+        return (QStringList{Fyrna() ? Fyrna()->StatusText : QStringLiteral("no device")} + Device->Log)
+            .join(" | ")
+            .toStdString();
+    }
+    bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, 5000, {&Pty}); }
+
+    TLiveTimers CommTimers;
+    TTestTimers PollingTimers;
+    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    std::unique_ptr<TDeviceSimulator> Device;
+    TPseudoTerminal Pty;
+    TAtModemSim Modem{Pty};
+};
+
+TEST_F(StartupPollingTest, StartsFromItsFilesPollsAfterTheSoftStartAndStopsEveryDeviceAtShutdown)
+{
+    WriteRpsList();
+    WriteNodeTree();
+    GetCallBackServerList().SetDevices({Pty.SlaveName()});
+    ResetCallBackServerList();
+
+    ASSERT_TRUE(StartupApplication());
+    // The tree names only the Fyrna device: the other one leaves the list and the Rps table.
+    ASSERT_EQ(GetRpsList().GetCount(), 1);
+    ASSERT_NE(Fyrna(), nullptr);
+    EXPECT_TRUE(Fyrna()->Suspended);
+    EXPECT_TRUE(Fyrna()->CommsEnabled);
+    EXPECT_EQ(GetCallBackServerList().GetDevices(), QStringList{Pty.SlaveName()});
+    EXPECT_FALSE(GetCallBackServerList().Running());
+    WaitForWriter();
+    // The location is the device node's path in the tree.
+    EXPECT_EQ(RpsRows(), QStringList{"105|Fyrna A|\\Site"});
+    // Nothing polls before the soft start.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Device->Log.isEmpty()) << Trail();
+
+    // The window's first showing arms the soft start: the configured delay of 0 and 100 ms.
+    QWidget window;
+    TMainWindowShell shell(&window);
+    window.show();
+    ASSERT_NE(shell.SoftStartTimer(), nullptr);
+    EXPECT_EQ(shell.SoftStartTimer()->interval(), 100);
+    ASSERT_TRUE(WaitFor([&] { return shell.SoftStartTimer() == nullptr; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return Fyrna()->Registered && QLatin1String(Fyrna()->Manager().Coordinator.Machine->StateName()) == "TPSIdle";
+    })) << Trail();
+    EXPECT_FALSE(Fyrna()->Suspended);
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Read %1").arg(kIdentityId))) << Trail();
+    EXPECT_EQ(Fyrna()->Manager().Object("rrd-Bus-Voltage").GetIntegerValue(), 532);
+    // The callback listener set its modem to answer.
+    EXPECT_TRUE(GetCallBackServerList().Running());
+    ASSERT_TRUE(WaitFor([&] { return Modem.AutoAnswerRings() > 0; })) << Modem.Commands().join(' ').toStdString();
+
+    ASSERT_TRUE(ShutdownApplication());
+    EXPECT_TRUE(Fyrna()->ShuttingDown);
+    EXPECT_FALSE(Fyrna()->Enabled);
+    ASSERT_TRUE(WaitFor([&] { return !Fyrna()->Stopping; })) << Trail();
+    EXPECT_FALSE(GetCallBackServerList().Running());
     EXPECT_TRUE(GetDBQueuer().ThreadsFinished());
     EXPECT_EQ(Events(), (QStringList{"-1|1", "-1|2"}));
 }
