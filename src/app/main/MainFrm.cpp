@@ -482,7 +482,9 @@ void TMainForm::RebuildWindowMenu()
     FWindowMenu->addSeparator();
     for (qsizetype i = 0; i < browsers.size(); ++i) {
         QMdiSubWindow* browser = browsers[i];
-        const QString title = browser->windowTitle();
+        // A maximised browser window's caption may be empty; its title stays in this property.
+        const QVariant browserTitle = browser->property("BrowserTitle");
+        const QString title = browserTitle.isValid() ? browserTitle.toString() : browser->windowTitle();
         QAction* a = FWindowMenu->addAction(i < 9 ? QStringLiteral("&%1 ").arg(i + 1) + title
                                                   : QStringLiteral("   ") + title);
         a->setData(static_cast<int>(i));
