@@ -685,10 +685,13 @@ void TBrowser::NodeRenamed(TNode& node)
 
 void TBrowser::NodeDeleting(TNode& node)
 {
-    if (FObservedRps && DeviceOf(node) == FObservedRps && &node != FCurrentNode)
-        return;
-    if (FObservedRps && DeviceOf(node) == FObservedRps)
-        Observe(nullptr);
+    // The current node goes with the node: the browser moves to the node's parent first.
+    for (const TNode* n = FCurrentNode; n; n = n->GetParent()) {
+        if (n == &node) {
+            SelectNode(node.GetParent());
+            break;
+        }
+    }
 }
 
 void TBrowser::NodeAdded(TNode& node)
@@ -797,10 +800,11 @@ void TBrowser::DeleteHotSpot(TNode& node)
             break;
         }
     }
-    // The open map page of the parent would delete its on-screen hot spot too; it registers through
-    // the node list, so the model's deletion below reaches it.
     node.DeleteTreeItem(FItems);
     parent->DeleteChildNode(node);
+    // The open map page of the parent shows the map without the hot spot.
+    if (FViewType == bvSystem && FCurrentNode == parent)
+        RecreatePage();
 }
 
 void TBrowser::EnableComms(TNode& node)

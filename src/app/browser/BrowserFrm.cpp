@@ -488,6 +488,8 @@ void TBrowserForm::SetStatus(const QString& text, double dataAge)
 
 void TBrowserForm::CurrentItemChanged(QTreeWidgetItem* current)
 {
+    if (!FBrowser)
+        return;
     if (TNode* node = TBrowser::NodeOf(current))
         FBrowser->GoToNode(*node);
     if (TMainForm* main = GetMainForm())
@@ -496,6 +498,8 @@ void TBrowserForm::CurrentItemChanged(QTreeWidgetItem* current)
 
 void TBrowserForm::TabChanged(int index)
 {
+    if (!FBrowser)
+        return;
     FBrowser->SetViewType(index);
     UpdateCaptions();
 }
@@ -677,10 +681,17 @@ int TBrowserForm::StateImageOf(QTreeWidgetItem* item)
 
 void TBrowserForm::ForgetFlashingItem(QTreeWidgetItem* item)
 {
-    if (!item)
+    if (!item) {
         FFlashing.clear();
-    else
-        FFlashing.removeAll(item);
+        return;
+    }
+    // The item's descendants go with it.
+    FFlashing.removeIf([item](QTreeWidgetItem* flashing) {
+        for (QTreeWidgetItem* i = flashing; i; i = i->parent())
+            if (i == item)
+                return true;
+        return false;
+    });
 }
 
 void TBrowserForm::StartFlashTimer()
