@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 
+#include "app/browser/BrowserFrm.h"
 #include "app/browser/FormStateFile.h"
 #include "app/browser/ViewServices.h"
 #include "app/pages/RpsFormState.h"

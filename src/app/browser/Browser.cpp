@@ -3,6 +3,7 @@
 #include "app/MapModel.h"
 #include "app/RpsRootNode.h"
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
+#include "app/browser/TreeImages.h"
 #include "app/main/MainFrm.h"
 #include "app/pages/RPSFrm.h"
 #include "app/pages/RpsFormState.h"
@@ -217,6 +218,7 @@ TBrowser::TBrowser(IBrowserWindow& window, const TBrowserState& state, QTreeWidg
 void TBrowser::Init()
 {
     FItems.OnItemDeleting = [this](QTreeWidgetItem* item) { FWindow.ForgetFlashingItem(item); };
+    FItems.SetOverlayImages({kCommsOffOverlayImage});
     TNodeList& list = GetNodeList();
     list.BuildTreeView(FItems);
     list.RegisterBrowser(this);
@@ -428,7 +430,7 @@ void TBrowser::SelectTreeItem(TNode* node)
 
 TSystemForm* TBrowser::SystemPage() const
 {
-    return FPage && FViewType == bvSystem ? qobject_cast<TSystemForm*>(FPage.data()) : nullptr;
+    return FPage && !FViewPage ? qobject_cast<TSystemForm*>(FPage.data()) : nullptr;
 }
 
 void TBrowser::SetViewType(int view)

@@ -840,7 +840,8 @@ bool TBrowserForm::DragOver(const QPoint& pos)
         return false;
     }
     FDragLeftTree = false;
-    QTreeWidgetItem* target = TreeView->itemAt(pos);
+    // The row under the pointer, wherever across the tree the pointer is.
+    QTreeWidgetItem* target = TreeView->itemAt(QPoint(1, pos.y()));
     FDropTarget = target;
     TNode* dragged = TBrowser::NodeOf(FDragItem);
     TNode* node = TBrowser::NodeOf(target);

@@ -115,6 +115,8 @@ TEST_F(BrowserEndToEndTest, ADeviceAddedAndDiscardedLeavesNoRpsRow)
         GetNodeList().GetRoot()->AddNewNode(*FindNodeClass(TAbrinNode::ClassName()), &Browser().Items());
     ASSERT_TRUE(hotSpot);
     const int added = static_cast<const TRpsNode*>(hotSpot->Node)->Rps->RpsId;
+    // The map page marks the layout changed when it places a device.
+    Browser().SetLayoutModified();
     WaitForWriter();
     ASSERT_EQ(RowCount(QStringLiteral("SELECT RpsID FROM Rps WHERE RpsID = %1").arg(added)), 1);
 

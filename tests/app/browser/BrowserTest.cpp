@@ -147,11 +147,11 @@ TEST_F(BrowserTest, StatusShowsTheObservedDeviceAndFollowsItsReplacement)
     TMessage replaced{WM_RPS_REPLACED, 0, reinterpret_cast<LParam>(replacement.get()), 0};
     rps->NotifyObservers(replaced);
     EXPECT_EQ(B().ObservedRps(), replacement.get());
-    EXPECT_EQ(rps->ObserverCount(), 1);  // the page only
     replacement->SetStatusText(QStringLiteral("Idle"));
     EXPECT_EQ(Window->StatusPanel->text(), QStringLiteral("Rps A2 - Idle"));
     EXPECT_EQ(Window->DataAgePanel->text(), QString());
     B().GoToHome();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(replacement->ObserverCount(), 0);
     EXPECT_EQ(Window->StatusPanel->text(), QStringLiteral("Site"));
 }

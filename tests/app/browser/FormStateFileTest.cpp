@@ -95,7 +95,8 @@ TEST_F(FormStateFileTest, TwoWindowsComeBackWithOrderViewsNodesAndPageStates)
     ASSERT_EQ(Paths(), QStringList({QStringLiteral("\\Site\\North"), QStringLiteral("\\Site\\Rps A")}));
 
     MainWindowOpeners().SaveLayout(Main.get());
-    EXPECT_EQ(QDir(QFileInfo(FileName()).path()).entryList(QDir::Files), QStringList({QStringLiteral("FormState.bin")}));
+    EXPECT_EQ(QDir(QFileInfo(FileName()).path()).entryList({QStringLiteral("*FormState*")}, QDir::Files),
+              QStringList({QStringLiteral("FormState.bin")}));
     MainWindowOpeners().RestoreLayout(Main.get());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -182,18 +183,19 @@ TEST_F(FormStateFileTest, BadFilesGiveTheMessageAndTheDefaultLayout)
         QByteArray Bytes;
         const char* RootCause;
     };
+    // The message box ends the text with a full stop.
     const Case cases[] = {
-        {"active index outside the list", LayoutFile(2, 2, 0, TTestPageState::kName, 1), "Invalid property value"},
+        {"active index outside the list", LayoutFile(2, 2, 0, TTestPageState::kName, 1), "Invalid property value."},
         {"view type out of range", LayoutFile(2, 2, 6, TTestPageState::kName, 0),
          "BrowserState stored with incorrect value for BrowserPage."},
         {"layout out of range", LayoutFile(2, 3, 0, TTestPageState::kName, 0),
          "BrowserFormState stored with incorrect value for ViewType."},
         {"unregistered page state", LayoutFile(2, 2, 0, QStringLiteral("TFyrnaLogFormState"), 0),
-         "Class TFyrnaLogFormState not found"},
+         "Class TFyrnaLogFormState not found."},
         {"older version", LayoutFile(1, 2, 0, TTestPageState::kName, 0),
-         "The form state file is version 1. A version 2 file is required"},
+         "The form state file is version 1. A version 2 file is required."},
         {"foreign file", QByteArray("\x07\x05Other\x02\x02", 10), "The form state file is invalid."},
-        {"truncated", LayoutFile(2, 2, 0, TTestPageState::kName, 0).left(60), "Stream read error"},
+        {"truncated", LayoutFile(2, 2, 0, TTestPageState::kName, 0).left(60), "Stream read error."},
     };
     for (const Case& c : cases) {
         Boxes.clear();

@@ -3,7 +3,10 @@
 
 #include "BrowserFixture.h"
 
+#include "app/browser/TreeImages.h"
+
 #include <QDir>
+#include <QPainter>
 
 namespace ovd::test {
 namespace {
@@ -43,6 +46,17 @@ TEST_F(RenderBrowserTest, WritesPictures)
     form.TreeView->collapseItem(Item(form, QStringLiteral("\\Site\\North")));
     form.RefreshAlarmMarks();
     save("browser-alarms.png");
+    // The tree's images and the alarm marks, three times their size.
+    QPixmap strip(24 * 16 * 3, 16 * 3);
+    strip.fill(Qt::white);
+    {
+        QPainter p(&strip);
+        for (int i = 0; i < kTreeImageCount; ++i)
+            p.drawPixmap(i * 48, 0, TreeImages()[i].pixmap(16, 16).scaled(48, 48));
+        for (int i = 0; i < 4; ++i)
+            p.drawPixmap((kTreeImageCount + i) * 48, 0, AlarmMarkImage(kMarkMinor + i).scaled(48, 48));
+    }
+    EXPECT_TRUE(strip.save(dir + QStringLiteral("/tree-images.png")));
     window.SubWindow()->showMaximized();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Main->grab().save(dir + QStringLiteral("/main-maximised.png")));
