@@ -6,7 +6,10 @@
 
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
 #include "app/browser/TreeImages.h"
+#include "devices/framework/GlobalPendingChangeList.h"
+#include "devices/framework/RpsPendingChangeList.h"
 #include "devices/framework/ShellState.h"
+#include "mib/EditableTestSupport.h"
 
 #include <QAction>
 #include <QMenu>
@@ -462,6 +465,51 @@ protected:
         B().DeleteHotSpot(Node(path));
     }
 };
+
+TEST_F(MapEditTest, RefusedWhilePendingChangesExist)
+{
+    std::unique_ptr<TMibSpec> spec = LoadKembaSpec();
+    TRpsPendingChangeList list;
+    TTestOwner owner(&list);
+    TEditableMibObject object(spec->GetItemSpec(QStringLiteral("cs-Float-Voltage")));
+    object.SetRps(&owner);
+    object.BeginEdit();
+    object.SetNewValueAsString(QStringLiteral("51"));
+    ASSERT_EQ(GetGlobalPendingChangeList().GetCount(), 1);
+    Answer(QStringLiteral("OK"));
+    EXPECT_FALSE(Form().SetEditMode(true));
+    EXPECT_EQ(Boxes, QStringList({QStringLiteral("The map layout cannot be edited while there are pending changes.")}));
+    EXPECT_FALSE(IsMapLayoutEditMode());
+    object.CancelChange();
+    FreeGlobalPendingChangeList();
+}
+
+TEST_F(MapEditTest, PropertiesMarkTheLayoutOrSaveTheRpsList)
+{
+    QStringList shown;
+    BrowserModelServices().ShowProperties = [&shown](QWidget*, TNode& node, TBrowserModelServices::TPropertiesKind kind,
+                                                     std::function<void()> afterStore) {
+        shown << QStringLiteral("%1 %2 %3").arg(node.Caption).arg(kind).arg(afterStore ? "after" : "none");
+        if (afterStore)
+            afterStore();
+        return true;
+    };
+    B().GoToNodePath(QStringLiteral("\\Site\\North"));
+    const QString listFile = GetAppConfig().GetRpsListFileName();
+    QFile::remove(listFile);
+    B().ShowProperties(Node(QStringLiteral("\\Site")));
+    B().ShowProperties(Node(QStringLiteral("\\Site\\North\\Rps B")));
+    EXPECT_TRUE(QFile::exists(listFile));
+    EXPECT_EQ(qobject_cast<TTestMapPage*>(B().Page())->PropertiesChangedCount, 1);
+    ASSERT_TRUE(Form().SetEditMode(true));
+    QFile::remove(listFile);
+    B().ShowProperties(Node(QStringLiteral("\\Site\\North\\Rps B")));
+    B().ShowProperties(Node(QStringLiteral("\\Site\\Rps A\\Alarms")));
+    EXPECT_FALSE(QFile::exists(listFile));
+    EXPECT_TRUE(B().LayoutModified());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Site 0 none"), QStringLiteral("Rps B 2 after"),
+                                  QStringLiteral("Rps B 1 after"), QStringLiteral("Alarms 2 none")}));
+}
 
 TEST_F(MapEditTest, CancelKeepsEditingWithEveryRecord)
 {
