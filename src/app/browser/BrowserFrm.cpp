@@ -493,7 +493,7 @@ void TBrowserForm::CurrentItemChanged(QTreeWidgetItem* current)
     if (TNode* node = TBrowser::NodeOf(current))
         FBrowser->GoToNode(*node);
     if (TMainForm* main = GetMainForm())
-        main->UpdateMenus();
+        main->UpdateNavigation();
 }
 
 void TBrowserForm::TabChanged(int index)

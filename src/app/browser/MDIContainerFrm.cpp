@@ -343,6 +343,69 @@ void TMDIContainerForm::EndEditMode()
     FBrowserForm->EndEditMode();
 }
 
+bool TMDIContainerForm::CanGo(TDirection direction) const
+{
+    switch (direction) {
+    case goNext:
+        return FBrowserForm->CanGoToNext();
+    case goPrevious:
+        return FBrowserForm->CanGoToPrevious();
+    case goParent:
+        return FBrowserForm->CanGoToParent();
+    default:
+        return FBrowserForm->CanGoHome();
+    }
+}
+
+void TMDIContainerForm::Go(TDirection direction)
+{
+    TBrowser& browser = FBrowserForm->Browser();
+    switch (direction) {
+    case goNext:
+        browser.GoToNext();
+        break;
+    case goPrevious:
+        browser.GoToPrevious();
+        break;
+    case goParent:
+        browser.GoToParent();
+        break;
+    default:
+        browser.GoToHome();
+        break;
+    }
+}
+
+bool TMDIContainerForm::TreeShown() const
+{
+    return FBrowserForm->ViewLayout() != TBrowserForm::vlPageOnly;
+}
+
+bool TMDIContainerForm::PageShown() const
+{
+    return FBrowserForm->ViewLayout() != TBrowserForm::vlTreeOnly;
+}
+
+void TMDIContainerForm::ToggleTreeView()
+{
+    FBrowserForm->ToggleTreeView();
+}
+
+void TMDIContainerForm::TogglePageView()
+{
+    FBrowserForm->TogglePageView();
+}
+
+bool TMDIContainerForm::BannerShown() const
+{
+    return FBrowserForm->BannerVisible();
+}
+
+void TMDIContainerForm::SetBannerShown(bool shown)
+{
+    FBrowserForm->SetBannerVisible(shown);
+}
+
 void TMDIContainerForm::closeEvent(QCloseEvent* e)
 {
     if (FOwner.EditingLayout)

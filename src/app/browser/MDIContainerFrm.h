@@ -83,6 +83,16 @@ public:
     // IMainFormBrowser
     bool SetEditMode(bool editing) override;
     void EndEditMode() override;
+    bool CanGo(TDirection direction) const override;
+    void Go(TDirection direction) override;
+    bool TreeShown() const override;
+    bool PageShown() const override;
+    void ToggleTreeView() override;
+    void TogglePageView() override;
+    bool BannerShown() const override;
+    void SetBannerShown(bool shown) override;
+    bool StatusBarShown() const override { return FStatusBarVisible; }
+    void SetStatusBarShown(bool shown) override { SetStatusBarVisible(shown); }
 
     void reject() override {}
 

@@ -61,5 +61,39 @@ TEST_F(MainWindowBrowsersTest, WindowMenuNumbersBrowsersByTitleAndTilingRestores
     }
 }
 
+TEST_F(MainWindowBrowsersTest, NavigationAndBrowserMenuFollowTheActiveWindow)
+{
+    Main->UpdateNavigation();
+    EXPECT_FALSE(Main->GoToMenu->isEnabled());
+    EXPECT_FALSE(Main->TreeViewItem->isEnabled());
+    TMDIContainerForm& window = NewWindow();
+    Main->MdiArea()->setActiveSubWindow(window.SubWindow());
+    Main->UpdateNavigation();
+    // On the root: only next.
+    EXPECT_TRUE(Main->GoToItems[IMainFormBrowser::goNext]->isEnabled());
+    for (auto d : {IMainFormBrowser::goPrevious, IMainFormBrowser::goParent, IMainFormBrowser::goHome}) {
+        EXPECT_FALSE(Main->GoToItems[d]->isEnabled());
+        EXPECT_FALSE(Main->GoToButtons[d]->isEnabled());
+    }
+    Main->GoToButtons[IMainFormBrowser::goNext]->trigger();
+    EXPECT_EQ(window.BrowserForm().Browser().GetCurrentPath(), QStringLiteral("\\Site\\Rps A"));
+    EXPECT_TRUE(Main->GoToButtons[IMainFormBrowser::goHome]->isEnabled());
+    Main->GoToItems[IMainFormBrowser::goHome]->trigger();
+    EXPECT_EQ(window.BrowserForm().Browser().GetCurrentPath(), QStringLiteral("\\Site"));
+
+    // Both parts shown: each toggle hides its part; the other's item is then disabled.
+    EXPECT_TRUE(Main->TreeViewItem->isChecked());
+    EXPECT_TRUE(Main->SystemViewItem->isChecked());
+    Main->TreeViewItem->trigger();
+    EXPECT_EQ(window.BrowserForm().ViewLayout(), TBrowserForm::vlPageOnly);
+    EXPECT_FALSE(Main->SystemViewItem->isEnabled());
+    Main->TreeViewItem->trigger();
+    EXPECT_EQ(window.BrowserForm().ViewLayout(), TBrowserForm::vlBoth);
+    Main->BannerItem->trigger();
+    EXPECT_FALSE(window.BrowserForm().BannerVisible());
+    Main->BrowserStatusBarItem->trigger();
+    EXPECT_FALSE(window.StatusBarVisible());
+}
+
 }  // namespace
 }  // namespace ovd::test
