@@ -449,6 +449,82 @@ TEST_F(BrowserTest, RenameGoesThroughTheNodesValidation)
     EXPECT_EQ(Item(Form(), QStringLiteral("\\Site\\Nord"))->text(0), QStringLiteral("Nord"));
 }
 
+// "South" stands in for a Pontal group node (group 3 of the Pontal device 102).
+class PontalHooksTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        TBrowserModelServices& services = BrowserModelServices();
+        services.PontalOfNode = [](const TNode& node) {
+            return node.Caption == QStringLiteral("South") ? GetRpsList().FindRps(102) : nullptr;
+        };
+        services.GroupNumberOfNode = [](const TNode& node) { return node.Caption == QStringLiteral("South") ? 3 : -1; };
+        services.AnyMemberCommsActive = [](const TRps&) { return true; };
+        services.LoggedChannelCount = [](const TRps& rps) { return rps.RpsId == 101 ? 2 : 0; };
+        services.StopLoggingChannels = [this](TRps& rps) { Calls << QStringLiteral("stop logging %1").arg(rps.RpsId); };
+        services.BeginPontalMapEdit = [this] { Calls << QStringLiteral("begin"); };
+        services.EndPontalMapEdit = [this](bool saved, const TIntList& deleted) {
+            Calls << QStringLiteral("end %1 %2").arg(saved).arg(deleted.Count());
+        };
+    }
+    QStringList Calls;
+};
+
+TEST_F(PontalHooksTest, GroupNodesGetThePontalDataLogViewAndPageKeys)
+{
+    B().SetViewType(bvDataLog);
+    B().GoToNodePath(QStringLiteral("\\Site\\South"));
+    auto* page = static_cast<TTestViewPage*>(B().ViewPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Kind, vpPontalDataLog);
+    EXPECT_EQ(ViewLog.last(), QStringLiteral("refresh 0"));
+    EXPECT_EQ(Form().Location->text(), QStringLiteral("Data Log - South - Previous 2 Days"));
+    B().GoToNodePath(QStringLiteral("\\Site\\North"));
+    EXPECT_EQ(static_cast<TTestViewPage*>(B().ViewPage())->Kind, vpDataLog);
+    // A page on the group node is keyed by the Pontal and the group.
+    B().SetViewType(bvSystem);
+    B().GoToNodePath(QStringLiteral("\\Site\\South"));
+    EXPECT_EQ(TBrowser::PageKey(*B().SystemPage()), QStringLiteral("TTestMapPage.102G3"));
+    B().GoToNodePath(QStringLiteral("\\Site\\South\\Rps C\\Alarms"));
+    EXPECT_EQ(TBrowser::PageKey(*B().SystemPage()), QStringLiteral("TTestDevicePage.102"));
+    // Refresh items show for the group node, enabled by its members.
+    Form().PreparePopupMenu(Item(Form(), QStringLiteral("\\Site\\South")));
+    EXPECT_TRUE(Form().RefreshDataMI->isVisible());
+    EXPECT_TRUE(Form().RefreshDataMI->isEnabled());
+}
+
+TEST_F(PontalHooksTest, MapEditTellsThePontalManagersAndLoggedChannelsAreAskedFor)
+{
+    ASSERT_TRUE(Form().SetEditMode(true));
+    Answer(QStringLiteral("Cancel"));
+    Form().DropNode(Node(QStringLiteral("\\Site\\North\\Rps B")), Node(QStringLiteral("\\Site\\South")), TBrowserForm::dmInto);
+    EXPECT_EQ(Node(QStringLiteral("\\Site\\North\\Rps B")).GetParent()->Caption, QStringLiteral("North"));
+    Answer(QStringLiteral("OK"));
+    Form().DropNode(Node(QStringLiteral("\\Site\\North\\Rps B")), Node(QStringLiteral("\\Site\\South")), TBrowserForm::dmInto);
+    EXPECT_EQ(Node(QStringLiteral("\\Site\\South\\Rps B")).GetParent()->Caption, QStringLiteral("South"));
+    EXPECT_EQ(Boxes.first(), QStringLiteral("There are channels on this RPS that are being logged!\n"
+                                            "Data for these channels will be deleted when changes are saved.\n"
+                                            "Move it anyway?"));
+    Answer(QStringLiteral("Yes"));
+    EXPECT_FALSE(Form().SetEditMode(false));
+    EXPECT_EQ(Calls, QStringList({QStringLiteral("begin"), QStringLiteral("stop logging 101"), QStringLiteral("end 1 0")}));
+}
+
+TEST_F(BrowserTest, AMaximisedWindowMirrorsItsStatusIntoTheMainWindow)
+{
+    Main->MdiArea()->setActiveSubWindow(Window->SubWindow());
+    B().GoToNodePath(QStringLiteral("\\Site\\North"));
+    EXPECT_EQ(Main->StatusPanel(2)->text(), QString());
+    Window->SubWindow()->showMaximized();
+    EXPECT_FALSE(Window->BrowserStatusBar->isVisibleTo(Window));
+    EXPECT_EQ(Main->StatusPanel(2)->text(), QStringLiteral("North"));
+    Window->SubWindow()->showNormal();
+    EXPECT_EQ(Window->TrackedWindowState(), TMDIContainerForm::wsNormal);
+    EXPECT_TRUE(Window->BrowserStatusBar->isVisibleTo(Window));
+    EXPECT_EQ(Main->StatusPanel(2)->text(), QString());
+}
+
 class MapEditTest : public BrowserTest {
 protected:
     // A new Abrin device on the root map, as the map page adds one; its id.
