@@ -2,12 +2,12 @@
 // views' states registered: a file either raises the object stream's own error, or what it read,
 // written and read again, writes the same bytes.
 
+#include "../tests/app/browser/TestStates.h"
 #include "FuzzSupport.h"
 
 #include "app/browser/BrowserFrm.h"
 #include "app/browser/FormStateFile.h"
 #include "app/browser/ViewServices.h"
-#include "app/pages/RpsFormState.h"
 #include "core/Filer.h"
 #include "core/Reader.h"
 #include "core/Writer.h"
@@ -19,41 +19,13 @@ namespace {
 
 using namespace ovd;
 
-class TFuzzPageState : public TRpsFormStateOf<TFuzzPageState> {
-public:
-    explicit TFuzzPageState(int value) : Value(value) {}
-    QString ClassName() const override { return QStringLiteral("TKembaLvdFormState"); }
-    int Value;
-
-protected:
-    void WriteFields(TWriter& writer) const override { writer.WriteInteger(Value); }
-};
-
-class TFuzzViewState : public TViewFormState {
-public:
-    TFuzzViewState(TViewPageKind kind, int value) : Kind(kind), Value(value) {}
-    std::unique_ptr<TViewFormState> Clone() const override { return std::make_unique<TFuzzViewState>(Kind, Value); }
-    void SaveToWriter(TWriter& writer) const override
-    {
-        writer.WriteIdent(ViewStateClassName(Kind));
-        writer.WriteInteger(Value);
-    }
-    TViewPageKind Kind;
-    int Value;
-};
-
 void SetUpOnce()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    RegisterRpsFormState(QStringLiteral("TKembaLvdFormState"),
-                         [](TReader& reader) { return std::make_unique<TFuzzPageState>(reader.ReadInteger()); });
-    for (int kind = 0; kind < kViewPageKindCount; ++kind) {
-        const auto k = static_cast<TViewPageKind>(kind);
-        RegisterViewStateReader(k, [k](TReader& reader) { return std::make_unique<TFuzzViewState>(k, reader.ReadInteger()); });
-    }
+    test::RegisterTestStates();
 }
 
 QByteArray Write(const TMainFormState& state)

@@ -2,6 +2,7 @@
 // facade and purge manager on an upgraded embedded database. A device added and discarded leaves
 // no Rps row; one deleted and saved has its rows purged.
 
+#include "ModalAnswer.h"
 #include "app/NodeTreeFixture.h"
 #include "db/facade/EventLogFixture.h"
 
@@ -39,6 +40,8 @@ protected:
         Main = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(QList<TMemoryRow>{}));
         Main->show();
         Window = TMDIContainerForm::Create(*Main);
+        // From here: the first test of a build waits long for the database's upgrade above.
+        Safety = std::make_unique<TModalSafety>();
     }
     void TearDown() override
     {
@@ -82,30 +85,14 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    void Answer(const QString& button)
-    {
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [poll, button] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w) {
-                QTimer::singleShot(0, *poll);
-                return;
-            }
-            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-                if (QString(b->text()).remove(QLatin1Char('&')) == button) {
-                    b->click();
-                    return;
-                }
-        };
-        QTimer::singleShot(0, *poll);
-    }
+    static void Answer(const QString& button) { AnswerNextModal(button); }
     TBrowser& Browser() const { return Window->BrowserForm().Browser(); }
     int RowCount(const QString& select) const { return static_cast<int>(Rows(select).size()); }
 
     std::unique_ptr<TMainForm> Main;
     TMDIContainerForm* Window = nullptr;
     IRpsTableUpdates* FPreviousUpdates = nullptr;
-    TModalSafety Safety;
+    std::unique_ptr<TModalSafety> Safety;
 };
 
 TEST_F(BrowserEndToEndTest, ADeviceAddedAndDiscardedLeavesNoRpsRow)

@@ -3,6 +3,8 @@
 // real main window: small pages of their own for maps and devices, recording list views with
 // states that stream, and helpers that answer the modal boxes.
 
+#include "ModalAnswer.h"
+#include "TestStates.h"
 #include "app/NodeTreeFixture.h"
 
 #include "app/browser/Browser.h"
@@ -30,18 +32,6 @@
 
 namespace ovd::test {
 
-// The state of the test device page: one Integer, under a registered class name.
-class TTestPageState : public TRpsFormStateOf<TTestPageState> {
-public:
-    static inline const QString kName = QStringLiteral("TKembaLvdFormState");
-    explicit TTestPageState(int value = 0) : Value(value) {}
-    QString ClassName() const override { return kName; }
-    int Value;
-
-protected:
-    void WriteFields(TWriter& writer) const override { writer.WriteInteger(Value); }
-};
-
 class TTestMapPage : public TSystemForm {
     Q_OBJECT
 public:
@@ -65,20 +55,6 @@ public:
 protected:
     void SetScrollPanel() override {}
     void UpdateDisplay() override {}
-};
-
-// The saved state of a test list view.
-class TTestViewState : public TViewFormState {
-public:
-    TTestViewState(TViewPageKind kind, int value) : Kind(kind), Value(value) {}
-    std::unique_ptr<TViewFormState> Clone() const override { return std::make_unique<TTestViewState>(Kind, Value); }
-    void SaveToWriter(TWriter& writer) const override
-    {
-        writer.WriteIdent(ViewStateClassName(Kind));
-        writer.WriteInteger(Value);
-    }
-    TViewPageKind Kind;
-    int Value;
 };
 
 // A list view that logs what the browser asks of it.
@@ -187,14 +163,12 @@ protected:
         SetMapFormFactory([](QWidget* owner, TMapNode& node, QWidget* panel, bool) {
             CreatePage<TTestMapPage>(owner, node, panel);
         });
-        RegisterRpsFormState(TTestPageState::kName,
-                             [](TReader& reader) { return std::make_unique<TTestPageState>(reader.ReadInteger()); });
+        RegisterTestStates();
         for (int kind = 0; kind < kViewPageKindCount; ++kind) {
             const auto k = static_cast<TViewPageKind>(kind);
             RegisterViewPageFactory(k, [this, k](QWidget*, QWidget* panel) -> IBrowserViewPage* {
                 return new TTestViewPage(k, panel, ViewLog);
             });
-            RegisterViewStateReader(k, [k](TReader& reader) { return std::make_unique<TTestViewState>(k, reader.ReadInteger()); });
         }
         SetMapEditPurge({[this](int id) { Purged << QStringLiteral("rps %1").arg(id); },
                          [this](int id) { Purged << QStringLiteral("pontal %1").arg(id); }});
@@ -235,29 +209,7 @@ protected:
     static TTestDevicePage* DevicePage(TBrowser& browser) { return qobject_cast<TTestDevicePage*>(browser.Page()); }
 
     // The next modal box gets this button clicked; its text is kept.
-    void Answer(const QString& button)
-    {
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [this, poll, button] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w) {
-                QTimer::singleShot(0, *poll);
-                return;
-            }
-            QStringList texts;
-            for (QLabel* label : w->findChildren<QLabel*>())
-                if (!label->text().isEmpty())
-                    texts << label->text();
-            Boxes << texts.join(QLatin1Char('|'));
-            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-                if (QString(b->text()).remove(QLatin1Char('&')) == button) {
-                    b->click();
-                    return;
-                }
-            ADD_FAILURE() << "no button " << button.toStdString();
-        };
-        QTimer::singleShot(0, *poll);
-    }
+    void Answer(const QString& button) { AnswerNextModal(button, &Boxes); }
 
     std::unique_ptr<TMainForm> Main;
     QStringList ViewLog;
