@@ -1035,7 +1035,6 @@ void TBrowserForm::LanguageChanged()
     for (int i = 0; i < TreeView->topLevelItemCount(); ++i)
         SetTreeItemTexts(TreeView->topLevelItem(i));
     UpdateCaptions();
-    Translator().Translate();
     RefreshAlarmMarks();
     FBrowser->RecreatePage();
 }

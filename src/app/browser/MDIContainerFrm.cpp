@@ -406,6 +406,12 @@ void TMDIContainerForm::SetBannerShown(bool shown)
     FBrowserForm->SetBannerVisible(shown);
 }
 
+void TMDIContainerForm::LanguageChanged()
+{
+    FBrowserForm->LanguageChanged();
+    LayoutStatusPanels();
+}
+
 void TMDIContainerForm::closeEvent(QCloseEvent* e)
 {
     if (FOwner.EditingLayout)

@@ -559,6 +559,20 @@ TEST_F(BrowserTest, TreeKeysAndDoubleClickInAndOutOfEditMode)
     EXPECT_TRUE(GetNodeList().FindNodeByPath(QStringLiteral("\\Site\\South"))->Caption == QStringLiteral("South"));
 }
 
+TEST_F(BrowserTest, ALanguageChangeRenamesItemsAndDevicesAndRecreatesThePage)
+{
+    B().GoToNodePath(QStringLiteral("\\Site\\North"));
+    const QWidget* before = B().Page();
+    // The captions as a new dictionary would show them.
+    Node(QStringLiteral("\\Site\\North")).Caption = QStringLiteral("Nord");
+    Window->LanguageChanged();
+    EXPECT_EQ(Item(Form(), QStringLiteral("\\Site\\Nord"))->text(0), QStringLiteral("Nord"));
+    EXPECT_EQ(GetRpsList().FindRps(101)->Location, QStringLiteral("\\Site\\Nord"));
+    EXPECT_EQ(GetRpsList().FindRps(101)->Name, QStringLiteral("Rps B"));
+    EXPECT_EQ(Form().Location->text(), QStringLiteral("Nord"));
+    EXPECT_NE(B().Page(), before);
+}
+
 class MapEditTest : public BrowserTest {
 protected:
     // A new Abrin device on the root map, as the map page adds one; its id.
