@@ -7,7 +7,6 @@
 #include "devices/framework/MiniEndToEndWorld.h"
 
 #include "devices/framework/OvdCommands.h"
-#include "mib/IRule.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,20 +20,6 @@ constexpr int kAlarmReportId = 16401;
 const QColor kBlack(0, 0, 0);
 const QColor kGreen(0, 0x80, 0);
 const QColor kRed(0xFF, 0, 0);
-
-// Fails above a limit.
-class TLimitRule : public TIRule {
-public:
-    TLimitRule(const TMibObject& obj, int limit) : FObj(obj), FLimit(limit) {}
-    bool IsViolated() const override { return FObj.GetIntegerValue() > FLimit; }
-    QString GetWarningText() const override { return QStringLiteral("Above the limit"); }
-    void Check() override {}
-    void AddAffectedObjects(TObjectSet&) const override {}
-
-private:
-    const TMibObject& FObj;
-    int FLimit;
-};
 
 class EditRoadEndToEnd : public MiniEndToEndWorld<TPageMini> {
 protected:
@@ -123,8 +108,9 @@ TEST_F(EditRoadEndToEnd, ATypedValueSurvivesAPollBecomesPendingAndIsDownloaded)
 
     Rps->SendPendingChanges();
     EXPECT_FALSE(Page->CanEdit()) << "not while the changes are being sent";
-    ASSERT_TRUE(WaitForIdleAnd([&] { return !Rps->IsSendingPendingChanges() && boost.GetState() == TEditableItemState::pcsNormal; }))
-        << Trail();
+    ASSERT_TRUE(WaitForIdleAnd([&] {
+        return !Rps->IsSendingPendingChanges() && boost.GetState() == TEditableItemState::pcsNormal;
+    })) << Trail();
     EXPECT_EQ(Device->Data(kMiniVoltagesId), Word(5320) + Word(5540));
     // The next poll reads the new value back; the page shows it in black.
     Rps->PollDataNow();
@@ -141,8 +127,10 @@ TEST_F(EditRoadEndToEnd, AValueTheRuleRefusesShowsRed)
     Rps->Page->Float->AddRule(&rule);
     Type(Page->FloatEdit, "56");
     QTest::keyClick(Page->FloatEdit, Qt::Key_Return);
-    EXPECT_EQ(Rps->Page->Float->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(Rps->Page->Float->GetState(), TEditableItemState::pcsInvalid);
     EXPECT_EQ(FontColor(Page->FloatEdit), kRed);
+    EXPECT_EQ(Page->FloatEdit->toolTip(), "Pending change, old value: 53.10");
+    EXPECT_FALSE(Rps->Page->Float->CanDownload());
     Rps->Page->Float->DropRules();
 }
 

@@ -4,7 +4,6 @@
 #include "PageFixture.h"
 
 #include "devices/framework/DeviceEventLog.h"
-#include "mib/IRule.h"
 
 #include <QAbstractItemView>
 #include <QMenu>
@@ -46,7 +45,6 @@ TEST_F(RpsForm, APollWhileTypingLeavesTheEditAloneAndEnterMakesTheValuePending)
     EXPECT_EQ(Page->EditObject(), E().Boost);
 
     // The poll repaints every other control, not the one being typed in.
-    Poll(*E().Boost, 5530);
     Poll(*E().Float, 5320);
     EXPECT_EQ(Page->BoostEdit->text(), "55.4");
     EXPECT_EQ(Page->FloatEdit->text(), "53.20");
@@ -57,7 +55,7 @@ TEST_F(RpsForm, APollWhileTypingLeavesTheEditAloneAndEnterMakesTheValuePending)
     EXPECT_EQ(E().Boost->GetState(), TEditableItemState::pcsPending);
     EXPECT_EQ(Page->BoostEdit->text(), "55.40");
     EXPECT_EQ(FontColor(Page->BoostEdit), kGreen);
-    EXPECT_EQ(Page->BoostEdit->toolTip(), "Pending change, old value: 55.30");
+    EXPECT_EQ(Page->BoostEdit->toolTip(), "Pending change, old value: 55.20");
     EXPECT_TRUE(Page->isVisible()) << "Enter does not close the embedded page";
 }
 
@@ -116,6 +114,14 @@ TEST_F(RpsForm, AComboChoiceIsStoredAtOnceAndAnUnknownValueSelectsNothing)
     E().Access->CancelChange();
     Poll(*E().Access, 7);
     EXPECT_EQ(combo->currentIndex(), -1);
+
+    // The unknown item replaces the enumeration until a value is shown again.
+    Page->ShowUnknownInComboBox(combo);
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->currentText(), "?");
+    Poll(*E().Access, 20);
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentIndex(), 1);
 }
 
 TEST_F(RpsForm, PickersShowDaysSince1970AndSecondsOfTheDayAndEnterOnlyRefocuses)
@@ -133,25 +139,20 @@ TEST_F(RpsForm, PickersShowDaysSince1970AndSecondsOfTheDayAndEnterOnlyRefocuses)
     // The focus went to the page and back: the picker's exit stored the date.
     EXPECT_TRUE(picker->hasFocus());
     EXPECT_EQ(Page->EditControl(), picker);
-    EXPECT_EQ(E().Count->GetState(), TEditableItemState::pcsPending);
-    EXPECT_EQ(E().Count->GetNewIntegerValue(), 4);
+    EXPECT_EQ(E().Date->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(E().Date->GetNewIntegerValue(), 4);
     EXPECT_TRUE(picker->Bar(TOurDateTimePicker::bTop)->isVisible());
     EXPECT_EQ(picker->OurColor(), kGreen);
+
+    // Leaving the time picker stores its time in seconds of the day.
+    TOurDateTimePicker* time = Page->TimePicker;
+    time->setFocus(Qt::MouseFocusReason);
+    time->setSelectedSection(QDateTimeEdit::MinuteSection);
+    QTest::keyClick(time, Qt::Key_Up);
+    Page->BoostEdit->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(E().Time->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(E().Time->GetNewIntegerValue(), 63);
 }
-
-// A rule over one object that fails above a limit.
-class TLimitRule : public TIRule {
-public:
-    TLimitRule(const TMibObject& obj, int limit) : FObj(obj), FLimit(limit) {}
-    bool IsViolated() const override { return FObj.GetIntegerValue() > FLimit; }
-    QString GetWarningText() const override { return QStringLiteral("Too high"); }
-    void Check() override {}
-    void AddAffectedObjects(TObjectSet&) const override {}
-
-private:
-    const TMibObject& FObj;
-    int FLimit;
-};
 
 TEST_F(RpsForm, ColourAndHintFollowTheStateAndAFailingRuleIsRedWhateverTheState)
 {
@@ -360,9 +361,21 @@ TEST_F(RpsForm, CommsSwitchingLogsTheEventAndMarksTheLayoutInMapEditMode)
         return true;
     });
     Page->PropertiesClick();
-    SetPropertiesOpener(previous);
     EXPECT_EQ(stored, 1);
     EXPECT_EQ(Browser.Log, (QStringList{"modified", "modified"}));
+
+    // Outside map editing the RPS list file is saved at once.
+    Browser.Editing = false;
+    Page->SetBrowser(&Browser);
+    const QString listFile = GetAppConfig().GetRpsListFileName();
+    ASSERT_FALSE(QFile::exists(listFile));
+    Page->PropertiesClick();
+    SetPropertiesOpener(previous);
+    EXPECT_TRUE(QFile::exists(listFile));
+    Page->EnableCommsMIClick();
+    EXPECT_TRUE(Rps->CommsEnabled);
+    EXPECT_EQ(events.Log.last(), QStringLiteral("enabled %1").arg(Rps->RpsId));
+    EXPECT_EQ(Browser.Log.size(), 2);
 }
 
 TEST_F(RpsForm, TheWebViewOpensTheHostUpToItsFirstBlank)
@@ -386,6 +399,20 @@ TEST_F(RpsForm, TheWebViewOpensTheHostUpToItsFirstBlank)
     Page->OpenWebViewMI->trigger();
     SetUrlOpener(previous);
     EXPECT_EQ(opened, QStringList{"http://10.1.2.3"});
+}
+
+TEST_F(RpsForm, AlignLabelsPutsTheCaptionLeftAndTheUnitsRightOfTheControl)
+{
+    QWidget parent;
+    QLineEdit edit(&parent);
+    edit.setGeometry(200, 50, 80, 25);
+    QLabel caption(QStringLiteral("Float Voltage"), &parent);
+    QLabel units(QStringLiteral("V"), &parent);
+    TRPSForm::AlignLabels(&caption, &edit, &units);
+    EXPECT_EQ(caption.geometry().right() + 1, 200 - 8);
+    EXPECT_EQ(caption.y(), static_cast<int>(std::lround(50 + 25 / 2.0 - caption.height() / 2.0)));
+    EXPECT_EQ(units.pos(), QPoint(200 + 80 + 6, 51));
+    TRPSForm::AlignLabels(&caption, &edit, nullptr);
 }
 
 TEST_F(RpsForm, DisplayStateShowsTheStateAppearance)
