@@ -7,6 +7,7 @@
 #include "app/browser/MDIContainerFrm.h"
 #include "app/browser/TreeImages.h"
 #include "app/main/MainFrm.h"
+#include "app/pages/RPSFrm.h"
 #include "core/Filer.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
@@ -623,18 +624,10 @@ void TBrowserForm::RefreshData(bool alarms)
         rps->PollDataNow();
 }
 
-QUrl TBrowserForm::WebViewUrl(const TRps& rps)
-{
-    QString url = QStringLiteral("http://") + (rps.CommsSettings ? rps.CommsSettings->IpHost.trimmed() : QString());
-    if (const qsizetype blank = url.indexOf(QLatin1Char(' ')); blank >= 0)
-        url.truncate(blank);
-    return QUrl(url);
-}
-
 void TBrowserForm::OpenWebView()
 {
     if (const TRps* rps = FPopupNode ? TBrowser::DeviceOf(*FPopupNode) : nullptr)
-        QDesktopServices::openUrl(WebViewUrl(*rps));
+        QDesktopServices::openUrl(QUrl(WebViewUrl(rps->CommsSettings->IpHost)));
 }
 
 // Language.

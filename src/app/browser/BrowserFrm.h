@@ -154,9 +154,6 @@ public:
     TAlarmBehaviourMenuItems AlarmBehaviourItems;
     QAction* PropertiesMenuItem = nullptr;
 
-    // The URL "Open Web View" opens for a device.
-    static QUrl WebViewUrl(const TRps& rps);
-
     // Tree events, public for the tree view.
     void TreeMousePress(QMouseEvent* e);
     void TreeMouseMove(QMouseEvent* e);

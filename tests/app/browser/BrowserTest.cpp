@@ -288,13 +288,6 @@ TEST_F(BrowserTest, CommsSwitchingLogsAndSavesTheListOrMarksTheLayout)
     EXPECT_TRUE(B().LayoutModified());
 }
 
-TEST_F(BrowserTest, OpenWebViewUrlIsTheTrimmedHostCutAtItsFirstBlank)
-{
-    TRps* rps = GetRpsList().FindRps(100);
-    rps->CommsSettings->IpHost = QStringLiteral("  10.1.2.3 port 80 ");
-    EXPECT_EQ(TBrowserForm::WebViewUrl(*rps), QUrl(QStringLiteral("http://10.1.2.3")));
-}
-
 TEST_F(BrowserTest, AlarmBehaviourSubmenuByRightAndNode)
 {
     const TAlarmBehaviourMenuItems& items = Form().AlarmBehaviourItems;
