@@ -361,6 +361,31 @@ TEST_F(BrowserTest, DropsAreRefusedByNameSelfAndPopulatedMaps)
     EXPECT_EQ(Node(QStringLiteral("\\Site\\North")).IndexOfChild(Node(QStringLiteral("\\Site\\North\\Rps C"))), 1);
 }
 
+TEST_F(BrowserTest, AMouseDragInEditModeMovesTheNode)
+{
+    Form().TreeView->expandAll();
+    QWidget* viewport = Form().TreeView->viewport();
+    const QRect rpsA = Form().TreeView->visualItemRect(Item(Form(), QStringLiteral("\\Site\\Rps A")));
+    const QRect rpsC = Form().TreeView->visualItemRect(Item(Form(), QStringLiteral("\\Site\\South\\Rps C")));
+    const QPoint from(rpsA.left() + 30, rpsA.center().y());
+    const QPoint to(rpsC.left() + 30, rpsC.bottom() - 1);
+    // Outside map editing a drag moves nothing.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, to);
+    EXPECT_FALSE(Form().Dragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+
+    ASSERT_TRUE(Form().SetEditMode(true));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(0, 12));
+    EXPECT_TRUE(Form().Dragging());
+    QTest::mouseMove(viewport, to);
+    EXPECT_EQ(Form().DropMode(), TBrowserForm::dmAfter);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    EXPECT_FALSE(Form().Dragging());
+    EXPECT_EQ(Node(QStringLiteral("\\Site\\South")).IndexOfChild(Node(QStringLiteral("\\Site\\South\\Rps A"))), 1);
+}
+
 TEST_F(BrowserTest, DragAutoScrollsAtTheEdgesAndOpensBranches)
 {
     ASSERT_TRUE(Form().SetEditMode(true));
