@@ -1,5 +1,6 @@
 #include "app/browser/MDIContainerFrm.h"
 
+#include "app/NodeList.h"
 #include "app/browser/BrowserFrm.h"
 #include "app/main/MainFrm.h"
 #include "app/shell/AppGlobals.h"
@@ -420,6 +421,9 @@ void TMDIContainerForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // The window is freed later: the node tree's notices go to the remaining browsers from now on.
+    if (TNodeList* list = FindNodeList())
+        list->UnregisterBrowser(&FBrowserForm->Browser());
     e->accept();
 }
 
