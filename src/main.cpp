@@ -1,6 +1,7 @@
 // Ovidane: supervision of remote DC power systems.
 
 #include "app/AppInstance.h"
+#include "app/browser/FormStateFile.h"
 #include "app/dialogs/AppDialogs.h"
 #include "app/UserEventLog.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
@@ -35,6 +36,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -70,6 +72,7 @@ void RegisterMainProgramParts()
     ovd::RegisterAutoPurgeWindows();
     ovd::RegisterAppDialogs();
     ovd::RegisterPropertiesOpeners();
+    ovd::RegisterBrowserWindows();
     // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes;
     // without a screen nobody could answer one, and they stay on standard error.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
@@ -134,6 +137,11 @@ public:
         return ovd::RunMainProgram([this](ovd::TAppInstanceReporter& reporter) -> std::unique_ptr<QWidget> {
             std::unique_ptr<ovd::TMainForm> window = ovd::CreateForm<ovd::TMainForm>();
             window->AttachToShell(reporter);
+            // The saved window layout comes back once the start-up routine has loaded the data
+            // files and the window shows.
+            QTimer::singleShot(0, window.get(), [main = window.get()] {
+                ovd::MainWindowOpeners().RestoreLayout(main);
+            });
             if (Splash)
                 Splash->finish(window.get());
             return window;

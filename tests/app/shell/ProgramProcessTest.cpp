@@ -69,6 +69,9 @@ TEST_F(ProgramProcessTest, TermSignalShutsTheProgramDownAndTheShutdownEventIsWri
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
     config.write("[DataLog]\nDataLog Enabled=1\n");
     config.close();
+    // A saved layout without browser windows: the default layout's message would wait for an answer.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/FormStateFuzz/no-windows.bin"),
+                            Data.filePath(QStringLiteral("FormState.bin"))));
 
     QProcess process;
     SetEnvironment(process);
