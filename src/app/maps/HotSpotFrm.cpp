@@ -1,0 +1,691 @@
+#include "app/maps/HotSpotFrm.h"
+
+#include "app/MapModel.h"
+#include "app/NodeClassTable.h"
+#include "app/PropertiesOpener.h"
+#include "app/RpsRootNode.h"
+#include "app/maps/HotSpot.h"
+#include "app/maps/MapGeometry.h"
+#include "app/maps/MapItemControl.h"
+#include "app/maps/MapLabel.h"
+#include "app/maps/MapPropertiesDialogs.h"
+#include "app/properties/PropertiesPageFrm.h"
+#include "core/Translations.h"
+#include "devices/framework/DeviceEventLog.h"
+#include "devices/framework/RpsList.h"
+#include "devices/framework/ShellState.h"
+#include "i18n/forms/HelpContext.h"
+#include "i18n/forms/MessageDlg.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace ovd {
+namespace {
+
+const QString kPontalNodeClass = QStringLiteral("TPontalNode");
+
+bool AskYesNo(const QString& text)
+{
+    return IvMessageDlg(TranslateText(text), {}, TMsgDlgType::mtConfirmation,
+                        TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0) == mrYes;
+}
+
+TRps* DeviceOf(TNode* node)
+{
+    auto* rpsNode = dynamic_cast<TRpsNode*>(node);
+    return rpsNode ? rpsNode->Rps : nullptr;
+}
+
+}  // namespace
+
+THotSpotForm::THotSpotForm(QWidget* owner, THotSpotNode& node, QWidget* panel, const TCommTimerFactory& timers)
+    : TSystemForm(owner, node, panel), Timer1(timers)
+{
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    // Clicks on the picture are the page's.
+    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Image1->lower();
+    BuildMenus();
+    LoadBackground();
+    Timer1.SetOnTick([this] { ToggleAlarmFrames(); });
+}
+
+THotSpotForm::~THotSpotForm()
+{
+    FHotSpots.clear();
+    FLabels.clear();
+}
+
+THotSpotNode& THotSpotForm::HotSpotNode() const
+{
+    return static_cast<THotSpotNode&>(Node());
+}
+
+void THotSpotForm::Initialise()
+{
+    TSystemForm::Initialise();
+    // Captions and label texts are the user's names, never dictionary texts.
+    Translator().OnRestrictProperty = [](QObject* object, const QString&) {
+        return !qobject_cast<TMapItemControl*>(object);
+    };
+    for (const auto& def : HotSpotNode().HotSpots)
+        AddOnScreenHotSpot(*def);
+    for (const auto& def : HotSpotNode().Labels)
+        AddOnScreenLabel(*def);
+    FInitialised = true;
+    UpdateTimer();
+    Layout();
+}
+
+void THotSpotForm::SetHelpContexts()
+{
+    SetHelpContext(this, kHelpContext);
+}
+
+void THotSpotForm::BuildMenus()
+{
+    NewMenu = new QMenu(QStringLiteral("&New"), this);
+    NewMenuItem = NewMenu->menuAction();
+    FillNewMenu(*NewMenu, FPageNewItems, NewMapMenuItem, NewPontalMenuItem, NewTextLabelMenuItem);
+    PasteMenuItem = new QAction(QStringLiteral("&Paste"), this);
+    QAction* first = systemMenu->actions().value(0);
+    systemMenu->insertMenu(first, NewMenu);
+    systemMenu->insertAction(first, PasteMenuItem);
+    connect(PasteMenuItem, &QAction::triggered, this, [this] {
+        const QPoint pos = MenuPosition();
+        PasteAt(pos.x(), pos.y());
+    });
+    connect(Properties, &QAction::triggered, this, [this] { PropertiesClick(); });
+
+    hotSpotMenu = new QMenu(this);
+    hotSpotMenu->setObjectName(QStringLiteral("hotSpotMenu"));
+    OpenHotSpotMenuItem = hotSpotMenu->addAction(QStringLiteral("&Open"));
+    hotSpotMenu->addSeparator();
+    NewHotSpotMenu = hotSpotMenu->addMenu(QStringLiteral("&New"));
+    NewHotSpotMenuItem = NewHotSpotMenu->menuAction();
+    FillNewMenu(*NewHotSpotMenu, FHotSpotNewItems, FHotSpotNewMapItem, FHotSpotNewPontalItem, FHotSpotNewLabelItem);
+    PasteHotSpotMenuItem = hotSpotMenu->addAction(QStringLiteral("&Paste"));
+    hotSpotMenu->addSeparator();
+    CopyHotSpotMenuItem = hotSpotMenu->addAction(QStringLiteral("&Copy"));
+    DeleteHotSpotMenuItem = hotSpotMenu->addAction(QStringLiteral("Dele&te"));
+    RenameHotSpotMenuItem = hotSpotMenu->addAction(QStringLiteral("Rena&me"));
+    hotSpotMenu->addSeparator();
+    EnableHotSpotCommsMenuItem = hotSpotMenu->addAction(QStringLiteral("&Enable comms"));
+    DisableHotSpotCommsMenuItem = hotSpotMenu->addAction(QStringLiteral("&Disable comms"));
+    RefreshHotSpotAlarmsMenuItem = hotSpotMenu->addAction(QStringLiteral("Refresh A&larms"));
+    RefreshHotSpotDataMenuItem = hotSpotMenu->addAction(QStringLiteral("Re&fresh Data"));
+    hotSpotMenu->addSeparator();
+    OpenWebViewHotSpotMenuItem = hotSpotMenu->addAction(QStringLiteral("Open &Web View"));
+    hotSpotMenu->addSeparator();
+    HotSpotAlarmBehaviourMenu = hotSpotMenu->addMenu(QStringLiteral("&Alarm Behaviour"));
+    HotSpotAlarmBehaviourMenuItem = HotSpotAlarmBehaviourMenu->menuAction();
+    HotSpotAlarmBehaviourItems.ViewEditBehaviour = HotSpotAlarmBehaviourMenu->addAction(QStringLiteral("&View Behaviour"));
+    HotSpotAlarmBehaviourItems.Separator = HotSpotAlarmBehaviourMenu->addSeparator();
+    HotSpotAlarmBehaviourItems.CopyParentBehaviour =
+        HotSpotAlarmBehaviourMenu->addAction(QStringLiteral("&Copy Behaviour from <above>"));
+    HotSpotAlarmBehaviourItems.DeleteThisBehaviour =
+        HotSpotAlarmBehaviourMenu->addAction(QStringLiteral("Delete &this Behaviour"));
+    HotSpotAlarmBehaviourItems.DeleteChildBehaviours =
+        HotSpotAlarmBehaviourMenu->addAction(QStringLiteral("Delete &all Child Behaviours"));
+    PropertiesHotSpotMenuItem = hotSpotMenu->addAction(QStringLiteral("P&roperties"));
+
+    connect(OpenHotSpotMenuItem, &QAction::triggered, this, [this] {
+        if (FMenuHotSpot)
+            FMenuHotSpot->Open();
+    });
+    connect(PasteHotSpotMenuItem, &QAction::triggered, this, [this] {
+        const QPoint pos = MenuPosition();
+        PasteAt(pos.x(), pos.y());
+    });
+    connect(CopyHotSpotMenuItem, &QAction::triggered, this, [this] {
+        if (FMenuHotSpot && FMenuHotSpot->Node())
+            GetCopyNodeBuffer().SetContent(FMenuHotSpot->Node()->CreateCopy());
+        else if (FMenuLabel)
+            GetCopyNodeBuffer().SetContent(FMenuLabel->Def().CreateCopy());
+    });
+    connect(RenameHotSpotMenuItem, &QAction::triggered, this, [this] {
+        if (FMenuHotSpot)
+            FMenuHotSpot->StartRename();
+        else if (FMenuLabel)
+            FMenuLabel->StartTextEdit();
+    });
+    connect(DeleteHotSpotMenuItem, &QAction::triggered, this, [this] { DeleteMenuItemClick(); });
+    connect(PropertiesHotSpotMenuItem, &QAction::triggered, this, [this] { HotSpotPropertiesClick(); });
+    connect(EnableHotSpotCommsMenuItem, &QAction::triggered, this, [this] { EnableCommsClick(true); });
+    connect(DisableHotSpotCommsMenuItem, &QAction::triggered, this, [this] { EnableCommsClick(false); });
+    connect(RefreshHotSpotAlarmsMenuItem, &QAction::triggered, this, [this] {
+        if (TRps* rps = FMenuHotSpot ? DeviceOf(FMenuHotSpot->Node()) : nullptr)
+            rps->PollAlarmsNow();
+    });
+    connect(RefreshHotSpotDataMenuItem, &QAction::triggered, this, [this] {
+        if (TRps* rps = FMenuHotSpot ? DeviceOf(FMenuHotSpot->Node()) : nullptr)
+            rps->PollDataNow();
+    });
+    connect(OpenWebViewHotSpotMenuItem, &QAction::triggered, this, [this] {
+        if (FMenuLabel) {
+            FMenuLabel->OpenLink();
+        } else if (TRps* rps = FMenuHotSpot ? DeviceOf(FMenuHotSpot->Node()) : nullptr) {
+            if (IMapPageBrowser* browser = MapBrowser())
+                browser->OpenWebView(*rps);
+        }
+    });
+    connect(HotSpotAlarmBehaviourMenu, &QMenu::aboutToShow, this, [this] {
+        if (Browser() && FMenuHotSpot && FMenuHotSpot->Node())
+            Browser()->PrepareAlarmBehaviourMenu(*FMenuHotSpot->Node(), HotSpotAlarmBehaviourItems);
+    });
+}
+
+void THotSpotForm::FillNewMenu(QMenu& menu, std::vector<TNewItem>& items, QAction*& mapItem, QAction*& pontalItem,
+                               QAction*& labelItem)
+{
+    const auto addNodeItem = [this, &menu, &items](const QString& caption, const TNodeClass* nodeClass) {
+        QAction* action = menu.addAction(caption);
+        items.push_back({action, nodeClass});
+        connect(action, &QAction::triggered, this, [this, nodeClass] {
+            const QPoint pos = MenuPosition();
+            if (nodeClass)
+                CreateNodeAt(*nodeClass, pos.x(), pos.y());
+        });
+        return action;
+    };
+    mapItem = addNodeItem(QStringLiteral("&Map Hotspot"), FindNodeClass(kMapNodeIdent));
+    pontalItem = addNodeItem(QStringLiteral("&Pontal Hotspot"), FindNodeClass(kPontalNodeClass));
+    labelItem = menu.addAction(QStringLiteral("&Text Label"));
+    connect(labelItem, &QAction::triggered, this, [this] {
+        const QPoint pos = MenuPosition();
+        AddLabelAt(pos.x(), pos.y());
+    });
+    menu.addSeparator();
+    for (int type = 0; type < kMonitorTypeCount; ++type) {
+        const TDeviceNodeClass* deviceClass = FindDeviceNodeClass(static_cast<TMonitorType>(type));
+        if (!deviceClass)
+            continue;
+        addNodeItem(MonitorTypeName(static_cast<TMonitorType>(type)) + QStringLiteral(" Hotspot"),
+                    FindNodeClass(deviceClass->ClassName));
+    }
+}
+
+void THotSpotForm::PrepareNewItems(const std::vector<TNewItem>& items, QAction* mapItem, QAction* pontalItem)
+{
+    for (const TNewItem& item : items) {
+        item.Action->setVisible(item.NodeClass != nullptr);
+        item.Action->setEnabled(true);
+    }
+    if (!CanHoldNewMaps()) {
+        mapItem->setEnabled(false);
+        pontalItem->setEnabled(false);
+    }
+}
+
+void THotSpotForm::LoadBackground()
+{
+    const QString path = HotSpotNode().GetBackgroundPath();
+    FBackground = QPixmap();
+    if (!HotSpotNode().Background.isEmpty() && QFileInfo::exists(path))
+        FBackground.load(path);
+    Image1->setPixmap(FBackground);
+}
+
+void THotSpotForm::AddOnScreenHotSpot(TMapHotSpotDef& def)
+{
+    auto hotSpot = std::make_unique<THotSpot>(*this, def);
+    hotSpot->SetEditMode(EditMode());
+    FHotSpots.push_back(std::move(hotSpot));
+}
+
+void THotSpotForm::AddOnScreenLabel(TMapLabelDef& def)
+{
+    auto label = std::make_unique<TMapLabel>(*this, def);
+    label->SetEditMode(EditMode());
+    FLabels.push_back(std::move(label));
+}
+
+IMapPageBrowser* THotSpotForm::MapBrowser() const
+{
+    return dynamic_cast<IMapPageBrowser*>(Browser());
+}
+
+void THotSpotForm::SetEditMode(bool value)
+{
+    TSystemForm::SetEditMode(value);
+    if (!value) {
+        CancelInlineEdit();
+        Image1->unsetCursor();
+        unsetCursor();
+    }
+    for (const auto& hotSpot : FHotSpots)
+        hotSpot->SetEditMode(value);
+    for (const auto& label : FLabels)
+        label->SetEditMode(value);
+}
+
+void THotSpotForm::PropertiesChanged()
+{
+    LoadBackground();
+    Layout();
+}
+
+void THotSpotForm::UpdateAlarmIndicators()
+{
+    for (const auto& hotSpot : FHotSpots)
+        hotSpot->UpdateAlarmFrame();
+    UpdateTimer();
+}
+
+void THotSpotForm::UpdateTimer()
+{
+    Timer1.SetActive(IsUnacknowledgedAlarmState(Node().AlarmState));
+}
+
+void THotSpotForm::ToggleAlarmFrames()
+{
+    for (const auto& hotSpot : FHotSpots)
+        hotSpot->ToggleAlarmFrame();
+}
+
+void THotSpotForm::Layout()
+{
+    if (!FInitialised || pos() != QPoint(0, 0))
+        return;
+    const bool hourglass = ShowsHourglass(static_cast<int>(FHotSpots.size() + FLabels.size()));
+    if (hourglass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    setUpdatesEnabled(false);
+    Image1->setGeometry(ovd::PictureArea(size(), FBackground.size(), HotSpotNode().PreserveAspect));
+    for (const auto& hotSpot : FHotSpots)
+        hotSpot->Layout();
+    for (const auto& label : FLabels)
+        label->Layout();
+    setUpdatesEnabled(true);
+    if (hourglass)
+        QApplication::restoreOverrideCursor();
+}
+
+QRect THotSpotForm::PictureArea() const
+{
+    return Image1->geometry();
+}
+
+void THotSpotForm::resizeEvent(QResizeEvent* event)
+{
+    TSystemForm::resizeEvent(event);
+    if (!IsApplicationClosing())
+        Layout();
+}
+
+void THotSpotForm::mousePressEvent(QMouseEvent* event)
+{
+    PageMouseDown();
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::RightButton)
+        SetLastRightClick(pos);
+    if (event->button() == Qt::LeftButton && EditMode() && PictureArea().contains(pos) && IsPlacingNewItem()) {
+        const QPoint picturePos = pos - PictureArea().topLeft();
+        PlaceToolItem(picturePos.x(), picturePos.y(), event->modifiers() & Qt::ShiftModifier);
+    }
+    event->accept();
+}
+
+void THotSpotForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    SetLastRightClick(event->pos());
+    TSystemForm::contextMenuEvent(event);
+}
+
+void THotSpotForm::SetLastRightClick(QPoint pagePos)
+{
+    FLastRightClick = pagePos;
+    FRightClickBesidePicture = !PictureArea().contains(pagePos);
+}
+
+QPoint THotSpotForm::MenuPosition() const
+{
+    if (!FRightClickBesidePicture)
+        return FLastRightClick - PictureArea().topLeft();
+    return ovd::MenuPosition(PictureArea(), FLastRightClick);
+}
+
+void THotSpotForm::SetLayoutModified()
+{
+    if (Browser())
+        Browser()->SetLayoutModified();
+}
+
+void THotSpotForm::systemMenuPopup()
+{
+    TSystemForm::systemMenuPopup();
+    PrepareNewItems(FPageNewItems, NewMapMenuItem, NewPontalMenuItem);
+    NewMenuItem->setVisible(EditMode());
+    Properties->setVisible(EditMode());
+    PasteMenuItem->setVisible(EditMode());
+    PasteMenuItem->setEnabled(CanPaste());
+}
+
+void THotSpotForm::PrepareHotSpotMenu(THotSpot& hotSpot)
+{
+    FMenuHotSpot = &hotSpot;
+    FMenuLabel = nullptr;
+    for (QAction* action : hotSpotMenu->actions())
+        action->setVisible(true);
+    TNode* node = hotSpot.Node();
+    TRps* rps = DeviceOf(node);
+    const bool edit = EditMode();
+    PrepareNewItems(FHotSpotNewItems, FHotSpotNewMapItem, FHotSpotNewPontalItem);
+    OpenHotSpotMenuItem->setVisible(edit);
+    NewHotSpotMenuItem->setVisible(edit);
+    PasteHotSpotMenuItem->setVisible(edit);
+    PasteHotSpotMenuItem->setEnabled(CanPaste());
+    CopyHotSpotMenuItem->setVisible(edit);
+    CopyHotSpotMenuItem->setEnabled(node && node->IsNotGroupNode());
+    RenameHotSpotMenuItem->setVisible(edit);
+    RenameHotSpotMenuItem->setEnabled(node && node->CanRename());
+    DeleteHotSpotMenuItem->setVisible(edit);
+    DeleteHotSpotMenuItem->setEnabled(node && node->CanDelete());
+    PropertiesHotSpotMenuItem->setVisible(edit || rps);
+    HotSpotAlarmBehaviourMenuItem->setVisible(true);
+    const bool comms = rps && CurrentUserHasRight(ar_EditComms);
+    EnableHotSpotCommsMenuItem->setVisible(comms);
+    DisableHotSpotCommsMenuItem->setVisible(comms);
+    if (rps) {
+        EnableHotSpotCommsMenuItem->setEnabled(!rps->CommsEnabled && !rps->Stopping);
+        DisableHotSpotCommsMenuItem->setEnabled(rps->CommsEnabled && !rps->Stopping);
+    }
+    RefreshHotSpotAlarmsMenuItem->setVisible(rps);
+    RefreshHotSpotDataMenuItem->setVisible(rps);
+    RefreshHotSpotAlarmsMenuItem->setEnabled(rps && rps->IsCommsActive());
+    RefreshHotSpotDataMenuItem->setEnabled(rps && rps->IsCommsActive());
+    OpenWebViewHotSpotMenuItem->setVisible(rps && rps->HasWebInterface());
+    OpenWebViewHotSpotMenuItem->setEnabled(rps && MapBrowser() && MapBrowser()->CanOpenWebView(*rps));
+}
+
+void THotSpotForm::PrepareLabelMenu(TMapLabel& label)
+{
+    FMenuHotSpot = nullptr;
+    FMenuLabel = &label;
+    for (QAction* action : hotSpotMenu->actions())
+        action->setVisible(false);
+    const bool edit = EditMode();
+    PrepareNewItems(FHotSpotNewItems, FHotSpotNewMapItem, FHotSpotNewPontalItem);
+    for (QAction* action : {NewHotSpotMenuItem, CopyHotSpotMenuItem, PasteHotSpotMenuItem, RenameHotSpotMenuItem,
+                            DeleteHotSpotMenuItem, PropertiesHotSpotMenuItem}) {
+        action->setVisible(edit);
+        action->setEnabled(true);
+    }
+    PasteHotSpotMenuItem->setEnabled(CanPaste());
+    OpenWebViewHotSpotMenuItem->setVisible(true);
+    OpenWebViewHotSpotMenuItem->setEnabled(!label.Def().WebLink.isEmpty());
+}
+
+void THotSpotForm::ShowHotSpotMenu(THotSpot& hotSpot, QPoint globalPos)
+{
+    PrepareHotSpotMenu(hotSpot);
+    hotSpotMenu->popup(globalPos);
+}
+
+void THotSpotForm::ShowLabelMenu(TMapLabel& label, QPoint globalPos)
+{
+    PrepareLabelMenu(label);
+    hotSpotMenu->popup(globalPos);
+}
+
+void THotSpotForm::PropertiesClick()
+{
+    const auto& open = GetPropertiesOpeners().ForMap;
+    if (open && open(Owner(), HotSpotNode())) {
+        PropertiesChanged();
+        SetLayoutModified();
+    }
+}
+
+void THotSpotForm::HotSpotPropertiesClick()
+{
+    if (FMenuLabel) {
+        TMapLabel* label = FMenuLabel;
+        if (ShowMapLabelProperties(Owner(), label->Def())) {
+            label->Layout();
+            SetLayoutModified();
+        }
+        return;
+    }
+    if (!FMenuHotSpot)
+        return;
+    THotSpot* hotSpot = FMenuHotSpot;
+    const TPropertiesOpeners& openers = GetPropertiesOpeners();
+    if (EditMode()) {
+        if (openers.ForHotSpot && openers.ForHotSpot(Owner(), hotSpot->Def())) {
+            hotSpot->Layout();
+            SetLayoutModified();
+        }
+        return;
+    }
+    auto* rpsNode = dynamic_cast<TRpsNode*>(hotSpot->Node());
+    if (rpsNode && openers.ForNode && openers.ForNode(Owner(), *rpsNode, [hotSpot] { hotSpot->Layout(); }))
+        GetRpsList().SaveToFile();
+}
+
+void THotSpotForm::EnableCommsClick(bool enable)
+{
+    TRps* rps = FMenuHotSpot ? DeviceOf(FMenuHotSpot->Node()) : nullptr;
+    if (!rps)
+        return;
+    if (enable) {
+        GetDeviceEventLog().LogCommsEnabled(rps->RpsId);
+        rps->EnableComms();
+    } else {
+        GetDeviceEventLog().LogCommsDisabled(rps->RpsId);
+        rps->DisableComms();
+    }
+    if (EditMode())
+        SetLayoutModified();
+    else
+        GetRpsList().SaveToFile();
+}
+
+void THotSpotForm::DeleteMenuItemClick()
+{
+    if (FMenuHotSpot) {
+        const QString name = FMenuHotSpot->Def().Name;
+        if (AskYesNo(QStringLiteral("Delete this hotspot and any hotspots that connect to it?")))
+            DeleteHotSpot(name);
+    } else if (FMenuLabel) {
+        const TMapLabelDef& def = FMenuLabel->Def();
+        if (AskYesNo(QStringLiteral("Delete this label?")))
+            DeleteMapLabel(def);
+    }
+}
+
+void THotSpotForm::CreateNodeAt(const TNodeClass& nodeClass, int x, int y)
+{
+    IMapPageBrowser* browser = MapBrowser();
+    TMapHotSpotDef* def = HotSpotNode().AddNewNode(nodeClass, browser ? browser->TreeItems() : nullptr);
+    if (!def)
+        return;
+    const QPoint position = PixelToMap(PictureArea().size(), x, y);
+    def->X = position.x();
+    def->Y = position.y();
+    AddOnScreenHotSpot(*def);
+    SetLayoutModified();
+}
+
+void THotSpotForm::AddLabelAt(int x, int y)
+{
+    TMapLabelDef& def = HotSpotNode().AddLabel();
+    const QPoint position = PixelToMap(PictureArea().size(), x, y);
+    def.X = position.x();
+    def.Y = position.y();
+    AddOnScreenLabel(def);
+    SetLayoutModified();
+}
+
+void THotSpotForm::PasteAt(int x, int y)
+{
+    const TCopiedNodeContainer* content = GetCopyNodeBuffer().GetContent();
+    if (!content)
+        return;
+    IMapPageBrowser* browser = MapBrowser();
+    const TPasteResult result = HotSpotNode().PasteItem(*content, browser ? browser->TreeItems() : nullptr);
+    const QPoint position = PixelToMap(PictureArea().size(), x, y);
+    if (result.HotSpot) {
+        result.HotSpot->X = position.x();
+        result.HotSpot->Y = position.y();
+        AddOnScreenHotSpot(*result.HotSpot);
+    } else if (result.Label) {
+        result.Label->X = position.x();
+        result.Label->Y = position.y();
+        AddOnScreenLabel(*result.Label);
+    } else {
+        return;
+    }
+    SetLayoutModified();
+}
+
+bool THotSpotForm::PlaceToolItem(int x, int y, bool shift)
+{
+    IMapPageBrowser* browser = MapBrowser();
+    const TMapTool tool = browser ? browser->PlacingTool() : TMapTool();
+    bool placed = false;
+    if (tool.Kind == TMapTool::mtNode && tool.NodeClass) {
+        CreateNodeAt(*tool.NodeClass, x, y);
+        placed = true;
+    } else if (tool.Kind == TMapTool::mtLabel) {
+        AddLabelAt(x, y);
+        placed = true;
+    }
+    // One placement per tool click; Shift keeps the tool.
+    if (!shift && browser)
+        browser->SelectCursorTool();
+    return placed;
+}
+
+THotSpot* THotSpotForm::FindHotSpot(const QString& name) const
+{
+    for (const auto& hotSpot : FHotSpots) {
+        if (hotSpot->Def().Name == name)
+            return hotSpot.get();
+    }
+    return nullptr;
+}
+
+TMapLabel* THotSpotForm::FindLabel(const TMapLabelDef& def) const
+{
+    for (const auto& label : FLabels) {
+        if (&label->Def() == &def)
+            return label.get();
+    }
+    return nullptr;
+}
+
+void THotSpotForm::DeleteHotSpot(const QString& name)
+{
+    CancelInlineEdit();
+    std::erase_if(FHotSpots, [this, &name](const auto& hotSpot) {
+        if (hotSpot->Def().Name != name)
+            return false;
+        if (FMenuHotSpot == hotSpot.get())
+            FMenuHotSpot = nullptr;
+        return true;
+    });
+    TNode* child = HotSpotNode().FindChild(name);
+    if (!child)
+        return;
+    IMapPageBrowser* browser = MapBrowser();
+    if (ITreeItems* items = browser ? browser->TreeItems() : nullptr)
+        child->DeleteTreeItem(*items);
+    HotSpotNode().DeleteChildNode(*child);
+    SetLayoutModified();
+}
+
+void THotSpotForm::DeleteMapLabel(const TMapLabelDef& label)
+{
+    CancelInlineEdit();
+    std::erase_if(FLabels, [this, &label](const auto& onScreen) {
+        if (&onScreen->Def() != &label)
+            return false;
+        if (FMenuLabel == onScreen.get())
+            FMenuLabel = nullptr;
+        return true;
+    });
+    HotSpotNode().DeleteLabel(label);
+    SetLayoutModified();
+}
+
+void THotSpotForm::PageMouseDown()
+{
+    AcceptInlineEdit();
+}
+
+void THotSpotForm::StartInlineEdit(const QRect& caption, const QString& text, std::function<void(const QString&)> accept)
+{
+    AcceptInlineEdit();
+    if (!FInlineEditor) {
+        FInlineEditor = new QLineEdit(this);
+        FInlineEditor->setObjectName(QStringLiteral("InlineEditor"));
+        FInlineEditor->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(shadow); }"));
+        FInlineEditor->installEventFilter(this);
+    }
+    FInlineAccept = std::move(accept);
+    FInlineEditor->setText(text);
+    const int height = std::max(caption.height() + 4, FInlineEditor->sizeHint().height());
+    FInlineEditor->setGeometry(caption.left() - 5, caption.top() - 2, caption.width() + 10, height);
+    FInlineEditor->setEnabled(true);
+    FInlineEditor->show();
+    FInlineEditor->raise();
+    FInlineEditor->setFocus();
+    FInlineEditor->selectAll();
+}
+
+bool THotSpotForm::InlineEditing() const
+{
+    return static_cast<bool>(FInlineAccept);
+}
+
+void THotSpotForm::AcceptInlineEdit()
+{
+    if (!InlineEditing())
+        return;
+    const auto accept = std::move(FInlineAccept);
+    FInlineAccept = nullptr;
+    const QString text = FInlineEditor->text();
+    FInlineEditor->hide();
+    FInlineEditor->setEnabled(false);
+    accept(text);
+}
+
+void THotSpotForm::CancelInlineEdit()
+{
+    FInlineAccept = nullptr;
+    if (FInlineEditor) {
+        FInlineEditor->hide();
+        FInlineEditor->setEnabled(false);
+    }
+}
+
+bool THotSpotForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FInlineEditor && InlineEditing()) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
+                CancelInlineEdit();
+                return true;
+            }
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                AcceptInlineEdit();
+                return true;
+            }
+        }
+        if (event->type() == QEvent::FocusOut)
+            AcceptInlineEdit();
+    }
+    return TSystemForm::eventFilter(watched, event);
+}
+
+}  // namespace ovd
