@@ -1,16 +1,8 @@
-// A Mini test model in an RPS list, enabled and polled against the device simulator over loopback
-// TCP through the real comm manager, coordinator and polling states. The comm manager runs on live
-// Qt timers; the polling engine's timers are fired by the test, and every wait is bounded.
+// A Mini test model enabled and polled against the device simulator end to end.
 
-#include "MiniWorld.h"
-#include "SimulatorLine.h"
+#include "MiniEndToEndWorld.h"
 
-#include "comms/CommManager.h"
-#include "comms/LiveTimers.h"
-#include "devices/framework/RpsList.h"
 #include "mib/EditableMibObject.h"
-#include "mib/readers/MibSpecFileReader.h"
-#include "simulator/DeviceSimulator.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -18,73 +10,7 @@
 namespace ovd::test {
 namespace {
 
-
-class TListedMini : public TTestMini {
-public:
-    TListedMini() : TTestMini(NextServices) {}
-    static inline TPollingServices NextServices;
-};
-
-class MiniEndToEnd : public FrameworkFixture {
-protected:
-    QByteArray ConfigBody() const override { return "[Polling]\nComms Lost Alarm Threshold=1\n"; }
-    void SetUp() override
-    {
-        FrameworkFixture::SetUp();
-        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadFile(QStringLiteral("Belko-MIB-4")));
-        Device->SetData(kMiniSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
-        Device->SetData(kMiniProtocolVersionId, Word(kMiniVersion));
-        Device->SetData(kMiniSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));
-        Device->SetData(kMiniCrcId, Word(0x1234));
-        Device->SetData(kMiniVoltagesId, Word(5310) + Word(5520));
-        Device->SetData(kMiniOutputId, Word(5320));
-        Device->SetData(kMiniLoadId, Word(16));
-        CreateCommManager(CommTimers.Factory());
-        // The device's interface is installed in the data directory.
-        QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
-
-        TListedMini::NextServices = {.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()};
-        RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListedMini>(); });
-        Rps = static_cast<TListedMini*>(&GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Belko)));
-        Rps->CommsAlarm = std::make_unique<TRemoteCommsAlarm>(*Rps, Alarms);
-        ASSERT_TRUE(ConnectOverTcp(*Device, *Rps->CommsSettings));
-    }
-    void TearDown() override
-    {
-        if (Rps)
-            Rps->DisableComms();
-        ResetRpsList();
-        ResetCommManager();
-        Device.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FreeMibSpecCatalogue();
-        FrameworkFixture::TearDown();
-    }
-
-    TOvdPollingMachine& Machine()
-    {
-        return *static_cast<TOvdMiniCoordinator&>(*Rps->Manager().Coordinator).Coordinator.Machine;
-    }
-    bool WaitForIdleAnd(const std::function<bool()>& condition)
-    {
-        return RunUntil([&] { return condition() && QLatin1String(Machine().StateName()) == QLatin1String("TPSIdle"); });
-    }
-    std::string Trail()
-    {
-        return (QStringList{Machine().StateName(), Machine().LastErrorText, Rps->StatusText} + Device->Log)
-            .join(" | ")
-            .toStdString();
-    }
-
-    TLiveTimers CommTimers;
-    TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
-    std::unique_ptr<TDeviceSimulator> Device;
-    TFakeSerialStore Store;
-    TFakeAlarms Alarms;
-    TListedMini* Rps = nullptr;
-};
+using MiniEndToEnd = MiniEndToEndWorld<TTestMini>;
 
 TEST_F(MiniEndToEnd, EnablingLoadsTheInterfaceAndTheFirstDataPollRegistersTheDevice)
 {

@@ -196,7 +196,9 @@ private:
 
 constexpr int kMiniVersion = 4;
 
-class MiniWorld : public PollingWorld {
+// TMini is the model's test class, made from its polling services.
+template <class TMini = TTestMini>
+class MiniWorldOf : public PollingWorld {
 protected:
     void SetUp() override
     {
@@ -204,7 +206,7 @@ protected:
         FPrevious = SetMiniCoordinatorFactory(
             [this](TRps&, const TPollingServices&) { return std::make_unique<TRecordingCoordinator>(CoordinatorLog); });
         InstallInterface(kMiniVersion);
-        Rps = std::make_unique<TTestMini>(Services());
+        Rps = std::make_unique<TMini>(Services());
         Rps->Initialise();
     }
     void TearDown() override
@@ -251,10 +253,11 @@ protected:
 
     QStringList CoordinatorLog;
     TFakeSerialStore Store;
-    std::unique_ptr<TTestMini> Rps;
+    std::unique_ptr<TMini> Rps;
 
 private:
     TMiniCoordinatorFactory FPrevious;
 };
+using MiniWorld = MiniWorldOf<>;
 
 }  // namespace ovd::test

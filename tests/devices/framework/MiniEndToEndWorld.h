@@ -1,0 +1,88 @@
+#pragma once
+// A Mini test model in an RPS list, enabled and polled against the device simulator over loopback
+// TCP through the real comm manager, coordinator and polling states. The comm manager runs on live
+// Qt timers; the polling engine's timers are fired by the test, and every wait is bounded. TMini is
+// the model's test class, made from its polling services.
+
+#include "MiniWorld.h"
+#include "SimulatorLine.h"
+
+#include "comms/CommManager.h"
+#include "comms/LiveTimers.h"
+#include "devices/framework/RpsList.h"
+#include "mib/readers/MibSpecFileReader.h"
+#include "simulator/DeviceSimulator.h"
+
+namespace ovd::test {
+
+template <class TMini>
+class TListedMini : public TMini {
+public:
+    TListedMini() : TMini(NextServices) {}
+    static inline TPollingServices NextServices;
+};
+
+template <class TMini = TTestMini>
+class MiniEndToEndWorld : public FrameworkFixture {
+protected:
+    using TListed = TListedMini<TMini>;
+    QByteArray ConfigBody() const override { return "[Polling]\nComms Lost Alarm Threshold=1\n"; }
+    void SetUp() override
+    {
+        FrameworkFixture::SetUp();
+        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+        Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadFile(QStringLiteral("Belko-MIB-4")));
+        Device->SetData(kMiniSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
+        Device->SetData(kMiniProtocolVersionId, Word(kMiniVersion));
+        Device->SetData(kMiniSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));
+        Device->SetData(kMiniCrcId, Word(0x1234));
+        Device->SetData(kMiniVoltagesId, Word(5310) + Word(5520));
+        Device->SetData(kMiniOutputId, Word(5320));
+        Device->SetData(kMiniLoadId, Word(16));
+        CreateCommManager(CommTimers.Factory());
+        // The device's interface is installed in the data directory.
+        QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
+
+        TListed::NextServices = {.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()};
+        RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListed>(); });
+        Rps = static_cast<TListed*>(&GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Belko)));
+        Rps->CommsAlarm = std::make_unique<TRemoteCommsAlarm>(*Rps, Alarms);
+        ASSERT_TRUE(ConnectOverTcp(*Device, *Rps->CommsSettings));
+    }
+    void TearDown() override
+    {
+        if (Rps)
+            Rps->DisableComms();
+        ResetRpsList();
+        ResetCommManager();
+        Device.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FreeMibSpecCatalogue();
+        FrameworkFixture::TearDown();
+    }
+
+    TOvdPollingMachine& Machine()
+    {
+        return *static_cast<TOvdMiniCoordinator&>(*Rps->Manager().Coordinator).Coordinator.Machine;
+    }
+    bool WaitForIdleAnd(const std::function<bool()>& condition)
+    {
+        return RunUntil([&] { return condition() && QLatin1String(Machine().StateName()) == QLatin1String("TPSIdle"); });
+    }
+    std::string Trail()
+    {
+        return (QStringList{Machine().StateName(), Machine().LastErrorText, Rps->StatusText} + Device->Log)
+            .join(" | ")
+            .toStdString();
+    }
+
+    TLiveTimers CommTimers;
+    TTestTimers Timers;
+    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    std::unique_ptr<TDeviceSimulator> Device;
+    TFakeSerialStore Store;
+    TFakeAlarms Alarms;
+    TListed* Rps = nullptr;
+};
+
+}  // namespace ovd::test
