@@ -293,7 +293,8 @@ void THotSpotForm::ToggleAlarmFrames()
 
 void THotSpotForm::Layout()
 {
-    if (!FInitialised || pos() != QPoint(0, 0))
+    // A page being moved in or out of its panel is not laid out on the way.
+    if (!FInitialised || (parentWidget() && pos() != QPoint(0, 0)))
         return;
     const bool hourglass = ShowsHourglass(static_cast<int>(FHotSpots.size() + FLabels.size()));
     if (hourglass)
