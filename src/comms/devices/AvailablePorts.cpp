@@ -150,4 +150,9 @@ void ResetAvailablePorts()
     Instance().reset();
 }
 
+void SetAvailablePorts(std::unique_ptr<TAvailablePorts> ports)
+{
+    Instance() = std::move(ports);
+}
+
 }  // namespace ovd

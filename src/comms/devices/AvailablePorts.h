@@ -60,5 +60,7 @@ private:
 // The single instance, created on first use with the configured "Modem List Filtered"; tests reset it.
 TAvailablePorts& GetAvailablePorts();
 void ResetAvailablePorts();
+// Puts the given lists in place of the single instance (tests with lines of their own).
+void SetAvailablePorts(std::unique_ptr<TAvailablePorts> ports);
 
 }  // namespace ovd

@@ -1,0 +1,65 @@
+#pragma once
+// The base of a device's pages in the properties dialog: the comms-enabled choice, which the
+// Comms and Polling pages mirror and which is applied only after every page has stored its
+// settings, and the rule that connection settings and polling rates change only while the
+// device's comms are disabled and its polling has stopped.
+
+#include "app/properties/PropertiesPageFrm.h"
+
+#include <QTimer>
+
+class QComboBox;
+class QGridLayout;
+
+namespace ovd {
+
+class TRps;
+class TRpsNode;
+
+// Edits and lists show the window colour while enabled and the button face while not.
+void SetFieldColour(QWidget* field, bool enabled);
+
+class TRPSPropertiesForm : public TPropertiesPageForm {
+    Q_OBJECT
+public:
+    // Read-only for a user without the right to edit comms.
+    explicit TRPSPropertiesForm(TRpsNode& node, QWidget* parent = nullptr);
+
+    void LoadPage() override;
+    bool ValidatePage() override;
+    void AfterStore() override;
+    virtual void UpdateCommsControls();
+
+    // The other device page whose comms-enabled choice follows this one's.
+    void SetPartnerPage(TRPSPropertiesForm* partner) { FPartnerPage = partner; }
+    // Sets the choice without a change event.
+    void SetCommsEnabledChoice(bool enabled);
+    bool CommsEnabledChoice() const;
+    // Not read-only, the device's comms disabled (as stored, not as chosen) and its polling stopped.
+    bool CanChangeSettings() const;
+    bool DeviceStopping() const;
+    // One tick of CommsDisablingTimer.
+    void CommsDisablingTimerTick();
+
+    TRpsNode& Node() const { return FNode; }
+    TRps* Rps() const;
+
+    QLabel* Label3 = nullptr;
+    QComboBox* CommsEnabledComboBox = nullptr;
+    // Checks every 50 ms whether the device has stopped polling.
+    QTimer CommsDisablingTimer;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // The row that holds the comms-enabled choice; pages add their controls below it.
+    QGridLayout* CommsRow() const { return FCommsRow; }
+
+private:
+    void CommsEnabledComboBoxChange();
+
+    TRpsNode& FNode;
+    TRPSPropertiesForm* FPartnerPage = nullptr;
+    QGridLayout* FCommsRow = nullptr;
+};
+
+}  // namespace ovd
