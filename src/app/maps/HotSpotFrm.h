@@ -37,7 +37,6 @@ public:
     virtual bool IsPlacingNewItem() = 0;
     virtual bool CanPaste() = 0;
 
-    void SetBrowser(ISystemFormBrowser* browser) override;
     void SetEditMode(bool value) override;
     void PropertiesChanged() override;
     void UpdateAlarmIndicators() override;

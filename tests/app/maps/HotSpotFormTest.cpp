@@ -150,11 +150,8 @@ TEST_F(HotSpotFormTest, MenusShowTheirItemsByModeNodeAndRight)
     EXPECT_FALSE(page.RefreshHotSpotDataMenuItem->isVisible());
 
     // With the right to edit comms, a disabled device offers Enable only.
-    TTestMainForm mainForm;
-    mainForm.User.SetRight(ar_EditComms, true);
-    SetApplicationMainForm(&mainForm);
+    MainForm.User.SetRight(ar_EditComms, true);
     page.PrepareHotSpotMenu(OnScreen(device));
-    SetApplicationMainForm(nullptr);
     EXPECT_TRUE(page.EnableHotSpotCommsMenuItem->isVisible());
     EXPECT_TRUE(page.EnableHotSpotCommsMenuItem->isEnabled());
     EXPECT_FALSE(page.DisableHotSpotCommsMenuItem->isEnabled());

@@ -5,6 +5,7 @@
 
 #include "app/NodeTreeFixture.h"
 #include "comms/ManualTimers.h"
+#include "i18n/forms/MemoryDictionary.h"
 
 #include "app/CurrentUser.h"
 #include "app/maps/HotSpot.h"
@@ -23,12 +24,19 @@
 
 namespace ovd::test {
 
-// The main window as far as the current user's rights go.
+// The main window as far as the pages use it: the current user's rights and the dictionary that
+// windows and message boxes translate through.
 class TTestMainForm : public TMultilingualForm, public ICurrentUserHolder {
 public:
+    TTestMainForm() : FDictionary(OpenDictionary({}, kEnglish)) { SetApplicationMainForm(this); }
+    ~TTestMainForm() override { SetApplicationMainForm(nullptr); }
+    TIvDictionary* OwnDictionary() const override { return FDictionary.get(); }
     const TUser& CurrentUser() const override { return User; }
     void SetDefaultUser() override {}
     TUser User;
+
+private:
+    std::unique_ptr<TMemoryDictionary> FDictionary;
 };
 
 class TRecordingMapBrowser : public ISystemFormBrowser, public IMapPageBrowser {
@@ -65,7 +73,7 @@ public:
 
 class MapPageFixture : public NodeTreeFixture {
 protected:
-    static constexpr QSize kPageSize{500, 400};
+    static constexpr QSize kPageSize{500, 350};
 
     void SetUp() override
     {
@@ -79,7 +87,7 @@ protected:
         NodeTreeFixture::TearDown();
     }
 
-    // A 400 x 200 picture: on a 500 x 400 page with the aspect kept it fills (0, 50, 500, 250).
+    // A 400 x 200 picture: on a 500 x 350 page with the aspect kept it fills (0, 50, 500, 250).
     void SetBackground(bool preserveAspect = true)
     {
         QImage image(400, 200, QImage::Format_RGB32);
@@ -135,6 +143,7 @@ protected:
         });
     }
 
+    TTestMainForm MainForm;
     TMapNode* Root = nullptr;
     TRecordingMapBrowser Browser;
     TManualTimers Timers;

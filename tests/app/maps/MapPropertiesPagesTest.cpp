@@ -175,6 +175,7 @@ TEST_F(MapPropertiesPagesTest, HotSpotPageStoresNameFontAndPositionAndRefusesBad
         Messages.Entries.clear();
         page.xPositionEdit->setText(QString::fromLatin1(r.X));
         page.scalingFactorEdit->setText(QString::fromLatin1(r.Scale));
+        page.ChangeMade();
         EXPECT_FALSE(Dialog->ApplyChanges()) << r.Message;
         ASSERT_EQ(Messages.Entries.size(), 1u) << r.Message;
         EXPECT_EQ(Messages.Entries[0].Text, QString::fromLatin1(r.Message));
@@ -384,6 +385,7 @@ TEST_F(RackLayoutPageTest, TheNumberOfRacksIsCheckedAndRestored)
     EXPECT_EQ(page.RackMagazineCount[2]->text(), QStringLiteral("0"));
     page.RackMagazineCount[1]->setText(QStringLiteral("7"));
     page.RightToLeftCheckBox->setChecked(true);
+    page.ChangeMade();
     ASSERT_TRUE(Dialog->ApplyChanges());
     const TRackLayout stored = Stored();
     EXPECT_EQ(stored.RackCount, 2);
@@ -392,6 +394,7 @@ TEST_F(RackLayoutPageTest, TheNumberOfRacksIsCheckedAndRestored)
 
     // The layout's own rules answer through the validate accessor; a bad count is the page's.
     page.MagazineWidthEdit->setText(QStringLiteral("0"));
+    page.ChangeMade();
     EXPECT_FALSE(Dialog->ApplyChanges());
     EXPECT_EQ(Messages.Entries.back().Text, QStringLiteral("The magazine width must be at least 1."));
     page.MagazineWidthEdit->setText(QStringLiteral("2"));
@@ -412,18 +415,24 @@ protected:
         RegisterMapPages();
         RegisterPasswordModel(TMonitorType::Gelvo);
         MainForm.User.SetRight(ar_EditComms, true);
-        SetApplicationMainForm(&MainForm);
     }
     void TearDown() override
     {
-        Dialog.reset();
-        SetApplicationMainForm(nullptr);
+        FreeDialog();
         ResetPasswordModels();
         MapPageFixture::TearDown();
     }
 
+    // The dialog's tab control would show its pages while they are being freed.
+    void FreeDialog()
+    {
+        if (Dialog)
+            Dialog->PropertiesTabControl->blockSignals(true);
+        Dialog.reset();
+    }
     TRyndoPasswordPropertiesForm* OpenFor(TRpsNode& node)
     {
+        FreeDialog();
         Dialog = CreateForm<TPropertiesForm>(nullptr);
         Dialog->AddRpsPages(node);
         for (int i = 0; i < Dialog->PageCount(); ++i) {
@@ -433,7 +442,6 @@ protected:
         return nullptr;
     }
 
-    TTestMainForm MainForm;
     std::unique_ptr<TPropertiesForm> Dialog;
 };
 

@@ -109,14 +109,11 @@ TEST_F(MapRenderTest, MapPageAndPages)
     RegisterPasswordModel(TMonitorType::Gelvo);
     TTestModelNode<TMonitorType::Gelvo>::Register();
     auto& gelvo = dynamic_cast<TRpsNode&>(*AddDevice(100, 100, TTestModelNode<TMonitorType::Gelvo>::ClassName()).Node);
-    TTestMainForm mainForm;
-    mainForm.User.SetRight(ar_EditComms, true);
-    SetApplicationMainForm(&mainForm);
+    MainForm.User.SetRight(ar_EditComms, true);
     auto passwordDialog = CreateForm<TPropertiesForm>(nullptr);
     passwordDialog->AddPage(CreateForm<TRyndoPasswordPropertiesForm>(gelvo));
     passwordDialog->ShowPage(0);
     dialog(std::move(passwordDialog), QStringLiteral("page-password.png"));
-    SetApplicationMainForm(nullptr);
     ResetPasswordModels();
 }
 
