@@ -25,8 +25,7 @@ void SetFill(QWidget& widget, const QColor& colour)
 
 }  // namespace
 
-THotSpot::THotSpot(THotSpotForm& page, TMapHotSpotDef& def)
-    : FPage(page), FDef(&def), FDrag([this](QPoint pos) { MoveTo(pos.x(), pos.y()); })
+THotSpot::THotSpot(THotSpotForm& page, TMapHotSpotDef& def) : TMapItem(page), FDef(&def)
 {
     AlarmFrame = new QLabel(&page);
     AlarmFrame->hide();
@@ -34,12 +33,8 @@ THotSpot::THotSpot(THotSpotForm& page, TMapHotSpotDef& def)
     HotSpotImage->setScaledContents(true);
     HotSpotImage->hide();
     HotSpotLabel = new TMapItemControl(&page);
-    for (TMapItemControl* control : {HotSpotImage, HotSpotLabel}) {
-        control->OnMouseDown = [this](Qt::MouseButton b, QPoint p, Qt::KeyboardModifiers m) { MouseDown(b, p, m); };
-        control->OnMouseMove = [this](QPoint p) { FDrag.Move(p); };
-        control->OnMouseUp = [this](Qt::MouseButton b, QPoint p) { MouseUp(b, p); };
-        control->OnEnter = [this] { UpdateCursors(); };
-    }
+    WireControl(*HotSpotImage);
+    WireControl(*HotSpotLabel);
     AlarmFrame->raise();
     HotSpotImage->raise();
     HotSpotLabel->raise();
@@ -142,15 +137,6 @@ void THotSpot::Open()
         Qt::QueuedConnection);
 }
 
-void THotSpot::SetEditMode(bool on)
-{
-    FEditMode = on;
-    FClickPending = false;
-    if (!on)
-        FDrag.Release(QPoint());
-    UpdateCursors();
-}
-
 void THotSpot::UpdateCursors()
 {
     const Qt::CursorShape shape = FEditMode && FPage.IsPlacingNewItem() ? Qt::DragMoveCursor : Qt::PointingHandCursor;
@@ -158,47 +144,15 @@ void THotSpot::UpdateCursors()
     HotSpotLabel->setCursor(shape);
 }
 
-void THotSpot::MouseDown(Qt::MouseButton button, QPoint pagePos, Qt::KeyboardModifiers modifiers)
+QPoint THotSpot::Corner() const
 {
-    FPage.PageMouseDown();
-    if (button == Qt::RightButton) {
-        FPage.SetLastRightClick(pagePos);
-        ShowMenu(FPage.mapToGlobal(pagePos));
-        return;
-    }
-    if (button != Qt::LeftButton)
-        return;
-    if (!FEditMode) {
-        FClickPending = true;
-        return;
-    }
-    const QPoint picturePos = pagePos - FPage.PictureArea().topLeft();
-    if (FPage.IsPlacingNewItem() && FPage.PlaceToolItem(picturePos.x(), picturePos.y(), modifiers & Qt::ShiftModifier))
-        return;
-    FDrag.Press(pagePos, HotSpotLabel->pos() - pagePos);
+    return HotSpotLabel->pos();
 }
 
-void THotSpot::MouseUp(Qt::MouseButton button, QPoint pagePos)
+void THotSpot::StorePosition(QPoint mapPosition)
 {
-    if (button != Qt::LeftButton)
-        return;
-    if (FEditMode) {
-        FDrag.Release(pagePos);
-        return;
-    }
-    if (FClickPending) {
-        FClickPending = false;
-        Open();
-    }
-}
-
-void THotSpot::MoveTo(int x, int y)
-{
-    const QPoint position = DropPosition(FPage.PictureArea(), QPoint(x, y));
-    FDef->X = position.x();
-    FDef->Y = position.y();
-    Layout();
-    FPage.SetLayoutModified();
+    FDef->X = mapPosition.x();
+    FDef->Y = mapPosition.y();
 }
 
 void THotSpot::ShowMenu(QPoint globalPos)

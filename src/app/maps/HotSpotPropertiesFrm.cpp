@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -214,13 +213,8 @@ void THotSpotPropertiesForm::DefaultButtonClick()
 
 void THotSpotPropertiesForm::FontButtonClick()
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, StreamingFontToQFont(FProperties.Font), this, {},
-                                            QFontDialog::DontUseNativeDialog);
-    if (!ok)
-        return;
-    FProperties.Font = QFontToStreamingFont(font, FProperties.Font);
-    ChangeMade();
+    if (ChooseStreamingFont(this, FProperties.Font))
+        ChangeMade();
 }
 
 bool THotSpotPropertiesForm::ValidatePage()

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QPalette>
 #include <QStringList>
 #include <cmath>
@@ -81,6 +82,15 @@ TStreamingFont QFontToStreamingFont(const QFont& font, const TStreamingFont& pre
     if (font.fixedPitch())
         result.Pitch = 1;
     return result;
+}
+
+bool ChooseStreamingFont(QWidget* parent, TStreamingFont& font)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, StreamingFontToQFont(font), parent, {}, QFontDialog::DontUseNativeDialog);
+    if (ok)
+        font = QFontToStreamingFont(chosen, font);
+    return ok;
 }
 
 void FillColourComboBox(QComboBox& box)

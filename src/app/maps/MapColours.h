@@ -11,6 +11,7 @@
 #include <array>
 
 class QComboBox;
+class QWidget;
 
 namespace ovd {
 
@@ -30,6 +31,9 @@ QColor ColourToQColor(int colour);
 QFont StreamingFontToQFont(const TStreamingFont& font);
 // The chosen font over the stored one: what Qt's font does not carry (charset, colour) stays.
 TStreamingFont QFontToStreamingFont(const QFont& font, const TStreamingFont& previous);
+
+// The font dialog started with font; on OK font takes the choice and the answer is true.
+bool ChooseStreamingFont(QWidget* parent, TStreamingFont& font);
 
 // Fills the list with the translated names, sorted as they show.
 void FillColourComboBox(QComboBox& box);

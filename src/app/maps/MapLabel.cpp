@@ -9,15 +9,11 @@
 
 namespace ovd {
 
-TMapLabel::TMapLabel(THotSpotForm& page, TMapLabelDef& def)
-    : FPage(page), FDef(&def), FDrag([this](QPoint pos) { MoveTo(pos.x(), pos.y()); })
+TMapLabel::TMapLabel(THotSpotForm& page, TMapLabelDef& def) : TMapItem(page), FDef(&def)
 {
     MapLabelLabel = new TMapItemControl(&page);
     MapLabelLabel->setTextFormat(Qt::PlainText);
-    MapLabelLabel->OnMouseDown = [this](Qt::MouseButton b, QPoint p, Qt::KeyboardModifiers m) { MouseDown(b, p, m); };
-    MapLabelLabel->OnMouseMove = [this](QPoint p) { FDrag.Move(p); };
-    MapLabelLabel->OnMouseUp = [this](Qt::MouseButton b, QPoint p) { MouseUp(b, p); };
-    MapLabelLabel->OnEnter = [this] { UpdateCursor(); };
+    WireControl(*MapLabelLabel);
     MapLabelLabel->raise();
     MapLabelLabel->show();
     Layout();
@@ -44,21 +40,12 @@ void TMapLabel::Layout()
     MapLabelLabel->setPalette(palette);
     MapLabelLabel->setAutoFillBackground(!FDef->Transparent);
     MapLabelLabel->setToolTip(link ? FDef->WebLink : QString());
-    UpdateCursor();
+    UpdateCursors();
     MapLabelLabel->adjustSize();
     MapLabelLabel->move(LayoutLabel(FPage.PictureArea(), FDef->X, FDef->Y, MapLabelLabel->size()));
 }
 
-void TMapLabel::SetEditMode(bool on)
-{
-    FEditMode = on;
-    FClickPending = false;
-    if (!on)
-        FDrag.Release(QPoint());
-    UpdateCursor();
-}
-
-void TMapLabel::UpdateCursor()
+void TMapLabel::UpdateCursors()
 {
     if (FEditMode)
         MapLabelLabel->setCursor(FPage.IsPlacingNewItem() ? Qt::DragMoveCursor : Qt::ArrowCursor);
@@ -66,48 +53,21 @@ void TMapLabel::UpdateCursor()
         MapLabelLabel->setCursor(FDef->WebLink.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
-void TMapLabel::MouseDown(Qt::MouseButton button, QPoint pagePos, Qt::KeyboardModifiers modifiers)
+void TMapLabel::Clicked()
 {
-    FPage.PageMouseDown();
-    if (button == Qt::RightButton) {
-        FPage.SetLastRightClick(pagePos);
-        ShowMenu(FPage.mapToGlobal(pagePos));
-        return;
-    }
-    if (button != Qt::LeftButton)
-        return;
-    if (!FEditMode) {
-        FClickPending = true;
-        return;
-    }
-    const QPoint picturePos = pagePos - FPage.PictureArea().topLeft();
-    if (FPage.IsPlacingNewItem() && FPage.PlaceToolItem(picturePos.x(), picturePos.y(), modifiers & Qt::ShiftModifier))
-        return;
-    FDrag.Press(pagePos, MapLabelLabel->pos() - pagePos);
+    if (!FDef->WebLink.isEmpty())
+        OpenLink();
 }
 
-void TMapLabel::MouseUp(Qt::MouseButton button, QPoint pagePos)
+QPoint TMapLabel::Corner() const
 {
-    if (button != Qt::LeftButton)
-        return;
-    if (FEditMode) {
-        FDrag.Release(pagePos);
-        return;
-    }
-    if (FClickPending) {
-        FClickPending = false;
-        if (!FDef->WebLink.isEmpty())
-            OpenLink();
-    }
+    return MapLabelLabel->pos();
 }
 
-void TMapLabel::MoveTo(int x, int y)
+void TMapLabel::StorePosition(QPoint mapPosition)
 {
-    const QPoint position = DropPosition(FPage.PictureArea(), QPoint(x, y));
-    FDef->X = position.x();
-    FDef->Y = position.y();
-    Layout();
-    FPage.SetLayoutModified();
+    FDef->X = mapPosition.x();
+    FDef->Y = mapPosition.y();
 }
 
 void TMapLabel::ShowMenu(QPoint globalPos)

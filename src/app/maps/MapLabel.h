@@ -2,28 +2,19 @@
 // The on-screen form of one text label on a map page; a label with a web link opens it on a click
 // outside map editing.
 
-#include "app/maps/MapDragControl.h"
-
-class QLabel;
+#include "app/maps/MapItem.h"
 
 namespace ovd {
 
-class THotSpotForm;
-class TMapItemControl;
 class TMapLabelDef;
 
-class TMapLabel {
+class TMapLabel : public TMapItem {
 public:
     TMapLabel(THotSpotForm& page, TMapLabelDef& def);
-    ~TMapLabel();
-    TMapLabel(const TMapLabel&) = delete;
-    TMapLabel& operator=(const TMapLabel&) = delete;
+    ~TMapLabel() override;
 
-    void Layout();
-    void SetEditMode(bool on);
-    // Page coordinates of the label's top-left corner.
-    void MoveTo(int x, int y);
-    void ShowMenu(QPoint globalPos);
+    void Layout() override;
+    void ShowMenu(QPoint globalPos) override;
     void StartTextEdit();
     // False when the link is refused or nothing opened it.
     bool OpenLink();
@@ -32,17 +23,16 @@ public:
 
     TMapItemControl* MapLabelLabel = nullptr;
 
+protected:
+    void Clicked() override;
+    QPoint Corner() const override;
+    void StorePosition(QPoint mapPosition) override;
+    void UpdateCursors() override;
+
 private:
-    void MouseDown(Qt::MouseButton button, QPoint pagePos, Qt::KeyboardModifiers modifiers);
-    void MouseUp(Qt::MouseButton button, QPoint pagePos);
-    void UpdateCursor();
     void AcceptText(const QString& text);
 
-    THotSpotForm& FPage;
     TMapLabelDef* FDef;
-    TMapDragControl FDrag;
-    bool FEditMode = false;
-    bool FClickPending = false;
 };
 
 }  // namespace ovd

@@ -7,7 +7,6 @@
 #include "i18n/forms/HelpContext.h"
 
 #include <QComboBox>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -124,12 +123,8 @@ void TMapLabelPropertiesForm::ColorComboBoxChange()
 
 void TMapLabelPropertiesForm::FontButtonClick()
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, StreamingFontToQFont(FProperties.Font), this, {},
-                                            QFontDialog::DontUseNativeDialog);
-    if (!ok)
+    if (!ChooseStreamingFont(this, FProperties.Font))
         return;
-    FProperties.Font = QFontToStreamingFont(font, FProperties.Font);
     ShowMemoColours();
     ChangeMade();
 }
