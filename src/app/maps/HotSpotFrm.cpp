@@ -28,7 +28,6 @@
 namespace ovd {
 namespace {
 
-const QString kPontalNodeClass = QStringLiteral("TPontalNode");
 
 bool AskYesNo(const QString& text)
 {
@@ -197,7 +196,7 @@ void THotSpotForm::FillNewMenu(QMenu& menu, std::vector<TNewItem>& items, QActio
         return action;
     };
     mapItem = addNodeItem(QStringLiteral("&Map Hotspot"), FindNodeClass(kMapNodeIdent));
-    pontalItem = addNodeItem(QStringLiteral("&Pontal Hotspot"), FindNodeClass(kPontalNodeClass));
+    pontalItem = addNodeItem(QStringLiteral("&Pontal Hotspot"), FindNodeClass(kPontalNodeIdent));
     labelItem = menu.addAction(QStringLiteral("&Text Label"));
     connect(labelItem, &QAction::triggered, this, [this] {
         const QPoint pos = MenuPosition();

@@ -1,6 +1,9 @@
 #include "MapPageFixture.h"
 
+#include "app/maps/MapEditTools.h"
 #include "app/maps/MapGeometry.h"
+
+#include <QActionGroup>
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -123,6 +126,42 @@ TEST_F(HotSpotFormTest, ToolButtonsPlaceOneItemUnlessShiftIsHeld)
     QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(50, 275));
     ASSERT_EQ(Root->Labels.size(), 1u);
     EXPECT_EQ(QPoint(Root->Labels[0]->X, Root->Labels[0]->Y), QPoint(100, 100));
+}
+
+TEST_F(HotSpotFormTest, TheMainWindowsToolButtonsNameTheTool)
+{
+    QActionGroup group(nullptr);
+    QList<QAction*> buttons;
+    for (const char* caption : {"Cursor", "Map hotspot", "Text Label", "Pontal", "Abrin", "Belko", "Zorvel"}) {
+        QAction* button = group.addAction(QString::fromLatin1(caption));
+        button->setCheckable(true);
+        buttons << button;
+    }
+    const struct {
+        int Button;
+        TMapTool::TKind Kind;
+        QString ClassName;
+    } cases[] = {
+        {0, TMapTool::mtCursor, {}},
+        {1, TMapTool::mtNode, QStringLiteral("TMapNode")},
+        {2, TMapTool::mtLabel, {}},
+        {4, TMapTool::mtNode, TAbrinNode::ClassName()},
+        {5, TMapTool::mtNode, TBelkoNode::ClassName()},
+    };
+    for (const auto& c : cases) {
+        buttons[c.Button]->setChecked(true);
+        const TMapTool tool = MapToolOf(buttons);
+        EXPECT_EQ(tool.Kind, c.Kind) << c.Button;
+        EXPECT_EQ(tool.NodeClass ? tool.NodeClass->ClassName : QString(), c.ClassName) << c.Button;
+        EXPECT_EQ(tool.IsPlacing(), c.Button != 0);
+    }
+    // A Pontal or a model without a node class places nothing.
+    for (int button : {3, 6}) {
+        buttons[button]->setChecked(true);
+        EXPECT_FALSE(MapToolOf(buttons).IsPlacing()) << button;
+    }
+    PressCursorTool(buttons);
+    EXPECT_TRUE(buttons[0]->isChecked());
 }
 
 TEST_F(HotSpotFormTest, MenusShowTheirItemsByModeNodeAndRight)
