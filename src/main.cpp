@@ -1,6 +1,7 @@
 // Ovidane: supervision of remote DC power systems.
 
 #include "app/AppInstance.h"
+#include "app/browser/FormStateFile.h"
 #include "app/UserEventLog.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
 #include "app/eventlog/FacadeRpsTableUpdates.h"
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -71,6 +73,7 @@ void RegisterMainProgramParts()
     ovd::UseRpsListForCallbacks();
     ovd::UseRetryCallbackWindows();
     ovd::RegisterAutoPurgeWindows();
+    ovd::RegisterBrowserWindows();
     ovd::RegisterRpsAlarmBehaviourClass({
         [] { return std::make_unique<TPlainAlarmBehaviour>(); },
         [](ovd::TReader&, int) { return std::make_unique<TPlainAlarmBehaviour>(); },
@@ -130,6 +133,11 @@ public:
         return ovd::RunMainProgram([this](ovd::TAppInstanceReporter& reporter) -> std::unique_ptr<QWidget> {
             std::unique_ptr<ovd::TMainForm> window = ovd::CreateForm<ovd::TMainForm>();
             window->AttachToShell(reporter);
+            // The saved window layout comes back once the start-up routine has loaded the data
+            // files and the window shows.
+            QTimer::singleShot(0, window.get(), [main = window.get()] {
+                ovd::MainWindowOpeners().RestoreLayout(main);
+            });
             if (Splash)
                 Splash->finish(window.get());
             return window;

@@ -73,6 +73,11 @@ TNodeList::TNodeList() : FFileName(GetAppConfig().GetNodeListFileName())
 {
     RegisterNodeTreeClasses();
     SetNodeTree(this);
+    LoadOrUseEmptyLayout();
+}
+
+void TNodeList::LoadOrUseEmptyLayout()
+{
     try {
         LoadFromFile();
     } catch (const EStreamError& e) {
@@ -80,6 +85,7 @@ TNodeList::TNodeList() : FFileName(GetAppConfig().GetNodeListFileName())
                        TranslateFormat(QStringLiteral("The map layout cannot be loaded from the file %s."), {FFileName}) +
                        QLatin1Char('\n') + TranslateText(QStringLiteral("An empty layout will be loaded instead.")));
         FRoot = TMapNode::CreateRoot(TranslateText(QStringLiteral("Map Level 1")));
+        FTreeBuilt = false;
         // Only a fresh installation gets the empty layout written; a file that exists but does not
         // read stays as it is, and no device is taken for unreferenced.
         if (!QFile::exists(FFileName) && GetRpsList().GetCount() == 0) {

@@ -55,6 +55,8 @@ public:
 
     // Raises EStreamError descendants; the tree held stays when it does.
     void LoadFromFile();
+    // A file that does not read is reported and leaves an empty layout that keeps every device.
+    void LoadOrUseEmptyLayout();
     // The whole file or nothing; a failure is shown and returns false.
     bool SaveToFile();
     void BackupFile();

@@ -1,5 +1,7 @@
 #include "app/main/MainFrm.h"
 
+#include "app/shell/AppGlobals.h"
+
 #include "app/AppInstance.h"
 #include "app/UserList.h"
 #include "app/forms/AboutBoxFrm.h"
@@ -350,14 +352,44 @@ void TMainForm::BuildMenus()
     ViewNotificationLogItem = item(alarm, "View Notification Log", &TMainForm::ViewNotificationLogClick);
 
     QMenu* browser = bar->addMenu(QStringLiteral("&Browser"));
+    BrowserMenu = browser;
     QMenu* goTo = browser->addMenu(QStringLiteral("&Go To"));
-    for (const char* caption : {"&Next", "&Previous", "P&arent", "&Home"})
-        goTo->addAction(QString::fromLatin1(caption))->setEnabled(false);
-    goTo->setEnabled(false);
-    for (const char* caption : {"&Tree View", "&System View", "Banner", "Status Bar"}) {
-        QAction* a = browser->addAction(QString::fromLatin1(caption));
-        a->setEnabled(false);
+    GoToMenu = goTo;
+    const char* const goToCaptions[] = {"&Next", "&Previous", "P&arent", "&Home"};
+    for (int i = 0; i < 4; ++i) {
+        GoToItems[i] = item(goTo, goToCaptions[i], [this, i] { GoTo(i); });
+        GoToItems[i]->setEnabled(false);
     }
+    goTo->setEnabled(false);
+    auto toggle = [&](const char* caption, auto slot) {
+        QAction* a = item(browser, caption, slot);
+        a->setCheckable(true);
+        a->setEnabled(false);
+        return a;
+    };
+    TreeViewItem = toggle("&Tree View", [this] {
+        if (IMainFormBrowser* b = GetActiveBrowserForm())
+            b->ToggleTreeView();
+        UpdateNavigation();
+    });
+    SystemViewItem = toggle("&System View", [this] {
+        if (IMainFormBrowser* b = GetActiveBrowserForm())
+            b->TogglePageView();
+        UpdateNavigation();
+    });
+    BannerItem = toggle("Banner", [this](bool on) {
+        if (IMainFormBrowser* b = GetActiveBrowserForm())
+            b->SetBannerShown(on);
+    });
+    BrowserStatusBarItem = toggle("Status Bar", [this](bool on) {
+        if (IMainFormBrowser* b = GetActiveBrowserForm())
+            b->SetStatusBarShown(on);
+    });
+    connect(browser, &QMenu::aboutToShow, this, &TMainForm::UpdateNavigation);
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this] {
+        if (!ApplicationShuttingDown())
+            UpdateNavigation();
+    });
     EditLayoutSeparator = browser->addSeparator();
     EditLayoutItem = browser->addAction(QStringLiteral("&Edit Layout"));
     EditLayoutItem->setCheckable(true);
@@ -429,7 +461,8 @@ void TMainForm::BuildMenus()
 
     const std::pair<QAction*, int> contexts[] = {
         {LogOnItem, 1001}, {LogOffItem, 1002}, {ExitItem, 1003}, {ToolbarItem, 1006}, {StatusbarItem, 1007},
-        {AcknowledgeItem, 1011}, {EditLayoutItem, 1014}, {LanguageItem, 1020}, {CommunicationsItem, 1021},
+        {AcknowledgeItem, 1011}, {TreeViewItem, 1012}, {SystemViewItem, 1013}, {EditLayoutItem, 1014},
+        {BannerItem, 1016}, {GoToItems[1], 1386}, {GoToItems[0], 1387}, {GoToItems[2], 1388}, {GoToItems[3], 1389}, {LanguageItem, 1020}, {CommunicationsItem, 1021},
         {AlarmNotificationsItem, 1022}, {DataLoggingMenu->menuAction(), 1023}, {BackupItem, 1023},
         {PurgingItem, 1023}, {PurgeSelectedItem, 1023}, {ResetItem, 1023}, {UserAdministrationItem, 1024},
         {ChangePasswordItem, 1025}, {layoutMenu->menuAction(), 1028}, {SaveLayoutItem, 1028},
@@ -482,7 +515,9 @@ void TMainForm::RebuildWindowMenu()
     FWindowMenu->addSeparator();
     for (qsizetype i = 0; i < browsers.size(); ++i) {
         QMdiSubWindow* browser = browsers[i];
-        const QString title = browser->windowTitle();
+        // A maximised browser window's caption may be empty; its title stays in this property.
+        const QVariant browserTitle = browser->property("BrowserTitle");
+        const QString title = browserTitle.isValid() ? browserTitle.toString() : browser->windowTitle();
         QAction* a = FWindowMenu->addAction(i < 9 ? QStringLiteral("&%1 ").arg(i + 1) + title
                                                   : QStringLiteral("   ") + title);
         a->setData(static_cast<int>(i));
@@ -505,10 +540,15 @@ void TMainForm::BuildToolBars()
 {
     FBrowserToolBar = FFrame->addToolBar(QStringLiteral("Toolbar"));
     FBrowserToolBar->setObjectName(QStringLiteral("BrowserToolBar"));
-    for (const char* hint : {"Go to home", "Go to previous", "Go to next", "Go to parent"}) {
+    // The buttons in their order on the bar, each with its Go To item.
+    const std::pair<const char*, int> buttons[] = {
+        {"Go to home", 3}, {"Go to previous", 1}, {"Go to next", 0}, {"Go to parent", 2}};
+    for (const auto& [hint, direction] : buttons) {
         QAction* a = FBrowserToolBar->addAction(QString::fromLatin1(hint).section(' ', 2));
         a->setToolTip(QString::fromLatin1(hint));
         a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, direction = direction] { GoTo(direction); });
+        GoToButtons[direction] = a;
     }
     FEditToolBar = FFrame->addToolBar(QStringLiteral("Edit"));
     FEditToolBar->setObjectName(QStringLiteral("EditToolBar"));
@@ -571,6 +611,40 @@ std::vector<IMainFormBrowser*> TMainForm::Browsers() const
         if (auto* browser = dynamic_cast<IMainFormBrowser*>(w->widget()))
             browsers.push_back(browser);
     return browsers;
+}
+
+IMainFormBrowser* TMainForm::GetActiveBrowserForm() const
+{
+    QMdiSubWindow* active = FMdiArea->activeSubWindow();
+    return active ? dynamic_cast<IMainFormBrowser*>(active->widget()) : nullptr;
+}
+
+void TMainForm::GoTo(int direction)
+{
+    if (IMainFormBrowser* b = GetActiveBrowserForm())
+        b->Go(static_cast<IMainFormBrowser::TDirection>(direction));
+    UpdateNavigation();
+}
+
+void TMainForm::UpdateNavigation()
+{
+    IMainFormBrowser* b = GetActiveBrowserForm();
+    GoToMenu->setEnabled(b != nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const bool can = b && b->CanGo(static_cast<IMainFormBrowser::TDirection>(i));
+        GoToItems[i]->setEnabled(can);
+        GoToButtons[i]->setEnabled(can);
+    }
+    const bool tree = b && b->TreeShown();
+    const bool page = b && b->PageShown();
+    TreeViewItem->setChecked(tree);
+    SystemViewItem->setChecked(page);
+    TreeViewItem->setEnabled(page);
+    SystemViewItem->setEnabled(tree);
+    BannerItem->setEnabled(b != nullptr);
+    BannerItem->setChecked(b && b->BannerShown());
+    BrowserStatusBarItem->setEnabled(b != nullptr);
+    BrowserStatusBarItem->setChecked(b && b->StatusBarShown());
 }
 
 bool TMainForm::SetEditLayoutMode(bool editing)

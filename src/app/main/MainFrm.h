@@ -94,6 +94,10 @@ public:
     bool SetEditLayoutMode(bool editing);
     // The browser windows in opening order.
     std::vector<IMainFormBrowser*> Browsers() const;
+    // The browser of the active window; null without one.
+    IMainFormBrowser* GetActiveBrowserForm() const;
+    // The Browser menu and the navigation buttons follow the active browser window.
+    void UpdateNavigation();
     bool RackLayoutEditing = false;
 
     // Log views.
@@ -145,6 +149,15 @@ public:
     QAction* FindAction(const QString& caption) const;
 
     // Menu items.
+    QMenu* BrowserMenu;
+    QMenu* GoToMenu;
+    // Next, Previous, Parent and Home, in the Go To menu and on the toolbar.
+    QAction* GoToItems[4];
+    QAction* GoToButtons[4];
+    QAction* TreeViewItem;
+    QAction* SystemViewItem;
+    QAction* BannerItem;
+    QAction* BrowserStatusBarItem;
     QAction* NewWindowItem;
     QAction* LogOnItem;
     QAction* LogOffItem;
@@ -186,6 +199,7 @@ private:
     void BuildMenus();
     void BuildToolBars();
     void RebuildWindowMenu();
+    void GoTo(int direction);
     void RestoreMaximised();
     // Arranges the browser windows one above the other (Vertical) or side by side.
     void Tile(Qt::Orientation stacking);

@@ -58,6 +58,20 @@ public:
     virtual bool SetEditMode(bool editing) = 0;
     // Leaves editing at once, discarding nothing it cannot keep.
     virtual void EndEditMode() = 0;
+
+    // Navigation of the window's browser.
+    enum TDirection { goNext, goPrevious, goParent, goHome };
+    virtual bool CanGo(TDirection direction) const { (void)direction; return false; }
+    virtual void Go(TDirection direction) { (void)direction; }
+    // The parts the Browser menu shows and hides.
+    virtual bool TreeShown() const { return false; }
+    virtual bool PageShown() const { return false; }
+    virtual void ToggleTreeView() {}
+    virtual void TogglePageView() {}
+    virtual bool BannerShown() const { return false; }
+    virtual void SetBannerShown(bool shown) { (void)shown; }
+    virtual bool StatusBarShown() const { return false; }
+    virtual void SetStatusBarShown(bool shown) { (void)shown; }
 };
 
 // Openers of the windows that the menus reach; the window passed is the owner.

@@ -59,6 +59,8 @@ QIcon TTreeWidgetItems::ItemIcon(int image, int overlay) const
 {
     if (image < 0 || image >= FImages.size())
         return {};
+    if (!FOverlayImages.isEmpty())
+        overlay = overlay >= 1 && overlay <= FOverlayImages.size() ? FOverlayImages[overlay - 1] : -1;
     if (overlay < 0 || overlay >= FImages.size())
         return FImages[image];
     QPixmap pixmap = FImages[image].pixmap(kIconSize, kIconSize);

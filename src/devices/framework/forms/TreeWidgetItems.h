@@ -23,6 +23,8 @@ public:
 
     // images: the tree images by index (may be empty); the overlay is drawn over the item's image.
     explicit TTreeWidgetItems(QTreeWidget& tree, QList<QIcon> images = {});
+    // Overlay n (from 1) draws images[overlayImages[n - 1]]; without a table overlay n draws image n.
+    void SetOverlayImages(QList<int> overlayImages) { FOverlayImages = std::move(overlayImages); }
 
     TTreeItem* AddChild(TTreeItem* parent, const QString& text, TNode& node) override;
     TTreeItem* InsertBefore(TTreeItem* sibling, const QString& text, TNode& node) override;
@@ -47,6 +49,7 @@ private:
 
     QTreeWidget& FTree;
     QList<QIcon> FImages;
+    QList<int> FOverlayImages;
 };
 
 }  // namespace ovd

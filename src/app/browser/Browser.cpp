@@ -1,0 +1,983 @@
+#include "app/browser/Browser.h"
+
+#include "app/MapModel.h"
+#include "app/RpsRootNode.h"
+#include "app/browser/AlarmBehaviourMenuEventContainer.h"
+#include "app/browser/TreeImages.h"
+#include "app/main/MainFrm.h"
+#include "app/pages/RPSFrm.h"
+#include "app/pages/RpsFormState.h"
+#include "core/AppConfig.h"
+#include "core/Filer.h"
+#include "core/IntList.h"
+#include "core/Reader.h"
+#include "core/Translations.h"
+#include "core/Writer.h"
+#include "db/purge/PurgeManager.h"
+#include "devices/framework/DeviceEventLog.h"
+#include "devices/framework/GlobalPendingChangeList.h"
+#include "devices/framework/RpsList.h"
+#include "devices/framework/ShellState.h"
+#include "i18n/forms/MessageDlg.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace ovd {
+namespace {
+
+const QString kRpsFormStatesIdent = QStringLiteral("FRpsFormStates");
+const QString kNilIdent = QStringLiteral("Nil");
+
+TMapEditPurge& Purge()
+{
+    static TMapEditPurge purge;
+    return purge;
+}
+
+void DeleteRpsData(int rpsId)
+{
+    if (Purge().DeleteRpsData)
+        Purge().DeleteRpsData(rpsId);
+    else
+        GetPurgeManager().DeleteRpsData(rpsId);
+}
+
+void DeletePontalData(int pontalId)
+{
+    if (Purge().DeletePontalData)
+        Purge().DeletePontalData(pontalId);
+    else
+        GetPurgeManager().DeletePontalData(pontalId);
+}
+
+// The view's kind of list page in view 1, 2, 3 and 5.
+TViewPageKind KindOfView(int view)
+{
+    switch (view) {
+    case bvRpsList:
+        return vpRpsList;
+    case bvAlarms:
+        return vpAlarms;
+    case bvEventLog:
+        return vpEventLog;
+    case bvDataLog:
+        return vpDataLog;
+    default:
+        return vpPendingChanges;
+    }
+}
+
+// The window stops drawing while the page is swapped.
+class TUpdatesLock {
+public:
+    explicit TUpdatesLock(QWidget* window) : FWindow(window), FWasEnabled(window && window->updatesEnabled())
+    {
+        if (FWindow)
+            FWindow->setUpdatesEnabled(false);
+    }
+    ~TUpdatesLock()
+    {
+        if (FWindow && FWasEnabled)
+            FWindow->setUpdatesEnabled(true);
+    }
+    TUpdatesLock(const TUpdatesLock&) = delete;
+    TUpdatesLock& operator=(const TUpdatesLock&) = delete;
+
+private:
+    QPointer<QWidget> FWindow;
+    bool FWasEnabled;
+};
+
+class THourglass {
+public:
+    THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~THourglass() { QApplication::restoreOverrideCursor(); }
+    THourglass(const THourglass&) = delete;
+    THourglass& operator=(const THourglass&) = delete;
+};
+
+QString ClassNameOf(const QObject& object)
+{
+    QString name = QString::fromLatin1(object.metaObject()->className());
+    if (const qsizetype colons = name.lastIndexOf(QStringLiteral("::")); colons >= 0)
+        name.remove(0, colons + 2);
+    return name;
+}
+
+TIntList IdsOf(const QStringList& ids)
+{
+    TIntList list;
+    for (const QString& id : ids)
+        list.Add(id.toInt());
+    return list;
+}
+
+bool Confirm(const QString& text, TMsgDlgButtons buttons, int& result)
+{
+    result = IvMessageDlg(text, {}, TMsgDlgType::mtConfirmation, buttons, 0);
+    return result == mrYes;
+}
+
+}  // namespace
+
+void SetMapEditPurge(TMapEditPurge purge)
+{
+    Purge() = std::move(purge);
+}
+
+// The browser-state record.
+
+std::unique_ptr<TBrowserState> TBrowserState::CreateFromReader(TReader& reader)
+{
+    auto state = std::make_unique<TBrowserState>();
+    state->ViewType = reader.ReadInteger();
+    if (state->ViewType < 0 || state->ViewType >= kBrowserViewCount)
+        throw EReadError(TranslateText(QStringLiteral("BrowserState stored with incorrect value for BrowserPage.")));
+    state->Path = reader.ReadString();
+    reader.ReadIdent();
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) {
+        const QString key = reader.ReadString();
+        const QString className = reader.ReadIdent();
+        std::unique_ptr<TRpsFormState> pageState = CreateRpsFormState(reader, className);
+        // A class without a reader leaves its fields unread: nothing after it can be found.
+        if (!pageState)
+            throw EReadError(TranslateFormat(QStringLiteral("Class %s not found"), {className}));
+        state->RpsFormStates.insert_or_assign(key, std::move(pageState));
+    }
+    reader.ReadListEnd();
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) {
+        const QString ident = reader.ReadIdent();
+        if (ident == TRestrictionState::kClassName) {
+            state->Restriction = *TRestrictionState::CreateFromReader(reader);
+            continue;
+        }
+        for (int kind = 0; kind < kViewPageKindCount; ++kind) {
+            if (ident == ViewStateClassName(static_cast<TViewPageKind>(kind))) {
+                state->ViewStates[kind] = ReadViewState(static_cast<TViewPageKind>(kind), reader);
+                break;
+            }
+        }
+    }
+    reader.ReadListEnd();
+    return state;
+}
+
+void TBrowserState::SaveToWriter(TWriter& writer) const
+{
+    writer.WriteIdent(kClassName);
+    writer.WriteInteger(ViewType);
+    writer.WriteString(Path);
+    writer.WriteIdent(kRpsFormStatesIdent);
+    writer.WriteListBegin();
+    for (const auto& [key, pageState] : RpsFormStates) {
+        writer.WriteString(key);
+        pageState->SaveToWriter(writer);
+    }
+    writer.WriteListEnd();
+    writer.WriteListBegin();
+    for (const auto& viewState : ViewStates) {
+        if (viewState)
+            viewState->SaveToWriter(writer);
+        else
+            writer.WriteIdent(kNilIdent);
+    }
+    Restriction.SaveToWriter(writer);
+    writer.WriteListEnd();
+}
+
+// The browser.
+
+TBrowser::TBrowser(IBrowserWindow& window, QTreeWidget& tree, QWidget& panel, QList<QIcon> images)
+    : FWindow(window), FTree(tree), FPanel(panel), FItems(tree, std::move(images))
+{
+    Init();
+}
+
+TBrowser::TBrowser(IBrowserWindow& window, const TBrowserState& state, QTreeWidget& tree, QWidget& panel,
+                   QList<QIcon> images)
+    : FWindow(window), FTree(tree), FPanel(panel), FItems(tree, std::move(images))
+{
+    Init();
+    for (int kind = 0; kind < kViewPageKindCount; ++kind)
+        if (state.ViewStates[kind])
+            FViewStates[kind] = state.ViewStates[kind]->Clone();
+    FRestriction = state.Restriction;
+    for (const auto& [key, pageState] : state.RpsFormStates)
+        FRpsFormStates.insert_or_assign(key, pageState->Clone());
+    FViewType = state.ViewType;
+    FCurrentNode = GetNodeList().FindNodeByPath(state.Path);
+    CreateViewPage();
+    ObserveCurrentRps();
+}
+
+void TBrowser::Init()
+{
+    FItems.OnItemDeleting = [this](QTreeWidgetItem* item) { FWindow.ForgetFlashingItem(item); };
+    FItems.SetOverlayImages({kCommsOffOverlayImage});
+    TNodeList& list = GetNodeList();
+    list.BuildTreeView(FItems);
+    list.RegisterBrowser(this);
+}
+
+TBrowser::~TBrowser()
+{
+    if (TNodeList* list = FindNodeList())
+        list->UnregisterBrowser(this);
+    Observe(nullptr);
+    if (FPage) {
+        FPage->hide();
+        FPage->deleteLater();
+    }
+}
+
+std::unique_ptr<TBrowserState> TBrowser::CreateState()
+{
+    auto state = std::make_unique<TBrowserState>();
+    state->ViewType = FViewType;
+    state->Path = GetCurrentPath();
+    IBrowserViewPage* open = ViewPage();
+    if (open) {
+        if (FViewPageKind == vpEventLog || FViewPageKind == vpDataLog || FViewPageKind == vpPontalDataLog) {
+            if (TRestrictionState* restriction = open->Restriction())
+                FRestriction = *restriction;
+        }
+        state->ViewStates[FViewPageKind] = open->SaveState(FViewStates[vpDataLog].get());
+    }
+    if (SystemPage())
+        SaveRpsFormState();
+    for (int kind = 0; kind < kViewPageKindCount; ++kind)
+        if (!(open && kind == FViewPageKind) && FViewStates[kind])
+            state->ViewStates[kind] = FViewStates[kind]->Clone();
+    for (const auto& [key, pageState] : FRpsFormStates)
+        state->RpsFormStates.insert_or_assign(key, pageState->Clone());
+    state->Restriction = FRestriction;
+    return state;
+}
+
+// Navigation.
+
+QTreeWidgetItem* TBrowser::ItemOf(const TNode& node) const
+{
+    return TTreeWidgetItems::ToWidgetItem(FItems.FindItem(node));
+}
+
+TNode* TBrowser::NodeOf(QTreeWidgetItem* item)
+{
+    return item ? reinterpret_cast<TNode*>(item->data(0, TTreeWidgetItems::kNodeRole).value<quintptr>()) : nullptr;
+}
+
+namespace {
+
+// Every item of the tree, collapsed ones included, parents before children.
+QList<QTreeWidgetItem*> AllItems(QTreeWidget& tree)
+{
+    QList<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        items << *it;
+    return items;
+}
+
+}  // namespace
+
+bool TBrowser::CanGoToNext() const
+{
+    if (!FCurrentNode)
+        return false;
+    const QList<QTreeWidgetItem*> items = AllItems(FTree);
+    const qsizetype index = items.indexOf(ItemOf(*FCurrentNode));
+    return index >= 0 && index < items.size() - 1;
+}
+
+bool TBrowser::CanGoToPrevious() const
+{
+    return FCurrentNode && FCurrentNode->GetParent();
+}
+
+bool TBrowser::CanGoToParent() const
+{
+    return CanGoToPrevious();
+}
+
+bool TBrowser::CanGoHome() const
+{
+    return CanGoToPrevious();
+}
+
+void TBrowser::GoToNext()
+{
+    if (!CanGoToNext())
+        return;
+    const QList<QTreeWidgetItem*> items = AllItems(FTree);
+    SelectNode(NodeOf(items.value(items.indexOf(ItemOf(*FCurrentNode)) + 1)));
+}
+
+void TBrowser::GoToPrevious()
+{
+    if (!CanGoToPrevious())
+        return;
+    const QList<QTreeWidgetItem*> items = AllItems(FTree);
+    const qsizetype index = items.indexOf(ItemOf(*FCurrentNode));
+    if (index > 0)
+        SelectNode(NodeOf(items.value(index - 1)));
+}
+
+void TBrowser::GoToParent()
+{
+    if (FCurrentNode && FCurrentNode->GetParent())
+        SelectNode(FCurrentNode->GetParent());
+}
+
+void TBrowser::GoToHome()
+{
+    if (FCurrentNode && FCurrentNode->GetParent())
+        SelectNode(GetNodeList().GetRoot());
+}
+
+void TBrowser::GoToNode(TNode& node)
+{
+    SelectNode(&node);
+}
+
+void TBrowser::GoToNodePath(const QString& path)
+{
+    TNode* node = GetNodeList().FindNodeByPath(path);
+    if (node != FCurrentNode)
+        SelectNode(node);
+}
+
+QString TBrowser::GetCurrentPath() const
+{
+    return FCurrentNode ? FCurrentNode->GetPath() : QString();
+}
+
+void TBrowser::GatherIds(TIntList& ids) const
+{
+    FCurrentNode->AddRpsIds(ids);
+    if (FViewType == bvEventLog && !FCurrentNode->GetParent())
+        ids.Add(0);
+}
+
+bool TBrowser::IsPontalGroupNode(const TNode& node) const
+{
+    const auto& services = BrowserModelServices();
+    return services.GroupNumberOfNode && services.GroupNumberOfNode(node) >= 0;
+}
+
+void TBrowser::SelectNode(TNode* node)
+{
+    if (!node || node == FCurrentNode)
+        return;
+    FCurrentNode = node;
+    IBrowserViewPage* open = ViewPage();
+    TIntList ids;
+    GatherIds(ids);
+    switch (FViewType) {
+    case bvSystem: {
+        TUpdatesLock lock(FWindow.Widget());
+        ClosePage();
+        CreateViewPage();
+        break;
+    }
+    case bvRpsList:
+    case bvAlarms:
+    case bvPendingChanges:
+        if (open) {
+            open->SetRpsIds(ids);
+            open->Reload();
+        }
+        break;
+    case bvEventLog:
+        if (open && open->SetRpsIds(ids))
+            open->RefreshLog(false);
+        break;
+    case bvDataLog: {
+        const bool group = IsPontalGroupNode(*node);
+        if (group && open && FViewPageKind == vpPontalDataLog) {
+            if (TRps* pontal = BrowserModelServices().PontalOfNode(*node))
+                open->SelectGroup(*pontal, BrowserModelServices().GroupNumberOfNode(*node));
+            open->RefreshLog(false);
+        } else if (group || !open || FViewPageKind != vpDataLog) {
+            TUpdatesLock lock(FWindow.Widget());
+            ClosePage();
+            CreateViewPage();
+        } else {
+            open->SetNode(*node, DeviceOf(*node));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    ObserveCurrentRps();
+    FWindow.UpdateCaptions();
+    SelectTreeItem(FCurrentNode);
+}
+
+void TBrowser::SelectTreeItem(TNode* node)
+{
+    if (!node)
+        return;
+    if (QTreeWidgetItem* item = ItemOf(*node); item && FTree.currentItem() != item)
+        FTree.setCurrentItem(item);
+}
+
+// Pages.
+
+TSystemForm* TBrowser::SystemPage() const
+{
+    return FPage && !FViewPage ? qobject_cast<TSystemForm*>(FPage.data()) : nullptr;
+}
+
+void TBrowser::SetViewType(int view)
+{
+    if (view == FViewType || view < 0 || view >= kBrowserViewCount)
+        return;
+    FViewType = view;
+    TUpdatesLock lock(FWindow.Widget());
+    ClosePage();
+    CreateViewPage();
+    UpdateStatusInfo();
+}
+
+void TBrowser::RecreatePage()
+{
+    TUpdatesLock lock(FWindow.Widget());
+    ClosePage();
+    CreateViewPage();
+}
+
+void TBrowser::ShowViewPage(TViewPageKind kind)
+{
+    const TViewPageFactory factory = FindViewPageFactory(kind);
+    IBrowserViewPage* page = factory ? factory(FWindow.Widget(), &FPanel) : nullptr;
+    if (!page)
+        return;
+    FViewPage = page;
+    FViewPageKind = kind;
+    FPage = page->Widget();
+    TIntList ids;
+    GatherIds(ids);
+    switch (kind) {
+    case vpEventLog:
+        page->SetRpsIds(ids);
+        if (TRestrictionState* restriction = page->Restriction())
+            *restriction = FRestriction;
+        if (FViewStates[kind])
+            page->RestoreState(*FViewStates[kind], nullptr);
+        else
+            page->SelectDefaultQuery();
+        FViewStates[kind].reset();
+        break;
+    case vpPontalDataLog: {
+        if (TRestrictionState* restriction = page->Restriction())
+            *restriction = FRestriction;
+        if (FViewStates[kind])
+            page->RestoreState(*FViewStates[kind], FViewStates[vpDataLog].get());
+        FViewStates[kind].reset();
+        if (TRps* pontal = BrowserModelServices().PontalOfNode(*FCurrentNode))
+            page->SelectGroup(*pontal, BrowserModelServices().GroupNumberOfNode(*FCurrentNode));
+        page->RefreshLog(false);
+        break;
+    }
+    case vpDataLog:
+        if (TRestrictionState* restriction = page->Restriction())
+            *restriction = FRestriction;
+        if (FViewStates[kind])
+            page->RestoreState(*FViewStates[kind], nullptr);
+        FViewStates[kind].reset();
+        page->SetNode(*FCurrentNode, DeviceOf(*FCurrentNode));
+        break;
+    default:
+        page->SetRpsIds(ids);
+        if (FViewStates[kind])
+            page->RestoreState(*FViewStates[kind], nullptr);
+        FViewStates[kind].reset();
+        page->Reload();
+        break;
+    }
+    FPage->show();
+}
+
+void TBrowser::CreateViewPage()
+{
+    if (!FCurrentNode)
+        return;
+    if (FViewType != bvSystem) {
+        const bool pontalGroup = FViewType == bvDataLog && IsPontalGroupNode(*FCurrentNode);
+        ShowViewPage(pontalGroup ? vpPontalDataLog : KindOfView(FViewType));
+        return;
+    }
+    FCurrentNode->CreateForm(FWindow.Widget(), &FPanel, FEditMode);
+    TSystemForm* page = TSystemForm::PageIn(&FPanel);
+    if (!page)
+        return;
+    FPage = page;
+    FViewPage = nullptr;
+    page->SetBrowser(this);
+    if (qobject_cast<TRPSForm*>(page))
+        RestoreRpsFormState();
+    page->show();
+}
+
+void TBrowser::ClosePage()
+{
+    if (!FPage)
+        return;
+    if (IBrowserViewPage* view = ViewPage()) {
+        const bool log = FViewPageKind == vpEventLog || FViewPageKind == vpDataLog || FViewPageKind == vpPontalDataLog;
+        if (log)
+            view->CancelReads();
+        FViewStates[FViewPageKind] = view->SaveState(FViewStates[vpDataLog].get());
+        if (log)
+            if (TRestrictionState* restriction = view->Restriction())
+                FRestriction = *restriction;
+    } else if (SystemPage()) {
+        SaveRpsFormState();
+    }
+    QWidget* page = FPage.data();
+    FPage = nullptr;
+    FViewPage = nullptr;
+    page->hide();
+    page->deleteLater();
+}
+
+QString TBrowser::PageKey(const TSystemForm& page)
+{
+    const QString className = ClassNameOf(page);
+    const auto& services = BrowserModelServices();
+    QString suffix = services.PageKeySuffix ? services.PageKeySuffix(page) : QString();
+    if (suffix.isEmpty()) {
+        const TNode& node = page.Node();
+        if (const TRps* rps = DeviceOf(node)) {
+            suffix = QString::number(rps->RpsId);
+        } else if (const TRps* pontal = services.PontalOfNode ? services.PontalOfNode(node) : nullptr) {
+            suffix = QString::number(pontal->RpsId);
+            if (const int group = services.GroupNumberOfNode ? services.GroupNumberOfNode(node) : -1; group >= 0)
+                suffix += QLatin1Char('G') + QString::number(group);
+        }
+    }
+    return className + QLatin1Char('.') + suffix;
+}
+
+void TBrowser::SaveRpsFormState()
+{
+    auto* page = qobject_cast<TRPSForm*>(SystemPage());
+    if (!page)
+        return;
+    std::unique_ptr<TRpsFormState> state = page->CreateFormState();
+    if (state)
+        FRpsFormStates.insert_or_assign(PageKey(*page), std::move(state));
+}
+
+void TBrowser::RestoreRpsFormState()
+{
+    auto* page = qobject_cast<TRPSForm*>(SystemPage());
+    if (!page || FRpsFormStates.empty())
+        return;
+    auto found = FRpsFormStates.find(PageKey(*page));
+    if (found == FRpsFormStates.end()) {
+        // A state of another device's page of the same class serves when this one has none.
+        const QString prefix = ClassNameOf(*page) + QLatin1Char('.');
+        found = FRpsFormStates.find(prefix);
+        if (found == FRpsFormStates.end()) {
+            found = FRpsFormStates.lower_bound(prefix);
+            if (found != FRpsFormStates.end() && !found->first.startsWith(prefix, Qt::CaseInsensitive))
+                found = FRpsFormStates.end();
+        }
+    }
+    if (found != FRpsFormStates.end())
+        page->ApplyFormState(*found->second);
+}
+
+void TBrowser::PagePropertiesChanged()
+{
+    if (TSystemForm* page = SystemPage())
+        page->PropertiesChanged();
+}
+
+void TBrowser::UpdatePageAlarmIndicators()
+{
+    if (TSystemForm* page = SystemPage())
+        page->UpdateAlarmIndicators();
+}
+
+// The observed device.
+
+TRps* TBrowser::DeviceOf(const TNode& node)
+{
+    const auto* deviceNode = dynamic_cast<const TRpsNode*>(&node);
+    return deviceNode ? deviceNode->Rps : nullptr;
+}
+
+void TBrowser::Observe(TRps* rps)
+{
+    if (rps == FObservedRps)
+        return;
+    if (FObservedRps)
+        FObservedRps->RemoveObserver(this);
+    FObservedRps = rps;
+    if (FObservedRps)
+        FObservedRps->AddObserver(this);
+}
+
+void TBrowser::ObserveCurrentRps()
+{
+    if (!FCurrentNode)
+        return;
+    if (TRps* rps = DeviceOf(*FCurrentNode)) {
+        Observe(rps);
+        UpdateStatusInfo();
+        return;
+    }
+    Observe(nullptr);
+    FWindow.SetStatus(FCurrentNode->GetDisplayCaption(), -1);
+}
+
+void TBrowser::UpdateStatusInfo()
+{
+    if (!FObservedRps)
+        return;
+    double age = -1;
+    if (auto* page = qobject_cast<TRPSForm*>(SystemPage()); page && page->HasDataAge())
+        age = page->GetDataAge();
+    else
+        age = FObservedRps->GetRealTimeDataAge();
+    FWindow.SetStatus(FObservedRps->Name + QStringLiteral(" - ") + FObservedRps->StatusText, age);
+}
+
+void TBrowser::RpsMessage(TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_RPS_STATUS_CHANGED:
+        UpdateStatusInfo();
+        break;
+    case WM_RPS_DESTROYED:
+        // The device is going: forget it without leaving its observers.
+        FObservedRps = nullptr;
+        break;
+    case WM_RPS_REPLACED:
+        if (FObservedRps)
+            FObservedRps->RemoveObserver(this);
+        FObservedRps = reinterpret_cast<TRps*>(message.LParam_);
+        if (FObservedRps)
+            FObservedRps->AddObserver(this);
+        UpdateStatusInfo();
+        break;
+    default:
+        break;
+    }
+}
+
+// Node-list notices.
+
+void TBrowser::NodeRenamed(TNode& node)
+{
+    FLayoutModified = true;
+    if (QTreeWidgetItem* item = ItemOf(node))
+        item->setText(0, node.GetDisplayCaption());
+    FWindow.UpdateCaptions();
+    if (node.GetParent() == FCurrentNode && FViewType == bvSystem)
+        PagePropertiesChanged();
+}
+
+void TBrowser::NodeDeleting(TNode& node)
+{
+    // The current node goes with the node: the browser moves to the node's parent first.
+    for (const TNode* n = FCurrentNode; n; n = n->GetParent()) {
+        if (n == &node) {
+            SelectNode(node.GetParent());
+            break;
+        }
+    }
+}
+
+void TBrowser::NodeAdded(TNode& node)
+{
+    if (!FItems.FindItem(node) && node.GetParent() && FItems.FindItem(*node.GetParent()))
+        node.InsertTreeItem(FItems);
+}
+
+void TBrowser::NodeImageChanged(TNode& node)
+{
+    FLayoutModified = true;
+    if (QTreeWidgetItem* item = ItemOf(node)) {
+        const int image = node.GetImageIndex() & 0x7F;
+        FItems.SetImages(TTreeWidgetItems::ToTreeItem(item), image, image, node.GetOverlayIndex());
+    }
+}
+
+void TBrowser::UpdateItemImages(QTreeWidgetItem* item)
+{
+    if (TNode* node = NodeOf(item)) {
+        const int image = node->GetImageIndex() & 0x7F;
+        FItems.SetImages(TTreeWidgetItems::ToTreeItem(item), image, image, node->GetOverlayIndex());
+    }
+    for (int i = 0; i < item->childCount(); ++i)
+        UpdateItemImages(item->child(i));
+}
+
+void TBrowser::RefreshTree()
+{
+    for (int i = 0; i < FTree.topLevelItemCount(); ++i)
+        UpdateItemImages(FTree.topLevelItem(i));
+    FWindow.RefreshAlarmMarks();
+    FTree.viewport()->update();
+}
+
+void TBrowser::MoveTreeItem(TNode& node, TNode& target, int mode)
+{
+    QTreeWidgetItem* item = ItemOf(node);
+    QTreeWidgetItem* targetItem = ItemOf(target);
+    if (!item || !targetItem || !item->parent())
+        return;
+    const bool wasCurrent = FTree.currentItem() == item;
+    const bool expanded = item->isExpanded();
+    {
+        const QSignalBlocker blocker(&FTree);
+        item->parent()->takeChild(item->parent()->indexOfChild(item));
+        if (mode == TNodeList::mmInto) {
+            targetItem->addChild(item);
+        } else if (QTreeWidgetItem* parent = targetItem->parent()) {
+            parent->insertChild(parent->indexOfChild(targetItem) + (mode == TNodeList::mmAfter ? 1 : 0), item);
+        }
+        item->setExpanded(expanded);
+        if (wasCurrent)
+            FTree.setCurrentItem(item);
+    }
+}
+
+void TBrowser::Record(QStringList& list, int id)
+{
+    if (FEditMode)
+        list << QString::number(id);
+}
+
+void TBrowser::PrepareAlarmBehaviourMenu(TNode& node, const TAlarmBehaviourMenuItems& items)
+{
+    GetAlarmBehaviourMenuEventContainer().Prepare(node, items);
+}
+
+// Tree popup actions.
+
+void TBrowser::ShowProperties(TNode& node)
+{
+    const auto& show = BrowserModelServices().ShowProperties;
+    if (!show)
+        return;
+    std::function<void()> afterStore;
+    if (&node == FCurrentNode || (FCurrentNode && FCurrentNode == node.GetParent()))
+        afterStore = [this] { PagePropertiesChanged(); };
+    TBrowserModelServices::TPropertiesKind kind = TBrowserModelServices::pkNode;
+    const auto* deviceNode = dynamic_cast<const TRpsNode*>(&node);
+    if (!node.GetParent())
+        kind = TBrowserModelServices::pkMap;
+    else if (!deviceNode || (deviceNode->IsRootNode() && FEditMode))
+        kind = TBrowserModelServices::pkHotSpot;
+    if (!show(FWindow.Widget(), node, kind, afterStore))
+        return;
+    if (FEditMode)
+        FLayoutModified = true;
+    else
+        GetRpsList().SaveToFile();
+}
+
+void TBrowser::DeleteHotSpot(TNode& node)
+{
+    int answer = 0;
+    if (!Confirm(TranslateText(QStringLiteral("Delete this hotspot and any hotspots that connect to it?")),
+                 TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, answer))
+        return;
+    auto* parent = dynamic_cast<THotSpotNode*>(node.GetParent());
+    if (!parent)
+        return;
+    FLayoutModified = true;
+    for (const TNode* n = FCurrentNode; n; n = n->GetParent()) {
+        if (n == &node) {
+            SelectNode(parent);
+            break;
+        }
+    }
+    node.DeleteTreeItem(FItems);
+    parent->DeleteChildNode(node);
+    // The open map page of the parent shows the map without the hot spot.
+    if (FViewType == bvSystem && FCurrentNode == parent)
+        RecreatePage();
+}
+
+void TBrowser::EnableComms(TNode& node)
+{
+    TRps* rps = DeviceOf(node);
+    if (!rps)
+        return;
+    if (!rps->CommsEnabled && !rps->Stopping) {
+        GetDeviceEventLog().LogCommsEnabled(rps->RpsId);
+        rps->EnableComms();
+    }
+    if (FEditMode)
+        FLayoutModified = true;
+    else
+        GetRpsList().SaveToFile();
+}
+
+void TBrowser::DisableComms(TNode& node)
+{
+    TRps* rps = DeviceOf(node);
+    if (!rps)
+        return;
+    if (rps->CommsEnabled && !rps->Stopping) {
+        GetDeviceEventLog().LogCommsDisabled(rps->RpsId);
+        rps->DisableComms();
+    }
+    if (FEditMode)
+        FLayoutModified = true;
+    else
+        GetRpsList().SaveToFile();
+}
+
+// Map editing.
+
+void TBrowser::SetEditMode(bool on)
+{
+    if (!on) {
+        if (!FEditMode)
+            return;
+        FWindow.EndTreeEdit();
+        int answer = mrYes;
+        if (FLayoutModified)
+            Confirm(TranslateText(QStringLiteral("Do you want to save changes to the map layout?")),
+                    TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel, answer);
+        if (answer == mrYes)
+            SaveEdit();
+        else if (answer == mrNo)
+            DiscardEdit();
+        else
+            return;
+        LeaveEditRecords();
+        GetCopyNodeBuffer().Clear();
+        return;
+    }
+    if (FEditMode)
+        return;
+    if (auto* page = qobject_cast<TRPSForm*>(SystemPage()))
+        page->LeaveEditControl();
+    if (GetGlobalPendingChangeList().GetCount() > 0) {
+        IvMessageDlg(TranslateText(QStringLiteral("The map layout cannot be edited while there are pending changes.")),
+                     {}, TMsgDlgType::mtWarning, TMsgDlgButtons(TMsgDlgBtn::mbOK), 0);
+        return;
+    }
+    FLayoutModified = false;
+    FEditMode = true;
+    SetMapLayoutEditMode(true);
+    if (TSystemForm* page = SystemPage())
+        page->SetEditMode(true);
+    if (const auto& begin = BrowserModelServices().BeginPontalMapEdit)
+        begin();
+    FDeletedRpsIds.clear();
+    FDeletedPontalIds.clear();
+    FAddedRpsIds.clear();
+    FAddedPontalIds.clear();
+}
+
+void TBrowser::EndEditMode()
+{
+    if (!FEditMode)
+        return;
+    if (FLayoutModified)
+        SaveEdit();
+    LeaveEditRecords();
+}
+
+void TBrowser::LeaveEditRecords()
+{
+    FLayoutModified = false;
+    FEditMode = false;
+    SetMapLayoutEditMode(false);
+    if (TSystemForm* page = SystemPage())
+        page->SetEditMode(false);
+    FDeletedRpsIds.clear();
+    FDeletedPontalIds.clear();
+    FAddedRpsIds.clear();
+    FAddedPontalIds.clear();
+}
+
+void TBrowser::PurgeRecorded(const QStringList& rpsIds, const QStringList& pontalIds)
+{
+    for (const QString& id : rpsIds)
+        DeleteRpsData(id.toInt());
+    for (const QString& id : pontalIds)
+        DeletePontalData(id.toInt());
+}
+
+void TBrowser::SaveEdit()
+{
+    THourglass hourglass;
+    TRpsList& rpsList = GetRpsList();
+    rpsList.BackupFile();
+    rpsList.SaveToFile();
+    TNodeList& nodeList = GetNodeList();
+    nodeList.BackupFile();
+    nodeList.SaveToFile();
+    if (const auto& end = BrowserModelServices().EndPontalMapEdit)
+        end(true, IdsOf(FDeletedRpsIds));
+    PurgeRecorded(FDeletedRpsIds, FDeletedPontalIds);
+}
+
+void TBrowser::DiscardEdit()
+{
+    THourglass hourglass;
+    if (const auto& end = BrowserModelServices().EndPontalMapEdit)
+        end(false, TIntList());
+    {
+        const QSignalBlocker blocker(&FTree);
+        FTree.setCurrentItem(nullptr);
+    }
+    const QString path = GetCurrentPath();
+    ClosePage();
+    FCurrentNode = nullptr;
+    Observe(nullptr);
+    TMainForm* main = GetMainForm();
+    if (main)
+        main->setEnabled(false);
+    TRpsList& rpsList = GetRpsList();
+    rpsList.ShutdownAll();
+    rpsList.WaitForPollingToStop();
+    TNodeList& nodeList = GetNodeList();
+    {
+        // The items go before the nodes they point at.
+        const QSignalBlocker blocker(&FTree);
+        while (TTreeItem* item = FItems.GetFirstItem()) {
+            FItems.ItemDeleting(item);
+            FItems.DeleteItem(item);
+        }
+    }
+    nodeList.Clear();
+    if (main)
+        main->setEnabled(true);
+    rpsList.Clear();
+    rpsList.LoadFromFile();
+    if (GetAppConfig().GetCommsSuspended())
+        rpsList.MarkAllSuspended();
+    else
+        rpsList.StartAllComms();
+    // A file that no longer reads leaves an empty layout and every device of the list.
+    nodeList.LoadOrUseEmptyLayout();
+    nodeList.RemoveUnreferencedRps();
+    PurgeRecorded(FAddedRpsIds, FAddedPontalIds);
+    {
+        const QSignalBlocker blocker(&FTree);
+        nodeList.BuildTreeView(FItems);
+    }
+    FCurrentNode = nodeList.FindNodeByPath(path);
+    CreateViewPage();
+    ObserveCurrentRps();
+    SelectTreeItem(FCurrentNode);
+    FWindow.RefreshAlarmMarks();
+    FWindow.UpdateCaptions();
+}
+
+}  // namespace ovd

@@ -1,0 +1,1043 @@
+#include "app/browser/BrowserFrm.h"
+
+#include "app/MapModel.h"
+#include "app/RpsRootNode.h"
+#include "app/browser/AlarmBehaviourMenuEventContainer.h"
+#include "app/browser/BrowserTreeView.h"
+#include "app/browser/MDIContainerFrm.h"
+#include "app/browser/TreeImages.h"
+#include "app/main/MainFrm.h"
+#include "core/Filer.h"
+#include "core/Reader.h"
+#include "core/Translations.h"
+#include "core/Writer.h"
+#include "devices/framework/CommsSettings.h"
+#include "i18n/forms/HelpContext.h"
+#include "i18n/forms/MessageDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabBar>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ovd {
+namespace {
+
+constexpr int kSplitterMinSize = 30;
+constexpr int kImageWidth = 16;
+constexpr int kIconGap = 4;
+// How far the arrow reaches into an item's text when dropping into it.
+constexpr int kArrowIntoText = 5;
+constexpr int kBannerColour = 0x008000;
+constexpr int kBannerHelp = 1072;
+constexpr int kAlarmsHelp = 1070;
+
+// The state image of each alarm state in flash phases 0 and 1; -1 none.
+constexpr int kMarkImages[7][2] = {
+    {-1, -1},
+    {kMarkMinor, kMarkMinor},
+    {kMarkMajor, kMarkMajor},
+    {kMarkCritical, kMarkCritical},
+    {kMarkMinor, kMarkFlash},
+    {kMarkMajor, kMarkFlash},
+    {kMarkCritical, kMarkFlash},
+};
+
+bool IsDeviceNode(const TNode* node)
+{
+    return dynamic_cast<const TRpsNode*>(node) != nullptr;
+}
+
+bool IsDevicePageNode(const TNode* node)
+{
+    const auto* device = dynamic_cast<const TRpsNode*>(node);
+    return device && !device->IsRootNode();
+}
+
+const TRpsRootNode* DeviceRootOf(const TNode* node)
+{
+    for (; node; node = node->GetParent())
+        if (const auto* root = dynamic_cast<const TRpsRootNode*>(node))
+            return root;
+    return nullptr;
+}
+
+bool IsItemShown(QTreeWidgetItem* item)
+{
+    for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+        if (!parent->isExpanded())
+            return false;
+    return !item->isHidden();
+}
+
+QPixmap ArrowPixmap()
+{
+    QPixmap pixmap(18, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x20, 0x20, 0xc0));
+    const QPointF points[] = {{0, 4}, {10, 4}, {10, 0}, {17, 6}, {10, 12}, {10, 8}, {0, 8}};
+    p.drawPolygon(points, 7);
+    p.end();
+    return pixmap;
+}
+
+}  // namespace
+
+// The window-layout record.
+
+std::unique_ptr<TBrowserFormState> TBrowserFormState::CreateFromReader(TReader& reader)
+{
+    auto state = std::make_unique<TBrowserFormState>();
+    state->ViewLayout = reader.ReadInteger();
+    if (state->ViewLayout < 0 || state->ViewLayout > 2)
+        throw EReadError(TranslateText(QStringLiteral("BrowserFormState stored with incorrect value for ViewType.")));
+    state->TreeWidth = reader.ReadInteger();
+    state->BannerVisible = reader.ReadBoolean();
+    reader.ReadIdent();
+    state->BrowserState = TBrowserState::CreateFromReader(reader);
+    return state;
+}
+
+void TBrowserFormState::SaveToWriter(TWriter& writer) const
+{
+    writer.WriteIdent(kClassName);
+    writer.WriteInteger(ViewLayout);
+    writer.WriteInteger(TreeWidth);
+    writer.WriteBoolean(BannerVisible);
+    if (BrowserState)
+        BrowserState->SaveToWriter(writer);
+    else
+        TBrowserState().SaveToWriter(writer);
+}
+
+// The window.
+
+TBrowserForm::TBrowserForm(TMDIContainerForm* container) : TMultilingualForm(container), FContainer(container)
+{
+    Build();
+    FBrowser = std::make_unique<TBrowser>(*this, *TreeView, *SystemFormPanel, TreeImages());
+    if (QTreeWidgetItem* root = TreeView->topLevelItem(0))
+        TreeView->setCurrentItem(root);
+    UpdateCaptions();
+    Start();
+}
+
+TBrowserForm::TBrowserForm(TMDIContainerForm* container, const TBrowserFormState& state)
+    : TMultilingualForm(container), FContainer(container)
+{
+    Build();
+    FTreeWidth = std::max(state.TreeWidth, kSplitterMinSize);
+    SetViewLayout(state.ViewLayout);
+    if (state.BrowserState)
+        FBrowser = std::make_unique<TBrowser>(*this, *state.BrowserState, *TreeView, *SystemFormPanel, TreeImages());
+    else
+        FBrowser = std::make_unique<TBrowser>(*this, *TreeView, *SystemFormPanel, TreeImages());
+    if (!FBrowser->CurrentNode())
+        FBrowser->SelectNode(GetNodeList().GetRoot());
+    FBrowser->SelectTreeItem(FBrowser->CurrentNode());
+    FBannerVisible = state.BannerVisible;
+    BannerPanel->setVisible(FBannerVisible);
+    {
+        const QSignalBlocker blocker(Tabs);
+        Tabs->setCurrentIndex(FBrowser->ViewType());
+    }
+    UpdateCaptions();
+    Start();
+}
+
+TBrowserForm::~TBrowserForm()
+{
+    AlarmFlashTimer.stop();
+    ScrollTVTimer.stop();
+    OpenBranchTimer.stop();
+    FFlashing.clear();
+    FBrowser.reset();
+}
+
+void TBrowserForm::Build()
+{
+    setWindowTitle(QStringLiteral("System Browser"));
+    setWindowFlags(Qt::Widget);
+    setSizeGripEnabled(false);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setChildrenCollapsible(false);
+    layout->addWidget(Splitter);
+
+    TreeViewPanel = new QWidget(Splitter);
+    TreeViewPanel->setObjectName(QStringLiteral("TreeViewPanel"));
+    TreeViewPanel->setMinimumWidth(kSplitterMinSize);
+    auto* treeLayout = new QVBoxLayout(TreeViewPanel);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    TreeView = new TBrowserTreeView(*this, TreeViewPanel);
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    treeLayout->addWidget(TreeView);
+    DropArrow = new QLabel(TreeView->viewport());
+    DropArrow->setObjectName(QStringLiteral("DropArrow"));
+    DropArrow->setPixmap(ArrowPixmap());
+    DropArrow->resize(DropArrow->pixmap().size());
+    DropArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    DropArrow->hide();
+
+    SystemFormTabControl = new QWidget(Splitter);
+    SystemFormTabControl->setObjectName(QStringLiteral("SystemFormTabControl"));
+    auto* tabLayout = new QVBoxLayout(SystemFormTabControl);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    tabLayout->setSpacing(0);
+    Tabs = new QTabBar(SystemFormTabControl);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    Tabs->setExpanding(false);
+    for (const char* tab : {"System", "RPS List", "Alarms", "Event Log", "Data Log", "Pending Changes"})
+        Tabs->addTab(QString::fromLatin1(tab));
+    tabLayout->addWidget(Tabs);
+    BannerPanel = new QWidget(SystemFormTabControl);
+    BannerPanel->setObjectName(QStringLiteral("BannerPanel"));
+    BannerPanel->setAutoFillBackground(true);
+    auto* bannerLayout = new QHBoxLayout(BannerPanel);
+    bannerLayout->setContentsMargins(6, 3, 6, 3);
+    Location = new QLabel(BannerPanel);
+    Location->setObjectName(QStringLiteral("Location"));
+    QFont bannerFont = Location->font();
+    bannerFont.setBold(true);
+    bannerFont.setPointSizeF(bannerFont.pointSizeF() * 1.25);
+    Location->setFont(bannerFont);
+    bannerLayout->addWidget(Location);
+    tabLayout->addWidget(BannerPanel);
+    SystemFormPanel = new TPagePanel(SystemFormTabControl);
+    SystemFormPanel->setObjectName(QStringLiteral("SystemFormPanel"));
+    tabLayout->addWidget(SystemFormPanel, 1);
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({FTreeWidth, 600});
+
+    AlarmFlashTimer.setInterval(kAlarmFlashMs);
+    ScrollTVTimer.setInterval(kScrollMs);
+    OpenBranchTimer.setInterval(kOpenBranchMs);
+    OpenBranchTimer.setSingleShot(true);
+    connect(&AlarmFlashTimer, &QTimer::timeout, this, &TBrowserForm::AlarmFlashTick);
+    connect(&ScrollTVTimer, &QTimer::timeout, this, &TBrowserForm::ScrollTick);
+    connect(&OpenBranchTimer, &QTimer::timeout, this, &TBrowserForm::OpenBranchTick);
+    connect(TreeView, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { CurrentItemChanged(current); });
+    connect(TreeView, &QTreeWidget::itemExpanded, this, &TBrowserForm::ItemExpanded);
+    connect(TreeView, &QTreeWidget::itemCollapsed, this, &TBrowserForm::ItemCollapsed);
+    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item == TreeView->currentItem() && FBrowser->ViewType() != bvSystem)
+            Tabs->setCurrentIndex(bvSystem);
+    });
+    connect(Tabs, &QTabBar::currentChanged, this, &TBrowserForm::TabChanged);
+    BuildPopupMenu();
+}
+
+void TBrowserForm::BuildPopupMenu()
+{
+    TreeViewPopupMenu = new QMenu(this);
+    TreeViewPopupMenu->setObjectName(QStringLiteral("TreeViewPopupMenu"));
+    auto item = [this](const char* caption, auto slot) {
+        QAction* a = TreeViewPopupMenu->addAction(QString::fromLatin1(caption));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    DeleteMenuItem = item("Dele&te", [this] {
+        if (FPopupNode)
+            FBrowser->DeleteHotSpot(*FPopupNode);
+    });
+    DeleteMenuItem->setShortcut(QKeySequence(Qt::Key_Delete));
+    RenameMenuItem = item("Rena&me", [this] { StartLabelEdit(FPopupItem); });
+    RenameMenuItem->setShortcut(QKeySequence(Qt::Key_F2));
+    N3 = TreeViewPopupMenu->addSeparator();
+    EnableCommsMI = item("&Enable Comms", [this] {
+        if (FPopupNode)
+            FBrowser->EnableComms(*FPopupNode);
+    });
+    DisableCommsMI = item("&Disable Comms", [this] {
+        if (FPopupNode)
+            FBrowser->DisableComms(*FPopupNode);
+    });
+    RefreshAlarmsMI = item("Refresh A&larms", [this] { RefreshData(true); });
+    RefreshDataMI = item("Re&fresh Data", [this] { RefreshData(false); });
+    TreeViewPopupMenu->addSeparator();
+    OpenWebViewMI = item("Open &Web View", &TBrowserForm::OpenWebView);
+    TreeViewPopupMenu->addSeparator();
+    AlarmBehaviourMenu = TreeViewPopupMenu->addMenu(QStringLiteral("&Alarm Behaviour"));
+    AlarmBehaviourMenuItem = AlarmBehaviourMenu->menuAction();
+    AlarmBehaviourItems.ViewEditBehaviour = AlarmBehaviourMenu->addAction(QStringLiteral("&View Behaviour"));
+    AlarmBehaviourItems.Separator = AlarmBehaviourMenu->addSeparator();
+    AlarmBehaviourItems.CopyParentBehaviour = AlarmBehaviourMenu->addAction(QStringLiteral("&Copy Behaviour from <above>"));
+    AlarmBehaviourItems.DeleteThisBehaviour = AlarmBehaviourMenu->addAction(QStringLiteral("Delete &this Behaviour"));
+    AlarmBehaviourItems.DeleteChildBehaviours = AlarmBehaviourMenu->addAction(QStringLiteral("Delete &all Child Behaviours"));
+    connect(AlarmBehaviourMenu, &QMenu::aboutToShow, this, [this] {
+        if (FPopupNode)
+            GetAlarmBehaviourMenuEventContainer().Prepare(*FPopupNode, AlarmBehaviourItems);
+    });
+    PropertiesMenuItem = item("P&roperties", [this] {
+        if (FPopupNode)
+            FBrowser->ShowProperties(*FPopupNode);
+    });
+}
+
+void TBrowserForm::SetHelpContexts()
+{
+    SetHelpContext(this, 1080);
+    SetHelpContext(TreeView, 1090);
+}
+
+void TBrowserForm::Start()
+{
+    RefreshAlarmMarks();
+    show();
+}
+
+// Layouts.
+
+int TBrowserForm::ViewLayout() const
+{
+    if (TreeViewPanel->isHidden())
+        return vlPageOnly;
+    return SystemFormTabControl->isHidden() ? vlTreeOnly : vlBoth;
+}
+
+bool TBrowserForm::TreeShown() const
+{
+    return !TreeViewPanel->isHidden();
+}
+
+void TBrowserForm::SetViewLayout(int layout)
+{
+    if (ViewLayout() == vlBoth && layout == vlTreeOnly)
+        FTreeWidth = Splitter->sizes().value(0, FTreeWidth);
+    TreeViewPanel->setHidden(layout == vlPageOnly);
+    SystemFormTabControl->setHidden(layout == vlTreeOnly);
+    if (layout == vlBoth) {
+        const int total = std::max(Splitter->width(), FTreeWidth + kSplitterMinSize);
+        Splitter->setSizes({FTreeWidth, total - FTreeWidth});
+    }
+    StartFlashTimer();
+    if (FBrowser)
+        UpdateCaptions();
+}
+
+void TBrowserForm::ToggleTreeView()
+{
+    const int layout = ViewLayout();
+    if (layout == vlBoth)
+        SetViewLayout(vlPageOnly);
+    else if (layout == vlPageOnly)
+        SetViewLayout(vlBoth);
+}
+
+void TBrowserForm::TogglePageView()
+{
+    const int layout = ViewLayout();
+    if (layout == vlBoth)
+        SetViewLayout(vlTreeOnly);
+    else if (layout == vlTreeOnly)
+        SetViewLayout(vlBoth);
+}
+
+void TBrowserForm::SetBannerVisible(bool visible)
+{
+    FBannerVisible = visible;
+    BannerPanel->setVisible(visible);
+    if (FContainer)
+        FContainer->ApplyCaption();
+}
+
+std::unique_ptr<TBrowserFormState> TBrowserForm::CreateFormState()
+{
+    auto state = std::make_unique<TBrowserFormState>();
+    state->ViewLayout = ViewLayout();
+    state->TreeWidth = ViewLayout() == vlBoth ? Splitter->sizes().value(0, FTreeWidth) : FTreeWidth;
+    state->BannerVisible = FBannerVisible;
+    state->BrowserState = FBrowser->CreateState();
+    return state;
+}
+
+// Edit mode.
+
+bool TBrowserForm::SetEditMode(bool on)
+{
+    FSwitchingEditMode = true;
+    FBrowser->SetEditMode(on);
+    FSwitchingEditMode = false;
+    FEditToolButtons.clear();
+    if (FBrowser->EditMode())
+        if (TMainForm* main = GetMainForm())
+            FEditToolButtons = main->EditToolBar()->actions();
+    UpdateCaptions();
+    return FBrowser->EditMode();
+}
+
+void TBrowserForm::EditLayoutClick()
+{
+    if (TMainForm* main = GetMainForm())
+        main->SetEditLayoutMode(!main->EditingLayout);
+}
+
+void TBrowserForm::EndEditMode()
+{
+    if (!FBrowser->EditMode())
+        return;
+    FBrowser->EndEditMode();
+    UpdateCaptions();
+}
+
+// Captions.
+
+QString TBrowserForm::NodeText(TNode& node) const
+{
+    if (const auto* device = dynamic_cast<const TRpsNode*>(&node)) {
+        if (device->IsRootNode())
+            return (node.GetParent() ? node.GetParent()->GetDisplayCaption() + QStringLiteral(" - ") : QString()) +
+                   node.GetDisplayCaption();
+        const TRpsRootNode* root = DeviceRootOf(&node);
+        return (root ? root->GetDisplayCaption() + QStringLiteral(" - ") : QString()) + node.GetDisplayCaption();
+    }
+    return node.GetDisplayCaption();
+}
+
+void TBrowserForm::UpdateCaptions()
+{
+    TNode* node = FBrowser ? FBrowser->CurrentNode() : nullptr;
+    if (!node)
+        return;
+    const QString text = NodeText(*node);
+    IBrowserViewPage* page = FBrowser->ViewPage();
+    const QString filtered = page && page->IsFiltered()
+                                 ? QStringLiteral(" (") + TranslateText(QStringLiteral("Filtered")) + QLatin1Char(')')
+                                 : QString();
+    auto restriction = [page] {
+        const TRestrictionState* r = page ? page->Restriction() : nullptr;
+        return r && r->IsActive() ? QStringLiteral(" - ") + r->GetDescription() : QString();
+    };
+    auto waiting = [page] {
+        return page && page->IsWaiting() ? QStringLiteral(" : ") + TranslateText(QStringLiteral("Waiting...")) : QString();
+    };
+    QString banner;
+    int help = page ? page->HelpContext() : 0;
+    switch (FBrowser->ViewType()) {
+    case bvSystem:
+        banner = text;
+        help = kBannerHelp;
+        break;
+    case bvRpsList:
+        banner = TranslateText(QStringLiteral("RPS List")) + filtered;
+        break;
+    case bvAlarms:
+        banner = TranslateText(QStringLiteral("Alarm List")) + filtered;
+        help = kAlarmsHelp;
+        break;
+    case bvEventLog:
+        banner = TranslateText(QStringLiteral("Event Log"));
+        if (page)
+            banner += QStringLiteral(" - ") + page->QueryCaption() + restriction() + filtered + waiting();
+        break;
+    case bvDataLog:
+        banner = TranslateText(QStringLiteral("Data Log"));
+        if (const TRpsRootNode* root = DeviceRootOf(node)) {
+            banner += QStringLiteral(" - ") + root->GetDisplayCaption();
+            if (page)
+                banner += QLatin1Char(' ') + page->QueryCaption() + restriction() + filtered + waiting();
+        } else if (BrowserModelServices().GroupNumberOfNode && BrowserModelServices().GroupNumberOfNode(*node) >= 0) {
+            banner += QStringLiteral(" - ") + text + restriction() + waiting();
+        }
+        break;
+    default:
+        banner = TranslateText(QStringLiteral("Pending Changes List"));
+        break;
+    }
+    Location->setText(banner);
+    SetHelpContext(BannerPanel, help);
+    SetHelpContext(SystemFormTabControl, help);
+    QPalette palette = BannerPanel->palette();
+    palette.setColor(QPalette::Window, FBrowser->EditMode() ? QColor(kBannerColour >> 16, (kBannerColour >> 8) & 0xFF, kBannerColour & 0xFF)
+                                                             : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    BannerPanel->setPalette(palette);
+    Location->setPalette(palette);
+    const QString caption =
+        FBrowser->EditMode() ? banner + TranslateText(QStringLiteral(" - [ editing ]")) : banner;
+    setWindowTitle(caption);
+    if (FContainer)
+        FContainer->SetTitle(caption);
+}
+
+void TBrowserForm::SetStatus(const QString& text, double dataAge)
+{
+    if (FContainer)
+        FContainer->ShowStatus(text, dataAge);
+}
+
+// Tree events.
+
+void TBrowserForm::CurrentItemChanged(QTreeWidgetItem* current)
+{
+    if (!FBrowser)
+        return;
+    if (TNode* node = TBrowser::NodeOf(current))
+        FBrowser->GoToNode(*node);
+    if (TMainForm* main = GetMainForm())
+        main->UpdateNavigation();
+}
+
+void TBrowserForm::TabChanged(int index)
+{
+    if (!FBrowser)
+        return;
+    FBrowser->SetViewType(index);
+    UpdateCaptions();
+}
+
+void TBrowserForm::EndTreeEdit()
+{
+    if (TreeView->IsEditing()) {
+        TreeView->CommitEdit();
+        QCoreApplication::processEvents();
+    }
+}
+
+void TBrowserForm::RenameItem(QTreeWidgetItem* item, const QString& text)
+{
+    TNode* node = TBrowser::NodeOf(item);
+    if (!node)
+        return;
+    QString errorText;
+    if (node->ValidateCaption(text, errorText)) {
+        node->SetCaption(text);
+        item->setText(0, node->GetDisplayCaption());
+        UpdateCaptions();
+        return;
+    }
+    IvMessageDlg(errorText, {}, TMsgDlgType::mtWarning, TMsgDlgButtons(TMsgDlgBtn::mbOK), 0);
+    item->setText(0, node->GetDisplayCaption());
+}
+
+void TBrowserForm::StartLabelEdit(QTreeWidgetItem* item)
+{
+    const TNode* node = TBrowser::NodeOf(item);
+    if (!node || !FBrowser->EditMode() || !node->CanRename())
+        return;
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    TreeView->editItem(item);
+}
+
+void TBrowserForm::TreeMousePress(QMouseEvent* e)
+{
+    FMouseDownPos = e->position().toPoint();
+    QTreeWidgetItem* item = TreeView->itemAt(FMouseDownPos);
+    FPressItem = nullptr;
+    if (e->button() == Qt::LeftButton && FBrowser->EditMode() && CanDragItem(item))
+        FPressItem = item;
+    else if (e->button() == Qt::RightButton && item)
+        PopupAt(item, TreeView->viewport()->mapToGlobal(FMouseDownPos));
+}
+
+void TBrowserForm::TreeMouseMove(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    if (FDragItem) {
+        DragOver(pos);
+        return;
+    }
+    if (FPressItem && (e->buttons() & Qt::LeftButton) &&
+        (pos - FMouseDownPos).manhattanLength() >= QApplication::startDragDistance())
+        BeginNodeDrag(FPressItem);
+}
+
+void TBrowserForm::TreeMouseRelease(QMouseEvent* e)
+{
+    FPressItem = nullptr;
+    if (!FDragItem)
+        return;
+    DropAt(e->position().toPoint());
+    EndNodeDrag();
+}
+
+void TBrowserForm::TreeKeyRelease(QKeyEvent* e)
+{
+    if (TreeView->IsEditing())
+        return;
+    QTreeWidgetItem* item = TreeView->currentItem();
+    TNode* node = TBrowser::NodeOf(item);
+    if (!node)
+        return;
+    switch (e->key()) {
+    case Qt::Key_Menu:
+        PopupAt(item, TreeView->viewport()->mapToGlobal(TreeView->visualItemRect(item).center()));
+        break;
+    case Qt::Key_F2:
+        StartLabelEdit(item);
+        break;
+    case Qt::Key_Delete:
+        if (FBrowser->EditMode() && node->CanDelete())
+            FBrowser->DeleteHotSpot(*node);
+        break;
+    default:
+        break;
+    }
+}
+
+// The popup menu.
+
+void TBrowserForm::PreparePopupMenu(QTreeWidgetItem* item)
+{
+    FPopupItem = item;
+    FPopupNode = TBrowser::NodeOf(item);
+    TNode* node = FPopupNode;
+    if (!node)
+        return;
+    const bool edit = FBrowser->EditMode();
+    DeleteMenuItem->setVisible(edit);
+    RenameMenuItem->setVisible(edit);
+    N3->setVisible(edit);
+    DeleteMenuItem->setEnabled(node->CanDelete());
+    RenameMenuItem->setEnabled(node->CanRename());
+    TRps* rps = TBrowser::DeviceOf(*node);
+    PropertiesMenuItem->setVisible(edit || rps);
+    const bool comms = rps && BrowserCurrentUser().HasRight(ar_EditComms);
+    EnableCommsMI->setVisible(comms);
+    DisableCommsMI->setVisible(comms);
+    if (rps) {
+        EnableCommsMI->setEnabled(!rps->CommsEnabled && !rps->Stopping);
+        DisableCommsMI->setEnabled(rps->CommsEnabled && !rps->Stopping);
+    }
+    const auto& services = BrowserModelServices();
+    TRps* pontal = services.PontalOfNode ? services.PontalOfNode(*node) : nullptr;
+    const bool refresh = rps || pontal;
+    const bool active = rps ? rps->IsCommsActive()
+                            : pontal && services.AnyMemberCommsActive && services.AnyMemberCommsActive(*pontal);
+    for (QAction* a : {RefreshAlarmsMI, RefreshDataMI}) {
+        a->setVisible(refresh);
+        a->setEnabled(active);
+    }
+    const bool web = rps && rps->HasWebInterface();
+    OpenWebViewMI->setVisible(web);
+    OpenWebViewMI->setEnabled(web && rps->CommsSettings && rps->CommsSettings->LinkType == ltEthernet &&
+                              !rps->CommsSettings->IpHost.trimmed().isEmpty());
+    AlarmBehaviourMenuItem->setVisible(true);
+    GetAlarmBehaviourMenuEventContainer().Prepare(*node, AlarmBehaviourItems);
+}
+
+void TBrowserForm::PopupAt(QTreeWidgetItem* item, const QPoint& globalPos)
+{
+    PreparePopupMenu(item);
+    TreeViewPopupMenu->popup(globalPos);
+}
+
+void TBrowserForm::RefreshData(bool alarms)
+{
+    if (!FPopupNode)
+        return;
+    TRps* rps = TBrowser::DeviceOf(*FPopupNode);
+    if (rps && !rps->IsCommsActive())
+        return;
+    if (!rps && BrowserModelServices().PontalOfNode)
+        rps = BrowserModelServices().PontalOfNode(*FPopupNode);
+    if (!rps)
+        return;
+    if (alarms)
+        rps->PollAlarmsNow();
+    else
+        rps->PollDataNow();
+}
+
+QUrl TBrowserForm::WebViewUrl(const TRps& rps)
+{
+    QString url = QStringLiteral("http://") + (rps.CommsSettings ? rps.CommsSettings->IpHost.trimmed() : QString());
+    if (const qsizetype blank = url.indexOf(QLatin1Char(' ')); blank >= 0)
+        url.truncate(blank);
+    return QUrl(url);
+}
+
+void TBrowserForm::OpenWebView()
+{
+    if (const TRps* rps = FPopupNode ? TBrowser::DeviceOf(*FPopupNode) : nullptr)
+        QDesktopServices::openUrl(WebViewUrl(*rps));
+}
+
+// Alarm marks.
+
+int TBrowserForm::StateImageOf(QTreeWidgetItem* item)
+{
+    const QVariant v = item->data(0, kStateImageRole);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void TBrowserForm::ForgetFlashingItem(QTreeWidgetItem* item)
+{
+    if (!item) {
+        FFlashing.clear();
+        return;
+    }
+    // The item's descendants go with it.
+    FFlashing.removeIf([item](QTreeWidgetItem* flashing) {
+        for (QTreeWidgetItem* i = flashing; i; i = i->parent())
+            if (i == item)
+                return true;
+        return false;
+    });
+}
+
+void TBrowserForm::StartFlashTimer()
+{
+    if (!FFlashing.isEmpty() && TreeShown())
+        AlarmFlashTimer.start();
+    else
+        AlarmFlashTimer.stop();
+}
+
+void TBrowserForm::RefreshAlarmMarks()
+{
+    FFlashing.clear();
+    AlarmFlashTimer.stop();
+    if (FSwitchingEditMode || !FBrowser)
+        return;
+    FBrowser->UpdatePageAlarmIndicators();
+    MarkAlarmItems(TreeView->topLevelItem(0));
+    StartFlashTimer();
+}
+
+void TBrowserForm::ClearMark(QTreeWidgetItem* item)
+{
+    item->setData(0, kStateImageRole, QVariant());
+    FFlashing.removeAll(item);
+}
+
+void TBrowserForm::MarkAlarmItems(QTreeWidgetItem* item)
+{
+    if (!item || !IsItemShown(item))
+        return;
+    TNode* node = TBrowser::NodeOf(item);
+    if (!node || IsDevicePageNode(node))
+        return;
+    if (!IsDeviceNode(node) && item->childCount() > 0 && item->isExpanded()) {
+        ClearMark(item);
+        for (int i = 0; i < item->childCount(); ++i)
+            MarkAlarmItems(item->child(i));
+        return;
+    }
+    SetAlarmMark(item);
+}
+
+void TBrowserForm::SetAlarmMark(QTreeWidgetItem* item)
+{
+    const TNode* node = TBrowser::NodeOf(item);
+    const int state = node && node->AlarmState <= 6 ? node->AlarmState : 0;
+    const int image = kMarkImages[state][FFlashPhase ? 1 : 0];
+    item->setData(0, kStateImageRole, image >= 0 ? QVariant(image) : QVariant());
+    if (state >= 4 && !FFlashing.contains(item))
+        FFlashing << item;
+}
+
+void TBrowserForm::AlarmFlashTick()
+{
+    FFlashPhase = !FFlashPhase;
+    for (QTreeWidgetItem* item : std::as_const(FFlashing)) {
+        const TNode* node = TBrowser::NodeOf(item);
+        const int state = node && node->AlarmState <= 6 ? node->AlarmState : 0;
+        const int image = kMarkImages[state][FFlashPhase ? 1 : 0];
+        item->setData(0, kStateImageRole, image >= 0 ? QVariant(image) : QVariant());
+    }
+}
+
+void TBrowserForm::ItemExpanded(QTreeWidgetItem* item)
+{
+    const TNode* node = TBrowser::NodeOf(item);
+    if (!node || IsDeviceNode(node) || StateImageOf(item) < 0)
+        return;
+    FFlashing.removeAll(item);
+    MarkAlarmItems(item);
+    StartFlashTimer();
+}
+
+void TBrowserForm::ItemCollapsed(QTreeWidgetItem* item)
+{
+    const TNode* node = TBrowser::NodeOf(item);
+    if (!node || IsDeviceNode(node))
+        return;
+    SetAlarmMark(item);
+    if (StateImageOf(item) >= 0)
+        ClearMarksBelow(item);
+    StartFlashTimer();
+}
+
+void TBrowserForm::ClearMarksBelow(QTreeWidgetItem* item)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (StateImageOf(child) >= 0)
+            ClearMark(child);
+        else if (!IsDeviceNode(TBrowser::NodeOf(child)))
+            ClearMarksBelow(child);
+    }
+}
+
+// Dragging.
+
+bool TBrowserForm::CanDragItem(QTreeWidgetItem* item) const
+{
+    const TNode* node = TBrowser::NodeOf(item);
+    return node && node->GetParent() && node->GetParent()->IsMapNode();
+}
+
+void TBrowserForm::BeginNodeDrag(QTreeWidgetItem* item)
+{
+    FDragItem = item;
+    FDropTarget = nullptr;
+    FPreviousDropTarget = nullptr;
+    FDragLeftTree = false;
+    FDropAccepted = false;
+}
+
+int TBrowserForm::TextLeft(QTreeWidgetItem* item) const
+{
+    const QRect rect = TreeView->visualItemRect(item);
+    return rect.left() + kImageWidth + kIconGap + (StateImageOf(item) >= 0 ? kImageWidth + 2 : 0);
+}
+
+void TBrowserForm::PlaceArrow(QTreeWidgetItem* item, int mode)
+{
+    const QRect rect = TreeView->visualItemRect(item);
+    const int w = DropArrow->width();
+    const int h = DropArrow->height();
+    int x = 0;
+    int y = 0;
+    if (mode == dmInto) {
+        x = TextLeft(item) + kArrowIntoText - w;
+        y = rect.center().y() - h / 2;
+    } else {
+        x = rect.left() - w - kImageWidth / 2 - (StateImageOf(item) >= 0 ? kImageWidth : 0);
+        y = (mode == dmBefore ? rect.top() : rect.bottom() + 1) - h / 2;
+    }
+    DropArrow->move(x, y);
+}
+
+bool TBrowserForm::DragOver(const QPoint& pos)
+{
+    if (!FDragItem)
+        return false;
+    if (!TreeView->viewport()->rect().contains(pos)) {
+        FDragLeftTree = true;
+        StopDragTimers();
+        DropArrow->hide();
+        FDropAccepted = false;
+        return false;
+    }
+    FDragLeftTree = false;
+    // The row under the pointer, wherever across the tree the pointer is.
+    QTreeWidgetItem* target = TreeView->itemAt(QPoint(1, pos.y()));
+    FDropTarget = target;
+    TNode* dragged = TBrowser::NodeOf(FDragItem);
+    TNode* node = TBrowser::NodeOf(target);
+    if (!target || !dragged || !node) {
+        StopDragTimers();
+        DropArrow->hide();
+        FDropAccepted = false;
+        return false;
+    }
+    const QRect rect = TreeView->visualItemRect(target);
+    const int third = std::max(1, rect.height() / 3);
+    if (pos.y() < rect.top() + third)
+        FDropMode = dmBefore;
+    else if (pos.y() >= rect.top() + rect.height() - third)
+        FDropMode = dmAfter;
+    else
+        FDropMode = dmInto;
+    const TNodeList& list = GetNodeList();
+    FDropAccepted = list.CanMoveNode(*dragged, *node, FDropMode) && (FDropMode != dmInto || target->childCount() == 0);
+    PlaceArrow(target, FDropMode);
+    const bool onLabel = pos.x() >= TextLeft(target);
+    if (onLabel && list.CanMoveNode(*dragged, *node, dmInto)) {
+        if (target != FPreviousDropTarget || !OpenBranchTimer.isActive())
+            OpenBranchTimer.start();
+    } else {
+        OpenBranchTimer.stop();
+    }
+    FPreviousDropTarget = target;
+    TestAutoScroll(pos);
+    const bool scrollingToNeighbour = (FScrollUp && TreeView->itemAbove(target)) || (FScrollDown && TreeView->itemBelow(target));
+    DropArrow->setVisible(FDropAccepted && !scrollingToNeighbour);
+    return FDropAccepted;
+}
+
+void TBrowserForm::TestAutoScroll(const QPoint& pos)
+{
+    const QRect client = TreeView->viewport()->rect();
+    QTreeWidgetItem* top = TreeView->itemAt(QPoint(client.left() + 1, client.top() + 1));
+    const int h = top ? TreeView->visualItemRect(top).height() : TreeView->fontMetrics().height();
+    FScrollUp = pos.y() >= client.top() && pos.y() < client.top() + h;
+    FScrollDown = false;
+    if (pos.y() <= client.bottom() && FDropTarget) {
+        const QRect target = TreeView->visualItemRect(FDropTarget);
+        const bool targetFullyVisible = client.contains(target);
+        QTreeWidgetItem* next = TreeView->itemBelow(FDropTarget);
+        const bool nextVisible = next && client.contains(TreeView->visualItemRect(next));
+        const bool lastVisible = !next || !client.intersects(TreeView->visualItemRect(next));
+        const bool hasNextSibling = FDropTarget->parent()
+                                        ? FDropTarget->parent()->indexOfChild(FDropTarget) < FDropTarget->parent()->childCount() - 1
+                                        : TreeView->indexOfTopLevelItem(FDropTarget) < TreeView->topLevelItemCount() - 1;
+        if (targetFullyVisible)
+            FScrollDown = (next && !nextVisible) || (lastVisible && hasNextSibling);
+        else
+            FScrollDown = pos.y() > client.bottom() - h;
+    }
+    FScrollLeft = pos.x() < client.left() + kSideScrollMargin;
+    FScrollRight = pos.x() > client.right() - kSideScrollMargin;
+    if (FScrollUp || FScrollDown || FScrollLeft || FScrollRight) {
+        if (!ScrollTVTimer.isActive())
+            ScrollTVTimer.start();
+    } else {
+        ScrollTVTimer.stop();
+    }
+}
+
+void TBrowserForm::ScrollTick()
+{
+    if (FDragLeftTree || !FDragItem) {
+        ScrollTVTimer.stop();
+        return;
+    }
+    QScrollBar* vertical = TreeView->verticalScrollBar();
+    QScrollBar* horizontal = TreeView->horizontalScrollBar();
+    if (FScrollUp) {
+        vertical->setValue(vertical->value() - vertical->singleStep());
+        if (FDropTarget && TreeView->itemAbove(FDropTarget))
+            FDropTarget = TreeView->itemAbove(FDropTarget);
+    } else if (FScrollDown) {
+        vertical->setValue(vertical->value() + vertical->singleStep());
+        if (FDropTarget && TreeView->itemBelow(FDropTarget))
+            FDropTarget = TreeView->itemBelow(FDropTarget);
+    }
+    if (FScrollLeft)
+        horizontal->setValue(horizontal->value() - horizontal->singleStep());
+    else if (FScrollRight)
+        horizontal->setValue(horizontal->value() + horizontal->singleStep());
+}
+
+void TBrowserForm::OpenBranchTick()
+{
+    if (FDragLeftTree || !FDragItem) {
+        OpenBranchTimer.stop();
+        return;
+    }
+    if (FDropTarget && FDropTarget->childCount() > 0)
+        FDropTarget->setExpanded(true);
+}
+
+void TBrowserForm::StopDragTimers()
+{
+    ScrollTVTimer.stop();
+    OpenBranchTimer.stop();
+}
+
+void TBrowserForm::DropAt(const QPoint& pos)
+{
+    if (!FDragItem || !DragOver(pos))
+        return;
+    TNode* dragged = TBrowser::NodeOf(FDragItem);
+    TNode* target = TBrowser::NodeOf(FDropTarget);
+    if (dragged && target)
+        DropNode(*dragged, *target, FDropMode);
+}
+
+void TBrowserForm::DropNode(TNode& dragged, TNode& target, int mode)
+{
+    TNode* parent = mode == dmInto ? &target : target.GetParent();
+    TNode* oldParent = dragged.GetParent();
+    if (!parent)
+        return;
+    auto warn = [](const QString& text) {
+        IvMessageDlg(text, {}, TMsgDlgType::mtWarning, TMsgDlgButtons(TMsgDlgBtn::mbOK), 0);
+    };
+    const QString secondLine = TranslateText(QStringLiteral("Change the name of the node and re-drag it."));
+    if (parent != oldParent && parent->FindHotSpotDef(dragged.Caption)) {
+        warn(TranslateFormat(QStringLiteral("There is already an item with the name %s at this level!"), {dragged.Caption}) +
+             QLatin1Char('\n') + secondLine);
+        return;
+    }
+    if (parent != oldParent && parent->GetParent()) {
+        const QString path = parent->GetPath() + QLatin1Char('\\') + dragged.Caption;
+        if (TNode* existing = GetNodeList().FindNodeByPath(path); existing && existing->GetPath() == path) {
+            warn(TranslateFormat(QStringLiteral("There is already an item with the path \"%s\" !"), {existing->GetPath()}) +
+                 QLatin1Char('\n') + secondLine);
+            return;
+        }
+    }
+    for (const TNode* n = &target; n; n = n->GetParent()) {
+        if (n == &dragged) {
+            warn(TranslateText(QStringLiteral("Cannot Drop on Self or Children!")));
+            return;
+        }
+    }
+    const auto& services = BrowserModelServices();
+    if (TRps* rps = TBrowser::DeviceOf(dragged);
+        rps && services.LoggedChannelCount && services.LoggedChannelCount(*rps) > 0) {
+        const QString question = TranslateText(QStringLiteral("There are channels on this RPS that are being logged!")) +
+                                 QLatin1Char('\n') +
+                                 TranslateText(QStringLiteral("Data for these channels will be deleted when changes are saved.")) +
+                                 QLatin1Char('\n') + TranslateText(QStringLiteral("Move it anyway?"));
+        if (IvMessageDlg(question, {}, TMsgDlgType::mtConfirmation,
+                         TMsgDlgButtons(TMsgDlgBtn::mbOK) | TMsgDlgBtn::mbCancel, 0) != mrOk)
+            return;
+        if (services.StopLoggingChannels)
+            services.StopLoggingChannels(*rps);
+    }
+    FBrowser->SetLayoutModified();
+    GetNodeList().MoveNode(dragged, target, mode);
+}
+
+void TBrowserForm::EndNodeDrag()
+{
+    FDragItem = nullptr;
+    FDropTarget = nullptr;
+    FPreviousDropTarget = nullptr;
+    StopDragTimers();
+    DropArrow->hide();
+    TreeView->setUpdatesEnabled(false);
+    RefreshAlarmMarks();
+    TreeView->setUpdatesEnabled(true);
+}
+
+// Language.
+
+void TBrowserForm::SetTreeItemTexts(QTreeWidgetItem* item)
+{
+    if (TNode* node = TBrowser::NodeOf(item)) {
+        item->setText(0, node->GetDisplayCaption());
+        if (auto* root = dynamic_cast<TRpsRootNode*>(node); root && root->Rps) {
+            root->Rps->Name = node->GetDisplayCaption();
+            if (node->GetParent())
+                root->Rps->Location = node->GetParent()->GetDisplayPath();
+        }
+    }
+    for (int i = 0; i < item->childCount(); ++i)
+        SetTreeItemTexts(item->child(i));
+}
+
+void TBrowserForm::LanguageChanged()
+{
+    for (int i = 0; i < TreeView->topLevelItemCount(); ++i)
+        SetTreeItemTexts(TreeView->topLevelItem(i));
+    UpdateCaptions();
+    Translator().Translate();
+    RefreshAlarmMarks();
+    FBrowser->RecreatePage();
+}
+
+}  // namespace ovd

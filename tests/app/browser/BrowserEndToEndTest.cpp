@@ -1,0 +1,144 @@
+// Map editing end to end: a browser window over real node-tree and RPS-list files, the real
+// facade and purge manager on an upgraded embedded database. A device added and discarded leaves
+// no Rps row; one deleted and saved has its rows purged.
+
+#include "ModalAnswer.h"
+#include "app/NodeTreeFixture.h"
+#include "db/facade/EventLogFixture.h"
+
+#include "app/browser/BrowserFrm.h"
+#include "app/browser/FormStateFile.h"
+#include "app/browser/MDIContainerFrm.h"
+#include "app/browser/ViewServices.h"
+#include "app/eventlog/FacadeRpsTableUpdates.h"
+#include "app/main/MainFrm.h"
+#include "core/Writer.h"
+#include "db/purge/PurgeManager.h"
+#include "i18n/forms/MemoryDictionary.h"
+#include "i18n/forms/ModalSafety.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMdiArea>
+#include <QTimer>
+
+namespace ovd::test {
+namespace {
+
+class BrowserEndToEndTest : public EventLogTest {
+protected:
+    void SetUp() override
+    {
+        EventLogTest::SetUp();
+        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
+        RegisterTestDeviceNodes();
+        FPreviousUpdates = SetRpsTableUpdates(&FacadeRpsTableUpdates());
+        GetRpsList().SaveToFile();
+        WriteNodeFile();
+        MainWindowOpeners() = {};
+        RegisterBrowserWindows();
+        Main = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(QList<TMemoryRow>{}));
+        Main->show();
+        Window = TMDIContainerForm::Create(*Main);
+        // From here: the first test of a build waits long for the database's upgrade above.
+        Safety = std::make_unique<TModalSafety>();
+    }
+    void TearDown() override
+    {
+        Main->MdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Main.reset();
+        WaitForWriter();
+        FreePurgeManager();
+        ReleaseNodeList();
+        SetRpsTableUpdates(FPreviousUpdates);
+        ResetNodeClassTable();
+        UnregisterTestNodeClasses();
+        MainWindowOpeners() = {};
+        EventLogTest::TearDown();
+    }
+
+    // "Site" holds the devices "One" (105) and "Two" (106).
+    static void WriteNodeFile()
+    {
+        QByteArray bytes;
+        {
+            TWriter w(bytes);
+            w.WriteIdent(QStringLiteral("TNodeList"));
+            w.WriteInteger(TNodeList::kFileVersion);
+            w.WriteIdent(QStringLiteral("TGroupNameList"));
+            w.WriteString(QString());
+            const TFileWriter f{w, TNodeList::kFileVersion};
+            f.MapStart(QStringLiteral("Site"), 1, QStringLiteral("root.wav"));
+            w.WriteListBegin();
+            f.Device(QStringLiteral("One"), 105, TMonitorType::Abrin, 2);
+            f.Device(QStringLiteral("Two"), 106, TMonitorType::Abrin, 3);
+            w.WriteListEnd();
+            w.WriteListBegin();
+            f.HotSpot(QStringLiteral("One"), 10, 10);
+            f.HotSpot(QStringLiteral("Two"), 20, 20);
+            w.WriteListEnd();
+            w.WriteListBegin();
+            w.WriteListEnd();
+        }
+        QFile file(GetAppConfig().GetNodeListFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static void Answer(const QString& button) { AnswerNextModal(button); }
+    TBrowser& Browser() const { return Window->BrowserForm().Browser(); }
+    int RowCount(const QString& select) const { return static_cast<int>(Rows(select).size()); }
+
+    std::unique_ptr<TMainForm> Main;
+    TMDIContainerForm* Window = nullptr;
+    IRpsTableUpdates* FPreviousUpdates = nullptr;
+    std::unique_ptr<TModalSafety> Safety;
+};
+
+TEST_F(BrowserEndToEndTest, ADeviceAddedAndDiscardedLeavesNoRpsRow)
+{
+    ASSERT_TRUE(Window->BrowserForm().SetEditMode(true));
+    TMapHotSpotDef* hotSpot =
+        GetNodeList().GetRoot()->AddNewNode(*FindNodeClass(TAbrinNode::ClassName()), &Browser().Items());
+    ASSERT_TRUE(hotSpot);
+    const int added = static_cast<const TRpsNode*>(hotSpot->Node)->Rps->RpsId;
+    // The map page marks the layout changed when it places a device.
+    Browser().SetLayoutModified();
+    WaitForWriter();
+    ASSERT_EQ(RowCount(QStringLiteral("SELECT RpsID FROM Rps WHERE RpsID = %1").arg(added)), 1);
+
+    Answer(QStringLiteral("No"));
+    EXPECT_FALSE(Window->BrowserForm().SetEditMode(false));
+    ASSERT_TRUE(WaitFor([] { return GetPurgeManager().State() == pmsIdle; }));
+    WaitForWriter();
+    EXPECT_EQ(RowCount(QStringLiteral("SELECT RpsID FROM Rps WHERE RpsID = %1").arg(added)), 0);
+    EXPECT_FALSE(GetRpsList().FindRps(added));
+    EXPECT_EQ(RowCount(QStringLiteral("SELECT RpsID FROM Rps WHERE RpsID IN (105, 106)")), 2);
+}
+
+TEST_F(BrowserEndToEndTest, ADeviceDeletedAndSavedHasItsDataPurged)
+{
+    ASSERT_NE(GetDBQueuer().LogCommsEnabled(106), -1);
+    WaitForWriter();
+    ASSERT_GE(RowCount(QStringLiteral("SELECT EventID FROM EventLog WHERE RpsID = 106")), 1);
+
+    ASSERT_TRUE(Window->BrowserForm().SetEditMode(true));
+    Answer(QStringLiteral("Yes"));
+    Browser().DeleteHotSpot(*GetNodeList().FindNodeByPath(QStringLiteral("\\Site\\Two")));
+    Answer(QStringLiteral("Yes"));
+    EXPECT_FALSE(Window->BrowserForm().SetEditMode(false));
+    ASSERT_TRUE(WaitFor([] { return GetPurgeManager().State() == pmsIdle; }));
+    WaitForWriter();
+    EXPECT_EQ(RowCount(QStringLiteral("SELECT RpsID FROM Rps WHERE RpsID = 106")), 0);
+    EXPECT_EQ(RowCount(QStringLiteral("SELECT EventID FROM EventLog WHERE RpsID = 106")), 0);
+    EXPECT_EQ(RowCount(QStringLiteral("SELECT RpsID FROM Rps WHERE RpsID = 105")), 1);
+    // Both files were written: a fresh load no longer knows the device.
+    ReleaseNodeList();
+    ResetRpsList();
+    GetRpsList().LoadFromFile();
+    EXPECT_FALSE(GetRpsList().FindRps(106));
+    EXPECT_EQ(GetNodeList().GetRoot()->GetChildCount(), 1);
+}
+
+}  // namespace
+}  // namespace ovd::test
