@@ -12,6 +12,7 @@
 #include "i18n/forms/MessageDlg.h"
 #include "mib/MibEnumeratedType.h"
 #include "mib/MibObjectSpec.h"
+#include "platform/Guarded.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -33,6 +34,8 @@
 namespace ovd {
 namespace {
 
+// Whether a combo box holds the enumeration (1) or the single unknown item (0).
+constexpr const char* kComboTag = "ovdItemsTag";
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
 constexpr double kUnixEpochDays = 25569;
@@ -144,12 +147,12 @@ TRPSForm::TRPSForm(QWidget* owner, TNode& node, QWidget* parentControl) : TSyste
     systemMenu->insertSeparator(Properties);
     OpenWebViewMI = insert("Open &Web View");
     systemMenu->insertSeparator(Properties);
-    connect(Properties, &QAction::triggered, this, [this] { PropertiesClick(); });
-    connect(EnableCommsMI, &QAction::triggered, this, [this] { EnableCommsMIClick(); });
-    connect(DisableCommsMI, &QAction::triggered, this, [this] { DisableCommsMIClick(); });
-    connect(RefreshDataMenuItem, &QAction::triggered, this, [this] { RefreshDataMenuItemClick(); });
-    connect(RefreshAlarmsMenuItem, &QAction::triggered, this, [this] { RefreshAlarmsMenuItemClick(); });
-    connect(OpenWebViewMI, &QAction::triggered, this, [this] { OpenWebViewMIClick(); });
+    connect(Properties, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.PropertiesClick", [this] { PropertiesClick(); }); });
+    connect(EnableCommsMI, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.EnableCommsMIClick", [this] { EnableCommsMIClick(); }); });
+    connect(DisableCommsMI, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.DisableCommsMIClick", [this] { DisableCommsMIClick(); }); });
+    connect(RefreshDataMenuItem, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.RefreshDataMenuItemClick", [this] { RefreshDataMenuItemClick(); }); });
+    connect(RefreshAlarmsMenuItem, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.RefreshAlarmsMenuItemClick", [this] { RefreshAlarmsMenuItemClick(); }); });
+    connect(OpenWebViewMI, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.OpenWebViewMIClick", [this] { OpenWebViewMIClick(); }); });
 }
 
 TRPSForm::~TRPSForm()
@@ -204,7 +207,7 @@ void TRPSForm::showEvent(QShowEvent* e)
 {
     TSystemForm::showEvent(e);
     if (!e->spontaneous())
-        FormShow();
+        RunGuarded("TRPSForm.FormShow", [this] { FormShow(); });
 }
 
 // Scrolling ----------------------------------------------------------------------------------
@@ -223,7 +226,7 @@ void TRPSForm::InitScrollPanel()
 void TRPSForm::resizeEvent(QResizeEvent* e)
 {
     TSystemForm::resizeEvent(e);
-    UpdateScrollBars();
+    RunGuarded("TRPSForm.FormResize", [this] { UpdateScrollBars(); });
 }
 
 void TRPSForm::UpdateScrollBars()
@@ -351,25 +354,25 @@ void TRPSForm::ShowMibObjectInStaticText(QLabel* text, const TEditableMibObject&
 
 void TRPSForm::ResetComboBox(TOurComboBox* combo)
 {
-    if (combo->property("ovdTag").toInt() == 0 && combo->currentIndex() >= 0 && combo->count() == 1)
+    if (combo->property(kComboTag).toInt() == 0 && combo->currentIndex() >= 0)
         return;
     const QSignalBlocker detached(combo);
     combo->clear();
     combo->addItem(QStringLiteral("?"));
     combo->setCurrentIndex(0);
-    combo->setProperty("ovdTag", 0);
+    combo->setProperty(kComboTag, 0);
 }
 
 void TRPSForm::FillComboBoxItems(TOurComboBox* combo, const TEditableMibObject& obj)
 {
-    if (combo->property("ovdTag").toInt() == 1)
+    if (combo->property(kComboTag).toInt() == 1)
         return;
     const QSignalBlocker detached(combo);
     combo->clear();
     if (const TMibEnumeratedType* enumeration = obj.GetSpec()->GetEnumeratedType())
         for (int i = 0; i < enumeration->GetValueCount(); ++i)
             combo->addItem(enumeration->GetValue(i)->GetDisplayName());
-    combo->setProperty("ovdTag", 1);
+    combo->setProperty(kComboTag, 1);
 }
 
 void TRPSForm::ShowMibObjectInComboBox(TOurComboBox* combo, const TEditableMibObject& obj)
@@ -455,58 +458,61 @@ void TRPSForm::WireEditControl(QWidget* control)
 {
     control->installEventFilter(this);
     if (auto* line = qobject_cast<QLineEdit*>(control)) {
-        connect(line, &QLineEdit::textChanged, this, [this, line] { OnEditControlChanged(line); });
+        connect(line, &QLineEdit::textChanged, this,
+                [this, line] { RunGuarded("TRPSForm.OnEditControlChanged", [&] { OnEditControlChanged(line); }); });
     } else if (auto* combo = qobject_cast<TOurComboBox*>(control)) {
-        connect(combo, &QComboBox::activated, this, [this, combo] { OnEditComboControlChanged(combo); });
+        connect(combo, &QComboBox::activated, this,
+                [this, combo] { RunGuarded("TRPSForm.OnEditComboControlChanged", [&] { OnEditComboControlChanged(combo); }); });
         combo->OnDropDown = [this, combo] { OnEditControlDropDown(combo); };
     } else if (auto* picker = qobject_cast<TOurDateTimePicker*>(control)) {
-        connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this, picker] { OnEditDateControlChanged(picker); });
+        connect(picker, &QDateTimeEdit::dateTimeChanged, this,
+                [this, picker] { RunGuarded("TRPSForm.OnEditDateControlChanged", [&] { OnEditDateControlChanged(picker); }); });
         picker->OnDropDown = [this, picker] { OnEditControlDropDown(picker); };
-        picker->OnCloseUp = [this, picker] { OnEditDateTimeControlCloseUp(picker); };
+        picker->OnCloseUp = [this, picker] {
+            RunGuarded("TRPSForm.OnEditDateTimeControlCloseUp", [&] { OnEditDateTimeControlCloseUp(picker); });
+        };
     }
 }
 
 bool TRPSForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* control = qobject_cast<QWidget*>(watched);
-    if (control && IsEditableControl(control)) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            OnEditControlEnter(control);
-            break;
-        case QEvent::FocusOut: {
-            // A list or calendar opening, or another window taking over, does not leave the control.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                OnEditControlExit(control);
-            break;
-        }
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                OnEditControlKeyPress(control, kKeyEnter);
-            else if (key == Qt::Key_Escape)
-                OnEditControlKeyPress(control, kKeyEscape);
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    if (control && IsEditableControl(control))
+        RunGuarded("TRPSForm.EditControlEvent", [&] { EditControlEvent(control, event); });
     return TSystemForm::eventFilter(watched, event);
 }
 
-void TRPSForm::keyPressEvent(QKeyEvent* e)
+void TRPSForm::EditControlEvent(QWidget* control, QEvent* event)
 {
-    // An embedded page is no dialog: Enter and Esc neither accept nor close it.
-    QWidget::keyPressEvent(e);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        OnEditControlEnter(control);
+        break;
+    case QEvent::FocusOut: {
+        // A list or calendar opening, or another window taking over, does not leave the control.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !QApplication::activePopupWidget())
+            OnEditControlExit(control);
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            OnEditControlKeyPress(control, kKeyEnter);
+        else if (key == Qt::Key_Escape)
+            OnEditControlKeyPress(control, kKeyEscape);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void TRPSForm::changeEvent(QEvent* e)
 {
     TSystemForm::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && !isActiveWindow())
-        FormDeactivate();
+        RunGuarded("TRPSForm.FormDeactivate", [this] { FormDeactivate(); });
 }
 
 void TRPSForm::OnEditControlEnter(QWidget* sender)

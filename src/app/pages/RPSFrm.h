@@ -11,6 +11,7 @@
 // set, BeginEdit has run), dropped down (FDroppedDown set). Every way out of editing passes through
 // EndEdit, which returns to idle and repaints every page of the RPS.
 
+#include "app/RpsRootNode.h"
 #include "app/pages/RpsFormState.h"
 #include "app/pages/SystemFrm.h"
 #include "devices/framework/Rps.h"
@@ -171,10 +172,10 @@ protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void SetHelpContexts() override {}
 
 private:
+    void EditControlEvent(QWidget* control, QEvent* event);
     void InitScrollPanel();
     void UpdateScrollRanges();
     void StartEditing();
@@ -195,6 +196,13 @@ private:
     // The RPS registered with; null until then.
     TRps* FObservedRps = nullptr;
 };
+
+// The page form class that a model's node sets: a page of class TPage for the node, in the panel.
+template <class TPage>
+TPageFormClass PageFormClassOf()
+{
+    return [](QWidget* owner, TRpsNode& node, QWidget* panel) { CreatePage<TPage>(owner, node, panel); };
+}
 
 // How a page opens the properties dialog of its node with an after-store callback; true on OK.
 // The properties dialog registers it; without one the item does nothing.

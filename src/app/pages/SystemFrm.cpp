@@ -3,6 +3,7 @@
 #include "core/Translations.h"
 #include "devices/framework/Node.h"
 #include "devices/framework/ShellState.h"
+#include "platform/Guarded.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -45,19 +46,26 @@ TSystemForm::TSystemForm(QWidget* owner, TNode& node, QWidget* parentControl)
     Properties = systemMenu->addAction(QStringLiteral("P&roperties"));
 
     connect(GotoNext, &QAction::triggered, this, [this] {
-        if (FBrowser)
-            FBrowser->GoToNext();
+        RunGuarded("TSystemForm.GotoNextClick", [this] {
+            if (FBrowser)
+                FBrowser->GoToNext();
+        });
     });
     connect(GotoPrevious, &QAction::triggered, this, [this] {
-        if (FBrowser)
-            FBrowser->GoToPrevious();
+        RunGuarded("TSystemForm.GotoPreviousMenuItemClick", [this] {
+            if (FBrowser)
+                FBrowser->GoToPrevious();
+        });
     });
     connect(gotoHome, &QAction::triggered, this, [this] {
-        if (FBrowser)
-            FBrowser->GoToHome();
+        RunGuarded("TSystemForm.gotoHomeClick", [this] {
+            if (FBrowser)
+                FBrowser->GoToHome();
+        });
     });
     // The browser fills the submenu for the node just before it opens.
-    connect(AlarmBehaviourMenu, &QMenu::aboutToShow, this, [this] { AlarmBehaviourMenuItemClick(); });
+    connect(AlarmBehaviourMenu, &QMenu::aboutToShow, this,
+            [this] { RunGuarded("TSystemForm.AlarmBehaviourMenuItemClick", [this] { AlarmBehaviourMenuItemClick(); }); });
 }
 
 TSystemForm::~TSystemForm() = default;
@@ -100,7 +108,7 @@ void TSystemForm::PopupSystemMenu(const QPoint& globalPos)
 
 void TSystemForm::contextMenuEvent(QContextMenuEvent* e)
 {
-    PopupSystemMenu(e->globalPos());
+    RunGuarded("TSystemForm.systemMenuPopup", [&] { PopupSystemMenu(e->globalPos()); });
     e->accept();
 }
 
@@ -118,7 +126,7 @@ void TSystemForm::systemMenuPopup()
             caption = TranslateText(parent->Caption);
         QAction* up = gotochildren->addAction(caption);
         up->setToolTip(parent->Caption);
-        connect(up, &QAction::triggered, this, [this] { GoToParentClick(); });
+        connect(up, &QAction::triggered, this, [this] { RunGuarded("TSystemForm.GoToParentClick", [this] { GoToParentClick(); }); });
     }
     if (FNode->GetChildCount() > 0) {
         if (parent)
@@ -128,7 +136,8 @@ void TSystemForm::systemMenuPopup()
             QAction* item = gotochildren->addAction(child->GetDisplayCaption());
             item->setToolTip(child->Caption);
             const QString name = child->Caption;
-            connect(item, &QAction::triggered, this, [this, name] { GoToChildClick(name); });
+            connect(item, &QAction::triggered, this,
+                    [this, name] { RunGuarded("TSystemForm.GoToChildClick", [&] { GoToChildClick(name); }); });
         }
     }
 }

@@ -93,6 +93,8 @@ protected:
     // page: the base hooks the language change.
     virtual void Initialise();
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // An embedded page is no dialog: Enter and Esc neither accept nor close it.
+    void keyPressEvent(QKeyEvent* e) override { QWidget::keyPressEvent(e); }
 
 private:
     void GoToChildClick(const QString& childName);

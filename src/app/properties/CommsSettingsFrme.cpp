@@ -12,7 +12,6 @@
 #include "devices/framework/ModemScript.h"
 #include "forms/MultilingualFrm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -57,14 +56,6 @@ QString ProtocolText(TCommProtocol protocol)
 {
     return TranslateText(QString::fromLatin1(CommProtocolNames[static_cast<std::size_t>(protocol)]));
 }
-
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QLineEdit* NewEdit(QWidget* parent, const QString& name, const QString& text = {})
 {
@@ -111,6 +102,7 @@ TCommsSettingsFrame::TCommsSettingsFrame(QWidget* parent)
     ProtocolLabel = NewLabel(this, QStringLiteral("ProtocolLabel"), QStringLiteral("&Protocol:"));
     ProtocolComboBox = new QComboBox(this);
     ProtocolComboBox->setObjectName(QStringLiteral("ProtocolComboBox"));
+    ProtocolComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ProtocolLabel->setBuddy(ProtocolComboBox);
     ConnectUsingLabel = NewLabel(this, QStringLiteral("ConnectUsingLabel"), QStringLiteral("&Connect Using:"));
     TarselpConnectUsingComboBox = new QComboBox(this);
@@ -155,7 +147,8 @@ TCommsSettingsFrame::TCommsSettingsFrame(QWidget* parent)
     WinsockTelnetLabel->setBuddy(WinsockTelnetCheckBox);
 
     FGrid->addWidget(ProtocolLabel, kRowProtocol, 0);
-    FGrid->addWidget(ProtocolComboBox, kRowProtocol, 1);
+    // The protocol names are long; nothing stands right of the list.
+    FGrid->addWidget(ProtocolComboBox, kRowProtocol, 1, 1, 2, Qt::AlignLeft);
     FGrid->addWidget(ConnectUsingLabel, kRowLine, 0);
     // The two line lists, and the address edits of the protocols, share one place each.
     FGrid->addWidget(TarselpConnectUsingComboBox, kRowLine, 1);

@@ -8,6 +8,7 @@
 #include "app/properties/RPSPollingPropertiesFrm.h"
 #include "app/properties/RpsCommsPropertiesFrm.h"
 #include "app/properties/RpsNotePropertiesFrm.h"
+#include "app/pages/RPSFrm.h"
 #include "core/Translations.h"
 #include "db/facade/DBQueuer.h"
 #include "db/forms/IntegerEdits.h"
@@ -102,7 +103,8 @@ TPropertiesForm::TPropertiesForm(QWidget* owner) : TMultilingualForm(owner)
 
 TPropertiesForm::~TPropertiesForm()
 {
-    // The pages go before the tab control would free them as its children.
+    // The pages go before the tab control would free them as its children, without tab changes.
+    PropertiesTabControl->disconnect(this);
     FCurrentPage = nullptr;
     FPages.clear();
 }
@@ -296,8 +298,30 @@ bool ShowPropertiesDialog(TPropertiesForm& form)
     return form.exec() == mrOk;
 }
 
+bool ShowNodeProperties(QWidget* owner, TNode& node, TPropertiesTarget target, const std::function<void()>& afterStore)
+{
+    auto* map = dynamic_cast<THotSpotNode*>(&node);
+    if (target == TPropertiesTarget::ptHotSpot)
+        if (auto* parent = dynamic_cast<THotSpotNode*>(node.GetParent()))
+            if (TMapHotSpotDef* hotSpot = parent->FindMapHotSpotDef(node.Caption))
+                return ShowAndRelease(TPropertiesForm::CreateForHotSpot(owner, *hotSpot), afterStore);
+    if (map)
+        return ShowAndRelease(TPropertiesForm::CreateForMap(owner, *map), afterStore);
+    if (auto* device = dynamic_cast<TRpsNode*>(&node); device && target != TPropertiesTarget::ptMap)
+        return ShowAndRelease(TPropertiesForm::CreateForNode(owner, *device), afterStore);
+    return false;
+}
+
+bool ShowAlarmBehaviourProperties(QWidget* owner, TNode& node)
+{
+    return ShowAndRelease(TPropertiesForm::CreateForAlarmBehaviour(owner, node));
+}
+
 void RegisterPropertiesOpeners()
 {
+    SetPropertiesOpener([](QWidget* owner, TNode& node, std::function<void()> afterStore) {
+        return ShowNodeProperties(owner, node, TPropertiesTarget::ptNode, afterStore);
+    });
     SetPropertiesOpeners({
         .ForNode = [](QWidget* owner, TRpsNode& node, const std::function<void()>& onStored) {
             return ShowAndRelease(TPropertiesForm::CreateForNode(owner, node), onStored);
@@ -308,9 +332,7 @@ void RegisterPropertiesOpeners()
         .ForHotSpot = [](QWidget* owner, TMapHotSpotDef& hotSpot) {
             return ShowAndRelease(TPropertiesForm::CreateForHotSpot(owner, hotSpot));
         },
-        .ForAlarmBehaviour = [](QWidget* owner, TNode& node) {
-            return ShowAndRelease(TPropertiesForm::CreateForAlarmBehaviour(owner, node));
-        },
+        .ForAlarmBehaviour = [](QWidget* owner, TNode& node) { return ShowAlarmBehaviourProperties(owner, node); },
     });
 }
 

@@ -19,7 +19,6 @@ namespace ovd {
 class TMapHotSpotDef;
 class TPropertiesPageForm;
 class TRpsNode;
-class TMapNode;
 class THotSpotNode;
 class TNode;
 
@@ -96,10 +95,20 @@ private:
     bool FChangesPending = false;
 };
 
-// Shows the dialog modally and frees it; true when anything was stored.
+// Shows the dialog modally; true when anything was stored.
 bool ShowPropertiesDialog(TPropertiesForm& form);
 
-// Registers the dialog as the program's properties opener (src/app/PropertiesOpener.h).
+// What the dialog is opened for: the node itself (a device node's pages, a map's page), the node
+// as a map, or the node's hot spot on its parent's map.
+enum class TPropertiesTarget { ptNode, ptMap, ptHotSpot };
+// Opens the fitting dialog modally and frees it; afterStore, when given, runs after every store.
+// True when anything was stored: the caller saves the RPS list or marks the map layout modified.
+bool ShowNodeProperties(QWidget* owner, TNode& node, TPropertiesTarget target,
+                        const std::function<void()>& afterStore = {});
+bool ShowAlarmBehaviourProperties(QWidget* owner, TNode& node);
+
+// Registers the dialog as the device pages' properties opener (src/app/pages) and as the openers of
+// src/app/PropertiesOpener.h that the map pages use.
 void RegisterPropertiesOpeners();
 
 }  // namespace ovd

@@ -21,16 +21,17 @@ constexpr int kCommsDisablingCheckMs = 50;
 constexpr int kTrueIndex = 0;
 constexpr int kFalseIndex = 1;
 
-// The hourglass while the device changes its comms, restored even on failure.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 }  // namespace
+
+TWaitCursor::TWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
 
 void SetFieldColour(QWidget* field, bool enabled)
 {

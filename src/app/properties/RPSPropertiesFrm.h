@@ -16,6 +16,15 @@ namespace ovd {
 class TRps;
 class TRpsNode;
 
+// The hourglass while it lives, restored even when the work fails.
+class TWaitCursor {
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 // Edits and lists show the window colour while enabled and the button face while not.
 void SetFieldColour(QWidget* field, bool enabled);
 

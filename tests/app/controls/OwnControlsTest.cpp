@@ -8,6 +8,7 @@
 #include "app/controls/OurSpeedButton.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFrame>
 #include <QImage>
 #include <QTest>
@@ -28,7 +29,11 @@ TEST(OurSpeedButton, AFlatWrappedButtonLaysItsCaptionOutWithinTheMarginsAndSpaci
     const TButtonGlyphLayout layout = button.CurrentLayout();
     // 78 inside the flat border, less 2 x 16, less the spacing of 4.
     EXPECT_EQ(layout.MeasureWidth, 42);
-    EXPECT_LE(layout.TextBounds.width(), 42);
+    // Lines break between words; a word wider than the space stands out of it alone.
+    int widestWord = 0;
+    for (const QString& word : button.text().split(' '))
+        widestWord = std::max(widestWord, button.fontMetrics().horizontalAdvance(word));
+    EXPECT_LE(layout.TextBounds.width(), std::max(42, widestWord + 1));
     EXPECT_GE(layout.TextBounds.height(), 2 * button.fontMetrics().height()) << "several lines";
 
     button.SetWordWrap(false);
@@ -83,11 +88,17 @@ TEST(OurComboBox, TheCloseUpComesBeforeTheChoiceByMouseAndByKeyboard)
     combo.OnCloseUp = [&] { log << QStringLiteral("closeup %1").arg(combo.currentIndex()); };
     QObject::connect(&combo, &QComboBox::activated, [&](int index) { log << QStringLiteral("activated %1").arg(index); });
 
+    // A release right after the list opened would be taken for the end of the click that opened it.
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
     combo.showPopup();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(combo.IsDroppedDown());
     QAbstractItemView* view = combo.view();
-    const QRect item = view->visualRect(combo.model()->index(2, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    const QPoint item(4, view->visualRect(combo.model()->index(2, 0)).center().y());
+    QTest::mouseMove(view->viewport(), item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item);
+    QApplication::setDoubleClickInterval(doubleClick);
     EXPECT_EQ(log, (QStringList{"dropdown", "closeup 0", "activated 2"}));
     EXPECT_FALSE(combo.IsDroppedDown());
 
@@ -163,6 +174,7 @@ TEST(Arrow, SizesFollowDirectionAndTheHeadAngleIsBounded)
     EXPECT_EQ(arrow.ArrowHeadAngle(), 10);
 
     // Resizing sets the length.
+    arrow.show();
     arrow.resize(11, 80);
     EXPECT_EQ(arrow.LineLength(), 76);
 }
@@ -227,7 +239,9 @@ TEST(OwnControls, Render)
     }
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    EXPECT_TRUE(sheet.grab().save(dir + QStringLiteral("/own-controls.png")));
+    const QPixmap picture = sheet.grab();
+    EXPECT_TRUE(picture.save(dir + QStringLiteral("/own-controls.png")));
+    EXPECT_TRUE(picture.scaled(picture.size() * 3).save(dir + QStringLiteral("/own-controls-x3.png")));
 }
 
 }  // namespace

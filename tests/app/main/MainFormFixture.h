@@ -14,19 +14,6 @@
 
 namespace ovd::test {
 
-// Runs the answer on the next modal window as soon as it is open; the text of its label is kept.
-inline void AnswerModal(std::function<void(QWidget*)> answer)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, answer] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            answer(w);
-        else
-            QTimer::singleShot(0, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 // The texts of every label of a window, joined.
 QString WindowText(QWidget* w);
 // Clicks the window's button of that caption (ampersands ignored).

@@ -7,7 +7,6 @@
 #include "devices/framework/MiniEndToEndWorld.h"
 
 #include "devices/framework/OvdCommands.h"
-#include "mib/IRule.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,20 +20,6 @@ constexpr int kAlarmReportId = 16401;
 const QColor kBlack(0, 0, 0);
 const QColor kGreen(0, 0x80, 0);
 const QColor kRed(0xFF, 0, 0);
-
-// Fails above a limit.
-class TLimitRule : public TIRule {
-public:
-    TLimitRule(const TMibObject& obj, int limit) : FObj(obj), FLimit(limit) {}
-    bool IsViolated() const override { return FObj.GetIntegerValue() > FLimit; }
-    QString GetWarningText() const override { return QStringLiteral("Above the limit"); }
-    void Check() override {}
-    void AddAffectedObjects(TObjectSet&) const override {}
-
-private:
-    const TMibObject& FObj;
-    int FLimit;
-};
 
 class EditRoadEndToEnd : public MiniEndToEndWorld<TPageMini> {
 protected:
@@ -141,8 +126,10 @@ TEST_F(EditRoadEndToEnd, AValueTheRuleRefusesShowsRed)
     Rps->Page->Float->AddRule(&rule);
     Type(Page->FloatEdit, "56");
     QTest::keyClick(Page->FloatEdit, Qt::Key_Return);
-    EXPECT_EQ(Rps->Page->Float->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(Rps->Page->Float->GetState(), TEditableItemState::pcsInvalid);
     EXPECT_EQ(FontColor(Page->FloatEdit), kRed);
+    EXPECT_EQ(Page->FloatEdit->toolTip(), "Pending change, old value: 53.10");
+    EXPECT_FALSE(Rps->Page->Float->CanDownload());
     Rps->Page->Float->DropRules();
 }
 

@@ -14,6 +14,7 @@ protected:
     void SetUp() override
     {
         MiniWorldOf<TPageMini>::SetUp();
+        InstallInterfaceWithClock();
         Enable(QStringLiteral("BK-0001"));
         DataPoll();
         Rps->CommsEnabled = true;
@@ -23,7 +24,8 @@ protected:
         e.Float->SetIntegerValue(5310);
         e.Boost->SetIntegerValue(5520);
         e.Access->SetIntegerValue(20);
-        e.Count->SetIntegerValue(3);
+        e.Date->SetIntegerValue(3);
+        e.Time->SetIntegerValue(3);
         e.Output->SetIntegerValue(5320);
 
         Main = std::make_unique<TUserMainForm>();
@@ -40,14 +42,31 @@ protected:
 
         Panel = std::make_unique<QWidget>();
         Panel->resize(500, 400);
-        Page = CreatePage<TTestPage>(nullptr, *Node, Panel.get());
+        Node->PageFormClass = PageFormClassOf<TTestPage>();
+        Node->CreateForm(nullptr, Panel.get(), false);
+        Page = static_cast<TTestPage*>(TSystemForm::PageIn(Panel.get()));
+        ASSERT_NE(Page, nullptr);
         Page->SetBrowser(&Browser);
         Panel->show();
         Panel->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Panel.get()));
     }
+    // The Mini test interface with a clock date and time in its configuration.
+    void InstallInterfaceWithClock()
+    {
+        TPageElement::WithClock = true;
+        const QString name = Dir() + QStringLiteral("/Belko-MIB-%1.xml").arg(kMiniVersion);
+        QByteArray xml = ReadFile(name);
+        xml.replace("<Types>", "<Types><Type name=\"Date\"><Unsigned32/></Type><Type name=\"Time\"><Unsigned32/></Type>");
+        xml.replace("<Group id=\"Config\">", "<Group id=\"Config\"><DataItem id=\"Clock-Date\" type=\"Date\" community=\"System-Shared\"/>"
+                                           "<DataItem id=\"Clock-Time\" type=\"Time\" community=\"System-Shared\"/>");
+        xml.replace("</TarselP>", "<Command commandId=\"20\" name=\"id\"><Data>Clock-Date</Data></Command>"
+                                  "<Command commandId=\"21\" name=\"id\"><Data>Clock-Time</Data></Command></TarselP>");
+        WriteFile(name, xml);
+    }
     void TearDown() override
     {
+        TPageElement::WithClock = false;
         Panel.reset();
         Map.reset();
         SetApplicationMainForm(nullptr);
@@ -60,6 +79,8 @@ protected:
     void Poll(TMibObject& obj, int value)
     {
         obj.SetIntegerValue(value);
+        if (auto* editable = dynamic_cast<TEditableMibObject*>(&obj))
+            editable->PolledValueChanged();
         Rps->NotifyValuesChanged();
     }
     static QColor FontColor(const QWidget* w) { return w->palette().color(QPalette::Text); }

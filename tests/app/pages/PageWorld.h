@@ -5,6 +5,7 @@
 
 #include "../TestDeviceNodes.h"
 #include "devices/framework/MiniWorld.h"
+#include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
 
 #include "app/CurrentUser.h"
@@ -12,6 +13,7 @@
 #include "app/controls/OurDateTimePicker.h"
 #include "app/pages/RPSFrm.h"
 #include "mib/EditableMibObject.h"
+#include "mib/IRule.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,15 +24,22 @@
 
 namespace ovd::test {
 
+// The main window stand-in: the current user, and the dictionary the message boxes translate through.
 class TUserMainForm : public TMultilingualForm, public ICurrentUserHolder {
 public:
+    TUserMainForm() : FDictionary(OpenDictionary({}, kEnglish)) { SetApplicationMainForm(this); }
+    ~TUserMainForm() override { SetApplicationMainForm(nullptr); }
+    TIvDictionary* OwnDictionary() const override { return FDictionary.get(); }
     const TUser& CurrentUser() const override { return User; }
     void SetDefaultUser() override { User = TUser(); }
     TUser User;
+
+private:
+    std::unique_ptr<TMemoryDictionary> FDictionary;
 };
 
-// The page's objects: two ranged and unranged voltages, an enumeration and a small count (shown
-// as a date and as a time), and the output voltage polled in real time.
+// The page's objects: a ranged and an unranged voltage, an enumeration, the output voltage polled
+// in real time and, with an interface that has them, a date and a time.
 class TPageElement : public TMiniElement {
 public:
     using TMiniElement::TMiniElement;
@@ -40,15 +49,24 @@ public:
         Float = Editable("cid-Float-Voltage");
         Boost = Editable("cid-Boost-Voltage");
         Access = Editable("cid-Serial-Access");
-        Count = Editable("cid-Rect-Count");
+        if (WithClock) {
+            Date = Editable("cid-Clock-Date");
+            Time = Editable("cid-Clock-Time");
+        }
         Output = CreateRealTimeObject(QStringLiteral("rid-Output-Voltage"));
         RegisterRealTime2Object(Output);
+        // The device answers no alarm-state poll without objects.
+        Load = CreateRealTimeObject(QStringLiteral("rid-Load-Current"));
+        Rps.RegisterPolledObject(kPollAlarmState, Load);
     }
     void DestroyMibObjects() override
     {
         if (Output)
             UnregisterRealTime2Object(Output);
-        for (TEditableMibObject** obj : {&Float, &Boost, &Access, &Count}) {
+        if (Load)
+            Rps.UnregisterPolledObject(kPollAlarmState, Load);
+        ReleaseMibObject(Load);
+        for (TEditableMibObject** obj : {&Float, &Boost, &Access, &Date, &Time}) {
             TMibObject* plain = *obj;
             ReleaseMibObject(plain);
             *obj = nullptr;
@@ -58,8 +76,11 @@ public:
     TEditableMibObject* Float = nullptr;
     TEditableMibObject* Boost = nullptr;
     TEditableMibObject* Access = nullptr;
-    TEditableMibObject* Count = nullptr;
+    TEditableMibObject* Date = nullptr;
+    TEditableMibObject* Time = nullptr;
     TMibObject* Output = nullptr;
+    TMibObject* Load = nullptr;
+    static inline bool WithClock = false;
 
 private:
     TEditableMibObject* Editable(const char* name)
@@ -88,6 +109,20 @@ public:
     bool HasWebInterface() const override { return WebInterface; }
     std::unique_ptr<TPageElement> Page;
     bool WebInterface = false;
+};
+
+// A rule over one object that fails above a limit.
+class TLimitRule : public TIRule {
+public:
+    TLimitRule(const TMibObject& obj, int limit) : FObj(obj), FLimit(limit) {}
+    bool IsViolated() const override { return FObj.GetIntegerValue() > FLimit; }
+    QString GetWarningText() const override { return QStringLiteral("Above the limit"); }
+    void Check() override {}
+    void AddAffectedObjects(TObjectSet&) const override {}
+
+private:
+    const TMibObject& FObj;
+    int FLimit;
 };
 
 // A page state of one Integer, in the shape of the Kemba LVD page's.
@@ -141,8 +176,10 @@ public:
         ShowMibObjectInEdit(FloatEdit, *e.Float);
         ShowMibObjectInEdit(BoostEdit, *e.Boost);
         ShowMibObjectInComboBox(AccessCombo, *e.Access);
-        ShowMibObjectInDatePicker(DatePicker, *e.Count);
-        ShowMibObjectInTimePicker(TimePicker, *e.Count);
+        if (e.Date) {
+            ShowMibObjectInDatePicker(DatePicker, *e.Date);
+            ShowMibObjectInTimePicker(TimePicker, *e.Time);
+        }
         OutputText->setText(e.Output->GetValueAsString());
         for (QWidget* w : std::initializer_list<QWidget*>{FloatEdit, BoostEdit, AccessCombo, DatePicker, TimePicker})
             w->setEnabled(CanEdit());
@@ -156,8 +193,10 @@ public:
             return e.Boost;
         if (control == AccessCombo)
             return e.Access;
-        if (control == DatePicker || control == TimePicker)
-            return e.Count;
+        if (control == DatePicker)
+            return e.Date;
+        if (control == TimePicker)
+            return e.Time;
         return nullptr;
     }
     void BeginEdit() override
@@ -198,31 +237,17 @@ public:
     QPushButton* StartButton;
 };
 
-// Runs the answer on the next modal window as soon as it is open.
-inline void AnswerModal(std::function<void(QWidget*)> answer)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, answer] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            answer(w);
-        else
-            QTimer::singleShot(0, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
-// The texts of a box's labels, joined; then the box's button of that caption is clicked.
+// The message of a box; then the box's button of that caption is clicked.
 inline QString AnswerBox(QWidget* box, const QString& button)
 {
-    QStringList texts;
-    for (QLabel* label : box->findChildren<QLabel*>())
-        texts << label->text();
+    const auto* message = qobject_cast<TIvMessageForm*>(box);
+    const QString text = message ? message->Message()->text() : QString();
     for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
         if (QString(b->text()).remove(QLatin1Char('&')) == button) {
             b->click();
             break;
         }
-    return texts.join(QLatin1Char('|'));
+    return text;
 }
 
 // A browser that records what the page asks of it.

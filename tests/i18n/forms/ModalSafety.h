@@ -1,12 +1,14 @@
 #pragma once
 // A test that waits for a modal window must fail, not hang, when the window never shows or is
 // never closed: while this guard lives, a timer that only a hung test reaches closes every modal
-// window and fails the test.
+// window and fails the test. AnswerModal answers the next modal window.
 
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace ovd::test {
 
@@ -34,5 +36,18 @@ public:
 private:
     QTimer FTimer;
 };
+
+// Runs the answer on the next modal window as soon as it is open.
+inline void AnswerModal(std::function<void(QWidget*)> answer)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [poll, answer] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            answer(w);
+        else
+            QTimer::singleShot(0, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
 
 }  // namespace ovd::test
