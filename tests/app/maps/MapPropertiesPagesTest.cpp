@@ -418,21 +418,14 @@ protected:
     }
     void TearDown() override
     {
-        FreeDialog();
+        Dialog.reset();
         ResetPasswordModels();
         MapPageFixture::TearDown();
     }
 
-    // The dialog's tab control would show its pages while they are being freed.
-    void FreeDialog()
-    {
-        if (Dialog)
-            Dialog->PropertiesTabControl->blockSignals(true);
-        Dialog.reset();
-    }
     TRyndoPasswordPropertiesForm* OpenFor(TRpsNode& node)
     {
-        FreeDialog();
+        Dialog.reset();
         Dialog = CreateForm<TPropertiesForm>(nullptr);
         Dialog->AddRpsPages(node);
         for (int i = 0; i < Dialog->PageCount(); ++i) {

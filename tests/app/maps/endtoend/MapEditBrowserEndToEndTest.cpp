@@ -16,10 +16,17 @@
 #include "app/maps/MapFrm.h"
 #include "app/maps/MapGeometry.h"
 #include "app/maps/MapItemControl.h"
+#include "app/maps/MapLabel.h"
+#include "app/maps/HotSpotPropertiesFrm.h"
+#include "app/maps/MapLabelPropertiesFrm.h"
+#include "app/properties/PropertiesFrm.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
 
+#include <QFontDialog>
+#include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QTest>
@@ -74,6 +81,21 @@ protected:
                 return button;
         }
         return nullptr;
+    }
+    // Works the next modal window of class TWindow once it is open.
+    template <class TWindow>
+    static void OperateNextModal(std::function<void(TWindow&)> work)
+    {
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [poll, work] {
+            auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
+            if (!window) {
+                QTimer::singleShot(0, *poll);
+                return;
+            }
+            work(*window);
+        };
+        QTimer::singleShot(0, *poll);
     }
     static void Send(QWidget* widget, QEvent::Type type, QPoint local)
     {
@@ -137,6 +159,43 @@ TEST_F(MapEditBrowserEndToEndTest, ADevicePlacedRenamedDraggedAndSavedIsFoundWhe
     EXPECT_EQ(QPoint(def->X, def->Y), QPoint(0, 1000));
     EXPECT_TRUE(Browser().LayoutModified());
 
+    // The hot-spot page takes a picture from another directory and a font; the label page a link.
+    RegisterPropertiesOpeners();
+    const QString picture = QDir(GetAppConfig().GetMapPath()).absoluteFilePath(QStringLiteral("../Pump.png"));
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    OperateNextModal<TPropertiesForm>([picture](TPropertiesForm& dialog) {
+        auto* hotSpotPage = dialog.findChild<THotSpotPropertiesForm*>();
+        ASSERT_TRUE(hotSpotPage);
+        hotSpotPage->LoadPicture(picture);
+        OperateNextModal<QFontDialog>([](QFontDialog& fonts) {
+            fonts.setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
+            fonts.accept();
+        });
+        hotSpotPage->FontButton->click();
+        dialog.okButton->click();
+    });
+    page->PrepareHotSpotMenu(*page->FindHotSpot(QStringLiteral("Pump room")));
+    page->PropertiesHotSpotMenuItem->trigger();
+    EXPECT_EQ(def->BitmapName, QStringLiteral("Pump.png"));
+    EXPECT_TRUE(QFile::exists(GetAppConfig().GetMapPath() + QStringLiteral("Pump.png")));
+    EXPECT_EQ(def->Font.Size, 14);
+    EXPECT_TRUE(page->FindHotSpot(QStringLiteral("Pump room"))->HasPicture());
+
+    ToolButton(QStringLiteral("Text Label"))->setChecked(true);
+    QTest::mouseClick(page, Qt::LeftButton, {}, area.bottomRight() - QPoint(50, 20));
+    ASSERT_EQ(root.Labels.size(), 1u);
+    OperateNextModal<TPropertiesForm>([](TPropertiesForm& dialog) {
+        auto* labelPage = dialog.findChild<TMapLabelPropertiesForm*>();
+        ASSERT_TRUE(labelPage);
+        QTest::keyClicks(labelPage->weblinkEdit, QStringLiteral("www.example.com/pumps"));
+        dialog.okButton->click();
+    });
+    page->PrepareLabelMenu(*page->FindLabel(*root.Labels[0]));
+    page->PropertiesHotSpotMenuItem->trigger();
+    EXPECT_EQ(root.Labels[0]->WebLink, QStringLiteral("www.example.com/pumps"));
+
     AnswerNextModal(QStringLiteral("Yes"));
     Main->SetEditLayoutMode(false);
     EXPECT_FALSE(Browser().EditMode());
@@ -151,6 +210,10 @@ TEST_F(MapEditBrowserEndToEndTest, ADevicePlacedRenamedDraggedAndSavedIsFoundWhe
     ASSERT_TRUE(found);
     EXPECT_EQ(QPoint(found->X, found->Y), QPoint(0, 1000));
     EXPECT_EQ(dynamic_cast<const TRpsRootNode&>(*found->Node).Rps->RpsId, rpsId);
+    EXPECT_EQ(found->BitmapName, QStringLiteral("Pump.png"));
+    EXPECT_EQ(found->Font.Size, 14);
+    ASSERT_EQ(GetNodeList().GetRoot()->Labels.size(), 1u);
+    EXPECT_EQ(GetNodeList().GetRoot()->Labels[0]->WebLink, QStringLiteral("www.example.com/pumps"));
 }
 
 }  // namespace
