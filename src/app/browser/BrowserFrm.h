@@ -123,7 +123,8 @@ public:
     // Renames an item through the node's validation, as the end of label editing does.
     void RenameItem(QTreeWidgetItem* item, const QString& text);
 
-    // Every item's text from its node's caption, devices' names and locations, then the page.
+    // After the window was translated: every item's text from its node's caption, devices' names
+    // and locations, the banner, the alarm marks and the page.
     void LanguageChanged();
 
     // Controls.

@@ -114,7 +114,7 @@ TMDIContainerForm* TMDIContainerForm::Create(TMainForm& owner)
     form->SubWindow()->show();
     form->FLastNormalBounds = form->SubWindow()->geometry();
     form->LayoutStatusPanels();
-    owner.UpdateMenus();
+    owner.UpdateNavigation();
     return form;
 }
 
@@ -157,7 +157,7 @@ TMDIContainerForm* TMDIContainerForm::CreateFromState(TMainForm& owner, bool kee
     form->LayoutStatusPanels();
     form->MirrorStatus();
     form->ApplyCaption();
-    owner.UpdateMenus();
+    owner.UpdateNavigation();
     return form;
 }
 
@@ -404,6 +404,12 @@ bool TMDIContainerForm::BannerShown() const
 void TMDIContainerForm::SetBannerShown(bool shown)
 {
     FBrowserForm->SetBannerVisible(shown);
+}
+
+void TMDIContainerForm::LanguageChanged()
+{
+    FBrowserForm->LanguageChanged();
+    LayoutStatusPanels();
 }
 
 void TMDIContainerForm::closeEvent(QCloseEvent* e)

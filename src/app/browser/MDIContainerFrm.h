@@ -93,6 +93,7 @@ public:
     void SetBannerShown(bool shown) override;
     bool StatusBarShown() const override { return FStatusBarVisible; }
     void SetStatusBarShown(bool shown) override { SetStatusBarVisible(shown); }
+    void LanguageChanged() override;
 
     void reject() override {}
 

@@ -795,6 +795,8 @@ void TMainForm::ChangeLanguage(int language)
     // The browser windows are children and are translated with the main window.
     Translator().SetDictionary(FDictionary.get());
     Translator().Translate();
+    for (IMainFormBrowser* browser : Browsers())
+        browser->LanguageChanged();
     LayoutStatusPanels();
     UnlockUpdates();
     QApplication::restoreOverrideCursor();

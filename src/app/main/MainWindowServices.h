@@ -72,6 +72,8 @@ public:
     virtual void SetBannerShown(bool shown) { (void)shown; }
     virtual bool StatusBarShown() const { return false; }
     virtual void SetStatusBarShown(bool shown) { (void)shown; }
+    // After the main window has translated its children into a new language.
+    virtual void LanguageChanged() {}
 };
 
 // Openers of the windows that the menus reach; the window passed is the owner.

@@ -124,8 +124,11 @@ TRPSForm::TRPSForm(QWidget* owner, TNode& node, QWidget* parentControl) : TSyste
         bar->setPageStep(0);
         bar->hide();
     }
-    connect(HScrollBar, &QScrollBar::valueChanged, this, [this](int position) { ScrollPanel->move(-position * kScrollStep, ScrollPanel->y()); });
-    connect(VScrollBar, &QScrollBar::valueChanged, this, [this](int position) { ScrollPanel->move(ScrollPanel->x(), -position * kScrollStep); });
+    // One step of a bar is 8 pixels.
+    connect(HScrollBar, &QScrollBar::valueChanged, this,
+            [this](int position) { ScrollPanel->move(-position * kScrollStep, ScrollPanel->y()); });
+    connect(VScrollBar, &QScrollBar::valueChanged, this,
+            [this](int position) { ScrollPanel->move(ScrollPanel->x(), -position * kScrollStep); });
     ScrollMaskPanel = new QFrame(this);
     ScrollMaskPanel->setFrameShape(QFrame::NoFrame);
     ScrollMaskPanel->setAutoFillBackground(true);
@@ -147,12 +150,15 @@ TRPSForm::TRPSForm(QWidget* owner, TNode& node, QWidget* parentControl) : TSyste
     systemMenu->insertSeparator(Properties);
     OpenWebViewMI = insert("Open &Web View");
     systemMenu->insertSeparator(Properties);
-    connect(Properties, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.PropertiesClick", [this] { PropertiesClick(); }); });
-    connect(EnableCommsMI, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.EnableCommsMIClick", [this] { EnableCommsMIClick(); }); });
-    connect(DisableCommsMI, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.DisableCommsMIClick", [this] { DisableCommsMIClick(); }); });
-    connect(RefreshDataMenuItem, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.RefreshDataMenuItemClick", [this] { RefreshDataMenuItemClick(); }); });
-    connect(RefreshAlarmsMenuItem, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.RefreshAlarmsMenuItemClick", [this] { RefreshAlarmsMenuItemClick(); }); });
-    connect(OpenWebViewMI, &QAction::triggered, this, [this] { RunGuarded("TRPSForm.OpenWebViewMIClick", [this] { OpenWebViewMIClick(); }); });
+    const auto handle = [this](QAction* item, const char* where, void (TRPSForm::*click)()) {
+        connect(item, &QAction::triggered, this, [this, where, click] { RunGuarded(where, [&] { (this->*click)(); }); });
+    };
+    handle(Properties, "TRPSForm.PropertiesClick", &TRPSForm::PropertiesClick);
+    handle(EnableCommsMI, "TRPSForm.EnableCommsMIClick", &TRPSForm::EnableCommsMIClick);
+    handle(DisableCommsMI, "TRPSForm.DisableCommsMIClick", &TRPSForm::DisableCommsMIClick);
+    handle(RefreshDataMenuItem, "TRPSForm.RefreshDataMenuItemClick", &TRPSForm::RefreshDataMenuItemClick);
+    handle(RefreshAlarmsMenuItem, "TRPSForm.RefreshAlarmsMenuItemClick", &TRPSForm::RefreshAlarmsMenuItemClick);
+    handle(OpenWebViewMI, "TRPSForm.OpenWebViewMIClick", &TRPSForm::OpenWebViewMIClick);
 }
 
 TRPSForm::~TRPSForm()
@@ -380,7 +386,8 @@ void TRPSForm::ShowMibObjectInComboBox(TOurComboBox* combo, const TEditableMibOb
     if (!CanUpdateControl(combo))
         return;
     FillComboBoxItems(combo, obj);
-    const std::int32_t value = obj.GetState() == TEditableItemState::pcsNormal ? obj.GetIntegerValue() : obj.GetNewIntegerValue();
+    const std::int32_t value =
+        obj.GetState() == TEditableItemState::pcsNormal ? obj.GetIntegerValue() : obj.GetNewIntegerValue();
     int index = -1;
     if (const TMibEnumeratedType* enumeration = obj.GetSpec()->GetEnumeratedType())
         for (int i = 0; i < enumeration->GetValueCount(); ++i)

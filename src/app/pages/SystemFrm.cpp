@@ -126,7 +126,8 @@ void TSystemForm::systemMenuPopup()
             caption = TranslateText(parent->Caption);
         QAction* up = gotochildren->addAction(caption);
         up->setToolTip(parent->Caption);
-        connect(up, &QAction::triggered, this, [this] { RunGuarded("TSystemForm.GoToParentClick", [this] { GoToParentClick(); }); });
+        connect(up, &QAction::triggered, this,
+                [this] { RunGuarded("TSystemForm.GoToParentClick", [this] { GoToParentClick(); }); });
     }
     if (FNode->GetChildCount() > 0) {
         if (parent)

@@ -12,6 +12,8 @@
 #include "mib/EditableTestSupport.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QTest>
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
@@ -523,6 +525,52 @@ TEST_F(BrowserTest, AMaximisedWindowMirrorsItsStatusIntoTheMainWindow)
     EXPECT_EQ(Window->TrackedWindowState(), TMDIContainerForm::wsNormal);
     EXPECT_TRUE(Window->BrowserStatusBar->isVisibleTo(Window));
     EXPECT_EQ(Main->StatusPanel(2)->text(), QString());
+}
+
+TEST_F(BrowserTest, TreeKeysAndDoubleClickInAndOutOfEditMode)
+{
+    QTreeWidgetItem* north = Item(Form(), QStringLiteral("\\Site\\North"));
+    Form().TreeView->setCurrentItem(north);
+    QTest::keyRelease(Form().TreeView, Qt::Key_F2);
+    EXPECT_FALSE(Form().TreeView->IsEditing());
+    // A double click on the selected item goes back to the System view.
+    Form().Tabs->setCurrentIndex(bvAlarms);
+    emit Form().TreeView->itemDoubleClicked(north, 0);
+    EXPECT_EQ(B().ViewType(), bvSystem);
+
+    ASSERT_TRUE(Form().SetEditMode(true));
+    QTest::keyRelease(Form().TreeView, Qt::Key_F2);
+    ASSERT_TRUE(Form().TreeView->IsEditing());
+    auto* editor = Form().TreeView->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("Nord"));
+    // Leaving edit mode ends the label edit first, keeping the text.
+    Answer(QStringLiteral("No"));
+    EXPECT_FALSE(Form().SetEditMode(false));
+    EXPECT_EQ(Boxes, QStringList({QStringLiteral("Do you want to save changes to the map layout?")}));
+    // Discarded: the name is back.
+    EXPECT_EQ(Node(QStringLiteral("\\Site\\North")).Caption, QStringLiteral("North"));
+
+    ASSERT_TRUE(Form().SetEditMode(true));
+    Form().TreeView->setCurrentItem(Item(Form(), QStringLiteral("\\Site\\South")));
+    Answer(QStringLiteral("No"));
+    QTest::keyRelease(Form().TreeView, Qt::Key_Delete);
+    EXPECT_EQ(Boxes.last(), QStringLiteral("Delete this hotspot and any hotspots that connect to it?"));
+    EXPECT_TRUE(GetNodeList().FindNodeByPath(QStringLiteral("\\Site\\South"))->Caption == QStringLiteral("South"));
+}
+
+TEST_F(BrowserTest, ALanguageChangeRenamesItemsAndDevicesAndRecreatesThePage)
+{
+    B().GoToNodePath(QStringLiteral("\\Site\\North"));
+    const QWidget* before = B().Page();
+    // The captions as a new dictionary would show them.
+    Node(QStringLiteral("\\Site\\North")).Caption = QStringLiteral("Nord");
+    Window->LanguageChanged();
+    EXPECT_EQ(Item(Form(), QStringLiteral("\\Site\\Nord"))->text(0), QStringLiteral("Nord"));
+    EXPECT_EQ(GetRpsList().FindRps(101)->Location, QStringLiteral("\\Site\\Nord"));
+    EXPECT_EQ(GetRpsList().FindRps(101)->Name, QStringLiteral("Rps B"));
+    EXPECT_EQ(Form().Location->text(), QStringLiteral("Nord"));
+    EXPECT_NE(B().Page(), before);
 }
 
 class MapEditTest : public BrowserTest {

@@ -1,26 +1,17 @@
 #pragma once
-// Answers the next modal box by clicking the button of that caption (ampersands ignored) as soon as
-// it is open; the texts of its labels go to texts when given.
+// Answers the next modal box by clicking the button of that caption (ampersands ignored); the
+// texts of its labels go to texts when given.
+
+#include "i18n/forms/ModalSafety.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLabel>
-#include <QTimer>
-#include <functional>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace ovd::test {
 
 inline void AnswerNextModal(const QString& button, QStringList* texts = nullptr)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, button, texts] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            QTimer::singleShot(0, *poll);
-            return;
-        }
+    AnswerModal([button, texts](QWidget* w) {
         if (texts) {
             QStringList labels;
             for (QLabel* label : w->findChildren<QLabel*>())
@@ -34,8 +25,7 @@ inline void AnswerNextModal(const QString& button, QStringList* texts = nullptr)
                 return;
             }
         ADD_FAILURE() << "no button " << button.toStdString();
-    };
-    QTimer::singleShot(0, *poll);
+    });
 }
 
 }  // namespace ovd::test

@@ -108,8 +108,9 @@ TEST_F(EditRoadEndToEnd, ATypedValueSurvivesAPollBecomesPendingAndIsDownloaded)
 
     Rps->SendPendingChanges();
     EXPECT_FALSE(Page->CanEdit()) << "not while the changes are being sent";
-    ASSERT_TRUE(WaitForIdleAnd([&] { return !Rps->IsSendingPendingChanges() && boost.GetState() == TEditableItemState::pcsNormal; }))
-        << Trail();
+    ASSERT_TRUE(WaitForIdleAnd([&] {
+        return !Rps->IsSendingPendingChanges() && boost.GetState() == TEditableItemState::pcsNormal;
+    })) << Trail();
     EXPECT_EQ(Device->Data(kMiniVoltagesId), Word(5320) + Word(5540));
     // The next poll reads the new value back; the page shows it in black.
     Rps->PollDataNow();

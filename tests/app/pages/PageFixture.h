@@ -58,8 +58,9 @@ protected:
         const QString name = Dir() + QStringLiteral("/Belko-MIB-%1.xml").arg(kMiniVersion);
         QByteArray xml = ReadFile(name);
         xml.replace("<Types>", "<Types><Type name=\"Date\"><Unsigned32/></Type><Type name=\"Time\"><Unsigned32/></Type>");
-        xml.replace("<Group id=\"Config\">", "<Group id=\"Config\"><DataItem id=\"Clock-Date\" type=\"Date\" community=\"System-Shared\"/>"
-                                           "<DataItem id=\"Clock-Time\" type=\"Time\" community=\"System-Shared\"/>");
+        xml.replace("<Group id=\"Config\">",
+                    "<Group id=\"Config\"><DataItem id=\"Clock-Date\" type=\"Date\" community=\"System-Shared\"/>"
+                    "<DataItem id=\"Clock-Time\" type=\"Time\" community=\"System-Shared\"/>");
         xml.replace("</TarselP>", "<Command commandId=\"20\" name=\"id\"><Data>Clock-Date</Data></Command>"
                                   "<Command commandId=\"21\" name=\"id\"><Data>Clock-Time</Data></Command></TarselP>");
         WriteFile(name, xml);

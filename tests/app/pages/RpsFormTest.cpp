@@ -361,9 +361,21 @@ TEST_F(RpsForm, CommsSwitchingLogsTheEventAndMarksTheLayoutInMapEditMode)
         return true;
     });
     Page->PropertiesClick();
-    SetPropertiesOpener(previous);
     EXPECT_EQ(stored, 1);
     EXPECT_EQ(Browser.Log, (QStringList{"modified", "modified"}));
+
+    // Outside map editing the RPS list file is saved at once.
+    Browser.Editing = false;
+    Page->SetBrowser(&Browser);
+    const QString listFile = GetAppConfig().GetRpsListFileName();
+    ASSERT_FALSE(QFile::exists(listFile));
+    Page->PropertiesClick();
+    SetPropertiesOpener(previous);
+    EXPECT_TRUE(QFile::exists(listFile));
+    Page->EnableCommsMIClick();
+    EXPECT_TRUE(Rps->CommsEnabled);
+    EXPECT_EQ(events.Log.last(), QStringLiteral("enabled %1").arg(Rps->RpsId));
+    EXPECT_EQ(Browser.Log.size(), 2);
 }
 
 TEST_F(RpsForm, TheWebViewOpensTheHostUpToItsFirstBlank)
@@ -387,6 +399,20 @@ TEST_F(RpsForm, TheWebViewOpensTheHostUpToItsFirstBlank)
     Page->OpenWebViewMI->trigger();
     SetUrlOpener(previous);
     EXPECT_EQ(opened, QStringList{"http://10.1.2.3"});
+}
+
+TEST_F(RpsForm, AlignLabelsPutsTheCaptionLeftAndTheUnitsRightOfTheControl)
+{
+    QWidget parent;
+    QLineEdit edit(&parent);
+    edit.setGeometry(200, 50, 80, 25);
+    QLabel caption(QStringLiteral("Float Voltage"), &parent);
+    QLabel units(QStringLiteral("V"), &parent);
+    TRPSForm::AlignLabels(&caption, &edit, &units);
+    EXPECT_EQ(caption.geometry().right() + 1, 200 - 8);
+    EXPECT_EQ(caption.y(), static_cast<int>(std::lround(50 + 25 / 2.0 - caption.height() / 2.0)));
+    EXPECT_EQ(units.pos(), QPoint(200 + 80 + 6, 51));
+    TRPSForm::AlignLabels(&caption, &edit, nullptr);
 }
 
 TEST_F(RpsForm, DisplayStateShowsTheStateAppearance)
