@@ -220,6 +220,33 @@ TEST_F(HotSpotFormTest, MenusShowTheirItemsByModeNodeAndRight)
     EXPECT_FALSE(page.HotSpotAlarmBehaviourMenuItem->isVisible());
 }
 
+TEST_F(HotSpotFormTest, CommsItemsLogAndSwitchTheDeviceAndSaveTheListOutsideEditing)
+{
+    const TMapHotSpotDef& def = AddDevice(300, 300);
+    TRps& rps = *dynamic_cast<TRpsNode&>(*def.Node).Rps;
+    TMapForm& page = OpenPage();
+    MainForm.User.SetRight(ar_EditComms, true);
+    TRecordingEventLog events;
+    QFile::remove(GetAppConfig().GetRpsListFileName());
+
+    page.PrepareHotSpotMenu(OnScreen(def));
+    page.EnableHotSpotCommsMenuItem->trigger();
+    EXPECT_TRUE(rps.CommsEnabled);
+    EXPECT_EQ(events.Events, QStringList{QStringLiteral("enabled %1").arg(rps.RpsId)});
+    EXPECT_TRUE(QFile::exists(GetAppConfig().GetRpsListFileName()));
+    EXPECT_EQ(Browser.Modified, 0);
+
+    // In map editing the change waits for the layout's save.
+    Browser.Editing = true;
+    page.SetBrowser(&Browser);
+    page.PrepareHotSpotMenu(OnScreen(def));
+    EXPECT_TRUE(page.DisableHotSpotCommsMenuItem->isEnabled());
+    page.DisableHotSpotCommsMenuItem->trigger();
+    EXPECT_FALSE(rps.CommsEnabled);
+    EXPECT_EQ(events.Events.last(), QStringLiteral("disabled %1").arg(rps.RpsId));
+    EXPECT_EQ(Browser.Modified, 1);
+}
+
 TEST_F(HotSpotFormTest, APageThatHoldsNoMapsDisablesNewMaps)
 {
     Page = std::make_unique<TNoMapsPage>(nullptr, *Root, nullptr, Timers.Factory());
