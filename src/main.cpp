@@ -10,6 +10,7 @@
 #include "app/eventlog/FacadeUserEventLog.h"
 #include "app/guardian/GuardianFrm.h"
 #include "app/main/MainFrm.h"
+#include "app/maps/MapFrm.h"
 #include "app/properties/PropertiesFrm.h"
 #include "app/shell/EntryRoutine.h"
 #include "app/shell/ExceptionHook.h"
@@ -73,6 +74,7 @@ void RegisterMainProgramParts()
     ovd::RegisterAppDialogs();
     ovd::RegisterPropertiesOpeners();
     ovd::RegisterBrowserWindows();
+    ovd::RegisterMapPages();
     // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes;
     // without a screen nobody could answer one, and they stay on standard error.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))

@@ -3,8 +3,10 @@
 #include "app/MapModel.h"
 #include "app/RpsRootNode.h"
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
+#include "app/browser/BrowserFrm.h"
 #include "app/browser/TreeImages.h"
 #include "app/main/MainFrm.h"
+#include "app/maps/MapEditTools.h"
 #include "app/pages/RPSFrm.h"
 #include "app/pages/RpsFormState.h"
 #include "core/AppConfig.h"
@@ -22,6 +24,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QToolBar>
+#include <QUrl>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -646,6 +651,33 @@ void TBrowser::Record(QStringList& list, int id)
 void TBrowser::PrepareAlarmBehaviourMenu(TNode& node, const TAlarmBehaviourMenuItems& items)
 {
     GetAlarmBehaviourMenuEventContainer().Prepare(node, items);
+}
+
+// The map page's tools: the main window's edit tool bar, which only the editing browser holds.
+
+TMapTool TBrowser::PlacingTool() const
+{
+    TMainForm* main = GetMainForm();
+    return FEditMode && main && main->EditToolBar() ? MapToolOf(main->EditToolBar()->actions()) : TMapTool();
+}
+
+void TBrowser::SelectCursorTool()
+{
+    TMainForm* main = GetMainForm();
+    if (FEditMode && main && main->EditToolBar())
+        PressCursorTool(main->EditToolBar()->actions());
+}
+
+bool TBrowser::CanOpenWebView(const TRps& rps) const
+{
+    return rps.HasWebInterface() && rps.CommsSettings && rps.CommsSettings->LinkType == ltEthernet
+           && !rps.CommsSettings->IpHost.trimmed().isEmpty();
+}
+
+void TBrowser::OpenWebView(const TRps& rps)
+{
+    if (CanOpenWebView(rps))
+        QDesktopServices::openUrl(QUrl(WebViewUrl(rps.CommsSettings->IpHost)));
 }
 
 }  // namespace ovd

@@ -7,6 +7,7 @@
 
 #include "app/NodeList.h"
 #include "app/browser/ViewServices.h"
+#include "app/maps/MapPageBrowser.h"
 #include "app/pages/RpsFormState.h"
 #include "app/pages/SystemFrm.h"
 #include "devices/framework/Rps.h"
@@ -69,7 +70,7 @@ struct TMapEditPurge {
 // Empty members restore the purge manager.
 void SetMapEditPurge(TMapEditPurge purge);
 
-class TBrowser : public INodeListBrowser, public IRpsObserver, public ISystemFormBrowser {
+class TBrowser : public INodeListBrowser, public IRpsObserver, public ISystemFormBrowser, public IMapPageBrowser {
 public:
     TBrowser(IBrowserWindow& window, QTreeWidget& tree, QWidget& panel, QList<QIcon> images = {});
     // From a saved state: the deepest node of its path that still exists, its view and settings.
@@ -155,6 +156,14 @@ public:
 
     // ISystemFormBrowser
     void PrepareAlarmBehaviourMenu(TNode& node, const TAlarmBehaviourMenuItems& items) override;
+
+    // IMapPageBrowser: the map page places with the main window's tool buttons while this browser
+    // edits the map layout.
+    ITreeItems* TreeItems() override { return &FItems; }
+    TMapTool PlacingTool() const override;
+    void SelectCursorTool() override;
+    bool CanOpenWebView(const TRps& rps) const override;
+    void OpenWebView(const TRps& rps) override;
 
 private:
     void Init();
