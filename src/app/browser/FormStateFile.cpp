@@ -1,7 +1,9 @@
 #include "app/browser/FormStateFile.h"
 
 #include "app/browser/BrowserFrm.h"
+#include "app/browser/ViewServices.h"
 #include "app/main/MainFrm.h"
+#include "app/properties/PropertiesFrm.h"
 #include "core/AppConfig.h"
 #include "core/Filer.h"
 #include "core/Reader.h"
@@ -233,6 +235,17 @@ void RegisterBrowserWindows()
     openers.NewBrowserWindow = call(&NewBrowserWindow);
     openers.SaveLayout = call(&SaveLayout);
     openers.RestoreLayout = call(&RestoreLayout);
+
+    // The tree's "Properties..." and alarm-behaviour items open the properties dialogs.
+    TBrowserModelServices& services = BrowserModelServices();
+    services.ShowProperties = [](QWidget* owner, TNode& node, TBrowserModelServices::TPropertiesKind kind,
+                                 std::function<void()> afterStore) {
+        const TPropertiesTarget target = kind == TBrowserModelServices::pkMap       ? TPropertiesTarget::ptMap
+                                         : kind == TBrowserModelServices::pkHotSpot ? TPropertiesTarget::ptHotSpot
+                                                                                    : TPropertiesTarget::ptNode;
+        return ShowNodeProperties(owner, node, target, afterStore);
+    };
+    services.ShowAlarmBehaviour = &ShowAlarmBehaviourProperties;
 }
 
 }  // namespace ovd

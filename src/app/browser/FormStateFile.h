@@ -44,7 +44,7 @@ TMDIContainerForm* ActiveBrowserWindow(const TMainForm& main);
 void SaveLayout(TMainForm& main);
 void RestoreLayout(TMainForm& main);
 void NewBrowserWindow(TMainForm& main);
-// Puts the three into the main window's openers.
+// Puts the three into the main window's openers, and the properties dialogs into the browser's services.
 void RegisterBrowserWindows();
 
 }  // namespace ovd
