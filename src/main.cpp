@@ -26,6 +26,7 @@
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
+#include "platform/FileLimit.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -153,6 +154,8 @@ private:
 int main(int argc, char** argv)
 {
     ovd::InstallFaultReporter();
+    // One descriptor per open line: thousands of TCP devices need more than the usual soft limit.
+    ovd::RaiseOpenFileLimit();
     ovd::TOvdApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("OvidaneII"));
