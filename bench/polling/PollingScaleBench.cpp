@@ -6,6 +6,7 @@
 //
 //   PollingScaleBench [--sizes 100,1000,10000] [--alarm 10] [--data 30] [--seconds 60]
 //                     [--connection-limit L]   (the configured TCP connection limit; 0: none)
+//                     [--qt-timers 1]          (one Qt timer per engine timer, for comparison)
 //
 // Figures per N: completed sessions per second, engine CPU per session and its ratio to the floor,
 // resident memory per RPS, the share of polls that started on time (and how late the others were),
@@ -257,10 +258,38 @@ struct TRpsTrack {
     qint64 LastDataPoll = -1;
 };
 
+// For comparison (--qt-timers): one Qt timer for each of the engine's timers.
+class TOwnQtTimer : public ICommTimer {
+public:
+    TOwnQtTimer()
+    {
+        FTimer.setSingleShot(true);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (OnTimer)
+                OnTimer();
+        });
+    }
+    void Start(int intervalMs) override { FTimer.start(intervalMs); }
+    void Stop() override { FTimer.stop(); }
+    bool IsActive() const override { return FTimer.isActive(); }
+
+private:
+    QTimer FTimer;
+};
+
+bool gOwnQtTimers = false;
+
+std::unique_ptr<ICommTimer> CreateEngineTimer()
+{
+    if (gOwnQtTimers)
+        return std::make_unique<TOwnQtTimer>();
+    return CreateQtCommTimer();
+}
+
 // The program's timer, which also notes when a polling timer falls due.
 class TBenchTimer : public ICommTimer {
 public:
-    explicit TBenchTimer(TRpsTrack& track) : FTrack(track), FTimer(CreateQtCommTimer())
+    explicit TBenchTimer(TRpsTrack& track) : FTrack(track), FTimer(CreateEngineTimer())
     {
         FTimer->OnTimer = [this] {
             if (FInterval >= kMsPerSecond) {
@@ -532,7 +561,7 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     }
     ResetAppConfig();
     TBenchRps::Spec = &spec;
-    CreateCommManager(CreateQtCommTimer);
+    CreateCommManager(CreateEngineTimer);
     WriteRpsList(devices.Ports, settings);
 
     // Reading the file's bytes, warm, as the load reads them.
@@ -680,6 +709,8 @@ int main(int argc, char** argv)
             settings.AlarmSeconds = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--data")) {
             settings.DataSeconds = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--qt-timers")) {
+            ovd::test::gOwnQtTimers = args[i + 1] == QLatin1String("1");
         } else if (args[i] == QLatin1String("--connection-limit")) {
             settings.ConnectionLimit = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--seconds")) {
