@@ -1,7 +1,7 @@
 // Polling at scale: N simulated Fyrna test devices on loopback TCP, polled by the real engine (RPS
 // list, comm manager, coordinators, connectors, polling machines) for N = 100, 1,000 and 10,000
 // (or the sizes given), and the floor: the same frames over the same kind of sockets sent by a
-// plain blocking client loop. The devices run in a child process (this program with --serve), so
+// plain blocking client loop. The devices run in child processes (this program with --serve), so
 // that the CPU time and the resident memory measured are the engine's alone.
 //
 //   PollingScaleBench [--sizes 100,1000,10000] [--alarm 10] [--data 30] [--seconds 60]
@@ -114,14 +114,14 @@ struct TTally {
     qint64 Requests = 0;
 };
 
-int Serve(int count)
+int Serve(int first, int count)
 {
     RaiseOpenFileLimit();
     TMibSpecCatalogue catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
     const TMibSpec& spec = LoadTestSpec(catalogue);
     std::vector<std::unique_ptr<TDeviceSimulator>> devices;
     QTextStream out(stdout);
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < first + count; ++i) {
         auto device = std::make_unique<TDeviceSimulator>(spec);
         device->SetData(kVersionId, Word(1));
         device->SetData(kIdentityId, Text(SerialOf(i).toLatin1().constData()));
@@ -184,60 +184,88 @@ int Serve(int count)
     return QCoreApplication::exec();
 }
 
-class TDevices {
+// One process of devices.
+class TDeviceProcess {
 public:
-    explicit TDevices(int count)
+    TDeviceProcess(int first, int count)
     {
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), QString::number(count)});
-        while (Ports.size() < static_cast<std::size_t>(count)) {
-            const QByteArray line = ReadLine();
-            if (line.isEmpty() || line.startsWith("error"))
-                break;
-            Ports.push_back(static_cast<quint16>(line.toUInt()));
-        }
-        if (Ports.size() == static_cast<std::size_t>(count))
-            ReadLine();  // "ready"
+        FProcess.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--serve"), QString::number(first), QString::number(count)});
     }
-    ~TDevices()
+    ~TDeviceProcess()
     {
         FProcess.write("quit\n");
         if (!FProcess.waitForFinished(10000))
             FProcess.kill();
         FProcess.waitForFinished(5000);
     }
+    // The ports, once all listen; fewer when they could not.
+    void ReadPorts(int count, std::vector<quint16>& ports)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray line = ReadLine();
+            if (line.isEmpty() || line.startsWith("error"))
+                return;
+            ports.push_back(static_cast<quint16>(line.toUInt()));
+        }
+        ReadLine();  // "ready"
+    }
+    QByteArray Ask(const char* command)
+    {
+        FProcess.write(command);
+        return ReadLine();
+    }
+
+private:
+    QByteArray ReadLine()
+    {
+        while (!FProcess.canReadLine()) {
+            if (!FProcess.waitForReadyRead(120000))
+                return {};
+        }
+        return FProcess.readLine().trimmed();
+    }
+    QProcess FProcess;
+};
+
+// The devices, a thousand to a process: a process polls all its listening sockets on every turn
+// of its message loop, so one with ten thousand of them would be the bottleneck.
+class TDevices {
+public:
+    static constexpr int kPerProcess = 1000;
+
+    explicit TDevices(int count)
+    {
+        for (int first = 0; first < count; first += kPerProcess)
+            FProcesses.push_back(std::make_unique<TDeviceProcess>(first, std::min(kPerProcess, count - first)));
+        for (std::size_t i = 0; i < FProcesses.size(); ++i)
+            FProcesses[i]->ReadPorts(std::min(kPerProcess, count - static_cast<int>(i) * kPerProcess), Ports);
+    }
     bool Ok(int count) const { return Ports.size() == static_cast<std::size_t>(count); }
     TTally Count()
     {
-        FProcess.write("count\n");
-        const QList<QByteArray> fields = ReadLine().split(' ');
         TTally t;
-        if (fields.size() == 3) {
-            t.Connects = fields[0].toLongLong();
-            t.Disconnects = fields[1].toLongLong();
-            t.Requests = fields[2].toLongLong();
+        for (const auto& process : FProcesses) {
+            const QList<QByteArray> fields = process->Ask("count\n").split(' ');
+            if (fields.size() == 3) {
+                t.Connects += fields[0].toLongLong();
+                t.Disconnects += fields[1].toLongLong();
+                t.Requests += fields[2].toLongLong();
+            }
         }
         return t;
     }
     // The first device's requests, such as "Connect", "Read 16394", "Disconnect".
     QStringList Trace()
     {
-        FProcess.write("trace\n");
-        return QString::fromLatin1(ReadLine()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        return QString::fromLatin1(FProcesses.front()->Ask("trace\n")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     }
 
     std::vector<quint16> Ports;
 
 private:
-    QByteArray ReadLine()
-    {
-        while (!FProcess.canReadLine()) {
-            if (!FProcess.waitForReadyRead(60000))
-                return {};
-        }
-        return FProcess.readLine().trimmed();
-    }
-    QProcess FProcess;
+    std::vector<std::unique_ptr<TDeviceProcess>> FProcesses;
 };
 
 // ---- The engine side -------------------------------------------------------------------------
@@ -697,8 +725,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 2 && args[1] == QLatin1String("--serve"))
-        return ovd::test::Serve(args[2].toInt());
+    if (args.size() > 3 && args[1] == QLatin1String("--serve"))
+        return ovd::test::Serve(args[2].toInt(), args[3].toInt());
     ovd::test::TSettings settings;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--sizes")) {
