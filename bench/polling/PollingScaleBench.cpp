@@ -16,6 +16,7 @@
 #include "TestFyrnaManager.h"
 
 #include "comms/CommManager.h"
+#include "comms/CommServer.h"
 #include "comms/base/CommTimer.h"
 #include "comms/tarsel/TarselFrame.h"
 #include "core/AppConfig.h"
@@ -30,6 +31,7 @@
 #include "simulator/DeviceSimulator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -424,7 +426,27 @@ struct TResult {
     double RegisterAllMs = 0;
     qint64 FileBytes = 0;
     int Registered = 0;
+    qint64 FailedSessions = 0;
+    int Lines = 0;
+    int MaxQueued = 0;
+    int OpenFiles = 0;
 };
+
+// The requests waiting on all lines.
+int QueuedRequests(const QStringList& portKeys)
+{
+    int queued = 0;
+    for (const QString& key : portKeys) {
+        if (const TCommServer* server = GetCommManager().FindServer(key))
+            queued += server->Queue().ActiveCount() + server->Queue().BackgroundCount();
+    }
+    return queued;
+}
+
+int OpenFileCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
+}
 
 // Writes the RPS list of count devices, one per port, polled at the given rates.
 void WriteRpsList(const std::vector<quint16>& ports, const TSettings& settings)
@@ -625,12 +647,22 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     const TTally before = devices.Count();
     const double cpuBefore = CpuSeconds();
     const qint64 start = NowMs();
-    RunFor(settings.WindowSeconds * kMsPerSecond);
+    // Sampled once a second: the requests waiting on all lines.
+    QStringList portKeys;
+    for (int i = 0; i < GetRpsList().GetCount(); ++i)
+        portKeys << GetRpsList().GetRps(i)->CommsSettings->GetPortKey();
+    portKeys.removeDuplicates();
+    r.Lines = static_cast<int>(portKeys.size());
+    for (int second = 0; second < settings.WindowSeconds; ++second) {
+        RunFor(kMsPerSecond);
+        r.MaxQueued = std::max(r.MaxQueued, QueuedRequests(portKeys));
+    }
     const double cpu = CpuSeconds() - cpuBefore;
     const double seconds = static_cast<double>(NowMs() - start) / kMsPerSecond;
     const TTally after = devices.Count();
     Stats.Recording = false;
     const double residentAfter = ResidentBytes();
+    r.OpenFiles = OpenFileCount();
 
     // Polls due more than a second ago that have not started are late until now.
     const qint64 now = NowMs();
@@ -642,6 +674,8 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         }
     }
     const qint64 sessions = after.Disconnects - before.Disconnects;
+    // Begun but not ended in the window, less those ended that began before it.
+    r.FailedSessions = std::max<qint64>(0, (after.Connects - before.Connects) - sessions);
     r.SessionsPerSecond = static_cast<double>(sessions) / seconds;
     r.RequestsPerSession = sessions ? static_cast<double>(after.Requests - before.Requests) / sessions : 0;
     r.CpuPerSessionUs = sessions ? cpu * 1e6 / static_cast<double>(sessions) : 0;
@@ -680,8 +714,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
     out << "| N | sessions/s | requests/session | engine CPU/session (us) | floor CPU/session (us) | ratio"
            " | resident KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
            " | not started | load (ms) | enable (ms) | load+enable / read bytes | file bytes | all registered (ms)"
-           " |\n|"
-        << QString(QStringLiteral("---|")).repeated(19) << "\n";
+           " | lines | most requests waiting | open files | sessions begun, not ended |\n|"
+        << QString(QStringLiteral("---|")).repeated(23) << "\n";
     for (const TResult& r : results) {
         const double ratio = r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0;
         const double readRatio = r.ReadBytesMs > 0 ? (r.LoadMs + r.EnableMs) / r.ReadBytesMs : 0;
@@ -693,7 +727,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
             << "% | " << r.LatePolls << " | " << r.P99LateMs << " | " << r.MaxLateMs << " | " << r.Unstarted << " | "
             << QString::number(r.LoadMs, 'f', 1) << " | " << QString::number(r.EnableMs, 'f', 1) << " | "
             << QString::number(readRatio, 'f', 0) << " | " << r.FileBytes << " | "
-            << QString::number(r.RegisterAllMs, 'f', 0) << " (" << r.Registered << ") |\n";
+            << QString::number(r.RegisterAllMs, 'f', 0) << " (" << r.Registered << ") | " << r.Lines << " | "
+            << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " |\n";
     }
     out.flush();
 }
