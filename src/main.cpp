@@ -32,6 +32,7 @@
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
+#include "platform/FileLimit.h"
 #include "platform/TerminationSignals.h"
 
 #include <QFileInfo>
@@ -168,6 +169,8 @@ int main(int argc, char** argv)
 {
     ovd::HoldTerminationSignals();
     ovd::InstallFaultReporter();
+    // One descriptor per open line: thousands of TCP devices need more than the usual soft limit.
+    ovd::RaiseOpenFileLimit();
     ovd::TOvdApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("OvidaneII"));

@@ -58,8 +58,10 @@ TCommManager::TCommManager(TCommTimerFactory timers) : FTimers(std::move(timers)
 TCommManager::~TCommManager()
 {
     FDestroying = true;
-    for (auto& server : FServers)
+    for (auto& server : FServers) {
+        FServerIndex.remove(server->PortKey().toCaseFolded());
         server.reset();
+    }
     FServers.clear();
 }
 
@@ -77,11 +79,7 @@ const TTransactionClass* TCommManager::GetTransactionClass(TMonitorType model) c
 
 TCommServer* TCommManager::FindServer(const QString& portKey) const
 {
-    for (const auto& server : FServers) {
-        if (server && server->PortKey().compare(portKey, Qt::CaseInsensitive) == 0)
-            return server.get();
-    }
-    return nullptr;
+    return FServerIndex.value(portKey.toCaseFolded(), nullptr);
 }
 
 TCommServer& TCommManager::ServerOf(const QString& portKey)
@@ -89,6 +87,7 @@ TCommServer& TCommManager::ServerOf(const QString& portKey)
     if (TCommServer* server = FindServer(portKey))
         return *server;
     FServers.push_back(std::make_unique<TCommServer>(portKey, *this, FTimers));
+    FServerIndex.insert(portKey.toCaseFolded(), FServers.back().get());
     return *FServers.back();
 }
 

@@ -9,6 +9,7 @@
 #include "core/CommTypes.h"
 #include "core/MonitorType.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -132,6 +133,8 @@ private:
     std::map<TMonitorType, TTransactionClass> FTransactions;
     // In order of creation; keys compared without regard to case.
     std::vector<std::unique_ptr<TCommServer>> FServers;
+    // The same servers by case-folded key: every request looks up its line.
+    QHash<QString, TCommServer*> FServerIndex;
     bool FDestroying = false;
 };
 

@@ -5,10 +5,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
 
 namespace ovd {
 
@@ -57,13 +63,90 @@ namespace {
 
 using TIniText = TAppIniFile::TText;
 
+// What tells one version of a file from another.
+struct TFileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{};
+    timespec Changed{};
+
+    bool operator==(const TFileStamp& o) const
+    {
+        return Device == o.Device && Inode == o.Inode && Size == o.Size && Modified.tv_sec == o.Modified.tv_sec
+               && Modified.tv_nsec == o.Modified.tv_nsec && Changed.tv_sec == o.Changed.tv_sec
+               && Changed.tv_nsec == o.Changed.tv_nsec;
+    }
+};
+
+std::optional<TFileStamp> StampOf(const QString& fileName, bool& missing)
+{
+    struct stat info {};
+    missing = false;
+    if (stat(QFile::encodeName(fileName).constData(), &info) != 0) {
+        missing = errno == ENOENT;
+        return std::nullopt;
+    }
+    return TFileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+// A file's timestamps tick coarsely, so two writes close together may leave the same ones; but
+// nothing can set the change time back, and any later write gives a newer one. A file unchanged
+// for this long is known by its stamp.
+constexpr int kSettledSeconds = 2;
+
+std::function<std::int64_t()>& Clock()
+{
+    static std::function<std::int64_t()> clock;
+    return clock;
+}
+
+bool IsSettled(const TFileStamp& stamp)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t seconds = Clock() ? Clock()() : now.tv_sec;
+    return seconds - stamp.Changed.tv_sec > kSettledSeconds;
+}
+
+std::atomic<int> gParsesMade{0};
+
+// The parsed text of the files read, with their stamps: the comms read the configuration on
+// every connection, and parsing it each time cost more than the whole exchange with the device.
+struct TTextCache {
+    std::mutex Lock;
+    QHash<QString, std::pair<TFileStamp, TIniText>> Texts;
+};
+
+TTextCache& TextCache()
+{
+    static TTextCache cache;
+    return cache;
+}
+
 // A missing file reads as an empty one; false, with the system's reason, only when an existing
-// file cannot be read, so that a write never replaces a file it could not see.
+// file cannot be read, so that a write never replaces a file it could not see. A file that has
+// not changed since it was last read is not read again.
 bool LoadText(const QString& fileName, TIniText& text, QString* reason = nullptr)
 {
+    bool missing = false;
+    const std::optional<TFileStamp> stamp = StampOf(fileName, missing);
+    if (missing)
+        return true;
+    const bool settled = stamp && IsSettled(*stamp);
+    if (settled) {
+        TTextCache& cache = TextCache();
+        const std::lock_guard lock(cache.Lock);
+        const auto it = cache.Texts.constFind(fileName);
+        if (it != cache.Texts.constEnd() && it->first == *stamp) {
+            text = it->second;
+            return true;
+        }
+    }
     QFile file(fileName);
     if (!file.exists())
         return true;
+    ++gParsesMade;
     const auto fail = [&] {
         if (reason)
             *reason = file.errorString();
@@ -81,6 +164,12 @@ bool LoadText(const QString& fileName, TIniText& text, QString* reason = nullptr
     text.Lines = content.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (text.Lines.last().isEmpty())
         text.Lines.removeLast();
+    if (settled) {
+        // Changed between the stamp and the read, the file's next stamp differs from this one.
+        TTextCache& cache = TextCache();
+        const std::lock_guard lock(cache.Lock);
+        cache.Texts.insert(fileName, {*stamp, text});
+    }
     return true;
 }
 
@@ -201,6 +290,16 @@ TAppIniFile& TAppIniFile::operator=(TAppIniFile&&) noexcept = default;
 int TAppIniFile::SavesMade()
 {
     return gSavesMade.load();
+}
+
+int TAppIniFile::ParsesMade()
+{
+    return gParsesMade.load();
+}
+
+void TAppIniFile::SetClock(std::function<std::int64_t()> secondsNow)
+{
+    Clock() = std::move(secondsNow);
 }
 
 const TIniText* TAppIniFile::Text(TIniText& loaded) const

@@ -1,6 +1,7 @@
 #pragma once
-// INI-format access to one configuration file. Nothing is cached: every read parses the file and
-// every write rewrites it at once (atomically), so edits made while the program runs are seen;
+// INI-format access to one configuration file. A read parses the file again whenever it changed
+// since it was last parsed, and every write rewrites it at once (atomically), so edits made while
+// the program runs are seen;
 // only an update (TIniUpdate) gathers its writes into one save. Section and key names compare
 // without regard to case. Reads fall back to their defaults and writes never raise: a missing,
 // unreadable or read-only file must not stop the program. The file is written in UTF-8, so that
@@ -8,6 +9,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +53,11 @@ public:
     void EndUpdate();
     // How many saves of any file the program has made: each costs a rewrite of the whole file.
     static int SavesMade();
+    // How many times any file was read and parsed: an unchanged file is parsed once.
+    static int ParsesMade();
+    // The wall clock, in seconds, by which a file counts as unchanged for long enough to be known
+    // by its timestamps (tests); null restores the system's.
+    static void SetClock(std::function<std::int64_t()> secondsNow);
 
     // The file's lines while they are parsed; defined where they are.
     struct TText;

@@ -2,6 +2,7 @@
 #include "core/AppIniFile.h"
 #include "core/Format.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +55,35 @@ TEST_F(AppIniFileTest, ReadsIgnoreCaseStripQuotesAndSeeEditsAtOnce)
 
     Write("[Comms]\nLong=" + QByteArray(3000, 'a') + "\n");
     EXPECT_EQ(ini.ReadString("Comms", "Long", "").size(), 2047);
+}
+
+// The comms read the configuration on every connection: a file unchanged for some seconds is
+// parsed once; a file just written is parsed at every read, as its timestamps may not yet tell
+// one write from the next; a change by this program or by hand is seen at the next read.
+TEST_F(AppIniFileTest, AnUnchangedFileIsParsedOnceAndEveryChangeIsSeen)
+{
+    Write("[Comms]\nLimit=30\n");
+    TAppIniFile ini(Path());
+    int before = TAppIniFile::ParsesMade();
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 30);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 30);
+    EXPECT_EQ(TAppIniFile::ParsesMade() - before, 2);
+
+    struct TClockGuard {
+        TClockGuard() { TAppIniFile::SetClock([] { return QDateTime::currentSecsSinceEpoch() + 10; }); }
+        ~TClockGuard() { TAppIniFile::SetClock(nullptr); }
+    } later;
+    before = TAppIniFile::ParsesMade();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 30);
+    EXPECT_EQ(TAppIniFile::ParsesMade() - before, 1);
+
+    TAppIniFile(Path()).WriteInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 31);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 31);
+    Write("[Comms]\nLimit=4\n");
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 4);
+    QFile::remove(Path());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 0);
 }
 
 TEST_F(AppIniFileTest, IntegersBooleansAndRealsFallBackToTheirDefaults)

@@ -2,7 +2,9 @@
 // A one-shot timer the comms objects run on, so that tests drive time themselves.
 
 #include <QTimer>
+#include <QtGlobal>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace ovd {
@@ -19,16 +21,29 @@ public:
 
 using TCommTimerFactory = std::function<std::unique_ptr<ICommTimer>()>;
 
-// The program's timer: a single-shot QTimer on the main thread.
+class TCommTimerQueue;
+
+// The program's timer, on the thread that started it. Every device has several, and Qt searches
+// its own timers one by one on each start and stop: the program's timers of a thread share one Qt
+// timer instead, set for the earliest of them.
 class TQtCommTimer : public ICommTimer {
 public:
-    TQtCommTimer();
+    TQtCommTimer() = default;
+    ~TQtCommTimer() override;
+    TQtCommTimer(const TQtCommTimer&) = delete;
+    TQtCommTimer& operator=(const TQtCommTimer&) = delete;
+
     void Start(int intervalMs) override;
-    void Stop() override { FTimer.stop(); }
-    bool IsActive() const override { return FTimer.isActive(); }
+    void Stop() override;
+    bool IsActive() const override { return FQueue != nullptr; }
 
 private:
-    QTimer FTimer;
+    friend class TCommTimerQueue;
+    // Due time in nanoseconds of the queue's clock, then order of starting.
+    using TKey = std::pair<qint64, quint64>;
+
+    TCommTimerQueue* FQueue = nullptr;
+    TKey FKey{};
 };
 
 std::unique_ptr<ICommTimer> CreateQtCommTimer();

@@ -1,5 +1,7 @@
 #include "comms/base/Request.h"
 
+#include "comms/base/ICommsSettings.h"
+
 #include <cmath>
 #include <limits>
 
@@ -53,6 +55,11 @@ TDataRequest::TDataRequest(std::uint8_t priority, const ICommsSettings& settings
     : TRequest(priority, settings), IsGet(isGet), TransactionMode(mode)
 {
     FObjects.AddList(objects, true);
+}
+
+bool TDataRequest::ServesSession(int rpsId, std::uint32_t) const
+{
+    return IsPlainRead() && Settings().GetRpsId() == rpsId;
 }
 
 TRecurringDataRequest::TRecurringDataRequest(std::uint8_t priority, const ICommsSettings& settings, bool isGet,

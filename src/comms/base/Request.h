@@ -41,6 +41,16 @@ public:
 
     // Raises OnDataError when assigned, else OnError.
     void DoError(int code, const QString& text) const;
+    // The queue asks these of every waiting request for each one it serves, so they answer
+    // without a cast. A request that opens a session:
+    virtual bool StartsSession() const { return false; }
+    // A request that the open session of that handle, opened for that RPS, may serve.
+    virtual bool ServesSession(int rpsId, std::uint32_t sessionHandle) const
+    {
+        (void)rpsId;
+        (void)sessionHandle;
+        return false;
+    }
     void DoProgress(int position, int total) const;
 
     std::uint8_t Priority;
@@ -65,7 +75,8 @@ public:
     {
     }
 
-    bool StartsSession() const { return LockAction == claStartNotLocked || LockAction == claStartLocked; }
+    bool StartsSession() const override { return LockAction == claStartNotLocked || LockAction == claStartLocked; }
+    bool ServesSession(int, std::uint32_t sessionHandle) const override { return SessionHandle == sessionHandle; }
 
     const TLockAction LockAction;
     // A starting request gets its own id when queued; an ending one names the session it ends.
@@ -86,6 +97,8 @@ public:
 
     // A plain read, which may use a session that the same RPS has open.
     bool IsPlainRead() const { return IsGet && TransactionMode == txmNone; }
+    // A plain read of that RPS.
+    bool ServesSession(int rpsId, std::uint32_t sessionHandle) const override;
     TMibObjectList& Objects() { return FObjects; }
     const TMibObjectList& Objects() const { return FObjects; }
 
@@ -102,6 +115,10 @@ public:
                         const TMibObjectList& objects, std::uint32_t sessionHandle)
         : TDataRequest(priority, settings, isGet, mode, objects), SessionHandle(sessionHandle)
     {
+    }
+    bool ServesSession(int rpsId, std::uint32_t sessionHandle) const override
+    {
+        return SessionHandle == sessionHandle || TDataRequest::ServesSession(rpsId, sessionHandle);
     }
 
     const std::uint32_t SessionHandle;

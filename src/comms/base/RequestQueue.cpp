@@ -78,10 +78,8 @@ void TRequestQueue::Delete(std::uint32_t requestId)
 
 bool TRequestQueue::IsConnectionRequestWaiting(bool includeBackground) const
 {
-    const bool sessionStart = std::any_of(FActive.begin(), FActive.end(), [](const auto& r) {
-        const auto* command = dynamic_cast<const TSessionCommandRequest*>(r.get());
-        return command && command->StartsSession();
-    });
+    const bool sessionStart =
+        std::any_of(FActive.begin(), FActive.end(), [](const auto& r) { return r->StartsSession(); });
     return sessionStart || (includeBackground && !FBackground.empty());
 }
 
@@ -102,15 +100,11 @@ void TRequestQueue::RemoveSessionRequests(std::uint32_t sessionHandle)
 
 TRequest* TRequestQueue::GetNextSessionRequest(int rpsId, std::uint32_t sessionHandle) const
 {
+    // The first of the highest priority: one of no higher priority than the best so far is not
+    // even asked.
     TRequest* best = nullptr;
     for (const auto& request : FActive) {
-        const auto* command = dynamic_cast<const TSessionCommandRequest*>(request.get());
-        const auto* sessionData = dynamic_cast<const TSessionDataRequest*>(request.get());
-        const auto* data = dynamic_cast<const TDataRequest*>(request.get());
-        const bool candidate = (command && command->SessionHandle == sessionHandle)
-            || (sessionData && sessionData->SessionHandle == sessionHandle)
-            || (data && data->IsPlainRead() && data->Settings().GetRpsId() == rpsId);
-        if (candidate && (!best || request->Priority > best->Priority))
+        if ((!best || request->Priority > best->Priority) && request->ServesSession(rpsId, sessionHandle))
             best = request.get();
     }
     return best;

@@ -4,6 +4,7 @@
 #include "core/Translations.h"
 #include "devices/framework/ModemScript.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace ovd {
@@ -33,9 +34,10 @@ const TModelDefaults& ModelDefaults(TMonitorType type)
 }
 
 // The host:port texts of TCP lines under a connection limit, numbered in order of first use.
-QStringList& ConnectionLimitHosts()
+// Every request asks for its line's key: hashed, so that thousands of devices cost no more.
+QHash<QString, qsizetype>& ConnectionLimitHosts()
 {
-    static QStringList hosts;
+    static QHash<QString, qsizetype> hosts;
     return hosts;
 }
 
@@ -103,12 +105,11 @@ QString TCommsSettings::EthernetKey() const
             key += QString::number(FSerial);
         return key;
     }
-    QStringList& hosts = ConnectionLimitHosts();
-    qsizetype index = hosts.indexOf(hostPort);
-    if (index < 0) {
-        hosts.append(hostPort);
-        index = hosts.size() - 1;
-    }
+    QHash<QString, qsizetype>& hosts = ConnectionLimitHosts();
+    auto it = hosts.constFind(hostPort);
+    if (it == hosts.constEnd())
+        it = hosts.insert(hostPort, hosts.size());
+    const qsizetype index = *it;
     return QStringLiteral("/TCPConnLimit:") + QString::number(index % limit);
 }
 

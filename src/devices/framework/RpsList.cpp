@@ -307,7 +307,10 @@ void TRpsList::ReadFile(int& version)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFilerError(TranslateFormat(QStringLiteral("Cannot open file \"%s\". %s"), {fileName, file.errorString()}));
-    TReader reader(file);
+    // Read whole first: a reader on the file itself asks the file system for its size at every
+    // field, which took a quarter of the load of a large list.
+    const QByteArray bytes = file.readAll();
+    TReader reader(bytes);
     reader.ReadIdent();
     version = reader.ReadInteger();
     if (!IsReadableVersion(version))

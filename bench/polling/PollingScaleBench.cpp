@@ -1,0 +1,784 @@
+// Polling at scale: N simulated Fyrna test devices on loopback TCP, polled by the real engine (RPS
+// list, comm manager, coordinators, connectors, polling machines) for N = 100, 1,000 and 10,000
+// (or the sizes given), and the floor: the same frames over the same kind of sockets sent by a
+// plain blocking client loop. The devices run in child processes (this program with --serve), so
+// that the CPU time and the resident memory measured are the engine's alone.
+//
+//   PollingScaleBench [--sizes 100,1000,10000] [--alarm 10] [--data 30] [--seconds 60]
+//                     [--connection-limit L]   (the configured TCP connection limit; 0: none)
+//                     [--qt-timers 1]          (one Qt timer per engine timer, for comparison)
+//
+// Figures per N: completed sessions per second, engine CPU per session and its ratio to the floor,
+// resident memory per RPS, the share of polls that started on time (and how late the others were),
+// the time to load and enable the RPS list and its ratio to reading the file's bytes.
+
+#include "SimulatorLine.h"
+#include "TestFyrnaManager.h"
+
+#include "comms/CommManager.h"
+#include "comms/CommServer.h"
+#include "comms/base/CommTimer.h"
+#include "comms/tarsel/TarselFrame.h"
+#include "core/AppConfig.h"
+#include "core/CommandLine.h"
+#include "core/GlobalConfig.h"
+#include "devices/framework/RpsClasses.h"
+#include "devices/framework/RpsIdentity.h"
+#include "devices/framework/RpsList.h"
+#include "mib/MibSpecCatalogue.h"
+#include "mib/readers/MibSpecFileReader.h"
+#include "platform/FileLimit.h"
+#include "simulator/DeviceSimulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cstdio>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ovd::test {
+namespace {
+
+constexpr int kMsPerSecond = 1000;
+constexpr double kMsPerDay = 86400000.0;
+// A poll that starts this long after it was due is late.
+constexpr qint64 kOnTimeMs = 100;
+constexpr qint64 kGoalLateMs = 1000;
+
+QString SerialOf(int index)
+{
+    return QStringLiteral("FY-%1").arg(index, 6, 10, QLatin1Char('0'));
+}
+
+const TMibSpec& LoadTestSpec(TMibSpecCatalogue& catalogue)
+{
+    catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+    return catalogue.LoadFile(QStringLiteral("Fyrna-TEST-MIB-1"));
+}
+
+QElapsedTimer& Clock()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock;
+}
+qint64 NowMs()
+{
+    return Clock().elapsed();
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ResidentBytes()
+{
+    QFile file(QStringLiteral("/proc/self/statm"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+void RunFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// ---- The device side -------------------------------------------------------------------------
+
+// One device's request log, tallied: sessions begun ("Connect"), ended ("Disconnect"), requests.
+struct TTally {
+    qint64 Connects = 0;
+    qint64 Disconnects = 0;
+    qint64 Requests = 0;
+};
+
+int Serve(int first, int count)
+{
+    RaiseOpenFileLimit();
+    TMibSpecCatalogue catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    const TMibSpec& spec = LoadTestSpec(catalogue);
+    std::vector<std::unique_ptr<TDeviceSimulator>> devices;
+    QTextStream out(stdout);
+    for (int i = first; i < first + count; ++i) {
+        auto device = std::make_unique<TDeviceSimulator>(spec);
+        device->SetData(kVersionId, Word(1));
+        device->SetData(kIdentityId, Text(SerialOf(i).toLatin1().constData()));
+        device->SetData(kCrcId, QByteArray("\x00\x00\x12\x34", 4));
+        device->SetData(kSiteId, Text("Site") + Text(QByteArray::number(i).constData()));
+        device->SetData(kFloatId, Word(530 + i % 10));
+        device->SetData(kDelayId, Word(30));
+        device->SetData(kAlarmId, Word(i % 3));
+        device->SetData(kBusId, Word(520 + i % 20));
+        device->SetData(kLoadId, Word(10 + i % 50));
+        device->SetData(kTestId, QByteArray(1, 0));
+        device->SetData(kTestStateId, QByteArray(1, 0));
+        const quint16 port = device->ListenTcp();
+        if (port == 0) {
+            out << "error listen " << i << Qt::endl;
+            return 1;
+        }
+        out << port << '\n';
+        devices.push_back(std::move(device));
+    }
+    out << "ready" << Qt::endl;
+
+    // The first device's requests are kept as they came, sessions apart, for the floor to replay.
+    TTally tally;
+    QStringList trace;
+    const auto take = [&] {
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            QStringList& log = devices[i]->Log;
+            for (const QString& line : log) {
+                if (line == QLatin1String("Connect"))
+                    ++tally.Connects;
+                else if (line == QLatin1String("Disconnect"))
+                    ++tally.Disconnects;
+                ++tally.Requests;
+            }
+            if (i == 0 && trace.size() < 1000)
+                trace += log;
+            log.clear();
+        }
+    };
+    QTimer tallyTimer;
+    QObject::connect(&tallyTimer, &QTimer::timeout, take);
+    tallyTimer.start(500);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char line[64] = {};
+        const ssize_t n = read(STDIN_FILENO, line, sizeof line - 1);
+        const QByteArray command = QByteArray(line, n > 0 ? n : 0).trimmed();
+        if (n <= 0 || command == "quit") {
+            QCoreApplication::quit();
+            return;
+        }
+        take();
+        if (command == "count")
+            out << tally.Connects << ' ' << tally.Disconnects << ' ' << tally.Requests << Qt::endl;
+        else if (command == "trace")
+            out << trace.join(QLatin1Char(',')) << Qt::endl;
+    });
+    return QCoreApplication::exec();
+}
+
+// One process of devices.
+class TDeviceProcess {
+public:
+    TDeviceProcess(int first, int count)
+    {
+        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--serve"), QString::number(first), QString::number(count)});
+    }
+    ~TDeviceProcess()
+    {
+        FProcess.write("quit\n");
+        if (!FProcess.waitForFinished(10000))
+            FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+    // The ports, once all listen; fewer when they could not.
+    void ReadPorts(int count, std::vector<quint16>& ports)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray line = ReadLine();
+            if (line.isEmpty() || line.startsWith("error"))
+                return;
+            ports.push_back(static_cast<quint16>(line.toUInt()));
+        }
+        ReadLine();  // "ready"
+    }
+    QByteArray Ask(const char* command)
+    {
+        FProcess.write(command);
+        return ReadLine();
+    }
+
+private:
+    QByteArray ReadLine()
+    {
+        while (!FProcess.canReadLine()) {
+            if (!FProcess.waitForReadyRead(120000))
+                return {};
+        }
+        return FProcess.readLine().trimmed();
+    }
+    QProcess FProcess;
+};
+
+// The devices, a thousand to a process: a process polls all its listening sockets on every turn
+// of its message loop, so one with ten thousand of them would be the bottleneck.
+class TDevices {
+public:
+    static constexpr int kPerProcess = 1000;
+
+    explicit TDevices(int count)
+    {
+        for (int first = 0; first < count; first += kPerProcess)
+            FProcesses.push_back(std::make_unique<TDeviceProcess>(first, std::min(kPerProcess, count - first)));
+        for (std::size_t i = 0; i < FProcesses.size(); ++i)
+            FProcesses[i]->ReadPorts(std::min(kPerProcess, count - static_cast<int>(i) * kPerProcess), Ports);
+    }
+    bool Ok(int count) const { return Ports.size() == static_cast<std::size_t>(count); }
+    TTally Count()
+    {
+        TTally t;
+        for (const auto& process : FProcesses) {
+            const QList<QByteArray> fields = process->Ask("count\n").split(' ');
+            if (fields.size() == 3) {
+                t.Connects += fields[0].toLongLong();
+                t.Disconnects += fields[1].toLongLong();
+                t.Requests += fields[2].toLongLong();
+            }
+        }
+        return t;
+    }
+    // The first device's requests, such as "Connect", "Read 16394", "Disconnect".
+    QStringList Trace()
+    {
+        return QString::fromLatin1(FProcesses.front()->Ask("trace\n")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+
+    std::vector<quint16> Ports;
+
+private:
+    std::vector<std::unique_ptr<TDeviceProcess>> FProcesses;
+};
+
+// ---- The engine side -------------------------------------------------------------------------
+
+// When each device's polls fell due and when they started: a poll falls due when a polling
+// timer of at least a second runs out (due at its start plus its interval) and starts when the
+// session reads the device's alarm state, which every session does.
+struct TPollStats {
+    std::vector<qint64> Lateness;
+    qint64 AlarmReads = 0;
+    qint64 DataPolls = 0;
+    bool Recording = false;
+};
+TPollStats Stats;
+
+struct TRpsTrack {
+    qint64 Due = -1;
+    qint64 LastDataPoll = -1;
+};
+
+// For comparison (--qt-timers): one Qt timer for each of the engine's timers.
+class TOwnQtTimer : public ICommTimer {
+public:
+    TOwnQtTimer()
+    {
+        FTimer.setSingleShot(true);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (OnTimer)
+                OnTimer();
+        });
+    }
+    void Start(int intervalMs) override { FTimer.start(intervalMs); }
+    void Stop() override { FTimer.stop(); }
+    bool IsActive() const override { return FTimer.isActive(); }
+
+private:
+    QTimer FTimer;
+};
+
+bool gOwnQtTimers = false;
+
+std::unique_ptr<ICommTimer> CreateEngineTimer()
+{
+    if (gOwnQtTimers)
+        return std::make_unique<TOwnQtTimer>();
+    return CreateQtCommTimer();
+}
+
+// The program's timer, which also notes when a polling timer falls due.
+class TBenchTimer : public ICommTimer {
+public:
+    explicit TBenchTimer(TRpsTrack& track) : FTrack(track), FTimer(CreateEngineTimer())
+    {
+        FTimer->OnTimer = [this] {
+            if (FInterval >= kMsPerSecond) {
+                const qint64 due = FStart + FInterval;
+                if (FTrack.Due < 0 || due < FTrack.Due)
+                    FTrack.Due = due;
+            }
+            if (OnTimer)
+                OnTimer();
+        };
+    }
+    void Start(int intervalMs) override
+    {
+        FStart = NowMs();
+        FInterval = intervalMs;
+        FTimer->Start(intervalMs);
+    }
+    void Stop() override { FTimer->Stop(); }
+    bool IsActive() const override { return FTimer->IsActive(); }
+
+private:
+    TRpsTrack& FTrack;
+    std::unique_ptr<ICommTimer> FTimer;
+    qint64 FStart = 0;
+    int FInterval = 0;
+};
+
+class TBenchManager : public TTestFyrnaManager {
+public:
+    TBenchManager(TRps& rps, const TMibSpec& spec, TRpsTrack& track)
+        : TTestFyrnaManager(rps, spec, [&track] { return std::make_unique<TBenchTimer>(track); }), FTrack(track)
+    {
+    }
+    void AlarmStatePolled() override
+    {
+        ++Stats.AlarmReads;
+        if (FTrack.Due >= 0 && Stats.Recording)
+            Stats.Lateness.push_back(NowMs() - FTrack.Due);
+        FTrack.Due = -1;
+    }
+    void PollComplete() override
+    {
+        TTestFyrnaManager::PollComplete();
+        ++Stats.DataPolls;
+        FTrack.LastDataPoll = NowMs();
+    }
+
+private:
+    TRpsTrack& FTrack;
+};
+
+class TBenchRps : public TRps {
+public:
+    ~TBenchRps() override { PollingManager.reset(); }
+    void Initialise() override
+    {
+        PollingManager = std::make_unique<TBenchManager>(*this, *Spec, Track);
+        TRps::Initialise();
+    }
+    TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
+    TRpsPendingChangeList* GetPendingChangeList() override { return nullptr; }
+    double GetAlarmDataAge() override { return -1; }
+    // Since the last full data poll, which sets the data poll timer.
+    double GetRealTimeDataAge() override
+    {
+        return Track.LastDataPoll < 0 ? -1 : static_cast<double>(NowMs() - Track.LastDataPoll) / kMsPerDay;
+    }
+    void ApplyIdentity(const TRpsIdentity&) override {}
+    void CommsFailed(const QString&) override {}
+    void CommsRestored() override {}
+    void SendPendingChanges() override {}
+    bool IsSendingPendingChanges() const override { return false; }
+
+    TRpsTrack Track;
+    static inline const TMibSpec* Spec = nullptr;
+};
+
+struct TSettings {
+    std::vector<int> Sizes{100, 1000, 10000};
+    int AlarmSeconds = 10;
+    int DataSeconds = 30;
+    int WindowSeconds = 60;
+    // The configured "TCP Simultaneous Connection Limit"; negative: the program's default.
+    int ConnectionLimit = -1;
+};
+
+struct TResult {
+    int N = 0;
+    double SessionsPerSecond = 0;
+    double RequestsPerSession = 0;
+    double CpuPerSessionUs = 0;
+    double FloorCpuPerSessionUs = 0;
+    double KbPerRps = 0;
+    qint64 Polls = 0;
+    double OnTimeShare = 0;
+    double WithinGoalShare = 0;
+    qint64 LatePolls = 0;
+    qint64 P99LateMs = 0;
+    qint64 MaxLateMs = 0;
+    qint64 Unstarted = 0;
+    double LoadMs = 0;
+    double EnableMs = 0;
+    double ReadBytesMs = 0;
+    double RegisterAllMs = 0;
+    qint64 FileBytes = 0;
+    int Registered = 0;
+    qint64 FailedSessions = 0;
+    int Lines = 0;
+    int MaxQueued = 0;
+    int OpenFiles = 0;
+};
+
+// The requests waiting on all lines.
+int QueuedRequests(const QStringList& portKeys)
+{
+    int queued = 0;
+    for (const QString& key : portKeys) {
+        if (const TCommServer* server = GetCommManager().FindServer(key))
+            queued += server->Queue().ActiveCount() + server->Queue().BackgroundCount();
+    }
+    return queued;
+}
+
+int OpenFileCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// Writes the RPS list of count devices, one per port, polled at the given rates.
+void WriteRpsList(const std::vector<quint16>& ports, const TSettings& settings)
+{
+    TRpsList& list = GetRpsList();
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        TRps& rps = list.AddRpsWithId(static_cast<int>(100 + i), CreateRpsIdentity(TMonitorType::Fyrna));
+        rps.Name = SerialOf(static_cast<int>(i));
+        TCommsSettings& comms = *rps.CommsSettings;
+        comms.LinkType = ltEthernet;
+        comms.Protocol = cpTarselP;
+        comms.Address = QStringLiteral("1");
+        comms.IpHost = QStringLiteral("127.0.0.1");
+        comms.IpPort = QString::number(ports[i]);
+        rps.PollingRates.SetProperties({.UseDefaults = false,
+                                        .DataPollingEnabled = true,
+                                        .DataInterval = settings.DataSeconds,
+                                        .AlarmInterval = settings.AlarmSeconds});
+        rps.CommsEnabled = true;
+    }
+    list.SaveToFile();
+    ResetRpsList();
+}
+
+int RegisteredCount()
+{
+    int registered = 0;
+    TRpsList& list = GetRpsList();
+    for (int i = 0; i < list.GetCount(); ++i)
+        registered += list.GetRps(i)->Registered ? 1 : 0;
+    return registered;
+}
+
+// ---- The floor -------------------------------------------------------------------------------
+
+QByteArray FrameBytes(int code, int toggle, const QByteArray& data)
+{
+    const TTarselFrameHeader header{.Address = 1, .Subaddress = 0, .Toggle = toggle};
+    const TByteString frame = TTarselFrame::Build({}, header, code, TByteString(data));
+    return TTarselFrame::Stuff(frame, false).GetStringValue();
+}
+
+// The requests of the sessions the first device saw, as frames, one list per session.
+std::vector<std::vector<QByteArray>> SessionFrames(const QStringList& trace)
+{
+    std::vector<std::vector<QByteArray>> sessions;
+    std::vector<QByteArray> current;
+    int toggle = 0;
+    for (const QString& request : trace) {
+        if (request == QLatin1String("Connect")) {
+            current.clear();
+            toggle = 0;
+            current.push_back(FrameBytes(TTarselFrame::kConnect, toggle, {}));
+        } else if (request == QLatin1String("Disconnect")) {
+            current.push_back(FrameBytes(TTarselFrame::kDisconnect, toggle, {}));
+            // Only whole sessions of polling, not the enabling's.
+            if (current.size() > 2 && !trace.isEmpty())
+                sessions.push_back(current);
+            current.clear();
+        } else if (request.startsWith(QLatin1String("Read ")) || request.startsWith(QLatin1String("Write "))) {
+            const bool write = request.startsWith(QLatin1String("Write "));
+            const int id = request.section(QLatin1Char(' '), 1).toInt() | (write ? 0x8000 : 0);
+            QByteArray data = Word(id);
+            if (write)
+                data.append('\0');
+            current.push_back(FrameBytes(TTarselFrame::kData, toggle, data));
+        }
+        toggle ^= 1;
+    }
+    // The enabling session (the first) reads more than polling does: left out when others exist.
+    if (sessions.size() > 1)
+        sessions.erase(sessions.begin());
+    return sessions;
+}
+
+// Reads one whole reply frame; false when the line closed.
+bool ReadReply(int fd)
+{
+    constexpr int kHeaderLength = 5;
+    constexpr int kCrcLength = 2;
+    QByteArray frame;
+    bool inFrame = false;
+    bool escape = false;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        for (ssize_t i = 0; i < n; ++i) {
+            auto b = static_cast<std::uint8_t>(buffer[i]);
+            if (b == TTarselFrame::kFlag) {
+                inFrame = true;
+                escape = false;
+                frame = QByteArray(1, static_cast<char>(b));
+                continue;
+            }
+            if (!inFrame)
+                continue;
+            if (b == TTarselFrame::kEscape) {
+                escape = true;
+                continue;
+            }
+            if (escape) {
+                b ^= TTarselFrame::kEscapeXor;
+                escape = false;
+            }
+            frame.append(static_cast<char>(b));
+            if (frame.size() >= kHeaderLength
+                && frame.size() == kHeaderLength + static_cast<std::uint8_t>(frame[kHeaderLength - 1]) + kCrcLength)
+                return true;
+        }
+    }
+}
+
+// The sessions replayed one after the other by a blocking client over fresh TCP connections to
+// the devices in turn; the CPU time per session, in microseconds.
+double FloorCpuPerSession(const std::vector<quint16>& ports, const std::vector<std::vector<QByteArray>>& sessions,
+                          int count)
+{
+    if (sessions.empty())
+        return 0;
+    const double cpuBefore = CpuSeconds();
+    int done = 0;
+    for (int s = 0; s < count; ++s) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(ports[static_cast<std::size_t>(s) % ports.size()]);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        for (const QByteArray& frame : sessions[static_cast<std::size_t>(s) % sessions.size()]) {
+            if (!ok)
+                break;
+            ok = write(fd, frame.constData(), static_cast<size_t>(frame.size())) == frame.size() && ReadReply(fd);
+        }
+        if (fd >= 0)
+            close(fd);
+        done += ok ? 1 : 0;
+    }
+    return done == 0 ? 0 : (CpuSeconds() - cpuBefore) * 1e6 / done;
+}
+
+// ---- One size --------------------------------------------------------------------------------
+
+TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
+{
+    TResult r;
+    r.N = n;
+    TDevices devices(n);
+    if (!devices.Ok(n)) {
+        QTextStream(stderr) << "The devices of N = " << n << " did not start\n";
+        return r;
+    }
+    QTemporaryDir dir;
+    SetCommandLineParameters({QStringLiteral("/Path=") + dir.path()});
+    {
+        QFile config(dir.path() + QLatin1Char('/') + GetConfigFileName());
+        config.open(QIODevice::WriteOnly);
+        config.write("[FileLocations]\nDataPath=" + dir.path().toUtf8() + "\n");
+        if (settings.ConnectionLimit >= 0)
+            config.write("[Comms]\nTCP Simultaneous Connection Limit=" + QByteArray::number(settings.ConnectionLimit) + "\n");
+    }
+    ResetAppConfig();
+    TBenchRps::Spec = &spec;
+    CreateCommManager(CreateEngineTimer);
+    WriteRpsList(devices.Ports, settings);
+
+    // Reading the file's bytes, warm, as the load reads them.
+    const QString fileName = GetAppConfig().GetRpsListFileName();
+    QElapsedTimer timer;
+    for (int pass = 0; pass < 2; ++pass) {
+        QFile file(fileName);
+        timer.start();
+        file.open(QIODevice::ReadOnly);
+        r.FileBytes = file.readAll().size();
+        r.ReadBytesMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+
+    malloc_trim(0);
+    const double residentBefore = ResidentBytes();
+    timer.start();
+    GetRpsList().LoadFromFile();
+    r.LoadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.start();
+    GetRpsList().StartAllComms();
+    r.EnableMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    // Enabled over the wire: every device polled once and registered.
+    const qint64 registerDeadline = NowMs() + 120000;
+    while (RegisteredCount() < n && NowMs() < registerDeadline)
+        RunFor(100);
+    r.RegisterAllMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    r.Registered = RegisteredCount();
+
+    // Settled into the steady rhythm, then measured.
+    RunFor(std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
+    Stats = {};
+    Stats.Recording = true;
+    const TTally before = devices.Count();
+    const double cpuBefore = CpuSeconds();
+    const qint64 start = NowMs();
+    // Sampled once a second: the requests waiting on all lines.
+    QStringList portKeys;
+    for (int i = 0; i < GetRpsList().GetCount(); ++i)
+        portKeys << GetRpsList().GetRps(i)->CommsSettings->GetPortKey();
+    portKeys.removeDuplicates();
+    r.Lines = static_cast<int>(portKeys.size());
+    for (int second = 0; second < settings.WindowSeconds; ++second) {
+        RunFor(kMsPerSecond);
+        r.MaxQueued = std::max(r.MaxQueued, QueuedRequests(portKeys));
+    }
+    const double cpu = CpuSeconds() - cpuBefore;
+    const double seconds = static_cast<double>(NowMs() - start) / kMsPerSecond;
+    const TTally after = devices.Count();
+    Stats.Recording = false;
+    const double residentAfter = ResidentBytes();
+    r.OpenFiles = OpenFileCount();
+
+    // Polls due more than a second ago that have not started are late until now.
+    const qint64 now = NowMs();
+    for (int i = 0; i < GetRpsList().GetCount(); ++i) {
+        const qint64 due = static_cast<TBenchRps*>(GetRpsList().GetRps(i))->Track.Due;
+        if (due >= 0 && now - due > kGoalLateMs) {
+            Stats.Lateness.push_back(now - due);
+            ++r.Unstarted;
+        }
+    }
+    const qint64 sessions = after.Disconnects - before.Disconnects;
+    // Begun but not ended in the window, less those ended that began before it.
+    r.FailedSessions = std::max<qint64>(0, (after.Connects - before.Connects) - sessions);
+    r.SessionsPerSecond = static_cast<double>(sessions) / seconds;
+    r.RequestsPerSession = sessions ? static_cast<double>(after.Requests - before.Requests) / sessions : 0;
+    r.CpuPerSessionUs = sessions ? cpu * 1e6 / static_cast<double>(sessions) : 0;
+    r.KbPerRps = (residentAfter - residentBefore) / 1024.0 / n;
+    std::vector<qint64>& late = Stats.Lateness;
+    std::sort(late.begin(), late.end());
+    r.Polls = static_cast<qint64>(late.size());
+    if (!late.empty()) {
+        const auto within = [&](qint64 ms) {
+            return static_cast<double>(std::upper_bound(late.begin(), late.end(), ms) - late.begin()) / late.size();
+        };
+        r.OnTimeShare = within(kOnTimeMs);
+        r.WithinGoalShare = within(kGoalLateMs);
+        r.LatePolls = late.end() - std::upper_bound(late.begin(), late.end(), kOnTimeMs);
+        r.P99LateMs = late[std::min(late.size() - 1, late.size() * 99 / 100)];
+        r.MaxLateMs = late.back();
+    }
+
+    // The engine stops before the floor runs against the same devices.
+    const QStringList trace = devices.Trace();
+    ResetRpsList();
+    ResetCommManager();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RunFor(200);
+    r.FloorCpuPerSessionUs = FloorCpuPerSession(devices.Ports, SessionFrames(trace), std::clamp(n, 2000, 5000));
+    return r;
+}
+
+void Report(const std::vector<TResult>& results, const TSettings& settings)
+{
+    QTextStream out(stdout);
+    out << "Alarm poll every " << settings.AlarmSeconds << " s, data poll every " << settings.DataSeconds
+        << " s, measured over " << settings.WindowSeconds << " s, TCP connection limit "
+        << (settings.ConnectionLimit < 0 ? QStringLiteral("default") : QString::number(settings.ConnectionLimit))
+        << "\n\n";
+    out << "| N | sessions/s | requests/session | engine CPU/session (us) | floor CPU/session (us) | ratio"
+           " | resident KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
+           " | not started | load (ms) | enable (ms) | load+enable / read bytes | file bytes | all registered (ms)"
+           " | lines | most requests waiting | open files | sessions begun, not ended |\n|"
+        << QString(QStringLiteral("---|")).repeated(23) << "\n";
+    for (const TResult& r : results) {
+        const double ratio = r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0;
+        const double readRatio = r.ReadBytesMs > 0 ? (r.LoadMs + r.EnableMs) / r.ReadBytesMs : 0;
+        out << "| " << r.N << " | " << QString::number(r.SessionsPerSecond, 'f', 1) << " | "
+            << QString::number(r.RequestsPerSession, 'f', 2) << " | " << QString::number(r.CpuPerSessionUs, 'f', 0)
+            << " | " << QString::number(r.FloorCpuPerSessionUs, 'f', 0) << " | " << QString::number(ratio, 'f', 2)
+            << " | " << QString::number(r.KbPerRps, 'f', 1) << " | " << r.Polls << " | "
+            << QString::number(100 * r.OnTimeShare, 'f', 2) << "% | " << QString::number(100 * r.WithinGoalShare, 'f', 2)
+            << "% | " << r.LatePolls << " | " << r.P99LateMs << " | " << r.MaxLateMs << " | " << r.Unstarted << " | "
+            << QString::number(r.LoadMs, 'f', 1) << " | " << QString::number(r.EnableMs, 'f', 1) << " | "
+            << QString::number(readRatio, 'f', 0) << " | " << r.FileBytes << " | "
+            << QString::number(r.RegisterAllMs, 'f', 0) << " (" << r.Registered << ") | " << r.Lines << " | "
+            << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " |\n";
+    }
+    out.flush();
+}
+
+int RunAll(const TSettings& settings)
+{
+    const long limit = RaiseOpenFileLimit();
+    QTextStream(stdout) << "Open files: " << limit << Qt::endl;
+    TMibSpecCatalogue catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    const TMibSpec& spec = LoadTestSpec(catalogue);
+    ResetRpsClasses();
+    for (int variant = 0; variant < 4; ++variant)
+        RegisterFyrnaRelease(variant, [] { return std::make_unique<TBenchRps>(); });
+    std::vector<TResult> results;
+    for (int n : settings.Sizes) {
+        results.push_back(RunSize(n, settings, spec));
+        Report({results.back()}, settings);
+    }
+    QTextStream(stdout) << "\n";
+    Report(results, settings);
+    FreeMibSpecCatalogue();
+    return 0;
+}
+
+}  // namespace
+}  // namespace ovd::test
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 3 && args[1] == QLatin1String("--serve"))
+        return ovd::test::Serve(args[2].toInt(), args[3].toInt());
+    ovd::test::TSettings settings;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--sizes")) {
+            settings.Sizes.clear();
+            for (const QString& size : args[i + 1].split(QLatin1Char(',')))
+                settings.Sizes.push_back(size.toInt());
+        } else if (args[i] == QLatin1String("--alarm")) {
+            settings.AlarmSeconds = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--data")) {
+            settings.DataSeconds = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--qt-timers")) {
+            ovd::test::gOwnQtTimers = args[i + 1] == QLatin1String("1");
+        } else if (args[i] == QLatin1String("--connection-limit")) {
+            settings.ConnectionLimit = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--seconds")) {
+            settings.WindowSeconds = args[i + 1].toInt();
+        }
+    }
+    return ovd::test::RunAll(settings);
+}

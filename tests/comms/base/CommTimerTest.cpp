@@ -1,0 +1,80 @@
+// The program's comms timers, which share one Qt timer per thread: each fires once, in order of
+// its time, never while stopped or after it is freed, whatever the handlers of others do.
+
+#include "comms/base/CommTimer.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace ovd {
+namespace {
+
+// Runs the message loop until done, for at most two seconds.
+bool RunUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(2000);
+    while (!done() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        loop.processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return done();
+}
+
+TEST(CommTimer, TimersFireOnceInOrderOfTheirTimeAndNeverWhenStoppedOrFreed)
+{
+    QStringList fired;
+    std::vector<std::unique_ptr<ICommTimer>> timers;
+    for (const char* name : {"late", "early", "stopped", "freed", "middle"}) {
+        timers.push_back(CreateQtCommTimer());
+        timers.back()->OnTimer = [&fired, name] { fired << QLatin1String(name); };
+    }
+    timers[0]->Start(40);
+    timers[1]->Start(1);
+    timers[2]->Start(5);
+    timers[3]->Start(5);
+    timers[4]->Start(20);
+    EXPECT_TRUE(timers[2]->IsActive());
+    timers[2]->Stop();
+    EXPECT_FALSE(timers[2]->IsActive());
+    timers[3].reset();
+    // Started again, a timer counts from now.
+    timers[4]->Start(10);
+    ASSERT_TRUE(RunUntil([&] { return fired.size() == 3; })) << fired.join(' ').toStdString();
+    EXPECT_EQ(fired, (QStringList{"early", "middle", "late"}));
+    for (const auto& timer : timers)
+        EXPECT_TRUE(!timer || !timer->IsActive());
+}
+
+TEST(CommTimer, AHandlerMayFreeOrRestartTimersDueWithIt)
+{
+    QStringList fired;
+    auto first = CreateQtCommTimer();
+    auto second = CreateQtCommTimer();
+    // Whichever fires first frees the other; a handler restarting its own timer with no interval
+    // is not run again in the same round.
+    first->OnTimer = [&] {
+        fired << "first";
+        second.reset();
+        if (fired.size() < 3)
+            first->Start(0);
+    };
+    second->OnTimer = [&] {
+        fired << "second";
+        first.reset();
+    };
+    first->Start(0);
+    second->Start(0);
+    ASSERT_TRUE(RunUntil([&] { return fired.size() == 3 || (!first && !second); }));
+    ASSERT_TRUE(RunUntil([&] { return !first || !first->IsActive(); }));
+    EXPECT_EQ(fired, (QStringList{"first", "first", "first"}));
+    // A timer freed inside its own handler.
+    auto self = CreateQtCommTimer();
+    self->OnTimer = [&] { self.reset(); };
+    self->Start(1);
+    EXPECT_TRUE(RunUntil([&] { return !self; }));
+}
+
+}  // namespace
+}  // namespace ovd
