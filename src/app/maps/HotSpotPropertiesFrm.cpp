@@ -2,6 +2,7 @@
 
 #include "app/maps/HotSpotBitmaps.h"
 #include "app/maps/MapColours.h"
+#include "app/properties/PictureFileDialog.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
 #include "core/UserMessages.h"
@@ -10,7 +11,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -165,20 +165,9 @@ void THotSpotPropertiesForm::ShowPicture()
 
 void THotSpotPropertiesForm::LoadButtonClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    QStringList filters;
-    const QStringList parts = kPictureFilter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << TranslateText(parts[i]);
-    dialog.setNameFilters(filters);
-    dialog.setDirectory(GetAppConfig().GetMapPath());
-    if (!IsDefaultBitmapName(FProperties.BitmapPath) && QFile::exists(FProperties.BitmapPath))
-        dialog.selectFile(FProperties.BitmapPath);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        LoadPicture(dialog.selectedFiles().first());
+    const QString current = IsDefaultBitmapName(FProperties.BitmapPath) ? QString() : FProperties.BitmapPath;
+    if (const QString file = ChoosePictureFile(this, kPictureFilter, current); !file.isEmpty())
+        LoadPicture(file);
 }
 
 void THotSpotPropertiesForm::LoadPicture(const QString& fileName)

@@ -1,6 +1,7 @@
 #include "app/properties/MapPropertiesFrm.h"
 
 #include "app/MapModel.h"
+#include "app/properties/PictureFileDialog.h"
 #include "app/shell/AppGlobals.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,21 +139,8 @@ bool TMapPropertiesForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMapPropertiesForm::LoadButtonClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    // The system's filter is written "caption|patterns|..."; the dialog wants "caption (patterns)".
-    QStringList filters;
-    const QStringList parts = kPictureFilter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << TranslateText(parts[i]);
-    dialog.setNameFilters(filters);
-    dialog.setDirectory(GetAppConfig().GetMapPath());
-    if (QFile::exists(FProperties->BackgroundPath))
-        dialog.selectFile(FProperties->BackgroundPath);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        LoadPicture(dialog.selectedFiles().first());
+    if (const QString file = ChoosePictureFile(this, kPictureFilter, FProperties->BackgroundPath); !file.isEmpty())
+        LoadPicture(file);
 }
 
 bool TMapPropertiesForm::LoadPicture(const QString& fileName)
