@@ -38,7 +38,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTextStream>
-#include <QTimer>
 #include <memory>
 
 namespace {
@@ -140,11 +139,6 @@ public:
         return ovd::RunMainProgram([this](ovd::TAppInstanceReporter& reporter) -> std::unique_ptr<QWidget> {
             std::unique_ptr<ovd::TMainForm> window = ovd::CreateForm<ovd::TMainForm>();
             window->AttachToShell(reporter);
-            // The saved window layout comes back once the start-up routine has loaded the data
-            // files and the window shows.
-            QTimer::singleShot(0, window.get(), [main = window.get()] {
-                ovd::MainWindowOpeners().RestoreLayout(main);
-            });
             if (Splash)
                 Splash->finish(window.get());
             return window;

@@ -248,6 +248,7 @@ void TMainForm::AttachToShell(TAppInstanceReporter& reporter)
     SetShellMainWindow(this);
     MainWindowOpeners().SendHeartBeat = [&reporter] { reporter.SendHeartBeat(); };
     MainWindowOpeners().CloseQuery = [this] { return FShell->CloseQuery(*this); };
+    FShell->RestoreLayout = [this] { Call(MainWindowOpeners().RestoreLayout, this); };
     FShell->ShowStartupLogon = [this] { Call(MainWindowOpeners().StartupLogOn, this); };
 }
 

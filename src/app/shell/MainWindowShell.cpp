@@ -43,6 +43,8 @@ bool TMainWindowShell::eventFilter(QObject* watched, QEvent* event)
 void TMainWindowShell::FirstShown()
 {
     FShown = true;
+    if (RestoreLayout)
+        RestoreLayout();
     if (GetAppConfig().ForceLogon && ShowStartupLogon)
         ShowStartupLogon();
     if (!GetAppConfig().GetCommsSuspended()) {

@@ -27,6 +27,8 @@ public:
 
     // Null before the first showing, after the soft start and while communications are suspended.
     QTimer* SoftStartTimer() const { return FSoftStart; }
+    // Called first at the first showing: the saved window layout comes back.
+    std::function<void()> RestoreLayout;
     // Called at the first showing when the security settings ask for a log-on at start-up.
     std::function<void()> ShowStartupLogon;
     // The close gates; once they have let the program shut down, every later close is let through.
