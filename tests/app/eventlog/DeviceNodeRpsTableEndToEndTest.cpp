@@ -1,39 +1,14 @@
 // The node tree's device nodes with the facade registered for the Rps table, on an upgraded copy of
 // the installed database: a device added, renamed and moved reaches its row, read back by isql-fb.
 
-#include "db/facade/RpsTableFixture.h"
+#include "app/eventlog/NodeTreeRpsTableFixture.h"
 
-#include "app/NodeTreeFixture.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
-#include "app/eventlog/FacadeRpsTableUpdates.h"
 
 namespace ovd::test {
 namespace {
 
-class DeviceNodeRpsTableTest : public RpsTableTest {
-protected:
-    void SetUp() override
-    {
-        RpsTableTest::SetUp();
-        FPrevious = SetRpsTableUpdates(&FacadeRpsTableUpdates());
-        ResetNodeClassTable();
-        RegisterTestDeviceNodes();
-        GetGroupNameList().Clear();
-        QDir().mkpath(GetAppConfig().GetMapPath());
-        // A fresh installation: no list, no layout.
-        ResetRpsList();
-    }
-    void TearDown() override
-    {
-        ReleaseNodeList();
-        ResetNodeClassTable();
-        UnregisterTestNodeClasses();
-        SetRpsTableUpdates(FPrevious);
-        RpsTableTest::TearDown();
-    }
-
-    IRpsTableUpdates* FPrevious = nullptr;
-};
+using DeviceNodeRpsTableTest = NodeTreeRpsTableTest;
 
 TEST_F(DeviceNodeRpsTableTest, ADeviceNodeAddedRenamedAndMovedReachesItsRow)
 {

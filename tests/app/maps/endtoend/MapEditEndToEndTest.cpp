@@ -3,37 +3,20 @@
 // its tool gets its device and its row; renamed in place, dragged and saved, it is found where it
 // was dropped, under its new name, once the node tree is read again.
 
-#include "db/facade/RpsTableFixture.h"
-
-#include "app/eventlog/FacadeRpsTableUpdates.h"
+#include "app/eventlog/NodeTreeRpsTableFixture.h"
 #include "app/maps/MapPageFixture.h"
 
 namespace ovd::test {
 namespace {
 
-class MapEditEndToEndTest : public RpsTableTest {
+class MapEditEndToEndTest : public NodeTreeRpsTableTest {
 protected:
-    void SetUp() override
-    {
-        RpsTableTest::SetUp();
-        FPrevious = SetRpsTableUpdates(&FacadeRpsTableUpdates());
-        ResetNodeClassTable();
-        RegisterTestDeviceNodes();
-        GetGroupNameList().Clear();
-        QDir().mkpath(GetAppConfig().GetMapPath());
-        ResetRpsList();
-    }
     void TearDown() override
     {
         Page.reset();
-        ReleaseNodeList();
-        ResetNodeClassTable();
-        UnregisterTestNodeClasses();
-        SetRpsTableUpdates(FPrevious);
-        RpsTableTest::TearDown();
+        NodeTreeRpsTableTest::TearDown();
     }
 
-    IRpsTableUpdates* FPrevious = nullptr;
     TRecordingMapBrowser Browser;
     TManualTimers Timers;
     std::unique_ptr<TMapForm> Page;
