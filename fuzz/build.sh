@@ -22,10 +22,24 @@ if [ "$1" = "--run" ]; then
 fi
 
 cmake -S "$here" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$out" -j"${JOBS:-3}"
-[ -n "$1" ] || exit 0
+# Every target that builds is built, and fuzzed, although another fails; the failure is said and
+# gives the exit status at the end.
+status=0
+cmake --build "$out" -j"${JOBS:-3}" -- -k 0 || status=$?
+[ -n "$1" ] || exit $status
 seconds=$1
 shift
 targets=${*:-$(sed -n 's/^ovd_fuzz_target(\([A-Za-z0-9_]*\).*/\1/p' "$here/Targets.cmake")}
+built=""
+for name in $targets; do
+    if [ -x "$out/$name" ]; then
+        built="$built $name"
+    else
+        echo "$name: not built" >&2
+        status=1
+    fi
+done
+targets=$built
 # Three at a time: the machine is shared.
 printf '%s\n' $targets | xargs -P "${PARALLEL:-3}" -I{} "$0" --run {} "$seconds"
+exit $status

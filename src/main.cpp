@@ -12,6 +12,7 @@
 #include "app/main/MainFrm.h"
 #include "app/maps/MapFrm.h"
 #include "app/properties/PropertiesFrm.h"
+#include "app/shell/AppGlobals.h"
 #include "app/shell/EntryRoutine.h"
 #include "app/shell/ExceptionHook.h"
 #include "app/shell/ShellParts.h"
@@ -26,6 +27,8 @@
 #include "comms/forms/RetryCallbackSetupFrm.h"
 #include "db/facade/FacadeEventLogs.h"
 #include "db/forms/AutoPurgeWarningFrm.h"
+#include "db/forms/DataBackupFrm.h"
+#include "db/forms/DatabaseUpgradingForm.h"
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/framework/RpsAlarmBehaviour.h"
 #include "forms/FormsUserMessages.h"
@@ -77,8 +80,14 @@ void RegisterMainProgramParts()
     ovd::RegisterMapPages();
     // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes;
     // without a screen nobody could answer one, and they stay on standard error.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        ovd::InstallFormsUserMessageSink();
+    // During the start-up they wait for nobody: after a restart by the Guardian the comms must resume
+    // without someone pressing OK.
+    // The upgrade asks before it changes the database, and the backup warns, where someone can answer.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        ovd::InstallFormsUserMessageSink([] { return ovd::ApplicationStartingUp(); });
+        ovd::RegisterUpgradeWindows();
+        ovd::RegisterBackupWindows();
+    }
     ovd::RegisterRpsAlarmBehaviourClass({
         [] { return std::make_unique<TPlainAlarmBehaviour>(); },
         [](ovd::TReader&, int) { return std::make_unique<TPlainAlarmBehaviour>(); },

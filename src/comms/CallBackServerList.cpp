@@ -68,8 +68,13 @@ void TCallBackServerList::Load()
 {
     const QString fileName = GetAppConfig().GetCallBackDevicesFileName();
     const QString textName = TextFileName(fileName);
+    // A new data directory has neither file: an empty list, nothing to warn about.
+    if (!QFile::exists(fileName) && !QFile::exists(textName)) {
+        FNames.clear();
+        return;
+    }
     try {
-        if (QFile::exists(fileName) || !QFile::exists(textName)) {
+        if (QFile::exists(fileName)) {
             ReadBinFile(fileName);
         } else {
             QFile text(textName);

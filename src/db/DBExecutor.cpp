@@ -153,7 +153,12 @@ void TDBExecutor::RunActive(std::unique_ptr<TDBQueueItem> item)
             FErrorCount = kConnectionLostErrorCount;
         } catch (...) {
         }
-        CallOnMainThread([&] { HandleItemError(fault); });
+        // Closing a broken connection may fail too: reported, it must not end the worker thread.
+        try {
+            CallOnMainThread([&] { HandleItemError(fault); });
+        } catch (...) {
+            WriteFaultReport(std::current_exception());
+        }
     }
     {
         std::lock_guard lock(FLock);

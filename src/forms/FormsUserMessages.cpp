@@ -28,13 +28,18 @@ void TFormsUserMessageSink::ShowNonModalMessage(const QString& text, const QStri
 
 void TFormsUserMessageSink::ShowModalMessage(const QString& text, TUserMessageKind kind)
 {
+    if (ShowsWithoutWaiting && ShowsWithoutWaiting()) {
+        ovd::ShowNonModalMessage(text, {}, DialogTypeOf(kind));
+        return;
+    }
     TMultilingualForm* main = ApplicationMainForm();
     IvMessageDlg(text, {}, DialogTypeOf(kind), TMsgDlgBtn::mbOK, 0, main ? main->OwnDictionary() : nullptr);
 }
 
-void InstallFormsUserMessageSink()
+void InstallFormsUserMessageSink(std::function<bool()> showsWithoutWaiting)
 {
     static TFormsUserMessageSink sink;
+    sink.ShowsWithoutWaiting = std::move(showsWithoutWaiting);
     SetUserMessageSink(&sink);
 }
 

@@ -38,6 +38,7 @@ void TRpsPendingChangeCommand::Cancel()
 
 void TRpsPendingChangeCommand::SessionError(const QString& errorText)
 {
+    SessionLost = true;
     Trace.Write(QStringLiteral("SessionError : %1").arg(errorText));
     State->SessionError(errorText);
     TOvdCommand::SessionError(errorText);
@@ -66,6 +67,22 @@ void TRpsPendingChangeCommand::CommandFinished()
         finished(handle);
 }
 
+void TRpsPendingChangeCommand::CommandFailed(const QString& errorText)
+{
+    if (LoggedIn && !SessionLost && !LoggingOut) {
+        LoggingOut = true;
+        FailureText = errorText;
+        ChangeState<TRpsPCSLogoutAfterFailure>();
+        return;
+    }
+    TOvdCommand::CommandFailed(errorText);
+}
+
+void TRpsPendingChangeCommand::FailAfterLogout()
+{
+    TOvdCommand::CommandFailed(FailureText);
+}
+
 // ---- the steps ----
 
 void TRpsPCSLogin::Enter()
@@ -75,6 +92,7 @@ void TRpsPCSLogin::Enter()
 
 void TRpsPCSGetOldValues::Enter()
 {
+    Command.LoggedIn = true;
     Command.CommandStarted();
     ReadObjects(*Command.Objects);
 }
@@ -179,6 +197,11 @@ void TRpsPCSUpdateDatabase::Next()
 void TRpsPCSLogout::Enter()
 {
     LogoutThen(&TRpsPendingChangeCommand::CommandFinished);
+}
+
+void TRpsPCSLogoutAfterFailure::Enter()
+{
+    LogoutThen(&TRpsPendingChangeCommand::FailAfterLogout);
 }
 
 }  // namespace ovd

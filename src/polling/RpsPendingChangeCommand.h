@@ -37,6 +37,11 @@ public:
     void Execute() override;
     void Cancel() override;
     void SessionError(const QString& errorText) override;
+    // After the log-in a failure first logs the device out, so that a refused download does not
+    // leave it at the raised access level; then (or at once) OnFailure and OnFinished.
+    void CommandFailed(const QString& errorText) override;
+    // The failure kept while the log-out ran.
+    void FailAfterLogout();
     // The old values begin to be read.
     void CommandStarted();
     // The successful end: OnSuccess, the CRC read back taken as the known one (not on a Lisko),
@@ -58,6 +63,12 @@ public:
     TMibObjectList* const Objects;
     // Filled as the write is queued; shared so that the creator may keep it beyond the command.
     const std::shared_ptr<TWrittenValues> Written = std::make_shared<TWrittenValues>();
+    // Past the log-in (or a device without one); the session is gone; the log-out after a failure
+    // runs, with the failure's text.
+    bool LoggedIn = false;
+    bool SessionLost = false;
+    bool LoggingOut = false;
+    QString FailureText;
 };
 
 class TRpsPCSLogin : public TLoginCommandStep<TRpsPendingChangeCommand> {
@@ -131,6 +142,13 @@ class TRpsPCSLogout : public TLoginCommandStep<TRpsPendingChangeCommand> {
 public:
     using TLoginCommandStep::TLoginCommandStep;
     const char* Name() const override { return "TRpsPCSLogout"; }
+    void Enter() override;
+};
+
+class TRpsPCSLogoutAfterFailure : public TLoginCommandStep<TRpsPendingChangeCommand> {
+public:
+    using TLoginCommandStep::TLoginCommandStep;
+    const char* Name() const override { return "TRpsPCSLogoutAfterFailure"; }
     void Enter() override;
 };
 

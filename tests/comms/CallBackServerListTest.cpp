@@ -51,6 +51,19 @@ TEST_F(CallBackServerListTest, TheFileHoldsTheScrambledLinesBetweenListMarkersAn
     EXPECT_TRUE(Messages.Entries.empty());
 }
 
+// A new data directory has no list: an empty one, without a box; a damaged file still warns.
+TEST_F(CallBackServerListTest, AMissingListIsEmptyWithoutAWarning)
+{
+    QFile::remove(BinName());
+    QFile::remove(TextName());
+    EXPECT_TRUE(LoadedNames().isEmpty());
+    EXPECT_TRUE(Messages.Entries.empty()) << OnlyMessage().toStdString();
+    WriteFile(BinName(), "\x01garbage");
+    EXPECT_TRUE(LoadedNames().isEmpty());
+    EXPECT_TRUE(OnlyMessage().contains(QStringLiteral("The list of callback devices cannot be loaded from ") + BinName()))
+        << OnlyMessage().toStdString();
+}
+
 TEST_F(CallBackServerListTest, TheTextFileIsConvertedOnlyWhenItParses)
 {
     WriteFile(TextName(), "[CallBackDevices]\r\nVersion=1\r\nModem A\r\nModem B\r\n");
@@ -99,14 +112,12 @@ TEST_F(CallBackServerListTest, ListsThatDoNotParseLeaveNoNamesAndSayWhy)
     }
 }
 
-TEST_F(CallBackServerListTest, AMissingOrDamagedFileLeavesNoNamesAndAWarning)
+TEST_F(CallBackServerListTest, ADamagedFileLeavesNoNamesAndAWarning)
 {
-    for (const QByteArray& content : {QByteArray(), QByteArray("\x01\x06\x05hello", 8)}) {
+    for (const QByteArray& content : {QByteArray("\x01", 1), QByteArray("\x01\x06\x05hello", 8)}) {
         SCOPED_TRACE(content.size());
         Messages.Entries.clear();
-        QFile::remove(BinName());
-        if (!content.isEmpty())
-            WriteFile(BinName(), content);
+        WriteFile(BinName(), content);
         EXPECT_TRUE(LoadedNames().isEmpty());
         EXPECT_TRUE(OnlyMessage().startsWith(QStringLiteral("Error : ")));
         EXPECT_TRUE(OnlyMessage().endsWith(QStringLiteral("The list of callback devices cannot be loaded from ") + BinName()

@@ -80,5 +80,31 @@ TEST_F(FormsUserMessages, TheSinkShowsANonModalBoxAndAModalBoxThatWaitsForOk)
     EXPECT_EQ(seen, "The RPS list cannot be loaded.");
 }
 
+// During the start-up a warning shows without waiting: nothing stands between a restart and the
+// comms resuming.
+TEST_F(FormsUserMessages, AModalMessageDuringTheStartUpDoesNotWait)
+{
+    bool startingUp = true;
+    InstallFormsUserMessageSink([&] { return startingUp; });
+    ShowWarningBox("The map layout cannot be loaded.");
+    QList<TIvMessageForm*> boxes = OpenMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(boxes[0]->isModal());
+    EXPECT_EQ(boxes[0]->Message()->text(), "The map layout cannot be loaded.");
+    delete boxes[0];
+
+    startingUp = false;
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        for (TIvMessageForm* box : OpenMessageBoxes()) {
+            wasModal = box->isModal();
+            box->DefaultButton()->click();
+        }
+    });
+    ShowWarningBox("The RPS list cannot be loaded.");
+    EXPECT_TRUE(wasModal);
+    InstallFormsUserMessageSink();
+}
+
 }  // namespace
 }  // namespace ovd

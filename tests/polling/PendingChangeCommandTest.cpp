@@ -198,6 +198,36 @@ TEST_F(PendingChangeCommand, AFailedDownloadEndsWithItsReasonAndWritesNothingMor
     EXPECT_EQ(Name->GetState(), TEditableItemState::pcsConflicting);
 }
 
+// After the log-in every failure logs the device out before it is told: a refused download does not
+// leave the device at the raised access level.
+TEST_F(PendingChangeCommand, AFailureAfterTheLogInLogsOutFirst)
+{
+    const struct {
+        const char* Name;
+        int FailAt;
+        QString DeviceName;
+        QString Event;
+    } cases[] = {
+        {"an object changed on the device", -1, "changed", "failure 1"},
+        {"old values not read", 3, "old", "failure 1 refused"},
+        {"write refused", 6, "old", "failure 1 refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeCoordinator();
+        OpenSession();
+        Rps.Log.clear();
+        UseLogin();
+        Start();
+        Serve({0, 81, 0}, c.FailAt, c.DeviceName);
+        EXPECT_EQ(Comms.Trail.filter("[rac-Login]").size(), 2) << Trail();
+        EXPECT_TRUE(Comms.Trail.last().endsWith(QLatin1String("[rac-Login]"))) << Trail();
+        EXPECT_EQ(Rps.Log.filter("failure"), QStringList{c.Event}) << Trail();
+        EXPECT_TRUE(Rps.Log.filter("success").isEmpty());
+        EXPECT_EQ(HostLog.last(), "finished 1");
+    }
+}
+
 // A lost session fails the command once, without its end; a Lisko device ends after the write.
 TEST_F(PendingChangeCommand, ASessionErrorFailsOnceAndALiskoDeviceEndsAfterTheWrite)
 {

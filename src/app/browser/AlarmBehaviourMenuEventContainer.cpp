@@ -46,10 +46,13 @@ void TAlarmBehaviourMenuEventContainer::Prepare(TNode& node, const TAlarmBehavio
 {
     FNode = &node;
     const bool mayEdit = BrowserCurrentUser().HasRight(ar_EditAlarmNotifications);
-    if (items.ViewEditBehaviour)
+    if (items.ViewEditBehaviour) {
         items.ViewEditBehaviour->setText(TranslateText(node.HasOwnAlarmBehaviour() && mayEdit
                                                            ? QStringLiteral("&Edit Behaviour")
                                                            : QStringLiteral("&View Behaviour")));
+        // Until the alarm dialogs register theirs, the item would do nothing.
+        items.ViewEditBehaviour->setEnabled(static_cast<bool>(BrowserModelServices().ShowAlarmBehaviour));
+    }
     for (QAction* item : {items.Separator, items.CopyParentBehaviour, items.DeleteThisBehaviour, items.DeleteChildBehaviours})
         if (item)
             item->setVisible(mayEdit);

@@ -173,12 +173,18 @@ void RestoreLayout(TMainForm& main)
     main.MdiArea()->closeAllSubWindows();
     std::unique_ptr<TMainFormState> state;
     QString error;
+    const QString fileName = GetAppConfig().GetFormStateFileName();
+    // A new data directory has no saved layout: the default one, without a box.
+    const bool saved = QFile::exists(fileName);
     try {
-        state = ReadFile(GetAppConfig().GetFormStateFileName());
+        if (saved)
+            state = ReadFile(fileName);
     } catch (const EStreamError& e) {
         error = e.Text();
     }
-    if (state) {
+    if (!saved) {
+        ApplyDefaultLayout(main);
+    } else if (state) {
         const Qt::WindowStates states[] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
         main.setWindowState(states[std::clamp(state->WindowState, 0, 2)]);
         if (state->WindowState == 0)

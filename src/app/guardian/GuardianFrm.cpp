@@ -9,6 +9,7 @@
 #include "i18n/Dictionary.h"
 #include "i18n/forms/MessageDlg.h"
 #include "platform/Guarded.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -525,6 +526,12 @@ int RunGuardian(const TGuardianParameters& parameters, TIvDictionary* dictionary
             QCoreApplication::exit(0);
         };
         auto form = std::make_unique<TGuardianForm>(parameters, std::move(environment), dictionary);
+        // A termination request (`kill`, a log-out) ends the Guardian as its own close does, with
+        // its shutdown line in the log.
+        OnTerminationSignal(form.get(), [&quit] {
+            quit = true;
+            QCoreApplication::exit(0);
+        });
         SetApplicationMainForm(form.get());
         form->DoCreate();
         form->Start();

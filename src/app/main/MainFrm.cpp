@@ -3,6 +3,7 @@
 #include "app/shell/AppGlobals.h"
 
 #include "app/instance/AppInstance.h"
+#include "app/model/NodeClassTable.h"
 #include "app/users/UserList.h"
 #include "app/forms/AboutBoxFrm.h"
 #include "app/forms/AlarmNotificationLogFrm.h"
@@ -10,6 +11,7 @@
 #include "app/main/HintWidth.h"
 #include "app/shell/MainWindowShell.h"
 #include "core/AppConfig.h"
+#include "devices/framework/NodeClasses.h"
 #include "devices/framework/Rps.h"
 #include "devices/framework/RpsList.h"
 #include "core/CommandLine.h"
@@ -79,6 +81,20 @@ constexpr std::pair<const char*, const char*> kEditItems[] = {
     {"Jarol", "jarol"},         {"Hesta", "hesta"},      {"Gelvo", "gelvo"},   {"Fyrna", "fyrna"},
     {"Eskel", "eskel"},         {"Eskel_00c", "eskel_00c"}, {"Dumar", "dumar"}, {"Caspe", "caspe"},
     {"Belko", "belko"},         {"Abrin", "abrin"},      {"Lisko", "lisko"},   {"Morra", "morra"}};
+
+// A Pontal's or a device model's tool places a node only once its model has registered the node
+// class; until then the tool stays hidden instead of doing nothing when used.
+bool EditToolPlaces(const QString& name)
+{
+    if (name == QLatin1String("Pontal"))
+        return FindNodeClass(kPontalNodeIdent) != nullptr;
+    for (int type = 0; type < kMonitorTypeCount; ++type) {
+        const auto monitorType = static_cast<TMonitorType>(type);
+        if (name == MonitorTypeName(monitorType) || name == MonitorTypeEnumName(monitorType))
+            return HasDeviceNodeClass(monitorType);
+    }
+    return true;  // the map hotspot and the text label
+}
 
 // The toolbars' pictures are the program's own drawings, compiled into its resources.
 QIcon ToolbarPicture(const QString& name)
@@ -194,7 +210,7 @@ TMainForm::TMainForm(std::unique_ptr<TIvDictionary> dictionary, QWidget* parent)
     if (!FDictionary->GetActive())
         StartDictionaryLanguage(*FDictionary, GetAppConfig().GetLanguage());
     SetMainWindowDictionary(FDictionary.get());
-    SetHelpTopicHandler([](int context) { QDesktopServices::openUrl(HelpPageUrl(context)); });
+    SetHelpTopicHandler([](int context) { OpenHelpPage(context); });
     SetApplicationMainForm(this);
     GMainForm = this;
 
@@ -211,6 +227,7 @@ TMainForm::TMainForm(std::unique_ptr<TIvDictionary> dictionary, QWidget* parent)
     BuildStatusBar();
 
     SetDefaultUser();
+    FPreviousEventLogUser = SetEventLogUser(this);
     GetLogOffTimer().SetCurrentUserHolder(this);
     GetLogOffTimer().Configure();
     FHeartBeatEnabled = !HasCommandLineSwitch(QStringLiteral("NoGuardian"));
@@ -296,6 +313,7 @@ TMainForm::~TMainForm()
         if (TAppInstance* instance = FindAppInstance(QString::fromLatin1(name)))
             instance->OnStartupCommence = nullptr;
     GetLogOffTimer().SetCurrentUserHolder(nullptr);
+    SetEventLogUser(FPreviousEventLogUser);
     if (GetDBMainWindow() == this)
         SetDBMainWindow(nullptr);
     if (ApplicationMainForm() == this)
@@ -603,6 +621,7 @@ void TMainForm::BuildToolBars()
         QAction* a = FEditToolBar->addAction(ToolbarPicture(QString::fromLatin1(picture)), QString::fromLatin1(name));
         a->setToolTip(QString::fromLatin1(name));
         a->setCheckable(true);
+        a->setObjectName(QString::fromLatin1(name));
         group->addAction(a);
     }
     FEditToolBar->hide();
@@ -707,9 +726,13 @@ bool TMainForm::SetEditLayoutMode(bool editing)
         EditingLayout = browsers.front()->SetEditMode(false);
     }
     if (EditingLayout == editing) {
+        if (editing) {
+            const QList<QAction*> tools = FEditToolBar->actions();
+            for (qsizetype i = 1; i < tools.size(); ++i)
+                tools[i]->setVisible(EditToolPlaces(tools[i]->objectName()));
+            tools.first()->setChecked(true);  // the cursor
+        }
         FEditToolBar->setVisible(editing);
-        if (editing)
-            FEditToolBar->actions().first()->setChecked(true);  // the cursor
     }
     SaveLayoutItem->setEnabled(!EditingLayout);
     RestoreLayoutItem->setEnabled(!EditingLayout);
@@ -787,6 +810,8 @@ void TMainForm::UpdateMenus()
     }
     ClearLatchedItem->setVisible(!anyModel);
     ViewNotificationLogItem->setEnabled(FNotificationLog->LogFileExists());
+    // Until the alarm dialogs register their window, the item would do nothing.
+    AlarmNotificationsItem->setEnabled(static_cast<bool>(o.AlarmNotificationOptions));
 
     DataLoggingMenu->menuAction()->setEnabled(GetAppConfig().GetDataLogEnabled()
                                               && FCurrentUser->HasRight(ar_EditDataLog));
@@ -865,9 +890,20 @@ QUrl HelpPageUrl(int context)
     return url;
 }
 
+void OpenHelpPage(int context)
+{
+    const QUrl url = HelpPageUrl(context);
+    if (QDesktopServices::openUrl(url))
+        return;
+    IvMessageDlg(TranslateFormat(QStringLiteral("No web browser could be started to show the help page %s."),
+                                 {url.toLocalFile()}),
+                 {}, TMsgDlgType::mtWarning, TMsgDlgButtons(TMsgDlgBtn::mbOK), 0,
+                 GMainForm ? GMainForm->Dictionary() : nullptr);
+}
+
 void TMainForm::ContentsClick()
 {
-    QDesktopServices::openUrl(HelpPageUrl(0));
+    OpenHelpPage(0);
 }
 
 void TMainForm::ViewNotificationLogClick()

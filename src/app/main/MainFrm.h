@@ -10,6 +10,7 @@
 #include "app/main/MainWindowServices.h"
 #include "app/shell/CloseGates.h"
 #include "app/shell/ShellParts.h"
+#include "db/EventLogContext.h"
 #include "db/facade/DBQueuer.h"
 #include "forms/MultilingualFrm.h"
 #include "i18n/Dictionary.h"
@@ -47,9 +48,12 @@ void ApplyMeasurementSystem(int measurementSystem);
 // The shipped help page in the installed directory (its name translated), at the topic of the
 // help context; 0 gives the contents.
 QUrl HelpPageUrl(int context);
+// Opens the help page at a topic (0: the contents) in the desktop's browser; says so when none starts.
+void OpenHelpPage(int context);
 
 class TMainForm : public TMultilingualForm,
                   public ICurrentUserHolder,
+                  public IEventLogUser,
                   public IDBMainWindow,
                   public IShellMainWindow,
                   public ICloseQuery {
@@ -66,6 +70,8 @@ public:
     const TUser& CurrentUser() const override { return *FCurrentUser; }
     void SetDefaultUser() override;
     void SetCurrentUser(std::unique_ptr<TUser> user);
+    // Every event logged while this window is open carries its current user.
+    QString LoggedOnUserName() const override { return FCurrentUser ? FCurrentUser->UserId() : QString(); }
     void UpdateUserMenus();
     void NotifyUserChanged();
 
@@ -226,6 +232,7 @@ private:
 
     std::unique_ptr<TIvDictionary> FDictionary;
     std::unique_ptr<TUser> FCurrentUser;
+    IEventLogUser* FPreviousEventLogUser = nullptr;
     std::atomic<bool> FHeartBeatEnabled{true};
     std::vector<IEventLogView*> FEventLogForms;
     std::vector<IDataLogView*> FDataLogForms;

@@ -78,6 +78,13 @@ TNodeList::TNodeList() : FFileName(GetAppConfig().GetNodeListFileName())
 
 void TNodeList::LoadOrUseEmptyLayout()
 {
+    // A new data directory (no tree, no device) gets the empty layout, written, without a box.
+    if (!QFile::exists(FFileName) && GetRpsList().GetCount() == 0) {
+        FRoot = TMapNode::CreateRoot(TranslateText(QStringLiteral("Map Level 1")));
+        FTreeBuilt = false;
+        SaveToFile();
+        return;
+    }
     try {
         LoadFromFile();
     } catch (const EStreamError& e) {
@@ -86,14 +93,8 @@ void TNodeList::LoadOrUseEmptyLayout()
                        QLatin1Char('\n') + TranslateText(QStringLiteral("An empty layout will be loaded instead.")));
         FRoot = TMapNode::CreateRoot(TranslateText(QStringLiteral("Map Level 1")));
         FTreeBuilt = false;
-        // Only a fresh installation gets the empty layout written; a file that exists but does not
-        // read stays as it is, and no device is taken for unreferenced.
-        if (!QFile::exists(FFileName) && GetRpsList().GetCount() == 0) {
-            BackupFile();
-            SaveToFile();
-        } else {
-            FLoadFailed = true;
-        }
+        // A file that does not read stays as it is, and no device is taken for unreferenced.
+        FLoadFailed = true;
     }
 }
 

@@ -4,7 +4,9 @@
 #include "db/EventLogContext.h"
 #include "devices/framework/ShellState.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QWidget>
 
 namespace ovd {
 namespace {
@@ -13,6 +15,7 @@ bool StartingUp = true;
 bool ShuttingDown = false;
 bool Finalised = false;
 bool Sleeping = false;
+bool TerminationRequested = false;
 IShellParts* Parts = nullptr;
 
 IShellParts& GetParts()
@@ -79,21 +82,42 @@ bool StartupApplication()
 {
     IShellParts& parts = GetParts();
     SetStartingUpFlag(true);
-    parts.OpenDatabase();
-    parts.LoadRpsList();
-    parts.UpdateNextRpsId();
-    parts.LoadNodeTree();
-    // The node tree may have removed devices.
-    parts.UpdateNextRpsId();
-    parts.CheckRpsTable();
-    parts.LoadCallBackDevices();
-    parts.LogApplicationStartup();
-    parts.MarkAllSuspended();
-    parts.StartAutoPurger();
-    parts.StartBackupSchedule();
+    using TStep = void (IShellParts::*)();
+    // The node tree may remove devices: the next RPS id is taken again after it.
+    static constexpr TStep kSteps[] = {
+        &IShellParts::OpenDatabase,        &IShellParts::LoadRpsList,        &IShellParts::UpdateNextRpsId,
+        &IShellParts::LoadNodeTree,        &IShellParts::UpdateNextRpsId,    &IShellParts::CheckRpsTable,
+        &IShellParts::LoadCallBackDevices, &IShellParts::LogApplicationStartup, &IShellParts::MarkAllSuspended,
+        &IShellParts::StartAutoPurger,     &IShellParts::StartBackupSchedule,
+    };
+    for (const TStep step : kSteps) {
+        (parts.*step)();
+        if (TerminationRequested) {
+            SetStartingUpFlag(false);
+            qInfo("Application Startup ended by a termination request");
+            return false;
+        }
+    }
     SetStartingUpFlag(false);
     qInfo("Application Startup completed");
     return true;
+}
+
+void RequestTermination()
+{
+    if (!StartingUp) {
+        ShutdownApplication();
+        return;
+    }
+    TerminationRequested = true;
+    // The box a step waits on returns, and the start ends after the step. A box that refuses to
+    // close is left after as many tries as there are windows.
+    for (qsizetype tries = QApplication::topLevelWidgets().size(); tries > 0; --tries) {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            break;
+        box->close();
+    }
 }
 
 void StartComms()
@@ -194,6 +218,7 @@ void ResetAppGlobals()
     ShuttingDown = false;
     Finalised = false;
     Sleeping = false;
+    TerminationRequested = false;
     SetStartingUp(false);
     SetApplicationClosing(false);
     SetDatabaseShuttingDown(false);

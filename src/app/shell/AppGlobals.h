@@ -71,8 +71,11 @@ IShellParts* SetShellParts(IShellParts* parts);
 constexpr int kCloseFormQueueCount = 5;
 
 // Loads everything, writes the start-up event and leaves every device suspended; nothing is
-// caught here. Always true.
+// caught here. False when a termination request ended the start (the steps after it do not run).
 bool StartupApplication();
+// A termination request (SIGTERM and the like): during the start-up it closes the open modal boxes
+// and ends the start after its current step; afterwards it shuts the application down.
+void RequestTermination();
 // The soft start: callback listeners, every device, the trap receiver when configured.
 void StartComms();
 // Once: a second call, or one after finalisation, does nothing. Always true.

@@ -68,15 +68,19 @@ int RunMainProgram(const TMainWindowFactory& makeMainWindow)
     InstallExceptionHandler();
     // The signals are held in every thread (main holds them first): the database engine's own
     // handlers never see them, and its attachments stay for the shutdown's last writes.
-    OnTerminationSignal(qApp, [] { ShutdownApplication(); });
+    OnTerminationSignal(qApp, [] { RequestTermination(); });
     TShellParts parts;
     IShellParts* previous = SetShellParts(&parts);
     {
         std::unique_ptr<QWidget> window = makeMainWindow(reporter);
         reporter.SendStartupComplete();
-        StartupApplication();
-        window->show();
-        QApplication::exec();
+        // A termination request during the start ends it: shut down instead of running on.
+        if (StartupApplication()) {
+            window->show();
+            QApplication::exec();
+        } else {
+            ShutdownApplication();
+        }
         // The Guardian ends instead of restarting the program.
         reporter.SendClosedByUser();
     }

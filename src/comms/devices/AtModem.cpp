@@ -124,6 +124,8 @@ QByteArray TAtModem::Received(const QByteArray& bytes)
         const char c = bytes[i];
         if (c != '\r' && c != '\n') {
             FLine += c;
+            if (FLine.size() > kMaxReplyLineLength)
+                FLine.remove(0, FLine.size() - kMaxReplyLineLength);
             continue;
         }
         const QString line = AnsiToString(FLine).trimmed();

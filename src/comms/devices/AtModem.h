@@ -32,6 +32,9 @@ public:
     static constexpr int kCallIdle = 1;
     static constexpr int kCallAccepted = 4;
     static constexpr int kCallDisconnected = 0x4000;
+    // A modem's reply line is short; bytes beyond this without a line end are noise, and only the
+    // last ones are kept.
+    static constexpr int kMaxReplyLineLength = 256;
 
     TAtModem(TNbsComPort& port, TCommTimerFactory timers);
     ~TAtModem();
@@ -51,6 +54,8 @@ public:
     QByteArray Received(const QByteArray& bytes);
     // The port failed under the call.
     void LineLost();
+    // The reply line received so far, without its end.
+    qsizetype PendingLineLength() const { return FLine.size(); }
 
     std::function<void()> OnConnect;
     std::function<void()> OnPortClose;

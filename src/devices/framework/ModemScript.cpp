@@ -4,6 +4,7 @@
 #include "core/AppConfig.h"
 #include "core/BlowfishECB.h"
 #include "core/Codepage.h"
+#include "core/Filer.h"
 #include "core/Reader.h"
 #include "core/Writer.h"
 
@@ -40,7 +41,12 @@ void WriteEnciphered(TWriter& writer, const QString& text)
 
 QString ReadEnciphered(TReader& reader)
 {
-    const QByteArray plain = ScriptCypher().Decrypt(reader.ReadStr8());
+    // Every text written holds at least one whole block; anything else is a damaged file, not a
+    // text to cut short.
+    const QByteArray cipher = reader.ReadStr8();
+    if (cipher.isEmpty() || cipher.size() % 8 != 0)
+        throw EReadError(QStringLiteral("Invalid property value"));
+    const QByteArray plain = ScriptCypher().Decrypt(cipher);
     return AnsiToString(plain.left(plain.indexOf('\0')));
 }
 

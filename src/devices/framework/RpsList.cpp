@@ -345,8 +345,15 @@ void TRpsList::LoadFromFile()
     int version = 0;
     FLive->SetLoadClean(false);
     try {
-        ReadFile(version);
-        FLive->SetLoadClean(true);
+        // A new data directory has no list: an empty one, without a box. The load is not counted
+        // clean, so that no row of the database is taken for a device the list lost.
+        if (!QFile::exists(GetAppConfig().GetRpsListFileName())) {
+            ShutdownAll();
+            Clear();
+        } else {
+            ReadFile(version);
+            FLive->SetLoadClean(true);
+        }
     } catch (const std::exception& e) {
         // Beyond stream errors: a duplicate id or a model's own failure must not stop the start.
         ShowLoadError(ExceptionText(e));

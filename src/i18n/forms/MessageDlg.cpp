@@ -1,5 +1,8 @@
 #include "i18n/forms/MessageDlg.h"
 
+#include <QApplication>
+#include <QPointer>
+
 namespace ovd {
 
 namespace {
@@ -18,8 +21,20 @@ int ShowBox(const QString& msg, const QString& caption, TMsgDlgType type, TMsgDl
             int helpContext, int x, int y, TIvDictionary* dictionary, bool translateMessage)
 {
     auto box = CreateBox(msg, caption, type, buttons, helpContext, dictionary, translateMessage);
+    // Owned by the window the user works in, the box opens above it, also above a stay-on-top
+    // dialog (the log-on) that would otherwise cover its buttons.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    if (owner && owner != box.get())
+        box->setParent(owner, box->windowFlags());
     box->move(x >= 0 ? x : box->x(), y >= 0 ? y : box->y());
-    return box->exec();
+    const QPointer<TIvMessageForm> kept(box.get());
+    const int result = box->exec();
+    // An owner deleted while the box was open took the box with it.
+    if (!kept)
+        (void)box.release();
+    return result;
 }
 
 }  // namespace

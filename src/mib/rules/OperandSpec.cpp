@@ -110,8 +110,20 @@ QString TExpressionSpec::GetDisplayText(const TOperandTextSource& source) const
 
 QString TExpressionSpec::GetSourceText() const
 {
-    const auto source = [](const TOperandSpec& operand) { return operand.GetSourceText(); };
-    return Bracketed(TextOf(Left.get(), source), Operator, TextOf(Right.get(), source));
+    QString text;
+    AppendSourceText(text);
+    return text;
+}
+
+void TExpressionSpec::AppendSourceText(QString& text) const
+{
+    text += QStringLiteral("( ");
+    if (Left)
+        Left->AppendSourceText(text);
+    text += QLatin1Char(' ') + Operator + QLatin1Char(' ');
+    if (Right)
+        Right->AppendSourceText(text);
+    text += QStringLiteral(" )");
 }
 
 }  // namespace ovd

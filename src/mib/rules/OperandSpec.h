@@ -30,6 +30,8 @@ public:
     virtual void AddVariableNames(const TVariableNameSink& /*sink*/) const {}
     virtual QString GetDisplayText(const TOperandTextSource& source) const = 0;
     virtual QString GetSourceText() const = 0;
+    // Appends the source text: an expression builds its whole text in one string, in linear time.
+    virtual void AppendSourceText(QString& text) const { text += GetSourceText(); }
 
     // The operand of a stored class name with its fields; none for any other name.
     static std::unique_ptr<TOperandSpec> CreateFromReader(TReader& reader);
@@ -81,6 +83,7 @@ public:
     // A right operand of "0" is left out.
     QString GetDisplayText(const TOperandTextSource& source) const override;
     QString GetSourceText() const override;
+    void AppendSourceText(QString& text) const override;
 
     QString Operator;
     // Either may be none after reading a stream that names an unknown operand class.

@@ -297,6 +297,11 @@ TEST_F(BrowserTest, AlarmBehaviourSubmenuByRightAndNode)
     EXPECT_EQ(items.ViewEditBehaviour->text(), QStringLiteral("&View Behaviour"));
     for (QAction* a : {items.Separator, items.CopyParentBehaviour, items.DeleteThisBehaviour, items.DeleteChildBehaviours})
         EXPECT_FALSE(a->isVisible());
+    // Viewing waits for the alarm-behaviour window.
+    EXPECT_FALSE(items.ViewEditBehaviour->isEnabled());
+    BrowserModelServices().ShowAlarmBehaviour = [](QWidget*, TNode&) { return false; };
+    container.Prepare(Node(QStringLiteral("\\Site")), items);
+    EXPECT_TRUE(items.ViewEditBehaviour->isEnabled());
 
     LogOn({ar_EditAlarmNotifications});
     container.Prepare(Node(QStringLiteral("\\Site")), items);

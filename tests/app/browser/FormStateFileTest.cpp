@@ -212,12 +212,13 @@ TEST_F(FormStateFileTest, BadFilesGiveTheMessageAndTheDefaultLayout)
     }
 }
 
-TEST_F(FormStateFileTest, FirstStartWithoutAFileNamesTheOpenError)
+// A new data directory has no saved layout: the default one, without a box (the modal safety fails
+// the test on any box).
+TEST_F(FormStateFileTest, FirstStartWithoutAFileTakesTheDefaultLayoutWithoutABox)
 {
-    Answer(QStringLiteral("OK"));
+    ASSERT_FALSE(QFile::exists(FileName()));
     RestoreLayout(*Main);
-    ASSERT_EQ(Boxes.size(), 1);
-    EXPECT_TRUE(Boxes.front().contains(QStringLiteral("(root cause: Cannot open file"))) << Boxes.front().toStdString();
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('|')).toStdString();
     ExpectDefaultLayout();
 }
 

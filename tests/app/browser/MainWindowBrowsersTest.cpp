@@ -4,8 +4,11 @@
 
 #include "BrowserFixture.h"
 
+#include "app/maps/MapFrm.h"
+
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
 
 namespace ovd::test {
@@ -93,6 +96,53 @@ TEST_F(MainWindowBrowsersTest, NavigationAndBrowserMenuFollowTheActiveWindow)
     EXPECT_FALSE(window.BrowserForm().BannerVisible());
     Main->BrowserStatusBarItem->trigger();
     EXPECT_FALSE(window.StatusBarVisible());
+}
+
+// Every tool the edit tool bar shows places something on the real map page; a model's tool shows
+// only once the model has registered its node class (here the test models Abrin, Belko and Fyrna).
+TEST_F(MainWindowBrowsersTest, EveryShownEditToolPlacesANodeOnTheMap)
+{
+    TRecordingRpsTable rpsTable;
+    RegisterMapPages();
+    TMDIContainerForm& window = NewWindow();
+    window.SubWindow()->showMaximized();
+    ASSERT_TRUE(Main->SetEditLayoutMode(true));
+    TBrowser& browser = window.BrowserForm().Browser();
+    auto* page = qobject_cast<TMapForm*>(browser.Page());
+    ASSERT_TRUE(page);
+    TMapNode& root = *GetNodeList().GetRoot();
+    QToolBar* bar = Main->EditToolBar();
+    QStringList shown;
+    int x = 20;
+    for (QAction* tool : bar->actions().mid(1)) {
+        if (!tool->isVisible())
+            continue;
+        const QString name = tool->objectName();
+        shown << name;
+        QTest::mouseClick(bar->widgetForAction(tool), Qt::LeftButton);
+        ASSERT_TRUE(tool->isChecked()) << name.toStdString();
+        const std::size_t hotSpots = root.HotSpots.size();
+        const std::size_t labels = root.Labels.size();
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->PictureArea().topLeft() + QPoint(x, 10));
+        x += 40;
+        if (name == QLatin1String("Text Label")) {
+            EXPECT_EQ(root.Labels.size(), labels + 1);
+            continue;
+        }
+        ASSERT_EQ(root.HotSpots.size(), hotSpots + 1) << name.toStdString();
+        const TNode* node = root.HotSpots.back()->Node;
+        ASSERT_TRUE(node) << name.toStdString();
+        if (name == QLatin1String("Map hotspot")) {
+            EXPECT_TRUE(dynamic_cast<const TMapNode*>(node));
+        } else {
+            const auto* device = dynamic_cast<const TRpsRootNode*>(node);
+            ASSERT_TRUE(device && device->Rps) << name.toStdString();
+            EXPECT_EQ(MonitorTypeName(device->Rps->Identity->MonitorType), name);
+        }
+    }
+    EXPECT_EQ(shown, QStringList({"Map hotspot", "Text Label", "Fyrna", "Belko", "Abrin"}));
+    Answer(QStringLiteral("No"));
+    Main->SetEditLayoutMode(false);
 }
 
 }  // namespace

@@ -99,5 +99,26 @@ TEST_F(MainFormEndToEndTest, WritesRefreshTheViewsALostConnectionIsReportedAndRe
     EXPECT_FALSE(Form->ResetItem->isEnabled());
 }
 
+// The user logged on at the main window is the user of the log-on, of every later event and of the
+// log-off, as read back from the database; the log-off ends it.
+TEST_F(MainFormEndToEndTest, EveryEventCarriesTheUserLoggedOnAtTheMainWindow)
+{
+    TUserList& list = GetUserList();
+    auto administrator = std::make_unique<TUser>(*list.FindUser(QStringLiteral("administrator")));
+    list.Release();
+    TDBQueuer& queuer = GetDBQueuer();
+    const QString defaultId = Form->CurrentUser().UserId();
+    Form->SetCurrentUser(std::move(administrator));
+    queuer.LogUserLogon(QStringLiteral("Administrator"));
+    queuer.LogCommsEnabled(105);
+    AnswerModal([](QWidget* w) { ClickButton(w, "Yes"); });
+    Form->LogOffItem->trigger();
+    queuer.LogCommsDisabled(105);
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT EventTypeID, UserID FROM EventLog ORDER BY EventID")),
+              QStringList({"3|Administrator", "13|Administrator", "4|Administrator",
+                           QStringLiteral("14|%1").arg(defaultId.isEmpty() ? QStringLiteral("null") : defaultId)}));
+}
+
 }  // namespace
 }  // namespace ovd::test

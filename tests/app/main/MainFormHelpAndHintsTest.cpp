@@ -145,6 +145,25 @@ TEST_F(MainFormHelpAndHints, F1OnAMenuItemOpensItsTopicOfTheShippedPage)
     EXPECT_GE(named, 30);
 }
 
+// A desktop without a browser: the page cannot be opened, and the window says so.
+TEST_F(MainFormHelpAndHints, ContentsSaysWhenNoBrowserStarts)
+{
+    Create();
+    Form->show();
+    // A handler without the slot fails every opening, as a desktop without a browser does.
+    QObject noBrowser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &noBrowser, "NoSuchSlot");
+    QString said;
+    AnswerModal([&](QWidget* w) {
+        said = WindowText(w);
+        ClickButton(w, "OK");
+    });
+    Form->ContentsItem->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(said.contains(QStringLiteral("No web browser could be started to show the help page"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("help/index.html"))) << said.toStdString();
+}
+
 }  // namespace
 }  // namespace ovd::test
 

@@ -231,6 +231,11 @@ TEST_F(MainFormTest, DataLoggingItemsFollowTheSwitchTheRightAndTheDatabase)
     EXPECT_FALSE(Form->PurgingItem->isEnabled());
     EXPECT_FALSE(Form->AcknowledgeItem->isEnabled());
     EXPECT_TRUE(Form->ClearLatchedItem->isVisible());
+    // Alarm Notifications waits for its window.
+    EXPECT_FALSE(Form->AlarmNotificationsItem->isEnabled());
+    MainWindowOpeners().AlarmNotificationOptions = [](QWidget*) {};
+    Form->UpdateMenus();
+    EXPECT_TRUE(Form->AlarmNotificationsItem->isEnabled());
 }
 
 class TFakeAlarmsView : public IAlarmsView {

@@ -203,15 +203,18 @@ TEST_F(NodeListTest, FileOfAnotherVersionIsRefusedAndKept)
 
 TEST_F(NodeListTest, MissingFileIsWrittenOnlyForAFreshInstallation)
 {
-    GetNodeList();
-    EXPECT_EQ(Messages.Entries.size(), 1u);
+    // A new data directory: the empty layout, without a box.
+    EXPECT_FALSE(GetNodeList().LoadFailed());
+    EXPECT_TRUE(Messages.Entries.empty());
     EXPECT_EQ(FileVersion(NodeFileName()), 21);
     ReleaseNodeList();
     QFile::remove(NodeFileName());
 
+    // Devices without a tree: the tree is lost, which is said.
     WriteRpsList({{7, TMonitorType::Abrin}});
     TNodeList& list = GetNodeList();
     EXPECT_TRUE(list.LoadFailed());
+    EXPECT_EQ(Messages.Entries.size(), 1u);
     EXPECT_FALSE(QFile::exists(NodeFileName()));
     list.RemoveUnreferencedRps();
     EXPECT_EQ(RpsIds(), QList<int>{7});

@@ -113,6 +113,7 @@ TEST_F(EditRoadEndToEnd, ATypedValueSurvivesAPollBecomesPendingAndIsDownloaded)
     })) << Trail();
     EXPECT_EQ(Device->Data(kMiniVoltagesId), Word(5320) + Word(5540));
     // The next poll reads the new value back; the page shows it in black.
+    Device->Log.clear();
     Rps->PollDataNow();
     ASSERT_TRUE(WaitForIdleAnd([&] { return Device->Log.count(QStringLiteral("Read %1").arg(kMiniLoadId)) > 0; })) << Trail();
     EXPECT_EQ(boost.GetPolledIntegerValue(), 5540);
@@ -147,15 +148,19 @@ TEST_F(EditRoadEndToEnd, AControlCommandGoesOutOnlyAfterTheRightAndYesWhileOnlin
     EXPECT_EQ(text, "Cannot set alarm report because user 'Operator' does not have control process access rights.");
 
     Main->User.SetRight(ar_ControlProcesses, true);
+    Device->Log.clear();
     AnswerModal([&](QWidget* box) { text = AnswerBox(box, "No"); });
     QTest::mouseClick(Page->StartButton, Qt::LeftButton);
     EXPECT_EQ(text, "Set Alarm Report?");
     ASSERT_TRUE(WaitForIdleAnd([] { return true; }));
     EXPECT_EQ(Device->Data(kAlarmReportId), off);
 
+    // Yes sends the one command: one sent late for the No would show as a second write.
     AnswerModal([&](QWidget* box) { AnswerBox(box, "Yes"); });
     QTest::mouseClick(Page->StartButton, Qt::LeftButton);
     ASSERT_TRUE(WaitForIdleAnd([&] { return Device->Data(kAlarmReportId) == on; })) << Trail();
+    ASSERT_TRUE(WaitForIdleAnd([] { return true; }));
+    EXPECT_EQ(Device->Log.count(QStringLiteral("Write %1").arg(kAlarmReportId)), 1) << Trail();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "db/EventLogContext.h"
 #include "devices/framework/ShellState.h"
 
+#include <QDialog>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace ovd {
@@ -28,6 +30,32 @@ TEST_F(AppGlobalsTest, StartupRunsItsStepsInOrderWhileStartingUp)
     EXPECT_EQ(Parts.CalledWhileStarting, steps);
     EXPECT_FALSE(ApplicationStartingUp());
     EXPECT_FALSE(IsStartingUp());
+}
+
+// A termination request while a start-up step waits on a box closes the box and ends the start after
+// that step; only then does the shutdown run, once.
+TEST_F(AppGlobalsTest, ATerminationRequestDuringTheStartUpEndsTheStart)
+{
+    bool boxClosed = false;
+    Parts.During = [&](const QString& name) {
+        if (name != QLatin1String("LoadRpsList"))
+            return;
+        QDialog box;
+        box.setModal(true);
+        QTimer::singleShot(0, [] { RequestTermination(); });
+        boxClosed = box.exec() == QDialog::Rejected;
+    };
+    EXPECT_FALSE(StartupApplication());
+    EXPECT_TRUE(boxClosed);
+    EXPECT_EQ(Parts.Calls, (QStringList{"OpenDatabase", "LoadRpsList"}));
+    EXPECT_FALSE(ApplicationShuttingDown());
+    Parts.During = {};
+
+    Parts.Calls.clear();
+    RequestTermination();
+    EXPECT_TRUE(ApplicationShuttingDown());
+    EXPECT_TRUE(Parts.Calls.contains(QStringLiteral("LogApplicationShutdown")));
+    EXPECT_TRUE(Parts.Calls.contains(QStringLiteral("TerminateApplication")));
 }
 
 TEST_F(AppGlobalsTest, SoftStartResumesEverythingUnlessSuspended)

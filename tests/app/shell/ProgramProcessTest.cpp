@@ -103,4 +103,36 @@ TEST_F(ProgramProcessTest, TermSignalShutsTheProgramDownAndTheShutdownEventIsWri
     EXPECT_EQ(events, (QStringList{QStringLiteral("event 1"), QStringLiteral("event 2")}));
 }
 
+// `kill -TERM` of the Guardian ends it as its own close does, its shutdown line in its log. The main
+// program's lock is held by another process, so that the Guardian waits on its "already running"
+// question instead of starting one.
+TEST_F(ProgramProcessTest, TermSignalEndsTheGuardianWithItsShutdownLine)
+{
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {Runtime.filePath(QStringLiteral("Trelvanco-Kavrin.lock")),
+                                           QStringLiteral("sleep"), QStringLiteral("120")});
+    ASSERT_TRUE(holder.waitForStarted());
+    QProcess guardian;
+    SetEnvironment(guardian);
+    guardian.start(QStringLiteral(OVD_PROGRAM), DataSwitches());
+    const QString logName = Data.filePath(QStringLiteral("Guardian.Log"));
+    auto log = [&] {
+        QFile file(logName);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QDeadlineTimer deadline(60000);
+    while (!log().contains(QStringLiteral("Application - Already Running")) && !deadline.hasExpired()
+           && guardian.state() != QProcess::NotRunning)
+        guardian.waitForFinished(100);
+    ASSERT_TRUE(log().contains(QStringLiteral("Application - Already Running"))) << log().toStdString();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(guardian.processId()), SIGTERM), 0);
+    ASSERT_TRUE(guardian.waitForFinished(60000)) << "the Guardian did not end";
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(guardian.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(guardian.exitCode(), 0);
+    EXPECT_TRUE(log().trimmed().endsWith(QStringLiteral("Guardian - Shutdown"))) << log().toStdString();
+}
+
 }  // namespace

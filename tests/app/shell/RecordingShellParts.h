@@ -3,6 +3,7 @@
 #include "app/shell/AppGlobals.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace ovd {
 
@@ -18,6 +19,8 @@ public:
     int QueueCount = 0;
     // Whether the start-up flag was set while a part ran.
     QStringList CalledWhileStarting;
+    // Runs inside every part, after it is recorded.
+    std::function<void(const QString& name)> During;
 
     void OpenDatabase() override { Add("OpenDatabase"); }
     void LoadRpsList() override { Add("LoadRpsList"); }
@@ -61,6 +64,8 @@ private:
         Calls << QString::fromLatin1(name);
         if (ApplicationStartingUp())
             CalledWhileStarting << QString::fromLatin1(name);
+        if (During)
+            During(QString::fromLatin1(name));
     }
 
     IShellParts* FPrevious = nullptr;

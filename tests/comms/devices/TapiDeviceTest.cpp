@@ -106,6 +106,18 @@ TEST_F(TapiDeviceTest, DialsCarriesTheLinkAndHangsUp)
     EXPECT_STREQ(Device.StateName(), "TtsClosed");
 }
 
+// A modem that sends bytes without a line end: only the line's last bytes are kept.
+TEST_F(TapiDeviceTest, AReplyLineWithoutAnEndIsBounded)
+{
+    Device.Open();
+    ASSERT_EQ(Device.Modem().Mode(), TAtModem::TMode::Dialling);
+    Device.Modem().Received(QByteArray(100000, 'x'));
+    EXPECT_EQ(Device.Modem().PendingLineLength(), TAtModem::kMaxReplyLineLength);
+    Device.Modem().Received("\r\n");
+    EXPECT_EQ(Device.Modem().PendingLineLength(), 0);
+    EXPECT_EQ(Device.Modem().Mode(), TAtModem::TMode::Dialling);
+}
+
 TEST_F(TapiDeviceTest, FarEndHangingUpReportsClosed)
 {
     DialToOpen();

@@ -114,6 +114,23 @@ TEST_F(CommsSettingsTest, StreamRoundTripWithScript)
     EXPECT_EQ(back->ModemScript->Replies, s.ModemScript->Replies);
 }
 
+// A script text whose cipher is not whole blocks is a damaged file, not a text cut short.
+TEST_F(CommsSettingsTest, AScriptCipherOfPartBlocksDoesNotRead)
+{
+    for (const int length : {0, 7, 9, 15}) {
+        QByteArray data;
+        {
+            TWriter w(data);
+            w.WriteIdent(QStringLiteral("TModemScript"));
+            w.WriteInteger(1);
+            w.WriteString(QString(length, QLatin1Char('x')));
+            w.WriteString(QString(8, QLatin1Char('y')));
+        }
+        TReader reader(data);
+        EXPECT_THROW(TModemScript::CreateFromStream(reader), EReadError) << length;
+    }
+}
+
 TEST_F(CommsSettingsTest, ListOfVersion14HasNoSettingsVersion)
 {
     WriteConfig("[BaudRates]\nCOM4=4800\n[Comms]\nTCP Sockets Use Telnet Processing=0\n");

@@ -257,7 +257,6 @@ TEST_F(RpsListTest, AnUnreadableFileGivesTheWarningAnEmptyListAndABackup)
     };
     const QString file = ListFile();
     const std::vector<Row> rows = {
-        {"missing", nullptr, "Cannot open file \"" + file + "\"."},
         {"version 21", version21, "\"" + file + "\" contains a version 21 rpslist. A version 32 rpslist is required"},
         {"truncated", truncated, "Stream read error"},
         {"duplicate id", duplicate, "The RPS id 12 is listed already."},
@@ -287,6 +286,19 @@ TEST_F(RpsListTest, AnUnreadableFileGivesTheWarningAnEmptyListAndABackup)
         EXPECT_EQ(ReadFile(BakFile()), content);
         EXPECT_EQ(ReadFile(file), TListFileWriter(32).Finish());
     }
+}
+
+// A new data directory has no list: an empty one, written, without a box; not clean, so that the
+// database keeps its rows.
+TEST_F(RpsListTest, AMissingFileIsAnEmptyListWithoutABox)
+{
+    SetStartingUp(true);
+    QFile::remove(ListFile());
+    TRpsList& list = Reload();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_FALSE(list.LoadWasClean());
+    EXPECT_TRUE(Messages.Entries.empty()) << Messages.Entries.front().Text.toStdString();
+    EXPECT_EQ(ReadFile(ListFile()), TListFileWriter(32).Finish());
 }
 
 TEST_F(RpsListTest, BackupsMoveDownTheChain)

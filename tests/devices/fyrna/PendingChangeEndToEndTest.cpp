@@ -189,9 +189,17 @@ TEST_F(PendingChangeEndToEnd, AFailedDownloadLeavesTheDeviceAndTheChangePending)
         EXPECT_TRUE(Pending().Element->GetPendingChangeList().Contains(Float()));
         EXPECT_EQ(Device->Data(kFloatId), Word(531));
         EXPECT_TRUE(EventLog.Events.isEmpty());
+        // Each fault is undone before the next, so that each row fails by its own fault.
         Device->HoldDatabaseElsewhere(false);
+        Device->AcceptWrites();
         ASSERT_TRUE(WaitForState("TPSIdle")) << Trail();
     }
+    // With every fault undone the same change goes through.
+    Device->Log.clear();
+    Rps->SendPendingChanges();
+    ASSERT_TRUE(WaitForDevice([&] { return !Rps->IsSendingPendingChanges(); })) << Trail();
+    EXPECT_EQ(Float().GetState(), TEditableItemState::pcsNormal);
+    EXPECT_EQ(Device->Data(kFloatId), Word(value));
 }
 
 // An output written and confirmed through the device; one it never shows set is rejected after

@@ -5,6 +5,7 @@
 #include "i18n/forms/ModalSafety.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -180,6 +181,28 @@ TEST(MessageBox, ModalCallReturnsThePressedButtonAndTakesOnlyTheGivenPosition)
     TIvMessageForm centred("Text", {}, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo,
                            dictionary.get(), false);
     EXPECT_EQ(shownAt, QPoint(centred.x(), 200));
+}
+
+// A box raised from a stay-on-top dialog belongs to it, so that it opens above it.
+TEST(MessageBox, TheBoxBelongsToTheActiveWindow)
+{
+    QDialog logon;
+    logon.setWindowFlag(Qt::WindowStaysOnTopHint);
+    logon.show();
+    logon.activateWindow();
+    QApplication::setActiveWindow(&logon);
+    ASSERT_EQ(QApplication::activeWindow(), &logon);
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<TIvMessageForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        owner = box->parentWidget();
+        EXPECT_TRUE(box->isWindow());
+        box->Button(TMsgDlgBtn::mbOK)->click();
+    });
+    const test::TModalSafety safety;
+    EXPECT_EQ(IvMessageDlg("Invalid User Id or Password.", {}, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, nullptr), mrOk);
+    EXPECT_EQ(owner, &logon);
 }
 
 TEST(MessageBox, EnterPressesTheFocusedButtonAndEscapeTheEscapeButton)

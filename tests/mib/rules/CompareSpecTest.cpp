@@ -3,6 +3,7 @@
 #include "mib/MibComponentSpec.h"
 #include "mib/rules/NumericComparisonSpec.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -205,6 +206,28 @@ TEST(CompareSpecStream, TheStoredLayoutAndItsUnknownParts)
     EXPECT_EQ(left.GetSourceText(), QStringLiteral("( 1  1.1 )"));
     EXPECT_EQ(spec.Operator, QStringLiteral("<"));
     EXPECT_EQ(spec.Right, nullptr);
+}
+
+// The source text of a long expression is built in one pass: 50,000 terms take a moment, where
+// building each level's text anew took minutes.
+TEST(CompareSpec, TheSourceTextOfALongExpressionIsBuiltInLinearTime)
+{
+    constexpr int kTerms = 50000;
+    std::unique_ptr<TOperandSpec> expression = std::make_unique<TConstantSpec>(QStringLiteral("1"));
+    for (int i = 1; i < kTerms; ++i)
+        expression = std::make_unique<TExpressionSpec>(QStringLiteral("+"), std::move(expression),
+                                                       std::make_unique<TMibOperandSpec>(QStringLiteral("1.1")));
+    QElapsedTimer timer;
+    timer.start();
+    const QString text = expression->GetSourceText();
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(text.size(), (kTerms - 1) * 10 + 1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("( ( ( ")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" ( 1 + 1.1 ) + 1.1 ) + 1.1 )")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" + 1.1 ) + 1.1 )")));
+    // Taken apart level by level: a chain this deep must not recurse in the destructors.
+    while (auto* outer = dynamic_cast<TExpressionSpec*>(expression.get()))
+        expression = std::move(outer->Left);
 }
 
 }  // namespace
