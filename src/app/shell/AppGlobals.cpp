@@ -5,12 +5,14 @@
 #include "devices/framework/ShellState.h"
 
 #include <QDebug>
+#include <atomic>
 
 namespace ovd {
 namespace {
 
 bool StartingUp = true;
-bool ShuttingDown = false;
+// Also read by the log views' row readers on the database reader thread.
+std::atomic<bool> ShuttingDown = false;
 bool Finalised = false;
 bool Sleeping = false;
 IShellParts* Parts = nullptr;

@@ -1,0 +1,67 @@
+#pragma once
+// The query tests over an upgraded embedded database: events seeded through the facade's event
+// writers, a test query over AllEvents reading them through the real reader thread, and a form
+// window that counts the query's 1109 messages.
+
+#include "TestQuery.h"
+#include "app/browser/ViewServices.h"
+#include "db/facade/EventLogFixture.h"
+
+#include <future>
+
+namespace ovd::test {
+
+class TFormWindow : public TMessageWindow {
+public:
+    TWindowHandle Handle{this};
+    int ReadingChanged = 0;
+
+protected:
+    void HandleMessage(TMessage& message) override
+    {
+        if (message.Msg == WM_QUERY_READING_CHANGED)
+            ++ReadingChanged;
+    }
+};
+
+class QueryTestBase : public EventLogTest {
+protected:
+    void SetUp() override
+    {
+        EventLogTest::SetUp();
+        BuildLookupOrders();
+        Ids.Add(105);
+        Ids.Add(106);
+        GetRpsList().FindRps(105)->Name = QStringLiteral("one-o-five");
+        GetRpsList().FindRps(106)->Name = QStringLiteral("one-o-six");
+        Query = std::make_unique<TTestQuery>(Form.Handle.Get());
+        Query->SetRpsIds(&Ids);
+        Query->SetDefaultSort();
+    }
+    void TearDown() override
+    {
+        Query.reset();
+        EventLogTest::TearDown();
+    }
+
+    // One event of device rpsId stamped days before now, written and committed.
+    static void Seed(int rpsId, double daysAgo)
+    {
+        GetDBQueuer().LogRealTimeClockSet(rpsId, -1, NowDateTime() - daysAgo);
+    }
+    static void SeedAndWait(std::initializer_list<double> daysAgo)
+    {
+        for (double days : daysAgo)
+            Seed(105, days);
+        WaitForWriter();
+    }
+    bool WaitIdle() { return WaitFor([this] { return Query->PendingCount == 0; }); }
+    // The event ids shown, in order.
+    QList<int> Shown() const { return Query->Shown(); }
+
+    TFormWindow Form;
+    TIntList Ids;
+    std::unique_ptr<TTestQuery> Query;
+};
+
+}  // namespace ovd::test
