@@ -211,6 +211,11 @@ const TLookup kLookups[] = {
       "External Digital Output", "System Alarm"},
      false},
     {TLookupTable::ChannelStates, {"Added to Db", "Deleted from Db", "Enabled", "Disabled"}, false},
+    // The data sources of Morra data queries.
+    {TLookupTable::MorraLogTypes,
+     {"ltOVD2Logged", "ltWeeklyFloat", "ltYearlyFloat", "ltFullDischarge", "ltPartialDischargeA",
+      "ltPartialDischargeB"},
+     false},
 };
 
 const TLookup& Lookup(TLookupTable table)

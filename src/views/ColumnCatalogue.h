@@ -16,6 +16,7 @@ enum TColumnSortKind : int { skInteger = 0, skText = 1, skFloat = 2 };
 
 // What a filter condition on the column compares.
 enum TFilterKind : int {
+    fkNone = -1,  // a column outside the catalogue
     fkInteger = 0,
     fkNumber = 1,
     fkTemperature = 2,
@@ -73,6 +74,7 @@ enum class TLookupTable : int {
     Protocols,
     ChannelTypes,
     ChannelStates,
+    MorraLogTypes,
 };
 
 int LookupCount(TLookupTable table);

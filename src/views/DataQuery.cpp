@@ -217,28 +217,25 @@ TDataQuery::~TDataQuery()
 
 bool TDataQuery::IsBefore(const TDataRecord& a, const TDataRecord& b) const
 {
-    for (const TSortField& field : SortFields) {
-        bool stop = false;
-        const int c = CompareField(field, a, b, stop);
-        if (stop)
-            return false;
-        if (c != 0)
-            return field.Descending ? c > 0 : c < 0;
-    }
-    return false;
+    return Order(a, b) < 0;
 }
 
 bool TDataQuery::IsAfter(const TDataRecord& a, const TDataRecord& b) const
+{
+    return Order(a, b) > 0;
+}
+
+int TDataQuery::Order(const TDataRecord& a, const TDataRecord& b) const
 {
     for (const TSortField& field : SortFields) {
         bool stop = false;
         const int c = CompareField(field, a, b, stop);
         if (stop)
-            return false;
+            return 0;
         if (c != 0)
-            return field.Descending ? c < 0 : c > 0;
+            return field.Descending ? -c : c;
     }
-    return false;
+    return 0;
 }
 
 int TDataQuery::CompareField(const TSortField& field, const TDataRecord& a, const TDataRecord& b, bool& stop) const
@@ -262,7 +259,7 @@ int TDataQuery::CompareField(const TSortField& field, const TDataRecord& a, cons
         // Texts the locale calls equal but that differ are neither before nor after each other.
         const int c = QString::localeAwareCompare(x, y);
         stop = c == 0;
-        return c;
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     }
     return 0;
@@ -311,7 +308,7 @@ TColumnSortKind TDataQuery::GetColumnSortKind(int columnId) const
 TFilterKind TDataQuery::GetColumnFilterKind(int columnId) const
 {
     const TColumnInfo* info = FindColumnInfo(columnId);
-    return info ? info->FilterKind : fkInteger;
+    return info ? info->FilterKind : fkNone;
 }
 
 QString TDataQuery::GetColumnCaption(int columnId) const

@@ -8,6 +8,7 @@
 // each batch over with the read's handle (the first a screenful, later ones larger), so a long read
 // shows its first rows at once; a batch of a read that a later Refresh replaced is dropped.
 
+#include "core/Exception.h"
 #include "core/IntList.h"
 #include "db/facade/DataReaderQI.h"
 #include "platform/WindowHandle.h"
@@ -29,6 +30,12 @@ class TConditionList;
 class TDataQuery;
 class TIBSQL;
 class TRestrictionState;
+
+// A failed export; the text is the message the user sees.
+class EExportError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Message to the view's form when reading starts and when it ends.
 constexpr unsigned WM_QUERY_READING_CHANGED = 1109;
@@ -148,6 +155,8 @@ public:
     virtual void BuildSortFields();
     virtual void SetRpsIds(const TIntList* list);
     virtual const TStringBlocFilter* GetStringBlocFilter() const { return nullptr; }
+    // A Morra data query: its data-source column holds Morra log types.
+    virtual bool IsMorraDataQuery() const { return false; }
     virtual void Refresh();
     virtual void FetchNewRecords();
     virtual void SortByColumn(int columnId, int mode);
@@ -157,6 +166,27 @@ public:
     virtual void ClearSelectedRecords();
     // (translated caption, column id) for each column shown.
     virtual QList<std::pair<QString, int>> FillFieldList() const;
+
+    // Export of the rows to a text file of separated values (the views' "E&xport data").
+    enum TExportScope : int { esAll = 0, esDisplayed = 1, esSelected = 2 };
+    void ExportAll(const QString& fileName) { ExportToFile(fileName, esAll); }
+    void ExportFiltered(const QString& fileName) { ExportToFile(fileName, esDisplayed); }
+    void ExportSelected(const QString& fileName) { ExportToFile(fileName, esSelected); }
+    // Written under a temporary name and renamed into place: a failed export leaves an earlier file
+    // as it was. Raises EExportError with the message the user is shown.
+    void ExportToFile(const QString& fileName, int scope);
+    // The steps, each adding the lines of the file it writes.
+    virtual void WriteExportHeader(QStringList& file);
+    virtual void WriteExportRecord(QStringList& file, const TDataRecord& row);
+    virtual void WriteExportFooter(QStringList& file, int scope);
+    virtual void WriteExportRpsList(QStringList& file, const TIntList& rpsIds);
+    // ";" where the decimal separator is ",", else ",".
+    static QString GetExportSeparator();
+    // Fields joined by the separator, quoted where they hold a control character, a blank, a quote
+    // or the separator; one lone empty field is a pair of quotes.
+    static QString JoinExportFields(const QStringList& list);
+    // The sort keys by caption (Date and Time for both), " (reverse order)" after a descending one.
+    QString GetSortDescription() const;
 
     QString GetTitle() const { return Title; }
     void CancelReads();
@@ -227,6 +257,8 @@ private:
     void MergeNewRecords();
     void ApplyFilter();
     bool Accepts(const TDataRecord& row) const;
+    // Below 0 when a sorts before b, above 0 after, 0 when neither.
+    int Order(const TDataRecord& a, const TDataRecord& b) const;
     int CompareField(const TSortField& field, const TDataRecord& a, const TDataRecord& b, bool& decided) const;
     void CancelRead(int handle) const;
     void ShowRows();

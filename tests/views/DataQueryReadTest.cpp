@@ -84,20 +84,11 @@ TEST_F(DataQueryReadTest, ALongReadShowsItsFirstBatchBeforeItEnds)
 TEST_F(DataQueryReadTest, HooksStopWhenTheQueryCloses)
 {
     SeedAndWait({0.5, 1.0, 1.5});
-    std::promise<void> inside;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    Query->OnRowCreated = [&inside, released](TTestQuery& q) {
-        if (q.RowsCreated == 1) {
-            inside.set_value();
-            released.wait();
-        }
-    };
+    HoldNextRow();
     Query->Refresh();
-    auto reached = inside.get_future();
-    ASSERT_TRUE(WaitFor([&reached] { return reached.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(WaitUntilHeld());
     Query->CancelReads();
-    release.set_value();
+    ReleaseRow();
     EXPECT_TRUE(WaitFor([] {
         return GetUIDBThreadedAccess().GetQueueCount() == 0 && GetUIDBThreadedAccess().GetActiveHandle() == 0;
     }));
@@ -110,21 +101,12 @@ TEST_F(DataQueryReadTest, HooksStopWhenTheQueryCloses)
 TEST_F(DataQueryReadTest, ARefreshCancelsTheFullReadItReplaces)
 {
     SeedAndWait({0.5, 1.0, 1.5});
-    std::promise<void> inside;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    Query->OnRowCreated = [&inside, released](TTestQuery& q) {
-        if (q.RowsCreated == 1) {
-            inside.set_value();
-            released.wait();
-        }
-    };
+    HoldNextRow();
     Query->Refresh();
-    auto reached = inside.get_future();
-    ASSERT_TRUE(WaitFor([&reached] { return reached.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(WaitUntilHeld());
     Query->Refresh();
     EXPECT_EQ(Query->PendingCount, 1);
-    release.set_value();
+    ReleaseRow();
     ASSERT_TRUE(WaitIdle());
     // The first read stopped after its first row; the second read took all three.
     EXPECT_EQ(Query->RowsCreated, 4);

@@ -18,6 +18,10 @@ public:
     {
         return static_cast<const TTestRecord&>(row).EventId % 2 == 1;
     }
+    QString GetDescription() const override { return QStringLiteral("odd"); }
+    std::unique_ptr<TFilterObjectState> CreateState() const override { return nullptr; }
+    void ApplyState(const TFilterObjectState&) override {}
+    std::unique_ptr<TFilterObject> CreateCopy() const override { return std::make_unique<TOddRows>(Query); }
 };
 
 class DataQueryTest : public ::testing::Test {

@@ -40,6 +40,9 @@ protected:
     }
     void TearDown() override
     {
+        // A reader still held would keep the query's lock.
+        if (!FReleasedOnce)
+            ReleaseRow();
         Query.reset();
         EventLogTest::TearDown();
     }
@@ -56,12 +59,40 @@ protected:
         WaitForWriter();
     }
     bool WaitIdle() { return WaitFor([this] { return Query->PendingCount == 0; }); }
+    // Holds the reader thread inside the next row the query creates until ReleaseRow.
+    void HoldNextRow()
+    {
+        auto inside = std::make_shared<std::promise<void>>();
+        FInside = inside->get_future();
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        Query->OnRowCreated = [inside, armed, released = FReleased](TTestQuery&) {
+            if (armed->exchange(false)) {
+                inside->set_value();
+                released.wait();
+            }
+        };
+    }
+    bool WaitUntilHeld()
+    {
+        return WaitFor([this] { return FInside.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    }
+    void ReleaseRow()
+    {
+        FReleasedOnce = true;
+        FRelease.set_value();
+    }
     // The event ids shown, in order.
     QList<int> Shown() const { return Query->Shown(); }
 
     TFormWindow Form;
     TIntList Ids;
     std::unique_ptr<TTestQuery> Query;
+
+private:
+    std::promise<void> FRelease;
+    std::shared_future<void> FReleased = FRelease.get_future().share();
+    std::future<void> FInside;
+    bool FReleasedOnce = false;
 };
 
 }  // namespace ovd::test

@@ -4,7 +4,22 @@
 // read runs leaves exactly the rows of the restriction.
 
 #include "views/QueryTestBase.h"
+#include "i18n/forms/MemoryDictionary.h"
+#include "i18n/forms/MessageFrm.h"
+#include "i18n/forms/ModalSafety.h"
+#include "views/FilterObject.h"
+#include "views/forms/DataFilterFrm.h"
+#include "views/forms/QueryExport.h"
 #include "views/forms/QueryListView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimeEdit>
 
 #include <QHeaderView>
 #include <QTest>
@@ -135,27 +150,82 @@ TEST_F(QueryListEndToEndTest, NewRowsArriveAndAQueuedRefreshLeavesTheRestriction
     // A new-row read that waits inside its first row while a Refresh is queued behind it.
     Seed(105, 0.1);
     WaitForWriter();
-    std::promise<void> inside;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    auto armed = std::make_shared<std::atomic<bool>>(true);
-    Query->OnRowCreated = [&inside, released, armed](TTestQuery&) {
-        if (armed->exchange(false)) {
-            inside.set_value();
-            released.wait();
-        }
-    };
+    HoldNextRow();
     Query->FetchNewRecords();
-    auto reached = inside.get_future();
-    ASSERT_TRUE(WaitFor([&reached] { return reached.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(WaitUntilHeld());
     Query->Refresh();
-    release.set_value();
+    ReleaseRow();
     ASSERT_TRUE(WaitIdle());
     QList<int> shown = Query->Shown();
     EXPECT_EQ(shown.size(), 4);
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
     EXPECT_EQ(View->model()->rowCount(), 4);
+}
+
+// Filtered through the real editor, then the displayed rows exported and read back.
+TEST_F(QueryListEndToEndTest, AFilterFromTheEditorAndTheExportOfTheDisplayedRows)
+{
+    TModalSafety safety;
+    auto dictionary = OpenDictionary({}, 1);
+    User.Name = QStringLiteral("Admin");
+    Seed(105, 0.2);
+    WaitForWriter();
+    TRestrictionState all;
+    all.Kind = 0;
+    Read(all);
+    ASSERT_EQ(View->model()->rowCount(), 5);
+
+    auto dialog = CreateForm<TDataFilterForm>();
+    dialog->LoadQuery(*Query);
+    dialog->show();
+    const auto pick = [&](const char* field, const char* op) {
+        dialog->FieldCombo->setCurrentIndex(dialog->FieldCombo->findText(QString::fromLatin1(field)));
+        dialog->OperatorCombo->setCurrentIndex(dialog->OperatorCombo->findText(QString::fromLatin1(op)));
+    };
+    pick("Time", "is equal to");
+    dialog->TimePicker->setTime(QTime(12, 0, 0));
+    dialog->AddBtn->click();
+    pick("User ID", "contains");
+    QTest::keyClicks(dialog->ValueEdit, QStringLiteral("dmi"));
+    dialog->AddBtn->click();
+    dialog->OrRadio->click();
+    dialog->OKBtn->click();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    Query->ApplyFilterAndSort();
+    EXPECT_EQ(Query->Conditions->GetDescription(),
+              QStringLiteral("Time is equal to 12:00:00 or User ID contains 'dmi'"));
+    ASSERT_EQ(View->model()->rowCount(), 2);
+    EXPECT_EQ(View->model()->index(0, 0).data().toString(), QStringLiteral("2025-06-01"));
+    EXPECT_EQ(View->model()->index(1, 3).data().toString(), QStringLiteral("Admin"));
+
+    QTemporaryDir dir;
+    const QString fileName = dir.path() + QStringLiteral("/shown.csv");
+    ASSERT_TRUE(ExportQueryRows(*Query, fileName, TDataQuery::esDisplayed));
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 12);
+    for (int row = 0; row < 2; ++row) {
+        QStringList shown{QString()};
+        for (int column = 0; column < View->model()->columnCount(); ++column)
+            shown << View->model()->index(row, column).data().toString();
+        EXPECT_EQ(lines[6 + row], TDataQuery::JoinExportFields(shown));
+    }
+    EXPECT_EQ(lines[11], QStringLiteral("Filter : ,Time is equal to 12:00:00 or User ID contains 'dmi'"));
+
+    // Into a folder that does not exist: the error box names code 3, and no file is left.
+    const QString missing = dir.path() + QStringLiteral("/none/shown.csv");
+    auto seen = std::make_shared<QString>();
+    AnswerModal([seen](QWidget* w) {
+        auto* box = qobject_cast<TIvMessageForm*>(w);
+        ASSERT_NE(box, nullptr);
+        *seen = box->Message()->text();
+        box->DefaultButton()->click();
+    });
+    EXPECT_FALSE(ExportQueryRows(*Query, missing, TDataQuery::esDisplayed));
+    EXPECT_TRUE(seen->contains(QStringLiteral("'Path not found (3)' occured while trying to export data to ") + missing));
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 }  // namespace
