@@ -4,6 +4,7 @@
 #include "core/Reader.h"
 #include "core/Translations.h"
 #include "core/Writer.h"
+#include "db/DateRestriction.h"
 
 #include <array>
 
@@ -22,11 +23,6 @@ TRegistry& Registry()
     return registry;
 }
 
-// The lower end of an open date window and the upper end of every window (1 January 5000).
-constexpr TDateTime kNoLowerDate = -1000.0;
-constexpr TDateTime kNoUpperDate = 1132551.0;
-constexpr int kFutureDays = 2;
-
 }  // namespace
 
 QString ViewStateClassName(TViewPageKind kind)
@@ -42,6 +38,8 @@ std::unique_ptr<TRestrictionState> TRestrictionState::CreateFromReader(TReader& 
 {
     auto state = std::make_unique<TRestrictionState>();
     state->Kind = reader.ReadInteger();
+    if (state->Kind < 0 || state->Kind > 2)
+        throw EReadError(TranslateText(QStringLiteral("Error streaming in TRestrictionState")));
     state->Days = reader.ReadInteger();
     state->From = reader.ReadDate();
     state->To = reader.ReadDate();
@@ -59,13 +57,17 @@ void TRestrictionState::SaveToWriter(TWriter& writer) const
 
 QString TRestrictionState::GetDescription() const
 {
+    const auto text = [](TDateTime value) {
+        const TFormatSettings& settings = GetFormatSettings();
+        return DateTimeToQDateTime(value).toString(settings.ShortDateFormat + QLatin1Char(' ') + settings.LongTimeFormat);
+    };
     switch (Kind) {
     case 1:
-        return TranslateFormat(QStringLiteral("Previous %d Days"), {Days});
+        if (Days == 1)
+            return TranslateText(QStringLiteral("Previous one day"));
+        return TranslateFormat(QStringLiteral("Previous %d days"), {Days});
     case 2:
-        return TranslateFormat(QStringLiteral("%s to %s"),
-                               {DateTimeToQDateTime(From).date().toString(Qt::ISODate),
-                                DateTimeToQDateTime(To).date().toString(Qt::ISODate)});
+        return TranslateFormat(QStringLiteral("%s - %s"), {text(From), text(To)});
     default:
         return {};
     }
@@ -73,20 +75,8 @@ QString TRestrictionState::GetDescription() const
 
 void TRestrictionState::GetDateRange(TDateTime& greaterThan, TDateTime& lessThan, TDateTime now) const
 {
-    switch (Kind) {
-    case 1:
-        greaterThan = now - Days;
-        lessThan = now + kFutureDays;
-        break;
-    case 2:
-        greaterThan = From;
-        lessThan = To;
-        break;
-    default:
-        greaterThan = kNoLowerDate;
-        lessThan = kNoUpperDate;
-        break;
-    }
+    const TDateRestriction read{.Kind = Kind, .Days = Days, .DateFrom = From, .DateTo = To};
+    read.GetDateRange(now, greaterThan, lessThan);
 }
 
 void RegisterViewStateReader(TViewPageKind kind, TViewStateReader reader)

@@ -8,11 +8,14 @@
 #include <QDebug>
 #include <QWidget>
 
+#include <atomic>
+
 namespace ovd {
 namespace {
 
 bool StartingUp = true;
-bool ShuttingDown = false;
+// Also read by the log views' row readers on the database reader thread.
+std::atomic<bool> ShuttingDown = false;
 bool Finalised = false;
 bool Sleeping = false;
 bool TerminationRequested = false;

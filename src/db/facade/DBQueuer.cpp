@@ -243,6 +243,10 @@ int TDBQueuer::ReadData(int kind, const QString& sql, const TStringBlocFilter* s
     auto item = std::make_unique<TDataReaderQI>(kind, window, ids, stringBlocFilter, restriction);
     item->SqlText = sql;
     item->Hooks = std::move(hooks);
+    // A failed read ends like one that found no row, so that its view stops waiting for it.
+    item->SetOnError([window, kind](TDBQIReader& reader, const QString&) {
+        PostMessage(window, WM_DATA_READ, reader.Handle, kind);
+    });
     return AsHandle(GetUIDBThreadedAccess().AddItem(std::move(item)));
 }
 

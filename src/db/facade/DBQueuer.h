@@ -84,8 +84,9 @@ public:
     void ConnectionLost(TDBExecutor& sender);
 
     // Log views: reads on the reader thread; 1108 (WParam the handle, LParam the kind) goes to the
-    // window when the rows are in. Ids: 0 stands for the application's own events, ids of devices
-    // no longer in the RPS list are left out. -1 when the database is not ready.
+    // window when the rows are in, and also when the read fails. Ids: 0 stands for the application's
+    // own events, ids of devices no longer in the RPS list are left out. -1 when the database is not
+    // ready.
     int ReadData(int kind, const QString& sql, const TStringBlocFilter* stringBlocFilter,
                  const TDateRestriction& restriction, TDataReaderHooks hooks, HWND window, const TIntList& rpsIds);
 

@@ -174,8 +174,8 @@ TEST_F(BrowserTest, CaptionsAndBannerFollowNodeViewAndEditMode)
         {"\\Site\\North\\Rps B\\Alarms\\History", bvSystem, "Rps B - History"},
         {"\\Site\\North\\Rps B", bvRpsList, "RPS List"},
         {"\\Site\\North\\Rps B", bvAlarms, "Alarm List"},
-        {"\\Site\\North\\Rps B", bvEventLog, "Event Log - All Events - Previous 2 Days"},
-        {"\\Site\\North\\Rps B", bvDataLog, "Data Log - Rps B All Events - Previous 2 Days"},
+        {"\\Site\\North\\Rps B", bvEventLog, "Event Log - All Events - Previous 2 days"},
+        {"\\Site\\North\\Rps B", bvDataLog, "Data Log - Rps B All Events - Previous 2 days"},
         {"\\Site\\North", bvDataLog, "Data Log"},
         {"\\Site\\North", bvPendingChanges, "Pending Changes List"},
     };
@@ -504,7 +504,7 @@ TEST_F(PontalHooksTest, GroupNodesGetThePontalDataLogViewAndPageKeys)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Kind, vpPontalDataLog);
     EXPECT_EQ(ViewLog.last(), QStringLiteral("refresh 0"));
-    EXPECT_EQ(Form().Location->text(), QStringLiteral("Data Log - South - Previous 2 Days"));
+    EXPECT_EQ(Form().Location->text(), QStringLiteral("Data Log - South - Previous 2 days"));
     B().GoToNodePath(QStringLiteral("\\Site\\North"));
     EXPECT_EQ(static_cast<TTestViewPage*>(B().ViewPage())->Kind, vpDataLog);
     // A page on the group node is keyed by the Pontal and the group.

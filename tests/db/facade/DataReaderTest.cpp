@@ -153,7 +153,7 @@ TEST_F(DataReaderTest, AnEmptyIdListReadsNothing)
     EXPECT_TRUE(Column(QStringLiteral("SELECT RpsID FROM RpsFilterList")).isEmpty());
 }
 
-TEST_F(DataReaderTest, ACancelledOrFailingReadPostsNothingAndRollsTheFiltersBack)
+TEST_F(DataReaderTest, ACancelledReadPostsNothingAFailedOneEndsAndBothRollTheFiltersBack)
 {
     Read(TDataReaderQI::rkFull, Ids({105}));
     ASSERT_TRUE(WaitFor([&] { return FView.Received.size() == 1; }));
@@ -172,8 +172,10 @@ TEST_F(DataReaderTest, ACancelledOrFailingReadPostsNothingAndRollsTheFiltersBack
     ASSERT_TRUE(WaitFor([] { return ReaderIdle() && GetUIDBThreadedAccess().ErrorCount() == 1; }));
     EXPECT_EQ(FView.Log(), QStringList{"before"});
     EXPECT_EQ(Column(QStringLiteral("SELECT RpsID FROM RpsFilterList")), QList<int>{105});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(FView.Received.size(), 1u);
+    // The failed read ends like one that found no row: its view stops waiting.
+    ASSERT_TRUE(WaitFor([&] { return FView.Received.size() == 2; }));
+    EXPECT_EQ(FView.Received[1].Msg, WM_DATA_READ);
+    EXPECT_EQ(FView.Received[1].LParam_, TDataReaderQI::rkFull);
 }
 
 TEST(DateRestriction, TheThreeKindsGiveTheirWindows)

@@ -1,0 +1,800 @@
+#include "views/DataQuery.h"
+
+#include "app/browser/ViewServices.h"
+#include "app/shell/AppGlobals.h"
+#include "core/Translations.h"
+#include "core/VexUtils.h"
+#include "db/IBSQL.h"
+#include "db/facade/DBQueuer.h"
+#include "devices/framework/Rps.h"
+#include "devices/framework/RpsList.h"
+#include "platform/Guarded.h"
+#include "views/FilterObject.h"
+
+#include <QItemSelectionModel>
+#include <algorithm>
+#include <cmath>
+
+namespace ovd {
+namespace {
+
+const QString kAscending = QStringLiteral("I");
+const QString kDescending = QStringLiteral("D");
+// Sort images: 1 the only key; 2 to 10 the first nine keys of several; 11 every later key;
+// descending adds 11.
+constexpr int kSingleKeyImage = 1;
+constexpr int kNumberedKeys = 9;
+constexpr int kLaterKeysImage = 11;
+constexpr int kDescendingImageOffset = 11;
+// Coded ids: a group id is above this; the string and bloc bands are this wide.
+constexpr int kLowestGroupCode = -1000;
+constexpr int kCodeBand = 1000;
+// The blocs-per-string band is narrower: (-4050, -4000].
+constexpr int kBlocsPerStringBase = -4000;
+constexpr int kBlocsPerStringBand = 50;
+
+double SortFloat(const TDataRecord& row, int column)
+{
+    const double value = row.GetFieldFloat(column);
+    return std::isnan(value) ? 0.0 : value;
+}
+
+}  // namespace
+
+// ---- TDataRecord ----
+
+void TDataRecord::Assign(const TDataRecord& source)
+{
+    Note = source.Note;
+    NoteLine = source.NoteLine;
+    Key1 = source.Key1;
+    Key2 = source.Key2;
+}
+
+void TDataRecord::SetNote(const QString& note)
+{
+    Note = note;
+    NoteLine = TruncateToFirstLine(note);
+}
+
+QString TDataRecord::GetRpsName(int rpsId)
+{
+    if (rpsId == -1)
+        return {};
+    const TRps* rps = GetRpsList().FindRps(rpsId);
+    return rps ? rps->Name : QString::number(rpsId);
+}
+
+QString TDataRecord::GetStateText(int value)
+{
+    return LookupName(TLookupTable::States, value);
+}
+
+QString TDataRecord::GetEventTypeText(int value)
+{
+    return LookupName(TLookupTable::EventTypes, value);
+}
+
+QString TDataRecord::GetInitiatedFromText(int value)
+{
+    return LookupName(TLookupTable::InitiatedFrom, value);
+}
+
+QString TDataRecord::GetPriorityText(int value)
+{
+    return LookupName(TLookupTable::Priorities, value);
+}
+
+QString TDataRecord::GetDataSourceText(int value)
+{
+    return LookupName(TLookupTable::DataSources, value);
+}
+
+int ReadNullableInteger(int index, const TIBSQL& sql)
+{
+    const TIBField field = sql.Fields(index);
+    return field.IsNull() ? -2 : field.AsInteger();
+}
+
+QString RecordNumberText(int number)
+{
+    return number < 0 ? TranslateText(QStringLiteral("N/A")) : QString::number(number);
+}
+
+int DataSourceOf(int recordNumber)
+{
+    if (recordNumber == -2)
+        return 0;
+    return recordNumber == -1 ? 1 : 2;
+}
+
+TDateRestriction ToDateRestriction(const TRestrictionState& restriction)
+{
+    return {.Kind = restriction.Kind, .Days = restriction.Days, .DateFrom = restriction.From, .DateTo = restriction.To};
+}
+
+// ---- TQueryListModel ----
+
+int TQueryListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : FItemCount;
+}
+
+int TQueryListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FColumns.size());
+}
+
+QVariant TQueryListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int position = ColumnPosition(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return FQuery.GetCellText(index.row(), position);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(FQuery.GetColumnAlignment(FQuery.GetColumnId(position)) | Qt::AlignVCenter);
+    case kImageIndexRole:
+    case Qt::DecorationRole: {
+        if (index.column() != 0)
+            return {};
+        const int image = ShowImage ? FQuery.GetCellImageIndex(index.row(), 0) : -1;
+        if (role == kImageIndexRole)
+            return image;
+        return image >= 0 && CellImages ? CellImages(image) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant TQueryListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= FColumns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return TranslateText(FQuery.GetColumnCaption(FQuery.GetColumnId(ColumnPosition(section))));
+    case kImageIndexRole:
+        return HeaderImage(section);
+    case Qt::DecorationRole:
+        return HeaderImage(section) >= 0 && HeaderImages ? HeaderImages(HeaderImage(section)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+void TQueryListModel::SetColumns(const QList<int>& positions)
+{
+    beginResetModel();
+    FColumns = positions;
+    FHeaderImages = QList<int>(positions.size(), -1);
+    endResetModel();
+}
+
+void TQueryListModel::SetItemCount(int count)
+{
+    beginResetModel();
+    FItemCount = count;
+    endResetModel();
+}
+
+void TQueryListModel::SetHeaderImage(int position, int image)
+{
+    const int section = static_cast<int>(FColumns.indexOf(position));
+    if (section < 0 || FHeaderImages[section] == image)
+        return;
+    FHeaderImages[section] = image;
+    emit headerDataChanged(Qt::Horizontal, section, section);
+}
+
+int TQueryListModel::HeaderImage(int section) const
+{
+    return FHeaderImages.value(section, -1);
+}
+
+// ---- TDataQuery ----
+
+TDataQuery::TDataQuery(HWND form)
+    : Form(form),
+      Conditions(std::make_unique<TConditionList>(this)),
+      Restriction(std::make_unique<TRestrictionState>()),
+      FLink(std::make_shared<TReadLink>()),
+      FModel(std::make_unique<TQueryListModel>(*this))
+{
+    FLink->Query = this;
+}
+
+TDataQuery::~TDataQuery()
+{
+    FClosing = true;
+    CancelReads();
+    // Waits for a row hook still running on the reader thread; later ones find no query.
+    std::lock_guard lock(FLink->Lock);
+    FLink->Query = nullptr;
+}
+
+bool TDataQuery::IsBefore(const TDataRecord& a, const TDataRecord& b) const
+{
+    return Order(a, b) < 0;
+}
+
+bool TDataQuery::IsAfter(const TDataRecord& a, const TDataRecord& b) const
+{
+    return Order(a, b) > 0;
+}
+
+int TDataQuery::Order(const TDataRecord& a, const TDataRecord& b) const
+{
+    for (const TSortField& field : SortFields) {
+        bool stop = false;
+        const int c = CompareField(field, a, b, stop);
+        if (stop)
+            return 0;
+        if (c != 0)
+            return field.Descending ? -c : c;
+    }
+    return 0;
+}
+
+int TDataQuery::CompareField(const TSortField& field, const TDataRecord& a, const TDataRecord& b, bool& stop) const
+{
+    switch (field.SortKind) {
+    case skInteger: {
+        const int x = a.GetSortOrdinal(field.Column);
+        const int y = b.GetSortOrdinal(field.Column);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case skFloat: {
+        const double x = SortFloat(a, field.Column);
+        const double y = SortFloat(b, field.Column);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case skText: {
+        const QString x = a.GetFieldText(field.Column);
+        const QString y = b.GetFieldText(field.Column);
+        if (x == y)
+            return 0;
+        // Texts the locale calls equal but that differ are neither before nor after each other.
+        const int c = QString::localeAwareCompare(x, y);
+        stop = c == 0;
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    }
+    return 0;
+}
+
+void TDataQuery::CreateColumns()
+{
+    QList<int> positions;
+    for (int position = 0; position <= LastColumnIndex; ++position)
+        if (GetColumnId(position) != 0)
+            positions << position;
+    FModel->SetColumns(positions);
+    ColumnsCreated = true;
+}
+
+bool TDataQuery::HasColumn(int columnId) const
+{
+    for (int position = 0; position <= LastColumnIndex; ++position)
+        if (GetColumnId(position) == columnId)
+            return true;
+    return false;
+}
+
+int TDataQuery::GetColumnId(int index) const
+{
+    return LayoutColumnId(QueryKind, index);
+}
+
+int TDataQuery::GetDefaultColumnWidth(int columnId) const
+{
+    const TColumnInfo* info = FindColumnInfo(columnId);
+    return info ? info->Width : 0;
+}
+
+Qt::Alignment TDataQuery::GetColumnAlignment(int) const
+{
+    return Qt::AlignLeft;
+}
+
+TColumnSortKind TDataQuery::GetColumnSortKind(int columnId) const
+{
+    const TColumnInfo* info = FindColumnInfo(columnId);
+    return info ? info->SortKind : skInteger;
+}
+
+TFilterKind TDataQuery::GetColumnFilterKind(int columnId) const
+{
+    const TColumnInfo* info = FindColumnInfo(columnId);
+    return info ? info->FilterKind : fkNone;
+}
+
+QString TDataQuery::GetColumnCaption(int columnId) const
+{
+    const TColumnInfo* info = FindColumnInfo(columnId);
+    return info ? info->Caption : QString();
+}
+
+int TDataQuery::GetColumnPrecision(int columnId, TMonitorType monitorType) const
+{
+    return ColumnPrecision(columnId, monitorType);
+}
+
+QString TDataQuery::GetCellText(int row, int position) const
+{
+    if (row < 0 || row >= VisibleRecords.size())
+        return {};
+    return VisibleRecords[row]->GetFieldText(GetColumnId(position));
+}
+
+int TDataQuery::GetCellImageIndex(int row, int position) const
+{
+    if (row < 0 || row >= VisibleRecords.size())
+        return -1;
+    return VisibleRecords[row]->GetImageIndex(GetColumnId(position));
+}
+
+QString TDataQuery::GetRefreshSql() const
+{
+    return Format(QStringLiteral("SELECT * FROM %s (0, %s, %s )"),
+                  {ProcedureName, QStringLiteral(":gt"), QStringLiteral(":lt")});
+}
+
+QString TDataQuery::GetUpdateSql() const
+{
+    return QStringLiteral("SELECT * FROM ") + ProcedureName + QStringLiteral("(%d, ") + QStringLiteral(":gt")
+           + QStringLiteral(", ") + QStringLiteral(":lt") + QStringLiteral(" )");
+}
+
+void TDataQuery::BuildSortFields()
+{
+    SortFields.clear();
+    for (int i = 0; i < SortSpec.Count(); ++i) {
+        const int column = SortSpec.GetInteger(i);
+        if (HasColumn(column))
+            SortFields.push_back({column, SortSpec.GetString(i) != kAscending, GetColumnSortKind(column)});
+    }
+}
+
+void TDataQuery::SetRpsIds(const TIntList* list)
+{
+    RpsIds = list;
+}
+
+void TDataQuery::Refresh()
+{
+    if (!ColumnsCreated)
+        CreateColumns();
+    ClearRecords();
+    if (PendingFullRead != -1) {
+        CancelRead(PendingFullRead);
+        PendingFullRead = -1;
+        if (PendingCount > 0)
+            --PendingCount;
+    }
+    BuildSortFields();
+    const TIntList noIds;
+    const int handle = GetDBQueuer().ReadData(TDataReaderQI::rkFull, GetRefreshSql(), GetStringBlocFilter(),
+                                              ToDateRestriction(*Restriction), MakeHooks(true), Window(),
+                                              RpsIds ? *RpsIds : noIds);
+    // A refused read (the database not ready) is not waited for.
+    if (handle == -1)
+        return;
+    PendingFullRead = handle;
+    if (++PendingCount == 1)
+        PostReadingChanged();
+}
+
+void TDataQuery::FetchNewRecords()
+{
+    const TIntList noIds;
+    const int handle = GetDBQueuer().ReadData(TDataReaderQI::rkNewRows, GetUpdateSql(), GetStringBlocFilter(),
+                                              ToDateRestriction(*Restriction), MakeHooks(false), Window(),
+                                              RpsIds ? *RpsIds : noIds);
+    if (handle == -1)
+        return;
+    PendingNewReads << handle;
+    if (PendingCount++ == 0)
+        PostReadingChanged();
+}
+
+TDataReaderHooks TDataQuery::MakeHooks(bool fullRead)
+{
+    TDataReaderHooks hooks;
+    const std::shared_ptr<TReadLink> link = FLink;
+    if (!fullRead)
+        hooks.OnBeforeQuery = [link](TDataReaderQI& item, TIBSQL&) {
+            std::lock_guard lock(link->Lock);
+            if (link->Query)
+                link->Query->FormatUpdateSql(item);
+        };
+    hooks.OnRows = [link](TDataReaderQI& item, TIBSQL& sql) {
+        std::lock_guard lock(link->Lock);
+        if (link->Query)
+            link->Query->ReadRows(item, sql);
+    };
+    return hooks;
+}
+
+void TDataQuery::FormatUpdateSql(TDataReaderQI& item)
+{
+    item.SqlText.replace(QStringLiteral("%d"), QString::number(HighestId.load()));
+}
+
+void TDataQuery::ReadRows(TDataReaderQI& item, TIBSQL& sql)
+{
+    const bool fullRead = item.Kind == TDataReaderQI::rkFull;
+    if (fullRead)
+        HighestId = -1;
+    const auto stopped = [this, &item] { return ApplicationShuttingDown() || FClosing || item.Cancelled; };
+    TBatch batch;
+    std::size_t limit = kFirstBatchRows;
+    bool first = true;
+    while (!stopped() && !sql.Eof()) {
+        if (std::unique_ptr<TDataRecord> row = CreateRecord(sql))
+            batch.push_back(std::move(row));
+        sql.Next();
+        if (batch.size() >= limit) {
+            HandOver(static_cast<int>(item.Handle), item.Kind, first, std::exchange(batch, {}));
+            first = false;
+            limit = std::min<std::size_t>(limit * 4, kLastBatchRows);
+        }
+    }
+    // A full read always hands over its first batch, even an empty one: it replaces the rows held.
+    if (!stopped() && (!batch.empty() || (fullRead && first)))
+        HandOver(static_cast<int>(item.Handle), item.Kind, first, std::move(batch));
+}
+
+void TDataQuery::HandOver(int handle, int kind, bool first, TBatch batch)
+{
+    auto rows = std::make_shared<TBatch>(std::move(batch));
+    QMetaObject::invokeMethod(
+        this,
+        [this, handle, kind, first, rows] {
+            RunGuarded("query rows", [&] { TakeBatch(handle, kind, first, *rows); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TDataQuery::TakeBatch(int handle, int kind, bool first, TBatch& batch)
+{
+    if (FClosing)
+        return;
+    if (kind == TDataReaderQI::rkFull) {
+        if (handle != PendingFullRead)
+            return;
+        // Rows that new-row reads queued before this one added come back with it.
+        if (first)
+            ClearRecords();
+        QList<TDataRecord*> accepted;
+        for (auto& row : batch) {
+            TDataRecord* raw = row.get();
+            AllRecords.push_back(std::move(row));
+            if (Accepts(*raw))
+                accepted << raw;
+        }
+        if (!SortFields.empty() && accepted.size() > 1)
+            QuickSort(accepted, 0, static_cast<int>(accepted.size()) - 1);
+        // The shown rows are in order already: merge the batch in.
+        QList<TDataRecord*> merged;
+        merged.reserve(VisibleRecords.size() + accepted.size());
+        auto shown = VisibleRecords.cbegin();
+        auto added = accepted.cbegin();
+        while (shown != VisibleRecords.cend() && added != accepted.cend())
+            merged << (IsBefore(**added, **shown) ? *added++ : *shown++);
+        std::copy(shown, VisibleRecords.cend(), std::back_inserter(merged));
+        std::copy(added, accepted.cend(), std::back_inserter(merged));
+        VisibleRecords = std::move(merged);
+        ShowRows();
+        return;
+    }
+    if (!PendingNewReads.contains(handle))
+        return;
+    for (auto& row : batch) {
+        NewRecords << row.get();
+        AllRecords.push_back(std::move(row));
+    }
+    MergeNewRecords();
+}
+
+void TDataQuery::HandleMessage(TMessage& message)
+{
+    if (message.Msg != WM_DATA_READ)
+        return;
+    const int handle = static_cast<int>(message.WParam_);
+    if (message.LParam_ == TDataReaderQI::rkFull && handle == PendingFullRead) {
+        ApplyFilterAndSort();
+        PendingFullRead = -1;
+        if (PendingCount > 0)
+            --PendingCount;
+    } else if (message.LParam_ == TDataReaderQI::rkNewRows && PendingNewReads.contains(handle)) {
+        MergeNewRecords();
+        PendingNewReads.removeOne(handle);
+        if (PendingCount > 0)
+            --PendingCount;
+    }
+    if (PendingCount == 0)
+        PostReadingChanged();
+}
+
+void TDataQuery::PostReadingChanged() const
+{
+    if (Form != kNoWindow)
+        PostMessage(Form, WM_QUERY_READING_CHANGED);
+}
+
+void TDataQuery::CancelRead(int handle) const
+{
+    if (handle < 0 || !GetDBQueuer().IsDatabaseReady())
+        return;
+    try {
+        GetDBQueuer().CancelRead(static_cast<std::uint32_t>(handle));
+    } catch (const EDBQINotFound&) {
+        // The reader no longer holds it.
+    }
+}
+
+void TDataQuery::CancelReads()
+{
+    FClosing = true;
+    FModel->SetItemCount(0);
+    if (ApplicationShuttingDown())
+        return;
+    CancelRead(PendingFullRead);
+    for (int handle : PendingNewReads)
+        CancelRead(handle);
+}
+
+void TDataQuery::ClearRecords()
+{
+    VisibleRecords.clear();
+    NewRecords.clear();
+    SelectedRecords.clear();
+    AllRecords.clear();
+    FModel->SetItemCount(0);
+}
+
+bool TDataQuery::Accepts(const TDataRecord& row) const
+{
+    return Conditions->IsAccepted(row, *this);
+}
+
+void TDataQuery::ApplyFilter()
+{
+    if (AllRecords.empty())
+        return;
+    VisibleRecords.clear();
+    for (const auto& row : AllRecords)
+        if (Accepts(*row))
+            VisibleRecords << row.get();
+}
+
+void TDataQuery::ApplyFilterAndSort()
+{
+    BuildSortFields();
+    ApplyFilter();
+    if (!SortFields.empty() && !VisibleRecords.isEmpty())
+        QuickSort(VisibleRecords, 0, static_cast<int>(VisibleRecords.size()) - 1);
+    ShowRows();
+}
+
+void TDataQuery::ShowRows()
+{
+    FModel->SetItemCount(static_cast<int>(VisibleRecords.size()));
+    UpdateSortIndicators();
+}
+
+void TDataQuery::MergeNewRecords()
+{
+    for (TDataRecord* row : std::as_const(NewRecords))
+        if (Accepts(*row))
+            InsertSorted(row);
+    NewRecords.clear();
+    ShowRows();
+}
+
+void TDataQuery::InsertSorted(TDataRecord* row)
+{
+    if (VisibleRecords.isEmpty() || IsAfter(*row, *VisibleRecords.last())) {
+        VisibleRecords.append(row);
+        return;
+    }
+    if (IsBefore(*row, *VisibleRecords.first())) {
+        VisibleRecords.insert(0, row);
+        return;
+    }
+    int low = 0;
+    int high = static_cast<int>(VisibleRecords.size()) - 1;
+    for (;;) {
+        if (high - low < 2) {
+            VisibleRecords.insert(low + 1, row);
+            return;
+        }
+        const int middle = (low + high) / 2;
+        if (IsBefore(*row, *VisibleRecords[middle])) {
+            high = middle;
+        } else if (!IsAfter(*row, *VisibleRecords[middle])) {
+            VisibleRecords.insert(middle + 1, row);
+            return;
+        } else {
+            low = middle;
+        }
+    }
+}
+
+void TDataQuery::QuickSort(QList<TDataRecord*>& rows, int low, int high) const
+{
+    // Not stable: rows equal in every key keep no defined order.
+    int i = low;
+    int j = high;
+    TDataRecord* pivot = rows[(low + high) / 2];
+    do {
+        while (IsBefore(*rows[i], *pivot))
+            ++i;
+        while (IsAfter(*rows[j], *pivot))
+            --j;
+        if (i <= j) {
+            std::swap(rows[i], rows[j]);
+            ++i;
+            --j;
+        }
+    } while (i <= j);
+    if (low < j)
+        QuickSort(rows, low, j);
+    if (i < high)
+        QuickSort(rows, i, high);
+}
+
+int TDataQuery::GetSortModifier(Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers keys = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (keys == Qt::ShiftModifier)
+        return 1;
+    if (keys == Qt::ControlModifier)
+        return 2;
+    return 0;
+}
+
+void TDataQuery::SortByColumn(int columnId, int mode)
+{
+    const int entry = SortSpec.IndexOfInteger(columnId);
+    if (mode == 2) {
+        if (entry >= 0)
+            SortSpec.Delete(entry);
+        if (SortSpec.Count() == 0)
+            SetDefaultSort();
+    } else if (columnId != 0) {
+        if (entry < 0) {
+            if (mode == 0)
+                SortSpec.Clear();
+            SortSpec.AddInteger(kAscending, columnId);
+        } else if (mode == 0 && SortSpec.Count() > 1) {
+            SortSpec.Clear();
+            SortSpec.AddInteger(kAscending, columnId);
+        } else {
+            // The list has no way to change an entry's text: rebuild it with the one entry toggled.
+            TIntStringList toggled;
+            for (int i = 0; i < SortSpec.Count(); ++i) {
+                QString text = SortSpec.GetString(i);
+                if (i == entry)
+                    text = text == kAscending ? kDescending : kAscending;
+                toggled.AddInteger(text, SortSpec.GetInteger(i));
+            }
+            SortSpec.Clear();
+            for (int i = 0; i < toggled.Count(); ++i)
+                SortSpec.AddInteger(toggled.GetString(i), toggled.GetInteger(i));
+        }
+    }
+    ApplyFilterAndSort();
+}
+
+void TDataQuery::SetDefaultSort()
+{
+    SortSpec.AddInteger(kAscending, DefaultSortColumn);
+}
+
+void TDataQuery::UpdateSortIndicators()
+{
+    // Keys on columns this kind lacks show on the Date column.
+    TIntStringList working;
+    for (int i = 0; i < SortSpec.Count(); ++i) {
+        const int column = SortSpec.GetInteger(i);
+        if (HasColumn(column))
+            working.AddInteger(SortSpec.GetString(i), column);
+        else
+            working.AddInteger(kAscending, kDateColumn);
+    }
+    for (int position = 0; position <= LastColumnIndex; ++position) {
+        const int column = GetColumnId(position);
+        if (column == 0)
+            continue;
+        const int entry = working.IndexOfInteger(column);
+        int image = -1;
+        if (entry >= 0) {
+            if (working.Count() == 1)
+                image = kSingleKeyImage;
+            else
+                image = entry < kNumberedKeys ? entry + 2 : kLaterKeysImage;
+            if (working.GetString(entry) != kAscending)
+                image += kDescendingImageOffset;
+        }
+        FModel->SetHeaderImage(position, image);
+    }
+}
+
+void TDataQuery::CopySelectedRecords()
+{
+    ClearSelectedRecords();
+    if (!FSelection)
+        return;
+    QList<int> rows;
+    for (const QModelIndex& index : FSelection->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows)
+        if (row >= 0 && row < VisibleRecords.size())
+            SelectedRecords.push_back(VisibleRecords[row]->Clone());
+}
+
+void TDataQuery::ClearSelectedRecords()
+{
+    SelectedRecords.clear();
+}
+
+QList<std::pair<QString, int>> TDataQuery::FillFieldList() const
+{
+    QList<std::pair<QString, int>> items;
+    for (int position = 0; position <= LastColumnIndex; ++position)
+        if (const int column = GetColumnId(position); column != 0)
+            items.append({TranslateText(GetColumnCaption(column)), column});
+    return items;
+}
+
+int TDataQuery::GetGroupId() const
+{
+    if (!RpsIds || RpsIds->Count() != 2)
+        return -1;
+    const int first = RpsIds->GetItem(0);
+    const int second = RpsIds->GetItem(1);
+    if ((first >= 0 && second >= 0) || second <= kLowestGroupCode)
+        return -1;
+    return first < 0 ? -first : -second;
+}
+
+int TDataQuery::DecodeBand(int base) const
+{
+    int found = 0;
+    if (!RpsIds)
+        return found;
+    const int lowest = base - (base == kBlocsPerStringBase ? kBlocsPerStringBand : kCodeBand);
+    for (int i = 0; i < RpsIds->Count(); ++i) {
+        const int id = RpsIds->GetItem(i);
+        if (id > lowest && id <= base)
+            found = std::max(found, base - id);
+    }
+    return found;
+}
+
+int TDataQuery::GetStringNumber() const
+{
+    return DecodeBand(-1000);
+}
+
+int TDataQuery::GetBlocNumber() const
+{
+    return DecodeBand(-2000);
+}
+
+int TDataQuery::GetStringCount() const
+{
+    return DecodeBand(-3000);
+}
+
+int TDataQuery::GetBlocsPerString() const
+{
+    return DecodeBand(kBlocsPerStringBase);
+}
+
+}  // namespace ovd

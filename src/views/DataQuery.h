@@ -1,0 +1,278 @@
+#pragma once
+// The query behind every list tab of a browser window: it knows its column layout, reads its rows
+// from a stored procedure on the database's reader thread, keeps them, filters and sorts them, and
+// drives the owner-data list model the view shows. Kinds of list derive a query class and a row
+// class. Main thread, except the row hook and the SQL completion, which run on the reader thread.
+//
+// Rows reach the lists only on the main thread: the row hook collects them in batches and hands
+// each batch over with the read's handle (the first a screenful, later ones larger), so a long read
+// shows its first rows at once; a batch of a read that a later Refresh replaced is dropped.
+
+#include "core/Exception.h"
+#include "core/IntList.h"
+#include "db/facade/DataReaderQI.h"
+#include "platform/WindowHandle.h"
+#include "views/ColumnCatalogue.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QItemSelectionModel;
+
+namespace ovd {
+
+class TConditionList;
+class TDataQuery;
+class TIBSQL;
+class TRestrictionState;
+
+// A failed export; the text is the message the user sees.
+class EExportError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Message to the view's form when reading starts and when it ends.
+constexpr unsigned WM_QUERY_READING_CHANGED = 1109;
+
+// One row of a list.
+class TDataRecord {
+public:
+    TDataRecord() = default;
+    virtual ~TDataRecord() = default;
+    TDataRecord(const TDataRecord&) = delete;
+    TDataRecord& operator=(const TDataRecord&) = delete;
+
+    virtual QString GetFieldText(int column) const = 0;
+    virtual int GetFieldInteger(int column) const = 0;
+    // Integers; for enumerations the rank of the translated name.
+    virtual int GetSortOrdinal(int column) const = 0;
+    virtual double GetFieldFloat(int column) const = 0;
+    virtual int GetFieldPrecision(int column) const { (void)column; return 0; }
+    virtual int GetImageIndex(int column) const = 0;
+    // The table that holds the row for purging selected rows: 1 data log, 2 Morra analogue values,
+    // 3 Morra lifetime values.
+    virtual int GetStorageTable() const { return 0; }
+    // A new row of the same class filled by Assign.
+    virtual std::unique_ptr<TDataRecord> Clone() const = 0;
+    virtual void Assign(const TDataRecord& source);
+
+    void SetNote(const QString& note);
+    // Empty for -1, the id in decimal when no RPS has it.
+    static QString GetRpsName(int rpsId);
+    static QString GetStateText(int value);
+    static QString GetEventTypeText(int value);
+    static QString GetInitiatedFromText(int value);
+    static QString GetPriorityText(int value);
+    static QString GetDataSourceText(int value);
+
+    QString Note;
+    QString NoteLine;
+    int Key1 = -1;
+    int Key2 = -1;
+};
+
+// Result column index as an integer; -2 for SQL NULL.
+int ReadNullableInteger(int index, const TIBSQL& sql);
+// "N/A" for a negative number, else the number.
+QString RecordNumberText(int number);
+// 0 unknown (-2), 1 local (-1: made by the program), 2 remote (from the device's own log).
+int DataSourceOf(int recordNumber);
+
+struct TSortField {
+    int Column = 0;
+    bool Descending = false;
+    TColumnSortKind SortKind = skInteger;
+};
+
+// The owner-data model the list view shows: the row count is the query's visible count, the cells
+// and images come from the query, the header carries the captions and sort images.
+class TQueryListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The picture of an image index of the views' image lists; null variant for none.
+    using TImageProvider = std::function<QVariant(int imageIndex)>;
+    static constexpr int kImageIndexRole = Qt::UserRole + 1;
+
+    explicit TQueryListModel(TDataQuery& query) : FQuery(query) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    bool ShowImage = true;
+    TImageProvider CellImages;
+    TImageProvider HeaderImages;
+
+    // The query's calls.
+    void SetColumns(const QList<int>& columnIds);
+    void SetItemCount(int count);
+    void SetHeaderImage(int position, int image);
+    int ItemCount() const { return FItemCount; }
+    int HeaderImage(int position) const;
+    int ColumnPosition(int section) const { return FColumns.value(section, 0); }
+
+private:
+    TDataQuery& FQuery;
+    QList<int> FColumns;  // the column ids shown, by position
+    QList<int> FHeaderImages;
+    int FItemCount = 0;
+};
+
+class TDataQuery : public TMessageWindow {
+    Q_OBJECT
+public:
+    // form: where 1109 goes (the view's form); kNoWindow for none.
+    explicit TDataQuery(HWND form = kNoWindow);
+    ~TDataQuery() override;
+
+    // Column access over the catalogue.
+    virtual bool IsBefore(const TDataRecord& a, const TDataRecord& b) const;
+    virtual bool IsAfter(const TDataRecord& a, const TDataRecord& b) const;
+    virtual void CreateColumns();
+    virtual bool HasColumn(int columnId) const;
+    virtual int GetColumnId(int index) const;
+    virtual int GetDefaultColumnWidth(int columnId) const;
+    virtual Qt::Alignment GetColumnAlignment(int columnId) const;
+    virtual TColumnSortKind GetColumnSortKind(int columnId) const;
+    virtual TFilterKind GetColumnFilterKind(int columnId) const;
+    // Untranslated.
+    virtual QString GetColumnCaption(int columnId) const;
+    virtual int GetColumnPrecision(int columnId, TMonitorType monitorType) const;
+    virtual QString GetCellText(int row, int position) const;
+    virtual int GetCellImageIndex(int row, int position) const;
+    virtual QString GetRefreshSql() const;
+    virtual QString GetUpdateSql() const;
+    // A new row from the current result row, or null to skip it; raises HighestId to its id. Runs
+    // on the reader thread: it may read only the result row and its own fields.
+    virtual std::unique_ptr<TDataRecord> CreateRecord(TIBSQL& sql) = 0;
+    virtual void BuildSortFields();
+    virtual void SetRpsIds(const TIntList* list);
+    virtual const TStringBlocFilter* GetStringBlocFilter() const { return nullptr; }
+    // A Morra data query: its data-source column holds Morra log types.
+    virtual bool IsMorraDataQuery() const { return false; }
+    virtual void Refresh();
+    virtual void FetchNewRecords();
+    virtual void SortByColumn(int columnId, int mode);
+    virtual void SetDefaultSort();
+    virtual void UpdateSortIndicators();
+    virtual void CopySelectedRecords();
+    virtual void ClearSelectedRecords();
+    // (translated caption, column id) for each column shown.
+    virtual QList<std::pair<QString, int>> FillFieldList() const;
+
+    // Export of the rows to a text file of separated values (the views' "E&xport data").
+    enum TExportScope : int { esAll = 0, esDisplayed = 1, esSelected = 2 };
+    void ExportAll(const QString& fileName) { ExportToFile(fileName, esAll); }
+    void ExportFiltered(const QString& fileName) { ExportToFile(fileName, esDisplayed); }
+    void ExportSelected(const QString& fileName) { ExportToFile(fileName, esSelected); }
+    // Written under a temporary name and renamed into place: a failed export leaves an earlier file
+    // as it was. Raises EExportError with the message the user is shown.
+    void ExportToFile(const QString& fileName, int scope);
+    // The steps, each adding the lines of the file it writes.
+    virtual void WriteExportHeader(QStringList& file);
+    virtual void WriteExportRecord(QStringList& file, const TDataRecord& row);
+    virtual void WriteExportFooter(QStringList& file, int scope);
+    virtual void WriteExportRpsList(QStringList& file, const TIntList& rpsIds);
+    // ";" where the decimal separator is ",", else ",".
+    static QString GetExportSeparator();
+    // Fields joined by the separator, quoted where they hold a control character, a blank, a quote
+    // or the separator; one lone empty field is a pair of quotes.
+    static QString JoinExportFields(const QStringList& list);
+    // The sort keys by caption (Date and Time for both), " (reverse order)" after a descending one.
+    QString GetSortDescription() const;
+
+    QString GetTitle() const { return Title; }
+    void CancelReads();
+    void ApplyFilterAndSort();
+    // 1 Shift alone, 2 Ctrl alone, else 0.
+    static int GetSortModifier(Qt::KeyboardModifiers modifiers);
+    static void BuildLookupOrders() { ovd::BuildLookupOrders(); }
+    // Coded ids among the RPS ids.
+    int GetGroupId() const;
+    int GetStringNumber() const;
+    int GetBlocNumber() const;
+    int GetStringCount() const;
+    int GetBlocsPerString() const;
+
+    TQueryListModel& Model() const { return *FModel; }
+    // The view's selection, read by CopySelectedRecords.
+    void SetSelectionModel(QItemSelectionModel* selection) { FSelection = selection; }
+    HWND Window() const { return FWindow.Get(); }
+    bool Closing() const { return FClosing; }
+    bool IsReading() const { return PendingCount > 0; }
+
+    QString Title;
+    int QueryKind = 0;
+    int LastColumnIndex = kLastColumnIndex;
+    QString ProcedureName;
+    QList<int> PendingNewReads;
+    int PendingFullRead = -1;
+    int PendingCount = 0;
+    HWND Form;
+    std::unique_ptr<TConditionList> Conditions;
+    std::vector<std::unique_ptr<TDataRecord>> AllRecords;
+    QList<TDataRecord*> VisibleRecords;
+    QList<TDataRecord*> NewRecords;
+    const TIntList* RpsIds = nullptr;
+    std::atomic<int> HighestId = 0;
+    bool ColumnsCreated = false;
+    int DefaultSortColumn = kDateColumn;
+    TIntStringList SortSpec;
+    std::vector<TSortField> SortFields;
+    std::vector<std::unique_ptr<TDataRecord>> SelectedRecords;
+    QStringList ExportLines;
+    std::unique_ptr<TRestrictionState> Restriction;
+
+    // Rows handed over per batch: the first a screenful, each later one larger up to the last.
+    static constexpr int kFirstBatchRows = 64;
+    static constexpr int kLastBatchRows = 4096;
+
+protected:
+    void HandleMessage(TMessage& message) override;
+    // Replaces "%d" of the new-row SQL by HighestId as the read runs (reader thread).
+    void FormatUpdateSql(TDataReaderQI& item);
+    void InsertSorted(TDataRecord* row);
+    void QuickSort(QList<TDataRecord*>& rows, int low, int high) const;
+    void ClearRecords();
+
+private:
+    // What the reader thread's hooks reach the query through: null once the query is gone.
+    struct TReadLink {
+        std::mutex Lock;
+        TDataQuery* Query = nullptr;
+    };
+    using TBatch = std::vector<std::unique_ptr<TDataRecord>>;
+
+    TDataReaderHooks MakeHooks(bool fullRead);
+    void ReadRows(TDataReaderQI& item, TIBSQL& sql);
+    void HandOver(int handle, int kind, bool first, TBatch batch);
+    void TakeBatch(int handle, int kind, bool first, TBatch& batch);
+    void MergeNewRecords();
+    void ApplyFilter();
+    bool Accepts(const TDataRecord& row) const;
+    // Below 0 when a sorts before b, above 0 after, 0 when neither.
+    int Order(const TDataRecord& a, const TDataRecord& b) const;
+    int CompareField(const TSortField& field, const TDataRecord& a, const TDataRecord& b, bool& decided) const;
+    void CancelRead(int handle) const;
+    void ShowRows();
+    void PostReadingChanged() const;
+    int DecodeBand(int base) const;
+
+    TWindowHandle FWindow{this};
+    std::shared_ptr<TReadLink> FLink;
+    std::atomic<bool> FClosing = false;
+    std::unique_ptr<TQueryListModel> FModel;
+    QItemSelectionModel* FSelection = nullptr;
+};
+
+// The copy of a view's restriction that a read takes.
+TDateRestriction ToDateRestriction(const TRestrictionState& restriction);
+
+}  // namespace ovd

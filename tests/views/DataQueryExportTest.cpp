@@ -1,0 +1,196 @@
+// The export of a query's rows: the file's lines under both separators, read back by a small CSV
+// reader of the test's own; the field quoting; the failure texts of the file error table.
+
+#include "FormatSettingsGuard.h"
+#include "QueryTestBase.h"
+#include "core/Codepage.h"
+#include "views/FileErrorMessages.h"
+#include "views/FilterObject.h"
+
+#include <QTemporaryDir>
+#include <cerrno>
+
+namespace ovd::test {
+namespace {
+
+// The fields of one line of separated values, quotes undone.
+QStringList ReadCsvLine(const QString& line, QChar separator)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == separator) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+QStringList ReadLines(const QString& fileName)
+{
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = AnsiToString(file.readAll());
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+TEST(ExportFieldsTest, JoinQuotesWhatNeedsIt)
+{
+    TFormatSettingsGuard guard;
+    struct TCase {
+        QStringList Fields;
+        const char* Point;
+        const char* Comma;
+    } cases[] = {
+        {{QString()}, "\"\"", "\"\""},
+        {{QString(), QString()}, ",", ";"},
+        {{QStringLiteral("a"), QString(), QStringLiteral("b")}, "a,,b", "a;;b"},
+        {{QStringLiteral("1,5"), QStringLiteral("x")}, "\"1,5\",x", "1,5;x"},
+        {{QStringLiteral("Alarm Isolated")}, "\"Alarm Isolated\"", "\"Alarm Isolated\""},
+        {{QStringLiteral("say \"hi\"")}, "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\""},
+        {{QStringLiteral("a;b")}, "a;b", "\"a;b\""},
+        {{QStringLiteral("tab\there")}, "\"tab\there\"", "\"tab\there\""},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TDataQuery::JoinExportFields(c.Fields), QString::fromLatin1(c.Point)) << c.Point;
+        EXPECT_EQ(TDataQuery::GetExportSeparator(), QStringLiteral(","));
+    }
+    TFormatSettingsGuard::UseDecimalComma();
+    EXPECT_EQ(TDataQuery::GetExportSeparator(), QStringLiteral(";"));
+    for (const TCase& c : cases)
+        EXPECT_EQ(TDataQuery::JoinExportFields(c.Fields), QString::fromLatin1(c.Comma)) << c.Comma;
+}
+
+TEST(FileErrorTextTest, TheTableNamesItsCodesOnly)
+{
+    EXPECT_EQ(FileErrorMessages(3), QStringLiteral("Path not found"));
+    EXPECT_EQ(FileErrorMessages(45), QStringLiteral("Reserved by DOS 5.0"));
+    EXPECT_EQ(FileErrorMessages(106), QStringLiteral("Invalid numeric format"));
+    for (int code : {0, 91, 95, 99, 107, 200})
+        EXPECT_EQ(FileErrorMessages(code), QString()) << code;
+    EXPECT_EQ(FileErrorText(3, QStringLiteral("own")), QStringLiteral("Path not found (3)"));
+    EXPECT_EQ(FileErrorText(95, QStringLiteral("own")), QStringLiteral("own"));
+    EXPECT_EQ(FileErrorText(200, QStringLiteral("own")), QStringLiteral("own"));
+    const struct {
+        int Errno;
+        bool Folder;
+        int Code;
+    } errors[] = {{ENOENT, false, 2}, {ENOENT, true, 3}, {EMFILE, false, 4}, {EACCES, false, 5},
+                  {EROFS, false, 19}, {ENOSPC, false, 101}, {EINVAL, false, 0}};
+    for (const auto& e : errors)
+        EXPECT_EQ(FileErrorCodeOf(e.Errno, e.Folder), e.Code) << e.Errno;
+}
+
+class DataQueryExportTest : public QueryTestBase {
+protected:
+    void SetUp() override
+    {
+        QueryTestBase::SetUp();
+        Ids.Add(0);
+        Ids.Add(4711);
+        Ids.Add(-3004);
+        Query->CreateColumns();
+        auto& a = Query->Add(1, EncodeDate(2026, 3, 1) + EncodeTime(10, 0, 0), QStringLiteral("op, one"), 7);
+        a.RpsId = 105;
+        a.RecordNumber = 12;
+        a.SetNote(QStringLiteral("said \"hi\"\rmore"));
+        auto& b = Query->Add(2, EncodeDate(2026, 3, 2) + EncodeTime(11, 30, 0), QStringLiteral("op2"), 3);
+        b.RpsId = 106;
+        Query->SortSpec.Clear();
+        Query->SortSpec.AddInteger(QStringLiteral("D"), 2);
+        Query->SortSpec.AddInteger(QStringLiteral("I"), 4);
+        Query->ApplyFilterAndSort();
+    }
+    QString FileName(const QString& name = QStringLiteral("export.csv")) const { return Dir.path() + QLatin1Char('/') + name; }
+
+    QTemporaryDir Dir;
+};
+
+TEST_F(DataQueryExportTest, TheFileReadsBackAsTheViewShowsIt)
+{
+    for (bool comma : {false, true}) {
+        TFormatSettingsGuard guard;
+        if (comma)
+            TFormatSettingsGuard::UseDecimalComma();
+        const QChar sep = comma ? QLatin1Char(';') : QLatin1Char(',');
+        Query->ExportFiltered(FileName());
+        const QStringList lines = ReadLines(FileName());
+        ASSERT_EQ(lines.size(), 19) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("All Events") + sep));
+        EXPECT_EQ(lines[0].count(sep), 2);
+        EXPECT_EQ(lines[1], QString());
+        EXPECT_EQ(lines[3], QString(sep) + QStringList({"Date", "Time", "Event Type", "User ID", "Rps", "Details",
+                                                         "Data Source", "Notes", "Record Number"})
+                                                .join(sep));
+        // Time descending: the later row first.
+        for (int row = 0; row < 2; ++row) {
+            const QStringList fields = ReadCsvLine(lines[6 + row], sep);
+            ASSERT_EQ(fields.size(), 10);
+            EXPECT_EQ(fields[0], QString());
+            for (int column = 0; column < 9; ++column)
+                EXPECT_EQ(fields[column + 1], Query->GetCellText(row, column)) << row << " " << column;
+        }
+        EXPECT_EQ(ReadCsvLine(lines[7], sep)[4], QStringLiteral("op, one"));
+        EXPECT_EQ(ReadCsvLine(lines[7], sep)[8], QStringLiteral("said \"hi\"..."));
+        EXPECT_EQ(lines[10], QStringLiteral("Sort Order : ") + sep + QStringLiteral("Date and Time (reverse order) + User ID"));
+        EXPECT_EQ(lines[11], QStringLiteral("Filter : ") + sep + QStringLiteral("Not used"));
+        EXPECT_EQ(lines[12], QStringLiteral("Date Restriction: ") + sep + QStringLiteral("Previous 2 days"));
+        EXPECT_EQ(lines.mid(13), QStringList({QString(), QStringLiteral("Data shown is from the following RPSs :"),
+                                              QStringLiteral("one-o-five"), QStringLiteral("one-o-six"),
+                                              QStringLiteral("Unknown Rps"), QStringLiteral("Unknown Rps")}));
+    }
+}
+
+TEST_F(DataQueryExportTest, ScopesAndTheirFooters)
+{
+    Query->Restriction->Kind = 0;
+    Query->ExportAll(FileName());
+    QStringList lines = ReadLines(FileName());
+    // No filter line for "All", no restriction line for none; unknown ids named, coded ones skipped.
+    EXPECT_TRUE(lines[10].startsWith(QStringLiteral("Sort Order : ")));
+    EXPECT_EQ(lines[11], QString());
+    EXPECT_EQ(lines.mid(12), QStringList({QStringLiteral("Data shown is from the following RPSs :"),
+                                          QStringLiteral("one-o-five"), QStringLiteral("one-o-six"),
+                                          QStringLiteral("Unknown Rps"), QStringLiteral("Unknown Rps")}));
+    Query->ExportSelected(FileName());
+    lines = ReadLines(FileName());
+    EXPECT_EQ(lines[6], QString());  // no selected row
+    EXPECT_TRUE(lines[8].startsWith(QStringLiteral("Sort Order : ")));
+}
+
+TEST_F(DataQueryExportTest, AMissingFolderFailsWithItsCodeAndWritesNothing)
+{
+    const QString target = Dir.path() + QStringLiteral("/missing/export.csv");
+    try {
+        Query->ExportAll(target);
+        FAIL();
+    } catch (const EExportError& e) {
+        EXPECT_EQ(e.Text(), QStringLiteral("'Path not found (3)' occured while trying to export data to ") + target
+                                + QStringLiteral("\r\rData export aborted."));
+    }
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(QDir(Dir.path() + QStringLiteral("/missing")).exists());
+}
+
+}  // namespace
+}  // namespace ovd::test
