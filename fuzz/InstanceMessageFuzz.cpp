@@ -2,7 +2,7 @@
 // raises an event exactly when it is one of the four message names of the instance, and then
 // the matching one; anything else (a crash, another event, an exception) is a finding.
 
-#include "app/AppInstance.h"
+#include "app/instance/AppInstance.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

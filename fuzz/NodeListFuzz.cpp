@@ -2,7 +2,7 @@
 // directory, with device node classes for the Abrin, Belko and Fyrna models: a file that does not
 // load must stay as it was, and one that loads must write and read back to the same bytes.
 
-#include "../tests/app/TestDeviceNodes.h"
+#include "../tests/app/model/TestDeviceNodes.h"
 #include "FuzzDataDirectory.h"
 #include "FuzzRps.h"
 

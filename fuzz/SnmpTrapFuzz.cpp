@@ -4,7 +4,7 @@
 // steps are all that the receiver thread (TrapReceiver.cpp) does with a datagram's bytes before it
 // hands the device trap to the main thread.
 
-#include "devices/framework/traps/TrapDecoder.h"
+#include "devices/traps/TrapDecoder.h"
 
 #include <QRegularExpression>
 #include <cstdint>

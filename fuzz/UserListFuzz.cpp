@@ -3,7 +3,7 @@
 // that, saved and read again, gives the same users.
 
 #include "FuzzDataDirectory.h"
-#include "app/UserList.h"
+#include "app/users/UserList.h"
 
 #include <cstddef>
 #include <cstdint>

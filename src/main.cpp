@@ -1,10 +1,10 @@
 // Ovidane: supervision of remote DC power systems.
 
 #include "alarms/AlarmList.h"
-#include "app/AppInstance.h"
+#include "app/instance/AppInstance.h"
 #include "app/browser/FormStateFile.h"
 #include "app/dialogs/AppDialogs.h"
-#include "app/UserEventLog.h"
+#include "app/users/UserEventLog.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
 #include "app/eventlog/FacadeRpsNotes.h"
 #include "app/eventlog/FacadeRpsTableUpdates.h"

@@ -12,8 +12,8 @@
 // resident memory per RPS, the share of polls that started on time (and how late the others were),
 // the time to load and enable the RPS list and its ratio to reading the file's bytes.
 
-#include "SimulatorLine.h"
-#include "TestFyrnaManager.h"
+#include "devices/framework/SimulatorLine.h"
+#include "polling/TestFyrnaManager.h"
 
 #include "comms/CommManager.h"
 #include "comms/CommServer.h"

@@ -2,7 +2,7 @@
 
 #include "alarms/AlarmBehaviour.h"
 #include "alarms/AlarmList.h"
-#include "app/GroupNameList.h"
+#include "app/model/GroupNameList.h"
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "db/facade/DBQueuer.h"

@@ -2,7 +2,7 @@
 // behaviours on the nodes of a real node-tree file, where the alarms of the tree's devices find them.
 
 #include "AlarmsFixture.h"
-#include "app/NodeTreeFixture.h"
+#include "app/model/NodeTreeFixture.h"
 
 #include "alarms/AlarmBehaviour.h"
 

@@ -1,6 +1,6 @@
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
 
-#include "app/NodeList.h"
+#include "app/model/NodeList.h"
 #include "app/browser/ViewServices.h"
 #include "app/main/MainFrm.h"
 #include "core/Translations.h"

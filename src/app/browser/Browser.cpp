@@ -1,7 +1,7 @@
 #include "app/browser/Browser.h"
 
-#include "app/MapModel.h"
-#include "app/RpsRootNode.h"
+#include "app/model/MapModel.h"
+#include "app/model/RpsRootNode.h"
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
 #include "app/browser/BrowserFrm.h"
 #include "app/browser/TreeImages.h"
@@ -17,7 +17,7 @@
 #include "core/Writer.h"
 #include "db/purge/PurgeManager.h"
 #include "devices/framework/DeviceEventLog.h"
-#include "devices/framework/GlobalPendingChangeList.h"
+#include "polling/GlobalPendingChangeList.h"
 #include "devices/framework/RpsList.h"
 #include "devices/framework/ShellState.h"
 #include "i18n/forms/MessageDlg.h"

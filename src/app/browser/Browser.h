@@ -5,13 +5,13 @@
 // map-edit mode whose end saves the layout or reloads it from disk, purging the data of devices
 // that no longer exist.
 
-#include "app/NodeList.h"
+#include "app/model/NodeList.h"
 #include "app/browser/ViewServices.h"
 #include "app/maps/MapPageBrowser.h"
 #include "app/pages/RpsFormState.h"
 #include "app/pages/SystemFrm.h"
 #include "devices/framework/Rps.h"
-#include "devices/framework/forms/TreeWidgetItems.h"
+#include "app/browser/TreeWidgetItems.h"
 
 #include <QPointer>
 #include <QStringList>

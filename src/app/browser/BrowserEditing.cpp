@@ -3,8 +3,8 @@
 
 #include "app/browser/Browser.h"
 
-#include "app/MapModel.h"
-#include "app/RpsRootNode.h"
+#include "app/model/MapModel.h"
+#include "app/model/RpsRootNode.h"
 #include "app/main/MainFrm.h"
 #include "app/pages/RPSFrm.h"
 #include "core/AppConfig.h"
@@ -12,7 +12,7 @@
 #include "core/Translations.h"
 #include "db/purge/PurgeManager.h"
 #include "devices/framework/DeviceEventLog.h"
-#include "devices/framework/GlobalPendingChangeList.h"
+#include "polling/GlobalPendingChangeList.h"
 #include "devices/framework/RpsList.h"
 #include "devices/framework/ShellState.h"
 #include "i18n/forms/MessageDlg.h"

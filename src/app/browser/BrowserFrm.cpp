@@ -1,7 +1,7 @@
 #include "app/browser/BrowserFrm.h"
 
-#include "app/MapModel.h"
-#include "app/RpsRootNode.h"
+#include "app/model/MapModel.h"
+#include "app/model/RpsRootNode.h"
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
 #include "app/browser/BrowserTreeView.h"
 #include "app/browser/MDIContainerFrm.h"

@@ -3,7 +3,7 @@
 
 #include "app/browser/BrowserFrm.h"
 
-#include "app/RpsRootNode.h"
+#include "app/model/RpsRootNode.h"
 #include "app/browser/BrowserTreeView.h"
 #include "app/browser/TreeImages.h"
 #include "core/Translations.h"

@@ -1,6 +1,6 @@
 #include "app/browser/MDIContainerFrm.h"
 
-#include "app/NodeList.h"
+#include "app/model/NodeList.h"
 #include "app/browser/BrowserFrm.h"
 #include "app/main/MainFrm.h"
 #include "app/shell/AppGlobals.h"

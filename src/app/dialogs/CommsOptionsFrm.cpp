@@ -1,6 +1,6 @@
 #include "app/dialogs/CommsOptionsFrm.h"
 
-#include "app/User.h"
+#include "app/users/User.h"
 #include "app/dialogs/DialogMessages.h"
 #include "app/dialogs/DialogParts.h"
 #include "app/main/MainFrm.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/LogonFrm.h"
 
-#include "app/UserList.h"
+#include "app/users/UserList.h"
 #include "app/dialogs/ChangePasswordFrm.h"
 #include "app/dialogs/DialogMessages.h"
 #include "app/dialogs/DialogParts.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/UserDetailsFrm.h"
 
-#include "app/UserList.h"
+#include "app/users/UserList.h"
 #include "app/dialogs/DialogMessages.h"
 #include "app/dialogs/DialogParts.h"
 #include "app/forms/LogOffTimer.h"

@@ -3,7 +3,7 @@
 // the three security settings. Edits live in the shared user list until Apply or OK saves them;
 // Cancel leaves them to be read again from the file.
 
-#include "app/User.h"
+#include "app/users/User.h"
 #include "app/dialogs/UpDown.h"
 #include "core/Exception.h"
 #include "forms/MultilingualFrm.h"

@@ -2,7 +2,7 @@
 // Device notes written through the database facade; the program registers this at start. A note
 // the database did not take leaves the device's note as it was.
 
-#include "app/RpsNotes.h"
+#include "app/model/RpsNotes.h"
 
 namespace ovd {
 

@@ -2,7 +2,7 @@
 // The node tree's writes to the Rps table go to the database facade; the program registers this at
 // start.
 
-#include "app/RpsTableUpdates.h"
+#include "app/model/RpsTableUpdates.h"
 
 namespace ovd {
 

@@ -2,7 +2,7 @@
 // The application's user events go to the database facade, which lies beside the application
 // library rather than below it; the program registers this at start.
 
-#include "app/UserEventLog.h"
+#include "app/users/UserEventLog.h"
 
 namespace ovd {
 

@@ -1,6 +1,6 @@
 #include "app/guardian/GuardianFrm.h"
 
-#include "app/AppInstance.h"
+#include "app/instance/AppInstance.h"
 #include "app/guardian/GuardianArt.h"
 #include "app/guardian/TrayNotifyIcon.h"
 #include "core/AppConfig.h"

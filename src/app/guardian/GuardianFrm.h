@@ -5,9 +5,9 @@
 // Time, the started process and the probe of the main program's lock come from an environment,
 // so that tests drive the watch tick by hand.
 
-#include "app/GuardianLog.h"
-#include "app/GuardianProcess.h"
-#include "app/GuardianStates.h"
+#include "app/instance/GuardianLog.h"
+#include "app/instance/GuardianProcess.h"
+#include "app/instance/GuardianStates.h"
 #include "forms/MultilingualFrm.h"
 #include "i18n/forms/MessageFrm.h"
 

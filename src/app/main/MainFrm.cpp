@@ -2,8 +2,8 @@
 
 #include "app/shell/AppGlobals.h"
 
-#include "app/AppInstance.h"
-#include "app/UserList.h"
+#include "app/instance/AppInstance.h"
+#include "app/users/UserList.h"
 #include "app/forms/AboutBoxFrm.h"
 #include "app/forms/AlarmNotificationLogFrm.h"
 #include "app/forms/LogOffTimer.h"

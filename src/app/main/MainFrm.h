@@ -6,7 +6,7 @@
 // button while alarms wait to be acknowledged and refreshes the log views when the database
 // layer says they are out of date.
 
-#include "app/CurrentUser.h"
+#include "app/users/CurrentUser.h"
 #include "app/main/MainWindowServices.h"
 #include "app/shell/CloseGates.h"
 #include "app/shell/ShellParts.h"

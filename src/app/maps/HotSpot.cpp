@@ -1,6 +1,6 @@
 #include "app/maps/HotSpot.h"
 
-#include "app/MapModel.h"
+#include "app/model/MapModel.h"
 #include "app/maps/AlarmFrame.h"
 #include "app/maps/HotSpotBitmaps.h"
 #include "app/maps/HotSpotFrm.h"

@@ -1,6 +1,6 @@
 #include "app/maps/HotSpotBitmaps.h"
 
-#include "app/MapModel.h"
+#include "app/model/MapModel.h"
 
 // The resources of a static library are registered by hand, once.
 static void InitHotSpotBitmaps()

@@ -1,6 +1,6 @@
 #include "app/maps/HotSpotFrm.h"
 
-#include "app/MapModel.h"
+#include "app/model/MapModel.h"
 #include "app/maps/HotSpot.h"
 #include "app/maps/MapGeometry.h"
 #include "app/maps/MapItemControl.h"

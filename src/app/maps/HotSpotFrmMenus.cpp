@@ -3,10 +3,10 @@
 
 #include "app/maps/HotSpotFrm.h"
 
-#include "app/MapModel.h"
-#include "app/NodeClassTable.h"
-#include "app/PropertiesOpener.h"
-#include "app/RpsRootNode.h"
+#include "app/model/MapModel.h"
+#include "app/model/NodeClassTable.h"
+#include "app/model/PropertiesOpener.h"
+#include "app/model/RpsRootNode.h"
 #include "app/maps/HotSpot.h"
 #include "app/maps/MapLabel.h"
 #include "app/maps/MapPropertiesDialogs.h"

@@ -3,7 +3,7 @@
 // font on its parent's map, and its picture (a default bitmap, shown at its own size, or a picture
 // file, stretched) with its scaling factor.
 
-#include "app/MapModel.h"
+#include "app/model/MapModel.h"
 #include "app/properties/PropertiesPageFrm.h"
 
 #include <QPixmap>

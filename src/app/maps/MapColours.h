@@ -3,7 +3,7 @@
 // ($BBGGRR values, system colours with the high bit set, the streamed font record), the sixteen
 // named colours the properties pages offer, and their turning into Qt's colours and fonts.
 
-#include "app/StreamingFont.h"
+#include "app/model/StreamingFont.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "app/maps/MapEditTools.h"
 
-#include "app/NodeClassTable.h"
+#include "app/model/NodeClassTable.h"
 #include "core/Translations.h"
 #include "devices/framework/NodeClasses.h"
 

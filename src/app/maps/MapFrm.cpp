@@ -1,7 +1,7 @@
 #include "app/maps/MapFrm.h"
 
-#include "app/MapModel.h"
-#include "app/RpsRootNode.h"
+#include "app/model/MapModel.h"
+#include "app/model/RpsRootNode.h"
 #include "app/maps/HotSpotPropertiesFrm.h"
 #include "app/maps/RyndoPasswordPropertiesFrm.h"
 #include "app/properties/PropertiesFrm.h"

@@ -1,6 +1,6 @@
 #include "app/maps/MapGeometry.h"
 
-#include "app/MapModel.h"
+#include "app/model/MapModel.h"
 
 #include <algorithm>
 #include <cfenv>

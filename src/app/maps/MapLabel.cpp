@@ -1,6 +1,6 @@
 #include "app/maps/MapLabel.h"
 
-#include "app/MapModel.h"
+#include "app/model/MapModel.h"
 #include "app/maps/HotSpotFrm.h"
 #include "app/maps/MapColours.h"
 #include "app/maps/MapGeometry.h"

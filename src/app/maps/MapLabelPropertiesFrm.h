@@ -2,7 +2,7 @@
 // The Map Label page of the properties dialog: a label's text (in its own font and colour), its
 // position and its web link.
 
-#include "app/MapModel.h"
+#include "app/model/MapModel.h"
 #include "app/properties/PropertiesPageFrm.h"
 
 class QComboBox;

@@ -1,6 +1,6 @@
 #include "app/maps/RyndoPasswordPropertiesFrm.h"
 
-#include "app/RpsRootNode.h"
+#include "app/model/RpsRootNode.h"
 #include "core/Translations.h"
 #include "db/forms/NamedControls.h"
 #include "devices/framework/RpsIdentity.h"

@@ -1,7 +1,7 @@
 #include "app/pages/RPSFrm.h"
 
-#include "app/CurrentUser.h"
-#include "app/RpsRootNode.h"
+#include "app/users/CurrentUser.h"
+#include "app/model/RpsRootNode.h"
 #include "app/controls/Meter.h"
 #include "app/controls/OurComboBox.h"
 #include "app/controls/OurDateTimePicker.h"

@@ -11,7 +11,7 @@
 // set, BeginEdit has run), dropped down (FDroppedDown set). Every way out of editing passes through
 // EndEdit, which returns to idle and repaints every page of the RPS.
 
-#include "app/RpsRootNode.h"
+#include "app/model/RpsRootNode.h"
 #include "app/pages/RpsFormState.h"
 #include "app/pages/SystemFrm.h"
 #include "devices/framework/Rps.h"

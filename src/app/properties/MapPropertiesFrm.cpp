@@ -1,6 +1,6 @@
 #include "app/properties/MapPropertiesFrm.h"
 
-#include "app/MapModel.h"
+#include "app/model/MapModel.h"
 #include "app/properties/PictureFileDialog.h"
 #include "app/shell/AppGlobals.h"
 #include "core/AppConfig.h"

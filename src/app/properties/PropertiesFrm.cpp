@@ -1,8 +1,8 @@
 #include "app/properties/PropertiesFrm.h"
 
-#include "app/MapModel.h"
-#include "app/PropertiesOpener.h"
-#include "app/RpsRootNode.h"
+#include "app/model/MapModel.h"
+#include "app/model/PropertiesOpener.h"
+#include "app/model/RpsRootNode.h"
 #include "app/properties/MapPropertiesFrm.h"
 #include "app/properties/PropertiesPageFrm.h"
 #include "app/properties/RPSPollingPropertiesFrm.h"

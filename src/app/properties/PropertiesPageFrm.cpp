@@ -1,6 +1,6 @@
 #include "app/properties/PropertiesPageFrm.h"
 
-#include "app/CurrentUser.h"
+#include "app/users/CurrentUser.h"
 #include "db/forms/NamedControls.h"
 
 #include <QEvent>

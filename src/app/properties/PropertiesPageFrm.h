@@ -4,7 +4,7 @@
 // validate before any page stores, then stores and runs AfterStore, each from the last page to the
 // first.
 
-#include "app/User.h"
+#include "app/users/User.h"
 #include "forms/MultilingualFrm.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "app/properties/RPSPollingPropertiesFrm.h"
 
-#include "app/RpsRootNode.h"
+#include "app/model/RpsRootNode.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
 #include "core/UserMessages.h"

@@ -1,6 +1,6 @@
 #include "app/properties/RPSPropertiesFrm.h"
 
-#include "app/RpsRootNode.h"
+#include "app/model/RpsRootNode.h"
 #include "db/forms/NamedControls.h"
 #include "devices/framework/Rps.h"
 

@@ -1,10 +1,10 @@
 #include "app/properties/RpsCommsPropertiesFrm.h"
 
-#include "app/RpsRootNode.h"
+#include "app/model/RpsRootNode.h"
 #include "app/properties/CommsSettingsFrme.h"
 #include "core/MonitorType.h"
 #include "core/Translations.h"
-#include "devices/framework/MorraStandalone.h"
+#include "devices/morra/MorraStandalone.h"
 #include "devices/framework/Rps.h"
 #include "devices/framework/RpsIdentity.h"
 #include "i18n/forms/HelpContext.h"

@@ -1,7 +1,7 @@
 #include "app/properties/RpsNotePropertiesFrm.h"
 
-#include "app/RpsNotes.h"
-#include "app/RpsRootNode.h"
+#include "app/model/RpsNotes.h"
+#include "app/model/RpsRootNode.h"
 #include "core/IntList.h"
 #include "core/Translations.h"
 #include "devices/framework/Rps.h"

@@ -1,6 +1,6 @@
 #include "app/shell/CloseGates.h"
 
-#include "app/User.h"
+#include "app/users/User.h"
 #include "app/shell/AppGlobals.h"
 #include "core/Format.h"
 #include "core/Translations.h"

@@ -1,7 +1,7 @@
 #include "app/shell/EntryRoutine.h"
 
-#include "app/AppInstance.h"
-#include "app/NodeList.h"
+#include "app/instance/AppInstance.h"
+#include "app/model/NodeList.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/ExceptionHook.h"
 #include "app/shell/ShellParts.h"
@@ -9,7 +9,7 @@
 #include "core/Exception.h"
 #include "core/Translations.h"
 #include "devices/framework/RpsList.h"
-#include "devices/framework/traps/TrapReceiver.h"
+#include "devices/traps/TrapReceiver.h"
 
 #include "platform/TerminationSignals.h"
 

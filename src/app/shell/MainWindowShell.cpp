@@ -4,7 +4,7 @@
 #include "app/shell/CloseFrm.h"
 #include "app/shell/ShellParts.h"
 #include "core/AppConfig.h"
-#include "devices/framework/GlobalPendingChangeList.h"
+#include "polling/GlobalPendingChangeList.h"
 #include "devices/framework/Rps.h"
 #include "devices/framework/RpsList.h"
 #include "platform/Guarded.h"

@@ -1,13 +1,13 @@
 #include "app/shell/ShellParts.h"
 
-#include "app/NodeList.h"
+#include "app/model/NodeList.h"
 #include "comms/CallBackServerList.h"
 #include "core/AppConfig.h"
 #include "db/DBBackup.h"
 #include "db/facade/DBQueuer.h"
 #include "db/purge/AutoPurger.h"
 #include "devices/framework/RpsList.h"
-#include "devices/framework/traps/TrapReceiver.h"
+#include "devices/traps/TrapReceiver.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 // changed at the first log-on.
 //   ovd_make_security_file <file>
 
-#include "app/UserList.h"
+#include "app/users/UserList.h"
 #include "core/Exception.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "alarms/AlarmsFixture.h"
 #include "db/facade/EventLogFixture.h"
-#include "devices/framework/MiniSimulator.h"
+#include "devices/mini/MiniSimulator.h"
 #include "devices/framework/TestNodes.h"
 
 #include "alarms/AlarmBehaviour.h"

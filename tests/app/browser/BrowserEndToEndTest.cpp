@@ -3,7 +3,7 @@
 // no Rps row; one deleted and saved has its rows purged.
 
 #include "ModalAnswer.h"
-#include "app/NodeTreeFixture.h"
+#include "app/model/NodeTreeFixture.h"
 #include "db/facade/EventLogFixture.h"
 
 #include "app/browser/BrowserFrm.h"

@@ -5,7 +5,7 @@
 
 #include "ModalAnswer.h"
 #include "TestStates.h"
-#include "app/NodeTreeFixture.h"
+#include "app/model/NodeTreeFixture.h"
 
 #include "app/browser/Browser.h"
 #include "app/browser/BrowserFrm.h"

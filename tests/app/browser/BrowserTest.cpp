@@ -6,8 +6,8 @@
 
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
 #include "app/browser/TreeImages.h"
-#include "devices/framework/GlobalPendingChangeList.h"
-#include "devices/framework/RpsPendingChangeList.h"
+#include "polling/GlobalPendingChangeList.h"
+#include "polling/RpsPendingChangeList.h"
 #include "devices/framework/ShellState.h"
 #include "mib/EditableTestSupport.h"
 

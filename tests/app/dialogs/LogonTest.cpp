@@ -7,7 +7,7 @@
 #include "app/dialogs/LogonFrm.h"
 #include "app/dialogs/UserDetailsFrm.h"
 #include "app/shell/MainWindowShell.h"
-#include "app/AppInstance.h"
+#include "app/instance/AppInstance.h"
 #include "platform/Messages.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 
 #include "db/facade/EventLogFixture.h"
 
-#include "app/CurrentUser.h"
+#include "app/users/CurrentUser.h"
 #include "app/eventlog/FacadeUserEventLog.h"
 #include "app/forms/LogOffTimer.h"
 #include "core/UserMessageRecorder.h"

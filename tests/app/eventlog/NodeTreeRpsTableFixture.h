@@ -4,7 +4,7 @@
 
 #include "db/facade/RpsTableFixture.h"
 
-#include "app/NodeTreeFixture.h"
+#include "app/model/NodeTreeFixture.h"
 #include "app/eventlog/FacadeRpsTableUpdates.h"
 
 namespace ovd::test {

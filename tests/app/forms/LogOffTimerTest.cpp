@@ -1,7 +1,7 @@
 #include "app/forms/LogOffTimer.h"
 
-#include "app/CurrentUser.h"
-#include "app/UserEventLog.h"
+#include "app/users/CurrentUser.h"
+#include "app/users/UserEventLog.h"
 #include "core/TempConfigDir.h"
 #include "core/UserMessageRecorder.h"
 #include "platform/Messages.h"

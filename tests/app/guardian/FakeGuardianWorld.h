@@ -3,7 +3,7 @@
 // lock, and a started program that runs, ends, starts or refuses to as told. Every call on the
 // program is recorded.
 
-#include "app/GuardianProcess.h"
+#include "app/instance/GuardianProcess.h"
 #include "app/guardian/GuardianFrm.h"
 
 #include <QStringList>

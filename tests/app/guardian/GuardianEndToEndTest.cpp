@@ -2,7 +2,7 @@
 // real instance layer, and restarts it when it is killed or stops. The waits are on real events
 // with generous bounds; the times in between are printed.
 
-#include "app/AppInstance.h"
+#include "app/instance/AppInstance.h"
 #include "app/guardian/GuardianFrm.h"
 #include "core/TempConfigDir.h"
 #include "platform/TempRuntimeDir.h"

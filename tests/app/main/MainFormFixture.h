@@ -2,7 +2,7 @@
 // The main window on a dictionary in memory, in a temporary installation with the security file a
 // new installation starts with, and helpers that answer its modal boxes.
 
-#include "app/UserList.h"
+#include "app/users/UserList.h"
 #include "app/main/MainFrm.h"
 #include "core/TempConfigDir.h"
 #include "i18n/forms/MemoryDictionary.h"

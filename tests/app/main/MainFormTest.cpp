@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
 
-#include "app/AppInstance.h"
+#include "app/instance/AppInstance.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/TemperatureScale.h"

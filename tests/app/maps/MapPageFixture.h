@@ -3,11 +3,11 @@
 // picture in the map directory, the blink timer driven by hand, and a browser that records what
 // the page asks of it (the browser windows are not part of this library).
 
-#include "app/NodeTreeFixture.h"
+#include "app/model/NodeTreeFixture.h"
 #include "comms/ManualTimers.h"
 #include "i18n/forms/MemoryDictionary.h"
 
-#include "app/CurrentUser.h"
+#include "app/users/CurrentUser.h"
 #include "app/maps/HotSpot.h"
 #include "app/maps/MapFrm.h"
 #include "app/maps/MapItemControl.h"

@@ -4,9 +4,9 @@
 // control command goes out only after the right, the question and the still-online check.
 
 #include "PageWorld.h"
-#include "devices/framework/MiniEndToEndWorld.h"
+#include "devices/mini/MiniEndToEndWorld.h"
 
-#include "devices/framework/OvdCommands.h"
+#include "polling/OvdCommands.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // whose element binds four editable objects and a real-time one, and a test page that shows them
 // in an edit, a combo box, two pickers and a static text and maps each control to its object.
 
-#include "../TestDeviceNodes.h"
-#include "devices/framework/MiniWorld.h"
+#include "../model/TestDeviceNodes.h"
+#include "devices/mini/MiniWorld.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
 
-#include "app/CurrentUser.h"
+#include "app/users/CurrentUser.h"
 #include "app/controls/OurComboBox.h"
 #include "app/controls/OurDateTimePicker.h"
 #include "app/pages/RPSFrm.h"

@@ -4,8 +4,8 @@
 
 #include "PropertiesFixture.h"
 
-#include "app/MapModel.h"
-#include "app/PropertiesOpener.h"
+#include "app/model/MapModel.h"
+#include "app/model/PropertiesOpener.h"
 #include "app/pages/RPSFrm.h"
 #include "app/properties/CommsSettingsFrme.h"
 #include "app/properties/MapPropertiesFrm.h"

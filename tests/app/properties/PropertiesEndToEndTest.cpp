@@ -4,7 +4,7 @@
 // enabled again through the dialog, polls the simulator on what was stored.
 
 #include "PropertiesFixture.h"
-#include "../../devices/framework/MiniEndToEndWorld.h"
+#include "../../devices/mini/MiniEndToEndWorld.h"
 
 #include "app/properties/BaudRateFrm.h"
 #include "app/properties/CommsSettingsFrme.h"

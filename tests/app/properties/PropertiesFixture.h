@@ -3,19 +3,19 @@
 // devices in a real RPS list with their tree nodes, serial lines of the test's own, and helpers
 // that answer the modal boxes the dialog shows.
 
-#include "../TestDeviceNodes.h"
+#include "../model/TestDeviceNodes.h"
 #include "../../devices/framework/TestModels.h"
 #include "../../i18n/forms/MemoryDictionary.h"
 #include "../../i18n/forms/ModalSafety.h"
 
-#include "app/CurrentUser.h"
-#include "app/RpsRootNode.h"
+#include "app/users/CurrentUser.h"
+#include "app/model/RpsRootNode.h"
 #include "app/properties/PropertiesFrm.h"
 #include "app/properties/PropertiesPageFrm.h"
 #include "comms/base/CommTimer.h"
 #include "comms/devices/AvailablePorts.h"
 #include "db/facade/DBQueuer.h"
-#include "devices/framework/MorraStandalone.h"
+#include "devices/morra/MorraStandalone.h"
 #include "forms/MultilingualFrm.h"
 
 #include <QApplication>

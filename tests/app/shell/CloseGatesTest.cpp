@@ -1,6 +1,6 @@
 #include "RecordingShellParts.h"
 
-#include "app/User.h"
+#include "app/users/User.h"
 #include "app/shell/CloseGates.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // simulator behind the modem, and the model polls over the answered call. The comm manager runs on
 // live Qt timers; the polling engine's timers are fired by the test, and every wait is bounded.
 
-#include "MiniWorld.h"
+#include "devices/mini/MiniWorld.h"
 #include "SimulatorLine.h"
 
 #include "comms/AtModemSim.h"

@@ -1,7 +1,7 @@
 // The data age of a device, its communications-lost alarm and the clock-difference text.
 
 #include "FakeAlarms.h"
-#include "PollingWorld.h"
+#include "polling/PollingWorld.h"
 
 #include "devices/framework/FormatClockError.h"
 #include "devices/framework/RemoteCommsAlarm.h"

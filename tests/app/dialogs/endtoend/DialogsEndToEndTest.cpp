@@ -3,7 +3,7 @@
 // communications are suspended and resumed through the options dialog while a Mini test model is
 // polled against the device simulator over loopback TCP.
 
-#include "devices/framework/MiniSimulator.h"
+#include "devices/mini/MiniSimulator.h"
 #include "app/dialogs/DialogsFixture.h"
 #include "db/facade/EventLogFixture.h"
 

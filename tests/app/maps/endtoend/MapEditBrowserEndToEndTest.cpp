@@ -3,7 +3,7 @@
 // main window's tool button gets its device and its Rps row; renamed in place, dragged and saved,
 // it is where it was dropped, under its new name, once the node tree is read again.
 
-#include "app/NodeTreeFixture.h"
+#include "app/model/NodeTreeFixture.h"
 #include "app/browser/ModalAnswer.h"
 #include "db/facade/EventLogFixture.h"
 

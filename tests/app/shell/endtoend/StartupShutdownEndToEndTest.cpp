@@ -6,7 +6,7 @@
 
 #include "db/facade/RpsTableFixture.h"
 
-#include "app/NodeTreeFixture.h"
+#include "app/model/NodeTreeFixture.h"
 #include "app/shell/AppGlobals.h"
 #include "app/shell/MainWindowShell.h"
 #include "app/shell/ShellParts.h"
@@ -15,7 +15,7 @@
 #include "db/DBBackup.h"
 #include "db/purge/AutoPurger.h"
 #include "devices/framework/CallbackRegistry.h"
-#include "devices/framework/PollingEndToEnd.h"
+#include "polling/PollingEndToEnd.h"
 
 #include <QWidget>
 

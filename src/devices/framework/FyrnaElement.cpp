@@ -1,7 +1,0 @@
-#include "devices/framework/FyrnaElement.h"
-
-namespace ovd {
-
-TFyrnaElement::TFyrnaElement(IFyrnaDevice& device) : Device(device), Rps(device.AsRps()) {}
-
-}  // namespace ovd

@@ -1,0 +1,226 @@
+#include "polling/PendingChangeWriter.h"
+
+#include "core/DateTime.h"
+#include "core/FaultReporter.h"
+#include "devices/framework/DeviceEventLog.h"
+#include "devices/framework/PollingManager.h"
+#include "devices/framework/Rps.h"
+#include "mib/EditableMibObject.h"
+
+#include <algorithm>
+
+namespace ovd {
+namespace {
+
+// The change came from this system.
+constexpr std::uint8_t kInitiatedFromSystem = 3;
+
+void SetRaw(TMibObject& obj, const std::optional<QByteArray>& raw)
+{
+    if (raw)
+        obj.SetRawValue(raw->constData(), static_cast<int>(raw->size()));
+    else
+        obj.SetRawValue(nullptr, 0);
+}
+
+}  // namespace
+
+void LogChange(const TRps& rps, const TEditableMibObject& obj)
+{
+    GetDeviceEventLog().LogConfigChange(rps.RpsId, kInitiatedFromSystem, NowDateTime(), obj.GetVariableCaption(),
+                                        obj.GetOldValueAsString(), obj.GetPolledValueAsString(), 0, nullptr, -1, true);
+}
+
+void CommitWritten(const TRps& rps, TEditableMibObject& obj, const TWrittenValues* written)
+{
+    if (written) {
+        const auto it = std::find_if(written->begin(), written->end(), [&obj](const auto& w) { return w.first == &obj; });
+        if (it != written->end() && it->second != obj.GetNewRawValue()) {
+            // The device holds what was written: it becomes the old and the polled value, old
+            // first so that the object does not take it for a conflict.
+            SetRaw(obj.GetOldValueObject(), it->second);
+            SetRaw(obj, it->second);
+            return;
+        }
+    }
+    obj.ChangeSucceeded();
+    LogChange(rps, obj);
+}
+
+void CancelAllChanges(TRpsPendingChangeList& list)
+{
+    while (list.GetCount() > 0) {
+        const int before = list.GetCount();
+        list.GetItem(0).CancelChange();
+        // An object that stays listed would hold the loop for ever.
+        if (list.GetCount() == before) {
+            Exception fault(QStringLiteral("A pending change of %1 could not be cancelled")
+                                .arg(list.GetItem(0).GetVariableName()));
+            WriteFaultReport(fault);
+            return;
+        }
+    }
+}
+
+TPendingChangeWriter::TPendingChangeWriter(TRps& rps, bool rulesBeforeNotify)
+    : Rps(rps), RulesBeforeNotify(rulesBeforeNotify)
+{
+}
+
+// The device has let the writer drop its rules (DestroyMibObjects) before its objects went; a
+// container still held detaches its objects as it goes.
+TPendingChangeWriter::~TPendingChangeWriter()
+{
+    Destroying = true;
+    ClearObjectLists();
+    Rules.reset();
+}
+
+void TPendingChangeWriter::CreateRules(TMonitorType model, TIMibSpec& spec)
+{
+    Rules = std::make_unique<TEditableItemRc>(model, EditableList, spec);
+}
+
+void TPendingChangeWriter::AdoptRuleObjects()
+{
+    if (!Rules)
+        return;
+    std::vector<std::unique_ptr<TMibObject>> missing = Rules->CollectMissingRuleObjects();
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        std::unique_ptr<TMibObject>& made = *it;
+        int index = 0;
+        if (Rps.MibObjects.FindMibObject(*made, index)) {
+            TMibObject* existing = Rps.MibObjects.GetMibObject(index);
+            Rps.RegisterPolledObject(kPollConfig2, existing);
+            if (made->GetRule())
+                existing->AddRule(made->GetRule());
+            EditableList.Add(existing);
+            made->DropRules();
+            made.reset();
+        } else {
+            TMibObject* adopted = made.release();
+            Rps.MibObjects.Add(adopted);
+            Rps.RegisterPolledObject(kPollConfig2, adopted);
+            EditableList.Add(adopted);
+        }
+    }
+    Rules->BuildRules();
+}
+
+void TPendingChangeWriter::Config2Available()
+{
+    CheckRules();
+    for (int i = 0; i < EditableList.Count(); ++i) {
+        auto* editable = dynamic_cast<TEditableMibObject*>(EditableList.GetMibObject(i));
+        if (editable && editable->GetRule())
+            editable->SetVariableName(QStringLiteral("v-") + editable->GetSpec()->ComponentName);
+    }
+}
+
+void TPendingChangeWriter::CheckRules()
+{
+    if (Rules)
+        Rules->CheckAllRules();
+}
+
+void TPendingChangeWriter::WritePendingChanges()
+{
+    for (int i = 0; i < PendingList.GetCount(); ++i)
+        WriteList.Add(&PendingList.GetItem(i));
+    auto command = std::make_unique<TRpsPendingChangeCommand>(WriteList);
+    const int download = ++FDownload;
+    const std::weak_ptr<int> life = FLife.Watch();
+    auto current = [this, life, download] { return !life.expired() && Writing && download == FDownload; };
+    command->SetOnSuccess([this, current](TCommandHandle) {
+        if (current())
+            WriteSucceeded();
+    });
+    command->SetOnFailure([this, current](TCommandHandle, const QString& reason) {
+        if (current())
+            WriteFailed(reason);
+    });
+    command->SetOnStarted([this, current](TCommandHandle) {
+        if (current())
+            WriteStarted = true;
+    });
+    Written = command->Written;
+    // Before the command is queued: a refusal may reach the events at once.
+    Writing = true;
+    CommandHandle = Rps.AddCommand(std::move(command));
+    Rps.NotifyValuesChanged();
+}
+
+void TPendingChangeWriter::WriteSucceeded()
+{
+    const std::shared_ptr<TWrittenValues> written = Written;
+    for (int i = 0; i < WriteList.Count(); ++i) {
+        if (auto* editable = dynamic_cast<TEditableMibObject*>(WriteList.GetMibObject(i)))
+            CommitWritten(Rps, *editable, written.get());
+    }
+    ClearWrite();
+    if (RulesBeforeNotify) {
+        CheckRules();
+        Rps.NotifyValuesChanged();
+    } else {
+        Rps.NotifyValuesChanged();
+        CheckRules();
+    }
+}
+
+void TPendingChangeWriter::WriteFailed(const QString& reason)
+{
+    for (int i = 0; i < WriteList.Count(); ++i) {
+        if (auto* editable = dynamic_cast<TEditableMibObject*>(WriteList.GetMibObject(i)))
+            editable->ChangeFailed(reason);
+    }
+    ClearWrite();
+    Rps.NotifyValuesChanged();
+}
+
+void TPendingChangeWriter::ClearWrite()
+{
+    WriteList.Clear();
+    Written.reset();
+    Writing = false;
+    WriteStarted = false;
+}
+
+void TPendingChangeWriter::CancelWrite()
+{
+    if (!Writing || WriteStarted)
+        return;
+    Rps.CancelCommand(CommandHandle);
+    ClearWrite();
+}
+
+void TPendingChangeWriter::PollingDisabled()
+{
+    if (Writing && !WriteStarted)
+        Rps.CancelCommand(CommandHandle);
+    ClearWrite();
+}
+
+void TPendingChangeWriter::DestroyMibObjects()
+{
+    if (Destroying)
+        return;
+    DetachRules();
+    ClearObjectLists();
+    Rules.reset();
+}
+
+void TPendingChangeWriter::DetachRules()
+{
+    // The single rules belong to the container; an object's compound rule goes with them, as it
+    // would name freed rules.
+    for (int i = 0; i < EditableList.Count(); ++i)
+        EditableList.GetMibObject(i)->DropRules();
+}
+
+void TPendingChangeWriter::ClearObjectLists()
+{
+    WriteList.Clear();
+    EditableList.Clear();
+}
+
+}  // namespace ovd

@@ -1,0 +1,107 @@
+#pragma once
+// What the pending-change elements of the Fyrna and Mini models share: the device's pending-change
+// list, the editable objects and their rules, and the download of the pending changes in one
+// configuration pending-change command, whose outcome commits or fails every written object.
+
+#include "core/MonitorType.h"
+#include "devices/framework/EditableItemRc.h"
+#include "devices/framework/OvdCommand.h"
+#include "devices/framework/PollingComms.h"
+#include "polling/RpsPendingChangeCommand.h"
+#include "polling/RpsPendingChangeList.h"
+#include "mib/MibObjectList.h"
+
+#include <memory>
+
+namespace ovd {
+
+class TEditableMibObject;
+class TIMibSpec;
+class TRps;
+
+// One configuration-change event for a committed object.
+void LogChange(const TRps& rps, const TEditableMibObject& obj);
+// After a successful write: an object whose new value is still the one written commits it and is
+// logged; one edited again meanwhile keeps its new change pending, over the value the device now
+// holds. Without a record of the write every object commits.
+void CommitWritten(const TRps& rps, TEditableMibObject& obj, const TWrittenValues* written);
+// Cancels every change of the list.
+void CancelAllChanges(TRpsPendingChangeList& list);
+
+class TPendingChangeWriter {
+public:
+    // rulesBeforeNotify: after a success the rules run before the pages hear of it.
+    TPendingChangeWriter(TRps& rps, bool rulesBeforeNotify);
+    ~TPendingChangeWriter();
+    TPendingChangeWriter(const TPendingChangeWriter&) = delete;
+    TPendingChangeWriter& operator=(const TPendingChangeWriter&) = delete;
+
+    void AddEditableObject(TMibObject& obj) { EditableList.Add(&obj); }
+    // The interface is known: the rules over the editable objects, built by AdoptRuleObjects.
+    void CreateRules(TMonitorType model, TIMibSpec& spec);
+    // After every element has made its objects: the objects the rules need join the device and
+    // its configuration poll, then the rules are made.
+    void AdoptRuleObjects();
+    void Config2Available();
+    void CheckRules();
+    void WritePendingChanges();
+    void CancelWrite();
+    void CancelPendingChanges() { CancelAllChanges(PendingList); }
+    void PollingDisabled();
+    void DestroyMibObjects();
+
+    TRps& Rps;
+    const bool RulesBeforeNotify;
+    bool Destroying = false;
+    TRpsPendingChangeList PendingList;
+    TMibObjectList WriteList;
+    TMibObjectList EditableList;
+    std::unique_ptr<TEditableItemRc> Rules;
+    TCommandHandle CommandHandle = 0;
+    bool Writing = false;
+    bool WriteStarted = false;
+    // What the running download wrote.
+    std::shared_ptr<TWrittenValues> Written;
+
+private:
+    void WriteSucceeded();
+    void WriteFailed(const QString& reason);
+    void ClearWrite();
+    void DetachRules();
+    void ClearObjectLists();
+
+    TLifeToken FLife;
+    // Tells the events of a withdrawn or forgotten download from those of the current one.
+    int FDownload = 0;
+};
+
+// The element of a model that downloads through a pending-change writer: TBase is the model's
+// element base, whose device and notifications the writer serves.
+template <class TBase>
+class TWriterPendingChangeElement : public TBase {
+public:
+    template <class TDevice>
+    TWriterPendingChangeElement(TDevice& device, TRps& rps, bool rulesBeforeNotify)
+        : TBase(device), Writer(rps, rulesBeforeNotify)
+    {
+    }
+    ~TWriterPendingChangeElement() override { Writer.Destroying = true; }
+
+    void PollingDisabled() override { Writer.PollingDisabled(); }
+    void DestroyMibObjects() override { Writer.DestroyMibObjects(); }
+    void Config2Available() override { Writer.Config2Available(); }
+    void Config2Changed() override { Writer.CheckRules(); }
+
+    void AddEditableObject(TMibObject& obj) { Writer.AddEditableObject(obj); }
+    TRpsPendingChangeList& GetPendingChangeList() { return Writer.PendingList; }
+    void AdoptRuleObjects() { Writer.AdoptRuleObjects(); }
+    void WritePendingChanges() { Writer.WritePendingChanges(); }
+    bool IsWriting() const { return Writer.Writing; }
+    bool IsWriteStarted() const { return Writer.WriteStarted; }
+    void CancelPendingChanges() { Writer.CancelPendingChanges(); }
+    void CancelWrite() { Writer.CancelWrite(); }
+
+    TPendingChangeWriter Writer;
+};
+
+}  // namespace ovd

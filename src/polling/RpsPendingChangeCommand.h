@@ -1,0 +1,137 @@
+#pragma once
+// Writes a device's pending configuration changes: log-in where the device asks for it, the
+// objects read once more (any that changed on the device since its edit began, or that break a
+// rule, stops the download before anything is written), the configuration database locked, the
+// new values written inside it, the database updated (which reads the configuration CRC back),
+// log-out. A Lisko device ends after the write. The pending-change element creates it over its
+// write list; the coordinator attaches the lock and update commands.
+
+#include "polling/CommandStep.h"
+#include "devices/framework/OvdCommand.h"
+#include "polling/Trace.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ovd {
+
+class TMibObject;
+class TMibObjectList;
+class TRpsPendingChangeCommand;
+
+using TRpsPendingChangeCommandState = TCommandStep<TRpsPendingChangeCommand>;
+
+// The values that went to the device, by object, as the write took them.
+using TWrittenValues = std::vector<std::pair<const TMibObject*, std::optional<QByteArray>>>;
+
+class TRpsPendingChangeCommand : public TOvdCommand {
+public:
+    // The objects are the creator's write list and must outlive the command.
+    explicit TRpsPendingChangeCommand(TMibObjectList& objects);
+    ~TRpsPendingChangeCommand() override;
+
+    void Execute() override;
+    void Cancel() override;
+    void SessionError(const QString& errorText) override;
+    // The old values begin to be read.
+    void CommandStarted();
+    // The successful end: OnSuccess, the CRC read back taken as the known one (not on a Lisko),
+    // a data poll, OnFinished.
+    void CommandFinished();
+    bool IsLisko() const;
+
+    // Makes the new step current, runs its entry, then frees the old one.
+    template <class TNext>
+    void ChangeState()
+    {
+        const std::unique_ptr<TRpsPendingChangeCommandState> old = std::exchange(State, std::make_unique<TNext>(*this));
+        Trace.Write(QStringLiteral("Change State %1 --> %2").arg(QLatin1String(old->Name()), QLatin1String(State->Name())));
+        State->Enter();
+    }
+
+    const TTrace Trace{QStringLiteral("Rps Pending Change Command")};
+    std::unique_ptr<TRpsPendingChangeCommandState> State;
+    TMibObjectList* const Objects;
+    // Filled as the write is queued; shared so that the creator may keep it beyond the command.
+    const std::shared_ptr<TWrittenValues> Written = std::make_shared<TWrittenValues>();
+};
+
+class TRpsPCSLogin : public TLoginCommandStep<TRpsPendingChangeCommand> {
+public:
+    using TLoginCommandStep::TLoginCommandStep;
+    const char* Name() const override { return "TRpsPCSLogin"; }
+    void Enter() override;
+};
+
+class TRpsPCSGetOldValues : public TRpsPendingChangeCommandState {
+public:
+    using TRpsPendingChangeCommandState::TCommandStep;
+    const char* Name() const override { return "TRpsPCSGetOldValues"; }
+    void Enter() override;
+    void ResponseOK() override;
+};
+
+// Runs one of the attached database commands. Its failure ends nothing here: it fails the session,
+// and the session error reaches the command.
+class TRpsPCSFiddleSession : public TRpsPendingChangeCommandState {
+public:
+    using TRpsPendingChangeCommandState::TCommandStep;
+    // The database command outlives the step: it forgets the step's handlers.
+    ~TRpsPCSFiddleSession() override;
+    void Enter() override;
+    void Cancel() override;
+    virtual void Next() = 0;
+
+    TOvdCommand* DatabaseCommand = nullptr;
+    std::uint32_t SessionHandle = 0;
+    bool Running = false;
+
+protected:
+    virtual TOvdCommand* GetDatabaseCommand() const = 0;
+};
+
+class TRpsPCSLockDatabase : public TRpsPCSFiddleSession {
+public:
+    using TRpsPCSFiddleSession::TRpsPCSFiddleSession;
+    const char* Name() const override { return "TRpsPCSLockDatabase"; }
+    void Next() override;
+
+protected:
+    TOvdCommand* GetDatabaseCommand() const override { return Command.LockCommand.get(); }
+};
+
+class TRpsPCSMakeChanges : public TRpsPendingChangeCommandState {
+public:
+    explicit TRpsPCSMakeChanges(TRpsPendingChangeCommand& command);
+    ~TRpsPCSMakeChanges() override;
+    const char* Name() const override { return "TRpsPCSMakeChanges"; }
+    void Enter() override;
+    void ResponseOK() override;
+
+    // Copies of the values to write, owned.
+    std::vector<std::unique_ptr<TMibObject>> OwnedClones;
+    std::unique_ptr<TMibObjectList> Clones;
+};
+
+class TRpsPCSUpdateDatabase : public TRpsPCSFiddleSession {
+public:
+    using TRpsPCSFiddleSession::TRpsPCSFiddleSession;
+    const char* Name() const override { return "TRpsPCSUpdateDatabase"; }
+    void Next() override;
+
+protected:
+    TOvdCommand* GetDatabaseCommand() const override { return Command.UpdateCommand.get(); }
+};
+
+class TRpsPCSLogout : public TLoginCommandStep<TRpsPendingChangeCommand> {
+public:
+    using TLoginCommandStep::TLoginCommandStep;
+    const char* Name() const override { return "TRpsPCSLogout"; }
+    void Enter() override;
+};
+
+}  // namespace ovd
