@@ -1,5 +1,6 @@
 // Ovidane: supervision of remote DC power systems.
 
+#include "alarms/AlarmList.h"
 #include "app/instance/AppInstance.h"
 #include "app/browser/FormStateFile.h"
 #include "app/dialogs/AppDialogs.h"
@@ -10,6 +11,7 @@
 #include "app/eventlog/FacadeUserEventLog.h"
 #include "app/guardian/GuardianFrm.h"
 #include "app/main/MainFrm.h"
+#include "app/main/MainWindowServices.h"
 #include "app/maps/MapFrm.h"
 #include "app/properties/PropertiesFrm.h"
 #include "app/shell/AppGlobals.h"
@@ -23,14 +25,12 @@
 #include "core/FaultReporter.h"
 #include "core/Format.h"
 #include "core/Translations.h"
-#include "core/Writer.h"
 #include "comms/forms/RetryCallbackSetupFrm.h"
 #include "db/facade/FacadeEventLogs.h"
 #include "db/forms/AutoPurgeWarningFrm.h"
 #include "db/forms/DataBackupFrm.h"
 #include "db/forms/DatabaseUpgradingForm.h"
 #include "devices/framework/CallbackRegistry.h"
-#include "devices/framework/RpsAlarmBehaviour.h"
 #include "forms/FormsUserMessages.h"
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
@@ -54,19 +54,43 @@ void RegisterEventLogs()
     ovd::SetRpsNoteManager(&ovd::FacadeRpsNotes());
 }
 
-// A node's alarm behaviour until the alarm subsystem registers its own: the node tree needs one
-// at its root. It holds nothing and streams nothing after its ident.
-class TPlainAlarmBehaviour : public ovd::TRpsAlarmBehaviour {
+// The main window and the shell's shutdown flag as the alarm list sees them.
+class TMainWindowAlarmHost : public ovd::IAlarmListHost {
 public:
-    std::unique_ptr<ovd::TRpsAlarmBehaviour> Clone() const override
+    bool ApplicationShuttingDown() const override { return ovd::ApplicationShuttingDown(); }
+    void BeginEventLogUpdate() override
     {
-        return std::make_unique<TPlainAlarmBehaviour>();
+        if (ovd::TMainForm* form = ovd::GetMainForm())
+            form->BeginEventLogUpdate();
     }
-    void WriteToStream(ovd::TWriter& writer) const override
+    void EndEventLogUpdate() override
     {
-        writer.WriteIdent(QStringLiteral("TRpsAlarmBehaviour"));
+        if (ovd::TMainForm* form = ovd::GetMainForm())
+            form->EndEventLogUpdate();
+    }
+    void UpdateAlarmIndicators() override
+    {
+        if (ovd::TMainForm* form = ovd::GetMainForm())
+            form->UpdateAlarmIndicators();
     }
 };
+
+class TGlobalAlarmCounts : public ovd::IAlarmCounts {
+public:
+    int GetUnacknowledgedCount() const override { return ovd::GetGlobalAlarmList().GetUnacknowledgedCount(); }
+    int GetAcknowledgedCount() const override { return ovd::GetGlobalAlarmList().GetAcknowledgedCount(); }
+};
+
+// The global alarm list for the framework, the event log and the main window, and the behaviours of
+// the node tree.
+void RegisterAlarms()
+{
+    static TMainWindowAlarmHost host;
+    static TGlobalAlarmCounts counts;
+    ovd::UseAlarmList();
+    ovd::SetAlarmListHost(&host);
+    ovd::SetAlarmCounts(&counts);
+}
 
 void RegisterMainProgramParts()
 {
@@ -88,10 +112,7 @@ void RegisterMainProgramParts()
         ovd::RegisterUpgradeWindows();
         ovd::RegisterBackupWindows();
     }
-    ovd::RegisterRpsAlarmBehaviourClass({
-        [] { return std::make_unique<TPlainAlarmBehaviour>(); },
-        [](ovd::TReader&, int) { return std::make_unique<TPlainAlarmBehaviour>(); },
-    });
+    RegisterAlarms();
 }
 
 // A message box, and the same text on standard error for a run without a screen to read.

@@ -1,0 +1,276 @@
+// The alarms on an upgraded copy of the installed database: the event rows of each alarm class
+// through the facade, and a Mini test model polled against the device simulator whose test alarm
+// element owns the device's alarm list and communications-lost alarm, with the real global list.
+
+#include "alarms/AlarmsFixture.h"
+#include "db/facade/EventLogFixture.h"
+#include "devices/mini/MiniSimulator.h"
+#include "devices/framework/TestNodes.h"
+
+#include "alarms/AlarmBehaviour.h"
+#include "comms/CommManager.h"
+#include "comms/LiveTimers.h"
+
+namespace ovd::test {
+namespace {
+
+// The test model's alarm item: a load current from this value on is a Critical alarm.
+constexpr int kLoadAlarmLevel = 100;
+constexpr int kLoadAlarmId = 1;
+
+// What a model's alarm element does, reduced to one alarm: it owns the device's alarm list and
+// communications-lost alarm and reconciles the alarm item at each alarm-state poll in one batch.
+class TTestAlarmElement : public TMiniElement {
+public:
+    TTestAlarmElement(TMiniRps& rps, TMibObject*& item) : TMiniElement(rps), Item(item), CommsAlarm(rps, Alarms) {}
+    void AlarmStateAvailable() override
+    {
+        if (!Item || !Item->GetValueIsSet())
+            return;
+        const bool active = Item->GetIntegerValue() >= kLoadAlarmLevel;
+        TAlarmUpdateBatch batch;
+        TSystemAlarm* alarm = Alarms.FindSystemAlarm(kLoadAlarmId);
+        if (active && !(alarm && alarm->IsActive())) {
+            std::unique_ptr<TSystemAlarm> created;
+            if (!alarm) {
+                created = std::make_unique<TSystemAlarm>(Rps, kLoadAlarmId);
+                created->SetSeverity(asCritical);
+                created->SetDescription(QStringLiteral("Load High"));
+                alarm = created.get();
+            }
+            alarm->SetActivationTime(NowDateTime());
+            alarm->Activate(true, -1, true);
+            created.release();
+        } else if (!active && alarm && alarm->IsActive()) {
+            alarm->SetDeactivationTime(NowDateTime());
+            alarm->Deactivate(true, -1);
+        }
+    }
+
+    TMibObject*& Item;
+    TRpsAlarmList Alarms;
+    TRemoteCommsAlarm CommsAlarm;
+};
+
+class TAlarmedMini : public TTestMini {
+public:
+    explicit TAlarmedMini(const TPollingServices& services) : TTestMini(services) {}
+    ~TAlarmedMini() override
+    {
+        if (AlarmElement) {
+            RemoveElement(AlarmElement.get());
+            AlarmElement.reset();
+        }
+    }
+    void Initialise() override
+    {
+        TTestMini::Initialise();
+        AlarmElement = std::make_unique<TTestAlarmElement>(*this, Element().AlarmState);
+        AddElement(AlarmElement.get());
+    }
+    TRpsAlarmList* GetRpsAlarmList() override { return AlarmElement ? &AlarmElement->Alarms : nullptr; }
+    void CommsFailed(const QString& reason) override { AlarmElement->CommsAlarm.CommsFailed(reason); }
+    void CommsRestored() override { AlarmElement->CommsAlarm.CommsRestored(); }
+
+    std::unique_ptr<TTestAlarmElement> AlarmElement;
+};
+
+// A device's tree node as the models make it: its alarm state is its device's.
+class TAlarmStateNode : public TTestDeviceNode, public IRpsObserver {
+public:
+    explicit TAlarmStateNode(TRps& rps) : TTestDeviceNode(QStringLiteral("Mini"), rps) { rps.AddObserver(this); }
+    ~TAlarmStateNode() override { Rps->RemoveObserver(this); }
+    void RpsMessage(TMessage& message) override
+    {
+        if (message.Msg == WM_RPS_ALARMS_CHANGED)
+            UpdateAlarmState();
+    }
+    void UpdateAlarmState() override
+    {
+        ++Updates;
+        TRpsAlarmList* list = Rps->GetRpsAlarmList();
+        AlarmState = list ? list->GetAlarmState() : 0;
+    }
+    int Updates = 0;
+};
+
+class AlarmsEndToEnd : public EventLogTest {
+protected:
+    void SetUp() override
+    {
+        EventLogTest::SetUp();
+        FreeGlobalAlarmList();
+        UseAlarmList();
+    }
+    void TearDown() override
+    {
+        Node.reset();
+        if (Rps)
+            Rps->DisableComms();
+        ResetRpsList();
+        ResetCommManager();
+        Device.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FreeMibSpecCatalogue();
+        FreeGlobalAlarmList();
+        RegisterRpsAlarmBehaviourClass({});
+        EventLogTest::TearDown();
+    }
+
+    // The Mini of the list at the simulator, in the database's device table, and its tree node.
+    void StartDevice()
+    {
+        Device = NewMiniSimulator(Catalogue);
+        CreateCommManager(CommTimers.Factory());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"),
+                                GetAppConfig().GetDataPath() + QStringLiteral("Belko-MIB-4.xml")));
+        TListed::NextServices = {.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()};
+        RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListed>(); });
+        Rps = static_cast<TListed*>(&GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Belko)));
+        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Mini')").arg(Rps->RpsId)});
+        ASSERT_TRUE(ConnectOverTcp(*Device, *Rps->CommsSettings));
+        Node = std::make_unique<TAlarmStateNode>(*Rps);
+        Rps->EnableComms();
+        ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Registered; })) << Trail();
+    }
+    TOvdPollingMachine& Machine()
+    {
+        return *static_cast<TOvdMiniCoordinator&>(*Rps->Manager().Coordinator).Coordinator.Machine;
+    }
+    bool WaitForIdleAnd(const std::function<bool()>& condition)
+    {
+        return RunUntil([&] { return condition() && QLatin1String(Machine().StateName()) == QLatin1String("TPSIdle"); });
+    }
+    std::string Trail()
+    {
+        return (QStringList{Machine().StateName(), Machine().LastErrorText, Rps->StatusText} + Device->Log)
+            .join(" | ")
+            .toStdString();
+    }
+    TRpsAlarmList& Alarms() { return *Rps->GetRpsAlarmList(); }
+    // The state and note of each system alarm row of the device, in order.
+    QStringList SystemAlarmRows()
+    {
+        return Isql(QStringLiteral("SELECT s.StateID, s.PriorityID, s.AlarmNumber, e.NoteID FROM EventLog e "
+                                   "JOIN SystemAlarm s ON s.EventID = e.EventID WHERE e.RpsID = %1 ORDER BY e.EventID;")
+                        .arg(Rps->RpsId));
+    }
+
+    using TListed = TListedMini<TAlarmedMini>;
+    TAlarmParties Parties;
+    TLiveTimers CommTimers;
+    TTestTimers Timers;
+    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    std::unique_ptr<TDeviceSimulator> Device;
+    TFakeSerialStore Store;
+    TListed* Rps = nullptr;
+    std::unique_ptr<TAlarmStateNode> Node;
+};
+
+TEST_F(AlarmsEndToEnd, EachAlarmClassWritesItsRowsThroughTheFacade)
+{
+    TRps& rps = *GetRpsList().FindRps(105);
+    auto raise = [](TAlarm& alarm, int severity, int group) -> TAlarm& {
+        alarm.SetSeverityValue(severity);
+        alarm.SetGroupId(group);
+        alarm.SetDescription(QStringLiteral("Fail"));
+        alarm.Activate(true, -1, true);
+        return alarm;
+    };
+    raise(*new TSystemAlarm(rps, 8), asMinor, 3).Deactivate(true, -1);
+    TAlarm& input = raise(*new TDigitalInputAlarm(rps, 9, 2), asCritical, 4);
+    input.Acknowledge();
+    input.Deactivate(true, -1);
+    TAlarm& rectifier = raise(*new TRectifierAlarm(rps, 10, 3, QStringLiteral("R3")), asUrgent, 0);
+    rectifier.Acknowledge();
+    rectifier.Deactivate(true, -1);
+    raise(*new TStringAlarm(rps, 11, 2), asUrgent, 0).DeactivateAndRemove(true, -1);
+    raise(*new TBlocAlarm(rps, 12, 2, 14), asNonUrgent, 0).Acknowledge();
+    EXPECT_EQ(GetGlobalAlarmList().GetCount(), 1);
+    WaitForWriter();
+    EXPECT_EQ(GetDBThreadedAccess().ErrorCount(), 0) << GetDBThreadedAccess().LastErrorText().toStdString();
+
+    // Activation, clearing; a digital input writes its full text without a group, then the device's row.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT e.GroupId, s.StateID, s.AlarmNumber, s.PriorityID, s.Description "
+                                  "FROM EventLog e JOIN SystemAlarm s ON s.EventID = e.EventID ORDER BY e.EventID")),
+              (QStringList{"3|1|8|4|Fail", "3|2|8|4|Fail", "0|1|9|1|Fail Digitial Input 2", "4|1|9|1|Fail",
+                           "0|3|9|1|Fail Digitial Input 2", "0|2|9|1|Fail Digitial Input 2", "4|2|9|1|Fail"}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT s.StateID, s.AlarmNumber, s.PriorityID, s.ThePosition, s.Description "
+                                  "FROM EventLog e JOIN RectifierAlarm s ON s.EventID = e.EventID ORDER BY e.EventID")),
+              (QStringList{"1|10|3|R3|Fail", "3|10|3|R3|Fail", "2|10|3|R3|Fail"}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT s.StateID, s.AlarmNumber, s.PriorityID, s.String, s.Bloc "
+                                  "FROM EventLog e JOIN MorraStringBlocAlarm s ON s.EventID = e.EventID ORDER BY e.EventID")),
+              (QStringList{"1|11|3|2|0", "2|11|3|2|0", "1|12|5|2|14", "3|12|5|2|14"}));
+}
+
+TEST_F(AlarmsEndToEnd, ACriticalAlarmItemIsListedClearedAndAcknowledgedWithRowsSharingOneNote)
+{
+    StartDevice();
+    ASSERT_EQ(Alarms().GetCount(), 0);
+    const int updates = Node->Updates;
+
+    Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
+    Parties.Log.clear();
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms().FindSystemAlarm(kLoadAlarmId) != nullptr; })) << Trail();
+    TSystemAlarm* alarm = Alarms().FindSystemAlarm(kLoadAlarmId);
+    EXPECT_TRUE(alarm->IsCritical());
+    EXPECT_TRUE(GetGlobalAlarmList().Contains(*alarm));
+    EXPECT_EQ(GetGlobalAlarmList().GetUnacknowledgedCount(), 1);
+    EXPECT_EQ(Node->Updates, updates + 1);
+    EXPECT_EQ(Node->AlarmState, 6);
+    EXPECT_EQ(Parties.Of("notifier"), (QStringList{"notifier begin", "notifier activated Load High", "notifier end"}));
+    WaitForWriter();
+    ASSERT_GT(alarm->NoteId(), 0);
+
+    // Cleared unacknowledged, a Critical alarm stays listed.
+    Device->SetData(kMiniLoadId, Word(16));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return !alarm->IsActive(); })) << Trail();
+    EXPECT_EQ(Alarms().FindSystemAlarm(kLoadAlarmId), alarm);
+    EXPECT_EQ(Node->Updates, updates + 2);
+    EXPECT_EQ(Node->AlarmState, 6);
+    WaitForWriter();
+
+    {
+        TAlarmUpdateBatch batch;
+        alarm->Acknowledge();
+    }
+    EXPECT_EQ(Alarms().GetCount(), 0);
+    EXPECT_EQ(Node->Updates, updates + 3);
+    EXPECT_EQ(Node->AlarmState, 0);
+    WaitForWriter();
+    const QStringList rows = SystemAlarmRows();
+    ASSERT_EQ(rows.size(), 3) << rows.join('\n').toStdString();
+    const QString note = rows[0].section(' ', 3);
+    EXPECT_EQ(rows, (QStringList{"1 1 1 " + note, "2 1 1 " + note, "3 1 1 " + note}));
+}
+
+TEST_F(AlarmsEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextGoodSessionClearsIt)
+{
+    StartDevice();
+    const int updates = Node->Updates;
+    Device->DropNextRequest();
+    Rps->PollDataNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms().FindSystemAlarm(0) != nullptr; })) << Trail();
+    TSystemAlarm* lost = Alarms().FindSystemAlarm(0);
+    EXPECT_TRUE(lost->IsActive());
+    EXPECT_TRUE(lost->GetDescription().startsWith("Remote Communications Lost - ")) << Trail();
+    EXPECT_FALSE(Alarms().HasActiveAlarms());
+    EXPECT_EQ(Node->Updates, updates + 1);
+    EXPECT_EQ(Node->AlarmState, StateImageIndexOf(lost->Severity(), true, false, false));
+
+    EXPECT_EQ(Timers.FireEach(kRetryMs), 3);
+    ASSERT_TRUE(WaitForIdleAnd([&] { return !lost->IsActive(); })) << Trail();
+    // Urgent, so it stays until acknowledged.
+    EXPECT_EQ(Alarms().FindSystemAlarm(0), lost);
+    EXPECT_EQ(Node->Updates, updates + 2);
+    WaitForWriter();
+    const QStringList rows = SystemAlarmRows();
+    ASSERT_EQ(rows.size(), 2) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows[0].startsWith("1 3 0 ")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("2 3 0 ")) << rows[1].toStdString();
+}
+
+}  // namespace
+}  // namespace ovd::test
