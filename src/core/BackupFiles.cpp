@@ -50,7 +50,7 @@ void BackupFile(const QString& fileName)
             CopyOver(bak, BackupFileName(fileName, QStringLiteral(".bak2")));
         // Only once the older generation is safe in .bak2 may .bak be replaced.
         CopyOver(fileName, bak);
-    } catch (EFileSaveError& e) {
+    } catch (EWriteError& e) {
         WriteFaultReport(e);
     }
 }

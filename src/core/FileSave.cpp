@@ -44,9 +44,15 @@ void SaveFile(const QString& fileName, const TFileContentWriter& write, QFileDev
         file.setPermissions(newFilePermissions);
     try {
         write(file);
-    } catch (const Exception& e) {
+    } catch (const Exception&) {
+        // The writer's own failure passes as it is; the device's becomes the file's.
+        if (file.error() == QFileDevice::NoError) {
+            file.cancelWriting();
+            throw;
+        }
+        const QString reason = ReasonOf(file);
         file.cancelWriting();
-        throw EFileSaveError(fileName, file.error() != QFileDevice::NoError ? ReasonOf(file) : e.Text());
+        throw EFileSaveError(fileName, reason);
     }
     // Up to the size of its buffer the device takes the bytes without writing them; the disk's
     // refusal then shows only here, and commit would rename the short file over the old one.

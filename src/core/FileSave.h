@@ -27,7 +27,8 @@ private:
     QString FReason;
 };
 
-// Writes the content on the open temporary file; may raise, which abandons the save.
+// Writes the content on the open temporary file; may raise, which abandons the save (the raised
+// exception passes to the caller unless the device itself failed).
 using TFileContentWriter = std::function<void(QIODevice& device)>;
 
 // newFilePermissions, when given, are set on a file that did not exist before; an existing file

@@ -82,7 +82,7 @@ TEST_F(FileSaveTest, AWriterThatRaisesOrAMissingFolderKeepsTheOldFile)
                               device.write("half");
                               throw EWriteError(QStringLiteral("Invalid property value"));
                           }),
-                 EFileSaveError);
+                 EWriteError);
     EXPECT_EQ(TFullDisk::Read(fileName), "old");
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("Ovidane.cfg")});
     EXPECT_THROW(SaveFile(dir.filePath(QStringLiteral("missing/Ovidane.cfg")), QByteArray("x")), EFileSaveError);

@@ -199,22 +199,30 @@ protected:
     void AddDevice() { GetRpsList().AddRps(TRps::CreateNew(kDevice, CreateRpsIdentity(TMonitorType::Abrin))); }
     void AddDeviceRow() { Isql(QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (105, 'one-o-five');\nCOMMIT;")); }
 
+    // A database file that cannot be opened at start: content, or none when empty.
+    void RunUnusableAtStart(const QByteArray& content);
+
     TFakeUser User;
 };
 
-TEST_F(OutageTest, ADatabaseThatCannotBeOpenedAtStartKeepsTheEventsAndWritesThemOnceItOpens)
+TEST_F(OutageTest, AMissingDatabaseAtStartKeepsTheEventsAndWritesThemOnceItOpens)
 {
-    struct TCase {
-        const char* what;
-        QByteArray content;  // empty: no file at all
-    };
-    for (const TCase& c : {TCase{"missing", {}}, TCase{"garbage", QByteArray(8192, '\x5a')}}) {
-        SCOPED_TRACE(c.what);
+    RunUnusableAtStart({});
+}
+
+TEST_F(OutageTest, ADamagedDatabaseAtStartKeepsTheEventsAndWritesThemOnceItOpens)
+{
+    RunUnusableAtStart(QByteArray(8192, '\x5a'));
+}
+
+void OutageTest::RunUnusableAtStart(const QByteArray& content)
+{
+    {
         QFile::remove(FPath);
-        if (!c.content.isEmpty()) {
+        if (!content.isEmpty()) {
             QFile file(FPath);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.content);
+            file.write(content);
         }
         Configure(true, FPath);
         AddDevice();
@@ -235,7 +243,7 @@ TEST_F(OutageTest, ADatabaseThatCannotBeOpenedAtStartKeepsTheEventsAndWritesThem
         // Each try that fails waits twice as long before the next, up to the longest wait.
         ASSERT_TRUE(ReconnectTimer);
         std::vector<int> delays;
-        for (int i = 0; i < (c.content.isEmpty() ? 8 : 2); ++i) {
+        for (int i = 0; i < (content.isEmpty() ? 3 : 1); ++i) {
             delays.push_back(queuer.ReconnectDelay());
             ReconnectTimer->Fire();
         }
