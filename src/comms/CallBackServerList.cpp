@@ -5,12 +5,12 @@
 #include "core/Codepage.h"
 #include "core/EncryptedReader.h"
 #include "core/EncryptedWriter.h"
+#include "core/FileSave.h"
 #include "core/FilerError.h"
 #include "core/Translations.h"
 #include "core/UserMessages.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <typeinfo>
 
@@ -158,9 +158,7 @@ void TCallBackServerList::Save() const
             writer.WriteString(name);
         writer.WriteListEnd();
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(TranslateFormat(QStringLiteral("Cannot create file \"%s\". %s"), {fileName, file.errorString()}));
+    SaveFile(fileName, bytes);
 }
 
 void TCallBackServerList::SetDevices(const QStringList& names)

@@ -1,13 +1,13 @@
 #include "core/AppIniFile.h"
 
 #include "core/Codepage.h"
+#include "core/FileSave.h"
 #include "core/Format.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -179,19 +179,15 @@ std::atomic<int> gSavesMade{0};
 QString SaveText(const QString& fileName, const TIniText& text)
 {
     ++gSavesMade;
-    const bool created = !QFileInfo::exists(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    // The file holds an enciphered password: nobody but its owner reads it.
-    if (created)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString content = text.Lines.join(text.NewLine);
     if (!text.Lines.isEmpty())
         content += text.NewLine;
-    file.write(content.toUtf8());
-    if (!file.commit())
-        return file.errorString().isEmpty() ? QStringLiteral("Unknown error") : file.errorString();
+    try {
+        // The file holds an enciphered password: nobody but its owner reads it.
+        SaveFile(fileName, content.toUtf8(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } catch (const EFileSaveError& e) {
+        return e.Reason();
+    }
     return {};
 }
 

@@ -3,10 +3,10 @@
 #include "core/Codepage.h"
 #include "core/EncryptedReader.h"
 #include "core/EncryptedWriter.h"
+#include "core/FileSave.h"
 #include "core/Exception.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace ovd {
 
@@ -72,9 +72,11 @@ void TSymbolMap::SaveToFile(const QString& fileName, std::uint32_t executableTim
     } catch (const Exception&) {
         return;
     }
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size())
-        file.commit();
+    try {
+        SaveFile(fileName, data);
+    } catch (const EFileSaveError&) {
+        // The map only speeds up the next stack dump; the old one stays.
+    }
 }
 
 }  // namespace ovd

@@ -48,8 +48,11 @@ TExecutors& Executors()
 TDBThreadedAccess& GetDBThreadedAccess()
 {
     auto& writer = Executors().Writer;
-    if (!writer)
+    if (!writer) {
         writer = std::make_unique<TDBThreadedAccess>(QStringLiteral("TDBThreadedAccess"));
+        // Events and log entries handed to it wait out a lost connection.
+        writer->SetKeepsItemsWhenLost(true);
+    }
     return *writer;
 }
 

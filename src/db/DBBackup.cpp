@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/Exception.h"
+#include "core/FileSave.h"
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "core/UserMessages.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <algorithm>
 #include <cmath>
@@ -84,13 +84,14 @@ int IntervalDays()
 
 void SaveLines(const QString& fileName, const QStringList& lines)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EDBBackupError(file.errorString() + QStringLiteral(": ") + fileName);
+    QByteArray bytes;
     for (const QString& line : lines)
-        file.write(line.toLocal8Bit() + "\n");
-    if (!file.commit())
-        throw EDBBackupError(file.errorString() + QStringLiteral(": ") + fileName);
+        bytes += line.toLocal8Bit() + "\n";
+    try {
+        SaveFile(fileName, bytes);
+    } catch (const EFileSaveError& e) {
+        throw EDBBackupError(e.Reason() + QStringLiteral(": ") + fileName);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 #include "core/FaultReporter.h"
 #include "db/DBConnection.h"
 #include "db/IBDatabase.h"
+#include "db/IBError.h"
 
+#include <ibase.h>
+
+#include <algorithm>
 #include <deque>
+#include <iterator>
 
 namespace ovd {
 
@@ -22,6 +27,22 @@ QString ExceptionText(const std::exception_ptr& fault)
     }
 }
 
+bool IsDatabaseOutage(const std::exception_ptr& fault)
+{
+    static const long kOutageCodes[] = {
+        isc_network_error, isc_net_connect_err, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+        isc_conn_lost,     isc_shutdown,        isc_shutinprog,   isc_att_shutdown,  isc_io_error,
+        isc_io_write_err,  isc_unavailable,     isc_bad_db_handle,
+    };
+    try {
+        std::rethrow_exception(fault);
+    } catch (const EIBInterBaseError& e) {
+        return std::find(std::begin(kOutageCodes), std::end(kOutageCodes), e.IBErrorCode()) != std::end(kOutageCodes);
+    } catch (...) {
+        return false;
+    }
+}
+
 TDBExecutor::TDBExecutor() : FConnection(std::make_unique<TDBConnection>()) {}
 
 TDBExecutor::~TDBExecutor() = default;
@@ -35,6 +56,9 @@ void TDBExecutor::Reconnect()
 {
     HoldConnection();
     FConnection->Reconnect();
+    // The failures that closed the connection belong to the one before.
+    if (FConnection->Connected())
+        FErrorCount = 0;
     ReleaseConnection();
 }
 
@@ -127,6 +151,18 @@ void TDBExecutor::RunActive(std::unique_ptr<TDBQueueItem> item)
         fault = std::current_exception();
     }
     LeaveConnection();
+    if (fault && FKeepsItems && !item->Cancelled && IsDatabaseOutage(fault)) {
+        // Not the item's fault: it waits, first in line, for the connection to come back.
+        {
+            std::lock_guard lock(FLock);
+            FActiveHandle = 0;
+            FActiveItem = nullptr;
+            FQueue.PushFront(std::move(item));
+        }
+        FErrorCount = kConnectionLostErrorCount;
+        CallOnMainThread([&] { HandleItemError(fault); });
+        return;
+    }
     if (!fault) {
         try {
             if (!item->Cancelled && item->OnComplete)
@@ -180,7 +216,8 @@ void TDBExecutor::HandleItemError(const std::exception_ptr& fault)
     HoldConnection();
     FConnection->Close();
     ReleaseConnection();
-    FailQueuedItems();
+    if (!FKeepsItems)
+        FailQueuedItems();
     if (OnConnectionLost) {
         try {
             OnConnectionLost(*this);

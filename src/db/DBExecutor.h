@@ -52,6 +52,11 @@ public:
     std::uint32_t GetActiveHandle() const;
     int ErrorCount() const { return FErrorCount; }
     QString LastErrorText() const;
+    // The background writer keeps what it was given when its connection is lost: an item that the
+    // database's going away broke goes back to the head of the queue, nothing queued is failed, and
+    // all of it runs, in order, once the connection is open again.
+    void SetKeepsItemsWhenLost(bool keeps) { FKeepsItems = keeps; }
+    bool KeepsItemsWhenLost() const { return FKeepsItems; }
 
 protected:
     TDBExecutor();
@@ -87,7 +92,12 @@ private:
     std::condition_variable FItemLeft;
     std::atomic<int> FErrorCount = 0;
     QString FLastErrorText;
+    std::atomic<bool> FKeepsItems = false;
 };
+
+// True for the failures that say the database itself went away (the server stopped, the line broke,
+// the disk refused a write), not that the item was wrong.
+bool IsDatabaseOutage(const std::exception_ptr& fault);
 
 // The text of any exception: the program's own without its stack dump.
 QString ExceptionText(const std::exception_ptr& fault);

@@ -17,6 +17,8 @@ TDBQIQuery::~TDBQIQuery()
 
 void TDBQIQuery::Execute(TIBDatabase& database)
 {
+    // A run again after a lost connection starts afresh, the statement before its transaction.
+    Sql.reset();
     Transaction = std::make_unique<TIBTransaction>();
     SetTransactionParams(*Transaction);
     Sql = std::make_unique<TIBSQL>();

@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/Exception.h"
+#include "core/FileSave.h"
 #include "core/Translations.h"
 #include "db/IBError.h"
 #include "db/IBSQL.h"
@@ -9,7 +10,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ovd {
 
@@ -298,13 +298,14 @@ void TDatabaseUpgrader::BackupDatabase()
     const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmm"));
     const QStringList lines = RunBackupService(database, stem + QStringLiteral(".fbk"));
-    QSaveFile log(stem + QStringLiteral(".log"));
-    if (!log.open(QIODevice::WriteOnly))
-        throw EUpgradeError(log.errorString());
+    QByteArray log;
     for (const QString& line : lines)
-        log.write(line.toLocal8Bit() + "\n");
-    if (!log.commit())
-        throw EUpgradeError(log.errorString());
+        log += line.toLocal8Bit() + "\n";
+    try {
+        SaveFile(stem + QStringLiteral(".log"), log);
+    } catch (const EFileSaveError& e) {
+        throw EUpgradeError(e.Reason());
+    }
 }
 
 void TDBUpgraderQI::DoQuery(TIBSQL& sql)

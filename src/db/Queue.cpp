@@ -28,6 +28,11 @@ std::unique_ptr<TQueueItem> TQueue::Pop()
     return item;
 }
 
+void TQueue::PushFront(std::unique_ptr<TQueueItem> item)
+{
+    FItems.push_front(std::move(item));
+}
+
 std::unique_ptr<TQueueItem> TQueue::Remove(std::uint32_t handle)
 {
     const auto found =

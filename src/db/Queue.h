@@ -25,6 +25,8 @@ public:
     std::uint32_t Push(std::unique_ptr<TQueueItem> item);
     // The queue must not be empty.
     std::unique_ptr<TQueueItem> Pop();
+    // Puts a popped item back first, with the handle it has.
+    void PushFront(std::unique_ptr<TQueueItem> item);
     // Null when no item has the handle.
     std::unique_ptr<TQueueItem> Remove(std::uint32_t handle);
     // Frees every item for which predicate holds; the others keep their order.

@@ -2,6 +2,10 @@
 #include "comms/CallBackWorld.h"
 #include "core/AppConfig.h"
 #include "core/EncryptedReader.h"
+#include "core/Filer.h"
+#include "core/FullDisk.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,22 @@ TEST_F(CallBackServerListTest, AMissingListIsEmptyWithoutAWarning)
     EXPECT_TRUE(LoadedNames().isEmpty());
     EXPECT_TRUE(OnlyMessage().contains(QStringLiteral("The list of callback devices cannot be loaded from ") + BinName()))
         << OnlyMessage().toStdString();
+}
+
+TEST_F(CallBackServerListTest, AFullDiskKeepsTheOldListAndRaises)
+{
+    // The data files in a folder of their own, which becomes the small disk.
+    UseSwitches({"/Bin=bin"});
+    ResetAppConfig();
+    TFullDisk disk(512, QFileInfo(BinName()).path());
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    GetCallBackServerList().SetDevices({QStringLiteral("Modem A")});
+    const QByteArray before = ReadFile(BinName());
+    ASSERT_TRUE(disk.Fill());
+    EXPECT_THROW(GetCallBackServerList().SetDevices({QStringLiteral("Modem B")}), EWriteError);
+    EXPECT_EQ(ReadFile(BinName()), before);
+    EXPECT_EQ(LoadedNames(), QStringList{QStringLiteral("Modem A")});
 }
 
 TEST_F(CallBackServerListTest, TheTextFileIsConvertedOnlyWhenItParses)

@@ -1,6 +1,7 @@
 #include "FormatSettingsGuard.h"
 #include "core/AppIniFile.h"
 #include "core/Format.h"
+#include "core/FullDisk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -260,6 +261,26 @@ TEST_F(AppIniFileTest, AFileThatCannotBeReadGivesTheSystemsReasonAndIsNeverRepla
     TAppIniFile fine(Path("fine.cfg"));
     fine.WriteString("S", "K", "v");
     EXPECT_TRUE(fine.WriteError().isEmpty());
+}
+
+TEST_F(AppIniFileTest, AFullDiskKeepsTheOldFileAndGivesTheReason)
+{
+    test::TFullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const QString fileName = disk.Path("Ovidane.cfg");
+    {
+        TAppIniFile ini(fileName);
+        ini.WriteString("FileLocations", "DataPath", "/var/lib/ovidane/");
+        ASSERT_TRUE(ini.WriteError().isEmpty());
+    }
+    const QByteArray before = test::TFullDisk::Read(fileName);
+    ASSERT_TRUE(disk.Fill());
+    TAppIniFile ini(fileName);
+    ini.WriteString("Common", "Next RpsId", "101");
+    EXPECT_FALSE(ini.WriteError().isEmpty());
+    EXPECT_EQ(test::TFullDisk::Read(fileName), before);
+    EXPECT_EQ(TAppIniFile(fileName).ReadString("FileLocations", "DataPath", ""), "/var/lib/ovidane/");
 }
 
 }  // namespace

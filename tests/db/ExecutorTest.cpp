@@ -271,6 +271,8 @@ TEST_F(ExecutorTest, DiscardingPendingLogItemsKeepsTheOnesThatMayNotGo)
 TEST_F(ExecutorTest, AThreadThatLosesItsConnectionFailsTheWaitingItemsOutsideItsLock)
 {
     TDBThreadedAccess& writer = GetDBThreadedAccess();
+    // As every executor does but the background writer, which keeps what waits.
+    writer.SetKeepsItemsWhenLost(false);
     CountLost(writer);
     TGate gate;
     writer.AddItem(std::make_unique<TTestWriter>(gate.Work([](TIBSQL&) {}, Fail(QStringLiteral("one")))));

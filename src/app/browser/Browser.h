@@ -177,7 +177,8 @@ private:
     void GatherIds(TIntList& ids) const;
     bool IsPontalGroupNode(const TNode& node) const;
     void ShowViewPage(TViewPageKind kind);
-    void SaveEdit();
+    // False when a file could not be written: nothing is purged and editing may go on.
+    bool SaveEdit();
     void DiscardEdit();
     void PurgeRecorded(const QStringList& rpsIds, const QStringList& pontalIds);
     void LeaveEditRecords();

@@ -161,9 +161,11 @@ void TBrowser::SetEditMode(bool on)
         const int answer = FLayoutModified ? Ask(TranslateText(QStringLiteral("Do you want to save changes to the map layout?")),
                                                  TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel)
                                            : mrYes;
-        if (answer == mrYes)
-            SaveEdit();
-        else if (answer == mrNo)
+        if (answer == mrYes) {
+            // A layout that did not reach the disk stays open for editing; the failing save said why.
+            if (!SaveEdit())
+                return;
+        } else if (answer == mrNo)
             DiscardEdit();
         else
             return;
@@ -223,18 +225,23 @@ void TBrowser::PurgeRecorded(const QStringList& rpsIds, const QStringList& ponta
         DeletePontalData(id.toInt());
 }
 
-void TBrowser::SaveEdit()
+bool TBrowser::SaveEdit()
 {
     THourglass hourglass;
     TRpsList& rpsList = GetRpsList();
     rpsList.BackupFile();
-    rpsList.SaveToFile();
+    if (!rpsList.SaveToFile())
+        return false;
     TNodeList& nodeList = GetNodeList();
     nodeList.BackupFile();
-    nodeList.SaveToFile();
+    if (!nodeList.SaveToFile())
+        return false;
+    // Only a saved layout lets the deleted devices' rows go: the files on disk still name them
+    // until then.
     if (const auto& end = BrowserModelServices().EndPontalMapEdit)
         end(true, IdsOf(FDeletedRpsIds));
     PurgeRecorded(FDeletedRpsIds, FDeletedPontalIds);
+    return true;
 }
 
 void TBrowser::DiscardEdit()

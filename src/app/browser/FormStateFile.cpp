@@ -5,6 +5,7 @@
 #include "app/main/MainFrm.h"
 #include "app/properties/PropertiesFrm.h"
 #include "core/AppConfig.h"
+#include "core/FileSave.h"
 #include "core/Filer.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSaveFile>
 #include <QToolBar>
 #include <algorithm>
 
@@ -162,9 +162,7 @@ void SaveLayout(TMainForm& main)
     // Written beside the old file and renamed over it: a failed write keeps the saved layout.
     const QString fileName = GetAppConfig().GetFormStateFileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(TranslateFormat(QStringLiteral("Cannot create file \"%s\". %s"), {fileName, file.errorString()}));
+    SaveFile(fileName, bytes);
 }
 
 void RestoreLayout(TMainForm& main)

@@ -1124,9 +1124,11 @@ void TMainForm::HandleMessage(unsigned msg, WParam wParam)
         // The reason is a sentence of its own: the message adds the full stop.
         if (reason.endsWith(QLatin1Char('.')))
             reason.chop(1);
-        FDatabaseWarning = ShowNonModalMessage(
-            TranslateFormat(QStringLiteral("The database has reported the following error: \r\n%s."), {reason}),
-            {}, TMsgDlgType::mtWarning);
+        QString text = TranslateFormat(QStringLiteral("The database has reported the following error: \r\n%s."), {reason});
+        // Events are not lost meanwhile: the operator hears so in the same message.
+        if (const QString waiting = GetDBQueuer().WaitingLogItemsText(); !waiting.isEmpty())
+            text += QStringLiteral("\r\n") + waiting;
+        FDatabaseWarning = ShowNonModalMessage(text, {}, TMsgDlgType::mtWarning);
         break;
     }
     case WM_CLOSE_MODAL_DIALOGS:

@@ -5,6 +5,7 @@
 #include "app/model/RpsRootNode.h"
 #include "core/AppConfig.h"
 #include "core/BackupFiles.h"
+#include "core/FileSave.h"
 #include "core/IntList.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
@@ -14,7 +15,6 @@
 #include "devices/framework/TreeItems.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace ovd {
 namespace {
@@ -150,10 +150,9 @@ bool TNodeList::SaveToFile()
             if (FRoot)
                 FRoot->WriteToStream(writer);
         }
-        // Written beside the file and renamed over it: a failed write leaves the old file.
-        QSaveFile file(FFileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            error = file.errorString();
+        SaveFile(FFileName, bytes);
+    } catch (const EFileSaveError& e) {
+        error = e.Reason();
     } catch (const EStreamError& e) {
         error = e.Text();
     }

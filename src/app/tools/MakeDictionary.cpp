@@ -2,13 +2,13 @@
 // to TranslateText or TranslateFormat in the sources, each in the native language and English.
 //   ovd_make_dictionary <file> <source directory>
 
+#include "core/FileSave.h"
 #include "i18n/MLDWriter.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <cstdio>
 
@@ -75,9 +75,10 @@ int main(int argc, char** argv)
     content.Languages = {{.PrimaryId = 0, .DefaultSubId = 0}, {.PrimaryId = 9, .EnglishName = "English"}};
     for (const QString& text : ProgramTexts(args[2]))
         content.Rows.append({text, {}, {}, {text}});
-    QSaveFile file(args[1]);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ovd::test::WriteMLD(content)) < 0 || !file.commit()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
+    try {
+        ovd::SaveFile(args[1], ovd::test::WriteMLD(content));
+    } catch (const ovd::EFileSaveError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.Text()));
         return 1;
     }
     return 0;

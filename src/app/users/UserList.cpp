@@ -3,11 +3,11 @@
 #include "core/AppConfig.h"
 #include "core/EncryptedReader.h"
 #include "core/EncryptedWriter.h"
+#include "core/FileSave.h"
 #include "core/Translations.h"
 #include "core/UserMessages.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace ovd {
@@ -124,9 +124,7 @@ void TUserList::SaveToFile(const QString& fileName, const TSecuritySettings& set
         }
         writer.WriteListEnd();
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw EWriteError(TranslateFormat(QStringLiteral("Cannot create file \"%s\". %s"), {fileName, file.errorString()}));
+    SaveFile(fileName, data);
 }
 
 void TUserList::Release()

@@ -1,6 +1,8 @@
 #include "db/facade/DBQueuer.h"
 
 #include "core/AppConfig.h"
+#include "core/Exception.h"
+#include "core/FaultReporter.h"
 #include "core/Translations.h"
 #include "db/DBAccess.h"
 #include "db/DBThreadedAccess.h"
@@ -9,6 +11,7 @@
 #include "devices/framework/RpsList.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ovd {
@@ -25,6 +28,18 @@ TUpgradeItemFactory& UpgradeItemFactory()
 {
     static TUpgradeItemFactory factory = [] { return std::make_unique<TDBUpgraderQI>(); };
     return factory;
+}
+
+TReconnectTimerFactory& ReconnectTimerFactory()
+{
+    static TReconnectTimerFactory factory = [] { return CreateQtWindowTimer(); };
+    return factory;
+}
+
+void ReportFault(const QString& text)
+{
+    Exception report(text);
+    WriteFaultReport(report);
 }
 
 std::unique_ptr<TDBQueuer>& Instance()
@@ -54,7 +69,15 @@ TDBThreadedAccess& ExistingOrNotFound(TDBThreadedAccess* executor)
 
 IDBMainWindow* SetDBMainWindow(IDBMainWindow* window)
 {
-    return std::exchange(MainWindow(), window);
+    IDBMainWindow* previous = std::exchange(MainWindow(), window);
+    if (window && Instance())
+        Instance()->MainWindowRegistered();
+    return previous;
+}
+
+TReconnectTimerFactory SetReconnectTimerFactory(TReconnectTimerFactory factory)
+{
+    return std::exchange(ReconnectTimerFactory(), std::move(factory));
 }
 
 IDBMainWindow* GetDBMainWindow()
@@ -75,6 +98,10 @@ TDBQueuer::TDBQueuer() : Enabled(GetAppConfig().GetDataLogEnabled())
     GetDBThreadedAccess();
     GetUIDBThreadedAccess();
     SetConnectionLostHandlers();
+    // A database that cannot be opened at start (missing, damaged, read-only, no server) is away
+    // like one lost later: events wait for it and the operator hears of it.
+    if (!IsDatabaseReady())
+        DatabaseAway();
 }
 
 void TDBQueuer::SetConnectionLostHandlers()
@@ -125,21 +152,139 @@ void TDBQueuer::UpgradeDatabase()
 
 void TDBQueuer::ReconnectDatabase()
 {
-    GetDBAccess().Reconnect();
-    GetDBThreadedAccess().Reconnect();
-    GetUIDBThreadedAccess().Reconnect();
+    ReopenConnections();
     Enabled = GetAppConfig().GetDataLogEnabled();
     if (!IsDatabaseReady())
         return;
-    UpgradeDatabase();
+    DatabaseReopened(true);
+}
+
+void TDBQueuer::ReopenConnections()
+{
+    GetDBAccess().Reconnect();
+    GetUIDBThreadedAccess().Reconnect();
+    // The writer opens last, once the schema is current: the events that waited for it would fail
+    // on an older one.
+    if (Connected(FindDBAccess()) && Connected(FindUIDBThreadedAccess()))
+        UpgradeDatabase();
+    GetDBThreadedAccess().Reconnect();
+}
+
+void TDBQueuer::DatabaseReopened(bool byOperator)
+{
     CheckRpsList();
-    LogDatabaseReset();
+    if (byOperator)
+        LogDatabaseReset();
     TRpsList& list = GetRpsList();
     for (int i = 0; i < list.GetCount(); ++i)
         list.GetRps(i)->NotifyLogsReloaded();
     if (IDBMainWindow* window = MainWindow())
         window->SendToBrowsers(WM_RPS_LOGS_RELOADED);
     SetConnectionLostHandlers();
+    if (IsDatabaseReady())
+        DatabaseBack();
+}
+
+void TDBQueuer::RetryConnections()
+{
+    if (FReconnectTimer)
+        FReconnectTimer->SetEnabled(false);
+    if (!Enabled || !FAway)
+        return;
+    // All three, as the operator's Reset does: a connection that has not failed yet may be dead too.
+    ReopenConnections();
+    if (IsDatabaseReady()) {
+        DatabaseReopened(false);
+        return;
+    }
+    FReconnectDelay = std::min(FReconnectDelay * 2, kLongestReconnectDelayMs);
+    FReconnectTimer->SetInterval(FReconnectDelay);
+    FReconnectTimer->SetEnabled(true);
+}
+
+int TDBQueuer::ReconnectDelay() const
+{
+    return FReconnectTimer && FReconnectTimer->Enabled() ? FReconnectTimer->Interval() : 0;
+}
+
+void TDBQueuer::DatabaseAway()
+{
+    if (!FReconnectTimer) {
+        FReconnectTimer = ReconnectTimerFactory()();
+        FReconnectTimer->OnTimer = [this] { RetryConnections(); };
+    }
+    if (!FAway) {
+        FAway = true;
+        FReconnectDelay = kFirstReconnectDelayMs;
+        QString reason;
+        GetUnavailableReason(reason);
+        ReportFault(TranslateFormat(QStringLiteral("The database is not available: %s"), {reason}));
+        TellMainWindow();
+    }
+    if (!FReconnectTimer->Enabled()) {
+        FReconnectTimer->SetInterval(FReconnectDelay);
+        FReconnectTimer->SetEnabled(true);
+    }
+}
+
+void TDBQueuer::DatabaseBack()
+{
+    if (!FAway)
+        return;
+    FAway = false;
+    FMainWindowTold = false;
+    FReconnectDelay = kFirstReconnectDelayMs;
+    if (FReconnectTimer)
+        FReconnectTimer->SetEnabled(false);
+    if (FLostLogItems > 0)
+        ReportFault(TranslateFormat(
+            QStringLiteral("%d events could not wait for the database while it was not available and were lost."),
+            {FLostLogItems}));
+    FLostLogItems = 0;
+    FOverflowReported = false;
+}
+
+void TDBQueuer::TellMainWindow()
+{
+    if (FMainWindowTold)
+        return;
+    if (IDBMainWindow* window = MainWindow()) {
+        FMainWindowTold = true;
+        PostMessage(window->MainWindowHandle(), WM_DB_CONNECTION_LOST, 0, 0);
+    }
+}
+
+void TDBQueuer::MainWindowRegistered()
+{
+    if (FAway)
+        TellMainWindow();
+}
+
+QString TDBQueuer::WaitingLogItemsText() const
+{
+    if (!FAway)
+        return {};
+    return TranslateText(QStringLiteral("New events are kept and will be written to the database when it is available again."));
+}
+
+bool TDBQueuer::CanQueueLogItem()
+{
+    if (IsDatabaseReady())
+        return true;
+    if (!Enabled)
+        return false;
+    // Also a connection that failed without any item noticing: the tries start now.
+    DatabaseAway();
+    if (GetWriterQueueCount() < kMaxWaitingLogItems)
+        return true;
+    ++FLostLogItems;
+    if (!FOverflowReported) {
+        FOverflowReported = true;
+        ReportFault(TranslateFormat(
+            QStringLiteral("%d events wait for the database; further events are lost until it is available again."),
+            {kMaxWaitingLogItems}));
+    }
+    return false;
 }
 
 void TDBQueuer::StopThreadsAndWait()
@@ -220,8 +365,7 @@ int TDBQueuer::GetWriterQueueCount() const
 
 void TDBQueuer::ConnectionLost(TDBExecutor&)
 {
-    if (IDBMainWindow* window = MainWindow())
-        PostMessage(window->MainWindowHandle(), WM_DB_CONNECTION_LOST, 0, 0);
+    DatabaseAway();
 }
 
 int TDBQueuer::ReadData(int kind, const QString& sql, const TStringBlocFilter* stringBlocFilter,
@@ -252,7 +396,7 @@ int TDBQueuer::ReadData(int kind, const QString& sql, const TStringBlocFilter* s
 
 int TDBQueuer::AddPontalDataRecord(int pontalId, std::vector<TPontalDataWrittenField> fields, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     const int handle =
         AsHandle(QueueWriter(std::make_unique<TPontalDataWriterQI>(pontalId, std::move(fields), timeStamp)));

@@ -17,6 +17,7 @@
 #include "db/PontalData.h"
 #include "db/PurgeData.h"
 #include "db/PurgeQI.h"
+#include "db/WindowTimer.h"
 #include "db/facade/DataReaderQI.h"
 #include "platform/WindowHandle.h"
 
@@ -46,6 +47,18 @@ public:
 // Registers the main window (not owned) and returns the previous one; null unregisters.
 IDBMainWindow* SetDBMainWindow(IDBMainWindow* window);
 IDBMainWindow* GetDBMainWindow();
+
+// While the database is away, events and log entries wait in the background writer's queue, up to
+// this many; further ones are counted, reported once and lost, and the oldest are kept.
+constexpr int kMaxWaitingLogItems = 20000;
+// The facade tries the connections again by itself, first after this long, then after twice as long
+// each time, up to the longest.
+constexpr int kFirstReconnectDelayMs = 1000;
+constexpr int kLongestReconnectDelayMs = 60000;
+
+// The timer of those tries; tests put their own in place. Returns the previous factory.
+using TReconnectTimerFactory = std::function<std::unique_ptr<IWindowTimer>()>;
+TReconnectTimerFactory SetReconnectTimerFactory(TReconnectTimerFactory factory);
 
 // The schema upgrade item that UpgradeDatabase hands to the synchronous executor.
 using TUpgradeItemFactory = std::function<std::unique_ptr<TDBQueueItem>()>;
@@ -80,8 +93,21 @@ public:
     std::uint32_t QueueWriter(std::unique_ptr<TDBQueueItem> item);
     // Items waiting for the background writer; 0, without making one, when there is none.
     int GetWriterQueueCount() const;
-    // Posts 1453 to the main window.
+    // The database is away: the reconnect tries start, a fault report is written and, once for each
+    // time it goes away, 1453 is posted to the main window.
     void ConnectionLost(TDBExecutor& sender);
+    // Tries the connections again; the reconnect timer calls it.
+    void RetryConnections();
+    // True while the database is away and log entries wait for it.
+    bool KeepingLogItems() const { return FAway; }
+    // Log entries refused since the database went away because too many were waiting.
+    int LostLogItemCount() const { return FLostLogItems; }
+    // The plain words for the operator while entries wait; empty otherwise.
+    QString WaitingLogItemsText() const;
+    // The delay before the next try; 0 while no try is due.
+    int ReconnectDelay() const;
+    // A main window that registers late still hears that the database is away.
+    void MainWindowRegistered();
 
     // Log views: reads on the reader thread; 1108 (WParam the handle, LParam the kind) goes to the
     // window when the rows are in, and also when the read fails. Ids: 0 stands for the application's
@@ -240,11 +266,28 @@ public:
 
 private:
     void SetConnectionLostHandlers();
+    // The gate of the writes that wait out an outage: true when the item may be queued.
+    bool CanQueueLogItem();
+    void DatabaseAway();
+    void DatabaseBack();
+    void TellMainWindow();
+    // The three connections opened again and the schema brought up to date.
+    void ReopenConnections();
+    // What follows a reopened database, the operator's Reset or a try of the timer.
+    void DatabaseReopened(bool byOperator);
+
     // Sets the item's alarm, number, latest flag and group, its main window and its check of live
     // devices, and queues it on the writer.
     int QueueEvent(std::unique_ptr<TEventLogWriterQI> item, IEventAlarm* alarm = nullptr, bool updateLatest = false,
                    int recordNumber = -1, int groupId = 0);
     int QueueApplicationEvent(std::uint8_t eventType, const QString& note, bool withUser = true);
+
+    std::unique_ptr<IWindowTimer> FReconnectTimer;
+    int FReconnectDelay = kFirstReconnectDelayMs;
+    bool FAway = false;
+    bool FMainWindowTold = false;
+    bool FOverflowReported = false;
+    int FLostLogItems = 0;
 };
 
 // The shared facade, made on first call.

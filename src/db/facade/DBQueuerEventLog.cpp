@@ -82,7 +82,7 @@ int TDBQueuer::QueueEvent(std::unique_ptr<TEventLogWriterQI> item, IEventAlarm* 
 
 int TDBQueuer::QueueApplicationEvent(std::uint8_t eventType, const QString& note, bool withUser)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     auto item = std::make_unique<TEventLogWriterQI>(0, eventType, Now(), withUser ? User() : QString());
     item->SetNote(note);
@@ -139,7 +139,7 @@ int TDBQueuer::LogSystemAlarm(int rpsId, std::uint8_t stateId, bool updateLatest
                               IEventAlarm* alarm, int groupId, const QString& description, std::uint8_t priorityId,
                               int alarmNumber, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TSystemAlarmQI>(rpsId, etSystemAlarm, timeStamp, User(), stateId, alarmNumber,
                                                        priorityId, Cut(description)),
@@ -165,7 +165,7 @@ int TDBQueuer::LogRectifierAlarm(int rpsId, std::uint8_t stateId, bool updateLat
                                  IEventAlarm* alarm, const QString& description, const QString& position, bool urgent,
                                  int alarmNumber, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TRectifierAlarmQI>(rpsId, etRectifierAlarm, timeStamp, User(), stateId,
                                                           alarmNumber, urgent, position, Cut(description)),
@@ -175,7 +175,7 @@ int TDBQueuer::LogRectifierAlarm(int rpsId, std::uint8_t stateId, bool updateLat
 int TDBQueuer::LogAlarmIsolated(int rpsId, IEventAlarm* alarm, bool updateLatest, int recordNumber,
                                 TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TEventLogWriterQI>(rpsId, etAlarmIsolated, timeStamp, User()), alarm,
                       updateLatest, recordNumber);
@@ -184,7 +184,7 @@ int TDBQueuer::LogAlarmIsolated(int rpsId, IEventAlarm* alarm, bool updateLatest
 int TDBQueuer::LogAlarmReconnected(int rpsId, IEventAlarm* alarm, bool updateLatest, int recordNumber,
                                    TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TEventLogWriterQI>(rpsId, etAlarmReconnected, timeStamp, User()), alarm,
                       updateLatest, recordNumber);
@@ -194,7 +194,7 @@ int TDBQueuer::LogControlFunction(int rpsId, std::uint8_t stateId, bool updateLa
                                   IEventAlarm* alarm, const QString& description, std::uint8_t initiatedFrom,
                                   TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TControlFunctionQI>(rpsId, etControlFunction, timeStamp, User(), stateId,
                                                            initiatedFrom, Cut(description)),
@@ -205,7 +205,7 @@ int TDBQueuer::LogConfigChange(int rpsId, std::uint8_t initiatedFrom, bool updat
                                IEventAlarm* alarm, int groupId, const QString& newValue, const QString& oldValue,
                                const QString& configItem, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TConfigChangeQI>(rpsId, etConfigChange, timeStamp, User(), initiatedFrom,
                                                         configItem, oldValue, newValue),
@@ -221,7 +221,7 @@ int TDBQueuer::LogRealTimeClockSet(int rpsId, int recordNumber, TDateTime timeSt
 int TDBQueuer::LogMonitorReset(int rpsId, IEventAlarm* alarm, bool updateLatest, int recordNumber,
                                TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TEventLogWriterQI>(rpsId, etMonitorReset, timeStamp, User()), alarm,
                       updateLatest, recordNumber);
@@ -229,14 +229,14 @@ int TDBQueuer::LogMonitorReset(int rpsId, IEventAlarm* alarm, bool updateLatest,
 
 int TDBQueuer::LogCommsEnabled(int rpsId)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TEventLogWriterQI>(rpsId, etCommsEnabled, Now(), User()));
 }
 
 int TDBQueuer::LogCommsDisabled(int rpsId)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TEventLogWriterQI>(rpsId, etCommsDisabled, Now(), User()));
 }
@@ -245,7 +245,7 @@ int TDBQueuer::LogLoggedChannelChange(int rpsId, int groupId, int recordNumber, 
                                       std::uint8_t channelType, int channelNumber, std::uint8_t newState,
                                       const QString& alphaLabel, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TLoggedChannelChangeQI>(rpsId, etLoggedChannelChange, timeStamp, User(),
                                                                alphaLabel, newState, channelNumber, channelType,
@@ -257,7 +257,7 @@ int TDBQueuer::LogRealtimeChange(int rpsId, const QString& realtimeItem, bool up
                                  IEventAlarm* alarm, int groupId, const QString& newValue, const QString& oldValue,
                                  TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TRealtimeChangeQI>(rpsId, etRealtimeChange, timeStamp, User(), realtimeItem,
                                                           oldValue, newValue),
@@ -266,7 +266,7 @@ int TDBQueuer::LogRealtimeChange(int rpsId, const QString& realtimeItem, bool up
 
 int TDBQueuer::LogMorraSystemRestart(int rpsId, int recordNumber, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TEventLogWriterQI>(rpsId, etMorraSystemRestart, timeStamp, User()), nullptr,
                       recordNumber != -1, recordNumber);
@@ -274,7 +274,7 @@ int TDBQueuer::LogMorraSystemRestart(int rpsId, int recordNumber, TDateTime time
 
 int TDBQueuer::LogConfigDatabaseInitialised(int rpsId, int recordNumber, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TEventLogWriterQI>(rpsId, etConfigDatabaseInitialised, timeStamp, User()),
                       nullptr, recordNumber != -1, recordNumber);
@@ -284,7 +284,7 @@ int TDBQueuer::LogStringBlocAlarm(int rpsId, std::uint8_t stateId, IEventAlarm* 
                                   int string, const QString& description, bool urgent, int alarmNumber,
                                   TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TMorraStringBlocAlarm>(rpsId, timeStamp, User(), stateId, alarmNumber, urgent,
                                                               Cut(description), string, bloc),
@@ -293,7 +293,7 @@ int TDBQueuer::LogStringBlocAlarm(int rpsId, std::uint8_t stateId, IEventAlarm* 
 
 int TDBQueuer::LogFullDischargeComplete(int rpsId, int string, int recordNumber, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TFullDischargeCompeteQI>(rpsId, timeStamp, User(), string), nullptr,
                       recordNumber != -1, recordNumber);
@@ -301,7 +301,7 @@ int TDBQueuer::LogFullDischargeComplete(int rpsId, int string, int recordNumber,
 
 int TDBQueuer::LogPartialDischargeComplete(int rpsId, int string, int recordNumber, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TPartDischargeCompeteQI>(rpsId, timeStamp, User(), string), nullptr,
                       recordNumber != -1, recordNumber);
@@ -309,7 +309,7 @@ int TDBQueuer::LogPartialDischargeComplete(int rpsId, int string, int recordNumb
 
 int TDBQueuer::LogDischargeTableInitialised(int rpsId, int string, int recordNumber, int bloc, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TDischargeTableInitQI>(rpsId, timeStamp, User(), string, bloc), nullptr,
                       recordNumber != -1, recordNumber);
@@ -318,7 +318,7 @@ int TDBQueuer::LogDischargeTableInitialised(int rpsId, int string, int recordNum
 int TDBQueuer::LogSummaryAlarm(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber, bool urgent,
                                TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TSummaryAlarmQI>(rpsId, etSummaryAlarm, timeStamp, User(), stateId, urgent),
                       nullptr, updateLatest, recordNumber);
@@ -326,7 +326,7 @@ int TDBQueuer::LogSummaryAlarm(int rpsId, std::uint8_t stateId, bool updateLates
 
 int TDBQueuer::LogRCPCommand(int rpsId, const QString& description, int recordNumber, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TRCPCommandQI>(rpsId, timeStamp, User(), Cut(description)), nullptr, true,
                       recordNumber);
@@ -334,7 +334,7 @@ int TDBQueuer::LogRCPCommand(int rpsId, const QString& description, int recordNu
 
 int TDBQueuer::LogDatabaseUpdated(int rpsId, int recordNumber, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TEventLogWriterQI>(rpsId, etDatabaseUpdated, timeStamp, User()), nullptr, true,
                       recordNumber);
@@ -342,7 +342,7 @@ int TDBQueuer::LogDatabaseUpdated(int rpsId, int recordNumber, TDateTime timeSta
 
 int TDBQueuer::LogLogsCleared(int rpsId, IEventAlarm* alarm, int recordNumber, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     return QueueEvent(std::make_unique<TEventLogWriterQI>(rpsId, etLogsCleared, timeStamp, User()), alarm, false,
                       recordNumber);
@@ -350,7 +350,7 @@ int TDBQueuer::LogLogsCleared(int rpsId, IEventAlarm* alarm, int recordNumber, T
 
 int TDBQueuer::SendEventUpdates()
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     auto item = std::make_unique<TSendEventUpdatesQI>();
     item->MainWindow = MainWindowHandle();
@@ -359,7 +359,7 @@ int TDBQueuer::SendEventUpdates()
 
 int TDBQueuer::RefreshDataLogForms(int rpsId)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     auto item = std::make_unique<TRefreshDatalogFormQI>(rpsId);
     item->MainWindow = MainWindowHandle();

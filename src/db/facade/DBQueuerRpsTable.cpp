@@ -56,7 +56,7 @@ void TDBQueuer::CheckRpsList()
 int TDBQueuer::AddDataLogRecord(int rpsId, const TDataLogValues& values, bool updateLatest, int recordNumber,
                                 std::uint8_t dataSource, TDateTime timeStamp)
 {
-    if (!CheckReady())
+    if (!CanQueueLogItem())
         return -1;
     auto item = std::make_unique<TDataLogWriterQI>(rpsId, updateLatest, recordNumber, QString(), dataSource, values,
                                                    timeStamp);

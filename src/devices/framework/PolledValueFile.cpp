@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/FaultReporter.h"
+#include "core/FileSave.h"
 #include "core/FilerError.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
@@ -10,7 +11,6 @@
 #include "mib/MibObjectList.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace ovd {
 namespace {
@@ -46,13 +46,6 @@ QByteArray ReadWholeFile(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EFilerError(TranslateFormat(QStringLiteral("Cannot open file \"%s\". %s"), {fileName, file.errorString()}));
     return file.readAll();
-}
-
-void WriteWholeFile(const QString& fileName, const QByteArray& data)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw EWriteError(TranslateFormat(QStringLiteral("Cannot create file \"%s\". %s"), {fileName, file.errorString()}));
 }
 
 }  // namespace
@@ -116,7 +109,7 @@ void TPolledValueFile::SaveValuesToFile(const TMibObjectList& objects, int cache
         TWriter writer(data);
         WriteHeader(writer);
         objects.SaveToWriter(writer);
-        WriteWholeFile(fileName, data);
+        SaveFile(fileName, data);
     } catch (Exception& e) {
         WriteFaultReport(e);
     }
@@ -135,7 +128,7 @@ void TPolledValueFile::AppendValuesToFile(const TMibObjectList& objects, int cac
                 WriteHeader(writer);
                 reader.ReadIdent();
                 objects.SaveMergedToWriter(reader, writer);
-                WriteWholeFile(fileName, data);
+                SaveFile(fileName, data);
                 return;
             }
         } catch (Exception& e) {

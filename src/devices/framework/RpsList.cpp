@@ -4,6 +4,7 @@
 #include "core/AppConfig.h"
 #include "core/BackupFiles.h"
 #include "core/FaultReporter.h"
+#include "core/FileSave.h"
 #include "core/Format.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace ovd {
@@ -276,7 +276,7 @@ void TRpsList::BackupFile()
     ovd::BackupFile(GetAppConfig().GetRpsListFileName());
 }
 
-void TRpsList::SaveToFile()
+bool TRpsList::SaveToFile()
 {
     const QString fileName = GetAppConfig().GetRpsListFileName();
     QByteArray data;
@@ -293,11 +293,15 @@ void TRpsList::SaveToFile()
     }
     if (QFile::exists(fileName))
         QFile::setPermissions(fileName, QFile::permissions(fileName) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    try {
+        SaveFile(fileName, data);
+        return true;
+    } catch (const EFileSaveError& e) {
         EWriteError error(TranslateFormat(QStringLiteral("The RPS list cannot be written to the file %s. %s"),
-                                          {fileName, file.errorString()}));
+                                          {fileName, e.Reason()}));
         WriteFaultReport(error);
+        ShowWarningBox(error.Text());
+        return false;
     }
 }
 

@@ -45,8 +45,9 @@ public:
     // another version (or with the other duplicate-serial-number marker, or unreadable) is backed
     // up and written again as the current version.
     void LoadFromFile();
-    // Writes the whole file or nothing; a file that cannot be written gets a fault report.
-    void SaveToFile();
+    // Writes the whole file or nothing: a file that cannot be written is left as it was, and the
+    // failure gets a fault report and a warning box naming the file and the reason. False then.
+    bool SaveToFile();
     void BackupFile();
     void UpdateNextRpsId();
     // Pontals first: they refer to other devices.

@@ -1,6 +1,7 @@
 #include "mib/readers/ExtractSupportedBinFiles.h"
 
 #include "core/FileNameCase.h"
+#include "core/FileSave.h"
 #include "core/Format.h"
 #include "core/VexUtils.h"
 #include "mib/MibSpecCatalogue.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <array>
 #include <initializer_list>
 
@@ -116,12 +116,12 @@ void TExtractSupportedBinFiles::ConvertXmlFile(const QString& source, const QStr
     if (found.isEmpty())
         throw ESupportedFileNotFound(Format("Copy Xml-Mib file failed : %s%s", {source, name + QStringLiteral(".xml")}));
     const QStringList lines = ReadInterfaceTextLines(found);
-    QSaveFile target(FTarget + name + QStringLiteral(".bix"));
-    if (!target.open(QIODevice::WriteOnly))
-        throw ESupportedFileNotFound(Format("Cannot create file \"%s\". %s", {target.fileName(), target.errorString()}));
-    WriteInterfaceBix(lines, target);
-    if (!target.commit())
-        throw ESupportedFileNotFound(Format("Cannot write file \"%s\". %s", {target.fileName(), target.errorString()}));
+    const QString target = FTarget + name + QStringLiteral(".bix");
+    try {
+        SaveFile(target, [&lines](QIODevice& device) { WriteInterfaceBix(lines, device); });
+    } catch (const EFileSaveError& e) {
+        throw ESupportedFileNotFound(Format("Cannot write file \"%s\". %s", {target, e.Reason()}));
+    }
 }
 
 }  // namespace ovd

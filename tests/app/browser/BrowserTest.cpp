@@ -707,6 +707,45 @@ TEST_F(MapEditTest, SaveWritesBothFilesWithBackupsAndPurgesTheDeletedDevices)
     EXPECT_EQ(Node(QStringLiteral("\\Site\\South")).GetChildCount(), 0);
 }
 
+TEST_F(MapEditTest, AFailedSaveKeepsEditingSaysWhyAndPurgesNothing)
+{
+    struct TCase {
+        const char* what;
+        QString (*file)();
+        QString warning;
+    };
+    const TCase cases[] = {
+        {"RPS list", [] { return GetAppConfig().GetRpsListFileName(); },
+         QStringLiteral("The RPS list cannot be written to the file %1.")},
+        {"node tree", [] { return NodeFileName(); }, QStringLiteral("The map layout cannot be saved to the file %1.")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Form().SetEditMode(true));
+        DeleteDevice(QStringLiteral("\\Site\\South\\Rps C"));
+        // A folder where the file belongs: the save cannot replace it.
+        const QString aside = c.file() + QStringLiteral(".aside");
+        ASSERT_TRUE(QFile::rename(c.file(), aside));
+        ASSERT_TRUE(QDir().mkpath(c.file()));
+        Messages.Entries.clear();
+        Answer(QStringLiteral("Yes"));
+        EXPECT_TRUE(Form().SetEditMode(false));
+        EXPECT_TRUE(IsMapLayoutEditMode());
+        EXPECT_TRUE(B().LayoutModified());
+        EXPECT_EQ(B().DeletedRpsIds(), QStringList({QStringLiteral("102")}));
+        EXPECT_TRUE(Purged.isEmpty());
+        ASSERT_EQ(Messages.Entries.size(), 1u);
+        EXPECT_TRUE(Messages.Entries[0].Text.contains(c.warning.arg(c.file()))) << Messages.Entries[0].Text.toStdString();
+        // Discarded, the files as they were bring the device back for the next case.
+        ASSERT_TRUE(QDir(c.file()).removeRecursively());
+        ASSERT_TRUE(QFile::rename(aside, c.file()));
+        Answer(QStringLiteral("No"));
+        EXPECT_FALSE(Form().SetEditMode(false));
+        EXPECT_TRUE(GetRpsList().FindRps(102));
+        EXPECT_TRUE(Purged.isEmpty());
+    }
+}
+
 TEST_F(MapEditTest, DiscardOfAFileThatNoLongerReadsKeepsEveryDevice)
 {
     ASSERT_TRUE(Form().SetEditMode(true));

@@ -3,6 +3,7 @@
 
 #include "BrowserFixture.h"
 
+#include "core/FullDisk.h"
 #include "core/Reader.h"
 #include "core/Writer.h"
 
@@ -235,6 +236,25 @@ TEST_F(FormStateFileTest, SavingReplacesTheFileWholeAndReportsAFailure)
     ASSERT_TRUE(QDir().mkpath(FileName()));
     EXPECT_THROW(SaveLayout(*Main), EWriteError);
     EXPECT_TRUE(QFileInfo(FileName()).isDir());
+}
+
+TEST_F(FormStateFileTest, AFullDiskKeepsTheSavedLayoutAndRaises)
+{
+    // Every layout is smaller than the file device's buffer: the refusal shows only at its flush.
+    TFullDisk disk(512, GetAppConfig().GetDataPath() + QStringLiteral("bin"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    NewWindow();
+    SaveLayout(*Main);
+    const QString fileName = disk.Path(QStringLiteral("FormState.bin"));
+    ASSERT_TRUE(QFile::copy(FileName(), fileName));
+    const QByteArray saved = ReadWholeFile(fileName);
+    ASSERT_TRUE(disk.Fill());
+    UseSwitches({QStringLiteral("/Bin=bin")});
+    ResetAppConfig();
+    ASSERT_EQ(FileName(), fileName);
+    EXPECT_THROW(SaveLayout(*Main), EWriteError);
+    EXPECT_EQ(ReadWholeFile(fileName), saved);
 }
 
 TEST_F(FormStateFileTest, NewWindowCopiesTheActiveWindowAndTakesOverItsMaximisedState)

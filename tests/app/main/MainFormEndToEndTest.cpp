@@ -82,7 +82,9 @@ TEST_F(MainFormEndToEndTest, WritesRefreshTheViewsALostConnectionIsReportedAndRe
     for (QWidget* w : QApplication::topLevelWidgets())
         warned = warned
                  || (w->isVisible()
-                     && WindowText(w).endsWith("The database has reported the following error: \nconnection reset by peer."));
+                     && WindowText(w).contains("The database has reported the following error: \nconnection reset by peer.\n"
+                                               "New events are kept and will be written to the database when it is "
+                                               "available again."));
     EXPECT_TRUE(warned);
 
     // Reset while the file is away leaves the database unready; with it back it reconnects.

@@ -1,5 +1,7 @@
 #include "NodeTreeFixture.h"
 
+#include "core/FullDisk.h"
+
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -410,6 +412,34 @@ TEST_F(NodeListTest, SaveLayoutOrMarkModified)
     list.SaveLayoutOrMarkModified();
     EXPECT_TRUE(QFile::exists(BackupFileName(NodeFileName(), QStringLiteral(".bak"))));
     list.UnregisterBrowser(&first);
+}
+
+TEST_F(NodeListTest, AFullDiskKeepsTheSavedTreeAndItsBackupsAndSaysWhy)
+{
+    // The data files in a folder of their own, which becomes the small disk.
+    UseSwitches({"/Bin=bin"});
+    ResetAppConfig();
+    TFullDisk disk(512, QFileInfo(NodeFileName()).path());
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    WriteSiteFiles(21);
+    TNodeList& list = GetNodeList();
+    ASSERT_TRUE(list.SaveToFile());
+    const QByteArray saved = ReadFile(NodeFileName());
+    list.BackupFile();
+    list.BackupFile();
+    list.GetRoot()->GetChild(0)->Caption = QStringLiteral("Renamed");
+    ASSERT_TRUE(disk.Fill());
+    list.BackupFile();
+    EXPECT_FALSE(list.SaveToFile());
+    for (const QString& name : {NodeFileName(), BackupFileName(NodeFileName(), QStringLiteral(".bak")),
+                                BackupFileName(NodeFileName(), QStringLiteral(".bak2"))})
+        EXPECT_EQ(ReadFile(name), saved) << name.toStdString();
+    ASSERT_FALSE(Messages.Entries.empty());
+    const QString warning = Messages.Entries.back().Text;
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Error : ")));
+    EXPECT_TRUE(warning.endsWith(QStringLiteral("The map layout cannot be saved to the file %1.").arg(NodeFileName())))
+        << warning.toStdString();
 }
 
 }  // namespace

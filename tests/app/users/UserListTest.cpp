@@ -2,6 +2,7 @@
 
 #include "core/EncryptedReader.h"
 #include "core/EncryptedWriter.h"
+#include "core/FullDisk.h"
 #include "core/TempConfigDir.h"
 #include "core/UserMessageRecorder.h"
 
@@ -343,6 +344,28 @@ TEST_F(UserListTest, SaveReplacesTheFileWholeAndReportsWhatCannotBeWritten)
     EXPECT_NE(ReadFile(FileName()), before);
     QFile::remove(oldLink);
     EXPECT_EQ(QDir(Dir()).entryList({"UserList.bin*"}, QDir::Files), QStringList{"UserList.bin"});
+}
+
+TEST_F(UserListTest, AFullDiskKeepsTheOldSecurityFileAndRaises)
+{
+    test::TFullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    SaveSample({});
+    const QString fileName = disk.Path("UserList.bin");
+    ASSERT_TRUE(QFile::copy(FileName(), fileName));
+    const QByteArray before = ReadFile(fileName);
+    TUserList list;
+    list.Add(NamedUser("Admin", "Changed", {ar_EditUserSecurity}));
+    ASSERT_TRUE(disk.Fill());
+    try {
+        list.SaveToFile(fileName, {});
+        ADD_FAILURE() << "the save reported success";
+    } catch (const EWriteError& e) {
+        EXPECT_TRUE(e.Text().startsWith("Cannot create file \"" + fileName + "\". ")) << e.Text().toStdString();
+    }
+    EXPECT_EQ(ReadFile(fileName), before);
+    EXPECT_EQ(QDir(disk.Dir()).entryList(QDir::Files), QStringList{"UserList.bin"});
 }
 
 #ifdef OVD_SECURITY_FILE

@@ -58,15 +58,17 @@ TEST_F(FacadeTest, ALostConnectionMakesItUnreadyPostsToTheMainWindowAndTheReason
     queuer.GetUnavailableReason(reason);
     EXPECT_EQ(reason, QStringLiteral("reader broken."));
 
+    // The operator has been told: the other two losses of the same outage change only the reason.
     queuer.QueueWriter(FatalItem(QStringLiteral("writer broken")));
-    ASSERT_TRUE(WaitFor([&] { return window.Count(WM_DB_CONNECTION_LOST) == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return !GetDBThreadedAccess().IsConnected(); }));
     queuer.GetUnavailableReason(reason);
     EXPECT_EQ(reason, QStringLiteral("writer broken."));
 
     GetDBAccess().AddItem(FatalItem(QStringLiteral("sync broken")));
     queuer.GetUnavailableReason(reason);
     EXPECT_EQ(reason, QStringLiteral("sync broken."));
-    EXPECT_TRUE(WaitFor([&] { return window.Count(WM_DB_CONNECTION_LOST) == 3; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
 }
 
 TEST_F(FacadeTest, TheWritersQueueCountsWaitingItemsDiscardingDropsLogItemsAndStoppingEndsBothThreads)

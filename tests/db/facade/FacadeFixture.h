@@ -3,6 +3,7 @@
 // logging on or off, the test device models, a main window that records what the facade sends it,
 // and waits that let the worker threads hand their callbacks to the main thread.
 
+#include "db/FakeWindowTimer.h"
 #include "db/FirebirdTestEnv.h"
 #include "db/TestItems.h"
 #include "db/DBAccess.h"
@@ -65,11 +66,19 @@ protected:
         RegisterTestModels();
         FPath = NewDatabase();
         FPreviousFactory = SetUpgradeItemFactory(nullptr);
+        // The facade's reconnect tries wait for the test, never for the clock.
+        FPreviousTimerFactory = SetReconnectTimerFactory([this] {
+            auto timer = std::make_unique<TFakeWindowTimer>();
+            ReconnectTimer = timer.get();
+            return timer;
+        });
     }
 
     void TearDown() override
     {
         FreeDBQueuer();
+        ReconnectTimer = nullptr;
+        SetReconnectTimerFactory(FPreviousTimerFactory);
         SetUpgradeItemFactory(FPreviousFactory);
         FreeDBExecutors();
         ResetRpsList();
@@ -137,6 +146,9 @@ protected:
 
     QString FPath;
     TUpgradeItemFactory FPreviousFactory;
+    TReconnectTimerFactory FPreviousTimerFactory;
+    // The facade's reconnect timer, once it has made one.
+    TFakeWindowTimer* ReconnectTimer = nullptr;
 };
 
 }  // namespace ovd::test

@@ -1,5 +1,6 @@
 #include "TestModels.h"
 #include "mib/MibTestItems.h"
+#include "core/FullDisk.h"
 
 #include "devices/framework/PolledValueFile.h"
 #include "mib/MibSpec.h"
@@ -250,6 +251,21 @@ TEST_F(PolledValueFileTest, WriteErrorCostsOnlyTheCache)
     EXPECT_FALSE(QFile::exists(FileName(1)));
     EXPECT_TRUE(FaultText().contains("Cannot create file")) << FaultText().toStdString();
     EXPECT_EQ(Load(1), kAll);
+}
+
+TEST_F(PolledValueFileTest, AFullDiskKeepsTheOldCache)
+{
+    TFullDisk disk(512, GetAppConfig().GetRpsDataDirectory());
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    Device.SavePolledValues(Group(1, 1), 1);
+    const QByteArray before = ReadFile(FileName(1));
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(disk.Fill());
+    Device.SavePolledValues(Group(0, 4), 1);
+    Device.AppendPolledValues(Group(2, 2), 1);
+    EXPECT_EQ(ReadFile(FileName(1)), before);
+    EXPECT_TRUE(FaultText().contains("Cannot create file")) << FaultText().toStdString();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "TestModels.h"
 
 #include "core/BackupFiles.h"
+#include "core/FullDisk.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -315,8 +317,34 @@ TEST_F(RpsListTest, AFileThatCannotBeWrittenIsReportedAndNothingRaised)
     ASSERT_TRUE(QDir().mkpath(ListFile()));  // a directory where the file should be
     TRpsList& list = GetRpsList();
     list.AddRps(NewRps(100));
-    EXPECT_NO_THROW(list.SaveToFile());
+    EXPECT_FALSE(list.SaveToFile());
     EXPECT_TRUE(FaultText().contains("The RPS list cannot be written to the file")) << FaultText().toStdString();
+    EXPECT_TRUE(LastWarning().startsWith("The RPS list cannot be written to the file " + ListFile()))
+        << LastWarning().toStdString();
+}
+
+TEST_F(RpsListTest, AFullDiskKeepsTheOldListAndItsBackupsAndSaysSo)
+{
+    // The list in a folder of its own, which becomes the small disk.
+    UseSwitches({"/Bin=bin"});
+    ResetAppConfig();
+    TFullDisk disk(512, QFileInfo(ListFile()).path());
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    TRpsList& list = GetRpsList();
+    list.AddRps(NewRps(100));
+    ASSERT_TRUE(list.SaveToFile());
+    const QByteArray saved = ReadFile(ListFile());
+    list.BackupFile();
+    list.AddRps(NewRps(101));
+    ASSERT_TRUE(disk.Fill());
+    list.BackupFile();
+    EXPECT_FALSE(list.SaveToFile());
+    EXPECT_EQ(ReadFile(ListFile()), saved);
+    EXPECT_EQ(ReadFile(BakFile()), saved);
+    EXPECT_TRUE(LastWarning().startsWith("The RPS list cannot be written to the file " + ListFile()))
+        << LastWarning().toStdString();
+    EXPECT_EQ(Reload().GetCount(), 1);
 }
 
 TEST_F(RpsListTest, KeysIdsAndLookups)

@@ -1,0 +1,372 @@
+// The database going away under the facade: a file that cannot be opened at start, a disk that fills
+// under the embedded engine and a server that stops. Events wait, the operator hears of it once, the
+// facade tries again by itself with a growing delay, and everything waiting is written in order.
+
+#include "EventLogFixture.h"
+#include "core/FaultReporter.h"
+#include "core/FullDisk.h"
+
+#include <QFile>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <numeric>
+#include <vector>
+
+namespace ovd::test {
+namespace {
+
+// A loopback port in front of the Firebird server that the test can take down and bring back: while
+// down, every open line is cut and new ones are refused at once, as when the server stops.
+class TServerOutage {
+public:
+    TServerOutage()
+    {
+        FListener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr*>(&address), length) != 0
+            || ::listen(FListener, 16) != 0 || ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TServerOutage()
+    {
+        FEnd = true;
+        if (FThread.joinable())
+            FThread.join();
+        CutAll();
+        if (FListener >= 0)
+            ::close(FListener);
+    }
+    TServerOutage(const TServerOutage&) = delete;
+    TServerOutage& operator=(const TServerOutage&) = delete;
+
+    int Port() const { return FPort; }
+    // Takes effect within the thread's next turn; Cuts() counts the lines cut.
+    void SetDown(bool down) { FDown = down; }
+    int Cuts() const { return FCuts; }
+
+private:
+    struct TLine {
+        int Client;
+        int Server;
+    };
+
+    static int ConnectToServer()
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(3050);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(s);
+            return -1;
+        }
+        return s;
+    }
+
+    void CutAll()
+    {
+        for (const TLine& line : FLines) {
+            ::shutdown(line.Client, SHUT_RDWR);
+            ::close(line.Client);
+            ::close(line.Server);
+            ++FCuts;
+        }
+        FLines.clear();
+    }
+
+    // Copies what one end has; false when that end has closed.
+    static bool Pass(int from, int to)
+    {
+        char buffer[65536];
+        const ssize_t n = ::read(from, buffer, sizeof(buffer));
+        if (n <= 0)
+            return false;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<size_t>(n - done));
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+        return true;
+    }
+
+    void Run()
+    {
+        while (!FEnd) {
+            if (FDown)
+                CutAll();
+            std::vector<pollfd> polled{{FListener, POLLIN, 0}};
+            for (const TLine& line : FLines) {
+                polled.push_back({line.Client, POLLIN, 0});
+                polled.push_back({line.Server, POLLIN, 0});
+            }
+            if (::poll(polled.data(), polled.size(), 20) <= 0)
+                continue;
+            if (polled[0].revents & POLLIN) {
+                const int client = ::accept(FListener, nullptr, nullptr);
+                const int server = FDown || client < 0 ? -1 : ConnectToServer();
+                if (server < 0) {
+                    if (client >= 0)
+                        ::close(client);
+                } else {
+                    FLines.push_back({client, server});
+                }
+            }
+            std::vector<TLine> kept;
+            for (std::size_t i = 0; i < polled.size() / 2 && i < FLines.size(); ++i) {
+                const TLine line = FLines[i];
+                const short fromClient = polled[1 + 2 * i].revents;
+                const short fromServer = polled[2 + 2 * i].revents;
+                const bool open = (!fromClient || Pass(line.Client, line.Server))
+                                  && (!fromServer || Pass(line.Server, line.Client));
+                if (open) {
+                    kept.push_back(line);
+                } else {
+                    ::close(line.Client);
+                    ::close(line.Server);
+                }
+            }
+            for (std::size_t i = polled.size() / 2; i < FLines.size(); ++i)
+                kept.push_back(FLines[i]);
+            FLines = std::move(kept);
+        }
+    }
+
+    int FListener = -1;
+    int FPort = 0;
+    std::thread FThread;
+    std::atomic<bool> FEnd = false;
+    std::atomic<bool> FDown = false;
+    std::atomic<int> FCuts = 0;
+    std::vector<TLine> FLines;
+};
+
+class OutageTest : public FacadeTest {
+protected:
+    void SetUp() override
+    {
+        FacadeTest::SetUp();
+        // The real upgrade: a database that comes back is brought to the current schema.
+        SetUpgradeItemFactory(FPreviousFactory);
+        FPath = FFiles.path() + QStringLiteral("/DataLogv5.FDB");
+        SetFaultFileName(FFiles.path() + QStringLiteral("/Ovidane.RIP"));
+        User.Name = QStringLiteral("Operator");
+    }
+    void TearDown() override
+    {
+        FacadeTest::TearDown();
+        WaitForServicesToSettle();
+    }
+
+    static void WaitForWriter()
+    {
+        ASSERT_TRUE(WaitFor([] {
+            return GetDBThreadedAccess().GetQueueCount() == 0 && GetDBThreadedAccess().GetActiveHandle() == 0;
+        }));
+        QCoreApplication::sendPostedEvents();
+    }
+    QString FaultText() const
+    {
+        QFile file(FaultFileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // The descriptions of the stored system alarms, in the order they were stored.
+    QStringList StoredAlarms()
+    {
+        return Isql(QStringLiteral("SELECT s.Description FROM SystemAlarm s JOIN EventLog e ON e.EventID = s.EventID "
+                                   "ORDER BY e.EventID;"));
+    }
+    static int LogAlarm(int n)
+    {
+        return GetDBQueuer().LogSystemAlarm(kDevice, kEventStateActive, false, -1, nullptr, 0,
+                                            QStringLiteral("alarm %1 ").arg(n, 5, 10, QLatin1Char('0')) + QString(200, 'x'),
+                                            3, n, EncodeDate(2026, 1, 1) + n / 86400.0);
+    }
+
+    // The device the alarms are of: in the RPS list, and given its row in a new database.
+    static constexpr int kDevice = 105;
+    void AddDevice() { GetRpsList().AddRps(TRps::CreateNew(kDevice, CreateRpsIdentity(TMonitorType::Abrin))); }
+    void AddDeviceRow() { Isql(QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (105, 'one-o-five');\nCOMMIT;")); }
+
+    // A database file that cannot be opened at start: content, or none when empty.
+    void RunUnusableAtStart(const QByteArray& content);
+
+    TFakeUser User;
+};
+
+TEST_F(OutageTest, AMissingDatabaseAtStartKeepsTheEventsAndWritesThemOnceItOpens)
+{
+    RunUnusableAtStart({});
+}
+
+TEST_F(OutageTest, ADamagedDatabaseAtStartKeepsTheEventsAndWritesThemOnceItOpens)
+{
+    RunUnusableAtStart(QByteArray(8192, '\x5a'));
+}
+
+void OutageTest::RunUnusableAtStart(const QByteArray& content)
+{
+    {
+        QFile::remove(FPath);
+        if (!content.isEmpty()) {
+            QFile file(FPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        Configure(true, FPath);
+        AddDevice();
+        TTestMainWindow window;
+        TDBQueuer& queuer = GetDBQueuer();
+        ASSERT_FALSE(queuer.IsDatabaseReady());
+        EXPECT_TRUE(queuer.KeepingLogItems());
+        EXPECT_TRUE(FaultText().contains(QStringLiteral("The database is not available: "))) << FaultText().toStdString();
+        // Told once, and in plain words.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
+        EXPECT_FALSE(queuer.WaitingLogItemsText().isEmpty());
+
+        EXPECT_GT(queuer.LogApplicationStartup(QString()), 0);
+        EXPECT_GT(queuer.LogUserLogon(QString()), 0);
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_GT(LogAlarm(n), 0);
+        // Each try that fails waits twice as long before the next, up to the longest wait.
+        ASSERT_TRUE(ReconnectTimer);
+        std::vector<int> delays;
+        for (int i = 0; i < (content.isEmpty() ? 3 : 1); ++i) {
+            delays.push_back(queuer.ReconnectDelay());
+            ReconnectTimer->Fire();
+        }
+        const std::vector<int> growing{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
+        EXPECT_EQ(delays, std::vector<int>(growing.begin(), growing.begin() + static_cast<long>(delays.size())));
+        EXPECT_EQ(queuer.GetWriterQueueCount(), 5);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
+
+        QFile::remove(FPath);
+        MakeTemplateDatabase(FPath);
+        AddDeviceRow();
+        ReconnectTimer->Fire();
+        ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+        WaitForWriter();
+        EXPECT_FALSE(queuer.KeepingLogItems());
+        EXPECT_EQ(queuer.ReconnectDelay(), 0);
+        EXPECT_EQ(Isql(QStringLiteral("SELECT EventTypeID FROM EventLog ORDER BY EventID;")),
+                  (QStringList{"1", "3", "5", "5", "5"}));
+        EXPECT_EQ(StoredAlarms().size(), 3);
+        FreeDBQueuer();
+        FreeDBExecutors();
+        ResetRpsList();
+        WaitForServicesToSettle();
+    }
+}
+
+TEST_F(OutageTest, AFullDiskUnderTheEmbeddedDatabaseLosesNoEvent)
+{
+    TFullDisk disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    FPath = disk.Path(QStringLiteral("DataLogv5.FDB"));
+    MakeTemplateDatabase(FPath);
+    AddDeviceRow();
+    Configure(true, FPath);
+    AddDevice();
+    TTestMainWindow window;
+    TDBQueuer& queuer = GetDBQueuer();
+    queuer.UpgradeDatabase();
+    ASSERT_TRUE(queuer.IsDatabaseReady());
+    ASSERT_TRUE(disk.Fill());
+
+    constexpr int kEvents = 3000;
+    int refused = 0;
+    for (int n = 1; n <= kEvents; ++n)
+        refused += LogAlarm(n) <= 0;
+    EXPECT_EQ(refused, 0);
+    ASSERT_TRUE(WaitFor([&] { return queuer.KeepingLogItems(); }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
+    EXPECT_GT(queuer.GetWriterQueueCount(), 0);
+
+    disk.Free();
+    ASSERT_TRUE(ReconnectTimer);
+    ReconnectTimer->Fire();
+    ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+    WaitForWriter();
+    const QStringList stored = StoredAlarms();
+    ASSERT_EQ(stored.size(), kEvents);
+    for (int n = 1; n <= kEvents; ++n)
+        ASSERT_TRUE(stored[n - 1].startsWith(QStringLiteral("alarm %1").arg(n, 5, 10, QLatin1Char('0')))) << n;
+}
+
+TEST_F(OutageTest, AStoppedServerLosesNothingTheWriterAcceptedAndWritesItInOrder)
+{
+    if (!ServerUsable())
+        GTEST_SKIP() << "no usable Firebird server on the loopback port";
+    TServerOutage outage;
+    ASSERT_GT(outage.Port(), 0);
+    const QString path = FFiles.path() + QStringLiteral("/outage.fdb");
+    CreateTestDatabase(QString::fromLatin1(kServerHost) + QLatin1Char(':') + path);
+    RunStatements(QString::fromLatin1(kServerHost) + QLatin1Char(':') + path,
+                  {QStringLiteral("CREATE TABLE T (Written INTEGER GENERATED BY DEFAULT AS IDENTITY, I INTEGER)")});
+    SetUpgradeItemFactory(nullptr);
+    ResetAppConfig();
+    WriteConfig("[DataLog]\nDataLog File=" + path.toUtf8() + "\nDataLog Server=127.0.0.1/"
+                + QByteArray::number(outage.Port()) + "\nDataLog Enabled=1\n");
+    TTestMainWindow window;
+    TDBQueuer& queuer = GetDBQueuer();
+    ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+
+    std::vector<int> failed;
+    int next = 1;
+    auto queue = [&] {
+        const int value = next++;
+        auto item = std::make_unique<TTestWriter>(InsertRow(value));
+        item->OnError = [&failed, value] { failed.push_back(value); };
+        EXPECT_GT(queuer.QueueWriter(std::move(item)), 0u);
+    };
+    for (int i = 0; i < 20; ++i)
+        queue();
+    WaitForWriter();
+    outage.SetDown(true);
+    ASSERT_TRUE(WaitFor([&] { return outage.Cuts() > 0; }));
+    for (int i = 0; i < 50; ++i)
+        queue();
+    ASSERT_TRUE(WaitFor([&] { return queuer.KeepingLogItems(); }));
+    ReconnectTimer->Fire();
+    EXPECT_FALSE(queuer.IsDatabaseReady());
+    for (int i = 0; i < 30; ++i)
+        queue();
+    outage.SetDown(false);
+    ReconnectTimer->Fire();
+    ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+    WaitForWriter();
+    EXPECT_TRUE(failed.empty());
+    EXPECT_FALSE(queuer.KeepingLogItems());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
+    FreeDBQueuer();
+    FreeDBExecutors();
+    TTestSession session(QString::fromLatin1(kServerHost) + QLatin1Char(':') + path);
+    session.Transaction.StartTransaction();
+    session.Sql.SetSQL(QStringLiteral("SELECT I FROM T ORDER BY Written"));
+    session.Sql.ExecQuery();
+    std::vector<int> stored;
+    for (; !session.Sql.Eof(); session.Sql.Next())
+        stored.push_back(session.Sql.Fields(0).AsInteger());
+    std::vector<int> expected(100);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(stored, expected);
+}
+
+}  // namespace
+}  // namespace ovd::test
