@@ -3,78 +3,20 @@
 // toolbar's Fyrna tool and a click give a Fyrna node with its page nodes and a listed Fyrna
 // device with its Rps row, and both are found again in the saved files.
 
-#include "app/model/NodeTreeFixture.h"
+#include "app/maps/endtoend/MainWindowMapEdit.h"
 #include "app/browser/ModalAnswer.h"
-#include "db/facade/EventLogFixture.h"
 
-#include "app/browser/BrowserFrm.h"
-#include "app/browser/FormStateFile.h"
-#include "app/browser/MDIContainerFrm.h"
-#include "app/eventlog/FacadeRpsTableUpdates.h"
-#include "app/main/MainFrm.h"
-#include "app/maps/MapFrm.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
-#include "i18n/forms/MemoryDictionary.h"
-#include "i18n/forms/ModalSafety.h"
 
-#include <QMdiArea>
 #include <QTest>
-#include <QToolBar>
 #include <QTreeWidgetItem>
 
 namespace ovd::test {
 namespace {
 
-class FyrnaMapEditEndToEndTest : public EventLogTest {
+class FyrnaMapEditEndToEndTest : public MainWindowMapEditTest {
 protected:
-    void SetUp() override
-    {
-        EventLogTest::SetUp();
-        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
-        ResetNodeClassTable();
-        RegisterTestDeviceNodes();
-        RegisterFyrnaNode();
-        FPreviousUpdates = SetRpsTableUpdates(&FacadeRpsTableUpdates());
-        GetRpsList().SaveToFile();
-        QDir().mkpath(GetAppConfig().GetMapPath());
-        MainWindowOpeners() = {};
-        RegisterBrowserWindows();
-        RegisterMapPages();
-        Main = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(QList<TMemoryRow>{}));
-        Main->resize(1000, 700);
-        Main->show();
-        Window = TMDIContainerForm::Create(*Main);
-        Safety = std::make_unique<TModalSafety>();
-    }
-    void TearDown() override
-    {
-        CloseWindows();
-        Main.reset();
-        WaitForWriter();
-        SetMapFormFactory({});
-        ReleaseNodeList();
-        SetRpsTableUpdates(FPreviousUpdates);
-        ResetNodeClassTable();
-        UnregisterTestNodeClasses();
-        MainWindowOpeners() = {};
-        EventLogTest::TearDown();
-    }
-    void CloseWindows()
-    {
-        if (Main)
-            Main->MdiArea()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    TBrowser& Browser() const { return Window->BrowserForm().Browser(); }
-    QAction* ToolButton(const QString& caption) const
-    {
-        for (QAction* button : Main->EditToolBar()->actions()) {
-            if (button->text() == caption)
-                return button;
-        }
-        return nullptr;
-    }
+    void RegisterNodeClasses() override { RegisterFyrnaNode(); }
     static QStringList ItemTexts(const QTreeWidgetItem& item)
     {
         QStringList texts;
@@ -82,17 +24,12 @@ protected:
             texts << item.child(i)->text(0);
         return texts;
     }
-
-    std::unique_ptr<TMainForm> Main;
-    TMDIContainerForm* Window = nullptr;
-    IRpsTableUpdates* FPreviousUpdates = nullptr;
-    std::unique_ptr<TModalSafety> Safety;
 };
 
 TEST_F(FyrnaMapEditEndToEndTest, TheFyrnaToolPlacesAFyrnaNodeAndDeviceThatAreSaved)
 {
     Main->SetEditLayoutMode(true);
-    auto* page = dynamic_cast<TMapForm*>(Browser().SystemPage());
+    TMapForm* page = MapPage();
     ASSERT_TRUE(page);
     QAction* fyrna = ToolButton(QStringLiteral("Fyrna"));
     ASSERT_TRUE(fyrna);
