@@ -403,9 +403,12 @@ void TBrowser::CreateViewPage()
         ShowViewPage(pontalGroup ? vpPontalDataLog : KindOfView(FViewType));
         return;
     }
+    // A closed page stays in the panel until its deferred deletion: a node without a page must not
+    // find it as its own.
+    const TSystemForm* closing = TSystemForm::PageIn(&FPanel);
     FCurrentNode->CreateForm(FWindow.Widget(), &FPanel, FEditMode);
     TSystemForm* page = TSystemForm::PageIn(&FPanel);
-    if (!page)
+    if (!page || page == closing)
         return;
     FPage = page;
     FViewPage = nullptr;

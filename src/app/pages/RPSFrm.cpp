@@ -178,6 +178,15 @@ void TRPSForm::Initialise()
     InitScrollPanel();
 }
 
+void TRPSForm::ObserveReplacement(TRps& next)
+{
+    if (FObservedRps && !FRpsGone)
+        FObservedRps->RemoveObserver(this);
+    FObservedRps = &next;
+    FRpsGone = false;
+    next.AddObserver(this);
+}
+
 QString TRPSForm::ObserverClassName() const
 {
     return IvClassName(this);

@@ -158,6 +158,8 @@ protected:
     virtual void StoreEdit() {}
     virtual void EndEdit();
 
+    // The page shows next in place of the device it observed (which is being replaced).
+    void ObserveReplacement(TRps& next);
     void EditMibObject(TEditableMibObject& obj);
     void StoreEditText(const QString& s);
     // The text of the edit control.

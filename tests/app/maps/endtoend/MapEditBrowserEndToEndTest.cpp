@@ -3,9 +3,8 @@
 // main window's tool button gets its device and its Rps row; renamed in place, dragged and saved,
 // it is where it was dropped, under its new name, once the node tree is read again.
 
-#include "app/model/NodeTreeFixture.h"
+#include "MainWindowMapEdit.h"
 #include "app/browser/ModalAnswer.h"
-#include "db/facade/EventLogFixture.h"
 
 #include "app/browser/BrowserFrm.h"
 #include "app/browser/FormStateFile.h"
@@ -36,52 +35,8 @@
 namespace ovd::test {
 namespace {
 
-class MapEditBrowserEndToEndTest : public EventLogTest {
+class MapEditBrowserEndToEndTest : public MainWindowMapEditTest {
 protected:
-    void SetUp() override
-    {
-        EventLogTest::SetUp();
-        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
-        ResetNodeClassTable();
-        RegisterTestDeviceNodes();
-        FPreviousUpdates = SetRpsTableUpdates(&FacadeRpsTableUpdates());
-        GetRpsList().SaveToFile();
-        QDir().mkpath(GetAppConfig().GetMapPath());
-        MainWindowOpeners() = {};
-        RegisterBrowserWindows();
-        RegisterMapPages();
-        Main = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(QList<TMemoryRow>{}));
-        Main->resize(1000, 700);
-        Main->show();
-        Window = TMDIContainerForm::Create(*Main);
-        Safety = std::make_unique<TModalSafety>();
-    }
-    void TearDown() override
-    {
-        if (Main)
-            Main->MdiArea()->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Main.reset();
-        WaitForWriter();
-        SetMapFormFactory({});
-        ReleaseNodeList();
-        SetRpsTableUpdates(FPreviousUpdates);
-        ResetNodeClassTable();
-        UnregisterTestNodeClasses();
-        MainWindowOpeners() = {};
-        EventLogTest::TearDown();
-    }
-
-    TBrowser& Browser() const { return Window->BrowserForm().Browser(); }
-    TMapForm* MapPage() const { return dynamic_cast<TMapForm*>(Browser().SystemPage()); }
-    QAction* ToolButton(const QString& caption) const
-    {
-        for (QAction* button : Main->EditToolBar()->actions()) {
-            if (button->text() == caption)
-                return button;
-        }
-        return nullptr;
-    }
     // Works the next modal window of class TWindow once it is open.
     template <class TWindow>
     static void OperateNextModal(std::function<void(TWindow&)> work)
@@ -104,11 +59,6 @@ protected:
                           Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
     }
-
-    std::unique_ptr<TMainForm> Main;
-    TMDIContainerForm* Window = nullptr;
-    IRpsTableUpdates* FPreviousUpdates = nullptr;
-    std::unique_ptr<TModalSafety> Safety;
 };
 
 TEST_F(MapEditBrowserEndToEndTest, ADevicePlacedRenamedDraggedAndSavedIsFoundWhereItWasDropped)

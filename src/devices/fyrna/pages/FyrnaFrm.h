@@ -1,0 +1,34 @@
+#pragma once
+// The base of every Fyrna device page: binds the page to the Fyrna device of its node and follows
+// the device when polling finds another release and the device object is replaced. It has no
+// controls of its own.
+
+#include "app/pages/RPSFrm.h"
+#include "core/Exception.h"
+
+namespace ovd {
+
+// A page of a Fyrna device opened on a node that is no Fyrna device's.
+class EFyrnaPageError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TFyrnaForm : public TRPSForm {
+    Q_OBJECT
+public:
+    // Raises EFyrnaPageError unless node is a device node of a Fyrna device.
+    TFyrnaForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TRps& GetRps() const override { return *FFyrna; }
+    void RpsMessage(TMessage& message) override;
+
+protected:
+    // Pages that keep drawings bound to the device extend it.
+    virtual void RpsReplaced(TRps& next);
+
+    // Not owned.
+    TRps* FFyrna;
+};
+
+}  // namespace ovd

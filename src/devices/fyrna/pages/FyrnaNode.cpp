@@ -1,0 +1,204 @@
+#include "devices/fyrna/pages/FyrnaNode.h"
+
+#include "app/model/NodeClassTable.h"
+#include "app/model/NodeList.h"
+#include "devices/framework/NodeClasses.h"
+#include "devices/framework/RpsIdentity.h"
+#include "devices/fyrna/pages/FyrnaAlarmLamps.h"
+
+namespace ovd {
+namespace {
+
+constexpr std::uint8_t kPageImage = 11;
+constexpr std::uint8_t kSummaryImage = 12;
+constexpr std::uint8_t kFolderImage = 10;
+constexpr int kRelease4Variant = 3;
+
+const char* const kControlProcesses = "Control Processes";
+const char* const kRelayControl = "Relay Control";
+const char* const kVarelStatus = "I/O Module Status";
+
+// Bit v set: the page exists for identity variant v (0 the first release .. 3 release 4).
+constexpr std::uint8_t kAllVariants = 0b1111;
+constexpr std::uint8_t kRelayVariants = 0b0110;
+constexpr std::uint8_t kVarelVariants = 0b1000;
+
+}  // namespace
+
+enum class TFyrnaPageParent { Root, ControlProcesses };
+
+struct TFyrnaPageNodeDef {
+    const char* Caption;
+    std::uint8_t Image;
+    TFyrnaPageParent Parent = TFyrnaPageParent::Root;
+    std::uint8_t Variants = kAllVariants;
+};
+
+namespace {
+
+bool HasVariant(std::uint8_t variants, int variant)
+{
+    return variant >= 0 && variant < 8 && (variants & (1u << variant)) != 0;
+}
+
+// The page nodes in the order they are built; the captions are fixed (pages build node paths of
+// them), translated only for display.
+constexpr TFyrnaPageNodeDef kFyrnaPageNodes[] = {
+    {.Caption = "System Summary", .Image = kSummaryImage},
+    {.Caption = "System Identification", .Image = kSummaryImage},
+    {.Caption = kControlProcesses, .Image = kFolderImage},
+    {.Caption = "Temperature Compensation", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = "Manual Equalise", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = "Periodic Equalise", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = "Fast Charge", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = "LVD", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = "Battery Test", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = "Discharge Test", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = "Battery Current Limit", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = kRelayControl, .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
+     .Variants = kRelayVariants},
+    {.Caption = "Alarm Configuration", .Image = kPageImage},
+    {.Caption = kVarelStatus, .Image = kPageImage, .Variants = kVarelVariants},
+    {.Caption = "Log Management", .Image = kPageImage},
+};
+
+const TFyrnaPageNodeDef& PageDef(const char* caption)
+{
+    for (const TFyrnaPageNodeDef& def : kFyrnaPageNodes) {
+        if (qstrcmp(def.Caption, caption) == 0)
+            return def;
+    }
+    Q_UNREACHABLE();
+}
+
+}  // namespace
+
+int FyrnaVariantOf(const TRps& rps)
+{
+    const auto* identity = dynamic_cast<const TFyrnaIdentity*>(rps.Identity.get());
+    return identity ? identity->Variant() : 0;
+}
+
+bool IsFyrnaDevice(const TRps& rps)
+{
+    return rps.Identity && rps.Identity->MonitorType == TMonitorType::Fyrna;
+}
+
+QString TFyrnaNode::GetBitmapName() const
+{
+    return kBitmapName;
+}
+
+QString TFyrnaNode::GetDefaultCaption() const
+{
+    return kDefaultCaption;
+}
+
+void TFyrnaNode::UpdateAlarmState()
+{
+    if (!Rps)
+        return;
+    const std::optional<TRpsAlarmStates> states = FyrnaAlarmStatesOf(*Rps);
+    if (!states || states->Overall == AlarmState)
+        return;
+    AlarmState = states->Overall;
+    if (GetParent())
+        GetParent()->UpdateAlarmState();
+}
+
+TRpsChildNode& TFyrnaNode::AddPageNode(const TFyrnaPageNodeDef& def)
+{
+    TNode& parent = def.Parent == TFyrnaPageParent::ControlProcesses ? static_cast<TNode&>(*FControlProcessesNode)
+                                                                    : static_cast<TNode&>(*this);
+    return TRpsChildNode::Add(QString::fromLatin1(def.Caption), def.Image, Rps, parent);
+}
+
+void TFyrnaNode::CreateChildNodes()
+{
+    const int variant = Rps ? FyrnaVariantOf(*Rps) : 0;
+    for (const TFyrnaPageNodeDef& def : kFyrnaPageNodes) {
+        if (!HasVariant(def.Variants, variant))
+            continue;
+        TRpsChildNode& node = AddPageNode(def);
+        if (qstrcmp(def.Caption, kControlProcesses) == 0)
+            FControlProcessesNode = &node;
+        else if (qstrcmp(def.Caption, kRelayControl) == 0)
+            FRelayControlNode = &node;
+        else if (qstrcmp(def.Caption, kVarelStatus) == 0)
+            FVarelStatusNode = &node;
+    }
+    FVariant = variant;
+}
+
+void TFyrnaNode::AddRelayControlNode()
+{
+    FRelayControlNode = &AddPageNode(PageDef(kRelayControl));
+    if (TNodeList* list = FindNodeList())
+        list->NodeAdded(*FRelayControlNode);
+}
+
+void TFyrnaNode::RemovePageNode(TRpsChildNode*& node)
+{
+    if (!node)
+        return;
+    if (TNodeList* list = FindNodeList())
+        list->NodeDeleting(*node);
+    node->GetParent()->RemoveChild(*node);
+    node = nullptr;
+}
+
+void TFyrnaNode::ChangeRelease(TRps& next)
+{
+    const int now = FyrnaVariantOf(next);
+    const int before = FVariant;
+    if (before < kRelease4Variant && now == kRelease4Variant) {
+        RemovePageNode(FRelayControlNode);
+        FVarelStatusNode = &AddPageNode(PageDef(kVarelStatus));
+        if (TNodeList* list = FindNodeList())
+            list->NodeAdded(*FVarelStatusNode);
+    } else if (now < kRelease4Variant && before == kRelease4Variant) {
+        RemovePageNode(FVarelStatusNode);
+        if (now != 0)
+            AddRelayControlNode();
+    } else if (HasVariant(kRelayVariants, now) && before == 0 && !FRelayControlNode) {
+        AddRelayControlNode();
+    }
+    FVariant = now;
+    // The old object is freed after this message: its farewell must not reach this node.
+    if (Rps)
+        Rps->RemoveObserver(this);
+    SetRps(&next);
+    next.AddObserver(this);
+}
+
+void TFyrnaNode::RpsMessage(TMessage& message)
+{
+    if (message.Msg == WM_RPS_REPLACED) {
+        if (auto* next = reinterpret_cast<TRps*>(message.LParam_))
+            ChangeRelease(*next);
+        return;
+    }
+    TRpsRootNode::RpsMessage(message);
+}
+
+void RegisterFyrnaNode()
+{
+    const auto create = [](const QString& name, TRps& rps, TNode* parent) -> std::unique_ptr<TRpsRootNode> {
+        return std::make_unique<TFyrnaNode>(name, rps, parent);
+    };
+    RegisterDeviceNodeClass({
+        .MonitorType = TMonitorType::Fyrna,
+        .ClassName = TFyrnaNode::kClassName,
+        .BitmapName = TFyrnaNode::kBitmapName,
+        .DefaultCaption = TFyrnaNode::kDefaultCaption,
+        .Create = create,
+        .DefaultIdentity = [] { return CreateRpsIdentity(TMonitorType::Fyrna); },
+    });
+    RegisterFyrnaNodeClass([create](const QString& name, TRps& rps, TNode* parent) -> std::unique_ptr<TNode> {
+        std::unique_ptr<TRpsRootNode> node = create(name, rps, parent);
+        node->CreateChildNodes();
+        return node;
+    });
+}
+
+}  // namespace ovd

@@ -1,0 +1,83 @@
+#pragma once
+// The real main window with one browser window, over real node-tree and RPS-list files and the
+// real facade on an upgraded embedded database, with the test device nodes and the map pages:
+// what the map-editing end-to-end tests start from.
+
+#include "app/model/NodeTreeFixture.h"
+#include "db/facade/EventLogFixture.h"
+
+#include "app/browser/BrowserFrm.h"
+#include "app/browser/FormStateFile.h"
+#include "app/browser/MDIContainerFrm.h"
+#include "app/eventlog/FacadeRpsTableUpdates.h"
+#include "app/main/MainFrm.h"
+#include "app/maps/MapFrm.h"
+#include "i18n/forms/MemoryDictionary.h"
+#include "i18n/forms/ModalSafety.h"
+
+#include <QMdiArea>
+#include <QToolBar>
+
+namespace ovd::test {
+
+class MainWindowMapEditTest : public EventLogTest {
+protected:
+    void SetUp() override
+    {
+        EventLogTest::SetUp();
+        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
+        ResetNodeClassTable();
+        RegisterTestDeviceNodes();
+        RegisterNodeClasses();
+        FPreviousUpdates = SetRpsTableUpdates(&FacadeRpsTableUpdates());
+        GetRpsList().SaveToFile();
+        QDir().mkpath(GetAppConfig().GetMapPath());
+        MainWindowOpeners() = {};
+        RegisterBrowserWindows();
+        RegisterMapPages();
+        Main = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(QList<TMemoryRow>{}));
+        Main->resize(1000, 700);
+        Main->show();
+        Window = TMDIContainerForm::Create(*Main);
+        Safety = std::make_unique<TModalSafety>();
+    }
+    void TearDown() override
+    {
+        CloseWindows();
+        Main.reset();
+        WaitForWriter();
+        SetMapFormFactory({});
+        ReleaseNodeList();
+        SetRpsTableUpdates(FPreviousUpdates);
+        ResetNodeClassTable();
+        UnregisterTestNodeClasses();
+        MainWindowOpeners() = {};
+        EventLogTest::TearDown();
+    }
+    // Node classes of the test beyond the test device nodes.
+    virtual void RegisterNodeClasses() {}
+
+    void CloseWindows()
+    {
+        if (Main)
+            Main->MdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TBrowser& Browser() const { return Window->BrowserForm().Browser(); }
+    TMapForm* MapPage() const { return dynamic_cast<TMapForm*>(Browser().SystemPage()); }
+    QAction* ToolButton(const QString& caption) const
+    {
+        for (QAction* button : Main->EditToolBar()->actions()) {
+            if (button->text() == caption)
+                return button;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<TMainForm> Main;
+    TMDIContainerForm* Window = nullptr;
+    IRpsTableUpdates* FPreviousUpdates = nullptr;
+    std::unique_ptr<TModalSafety> Safety;
+};
+
+}  // namespace ovd::test
