@@ -28,6 +28,7 @@
 #include "db/forms/AutoPurgeWarningFrm.h"
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/framework/RpsAlarmBehaviour.h"
+#include "devices/fyrna/FyrnaModel.h"
 #include "forms/FormsUserMessages.h"
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
@@ -75,6 +76,7 @@ void RegisterMainProgramParts()
     ovd::RegisterPropertiesOpeners();
     ovd::RegisterBrowserWindows();
     ovd::RegisterMapPages();
+    ovd::RegisterFyrnaModel();
     // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes;
     // without a screen nobody could answer one, and they stay on standard error.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
