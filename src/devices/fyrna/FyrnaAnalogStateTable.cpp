@@ -2,6 +2,8 @@
 
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
+#include "mib/MibSpec.h"
+#include "mib/MibTableType.h"
 
 namespace ovd {
 namespace {
@@ -22,7 +24,18 @@ bool ReadsActive(const TMibObject* status)
 int TFyrnaAnalogStateTable::BindCount()
 {
     Count = CreateConfigObject(kCount);
-    return Count->GetValueIsSet() ? std::max(0, Count->GetIntegerValue()) : 0;
+    if (Count->GetValueIsSet())
+        return std::max(0, Count->GetIntegerValue());
+    // The count is read with the entries' objects, after they are bound: until it is known, every
+    // row the interface allows has its entry, and only those within the count become active.
+    const TIMibSpec* spec = Device().GetConfigMibSpec();
+    const TMibTableColumnSpec* status = spec ? spec->FindMibTableColumn(kStatus) : nullptr;
+    return status && status->TableType ? status->TableType->RowCount : 0;
+}
+
+int TFyrnaAnalogStateTable::CountValue() const
+{
+    return Count && Count->GetValueIsSet() ? Count->GetIntegerValue() : 0;
 }
 
 void TFyrnaAnalogStateTable::MibSpecAvailable()
@@ -47,7 +60,7 @@ void TFyrnaAnalogStateTable::DestroyMibObjects()
 
 bool TFyrnaAnalogStateTable::IsActive(const TAnalogTableEntry& entry) const
 {
-    return ReadsActive(entry.Status);
+    return entry.Number <= CountValue() && ReadsActive(entry.Status);
 }
 
 void TFyrnaAnalogStateTable::Config2Changed()
@@ -88,7 +101,7 @@ void TFyrnar4AnalogStateTable::MibSpecAvailable()
 
 bool TFyrnar4AnalogStateTable::IsActive(const TAnalogTableEntry& entry) const
 {
-    return ReadsActive(entry.Status) && entry.Group && entry.Group->GetValueIsSet() && entry.Group->GetIntegerValue() == 0;
+    return TFyrnaAnalogStateTable::IsActive(entry) && entry.Group && entry.Group->GetValueIsSet() && entry.Group->GetIntegerValue() == 0;
 }
 
 void TFyrnar4AnalogStateTable::Config1Changed()

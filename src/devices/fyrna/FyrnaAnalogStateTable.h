@@ -44,8 +44,10 @@ public:
     int GetEntryCount() const { return static_cast<int>(FEntries.size()); }
 
 protected:
-    // "cana-Num-Of-Analog-States" as bound now; 0 when unset.
+    // Binds "cana-Num-Of-Analog-States"; the number of entries to make.
     int BindCount();
+    // The polled count; 0 while unread.
+    int CountValue() const;
     // An entry shown in the active list.
     virtual bool IsActive(const TAnalogTableEntry& entry) const;
     // The threshold takes the entry's number and label after its base name.

@@ -193,7 +193,8 @@ void TFyrnaPollingManager::SerialNumberPolled()
 
 void TFyrnaPollingManager::CheckCommsEnabled()
 {
-    if (CommsEnableObject && CommsEnableObject->GetValueIsSet() && CommsEnableObject->GetStringValue() == QLatin1String("0"))
+    // The controller reports the option as a number; 0 is "not enabled".
+    if (IntegerOf(CommsEnableObject.get()) == 0)
         throw EDontLikeThoseMibObjects(
             TranslateText(QStringLiteral("The remote communications option has not been enabled on this RPS.")));
 }

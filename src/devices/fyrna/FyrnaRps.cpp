@@ -49,9 +49,20 @@ void CheckInterfaceFiles(int configVersion, int realTimeVersion)
                                            : TranslateFormat(kNoRealTimeFile, {realTimeVersion}));
 }
 
+std::optional<TPollingServices>& NextServices()
+{
+    static std::optional<TPollingServices> services;
+    return services;
+}
+
 }  // namespace
 
-TFyrna::TFyrna() : Services(DefaultPollingServices()) {}
+TFyrna::TFyrna() : Services(NextServices() ? *NextServices() : DefaultPollingServices()) {}
+
+void TFyrna::SetNextServices(std::optional<TPollingServices> services)
+{
+    NextServices() = std::move(services);
+}
 
 TFyrna::~TFyrna()
 {
@@ -106,8 +117,10 @@ TRpsPendingChangeList* TFyrna::GetPendingChangeList()
 void TFyrna::ReadFromStream(TReader& reader, int listVersion)
 {
     TRps::ReadFromStream(reader, listVersion);
-    if (CommsSettings->LinkType == ltRas)
-        ReplaceRasSettings();
+    // Dial-up networking links are no longer offered: the settings came back as the model's
+    // defaults (keeping the expected serial number), and the device stays disabled until set up.
+    if (CommsSettings->RasLinkReplaced)
+        CommsEnabled = false;
     if (listVersion >= kFirstListWithLogElements) {
         reader.ReadIdent();
         DataLog = Adopt(std::make_unique<TFyrnaDataLogElement>(*this));
@@ -116,21 +129,6 @@ void TFyrna::ReadFromStream(TReader& reader, int listVersion)
         EventLog = Adopt(std::make_unique<TFyrnaEventLogElement>(*this));
         EventLog->ReadFromStream(reader, listVersion);
     }
-}
-
-void TFyrna::ReplaceRasSettings()
-{
-    // RAS links are no longer offered: the device comes back disabled on the model's defaults,
-    // keeping the serial number it must report.
-    const QString expected = CommsSettings->ExpectedSerialNumber;
-    CommsEnabled = false;
-    CommsSettings = std::make_unique<TCommsSettings>(Identity->MonitorType, RpsId);
-    if (expected.isEmpty())
-        return;
-    TCommsSettingsProperties props = CommsSettings->GetProperties();
-    props.SerialNumber = expected;
-    if (TCommsSettings::ValidateProperties(props))
-        CommsSettings->SetProperties(props);
 }
 
 void TFyrna::WriteToStream(TWriter& writer) const

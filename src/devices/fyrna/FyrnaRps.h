@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ovd {
@@ -46,8 +47,8 @@ public:
 
     TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
     TRpsPendingChangeList* GetPendingChangeList() override;
-    // After the device's fields: RAS settings go back to the defaults, and from list version 21
-    // the two log elements' states follow.
+    // After the device's fields: a device stored with a RAS link comes back disabled, and from
+    // list version 21 the two log elements' states follow.
     void ReadFromStream(TReader& reader, int listVersion) override;
     // The polling manager, then the elements.
     void Initialise() override;
@@ -129,6 +130,9 @@ public:
     // The polling manager's coordinator and the data-age timers use them; tests set their own
     // before Initialise.
     TPollingServices Services;
+    // Services for the devices made from now on (the RPS list's class table makes them); tests
+    // set their own timers, null goes back to the program's.
+    static void SetNextServices(std::optional<TPollingServices> services);
     // Loaded by the catalogue, which keeps them; null until the first identity is applied.
     TMibSpec* RealTimeSpec = nullptr;
     TMibSpec* ConfigSpec = nullptr;
@@ -164,7 +168,6 @@ private:
     // Over a copy of the element list, so that a hook may add or remove elements.
     void ForEachElement(const std::function<void(TFyrnaElement&)>& call);
     void DropMibObjects();
-    void ReplaceRasSettings();
 
     std::vector<std::unique_ptr<TFyrnaElement>> FOwnedElements;
 };
