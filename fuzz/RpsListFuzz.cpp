@@ -11,6 +11,7 @@
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsList.h"
 #include "devices/framework/ShellState.h"
+#include "devices/fyrna/FyrnaModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,8 +28,8 @@ QString SetUpOnce()
         ovd::fuzz::UseFuzzDataDirectory();
         for (int type = 0; type < ovd::kMonitorTypeCount; ++type)
             ovd::RegisterRpsClass(static_cast<ovd::TMonitorType>(type), [] { return std::make_unique<ovd::fuzz::TFuzzRps>(); });
-        for (int variant = 0; variant < 4; ++variant)
-            ovd::RegisterFyrnaRelease(variant, [] { return std::make_unique<ovd::fuzz::TFuzzRps>(); });
+        // The Fyrna classes read their own fields (log elements, RAS settings) after the device's.
+        ovd::RegisterFyrnaModel();
         ovd::SetStartingUp(true);
     }
     return ovd::GetAppConfig().GetRpsListFileName();

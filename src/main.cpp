@@ -31,6 +31,7 @@
 #include "db/forms/DataBackupFrm.h"
 #include "db/forms/DatabaseUpgradingForm.h"
 #include "devices/framework/CallbackRegistry.h"
+#include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 #include "forms/FormsUserMessages.h"
 #include "i18n/BinaryDictionary.h"
@@ -103,6 +104,7 @@ void RegisterMainProgramParts()
     ovd::RegisterPropertiesOpeners();
     ovd::RegisterBrowserWindows();
     ovd::RegisterMapPages();
+    ovd::RegisterFyrnaModel();
     ovd::RegisterFyrnaNode();
     // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes;
     // without a screen nobody could answer one, and they stay on standard error.

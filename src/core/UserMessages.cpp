@@ -51,4 +51,9 @@ void ShowErrorBox(const QString& text)
     GetUserMessageSink()->ShowModalMessage(text, TUserMessageKind::Error);
 }
 
+void ShowInformationBox(const QString& text)
+{
+    GetUserMessageSink()->ShowModalMessage(text, TUserMessageKind::Information);
+}
+
 }  // namespace ovd

@@ -28,5 +28,7 @@ void ShowNonModalUserMessage(const QString& text, const QString& caption = {},
 void ShowWarningBox(const QString& text);
 // The modal error box with OK alone.
 void ShowErrorBox(const QString& text);
+// The modal information box with OK alone.
+void ShowInformationBox(const QString& text);
 
 }  // namespace ovd

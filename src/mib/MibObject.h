@@ -60,6 +60,20 @@ const TMibObjectClass& MibObjectClassOf()
     return kClass;
 }
 
+// The same for a class that is only ever made for an item or a cell of an interface.
+template <class T>
+const TMibObjectClass& SpecMibObjectClassOf()
+{
+    static const TMibObjectClass kClass{
+        nullptr,
+        [](TMibObjectSpec& spec) -> std::unique_ptr<TMibObject> { return std::make_unique<T>(spec); },
+        [](TMibObjectSpec& spec, const QList<int>& indices) -> std::unique_ptr<TMibObject> {
+            return std::make_unique<T>(spec, indices);
+        },
+    };
+    return kClass;
+}
+
 class TMibObject {
 public:
     // No specification and no buffer: only to be filled by Assign.

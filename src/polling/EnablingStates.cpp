@@ -160,7 +160,11 @@ void TESCheckCommsEnabled::ResponseOK()
 
 void TESGetAlarmState::Initiate()
 {
-    ReadOrSkip<TESCloseSession>(*Machine.Manager().AlarmStateList, false);
+    // A device refuses a request without objects; the poll event is raised all the same.
+    if (Machine.Manager().AlarmStateList->Count() == 0)
+        ResponseOK();
+    else
+        ReadList(*Machine.Manager().AlarmStateList);
 }
 
 void TESGetAlarmState::ResponseOK()

@@ -80,7 +80,11 @@ void TPSGetCRC::ResponseOK()
 void TPSGetAlarmState::Initiate()
 {
     Machine.Rps->SetStatusText(TranslateText(QStringLiteral("Checking Alarms...")));
-    ReadList(*Machine.Manager().AlarmStateList);
+    // As for the real-time groups: a request without objects would be refused.
+    if (Machine.Manager().AlarmStateList->Count() == 0)
+        ResponseOK();
+    else
+        ReadList(*Machine.Manager().AlarmStateList);
 }
 
 void TPSGetAlarmState::ResponseOK()

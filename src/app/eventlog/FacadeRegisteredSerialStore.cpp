@@ -16,6 +16,18 @@ void TFacadeRegisteredSerialStore::SetLastRegisteredSerialNumber(int rpsId, cons
     GetDBQueuer().SetLastRegisteredSerialNumber(rpsId, serial);
 }
 
+QString TFacadeRegisteredSerialStore::GetLastRegisteredAppVersion(int rpsId)
+{
+    QString version;
+    GetDBQueuer().GetLastRegisteredAppVersion(rpsId, version);
+    return version;
+}
+
+void TFacadeRegisteredSerialStore::SetLastRegisteredAppVersion(int rpsId, const QString& version)
+{
+    GetDBQueuer().SetLastRegisteredAppVersion(rpsId, version);
+}
+
 TFacadeRegisteredSerialStore& FacadeRegisteredSerialStore()
 {
     static TFacadeRegisteredSerialStore store;

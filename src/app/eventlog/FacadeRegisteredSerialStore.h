@@ -10,6 +10,8 @@ class TFacadeRegisteredSerialStore : public IRegisteredSerialStore {
 public:
     QString GetLastRegisteredSerialNumber(int rpsId) override;
     void SetLastRegisteredSerialNumber(int rpsId, const QString& serial) override;
+    QString GetLastRegisteredAppVersion(int rpsId) override;
+    void SetLastRegisteredAppVersion(int rpsId, const QString& version) override;
 };
 
 // The program's one adapter.

@@ -31,11 +31,6 @@ bool IsCoordinate(int value)
     return value >= 0 && value <= kMapCoordinateMax;
 }
 
-void ShowInformationBox(const QString& text)
-{
-    GetUserMessageSink()->ShowModalMessage(text, TUserMessageKind::Information);
-}
-
 TMapFormFactory& MapFormFactory()
 {
     static TMapFormFactory factory;

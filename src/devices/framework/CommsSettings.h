@@ -89,6 +89,8 @@ public:
     std::shared_ptr<TModemScript> ModemScript;
     bool PollByCallback = false;
     QString ExpectedSerialNumber;
+    // Read from a stored dial-up networking link, which the model's defaults replaced.
+    bool RasLinkReplaced = false;
     QString IpHost;
     QString IpPort;
     bool Telnet = false;

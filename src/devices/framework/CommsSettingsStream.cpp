@@ -77,8 +77,10 @@ std::unique_ptr<TCommsSettings> TCommsSettings::CreateFromStream(TReader& reader
     else
         s->Telnet = reader.ReadBoolean();
     // Dial-up networking links are no longer kept: such a device gets its model's defaults.
-    if (s->LinkType == ltRas)
+    if (s->LinkType == ltRas) {
         s->SetDefaults(monitorType);
+        s->RasLinkReplaced = true;
+    }
     return s;
 }
 

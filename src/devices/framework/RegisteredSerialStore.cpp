@@ -7,6 +7,8 @@ class TNoDatabase : public IRegisteredSerialStore {
 public:
     QString GetLastRegisteredSerialNumber(int) override { return {}; }
     void SetLastRegisteredSerialNumber(int, const QString&) override {}
+    QString GetLastRegisteredAppVersion(int) override { return {}; }
+    void SetLastRegisteredAppVersion(int, const QString&) override {}
 };
 
 IRegisteredSerialStore*& Registered()

@@ -126,6 +126,14 @@ void TRps::Release(std::unique_ptr<TRps> rps)
     }
 }
 
+void TRps::FreeLater(std::unique_ptr<TRps> rps)
+{
+    if (!rps)
+        return;
+    rps->FFreeScheduled = true;
+    (new TDeferredRpsFree(rps.release()))->deleteLater();
+}
+
 void TRps::InitDefaults()
 {
     CommsSettings = std::make_unique<TCommsSettings>(Identity->MonitorType, RpsId);

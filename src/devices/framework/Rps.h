@@ -78,6 +78,9 @@ public:
     static std::unique_ptr<TRps> CreateNew(int rpsId, std::unique_ptr<TRpsIdentity> identity);
     // Frees the device at once or, while polling is stopping, once it has stopped.
     static void Release(std::unique_ptr<TRps> rps);
+    // Frees a replaced device once control is back in the event loop: it may still be on the
+    // stack of its own polling.
+    static void FreeLater(std::unique_ptr<TRps> rps);
 
     virtual TRpsAlarmList* GetRpsAlarmList() = 0;
     TRpsPendingChangeList* GetPendingChangeList() override = 0;

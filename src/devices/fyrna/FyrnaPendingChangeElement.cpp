@@ -12,8 +12,8 @@ TFyrnaPendingChangeElement::TFyrnaPendingChangeElement(IFyrnaDevice& device)
 
 void TFyrnaPendingChangeElement::MibSpecAvailable()
 {
-    if (TIMibSpec* spec = Device.GetConfigMibSpec())
-        Writer.CreateRules(Rps.Identity->MonitorType, *spec);
+    if (TIMibSpec* spec = Device().GetConfigMibSpec())
+        Writer.CreateRules(Rps().Identity->MonitorType, *spec);
 }
 
 }  // namespace ovd

@@ -7,22 +7,6 @@
 #include "mib/MibSpec.h"
 
 namespace ovd {
-namespace {
-
-// Editable objects are only ever made for an item or a cell of the interface.
-const TMibObjectClass& EditableClass()
-{
-    static const TMibObjectClass kClass{
-        nullptr,
-        [](TMibObjectSpec& spec) -> std::unique_ptr<TMibObject> { return std::make_unique<TEditableMibObject>(spec); },
-        [](TMibObjectSpec& spec, const QList<int>& indices) -> std::unique_ptr<TMibObject> {
-            return std::make_unique<TEditableMibObject>(spec, indices);
-        },
-    };
-    return kClass;
-}
-
-}  // namespace
 
 TMibObject* TMiniElement::CreateConfigObject(const QString& name)
 {
@@ -40,12 +24,12 @@ TMibObject* TMiniElement::CreateConfigTableObject(const QString& name, const QLi
 
 TMibObject* TMiniElement::CreateEditableObject(const QString& name)
 {
-    return AttachEditable(GetMibObject(EditableClass(), name));
+    return AttachEditable(GetMibObject(SpecMibObjectClassOf<TEditableMibObject>(), name));
 }
 
 TMibObject* TMiniElement::CreateEditableTableObject(const QString& name, const QList<int>& indexes, int count)
 {
-    return AttachEditable(GetTableMibObject(EditableClass(), name, indexes, count));
+    return AttachEditable(GetTableMibObject(SpecMibObjectClassOf<TEditableMibObject>(), name, indexes, count));
 }
 
 TMibObject* TMiniElement::AttachEditable(TMibObject* obj)

@@ -60,7 +60,14 @@ public:
         Writes << QStringLiteral("%1 %2").arg(rpsId).arg(serial);
         Stored[rpsId] = serial;
     }
+    QString GetLastRegisteredAppVersion(int rpsId) override { return Versions.count(rpsId) ? Versions[rpsId] : QString(); }
+    void SetLastRegisteredAppVersion(int rpsId, const QString& version) override
+    {
+        Writes << QStringLiteral("%1 version %2").arg(rpsId).arg(version);
+        Versions[rpsId] = version;
+    }
     std::map<int, QString> Stored;
+    std::map<int, QString> Versions;
     QStringList Writes;
 
 private:

@@ -1,0 +1,181 @@
+#pragma once
+// Fyrna devices of the program's own classes (registered as at start-up) in an RPS list, with
+// the project's Fyrna interface files installed in the data directory, and a device simulator
+// that serves a controller's two interfaces over loopback TCP. The comm manager runs on live Qt
+// timers; the polling engine's timers belong to the test, and every wait is bounded.
+
+#include "polling/PollingWorld.h"
+#include "devices/framework/SimulatorLine.h"
+
+#include "comms/CommManager.h"
+#include "comms/LiveTimers.h"
+#include "devices/framework/RegisteredSerialStore.h"
+#include "devices/framework/RpsClasses.h"
+#include "devices/framework/RpsList.h"
+#include "devices/fyrna/FyrnaModel.h"
+#include "devices/fyrna/FyrnaPollingManager.h"
+#include "devices/fyrna/FyrnaReleases.h"
+#include "mib/MibSpecCatalogue.h"
+#include "mib/readers/MibSpecFileReader.h"
+#include "simulator/DeviceSimulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <map>
+
+namespace ovd::test {
+
+// Data ids of the project's Fyrna interfaces.
+inline constexpr int kFyrnaCrcId = 16387;
+inline constexpr int kFyrnaSerialId = 16394;
+inline constexpr int kFyrnaSystemId = 16395;
+inline constexpr int kFyrnaSiteId = 16396;
+inline constexpr int kFyrnaCommsEnableId = 16397;
+inline constexpr int kFyrnaLimitsId = 16399;
+inline constexpr int kFyrnaBoardId = 16400;
+inline constexpr int kFyrnaBatteryId = 16401;
+inline constexpr int kFyrnaAnalogCountId = 16402;
+inline constexpr int kFyrnaAnalogStatusId = 16404;
+inline constexpr int kFyrnaAnalogLabelId = 16405;
+inline constexpr int kFyrnaAnalogGroupId = 16407;
+inline constexpr int kFyrnaSecondsOnId = 16484;
+inline constexpr int kFyrnaAnalogsId = 16485;
+inline constexpr int kFyrnaInternalValueId = 16486;
+inline constexpr int kFyrnaDialOutId = 16488;
+
+inline QByteArray FyrnaText(const char* text)
+{
+    return QByteArray(text).leftJustified(16, '\0');
+}
+
+inline QByteArray BigEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+inline QByteArray Single(float value)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return BigEndian32(bits);
+}
+
+// The registered serial numbers and software versions, as the database would keep them.
+class TFyrnaSerialStore : public IRegisteredSerialStore {
+public:
+    TFyrnaSerialStore() : FPrevious(SetRegisteredSerialStore(this)) {}
+    ~TFyrnaSerialStore() override { SetRegisteredSerialStore(FPrevious); }
+    QString GetLastRegisteredSerialNumber(int rpsId) override { return Serials.count(rpsId) ? Serials[rpsId] : "-1"; }
+    void SetLastRegisteredSerialNumber(int rpsId, const QString& serial) override
+    {
+        Writes << QStringLiteral("serial %1").arg(serial);
+        Serials[rpsId] = serial;
+    }
+    QString GetLastRegisteredAppVersion(int rpsId) override { return Versions.count(rpsId) ? Versions[rpsId] : QString(); }
+    void SetLastRegisteredAppVersion(int rpsId, const QString& version) override
+    {
+        Writes << QStringLiteral("version %1").arg(version);
+        Versions[rpsId] = version;
+    }
+    std::map<int, QString> Serials;
+    std::map<int, QString> Versions;
+    QStringList Writes;
+
+private:
+    IRegisteredSerialStore* FPrevious;
+};
+
+class FyrnaWorld : public FrameworkFixture {
+protected:
+    void SetUp() override
+    {
+        FrameworkFixture::SetUp();
+        // The interface files are installed in the data directory.
+        for (const QString& file : QDir(QStringLiteral(OVD_FIXTURES_DIR "/interfaces")).entryList({"Fyrna-*-MIB-*.xml"}))
+            QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/") + file, Dir() + QLatin1Char('/') + file);
+        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+        ResetRpsClasses();
+        RegisterFyrnaModel();
+        CreateCommManager(CommTimers.Factory());
+        TFyrna::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < GetRpsList().GetCount(); ++i)
+            GetRpsList().GetRps(i)->DisableComms();
+        ResetRpsList();
+        ResetCommManager();
+        Device.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TFyrna::SetNextServices(std::nullopt);
+        FreeMibSpecCatalogue();
+        FrameworkFixture::TearDown();
+    }
+
+    // A new Fyrna device in the list, of the class its (unknown) identity selects.
+    TFyrna& AddFyrna()
+    {
+        return dynamic_cast<TFyrna&>(GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Fyrna)));
+    }
+    // A simulated controller of those interface versions with a few values of every group.
+    void CreateDevice(int configVersion, int realTimeVersion)
+    {
+        Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadInterface(TMonitorType::Fyrna, configVersion, false));
+        Device->AddInterface(Catalogue.LoadInterface(TMonitorType::Fyrna, realTimeVersion, true));
+        Device->SetInterfaceVersions(configVersion, realTimeVersion);
+        Device->SetData(kFyrnaSerialId, FyrnaText("FY-0001"));
+        Device->SetData(kFyrnaCrcId, BigEndian32(0x1234));
+        if (configVersion != 50)
+            Device->SetData(kFyrnaCommsEnableId, QByteArray(1, 1));
+        Device->SetData(kFyrnaSystemId, FyrnaText("Rack") + FyrnaText("S-1") + FyrnaText("Hall") + FyrnaText("F-1"));
+        if (configVersion >= 200)
+            Device->SetData(kFyrnaBoardId, FyrnaText("CPU 4.1"));
+        Device->SetData(kFyrnaAnalogCountId, QByteArray(1, 2));
+        Device->SetCell(kFyrnaAnalogStatusId, 1, QByteArray(1, 20));
+        Device->SetCell(kFyrnaAnalogStatusId, 2, QByteArray(1, 0));
+        Device->SetCell(kFyrnaAnalogLabelId, 1, FyrnaText("Mains"));
+        Device->SetData(kFyrnaAnalogsId, Single(53.5f) + Single(20) + Single(-2) + Single(25));
+        Device->SetCell(kFyrnaInternalValueId, 5, Single(230));
+    }
+    // The device polls the simulator over loopback TCP.
+    bool Connect(TFyrna& rps) { return ConnectOverTcp(*Device, *rps.CommsSettings); }
+    static TOvdPollingMachine& Machine(TRps& rps)
+    {
+        return *static_cast<TFyrnaPollingManager&>(*rps.PollingManager).Coordinator->Machine;
+    }
+    // The list's device of that id (the object may have been replaced).
+    static TFyrna& Listed(int rpsId)
+    {
+        for (int i = 0; i < GetRpsList().GetCount(); ++i) {
+            if (GetRpsList().GetRps(i)->RpsId == rpsId)
+                return dynamic_cast<TFyrna&>(*GetRpsList().GetRps(i));
+        }
+        throw Exception(QStringLiteral("No such device"));
+    }
+    bool WaitForIdle(int rpsId, const std::function<bool(TFyrna&)>& condition)
+    {
+        return RunUntil([&] {
+            TFyrna& rps = Listed(rpsId);
+            return condition(rps) && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle");
+        });
+    }
+    std::string Trail(int rpsId)
+    {
+        TFyrna& rps = Listed(rpsId);
+        return (QStringList{Machine(rps).StateName(), Machine(rps).LastErrorText, rps.StatusText} + Device->Log)
+            .join(" | ")
+            .toStdString();
+    }
+    QStringList CacheFiles() const { return QDir(GetAppConfig().GetRpsDataDirectory()).entryList(QDir::Files); }
+
+    TLiveTimers CommTimers;
+    TTestTimers Timers;
+    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    std::unique_ptr<TDeviceSimulator> Device;
+    TFyrnaSerialStore Store;
+};
+
+}  // namespace ovd::test
