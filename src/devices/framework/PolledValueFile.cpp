@@ -6,11 +6,11 @@
 #include "core/Reader.h"
 #include "core/Translations.h"
 #include "core/Writer.h"
+#include "devices/framework/PolledValueWriter.h"
 #include "devices/framework/PollingManager.h"
 #include "mib/MibObjectList.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace ovd {
 namespace {
@@ -42,17 +42,17 @@ QString SerialNumberForFileName(const QString& serialNumber)
 
 QByteArray ReadWholeFile(const QString& fileName)
 {
+    if (std::optional<QByteArray> waiting = GetPolledValueWriter().Waiting(fileName))
+        return *waiting;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFilerError(TranslateFormat(QStringLiteral("Cannot open file \"%s\". %s"), {fileName, file.errorString()}));
     return file.readAll();
 }
 
-void WriteWholeFile(const QString& fileName, const QByteArray& data)
+bool CacheFileExists(const QString& fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw EWriteError(TranslateFormat(QStringLiteral("Cannot create file \"%s\". %s"), {fileName, file.errorString()}));
+    return GetPolledValueWriter().Exists(fileName);
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ void TPolledValueFile::SaveValuesToFile(const TMibObjectList& objects, int cache
         TWriter writer(data);
         WriteHeader(writer);
         objects.SaveToWriter(writer);
-        WriteWholeFile(fileName, data);
+        GetPolledValueWriter().Write(fileName, std::move(data));
     } catch (Exception& e) {
         WriteFaultReport(e);
     }
@@ -125,7 +125,7 @@ void TPolledValueFile::SaveValuesToFile(const TMibObjectList& objects, int cache
 void TPolledValueFile::AppendValuesToFile(const TMibObjectList& objects, int cacheIndex)
 {
     const QString fileName = GetFileName(cacheIndex);
-    if (QFile::exists(fileName)) {
+    if (CacheFileExists(fileName)) {
         try {
             const QByteArray old = ReadWholeFile(fileName);
             TReader reader(old);
@@ -135,7 +135,7 @@ void TPolledValueFile::AppendValuesToFile(const TMibObjectList& objects, int cac
                 WriteHeader(writer);
                 reader.ReadIdent();
                 objects.SaveMergedToWriter(reader, writer);
-                WriteWholeFile(fileName, data);
+                GetPolledValueWriter().Write(fileName, std::move(data));
                 return;
             }
         } catch (Exception& e) {
@@ -148,7 +148,7 @@ void TPolledValueFile::AppendValuesToFile(const TMibObjectList& objects, int cac
 void TPolledValueFile::LoadValuesFromFile(TMibObjectList& objects, int cacheIndex, TMibObjectList& toFetch)
 {
     const QString fileName = GetFileName(cacheIndex);
-    if (!QFile::exists(fileName)) {
+    if (!CacheFileExists(fileName)) {
         toFetch.AddList(objects);
         return;
     }
@@ -163,7 +163,7 @@ void TPolledValueFile::LoadValuesFromFile(TMibObjectList& objects, int cacheInde
         objects.LoadFromReader(reader, &toFetch);
     } catch (Exception& e) {
         WriteFaultReport(e);
-        QFile::remove(fileName);
+        GetPolledValueWriter().Remove(fileName);
         toFetch.Clear();
         toFetch.AddList(objects);
     }
