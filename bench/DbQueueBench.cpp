@@ -1,150 +1,304 @@
-// Event-like rows (integer, time stamp, CHAR(15), VARCHAR(256); one transaction each) written
-// through the background writer's queue against the same rows written straight through the access
-// classes on the calling thread, both on one embedded database. Compare the two rates of one run:
-// the queue should keep at least 0.8 of the direct rate. OVD_BENCH_NO_FORCED_WRITES=1 makes the file
-// without synchronous writes, which shows the queue's own cost instead of the disk's.
+// Event-log writes through the background writer's queue against the floor: the raw Firebird OO
+// API with the insert prepared once, one event and one transaction at a time, on the program's real
+// EventLog table (its trigger, generator and indexes) in a database made from the installation's
+// template and upgraded to the current schema. Both sides run once with forced (synchronous) writes
+// and once without, each on a database of its own, alternating and keeping each side's best rate;
+// the figure is the ratio within one run (goal: the queue at least 0.8 of the raw rate).
+//
+//   DbQueueBench [--events 2000] [--rounds 3]
 
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/GlobalConfig.h"
 #include "db/DBAccess.h"
-#include "db/DBQueueItem.h"
 #include "db/DBThreadedAccess.h"
+#include "db/DBUpgrade.h"
+#include "db/EventLogWriterQI.h"
 #include "db/IBDatabase.h"
 #include "db/IBSQL.h"
 #include "db/IBTransaction.h"
 
+#include <firebird/Interface.h>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
 using namespace ovd;
+using namespace Firebird;
 
-constexpr int kRowsPerBatch = 200;
-const QString kInsert = QStringLiteral("INSERT INTO Events (Id, Stamp, Code, Detail) VALUES (:Id, :Stamp, :Code, :Detail)");
+constexpr const char* kUser = "KavrinV2";
+constexpr const char* kPassword = "58203174";
+constexpr int kRpsId = 105;
+constexpr std::uint8_t kEventType = 3;  // "User Logon"
 
-struct TBenchDatabase {
-    QTemporaryDir Dir;
-    QString Path;
-    // The configuration is the executors' only source of the database name.
-    TBenchDatabase()
-    {
-        qputenv("FIREBIRD_LOCK", Dir.path().toLocal8Bit());
-        qputenv("FIREBIRD_TMP", Dir.path().toLocal8Bit());
-        Path = Dir.path() + QStringLiteral("/bench.fdb");
-        SetCommandLineParameters({QStringLiteral("/Path=") + Dir.path()});
-        QFile config(Dir.path() + QLatin1Char('/') + GetConfigFileName());
-        config.open(QIODevice::WriteOnly);
-        config.write("[FileLocations]\nDataPath=" + Dir.path().toUtf8() + "\n[DataLog]\nDataLog File=" + Path.toUtf8() + "\n");
-        config.close();
-        TIBDatabase database;
-        database.DatabaseName = Path;
-        database.Params = {QStringLiteral("user_name=KavrinV2"), QStringLiteral("password=58203174")};
-        if (qEnvironmentVariableIsSet("OVD_BENCH_NO_FORCED_WRITES"))
-            database.Params << QStringLiteral("force_write=0");
-        database.CreateDatabase();
-        TIBTransaction transaction;
-        transaction.DefaultDatabase = &database;
-        transaction.Params = {QStringLiteral("write")};
-        TIBSQL sql;
-        sql.Database = &database;
-        sql.Transaction = &transaction;
-        transaction.StartTransaction();
-        sql.SetSQL(QStringLiteral("CREATE TABLE Events (Id INTEGER, Stamp TIMESTAMP, Code CHAR(15), Detail VARCHAR(256))"));
-        sql.ExecQuery();
-        transaction.Commit();
-    }
-};
-
-TBenchDatabase& Database()
+QTextStream& Out()
 {
-    static TBenchDatabase database;
-    return database;
+    static QTextStream out(stdout);
+    return out;
 }
 
-void BindEvent(TIBSQL& sql, int id)
+bool Fail(const QString& text)
 {
-    sql.SetSQL(kInsert);
-    sql.ParamByName(QStringLiteral("Id")).SetAsInteger(id);
-    sql.ParamByName(QStringLiteral("Stamp")).SetAsDateTime(46000.25 + id / 86400.0);
-    sql.ParamByName(QStringLiteral("Code")).SetAsString(QStringLiteral("RECT-FAIL"));
-    sql.ParamByName(QStringLiteral("Detail")).SetAsString(QStringLiteral("Rectifier %1 failed on shelf 2, urgent alarm raised").arg(id));
-    sql.ExecQuery();
+    Out() << text << Qt::endl;
+    return false;
 }
 
-class TEventWriterItem : public TDBQIWriter {
-public:
-    explicit TEventWriterItem(int id) : FId(id) {}
-
-protected:
-    void DoQuery(TIBSQL& sql) override { BindEvent(sql, FId); }
-
-private:
-    int FId;
-};
-
-void BM_WriterQueue(benchmark::State& state)
+// The installation's empty database, then the program's upgrade to the current schema.
+bool MakeDatabase(const QString& dir, const QString& path)
 {
-    Database();
-    TDBThreadedAccess& writer = GetDBThreadedAccess();
-    if (!writer.IsConnected()) {
-        state.SkipWithError(writer.GetErrorText().toStdString().c_str());
-        return;
-    }
-    int id = 0;
-    for (auto _ : state) {
-        QEventLoop loop;
-        for (int i = 1; i <= kRowsPerBatch; ++i) {
-            auto item = std::make_unique<TEventWriterItem>(++id);
-            if (i == kRowsPerBatch)
-                item->OnComplete = [&loop] { loop.quit(); };
-            writer.AddItem(std::move(item));
-        }
-        loop.exec();
-    }
-    state.SetItemsProcessed(state.iterations() * kRowsPerBatch);
+    QFile source(QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql"));
+    if (!source.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("No template script"));
+    QString script = QString::fromUtf8(source.readAll());
+    script.replace(QStringLiteral("@DATABASE@"), path);
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b")});
+    isql.write(script.toUtf8());
+    isql.closeWriteChannel();
+    isql.waitForFinished(120000);
+    if (!QFile::exists(path))
+        return Fail(QString::fromLocal8Bit(isql.readAll()));
+
+    SetCommandLineParameters({QStringLiteral("/Path=") + dir});
+    QFile config(dir + QLatin1Char('/') + GetConfigFileName());
+    config.open(QIODevice::WriteOnly);
+    config.write("[FileLocations]\nDataPath=" + dir.toUtf8() + "\n[DataLog]\nDataLog File=" + path.toUtf8()
+                 + "\nDataLog Enabled=1\n");
+    config.close();
+    ResetAppConfig();
+    QString error;
+    auto upgrade = std::make_unique<TDBUpgraderQI>();
+    TDBUpgraderQI* raw = upgrade.get();
+    raw->OnError = [&error, raw] { error = raw->ErrorMessage; };
+    GetDBAccess().AddItem(std::move(upgrade));
+    FreeDBExecutors();
+    if (!error.isEmpty())
+        return Fail(QStringLiteral("Upgrade failed: ") + error);
+    return true;
 }
 
-// The same work as an item's: a transaction and a statement made, prepared and freed for each row.
-void BM_DirectAccess(benchmark::State& state)
+// Sets the database's forced-writes flag (kept in its header) and adds the device the events name.
+void Prepare(const QString& path, bool forcedWrites)
 {
     TIBDatabase database;
-    database.DatabaseName = Database().Path;
-    database.Params = {QStringLiteral("user_name=KavrinV2"), QStringLiteral("password=58203174")};
+    database.DatabaseName = path;
+    database.Params = {QStringLiteral("user_name=") + kUser, QStringLiteral("password=") + kPassword,
+                       QStringLiteral("force_write=") + (forcedWrites ? QStringLiteral("1") : QStringLiteral("0"))};
     database.Open();
-    int id = 1000000;
-    for (auto _ : state) {
-        for (int i = 1; i <= kRowsPerBatch; ++i) {
-            TIBTransaction transaction;
-            transaction.DefaultDatabase = &database;
-            transaction.Params = {QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("wait")};
-            TIBSQL sql;
-            sql.Database = &database;
-            sql.Transaction = &transaction;
-            transaction.StartTransaction();
-            BindEvent(sql, ++id);
-            sql.FreeHandle();
-            transaction.Commit();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kRowsPerBatch);
+    TIBTransaction transaction;
+    transaction.DefaultDatabase = &database;
+    transaction.Params = {QStringLiteral("write")};
+    TIBSQL sql;
+    sql.Database = &database;
+    sql.Transaction = &transaction;
+    transaction.StartTransaction();
+    sql.SetSQL(QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'bench')").arg(kRpsId));
+    sql.ExecQuery();
+    transaction.Commit();
 }
 
-BENCHMARK(BM_DirectAccess)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriterQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+// ---- The floor: the OO API, the insert prepared once -------------------------------------------
+
+void Check(CheckStatusWrapper& status)
+{
+    if (status.getState() & IStatus::STATE_ERRORS) {
+        char text[512] = {};
+        fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof(text) - 1, &status);
+        throw std::runtime_error(text);
+    }
+}
+
+class TRawWriter {
+public:
+    explicit TRawWriter(const QString& path)
+        : FMaster(fb_get_master_interface()), FStatus(FMaster->getStatus()), FProvider(FMaster->getDispatcher())
+    {
+        IXpbBuilder* dpb = FMaster->getUtilInterface()->getXpbBuilder(&FStatus, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&FStatus, isc_dpb_user_name, kUser);
+        dpb->insertString(&FStatus, isc_dpb_password, kPassword);
+        dpb->insertString(&FStatus, isc_dpb_lc_ctype, "WIN1252");
+        const QByteArray name = path.toLocal8Bit();
+        FAttachment = FProvider->attachDatabase(&FStatus, name.constData(), dpb->getBufferLength(&FStatus),
+                                                dpb->getBuffer(&FStatus));
+        dpb->dispose();
+        Check(FStatus);
+        ITransaction* transaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
+        Check(FStatus);
+        static const char insert[] =
+            "INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, GroupId, RecordNumber) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)";
+        FInsert = FAttachment->prepare(&FStatus, transaction, 0, insert, 3, IStatement::PREPARE_PREFETCH_METADATA);
+        Check(FStatus);
+        transaction->commit(&FStatus);
+        Check(FStatus);
+    }
+    ~TRawWriter()
+    {
+        if (FInput)
+            FInput->release();
+        FInsert->free(&FStatus);
+        FAttachment->detach(&FStatus);
+        FProvider->release();
+        FStatus.dispose();
+    }
+
+    // One event in one transaction, committed.
+    void Write(int number)
+    {
+        IMessageMetadata* input = Input();
+        std::memset(FRow.data(), 0, FRow.size());
+        const auto at = [&](unsigned field) { return FRow.data() + input->getOffset(&FStatus, field); };
+        const auto put = [&](unsigned field, ISC_LONG value) { std::memcpy(at(field), &value, sizeof value); };
+        put(0, kRpsId);
+        const char user[] = "Operator";
+        const unsigned short length = sizeof(user) - 1;
+        std::memcpy(at(1), &length, sizeof length);
+        std::memcpy(at(1) + sizeof length, user, length);
+        IUtil* util = FMaster->getUtilInterface();
+        ISC_TIMESTAMP stamp{util->encodeDate(2026, 12, 12),
+                            util->encodeTime(number / 3600 % 24, number / 60 % 60, number % 60, 0)};
+        std::memcpy(at(2), &stamp, sizeof stamp);
+        put(3, kEventType);
+        put(4, -1);
+        put(5, 0);
+        put(6, -1);
+        ITransaction* transaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
+        Check(FStatus);
+        FInsert->execute(&FStatus, transaction, input, FRow.data(), nullptr, nullptr);
+        Check(FStatus);
+        transaction->commit(&FStatus);
+        Check(FStatus);
+    }
+
+private:
+    // Nullable INTEGER, VARCHAR(15), TIMESTAMP, then four INTEGERs; the null flags stay 0.
+    IMessageMetadata* Input()
+    {
+        if (FInput)
+            return FInput;
+        IMetadataBuilder* builder = FMaster->getMetadataBuilder(&FStatus, 7);
+        const unsigned types[] = {SQL_LONG, SQL_VARYING, SQL_TIMESTAMP, SQL_LONG, SQL_LONG, SQL_LONG, SQL_LONG};
+        for (unsigned i = 0; i < 7; ++i) {
+            builder->setType(&FStatus, i, types[i] | 1);
+            builder->setLength(&FStatus, i, types[i] == SQL_VARYING ? 15 : types[i] == SQL_TIMESTAMP ? 8 : 4);
+            if (types[i] == SQL_VARYING)
+                builder->setCharSet(&FStatus, i, 53);  // WIN1252
+        }
+        FInput = builder->getMetadata(&FStatus);
+        builder->release();
+        Check(FStatus);
+        FRow.assign(FInput->getMessageLength(&FStatus), 0);
+        return FInput;
+    }
+
+    IMaster* FMaster;
+    CheckStatusWrapper FStatus;
+    IProvider* FProvider;
+    IAttachment* FAttachment = nullptr;
+    IStatement* FInsert = nullptr;
+    IMessageMetadata* FInput = nullptr;
+    std::vector<unsigned char> FRow;
+};
+
+// ---- The two sides, in events per second -------------------------------------------------------
+
+double RawRate(const QString& path, int events)
+{
+    TRawWriter writer(path);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < events; ++i)
+        writer.Write(i);
+    return events / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+}
+
+double QueueRate(int events)
+{
+    TDBThreadedAccess& queue = GetDBThreadedAccess();
+    if (!queue.IsConnected()) {
+        Fail(queue.GetErrorText());
+        return 0;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    int failed = 0;
+    for (int i = 1; i <= events; ++i) {
+        auto item = std::make_unique<TEventLogWriterQI>(kRpsId, kEventType, 46368.5 + i / 86400.0,
+                                                        QStringLiteral("Operator"));
+        item->OnError = [&failed] { ++failed; };
+        if (i == events) {
+            item->OnComplete = [&loop] { loop.quit(); };
+            item->OnError = [&loop, &failed] {
+                ++failed;
+                loop.quit();
+            };
+        }
+        queue.AddItem(std::move(item));
+    }
+    loop.exec();
+    const double rate = events / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    if (failed > 0)
+        Fail(QStringLiteral("%1 queued events failed: %2").arg(failed).arg(queue.LastErrorText()));
+    return rate;
+}
+
+struct TRow {
+    bool ForcedWrites;
+    double Raw = 0;
+    double Queue = 0;
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ovd::FreeDBExecutors();
+    int events = 2000;
+    int rounds = 3;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--events"))
+            events = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = std::max(1, args[i + 1].toInt());
+    }
+    QTemporaryDir dir;
+    qputenv("FIREBIRD_LOCK", dir.path().toLocal8Bit());
+    qputenv("FIREBIRD_TMP", dir.path().toLocal8Bit());
+    std::vector<TRow> rows;
+    for (bool forced : {true, false}) {
+        const QString path = dir.path() + (forced ? QStringLiteral("/forced.fdb") : QStringLiteral("/async.fdb"));
+        if (!MakeDatabase(dir.path(), path))
+            return 1;
+        Prepare(path, forced);
+        TRow row{forced};
+        for (int round = 0; round < rounds; ++round) {
+            row.Raw = std::max(row.Raw, RawRate(path, events));
+            row.Queue = std::max(row.Queue, QueueRate(events));
+        }
+        FreeDBExecutors();
+        rows.push_back(row);
+    }
+    Out() << "Events per second, " << events << " events a side, best of " << rounds << " rounds\n\n"
+          << "| forced writes | raw OO API, insert prepared once | through the queue | queue / raw |\n|---|---|---|---|\n";
+    for (const TRow& row : rows)
+        Out() << "| " << (row.ForcedWrites ? "on" : "off") << " | " << QString::number(row.Raw, 'f', 0) << " | "
+              << QString::number(row.Queue, 'f', 0) << " | "
+              << QString::number(row.Raw > 0 ? row.Queue / row.Raw : 0, 'f', 2) << " |\n";
+    Out().flush();
     return 0;
 }

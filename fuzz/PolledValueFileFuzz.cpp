@@ -9,6 +9,7 @@
 #include "core/FaultReporter.h"
 #include "core/UserMessages.h"
 #include "devices/framework/PolledValueFile.h"
+#include "devices/framework/PolledValueWriter.h"
 #include "devices/framework/PollingManager.h"
 #include "../tests/devices/framework/StubPollingManager.h"
 #include "mib/MibObject.h"
@@ -105,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     some.Add(appended.Objects[1].get());
     some.Add(appended.Objects[2].get());
     device.AppendPolledValues(some, 1);
+    // On disk before the next input replaces the file.
+    GetPolledValueWriter().Flush();
     TGroup reloaded;
     TMibObjectList missing;
     device.LoadPolledValues(reloaded.List, 1, missing);

@@ -59,6 +59,8 @@ void TEventLogWriterQI::DoQuery(TIBSQL& sql)
         return;
     if (RpsId == 0)
         RpsId = -1;
+    // The event statements' texts are fixed: the executor's attachment keeps them prepared.
+    sql.KeepPrepared = true;
     InsertEvent(sql);
     WriteDetails(sql);
     if (UpdateLatestNumber && RecordNumber >= 0) {

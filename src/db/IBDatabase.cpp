@@ -106,10 +106,42 @@ IAttachment* TIBDatabase::Attach(bool create)
     });
 }
 
+Firebird::IStatement* TIBDatabase::TakeStatement(const QByteArray& text)
+{
+    std::lock_guard lock(FStatementLock);
+    const auto it = FStatements.find(text);
+    if (it == FStatements.end())
+        return nullptr;
+    IStatement* statement = it->second;
+    FStatements.erase(it);
+    return statement;
+}
+
+bool TIBDatabase::GiveBackStatement(const QByteArray& text, Firebird::IStatement* statement)
+{
+    std::lock_guard lock(FStatementLock);
+    if (!FAttachment || FStatements.size() >= kMaxKeptStatements || FStatements.count(text) > 0)
+        return false;
+    FStatements.emplace(text, statement);
+    return true;
+}
+
+void TIBDatabase::ReleaseStatements()
+{
+    std::map<QByteArray, IStatement*> statements;
+    {
+        std::lock_guard lock(FStatementLock);
+        statements.swap(FStatements);
+    }
+    for (auto& kept : statements)
+        kept.second->release();
+}
+
 void TIBDatabase::Close()
 {
     if (!FAttachment)
         return;
+    ReleaseStatements();
     IAttachment* attachment = FAttachment;
     FAttachment = nullptr;
     try {

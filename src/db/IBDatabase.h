@@ -3,11 +3,15 @@
 // in-process through the embedded engine, "host:path" goes through that host's server. Text passes
 // in Windows-1252 (the attachment's character set), as everywhere in the program's stored text.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <mutex>
 
 namespace Firebird {
 class IAttachment;
+class IStatement;
 }
 
 namespace ovd {
@@ -41,10 +45,22 @@ public:
 
     Firebird::IAttachment* Attachment() const;
 
+    // Statements kept prepared on this attachment between uses, for the texts a TIBSQL marks
+    // KeepPrepared: preparing costs a round of the engine for each row otherwise. A statement is
+    // taken by one TIBSQL at a time and given back when it is freed; Close releases them all.
+    Firebird::IStatement* TakeStatement(const QByteArray& text);
+    // False when the statement is not kept: the caller releases it.
+    bool GiveBackStatement(const QByteArray& text, Firebird::IStatement* statement);
+
 private:
+    static constexpr std::size_t kMaxKeptStatements = 32;
+
     Firebird::IAttachment* Attach(bool create);
+    void ReleaseStatements();
 
     Firebird::IAttachment* FAttachment = nullptr;
+    std::mutex FStatementLock;
+    std::map<QByteArray, Firebird::IStatement*> FStatements;
 };
 
 }  // namespace ovd

@@ -6,6 +6,7 @@
 #include "db/IBTransaction.h"
 #include "db/SqlParams.h"
 
+#include <QScopeGuard>
 #include <cmath>
 #include <cstring>
 
@@ -97,10 +98,18 @@ void TIBSQL::Prepare()
     const QByteArray text = StringToAnsi(ParamCheck ? MakePositional(FSQL).Text : FSQL);
     IAttachment* attachment = Database->Attachment();
     ITransaction* transaction = Transaction->Handle();
-    FStatement = fb::Call([&](ThrowStatusWrapper* status) {
-        return attachment->prepare(status, transaction, static_cast<unsigned>(text.size()), text.constData(),
-                                   static_cast<unsigned>(Database->SQLDialect), IStatement::PREPARE_PREFETCH_METADATA);
-    });
+    if (KeepPrepared) {
+        FKeptText = text;
+        FKeptBy = Database;
+        FStatement = Database->TakeStatement(text);
+    }
+    if (!FStatement) {
+        FStatement = fb::Call([&](ThrowStatusWrapper* status) {
+            return attachment->prepare(status, transaction, static_cast<unsigned>(text.size()), text.constData(),
+                                       static_cast<unsigned>(Database->SQLDialect),
+                                       IStatement::PREPARE_PREFETCH_METADATA);
+        });
+    }
     if (FStatement) {
         FOutput = fb::Call([&](ThrowStatusWrapper* status) { return FStatement->getOutputMetadata(status); });
     }
@@ -250,6 +259,8 @@ void TIBSQL::ExecQuery()
     QByteArray inBuffer = BuildInput(input);
     std::unique_ptr<IMessageMetadata, fb::Releaser<IMessageMetadata>> inputOwner(input);
     ITransaction* transaction = Transaction->Handle();
+    // A statement that failed is not kept: its attachment may be going.
+    auto dropKept = qScopeGuard([this] { FKeptBy = nullptr; });
     fb::Call([&](ThrowStatusWrapper* status) {
         const unsigned type = FStatement->getType(status);
         const unsigned outCount = FOutput->getCount(status);
@@ -266,6 +277,7 @@ void TIBSQL::ExecQuery()
             FStatement->execute(status, transaction, input, inBuffer.data(), nullptr, nullptr);
         }
     });
+    dropKept.dismiss();
 }
 
 void TIBSQL::Next()
@@ -306,9 +318,11 @@ void TIBSQL::FreeHandle()
         FOutput = nullptr;
     }
     if (FStatement) {
-        FStatement->release();
+        if (!FKeptBy || !FKeptBy->GiveBackStatement(FKeptText, FStatement))
+            FStatement->release();
         FStatement = nullptr;
     }
+    FKeptBy = nullptr;
 }
 
 int TIBSQL::FieldCount() const

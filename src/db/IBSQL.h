@@ -84,6 +84,10 @@ public:
     TIBDatabase* Database = nullptr;
     TIBTransaction* Transaction = nullptr;
     bool ParamCheck = true;
+    // The statement stays prepared on the database for the next TIBSQL with the same text. Only
+    // for statements run again and again on tables that are never dropped: a kept statement holds
+    // its tables in use.
+    bool KeepPrepared = false;
 
     // A new text frees the prepared statement and forgets the parameters.
     void SetSQL(const QString& sql);
@@ -121,6 +125,9 @@ private:
     std::vector<int> FSlots;  // for each "?", its index in FNames
     std::vector<TIBParam> FParams;
     Firebird::IStatement* FStatement = nullptr;
+    // The text FStatement was prepared from, and the database that keeps it, when kept.
+    QByteArray FKeptText;
+    TIBDatabase* FKeptBy = nullptr;
     Firebird::IResultSet* FCursor = nullptr;
     Firebird::IMessageMetadata* FOutput = nullptr;
     QByteArray FRow;

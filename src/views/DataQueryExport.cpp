@@ -147,7 +147,8 @@ void TDataQuery::ExportToFile(const QString& fileName, int scope)
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
         ThrowFileError(fileName, file, errno);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // The flush shows a full disk that the write buffer hid; commit would rename an empty file in.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         ThrowFileError(fileName, file, errno);
 }
 

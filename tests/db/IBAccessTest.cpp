@@ -121,6 +121,30 @@ TEST_F(IBAccessTest, RollbackDropsAndCommitRetainingKeepsTheWork)
     EXPECT_EQ(CountRows(), 1);
 }
 
+// A kept statement serves the next statement of its text in later transactions, and closing the
+// database lets it go, so that its table can be dropped.
+TEST_F(IBAccessTest, AKeptStatementServesLaterTransactionsUntilTheDatabaseCloses)
+{
+    for (int i = 1; i <= 3; ++i) {
+        TIBTransaction transaction;
+        transaction.DefaultDatabase = &Db();
+        transaction.Params = {QStringLiteral("write")};
+        TIBSQL sql;
+        sql.Database = &Db();
+        sql.Transaction = &transaction;
+        sql.KeepPrepared = true;
+        transaction.StartTransaction();
+        sql.SetSQL(QStringLiteral("INSERT INTO Sample (I) VALUES (:I)"));
+        sql.ParamByName(QStringLiteral("I")).SetAsInteger(i);
+        sql.ExecQuery();
+        sql.FreeHandle();
+        transaction.Commit();
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("I IN (1, 2, 3)")), 3);
+    Db().Close();
+    RunStatements(FPath, {QStringLiteral("DROP TABLE Sample")});
+}
+
 TEST_F(IBAccessTest, ProcedureBodiesPassUntouchedWithParameterCheckingOff)
 {
     Tr().StartTransaction();

@@ -2,6 +2,8 @@
 
 #include "PollingEndToEnd.h"
 
+#include "devices/framework/PolledValueWriter.h"
+
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -38,6 +40,7 @@ TEST_F(PollingEndToEnd, AnEnabledDeviceIsPolledHeldClosedAndRegisteredAndReadsCo
     EXPECT_EQ(Object("rrd-Bus-Voltage").GetIntegerValue(), 532);
     EXPECT_EQ(Object("rrd-Load-Current").GetIntegerValue(), 16);
     EXPECT_EQ(Object("ccc-Configuration-CRC").GetIntegerValue(), 0x1234);
+    GetPolledValueWriter().Flush();  // the caches are written on the writer's thread
     const QStringList caches = QDir(GetAppConfig().GetRpsDataDirectory()).entryList(QDir::Files);
     EXPECT_EQ(caches.size(), 2) << caches.join(", ").toStdString();
     EXPECT_EQ(caches.filter("c1-FY-0001").size(), 1) << caches.join(", ").toStdString();

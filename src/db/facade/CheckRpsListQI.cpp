@@ -6,6 +6,9 @@
 #include "db/RpsTableQI.h"
 #include "devices/framework/RpsList.h"
 
+#include <optional>
+#include <unordered_map>
+
 namespace ovd {
 
 namespace {
@@ -52,19 +55,50 @@ std::set<int> DatabaseRpsIds(TIBSQL& sql)
     return ids;
 }
 
-void ReadNote(TIBSQL& sql, TRps& rps)
+// A device's row as it stands before the check writes names and locations.
+struct TRpsRow {
+    // Null columns stay empty optionals, so that they are written as before.
+    std::optional<QString> Name;
+    std::optional<QString> Location;
+    QString Note;
+    bool HasNote = false;
+};
+
+// Every row in one query: a statement per device made the start with 10,000 devices take seconds.
+std::unordered_map<int, TRpsRow> ReadRows(TIBSQL& sql)
 {
-    sql.SetSQL(QStringLiteral("SELECT Note FROM RPS WHERE RPSID = ") + QString::number(rps.RpsId));
+    std::unordered_map<int, TRpsRow> rows;
+    sql.SetSQL(QStringLiteral("SELECT RpsID, Name, Location, Note FROM Rps"));
     sql.ExecQuery();
-    if (!sql.Eof() && !sql.Fields(0).IsNull())
-        rps.SetNote(sql.Fields(0).AsString());
+    for (; !sql.Eof(); sql.Next()) {
+        TRpsRow& row = rows[sql.Fields(0).AsInteger()];
+        if (!sql.Fields(1).IsNull())
+            row.Name = sql.Fields(1).AsString();
+        if (!sql.Fields(2).IsNull())
+            row.Location = sql.Fields(2).AsString();
+        row.HasNote = !sql.Fields(3).IsNull();
+        if (row.HasNote)
+            row.Note = sql.Fields(3).AsString();
+    }
     sql.Close();
+    return rows;
 }
 
-void WriteNameAndLocation(TIBSQL& sql, const TRps& rps)
+void ReadNote(const std::unordered_map<int, TRpsRow>& rows, TRps& rps)
 {
-    TRpsNameWriterQI(rps.RpsId, rps.Name).DoQuery(sql);
-    TRpsLocationWriterQI(rps.RpsId, rps.Location).DoQuery(sql);
+    const auto it = rows.find(rps.RpsId);
+    if (it != rows.end() && it->second.HasNote)
+        rps.SetNote(it->second.Note);
+}
+
+// Only what differs is written; a row the query did not see is written as before.
+void WriteNameAndLocation(TIBSQL& sql, const std::unordered_map<int, TRpsRow>& rows, const TRps& rps)
+{
+    const auto it = rows.find(rps.RpsId);
+    if (it == rows.end() || it->second.Name != rps.Name.left(kRpsTextLength))
+        TRpsNameWriterQI(rps.RpsId, rps.Name).DoQuery(sql);
+    if (it == rows.end() || it->second.Location != rps.Location.left(kRpsTextLength))
+        TRpsLocationWriterQI(rps.RpsId, rps.Location).DoQuery(sql);
 }
 
 }  // namespace
@@ -123,15 +157,16 @@ void TCheckRpsListQI::Check(TIBSQL& sql)
         if (IsPontal(rps) && !hasRow(rps->RpsId))
             TPontalAddQI(rps->RpsId, rps->Name, rps->Location).DoQuery(sql);
     }
+    const std::unordered_map<int, TRpsRow> rows = ReadRows(sql);
     for (TRps* rps : devices) {
         if (!IsPontal(rps))
-            WriteNameAndLocation(sql, *rps);
+            WriteNameAndLocation(sql, rows, *rps);
     }
     for (TRps* rps : devices)
-        ReadNote(sql, *rps);
+        ReadNote(rows, *rps);
     for (TRps* rps : devices) {
         if (IsPontal(rps))
-            WriteNameAndLocation(sql, *rps);
+            WriteNameAndLocation(sql, rows, *rps);
     }
     pontalIds = PontalIds(sql);
     if (IPontalChannelSync* sync = ChannelSync()) {

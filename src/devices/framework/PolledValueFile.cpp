@@ -7,6 +7,7 @@
 #include "core/Reader.h"
 #include "core/Translations.h"
 #include "core/Writer.h"
+#include "devices/framework/PolledValueWriter.h"
 #include "devices/framework/PollingManager.h"
 #include "mib/MibObjectList.h"
 
@@ -42,10 +43,17 @@ QString SerialNumberForFileName(const QString& serialNumber)
 
 QByteArray ReadWholeFile(const QString& fileName)
 {
+    if (std::optional<QByteArray> waiting = GetPolledValueWriter().Waiting(fileName))
+        return *waiting;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFilerError(TranslateFormat(QStringLiteral("Cannot open file \"%s\". %s"), {fileName, file.errorString()}));
     return file.readAll();
+}
+
+bool CacheFileExists(const QString& fileName)
+{
+    return GetPolledValueWriter().Exists(fileName);
 }
 
 }  // namespace
@@ -109,7 +117,7 @@ void TPolledValueFile::SaveValuesToFile(const TMibObjectList& objects, int cache
         TWriter writer(data);
         WriteHeader(writer);
         objects.SaveToWriter(writer);
-        SaveFile(fileName, data);
+        GetPolledValueWriter().Write(fileName, std::move(data));
     } catch (Exception& e) {
         WriteFaultReport(e);
     }
@@ -118,7 +126,7 @@ void TPolledValueFile::SaveValuesToFile(const TMibObjectList& objects, int cache
 void TPolledValueFile::AppendValuesToFile(const TMibObjectList& objects, int cacheIndex)
 {
     const QString fileName = GetFileName(cacheIndex);
-    if (QFile::exists(fileName)) {
+    if (CacheFileExists(fileName)) {
         try {
             const QByteArray old = ReadWholeFile(fileName);
             TReader reader(old);
@@ -128,7 +136,7 @@ void TPolledValueFile::AppendValuesToFile(const TMibObjectList& objects, int cac
                 WriteHeader(writer);
                 reader.ReadIdent();
                 objects.SaveMergedToWriter(reader, writer);
-                SaveFile(fileName, data);
+                GetPolledValueWriter().Write(fileName, std::move(data));
                 return;
             }
         } catch (Exception& e) {
@@ -141,7 +149,7 @@ void TPolledValueFile::AppendValuesToFile(const TMibObjectList& objects, int cac
 void TPolledValueFile::LoadValuesFromFile(TMibObjectList& objects, int cacheIndex, TMibObjectList& toFetch)
 {
     const QString fileName = GetFileName(cacheIndex);
-    if (!QFile::exists(fileName)) {
+    if (!CacheFileExists(fileName)) {
         toFetch.AddList(objects);
         return;
     }
@@ -156,7 +164,7 @@ void TPolledValueFile::LoadValuesFromFile(TMibObjectList& objects, int cacheInde
         objects.LoadFromReader(reader, &toFetch);
     } catch (Exception& e) {
         WriteFaultReport(e);
-        QFile::remove(fileName);
+        GetPolledValueWriter().Remove(fileName);
         toFetch.Clear();
         toFetch.AddList(objects);
     }

@@ -20,7 +20,8 @@ public:
 
     explicit TPolledValueFile(TPollingManager& pollingManager);
 
-    // A new file: the current header, then the objects. A write error costs only the cache.
+    // A new file: the current header, then the objects, written by the cache writer thread (a
+    // write error costs only the cache).
     void SaveValuesToFile(const TMibObjectList& objects, int cacheIndex);
     // Adds the objects to a file whose header is current; any other file is replaced by one that
     // holds these objects alone.

@@ -488,6 +488,8 @@ void TRps::SetProperties(const TRpsProperties& props)
 {
     PollingRates.SetProperties(props.PollingRates);
     CommsSettings->SetProperties(props.CommsSettings);
+    if (FOwnerList)
+        FOwnerList->SerialNumberChanged(*this);
     if (IsStartingUp()) {
         CommsEnabled = props.CommsEnabled;
     } else if (props.CommsEnabled != CommsEnabled) {
@@ -641,16 +643,17 @@ int TRps::GetSlaveDeviceType() const
 
 bool TRps::IsSerialNumberUnique(const QString& serialNumber) const
 {
-    if (GetAppConfig().GetAllowDuplicateSerialNumbers() || !FOwnerList || !CommsSettings)
+    if (GetAppConfig().GetAllowDuplicateSerialNumbers() || !FOwnerList || !CommsSettings || serialNumber.isEmpty())
         return true;
-    for (int i = 0; i < FOwnerList->GetCount(); ++i) {
-        const TRps* other = FOwnerList->GetRps(i);
+    // Only the devices filed under this serial number: a check per registration over the whole
+    // list made registering thousands of new devices quadratic.
+    for (const TRps* other : FOwnerList->DevicesExpecting(serialNumber)) {
         if (other == this || !other->CommsEnabled || !other->CommsSettings
             || other->CommsSettings->MonitorType != CommsSettings->MonitorType)
             continue;
         QString theirs;
         other->GetSerialNumber(theirs);
-        if (!theirs.isEmpty() && theirs == serialNumber)
+        if (theirs == serialNumber)
             return false;
     }
     return true;
@@ -698,8 +701,11 @@ void TRps::SetExpectedSerialNumber(const QString& serialNumber)
         return;
     }
     CommsSettings->SetProperties(props);
-    if (FOwnerList && !IsMapLayoutEditMode())
-        FOwnerList->SaveToFile();
+    if (!FOwnerList)
+        return;
+    FOwnerList->SerialNumberChanged(*this);
+    if (!IsMapLayoutEditMode())
+        FOwnerList->SaveSoon();
 }
 
 void TRps::SetNote(const QString& note)

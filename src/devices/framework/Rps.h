@@ -230,6 +230,8 @@ private:
 
     QList<IRpsObserver*> FObservers;
     TRpsList* FOwnerList = nullptr;
+    // The serial number the list files the device under.
+    QString FFiledSerial;
     bool FFreeScheduled = false;
 };
 

@@ -10,10 +10,12 @@
 #include "core/Translations.h"
 #include "core/UserMessages.h"
 #include "core/Writer.h"
+#include "devices/framework/PolledValueWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 
 namespace ovd {
@@ -22,6 +24,8 @@ namespace {
 // Ids below this are the ones of old installations; the program hands out ids from here on.
 constexpr int kFirstProgramRpsId = 100;
 constexpr quint32 kPollingStopWaitMs = 10000;
+// How long a requested save waits for more changes to take along.
+constexpr int kSaveCoalesceMs = 500;
 // The last version whose entries are in the old format.
 constexpr int kLastOldFormatVersion = 6;
 // The first version that carries the duplicate-serial-number marker.
@@ -112,6 +116,7 @@ TRps& TRpsList::AddRps(std::unique_ptr<TRps> rps)
     added.FOwnerList = this;
     FEntries.insert(it, TEntry{key, std::move(rps)});
     FLive->Put(added.RpsId, added.Identity->MonitorType);
+    SerialNumberChanged(added);
     return added;
 }
 
@@ -120,6 +125,7 @@ std::unique_ptr<TRps> TRpsList::TakeAt(std::size_t index)
     std::unique_ptr<TRps> rps = std::move(FEntries[index].Rps);
     FEntries.erase(FEntries.begin() + static_cast<std::ptrdiff_t>(index));
     FLive->Remove(rps->RpsId);
+    UnfileSerialNumber(*rps);
     rps->FOwnerList = nullptr;
     return rps;
 }
@@ -170,11 +176,13 @@ std::unique_ptr<TRps> TRpsList::ReplaceRps(std::unique_ptr<TRps> newRps)
         return nullptr;
     }
     std::unique_ptr<TRps> old = std::move(it->Rps);
+    UnfileSerialNumber(*old);
     old->FOwnerList = nullptr;
     newRps->FOwnerList = this;
     it->Rps = std::move(newRps);
     TRps& current = *it->Rps;
     FLive->Put(current.RpsId, current.Identity->MonitorType);
+    SerialNumberChanged(current);
     for (const TEntry& e : FEntries) {
         if (IsPontal(*e.Rps) && e.Rps->HasMember(*old)) {
             e.Rps->ReplaceMember(*old, current);
@@ -196,6 +204,32 @@ TRps* TRpsList::FindRegisteredRps(TMonitorType monitorType, const QString& seria
             return e.Rps.get();
     }
     return nullptr;
+}
+
+void TRpsList::UnfileSerialNumber(TRps& rps)
+{
+    if (rps.FFiledSerial.isEmpty())
+        return;
+    const auto it = FBySerial.find(rps.FFiledSerial);
+    if (it != FBySerial.end()) {
+        it->removeOne(&rps);
+        if (it->isEmpty())
+            FBySerial.erase(it);
+    }
+    rps.FFiledSerial.clear();
+}
+
+void TRpsList::SerialNumberChanged(TRps& rps)
+{
+    QString serial;
+    rps.GetSerialNumber(serial);
+    if (serial == rps.FFiledSerial)
+        return;
+    UnfileSerialNumber(rps);
+    if (serial.isEmpty())
+        return;
+    FBySerial[serial].append(&rps);
+    rps.FFiledSerial = serial;
 }
 
 const ICommsSettings* TRpsList::FindCommsSettings(int rpsId) const
@@ -276,8 +310,33 @@ void TRpsList::BackupFile()
     ovd::BackupFile(GetAppConfig().GetRpsListFileName());
 }
 
+void TRpsList::SaveSoon()
+{
+    if (!FSaveTimer) {
+        FSaveTimer = std::make_unique<QTimer>();
+        FSaveTimer->setSingleShot(true);
+        FSaveTimer->setInterval(kSaveCoalesceMs);
+        QObject::connect(FSaveTimer.get(), &QTimer::timeout, [this] { SaveToFile(); });
+    }
+    if (!FSaveTimer->isActive())
+        FSaveTimer->start();
+}
+
+bool TRpsList::SavePending() const
+{
+    return FSaveTimer && FSaveTimer->isActive();
+}
+
+void TRpsList::FlushSave()
+{
+    if (SavePending())
+        SaveToFile();
+}
+
 bool TRpsList::SaveToFile()
 {
+    if (FSaveTimer)
+        FSaveTimer->stop();  // this save takes the waiting changes along
     const QString fileName = GetAppConfig().GetRpsListFileName();
     QByteArray data;
     {
@@ -382,8 +441,11 @@ TRpsList& GetRpsList()
 
 void ResetRpsList()
 {
-    if (Instance())
+    if (Instance()) {
+        Instance()->FlushSave();
         Instance()->ShutdownAll();
+    }
+    GetPolledValueWriter().Flush();
     Instance().reset();
 }
 

@@ -8,10 +8,14 @@
 #include "devices/framework/LiveRpsSet.h"
 #include "devices/framework/Rps.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QTimer;
 
 namespace ovd {
 
@@ -48,6 +52,12 @@ public:
     // Writes the whole file or nothing: a file that cannot be written is left as it was, and the
     // failure gets a fault report and a warning box naming the file and the reason. False then.
     bool SaveToFile();
+    // One save for a burst of changes (devices registering): the file is written a moment after
+    // the first request, once for all that came meanwhile.
+    void SaveSoon();
+    // Writes the file now when a save is waiting.
+    void FlushSave();
+    bool SavePending() const;
     void BackupFile();
     void UpdateNextRpsId();
     // Pontals first: they refer to other devices.
@@ -72,6 +82,11 @@ public:
     // held the old one holds the new one.
     std::unique_ptr<TRps> ReplaceRps(std::unique_ptr<TRps> newRps);
     TRps* FindRegisteredRps(TMonitorType monitorType, const QString& serialNumber) const;
+    // The devices that may expect this serial number (the caller checks each one's settings); kept
+    // in step by AddRps, the removals and SerialNumberChanged.
+    QList<TRps*> DevicesExpecting(const QString& serialNumber) const { return FBySerial.value(serialNumber); }
+    // Files the device again under the serial number its settings now expect.
+    void SerialNumberChanged(TRps& rps);
 
     void StartAllComms();
     void MarkAllSuspended();
@@ -107,14 +122,18 @@ private:
     bool IsPontal(const TRps& rps) const;
     bool AnyStopping() const;
     void ForEachRps(void (TRps::*operation)());
+    void UnfileSerialNumber(TRps& rps);
 
     std::vector<TEntry> FEntries;
     std::shared_ptr<TLiveRpsSet> FLive;
     TTickSource FTicks;
+    QHash<QString, QList<TRps*>> FBySerial;
+    std::unique_ptr<QTimer> FSaveTimer;
 };
 
 TRpsList& GetRpsList();
-// Frees the shared list (program end, tests); its devices are shut down and released.
+// Frees the shared list (program end, tests): a waiting save is written, its devices are shut down
+// and released, and the polled-value caches are on disk.
 void ResetRpsList();
 
 // Makes the shared list the manager's look-up of comms settings by RPS id.

@@ -3,8 +3,10 @@
 #include "core/FullDisk.h"
 
 #include "devices/framework/PolledValueFile.h"
+#include "devices/framework/PolledValueWriter.h"
 #include "mib/MibSpec.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -85,6 +87,22 @@ protected:
         return Names(toFetch);
     }
     QString FileName(int cacheIndex) { return TPolledValueFile(Device).GetFileName(cacheIndex); }
+    // The writer thread done, and its failures reported.
+    static void Settle()
+    {
+        GetPolledValueWriter().Flush();
+        QCoreApplication::sendPostedEvents();
+    }
+    void SaveNow(const TMibObjectList& objects, int cacheIndex)
+    {
+        Device.SavePolledValues(objects, cacheIndex);
+        Settle();
+    }
+    void AppendNow(const TMibObjectList& objects, int cacheIndex)
+    {
+        Device.AppendPolledValues(objects, cacheIndex);
+        Settle();
+    }
 
     TCacheDevice Device;
     const QStringList kAll{"c-Item0", "c-Item1", "c-Item2", "c-Item3", "c-Item4"};
@@ -114,7 +132,7 @@ TEST_F(PolledValueFileTest, SerialNumbersThatWouldLeaveTheDataDirectoryAreMadeHa
     EXPECT_EQ(FileName(1), dir + "Gelvoc1-.._.._etc_x_y.bin");
 
     // Two serials that share a name stay apart through the header.
-    Device.SavePolledValues(Group(0, 4), 1);
+    SaveNow(Group(0, 4), 1);
     ASSERT_TRUE(QFile::exists(FileName(1)));
     Device.Serial = QStringLiteral("../../etc/x\x02y");
     EXPECT_EQ(Load(1), kAll);
@@ -126,7 +144,7 @@ TEST_F(PolledValueFileTest, SerialNumbersThatWouldLeaveTheDataDirectoryAreMadeHa
 TEST_F(PolledValueFileTest, FileHoldsHeaderAndEntriesInTheStreamLayout)
 {
     TMibObjectList& objects = Group(1, 2);
-    Device.SavePolledValues(objects, 1);
+    SaveNow(objects, 1);
 
     const QByteArray raw1 = *objects.GetMibObject(0)->GetRawValue();
     const QByteArray raw2 = *objects.GetMibObject(1)->GetRawValue();
@@ -146,8 +164,8 @@ TEST_F(PolledValueFileTest, FileHoldsHeaderAndEntriesInTheStreamLayout)
 
 TEST_F(PolledValueFileTest, LoadGivesStoredValuesAndFetchesOnlyWhatTheFileLacks)
 {
-    Device.SavePolledValues(Group(0, 2), 1);
-    Device.SavePolledValues(Group(3, 4), 2);
+    SaveNow(Group(0, 2), 1);
+    SaveNow(Group(3, 4), 2);
 
     QStringList values;
     EXPECT_EQ(Load(1, &values), QStringList({"c-Item3", "c-Item4"}));
@@ -189,7 +207,7 @@ TEST_F(PolledValueFileTest, StaleFilesAreKeptAndForeignOrDamagedFilesDeleted)
         Device.Crc = 0x1234;
         ResetFaultReporter();
         QFile::remove(FaultFileName());
-        Device.SavePolledValues(Group(0, 4), 1);
+        SaveNow(Group(0, 4), 1);
         QByteArray file = ReadFile(FileName(1));
         c.change(Device, file);
         if (file.isEmpty())
@@ -210,10 +228,10 @@ TEST_F(PolledValueFileTest, StaleFilesAreKeptAndForeignOrDamagedFilesDeleted)
 
 TEST_F(PolledValueFileTest, ChangedConfigurationIsFetchedAndRewrittenWithTheNewCrc)
 {
-    Device.SavePolledValues(Group(0, 4), 1);
+    SaveNow(Group(0, 4), 1);
     Device.Crc = 0x777;
     EXPECT_EQ(Load(1), kAll);
-    Device.SavePolledValues(Group(0, 4), 1);
+    SaveNow(Group(0, 4), 1);
     QStringList values;
     EXPECT_EQ(Load(1, &values), QStringList());
     EXPECT_EQ(values, QStringList({"100", "101", "102", "103", "104"}));
@@ -222,32 +240,45 @@ TEST_F(PolledValueFileTest, ChangedConfigurationIsFetchedAndRewrittenWithTheNewC
 TEST_F(PolledValueFileTest, AppendAddsToACurrentFileAndReplacesAnyOther)
 {
     QStringList values;
-    Device.SavePolledValues(Group(0, 1), 1);
-    Device.AppendPolledValues(Group(3, 3), 1);
+    SaveNow(Group(0, 1), 1);
+    AppendNow(Group(3, 3), 1);
     EXPECT_EQ(Load(1, &values), QStringList({"c-Item2", "c-Item4"}));
     EXPECT_EQ(values, QStringList({"100", "101", "-", "103", "-"}));
 
     // Stale: the file then holds the appended objects alone, under the current header.
     Device.Crc = 99;
-    Device.AppendPolledValues(Group(4, 4), 1);
+    AppendNow(Group(4, 4), 1);
     EXPECT_EQ(Load(1, &values), QStringList({"c-Item0", "c-Item1", "c-Item2", "c-Item3"}));
     EXPECT_EQ(values, QStringList({"-", "-", "-", "-", "104"}));
 
     // Missing, and damaged (reported, then replaced).
-    Device.AppendPolledValues(Group(2, 2), 2);
+    AppendNow(Group(2, 2), 2);
     EXPECT_EQ(Load(2, &values), QStringList({"c-Item0", "c-Item1", "c-Item3", "c-Item4"}));
     WriteFile(FileName(2), "garbage");
-    Device.AppendPolledValues(Group(1, 1), 2);
+    AppendNow(Group(1, 1), 2);
     EXPECT_EQ(Load(2, &values), QStringList({"c-Item0", "c-Item2", "c-Item3", "c-Item4"}));
     EXPECT_EQ(values, QStringList({"-", "101", "-", "-", "-"}));
     EXPECT_TRUE(FaultText().contains("Invalid property value")) << FaultText().toStdString();
+}
+
+// The files are written on the writer's thread: a read sees the newest write at once, whether or
+// not it has reached the disk, and the disk ends with the newest.
+TEST_F(PolledValueFileTest, ReadsSeeTheNewestWriteBeforeItIsOnDisk)
+{
+    for (int round = 0; round < 20; ++round) {
+        Device.SavePolledValues(Group(0, round % 2 == 0 ? 1 : 3), 1);
+        EXPECT_EQ(Load(1).size(), round % 2 == 0 ? 3 : 1) << round;
+    }
+    Settle();
+    EXPECT_FALSE(GetPolledValueWriter().Waiting(FileName(1)));
+    EXPECT_EQ(Load(1), QStringList({"c-Item4"}));
 }
 
 TEST_F(PolledValueFileTest, WriteErrorCostsOnlyTheCache)
 {
     const QString dir = GetAppConfig().GetRpsDataDirectory();
     ASSERT_TRUE(QDir(dir).removeRecursively());
-    Device.SavePolledValues(Group(0, 4), 1);
+    SaveNow(Group(0, 4), 1);
     EXPECT_FALSE(QFile::exists(FileName(1)));
     EXPECT_TRUE(FaultText().contains("Cannot create file")) << FaultText().toStdString();
     EXPECT_EQ(Load(1), kAll);

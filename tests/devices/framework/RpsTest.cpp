@@ -158,11 +158,14 @@ TEST_F(RpsTest, SerialNumberChecks)
     };
     EXPECT_EQ(failure("").toStdString(), "The serial number of this RPS is empty.");
 
-    // The first serial number is adopted and the list saved.
+    // The first serial number is adopted and the list saved a moment later, with any others.
     rps.Registered = false;
     rps.CheckSerialNumber("A100", changed);
     EXPECT_TRUE(changed);
     EXPECT_EQ(rps.CommsSettings->ExpectedSerialNumber, "A100");
+    EXPECT_TRUE(GetRpsList().SavePending());
+    EXPECT_FALSE(QFile::exists(GetAppConfig().GetRpsListFileName()));
+    GetRpsList().FlushSave();
     EXPECT_TRUE(QFile::exists(GetAppConfig().GetRpsListFileName()));
     rps.Registered = true;
     rps.CheckSerialNumber("A100", changed);
@@ -181,6 +184,36 @@ TEST_F(RpsTest, SerialNumberChecks)
     }().toStdString(), "Duplicate Serial Number Detected (A100).");
     rps.DisableComms();
     EXPECT_TRUE(second.IsSerialNumberUnique("A100"));
+}
+
+// The check looks only at the devices filed under the number: the filing follows the settings, a
+// replacement and a removal.
+TEST_F(RpsTest, TheDuplicateCheckFollowsSettingsReplacementAndRemoval)
+{
+    TTestRps& first = Polling(100);
+    TTestRps& second = Polling(101);
+    bool changed = false;
+    first.CheckSerialNumber("A100", changed);
+    EXPECT_FALSE(second.IsSerialNumberUnique("A100"));
+
+    std::unique_ptr<TRpsProperties> props = first.GetProperties();
+    props->CommsSettings.SerialNumber = "C300";
+    first.SetProperties(*props);
+    EXPECT_TRUE(second.IsSerialNumberUnique("A100"));
+    EXPECT_FALSE(second.IsSerialNumberUnique("C300"));
+
+    std::unique_ptr<TRps> replaced;
+    TRps* next = first.CreateReplacement(replaced);
+    next->CommsEnabled = true;
+    EXPECT_FALSE(second.IsSerialNumberUnique("C300"));
+    EXPECT_TRUE(next->IsSerialNumberUnique("C300"));
+
+    GetRpsList().DeleteRps(100);
+    EXPECT_TRUE(second.IsSerialNumberUnique("C300"));
+    // A burst of first registrations is saved at once when the list goes.
+    second.CheckSerialNumber("D400", changed);
+    ResetRpsList();
+    EXPECT_TRUE(ReadFile(GetAppConfig().GetRpsListFileName()).contains("D400"));
 }
 
 TEST_F(RpsTest, DuplicateSerialNumbersAllowedByConfiguration)

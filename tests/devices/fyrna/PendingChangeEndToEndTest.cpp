@@ -4,6 +4,7 @@
 #include "polling/PollingEndToEnd.h"
 
 #include "comms/transactions/FyrnaTransaction.h"
+#include "devices/framework/PolledValueWriter.h"
 #include "devices/fyrna/FyrnaPendingChangeElement.h"
 #include "polling/RpsPendingChangeRTCommand.h"
 #include "mib/EditableRealTimeObject.h"
@@ -114,7 +115,12 @@ protected:
     {
         return RunUntil(done, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
     }
-    QStringList CacheFiles() const { return QDir(GetAppConfig().GetRpsDataDirectory()).entryList(QDir::Files); }
+    // On disk: the caches are written on the writer's thread.
+    QStringList CacheFiles() const
+    {
+        GetPolledValueWriter().Flush();
+        return QDir(GetAppConfig().GetRpsDataDirectory()).entryList(QDir::Files);
+    }
     // The device log from the first entry that starts so.
     QStringList LogFrom(const QString& start) const
     {
