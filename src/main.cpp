@@ -202,6 +202,7 @@ int main(int argc, char** argv)
     ovd::TOvdApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("OvidaneII"));
+    QGuiApplication::setWindowIcon(ovd::ProgramIcon());
     ovd::LoadFormatSettingsFromSystem();
 
     TProgramEntry entry;

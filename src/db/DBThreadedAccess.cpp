@@ -119,10 +119,12 @@ void TDBThreadedAccess::Execute()
     for (;;) {
         ProcessQueue();
         std::unique_lock lock(FLock);
+        FPassDone = true;
         if (FStopRequested)
             break;
         FWake.wait(lock, [this] { return FWakeRequested || FStopRequested; });
         FWakeRequested = false;
+        FPassDone = false;
         if (FStopRequested)
             break;
     }
@@ -142,6 +144,12 @@ void TDBThreadedAccess::ProcessQueue()
     while (std::unique_ptr<TDBQueueItem> item = PopActive())
         RunActive(std::move(item));
     FBusy = false;
+}
+
+bool TDBThreadedAccess::IsSettled() const
+{
+    std::lock_guard lock(FLock);
+    return FStarted && FPassDone && !FWakeRequested;
 }
 
 void TDBThreadedAccess::CallOnMainThread(const std::function<void()>& call)

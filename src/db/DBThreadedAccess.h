@@ -33,6 +33,9 @@ public:
     void WaitForFinish();
     bool IsFinished() const { return FFinished; }
     bool IsBusy() const { return FBusy; }
+    // Every wake-up so far (an item added, a stop, a reopened connection) has been followed by a
+    // whole pass over the queue: what is still queued was seen and kept.
+    bool IsSettled() const;
 
     // Runs a callback the worker is waiting on, if there is one; the main thread's event loop
     // does this by itself.
@@ -61,6 +64,7 @@ private:
     bool FStarted = false;
     std::condition_variable FWake;
     bool FWakeRequested = false;
+    bool FPassDone = false;
     bool FStopRequested = false;
     std::atomic<bool> FBusy = false;
     std::atomic<bool> FFinished = false;

@@ -112,6 +112,11 @@ bool OpenInLanguage(TIvDictionary& d, int language)
 
 }  // namespace
 
+QIcon ProgramIcon()
+{
+    return ToolbarPicture(QStringLiteral("ovidane"));
+}
+
 // Panel 1: the unacknowledged and acknowledged counts beside their pictures.
 class TAlarmPanel : public QLabel {
 public:

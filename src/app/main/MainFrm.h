@@ -16,6 +16,7 @@
 #include "i18n/Dictionary.h"
 #include "platform/WindowHandle.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
@@ -50,6 +51,8 @@ void ApplyMeasurementSystem(int measurementSystem);
 QUrl HelpPageUrl(int context);
 // Opens the help page at a topic (0: the contents) in the desktop's browser; says so when none starts.
 void OpenHelpPage(int context);
+// The program's own icon, which every window of the program shows.
+QIcon ProgramIcon();
 
 class TMainForm : public TMultilingualForm,
                   public ICurrentUserHolder,

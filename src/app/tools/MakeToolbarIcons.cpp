@@ -2,7 +2,8 @@
 // into the program's resources:
 //   ovd_make_toolbar_icons <directory>
 // Navigation arrows and a house for the browser toolbar; a pointer, a map pin, a text label, a
-// logger and one cabinet per device model (its initials on it) for the edit toolbar.
+// logger and one cabinet per device model (its initials on it) for the edit toolbar; and the
+// program's own icon.
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +109,19 @@ void Logger(QPainter& p)
     p.drawPolyline(QPolygonF({QPointF(6, 22), QPointF(11, 14), QPointF(16, 18), QPointF(21, 9), QPointF(26, 12)}));
 }
 
+// The program's own icon: a power cabinet with a lightning bolt, watched by a green lamp.
+void Program(QPainter& p)
+{
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(QColor(40, 90, 160));
+    p.drawRoundedRect(QRectF(4, 2, 24, 28), 4, 4);
+    p.setBrush(QColor(255, 200, 40));
+    p.drawPolygon(QPolygonF({QPointF(18, 6), QPointF(10, 18), QPointF(15, 18), QPointF(13, 27), QPointF(22, 14),
+                             QPointF(17, 14), QPointF(20, 6)}));
+    p.setBrush(QColor(60, 200, 90));
+    p.drawEllipse(QPointF(9, 7), 2, 2);
+}
+
 // A device cabinet in the model's colour with its initials.
 TDrawing Cabinet(const QString& initials, const QColor& colour)
 {
@@ -148,6 +162,7 @@ int main(int argc, char** argv)
     QDir().mkpath(directory);
 
     const std::pair<QString, TDrawing> drawings[] = {
+        {QStringLiteral("ovidane"), Program},
         {QStringLiteral("home"), House},
         {QStringLiteral("previous"), [](QPainter& p) { Arrow(p, 180, QColor(70, 150, 230)); }},
         {QStringLiteral("next"), [](QPainter& p) { Arrow(p, 0, QColor(70, 150, 230)); }},

@@ -7,6 +7,8 @@
 #include "platform/Messages.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -465,6 +467,15 @@ TEST_F(MainFormTest, EveryToolbarButtonHasItsPictureAndTheWindowRenders)
     for (QToolBar* bar : Form->Frame()->findChildren<QToolBar*>())
         for (const QAction* a : bar->actions())
             EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->text().toStdString();
+    // The program's own icon, as the program sets it for every window, and not the toolkit's.
+    const QImage icon = ProgramIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_NE(icon.pixelColor(16, 16).alpha(), 0);
+    QGuiApplication::setWindowIcon(ProgramIcon());
+    EXPECT_EQ(Form->windowIcon().pixmap(32, 32).toImage(), icon);
+    QGuiApplication::setWindowIcon(QIcon());
+    if (const QString dir = qEnvironmentVariable("OVD_RENDER_DIR"); !dir.isEmpty())
+        icon.scaled(128, 128).save(dir + QStringLiteral("/program-icon.png"));
     const QString dir = qEnvironmentVariable("OVD_RENDER_DIR");
     if (!dir.isEmpty())
         Form->grab().save(dir + QStringLiteral("/main-window-default-user.png"));

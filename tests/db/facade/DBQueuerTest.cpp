@@ -81,7 +81,7 @@ TEST_F(FacadeTest, TheWritersQueueCountsWaitingItemsDiscardingDropsLogItemsAndSt
     queuer.QueueWriter(std::make_unique<TTestPlainItem>(true));
     const std::uint32_t kept = queuer.QueueWriter(std::make_unique<TTestPlainItem>(false));
     queuer.QueueWriter(std::make_unique<TTestPlainItem>(true));
-    ASSERT_TRUE(WaitFor([&] { return !GetDBThreadedAccess().IsBusy(); }));
+    ASSERT_TRUE(WaitFor([&] { return GetDBThreadedAccess().IsSettled(); }));
     EXPECT_EQ(queuer.GetWriterQueueCount(), 3);
     queuer.DiscardPendingLogItems();
     EXPECT_EQ(queuer.GetWriterQueueCount(), 1);
@@ -231,7 +231,7 @@ TEST_F(FacadeTest, WorkQueuedWhileTheConnectionsAreLostRunsOnceAReconnectOpensTh
     auto item = std::make_unique<TTestWriter>(InsertRow(5));
     item->OnComplete = [&] { written = true; };
     queuer.QueueWriter(std::move(item));
-    ASSERT_TRUE(WaitFor([] { return !GetDBThreadedAccess().IsBusy(); }));
+    ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().IsSettled(); }));
     EXPECT_EQ(queuer.GetWriterQueueCount(), 1);
     EXPECT_FALSE(written);
     queuer.ReconnectDatabase();

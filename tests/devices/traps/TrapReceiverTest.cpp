@@ -176,6 +176,10 @@ TEST_F(TrapReceiverTest, StartsSuspendedAndRunsOnlyWhenConfigured)
     EXPECT_TRUE(WaitUntil([&] { return started.BoundPort() != 0; }));
 }
 
+// An end that waits out the receive it is in takes up to a whole receive timeout, and the timer
+// starts after that receive began: a bound of the timeout itself lets such an end pass.
+constexpr int kPromptEndMs = TTrapReceiver::kReceiveTimeoutMs / 2;
+
 TEST_F(TrapReceiverTest, FreedReceiverEndsAtOnceAndFreesItself)
 {
     QPointer<TTrapReceiver> receiver = &StartReceiver();
@@ -183,7 +187,7 @@ TEST_F(TrapReceiverTest, FreedReceiverEndsAtOnceAndFreesItself)
     timer.start();
     FreeTrapReceiver();
     ASSERT_TRUE(WaitUntil([&] { return receiver.isNull(); }, 2 * TTrapReceiver::kReceiveTimeoutMs));
-    EXPECT_LT(timer.elapsed(), TTrapReceiver::kReceiveTimeoutMs);
+    EXPECT_LT(timer.elapsed(), kPromptEndMs);
 }
 
 TEST_F(TrapReceiverTest, EndingReceiverLeavesTheNewerOneShared)
@@ -242,7 +246,7 @@ TEST_F(TrapReceiverTest, HeldPortStillEndsPromptly)
     timer.start();
     FreeTrapReceiver();
     ASSERT_TRUE(WaitUntil([&] { return receiver.isNull(); }));
-    EXPECT_LT(timer.elapsed(), TTrapReceiver::kReceiveTimeoutMs);
+    EXPECT_LT(timer.elapsed(), kPromptEndMs);
 }
 
 TEST_F(TrapReceiverTest, FinalisationDropsAPendingHandOver)
@@ -264,7 +268,7 @@ TEST_F(TrapReceiverTest, FinalisationDropsAPendingHandOver)
     QElapsedTimer timer;
     timer.start();
     FinaliseTrapReceivers();
-    EXPECT_LT(timer.elapsed(), TTrapReceiver::kReceiveTimeoutMs);
+    EXPECT_LT(timer.elapsed(), kPromptEndMs);
     QCoreApplication::processEvents();
     EXPECT_TRUE(Acknowledgements.empty());
     EXPECT_TRUE(AsTest(*GetRpsList().GetRps(0)).ManagerLog.isEmpty());

@@ -186,6 +186,8 @@ TEST_F(DialogsEndToEnd, SuspendingThroughTheDialogStopsPollingAndResumingStartsI
     int turns = 0;
     RunUntil([&] { return ++turns > 20 || DeviceRead(); });
     EXPECT_FALSE(DeviceRead()) << Trail();
+    // Not merely slow: the machine stays disabled, so no poll is on its way.
+    EXPECT_STREQ(Machine().StateName(), "TESDisabled") << Trail();
 
     CommunicationOptions(TCommsOptionsForm::kActiveItem, [](TCommsOptionsForm* options) {
         options->AlarmPollIntervalEdit->setText(QStringLiteral("90"));

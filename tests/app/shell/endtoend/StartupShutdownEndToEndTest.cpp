@@ -13,10 +13,17 @@
 #include "comms/AtModemSim.h"
 #include "comms/CallBackServerList.h"
 #include "db/DBBackup.h"
+#include "db/forms/DatabaseUpgradingForm.h"
+#include "i18n/forms/MessageFrm.h"
 #include "db/purge/AutoPurger.h"
 #include "devices/framework/CallbackRegistry.h"
 #include "polling/PollingEndToEnd.h"
 
+#include "../../../i18n/forms/MemoryDictionary.h"
+#include "../../../i18n/forms/ModalSafety.h"
+
+#include <QApplication>
+#include <QPushButton>
 #include <QWidget>
 
 namespace ovd::test {
@@ -73,6 +80,62 @@ TEST_F(StartupShutdownTest, StartsWithEveryDeviceSuspendedAndShutsDownWritingBot
     ASSERT_TRUE(ShutdownApplication());
     EXPECT_TRUE(GetDBQueuer().ThreadsFinished());
     EXPECT_EQ(Events(), (QStringList{"-1|1", "-1|2"}));
+}
+
+// A database of the installation's first schema: the start-up asks before it upgrades, with the
+// upgrade's windows as the program registers them. Cancel leaves the file as it was (no version
+// table, the event index in place, no backup made) and the database unavailable.
+TEST_F(StartupShutdownTest, CancelAtTheUpgradeQuestionLeavesTheDatabaseUntouched)
+{
+    SetUpgradeItemFactory(FPreviousFactory);
+    LoseConnections();
+    ASSERT_TRUE(QFile::remove(FPath));
+    MakeTemplateDatabase(FPath);
+    GetDBAccess().Reconnect();
+    GetDBThreadedAccess().Reconnect();
+    GetUIDBThreadedAccess().Reconnect();
+    ASSERT_TRUE(GetDBQueuer().IsDatabaseReady());
+    const QString backupPattern = QStringLiteral("DataLogv5.*.[fl][bo][kg]");
+    const QStringList backups = QDir(FFiles.path()).entryList({backupPattern});
+    // As in the program: the main window, with its dictionary, is made before the start-up runs.
+    struct TMainWindow : TMultilingualForm {
+        TIvDictionary* OwnDictionary() const override { return Dictionary.get(); }
+        std::unique_ptr<TMemoryDictionary> Dictionary = OpenDictionary({}, kFrench);
+    } main;
+    SetApplicationMainForm(&main);
+    RegisterUpgradeWindows();
+
+    QString caption;
+    AnswerModal([&caption](QWidget* window) {
+        auto* box = qobject_cast<TIvMessageForm*>(window);
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        box->Button(TMsgDlgBtn::mbCancel)->click();
+    });
+    {
+        const TModalSafety safety;
+        StartupApplication();
+    }
+    SetUpgradeUserInterface(nullptr);
+    SetApplicationMainForm(nullptr);
+    EXPECT_EQ(caption, QStringLiteral("Ovidane Upgrade Confirmation"));
+    EXPECT_FALSE(GetDBQueuer().IsDatabaseReady());
+    EXPECT_EQ(GetDBAccess().LastErrorText(),
+              QStringLiteral("Database Upgrader Error. Upgrade cancelled by user. Restart Ovidane to perform upgrade."));
+    FreeDBExecutors();
+    TTestSession session(FPath);
+    session.Transaction.StartTransaction();
+    for (const auto& [select, expected] :
+         {std::pair{"SELECT count(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION'", 0},
+          std::pair{"SELECT count(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IEVENTLOGID'", 1},
+          std::pair{"SELECT count(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'GETLASTDATAID'", 0},
+          std::pair{"SELECT count(*) FROM EventLog", 0}}) {
+        session.Sql.Close();
+        session.Sql.SetSQL(QString::fromLatin1(select));
+        session.Sql.ExecQuery();
+        EXPECT_EQ(session.Sql.Fields(0).AsInteger(), expected) << select;
+    }
+    EXPECT_EQ(QDir(FFiles.path()).entryList({backupPattern}), backups);
 }
 
 // Writes node-tree files as the node-tree tests do.
@@ -180,7 +243,10 @@ TEST_F(StartupPollingTest, StartsFromItsFilesPollsAfterTheSoftStartAndStopsEvery
     WaitForWriter();
     // The location is the device node's path in the tree.
     EXPECT_EQ(RpsRows(), QStringList{"105|Fyrna A|\\Site"});
-    // Nothing polls before the soft start.
+    // Nothing polls before the soft start: the device is neither enabled nor registered, so no poll
+    // is on its way.
+    EXPECT_FALSE(Fyrna()->Enabled);
+    EXPECT_FALSE(Fyrna()->Registered);
     QCoreApplication::processEvents();
     EXPECT_TRUE(Device->Log.isEmpty()) << Trail();
 
