@@ -186,6 +186,7 @@ TEST(MessageBox, ModalCallReturnsThePressedButtonAndTakesOnlyTheGivenPosition)
 // A box raised from a stay-on-top dialog belongs to it, so that it opens above it.
 TEST(MessageBox, TheBoxBelongsToTheActiveWindow)
 {
+    auto dictionary = test::OpenDictionary(BoxRows(), kFrench);
     QDialog logon;
     logon.setWindowFlag(Qt::WindowStaysOnTopHint);
     logon.show();
@@ -201,7 +202,8 @@ TEST(MessageBox, TheBoxBelongsToTheActiveWindow)
         box->Button(TMsgDlgBtn::mbOK)->click();
     });
     const test::TModalSafety safety;
-    EXPECT_EQ(IvMessageDlg("Invalid User Id or Password.", {}, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, nullptr), mrOk);
+    EXPECT_EQ(IvMessageDlg("Invalid User Id or Password.", {}, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0,
+                           dictionary.get()), mrOk);
     EXPECT_EQ(owner, &logon);
 }
 
