@@ -1,6 +1,8 @@
 // Ovidane: supervision of remote DC power systems.
 
 #include "alarms/AlarmList.h"
+#include "alarms/AlarmNotifier.h"
+#include "alarms/forms/NotificationFailureDlg.h"
 #include "app/instance/AppInstance.h"
 #include "app/browser/FormStateFile.h"
 #include "app/dialogs/AppDialogs.h"
@@ -83,15 +85,30 @@ public:
     int GetAcknowledgedCount() const override { return ovd::GetGlobalAlarmList().GetAcknowledgedCount(); }
 };
 
+// The shared notifier's part in the program's start-up and shutdown.
+class TAlarmNotifierShell : public ovd::IAlarmNotifierShell {
+public:
+    void Shutdown() override { ovd::GetAlarmNotifier().Shutdown(); }
+    void UpdateHeartbeats() override { ovd::GetAlarmNotifier().UpdateHeartbeats(); }
+};
+
 // The global alarm list for the framework, the event log and the main window, and the behaviours of
-// the node tree.
+// the node tree; the notifier behind the list, the shell and the main window's notification log.
 void RegisterAlarms()
 {
     static TMainWindowAlarmHost host;
     static TGlobalAlarmCounts counts;
+    static TAlarmNotifierShell notifierShell;
     ovd::UseAlarmList();
     ovd::SetAlarmListHost(&host);
     ovd::SetAlarmCounts(&counts);
+    ovd::UseAlarmNotifier();
+    ovd::SetAlarmNotifierShell(&notifierShell);
+    ovd::MainWindowOpeners().NotificationLogFileName = [] { return ovd::GetAlarmNotifier().GetLogFileName(); };
+    ovd::UseNotificationFailureDialog([] {
+        if (ovd::TMainForm* form = ovd::GetMainForm())
+            form->ViewNotificationLogClick();
+    });
 }
 
 void RegisterMainProgramParts()

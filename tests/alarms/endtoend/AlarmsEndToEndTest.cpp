@@ -8,6 +8,7 @@
 #include "devices/framework/TestNodes.h"
 
 #include "alarms/AlarmBehaviour.h"
+#include "alarms/NotifierFixture.h"
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 
@@ -270,6 +271,79 @@ TEST_F(AlarmsEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextGoodSessionC
     ASSERT_EQ(rows.size(), 2) << rows.join('\n').toStdString();
     EXPECT_TRUE(rows[0].startsWith("1 3 0 ")) << rows[0].toStdString();
     EXPECT_TRUE(rows[1].startsWith("2 3 0 ")) << rows[1].toStdString();
+}
+
+// Every alarm of the test finds the device's node, which carries the behaviour.
+class TOneNodeTree : public INodeTree {
+public:
+    explicit TOneNodeTree(TNode*& node) : Node(node), FPrevious(SetNodeTree(this)) {}
+    ~TOneNodeTree() override { SetNodeTree(FPrevious); }
+    TNode* FindNodeByPath(const QString&) override { return Node; }
+    void NodeChanged(TNode&) override {}
+    void NodeImageChanged(TNode&) override {}
+    bool LoadedCleanly() const override { return true; }
+    TNode*& Node;
+
+private:
+    INodeTree* FPrevious;
+};
+
+TEST_F(AlarmsEndToEnd, APolledAlarmWritesTheDisabledEmailReportAndItsAcknowledgementSilencesTheDelayedSound)
+{
+    QStringList log;
+    TTestKinds kinds(log);
+    TManualTimer* timer = nullptr;
+    TDateTime clock = NowDateTime();
+    TAlarmNotifier notifier(
+        [&] {
+            auto made = std::make_unique<TManualTimer>();
+            timer = made.get();
+            return made;
+        },
+        [&] { return clock; });
+    notifier.SetKinds(&kinds);
+    QList<QObject*> dialogs;
+    notifier.SetFailureDialog([&](QObject* window) { dialogs << window; });
+    struct TRestore {
+        IAlarmNotifier* Previous;
+        ~TRestore() { SetAlarmNotifier(Previous); }
+    } restore{SetAlarmNotifier(&notifier)};
+    GetAppConfig().SetEmailType(QStringLiteral("DISABLED"));
+    TNode* node = nullptr;
+    TOneNodeTree tree(node);
+
+    StartDevice();
+    auto behaviour = std::make_unique<TNodeAlarmBehaviour>();
+    behaviour->Critical.Immediate.EmailEnabled = true;
+    behaviour->Critical.Immediate.EmailSendTo = QStringLiteral("ops@site; ");
+    behaviour->Critical.Immediate.EmailTextFile = QStringLiteral("alarm.txt");
+    behaviour->Critical.Delayed.SoundEnabled = true;
+    behaviour->Critical.Delayed.SoundFile = QStringLiteral("siren.wav");
+    behaviour->Critical.Delayed.SoundDelay = 2;
+    Node->AlarmBehaviour = std::move(behaviour);
+    node = Node.get();
+
+    Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms().FindSystemAlarm(kLoadAlarmId) != nullptr; })) << Trail();
+    QCoreApplication::sendPostedEvents();
+    const QString logFile = GetAppConfig().GetDataPath() + QStringLiteral("Alarm Notification Log 1.log");
+    EXPECT_EQ(notifier.GetLogFileName(), logFile);
+    EXPECT_TRUE(QString::fromLatin1(ReadFile(logFile))
+                    .endsWith("\r\rEMAIL SETUP DISABLED\rSend to : ops@site; \rText file : alarm.txt\r\n"))
+        << ReadFile(logFile).toStdString();
+    EXPECT_EQ(dialogs.size(), 1);
+    ASSERT_TRUE(timer && timer->Active);
+    EXPECT_EQ(timer->Interval, 2 * 60000 + 1) << "the delayed sound";
+
+    {
+        TAlarmUpdateBatch batch;
+        Alarms().FindSystemAlarm(kLoadAlarmId)->Acknowledge();
+    }
+    clock += timer->Interval / kMsecsPerDay;
+    timer->OnTimer();
+    EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    EXPECT_EQ(notifier.PendingCount(), 0);
 }
 
 }  // namespace

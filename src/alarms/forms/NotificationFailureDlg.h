@@ -1,0 +1,17 @@
+#pragma once
+// The alarm notification failure dialog: a non-modal warning that offers to open the notification
+// log. The notifier shows it through the hook this library registers.
+
+#include <QObject>
+#include <functional>
+
+namespace ovd {
+
+class TIvMessageForm;
+
+// Shown without waiting and on top; OK runs viewLog, and closing the dialog tells window.
+TIvMessageForm* ShowNotificationFailureDialog(QObject* window, const std::function<void()>& viewLog);
+// Makes it the shared notifier's failure dialog (the program, once at start-up).
+void UseNotificationFailureDialog(std::function<void()> viewLog);
+
+}  // namespace ovd
