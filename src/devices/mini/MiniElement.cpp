@@ -39,9 +39,14 @@ TMibObject* TMiniElement::AttachEditable(TMibObject* obj)
     if (auto* editable = dynamic_cast<TEditableMibObject*>(obj)) {
         if (Rps.PendingChangeElement)
             Rps.PendingChangeElement->AddEditableObject(*editable);
-        editable->SetRps(&Rps);
+        BindEditableObject(*editable);
     }
     return obj;
+}
+
+void TMiniElement::BindEditableObject(TEditableMibObject& obj)
+{
+    obj.SetRps(&Rps);
 }
 
 TMibObject* TMiniElement::CreateRealTimeObject(const QString& name)

@@ -12,6 +12,7 @@
 
 namespace ovd {
 
+class TEditableMibObject;
 class TMibObject;
 struct TMibObjectClass;
 class TMiniRps;
@@ -68,6 +69,9 @@ public:
     bool HasMibObject(const QString& name) const;
     // The value the interface specification gives the item.
     std::int32_t GetSpecIntegerValue(const QString& name) const;
+
+    // The owner that hears of the object's changes: the device here, its Pontal for a member's.
+    virtual void BindEditableObject(TEditableMibObject& obj);
 
     TMiniRps& Rps;
 

@@ -12,6 +12,7 @@
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/framework/RemoteCommsAlarm.h"
 #include "mib/MibObject.h"
+#include "polling/OvdCommands.h"
 #include "mib/MibSpecCatalogue.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ inline constexpr int kMiniLoadId = 16400;
 
 class TRecordingCoordinator : public IMiniCoordinator {
 public:
-    explicit TRecordingCoordinator(QStringList& log) : Log(log) {}
+    TRecordingCoordinator(QStringList& log, QStringList* commands = nullptr) : Log(log), Commands(commands) {}
     void SetRps(TRps&) override { Log << "SetRps"; }
     void EnableComms() override { Log << "EnableComms"; }
     void DisableComms() override { Log << "DisableComms"; }
@@ -41,13 +42,21 @@ public:
     {
         Log << QStringLiteral("IncomingConnection %1").arg(settings.IpHost);
     }
-    TCommandHandle AddCommand(std::unique_ptr<TOvdCommand>) override
+    TCommandHandle AddCommand(std::unique_ptr<TOvdCommand> command) override
     {
         Log << "AddCommand";
+        // The session-shaping commands by kind and session kind.
+        if (Commands && command) {
+            const char* kind = dynamic_cast<TCTokenCommand*>(command.get())     ? "token"
+                               : dynamic_cast<TCForceDataPoll*>(command.get()) ? "force"
+                                                                               : "other";
+            *Commands << QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(command->SessionKind);
+        }
         return 77;
     }
     void CancelCommand(TCommandHandle handle) override { Log << QStringLiteral("CancelCommand %1").arg(handle); }
     QStringList& Log;
+    QStringList* Commands;
 };
 
 class TFakeSerialStore : public IRegisteredSerialStore {
@@ -211,7 +220,7 @@ protected:
     {
         PollingWorld::SetUp();
         FPrevious = SetMiniCoordinatorFactory(
-            [this](TRps&, const TPollingServices&) { return std::make_unique<TRecordingCoordinator>(CoordinatorLog); });
+            [this](TRps&, const TPollingServices&) { return std::make_unique<TRecordingCoordinator>(CoordinatorLog, &Commands); });
         InstallInterface(kMiniVersion);
         Rps = std::make_unique<TMini>(Services());
         Rps->Initialise();
@@ -259,6 +268,8 @@ protected:
     }
 
     QStringList CoordinatorLog;
+    // The token and data-poll commands queued, "token 1", "force 1".
+    QStringList Commands;
     TFakeSerialStore Store;
     std::unique_ptr<TMini> Rps;
 

@@ -1,0 +1,70 @@
+#pragma once
+// How a Pontal and its member devices see each other: a member offers its input and output
+// channels (IPontalChannelSource, IChannel) for the Pontal to group and log, and the Pontal hears
+// of the member's life (IPontal). The Mini family and the Fyrna release-4 model are members.
+
+#include <QString>
+#include <cstdint>
+
+namespace ovd {
+
+class IEditableObjectOwner;
+class TMibObject;
+class TMibObjectList;
+
+// The untranslated name of a channel type ("Analog Summation", "Analog Input", ...); empty for
+// an unknown type.
+QString ChannelTypeName(int channelType);
+
+// One channel of a member device. The member's channel collection owns it.
+class IChannel {
+public:
+    virtual ~IChannel() = default;
+    virtual int GetRpsId() const = 0;
+    // See ChannelTypeName.
+    virtual std::uint8_t GetChannelType() const = 0;
+    virtual int GetChannelNumber() const = 0;
+    virtual bool IsGrouped() const = 0;
+    virtual TMibObject* GetGroupObject() const = 0;
+    virtual TMibObject* GetAlphaLabelObject() const = 0;
+    virtual void GetUnits(QString& units) const = 0;
+    virtual int GetPrecision() const = 0;
+    virtual bool IsRpsRegistered() const = 0;
+};
+
+class IPontal;
+
+// A device that can be a member of a Pontal.
+class IPontalChannelSource {
+public:
+    virtual ~IPontalChannelSource() = default;
+    virtual int GetRpsId() const = 0;
+    virtual int GetChannelCount() const = 0;
+    // Null for an index without a channel.
+    virtual IChannel* GetChannel(int index) const = 0;
+    // The device is about to free or rebuild its channels: the Pontal drops its references.
+    virtual void ReleasePontalChannels() = 0;
+    virtual void AttachToPontal(IPontal* pontal) = 0;
+    virtual void DetachFromPontal() = 0;
+    // The Pontal itself goes: no notification.
+    virtual void ForgetPontal() = 0;
+    // Channel changes made on the Pontal's pages, written by the device.
+    virtual void AddPendingChanges(TMibObjectList& changes) = 0;
+};
+
+// The Pontal as its members call it.
+class IPontal {
+public:
+    virtual ~IPontal() = default;
+    // The owner of the member's editable channel objects.
+    virtual IEditableObjectOwner* GetEditableOwner() = 0;
+    virtual void MemberRegistered(IPontalChannelSource& member) = 0;
+    virtual void MemberDestroyed(IPontalChannelSource& member) = 0;
+    virtual void ReleaseMemberChannels(IPontalChannelSource& member) = 0;
+    virtual void SyncMemberChannels(IPontalChannelSource& member) = 0;
+    virtual void LogMemberChannelValues(IPontalChannelSource& member) = 0;
+    // The Pontal's own pages repaint too.
+    virtual void NotifyValuesChanged() = 0;
+};
+
+}  // namespace ovd

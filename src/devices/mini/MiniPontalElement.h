@@ -1,0 +1,20 @@
+#pragma once
+// The element base of a Pontal member's elements: their editable objects belong to the device's
+// Pontal when it has one, so that the Pontal's pages hear of their changes.
+
+#include "devices/mini/MiniElement.h"
+
+namespace ovd {
+
+class TMiniPontal;
+
+class TMiniPontalElement : public TMiniElement {
+public:
+    explicit TMiniPontalElement(TMiniPontal& rps);
+
+    void BindEditableObject(TEditableMibObject& obj) override;
+
+    TMiniPontal& Member;
+};
+
+}  // namespace ovd
