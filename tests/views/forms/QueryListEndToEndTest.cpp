@@ -94,8 +94,9 @@ TEST_F(QueryListEndToEndTest, EachRestrictionShowsItsRows)
         r.To = c.To;
         Read(r);
         EXPECT_EQ(View->model()->rowCount(), c.Rows) << c.Kind << " " << c.Days;
-        if (c.Rows == 1)
+        if (c.Rows == 1) {
             EXPECT_EQ(Cells(), QStringList({QStringLiteral("2025-06-01 one-o-six")}));
+        }
     }
     Read(TRestrictionState());
     const QStringList cells = Cells();
