@@ -289,12 +289,12 @@ TEST_F(PolledValueFileTest, AFullDiskKeepsTheOldCache)
     TFullDisk disk(512, GetAppConfig().GetRpsDataDirectory());
     if (!disk.Mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    Device.SavePolledValues(Group(1, 1), 1);
+    SaveNow(Group(1, 1), 1);
     const QByteArray before = ReadFile(FileName(1));
     ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(disk.Fill());
-    Device.SavePolledValues(Group(0, 4), 1);
-    Device.AppendPolledValues(Group(2, 2), 1);
+    SaveNow(Group(0, 4), 1);
+    AppendNow(Group(2, 2), 1);
     EXPECT_EQ(ReadFile(FileName(1)), before);
     EXPECT_TRUE(FaultText().contains("Cannot create file")) << FaultText().toStdString();
 }

@@ -163,6 +163,7 @@ TEST_F(FyrnaDevice, AnExpectedSerialOfAnotherEnabledFyrnaIsRefusedWithABox)
 {
     TFyrna& first = AddFyrna();
     first.CommsSettings->ExpectedSerialNumber = QStringLiteral("FY-0001");
+    GetRpsList().SerialNumberChanged(first);  // as the properties dialog's store does
     first.CommsEnabled = true;
     TFyrna& second = AddFyrna();
     std::unique_ptr<TRpsProperties> props = second.GetProperties();
