@@ -10,6 +10,7 @@
 #include "devices/fyrna/FyrnaVoltages.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <typeinfo>
 
 namespace ovd::test {
@@ -60,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Releases, FyrnaEndToEnd,
                          testing::Values(TReleaseCase{50, 38, typeid(TFyrna), "50-38"},
                                          TReleaseCase{60, 39, typeid(TFyrnar2), "60-39"},
                                          TReleaseCase{120, 39, typeid(TFyrnar3), "120-39"},
-                                         TReleaseCase{200, 106, typeid(TFyrnar4), "CPU 4.1"}));
+                                         TReleaseCase{200, 106, typeid(TFyrnar4), "CPU 4.1"}),
+                         [](const testing::TestParamInfo<TReleaseCase>& info) {
+                             return "Config" + std::to_string(info.param.ConfigVersion);
+                         });
 
 class FyrnaPolling : public FyrnaWorld {
 protected:

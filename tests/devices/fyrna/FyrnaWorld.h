@@ -9,6 +9,7 @@
 
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
+#include "devices/framework/PolledValueWriter.h"
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsList.h"
@@ -169,7 +170,12 @@ protected:
             .join(" | ")
             .toStdString();
     }
-    QStringList CacheFiles() const { return QDir(GetAppConfig().GetRpsDataDirectory()).entryList(QDir::Files); }
+    // The caches are written on the writer's thread: wait for it before looking at the disk.
+    QStringList CacheFiles() const
+    {
+        GetPolledValueWriter().Flush();
+        return QDir(GetAppConfig().GetRpsDataDirectory()).entryList(QDir::Files);
+    }
 
     TLiveTimers CommTimers;
     TTestTimers Timers;
