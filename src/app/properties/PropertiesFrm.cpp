@@ -103,7 +103,9 @@ TPropertiesForm::TPropertiesForm(QWidget* owner) : TMultilingualForm(owner)
 
 TPropertiesForm::~TPropertiesForm()
 {
-    // The pages go before the tab control would free them as its children, without tab changes.
+    // The pages go before the tab control would free them as its children, without tab changes;
+    // hidden first, so that freeing the current page does not show the next one.
+    hide();
     PropertiesTabControl->disconnect(this);
     FCurrentPage = nullptr;
     FPages.clear();

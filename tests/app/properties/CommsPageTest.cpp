@@ -54,6 +54,12 @@ protected:
             items << list->itemText(i);
         return items;
     }
+    // The dialog goes before the nodes its pages look at.
+    void TearDown() override
+    {
+        Form.reset();
+        PropertiesFixture::TearDown();
+    }
     std::unique_ptr<TPropertiesForm> Form;
 };
 
