@@ -1,11 +1,11 @@
 // The shared alarm notifier in the real main window, registered as the program registers it: a
-// failed notification's report goes into the notification log of the data directory, the failure
-// dialog comes up once until it is closed, and its OK opens the main window's notification-log
-// viewer on that log.
+// Critical alarm whose node wants an e-mail under "Email Type" "DISABLED" writes the failure report
+// into the notification log of the data directory, the failure dialog comes up once until it is
+// closed, and its OK opens the main window's notification-log viewer on that log.
 
 #include "app/main/MainFormFixture.h"
 
-#include "alarms/AlarmNotifier.h"
+#include "alarms/NotifierFixture.h"
 #include "alarms/forms/NotificationFailureDlg.h"
 #include "app/forms/AlarmNotificationLogFrm.h"
 #include "i18n/forms/MessageFrm.h"
@@ -23,6 +23,9 @@ protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
+        // As the program registers the alarms.
+        UseAlarmList();
+        UseAlarmNotifier();
         UseNotifierInMainWindow();
         Create();
         Form->show();
@@ -32,6 +35,9 @@ protected:
         for (TIvMessageForm* dialog : FailureDialogs())
             delete dialog;
         QCoreApplication::sendPostedEvents();
+        SetAlarmNotifier(nullptr);
+        FreeGlobalAlarmList();
+        RegisterRpsAlarmBehaviourClass({});
         MainFormTest::TearDown();
     }
 
@@ -50,7 +56,21 @@ TEST_F(NotifierInMainWindow, TheFailureDialogsOkOpensTheNotificationLogInTheMain
 {
     TAlarmNotifier& notifier = GetAlarmNotifier();
     EXPECT_EQ(notifier.GetLogFileName(), GetAppConfig().GetDataPath() + QStringLiteral("Alarm Notification Log 1.log"));
-    notifier.LogFailure(QStringLiteral("EMAIL SETUP DISABLED\rSend to : ops@site"));
+    GetAppConfig().SetEmailType(QStringLiteral("DISABLED"));
+    TTestNode node(QStringLiteral("Plant"));
+    auto behaviour = std::make_unique<TNodeAlarmBehaviour>();
+    behaviour->Critical.Immediate.EmailEnabled = true;
+    behaviour->Critical.Immediate.EmailSendTo = QStringLiteral("ops@site");
+    behaviour->Critical.Immediate.EmailTextFile = QStringLiteral("alarm.txt");
+    node.AlarmBehaviour = std::move(behaviour);
+    TAlarmedRps rps(7, QStringLiteral("Plant"));
+    auto* alarm = new TBehavedAlarm(rps, 1, &node);
+    alarm->SetSeverityValue(asCritical);
+    alarm->SetDescription(QStringLiteral("Load High"));
+    {
+        TAlarmUpdateBatch batch;
+        alarm->Activate(false, -1, true);
+    }
     ASSERT_TRUE(QTest::qWaitFor([] { return FailureDialogs().size() == 1; }));
     QPointer<TIvMessageForm> dialog = FailureDialogs().front();
     EXPECT_FALSE(dialog->isModal());
@@ -70,7 +90,8 @@ TEST_F(NotifierInMainWindow, TheFailureDialogsOkOpensTheNotificationLogInTheMain
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->FileName(), notifier.GetLogFileName());
     const QString shown = viewer->Memo->toPlainText();
-    EXPECT_TRUE(shown.contains(QStringLiteral("EMAIL SETUP DISABLED"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("EMAIL SETUP DISABLED\nSend to : ops@site\nText file : alarm.txt")))
+        << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("PRINTER NOT INSTALLED"))) << shown.toStdString();
 
     // Closed, the dialog may come again with the next failure.
