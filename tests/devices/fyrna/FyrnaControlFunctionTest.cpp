@@ -10,6 +10,7 @@
 #include "mib/MibObject.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -40,6 +41,12 @@ QByteArray Settings(int enable, int others)
     for (int i = 0; i < others; ++i)
         bytes += Word(0);
     return bytes;
+}
+
+void Set(TMibObject* obj, int value)
+{
+    ASSERT_NE(obj, nullptr);
+    obj->SetIntegerValue(value);
 }
 
 class TControlEventLog : public IDeviceEventLog {
@@ -202,6 +209,65 @@ TEST_F(FyrnaControl, AFailedCommandWriteGoesBackToIdleWithItsText)
     EXPECT_FALSE(rps.StatusText.isEmpty());
 }
 
+// The start time comes with the first real-time poll only; a running process reads it again with
+// each later data poll and after a monitor reset. (The battery test's: the fixture's start-time
+// items of the timed functions are one item, which a poll reads once.)
+TEST_F(FyrnaControl, TheStartTimeIsReadAtRegistrationAndAgainWhileRunning)
+{
+    CreateDevice(120, 39);
+    Device->SetData(kConfigBatteryTest, Settings(20, 2));
+    Device->SetData(kBatteryTestState, Word(kFyrnaProcessActive));
+    Device->SetData(kBatteryTestStartTime, BigEndian32(5000));
+    const int id = EnableRegistered();
+    TFyrna& rps = Listed(id);
+    TFyrnaSimpleBatteryTestElement& test = *rps.BatteryTest;
+    EXPECT_TRUE(test.IsStartTimeValid());
+    EXPECT_EQ(test.GetStartTime(), 5000u);
+    const int reads = Count(Read(kBatteryTestStartTime));
+    EXPECT_GE(reads, 1);
+
+    Device->SetData(kBatteryTestStartTime, BigEndian32(6000));
+    rps.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return test.GetStartTime() == 6000u; })) << Trail(id);
+    EXPECT_EQ(Count(Read(kBatteryTestStartTime)), reads + 1) << "by its own read, not in the poll list";
+
+    rps.NotifyMonitorReset(NowDateTime());
+    EXPECT_FALSE(test.IsStartTimeValid());
+    ASSERT_TRUE(RunUntil([&] { return test.IsStartTimeValid(); })) << Trail(id);
+    EXPECT_EQ(Count(Read(kBatteryTestStartTime)), reads + 2);
+}
+
+// The rectifier elements make it on their own objects; here on the manual equalise's.
+TEST_F(FyrnaControl, TheRectifierShutdownFunctionIsEnabledBy20AndActiveBy1)
+{
+    using enum TFyrnaObjectKind;
+    static const std::array<TFyrnaObjectRow, 4> rows{{
+        {.Name = "cme-Manual-Equalise", .Kind = Config},
+        {.Name = "rme-Manual-Equalise", .Kind = RealTime},
+        {.Name = "rme-Start", .Kind = RealTime},
+        {.Name = "rme-Stop", .Kind = RealTime},
+    }};
+    CreateDevice(120, 39);
+    const int id = EnableRegistered();
+    TFyrnaRectifierShutdownFunction shutdown(Listed(id), rows);
+    shutdown.MibSpecAvailable();
+    EXPECT_TRUE(shutdown.IsEnabled());
+    Set(shutdown.EnableObject(), 1);
+    EXPECT_FALSE(shutdown.IsEnabled());
+    Set(shutdown.StateObject(), kFyrnaProcessActive);
+    EXPECT_FALSE(shutdown.IsActive());
+    Set(shutdown.StateObject(), 1);
+    EXPECT_TRUE(shutdown.IsActive());
+    EXPECT_EQ(shutdown.GetName(), QStringLiteral("Rectifier Shutdown Function"));
+    shutdown.Start();
+    shutdown.Stop();
+    EXPECT_FALSE(shutdown.IsStarting() || shutdown.IsStopping());
+    shutdown.Restart();
+    EXPECT_TRUE(shutdown.IsStopping());
+    shutdown.PollingDisabled();
+    shutdown.DestroyMibObjects();
+}
+
 // One case of a control-state query: the objects' values, what runs, the code.
 struct TCodeCase {
     const char* Name;
@@ -209,12 +275,6 @@ struct TCodeCase {
     std::function<int(const TFyrna&)> Query;
     int Code;
 };
-
-void Set(TMibObject* obj, int value)
-{
-    ASSERT_NE(obj, nullptr);
-    obj->SetIntegerValue(value);
-}
 
 TEST_F(FyrnaControl, ControlStateCodesInTheirOrderOfTest)
 {
