@@ -7,10 +7,11 @@ namespace {
 
 using enum TFyrnaObjectKind;
 
-// A setting whose name another function also uses ("Voltage", "Duration", ...) is the same item of
-// an interface that gives it to one function only; the others leave it unbound.
+// The controller's seconds-on counter, against which start times are read.
 constexpr TFyrnaObjectRow kSecondsOn{.Name = "rsv-Seconds-On", .Kind = RealTime};
 
+// A setting whose name another function also uses ("Voltage", "Duration", ...) may be the one item
+// of an interface that gives it to a single function; the others then leave it unbound.
 const std::array<TFyrnaObjectRow, TFyrnaLVD::lvdCount> kLvdObjects{{
     {.Name = "clvd-Low-Volts-Disconnect", .Kind = Editable},
     {.Name = "rlvd-Low-Voltage-Disconnect", .Kind = RealTime2},
