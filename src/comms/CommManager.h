@@ -94,6 +94,8 @@ public:
     std::uint32_t QueueRequest(const ICommsSettings& settings, std::unique_ptr<TRequest> request);
     bool CancelRequest(const ICommsSettings& settings, std::uint32_t requestId);
     bool IsConnectionRequestWaiting(const ICommsSettings& settings, bool includeBackground) const;
+    // The timers of the manager's lines, which also time the recurring requests queued on them.
+    const TCommTimerFactory& Timers() const { return FTimers; }
 
     // Makes a port's three layers fit the settings; an ECommException leaves all three empty.
     void OpenLayers(TPort& port, const ICommsSettings& settings, std::unique_ptr<TConnection>& connection,

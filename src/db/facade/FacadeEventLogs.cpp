@@ -27,6 +27,12 @@ public:
         return GetDBQueuer().LogConfigChange(rpsId, initiatedFrom, updateLatestNumber, recordNumber, eventAlarm,
                                              groupId, newValue, oldValue, configItem, timeStamp);
     }
+    int LogControlFunction(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber,
+                           const QString& description, std::uint8_t initiatedFrom, TDateTime timeStamp) override
+    {
+        return GetDBQueuer().LogControlFunction(rpsId, stateId, updateLatest, recordNumber, nullptr, description,
+                                                initiatedFrom, timeStamp);
+    }
 };
 
 }  // namespace

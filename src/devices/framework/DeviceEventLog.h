@@ -24,6 +24,14 @@ public:
     virtual int LogConfigChange(int rpsId, std::uint8_t initiatedFrom, TDateTime timeStamp, const QString& configItem,
                                 const QString& oldValue, const QString& newValue, int groupId, TSystemAlarm* alarm,
                                 int recordNumber, bool updateLatestNumber) = 0;
+    // A control process's state (1 active, 2 inactive) under the function's name, with no alarm.
+    virtual int LogControlFunction(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber,
+                                   const QString& description, std::uint8_t initiatedFrom, TDateTime timeStamp)
+    {
+        (void)rpsId, (void)stateId, (void)updateLatest, (void)recordNumber, (void)description, (void)initiatedFrom,
+            (void)timeStamp;
+        return -1;
+    }
 };
 
 // Registers the implementation (not owned) and returns the previous one; null unregisters.

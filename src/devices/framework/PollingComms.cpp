@@ -28,6 +28,7 @@ public:
     {
         return GetCommManager().IsConnectionRequestWaiting(settings, includeBackground);
     }
+    TCommTimerFactory RequestTimers() const override { return GetCommManager().Timers(); }
 };
 
 }  // namespace
@@ -68,6 +69,62 @@ void TConnectorRequest::Cancel(const TPollingServices& services, const ICommsSet
     if (Outstanding)
         services.Comms->CancelRequest(settings, RequestId);
     Outstanding = false;
+}
+
+TRecurringPoll::~TRecurringPoll()
+{
+    Stop();
+}
+
+void TRecurringPoll::Start(const TPollingServices& services, const ICommsSettings& settings, std::uint8_t priority,
+                           bool isGet, const TMibObjectList& objects, int intervalMs, std::function<void()> complete,
+                           std::function<void(const QString& text)> error)
+{
+    Stop();
+    constexpr double kMsPerDay = 86400000.0;
+    auto request = std::make_unique<TRecurringDataRequest>(priority, settings, isGet, txmNone, objects,
+                                                           intervalMs / kMsPerDay, static_cast<IRequestQueuer&>(*this),
+                                                           services.Comms->RequestTimers());
+    // A handler that stops the poll frees the request whose event runs: the handler is held by a
+    // copy of its own for the call.
+    auto onComplete = std::make_shared<std::function<void()>>(std::move(complete));
+    auto onError = std::make_shared<std::function<void(const QString&)>>(std::move(error));
+    request->OnComplete = [onComplete] {
+        const auto keep = onComplete;
+        if (*keep)
+            (*keep)();
+    };
+    request->OnError = [onError](const QString& text) {
+        const auto keep = onError;
+        if (*keep)
+            (*keep)(text);
+    };
+    FComms = services.Comms;
+    FSettings = &settings;
+    FRequestId = request->RequestId();
+    FComms->QueueRequest(settings, std::move(request));
+}
+
+void TRecurringPoll::Stop()
+{
+    if (!FComms)
+        return;
+    // Freeing the request withdraws its outstanding one-off through CancelRequest below.
+    FComms->CancelRequest(*FSettings, FRequestId);
+    FComms = nullptr;
+    FSettings = nullptr;
+}
+
+void TRecurringPoll::QueueRequest(std::unique_ptr<TRequest> request)
+{
+    if (FComms)
+        FComms->QueueRequest(*FSettings, std::move(request));
+}
+
+void TRecurringPoll::CancelRequest(std::uint32_t requestId)
+{
+    if (FComms)
+        FComms->CancelRequest(*FSettings, requestId);
 }
 
 int RegistrationRetryIntervalMs()

@@ -25,6 +25,8 @@ public:
     virtual void CancelRequest(const ICommsSettings& settings, std::uint32_t requestId) = 0;
     // Another session-opening request (or, when asked, a background one) waits for the line.
     virtual bool IsConnectionRequestWaiting(const ICommsSettings& settings, bool includeBackground) const = 0;
+    // The timers that pace the recurring requests queued here.
+    virtual TCommTimerFactory RequestTimers() const { return CreateQtCommTimer; }
 };
 
 struct TPollingServices {
@@ -79,6 +81,32 @@ struct TConnectorRequest {
                bool background, TEvents events);
     // Withdraws the request when it is still outstanding.
     void Cancel(const TPollingServices& services, const ICommsSettings& settings);
+};
+
+// A recurring data request queued on the comms of a device's settings; its one-off requests go
+// through the same comms. The request is withdrawn by Stop and when this object goes. The events
+// run while the request lives; a handler may Stop it.
+class TRecurringPoll : private IRequestQueuer {
+public:
+    TRecurringPoll() = default;
+    ~TRecurringPoll();
+    TRecurringPoll(const TRecurringPoll&) = delete;
+    TRecurringPoll& operator=(const TRecurringPoll&) = delete;
+
+    // A running one is stopped first. The objects must outlive the request.
+    void Start(const TPollingServices& services, const ICommsSettings& settings, std::uint8_t priority, bool isGet,
+               const TMibObjectList& objects, int intervalMs, std::function<void()> complete,
+               std::function<void(const QString& text)> error);
+    void Stop();
+    bool Running() const { return FComms != nullptr; }
+
+private:
+    void QueueRequest(std::unique_ptr<TRequest> request) override;
+    void CancelRequest(std::uint32_t requestId) override;
+
+    IPollingComms* FComms = nullptr;
+    const ICommsSettings* FSettings = nullptr;
+    std::uint32_t FRequestId = 0;
 };
 
 // [Polling] "Registration Retry Interval(sec)" in milliseconds: the wait after lost communication.

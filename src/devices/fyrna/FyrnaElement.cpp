@@ -181,8 +181,10 @@ void TFyrnaElement::BindObjects(std::span<const TFyrnaObjectRow> rows, std::span
     for (size_t i = 0; i < rows.size(); ++i) {
         const TFyrnaObjectRow& row = rows[i];
         objects[i] = nullptr;
+        if (!row.Name)
+            continue;
         const QString name = QString::fromLatin1(row.Name);
-        const bool realTime = row.Kind == TFyrnaObjectKind::RealTime2;
+        const bool realTime = row.Kind == TFyrnaObjectKind::RealTime2 || row.Kind == TFyrnaObjectKind::RealTime;
         const TIMibSpec* spec = realTime ? FDevice->GetRealTimeMibSpec() : FDevice->GetConfigMibSpec();
         if (FDevice->GetRelease() < row.FromRelease)
             continue;
@@ -203,6 +205,9 @@ void TFyrnaElement::BindObjects(std::span<const TFyrnaObjectRow> rows, std::span
         case TFyrnaObjectKind::RealTime2:
             objects[i] = row.Cell ? CreateRealTimeTableObject(name, cell, 1) : CreateRealTimeObject(name);
             RegisterRealTime2(objects[i]);
+            break;
+        case TFyrnaObjectKind::RealTime:
+            objects[i] = row.Cell ? CreateRealTimeTableObject(name, cell, 1) : CreateRealTimeObject(name);
             break;
         }
     }

@@ -5,6 +5,7 @@
 // of the configuration interface, names beginning with r of the real-time interface.
 
 #include "core/DateTime.h"
+#include "devices/framework/PollingComms.h"
 #include "devices/framework/RpsElement.h"
 
 #include <QList>
@@ -50,6 +51,10 @@ public:
     virtual int GetRelease() const { return 0; }
     // Watts the fitted rectifiers can deliver together; 0 while none is counted.
     virtual float GetTotalPowerLimit() const { return 0; }
+    // The comms and timers of the device's own requests.
+    virtual TPollingServices GetPollingServices() const { return DefaultPollingServices(); }
+    // The discharge test's control-state code; 0 while the device has none.
+    virtual int GetDischargeTestState() const { return 0; }
 };
 
 // How an element binds one object of its table.
@@ -61,9 +66,12 @@ enum class TFyrnaObjectKind {
     ConfigInRealTime1,
     // Real-time group 2.
     RealTime2,
+    // A real-time object in no poll list (commands, objects read on demand).
+    RealTime,
 };
 
 struct TFyrnaObjectRow {
+    // Null: the slot stays null (a function without that object).
     const char* Name;
     TFyrnaObjectKind Kind;
     // The cell of a table column; 0 for a scalar.

@@ -9,11 +9,13 @@
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/fyrna/FyrnaAnalogStateTable.h"
 #include "devices/fyrna/FyrnaBatteries.h"
+#include "devices/fyrna/FyrnaControlFunctions.h"
 #include "devices/fyrna/FyrnaDataAgeElement.h"
 #include "devices/fyrna/FyrnaLoad.h"
 #include "devices/fyrna/FyrnaLogElements.h"
 #include "devices/fyrna/FyrnaPendingChangeElement.h"
 #include "devices/fyrna/FyrnaPollingManager.h"
+#include "devices/fyrna/FyrnaSimpleBatteryTestElement.h"
 #include "devices/fyrna/FyrnaSystem.h"
 #include "devices/fyrna/FyrnaSystemAnalogs.h"
 #include "devices/fyrna/FyrnaVoltages.h"
@@ -100,6 +102,15 @@ void TFyrna::CreateBaseElements()
     Voltages = Adopt(std::move(voltages));
     Load = Adopt(std::move(load));
     Batteries = Adopt(std::move(batteries));
+    VoltageControl = Adopt(std::make_unique<TFyrnaVoltageControl>(*this));
+    TemperatureCompensation = Adopt(std::make_unique<TFyrnaTemperatureCompensation>(*this));
+    CurrentShare = Adopt(std::make_unique<TFyrnaCurrentShare>(*this));
+    BatteryCurrentLimit = Adopt(std::make_unique<TFyrnaBatteryCurrentLimit>(*this));
+    Lvd = Adopt(std::make_unique<TFyrnaLVD>(*this));
+    FastCharge = Adopt(std::make_unique<TFyrnaFastCharge>(*this));
+    ManualEqualise = Adopt(std::make_unique<TFyrnaManualEqualise>(*this));
+    PeriodicEqualise = Adopt(std::make_unique<TFyrnaPeriodicEqualise>(*this));
+    BatteryTest = Adopt(std::make_unique<TFyrnaSimpleBatteryTestElement>(*this));
     PendingChange = Adopt(std::make_unique<TFyrnaPendingChangeElement>(*this));
     // Read with the device from the list file, or made here.
     if (!DataLog)

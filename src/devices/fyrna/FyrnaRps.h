@@ -19,6 +19,16 @@ namespace ovd {
 
 class TFyrnaAnalogStateTable;
 class TFyrnaBatteries;
+class TFyrnaBatteryCurrentLimit;
+class TFyrnaBatteryTest;
+class TFyrnaCurrentShare;
+class TFyrnaFastCharge;
+class TFyrnaLVD;
+class TFyrnaManualEqualise;
+class TFyrnaPeriodicEqualise;
+class TFyrnaSimpleBatteryTestElement;
+class TFyrnaTemperatureCompensation;
+class TFyrnaVoltageControl;
 class TFyrnaDataAgeElement;
 class TFyrnaDataLogElement;
 class TFyrnaEventLogElement;
@@ -97,9 +107,22 @@ public:
     // The system element's "csv-CPU-Board", else "<configuration>-<real-time>" of the versions.
     QString GetSoftwareVersion() const;
     bool RtdbVersionAbove38() const;
-    bool SupportsDischargeTest() const { return RtdbVersionAbove38(); }
+    // Only a device with a discharge-test element: the later real-time interfaces of the first two
+    // releases have none.
+    bool SupportsDischargeTest() const { return RtdbVersionAbove38() && DischargeTest; }
     bool ConfigVersionAbove190() const;
     bool RtdbVersionAbove105() const;
+
+    // Control-state codes of the control pages (FyrnaControlStates.cpp).
+    int GetVoltageControlState() const;
+    int GetTemperatureCompensationState() const;
+    int GetBatteryCurrentLimitState() const;
+    int GetLvdState() const;
+    int GetFastChargeState() const;
+    int GetManualEqualiseState() const;
+    int GetPeriodicEqualiseState() const;
+    int GetBatteryTestState() const;
+    int GetDischargeTestState() const override;
 
     // The polled CPU serial number: a changed one (or a device not registered) rebuilds the
     // objects. Raises EDontLikeThoseMibObjects for an empty, unexpected or duplicate number.
@@ -126,6 +149,7 @@ public:
     int GetRealTimeVersion() const override;
     // Summed over the rectifiers element, which the release classes add; 0 until then.
     float GetTotalPowerLimit() const override { return 0; }
+    TPollingServices GetPollingServices() const override { return Services; }
 
     // The polling manager's coordinator and the data-age timers use them; tests set their own
     // before Initialise.
@@ -146,6 +170,17 @@ public:
     TFyrnaVoltages* Voltages = nullptr;
     TFyrnaLoad* Load = nullptr;
     TFyrnaBatteries* Batteries = nullptr;
+    TFyrnaVoltageControl* VoltageControl = nullptr;
+    TFyrnaTemperatureCompensation* TemperatureCompensation = nullptr;
+    TFyrnaCurrentShare* CurrentShare = nullptr;
+    TFyrnaBatteryCurrentLimit* BatteryCurrentLimit = nullptr;
+    TFyrnaLVD* Lvd = nullptr;
+    TFyrnaFastCharge* FastCharge = nullptr;
+    TFyrnaManualEqualise* ManualEqualise = nullptr;
+    TFyrnaPeriodicEqualise* PeriodicEqualise = nullptr;
+    TFyrnaSimpleBatteryTestElement* BatteryTest = nullptr;
+    // The later releases' discharge test; null until then.
+    TFyrnaBatteryTest* DischargeTest = nullptr;
     TFyrnaPendingChangeElement* PendingChange = nullptr;
     TFyrnaDataLogElement* DataLog = nullptr;
     TFyrnaEventLogElement* EventLog = nullptr;

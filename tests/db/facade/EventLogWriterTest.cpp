@@ -87,6 +87,12 @@ TEST_F(EventLogTest, EachOperationWritesItsEventRowAndDetailRow)
         {"monitor reset through the framework's interface",
          [&](TDBQueuer&) { return FacadeDeviceEventLog().LogMonitorReset(105, nullptr, 1, -1, Jan10()); },
          "105|AVeryLongOperat|11|0|-1", {}, {}},
+        {"control process at registration through the framework's interface",
+         [&](TDBQueuer&) {
+             return FacadeDeviceEventLog().LogControlFunction(105, 1, true, -1, QStringLiteral("Manual Equalise"), 0, Jan10());
+         },
+         "105|AVeryLongOperat|9|0|-1", "SELECT StateID, InitiatedFromID, Description FROM ControlFunction",
+         "1|0|Manual Equalise"},
         {"comms suspended", [&](TDBQueuer& q) { return q.LogCommsSuspended(); }, "-1|AVeryLongOperat|15|0|-1", {}, {}},
         {"start-up has no user", [&](TDBQueuer& q) { return q.LogApplicationStartup(QStringLiteral("v1")); },
          "-1||1|0|-1", {}, {}},
