@@ -15,6 +15,7 @@ namespace ovd {
 
 class TEditableMibObject;
 class TFyrnaPendingChangeElement;
+class TFyrnaRectifiers;
 class TIMibSpec;
 class TMibObject;
 struct TMibObjectClass;
@@ -50,6 +51,8 @@ public:
     virtual int GetRelease() const { return 0; }
     // Watts the fitted rectifiers can deliver together; 0 while none is counted.
     virtual float GetTotalPowerLimit() const { return 0; }
+    // Null for a release without rectifiers.
+    virtual const TFyrnaRectifiers* GetRectifiers() const { return nullptr; }
 };
 
 // How an element binds one object of its table.

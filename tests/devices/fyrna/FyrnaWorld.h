@@ -121,6 +121,27 @@ protected:
     {
         return dynamic_cast<TFyrna&>(GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Fyrna)));
     }
+    static std::unique_ptr<TFyrnaIdentity> Identity(int configVersion, int realTimeVersion)
+    {
+        auto identity = std::make_unique<TFyrnaIdentity>();
+        identity->RealTimeVersion = realTimeVersion;
+        identity->SetConfigVersion(configVersion);
+        return identity;
+    }
+    // A listed device whose manager was told those versions and serial number, as by enabling;
+    // the object in the list.
+    TFyrna& Bound(int configVersion, int realTimeVersion)
+    {
+        const int id = AddFyrna().RpsId;
+        TFyrnaPollingManager& manager = Manager(Listed(id));
+        manager.ConfigVersionObject->SetIntegerValue(configVersion);
+        manager.RealTimeVersionObject->SetIntegerValue(realTimeVersion);
+        manager.MibVersionsPolled();
+        manager.SerialNumberObject->SetStringValue(QStringLiteral("FY-0001"));
+        manager.SerialNumberPolled();
+        return Listed(id);
+    }
+    static TFyrnaPollingManager& Manager(TFyrna& rps) { return static_cast<TFyrnaPollingManager&>(*rps.PollingManager); }
     // A simulated controller of those interface versions with a few values of every group.
     void CreateDevice(int configVersion, int realTimeVersion)
     {
