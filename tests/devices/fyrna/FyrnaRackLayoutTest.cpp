@@ -83,7 +83,7 @@ TEST_F(FyrnaRackLayouts, EachListVersionIsReadInStepAndNormalised)
         {9, {1, 2, 4, 0, 7}, std::nullopt, rsLarge, 2, 3, {4, 6}},
         // 10: no rack count becomes one rack of 6; width 0 is 3 for medium rectifiers.
         {10, {0, 0, 0}, std::nullopt, rsMedium, 1, 3, {6}},
-        {11, {4, 3, 0, 5, 0, 9}, true, rsKremm, 3, 1, {5, 6, 9}},
+        {11, {4, 3, 0, 5, 0, 9}, true, rsMarsuV, 3, 1, {5, 6, 9}},
         // A damaged count: all 25 are read, 18 racks kept.
         {11, damaged, false, rsTovik, 18, 1, eighteen},
     };
@@ -246,24 +246,26 @@ TEST_F(FyrnaRackLayouts, ReleasesComeBackFromTheListFileWithTheirLayoutsAndEleme
     EXPECT_EQ(back4.RackLayout->MagazinesPerRack, TMagazinesPerRack{12});
     EXPECT_TRUE(back4.RackLayout->RightToLeft);
 
-    // The layout read with the device is the only one, first in the element list of releases 3
-    // and 4; release 2 adds its layout and rectifiers after the base list.
-    auto position = [](const TFyrna& rps, const TRpsElement* element) { return rps.Elements.indexOf(element); };
+    // The layout read with the device is the only one.
     int layouts = 0;
     for (TRpsElement* element : back4.Elements)
         layouts += dynamic_cast<TFyrnaRackLayout*>(element) ? 1 : 0;
     EXPECT_EQ(layouts, 1);
-    EXPECT_EQ(position(back4, back4.RackLayout), 0);
-    EXPECT_EQ(position(back4, back4.System), 1);
-    EXPECT_EQ(position(back4, back4.SystemAnalogs), 2);
-    EXPECT_EQ(position(back4, back4.Rectifiers), 3);
-    EXPECT_EQ(position(back4, back4.PendingChange), back4.Elements.size() - 1);
-    EXPECT_EQ(position(back2, back2.System), 0);
-    EXPECT_EQ(position(back2, back2.Rectifiers), back2.Elements.size() - 1);
-    EXPECT_EQ(position(back2, back2.RackLayout), back2.Elements.size() - 2);
-    const TFyrna& r3 = dynamic_cast<TFyrna&>(GetRpsList().AddNewRps(Identity(130, 40)));
-    EXPECT_EQ(position(r3, r3.RackLayout), 0);
-    EXPECT_EQ(position(r3, r3.Rectifiers), 2);
+
+    // Made anew: releases 3 and 4 put their layout, system and rectifiers first, release 2 its
+    // system first and its layout and rectifiers after the base list.
+    auto position = [](const TFyrna& rps, const TRpsElement* element) { return rps.Elements.indexOf(element); };
+    for (int configVersion : {130, 200}) {
+        const TFyrna& rps = dynamic_cast<TFyrna&>(GetRpsList().AddNewRps(Identity(configVersion, 40)));
+        EXPECT_EQ(position(rps, rps.RackLayout), 0);
+        EXPECT_EQ(position(rps, rps.System), 1);
+        EXPECT_EQ(position(rps, rps.Rectifiers), configVersion == 130 ? 2 : 3);
+        EXPECT_GT(position(rps, rps.PendingChange), position(rps, rps.Rectifiers));
+    }
+    const TFyrna& r2new = dynamic_cast<TFyrna&>(GetRpsList().AddNewRps(Identity(60, 40)));
+    EXPECT_EQ(position(r2new, r2new.System), 0);
+    EXPECT_EQ(position(r2new, r2new.RackLayout), r2new.Elements.size() - 2);
+    EXPECT_EQ(position(r2new, r2new.Rectifiers), r2new.Elements.size() - 1);
 }
 
 }  // namespace

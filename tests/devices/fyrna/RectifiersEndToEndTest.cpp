@@ -49,16 +49,27 @@ protected:
     // A configuration change on the controller, then a data poll run to its end.
     void ChangeAndPoll(int id)
     {
+        ChangeConfiguration();
+        PollData(id);
+    }
+    void ChangeConfiguration()
+    {
         static quint32 crc = 0x2000;
         Device->SetData(kFyrnaCrcId, BigEndian32(++crc));
-        PollData(id);
     }
     void PollData(int id)
     {
         Device->Log.clear();
         Listed(id).PollDataNow();
         const QString lastRead = QStringLiteral("Read %1").arg(kOutputCurrentId);
-        EXPECT_TRUE(WaitForIdle(id, [&](TFyrna&) { return Device->Log.contains(lastRead); })) << Trail(id);
+        EXPECT_TRUE(WaitForDevice([&] { return Device->Log.contains(lastRead) && Idle(id); })) << Trail(id);
+    }
+    bool Idle(int id) { return QLatin1String(Machine(Listed(id)).StateName()) == QLatin1String("TPSIdle"); }
+    // A bounded wait in which the controller's database commits at once: the transaction's state
+    // polls are not left to their delay.
+    bool WaitForDevice(const std::function<bool()>& done)
+    {
+        return RunUntil(done, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
     }
     // The layout the controller holds now.
     TRackLayout ControllerLayout(TFyrna& rps) const
@@ -130,14 +141,16 @@ TEST_F(FyrnaRectifiersEndToEnd, RectifiersFollowTheControllerAndTheLayoutIsCorre
     // The first fitted rectifier now delivers more than the threshold: one large rack, written to
     // the controller inside its database lock.
     Device->SetCell(kPowerLimitId, 1, Single(6000));
-    ChangeAndPoll(id);
-    EXPECT_EQ(Listed(id).RackLayout->RectifierSize, TRectifierSize::rsLarge);
+    ChangeConfiguration();
+    Device->Log.clear();
+    Listed(id).PollDataNow();
     const QString write = QStringLiteral("Write %1").arg(kLayoutId);
-    ASSERT_TRUE(RunUntil([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); }))
+    ASSERT_TRUE(WaitForDevice([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); }))
         << Trail(id);
     const qsizetype open = Device->Log.indexOf(QStringLiteral("Open"));
     EXPECT_TRUE(open >= 0 && open < Device->Log.indexOf(write)) << Trail(id);
     EXPECT_LT(Device->Log.indexOf(write), Device->Log.indexOf(QStringLiteral("Update"))) << Trail(id);
+    EXPECT_EQ(Listed(id).RackLayout->RectifierSize, TRectifierSize::rsLarge);
     const TRackLayout written = ControllerLayout(Listed(id));
     EXPECT_EQ(written.SizeCode, 1);
     EXPECT_EQ(written.RackCount, 1);
