@@ -56,12 +56,13 @@ TEST_F(FyrnaRackLayoutEditor, TheStoredLayoutReachesTheControllerInsideItsLockAn
     auto& page = dynamic_cast<TFyrnaRackLayoutPropertiesForm&>(*dialog->Page(0));
     EXPECT_EQ(page.RectifierSizeComboBox->count(), 5);
 
-    // A medium magazine wider than four: refused with the layout's own text, nothing stored.
+    // A medium magazine wider than the controller's three rectifiers per unit: refused with the
+    // layout's own text, nothing stored.
     page.MagazineWidthEdit->setText(QStringLiteral("5"));
     page.ChangeMade();
     EXPECT_FALSE(dialog->ApplyChanges());
     ASSERT_FALSE(Messages.Entries.empty());
-    EXPECT_EQ(Messages.Entries.back().Text, QStringLiteral("The magazine width for medium rectifiers cannot be greater than 4."));
+    EXPECT_EQ(Messages.Entries.back().Text, QStringLiteral("The magazine width for medium rectifiers cannot be greater than the value of rectifiers per unit (3)."));
     EXPECT_EQ(Messages.Entries.back().Kind, TUserMessageKind::Information);
     EXPECT_EQ(stores, 0);
 
