@@ -3,6 +3,7 @@
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,13 @@ float FyrnaNumericValue(const TMibObject* obj)
     if (obj->GetSpec()->GetSysType() == TSysType::stReal)
         return obj->GetRealValue();
     return static_cast<float>(obj->GetIntegerValue());
+}
+
+int FyrnaRoundedValue(const TMibObject* obj)
+{
+    const float value = FyrnaNumericValue(obj);
+    // Far beyond any count the callers use; keeps the conversion defined.
+    return std::isfinite(value) ? static_cast<int>(std::lround(std::clamp(value, -1e6f, 1e6f))) : 0;
 }
 
 // --- TFyrnaRectifierShutdown

@@ -158,5 +158,7 @@ private:
 
 // A polled numeric value as a real (integer items read as integers); NaN when unset.
 float FyrnaNumericValue(const TMibObject* obj);
+// The value taken to the nearest integer; 0 when unset.
+int FyrnaRoundedValue(const TMibObject* obj);
 
 }  // namespace ovd

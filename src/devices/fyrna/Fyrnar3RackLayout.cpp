@@ -223,8 +223,7 @@ bool TFyrnar3RackLayout::CanEdit() const
 
 int TFyrnar3RackLayout::GetRectifiersPerUnit() const
 {
-    const float value = FyrnaNumericValue(FPerUnit);
-    return std::isfinite(value) ? static_cast<int>(std::lround(std::clamp(value, -1e6f, 1e6f))) : 0;
+    return FyrnaRoundedValue(FPerUnit);
 }
 
 void TFyrnar3RackLayout::Config2Changed()

@@ -90,9 +90,7 @@ void TFyrnar3Rectifiers::DestroyMibObjects()
 
 int TFyrnar3Rectifiers::GetRectifiersPerUnit() const
 {
-    const float value = FyrnaNumericValue(FPerUnit);
-    // Far beyond any count of positions; keeps the conversion defined.
-    return std::isfinite(value) ? static_cast<int>(std::lround(std::clamp(value, -1e6f, 1e6f))) : 0;
+    return FyrnaRoundedValue(FPerUnit);
 }
 
 void TFyrnar3Rectifiers::Config2Changed()

@@ -10,12 +10,14 @@
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 #include "devices/framework/PolledValueWriter.h"
+#include "devices/framework/RackLayout.h"
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsList.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/FyrnaPollingManager.h"
 #include "devices/fyrna/FyrnaReleases.h"
+#include "mib/MibObject.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
@@ -44,6 +46,8 @@ inline constexpr int kFyrnaSecondsOnId = 16484;
 inline constexpr int kFyrnaAnalogsId = 16485;
 inline constexpr int kFyrnaInternalValueId = 16486;
 inline constexpr int kFyrnaDialOutId = 16488;
+// The rack-layout column of configuration interface 130.
+inline constexpr int kFyrnaLayoutId = 16428;
 
 inline QByteArray FyrnaText(const char* text)
 {
@@ -161,6 +165,24 @@ protected:
         Device->SetCell(kFyrnaAnalogLabelId, 1, FyrnaText("Mains"));
         Device->SetData(kFyrnaAnalogsId, Single(53.5f) + Single(20) + Single(-2) + Single(25));
         Device->SetCell(kFyrnaInternalValueId, 5, Single(230));
+    }
+    // A new device of the simulated controller, enabled, polled and registered; its id.
+    int EnableRegisteredDevice()
+    {
+        TFyrna& rps = AddFyrna();
+        const int id = rps.RpsId;
+        EXPECT_TRUE(Connect(rps));
+        rps.EnableComms();
+        EXPECT_TRUE(WaitForIdle(id, [](TFyrna& r) { return r.Registered; })) << Trail(id);
+        return id;
+    }
+    // The rack-layout record the simulated controller holds now, as the device would read it.
+    bool ControllerLayout(TFyrna& rps, TRackLayout& layout) const
+    {
+        TMibObject object(rps.ConfigSpec->GetColumnSpec(QStringLiteral("ceds-Value")), QList<int>{1});
+        const QByteArray bytes = Device->Cell(kFyrnaLayoutId, 1);
+        object.SetRawValue(bytes.constData(), static_cast<int>(bytes.size()));
+        return DecodeRackLayout(object, layout);
     }
     // The device polls the simulator over loopback TCP.
     bool Connect(TFyrna& rps) { return ConnectOverTcp(*Device, *rps.CommsSettings); }

@@ -19,7 +19,6 @@ namespace {
 // Data ids of the release-3 test interfaces (configuration 130, real-time 40).
 constexpr int kRectifierShutdownId = 16425;
 constexpr int kPerUnitId = 16427;
-constexpr int kLayoutId = 16428;
 constexpr int kRegistrationId = 16494;
 constexpr int kOutputCurrentId = 16495;
 constexpr int kPowerLimitId = 16500;
@@ -39,12 +38,7 @@ protected:
             Device->SetCell(kRegistrationId, number, QByteArray(1, 2));
             Device->SetCell(kPowerLimitId, number, Single(3000));
         }
-        TFyrna& rps = AddFyrna();
-        const int id = rps.RpsId;
-        EXPECT_TRUE(Connect(rps));
-        rps.EnableComms();
-        EXPECT_TRUE(WaitForIdle(id, [](TFyrna& r) { return r.Registered; })) << Trail(id);
-        return id;
+        return EnableRegisteredDevice();
     }
     // A configuration change on the controller, then a data poll run to its end.
     void ChangeAndPoll(int id)
@@ -72,20 +66,11 @@ protected:
         return RunUntil(done, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
     }
     // The layout the controller holds now.
-    TRackLayout ControllerLayout(TFyrna& rps) const
-    {
-        TMibObject object(rps.ConfigSpec->GetColumnSpec(QStringLiteral("ceds-Value")), QList<int>{1});
-        const QByteArray bytes = Device->Cell(kLayoutId, 1);
-        object.SetRawValue(bytes.constData(), static_cast<int>(bytes.size()));
-        TRackLayout layout;
-        EXPECT_TRUE(DecodeRackLayout(object, layout));
-        return layout;
-    }
     void SetControllerLayout(TFyrna& rps, const TRackLayout& layout)
     {
         TMibObject object(rps.ConfigSpec->GetColumnSpec(QStringLiteral("ceds-Value")), QList<int>{1});
         EncodeRackLayout(object, layout);
-        Device->SetCell(kLayoutId, 1, *object.GetRawValue());
+        Device->SetCell(kFyrnaLayoutId, 1, *object.GetRawValue());
     }
     static int FittedCount(TFyrna& rps)
     {
@@ -144,14 +129,15 @@ TEST_F(FyrnaRectifiersEndToEnd, RectifiersFollowTheControllerAndTheLayoutIsCorre
     ChangeConfiguration();
     Device->Log.clear();
     Listed(id).PollDataNow();
-    const QString write = QStringLiteral("Write %1").arg(kLayoutId);
+    const QString write = QStringLiteral("Write %1").arg(kFyrnaLayoutId);
     ASSERT_TRUE(WaitForDevice([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); }))
         << Trail(id);
     const qsizetype open = Device->Log.indexOf(QStringLiteral("Open"));
     EXPECT_TRUE(open >= 0 && open < Device->Log.indexOf(write)) << Trail(id);
     EXPECT_LT(Device->Log.indexOf(write), Device->Log.indexOf(QStringLiteral("Update"))) << Trail(id);
     EXPECT_EQ(Listed(id).RackLayout->RectifierSize, TRectifierSize::rsLarge);
-    const TRackLayout written = ControllerLayout(Listed(id));
+    TRackLayout written;
+    ASSERT_TRUE(ControllerLayout(Listed(id), written));
     EXPECT_EQ(written.SizeCode, 1);
     EXPECT_EQ(written.RackCount, 1);
     EXPECT_EQ(written.MagazineWidth, 1);

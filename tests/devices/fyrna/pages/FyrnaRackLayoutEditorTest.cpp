@@ -19,30 +19,14 @@
 namespace ovd::test {
 namespace {
 
-// The layout column of the release-3 test interface (configuration 130).
-constexpr int kLayoutId = 16428;
-
 class FyrnaRackLayoutEditor : public FyrnaWorld {
 protected:
     int EnableRegistered()
     {
         CreateDevice(130, 40);
+        // Three rectifiers per unit.
         Device->SetData(16427, QByteArray(1, 3));
-        TFyrna& rps = AddFyrna();
-        const int id = rps.RpsId;
-        EXPECT_TRUE(Connect(rps));
-        rps.EnableComms();
-        EXPECT_TRUE(WaitForIdle(id, [](TFyrna& r) { return r.Registered; })) << Trail(id);
-        return id;
-    }
-    TRackLayout ControllerLayout(TFyrna& rps) const
-    {
-        TMibObject object(rps.ConfigSpec->GetColumnSpec(QStringLiteral("ceds-Value")), QList<int>{1});
-        const QByteArray bytes = Device->Cell(kLayoutId, 1);
-        object.SetRawValue(bytes.constData(), static_cast<int>(bytes.size()));
-        TRackLayout layout;
-        EXPECT_TRUE(DecodeRackLayout(object, layout));
-        return layout;
+        return EnableRegisteredDevice();
     }
 };
 
@@ -78,7 +62,7 @@ TEST_F(FyrnaRackLayoutEditor, TheStoredLayoutReachesTheControllerInsideItsLockAn
     EXPECT_EQ(stores, 1);
     EXPECT_EQ(rps.RackLayout->RackCount, 2);
 
-    const QString write = QStringLiteral("Write %1").arg(kLayoutId);
+    const QString write = QStringLiteral("Write %1").arg(kFyrnaLayoutId);
     // The controller's database commits at once: its state polls are not left to their delay.
     ASSERT_TRUE(RunUntil([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); },
                          [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
@@ -86,7 +70,8 @@ TEST_F(FyrnaRackLayoutEditor, TheStoredLayoutReachesTheControllerInsideItsLockAn
     const qsizetype open = Device->Log.indexOf(QStringLiteral("Open"));
     EXPECT_TRUE(open >= 0 && open < Device->Log.indexOf(write)) << Trail(id);
     EXPECT_LT(Device->Log.indexOf(write), Device->Log.indexOf(QStringLiteral("Update"))) << Trail(id);
-    const TRackLayout written = ControllerLayout(rps);
+    TRackLayout written;
+    ASSERT_TRUE(ControllerLayout(rps, written));
     EXPECT_EQ(written.SizeCode, 0);
     EXPECT_EQ(written.RackCount, 2);
     EXPECT_EQ(written.MagazineWidth, 3);
