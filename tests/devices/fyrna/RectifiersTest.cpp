@@ -4,6 +4,8 @@
 
 #include "FyrnaWorld.h"
 
+#include "core/AppConfig.h"
+#include "devices/fyrna/FyrnaRackLayout.h"
 #include "devices/fyrna/Fyrnar2Rectifiers.h"
 #include "devices/fyrna/Fyrnar3Rectifiers.h"
 
@@ -173,6 +175,44 @@ TEST_F(FyrnaRectifiers, AggregatesCountOnlyRectifiersWithReadValues)
     TFyrna& base = Bound(50, 38);
     EXPECT_EQ(base.Rectifiers, nullptr);
     EXPECT_EQ(base.GetTotalPowerLimit(), 0);
+}
+
+TEST_F(FyrnaRectifiers, TheFirstFittedRectifierSetsTheSizeOnceAfterEachConfigurationChange)
+{
+    struct TCase {
+        int Threshold;
+        int PerUnit;
+        float PowerLimit;
+        TRectifierSize Size;
+        int Width;
+        int Rack1;
+    };
+    const TCase cases[] = {
+        {4800, 3, 6000, TRectifierSize::rsLarge, 1, 3},
+        {4800, 1, 6000, TRectifierSize::rsLarge, 1, 15},
+        {4800, 20, 6000, TRectifierSize::rsLarge, 1, 15},
+        {4800, 3, 4800, TRectifierSize::rsMedium, 3, 6},
+        // Disabled: the layout stays as it is.
+        {0, 3, 6000, TRectifierSize::rsMedium, 3, 6},
+    };
+    for (const TCase& c : cases) {
+        GetAppConfig().GetIniFile().WriteInteger(QStringLiteral("Common"), QStringLiteral("Medium/Large Rectifier PowerThreshold"), c.Threshold);
+        TFyrna& rps = Release3(c.PerUnit);
+        Register(rps, 2, true);
+        SetValues(rps, 2, 1, 1, c.PowerLimit);
+        rps.RealTime2Available();
+        const TFyrnaRackLayout& layout = *rps.RackLayout;
+        EXPECT_EQ(layout.RectifierSize, c.Size) << c.PerUnit << " " << c.Threshold;
+        EXPECT_EQ(layout.MagazineWidth, c.Width) << c.PerUnit;
+        EXPECT_EQ(layout.MagazinesPerRack[0], c.Rack1) << c.PerUnit;
+        // Once only: a smaller limit changes nothing until the configuration changes.
+        SetValues(rps, 2, 1, 1, 10);
+        rps.RealTime2Changed();
+        EXPECT_EQ(layout.RectifierSize, c.Size);
+        rps.Config2Changed();
+        rps.RealTime2Changed();
+        EXPECT_EQ(layout.RectifierSize, TRectifierSize::rsMedium);
+    }
 }
 
 }  // namespace
