@@ -104,11 +104,7 @@ void RegisterAlarms()
     ovd::SetAlarmCounts(&counts);
     ovd::UseAlarmNotifier();
     ovd::SetAlarmNotifierShell(&notifierShell);
-    ovd::MainWindowOpeners().NotificationLogFileName = [] { return ovd::GetAlarmNotifier().GetLogFileName(); };
-    ovd::UseNotificationFailureDialog([] {
-        if (ovd::TMainForm* form = ovd::GetMainForm())
-            form->ViewNotificationLogClick();
-    });
+    ovd::UseNotifierInMainWindow();
 }
 
 void RegisterMainProgramParts()

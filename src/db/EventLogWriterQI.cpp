@@ -71,9 +71,10 @@ void TEventLogWriterQI::DoQuery(TIBSQL& sql)
 
 void TEventLogWriterQI::InsertEvent(TIBSQL& sql)
 {
+    // The insert answers with the ids its trigger gave, saving the two id procedures' round trips.
     sql.SetSQL(QStringLiteral("INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, GroupId, "
                               "RecordNumber ) values (:RpsID, :UserID, :theTimeStamp, :EventType, :NoteID, :GroupId, "
-                              ":RecordNumber )"));
+                              ":RecordNumber ) RETURNING EventID, NoteID"));
     sql.Prepare();
     sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(RpsId);
     sql.ParamByName(QStringLiteral("UserID")).SetAsString(UserId.left(kUserIdLength));
@@ -83,11 +84,8 @@ void TEventLogWriterQI::InsertEvent(TIBSQL& sql)
     sql.ParamByName(QStringLiteral("GroupId")).SetAsInteger(GroupId);
     sql.ParamByName(QStringLiteral("RecordNumber")).SetAsInteger(RecordNumber);
     sql.ExecQuery();
-    sql.Close();
-
-    sql.SetSQL(QStringLiteral("EXECUTE PROCEDURE GetLastEventID"));
-    sql.ExecQuery();
     EventId = sql.Fields(0).AsInteger();
+    const int noteId = sql.Fields(1).AsInteger();
     sql.Close();
 
     if (!Note.trimmed().isEmpty()) {
@@ -100,10 +98,7 @@ void TEventLogWriterQI::InsertEvent(TIBSQL& sql)
     }
 
     if (NoteId == -1) {
-        sql.SetSQL(QStringLiteral("EXECUTE PROCEDURE GetLastNoteID"));
-        sql.ExecQuery();
-        NoteId = sql.Fields(0).AsInteger();
-        sql.Close();
+        NoteId = noteId;
         // The alarm belongs to the main thread: it gets the id when the item completes there.
         FNewNoteId = true;
     }

@@ -1,6 +1,8 @@
 #include "alarms/forms/NotificationFailureDlg.h"
 
 #include "alarms/AlarmNotifier.h"
+#include "app/main/MainFrm.h"
+#include "app/main/MainWindowServices.h"
 #include "forms/MultilingualFrm.h"
 #include "i18n/forms/MessageDlg.h"
 
@@ -43,6 +45,15 @@ void UseNotificationFailureDialog(std::function<void()> viewLog)
 {
     GetAlarmNotifier().SetFailureDialog(
         [viewLog = std::move(viewLog)](QObject* window) { ShowNotificationFailureDialog(window, viewLog); });
+}
+
+void UseNotifierInMainWindow()
+{
+    MainWindowOpeners().NotificationLogFileName = [] { return GetAlarmNotifier().GetLogFileName(); };
+    UseNotificationFailureDialog([] {
+        if (TMainForm* form = GetMainForm())
+            form->ViewNotificationLogClick();
+    });
 }
 
 }  // namespace ovd

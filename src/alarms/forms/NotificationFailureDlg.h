@@ -1,6 +1,7 @@
 #pragma once
 // The alarm notification failure dialog: a non-modal warning that offers to open the notification
-// log. The notifier shows it through the hook this library registers.
+// log. The notifier shows it through the hook this library registers; its OK runs the main
+// window's notification-log viewer.
 
 #include <QObject>
 #include <functional>
@@ -13,5 +14,8 @@ class TIvMessageForm;
 TIvMessageForm* ShowNotificationFailureDialog(QObject* window, const std::function<void()>& viewLog);
 // Makes it the shared notifier's failure dialog (the program, once at start-up).
 void UseNotificationFailureDialog(std::function<void()> viewLog);
+// The shared notifier in the main window: Alarm > "View Notification Log" opens the notifier's
+// current log, and the failure dialog's OK runs that item.
+void UseNotifierInMainWindow();
 
 }  // namespace ovd

@@ -4,13 +4,14 @@
 
 #include "alarms/AlarmsFixture.h"
 #include "db/facade/EventLogFixture.h"
-#include "devices/mini/MiniSimulator.h"
+#include "devices/mini/MiniEndToEndWorld.h"
 #include "devices/framework/TestNodes.h"
 
 #include "alarms/AlarmBehaviour.h"
 #include "alarms/NotifierFixture.h"
-#include "comms/CommManager.h"
-#include "comms/LiveTimers.h"
+#include "devices/mini/MiniAlarmElement.h"
+
+#include <QRegularExpression>
 
 namespace ovd::test {
 namespace {
@@ -19,18 +20,24 @@ namespace {
 constexpr int kLoadAlarmLevel = 100;
 constexpr int kLoadAlarmId = 1;
 
-// What a model's alarm element does, reduced to one alarm: it owns the device's alarm list and
-// communications-lost alarm and reconciles the alarm item at each alarm-state poll in one batch.
-class TTestAlarmElement : public TMiniElement {
+// A model's alarm element reduced to one alarm: the base decides how the session goes on, then the
+// alarm item is reconciled with the device's alarm list in one batch.
+class TTestAlarmElement : public TMiniAlarmElement {
 public:
-    TTestAlarmElement(TMiniRps& rps, TMibObject*& item) : TMiniElement(rps), Item(item), CommsAlarm(rps, Alarms) {}
+    TTestAlarmElement(TMiniRps& rps, TMibObject*& item) : TMiniAlarmElement(rps), Item(item) {}
+    bool HasMonitorAlarms() override
+    {
+        return Item && Item->GetValueIsSet() && Item->GetIntegerValue() >= kLoadAlarmLevel;
+    }
+    bool HasSystemAlarms() override { return OwnAlarms->HasActiveAlarms(); }
     void AlarmStateAvailable() override
     {
+        TMiniAlarmElement::AlarmStateAvailable();
         if (!Item || !Item->GetValueIsSet())
             return;
-        const bool active = Item->GetIntegerValue() >= kLoadAlarmLevel;
+        const bool active = HasMonitorAlarms();
         TAlarmUpdateBatch batch;
-        TSystemAlarm* alarm = Alarms.FindSystemAlarm(kLoadAlarmId);
+        TSystemAlarm* alarm = OwnAlarms->FindSystemAlarm(kLoadAlarmId);
         if (active && !(alarm && alarm->IsActive())) {
             std::unique_ptr<TSystemAlarm> created;
             if (!alarm) {
@@ -49,8 +56,6 @@ public:
     }
 
     TMibObject*& Item;
-    TRpsAlarmList Alarms;
-    TRemoteCommsAlarm CommsAlarm;
 };
 
 class TAlarmedMini : public TTestMini {
@@ -69,9 +74,9 @@ public:
         AlarmElement = std::make_unique<TTestAlarmElement>(*this, Element().AlarmState);
         AddElement(AlarmElement.get());
     }
-    TRpsAlarmList* GetRpsAlarmList() override { return AlarmElement ? &AlarmElement->Alarms : nullptr; }
-    void CommsFailed(const QString& reason) override { AlarmElement->CommsAlarm.CommsFailed(reason); }
-    void CommsRestored() override { AlarmElement->CommsAlarm.CommsRestored(); }
+    TRpsAlarmList* GetRpsAlarmList() override { return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr; }
+    void CommsFailed(const QString& reason) override { AlarmElement->CommsFailed(reason); }
+    void CommsRestored() override { AlarmElement->CommsRestored(); }
 
     std::unique_ptr<TTestAlarmElement> AlarmElement;
 };
@@ -95,7 +100,7 @@ public:
     int Updates = 0;
 };
 
-class AlarmsEndToEnd : public EventLogTest {
+class AlarmsEndToEnd : public EventLogTest, public TMiniAtSimulator<TAlarmedMini> {
 protected:
     void SetUp() override
     {
@@ -106,49 +111,25 @@ protected:
     void TearDown() override
     {
         Node.reset();
-        if (Rps)
-            Rps->DisableComms();
-        ResetRpsList();
-        ResetCommManager();
-        Device.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FreeMibSpecCatalogue();
+        StopSimulator();
         FreeGlobalAlarmList();
         RegisterRpsAlarmBehaviourClass({});
         EventLogTest::TearDown();
     }
 
-    // The Mini of the list at the simulator, in the database's device table, and its tree node.
+    // The Mini of the list at the simulator, in the database's device table, and its tree node;
+    // enabled and registered.
     void StartDevice()
     {
-        Device = NewMiniSimulator(Catalogue);
-        CreateCommManager(CommTimers.Factory());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"),
-                                GetAppConfig().GetDataPath() + QStringLiteral("Belko-MIB-4.xml")));
-        TListed::NextServices = {.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()};
-        RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListed>(); });
-        Rps = static_cast<TListed*>(&GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Belko)));
+        StartSimulator(GetAppConfig().GetDataPath());
         RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Mini')").arg(Rps->RpsId)});
-        ASSERT_TRUE(ConnectOverTcp(*Device, *Rps->CommsSettings));
         Node = std::make_unique<TAlarmStateNode>(*Rps);
         Rps->EnableComms();
         ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Registered; })) << Trail();
     }
-    TOvdPollingMachine& Machine()
-    {
-        return *static_cast<TOvdMiniCoordinator&>(*Rps->Manager().Coordinator).Coordinator.Machine;
-    }
-    bool WaitForIdleAnd(const std::function<bool()>& condition)
-    {
-        return RunUntil([&] { return condition() && QLatin1String(Machine().StateName()) == QLatin1String("TPSIdle"); });
-    }
-    std::string Trail()
-    {
-        return (QStringList{Machine().StateName(), Machine().LastErrorText, Rps->StatusText} + Device->Log)
-            .join(" | ")
-            .toStdString();
-    }
     TRpsAlarmList& Alarms() { return *Rps->GetRpsAlarmList(); }
+    // The simulator's reads, without the line's own steps.
+    static QStringList Reads(const QStringList& log) { return log.filter(QRegularExpression(QStringLiteral("^Read "))); }
     // The state and note of each system alarm row of the device, in order.
     QStringList SystemAlarmRows()
     {
@@ -157,14 +138,7 @@ protected:
                         .arg(Rps->RpsId));
     }
 
-    using TListed = TListedMini<TAlarmedMini>;
     TAlarmParties Parties;
-    TLiveTimers CommTimers;
-    TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
-    std::unique_ptr<TDeviceSimulator> Device;
-    TFakeSerialStore Store;
-    TListed* Rps = nullptr;
     std::unique_ptr<TAlarmStateNode> Node;
 };
 
@@ -245,6 +219,44 @@ TEST_F(AlarmsEndToEnd, ACriticalAlarmItemIsListedClearedAndAcknowledgedWithRowsS
     ASSERT_EQ(rows.size(), 3) << rows.join('\n').toStdString();
     const QString note = rows[0].section(' ', 3);
     EXPECT_EQ(rows, (QStringList{"1 1 1 " + note, "2 1 1 " + note, "3 1 1 " + note}));
+}
+
+// The alarm element decides how far each alarm-state session goes. Without alarms the first state
+// (the enabling's) and a later one over an unchanged configuration read no more than the alarm
+// state; a configuration CRC changed at the device brings exactly one full data poll. The line
+// stays open between sessions; each later session starts with the identity check.
+TEST_F(AlarmsEndToEnd, AnAlarmStateWithoutAlarmsReadsNoMoreAndAChangedCrcBringsOneDataPoll)
+{
+    auto read = [](std::initializer_list<int> ids) {
+        QStringList reads;
+        for (int id : ids)
+            reads << QStringLiteral("Read %1").arg(id);
+        return reads;
+    };
+    const QStringList identity = read({kMiniSerialId, kMiniProtocolVersionId});
+    const QStringList alarmPoll = identity + read({kMiniCrcId, kMiniLoadId});
+    StartDevice();
+    // The enabling's session, then the first data poll's.
+    EXPECT_EQ(Reads(Device->Log).mid(0, 5), read({kMiniSlaveTypeId, kMiniProtocolVersionId, kMiniSerialId, kMiniLoadId})
+                                                + identity.mid(0, 1))
+        << Trail();
+    EXPECT_GE(Rps->GetAlarmDataAge(), 0);
+
+    auto pollAlarms = [&] {
+        Device->Log.clear();
+        Rps->PollAlarmsNow();
+        EXPECT_TRUE(WaitForIdleAnd([&] { return Device->Log.contains(QStringLiteral("Read %1").arg(kMiniLoadId)); }))
+            << Trail();
+        return Reads(Device->Log);
+    };
+    EXPECT_EQ(pollAlarms(), alarmPoll) << Trail();
+
+    // Configuration group 1, real-time groups 1 (which holds the alarm item too) and 2, once.
+    Device->SetData(kMiniCrcId, Word(0x4321));
+    EXPECT_EQ(pollAlarms(), alarmPoll + read({kMiniVoltagesId, kMiniLoadId, kMiniOutputId})) << Trail();
+
+    EXPECT_EQ(pollAlarms(), alarmPoll) << Trail();
+    EXPECT_EQ(Alarms().GetCount(), 0);
 }
 
 TEST_F(AlarmsEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextGoodSessionClearsIt)

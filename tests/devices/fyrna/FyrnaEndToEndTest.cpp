@@ -94,6 +94,25 @@ TEST_F(FyrnaPolling, OnlyAChangedCrcBringsTheConfigurationGroupsBack)
     EXPECT_FALSE(PollDataReadsConfiguration(id));
 }
 
+// The device called in: the session on its connection clears its dial-out report at the device,
+// once; the next data poll writes nothing.
+TEST_F(FyrnaPolling, ADialInClearsTheDialOutReportAtTheDeviceOnce)
+{
+    const int id = EnableRegistered();
+    Device->SetData(kFyrnaDialOutId, QByteArray(1, 1));
+    Device->Log.clear();
+    TFyrna& rps = Listed(id);
+    rps.ConnectUsing(*rps.CommsSettings);
+    const QString write = QStringLiteral("Write %1").arg(kFyrnaDialOutId);
+    ASSERT_TRUE(WaitForIdle(id, [&](TFyrna&) { return Device->Log.contains(write); })) << Trail(id);
+    EXPECT_EQ(Device->Data(kFyrnaDialOutId), QByteArray(1, 2));
+    EXPECT_EQ(Device->Log.count(write), 1) << Trail(id);
+
+    // A data poll passes the same step: the report is not written again.
+    PollDataReadsConfiguration(id);
+    EXPECT_FALSE(Device->Log.contains(write)) << Trail(id);
+}
+
 TEST_F(FyrnaPolling, AVersionWithoutInterfaceFilesFailsEnablingWithItsText)
 {
     CreateDevice(120, 39);

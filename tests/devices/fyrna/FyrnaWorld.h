@@ -93,14 +93,16 @@ private:
     IRegisteredSerialStore* FPrevious;
 };
 
-class FyrnaWorld : public FrameworkFixture {
+// TBase gives the configuration directory: the framework's, or the event log's with its database.
+template <class TBase = FrameworkFixture>
+class FyrnaWorldOn : public TBase {
 protected:
     void SetUp() override
     {
-        FrameworkFixture::SetUp();
+        TBase::SetUp();
         // The interface files are installed in the data directory.
         for (const QString& file : QDir(QStringLiteral(OVD_FIXTURES_DIR "/interfaces")).entryList({"Fyrna-*-MIB-*.xml"}))
-            QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/") + file, Dir() + QLatin1Char('/') + file);
+            QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/") + file, GetAppConfig().GetDataPath() + file);
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         ResetRpsClasses();
         RegisterFyrnaModel();
@@ -117,7 +119,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TFyrna::SetNextServices(std::nullopt);
         FreeMibSpecCatalogue();
-        FrameworkFixture::TearDown();
+        TBase::TearDown();
     }
 
     // A new Fyrna device in the list, of the class its (unknown) identity selects.
@@ -226,5 +228,6 @@ protected:
     std::unique_ptr<TDeviceSimulator> Device;
     TFyrnaSerialStore Store;
 };
+using FyrnaWorld = FyrnaWorldOn<>;
 
 }  // namespace ovd::test

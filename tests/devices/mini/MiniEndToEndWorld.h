@@ -12,35 +12,36 @@
 
 namespace ovd::test {
 
+// The simulator, the comm manager and the listed Mini, for fixtures over different bases (the
+// framework's configuration directory, the event log's database).
 template <class TMini = TTestMini>
-class MiniEndToEndWorld : public FrameworkFixture {
-protected:
+class TMiniAtSimulator {
+public:
     using TListed = TListedMini<TMini>;
-    QByteArray ConfigBody() const override { return "[Polling]\nComms Lost Alarm Threshold=1\n"; }
-    void SetUp() override
+
+    // The device's interface installed in dataPath (which ends in a separator), the Mini added to
+    // the list and connected to the simulator; not yet enabled.
+    void StartSimulator(const QString& dataPath)
     {
-        FrameworkFixture::SetUp();
         Device = NewMiniSimulator(Catalogue);
         CreateCommManager(CommTimers.Factory());
-        // The device's interface is installed in the data directory.
-        QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
-
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"),
+                                dataPath + QStringLiteral("Belko-MIB-4.xml")));
         TListed::NextServices = {.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()};
         RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListed>(); });
         Rps = static_cast<TListed*>(&GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Belko)));
-        Rps->CommsAlarm = std::make_unique<TRemoteCommsAlarm>(*Rps, Alarms);
         ASSERT_TRUE(ConnectOverTcp(*Device, *Rps->CommsSettings));
     }
-    void TearDown() override
+    void StopSimulator()
     {
         if (Rps)
             Rps->DisableComms();
         ResetRpsList();
+        Rps = nullptr;
         ResetCommManager();
         Device.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FreeMibSpecCatalogue();
-        FrameworkFixture::TearDown();
     }
 
     TOvdPollingMachine& Machine()
@@ -63,8 +64,27 @@ protected:
     TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     TFakeSerialStore Store;
-    TFakeAlarms Alarms;
     TListed* Rps = nullptr;
+};
+
+template <class TMini = TTestMini>
+class MiniEndToEndWorld : public FrameworkFixture, public TMiniAtSimulator<TMini> {
+protected:
+    using TListed = TListedMini<TMini>;
+    QByteArray ConfigBody() const override { return "[Polling]\nComms Lost Alarm Threshold=1\n"; }
+    void SetUp() override
+    {
+        FrameworkFixture::SetUp();
+        this->StartSimulator(GetAppConfig().GetDataPath());
+        this->Rps->CommsAlarm = std::make_unique<TRemoteCommsAlarm>(*this->Rps, Alarms);
+    }
+    void TearDown() override
+    {
+        this->StopSimulator();
+        FrameworkFixture::TearDown();
+    }
+
+    TFakeAlarms Alarms;
 };
 
 }  // namespace ovd::test

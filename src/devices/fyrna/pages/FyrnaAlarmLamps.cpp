@@ -1,5 +1,8 @@
 #include "devices/fyrna/pages/FyrnaAlarmLamps.h"
 
+#include "alarms/RpsAlarmList.h"
+#include "devices/framework/Rps.h"
+
 namespace ovd {
 namespace {
 
@@ -12,25 +15,15 @@ const QColor kLampRed(0xFF, 0x00, 0x00);
 const QColor kLampYellow(0xFF, 0xFF, 0x00);
 const QColor kLampGrey(0x80, 0x80, 0x80);
 
-IFyrnaAlarmStates*& Registered()
-{
-    static IFyrnaAlarmStates* states = nullptr;
-    return states;
-}
-
 }  // namespace
-
-IFyrnaAlarmStates* SetFyrnaAlarmStates(IFyrnaAlarmStates* states)
-{
-    IFyrnaAlarmStates* previous = Registered();
-    Registered() = states;
-    return previous;
-}
 
 std::optional<TRpsAlarmStates> FyrnaAlarmStatesOf(TRps& rps)
 {
-    IFyrnaAlarmStates* states = Registered();
-    return states ? states->AlarmStatesOf(rps) : std::nullopt;
+    const TRpsAlarmList* list = rps.GetRpsAlarmList();
+    if (!list)
+        return std::nullopt;
+    return TRpsAlarmStates{
+        .Overall = list->GetAlarmState(), .Major = list->GetMajorAlarmState(), .Minor = list->GetMinorAlarmState()};
 }
 
 TFyrnaLamps FyrnaAlarmLamps(const TRpsAlarmStates& states, bool dark)

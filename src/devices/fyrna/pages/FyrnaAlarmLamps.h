@@ -1,7 +1,6 @@
 #pragma once
-// The alarm states of a Fyrna device as the device's alarm list works them out, behind a narrow
-// interface that the alarm subsystem registers, and the urgent and non-urgent lamps that every
-// Fyrna page with lamps shows from them.
+// The alarm states of a Fyrna device as its own alarm list works them out, and the urgent and
+// non-urgent lamps that every Fyrna page with lamps shows from them.
 
 #include <QColor>
 #include <cstdint>
@@ -18,15 +17,7 @@ struct TRpsAlarmStates {
     std::uint8_t Minor = 0;
 };
 
-class IFyrnaAlarmStates {
-public:
-    virtual ~IFyrnaAlarmStates() = default;
-    // None while the device has no alarm-state element (before it is initialised).
-    virtual std::optional<TRpsAlarmStates> AlarmStatesOf(TRps& rps) = 0;
-};
-// Registers the reader (not owned) and returns the previous one; null unregisters.
-IFyrnaAlarmStates* SetFyrnaAlarmStates(IFyrnaAlarmStates* states);
-// None without a reader or without the device's alarm-state element.
+// None while the device has no alarm list (no alarm-state element yet).
 std::optional<TRpsAlarmStates> FyrnaAlarmStatesOf(TRps& rps);
 
 // The flash timer's period while an alarm is unacknowledged.

@@ -1,7 +1,7 @@
 #include "devices/fyrna/pages/FyrnaFrm.h"
 
 #include "core/Translations.h"
-#include "devices/fyrna/pages/FyrnaNode.h"
+#include "devices/fyrna/FyrnaRps.h"
 
 namespace ovd {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 TRpsNode& FyrnaNodeOf(TNode& node)
 {
     auto* deviceNode = dynamic_cast<TRpsNode*>(&node);
-    if (!deviceNode || !deviceNode->Rps || !IsFyrnaDevice(*deviceNode->Rps))
+    if (!deviceNode || !dynamic_cast<TFyrna*>(deviceNode->Rps))
         throw EFyrnaPageError(TranslateText(QStringLiteral("Invalid class typecast")));
     return *deviceNode;
 }
@@ -18,8 +18,13 @@ TRpsNode& FyrnaNodeOf(TNode& node)
 }  // namespace
 
 TFyrnaForm::TFyrnaForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TRPSForm(owner, FyrnaNodeOf(node), parentControl), FFyrna(static_cast<TRpsNode&>(node).Rps)
+    : TRPSForm(owner, FyrnaNodeOf(node), parentControl), FFyrna(static_cast<TFyrna*>(static_cast<TRpsNode&>(node).Rps))
 {
+}
+
+TRps& TFyrnaForm::GetRps() const
+{
+    return *FFyrna;
 }
 
 void TFyrnaForm::RpsMessage(TMessage& message)
@@ -34,7 +39,8 @@ void TFyrnaForm::RpsMessage(TMessage& message)
 
 void TFyrnaForm::RpsReplaced(TRps& next)
 {
-    FFyrna = &next;
+    // Another release of the same device: always a Fyrna object.
+    FFyrna = &dynamic_cast<TFyrna&>(next);
     ObserveReplacement(next);
 }
 

@@ -8,6 +8,8 @@
 
 namespace ovd {
 
+class TFyrna;
+
 // A page of a Fyrna device opened on a node that is no Fyrna device's.
 class EFyrnaPageError : public Exception {
 public:
@@ -17,10 +19,11 @@ public:
 class TFyrnaForm : public TRPSForm {
     Q_OBJECT
 public:
-    // Raises EFyrnaPageError unless node is a device node of a Fyrna device.
+    // Raises EFyrnaPageError unless node is a device node of a Fyrna device object.
     TFyrnaForm(QWidget* owner, TNode& node, QWidget* parentControl);
 
-    TRps& GetRps() const override { return *FFyrna; }
+    TRps& GetRps() const override;
+    TFyrna& GetFyrna() const { return *FFyrna; }
     void RpsMessage(TMessage& message) override;
 
 protected:
@@ -28,7 +31,7 @@ protected:
     virtual void RpsReplaced(TRps& next);
 
     // Not owned.
-    TRps* FFyrna;
+    TFyrna* FFyrna;
 };
 
 }  // namespace ovd

@@ -79,11 +79,6 @@ int FyrnaVariantOf(const TRps& rps)
     return identity ? identity->Variant() : 0;
 }
 
-bool IsFyrnaDevice(const TRps& rps)
-{
-    return rps.Identity && rps.Identity->MonitorType == TMonitorType::Fyrna;
-}
-
 QString TFyrnaNode::GetBitmapName() const
 {
     return kBitmapName;

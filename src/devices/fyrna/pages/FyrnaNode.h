@@ -14,8 +14,6 @@ struct TFyrnaPageNodeDef;
 
 // The identity variant of rps; 0 for an identity that is not a Fyrna one.
 int FyrnaVariantOf(const TRps& rps);
-// The narrow test that a device is a Fyrna, by the model its identity names.
-bool IsFyrnaDevice(const TRps& rps);
 
 class TFyrnaNode : public TRpsRootNode {
 public:

@@ -6,6 +6,8 @@
 #include "app/maps/endtoend/MainWindowMapEdit.h"
 #include "app/browser/ModalAnswer.h"
 
+#include "devices/fyrna/FyrnaModel.h"
+#include "devices/fyrna/FyrnaRps.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 
 #include <QTest>
@@ -16,7 +18,11 @@ namespace {
 
 class FyrnaMapEditEndToEndTest : public MainWindowMapEditTest {
 protected:
-    void RegisterNodeClasses() override { RegisterFyrnaNode(); }
+    void RegisterNodeClasses() override
+    {
+        RegisterFyrnaModel();
+        RegisterFyrnaNode();
+    }
     static QStringList ItemTexts(const QTreeWidgetItem& item)
     {
         QStringList texts;
@@ -74,6 +80,7 @@ TEST_F(FyrnaMapEditEndToEndTest, TheFyrnaToolPlacesAFyrnaNodeAndDeviceThatAreSav
     TRps* listed = GetRpsList().FindRps(rpsId);
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->Identity->MonitorType, TMonitorType::Fyrna);
+    EXPECT_TRUE(dynamic_cast<TFyrna*>(listed));
     ASSERT_FALSE(GetNodeList().LoadFailed());
     const TMapHotSpotDef* found = GetNodeList().GetRoot()->FindMapHotSpotDef(QStringLiteral("Fyrna Hotspot1"));
     ASSERT_TRUE(found);

@@ -4,13 +4,17 @@
 
 #include "app/model/NodeTreeFixture.h"
 
+#include "alarms/AlarmList.h"
+#include "alarms/RpsAlarmList.h"
+#include "devices/framework/RpsClasses.h"
+#include "devices/fyrna/FyrnaModel.h"
+#include "devices/fyrna/FyrnaRps.h"
 #include "devices/fyrna/pages/FyrnaAlarmLamps.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace ovd::test {
 namespace {
@@ -19,21 +23,13 @@ const QStringList kControlProcesses = {"Temperature Compensation", "Manual Equal
                                        "Fast Charge", "LVD", "Battery Test", "Discharge Test",
                                        "Battery Current Limit"};
 
-// Alarm states by device, as the alarm subsystem would give them; a device missing has no
-// alarm-state element yet.
-class TTestAlarmStates : public IFyrnaAlarmStates {
+// A first-release Fyrna whose alarm list stands for the one its alarm-state element will own;
+// none until the test gives it one.
+class TAlarmedFyrna : public TFyrna {
 public:
-    TTestAlarmStates() : FPrevious(SetFyrnaAlarmStates(this)) {}
-    ~TTestAlarmStates() override { SetFyrnaAlarmStates(FPrevious); }
-    std::optional<TRpsAlarmStates> AlarmStatesOf(TRps& rps) override
-    {
-        const auto it = States.find(&rps);
-        return it == States.end() ? std::nullopt : std::optional(it->second);
-    }
-    std::map<const TRps*, TRpsAlarmStates> States;
-
-private:
-    IFyrnaAlarmStates* FPrevious;
+    ~TAlarmedFyrna() override { Alarms.reset(); }
+    TRpsAlarmList* GetRpsAlarmList() override { return Alarms.get(); }
+    std::unique_ptr<TRpsAlarmList> Alarms;
 };
 
 class TCountingParent : public TTestNode {
@@ -57,6 +53,8 @@ protected:
     void SetUp() override
     {
         NodeTreeFixture::SetUp();
+        // The devices are the program's own Fyrna classes.
+        RegisterFyrnaModel();
         RegisterFyrnaNode();
         GetNodeList().RegisterBrowser(&Browser);
     }
@@ -64,6 +62,8 @@ protected:
     {
         GetNodeList().UnregisterBrowser(&Browser);
         Node.reset();
+        FreeGlobalAlarmList();
+        RegisterRpsAlarmBehaviourClass({});
         NodeTreeFixture::TearDown();
     }
 
@@ -209,26 +209,52 @@ TEST_F(FyrnaNodeTest, ARelayControlKeptAtTheFirstReleaseIsNotAddedTwice)
     EXPECT_EQ(node.GetChild(0)->Caption, QStringLiteral("System Summary"));
 }
 
-TEST_F(FyrnaNodeTest, AlarmStateFollowsTheDeviceOnlyOnAChange)
+TEST_F(FyrnaNodeTest, AlarmStateFollowsTheDevicesAlarmListOnlyOnAChange)
 {
+    UseAlarmList();
+    RegisterFyrnaRelease(0, [] { return std::make_unique<TAlarmedFyrna>(); });
     ovd::TFyrnaNode& node = MakeNode(0);
     Parent.AddChild(std::move(Node));
-    TRps& rps = *node.Rps;
+    auto& rps = dynamic_cast<TAlarmedFyrna&>(*node.Rps);
 
-    // No reader, then a device without its alarm-state element: nothing happens.
+    // Without its alarm list, and with an empty one: nothing changes.
     rps.NotifyAlarmsChanged();
-    TTestAlarmStates states;
+    EXPECT_FALSE(FyrnaAlarmStatesOf(rps));
+    rps.Alarms = std::make_unique<TRpsAlarmList>();
     rps.NotifyAlarmsChanged();
     EXPECT_EQ(Parent.Updates, 0);
 
-    const std::uint8_t sequence[] = {0, 4, 4, 1, 1, 0};
-    const int updatesAfter[] = {0, 1, 1, 2, 2, 3};
-    for (std::size_t i = 0; i < std::size(sequence); ++i) {
-        states.States[&rps] = {.Overall = sequence[i]};
-        rps.NotifyAlarmsChanged();
-        EXPECT_EQ(node.AlarmState, sequence[i]) << i;
-        EXPECT_EQ(Parent.Updates, updatesAfter[i]) << i;
+    // A minor alarm raised, told twice, acknowledged, cleared, each in the list's batch as the alarm
+    // elements change alarms: the node follows each change once.
+    auto* alarm = new TSystemAlarm(rps, 3);
+    alarm->SetSeverityValue(asMinor);
+    alarm->SetDescription(QStringLiteral("Mains"));
+    {
+        TAlarmUpdateBatch batch;
+        alarm->Activate(false, -1, true);
     }
+    const std::uint8_t raised = StateImageIndexOf(asMinor, true, false, false);
+    EXPECT_EQ(node.AlarmState, raised);
+    EXPECT_EQ(Parent.Updates, 1);
+    rps.NotifyAlarmsChanged();
+    EXPECT_EQ(Parent.Updates, 1);
+    const std::optional<TRpsAlarmStates> states = FyrnaAlarmStatesOf(rps);
+    ASSERT_TRUE(states);
+    EXPECT_EQ(states->Minor, raised);
+    EXPECT_EQ(states->Major, 0);
+    {
+        TAlarmUpdateBatch batch;
+        alarm->Acknowledge();
+    }
+    EXPECT_EQ(node.AlarmState, StateImageIndexOf(asMinor, true, true, false));
+    EXPECT_EQ(Parent.Updates, 2);
+    {
+        TAlarmUpdateBatch batch;
+        alarm->Deactivate(false, -1);
+    }
+    EXPECT_EQ(rps.Alarms->GetCount(), 0);
+    EXPECT_EQ(node.AlarmState, 0);
+    EXPECT_EQ(Parent.Updates, 3);
 }
 
 TEST_F(FyrnaNodeTest, APageFollowsTheReplacedDeviceAndRefusesAnotherModel)
