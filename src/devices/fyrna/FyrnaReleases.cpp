@@ -1,25 +1,117 @@
 #include "devices/fyrna/FyrnaReleases.h"
 
+#include "devices/fyrna/FyrnaAnalogStateTable.h"
+#include "devices/fyrna/FyrnaBatteries.h"
+#include "devices/fyrna/FyrnaDataAgeElement.h"
+#include "devices/fyrna/FyrnaLoad.h"
+#include "devices/fyrna/FyrnaPendingChangeElement.h"
+#include "devices/fyrna/FyrnaRackLayout.h"
 #include "devices/fyrna/FyrnaSystem.h"
+#include "devices/fyrna/FyrnaSystemAnalogs.h"
+#include "devices/fyrna/FyrnaVoltages.h"
+#include "devices/fyrna/Fyrnar2Rectifiers.h"
+#include "devices/fyrna/Fyrnar3RackLayout.h"
+#include "devices/fyrna/Fyrnar3Rectifiers.h"
 
 namespace ovd {
+
+// --- Release 2
+
+TFyrnar2::~TFyrnar2()
+{
+    FreeElement(System);
+    FreeElement(Rectifiers);
+}
+
+void TFyrnar2::ReadFromStream(TReader& reader, int listVersion)
+{
+    TFyrna::ReadFromStream(reader, listVersion);
+    ReadRackLayout<TFyrnar2RackLayout>(reader, listVersion);
+}
+
+void TFyrnar2::WriteToStream(TWriter& writer) const
+{
+    TFyrna::WriteToStream(writer);
+    WriteRackLayout(writer);
+}
 
 void TFyrnar2::CreateElements()
 {
     System = Adopt(std::make_unique<TFyrnaSystem>(*this));
     CreateBaseElements();
+    if (!RackLayout)
+        RackLayout = Adopt(std::make_unique<TFyrnar2RackLayout>(*this));
+    Rectifiers = Adopt(std::make_unique<TFyrnar2Rectifiers>(*this));
+}
+
+// --- Release 3
+
+TFyrnar3::~TFyrnar3()
+{
+    FreeElement(System);
+    FreeElement(Rectifiers);
+}
+
+void TFyrnar3::ReadFromStream(TReader& reader, int listVersion)
+{
+    TFyrna::ReadFromStream(reader, listVersion);
+    ReadRackLayout<TFyrnar3RackLayout>(reader, listVersion);
+}
+
+void TFyrnar3::WriteToStream(TWriter& writer) const
+{
+    TFyrna::WriteToStream(writer);
+    WriteRackLayout(writer);
 }
 
 void TFyrnar3::CreateElements()
 {
+    if (!RackLayout)
+        RackLayout = Adopt(std::make_unique<TFyrnar3RackLayout>(*this));
     System = Adopt(std::make_unique<TFyrnar3System>(*this));
+    Rectifiers = Adopt(std::make_unique<TFyrnar3Rectifiers>(*this));
     CreateBaseElements();
+}
+
+// --- Release 4
+
+TFyrnar4::~TFyrnar4()
+{
+    FreeElement(System);
+    FreeElement(Rectifiers);
+}
+
+void TFyrnar4::ReadFromStream(TReader& reader, int listVersion)
+{
+    TFyrna::ReadFromStream(reader, listVersion);
+    ReadRackLayout<TFyrnar3RackLayout>(reader, listVersion);
+}
+
+void TFyrnar4::WriteToStream(TWriter& writer) const
+{
+    TFyrna::WriteToStream(writer);
+    WriteRackLayout(writer);
 }
 
 void TFyrnar4::CreateElements()
 {
-    System = Adopt(std::make_unique<TFyrnaSystem>(*this));
-    CreateBaseElements();
+    if (!RackLayout)
+        RackLayout = Adopt(std::make_unique<TFyrnar3RackLayout>(*this));
+    System = Adopt(std::make_unique<TFyrnar3System>(*this));
+    // The voltages and the analogues read the load's and the batteries' objects.
+    auto load = std::make_unique<TFyrnaLoad>(*this);
+    auto batteries = std::make_unique<TFyrnaBatteries>(*this);
+    auto voltages = std::make_unique<TFyrnaVoltages>(*this, *load, *batteries);
+    SystemAnalogs = Adopt(std::make_unique<TFyrnaSystemAnalogs>(*this, *voltages, *load, *batteries));
+    Rectifiers = Adopt(std::make_unique<TFyrnar3Rectifiers>(*this));
+    Voltages = Adopt(std::move(voltages));
+    Load = Adopt(std::move(load));
+    Batteries = Adopt(std::move(batteries));
+    AdoptControlElements();
+    DataAge = Adopt(std::make_unique<TFyrnaDataAgeElement>(*this, Services.Timers));
+    AdoptLogElements();
+    AnalogStateTable = Adopt<TFyrnaAnalogStateTable>(std::make_unique<TFyrnar4AnalogStateTable>(*this));
+    PendingChange = Adopt(std::make_unique<TFyrnaPendingChangeElement>(*this));
 }
 
 }  // namespace ovd

@@ -15,6 +15,8 @@
 #include "devices/fyrna/FyrnaLogElements.h"
 #include "devices/fyrna/FyrnaPendingChangeElement.h"
 #include "devices/fyrna/FyrnaPollingManager.h"
+#include "devices/fyrna/FyrnaRackLayout.h"
+#include "devices/fyrna/FyrnaRectifiers.h"
 #include "devices/fyrna/FyrnaSimpleBatteryTestElement.h"
 #include "devices/fyrna/FyrnaSystem.h"
 #include "devices/fyrna/FyrnaSystemAnalogs.h"
@@ -24,8 +26,6 @@
 namespace ovd {
 namespace {
 
-// The variant of release 4, whose analogue states are grouped.
-constexpr int kRelease4 = 3;
 // The list version from which a Fyrna entry carries its two log elements.
 constexpr int kFirstListWithLogElements = 21;
 
@@ -72,9 +72,27 @@ TFyrna::~TFyrna()
         element->DestroyMibObjects();
     // The manager's coordinator may still hold poll requests over the elements' objects.
     PollingManager.reset();
+    // The release classes freed their own elements first; the rest go in this order.
+    const std::vector<TFyrnaElement*> ordered{SystemAnalogs, AnalogStateTable, Voltages, Load, Batteries,
+                                              RackLayout, DataAge, PendingChange, DataLog, EventLog};
+    for (TFyrnaElement* element : ordered) {
+        if (element)
+            FreeOwnedElement(element);
+    }
     for (const std::unique_ptr<TFyrnaElement>& element : FOwnedElements)
         RemoveElement(element.get());
     FOwnedElements.clear();
+}
+
+void TFyrna::FreeOwnedElement(TFyrnaElement* element)
+{
+    RemoveElement(element);
+    std::erase_if(FOwnedElements, [element](const std::unique_ptr<TFyrnaElement>& owned) { return owned.get() == element; });
+}
+
+void TFyrna::WriteRackLayout(TWriter& writer) const
+{
+    RackLayout->WriteToStream(writer);
 }
 
 void TFyrna::Initialise()
@@ -97,11 +115,21 @@ void TFyrna::CreateBaseElements()
     auto batteries = std::make_unique<TFyrnaBatteries>(*this);
     auto voltages = std::make_unique<TFyrnaVoltages>(*this, *load, *batteries);
     SystemAnalogs = Adopt(std::make_unique<TFyrnaSystemAnalogs>(*this, *voltages, *load, *batteries));
-    AnalogStateTable = GetRelease() >= kRelease4 ? Adopt<TFyrnaAnalogStateTable>(std::make_unique<TFyrnar4AnalogStateTable>(*this))
-                                                 : Adopt(std::make_unique<TFyrnaAnalogStateTable>(*this));
+    AnalogStateTable = Adopt(std::make_unique<TFyrnaAnalogStateTable>(*this));
     Voltages = Adopt(std::move(voltages));
     Load = Adopt(std::move(load));
     Batteries = Adopt(std::move(batteries));
+    AdoptControlElements();
+    PendingChange = Adopt(std::make_unique<TFyrnaPendingChangeElement>(*this));
+    AdoptLogElements();
+    // The releases make a layout of their own class.
+    if (GetRelease() == 0)
+        RackLayout = Adopt(std::make_unique<TFyrnaRackLayout>(*this));
+    DataAge = Adopt(std::make_unique<TFyrnaDataAgeElement>(*this, Services.Timers));
+}
+
+void TFyrna::AdoptControlElements()
+{
     VoltageControl = Adopt(std::make_unique<TFyrnaVoltageControl>(*this));
     TemperatureCompensation = Adopt(std::make_unique<TFyrnaTemperatureCompensation>(*this));
     CurrentShare = Adopt(std::make_unique<TFyrnaCurrentShare>(*this));
@@ -111,13 +139,15 @@ void TFyrna::CreateBaseElements()
     ManualEqualise = Adopt(std::make_unique<TFyrnaManualEqualise>(*this));
     PeriodicEqualise = Adopt(std::make_unique<TFyrnaPeriodicEqualise>(*this));
     BatteryTest = Adopt(std::make_unique<TFyrnaSimpleBatteryTestElement>(*this));
-    PendingChange = Adopt(std::make_unique<TFyrnaPendingChangeElement>(*this));
+}
+
+void TFyrna::AdoptLogElements()
+{
     // Read with the device from the list file, or made here.
     if (!DataLog)
         DataLog = Adopt(std::make_unique<TFyrnaDataLogElement>(*this));
     if (!EventLog)
         EventLog = Adopt(std::make_unique<TFyrnaEventLogElement>(*this));
-    DataAge = Adopt(std::make_unique<TFyrnaDataAgeElement>(*this, Services.Timers));
 }
 
 TRpsPendingChangeList* TFyrna::GetPendingChangeList()
@@ -411,6 +441,26 @@ int TFyrna::GetRealTimeVersion() const
 QString TFyrna::GetSoftwareVersion() const
 {
     return System ? System->GetSoftwareVersion() : InterfaceVersionText(*this);
+}
+
+float TFyrna::GetTotalPowerLimit() const
+{
+    return Rectifiers ? Rectifiers->TotalValue(TFyrnaRectifier::rvPowerLimit) : 0;
+}
+
+float TFyrna::GetAverageHeatsinkTemperature() const
+{
+    return Rectifiers ? Rectifiers->AverageValue(TFyrnaRectifier::rvHeatsinkTemperature) : 0;
+}
+
+float TFyrna::GetAverageRectifierCurrent() const
+{
+    return Rectifiers ? Rectifiers->AverageValue(TFyrnaRectifier::rvOutputCurrent) : 0;
+}
+
+float TFyrna::GetTotalCurrentLimit() const
+{
+    return Rectifiers ? Rectifiers->TotalCurrentLimit() : 0;
 }
 
 bool TFyrna::RtdbVersionAbove38() const

@@ -7,6 +7,7 @@
 
 #include "devices/framework/PollingComms.h"
 #include "devices/framework/Rps.h"
+#include "core/Reader.h"
 #include "devices/fyrna/FyrnaElement.h"
 #include "mib/MibSpec.h"
 
@@ -35,6 +36,8 @@ class TFyrnaEventLogElement;
 class TFyrnaIdentity;
 class TFyrnaLoad;
 class TFyrnaPendingChangeElement;
+class TFyrnaRackLayout;
+class TFyrnaRectifiers;
 class TFyrnaSystem;
 class TFyrnaSystemAnalogs;
 class TFyrnaVoltages;
@@ -147,8 +150,13 @@ public:
     TFyrnaPendingChangeElement* GetPendingChangeElement() override { return PendingChange; }
     int GetConfigVersion() const override;
     int GetRealTimeVersion() const override;
-    // Summed over the rectifiers element, which the release classes add; 0 until then.
-    float GetTotalPowerLimit() const override { return 0; }
+    // Over the rectifiers whose values have been read since they became fitted; 0 with none (and
+    // for the first release, which has no rectifiers element).
+    float GetTotalPowerLimit() const override;
+    float GetAverageHeatsinkTemperature() const;
+    float GetAverageRectifierCurrent() const;
+    float GetTotalCurrentLimit() const;
+    const TFyrnaRectifiers* GetRectifiers() const override { return Rectifiers; }
     TPollingServices GetPollingServices() const override { return Services; }
 
     // The polling manager's coordinator and the data-age timers use them; tests set their own
@@ -185,10 +193,16 @@ public:
     TFyrnaDataLogElement* DataLog = nullptr;
     TFyrnaEventLogElement* EventLog = nullptr;
     TFyrnaDataAgeElement* DataAge = nullptr;
+    TFyrnaRectifiers* Rectifiers = nullptr;
+    TFyrnaRackLayout* RackLayout = nullptr;
 
 protected:
     // The base release's elements, in the order every notification reaches them.
     void CreateBaseElements();
+    // The control functions and the battery test, in the order every release lists them.
+    void AdoptControlElements();
+    // The data-log and event-log elements, unless read with the device.
+    void AdoptLogElements();
     // Adds the element to the element list and keeps it; returns it.
     template <class T>
     T* Adopt(std::unique_ptr<T> element)
@@ -198,8 +212,27 @@ protected:
         FOwnedElements.push_back(std::move(element));
         return raw;
     }
+    // Out of the element list and freed; the field becomes null.
+    template <class T>
+    void FreeElement(T*& element)
+    {
+        FreeOwnedElement(element);
+        element = nullptr;
+    }
+    // The release classes' stored form: the rack layout (of the release's class) after the
+    // device's fields, made when read.
+    template <class T>
+    void ReadRackLayout(TReader& reader, int listVersion)
+    {
+        reader.ReadIdent();
+        auto layout = std::make_unique<T>(*this);
+        layout->ReadFromStream(reader, listVersion);
+        RackLayout = Adopt(std::move(layout));
+    }
+    void WriteRackLayout(TWriter& writer) const;
 
 private:
+    void FreeOwnedElement(TFyrnaElement* element);
     // Over a copy of the element list, so that a hook may add or remove elements.
     void ForEachElement(const std::function<void(TFyrnaElement&)>& call);
     void DropMibObjects();

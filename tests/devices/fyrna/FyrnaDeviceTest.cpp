@@ -17,30 +17,7 @@
 namespace ovd::test {
 namespace {
 
-class FyrnaDevice : public FyrnaWorld {
-protected:
-    static std::unique_ptr<TFyrnaIdentity> Identity(int configVersion, int realTimeVersion)
-    {
-        auto identity = std::make_unique<TFyrnaIdentity>();
-        identity->RealTimeVersion = realTimeVersion;
-        identity->SetConfigVersion(configVersion);
-        return identity;
-    }
-    // A listed device whose manager was told those versions and serial number, as by enabling;
-    // the object in the list.
-    TFyrna& Bound(int configVersion, int realTimeVersion)
-    {
-        const int id = AddFyrna().RpsId;
-        TFyrnaPollingManager& manager = Manager(Listed(id));
-        manager.ConfigVersionObject->SetIntegerValue(configVersion);
-        manager.RealTimeVersionObject->SetIntegerValue(realTimeVersion);
-        manager.MibVersionsPolled();
-        manager.SerialNumberObject->SetStringValue(QStringLiteral("FY-0001"));
-        manager.SerialNumberPolled();
-        return Listed(id);
-    }
-    static TFyrnaPollingManager& Manager(TFyrna& rps) { return static_cast<TFyrnaPollingManager&>(*rps.PollingManager); }
-};
+class FyrnaDevice : public FyrnaWorld {};
 
 TEST_F(FyrnaDevice, TheConfigurationVersionSelectsTheReleaseClass)
 {

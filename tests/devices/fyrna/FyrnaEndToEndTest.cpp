@@ -72,12 +72,7 @@ protected:
     int EnableRegistered()
     {
         CreateDevice(120, 39);
-        TFyrna& rps = AddFyrna();
-        const int id = rps.RpsId;
-        EXPECT_TRUE(Connect(rps));
-        rps.EnableComms();
-        EXPECT_TRUE(WaitForIdle(id, [](TFyrna& r) { return r.Registered; })) << Trail(id);
-        return id;
+        return EnableRegisteredDevice();
     }
     // A data poll the user asked for, run to its end; whether it read the configuration.
     bool PollDataReadsConfiguration(int id)

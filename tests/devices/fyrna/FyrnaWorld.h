@@ -10,12 +10,14 @@
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 #include "devices/framework/PolledValueWriter.h"
+#include "devices/framework/RackLayout.h"
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsList.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/FyrnaPollingManager.h"
 #include "devices/fyrna/FyrnaReleases.h"
+#include "mib/MibObject.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
@@ -44,6 +46,8 @@ inline constexpr int kFyrnaSecondsOnId = 16484;
 inline constexpr int kFyrnaAnalogsId = 16485;
 inline constexpr int kFyrnaInternalValueId = 16486;
 inline constexpr int kFyrnaDialOutId = 16488;
+// The rack-layout column of configuration interface 130.
+inline constexpr int kFyrnaLayoutId = 16428;
 
 inline QByteArray FyrnaText(const char* text)
 {
@@ -123,6 +127,27 @@ protected:
     {
         return dynamic_cast<TFyrna&>(GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Fyrna)));
     }
+    static std::unique_ptr<TFyrnaIdentity> Identity(int configVersion, int realTimeVersion)
+    {
+        auto identity = std::make_unique<TFyrnaIdentity>();
+        identity->RealTimeVersion = realTimeVersion;
+        identity->SetConfigVersion(configVersion);
+        return identity;
+    }
+    // A listed device whose manager was told those versions and serial number, as by enabling;
+    // the object in the list.
+    TFyrna& Bound(int configVersion, int realTimeVersion)
+    {
+        const int id = AddFyrna().RpsId;
+        TFyrnaPollingManager& manager = Manager(Listed(id));
+        manager.ConfigVersionObject->SetIntegerValue(configVersion);
+        manager.RealTimeVersionObject->SetIntegerValue(realTimeVersion);
+        manager.MibVersionsPolled();
+        manager.SerialNumberObject->SetStringValue(QStringLiteral("FY-0001"));
+        manager.SerialNumberPolled();
+        return Listed(id);
+    }
+    static TFyrnaPollingManager& Manager(TFyrna& rps) { return static_cast<TFyrnaPollingManager&>(*rps.PollingManager); }
     // A simulated controller of those interface versions with a few values of every group.
     void CreateDevice(int configVersion, int realTimeVersion)
     {
@@ -142,6 +167,24 @@ protected:
         Device->SetCell(kFyrnaAnalogLabelId, 1, FyrnaText("Mains"));
         Device->SetData(kFyrnaAnalogsId, Single(53.5f) + Single(20) + Single(-2) + Single(25));
         Device->SetCell(kFyrnaInternalValueId, 5, Single(230));
+    }
+    // A new device of the simulated controller, enabled, polled and registered; its id.
+    int EnableRegisteredDevice()
+    {
+        TFyrna& rps = AddFyrna();
+        const int id = rps.RpsId;
+        EXPECT_TRUE(Connect(rps));
+        rps.EnableComms();
+        EXPECT_TRUE(WaitForIdle(id, [](TFyrna& r) { return r.Registered; })) << Trail(id);
+        return id;
+    }
+    // The rack-layout record the simulated controller holds now, as the device would read it.
+    bool ControllerLayout(TFyrna& rps, TRackLayout& layout) const
+    {
+        TMibObject object(rps.ConfigSpec->GetColumnSpec(QStringLiteral("ceds-Value")), QList<int>{1});
+        const QByteArray bytes = Device->Cell(kFyrnaLayoutId, 1);
+        object.SetRawValue(bytes.constData(), static_cast<int>(bytes.size()));
+        return DecodeRackLayout(object, layout);
     }
     // The device polls the simulator over loopback TCP.
     bool Connect(TFyrna& rps) { return ConnectOverTcp(*Device, *rps.CommsSettings); }
