@@ -3,6 +3,7 @@
 #include "i18n/Dictionary.h"
 #include "i18n/forms/MessageDlg.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -12,6 +13,24 @@ namespace ovd {
 namespace {
 
 QPointer<TMultilingualForm> gApplicationMainForm;
+
+// A dialog rejects itself on Escape, which hides a form embedded in another window (a browser
+// window's contents, a device page) and leaves that window blank. Such a form is no dialog of its
+// own: Escape goes on to the window it is part of.
+class TEmbeddedEscape : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+            return false;
+        const auto* form = qobject_cast<QWidget*>(watched);
+        if (!form || form->isWindow())
+            return false;
+        e->ignore();
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -25,7 +44,10 @@ TMultilingualForm* ApplicationMainForm()
     return gApplicationMainForm;
 }
 
-TMultilingualForm::TMultilingualForm(QWidget* parent) : QDialog(parent), FTranslator(this) {}
+TMultilingualForm::TMultilingualForm(QWidget* parent) : QDialog(parent), FTranslator(this)
+{
+    installEventFilter(new TEmbeddedEscape(this));
+}
 
 TIvDictionary* TMultilingualForm::ChooseDictionary() const
 {

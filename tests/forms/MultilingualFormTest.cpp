@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -179,6 +180,26 @@ TEST_F(MultilingualForm, NonModalMessagesStayOnTopAndFreeOnlyThemselves)
     second->close();  // closed by the window manager it goes as well
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
+}
+
+// A form embedded in another window (a browser window's contents, a device page) is no dialog of
+// its own: Escape there must not hide it, while a form that is a window still closes on Escape.
+TEST_F(MultilingualForm, EscapeInAnEmbeddedFormLeavesItShown)
+{
+    QWidget window;
+    auto* embedded = new TSampleForm(&window);
+    embedded->setWindowFlags(Qt::Widget);
+    window.show();
+    ASSERT_TRUE(embedded->isVisible());
+    QTest::keyClick(embedded->Tree, Qt::Key_Escape);
+    EXPECT_TRUE(embedded->isVisible());
+
+    TSampleForm dialog;
+    dialog.show();
+    ASSERT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.Tree, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 }  // namespace

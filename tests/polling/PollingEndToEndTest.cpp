@@ -91,6 +91,36 @@ TEST_F(PollingEndToEnd, ADroppedLineFailsTheSessionAndItsCommandsAndTheRetryReco
     EXPECT_EQ(Rps->Manager().Coordinator.DataStatusState, csNone);
 }
 
+// The line drops after the first configuration group was read and before the second: the changed
+// CRC is not taken as read, so the retry reads the second group and its new values arrive.
+TEST_F(PollingEndToEnd, ALineDroppedBetweenTheConfigurationGroupsReadsTheSecondOnTheRetry)
+{
+    ASSERT_TRUE(EnableAndPoll()) << Machine().StateName() << ": " << Trail();
+    Device->SetData(kCrcId, QByteArray("\x00\x00\x12\x35", 4));
+    Device->SetData(kSiteId, Text("South") + Text("Hill Road"));
+    Device->SetData(kFloatId, Word(540));
+    Device->DropLineAtRead(kDelayId);
+    Device->Log.clear();
+    Rps->PollDataNow();
+    ASSERT_TRUE(WaitFor([&] { return !Device->HasClient() && QLatin1String(Machine().StateName()) == "TPSIdle"; }))
+        << Machine().StateName() << ": " << Trail();
+    // The first group came in; the second never did.
+    EXPECT_TRUE(Reads().contains(QStringLiteral("Read %1").arg(kSiteId))) << Trail();
+    EXPECT_FALSE(Reads().contains(QStringLiteral("Read %1").arg(kFloatId))) << Trail();
+    EXPECT_EQ(Object("clim-Float-Voltage").GetIntegerValue(), 531);
+
+    Device->Log.clear();
+    while (Timers.Fire(kRetryMs)) {
+    }
+    ASSERT_TRUE(WaitFor([&] { return Device->Log.contains(QStringLiteral("Read %1").arg(kLoadId)); }))
+        << Machine().StateName() << ": " << Trail();
+    ASSERT_TRUE(WaitForState("TPSIdle")) << Machine().StateName() << ": " << Trail();
+    for (const int dataId : {kDelayId, kFloatId})
+        EXPECT_TRUE(Reads().contains(QStringLiteral("Read %1").arg(dataId))) << dataId << " " << Trail();
+    EXPECT_EQ(Object("csite-Site-Name").GetStringValue(), "South");
+    EXPECT_EQ(Object("clim-Float-Voltage").GetIntegerValue(), 540);
+}
+
 TEST_F(PollingEndToEnd, ASetProcessStateCommandCompletesOnceTheDeviceShowsTheNewState)
 {
     ASSERT_TRUE(EnableAndPoll()) << Machine().StateName() << ": " << Trail();

@@ -72,7 +72,9 @@ TRpsPageFactory SetPasswordPageFactory(TRpsPageFactory factory)
     return std::exchange(PasswordPageFactory(), std::move(factory));
 }
 
-TPropertiesForm::TPropertiesForm(QWidget* owner) : TMultilingualForm(owner)
+// Owned by the owner's top-level window: owned by a browser window's contents, the dialog would lose
+// Ctrl+Tab, its key to the next page, to the window area, which takes it to switch browser windows.
+TPropertiesForm::TPropertiesForm(QWidget* owner) : TMultilingualForm(owner ? owner->window() : nullptr)
 {
     setObjectName(QStringLiteral("PropertiesForm"));
     FDesignCaption = QStringLiteral("Properties");

@@ -73,12 +73,20 @@ class TUpgradeWindows : public IUpgradeUserInterface {
 public:
     bool Confirm(const QString& text, const QString& caption) override
     {
+        // Cancelled once, the upgrade waits for the next start, as the cancel's message says: the
+        // database's automatic reconnection would otherwise ask again at every try.
+        if (FCancelled)
+            return false;
         // The main window's dictionary translates the box.
         TMultilingualForm* main = ApplicationMainForm();
-        return IvTranslatedMessageDlg(text, caption, TMsgDlgType::mtConfirmation,
-                                      TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel, 0, main ? main->OwnDictionary() : nullptr)
-               == mrOk;
+        FCancelled = IvTranslatedMessageDlg(text, caption, TMsgDlgType::mtConfirmation,
+                                            TMsgDlgBtn::mbOK | TMsgDlgBtn::mbCancel, 0,
+                                            main ? main->OwnDictionary() : nullptr)
+                     != mrOk;
+        return !FCancelled;
     }
+    // A new registration asks afresh.
+    void Registered() { FCancelled = false; }
     void ShowBackupWindow(const QString& text) override
     {
         Show();
@@ -109,6 +117,7 @@ private:
         QCoreApplication::processEvents();
     }
     std::unique_ptr<TDatabaseUpgradingForm> FForm;
+    bool FCancelled = false;
 };
 
 }  // namespace
@@ -116,6 +125,7 @@ private:
 void RegisterUpgradeWindows()
 {
     static TUpgradeWindows windows;
+    windows.Registered();
     SetUpgradeUserInterface(&windows);
 }
 

@@ -6,8 +6,12 @@
 #include "i18n/forms/HelpContext.h"
 #include "platform/Messages.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -57,9 +61,9 @@ private:
 class PropertiesForm : public PropertiesFixture {
 protected:
     // A dialog of three pages A, B and C.
-    std::unique_ptr<TPropertiesForm> Dialog()
+    std::unique_ptr<TPropertiesForm> Dialog(QWidget* owner = nullptr)
     {
-        auto form = CreateForm<TPropertiesForm>();
+        auto form = CreateForm<TPropertiesForm>(owner);
         for (const char* caption : {"A", "B", "C"}) {
             auto page = CreateForm<TRecordingPage>(QString::fromLatin1(caption), Log, 9000 + caption[0]);
             Pages.push_back(page.get());
@@ -183,6 +187,25 @@ TEST_F(PropertiesForm, EnterAndEscInAPageActOnTheDialog)
         EXPECT_TRUE(Pages[0]->isVisibleTo(form.get()));
         EXPECT_EQ(result, key == Qt::Key_Return ? mrOk : mrCancel);
     }
+}
+
+// Opened from a browser window (a widget inside the main window's window area), Ctrl+Tab still
+// turns the dialog's pages instead of switching browser windows behind it.
+TEST_F(PropertiesForm, CtrlTabTurnsThePageWhenOpenedFromABrowserWindow)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    auto* browser = new QWidget;
+    area->addSubWindow(browser)->show();
+    area->addSubWindow(new QWidget)->show();
+    main.show();
+    auto form = Dialog(browser);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    Pages[0]->Number->setFocus();
+    QTest::keyClick(Pages[0]->Number, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form->PropertiesTabControl->currentIndex(), 1);
 }
 
 TEST_F(PropertiesForm, LeavingAnIntegerEditWithANonNumberPutsTheLastNumberBackUnlessCancelIsPressed)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,43 @@ TEST(UpgradeWindows, QuestionAnswersOkOrCancel)
         EXPECT_EQ(message, QStringLiteral("Mise à jour ?"));
         EXPECT_TRUE(hasBoth);
     }
+    SetUpgradeUserInterface(nullptr);
+    SetApplicationMainForm(nullptr);
+}
+
+// The keys answer the question as in any box: Return is OK, Escape is Cancel. Once cancelled, the
+// question is not asked again in this run (the reconnecting database would ask at every try); a new
+// registration, as at the next start, asks again.
+TEST(UpgradeWindows, KeysAnswerAndACancelIsNotAskedAgain)
+{
+    TMainWithDictionary main;
+    SetApplicationMainForm(&main);
+    const test::TModalSafety safety;
+    int boxes = 0;
+    auto press = [&boxes](Qt::Key key) {
+        QTimer::singleShot(0, [&boxes, key] {
+            if (auto* box = qobject_cast<TIvMessageForm*>(QApplication::activeModalWidget())) {
+                ++boxes;
+                QTest::keyClick(box, key);
+            }
+        });
+    };
+    const QString caption = QStringLiteral("Ovidane Upgrade Confirmation");
+    RegisterUpgradeWindows();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(GetUpgradeUserInterface()->Confirm(QStringLiteral("Upgrade?"), caption));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(GetUpgradeUserInterface()->Confirm(QStringLiteral("Upgrade?"), caption));
+    EXPECT_EQ(boxes, 2);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(GetUpgradeUserInterface()->Confirm(QStringLiteral("Upgrade?"), caption));
+    QApplication::processEvents();
+    EXPECT_EQ(boxes, 2);
+
+    RegisterUpgradeWindows();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(GetUpgradeUserInterface()->Confirm(QStringLiteral("Upgrade?"), caption));
+    EXPECT_EQ(boxes, 3);
     SetUpgradeUserInterface(nullptr);
     SetApplicationMainForm(nullptr);
 }

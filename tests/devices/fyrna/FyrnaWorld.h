@@ -21,52 +21,16 @@
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
+#include "simulator/FyrnaDevice.h"
 
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 #include <map>
 
 namespace ovd::test {
 
-// Data ids of the project's Fyrna interfaces.
-inline constexpr int kFyrnaCrcId = 16387;
-inline constexpr int kFyrnaSerialId = 16394;
-inline constexpr int kFyrnaSystemId = 16395;
-inline constexpr int kFyrnaSiteId = 16396;
-inline constexpr int kFyrnaCommsEnableId = 16397;
-inline constexpr int kFyrnaLimitsId = 16399;
-inline constexpr int kFyrnaBoardId = 16400;
-inline constexpr int kFyrnaBatteryId = 16401;
-inline constexpr int kFyrnaAnalogCountId = 16402;
-inline constexpr int kFyrnaAnalogStatusId = 16404;
-inline constexpr int kFyrnaAnalogLabelId = 16405;
-inline constexpr int kFyrnaAnalogGroupId = 16407;
-inline constexpr int kFyrnaSecondsOnId = 16484;
-inline constexpr int kFyrnaAnalogsId = 16485;
-inline constexpr int kFyrnaInternalValueId = 16486;
-inline constexpr int kFyrnaDialOutId = 16488;
 // The rack-layout column of configuration interface 130.
 inline constexpr int kFyrnaLayoutId = 16428;
-
-inline QByteArray FyrnaText(const char* text)
-{
-    return QByteArray(text).leftJustified(16, '\0');
-}
-
-inline QByteArray BigEndian32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-inline QByteArray Single(float value)
-{
-    quint32 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return BigEndian32(bits);
-}
 
 // The registered serial numbers and software versions, as the database would keep them.
 class TFyrnaSerialStore : public IRegisteredSerialStore {
@@ -153,20 +117,7 @@ protected:
     {
         Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadInterface(TMonitorType::Fyrna, configVersion, false));
         Device->AddInterface(Catalogue.LoadInterface(TMonitorType::Fyrna, realTimeVersion, true));
-        Device->SetInterfaceVersions(configVersion, realTimeVersion);
-        Device->SetData(kFyrnaSerialId, FyrnaText("FY-0001"));
-        Device->SetData(kFyrnaCrcId, BigEndian32(0x1234));
-        if (configVersion != 50)
-            Device->SetData(kFyrnaCommsEnableId, QByteArray(1, 1));
-        Device->SetData(kFyrnaSystemId, FyrnaText("Rack") + FyrnaText("S-1") + FyrnaText("Hall") + FyrnaText("F-1"));
-        if (configVersion >= 200)
-            Device->SetData(kFyrnaBoardId, FyrnaText("CPU 4.1"));
-        Device->SetData(kFyrnaAnalogCountId, QByteArray(1, 2));
-        Device->SetCell(kFyrnaAnalogStatusId, 1, QByteArray(1, 20));
-        Device->SetCell(kFyrnaAnalogStatusId, 2, QByteArray(1, 0));
-        Device->SetCell(kFyrnaAnalogLabelId, 1, FyrnaText("Mains"));
-        Device->SetData(kFyrnaAnalogsId, Single(53.5f) + Single(20) + Single(-2) + Single(25));
-        Device->SetCell(kFyrnaInternalValueId, 5, Single(230));
+        FillFyrnaDevice(*Device, configVersion, realTimeVersion);
     }
     // A new device of the simulated controller, enabled, polled and registered; its id.
     int EnableRegisteredDevice()
