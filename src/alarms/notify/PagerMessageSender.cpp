@@ -275,35 +275,40 @@ void TPagerMessageSender::DataAvailable(QTcpSocket* client)
         TimersOn();
 }
 
-void TPagerMessageSender::HandleMessage(const QString& text)
+TPagerMessageSender::TReply TPagerMessageSender::ParseReply(const QString& text)
 {
     TXMLNode root;
     root.LoadFromText(text);
-    const TXMLNode* type = root.FindChild(QStringLiteral("Type"));
-    const QString kind = type ? type->GetText() : QString();
-    if (kind == QLatin1String("mc")) {
-        const TXMLNode* idNode = root.FindChild(QStringLiteral("id"));
-        const QString id = idNode ? idNode->GetText() : QString();
-        const qsizetype index = id.isEmpty() ? -1 : FIds.indexOf(id);
+    auto child = [&root](const char* name) {
+        const TXMLNode* node = root.FindChild(QLatin1String(name));
+        return node ? node->GetText() : QString();
+    };
+    TReply reply{.Type = child("Type"), .Id = child("id"), .Result = child("mrt"), .Services = {}};
+    std::vector<TXMLNode*> services;
+    root.FindChildren(QStringLiteral("srv"), services);
+    for (const TXMLNode* service : services)
+        reply.Services << service->GetText();
+    return reply;
+}
+
+void TPagerMessageSender::HandleMessage(const QString& text)
+{
+    const TReply reply = ParseReply(text);
+    if (reply.Type == QLatin1String("mc")) {
+        const qsizetype index = reply.Id.isEmpty() ? -1 : FIds.indexOf(reply.Id);
         if (index < 0)
-            throw EPagerLink(Format(QStringLiteral("Wrong MsgId(%s) or message is already confirmed."), {id}));
+            throw EPagerLink(Format(QStringLiteral("Wrong MsgId(%s) or message is already confirmed."), {reply.Id}));
         IPagerMessage* p = FPending[static_cast<size_t>(index)];
         FPending.erase(FPending.begin() + index);
         FIds.removeAt(index);
-        const TXMLNode* result = root.FindChild(QStringLiteral("mrt"));
-        const QString mrt = result ? result->GetText() : QString();
-        if (mrt == QLatin1String("msc"))
+        if (reply.Result == QLatin1String("msc"))
             p->PagerSucceeded();
-        else if (mrt == QLatin1String("cer"))
+        else if (reply.Result == QLatin1String("cer"))
             p->PagerFailed(QStringLiteral("Error creating paging message - check paging service settings."));
-        else if (mrt == QLatin1String("mer"))
+        else if (reply.Result == QLatin1String("mer"))
             p->PagerFailed(QStringLiteral("Error sending paging message."));
-    } else if (kind == QLatin1String("ss")) {
-        std::vector<TXMLNode*> services;
-        root.FindChildren(QStringLiteral("srv"), services);
-        FServices.clear();
-        for (const TXMLNode* s : services)
-            FServices << s->GetText();
+    } else if (reply.Type == QLatin1String("ss")) {
+        FServices = reply.Services;
         if (!FServices.isEmpty() && !FServices.contains(FCurrentService, Qt::CaseInsensitive)) {
             FCurrentService = FServices.first();
             Log(Format(QStringLiteral(" Current pager service changed to %s."), {FCurrentService}));

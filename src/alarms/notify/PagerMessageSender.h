@@ -66,6 +66,14 @@ public:
     static QString BuildMessage(const QString& type, const std::vector<std::pair<QString, QString>>& fields);
     // Takes every whole message (up to its "</XML>" line) off the front of buffer.
     static QStringList TakeMessages(QByteArray& buffer);
+    // What a message from the messenger says; an unreadable one raises the XML reader's error.
+    struct TReply {
+        QString Type;
+        QString Id;
+        QString Result;
+        QStringList Services;
+    };
+    static TReply ParseReply(const QString& text);
 
 private:
     void StartProgram();
