@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "alarms/notify/HttpMethod.h"
-#include "alarms/notify/PagerMessageSender.h"
+#include "pager/PagerLinkMessages.h"
 #include "core/Exception.h"
 
 #include <cstddef>
@@ -23,17 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     QByteArray whole = bytes;
-    const QStringList once = ovd::TPagerMessageSender::TakeMessages(whole);
+    const QStringList once = ovd::TakePagerMessages(whole);
     const qsizetype cut = bytes.isEmpty() ? 0 : data[0] % (bytes.size() + 1);
     QByteArray split = bytes.left(cut);
-    QStringList twice = ovd::TPagerMessageSender::TakeMessages(split);
+    QStringList twice = ovd::TakePagerMessages(split);
     split += bytes.mid(cut);
-    twice += ovd::TPagerMessageSender::TakeMessages(split);
+    twice += ovd::TakePagerMessages(split);
     ovd::fuzz::Check(once.join(QString()) == twice.join(QString()) && whole == split, "messages depend on the cut",
                      once.join(QLatin1Char('|')) + QLatin1String(" / ") + twice.join(QLatin1Char('|')));
     for (const QString& message : once) {
         try {
-            (void)ovd::TPagerMessageSender::ParseReply(message);
+            (void)ovd::ParsePagerMessage(message);
         } catch (const ovd::Exception&) {
         }
     }

@@ -90,6 +90,14 @@ public:
         const CURLcode code = curl_easy_perform(FHandle);
         curl_easy_setopt(FHandle, CURLOPT_MAIL_RCPT, nullptr);
         curl_slist_free_all(rcpt);
+        if (code != CURLE_OK && FLastCommandRefused) {
+            // The server refused a command: a recipient, or the message.
+            if (!FLastRecipient.isEmpty()) {
+                refused = FLastRecipient;
+                return TSmtpEvent::RecipientNotFound;
+            }
+            return TSmtpEvent::Failure;
+        }
         switch (code) {
         case CURLE_OK:
             return TSmtpEvent::Success;
@@ -103,10 +111,6 @@ public:
         case CURLE_AUTH_ERROR:
             return TSmtpEvent::AuthenticationFailed;
         default:
-            if (FLastCommandRefused && !FLastRecipient.isEmpty()) {
-                refused = FLastRecipient;
-                return TSmtpEvent::RecipientNotFound;
-            }
             return TSmtpEvent::Failure;
         }
     }
@@ -135,6 +139,9 @@ private:
     static int Trace(CURL*, curl_infotype type, char* data, size_t size, void* client)
     {
         auto* self = static_cast<TSmtpClient*>(client);
+        // The first refusal tells; the QUIT of the closing connection comes after it.
+        if (self->FLastCommandRefused)
+            return 0;
         const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
         if (type == CURLINFO_HEADER_OUT) {
             self->FLastCommandRefused = false;

@@ -112,7 +112,7 @@ void TPagerNotification::SendMessage()
     const QString gateway = GetAppConfig().GetSmsGateway();
     if (gateway == QLatin1String("TAP")) {
         FOnLink = true;
-        GetPagerMessageSender().Send(*this);
+        GetPagerMessageSender(FNotifier).Send(*this);
     } else if (gateway == QLatin1String("HTTP")) {
         GetSmsHttpExecutioner().Queue(
             Message, Number, [this] { OnSucceed(); }, [this](const QString& text) { OnFail(text); });

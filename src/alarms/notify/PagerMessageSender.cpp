@@ -6,8 +6,11 @@
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "core/UserMessages.h"
-#include "xml/XMLParser.h"
+#include "pager/PagerLinkMessages.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -18,18 +21,9 @@ namespace ovd {
 
 namespace {
 
-const QByteArray kMessageEnd = "</XML>";
 constexpr int kPortAttempts = 5;
 constexpr quint16 kFirstRandomPort = 49152;
 constexpr quint32 kRandomPorts = 16383;
-
-// The escaped form of a value, as the XML parser writes it.
-QString Escaped(const QString& value)
-{
-    TXMLNode node;
-    node.SetText(value);
-    return node.Value();
-}
 
 class EPagerLink : public Exception {
 public:
@@ -44,39 +38,6 @@ QString TextOf(const std::exception& e)
 }
 
 }  // namespace
-
-QString TPagerMessageSender::BuildMessage(const QString& type, const std::vector<std::pair<QString, QString>>& fields)
-{
-    const QString crlf = QStringLiteral("\r\n");
-    QString text = QStringLiteral("<XML>") + crlf + QLatin1String(kXMLVersion) + crlf;
-    std::vector<std::pair<QString, QString>> all{{QStringLiteral("Type"), type}};
-    all.insert(all.end(), fields.begin(), fields.end());
-    for (const auto& [name, value] : all) {
-        if (value.isEmpty())
-            text += QLatin1Char('<') + name + QStringLiteral("/>") + crlf;
-        else
-            text += QLatin1Char('<') + name + QLatin1Char('>') + Escaped(value) + QStringLiteral("</") + name +
-                    QLatin1Char('>') + crlf;
-    }
-    return text + QStringLiteral("</XML>") + crlf;
-}
-
-QStringList TPagerMessageSender::TakeMessages(QByteArray& buffer)
-{
-    QStringList messages;
-    for (;;) {
-        const qsizetype end = buffer.indexOf(kMessageEnd);
-        if (end < 0)
-            break;
-        qsizetype after = end + kMessageEnd.size();
-        // The line's own end belongs to the message.
-        while (after < buffer.size() && (buffer[after] == '\r' || buffer[after] == '\n'))
-            ++after;
-        messages << QString::fromUtf8(buffer.left(after));
-        buffer.remove(0, after);
-    }
-    return messages;
-}
 
 TPagerMessageSender::TPagerMessageSender(TAlarmNotifier& notifier, TCommTimerFactory timers)
     : FNotifier(notifier), FResponseTimer(timers()), FSendTimer(timers())
@@ -131,9 +92,16 @@ void TPagerMessageSender::Log(const QString& text)
 
 bool TPagerMessageSender::LaunchProgram()
 {
+    // A bare name is the messenger installed beside the program; the configured default still
+    // carries the Windows suffix, which an installed messenger here does not.
+    QString program = FProgramPath;
+    if (QFileInfo(program).isRelative() && QCoreApplication::instance())
+        program = QDir(QCoreApplication::applicationDirPath()).filePath(program);
+    if (!QFileInfo::exists(program) && program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        program.chop(4);
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessChannelMode(QProcess::ForwardedChannels);
-    FProcess->start(FProgramPath, {QStringLiteral("/Port=%1").arg(Port())});
+    FProcess->start(program, {QStringLiteral("/Port=%1").arg(Port())});
     if (FProcess->waitForStarted())
         return true;
     FProcess.reset();
@@ -236,7 +204,7 @@ void TPagerMessageSender::SendTimerFired()
                 const QString id = QString::number(FNextId++);
                 IPagerMessage* p = FPending[i];
                 const QString service = p->PagerService().isEmpty() ? FCurrentService : p->PagerService();
-                const QString text = BuildMessage(QStringLiteral("pmm"), {{QStringLiteral("id"), id},
+                const QString text = BuildPagerMessage(QStringLiteral("pmm"), {{QStringLiteral("id"), id},
                                                                           {QStringLiteral("srv"), service},
                                                                           {QStringLiteral("num"), p->PagerNumber()},
                                                                           {QStringLiteral("msg"), p->PagerText()}});
@@ -263,7 +231,7 @@ void TPagerMessageSender::DataAvailable(QTcpSocket* client)
         return;
     }
     FBuffer += data;
-    for (const QString& text : TakeMessages(FBuffer)) {
+    for (const QString& text : TakePagerMessages(FBuffer)) {
         try {
             HandleMessage(text);
         } catch (const std::exception& e) {
@@ -275,40 +243,26 @@ void TPagerMessageSender::DataAvailable(QTcpSocket* client)
         TimersOn();
 }
 
-TPagerMessageSender::TReply TPagerMessageSender::ParseReply(const QString& text)
-{
-    TXMLNode root;
-    root.LoadFromText(text);
-    auto child = [&root](const char* name) {
-        const TXMLNode* node = root.FindChild(QLatin1String(name));
-        return node ? node->GetText() : QString();
-    };
-    TReply reply{.Type = child("Type"), .Id = child("id"), .Result = child("mrt"), .Services = {}};
-    std::vector<TXMLNode*> services;
-    root.FindChildren(QStringLiteral("srv"), services);
-    for (const TXMLNode* service : services)
-        reply.Services << service->GetText();
-    return reply;
-}
-
 void TPagerMessageSender::HandleMessage(const QString& text)
 {
-    const TReply reply = ParseReply(text);
+    const TPagerLinkMessage reply = ParsePagerMessage(text);
     if (reply.Type == QLatin1String("mc")) {
-        const qsizetype index = reply.Id.isEmpty() ? -1 : FIds.indexOf(reply.Id);
+        const QString id = reply.Value(QStringLiteral("id"));
+        const QString result = reply.Value(QStringLiteral("mrt"));
+        const qsizetype index = id.isEmpty() ? -1 : FIds.indexOf(id);
         if (index < 0)
-            throw EPagerLink(Format(QStringLiteral("Wrong MsgId(%s) or message is already confirmed."), {reply.Id}));
+            throw EPagerLink(Format(QStringLiteral("Wrong MsgId(%s) or message is already confirmed."), {id}));
         IPagerMessage* p = FPending[static_cast<size_t>(index)];
         FPending.erase(FPending.begin() + index);
         FIds.removeAt(index);
-        if (reply.Result == QLatin1String("msc"))
+        if (result == QLatin1String("msc"))
             p->PagerSucceeded();
-        else if (reply.Result == QLatin1String("cer"))
+        else if (result == QLatin1String("cer"))
             p->PagerFailed(QStringLiteral("Error creating paging message - check paging service settings."));
-        else if (reply.Result == QLatin1String("mer"))
+        else if (result == QLatin1String("mer"))
             p->PagerFailed(QStringLiteral("Error sending paging message."));
     } else if (reply.Type == QLatin1String("ss")) {
-        FServices = reply.Services;
+        FServices = reply.Values(QStringLiteral("srv"));
         if (!FServices.isEmpty() && !FServices.contains(FCurrentService, Qt::CaseInsensitive)) {
             FCurrentService = FServices.first();
             Log(Format(QStringLiteral(" Current pager service changed to %s."), {FCurrentService}));
@@ -349,7 +303,7 @@ void TPagerMessageSender::OpenConfiguration(qintptr windowHandle, const std::fun
                                  {static_cast<int>(FPending.size())})))
         return;
     QTcpSocket* client = FirstClient();
-    if (client && client->write(BuildMessage(QStringLiteral("pmsc"), {{QStringLiteral("hwnd"),
+    if (client && client->write(BuildPagerMessage(QStringLiteral("pmsc"), {{QStringLiteral("hwnd"),
                                                                         QString::number(windowHandle)}})
                                     .toUtf8()) >= 0)
         return;
@@ -361,7 +315,7 @@ void TPagerMessageSender::OpenConfiguration(qintptr windowHandle, const std::fun
 void TPagerMessageSender::RequestServices()
 {
     if (QTcpSocket* client = FirstClient())
-        if (client->write(BuildMessage(QStringLiteral("ss"), {}).toUtf8()) < 0)
+        if (client->write(BuildPagerMessage(QStringLiteral("ss"), {}).toUtf8()) < 0)
             Log(QStringLiteral(" ") + client->errorString());
 }
 
@@ -375,10 +329,10 @@ namespace {
 std::unique_ptr<TPagerMessageSender> SharedPagerSender;
 }
 
-TPagerMessageSender& GetPagerMessageSender()
+TPagerMessageSender& GetPagerMessageSender(TAlarmNotifier& notifier)
 {
     if (!SharedPagerSender)
-        SharedPagerSender = std::make_unique<TPagerMessageSender>(GetAlarmNotifier());
+        SharedPagerSender = std::make_unique<TPagerMessageSender>(notifier);
     return *SharedPagerSender;
 }
 

@@ -62,19 +62,6 @@ public:
     // Forgets a page whose notification ends without its result (it must not be called back).
     void Forget(IPagerMessage& message);
 
-    // A message of the link: the "XML" root with "v1.03" and one line per field.
-    static QString BuildMessage(const QString& type, const std::vector<std::pair<QString, QString>>& fields);
-    // Takes every whole message (up to its "</XML>" line) off the front of buffer.
-    static QStringList TakeMessages(QByteArray& buffer);
-    // What a message from the messenger says; an unreadable one raises the XML reader's error.
-    struct TReply {
-        QString Type;
-        QString Id;
-        QString Result;
-        QStringList Services;
-    };
-    static TReply ParseReply(const QString& text);
-
 private:
     void StartProgram();
     bool LaunchProgram();
@@ -107,8 +94,9 @@ private:
     std::unique_ptr<QProcess> FProcess;
 };
 
-// The shared link, made on first use (on the main thread); UsePagerMessageSender frees it at the end.
-TPagerMessageSender& GetPagerMessageSender();
+// The shared link, made on first use (on the main thread) with that notifier's log; freed when the
+// program ends.
+TPagerMessageSender& GetPagerMessageSender(TAlarmNotifier& notifier);
 void FreePagerMessageSender();
 // Takes the page off the shared link, when there is one.
 void ForgetPagerMessage(IPagerMessage& message);

@@ -114,7 +114,7 @@ TEST_F(KindsTest, AOneLineReportIsASubjectWithAnEmptyBodyAndAnUnreadableOneFails
     i.EmailEnabled = true;
     i.EmailSendTo = QStringLiteral("a@x;b@x");
     i.EmailTextFile = Scratch.filePath(QStringLiteral("missing.txt"));
-    RaiseOn(2, asCritical, QStringLiteral("D"));
+    TAlarm& alarm = RaiseOn(2, asCritical, QStringLiteral("D"));
     DeliverMessages();
     const QString n = QStringLiteral("                       ");  // "NOTIFICATION DETAILS - "
     const QString a = QStringLiteral("                ");         // "ALARM DETAILS - "
@@ -122,7 +122,7 @@ TEST_F(KindsTest, AOneLineReportIsASubjectWithAnEmptyBodyAndAnUnreadableOneFails
                              "NOTIFICATION DETAILS - Notification Time : 01/03/2026 08:00:00\r" +
                              n + "User ID. : ovd\r" + n + "Host : mail.host\r" + n + "Reply to : ops@site\r" + n +
                              "Send to : a@x\r" + n + "Send to : b@x\r" + n + "Text file : " + i.EmailTextFile +
-                             "\r\rALARM DETAILS - Time  : 01/03/2026 08:00:00\r" + a + "RPS ID. : 1\r" + a +
+                             "\r\rALARM DETAILS - Time  : " + DateTimeToStr(alarm.ActivationTime()) + "\r" + a + "RPS ID. : 1\r" + a +
                              "Alarm Number : 2\r" + a + "Alarm Desc : D\r\r" + QString(49, '*') + "\r";
     EXPECT_TRUE(LogText().contains(expected)) << LogText().toStdString();
     EXPECT_EQ(Notifier.PendingCount(), 0);

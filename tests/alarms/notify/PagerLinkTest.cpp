@@ -3,6 +3,7 @@
 
 #include "alarms/NotifierFixture.h"
 #include "alarms/notify/PagerMessageSender.h"
+#include "pager/PagerLinkMessages.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -189,6 +190,8 @@ TEST_F(PagerLinkTest, AnUnlistedServiceIsSwitchedForThisRunAndTheQueueOverflowsA
 TEST_F(PagerLinkTest, ASilentMessengerIsRestartedAndThePagesGoAgainWithNewIds)
 {
     auto sender = MakeSender();
+    const QString args = Scratch.filePath(QStringLiteral("args.txt"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(args).count('\n') == 1; }));
     Connect(*sender, "<srv>B</srv>\r\n");
     TPage page(QStringLiteral("1"), QStringLiteral("m"), Results);
     sender->Send(page);
@@ -203,8 +206,7 @@ TEST_F(PagerLinkTest, ASilentMessengerIsRestartedAndThePagesGoAgainWithNewIds)
     EXPECT_TRUE(LogText().contains(" Pager Messenger was terminated.\r\n"));
     EXPECT_TRUE(LogText().contains(" Pager Messenger was restarted.\r\n"));
     EXPECT_TRUE(ResponseTimer().Active);
-    const QString args = Scratch.filePath(QStringLiteral("args.txt"));
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(args).count('\n') == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(args).count('\n') == 2; })) << ReadFile(args).toStdString();
 
     Connect(*sender, "<srv>B</srv>\r\n");
     Fire(SendTimer());
@@ -229,13 +231,13 @@ TEST_F(PagerLinkWithoutMessengerTest, AMessengerThatCannotStartFailsEveryPage)
     EXPECT_FALSE(LogText().contains("Pager Messenger"));
 }
 
-TEST(PagerLinkMessages, WholeMessagesAreTakenUpToTheirEndLine)
+TEST(PagerLinkMessageText, WholeMessagesAreTakenUpToTheirEndLine)
 {
     QByteArray buffer = "<XML>\r\nv1.03\r\n</XML>\r\n<XML>\r\nv1.";
-    EXPECT_EQ(TPagerMessageSender::TakeMessages(buffer), QStringList({"<XML>\r\nv1.03\r\n</XML>\r\n"}));
+    EXPECT_EQ(TakePagerMessages(buffer), QStringList({"<XML>\r\nv1.03\r\n</XML>\r\n"}));
     EXPECT_EQ(buffer, "<XML>\r\nv1.");
     buffer += "03\r\n</XML>";
-    EXPECT_EQ(TPagerMessageSender::TakeMessages(buffer), QStringList({"<XML>\r\nv1.03\r\n</XML>"}));
+    EXPECT_EQ(TakePagerMessages(buffer), QStringList({"<XML>\r\nv1.03\r\n</XML>"}));
     EXPECT_TRUE(buffer.isEmpty());
 }
 
