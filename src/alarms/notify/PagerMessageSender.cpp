@@ -8,8 +8,6 @@
 #include "core/UserMessages.h"
 #include "pager/PagerLinkMessages.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
@@ -92,11 +90,8 @@ void TPagerMessageSender::Log(const QString& text)
 
 bool TPagerMessageSender::LaunchProgram()
 {
-    // A bare name is the messenger installed beside the program; the configured default still
-    // carries the Windows suffix, which an installed messenger here does not.
+    // The configured default still carries the Windows suffix, which the messenger here does not.
     QString program = FProgramPath;
-    if (QFileInfo(program).isRelative() && QCoreApplication::instance())
-        program = QDir(QCoreApplication::applicationDirPath()).filePath(program);
     if (!QFileInfo::exists(program) && program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         program.chop(4);
     FProcess = std::make_unique<QProcess>();
