@@ -6,9 +6,11 @@
 #include "alarms/notify/LoopbackServers.h"
 #include "alarms/notify/NotificationKinds.h"
 #include "alarms/notify/SmsHttpExecutioner.h"
+#include "core/Translations.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -70,6 +72,34 @@ TEST_F(KindsTest, SubstitutionCutsAtTheEndMarkerQuotesAndNeverExpandsAValueAgain
         EXPECT_EQ(n.Substitute(c.Text, c.Quote), c.Result) << c.Text.toStdString();
     EXPECT_EQ(n.GetValue(QStringLiteral("[ALARMNUMBER]")), "7");
     EXPECT_EQ(n.GetValue(QStringLiteral("[Nothing]")), "");
+}
+
+// A dictionary that translates some report variables.
+class TVariableDictionary : public ITextDictionary {
+public:
+    bool GetActive() const override { return true; }
+    QString Translate(const QString& s) const override
+    {
+        static const std::map<QString, QString> words{{"[AlarmRpsName]", "[NomRps]"},
+                                                      {"[AlarmNumber]", "[NumeroAlarme]"},
+                                                      {"[EndText]", "[FinTexte]"}};
+        const auto found = words.find(s);
+        return found == words.end() ? s : found->second;
+    }
+};
+
+TEST_F(KindsTest, TranslatedVariablesAreFoundBesideTheEnglishOnes)
+{
+    TVariableDictionary dictionary;
+    SetMainWindowDictionary(&dictionary);
+    AddDevice(1, QStringLiteral("North"));
+    TAlarm& alarm = RaiseOn(7, asCritical, QStringLiteral("Fuse"));
+    TPagerNotification n(Notifier, &alarm, {}, {});
+    const QString text = n.Substitute(QStringLiteral("[NomRps] [AlarmRpsName] [numeroalarme] [NumeroAlarme][FinTexte] gone"), false);
+    const QString value = n.GetValue(QStringLiteral("[NUMEROALARME]"));
+    SetMainWindowDictionary(nullptr);
+    EXPECT_EQ(text, "North North [numeroalarme] 7");
+    EXPECT_EQ(value, "7");
 }
 
 TEST_F(KindsTest, SmtpEmailGoesToTheSinkWithTheFirstLineAsSubjectAndIsLogged)
