@@ -9,6 +9,8 @@ namespace {
 constexpr char kStx = 0x02;
 constexpr char kEtx = 0x03;
 constexpr int kCommandTimeoutMs = 5000;
+// A modem needs a moment on the hook after DTR drops before it takes the next call.
+constexpr int kHangUpPauseMs = 1000;
 }  // namespace
 
 TPagerSettings ReadPagerSettings(const QString& fileName)
@@ -103,7 +105,7 @@ void TPagerMessenger::LinkMessage(const TPagerLinkMessage& message)
 
 void TPagerMessenger::Next()
 {
-    if (FState != TState::Idle || FPages.empty())
+    if (FState != TState::Idle || !FOnHook || FPages.empty())
         return;
     FModem.setPortName(FSettings.Device);
     FModem.setBaudRate(FSettings.Baud);
@@ -163,7 +165,11 @@ void TPagerMessenger::Finish(const QString& result)
         Answer(FPages.front().Id, result);
         FPages.pop_front();
     }
-    Next();
+    FOnHook = false;
+    QTimer::singleShot(kHangUpPauseMs, this, [this] {
+        FOnHook = true;
+        Next();
+    });
 }
 
 }  // namespace ovd

@@ -65,6 +65,8 @@ private:
     QTimer FTimeout;
     std::deque<TPage> FPages;
     TState FState = TState::Idle;
+    // False for a moment after each call.
+    bool FOnHook = true;
 };
 
 }  // namespace ovd
