@@ -3,6 +3,7 @@
 #include "alarms/AlarmList.h"
 #include "alarms/AlarmNotifier.h"
 #include "alarms/forms/NotificationFailureDlg.h"
+#include "alarms/notify/NotificationKinds.h"
 #include "app/instance/AppInstance.h"
 #include "app/browser/FormStateFile.h"
 #include "app/dialogs/AppDialogs.h"
@@ -104,6 +105,7 @@ void RegisterAlarms()
     ovd::SetAlarmCounts(&counts);
     ovd::UseAlarmNotifier();
     ovd::SetAlarmNotifierShell(&notifierShell);
+    ovd::UseNotificationKinds();
     ovd::UseNotifierInMainWindow();
 }
 

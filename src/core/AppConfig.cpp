@@ -221,6 +221,11 @@ QString TAppConfig::GetPagerMessenger() const
     return GetInstalledDirectory() + program;
 }
 
+void TAppConfig::SetPagerMessenger(const QString& value)
+{
+    GetIniFile().WriteString(kNotificationsSection, QStringLiteral("PagerMessenger"), value);
+}
+
 bool TAppConfig::IsDataLogServerLocal() const
 {
     const QString server = GetDataLogServer();

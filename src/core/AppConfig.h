@@ -61,6 +61,7 @@ public:
     QString GetMapPath() const;
     QString GetDataLogFile() const;
     QString GetPagerMessenger() const;
+    void SetPagerMessenger(const QString& value);
     bool IsDataLogServerLocal() const;
 
     // The polling rates of a new RPS.

@@ -10,8 +10,15 @@
 #include "alarms/AlarmBehaviour.h"
 #include "alarms/NotifierFixture.h"
 #include "devices/mini/MiniAlarmElement.h"
+#include "alarms/notify/LoopbackServers.h"
+#include "alarms/notify/NotificationKinds.h"
+#include "comms/AtModemSim.h"
+#include "comms/CommManager.h"
+#include "comms/LiveTimers.h"
+#include "pager/PagerMessenger.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace ovd::test {
 namespace {
@@ -325,6 +332,7 @@ TEST_F(AlarmsEndToEnd, APolledAlarmWritesTheDisabledEmailReportAndItsAcknowledge
     TOneNodeTree tree(node);
 
     StartDevice();
+    Rps->Name = QStringLiteral("Mini");
     auto behaviour = std::make_unique<TNodeAlarmBehaviour>();
     behaviour->Critical.Immediate.EmailEnabled = true;
     behaviour->Critical.Immediate.EmailSendTo = QStringLiteral("ops@site; ");
@@ -356,6 +364,121 @@ TEST_F(AlarmsEndToEnd, APolledAlarmWritesTheDisabledEmailReportAndItsAcknowledge
     timer->OnTimer();
     EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
     EXPECT_EQ(notifier.PendingCount(), 0);
+}
+
+// The notifier of a test with the real notification kinds, on a timer the test fires.
+struct TRealKindsNotifier {
+    TRealKindsNotifier()
+    {
+        Notifier.SetKinds(&Kinds);
+        Notifier.SetFailureDialog([](QObject*) {});
+    }
+    ~TRealKindsNotifier()
+    {
+        FreePagerMessageSender();
+        SetAlarmNotifier(Previous);
+    }
+    QString LogText() const
+    {
+        QFile file(Notifier.GetLogFileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+
+    TNotificationKinds Kinds;
+    TManualTimer* Timer = nullptr;
+    TAlarmNotifier Notifier{[this] {
+        auto made = std::make_unique<TManualTimer>();
+        Timer = made.get();
+        return made;
+    }};
+    IAlarmNotifier* Previous = SetAlarmNotifier(&Notifier);
+};
+
+TEST_F(AlarmsEndToEnd, APolledAlarmIsMailedBySmtpAndPagedOverHttpAndTheClearingPageSaysFalse)
+{
+    TRealKindsNotifier real;
+    TSmtpSink sink;
+    THttpServer gateway({});
+    QTemporaryDir scratch;
+    QFile report(scratch.filePath(QStringLiteral("alarm.txt")));
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write("[AlarmRpsName]: [AlarmDescription]\r\nAlarm [AlarmNumber] is [AlarmUrgency].\r\n");
+    report.close();
+    TAppConfig& config = GetAppConfig();
+    config.SetEmailType(QStringLiteral("SMTP"));
+    config.SetEmailSmtpHost(QStringLiteral("127.0.0.1:%1").arg(sink.Port()));
+    config.SetEmailSmtpSender(QStringLiteral("ovd@site"));
+    config.SetSmsGateway(QStringLiteral("HTTP"));
+    config.SetSmsUrl(QStringLiteral("http://127.0.0.1:%1/send?msg=[msg]&phone=[num]").arg(gateway.Port()));
+    TNode* node = nullptr;
+    TOneNodeTree tree(node);
+    StartDevice();
+    Rps->Name = QStringLiteral("Mini");
+    auto behaviour = std::make_unique<TNodeAlarmBehaviour>();
+    behaviour->Critical.Immediate.EmailEnabled = true;
+    behaviour->Critical.Immediate.EmailSendTo = QStringLiteral("ops@site; boss@site");
+    behaviour->Critical.Immediate.EmailTextFile = report.fileName();
+    behaviour->Critical.Immediate.PagerEnabled = true;
+    behaviour->Critical.Immediate.PagerNumber = QStringLiteral("+44 1");
+    behaviour->Critical.Immediate.PagerMessage = QStringLiteral("[AlarmDescription] [AlarmActive]");
+    Node->AlarmBehaviour = std::move(behaviour);
+    node = Node.get();
+
+    Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms().FindSystemAlarm(kLoadAlarmId) != nullptr; })) << Trail();
+    ASSERT_TRUE(RunUntil([&] { return real.LogText().count(" Ok, ") == 2; })) << real.LogText().toStdString();
+    const QList<TReceivedMail> mails = sink.Mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].To, QList<QByteArray>({"<ops@site>", "<boss@site>"}));
+    EXPECT_TRUE(mails[0].Data.contains("\r\nSubject: Mini: Load High\r\n")) << mails[0].Data.toStdString();
+    EXPECT_TRUE(mails[0].Data.endsWith("\r\n\r\nAlarm 1 is Critical.\r\n")) << mails[0].Data.toStdString();
+    EXPECT_TRUE(real.LogText().contains(
+        " : Email Notification (SMTP) Ok, Sent to: ops@site,boss@site, Alarm: 1 - Load High\r\n"));
+    EXPECT_EQ(gateway.Targets(), QStringList({"/send?msg=Load%20High%20true&phone=%2B44%201"}));
+
+    Device->SetData(kMiniLoadId, Word(0));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return !Alarms().FindSystemAlarm(kLoadAlarmId)->IsActive(); })) << Trail();
+    ASSERT_TRUE(RunUntil([&] { return gateway.Targets().size() == 2 && real.Notifier.PendingCount() == 0; }));
+    EXPECT_EQ(gateway.Targets().last(), "/send?msg=Load%20High%20false&phone=%2B44%201");
+}
+
+TEST_F(AlarmsEndToEnd, APolledAlarmIsPagedThroughTheMessengerAndTheModem)
+{
+    TRealKindsNotifier real;
+    TPseudoTerminal pty;
+    TAtModemSim modem(pty);
+    QTemporaryDir scratch;
+    const QString ini = scratch.filePath(QStringLiteral("Pager.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Modem]\nDevice=/dev/" + pty.SlaveName().toUtf8() + "\n[Services]\nList=TAP\n[TAP]\nNumber=5550100\n");
+    file.close();
+    qputenv("OVD_PAGER_INI", ini.toUtf8());
+    GetAppConfig().SetSmsGateway(QStringLiteral("TAP"));
+    GetAppConfig().SetPagerMessenger(QStringLiteral(OVD_PAGER_MESSENGER));
+    TNode* node = nullptr;
+    TOneNodeTree tree(node);
+    StartDevice();
+    auto behaviour = std::make_unique<TNodeAlarmBehaviour>();
+    behaviour->Critical.Immediate.PagerEnabled = true;
+    behaviour->Critical.Immediate.PagerNumber = QStringLiteral("0123");
+    behaviour->Critical.Immediate.PagerMessage = QStringLiteral("[AlarmDescription] [AlarmActive]");
+    Node->AlarmBehaviour = std::move(behaviour);
+    node = Node.get();
+
+    Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
+    Rps->PollAlarmsNow();
+    const QByteArray first = TapBlock(QStringLiteral("0123"), QStringLiteral("Load High true"));
+    ASSERT_TRUE(WaitUntil([&] { return modem.DataReceived() == first; }, 15000, {&pty})) << real.LogText().toStdString();
+    Device->SetData(kMiniLoadId, Word(0));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitUntil([&] { return real.Notifier.PendingCount() == 0; }, 15000, {&pty}));
+    EXPECT_EQ(modem.DataReceived(), first + TapBlock(QStringLiteral("0123"), QStringLiteral("Load High false")));
+    EXPECT_EQ(modem.Commands(), QStringList({"ATZ", "ATDT5550100", "ATZ", "ATDT5550100"}));
+    EXPECT_EQ(real.LogText().count(" : Pager Notification Ok, Pager Number: 0123, Alarm: 1 - Load High\r\n"), 2);
+    qunsetenv("OVD_PAGER_INI");
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The SMTP sender: a worker thread that sends the queued alarm e-mails over one SMTP connection
+// (libcurl, one handle per run kept open between messages) and reports each result.
+
+#include "alarms/notify/ThreadedQueue.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace ovd {
+
+class TEmailSenderQI : public TThreadedQueueItem {
+public:
+    QStringList Recipients;
+    QStringList Body;
+    QString Subject;
+    std::function<void()> OnSucceed;
+    std::function<void(const QString&)> OnFailure;
+};
+
+// What the SMTP exchange reported, as the sender's events.
+enum class TSmtpEvent {
+    Connect,
+    Success,
+    Disconnect,
+    Failure,
+    ConnectionFailed,
+    InvalidHost,
+    AuthenticationFailed,
+    RecipientNotFound,
+    ReplyToIncomplete,
+    SendToIncomplete,
+};
+
+class TEmailSender : public TThreadedQueue {
+public:
+    // Any thread; the callbacks run on the sender's thread.
+    quint32 QueueMessage(const QStringList& recipients, const QStringList& body,
+                         std::function<void(const QString&)> onFailure, std::function<void()> onSucceed,
+                         const QString& subject);
+
+    // The message shown on the main thread when no connection could be made; tests replace it.
+    std::function<void(const QString&)> ShowConnectError;
+
+    // State 2 (connected or sent) or 1 (failed) and the error text after an event.
+    static void ApplyEvent(TSmtpEvent event, const QString& recipient, int& state, QString& errorText);
+    // The message as sent: header lines, a blank line, the body; lines ended by CR LF.
+    static QByteArray ComposeMessage(const QString& sender, const QStringList& recipients, const QString& subject,
+                                     const QStringList& body);
+
+protected:
+    void Run() override;
+};
+
+// The shared sender, made on first use.
+TEmailSender& GetEmailSender();
+
+}  // namespace ovd

@@ -1,0 +1,191 @@
+#include "alarms/notify/NotificationKinds.h"
+
+#include "alarms/Alarm.h"
+#include "alarms/notify/EmailSender.h"
+#include "alarms/notify/SmsHttpExecutioner.h"
+#include "core/AppConfig.h"
+#include "core/Translations.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace ovd {
+
+namespace {
+
+constexpr const char* kSmtpTitle = "******   EMAIL NOTIFICATION (SMTP) FAILURE   ******";
+constexpr const char* kPagerTitle = "******   PAGER NOTIFICATION FAILURE   ******";
+
+QString SuccessText(const char* format, const QString& first, const QString& number, const QString& description)
+{
+    return TranslateFormat(QLatin1String(format), {first, number, description});
+}
+
+}  // namespace
+
+// TSmtpEmailNotification
+
+QString TSmtpEmailNotification::GetSuccessText() const
+{
+    return SuccessText("Email Notification (SMTP) Ok, Sent to: %s, Alarm: %s - %s",
+                       Recipients.join(QLatin1Char(',')), AlarmNumberText, DescriptionText);
+}
+
+bool TSmtpEmailNotification::Execute()
+{
+    if (!TAlarmNotification::Execute() || !LoadReport())
+        return false;
+    QStringList body = *Report;
+    QString subject;
+    SplitSubject(body, subject);
+    GetEmailSender().QueueMessage(
+        Recipients, body, [this](const QString& text) { OnFail(text); }, [this] { OnSucceed(); }, subject);
+    return true;
+}
+
+void TSmtpEmailNotification::OnFail(const QString& text)
+{
+    QStringList details{TranslateFormat(QStringLiteral("User ID. : %s"), {SmtpUserId}),
+                        TranslateText(QStringLiteral("Host : ")) + SmtpHost,
+                        TranslateFormat(QStringLiteral("Reply to : %s"), {GetAppConfig().GetEmailSmtpSender()})};
+    for (const QString& r : Recipients)
+        details << TranslateFormat(QStringLiteral("Send to : %s"), {r});
+    details << TranslateFormat(QStringLiteral("Text file : %s"), {TextFile});
+    TAlarmNotification::OnFail(
+        FailureReport({kSmtpTitle, "Unspecified SMTP Email notification error", 49}, text, details));
+}
+
+// TPagerNotification
+
+TPagerNotification::TPagerNotification(TAlarmNotifier& notifier, TAlarm* alarm, const QString& message,
+                                       const QString& number)
+    : TTextNotification(notifier, alarm), MessageTemplate(message), Message(message), Number(number)
+{
+}
+
+TPagerNotification::~TPagerNotification()
+{
+    if (FOnLink)
+        ForgetPagerMessage(*this);
+}
+
+bool TPagerNotification::IsObsolete() const
+{
+    if (FNotifier.IsStopped() || (SentActive && SentInactive))
+        return true;
+    if (DueTime > 0 && !SentActive)
+        return FCancelled || !FAlarm || !FAlarm->IsActive() || FAlarm->Acknowledged();
+    return false;
+}
+
+QString TPagerNotification::GetSuccessText() const
+{
+    return SuccessText("Pager Notification Ok, Pager Number: %s, Alarm: %s - %s", Number, AlarmNumberText,
+                       DescriptionText);
+}
+
+bool TPagerNotification::Execute()
+{
+    if (FBusy)
+        return false;
+    if (IsObsolete()) {
+        FNotifier.NotificationDone(*this);
+        return false;
+    }
+    if (!SentActive) {
+        if (FNotifier.Now() < DueTime)
+            return false;
+        SentActive = true;
+    } else if (FAlarm && !FAlarm->IsActive() && !SentInactive) {
+        SentInactive = true;
+    } else {
+        return false;
+    }
+    FBusy = true;
+    Message = Substitute(MessageTemplate, false);
+    SendMessage();
+    return true;
+}
+
+void TPagerNotification::SendMessage()
+{
+    const QString gateway = GetAppConfig().GetSmsGateway();
+    if (gateway == QLatin1String("TAP")) {
+        FOnLink = true;
+        GetPagerMessageSender(FNotifier).Send(*this);
+    } else if (gateway == QLatin1String("HTTP")) {
+        GetSmsHttpExecutioner().Queue(
+            Message, Number, [this] { OnSucceed(); }, [this](const QString& text) { OnFail(text); });
+    } else {
+        // No gateway: nothing is sent and nothing logged, and the notification does not wait for ever.
+        FBusy = false;
+        FNotifier.NotificationDone(*this);
+    }
+}
+
+void TPagerNotification::Cancel()
+{
+    FCancelled = true;
+    if (!IsObsolete())
+        Execute();
+    else if (!FBusy)
+        FNotifier.NotificationDone(*this);
+}
+
+void TPagerNotification::OnSucceed()
+{
+    // The follow-up reads the alarm, which belongs to the main thread.
+    if (QThread::currentThread() != FNotifier.LogWindow()->thread()) {
+        QMetaObject::invokeMethod(FNotifier.LogWindow(), [this] { OnSucceed(); }, Qt::QueuedConnection);
+        return;
+    }
+    FOnLink = false;
+    FBusy = false;
+    FNotifier.LogMessage(DateTimeToStr(FNotifier.Now()) + QStringLiteral(" : ") + GetSuccessText());
+    if (IsObsolete())
+        FNotifier.NotificationDone(*this);
+    else
+        Execute();
+}
+
+void TPagerNotification::OnFail(const QString& text)
+{
+    FOnLink = false;
+    const QStringList details{
+        TranslateFormat(QStringLiteral("Service : %s"), {GetAppConfig().GetPagerService()}),
+        TranslateFormat(QStringLiteral("Message : %s"), {Message}),
+        TranslateFormat(QStringLiteral("Number: %s"), {Number}),
+    };
+    TAlarmNotification::OnFail(FailureReport({kPagerTitle, "Unspecified Pager notification error", 44}, text, details));
+}
+
+// TNotificationKinds
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateSmtpEmail(TAlarmNotifier& n, TAlarm& alarm,
+                                                                       const QStringList& recipients,
+                                                                       const QString& textFile, const QString& host,
+                                                                       const QString& userId)
+{
+    auto made = std::make_unique<TSmtpEmailNotification>(n, &alarm);
+    made->Recipients = recipients;
+    made->TextFile = textFile;
+    made->SmtpHost = host;
+    made->SmtpUserId = userId;
+    return made;
+}
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreatePager(TAlarmNotifier& n, TAlarm& alarm,
+                                                                   const QString& message, const QString& number)
+{
+    return std::make_unique<TPagerNotification>(n, &alarm, message, number);
+}
+
+void UseNotificationKinds()
+{
+    static TNotificationKinds kinds;
+    GetAlarmNotifier().SetKinds(&kinds);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [] { FreePagerMessageSender(); });
+}
+
+}  // namespace ovd

@@ -1,0 +1,94 @@
+#pragma once
+// The e-mail (SMTP) and pager notification kinds, and the makers the notifier creates them with.
+
+#include "alarms/notify/PagerMessageSender.h"
+#include "alarms/notify/TextNotification.h"
+
+namespace ovd {
+
+class TSmtpEmailNotification : public TTextNotification {
+public:
+    using TTextNotification::TTextNotification;
+    QString GetSuccessText() const override;
+    bool Execute() override;
+    void OnFail(const QString& text) override;
+
+    QStringList Recipients;
+    QString SmtpHost;
+    QString SmtpUserId;
+};
+
+class TPagerNotification : public TTextNotification, public IPagerMessage {
+public:
+    TPagerNotification(TAlarmNotifier& notifier, TAlarm* alarm, const QString& message, const QString& number);
+    ~TPagerNotification() override;
+
+    bool IsObsolete() const override;
+    QString GetSuccessText() const override;
+    bool Execute() override;
+    void Cancel() override;
+    void OnSucceed() override;
+    void OnFail(const QString& text) override;
+    bool SendsClearingMessage() const override { return true; }
+
+    QString PagerService() const override { return Service; }
+    QString PagerNumber() const override { return Number; }
+    QString PagerText() const override { return Message; }
+    void PagerSucceeded() override { OnSucceed(); }
+    void PagerFailed(const QString& text) override { OnFail(text); }
+
+    QString MessageTemplate;
+    QString Message;
+    QString Number;
+    QString Service;
+    bool SentActive = false;
+    bool SentInactive = false;
+
+private:
+    void SendMessage();
+    bool FOnLink = false;
+};
+
+class TNotificationKinds : public INotificationKinds {
+public:
+    QStringList InstalledPrinters() const override { return {}; }
+    std::unique_ptr<TAlarmNotification> CreateSound(TAlarmNotifier&, TAlarm&, const QString&, int) override
+    {
+        return nullptr;
+    }
+    void SetDelayedSound(TAlarmNotification&, const QString&, int, TDateTime) override {}
+    std::unique_ptr<TAlarmNotification> CreatePrinter(TAlarmNotifier&, TAlarm&, const QString&, const QString&) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<TAlarmNotification> CreateMapiEmail(TAlarmNotifier&, TAlarm&, const QStringList&,
+                                                        const QString&) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<TAlarmNotification> CreateSmtpEmail(TAlarmNotifier& n, TAlarm& alarm, const QStringList& recipients,
+                                                        const QString& textFile, const QString& host,
+                                                        const QString& userId) override;
+    std::unique_ptr<TAlarmNotification> CreatePager(TAlarmNotifier& n, TAlarm& alarm, const QString& message,
+                                                    const QString& number) override;
+    std::unique_ptr<TAlarmNotification> CreateActiveInactiveTrap(TAlarmNotifier&, TAlarm&, const TTrapManagerInfo&,
+                                                                 const TTrapBehaviour&) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<TAlarmNotification> CreateRepeatingTrap(TAlarmNotifier&, TAlarm&, const TTrapManagerInfo&,
+                                                            const TTrapBehaviour&, int, int) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<TAlarmNotification> CreateCmdLine(TAlarmNotifier&, TAlarm&, const TCmdLineBehaviour&) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<THeartbeatNotification> CreateHeartbeat(TAlarmNotifier&, int) override { return nullptr; }
+};
+
+// Registers the kinds with the shared notifier; the pager link is freed when the program ends.
+void UseNotificationKinds();
+
+}  // namespace ovd
