@@ -6,10 +6,12 @@
 //   RawFirstPage: the same procedure call through the facade's own statement objects on a
 //     connection of the benchmark's own (the filter tables written as the reader writes them),
 //     fetching as many rows.
-// The figure is the ratio of the two within one run (goal: at most 1.5, the first page under 200 ms).
+// The figure is the ratio of the two sides' medians within one run, the sides interleaved in rounds
+// after a warm-up (goal: at most 1.5, the first page under 200 ms).
 //
 //   EventLogQueryBench [--rebuild] [benchmark flags]
 
+#include "app/browser/ViewServices.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/GlobalConfig.h"
@@ -154,6 +156,22 @@ int Screenful()
     return TDataQuery::kFirstBatchRows;
 }
 
+// Each side's times of its iterations, for the medians: the machine is shared, and a mean takes
+// in every pause of a busy neighbour.
+std::map<std::string, std::vector<double>>& Times()
+{
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void QueryFirstPage(benchmark::State& state)
 {
     const TIntList ids = OwnEvents();
@@ -166,20 +184,21 @@ void QueryFirstPage(benchmark::State& state)
         view.setModel(&query.Model());
         view.resize(900, 700);
         view.show();
+        // The empty view is painted before the clock starts: the figure is the rows' way in.
+        QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
         query.Refresh();
         while (query.Model().rowCount() < Screenful())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        Times()["QueryFirstPage"].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         state.PauseTiming();
         query.CancelReads();
         view.setModel(nullptr);
+        WaitForReader();
         state.ResumeTiming();
     }
-    state.PauseTiming();
-    WaitForReader();
-    state.ResumeTiming();
 }
 
 void RawFirstPage(benchmark::State& state)
@@ -216,6 +235,7 @@ void RawFirstPage(benchmark::State& state)
         for (; rows < Screenful() && !sql.Eof(); ++rows)
             sql.Next();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        Times()["RawFirstPage"].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         benchmark::DoNotOptimize(rows);
         state.PauseTiming();
         sql.Close();
@@ -223,19 +243,6 @@ void RawFirstPage(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-
-// Keeps each benchmark's mean time for the ratio.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                Seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Seconds;
-};
 
 }  // namespace
 
@@ -263,17 +270,26 @@ int main(int argc, char** argv)
         return 1;
     }
     BuildLookupOrders();
-    benchmark::RegisterBenchmark("QueryFirstPage", QueryFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-    benchmark::RegisterBenchmark("RawFirstPage", RawFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+    // Warm-up: the first reads of a process find nothing cached. Then the two sides, interleaved
+    // in rounds so that a busy neighbour weighs on both alike; the ratio is of the medians.
+    benchmark::RegisterBenchmark("WarmUp", QueryFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        benchmark::RegisterBenchmark("QueryFirstPage", QueryFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        benchmark::RegisterBenchmark("RawFirstPage", RawFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    }
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double query = reporter.Seconds["QueryFirstPage"];
-    const double raw = reporter.Seconds["RawFirstPage"];
-    Out() << "\nFirst page of " << Screenful() << " rows out of " << kEvents << " events: query " << query
-          << " ms, raw " << raw << " ms, ratio " << (raw > 0 ? query / raw : 0) << " (goal: at most 1.5, query under 200 ms)"
-          << Qt::endl;
+    benchmark::RunSpecifiedBenchmarks();
+    // The warm-up's times are the first three of the query side.
+    std::vector<double>& queryTimes = Times()["QueryFirstPage"];
+    queryTimes.erase(queryTimes.begin(), queryTimes.begin() + std::min<std::size_t>(3, queryTimes.size()));
+    const double query = Median(queryTimes);
+    const double raw = Median(Times()["RawFirstPage"]);
+    Out() << "\nFirst page (" << Screenful() << " rows) of " << kEvents << " events, medians of " << queryTimes.size()
+          << " reads a side: query " << QString::number(query, 'f', 1) << " ms, raw " << QString::number(raw, 'f', 1)
+          << " ms, ratio " << QString::number(raw > 0 ? query / raw : 0, 'f', 2)
+          << " (goal: at most 1.5, the query's first page under 200 ms)" << Qt::endl;
     FreeDBQueuer();
     FreeDBExecutors();
     return 0;
