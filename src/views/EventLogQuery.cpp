@@ -65,22 +65,26 @@ int GetShownEventType(int eventType, int bloc)
 
 // ---- TEventLogRec ----
 
-void TEventLogRec::Declare(std::initializer_list<TEventColumn> columns)
+TEventRowSpec::TEventRowSpec(TEventCommonColumns common, std::initializer_list<TEventColumn> columns,
+                             std::initializer_list<TEventTextColumn> texts, bool rawEventType,
+                             bool rawDataSourceOrdinal)
+    : Common(common), Columns(columns), Texts(texts), RawEventType(rawEventType),
+      RawDataSourceOrdinal(rawDataSourceOrdinal)
 {
-    for (const TEventColumn& column : columns)
-        FHas[column.Field] = true;
+    for (const TEventColumn& column : Columns)
+        Has[column.Field] = true;
 }
 
-void TEventLogRec::Read(TIBSQL& sql, const TEventCommonColumns& common, std::initializer_list<TEventColumn> columns)
+TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql) : FSpec(&spec)
 {
-    Declare(columns);
+    const TEventCommonColumns& common = spec.Common;
     EventId = sql.Fields(common.EventId).AsInteger();
     TimeStamp = sql.Fields(common.TimeStamp).AsDateTime();
     RpsId = sql.Fields(common.RpsId).AsInteger();
     UserId = sql.Fields(common.UserId).AsString().trimmed();
     NoteId = sql.Fields(common.NoteId).AsInteger();
     SetNote(sql.Fields(common.Note).AsString());
-    for (const TEventColumn& column : columns) {
+    for (const TEventColumn& column : spec.Columns) {
         const TIBField field = sql.Fields(column.Position);
         const auto text = [&] { return column.Trimmed ? field.AsString().trimmed() : field.AsString(); };
         switch (column.Field) {
@@ -106,6 +110,20 @@ void TEventLogRec::Read(TIBSQL& sql, const TEventCommonColumns& common, std::ini
         case efRecordNumber: RecordNumber = ReadNullableInteger(column.Position, sql); break;
         case efFieldCount: break;
         }
+    }
+}
+
+const QString& TEventLogRec::TextField(TEventField field) const
+{
+    static const QString none;
+    switch (field) {
+    case efDescription: return Description;
+    case efPosition: return Position;
+    case efItem: return Item;
+    case efOldValue: return OldValue;
+    case efNewValue: return NewValue;
+    case efAlphaLabel: return AlphaLabel;
+    default: return none;
     }
 }
 
@@ -137,6 +155,9 @@ QString TEventLogRec::StringBlocDetails(int shownType) const
 
 QString TEventLogRec::GetFieldText(int column) const
 {
+    for (const TEventTextColumn& text : FSpec->Texts)
+        if (text.Column == column)
+            return text.Translated ? TranslateText(TextField(text.Field)) : TextField(text.Field);
     const TFormatSettings& settings = GetFormatSettings();
     switch (column) {
     case 1:
@@ -173,7 +194,7 @@ int TEventLogRec::GetFieldInteger(int column) const
     case 5:
         return RpsId;
     case 6:
-        return value(efEventType, FRawEventType ? EventType : ShownEventType());
+        return value(efEventType, FSpec->RawEventType ? EventType : ShownEventType());
     case 7:
         return value(efStateId, StateId);
     case 8:
@@ -210,7 +231,7 @@ int TEventLogRec::GetSortOrdinal(int column) const
     case 10:
         return Has(efPriorityId) ? rank(TLookupTable::Priorities) : 0;
     case 39:
-        if (!Has(efRecordNumber) || FRawDataSourceOrdinal)
+        if (!Has(efRecordNumber) || FSpec->RawDataSourceOrdinal)
             return GetFieldInteger(column);
         return rank(TLookupTable::DataSources);
     default:
@@ -262,65 +283,140 @@ void TEventLogRec::Assign(const TDataRecord& source)
 
 // ---- the row classes ----
 //
-// Each names the columns of its procedure's result row it reads; a default-made row has the same
-// fields without values (the clones).
+// Each names the columns of its procedure's result row it reads and the text columns it shows of
+// them; a default-made row has the same fields without values (the clones).
 
 namespace {
 
-constexpr TEventCommonColumns kAllEventCommon{0, 1, 3, 4, 14, 15};
-const std::initializer_list<TEventColumn> kAllEventColumns{
-    {efEventType, 2},        {efStateId, 5},          {efAlarmNumber, 6},      {efPriorityId, 7},
-    {efDescription, 8, true}, {efPosition, 9, true},   {efInitiatedFrom, 10},   {efItem, 11, true},
-    {efOldValue, 12, true},  {efNewValue, 13, true},  {efAlphaLabel, 16},      {efChannelState, 17},
-    {efChannelNumber, 18},   {efChannelType, 19},     {efSourceRpsId, 20},     {efGroupId, 21},
-    {efString, 22},          {efBloc, 23},            {efRecordNumber, 24}};
+const TEventRowSpec& AllEventSpec()
+{
+    static const TEventRowSpec spec{
+        {0, 1, 3, 4, 14, 15},
+        {{efEventType, 2},         {efStateId, 5},         {efAlarmNumber, 6},    {efPriorityId, 7},
+         {efDescription, 8, true}, {efPosition, 9, true},  {efInitiatedFrom, 10}, {efItem, 11, true},
+         {efOldValue, 12, true},   {efNewValue, 13, true}, {efAlphaLabel, 16},    {efChannelState, 17},
+         {efChannelNumber, 18},    {efChannelType, 19},    {efSourceRpsId, 20},   {efGroupId, 21},
+         {efString, 22},           {efBloc, 23},           {efRecordNumber, 24}}};
+    return spec;
+}
 
-constexpr TEventCommonColumns kSystemEventCommon{0, 1, 3, 4, 5, 6};
-const std::initializer_list<TEventColumn> kSystemEventColumns{
-    {efEventType, 2}, {efString, 8}, {efBloc, 9}, {efRecordNumber, 10}};
+const TEventRowSpec& SystemEventSpec()
+{
+    static const TEventRowSpec spec{{0, 1, 3, 4, 5, 6},
+                                    {{efEventType, 2}, {efString, 8}, {efBloc, 9}, {efRecordNumber, 10}},
+                                    {},
+                                    true};
+    return spec;
+}
 
-constexpr TEventCommonColumns kAllAlarmCommon{0, 1, 3, 4, 10, 11};
-const std::initializer_list<TEventColumn> kAllAlarmColumns{
-    {efEventType, 2},      {efStateId, 5},           {efAlarmNumber, 6}, {efPriorityId, 7},
-    {efPosition, 8, true}, {efDescription, 9, true}, {efString, 13},     {efBloc, 14},
-    {efRecordNumber, 15}};
+const TEventRowSpec& AllAlarmSpec()
+{
+    static const TEventRowSpec spec{{0, 1, 3, 4, 10, 11},
+                                    {{efEventType, 2},
+                                     {efStateId, 5},
+                                     {efAlarmNumber, 6},
+                                     {efPriorityId, 7},
+                                     {efPosition, 8, true},
+                                     {efDescription, 9, true},
+                                     {efString, 13},
+                                     {efBloc, 14},
+                                     {efRecordNumber, 15}}};
+    return spec;
+}
 
-constexpr TEventCommonColumns kSystemAlarmCommon{0, 1, 2, 3, 8, 9};
-const std::initializer_list<TEventColumn> kSystemAlarmColumns{
-    {efStateId, 4}, {efAlarmNumber, 5}, {efPriorityId, 6}, {efDescription, 7, true}, {efRecordNumber, 11}};
+const TEventRowSpec& SystemAlarmSpec()
+{
+    static const TEventRowSpec spec{
+        {0, 1, 2, 3, 8, 9},
+        {{efStateId, 4}, {efAlarmNumber, 5}, {efPriorityId, 6}, {efDescription, 7, true}, {efRecordNumber, 11}},
+        {{15, efDescription, true}}};
+    return spec;
+}
 
-constexpr TEventCommonColumns kRectifierAlarmCommon{0, 1, 2, 3, 9, 10};
-const std::initializer_list<TEventColumn> kRectifierAlarmColumns{
-    {efStateId, 4},          {efAlarmNumber, 5},       {efPriorityId, 6},
-    {efPosition, 7, true},   {efDescription, 8, true}, {efRecordNumber, 12}};
+const TEventRowSpec& RectifierAlarmSpec()
+{
+    static const TEventRowSpec spec{{0, 1, 2, 3, 9, 10},
+                                    {{efStateId, 4},
+                                     {efAlarmNumber, 5},
+                                     {efPriorityId, 6},
+                                     {efPosition, 7, true},
+                                     {efDescription, 8, true},
+                                     {efRecordNumber, 12}},
+                                    {{11, efPosition, true}, {15, efDescription, true}}};
+    return spec;
+}
 
-constexpr TEventCommonColumns kControlFunctionCommon{0, 1, 3, 2, 7, 8};
-const std::initializer_list<TEventColumn> kControlFunctionColumns{
-    {efStateId, 4}, {efInitiatedFrom, 5}, {efDescription, 6, true}, {efRecordNumber, 10}};
+// Read as nullable like every other kind's record number: a NULL shows "N/A", not "0".
+const TEventRowSpec& ControlFunctionSpec()
+{
+    static const TEventRowSpec spec{
+        {0, 1, 3, 2, 7, 8},
+        {{efStateId, 4}, {efInitiatedFrom, 5}, {efDescription, 6, true}, {efRecordNumber, 10}},
+        {{15, efDescription, true}},
+        false,
+        true};
+    return spec;
+}
 
-constexpr TEventCommonColumns kConfigChangeCommon{0, 1, 3, 2, 8, 9};
-const std::initializer_list<TEventColumn> kConfigChangeColumns{
-    {efInitiatedFrom, 4}, {efItem, 5, true}, {efOldValue, 6, true}, {efNewValue, 7, true}, {efRecordNumber, 11}};
+const TEventRowSpec& ConfigChangeSpec()
+{
+    static const TEventRowSpec spec{
+        {0, 1, 3, 2, 8, 9},
+        {{efInitiatedFrom, 4}, {efItem, 5, true}, {efOldValue, 6, true}, {efNewValue, 7, true}, {efRecordNumber, 11}},
+        {{12, efItem, true}, {13, efOldValue, true}, {14, efNewValue, true}}};
+    return spec;
+}
 
-constexpr TEventCommonColumns kRealtimeChangeCommon{0, 1, 3, 2, 7, 8};
-const std::initializer_list<TEventColumn> kRealtimeChangeColumns{
-    {efItem, 4, true}, {efOldValue, 5, true}, {efNewValue, 6, true}, {efRecordNumber, 10}};
+const TEventRowSpec& RealtimeChangeSpec()
+{
+    static const TEventRowSpec spec{
+        {0, 1, 3, 2, 7, 8},
+        {{efItem, 4, true}, {efOldValue, 5, true}, {efNewValue, 6, true}, {efRecordNumber, 10}},
+        {{54, efItem, true}, {13, efOldValue, true}, {14, efNewValue, true}}};
+    return spec;
+}
 
-constexpr TEventCommonColumns kLoggedChannelChangeCommon{0, 1, 3, 2, 9, 10};
-const std::initializer_list<TEventColumn> kLoggedChannelChangeColumns{
-    {efAlphaLabel, 4, true}, {efChannelState, 5}, {efChannelNumber, 6}, {efChannelType, 7}, {efSourceRpsId, 8}};
+const TEventRowSpec& LoggedChannelChangeSpec()
+{
+    static const TEventRowSpec spec{
+        {0, 1, 3, 2, 9, 10},
+        {{efAlphaLabel, 4, true}, {efChannelState, 5}, {efChannelNumber, 6}, {efChannelType, 7}, {efSourceRpsId, 8}},
+        {{49, efAlphaLabel, false}}};
+    return spec;
+}
 
-constexpr TEventCommonColumns kMorraStringBlocAlarmCommon{0, 1, 2, 3, 7, 8};
-const std::initializer_list<TEventColumn> kMorraStringBlocAlarmColumns{
-    {efStateId, 4}, {efAlarmNumber, 5}, {efPriorityId, 6}, {efString, 10},
-    {efBloc, 11},   {efRecordNumber, 12}, {efDescription, 13}};
+const TEventRowSpec& MorraStringBlocAlarmSpec()
+{
+    static const TEventRowSpec spec{{0, 1, 2, 3, 7, 8},
+                                    {{efStateId, 4},
+                                     {efAlarmNumber, 5},
+                                     {efPriorityId, 6},
+                                     {efString, 10},
+                                     {efBloc, 11},
+                                     {efRecordNumber, 12},
+                                     {efDescription, 13}},
+                                    {{15, efDescription, false}}};
+    return spec;
+}
 
 }  // namespace
 
-// All events.
+#define OVD_EVENT_ROW_MAKERS(Name, Spec)              \
+    Name::Name() : TEventLogRec(Spec()) {}            \
+    Name::Name(TIBSQL& sql) : TEventLogRec(Spec(), sql) {}
+OVD_EVENT_ROW_MAKERS(TAllEventRec, AllEventSpec)
+OVD_EVENT_ROW_MAKERS(TSystemEventRec, SystemEventSpec)
+OVD_EVENT_ROW_MAKERS(TAllAlarmRec, AllAlarmSpec)
+OVD_EVENT_ROW_MAKERS(TSystemAlarmRec, SystemAlarmSpec)
+OVD_EVENT_ROW_MAKERS(TRectifierAlarmRec, RectifierAlarmSpec)
+OVD_EVENT_ROW_MAKERS(TControlFunctionRec, ControlFunctionSpec)
+OVD_EVENT_ROW_MAKERS(TConfigChangeRec, ConfigChangeSpec)
+OVD_EVENT_ROW_MAKERS(TRealtimeChangeRec, RealtimeChangeSpec)
+OVD_EVENT_ROW_MAKERS(TLoggedChannelChangeRec, LoggedChannelChangeSpec)
+OVD_EVENT_ROW_MAKERS(TMorraStringBlocAlarmRec, MorraStringBlocAlarmSpec)
+#undef OVD_EVENT_ROW_MAKERS
 
-TAllEventRec::TAllEventRec() { Declare(kAllEventColumns); }
-TAllEventRec::TAllEventRec(TIBSQL& sql) { Read(sql, kAllEventCommon, kAllEventColumns); }
+// All events: the group after the device, the shown type, the composed details.
 
 QString TAllEventRec::GetFieldText(int column) const
 {
@@ -391,18 +487,6 @@ QString TAllEventRec::ComposeDetails() const
 
 // System events: the event type as stored.
 
-TSystemEventRec::TSystemEventRec()
-{
-    Declare(kSystemEventColumns);
-    FRawEventType = true;
-}
-
-TSystemEventRec::TSystemEventRec(TIBSQL& sql)
-{
-    Read(sql, kSystemEventCommon, kSystemEventColumns);
-    FRawEventType = true;
-}
-
 QString TSystemEventRec::GetFieldText(int column) const
 {
     if (column != 6)
@@ -413,15 +497,7 @@ QString TSystemEventRec::GetFieldText(int column) const
     return GetEventTypeText(EventType);
 }
 
-QString TSystemEventRec::ComposeDetails() const
-{
-    return {};
-}
-
 // All alarms.
-
-TAllAlarmRec::TAllAlarmRec() { Declare(kAllAlarmColumns); }
-TAllAlarmRec::TAllAlarmRec(TIBSQL& sql) { Read(sql, kAllAlarmCommon, kAllAlarmColumns); }
 
 QString TAllAlarmRec::GetFieldText(int column) const
 {
@@ -453,104 +529,11 @@ QString TAllAlarmRec::ComposeDetails() const
     }
 }
 
-// System alarms.
-
-TSystemAlarmRec::TSystemAlarmRec() { Declare(kSystemAlarmColumns); }
-TSystemAlarmRec::TSystemAlarmRec(TIBSQL& sql) { Read(sql, kSystemAlarmCommon, kSystemAlarmColumns); }
-
-QString TSystemAlarmRec::GetFieldText(int column) const
-{
-    return column == 15 ? TranslateText(Description) : TEventLogRec::GetFieldText(column);
-}
-
-QString TSystemAlarmRec::ComposeDetails() const
-{
-    return {};
-}
-
-// Rectifier alarms.
-
-TRectifierAlarmRec::TRectifierAlarmRec() { Declare(kRectifierAlarmColumns); }
-TRectifierAlarmRec::TRectifierAlarmRec(TIBSQL& sql) { Read(sql, kRectifierAlarmCommon, kRectifierAlarmColumns); }
-
-QString TRectifierAlarmRec::GetFieldText(int column) const
-{
-    switch (column) {
-    case 11:
-        return TranslateText(Position);
-    case 15:
-        return TranslateText(Description);
-    default:
-        return TEventLogRec::GetFieldText(column);
-    }
-}
-
-QString TRectifierAlarmRec::ComposeDetails() const
-{
-    return {};
-}
-
-// Control functions: the data source sorts by its code.
-
-TControlFunctionRec::TControlFunctionRec()
-{
-    Declare(kControlFunctionColumns);
-    FRawDataSourceOrdinal = true;
-}
-
-TControlFunctionRec::TControlFunctionRec(TIBSQL& sql)
-{
-    Read(sql, kControlFunctionCommon, kControlFunctionColumns);
-    FRawDataSourceOrdinal = true;
-}
-
-QString TControlFunctionRec::GetFieldText(int column) const
-{
-    return column == 15 ? TranslateText(Description) : TEventLogRec::GetFieldText(column);
-}
-
-QString TControlFunctionRec::ComposeDetails() const
-{
-    return {};
-}
-
-// Configuration changes.
-
-TConfigChangeRec::TConfigChangeRec() { Declare(kConfigChangeColumns); }
-TConfigChangeRec::TConfigChangeRec(TIBSQL& sql) { Read(sql, kConfigChangeCommon, kConfigChangeColumns); }
-
-QString TConfigChangeRec::GetFieldText(int column) const
-{
-    switch (column) {
-    case 12:
-        return TranslateText(Item);
-    case 13:
-        return TranslateText(OldValue);
-    case 14:
-        return TranslateText(NewValue);
-    default:
-        return TEventLogRec::GetFieldText(column);
-    }
-}
-
-QString TConfigChangeRec::ComposeDetails() const
-{
-    return {};
-}
-
-// Logged channel changes: no record number; the source device's name is the composed text.
-
-TLoggedChannelChangeRec::TLoggedChannelChangeRec() { Declare(kLoggedChannelChangeColumns); }
-TLoggedChannelChangeRec::TLoggedChannelChangeRec(TIBSQL& sql)
-{
-    Read(sql, kLoggedChannelChangeCommon, kLoggedChannelChangeColumns);
-}
+// Logged channel changes: no record number.
 
 QString TLoggedChannelChangeRec::GetFieldText(int column) const
 {
     switch (column) {
-    case 49:
-        return AlphaLabel;
     case 50:
         return LookupName(TLookupTable::ChannelStates, ChannelState);
     case 51:
@@ -569,43 +552,11 @@ QString TLoggedChannelChangeRec::ComposeDetails() const
     return TranslatedRpsName(SourceRpsId);
 }
 
-// Realtime changes.
-
-TRealtimeChangeRec::TRealtimeChangeRec() { Declare(kRealtimeChangeColumns); }
-TRealtimeChangeRec::TRealtimeChangeRec(TIBSQL& sql) { Read(sql, kRealtimeChangeCommon, kRealtimeChangeColumns); }
-
-QString TRealtimeChangeRec::GetFieldText(int column) const
-{
-    switch (column) {
-    case 54:
-        return TranslateText(Item);
-    case 13:
-        return TranslateText(OldValue);
-    case 14:
-        return TranslateText(NewValue);
-    default:
-        return TEventLogRec::GetFieldText(column);
-    }
-}
-
-QString TRealtimeChangeRec::ComposeDetails() const
-{
-    return {};
-}
-
 // Morra string and bloc alarms.
-
-TMorraStringBlocAlarmRec::TMorraStringBlocAlarmRec() { Declare(kMorraStringBlocAlarmColumns); }
-TMorraStringBlocAlarmRec::TMorraStringBlocAlarmRec(TIBSQL& sql)
-{
-    Read(sql, kMorraStringBlocAlarmCommon, kMorraStringBlocAlarmColumns);
-}
 
 QString TMorraStringBlocAlarmRec::GetFieldText(int column) const
 {
     switch (column) {
-    case 15:
-        return Description;
     case 55:
         return QString::number(String);
     case 92:
@@ -613,11 +564,6 @@ QString TMorraStringBlocAlarmRec::GetFieldText(int column) const
     default:
         return TEventLogRec::GetFieldText(column);
     }
-}
-
-QString TMorraStringBlocAlarmRec::ComposeDetails() const
-{
-    return {};
 }
 
 // ---- the queries ----

@@ -12,6 +12,8 @@
 #include "views/DataQuery.h"
 
 #include <array>
+#include <initializer_list>
+#include <vector>
 
 namespace ovd {
 
@@ -59,6 +61,29 @@ struct TEventCommonColumns {
     int Note;
 };
 
+// A list column that shows one text field of the row, as stored or translated.
+struct TEventTextColumn {
+    int Column;
+    TEventField Field;
+    bool Translated;
+};
+
+// What a row class reads and shows beyond the columns common to all.
+struct TEventRowSpec {
+    TEventRowSpec(TEventCommonColumns common, std::initializer_list<TEventColumn> columns,
+                  std::initializer_list<TEventTextColumn> texts = {}, bool rawEventType = false,
+                  bool rawDataSourceOrdinal = false);
+
+    TEventCommonColumns Common;
+    std::vector<TEventColumn> Columns;
+    std::vector<TEventTextColumn> Texts;
+    std::array<bool, efFieldCount> Has{};
+    // The system events answer the event type as stored, not as shown.
+    bool RawEventType;
+    // The control functions sort the data source by its code, not by its name.
+    bool RawDataSourceOrdinal;
+};
+
 class TEventLogRec : public TDataRecord {
 public:
     QString GetFieldText(int column) const override;
@@ -76,7 +101,7 @@ public:
     // A row of the same class without values (EventId and NoteId -1), which Clone fills.
     virtual std::unique_ptr<TEventLogRec> CreateEmpty() const = 0;
 
-    bool Has(TEventField field) const { return FHas[field]; }
+    bool Has(TEventField field) const { return FSpec->Has[field]; }
     int ShownEventType() const { return GetShownEventType(EventType, Bloc); }
 
     int EventId = -1;
@@ -105,11 +130,9 @@ public:
     int RecordNumber = -2;
 
 protected:
-    TEventLogRec() = default;
+    explicit TEventLogRec(const TEventRowSpec& spec) : FSpec(&spec) {}
     // Reads the common columns and the class's own from the current result row.
-    void Read(TIBSQL& sql, const TEventCommonColumns& common, std::initializer_list<TEventColumn> columns);
-    // A kind without values that has the fields of columns.
-    void Declare(std::initializer_list<TEventColumn> columns);
+    TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql);
     // The translated name of the device, made once.
     const QString& RpsName() const;
     // The composed details, made once by ComposeDetails.
@@ -118,42 +141,69 @@ protected:
     // "String n" and, for a bloc alarm, ",Bloc n": the tail of a Morra alarm's details.
     QString StringBlocDetails(int shownType) const;
 
-    // The system events answer the event type as stored, not as shown.
-    bool FRawEventType = false;
-    // The control functions sort the data source by its code, not by its name.
-    bool FRawDataSourceOrdinal = false;
-
 private:
-    std::array<bool, efFieldCount> FHas{};
+    const QString& TextField(TEventField field) const;
+
+    const TEventRowSpec* FSpec;
     mutable QString FRpsName;
     mutable bool FRpsNameMade = false;
     mutable QString FDetails;
     mutable bool FDetailsMade = false;
 };
 
-// Row classes: each reads its procedure's columns (by position) in its constructor.
-#define OVD_EVENT_ROW(Name)                                                                            \
-    class Name : public TEventLogRec {                                                                 \
-    public:                                                                                            \
-        Name();                                                                                        \
-        explicit Name(TIBSQL& sql);                                                                    \
-        QString GetFieldText(int column) const override;                                               \
-        std::unique_ptr<TEventLogRec> CreateEmpty() const override { return std::make_unique<Name>(); } \
-                                                                                                       \
-    protected:                                                                                         \
-        QString ComposeDetails() const override;                                                      \
+// Row classes: each reads its procedure's columns (by position) when made from a result row.
+#define OVD_EVENT_ROW_MAKERS(Name)                                                                     \
+public:                                                                                                \
+    Name();                                                                                            \
+    explicit Name(TIBSQL& sql);                                                                        \
+    std::unique_ptr<TEventLogRec> CreateEmpty() const override { return std::make_unique<Name>(); }
+
+#define OVD_EVENT_ROW(Name)            \
+    class Name : public TEventLogRec { \
+        OVD_EVENT_ROW_MAKERS(Name)     \
     };
-OVD_EVENT_ROW(TAllEventRec)
-OVD_EVENT_ROW(TSystemEventRec)
-OVD_EVENT_ROW(TAllAlarmRec)
 OVD_EVENT_ROW(TSystemAlarmRec)
 OVD_EVENT_ROW(TRectifierAlarmRec)
 OVD_EVENT_ROW(TControlFunctionRec)
 OVD_EVENT_ROW(TConfigChangeRec)
-OVD_EVENT_ROW(TLoggedChannelChangeRec)
 OVD_EVENT_ROW(TRealtimeChangeRec)
-OVD_EVENT_ROW(TMorraStringBlocAlarmRec)
 #undef OVD_EVENT_ROW
+
+class TAllEventRec : public TEventLogRec {
+    OVD_EVENT_ROW_MAKERS(TAllEventRec)
+    QString GetFieldText(int column) const override;
+
+protected:
+    QString ComposeDetails() const override;
+};
+
+class TAllAlarmRec : public TEventLogRec {
+    OVD_EVENT_ROW_MAKERS(TAllAlarmRec)
+    QString GetFieldText(int column) const override;
+
+protected:
+    QString ComposeDetails() const override;
+};
+
+class TSystemEventRec : public TEventLogRec {
+    OVD_EVENT_ROW_MAKERS(TSystemEventRec)
+    QString GetFieldText(int column) const override;
+};
+
+// The composed text is the source device's name.
+class TLoggedChannelChangeRec : public TEventLogRec {
+    OVD_EVENT_ROW_MAKERS(TLoggedChannelChangeRec)
+    QString GetFieldText(int column) const override;
+
+protected:
+    QString ComposeDetails() const override;
+};
+
+class TMorraStringBlocAlarmRec : public TEventLogRec {
+    OVD_EVENT_ROW_MAKERS(TMorraStringBlocAlarmRec)
+    QString GetFieldText(int column) const override;
+};
+#undef OVD_EVENT_ROW_MAKERS
 
 // What makes one kind of event list.
 struct TEventLogQueryInfo {
