@@ -3,9 +3,8 @@
 // kind reads from events written by the facade's own writers, with their texts, integers and
 // sort ordinals. Rows without a record number are made with a statement of the test's own.
 
-#include "QueryTestBase.h"
+#include "EventLogTestBase.h"
 #include "app/model/GroupNameList.h"
-#include "views/EventLogQuery.h"
 
 namespace ovd::test {
 namespace {
@@ -120,11 +119,11 @@ enum TSeed : int {
     sdSeedCount
 };
 
-class EventLogQueryReadTest : public QueryTestBase {
+class EventLogQueryReadTest : public EventLogQueryTestBase {
 protected:
     void SetUp() override
     {
-        QueryTestBase::SetUp();
+        EventLogQueryTestBase::SetUp();
         TDBQueuer& db = GetDBQueuer();
         const TDateTime t = NowDateTime() - 0.01;
         const auto at = [t](int i) { return t + i / 86400.0; };
@@ -157,18 +156,6 @@ protected:
             Ids.Add(id);
     }
 
-    // The rows a kind reads, whole.
-    std::unique_ptr<TEventLogQuery> Read(int kind, const TIntList* ids)
-    {
-        std::unique_ptr<TEventLogQuery> query = CreateEventLogQuery(kind, Form.Handle.Get());
-        query->SetRpsIds(ids);
-        query->SetDefaultSort();
-        query->Refresh();
-        EXPECT_TRUE(WaitFor([&] { return query->PendingCount == 0; }));
-        QCoreApplication::sendPostedEvents();
-        return query;
-    }
-    std::unique_ptr<TEventLogQuery> Read(int kind) { return Read(kind, &Ids); }
     static const TEventLogRec* Row(const TDataQuery& query, int eventId)
     {
         for (const TDataRecord* row : query.VisibleRecords)

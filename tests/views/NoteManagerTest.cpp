@@ -3,12 +3,9 @@
 // gets to it; an alarm whose first event row is not written yet takes its note alone; an unchanged
 // device note queues nothing but the RPS lists still show it again; clearing stores NULL.
 
-#include "QueryTestBase.h"
-#include "alarms/Alarm.h"
-#include "alarms/AlarmList.h"
+#include "EventLogTestBase.h"
 #include "views/DataNoteManager.h"
 #include "views/DataQueryManager.h"
-#include "views/EventLogQuery.h"
 
 namespace ovd::test {
 namespace {
@@ -43,47 +40,15 @@ private:
     TNoteKind FKind;
 };
 
-class NoteManagerTest : public QueryTestBase {
+class NoteManagerTest : public EventLogQueryTestBase {
 protected:
-    void SetUp() override
-    {
-        QueryTestBase::SetUp();
-        // The writer hands new note ids back to the listed alarms.
-        FPreviousAlarms = SetEventAlarmList(&GetGlobalAlarmList());
-    }
-    void TearDown() override
-    {
-        TAlarmList& alarms = GetGlobalAlarmList();
-        while (alarms.GetCount() > 0)
-            alarms.GetAlarm(0)->RemoveAndFree();
-        SetEventAlarmList(FPreviousAlarms);
-        QueryTestBase::TearDown();
-        FreeGlobalAlarmList();
-    }
-    static TAlarm* Raise(const QString& description)
-    {
-        auto* alarm = new TSystemAlarm(*GetRpsList().FindRps(105), ++FAlarmId);
-        alarm->SetDescription(description);
-        alarm->SetActivationTime(NowDateTime() - 0.001);
-        alarm->Activate(true, -1, false);
-        return alarm;
-    }
+    static TAlarm* Raise(const QString& description) { return EventLogQueryTestBase::Raise(description, ++FAlarmId); }
     static TIntList IdList(std::initializer_list<int> ids)
     {
         TIntList list;
         for (int id : ids)
             list.Add(id);
         return list;
-    }
-    std::unique_ptr<TEventLogQuery> Read(int kind)
-    {
-        std::unique_ptr<TEventLogQuery> query = CreateEventLogQuery(kind);
-        query->SetRpsIds(&Ids);
-        query->SetDefaultSort();
-        query->Refresh();
-        EXPECT_TRUE(WaitFor([&] { return query->PendingCount == 0; }));
-        QCoreApplication::sendPostedEvents();
-        return query;
     }
     static QStringList NotesOf(const TDataQuery& query)
     {
@@ -95,7 +60,6 @@ protected:
     }
 
     static inline int FAlarmId = 0;
-    IEventAlarmList* FPreviousAlarms = nullptr;
 };
 
 TEST_F(NoteManagerTest, EventLogNotesReachAlarmsEventRowsAndAlarmLists)

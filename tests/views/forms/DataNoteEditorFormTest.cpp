@@ -7,13 +7,10 @@
 // row of that alarm in the three lists and on the alarm at once, reaches the database, and the
 // alarm's next row carries it.
 
-#include "views/QueryTestBase.h"
-#include "alarms/Alarm.h"
-#include "alarms/AlarmList.h"
+#include "views/EventLogTestBase.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/MessageFrm.h"
 #include "i18n/forms/ModalSafety.h"
-#include "views/EventLogQuery.h"
 #include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/QueryListView.h"
 
@@ -160,32 +157,8 @@ TEST_F(DataNoteEditorFormTest, LoadingAndHidingApply)
     EXPECT_EQ(longer->NoteText().size(), TDataNoteEditorFM::kMaxNoteLength);
 }
 
-class NoteEditorEndToEndTest : public QueryTestBase {
+class NoteEditorEndToEndTest : public EventLogQueryTestBase {
 protected:
-    void SetUp() override
-    {
-        QueryTestBase::SetUp();
-        FPreviousAlarms = SetEventAlarmList(&GetGlobalAlarmList());
-    }
-    void TearDown() override
-    {
-        TAlarmList& alarms = GetGlobalAlarmList();
-        while (alarms.GetCount() > 0)
-            alarms.GetAlarm(0)->RemoveAndFree();
-        SetEventAlarmList(FPreviousAlarms);
-        QueryTestBase::TearDown();
-        FreeGlobalAlarmList();
-    }
-    std::unique_ptr<TEventLogQuery> Read(int kind)
-    {
-        std::unique_ptr<TEventLogQuery> query = CreateEventLogQuery(kind);
-        query->SetRpsIds(&Ids);
-        query->SetDefaultSort();
-        query->Refresh();
-        EXPECT_TRUE(WaitFor([&] { return query->PendingCount == 0; }));
-        QCoreApplication::sendPostedEvents();
-        return query;
-    }
     static QStringList Notes(const TDataQuery& query)
     {
         QStringList notes;
@@ -194,18 +167,13 @@ protected:
         return notes;
     }
 
-    IEventAlarmList* FPreviousAlarms = nullptr;
     TModalSafety Safety;
     std::unique_ptr<TMemoryDictionary> Dictionary = OpenDictionary({}, 1);
 };
 
 TEST_F(NoteEditorEndToEndTest, ANoteOnOneRowShowsOnEveryRowOfItsAlarm)
 {
-    auto* alarm = new TSystemAlarm(*GetRpsList().FindRps(105), 1);
-    alarm->SetDescription(QStringLiteral("Mains Fail"));
-    alarm->SetSeverityValue(0);
-    alarm->SetActivationTime(NowDateTime() - 0.001);
-    alarm->Activate(true, -1, false);
+    TAlarm* alarm = Raise(QStringLiteral("Mains Fail"), 1);
     WaitForWriter();
     alarm->Acknowledge();
     WaitForWriter();
