@@ -189,8 +189,9 @@ void QueryFirstPage(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         query.Refresh();
+        // Waits as the program's event loop does: a busy wait would take a core from the reader.
         while (query.Model().rowCount() < Screenful())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         Times()["QueryFirstPage"].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         state.PauseTiming();
