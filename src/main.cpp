@@ -9,7 +9,6 @@
 #include "app/dialogs/AppDialogs.h"
 #include "app/users/UserEventLog.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
-#include "app/eventlog/FacadeRpsNotes.h"
 #include "app/eventlog/FacadeRpsTableUpdates.h"
 #include "app/eventlog/FacadeUserEventLog.h"
 #include "app/guardian/GuardianFrm.h"
@@ -40,6 +39,7 @@
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
+#include "views/DataNoteManager.h"
 #include "platform/FileLimit.h"
 #include "platform/TerminationSignals.h"
 
@@ -56,7 +56,8 @@ void RegisterEventLogs()
     ovd::SetDeviceEventLog(&ovd::FacadeDeviceEventLog());
     ovd::SetRpsTableUpdates(&ovd::FacadeRpsTableUpdates());
     ovd::SetRegisteredSerialStore(&ovd::FacadeRegisteredSerialStore());
-    ovd::SetRpsNoteManager(&ovd::FacadeRpsNotes());
+    // Device notes reach the database and every list that shows them.
+    ovd::SetRpsNoteManager(&ovd::GetDataNoteManager());
 }
 
 // The main window and the shell's shutdown flag as the alarm list sees them.

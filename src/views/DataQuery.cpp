@@ -9,6 +9,7 @@
 #include "devices/framework/Rps.h"
 #include "devices/framework/RpsList.h"
 #include "platform/Guarded.h"
+#include "views/DataQueryManager.h"
 #include "views/FilterObject.h"
 
 #include <QItemSelectionModel>
@@ -204,10 +205,12 @@ TDataQuery::TDataQuery(HWND form)
       FModel(std::make_unique<TQueryListModel>(*this))
 {
     FLink->Query = this;
+    GetDataQueryManager().AddQuery(*this);
 }
 
 TDataQuery::~TDataQuery()
 {
+    GetDataQueryManager().RemoveQuery(*this);
     FClosing = true;
     CancelReads();
     // Waits for a row hook still running on the reader thread; later ones find no query.

@@ -58,6 +58,9 @@ public:
     // The table that holds the row for purging selected rows: 1 data log, 2 Morra analogue values,
     // 3 Morra lifetime values.
     virtual int GetStorageTable() const { return 0; }
+    // The id under which the row's note is stored: the NoteID of an event row, the DataID of a
+    // data-log row, the RpsID of a device row; -1 for a row without a note of its own.
+    virtual int GetNoteKey() const { return -1; }
     // A new row of the same class filled by Assign.
     virtual std::unique_ptr<TDataRecord> Clone() const = 0;
     virtual void Assign(const TDataRecord& source);
@@ -83,6 +86,15 @@ int ReadNullableInteger(int index, const TIBSQL& sql);
 QString RecordNumberText(int number);
 // 0 unknown (-2), 1 local (-1: made by the program), 2 remote (from the device's own log).
 int DataSourceOf(int recordNumber);
+
+// Whose notes a query's rows show, for the note manager that tells the live lists of a change.
+enum class TNoteKind : int {
+    None,      // no notes, or none the note manager changes (Morra data)
+    EventLog,  // rows keyed by NoteID
+    DataLog,   // rows keyed by DataID
+    Alarm,     // rows showing the notes of the listed alarms
+    Rps,       // rows showing the notes of the listed devices
+};
 
 struct TSortField {
     int Column = 0;
@@ -157,6 +169,7 @@ public:
     virtual const TStringBlocFilter* GetStringBlocFilter() const { return nullptr; }
     // A Morra data query: its data-source column holds Morra log types.
     virtual bool IsMorraDataQuery() const { return false; }
+    virtual TNoteKind GetNoteKind() const { return TNoteKind::None; }
     virtual void Refresh();
     virtual void FetchNewRecords();
     virtual void SortByColumn(int columnId, int mode);

@@ -1,0 +1,271 @@
+#pragma once
+// The ten kinds of event list of the event-log view, each read from one stored procedure over the
+// EventLog table: a query class per kind, all made from one table (title, kind, procedure, group
+// clause, SQL texts, string and bloc filter), and a row class per kind reading its procedure's
+// result columns by position.
+//
+// Every row class keeps its values in the one set of event fields of TEventLogRec and says which of
+// them it has; the texts, integers and sort ordinals common to the kinds come from there, and each
+// class adds its own columns.
+
+#include "devices/framework/StringBlocFilter.h"
+#include "views/DataQuery.h"
+
+#include <array>
+#include <initializer_list>
+#include <vector>
+
+namespace ovd {
+
+// The event type as a list shows it: 24 (string or bloc alarm) becomes 26 for a bloc, 25 for a string.
+int GetShownEventType(int eventType, int bloc);
+
+// The event-log values of a result row; a kind reads those it has.
+enum TEventField : int {
+    efEventType,
+    efStateId,
+    efAlarmNumber,
+    efPriorityId,
+    efInitiatedFrom,
+    efDescription,
+    efPosition,
+    efItem,
+    efOldValue,
+    efNewValue,
+    efAlphaLabel,
+    efChannelState,
+    efChannelNumber,
+    efChannelType,
+    efSourceRpsId,
+    efGroupId,
+    efString,
+    efBloc,
+    efRecordNumber,
+    efFieldCount
+};
+
+// Where a row class finds a value in its procedure's result row.
+struct TEventColumn {
+    TEventField Field;
+    int Position;
+    bool Trimmed = false;
+};
+
+// The columns every kind reads: EventId, TimeStamp, RpsId, UserId, NoteId, Note.
+struct TEventCommonColumns {
+    int EventId;
+    int TimeStamp;
+    int RpsId;
+    int UserId;
+    int NoteId;
+    int Note;
+};
+
+// A list column that shows one text field of the row, as stored or translated.
+struct TEventTextColumn {
+    int Column;
+    TEventField Field;
+    bool Translated;
+};
+
+// What a row class reads and shows beyond the columns common to all.
+struct TEventRowSpec {
+    TEventRowSpec(TEventCommonColumns common, std::initializer_list<TEventColumn> columns,
+                  std::initializer_list<TEventTextColumn> texts = {}, bool rawEventType = false,
+                  bool rawDataSourceOrdinal = false);
+
+    TEventCommonColumns Common;
+    std::vector<TEventColumn> Columns;
+    std::vector<TEventTextColumn> Texts;
+    std::array<bool, efFieldCount> Has{};
+    // The system events answer the event type as stored, not as shown.
+    bool RawEventType;
+    // The control functions sort the data source by its code, not by its name.
+    bool RawDataSourceOrdinal;
+};
+
+class TEventLogRec : public TDataRecord {
+public:
+    QString GetFieldText(int column) const override;
+    int GetFieldInteger(int column) const override;
+    int GetSortOrdinal(int column) const override;
+    double GetFieldFloat(int column) const override { return TimeStamp; }
+    int GetImageIndex(int column) const override
+    {
+        (void)column;
+        return -1;
+    }
+    int GetNoteKey() const override { return NoteId; }
+    std::unique_ptr<TDataRecord> Clone() const override;
+    void Assign(const TDataRecord& source) override;
+    // A row of the same class without values (EventId and NoteId -1), which Clone fills.
+    virtual std::unique_ptr<TEventLogRec> CreateEmpty() const = 0;
+
+    bool Has(TEventField field) const { return FSpec->Has[field]; }
+    int ShownEventType() const { return GetShownEventType(EventType, Bloc); }
+
+    int EventId = -1;
+    int NoteId = -1;
+    TDateTime TimeStamp = 0;
+    int RpsId = 0;
+    QString UserId;
+    int EventType = 0;
+    int StateId = 0;
+    int AlarmNumber = 0;
+    int PriorityId = 0;
+    int InitiatedFrom = 0;
+    QString Description;
+    QString Position;
+    QString Item;
+    QString OldValue;
+    QString NewValue;
+    QString AlphaLabel;
+    int ChannelState = 0;
+    int ChannelNumber = 0;
+    int ChannelType = 0;
+    int SourceRpsId = 0;
+    int GroupId = 0;
+    int String = 0;
+    int Bloc = 0;
+    int RecordNumber = -2;
+
+protected:
+    explicit TEventLogRec(const TEventRowSpec& spec) : FSpec(&spec) {}
+    // Reads the common columns and the class's own from the current result row.
+    TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql);
+    // The translated name of the device, made once.
+    const QString& RpsName() const;
+    // The composed details, made once by ComposeDetails.
+    const QString& Details() const;
+    virtual QString ComposeDetails() const { return {}; }
+    // "String n" and, for a bloc alarm, ",Bloc n": the tail of a Morra alarm's details.
+    QString StringBlocDetails(int shownType) const;
+
+private:
+    const QString& TextField(TEventField field) const;
+
+    const TEventRowSpec* FSpec;
+    mutable QString FRpsName;
+    mutable bool FRpsNameMade = false;
+    mutable QString FDetails;
+    mutable bool FDetailsMade = false;
+};
+
+// Row classes: each reads its procedure's columns (by position) when made from a result row.
+#define OVD_EVENT_ROW_MAKERS(Name)                                                                     \
+public:                                                                                                \
+    Name();                                                                                            \
+    explicit Name(TIBSQL& sql);                                                                        \
+    std::unique_ptr<TEventLogRec> CreateEmpty() const override { return std::make_unique<Name>(); }
+
+#define OVD_EVENT_ROW(Name)            \
+    class Name : public TEventLogRec { \
+        OVD_EVENT_ROW_MAKERS(Name)     \
+    };
+OVD_EVENT_ROW(TSystemAlarmRec)
+OVD_EVENT_ROW(TRectifierAlarmRec)
+OVD_EVENT_ROW(TControlFunctionRec)
+OVD_EVENT_ROW(TConfigChangeRec)
+OVD_EVENT_ROW(TRealtimeChangeRec)
+#undef OVD_EVENT_ROW
+
+class TAllEventRec : public TEventLogRec {
+    OVD_EVENT_ROW_MAKERS(TAllEventRec)
+    QString GetFieldText(int column) const override;
+
+protected:
+    QString ComposeDetails() const override;
+};
+
+class TAllAlarmRec : public TEventLogRec {
+    OVD_EVENT_ROW_MAKERS(TAllAlarmRec)
+    QString GetFieldText(int column) const override;
+
+protected:
+    QString ComposeDetails() const override;
+};
+
+class TSystemEventRec : public TEventLogRec {
+    OVD_EVENT_ROW_MAKERS(TSystemEventRec)
+    QString GetFieldText(int column) const override;
+};
+
+// The composed text is the source device's name.
+class TLoggedChannelChangeRec : public TEventLogRec {
+    OVD_EVENT_ROW_MAKERS(TLoggedChannelChangeRec)
+    QString GetFieldText(int column) const override;
+
+protected:
+    QString ComposeDetails() const override;
+};
+
+class TMorraStringBlocAlarmRec : public TEventLogRec {
+    OVD_EVENT_ROW_MAKERS(TMorraStringBlocAlarmRec)
+    QString GetFieldText(int column) const override;
+};
+#undef OVD_EVENT_ROW_MAKERS
+
+// What makes one kind of event list.
+struct TEventLogQueryInfo {
+    int Kind;
+    const char* Title;          // untranslated
+    const char* Procedure;      // empty: the kind has its own SQL texts
+    const char* FullSql;        // null: the framework's; "%s" takes ":gt" and ":lt"
+    const char* GroupFullSql;   // null: no group clause; "%s" as above, "%d" the group
+    const char* NewSql;         // null: the framework's; "%d" takes HighestId as the read runs
+    const char* GroupNewSql;    // the group in decimal follows
+    bool StringBlocFilter;
+};
+
+// The table, in the order of the event-log view's kinds.
+extern const std::array<TEventLogQueryInfo, 10> kEventLogQueries;
+// Null for a kind that is not an event-log kind.
+const TEventLogQueryInfo* FindEventLogQueryInfo(int kind);
+
+class TEventLogQuery : public TDataQuery {
+public:
+    TEventLogQuery(const TEventLogQueryInfo& info, HWND form);
+
+    QString GetRefreshSql() const override;
+    QString GetUpdateSql() const override;
+    const TStringBlocFilter* GetStringBlocFilter() const override;
+    TNoteKind GetNoteKind() const override { return TNoteKind::EventLog; }
+    const TEventLogQueryInfo& Info() const { return FInfo; }
+
+protected:
+    // Raises HighestId to the row's id.
+    std::unique_ptr<TDataRecord> Keep(std::unique_ptr<TEventLogRec> row);
+
+private:
+    const TEventLogQueryInfo& FInfo;
+    mutable std::unique_ptr<TStringBlocFilter> FFilter;
+};
+
+template <class TRow>
+class TEventLogQueryOf : public TEventLogQuery {
+public:
+    using TEventLogQuery::TEventLogQuery;
+    std::unique_ptr<TDataRecord> CreateRecord(TIBSQL& sql) override { return Keep(std::make_unique<TRow>(sql)); }
+};
+
+#define OVD_EVENT_QUERY(Name, Row)                                  \
+    class Name : public TEventLogQueryOf<Row> {                     \
+    public:                                                         \
+        explicit Name(HWND form = kNoWindow);                       \
+    };
+OVD_EVENT_QUERY(TAllEventsQuery, TAllEventRec)
+OVD_EVENT_QUERY(TSystemEventsQuery, TSystemEventRec)
+OVD_EVENT_QUERY(TAllAlarmsQuery, TAllAlarmRec)
+OVD_EVENT_QUERY(TSystemAlarmsQuery, TSystemAlarmRec)
+OVD_EVENT_QUERY(TRectifierAlarmsQuery, TRectifierAlarmRec)
+OVD_EVENT_QUERY(TControlFunctionsQuery, TControlFunctionRec)
+OVD_EVENT_QUERY(TConfigChangesQuery, TConfigChangeRec)
+OVD_EVENT_QUERY(TLoggedChannelChangeQuery, TLoggedChannelChangeRec)
+OVD_EVENT_QUERY(TRealtimeChangesQuery, TRealtimeChangeRec)
+OVD_EVENT_QUERY(TMorraStringBlocAlarmQuery, TMorraStringBlocAlarmRec)
+#undef OVD_EVENT_QUERY
+
+// The query of an event-log kind (0..6, 14, 15, 21); null for any other kind.
+std::unique_ptr<TEventLogQuery> CreateEventLogQuery(int kind, HWND form = kNoWindow);
+
+}  // namespace ovd

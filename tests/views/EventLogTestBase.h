@@ -1,0 +1,54 @@
+#pragma once
+// The event-log kinds over the query tests' database: a kind read whole, and the global alarm list
+// registered with the event log so that the writer hands new note ids to real alarms.
+
+#include "QueryTestBase.h"
+#include "alarms/Alarm.h"
+#include "alarms/AlarmList.h"
+#include "views/EventLogQuery.h"
+
+namespace ovd::test {
+
+class EventLogQueryTestBase : public QueryTestBase {
+protected:
+    void SetUp() override
+    {
+        QueryTestBase::SetUp();
+        FPreviousAlarms = SetEventAlarmList(&GetGlobalAlarmList());
+    }
+    void TearDown() override
+    {
+        TAlarmList& alarms = GetGlobalAlarmList();
+        while (alarms.GetCount() > 0)
+            alarms.GetAlarm(0)->RemoveAndFree();
+        SetEventAlarmList(FPreviousAlarms);
+        QueryTestBase::TearDown();
+        FreeGlobalAlarmList();
+    }
+
+    // The rows a kind reads, whole, for the devices ids (the test's own by default).
+    std::unique_ptr<TEventLogQuery> Read(int kind, const TIntList* ids = nullptr)
+    {
+        std::unique_ptr<TEventLogQuery> query = CreateEventLogQuery(kind, Form.Handle.Get());
+        query->SetRpsIds(ids ? ids : &Ids);
+        query->SetDefaultSort();
+        query->Refresh();
+        EXPECT_TRUE(WaitFor([&] { return query->PendingCount == 0; }));
+        QCoreApplication::sendPostedEvents();
+        return query;
+    }
+    // An alarm of device 105, active and listed, its first row queued.
+    static TAlarm* Raise(const QString& description, int alarmId)
+    {
+        auto* alarm = new TSystemAlarm(*GetRpsList().FindRps(105), alarmId);
+        alarm->SetDescription(description);
+        alarm->SetActivationTime(NowDateTime() - 0.001);
+        alarm->Activate(true, -1, false);
+        return alarm;
+    }
+
+private:
+    IEventAlarmList* FPreviousAlarms = nullptr;
+};
+
+}  // namespace ovd::test
