@@ -63,7 +63,14 @@ TEST_F(PagerMessengerTest, TheMessengerDialsAndSendsTheBlockThenTheClearingMessa
     EXPECT_EQ(Modem.DataReceived(), TapBlock(QStringLiteral("0123"), QStringLiteral("Fuse true")));
 
     alarm.Deactivate(false, -1);
-    ASSERT_TRUE(WaitUntil([&] { return Notifier.PendingCount() == 0; }, 15000, {&Pty}));
+    // The result line is written after the notification leaves the queue: wait for both.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Notifier.PendingCount() == 0 &&
+                   LogText().count(" : Pager Notification Ok, Pager Number: 0123") == 2;
+        },
+        15000, {&Pty}))
+        << LogText().toStdString();
     EXPECT_EQ(Modem.DataReceived(), TapBlock(QStringLiteral("0123"), QStringLiteral("Fuse true")) +
                                         TapBlock(QStringLiteral("0123"), QStringLiteral("Fuse false")));
     EXPECT_EQ(Modem.Commands(), QStringList({"ATZ", "ATDT5550100", "ATZ", "ATDT5550100"}));
