@@ -11,9 +11,7 @@ namespace ovd {
 namespace {
 
 // The registration status of a rectifier the controller has registered.
-constexpr std::int32_t kRegistered = 2;
-// "crects-Rectifier-Shutdown" of a controller that lets rectifiers be shut down.
-constexpr std::int32_t kShutdownEnabled = 20;
+constexpr int kRegistered = 2;
 
 // In the order of TFyrnaRectifier::TValue.
 const std::array<const char*, TFyrnaRectifier::rvCount> kValueColumns{
@@ -21,14 +19,14 @@ const std::array<const char*, TFyrnaRectifier::rvCount> kValueColumns{
     "rrectv-Heatsink-Temperature", "rrectv-Ambient-Temperature", "rrectv-Power-Limit",
 };
 
-bool HasColumn(const TIMibSpec* spec, const QString& name)
+// The real-time cell of that column at the index; null when the interface lacks the column.
+TMibObject* BindCell(TFyrnaElement& element, const char* column, const QList<int>& index)
 {
-    return spec && spec->HasMibTableColumn(name);
-}
-
-bool Reads(const TMibObject* obj, std::int32_t value)
-{
-    return obj && obj->GetValueIsSet() && obj->GetIntegerValue() == value;
+    const TMibSpec* spec = element.Device().GetRealTimeMibSpec();
+    const QString name = QString::fromLatin1(column);
+    if (!spec || !spec->HasMibTableColumn(name))
+        return nullptr;
+    return element.CreateRealTimeTableObject(name, index, static_cast<int>(index.size()));
 }
 
 }  // namespace
@@ -51,50 +49,53 @@ int FyrnaRoundedValue(const TMibObject* obj)
 
 // --- TFyrnaRectifierShutdown
 
+namespace {
+
+// Enable, state, start and stop: bound at the rectifier's cell, not by these rows.
+const std::array<TFyrnaObjectRow, TFyrnaControlFunction::cfFirstOwn> kShutdownRows{{
+    {.Name = nullptr, .Kind = TFyrnaObjectKind::Config},
+    {.Name = nullptr, .Kind = TFyrnaObjectKind::RealTime},
+    {.Name = nullptr, .Kind = TFyrnaObjectKind::RealTime},
+    {.Name = nullptr, .Kind = TFyrnaObjectKind::RealTime},
+}};
+
+}  // namespace
+
 TFyrnaRectifierShutdown::TFyrnaRectifierShutdown(IFyrnaDevice& device, const TFyrnaRectifiers& rectifiers, QList<int> index)
-    : TFyrnaElement(device), FRectifiers(rectifiers), FIndex(std::move(index))
+    : TFyrnaRectifierShutdownFunction(device, kShutdownRows), FRectifiers(rectifiers), FIndex(std::move(index))
 {
 }
 
 void TFyrnaRectifierShutdown::MibSpecAvailable()
 {
-    const TMibSpec* spec = Device().GetRealTimeMibSpec();
-    auto bind = [&](const char* column) -> TMibObject* {
-        const QString name = QString::fromLatin1(column);
-        return HasColumn(spec, name) ? CreateRealTimeTableObject(name, FIndex, static_cast<int>(FIndex.size())) : nullptr;
-    };
-    StateObject = bind("rrectc-Shutdown-Status");
-    StartObject = bind("rrectc-Shutdown");
-    StopObject = bind("rrectc-Restart");
+    TFyrnaRectifierShutdownFunction::MibSpecAvailable();
+    // The rectifiers element owns the enable flag and outlives this function.
+    Objects[cfEnable] = FRectifiers.ShutdownEnable();
+    Objects[cfState] = BindCell(*this, "rrectc-Shutdown-Status", FIndex);
+    Objects[cfStart] = BindCell(*this, "rrectc-Shutdown", FIndex);
+    Objects[cfStop] = BindCell(*this, "rrectc-Restart", FIndex);
 }
 
 void TFyrnaRectifierShutdown::RealTime1Available()
 {
-    if (StateObject && !FStateRegistered) {
-        RegisterRealTime2(StateObject);
+    if (StateObject() && !FStateRegistered) {
+        RegisterRealTime2(StateObject());
         FStateRegistered = true;
     }
 }
 
 void TFyrnaRectifierShutdown::DestroyMibObjects()
 {
+    std::array<TMibObject*, 3> cells{Object(cfState), Object(cfStart), Object(cfStop)};
+    // Withdraws the requests that still hold the cells before they go.
+    TFyrnaRectifierShutdownFunction::DestroyMibObjects();
     if (FStateRegistered)
-        UnregisterRealTime2(StateObject);
+        UnregisterRealTime2(cells[0]);
     FStateRegistered = false;
-    for (TMibObject** obj : {&StateObject, &StartObject, &StopObject}) {
-        if (*obj)
-            ReleaseObject(*obj);
+    for (TMibObject*& obj : cells) {
+        if (obj)
+            ReleaseObject(obj);
     }
-}
-
-bool TFyrnaRectifierShutdown::IsEnabled() const
-{
-    return Reads(FRectifiers.ShutdownEnable(), kShutdownEnabled);
-}
-
-bool TFyrnaRectifierShutdown::IsActive() const
-{
-    return Reads(StateObject, 1);
 }
 
 // --- TFyrnaRectifier
@@ -115,12 +116,8 @@ void TFyrnaRectifier::SetPlace(int unit, int position, QString name)
 
 void TFyrnaRectifier::BindRectifierObjects(bool withSerialNumber)
 {
-    const TMibSpec* spec = Device().GetRealTimeMibSpec();
     const QList<int> index = Index();
-    auto bind = [&](const char* column) -> TMibObject* {
-        const QString name = QString::fromLatin1(column);
-        return HasColumn(spec, name) ? CreateRealTimeTableObject(name, index, static_cast<int>(index.size())) : nullptr;
-    };
+    auto bind = [&](const char* column) { return BindCell(*this, column, index); };
     FRegistrationStatus = bind("rrectv-Registration-Status");
     for (int i = 0; i < rvCount; ++i)
         FValues[i] = bind(kValueColumns[i]);
@@ -138,7 +135,7 @@ void TFyrnaRectifier::RegisterStatus()
 
 bool TFyrnaRectifier::IsFitted() const
 {
-    return Reads(FRegistrationStatus, kRegistered);
+    return FyrnaHolds(FRegistrationStatus, kRegistered);
 }
 
 void TFyrnaRectifier::RegisterValues(bool registered)
@@ -216,12 +213,12 @@ void TFyrnaRectifier::PollingDisabled()
 
 bool TFyrnaRectifier::IsShutdownStartPending() const
 {
-    return FShutdown && FShutdown->RequestedAction() == 1;
+    return FShutdown && FShutdown->IsStarting();
 }
 
 bool TFyrnaRectifier::IsShutdownStopPending() const
 {
-    return FShutdown && FShutdown->RequestedAction() == 2;
+    return FShutdown && FShutdown->IsStopping();
 }
 
 bool TFyrnaRectifier::IsShutDown() const

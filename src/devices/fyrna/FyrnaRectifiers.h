@@ -4,7 +4,7 @@
 // reach and which passes them on to every rectifier. A rectifier reads its values only while the
 // controller reports it registered (fitted).
 
-#include "devices/fyrna/FyrnaElement.h"
+#include "devices/fyrna/FyrnaControlFunctions.h"
 
 #include <array>
 #include <memory>
@@ -13,32 +13,20 @@ namespace ovd {
 
 class TFyrnaRectifiers;
 
-// The shutdown control of one fitted rectifier: its start writes "rrectc-Shutdown", its stop
-// "rrectc-Restart", and the rectifier is shut down while "rrectc-Shutdown-Status" reads 1. The
-// command handshake with the controller is the device's control functions'; Shutdown and Restart
-// are where they take over, and do nothing without them.
-class TFyrnaRectifierShutdown : public TFyrnaElement {
+// The shutdown control of one fitted rectifier: the rectifier shutdown control function on the
+// rectifier's cell. Its start writes "rrectc-Shutdown", its stop "rrectc-Restart", the rectifier is
+// shut down while "rrectc-Shutdown-Status" reads 1, and it is enabled by the rectifiers element's
+// "crects-Rectifier-Shutdown".
+class TFyrnaRectifierShutdown : public TFyrnaRectifierShutdownFunction {
 public:
     // index: the rectifier's cell of the three tables.
     TFyrnaRectifierShutdown(IFyrnaDevice& device, const TFyrnaRectifiers& rectifiers, QList<int> index);
 
+    // Binds the three cells; the enable flag stays the rectifiers element's.
     void MibSpecAvailable() override;
     // The state is read with real-time group 2 from now on.
     void RealTime1Available() override;
     void DestroyMibObjects() override;
-
-    // "crects-Rectifier-Shutdown" of the rectifiers element reads 20.
-    bool IsEnabled() const;
-    // Shut down: the state reads 1.
-    bool IsActive() const;
-    // 0 idle, 1 a shutdown asked for, 2 a restart asked for.
-    virtual int RequestedAction() const { return 0; }
-    virtual void Shutdown() {}
-    virtual void Restart() {}
-
-    TMibObject* StateObject = nullptr;
-    TMibObject* StartObject = nullptr;
-    TMibObject* StopObject = nullptr;
 
 private:
     const TFyrnaRectifiers& FRectifiers;

@@ -1,7 +1,8 @@
 // A release-3 Fyrna polled against the device simulator with a rectifier table: positions sized
 // and named from the controller's configuration, values read only for the registered ones, the
 // controller's rack layout corrected and stored, and the automatic size written back inside the
-// controller's database lock.
+// controller's database lock; a fitted rectifier shut down and restarted through the control
+// handshake.
 
 #include "FyrnaWorld.h"
 
@@ -22,6 +23,9 @@ constexpr int kPerUnitId = 16427;
 constexpr int kRegistrationId = 16494;
 constexpr int kOutputCurrentId = 16495;
 constexpr int kPowerLimitId = 16500;
+constexpr int kShutdownStatusId = 16504;
+constexpr int kShutdownId = 16505;
+constexpr int kRestartId = 16506;
 
 const int kRegistered[] = {1, 2, 10, 50, 96};
 
@@ -72,6 +76,38 @@ protected:
         EncodeRackLayout(object, layout);
         Device->SetCell(kFyrnaLayoutId, 1, *object.GetRawValue());
     }
+    // The controller: a 1 written into the command cell of that rectifier turns its shutdown status
+    // to the value once the status has been read again.
+    void PlayController(int commandId, int number, int newStatus)
+    {
+        Device->OnWritten = [this, commandId, number](int dataId) {
+            if (dataId == commandId && Device->Cell(dataId, number) == QByteArray(1, 1))
+                FWrittenAt = static_cast<int>(Device->Log.size());
+        };
+        FTurn = [this, number, newStatus] {
+            if (FWrittenAt >= 0 && Device->Log.indexOf(Read(kShutdownStatusId), FWrittenAt) >= 0) {
+                Device->SetCell(kShutdownStatusId, number, QByteArray(1, static_cast<char>(newStatus)));
+                FWrittenAt = -1;
+            }
+        };
+    }
+    // The fast poll is fired at once instead of waiting its half second.
+    bool RunController(const std::function<bool()>& done)
+    {
+        return RunUntil(done, [this] {
+            if (FTurn)
+                FTurn();
+            CommTimers.FireOne(500);
+        });
+    }
+    // Released (2 in the cell) and the status read back after that write.
+    bool ReleasedAndReadBack(int commandId, int number) const
+    {
+        return Device->Cell(commandId, number) == QByteArray(1, 2)
+               && Device->Log.lastIndexOf(Read(kShutdownStatusId)) > Device->Log.lastIndexOf(Write(commandId));
+    }
+    static QString Read(int dataId) { return QStringLiteral("Read %1").arg(dataId); }
+    static QString Write(int dataId) { return QStringLiteral("Write %1").arg(dataId); }
     static int FittedCount(TFyrna& rps)
     {
         int fitted = 0;
@@ -79,6 +115,9 @@ protected:
             fitted += rps.Rectifiers->GetRectifier(n)->IsFitted() ? 1 : 0;
         return fitted;
     }
+
+    int FWrittenAt = -1;
+    std::function<void()> FTurn;
 };
 
 TEST_F(FyrnaRectifiersEndToEnd, RectifiersFollowTheControllerAndTheLayoutIsCorrectedAndWrittenBack)
@@ -142,6 +181,48 @@ TEST_F(FyrnaRectifiersEndToEnd, RectifiersFollowTheControllerAndTheLayoutIsCorre
     EXPECT_EQ(written.RackCount, 1);
     EXPECT_EQ(written.MagazineWidth, 1);
     EXPECT_EQ(written.MagazinesPerRack[0], 12);
+}
+
+TEST_F(FyrnaRectifiersEndToEnd, AFittedRectifierIsShutDownAndRestartedByTheHandshake)
+{
+    const int id = EnableRegistered();
+    TFyrnaRectifier& rectifier = *Listed(id).Rectifiers->GetRectifier(10);
+    ASSERT_NE(rectifier.ShutdownFunction(), nullptr);
+    EXPECT_FALSE(rectifier.IsShutDown());
+    Device->Log.clear();
+
+    // Shutdown: 1 into the rectifier's cell, polled until the status reads 1, then released.
+    PlayController(kShutdownId, 10, 1);
+    rectifier.Shutdown();
+    EXPECT_TRUE(rectifier.IsShutdownStartPending());
+    ASSERT_TRUE(RunController([&] { return rectifier.IsShutDown() && ReleasedAndReadBack(kShutdownId, 10); })) << Trail(id);
+    EXPECT_FALSE(rectifier.IsShutdownStartPending());
+    EXPECT_EQ(Device->Log.count(Write(kShutdownId)), 2) << Trail(id);
+    EXPECT_NE(Device->Cell(kShutdownId, 1), QByteArray(1, 2)) << "only the rectifier's own cell";
+
+    // Restart: its own command cell; a shutdown asked for meanwhile is ignored.
+    PlayController(kRestartId, 10, 0);
+    rectifier.Restart();
+    rectifier.Shutdown();
+    EXPECT_TRUE(rectifier.IsShutdownStopPending());
+    ASSERT_TRUE(RunController([&] { return !rectifier.IsShutDown() && ReleasedAndReadBack(kRestartId, 10); })) << Trail(id);
+    EXPECT_FALSE(rectifier.IsShutdownStopPending());
+    EXPECT_EQ(Device->Log.count(Write(kRestartId)), 2) << Trail(id);
+    EXPECT_EQ(Device->Log.count(Write(kShutdownId)), 2) << Trail(id);
+
+    // A controller that never answers: released when the state-change time-out fires.
+    Device->OnWritten = nullptr;
+    FTurn = nullptr;
+    rectifier.Shutdown();
+    ASSERT_TRUE(RunController([&] {
+        const qsizetype written = Device->Log.lastIndexOf(Write(kShutdownId));
+        return written >= 0 && Device->Cell(kShutdownId, 10) == QByteArray(1, 1)
+               && Device->Log.indexOf(Read(kShutdownStatusId), written) >= 0;
+    })) << Trail(id);
+    ASSERT_TRUE(Timers.Fire(10000)) << "the default state-change time-out";
+    EXPECT_FALSE(rectifier.IsShutdownStartPending());
+    ASSERT_TRUE(RunController([&] { return ReleasedAndReadBack(kShutdownId, 10); })) << Trail(id);
+    EXPECT_FALSE(rectifier.IsShutDown());
 }
 
 }  // namespace

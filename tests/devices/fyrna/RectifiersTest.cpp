@@ -121,7 +121,7 @@ TEST_F(FyrnaRectifiers, FittingRegistersTheValuesAndMakesTheShutdownControl)
 
     Register(rps, 7, true);
     ASSERT_NE(r.ShutdownFunction(), nullptr);
-    EXPECT_NE(r.ShutdownFunction()->StartObject, nullptr);
+    EXPECT_NE(r.ShutdownFunction()->Object(TFyrnaControlFunction::cfStart), nullptr);
     // Six values, the serial number and the shutdown state.
     EXPECT_EQ(RealTime2Count(rps), before + 8);
     EXPECT_TRUE(r.IsFitted());
@@ -129,7 +129,7 @@ TEST_F(FyrnaRectifiers, FittingRegistersTheValuesAndMakesTheShutdownControl)
     rps.RealTime2Changed();
     EXPECT_TRUE(r.HasValues());
     EXPECT_FALSE(r.IsShutDown());
-    r.ShutdownFunction()->StateObject->SetIntegerValue(1);
+    r.ShutdownFunction()->StateObject()->SetIntegerValue(1);
     EXPECT_TRUE(r.IsShutDown());
     // Fitted again: nothing more.
     rps.RealTime1Changed();
