@@ -2,6 +2,7 @@
 
 #include "devices/fyrna/FyrnaAnalogStateTable.h"
 #include "devices/fyrna/FyrnaBatteries.h"
+#include "devices/fyrna/FyrnaChannelElement.h"
 #include "devices/fyrna/FyrnaDataAgeElement.h"
 #include "devices/fyrna/FyrnaLoad.h"
 #include "devices/fyrna/FyrnaPendingChangeElement.h"
@@ -12,6 +13,10 @@
 #include "devices/fyrna/Fyrnar2Rectifiers.h"
 #include "devices/fyrna/Fyrnar3RackLayout.h"
 #include "devices/fyrna/Fyrnar3Rectifiers.h"
+#include "core/Translations.h"
+#include "devices/framework/ShellState.h"
+#include "mib/EditableMibObject.h"
+#include "mib/MibObjectList.h"
 
 namespace ovd {
 
@@ -77,8 +82,12 @@ void TFyrnar3::CreateElements()
 
 TFyrnar4::~TFyrnar4()
 {
+    if (Pontal)
+        Pontal->MemberDestroyed(*this);
     FreeElement(System);
     FreeElement(Rectifiers);
+    FreeElement(Channels);
+    FreeElement(VarelStatus);
 }
 
 void TFyrnar4::ReadFromStream(TReader& reader, int listVersion)
@@ -109,9 +118,92 @@ void TFyrnar4::CreateElements()
     Batteries = Adopt(std::move(batteries));
     AdoptControlElements();
     DataAge = Adopt(std::make_unique<TFyrnaDataAgeElement>(*this, Services.Timers));
+    Channels = Adopt(std::make_unique<TFyrnaChannelElement>(*this));
+    VarelStatus = Adopt(std::make_unique<TFyrnaVarelStatusElement>(*this));
     AdoptLogElements();
     AnalogStateTable = Adopt<TFyrnaAnalogStateTable>(std::make_unique<TFyrnar4AnalogStateTable>(*this));
     PendingChange = Adopt(std::make_unique<TFyrnaPendingChangeElement>(*this));
+}
+
+void TFyrnar4::RpsRegistered()
+{
+    if (Pontal)
+        Pontal->MemberRegistered(*this);
+    TFyrna::RpsRegistered();
+}
+
+void TFyrnar4::NotifyValuesChanged()
+{
+    if (Pontal)
+        Pontal->NotifyValuesChanged();
+    TFyrna::NotifyValuesChanged();
+}
+
+void TFyrnar4::Config2Changed()
+{
+    SyncPontalChannels();
+    TFyrna::Config2Changed();
+}
+
+void TFyrnar4::RealTime2Changed()
+{
+    TFyrna::RealTime2Changed();
+    if (Pontal)
+        Pontal->LogMemberChannelValues(*this);
+}
+
+// The channel download of the release-4 pending-change element is not built yet: the changes fail
+// rather than be dropped as if written.
+void TFyrnar4::AddPendingChanges(TMibObjectList& changes)
+{
+    for (int i = 0; i < changes.Count(); ++i)
+        if (auto* editable = dynamic_cast<TEditableMibObject*>(changes.GetMibObject(i)))
+            editable->ChangeFailed(TranslateText(QStringLiteral("Rejected by the monitor.")));
+}
+
+void TFyrnar4::SyncPontalChannels()
+{
+    if (IsOnline() && Pontal)
+        Pontal->SyncMemberChannels(*this);
+}
+
+int TFyrnar4::GetChannelCount() const
+{
+    return Channels ? Channels->GetChannelCount() : 0;
+}
+
+IChannel* TFyrnar4::GetChannel(int index) const
+{
+    return Channels ? Channels->GetChannel(index) : nullptr;
+}
+
+void TFyrnar4::ReleasePontalChannels()
+{
+    if (Pontal && !IsApplicationClosing())
+        Pontal->ReleaseMemberChannels(*this);
+}
+
+void TFyrnar4::AttachToPontal(IPontal* pontal)
+{
+    PreviousPontal = Pontal;
+    Pontal = pontal;
+    PontalChanged();
+}
+
+void TFyrnar4::DetachFromPontal()
+{
+    PreviousPontal = Pontal;
+    Pontal = nullptr;
+    if (!IsApplicationClosing())
+        PontalChanged();
+}
+
+// The channels' editable objects change owner. The alarm-state element, which moves the device's
+// Pontal alarms, does not exist yet.
+void TFyrnar4::PontalChanged()
+{
+    if (Channels && Registered)
+        Channels->BindLabelObjects();
 }
 
 }  // namespace ovd

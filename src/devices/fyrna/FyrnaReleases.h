@@ -2,6 +2,7 @@
 // The Fyrna release classes: releases 2, 3 and 4 of the controller. Each chooses its own system,
 // rectifier and rack-layout classes and stores its rack layout after the device's fields.
 
+#include "devices/framework/PontalChannels.h"
 #include "devices/fyrna/FyrnaRps.h"
 
 namespace ovd {
@@ -28,14 +29,44 @@ public:
     void CreateElements() override;
 };
 
+class TFyrnaChannelElement;
+class TFyrnaVarelStatusElement;
+
 // Release 4 (configuration interfaces 183 and above): release 3's rectifiers and layout, with a
-// list of elements of its own.
-class TFyrnar4 : public TFyrna {
+// list of elements of its own. A Pontal may hold it as a member and group and log its channels.
+class TFyrnar4 : public TFyrna, public IPontalChannelSource {
 public:
     ~TFyrnar4() override;
     void ReadFromStream(TReader& reader, int listVersion) override;
+    void RpsRegistered() override;
+    void NotifyValuesChanged() override;
     void WriteToStream(TWriter& writer) const override;
     void CreateElements() override;
+    void Config2Changed() override;
+    void RealTime2Changed() override;
+    // Online and held by a Pontal: the Pontal brings its list in line with the channels.
+    void SyncPontalChannels();
+
+    // IPontalChannelSource
+    int GetRpsId() const override { return RpsId; }
+    int GetChannelCount() const override;
+    IChannel* GetChannel(int index) const override;
+    void ReleasePontalChannels() override;
+    void AttachToPontal(IPontal* pontal) override;
+    void DetachFromPontal() override;
+    void ForgetPontal() override { Pontal = nullptr; }
+    void AddPendingChanges(TMibObjectList& changes) override;
+
+    // The Pontal that holds the device; not owned, null when none.
+    IPontal* Pontal = nullptr;
+    // The Pontal before the last attach or detach.
+    IPontal* PreviousPontal = nullptr;
+    // Owned through the element list.
+    TFyrnaChannelElement* Channels = nullptr;
+    TFyrnaVarelStatusElement* VarelStatus = nullptr;
+
+private:
+    void PontalChanged();
 };
 
 }  // namespace ovd

@@ -1,0 +1,87 @@
+// A release-4 Fyrna (configuration 200) polled against the device simulator: its analogue-state
+// channels bind their labels and values while present and grouped, read the values in real-time
+// group 2, and let go of them when the controller's group goes to 0; a Pontal holding the device
+// hears of its configuration changes and logs its values.
+
+#include "FyrnaWorld.h"
+
+#include "devices/fyrna/FyrnaChannelElement.h"
+
+#include <gtest/gtest.h>
+
+namespace ovd::test {
+namespace {
+
+// The analogue-state value column of real-time interface 106.
+constexpr int kAnalogStateValueId = 16526;
+
+class TRecordingPontal : public IPontal {
+public:
+    IEditableObjectOwner* GetEditableOwner() override { return nullptr; }
+    void MemberRegistered(IPontalChannelSource&) override { Log << "registered"; }
+    void MemberDestroyed(IPontalChannelSource&) override { Log << "destroyed"; }
+    void ReleaseMemberChannels(IPontalChannelSource&) override { Log << "release"; }
+    void SyncMemberChannels(IPontalChannelSource&) override { Log << "sync"; }
+    void LogMemberChannelValues(IPontalChannelSource&) override { Log << "log"; }
+    void NotifyValuesChanged() override { Log << "values"; }
+    QStringList Log;
+};
+
+class FyrnaChannelsEndToEnd : public FyrnaWorld {
+protected:
+    static TFyrnaChannel& StateChannel(int id, int index)
+    {
+        return dynamic_cast<TFyrnaChannel&>(*dynamic_cast<TFyrnar4&>(Listed(id)).GetChannel(index));
+    }
+    // A configuration change on the controller, then a data poll run until done holds.
+    bool ChangeAndPoll(int id, const std::function<bool()>& done)
+    {
+        static quint32 crc = 0x3000;
+        Device->SetData(kFyrnaCrcId, BigEndian32(++crc));
+        Listed(id).PollDataNow();
+        return WaitForIdle(id, [&](TFyrna&) { return done(); });
+    }
+};
+
+TEST_F(FyrnaChannelsEndToEnd, GroupedChannelsReadTheirValuesAndUngroupedOnesLetGo)
+{
+    CreateDevice(200, 106);
+    // Channel 1 present in group 2; channel 2 absent; channel 3 present but in no group.
+    Device->SetCell(kFyrnaAnalogGroupId, 1, QByteArray(1, 2));
+    Device->SetCell(kFyrnaAnalogStatusId, 3, QByteArray(1, 20));
+    Device->SetCell(kFyrnaAnalogGroupId, 3, QByteArray(1, 0));
+    Device->SetCell(kAnalogStateValueId, 1, Single(7.5f));
+    const int id = EnableRegisteredDevice();
+    ASSERT_EQ(dynamic_cast<TFyrnar4&>(Listed(id)).GetChannelCount(), 4);
+
+    // The value comes from the simulator's cell: the channel read it in real-time group 2.
+    Listed(id).PollDataNow();
+    ASSERT_TRUE(WaitForIdle(id, [&](TFyrna&) {
+        TMibObject* value = StateChannel(id, 0).ValueObject;
+        return value && value->GetValueIsSet();
+    })) << Trail(id);
+    {
+        TFyrnaChannel& grouped = StateChannel(id, 0);
+        ASSERT_NE(grouped.AlphaLabelObject, nullptr);
+        EXPECT_EQ(grouped.AlphaLabelObject->GetStringValue(), "Mains");
+        EXPECT_FLOAT_EQ(grouped.ValueObject->GetRealValue(), 7.5f);
+        for (int index : {1, 2}) {
+            EXPECT_EQ(StateChannel(id, index).AlphaLabelObject, nullptr) << index;
+            EXPECT_EQ(StateChannel(id, index).ValueObject, nullptr) << index;
+        }
+    }
+
+    // Held by a Pontal: a configuration change brings a sync, every real-time read a log.
+    TRecordingPontal pontal;
+    auto& member = dynamic_cast<TFyrnar4&>(Listed(id));
+    member.AttachToPontal(&pontal);
+    Device->SetCell(kFyrnaAnalogGroupId, 1, QByteArray(1, 0));
+    ASSERT_TRUE(ChangeAndPoll(id, [&] { return StateChannel(id, 0).AlphaLabelObject == nullptr; })) << Trail(id);
+    EXPECT_EQ(StateChannel(id, 0).ValueObject, nullptr);
+    EXPECT_TRUE(pontal.Log.contains("sync")) << pontal.Log.join(", ").toStdString();
+    EXPECT_TRUE(pontal.Log.contains("log")) << pontal.Log.join(", ").toStdString();
+    member.DetachFromPontal();
+}
+
+}  // namespace
+}  // namespace ovd::test

@@ -1,0 +1,244 @@
+// A release-4 Fyrna's channels as a Pontal sees them: the collections sized from the interface
+// and numbered across kinds, a channel's life with its status and group, the resolution and the
+// external-module check, and the Pontal hooks. The Pontal model comes later; a small recording
+// Pontal stands in for it. The test interface 201 gives the external analogue inputs the
+// analogue states' rows, so both kinds have four channels and every other kind none.
+
+#include "FyrnaWorld.h"
+
+#include "devices/framework/PollingManager.h"
+#include "devices/framework/ShellState.h"
+#include "devices/fyrna/FyrnaChannelElement.h"
+#include "mib/EditableMibObject.h"
+#include "mib/MibObjectList.h"
+#include "mib/PendingChangeOwners.h"
+#include "mib/PrecisionMibObject.h"
+
+#include <gtest/gtest.h>
+
+namespace ovd::test {
+namespace {
+
+class TRecordingPontal : public IPontal, public IEditableObjectOwner {
+public:
+    IEditableObjectOwner* GetEditableOwner() override { return this; }
+    void MemberRegistered(IPontalChannelSource&) override { Log << "registered"; }
+    void MemberDestroyed(IPontalChannelSource&) override { Log << "destroyed"; }
+    void ReleaseMemberChannels(IPontalChannelSource& m) override
+    {
+        Log << QStringLiteral("release %1").arg(m.GetChannelCount());
+    }
+    void SyncMemberChannels(IPontalChannelSource&) override { Log << "sync"; }
+    void LogMemberChannelValues(IPontalChannelSource&) override { Log << "log"; }
+    void NotifyValuesChanged() override { Log << "values"; }
+    TRpsPendingChangeList* GetPendingChangeList() override { return nullptr; }
+    bool IsSendingPendingChanges() const override { return false; }
+    QStringList Log;
+};
+
+class FyrnaChannels : public FyrnaWorld {
+protected:
+    TFyrnar4& Release4(int configVersion = 201) { return dynamic_cast<TFyrnar4&>(Bound(configVersion, 106)); }
+    static int RealTime2Count(TFyrna& rps) { return rps.PollingManager->PollList(kPollRealTime2)->Count(); }
+    static TFyrnaChannel& Channel(TFyrnar4& rps, int index) { return dynamic_cast<TFyrnaChannel&>(*rps.GetChannel(index)); }
+    // Status, group and module number of a channel as a configuration poll would leave them.
+    static void Configure(TFyrnaChannel& channel, int status, int group)
+    {
+        channel.StatusObject->SetIntegerValue(status);
+        channel.GroupObject->SetIntegerValue(group);
+    }
+};
+
+TEST_F(FyrnaChannels, ChannelsAreNumberedAcrossKindsSkippingEmptyOnes)
+{
+    TFyrnar4& rps = Release4();
+    ASSERT_NE(rps.Channels, nullptr);
+    EXPECT_EQ(rps.GetChannelCount(), 8);
+    // External analogue inputs come first, then (after the empty summations and outputs) the
+    // analogue states.
+    const int expected[][2] = {{2, 1}, {2, 4}, {4, 1}, {4, 4}};
+    const int indexes[] = {0, 3, 4, 7};
+    for (int i = 0; i < 4; ++i) {
+        IChannel* channel = rps.GetChannel(indexes[i]);
+        ASSERT_NE(channel, nullptr) << indexes[i];
+        EXPECT_EQ(channel->GetChannelType(), expected[i][0]) << indexes[i];
+        EXPECT_EQ(channel->GetChannelNumber(), expected[i][1]) << indexes[i];
+        EXPECT_EQ(channel->GetRpsId(), rps.RpsId);
+    }
+    EXPECT_EQ(rps.GetChannel(8), nullptr);
+    EXPECT_EQ(rps.GetChannel(-1), nullptr);
+    ASSERT_EQ(rps.Channels->Collections.size(), 12u);
+    const int order[] = {2, 0, 3, 4, 1, 6, 7, 8, 9, 10, 5, 11};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(rps.Channels->Collections[static_cast<std::size_t>(i)]->ChannelType, order[i]) << i;
+    // Three module rows in the real-time interface.
+    ASSERT_NE(rps.VarelStatus, nullptr);
+    EXPECT_EQ(rps.VarelStatus->GetModuleCount(), 3);
+    EXPECT_EQ(rps.VarelStatus->GetModule(2).ModuleNumber, 3);
+
+    // Interface 200 has no external analogue inputs.
+    EXPECT_EQ(Release4(200).GetChannelCount(), 4);
+}
+
+TEST_F(FyrnaChannels, KindTable)
+{
+    struct Row {
+        int Type;
+        const char* Name;
+        const char* Status;
+        bool Module;
+        const char* Value;
+    };
+    const Row rows[] = {
+        {0, "Analog Summation", "casum-Status", false, "rasum-Value"},
+        {1, "Analog Input", "cia-Status", false, "ria-Value"},
+        {2, "External Analog Input", "ceai-Status", true, "reai-Value"},
+        {3, "External Analog Output", "ceao-Status", true, nullptr},
+        {4, "Analog State", "canas-Status", false, "ras-Value"},
+        {5, "Digital State", "cds-Status", false, "rds-Value"},
+        {6, "Digital Input", "cid-Status", false, "rid-Value"},
+        {7, "External Digital Input", "cedi-Status", true, "redi-Value"},
+        {8, "Frequency Input", "cefi-Status", true, "refi-Value"},
+        {9, "Digital Output", "cir-Status", false, nullptr},
+        {10, "External Digital Output", "cedo-Status", false, nullptr},
+        {11, "System Alarm", "csa-Status", false, "rsa-State"},
+    };
+    for (const Row& row : rows) {
+        const TFyrnaChannelKind* kind = FyrnaChannelKind(row.Type);
+        ASSERT_NE(kind, nullptr) << row.Type;
+        EXPECT_EQ(ChannelTypeName(row.Type), QLatin1String(row.Name));
+        EXPECT_STREQ(kind->Status, row.Status);
+        EXPECT_EQ(kind->ModuleNumber != nullptr, row.Module) << row.Type;
+        EXPECT_STREQ(kind->Value ? kind->Value : "", row.Value ? row.Value : "") << row.Type;
+    }
+    EXPECT_EQ(FyrnaChannelKind(12), nullptr);
+    const int resolutions[][2] = {{50, 3}, {51, 2}, {52, 1}, {49, 0}, {53, 0}, {0, 0}};
+    for (const auto& [resolution, decimals] : resolutions)
+        EXPECT_EQ(FyrnaResolutionDecimals(resolution), decimals) << resolution;
+}
+
+TEST_F(FyrnaChannels, ChannelIsActiveWhilePresentAndGrouped)
+{
+    TFyrnar4& rps = Release4();
+    TFyrnaChannel& channel = Channel(rps, 0);
+    ASSERT_NE(channel.StatusObject, nullptr);
+    ASSERT_NE(channel.GroupObject, nullptr);
+    const int pollCount = RealTime2Count(rps);
+
+    // Present but in no group, then grouped but absent: nothing more bound.
+    for (auto [status, group] : {std::pair{20, 0}, std::pair{0, 2}}) {
+        Configure(channel, status, group);
+        rps.Config1Changed();
+        EXPECT_EQ(channel.AlphaLabelObject, nullptr);
+        EXPECT_EQ(channel.ValueObject, nullptr);
+    }
+    Configure(channel, 20, 2);
+    rps.Config1Changed();
+    ASSERT_NE(channel.AlphaLabelObject, nullptr);
+    ASSERT_NE(channel.ValueObject, nullptr);
+    ASSERT_NE(channel.ModuleNumberObject, nullptr);
+    EXPECT_TRUE(channel.IsGrouped());
+    EXPECT_EQ(RealTime2Count(rps), pollCount + 1);
+
+    // Resolution 51 gives two decimals at the next real-time read.
+    channel.ResolutionObject->SetIntegerValue(51);
+    channel.ModuleNumberObject->SetIntegerValue(2);
+    rps.VarelStatus->GetModule(1).StatusObject->SetIntegerValue(1);
+    channel.ValueObject->SetRealValue(12.345f);
+    rps.RealTime2Changed();
+    EXPECT_EQ(channel.GetPrecision(), 2);
+    EXPECT_EQ(channel.ValueObject->GetValueAsString(), "12.35");
+
+    // The module stops working: no value. A module number beyond the modules counts the same.
+    for (auto [module, status] : {std::pair{2, 2}, std::pair{4, 1}}) {
+        channel.ModuleNumberObject->SetIntegerValue(module);
+        rps.VarelStatus->GetModule(1).StatusObject->SetIntegerValue(status);
+        channel.ValueObject->SetRealValue(1);
+        rps.RealTime2Changed();
+        EXPECT_EQ(channel.ValueObject->GetValueAsString(), "N/A") << module;
+    }
+
+    // Out of its group: label and value objects go at the next configuration poll.
+    channel.GroupObject->SetIntegerValue(0);
+    rps.Config1Changed();
+    EXPECT_EQ(channel.AlphaLabelObject, nullptr);
+    EXPECT_EQ(channel.ValueObject, nullptr);
+    EXPECT_EQ(RealTime2Count(rps), pollCount);
+}
+
+TEST_F(FyrnaChannels, PontalHearsOfTheMemberOnlyWhileItHoldsIt)
+{
+    TFyrnar4& rps = Release4();
+    TFyrnaChannel& channel = Channel(rps, 0);
+    Configure(channel, 20, 2);
+    rps.Config1Changed();
+    channel.AlphaLabelObject->SetStringValue(QStringLiteral("Mains"));
+
+    // No Pontal: none of the hooks runs, the device owns the editable objects.
+    rps.Config2Changed();
+    rps.RealTime2Changed();
+    auto* group = dynamic_cast<TEditableMibObject*>(channel.GroupObject);
+    auto* label = dynamic_cast<TEditableMibObject*>(channel.AlphaLabelObject);
+    ASSERT_TRUE(group && label);
+    EXPECT_EQ(group->GetRps(), &rps);
+    EXPECT_FALSE(label->GetVariableName().startsWith("Alpha Label"));
+
+    TRecordingPontal pontal;
+    rps.Registered = true;
+    rps.AttachToPontal(&pontal);
+    EXPECT_EQ(group->GetRps(), &pontal);
+    EXPECT_EQ(label->GetRps(), &pontal);
+    EXPECT_EQ(label->GetRpsId(), rps.RpsId);
+    EXPECT_EQ(label->GetGroupId(), 2);
+    EXPECT_EQ(label->GetVariableName(), "Alpha Label of Mains(External Analog Input[1]) in group User Specified Group 2");
+    EXPECT_EQ(group->GetVariableName(), "Group Value of Mains(External Analog Input[1]) in group User Specified Group 2");
+
+    TMibObject* board = rps.GetConfigObject(MibObjectClassOf<TMibObject>(), QStringLiteral("csv-CPU-Board"));
+    board->SetStringValue(QStringLiteral("CPU 4.1"));
+    rps.RpsRegistered();
+    rps.ReleaseMibObject(board);
+    rps.Config2Changed();
+    rps.RealTime2Changed();
+    rps.NotifyValuesChanged();
+    // Not online: no sync.
+    EXPECT_EQ(pontal.Log, (QStringList{"registered", "log", "values"}));
+
+    // Detaching while the program closes only clears the reference.
+    pontal.Log.clear();
+    SetApplicationClosing(true);
+    rps.DetachFromPontal();
+    rps.ReleasePontalChannels();
+    SetApplicationClosing(false);
+    EXPECT_EQ(rps.Pontal, nullptr);
+    EXPECT_EQ(group->GetRps(), &pontal);
+    rps.AttachToPontal(&pontal);
+    rps.DetachFromPontal();
+    EXPECT_EQ(group->GetRps(), &rps);
+
+    // Rebuilding the objects lets the Pontal drop the channels first; the device going tells it.
+    rps.AttachToPontal(&pontal);
+    rps.RebuildMibObjects();
+    EXPECT_TRUE(pontal.Log.contains("release 8")) << pontal.Log.join(", ").toStdString();
+    pontal.Log.clear();
+    GetRpsList().DeleteRps(rps.RpsId);
+    EXPECT_EQ(pontal.Log, QStringList{"destroyed"});
+}
+
+TEST_F(FyrnaChannels, ChangesHandedBackFailUntilTheChannelDownloadExists)
+{
+    TFyrnar4& rps = Release4();
+    TFyrnaChannel& channel = Channel(rps, 0);
+    auto* group = dynamic_cast<TEditableMibObject*>(channel.GroupObject);
+    ASSERT_NE(group, nullptr);
+    group->SetIntegerValue(1);
+    group->BeginEdit();
+    group->SetNewIntegerValue(3);
+    ASSERT_EQ(group->GetState(), TEditableItemState::pcsPending);
+    TMibObjectList changes;
+    changes.Add(group);
+    rps.AddPendingChanges(changes);
+    EXPECT_EQ(group->GetState(), TEditableItemState::pcsFailed);
+}
+
+}  // namespace
+}  // namespace ovd::test
