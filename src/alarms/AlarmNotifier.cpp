@@ -239,6 +239,8 @@ void TAlarmNotifier::AlarmRemoved(TAlarm& alarm)
         if (!IsPending(n))
             continue;
         n->Cancel();
+        if (IsPending(n))
+            n->ForgetAlarm();
         // A kind still waiting for the clearing would outlive its alarm: it goes now, or when its
         // worker reports.
         if (IsPending(n) && n->SendsClearingMessage() && !n->IsBusy())

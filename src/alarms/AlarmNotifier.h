@@ -63,6 +63,8 @@ public:
     static QString Indent(const QString& header) { return QString(header.size(), QLatin1Char(' ')); }
 
     TAlarm* GetAlarm() const { return FAlarm; }
+    // The alarm is being freed: a kind that stays for its worker's report must not reach it.
+    void ForgetAlarm() { FAlarm = nullptr; }
     TAlarmNotifier& GetNotifier() const { return FNotifier; }
     TDateTime DueTime = 0;
     bool IsCancelled() const { return FCancelled; }

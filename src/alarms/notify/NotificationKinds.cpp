@@ -71,7 +71,8 @@ TPagerNotification::~TPagerNotification()
 
 bool TPagerNotification::IsObsolete() const
 {
-    if (FNotifier.IsStopped() || (SentActive && SentInactive))
+    // A cancelled page whose alarm has gone sends no clearing message: there is nothing to say it of.
+    if (FNotifier.IsStopped() || (SentActive && SentInactive) || (FCancelled && !FAlarm))
         return true;
     if (DueTime > 0 && !SentActive)
         return FCancelled || !FAlarm || !FAlarm->IsActive() || FAlarm->Acknowledged();

@@ -291,6 +291,22 @@ TEST_F(KindsTest, PagerOverHttpSendsTheEncodedMessageThenTheClearingOneAndFailsW
     EXPECT_TRUE(LogText().contains("Alarm Desc : Door\r\r" + QString(44, '*') + "\r"));
 }
 
+TEST_F(KindsTest, APageInFlightWhenItsAlarmIsRemovedEndsWithItsReportAndNoClearingMessage)
+{
+    THttpServer server({200, 200});
+    UseSmsServer(server.Port());
+    Behaviour().Critical.Immediate.PagerEnabled = true;
+    Behaviour().Critical.Immediate.PagerMessage = QStringLiteral("[AlarmDescription] [AlarmActive]");
+    Behaviour().Critical.Immediate.PagerNumber = QStringLiteral("0123");
+    TAlarm& alarm = RaiseOn(1, asCritical, QStringLiteral("Fuse"));
+    // The page is with the HTTP worker when the alarm goes.
+    alarm.DeactivateAndRemove(false, -1);
+    Settle();
+    EXPECT_EQ(server.Targets(), QStringList({"/send?msg=Fuse%20true&phone=0123"}));
+    EXPECT_EQ(LogText().count(" : Pager Notification Ok, Pager Number: 0123, Alarm: 1 - Fuse\r\n"), 1);
+    EXPECT_EQ(Notifier.PendingCount(), 0);
+}
+
 TEST_F(KindsTest, APagerWithoutAGatewayEndsAtOnceWithoutALine)
 {
     GetAppConfig().SetSmsGateway(QStringLiteral("DISABLED"));
