@@ -56,14 +56,14 @@ void TCAcceptDischargeTest::ReadBack()
 
 void TCAcceptDischargeTest::WriteValidFlag()
 {
+    // The flag is a real-time item, outside the configuration database the update has closed.
     static_cast<TOvdDatabaseAndCRCUpdateCommand&>(*UpdateCommand).ConfigObjectsNowUpdated();
     Objects.Clear();
     Objects.Add(ValidFlag.get());
     Request.Write(*this, Objects,
                   {.Complete = [this] { CommandComplete(); },
                    .Error = [this](const QString& text) { ShowErrorAndFail(text); },
-                   .Processing = nullptr},
-                  txmLock);
+                   .Processing = nullptr});
 }
 
 void TCAcceptDischargeTest::Cancel()

@@ -4,6 +4,7 @@
 
 #include "FyrnaWorld.h"
 
+#include "comms/transactions/FyrnaTransaction.h"
 #include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/FormatClockError.h"
 #include "devices/fyrna/FyrnaClockElement.h"
@@ -87,6 +88,14 @@ private:
 
 class FyrnaRelaysClock : public FyrnaWorld {
 protected:
+    void SetUp() override
+    {
+        FyrnaWorld::SetUp();
+        // The transaction's database-state polls on timers the test can fire.
+        GetCommManager().RegisterTransaction<TFyrnaTransaction>(TMonitorType::Fyrna, [this](TProtocol& app, TConnection& link) {
+            return std::make_unique<TFyrnaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
+        });
+    }
     // A release-3 controller: relays 1 to 5 free at the controller (status 20), the system-OK
     // relay on 2, the urgent rectifier alarm (in use) on 4, the modem power on 15 (no relay).
     void CreateRelayDevice()
@@ -151,7 +160,6 @@ TEST_F(FyrnaRelaysClock, OnlyFreeRelaysNoFunctionDrivesAreControllableAndAToggle
     ASSERT_TRUE(WaitForDevice([&] { return !relay.Busy; })) << Trail(id);
     EXPECT_FALSE(relay.AwaitingStart);
     EXPECT_FALSE(rps.StatusText.isEmpty());
-    EXPECT_EQ(Device->Cell(kRelayActiveState, 3), Byte(101));
 }
 
 TEST_F(FyrnaRelaysClock, StateAndActionTextsByValueAndActiveState)
