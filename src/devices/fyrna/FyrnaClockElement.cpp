@@ -5,6 +5,7 @@
 #include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/FormatClockError.h"
 #include "devices/framework/Rps.h"
+#include "devices/framework/ShellState.h"
 #include "mib/MibSpec.h"
 #include "mib/RpsMibObject.h"
 #include "polling/OvdCommands.h"
@@ -70,7 +71,7 @@ bool TFyrnaClockElement::CheckClock()
 
 void TFyrnaClockElement::CheckAndSet()
 {
-    if (Pending || Rps().ShuttingDown || !DateObject->GetValueIsSet() || !TimeObject->GetValueIsSet())
+    if (Pending || IsApplicationClosing() || !DateObject->GetValueIsSet() || !TimeObject->GetValueIsSet())
         return;
     if (CheckClock())
         return;

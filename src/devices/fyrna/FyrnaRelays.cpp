@@ -137,6 +137,7 @@ void TFyrnaRelay::DestroyMibObjects()
 
 void TFyrnaRelay::BindValue()
 {
+    // A real-time interface without relay values leaves the relay's state unread.
     const TMibSpec* realTime = Device().GetRealTimeMibSpec();
     if (Value || !realTime || !realTime->HasMibTableColumn(QStringLiteral("rir-Value")))
         return;
