@@ -4,6 +4,7 @@
 #include "devices/fyrna/FyrnaRps.h"
 
 #include "devices/fyrna/FyrnaControlFunctions.h"
+#include "devices/fyrna/FyrnaDischargeTestElement.h"
 #include "devices/fyrna/FyrnaSimpleBatteryTestElement.h"
 #include "mib/MibObject.h"
 
@@ -113,6 +114,11 @@ int TFyrna::GetPeriodicEqualiseState() const
 int TFyrna::GetBatteryTestState() const
 {
     return BatteryTestState(BatteryTest);
+}
+
+bool TFyrna::SupportsDischargeTest() const
+{
+    return RtdbVersionAbove38() && DischargeTest && DischargeTest->IsSupported();
 }
 
 int TFyrna::GetDischargeTestState() const

@@ -56,6 +56,8 @@ public:
     virtual TPollingServices GetPollingServices() const { return DefaultPollingServices(); }
     // The discharge test's control-state code; 0 while the device has none.
     virtual int GetDischargeTestState() const { return 0; }
+    // The battery test's control-state code; 0 while the device has none.
+    virtual int GetBatteryTestState() const { return 0; }
     // Null for a release without rectifiers.
     virtual const TFyrnaRectifiers* GetRectifiers() const { return nullptr; }
 };

@@ -3,10 +3,13 @@
 #include "devices/fyrna/FyrnaAnalogStateTable.h"
 #include "devices/fyrna/FyrnaBatteries.h"
 #include "devices/fyrna/FyrnaChannelElement.h"
+#include "devices/fyrna/FyrnaClockElement.h"
 #include "devices/fyrna/FyrnaDataAgeElement.h"
+#include "devices/fyrna/FyrnaDischargeTestElement.h"
 #include "devices/fyrna/FyrnaLoad.h"
 #include "devices/fyrna/FyrnaPendingChangeElement.h"
 #include "devices/fyrna/FyrnaRackLayout.h"
+#include "devices/fyrna/FyrnaRelays.h"
 #include "devices/fyrna/FyrnaSystem.h"
 #include "devices/fyrna/FyrnaSystemAnalogs.h"
 #include "devices/fyrna/FyrnaVoltages.h"
@@ -55,6 +58,7 @@ TFyrnar3::~TFyrnar3()
 {
     FreeElement(System);
     FreeElement(Rectifiers);
+    FreeElement(DischargeTest);
 }
 
 void TFyrnar3::ReadFromStream(TReader& reader, int listVersion)
@@ -75,6 +79,7 @@ void TFyrnar3::CreateElements()
         RackLayout = Adopt(std::make_unique<TFyrnar3RackLayout>(*this));
     System = Adopt(std::make_unique<TFyrnar3System>(*this));
     Rectifiers = Adopt(std::make_unique<TFyrnar3Rectifiers>(*this));
+    DischargeTest = Adopt(std::make_unique<TFyrnaDischargeTestElement>(*this));
     CreateBaseElements();
 }
 
@@ -86,6 +91,7 @@ TFyrnar4::~TFyrnar4()
         Pontal->MemberDestroyed(*this);
     FreeElement(System);
     FreeElement(Rectifiers);
+    FreeElement(DischargeTest);
     FreeElement(Channels);
     FreeElement(VarelStatus);
 }
@@ -113,13 +119,16 @@ void TFyrnar4::CreateElements()
     auto voltages = std::make_unique<TFyrnaVoltages>(*this, *load, *batteries);
     SystemAnalogs = Adopt(std::make_unique<TFyrnaSystemAnalogs>(*this, *voltages, *load, *batteries));
     Rectifiers = Adopt(std::make_unique<TFyrnar3Rectifiers>(*this));
+    DischargeTest = Adopt(std::make_unique<TFyrnaDischargeTestElement>(*this));
     Voltages = Adopt(std::move(voltages));
     Load = Adopt(std::move(load));
     Batteries = Adopt(std::move(batteries));
     AdoptControlElements();
+    Clock = Adopt(std::make_unique<TFyrnaClockElement>(*this));
     DataAge = Adopt(std::make_unique<TFyrnaDataAgeElement>(*this, Services.Timers));
     Channels = Adopt(std::make_unique<TFyrnaChannelElement>(*this));
     VarelStatus = Adopt(std::make_unique<TFyrnaVarelStatusElement>(*this));
+    Relays = Adopt<TFyrnaRelays>(std::make_unique<TFyrnar4Relays>(*this));
     AdoptLogElements();
     AnalogStateTable = Adopt<TFyrnaAnalogStateTable>(std::make_unique<TFyrnar4AnalogStateTable>(*this));
     PendingChange = Adopt(std::make_unique<TFyrnaPendingChangeElement>(*this));

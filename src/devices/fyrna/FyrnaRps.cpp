@@ -9,6 +9,7 @@
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/fyrna/FyrnaAnalogStateTable.h"
 #include "devices/fyrna/FyrnaBatteries.h"
+#include "devices/fyrna/FyrnaClockElement.h"
 #include "devices/fyrna/FyrnaControlFunctions.h"
 #include "devices/fyrna/FyrnaDataAgeElement.h"
 #include "devices/fyrna/FyrnaLoad.h"
@@ -17,6 +18,7 @@
 #include "devices/fyrna/FyrnaPollingManager.h"
 #include "devices/fyrna/FyrnaRackLayout.h"
 #include "devices/fyrna/FyrnaRectifiers.h"
+#include "devices/fyrna/FyrnaRelays.h"
 #include "devices/fyrna/FyrnaSimpleBatteryTestElement.h"
 #include "devices/fyrna/FyrnaSystem.h"
 #include "devices/fyrna/FyrnaSystemAnalogs.h"
@@ -120,8 +122,10 @@ void TFyrna::CreateBaseElements()
     Load = Adopt(std::move(load));
     Batteries = Adopt(std::move(batteries));
     AdoptControlElements();
+    Relays = Adopt(std::make_unique<TFyrnaRelays>(*this));
     PendingChange = Adopt(std::make_unique<TFyrnaPendingChangeElement>(*this));
     AdoptLogElements();
+    Clock = Adopt(std::make_unique<TFyrnaClockElement>(*this));
     // The releases make a layout of their own class.
     if (GetRelease() == 0)
         RackLayout = Adopt(std::make_unique<TFyrnaRackLayout>(*this));

@@ -22,6 +22,7 @@ class TFyrnaAnalogStateTable;
 class TFyrnaBatteries;
 class TFyrnaBatteryCurrentLimit;
 class TFyrnaBatteryTest;
+class TFyrnaClockElement;
 class TFyrnaCurrentShare;
 class TFyrnaFastCharge;
 class TFyrnaLVD;
@@ -31,6 +32,7 @@ class TFyrnaSimpleBatteryTestElement;
 class TFyrnaTemperatureCompensation;
 class TFyrnaVoltageControl;
 class TFyrnaDataAgeElement;
+class TFyrnaDischargeTestElement;
 class TFyrnaDataLogElement;
 class TFyrnaEventLogElement;
 class TFyrnaIdentity;
@@ -38,6 +40,7 @@ class TFyrnaLoad;
 class TFyrnaPendingChangeElement;
 class TFyrnaRackLayout;
 class TFyrnaRectifiers;
+class TFyrnaRelays;
 class TFyrnaSystem;
 class TFyrnaSystemAnalogs;
 class TFyrnaVoltages;
@@ -110,9 +113,9 @@ public:
     // The system element's "csv-CPU-Board", else "<configuration>-<real-time>" of the versions.
     QString GetSoftwareVersion() const;
     bool RtdbVersionAbove38() const;
-    // Only a device with a discharge-test element: the later real-time interfaces of the first two
-    // releases have none.
-    bool SupportsDischargeTest() const { return RtdbVersionAbove38() && DischargeTest; }
+    // Only a device with a discharge-test element whose interfaces have the test: the later
+    // real-time interfaces of the first two releases have none.
+    bool SupportsDischargeTest() const;
     bool ConfigVersionAbove190() const;
     bool RtdbVersionAbove105() const;
 
@@ -124,7 +127,7 @@ public:
     int GetFastChargeState() const;
     int GetManualEqualiseState() const;
     int GetPeriodicEqualiseState() const;
-    int GetBatteryTestState() const;
+    int GetBatteryTestState() const override;
     int GetDischargeTestState() const override;
 
     // The polled CPU serial number: a changed one (or a device not registered) rebuilds the
@@ -187,14 +190,16 @@ public:
     TFyrnaManualEqualise* ManualEqualise = nullptr;
     TFyrnaPeriodicEqualise* PeriodicEqualise = nullptr;
     TFyrnaSimpleBatteryTestElement* BatteryTest = nullptr;
-    // The later releases' discharge test; null until then.
-    TFyrnaBatteryTest* DischargeTest = nullptr;
+    // Releases 3 and 4 only.
+    TFyrnaDischargeTestElement* DischargeTest = nullptr;
     TFyrnaPendingChangeElement* PendingChange = nullptr;
     TFyrnaDataLogElement* DataLog = nullptr;
     TFyrnaEventLogElement* EventLog = nullptr;
     TFyrnaDataAgeElement* DataAge = nullptr;
     TFyrnaRectifiers* Rectifiers = nullptr;
     TFyrnaRackLayout* RackLayout = nullptr;
+    TFyrnaRelays* Relays = nullptr;
+    TFyrnaClockElement* Clock = nullptr;
 
 protected:
     // The base release's elements, in the order every notification reaches them.

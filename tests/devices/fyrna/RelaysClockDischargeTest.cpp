@@ -1,0 +1,313 @@
+// The Fyrna relays, the controller clock and the discharge table test against the device
+// simulator, which plays a release-3 controller of configuration interface 140 and real-time
+// interface 41.
+
+#include "FyrnaWorld.h"
+
+#include "comms/transactions/FyrnaTransaction.h"
+#include "devices/framework/DeviceEventLog.h"
+#include "devices/framework/FormatClockError.h"
+#include "devices/fyrna/FyrnaClockElement.h"
+#include "devices/fyrna/FyrnaDischargeTestElement.h"
+#include "devices/fyrna/FyrnaRelays.h"
+#include "mib/MibObject.h"
+
+#include <gtest/gtest.h>
+#include <QDateTime>
+#include <cmath>
+#include <vector>
+
+namespace ovd::test {
+namespace {
+
+// Data ids of the relay, clock and discharge items of configuration 140 and real-time 41.
+constexpr int kRelayStatus = 16654;
+constexpr int kRelayActiveState = 16656;
+constexpr int kRelayMap = 16657;
+constexpr int kUrgentRectifierAlarm = 16658;
+constexpr int kDateSet = 16659;
+constexpr int kTimeSet = 16660;
+constexpr int kDischargeSettings = 16661;
+constexpr int kPointCount = 16662;
+constexpr int kConfiguredCellVoltage = 16663;
+constexpr int kConfiguredCapacity = 16664;
+constexpr int kDischargeState = 16724;
+constexpr int kValidTest = 16728;
+constexpr int kMeasuredCellVoltage = 16730;
+constexpr int kMeasuredCapacity = 16731;
+
+constexpr double kSecondsPerDay = 86400.0;
+
+QByteArray Byte(int value)
+{
+    return QByteArray(1, static_cast<char>(value));
+}
+
+QByteArray Float(float value)
+{
+    return Single(value);
+}
+
+float FloatOf(const QByteArray& bytes)
+{
+    const quint32 bits = qFromBigEndian<quint32>(bytes.constData());
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// A relay function of the "rm" group: type and number.
+QByteArray Assignment(int type, int number)
+{
+    return Word(type) + Byte(number);
+}
+
+class TClockEventLog : public IDeviceEventLog {
+public:
+    TClockEventLog() : FPrevious(SetDeviceEventLog(this)) {}
+    ~TClockEventLog() override { SetDeviceEventLog(FPrevious); }
+    int LogCommsEnabled(int) override { return -1; }
+    int LogCommsDisabled(int) override { return -1; }
+    int LogMonitorReset(int, TSystemAlarm*, std::uint8_t, int, TDateTime) override { return -1; }
+    int LogConfigChange(int, std::uint8_t initiatedFrom, TDateTime, const QString& item, const QString& oldValue,
+                        const QString& newValue, int groupId, TSystemAlarm*, int recordNumber, bool updateLatest) override
+    {
+        Events << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                      .arg(initiatedFrom)
+                      .arg(item, oldValue, newValue)
+                      .arg(groupId)
+                      .arg(recordNumber)
+                      .arg(updateLatest);
+        return 1;
+    }
+    QStringList Events;
+
+private:
+    IDeviceEventLog* FPrevious;
+};
+
+class FyrnaRelaysClock : public FyrnaWorld {
+protected:
+    void SetUp() override
+    {
+        FyrnaWorld::SetUp();
+        // The transaction's database-state polls on timers the test can fire.
+        GetCommManager().RegisterTransaction<TFyrnaTransaction>(TMonitorType::Fyrna, [this](TProtocol& app, TConnection& link) {
+            return std::make_unique<TFyrnaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
+        });
+    }
+    // A release-3 controller: relays 1 to 5 free at the controller (status 20), the system-OK
+    // relay on 2, the urgent rectifier alarm (in use) on 4, the modem power on 15 (no relay).
+    void CreateRelayDevice()
+    {
+        CreateDevice(140, 41);
+        for (int n = 1; n <= 5; ++n)
+            Device->SetCell(kRelayStatus, n, Byte(20));
+        Device->SetCell(kRelayActiveState, 3, Byte(100));
+        Device->SetData(kRelayMap, Assignment(306, 2) + Assignment(0, 0) + Assignment(306, 0) + Assignment(306, 15));
+        Device->SetData(kUrgentRectifierAlarm, Byte(20) + Assignment(306, 4));
+    }
+    static std::vector<int> Controllable(const TFyrnaRelays& relays)
+    {
+        std::vector<int> numbers;
+        for (int i = 0; i < relays.GetControllableCount(); ++i)
+            numbers.push_back(relays.GetControllableRelay(i)->Number);
+        return numbers;
+    }
+    // A bounded wait in which the controller's database commits at once: the transaction's state
+    // polls are not left to their delay.
+    bool WaitForDevice(const std::function<bool()>& done)
+    {
+        return RunUntil(done, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
+    }
+    int Index(const QString& entry, int from = 0) const { return static_cast<int>(Device->Log.indexOf(entry, from)); }
+};
+
+TEST_F(FyrnaRelaysClock, OnlyFreeRelaysNoFunctionDrivesAreControllableAndAToggleInvertsTheActiveState)
+{
+    CreateRelayDevice();
+    const int id = EnableRegisteredDevice();
+    TFyrna& rps = Listed(id);
+    ASSERT_NE(rps.Relays, nullptr);
+    TFyrnaRelays& relays = *rps.Relays;
+    EXPECT_EQ(Controllable(relays), (std::vector<int>{1, 3, 5})) << Trail(id);
+
+    TFyrnaRelay& relay = *relays.GetRelay(3);
+    EXPECT_EQ(relay.GetStateText(), QStringLiteral("de-energised"));
+    EXPECT_EQ(relay.GetActionText(), QStringLiteral("energise"));
+    Device->Log.clear();
+    bool busyWhileWritten = false;
+    Device->OnWritten = [&](int dataId) {
+        if (dataId == kRelayActiveState)
+            busyWhileWritten = relay.Busy && Device->Database() == TDeviceSimulator::dbOpen;
+    };
+    relay.Toggle();
+    EXPECT_TRUE(relay.Busy);
+    EXPECT_TRUE(relay.AwaitingStart);
+    ASSERT_TRUE(WaitForDevice([&] { return !relay.Busy; })) << Trail(id);
+    EXPECT_TRUE(busyWhileWritten);
+    EXPECT_FALSE(relay.AwaitingStart);
+    EXPECT_EQ(Device->Cell(kRelayActiveState, 3), Byte(101));
+    const int write = Index(QStringLiteral("Write %1").arg(kRelayActiveState));
+    EXPECT_GT(write, Index(QStringLiteral("Open"))) << Trail(id);
+    EXPECT_GT(Index(QStringLiteral("Update"), write), write) << Trail(id);
+    EXPECT_EQ(relay.ActiveState->GetIntegerValue(), 101);
+    EXPECT_EQ(relay.GetStateText(), QStringLiteral("energised"));
+
+    // A refused switch frees the relay again and says why.
+    Device->RefuseWrites(kRelayActiveState);
+    relay.Toggle();
+    ASSERT_TRUE(WaitForDevice([&] { return !relay.Busy; })) << Trail(id);
+    EXPECT_FALSE(relay.AwaitingStart);
+    EXPECT_FALSE(rps.StatusText.isEmpty());
+}
+
+TEST_F(FyrnaRelaysClock, StateAndActionTextsByValueAndActiveState)
+{
+    CreateRelayDevice();
+    TFyrna& rps = Bound(140, 41);
+    TFyrnaRelay& relay = *rps.Relays->GetRelay(1);
+    TMibObject value(rps.RealTimeSpec->GetColumnSpec(QStringLiteral("riv-Value")), QList<int>{1});
+    relay.Value = &value;
+    struct TCase {
+        int Value;
+        int ActiveState;
+        const char* State;
+        const char* Action;
+    };
+    const TCase cases[] = {
+        {152, 100, "indeterminate", "unknown"},
+        {150, 100, "100", "de-energise"},
+        {150, 101, "101", "energise"},
+        {151, 100, "de-energised", "energise"},
+        {151, 101, "energised", "de-energise"},
+    };
+    for (const TCase& c : cases) {
+        value.SetIntegerValue(c.Value);
+        relay.ActiveState->SetIntegerValue(c.ActiveState);
+        EXPECT_EQ(relay.GetStateText(), QString::fromLatin1(c.State)) << c.Value << " " << c.ActiveState;
+        EXPECT_EQ(relay.GetActionText(), QString::fromLatin1(c.Action)) << c.Value << " " << c.ActiveState;
+    }
+    relay.Value = nullptr;
+}
+
+TEST(FyrnaClockWrites, TheDateOnAnotherDayTheTimeUnlessWholeDaysApartWithinTheAccuracy)
+{
+    const double accuracy = 120 / kSecondsPerDay;
+    struct TCase {
+        double Difference;
+        int DayDifference;
+        bool Date;
+        bool Time;
+    };
+    const TCase cases[] = {
+        {180 / kSecondsPerDay, 0, false, true},
+        {180 / kSecondsPerDay, 1, true, true},
+        {1 + 40 / kSecondsPerDay, 1, true, true},
+        {1 - 40 / kSecondsPerDay, 1, true, false},
+        {-(1 - 40 / kSecondsPerDay), -1, true, false},
+        {1 - 200 / kSecondsPerDay, 1, true, true},
+    };
+    for (const TCase& c : cases) {
+        const TFyrnaClockWrites writes = FyrnaClockWrites(c.Difference, c.DayDifference, accuracy);
+        EXPECT_EQ(writes.Date, c.Date) << c.Difference * kSecondsPerDay;
+        EXPECT_EQ(writes.Time, c.Time) << c.Difference * kSecondsPerDay;
+    }
+}
+
+TEST_F(FyrnaRelaysClock, AClockThreeMinutesBehindGetsItsTimeSetAndOneEventLogged)
+{
+    TClockEventLog log;
+    GetAppConfig().SetEnableRpsClockUpdates(true);
+    CreateRelayDevice();
+    const QDateTime behind = QDateTime::currentDateTime().addSecs(-180);
+    Device->SetData(kDateSet, BigEndian32(static_cast<quint32>(QDate(1970, 1, 1).daysTo(behind.date()))));
+    Device->SetData(kTimeSet, BigEndian32(static_cast<quint32>(behind.time().msecsSinceStartOfDay() / 1000)));
+    const bool otherDay = behind.date() != QDate::currentDate();
+    const int id = EnableRegisteredDevice();
+    TFyrnaClockElement& clock = *Listed(id).Clock;
+    ASSERT_TRUE(RunUntil([&] { return !log.Events.isEmpty() && !clock.IsPending(); })) << Trail(id);
+    EXPECT_EQ(Device->Log.count(QStringLiteral("Write %1").arg(kTimeSet)), 1) << Trail(id);
+    EXPECT_EQ(Device->Log.count(QStringLiteral("Write %1").arg(kDateSet)), otherDay ? 1 : 0) << Trail(id);
+    EXPECT_NEAR(clock.GetDifference() * kSecondsPerDay, 180, 5);
+    ASSERT_EQ(log.Events.size(), 1);
+    EXPECT_EQ(log.Events[0], QStringLiteral("4|Fyrna Clock Updated. %1|N/A|N/A|0|-1|1")
+                                 .arg(FormatClockError(clock.GetDifference())));
+}
+
+TEST_F(FyrnaRelaysClock, AClockWithinTheAccuracyIsLeftAloneAndUpdatesOffWriteNothing)
+{
+    TClockEventLog log;
+    CreateRelayDevice();
+    const QDateTime now = QDateTime::currentDateTime();
+    Device->SetData(kDateSet, BigEndian32(static_cast<quint32>(QDate(1970, 1, 1).daysTo(now.date()))));
+    Device->SetData(kTimeSet, BigEndian32(static_cast<quint32>(now.time().msecsSinceStartOfDay() / 1000)));
+    for (bool enabled : {true, false}) {
+        GetAppConfig().SetEnableRpsClockUpdates(enabled);
+        if (!enabled)
+            Device->SetData(kTimeSet, BigEndian32(0));
+        const int id = EnableRegisteredDevice();
+        EXPECT_FALSE(Listed(id).Clock->IsPending());
+        Listed(id).DisableComms();
+    }
+    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Write %1").arg(kTimeSet)));
+    EXPECT_TRUE(log.Events.isEmpty());
+}
+
+TEST_F(FyrnaRelaysClock, TheDischargeTestIsSupportedAboveRealTime38WithTheCountedPoints)
+{
+    // Release 3 on real-time 38 is never made (38 belongs to the first release); 39 without the
+    // test's items stays idle as well.
+    CreateRelayDevice();
+    Device->SetData(kPointCount, Byte(2));
+    Device->SetData(kDischargeSettings, Word(20) + Float(2.2f) + Float(1.8f));
+    const int id = EnableRegisteredDevice();
+    TFyrna& rps = Listed(id);
+    ASSERT_NE(rps.DischargeTest, nullptr);
+    EXPECT_TRUE(rps.DischargeTest->IsSupported());
+    EXPECT_TRUE(rps.DischargeTest->IsEnabled());
+    EXPECT_EQ(rps.DischargeTest->GetPointCount(), 2);
+    EXPECT_NE(rps.GetDischargeTestState(), 12);
+
+    rps.DisableComms();
+    TFyrna& older = Bound(130, 40);
+    ASSERT_NE(older.DischargeTest, nullptr);
+    EXPECT_FALSE(older.DischargeTest->IsSupported());
+    EXPECT_FALSE(older.DischargeTest->IsEnabled());
+    EXPECT_EQ(older.DischargeTest->GetPointCount(), 0);
+}
+
+TEST_F(FyrnaRelaysClock, AnAcceptedTestBecomesTheConfiguredTableInsideTheLockAndIsReadBack)
+{
+    CreateRelayDevice();
+    Device->SetData(kPointCount, Byte(2));
+    Device->SetData(kDischargeSettings, Word(20) + Float(2.2f) + Float(1.8f));
+    Device->SetCell(kMeasuredCellVoltage, 1, Float(2.1f));
+    Device->SetCell(kMeasuredCellVoltage, 2, Float(1.9f));
+    Device->SetCell(kMeasuredCapacity, 1, Float(80));
+    Device->SetCell(kMeasuredCapacity, 2, Float(20));
+    const int id = EnableRegisteredDevice();
+    TFyrnaDischargeTestElement& test = *Listed(id).DischargeTest;
+    ASSERT_EQ(test.GetPointCount(), 2);
+    EXPECT_FLOAT_EQ(test.GetDischargeEntry(1).CellVoltage->GetRealValue(), 1.9f);
+    Device->Log.clear();
+    test.AcceptTest();
+    EXPECT_TRUE(test.IsAcceptPending());
+    ASSERT_TRUE(WaitForDevice([&] { return !test.IsAcceptPending(); })) << Trail(id);
+    EXPECT_FLOAT_EQ(FloatOf(Device->Cell(kConfiguredCellVoltage, 1)), 2.1f);
+    EXPECT_FLOAT_EQ(FloatOf(Device->Cell(kConfiguredCapacity, 2)), 20);
+    EXPECT_FLOAT_EQ(test.GetBatteryEntry(1).PercentageCapacity->GetRealValue(), 20);
+    EXPECT_EQ(Device->Data(kValidTest), Byte(1));
+    const int write = Index(QStringLiteral("Write %1").arg(kConfiguredCellVoltage));
+    const int update = Index(QStringLiteral("Update"), write);
+    EXPECT_GT(write, Index(QStringLiteral("Open"))) << Trail(id);
+    EXPECT_GT(update, write) << Trail(id);
+    EXPECT_GT(Index(QStringLiteral("Read %1").arg(kFyrnaCrcId), update), update) << Trail(id);
+    const int readBack = Index(QStringLiteral("Read %1").arg(kConfiguredCapacity), update);
+    EXPECT_GT(readBack, update) << Trail(id);
+    EXPECT_GT(Index(QStringLiteral("Write %1").arg(kValidTest), readBack), readBack) << Trail(id);
+    (void)kDischargeState;
+}
+
+}  // namespace
+}  // namespace ovd::test
