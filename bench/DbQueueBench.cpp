@@ -7,6 +7,7 @@
 //
 //   DbQueueBench [--events 2000] [--rounds 3]
 
+#include "BenchDatabase.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/GlobalConfig.h"
@@ -38,8 +39,8 @@ namespace {
 using namespace ovd;
 using namespace Firebird;
 
-constexpr const char* kUser = "KavrinV2";
-constexpr const char* kPassword = "58203174";
+using bench::kPassword;
+using bench::kUser;
 constexpr int kRpsId = 105;
 constexpr std::uint8_t kEventType = 3;  // "User Logon"
 
@@ -58,36 +59,8 @@ bool Fail(const QString& text)
 // The installation's empty database, then the program's upgrade to the current schema.
 bool MakeDatabase(const QString& dir, const QString& path)
 {
-    QFile source(QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql"));
-    if (!source.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("No template script"));
-    QString script = QString::fromUtf8(source.readAll());
-    script.replace(QStringLiteral("@DATABASE@"), path);
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b")});
-    isql.write(script.toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(120000);
-    if (!QFile::exists(path))
-        return Fail(QString::fromLocal8Bit(isql.readAll()));
-
-    SetCommandLineParameters({QStringLiteral("/Path=") + dir});
-    QFile config(dir + QLatin1Char('/') + GetConfigFileName());
-    config.open(QIODevice::WriteOnly);
-    config.write("[FileLocations]\nDataPath=" + dir.toUtf8() + "\n[DataLog]\nDataLog File=" + path.toUtf8()
-                 + "\nDataLog Enabled=1\n");
-    config.close();
-    ResetAppConfig();
-    QString error;
-    auto upgrade = std::make_unique<TDBUpgraderQI>();
-    TDBUpgraderQI* raw = upgrade.get();
-    raw->OnError = [&error, raw] { error = raw->ErrorMessage; };
-    GetDBAccess().AddItem(std::move(upgrade));
-    FreeDBExecutors();
-    if (!error.isEmpty())
-        return Fail(QStringLiteral("Upgrade failed: ") + error);
-    return true;
+    const QString error = bench::MakeUpgradedDatabase(dir, path);
+    return error.isEmpty() || Fail(error);
 }
 
 // Sets the database's forced-writes flag (kept in its header) and adds the device the events name.

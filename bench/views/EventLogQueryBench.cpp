@@ -11,6 +11,7 @@
 //
 //   EventLogQueryBench [--rebuild] [benchmark flags]
 
+#include "../BenchDatabase.h"
 #include "app/browser/ViewServices.h"
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
@@ -44,8 +45,8 @@ namespace {
 using namespace ovd;
 
 constexpr int kEvents = 1000000;
-constexpr const char* kUser = "KavrinV2";
-constexpr const char* kPassword = "58203174";
+using bench::kPassword;
+using bench::kUser;
 
 QTextStream& Out()
 {
@@ -53,56 +54,16 @@ QTextStream& Out()
     return out;
 }
 
-QString RunIsql(const QString& script, const QString& path = {})
-{
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-b")};
-    if (!path.isEmpty())
-        args << QStringLiteral("-user") << QString::fromLatin1(kUser) << QStringLiteral("-password")
-             << QString::fromLatin1(kPassword) << path;
-    isql.start(QStringLiteral("isql-fb"), args);
-    isql.write(script.toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(-1);
-    return QString::fromLocal8Bit(isql.readAll());
-}
-
-void UseDatabase(const QString& dir, const QString& path)
-{
-    SetCommandLineParameters({QStringLiteral("/Path=") + dir});
-    QFile config(dir + QLatin1Char('/') + GetConfigFileName());
-    config.open(QIODevice::WriteOnly);
-    config.write("[FileLocations]\nDataPath=" + dir.toUtf8() + "\n[DataLog]\nDataLog File=" + path.toUtf8()
-                 + "\nDataLog Enabled=1\n");
-    config.close();
-    ResetAppConfig();
-}
+using bench::RunIsql;
+using bench::UseDatabase;
 
 // The kept database: made from the template, upgraded, then the events in one EXECUTE BLOCK. The
 // program's own events (RpsID -1), one second apart from 1 January 2026.
 bool MakeDatabase(const QString& dir, const QString& path)
 {
-    QFile::remove(path);
-    QFile source(QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql"));
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QString script = QString::fromUtf8(source.readAll());
-    script.replace(QStringLiteral("@DATABASE@"), path);
-    const QString made = RunIsql(script);
-    if (!QFile::exists(path)) {
-        Out() << made << Qt::endl;
-        return false;
-    }
-    UseDatabase(dir, path);
-    QString error;
-    auto upgrade = std::make_unique<TDBUpgraderQI>();
-    TDBUpgraderQI* raw = upgrade.get();
-    raw->OnError = [&error, raw] { error = raw->ErrorMessage; };
-    GetDBAccess().AddItem(std::move(upgrade));
-    FreeDBExecutors();
+    const QString error = bench::MakeUpgradedDatabase(dir, path);
     if (!error.isEmpty()) {
-        Out() << "Upgrade failed: " << error << Qt::endl;
+        Out() << error << Qt::endl;
         return false;
     }
     const QString fill = QStringLiteral(
