@@ -17,6 +17,7 @@
 #include "core/CommandLine.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
+#include "db/DBUpgrade.h"
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
 #include "i18n/forms/HelpContext.h"
@@ -269,6 +270,9 @@ void TMainForm::AttachToShell(TAppInstanceReporter& reporter)
     FShell = new TMainWindowShell(this);
     SetShellMainWindow(this);
     MainWindowOpeners().SendHeartBeat = [&reporter] { reporter.SendHeartBeat(); };
+    // A long database upgrade blocks this thread; its own thread keeps the Guardian's heartbeat
+    // going through this (the flag is atomic and the broadcast a plain datagram send).
+    SetHeartBeatHook([this] { SendHeartBeatIfEnabled(); });
     MainWindowOpeners().CloseQuery = [this] { return FShell->CloseQuery(*this); };
     FShell->RestoreLayout = [this] { Call(MainWindowOpeners().RestoreLayout, this); };
     FShell->ShowStartupLogon = [this] { Call(MainWindowOpeners().StartupLogOn, this); };
@@ -308,6 +312,7 @@ bool TMainForm::Ask(const QString& text)
 TMainForm::~TMainForm()
 {
     if (FShell) {
+        SetHeartBeatHook(nullptr);
         MainWindowOpeners().SendHeartBeat = nullptr;
         MainWindowOpeners().CloseQuery = nullptr;
         SetShellMainWindow(nullptr);

@@ -4,6 +4,7 @@
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/TemperatureScale.h"
+#include "db/DBUpgrade.h"
 #include "platform/Messages.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace ovd::test {
 
@@ -496,6 +498,15 @@ TEST_F(MainFormTest, InTheProgramTheHeartBeatGoesToTheReporterAndTheCloseAsksThe
     TAppInstanceReporter reporter(QStringLiteral("OvidaneMainFormTest"));
     Form->AttachToShell(reporter);
     EXPECT_TRUE(MainWindowOpeners().SendHeartBeat);
+    {
+        // A database upgrade's own thread keeps the heartbeat going while it blocks the window.
+        const auto toReporter = MainWindowOpeners().SendHeartBeat;
+        int beats = 0;
+        MainWindowOpeners().SendHeartBeat = [&] { ++beats; };
+        std::thread([] { ovd::SendHeartBeatIfEnabled(); }).join();
+        EXPECT_EQ(beats, 1);
+        MainWindowOpeners().SendHeartBeat = toReporter;
+    }
     EXPECT_FALSE(Form->LeaveEditMode());  // not editing: nothing keeps the window
     Form->show();
     ASSERT_NE(Form->Shell(), nullptr);
