@@ -1,5 +1,5 @@
 #pragma once
-// snmptrapd in the foreground on 127.0.0.1 at a free high port, with its own configuration (no
+// snmptrapd in the foreground on a loopback address at a free high port, with its own configuration (no
 // authorisation, numeric OIDs, no MIBs); every trap it receives is one line of Lines().
 
 #include <QCoreApplication>
@@ -13,12 +13,14 @@ namespace ovd::test {
 class TSnmpTrapd {
 public:
     // "TRAP <community info>|<enterprise>|<agent>|<generic>|<specific>|<time stamp>|<bindings, tab apart>"
-    TSnmpTrapd()
+    // On a free port, or on the given one (another loopback address may listen on the same port).
+    explicit TSnmpTrapd(const QString& host = QStringLiteral("127.0.0.1"), quint16 port = 0) : FPort(port)
     {
-        QUdpSocket probe;
-        probe.bind(QHostAddress::LocalHost, 0);
-        FPort = probe.localPort();
-        probe.close();
+        if (FPort == 0) {
+            QUdpSocket probe;
+            probe.bind(QHostAddress(host), 0);
+            FPort = probe.localPort();
+        }
         const QString conf = FDir.filePath(QStringLiteral("snmptrapd.conf"));
         QFile file(conf);
         file.open(QIODevice::WriteOnly);
@@ -33,7 +35,7 @@ public:
                         QStringLiteral("-m"), QString(), QStringLiteral("-M"), FDir.path(), QStringLiteral("-C"),
                         QStringLiteral("-c"), conf, QStringLiteral("-F"),
                         QStringLiteral("TRAP %P|%N|%A|%w|%q|%T|%v\n"),
-                        QStringLiteral("udp:127.0.0.1:%1").arg(FPort)});
+                        QStringLiteral("udp:%1:%2").arg(host).arg(FPort)});
         Ready = FProcess.waitForStarted(5000) && WaitFor([this] { return FOutput.contains("NET-SNMP version"); });
     }
     ~TSnmpTrapd()
