@@ -3,6 +3,8 @@
 #include "alarms/notify/SnmpManagers.h"
 #include "core/AppConfig.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -48,7 +50,11 @@ QByteArray PeerName(const QString& destination, int port)
 }  // namespace
 
 TTrapSender::TTrapSender(TSettings settings, TCommTimerFactory timers, TClock clock, TDateTime startTime)
-    : FSettings(std::move(settings)), FTimer(timers()), FClock(std::move(clock)), FStartTime(startTime)
+    : FSettings(std::move(settings)),
+      FTimer(timers()),
+      FClock(std::move(clock)),
+      FStartTime(startTime),
+      FLookups(std::make_unique<QObject>())
 {
     FTimer->OnTimer = [this] {
         FTimer->Stop();
@@ -71,22 +77,58 @@ void TTrapSender::Forget(ITrapMessage& message)
 
 void TTrapSender::SendAll()
 {
-    while (!FBatch.empty()) {
-        FSending = std::move(FBatch);
-        FBatch.clear();
-        for (ITrapMessage*& slot : FSending) {
-            ITrapMessage* message = slot;
-            if (!message)
-                continue;
-            const QString error = Send(message->TrapContent());
-            slot = nullptr;
-            if (error.isEmpty())
-                message->TrapSent();
-            else
-                message->TrapFailed(error);
+    for (;;) {
+        if (FNext >= FSending.size()) {
+            FSending.clear();
+            FNext = 0;
+            if (FBatch.empty())
+                return;
+            FSending = std::move(FBatch);
+            FBatch.clear();
         }
+        ITrapMessage* message = FSending[FNext];
+        if (!message) {
+            ++FNext;
+            continue;
+        }
+        TTrapContent trap = message->TrapContent();
+        if (QHostAddress literal; literal.setAddress(trap.Destination)) {
+            Report(FNext++, Send(trap));
+            continue;
+        }
+        // A name server may take long to answer: the batch waits without blocking the event loop.
+        QHostInfo::lookupHost(trap.Destination, FLookups.get(), [this, trap](const QHostInfo& info) mutable {
+            const QList<QHostAddress> addresses = info.addresses();
+            QString error;
+            if (addresses.isEmpty()) {
+                error = QString::fromLatin1(snmp_api_errstring(SNMPERR_BAD_ADDRESS)) + QStringLiteral(" (") +
+                        QString::fromLocal8Bit(PeerName(trap.Destination, FSettings().RemotePort)) +
+                        QLatin1Char(')');
+            } else {
+                // The loopback and most managers listen on IPv4 when the name has both.
+                const auto v4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
+                    return a.protocol() == QAbstractSocket::IPv4Protocol;
+                });
+                trap.Destination = (v4 != addresses.end() ? *v4 : addresses.first()).toString();
+                error = Send(trap);
+            }
+            Report(FNext++, error);
+            SendAll();
+        });
+        return;
     }
-    FSending.clear();
+}
+
+void TTrapSender::Report(std::size_t index, const QString& error)
+{
+    // A message freed meanwhile has left its slot empty.
+    ITrapMessage* message = std::exchange(FSending[index], nullptr);
+    if (!message)
+        return;
+    if (error.isEmpty())
+        message->TrapSent();
+    else
+        message->TrapFailed(error);
 }
 
 std::uint32_t TTrapSender::TimeStamp() const

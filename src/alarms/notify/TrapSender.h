@@ -1,11 +1,13 @@
 #pragma once
 // The sender of the SNMP version 1 traps: traps queued within the batching delay leave together,
 // in queue order, when its main-thread timer fires; each one is a Trap-PDU built and sent over UDP
-// by Net-SNMP to its manager's address and port.
+// by Net-SNMP to its manager's address and port. A host name is looked up without blocking the
+// event loop, the batch going on when the answer comes.
 
 #include "comms/base/CommTimer.h"
 #include "core/DateTime.h"
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -65,13 +67,18 @@ public:
     bool TimerActive() const { return FTimer->IsActive(); }
     TTrapSettings Settings() const { return FSettings(); }
 
-    // The library's error text, or empty when the trap left.
+    // A batch is being sent (it may wait for a host name's address).
+    bool IsSending() const { return !FSending.empty(); }
+
+    // The library's error text, or empty when the trap left. Destination is an IP address here.
     QString Send(const TTrapContent& trap) const;
     // Hundredths of seconds since the program started.
     std::uint32_t TimeStamp() const;
 
 private:
     void SendAll();
+    void Report(std::size_t index, const QString& error);
+
 
     TSettings FSettings;
     std::unique_ptr<ICommTimer> FTimer;
@@ -79,6 +86,10 @@ private:
     TDateTime FStartTime;
     std::vector<ITrapMessage*> FBatch;
     std::vector<ITrapMessage*> FSending;
+    // The slot of FSending sent next.
+    std::size_t FNext = 0;
+    // Receives the host name look-ups; freed with the sender, which drops a pending answer.
+    std::unique_ptr<QObject> FLookups;
 };
 
 // The shared sender, made on first use with the shared managers' settings and the program's timer.

@@ -225,6 +225,8 @@ protected:
         Clock += SenderTimer->Interval / kMsecsPerDay;
         SenderTimer->Stop();
         SenderTimer->OnTimer();
+        // A host name is looked up first.
+        ASSERT_TRUE(Trapd.WaitFor([this] { return !Sender.IsSending(); }));
         DeliverMessages();
     }
     // The specific trap numbers received so far.
@@ -351,7 +353,9 @@ TEST_F(TrapsTest, TrapsQueuedWithinTheDelayLeaveTogetherInOrderAndFollowUpsJoinT
 {
     QStringList log;
     const QString here = QStringLiteral("127.0.0.1");
-    TQueuedTrap a(Sender, here, 1, log), b(Sender, QStringLiteral("nosuch.invalid"), 2, log), c(Sender, here, 3, log),
+    // Two host names among the addresses: the batch waits for each look-up and keeps its order.
+    TQueuedTrap a(Sender, here, 1, log), b(Sender, QStringLiteral("nosuch.invalid"), 2, log),
+        c(Sender, QStringLiteral("localhost"), 3, log),
         d(Sender, here, 4, log);
     a.FollowUp = &d;
     Sender.Queue(a);
