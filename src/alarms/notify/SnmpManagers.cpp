@@ -205,29 +205,63 @@ std::vector<TTrapManagerInfo> TSnmpManagers::Managers() const
     return managers;
 }
 
+namespace {
+
+// Made when first loaded; never freed, like the notifier that reads it.
+TSnmpManagers* gShared = nullptr;
+
+// The notifier's view of the shared managers, loaded when the notifier first asks. An unreadable
+// file is reported once and read as no managers.
+class TSharedSnmpManagers : public ITrapManagers {
+public:
+    std::vector<TTrapManagerInfo> Managers() const override
+    {
+        const TSnmpManagers* m = Shared();
+        return m ? m->Managers() : std::vector<TTrapManagerInfo>();
+    }
+    int GetDefaultRepeatDelay() const override { return Shared() ? gShared->DefaultRepeatDelay : 30; }
+    QString GetHeartbeatString() const override { return Shared() ? gShared->HeartbeatString : QString(); }
+    int GetHeartbeatRepeatDelay() const override { return Shared() ? gShared->HeartbeatRepeatDelay : 30; }
+
+private:
+    const TSnmpManagers* Shared() const
+    {
+        if (!gShared && !FFailed) {
+            try {
+                GetSnmpManagers();
+            } catch (const std::exception& e) {
+                FFailed = true;
+                qWarning("%s", e.what());
+            }
+        }
+        return gShared;
+    }
+    mutable bool FFailed = false;
+};
+
+}  // namespace
+
 TSnmpManagers& GetSnmpManagers()
 {
-    static TSnmpManagers* shared = [] {
-        auto* managers = new TSnmpManagers();
+    if (!gShared) {
+        auto managers = std::make_unique<TSnmpManagers>();
         managers->Load();
-        return managers;
-    }();
-    return *shared;
+        gShared = managers.release();
+    }
+    return *gShared;
 }
 
 void UseSnmpManagers()
 {
-    // An unreadable file is neither used nor overwritten with the defaults at the end.
-    try {
-        GetAlarmNotifier().SetTrapManagers(&GetSnmpManagers());
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-        return;
-    }
+    static TSharedSnmpManagers shared;
+    GetAlarmNotifier().SetTrapManagers(&shared);
+    // Only a file that was read is written back: an unreadable one is not replaced by the defaults.
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+            if (!gShared)
+                return;
             try {
-                GetSnmpManagers().Save();
+                gShared->Save();
             } catch (const std::exception& e) {
                 qWarning("%s", e.what());
             }

@@ -83,7 +83,7 @@ private:
     std::vector<std::unique_ptr<TSnmpManager>> FManagers;
 };
 
-// The shared managers, loaded on first use.
+// The shared managers, loaded on first use; raises EReadError while the file cannot be read.
 TSnmpManagers& GetSnmpManagers();
 // Makes the shared managers the notifier's trap managers and saves them when the program ends.
 void UseSnmpManagers();

@@ -197,6 +197,15 @@ protected:
         Notifier.SetKinds(&RealKinds);
         Notifier.SetTrapManagers(&Managers);
     }
+    void TearDown() override
+    {
+        // The notifications are freed before the sender they are queued on.
+        if (SenderTimer && SenderTimer->Active)
+            FireSender();
+        Notifier.Shutdown();
+        EXPECT_EQ(Notifier.PendingCount(), 0);
+        NotifierTest::TearDown();
+    }
     TSnmpManager& AddManager(int frequency, const QString& address = QStringLiteral("127.0.0.1"))
     {
         TSnmpManager& m = Managers.AddManager();
