@@ -33,11 +33,6 @@ TFyrnar4PendingChangeElement::TFyrnar4PendingChangeElement(TFyrnar4& device)
 {
 }
 
-TFyrnar4PendingChangeElement::~TFyrnar4PendingChangeElement()
-{
-    DestroyingChannels = true;
-}
-
 void TFyrnar4PendingChangeElement::RemoveRealTimeObject(TEditableRealTimeObject& pair)
 {
     Pairs.removeOne(&pair);

@@ -16,7 +16,6 @@ class TFyrnar4;
 class TFyrnar4PendingChangeElement : public TFyrnaPendingChangeElement {
 public:
     explicit TFyrnar4PendingChangeElement(TFyrnar4& device);
-    ~TFyrnar4PendingChangeElement() override;
 
     void PollingDisabled() override;
     bool IsWriting() const override;
@@ -58,7 +57,6 @@ private:
     bool ChannelStarted = false;
     bool RealTimeStarted = false;
     bool RealTimeDeferred = false;
-    bool DestroyingChannels = false;
     TCommandHandle ChannelHandle = 0;
     TCommandHandle RealTimeHandle = 0;
     // Every known output pair and editable channel object of the device; not owned.
