@@ -96,10 +96,10 @@ public:
     TRpsPendingChangeList& GetPendingChangeList() { return Writer.PendingList; }
     void AdoptRuleObjects() { Writer.AdoptRuleObjects(); }
     void WritePendingChanges() { Writer.WritePendingChanges(); }
-    bool IsWriting() const { return Writer.Writing; }
-    bool IsWriteStarted() const { return Writer.WriteStarted; }
-    void CancelPendingChanges() { Writer.CancelPendingChanges(); }
-    void CancelWrite() { Writer.CancelWrite(); }
+    virtual bool IsWriting() const { return Writer.Writing; }
+    virtual bool IsWriteStarted() const { return Writer.WriteStarted; }
+    virtual void CancelPendingChanges() { Writer.CancelPendingChanges(); }
+    virtual void CancelWrite() { Writer.CancelWrite(); }
 
     TPendingChangeWriter Writer;
 };

@@ -33,6 +33,12 @@ public:
         return GetDBQueuer().LogControlFunction(rpsId, stateId, updateLatest, recordNumber, nullptr, description,
                                                 initiatedFrom, timeStamp);
     }
+    int LogRealtimeChange(int rpsId, TDateTime timeStamp, const QString& realtimeItem, const QString& oldValue,
+                          const QString& newValue, int groupId, int recordNumber, bool updateLatestNumber) override
+    {
+        return GetDBQueuer().LogRealtimeChange(rpsId, realtimeItem, updateLatestNumber, recordNumber, nullptr, groupId,
+                                               newValue, oldValue, timeStamp);
+    }
 };
 
 }  // namespace

@@ -32,6 +32,14 @@ public:
             (void)timeStamp;
         return -1;
     }
+    // One change of a real-time output the operator asked for, with no alarm.
+    virtual int LogRealtimeChange(int rpsId, TDateTime timeStamp, const QString& realtimeItem, const QString& oldValue,
+                                  const QString& newValue, int groupId, int recordNumber, bool updateLatestNumber)
+    {
+        (void)rpsId, (void)timeStamp, (void)realtimeItem, (void)oldValue, (void)newValue, (void)groupId,
+            (void)recordNumber, (void)updateLatestNumber;
+        return -1;
+    }
 };
 
 // Registers the implementation (not owned) and returns the previous one; null unregisters.

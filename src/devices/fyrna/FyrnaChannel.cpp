@@ -7,6 +7,7 @@
 #include "devices/fyrna/FyrnaChannelElement.h"
 #include "devices/fyrna/FyrnaRectifiers.h"
 #include "devices/fyrna/FyrnaReleases.h"
+#include "devices/fyrna/Fyrnar4PendingChangeElement.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObjectSpec.h"
 #include "mib/PrecisionMibObject.h"
@@ -76,6 +77,23 @@ int FyrnaResolutionDecimals(int resolution)
 
 TFyrnaPontalElement::TFyrnaPontalElement(TFyrnar4& device) : TFyrnaElement(device), Member(device) {}
 
+void TFyrnaPontalElement::AttachChannelObject(TMibObject* obj) const
+{
+    auto* editable = dynamic_cast<TEditableMibObject*>(obj);
+    if (!editable)
+        return;
+    if (TFyrnar4PendingChangeElement* pending = Member.ChannelPendingChange())
+        pending->AddChannelObject(*editable);
+    BindEditableObject(*editable);
+}
+
+void TFyrnaPontalElement::DetachChannelObject(TMibObject* obj) const
+{
+    TFyrnar4PendingChangeElement* pending = Member.ChannelPendingChange();
+    if (obj && pending)
+        pending->RemoveChannelObject(*obj);
+}
+
 void TFyrnaPontalElement::BindEditableObject(TEditableMibObject& obj) const
 {
     if (Member.Pontal)
@@ -110,8 +128,7 @@ void TFyrnaChannel::CreateObjects(int channelNumber)
     StatusObject = GetConfig1TableObject(Name(Kind.Status), cell);
     GroupObject = Device().GetConfigTableObject(SpecMibObjectClassOf<TEditableMibObject>(), Name(Kind.Group), cell);
     Rps().RegisterPolledObject(kPollConfig1, GroupObject);
-    if (auto* editable = dynamic_cast<TEditableMibObject*>(GroupObject))
-        BindEditableObject(*editable);
+    AttachChannelObject(GroupObject);
     FObjectsBound = true;
 }
 
@@ -136,8 +153,7 @@ void TFyrnaChannel::BindLabels()
     AlphaLabelObject =
         Device().GetConfigTableObject(SpecMibObjectClassOf<TEditableMibObject>(), Name(Kind.AlphaLabel), cell);
     Rps().RegisterPolledObject(kPollConfig2, AlphaLabelObject);
-    if (auto* editable = dynamic_cast<TEditableMibObject*>(AlphaLabelObject))
-        BindEditableObject(*editable);
+    AttachChannelObject(AlphaLabelObject);
     // Kept until the interface is dropped, as the value objects' module check reads it.
     if (Kind.ModuleNumber && !ModuleNumberObject)
         ModuleNumberObject = CreateConfigTableObject(Name(Kind.ModuleNumber), cell, 1);
@@ -157,6 +173,7 @@ void TFyrnaChannel::BindLabels()
 
 void TFyrnaChannel::ReleaseLabels()
 {
+    DetachChannelObject(AlphaLabelObject);
     ReleaseConfig2Object(AlphaLabelObject);
     ReleaseObject(AlphaLabelObject);
     if (ValueObject) {
@@ -271,6 +288,7 @@ void TFyrnaChannel::DestroyMibObjects()
     }
     ReleaseConfig1Object(StatusObject);
     ReleaseObject(StatusObject);
+    DetachChannelObject(GroupObject);
     ReleaseConfig1Object(GroupObject);
     ReleaseObject(GroupObject);
     FObjectsBound = false;

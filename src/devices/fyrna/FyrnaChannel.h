@@ -35,6 +35,9 @@ class TFyrnaPontalElement : public TFyrnaElement {
 public:
     explicit TFyrnaPontalElement(TFyrnar4& device);
     void BindEditableObject(TEditableMibObject& obj) const;
+    // An editable channel object joins (leaves) the release-4 element's channel objects; joining binds it.
+    void AttachChannelObject(TMibObject* obj) const;
+    void DetachChannelObject(TMibObject* obj) const;
     // The device's Pontal changed: every editable object bound again.
     virtual void BindLabelObjects() = 0;
 

@@ -171,6 +171,12 @@ bool TFyrnaDischargeTestElement::IsControlAllowed() const
     return FyrnaHolds(Object(dtControlAllowed), kControlAllowed) && Device().GetBatteryTestState() != kBatteryTestActive;
 }
 
+int TFyrnaDischargeTestElement::GetLockoutTimeRemaining() const
+{
+    const TMibObject* remaining = Supported ? Object(dtLockoutTimeRemaining) : nullptr;
+    return remaining && remaining->GetValueIsSet() ? remaining->GetIntegerValue() : 0;
+}
+
 void TFyrnaDischargeTestElement::AcceptTest()
 {
     if (!Supported || AcceptPending)

@@ -43,6 +43,8 @@ public:
     void PollingDisabled() override;
     void ResetCommandState() override;
     bool IsEnabled() const override { return Supported && TFyrnaBatteryTest::IsEnabled(); }
+    // "rdt-Lockout-Time-Remaining", where the controller reports it.
+    int GetLockoutTimeRemaining() const override;
 
     // The polled count of points, within the rows bound.
     int GetPointCount() const;

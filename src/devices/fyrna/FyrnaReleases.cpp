@@ -16,6 +16,7 @@
 #include "devices/fyrna/Fyrnar2Rectifiers.h"
 #include "devices/fyrna/Fyrnar3RackLayout.h"
 #include "devices/fyrna/Fyrnar3Rectifiers.h"
+#include "devices/fyrna/Fyrnar4PendingChangeElement.h"
 #include "core/Translations.h"
 #include "devices/framework/ShellState.h"
 #include "mib/EditableMibObject.h"
@@ -131,7 +132,7 @@ void TFyrnar4::CreateElements()
     Relays = Adopt<TFyrnaRelays>(std::make_unique<TFyrnar4Relays>(*this));
     AdoptLogElements();
     AnalogStateTable = Adopt<TFyrnaAnalogStateTable>(std::make_unique<TFyrnar4AnalogStateTable>(*this));
-    PendingChange = Adopt(std::make_unique<TFyrnaPendingChangeElement>(*this));
+    PendingChange = Adopt<TFyrnaPendingChangeElement>(std::make_unique<TFyrnar4PendingChangeElement>(*this));
 }
 
 void TFyrnar4::RpsRegistered()
@@ -161,13 +162,15 @@ void TFyrnar4::RealTime2Changed()
         Pontal->LogMemberChannelValues(*this);
 }
 
-// The channel download of the release-4 pending-change element is not built yet: the changes fail
-// rather than be dropped as if written.
 void TFyrnar4::AddPendingChanges(TMibObjectList& changes)
 {
-    for (int i = 0; i < changes.Count(); ++i)
-        if (auto* editable = dynamic_cast<TEditableMibObject*>(changes.GetMibObject(i)))
-            editable->ChangeFailed(TranslateText(QStringLiteral("Rejected by the monitor.")));
+    if (TFyrnar4PendingChangeElement* element = ChannelPendingChange())
+        element->WriteChannelChanges(changes);
+}
+
+TFyrnar4PendingChangeElement* TFyrnar4::ChannelPendingChange() const
+{
+    return dynamic_cast<TFyrnar4PendingChangeElement*>(PendingChange);
 }
 
 void TFyrnar4::SyncPontalChannels()

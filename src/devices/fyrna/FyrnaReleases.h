@@ -31,6 +31,7 @@ public:
 
 class TFyrnaChannelElement;
 class TFyrnaVarelStatusElement;
+class TFyrnar4PendingChangeElement;
 
 // Release 4 (configuration interfaces 183 and above): release 3's rectifiers and layout, with a
 // list of elements of its own. A Pontal may hold it as a member and group and log its channels.
@@ -56,6 +57,8 @@ public:
     void DetachFromPontal() override;
     void ForgetPontal() override { Pontal = nullptr; }
     void AddPendingChanges(TMibObjectList& changes) override;
+    // The pending-change element, which also writes the Pontal's channel changes.
+    TFyrnar4PendingChangeElement* ChannelPendingChange() const;
 
     // The Pontal that holds the device; not owned, null when none.
     IPontal* Pontal = nullptr;

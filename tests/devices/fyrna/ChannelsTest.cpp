@@ -9,6 +9,7 @@
 #include "devices/framework/PollingManager.h"
 #include "devices/framework/ShellState.h"
 #include "devices/fyrna/FyrnaChannelElement.h"
+#include "devices/fyrna/Fyrnar4PendingChangeElement.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObjectList.h"
 #include "mib/PendingChangeOwners.h"
@@ -224,7 +225,7 @@ TEST_F(FyrnaChannels, PontalHearsOfTheMemberOnlyWhileItHoldsIt)
     EXPECT_EQ(pontal.Log, QStringList{"destroyed"});
 }
 
-TEST_F(FyrnaChannels, ChangesHandedBackFailUntilTheChannelDownloadExists)
+TEST_F(FyrnaChannels, ChangesHandedBackGoToTheChannelDownload)
 {
     TFyrnar4& rps = Release4();
     TFyrnaChannel& channel = Channel(rps, 0);
@@ -237,7 +238,13 @@ TEST_F(FyrnaChannels, ChangesHandedBackFailUntilTheChannelDownloadExists)
     TMibObjectList changes;
     changes.Add(group);
     rps.AddPendingChanges(changes);
-    EXPECT_EQ(group->GetState(), TEditableItemState::pcsFailed);
+    EXPECT_EQ(group->GetState(), TEditableItemState::pcsPending);
+    ASSERT_NE(rps.ChannelPendingChange(), nullptr);
+    EXPECT_TRUE(rps.ChannelPendingChange()->IsChannelWriting());
+    EXPECT_TRUE(rps.IsSendingPendingChanges());
+    rps.ChannelPendingChange()->CancelWrite();
+    EXPECT_FALSE(rps.IsSendingPendingChanges());
+    group->CancelChange();
 }
 
 }  // namespace

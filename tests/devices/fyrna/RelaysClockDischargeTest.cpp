@@ -7,9 +7,12 @@
 #include "comms/transactions/FyrnaTransaction.h"
 #include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/FormatClockError.h"
+#include "devices/fyrna/CAcceptDischargeTest.h"
 #include "devices/fyrna/FyrnaClockElement.h"
+#include "devices/fyrna/FyrnaControlFunction.h"
 #include "devices/fyrna/FyrnaDischargeTestElement.h"
 #include "devices/fyrna/FyrnaRelays.h"
+#include "devices/fyrna/FyrnaSimpleBatteryTestElement.h"
 #include "mib/MibObject.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +35,10 @@ constexpr int kPointCount = 16662;
 constexpr int kConfiguredCellVoltage = 16663;
 constexpr int kConfiguredCapacity = 16664;
 constexpr int kDischargeState = 16724;
+constexpr int kDischargeStart = 16725;
+constexpr int kDischargeStartTime = 16727;
 constexpr int kValidTest = 16728;
+constexpr int kDischargeFinished = 16729;
 constexpr int kMeasuredCellVoltage = 16730;
 constexpr int kMeasuredCapacity = 16731;
 
@@ -121,6 +127,38 @@ protected:
         return RunUntil(done, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
     }
     int Index(const QString& entry, int from = 0) const { return static_cast<int>(Device->Log.indexOf(entry, from)); }
+    // The relay controller with two discharge points configured and measured.
+    void CreateDischargeDevice()
+    {
+        CreateRelayDevice();
+        Device->SetData(kPointCount, Byte(2));
+        Device->SetData(kDischargeSettings, Word(20) + Float(2.2f) + Float(1.8f));
+        Device->SetCell(kMeasuredCellVoltage, 1, Float(2.1f));
+        Device->SetCell(kMeasuredCellVoltage, 2, Float(1.9f));
+        Device->SetCell(kMeasuredCapacity, 1, Float(80));
+        Device->SetCell(kMeasuredCapacity, 2, Float(20));
+    }
+    // The accept command as the element queues it, for a test that needs its handle and its end.
+    TCommandHandle QueueAccept(TFyrna& rps, QString& failure, bool& succeeded)
+    {
+        TFyrnaDischargeTestElement& test = *rps.DischargeTest;
+        TMibObjectList toRead;
+        std::vector<std::unique_ptr<TMibObject>> toWrite;
+        for (int i = 0; i < test.GetPointCount(); ++i) {
+            for (TMibObject* configured : {test.GetBatteryEntry(i).CellVoltage, test.GetBatteryEntry(i).PercentageCapacity}) {
+                toWrite.push_back(TMibObject::CreateClone(*configured));
+                toWrite.back()->SetRealValue(50);
+                toRead.Add(configured);
+            }
+        }
+        std::unique_ptr<TMibObject> flag = TMibObject::CreateClone(*test.Object(TFyrnaDischargeTestElement::dtValidTest));
+        flag->SetIntegerValue(1);
+        auto command = std::make_unique<TCAcceptDischargeTest>(toRead, std::move(flag), std::move(toWrite));
+        command->SessionKind = skConnectNow;
+        command->SetOnSuccess([&succeeded](TCommandHandle) { succeeded = true; });
+        command->SetOnFailure([&failure](TCommandHandle, const QString& text) { failure = text.isEmpty() ? QStringLiteral("(empty)") : text; });
+        return rps.AddCommand(std::move(command));
+    }
 };
 
 TEST_F(FyrnaRelaysClock, OnlyFreeRelaysNoFunctionDrivesAreControllableAndAToggleInvertsTheActiveState)
@@ -160,6 +198,27 @@ TEST_F(FyrnaRelaysClock, OnlyFreeRelaysNoFunctionDrivesAreControllableAndAToggle
     ASSERT_TRUE(WaitForDevice([&] { return !relay.Busy; })) << Trail(id);
     EXPECT_FALSE(relay.AwaitingStart);
     EXPECT_FALSE(rps.StatusText.isEmpty());
+}
+
+// A function that lets go of its relay frees it at the next configuration poll, and taking it
+// again takes it away.
+TEST_F(FyrnaRelaysClock, ARelayBecomesControllableWhenItsUserLetsGoAtTheNextConfigurationPoll)
+{
+    CreateRelayDevice();
+    const int id = EnableRegisteredDevice();
+    ASSERT_EQ(Controllable(*Listed(id).Relays), (std::vector<int>{1, 3, 5})) << Trail(id);
+    struct TStep {
+        int UserStatus;
+        std::vector<int> Controllable;
+    };
+    quint32 crc = 0x5000;
+    for (const TStep& step : {TStep{0, {1, 3, 4, 5}}, TStep{20, {1, 3, 5}}}) {
+        Device->SetData(kUrgentRectifierAlarm, Byte(step.UserStatus) + Assignment(306, 4));
+        Device->SetData(kFyrnaCrcId, BigEndian32(++crc));
+        Listed(id).PollDataNow();
+        EXPECT_TRUE(WaitForIdle(id, [&](TFyrna& rps) { return Controllable(*rps.Relays) == step.Controllable; }))
+            << step.UserStatus << " " << Trail(id);
+    }
 }
 
 TEST_F(FyrnaRelaysClock, StateAndActionTextsByValueAndActiveState)
@@ -279,13 +338,7 @@ TEST_F(FyrnaRelaysClock, TheDischargeTestIsSupportedAboveRealTime38WithTheCounte
 
 TEST_F(FyrnaRelaysClock, AnAcceptedTestBecomesTheConfiguredTableInsideTheLockAndIsReadBack)
 {
-    CreateRelayDevice();
-    Device->SetData(kPointCount, Byte(2));
-    Device->SetData(kDischargeSettings, Word(20) + Float(2.2f) + Float(1.8f));
-    Device->SetCell(kMeasuredCellVoltage, 1, Float(2.1f));
-    Device->SetCell(kMeasuredCellVoltage, 2, Float(1.9f));
-    Device->SetCell(kMeasuredCapacity, 1, Float(80));
-    Device->SetCell(kMeasuredCapacity, 2, Float(20));
+    CreateDischargeDevice();
     const int id = EnableRegisteredDevice();
     TFyrnaDischargeTestElement& test = *Listed(id).DischargeTest;
     ASSERT_EQ(test.GetPointCount(), 2);
@@ -306,7 +359,124 @@ TEST_F(FyrnaRelaysClock, AnAcceptedTestBecomesTheConfiguredTableInsideTheLockAnd
     const int readBack = Index(QStringLiteral("Read %1").arg(kConfiguredCapacity), update);
     EXPECT_GT(readBack, update) << Trail(id);
     EXPECT_GT(Index(QStringLiteral("Write %1").arg(kValidTest), readBack), readBack) << Trail(id);
-    (void)kDischargeState;
+}
+
+// The controller plays the test: a start written makes it run (the command cleared), and the
+// test decides when it ends.
+TEST_F(FyrnaRelaysClock, ADischargeTestIsSampledWhileItRunsThenReadsValidAndFinished)
+{
+    constexpr quint32 kStart = 1000;
+    CreateDischargeDevice();
+    Device->OnWritten = [this](int dataId) {
+        if (dataId != kDischargeStart || Device->Data(dataId) != Byte(1))
+            return;
+        Device->SetData(kDischargeStart, Byte(0));
+        Device->SetData(kDischargeState, Word(kFyrnaProcessActive));
+        Device->SetData(kDischargeStartTime, BigEndian32(kStart));
+        Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 43200));
+    };
+    const int id = EnableRegisteredDevice();
+    TFyrna& rps = Listed(id);
+    TFyrnaDischargeTestElement& test = *rps.DischargeTest;
+    EXPECT_FALSE(test.IsFinished());
+    EXPECT_FALSE(test.IsValidTest());
+    TRecordingObserver observer;
+    std::vector<double> elapsed;
+    int batteryTestSamples = 0;
+    observer.OnMessage = [&](TMessage& m) {
+        if (m.Msg == WM_FYRNA_DISCHARGE_TEST_SAMPLE)
+            elapsed.push_back(reinterpret_cast<const TFyrnaBatteryTestResult*>(m.LParam_)->Elapsed);
+        batteryTestSamples += m.Msg == WM_FYRNA_BATTERY_TEST_SAMPLE ? 1 : 0;
+    };
+    rps.AddObserver(&observer);
+
+    test.Start();
+    ASSERT_TRUE(RunUntil([&] { return elapsed.size() == 1; })) << Trail(id);
+    EXPECT_DOUBLE_EQ(elapsed[0], 0.5);
+    EXPECT_TRUE(test.IsSampling());
+    EXPECT_EQ(rps.GetDischargeTestState(), 8);
+
+    // The controller ends the test with a valid table: the sample that sees it is the last.
+    Device->SetData(kDischargeState, Word(0));
+    Device->SetData(kValidTest, Byte(1));
+    Device->SetData(kDischargeFinished, Byte(1));
+    const int interval = GetAppConfig().GetBatteryTestPollInterval() * 1000;
+    ASSERT_TRUE(RunUntil([&] { return !test.IsSampling(); }, [&] { CommTimers.FireOne(interval); })) << Trail(id);
+    EXPECT_GE(elapsed.size(), 2u);
+    EXPECT_EQ(batteryTestSamples, 0);
+    rps.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return test.IsValidTest() && test.IsFinished(); })) << Trail(id);
+
+    // Clearing the finished flag writes 2 inside the lock; the controller's own poll shows it.
+    // (The set-flag command right after the test's end now and then fails without a write; it is
+    // asked again then, as the operator would.)
+    test.ClearFinished();
+    ASSERT_TRUE(WaitForDevice([&] {
+        if (!test.IsSetFlagPending() && Device->Data(kDischargeFinished) != Byte(2))
+            test.ClearFinished();
+        return !test.IsSetFlagPending() && Device->Data(kDischargeFinished) == Byte(2);
+    })) << Trail(id);
+
+    // The controller allows a test unless a battery test runs; a lock-out reads 9. (The reader
+    // folds these two items into the battery test's, so they are set here, between polls.)
+    TMibObject* allowed = test.Object(TFyrnaDischargeTestElement::dtControlAllowed);
+    TMibObject* lockout = test.Object(TFyrnaDischargeTestElement::dtLockoutTimeRemaining);
+    ASSERT_NE(allowed, nullptr);
+    ASSERT_NE(lockout, nullptr);
+    allowed->SetIntegerValue(1);
+    EXPECT_TRUE(test.IsControlAllowed());
+    EXPECT_EQ(rps.GetDischargeTestState(), 7);
+    lockout->SetIntegerValue(600);
+    EXPECT_EQ(test.GetLockoutTimeRemaining(), 600);
+    EXPECT_EQ(rps.GetDischargeTestState(), 9);
+    allowed->SetIntegerValue(0);
+    EXPECT_FALSE(test.IsControlAllowed());
+    allowed->SetIntegerValue(1);
+    rps.BatteryTest->EnableObject()->SetIntegerValue(20);
+    rps.BatteryTest->StateObject()->SetIntegerValue(kFyrnaProcessActive);
+    ASSERT_EQ(rps.GetBatteryTestState(), 8);
+    EXPECT_FALSE(test.IsControlAllowed());
+    rps.RemoveObserver(&observer);
+}
+
+// An accept cancelled while the update runs goes no further and the device polls on; one whose
+// update fails ends with the update's reason and leaves the test unaccepted.
+TEST_F(FyrnaRelaysClock, AnAcceptStopsWhenCancelledDuringTheUpdateAndFailsWithAFailingUpdate)
+{
+    CreateDischargeDevice();
+    const int id = EnableRegisteredDevice();
+    TFyrna& rps = Listed(id);
+    ASSERT_EQ(rps.DischargeTest->GetPointCount(), 2);
+
+    Device->Log.clear();
+    QString failure;
+    bool succeeded = false;
+    const TCommandHandle handle = QueueAccept(rps, failure, succeeded);
+    ASSERT_TRUE(WaitForDevice([&] { return Device->Log.contains(QStringLiteral("Update")); })) << Trail(id);
+    rps.CancelCommand(handle);
+    for (int i = 0; i < 5; ++i)
+        CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay());
+    rps.PollDataNow();
+    ASSERT_TRUE(WaitForIdle(id, [](TFyrna&) { return true; })) << Trail(id);
+    const int update = Index(QStringLiteral("Update"));
+    EXPECT_LT(Index(QStringLiteral("Read %1").arg(kConfiguredCapacity), update), 0) << Trail(id);
+    EXPECT_LT(Index(QStringLiteral("Write %1").arg(kValidTest)), 0) << Trail(id);
+    EXPECT_FALSE(succeeded);
+    EXPECT_TRUE(failure.isEmpty());
+
+    // The line drops at the update's first look at the database state.
+    Device->Log.clear();
+    Device->OnWritten = [this](int dataId) {
+        if (dataId == kConfiguredCapacity)
+            Device->DropLineAtRead(TDeviceSimulator::kStatusId);
+    };
+    QueueAccept(rps, failure, succeeded);
+    ASSERT_TRUE(WaitForDevice([&] { return !failure.isEmpty() || succeeded; })) << Trail(id);
+    EXPECT_FALSE(succeeded);
+    EXPECT_NE(failure, QStringLiteral("(empty)"));
+    EXPECT_GE(Index(QStringLiteral("Update")), 0) << Trail(id);
+    EXPECT_LT(Index(QStringLiteral("Write %1").arg(kValidTest)), 0) << Trail(id);
+    Device->OnWritten = nullptr;
 }
 
 }  // namespace

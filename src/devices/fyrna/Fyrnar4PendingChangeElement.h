@@ -1,0 +1,68 @@
+#pragma once
+// The pending-change element of a release-4 Fyrna, which a Pontal may hold as a member: besides
+// the device's own download it writes the channel changes the Pontal hands back, the
+// configuration objects in one download and the real-time output pairs in a second one that
+// starts only once the first has ended, and logs each committed change with its group by name.
+
+#include "devices/fyrna/FyrnaPendingChangeElement.h"
+#include "polling/RpsPendingChangeRTCommand.h"
+
+namespace ovd {
+
+class TEditableMibObject;
+class TEditableRealTimeObject;
+class TFyrnar4;
+
+class TFyrnar4PendingChangeElement : public TFyrnaPendingChangeElement {
+public:
+    explicit TFyrnar4PendingChangeElement(TFyrnar4& device);
+
+    void PollingDisabled() override;
+    bool IsWriting() const override;
+    bool IsWriteStarted() const override;
+    void CancelWrite() override;
+    // Also the changes the Pontal holds for this device.
+    void CancelPendingChanges() override;
+
+    void AddChannelObject(TMibObject& obj) { ChannelObjects.Add(&obj); }
+    void RemoveChannelObject(TMibObject& obj) { ChannelObjects.Remove(&obj); }
+    void AddRealTimeObject(TEditableRealTimeObject& pair) { Pairs.append(&pair); }
+    void RemoveRealTimeObject(TEditableRealTimeObject& pair);
+    // The Pontal's changes for this device: outputs of a known pair go to the real-time download,
+    // everything else to the channel download.
+    void WriteChannelChanges(const TMibObjectList& changes);
+
+    int GetChannelObjectCount() const { return ChannelObjects.Count(); }
+    bool IsChannelWriting() const { return ChannelWriting; }
+    bool IsRealTimeWriting() const { return RealTimeWriting; }
+    bool IsRealTimeDeferred() const { return RealTimeDeferred; }
+
+private:
+    void WriteRealTimeChanges();
+    void ChannelWriteSucceeded();
+    void ChannelWriteFailed(const QString& reason);
+    void ChannelWriteDone();
+    void RealTimeItemRejected(TEditableRealTimeObject& pair);
+    void RealTimeItemSet(TEditableRealTimeObject& pair);
+    void RealTimeWriteFailed(const QString& reason);
+    void RealTimeWriteDone();
+    void LogChannelChange(const TEditableMibObject& obj) const;
+    bool IsGroupObject(const TEditableMibObject& obj) const;
+
+    TFyrnar4& Member;
+    TRealTimePairs RealTimeWriteList;
+    TMibObjectList ChannelWriteList;
+    bool ChannelWriting = false;
+    bool RealTimeWriting = false;
+    bool ChannelStarted = false;
+    bool RealTimeStarted = false;
+    bool RealTimeDeferred = false;
+    TCommandHandle ChannelHandle = 0;
+    TCommandHandle RealTimeHandle = 0;
+    // Every known output pair and editable channel object of the device; not owned.
+    TRealTimePairs Pairs;
+    TMibObjectList ChannelObjects;
+    TLifeToken FLife;
+};
+
+}  // namespace ovd
