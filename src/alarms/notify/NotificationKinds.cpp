@@ -1,7 +1,10 @@
 #include "alarms/notify/NotificationKinds.h"
 
 #include "alarms/Alarm.h"
+#include "alarms/notify/CmdLineNotification.h"
 #include "alarms/notify/EmailSender.h"
+#include "alarms/notify/MapiEmail.h"
+#include "alarms/notify/SoundNotification.h"
 #include "alarms/notify/SmsHttpExecutioner.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
@@ -15,6 +18,8 @@ namespace {
 
 constexpr const char* kSmtpTitle = "******   EMAIL NOTIFICATION (SMTP) FAILURE   ******";
 constexpr const char* kPagerTitle = "******   PAGER NOTIFICATION FAILURE   ******";
+
+IPrinterKind* PrinterKind = nullptr;
 
 QString SuccessText(const char* format, const QString& first, const QString& number, const QString& description)
 {
@@ -162,6 +167,56 @@ void TPagerNotification::OnFail(const QString& text)
 
 // TNotificationKinds
 
+void SetPrinterKind(IPrinterKind* kind)
+{
+    PrinterKind = kind;
+}
+
+QStringList TNotificationKinds::InstalledPrinters() const
+{
+    return PrinterKind ? PrinterKind->InstalledPrinters() : QStringList();
+}
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreatePrinter(TAlarmNotifier& n, TAlarm& alarm,
+                                                                     const QString& printer, const QString& textFile)
+{
+    return PrinterKind ? PrinterKind->CreatePrinter(n, alarm, printer, textFile) : nullptr;
+}
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateSound(TAlarmNotifier& n, TAlarm& alarm,
+                                                                   const QString& file, int repeat)
+{
+    auto made = std::make_unique<TSoundNotification>(n, &alarm);
+    made->SoundFile = file;
+    made->SetRepeat(repeat);
+    return made;
+}
+
+void TNotificationKinds::SetDelayedSound(TAlarmNotification& sound, const QString& file, int repeat, TDateTime start)
+{
+    auto& s = static_cast<TSoundNotification&>(sound);
+    s.DelayedFile = file;
+    s.SetDelayedRepeat(repeat);
+    s.DelayedStart = start;
+}
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateMapiEmail(TAlarmNotifier& n, TAlarm& alarm,
+                                                                       const QStringList& recipients,
+                                                                       const QString& textFile)
+{
+    auto made = std::make_unique<TMapiEmailNotification>(n, &alarm);
+    made->Recipients = recipients;
+    made->TextFile = textFile;
+    made->UserProfile = GetAppConfig().GetEmailMapiProfile();
+    return made;
+}
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateCmdLine(TAlarmNotifier& n, TAlarm& alarm,
+                                                                     const TCmdLineBehaviour& cmdLine)
+{
+    return std::make_unique<TCmdLineNotification>(n, cmdLine, &alarm);
+}
+
 std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateSmtpEmail(TAlarmNotifier& n, TAlarm& alarm,
                                                                        const QStringList& recipients,
                                                                        const QString& textFile, const QString& host,
@@ -185,6 +240,7 @@ void UseNotificationKinds()
 {
     static TNotificationKinds kinds;
     GetAlarmNotifier().SetKinds(&kinds);
+    LoadMapi();
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, [] { FreePagerMessageSender(); });
 }

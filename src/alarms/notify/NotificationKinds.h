@@ -49,23 +49,26 @@ private:
     bool FOnLink = false;
 };
 
+// The printer kind lives in the printing library above this one and registers itself here.
+class IPrinterKind {
+public:
+    virtual ~IPrinterKind() = default;
+    virtual QStringList InstalledPrinters() const = 0;
+    virtual std::unique_ptr<TAlarmNotification> CreatePrinter(TAlarmNotifier& n, TAlarm& alarm, const QString& printer,
+                                                              const QString& textFile) = 0;
+};
+void SetPrinterKind(IPrinterKind* kind);
+
 class TNotificationKinds : public INotificationKinds {
 public:
-    QStringList InstalledPrinters() const override { return {}; }
-    std::unique_ptr<TAlarmNotification> CreateSound(TAlarmNotifier&, TAlarm&, const QString&, int) override
-    {
-        return nullptr;
-    }
-    void SetDelayedSound(TAlarmNotification&, const QString&, int, TDateTime) override {}
-    std::unique_ptr<TAlarmNotification> CreatePrinter(TAlarmNotifier&, TAlarm&, const QString&, const QString&) override
-    {
-        return nullptr;
-    }
-    std::unique_ptr<TAlarmNotification> CreateMapiEmail(TAlarmNotifier&, TAlarm&, const QStringList&,
-                                                        const QString&) override
-    {
-        return nullptr;
-    }
+    QStringList InstalledPrinters() const override;
+    std::unique_ptr<TAlarmNotification> CreateSound(TAlarmNotifier& n, TAlarm& alarm, const QString& file,
+                                                    int repeat) override;
+    void SetDelayedSound(TAlarmNotification& sound, const QString& file, int repeat, TDateTime start) override;
+    std::unique_ptr<TAlarmNotification> CreatePrinter(TAlarmNotifier& n, TAlarm& alarm, const QString& printer,
+                                                      const QString& textFile) override;
+    std::unique_ptr<TAlarmNotification> CreateMapiEmail(TAlarmNotifier& n, TAlarm& alarm, const QStringList& recipients,
+                                                        const QString& textFile) override;
     std::unique_ptr<TAlarmNotification> CreateSmtpEmail(TAlarmNotifier& n, TAlarm& alarm, const QStringList& recipients,
                                                         const QString& textFile, const QString& host,
                                                         const QString& userId) override;
@@ -81,14 +84,13 @@ public:
     {
         return nullptr;
     }
-    std::unique_ptr<TAlarmNotification> CreateCmdLine(TAlarmNotifier&, TAlarm&, const TCmdLineBehaviour&) override
-    {
-        return nullptr;
-    }
+    std::unique_ptr<TAlarmNotification> CreateCmdLine(TAlarmNotifier& n, TAlarm& alarm,
+                                                      const TCmdLineBehaviour& cmdLine) override;
     std::unique_ptr<THeartbeatNotification> CreateHeartbeat(TAlarmNotifier&, int) override { return nullptr; }
 };
 
-// Registers the kinds with the shared notifier; the pager link is freed when the program ends.
+// Registers the kinds with the shared notifier and looks for the mail submission program; the pager
+// link is freed when the program ends.
 void UseNotificationKinds();
 
 }  // namespace ovd

@@ -8,6 +8,7 @@
 #include <QWaitCondition>
 #include <QtGlobal>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -53,6 +54,20 @@ private:
     std::deque<std::unique_ptr<TThreadedQueueItem>> FItems;
     bool FRunning = false;
     std::thread FThread;
+};
+
+// Threads that each run one action and end (a sound, a mail), counted so that they can be waited for.
+class TOneShotThreads {
+public:
+    // Starts body on a new thread; throws when the thread cannot start.
+    void Start(std::function<void()> body);
+    // Waits until none runs.
+    void WaitAll();
+
+private:
+    QMutex FLock;
+    QWaitCondition FEnded;
+    int FRunning = 0;
 };
 
 }  // namespace ovd
