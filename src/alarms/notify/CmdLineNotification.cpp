@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 namespace ovd {
 
@@ -46,7 +45,7 @@ int StartDetached(const QString& program, const QStringList& arguments, const QS
 
 TCmdLineNotification::TCmdLineNotification(TAlarmNotifier& notifier, const TCmdLineBehaviour& behaviour,
                                            TAlarm* alarm)
-    : TTextNotification(notifier, alarm),
+    : TClearingNotification(notifier, alarm),
       Command(behaviour.Command),
       Directory(behaviour.Directory),
       ParametersTemplate(behaviour.Parameters),
@@ -83,52 +82,11 @@ QStringList TCmdLineNotification::Arguments() const
     return arguments;
 }
 
-bool TCmdLineNotification::Execute()
+void TCmdLineNotification::Send()
 {
-    if (FBusy)
-        return false;
-    if (IsObsolete()) {
-        FNotifier.NotificationDone(*this);
-        return false;
-    }
-    if (!SentActive) {
-        if (FNotifier.Now() < DueTime)
-            return false;
-        SentActive = true;
-    } else if (FAlarm && !FAlarm->IsActive() && !SentInactive) {
-        SentInactive = true;
-    } else {
-        return false;
-    }
-    FBusy = true;
     Parameters = Substitute(ParametersTemplate, QuoteParameters);
     GetCmdLineExecutioner().Queue(
         Command, Arguments(), Directory, [this] { OnSucceed(); }, [this](const QString& text) { OnFail(text); });
-    return true;
-}
-
-void TCmdLineNotification::Cancel()
-{
-    FCancelled = true;
-    if (!IsObsolete())
-        Execute();
-    else if (!FBusy)
-        FNotifier.NotificationDone(*this);
-}
-
-void TCmdLineNotification::OnSucceed()
-{
-    // The follow-up reads the alarm, which belongs to the main thread.
-    if (QThread::currentThread() != FNotifier.LogWindow()->thread()) {
-        QMetaObject::invokeMethod(FNotifier.LogWindow(), [this] { OnSucceed(); }, Qt::QueuedConnection);
-        return;
-    }
-    FBusy = false;
-    FNotifier.LogMessage(DateTimeToStr(FNotifier.Now()) + QStringLiteral(" : ") + GetSuccessText());
-    if (IsObsolete())
-        FNotifier.NotificationDone(*this);
-    else
-        Execute();
 }
 
 void TCmdLineNotification::OnFail(const QString& text)

@@ -3,7 +3,7 @@
 // through a shell: the parameter template is split into arguments before the alarm's texts are put
 // in, so a device text holding quotes or shell syntax stays inside its one argument.
 
-#include "alarms/notify/TextNotification.h"
+#include "alarms/notify/ClearingNotification.h"
 #include "alarms/notify/ThreadedQueue.h"
 
 #include <functional>
@@ -12,17 +12,13 @@ namespace ovd {
 
 class TCmdLineBehaviour;
 
-class TCmdLineNotification : public TTextNotification {
+class TCmdLineNotification : public TClearingNotification {
 public:
     TCmdLineNotification(TAlarmNotifier& notifier, const TCmdLineBehaviour& behaviour, TAlarm* alarm);
 
     bool IsObsolete() const override;
     QString GetSuccessText() const override;
-    bool Execute() override;
-    void Cancel() override;
-    void OnSucceed() override;
     void OnFail(const QString& text) override;
-    bool SendsClearingMessage() const override { return true; }
 
     // The arguments the program gets: the template split as a command line, each piece substituted
     // on its own and never quoted.
@@ -38,8 +34,9 @@ public:
     int Frequency = 0;
     // Minutes.
     int Delay = 0;
-    bool SentActive = false;
-    bool SentInactive = false;
+
+protected:
+    void Send() override;
 };
 
 class TCmdLineExecutioner : public TThreadedQueue {

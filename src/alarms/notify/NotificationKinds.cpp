@@ -64,7 +64,7 @@ void TSmtpEmailNotification::OnFail(const QString& text)
 
 TPagerNotification::TPagerNotification(TAlarmNotifier& notifier, TAlarm* alarm, const QString& message,
                                        const QString& number)
-    : TTextNotification(notifier, alarm), MessageTemplate(message), Message(message), Number(number)
+    : TClearingNotification(notifier, alarm), MessageTemplate(message), Message(message), Number(number)
 {
 }
 
@@ -90,31 +90,9 @@ QString TPagerNotification::GetSuccessText() const
                        DescriptionText);
 }
 
-bool TPagerNotification::Execute()
+void TPagerNotification::Send()
 {
-    if (FBusy)
-        return false;
-    if (IsObsolete()) {
-        FNotifier.NotificationDone(*this);
-        return false;
-    }
-    if (!SentActive) {
-        if (FNotifier.Now() < DueTime)
-            return false;
-        SentActive = true;
-    } else if (FAlarm && !FAlarm->IsActive() && !SentInactive) {
-        SentInactive = true;
-    } else {
-        return false;
-    }
-    FBusy = true;
     Message = Substitute(MessageTemplate, false);
-    SendMessage();
-    return true;
-}
-
-void TPagerNotification::SendMessage()
-{
     const QString gateway = GetAppConfig().GetSmsGateway();
     if (gateway == QLatin1String("TAP")) {
         FOnLink = true;
@@ -129,29 +107,11 @@ void TPagerNotification::SendMessage()
     }
 }
 
-void TPagerNotification::Cancel()
-{
-    FCancelled = true;
-    if (!IsObsolete())
-        Execute();
-    else if (!FBusy)
-        FNotifier.NotificationDone(*this);
-}
-
 void TPagerNotification::OnSucceed()
 {
-    // The follow-up reads the alarm, which belongs to the main thread.
-    if (QThread::currentThread() != FNotifier.LogWindow()->thread()) {
-        QMetaObject::invokeMethod(FNotifier.LogWindow(), [this] { OnSucceed(); }, Qt::QueuedConnection);
-        return;
-    }
-    FOnLink = false;
-    FBusy = false;
-    FNotifier.LogMessage(DateTimeToStr(FNotifier.Now()) + QStringLiteral(" : ") + GetSuccessText());
-    if (IsObsolete())
-        FNotifier.NotificationDone(*this);
-    else
-        Execute();
+    if (QThread::currentThread() == FNotifier.LogWindow()->thread())
+        FOnLink = false;
+    TClearingNotification::OnSucceed();
 }
 
 void TPagerNotification::OnFail(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 // The e-mail (SMTP) and pager notification kinds, and the makers the notifier creates them with.
 
+#include "alarms/notify/ClearingNotification.h"
 #include "alarms/notify/PagerMessageSender.h"
 #include "alarms/notify/TextNotification.h"
 
@@ -18,18 +19,15 @@ public:
     QString SmtpUserId;
 };
 
-class TPagerNotification : public TTextNotification, public IPagerMessage {
+class TPagerNotification : public TClearingNotification, public IPagerMessage {
 public:
     TPagerNotification(TAlarmNotifier& notifier, TAlarm* alarm, const QString& message, const QString& number);
     ~TPagerNotification() override;
 
     bool IsObsolete() const override;
     QString GetSuccessText() const override;
-    bool Execute() override;
-    void Cancel() override;
     void OnSucceed() override;
     void OnFail(const QString& text) override;
-    bool SendsClearingMessage() const override { return true; }
 
     QString PagerService() const override { return Service; }
     QString PagerNumber() const override { return Number; }
@@ -41,11 +39,11 @@ public:
     QString Message;
     QString Number;
     QString Service;
-    bool SentActive = false;
-    bool SentInactive = false;
+
+protected:
+    void Send() override;
 
 private:
-    void SendMessage();
     bool FOnLink = false;
 };
 

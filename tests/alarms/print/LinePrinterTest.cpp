@@ -4,6 +4,7 @@
 #include "alarms/print/LinePrinter.h"
 #include "alarms/print/PdfPrinting.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -229,6 +230,44 @@ TEST_F(LinePrinterTest, TableColumnsHeaderFooterMacrosAndAlignmentLandWhereTheir
     EXPECT_GT(at["end"].Top, 10 * 72);
     pageTwo.sort();
     EXPECT_EQ(pageTwo, QStringList({"Page2", "end", "{$TITLE}"}));
+}
+
+// The darkest grey level in a small square of the first page rendered at 300 dots per inch.
+int DarkestNear(const QImage& page, double xInches, double yInches)
+{
+    int darkest = 255;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            darkest = std::min(darkest, qGray(page.pixel(std::lround(xInches * 300) + dx, std::lround(yInches * 300) + dy)));
+    return darkest;
+}
+
+TEST_F(LinePrinterTest, PageBordersAreDrawnTheirOffsetOutsideTheTextArea)
+{
+    TLinePrinter lp(Printer.get());
+    lp.SetMarginTop(1);
+    lp.SetMarginBottom(1);
+    lp.SetMarginLeft(1);
+    lp.SetMarginRight(1.5);
+    lp.SetBorderOffset(0.25);
+    lp.PageBorders = pbTop | pbBottom | pbLeft | pbRight;
+    lp.BeginDoc();
+    lp.WriteLine(QStringLiteral("inside"));
+    lp.EndDoc();
+    QProcess pdftoppm;
+    const QString image = Dir.filePath(QStringLiteral("page"));
+    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                                QStringLiteral("-singlefile"), File(), image});
+    ASSERT_TRUE(pdftoppm.waitForFinished());
+    const QImage page(image + QStringLiteral(".pgm"));
+    ASSERT_FALSE(page.isNull());
+    // Letter paper, 8.5 by 11 inches: the lines stand a quarter inch outside the margins.
+    const std::tuple<const char*, double, double, bool> points[] = {
+        {"top", 4, 0.75, true},   {"bottom", 4, 10.25, true}, {"left", 0.75, 5, true},
+        {"right", 7.25, 5, true}, {"inside", 4, 5, false},    {"outside the corner", 0.5, 0.5, false},
+    };
+    for (const auto& [where, x, y, dark] : points)
+        EXPECT_EQ(DarkestNear(page, x, y) < 128, dark) << where;
 }
 
 TEST_F(LinePrinterTest, APrintableWidthNarrowerThanOneCharacterStillEnds)
