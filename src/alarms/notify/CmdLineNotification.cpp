@@ -17,13 +17,11 @@ constexpr const char* kCmdLineTitle = "******   COMMAND EXECUTION NOTIFICATION F
 // Any result above 32 is a success.
 constexpr int kStarted = 33;
 
-class TCmdLineItem : public TThreadedQueueItem {
+class TCmdLineItem : public TCallbackQueueItem {
 public:
     QString Command;
     QStringList Arguments;
     QString Directory;
-    std::function<void()> OnSucceed;
-    std::function<void(const QString&)> OnFail;
 };
 
 int StartDetached(const QString& program, const QStringList& arguments, const QString& directory, int failure)
@@ -180,13 +178,7 @@ void TCmdLineExecutioner::Run()
     while (auto taken = Take()) {
         auto& item = static_cast<TCmdLineItem&>(*taken);
         const int code = Start(item.Command, item.Arguments, item.Directory);
-        item.SetResult(code > 32);
-        if (code > 32) {
-            if (item.OnSucceed)
-                item.OnSucceed();
-        } else if (item.OnFail) {
-            item.OnFail(ResultText(code));
-        }
+        item.Report(code > 32, code > 32 ? QString() : ResultText(code));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "alarms/notify/EmailSender.h"
 #include "alarms/notify/ThreadedQueue.h"
 #include "core/AppConfig.h"
+#include "core/FaultReporter.h"
 #include "core/Translations.h"
 
 #include <QFile>
@@ -370,6 +371,11 @@ void TMapiEmailMessage::Send()
     } catch (const EMapiAttachmentError& e) {
         if (OnFail)
             OnFail(e.Text());
+    } catch (const std::exception& e) {
+        // Anything else would end the program on this thread: it goes to the fault report.
+        ReportCurrentException();
+        if (OnFail)
+            OnFail(ExceptionText(e));
     }
 }
 

@@ -5,6 +5,7 @@
 // ends is served by a new run, never lost.
 
 #include <QMutex>
+#include <QString>
 #include <QWaitCondition>
 #include <QtGlobal>
 #include <deque>
@@ -25,6 +26,23 @@ public:
     quint32 Id = 0;
     bool Done = false;
     bool Succeeded = false;
+};
+
+// An item whose worker reports through two callbacks; Report calls the one that applies, once.
+class TCallbackQueueItem : public TThreadedQueueItem {
+public:
+    void Report(bool succeeded, const QString& failure)
+    {
+        SetResult(succeeded);
+        if (succeeded) {
+            if (OnSucceed)
+                OnSucceed();
+        } else if (OnFail) {
+            OnFail(failure);
+        }
+    }
+    std::function<void()> OnSucceed;
+    std::function<void(const QString&)> OnFail;
 };
 
 class TThreadedQueue {

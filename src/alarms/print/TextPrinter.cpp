@@ -2,6 +2,7 @@
 
 #include "alarms/notify/NotificationKinds.h"
 #include "alarms/print/LinePrinter.h"
+#include "core/FaultReporter.h"
 #include "core/Translations.h"
 
 #include <QMutex>
@@ -14,12 +15,10 @@ namespace {
 constexpr const char* kPrinterTitle = "******   PRINTER NOTIFICATION FAILURE   ******";
 const QString kPageFeed = QStringLiteral("[PageFeed]");
 
-class TPrintItem : public TThreadedQueueItem {
+class TPrintItem : public TCallbackQueueItem {
 public:
     QString PrinterName;
-    QStringList Report;
-    std::function<void()> OnSucceed;
-    std::function<void(const QString&)> OnFail;
+    QStringList Lines;
 };
 
 QMutex PrintersLock;
@@ -99,7 +98,7 @@ void TTextPrinter::Queue(const QString& printerName, const QStringList& report, 
 {
     auto item = std::make_unique<TPrintItem>();
     item->PrinterName = printerName;
-    item->Report = report;
+    item->Lines = report;
     item->OnSucceed = std::move(onSucceed);
     item->OnFail = std::move(onFail);
     Add(std::move(item));
@@ -135,19 +134,17 @@ void TTextPrinter::Run()
             failure = TranslateFormat(QStringLiteral("The specified printer does not exist - %s"), {item.PrinterName});
         } else {
             try {
-                PrintReport(*printer, item.Report);
+                PrintReport(*printer, item.Lines);
                 printed = true;
             } catch (const ELinePrinter&) {
                 // Reported as the unspecified printer error.
+            } catch (const std::exception& e) {
+                // Anything else would end the program on this thread: it goes to the fault report.
+                ReportCurrentException();
+                failure = ExceptionText(e);
             }
         }
-        item.SetResult(printed);
-        if (printed) {
-            if (item.OnSucceed)
-                item.OnSucceed();
-        } else if (item.OnFail) {
-            item.OnFail(failure);
-        }
+        item.Report(printed, failure);
     }
 }
 
