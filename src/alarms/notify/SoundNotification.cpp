@@ -6,8 +6,10 @@
 #include "core/FaultReporter.h"
 #include "core/Translations.h"
 
+#include <QAudioDevice>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMutex>
 #include <QSoundEffect>
 #include <QThread>
@@ -24,6 +26,9 @@ constexpr int kLongestPlayMs = 5 * 60 * 1000;
 
 void PlayWithSoundEffect(const QString& file)
 {
+    // Without a sound device the effect would report playing and never end.
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        return;
     QEventLoop loop;
     QSoundEffect effect;
     bool started = false;
