@@ -297,7 +297,7 @@ void TAlarmNotifier::AddTraps(TAlarm& alarm, std::vector<TAlarmNotification*>& s
         if (manager->Frequency == 3) {
             n = FKinds->CreateActiveInactiveTrap(*this, alarm, *manager, *trap);
         } else {
-            const int delay = trap->UseDefaultRepeatDelay ? FManagers->DefaultRepeatDelay() : trap->RepeatDelay;
+            const int delay = trap->UseDefaultRepeatDelay ? FManagers->GetDefaultRepeatDelay() : trap->RepeatDelay;
             n = FKinds->CreateRepeatingTrap(*this, alarm, *manager, *trap, manager->Frequency, delay);
         }
         if (TAlarmNotification* added = Add(std::move(n), Now()))
@@ -462,8 +462,8 @@ void TAlarmNotifier::UpdateHeartbeats()
             if (!heartbeat)
                 continue;
             heartbeat->Destination = manager.Address;
-            heartbeat->Text = FManagers->HeartbeatString();
-            heartbeat->SetRepeat(FManagers->HeartbeatRepeatDelay());
+            heartbeat->Text = FManagers->GetHeartbeatString();
+            heartbeat->SetRepeat(FManagers->GetHeartbeatRepeatDelay());
             heartbeat->Execute();
         }
         std::vector<THeartbeatNotification*> unwanted;

@@ -118,9 +118,9 @@ class ITrapManagers {
 public:
     virtual ~ITrapManagers() = default;
     virtual std::vector<TTrapManagerInfo> Managers() const = 0;
-    virtual int DefaultRepeatDelay() const = 0;
-    virtual QString HeartbeatString() const = 0;
-    virtual int HeartbeatRepeatDelay() const = 0;
+    virtual int GetDefaultRepeatDelay() const = 0;
+    virtual QString GetHeartbeatString() const = 0;
+    virtual int GetHeartbeatRepeatDelay() const = 0;
     std::optional<TTrapManagerInfo> FindById(int id) const;
 };
 

@@ -129,9 +129,9 @@ public:
     }
 
     std::vector<TTrapManagerInfo> Managers() const override { return ManagerList; }
-    int DefaultRepeatDelay() const override { return 30; }
-    QString HeartbeatString() const override { return QStringLiteral("alive"); }
-    int HeartbeatRepeatDelay() const override { return HeartbeatRepeat; }
+    int GetDefaultRepeatDelay() const override { return 30; }
+    QString GetHeartbeatString() const override { return QStringLiteral("alive"); }
+    int GetHeartbeatRepeatDelay() const override { return HeartbeatRepeat; }
 
     QStringList& Log;
     std::vector<TTestNotification*> Made;

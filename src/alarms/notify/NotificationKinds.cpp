@@ -4,8 +4,10 @@
 #include "alarms/notify/CmdLineNotification.h"
 #include "alarms/notify/EmailSender.h"
 #include "alarms/notify/MapiEmail.h"
-#include "alarms/notify/SoundNotification.h"
 #include "alarms/notify/SmsHttpExecutioner.h"
+#include "alarms/notify/SnmpManagers.h"
+#include "alarms/notify/SoundNotification.h"
+#include "alarms/notify/TrapNotification.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
 
@@ -196,11 +198,37 @@ std::unique_ptr<TAlarmNotification> TNotificationKinds::CreatePager(TAlarmNotifi
     return std::make_unique<TPagerNotification>(n, &alarm, message, number);
 }
 
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateActiveInactiveTrap(TAlarmNotifier& n, TAlarm& alarm,
+                                                                                const TTrapManagerInfo& manager,
+                                                                                const TTrapBehaviour& trap)
+{
+    return std::make_unique<TActiveInactiveTrapNotification>(n, &alarm, Traps(), manager, trap);
+}
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateRepeatingTrap(TAlarmNotifier& n, TAlarm& alarm,
+                                                                           const TTrapManagerInfo& manager,
+                                                                           const TTrapBehaviour& trap, int mode,
+                                                                           int repeatDelay)
+{
+    auto made = std::make_unique<TRepeatingTrapNotification>(n, &alarm, Traps(), manager, trap);
+    if (mode == 1 || mode == 2)
+        made->SetRepeat(repeatDelay);
+    return made;
+}
+
+std::unique_ptr<THeartbeatNotification> TNotificationKinds::CreateHeartbeat(TAlarmNotifier& n, int managerId)
+{
+    return std::make_unique<THeartbeatTrap>(n, managerId, Traps());
+}
+
 void UseNotificationKinds()
 {
     static TNotificationKinds kinds;
     GetAlarmNotifier().SetKinds(&kinds);
     LoadMapi();
+    // The traps' time stamps count from here.
+    ProgramStartTime();
+    UseSnmpManagers();
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, [] { FreePagerMessageSender(); });
 }

@@ -4,6 +4,7 @@
 #include "alarms/notify/ClearingNotification.h"
 #include "alarms/notify/PagerMessageSender.h"
 #include "alarms/notify/TextNotification.h"
+#include "alarms/notify/TrapSender.h"
 
 namespace ovd {
 
@@ -72,23 +73,25 @@ public:
                                                         const QString& userId) override;
     std::unique_ptr<TAlarmNotification> CreatePager(TAlarmNotifier& n, TAlarm& alarm, const QString& message,
                                                     const QString& number) override;
-    std::unique_ptr<TAlarmNotification> CreateActiveInactiveTrap(TAlarmNotifier&, TAlarm&, const TTrapManagerInfo&,
-                                                                 const TTrapBehaviour&) override
-    {
-        return nullptr;
-    }
-    std::unique_ptr<TAlarmNotification> CreateRepeatingTrap(TAlarmNotifier&, TAlarm&, const TTrapManagerInfo&,
-                                                            const TTrapBehaviour&, int, int) override
-    {
-        return nullptr;
-    }
+    std::unique_ptr<TAlarmNotification> CreateActiveInactiveTrap(TAlarmNotifier& n, TAlarm& alarm,
+                                                                 const TTrapManagerInfo& manager,
+                                                                 const TTrapBehaviour& trap) override;
+    std::unique_ptr<TAlarmNotification> CreateRepeatingTrap(TAlarmNotifier& n, TAlarm& alarm,
+                                                            const TTrapManagerInfo& manager, const TTrapBehaviour& trap,
+                                                            int mode, int repeatDelay) override;
     std::unique_ptr<TAlarmNotification> CreateCmdLine(TAlarmNotifier& n, TAlarm& alarm,
                                                       const TCmdLineBehaviour& cmdLine) override;
-    std::unique_ptr<THeartbeatNotification> CreateHeartbeat(TAlarmNotifier&, int) override { return nullptr; }
+    std::unique_ptr<THeartbeatNotification> CreateHeartbeat(TAlarmNotifier& n, int managerId) override;
+
+    // The traps' sender; the shared one when none is set.
+    TTrapSender* TrapSender = nullptr;
+
+private:
+    TTrapSender& Traps() { return TrapSender ? *TrapSender : GetTrapSender(); }
 };
 
-// Registers the kinds with the shared notifier and looks for the mail submission program; the pager
-// link is freed when the program ends.
+// Registers the kinds and the SNMP managers with the shared notifier and looks for the mail
+// submission program; the pager link is freed when the program ends.
 void UseNotificationKinds();
 
 }  // namespace ovd

@@ -13,7 +13,8 @@
 
 namespace ovd::test {
 
-// The test model's alarm item: a load current from this value on is a Critical alarm.
+// The test model's alarm item: a load current from this value on is an alarm, Critical unless the
+// element's Severity says otherwise.
 inline constexpr int kLoadAlarmLevel = 100;
 inline constexpr int kLoadAlarmId = 1;
 
@@ -39,7 +40,7 @@ public:
             std::unique_ptr<TSystemAlarm> created;
             if (!alarm) {
                 created = std::make_unique<TSystemAlarm>(Rps, kLoadAlarmId);
-                created->SetSeverity(asCritical);
+                created->SetSeverity(Severity);
                 created->SetDescription(QStringLiteral("Load High"));
                 alarm = created.get();
             }
@@ -53,6 +54,7 @@ public:
     }
 
     TMibObject*& Item;
+    TAlarmSeverity Severity = asCritical;
 };
 
 class TAlarmedMini : public TTestMini {

@@ -6,9 +6,13 @@
 
 #include "alarms/notify/LoopbackServers.h"
 #include "alarms/notify/NotificationKinds.h"
+#include "alarms/notify/SnmpManagers.h"
+#include "alarms/notify/SnmpTrapd.h"
+#include "alarms/notify/TrapSender.h"
 #include "comms/AtModemSim.h"
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
+#include "core/VexUtils.h"
 #include "pager/PagerMessenger.h"
 
 #include <QRegularExpression>
@@ -304,6 +308,135 @@ TEST_F(AlarmsEndToEnd, APolledAlarmIsPagedThroughTheMessengerAndTheModem)
     EXPECT_EQ(modem.Commands(), QStringList({"ATZ", "ATDT5550100", "ATZ", "ATDT5550100"}));
     EXPECT_EQ(real.LogText().count(" : Pager Notification Ok, Pager Number: 0123, Alarm: 1 - Load High\r\n"), 2);
     qunsetenv("OVD_PAGER_INI");
+}
+
+TEST_F(AlarmsEndToEnd, APolledMajorAlarmIsTrappedToTwoManagersRepeatedClearedAndTheHeartbeatKeepsItsPeriod)
+{
+    TSnmpTrapd repeating(QStringLiteral("127.0.0.1"));
+    TSnmpTrapd pair(QStringLiteral("127.0.0.2"), repeating.Port());
+    ASSERT_TRUE(repeating.Ready && pair.Ready);
+    TSnmpManagers managers(GetAppConfig().GetDataPath() + QStringLiteral("SnmpManagers.bin"));
+    managers.RemotePort = repeating.Port();
+    managers.AgentAddress = QStringLiteral("192.0.2.7");
+    TSnmpManager& first = managers.AddManager();
+    first.Address = QStringLiteral("127.0.0.1");
+    first.Frequency = 1;
+    TSnmpManager& second = managers.AddManager();
+    second.Address = QStringLiteral("127.0.0.2");
+    second.Frequency = 3;
+    second.Heartbeat = true;
+
+    TDateTime clock = NowDateTime();
+    TManualTimer* timer = nullptr;
+    TManualTimer* senderTimer = nullptr;
+    auto manual = [](TManualTimer*& kept) {
+        return [&kept] {
+            auto made = std::make_unique<TManualTimer>();
+            kept = made.get();
+            return made;
+        };
+    };
+    TTrapSender sender(
+        [&] {
+            return TTrapSettings{.Community = managers.Community,
+                                 .AgentAddress = managers.GetAgentAddress(),
+                                 .RemotePort = managers.RemotePort};
+        },
+        manual(senderTimer), [&] { return clock; }, clock);
+    TNotificationKinds kinds;
+    kinds.TrapSender = &sender;
+    TAlarmNotifier notifier(manual(timer), [&] { return clock; });
+    notifier.SetKinds(&kinds);
+    notifier.SetTrapManagers(&managers);
+    notifier.SetFailureDialog([](QObject*) {});
+    struct TRestore {
+        IAlarmNotifier* Previous;
+        ~TRestore() { SetAlarmNotifier(Previous); }
+    } restore{SetAlarmNotifier(&notifier)};
+    // The batch leaves when the sender's timer fires; the notifier's timer brings what is due.
+    auto send = [&] {
+        ASSERT_TRUE(senderTimer->Active);
+        clock += senderTimer->Interval / kMsecsPerDay;
+        senderTimer->Stop();
+        senderTimer->OnTimer();
+    };
+    auto fireNotifier = [&] {
+        ASSERT_TRUE(timer->Active);
+        clock += timer->Interval / kMsecsPerDay;
+        timer->Stop();
+        timer->OnTimer();
+    };
+    TNode* node = nullptr;
+    TOneNodeTree tree(node);
+
+    // As the main window does when it first shows.
+    notifier.UpdateHeartbeats();
+    send();
+    ASSERT_TRUE(pair.WaitForTraps(1));
+    EXPECT_TRUE(pair.Lines()[0].contains("|6|.25|")) << pair.Lines()[0].toStdString();
+    EXPECT_TRUE(pair.Lines()[0].endsWith("|.1.3.6.1.4.1.32473.4.2.1.0 = STRING: \"Status OK\""));
+
+    StartDevice();
+    Rps->Name = QStringLiteral("Mini");
+    Rps->AlarmElement->Severity = asMajor;
+    auto behaviour = std::make_unique<TNodeAlarmBehaviour>();
+    TTrapBehaviour& trap = behaviour->Trap;
+    trap.Enabled = true;
+    trap.Managers.Add(first.Id);
+    trap.Managers.Add(second.Id);
+    trap.String1 = QStringLiteral("[AlarmRpsName]");
+    trap.String2 = QStringLiteral("[AlarmDescription]");
+    trap.String3 = QStringLiteral("[AlarmUrgency]");
+    trap.Number3 = 7;
+    trap.UseDefaultRepeatDelay = false;
+    trap.RepeatDelay = 10;
+    Node->AlarmBehaviour = std::move(behaviour);
+    node = Node.get();
+
+    Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms().FindSystemAlarm(kLoadAlarmId) != nullptr; })) << Trail();
+    const TAlarm& alarm = *Alarms().FindSystemAlarm(kLoadAlarmId);
+    const QString variables = QStringLiteral("|.1.3.6.1.4.1.32473.4.2.1.0 = STRING: \"Mini\"\t"
+                                             ".1.3.6.1.4.1.32473.4.2.2.0 = STRING: \"Load High\"\t"
+                                             ".1.3.6.1.4.1.32473.4.2.3.0 = STRING: \"Major\"\t"
+                                             ".1.3.6.1.4.1.32473.4.2.4.0 = INTEGER: %1\t"
+                                             ".1.3.6.1.4.1.32473.4.2.5.0 = INTEGER: 1\t"
+                                             ".1.3.6.1.4.1.32473.4.2.6.0 = INTEGER: 7")
+                                  .arg(DateTimeToUnixTime(alarm.ActivationTime()));
+    const QString head = QStringLiteral("TRAP TRAP, SNMP v1, community Public|.1.3.6.1.4.1.32473.4|192.0.2.7|6|");
+    send();
+    ASSERT_TRUE(repeating.WaitForTraps(1) && pair.WaitForTraps(2));
+    for (const QString& line : {repeating.Lines()[0], pair.Lines()[1]}) {
+        EXPECT_TRUE(line.startsWith(head + ".1|")) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(variables)) << line.toStdString();
+    }
+
+    // Ten minutes after the send, less the batching delay, the repeat leaves.
+    fireNotifier();
+    send();
+    ASSERT_TRUE(repeating.WaitForTraps(2));
+    EXPECT_TRUE(repeating.Lines()[1].startsWith(head + ".1|")) << repeating.Lines()[1].toStdString();
+
+    Device->SetData(kMiniLoadId, Word(0));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return !Alarms().FindSystemAlarm(kLoadAlarmId)->IsActive(); })) << Trail();
+    send();
+    ASSERT_TRUE(pair.WaitForTraps(3));
+    EXPECT_TRUE(pair.Lines()[2].startsWith(head + ".11|")) << pair.Lines()[2].toStdString();
+    // The repeat that falls due after the clearing is dropped; the heartbeat comes after its period.
+    fireNotifier();
+    EXPECT_FALSE(senderTimer->Active);
+    EXPECT_EQ(notifier.PendingCount(), 1);
+    fireNotifier();
+    send();
+    ASSERT_TRUE(pair.WaitForTraps(4));
+    EXPECT_TRUE(pair.Lines()[3].contains("|6|.25|")) << pair.Lines()[3].toStdString();
+    EXPECT_EQ(repeating.Lines().size(), 2);
+    QCoreApplication::sendPostedEvents();
+    const QString log = QString::fromLatin1(ReadFile(notifier.GetLogFileName()));
+    EXPECT_EQ(log.count("Heartbeat Trap Notification Ok, Destination: 127.0.0.2"), 2);
+    EXPECT_EQ(log.count("Trap Notification Ok, Destination: 127.0.0.1, Alarm: 1 - Load High"), 2);
 }
 
 }  // namespace
