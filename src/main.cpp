@@ -4,6 +4,7 @@
 #include "alarms/AlarmNotifier.h"
 #include "alarms/forms/NotificationFailureDlg.h"
 #include "alarms/notify/NotificationKinds.h"
+#include "alarms/print/TextPrinter.h"
 #include "app/instance/AppInstance.h"
 #include "app/browser/FormStateFile.h"
 #include "app/dialogs/AppDialogs.h"
@@ -107,6 +108,7 @@ void RegisterAlarms()
     ovd::UseAlarmNotifier();
     ovd::SetAlarmNotifierShell(&notifierShell);
     ovd::UseNotificationKinds();
+    ovd::UsePrinterNotifications();
     ovd::UseNotifierInMainWindow();
 }
 

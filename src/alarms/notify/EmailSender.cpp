@@ -181,14 +181,6 @@ private:
     char FErrorBuffer[CURL_ERROR_SIZE];
 };
 
-QByteArray EncodedHeader(const QString& text)
-{
-    for (QChar c : text)
-        if (c.unicode() > 126 || c.unicode() < 32)
-            return "=?utf-8?B?" + text.toUtf8().toBase64() + "?=";
-    return text.toUtf8();
-}
-
 QString CutAtNul(QString text)
 {
     const qsizetype nul = text.indexOf(QChar(0));
@@ -198,6 +190,14 @@ QString CutAtNul(QString text)
 }
 
 }  // namespace
+
+QByteArray EncodedHeader(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 126 || c.unicode() < 32)
+            return "=?utf-8?B?" + text.toUtf8().toBase64() + "?=";
+    return text.toUtf8();
+}
 
 void TEmailSender::ApplyEvent(TSmtpEvent event, const QString& recipient, int& state, QString& errorText)
 {

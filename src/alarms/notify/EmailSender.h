@@ -53,6 +53,9 @@ protected:
     void Run() override;
 };
 
+// A header's text, RFC 2047 encoded when it is not plain ASCII.
+QByteArray EncodedHeader(const QString& text);
+
 // The shared sender, made on first use.
 TEmailSender& GetEmailSender();
 

@@ -1,9 +1,12 @@
 #include "alarms/notify/NotificationKinds.h"
 
 #include "alarms/Alarm.h"
+#include "alarms/notify/CmdLineNotification.h"
 #include "alarms/notify/EmailSender.h"
+#include "alarms/notify/MapiEmail.h"
 #include "alarms/notify/SmsHttpExecutioner.h"
 #include "alarms/notify/SnmpManagers.h"
+#include "alarms/notify/SoundNotification.h"
 #include "alarms/notify/TrapNotification.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
@@ -17,6 +20,8 @@ namespace {
 
 constexpr const char* kSmtpTitle = "******   EMAIL NOTIFICATION (SMTP) FAILURE   ******";
 constexpr const char* kPagerTitle = "******   PAGER NOTIFICATION FAILURE   ******";
+
+IPrinterKind* PrinterKind = nullptr;
 
 QString SuccessText(const char* format, const QString& first, const QString& number, const QString& description)
 {
@@ -61,7 +66,7 @@ void TSmtpEmailNotification::OnFail(const QString& text)
 
 TPagerNotification::TPagerNotification(TAlarmNotifier& notifier, TAlarm* alarm, const QString& message,
                                        const QString& number)
-    : TTextNotification(notifier, alarm), MessageTemplate(message), Message(message), Number(number)
+    : TClearingNotification(notifier, alarm), MessageTemplate(message), Message(message), Number(number)
 {
 }
 
@@ -87,31 +92,9 @@ QString TPagerNotification::GetSuccessText() const
                        DescriptionText);
 }
 
-bool TPagerNotification::Execute()
+void TPagerNotification::Send()
 {
-    if (FBusy)
-        return false;
-    if (IsObsolete()) {
-        FNotifier.NotificationDone(*this);
-        return false;
-    }
-    if (!SentActive) {
-        if (FNotifier.Now() < DueTime)
-            return false;
-        SentActive = true;
-    } else if (FAlarm && !FAlarm->IsActive() && !SentInactive) {
-        SentInactive = true;
-    } else {
-        return false;
-    }
-    FBusy = true;
     Message = Substitute(MessageTemplate, false);
-    SendMessage();
-    return true;
-}
-
-void TPagerNotification::SendMessage()
-{
     const QString gateway = GetAppConfig().GetSmsGateway();
     if (gateway == QLatin1String("TAP")) {
         FOnLink = true;
@@ -126,29 +109,11 @@ void TPagerNotification::SendMessage()
     }
 }
 
-void TPagerNotification::Cancel()
-{
-    FCancelled = true;
-    if (!IsObsolete())
-        Execute();
-    else if (!FBusy)
-        FNotifier.NotificationDone(*this);
-}
-
 void TPagerNotification::OnSucceed()
 {
-    // The follow-up reads the alarm, which belongs to the main thread.
-    if (QThread::currentThread() != FNotifier.LogWindow()->thread()) {
-        QMetaObject::invokeMethod(FNotifier.LogWindow(), [this] { OnSucceed(); }, Qt::QueuedConnection);
-        return;
-    }
-    FOnLink = false;
-    FBusy = false;
-    FNotifier.LogMessage(DateTimeToStr(FNotifier.Now()) + QStringLiteral(" : ") + GetSuccessText());
-    if (IsObsolete())
-        FNotifier.NotificationDone(*this);
-    else
-        Execute();
+    if (QThread::currentThread() == FNotifier.LogWindow()->thread())
+        FOnLink = false;
+    TClearingNotification::OnSucceed();
 }
 
 void TPagerNotification::OnFail(const QString& text)
@@ -163,6 +128,56 @@ void TPagerNotification::OnFail(const QString& text)
 }
 
 // TNotificationKinds
+
+void SetPrinterKind(IPrinterKind* kind)
+{
+    PrinterKind = kind;
+}
+
+QStringList TNotificationKinds::InstalledPrinters() const
+{
+    return PrinterKind ? PrinterKind->InstalledPrinters() : QStringList();
+}
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreatePrinter(TAlarmNotifier& n, TAlarm& alarm,
+                                                                     const QString& printer, const QString& textFile)
+{
+    return PrinterKind ? PrinterKind->CreatePrinter(n, alarm, printer, textFile) : nullptr;
+}
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateSound(TAlarmNotifier& n, TAlarm& alarm,
+                                                                   const QString& file, int repeat)
+{
+    auto made = std::make_unique<TSoundNotification>(n, &alarm);
+    made->SoundFile = file;
+    made->SetRepeat(repeat);
+    return made;
+}
+
+void TNotificationKinds::SetDelayedSound(TAlarmNotification& sound, const QString& file, int repeat, TDateTime start)
+{
+    auto& s = static_cast<TSoundNotification&>(sound);
+    s.DelayedFile = file;
+    s.SetDelayedRepeat(repeat);
+    s.DelayedStart = start;
+}
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateMapiEmail(TAlarmNotifier& n, TAlarm& alarm,
+                                                                       const QStringList& recipients,
+                                                                       const QString& textFile)
+{
+    auto made = std::make_unique<TMapiEmailNotification>(n, &alarm);
+    made->Recipients = recipients;
+    made->TextFile = textFile;
+    made->UserProfile = GetAppConfig().GetEmailMapiProfile();
+    return made;
+}
+
+std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateCmdLine(TAlarmNotifier& n, TAlarm& alarm,
+                                                                     const TCmdLineBehaviour& cmdLine)
+{
+    return std::make_unique<TCmdLineNotification>(n, cmdLine, &alarm);
+}
 
 std::unique_ptr<TAlarmNotification> TNotificationKinds::CreateSmtpEmail(TAlarmNotifier& n, TAlarm& alarm,
                                                                        const QStringList& recipients,
@@ -210,6 +225,7 @@ void UseNotificationKinds()
 {
     static TNotificationKinds kinds;
     GetAlarmNotifier().SetKinds(&kinds);
+    LoadMapi();
     // The traps' time stamps count from here.
     ProgramStartTime();
     UseSnmpManagers();

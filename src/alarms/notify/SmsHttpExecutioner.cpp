@@ -8,12 +8,10 @@ namespace ovd {
 
 namespace {
 
-class TSmsItem : public TThreadedQueueItem {
+class TSmsItem : public TCallbackQueueItem {
 public:
     QString Message;
     QString Number;
-    std::function<void()> OnSucceed;
-    std::function<void(const QString&)> OnFail;
 };
 
 }  // namespace
@@ -48,13 +46,7 @@ void TSMSHttpExecutioner::Run()
     while (auto taken = Take()) {
         auto& item = static_cast<TSmsItem&>(*taken);
         const int code = THttpMethod::Get(BuildUrl(GetAppConfig().GetSmsUrl(), item.Message, item.Number));
-        item.SetResult(code == 200);
-        if (code == 200) {
-            if (item.OnSucceed)
-                item.OnSucceed();
-        } else if (item.OnFail) {
-            item.OnFail(FailureText(code));
-        }
+        item.Report(code == 200, FailureText(code));
     }
 }
 

@@ -150,8 +150,8 @@ void TTextNotification::SplitSubject(QStringList& report, QString& subject)
         subject = report.takeFirst();
 }
 
-QString TTextNotification::FailureReport(const TReportKind& kind, const QString& error,
-                                         const QStringList& details) const
+QString FailureReportOf(const TAlarmNotification& n, const TFailureReportKind& kind, const QString& error,
+                        const QStringList& details)
 {
     const QString cr(QLatin1Char('\r'));
     const QString notificationHeader = QStringLiteral("NOTIFICATION DETAILS - ");
@@ -161,18 +161,21 @@ QString TTextNotification::FailureReport(const TReportKind& kind, const QString&
     s += TranslateText(QStringLiteral("ERROR - ")) +
          (error.isEmpty() ? TranslateText(QLatin1String(kind.Unspecified)) : error) + cr + cr;
     s += TranslateText(notificationHeader) +
-         TranslateFormat(QStringLiteral("Notification Time : %s"), {DateTimeToStr(GetCreated())}) + cr;
+         TranslateFormat(QStringLiteral("Notification Time : %s"), {DateTimeToStr(n.GetCreated())}) + cr;
     for (int i = 0; i < details.size(); ++i) {
-        s += Indent(notificationHeader) + details[i] + cr;
+        s += TAlarmNotification::Indent(notificationHeader) + details[i] + cr;
         if (i == details.size() - 1)
             s += cr;
     }
-    s += TranslateText(alarmHeader) + TranslateFormat(QStringLiteral("Time  : %s"), {ActivationText}) + cr;
-    const QString indent = Indent(alarmHeader);
-    s += indent + TranslateFormat(QStringLiteral("RPS ID. : %s"), {RpsIdText}) + cr;
-    s += indent + TranslateFormat(QStringLiteral("Alarm Number : %s"), {AlarmNumberText}) + cr;
-    s += indent + TranslateFormat(QStringLiteral("Alarm Desc : %s"), {DescriptionText}) + cr + cr;
-    s += QString(kind.Asterisks, QLatin1Char('*')) + cr;
+    s += TranslateText(alarmHeader) + TranslateFormat(QStringLiteral("Time  : %s"), {n.ActivationText}) + cr;
+    const QString indent = TAlarmNotification::Indent(alarmHeader);
+    s += indent + TranslateFormat(QStringLiteral("RPS ID. : %s"), {n.RpsIdText}) + cr;
+    s += indent + TranslateFormat(QStringLiteral("Alarm Number : %s"), {n.AlarmNumberText}) + cr;
+    s += indent + TranslateFormat(QStringLiteral("Alarm Desc : %s"), {n.DescriptionText}) + cr + cr;
+    if (kind.Asterisks > 0)
+        s += QString(kind.Asterisks, QLatin1Char('*')) + cr;
+    else
+        s += TranslateText(QLatin1String(kind.Title)) + cr;
     return s;
 }
 

@@ -9,6 +9,17 @@
 
 namespace ovd {
 
+struct TFailureReportKind {
+    const char* Title;
+    const char* Unspecified;
+    // 0: the report ends with the title again instead of asterisks.
+    int Asterisks;
+};
+
+// The failure report: title, error, the kind's detail lines, the alarm's details.
+QString FailureReportOf(const TAlarmNotification& notification, const TFailureReportKind& kind, const QString& error,
+                        const QStringList& details);
+
 class TTextNotification : public TAlarmNotification {
 public:
     TTextNotification(TAlarmNotifier& notifier, TAlarm* alarm);
@@ -28,13 +39,11 @@ public:
     QStringList Placeholders;
 
 protected:
-    struct TReportKind {
-        const char* Title;
-        const char* Unspecified;
-        int Asterisks;
-    };
-    // The failure report: title, error, the kind's detail lines, the alarm's details.
-    QString FailureReport(const TReportKind& kind, const QString& error, const QStringList& details) const;
+    using TReportKind = TFailureReportKind;
+    QString FailureReport(const TReportKind& kind, const QString& error, const QStringList& details) const
+    {
+        return FailureReportOf(*this, kind, error, details);
+    }
 };
 
 }  // namespace ovd

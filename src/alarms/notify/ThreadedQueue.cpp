@@ -50,4 +50,31 @@ std::unique_ptr<TThreadedQueueItem> TThreadedQueue::Take()
     return item;
 }
 
+void TOneShotThreads::Start(std::function<void()> body)
+{
+    {
+        QMutexLocker lock(&FLock);
+        ++FRunning;
+    }
+    try {
+        std::thread([this, body = std::move(body)] {
+            body();
+            QMutexLocker lock(&FLock);
+            --FRunning;
+            FEnded.wakeAll();
+        }).detach();
+    } catch (...) {
+        QMutexLocker lock(&FLock);
+        --FRunning;
+        throw;
+    }
+}
+
+void TOneShotThreads::WaitAll()
+{
+    QMutexLocker lock(&FLock);
+    while (FRunning > 0)
+        FEnded.wait(&FLock);
+}
+
 }  // namespace ovd

@@ -5,9 +5,11 @@
 // ends is served by a new run, never lost.
 
 #include <QMutex>
+#include <QString>
 #include <QWaitCondition>
 #include <QtGlobal>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -24,6 +26,23 @@ public:
     quint32 Id = 0;
     bool Done = false;
     bool Succeeded = false;
+};
+
+// An item whose worker reports through two callbacks; Report calls the one that applies, once.
+class TCallbackQueueItem : public TThreadedQueueItem {
+public:
+    void Report(bool succeeded, const QString& failure)
+    {
+        SetResult(succeeded);
+        if (succeeded) {
+            if (OnSucceed)
+                OnSucceed();
+        } else if (OnFail) {
+            OnFail(failure);
+        }
+    }
+    std::function<void()> OnSucceed;
+    std::function<void(const QString&)> OnFail;
 };
 
 class TThreadedQueue {
@@ -53,6 +72,20 @@ private:
     std::deque<std::unique_ptr<TThreadedQueueItem>> FItems;
     bool FRunning = false;
     std::thread FThread;
+};
+
+// Threads that each run one action and end (a sound, a mail), counted so that they can be waited for.
+class TOneShotThreads {
+public:
+    // Starts body on a new thread; throws when the thread cannot start.
+    void Start(std::function<void()> body);
+    // Waits until none runs.
+    void WaitAll();
+
+private:
+    QMutex FLock;
+    QWaitCondition FEnded;
+    int FRunning = 0;
 };
 
 }  // namespace ovd

@@ -2,12 +2,8 @@
 // through the facade, and a Mini test model polled against the device simulator whose test alarm
 // element owns the device's alarm list and communications-lost alarm, with the real global list.
 
-#include "alarms/AlarmsFixture.h"
-#include "db/facade/EventLogFixture.h"
-#include "alarms/endtoend/AlarmedMini.h"
+#include "alarms/endtoend/AlarmsEndToEndFixture.h"
 
-#include "alarms/AlarmBehaviour.h"
-#include "alarms/NotifierFixture.h"
 #include "alarms/notify/LoopbackServers.h"
 #include "alarms/notify/NotificationKinds.h"
 #include "alarms/notify/SnmpManagers.h"
@@ -24,48 +20,6 @@
 
 namespace ovd::test {
 namespace {
-
-class AlarmsEndToEnd : public EventLogTest, public TMiniAtSimulator<TAlarmedMini> {
-protected:
-    void SetUp() override
-    {
-        EventLogTest::SetUp();
-        FreeGlobalAlarmList();
-        UseAlarmList();
-    }
-    void TearDown() override
-    {
-        Node.reset();
-        StopSimulator();
-        FreeGlobalAlarmList();
-        RegisterRpsAlarmBehaviourClass({});
-        EventLogTest::TearDown();
-    }
-
-    // The Mini of the list at the simulator, in the database's device table, and its tree node;
-    // enabled and registered.
-    void StartDevice()
-    {
-        StartSimulator(GetAppConfig().GetDataPath());
-        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Mini')").arg(Rps->RpsId)});
-        Node = std::make_unique<TAlarmStateNode>(*Rps);
-        Rps->EnableComms();
-        ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Registered; })) << Trail();
-    }
-    TRpsAlarmList& Alarms() { return *Rps->GetRpsAlarmList(); }
-    // The simulator's reads, without the line's own steps.
-    static QStringList Reads(const QStringList& log) { return log.filter(QRegularExpression(QStringLiteral("^Read "))); }
-    // The state and note of each system alarm row of the device, in order.
-    QStringList SystemAlarmRows()
-    {
-        return Isql(QStringLiteral("SELECT s.StateID, s.PriorityID, s.AlarmNumber, e.NoteID FROM EventLog e "
-                                   "JOIN SystemAlarm s ON s.EventID = e.EventID WHERE e.RpsID = %1 ORDER BY e.EventID;")
-                        .arg(Rps->RpsId));
-    }
-
-    TAlarmParties Parties;
-    std::unique_ptr<TAlarmStateNode> Node;
-};
 
 TEST_F(AlarmsEndToEnd, EachAlarmClassWritesItsRowsThroughTheFacade)
 {
@@ -210,21 +164,6 @@ TEST_F(AlarmsEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextGoodSessionC
     EXPECT_TRUE(rows[1].startsWith("2 3 0 ")) << rows[1].toStdString();
 }
 
-// Every alarm of the test finds the device's node, which carries the behaviour.
-class TOneNodeTree : public INodeTree {
-public:
-    explicit TOneNodeTree(TNode*& node) : Node(node), FPrevious(SetNodeTree(this)) {}
-    ~TOneNodeTree() override { SetNodeTree(FPrevious); }
-    TNode* FindNodeByPath(const QString&) override { return Node; }
-    void NodeChanged(TNode&) override {}
-    void NodeImageChanged(TNode&) override {}
-    bool LoadedCleanly() const override { return true; }
-    TNode*& Node;
-
-private:
-    INodeTree* FPrevious;
-};
-
 TEST_F(AlarmsEndToEnd, APolledAlarmWritesTheDisabledEmailReportAndItsAcknowledgementSilencesTheDelayedSound)
 {
     QStringList log;
@@ -283,34 +222,6 @@ TEST_F(AlarmsEndToEnd, APolledAlarmWritesTheDisabledEmailReportAndItsAcknowledge
     EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
     EXPECT_EQ(notifier.PendingCount(), 0);
 }
-
-// The notifier of a test with the real notification kinds, on a timer the test fires.
-struct TRealKindsNotifier {
-    TRealKindsNotifier()
-    {
-        Notifier.SetKinds(&Kinds);
-        Notifier.SetFailureDialog([](QObject*) {});
-    }
-    ~TRealKindsNotifier()
-    {
-        FreePagerMessageSender();
-        SetAlarmNotifier(Previous);
-    }
-    QString LogText() const
-    {
-        QFile file(Notifier.GetLogFileName());
-        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-    }
-
-    TNotificationKinds Kinds;
-    TManualTimer* Timer = nullptr;
-    TAlarmNotifier Notifier{[this] {
-        auto made = std::make_unique<TManualTimer>();
-        Timer = made.get();
-        return made;
-    }};
-    IAlarmNotifier* Previous = SetAlarmNotifier(&Notifier);
-};
 
 TEST_F(AlarmsEndToEnd, APolledAlarmIsMailedBySmtpAndPagedOverHttpAndTheClearingPageSaysFalse)
 {
