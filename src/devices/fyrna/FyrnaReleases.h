@@ -55,6 +55,7 @@ public:
     void AttachToPontal(IPontal* pontal) override;
     void DetachFromPontal() override;
     void ForgetPontal() override { Pontal = nullptr; }
+    IPontal* GetPontal() const override { return Pontal; }
     void AddPendingChanges(TMibObjectList& changes) override;
 
     // The Pontal that holds the device; not owned, null when none.
