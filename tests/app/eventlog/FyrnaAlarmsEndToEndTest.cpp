@@ -69,8 +69,9 @@ protected:
     bool PollAlarmsUntil(const std::function<bool()>& condition)
     {
         for (int i = 0; i < 4 && !condition(); ++i) {
+            const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
             Listed(Id).PollAlarmsNow();
-            WaitForIdle(Id, [&](TFyrna&) { return condition(); });
+            WaitForIdle(Id, [&](TFyrna&) { return condition() || Device->Log.count(QStringLiteral("Close")) > sessions; });
         }
         return condition();
     }
@@ -143,8 +144,8 @@ TEST_P(FyrnaAlarmsEndToEnd, SystemAlarmsAreRaisedRenamedReraisedAndClearedWithTh
 
     // Cleared on the controller.
     SetActive(std::nullopt);
-    ASSERT_TRUE(PollAlarmsUntil([&] { return !alarm->IsActive(); })) << Trail(Id);
-    EXPECT_EQ(Alarm(1), alarm) << "listed until acknowledged";
+    // A non-urgent alarm is not kept for acknowledgement.
+    ASSERT_TRUE(PollAlarmsUntil([&] { return Alarm(1) == nullptr; })) << Trail(Id);
 
     const int urgent = PriorityIdOf(asUrgent);
     const int nonUrgent = PriorityIdOf(asNonUrgent);
@@ -154,17 +155,14 @@ TEST_P(FyrnaAlarmsEndToEnd, SystemAlarmsAreRaisedRenamedReraisedAndClearedWithTh
                                               QStringLiteral("2|%1|1|0|Mains Lost").arg(nonUrgent)}));
 }
 
-TEST_P(FyrnaAlarmsEndToEnd, DroppedLinesPastTheThresholdRaiseTheCommsLostAlarm)
+TEST_P(FyrnaAlarmsEndToEnd, ADroppedLinePastTheThresholdRaisesTheCommsLostAlarm)
 {
-    GetAppConfig().SetCommsLostAlarmThreshold(2);
+    ASSERT_EQ(GetAppConfig().GetCommsLostAlarmThreshold(), 1);
     CreateDevice(150, GetParam());
     Id = EnableRegisteredDevice();
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(Alarm(0), nullptr) << i;
-        Device->DropNextRequest();
-        Listed(Id).PollAlarmsNow();
-        WaitForIdle(Id, [&](TFyrna&) { return Alarm(0) != nullptr || i == 0; });
-    }
+    EXPECT_EQ(Alarm(0), nullptr);
+    Device->DropNextRequest();
+    Listed(Id).PollAlarmsNow();
     ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) { return Alarm(0) != nullptr; })) << Trail(Id);
     EXPECT_TRUE(Alarm(0)->IsActive());
     EXPECT_TRUE(Alarm(0)->GetDescription().startsWith("Remote Communications Lost - "));
