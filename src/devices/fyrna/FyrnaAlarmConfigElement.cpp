@@ -52,6 +52,18 @@ TMibObject* OwnCell(std::vector<std::unique_ptr<TMibObject>>& owned, const TMibS
     return owned.back().get();
 }
 
+// Out of the pending-change list and poll list 2, then released; each becomes null.
+void ReleaseFromList2(TFyrnaElement& element, std::initializer_list<TMibObject**> objects)
+{
+    for (TMibObject** obj : objects) {
+        if (!*obj)
+            continue;
+        element.DetachEditableObject(*obj);
+        element.ReleaseConfig2Object(*obj);
+        element.ReleaseObject(*obj);
+    }
+}
+
 }  // namespace
 
 int FyrnaConfigCrc(const TRps& rps)
@@ -113,13 +125,7 @@ void TFyrnaSystemAlarmConfig::UpdateConfig2Objects()
 
 void TFyrnaSystemAlarmConfig::ReleaseConfig2Objects()
 {
-    for (TMibObject** obj : {&Urgency, &Label, &Report}) {
-        if (!*obj)
-            continue;
-        DetachEditableObject(*obj);
-        ReleaseConfig2Object(*obj);
-        ReleaseObject(*obj);
-    }
+    ReleaseFromList2(*this, {&Urgency, &Label, &Report});
     Config2Created = false;
 }
 
@@ -200,13 +206,7 @@ void TFyrnaSummaryAlarmConfig::DestroyMibObjects()
 {
     if (IsCopy)
         return;
-    for (TMibObject** obj : {&Status, &Report}) {
-        if (!*obj)
-            continue;
-        DetachEditableObject(*obj);
-        ReleaseConfig2Object(*obj);
-        ReleaseObject(*obj);
-    }
+    ReleaseFromList2(*this, {&Status, &Report});
 }
 
 QString TFyrnaSummaryAlarmConfig::GetName() const
@@ -259,12 +259,7 @@ void TFyrnaRectifierAlarmConfig::DestroyMibObjects()
 {
     if (IsCopy)
         return;
-    for (TMibObject** obj : {&UrgentEnable, &NonUrgentEnable}) {
-        if (!*obj)
-            continue;
-        ReleaseConfig2Object(*obj);
-        ReleaseObject(*obj);
-    }
+    ReleaseFromList2(*this, {&UrgentEnable, &NonUrgentEnable});
 }
 
 QString TFyrnaRectifierAlarmConfig::GetName() const

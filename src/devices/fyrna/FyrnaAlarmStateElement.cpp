@@ -478,48 +478,40 @@ TCommandHandle TFyrnaAlarmStateElement::QueueRead(TMibObjectList& objects, int c
     return Rps().AddCommand(std::move(command));
 }
 
+// Retired states are freed when the outermost scope ends, an exception too.
+class TFyrnaAlarmStateElement::TDispatchScope {
+public:
+    explicit TDispatchScope(TFyrnaAlarmStateElement& element) : FElement(element) { ++FElement.FDispatchDepth; }
+    ~TDispatchScope()
+    {
+        if (--FElement.FDispatchDepth == 0)
+            FElement.FRetired.clear();
+    }
+    TDispatchScope(const TDispatchScope&) = delete;
+    TDispatchScope& operator=(const TDispatchScope&) = delete;
+
+private:
+    TFyrnaAlarmStateElement& FElement;
+};
+
 void TFyrnaAlarmStateElement::ChangeState(std::unique_ptr<TAlarmPollState>& current, std::unique_ptr<TAlarmPollState> next)
 {
-    ++FDispatchDepth;
+    const TDispatchScope scope(*this);
     FRetired.push_back(std::move(current));
     current = std::move(next);
-    try {
-        current->Enter();
-    } catch (...) {
-        EndDispatch();
-        throw;
-    }
-    EndDispatch();
+    current->Enter();
 }
 
 void TFyrnaAlarmStateElement::Dispatch(TAlarmPollState& state, void (TAlarmPollState::*call)())
 {
-    ++FDispatchDepth;
-    try {
-        (state.*call)();
-    } catch (...) {
-        EndDispatch();
-        throw;
-    }
-    EndDispatch();
+    const TDispatchScope scope(*this);
+    (state.*call)();
 }
 
 void TFyrnaAlarmStateElement::Dispatch(bool systemMachine, void (TAlarmPollState::*call)(TCommandHandle), TCommandHandle handle)
 {
-    ++FDispatchDepth;
-    try {
-        ((systemMachine ? *FSystemState : *FRectifierState).*call)(handle);
-    } catch (...) {
-        EndDispatch();
-        throw;
-    }
-    EndDispatch();
-}
-
-void TFyrnaAlarmStateElement::EndDispatch()
-{
-    if (--FDispatchDepth == 0)
-        FRetired.clear();
+    const TDispatchScope scope(*this);
+    ((systemMachine ? *FSystemState : *FRectifierState).*call)(handle);
 }
 
 TFyrnaSystemAlarmState* TFyrnaAlarmStateElement::FindSystemState(int alarmNumber) const

@@ -198,7 +198,7 @@ private:
     // Runs a call into a state; retired states are freed after the outermost call.
     void Dispatch(TAlarmPollState& state, void (TAlarmPollState::*call)());
     void Dispatch(bool systemMachine, void (TAlarmPollState::*call)(TCommandHandle), TCommandHandle handle);
-    void EndDispatch();
+    class TDispatchScope;
     void FirstAlarmState();
     void CheckConfigurationInfo();
     void PollMachines();

@@ -317,6 +317,65 @@ TEST_F(FyrnaAlarms, WithoutSystemAlarmsTheSnapshotGoesStraightToTheActiveStates)
     EXPECT_EQ(state.StoredConfigCrc, 9);
 }
 
+// What the notifier hears of one reconciliation, with the notes of the alarms that go.
+class TNoteNotifier : public IAlarmNotifier {
+public:
+    TNoteNotifier() : FPrevious(SetAlarmNotifier(this)) {}
+    ~TNoteNotifier() override { SetAlarmNotifier(FPrevious); }
+    void BeginUpdate() override { Log << "begin"; }
+    void EndUpdate() override { Log << "end"; }
+    void AlarmActivated(TAlarm& a) override { Log << "activated " + a.GetDescription(); }
+    void AlarmChanged(TAlarm&) override {}
+    void AlarmRemoved(TAlarm& a) override { Log << "removed " + a.GetDescription() + " | " + a.Note(); }
+    QStringList Log;
+
+private:
+    IAlarmNotifier* FPrevious;
+};
+
+TEST_F(FyrnaAlarms, ReconcilingKeepsRenamedAlarmsAndRaisesChangedOnesAnewInOneBatch)
+{
+    struct {
+        const char* Case;
+        bool Read;
+        const char* Name;
+        bool Urgent;
+        bool Active;
+        QStringList Heard;
+    } const cases[] = {
+        // The same object when nothing is removed (a new one may take the freed one's address).
+        {"renamed", true, "Mains Lost", true, true, {"begin", "end"}},
+        {"now non-urgent", true, "Mains Fail", false, true,
+         {"begin", "removed Mains Fail | * Alarm urgency changed\r\nold note", "activated Mains Fail", "end"}},
+        {"not read", false, "Mains Fail", true, false, {"begin", "end"}},
+    };
+    for (const auto& c : cases) {
+        TFyrna& rps = Bound(150, 39);
+        TFyrnaAlarmStateElement& state = State(rps);
+        Configure(rps, 1, true, QString::fromLatin1(c.Name), c.Urgent);
+        TSystemAlarm& alarm = Raise(rps, 1, 0, QStringLiteral("Mains Fail"));
+        alarm.SetNote(QStringLiteral("old note"));
+        TMibObject* cell = state.FindOrCreateSystemState(1).State;
+        ASSERT_NE(cell, nullptr);
+        if (c.Read)
+            cell->SetIntegerValue(2);
+        TNoteNotifier notifier;
+        state.ChangeSystemState<TSAProcessAlarms>();
+        EXPECT_EQ(SystemStateName(rps), QStringLiteral("TSAIdle")) << c.Case;
+        EXPECT_EQ(notifier.Log, c.Heard) << c.Case;
+        TSystemAlarm* now = rps.GetRpsAlarmList()->FindSystemAlarm(1);
+        ASSERT_NE(now, nullptr) << c.Case;
+        EXPECT_EQ(now->IsActive(), c.Active) << c.Case;
+        EXPECT_EQ(now->DeviceDescription(), QString::fromLatin1(c.Name)) << c.Case;
+        EXPECT_EQ(now->IsUrgent(), c.Urgent) << c.Case;
+        if (QLatin1String(c.Case) == QLatin1String("renamed")) {
+            EXPECT_EQ(now, &alarm);
+            EXPECT_EQ(now->Note(), QStringLiteral("* Alarm name changed from :Mains Fail\r\nold note"));
+        }
+        EXPECT_FALSE(cell->GetValueIsSet()) << c.Case;
+    }
+}
+
 TEST_F(FyrnaAlarms, GroupedAlarmsMoveToThePontalAndBackInOneBatch)
 {
     TFyrnar4& rps = dynamic_cast<TFyrnar4&>(Bound(200, 106));
@@ -355,6 +414,54 @@ TEST_F(FyrnaAlarms, GroupedAlarmsMoveToThePontalAndBackInOneBatch)
     EXPECT_TRUE(back->IsActive());
     EXPECT_EQ(back->GroupId(), 5);
     EXPECT_FALSE(State(rps).HasActiveAlarms(TFyrnaAlarmClass::Rectifier));
+}
+
+// Configuration 202: release 4 with grouped system alarms.
+TEST_F(FyrnaAlarms, AGroupedAlarmOfAPontalMemberIsRaisedOnThePontalAndFoundThereAgain)
+{
+    TFyrnar4& rps = dynamic_cast<TFyrnar4&>(Bound(202, 106));
+    TFyrnaAlarmConfigElement& config = Config(rps);
+    TFyrnaAlarmStateElement& state = State(rps);
+    TFyrnaSystemAlarmConfig& alarm = *config.GetSystemAlarmConfig(0);
+    ASSERT_NE(alarm.Group, nullptr) << "configuration 202 is above 190";
+    alarm.Group->SetIntegerValue(5);
+    Configure(rps, 1, true, QStringLiteral("Fuse"));
+    Configure(rps, 2, true, QStringLiteral("Door"));
+    rps.Config2Changed();
+    // Without a Pontal the group does not count.
+    EXPECT_EQ(alarm.GetGroup(), 0);
+    EXPECT_EQ(config.GetReportedCount(), 2);
+    EXPECT_EQ(dynamic_cast<TEditableMibObject&>(*alarm.Report).GetVariableName(), QStringLiteral("Alarm Report[1] Fuse"));
+
+    TAlarmPontal pontal;
+    rps.AttachToPontal(&pontal);
+    dynamic_cast<TEditableMibObject&>(*alarm.Report).SetVariableName(QStringLiteral("kept"));
+    rps.Config2Changed();
+    EXPECT_EQ(alarm.GetGroup(), 5);
+    ASSERT_EQ(config.GetReportedCount(), 1) << "the Pontal reports the grouped alarm";
+    EXPECT_EQ(config.GetReportedAlarmConfig(0)->GetName(), QStringLiteral("Door"));
+    EXPECT_EQ(dynamic_cast<TEditableMibObject&>(*alarm.Report).GetVariableName(), QStringLiteral("kept"));
+
+    FirstAlarmState(rps);
+    const char states[] = {0, 3};
+    const char info[] = {0, 3};
+    state.SystemAlarmStates->SetRawValue(states, 2);
+    state.ConfigView().Refresh();
+    state.ConfigView().ConfigurationInfo()->SetRawValue(info, 2);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        rps.AlarmStateAvailable();
+        EXPECT_EQ(SystemStateName(rps), QStringLiteral("TSAIdle")) << cycle;
+        TPontalAlarm* onPontal = pontal.Device.Alarms->FindPontalAlarm(1, rps.RpsId);
+        ASSERT_NE(onPontal, nullptr) << cycle;
+        EXPECT_TRUE(onPontal->IsActive());
+        EXPECT_EQ(onPontal->GroupId(), 5);
+        EXPECT_EQ(onPontal->DeviceDescription(), QStringLiteral("Fuse"));
+        EXPECT_EQ(pontal.Device.Alarms->GetCount(), 1) << cycle;
+        EXPECT_EQ(rps.GetRpsAlarmList()->FindSystemAlarm(1), nullptr);
+        ASSERT_NE(rps.GetRpsAlarmList()->FindSystemAlarm(2), nullptr) << "group 0 stays the device's";
+    }
+    EXPECT_TRUE(state.HasActiveAlarms(TFyrnaAlarmClass::System));
+    rps.DetachFromPontal();
 }
 
 }  // namespace
