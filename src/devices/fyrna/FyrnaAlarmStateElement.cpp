@@ -201,15 +201,14 @@ TFyrnaAlarmStateElement::~TFyrnaAlarmStateElement()
     TFyrnaAlarmStateElement::DestroyMibObjects();
 }
 
-TFyrna& TFyrnaAlarmStateElement::Fyrna() const
+TFyrna* TFyrnaAlarmStateElement::Fyrna() const
 {
-    return static_cast<TFyrna&>(Rps());
+    return dynamic_cast<TFyrna*>(&Rps());
 }
 
 TFyrnaAlarmConfigElement* TFyrnaAlarmStateElement::AlarmConfig() const
 {
-    auto* fyrna = dynamic_cast<TFyrna*>(&Rps());
-    return fyrna ? fyrna->AlarmConfig : nullptr;
+    return Fyrna() ? Fyrna()->AlarmConfig : nullptr;
 }
 
 bool TFyrnaAlarmStateElement::IsPacked() const
@@ -230,8 +229,8 @@ TRps* TFyrnaAlarmStateElement::PontalRps() const
 
 void TFyrnaAlarmStateElement::AlarmStateReceived()
 {
-    if (auto* fyrna = dynamic_cast<TFyrna*>(&Rps()); fyrna && fyrna->DataAge)
-        fyrna->DataAge->AlarmStateReceived();
+    if (Fyrna() && Fyrna()->DataAge)
+        Fyrna()->DataAge->AlarmStateReceived();
 }
 
 // Older interfaces without the alarm summaries have no alarm state to read.
@@ -425,8 +424,7 @@ bool TFyrnaAlarmStateElement::HasActiveAlarms(TFyrnaAlarmClass alarmClass) const
 
 void TFyrnaAlarmStateElement::RequestAnalogRefresh()
 {
-    auto* fyrna = dynamic_cast<TFyrna*>(&Rps());
-    TFyrnaSystemAnalogs* analogs = fyrna ? fyrna->SystemAnalogs : nullptr;
+    TFyrnaSystemAnalogs* analogs = Fyrna() ? Fyrna()->SystemAnalogs : nullptr;
     if (AnalogRefreshRequested || !analogs)
         return;
     AnalogRefreshRequested = true;
@@ -448,8 +446,8 @@ void TFyrnaAlarmStateElement::RequestAnalogRefresh()
         if (alive.expired() || !*alive.lock())
             return;
         ReadDone(AnalogRead);
-        if (auto* device = dynamic_cast<TFyrna*>(&Rps()); device && device->SystemAnalogs)
-            device->SystemAnalogs->UpdateFromAlarmPoll();
+        if (Fyrna() && Fyrna()->SystemAnalogs)
+            Fyrna()->SystemAnalogs->UpdateFromAlarmPoll();
         Rps().NotifyValuesChanged();
     });
     command->SetOnFailure([this, alive](TCommandHandle, const QString&) {

@@ -163,7 +163,8 @@ public:
     TCommandHandle QueueRead(TMibObjectList& objects, int cacheIndex, bool systemMachine);
     void CancelRead(TFyrnaAlarmRead& read);
 
-    TFyrna& Fyrna() const;
+    // Null on a device of another class (tests).
+    TFyrna* Fyrna() const;
     TFyrnaAlarmConfigElement* AlarmConfig() const;
     TFyrnaAlarmConfigProxyForState& ConfigView() { return *FConfigView; }
     TAlarmPollState& SystemState() const { return *FSystemState; }
