@@ -26,17 +26,6 @@ const TFyrnaSummaryAlarmRow kSummaryRows[] = {
 // Summaries 2 and 3 are the rectifier summaries, which the alarm machines copy.
 constexpr int kFirstCopyableSummary = 2;
 
-bool Holds(const TMibObject* obj, int value)
-{
-    return obj && obj->GetValueIsSet() && obj->GetIntegerValue() == value;
-}
-
-void MarkUnset(TMibObject* obj)
-{
-    if (obj)
-        obj->SetRawValue(nullptr, 0);
-}
-
 const TMibSpec& ConfigSpecOf(const IFyrnaDevice& device)
 {
     const auto* spec = dynamic_cast<const TMibSpec*>(device.GetConfigMibSpec());
@@ -69,6 +58,12 @@ void ReleaseFromList2(TFyrnaElement& element, std::initializer_list<TMibObject**
 int FyrnaConfigCrc(const TRps& rps)
 {
     return rps.PollingManager ? rps.PollingManager->GetConfigCrc() : 0;
+}
+
+void FyrnaMarkUnset(TMibObject* obj)
+{
+    if (obj)
+        obj->SetRawValue(nullptr, 0);
 }
 
 // --- System alarm
@@ -144,12 +139,12 @@ QString TFyrnaSystemAlarmConfig::GetName() const
 
 bool TFyrnaSystemAlarmConfig::IsEnabled() const
 {
-    return Holds(Status, kEnabled);
+    return FyrnaHolds(Status, kEnabled);
 }
 
 bool TFyrnaSystemAlarmConfig::IsUrgent() const
 {
-    return Holds(Urgency, kUrgent);
+    return FyrnaHolds(Urgency, kUrgent);
 }
 
 int TFyrnaSystemAlarmConfig::GetGroup() const
@@ -177,7 +172,7 @@ std::unique_ptr<TFyrnaSystemAlarmConfig> TFyrnaSystemAlarmConfig::CreateCopy() c
 void TFyrnaSystemAlarmConfig::ClearCopyValues()
 {
     for (const std::unique_ptr<TMibObject>& obj : FOwned)
-        MarkUnset(obj.get());
+        FyrnaMarkUnset(obj.get());
 }
 
 // --- Summary alarm
@@ -216,7 +211,7 @@ QString TFyrnaSummaryAlarmConfig::GetName() const
 
 bool TFyrnaSummaryAlarmConfig::IsEnabled() const
 {
-    return Holds(Status, kEnabled);
+    return FyrnaHolds(Status, kEnabled);
 }
 
 std::unique_ptr<TFyrnaSummaryAlarmConfig> TFyrnaSummaryAlarmConfig::CreateCopy() const
@@ -233,7 +228,7 @@ std::unique_ptr<TFyrnaSummaryAlarmConfig> TFyrnaSummaryAlarmConfig::CreateCopy()
 void TFyrnaSummaryAlarmConfig::ClearCopyValue()
 {
     if (Copyable)
-        MarkUnset(FOwnedStatus.get());
+        FyrnaMarkUnset(FOwnedStatus.get());
 }
 
 // --- Rectifier alarm
@@ -270,12 +265,12 @@ QString TFyrnaRectifierAlarmConfig::GetName() const
 bool TFyrnaRectifierAlarmConfig::IsEnabled() const
 {
     const bool bothRead = UrgentEnable && UrgentEnable->GetValueIsSet() && NonUrgentEnable && NonUrgentEnable->GetValueIsSet();
-    return bothRead && (Holds(UrgentEnable, kEnabled) || Holds(NonUrgentEnable, kEnabled));
+    return bothRead && (FyrnaHolds(UrgentEnable, kEnabled) || FyrnaHolds(NonUrgentEnable, kEnabled));
 }
 
 bool TFyrnaRectifierAlarmConfig::IsUrgent() const
 {
-    return Holds(UrgentEnable, kEnabled);
+    return FyrnaHolds(UrgentEnable, kEnabled);
 }
 
 std::unique_ptr<TFyrnaRectifierAlarmConfig> TFyrnaRectifierAlarmConfig::CreateCopy() const
@@ -293,7 +288,7 @@ std::unique_ptr<TFyrnaRectifierAlarmConfig> TFyrnaRectifierAlarmConfig::CreateCo
 void TFyrnaRectifierAlarmConfig::ClearCopyValues()
 {
     for (const std::unique_ptr<TMibObject>& obj : FOwned)
-        MarkUnset(obj.get());
+        FyrnaMarkUnset(obj.get());
 }
 
 // --- Element

@@ -6,6 +6,7 @@
 // them, or snapshot copies of them while the device's configuration is newer than the last poll.
 
 #include "devices/fyrna/FyrnaElement.h"
+#include "devices/fyrna/FyrnaFunction.h"
 
 #include <memory>
 #include <vector>
@@ -171,5 +172,7 @@ private:
 
 // The configuration CRC the device's polling manager holds now; 0 without one.
 int FyrnaConfigCrc(const TRps& rps);
+// The object (when there is one) is marked unset, so that it is read again.
+void FyrnaMarkUnset(TMibObject* obj);
 
 }  // namespace ovd

@@ -19,11 +19,6 @@ namespace {
 constexpr int kActive = 2;
 constexpr int kRelease4 = 3;
 
-bool Holds(const TMibObject* obj, int value)
-{
-    return obj && obj->GetValueIsSet() && obj->GetIntegerValue() == value;
-}
-
 bool IsOfClass(const TAlarm& alarm, TFyrnaAlarmClass alarmClass)
 {
     switch (alarmClass) {
@@ -56,7 +51,7 @@ TFyrnaSystemAlarmState::~TFyrnaSystemAlarmState()
 
 bool TFyrnaSystemAlarmState::IsActive() const
 {
-    return Holds(State, kActive);
+    return FyrnaHolds(State, kActive);
 }
 
 // --- Configuration view
@@ -266,7 +261,7 @@ void TFyrnaAlarmStateElement::AlarmStateAvailable()
 void TFyrnaAlarmStateElement::FirstAlarmState()
 {
     Registered = true;
-    if (Holds(UrgentSummary, kActive) || Holds(NonUrgentSummary, kActive) || HasActiveAlarms(TFyrnaAlarmClass::Any)) {
+    if (FyrnaHolds(UrgentSummary, kActive) || FyrnaHolds(NonUrgentSummary, kActive) || HasActiveAlarms(TFyrnaAlarmClass::Any)) {
         auto token = std::make_unique<TCTokenCommand>();
         token->SessionKind = skAlarmCommand;
         Rps().AddCommand(std::move(token));

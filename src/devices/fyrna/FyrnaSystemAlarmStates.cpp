@@ -19,17 +19,6 @@ constexpr int kUrgent = 210;
 constexpr int kNonUrgent = 211;
 constexpr int kRelease4 = 3;
 
-bool Holds(const TMibObject* obj, int value)
-{
-    return obj && obj->GetValueIsSet() && obj->GetIntegerValue() == value;
-}
-
-void MarkUnset(TMibObject* obj)
-{
-    if (obj)
-        obj->SetRawValue(nullptr, 0);
-}
-
 bool Bit(const TBitField& bits, int k)
 {
     return k >= 0 && k < static_cast<int>(bits.size()) && bits[static_cast<size_t>(k)];
@@ -53,7 +42,7 @@ void SetIfPresent(TMibObject* obj, int value)
 void TSAIdle::Enter()
 {
     for (const auto& [key, state] : Element.SystemStates)
-        MarkUnset(state->State);
+        FyrnaMarkUnset(state->State);
 }
 
 void TSAIdle::Poll()
@@ -78,7 +67,7 @@ void TSACheckSummary::Enter()
                && e.GetConfigCrc() == e.StoredConfigCrc) {
         next = Idle;
     } else {
-        const bool noneReported = Holds(e.UrgentSummary, kNoAlarm) && Holds(e.NonUrgentSummary, kNoAlarm);
+        const bool noneReported = FyrnaHolds(e.UrgentSummary, kNoAlarm) && FyrnaHolds(e.NonUrgentSummary, kNoAlarm);
         if (active)
             next = noneReported ? Clear : CheckCrc;
         else
@@ -109,6 +98,32 @@ void TSACheckConfigCRC::Enter()
         Element.ChangeSystemState<TSAUploadEnabled>();
     else
         Element.ChangeSystemState<TSAUploadActive>();
+}
+
+// --- A state that waits for one read
+
+void TSASingleReadState::CommandSucceeded(TCommandHandle handle)
+{
+    if (!Read.Pending || handle != Read.Handle)
+        return;
+    Read.Pending = false;
+    ReadDone();
+}
+
+void TSASingleReadState::CommandFailed(TCommandHandle handle)
+{
+    if (!Read.Pending || handle != Read.Handle)
+        return;
+    Read.Pending = false;
+    Element.ChangeSystemState<TSAIdle>();
+}
+
+void TSASingleReadState::Stop()
+{
+    if (!Read.Pending)
+        return;
+    Element.CancelRead(Read);
+    Element.ChangeSystemState<TSAIdle>();
 }
 
 // --- Upload enabled
@@ -145,28 +160,9 @@ void TSAUploadEnabled::Enter()
     Read.Pending = true;
 }
 
-void TSAUploadEnabled::CommandSucceeded(TCommandHandle handle)
+void TSAUploadEnabled::ReadDone()
 {
-    if (!Read.Pending || handle != Read.Handle)
-        return;
-    Read.Pending = false;
     Element.ChangeSystemState<TSAUploadActive>();
-}
-
-void TSAUploadEnabled::CommandFailed(TCommandHandle handle)
-{
-    if (!Read.Pending || handle != Read.Handle)
-        return;
-    Read.Pending = false;
-    Element.ChangeSystemState<TSAIdle>();
-}
-
-void TSAUploadEnabled::Stop()
-{
-    if (!Read.Pending)
-        return;
-    Element.CancelRead(Read);
-    Element.ChangeSystemState<TSAIdle>();
 }
 
 // --- Upload active
@@ -179,7 +175,7 @@ void TSAUploadActive::Enter()
             if (bits[static_cast<size_t>(k)])
                 SetIfPresent(Element.FindOrCreateSystemState(k + 1).State, kActive);
         }
-        Next();
+        ReadDone();
         return;
     }
     TFyrnaAlarmConfigProxyForState& view = Element.ConfigView();
@@ -191,43 +187,19 @@ void TSAUploadActive::Enter()
             Read.Objects.Add(state);
     }
     if (Read.Objects.Count() == 0) {
-        Next();
+        ReadDone();
         return;
     }
     Read.Handle = Element.QueueRead(Read.Objects, 0, true);
     Read.Pending = true;
 }
 
-void TSAUploadActive::Next()
+void TSAUploadActive::ReadDone()
 {
     if (Element.ConfigView().IsSnapshot())
         Element.ChangeSystemState<TSAUploadDetails>();
     else
         Element.ChangeSystemState<TSAProcessAlarms>();
-}
-
-void TSAUploadActive::CommandSucceeded(TCommandHandle handle)
-{
-    if (!Read.Pending || handle != Read.Handle)
-        return;
-    Read.Pending = false;
-    Next();
-}
-
-void TSAUploadActive::CommandFailed(TCommandHandle handle)
-{
-    if (!Read.Pending || handle != Read.Handle)
-        return;
-    Read.Pending = false;
-    Element.ChangeSystemState<TSAIdle>();
-}
-
-void TSAUploadActive::Stop()
-{
-    if (!Read.Pending)
-        return;
-    Element.CancelRead(Read);
-    Element.ChangeSystemState<TSAIdle>();
 }
 
 // --- Upload details
@@ -365,7 +337,7 @@ void TSAProcessAlarms::ReconcileAlarm(TSystemAlarm& alarm)
     TFyrnaSystemAlarmConfig* config = Element.ConfigView().GetSystemAlarmConfig(alarm.AlarmId() - 1);
     if (!state->IsActive() || !config) {
         clear();
-        MarkUnset(state->State);
+        FyrnaMarkUnset(state->State);
         return;
     }
     const int group = config->GetGroup();
@@ -382,7 +354,7 @@ void TSAProcessAlarms::ReconcileAlarm(TSystemAlarm& alarm)
             alarm.SetActivationTime(NowDateTime());
             alarm.Activate(true, -1, true);
         }
-        MarkUnset(state->State);
+        FyrnaMarkUnset(state->State);
         return;
     }
     // The state stays active, so a new alarm with the new urgency and group is raised below.
@@ -422,7 +394,7 @@ void TSAProcessAlarms::RaiseNewAlarms()
             (void)alarm.release();
             FRaised = true;
         }
-        MarkUnset(state->State);
+        FyrnaMarkUnset(state->State);
     }
 }
 

@@ -31,33 +31,41 @@ public:
     const char* Name() const override { return "TSACheckConfigCRC"; }
 };
 
-// Which alarms are enabled and how urgent, while the configuration is newer than its last poll.
-class TSAUploadEnabled : public TSystemAlarmPollState {
+// A state that waits for one read; a failed read or Stop ends the cycle.
+class TSASingleReadState : public TSystemAlarmPollState {
 public:
     using TSystemAlarmPollState::TSystemAlarmPollState;
-    void Enter() override;
     void CommandSucceeded(TCommandHandle handle) override;
     void CommandFailed(TCommandHandle handle) override;
     void Stop() override;
-    const char* Name() const override { return "TSAUploadEnabled"; }
 
     TFyrnaAlarmRead Read;
+
+protected:
+    // The read succeeded (or there was nothing to read).
+    virtual void ReadDone() = 0;
+};
+
+// Which alarms are enabled and how urgent, while the configuration is newer than its last poll.
+class TSAUploadEnabled : public TSASingleReadState {
+public:
+    using TSASingleReadState::TSASingleReadState;
+    void Enter() override;
+    const char* Name() const override { return "TSAUploadEnabled"; }
+
+protected:
+    void ReadDone() override;
 };
 
 // Which alarms are active.
-class TSAUploadActive : public TSystemAlarmPollState {
+class TSAUploadActive : public TSASingleReadState {
 public:
-    using TSystemAlarmPollState::TSystemAlarmPollState;
+    using TSASingleReadState::TSASingleReadState;
     void Enter() override;
-    void CommandSucceeded(TCommandHandle handle) override;
-    void CommandFailed(TCommandHandle handle) override;
-    void Stop() override;
     const char* Name() const override { return "TSAUploadActive"; }
 
-    TFyrnaAlarmRead Read;
-
-private:
-    void Next();
+protected:
+    void ReadDone() override;
 };
 
 // The groups (cache 1) and the names and urgencies (cache 2) of the active alarms' copies.
