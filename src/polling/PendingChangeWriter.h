@@ -93,6 +93,8 @@ public:
     void Config2Changed() override { Writer.CheckRules(); }
 
     void AddEditableObject(TMibObject& obj) { Writer.AddEditableObject(obj); }
+    // An editable object its element releases before the interfaces go.
+    void RemoveEditableObject(TMibObject& obj) { Writer.EditableList.Release(&obj); }
     TRpsPendingChangeList& GetPendingChangeList() { return Writer.PendingList; }
     void AdoptRuleObjects() { Writer.AdoptRuleObjects(); }
     void WritePendingChanges() { Writer.WritePendingChanges(); }

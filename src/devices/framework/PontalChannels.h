@@ -11,6 +11,7 @@ namespace ovd {
 class IEditableObjectOwner;
 class TMibObject;
 class TMibObjectList;
+class TRps;
 
 // The untranslated name of a channel type ("Analog Summation", "Analog Input", ...); empty for
 // an unknown type.
@@ -65,6 +66,9 @@ public:
     virtual void LogMemberChannelValues(IPontalChannelSource& member) = 0;
     // The Pontal's own pages repaint too.
     virtual void NotifyValuesChanged() = 0;
+    // The Pontal as a device, whose alarm list holds the alarms its members report to it; null
+    // when it keeps no alarms.
+    virtual TRps* GetPontalRps() { return nullptr; }
 };
 
 }  // namespace ovd

@@ -32,18 +32,6 @@ const TCollectionRow kCollections[] = {
 constexpr int kWorkingModule = 1;
 const int kInterfaceStatusCells[] = {20, 21, 22};
 
-// The count an interface gives an item: its value when the file sets one, else the rows of the
-// table of the column that names the counted things (0 without that column).
-int InterfaceCount(const TMibSpec& spec, const QString& countName, const QString& columnName)
-{
-    // An item the interface does not define raises here.
-    const std::unique_ptr<TMibObject> count = spec.CreateMibObject(countName);
-    if (count->GetValueIsSet())
-        return std::max(0, count->GetIntegerValue());
-    const TMibTableColumnSpec* column = spec.FindMibTableColumn(columnName);
-    return column && column->TableType ? column->TableType->RowCount : 0;
-}
-
 }  // namespace
 
 // --- Collection
@@ -67,7 +55,7 @@ TFyrnaChannel* TFyrnaChannelCollectionElement::GetChannel(int index) const
 
 int TFyrnaChannelCollectionElement::SpecCount() const
 {
-    return InterfaceCount(*Member.ConfigSpec, CountName, QString::fromLatin1(FyrnaChannelKind(ChannelType)->Status));
+    return FyrnaInterfaceCount(*Member.ConfigSpec, CountName, QString::fromLatin1(FyrnaChannelKind(ChannelType)->Status));
 }
 
 void TFyrnaChannelCollectionElement::MibSpecAvailable()
@@ -192,7 +180,7 @@ void TFyrnaVarelStatusElement::MibSpecAvailable()
     const QString statusName = QStringLiteral("rps-Varel-Status");
     // A controller without external modules may leave the module items out of its interface.
     const int count = device.RealTimeSpec->HasMibTableColumn(statusName)
-                          ? InterfaceCount(*device.RealTimeSpec, QStringLiteral("rps-Num-Of-IOModules"), statusName)
+                          ? FyrnaInterfaceCount(*device.RealTimeSpec, QStringLiteral("rps-Num-Of-IOModules"), statusName)
                           : 0;
     Modules.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

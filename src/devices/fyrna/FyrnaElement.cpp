@@ -5,6 +5,7 @@
 #include "devices/fyrna/FyrnaPendingChangeElement.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibSpec.h"
+#include "mib/MibTableType.h"
 #include "mib/PrecisionMibObject.h"
 
 namespace ovd {
@@ -21,6 +22,15 @@ const TMibObjectClass& PlainClass()
 }
 
 }  // namespace
+
+int FyrnaInterfaceCount(const TMibSpec& spec, const QString& countName, const QString& columnName)
+{
+    const std::unique_ptr<TMibObject> count = spec.CreateMibObject(countName);
+    if (count->GetValueIsSet())
+        return std::max(0, count->GetIntegerValue());
+    const TMibTableColumnSpec* column = spec.FindMibTableColumn(columnName);
+    return column && column->TableType ? column->TableType->RowCount : 0;
+}
 
 TMibObject* IFyrnaDevice::GetConfigObject(const TMibObjectClass&, const QString&)
 {
@@ -134,6 +144,14 @@ void TFyrnaElement::AttachEditableObject(TMibObject* obj)
     if (TFyrnaPendingChangeElement* pending = FDevice->GetPendingChangeElement())
         pending->AddEditableObject(*editable);
     editable->SetRps(FRps);
+}
+
+void TFyrnaElement::DetachEditableObject(TMibObject* obj)
+{
+    if (!dynamic_cast<TEditableMibObject*>(obj))
+        return;
+    if (TFyrnaPendingChangeElement* pending = FDevice->GetPendingChangeElement())
+        pending->RemoveEditableObject(*obj);
 }
 
 void TFyrnaElement::ReleaseConfig1Object(TMibObject* obj)

@@ -14,6 +14,7 @@
 
 namespace ovd {
 
+class IPontal;
 class TEditableMibObject;
 class TFyrnaPendingChangeElement;
 class TFyrnaRectifiers;
@@ -60,7 +61,14 @@ public:
     virtual int GetBatteryTestState() const { return 0; }
     // Null for a release without rectifiers.
     virtual const TFyrnaRectifiers* GetRectifiers() const { return nullptr; }
+    // The Pontal that holds a release-4 device; null otherwise.
+    virtual IPontal* GetPontal() const { return nullptr; }
 };
+
+// The count an interface gives an item: its value when the file sets one, else the rows of the
+// table of the column that names the counted things (0 without that column). Raises when the
+// interface lacks the count item.
+int FyrnaInterfaceCount(const TMibSpec& spec, const QString& countName, const QString& columnName);
 
 // How an element binds one object of its table.
 enum class TFyrnaObjectKind {
@@ -111,6 +119,8 @@ public:
     TMibObject* GetUnpolledObject(const QString& name);
     // Into the pending-change element's editable list, owned by the device.
     void AttachEditableObject(TMibObject* obj);
+    // Out of the pending-change element's editable list again, before the object is released.
+    void DetachEditableObject(TMibObject* obj);
     void ReleaseConfig1Object(TMibObject* obj);
     void ReleaseConfig2Object(TMibObject* obj);
     TMibObject* CreateRealTimePrecisionTableObject(const QString& name, const QList<int>& indices);

@@ -1,5 +1,6 @@
 #include "devices/fyrna/FyrnaReleases.h"
 
+#include "devices/fyrna/FyrnaAlarmStateElement.h"
 #include "devices/fyrna/FyrnaAnalogStateTable.h"
 #include "devices/fyrna/FyrnaBatteries.h"
 #include "devices/fyrna/FyrnaChannelElement.h"
@@ -130,6 +131,7 @@ void TFyrnar4::CreateElements()
     Channels = Adopt(std::make_unique<TFyrnaChannelElement>(*this));
     VarelStatus = Adopt(std::make_unique<TFyrnaVarelStatusElement>(*this));
     Relays = Adopt<TFyrnaRelays>(std::make_unique<TFyrnar4Relays>(*this));
+    AdoptAlarmElements();
     AdoptLogElements();
     AnalogStateTable = Adopt<TFyrnaAnalogStateTable>(std::make_unique<TFyrnar4AnalogStateTable>(*this));
     PendingChange = Adopt<TFyrnaPendingChangeElement>(std::make_unique<TFyrnar4PendingChangeElement>(*this));
@@ -210,12 +212,13 @@ void TFyrnar4::DetachFromPontal()
         PontalChanged();
 }
 
-// The channels' editable objects change owner. The alarm-state element, which moves the device's
-// Pontal alarms, does not exist yet.
+// The channels' editable objects change owner, and the grouped alarms move to or from the Pontal.
 void TFyrnar4::PontalChanged()
 {
     if (Channels && Registered)
         Channels->BindLabelObjects();
+    if (AlarmState && !IsApplicationClosing())
+        AlarmState->PontalChanged(PreviousPontal);
 }
 
 }  // namespace ovd

@@ -56,6 +56,7 @@ public:
     void AttachToPontal(IPontal* pontal) override;
     void DetachFromPontal() override;
     void ForgetPontal() override { Pontal = nullptr; }
+    IPontal* GetPontal() const override { return Pontal; }
     void AddPendingChanges(TMibObjectList& changes) override;
     // The pending-change element, which also writes the Pontal's channel changes.
     TFyrnar4PendingChangeElement* ChannelPendingChange() const;

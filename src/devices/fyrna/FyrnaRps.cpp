@@ -7,6 +7,8 @@
 #include "core/VexUtils.h"
 #include "core/Writer.h"
 #include "devices/framework/RegisteredSerialStore.h"
+#include "devices/fyrna/FyrnaAlarmConfigElement.h"
+#include "devices/fyrna/FyrnaAlarmStateElement.h"
 #include "devices/fyrna/FyrnaAnalogStateTable.h"
 #include "devices/fyrna/FyrnaBatteries.h"
 #include "devices/fyrna/FyrnaClockElement.h"
@@ -121,7 +123,7 @@ void TFyrna::CreateBaseElements()
     Voltages = Adopt(std::move(voltages));
     Load = Adopt(std::move(load));
     Batteries = Adopt(std::move(batteries));
-    AdoptControlElements();
+    AdoptControlElements(true);
     Relays = Adopt(std::make_unique<TFyrnaRelays>(*this));
     PendingChange = Adopt(std::make_unique<TFyrnaPendingChangeElement>(*this));
     AdoptLogElements();
@@ -132,7 +134,7 @@ void TFyrna::CreateBaseElements()
     DataAge = Adopt(std::make_unique<TFyrnaDataAgeElement>(*this, Services.Timers));
 }
 
-void TFyrna::AdoptControlElements()
+void TFyrna::AdoptControlElements(bool withAlarmElements)
 {
     VoltageControl = Adopt(std::make_unique<TFyrnaVoltageControl>(*this));
     TemperatureCompensation = Adopt(std::make_unique<TFyrnaTemperatureCompensation>(*this));
@@ -142,7 +144,32 @@ void TFyrna::AdoptControlElements()
     FastCharge = Adopt(std::make_unique<TFyrnaFastCharge>(*this));
     ManualEqualise = Adopt(std::make_unique<TFyrnaManualEqualise>(*this));
     PeriodicEqualise = Adopt(std::make_unique<TFyrnaPeriodicEqualise>(*this));
+    if (withAlarmElements)
+        AdoptAlarmElements();
     BatteryTest = Adopt(std::make_unique<TFyrnaSimpleBatteryTestElement>(*this));
+}
+
+void TFyrna::AdoptAlarmElements()
+{
+    AlarmConfig = Adopt(std::make_unique<TFyrnaAlarmConfigElement>(*this));
+    AlarmState = Adopt(std::make_unique<TFyrnaAlarmStateElement>(*this));
+}
+
+TRpsAlarmList* TFyrna::GetRpsAlarmList()
+{
+    return AlarmState ? AlarmState->AlarmList.get() : nullptr;
+}
+
+void TFyrna::CommsFailed(const QString& reason)
+{
+    if (AlarmState)
+        AlarmState->CommsFailed(reason);
+}
+
+void TFyrna::CommsRestored()
+{
+    if (AlarmState)
+        AlarmState->CommsRestored();
 }
 
 void TFyrna::AdoptLogElements()

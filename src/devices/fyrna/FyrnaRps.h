@@ -18,6 +18,8 @@
 
 namespace ovd {
 
+class TFyrnaAlarmConfigElement;
+class TFyrnaAlarmStateElement;
 class TFyrnaAnalogStateTable;
 class TFyrnaBatteries;
 class TFyrnaBatteryCurrentLimit;
@@ -61,7 +63,8 @@ public:
     TFyrna();
     ~TFyrna() override;
 
-    TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
+    // The alarm-state element's list; null before the elements are made.
+    TRpsAlarmList* GetRpsAlarmList() override;
     TRpsPendingChangeList* GetPendingChangeList() override;
     // After the device's fields: a device stored with a RAS link comes back disabled, and from
     // list version 21 the two log elements' states follow.
@@ -80,9 +83,9 @@ public:
     // Another release replaces the object; otherwise both interfaces are loaded. Raises
     // EDontLikeThoseMibObjects when a file is missing or unreadable.
     void ApplyIdentity(const TRpsIdentity& identity) override;
-    // The alarm-state element drives the comms-lost alarm; none exists yet.
-    void CommsFailed(const QString& reason) override { (void)reason; }
-    void CommsRestored() override {}
+    // The alarm-state element drives the comms-lost alarm.
+    void CommsFailed(const QString& reason) override;
+    void CommsRestored() override;
     void ConnectUsing(const TCommsSettings& settings) override;
     void NotifyLogsReloaded() override;
     // Refuses comms enabled with the expected serial number of another enabled Fyrna.
@@ -189,6 +192,8 @@ public:
     TFyrnaFastCharge* FastCharge = nullptr;
     TFyrnaManualEqualise* ManualEqualise = nullptr;
     TFyrnaPeriodicEqualise* PeriodicEqualise = nullptr;
+    TFyrnaAlarmConfigElement* AlarmConfig = nullptr;
+    TFyrnaAlarmStateElement* AlarmState = nullptr;
     TFyrnaSimpleBatteryTestElement* BatteryTest = nullptr;
     // Releases 3 and 4 only.
     TFyrnaDischargeTestElement* DischargeTest = nullptr;
@@ -204,8 +209,10 @@ public:
 protected:
     // The base release's elements, in the order every notification reaches them.
     void CreateBaseElements();
-    // The control functions and the battery test, in the order every release lists them.
-    void AdoptControlElements();
+    // The control functions and the battery test, in the order every release lists them; the
+    // base list has the alarm elements before the battery test.
+    void AdoptControlElements(bool withAlarmElements = false);
+    void AdoptAlarmElements();
     // The data-log and event-log elements, unless read with the device.
     void AdoptLogElements();
     // Adds the element to the element list and keeps it; returns it.

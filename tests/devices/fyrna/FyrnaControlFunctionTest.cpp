@@ -187,7 +187,8 @@ TEST_F(FyrnaControl, AControllerThatNeverChangesIsReleasedAtTheTimeOut)
         return written >= 0 && Count(Read(kManualEqualiseState), written) > 0;
     })) << Trail(id);
     EXPECT_TRUE(equalise.IsStarting());
-    ASSERT_TRUE(Timers.Fire(10000)) << "the state-change time-out of the default 10 s";
+    // The data age's alarm-state tick runs at the same interval.
+    ASSERT_GE(Timers.FireEach(10000), 1) << "the state-change time-out of the default 10 s";
     EXPECT_FALSE(equalise.IsStarting());
     EXPECT_FALSE(equalise.IsStarting());
     ASSERT_TRUE(RunUntil([&] {

@@ -1,0 +1,220 @@
+#pragma once
+// The Fyrna device's alarm state: after each alarm-state poll it decides from a few summary objects
+// whether alarms must be read at all, reads within the same session which alarms are enabled and
+// active (and, while the device's configuration is newer than the last configuration poll, their
+// names, groups and urgencies), and reconciles the device's alarm objects with what it read inside
+// one batch of the global alarm list. It owns the device's alarm list and its communications-lost
+// alarm, and moves a release-4 device's alarms to and from the Pontal that groups it.
+//
+// Two machines do the work, one for the system alarms and one for the rectifier alarms; each has
+// exactly one current state, and only the element's Poll starts a cycle.
+
+#include "alarms/RpsAlarmList.h"
+#include "devices/framework/OvdCommand.h"
+#include "devices/framework/RemoteCommsAlarm.h"
+#include "devices/fyrna/FyrnaElement.h"
+#include "mib/MibObjectList.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ovd {
+
+class IPontal;
+class TFyrna;
+class TFyrnaAlarmConfigElement;
+class TFyrnaAlarmStateElement;
+class TFyrnaRectifierAlarmConfig;
+class TFyrnaSummaryAlarmConfig;
+class TFyrnaSystemAlarmConfig;
+
+// Which alarms HasActiveAlarms looks for.
+enum class TFyrnaAlarmClass { Any, System, Rectifier };
+
+class TAlarmPollState {
+public:
+    explicit TAlarmPollState(TFyrnaAlarmStateElement& element) : Element(element) {}
+    virtual ~TAlarmPollState() = default;
+    TAlarmPollState(const TAlarmPollState&) = delete;
+    TAlarmPollState& operator=(const TAlarmPollState&) = delete;
+
+    virtual void Enter() = 0;
+    virtual void Poll() {}
+    virtual void CommandSucceeded(TCommandHandle handle) { (void)handle; }
+    virtual void CommandFailed(TCommandHandle handle) { (void)handle; }
+    virtual void Stop() {}
+    virtual const char* Name() const = 0;
+
+    TFyrnaAlarmStateElement& Element;
+};
+
+class TSystemAlarmPollState : public TAlarmPollState {
+public:
+    using TAlarmPollState::TAlarmPollState;
+};
+
+class TRectifierAlarmPollState : public TAlarmPollState {
+public:
+    using TAlarmPollState::TAlarmPollState;
+};
+
+// One system alarm the device reports on: its number and its state cell ("rsa-State").
+class TFyrnaSystemAlarmState {
+public:
+    TFyrnaSystemAlarmState(TFyrnaElement& element, int alarmNumber);
+    ~TFyrnaSystemAlarmState();
+    TFyrnaSystemAlarmState(const TFyrnaSystemAlarmState&) = delete;
+    TFyrnaSystemAlarmState& operator=(const TFyrnaSystemAlarmState&) = delete;
+    // 2 active.
+    bool IsActive() const;
+
+    TFyrnaElement& Element;
+    const int AlarmNumber;
+    TMibObject* State = nullptr;
+};
+
+// The alarm configuration as the machines see it: the configuration element's objects while they
+// match the device, else snapshot copies that the machines read afresh.
+class TFyrnaAlarmConfigProxyForState {
+public:
+    explicit TFyrnaAlarmConfigProxyForState(TFyrnaAlarmStateElement& element);
+    ~TFyrnaAlarmConfigProxyForState();
+
+    // Index 0 is alarm 1; null outside the configuration's count.
+    TFyrnaSystemAlarmConfig* GetSystemAlarmConfig(int index) const;
+    TFyrnaRectifierAlarmConfig* GetRectifierAlarmConfig(int index) const;
+    int GetSystemAlarmCount() const;
+    int GetRectifierAlarmCount() const;
+    TFyrnaSummaryAlarmConfig* GetUrgentRectifierSummary() const;
+    TFyrnaSummaryAlarmConfig* GetNonUrgentRectifierSummary() const;
+    void Refresh();
+    void ReleaseObjects();
+    bool IsSnapshot() const { return FSnapshot; }
+    // The packed interface's configuration bits; null otherwise or before the first refresh.
+    TMibObject* ConfigurationInfo() const { return FConfigurationInfo; }
+
+private:
+    void TakeSnapshot();
+    void DropSnapshot();
+    void ClearSnapshotValues();
+    TFyrnaAlarmConfigElement* Config() const;
+
+    TFyrnaAlarmStateElement& FElement;
+    bool FSnapshot = false;
+    std::vector<std::unique_ptr<TFyrnaSystemAlarmConfig>> FSystemCopies;
+    std::vector<std::unique_ptr<TFyrnaRectifierAlarmConfig>> FRectifierCopies;
+    std::unique_ptr<TFyrnaSummaryAlarmConfig> FUrgentRectifierSummary;
+    std::unique_ptr<TFyrnaSummaryAlarmConfig> FNonUrgentRectifierSummary;
+    TMibObject* FConfigurationInfo = nullptr;
+    int FLastCrc = 0;
+};
+
+// A read the element queues inside the alarm-poll session.
+struct TFyrnaAlarmRead {
+    TCommandHandle Handle = 0;
+    bool Pending = false;
+    TMibObjectList Objects;
+};
+
+class TFyrnaAlarmStateElementInterface : public TFyrnaElement {
+public:
+    explicit TFyrnaAlarmStateElementInterface(IFyrnaDevice& device);
+    ~TFyrnaAlarmStateElementInterface() override;
+
+    TRpsAlarmList& GetAlarmList() { return *AlarmList; }
+    void CommsFailed(const QString& reason) { CommsLostAlarm->CommsFailed(reason); }
+    void CommsRestored() { CommsLostAlarm->CommsRestored(); }
+
+    // Declared before the alarm that files its alarm there, so that it goes after it.
+    std::unique_ptr<TRpsAlarmList> AlarmList;
+    std::unique_ptr<TRemoteCommsAlarm> CommsLostAlarm;
+};
+
+class TFyrnaAlarmStateElement : public TFyrnaAlarmStateElementInterface {
+public:
+    explicit TFyrnaAlarmStateElement(IFyrnaDevice& device);
+    ~TFyrnaAlarmStateElement() override;
+
+    void MibSpecAvailable() override;
+    void AlarmStateAvailable() override;
+    void PollingDisabled() override;
+    void DestroyMibObjects() override;
+    bool HasActiveAlarms(TFyrnaAlarmClass alarmClass) const;
+    void RequestAnalogRefresh();
+    // Called right after the device stored its new Pontal (or none).
+    void PontalChanged(IPontal* oldPontal);
+
+    // The transitions: the new state becomes current and runs its Enter; the state it replaced is
+    // freed once the outermost transition or callback has returned, so a state that passes straight
+    // on never frees one still running.
+    template <class TState>
+    void ChangeSystemState()
+    {
+        ChangeState(FSystemState, std::make_unique<TState>(*this));
+    }
+    template <class TState>
+    void ChangeRectifierState()
+    {
+        ChangeState(FRectifierState, std::make_unique<TState>(*this));
+    }
+    // A read of the list inside the alarm-poll session (cache 0: none), reported to the current
+    // state of that machine; the handle.
+    TCommandHandle QueueRead(TMibObjectList& objects, int cacheIndex, bool systemMachine);
+    void CancelRead(TFyrnaAlarmRead& read);
+
+    // Null on a device of another class (tests).
+    TFyrna* Fyrna() const;
+    TFyrnaAlarmConfigElement* AlarmConfig() const;
+    TFyrnaAlarmConfigProxyForState& ConfigView() { return *FConfigView; }
+    TAlarmPollState& SystemState() const { return *FSystemState; }
+    TAlarmPollState& RectifierState() const { return *FRectifierState; }
+    bool IsPacked() const;
+    int GetConfigCrc() const;
+    // The member's Pontal as a device, or null.
+    TRps* PontalRps() const;
+    // The state of that alarm, made (and listed) when missing.
+    TFyrnaSystemAlarmState& FindOrCreateSystemState(int alarmNumber);
+    TFyrnaSystemAlarmState* FindSystemState(int alarmNumber) const;
+    void AlarmStateReceived();
+
+    bool Registered = false;
+    bool AnalogRefreshRequested = false;
+    TMibObject* SystemAlarmStates = nullptr;
+    TMibObject* RectAlarmStates[3] = {};
+    TMibObject* UrgentSummary = nullptr;
+    TMibObject* NonUrgentSummary = nullptr;
+    TMibObject* RectifierUrgent = nullptr;
+    TMibObject* RectifierNonUrgent = nullptr;
+    TMibObject* LatestEvent = nullptr;
+    std::uint32_t StoredLatestEvent = 0;
+    int StoredConfigCrc = 0;
+    // Keyed by the alarm number in decimal, in text order.
+    std::map<QString, std::unique_ptr<TFyrnaSystemAlarmState>> SystemStates;
+    TFyrnaAlarmRead ConfigurationInfoRead;
+    TFyrnaAlarmRead AnalogRead;
+
+private:
+    void ChangeState(std::unique_ptr<TAlarmPollState>& current, std::unique_ptr<TAlarmPollState> next);
+    // Runs a call into a state; retired states are freed after the outermost call.
+    void Dispatch(TAlarmPollState& state, void (TAlarmPollState::*call)());
+    void Dispatch(bool systemMachine, void (TAlarmPollState::*call)(TCommandHandle), TCommandHandle handle);
+    class TDispatchScope;
+    void FirstAlarmState();
+    void CheckConfigurationInfo();
+    void PollMachines();
+    void RegisterFirstStateObjects();
+    void UnregisterFirstStateObjects();
+    void ReadDone(TFyrnaAlarmRead& read);
+    void MoveAlarm(TSystemAlarm& from, std::unique_ptr<TSystemAlarm> to);
+
+    std::unique_ptr<TAlarmPollState> FSystemState;
+    std::unique_ptr<TAlarmPollState> FRectifierState;
+    std::unique_ptr<TFyrnaAlarmConfigProxyForState> FConfigView;
+    std::vector<std::unique_ptr<TAlarmPollState>> FRetired;
+    int FDispatchDepth = 0;
+    // Callbacks of reads still queued when the element goes find it gone.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+}  // namespace ovd

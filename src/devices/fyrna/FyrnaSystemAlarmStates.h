@@ -1,0 +1,115 @@
+#pragma once
+// The states of the Fyrna system-alarm machine, one class per state, and the idle state of the
+// rectifier-alarm machine. A cycle starts at Poll in TSAIdle and always ends there again: after
+// processing, on a failed read, or on Stop.
+
+#include "devices/fyrna/FyrnaAlarmStateElement.h"
+
+namespace ovd {
+
+class TSAIdle : public TSystemAlarmPollState {
+public:
+    using TSystemAlarmPollState::TSystemAlarmPollState;
+    // Every state cell unset, so that nothing stale is taken for active.
+    void Enter() override;
+    void Poll() override;
+    const char* Name() const override { return "TSAIdle"; }
+};
+
+// Whether anything needs reading this time.
+class TSACheckSummary : public TSystemAlarmPollState {
+public:
+    using TSystemAlarmPollState::TSystemAlarmPollState;
+    void Enter() override;
+    const char* Name() const override { return "TSACheckSummary"; }
+};
+
+class TSACheckConfigCRC : public TSystemAlarmPollState {
+public:
+    using TSystemAlarmPollState::TSystemAlarmPollState;
+    void Enter() override;
+    const char* Name() const override { return "TSACheckConfigCRC"; }
+};
+
+// A state that waits for one read; a failed read or Stop ends the cycle.
+class TSASingleReadState : public TSystemAlarmPollState {
+public:
+    using TSystemAlarmPollState::TSystemAlarmPollState;
+    void CommandSucceeded(TCommandHandle handle) override;
+    void CommandFailed(TCommandHandle handle) override;
+    void Stop() override;
+
+    TFyrnaAlarmRead Read;
+
+protected:
+    // The read succeeded (or there was nothing to read).
+    virtual void ReadDone() = 0;
+};
+
+// Which alarms are enabled and how urgent, while the configuration is newer than its last poll.
+class TSAUploadEnabled : public TSASingleReadState {
+public:
+    using TSASingleReadState::TSASingleReadState;
+    void Enter() override;
+    const char* Name() const override { return "TSAUploadEnabled"; }
+
+protected:
+    void ReadDone() override;
+};
+
+// Which alarms are active.
+class TSAUploadActive : public TSASingleReadState {
+public:
+    using TSASingleReadState::TSASingleReadState;
+    void Enter() override;
+    const char* Name() const override { return "TSAUploadActive"; }
+
+protected:
+    void ReadDone() override;
+};
+
+// The groups (cache 1) and the names and urgencies (cache 2) of the active alarms' copies.
+class TSAUploadDetails : public TSystemAlarmPollState {
+public:
+    using TSystemAlarmPollState::TSystemAlarmPollState;
+    void Enter() override;
+    void CommandSucceeded(TCommandHandle handle) override;
+    void CommandFailed(TCommandHandle handle) override;
+    void Stop() override;
+    const char* Name() const override { return "TSAUploadDetails"; }
+
+    TFyrnaAlarmRead Groups;
+    TFyrnaAlarmRead Labels;
+};
+
+class TSAClearAlarms : public TSystemAlarmPollState {
+public:
+    using TSystemAlarmPollState::TSystemAlarmPollState;
+    void Enter() override;
+    const char* Name() const override { return "TSAClearAlarms"; }
+};
+
+// Reconciles the device's alarms with the states read, in one batch of the global alarm list.
+class TSAProcessAlarms : public TSystemAlarmPollState {
+public:
+    using TSystemAlarmPollState::TSystemAlarmPollState;
+    void Enter() override;
+    const char* Name() const override { return "TSAProcessAlarms"; }
+
+private:
+    void Reconcile();
+    void ReconcileAlarm(TSystemAlarm& alarm);
+    void RaiseNewAlarms();
+
+    bool FRaised = false;
+};
+
+// The rectifier alarms are read by a machine of their own; until it runs, it stays idle.
+class TRAIdle : public TRectifierAlarmPollState {
+public:
+    using TRectifierAlarmPollState::TRectifierAlarmPollState;
+    void Enter() override {}
+    const char* Name() const override { return "TRAIdle"; }
+};
+
+}  // namespace ovd
