@@ -1,8 +1,8 @@
 # One function makes a fuzz target in both builds, from fuzz/<name>.cpp:
 #  - the normal build (GCC, CI) links it with ReplayMain.cpp into fuzz_<name> and adds the CTest test
 #    fuzz.<name>, which runs every input under fuzz/corpus/<name>/ and fuzz/regressions/<name>/;
-#  - the clang project in this folder (OVD_LIBFUZZER set, see build.sh) links it with libFuzzer and
-#    the sanitizers against the instrumented libraries instead of the DEPENDS libraries.
+#  - the libFuzzer build (OVD_LIBFUZZER set, clang, see build.sh) links it with libFuzzer and the
+#    sanitizers against the same DEPENDS libraries, instrumented.
 # The targets themselves are listed in Targets.cmake.
 
 set(OVD_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -13,7 +13,7 @@ function(ovd_fuzz_target name)
     add_executable(${name} ${OVD_FUZZ_DIR}/${name}.cpp)
     target_compile_options(${name} PRIVATE ${OVD_FUZZ_FLAGS})
     target_link_options(${name} PRIVATE ${OVD_FUZZ_FLAGS})
-    target_link_libraries(${name} PRIVATE ovd_fuzz_libs)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
     target_include_directories(${name} PRIVATE ${OVD_FUZZ_DIR} ${OVD_FUZZ_DIR}/../tests)
     target_compile_definitions(${name} PRIVATE OVD_FUZZ_SOURCE_DIR="${OVD_FUZZ_DIR}/..")
     return()

@@ -21,15 +21,20 @@ if [ "$1" = "--run" ]; then
     exit 0
 fi
 
-cmake -S "$here" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The whole project in its libFuzzer configuration; only the fuzz targets and what they link are built.
+cmake -S "$here/.." -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="${CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DOVD_LIBFUZZER=ON
+all=$(sed -n 's/^ovd_fuzz_target(\([A-Za-z0-9_]*\).*/\1/p' "$here/Targets.cmake")
 # Every target that builds is built, and fuzzed, although another fails; the failure is said and
-# gives the exit status at the end.
+# gives the exit status at the end. The build runs tools of its own (the toolbar pictures),
+# instrumented too: no leak check for them.
 status=0
-cmake --build "$out" -j"${JOBS:-3}" -- -k 0 || status=$?
+# shellcheck disable=SC2086
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$out" -j"${JOBS:-3}" --target $all -- -k 0 || status=$?
 [ -n "$1" ] || exit $status
 seconds=$1
 shift
-targets=${*:-$(sed -n 's/^ovd_fuzz_target(\([A-Za-z0-9_]*\).*/\1/p' "$here/Targets.cmake")}
+targets=${*:-$all}
 built=""
 for name in $targets; do
     if [ -x "$out/$name" ]; then

@@ -5,11 +5,44 @@
 #include "db/IBSQL.h"
 #include "db/RpsColumnQI.h"
 
+#include <map>
+#include <mutex>
+
 namespace ovd {
 
 namespace {
 
 constexpr int kUserIdLength = 15;
+
+// The alarms whose events wait without a note id, by alarm handle: the note their first event will
+// make. An entry goes once the alarm has its id.
+struct TAlarmNotes {
+    std::mutex Lock;
+    std::map<std::uint64_t, std::shared_ptr<std::atomic<int>>> Pending;
+};
+
+TAlarmNotes& AlarmNotes()
+{
+    static TAlarmNotes notes;
+    return notes;
+}
+
+std::shared_ptr<std::atomic<int>> PendingAlarmNote(std::uint64_t handle)
+{
+    TAlarmNotes& notes = AlarmNotes();
+    std::lock_guard lock(notes.Lock);
+    std::shared_ptr<std::atomic<int>>& note = notes.Pending[handle];
+    if (!note)
+        note = std::make_shared<std::atomic<int>>(0);
+    return note;
+}
+
+void ForgetPendingAlarmNote(std::uint64_t handle)
+{
+    TAlarmNotes& notes = AlarmNotes();
+    std::lock_guard lock(notes.Lock);
+    notes.Pending.erase(handle);
+}
 
 }  // namespace
 
@@ -25,18 +58,25 @@ void TEventLogWriterQI::SetAlarm(IEventAlarm* alarm)
         NoteId = -1;
         Note.clear();
         OnComplete = nullptr;
+        FAlarmNote.reset();
         return;
     }
     AlarmHandle = alarm->EventAlarmHandle();
     NoteId = alarm->NoteId();
     Note = alarm->Note();
     OnComplete = [this] { HandNoteIdToAlarm(); };
+    if (NoteId == -1)
+        FAlarmNote = PendingAlarmNote(AlarmHandle);
+    else
+        ForgetPendingAlarmNote(AlarmHandle);
 }
 
 void TEventLogWriterQI::HandNoteIdToAlarm() const
 {
     if (!FNewNoteId || AlarmHandle == 0)
         return;
+    // Events queued from now on take the id from the alarm itself.
+    ForgetPendingAlarmNote(AlarmHandle);
     if (IEventAlarmList* list = GetEventAlarmList()) {
         if (IEventAlarm* alarm = list->FindListedAlarm(AlarmHandle))
             alarm->SetNoteId(NoteId);
@@ -71,6 +111,9 @@ void TEventLogWriterQI::DoQuery(TIBSQL& sql)
 
 void TEventLogWriterQI::InsertEvent(TIBSQL& sql)
 {
+    // An earlier event of the alarm, written meanwhile, made its note.
+    if (NoteId == -1 && FAlarmNote && *FAlarmNote > 0)
+        NoteId = *FAlarmNote;
     // The insert answers with the ids its trigger gave, saving the two id procedures' round trips.
     sql.SetSQL(QStringLiteral("INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, GroupId, "
                               "RecordNumber ) values (:RpsID, :UserID, :theTimeStamp, :EventType, :NoteID, :GroupId, "
@@ -101,6 +144,8 @@ void TEventLogWriterQI::InsertEvent(TIBSQL& sql)
         NoteId = noteId;
         // The alarm belongs to the main thread: it gets the id when the item completes there.
         FNewNoteId = true;
+        if (FAlarmNote)
+            *FAlarmNote = noteId;
     }
 }
 

@@ -5,7 +5,9 @@
 //
 // An event of a device that has left the RPS list is not written, an event uploaded from a device
 // log is not written twice, and the events of one alarm share one note: the first gets a new note
-// id, which goes back to the alarm on the main thread when the item completes.
+// id, which goes back to the alarm on the main thread when the item completes. Events of the alarm
+// queued before that (while the database is away, or in a quick burst) take the same id on the writer
+// thread.
 
 #include "core/DateTime.h"
 #include "db/DBQueueItem.h"
@@ -13,8 +15,10 @@
 #include "platform/WindowHandle.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace ovd {
 
@@ -74,6 +78,9 @@ protected:
 private:
     void HandNoteIdToAlarm() const;
     bool FNewNoteId = false;
+    // The note id of the alarm that the first of its waiting events makes, shared by the others; 0
+    // until made. Written and read on the writer thread only.
+    std::shared_ptr<std::atomic<int>> FAlarmNote;
 };
 
 class TSystemAlarmQI : public TEventLogWriterQI {

@@ -13,6 +13,7 @@
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 #include "core/VexUtils.h"
+#include "db/ServerOutage.h"
 #include "pager/PagerMessenger.h"
 
 #include <QRegularExpression>
@@ -164,6 +165,92 @@ TEST_F(AlarmsEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextGoodSessionC
     EXPECT_TRUE(rows[1].startsWith("2 3 0 ")) << rows[1].toStdString();
 }
 
+// The facade on the loopback server, which goes away while the Mini is polled, its alarm comes and
+// goes and is acknowledged, and operators log off and on, and comes back: every event reaches the
+// database once, in the order it happened, with the user of its time, and the alarm's rows share
+// the note its raising made.
+TEST_F(AlarmsEndToEnd, EventsOfAPolledDeviceAndLogOnsDuringAServerOutageAreWrittenOnceInOrder)
+{
+    if (!ServerUsable())
+        GTEST_SKIP() << "no usable Firebird server on the loopback port";
+    TServerOutage outage;
+    ASSERT_GT(outage.Port(), 0);
+    FreeDBQueuer();
+    FreeDBExecutors();
+    StartSimulator(GetAppConfig().GetDataPath());
+    const QString onServer = QString::fromLatin1(kServerHost) + QLatin1Char(':') + FPath;
+    RunStatements(onServer, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Mini')").arg(Rps->RpsId)});
+    ResetAppConfig();
+    WriteConfig("[DataLog]\nDataLog File=" + FPath.toUtf8() + "\nDataLog Server=127.0.0.1/"
+                + QByteArray::number(outage.Port()) + "\nDataLog Enabled=1\n");
+    TDBQueuer& queuer = GetDBQueuer();
+    ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+
+    User.Name = QStringLiteral("Administrator");
+    ASSERT_GT(queuer.LogUserLogon(QString()), 0);
+    Node = std::make_unique<TAlarmStateNode>(*Rps);
+    Rps->EnableComms();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Registered; })) << Trail();
+    WaitForWriter();
+
+    outage.SetDown(true);
+    ASSERT_TRUE(WaitFor([&] { return outage.Cuts() > 0; }));
+    Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms().FindSystemAlarm(kLoadAlarmId) != nullptr; })) << Trail();
+    ASSERT_TRUE(WaitFor([&] { return queuer.KeepingLogItems(); }));
+    EXPECT_GT(queuer.LogUserLogoff(QString()), 0);
+    User.Name = QStringLiteral("Night Shift");
+    EXPECT_GT(queuer.LogUserLogon(QString()), 0);
+    ASSERT_TRUE(ReconnectTimer);
+    ReconnectTimer->Fire();
+    EXPECT_FALSE(queuer.IsDatabaseReady());
+    Device->SetData(kMiniLoadId, Word(16));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return !Alarms().FindSystemAlarm(kLoadAlarmId)->IsActive(); })) << Trail();
+    {
+        TAlarmUpdateBatch batch;
+        Alarms().FindSystemAlarm(kLoadAlarmId)->Acknowledge();
+    }
+    EXPECT_EQ(Alarms().GetCount(), 0);
+
+    outage.SetDown(false);
+    ReconnectTimer->Fire();
+    ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+    WaitForWriter();
+    EXPECT_FALSE(queuer.KeepingLogItems());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(MainWindow->Count(WM_DB_CONNECTION_LOST), 1);
+    FreeDBQueuer();
+    FreeDBExecutors();
+
+    TTestSession session(onServer);
+    session.Transaction.StartTransaction();
+    auto rows = [&session](const char* select) {
+        session.Sql.Close();
+        session.Sql.SetSQL(QString::fromLatin1(select));
+        session.Sql.ExecQuery();
+        QStringList found;
+        for (; !session.Sql.Eof(); session.Sql.Next()) {
+            QStringList columns;
+            for (int i = 0; i < session.Sql.FieldCount(); ++i)
+                columns << (session.Sql.Fields(i).IsNull() ? QStringLiteral("null")
+                                                           : session.Sql.Fields(i).AsString().trimmed());
+            found << columns.join(QLatin1Char('|'));
+        }
+        return found;
+    };
+    const QString mini = QString::number(Rps->RpsId);
+    EXPECT_EQ(rows("SELECT RpsID, EventTypeID, UserID FROM EventLog ORDER BY EventID"),
+              (QStringList{"-1|3|Administrator", mini + "|5|Administrator", "-1|4|Administrator",
+                           "-1|3|Night Shift", mini + "|5|Night Shift", mini + "|5|Night Shift"}));
+    const QStringList alarms = rows("SELECT s.StateID, s.AlarmNumber, e.NoteID FROM EventLog e "
+                                    "JOIN SystemAlarm s ON s.EventID = e.EventID ORDER BY e.EventID");
+    ASSERT_EQ(alarms.size(), 3);
+    const QString note = alarms[0].section('|', 2);
+    EXPECT_NE(note, QStringLiteral("null"));
+    EXPECT_EQ(alarms, (QStringList{"1|1|" + note, "2|1|" + note, "3|1|" + note}));
+}
 TEST_F(AlarmsEndToEnd, APolledAlarmWritesTheDisabledEmailReportAndItsAcknowledgementSilencesTheDelayedSound)
 {
     QStringList log;

@@ -1,3 +1,4 @@
+#include "core/ReadOnlyDir.h"
 #include "db/FirebirdTestEnv.h"
 
 #include <QDeadlineTimer>
@@ -133,6 +134,31 @@ TEST_F(ProgramProcessTest, TermSignalEndsTheGuardianWithItsShutdownLine)
     EXPECT_EQ(guardian.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(guardian.exitCode(), 0);
     EXPECT_TRUE(log().trimmed().endsWith(QStringLiteral("Guardian - Shutdown"))) << log().toStdString();
+}
+
+// A data directory on a disk that refuses writes: the Guardian cannot keep its log and ends at
+// once, saying which file and why; on a screen that text is the program's message box.
+TEST_F(ProgramProcessTest, AReadOnlyDataDirectoryEndsTheGuardianSayingWhy)
+{
+    QFile config(Data.filePath(QStringLiteral("Ovidane.cfg")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[FileLocations]\nDataPath=" + QFile::encodeName(Data.path()) + "/\nExePath="
+                 + QFile::encodeName(Data.path()) + "/\n");
+    config.close();
+    ovd::test::TReadOnlyDir readOnly(Data.path());
+    if (!readOnly.Mounted())
+        GTEST_SKIP() << "a read-only bind mount needs root";
+
+    QProcess guardian;
+    SetEnvironment(guardian);
+    guardian.start(QStringLiteral(OVD_PROGRAM), DataSwitches());
+    ASSERT_TRUE(guardian.waitForFinished(60000)) << "the Guardian did not end";
+    readOnly.Release();
+    EXPECT_EQ(guardian.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(guardian.exitCode(), 1);
+    EXPECT_TRUE(guardian.readAllStandardError().contains(
+        QFile::encodeName(Data.filePath(QStringLiteral("Guardian.Log"))) + ": Read-only file system"));
+    EXPECT_FALSE(QFile::exists(Data.filePath(QStringLiteral("Guardian.Log"))));
 }
 
 }  // namespace

@@ -84,10 +84,10 @@ protected:
             KeepInCache(cached);
         } else {
             ASSERT_TRUE(QFile::copy(cached, FPath));
-            QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                             | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                                             | QFileDevice::WriteOther);
         }
+        // The loopback server, which runs as its own user, may open it too.
+        QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                         | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
         Configure(true);
         RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (105, 'one-o-five')"),
                               QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (106, 'one-o-six')")});

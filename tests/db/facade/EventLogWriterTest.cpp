@@ -189,6 +189,23 @@ TEST_F(EventLogTest, TheEventsOfOneAlarmShareTheNoteIdItsFirstEventGot)
     EXPECT_NE(rows[2].section(QLatin1Char('|'), 1, 1), note);
 }
 
+// Raised and cleared before its first event is written (the writer busy, or the database away): the
+// waiting events take the note the first one makes, and so does the alarm.
+TEST_F(EventLogTest, EventsOfOneAlarmQueuedBeforeItsFirstIsWrittenShareItsNote)
+{
+    TDBQueuer& queuer = GetDBQueuer();
+    TFakeEventAlarm alarm(7);
+    Alarms.Add(alarm);
+    std::promise<void> release = HoldWriter();
+    for (std::uint8_t state : {kEventStateActive, kEventStateInactive, kEventStateAcknowledged})
+        queuer.LogSystemAlarm(105, state, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, Jan10() + state / 10.0);
+    release.set_value();
+    WaitForWriter();
+    ASSERT_GT(alarm.NoteId(), 0);
+    const QString note = QString::number(alarm.NoteId());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NoteID FROM EventLog ORDER BY EventID")), (QStringList{note, note, note}));
+}
+
 TEST_F(EventLogTest, TokensPostBehindTheWritersLeaveTheFailureCountAloneAndNothingPostsOnceShuttingDown)
 {
     TDBQueuer& queuer = GetDBQueuer();

@@ -5,152 +5,17 @@
 #include "EventLogFixture.h"
 #include "core/FaultReporter.h"
 #include "core/FullDisk.h"
+#include "core/ReadOnlyDir.h"
+#include "db/ServerOutage.h"
 
+#include <QDir>
 #include <QFile>
-#include <arpa/inet.h>
-#include <atomic>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
+#include <functional>
 #include <numeric>
 #include <vector>
 
 namespace ovd::test {
 namespace {
-
-// A loopback port in front of the Firebird server that the test can take down and bring back: while
-// down, every open line is cut and new ones are refused at once, as when the server stops.
-class TServerOutage {
-public:
-    TServerOutage()
-    {
-        FListener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr*>(&address), length) != 0
-            || ::listen(FListener, 16) != 0 || ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        FPort = ntohs(address.sin_port);
-        FThread = std::thread([this] { Run(); });
-    }
-    ~TServerOutage()
-    {
-        FEnd = true;
-        if (FThread.joinable())
-            FThread.join();
-        CutAll();
-        if (FListener >= 0)
-            ::close(FListener);
-    }
-    TServerOutage(const TServerOutage&) = delete;
-    TServerOutage& operator=(const TServerOutage&) = delete;
-
-    int Port() const { return FPort; }
-    // Takes effect within the thread's next turn; Cuts() counts the lines cut.
-    void SetDown(bool down) { FDown = down; }
-    int Cuts() const { return FCuts; }
-
-private:
-    struct TLine {
-        int Client;
-        int Server;
-    };
-
-    static int ConnectToServer()
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(3050);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-            ::close(s);
-            return -1;
-        }
-        return s;
-    }
-
-    void CutAll()
-    {
-        for (const TLine& line : FLines) {
-            ::shutdown(line.Client, SHUT_RDWR);
-            ::close(line.Client);
-            ::close(line.Server);
-            ++FCuts;
-        }
-        FLines.clear();
-    }
-
-    // Copies what one end has; false when that end has closed.
-    static bool Pass(int from, int to)
-    {
-        char buffer[65536];
-        const ssize_t n = ::read(from, buffer, sizeof(buffer));
-        if (n <= 0)
-            return false;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buffer + done, static_cast<size_t>(n - done));
-            if (w <= 0)
-                return false;
-            done += w;
-        }
-        return true;
-    }
-
-    void Run()
-    {
-        while (!FEnd) {
-            if (FDown)
-                CutAll();
-            std::vector<pollfd> polled{{FListener, POLLIN, 0}};
-            for (const TLine& line : FLines) {
-                polled.push_back({line.Client, POLLIN, 0});
-                polled.push_back({line.Server, POLLIN, 0});
-            }
-            if (::poll(polled.data(), polled.size(), 20) <= 0)
-                continue;
-            if (polled[0].revents & POLLIN) {
-                const int client = ::accept(FListener, nullptr, nullptr);
-                const int server = FDown || client < 0 ? -1 : ConnectToServer();
-                if (server < 0) {
-                    if (client >= 0)
-                        ::close(client);
-                } else {
-                    FLines.push_back({client, server});
-                }
-            }
-            std::vector<TLine> kept;
-            for (std::size_t i = 0; i < polled.size() / 2 && i < FLines.size(); ++i) {
-                const TLine line = FLines[i];
-                const short fromClient = polled[1 + 2 * i].revents;
-                const short fromServer = polled[2 + 2 * i].revents;
-                const bool open = (!fromClient || Pass(line.Client, line.Server))
-                                  && (!fromServer || Pass(line.Server, line.Client));
-                if (open) {
-                    kept.push_back(line);
-                } else {
-                    ::close(line.Client);
-                    ::close(line.Server);
-                }
-            }
-            for (std::size_t i = polled.size() / 2; i < FLines.size(); ++i)
-                kept.push_back(FLines[i]);
-            FLines = std::move(kept);
-        }
-    }
-
-    int FListener = -1;
-    int FPort = 0;
-    std::thread FThread;
-    std::atomic<bool> FEnd = false;
-    std::atomic<bool> FDown = false;
-    std::atomic<int> FCuts = 0;
-    std::vector<TLine> FLines;
-};
 
 class OutageTest : public FacadeTest {
 protected:
@@ -199,76 +64,101 @@ protected:
     void AddDevice() { GetRpsList().AddRps(TRps::CreateNew(kDevice, CreateRpsIdentity(TMonitorType::Abrin))); }
     void AddDeviceRow() { Isql(QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (105, 'one-o-five');\nCOMMIT;")); }
 
-    // A database file that cannot be opened at start: content, or none when empty.
-    void RunUnusableAtStart(const QByteArray& content);
+    // A database file that cannot be opened at start: made so by spoil, usable again by mend, and
+    // tried that many times in between.
+    void RunUnusableAtStart(const std::function<void()>& spoil, const std::function<void()>& mend, int failedTries);
+    // The installation's new database with the device's row, in place of whatever is there.
+    void MakeUsable();
 
     TFakeUser User;
 };
 
+// The missing file is the quick case: its tries fail at once, so it waits through the whole growing
+// delay up to the longest and one more at the longest.
 TEST_F(OutageTest, AMissingDatabaseAtStartKeepsTheEventsAndWritesThemOnceItOpens)
 {
-    RunUnusableAtStart({});
+    RunUnusableAtStart([this] { QFile::remove(FPath); }, [this] { MakeUsable(); }, 8);
 }
 
 TEST_F(OutageTest, ADamagedDatabaseAtStartKeepsTheEventsAndWritesThemOnceItOpens)
 {
-    RunUnusableAtStart(QByteArray(8192, '\x5a'));
-}
-
-void OutageTest::RunUnusableAtStart(const QByteArray& content)
-{
-    {
-        QFile::remove(FPath);
-        if (!content.isEmpty()) {
+    RunUnusableAtStart(
+        [this] {
             QFile file(FPath);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(content);
-        }
-        Configure(true, FPath);
-        AddDevice();
-        TTestMainWindow window;
-        TDBQueuer& queuer = GetDBQueuer();
-        ASSERT_FALSE(queuer.IsDatabaseReady());
-        EXPECT_TRUE(queuer.KeepingLogItems());
-        EXPECT_TRUE(FaultText().contains(QStringLiteral("The database is not available: "))) << FaultText().toStdString();
-        // Told once, and in plain words.
-        QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
-        EXPECT_FALSE(queuer.WaitingLogItemsText().isEmpty());
+            file.write(QByteArray(8192, '\x5a'));
+        },
+        [this] { MakeUsable(); }, 1);
+}
 
-        EXPECT_GT(queuer.LogApplicationStartup(QString()), 0);
-        EXPECT_GT(queuer.LogUserLogon(QString()), 0);
-        for (int n = 1; n <= 3; ++n)
-            EXPECT_GT(LogAlarm(n), 0);
-        // Each try that fails waits twice as long before the next, up to the longest wait.
-        ASSERT_TRUE(ReconnectTimer);
-        std::vector<int> delays;
-        for (int i = 0; i < (content.isEmpty() ? 3 : 1); ++i) {
-            delays.push_back(queuer.ReconnectDelay());
-            ReconnectTimer->Fire();
-        }
-        const std::vector<int> growing{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
-        EXPECT_EQ(delays, std::vector<int>(growing.begin(), growing.begin() + static_cast<long>(delays.size())));
-        EXPECT_EQ(queuer.GetWriterQueueCount(), 5);
-        QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
+// A whole database on a disk that refuses writes: the engine will not open it for writing.
+TEST_F(OutageTest, AReadOnlyDatabaseAtStartKeepsTheEventsAndWritesThemOnceItIsWritable)
+{
+    const QString dir = FFiles.path() + QStringLiteral("/readonly");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    FPath = dir + QStringLiteral("/DataLogv5.FDB");
+    MakeTemplateDatabase(FPath);
+    AddDeviceRow();
+    TReadOnlyDir readOnly(dir);
+    if (!readOnly.Mounted())
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    RunUnusableAtStart([] {}, [&readOnly] { readOnly.Release(); }, 2);
+}
 
-        QFile::remove(FPath);
-        MakeTemplateDatabase(FPath);
-        AddDeviceRow();
+void OutageTest::MakeUsable()
+{
+    QFile::remove(FPath);
+    MakeTemplateDatabase(FPath);
+    AddDeviceRow();
+}
+
+void OutageTest::RunUnusableAtStart(const std::function<void()>& spoil, const std::function<void()>& mend,
+                                    int failedTries)
+{
+    spoil();
+    Configure(true, FPath);
+    AddDevice();
+    TTestMainWindow window;
+    TDBQueuer& queuer = GetDBQueuer();
+    ASSERT_FALSE(queuer.IsDatabaseReady());
+    EXPECT_TRUE(queuer.KeepingLogItems());
+    EXPECT_TRUE(FaultText().contains(QStringLiteral("The database is not available: "))) << FaultText().toStdString();
+    // Told once, and in plain words.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
+    EXPECT_FALSE(queuer.WaitingLogItemsText().isEmpty());
+
+    EXPECT_GT(queuer.LogApplicationStartup(QString()), 0);
+    EXPECT_GT(queuer.LogUserLogon(QString()), 0);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_GT(LogAlarm(n), 0);
+    // Each try that fails waits twice as long before the next, up to the longest wait.
+    ASSERT_TRUE(ReconnectTimer);
+    std::vector<int> delays;
+    for (int i = 0; i < failedTries; ++i) {
+        delays.push_back(queuer.ReconnectDelay());
         ReconnectTimer->Fire();
-        ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
-        WaitForWriter();
-        EXPECT_FALSE(queuer.KeepingLogItems());
-        EXPECT_EQ(queuer.ReconnectDelay(), 0);
-        EXPECT_EQ(Isql(QStringLiteral("SELECT EventTypeID FROM EventLog ORDER BY EventID;")),
-                  (QStringList{"1", "3", "5", "5", "5"}));
-        EXPECT_EQ(StoredAlarms().size(), 3);
-        FreeDBQueuer();
-        FreeDBExecutors();
-        ResetRpsList();
-        WaitForServicesToSettle();
     }
+    const std::vector<int> growing{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
+    EXPECT_EQ(delays, std::vector<int>(growing.begin(), growing.begin() + failedTries));
+    EXPECT_FALSE(queuer.IsDatabaseReady());
+    EXPECT_EQ(queuer.GetWriterQueueCount(), 5);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
+
+    mend();
+    ReconnectTimer->Fire();
+    ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+    WaitForWriter();
+    EXPECT_FALSE(queuer.KeepingLogItems());
+    EXPECT_EQ(queuer.ReconnectDelay(), 0);
+    EXPECT_EQ(Isql(QStringLiteral("SELECT EventTypeID FROM EventLog ORDER BY EventID;")),
+              (QStringList{"1", "3", "5", "5", "5"}));
+    EXPECT_EQ(StoredAlarms().size(), 3);
+    FreeDBQueuer();
+    FreeDBExecutors();
+    ResetRpsList();
+    WaitForServicesToSettle();
 }
 
 TEST_F(OutageTest, AFullDiskUnderTheEmbeddedDatabaseLosesNoEvent)
