@@ -1,7 +1,8 @@
 #pragma once
 // A test that waits for a modal window must fail, not hang, when the window never shows or is
-// never closed: while this guard lives, a timer that only a hung test reaches closes every modal
-// window and fails the test. AnswerModal answers the next modal window.
+// never closed: while this guard lives, a timer closes every modal window still open when it runs
+// out and fails the test. With none open it only starts again, so a slow set-up (a database built
+// on first use) is not taken for a hang. AnswerModal answers the next modal window.
 
 #include <QApplication>
 #include <QDialog>
@@ -17,7 +18,11 @@ public:
     explicit TModalSafety(std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
         FTimer.setSingleShot(true);
-        QObject::connect(&FTimer, &QTimer::timeout, [] {
+        QObject::connect(&FTimer, &QTimer::timeout, [this, limit] {
+            if (!QApplication::activeModalWidget()) {
+                FTimer.start(limit);
+                return;
+            }
             ADD_FAILURE() << "A modal window was still open when the safety timer ran out";
             // Each window closed ends its modal loop; a bound in case one refuses.
             for (int i = 0; i < 16 && QApplication::activeModalWidget(); ++i) {
