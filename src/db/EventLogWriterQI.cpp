@@ -5,6 +5,8 @@
 #include "db/IBSQL.h"
 #include "db/RpsColumnQI.h"
 
+#include <utility>
+
 namespace ovd {
 
 namespace {
@@ -43,16 +45,17 @@ void TEventLogWriterQI::HandNoteIdToAlarm() const
     }
 }
 
-void TEventLogWriterQI::Execute(TIBDatabase& database)
+void TEventLogWriterQI::Committed()
 {
-    TDBQIWriter::Execute(database);
     // After the commit, so that the views re-read a row that is there to be read.
-    if (!Cancelled)
-        PostUnlessShuttingDown(MainWindow, WM_EVENT_LOG_CHANGED, 0);
+    PostUnlessShuttingDown(MainWindow, WM_EVENT_LOG_CHANGED, 0);
 }
 
 void TEventLogWriterQI::DoQuery(TIBSQL& sql)
 {
+    // A run again after a rollback forgets the note id that the rolled-back insert gave.
+    if (std::exchange(FNewNoteId, false))
+        NoteId = -1;
     if (RpsId != 0 && RpsIsLive && !RpsIsLive(RpsId))
         return;
     if (RecordNumber >= 0 && HasUploadedRecord(sql, QStringLiteral("Eventlog"), RpsId, RecordNumber, TimeStamp))
