@@ -113,9 +113,17 @@ std::atomic<int> gParsesMade{0};
 
 // The parsed text of the files read, with their stamps: the comms read the configuration on
 // every connection, and parsing it each time cost more than the whole exchange with the device.
+// Values: each key's value as a read finds it (the first section of a name, the first key of a
+// name in it), by folded section and key name; built at the first read that uses it.
+struct TCachedText {
+    TFileStamp Stamp;
+    TIniText Text;
+    std::optional<QHash<QString, QString>> Values;
+};
+
 struct TTextCache {
     std::mutex Lock;
-    QHash<QString, std::pair<TFileStamp, TIniText>> Texts;
+    QHash<QString, TCachedText> Texts;
 };
 
 TTextCache& TextCache()
@@ -138,8 +146,8 @@ bool LoadText(const QString& fileName, TIniText& text, QString* reason = nullptr
         TTextCache& cache = TextCache();
         const std::lock_guard lock(cache.Lock);
         const auto it = cache.Texts.constFind(fileName);
-        if (it != cache.Texts.constEnd() && it->first == *stamp) {
-            text = it->second;
+        if (it != cache.Texts.constEnd() && it->Stamp == *stamp) {
+            text = it->Text;
             return true;
         }
     }
@@ -168,7 +176,7 @@ bool LoadText(const QString& fileName, TIniText& text, QString* reason = nullptr
         // Changed between the stamp and the read, the file's next stamp differs from this one.
         TTextCache& cache = TextCache();
         const std::lock_guard lock(cache.Lock);
-        cache.Texts.insert(fileName, {*stamp, text});
+        cache.Texts.insert(fileName, {*stamp, text, std::nullopt});
     }
     return true;
 }
@@ -243,6 +251,53 @@ QString OneLine(QString value)
     value.replace(QLatin1Char('\r'), QLatin1Char(' '));
     value.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return value;
+}
+
+QString ValueKey(const QString& section, const QString& key)
+{
+    return section.toCaseFolded() + QChar(0) + key.toCaseFolded();
+}
+
+// What ReadValue finds, for every section and key of the text at once.
+QHash<QString, QString> IndexValues(const QStringList& lines)
+{
+    QHash<QString, QString> values;
+    QSet<QString> sections;
+    QString section;
+    bool first = false;
+    for (const QString& text : lines) {
+        const TIniLine line = ParseLine(text);
+        if (line.Kind == TLineKind::Section) {
+            section = line.Name.toCaseFolded();
+            first = !sections.contains(section);
+            sections.insert(section);
+        } else if (line.Kind == TLineKind::Entry && first) {
+            const QString key = ValueKey(section, line.Name);
+            if (!values.contains(key))
+                values.insert(key, StripQuotes(line.Value).left(kMaxStringLength));
+        }
+    }
+    return values;
+}
+
+// The value from the cached text of a file that has settled and not changed since it was parsed;
+// false when there is no such text, and the caller reads the file as usual.
+bool CachedValue(const QString& fileName, const QString& section, const QString& key, std::optional<QString>& value)
+{
+    bool missing = false;
+    const std::optional<TFileStamp> stamp = StampOf(fileName, missing);
+    if (!stamp || !IsSettled(*stamp))
+        return false;
+    TTextCache& cache = TextCache();
+    const std::lock_guard lock(cache.Lock);
+    const auto it = cache.Texts.find(fileName);
+    if (it == cache.Texts.end() || !(it->Stamp == *stamp))
+        return false;
+    if (!it->Values)
+        it->Values = IndexValues(it->Text.Lines);
+    const auto found = it->Values->constFind(ValueKey(section, key));
+    value = found == it->Values->constEnd() ? std::nullopt : std::optional<QString>(*found);
+    return true;
 }
 
 }  // namespace
@@ -347,6 +402,9 @@ QString TAppIniFile::ReadError() const
 
 std::optional<QString> TAppIniFile::ReadValue(const QString& section, const QString& key) const
 {
+    std::optional<QString> cached;
+    if (FUpdateDepth == 0 && CachedValue(FFileName, section, key, cached))
+        return cached;
     TIniText loaded;
     const TIniText* text = Text(loaded);
     if (!text)

@@ -5,6 +5,8 @@
 #include "db/DBConnection.h"
 #include "db/IBDatabase.h"
 #include "db/IBError.h"
+#include "db/IBSQL.h"
+#include "db/IBTransaction.h"
 
 #include <ibase.h>
 
@@ -142,7 +144,131 @@ std::unique_ptr<TDBQueueItem> TDBExecutor::PopActive()
     return item;
 }
 
+TDBQueueItem* TDBExecutor::FindRunning(std::uint32_t handle) const
+{
+    if (FActiveItem && FActiveHandle == handle)
+        return FActiveItem;
+    for (TDBQueueItem* item : FBatch) {
+        if (item->Handle == handle)
+            return item;
+    }
+    return nullptr;
+}
+
+void TDBExecutor::SetActive(TDBQueueItem* item)
+{
+    std::lock_guard lock(FLock);
+    FActiveItem = item;
+    FActiveHandle = item ? item->Handle : 0;
+}
+
 void TDBExecutor::RunActive(std::unique_ptr<TDBQueueItem> item)
+{
+    const auto* writer = dynamic_cast<const TDBQIWriter*>(item.get());
+    if (!FRunsBatches || !writer || !writer->SharesTransaction()) {
+        RunOne(std::move(item));
+        return;
+    }
+    TBatch batch = PopBatch(std::move(item));
+    if (batch.size() == 1)
+        RunOne(std::move(batch.front()));
+    else
+        RunBatch(std::move(batch));
+}
+
+TDBExecutor::TBatch TDBExecutor::PopBatch(std::unique_ptr<TDBQueueItem> first)
+{
+    // Enough to spread a commit's cost thin; few enough that a batch holds its locks briefly.
+    constexpr std::size_t kBatchLimit = 100;
+    TBatch batch;
+    batch.push_back(std::move(first));
+    std::lock_guard lock(FLock);
+    if (FAloneCount > 0) {
+        --FAloneCount;
+        return batch;
+    }
+    while (batch.size() < kBatchLimit && !FQueue.IsEmpty()) {
+        const auto* next = dynamic_cast<const TDBQIWriter*>(&FQueue.Front());
+        if (!next || !next->SharesTransaction())
+            break;
+        batch.emplace_back(static_cast<TDBQueueItem*>(FQueue.Pop().release()));
+    }
+    if (batch.size() > 1) {
+        for (const auto& item : batch)
+            FBatch.push_back(item.get());
+    }
+    return batch;
+}
+
+void TDBExecutor::RunBatch(TBatch batch)
+{
+    TIBDatabase& database = *FConnection->Database();
+    // Sharing writers write alike: the first one's transaction words serve the batch.
+    TIBTransaction transaction;
+    static_cast<TDBQIQuery&>(*batch.front()).SetTransactionParams(transaction);
+    transaction.DefaultDatabase = &database;
+    TIBSQL sql;
+    sql.Database = &database;
+    sql.Transaction = &transaction;
+    sql.ParamCheck = true;
+    const auto anyCancelled = [&batch] {
+        return std::any_of(batch.begin(), batch.end(), [](const auto& item) { return item->Cancelled.load(); });
+    };
+    bool written = false;
+    try {
+        transaction.StartTransaction();
+        for (auto& item : batch) {
+            SetActive(item.get());
+            if (item->Cancelled)
+                break;
+            static_cast<TDBQIQuery&>(*item).DoQuery(sql);
+        }
+        if (anyCancelled()) {
+            transaction.Rollback();
+        } else {
+            transaction.Commit();
+            written = true;
+        }
+    } catch (...) {
+        if (transaction.InTransaction()) {
+            try {
+                transaction.Rollback();
+            } catch (const EIBError&) {
+                // The items' own runs meet the failure again and report it.
+            }
+        }
+    }
+    sql.FreeHandle();
+    LeaveConnection();
+    if (!written) {
+        // Each item runs again alone, in its own transaction, so it fails, waits for the connection
+        // or is dropped when cancelled exactly as it would alone, and the others are written.
+        std::lock_guard lock(FLock);
+        FBatch.clear();
+        FActiveItem = nullptr;
+        FActiveHandle = 0;
+        for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+            if (!(*it)->Cancelled) {
+                FQueue.PushFront(std::move(*it));
+                ++FAloneCount;
+            }
+        }
+        return;
+    }
+    for (auto& item : batch) {
+        {
+            std::lock_guard lock(FLock);
+            FBatch.erase(FBatch.begin());
+            FActiveItem = item.get();
+            FActiveHandle = item->Handle;
+        }
+        if (!item->Cancelled)
+            static_cast<TDBQIQuery&>(*item).Committed();
+        FinishItem(std::move(item), nullptr);
+    }
+}
+
+void TDBExecutor::RunOne(std::unique_ptr<TDBQueueItem> item)
 {
     std::exception_ptr fault;
     try {
@@ -163,6 +289,11 @@ void TDBExecutor::RunActive(std::unique_ptr<TDBQueueItem> item)
         CallOnMainThread([&] { HandleItemError(fault); });
         return;
     }
+    FinishItem(std::move(item), fault);
+}
+
+void TDBExecutor::FinishItem(std::unique_ptr<TDBQueueItem> item, std::exception_ptr fault)
+{
     if (!fault) {
         try {
             if (!item->Cancelled && item->OnComplete)

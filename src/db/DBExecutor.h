@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace ovd {
 
@@ -69,7 +70,12 @@ protected:
     // closed or being closed or reopened.
     std::unique_ptr<TDBQueueItem> PopActive();
     // Runs the item that PopActive returned, its callbacks and its failure handling, then frees it.
+    // With batches on, writers that share a transaction and wait right behind it run with it.
     void RunActive(std::unique_ptr<TDBQueueItem> item);
+    // The threaded executors write sharing writers in batches.
+    void SetRunsBatches(bool runs) { FRunsBatches = runs; }
+    // Under FLock: the item with the handle, running or in the running batch; null for none.
+    TDBQueueItem* FindRunning(std::uint32_t handle) const;
 
     mutable std::mutex FLock;
     TQueue FQueue;
@@ -77,6 +83,14 @@ protected:
     std::uint32_t FActiveHandle = 0;
 
 private:
+    using TBatch = std::vector<std::unique_ptr<TDBQueueItem>>;
+    // The sharing writers queued right behind first, popped with it (first included).
+    TBatch PopBatch(std::unique_ptr<TDBQueueItem> first);
+    void RunBatch(TBatch batch);
+    void RunOne(std::unique_ptr<TDBQueueItem> item);
+    // The callbacks and failure handling of an item that has run; then frees it.
+    void FinishItem(std::unique_ptr<TDBQueueItem> item, std::exception_ptr fault);
+    void SetActive(TDBQueueItem* item);
     void HandleItemError(const std::exception_ptr& fault);
     void FailQueuedItems();
     // Takes the connection from the items for a close or an open, and gives it back.
@@ -93,6 +107,11 @@ private:
     std::atomic<int> FErrorCount = 0;
     QString FLastErrorText;
     std::atomic<bool> FKeepsItems = false;
+    bool FRunsBatches = false;
+    // Under FLock: the batch being written, and how many items still run alone after a batch
+    // that failed or was cancelled was put back.
+    std::vector<TDBQueueItem*> FBatch;
+    int FAloneCount = 0;
 };
 
 // True for the failures that say the database itself went away (the server stopped, the line broke,

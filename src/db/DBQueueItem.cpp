@@ -50,6 +50,8 @@ void TDBQIQuery::Execute(TIBDatabase& database)
     }
     // The statement's results end with the transaction; readers have copied theirs.
     Sql->FreeHandle();
+    if (!Cancelled)
+        Committed();
 }
 
 void TDBQIReader::SetOnData(TDBQIDataEvent handler)

@@ -73,8 +73,13 @@ protected:
     virtual void SetTransactionParams(TIBTransaction& transaction) = 0;
     virtual void DoQuery(TIBSQL& sql) = 0;
 
+    // After the item's commit (its own or a shared one), unless it was cancelled.
+    virtual void Committed() {}
+
     std::unique_ptr<TIBTransaction> Transaction;
     std::unique_ptr<TIBSQL> Sql;
+
+    friend class TDBExecutor;
 };
 
 class TDBQIReader;
@@ -98,6 +103,13 @@ private:
 };
 
 class TDBQIWriter : public TDBQIQuery {
+public:
+    // Whether a threaded executor may run the item, in queue order, in one writing transaction
+    // together with the sharing writers queued next to it. The batch commits as a whole; when any
+    // of it fails, it is rolled back and its items run again one by one in their own transactions,
+    // so an item that fails alone fails as it would alone. Only for items whose work may run again.
+    virtual bool SharesTransaction() const { return false; }
+
 protected:
     void SetTransactionParams(TIBTransaction& transaction) override;
 };

@@ -18,7 +18,10 @@ QEvent::Type CallEventType()
 
 }  // namespace
 
-TDBThreadedAccess::TDBThreadedAccess(QString name) : FName(std::move(name)), FReceiver(*this) {}
+TDBThreadedAccess::TDBThreadedAccess(QString name) : FName(std::move(name)), FReceiver(*this)
+{
+    SetRunsBatches(true);
+}
 
 TDBThreadedAccess::~TDBThreadedAccess()
 {
@@ -54,8 +57,8 @@ void TDBThreadedAccess::CancelItem(std::uint32_t handle)
     std::unique_ptr<TQueueItem> removed;
     {
         std::lock_guard lock(FLock);
-        if (FActiveItem && FActiveHandle == handle) {
-            FActiveItem->Cancelled = true;
+        if (TDBQueueItem* running = FindRunning(handle)) {
+            running->Cancelled = true;
             return;
         }
         removed = FQueue.Remove(handle);

@@ -1,7 +1,8 @@
 #pragma once
 // An executor with a worker thread of its own: the background writer ("TDBThreadedAccess") and the
-// user-interface reader ("TUIDBThreadedAccess"). Items run one at a time in queue order; their
-// callbacks are handed to the main thread, and the worker waits until each has returned.
+// user-interface reader ("TUIDBThreadedAccess"). Items run one at a time in queue order, sharing
+// writers queued together in one transaction; their callbacks are handed to the main thread, and
+// the worker waits until each has returned.
 
 #include "db/DBExecutor.h"
 

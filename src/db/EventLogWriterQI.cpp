@@ -83,16 +83,17 @@ void TEventLogWriterQI::HandNoteIdToAlarm() const
     }
 }
 
-void TEventLogWriterQI::Execute(TIBDatabase& database)
+void TEventLogWriterQI::Committed()
 {
-    TDBQIWriter::Execute(database);
     // After the commit, so that the views re-read a row that is there to be read.
-    if (!Cancelled)
-        PostUnlessShuttingDown(MainWindow, WM_EVENT_LOG_CHANGED, 0);
+    PostUnlessShuttingDown(MainWindow, WM_EVENT_LOG_CHANGED, 0);
 }
 
 void TEventLogWriterQI::DoQuery(TIBSQL& sql)
 {
+    // A run again after a rolled-back batch keeps the note id its first insert took: the generator
+    // is not rolled back, so the id is still this alarm's alone, and later events of the alarm in
+    // the same batch took it too.
     if (RpsId != 0 && RpsIsLive && !RpsIsLive(RpsId))
         return;
     if (RecordNumber >= 0 && HasUploadedRecord(sql, QStringLiteral("Eventlog"), RpsId, RecordNumber, TimeStamp))

@@ -68,10 +68,12 @@ public:
 
     // Entries uploaded from a device go: the next upload fetches them again.
     bool IsDiscardable() const override { return RecordNumber >= 0; }
-    void Execute(TIBDatabase& database) override;
+    // Events queued one after another are written in one transaction.
+    bool SharesTransaction() const override { return true; }
 
 protected:
     void DoQuery(TIBSQL& sql) override;
+    void Committed() override;
     virtual void InsertEvent(TIBSQL& sql);
     virtual void WriteDetails(TIBSQL&) {}
 

@@ -25,6 +25,7 @@ public:
     std::uint32_t Push(std::unique_ptr<TQueueItem> item);
     // The queue must not be empty.
     std::unique_ptr<TQueueItem> Pop();
+    const TQueueItem& Front() const { return *FItems.front(); }
     // Puts a popped item back first, with the handle it has.
     void PushFront(std::unique_ptr<TQueueItem> item);
     // Null when no item has the handle.

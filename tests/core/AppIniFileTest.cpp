@@ -87,6 +87,34 @@ TEST_F(AppIniFileTest, AnUnchangedFileIsParsedOnceAndEveryChangeIsSeen)
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 0);
 }
 
+// A settled file's reads come from an index of its values: they find what the parse of the lines
+// finds, the first section and the first key of a name.
+TEST_F(AppIniFileTest, ASettledFileReadsTheSameValuesAsAFreshOne)
+{
+    Write("Stray=before any section\n[Comms]\nHost=\"a b\"\nhost=second\n[Ünits]\nMax=1\n"
+          "[COMMS]\nPort=7\n[Other]\nLong=" + QByteArray(3000, 'a') + "\nBare\n");
+    struct TCase {
+        const char* Section;
+        const char* Key;
+        QString Expected;
+    };
+    const TCase cases[] = {{"comms", "HOST", "a b"},        {"Comms", "Port", "none"}, {"", "Stray", "none"},
+                           {"üNITS", "max", "1"},           {"Other", "Bare", ""},     {"Other", "Long", QString(2047, 'a')},
+                           {"Missing", "Host", "none"}};
+    TAppIniFile ini(Path());
+    for (const bool settled : {false, true}) {
+        if (settled)
+            TAppIniFile::SetClock([] { return QDateTime::currentSecsSinceEpoch() + 10; });
+        for (const TCase& c : cases) {
+            // Twice: the first settled read parses the file, the second uses its index.
+            for (int read = 0; read < 2; ++read)
+                EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.Section), QString::fromUtf8(c.Key), "none"), c.Expected)
+                    << c.Section << "/" << c.Key << (settled ? " settled" : " fresh");
+        }
+    }
+    TAppIniFile::SetClock(nullptr);
+}
+
 TEST_F(AppIniFileTest, IntegersBooleansAndRealsFallBackToTheirDefaults)
 {
     struct Case {

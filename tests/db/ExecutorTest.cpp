@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <chrono>
 #include <future>
+#include <map>
 #include <thread>
 
 namespace ovd {
@@ -329,6 +330,97 @@ TEST_F(ExecutorTest, TheConnectionIsReopenedOrClosedOnlyOnceTheRunningItemHasFin
     }
     EXPECT_EQ(FLog, (QStringList{"reopened done", "closed done"}));
     EXPECT_EQ(Rows(), 4);
+}
+
+// Keeps the number of the transaction the work ran in, then does the work.
+std::function<void(TIBSQL&)> InTransaction(int& id, std::function<void(TIBSQL&)> work)
+{
+    return [&id, work](TIBSQL& sql) {
+        sql.SetSQL(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+        sql.ExecQuery();
+        id = sql.Fields(0).AsInteger();
+        sql.Close();
+        work(sql);
+    };
+}
+
+TEST_F(ExecutorTest, SharingWritersQueuedTogetherCommitAsOneAndAFailureFailsOnlyItsOwnItem)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    TGate gate;
+    writer.AddItem(std::make_unique<TTestWriter>(gate.Work([](TIBSQL&) {})));
+    // Tag, row written (0: the item fails), shares; the plain writer ends the first batch.
+    struct TCase {
+        const char* Tag;
+        int Row;
+        bool Shares;
+    };
+    const TCase cases[] = {{"s1", 1, true},  {"s2", 2, true},  {"s3", 3, true}, {"plain", 10, false},
+                           {"f1", 20, true}, {"f2", 0, true},  {"f3", 22, true}};
+    std::map<QString, int> transactionOf;
+    for (const TCase& c : cases) {
+        auto work = InTransaction(transactionOf[c.Tag], c.Row ? InsertRow(c.Row) : Fail(QStringLiteral("bad")));
+        std::unique_ptr<TDBQueueItem> item;
+        if (c.Shares)
+            item = std::make_unique<TTestSharingWriter>(std::move(work));
+        else
+            item = std::make_unique<TTestWriter>(std::move(work));
+        Watch(*item, c.Tag);
+        writer.AddItem(std::move(item));
+    }
+    ASSERT_TRUE(gate.WaitEntered());
+    gate.Open.set_value();
+    writer.Stop();
+    writer.WaitForFinish();
+    EXPECT_EQ(FLog, (QStringList{"s1 done", "s2 done", "s3 done", "plain done", "f1 done", "f2 failed: bad.",
+                                 "f3 done"}));
+    EXPECT_EQ(transactionOf["s1"], transactionOf["s2"]);
+    EXPECT_EQ(transactionOf["s1"], transactionOf["s3"]);
+    EXPECT_NE(transactionOf["s1"], transactionOf["plain"]);
+    // The failed batch was rolled back, and its items ran again alone: none is written twice.
+    EXPECT_NE(transactionOf["f1"], transactionOf["f3"]);
+    EXPECT_EQ(Rows(), 6);
+    EXPECT_EQ(Rows(QStringLiteral("I IN (20, 22)")), 2);
+    EXPECT_EQ(writer.ErrorCount(), 0);
+    EXPECT_TRUE(FOnMainThread);
+}
+
+TEST_F(ExecutorTest, AnItemCancelledInsideABatchIsDroppedAndTheOthersAreWritten)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    TGate before;
+    writer.AddItem(std::make_unique<TTestWriter>(before.Work([](TIBSQL&) {})));
+    // The first sharing writer holds the batch once; it runs again alone after the rollback.
+    TGate inside;
+    std::atomic<int> runs = 0;
+    auto first = std::make_unique<TTestSharingWriter>([&](TIBSQL& sql) {
+        InsertRow(1)(sql);
+        if (runs++ == 0) {
+            inside.Entered.set_value();
+            inside.OpenFuture.wait_for(kBound);
+        }
+    });
+    Watch(*first, QStringLiteral("c1"));
+    writer.AddItem(std::move(first));
+    std::uint32_t handles[3] = {};
+    for (int row : {2, 3}) {
+        auto item = std::make_unique<TTestSharingWriter>(InsertRow(row));
+        Watch(*item, QStringLiteral("c%1").arg(row));
+        handles[row - 1] = writer.AddItem(std::move(item));
+    }
+    ASSERT_TRUE(before.WaitEntered());
+    before.Open.set_value();
+    ASSERT_TRUE(inside.WaitEntered());
+    // The batch has taken both from the queue; the waiting one can still be cancelled.
+    EXPECT_EQ(writer.GetQueueCount(), 0);
+    writer.CancelItem(handles[1]);
+    inside.Open.set_value();
+    writer.Stop();
+    writer.WaitForFinish();
+    EXPECT_EQ(FLog, (QStringList{"c1 done", "c3 done"}));
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Rows(QStringLiteral("I = 2")), 0);
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(ExecutorTest, CallbacksAreServedByTheEventLoopWhileTheThreadRuns)

@@ -20,6 +20,13 @@ private:
     std::function<void(TIBSQL&)> FWork;
 };
 
+// A writer that may share its transaction with the sharing writers queued next to it.
+class TTestSharingWriter : public TTestWriter {
+public:
+    using TTestWriter::TTestWriter;
+    bool SharesTransaction() const override { return true; }
+};
+
 // Reads one integer (the first column of the first row) into Value.
 class TTestReader : public TDBQIReader {
 public:

@@ -4,10 +4,13 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 
 namespace ovd {
 
-// The running timers of one thread by due time, and the one Qt timer set for the earliest.
+// The running timers of one thread, a list for each interval in order of due time, the lists'
+// first timers by due time, and the one Qt timer set for the earliest.
 class TCommTimerQueue {
 public:
     TCommTimerQueue()
@@ -28,34 +31,73 @@ public:
 
     void Add(TQtCommTimer& timer, int intervalMs)
     {
-        timer.FKey = {FClock.nsecsElapsed() + qint64{std::max(intervalMs, 0)} * kNsPerMs, ++FStarted};
+        timer.FInterval = std::max(intervalMs, 0);
+        timer.FKey = {FClock.nsecsElapsed() + qint64{timer.FInterval} * kNsPerMs, ++FStarted};
         timer.FQueue = this;
-        FDue.emplace(timer.FKey, &timer);
-        if (FDue.begin()->second == &timer)
-            Reschedule();
+        TList& list = FLists[timer.FInterval];
+        timer.FPrev = list.Tail;
+        timer.FNext = nullptr;
+        if (list.Tail) {
+            list.Tail->FNext = &timer;
+        } else {
+            list.Head = &timer;
+            FHeads.emplace(timer.FKey, timer.FInterval);
+        }
+        list.Tail = &timer;
+        if (FHeads.begin()->first == timer.FKey)
+            Schedule();
     }
 
-    // The timer's Qt timer stays set when it was the earliest: firing early costs one look.
+    // The Qt timer stays set when it was the earliest: firing early costs one look.
     void Remove(TQtCommTimer& timer)
     {
-        FDue.erase(timer.FKey);
+        const auto it = FLists.find(timer.FInterval);
+        TList& list = it->second;
+        if (list.Head == &timer) {
+            FHeads.erase({timer.FKey, timer.FInterval});
+            if (timer.FNext)
+                FHeads.emplace(timer.FNext->FKey, timer.FInterval);
+        }
+        (timer.FPrev ? timer.FPrev->FNext : list.Head) = timer.FNext;
+        (timer.FNext ? timer.FNext->FPrev : list.Tail) = timer.FPrev;
+        timer.FPrev = timer.FNext = nullptr;
         timer.FQueue = nullptr;
-        if (FDue.empty())
+        if (!list.Head)
+            FLists.erase(it);
+        if (FHeads.empty())
             FTimer.stop();
     }
 
 private:
     static constexpr qint64 kNsPerMs = 1000000;
 
-    void Reschedule()
+    struct TList {
+        TQtCommTimer* Head = nullptr;
+        TQtCommTimer* Tail = nullptr;
+    };
+
+    void Schedule()
     {
-        if (FDue.empty()) {
+        if (FHeads.empty()) {
             FTimer.stop();
             return;
         }
-        const qint64 waitNs = FDue.begin()->first.first - FClock.nsecsElapsed();
+        const qint64 waitNs = FHeads.begin()->first.first - FClock.nsecsElapsed();
         // Rounded up: a timer never fires before its time.
         FTimer.start(static_cast<int>(std::max<qint64>(0, (waitNs + kNsPerMs - 1) / kNsPerMs)));
+    }
+
+    // The earliest timer due by now and started up to started; null for none. A list whose first
+    // timer was started later holds only later ones.
+    TQtCommTimer* Due(qint64 now, quint64 started) const
+    {
+        for (const auto& [key, interval] : FHeads) {
+            if (key.first > now)
+                return nullptr;
+            if (key.second <= started)
+                return FLists.at(interval).Head;
+        }
+        return nullptr;
     }
 
     // Only timers due now and started before this call fire: one restarted with no interval by a
@@ -64,26 +106,21 @@ private:
     {
         const qint64 now = FClock.nsecsElapsed();
         const quint64 started = FStarted;
-        for (auto it = FDue.begin(); it != FDue.end() && it->first.first <= now;) {
-            if (it->first.second > started) {
-                ++it;
-                continue;
-            }
-            TQtCommTimer* timer = it->second;
-            FDue.erase(it);
-            timer->FQueue = nullptr;
+        while (TQtCommTimer* timer = Due(now, started)) {
+            Remove(*timer);
             // The handler may start, stop or free any timer, this one included.
             if (timer->OnTimer)
                 RunGuarded("comms timer", [timer] { timer->OnTimer(); });
-            it = FDue.begin();
         }
-        Reschedule();
+        Schedule();
     }
 
     QElapsedTimer FClock;
     QTimer FTimer;
     quint64 FStarted = 0;
-    std::map<TQtCommTimer::TKey, TQtCommTimer*> FDue;
+    // By interval: a handful for the reply, idle and polling timers of every device.
+    std::unordered_map<int, TList> FLists;
+    std::set<std::pair<TQtCommTimer::TKey, int>> FHeads;
 };
 
 TQtCommTimer::~TQtCommTimer()

@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace ovd {
@@ -25,7 +24,9 @@ class TCommTimerQueue;
 
 // The program's timer, on the thread that started it. Every device has several, and Qt searches
 // its own timers one by one on each start and stop: the program's timers of a thread share one Qt
-// timer instead, set for the earliest of them.
+// timer instead, set for the earliest of them. Timers started with the same interval fall due in
+// the order they were started, so each interval keeps a list of its own: a start, or a stop of a
+// timer that is not the first of its list, costs the same however many timers run.
 class TQtCommTimer : public ICommTimer {
 public:
     TQtCommTimer() = default;
@@ -44,6 +45,10 @@ private:
 
     TCommTimerQueue* FQueue = nullptr;
     TKey FKey{};
+    // The neighbours in the list of the timers started with the same interval.
+    int FInterval = 0;
+    TQtCommTimer* FPrev = nullptr;
+    TQtCommTimer* FNext = nullptr;
 };
 
 std::unique_ptr<ICommTimer> CreateQtCommTimer();

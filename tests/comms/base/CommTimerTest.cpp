@@ -47,6 +47,28 @@ TEST(CommTimer, TimersFireOnceInOrderOfTheirTimeAndNeverWhenStoppedOrFreed)
         EXPECT_TRUE(!timer || !timer->IsActive());
 }
 
+// Timers of one interval wait in one list: stopping the first or one in the middle, or freeing
+// the last, leaves the others in order, and a shorter interval started later still goes first.
+TEST(CommTimer, TimersOfOneIntervalKeepTheirOrderWhenOthersLeave)
+{
+    QStringList fired;
+    std::vector<std::unique_ptr<ICommTimer>> timers;
+    for (const char* name : {"a", "b", "c", "d", "e", "short"}) {
+        timers.push_back(CreateQtCommTimer());
+        timers.back()->OnTimer = [&fired, name] { fired << QLatin1String(name); };
+    }
+    for (int i = 0; i < 5; ++i)
+        timers[i]->Start(15);
+    timers[5]->Start(1);
+    timers[1]->Stop();
+    timers[0]->Stop();
+    timers[4].reset();
+    // Started again, the first goes to the end of its list.
+    timers[2]->Start(15);
+    ASSERT_TRUE(RunUntil([&] { return fired.size() == 3; })) << fired.join(' ').toStdString();
+    EXPECT_EQ(fired, (QStringList{"short", "d", "c"}));
+}
+
 TEST(CommTimer, AHandlerMayFreeOrRestartTimersDueWithIt)
 {
     QStringList fired;
