@@ -1,6 +1,7 @@
 #include "alarms/forms/NotificationFailureDlg.h"
 
 #include "alarms/AlarmNotifier.h"
+#include "alarms/forms/ABOptionsFrm.h"
 #include "app/main/MainFrm.h"
 #include "app/main/MainWindowServices.h"
 #include "forms/MultilingualFrm.h"
@@ -50,6 +51,10 @@ void UseNotificationFailureDialog(std::function<void()> viewLog)
 void UseNotifierInMainWindow()
 {
     MainWindowOpeners().NotificationLogFileName = [] { return GetAlarmNotifier().GetLogFileName(); };
+    MainWindowOpeners().AlarmNotificationOptions = [](QWidget*) {
+        if (TMainForm* main = GetMainForm())
+            CreateForm<TABOptionsForm>(*main)->exec();
+    };
     UseNotificationFailureDialog([] {
         if (TMainForm* form = GetMainForm())
             form->ViewNotificationLogClick();

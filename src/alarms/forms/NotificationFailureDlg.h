@@ -15,7 +15,8 @@ TIvMessageForm* ShowNotificationFailureDialog(QObject* window, const std::functi
 // Makes it the shared notifier's failure dialog (the program, once at start-up).
 void UseNotificationFailureDialog(std::function<void()> viewLog);
 // The shared notifier in the main window: Alarm > "View Notification Log" opens the notifier's
-// current log, and the failure dialog's OK runs that item.
+// current log, the failure dialog's OK runs that item, and "&Alarm Notifications..." opens the
+// notification options.
 void UseNotifierInMainWindow();
 
 }  // namespace ovd
