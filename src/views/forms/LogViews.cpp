@@ -1,0 +1,41 @@
+#include "views/forms/LogViews.h"
+
+#include "app/browser/Browser.h"
+#include "app/browser/BrowserFrm.h"
+#include "app/main/MainFrm.h"
+#include "forms/MultilingualFrm.h"
+#include "views/forms/AlarmFrm.h"
+#include "views/forms/EventLogFrm.h"
+
+namespace ovd {
+namespace {
+
+template <class TForm>
+IBrowserViewPage* MakePage(QWidget* owner, QWidget* panel)
+{
+    return CreateForm<TForm>(owner, panel).release();
+}
+
+IAlarmsView* ActiveAlarmsView()
+{
+    TMainForm* main = GetMainForm();
+    auto* browser = main ? dynamic_cast<TBrowserForm*>(main->GetActiveBrowserForm()) : nullptr;
+    return browser ? dynamic_cast<TAlarmForm*>(browser->Browser().ViewPage()) : nullptr;
+}
+
+}  // namespace
+
+void RegisterLogViews()
+{
+    RegisterViewPageFactory(vpAlarms, MakePage<TAlarmForm>);
+    RegisterViewPageFactory(vpEventLog, MakePage<TEventLogForm>);
+    RegisterViewStateReader(vpAlarms, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
+        return TAlarmFormState::CreateFromReader(reader);
+    });
+    RegisterViewStateReader(vpEventLog, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
+        return TEventLogFormState::CreateFromReader(reader);
+    });
+    MainWindowOpeners().ActiveAlarmsView = ActiveAlarmsView;
+}
+
+}  // namespace ovd
