@@ -2,6 +2,7 @@
 
 #include "app/browser/Browser.h"
 #include "app/browser/BrowserFrm.h"
+#include "app/browser/MDIContainerFrm.h"
 #include "app/main/MainFrm.h"
 #include "forms/MultilingualFrm.h"
 #include "views/forms/AlarmFrm.h"
@@ -19,8 +20,8 @@ IBrowserViewPage* MakePage(QWidget* owner, QWidget* panel)
 IAlarmsView* ActiveAlarmsView()
 {
     TMainForm* main = GetMainForm();
-    auto* browser = main ? dynamic_cast<TBrowserForm*>(main->GetActiveBrowserForm()) : nullptr;
-    return browser ? dynamic_cast<TAlarmForm*>(browser->Browser().ViewPage()) : nullptr;
+    auto* window = main ? dynamic_cast<TMDIContainerForm*>(main->GetActiveBrowserForm()) : nullptr;
+    return window ? dynamic_cast<TAlarmForm*>(window->BrowserForm().Browser().ViewPage()) : nullptr;
 }
 
 }  // namespace

@@ -4,18 +4,17 @@
 // Cancel), the clear-latched warning without the right, and its saved state.
 
 #include "app/browser/ModalAnswer.h"
-#include "core/Reader.h"
-#include "core/Writer.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "views/AlarmQuery.h"
 #include "views/EventLogTestBase.h"
+#include "views/DataNoteManager.h"
 #include "views/FilterObject.h"
 #include "views/forms/AlarmFrm.h"
 #include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/LogViews.h"
 #include "views/forms/QueryListView.h"
+#include "views/forms/ViewStateStream.h"
 
-#include <QBuffer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -252,6 +251,31 @@ TEST_F(AlarmViewTest, AcknowledgeSkipsAnAlarmGoneMeanwhileAndWritesTheAcknowledg
     EXPECT_EQ(acknowledged, 2);
 }
 
+TEST_F(AlarmViewTest, DeleteNoteClearsTheNotesOfTheSelectedAlarms)
+{
+    TAlarm* alarm = RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    WaitForWriter();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_GE(alarm->NoteId(), 0);
+    GetDataNoteManager().SetAlarmNotes({alarm}, QStringLiteral("seen"));
+    ASSERT_EQ(View->Query().GetCellText(0, 9), QStringLiteral("seen"));
+    Select({QStringLiteral("Load High")});
+    View->PopupMenu1Popup();
+    // The default user lacks the acknowledge right.
+    EXPECT_TRUE(View->DeleteNoteMI->isVisible());
+    EXPECT_FALSE(View->DeleteNoteMI->isEnabled());
+    EXPECT_FALSE(View->AcknowledgeMI->isEnabled());
+    EXPECT_TRUE(View->SelectedExportMI->isEnabled());
+
+    AnswerNextModal(QStringLiteral("No"));
+    View->DeleteNoteMIClick();
+    EXPECT_EQ(alarm->Note(), QStringLiteral("seen"));
+    AnswerNextModal(QStringLiteral("Yes"));
+    View->DeleteNoteMIClick();
+    EXPECT_TRUE(alarm->Note().isEmpty());
+    EXPECT_TRUE(View->Query().GetCellText(0, 9).isEmpty());
+}
+
 TEST_F(AlarmViewTest, ClearLatchedWithoutTheRightWarnsAndSendsNothing)
 {
     // No main window: the user is the default one, without rights.
@@ -279,16 +303,7 @@ TEST_F(AlarmViewTest, TheSavedStateStreamsAndRestoresWidthsSortFilterAndExportFi
     View->ExportFileName = QStringLiteral("mine.csv");
     std::unique_ptr<TViewFormState> saved = View->SaveState(nullptr);
 
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        TWriter writer(buffer);
-        saved->SaveToWriter(writer);
-    }
-    TReader reader(bytes);
-    EXPECT_EQ(reader.ReadIdent(), QStringLiteral("TAlarmFormState"));
-    std::unique_ptr<TViewFormState> read = ReadViewState(vpAlarms, reader);
+    const std::unique_ptr<TViewFormState> read = StreamViewState(*saved, vpAlarms);
     const auto& state = dynamic_cast<const TAlarmFormState&>(*read);
     EXPECT_EQ(state.ColumnWidths[0], View->AlarmLV->columnWidth(0));
     ASSERT_EQ(state.SortSpec.Count(), 1);

@@ -3,17 +3,15 @@
 // that re-reads only when it changes, new rows on a refresh, the popup's items and the saved state.
 
 #include "app/browser/ModalAnswer.h"
-#include "core/Reader.h"
-#include "core/Writer.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "views/EventLogTestBase.h"
 #include "views/FilterObject.h"
 #include "views/forms/EventLogFrm.h"
 #include "views/forms/LogViews.h"
 #include "views/forms/QueryListView.h"
+#include "views/forms/ViewStateStream.h"
 
 #include <QAction>
-#include <QBuffer>
 
 namespace ovd::test {
 namespace {
@@ -135,6 +133,11 @@ TEST_F(EventLogViewTest, PopupItemsFollowTheRightAndTheSelection)
     EXPECT_TRUE(View->SelectedExportMI->isEnabled());
     EXPECT_FALSE(View->ClearFilterMI->isEnabled());
     EXPECT_FALSE(View->AllExportMI->isVisible());
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (!out.isEmpty()) {
+        View->show();
+        View->grab().save(out + QStringLiteral("/EventLogView.png"));
+    }
 }
 
 TEST_F(EventLogViewTest, ASavedRealtimeChangesStateRestoresItsKindSortAndFilter)
@@ -152,16 +155,7 @@ TEST_F(EventLogViewTest, ASavedRealtimeChangesStateRestoresItsKindSortAndFilter)
     View->ExportFileName = QStringLiteral("log.csv");
     const auto saved = View->SaveState(nullptr);
 
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        TWriter writer(buffer);
-        saved->SaveToWriter(writer);
-    }
-    TReader reader(bytes);
-    EXPECT_EQ(reader.ReadIdent(), QStringLiteral("TEventLogFormState"));
-    const std::unique_ptr<TViewFormState> read = ReadViewState(vpEventLog, reader);
+    const std::unique_ptr<TViewFormState> read = StreamViewState(*saved, vpEventLog);
     EXPECT_EQ(dynamic_cast<const TEventLogFormState&>(*read).QueryKind, 15);
 
     auto other = CreateForm<TEventLogForm>(nullptr, nullptr);
