@@ -41,6 +41,7 @@
 #include "i18n/SystemLocaleProvider.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
 #include "views/DataNoteManager.h"
+#include "views/forms/LogViews.h"
 #include "platform/FileLimit.h"
 #include "platform/TerminationSignals.h"
 
@@ -124,6 +125,7 @@ void RegisterMainProgramParts()
     ovd::RegisterMapPages();
     ovd::RegisterFyrnaModel();
     ovd::RegisterFyrnaNode();
+    ovd::RegisterLogViews();
     // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes;
     // without a screen nobody could answer one, and they stay on standard error.
     // During the start-up they wait for nobody: after a restart by the Guardian the comms must resume

@@ -13,6 +13,8 @@
 #include "views/FilterObject.h"
 
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
 
@@ -116,6 +118,25 @@ TDateRestriction ToDateRestriction(const TRestrictionState& restriction)
 
 // ---- TQueryListModel ----
 
+namespace {
+
+// The state image and the cell image side by side, as one picture.
+QVariant JoinImages(const QVariant& left, const QVariant& right)
+{
+    const QPixmap a = left.value<QPixmap>();
+    const QPixmap b = right.value<QPixmap>();
+    if (b.isNull())
+        return a;
+    QPixmap joined(a.width() + b.width(), std::max(a.height(), b.height()));
+    joined.fill(Qt::transparent);
+    QPainter painter(&joined);
+    painter.drawPixmap(0, 0, a);
+    painter.drawPixmap(a.width(), 0, b);
+    return joined;
+}
+
+}  // namespace
+
 int TQueryListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : FItemCount;
@@ -136,6 +157,8 @@ QVariant TQueryListModel::data(const QModelIndex& index, int role) const
         return FQuery.GetCellText(index.row(), position);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(FQuery.GetColumnAlignment(FQuery.GetColumnId(position)) | Qt::AlignVCenter);
+    case kStateImageRole:
+        return index.column() == 0 ? FQuery.GetItemStateImage(index.row()) : -1;
     case kImageIndexRole:
     case Qt::DecorationRole: {
         if (index.column() != 0)
@@ -143,7 +166,11 @@ QVariant TQueryListModel::data(const QModelIndex& index, int role) const
         const int image = ShowImage ? FQuery.GetCellImageIndex(index.row(), 0) : -1;
         if (role == kImageIndexRole)
             return image;
-        return image >= 0 && CellImages ? CellImages(image) : QVariant();
+        const QVariant cell = image >= 0 && CellImages ? CellImages(image) : QVariant();
+        const int state = StateImages ? FQuery.GetItemStateImage(index.row()) : -1;
+        if (state < 0)
+            return cell;
+        return JoinImages(StateImages(state), cell);
     }
     default:
         return {};
@@ -179,6 +206,12 @@ void TQueryListModel::SetItemCount(int count)
     beginResetModel();
     FItemCount = count;
     endResetModel();
+}
+
+void TQueryListModel::UpdateItem(int row)
+{
+    if (row >= 0 && row < FItemCount)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void TQueryListModel::SetHeaderImage(int position, int image)

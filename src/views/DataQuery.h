@@ -110,6 +110,8 @@ public:
     // The picture of an image index of the views' image lists; null variant for none.
     using TImageProvider = std::function<QVariant(int imageIndex)>;
     static constexpr int kImageIndexRole = Qt::UserRole + 1;
+    // The item's state image (the alarm view's acknowledgement); -1 for none.
+    static constexpr int kStateImageRole = Qt::UserRole + 2;
 
     explicit TQueryListModel(TDataQuery& query) : FQuery(query) {}
 
@@ -121,10 +123,14 @@ public:
     bool ShowImage = true;
     TImageProvider CellImages;
     TImageProvider HeaderImages;
+    // Set: the first column shows the state image before the cell image.
+    TImageProvider StateImages;
 
     // The query's calls.
     void SetColumns(const QList<int>& columnIds);
     void SetItemCount(int count);
+    // Repaints the one item.
+    void UpdateItem(int row);
     void SetHeaderImage(int position, int image);
     int ItemCount() const { return FItemCount; }
     int HeaderImage(int position) const;
@@ -159,6 +165,7 @@ public:
     virtual int GetColumnPrecision(int columnId, TMonitorType monitorType) const;
     virtual QString GetCellText(int row, int position) const;
     virtual int GetCellImageIndex(int row, int position) const;
+    virtual int GetItemStateImage(int row) const { (void)row; return -1; }
     virtual QString GetRefreshSql() const;
     virtual QString GetUpdateSql() const;
     // A new row from the current result row, or null to skip it; raises HighestId to its id. Runs

@@ -59,16 +59,6 @@ constexpr int kPanelStatus = 2;
 constexpr int kPanelDataAge = 3;
 constexpr int kPanelUser = 4;
 
-// Tags of the clear-latched items, in menu order.
-constexpr struct {
-    int Tag;
-    const char* Caption;
-} kClearLatched[] = {
-    {1, "&Clear 'Latched' Morra Alarms"}, {2, "Clear 'Latched' Gelvo Alarms"},
-    {3, "Clear 'Latched' Dumar Alarms"},  {8, "Clear 'Latched' Eskel-00c Alarms"},
-    {4, "Clear 'Latched' Hesta Alarms"},  {5, "Clear 'Latched' Eskel Alarms"},
-    {6, "Clear 'Latched' Jarol Alarms"},  {7, "Clear 'Latched' Kemba Alarms"},
-};
 
 // The Window menu's own items (New Window, the three arrangements and Layout, with their separators); the rest is
 // rebuilt from the open browser windows each time it opens.
@@ -390,7 +380,7 @@ void TMainForm::BuildMenus()
     alarm->addSeparator();
     ClearLatchedItem = alarm->addAction(QStringLiteral("&Clear 'Latched' Alarms"));
     ClearLatchedItem->setEnabled(false);
-    for (const auto& model : kClearLatched) {
+    for (const auto& model : kClearLatchedItems) {
         QAction* a = item(alarm, model.Caption, [alarmsView, tag = model.Tag] {
             if (IAlarmsView* v = alarmsView())
                 v->ClearLatchedAlarms(tag);

@@ -6,6 +6,7 @@
 #include "app/shell/CloseGates.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 
 class QWidget;
@@ -50,6 +51,18 @@ public:
     virtual void ClearLatchedAlarms(int tag) = 0;
     virtual bool ClearLatchedVisible(int tag) const = 0;
 };
+
+// The clear-latched items of the Alarm menu and the alarm view: tag and caption, in menu order.
+struct TClearLatchedItem {
+    int Tag;
+    const char* Caption;
+};
+inline constexpr std::array<TClearLatchedItem, 8> kClearLatchedItems = {{
+    {1, "&Clear 'Latched' Morra Alarms"}, {2, "Clear 'Latched' Gelvo Alarms"},
+    {3, "Clear 'Latched' Dumar Alarms"},  {8, "Clear 'Latched' Eskel-00c Alarms"},
+    {4, "Clear 'Latched' Hesta Alarms"},  {5, "Clear 'Latched' Eskel Alarms"},
+    {6, "Clear 'Latched' Jarol Alarms"},  {7, "Clear 'Latched' Kemba Alarms"},
+}};
 
 // What the main window asks of a browser window: the widget of each of its frame's sub-windows
 // that is one implements this.

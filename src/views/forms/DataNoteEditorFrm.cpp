@@ -1,5 +1,8 @@
 #include "views/forms/DataNoteEditorFrm.h"
 
+#include "alarms/Alarm.h"
+#include "views/AlarmQuery.h"
+
 #include "app/dialogs/DialogParts.h"
 #include "core/IntList.h"
 #include "core/Translations.h"
@@ -188,6 +191,32 @@ TEventlogNoteEditorFM::TEventlogNoteEditorFM(QWidget* owner) : TDataNoteEditorFM
 void TEventlogNoteEditorFM::SaveNote()
 {
     GetDataNoteManager().SetEventLogNotes(NoteKeysOf(Records()), NoteText());
+}
+
+// ---- alarm rows ----
+
+TAlarmNoteEditorFM::TAlarmNoteEditorFM(QWidget* owner) : TDataNoteEditorFM(owner)
+{
+    setObjectName(QStringLiteral("AlarmNoteEditorFM"));
+    setWindowTitle(QStringLiteral("Alarm Note Editor"));
+}
+
+QString TAlarmNoteEditorFM::GetRecordNote(const TDataRecord& record) const
+{
+    const auto* row = dynamic_cast<const TAlarmRec*>(&record);
+    const TAlarm* alarm = row ? row->Alarm() : nullptr;
+    return alarm ? alarm->Note() : QString();
+}
+
+void TAlarmNoteEditorFM::SaveNote()
+{
+    // Found by their handles: an alarm that has gone is left out, never one made in its place.
+    QList<TAlarm*> alarms;
+    for (const TDataRecord* record : Records())
+        if (const auto* row = dynamic_cast<const TAlarmRec*>(record))
+            if (TAlarm* alarm = row->Alarm())
+                alarms << alarm;
+    GetDataNoteManager().SetAlarmNotes(alarms, NoteText());
 }
 
 // ---- device rows ----

@@ -72,6 +72,15 @@ public:
     void SaveNote() override;
 };
 
+// Alarm rows: the note of the row's alarm while it is still listed, saved to those alarms.
+class TAlarmNoteEditorFM : public TDataNoteEditorFM {
+    Q_OBJECT
+public:
+    explicit TAlarmNoteEditorFM(QWidget* owner = nullptr);
+    QString GetRecordNote(const TDataRecord& record) const override;
+    void SaveNote() override;
+};
+
 // Device rows: the note of the row's device.
 class TRpsNoteEditorFM : public TDataNoteEditorFM {
     Q_OBJECT

@@ -1,0 +1,124 @@
+#include "views/forms/LogViewParts.h"
+
+#include "core/AppConfig.h"
+#include "core/Translations.h"
+#include "views/DataQuery.h"
+#include "views/forms/QueryExport.h"
+#include "views/forms/QueryListView.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <array>
+
+namespace ovd {
+namespace {
+
+constexpr int kImageSize = 16;
+
+QString ChooseExportFile(QWidget* owner, const QString& directory, const QString& fileName)
+{
+    QFileDialog dialog(owner, TranslateText(QStringLiteral("Save Export As...")), directory);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(TranslateText(QStringLiteral("Comma-separated values (*.csv)")));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+void EmbedInPanel(QWidget& form, QWidget* panel)
+{
+    form.setWindowFlags(Qt::Widget);
+    if (!panel)
+        return;
+    form.setParent(panel);
+    QLayout* layout = panel->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    layout->addWidget(&form);
+}
+
+TExportFileChooser& ExportFileChooser()
+{
+    static TExportFileChooser chooser = ChooseExportFile;
+    return chooser;
+}
+
+void ExportView(QWidget* owner, TDataQuery& query, int scope, QString& directory, QString& fileName)
+{
+    const QString chosen = ExportFileChooser()(owner, directory, directory + fileName);
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo file(chosen);
+    directory = file.absolutePath() + QLatin1Char('/');
+    fileName = file.fileName();
+    ExportQueryRows(query, chosen, scope);
+}
+
+QPixmap AlarmListImage(int image)
+{
+    if (image < 23 || image > 28)
+        return TQueryListView::SortImage(image);
+    static std::array<QPixmap, 6> cache;
+    QPixmap& pixmap = cache[static_cast<std::size_t>(image - 23)];
+    if (!pixmap.isNull())
+        return pixmap;
+    static const std::array<QColor, 3> kColours = {QColor(240, 200, 0), QColor(240, 120, 0), QColor(220, 0, 0)};
+    const bool inactive = image > 25;
+    const QColor colour = kColours[static_cast<std::size_t>((image - 23) % 3)];
+    pixmap = QPixmap(kImageSize, kImageSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // An inactive alarm: the ring of its severity without the fill.
+    painter.setPen(QPen(colour.darker(130), inactive ? 2.5 : 1));
+    painter.setBrush(inactive ? QBrush(Qt::NoBrush) : QBrush(colour));
+    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return pixmap;
+}
+
+QPixmap AlarmStateImage(int image)
+{
+    static std::array<QPixmap, 2> cache;
+    if (image < 0 || image > 1)
+        return {};
+    QPixmap& pixmap = cache[static_cast<std::size_t>(image)];
+    if (!pixmap.isNull())
+        return pixmap;
+    pixmap = QPixmap(kImageSize, kImageSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (image == 1) {
+        // Acknowledged: a tick.
+        painter.setPen(QPen(QColor(0, 128, 0), 2));
+        painter.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(7, 12), QPointF(13, 4)}));
+    } else {
+        // Unacknowledged: an exclamation mark.
+        painter.setPen(QPen(QColor(160, 0, 0), 2));
+        painter.drawLine(QPointF(8, 2), QPointF(8, 10));
+        painter.drawPoint(QPointF(8, 13));
+    }
+    return pixmap;
+}
+
+QString DefaultExportDirectory()
+{
+    QString directory = GetAppConfig().GetRpsDataDirectory();
+    if (!directory.isEmpty() && !directory.endsWith(QLatin1Char('/')))
+        directory += QLatin1Char('/');
+    return directory;
+}
+
+}  // namespace ovd

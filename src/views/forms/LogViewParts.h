@@ -1,0 +1,34 @@
+#pragma once
+// What the alarm and event-log views share: the page placed in the browser's panel, the export
+// through the save dialog, and the pictures of their image lists.
+
+#include <QPixmap>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace ovd {
+
+class TDataQuery;
+
+// The view fills the panel as a plain child without a frame.
+void EmbedInPanel(QWidget& form, QWidget* panel);
+
+// The save dialog of the exports; answers the chosen file or empty. Replaceable (tests).
+using TExportFileChooser = std::function<QString(QWidget* owner, const QString& directory, const QString& fileName)>;
+TExportFileChooser& ExportFileChooser();
+
+// Asks for the file (starting at directory and fileName), remembers the choice in them and
+// exports the scope's rows to it.
+void ExportView(QWidget* owner, TDataQuery& query, int scope, QString& directory, QString& fileName);
+
+// Severity images 23 to 28 (minor, major, critical; then the same inactive) and the alarm state
+// images (0 unacknowledged, 1 acknowledged); the sort arrows below 23.
+QPixmap AlarmListImage(int image);
+QPixmap AlarmStateImage(int image);
+
+// The data directory with a trailing separator: the exports' default.
+QString DefaultExportDirectory();
+
+}  // namespace ovd

@@ -1,0 +1,323 @@
+// The alarm page over the real global alarm list: its rows (texts, images, acknowledged state),
+// which alarms belong to it, the changes the list reports one by one and within a batch, masked
+// alarms, acknowledging with and without a note (an alarm gone meanwhile skipped, nothing on
+// Cancel), the clear-latched warning without the right, and its saved state.
+
+#include "app/browser/ModalAnswer.h"
+#include "i18n/forms/MemoryDictionary.h"
+#include "views/AlarmQuery.h"
+#include "views/EventLogTestBase.h"
+#include "views/DataNoteManager.h"
+#include "views/FilterObject.h"
+#include "views/forms/AlarmFrm.h"
+#include "views/forms/DataNoteEditorFrm.h"
+#include "views/forms/LogViews.h"
+#include "views/forms/QueryListView.h"
+#include "views/forms/ViewStateStream.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace ovd::test {
+namespace {
+
+// An alarm that clears but stays listed, as a cleared unacknowledged alarm below the clear
+// threshold does.
+class TClearedAlarm : public TSystemAlarm {
+public:
+    using TSystemAlarm::TSystemAlarm;
+    void ClearListed()
+    {
+        FActive = false;
+        GetGlobalAlarmList().AlarmChanged(*this, true);
+    }
+};
+
+class AlarmViewTest : public EventLogQueryTestBase {
+protected:
+    void SetUp() override
+    {
+        EventLogQueryTestBase::SetUp();
+        View = CreateForm<TAlarmForm>(nullptr, nullptr);
+        TIntList ids;
+        ids.Add(105);
+        View->SetRpsIds(ids);
+        View->ReloadAlarms();
+        View->resize(900, 300);
+    }
+    void TearDown() override
+    {
+        View.reset();
+        EventLogQueryTestBase::TearDown();
+    }
+    static TAlarm* RaiseWith(const QString& description, int alarmId, TAlarmSeverity severity)
+    {
+        auto* alarm = new TSystemAlarm(*GetRpsList().FindRps(105), alarmId);
+        alarm->SetDescription(description);
+        alarm->SetSeverity(severity);
+        alarm->SetActivationTime(NowDateTime() - 0.001 * alarmId);
+        alarm->Activate(true, -1, false);
+        return alarm;
+    }
+    // The descriptions shown, in order.
+    QStringList Shown() const
+    {
+        QStringList texts;
+        const TAlarmQuery& q = View->Query();
+        for (int row = 0; row < q.Model().rowCount(); ++row)
+            texts << q.GetCellText(row, 5);
+        return texts;
+    }
+    int RowOf(const QString& description) const { return static_cast<int>(Shown().indexOf(description)); }
+    void Select(std::initializer_list<QString> descriptions)
+    {
+        View->AlarmLV->clearSelection();
+        for (const QString& d : descriptions)
+            View->AlarmLV->selectionModel()->select(View->Query().Model().index(RowOf(d), 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    std::unique_ptr<TAlarmForm> View;
+    TModalSafety Safety;
+    std::unique_ptr<TMemoryDictionary> Dictionary = OpenDictionary({}, 1);
+};
+
+TEST_F(AlarmViewTest, RowsShowTheAlarmsTextsImagesAndAcknowledgement)
+{
+    TAlarm* critical = RaiseWith(QStringLiteral("Mains Fail"), 1, asCritical);
+    TAlarm* major = RaiseWith(QStringLiteral("Load High"), 2, asMajor);
+    auto* minor = new TClearedAlarm(*GetRpsList().FindRps(105), 3);
+    minor->SetDescription(QStringLiteral("Door Open"));
+    minor->SetSeverity(asMinor);
+    minor->SetActivationTime(NowDateTime() - 0.003);
+    minor->Activate(true, -1, false);
+    critical->Acknowledge();
+    minor->ClearListed();
+    (void)major;
+
+    const TAlarmQuery& q = View->Query();
+    struct TCase {
+        QString Description;
+        QString Acknowledged, Active, Priority;
+        int Image, StateImage;
+    } cases[] = {
+        {QStringLiteral("Mains Fail"), QStringLiteral("True"), QStringLiteral("True"), QStringLiteral("Critical"), 25, 1},
+        {QStringLiteral("Load High"), QStringLiteral("False"), QStringLiteral("True"), QStringLiteral("Major"), 24, 0},
+        {QStringLiteral("Door Open"), QStringLiteral("False"), QStringLiteral("False"), QStringLiteral("Minor"), 26, 0},
+    };
+    ASSERT_EQ(Shown().size(), 3);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Description.toStdString());
+        const int row = RowOf(c.Description);
+        ASSERT_GE(row, 0);
+        // Positions: Date, Time, Location, Rps, Type, Description, Priority, Active, Acknowledged, Notes.
+        EXPECT_EQ(q.GetCellText(row, 3), QStringLiteral("one-o-five"));
+        EXPECT_EQ(q.GetCellText(row, 4), QStringLiteral("System"));
+        EXPECT_EQ(q.GetCellText(row, 6), c.Priority);
+        EXPECT_EQ(q.GetCellText(row, 7), c.Active);
+        EXPECT_EQ(q.GetCellText(row, 8), c.Acknowledged);
+        EXPECT_EQ(q.GetCellImageIndex(row, 0), c.Image);
+        EXPECT_EQ(q.GetCellImageIndex(row, 1), -1);
+        EXPECT_EQ(q.GetItemStateImage(row), c.StateImage);
+        EXPECT_EQ(q.VisibleRecords[row]->GetFieldInteger(37), c.Acknowledged == QStringLiteral("True") ? 1 : 0);
+    }
+    // Rows sort by activation time by default: the oldest (highest id here) first.
+    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Door Open"), QStringLiteral("Load High"), QStringLiteral("Mains Fail")}));
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (!out.isEmpty()) {
+        View->show();
+        View->grab().save(out + QStringLiteral("/AlarmView.png"));
+    }
+}
+
+TEST_F(AlarmViewTest, AMaskedAlarmIsNeverShownAndOneThatBecomesMaskedLeaves)
+{
+    TAlarm* shown = RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    auto* masked = new TSystemAlarm(*GetRpsList().FindRps(105), 2);
+    masked->SetDescription(QStringLiteral("Masked"));
+    masked->SetMasked(true);
+    masked->Activate(true, -1, false);
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Load High")});
+    // Masked while active counts as acknowledged on a row.
+    EXPECT_TRUE(AlarmShownAcknowledged(*masked));
+
+    shown->SetMasked(true);
+    GetGlobalAlarmList().AlarmChanged(*shown, true);
+    EXPECT_TRUE(Shown().isEmpty());
+    View->ReloadAlarms();
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(AlarmViewTest, MembershipByDeviceAndForPontalAlarmsByNodeOrGroup)
+{
+    TRps& pontal = *GetRpsList().FindRps(106);
+    TSystemAlarm plain(*GetRpsList().FindRps(105), 1);
+    TPontalAlarm grouped(pontal, 2, 105);
+    grouped.SetGroupId(3);
+    struct TCase {
+        std::vector<int> Ids;
+        bool Plain, Pontal;
+    } cases[] = {
+        {{105}, true, false},
+        {{106}, false, false},
+        {{106, -256}, false, true},
+        {{106, -3}, false, true},
+        {{106, -4}, false, false},
+        {{105, 106, -256}, true, true},
+    };
+    for (const TCase& c : cases) {
+        TIntList ids;
+        for (int id : c.Ids)
+            ids.Add(id);
+        View->SetRpsIds(ids);
+        EXPECT_EQ(View->IsForThisView(plain), c.Plain) << c.Ids.size();
+        EXPECT_EQ(View->IsForThisView(grouped), c.Pontal) << c.Ids.size();
+    }
+}
+
+TEST_F(AlarmViewTest, ChangesOneByOneAndWithinABatch)
+{
+    TAlarm* first = RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    RaiseWith(QStringLiteral("Mains Fail"), 2, asCritical);
+    ASSERT_EQ(Shown().size(), 2);
+    TQueryListModel& model = View->Query().Model();
+
+    // A change that keeps the row's place repaints that row alone.
+    QSignalSpy repainted(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    View->BeginAlarmBatch();
+    first->SetNote(QStringLiteral("looked at"));
+    View->AlarmChanged(*first);
+    EXPECT_EQ(repainted.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+
+    // Within a batch a new alarm is filed but the list is not redrawn until the batch ends.
+    GetGlobalAlarmList().BeginUpdate();
+    RaiseWith(QStringLiteral("Door Open"), 3, asMinor);
+    EXPECT_EQ(model.rowCount(), 2);
+    GetGlobalAlarmList().EndUpdate();
+    EXPECT_EQ(Shown().size(), 3);
+
+    // Removed from the list: gone from the view.
+    first->RemoveAndFree();
+    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Door Open"), QStringLiteral("Mains Fail")}));
+}
+
+TEST_F(AlarmViewTest, AcknowledgeSkipsAnAlarmGoneMeanwhileAndWritesTheAcknowledgement)
+{
+    TAlarm* kept = RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    TAlarm* gone = RaiseWith(QStringLiteral("Mains Fail"), 2, asCritical);
+    Select({QStringLiteral("Load High"), QStringLiteral("Mains Fail")});
+    EXPECT_TRUE(View->HasUnacknowledgedSelection());
+
+    // The note editor holds the selection while a poll frees one alarm and raises another, which
+    // may take the freed one's place in memory.
+    TAlarm* newcomer = nullptr;
+    AnswerModal([&](QWidget* w) {
+        auto* editor = qobject_cast<TAlarmNoteEditorFM*>(w);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(editor->ApplyBtn->isVisible());
+        gone->RemoveAndFree();
+        newcomer = RaiseWith(QStringLiteral("Fuse Blown"), 3, asMinor);
+        QTest::keyClicks(editor->NoteM, QStringLiteral("seen"));
+        editor->OKBtn->click();
+    });
+    View->AcknowledgeWithNoteMIClick();
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_TRUE(kept->Acknowledged());
+    EXPECT_EQ(kept->Note(), QStringLiteral("seen"));
+    EXPECT_FALSE(newcomer->Acknowledged());
+    EXPECT_TRUE(newcomer->Note().isEmpty());
+    EXPECT_EQ(Shown().size(), 2);
+    EXPECT_EQ(View->Query().GetItemStateImage(RowOf(QStringLiteral("Load High"))), kAlarmAcknowledgedImage);
+
+    // Cancel acknowledges nothing; the plain command does.
+    Select({QStringLiteral("Fuse Blown")});
+    AnswerNextModal(QStringLiteral("Cancel"));
+    View->AcknowledgeWithNoteMIClick();
+    EXPECT_FALSE(newcomer->Acknowledged());
+    View->Acknowledge1Click();
+    EXPECT_TRUE(newcomer->Acknowledged());
+    EXPECT_FALSE(View->HasUnacknowledgedSelection());
+
+    // The acknowledgement rows reach the database with state 3.
+    WaitForWriter();
+    std::unique_ptr<TEventLogQuery> alarms = Read(3);
+    int acknowledged = 0;
+    for (const TDataRecord* row : alarms->VisibleRecords)
+        acknowledged += row->GetFieldInteger(7) == 3 ? 1 : 0;
+    EXPECT_EQ(acknowledged, 2);
+}
+
+TEST_F(AlarmViewTest, DeleteNoteClearsTheNotesOfTheSelectedAlarms)
+{
+    TAlarm* alarm = RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    WaitForWriter();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_GE(alarm->NoteId(), 0);
+    GetDataNoteManager().SetAlarmNotes({alarm}, QStringLiteral("seen"));
+    ASSERT_EQ(View->Query().GetCellText(0, 9), QStringLiteral("seen"));
+    Select({QStringLiteral("Load High")});
+    View->PopupMenu1Popup();
+    // The default user lacks the acknowledge right.
+    EXPECT_TRUE(View->DeleteNoteMI->isVisible());
+    EXPECT_FALSE(View->DeleteNoteMI->isEnabled());
+    EXPECT_FALSE(View->AcknowledgeMI->isEnabled());
+    EXPECT_TRUE(View->SelectedExportMI->isEnabled());
+
+    AnswerNextModal(QStringLiteral("No"));
+    View->DeleteNoteMIClick();
+    EXPECT_EQ(alarm->Note(), QStringLiteral("seen"));
+    AnswerNextModal(QStringLiteral("Yes"));
+    View->DeleteNoteMIClick();
+    EXPECT_TRUE(alarm->Note().isEmpty());
+    EXPECT_TRUE(View->Query().GetCellText(0, 9).isEmpty());
+}
+
+TEST_F(AlarmViewTest, ClearLatchedWithoutTheRightWarnsAndSendsNothing)
+{
+    // No main window: the user is the default one, without rights.
+    QStringList texts;
+    AnswerNextModal(QStringLiteral("OK"), &texts);
+    View->ClearLatchedAlarmsClick(1);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Cannot clear 'latched' Morra alarms because user")));
+    // Neither device under the node is a Morra: the items stay hidden.
+    for (QAction* item : View->ClearLatchedMIs)
+        EXPECT_FALSE(item->isVisible());
+    EXPECT_EQ(ClearLatchedModel(8), TMonitorType::Eskel_00c);
+    EXPECT_EQ(ClearLatchedModel(0), TMonitorType::Morra);
+}
+
+TEST_F(AlarmViewTest, TheSavedStateStreamsAndRestoresWidthsSortFilterAndExportFile)
+{
+    RegisterLogViews();
+    View->Query().SortByColumn(15, 0);
+    auto condition = std::make_unique<TCondition>(&View->Query());
+    condition->Column = 15;
+    condition->Operator = TCondition::opContains;
+    condition->TextValue = QStringLiteral("Load");
+    View->Query().Conditions->Add(std::move(condition));
+    View->ExportFileName = QStringLiteral("mine.csv");
+    std::unique_ptr<TViewFormState> saved = View->SaveState(nullptr);
+
+    const std::unique_ptr<TViewFormState> read = StreamViewState(*saved, vpAlarms);
+    const auto& state = dynamic_cast<const TAlarmFormState&>(*read);
+    EXPECT_EQ(state.ColumnWidths[0], View->AlarmLV->columnWidth(0));
+    ASSERT_EQ(state.SortSpec.Count(), 1);
+    EXPECT_EQ(state.SortSpec.GetInteger(0), 15);
+    EXPECT_EQ(state.FilterState->Items.size(), 1U);
+    EXPECT_EQ(state.ExportFileName, QStringLiteral("mine.csv"));
+
+    auto other = CreateForm<TAlarmForm>(nullptr, nullptr);
+    other->RestoreState(*read->Clone(), nullptr);
+    EXPECT_TRUE(other->IsFiltered());
+    EXPECT_EQ(other->Query().SortSpec.GetInteger(0), 15);
+    EXPECT_EQ(other->ExportFileName, QStringLiteral("mine.csv"));
+    ResetBrowserServices();
+}
+
+}  // namespace
+}  // namespace ovd::test
