@@ -206,6 +206,39 @@ TEST_F(EventLogTest, EventsOfOneAlarmQueuedBeforeItsFirstIsWrittenShareItsNote)
     EXPECT_EQ(Rows(QStringLiteral("SELECT NoteID FROM EventLog ORDER BY EventID")), (QStringList{note, note, note}));
 }
 
+// An event whose detail row cannot be written, among others in one transaction.
+class TFailingEventQI : public TEventLogWriterQI {
+public:
+    TFailingEventQI() : TEventLogWriterQI(105, 5, Jan10(), QStringLiteral("Test")) {}
+
+protected:
+    void WriteDetails(TIBSQL& sql) override
+    {
+        sql.SetSQL(QStringLiteral("INSERT INTO NoSuchTable (A) VALUES (1)"));
+        sql.ExecQuery();
+    }
+};
+
+// Events queued together share a transaction; one that fails rolls the batch back and the others are
+// written again alone. The alarm's events still share one note, and the alarm is handed its id.
+TEST_F(EventLogTest, AnAlarmsEventsInABatchThatFailsStillShareTheNoteTheAlarmIsGiven)
+{
+    TDBQueuer& queuer = GetDBQueuer();
+    TFakeEventAlarm alarm(8);
+    Alarms.Add(alarm);
+    std::promise<void> release = HoldWriter();
+    queuer.LogSystemAlarm(105, kEventStateActive, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, Jan10());
+    queuer.LogSystemAlarm(105, kEventStateInactive, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, Jan10() + 0.1);
+    queuer.QueueWriter(std::make_unique<TFailingEventQI>());
+    queuer.LogSystemAlarm(105, kEventStateAcknowledged, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, Jan10() + 0.2);
+    release.set_value();
+    WaitForWriter();
+    // The failing event is not written; each of the alarm's is, once.
+    ASSERT_GT(alarm.NoteId(), 0);
+    const QString note = QString::number(alarm.NoteId());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NoteID FROM EventLog ORDER BY EventID")), (QStringList{note, note, note}));
+}
+
 TEST_F(EventLogTest, TokensPostBehindTheWritersLeaveTheFailureCountAloneAndNothingPostsOnceShuttingDown)
 {
     TDBQueuer& queuer = GetDBQueuer();
