@@ -63,13 +63,13 @@ void TOvdCommandQueue::Clear()
         command.reset();
 }
 
-void TOvdCommandQueue::Flush(const QString& reason)
+void TOvdCommandQueue::Flush(const QString& reason, const std::vector<TCommandHandle>& spared)
 {
     // The walk follows the handles of the commands waiting now: a failure handler may cancel
     // commands not yet reached, or add new ones, which stay queued.
     std::vector<TCommandHandle> handles;
     for (auto it = Commands.rbegin(); it != Commands.rend(); ++it)
-        if (!(*it)->KeepQueued)
+        if (!(*it)->KeepQueued && std::find(spared.begin(), spared.end(), (*it)->Handle) == spared.end())
             handles.push_back((*it)->Handle);
     const bool notify = reason != kCommsDisabled;
     for (TCommandHandle handle : handles) {

@@ -37,8 +37,8 @@ public:
     void Clear();
     // From the last command to the first: a KeepQueued command stays; any other gets OnFailure
     // with the reason (none when the reason is kCommsDisabled) and is freed. A failure handler
-    // may add or cancel commands meanwhile.
-    void Flush(const QString& reason);
+    // may add or cancel commands meanwhile. The spared commands stay as well.
+    void Flush(const QString& reason, const std::vector<TCommandHandle>& spared = {});
 
     // The last handle given; the next is (LastHandle mod 4294967295) + 1, never 0.
     std::uint32_t LastHandle = 0;

@@ -155,6 +155,8 @@ public:
     std::unique_ptr<TOvdCommand> FActiveCommand;
     TOvdCommandQueue Queue;
     std::vector<TCommandHandle> HoldList;
+    // Commands that arrived after the session began to close: they wait for the next session.
+    std::vector<TCommandHandle> QueuedWhileClosing;
     int BackgroundCount = 0;
     bool RepeatAlarmPoll = false;
     const TPollingServices Services;

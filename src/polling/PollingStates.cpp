@@ -10,6 +10,7 @@
 #include "mib/MibObjectList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ovd {
 namespace {
@@ -410,6 +411,13 @@ void TPSCloseSession::Initiate()
     TOvdClosingState::Initiate();
 }
 
+void TPSCloseSession::CommandQueued()
+{
+    // The session's command phase is over, so the command was never tried: failing it at the
+    // close would lose it (an operator's set-flag, say) without a reason.
+    Machine.QueuedWhileClosing.push_back(Machine.Queue.LastHandle);
+}
+
 void TPSCloseSession::DataError(int, const QString&)
 {
     // An error of the close request alone does not fail the session.
@@ -429,11 +437,15 @@ void TPSCloseSession::SessionError(const QString&)
 void TPSSessionClosed::Initiate()
 {
     const bool failed = Machine.SessionErrorFlag || Machine.DataErrorFlag;
-    // Commands left over fail with this session's error, or with no text when it had none.
+    // Commands left over fail with this session's error, or with no text when it had none; those
+    // that came while a sound session closed wait for the next (the idle state asks for it).
+    const std::vector<TCommandHandle> late = std::exchange(Machine.QueuedWhileClosing, {});
     if (Machine.MetaState == msStopping)
         Machine.Queue.Flush(TOvdCommandQueue::kCommsDisabled);
+    else if (failed)
+        Machine.Queue.Flush(Machine.LastErrorText);
     else
-        Machine.Queue.Flush(failed ? Machine.LastErrorText : QString());
+        Machine.Queue.Flush(QString(), late);
     const std::uint32_t handle = Machine.SessionHandle;
     TCommsSettings* settings = Machine.SessionSettings;
     if (failed) {

@@ -194,6 +194,7 @@ public:
     using TOvdClosingState::TOvdClosingState;
     const char* Name() const override { return "TPSCloseSession"; }
     void Initiate() override;
+    void CommandQueued() override;
     void DataError(int code, const QString& text) override;
     void SessionError(const QString& text) override;
 

@@ -374,6 +374,39 @@ TEST_F(PollingStates, AnErrorOfTheCloseAloneDoesNotFailTheSessionAndLeftoversFai
     EXPECT_STREQ(Machine->StateName(), "TPSIdle");
 }
 
+// A command that arrives while a session closes was never tried: it waits for the next session
+// (the idle state asks for one) instead of failing with the leftovers. After a failed session it
+// fails with that session's reason, as the leftovers do.
+TEST_F(PollingStates, ACommandQueuedWhileTheSessionClosesWaitsForTheNextUnlessTheSessionFailed)
+{
+    for (bool sessionFails : {false, true}) {
+        SCOPED_TRACE(sessionFails ? "session failed" : "session ended");
+        MakeMachine(TMonitorType::Abrin);
+        Add("leftover", skBackground);
+        Connect(msAlarmPoll);
+        while (QLatin1String(Machine->StateName()) != QLatin1String("TPSCloseSession"))
+            Comms.Complete();
+        if (sessionFails)
+            Machine->SessionErrorFlag = true;
+        Add("late", skConnectNow);
+        Comms.Complete();
+        EXPECT_STREQ(Machine->StateName(), "TPSIdle");
+        EXPECT_TRUE(Rps->Log.contains("leftover failed ")) << Rps->Log.join(", ").toStdString();
+        if (sessionFails) {
+            EXPECT_TRUE(Rps->Log.filter("late failed").size() == 1) << Rps->Log.join(", ").toStdString();
+            EXPECT_EQ(Machine->Queue.GetCount(), 0);
+            continue;
+        }
+        EXPECT_TRUE(Rps->Log.filter("late").isEmpty()) << Rps->Log.join(", ").toStdString();
+        ASSERT_EQ(Machine->Queue.GetCount(), 1);
+        EXPECT_TRUE(Machine->QueuedWhileClosing.empty());
+        Connect(msAlarmPoll);
+        Run();
+        EXPECT_TRUE(Rps->Log.contains("run late")) << Rps->Log.join(", ").toStdString();
+        EXPECT_EQ(Machine->Queue.GetCount(), 0);
+    }
+}
+
 TEST_F(PollingStates, AChangedInterfaceVersionRestartsPollingInsteadOfFailing)
 {
     Manager().VersionChanged = true;

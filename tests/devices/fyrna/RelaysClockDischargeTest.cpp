@@ -408,14 +408,11 @@ TEST_F(FyrnaRelaysClock, ADischargeTestIsSampledWhileItRunsThenReadsValidAndFini
     ASSERT_TRUE(RunUntil([&] { return test.IsValidTest() && test.IsFinished(); })) << Trail(id);
 
     // Clearing the finished flag writes 2 inside the lock; the controller's own poll shows it.
-    // (The set-flag command right after the test's end now and then fails without a write; it is
-    // asked again then, as the operator would.)
+    // Asked right after the test's end, it may arrive while the poll's session closes: it then
+    // waits for the next session and is written once.
     test.ClearFinished();
-    ASSERT_TRUE(WaitForDevice([&] {
-        if (!test.IsSetFlagPending() && Device->Data(kDischargeFinished) != Byte(2))
-            test.ClearFinished();
-        return !test.IsSetFlagPending() && Device->Data(kDischargeFinished) == Byte(2);
-    })) << Trail(id);
+    ASSERT_TRUE(WaitForDevice([&] { return !test.IsSetFlagPending(); })) << Trail(id);
+    EXPECT_EQ(Device->Data(kDischargeFinished), Byte(2)) << Trail(id);
 
     // The controller allows a test unless a battery test runs; a lock-out reads 9. (The reader
     // folds these two items into the battery test's, so they are set here, between polls.)
