@@ -127,10 +127,13 @@ int TDBQueuer::LogDatabaseReset()
 
 int TDBQueuer::LogSleepState(bool entering)
 {
+    const std::uint8_t type = entering ? etSleep : etWakeUp;
+    // While the database is away there is nothing to write to at once: the event waits with the
+    // others instead of being lost.
     if (!CheckReady())
-        return -1;
+        return QueueApplicationEvent(type, QString());
     // On the synchronous executor: the machine may sleep before the writer thread would get to it.
-    auto item = std::make_unique<TEventLogWriterQI>(0, entering ? etSleep : etWakeUp, Now(), User());
+    auto item = std::make_unique<TEventLogWriterQI>(0, type, Now(), User());
     Address(*item);
     return static_cast<int>(GetDBAccess().AddItem(std::move(item)));
 }

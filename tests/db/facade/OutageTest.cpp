@@ -130,6 +130,8 @@ void OutageTest::RunUnusableAtStart(const std::function<void()>& spoil, const st
 
     EXPECT_GT(queuer.LogApplicationStartup(QString()), 0);
     EXPECT_GT(queuer.LogUserLogon(QString()), 0);
+    // Written at once when the database is there; now it waits with the rest.
+    EXPECT_GT(queuer.LogSleepState(true), 0);
     for (int n = 1; n <= 3; ++n)
         EXPECT_GT(LogAlarm(n), 0);
     // Each try that fails waits twice as long before the next, up to the longest wait.
@@ -142,7 +144,7 @@ void OutageTest::RunUnusableAtStart(const std::function<void()>& spoil, const st
     const std::vector<int> growing{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
     EXPECT_EQ(delays, std::vector<int>(growing.begin(), growing.begin() + failedTries));
     EXPECT_FALSE(queuer.IsDatabaseReady());
-    EXPECT_EQ(queuer.GetWriterQueueCount(), 5);
+    EXPECT_EQ(queuer.GetWriterQueueCount(), 6);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
 
@@ -153,7 +155,7 @@ void OutageTest::RunUnusableAtStart(const std::function<void()>& spoil, const st
     EXPECT_FALSE(queuer.KeepingLogItems());
     EXPECT_EQ(queuer.ReconnectDelay(), 0);
     EXPECT_EQ(Isql(QStringLiteral("SELECT EventTypeID FROM EventLog ORDER BY EventID;")),
-              (QStringList{"1", "3", "5", "5", "5"}));
+              (QStringList{"1", "3", "34", "5", "5", "5"}));
     EXPECT_EQ(StoredAlarms().size(), 3);
     FreeDBQueuer();
     FreeDBExecutors();
