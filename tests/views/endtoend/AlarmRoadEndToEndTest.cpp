@@ -18,10 +18,15 @@
 #include "views/AlarmQuery.h"
 #include "views/EventLogQuery.h"
 #include "views/forms/AlarmFrm.h"
+#include "views/forms/DataFilterFrm.h"
 #include "views/forms/EventLogFrm.h"
 #include "views/forms/LogViews.h"
 #include "views/forms/QueryListView.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +88,13 @@ protected:
     {
         Browser().SetViewType(bvEventLog);
         return dynamic_cast<TEventLogForm*>(Browser().ViewPage());
+    }
+    // The browser window drawn to a picture where the renders are asked for.
+    void Render(const QString& name) const
+    {
+        const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+        if (!out.isEmpty())
+            Window->BrowserForm().grab().save(out + QLatin1Char('/') + name);
     }
     static QStringList States(const TEventLogForm& view)
     {
@@ -227,6 +239,64 @@ TEST_F(AlarmRoadEndToEnd, APolledAlarmIsMailedTrappedShownAcknowledgedThroughThe
     Rps->PollAlarmsNow();
     ASSERT_TRUE(WaitForIdleAnd([&] { return DeviceAlarms().FindSystemAlarm(kLoadAlarmId) == nullptr; })) << Trail();
     EXPECT_EQ(alarms->Query().Model().rowCount(), 0);
+}
+
+// The event log in the browser window: its caption says when the list is filtered; with the database
+// gone the page says why, and the main window's Reset with the file back reconnects, whose 1452
+// brings the list back, read anew.
+TEST_F(AlarmRoadEndToEnd, TheEventLogCaptionShowsItsFilterAndThePageShowsWhyWhileTheDatabaseIsAway)
+{
+    GetDBQueuer().LogUserLogon(QStringLiteral("Operator"));
+    WaitForWriter();
+    TEventLogForm* events = EventLogView();
+    ASSERT_NE(events, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return events->Query()->PendingCount == 0; }));
+    ASSERT_EQ(events->Query()->VisibleRecords.size(), 1);
+    const TBrowserForm& window = Window->BrowserForm();
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Event Log - All Events"))) << window.windowTitle().toStdString();
+    EXPECT_FALSE(window.windowTitle().contains(QStringLiteral("(Filtered)")));
+
+    AnswerModal([](QWidget* w) {
+        auto* filter = qobject_cast<TDataFilterForm*>(w);
+        ASSERT_NE(filter, nullptr);
+        filter->FieldCombo->setCurrentIndex(filter->FieldCombo->findText(QStringLiteral("User ID")));
+        filter->OperatorCombo->setCurrentIndex(filter->OperatorCombo->findText(QStringLiteral("contains")));
+        filter->ValueEdit->setText(QStringLiteral("nobody"));
+        filter->AddBtn->click();
+        filter->OKBtn->click();
+    });
+    events->FilterMIClick();
+    EXPECT_TRUE(window.windowTitle().contains(QStringLiteral(" (Filtered)"))) << window.windowTitle().toStdString();
+    Render(QStringLiteral("EventLogFiltered.png"));
+    EXPECT_TRUE(events->Query()->VisibleRecords.isEmpty());
+    events->ClearFilterMIClick();
+    EXPECT_FALSE(window.windowTitle().contains(QStringLiteral("(Filtered)"))) << window.windowTitle().toStdString();
+
+    // The file gone, the Reset fails: the page opened now shows the reason.
+    LoseConnectionsAndMoveTheFileAway();
+    Main->ResetItem->trigger();
+    ASSERT_FALSE(GetDBQueuer().IsDatabaseReady());
+    Browser().SetViewType(bvAlarms);
+    events = EventLogView();
+    ASSERT_NE(events, nullptr);
+    EXPECT_TRUE(events->ReasonLabel->isVisible());
+    EXPECT_FALSE(events->ReasonLabel->text().isEmpty());
+    EXPECT_EQ(events->PrefixLabel->text(), QStringLiteral("Event Log Unavailable"));
+    EXPECT_TRUE(!events->EventLogLV || !events->EventLogLV->isVisible());
+    Render(QStringLiteral("EventLogUnavailable.png"));
+
+    MoveTheFileBack();
+    Main->ResetItem->trigger();
+    ASSERT_TRUE(GetDBQueuer().IsDatabaseReady());
+    // The browser may make the page anew on the reconnection.
+    auto shown = [this] { return dynamic_cast<TEventLogForm*>(Browser().ViewPage()); };
+    ASSERT_TRUE(RunUntil([&] {
+        TEventLogForm* page = shown();
+        return page && page->EventLogLV && page->EventLogLV->isVisible() && page->Query()->PendingCount == 0
+               && page->Query()->VisibleRecords.size() == 2;
+    }));
+    // The log-on, and the reset that the reconnection wrote.
+    EXPECT_FALSE(shown()->ReasonLabel->isVisible());
 }
 
 }  // namespace
