@@ -10,6 +10,7 @@
 #include "app/model/NodeList.h"
 
 #include "alarms/notify/LoopbackServers.h"
+#include "app/browser/ModalAnswer.h"
 #include "alarms/notify/SnmpManagers.h"
 #include "alarms/notify/SnmpTrapd.h"
 #include "alarms/notify/TrapSender.h"
@@ -241,10 +242,10 @@ TEST_F(AlarmRoadEndToEnd, APolledAlarmIsMailedTrappedShownAcknowledgedThroughThe
     EXPECT_EQ(alarms->Query().Model().rowCount(), 0);
 }
 
-// The event log in the browser window: its caption says when the list is filtered; with the database
-// gone the page says why, and the main window's Reset with the file back reconnects, whose 1452
+// The event log in the browser window: its caption says when the list is filtered, a row's note is
+// deleted through the popup; with the database gone the page says why, and the main window's Reset with the file back reconnects, whose 1452
 // brings the list back, read anew.
-TEST_F(AlarmRoadEndToEnd, TheEventLogCaptionShowsItsFilterAndThePageShowsWhyWhileTheDatabaseIsAway)
+TEST_F(AlarmRoadEndToEnd, TheEventLogShowsItsFilterDeletesANoteAndShowsWhyWhileTheDatabaseIsAway)
 {
     GetDBQueuer().LogUserLogon(QStringLiteral("Operator"));
     WaitForWriter();
@@ -271,6 +272,25 @@ TEST_F(AlarmRoadEndToEnd, TheEventLogCaptionShowsItsFilterAndThePageShowsWhyWhil
     EXPECT_TRUE(events->Query()->VisibleRecords.isEmpty());
     events->ClearFilterMIClick();
     EXPECT_FALSE(window.windowTitle().contains(QStringLiteral("(Filtered)"))) << window.windowTitle().toStdString();
+
+    // The log-on's note deleted through the popup by a user with the right, asked first.
+    TUserList& users = GetUserList();
+    Main->SetCurrentUser(users.FindUser(QStringLiteral("Administrator"))->Clone());
+    users.Release();
+    ASSERT_EQ(events->Query()->VisibleRecords.size(), 1);
+    ASSERT_EQ(events->Query()->VisibleRecords[0]->Note, QStringLiteral("Operator"));
+    const QRect cell = events->EventLogLV->visualRect(events->Query()->Model().index(0, 1));
+    QTest::mouseClick(events->EventLogLV->viewport(), Qt::LeftButton, {}, cell.center());
+    events->EventLogPopupPopup();
+    ASSERT_TRUE(events->DeleteNoteMI->isEnabled());
+    AnswerNextModal(QStringLiteral("No"));
+    events->DeleteNoteMI->trigger();
+    EXPECT_EQ(events->Query()->VisibleRecords[0]->Note, QStringLiteral("Operator"));
+    AnswerNextModal(QStringLiteral("Yes"));
+    events->DeleteNoteMI->trigger();
+    EXPECT_TRUE(events->Query()->VisibleRecords[0]->Note.isEmpty());
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Note FROM EventLog")), QStringList{"null"});
 
     // The file gone, the Reset fails: the page opened now shows the reason.
     LoseConnectionsAndMoveTheFileAway();
