@@ -24,7 +24,9 @@ namespace ovd {
 class IPontal;
 class TFyrna;
 class TFyrnaAlarmConfigElement;
+class TFyrnaAlarmConfigProxyRectifierObjects;
 class TFyrnaAlarmStateElement;
+class TFyrnaRectifierAlarmState;
 class TFyrnaRectifierAlarmConfig;
 class TFyrnaSummaryAlarmConfig;
 class TFyrnaSystemAlarmConfig;
@@ -160,13 +162,14 @@ public:
     }
     // A read of the list inside the alarm-poll session (cache 0: none), reported to the current
     // state of that machine; the handle.
-    TCommandHandle QueueRead(TMibObjectList& objects, int cacheIndex, bool systemMachine);
+    TCommandHandle QueueRead(TMibObjectList& objects, int cacheIndex, bool systemMachine, const QString& statusText = {});
     void CancelRead(TFyrnaAlarmRead& read);
 
     // Null on a device of another class (tests).
     TFyrna* Fyrna() const;
     TFyrnaAlarmConfigElement* AlarmConfig() const;
     TFyrnaAlarmConfigProxyForState& ConfigView() { return *FConfigView; }
+    TFyrnaAlarmConfigProxyRectifierObjects& RectifierObjects() { return *FRectifierObjects; }
     TAlarmPollState& SystemState() const { return *FSystemState; }
     TAlarmPollState& RectifierState() const { return *FRectifierState; }
     bool IsPacked() const;
@@ -177,6 +180,14 @@ public:
     TFyrnaSystemAlarmState& FindOrCreateSystemState(int alarmNumber);
     TFyrnaSystemAlarmState* FindSystemState(int alarmNumber) const;
     void AlarmStateReceived();
+    // Whether the interface reports rectifier alarms at all.
+    bool HasRectifierAlarms() const;
+    bool IsRelease2() const;
+    // The state of that alarm kind of that rectifier, made (and listed) when missing.
+    TFyrnaRectifierAlarmState& FindOrCreateRectifierState(int alarmNumber, int rectifierNumber);
+    TFyrnaRectifierAlarmState* FindRectifierState(int alarmNumber, int rectifierNumber) const;
+    // How the rectifier is named in its alarms.
+    QString PositionText(int rectifierNumber) const;
 
     bool Registered = false;
     bool AnalogRefreshRequested = false;
@@ -191,6 +202,10 @@ public:
     int StoredConfigCrc = 0;
     // Keyed by the alarm number in decimal, in text order.
     std::map<QString, std::unique_ptr<TFyrnaSystemAlarmState>> SystemStates;
+    // Keyed "a<alarm>r<rectifier>", in text order.
+    std::map<QString, std::unique_ptr<TFyrnaRectifierAlarmState>> RectifierStates;
+    // "rrectv-Registration-Status" of the positions that may hold a rectifier, in their order.
+    std::vector<std::unique_ptr<TMibObject>> RegistrationObjects;
     TFyrnaAlarmRead ConfigurationInfoRead;
     TFyrnaAlarmRead AnalogRead;
 
@@ -211,6 +226,7 @@ private:
     std::unique_ptr<TAlarmPollState> FSystemState;
     std::unique_ptr<TAlarmPollState> FRectifierState;
     std::unique_ptr<TFyrnaAlarmConfigProxyForState> FConfigView;
+    std::unique_ptr<TFyrnaAlarmConfigProxyRectifierObjects> FRectifierObjects;
     std::vector<std::unique_ptr<TAlarmPollState>> FRetired;
     int FDispatchDepth = 0;
     // Callbacks of reads still queued when the element goes find it gone.

@@ -1,7 +1,6 @@
 #pragma once
-// The states of the Fyrna system-alarm machine, one class per state, and the idle state of the
-// rectifier-alarm machine. A cycle starts at Poll in TSAIdle and always ends there again: after
-// processing, on a failed read, or on Stop.
+// The states of the Fyrna system-alarm machine, one class per state. A cycle starts at Poll in
+// TSAIdle and always ends there again: after processing, on a failed read, or on Stop.
 
 #include "devices/fyrna/FyrnaAlarmStateElement.h"
 
@@ -102,14 +101,6 @@ private:
     void RaiseNewAlarms();
 
     bool FRaised = false;
-};
-
-// The rectifier alarms are read by a machine of their own; until it runs, it stays idle.
-class TRAIdle : public TRectifierAlarmPollState {
-public:
-    using TRectifierAlarmPollState::TRectifierAlarmPollState;
-    void Enter() override {}
-    const char* Name() const override { return "TRAIdle"; }
 };
 
 }  // namespace ovd
