@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace ovd {
@@ -119,6 +120,23 @@ struct TFyrnaAlarmRead {
     TMibObjectList Objects;
 };
 
+// A state of either machine that waits for one read; a failed read or Stop ends the cycle in the
+// machine's idle state.
+template <class TMachineState, class TIdle>
+class TSingleReadState : public TMachineState {
+public:
+    using TMachineState::TMachineState;
+    void CommandSucceeded(TCommandHandle handle) override;
+    void CommandFailed(TCommandHandle handle) override;
+    void Stop() override;
+
+    TFyrnaAlarmRead Read;
+
+protected:
+    // The read succeeded (or there was nothing to read).
+    virtual void ReadDone() = 0;
+};
+
 class TFyrnaAlarmStateElementInterface : public TFyrnaElement {
 public:
     explicit TFyrnaAlarmStateElementInterface(IFyrnaDevice& device);
@@ -159,6 +177,15 @@ public:
     void ChangeRectifierState()
     {
         ChangeState(FRectifierState, std::make_unique<TState>(*this));
+    }
+    // The transition within the machine the state belongs to.
+    template <class TState>
+    void ChangeMachineState()
+    {
+        if constexpr (std::is_base_of_v<TSystemAlarmPollState, TState>)
+            ChangeSystemState<TState>();
+        else
+            ChangeRectifierState<TState>();
     }
     // A read of the list inside the alarm-poll session (cache 0: none), reported to the current
     // state of that machine; the handle.
@@ -232,5 +259,32 @@ private:
     // Callbacks of reads still queued when the element goes find it gone.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
+
+template <class TMachineState, class TIdle>
+void TSingleReadState<TMachineState, TIdle>::CommandSucceeded(TCommandHandle handle)
+{
+    if (!Read.Pending || handle != Read.Handle)
+        return;
+    Read.Pending = false;
+    ReadDone();
+}
+
+template <class TMachineState, class TIdle>
+void TSingleReadState<TMachineState, TIdle>::CommandFailed(TCommandHandle handle)
+{
+    if (!Read.Pending || handle != Read.Handle)
+        return;
+    Read.Pending = false;
+    this->Element.template ChangeMachineState<TIdle>();
+}
+
+template <class TMachineState, class TIdle>
+void TSingleReadState<TMachineState, TIdle>::Stop()
+{
+    if (!Read.Pending)
+        return;
+    this->Element.CancelRead(Read);
+    this->Element.template ChangeMachineState<TIdle>();
+}
 
 }  // namespace ovd

@@ -225,30 +225,6 @@ void TRASingleReadState::ReadCollected(int cacheIndex, const QString& statusText
     Read.Pending = true;
 }
 
-void TRASingleReadState::CommandSucceeded(TCommandHandle handle)
-{
-    if (!Read.Pending || handle != Read.Handle)
-        return;
-    Read.Pending = false;
-    ReadDone();
-}
-
-void TRASingleReadState::CommandFailed(TCommandHandle handle)
-{
-    if (!Read.Pending || handle != Read.Handle)
-        return;
-    Read.Pending = false;
-    Element.ChangeRectifierState<TRAIdle>();
-}
-
-void TRASingleReadState::Stop()
-{
-    if (!Read.Pending)
-        return;
-    Element.CancelRead(Read);
-    Element.ChangeRectifierState<TRAIdle>();
-}
-
 // --- Upload configuration
 
 void TRAUploadConfig::Enter()

@@ -84,21 +84,14 @@ public:
     const char* Name() const override { return "TRACheckConfigCRC"; }
 };
 
-// A state that waits for one read at a time; a failed read or Stop ends the cycle.
-class TRASingleReadState : public TRectifierAlarmPollState {
+// Waits for one read at a time.
+class TRASingleReadState : public TSingleReadState<TRectifierAlarmPollState, TRAIdle> {
 public:
-    using TRectifierAlarmPollState::TRectifierAlarmPollState;
-    void CommandSucceeded(TCommandHandle handle) override;
-    void CommandFailed(TCommandHandle handle) override;
-    void Stop() override;
-
-    TFyrnaAlarmRead Read;
+    using TSingleReadState::TSingleReadState;
 
 protected:
     // Queues the collected objects, or goes on at once when there are none.
     void ReadCollected(int cacheIndex, const QString& statusText = {});
-    // The read succeeded (or there was nothing to read).
-    virtual void ReadDone() = 0;
 };
 
 // Which alarm kinds are enabled, and the placing configuration, when not known yet.

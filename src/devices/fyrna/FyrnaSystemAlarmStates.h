@@ -30,19 +30,9 @@ public:
     const char* Name() const override { return "TSACheckConfigCRC"; }
 };
 
-// A state that waits for one read; a failed read or Stop ends the cycle.
-class TSASingleReadState : public TSystemAlarmPollState {
+class TSASingleReadState : public TSingleReadState<TSystemAlarmPollState, TSAIdle> {
 public:
-    using TSystemAlarmPollState::TSystemAlarmPollState;
-    void CommandSucceeded(TCommandHandle handle) override;
-    void CommandFailed(TCommandHandle handle) override;
-    void Stop() override;
-
-    TFyrnaAlarmRead Read;
-
-protected:
-    // The read succeeded (or there was nothing to read).
-    virtual void ReadDone() = 0;
+    using TSingleReadState::TSingleReadState;
 };
 
 // Which alarms are enabled and how urgent, while the configuration is newer than its last poll.
