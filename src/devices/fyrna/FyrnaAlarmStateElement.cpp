@@ -6,6 +6,9 @@
 #include "devices/framework/PontalChannels.h"
 #include "devices/fyrna/FyrnaAlarmConfigElement.h"
 #include "devices/fyrna/FyrnaDataAgeElement.h"
+#include "devices/fyrna/FyrnaRectifierAlarmStates.h"
+#include "devices/fyrna/FyrnaRectifiers.h"
+#include "devices/fyrna/FyrnaReleases.h"
 #include "devices/fyrna/FyrnaRps.h"
 #include "devices/fyrna/FyrnaSystemAlarmStates.h"
 #include "devices/fyrna/FyrnaSystemAnalogs.h"
@@ -186,7 +189,8 @@ TFyrnaAlarmStateElement::TFyrnaAlarmStateElement(IFyrnaDevice& device)
     : TFyrnaAlarmStateElementInterface(device),
       FSystemState(std::make_unique<TSAIdle>(*this)),
       FRectifierState(std::make_unique<TRAIdle>(*this)),
-      FConfigView(std::make_unique<TFyrnaAlarmConfigProxyForState>(*this))
+      FConfigView(std::make_unique<TFyrnaAlarmConfigProxyForState>(*this)),
+      FRectifierObjects(std::make_unique<TFyrnaAlarmConfigProxyRectifierObjects>(*this))
 {
 }
 
@@ -397,7 +401,10 @@ void TFyrnaAlarmStateElement::DestroyMibObjects()
         Rps().UnregisterPolledObject(kPollAlarmState, NonUrgentSummary);
     }
     FConfigView->ReleaseObjects();
+    FRectifierObjects->Clear();
     SystemStates.clear();
+    RectifierStates.clear();
+    RegistrationObjects.clear();
     for (TMibObject** obj : {&SystemAlarmStates, &RectAlarmStates[0], &RectAlarmStates[1], &RectAlarmStates[2], &UrgentSummary,
                              &NonUrgentSummary, &RectifierUrgent, &RectifierNonUrgent, &LatestEvent})
         ReleaseObject(*obj);
@@ -453,10 +460,12 @@ void TFyrnaAlarmStateElement::RequestAnalogRefresh()
     AnalogRead.Handle = Rps().AddCommand(std::move(command));
 }
 
-TCommandHandle TFyrnaAlarmStateElement::QueueRead(TMibObjectList& objects, int cacheIndex, bool systemMachine)
+TCommandHandle TFyrnaAlarmStateElement::QueueRead(TMibObjectList& objects, int cacheIndex, bool systemMachine,
+                                                  const QString& statusText)
 {
     auto command = std::make_unique<TCGetObjectList>(objects);
     command->SessionKind = skAlarmCommand;
+    command->StatusText = statusText;
     if (cacheIndex > 0)
         command->UsePolledValueCache(static_cast<std::uint8_t>(cacheIndex));
     const std::weak_ptr<bool> alive = FAlive;
@@ -519,6 +528,51 @@ TFyrnaSystemAlarmState& TFyrnaAlarmStateElement::FindOrCreateSystemState(int ala
     if (!state)
         state = std::make_unique<TFyrnaSystemAlarmState>(*this, alarmNumber);
     return *state;
+}
+
+bool TFyrnaAlarmStateElement::HasRectifierAlarms() const
+{
+    if (IsPacked())
+        return RectAlarmStates[0] != nullptr;
+    const TMibSpec* spec = Device().GetRealTimeMibSpec();
+    return spec && spec->HasMibTableColumn(QStringLiteral("rrecta-State"));
+}
+
+bool TFyrnaAlarmStateElement::IsRelease2() const
+{
+    return dynamic_cast<const TFyrnar2*>(&Rps()) != nullptr;
+}
+
+namespace {
+
+QString RectifierStateKey(int alarmNumber, int rectifierNumber)
+{
+    return QStringLiteral("a%1r%2").arg(alarmNumber).arg(rectifierNumber);
+}
+
+}  // namespace
+
+TFyrnaRectifierAlarmState* TFyrnaAlarmStateElement::FindRectifierState(int alarmNumber, int rectifierNumber) const
+{
+    const auto it = RectifierStates.find(RectifierStateKey(alarmNumber, rectifierNumber));
+    return it == RectifierStates.end() ? nullptr : it->second.get();
+}
+
+TFyrnaRectifierAlarmState& TFyrnaAlarmStateElement::FindOrCreateRectifierState(int alarmNumber, int rectifierNumber)
+{
+    std::unique_ptr<TFyrnaRectifierAlarmState>& state = RectifierStates[RectifierStateKey(alarmNumber, rectifierNumber)];
+    if (!state)
+        state = std::make_unique<TFyrnaRectifierAlarmState>(*this, alarmNumber, rectifierNumber, IsRelease2());
+    return *state;
+}
+
+// A controller that reports less than one rectifier per unit is taken to have one, as the
+// rectifiers element takes it, rather than dividing by nothing.
+QString TFyrnaAlarmStateElement::PositionText(int rectifierNumber) const
+{
+    constexpr int kRelease2PerMagazine = 3;
+    const int perUnit = IsRelease2() ? kRelease2PerMagazine : std::max(1, FyrnaRoundedValue(FRectifierObjects->PerUnit()));
+    return FyrnaRectifierPositionText(rectifierNumber, perUnit);
 }
 
 // --- Pontal

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace ovd {
@@ -24,7 +25,9 @@ namespace ovd {
 class IPontal;
 class TFyrna;
 class TFyrnaAlarmConfigElement;
+class TFyrnaAlarmConfigProxyRectifierObjects;
 class TFyrnaAlarmStateElement;
+class TFyrnaRectifierAlarmState;
 class TFyrnaRectifierAlarmConfig;
 class TFyrnaSummaryAlarmConfig;
 class TFyrnaSystemAlarmConfig;
@@ -117,6 +120,23 @@ struct TFyrnaAlarmRead {
     TMibObjectList Objects;
 };
 
+// A state of either machine that waits for one read; a failed read or Stop ends the cycle in the
+// machine's idle state.
+template <class TMachineState, class TIdle>
+class TSingleReadState : public TMachineState {
+public:
+    using TMachineState::TMachineState;
+    void CommandSucceeded(TCommandHandle handle) override;
+    void CommandFailed(TCommandHandle handle) override;
+    void Stop() override;
+
+    TFyrnaAlarmRead Read;
+
+protected:
+    // The read succeeded (or there was nothing to read).
+    virtual void ReadDone() = 0;
+};
+
 class TFyrnaAlarmStateElementInterface : public TFyrnaElement {
 public:
     explicit TFyrnaAlarmStateElementInterface(IFyrnaDevice& device);
@@ -158,15 +178,25 @@ public:
     {
         ChangeState(FRectifierState, std::make_unique<TState>(*this));
     }
+    // The transition within the machine the state belongs to.
+    template <class TState>
+    void ChangeMachineState()
+    {
+        if constexpr (std::is_base_of_v<TSystemAlarmPollState, TState>)
+            ChangeSystemState<TState>();
+        else
+            ChangeRectifierState<TState>();
+    }
     // A read of the list inside the alarm-poll session (cache 0: none), reported to the current
     // state of that machine; the handle.
-    TCommandHandle QueueRead(TMibObjectList& objects, int cacheIndex, bool systemMachine);
+    TCommandHandle QueueRead(TMibObjectList& objects, int cacheIndex, bool systemMachine, const QString& statusText = {});
     void CancelRead(TFyrnaAlarmRead& read);
 
     // Null on a device of another class (tests).
     TFyrna* Fyrna() const;
     TFyrnaAlarmConfigElement* AlarmConfig() const;
     TFyrnaAlarmConfigProxyForState& ConfigView() { return *FConfigView; }
+    TFyrnaAlarmConfigProxyRectifierObjects& RectifierObjects() { return *FRectifierObjects; }
     TAlarmPollState& SystemState() const { return *FSystemState; }
     TAlarmPollState& RectifierState() const { return *FRectifierState; }
     bool IsPacked() const;
@@ -177,6 +207,14 @@ public:
     TFyrnaSystemAlarmState& FindOrCreateSystemState(int alarmNumber);
     TFyrnaSystemAlarmState* FindSystemState(int alarmNumber) const;
     void AlarmStateReceived();
+    // Whether the interface reports rectifier alarms at all.
+    bool HasRectifierAlarms() const;
+    bool IsRelease2() const;
+    // The state of that alarm kind of that rectifier, made (and listed) when missing.
+    TFyrnaRectifierAlarmState& FindOrCreateRectifierState(int alarmNumber, int rectifierNumber);
+    TFyrnaRectifierAlarmState* FindRectifierState(int alarmNumber, int rectifierNumber) const;
+    // How the rectifier is named in its alarms.
+    QString PositionText(int rectifierNumber) const;
 
     bool Registered = false;
     bool AnalogRefreshRequested = false;
@@ -191,6 +229,10 @@ public:
     int StoredConfigCrc = 0;
     // Keyed by the alarm number in decimal, in text order.
     std::map<QString, std::unique_ptr<TFyrnaSystemAlarmState>> SystemStates;
+    // Keyed "a<alarm>r<rectifier>", in text order.
+    std::map<QString, std::unique_ptr<TFyrnaRectifierAlarmState>> RectifierStates;
+    // "rrectv-Registration-Status" of the positions that may hold a rectifier, in their order.
+    std::vector<std::unique_ptr<TMibObject>> RegistrationObjects;
     TFyrnaAlarmRead ConfigurationInfoRead;
     TFyrnaAlarmRead AnalogRead;
 
@@ -211,10 +253,38 @@ private:
     std::unique_ptr<TAlarmPollState> FSystemState;
     std::unique_ptr<TAlarmPollState> FRectifierState;
     std::unique_ptr<TFyrnaAlarmConfigProxyForState> FConfigView;
+    std::unique_ptr<TFyrnaAlarmConfigProxyRectifierObjects> FRectifierObjects;
     std::vector<std::unique_ptr<TAlarmPollState>> FRetired;
     int FDispatchDepth = 0;
     // Callbacks of reads still queued when the element goes find it gone.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
+
+template <class TMachineState, class TIdle>
+void TSingleReadState<TMachineState, TIdle>::CommandSucceeded(TCommandHandle handle)
+{
+    if (!Read.Pending || handle != Read.Handle)
+        return;
+    Read.Pending = false;
+    ReadDone();
+}
+
+template <class TMachineState, class TIdle>
+void TSingleReadState<TMachineState, TIdle>::CommandFailed(TCommandHandle handle)
+{
+    if (!Read.Pending || handle != Read.Handle)
+        return;
+    Read.Pending = false;
+    this->Element.template ChangeMachineState<TIdle>();
+}
+
+template <class TMachineState, class TIdle>
+void TSingleReadState<TMachineState, TIdle>::Stop()
+{
+    if (!Read.Pending)
+        return;
+    this->Element.CancelRead(Read);
+    this->Element.template ChangeMachineState<TIdle>();
+}
 
 }  // namespace ovd

@@ -100,32 +100,6 @@ void TSACheckConfigCRC::Enter()
         Element.ChangeSystemState<TSAUploadActive>();
 }
 
-// --- A state that waits for one read
-
-void TSASingleReadState::CommandSucceeded(TCommandHandle handle)
-{
-    if (!Read.Pending || handle != Read.Handle)
-        return;
-    Read.Pending = false;
-    ReadDone();
-}
-
-void TSASingleReadState::CommandFailed(TCommandHandle handle)
-{
-    if (!Read.Pending || handle != Read.Handle)
-        return;
-    Read.Pending = false;
-    Element.ChangeSystemState<TSAIdle>();
-}
-
-void TSASingleReadState::Stop()
-{
-    if (!Read.Pending)
-        return;
-    Element.CancelRead(Read);
-    Element.ChangeSystemState<TSAIdle>();
-}
-
 // --- Upload enabled
 
 void TSAUploadEnabled::Enter()

@@ -1,7 +1,6 @@
 #pragma once
-// The states of the Fyrna system-alarm machine, one class per state, and the idle state of the
-// rectifier-alarm machine. A cycle starts at Poll in TSAIdle and always ends there again: after
-// processing, on a failed read, or on Stop.
+// The states of the Fyrna system-alarm machine, one class per state. A cycle starts at Poll in
+// TSAIdle and always ends there again: after processing, on a failed read, or on Stop.
 
 #include "devices/fyrna/FyrnaAlarmStateElement.h"
 
@@ -31,19 +30,9 @@ public:
     const char* Name() const override { return "TSACheckConfigCRC"; }
 };
 
-// A state that waits for one read; a failed read or Stop ends the cycle.
-class TSASingleReadState : public TSystemAlarmPollState {
+class TSASingleReadState : public TSingleReadState<TSystemAlarmPollState, TSAIdle> {
 public:
-    using TSystemAlarmPollState::TSystemAlarmPollState;
-    void CommandSucceeded(TCommandHandle handle) override;
-    void CommandFailed(TCommandHandle handle) override;
-    void Stop() override;
-
-    TFyrnaAlarmRead Read;
-
-protected:
-    // The read succeeded (or there was nothing to read).
-    virtual void ReadDone() = 0;
+    using TSingleReadState::TSingleReadState;
 };
 
 // Which alarms are enabled and how urgent, while the configuration is newer than its last poll.
@@ -102,14 +91,6 @@ private:
     void RaiseNewAlarms();
 
     bool FRaised = false;
-};
-
-// The rectifier alarms are read by a machine of their own; until it runs, it stays idle.
-class TRAIdle : public TRectifierAlarmPollState {
-public:
-    using TRectifierAlarmPollState::TRectifierAlarmPollState;
-    void Enter() override {}
-    const char* Name() const override { return "TRAIdle"; }
 };
 
 }  // namespace ovd

@@ -219,7 +219,7 @@ TEST_F(FyrnaAlarms, TheSummaryCheckOfTheOlderInterfaceReadsOnlyWhatItMust)
         Configure(rps, 1, true, QStringLiteral("Mains Fail"));
         FirstAlarmState(rps);
         ASSERT_NE(state.LatestEvent, nullptr);
-        EXPECT_EQ(PollCount(rps, kPollAlarmState), 3) << "the summaries and the latest event";
+        EXPECT_EQ(PollCount(rps, kPollAlarmState), 5) << "the system and rectifier summaries and the latest event";
         state.UrgentSummary->SetIntegerValue(c.Urgent);
         state.NonUrgentSummary->SetIntegerValue(1);
         state.LatestEvent->SetCardinalValue(7);
