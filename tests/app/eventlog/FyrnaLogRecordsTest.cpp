@@ -5,6 +5,7 @@
 #include "db/facade/EventLogFixture.h"
 #include "devices/fyrna/FyrnaWorld.h"
 
+#include "alarms/Alarm.h"
 #include "alarms/AlarmList.h"
 #include "core/VexUtils.h"
 #include "db/EventLogWriterQI.h"
@@ -202,6 +203,122 @@ TEST_F(FyrnaLogRecords, EveryEventCodeWritesItsRowsAndUnknownCodesWriteNothing)
                        .arg(Rps->RpsId)
                        .arg(DateTimeToQDateTime(t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))),
               QStringList{"0"});
+}
+
+TEST_F(FyrnaLogRecords, AlarmEventsGiveTheListedAlarmOfTheirNumbersItsNote)
+{
+    auto* system = new TSystemAlarm(*Rps, 3);
+    system->SetDescription(QStringLiteral("Door Open"));
+    system->Activate(true, -1, false);
+    auto* rectifier = new TRectifierAlarm(*Rps, 1, 8, QStringLiteral("03:2"));
+    rectifier->Activate(true, -1, false);
+    WaitForWriter();
+    ASSERT_GT(system->NoteId(), 0);
+    ASSERT_GT(rectifier->NoteId(), 0);
+    ASSERT_NE(system->NoteId(), rectifier->NoteId());
+
+    const TDateTime t = EncodeDate(2026, 3, 2);
+    struct {
+        int Code;
+        QByteArray Data;
+        int NoteId;
+    } const cases[] = {
+        {503, Words({0, 3}), system->NoteId()},
+        {509, Words({0, 8, 0, 1}), rectifier->NoteId()},
+        // 3 x 3 + 2 - 3: the same rectifier by magazine and position.
+        {504, Words({0, 3, 2, 1}), rectifier->NoteId()},
+        // Another alarm of the rectifier, another rectifier, another system alarm: none listed.
+        {509, Words({0, 8, 0, 2}), 0},
+        {509, Words({0, 9, 0, 1}), 0},
+        {503, Words({0, 4}), 0},
+    };
+    std::vector<std::unique_ptr<TFyrnaLogEntry>> entries;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        entries.push_back(Event(200 + static_cast<int>(i), cases[i].Code, cases[i].Data, t));
+        Events->StoreRecord(*entries.back(), false);
+    }
+    WaitForWriter();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QStringList note = Rows(QStringLiteral("SELECT NoteID FROM EventLog WHERE RpsID = %1 AND RecordNumber = %2")
+                                          .arg(Rps->RpsId)
+                                          .arg(200 + i));
+        ASSERT_EQ(note.size(), 1) << i;
+        if (cases[i].NoteId > 0)
+            EXPECT_EQ(note.front().toInt(), cases[i].NoteId) << i;
+        else
+            EXPECT_TRUE(note.front().toInt() != system->NoteId() && note.front().toInt() != rectifier->NoteId()) << i;
+    }
+    // Stored by a manual upload: the latest number stays as the device's row holds it.
+    EXPECT_EQ(Events->GetLatestNumber(), 0);
+}
+
+TEST_F(FyrnaLogRecords, DataRecordsKeepTheirValuesInRecordOrderAndTwoNotAvailableValuesBitForBit)
+{
+    std::unique_ptr<TFyrnaLogEntry> entry = Data->CreateLogEntry(42);
+    EXPECT_FALSE(entry->IsValid());
+    const TDateTime t = EncodeDate(2026, 3, 3) + EncodeTime(8, 0, 0);
+    Cell(*entry, "rdlg-Time-Stamp").SetCardinalValue(UnixSeconds(t));
+    const char* const columns[] = {"rdlg-Ac-Voltage", "rdlg-Bus-Voltage", "rdlg-Load-Current", "rdlg-Battery-Current",
+                                   "rdlg-Battery-Temperature", "rdlg-Battery-Capacity-Remaining"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(entry->IsValid());
+        Cell(*entry, columns[i]).SetRealValue(230.5f - 10 * i);
+    }
+    ASSERT_TRUE(entry->IsValid());
+    Data->StoreRecord(*entry, true);
+    TakeMessages();
+    Data->EndBatch();
+    WaitForWriter();
+    EXPECT_EQ(Data->GetLatestNumber(), 42);
+    // The data-log views of the device are told.
+    EXPECT_EQ(TakeMessages(), std::vector<unsigned>{1112});
+
+    TTestSession session(FPath);
+    session.Transaction.StartTransaction();
+    session.Sql.SetSQL(QStringLiteral("SELECT DataSourceID, RecordNumber, ACVoltage, BusVoltage, LoadCurrent, BatteryCurrent, "
+                                      "BatteryTemperature, CapacityRemaining, AhDischarged, AuxTemp, theTimeStamp FROM DataLog "
+                                      "WHERE RpsID = %1")
+                           .arg(Rps->RpsId));
+    session.Sql.ExecQuery();
+    ASSERT_FALSE(session.Sql.Eof());
+    EXPECT_EQ(session.Sql.Fields(0).AsInteger(), 2);
+    EXPECT_EQ(session.Sql.Fields(1).AsInteger(), 42);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(static_cast<float>(session.Sql.Fields(2 + i).AsDouble()), 230.5f - 10 * i) << i;
+    for (int i = 8; i < 10; ++i)
+        EXPECT_EQ(std::bit_cast<quint32>(static_cast<float>(session.Sql.Fields(i).AsDouble())), 0x7FFFFFFFu) << i;
+    EXPECT_EQ(session.Sql.Fields(10).AsString().left(19), QStringLiteral("2026-03-03T08:00:00"));
+    session.Sql.Next();
+    EXPECT_TRUE(session.Sql.Eof());
+    session.Transaction.Commit();
+}
+
+TEST_F(FyrnaLogRecords, TheLatestNumbersOfBothLogsAndTheirNames)
+{
+    EXPECT_EQ(Events->GetLogName(), QStringLiteral("event log"));
+    EXPECT_EQ(Data->GetLogName(), QStringLiteral("data log"));
+    for (TFyrnaLogSpecificFunctions* log : {Events.get(), Data.get()}) {
+        // The device's row holds none yet.
+        EXPECT_EQ(log->GetLatestNumber(), 0) << log->GetLogName().toStdString();
+        log->SetLatestNumber(17, false);
+        EXPECT_EQ(log->GetLatestNumber(), 17) << log->GetLogName().toStdString();
+        log->SetLatestNumber(18, true);
+        WaitForWriter();
+        EXPECT_EQ(log->GetLatestNumber(), 18) << log->GetLogName().toStdString();
+    }
+    // A controller whose real-time interface has no data log.
+    TFyrna& old = Bound(150, 38);
+    RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Old')").arg(old.RpsId)});
+    TFyrnaDataLogSpecificFunctions oldData(old);
+    oldData.SetLatestNumber(5, false);
+    EXPECT_EQ(oldData.GetLatestNumber(), -1);
+    EXPECT_EQ(TFyrnaEventLogSpecificFunctions(old).GetLatestNumber(), 0);
+    // While the database is away, both answer -1.
+    GetDBQueuer().Enabled = false;
+    EXPECT_EQ(Events->GetLatestNumber(), -1);
+    EXPECT_EQ(Data->GetLatestNumber(), -1);
+    GetDBQueuer().Enabled = true;
+    EXPECT_EQ(Events->GetLatestNumber(), 18);
 }
 
 }  // namespace
