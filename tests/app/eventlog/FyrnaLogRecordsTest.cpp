@@ -212,9 +212,11 @@ TEST_F(FyrnaLogRecords, AlarmEventsGiveTheListedAlarmOfTheirNumbersItsNote)
     system->Activate(true, -1, false);
     auto* rectifier = new TRectifierAlarm(*Rps, 1, 8, QStringLiteral("03:2"));
     rectifier->Activate(true, -1, false);
-    WaitForWriter();
-    ASSERT_GT(system->NoteId(), 0);
-    ASSERT_GT(rectifier->NoteId(), 0);
+    // The note ids come back on the main thread once the rows are written.
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents();
+        return system->NoteId() > 0 && rectifier->NoteId() > 0;
+    }));
     ASSERT_NE(system->NoteId(), rectifier->NoteId());
 
     const TDateTime t = EncodeDate(2026, 3, 2);
