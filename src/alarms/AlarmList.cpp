@@ -66,6 +66,18 @@ bool AlarmsApplicationShuttingDown()
     return Host() && Host()->ApplicationShuttingDown();
 }
 
+void AlarmsBeginEventLogUpdate()
+{
+    if (Host())
+        Host()->BeginEventLogUpdate();
+}
+
+void AlarmsEndEventLogUpdate()
+{
+    if (Host())
+        Host()->EndEventLogUpdate();
+}
+
 TAlarmList::TAlarmList() : FClearThreshold(static_cast<std::uint8_t>(GetAppConfig().GetClearUnacknowledgedAlarms())) {}
 
 TAlarmList::~TAlarmList()

@@ -72,6 +72,9 @@ public:
 IAlarmListHost* SetAlarmListHost(IAlarmListHost* host);
 // False while no host is registered.
 bool AlarmsApplicationShuttingDown();
+// The host's event-log update around rows written outside an alarm batch; nothing without a host.
+void AlarmsBeginEventLogUpdate();
+void AlarmsEndEventLogUpdate();
 
 class TAlarmList : public IAlarmList, public IEventAlarmList {
 public:

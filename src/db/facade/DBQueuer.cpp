@@ -5,6 +5,8 @@
 #include "core/FaultReporter.h"
 #include "core/Translations.h"
 #include "db/DBAccess.h"
+#include "db/DBQIFindLogIndexesByTimeStamps.h"
+#include "db/DBQIGetMissingLogIndexes.h"
 #include "db/DBThreadedAccess.h"
 #include "db/DBUpgrade.h"
 #include "db/PontalDataWriterQI.h"
@@ -412,6 +414,46 @@ int TDBQueuer::ClearRemoteDataLogRecordNumbers(int rpsId)
 int TDBQueuer::ClearRemoteEventLogRecordNumbers(int rpsId)
 {
     return AsHandle(QueueWriter(std::make_unique<TDBQIClearRemoteEventlogRecordNumbers>(rpsId)));
+}
+
+namespace {
+
+std::uint32_t QueueReaderOnWriter(TDBQueuer& queuer, std::unique_ptr<TDBQIReader> item, TDBQIErrorEvent onError,
+                                  TDBQIDataEvent onData)
+{
+    item->SetOnError(std::move(onError));
+    item->SetOnData(std::move(onData));
+    return queuer.QueueWriter(std::move(item));
+}
+
+}  // namespace
+
+int TDBQueuer::GetMissingEventLogIndexes(int rpsId, int rangeStart, TDBQIErrorEvent onError, TDBQIDataEvent onData,
+                                         int rangeEnd)
+{
+    return AsHandle(QueueReaderOnWriter(*this, std::make_unique<TDBQIGetMissingEventlogIndexes>(rpsId, rangeEnd, rangeStart),
+                                        std::move(onError), std::move(onData)));
+}
+
+int TDBQueuer::GetMissingDataLogIndexes(int rpsId, int rangeStart, TDBQIErrorEvent onError, TDBQIDataEvent onData,
+                                        int rangeEnd)
+{
+    return AsHandle(QueueReaderOnWriter(*this, std::make_unique<TDBQIGetMissingDatalogIndexes>(rpsId, rangeEnd, rangeStart),
+                                        std::move(onError), std::move(onData)));
+}
+
+int TDBQueuer::FindEventLogIndexesByTimeStamps(int rpsId, TDBQIErrorEvent onError, TDBQIDataEvent onData,
+                                               TDateTime timeStamp)
+{
+    return AsHandle(QueueReaderOnWriter(*this, std::make_unique<TDBQIFindEventLogIndexesByTimeStamps>(rpsId, timeStamp),
+                                        std::move(onError), std::move(onData)));
+}
+
+int TDBQueuer::FindDataLogIndexesByTimeStamps(int rpsId, TDBQIErrorEvent onError, TDBQIDataEvent onData,
+                                              TDateTime timeStamp)
+{
+    return AsHandle(QueueReaderOnWriter(*this, std::make_unique<TDBQIFindDataLogIndexesByTimeStamps>(rpsId, timeStamp),
+                                        std::move(onError), std::move(onData)));
 }
 
 TDBQueuer& GetDBQueuer()

@@ -122,6 +122,18 @@ public:
     // Log-upload bookkeeping (writer, not gated).
     int ClearRemoteDataLogRecordNumbers(int rpsId);
     int ClearRemoteEventLogRecordNumbers(int rpsId);
+    // The data callback gets a TDBQIGetMissingLogIndexes: every number rangeStart..rangeEnd, each
+    // marked when the device's row with that number is stored.
+    int GetMissingEventLogIndexes(int rpsId, int rangeStart, TDBQIErrorEvent onError, TDBQIDataEvent onData,
+                                  int rangeEnd);
+    int GetMissingDataLogIndexes(int rpsId, int rangeStart, TDBQIErrorEvent onError, TDBQIDataEvent onData,
+                                 int rangeEnd);
+    // The data callback gets a TDBQIFindLogIndexesByTimeStamps: the stored record numbers just before
+    // and just after the time.
+    int FindEventLogIndexesByTimeStamps(int rpsId, TDBQIErrorEvent onError, TDBQIDataEvent onData,
+                                        TDateTime timeStamp);
+    int FindDataLogIndexesByTimeStamps(int rpsId, TDBQIErrorEvent onError, TDBQIDataEvent onData,
+                                       TDateTime timeStamp);
 
     // Event log: each builds one event-log writer for the background writer (the sleep events run on
     // the synchronous executor) and returns its handle, or -1 when the database is not ready. The user
