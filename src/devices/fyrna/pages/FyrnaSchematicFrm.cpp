@@ -279,6 +279,7 @@ void TFyrnaSchematicForm::FormCreate()
     AdjustPanelHeight();
     FFlashPhase = true;
     ShowLamps();
+    FixDegreeSigns();
 }
 
 void TFyrnaSchematicForm::SetHelpContexts()
