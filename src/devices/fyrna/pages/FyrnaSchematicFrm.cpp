@@ -61,15 +61,20 @@ QLabel* ValueText(QWidget* parent, const char* name, const char* hint = nullptr)
     return label;
 }
 
-// One row of a value panel: caption, value, unit; returns the unit label.
-QLabel* AddRow(QGridLayout& grid, const char* caption, QLabel* value, const char* unit)
+struct TValueRow {
+    QLabel* Caption;
+    QLabel* Unit;
+};
+
+// One row of a value panel: caption, value, unit.
+TValueRow AddRow(QGridLayout& grid, const char* caption, QLabel* value, const char* unit)
 {
-    const int row = grid.rowCount();
-    grid.addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
+    const int row = grid.count() / 3;
+    TValueRow labels{new QLabel(QString::fromLatin1(caption)), new QLabel(QString::fromLatin1(unit))};
+    grid.addWidget(labels.Caption, row, 0);
     grid.addWidget(value, row, 1);
-    auto* unitLabel = new QLabel(QString::fromLatin1(unit));
-    grid.addWidget(unitLabel, row, 2);
-    return unitLabel;
+    grid.addWidget(labels.Unit, row, 2);
+    return labels;
 }
 
 QPixmap LampPixmap(const QColor& colour)
@@ -169,9 +174,10 @@ TFyrnaSchematicForm::TFyrnaSchematicForm(QWidget* owner, TNode& node, QWidget* p
     AddRow(*dcGrid, "Rectifier Current", RectifierCurrent, "A");
     AddRow(*dcGrid, "Load Current", LoadCurrent, "A");
     DCMetering = ValueText(PanelDC, "DCMetering");
-    DCMeteringUnit = AddRow(*dcGrid, "DC Metering", DCMetering, "kWh");
+    const TValueRow metering = AddRow(*dcGrid, "DC Metering", DCMetering, "kWh");
+    DCMeteringUnit = metering.Unit;
     for (QWidget* w : {static_cast<QWidget*>(DCMetering), static_cast<QWidget*>(DCMeteringUnit),
-                       dcGrid->itemAtPosition(3, 0)->widget()})
+                       static_cast<QWidget*>(metering.Caption)})
         w->hide();
     dcGrid->setColumnStretch(1, 1);
     column->addWidget(PanelDC);
@@ -184,7 +190,7 @@ TFyrnaSchematicForm::TFyrnaSchematicForm(QWidget* owner, TNode& node, QWidget* p
     BatteryCapacity = ValueText(BatteryPanel, "BatteryCapacity");
     BatteryCapacityRemaining = ValueText(BatteryPanel, "BatteryCapacityRemaining");
     AddRow(*batteryGrid, "Battery Current", BatteryCurrent, "A");
-    Label111 = AddRow(*batteryGrid, "Battery Temperature", BatteryTemperature, "dC");
+    Label111 = AddRow(*batteryGrid, "Battery Temperature", BatteryTemperature, "dC").Unit;
     Label111->setObjectName(QStringLiteral("Label111"));
     AddRow(*batteryGrid, "Battery Capacity", BatteryCapacity, "Ah");
     AddRow(*batteryGrid, "Capacity Remaining", BatteryCapacityRemaining, "Ah");
@@ -193,7 +199,9 @@ TFyrnaSchematicForm::TFyrnaSchematicForm(QWidget* owner, TNode& node, QWidget* p
 
     AlarmPanel = new QGroupBox(ControlPanel);
     AlarmPanel->setObjectName(QStringLiteral("AlarmPanel"));
-    auto* alarmRow = new QHBoxLayout(AlarmPanel);
+    auto* alarmColumn = new QVBoxLayout(AlarmPanel);
+    auto* alarmRow = new QHBoxLayout;
+    alarmColumn->addLayout(alarmRow);
     UrgentAlarmLED = new QLabel(AlarmPanel);
     UrgentAlarmLED->setObjectName(QStringLiteral("UrgentAlarmLED"));
     NonUrgentAlarmLED = new QLabel(AlarmPanel);
@@ -206,7 +214,7 @@ TFyrnaSchematicForm::TFyrnaSchematicForm(QWidget* owner, TNode& node, QWidget* p
     alarmRow->addStretch(1);
     GoToAlarms = new QPushButton(QStringLiteral("Alarms"), AlarmPanel);
     GoToAlarms->setObjectName(QStringLiteral("GoToAlarms"));
-    alarmRow->addWidget(GoToAlarms);
+    alarmColumn->addWidget(GoToAlarms, 0, Qt::AlignRight);
     column->addWidget(AlarmPanel);
 
     SummaryBtnPanel = new QWidget(ControlPanel);
@@ -270,6 +278,7 @@ void TFyrnaSchematicForm::FormCreate()
                               std::max(columnSize.height(), kPanelSize.height() - 16));
     SchematicPanel->resize(std::max(kPanelSize.width(), ControlPanel->geometry().right() + 6),
                            std::max(kPanelSize.height(), ControlPanel->geometry().bottom() + 8));
+    SetScrollPanel();
 
     const TFyrnaRackLayout* layout = FFyrna->RackLayout;
     ExpandRackButtonPanel->setVisible(layout && layout->RackCount > 1);
@@ -278,6 +287,8 @@ void TFyrnaSchematicForm::FormCreate()
     ShiftTaggedControls(FRacks.front()->Width() - kLaidOutRackWidth);
     AdjustPanelHeight();
     FFlashPhase = true;
+    // The new rack's LEDs are drawn at the first registered display update.
+    FAlarmsDirty = true;
     ShowLamps();
     FixDegreeSigns();
 }
@@ -528,6 +539,7 @@ void TFyrnaSchematicForm::RpsReplaced(TRps& next)
     FShowAllRacks = false;
     FRacks.clear();
     FRacks.push_back(NewRack(1, kFirstRackLeft));
+    FAlarmsDirty = true;
     ShiftTaggedControls(RacksRight() - oldRight);
 }
 

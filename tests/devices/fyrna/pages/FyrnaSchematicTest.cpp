@@ -46,7 +46,11 @@ const int kRegistered[] = {1, 2, 4, 10};
 // The main window stand-in: the current user and the dictionary.
 class TUserWindow : public TMultilingualForm, public ICurrentUserHolder {
 public:
-    TUserWindow() : FDictionary(OpenDictionary({}, kEnglish)) { SetApplicationMainForm(this); }
+    explicit TUserWindow(QList<TMemoryRow> rows = {}, int language = kEnglish)
+        : FDictionary(OpenDictionary(std::move(rows), language))
+    {
+        SetApplicationMainForm(this);
+    }
     ~TUserWindow() override { SetApplicationMainForm(nullptr); }
     TIvDictionary* OwnDictionary() const override { return FDictionary.get(); }
     const TUser& CurrentUser() const override { return User; }
@@ -175,6 +179,7 @@ protected:
         return states;
     }
 
+    std::unique_ptr<TUserWindow> LongTexts;
     TUserWindow Window;
     TPageBrowser Browser;
     QWidget Panel;
@@ -441,6 +446,56 @@ TEST_F(FyrnaSchematic, ADeviceNotYetRegisteredShowsNoRectifiersAndIgnoresTheMous
     EXPECT_EQ(rack.PositionState(1, 1), kRackRunning);
     EXPECT_EQ(rack.LedState(1, 1), 5);
     EXPECT_FALSE(page.AlarmsDirty());
+}
+
+// Every size with two racks shown, running, shut-down and alarmed positions; and the page in a
+// language whose texts are longer.
+TEST_F(FyrnaSchematic, Render)
+{
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "OVD_RENDER_DIR not set";
+    const int id = EnableRegistered();
+    TFyrna& rps = Listed(id);
+    Alarm(rps, 3, true);
+    Alarm(rps, 2, false).Acknowledge();
+    Alarm(rps, 10, true).Acknowledge();
+    struct TCase {
+        TRectifierSize Size;
+        int Width;
+        std::initializer_list<int> Racks;
+        const char* Name;
+    };
+    const TCase cases[] = {
+        {TRectifierSize::rsMedium, 3, {6, 6}, "Medium"}, {TRectifierSize::rsLarge, 1, {15, 15}, "Large"},
+        {TRectifierSize::rsTovik, 3, {6, 6}, "Tovik"},   {TRectifierSize::rsKremm, 3, {4, 4}, "Kremm"},
+        {TRectifierSize::rsMarsuV, 3, {8, 6}, "MarsuV"}, {TRectifierSize::rsMarsuH, 3, {12, 12}, "MarsuH"},
+    };
+    for (const TCase& c : cases) {
+        SetLayout(rps, c.Size, c.Width, c.Racks);
+        TFyrnaSchematicForm& page = Open(rps);
+        Changed(rps);
+        page.ExpandRackButtonClick();
+        page.UpdateAlarmIndicators();
+        page.resize(page.SchematicPanel->size());
+        page.grab().save(out + QStringLiteral("/FyrnaSchematic-%1.png").arg(QLatin1String(c.Name)));
+        delete Page.data();
+    }
+    QList<TMemoryRow> rows;
+    for (const char* text : {"AC Distribution", "DC Distribution", "Battery String", "Bus Voltage", "Rectifier Current",
+                             "Load Current", "Battery Current", "Battery Temperature", "Battery Capacity",
+                             "Capacity Remaining", "Urgent", "Non-Urgent", "Alarms", "Control Functions", "System Summary"}) {
+        const QString native = QString::fromLatin1(text);
+        rows << Row(native, native + QStringLiteral(" (texte plus long)"));
+    }
+    LongTexts = std::make_unique<TUserWindow>(rows, 2);
+    SetLayout(rps, TRectifierSize::rsMedium, 3, {6});
+    TFyrnaSchematicForm& page = Open(rps);
+    Changed(rps);
+    page.resize(page.SchematicPanel->size());
+    page.grab().save(out + QStringLiteral("/FyrnaSchematic-LongTexts.png"));
+    delete Page.data();
+    LongTexts.reset();
 }
 
 }  // namespace
