@@ -10,15 +10,13 @@
 
 #include "alarms/Alarm.h"
 #include "alarms/RpsAlarmList.h"
-#include "core/AppConfig.h"
-#include "core/CommandLine.h"
+#include "../ScratchConfig.h"
 #include "devices/fyrna/FyrnaRackLayout.h"
 #include "devices/fyrna/FyrnaRps.h"
 #include "devices/fyrna/pages/FyrnaRack.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <memory>
@@ -86,13 +84,7 @@ int main(int argc, char** argv)
 
     // A device reads the program's configuration: an empty one in a scratch directory.
     QTemporaryDir dir;
-    SetCommandLineParameters({QStringLiteral("/Path=") + dir.path()});
-    {
-        QFile config(dir.path() + QLatin1Char('/') + GetConfigFileName());
-        config.open(QIODevice::WriteOnly);
-        config.write("[FileLocations]\nDataPath=" + dir.path().toUtf8() + "\n");
-    }
-    ResetAppConfig();
+    bench::UseScratchConfig(dir);
 
     TBenchFyrna fyrna;
     QWidget panel;

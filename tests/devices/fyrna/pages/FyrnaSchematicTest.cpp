@@ -448,6 +448,32 @@ TEST_F(FyrnaSchematic, ADeviceNotYetRegisteredShowsNoRectifiersAndIgnoresTheMous
     EXPECT_FALSE(page.AlarmsDirty());
 }
 
+TEST_F(FyrnaSchematic, AReplacedDeviceGetsOneNewRackAndTheControlsMoveBack)
+{
+    auto identity = std::make_unique<TFyrnaIdentity>();
+    identity->SetVariant(2);
+    TFyrna& rps = dynamic_cast<TFyrna&>(GetRpsList().AddNewRps(std::move(identity)));
+    ASSERT_TRUE(rps.RackLayout);
+    SetLayout(rps, TRectifierSize::rsKremm, 4, {4, 4});
+    TFyrnaSchematicForm& page = Open(rps);
+    const int column = page.ControlPanel->x();
+    QTest::mouseClick(page.ExpandRackButton, Qt::LeftButton);
+    ASSERT_EQ(page.RackCount(), 2);
+    const int wide = page.ControlPanel->x();
+    EXPECT_GT(wide, column);
+
+    // Polling found release 4: the list puts a device of its class in the old one's place.
+    static_cast<TFyrnaIdentity&>(*rps.Identity).SetVariant(3);
+    std::unique_ptr<TRps> replaced;
+    TFyrna& next = dynamic_cast<TFyrna&>(*rps.CreateReplacement(replaced));
+    TRps::Release(std::move(replaced));
+    EXPECT_EQ(&page.GetFyrna(), &next);
+    EXPECT_EQ(page.RackCount(), 1);
+    EXPECT_FALSE(page.ShowAllRacks());
+    EXPECT_TRUE(page.ExpandRackButtonPanel->isHidden());
+    EXPECT_EQ(page.ControlPanel->x(), page.Rack(1).Right() - (100 + 102) + column);
+}
+
 // Every size with two racks shown, running, shut-down and alarmed positions; and the page in a
 // language whose texts are longer.
 TEST_F(FyrnaSchematic, Render)
