@@ -160,7 +160,6 @@ protected:
 
     // The page shows next in place of the device it observed (which is being replaced).
     void ObserveReplacement(TRps& next);
-    const TUser& CurrentUser() const;
     void EditMibObject(TEditableMibObject& obj);
     void StoreEditText(const QString& s);
     // The text of the edit control.
@@ -188,6 +187,7 @@ private:
     template <class F>
     void StoreGuarded(F store);
     void AfterPropertyOrCommsChange();
+    const TUser& CurrentUser() const;
 
     bool FRpsGone = false;
     TIvDictionary* FDictionary = nullptr;

@@ -577,7 +577,10 @@ void TFyrnaSchematicForm::GoToSystemSummaryClick()
 void TFyrnaSchematicForm::systemMenuPopup()
 {
     TFyrnaForm::systemMenuPopup();
-    const TUser& user = CurrentUser();
+    // The main window holds who is logged on; nobody has a right without it.
+    static const TUser nobody;
+    const auto* holder = dynamic_cast<const ICurrentUserHolder*>(ApplicationMainForm());
+    const TUser& user = holder ? holder->CurrentUser() : nobody;
     RackLayout1->setVisible(user.HasRight(ar_ConfigChanges) || user.HasRight(ar_EditMapLayout));
     RackLayout1->setEnabled(FFyrna->RackLayout && FFyrna->RackLayout->CanEdit() && CanEdit());
 }
