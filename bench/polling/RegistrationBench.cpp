@@ -11,6 +11,7 @@
 // --save-each 1 saves the whole list at each registration (the cost the coalesced save avoids).
 
 #include "polling/TestFyrnaManager.h"
+#include "../ScratchConfig.h"
 
 #include "comms/CommManager.h"
 #include "comms/base/CommTimer.h"
@@ -105,13 +106,7 @@ TResult RunSize(int n, const TSettings& settings)
     TResult r;
     r.N = n;
     QTemporaryDir dir;
-    SetCommandLineParameters({QStringLiteral("/Path=") + dir.path()});
-    {
-        QFile config(dir.path() + QLatin1Char('/') + GetConfigFileName());
-        config.open(QIODevice::WriteOnly);
-        config.write("[FileLocations]\nDataPath=" + dir.path().toUtf8() + "\n");
-    }
-    ResetAppConfig();
+    bench::UseScratchConfig(dir);
     CreateCommManager(CreateQtCommTimer);
     TRpsList& list = GetRpsList();
     for (int i = 0; i < n; ++i) {

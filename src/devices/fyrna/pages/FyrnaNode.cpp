@@ -5,6 +5,7 @@
 #include "devices/framework/NodeClasses.h"
 #include "devices/framework/RpsIdentity.h"
 #include "devices/fyrna/pages/FyrnaAlarmLamps.h"
+#include "devices/fyrna/pages/FyrnaSchematicFrm.h"
 
 namespace ovd {
 namespace {
@@ -110,6 +111,7 @@ TRpsChildNode& TFyrnaNode::AddPageNode(const TFyrnaPageNodeDef& def)
 
 void TFyrnaNode::CreateChildNodes()
 {
+    PageFormClass = PageFormClassOf<TFyrnaSchematicForm>();
     const int variant = Rps ? FyrnaVariantOf(*Rps) : 0;
     for (const TFyrnaPageNodeDef& def : kFyrnaPageNodes) {
         if (!HasVariant(def.Variants, variant))
@@ -178,6 +180,7 @@ void TFyrnaNode::RpsMessage(TMessage& message)
 
 void RegisterFyrnaNode()
 {
+    RegisterFyrnaSchematicForm();
     const auto create = [](const QString& name, TRps& rps, TNode* parent) -> std::unique_ptr<TRpsRootNode> {
         return std::make_unique<TFyrnaNode>(name, rps, parent);
     };

@@ -129,14 +129,16 @@ TEST_F(FyrnaNodeTest, PageNodesFollowTheVariant)
         EXPECT_EQ(node.VarelStatusNode() != nullptr, c.Variant == 3);
         EXPECT_EQ(node.Variant(), c.Variant);
     }
-    // Images and pages: summary pages 12, the folder 10, every other page 11; no page is built yet.
+    // Images and pages: summary pages 12, the folder 10, every other page 11; the root shows the
+    // schematic, no page node has its page yet.
     const ovd::TFyrnaNode& node = *Node;
     EXPECT_EQ(node.GetChild(0)->ImageKind, 12);
     EXPECT_EQ(node.GetChild(1)->ImageKind, 12);
     EXPECT_EQ(node.ControlProcessesNode()->ImageKind, 10);
     EXPECT_EQ(node.ControlProcessesNode()->GetChild(0)->ImageKind, 11);
     EXPECT_EQ(node.VarelStatusNode()->ImageKind, 11);
-    EXPECT_FALSE(node.PageFormClass);
+    EXPECT_TRUE(node.PageFormClass);
+    EXPECT_FALSE(node.ControlProcessesNode()->PageFormClass);
     EXPECT_EQ(node.GetBitmapName(), QStringLiteral("DEFAULTRPSBITMAP"));
     EXPECT_EQ(node.GetDefaultCaption(), QStringLiteral("Fyrna Hotspot"));
 }
