@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -46,6 +47,8 @@ constexpr int kShutdownAllowed = 20;
 constexpr int kInactiveImageOffset = 4;
 constexpr int kStateImageWidth = 32;
 constexpr int kStateImageHeight = 16;
+// Time, date, description and priority; a column widens when its texts need more.
+constexpr std::array<int, 4> kColumnWidths{90, 65, 90, 81};
 
 // The rectifier pictures by size: the module's outline, its vents and its LED.
 struct TRectifierPicture {
@@ -276,9 +279,7 @@ void TFyrnaRectifierForm::CreateControls()
                                                 "border-bottom: 1px solid #d0d0d0; }"));
     AlarmListView->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Date"), QStringLiteral("Description"),
                                     QStringLiteral("Priority")});
-    const std::array<int, 4> widths{90, 65, 90, 81};
-    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
-        AlarmListView->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    FitColumns();
     AlarmListView->setContextMenuPolicy(Qt::NoContextMenu);
     bottom->addWidget(AlarmListView, 1);
     auto* closeRow = new QHBoxLayout;
@@ -322,6 +323,15 @@ void TFyrnaRectifierForm::CreateControls()
         RunGuarded("TFyrnaRectifierForm.PopupMenu1Popup", [this] { PopupMenu1Popup(); });
         PopupMenu1->popup(AlarmListView->viewport()->mapToGlobal(pos));
     });
+}
+
+void TFyrnaRectifierForm::FitColumns()
+{
+    for (int column = 0; column < static_cast<int>(kColumnWidths.size()); ++column) {
+        AlarmListView->resizeColumnToContents(column);
+        AlarmListView->setColumnWidth(column, std::max(kColumnWidths[static_cast<std::size_t>(column)],
+                                                       AlarmListView->columnWidth(column)));
+    }
 }
 
 void TFyrnaRectifierForm::SetHelpContexts()
@@ -506,14 +516,17 @@ void TFyrnaRectifierForm::AlarmAdded(TAlarm& alarm)
         item->setData(0, kHandleRole, QVariant::fromValue<qulonglong>(alarm.EventAlarmHandle()));
     }
     FillAlarmItem(*item, alarm);
+    FitColumns();
 }
 
 void TFyrnaRectifierForm::AlarmChanged(TAlarm& alarm)
 {
     if (!BelongsToRectifier(alarm))
         return;
-    if (QTreeWidgetItem* item = FindAlarmItem(alarm))
+    if (QTreeWidgetItem* item = FindAlarmItem(alarm)) {
         FillAlarmItem(*item, alarm);
+        FitColumns();
+    }
 }
 
 void TFyrnaRectifierForm::AlarmRemoved(TAlarm& alarm)

@@ -104,6 +104,7 @@ protected:
 
 private:
     void CreateControls();
+    void FitColumns();
     void ShowPicture();
     // Once per action: the selected alarms, in list order.
     void CollectSelectedAlarms();

@@ -11,6 +11,7 @@
 #include "alarms/AlarmNoteEditor.h"
 #include "alarms/RpsAlarmList.h"
 #include "app/users/CurrentUser.h"
+#include "core/DateTime.h"
 #include "devices/fyrna/FyrnaAlarmConfigElement.h"
 #include "devices/fyrna/FyrnaRackLayout.h"
 #include "devices/fyrna/FyrnaRectifiers.h"
@@ -164,6 +165,7 @@ protected:
         auto* alarm = new TRectifierAlarm(Rps(), alarmId, number, Rectifier(number).Name());
         alarm->SetDescription(QString::fromLatin1(text));
         alarm->SetSeverity(severity);
+        alarm->SetActivationTime(NowDateTime());
         alarm->Activate(true, -1, false);
         return *alarm;
     }
