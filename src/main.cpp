@@ -36,6 +36,7 @@
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
+#include "devices/fyrna/pages/FyrnaRectifierFrm.h"
 #include "forms/FormsUserMessages.h"
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
@@ -125,6 +126,7 @@ void RegisterMainProgramParts()
     ovd::RegisterMapPages();
     ovd::RegisterFyrnaModel();
     ovd::RegisterFyrnaNode();
+    ovd::RegisterFyrnaRectifierWindow();
     ovd::RegisterLogViews();
     // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes;
     // without a screen nobody could answer one, and they stay on standard error.

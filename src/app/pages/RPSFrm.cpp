@@ -711,12 +711,17 @@ void TRPSForm::LeaveEditControl()
 
 // Rights and the command flow -------------------------------------------------------------------
 
-const TUser& TRPSForm::CurrentUser() const
+const TUser& MainFormCurrentUser()
 {
     if (const auto* holder = dynamic_cast<const ICurrentUserHolder*>(ApplicationMainForm()))
         return holder->CurrentUser();
     static const TUser nobody;
     return nobody;
+}
+
+const TUser& TRPSForm::CurrentUser() const
+{
+    return MainFormCurrentUser();
 }
 
 bool TRPSForm::CanEdit() const

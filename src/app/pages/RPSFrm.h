@@ -219,4 +219,7 @@ QString WebViewUrl(const QString& ipHost);
 using TUrlOpener = std::function<void(const QString& url)>;
 TUrlOpener SetUrlOpener(TUrlOpener opener);
 
+// The user logged on at the application's main window; a user without rights when there is none.
+const TUser& MainFormCurrentUser();
+
 }  // namespace ovd

@@ -322,12 +322,7 @@ bool TAlarmForm::OpenNoteEditor(bool hideApply)
     QList<TDataRecord*> rows;
     for (const auto& row : FQuery->SelectedRecords)
         rows << row.get();
-    std::unique_ptr<TAlarmNoteEditorFM> editor = CreateForm<TAlarmNoteEditorFM>(this);
-    if (hideApply)
-        editor->HideApplyButton();
-    editor->LoadRecords(rows);
-    editor->exec();
-    return editor->Saved;
+    return RunAlarmNoteEditor(this, rows, hideApply);
 }
 
 void TAlarmForm::AcknowledgeWithNoteMIClick()

@@ -1,6 +1,8 @@
 #include "views/forms/DataNoteEditorFrm.h"
 
 #include "alarms/Alarm.h"
+#include "alarms/AlarmList.h"
+#include "alarms/AlarmNoteEditor.h"
 #include "views/AlarmQuery.h"
 
 #include "app/dialogs/DialogParts.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace ovd {
 namespace {
@@ -217,6 +220,31 @@ void TAlarmNoteEditorFM::SaveNote()
             if (TAlarm* alarm = row->Alarm())
                 alarms << alarm;
     GetDataNoteManager().SetAlarmNotes(alarms, NoteText());
+}
+
+bool RunAlarmNoteEditor(QWidget* owner, const QList<TDataRecord*>& rows, bool hideApply)
+{
+    std::unique_ptr<TAlarmNoteEditorFM> editor = CreateForm<TAlarmNoteEditorFM>(owner);
+    if (hideApply)
+        editor->HideApplyButton();
+    editor->LoadRecords(rows);
+    editor->exec();
+    return editor->Saved;
+}
+
+void RegisterAlarmNoteEditor()
+{
+    SetAlarmNoteEditorOpener([](QWidget* owner, const std::vector<std::uint64_t>& handles, bool withApply) {
+        std::vector<std::unique_ptr<TAlarmRec>> records;
+        QList<TDataRecord*> rows;
+        for (std::uint64_t handle : handles) {
+            if (auto* alarm = dynamic_cast<TAlarm*>(GetGlobalAlarmList().FindListedAlarm(handle))) {
+                records.push_back(std::make_unique<TAlarmRec>(*alarm));
+                rows << records.back().get();
+            }
+        }
+        return !rows.isEmpty() && RunAlarmNoteEditor(owner, rows, !withApply);
+    });
 }
 
 // ---- device rows ----

@@ -81,6 +81,11 @@ public:
     void SaveNote() override;
 };
 
+// The alarm note editor, modal over the rows and released; the result is the user's confirmation.
+bool RunAlarmNoteEditor(QWidget* owner, const QList<TDataRecord*>& rows, bool hideApply);
+// Registers the editor with the alarms for the windows below the views. The program calls it once.
+void RegisterAlarmNoteEditor();
+
 // Device rows: the note of the row's device.
 class TRpsNoteEditorFM : public TDataNoteEditorFM {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "app/main/MainFrm.h"
 #include "forms/MultilingualFrm.h"
 #include "views/forms/AlarmFrm.h"
+#include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/EventLogFrm.h"
 
 namespace ovd {
@@ -37,6 +38,7 @@ void RegisterLogViews()
         return TEventLogFormState::CreateFromReader(reader);
     });
     MainWindowOpeners().ActiveAlarmsView = ActiveAlarmsView;
+    RegisterAlarmNoteEditor();
 }
 
 }  // namespace ovd
