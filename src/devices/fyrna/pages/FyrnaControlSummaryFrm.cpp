@@ -190,6 +190,13 @@ TFyrnaControlSummaryForm::TFyrnaControlSummaryForm(QWidget* owner, TNode& node, 
 
 TFyrnaControlSummaryForm::~TFyrnaControlSummaryForm() = default;
 
+void TFyrnaControlSummaryForm::Initialise()
+{
+    TFyrnaForm::Initialise();
+    // The translated captions get their degree sign.
+    FixDegreeSigns();
+}
+
 void TFyrnaControlSummaryForm::SetHelpContexts()
 {
     SetHelpContext(this, 1420);

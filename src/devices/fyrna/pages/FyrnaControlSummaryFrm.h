@@ -46,6 +46,7 @@ public:
     QPushButton* GoToSystemSummary;
 
 protected:
+    void Initialise() override;
     void SetHelpContexts() override;
     void SetScrollPanel() override;
     void UpdateDisplay() override;

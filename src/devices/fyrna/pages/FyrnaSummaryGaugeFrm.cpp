@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 namespace ovd {
 namespace {
@@ -59,6 +60,11 @@ QPixmap LampPixmap(const QColor& color)
     painter.setBrush(color);
     painter.drawEllipse(QRectF(1, 1, kLampSize - 2, kLampSize - 2));
     return pixmap;
+}
+
+bool IsReadOrAbsent(const TMibObject* obj)
+{
+    return !obj || obj->GetValueIsSet();
 }
 
 // The maximum moves only to a usable bound.
@@ -296,6 +302,13 @@ TFyrnaSummaryGaugeForm::TFyrnaSummaryGaugeForm(QWidget* owner, TNode& node, QWid
 
 TFyrnaSummaryGaugeForm::~TFyrnaSummaryGaugeForm() = default;
 
+void TFyrnaSummaryGaugeForm::Initialise()
+{
+    TFyrnaForm::Initialise();
+    // The translated captions get their degree sign.
+    FixDegreeSigns();
+}
+
 void TFyrnaSummaryGaugeForm::SetHelpContexts()
 {
     SetHelpContext(this, 1130);
@@ -440,13 +453,19 @@ void TFyrnaSummaryGaugeForm::UpdatePower()
     TFyrna& fyrna = GetFyrna();
     if (!fyrna.Registered || !fyrna.Voltages)
         return;
+    // The controller's own power values, where it has them, are not known before they are read.
+    const TFyrnaVoltages& voltages = *fyrna.Voltages;
+    const bool read = IsReadOrAbsent(voltages.Object(TFyrnaVoltages::voRectifierPower))
+                      && IsReadOrAbsent(voltages.Object(TFyrnaVoltages::voRectifierUtilisation));
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
     if (!FTotalPower) {
-        const double percent = fyrna.Voltages->GetRectifierUtilisation();
+        const double percent = read ? voltages.GetRectifierUtilisation() : unknown;
         SetStaticText(Power, FixedOrNA(percent, 0));
         SetGaugeValue(PowerGauge, percent);
     } else {
-        PowerGauge->SetMeterMaxValue(std::max(10.0, static_cast<double>(fyrna.Voltages->GetRectifierCapacity())));
-        const double kilowatts = fyrna.Voltages->GetRectifierPower();
+        if (read)
+            PowerGauge->SetMeterMaxValue(std::max(10.0, static_cast<double>(voltages.GetRectifierCapacity())));
+        const double kilowatts = read ? voltages.GetRectifierPower() : unknown;
         SetStaticText(Power, FixedOrNA(kilowatts, 2));
         SetGaugeValue(PowerGauge, kilowatts);
     }

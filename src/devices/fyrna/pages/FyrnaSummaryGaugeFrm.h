@@ -97,6 +97,7 @@ public:
     QTimer* AlarmFlashTimer;
 
 protected:
+    void Initialise() override;
     void SetHelpContexts() override;
     void SetScrollPanel() override;
     void UpdateDisplay() override;

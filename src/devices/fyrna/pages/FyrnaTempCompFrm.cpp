@@ -121,6 +121,13 @@ TFyrnaTempCompForm::TFyrnaTempCompForm(QWidget* owner, TNode& node, QWidget* par
     ClearCurve();
 }
 
+void TFyrnaTempCompForm::Initialise()
+{
+    TFyrnaProcessForm::Initialise();
+    // The translated captions get their degree sign.
+    FixDegreeSigns();
+}
+
 void TFyrnaTempCompForm::SetHelpContexts()
 {
     SetHelpContext(this, 1200);

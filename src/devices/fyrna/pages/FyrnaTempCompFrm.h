@@ -42,6 +42,7 @@ public:
     QStringList TCLabels;
 
 protected:
+    void Initialise() override;
     void SetHelpContexts() override;
     void UpdateDisplay() override;
 
