@@ -8,6 +8,7 @@
 #include "app/model/NodeClassTable.h"
 #include "app/pages/RPSFrm.h"
 #include "app/users/CurrentUser.h"
+#include "core/TemperatureScale.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 #include "forms/MultilingualFrm.h"
 #include "i18n/forms/MemoryDictionary.h"
@@ -70,6 +71,8 @@ protected:
     void SetUp() override
     {
         FyrnaWorld::SetUp();
+        // The display scale is Celsius unless a test says otherwise.
+        ResetTemperatureScale();
         RegisterFyrnaNode();
         Main = std::make_unique<TOperatorMainForm>();
         for (TUserAccessRights right : {ar_ConfigChanges, ar_ControlProcesses})
@@ -81,6 +84,7 @@ protected:
         Panel.reset();
         Node.reset();
         Main.reset();
+        ResetTemperatureScale();
         FyrnaWorld::TearDown();
     }
 
