@@ -104,6 +104,7 @@ TFyrnaControlSummaryForm::TFyrnaControlSummaryForm(QWidget* owner, TNode& node, 
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->SetWordWrap(true);
         button->setMinimumSize(120, 40);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(button);
         grid->addWidget(panel, row, column);
         ProcessButtons.push_back(button);

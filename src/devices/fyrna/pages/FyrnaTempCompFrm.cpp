@@ -98,6 +98,8 @@ TFyrnaTempCompForm::TFyrnaTempCompForm(QWidget* owner, TNode& node, QWidget* par
     LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
     BottomAxis = new QValueAxis;
     BottomAxis->setLabelFormat(QStringLiteral("%.0f"));
+    // A tick every tenth of the range.
+    BottomAxis->setTickCount(12);
     chart->addAxis(LeftAxis, Qt::AlignLeft);
     chart->addAxis(BottomAxis, Qt::AlignBottom);
     for (QLineSeries* s : {ZeroSeries, TMinSeries, TMaxSeries, MinOffsetSeries, TCSeries}) {
