@@ -54,6 +54,8 @@ public:
     void FreeRectifiers() override;
 
     TMibObject* PerUnitObject() const { return FPerUnit; }
+    // "riv-Value" cell 10: the mean AC current of the rectifiers.
+    TMibObject* InternalValue10Object() const { return FInternalValue10; }
 
 private:
     std::vector<std::unique_ptr<TFyrnar3Rectifier>> FRectifiers;

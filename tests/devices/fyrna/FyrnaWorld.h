@@ -64,6 +64,8 @@ protected:
     void SetUp() override
     {
         TBase::SetUp();
+        // A catalogue left by an earlier test reads another test's (removed) data directory.
+        FreeMibSpecCatalogue();
         // The interface files are installed in the data directory.
         for (const QString& file : QDir(QStringLiteral(OVD_FIXTURES_DIR "/interfaces")).entryList({"Fyrna-*-MIB-*.xml"}))
             QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/") + file, GetAppConfig().GetDataPath() + file);

@@ -37,6 +37,24 @@ void TFyrnaForm::RpsMessage(TMessage& message)
     TRPSForm::RpsMessage(message);
 }
 
+void TFyrnaForm::GoToNodeBelow(TNode& base, std::initializer_list<const char*> captions)
+{
+    TNode* node = &base;
+    for (const char* caption : captions) {
+        node = node->FindChild(QString::fromLatin1(caption));
+        if (!node)
+            return;
+    }
+    if (Browser())
+        Browser()->GoToNode(*node);
+}
+
+TNode& TFyrnaForm::ParentNode() const
+{
+    TNode* parent = Node().GetParent();
+    return parent ? *parent : Node();
+}
+
 void TFyrnaForm::RpsReplaced(TRps& next)
 {
     // Another release of the same device: always a Fyrna object.

@@ -6,6 +6,8 @@
 #include "app/pages/RPSFrm.h"
 #include "core/Exception.h"
 
+#include <initializer_list>
+
 namespace ovd {
 
 class TFyrna;
@@ -29,6 +31,11 @@ public:
 protected:
     // Pages that keep drawings bound to the device extend it.
     virtual void RpsReplaced(TRps& next);
+    // The browser goes to the node at base's path followed by the captions (the page nodes'
+    // fixed captions); nothing happens when a caption is not found.
+    void GoToNodeBelow(TNode& base, std::initializer_list<const char*> captions);
+    // The parent of the page's node: the device node, or "Control Processes" for a process page.
+    TNode& ParentNode() const;
 
     // Not owned.
     TFyrna* FFyrna;

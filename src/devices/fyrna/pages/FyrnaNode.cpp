@@ -5,7 +5,14 @@
 #include "devices/framework/NodeClasses.h"
 #include "devices/framework/RpsIdentity.h"
 #include "devices/fyrna/pages/FyrnaAlarmLamps.h"
+#include "devices/fyrna/pages/FyrnaBatteryCurrentLimitFrm.h"
+#include "devices/fyrna/pages/FyrnaControlSummaryFrm.h"
+#include "devices/fyrna/pages/FyrnaFastChargeFrm.h"
+#include "devices/fyrna/pages/FyrnaManualEqualiseFrm.h"
+#include "devices/fyrna/pages/FyrnaPeriodicEqualiseFrm.h"
 #include "devices/fyrna/pages/FyrnaSchematicFrm.h"
+#include "devices/fyrna/pages/FyrnaSummaryGaugeFrm.h"
+#include "devices/fyrna/pages/FyrnaTempCompFrm.h"
 
 namespace ovd {
 namespace {
@@ -28,14 +35,24 @@ constexpr std::uint8_t kVarelVariants = 0b1000;
 
 enum class TFyrnaPageParent { Root, ControlProcesses };
 
+using TFyrnaPageOpener = void (*)(QWidget* owner, TRpsNode& node, QWidget* panel);
+
 struct TFyrnaPageNodeDef {
     const char* Caption;
     std::uint8_t Image;
     TFyrnaPageParent Parent = TFyrnaPageParent::Root;
     std::uint8_t Variants = kAllVariants;
+    // Null while the page is not built.
+    TFyrnaPageOpener Page = nullptr;
 };
 
 namespace {
+
+template <class TPage>
+void OpenPage(QWidget* owner, TRpsNode& node, QWidget* panel)
+{
+    CreatePage<TPage>(owner, node, panel);
+}
 
 bool HasVariant(std::uint8_t variants, int variant)
 {
@@ -45,17 +62,22 @@ bool HasVariant(std::uint8_t variants, int variant)
 // The page nodes in the order they are built; the captions are fixed (pages build node paths of
 // them), translated only for display.
 constexpr TFyrnaPageNodeDef kFyrnaPageNodes[] = {
-    {.Caption = "System Summary", .Image = kSummaryImage},
+    {.Caption = "System Summary", .Image = kSummaryImage, .Page = &OpenPage<TFyrnaSummaryGaugeForm>},
     {.Caption = "System Identification", .Image = kSummaryImage},
-    {.Caption = kControlProcesses, .Image = kFolderImage},
-    {.Caption = "Temperature Compensation", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
-    {.Caption = "Manual Equalise", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
-    {.Caption = "Periodic Equalise", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
-    {.Caption = "Fast Charge", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = kControlProcesses, .Image = kFolderImage, .Page = &OpenPage<TFyrnaControlSummaryForm>},
+    {.Caption = "Temperature Compensation", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
+     .Page = &OpenPage<TFyrnaTempCompForm>},
+    {.Caption = "Manual Equalise", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
+     .Page = &OpenPage<TFyrnaManualEqualiseForm>},
+    {.Caption = "Periodic Equalise", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
+     .Page = &OpenPage<TFyrnaPeriodicEqualiseForm>},
+    {.Caption = "Fast Charge", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
+     .Page = &OpenPage<TFyrnaFastChargeForm>},
     {.Caption = "LVD", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
     {.Caption = "Battery Test", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
     {.Caption = "Discharge Test", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
-    {.Caption = "Battery Current Limit", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = "Battery Current Limit", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
+     .Page = &OpenPage<TFyrnaBatteryCurrentLimitForm>},
     {.Caption = kRelayControl, .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
      .Variants = kRelayVariants},
     {.Caption = "Alarm Configuration", .Image = kPageImage},
@@ -106,7 +128,10 @@ TRpsChildNode& TFyrnaNode::AddPageNode(const TFyrnaPageNodeDef& def)
 {
     TNode& parent = def.Parent == TFyrnaPageParent::ControlProcesses ? static_cast<TNode&>(*FControlProcessesNode)
                                                                     : static_cast<TNode&>(*this);
-    return TRpsChildNode::Add(QString::fromLatin1(def.Caption), def.Image, Rps, parent);
+    TRpsChildNode& node = TRpsChildNode::Add(QString::fromLatin1(def.Caption), def.Image, Rps, parent);
+    if (def.Page)
+        node.PageFormClass = def.Page;
+    return node;
 }
 
 void TFyrnaNode::CreateChildNodes()
@@ -197,6 +222,7 @@ void RegisterFyrnaNode()
         node->CreateChildNodes();
         return node;
     });
+    RegisterRpsFormState(TFyrnaSummaryGaugeFormState::kClassName, &TFyrnaSummaryGaugeFormState::CreateFromStream);
 }
 
 }  // namespace ovd

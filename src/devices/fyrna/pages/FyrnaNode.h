@@ -49,7 +49,8 @@ private:
     int FVariant = 0;
 };
 
-// Registers the Fyrna node class (map tool, device-node class, the node of old node files).
+// Registers the Fyrna node class (map tool, device-node class, the node of old node files) and the
+// view state of the Fyrna pages.
 void RegisterFyrnaNode();
 
 }  // namespace ovd

@@ -9,6 +9,7 @@
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/FyrnaRps.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
+#include "devices/fyrna/pages/FyrnaSummaryGaugeFrm.h"
 
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -59,10 +60,13 @@ TEST_F(FyrnaMapEditEndToEndTest, TheFyrnaToolPlacesAFyrnaNodeAndDeviceThatAreSav
     EXPECT_EQ(ItemTexts(*item), pages);
     EXPECT_EQ(Browser().ItemOf(*node->ControlProcessesNode())->childCount(), 8);
 
-    // A page not built yet shows the browser's empty page.
-    Browser().SelectNode(node->GetChild(0));
-    EXPECT_EQ(Browser().CurrentNode(), node->GetChild(0));
+    // A page not built yet ("System Identification") shows the browser's empty page; a built one
+    // ("System Summary") its page.
+    Browser().SelectNode(node->GetChild(1));
+    EXPECT_EQ(Browser().CurrentNode(), node->GetChild(1));
     EXPECT_FALSE(Browser().SystemPage());
+    Browser().SelectNode(node->GetChild(0));
+    EXPECT_TRUE(dynamic_cast<TFyrnaSummaryGaugeForm*>(Browser().SystemPage()));
 
     WaitForWriter();
     const QString select = QStringLiteral("SELECT Name FROM Rps WHERE RpsID = %1").arg(rpsId);

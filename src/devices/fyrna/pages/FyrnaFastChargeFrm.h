@@ -1,0 +1,38 @@
+#pragma once
+// The "Fast Charge" page: the conditions under which the controller starts and stops a fast charge,
+// the battery values it decides by, the state, elapsed time and offset of a charge, and a Stop
+// command.
+
+#include "devices/fyrna/pages/FyrnaProcessFrm.h"
+
+namespace ovd {
+
+class TFyrnaFastChargeForm : public TFyrnaProcessForm {
+    Q_OBJECT
+public:
+    TFyrnaFastChargeForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TFyrnaCommandCheck CanStop() const;
+
+    TOurComboBox* FCCombo;
+    QLineEdit* VoltageValue;
+    QLineEdit* VoltsThresholdValue;
+    QLineEdit* DischargeThresholdValue;
+    QLineEdit* MaxDurationValue;
+    QLineEdit* RechargeValue;
+    QLabel* BusVoltageValue;
+    QLabel* BatteryCapacityValue;
+    QLabel* BatteryDischargeConditionValue;
+    QLabel* OffsetVoltageValue;
+    QLabel* ElapsedTimeValue;
+    QPushButton* StopButton;
+
+protected:
+    void SetHelpContexts() override;
+    void UpdateDisplay() override;
+
+private:
+    void StopButtonClick();
+};
+
+}  // namespace ovd

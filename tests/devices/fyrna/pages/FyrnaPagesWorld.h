@@ -1,0 +1,151 @@
+#pragma once
+// Fyrna pages of a registered, online release-3 device whose objects are bound from the project's
+// interfaces (values are set by the test, no polling), on the page nodes of its Fyrna node, for an
+// operator with the configuration and control rights; navigation is recorded.
+
+#include "../FyrnaWorld.h"
+
+#include "app/model/NodeClassTable.h"
+#include "app/pages/RPSFrm.h"
+#include "app/users/CurrentUser.h"
+#include "core/TemperatureScale.h"
+#include "devices/fyrna/pages/FyrnaNode.h"
+#include "forms/MultilingualFrm.h"
+#include "i18n/forms/MemoryDictionary.h"
+#include "i18n/forms/MessageFrm.h"
+#include "i18n/forms/ModalSafety.h"
+#include "mib/EditableMibObject.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+namespace ovd::test {
+
+class TOperatorMainForm : public TMultilingualForm, public ICurrentUserHolder {
+public:
+    TOperatorMainForm() : FDictionary(OpenDictionary({}, kEnglish)) { SetApplicationMainForm(this); }
+    ~TOperatorMainForm() override { SetApplicationMainForm(nullptr); }
+    TIvDictionary* OwnDictionary() const override { return FDictionary.get(); }
+    const TUser& CurrentUser() const override { return User; }
+    void SetDefaultUser() override { User = TUser(); }
+    TUser User;
+
+private:
+    std::unique_ptr<TMemoryDictionary> FDictionary;
+};
+
+// Records the path of every node a page goes to.
+class TPathBrowser : public ISystemFormBrowser {
+public:
+    bool EditMode() const override { return false; }
+    bool CanGoHome() const override { return false; }
+    bool CanGoToNext() const override { return false; }
+    bool CanGoToPrevious() const override { return false; }
+    void GoToHome() override {}
+    void GoToNext() override {}
+    void GoToPrevious() override {}
+    void GoToNode(TNode& node) override { Paths << node.GetPath(); }
+    void PrepareAlarmBehaviourMenu(TNode&, const TAlarmBehaviourMenuItems&) override {}
+    void SetLayoutModified() override {}
+    QStringList Paths;
+};
+
+// The message of a box; then the box's button of that caption is clicked.
+inline QString AnswerBox(QWidget* box, const QString& button)
+{
+    const auto* message = qobject_cast<TIvMessageForm*>(box);
+    const QString text = message ? message->Message()->text() : QString();
+    for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+        if (QString(b->text()).remove(QLatin1Char('&')) == button) {
+            b->click();
+            break;
+        }
+    return text;
+}
+
+class FyrnaPagesWorld : public FyrnaWorld {
+protected:
+    void SetUp() override
+    {
+        FyrnaWorld::SetUp();
+        // The display scale is Celsius unless a test says otherwise.
+        ResetTemperatureScale();
+        RegisterFyrnaNode();
+        Main = std::make_unique<TOperatorMainForm>();
+        for (TUserAccessRights right : {ar_ConfigChanges, ar_ControlProcesses})
+            Main->User.SetRight(right, true);
+        Main->User.SetUserId(QStringLiteral("Operator"));
+    }
+    void TearDown() override
+    {
+        Panel.reset();
+        Node.reset();
+        Main.reset();
+        ResetTemperatureScale();
+        FyrnaWorld::TearDown();
+    }
+
+    // A device of those interfaces, registered and online, with its node.
+    TFyrna& Online(int configVersion = 140, int realTimeVersion = 41)
+    {
+        TFyrna& rps = Bound(configVersion, realTimeVersion);
+        rps.CommsEnabled = true;
+        rps.Enabled = true;
+        rps.Registered = true;
+        std::unique_ptr<TRpsRootNode> node = TRpsRootNode::Create(*FindDeviceNodeClass(TMonitorType::Fyrna),
+                                                                  QStringLiteral("Plant"), rps, nullptr);
+        node->CreateChildNodes();
+        Node = std::move(node);
+        return rps;
+    }
+    // The page of the node at that path below the device node, shown in a panel.
+    template <class TPage>
+    TPage& Open(std::initializer_list<const char*> path)
+    {
+        TNode* node = Node.get();
+        for (const char* caption : path)
+            node = node->FindChild(QString::fromLatin1(caption));
+        auto& pageNode = dynamic_cast<TRpsNode&>(*node);
+        Panel = std::make_unique<QWidget>();
+        Panel->resize(900, 700);
+        pageNode.PageFormClass(nullptr, pageNode, Panel.get());
+        auto* page = dynamic_cast<TPage*>(TSystemForm::PageIn(Panel.get()));
+        EXPECT_NE(page, nullptr);
+        page->SetBrowser(&Browser);
+        Panel->show();
+        Panel->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Panel.get()));
+        return *page;
+    }
+    // Values as a poll brings them (texts in display units): the pages hear of them as after a real one.
+    static void Poll(TFyrna& rps, std::initializer_list<std::pair<TMibObject*, QString>> values)
+    {
+        for (const auto& [obj, text] : values) {
+            ASSERT_NE(obj, nullptr) << text.toStdString();
+            obj->SetValueAsString(text);
+            if (auto* editable = dynamic_cast<TEditableMibObject*>(obj))
+                editable->PolledValueChanged();
+        }
+        rps.NotifyValuesChanged();
+    }
+    // Typed into the control and committed with Enter, as the user does.
+    static void Type(QWidget* control, const QString& text)
+    {
+        control->setFocus(Qt::MouseFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(control))
+            line->selectAll();
+        QTest::keyClicks(control, text);
+        QTest::keyClick(control, Qt::Key_Return);
+    }
+    static QString Hint(const QAbstractButton* button) { return button->toolTip(); }
+
+    std::unique_ptr<TOperatorMainForm> Main;
+    std::unique_ptr<TRpsRootNode> Node;
+    std::unique_ptr<QWidget> Panel;
+    TPathBrowser Browser;
+};
+
+}  // namespace ovd::test
