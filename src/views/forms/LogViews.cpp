@@ -6,6 +6,7 @@
 #include "app/main/MainFrm.h"
 #include "forms/MultilingualFrm.h"
 #include "views/forms/AlarmFrm.h"
+#include "views/forms/DatalogFrm.h"
 #include "views/forms/EventLogFrm.h"
 
 namespace ovd {
@@ -35,6 +36,10 @@ void RegisterLogViews()
     });
     RegisterViewStateReader(vpEventLog, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
         return TEventLogFormState::CreateFromReader(reader);
+    });
+    RegisterViewPageFactory(vpDataLog, MakePage<TDatalogForm>);
+    RegisterViewStateReader(vpDataLog, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
+        return TDataLogFormState::CreateFromReader(reader);
     });
     MainWindowOpeners().ActiveAlarmsView = ActiveAlarmsView;
 }
