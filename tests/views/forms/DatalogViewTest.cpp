@@ -145,9 +145,13 @@ TEST_F(DatalogViewTest, NewRowsAreReadOnlyForTheShownDevice)
     WaitForWriter();
     Show(Device, 105);
     ASSERT_EQ(Shown(), 1);
+    const TDataRecord* first = View->Query()->VisibleRecords[0];
+    TakeMessages();
     AddLocal(105, {1, 2, 3, 4, 5, 6, 7, 8}, 0.001);
     AddLocal(106, {1, 2, 3, 4, 5, 6, 7, 8}, 0.001);
     WaitForWriter();
+    // The writer tells the main window of both inserts.
+    EXPECT_EQ(MainWindow->Count(WM_DATA_LOG_CHANGED), 2);
 
     View->RefreshNewRows(106);
     EXPECT_EQ(View->Query()->PendingCount, 0);
@@ -156,6 +160,8 @@ TEST_F(DatalogViewTest, NewRowsAreReadOnlyForTheShownDevice)
     static_cast<IDataLogView&>(*View).RefreshLog();
     Settle();
     EXPECT_EQ(Shown(), 2);
+    // Added to the rows held, not read again.
+    EXPECT_TRUE(View->Query()->VisibleRecords.contains(first));
 
     // The device tells of a changed log: everything is read again.
     RunStatements(FPath, {QStringLiteral("DELETE FROM DataLog WHERE RpsID = 105")});
