@@ -35,16 +35,8 @@
 namespace ovd {
 namespace {
 
-constexpr int kReasonMargin = 20;
 constexpr std::array<const char*, 4> kMorraItemCaptions = {"Analogue Values", "Battery Life Time", "String Life Time",
                                                            "Bloc Life Time"};
-
-void CopySortSpec(const TIntStringList& from, TIntStringList& to)
-{
-    to.Clear();
-    for (int i = 0; i < from.Count(); ++i)
-        to.AddInteger(from.GetString(i), from.GetInteger(i));
-}
 
 bool IsMorra(const TRps* device)
 {
@@ -175,21 +167,10 @@ void TDatalogForm::CreateControls()
     NoDevicePanel->hide();
     listLayout->addWidget(NoDevicePanel);
     stack->addWidget(FListPage);
-    FReasonPage = new QWidget(this);
-    PrefixLabel = new QLabel(QStringLiteral("Data Log Unavailable"), FReasonPage);
-    PrefixLabel->setObjectName(QStringLiteral("PrefixLabel"));
-    PrefixLabel->move(8, 8);
-    ReasonLabel = new QLabel(FReasonPage);
-    ReasonLabel->setObjectName(QStringLiteral("ReasonLabel"));
-    ReasonLabel->setWordWrap(true);
-    ReasonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont font = ReasonLabel->font();
-    font.setPixelSize(13);
-    ReasonLabel->setFont(font);
-    QPalette palette = ReasonLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    ReasonLabel->setPalette(palette);
-    ReasonLabel->move(8, 32);
+    const TReasonPage reasonPage = CreateReasonPage(this, QStringLiteral("Data Log Unavailable"));
+    FReasonPage = reasonPage.Page;
+    PrefixLabel = reasonPage.Prefix;
+    ReasonLabel = reasonPage.Reason;
     stack->addWidget(FReasonPage);
 
     DataLogPopup = new QMenu(this);
@@ -423,24 +404,16 @@ void TDatalogForm::CheckAvailability()
 
 void TDatalogForm::ShowReason()
 {
-    QString reason;
-    GetDBQueuer().GetUnavailableReason(reason);
-    ReasonLabel->setText(reason);
-    SizeReasonLabel();
+    ReasonLabel->setText(DatabaseUnavailableReason());
+    ovd::SizeReasonLabel(*this, *ReasonLabel);
     static_cast<QStackedLayout*>(layout())->setCurrentWidget(FReasonPage);
-}
-
-void TDatalogForm::SizeReasonLabel()
-{
-    ReasonLabel->resize(std::max(0, width() - ReasonLabel->x() - kReasonMargin),
-                        std::max(0, height() - ReasonLabel->y() - kReasonMargin));
 }
 
 void TDatalogForm::resizeEvent(QResizeEvent* e)
 {
     TMultilingualForm::resizeEvent(e);
     if (ReasonLabel->isVisible())
-        SizeReasonLabel();
+        ovd::SizeReasonLabel(*this, *ReasonLabel);
 }
 
 void TDatalogForm::showEvent(QShowEvent* e)
@@ -488,11 +461,9 @@ void TDatalogForm::RpsMessage(TMessage& message)
 
 void TDatalogForm::RememberColumnWidths()
 {
-    if (!DataLogLV || !FQuery || FColumnsHidden)
-        return;
-    for (int section = 0; section < FQuery->Model().columnCount(); ++section)
-        ColumnWidths.insert(FQuery->Model().headerData(section, Qt::Horizontal, Qt::DisplayRole).toString(),
-                            DataLogLV->columnWidth(section));
+    // Hidden columns have no width of their own to remember.
+    if (DataLogLV && FQuery && !FColumnsHidden)
+        ovd::RememberColumnWidths(*DataLogLV, *FQuery, ColumnWidths);
 }
 
 void TDatalogForm::ApplyColumnWidths()
@@ -500,17 +471,13 @@ void TDatalogForm::ApplyColumnWidths()
     if (!DataLogLV || !FQuery)
         return;
     FColumnsHidden = !FDevice;
-    if (!FColumnsHidden)
-        DataLogLV->SetDefaultColumnWidths();
-    for (int section = 0; section < FQuery->Model().columnCount(); ++section) {
-        if (FColumnsHidden) {
+    if (FColumnsHidden) {
+        for (int section = 0; section < FQuery->Model().columnCount(); ++section)
             DataLogLV->setColumnWidth(section, 0);
-            continue;
-        }
-        const QString caption = FQuery->Model().headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (ColumnWidths.contains(caption))
-            DataLogLV->setColumnWidth(section, ColumnWidths.value(caption));
+        return;
     }
+    DataLogLV->SetDefaultColumnWidths();
+    ovd::ApplyColumnWidths(*DataLogLV, *FQuery, ColumnWidths);
 }
 
 void TDatalogForm::UpdateCaption()
@@ -584,26 +551,15 @@ void TDatalogForm::EditNoteMIClick()
 {
     if (!FQuery)
         return;
-    FQuery->CopySelectedRecords();
-    if (FQuery->SelectedRecords.empty())
-        return;
-    QList<TDataRecord*> rows;
-    for (const auto& row : FQuery->SelectedRecords)
-        rows << row.get();
     std::unique_ptr<TDatalogNoteEditorFM> editor = CreateForm<TDatalogNoteEditorFM>(this);
-    editor->LoadRecords(rows);
-    editor->exec();
+    EditSelectedNotes(*FQuery, *editor);
 }
 
 void TDatalogForm::DeleteNoteMIClick()
 {
-    if (!FQuery
-        || IvMessageDlg(TranslateText(QStringLiteral("Delete all notes for selected entries?")), {},
-                        TMsgDlgType::mtConfirmation, TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0) != mrYes)
+    if (!FQuery || !ConfirmDeleteNotes())
         return;
-    TIntList dataIds;
-    for (const auto& row : FQuery->SelectedRecords)
-        dataIds.Add(row->GetNoteKey());
+    const TIntList dataIds = SelectedNoteKeys(*FQuery);
     if (dataIds.Count() > 0)
         GetDataNoteManager().ClearDataLogNotes(dataIds);
 }

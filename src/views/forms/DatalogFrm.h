@@ -142,7 +142,6 @@ private:
     void SetUpQuery();
     void CheckAvailability();
     void ShowReason();
-    void SizeReasonLabel();
     void RememberColumnWidths();
     void ApplyColumnWidths();
     void UpdateCaption();
