@@ -2,6 +2,7 @@
 // holds it after the class name: a state either raises the object stream's own error, or what it
 // read, written and read again, writes the same bytes.
 
+#include "FuzzDataDirectory.h"
 #include "FuzzSupport.h"
 
 #include "app/browser/ViewServices.h"
@@ -37,6 +38,8 @@ std::unique_ptr<TDataLogFormState> Read(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // A new state starts in the data directory.
+    fuzz::UseFuzzDataDirectory();
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     std::unique_ptr<TDataLogFormState> state;
     try {
