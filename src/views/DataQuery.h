@@ -210,6 +210,8 @@ public:
 
     QString GetTitle() const { return Title; }
     void CancelReads();
+    // Drops every row and empties the list.
+    void ClearRecords();
     void ApplyFilterAndSort();
     // 1 Shift alone, 2 Ctrl alone, else 0.
     static int GetSortModifier(Qt::KeyboardModifiers modifiers);
@@ -260,7 +262,6 @@ protected:
     void FormatUpdateSql(TDataReaderQI& item);
     void InsertSorted(TDataRecord* row);
     void QuickSort(QList<TDataRecord*>& rows, int low, int high) const;
-    void ClearRecords();
 
 private:
     // What the reader thread's hooks reach the query through: null once the query is gone.

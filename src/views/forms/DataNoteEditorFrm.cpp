@@ -183,6 +183,19 @@ bool TDataNoteEditorFM::event(QEvent* e)
     return TMultilingualForm::event(e);
 }
 
+// ---- data-log rows ----
+
+TDatalogNoteEditorFM::TDatalogNoteEditorFM(QWidget* owner) : TDataNoteEditorFM(owner)
+{
+    setObjectName(QStringLiteral("DatalogNoteEditorFM"));
+    setWindowTitle(QStringLiteral("Datalog Note Editor"));
+}
+
+void TDatalogNoteEditorFM::SaveNote()
+{
+    GetDataNoteManager().SetDataLogNotes(NoteKeysOf(Records()), NoteText());
+}
+
 // ---- event-log rows ----
 
 TEventlogNoteEditorFM::TEventlogNoteEditorFM(QWidget* owner) : TDataNoteEditorFM(owner)

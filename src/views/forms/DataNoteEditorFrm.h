@@ -64,6 +64,14 @@ private:
     QList<TDataRecord*> FRecords;
 };
 
+// Data-log rows: the note of their DataIDs.
+class TDatalogNoteEditorFM : public TDataNoteEditorFM {
+    Q_OBJECT
+public:
+    explicit TDatalogNoteEditorFM(QWidget* owner = nullptr);
+    void SaveNote() override;
+};
+
 // Event-log rows: the note of their note ids.
 class TEventlogNoteEditorFM : public TDataNoteEditorFM {
     Q_OBJECT

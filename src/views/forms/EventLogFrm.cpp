@@ -43,25 +43,6 @@ const std::array<TEventLogKindItem, 10> kEventLogKindItems = {{
     {"Logged Chann&els", 14},
 }};
 
-namespace {
-
-constexpr int kReasonMargin = 20;
-
-void CopySortSpec(const TIntStringList& from, TIntStringList& to)
-{
-    to.Clear();
-    for (int i = 0; i < from.Count(); ++i)
-        to.AddInteger(from.GetString(i), from.GetInteger(i));
-}
-
-QString UnavailableReason()
-{
-    QString text;
-    GetDBQueuer().GetUnavailableReason(text);
-    return text;
-}
-
-}  // namespace
 
 // ---- TEventLogFormState ----
 
@@ -155,21 +136,10 @@ void TEventLogForm::CreateControls()
     auto* listLayout = new QVBoxLayout(FListPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(FListPage);
-    FReasonPage = new QWidget(this);
-    PrefixLabel = new QLabel(QStringLiteral("Event Log Unavailable"), FReasonPage);
-    PrefixLabel->setObjectName(QStringLiteral("PrefixLabel"));
-    PrefixLabel->move(8, 8);
-    ReasonLabel = new QLabel(FReasonPage);
-    ReasonLabel->setObjectName(QStringLiteral("ReasonLabel"));
-    ReasonLabel->setWordWrap(true);
-    ReasonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont font = ReasonLabel->font();
-    font.setPixelSize(13);
-    ReasonLabel->setFont(font);
-    QPalette palette = ReasonLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    ReasonLabel->setPalette(palette);
-    ReasonLabel->move(8, 32);
+    const TReasonPage reasonPage = CreateReasonPage(this, QStringLiteral("Event Log Unavailable"));
+    FReasonPage = reasonPage.Page;
+    PrefixLabel = reasonPage.Prefix;
+    ReasonLabel = reasonPage.Reason;
     stack->addWidget(FReasonPage);
 
     EventLogPopup = new QMenu(this);
@@ -326,22 +296,16 @@ void TEventLogForm::ShowListOrReason()
         stack->setCurrentWidget(FListPage);
         return;
     }
-    ReasonLabel->setText(UnavailableReason());
-    SizeReasonLabel();
+    ReasonLabel->setText(DatabaseUnavailableReason());
+    ovd::SizeReasonLabel(*this, *ReasonLabel);
     stack->setCurrentWidget(FReasonPage);
-}
-
-void TEventLogForm::SizeReasonLabel()
-{
-    ReasonLabel->resize(std::max(0, width() - ReasonLabel->x() - kReasonMargin),
-                        std::max(0, height() - ReasonLabel->y() - kReasonMargin));
 }
 
 void TEventLogForm::resizeEvent(QResizeEvent* e)
 {
     TMultilingualForm::resizeEvent(e);
     if (ReasonLabel->isVisible())
-        SizeReasonLabel();
+        ovd::SizeReasonLabel(*this, *ReasonLabel);
 }
 
 void TEventLogForm::showEvent(QShowEvent* e)
@@ -364,22 +328,14 @@ bool TEventLogForm::event(QEvent* e)
 
 void TEventLogForm::SaveColumnWidths()
 {
-    if (!EventLogLV || !FQuery)
-        return;
-    for (int section = 0; section < FQuery->Model().columnCount(); ++section)
-        ColumnWidths.insert(FQuery->Model().headerData(section, Qt::Horizontal, Qt::DisplayRole).toString(),
-                            EventLogLV->columnWidth(section));
+    if (EventLogLV && FQuery)
+        ovd::RememberColumnWidths(*EventLogLV, *FQuery, ColumnWidths);
 }
 
 void TEventLogForm::RestoreColumnWidths()
 {
-    if (!EventLogLV || !FQuery)
-        return;
-    for (int section = 0; section < FQuery->Model().columnCount(); ++section) {
-        const QString caption = FQuery->Model().headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (ColumnWidths.contains(caption))
-            EventLogLV->setColumnWidth(section, ColumnWidths.value(caption));
-    }
+    if (EventLogLV && FQuery)
+        ovd::ApplyColumnWidths(*EventLogLV, *FQuery, ColumnWidths);
 }
 
 void TEventLogForm::UpdateCaption()
@@ -457,26 +413,15 @@ void TEventLogForm::EditNoteMIClick()
 {
     if (!FQuery)
         return;
-    FQuery->CopySelectedRecords();
-    if (FQuery->SelectedRecords.empty())
-        return;
-    QList<TDataRecord*> rows;
-    for (const auto& row : FQuery->SelectedRecords)
-        rows << row.get();
     std::unique_ptr<TEventlogNoteEditorFM> editor = CreateForm<TEventlogNoteEditorFM>(this);
-    editor->LoadRecords(rows);
-    editor->exec();
+    EditSelectedNotes(*FQuery, *editor);
 }
 
 void TEventLogForm::DeleteNoteMIClick()
 {
-    if (!FQuery
-        || IvMessageDlg(TranslateText(QStringLiteral("Delete all notes for selected entries?")), {},
-                        TMsgDlgType::mtConfirmation, TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0) != mrYes)
+    if (!FQuery || !ConfirmDeleteNotes())
         return;
-    TIntList noteIds;
-    for (const auto& row : FQuery->SelectedRecords)
-        noteIds.Add(row->GetNoteKey());
+    const TIntList noteIds = SelectedNoteKeys(*FQuery);
     if (noteIds.Count() > 0)
         GetDataNoteManager().ClearEventLogNotes(noteIds);
 }

@@ -123,7 +123,6 @@ private:
     void CreateControls();
     void CreateQuery();
     void ShowListOrReason();
-    void SizeReasonLabel();
     void SaveColumnWidths();
     void RestoreColumnWidths();
     void UpdateCaption();

@@ -1,22 +1,30 @@
 #include "views/forms/LogViewParts.h"
 
 #include "core/AppConfig.h"
+#include "core/IntList.h"
 #include "core/Translations.h"
+#include "db/facade/DBQueuer.h"
+#include "i18n/forms/MessageDlg.h"
 #include "views/DataQuery.h"
+#include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/QueryExport.h"
 #include "views/forms/QueryListView.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 namespace ovd {
 namespace {
 
 constexpr int kImageSize = 16;
+constexpr int kReasonMargin = 20;
 
 QString ChooseExportFile(QWidget* owner, const QString& directory, const QString& fileName)
 {
@@ -119,6 +127,89 @@ QString DefaultExportDirectory()
     if (!directory.isEmpty() && !directory.endsWith(QLatin1Char('/')))
         directory += QLatin1Char('/');
     return directory;
+}
+
+TReasonPage CreateReasonPage(QWidget* parent, const QString& caption)
+{
+    auto* page = new QWidget(parent);
+    auto* prefix = new QLabel(caption, page);
+    prefix->setObjectName(QStringLiteral("PrefixLabel"));
+    prefix->move(8, 8);
+    auto* reason = new QLabel(page);
+    reason->setObjectName(QStringLiteral("ReasonLabel"));
+    reason->setWordWrap(true);
+    reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font = reason->font();
+    font.setPixelSize(13);
+    reason->setFont(font);
+    QPalette palette = reason->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    reason->setPalette(palette);
+    reason->move(8, 32);
+    return {page, prefix, reason};
+}
+
+void SizeReasonLabel(const QWidget& form, QLabel& reason)
+{
+    reason.resize(std::max(0, form.width() - reason.x() - kReasonMargin),
+                  std::max(0, form.height() - reason.y() - kReasonMargin));
+}
+
+QString DatabaseUnavailableReason()
+{
+    QString text;
+    GetDBQueuer().GetUnavailableReason(text);
+    return text;
+}
+
+void CopySortSpec(const TIntStringList& from, TIntStringList& to)
+{
+    to.Clear();
+    for (int i = 0; i < from.Count(); ++i)
+        to.AddInteger(from.GetString(i), from.GetInteger(i));
+}
+
+void RememberColumnWidths(const QTableView& list, const TDataQuery& query, QMap<QString, int>& widths)
+{
+    for (int section = 0; section < query.Model().columnCount(); ++section)
+        widths.insert(query.Model().headerData(section, Qt::Horizontal, Qt::DisplayRole).toString(),
+                      list.columnWidth(section));
+}
+
+void ApplyColumnWidths(QTableView& list, const TDataQuery& query, const QMap<QString, int>& widths)
+{
+    for (int section = 0; section < query.Model().columnCount(); ++section) {
+        const QString caption = query.Model().headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (widths.contains(caption))
+            list.setColumnWidth(section, widths.value(caption));
+    }
+}
+
+void EditSelectedNotes(TDataQuery& query, TDataNoteEditorFM& editor)
+{
+    query.CopySelectedRecords();
+    if (query.SelectedRecords.empty())
+        return;
+    QList<TDataRecord*> rows;
+    for (const auto& row : query.SelectedRecords)
+        rows << row.get();
+    editor.LoadRecords(rows);
+    editor.exec();
+}
+
+bool ConfirmDeleteNotes()
+{
+    return IvMessageDlg(TranslateText(QStringLiteral("Delete all notes for selected entries?")), {},
+                        TMsgDlgType::mtConfirmation, TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0)
+           == mrYes;
+}
+
+TIntList SelectedNoteKeys(const TDataQuery& query)
+{
+    TIntList keys;
+    for (const auto& row : query.SelectedRecords)
+        keys.Add(row->GetNoteKey());
+    return keys;
 }
 
 }  // namespace ovd

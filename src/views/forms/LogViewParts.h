@@ -2,15 +2,21 @@
 // What the alarm and event-log views share: the page placed in the browser's panel, the export
 // through the save dialog, and the pictures of their image lists.
 
+#include <QMap>
 #include <QPixmap>
 #include <QString>
 #include <functional>
 
+class QLabel;
+class QTableView;
 class QWidget;
 
 namespace ovd {
 
+class TDataNoteEditorFM;
 class TDataQuery;
+class TIntList;
+class TIntStringList;
 
 // The view fills the panel as a plain child without a frame.
 void EmbedInPanel(QWidget& form, QWidget* panel);
@@ -30,5 +36,28 @@ QPixmap AlarmStateImage(int image);
 
 // The data directory with a trailing separator: the exports' default.
 QString DefaultExportDirectory();
+
+// What a log view shows in place of its list while the database is unavailable: the caption and,
+// below it, the reason (navy, 13 pixels, word-wrapped).
+struct TReasonPage {
+    QWidget* Page;
+    QLabel* Prefix;
+    QLabel* Reason;
+};
+TReasonPage CreateReasonPage(QWidget* parent, const QString& caption);
+// The reason fills the form less its own offset and a 20-pixel margin each way.
+void SizeReasonLabel(const QWidget& form, QLabel& reason);
+QString DatabaseUnavailableReason();
+
+void CopySortSpec(const TIntStringList& from, TIntStringList& to);
+// Column widths kept by caption, so that they outlive a query of another layout.
+void RememberColumnWidths(const QTableView& list, const TDataQuery& query, QMap<QString, int>& widths);
+void ApplyColumnWidths(QTableView& list, const TDataQuery& query, const QMap<QString, int>& widths);
+// The note editor on the query's selected rows (copied first), modal; nothing without rows.
+void EditSelectedNotes(TDataQuery& query, TDataNoteEditorFM& editor);
+// Asks "Delete all notes for selected entries?"; true on Yes.
+bool ConfirmDeleteNotes();
+// The note keys of the rows copied as selected.
+TIntList SelectedNoteKeys(const TDataQuery& query);
 
 }  // namespace ovd

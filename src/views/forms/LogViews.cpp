@@ -7,6 +7,7 @@
 #include "forms/MultilingualFrm.h"
 #include "views/forms/AlarmFrm.h"
 #include "views/forms/DataNoteEditorFrm.h"
+#include "views/forms/DatalogFrm.h"
 #include "views/forms/EventLogFrm.h"
 
 namespace ovd {
@@ -36,6 +37,10 @@ void RegisterLogViews()
     });
     RegisterViewStateReader(vpEventLog, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
         return TEventLogFormState::CreateFromReader(reader);
+    });
+    RegisterViewPageFactory(vpDataLog, MakePage<TDatalogForm>);
+    RegisterViewStateReader(vpDataLog, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
+        return TDataLogFormState::CreateFromReader(reader);
     });
     MainWindowOpeners().ActiveAlarmsView = ActiveAlarmsView;
     RegisterAlarmNoteEditor();

@@ -1,5 +1,5 @@
 #pragma once
-// The alarm and event-log pages of the browser windows: their factories and saved-state readers,
+// The alarm, event-log and data-log pages of the browser windows: their factories and saved-state readers,
 // and the main window's alarms view (the alarm page of the active browser window).
 
 namespace ovd {

@@ -1,0 +1,17 @@
+#pragma once
+// What the data-log view asks of a Morra battery monitor: how its battery is built. The Morra device
+// implements it and tells its observers of a change of its strings with WM_MORRA_STRINGS_CHANGED;
+// the view finds it by a cast.
+
+namespace ovd {
+
+constexpr unsigned WM_MORRA_STRINGS_CHANGED = 1472;
+
+class IMorraBattery {
+public:
+    virtual ~IMorraBattery() = default;
+    virtual int GetStringCount() const = 0;
+    virtual int GetBlocsPerString() const = 0;
+};
+
+}  // namespace ovd
