@@ -7,6 +7,8 @@
 #include "forms/MultilingualFrm.h"
 #include "views/forms/AlarmFrm.h"
 #include "views/forms/EventLogFrm.h"
+#include "views/forms/PendingChangeFrm.h"
+#include "views/forms/RpsListFrm.h"
 
 namespace ovd {
 namespace {
@@ -37,6 +39,14 @@ void RegisterLogViews()
         return TEventLogFormState::CreateFromReader(reader);
     });
     MainWindowOpeners().ActiveAlarmsView = ActiveAlarmsView;
+    RegisterViewPageFactory(vpRpsList, MakePage<TRpsListForm>);
+    RegisterViewPageFactory(vpPendingChanges, MakePage<TPendingChangeForm>);
+    RegisterViewStateReader(vpRpsList, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
+        return TRpsListFormState::CreateFromReader(reader);
+    });
+    RegisterViewStateReader(vpPendingChanges, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
+        return TPendingChangeFormState::CreateFromReader(reader);
+    });
 }
 
 }  // namespace ovd
