@@ -315,10 +315,12 @@ void TPendingChangeForm::RestoreState(const TViewFormState& base, const TViewFor
         return;
     ColumnWidths = state->ColumnWidths;
     ApplyColumnWidths(*PendingChangeLV, ColumnWidths);
-    if (state->SortSpec.Count() == 0)
+    if (state->SortSpec.Count() == 0) {
+        FQuery->SortSpec.Clear();
         FQuery->SetDefaultSort();
-    else
+    } else {
         CopySortSpec(state->SortSpec, FQuery->SortSpec);
+    }
 }
 
 }  // namespace ovd

@@ -56,7 +56,13 @@ protected:
         EventLogTest::SetUp();
         ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
         RegisterTestDeviceNodes();
-        RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListedTestRps>(); });
+        // The base made 105 and 106 of the plain test model: they are made again as the tests' own.
+        for (TMonitorType model : {TMonitorType::Abrin, TMonitorType::Belko})
+            RegisterRpsClass(model, [] { return std::make_unique<TListedTestRps>(); });
+        for (int id : {105, 106}) {
+            GetRpsList().DeleteRps(id);
+            GetRpsList().AddRps(TRps::CreateNew(id, CreateRpsIdentity(TMonitorType::Abrin)));
+        }
         GetRpsList().AddRps(TRps::CreateNew(107, CreateRpsIdentity(TMonitorType::Belko)));
         GetRpsList().AddRps(TRps::CreateNew(108, CreateRpsIdentity(TMonitorType::Pontal)));
         FPreviousUpdates = SetRpsTableUpdates(&FacadeRpsTableUpdates());
@@ -156,7 +162,7 @@ protected:
         return *page;
     }
     void GoTo(const QString& path) { Browser().GoToNode(*GetNodeList().FindNodeByPath(path)); }
-    static TListedTestRps& Device(int rpsId) { return static_cast<TListedTestRps&>(*GetRpsList().FindRps(rpsId)); }
+    static TListedTestRps& Device(int rpsId) { return dynamic_cast<TListedTestRps&>(*GetRpsList().FindRps(rpsId)); }
 
     // A column of every row shown, by list position.
     static QStringList Column(const TDataQuery& query, int position)

@@ -110,7 +110,8 @@ TEST_F(PendingChangeViewTest, RowsShowTheChangesWithTheUserLoggedOnNow)
     Enter(One->Boost(), "57");
     Enter(Two->Float(), "51");
     TPendingChangeForm& view = View();
-    const TPendingChangeQuery& q = view.Query();
+    TPendingChangeQuery& q = view.Query();
+    q.SortByColumn(29, 0);
     ASSERT_EQ(q.Model().rowCount(), 2);
     EXPECT_EQ(Column(q, kName), (QStringList{"One", "Two"}));
     EXPECT_EQ(Column(q, kItem), (QStringList{One->Boost().GetVariableCaption(), Two->Float().GetVariableCaption()}));
@@ -256,6 +257,7 @@ TEST_F(PendingChangeViewTest, DownloadClearRetryAndClearAllTellEachDeviceOnce)
     Enter(One->Boost(), "57");
     Enter(One->LvdVoltage(), "53");
     Enter(Two->Boost(), "58");
+    view.Query().SortByColumn(14, 0);  // by new value: 53, 57, 58
     ASSERT_EQ(view.Query().Model().rowCount(), 3);
 
     view.DownloadAllMI->trigger();

@@ -164,7 +164,7 @@ TEST_F(RpsListViewTest, ThePopupFollowsTheUsersRightsAndTheSelectedDevices)
         {"one disabled device", {}, {105}, false, true, true, true, false, false, false, true, ""},
         {"both kinds", {}, {105, 106}, false, true, true, true, true, false, false, false, ""},
         {"stopping", {}, {105}, true, true, true, false, false, false, false, true, ""},
-        {"no comms right", ar_AcknowledgeAlarms, {105}, false, true, false, true, false, false, false, true, ""},
+        {"no comms right", ar_AcknowledgeAlarms, {105}, false, true, false, false, false, false, false, true, ""},
         {"no notes right", ar_EditComms, {105}, false, false, true, true, false, false, false, true, ""},
         {"nothing selected", {}, {}, false, false, true, false, false, false, false, false, ""},
         {"web page without address", {}, {107}, false, true, true, true, false, true, false, true, "  "},
@@ -233,14 +233,13 @@ TEST_F(RpsListViewTest, DisableCommsLogsItsEventSwitchesAndSavesTheListOrMarksTh
 
     // While the map is edited the layout is marked changed and the file waits.
     ASSERT_TRUE(Form().SetEditMode(true));
-    Popup({RowOf(105)});
+    Popup({RowOf(106)});
     view.EnableCommsMI->trigger();
-    EXPECT_TRUE(Device(105).CommsEnabled);
+    EXPECT_TRUE(Device(106).CommsEnabled);
     EXPECT_TRUE(Browser().LayoutModified());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), saved);
     file.close();
-    Device(105).DisableComms();
     AnswerNextModal(QStringLiteral("No"));
     Form().SetEditMode(false);
 }
@@ -252,6 +251,7 @@ TEST_F(RpsListViewTest, DeleteNoteClearsTheNotesOfTheSelectedDevicesOnYes)
         Device(id).SetNote(QStringLiteral("check fuse"));
     view.Query().ApplyFilterAndSort();
     Popup({RowOf(105)});
+    ASSERT_TRUE(view.DeleteNoteMI->isEnabled());
     AnswerNextModal(QStringLiteral("No"));
     view.DeleteNoteMI->trigger();
     EXPECT_EQ(Device(105).Note, QStringLiteral("check fuse"));
