@@ -162,7 +162,7 @@ protected:
         return *page;
     }
     void GoTo(const QString& path) { Browser().GoToNode(*GetNodeList().FindNodeByPath(path)); }
-    static TListedTestRps& Device(int rpsId) { return dynamic_cast<TListedTestRps&>(*GetRpsList().FindRps(rpsId)); }
+    static TListedTestRps& Listed(int rpsId) { return dynamic_cast<TListedTestRps&>(*GetRpsList().FindRps(rpsId)); }
 
     // A column of every row shown, by list position.
     static QStringList Column(const TDataQuery& query, int position)

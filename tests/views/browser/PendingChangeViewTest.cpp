@@ -61,11 +61,11 @@ protected:
     {
         ListViewFixture::SetUp();
         GetGlobalPendingChangeList();
-        One = std::make_unique<TDeviceValues>(*Spec, Device(105));
-        Two = std::make_unique<TDeviceValues>(*Spec, Device(106));
+        One = std::make_unique<TDeviceValues>(*Spec, Listed(105));
+        Two = std::make_unique<TDeviceValues>(*Spec, Listed(106));
         for (int id : {105, 106, 107}) {
-            Device(id).CommsEnabled = Device(id).Enabled = Device(id).Registered = true;
-            Device(id).AddObserver(&Observers[id]);
+            Listed(id).CommsEnabled = Listed(id).Enabled = Listed(id).Registered = true;
+            Listed(id).AddObserver(&Observers[id]);
         }
     }
     void TearDown() override
@@ -75,7 +75,7 @@ protected:
         while (list.GetCount() > 0)
             list.GetItem(list.GetCount() - 1).CancelChange();
         for (int id : {105, 106, 107})
-            Device(id).RemoveObserver(&Observers[id]);
+            Listed(id).RemoveObserver(&Observers[id]);
         ListViewFixture::TearDown();
         One.reset();
         Two.reset();
@@ -125,11 +125,11 @@ TEST_F(PendingChangeViewTest, RowsShowTheChangesWithTheUserLoggedOnNow)
     Render(view, QStringLiteral("PendingChangeView.png"));
 
     // While a device sends its changes its rows say so; a failure shows its reason.
-    Device(105).Sending = true;
+    Listed(105).Sending = true;
     Two->Float().ChangeFailed(QStringLiteral("No answer"));
     EXPECT_EQ(Column(q, kState), (QStringList{"Downloading", "pcsFailed"}));
     EXPECT_EQ(q.GetCellText(1, kInformation), QStringLiteral("No answer"));
-    Device(105).Sending = false;
+    Listed(105).Sending = false;
 
     // The log-off reloads the page: every row shows whoever is logged on now.
     SetUser(false);
@@ -231,13 +231,13 @@ TEST_F(PendingChangeViewTest, ThePopupIsEnabledByRightRulesAndTheDevicesState)
     EXPECT_EQ(popup({0}), "-CA-");
     SetUser(true);
 
-    Device(106).Online = false;
+    Listed(106).Online = false;
     EXPECT_EQ(popup({0}), "-CA-");
-    Device(106).Online = true;
-    Device(106).Sending = true;
+    Listed(106).Online = true;
+    Listed(106).Sending = true;
     EXPECT_EQ(popup({0}), "-C--");
     EXPECT_EQ(popup({1}), "----");
-    Device(106).Sending = false;
+    Listed(106).Sending = false;
 
     // A rule that fails on one change disables the download of them all.
     Enter(One->Float(), "58");
@@ -262,7 +262,7 @@ TEST_F(PendingChangeViewTest, DownloadClearRetryAndClearAllTellEachDeviceOnce)
 
     view.DownloadAllMI->trigger();
     for (int id : {105, 106, 107})
-        EXPECT_EQ(Device(id).Sends, 1) << id;
+        EXPECT_EQ(Listed(id).Sends, 1) << id;
 
     // Retry takes the newer polled value as the old one; the change is pending again.
     Poll(Two->Boost(), 5650);

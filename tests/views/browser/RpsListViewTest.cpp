@@ -57,13 +57,13 @@ TEST(RpsDataAgeTest, AgesShowDaysThenTwoDigitHoursMinutesAndSecondsAndNothingFor
 
 TEST_F(RpsListViewTest, ListsTheDevicesBelowTheNodeWithTheirFieldsAndLeavesPontalsOut)
 {
-    Device(107).AlarmAge = 1 + 2 / 24.0 + 3 / 1440.0 + 4 / 86400.0;
-    Device(107).SetStatusText(QStringLiteral("Polling"));
+    Listed(107).AlarmAge = 1 + 2 / 24.0 + 3 / 1440.0 + 4 / 86400.0;
+    Listed(107).SetStatusText(QStringLiteral("Polling"));
     TRpsListForm& view = View();
     EXPECT_EQ(Ids(), (QStringList{"105", "106", "107"}));
     const int three = RowOf(107);
     const TRpsQuery& q = view.Query();
-    EXPECT_EQ(q.GetCellText(three, kLocation), Device(107).Location.trimmed());
+    EXPECT_EQ(q.GetCellText(three, kLocation), Listed(107).Location.trimmed());
     EXPECT_EQ(q.GetCellText(three, kName), QStringLiteral("Three"));
     EXPECT_EQ(q.GetCellText(three, 2), QStringLiteral("Belko"));
     EXPECT_EQ(q.GetCellText(three, kStatus), QStringLiteral("Polling"));
@@ -88,7 +88,7 @@ TEST_F(RpsListViewTest, ListsTheDevicesBelowTheNodeWithTheirFieldsAndLeavesPonta
 TEST_F(RpsListViewTest, AChangedDeviceMovesItsRowRepaintingOnlyTheRowsBetweenAndEqualRowsGoByRpsId)
 {
     for (int id : {105, 106, 107})
-        Device(id).Location = QStringLiteral("Same");
+        Listed(id).Location = QStringLiteral("Same");
     TRpsListForm& view = View();
     view.ReloadRpsList();
     TQueryListModel& model = view.Query().Model();
@@ -96,19 +96,19 @@ TEST_F(RpsListViewTest, AChangedDeviceMovesItsRowRepaintingOnlyTheRowsBetweenAnd
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
     // Filed again among equal locations, the row still goes by its RpsID.
-    Device(105).NotifyPropertiesChanged();
+    Listed(105).NotifyPropertiesChanged();
     EXPECT_EQ(Ids(), (QStringList{"105", "106", "107"}));
 
     repainted.clear();
-    Device(105).Location = QStringLiteral("Zulu");
-    Device(105).NotifyPropertiesChanged();
+    Listed(105).Location = QStringLiteral("Zulu");
+    Listed(105).NotifyPropertiesChanged();
     EXPECT_EQ(Ids(), (QStringList{"106", "107", "105"}));
     ASSERT_EQ(repainted.count(), 1);
     EXPECT_EQ(repainted[0][0].toModelIndex().row(), 0);
     EXPECT_EQ(repainted[0][1].toModelIndex().row(), 2);
 
     repainted.clear();
-    Device(107).SetStatusText(QStringLiteral("Polling"));
+    Listed(107).SetStatusText(QStringLiteral("Polling"));
     ASSERT_EQ(repainted.count(), 1);
     EXPECT_EQ(repainted[0][0].toModelIndex().row(), 1);
     EXPECT_EQ(repainted[0][1].toModelIndex().row(), 1);
@@ -122,11 +122,11 @@ TEST_F(RpsListViewTest, AChangedDeviceMovesItsRowRepaintingOnlyTheRowsBetweenAnd
     view.Query().Conditions->Add(std::move(condition));
     view.Query().ApplyFilterAndSort();
     EXPECT_EQ(Ids(), (QStringList{"106", "107"}));
-    Device(106).Location = QStringLiteral("Elsewhere");
-    Device(106).NotifyPropertiesChanged();
+    Listed(106).Location = QStringLiteral("Elsewhere");
+    Listed(106).NotifyPropertiesChanged();
     EXPECT_EQ(Ids(), QStringList{"107"});
-    Device(105).Location = QStringLiteral("Same");
-    Device(105).NotifyPropertiesChanged();
+    Listed(105).Location = QStringLiteral("Same");
+    Listed(105).NotifyPropertiesChanged();
     EXPECT_EQ(Ids(), (QStringList{"105", "107"}));
 }
 
@@ -135,7 +135,7 @@ TEST_F(RpsListViewTest, ADestroyedDeviceTakesItsRowAndItsSelectedCopyWithIt)
     TRpsListForm& view = View();
     Popup({RowOf(106)});
     ASSERT_EQ(view.Query().SelectedRecords.size(), 1U);
-    const int observers = Device(106).ObserverCount();
+    const int observers = Listed(106).ObserverCount();
 
     GetRpsList().DeleteRps(106);
     EXPECT_EQ(Ids(), (QStringList{"105", "107"}));
@@ -143,16 +143,16 @@ TEST_F(RpsListViewTest, ADestroyedDeviceTakesItsRowAndItsSelectedCopyWithIt)
     EXPECT_EQ(view.Query().AllRecords.size(), 2U);
     EXPECT_GE(observers, 2);
     // The rows left still follow their devices.
-    Device(105).SetStatusText(QStringLiteral("Still here"));
+    Listed(105).SetStatusText(QStringLiteral("Still here"));
     EXPECT_EQ(view.Query().GetCellText(RowOf(105), kStatus), QStringLiteral("Still here"));
 }
 
 TEST_F(RpsListViewTest, ThePopupFollowsTheUsersRightsAndTheSelectedDevices)
 {
     TRpsListForm& view = View();
-    Device(106).CommsEnabled = true;
-    Device(107).WebInterface = true;
-    Device(107).CommsSettings->LinkType = ltEthernet;
+    Listed(106).CommsEnabled = true;
+    Listed(107).WebInterface = true;
+    Listed(107).CommsSettings->LinkType = ltEthernet;
     const struct {
         const char* Case;
         std::optional<TUserAccessRights> Right;  // unset: every right
@@ -176,8 +176,8 @@ TEST_F(RpsListViewTest, ThePopupFollowsTheUsersRightsAndTheSelectedDevices)
             SetUser(false, c.Right);
         else
             SetUser(true);
-        Device(105).Stopping = c.Stopping;
-        Device(107).CommsSettings->IpHost = QString::fromLatin1(c.Host);
+        Listed(105).Stopping = c.Stopping;
+        Listed(107).CommsSettings->IpHost = QString::fromLatin1(c.Host);
         SelectRows(*view.RpsLV, {});
         for (int id : c.Rows)
             view.RpsLV->selectionModel()->select(view.Query().Model().index(RowOf(id), 0),
@@ -197,7 +197,7 @@ TEST_F(RpsListViewTest, ThePopupFollowsTheUsersRightsAndTheSelectedDevices)
         EXPECT_FALSE(view.AllExportMI->isVisible());
         EXPECT_EQ(view.SelectedExportMI->isEnabled(), !c.Rows.empty());
     }
-    Device(105).Stopping = false;
+    Listed(105).Stopping = false;
 
     // The web page opens at the address alone, without what follows its first blank.
     QStringList opened;
@@ -210,9 +210,9 @@ TEST_F(RpsListViewTest, ThePopupFollowsTheUsersRightsAndTheSelectedDevices)
 TEST_F(RpsListViewTest, DisableCommsLogsItsEventSwitchesAndSavesTheListOrMarksTheLayout)
 {
     TRpsListForm& view = View();
-    Device(105).CommsEnabled = true;
-    Device(107).CommsEnabled = true;
-    Device(107).Stopping = true;
+    Listed(105).CommsEnabled = true;
+    Listed(107).CommsEnabled = true;
+    Listed(107).Stopping = true;
     QFile file(GetAppConfig().GetRpsListFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
@@ -220,8 +220,8 @@ TEST_F(RpsListViewTest, DisableCommsLogsItsEventSwitchesAndSavesTheListOrMarksTh
 
     Popup({RowOf(105), RowOf(106), RowOf(107)});
     view.DisableCommsMI->trigger();
-    EXPECT_FALSE(Device(105).CommsEnabled);
-    EXPECT_TRUE(Device(107).CommsEnabled);  // stopping: left alone
+    EXPECT_FALSE(Listed(105).CommsEnabled);
+    EXPECT_TRUE(Listed(107).CommsEnabled);  // stopping: left alone
     EXPECT_EQ(view.Query().GetCellText(RowOf(105), kCommsEnabled), QStringLiteral("False"));
     WaitForWriter();
     EXPECT_EQ(Rows(QStringLiteral("SELECT RpsID FROM EventLog WHERE EventTypeID = 14 ORDER BY EventID")),
@@ -235,7 +235,7 @@ TEST_F(RpsListViewTest, DisableCommsLogsItsEventSwitchesAndSavesTheListOrMarksTh
     ASSERT_TRUE(Form().SetEditMode(true));
     Popup({RowOf(106)});
     view.EnableCommsMI->trigger();
-    EXPECT_TRUE(Device(106).CommsEnabled);
+    EXPECT_TRUE(Listed(106).CommsEnabled);
     EXPECT_TRUE(Browser().LayoutModified());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), saved);
@@ -248,18 +248,18 @@ TEST_F(RpsListViewTest, DeleteNoteClearsTheNotesOfTheSelectedDevicesOnYes)
 {
     TRpsListForm& view = View();
     for (int id : {105, 106})
-        Device(id).SetNote(QStringLiteral("check fuse"));
+        Listed(id).SetNote(QStringLiteral("check fuse"));
     view.Query().ApplyFilterAndSort();
     Popup({RowOf(105)});
     ASSERT_TRUE(view.DeleteNoteMI->isEnabled());
     AnswerNextModal(QStringLiteral("No"));
     view.DeleteNoteMI->trigger();
-    EXPECT_EQ(Device(105).Note, QStringLiteral("check fuse"));
+    EXPECT_EQ(Listed(105).Note, QStringLiteral("check fuse"));
 
     AnswerNextModal(QStringLiteral("Yes"));
     view.DeleteNoteMI->trigger();
-    EXPECT_EQ(Device(105).Note, QString());
-    EXPECT_EQ(Device(106).Note, QStringLiteral("check fuse"));
+    EXPECT_EQ(Listed(105).Note, QString());
+    EXPECT_EQ(Listed(106).Note, QStringLiteral("check fuse"));
     EXPECT_EQ(Column(view.Query(), kNotes), (QStringList{"", "check fuse", ""}));
 }
 
