@@ -17,7 +17,6 @@
 #include "views/DataNoteManager.h"
 #include "views/FilterObject.h"
 #include "views/RpsQuery.h"
-#include "views/forms/DataFilterFrm.h"
 #include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/LogViewParts.h"
 #include "views/forms/QueryListView.h"
@@ -344,19 +343,12 @@ void TRpsListForm::RpsLVDblClick()
 
 void TRpsListForm::FilterMIClick()
 {
-    std::unique_ptr<TDataFilterForm> editor = CreateForm<TDataFilterForm>(this);
-    editor->LoadQuery(*FQuery);
-    if (editor->exec() != QDialog::Accepted)
-        return;
-    UpdateCaption();
-    FQuery->ApplyFilterAndSort();
+    EditViewFilter(*this, *FQuery, FOwner);
 }
 
 void TRpsListForm::ClearFilterMIClick()
 {
-    FQuery->Conditions->Clear();
-    UpdateCaption();
-    FQuery->ApplyFilterAndSort();
+    ClearViewFilter(*FQuery, FOwner);
 }
 
 void TRpsListForm::FilteredExportMIClick()
@@ -378,12 +370,6 @@ TBrowser* TRpsListForm::Browser() const
 {
     auto* window = dynamic_cast<TBrowserForm*>(FOwner);
     return window ? &window->Browser() : nullptr;
-}
-
-void TRpsListForm::UpdateCaption()
-{
-    if (auto* window = dynamic_cast<IBrowserWindow*>(FOwner))
-        window->UpdateCaptions();
 }
 
 void TRpsListForm::showEvent(QShowEvent* e)

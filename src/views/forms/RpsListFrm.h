@@ -107,7 +107,6 @@ private:
     // The layout is marked modified while the map is edited; otherwise the RPS list is saved.
     void DevicesChanged();
     TBrowser* Browser() const;
-    void UpdateCaption();
 
     QWidget* FOwner;
     std::unique_ptr<TRpsQuery> FQuery;
