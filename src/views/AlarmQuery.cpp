@@ -7,7 +7,6 @@
 
 #include "views/FilterObject.h"
 
-
 namespace ovd {
 namespace {
 
