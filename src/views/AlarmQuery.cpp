@@ -7,22 +7,10 @@
 
 #include "views/FilterObject.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-
 namespace ovd {
 namespace {
 
 constexpr int kAlarmQueryKind = 11;
-
-// The wait cursor while the rows are sorted again.
-class TWaitCursor {
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QString TrueFalse(bool value)
 {
@@ -147,30 +135,11 @@ std::unique_ptr<TDataRecord> TAlarmRec::Clone() const
 
 // ---- TAlarmQuery ----
 
-TAlarmQuery::TAlarmQuery(HWND form) : TDataQuery(form)
+TAlarmQuery::TAlarmQuery(HWND form) : TInMemoryQuery(form)
 {
     Title = TranslateText(QStringLiteral("Alarm List"));
     QueryKind = kAlarmQueryKind;
     SetDefaultSort();
-}
-
-std::unique_ptr<TDataRecord> TAlarmQuery::CreateRecord(TIBSQL&)
-{
-    return nullptr;
-}
-
-void TAlarmQuery::Refresh()
-{
-    const TWaitCursor wait;
-    if (!ColumnsCreated)
-        CreateColumns();
-    ApplyFilterAndSort();
-}
-
-void TAlarmQuery::FetchNewRecords()
-{
-    const TWaitCursor wait;
-    ApplyFilterAndSort();
 }
 
 int TAlarmQuery::GetItemStateImage(int row) const

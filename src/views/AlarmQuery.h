@@ -4,7 +4,7 @@
 // handle, never its address, and finds the alarm through the list: an alarm freed meanwhile (and
 // another made at the same address) is never taken for the one the row showed.
 
-#include "views/DataQuery.h"
+#include "views/InMemoryQuery.h"
 
 #include <cstdint>
 
@@ -45,23 +45,17 @@ private:
 // True: the alarm shows as acknowledged (acknowledged, or masked while active).
 bool AlarmShownAcknowledged(const TAlarm& alarm);
 
-class TAlarmQuery : public TDataQuery {
+class TAlarmQuery : public TInMemoryQuery {
 public:
     explicit TAlarmQuery(HWND form = kNoWindow);
 
-    std::unique_ptr<TDataRecord> CreateRecord(TIBSQL& sql) override;
     TNoteKind GetNoteKind() const override { return TNoteKind::Alarm; }
-    // No read: the rows are filtered and sorted again.
-    void Refresh() override;
-    void FetchNewRecords() override;
     int GetItemStateImage(int row) const override;
 
     void AddAlarm(const TAlarm& alarm);
     void RemoveAlarm(const TAlarm& alarm);
     void UpdateAlarm(const TAlarm& alarm);
     TAlarmRec* FindAlarm(const TAlarm& alarm) const;
-
-    using TDataQuery::ClearRecords;
 };
 
 }  // namespace ovd

@@ -208,10 +208,12 @@ void TQueryListModel::SetItemCount(int count)
     endResetModel();
 }
 
-void TQueryListModel::UpdateItem(int row)
+void TQueryListModel::UpdateItems(int first, int last)
 {
-    if (row >= 0 && row < FItemCount)
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    first = std::max(first, 0);
+    last = std::min(last, FItemCount - 1);
+    if (first <= last)
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
 }
 
 void TQueryListModel::SetHeaderImage(int position, int image)

@@ -129,8 +129,9 @@ public:
     // The query's calls.
     void SetColumns(const QList<int>& columnIds);
     void SetItemCount(int count);
-    // Repaints the one item.
-    void UpdateItem(int row);
+    // Repaints the one item, or the items first to last.
+    void UpdateItem(int row) { UpdateItems(row, row); }
+    void UpdateItems(int first, int last);
     void SetHeaderImage(int position, int image);
     int ItemCount() const { return FItemCount; }
     int HeaderImage(int position) const;

@@ -113,6 +113,11 @@ TUrlOpener SetUrlOpener(TUrlOpener opener)
     return std::exchange(UrlOpener(), std::move(opener));
 }
 
+void OpenWebViewOf(const QString& ipHost)
+{
+    UrlOpener()(WebViewUrl(ipHost));
+}
+
 TRPSForm::TRPSForm(QWidget* owner, TNode& node, QWidget* parentControl) : TSystemForm(owner, node, parentControl)
 {
     ScrollPanel = new QWidget(this);
@@ -847,7 +852,7 @@ void TRPSForm::OpenWebViewMIClick()
     const TRps& rps = GetRps();
     if (!rps.HasWebInterface() || rps.CommsSettings->LinkType != ltEthernet || rps.CommsSettings->IpHost.isEmpty())
         return;
-    UrlOpener()(WebViewUrl(rps.CommsSettings->IpHost));
+    OpenWebViewOf(rps.CommsSettings->IpHost);
 }
 
 }  // namespace ovd

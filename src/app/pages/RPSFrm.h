@@ -218,6 +218,8 @@ QString WebViewUrl(const QString& ipHost);
 // How the web view is opened; tests replace it. Returns the previous one.
 using TUrlOpener = std::function<void(const QString& url)>;
 TUrlOpener SetUrlOpener(TUrlOpener opener);
+// Opens the web page of the host through the opener.
+void OpenWebViewOf(const QString& ipHost);
 
 // The user logged on at the application's main window; a user without rights when there is none.
 const TUser& MainFormCurrentUser();

@@ -16,7 +16,6 @@
 #include "views/AlarmQuery.h"
 #include "views/DataNoteManager.h"
 #include "views/FilterObject.h"
-#include "views/forms/DataFilterFrm.h"
 #include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/LogViewParts.h"
 #include "views/forms/QueryListView.h"
@@ -378,19 +377,12 @@ void TAlarmForm::ClearLatchedAlarmsClick(int tag)
 
 void TAlarmForm::FilterMIClick()
 {
-    std::unique_ptr<TDataFilterForm> editor = CreateForm<TDataFilterForm>(this);
-    editor->LoadQuery(*FQuery);
-    if (editor->exec() != QDialog::Accepted)
-        return;
-    UpdateCaption();
-    FQuery->ApplyFilterAndSort();
+    EditViewFilter(*this, *FQuery, FOwner);
 }
 
 void TAlarmForm::ClearFilterMIClick()
 {
-    FQuery->Conditions->Clear();
-    UpdateCaption();
-    FQuery->ApplyFilterAndSort();
+    ClearViewFilter(*FQuery, FOwner);
 }
 
 void TAlarmForm::FilteredExportMIClick()
@@ -423,12 +415,6 @@ void TAlarmForm::PopupMenu1Popup()
 bool TAlarmForm::IsFiltered() const
 {
     return FQuery->Conditions->Count() > 0;
-}
-
-void TAlarmForm::UpdateCaption()
-{
-    if (auto* window = dynamic_cast<IBrowserWindow*>(FOwner))
-        window->UpdateCaptions();
 }
 
 void TAlarmForm::SaveColumnWidths()

@@ -125,7 +125,6 @@ private:
     // Opens the note editor on the selection; true when it closed with OK.
     bool OpenNoteEditor(bool hideApply);
     void AcknowledgeSelection();
-    void UpdateCaption();
 
     QWidget* FOwner;
     std::unique_ptr<TAlarmQuery> FQuery;

@@ -1,11 +1,14 @@
 #include "views/forms/LogViewParts.h"
 
+#include "app/browser/Browser.h"
 #include "core/AppConfig.h"
 #include "core/IntList.h"
 #include "core/Translations.h"
 #include "db/facade/DBQueuer.h"
 #include "i18n/forms/MessageDlg.h"
 #include "views/DataQuery.h"
+#include "views/FilterObject.h"
+#include "views/forms/DataFilterFrm.h"
 #include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/QueryExport.h"
 #include "views/forms/QueryListView.h"
@@ -55,6 +58,31 @@ void EmbedInPanel(QWidget& form, QWidget* panel)
         layout->setSpacing(0);
     }
     layout->addWidget(&form);
+}
+
+namespace {
+
+void FilterChanged(TDataQuery& query, QWidget* browserWindow)
+{
+    if (auto* window = dynamic_cast<IBrowserWindow*>(browserWindow))
+        window->UpdateCaptions();
+    query.ApplyFilterAndSort();
+}
+
+}  // namespace
+
+void EditViewFilter(QWidget& form, TDataQuery& query, QWidget* browserWindow)
+{
+    std::unique_ptr<TDataFilterForm> editor = CreateForm<TDataFilterForm>(&form);
+    editor->LoadQuery(query);
+    if (editor->exec() == QDialog::Accepted)
+        FilterChanged(query, browserWindow);
+}
+
+void ClearViewFilter(TDataQuery& query, QWidget* browserWindow)
+{
+    query.Conditions->Clear();
+    FilterChanged(query, browserWindow);
 }
 
 TExportFileChooser& ExportFileChooser()

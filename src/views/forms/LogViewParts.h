@@ -34,6 +34,12 @@ void ExportView(QWidget* owner, TDataQuery& query, int scope, QString& directory
 QPixmap AlarmListImage(int image);
 QPixmap AlarmStateImage(int image);
 
+// The filter dialog over the query; on OK the browser window's captions are rebuilt and the rows
+// filtered again. browserWindow may be null.
+void EditViewFilter(QWidget& form, TDataQuery& query, QWidget* browserWindow);
+// No conditions; the captions and the rows follow.
+void ClearViewFilter(TDataQuery& query, QWidget* browserWindow);
+
 // The data directory with a trailing separator: the exports' default.
 QString DefaultExportDirectory();
 

@@ -9,6 +9,8 @@
 #include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/DatalogFrm.h"
 #include "views/forms/EventLogFrm.h"
+#include "views/forms/PendingChangeFrm.h"
+#include "views/forms/RpsListFrm.h"
 
 namespace ovd {
 namespace {
@@ -44,6 +46,14 @@ void RegisterLogViews()
     });
     MainWindowOpeners().ActiveAlarmsView = ActiveAlarmsView;
     RegisterAlarmNoteEditor();
+    RegisterViewPageFactory(vpRpsList, MakePage<TRpsListForm>);
+    RegisterViewPageFactory(vpPendingChanges, MakePage<TPendingChangeForm>);
+    RegisterViewStateReader(vpRpsList, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
+        return TRpsListFormState::CreateFromReader(reader);
+    });
+    RegisterViewStateReader(vpPendingChanges, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
+        return TPendingChangeFormState::CreateFromReader(reader);
+    });
 }
 
 }  // namespace ovd

@@ -1,6 +1,7 @@
 #pragma once
-// The alarm, event-log and data-log pages of the browser windows: their factories and saved-state readers,
-// and the main window's alarms view (the alarm page of the active browser window).
+// The alarm, event-log, data-log, RPS-list and pending-change pages of the browser windows: their
+// factories and saved-state readers, and the main window's alarms view (the alarm page of the active
+// browser window).
 
 namespace ovd {
 
