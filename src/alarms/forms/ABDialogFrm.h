@@ -46,6 +46,10 @@ public:
 
     // The size of the first entry a search for path (wildcards allowed) finds; 0 when none.
     static qint64 GetFileSize(const QString& path);
+    // The immediate or delayed part of a severity sheet's group.
+    static TImmediateBehaviour& PartOf(TNodeAlarmBehaviour& behaviour, int page, bool delayed);
+    // The word that names a sheet's severity in captions and messages ("critical", ...).
+    static QString SeverityWord(int page);
 
     // ValidateInput, then StoreBehaviour; True when both pass.
     bool ApplyChanges();
@@ -95,9 +99,14 @@ protected:
     // working copy's part and runs its check, for the six parts in order; then the working copy
     // replaces the caller's behaviour. An invalid part is reported, its sheet made active, and
     // nothing reaches the caller; a doubtful one is reported and the store goes on.
-    bool StoreSeverityParts(const std::function<void(int page, bool delayed, TImmediateBehaviour& part)>& storePart);
+    // beforeAssign, when given, runs once every part has passed.
+    bool StoreSeverityParts(const std::function<void(int page, bool delayed, TImmediateBehaviour& part)>& storePart,
+                            const std::function<void()>& beforeAssign = {});
     // Replaces the caller's behaviour by the working copy (for the single-part dialogs).
     void AssignWorkingCopy();
+    // The store of a single-part dialog: storePart copies the controls into the working copy and
+    // checks them; an invalid value is reported under head and nothing reaches the caller.
+    bool StoreSinglePart(const QString& head, const std::function<void()>& storePart);
 
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
