@@ -30,6 +30,7 @@ TABCmdLineDialogForm::TABCmdLineDialogForm(QWidget* owner, bool readOnly, TNodeA
     setWindowTitle(QStringLiteral("Alarm behaviour command details"));
     // One sheet of the frame's three, without its enable boxes and line.
     CommandSheet = CriticalSheet;
+    PageControl->setMinimumWidth(kSheetWidth);
     PageControl->setTabText(spCritical, QStringLiteral("Command"));
     PageControl->setTabVisible(spUrgent, false);
     PageControl->setTabVisible(spNonUrgent, false);

@@ -39,6 +39,8 @@ public:
     // The severity sheets in their order.
     enum TSeverityPage { spCritical, spUrgent, spNonUrgent };
     static constexpr int kSeverityPages = 3;
+    // The descendants' sheets are at least this wide: room for the buttons below and the fields.
+    static constexpr int kSheetWidth = 460;
 
     // The caller's behaviour changes only at a successful Apply; readOnly is fixed for the dialog's life.
     TABDialogForm(QWidget* owner, bool readOnly, TNodeAlarmBehaviour& behaviour);

@@ -27,6 +27,7 @@ TABSeverityDialogForm::TABSeverityDialogForm(QWidget* owner, bool readOnly, TNod
     : TABDialogForm(owner, readOnly, behaviour)
 {
     FIntegerWatcher = new TIntegerEditWatcher(this);
+    PageControl->setMinimumWidth(kSheetWidth);
     FIntegerWatcher->CancelButton = CancelButton;
     if (checkAllOnExit)
         FIntegerWatcher->OnExit = [this](QLineEdit*) { ValidateInput(); };

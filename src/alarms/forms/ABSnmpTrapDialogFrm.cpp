@@ -35,6 +35,7 @@ TABSnmpTrapDialogForm::TABSnmpTrapDialogForm(QWidget* owner, bool readOnly, TNod
     setWindowTitle(QStringLiteral("Alarm behaviour SNMP trap details"));
     // One sheet of the frame's three, without its enable boxes and line.
     TrapSheet = CriticalSheet;
+    PageControl->setMinimumWidth(kSheetWidth);
     PageControl->setTabText(spCritical, QStringLiteral("Traps"));
     PageControl->setTabVisible(spUrgent, false);
     PageControl->setTabVisible(spNonUrgent, false);
