@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kTickSize = 16;
 constexpr int kTickGap = 8;
+constexpr int kIconSize = 20;
 
 struct TActionRow {
     const char* Icon;
@@ -114,7 +115,7 @@ TAlarmBehaviourPropertiesForm::TAlarmBehaviourPropertiesForm(TPropertiesForm&, T
             grid->addWidget(bevel, row * 2 - 1, 0, 1, 3);
         }
         QLabel* icon = NewLabel(this, QString::fromLatin1(r.Icon), {});
-        icon->setPixmap(style()->standardPixmap(r.Picture));
+        icon->setPixmap(style()->standardIcon(r.Picture).pixmap(kIconSize, kIconSize));
         grid->addWidget(icon, row * 2, 0);
         // The label and its mark share a cell; the mark follows the label's width.
         auto* cell = new QWidget(this);
@@ -210,6 +211,8 @@ void TAlarmBehaviourPropertiesForm::UpdateActionTicks()
         label->move(0, (label->parentWidget()->height() - label->height()) / 2);
         QLabel* status = StatusImages[row];
         status->move(label->geometry().right() + 1 + kTickGap, (label->parentWidget()->height() - kTickSize) / 2);
+        // The cell keeps room for the mark beside the label.
+        label->parentWidget()->setMinimumWidth(status->geometry().right() + 1);
         status->clear();
         status->setPixmap(TickImages[ActionEnabled(row) ? kEnabledTick : kDisabledTick]);
     }
