@@ -67,7 +67,7 @@ QWidget* TABSeverityDialogForm::PartControl(int page, bool delayed, const QStrin
     return findChild<QWidget*>(Prefix(page, delayed) + name);
 }
 
-void TABSeverityDialogForm::Register(int page, bool delayed, QWidget* control)
+void TABSeverityDialogForm::AddToPart(int page, bool delayed, QWidget* control)
 {
     // Nothing of a part is usable until its enable box is ticked.
     control->setEnabled(false);
@@ -88,12 +88,12 @@ void TABSeverityDialogForm::AddField(int page, bool delayed, const QString& name
     label->setBuddy(field);
     part.Grid->addWidget(label, row, 0);
     part.Grid->addWidget(field, row, 1);
-    Register(page, delayed, label);
-    Register(page, delayed, field);
+    AddToPart(page, delayed, label);
+    AddToPart(page, delayed, field);
     if (!unit.isEmpty()) {
         QLabel* unitLabel = NewLabel(sheet, prefix + stem + QStringLiteral("UnitLabel"), unit);
         part.Grid->addWidget(unitLabel, row, 2);
-        Register(page, delayed, unitLabel);
+        AddToPart(page, delayed, unitLabel);
     }
 }
 
@@ -131,7 +131,7 @@ void TABSeverityDialogForm::AddControl(int page, bool delayed, QWidget* control,
 {
     TPart& part = FParts[page][delayed];
     part.Grid->addWidget(control, part.Row, column);
-    Register(page, delayed, control);
+    AddToPart(page, delayed, control);
 }
 
 QLineEdit* TABSeverityDialogForm::PartEdit(int page, bool delayed, const QString& name) const

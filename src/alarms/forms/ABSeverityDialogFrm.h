@@ -98,7 +98,7 @@ private:
         int Row = -1;
     };
     QString Prefix(int page, bool delayed) const;
-    void Register(int page, bool delayed, QWidget* control);
+    void AddToPart(int page, bool delayed, QWidget* control);
 
     TPart FParts[kSeverityPages][2];
     QList<QLineEdit*> FIntegerEdits;
