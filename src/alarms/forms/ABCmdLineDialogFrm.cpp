@@ -28,18 +28,7 @@ TABCmdLineDialogForm::TABCmdLineDialogForm(QWidget* owner, bool readOnly, TNodeA
 {
     setObjectName(QStringLiteral("ABCmdLineDialogForm"));
     setWindowTitle(QStringLiteral("Alarm behaviour command details"));
-    // One sheet of the frame's three, without its enable boxes and line.
-    CommandSheet = CriticalSheet;
-    PageControl->setMinimumWidth(kSheetWidth);
-    PageControl->setTabText(spCritical, QStringLiteral("Command"));
-    PageControl->setTabVisible(spUrgent, false);
-    PageControl->setTabVisible(spNonUrgent, false);
-    for (int page = 0; page < kSeverityPages; ++page)
-        for (const bool delayed : {false, true}) {
-            EnableBox(page, delayed)->setText({});
-            EnableBox(page, delayed)->hide();
-        }
-    Bevel3->hide();
+    CommandSheet = UseSingleSheet(QStringLiteral("Command"));
 
     QVBoxLayout* layout = PartLayout(spCritical, false);
     EnableCKB = new QCheckBox(QStringLiteral("Enable command execution"), CommandSheet);

@@ -276,6 +276,21 @@ bool TABDialogForm::StoreSeverityParts(
     return true;
 }
 
+QWidget* TABDialogForm::UseSingleSheet(const QString& caption)
+{
+    PageControl->setMinimumWidth(kSheetWidth);
+    PageControl->setTabText(spCritical, caption);
+    PageControl->setTabVisible(spUrgent, false);
+    PageControl->setTabVisible(spNonUrgent, false);
+    for (int page = 0; page < kSeverityPages; ++page)
+        for (const bool delayed : {false, true}) {
+            FEnableBoxes[page][delayed]->setText({});
+            FEnableBoxes[page][delayed]->hide();
+        }
+    Bevel3->hide();
+    return CriticalSheet;
+}
+
 bool TABDialogForm::StoreSinglePart(const QString& head, const std::function<void()>& storePart)
 {
     try {

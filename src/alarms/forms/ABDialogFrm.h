@@ -106,6 +106,9 @@ protected:
                             const std::function<void()>& beforeAssign = {});
     // Replaces the caller's behaviour by the working copy (for the single-part dialogs).
     void AssignWorkingCopy();
+    // A single-part dialog: one sheet of the three, so captioned, without the enable boxes and the
+    // line; its part layout takes the dialog's controls. The sheet.
+    QWidget* UseSingleSheet(const QString& caption);
     // The store of a single-part dialog: storePart copies the controls into the working copy and
     // checks them; an invalid value is reported under head and nothing reaches the caller.
     bool StoreSinglePart(const QString& head, const std::function<void()>& storePart);

@@ -33,18 +33,7 @@ TABSnmpTrapDialogForm::TABSnmpTrapDialogForm(QWidget* owner, bool readOnly, TNod
 {
     setObjectName(QStringLiteral("ABSnmpTrapDialogForm"));
     setWindowTitle(QStringLiteral("Alarm behaviour SNMP trap details"));
-    // One sheet of the frame's three, without its enable boxes and line.
-    TrapSheet = CriticalSheet;
-    PageControl->setMinimumWidth(kSheetWidth);
-    PageControl->setTabText(spCritical, QStringLiteral("Traps"));
-    PageControl->setTabVisible(spUrgent, false);
-    PageControl->setTabVisible(spNonUrgent, false);
-    for (int page = 0; page < kSeverityPages; ++page)
-        for (const bool delayed : {false, true}) {
-            EnableBox(page, delayed)->setText({});
-            EnableBox(page, delayed)->hide();
-        }
-    Bevel3->hide();
+    TrapSheet = UseSingleSheet(QStringLiteral("Traps"));
 
     QVBoxLayout* layout = PartLayout(spCritical, false);
     EnableCKB = new QCheckBox(QStringLiteral("Enable trap sending"), TrapSheet);

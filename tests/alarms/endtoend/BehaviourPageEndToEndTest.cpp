@@ -8,7 +8,6 @@
 #include "alarms/forms/AlarmBehaviourPropertiesFrm.h"
 #include "alarms/notify/SnmpManagers.h"
 #include "alarms/notify/SnmpTrapd.h"
-#include "alarms/notify/TrapSender.h"
 #include "app/properties/PropertiesFrm.h"
 #include "app/users/CurrentUser.h"
 #include "app/users/User.h"
@@ -47,39 +46,15 @@ TEST_F(AlarmsEndToEnd, ATrapBehaviourEditedOnTheNodesPageSendsThePolledAlarmToIt
     manager.Name = QStringLiteral("Loopback");
     manager.Address = QStringLiteral("127.0.0.1");
 
-    TManualTimer* timer = nullptr;
-    TManualTimer* senderTimer = nullptr;
-    TDateTime clock = NowDateTime();
-    auto manual = [](TManualTimer*& kept) {
-        return [&kept] {
-            auto made = std::make_unique<TManualTimer>();
-            kept = made.get();
-            return made;
-        };
-    };
-    TTrapSender sender(
-        [&] {
-            return TTrapSettings{.Community = managers.Community,
-                                 .AgentAddress = managers.GetAgentAddress(),
-                                 .RemotePort = managers.RemotePort};
-        },
-        manual(senderTimer), [&] { return clock; }, clock);
-    TNotificationKinds kinds;
-    kinds.TrapSender = &sender;
-    TAlarmNotifier notifier(manual(timer), [&] { return clock; });
-    notifier.SetKinds(&kinds);
-    notifier.SetTrapManagers(&managers);
-    notifier.SetFailureDialog([](QObject*) {});
+    TTrapNotifier traps(managers);
     struct TRestore {
-        IAlarmNotifier* Previous;
         TMultilingualForm* PreviousMain;
         ~TRestore()
         {
-            SetAlarmNotifier(Previous);
             SetApplicationMainForm(PreviousMain);
             SetAlarmBehaviourPageFactory({});
         }
-    } restore{SetAlarmNotifier(&notifier), ApplicationMainForm()};
+    } restore{ApplicationMainForm()};
     TOperatorWindow operatorWindow;
     SetApplicationMainForm(&operatorWindow);
     UseAlarmBehaviourPage();
@@ -116,9 +91,7 @@ TEST_F(AlarmsEndToEnd, ATrapBehaviourEditedOnTheNodesPageSendsThePolledAlarmToIt
     Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
     Rps->PollAlarmsNow();
     ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms().FindSystemAlarm(kLoadAlarmId) != nullptr; })) << Trail();
-    ASSERT_TRUE(senderTimer && senderTimer->Active);
-    senderTimer->Stop();
-    senderTimer->OnTimer();
+    traps.Send();
     ASSERT_TRUE(trapd.WaitForTraps(1));
     const QString line = trapd.Lines()[0];
     EXPECT_TRUE(line.startsWith("TRAP TRAP, SNMP v1, community Public|.1.3.6.1.4.1.32473.4|192.0.2.7|6|"))
