@@ -41,19 +41,22 @@ const TSeveritySheet kSheets[TABDialogForm::kSeverityPages] = {
      .DelayedBox = "NDEnableCKB", .Word = "minor/non-urgent"},
 };
 
-TAlarmBehaviour& GroupOf(TNodeAlarmBehaviour& behaviour, int page)
+}  // namespace
+
+TImmediateBehaviour& TABDialogForm::PartOf(TNodeAlarmBehaviour& behaviour, int page, bool delayed)
 {
-    switch (page) {
-    case TABDialogForm::spCritical:
-        return behaviour.Critical;
-    case TABDialogForm::spUrgent:
-        return behaviour.MajorUrgent;
-    default:
-        return behaviour.MinorNonUrgent;
-    }
+    TAlarmBehaviour& group = page == spCritical ? behaviour.Critical
+                             : page == spUrgent ? behaviour.MajorUrgent
+                                                : behaviour.MinorNonUrgent;
+    if (delayed)
+        return group.Delayed;
+    return group.Immediate;
 }
 
-}  // namespace
+QString TABDialogForm::SeverityWord(int page)
+{
+    return QString::fromLatin1(kSheets[page].Word);
+}
 
 TABDialogForm::TABDialogForm(QWidget* owner, bool readOnly, TNodeAlarmBehaviour& behaviour)
     : TMultilingualForm(owner),
@@ -244,12 +247,12 @@ void TABDialogForm::MakeReadOnly()
 }
 
 bool TABDialogForm::StoreSeverityParts(
-    const std::function<void(int page, bool delayed, TImmediateBehaviour& part)>& storePart)
+    const std::function<void(int page, bool delayed, TImmediateBehaviour& part)>& storePart,
+    const std::function<void()>& beforeAssign)
 {
     for (int page = 0; page < kSeverityPages; ++page)
         for (const bool delayed : {false, true}) {
-            TAlarmBehaviour& group = GroupOf(*FWorkingCopy, page);
-            TImmediateBehaviour& part = delayed ? static_cast<TImmediateBehaviour&>(group.Delayed) : group.Immediate;
+            TImmediateBehaviour& part = PartOf(*FWorkingCopy, page, delayed);
             // What the reports name.
             const QString kind = TranslateText(delayed ? QStringLiteral("delayed") : QStringLiteral("immediate"));
             const QString severity = TranslateText(QString::fromLatin1(kSheets[page].Word));
@@ -267,6 +270,35 @@ bool TABDialogForm::StoreSeverityParts(
                 return false;
             }
         }
+    if (beforeAssign)
+        beforeAssign();
+    AssignWorkingCopy();
+    return true;
+}
+
+QWidget* TABDialogForm::UseSingleSheet(const QString& caption)
+{
+    PageControl->setMinimumWidth(kSheetWidth);
+    PageControl->setTabText(spCritical, caption);
+    PageControl->setTabVisible(spUrgent, false);
+    PageControl->setTabVisible(spNonUrgent, false);
+    for (int page = 0; page < kSeverityPages; ++page)
+        for (const bool delayed : {false, true}) {
+            FEnableBoxes[page][delayed]->setText({});
+            FEnableBoxes[page][delayed]->hide();
+        }
+    Bevel3->hide();
+    return CriticalSheet;
+}
+
+bool TABDialogForm::StoreSinglePart(const QString& head, const std::function<void()>& storePart)
+{
+    try {
+        storePart();
+    } catch (const EAlarmBehaviourProperties& e) {
+        DialogWarning(head + QStringLiteral("\r") + e.Text());
+        return false;
+    }
     AssignWorkingCopy();
     return true;
 }

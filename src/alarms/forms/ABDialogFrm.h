@@ -39,6 +39,8 @@ public:
     // The severity sheets in their order.
     enum TSeverityPage { spCritical, spUrgent, spNonUrgent };
     static constexpr int kSeverityPages = 3;
+    // The descendants' sheets are at least this wide: room for the buttons below and the fields.
+    static constexpr int kSheetWidth = 460;
 
     // The caller's behaviour changes only at a successful Apply; readOnly is fixed for the dialog's life.
     TABDialogForm(QWidget* owner, bool readOnly, TNodeAlarmBehaviour& behaviour);
@@ -46,6 +48,10 @@ public:
 
     // The size of the first entry a search for path (wildcards allowed) finds; 0 when none.
     static qint64 GetFileSize(const QString& path);
+    // The immediate or delayed part of a severity sheet's group.
+    static TImmediateBehaviour& PartOf(TNodeAlarmBehaviour& behaviour, int page, bool delayed);
+    // The word that names a sheet's severity in captions and messages ("critical", ...).
+    static QString SeverityWord(int page);
 
     // ValidateInput, then StoreBehaviour; True when both pass.
     bool ApplyChanges();
@@ -95,9 +101,17 @@ protected:
     // working copy's part and runs its check, for the six parts in order; then the working copy
     // replaces the caller's behaviour. An invalid part is reported, its sheet made active, and
     // nothing reaches the caller; a doubtful one is reported and the store goes on.
-    bool StoreSeverityParts(const std::function<void(int page, bool delayed, TImmediateBehaviour& part)>& storePart);
+    // beforeAssign, when given, runs once every part has passed.
+    bool StoreSeverityParts(const std::function<void(int page, bool delayed, TImmediateBehaviour& part)>& storePart,
+                            const std::function<void()>& beforeAssign = {});
     // Replaces the caller's behaviour by the working copy (for the single-part dialogs).
     void AssignWorkingCopy();
+    // A single-part dialog: one sheet of the three, so captioned, without the enable boxes and the
+    // line; its part layout takes the dialog's controls. The sheet.
+    QWidget* UseSingleSheet(const QString& caption);
+    // The store of a single-part dialog: storePart copies the controls into the working copy and
+    // checks them; an invalid value is reported under head and nothing reaches the caller.
+    bool StoreSinglePart(const QString& head, const std::function<void()>& storePart);
 
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;

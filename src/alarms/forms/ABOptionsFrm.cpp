@@ -90,8 +90,8 @@ int IntegerOf(const QLineEdit* edit)
 
 }  // namespace
 
-TABOptionsForm::TABOptionsForm(TMainForm& mainForm)
-    : TMultilingualForm(&mainForm), FMainForm(mainForm), FManagers(GetSnmpManagers().Clone())
+TABOptionsForm::TABOptionsForm(TMainForm& mainForm, QWidget* owner)
+    : TMultilingualForm(owner ? owner : &mainForm), FMainForm(mainForm), FManagers(GetSnmpManagers().Clone())
 {
     setObjectName(QStringLiteral("ABOptionsForm"));
     setWindowTitle(QStringLiteral("Alarm Notification Options"));
@@ -327,6 +327,16 @@ TABOptionsForm::TABOptionsForm(TMainForm& mainForm)
 }
 
 TABOptionsForm::~TABOptionsForm() = default;
+
+void TABOptionsForm::ShowSheet(QWidget* owner, QWidget* TABOptionsForm::*sheet)
+{
+    TMainForm* main = GetMainForm();
+    if (!main)
+        return;
+    auto form = CreateForm<TABOptionsForm>(*main, owner);
+    form->PageControl->setCurrentWidget(form.get()->*sheet);
+    form->exec();
+}
 
 void TABOptionsForm::SetHelpContexts()
 {

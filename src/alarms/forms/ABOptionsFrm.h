@@ -39,7 +39,11 @@ class TABOptionsForm : public TMultilingualForm {
 public:
     static constexpr int kRefreshInterval = 1000;
 
-    explicit TABOptionsForm(TMainForm& mainForm);
+    // Owned by owner when given (a behaviour dialog's "More..."), else by the main window.
+    explicit TABOptionsForm(TMainForm& mainForm, QWidget* owner = nullptr);
+    // Shows the dialog modally over owner with the given sheet active, and releases it; nothing
+    // without a main window.
+    static void ShowSheet(QWidget* owner, QWidget* TABOptionsForm::*sheet);
     ~TABOptionsForm() override;
 
     // Checks every value, then writes the keys, the managers, their file and the heartbeats; on a

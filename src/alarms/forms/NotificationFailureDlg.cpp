@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmNotifier.h"
 #include "alarms/forms/ABOptionsFrm.h"
+#include "alarms/forms/AlarmBehaviourPropertiesFrm.h"
 #include "app/main/MainFrm.h"
 #include "app/main/MainWindowServices.h"
 #include "forms/MultilingualFrm.h"
@@ -50,6 +51,7 @@ void UseNotificationFailureDialog(std::function<void()> viewLog)
 
 void UseNotifierInMainWindow()
 {
+    UseAlarmBehaviourPage();
     MainWindowOpeners().NotificationLogFileName = [] { return GetAlarmNotifier().GetLogFileName(); };
     MainWindowOpeners().AlarmNotificationOptions = [](QWidget*) {
         if (TMainForm* main = GetMainForm())

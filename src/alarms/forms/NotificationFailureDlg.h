@@ -16,7 +16,7 @@ TIvMessageForm* ShowNotificationFailureDialog(QObject* window, const std::functi
 void UseNotificationFailureDialog(std::function<void()> viewLog);
 // The shared notifier in the main window: Alarm > "View Notification Log" opens the notifier's
 // current log, the failure dialog's OK runs that item, and "&Alarm Notifications..." opens the
-// notification options.
+// notification options; a node's alarm behaviour menu item opens its behaviour page.
 void UseNotifierInMainWindow();
 
 }  // namespace ovd

@@ -69,8 +69,12 @@ bool TIntegerEditWatcher::eventFilter(QObject* watched, QEvent* event)
         SaveEditValueToTag(edit);
     // A window that loses the focus as a whole keeps its edit as it is.
     else if (edit && event->type() == QEvent::FocusOut && QApplication::focusWidget()
-             && QApplication::focusWidget()->window() == edit->window())
-        ValidateIntegerEdit(edit, CancelButton);
+             && QApplication::focusWidget()->window() == edit->window()) {
+        if (OnExit)
+            OnExit(edit);
+        else
+            ValidateIntegerEdit(edit, CancelButton);
+    }
     return QObject::eventFilter(watched, event);
 }
 

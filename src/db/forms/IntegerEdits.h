@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class QLineEdit;
 class QWidget;
 
@@ -28,6 +30,8 @@ public:
     void Watch(QLineEdit* edit);
     // The button whose focus spares the check; none checks always.
     const QWidget* CancelButton = nullptr;
+    // Run on leaving in place of the edit's own check (a window that checks all its edits then).
+    std::function<void(QLineEdit*)> OnExit;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,8 @@
 #include "alarms/NotifierFixture.h"
 #include "alarms/notify/NotificationKinds.h"
 #include "alarms/notify/PagerMessageSender.h"
+#include "alarms/notify/SnmpManagers.h"
+#include "alarms/notify/TrapSender.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -104,6 +106,60 @@ struct TRealKindsNotifier {
     }
     TAlarmNotifier Notifier;
     IAlarmNotifier* Previous = SetAlarmNotifier(&Notifier);
+};
+
+// The notifier of a trap test with its own trap sender to managers, both on timers the test fires
+// and one clock that firing them moves on.
+struct TTrapNotifier {
+    explicit TTrapNotifier(TSnmpManagers& managers)
+        : Sender(
+              [&managers] {
+                  return TTrapSettings{.Community = managers.Community,
+                                       .AgentAddress = managers.GetAgentAddress(),
+                                       .RemotePort = managers.RemotePort};
+              },
+              Manual(SenderTimer), [this] { return Clock; }, Clock),
+          Notifier(Manual(Timer), [this] { return Clock; })
+    {
+        Kinds.TrapSender = &Sender;
+        Notifier.SetKinds(&Kinds);
+        Notifier.SetTrapManagers(&managers);
+        Notifier.SetFailureDialog([](QObject*) {});
+        Previous = SetAlarmNotifier(&Notifier);
+    }
+    ~TTrapNotifier() { SetAlarmNotifier(Previous); }
+    // The batch leaves when the sender's timer fires.
+    void Send()
+    {
+        ASSERT_TRUE(SenderTimer && SenderTimer->Active);
+        Clock += SenderTimer->Interval / kMsecsPerDay;
+        SenderTimer->Stop();
+        SenderTimer->OnTimer();
+    }
+    // The notifier's timer brings what is due.
+    void FireNotifier()
+    {
+        ASSERT_TRUE(Timer && Timer->Active);
+        Clock += Timer->Interval / kMsecsPerDay;
+        Timer->Stop();
+        Timer->OnTimer();
+    }
+    static TCommTimerFactory Manual(TManualTimer*& kept)
+    {
+        return [&kept] {
+            auto made = std::make_unique<TManualTimer>();
+            kept = made.get();
+            return made;
+        };
+    }
+
+    TDateTime Clock = NowDateTime();
+    TManualTimer* Timer = nullptr;
+    TManualTimer* SenderTimer = nullptr;
+    TTrapSender Sender;
+    TNotificationKinds Kinds;
+    TAlarmNotifier Notifier;
+    IAlarmNotifier* Previous = nullptr;
 };
 
 }  // namespace ovd::test

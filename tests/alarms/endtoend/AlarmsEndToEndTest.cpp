@@ -413,46 +413,11 @@ TEST_F(AlarmsEndToEnd, APolledMajorAlarmIsTrappedToTwoManagersRepeatedClearedAnd
     second.Frequency = 3;
     second.Heartbeat = true;
 
-    TDateTime clock = NowDateTime();
-    TManualTimer* timer = nullptr;
-    TManualTimer* senderTimer = nullptr;
-    auto manual = [](TManualTimer*& kept) {
-        return [&kept] {
-            auto made = std::make_unique<TManualTimer>();
-            kept = made.get();
-            return made;
-        };
-    };
-    TTrapSender sender(
-        [&] {
-            return TTrapSettings{.Community = managers.Community,
-                                 .AgentAddress = managers.GetAgentAddress(),
-                                 .RemotePort = managers.RemotePort};
-        },
-        manual(senderTimer), [&] { return clock; }, clock);
-    TNotificationKinds kinds;
-    kinds.TrapSender = &sender;
-    TAlarmNotifier notifier(manual(timer), [&] { return clock; });
-    notifier.SetKinds(&kinds);
-    notifier.SetTrapManagers(&managers);
-    notifier.SetFailureDialog([](QObject*) {});
-    struct TRestore {
-        IAlarmNotifier* Previous;
-        ~TRestore() { SetAlarmNotifier(Previous); }
-    } restore{SetAlarmNotifier(&notifier)};
-    // The batch leaves when the sender's timer fires; the notifier's timer brings what is due.
-    auto send = [&] {
-        ASSERT_TRUE(senderTimer->Active);
-        clock += senderTimer->Interval / kMsecsPerDay;
-        senderTimer->Stop();
-        senderTimer->OnTimer();
-    };
-    auto fireNotifier = [&] {
-        ASSERT_TRUE(timer->Active);
-        clock += timer->Interval / kMsecsPerDay;
-        timer->Stop();
-        timer->OnTimer();
-    };
+    TTrapNotifier traps(managers);
+    TAlarmNotifier& notifier = traps.Notifier;
+    const TManualTimer* const& senderTimer = traps.SenderTimer;
+    auto send = [&] { traps.Send(); };
+    auto fireNotifier = [&] { traps.FireNotifier(); };
     TNode* node = nullptr;
     TOneNodeTree tree(node);
 
