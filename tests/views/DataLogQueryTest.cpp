@@ -296,7 +296,8 @@ TEST_F(DataLogQueryTest, TheMorraExportHasOneDateAndTimeFieldAndNamesTheDevice)
     EXPECT_TRUE(fields[0].isEmpty());
     EXPECT_TRUE(fields[1].contains(QLatin1Char(':')));
     EXPECT_EQ(fields[2], QStringLiteral("1"));
-    EXPECT_EQ(fields[5], QStringLiteral("12.345"));
+    EXPECT_EQ(fields[5], QStringLiteral("20.0"));
+    EXPECT_EQ(fields[7], QStringLiteral("12.345"));
     QStringList tail = lines;
     tail.removeAll(QString());
     EXPECT_EQ(tail.last(), QStringLiteral("Data shown is for morra."));
