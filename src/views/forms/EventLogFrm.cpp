@@ -19,6 +19,7 @@
 #include "views/forms/DataFilterFrm.h"
 #include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/LogViewParts.h"
+#include "views/forms/ViewStateParts.h"
 #include "views/forms/QueryListView.h"
 
 #include <QActionGroup>

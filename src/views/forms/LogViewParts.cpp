@@ -190,13 +190,6 @@ QString DatabaseUnavailableReason()
     return text;
 }
 
-void CopySortSpec(const TIntStringList& from, TIntStringList& to)
-{
-    to.Clear();
-    for (int i = 0; i < from.Count(); ++i)
-        to.AddInteger(from.GetString(i), from.GetInteger(i));
-}
-
 void RememberColumnWidths(const QTableView& list, const TDataQuery& query, QMap<QString, int>& widths)
 {
     for (int section = 0; section < query.Model().columnCount(); ++section)

@@ -55,7 +55,6 @@ TReasonPage CreateReasonPage(QWidget* parent, const QString& caption);
 void SizeReasonLabel(const QWidget& form, QLabel& reason);
 QString DatabaseUnavailableReason();
 
-void CopySortSpec(const TIntStringList& from, TIntStringList& to);
 // Column widths kept by caption, so that they outlive a query of another layout.
 void RememberColumnWidths(const QTableView& list, const TDataQuery& query, QMap<QString, int>& widths);
 void ApplyColumnWidths(QTableView& list, const TDataQuery& query, const QMap<QString, int>& widths);
