@@ -4,6 +4,7 @@
 // in an edit, a combo box, two pickers and a static text and maps each control to its object.
 
 #include "../model/TestDeviceNodes.h"
+#include "UserMainForm.h"
 #include "devices/mini/MiniWorld.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
@@ -23,20 +24,6 @@
 #include <QVBoxLayout>
 
 namespace ovd::test {
-
-// The main window stand-in: the current user, and the dictionary the message boxes translate through.
-class TUserMainForm : public TMultilingualForm, public ICurrentUserHolder {
-public:
-    TUserMainForm() : FDictionary(OpenDictionary({}, kEnglish)) { SetApplicationMainForm(this); }
-    ~TUserMainForm() override { SetApplicationMainForm(nullptr); }
-    TIvDictionary* OwnDictionary() const override { return FDictionary.get(); }
-    const TUser& CurrentUser() const override { return User; }
-    void SetDefaultUser() override { User = TUser(); }
-    TUser User;
-
-private:
-    std::unique_ptr<TMemoryDictionary> FDictionary;
-};
 
 // The page's objects: a ranged and an unranged voltage, an enumeration, the output voltage polled
 // in real time and, with an interface that has them, a date and a time.

@@ -4,6 +4,7 @@
 // operator with the configuration and control rights; navigation is recorded.
 
 #include "../FyrnaWorld.h"
+#include "app/pages/UserMainForm.h"
 
 #include "app/model/NodeClassTable.h"
 #include "app/pages/RPSFrm.h"
@@ -23,19 +24,6 @@
 #include <QWidget>
 
 namespace ovd::test {
-
-class TOperatorMainForm : public TMultilingualForm, public ICurrentUserHolder {
-public:
-    TOperatorMainForm() : FDictionary(OpenDictionary({}, kEnglish)) { SetApplicationMainForm(this); }
-    ~TOperatorMainForm() override { SetApplicationMainForm(nullptr); }
-    TIvDictionary* OwnDictionary() const override { return FDictionary.get(); }
-    const TUser& CurrentUser() const override { return User; }
-    void SetDefaultUser() override { User = TUser(); }
-    TUser User;
-
-private:
-    std::unique_ptr<TMemoryDictionary> FDictionary;
-};
 
 // Records the path of every node a page goes to.
 class TPathBrowser : public ISystemFormBrowser {
@@ -74,7 +62,7 @@ protected:
         // The display scale is Celsius unless a test says otherwise.
         ResetTemperatureScale();
         RegisterFyrnaNode();
-        Main = std::make_unique<TOperatorMainForm>();
+        Main = std::make_unique<TUserMainForm>();
         for (TUserAccessRights right : {ar_ConfigChanges, ar_ControlProcesses})
             Main->User.SetRight(right, true);
         Main->User.SetUserId(QStringLiteral("Operator"));
@@ -142,7 +130,7 @@ protected:
     }
     static QString Hint(const QAbstractButton* button) { return button->toolTip(); }
 
-    std::unique_ptr<TOperatorMainForm> Main;
+    std::unique_ptr<TUserMainForm> Main;
     std::unique_ptr<TRpsRootNode> Node;
     std::unique_ptr<QWidget> Panel;
     TPathBrowser Browser;

@@ -6,6 +6,7 @@
 // data-age tick, and a device that is not registered drawing nothing.
 
 #include "../FyrnaWorld.h"
+#include "app/pages/UserMainForm.h"
 
 #include "alarms/AlarmList.h"
 #include "alarms/RpsAlarmList.h"
@@ -42,24 +43,6 @@ constexpr int kShutdownStatusId = 16504;
 
 // Registered with the controller; 10 is shut down.
 const int kRegistered[] = {1, 2, 4, 10};
-
-// The main window stand-in: the current user and the dictionary.
-class TUserWindow : public TMultilingualForm, public ICurrentUserHolder {
-public:
-    explicit TUserWindow(QList<TMemoryRow> rows = {}, int language = kEnglish)
-        : FDictionary(OpenDictionary(std::move(rows), language))
-    {
-        SetApplicationMainForm(this);
-    }
-    ~TUserWindow() override { SetApplicationMainForm(nullptr); }
-    TIvDictionary* OwnDictionary() const override { return FDictionary.get(); }
-    const TUser& CurrentUser() const override { return User; }
-    void SetDefaultUser() override { User = TUser(); }
-    TUser User;
-
-private:
-    std::unique_ptr<TMemoryDictionary> FDictionary;
-};
 
 // The browser as the page sees it: where it was sent, and the status refreshes it was told of.
 class TPageBrowser : public ISystemFormBrowser, public IRpsObserver {
@@ -179,8 +162,8 @@ protected:
         return states;
     }
 
-    std::unique_ptr<TUserWindow> LongTexts;
-    TUserWindow Window;
+    std::unique_ptr<TUserMainForm> LongTexts;
+    TUserMainForm Window;
     TPageBrowser Browser;
     QWidget Panel;
     std::unique_ptr<TRpsRootNode> Node;
@@ -514,7 +497,7 @@ TEST_F(FyrnaSchematic, Render)
         const QString native = QString::fromLatin1(text);
         rows << Row(native, native + QStringLiteral(" (texte plus long)"));
     }
-    LongTexts = std::make_unique<TUserWindow>(rows, 2);
+    LongTexts = std::make_unique<TUserMainForm>(rows, 2);
     SetLayout(rps, TRectifierSize::rsMedium, 3, {6});
     TFyrnaSchematicForm& page = Open(rps);
     Changed(rps);
