@@ -387,13 +387,21 @@ TEST_F(AlarmsEndToEnd, APolledAlarmIsPagedThroughTheMessengerAndTheModem)
     Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
     Rps->PollAlarmsNow();
     const QByteArray first = TapBlock(QStringLiteral("0123"), QStringLiteral("Load High true"));
-    ASSERT_TRUE(WaitUntil([&] { return modem.DataReceived() == first; }, 15000, {&pty})) << real.LogText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return modem.DataReceived() == first; }, 30000, {&pty})) << real.LogText().toStdString();
     Device->SetData(kMiniLoadId, Word(0));
     Rps->PollAlarmsNow();
-    ASSERT_TRUE(WaitUntil([&] { return real.Notifier.PendingCount() == 0; }, 15000, {&pty}));
-    EXPECT_EQ(modem.DataReceived(), first + TapBlock(QStringLiteral("0123"), QStringLiteral("Load High false")));
+    // The block reaches the modem through the pseudo-terminal's buffers, the result over the link,
+    // and the log line is written after the page leaves the queue: none waits for the others.
+    const QByteArray both = first + TapBlock(QStringLiteral("0123"), QStringLiteral("Load High false"));
+    const QString sent = QStringLiteral(" : Pager Notification Ok, Pager Number: 0123, Alarm: 1 - Load High\r\n");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return real.Notifier.PendingCount() == 0 && modem.DataReceived() == both &&
+                   real.LogText().count(sent) == 2;
+        },
+        30000, {&pty}))
+        << real.LogText().toStdString() << "\ndata: " << modem.DataReceived().toStdString();
     EXPECT_EQ(modem.Commands(), QStringList({"ATZ", "ATDT5550100", "ATZ", "ATDT5550100"}));
-    EXPECT_EQ(real.LogText().count(" : Pager Notification Ok, Pager Number: 0123, Alarm: 1 - Load High\r\n"), 2);
     qunsetenv("OVD_PAGER_INI");
 }
 

@@ -40,7 +40,7 @@ protected:
     }
     bool WaitForLog(const QString& text)
     {
-        return WaitUntil([&] { return LogText().contains(text); }, 15000, {&Pty});
+        return WaitUntil([&] { return LogText().contains(text); }, 30000, {&Pty});
     }
 
     TNotificationKinds RealKinds;
@@ -55,24 +55,30 @@ TEST_F(PagerMessengerTest, TheMessengerDialsAndSendsTheBlockThenTheClearingMessa
     Behaviour().Critical.Immediate.PagerMessage = QStringLiteral("[AlarmDescription] [AlarmActive]");
     Behaviour().Critical.Immediate.PagerNumber = QStringLiteral("0123");
     TAlarm& alarm = RaiseOn(1, asCritical, QStringLiteral("Fuse"));
-    ASSERT_TRUE(WaitForLog(QStringLiteral(" : Pager Notification Ok, Pager Number: 0123, Alarm: 1 - Fuse\r\n")))
+    // The block reaches the modem through the pseudo-terminal's buffers, the log line comes over the
+    // link: neither waits for the other.
+    const QByteArray block = TapBlock(QStringLiteral("0123"), QStringLiteral("Fuse true"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return LogText().contains(" : Pager Notification Ok, Pager Number: 0123, Alarm: 1 - Fuse\r\n") &&
+                   Modem.DataReceived() == block;
+        },
+        30000, {&Pty}))
         << LogText().toStdString();
     EXPECT_TRUE(LogText().contains(" Pager Messenger has started.\r\n"));
     // The messenger offers "TAP" only: the empty configured service is switched for this run.
     EXPECT_TRUE(LogText().contains(" Current pager service changed to TAP.\r\n"));
-    EXPECT_EQ(Modem.DataReceived(), TapBlock(QStringLiteral("0123"), QStringLiteral("Fuse true")));
 
     alarm.Deactivate(false, -1);
     // The result line is written after the notification leaves the queue: wait for both.
     ASSERT_TRUE(WaitUntil(
         [&] {
             return Notifier.PendingCount() == 0 &&
-                   LogText().count(" : Pager Notification Ok, Pager Number: 0123") == 2;
+                   LogText().count(" : Pager Notification Ok, Pager Number: 0123") == 2 &&
+                   Modem.DataReceived() == block + TapBlock(QStringLiteral("0123"), QStringLiteral("Fuse false"));
         },
-        15000, {&Pty}))
+        30000, {&Pty}))
         << LogText().toStdString();
-    EXPECT_EQ(Modem.DataReceived(), TapBlock(QStringLiteral("0123"), QStringLiteral("Fuse true")) +
-                                        TapBlock(QStringLiteral("0123"), QStringLiteral("Fuse false")));
     EXPECT_EQ(Modem.Commands(), QStringList({"ATZ", "ATDT5550100", "ATZ", "ATDT5550100"}));
     EXPECT_EQ(LogText().count(" : Pager Notification Ok, Pager Number: 0123"), 2);
 
