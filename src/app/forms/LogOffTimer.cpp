@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
@@ -35,16 +36,21 @@ private:
     QTimer FTimer;
 };
 
-// The top-level windows in the order they were made.
-std::vector<QPointer<QWidget>> TopLevelWindows()
+// Every form on the screen: the top-level windows in the order they were made, each followed by
+// the forms embedded in it (a browser's pages and views are forms too, and react to the log-off).
+std::vector<QPointer<QWidget>> ScreenForms()
 {
-    std::vector<QPointer<QWidget>> windows;
+    std::vector<QPointer<QWidget>> forms;
     const QWidgetList widgets = QApplication::topLevelWidgets();
     for (QWindow* window : QGuiApplication::topLevelWindows())
         for (QWidget* widget : widgets)
-            if (widget->windowHandle() == window)
-                windows.emplace_back(widget);
-    return windows;
+            if (widget->windowHandle() == window) {
+                forms.emplace_back(widget);
+                for (QDialog* embedded : widget->findChildren<QDialog*>())
+                    if (!embedded->isWindow())
+                        forms.emplace_back(embedded);
+            }
+    return forms;
 }
 
 }  // namespace
@@ -125,8 +131,8 @@ void TLogOffTimer::LogOff()
     GetUserEventLog().LogUserLogoff(userId);
     FHolder->SetDefaultUser();
     // Open dialogs cancel themselves; a window may close another while this runs.
-    const std::vector<QPointer<QWidget>> windows = TopLevelWindows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    const std::vector<QPointer<QWidget>> forms = ScreenForms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
         if (*it)
             SendMessage(*it, WM_CLOSE_MODAL_DIALOGS);
     ShowNonModalUserMessage(TranslateFormat(QStringLiteral("User '%s' logged off after %d minutes inactivity."),

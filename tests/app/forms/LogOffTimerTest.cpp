@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -62,8 +63,8 @@ private:
     IUserEventLog* FPrevious;
 };
 
-// A top-level window that notes the message that closes open dialogs, and what it saw then.
-class TRecordingWindow : public QWidget {
+// A form that notes the message that closes open dialogs, and what it saw then.
+class TRecordingWindow : public QDialog {
 public:
     TRecordingWindow(std::vector<TRecordingWindow*>& order, const TUserHolder& holder)
         : FOrder(order), FHolder(holder)
@@ -80,7 +81,7 @@ protected:
             SawDefaultUser = FHolder.CurrentUser().IsDefault;
             return true;
         }
-        return QWidget::event(e);
+        return QDialog::event(e);
     }
 
 private:
@@ -258,6 +259,10 @@ TEST_F(LogOffTimerTest, LogOffLogsTheEventClosesDialogsLastWindowFirstAndTellsTh
         windows.push_back(std::make_unique<TRecordingWindow>(order, FHolder));
         windows.back()->show();
     }
+    // A form embedded in a window, as a browser's page is.
+    TRecordingWindow embedded(order, FHolder);
+    embedded.setParent(windows[1].get(), Qt::Widget);
+    embedded.show();
     Configure(2);
     for (qint64 t = 0; t <= 110'000; t += 10000)
         TickAt(FNowMs + 10000);
@@ -266,9 +271,7 @@ TEST_F(LogOffTimerTest, LogOffLogsTheEventClosesDialogsLastWindowFirstAndTellsTh
 
     EXPECT_EQ(log.Logoffs, std::vector<QString>{"Operator"});
     EXPECT_TRUE(FHolder.CurrentUser().IsDefault);
-    ASSERT_EQ(order.size(), 3u);
-    EXPECT_EQ(order[0], windows[2].get());
-    EXPECT_EQ(order[2], windows[0].get());
+    EXPECT_EQ(order, (std::vector<TRecordingWindow*>{windows[2].get(), &embedded, windows[1].get(), windows[0].get()}));
     EXPECT_TRUE(order[0]->SawDefaultUser);
     ASSERT_EQ(messages.Entries.size(), 1u);
     EXPECT_FALSE(messages.Entries[0].Modal);
