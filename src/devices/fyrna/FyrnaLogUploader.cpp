@@ -368,6 +368,13 @@ void TPrepareUploadStateFunctions::Step()
         ReadyToUpload();
         return;
     }
+    // Without the database nothing is asked: the next poll with a ready database asks again, and
+    // meanwhile the session need not stay open.
+    if (!GetDBQueuer().IsDatabaseReady()) {
+        QueryFailed = true;
+        Uploader.ReleaseToken();
+        return;
+    }
     int last = endPoint;
     if (StartPoint >= endPoint)
         last = StartPoint;
@@ -387,6 +394,7 @@ void TPrepareUploadStateFunctions::Step()
         TUploaderDispatchScope scope(uploader);
         QueryPending = false;
         QueryFailed = true;
+        uploader.ReleaseToken();
     };
     QueryPending = true;
     QueryFailed = false;
@@ -394,6 +402,7 @@ void TPrepareUploadStateFunctions::Step()
     if (QueryHandle < 0) {
         QueryPending = false;
         QueryFailed = true;
+        Uploader.ReleaseToken();
     }
 }
 
@@ -519,6 +528,11 @@ void TUploadRecordsStateFunctions::BuildAndQueue()
 
 void TUploadRecordsStateFunctions::UploadSucceeded()
 {
+    // The stores would be refused: the records are read again once the database is back.
+    if (!GetDBQueuer().IsDatabaseReady()) {
+        UploadFailed();
+        return;
+    }
     UploadPending = false;
     UploadFailures = 0;
     Uploader.HoldToken();
