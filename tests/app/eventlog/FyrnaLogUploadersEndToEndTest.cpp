@@ -3,210 +3,14 @@
 // newest record after every real-time poll, the manual one fetches a requested range, and every
 // record the controller holds is stored once, with its number.
 
-#include "db/facade/EventLogFixture.h"
-#include "devices/fyrna/FyrnaWorld.h"
+#include "app/eventlog/FyrnaLogUploadFixture.h"
 
-#include "alarms/AlarmList.h"
-#include "devices/fyrna/FyrnaLogElements.h"
-#include "devices/fyrna/FyrnaLogUploader.h"
 #include "devices/fyrna/FyrnaLogUploaderStates.h"
 
-#include <optional>
-#include <set>
+#include <bit>
 
 namespace ovd::test {
 namespace {
-
-// Data ids of real-time interface 39's log commands.
-constexpr int kEarliestEventId = 16764;
-constexpr int kDatalogNumbersId = 16765;
-constexpr int kEventLogId = 16766;
-constexpr int kDatalogId = 16767;
-// Rows whose device cleared its log keep this in place of their number.
-constexpr int kClearedNumber = -3;
-
-QByteArray Word(int value)
-{
-    return QByteArray(1, static_cast<char>(value >> 8)) + QByteArray(1, static_cast<char>(value & 0xFF));
-}
-
-QList<int> Range(int first, int last)
-{
-    QList<int> numbers;
-    for (int n = first; n <= last; ++n)
-        numbers << n;
-    return numbers;
-}
-
-QList<int> Without(QList<int> numbers, const QList<int>& left)
-{
-    for (int n : left)
-        numbers.removeAll(n);
-    return numbers;
-}
-
-// Collects the log page's messages and the manual progress they announce.
-class TLogPageObserver : public IRpsObserver {
-public:
-    TLogPageObserver(TFyrna& rps, TFyrnaLogElement& element) : FElement(element) { rps.AddObserver(this); }
-    void RpsMessage(TMessage& message) override
-    {
-        if (message.Msg == WM_FYRNA_LOG_UPLOAD_STATE_CHANGED)
-            ++StateChanges;
-        if (message.Msg == WM_FYRNA_LOG_UPLOAD_KIND)
-            Kinds.insert(static_cast<int>(message.LParam_));
-        MaxProgress = std::max(MaxProgress, FElement.GetManualProgress());
-        if (OnMessage)
-            OnMessage(message);
-    }
-    int StateChanges = 0;
-    std::set<int> Kinds;
-    int MaxProgress = 0;
-    std::function<void(TMessage&)> OnMessage;
-
-private:
-    TFyrnaLogElement& FElement;
-};
-
-class FyrnaLogUploadersEndToEnd : public FyrnaWorldOn<EventLogTest> {
-protected:
-    void SetUp() override
-    {
-        FyrnaWorldOn::SetUp();
-        FreeGlobalAlarmList();
-        UseAlarmList();
-        CreateDevice(150, 39);
-    }
-    void TearDown() override
-    {
-        GetDBQueuer().Enabled = true;
-        if (Observer)
-            Listed(Id).RemoveObserver(Observer.get());
-        FyrnaWorldOn::TearDown();
-        FreeGlobalAlarmList();
-    }
-
-    // The controller holds the records earliest + 1 .. latest of the log and reports both numbers.
-    void Hold(bool dataLog, int earliest, int latest)
-    {
-        const TDateTime start = EncodeDate(2026, 7, 1);
-        for (int n = earliest + 1; n <= latest; ++n) {
-            const QByteArray time = BigEndian32(static_cast<quint32>(std::llround((start + n / 1440.0 - kUnixEpochDateTime) * 86400.0)));
-            if (dataLog)
-                Device->SetCell(kDatalogId, n,
-                                Single(200 + n) + time + Single(53.5f) + Single(20) + Single(-2) + Single(25) + Single(80));
-            else
-                Device->SetCell(kEventLogId, n, time + Word(519) + Word(2) + Word(1) + Word(1) + Word(1));
-        }
-        if (dataLog) {
-            Device->SetData(kDatalogNumbersId, BigEndian32(latest) + BigEndian32(earliest));
-        } else {
-            Device->SetData(kEarliestEventId, BigEndian32(earliest));
-            Device->SetData(kFyrnaLatestEventId, BigEndian32(latest));
-        }
-    }
-    // A registered device with both uploaders idle; its log element.
-    TFyrnaLogElement& Register(bool dataLog)
-    {
-        Id = AddFyrna().RpsId;
-        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Fyrna')").arg(Id)});
-        EXPECT_TRUE(Connect(Listed(Id)));
-        Listed(Id).EnableComms();
-        EXPECT_TRUE(WaitForIdle(Id, [](TFyrna& rps) { return rps.Registered; })) << Trail(Id);
-        WaitForWriter();
-        TFyrnaLogElement& element = Element(dataLog);
-        Observer = std::make_unique<TLogPageObserver>(Listed(Id), element);
-        return element;
-    }
-    TFyrnaLogElement& Element(bool dataLog) const
-    {
-        TFyrna& rps = Listed(Id);
-        return dataLog ? static_cast<TFyrnaLogElement&>(*rps.DataLog) : *rps.EventLog;
-    }
-    static QString Table(bool dataLog) { return dataLog ? QStringLiteral("DataLog") : QStringLiteral("EventLog"); }
-    // Rows stored before the upload, as another run of the program left them.
-    void Store(bool dataLog, const QList<int>& numbers, std::optional<int> latest)
-    {
-        QStringList statements;
-        for (int n : numbers)
-            statements << (dataLog ? QStringLiteral("INSERT INTO DataLog (RpsID, theTimeStamp, DataSourceID, RecordNumber) "
-                                                    "VALUES (%1, CURRENT_TIMESTAMP, 2, %2)")
-                                   : QStringLiteral("INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, RecordNumber) "
-                                                    "VALUES (%1, CURRENT_TIMESTAMP, 20, %2)"))
-                                  .arg(Id)
-                                  .arg(n);
-        statements << QStringLiteral("UPDATE Rps SET %1 = %2 WHERE RpsID = %3")
-                          .arg(dataLog ? QStringLiteral("LatestDatalogNumber") : QStringLiteral("LatestEventlogNumber"))
-                          .arg(latest ? QString::number(*latest) : QStringLiteral("NULL"))
-                          .arg(Id);
-        RunStatements(FPath, statements);
-    }
-    // The record numbers of the device's uploaded rows (and of rows whose numbers were cleared).
-    QList<int> Numbers(bool dataLog) const
-    {
-        QList<int> numbers;
-        for (const QString& row : Rows(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsID = %2 AND (RecordNumber > 0 OR "
-                                                      "RecordNumber = %3) ORDER BY RecordNumber")
-                                           .arg(Table(dataLog))
-                                           .arg(Id)
-                                           .arg(kClearedNumber)))
-            numbers << row.toInt();
-        return numbers;
-    }
-    int StoredLatest(bool dataLog) const
-    {
-        return dataLog ? GetDBQueuer().GetLatestDataLogNumber(Id) : GetDBQueuer().GetLatestEventLogNumber(Id);
-    }
-    // Real-time polls until both uploaders rest and the writer has stored everything.
-    bool Settle(bool dataLog)
-    {
-        auto resting = [&] {
-            const TFyrnaLogElement& element = Element(dataLog);
-            return !element.AutomaticUploader->IsBusy() && !element.IsManualBusy()
-                && GetDBThreadedAccess().GetQueueCount() == 0 && GetDBThreadedAccess().GetActiveHandle() == 0;
-        };
-        const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
-        Listed(Id).PollDataNow();
-        for (int turn = 0; turn < 20; ++turn) {
-            if (WaitForIdle(Id, [&](TFyrna&) { return Device->Log.count(QStringLiteral("Close")) > sessions && resting(); }))
-                break;
-        }
-        WaitForWriter();
-        return resting() && WaitForIdle(Id, [](TFyrna&) { return true; });
-    }
-    // Records per upload command, in order: each command reads its records and then the oldest
-    // number; the reads of the oldest number alone come between them.
-    QList<int> UploadCommands(bool dataLog) const
-    {
-        const QString record = QStringLiteral("Read %1").arg(dataLog ? kDatalogId : kEventLogId);
-        QList<int> commands;
-        int run = 0;
-        for (const QString& line : Device->Log) {
-            if (line == record) {
-                ++run;
-            } else if (run > 0 && line.startsWith(QStringLiteral("Read "))) {
-                commands << run;
-                run = 0;
-            }
-        }
-        if (run > 0)
-            commands << run;
-        return commands;
-    }
-    // Sessions that ended between the first and the last record read.
-    int SessionsEndedWhileUploading(bool dataLog) const
-    {
-        const QString record = QStringLiteral("Read %1").arg(dataLog ? kDatalogId : kEventLogId);
-        const qsizetype first = Device->Log.indexOf(record);
-        const qsizetype last = Device->Log.lastIndexOf(record);
-        if (first < 0)
-            return 0;
-        return static_cast<int>(Device->Log.mid(first, last - first).count(QStringLiteral("Disconnect")));
-    }
-
-    int Id = 0;
-    std::unique_ptr<TLogPageObserver> Observer;
-};
 
 struct TUploadCase {
     const char* Name;
@@ -267,6 +71,8 @@ TEST_P(FyrnaLogUploadCases, EveryHeldRecordIsStoredOnceWithItsNumber)
         EXPECT_EQ(element.GetManualProgress(), 0);
     }
     EXPECT_GT(Observer->StateChanges, 0);
+    // The prepare step announces its uploader's kind: manual event 0, manual data 1, automatic 2, 3.
+    EXPECT_EQ(Observer->Kinds.count((c.Manual ? 0 : 2) + (c.DataLog ? 1 : 0)), 1u);
 }
 
 const TUploadCase kUploadCases[] = {
@@ -289,6 +95,89 @@ const TUploadCase kUploadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Examples, FyrnaLogUploadCases, ::testing::ValuesIn(kUploadCases),
                          [](const ::testing::TestParamInfo<TUploadCase>& info) { return std::string(info.param.Name); });
+
+// The database goes away while the automatic uploader is in its second upload: nothing is asked or
+// stored meanwhile, the manual request is ignored, and once it is back every record is stored once.
+TEST_F(FyrnaLogUploadersEndToEnd, ADatabaseAwayMidUploadMakesTheUploaderWaitAndResume)
+{
+    Hold(false, 500, 530);
+    TFyrnaLogElement& element = Register(false);
+    Store(false, {}, std::nullopt);
+    int uploads = 0;
+    Observer->OnMessage = [&](TMessage& message) {
+        if (message.Msg == WM_FYRNA_LOG_UPLOAD_STATE_CHANGED
+            && QLatin1String(element.AutomaticUploader->GetState().Name()) == QLatin1String("TASUploadRecords")
+            && ++uploads == 2)
+            GetDBQueuer().Enabled = false;
+    };
+    element.EnableAutomatic();
+    const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
+    Listed(Id).PollDataNow();
+    ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) {
+        return !GetDBQueuer().IsDatabaseReady() && Device->Log.count(QStringLiteral("Close")) > sessions;
+    })) << Trail(Id);
+    element.RequestUpload(1, 1000);
+    EXPECT_FALSE(element.IsManualBusy());
+    Listed(Id).PollDataNow();
+    ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) { return Device->Log.count(QStringLiteral("Close")) > sessions + 1; }))
+        << Trail(Id);
+    EXPECT_TRUE(element.AutomaticUploader->IsBusy());
+
+    GetDBQueuer().Enabled = true;
+    WaitForWriter();
+    EXPECT_EQ(Numbers(false), Range(502, 511));
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+    EXPECT_EQ(Numbers(false), Range(502, 530));
+    EXPECT_EQ(StoredLatest(false), 530);
+}
+
+// A replaced or re-programmed controller numbers anew: the stored rows lose their numbers and both
+// uploaders restart at the newest record, so nothing of the new numbering is taken for stored.
+TEST_F(FyrnaLogUploadersEndToEnd, ANewSoftwareVersionClearsTheStoredNumbersAndRestartsAtTheNewest)
+{
+    Hold(false, 0, 20);
+    TFyrnaLogElement& element = Register(false);
+    Store(false, {5, 6, 7}, 7);
+    element.SoftwareVersion = QStringLiteral("an older program");
+    element.EnableAutomatic();
+    Device->Log.clear();
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+
+    EXPECT_EQ(Numbers(false), (QList<int>{kClearedNumber, kClearedNumber, kClearedNumber}));
+    EXPECT_EQ(StoredLatest(false), 20);
+    EXPECT_EQ(element.GetLastUploadedNumber(), 20);
+    EXPECT_EQ(element.ManualUploader->LatestNumber, 20);
+    EXPECT_EQ(UploadCommands(false), QList<int>());
+    EXPECT_EQ(element.SoftwareVersion, Listed(Id).GetSoftwareVersion());
+}
+
+// Every real-time group 2 poll writes a local row of the polled values, with the two values a
+// Fyrna record lacks not available, while the switch is on.
+TEST_F(FyrnaLogUploadersEndToEnd, LocalDataRowsFollowTheRealTimePollsWhileSwitchedOn)
+{
+    Hold(true, 0, 0);
+    TFyrnaLogElement& element = Register(true);
+    const QString local = QStringLiteral("SELECT AhDischarged, AuxTemp, RecordNumber FROM DataLog WHERE RpsID = %1 AND "
+                                         "DataSourceID = 1");
+    auto localRows = [&] { return Rows(local.arg(Id)).size(); };
+    ASSERT_GT(localRows(), 0);
+    TTestSession session(FPath);
+    session.Transaction.StartTransaction();
+    session.Sql.SetSQL(local.arg(Id));
+    session.Sql.ExecQuery();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::bit_cast<quint32>(static_cast<float>(session.Sql.Fields(i).AsDouble())), 0x7FFFFFFFu);
+    EXPECT_TRUE(session.Sql.Fields(2).IsNull() || session.Sql.Fields(2).AsInteger() == -1);
+    session.Transaction.Commit();
+
+    element.ClearLocalLogging();
+    const qsizetype before = localRows();
+    ASSERT_TRUE(Settle(true)) << Trail(Id);
+    EXPECT_EQ(localRows(), before);
+    element.SetLocalLogging();
+    ASSERT_TRUE(Settle(true)) << Trail(Id);
+    EXPECT_GT(localRows(), before);
+}
 
 }  // namespace
 }  // namespace ovd::test

@@ -53,6 +53,10 @@ TEST_F(FyrnaDevice, AnotherReleaseReplacesTheObjectWhichIsFreedLater)
             oldGone = true;
     };
     TPollingManager* manager = old.PollingManager.get();
+    // The log switches away from their defaults.
+    old.DataLog->EnableAutomatic();
+    old.DataLog->ClearLocalLogging();
+    old.EventLog->EnableAutomatic();
 
     old.ApplyIdentity(*Identity(200, 106));
 
@@ -64,6 +68,9 @@ TEST_F(FyrnaDevice, AnotherReleaseReplacesTheObjectWhichIsFreedLater)
     EXPECT_NE(next.ConfigSpec, nullptr);
     EXPECT_NE(next.System, nullptr);
     EXPECT_EQ(observer.Messages.front(), WM_RPS_REPLACED);
+    EXPECT_TRUE(next.DataLog->IsAutomatic());
+    EXPECT_FALSE(next.DataLog->LocalLogging);
+    EXPECT_TRUE(next.EventLog->IsAutomatic());
     // Still there after its own ApplyIdentity returned; gone after the event loop's turn.
     EXPECT_FALSE(oldGone);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
