@@ -210,6 +210,11 @@ void TFyrnaLogElement::StopUploaders()
 
 void TFyrnaLogElement::DestroyMibObjects()
 {
+    // Also on the way out of the device's destructor, when its observers must hear nothing more.
+    if (AutomaticUploader)
+        AutomaticUploader->Announce = false;
+    if (ManualUploader)
+        ManualUploader->Announce = false;
     StopUploaders();
     // The switch outlives the uploader.
     AutomaticWhenUnbound = IsAutomatic();

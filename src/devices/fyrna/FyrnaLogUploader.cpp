@@ -81,6 +81,9 @@ void TFyrnaLogUploader::ResetLogNumber()
     if (latest < 0)
         return;
     Functions->SetLatestNumber(latest, false);
+    // Records of the run still queued for the writer set the number as they are stored: it is
+    // written once more behind them.
+    Functions->SetLatestNumber(latest, true);
     LatestNumber = latest;
 }
 
@@ -127,12 +130,14 @@ int TFyrnaLogUploader::CountToUpload() const
 
 void TFyrnaLogUploader::NotifyStateChanged()
 {
-    Device.NotifyLogUploadStateChanged();
+    if (Announce)
+        Device.NotifyLogUploadStateChanged();
 }
 
 void TFyrnaLogUploader::NotifyKind()
 {
-    Device.NotifyLogUploadKind(static_cast<std::uint8_t>(Kind));
+    if (Announce)
+        Device.NotifyLogUploadKind(static_cast<std::uint8_t>(Kind));
 }
 
 void TFyrnaLogUploader::ClearStoredRecordNumbers()
@@ -193,7 +198,9 @@ void TFyrnaAutomaticLogUploader::Switch(std::unique_ptr<TFyrnaAutomaticUploaderS
     std::unique_ptr<TFyrnaAutomaticUploaderState> old = std::exchange(State, std::move(next));
     TFyrnaAutomaticUploaderState& current = *State;
     Retire(std::move(old), current.Name());
-    current.Enter();
+    // An observer of the change may have stopped the machine meanwhile.
+    if (State.get() == &current)
+        current.Enter();
 }
 
 void TFyrnaAutomaticLogUploader::Poll()
@@ -242,7 +249,9 @@ void TFyrnaManualLogUploader::Switch(std::unique_ptr<TFyrnaManualUploaderState> 
     std::unique_ptr<TFyrnaManualUploaderState> old = std::exchange(State, std::move(next));
     TFyrnaManualUploaderState& current = *State;
     Retire(std::move(old), current.Name());
-    current.Enter();
+    // An observer of the change may have stopped the machine meanwhile.
+    if (State.get() == &current)
+        current.Enter();
 }
 
 void TFyrnaManualLogUploader::Poll()
@@ -556,8 +565,11 @@ void TUploadRecordsStateFunctions::UploadSucceeded()
     }
     Uploader.RecordsToProcess.clear();
     functions.EndBatch();
+    const std::weak_ptr<bool> alive = FAlive;
     Uploader.NotifyStateChanged();
-    BatchDone();
+    // An observer may have stopped the upload on hearing of the batch.
+    if (!alive.expired())
+        BatchDone();
 }
 
 void TUploadRecordsStateFunctions::UploadFailed()

@@ -78,6 +78,9 @@ public:
 
     // The element's: the device's stored record numbers are cleared.
     std::function<void()> OnClearStoredRecordNumbers;
+    // Off for an uploader being discarded with its device's objects: its last stop tells the log
+    // page nothing.
+    bool Announce = true;
 
     bool EndReached = false;
     int LatestNumber = -1;

@@ -131,6 +131,40 @@ TEST_F(FyrnaLogUploadersEndToEnd, ADatabaseAwayMidUploadMakesTheUploaderWaitAndR
     EXPECT_EQ(StoredLatest(false), 530);
 }
 
+// Stopping ends a run where it is: the session closes and nothing more is read or stored; a
+// restart of the automatic uploader skips the outstanding records.
+TEST_F(FyrnaLogUploadersEndToEnd, StopAndRestartEndTheRunAndLetTheSessionClose)
+{
+    Hold(false, 600, 900);
+    TFyrnaLogElement& element = Register(false);
+    Store(false, {}, 900);
+    element.RequestUpload(1, 1000);
+    ASSERT_TRUE(RunUntil([&] { return Numbers(false).size() >= 10; })) << Trail(Id);
+    element.StopManual();
+    EXPECT_FALSE(element.IsManualBusy());
+    EXPECT_STREQ(element.ManualUploader->GetState().Name(), "TMSIdle");
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+    const QList<int> stopped = Numbers(false);
+    EXPECT_LT(stopped.size(), 300);
+    EXPECT_EQ(stopped, Range(601, 600 + static_cast<int>(stopped.size())));
+
+    // The automatic uploader, stopped on hearing of its first batch, starts again at the newest.
+    Store(false, {}, 850);
+    Observer->OnMessage = [&](TMessage& message) {
+        if (message.Msg == WM_FYRNA_LOG_UPLOAD_STATE_CHANGED && element.AutomaticUploader->GetState().IsBusy()
+            && element.GetLastUploadedNumber() > 850)
+            element.RestartAutomatic();
+    };
+    element.EnableAutomatic();
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+    EXPECT_EQ(element.GetLastUploadedNumber(), 900);
+    EXPECT_EQ(StoredLatest(false), 900);
+    const QList<int> after = Numbers(false);
+    EXPECT_EQ(after.size(), stopped.size() + 10) << Trail(Id);
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+    EXPECT_EQ(Numbers(false), after);
+}
+
 // A replaced or re-programmed controller numbers anew: the stored rows lose their numbers and both
 // uploaders restart at the newest record, so nothing of the new numbering is taken for stored.
 TEST_F(FyrnaLogUploadersEndToEnd, ANewSoftwareVersionClearsTheStoredNumbersAndRestartsAtTheNewest)
