@@ -215,8 +215,18 @@ void TFyrna::NotifyReplaced(TRps& newRps)
     auto& next = static_cast<TFyrna&>(newRps);
     next.Services = Services;
     next.CreateElements();
-    next.DataLog->LocalLogging = DataLog->LocalLogging;
-    next.EventLog->Automatic = EventLog->Automatic;
+    // Both switches of both logs, as the list file keeps them.
+    for (auto [from, to] : {std::pair<TFyrnaLogElement*, TFyrnaLogElement*>{DataLog, next.DataLog},
+                            std::pair<TFyrnaLogElement*, TFyrnaLogElement*>{EventLog, next.EventLog}}) {
+        if (from->LocalLogging)
+            to->SetLocalLogging();
+        else
+            to->ClearLocalLogging();
+        if (from->IsAutomatic())
+            to->EnableAutomatic();
+        else
+            to->DisableAutomatic();
+    }
     TRps::NotifyReplaced(newRps);
 }
 

@@ -136,13 +136,14 @@ TEST_F(FyrnaLogUploadEndToEnd, EventsAndDataRecordsReadInOneRequestBecomeTheirRo
 
     // Remote data rows with their numbers, values and the two not-available values.
     EXPECT_EQ(Rows(QStringLiteral("SELECT RecordNumber, DataSourceID, ACVoltage, BusVoltage, LoadCurrent, BatteryCurrent, "
-                                  "BatteryTemperature, CapacityRemaining FROM DataLog WHERE RpsID = %1 ORDER BY RecordNumber")
+                                  "BatteryTemperature, CapacityRemaining FROM DataLog WHERE RpsID = %1 AND DataSourceID = 2 "
+                                  "ORDER BY RecordNumber")
                        .arg(Id)),
               (QStringList{"31|2|261|53.5|20|-2|25|80", "32|2|262|53.5|20|-2|25|80", "33|2|263|53.5|20|-2|25|80",
                            "34|2|264|53.5|20|-2|25|80", "35|2|265|53.5|20|-2|25|80"}));
     TTestSession session(FPath);
     session.Transaction.StartTransaction();
-    session.Sql.SetSQL(QStringLiteral("SELECT AhDischarged, AuxTemp FROM DataLog WHERE RpsID = %1").arg(Id));
+    session.Sql.SetSQL(QStringLiteral("SELECT AhDischarged, AuxTemp FROM DataLog WHERE RpsID = %1 AND DataSourceID = 2").arg(Id));
     session.Sql.ExecQuery();
     int rows = 0;
     for (; !session.Sql.Eof(); session.Sql.Next(), ++rows) {

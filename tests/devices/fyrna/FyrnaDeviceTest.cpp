@@ -53,6 +53,10 @@ TEST_F(FyrnaDevice, AnotherReleaseReplacesTheObjectWhichIsFreedLater)
             oldGone = true;
     };
     TPollingManager* manager = old.PollingManager.get();
+    // The log switches away from their defaults.
+    old.DataLog->EnableAutomatic();
+    old.DataLog->ClearLocalLogging();
+    old.EventLog->EnableAutomatic();
 
     old.ApplyIdentity(*Identity(200, 106));
 
@@ -64,6 +68,9 @@ TEST_F(FyrnaDevice, AnotherReleaseReplacesTheObjectWhichIsFreedLater)
     EXPECT_NE(next.ConfigSpec, nullptr);
     EXPECT_NE(next.System, nullptr);
     EXPECT_EQ(observer.Messages.front(), WM_RPS_REPLACED);
+    EXPECT_TRUE(next.DataLog->IsAutomatic());
+    EXPECT_FALSE(next.DataLog->LocalLogging);
+    EXPECT_TRUE(next.EventLog->IsAutomatic());
     // Still there after its own ApplyIdentity returned; gone after the event loop's turn.
     EXPECT_FALSE(oldGone);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -158,7 +165,9 @@ TEST_F(FyrnaDevice, TheListFileGivesBackEqualDevicesAndReplacesRasSettings)
 {
     TFyrna& plain = AddFyrna();
     plain.Name = QStringLiteral("North");
-    plain.DataLog->LocalLogging = true;
+    // Both switches away from their defaults.
+    plain.DataLog->ClearLocalLogging();
+    plain.EventLog->EnableAutomatic();
     TFyrna& ras = AddFyrna();
     ras.CommsSettings->LinkType = ltRas;
     ras.CommsSettings->ExpectedSerialNumber = QStringLiteral("FY-0009");
@@ -171,8 +180,8 @@ TEST_F(FyrnaDevice, TheListFileGivesBackEqualDevicesAndReplacesRasSettings)
     ASSERT_EQ(GetRpsList().GetCount(), 2);
     TFyrna& back = dynamic_cast<TFyrna&>(*GetRpsList().GetRps(0));
     EXPECT_EQ(back.Name, QStringLiteral("North"));
-    EXPECT_TRUE(back.DataLog->LocalLogging);
-    EXPECT_FALSE(back.EventLog->Automatic);
+    EXPECT_FALSE(back.DataLog->LocalLogging);
+    EXPECT_TRUE(back.EventLog->IsAutomatic());
     // The log elements read with the device are not made twice.
     int logElements = 0;
     for (TRpsElement* element : back.Elements)

@@ -1,0 +1,217 @@
+// The log uploaders of a release-3 Fyrna polled against the device simulator, with the real facade
+// over an upgraded copy of the installed database: the automatic uploader follows the controller's
+// newest record after every real-time poll, the manual one fetches a requested range, and every
+// record the controller holds is stored once, with its number.
+
+#include "app/eventlog/FyrnaLogUploadFixture.h"
+
+#include "devices/fyrna/FyrnaLogUploaderStates.h"
+
+#include <bit>
+
+namespace ovd::test {
+namespace {
+
+struct TUploadCase {
+    const char* Name;
+    bool DataLog;
+    int Earliest;
+    int Latest;
+    // The stored latest number before the upload; none: never stored.
+    std::optional<int> StoredLatest;
+    // Rows already stored, with these numbers.
+    QList<int> Stored;
+    // The range asked of the manual uploader (automatic upload stays off); none: automatic upload.
+    std::optional<std::pair<int, int>> Manual;
+    // The controller's log grows to this newest number after the first upload; 0: it does not.
+    int GrowTo;
+    // Records per upload command over the whole case.
+    QList<int> Commands;
+    // The numbers of the device's rows afterwards.
+    QList<int> Rows;
+    // The stored latest number afterwards; none: not looked at.
+    std::optional<int> LatestAfter;
+};
+
+class FyrnaLogUploadCases : public FyrnaLogUploadersEndToEnd, public ::testing::WithParamInterface<TUploadCase> {};
+
+TEST_P(FyrnaLogUploadCases, EveryHeldRecordIsStoredOnceWithItsNumber)
+{
+    const TUploadCase& c = GetParam();
+    Hold(c.DataLog, c.Earliest, c.Latest);
+    TFyrnaLogElement& element = Register(c.DataLog);
+    Store(c.DataLog, c.Stored, c.StoredLatest);
+    Device->Log.clear();
+    if (c.Manual) {
+        element.RequestUpload(c.Manual->first, c.Manual->second);
+        ASSERT_TRUE(element.IsManualBusy());
+    } else {
+        element.EnableAutomatic();
+    }
+    // The hold tokens keep one session open from the first record read to the last.
+    QList<int> commands;
+    auto upload = [&] {
+        ASSERT_TRUE(Settle(c.DataLog)) << Trail(Id);
+        EXPECT_EQ(SessionsEndedWhileUploading(c.DataLog), 0) << Trail(Id);
+        commands << UploadCommands(c.DataLog);
+        Device->Log.clear();
+    };
+    upload();
+    if (c.GrowTo) {
+        Hold(c.DataLog, c.Earliest, c.GrowTo);
+        upload();
+    }
+
+    EXPECT_EQ(Numbers(c.DataLog), c.Rows);
+    EXPECT_EQ(commands, c.Commands);
+    if (c.LatestAfter)
+        EXPECT_EQ(StoredLatest(c.DataLog), *c.LatestAfter);
+    if (c.Manual) {
+        EXPECT_EQ(Observer->MaxProgress, 100);
+        EXPECT_EQ(element.GetManualProgress(), 0);
+    }
+    EXPECT_GT(Observer->StateChanges, 0);
+    // The prepare step announces its uploader's kind: manual event 0, manual data 1, automatic 2, 3.
+    EXPECT_EQ(Observer->Kinds.count((c.Manual ? 0 : 2) + (c.DataLog ? 1 : 0)), 1u);
+}
+
+const TUploadCase kUploadCases[] = {
+    {.Name = "NewerRecordsInOneQueryAndOneCommand", .DataLog = false, .Earliest = 89, .Latest = 100,
+     .StoredLatest = 95, .Stored = Range(90, 95), .Manual = {}, .GrowTo = 0, .Commands = {5},
+     .Rows = Range(90, 100), .LatestAfter = 100},
+    {.Name = "ClearedLogClearsTheNumbersAndRestartsAfterItsNewest", .DataLog = false, .Earliest = 0, .Latest = 12,
+     .StoredLatest = 40, .Stored = {38, 39, 40}, .Manual = {}, .GrowTo = 15, .Commands = {3},
+     .Rows = {kClearedNumber, kClearedNumber, kClearedNumber, 13, 14, 15}, .LatestAfter = 15},
+    {.Name = "NothingStoredStartsAfterTheOldestReadable", .DataLog = false, .Earliest = 500, .Latest = 530,
+     .StoredLatest = {}, .Stored = {}, .Manual = {}, .GrowTo = 555, .Commands = {10, 10, 9, 10, 10, 5},
+     .Rows = Range(502, 555), .LatestAfter = 555},
+    {.Name = "TenOfFifteenMissingThenTheNextQueryAfterTheTenth", .DataLog = true, .Earliest = 0, .Latest = 40,
+     .StoredLatest = 0, .Stored = {2, 4, 6, 8, 10}, .Manual = {}, .GrowTo = 0, .Commands = {10, 10, 10, 4},
+     .Rows = Range(2, 40), .LatestAfter = 40},
+    {.Name = "ManualRangeNarrowedToTheHeldRecords", .DataLog = false, .Earliest = 600, .Latest = 900,
+     .StoredLatest = 900, .Stored = Range(650, 655), .Manual = std::pair{1, 1000}, .GrowTo = 0,
+     .Commands = QList<int>(30, 10).mid(0, 29) << 4, .Rows = Range(601, 900), .LatestAfter = 900},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, FyrnaLogUploadCases, ::testing::ValuesIn(kUploadCases),
+                         [](const ::testing::TestParamInfo<TUploadCase>& info) { return std::string(info.param.Name); });
+
+// The database goes away while the automatic uploader is in its second upload: nothing is asked or
+// stored meanwhile, the manual request is ignored, and once it is back every record is stored once.
+TEST_F(FyrnaLogUploadersEndToEnd, ADatabaseAwayMidUploadMakesTheUploaderWaitAndResume)
+{
+    Hold(false, 500, 530);
+    TFyrnaLogElement& element = Register(false);
+    Store(false, {}, std::nullopt);
+    int uploads = 0;
+    Observer->OnMessage = [&](TMessage& message) {
+        if (message.Msg == WM_FYRNA_LOG_UPLOAD_STATE_CHANGED
+            && QLatin1String(element.AutomaticUploader->GetState().Name()) == QLatin1String("TASUploadRecords")
+            && ++uploads == 2)
+            GetDBQueuer().Enabled = false;
+    };
+    element.EnableAutomatic();
+    const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
+    Listed(Id).PollDataNow();
+    ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) {
+        return !GetDBQueuer().IsDatabaseReady() && Device->Log.count(QStringLiteral("Close")) > sessions;
+    })) << Trail(Id);
+    element.RequestUpload(1, 1000);
+    EXPECT_FALSE(element.IsManualBusy());
+    Listed(Id).PollDataNow();
+    ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) { return Device->Log.count(QStringLiteral("Close")) > sessions + 1; }))
+        << Trail(Id);
+    EXPECT_TRUE(element.AutomaticUploader->IsBusy());
+
+    GetDBQueuer().Enabled = true;
+    WaitForWriter();
+    EXPECT_EQ(Numbers(false), Range(502, 511));
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+    EXPECT_EQ(Numbers(false), Range(502, 530));
+    EXPECT_EQ(StoredLatest(false), 530);
+}
+
+// Stopping ends a run where it is: the session closes and nothing more is read or stored; a
+// restart of the automatic uploader skips the outstanding records.
+TEST_F(FyrnaLogUploadersEndToEnd, StopAndRestartEndTheRunAndLetTheSessionClose)
+{
+    Hold(false, 600, 900);
+    TFyrnaLogElement& element = Register(false);
+    Store(false, {}, 900);
+    element.RequestUpload(1, 1000);
+    ASSERT_TRUE(RunUntil([&] { return Numbers(false).size() >= 10; })) << Trail(Id);
+    element.StopManual();
+    EXPECT_FALSE(element.IsManualBusy());
+    EXPECT_STREQ(element.ManualUploader->GetState().Name(), "TMSIdle");
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+    const QList<int> stopped = Numbers(false);
+    EXPECT_LT(stopped.size(), 300);
+    EXPECT_EQ(stopped, Range(601, 600 + static_cast<int>(stopped.size())));
+
+    // The automatic uploader, stopped on hearing of its first batch, starts again at the newest.
+    Store(false, {}, 850);
+    Observer->OnMessage = [&](TMessage& message) {
+        if (message.Msg == WM_FYRNA_LOG_UPLOAD_STATE_CHANGED && element.AutomaticUploader->GetState().IsBusy()
+            && element.GetLastUploadedNumber() > 850)
+            element.RestartAutomatic();
+    };
+    element.EnableAutomatic();
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+    EXPECT_EQ(element.GetLastUploadedNumber(), 900);
+    EXPECT_EQ(StoredLatest(false), 900);
+    const QList<int> after = Numbers(false);
+    EXPECT_EQ(after.size(), stopped.size() + 10) << Trail(Id);
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+    EXPECT_EQ(Numbers(false), after);
+}
+
+// A replaced or re-programmed controller numbers anew: the stored rows lose their numbers and both
+// uploaders restart at the newest record, so nothing of the new numbering is taken for stored.
+TEST_F(FyrnaLogUploadersEndToEnd, ANewSoftwareVersionClearsTheStoredNumbersAndRestartsAtTheNewest)
+{
+    Hold(false, 0, 20);
+    TFyrnaLogElement& element = Register(false);
+    Store(false, {5, 6, 7}, 7);
+    element.SoftwareVersion = QStringLiteral("an older program");
+    element.EnableAutomatic();
+    Device->Log.clear();
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+
+    EXPECT_EQ(Numbers(false), (QList<int>{kClearedNumber, kClearedNumber, kClearedNumber}));
+    EXPECT_EQ(StoredLatest(false), 20);
+    EXPECT_EQ(element.GetLastUploadedNumber(), 20);
+    EXPECT_EQ(element.ManualUploader->LatestNumber, 20);
+    EXPECT_EQ(UploadCommands(false), QList<int>());
+    EXPECT_EQ(element.SoftwareVersion, Listed(Id).GetSoftwareVersion());
+}
+
+// Every real-time group 2 poll writes a local row of the polled values, with the two values a
+// Fyrna record lacks not available, while the switch is on.
+TEST_F(FyrnaLogUploadersEndToEnd, LocalDataRowsFollowTheRealTimePollsWhileSwitchedOn)
+{
+    Hold(true, 0, 0);
+    TFyrnaLogElement& element = Register(true);
+    const QString local = QStringLiteral("SELECT AhDischarged, AuxTemp, RecordNumber FROM DataLog WHERE RpsID = %1 AND "
+                                         "DataSourceID = 1");
+    auto localRows = [&] { return Rows(local.arg(Id)).size(); };
+    ASSERT_GT(localRows(), 0);
+    TTestSession session(FPath);
+    session.Transaction.StartTransaction();
+    session.Sql.SetSQL(local.arg(Id));
+    session.Sql.ExecQuery();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::bit_cast<quint32>(static_cast<float>(session.Sql.Fields(i).AsDouble())), 0x7FFFFFFFu);
+    EXPECT_TRUE(session.Sql.Fields(2).IsNull() || session.Sql.Fields(2).AsInteger() == -1);
+    session.Transaction.Commit();
+
+    element.ClearLocalLogging();
+    const qsizetype before = localRows();
+    ASSERT_TRUE(Settle(true)) << Trail(Id);
+    EXPECT_EQ(localRows(), before);
+    element.SetLocalLogging();
+    ASSERT_TRUE(Settle(true)) << Trail(Id);
+    EXPECT_GT(localRows(), before);
+}
+
+}  // namespace
+}  // namespace ovd::test
