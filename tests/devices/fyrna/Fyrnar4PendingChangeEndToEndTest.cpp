@@ -174,8 +174,8 @@ TEST_F(Fyrnar4PendingChangeEndToEnd, ALabelIsWrittenInsideTheLockThenTheOutputAs
 {
     EnableHeldDevice();
     ASSERT_TRUE(Output);
-    // Every channel's group, and the label of the grouped one, are channel objects.
-    EXPECT_EQ(Element().GetChannelObjectCount(), Member()->GetChannelCount() + 1);
+    // Every channel's group, and the label and threshold of the grouped one, are channel objects.
+    EXPECT_EQ(Element().GetChannelObjectCount(), Member()->GetChannelCount() + 2);
     TEditableMibObject& label = *Label();
     label.BeginEdit();
     label.SetNewValueAsString(QStringLiteral("Generator"));
