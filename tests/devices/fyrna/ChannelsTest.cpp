@@ -277,7 +277,7 @@ TEST_F(FyrnaChannels, EveryKindAnswersItsInterfaceWhileActive)
     ASSERT_NE(out, nullptr);
     auto* outValue = dynamic_cast<TFreeRangingEditableMibObject*>(out->GetValueObject());
     ASSERT_NE(outValue, nullptr);
-    EXPECT_EQ(dynamic_cast<TFyrnaExtAnaOutEditableRealtimeObject*>(analogueOut.OutputPair.get()) != nullptr, true);
+    EXPECT_NE(dynamic_cast<TFyrnaExtAnaOutEditableRealtimeObject*>(analogueOut.OutputPair.get()), nullptr);
     analogueOut.MinimumObject->SetRealValue(-10);
     analogueOut.MaximumObject->SetRealValue(48);
     analogueOut.UnitsObject->SetStringValue(QStringLiteral("mA"));
