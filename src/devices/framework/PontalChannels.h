@@ -33,6 +33,81 @@ public:
     virtual bool IsRpsRegistered() const = 0;
 };
 
+// What a Pontal asks of a channel of one kind besides IChannel; it finds them with dynamic_cast
+// on the channel.
+class IAnalogInputChannel {
+public:
+    virtual ~IAnalogInputChannel() = default;
+    virtual TMibObject* GetValueObject() const = 0;
+    // The object whose text is the units; null when the channel has none.
+    virtual TMibObject* GetUnitsObject() const = 0;
+};
+
+class IAnalogOutputChannel {
+public:
+    virtual ~IAnalogOutputChannel() = default;
+    // The editable output value.
+    virtual TMibObject* GetValueObject() const = 0;
+    virtual TMibObject* GetUnitsObject() const = 0;
+};
+
+class IAnalogStateChannel {
+public:
+    virtual ~IAnalogStateChannel() = default;
+    virtual TMibObject* GetValueObject() const = 0;
+    // The editable threshold.
+    virtual TMibObject* GetThresholdObject() const = 0;
+    virtual void GetThresholdTypeText(QString& text) const = 0;
+};
+
+class IDigitalStateChannel {
+public:
+    virtual ~IDigitalStateChannel() = default;
+    virtual TMibObject* GetValueObject() const = 0;
+    virtual TMibObject* GetInputStateObject() const = 0;
+};
+
+class IDigitalInputChannel {
+public:
+    virtual ~IDigitalInputChannel() = default;
+    virtual TMibObject* GetValueObject() const = 0;
+    virtual void GetActiveStateText(QString& text) const = 0;
+};
+
+class IFrequencyInputChannel {
+public:
+    virtual ~IFrequencyInputChannel() = default;
+    virtual TMibObject* GetValueObject() const = 0;
+    virtual void GetUnitsText(QString& text) const = 0;
+};
+
+class IDigitalOutputChannel {
+public:
+    virtual ~IDigitalOutputChannel() = default;
+    // The editable state, bound to the Pontal while grouped.
+    virtual TMibObject* GetValueObject() const = 0;
+    virtual void GetActiveStateText(QString& text) const = 0;
+    // The output takes a commanded state now.
+    virtual bool CanControl() const = 0;
+};
+
+// A digital output of two states.
+class ITwoStateDigitalOutputChannel {
+public:
+    virtual ~ITwoStateDigitalOutputChannel() = default;
+    virtual int GetActiveValue() const = 0;
+    virtual int GetInactiveValue() const = 0;
+};
+
+class IAlarmChannel {
+public:
+    virtual ~IAlarmChannel() = default;
+    // The alarm state.
+    virtual TMibObject* GetValueObject() const = 0;
+    // 0 to 8, as the Pontal's alarm states.
+    virtual int GetSeverity() const = 0;
+};
+
 class IPontal;
 
 // A device that can be a member of a Pontal.

@@ -7,10 +7,17 @@
 #include "devices/framework/PontalChannels.h"
 #include "devices/fyrna/FyrnaElement.h"
 
+#include <array>
+#include <memory>
+
 namespace ovd {
 
 class TEditableMibObject;
+class TEditableRealTimeObject;
 class TFyrnar4;
+
+// How a kind drives its output: its pair's class and whether the editable value is free-ranging.
+enum class TFyrnaOutputKind : std::uint8_t { None, Analogue, Digital };
 
 // The objects of one channel kind; null where the kind has none.
 struct TFyrnaChannelKind {
@@ -23,6 +30,18 @@ struct TFyrnaChannelKind {
     const char* Value;
     const char* Resolution;
     const char* Units;
+    // Configuration group 2 while the channel is active: the analogue state's editable threshold
+    // and its type; the input state, active state or urgency of the other kinds; the analogue
+    // output's limits.
+    const char* Threshold = nullptr;
+    const char* ThresholdType = nullptr;
+    const char* Setting = nullptr;
+    const char* Minimum = nullptr;
+    const char* Maximum = nullptr;
+    // The output pair: the editable value the user sets and the request the device takes.
+    TFyrnaOutputKind Output = TFyrnaOutputKind::None;
+    const char* OutputValue = nullptr;
+    const char* OutputRequest = nullptr;
 };
 
 // The kind of that channel type (0 to 11); null for another.
@@ -30,23 +49,57 @@ const TFyrnaChannelKind* FyrnaChannelKind(int channelType);
 // Decimals of a display resolution: 50, 51, 52 give 3, 2, 1; any other none.
 int FyrnaResolutionDecimals(int resolution);
 
-// Editable channel objects belong to the Pontal that holds the device, else to the device.
+// Editable channel objects belong to the Pontal that holds the device, else to the device. A
+// channel binds table cells only: the scalar and unpolled factories give nothing.
 class TFyrnaPontalElement : public TFyrnaElement {
 public:
     explicit TFyrnaPontalElement(TFyrnar4& device);
     void BindEditableObject(TEditableMibObject& obj) const;
-    // An editable channel object joins (leaves) the release-4 element's channel objects; joining binds it.
-    void AttachChannelObject(TMibObject* obj) const;
+    // An editable object joins the release-4 element's channel objects, not the editable list,
+    // and is bound.
+    void AttachEditableObject(TMibObject* obj) override;
     void DetachChannelObject(TMibObject* obj) const;
+    // Out of the channel objects, then out of configuration group 1 (2).
+    void ReleaseConfig1EditableObject(TMibObject* obj);
+    void ReleaseConfig2EditableObject(TMibObject* obj);
+    // The real-time cells editableName[index] (free-ranging for an analogue output) and
+    // realTimeName[index] paired, known to the release-4 element, the editable one bound and read
+    // in real-time group 2.
+    using TPairClass = std::unique_ptr<TEditableRealTimeObject> (*)(TEditableMibObject&, TMibObject&);
+    template <class TPair>
+    static std::unique_ptr<TEditableRealTimeObject> PairOf(TEditableMibObject& editable, TMibObject& realTime)
+    {
+        return std::make_unique<TPair>(editable, realTime);
+    }
+    std::unique_ptr<TEditableRealTimeObject> CreateAnalogueOutputPair(TPairClass pairClass, const QString& editableName,
+                                                                      int index, const QString& realTimeName);
+    std::unique_ptr<TEditableRealTimeObject> CreateDigitalOutputPair(TPairClass pairClass, const QString& editableName,
+                                                                     int index, const QString& realTimeName);
+    // Out of the release-4 element, both objects released, the pair freed.
+    void ReleaseOutputPair(std::unique_ptr<TEditableRealTimeObject>& pair);
     // The device's Pontal changed: every editable object bound again.
     virtual void BindLabelObjects() = 0;
 
+    TMibObject* CreateConfigObject(const QString&) override { return nullptr; }
+    TMibObject* CreateEditableObject(const QString&) override { return nullptr; }
+    TMibObject* CreateRealTimeObject(const QString&) override { return nullptr; }
+    TMibObject* GetConfig1Object(const QString&) override { return nullptr; }
+    TMibObject* GetUnpolledTableObject(const QString&, const QList<int>&) override { return nullptr; }
+
 protected:
     TFyrnar4& Member;
+
+private:
+    std::unique_ptr<TEditableRealTimeObject> CreateOutputPair(TPairClass pairClass, const TMibObjectClass& editableClass,
+                                                              const QString& editableName, int index,
+                                                              const QString& realTimeName);
 };
 
 class TFyrnaChannel : public TFyrnaPontalElement, public IChannel {
 public:
+    // The channel of that kind, with its kind's interface.
+    static std::unique_ptr<TFyrnaChannel> Create(TFyrnar4& device, const TFyrnaChannelKind& kind);
+
     TFyrnaChannel(TFyrnar4& device, const TFyrnaChannelKind& kind);
     ~TFyrnaChannel() override;
 
@@ -89,17 +142,33 @@ public:
     TMibObject* ValueObject = nullptr;
     TMibObject* ResolutionObject = nullptr;
     TMibObject* UnitsObject = nullptr;
+    TMibObject* ThresholdObject = nullptr;
+    TMibObject* ThresholdTypeObject = nullptr;
+    TMibObject* SettingObject = nullptr;
+    TMibObject* MinimumObject = nullptr;
+    TMibObject* MaximumObject = nullptr;
+    std::unique_ptr<TEditableRealTimeObject> OutputPair;
+
+protected:
+    // The output pair's editable value; null without a pair.
+    TEditableMibObject* OutputValue() const;
+    // The display text of an object; empty while unset.
+    static QString TextOf(const TMibObject* obj);
 
 private:
+    // The editable objects besides group and label.
+    std::array<TMibObject*, 2> FurtherEditables() const;
     int GroupValue() const;
     void BindLabels();
     void ReleaseLabels();
     void ApplyResolution();
+    void ApplyLimits();
     void CheckModule();
 
     bool FObjectsBound = false;
     bool FLabelsBound = false;
-    // Set from the resolution at the next real-time read after the value was bound.
+    // Precision from the resolution, or the output's limits, set at the next real-time read after
+    // the value was bound.
     bool FPrecisionDue = false;
 };
 

@@ -64,7 +64,7 @@ void TFyrnaChannelCollectionElement::MibSpecAvailable()
         return;
     const int count = SpecCount();
     for (int i = 0; i < count; ++i)
-        Channels.push_back(std::make_unique<TFyrnaChannel>(Member, *FyrnaChannelKind(ChannelType)));
+        Channels.push_back(TFyrnaChannel::Create(Member, *FyrnaChannelKind(ChannelType)));
     for (int i = 0; i < count; ++i)
         Channels[static_cast<std::size_t>(i)]->CreateObjects(i + 1);
 }

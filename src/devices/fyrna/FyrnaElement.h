@@ -112,13 +112,13 @@ public:
     TMibObject* CreateRealTimeTableObject(const QString& name, const QList<int>& indexes, int count) override;
 
     // Configuration group 1, or no list at all.
-    TMibObject* GetConfig1Object(const QString& name);
+    virtual TMibObject* GetConfig1Object(const QString& name);
     TMibObject* GetConfig1TableObject(const QString& name, const QList<int>& indices);
     TMibObject* GetEditableConfig1TableObject(const QString& name, const QList<int>& indices);
-    TMibObject* GetUnpolledTableObject(const QString& name, const QList<int>& indices);
+    virtual TMibObject* GetUnpolledTableObject(const QString& name, const QList<int>& indices);
     TMibObject* GetUnpolledObject(const QString& name);
     // Into the pending-change element's editable list, owned by the device.
-    void AttachEditableObject(TMibObject* obj);
+    virtual void AttachEditableObject(TMibObject* obj);
     // Out of the pending-change element's editable list again, before the object is released.
     void DetachEditableObject(TMibObject* obj);
     void ReleaseConfig1Object(TMibObject* obj);

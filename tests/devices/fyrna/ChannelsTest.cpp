@@ -2,7 +2,9 @@
 // and numbered across kinds, a channel's life with its status and group, the resolution and the
 // external-module check, and the Pontal hooks. The Pontal model comes later; a small recording
 // Pontal stands in for it. The test interface 201 gives the external analogue inputs the
-// analogue states' rows, so both kinds have four channels and every other kind none.
+// analogue states' rows, so both kinds have four channels and every other kind none; the test
+// interface 203 does the same for the analogue outputs, analogue states, digital inputs,
+// frequency inputs, digital outputs, digital states and system alarms.
 
 #include "FyrnaWorld.h"
 
@@ -11,11 +13,15 @@
 #include "devices/fyrna/FyrnaChannelElement.h"
 #include "devices/fyrna/Fyrnar4PendingChangeElement.h"
 #include "mib/EditableMibObject.h"
+#include "mib/EditableRealTimeObject.h"
+#include "mib/FreeRangingEditableMibObject.h"
 #include "mib/MibObjectList.h"
 #include "mib/PendingChangeOwners.h"
 #include "mib/PrecisionMibObject.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace ovd::test {
 namespace {
@@ -223,6 +229,181 @@ TEST_F(FyrnaChannels, PontalHearsOfTheMemberOnlyWhileItHoldsIt)
     pontal.Log.clear();
     GetRpsList().DeleteRps(rps.RpsId);
     EXPECT_EQ(pontal.Log, QStringList{"destroyed"});
+}
+
+// Each kind binds, while active, its further objects and answers its own interface.
+TEST_F(FyrnaChannels, EveryKindAnswersItsInterfaceWhileActive)
+{
+    TFyrnar4& rps = Release4(203);
+    ASSERT_EQ(rps.GetChannelCount(), 28);
+    const int pollCount = RealTime2Count(rps);
+    struct Row {
+        int Index;
+        int Type;
+        bool Threshold;
+        bool Setting;
+        bool Pair;
+        int RealTime2;
+    };
+    // Channel 1 of each kind; the real-time group 2 objects it adds (value or the output's value).
+    const Row rows[] = {
+        {0, 3, false, false, true, 1},   {4, 4, true, false, false, 1},  {8, 6, false, true, false, 1},
+        {12, 8, false, false, false, 1}, {16, 9, false, true, true, 1},  {20, 5, false, true, false, 1},
+        {24, 11, false, true, false, 1},
+    };
+    for (const Row& row : rows) {
+        TFyrnaChannel& channel = Channel(rps, row.Index);
+        ASSERT_EQ(channel.GetChannelType(), row.Type);
+        Configure(channel, 20, 2);
+    }
+    rps.Config1Changed();
+    int added = 0;
+    for (const Row& row : rows) {
+        TFyrnaChannel& channel = Channel(rps, row.Index);
+        EXPECT_EQ(channel.ThresholdObject != nullptr, row.Threshold) << row.Type;
+        EXPECT_EQ(channel.SettingObject != nullptr, row.Setting) << row.Type;
+        EXPECT_EQ(channel.OutputPair != nullptr, row.Pair) << row.Type;
+        added += row.RealTime2;
+    }
+    EXPECT_EQ(RealTime2Count(rps), pollCount + added);
+    // Channels bind table cells only.
+    EXPECT_EQ(Channel(rps, 0).CreateConfigObject(QStringLiteral("cana-Num-Of-Summations")), nullptr);
+    EXPECT_EQ(Channel(rps, 0).GetConfig1Object(QStringLiteral("cana-Num-Of-Summations")), nullptr);
+
+    // Analogue output: a free-ranging value limited by the controller's minimum and maximum at the
+    // next real-time read, "N/A" while its module is not working.
+    TFyrnaChannel& analogueOut = Channel(rps, 0);
+    auto* out = dynamic_cast<IAnalogOutputChannel*>(&analogueOut);
+    ASSERT_NE(out, nullptr);
+    auto* outValue = dynamic_cast<TFreeRangingEditableMibObject*>(out->GetValueObject());
+    ASSERT_NE(outValue, nullptr);
+    EXPECT_NE(dynamic_cast<TFyrnaExtAnaOutEditableRealtimeObject*>(analogueOut.OutputPair.get()), nullptr);
+    analogueOut.MinimumObject->SetRealValue(-10);
+    analogueOut.MaximumObject->SetRealValue(48);
+    analogueOut.UnitsObject->SetStringValue(QStringLiteral("mA"));
+    analogueOut.ModuleNumberObject->SetIntegerValue(1);
+    rps.VarelStatus->GetModule(0).StatusObject->SetIntegerValue(1);
+    outValue->SetRealValue(12);
+    rps.RealTime2Changed();
+    EXPECT_EQ(outValue->GetRange()->Minimum, -10);
+    EXPECT_EQ(outValue->GetRange()->Maximum, 48);
+    EXPECT_FLOAT_EQ(outValue->GetRealValue(), 12);
+    EXPECT_EQ(out->GetUnitsObject(), analogueOut.UnitsObject);
+    QString text;
+    analogueOut.GetUnits(text);
+    EXPECT_EQ(text, "mA");
+    rps.VarelStatus->GetModule(0).StatusObject->SetIntegerValue(2);
+    rps.RealTime2Changed();
+    EXPECT_TRUE(std::isnan(outValue->GetRealValue()));
+
+    // Analogue state: the value, the editable threshold and its type's text.
+    auto* state = dynamic_cast<IAnalogStateChannel*>(&Channel(rps, 4));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetValueObject(), Channel(rps, 4).ValueObject);
+    EXPECT_NE(dynamic_cast<TEditableMibObject*>(state->GetThresholdObject()), nullptr);
+    Channel(rps, 4).ThresholdTypeObject->SetIntegerValue(3);
+    state->GetThresholdTypeText(text);
+    EXPECT_EQ(text, "3");
+
+    // Digital input: the active state's display text.
+    auto* input = dynamic_cast<IDigitalInputChannel*>(&Channel(rps, 8));
+    ASSERT_NE(input, nullptr);
+    Channel(rps, 8).SettingObject->SetIntegerValue(1);
+    input->GetActiveStateText(text);
+    EXPECT_EQ(text, "Closed");
+
+    // Frequency input: "Hz".
+    auto* frequency = dynamic_cast<IFrequencyInputChannel*>(&Channel(rps, 12));
+    ASSERT_NE(frequency, nullptr);
+    frequency->GetUnitsText(text);
+    EXPECT_EQ(text, "Hz");
+
+    // Digital output: two states 150 and 151, no control while indeterminate (152).
+    TFyrnaChannel& relay = Channel(rps, 16);
+    auto* output = dynamic_cast<IDigitalOutputChannel*>(&relay);
+    auto* twoState = dynamic_cast<ITwoStateDigitalOutputChannel*>(&relay);
+    ASSERT_TRUE(output && twoState);
+    EXPECT_NE(dynamic_cast<TFyrnaDigOutEditableRealtimeObject*>(relay.OutputPair.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TFreeRangingEditableMibObject*>(output->GetValueObject()), nullptr);
+    EXPECT_EQ(twoState->GetActiveValue(), 150);
+    EXPECT_EQ(twoState->GetInactiveValue(), 151);
+    for (auto [value, control] : {std::pair{150, true}, std::pair{151, true}, std::pair{152, false}}) {
+        output->GetValueObject()->SetIntegerValue(value);
+        EXPECT_EQ(output->CanControl(), control) << value;
+    }
+
+    // Digital state: the input-state object.
+    auto* digitalState = dynamic_cast<IDigitalStateChannel*>(&Channel(rps, 20));
+    ASSERT_NE(digitalState, nullptr);
+    EXPECT_EQ(digitalState->GetInputStateObject(), Channel(rps, 20).SettingObject);
+    EXPECT_EQ(digitalState->GetValueObject(), Channel(rps, 20).ValueObject);
+
+    // System alarm: urgent (6) while its urgency reads 210, else non-urgent (4); the urgency stays
+    // bound once the channel leaves its group.
+    TFyrnaChannel& alarm = Channel(rps, 24);
+    auto* alarmChannel = dynamic_cast<IAlarmChannel*>(&alarm);
+    ASSERT_NE(alarmChannel, nullptr);
+    EXPECT_EQ(dynamic_cast<IAnalogInputChannel*>(&alarm), nullptr);
+    for (auto [urgency, severity] : {std::pair{210, 6}, std::pair{211, 4}}) {
+        alarm.SettingObject->SetIntegerValue(urgency);
+        EXPECT_EQ(alarmChannel->GetSeverity(), severity) << urgency;
+    }
+
+    // Out of their groups: the further objects and the output pairs go, the urgency stays.
+    for (const Row& row : rows)
+        Channel(rps, row.Index).GroupObject->SetIntegerValue(0);
+    rps.Config1Changed();
+    for (const Row& row : rows) {
+        EXPECT_EQ(Channel(rps, row.Index).OutputPair, nullptr) << row.Type;
+        EXPECT_EQ(Channel(rps, row.Index).ThresholdObject, nullptr) << row.Type;
+    }
+    EXPECT_NE(alarm.SettingObject, nullptr);
+    EXPECT_EQ(Channel(rps, 8).SettingObject, nullptr);
+    EXPECT_EQ(RealTime2Count(rps), pollCount);
+}
+
+// A grouped output belongs to the Pontal, is named after its channel, and a change of it goes
+// to the real-time download while a label change goes to the channel download.
+TEST_F(FyrnaChannels, OutputPairsBelongToThePontalAndGoToTheRealTimeDownload)
+{
+    TFyrnar4& rps = Release4(203);
+    TFyrnaChannel& relay = Channel(rps, 18);
+    ASSERT_EQ(relay.GetChannelType(), 9);
+    ASSERT_EQ(relay.GetChannelNumber(), 3);
+    TFyrnaChannel& state = Channel(rps, 4);
+    for (TFyrnaChannel* channel : {&relay, &state})
+        Configure(*channel, 20, 2);
+    rps.Config1Changed();
+    relay.AlphaLabelObject->SetStringValue(QStringLiteral("Door"));
+    state.AlphaLabelObject->SetStringValue(QStringLiteral("Mains"));
+    TRecordingPontal pontal;
+    rps.Registered = true;
+    rps.AttachToPontal(&pontal);
+
+    auto* output = dynamic_cast<TEditableMibObject*>(relay.OutputPair ? &relay.OutputPair->GetEditable() : nullptr);
+    auto* threshold = dynamic_cast<TEditableMibObject*>(state.ThresholdObject);
+    ASSERT_TRUE(output && threshold);
+    for (TEditableMibObject* obj : {output, threshold}) {
+        EXPECT_EQ(obj->GetRps(), &pontal);
+        EXPECT_EQ(obj->GetGroupId(), 2);
+    }
+    EXPECT_EQ(output->GetVariableName(), "State of Door(Digital Output[3]) in group User Specified Group 2");
+    EXPECT_EQ(threshold->GetVariableName(), "Threshold of Mains(Analog State[1]) in group User Specified Group 2");
+
+    // The output alone: the real-time download, no channel download.
+    output->SetIntegerValue(151);
+    output->BeginEdit();
+    output->SetNewIntegerValue(150);
+    TMibObjectList changes;
+    changes.Add(output);
+    rps.AddPendingChanges(changes);
+    TFyrnar4PendingChangeElement& element = *rps.ChannelPendingChange();
+    EXPECT_TRUE(element.IsRealTimeWriting());
+    EXPECT_FALSE(element.IsChannelWriting());
+    element.CancelWrite();
+    output->CancelChange();
+    rps.DetachFromPontal();
+    EXPECT_EQ(output->GetRps(), &rps);
 }
 
 TEST_F(FyrnaChannels, ChangesHandedBackGoToTheChannelDownload)

@@ -24,6 +24,11 @@ namespace {
 const QString kOutput = QStringLiteral("rac-Report-Dial-Out");
 constexpr int kOutputId = 16488;
 constexpr int kSecond = 1000;
+// Configuration 204 gives the digital outputs the analogue states' commands; real-time 106 has
+// their output's value and the value asked of it.
+constexpr int kRelayValueId = 16533;
+constexpr int kRelayRequestId = 16534;
+constexpr quint32 kRelayIdle = 152;
 
 // A Pontal that keeps its members' changes and records what its member tells it.
 class TListPontal : public IPontal, public IEditableObjectOwner {
@@ -174,8 +179,8 @@ TEST_F(Fyrnar4PendingChangeEndToEnd, ALabelIsWrittenInsideTheLockThenTheOutputAs
 {
     EnableHeldDevice();
     ASSERT_TRUE(Output);
-    // Every channel's group, and the label of the grouped one, are channel objects.
-    EXPECT_EQ(Element().GetChannelObjectCount(), Member()->GetChannelCount() + 1);
+    // Every channel's group, and the label and threshold of the grouped one, are channel objects.
+    EXPECT_EQ(Element().GetChannelObjectCount(), Member()->GetChannelCount() + 2);
     TEditableMibObject& label = *Label();
     label.BeginEdit();
     label.SetNewValueAsString(QStringLiteral("Generator"));
@@ -272,6 +277,70 @@ TEST_F(Fyrnar4PendingChangeEndToEnd, OutputsAloneAreDrivenAtOnceAndCancellingTak
     ASSERT_EQ(Pontal.List.GetCount(), 1);
     EXPECT_EQ(&Pontal.List.GetItem(0), &other);
     other.CancelChange();
+}
+
+// A grouped digital output's own pair: a label and a state changed on the Pontal, the label
+// written in the lock, then the state asked of the controller and read back as driven.
+TEST_F(Fyrnar4PendingChangeEndToEnd, AGroupedOutputIsDrivenThroughItsOwnPair)
+{
+    CreateDevice(204, 106);
+    // Output 1 present (as the simulator's analogue state 1) in group 2.
+    Device->SetCell(kFyrnaAnalogGroupId, 1, QByteArray(1, 2));
+    Device->SetCell(kFyrnaAnalogLabelId, 1, FyrnaText("Door"));
+    Device->SetCell(kRelayValueId, 1, BigEndian32(151));
+    Device->SetCell(kRelayRequestId, 1, BigEndian32(kRelayIdle));
+    // The controller drives the output asked for and is ready again.
+    bool labelInsideLock = false;
+    bool requestAfterCommit = false;
+    Device->OnWritten = [&](int dataId) {
+        if (dataId == kFyrnaAnalogLabelId)
+            labelInsideLock = Device->Database() == TDeviceSimulator::dbOpen;
+        if (dataId != kRelayRequestId)
+            return;
+        requestAfterCommit = Device->Log.contains(QStringLiteral("Update"));
+        Device->SetCell(kRelayValueId, 1, Device->Cell(kRelayRequestId, 1));
+        Device->SetCell(kRelayRequestId, 1, BigEndian32(kRelayIdle));
+    };
+    Id = EnableRegisteredDevice();
+    Member()->AttachToPontal(&Pontal);
+    const auto relay = [this]() -> TFyrnaChannel* {
+        for (int i = 0; Member() && i < Member()->GetChannelCount(); ++i)
+            if (Member()->GetChannel(i)->GetChannelType() == 9)
+                return dynamic_cast<TFyrnaChannel*>(Member()->GetChannel(i));
+        return nullptr;
+    };
+    ASSERT_NE(relay(), nullptr);
+    Member()->PollDataNow();
+    ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) {
+        TFyrnaChannel* channel = relay();
+        return channel && channel->OutputPair && channel->OutputPair->GetEditable().GetValueIsSet();
+    })) << Trail(Id);
+    TEditableMibObject& state = relay()->OutputPair->GetEditable();
+    auto& label = dynamic_cast<TEditableMibObject&>(*relay()->AlphaLabelObject);
+    EXPECT_EQ(state.GetIntegerValue(), 151);
+    EXPECT_EQ(state.GetRps(), &Pontal);
+    label.BeginEdit();
+    label.SetNewValueAsString(QStringLiteral("Gate"));
+    state.BeginEdit();
+    state.SetNewIntegerValue(150);
+    ASSERT_EQ(Pontal.List.GetCount(), 2);
+
+    Device->Log.clear();
+    const QString labelCaption = label.GetVariableCaption();
+    HandBack();
+    EXPECT_TRUE(Element().IsRealTimeDeferred());
+    ASSERT_TRUE(WaitForDevice([&] { return !Element().IsWriting(); })) << Trail(Id);
+    EXPECT_TRUE(labelInsideLock) << Trail(Id);
+    EXPECT_TRUE(requestAfterCommit) << Trail(Id);
+    EXPECT_EQ(Device->Cell(kFyrnaAnalogLabelId, 1), FyrnaText("Gate"));
+    EXPECT_EQ(Device->Cell(kRelayValueId, 1), BigEndian32(150));
+    EXPECT_EQ(Pontal.List.GetCount(), 0);
+    ASSERT_EQ(Events.Events.size(), 2) << Events.Events.join("\n").toStdString();
+    EXPECT_EQ(Events.Events[0], QStringLiteral("config %1|3|%2|Door|Gate|2|-1|1").arg(Id).arg(labelCaption));
+    // The output is logged once the label's commit has renamed it.
+    EXPECT_EQ(Events.Events[1],
+              QStringLiteral("realtime %1|State of Gate(Digital Output[1]) in group User Specified Group 2|151|150|2|-1|1").arg(Id));
+    EXPECT_EQ(state.GetIntegerValue(), 150);
 }
 
 }  // namespace
