@@ -279,6 +279,11 @@ TEST_F(AppIniFileTest, AFileThatCannotBeReadGivesTheSystemsReasonAndIsNeverRepla
         ini.WriteString("S", "K", "v");
         EXPECT_FALSE(ini.ValueExists("S", "K"));
     }
+    // A save the user asked for hears that its writes were dropped, and why.
+    QStringList told;
+    ini.SetSaveFailureHandler([&](const QString& reason) { told << reason; });
+    EXPECT_FALSE(ini.Save([&] { ini.WriteString("S", "K", "v"); }));
+    EXPECT_EQ(told, QStringList{ini.ReadError()});
     EXPECT_TRUE(QFileInfo(Path()).isDir());
 
     EXPECT_TRUE(TAppIniFile(Path("missing.cfg")).ReadError().isEmpty());
