@@ -2,6 +2,7 @@
 #include "core/AppIniFile.h"
 #include "core/Format.h"
 #include "core/FullDisk.h"
+#include "core/KillLoop.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -314,6 +315,17 @@ TEST_F(AppIniFileTest, AFullDiskKeepsTheOldFileAndGivesTheReason)
     EXPECT_FALSE(ini.WriteError().isEmpty());
     EXPECT_EQ(test::TFullDisk::Read(fileName), before);
     EXPECT_EQ(TAppIniFile(fileName).ReadString("FileLocations", "DataPath", ""), "/var/lib/ovidane/");
+}
+
+TEST_F(AppIniFileTest, KillsDuringSavesLeaveTheFileOldOrNew)
+{
+    const QString fileName = Path("killed.cfg");
+    test::TKillLoop(QStringList{fileName}, [&](int n) {
+        TAppIniFile ini(fileName);
+        const TIniUpdate update(ini);
+        for (int key = 0; key < 60; ++key)
+            ini.WriteInteger(QString("Section %1").arg(key % 5), QString("Key %1").arg(key), n * 1000 + key);
+    }).Run();
 }
 
 }  // namespace
