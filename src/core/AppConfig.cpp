@@ -327,6 +327,7 @@ void TAppConfig::SaveFormPlacement(const QString& name, const TFormPlacement& pl
 {
     const QString section = Format(QStringLiteral("%s %dx%d"), {QStringLiteral("UI"), screen.width(), screen.height()});
     TAppIniFile& ini = GetIniFile();
+    const TIniUpdate update(ini);  // one save, and one report when it fails
     if (placement.State != wsMinimized)
         ini.WriteInteger(section, name + QStringLiteral(" State"), placement.State);
     if (placement.State == wsMaximized)

@@ -184,7 +184,7 @@ bool LoadText(const QString& fileName, TIniText& text, QString* reason = nullptr
 std::atomic<int> gSavesMade{0};
 
 // Empty when saved, else the system's reason.
-QString SaveText(const QString& fileName, const TIniText& text)
+QString SaveFileText(const QString& fileName, const TIniText& text)
 {
     ++gSavesMade;
     QString content = text.Lines.join(text.NewLine);
@@ -370,7 +370,48 @@ void TAppIniFile::Store(const TIniText& text)
     if (FUpdateDepth > 0)
         FPendingChanged = true;
     else
-        FWriteError = SaveText(FFileName, text);
+        SaveText(text);
+}
+
+void TAppIniFile::SaveText(const TIniText& text)
+{
+    SaveEnded(SaveFileText(FFileName, text));
+}
+
+void TAppIniFile::SaveEnded(QString error)
+{
+    FWriteError = std::move(error);
+    if (FWriteError.isEmpty()) {
+        FFailureTold = false;
+        return;
+    }
+    if (FFailureTold || !FOnSaveFailure)
+        return;
+    FFailureTold = true;
+    FOnSaveFailure(FWriteError);
+}
+
+void TAppIniFile::SetSaveFailureHandler(std::function<void(const QString& reason)> handler)
+{
+    FOnSaveFailure = std::move(handler);
+}
+
+bool TAppIniFile::Save(const std::function<void()>& writes)
+{
+    if (FUpdateDepth > 0) {
+        writes();
+        return true;
+    }
+    FFailureTold = false;
+    FWriteError.clear();
+    {
+        const TIniUpdate update(*this);
+        // The writes of a file that cannot be read are dropped, which the user must hear of.
+        if (!FPending)
+            SaveEnded(ReadError());
+        writes();
+    }
+    return FWriteError.isEmpty();
 }
 
 void TAppIniFile::BeginUpdate()
@@ -388,7 +429,7 @@ void TAppIniFile::EndUpdate()
     if (FUpdateDepth == 0 || --FUpdateDepth > 0)
         return;
     if (FPending && FPendingChanged)
-        FWriteError = SaveText(FFileName, *FPending);
+        SaveText(*FPending);
     FPending.reset();
 }
 

@@ -46,6 +46,13 @@ public:
     QString ReadError() const;
     // The system's reason why the last save failed; empty after a successful one.
     const QString& WriteError() const { return FWriteError; }
+    // Told the system's reason when a save fails; a failure that goes on is told once, until a
+    // save succeeds again. None by default: the file alone never tells anybody.
+    void SetSaveFailureHandler(std::function<void(const QString& reason)> handler);
+    // Makes the writes as one save, whose failure is told even when the one before failed too
+    // (the user asked for this save). True when saved or nothing changed; writes inside an open
+    // update are saved, and told, when it ends.
+    bool Save(const std::function<void()>& writes);
 
     // Writes made while an update is open are kept in memory, seen by reads, and saved at once
     // when the outermost update ends.
@@ -68,9 +75,13 @@ private:
     TText* Text(TText& loaded);
     void Store(const TText& text);
     std::optional<QString> ReadValue(const QString& section, const QString& key) const;
+    void SaveText(const TText& text);
+    void SaveEnded(QString error);
 
     QString FFileName;
     QString FWriteError;
+    std::function<void(const QString&)> FOnSaveFailure;
+    bool FFailureTold = false;
     int FUpdateDepth = 0;
     std::unique_ptr<TText> FPending;  // the update's text; null when the file could not be read
     bool FPendingChanged = false;

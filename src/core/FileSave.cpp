@@ -14,7 +14,28 @@ QString ReasonOf(const QFileDevice& file)
     return reason.isEmpty() || file.error() == QFileDevice::NoError ? QStringLiteral("Unknown error") : reason;
 }
 
+thread_local TSaveTogether* gTogether = nullptr;
+
 }  // namespace
+
+TSaveTogether::TSaveTogether() : FOuter(gTogether)
+{
+    gTogether = this;
+}
+
+TSaveTogether::~TSaveTogether()
+{
+    gTogether = FOuter;
+}
+
+void TSaveTogether::Commit()
+{
+    std::vector<std::unique_ptr<QSaveFile>> files = std::move(FFiles);
+    FFiles.clear();
+    for (const std::unique_ptr<QSaveFile>& file : files)
+        if (!file->commit())
+            throw EFileSaveError(file->fileName(), ReasonOf(*file));
+}
 
 EFileSaveError::EFileSaveError(const QString& fileName, const QString& reason)
     : EWriteError(TranslateFormat(QStringLiteral("Cannot create file \"%s\". %s"), {fileName, reason})),
@@ -37,7 +58,8 @@ void SaveFile(const QString& fileName, const QByteArray& data, QFileDevice::Perm
 void SaveFile(const QString& fileName, const TFileContentWriter& write, QFileDevice::Permissions newFilePermissions)
 {
     const bool created = !QFileInfo::exists(fileName);
-    QSaveFile file(fileName);
+    auto saved = std::make_unique<QSaveFile>(fileName);
+    QSaveFile& file = *saved;
     if (!file.open(QIODevice::WriteOnly))
         throw EFileSaveError(fileName, ReasonOf(file));
     if (created && newFilePermissions)
@@ -60,6 +82,10 @@ void SaveFile(const QString& fileName, const TFileContentWriter& write, QFileDev
         const QString reason = ReasonOf(file);
         file.cancelWriting();
         throw EFileSaveError(fileName, reason);
+    }
+    if (gTogether) {
+        gTogether->FFiles.push_back(std::move(saved));
+        return;
     }
     if (!file.commit())
         throw EFileSaveError(fileName, ReasonOf(file));

@@ -8,8 +8,11 @@
 #include <QFileDevice>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QIODevice;
+class QSaveFile;
 
 namespace ovd {
 
@@ -36,5 +39,25 @@ using TFileContentWriter = std::function<void(QIODevice& device)>;
 void SaveFile(const QString& fileName, const QByteArray& data, QFileDevice::Permissions newFilePermissions = {});
 void SaveFile(const QString& fileName, const TFileContentWriter& write,
               QFileDevice::Permissions newFilePermissions = {});
+
+// Files that belong together (one records what the other names) are saved as one: while this
+// lives, the saves made on its thread are written and checked but not yet put in place. Commit
+// puts them in place in the order they were made; without it they are dropped and every file
+// stays as it was. Only a rename failing between two of them could part them.
+class TSaveTogether {
+public:
+    TSaveTogether();
+    ~TSaveTogether();
+    TSaveTogether(const TSaveTogether&) = delete;
+    TSaveTogether& operator=(const TSaveTogether&) = delete;
+
+    // Raises EFileSaveError for the first that cannot be put in place; the rest are dropped.
+    void Commit();
+
+private:
+    friend void SaveFile(const QString&, const TFileContentWriter&, QFileDevice::Permissions);
+    std::vector<std::unique_ptr<QSaveFile>> FFiles;
+    TSaveTogether* FOuter;
+};
 
 }  // namespace ovd

@@ -4,7 +4,9 @@
 #include "core/ConfigSections.h"
 #include "core/Exception.h"
 #include "core/FaultReporter.h"
+#include "core/Filer.h"
 #include "core/Translations.h"
+#include "core/UserMessages.h"
 #include "core/VexUtils.h"
 
 #include <QCoreApplication>
@@ -49,6 +51,16 @@ void RefuseUnreadable(const TAppIniFile& file)
     if (!reason.isEmpty())
         throw Exception(WithReason(
             TranslateFormat(QStringLiteral("Cannot read the configuration file %s."), {file.FileName()}), reason));
+}
+
+// The working configuration could not be saved: the settings in effect differ from those that
+// the next start will read.
+void ReportSaveFailure(const QString& fileName, const QString& reason)
+{
+    EWriteError error(TranslateFormat(QStringLiteral("The configuration cannot be written to the file %s. %s"),
+                                      {fileName, reason}));
+    WriteFaultReport(error);
+    ShowNonModalUserMessage(error.Text());
 }
 
 }  // namespace
@@ -122,6 +134,8 @@ TGlobalConfig::TGlobalConfig()
       FDataPath(FindDataPath(FInstalledDirectory)),
       FIniFile(FDataPath + GetConfigFileName())
 {
+    FIniFile.SetSaveFailureHandler(
+        [this](const QString& reason) { ReportSaveFailure(FIniFile.FileName(), reason); });
     FStartValues = std::make_unique<TIniUpdate>(FIniFile);
     FIniFile.WriteString(kFileLocationsSection, kExePathKey, FInstalledDirectory);
     // Fault reports from now on go to the data directory, beside the working configuration.

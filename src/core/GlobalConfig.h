@@ -8,6 +8,7 @@
 #include "core/IntList.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace ovd {
@@ -28,6 +29,11 @@ public:
     const QString& GetInstalledDirectory() const { return FInstalledDirectory; }
     TAppIniFile& GetIniFile() { return FIniFile; }
     const TAppIniFile& GetIniFile() const { return FIniFile; }
+
+    // Makes the writes of one change of settings (a dialog's) as one save. A failed save keeps
+    // the old file, is reported with the file's name and the system's reason, and gives false.
+    // Any other failed save of the file is reported too, once until a save succeeds again.
+    bool SaveSettings(const std::function<void()>& writes) { return FIniFile.Save(writes); }
 
     const QString& GetCommonSection() const;
     const QString& GetCommsSection() const;

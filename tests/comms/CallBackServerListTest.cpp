@@ -4,6 +4,7 @@
 #include "core/EncryptedReader.h"
 #include "core/Filer.h"
 #include "core/FullDisk.h"
+#include "core/KillLoop.h"
 
 #include <QFileInfo>
 
@@ -181,6 +182,16 @@ TEST_F(CallBackServerListTest, ServersGetTheirOwnIdsAndAModemThatCannotBeUsedIsS
     Registry.Made.clear();
     ResetCallBackServerList();
     EXPECT_TRUE(handed.expired());
+}
+
+TEST_F(CallBackServerListTest, KillsDuringSavesLeaveTheListOldOrNew)
+{
+    TKillLoop(QStringList{BinName()}, [](int n) {
+        QStringList names;
+        for (int i = 0; i < 8; ++i)
+            names << QStringLiteral("Modem %1 of generation %2").arg(i).arg(n);
+        GetCallBackServerList().SetDevices(names);
+    }).Run();
 }
 
 }  // namespace

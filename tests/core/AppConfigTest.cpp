@@ -1,5 +1,7 @@
 #include "TempConfigDir.h"
 #include "FormatSettingsGuard.h"
+#include "FullDisk.h"
+#include "UserMessageRecorder.h"
 
 #include "core/AppIniFile.h"
 #include "core/CustomCypher.h"
@@ -298,6 +300,59 @@ TEST_F(AppConfigTest, AFailedStartWritesAFaultReportAndGivesTheMessage)
 
     QDir(Dir()).rmdir(GetConfigFileName());
     EXPECT_EQ(StartAppConfig(), std::nullopt);
+}
+
+TEST_F(AppConfigTest, AFailedSaveKeepsTheFileAndIsReportedOnceUntilASaveSucceeds)
+{
+    test::TFullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    WriteFile(InstalledFile(), "[FileLocations]\nDataPath=" + disk.Dir().toUtf8() + "/\n");
+    WriteFile(disk.Path(GetConfigFileName()), "[Common]\nLast User=anna\n");
+    TAppConfig& config = GetAppConfig();
+    const QString fileName = config.GetIniFile().FileName();
+    const QString report = Dir() + "/fault.RIP";
+    SetFaultFileName(report);
+    const QByteArray before = ReadFile(fileName);
+    TUserMessageRecorder messages;
+    ASSERT_TRUE(disk.Fill());
+
+    const auto told = [&] {
+        int count = 0;
+        for (const auto& m : messages.Entries)
+            count += m.Text.startsWith("The configuration cannot be written to the file " + fileName + ". ");
+        return count;
+    };
+    // Background writes: the first failure is told, with the system's reason, and a fault report.
+    config.SetLastUser("bert");
+    config.SetNextRpsId(200);
+    EXPECT_EQ(told(), 1);
+    ASSERT_EQ(messages.Entries.size(), 1u);
+    EXPECT_TRUE(messages.Entries[0].Text.contains(config.GetIniFile().WriteError()));
+    EXPECT_FALSE(config.GetIniFile().WriteError().isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(report)).contains(fileName));
+    EXPECT_EQ(ReadFile(fileName), before);
+    EXPECT_EQ(config.GetLastUser(), "anna");
+
+    // A change the user asked for is one save and is told again.
+    const int saves = TAppIniFile::SavesMade();
+    EXPECT_FALSE(config.SaveSettings([&] {
+        config.SetPollInterval(600);
+        config.SetTrapDirectedPolling(true);
+    }));
+    EXPECT_EQ(TAppIniFile::SavesMade() - saves, 1);
+    EXPECT_EQ(told(), 2);
+    EXPECT_EQ(ReadFile(fileName), before);
+
+    // Room again: saved; a later failure is told anew.
+    disk.Free();
+    EXPECT_TRUE(config.SaveSettings([&] { config.SetPollInterval(600); }));
+    EXPECT_EQ(config.GetPollInterval(), 600);
+    EXPECT_EQ(told(), 2);
+    ASSERT_TRUE(disk.Fill());
+    config.SaveFormPlacement("Main", {1, 2, 3, 4, wsNormal}, {800, 600});
+    EXPECT_EQ(told(), 3);
+    EXPECT_EQ(messages.Entries.size(), 3u);
 }
 
 }  // namespace

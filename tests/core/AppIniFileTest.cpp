@@ -2,6 +2,7 @@
 #include "core/AppIniFile.h"
 #include "core/Format.h"
 #include "core/FullDisk.h"
+#include "core/KillLoop.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -279,6 +280,11 @@ TEST_F(AppIniFileTest, AFileThatCannotBeReadGivesTheSystemsReasonAndIsNeverRepla
         ini.WriteString("S", "K", "v");
         EXPECT_FALSE(ini.ValueExists("S", "K"));
     }
+    // A save the user asked for hears that its writes were dropped, and why.
+    QStringList told;
+    ini.SetSaveFailureHandler([&](const QString& reason) { told << reason; });
+    EXPECT_FALSE(ini.Save([&] { ini.WriteString("S", "K", "v"); }));
+    EXPECT_EQ(told, QStringList{ini.ReadError()});
     EXPECT_TRUE(QFileInfo(Path()).isDir());
 
     EXPECT_TRUE(TAppIniFile(Path("missing.cfg")).ReadError().isEmpty());
@@ -309,6 +315,17 @@ TEST_F(AppIniFileTest, AFullDiskKeepsTheOldFileAndGivesTheReason)
     EXPECT_FALSE(ini.WriteError().isEmpty());
     EXPECT_EQ(test::TFullDisk::Read(fileName), before);
     EXPECT_EQ(TAppIniFile(fileName).ReadString("FileLocations", "DataPath", ""), "/var/lib/ovidane/");
+}
+
+TEST_F(AppIniFileTest, KillsDuringSavesLeaveTheFileOldOrNew)
+{
+    const QString fileName = Path("killed.cfg");
+    test::TKillLoop(QStringList{fileName}, [&](int n) {
+        TAppIniFile ini(fileName);
+        const TIniUpdate update(ini);
+        for (int key = 0; key < 60; ++key)
+            ini.WriteInteger(QString("Section %1").arg(key % 5), QString("Key %1").arg(key), n * 1000 + key);
+    }).Run();
 }
 
 }  // namespace

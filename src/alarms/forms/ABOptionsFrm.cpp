@@ -666,22 +666,26 @@ void TABOptionsForm::CheckOptions() const
     range(HeartbeatRepeatE, kMaxDelay, "The SNMP trap heartbeat repeat delay must be between %d and %d minutes.");
 }
 
-void TABOptionsForm::WriteOptions()
+bool TABOptionsForm::WriteOptions()
 {
     TAppConfig& config = GetAppConfig();
-    config.SetEmailType(MapiRB->isChecked()   ? QStringLiteral("MAPI")
-                        : SmtpRB->isChecked() ? QStringLiteral("SMTP")
-                                              : QString::fromLatin1(kDisabled));
-    config.SetEmailMapiProfile(ProfileNameE->text());
-    config.SetEmailMapiPassword(PasswordE->text());
-    config.SetEmailSmtpHost(SmtpHostE->text());
-    config.SetEmailSmtpUserId(UserIdE->text());
-    config.SetEmailSmtpSender(ReplyToE->text());
-    config.SetSmsGateway(smsHTTPRB->isChecked()  ? QStringLiteral("HTTP")
-                         : smsTAPRB->isChecked() ? QStringLiteral("TAP")
-                                                 : QString::fromLatin1(kDisabled));
-    config.SetSmsUrl(smsUrlE->text());
-    config.SetPagerService(ServiceNameCB->currentText());
+    const bool saved = config.SaveSettings([&] {
+        config.SetEmailType(MapiRB->isChecked()   ? QStringLiteral("MAPI")
+                            : SmtpRB->isChecked() ? QStringLiteral("SMTP")
+                                                  : QString::fromLatin1(kDisabled));
+        config.SetEmailMapiProfile(ProfileNameE->text());
+        config.SetEmailMapiPassword(PasswordE->text());
+        config.SetEmailSmtpHost(SmtpHostE->text());
+        config.SetEmailSmtpUserId(UserIdE->text());
+        config.SetEmailSmtpSender(ReplyToE->text());
+        config.SetSmsGateway(smsHTTPRB->isChecked()  ? QStringLiteral("HTTP")
+                             : smsTAPRB->isChecked() ? QStringLiteral("TAP")
+                                                     : QString::fromLatin1(kDisabled));
+        config.SetSmsUrl(smsUrlE->text());
+        config.SetPagerService(ServiceNameCB->currentText());
+    });
+    if (!saved)
+        return false;
     FManagers->DefaultRepeatDelay = IntegerOf(DefaultRepeatDelayE);
     FManagers->RemotePort = IntegerOf(RemotePortE);
     FManagers->Community = CommunityE->text();
@@ -692,6 +696,7 @@ void TABOptionsForm::WriteOptions()
     shared.Assign(*FManagers);
     shared.Save();
     GetAlarmNotifier().UpdateHeartbeats();
+    return true;
 }
 
 bool TABOptionsForm::StoreOptions()
@@ -705,7 +710,8 @@ bool TABOptionsForm::StoreOptions()
         PageControl->setCurrentWidget(e.Sheet);
         return false;
     }
-    WriteOptions();
+    if (!WriteOptions())
+        return false;
     ApplyBtn->setEnabled(false);
     return true;
 }

@@ -122,7 +122,8 @@ private:
     QTreeWidgetItem* AddManagerRow(const TSnmpManager& manager);
     // Raises EABOptionsError for the first invalid value.
     void CheckOptions() const;
-    void WriteOptions();
+    // False when the settings could not be saved (the failure has been reported).
+    bool WriteOptions();
 
     TMainForm& FMainForm;
     std::unique_ptr<TSnmpManagers> FManagers;

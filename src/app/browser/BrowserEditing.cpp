@@ -8,8 +8,11 @@
 #include "app/main/MainFrm.h"
 #include "app/pages/RPSFrm.h"
 #include "core/AppConfig.h"
+#include "core/FaultReporter.h"
+#include "core/FileSave.h"
 #include "core/IntList.h"
 #include "core/Translations.h"
+#include "core/UserMessages.h"
 #include "db/purge/PurgeManager.h"
 #include "devices/framework/DeviceEventLog.h"
 #include "polling/GlobalPendingChangeList.h"
@@ -228,6 +231,9 @@ void TBrowser::PurgeRecorded(const QStringList& rpsIds, const QStringList& ponta
 bool TBrowser::SaveEdit()
 {
     THourglass hourglass;
+    // The node tree names the devices of the list: a tree left old beside a new list would bring
+    // a deleted device back with default settings at the next start. Both or neither.
+    TSaveTogether together;
     TRpsList& rpsList = GetRpsList();
     rpsList.BackupFile();
     if (!rpsList.SaveToFile())
@@ -236,6 +242,13 @@ bool TBrowser::SaveEdit()
     nodeList.BackupFile();
     if (!nodeList.SaveToFile())
         return false;
+    try {
+        together.Commit();
+    } catch (EFileSaveError& e) {
+        WriteFaultReport(e);
+        ShowWarningBox(e.Text());
+        return false;
+    }
     // Only a saved layout lets the deleted devices' rows go: the files on disk still name them
     // until then.
     if (const auto& end = BrowserModelServices().EndPontalMapEdit)

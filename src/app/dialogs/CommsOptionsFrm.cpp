@@ -391,7 +391,7 @@ void TCommsOptionsForm::ValidateSettings() const
     }
 }
 
-void TCommsOptionsForm::StoreSettings()
+bool TCommsOptionsForm::StoreSettings()
 {
     // Every value is converted before any is written: a bad text stores nothing.
     std::vector<std::pair<const TIntegerSetting*, int>> values;
@@ -400,12 +400,15 @@ void TCommsOptionsForm::StoreSettings()
     });
     const int dataSeconds = TRpsPollingRates::StringToDataInterval(DataPollIntervalEdit->text());
     TAppConfig& config = GetAppConfig();
-    for (const auto& [s, value] : values)
-        (config.*s->Set)(value);
-    config.SetPollInterval(dataSeconds);
-    config.SetTrapDirectedPolling(TrapPollingCheckBox->isChecked());
-    config.SetRegularDataPolling(DataPollCheckBox->isChecked());
-    config.SetEnableRpsClockUpdates(UpdateRpsClockCheckBox->isChecked());
+    if (!config.SaveSettings([&] {
+            for (const auto& [s, value] : values)
+                (config.*s->Set)(value);
+            config.SetPollInterval(dataSeconds);
+            config.SetTrapDirectedPolling(TrapPollingCheckBox->isChecked());
+            config.SetRegularDataPolling(DataPollCheckBox->isChecked());
+            config.SetEnableRpsClockUpdates(UpdateRpsClockCheckBox->isChecked());
+        }))
+        return false;
     // Only a changed choice replaces the list: a modem unplugged for now keeps its place in it.
     if (AvailableForCallBackListBox->isEnabled() && FCallbackChoiceChanged) {
         QStringList ticked;
@@ -421,6 +424,7 @@ void TCommsOptionsForm::StoreSettings()
         SuspendComms();
     else
         ResumeComms();
+    return true;
 }
 
 void TCommsOptionsForm::ApplyClick()
@@ -428,6 +432,7 @@ void TCommsOptionsForm::ApplyClick()
     if (FApplying)
         return;
     QString error;
+    bool stored = false;
     {
         FApplying = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -439,7 +444,7 @@ void TCommsOptionsForm::ApplyClick()
             // At the moment of suspending the disabled fields still hold the stored values.
             if (!(SuspendedSelected() && !GetAppConfig().GetCommsSuspended()))
                 ValidateSettings();
-            StoreSettings();
+            stored = StoreSettings();
         } catch (const EValidationError& e) {
             error = e.Text();
         } catch (const EConvertError& e) {
@@ -450,6 +455,9 @@ void TCommsOptionsForm::ApplyClick()
         DialogError(error);
         return;
     }
+    // A failed save was reported; the dialog keeps the edits for another try.
+    if (!stored)
+        return;
     EnableControls();
     ApplyBtn->setEnabled(false);
 }

@@ -36,7 +36,8 @@ public:
     void EnableControls();
     // Range and format checks in their fixed order; raises the first failure's validation error.
     void ValidateSettings() const;
-    void StoreSettings();
+    // False when the settings could not be saved (the failure has been reported).
+    bool StoreSettings();
 
     QComboBox* CommsEnableComboBox = nullptr;
     QTabWidget* PageControl = nullptr;

@@ -350,14 +350,18 @@ bool TDataBackupForm::Apply()
         }
     }
     TAppConfig& config = GetAppConfig();
-    config.SetBackupEnabled(AutoBackupCb->isChecked());
-    config.SetBackupStartDate(QDateTimeToDateTime(StartDateDtp->date().startOfDay()));
-    config.SetBackupTime(EncodeTime(TimeOfDayDtp->time().hour(), TimeOfDayDtp->time().minute(),
-                                    TimeOfDayDtp->time().second()));
-    if (AutoBackupCb->isChecked()) {
-        config.SetBackupInterval(interval);
-        config.SetBackupsToKeep(keep);
-    }
+    const bool saved = config.SaveSettings([&] {
+        config.SetBackupEnabled(AutoBackupCb->isChecked());
+        config.SetBackupStartDate(QDateTimeToDateTime(StartDateDtp->date().startOfDay()));
+        config.SetBackupTime(EncodeTime(TimeOfDayDtp->time().hour(), TimeOfDayDtp->time().minute(),
+                                        TimeOfDayDtp->time().second()));
+        if (AutoBackupCb->isChecked()) {
+            config.SetBackupInterval(interval);
+            config.SetBackupsToKeep(keep);
+        }
+    });
+    if (!saved)
+        return false;
     FManager.RecalculateNextRun();
     RefreshNextBackup();
     ApplyBtn->setEnabled(false);

@@ -483,8 +483,12 @@ bool TDataPurgeForm::Apply()
         ShowWarningBox(e.Text());
         return fail(pgAutomaticPurge);
     }
-    FManualCondition->Save();
-    FAutoCondition->Save();
+    const bool saved = GetAppConfig().SaveSettings([this] {
+        FManualCondition->Save();
+        FAutoCondition->Save();
+    });
+    if (!saved)
+        return false;
     FPurger.Schedule();
     ApplyBtn->setEnabled(false);
     return true;

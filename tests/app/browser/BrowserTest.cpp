@@ -6,6 +6,7 @@
 
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
 #include "app/browser/TreeImages.h"
+#include "core/BackupFiles.h"
 #include "polling/GlobalPendingChangeList.h"
 #include "polling/RpsPendingChangeList.h"
 #include "devices/framework/ShellState.h"
@@ -719,10 +720,22 @@ TEST_F(MapEditTest, AFailedSaveKeepsEditingSaysWhyAndPurgesNothing)
          QStringLiteral("The RPS list cannot be written to the file %1.")},
         {"node tree", [] { return NodeFileName(); }, QStringLiteral("The map layout cannot be saved to the file %1.")},
     };
+    // Each file and its backups, as they are on disk: the save of the one that can still be
+    // written must not go ahead without the other.
+    const auto onDisk = [] {
+        QList<QByteArray> files;
+        for (const QString& name : {GetAppConfig().GetRpsListFileName(), NodeFileName()})
+            for (const QString& suffix : {QString(), QStringLiteral(".bak"), QStringLiteral(".bak2")}) {
+                QFile file(suffix.isEmpty() ? name : BackupFileName(name, suffix));
+                files << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing"));
+            }
+        return files;
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Form().SetEditMode(true));
         DeleteDevice(QStringLiteral("\\Site\\South\\Rps C"));
+        const QList<QByteArray> before = onDisk();
         // A folder where the file belongs: the save cannot replace it.
         const QString aside = c.file() + QStringLiteral(".aside");
         ASSERT_TRUE(QFile::rename(c.file(), aside));
@@ -736,9 +749,10 @@ TEST_F(MapEditTest, AFailedSaveKeepsEditingSaysWhyAndPurgesNothing)
         EXPECT_TRUE(Purged.isEmpty());
         ASSERT_EQ(Messages.Entries.size(), 1u);
         EXPECT_TRUE(Messages.Entries[0].Text.contains(c.warning.arg(c.file()))) << Messages.Entries[0].Text.toStdString();
-        // Discarded, the files as they were bring the device back for the next case.
         ASSERT_TRUE(QDir(c.file()).removeRecursively());
         ASSERT_TRUE(QFile::rename(aside, c.file()));
+        EXPECT_EQ(onDisk(), before);
+        // Discarded, the files as they were bring the device back for the next case.
         Answer(QStringLiteral("No"));
         EXPECT_FALSE(Form().SetEditMode(false));
         EXPECT_TRUE(GetRpsList().FindRps(102));

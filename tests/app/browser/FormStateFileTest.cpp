@@ -4,6 +4,7 @@
 #include "BrowserFixture.h"
 
 #include "core/FullDisk.h"
+#include "core/KillLoop.h"
 #include "core/Reader.h"
 #include "core/Writer.h"
 
@@ -271,6 +272,15 @@ TEST_F(FormStateFileTest, NewWindowCopiesTheActiveWindowAndTakesOverItsMaximised
     EXPECT_EQ(created->TrackedWindowState(), TMDIContainerForm::wsMaximised);
     EXPECT_EQ(first.TrackedWindowState(), TMDIContainerForm::wsNormal);
     EXPECT_EQ(first.SubWindow()->geometry(), QRect(10, 20, 500, 350));
+}
+
+TEST_F(FormStateFileTest, KillsDuringSavesLeaveTheLayoutOldOrNew)
+{
+    TMDIContainerForm& window = NewWindow();
+    TKillLoop({FileName()}, [&](int n) {
+        window.SubWindow()->setGeometry(5, 6, 200 + n, 300);
+        SaveLayout(*Main);
+    }).Run();
 }
 
 }  // namespace

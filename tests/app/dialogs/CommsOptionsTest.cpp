@@ -6,6 +6,7 @@
 #include "app/dialogs/CommsOptionsFrm.h"
 #include "app/shell/RecordingShellParts.h"
 #include "comms/CallBackServerList.h"
+#include "core/FullDisk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -277,6 +278,41 @@ TEST_F(CommsOptionsTest, TheMachinesModemsAreTickedFromTheCallbackListWhichOnlyA
     ResetCallBackServerList();
     GetCallBackServerList().Load();
     EXPECT_EQ(GetCallBackServerList().GetDevices(), (QStringList{"Modem A", "Modem B"}));
+}
+
+TEST_F(CommsOptionsTest, ASaveThatFailsIsToldOnceAndTheDialogKeepsTheEdits)
+{
+    Open();
+    const QString fileName = GetAppConfig().GetIniFile().FileName();
+    const QByteArray before = ReadFile(fileName);
+    // The data directory on a small disk of its own that holds the configuration alone.
+    TFullDisk disk(512, Dir());
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    WriteFile(fileName, before);
+    ASSERT_TRUE(disk.Fill());
+    Options->AlarmPollIntervalEdit->setText(QStringLiteral("61"));
+
+    Options->OKBtn->click();
+    QCoreApplication::processEvents();
+    QStringList told;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<TIvMessageForm*>(w); box && box->isVisible())
+            told << box->Message()->text();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith("The configuration cannot be written to the file " + fileName + ". "));
+    EXPECT_TRUE(told[0].contains(GetAppConfig().GetIniFile().WriteError()));
+    EXPECT_TRUE(Options->isVisible());
+    EXPECT_TRUE(Options->ApplyBtn->isEnabled());
+    EXPECT_EQ(Options->AlarmPollIntervalEdit->text(), QStringLiteral("61"));
+    EXPECT_EQ(ReadFile(fileName), before);
+    EXPECT_TRUE(Faults.isEmpty());
+
+    // Room again: the same OK saves and closes.
+    disk.Free();
+    Options->OKBtn->click();
+    EXPECT_FALSE(Options->isVisible());
+    EXPECT_EQ(GetAppConfig().GetAlarmPollInterval(), 61);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "NodeTreeFixture.h"
 
 #include "core/FullDisk.h"
+#include "core/KillLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -440,6 +441,20 @@ TEST_F(NodeListTest, AFullDiskKeepsTheSavedTreeAndItsBackupsAndSaysWhy)
     EXPECT_TRUE(warning.startsWith(QStringLiteral("Error : ")));
     EXPECT_TRUE(warning.endsWith(QStringLiteral("The map layout cannot be saved to the file %1.").arg(NodeFileName())))
         << warning.toStdString();
+}
+
+TEST_F(NodeListTest, KillsDuringSavesLeaveTheTreeOldOrNewAndItsBackupsWhole)
+{
+    WriteSiteFiles(21);
+    TNodeList& list = GetNodeList();
+    TKillLoop({NodeFileName(), BackupFileName(NodeFileName(), ".bak"), BackupFileName(NodeFileName(), ".bak2")},
+              [&](int n) {
+                  list.GetRoot()->GetChild(0)->Caption = QStringLiteral("Generation %1").arg(n);
+                  list.BackupFile();
+                  if (!list.SaveToFile())
+                      throw Exception(QStringLiteral("not saved"));
+              })
+        .Run();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/EncryptedReader.h"
 #include "core/EncryptedWriter.h"
 #include "core/FullDisk.h"
+#include "core/KillLoop.h"
 #include "core/TempConfigDir.h"
 #include "core/UserMessageRecorder.h"
 
@@ -397,6 +398,17 @@ TEST_F(UserListTest, InstallationSecurityFileHoldsTheAdministrator)
     list.Release();
 }
 #endif
+
+TEST_F(UserListTest, KillsDuringSavesLeaveTheSecurityFileOldOrNew)
+{
+    TUserList list;
+    list.Add(NamedUser("Admin", "Top Secret", {ar_EditUserSecurity}));
+    TUser& user = list.Add(NamedUser("Operator", "x", {ar_AcknowledgeAlarms}));
+    test::TKillLoop(QStringList{FileName()}, [&](int n) {
+        user.SetPassword(QStringLiteral("Generation %1").arg(n));
+        list.SaveToFile(FileName(), {});
+    }).Run();
+}
 
 }  // namespace
 }  // namespace ovd

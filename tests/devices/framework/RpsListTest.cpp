@@ -2,6 +2,7 @@
 
 #include "core/BackupFiles.h"
 #include "core/FullDisk.h"
+#include "core/KillLoop.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -424,6 +425,19 @@ TEST_F(RpsListTest, WaitingForPollingToStopEndsAcrossTheTickWrap)
     QTimer::singleShot(0, [&stuck] { stuck.PollingStopped(); });
     EXPECT_LE(list.WaitForPollingToStop(), 2000u);
     EXPECT_FALSE(stuck.Stopping);
+}
+
+TEST_F(RpsListTest, KillsDuringSavesLeaveTheListOldOrNewAndItsBackupsWhole)
+{
+    TRpsList& list = GetRpsList();
+    TTestRps& rps = AsTest(list.AddRps(NewRps(100)));
+    list.AddRps(NewRps(101));
+    TKillLoop({ListFile(), BakFile(), BackupFileName(ListFile(), ".bak2")}, [&](int n) {
+        rps.Name = QStringLiteral("Generation %1").arg(n);
+        list.BackupFile();
+        if (!list.SaveToFile())
+            throw Exception(LastWarning());
+    }).Run();
 }
 
 }  // namespace
