@@ -21,7 +21,6 @@
 #include "views/FilterObject.h"
 #include "views/MorraDataQuery.h"
 #include "views/forms/DBRestrictionsFrm.h"
-#include "views/forms/DataFilterFrm.h"
 #include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/LogViewParts.h"
 #include "views/forms/ViewStateParts.h"
@@ -567,23 +566,14 @@ void TDatalogForm::DeleteNoteMIClick()
 
 void TDatalogForm::FilterMIClick()
 {
-    if (!FQuery)
-        return;
-    std::unique_ptr<TDataFilterForm> editor = CreateForm<TDataFilterForm>(this);
-    editor->LoadQuery(*FQuery);
-    if (editor->exec() != QDialog::Accepted)
-        return;
-    UpdateCaption();
-    FQuery->ApplyFilterAndSort();
+    if (FQuery)
+        EditViewFilter(*this, *FQuery, FOwner);
 }
 
 void TDatalogForm::ClearFilterMIClick()
 {
-    if (!FQuery)
-        return;
-    FQuery->Conditions->Clear();
-    UpdateCaption();
-    FQuery->ApplyFilterAndSort();
+    if (FQuery)
+        ClearViewFilter(*FQuery, FOwner);
 }
 
 void TDatalogForm::RestrictionMIClick()

@@ -1,6 +1,7 @@
 // The data-log page over the query tests' database: the query rebuilt for another device keeping
 // sort, filter and widths by caption, the no-device panel of a map node, new rows only for the shown
-// device, the Morra pages and radio items, notes saved on every selected row, and the saved state.
+// device, a replaced device followed, the Morra pages and radio items, notes saved on every selected
+// row, the filter, previous-days and save dialogs opened from the popup, and the saved state.
 
 #include "app/browser/ModalAnswer.h"
 #include "i18n/forms/MemoryDictionary.h"
@@ -8,6 +9,8 @@
 #include "views/DataLogTestBase.h"
 #include "views/FilterObject.h"
 #include "views/MorraDataQuery.h"
+#include "views/forms/DBRestrictionsFrm.h"
+#include "views/forms/DataFilterFrm.h"
 #include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/DatalogFrm.h"
 #include "views/forms/LogViews.h"
@@ -15,9 +18,14 @@
 #include "views/forms/ViewStateStream.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 namespace ovd::test {
@@ -56,6 +64,19 @@ protected:
         return -1;
     }
     int Shown() const { return static_cast<int>(View->Query()->VisibleRecords.size()); }
+    // The list's text of a column in the row shown at index.
+    QString Cell(int row, const QString& caption) const
+    {
+        const TQueryListModel& model = View->Query()->Model();
+        return model.data(model.index(row, Section(caption)), Qt::DisplayRole).toString();
+    }
+    // Opens the popup as a right click does, then picks the item.
+    void Pick(QAction* item)
+    {
+        View->DataLogPopupPopup();
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        item->trigger();
+    }
     void Render(const QString& name)
     {
         const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
@@ -171,6 +192,35 @@ TEST_F(DatalogViewTest, NewRowsAreReadOnlyForTheShownDevice)
     EXPECT_EQ(Shown(), 0);
 }
 
+// A device replaced in the list (a new model release) passes its observers on with 1446: the page
+// hears the new device's log changes and nothing of the old one's end.
+TEST_F(DatalogViewTest, AReplacedDeviceIsFollowedAndItsPredecessorsEndIsNotHeard)
+{
+    AddLocal(105, {1, 2, 3, 4, 5, 6, 7, 8});
+    WaitForWriter();
+    Show(Device, 105);
+    ASSERT_EQ(Shown(), 1);
+    TRps* old = GetRpsList().FindRps(105);
+    std::unique_ptr<TRps> replaced;
+    TRps* next = old->CreateReplacement(replaced);
+    ASSERT_EQ(replaced.get(), old);
+    EXPECT_EQ(View->Device(), next);
+    replaced.reset();
+    EXPECT_EQ(View->Device(), next);
+    EXPECT_EQ(View->RpsId(), 105);
+
+    AddLocal(105, {1, 2, 3, 4, 5, 6, 7, 8}, 0.005);
+    WaitForWriter();
+    next->NotifyLogChanged();
+    Settle();
+    EXPECT_EQ(Shown(), 2);
+    // The browser selecting the node again with the new device neither rebuilds nor reads.
+    const TDataQuery* query = View->Query();
+    Show(Device, 105);
+    EXPECT_EQ(View->Query(), query);
+    EXPECT_EQ(View->Query()->PendingCount, 0);
+}
+
 TEST_F(DatalogViewTest, AMorraShowsTheLogOfItsRadioItemForThePageNode)
 {
     AddAnalogue(1, 1, ltWeeklyFloat, 5, {QStringLiteral("12345")});
@@ -255,6 +305,121 @@ TEST_F(DatalogViewTest, ANoteEditedOnTwoRowsIsStoredOnBoth)
     WaitForWriter();
     EXPECT_EQ(Rows(QStringLiteral("SELECT Note FROM DataLog WHERE RpsID = 105")),
               QStringList({QStringLiteral("null"), QStringLiteral("null")}));
+}
+
+TEST_F(DatalogViewTest, TheFilterAndPreviousDaysDialogsNarrowTheRows)
+{
+    AddLocal(105, {230, 54, 12, -3, 25, 80, 10, 30});
+    AddLocal(105, {230, 55, 12, -3, 25, 80, 10, 30}, 3);
+    WaitForWriter();
+    Show(Device, 105);
+    ASSERT_EQ(Shown(), 2);
+
+    bool answered = false;
+    AnswerModal([&](QWidget* w) {
+        auto* filter = qobject_cast<TDataFilterForm*>(w);
+        ASSERT_NE(filter, nullptr);
+        answered = true;
+        filter->FieldCombo->setCurrentIndex(filter->FieldCombo->findText(QStringLiteral("Bus Voltage")));
+        filter->OperatorCombo->setCurrentIndex(filter->OperatorCombo->findData(TCondition::opGreater));
+        filter->ValueEdit->setText(QStringLiteral("54.5"));
+        filter->AddBtn->click();
+        filter->OKBtn->click();
+    });
+    Pick(View->FilterMI);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(View->IsFiltered());
+    ASSERT_EQ(Shown(), 1);
+    EXPECT_EQ(View->Query()->VisibleRecords[0]->GetFieldFloat(18), 55.0);
+    Pick(View->ClearFilterMI);
+    EXPECT_FALSE(View->IsFiltered());
+    EXPECT_EQ(Shown(), 2);
+
+    // The previous day only: the row of three days ago goes, and stays gone when the query is
+    // rebuilt for another device and back.
+    answered = false;
+    AnswerModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TDBRestrictionsForm*>(w);
+        ASSERT_NE(dialog, nullptr);
+        answered = true;
+        dialog->PreviousDaysRadio->click();
+        dialog->DaysEdit->setText(QStringLiteral("1"));
+        dialog->OKBtn->click();
+    });
+    Pick(View->RestrictionMI);
+    ASSERT_TRUE(answered);
+    Settle();
+    EXPECT_EQ(View->Restriction()->Kind, 1);
+    EXPECT_EQ(View->Restriction()->Days, 1);
+    ASSERT_EQ(Shown(), 1);
+    EXPECT_EQ(View->Query()->VisibleRecords[0]->GetFieldFloat(18), 54.0);
+    Show(Other, kFyrnaId);
+    Show(Device, 105);
+    EXPECT_EQ(View->Query()->Restriction->Days, 1);
+    EXPECT_EQ(Shown(), 1);
+}
+
+// The exports ask for the file in the save dialog, starting where the last one went, and write the
+// rows of their scope with the device named at the end.
+TEST_F(DatalogViewTest, AnExportWritesTheRowsOfItsScopeToTheFileChosenInTheSaveDialog)
+{
+    AddLocal(105, {230, 54, 12, -3, 25, 80, 10, 30});
+    AddLocal(105, {230, 55, 12, -3, 25, 80, 10, 30}, 0.005);
+    WaitForWriter();
+    Show(Device, 105);
+    ASSERT_EQ(Shown(), 2);
+    const QString texts[] = {Cell(0, QStringLiteral("Bus Voltage")), Cell(1, QStringLiteral("Bus Voltage"))};
+    ASSERT_NE(texts[0], texts[1]);
+    const QString folder = FFiles.path() + QStringLiteral("/exports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Answers the save dialog with name (or cancels it with an empty one); its start goes to opened.
+    const auto choose = [](const QString& name, QStringList& opened) {
+        AnswerModal([name, &opened](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            opened << dialog->windowTitle() << dialog->directory().absolutePath() << dialog->selectedFiles().value(0);
+            if (name.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    const auto lines = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"))
+                                              : QStringList();
+    };
+
+    QStringList opened;
+    View->DataLogLV->selectRow(1);
+    choose(folder + QStringLiteral("/one.csv"), opened);
+    Pick(View->SelectedExportMI);
+    EXPECT_EQ(opened.value(0), QStringLiteral("Save Export As..."));
+    QStringList written = lines(folder + QStringLiteral("/one.csv"));
+    EXPECT_TRUE(written.value(0).startsWith(QStringLiteral("Datalog"))) << written.value(0).toStdString();
+    EXPECT_EQ(written.filter(texts[1]).size(), 1) << written.join('|').toStdString();
+    EXPECT_TRUE(written.filter(texts[0]).isEmpty());
+    EXPECT_TRUE(written.contains(QStringLiteral("Data shown is for one-o-five.")));
+    EXPECT_EQ(View->ExportDirectory, folder + QLatin1Char('/'));
+    EXPECT_EQ(View->ExportFileName, QStringLiteral("one.csv"));
+
+    // The next starts at the file chosen last; cancelled, nothing is written and nothing remembered.
+    opened.clear();
+    choose(QString(), opened);
+    Pick(View->DisplayedExportMI);
+    EXPECT_EQ(QDir(opened.value(1)), QDir(folder));
+    EXPECT_EQ(QFileInfo(opened.value(2)).fileName(), QStringLiteral("one.csv"));
+    EXPECT_EQ(View->ExportFileName, QStringLiteral("one.csv"));
+
+    choose(folder + QStringLiteral("/all.csv"), opened);
+    Pick(View->DisplayedExportMI);
+    written = lines(folder + QStringLiteral("/all.csv"));
+    EXPECT_EQ(written.filter(texts[0]).size(), 1) << written.join('|').toStdString();
+    EXPECT_EQ(written.filter(texts[1]).size(), 1);
+    EXPECT_EQ(View->ExportFileName, QStringLiteral("all.csv"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("all.csv"), QStringLiteral("one.csv")}));
 }
 
 TEST_F(DatalogViewTest, ARestoredStringLifeTimeStateBuildsItsQueryOnlyForAMorra)
