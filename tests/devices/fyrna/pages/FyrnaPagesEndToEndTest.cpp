@@ -67,6 +67,9 @@ protected:
         FyrnaWorldOn::SetUp();
         FreeGlobalAlarmList();
         UseAlarmList();
+        Host = std::make_unique<TMainFormAlarmHost>(*Main);
+        FPreviousHost = SetAlarmListHost(Host.get());
+        FPreviousCounts = SetAlarmCounts(Host.get());
     }
     void RegisterNodeClasses() override
     {
@@ -77,6 +80,8 @@ protected:
     void TearDown() override
     {
         SetFyrnaRectifierOpener({});
+        SetAlarmListHost(FPreviousHost);
+        SetAlarmCounts(FPreviousCounts);
         FyrnaWorldOn::TearDown();
         FreeGlobalAlarmList();
     }
@@ -185,14 +190,19 @@ protected:
         return RackCellOrigin(rack.RectifierSize(), rack.MagazineCount(), 1, column) + QPoint(10, 30);
     }
     // Typed into the control and committed with Enter, as the operator does.
-    static void Type(QLineEdit* edit, const QString& text)
+    void Type(QLineEdit* edit, const QString& text)
     {
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
         edit->setFocus(Qt::MouseFocusReason);
         edit->selectAll();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
+    std::unique_ptr<TMainFormAlarmHost> Host;
+    IAlarmListHost* FPreviousHost = nullptr;
+    IAlarmCounts* FPreviousCounts = nullptr;
     int Id = 0;
 };
 
@@ -289,13 +299,16 @@ TEST_F(FyrnaPagesEndToEnd, ARaisedRectifierAlarmLightsItsLedAndTheNextReleaseCha
     ASSERT_TRUE(PollAlarmsUntil([&] { return page->Rack(1).LedState(1, kNumber) == 5; }))
         << int(page->Rack(1).LedState(1, kNumber)) << " " << Trail(Id);
     ASSERT_TRUE(Alarm());
+    // Acknowledged in one batch, as the alarm views do.
+    GetGlobalAlarmList().BeginUpdate();
     Alarm()->Acknowledge();
+    GetGlobalAlarmList().EndUpdate();
     EXPECT_EQ(page->Rack(1).LedState(1, kNumber), 2);
 
     // The controller comes back with configuration 200: the next release replaces the device, the
     // tree gains the I/O modules and loses relay control, and the open page follows.
-    ASSERT_TRUE(node.FindChild(QStringLiteral("Relay Control")));
-    ASSERT_FALSE(node.FindChild(QStringLiteral("I/O Module Status")));
+    ASSERT_TRUE(node.RelayControlNode());
+    ASSERT_FALSE(node.VarelStatusNode());
     TFyrna* old = &Rps();
     Device->AddInterface(Catalogue.LoadInterface(TMonitorType::Fyrna, 200, false));
     FillFyrnaDevice(*Device, 200, 107);
@@ -303,8 +316,9 @@ TEST_F(FyrnaPagesEndToEnd, ARaisedRectifierAlarmLightsItsLedAndTheNextReleaseCha
     ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna& rps) { return &rps != old && rps.Registered; })) << Trail(Id);
     EXPECT_EQ(Rps().GetRelease(), 3);
     EXPECT_EQ(node.Rps, &Rps());
-    EXPECT_TRUE(node.FindChild(QStringLiteral("I/O Module Status")));
-    EXPECT_FALSE(node.FindChild(QStringLiteral("Relay Control")));
+    ASSERT_TRUE(node.VarelStatusNode());
+    EXPECT_EQ(node.VarelStatusNode()->Caption, QStringLiteral("I/O Module Status"));
+    EXPECT_FALSE(node.RelayControlNode());
     ASSERT_TRUE(page);
     EXPECT_EQ(&page->GetFyrna(), &Rps());
     EXPECT_EQ(Browser().SystemPage(), page.data());
@@ -337,6 +351,7 @@ TEST_F(FyrnaPagesEndToEnd, TypedSettingsAreWrittenInsideTheLockAndManualEqualise
     Type(page->DurationValue, QStringLiteral("30"));
     ASSERT_EQ(duration->GetState(), TEditableItemState::pcsPending);
     EXPECT_FALSE(page->StartButton->isEnabled());
+    EXPECT_EQ(rps.GetManualEqualiseState(), 7) << me.IsControlAllowed();
     EXPECT_EQ(page->StartButton->toolTip(),
               QStringLiteral("Cannot start manual equalise because some of it's configuration items have been edited."));
 
