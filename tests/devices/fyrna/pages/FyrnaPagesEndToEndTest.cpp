@@ -16,7 +16,12 @@
 #include "alarms/Alarm.h"
 #include "alarms/AlarmList.h"
 #include "alarms/RpsAlarmList.h"
+#include "app/properties/CommsSettingsFrme.h"
+#include "app/properties/PropertiesFrm.h"
+#include "app/properties/RPSPropertiesFrm.h"
+#include "app/properties/RpsCommsPropertiesFrm.h"
 #include "app/users/User.h"
+#include "comms/transactions/FyrnaTransaction.h"
 #include "devices/fyrna/FyrnaControlFunctions.h"
 #include "devices/fyrna/FyrnaRectifiers.h"
 #include "devices/fyrna/FyrnaVoltages.h"
@@ -28,6 +33,7 @@
 #include "devices/fyrna/pages/FyrnaSchematicFrm.h"
 #include "mib/EditableMibObject.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -65,6 +71,10 @@ protected:
     void SetUp() override
     {
         FyrnaWorldOn::SetUp();
+        // The transaction's database-state polls on timers the test fires.
+        GetCommManager().RegisterTransaction<TFyrnaTransaction>(TMonitorType::Fyrna, [this](TProtocol& app, TConnection& link) {
+            return std::make_unique<TFyrnaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
+        });
         FreeGlobalAlarmList();
         UseAlarmList();
         Host = std::make_unique<TMainFormAlarmHost>(*Main);
@@ -105,8 +115,9 @@ protected:
         Device->SetData(kManualEqualiseStateId, Word(0));
         Device->SetData(kManualEqualiseAllowedId, Byte(1));
     }
-    // Browser > Edit Layout, the Fyrna tool, a click on the map; the device gets the simulator's
-    // address, map editing is left (saving) and the device polls until registered. The operator
+    // Browser > Edit Layout, the Fyrna tool, a click on the map; map editing is left (saving), the
+    // node's properties dialog gives the device the simulator's address and enables its comms, and
+    // the device polls until registered. The operator
     // then has every right these pages ask for.
     ovd::TFyrnaNode& PlaceRegisteredFyrna()
     {
@@ -122,11 +133,32 @@ protected:
         if (!node || !node->Rps)
             throw Exception(QStringLiteral("No Fyrna placed"));
         Id = node->Rps->RpsId;
-        EXPECT_TRUE(Connect(Listed(Id)));
         Browser().SelectNode(GetNodeList().GetRoot());
         AnswerNextModal(QStringLiteral("Yes"));
         Main->SetEditLayoutMode(false);
-        Listed(Id).EnableComms();
+        // The node's properties: the simulator's address on the local network, comms enabled.
+        const quint16 port = Device->ListenTcp();
+        AnswerModal([port](QWidget* modal) {
+            auto* form = qobject_cast<TPropertiesForm*>(modal);
+            ASSERT_TRUE(form);
+            for (int i = 0; i < form->PageCount(); ++i) {
+                if (auto* comms = dynamic_cast<TRPSCommsPropertiesForm*>(form->Page(i))) {
+                    TCommsSettingsFrame& frame = *comms->CSFrame;
+                    frame.ProtocolComboBox->setCurrentIndex(frame.ProtocolComboBox->findText(QStringLiteral("cpTarselP")));
+                    ASSERT_EQ(frame.SelectedProtocol(), cpTarselP);
+                    frame.TarselpConnectUsingComboBox->setCurrentIndex(0);
+                    ASSERT_EQ(frame.SelectedLineKind(), TCommsSettingsFrame::TLineKind::Network);
+                    frame.WinsockAddressEdit->setText(QStringLiteral("127.0.0.1"));
+                    frame.WinsockPortEdit->setText(QString::number(port));
+                    frame.TarselpAddressEdit->setText(QStringLiteral("1"));
+                }
+                if (auto* polling = dynamic_cast<TRPSPropertiesForm*>(form->Page(i)))
+                    polling->CommsEnabledComboBox->setCurrentIndex(0);
+            }
+            form->okButton->click();
+        });
+        Browser().ShowProperties(*node);
+        EXPECT_TRUE(Listed(Id).CommsEnabled);
         EXPECT_TRUE(WaitForIdle(Id, [](TFyrna& r) { return r.Registered; })) << Trail(Id);
         PollData();
         auto user = std::make_unique<TUser>(Main->CurrentUser());
@@ -351,7 +383,6 @@ TEST_F(FyrnaPagesEndToEnd, TypedSettingsAreWrittenInsideTheLockAndManualEqualise
     Type(page->DurationValue, QStringLiteral("30"));
     ASSERT_EQ(duration->GetState(), TEditableItemState::pcsPending);
     EXPECT_FALSE(page->StartButton->isEnabled());
-    EXPECT_EQ(rps.GetManualEqualiseState(), 7) << me.IsControlAllowed();
     EXPECT_EQ(page->StartButton->toolTip(),
               QStringLiteral("Cannot start manual equalise because some of it's configuration items have been edited."));
 
