@@ -413,6 +413,11 @@ void TMDIContainerForm::LanguageChanged()
     LayoutStatusPanels();
 }
 
+void TMDIContainerForm::RefreshAlarmMarks()
+{
+    FBrowserForm->RefreshAlarmMarks();
+}
+
 void TMDIContainerForm::closeEvent(QCloseEvent* e)
 {
     if (FOwner.EditingLayout)

@@ -94,6 +94,7 @@ public:
     bool StatusBarShown() const override { return FStatusBarVisible; }
     void SetStatusBarShown(bool shown) override { SetStatusBarVisible(shown); }
     void LanguageChanged() override;
+    void RefreshAlarmMarks() override;
 
     void reject() override {}
 

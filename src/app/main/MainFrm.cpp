@@ -937,6 +937,9 @@ void TMainForm::UpdateAlarmIndicators()
     FAlarmPanel->Acknowledged = counts ? counts->GetAcknowledgedCount() : 0;
     LayoutStatusPanels();
     FAlarmPanel->update();
+    // The open pages' alarm LEDs and the trees' marks show the device alarm lists.
+    for (IMainFormBrowser* browser : Browsers())
+        browser->RefreshAlarmMarks();
     if (FAlarmPanel->Unacknowledged > 0)
         FlashTaskbarIcon.start();
     else

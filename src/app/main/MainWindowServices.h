@@ -89,6 +89,8 @@ public:
     virtual void SetStatusBarShown(bool shown) { (void)shown; }
     // After the main window has translated its children into a new language.
     virtual void LanguageChanged() {}
+    // After alarms changed: the window's page indicators and tree marks follow them.
+    virtual void RefreshAlarmMarks() {}
 };
 
 // Openers of the windows that the menus reach; the window passed is the owner.

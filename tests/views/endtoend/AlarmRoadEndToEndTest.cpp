@@ -38,19 +38,6 @@ namespace {
 constexpr int kEventStateColumn = 7;
 constexpr int kAlarmDescriptionColumn = 5;
 
-// The main window's part in the alarm list, as the program registers it.
-class TMainFormAlarmHost : public IAlarmListHost, public IAlarmCounts {
-public:
-    explicit TMainFormAlarmHost(TMainForm& form) : Form(form) {}
-    bool ApplicationShuttingDown() const override { return false; }
-    void BeginEventLogUpdate() override { Form.BeginEventLogUpdate(); }
-    void EndEventLogUpdate() override { Form.EndEventLogUpdate(); }
-    void UpdateAlarmIndicators() override { Form.UpdateAlarmIndicators(); }
-    int GetUnacknowledgedCount() const override { return GetGlobalAlarmList().GetUnacknowledgedCount(); }
-    int GetAcknowledgedCount() const override { return GetGlobalAlarmList().GetAcknowledgedCount(); }
-    TMainForm& Form;
-};
-
 class AlarmRoadEndToEnd : public MainWindowMapEditTest, public TMiniAtSimulator<TAlarmedMini> {
 protected:
     void SetUp() override

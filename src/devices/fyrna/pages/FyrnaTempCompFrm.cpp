@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QLineSeries>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace ovd {
@@ -110,7 +112,10 @@ TFyrnaTempCompForm::TFyrnaTempCompForm(QWidget* owner, TNode& node, QWidget* par
     TCChart->setObjectName(QStringLiteral("TCChart"));
     TCChart->setRenderHint(QPainter::Antialiasing);
     TCChart->setFrameShape(QFrame::NoFrame);
-    TCChart->setMinimumSize(360, 240);
+    // Wide enough for every bottom-axis label (up to "-888") beside the left axis's, none elided.
+    const QFontMetrics labels(BottomAxis->labelsFont());
+    const int slot = labels.horizontalAdvance(QStringLiteral("-888")) + 8;
+    TCChart->setMinimumSize(std::max(360, 12 * slot + labels.horizontalAdvance(QStringLiteral("-3000")) + 24), 240);
     AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), ContentPanel);
     AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
     AxisLabel->setAlignment(Qt::AlignCenter);

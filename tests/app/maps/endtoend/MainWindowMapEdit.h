@@ -1,16 +1,19 @@
 #pragma once
 // The real main window with one browser window, over real node-tree and RPS-list files and the
 // real facade on an upgraded embedded database, with the test device nodes and the map pages:
-// what the map-editing end-to-end tests start from.
+// what the map-editing end-to-end tests start from; and the main window's part in the alarm list.
 
 #include "app/model/NodeTreeFixture.h"
 #include "db/facade/EventLogFixture.h"
+
+#include "alarms/AlarmList.h"
 
 #include "app/browser/BrowserFrm.h"
 #include "app/browser/FormStateFile.h"
 #include "app/browser/MDIContainerFrm.h"
 #include "app/eventlog/FacadeRpsTableUpdates.h"
 #include "app/main/MainFrm.h"
+#include "app/main/MainWindowServices.h"
 #include "app/maps/MapFrm.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
@@ -19,6 +22,19 @@
 #include <QToolBar>
 
 namespace ovd::test {
+
+// The main window's part in the alarm list, as the program registers it.
+class TMainFormAlarmHost : public IAlarmListHost, public IAlarmCounts {
+public:
+    explicit TMainFormAlarmHost(TMainForm& form) : Form(form) {}
+    bool ApplicationShuttingDown() const override { return false; }
+    void BeginEventLogUpdate() override { Form.BeginEventLogUpdate(); }
+    void EndEventLogUpdate() override { Form.EndEventLogUpdate(); }
+    void UpdateAlarmIndicators() override { Form.UpdateAlarmIndicators(); }
+    int GetUnacknowledgedCount() const override { return GetGlobalAlarmList().GetUnacknowledgedCount(); }
+    int GetAcknowledgedCount() const override { return GetGlobalAlarmList().GetAcknowledgedCount(); }
+    TMainForm& Form;
+};
 
 class MainWindowMapEditTest : public EventLogTest {
 protected:

@@ -1,0 +1,422 @@
+// The Fyrna pages as the operator meets them in the real main window, over real node-tree and
+// RPS-list files and the facade on an upgraded embedded database, with the real global alarm list:
+// a release-3 Fyrna placed on the map polls a controller in the device simulator whose interfaces
+// carry rectifiers and their packed alarm states.
+// - the schematic's click opens the rectifier window, which shuts the rectifier down and restarts
+//   it through the controller's handshake and keeps the rectifier's alarms in step;
+// - a rectifier alarm the controller raises turns the rectifier's LED red until acknowledged, and a
+//   controller that comes back as the next release changes the tree under the open page;
+// - settings typed on the control summary and the manual-equalise page are written inside the
+//   controller's database lock, and manual equalise starts through the handshake.
+
+#include "../FyrnaWorld.h"
+#include "app/browser/ModalAnswer.h"
+#include "app/maps/endtoend/MainWindowMapEdit.h"
+
+#include "alarms/Alarm.h"
+#include "alarms/AlarmList.h"
+#include "alarms/RpsAlarmList.h"
+#include "app/properties/CommsSettingsFrme.h"
+#include "app/properties/PropertiesFrm.h"
+#include "app/properties/RPSPropertiesFrm.h"
+#include "app/properties/RpsCommsPropertiesFrm.h"
+#include "app/users/User.h"
+#include "comms/transactions/FyrnaTransaction.h"
+#include "devices/fyrna/FyrnaControlFunctions.h"
+#include "devices/fyrna/FyrnaRectifiers.h"
+#include "devices/fyrna/FyrnaVoltages.h"
+#include "devices/fyrna/pages/FyrnaControlSummaryFrm.h"
+#include "devices/fyrna/pages/FyrnaManualEqualiseFrm.h"
+#include "devices/fyrna/pages/FyrnaNode.h"
+#include "devices/fyrna/pages/FyrnaRectifierFrm.h"
+#include "devices/fyrna/pages/FyrnaRectifierOpener.h"
+#include "devices/fyrna/pages/FyrnaSchematicFrm.h"
+#include "mib/EditableMibObject.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace ovd::test {
+namespace {
+
+// Data ids of configuration 150 and real-time 107.
+constexpr int kShutdownEnableId = 16425;
+constexpr int kManualEqualiseConfigId = 16645;
+constexpr int kRegistrationId = 16494;
+constexpr int kRectOutputCurrentId = 16495;
+constexpr int kRectOutputVoltageId = 16496;
+constexpr int kRectAcVoltageId = 16497;
+constexpr int kShutdownStatusId = 16504;
+constexpr int kShutdownId = 16505;
+constexpr int kRestartId = 16506;
+constexpr int kManualEqualiseStateId = 16688;
+constexpr int kManualEqualiseStartId = 16689;
+constexpr int kManualEqualiseAllowedId = 16691;
+// The rectifier the tests look at: magazine 1, column 2 of the first rack.
+constexpr int kNumber = 2;
+
+QByteArray Byte(int value)
+{
+    return QByteArray(1, static_cast<char>(value));
+}
+
+class FyrnaPagesEndToEnd : public FyrnaWorldOn<MainWindowMapEditTest> {
+protected:
+    void SetUp() override
+    {
+        FyrnaWorldOn::SetUp();
+        // The transaction's database-state polls on timers the test fires.
+        GetCommManager().RegisterTransaction<TFyrnaTransaction>(TMonitorType::Fyrna, [this](TProtocol& app, TConnection& link) {
+            return std::make_unique<TFyrnaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
+        });
+        FreeGlobalAlarmList();
+        UseAlarmList();
+        Host = std::make_unique<TMainFormAlarmHost>(*Main);
+        FPreviousHost = SetAlarmListHost(Host.get());
+        FPreviousCounts = SetAlarmCounts(Host.get());
+    }
+    void RegisterNodeClasses() override
+    {
+        RegisterFyrnaModel();
+        RegisterFyrnaNode();
+        RegisterFyrnaRectifierWindow();
+    }
+    void TearDown() override
+    {
+        SetFyrnaRectifierOpener({});
+        SetAlarmListHost(FPreviousHost);
+        SetAlarmCounts(FPreviousCounts);
+        FyrnaWorldOn::TearDown();
+        FreeGlobalAlarmList();
+    }
+
+    // A controller of configuration 150 and real-time 107: three rectifiers per unit, rectifiers 1
+    // and 2 fitted, shutdown allowed, the rectifier summaries enabled, manual equalise enabled.
+    void CreateController()
+    {
+        CreateDevice(150, 107);
+        Device->SetData(kShutdownEnableId, Byte(20));
+        Device->SetData(kFyrnaRectifiersPerUnitId, Byte(3));
+        for (int number : {1, kNumber})
+            Device->SetCell(kRegistrationId, number, Byte(2));
+        Device->SetCell(kRectOutputCurrentId, kNumber, Single(10));
+        Device->SetCell(kRectOutputVoltageId, kNumber, Single(53.44f));
+        Device->SetCell(kRectAcVoltageId, kNumber, Single(231));
+        Device->SetData(kFyrnaUrgentRectifierConfigId, Byte(20) + Byte(20));
+        Device->SetData(kFyrnaNonUrgentRectifierConfigId, Byte(20) + Byte(21));
+        Device->SetData(kFyrnaAlarmConfigurationBitsId, Byte(0x03) + Byte(0));
+        Device->SetData(kManualEqualiseConfigId, Word(kFyrnaEnabled) + Word(60));
+        Device->SetData(kManualEqualiseStateId, Word(0));
+        Device->SetData(kManualEqualiseAllowedId, Byte(1));
+    }
+    // Browser > Edit Layout, the Fyrna tool, a click on the map; map editing is left (saving), the
+    // node's properties dialog gives the device the simulator's address and enables its comms, and
+    // the device polls until registered. The operator
+    // then has every right these pages ask for.
+    ovd::TFyrnaNode& PlaceRegisteredFyrna()
+    {
+        Main->SetEditLayoutMode(true);
+        TMapForm* map = MapPage();
+        EXPECT_TRUE(map);
+        QAction* tool = ToolButton(QStringLiteral("Fyrna"));
+        EXPECT_TRUE(tool);
+        tool->setChecked(true);
+        QTest::mouseClick(map, Qt::LeftButton, {}, map->PictureArea().center());
+        TMapHotSpotDef* def = GetNodeList().GetRoot()->FindMapHotSpotDef(QStringLiteral("Fyrna Hotspot1"));
+        auto* node = def ? dynamic_cast<ovd::TFyrnaNode*>(def->Node) : nullptr;
+        if (!node || !node->Rps)
+            throw Exception(QStringLiteral("No Fyrna placed"));
+        Id = node->Rps->RpsId;
+        Browser().SelectNode(GetNodeList().GetRoot());
+        AnswerNextModal(QStringLiteral("Yes"));
+        Main->SetEditLayoutMode(false);
+        // The node's properties: the simulator's address on the local network, comms enabled.
+        const quint16 port = Device->ListenTcp();
+        AnswerModal([port](QWidget* modal) {
+            auto* form = qobject_cast<TPropertiesForm*>(modal);
+            ASSERT_TRUE(form);
+            for (int i = 0; i < form->PageCount(); ++i) {
+                if (auto* comms = dynamic_cast<TRPSCommsPropertiesForm*>(form->Page(i))) {
+                    TCommsSettingsFrame& frame = *comms->CSFrame;
+                    frame.ProtocolComboBox->setCurrentIndex(frame.ProtocolComboBox->findText(QStringLiteral("cpTarselP")));
+                    ASSERT_EQ(frame.SelectedProtocol(), cpTarselP);
+                    frame.TarselpConnectUsingComboBox->setCurrentIndex(0);
+                    ASSERT_EQ(frame.SelectedLineKind(), TCommsSettingsFrame::TLineKind::Network);
+                    frame.WinsockAddressEdit->setText(QStringLiteral("127.0.0.1"));
+                    frame.WinsockPortEdit->setText(QString::number(port));
+                    frame.TarselpAddressEdit->setText(QStringLiteral("1"));
+                }
+                if (auto* polling = dynamic_cast<TRPSPropertiesForm*>(form->Page(i)))
+                    polling->CommsEnabledComboBox->setCurrentIndex(0);
+            }
+            form->okButton->click();
+        });
+        Browser().ShowProperties(*node);
+        EXPECT_TRUE(Listed(Id).CommsEnabled);
+        EXPECT_TRUE(WaitForIdle(Id, [](TFyrna& r) { return r.Registered; })) << Trail(Id);
+        PollData();
+        auto user = std::make_unique<TUser>(Main->CurrentUser());
+        user->SetUserId(QStringLiteral("Operator"));
+        for (TUserAccessRights right : {ar_ConfigChanges, ar_ControlProcesses, ar_AcknowledgeAlarms, ar_RectifierShutdown})
+            user->SetRight(right, true);
+        Main->SetCurrentUser(std::move(user));
+        return *node;
+    }
+    TFyrna& Rps() { return Listed(Id); }
+    void PollData()
+    {
+        const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
+        Rps().PollDataNow();
+        EXPECT_TRUE(WaitForIdle(Id, [&](TFyrna&) { return Device->Log.count(QStringLiteral("Close")) > sessions; })) << Trail(Id);
+    }
+    // The controller reports alarm 1 on that rectifier, or none, in its first packed table.
+    void SetAlarmed(std::optional<int> rectifier)
+    {
+        const QByteArray entry = rectifier ? Byte(*rectifier - 1) + Byte(0) + Byte(1) : QByteArray();
+        Device->SetData(kFyrnaRectifierTableIds[0], entry.leftJustified(135, '\0', true));
+    }
+    bool PollAlarmsUntil(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 4 && !condition(); ++i) {
+            const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
+            Rps().PollAlarmsNow();
+            WaitForIdle(Id, [&](TFyrna&) { return condition() || Device->Log.count(QStringLiteral("Close")) > sessions; });
+        }
+        return condition();
+    }
+    TRectifierAlarm* Alarm() { return Rps().GetRpsAlarmList()->FindRectifierAlarm(1, kNumber); }
+    // A command cell written with 1 turns the controller's status cell once the status has been
+    // read after the write; the fast poll is fired at once.
+    bool RunHandshake(int commandId, int statusId, int cell, const QByteArray& status, const std::function<bool()>& done)
+    {
+        qsizetype writtenAt = -1;
+        Device->OnWritten = [&](int dataId) {
+            const QByteArray value = cell ? Device->Cell(dataId, cell) : Device->Data(dataId);
+            if (dataId == commandId && value == Byte(1))
+                writtenAt = Device->Log.size();
+        };
+        const bool result = RunUntil(done, [&] {
+            if (writtenAt >= 0 && Device->Log.indexOf(QStringLiteral("Read %1").arg(statusId), writtenAt) >= 0) {
+                cell ? Device->SetCell(statusId, cell, status) : Device->SetData(statusId, status);
+                writtenAt = -1;
+            }
+            CommTimers.FireOne(500);
+        });
+        Device->OnWritten = nullptr;
+        return result;
+    }
+    // The schematic shown for the node in the browser.
+    TFyrnaSchematicForm* ShowSchematic(ovd::TFyrnaNode& node)
+    {
+        Browser().SelectNode(&node);
+        return qobject_cast<TFyrnaSchematicForm*>(Browser().SystemPage());
+    }
+    static QPoint CellPoint(const TFyrnaRack& rack, int column)
+    {
+        return RackCellOrigin(rack.RectifierSize(), rack.MagazineCount(), 1, column) + QPoint(10, 30);
+    }
+    // Typed into the control and committed with Enter, as the operator does.
+    void Type(QLineEdit* edit, const QString& text)
+    {
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    std::unique_ptr<TMainFormAlarmHost> Host;
+    IAlarmListHost* FPreviousHost = nullptr;
+    IAlarmCounts* FPreviousCounts = nullptr;
+    int Id = 0;
+};
+
+TEST_F(FyrnaPagesEndToEnd, TheSchematicsClickOpensTheRectifierWindowWhichShutsDownRestartsAndAcknowledges)
+{
+    CreateController();
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    TFyrnaSchematicForm* page = ShowSchematic(node);
+    ASSERT_TRUE(page);
+    TFyrnaRack& rack = page->Rack(1);
+    ASSERT_EQ(rack.PositionState(1, kNumber), kRackRunning);
+    const QString name = Rps().Rectifiers->GetRectifier(kNumber)->Name();
+
+    bool opened = false;
+    AnswerModal([&](QWidget* modal) {
+        auto* window = dynamic_cast<TFyrnaRectifierForm*>(modal);
+        ASSERT_TRUE(window);
+        opened = true;
+        const auto close = qScopeGuard([window] { QTest::mouseClick(window->CloseBtn, Qt::LeftButton); });
+        TFyrnaRectifier& rectifier = *Rps().Rectifiers->GetRectifier(kNumber);
+        // The simulator's values; power is the output current times the system voltage.
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Rectifier %1").arg(name));
+        EXPECT_EQ(window->DCOut->text(), QStringLiteral("53.4"));
+        EXPECT_EQ(window->RectPower->text(), QStringLiteral("535"));
+        EXPECT_EQ(window->ACIn->text(), rectifier.Value(TFyrnaRectifier::rvAcVoltage)->GetValueAsString());
+        EXPECT_TRUE(window->ACIn->text().startsWith(QStringLiteral("231"))) << window->ACIn->text().toStdString();
+        EXPECT_EQ(window->AlarmListLabel->text(), QStringLiteral("Alarms"));
+        QStringList captions;
+        QObject::connect(window, &QWidget::windowTitleChanged, window, [&](const QString& title) {
+            if (captions.isEmpty() || captions.last() != title)
+                captions << title;
+        });
+
+        // Shut down, answered Yes: the command goes through the handshake; the caption follows.
+        AnswerNextModal(QStringLiteral("Yes"));
+        QTest::mouseClick(window->ShutdownBtn, Qt::LeftButton);
+        ASSERT_TRUE(RunHandshake(kShutdownId, kShutdownStatusId, kNumber, Byte(1), [&] {
+            return rectifier.IsShutDown() && !rectifier.IsShutdownStartPending();
+        })) << Trail(Id);
+        PollData();
+        EXPECT_EQ(Device->Cell(kShutdownId, kNumber), Byte(2)) << "written and released";
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("Rectifier %1 Shutting Down").arg(name),
+                                         QStringLiteral("Rectifier %1 Shutdown").arg(name)}));
+        EXPECT_TRUE(window->RestartBtn->isEnabled());
+        EXPECT_FALSE(window->ShutdownBtn->isEnabled());
+
+        // Restart brings it back.
+        AnswerNextModal(QStringLiteral("Yes"));
+        QTest::mouseClick(window->RestartBtn, Qt::LeftButton);
+        ASSERT_TRUE(RunHandshake(kRestartId, kShutdownStatusId, kNumber, Byte(0), [&] {
+            return !rectifier.IsShutDown() && !rectifier.IsShutdownStopPending();
+        })) << Trail(Id);
+        PollData();
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Rectifier %1").arg(name));
+        EXPECT_TRUE(window->ShutdownBtn->isEnabled());
+
+        // An alarm the controller raises while the window is open is listed ...
+        SetAlarmed(kNumber);
+        ASSERT_TRUE(PollAlarmsUntil([&] { return Alarm() && Alarm()->IsActive(); })) << Trail(Id);
+        TRectifierAlarm& alarm = *Alarm();
+        ASSERT_EQ(window->AlarmListView->topLevelItemCount(), 1);
+        EXPECT_EQ(window->FindAlarmItem(alarm)->text(2), alarm.GetDescription());
+        // ... acknowledged from the popup, with its event row ...
+        window->FindAlarmItem(alarm)->setSelected(true);
+        window->PopupMenu1Popup();
+        ASSERT_TRUE(window->Acknowledge1->isEnabled());
+        window->Acknowledge1->trigger();
+        EXPECT_TRUE(alarm.Acknowledged());
+        WaitForWriter();
+        EXPECT_EQ(Rows(QStringLiteral("SELECT r.StateID, r.ThePosition FROM EventLog e JOIN RectifierAlarm r "
+                                      "ON r.EventID = e.EventID WHERE e.RpsID = %1 ORDER BY e.EventID")
+                           .arg(Id)),
+                  (QStringList{QStringLiteral("1|01:2"), QStringLiteral("3|01:2")}));
+        // ... and leaves when the controller clears it.
+        SetAlarmed(std::nullopt);
+        ASSERT_TRUE(PollAlarmsUntil([&] { return window->AlarmListView->topLevelItemCount() == 0; })) << Trail(Id);
+    });
+    // The operator's own new session: the safety timer counts from here.
+    Safety = std::make_unique<TModalSafety>();
+    QTest::mouseClick(rack.Image(), Qt::LeftButton, {}, CellPoint(rack, kNumber));
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(FyrnaPagesEndToEnd, ARaisedRectifierAlarmLightsItsLedAndTheNextReleaseChangesTheTreeUnderTheOpenPage)
+{
+    CreateController();
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    QPointer<TFyrnaSchematicForm> page = ShowSchematic(node);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Rack(1).LedState(1, kNumber), 0);
+
+    // Raised: red and flashing while unacknowledged, steady once acknowledged.
+    SetAlarmed(kNumber);
+    ASSERT_TRUE(PollAlarmsUntil([&] { return page->Rack(1).LedState(1, kNumber) == 5; }))
+        << int(page->Rack(1).LedState(1, kNumber)) << " " << Trail(Id);
+    ASSERT_TRUE(Alarm());
+    // Acknowledged in one batch, as the alarm views do.
+    GetGlobalAlarmList().BeginUpdate();
+    Alarm()->Acknowledge();
+    GetGlobalAlarmList().EndUpdate();
+    EXPECT_EQ(page->Rack(1).LedState(1, kNumber), 2);
+
+    // The controller comes back with configuration 200: the next release replaces the device, the
+    // tree gains the I/O modules and loses relay control, and the open page follows.
+    ASSERT_TRUE(node.RelayControlNode());
+    ASSERT_FALSE(node.VarelStatusNode());
+    TFyrna* old = &Rps();
+    Device->AddInterface(Catalogue.LoadInterface(TMonitorType::Fyrna, 200, false));
+    FillFyrnaDevice(*Device, 200, 107);
+    Rps().PollDataNow();
+    ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna& rps) { return &rps != old && rps.Registered; })) << Trail(Id);
+    EXPECT_EQ(Rps().GetRelease(), 3);
+    EXPECT_EQ(node.Rps, &Rps());
+    ASSERT_TRUE(node.VarelStatusNode());
+    EXPECT_EQ(node.VarelStatusNode()->Caption, QStringLiteral("I/O Module Status"));
+    EXPECT_FALSE(node.RelayControlNode());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(&page->GetFyrna(), &Rps());
+    EXPECT_EQ(Browser().SystemPage(), page.data());
+}
+
+TEST_F(FyrnaPagesEndToEnd, TypedSettingsAreWrittenInsideTheLockAndManualEqualiseStartsByTheHandshake)
+{
+    CreateController();
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    TFyrna& rps = Rps();
+    TFyrnaManualEqualise& me = *rps.ManualEqualise;
+    auto* floatVoltage = dynamic_cast<TEditableMibObject*>(rps.Voltages->Object(TFyrnaVoltages::voFloatVoltage));
+    auto* duration = dynamic_cast<TEditableMibObject*>(me.Object(TFyrnaManualEqualise::meDuration));
+    ASSERT_TRUE(floatVoltage && duration);
+
+    // The float voltage on the control summary.
+    Browser().SelectNode(node.ControlProcessesNode());
+    auto* summary = qobject_cast<TFyrnaControlSummaryForm*>(Browser().SystemPage());
+    ASSERT_TRUE(summary);
+    ASSERT_TRUE(summary->FloatVoltageValue->isEnabled());
+    Type(summary->FloatVoltageValue, QStringLiteral("54"));
+    ASSERT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending);
+
+    // The duration on the manual-equalise page: Start waits for it.
+    Browser().SelectNode(node.ControlProcessesNode()->FindChild(QStringLiteral("Manual Equalise")));
+    auto* page = qobject_cast<TFyrnaManualEqualiseForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->StatusText->text(), QStringLiteral("Inactive"));
+    EXPECT_TRUE(page->StartButton->isEnabled());
+    Type(page->DurationValue, QStringLiteral("30"));
+    ASSERT_EQ(duration->GetState(), TEditableItemState::pcsPending);
+    EXPECT_FALSE(page->StartButton->isEnabled());
+    EXPECT_EQ(page->StartButton->toolTip(),
+              QStringLiteral("Cannot start manual equalise because some of it's configuration items have been edited."));
+
+    // Sent: written inside the controller's database lock, then read back.
+    const QStringList newTexts{floatVoltage->GetNewValueAsString(), duration->GetNewValueAsString()};
+    Device->Log.clear();
+    rps.SendPendingChanges();
+    ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && duration->GetState() == TEditableItemState::pcsNormal; },
+                         [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
+        << Trail(Id);
+    const qsizetype open = Device->Log.indexOf(QStringLiteral("Open"));
+    const qsizetype update = Device->Log.indexOf(QStringLiteral("Update"));
+    for (int dataId : {kFyrnaLimitsId, kManualEqualiseConfigId}) {
+        const qsizetype write = Device->Log.indexOf(QStringLiteral("Write %1").arg(dataId));
+        EXPECT_TRUE(open >= 0 && open < write && write < update) << dataId << ": " << Trail(Id);
+    }
+    EXPECT_EQ(Device->Data(kManualEqualiseConfigId), Word(kFyrnaEnabled) + Word(30));
+    PollData();
+    EXPECT_EQ((QStringList{floatVoltage->GetValueAsString(), duration->GetValueAsString()}), newTexts);
+    EXPECT_EQ(page->DurationValue->text(), duration->GetValueAsString());
+    ASSERT_TRUE(page->StartButton->isEnabled()) << page->StartButton->toolTip().toStdString();
+
+    // Start, confirmed: the handshake runs, the status passes Starting to Active.
+    QStringList statuses;
+    AnswerNextModal(QStringLiteral("Yes"));
+    QTest::mouseClick(page->StartButton, Qt::LeftButton);
+    ASSERT_TRUE(RunHandshake(kManualEqualiseStartId, kManualEqualiseStateId, 0, Word(kFyrnaProcessActive), [&] {
+        if (statuses.isEmpty() || statuses.last() != page->StatusText->text())
+            statuses << page->StatusText->text();
+        return me.IsActive() && !me.IsStarting() && statuses.last() == QStringLiteral("Active");
+    })) << Trail(Id);
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Starting"), QStringLiteral("Active")}));
+    EXPECT_EQ(Device->Data(kManualEqualiseStartId), Byte(2)) << "written and released";
+}
+
+}  // namespace
+}  // namespace ovd::test
