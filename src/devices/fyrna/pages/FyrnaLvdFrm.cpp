@@ -81,7 +81,8 @@ TFyrnaLVDForm::TFyrnaLVDForm(QWidget* owner, TNode& node, QWidget* parentControl
     LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
     BottomAxis = new QValueAxis;
     BottomAxis->setRange(0, kTimeAxis);
-    BottomAxis->setLabelsVisible(false);
+    // A schematic: the time axis has no scale, only its title.
+    BottomAxis->setLabelsColor(Qt::transparent);
     BottomAxis->setTitleText(TranslateText(QStringLiteral("Time")));
     chart->addAxis(LeftAxis, Qt::AlignLeft);
     chart->addAxis(BottomAxis, Qt::AlignBottom);

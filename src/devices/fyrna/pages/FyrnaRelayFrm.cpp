@@ -28,7 +28,7 @@ const char* const kTag = "Tag";
 TFyrnaRelayForm::TFyrnaRelayForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TFyrnaProcessForm(owner, node, parentControl, "RelayPanel")
 {
-    auto* holder = new QWidget(ContentPanel);
+    auto* holder = FTableHolder = new QWidget(ContentPanel);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kTableGap);
@@ -165,6 +165,9 @@ void TFyrnaRelayForm::PlaceButtons()
         FEnergiseButtons[i]->setGeometry(0, top, kButtonWidth, rowHeight);
         FCancelButtons[i]->setGeometry(kButtonWidth + kButtonGap, top, kButtonWidth, rowHeight);
     }
+    // The panels take the table's new size now, before the scroll panel is sized to them.
+    FTableHolder->layout()->activate();
+    ContentPanel->layout()->activate();
     ScrollPanel->adjustSize();
 }
 

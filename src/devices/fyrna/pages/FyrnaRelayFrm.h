@@ -41,6 +41,7 @@ private:
     // False, after telling the user, without the right to control processes.
     bool CheckControlRight();
 
+    QWidget* FTableHolder;
     QWidget* FButtonColumn;
 };
 

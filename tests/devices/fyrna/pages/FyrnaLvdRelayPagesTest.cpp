@@ -8,16 +8,22 @@
 #include "core/Translations.h"
 #include "devices/fyrna/FyrnaControlFunctions.h"
 #include "devices/fyrna/FyrnaFunction.h"
+#include "devices/fyrna/FyrnaDischargeTestElement.h"
 #include "devices/fyrna/FyrnaRelays.h"
+#include "devices/fyrna/FyrnaSimpleBatteryTestElement.h"
 #include "devices/fyrna/FyrnaVoltages.h"
+#include "devices/fyrna/pages/FyrnaBatteryTestFrm.h"
+#include "devices/fyrna/pages/FyrnaDischargeTestFrm.h"
 #include "devices/fyrna/pages/FyrnaLvdFrm.h"
 #include "devices/fyrna/pages/FyrnaRelayFrm.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QLayout>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <gtest/gtest.h>
@@ -214,6 +220,80 @@ TEST_F(FyrnaLvdRelayPages, ARelayIsSwitchedWithoutConfirmationOnlyWithTheControl
     EXPECT_FALSE(second.Busy);
     EXPECT_FALSE(page.FCancelButtons[1]->isEnabled());
     EXPECT_TRUE(page.FEnergiseButtons[1]->isEnabled());
+}
+
+}  // namespace
+}  // namespace ovd::test
+
+namespace ovd::test {
+namespace {
+
+// The pages drawn to PNG files for a look: a running battery test's chart, the discharge tables,
+// the LVD schematic and a table of 14 relays.
+TEST_F(FyrnaLvdRelayPages, Render)
+{
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "OVD_RENDER_DIR not set";
+    TFyrna& rps = Online();
+    const auto save = [&](const char* name) {
+        QApplication::processEvents();
+        EXPECT_TRUE(Panel->grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+    };
+    for (TFyrnaBatteryTest* test : std::initializer_list<TFyrnaBatteryTest*>{rps.BatteryTest, rps.DischargeTest}) {
+        SetInteger(test->EnableObject(), kFyrnaEnabled);
+        SetInteger(test->StateObject(), 0);
+    }
+    SetInteger(rps.Lvd->EnableObject(), kFyrnaEnabled);
+    SetInteger(rps.Lvd->StateObject(), kFyrnaProcessActive);
+    SetInteger(rps.Lvd->Object(TFyrnaLVD::lvdInhibited), 1);
+    SetInteger(rps.Lvd->Object(TFyrnaLVD::lvdConnectAllowed), 1);
+    Poll(rps, {{rps.Voltages->Object(TFyrnaVoltages::voFloatVoltage), "54"},
+               {rps.Voltages->Object(TFyrnaVoltages::voMaxVoltage), "60"},
+               {rps.Lvd->Object(TFyrnaLVD::lvdDisconnectVoltage), "46"},
+               {rps.Lvd->Object(TFyrnaLVD::lvdReconnectVoltage), "50"}});
+
+    auto& battery = Open<TFyrnaBatteryTestForm>({kProcesses, "Battery Test"});
+    save("BatteryTestConfiguration");
+    TFyrnaBatteryTest& bt = *rps.BatteryTest;
+    SetInteger(bt.StateObject(), kFyrnaProcessActive);
+    SetInteger(bt.Object(TFyrnaTimedFunction::tfStartTime), 1000);
+    rps.NotifyValuesChanged();
+    bt.ProcessStarted();
+    const auto sampled = [&](const char* name) {
+        return rps.GetRealTimeObject(MibObjectClassOf<TMibObject>(), QString::fromLatin1(name));
+    };
+    for (int minute = 0; minute <= 40; minute += 2) {
+        SetInteger(bt.Object(TFyrnaTimedFunction::tfSecondsOn), 1000 + 60 * minute);
+        sampled("rana-System-Voltage")->SetRealValue(53.5f - 0.12f * minute);
+        sampled("rana-Battery-Current")->SetRealValue(-40.0f - 6 * minute);
+        sampled("rana-Battery-Temperature")->SetRealValue(21 + 0.1f * minute);
+        bt.AddSample();
+    }
+    battery.PageControl1->setCurrentIndex(1);
+    save("BatteryTestGraph");
+    battery.PageControl1->setCurrentIndex(2);
+    save("BatteryTestLastTest");
+
+    TFyrnaDischargeTestElement& dt = *rps.DischargeTest;
+    SetInteger(rps.GetConfigObject(MibObjectClassOf<TMibObject>(), QStringLiteral("cb-Num-Of-Points")), 6);
+    for (int i = 0; i < dt.GetPointCount(); ++i) {
+        dt.GetBatteryEntry(i).CellVoltage->SetRealValue(2.1f - 0.05f * i);
+        dt.GetBatteryEntry(i).PercentageCapacity->SetRealValue(100.0f - 15 * i);
+        dt.GetDischargeEntry(i).CellVoltage->SetRealValue(2.08f - 0.05f * i);
+        dt.GetDischargeEntry(i).CellCapacity->SetRealValue(98.0f - 15 * i);
+    }
+    auto& discharge = Open<TFyrnaDischargeTestForm>({kProcesses, "Discharge Test"});
+    discharge.PageControl1->setCurrentIndex(2);
+    save("DischargeTestTable");
+
+    Open<TFyrnaLVDForm>({kProcesses, "LVD"});
+    save("Lvd");
+
+    auto& relays = Open<TFyrnaRelayForm>({kProcesses, "Relay Control"});
+    FreeRelays(rps, 14);
+    EXPECT_EQ(relays.RelayTable->rowCount(), 15);
+    save("Relays");
 }
 
 }  // namespace
