@@ -1,0 +1,162 @@
+// The test and relay pages of a release-3 Fyrna polled against the device simulator (configuration
+// interface 140, real-time 41): a discharge test started from its page runs on the controller and
+// its samples draw the chart live; the valid table it measured is accepted from the page into the
+// controller's configuration; a relay switched from the relay page is written and read back.
+
+#include "FyrnaPagesWorld.h"
+
+#include "comms/transactions/FyrnaTransaction.h"
+#include "devices/fyrna/FyrnaDischargeTestElement.h"
+#include "devices/fyrna/FyrnaRelays.h"
+#include "devices/fyrna/pages/FyrnaDischargeTestFrm.h"
+#include "devices/fyrna/pages/FyrnaRelayFrm.h"
+#include "devices/fyrna/pages/FyrnaTestGraph.h"
+
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <cstring>
+
+namespace ovd::test {
+namespace {
+
+const char* const kProcesses = "Control Processes";
+// Data ids of configuration 140 and real-time 41.
+constexpr int kRelayStatus = 16654;
+constexpr int kRelayActiveState = 16656;
+constexpr int kDischargeSettings = 16661;
+constexpr int kPointCount = 16662;
+constexpr int kConfiguredCellVoltage = 16663;
+constexpr int kConfiguredCapacity = 16664;
+constexpr int kDischargeState = 16724;
+constexpr int kDischargeStart = 16725;
+constexpr int kDischargeStartTime = 16727;
+constexpr int kValidTest = 16728;
+constexpr int kMeasuredCellVoltage = 16730;
+constexpr int kMeasuredCapacity = 16731;
+constexpr quint32 kStart = 1000;
+
+QByteArray Byte(int value)
+{
+    return QByteArray(1, static_cast<char>(value));
+}
+
+float FloatOf(const QByteArray& bytes)
+{
+    const quint32 bits = qFromBigEndian<quint32>(bytes.constData());
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+class FyrnaTestPagesEndToEnd : public FyrnaPagesWorld {
+protected:
+    void SetUp() override
+    {
+        FyrnaPagesWorld::SetUp();
+        // The transaction's database-state polls on timers the test can fire.
+        GetCommManager().RegisterTransaction<TFyrnaTransaction>(TMonitorType::Fyrna, [this](TProtocol& app, TConnection& link) {
+            return std::make_unique<TFyrnaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
+        });
+    }
+    // The polled device's node, for its pages.
+    TFyrna& Polled(int id)
+    {
+        TFyrna& rps = Listed(id);
+        std::unique_ptr<TRpsRootNode> node = TRpsRootNode::Create(*FindDeviceNodeClass(TMonitorType::Fyrna),
+                                                                  QStringLiteral("Plant"), rps, nullptr);
+        node->CreateChildNodes();
+        Node = std::move(node);
+        return rps;
+    }
+    bool WaitForDevice(const std::function<bool()>& done)
+    {
+        return RunUntil(done, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
+    }
+};
+
+TEST_F(FyrnaTestPagesEndToEnd, ADischargeTestStartedFromItsPageIsChartedLiveAndItsTableAccepted)
+{
+    CreateDevice(140, 41);
+    Device->SetData(kPointCount, Byte(2));
+    Device->SetData(kDischargeSettings, Word(kFyrnaEnabled) + Single(2.2f) + Single(1.8f));
+    Device->SetCell(kMeasuredCellVoltage, 1, Single(2.1f));
+    Device->SetCell(kMeasuredCellVoltage, 2, Single(1.9f));
+    Device->SetCell(kMeasuredCapacity, 1, Single(80));
+    Device->SetCell(kMeasuredCapacity, 2, Single(20));
+    // The controller plays the test: a start written makes it run, the command cleared.
+    Device->OnWritten = [this](int dataId) {
+        if (dataId != kDischargeStart || Device->Data(dataId) != Byte(1))
+            return;
+        Device->SetData(kDischargeStart, Byte(0));
+        Device->SetData(kDischargeState, Word(kFyrnaProcessActive));
+        Device->SetData(kDischargeStartTime, BigEndian32(kStart));
+        Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 3600));
+    };
+    TFyrna& rps = Polled(EnableRegisteredDevice());
+    TFyrnaDischargeTestElement& test = *rps.DischargeTest;
+    ASSERT_TRUE(test.IsSupported());
+    // The interfaces fold this item into the battery test's, so the controller's word is set here.
+    test.Object(TFyrnaDischargeTestElement::dtControlAllowed)->SetIntegerValue(1);
+    auto& page = Open<TFyrnaDischargeTestForm>({kProcesses, "Discharge Test"});
+    rps.NotifyValuesChanged();
+    ASSERT_EQ(page.TestTable->rowCount(), 2);
+    ASSERT_TRUE(page.StartButton->isEnabled()) << Hint(page.StartButton).toStdString() << Trail(rps.RpsId);
+
+    QString question;
+    AnswerModal([&](QWidget* box) { question = AnswerBox(box, "Yes"); });
+    page.StartButton->click();
+    EXPECT_EQ(question, "Start Discharge Test?");
+    ASSERT_TRUE(RunUntil([&] { return page.Graph->BusVoltageSeries->count() >= 1; })) << Trail(rps.RpsId);
+    EXPECT_EQ(page.StatusText->text(), "Active");
+    EXPECT_DOUBLE_EQ(page.Graph->BusVoltageSeries->at(0).x(), 1.0 / 24) << "an hour into the test";
+    EXPECT_EQ(page.ElapsedtimeStaticText->text(), "60");
+    EXPECT_TRUE(page.TestTable->horizontalHeaderItem(4)->text().endsWith("Discharged (Ah)"));
+
+    // The controller ends the test with a valid table; the page offers it for acceptance.
+    Device->SetData(kDischargeState, Word(0));
+    Device->SetData(kValidTest, Byte(1));
+    const int interval = GetAppConfig().GetBatteryTestPollInterval() * 1000;
+    ASSERT_TRUE(RunUntil([&] { return !test.IsSampling(); }, [&] { CommTimers.FireOne(interval); }))
+        << Trail(rps.RpsId);
+    rps.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page.AcceptTestBtn->isEnabled(); })) << Hint(page.AcceptTestBtn).toStdString();
+    EXPECT_GE(page.Graph->BusVoltageSeries->count(), 2) << "the chart stays after the test";
+    AnswerModal([&](QWidget* box) { question = AnswerBox(box, "Yes"); });
+    page.AcceptTestBtn->click();
+    EXPECT_EQ(question, "Accept discharge test results?");
+    ASSERT_TRUE(WaitForDevice([&] { return !test.IsAcceptPending(); })) << Trail(rps.RpsId);
+    EXPECT_FLOAT_EQ(FloatOf(Device->Cell(kConfiguredCellVoltage, 2)), 1.9f);
+    EXPECT_FLOAT_EQ(FloatOf(Device->Cell(kConfiguredCapacity, 1)), 80);
+    rps.NotifyValuesChanged();
+    EXPECT_TRUE(page.TablesEqual()) << "read back into the configured table";
+    EXPECT_FALSE(page.AcceptTestBtn->isEnabled());
+}
+
+TEST_F(FyrnaTestPagesEndToEnd, ARelaySwitchedFromTheRelayPageIsWrittenAndReadBack)
+{
+    CreateDevice(140, 41);
+    for (int n = 1; n <= 3; ++n)
+        Device->SetCell(kRelayStatus, n, Byte(20));
+    Device->SetCell(kRelayActiveState, 2, Byte(100));
+    TFyrna& rps = Polled(EnableRegisteredDevice());
+    auto& page = Open<TFyrnaRelayForm>({kProcesses, "Relay Control"});
+    rps.NotifyValuesChanged();
+    ASSERT_EQ(page.RelayTable->rowCount(), 4) << Trail(rps.RpsId);
+    TFyrnaRelay& second = *rps.Relays->GetRelay(2);
+    EXPECT_EQ(page.RelayTable->item(2, 2)->text(), second.GetStateText());
+    const QString before = second.GetStateText();
+
+    page.FEnergiseButtons[1]->click();
+    EXPECT_TRUE(second.Busy);
+    ASSERT_TRUE(WaitForDevice([&] { return !second.Busy; })) << Trail(rps.RpsId);
+    EXPECT_EQ(Device->Cell(kRelayActiveState, 2), Byte(101));
+    EXPECT_EQ(second.ActiveState->GetIntegerValue(), 101) << "read back";
+    rps.NotifyValuesChanged();
+    EXPECT_NE(page.RelayTable->item(2, 2)->text(), before);
+    EXPECT_TRUE(page.FEnergiseButtons[1]->isEnabled());
+}
+
+}  // namespace
+}  // namespace ovd::test
