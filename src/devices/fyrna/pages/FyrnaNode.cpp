@@ -6,10 +6,14 @@
 #include "devices/framework/RpsIdentity.h"
 #include "devices/fyrna/pages/FyrnaAlarmLamps.h"
 #include "devices/fyrna/pages/FyrnaBatteryCurrentLimitFrm.h"
+#include "devices/fyrna/pages/FyrnaBatteryTestFrm.h"
 #include "devices/fyrna/pages/FyrnaControlSummaryFrm.h"
+#include "devices/fyrna/pages/FyrnaDischargeTestFrm.h"
 #include "devices/fyrna/pages/FyrnaFastChargeFrm.h"
+#include "devices/fyrna/pages/FyrnaLvdFrm.h"
 #include "devices/fyrna/pages/FyrnaManualEqualiseFrm.h"
 #include "devices/fyrna/pages/FyrnaPeriodicEqualiseFrm.h"
+#include "devices/fyrna/pages/FyrnaRelayFrm.h"
 #include "devices/fyrna/pages/FyrnaSchematicFrm.h"
 #include "devices/fyrna/pages/FyrnaSummaryGaugeFrm.h"
 #include "devices/fyrna/pages/FyrnaTempCompFrm.h"
@@ -73,13 +77,16 @@ constexpr TFyrnaPageNodeDef kFyrnaPageNodes[] = {
      .Page = &OpenPage<TFyrnaPeriodicEqualiseForm>},
     {.Caption = "Fast Charge", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
      .Page = &OpenPage<TFyrnaFastChargeForm>},
-    {.Caption = "LVD", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
-    {.Caption = "Battery Test", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
-    {.Caption = "Discharge Test", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses},
+    {.Caption = "LVD", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
+     .Page = &OpenPage<TFyrnaLVDForm>},
+    {.Caption = "Battery Test", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
+     .Page = &OpenPage<TFyrnaBatteryTestForm>},
+    {.Caption = "Discharge Test", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
+     .Page = &OpenPage<TFyrnaDischargeTestForm>},
     {.Caption = "Battery Current Limit", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
      .Page = &OpenPage<TFyrnaBatteryCurrentLimitForm>},
     {.Caption = kRelayControl, .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
-     .Variants = kRelayVariants},
+     .Variants = kRelayVariants, .Page = &OpenPage<TFyrnaRelayForm>},
     {.Caption = "Alarm Configuration", .Image = kPageImage},
     {.Caption = kVarelStatus, .Image = kPageImage, .Variants = kVarelVariants},
     {.Caption = "Log Management", .Image = kPageImage},
@@ -223,6 +230,8 @@ void RegisterFyrnaNode()
         return node;
     });
     RegisterRpsFormState(TFyrnaSummaryGaugeFormState::kClassName, &TFyrnaSummaryGaugeFormState::CreateFromStream);
+    RegisterRpsFormState(TFyrnaBatteryTestFormState::kClassName, &TFyrnaBatteryTestFormState::CreateFromStream);
+    RegisterRpsFormState(TFyrnaDischargeTestFormState::kClassName, &TFyrnaDischargeTestFormState::CreateFromStream);
 }
 
 }  // namespace ovd

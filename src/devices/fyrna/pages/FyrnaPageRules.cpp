@@ -48,6 +48,11 @@ double FyrnaDisplayValue(const TMibObject* obj)
     return std::isfinite(value) ? obj->GetSpec()->ToDisplayReal(value) : value;
 }
 
+QString FyrnaDegreeText(const QString& text)
+{
+    return QString(text).replace(QStringLiteral("dC"), QStringLiteral("\u00B0C"));
+}
+
 TFyrnaCommandCheck ManualEqualiseCanStart(bool online, int state, bool controlAllowed, bool edited)
 {
     if (!online)

@@ -13,6 +13,8 @@ class TMibObject;
 QString FyrnaObjectText(const TMibObject* obj);
 // The object's display value; NaN without an object or a value.
 double FyrnaDisplayValue(const TMibObject* obj);
+// The caption with its degree unit "dC" written as the sign.
+QString FyrnaDegreeText(const QString& text);
 
 // Whether a command button is enabled, and its hint.
 struct TFyrnaCommandCheck {

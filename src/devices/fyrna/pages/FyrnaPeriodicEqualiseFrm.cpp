@@ -76,13 +76,7 @@ void TFyrnaPeriodicEqualiseForm::SetHelpContexts()
 
 void TFyrnaPeriodicEqualiseForm::ShowCovers(bool shown)
 {
-    for (QLabel* cover : {UnknownStaticText1, UnknownStaticText2}) {
-        cover->setVisible(shown);
-        if (shown)
-            cover->raise();
-        else
-            cover->lower();
-    }
+    TFyrnaProcessForm::ShowCovers({UnknownStaticText1, UnknownStaticText2}, shown);
 }
 
 TFyrnaCommandCheck TFyrnaPeriodicEqualiseForm::CanStop() const

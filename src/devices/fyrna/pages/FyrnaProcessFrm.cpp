@@ -167,6 +167,17 @@ QWidget* TFyrnaProcessForm::FindRowCaption(QWidget* control) const
     return nullptr;
 }
 
+void TFyrnaProcessForm::ShowCovers(std::initializer_list<QLabel*> covers, bool shown)
+{
+    for (QLabel* cover : covers) {
+        cover->setVisible(shown);
+        if (shown)
+            cover->raise();
+        else
+            cover->lower();
+    }
+}
+
 void TFyrnaProcessForm::SetScrollPanel()
 {
     FContentLayout->addStretch();

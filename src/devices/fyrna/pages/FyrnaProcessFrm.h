@@ -9,6 +9,7 @@
 #include "devices/fyrna/pages/FyrnaPageRules.h"
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QAbstractButton;
@@ -57,11 +58,15 @@ protected:
                                   QLabel*& cover, const char* coverName);
     QLabel* AddValue(const char* caption, const char* name);
     QGroupBox* BeginGroup(const char* caption);
+    // Rows go into grid (a grid of another panel of the page) until EndGroup.
+    void BeginRows(QGridLayout* grid) { FGroupGrid = grid; }
     void EndGroup();
     QPushButton* AddButton(const char* caption, const char* name, std::function<void()> click);
     // The status row; placed where it is called.
     void AddStatus();
     QWidget* FindRowCaption(QWidget* control) const;
+    // The pickers' covers in front of them (shown) or behind them.
+    static void ShowCovers(std::initializer_list<QLabel*> covers, bool shown);
 
     // Registered: every binding shows its object; otherwise "?" everywhere (combos reset).
     void ShowSettings();

@@ -48,12 +48,6 @@ double ToDisplayTemperature(double celsius)
     return convert ? convert->ConvertTemperature(celsius) : celsius;
 }
 
-// The caption with its degree unit written as the sign.
-QString WithDegreeSign(const QString& text)
-{
-    return QString(text).replace(QStringLiteral("dC"), QStringLiteral("\u00B0C"));
-}
-
 }  // namespace
 
 TFyrnaTempCompForm::TFyrnaTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl)
@@ -152,12 +146,12 @@ void TFyrnaTempCompForm::SetHelpContexts()
 
 void TFyrnaTempCompForm::FixDegreeSigns()
 {
-    AxisLabel->setText(WithDegreeSign(AxisLabel->text()));
+    AxisLabel->setText(FyrnaDegreeText(AxisLabel->text()));
     for (QWidget* control : {static_cast<QWidget*>(SlopeValue), static_cast<QWidget*>(ReferenceTempValue),
                              static_cast<QWidget*>(LowTempCutOffValue), static_cast<QWidget*>(HighTempCutOffValue),
                              static_cast<QWidget*>(BatteryTempValue)})
         if (auto* caption = qobject_cast<QLabel*>(FindRowCaption(control)))
-            caption->setText(WithDegreeSign(caption->text()));
+            caption->setText(FyrnaDegreeText(caption->text()));
 }
 
 void TFyrnaTempCompForm::UpdateDisplay()

@@ -1,0 +1,221 @@
+#include "devices/fyrna/pages/FyrnaLvdFrm.h"
+
+#include "app/controls/OurComboBox.h"
+#include "core/Translations.h"
+#include "devices/fyrna/FyrnaControlFunctions.h"
+#include "devices/fyrna/FyrnaRectifiers.h"
+#include "devices/fyrna/FyrnaRps.h"
+#include "devices/fyrna/FyrnaVoltages.h"
+#include "devices/fyrna/pages/FyrnaTestPageRules.h"
+#include "i18n/forms/HelpContext.h"
+#include "mib/MibObject.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace ovd {
+namespace {
+
+// The schematic's time axis: AC fails at 10, the battery is disconnected at 35 and reconnected
+// when AC returns at 60.
+constexpr double kTimeAxis = 100;
+constexpr double kAcFail = 10;
+constexpr double kDisconnect = 35;
+constexpr double kReconnect = 60;
+constexpr double kVoltageHeadroom = 1.15;
+
+TMibObject* LvdObject(TFyrna& fyrna, int row)
+{
+    return fyrna.Lvd ? fyrna.Lvd->Object(row) : nullptr;
+}
+
+}  // namespace
+
+TFyrnaLVDForm::TFyrnaLVDForm(QWidget* owner, TNode& node, QWidget* parentControl)
+    : TFyrnaProcessForm(owner, node, parentControl, "LVDPanel")
+{
+    AddStatus();
+    LVDCombo = AddCombo("Low Volts Disconnect", "LVDCombo",
+                        [](TFyrna& f) { return LvdObject(f, TFyrnaControlFunction::cfEnable); });
+    DisconnectVoltageValue = AddEdit("Disconnect Voltage (V)", "DisconnectVoltageValue",
+                                     [](TFyrna& f) { return LvdObject(f, TFyrnaLVD::lvdDisconnectVoltage); });
+    ReconnectVoltageValue = AddEdit("Reconnect Voltage (V)", "ReconnectVoltageValue",
+                                    [](TFyrna& f) { return LvdObject(f, TFyrnaLVD::lvdReconnectVoltage); });
+    RecognitionTimeValue = AddEdit("Recognition Time (s)", "RecognitionTimeValue",
+                                   [](TFyrna& f) { return LvdObject(f, TFyrnaLVD::lvdRecognitionTime); });
+    InhibitPeriodValue = AddEdit("Inhibit Period (s)", "InhibitPeriodValue",
+                                 [](TFyrna& f) { return LvdObject(f, TFyrnaLVD::lvdInhibitPeriod); });
+    BusVoltageValue = AddValue("Bus Voltage (V)", "BusVoltageValue");
+    LVDStateValue = AddValue("LVD State", "LVDStateValue");
+    LVDStateValue->setText(QStringLiteral("  ?  "));
+    ReconnectButton = AddButton("&Reconnect", "ReconnectButton", [this] { ReconnectButtonClick(); });
+
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
+    const auto series = [chart](const char* name, const QColor& colour, Qt::PenStyle style) {
+        auto* s = new QLineSeries;
+        s->setObjectName(QString::fromLatin1(name));
+        s->setName(QString::fromLatin1(name));
+        s->setPen(QPen(colour, style == Qt::SolidLine ? 2 : 1, style));
+        chart->addSeries(s);
+        return s;
+    };
+    DisconnectVoltageSeries = series("DisconnectVoltage", Qt::red, Qt::DashLine);
+    ReconnectVoltageSeries = series("ReconnectVoltage", Qt::darkGreen, Qt::DashLine);
+    ACFailSeries = series("ACFailSeries", Qt::gray, Qt::DotLine);
+    LVDSeries1 = series("LVDSeries1", Qt::blue, Qt::SolidLine);
+    LVDSeries2 = series("LVDSeries2", Qt::blue, Qt::SolidLine);
+    LeftAxis = new QValueAxis;
+    LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
+    BottomAxis = new QValueAxis;
+    BottomAxis->setRange(0, kTimeAxis);
+    // A schematic: the time axis has no scale, only its title.
+    BottomAxis->setLabelsColor(Qt::transparent);
+    BottomAxis->setTitleText(TranslateText(QStringLiteral("Time")));
+    chart->addAxis(LeftAxis, Qt::AlignLeft);
+    chart->addAxis(BottomAxis, Qt::AlignBottom);
+    for (QLineSeries* s : {DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries, LVDSeries1, LVDSeries2}) {
+        s->attachAxis(LeftAxis);
+        s->attachAxis(BottomAxis);
+    }
+    for (const char* caption : {"AC Fail", "Disconnect", "AC Restore / Reconnect"}) {
+        FLabels.push_back(new QGraphicsSimpleTextItem(TranslateText(QString::fromLatin1(caption)), chart));
+        FLabels.back()->setZValue(10);
+    }
+    LVDChart = new QChartView(chart, ContentPanel);
+    LVDChart->setObjectName(QStringLiteral("LVDChart"));
+    LVDChart->setRenderHint(QPainter::Antialiasing);
+    LVDChart->setMinimumSize(420, 240);
+    static_cast<QVBoxLayout*>(ContentPanel->layout())->addWidget(LVDChart, 1);
+    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceLabels(); });
+    ClearLvdChart();
+}
+
+void TFyrnaLVDForm::Initialise()
+{
+    TFyrnaProcessForm::Initialise();
+    FDesignWidth = ContentPanel->sizeHint().width();
+}
+
+void TFyrnaLVDForm::SetHelpContexts()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{this, ContentPanel})
+        SetHelpContext(w, 1260);
+    SetHelpContext(StatusText, 1261);
+    SetHelpContext(ReconnectButton, 1262);
+    SetHelpContext(InhibitPeriodValue, 1263);
+    SetHelpContext(RecognitionTimeValue, 1264);
+    SetHelpContext(DisconnectVoltageValue, 1265);
+    SetHelpContext(ReconnectVoltageValue, 1266);
+    SetHelpContext(LVDChart, 1267);
+    SetHelpContext(LVDCombo, 1180);
+    SetHelpContext(BusVoltageValue, 1159);
+    SetHelpContext(ControlFunctionsButton, 1142);
+}
+
+TFyrnaCommandCheck TFyrnaLVDForm::CanReconnect() const
+{
+    const TFyrna& fyrna = GetFyrna();
+    return LvdCanReconnect(fyrna.IsOnline(), fyrna.GetLvdState(), fyrna.Lvd && fyrna.Lvd->IsConnectAllowed(),
+                           ConfigurationEdited());
+}
+
+QString TFyrnaLVDForm::StateText() const
+{
+    const TFyrnaLVD& lvd = *GetFyrna().Lvd;
+    if (!lvd.IsEnabled())
+        return QStringLiteral("Disabled");
+    if (lvd.IsActive())
+        return lvd.IsInhibited() ? QStringLiteral("Disconnected (Inhibited)") : QStringLiteral("Disconnected");
+    return lvd.IsInhibited() ? QStringLiteral("Connected (Inhibited)") : QStringLiteral("Connected");
+}
+
+void TFyrnaLVDForm::UpdateDisplay()
+{
+    TFyrna& fyrna = GetFyrna();
+    if (fyrna.Registered && fyrna.Lvd) {
+        ShowStatus(fyrna.GetLvdState());
+        ShowSettings();
+        ShowValue(BusVoltageValue, fyrna.Voltages ? fyrna.Voltages->Object(TFyrnaVoltages::voSystemVoltage) : nullptr);
+        SetStaticText(LVDStateValue, TranslateText(StateText()));
+        DrawLvdChart();
+    } else {
+        ShowStatus(0);
+        ShowUnknownSettings();
+        SetStaticText(BusVoltageValue, QStringLiteral("?"));
+        SetStaticText(LVDStateValue, QStringLiteral("  ?  "));
+        ClearLvdChart();
+    }
+    ShowCheck(ReconnectButton, CanReconnect());
+    EnableEdits();
+    // A long translated state widens the page rather than being cut.
+    const int stateRight = LVDStateValue->mapTo(ContentPanel, QPoint(0, 0)).x() + LVDStateValue->sizeHint().width();
+    ContentPanel->setMinimumWidth(std::max(FDesignWidth, stateRight));
+    ScrollPanel->adjustSize();
+}
+
+void TFyrnaLVDForm::DrawLvdChart()
+{
+    TFyrna& fyrna = GetFyrna();
+    const auto value = [](const TMibObject* obj) { return FyrnaDisplayValue(obj); };
+    const double f = value(FloatVoltage());
+    const double d = value(LvdObject(fyrna, TFyrnaLVD::lvdDisconnectVoltage));
+    const double r = value(LvdObject(fyrna, TFyrnaLVD::lvdReconnectVoltage));
+    const double top = kVoltageHeadroom
+                       * value(fyrna.Voltages ? fyrna.Voltages->Object(TFyrnaVoltages::voMaxVoltage) : nullptr);
+    // A value that is not a number draws nothing.
+    if (!std::isfinite(f) || !std::isfinite(d) || !std::isfinite(r) || !std::isfinite(top) || !(top > 0)) {
+        ClearLvdChart();
+        return;
+    }
+    LeftAxis->setRange(0, top);
+    LVDSeries1->replace({QPointF(0, f), QPointF(kAcFail, f), QPointF(kDisconnect, d), QPointF(kDisconnect, 0)});
+    LVDSeries2->replace({QPointF(kReconnect, 0), QPointF(kReconnect, f), QPointF(kTimeAxis, f)});
+    DisconnectVoltageSeries->replace({QPointF(0, d), QPointF(kDisconnect, d)});
+    ReconnectVoltageSeries->replace({QPointF(0, r), QPointF(kReconnect, r)});
+    ACFailSeries->replace({QPointF(kAcFail, f), QPointF(kAcFail, 0)});
+    PlaceLabels();
+}
+
+void TFyrnaLVDForm::ClearLvdChart()
+{
+    for (QLineSeries* s : {DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries, LVDSeries1, LVDSeries2})
+        s->clear();
+    PlaceLabels();
+}
+
+void TFyrnaLVDForm::PlaceLabels()
+{
+    QChart* chart = LVDChart->chart();
+    // Each caption beside the point of its event: AC failing, the disconnect, the reconnect.
+    const std::pair<QLineSeries*, int> points[] = {{ACFailSeries, 0}, {LVDSeries1, 2}, {LVDSeries2, 1}};
+    for (size_t i = 0; i < FLabels.size(); ++i) {
+        const auto& [series, index] = points[i];
+        const bool shown = series->count() > index;
+        FLabels[i]->setVisible(shown);
+        if (shown)
+            FLabels[i]->setPos(chart->mapToPosition(series->at(index), series)
+                               + QPointF(4, -FLabels[i]->boundingRect().height() - 2));
+    }
+}
+
+void TFyrnaLVDForm::ReconnectButtonClick()
+{
+    LeaveEditControl();
+    if (ConfirmControlAction(TranslateText(QStringLiteral("Reconnect LVD"))) && CanReconnect().Allowed)
+        GetFyrna().Lvd->Reconnect();
+}
+
+}  // namespace ovd
