@@ -4,15 +4,18 @@
 #include "app/model/NodeList.h"
 #include "devices/framework/NodeClasses.h"
 #include "devices/framework/RpsIdentity.h"
+#include "devices/fyrna/pages/FyrnaAlarmConfigurationFrm.h"
 #include "devices/fyrna/pages/FyrnaAlarmLamps.h"
 #include "devices/fyrna/pages/FyrnaBatteryCurrentLimitFrm.h"
 #include "devices/fyrna/pages/FyrnaControlSummaryFrm.h"
 #include "devices/fyrna/pages/FyrnaFastChargeFrm.h"
+#include "devices/fyrna/pages/FyrnaIdentityFrm.h"
 #include "devices/fyrna/pages/FyrnaManualEqualiseFrm.h"
 #include "devices/fyrna/pages/FyrnaPeriodicEqualiseFrm.h"
 #include "devices/fyrna/pages/FyrnaSchematicFrm.h"
 #include "devices/fyrna/pages/FyrnaSummaryGaugeFrm.h"
 #include "devices/fyrna/pages/FyrnaTempCompFrm.h"
+#include "devices/fyrna/pages/FyrnaVarelStatusFrm.h"
 
 namespace ovd {
 namespace {
@@ -63,7 +66,7 @@ bool HasVariant(std::uint8_t variants, int variant)
 // them), translated only for display.
 constexpr TFyrnaPageNodeDef kFyrnaPageNodes[] = {
     {.Caption = "System Summary", .Image = kSummaryImage, .Page = &OpenPage<TFyrnaSummaryGaugeForm>},
-    {.Caption = "System Identification", .Image = kSummaryImage},
+    {.Caption = "System Identification", .Image = kSummaryImage, .Page = &OpenPage<TFyrnaIdentityForm>},
     {.Caption = kControlProcesses, .Image = kFolderImage, .Page = &OpenPage<TFyrnaControlSummaryForm>},
     {.Caption = "Temperature Compensation", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
      .Page = &OpenPage<TFyrnaTempCompForm>},
@@ -80,8 +83,8 @@ constexpr TFyrnaPageNodeDef kFyrnaPageNodes[] = {
      .Page = &OpenPage<TFyrnaBatteryCurrentLimitForm>},
     {.Caption = kRelayControl, .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
      .Variants = kRelayVariants},
-    {.Caption = "Alarm Configuration", .Image = kPageImage},
-    {.Caption = kVarelStatus, .Image = kPageImage, .Variants = kVarelVariants},
+    {.Caption = "Alarm Configuration", .Image = kPageImage, .Page = &OpenPage<TFyrnaAlarmConfigurationForm>},
+    {.Caption = kVarelStatus, .Image = kPageImage, .Variants = kVarelVariants, .Page = &OpenPage<TFyrnaVarelStatusForm>},
     {.Caption = "Log Management", .Image = kPageImage},
 };
 
@@ -223,6 +226,7 @@ void RegisterFyrnaNode()
         return node;
     });
     RegisterRpsFormState(TFyrnaSummaryGaugeFormState::kClassName, &TFyrnaSummaryGaugeFormState::CreateFromStream);
+    RegisterRpsFormState(TFyrnaAlarmConfigurationFormState::kClassName, &TFyrnaAlarmConfigurationFormState::CreateFromStream);
 }
 
 }  // namespace ovd
