@@ -215,8 +215,14 @@ void TFyrna::NotifyReplaced(TRps& newRps)
     auto& next = static_cast<TFyrna&>(newRps);
     next.Services = Services;
     next.CreateElements();
-    next.DataLog->LocalLogging = DataLog->LocalLogging;
-    next.EventLog->Automatic = EventLog->Automatic;
+    if (DataLog->LocalLogging)
+        next.DataLog->SetLocalLogging();
+    else
+        next.DataLog->ClearLocalLogging();
+    if (EventLog->IsAutomatic())
+        next.EventLog->EnableAutomatic();
+    else
+        next.EventLog->DisableAutomatic();
     TRps::NotifyReplaced(newRps);
 }
 

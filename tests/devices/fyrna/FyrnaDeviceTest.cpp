@@ -158,7 +158,9 @@ TEST_F(FyrnaDevice, TheListFileGivesBackEqualDevicesAndReplacesRasSettings)
 {
     TFyrna& plain = AddFyrna();
     plain.Name = QStringLiteral("North");
-    plain.DataLog->LocalLogging = true;
+    // Both switches away from their defaults.
+    plain.DataLog->ClearLocalLogging();
+    plain.EventLog->EnableAutomatic();
     TFyrna& ras = AddFyrna();
     ras.CommsSettings->LinkType = ltRas;
     ras.CommsSettings->ExpectedSerialNumber = QStringLiteral("FY-0009");
@@ -171,8 +173,8 @@ TEST_F(FyrnaDevice, TheListFileGivesBackEqualDevicesAndReplacesRasSettings)
     ASSERT_EQ(GetRpsList().GetCount(), 2);
     TFyrna& back = dynamic_cast<TFyrna&>(*GetRpsList().GetRps(0));
     EXPECT_EQ(back.Name, QStringLiteral("North"));
-    EXPECT_TRUE(back.DataLog->LocalLogging);
-    EXPECT_FALSE(back.EventLog->Automatic);
+    EXPECT_FALSE(back.DataLog->LocalLogging);
+    EXPECT_TRUE(back.EventLog->IsAutomatic());
     // The log elements read with the device are not made twice.
     int logElements = 0;
     for (TRpsElement* element : back.Elements)

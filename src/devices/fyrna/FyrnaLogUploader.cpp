@@ -1,0 +1,572 @@
+#include "devices/fyrna/FyrnaLogUploader.h"
+
+#include "core/Translations.h"
+#include "db/DBQueueItem.h"
+#include "db/facade/DBQueuer.h"
+#include "devices/framework/ShellState.h"
+#include "devices/fyrna/CFyrnaGetEarliestLogIndex.h"
+#include "devices/fyrna/FyrnaEventLogSpecificFunctions.h"
+#include "devices/fyrna/FyrnaLogEntry.h"
+#include "devices/fyrna/FyrnaLogSpecificFunctions.h"
+#include "devices/fyrna/FyrnaLogUploaderStates.h"
+#include "devices/fyrna/FyrnaRps.h"
+#include "mib/MibObject.h"
+#include "polling/OvdCommands.h"
+#include "polling/Trace.h"
+
+#include <algorithm>
+
+namespace ovd {
+namespace {
+
+const TTrace& UploadTrace()
+{
+    static const TTrace trace(QStringLiteral("FyrnaLogUpload"));
+    return trace;
+}
+
+int NumberOf(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet() ? obj->GetIntegerValue() : -1;
+}
+
+// The automatic uploaders' kinds; 0 and 1 are the manual ones.
+bool IsAutomaticKind(int kind)
+{
+    return kind >= 2;
+}
+
+}  // namespace
+
+TUploaderDispatchScope::TUploaderDispatchScope(TFyrnaLogUploader& uploader) : FUploader(uploader)
+{
+    ++FUploader.FDepth;
+}
+
+TUploaderDispatchScope::~TUploaderDispatchScope()
+{
+    if (--FUploader.FDepth > 0)
+        return;
+    std::vector<std::unique_ptr<TFyrnaUploaderStateBase>> retired;
+    retired.swap(FUploader.FRetired);
+}
+
+TFyrnaLogUploader::TFyrnaLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled,
+                                     TMibObject* latestObject, TMibObject* earliestObject)
+    : Device(device),
+      LatestObject(latestObject),
+      EarliestObject(earliestObject),
+      Kind(kind),
+      LocalLogging(localLogging),
+      AutoEnabled(autoEnabled)
+{
+}
+
+TFyrnaLogUploader::~TFyrnaLogUploader() = default;
+
+void TFyrnaLogUploader::Stop()
+{
+    RecordsToProcess.clear();
+}
+
+void TFyrnaLogUploader::LoadLatestNumber()
+{
+    LatestNumber = Functions->GetLatestNumber();
+}
+
+void TFyrnaLogUploader::ResetLogNumber()
+{
+    const int latest = DeviceLatestNumber();
+    // Nothing is known of the device's log before its numbers are read.
+    if (latest < 0)
+        return;
+    Functions->SetLatestNumber(latest, false);
+    LatestNumber = latest;
+}
+
+void TFyrnaLogUploader::HoldToken()
+{
+    if (!Device.PollingManager)
+        return;
+    // One hold at a time: a hold still registered would keep the session open for good.
+    ReleaseToken();
+    auto token = std::make_unique<TCTokenCommand>();
+    token->SessionKind = GetSessionKind();
+    token->HoldAction = haHold;
+    HoldHandle = Device.AddCommand(std::move(token));
+    HoldActive = true;
+}
+
+void TFyrnaLogUploader::ReleaseToken()
+{
+    if (!HoldActive || !Device.PollingManager)
+        return;
+    auto token = std::make_unique<TCTokenCommand>();
+    token->SessionKind = GetSessionKind();
+    token->HoldAction = haRelease;
+    token->HoldHandle = HoldHandle;
+    Device.AddCommand(std::move(token));
+    HoldActive = false;
+    HoldHandle = 0;
+}
+
+int TFyrnaLogUploader::DeviceLatestNumber() const
+{
+    return NumberOf(LatestObject);
+}
+
+int TFyrnaLogUploader::DeviceEarliestNumber() const
+{
+    return NumberOf(EarliestObject);
+}
+
+int TFyrnaLogUploader::CountToUpload() const
+{
+    return static_cast<int>(std::ranges::count_if(RecordsToProcess, [](const TLogIndexObject& i) { return !i.InDatabase; }));
+}
+
+void TFyrnaLogUploader::NotifyStateChanged()
+{
+    Device.NotifyLogUploadStateChanged();
+}
+
+void TFyrnaLogUploader::NotifyKind()
+{
+    Device.NotifyLogUploadKind(static_cast<std::uint8_t>(Kind));
+}
+
+void TFyrnaLogUploader::ClearStoredRecordNumbers()
+{
+    if (OnClearStoredRecordNumbers)
+        OnClearStoredRecordNumbers();
+}
+
+bool TFyrnaLogUploader::ApplyPollRules(bool automatic)
+{
+    if (!GetDBQueuer().IsDatabaseReady())
+        return false;
+    const int latest = DeviceLatestNumber();
+    const int earliest = DeviceEarliestNumber();
+    // Unread numbers would look like a cleared log.
+    if (latest < 0 || earliest < 0)
+        return false;
+    LoadLatestNumber();
+    if (automatic) {
+        if (!AutoEnabled)
+            return true;
+        if (LatestNumber < earliest + 1)
+            LatestNumber = earliest + 1;
+    } else if (LatestNumber < earliest + 1) {
+        ResetLogNumber();
+    }
+    if (latest < LatestNumber) {
+        ClearStoredRecordNumbers();
+        ResetLogNumber();
+    }
+    return true;
+}
+
+void TFyrnaLogUploader::Retire(std::unique_ptr<TFyrnaUploaderStateBase> old, const char* next)
+{
+    UploadTrace().Write(QStringLiteral("FyrnaDataLogManager (RpsId %1) State %2  -> %3 ")
+                            .arg(Device.RpsId)
+                            .arg(QLatin1String(old ? old->Name() : "nil"), QLatin1String(next)));
+    NotifyStateChanged();
+    if (old)
+        FRetired.push_back(std::move(old));
+}
+
+// Automatic uploader.
+
+TFyrnaAutomaticLogUploader::TFyrnaAutomaticLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled,
+                                                       TMibObject* latestObject, TMibObject* earliestObject)
+    : TFyrnaLogUploader(device, kind, localLogging, autoEnabled, latestObject, earliestObject),
+      State(std::make_unique<TASUninitialized>(*this))
+{
+}
+
+TFyrnaAutomaticLogUploader::~TFyrnaAutomaticLogUploader() = default;
+
+void TFyrnaAutomaticLogUploader::Switch(std::unique_ptr<TFyrnaAutomaticUploaderState> next)
+{
+    TUploaderDispatchScope scope(*this);
+    std::unique_ptr<TFyrnaAutomaticUploaderState> old = std::exchange(State, std::move(next));
+    TFyrnaAutomaticUploaderState& current = *State;
+    Retire(std::move(old), current.Name());
+    current.Enter();
+}
+
+void TFyrnaAutomaticLogUploader::Poll()
+{
+    TUploaderDispatchScope scope(*this);
+    State->Poll();
+}
+
+void TFyrnaAutomaticLogUploader::StoreRecord(const TFyrnaLogEntry& entry)
+{
+    Functions->StoreRecord(entry, true);
+}
+
+bool TFyrnaAutomaticLogUploader::IsBusy() const
+{
+    return State->IsBusy();
+}
+
+void TFyrnaAutomaticLogUploader::Stop()
+{
+    TUploaderDispatchScope scope(*this);
+    TFyrnaLogUploader::Stop();
+    State->Stop();
+}
+
+void TFyrnaAutomaticLogUploader::StopState()
+{
+    TUploaderDispatchScope scope(*this);
+    State->Stop();
+}
+
+// Manual uploader.
+
+TFyrnaManualLogUploader::TFyrnaManualLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled,
+                                                 TMibObject* latestObject, TMibObject* earliestObject)
+    : TFyrnaLogUploader(device, kind, localLogging, autoEnabled, latestObject, earliestObject),
+      State(std::make_unique<TMSUninitialized>(*this))
+{
+}
+
+TFyrnaManualLogUploader::~TFyrnaManualLogUploader() = default;
+
+void TFyrnaManualLogUploader::Switch(std::unique_ptr<TFyrnaManualUploaderState> next)
+{
+    TUploaderDispatchScope scope(*this);
+    std::unique_ptr<TFyrnaManualUploaderState> old = std::exchange(State, std::move(next));
+    TFyrnaManualUploaderState& current = *State;
+    Retire(std::move(old), current.Name());
+    current.Enter();
+}
+
+void TFyrnaManualLogUploader::Poll()
+{
+    TUploaderDispatchScope scope(*this);
+    State->Poll();
+}
+
+void TFyrnaManualLogUploader::StoreRecord(const TFyrnaLogEntry& entry)
+{
+    Functions->StoreRecord(entry, false);
+}
+
+bool TFyrnaManualLogUploader::IsBusy() const
+{
+    return State->IsBusy();
+}
+
+void TFyrnaManualLogUploader::Stop()
+{
+    TUploaderDispatchScope scope(*this);
+    TFyrnaLogUploader::Stop();
+    State->Stop();
+}
+
+void TFyrnaManualLogUploader::RequestUpload(int from, int to)
+{
+    TUploaderDispatchScope scope(*this);
+    // A running upload keeps its range.
+    if (State->IsBusy())
+        return;
+    From = from;
+    To = to;
+    RequestFlag = false;
+    State->RequestUpload();
+}
+
+void TFyrnaManualLogUploader::ClampRange()
+{
+    if (From == -1 && To == -1)
+        return;
+    const int earliest = DeviceEarliestNumber();
+    const int latest = DeviceLatestNumber();
+    if ((From < earliest + 1 && To < earliest + 1) || (From > latest && To > latest)) {
+        From = To = -1;
+        return;
+    }
+    From = std::max(From, earliest + 1);
+    To = std::min(To, latest);
+}
+
+int TFyrnaManualLogUploader::GetProgress() const
+{
+    if (ScannedNumbers <= 0)
+        return 0;
+    const int range = To - StartFrom + 1;
+    if (range <= 0)
+        return 0;
+    return std::clamp(static_cast<int>(static_cast<long long>(ScannedNumbers) * 100 / range), 0, 100);
+}
+
+// The four uploaders of the two logs.
+
+TFyrnaAutomaticDataLogUploader::TFyrnaAutomaticDataLogUploader(TFyrna& device, int kind, bool localLogging,
+                                                               bool autoEnabled, TMibObject* latestObject,
+                                                               TMibObject* earliestObject)
+    : TFyrnaAutomaticLogUploader(device, kind, localLogging, autoEnabled, latestObject, earliestObject)
+{
+    Functions = std::make_unique<TFyrnaDataLogSpecificFunctions>(device);
+}
+
+TFyrnaAutomaticEventLogUploader::TFyrnaAutomaticEventLogUploader(TFyrna& device, int kind, bool localLogging,
+                                                                 bool autoEnabled, TMibObject* latestObject,
+                                                                 TMibObject* earliestObject)
+    : TFyrnaAutomaticLogUploader(device, kind, localLogging, autoEnabled, latestObject, earliestObject)
+{
+    Functions = std::make_unique<TFyrnaEventLogSpecificFunctions>(device);
+}
+
+TFyrnaManualDataLogUploader::TFyrnaManualDataLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled,
+                                                         TMibObject* latestObject, TMibObject* earliestObject)
+    : TFyrnaManualLogUploader(device, kind, localLogging, autoEnabled, latestObject, earliestObject)
+{
+    Functions = std::make_unique<TFyrnaDataLogSpecificFunctions>(device);
+}
+
+TFyrnaManualEventLogUploader::TFyrnaManualEventLogUploader(TFyrna& device, int kind, bool localLogging,
+                                                           bool autoEnabled, TMibObject* latestObject,
+                                                           TMibObject* earliestObject)
+    : TFyrnaManualLogUploader(device, kind, localLogging, autoEnabled, latestObject, earliestObject)
+{
+    Functions = std::make_unique<TFyrnaEventLogSpecificFunctions>(device);
+}
+
+// Prepare step.
+
+TPrepareUploadStateFunctions::TPrepareUploadStateFunctions(TFyrna& device, TFyrnaLogUploader& uploader)
+    : Device(device), Uploader(uploader)
+{
+}
+
+TPrepareUploadStateFunctions::~TPrepareUploadStateFunctions() = default;
+
+void TPrepareUploadStateFunctions::Step()
+{
+    Uploader.NotifyKind();
+    const int endPoint = GetEndPoint();
+    if (endPoint == -1 && StartPoint == -1) {
+        Uploader.ReleaseToken();
+        NothingToDo();
+        return;
+    }
+    if (Uploader.EndReached) {
+        if (Uploader.CountToUpload() == 0) {
+            Uploader.ReleaseToken();
+            NothingToDo();
+        } else {
+            ReadyToUpload();
+        }
+        return;
+    }
+    if (Uploader.CountToUpload() == kUploadRecords) {
+        ReadyToUpload();
+        return;
+    }
+    int last = endPoint;
+    if (StartPoint >= endPoint)
+        last = StartPoint;
+    else if (endPoint - StartPoint >= kBatchNumbers)
+        last = StartPoint + kBatchNumbers - 1;
+    const std::weak_ptr<bool> alive = FAlive;
+    TFyrnaLogUploader& uploader = Uploader;
+    auto onData = [this, alive, &uploader](TDBQIReader& item, TIBSQL&) {
+        if (alive.expired())
+            return;
+        TUploaderDispatchScope scope(uploader);
+        QueryDone(static_cast<TDBQIGetMissingLogIndexes&>(item).Indexes);
+    };
+    auto onError = [this, alive, &uploader](TDBQIReader&, const QString&) {
+        if (alive.expired())
+            return;
+        TUploaderDispatchScope scope(uploader);
+        QueryPending = false;
+        QueryFailed = true;
+    };
+    QueryPending = true;
+    QueryFailed = false;
+    QueryHandle = Uploader.Functions->GetMissingIndexes(StartPoint, last, std::move(onError), std::move(onData));
+    if (QueryHandle < 0) {
+        QueryPending = false;
+        QueryFailed = true;
+    }
+}
+
+void TPrepareUploadStateFunctions::RetryFailedQuery()
+{
+    if (!QueryFailed || QueryPending)
+        return;
+    QueryFailed = false;
+    Step();
+}
+
+void TPrepareUploadStateFunctions::QueryDone(const std::vector<TLogIndexObject>& indexes)
+{
+    QueryPending = false;
+    int taken = 0;
+    for (const TLogIndexObject& index : indexes) {
+        if (Uploader.CountToUpload() == kUploadRecords)
+            break;
+        Uploader.RecordsToProcess.push_back(index);
+        ++taken;
+    }
+    // The numbers not taken are asked again by the next query.
+    StartPoint += taken;
+    if (GetEndPoint() < StartPoint)
+        Uploader.EndReached = true;
+    ScannedCount(taken);
+    Step();
+}
+
+void TPrepareUploadStateFunctions::Cancel()
+{
+    if (!QueryPending)
+        return;
+    QueryPending = false;
+    try {
+        GetDBQueuer().CancelWrite(static_cast<std::uint32_t>(QueryHandle));
+    } catch (const EDBQINotFound&) {
+        // The query has already run; its answer is ignored.
+    }
+    FAlive = std::make_shared<bool>(true);
+}
+
+// Upload step.
+
+TUploadRecordsStateFunctions::TUploadRecordsStateFunctions(TFyrna& device, TFyrnaLogUploader& uploader)
+    : Device(device), Uploader(uploader)
+{
+}
+
+TUploadRecordsStateFunctions::~TUploadRecordsStateFunctions() = default;
+
+template <class F>
+auto TUploadRecordsStateFunctions::Guarded(F call)
+{
+    const std::weak_ptr<bool> alive = FAlive;
+    TFyrnaLogUploader& uploader = Uploader;
+    return [this, alive, &uploader, call](auto&&...) {
+        if (alive.expired())
+            return;
+        TUploaderDispatchScope scope(uploader);
+        (this->*call)();
+    };
+}
+
+void TUploadRecordsStateFunctions::Start()
+{
+    auto command = std::make_unique<TCFyrnaGetEarliestLogIndex>(Uploader.EarliestObject);
+    command->SessionKind = Uploader.GetSessionKind();
+    command->SetOnSuccess(Guarded(&TUploadRecordsStateFunctions::EarliestSucceeded));
+    command->SetOnFailure(Guarded(&TUploadRecordsStateFunctions::EarliestFailed));
+    EarliestPending = true;
+    EarliestHandle = Device.AddCommand(std::move(command));
+    Uploader.ReleaseToken();
+}
+
+void TUploadRecordsStateFunctions::EarliestSucceeded()
+{
+    EarliestPending = false;
+    EarliestFailures = 0;
+    Uploader.HoldToken();
+    BuildAndQueue();
+}
+
+void TUploadRecordsStateFunctions::EarliestFailed()
+{
+    EarliestPending = false;
+    if (++EarliestFailures >= kEarliestFailureLimit) {
+        Failed();
+        return;
+    }
+    Start();
+}
+
+void TUploadRecordsStateFunctions::BuildAndQueue()
+{
+    LastInDatabase = -1;
+    std::unique_ptr<TCUploadLogEntry> command = Uploader.Functions->CreateUploadCommand(Uploader.EarliestObject);
+    const std::vector<TLogIndexObject>& records = Uploader.RecordsToProcess;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].InDatabase) {
+            if (i + 1 == records.size())
+                LastInDatabase = records[i].RecordNumber;
+            continue;
+        }
+        Batch.push_back(Uploader.Functions->CreateLogEntry(records[i].RecordNumber));
+        command->AddEntry(*Batch.back());
+    }
+    Uploader.RecordsToProcess.clear();
+    if (Batch.empty()) {
+        BatchDone();
+        return;
+    }
+    const int outstanding = GetEndPoint() - GetNumber() + (IsAutomaticKind(Uploader.Kind) ? 0 : 1);
+    command->SessionKind = Uploader.GetSessionKind();
+    command->StatusText = TranslateFormat(QStringLiteral("Uploading %s entries. %s entries outstanding."),
+                                          {Uploader.Functions->GetLogName(), QString::number(outstanding)});
+    command->SetOnSuccess(Guarded(&TUploadRecordsStateFunctions::UploadSucceeded));
+    command->SetOnFailure(Guarded(&TUploadRecordsStateFunctions::UploadFailed));
+    UploadPending = true;
+    UploadHandle = Device.AddCommand(std::move(command));
+    Uploader.ReleaseToken();
+}
+
+void TUploadRecordsStateFunctions::UploadSucceeded()
+{
+    UploadPending = false;
+    UploadFailures = 0;
+    Uploader.HoldToken();
+    TFyrnaLogSpecificFunctions& functions = *Uploader.Functions;
+    functions.BeginBatch();
+    const bool automatic = IsAutomaticKind(Uploader.Kind);
+    const int earliest = Uploader.DeviceEarliestNumber();
+    for (const std::unique_ptr<TFyrnaLogEntry>& entry : Batch) {
+        // Unread or already overwritten by the device: never stored.
+        if (!entry->IsValid() || entry->RecordNumber < earliest + 1) {
+            SetNumber(earliest + 1);
+        } else if (!IsApplicationClosing()) {
+            Uploader.StoreRecord(*entry);
+            SetNumber(automatic ? entry->RecordNumber : entry->RecordNumber + 1);
+        }
+    }
+    Batch.clear();
+    if (automatic && LastInDatabase != -1) {
+        functions.SetLatestNumber(LastInDatabase, true);
+        Uploader.LatestNumber = LastInDatabase;
+    }
+    Uploader.RecordsToProcess.clear();
+    functions.EndBatch();
+    Uploader.NotifyStateChanged();
+    BatchDone();
+}
+
+void TUploadRecordsStateFunctions::UploadFailed()
+{
+    UploadPending = false;
+    Batch.clear();
+    ++UploadFailures;
+    Uploader.HoldToken();
+    // Finds nothing to upload: the state prepares the same numbers again.
+    BuildAndQueue();
+}
+
+void TUploadRecordsStateFunctions::Cancel()
+{
+    // Late answers of the cancelled commands are ignored.
+    FAlive = std::make_shared<bool>(true);
+    if (UploadPending)
+        Device.CancelCommand(UploadHandle);
+    if (EarliestPending)
+        Device.CancelCommand(EarliestHandle);
+    UploadPending = EarliestPending = false;
+    Uploader.ReleaseToken();
+    Batch.clear();
+}
+
+}  // namespace ovd

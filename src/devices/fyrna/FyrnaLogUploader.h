@@ -1,0 +1,284 @@
+#pragma once
+// The uploaders that copy a Fyrna controller's numbered log records into the database, each record
+// once. Both work in cycles: prepare (ask the database, at most 20 numbers at a time, which numbers
+// are stored, until 10 missing ones are collected or the range is exhausted), upload (read those
+// records in one command of the polling session and store them), prepare again. The automatic
+// uploader follows the device's newest record after every real-time poll; the manual uploader
+// fetches a range the user asks for. Hold and release tokens keep the session open between the
+// commands of a cycle.
+
+#include "db/DBQIGetMissingLogIndexes.h"
+#include "devices/framework/OvdCommand.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ovd {
+
+class TFyrna;
+class TFyrnaLogEntry;
+class TFyrnaLogSpecificFunctions;
+class TFyrnaLogUploader;
+class TMibObject;
+
+// The base of both machines' states; the uploader frees a replaced state only once no call into
+// it is running any more.
+class TFyrnaUploaderStateBase {
+public:
+    virtual ~TFyrnaUploaderStateBase() = default;
+    virtual const char* Name() const = 0;
+};
+
+// Keeps the uploader's replaced states alive until the outermost call into the uploader returns.
+class TUploaderDispatchScope {
+public:
+    explicit TUploaderDispatchScope(TFyrnaLogUploader& uploader);
+    ~TUploaderDispatchScope();
+    TUploaderDispatchScope(const TUploaderDispatchScope&) = delete;
+    TUploaderDispatchScope& operator=(const TUploaderDispatchScope&) = delete;
+
+private:
+    TFyrnaLogUploader& FUploader;
+};
+
+class TFyrnaLogUploader {
+public:
+    // The objects are the element's; kind 0 to 3 as the log page knows them (manual event, manual
+    // data, automatic event, automatic data).
+    TFyrnaLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled, TMibObject* latestObject,
+                      TMibObject* earliestObject);
+    virtual ~TFyrnaLogUploader();
+    TFyrnaLogUploader(const TFyrnaLogUploader&) = delete;
+    TFyrnaLogUploader& operator=(const TFyrnaLogUploader&) = delete;
+
+    // After every real-time poll.
+    virtual void Poll() = 0;
+    virtual void StoreRecord(const TFyrnaLogEntry& entry) = 0;
+    virtual std::uint8_t GetSessionKind() const = 0;
+    virtual bool IsBusy() const = 0;
+    // Forgets the collected numbers and stops the machine (back to idle, commands cancelled).
+    virtual void Stop();
+
+    // The stored latest number (-1 while the database is not ready).
+    void LoadLatestNumber();
+    // The device's newest number becomes the stored latest number, written at once.
+    void ResetLogNumber();
+    // Tokens of the uploader's session kind: the session stays open while a hold is registered.
+    void HoldToken();
+    void ReleaseToken();
+    // The device's newest and oldest record numbers; -1 while unread.
+    int DeviceLatestNumber() const;
+    int DeviceEarliestNumber() const;
+    // Entries of RecordsToProcess not yet in the database.
+    int CountToUpload() const;
+    void NotifyStateChanged();
+    void NotifyKind();
+
+    // The element's: the device's stored record numbers are cleared.
+    std::function<void()> OnClearStoredRecordNumbers;
+
+    bool EndReached = false;
+    int LatestNumber = -1;
+    TCommandHandle HoldHandle = 0;
+    bool HoldActive = false;
+    TFyrna& Device;
+    TMibObject* const LatestObject;
+    TMibObject* const EarliestObject;
+    const int Kind;
+    bool LocalLogging;
+    bool AutoEnabled;
+    std::unique_ptr<TFyrnaLogSpecificFunctions> Functions;
+    std::vector<TLogIndexObject> RecordsToProcess;
+
+    // The Poll rules of both machines, true when the database is ready and the device's numbers
+    // are read; automatic selects the automatic uploader's rule for a stored number below the
+    // device's oldest record.
+    bool ApplyPollRules(bool automatic);
+
+protected:
+    friend class TUploaderDispatchScope;
+    // The next state is current, traced and announced; the old one is freed later.
+    void Retire(std::unique_ptr<TFyrnaUploaderStateBase> old, const char* next);
+
+private:
+    void ClearStoredRecordNumbers();
+
+    int FDepth = 0;
+    std::vector<std::unique_ptr<TFyrnaUploaderStateBase>> FRetired;
+};
+
+class TFyrnaAutomaticUploaderState;
+class TFyrnaManualUploaderState;
+
+class TFyrnaAutomaticLogUploader : public TFyrnaLogUploader {
+public:
+    TFyrnaAutomaticLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled, TMibObject* latestObject,
+                               TMibObject* earliestObject);
+    ~TFyrnaAutomaticLogUploader() override;
+
+    void Poll() override;
+    void StoreRecord(const TFyrnaLogEntry& entry) override;
+    std::uint8_t GetSessionKind() const override { return skBackground; }
+    bool IsBusy() const override;
+    void Stop() override;
+    // Stops the machine without forgetting anything else (the element's restart and stop).
+    void StopState();
+
+    template <class TState>
+    void ChangeState()
+    {
+        Switch(std::make_unique<TState>(*this));
+    }
+    TFyrnaAutomaticUploaderState& GetState() const { return *State; }
+
+    std::unique_ptr<TFyrnaAutomaticUploaderState> State;
+    // Progress of the current run: where it started and how many numbers it has passed over.
+    int StartNumber = 0;
+    int Total = 0;
+
+private:
+    void Switch(std::unique_ptr<TFyrnaAutomaticUploaderState> next);
+};
+
+class TFyrnaManualLogUploader : public TFyrnaLogUploader {
+public:
+    TFyrnaManualLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled, TMibObject* latestObject,
+                            TMibObject* earliestObject);
+    ~TFyrnaManualLogUploader() override;
+
+    void Poll() override;
+    void StoreRecord(const TFyrnaLogEntry& entry) override;
+    std::uint8_t GetSessionKind() const override { return skConnectNow; }
+    bool IsBusy() const override;
+    void Stop() override;
+    void RequestUpload(int from, int to);
+    // The range narrowed to the records the device holds; -1, -1 when it holds none of them.
+    void ClampRange();
+    // Percent of the range passed over, 0 to 100.
+    int GetProgress() const;
+
+    template <class TState>
+    void ChangeState()
+    {
+        Switch(std::make_unique<TState>(*this));
+    }
+    TFyrnaManualUploaderState& GetState() const { return *State; }
+
+    // The requested range; From is the next number to fetch.
+    int From = -1;
+    int To = -1;
+    std::unique_ptr<TFyrnaManualUploaderState> State;
+    bool RequestFlag = false;
+    int StartFrom = 0;
+    int ScannedNumbers = 0;
+
+private:
+    void Switch(std::unique_ptr<TFyrnaManualUploaderState> next);
+};
+
+class TFyrnaAutomaticDataLogUploader : public TFyrnaAutomaticLogUploader {
+public:
+    TFyrnaAutomaticDataLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled,
+                                   TMibObject* latestObject, TMibObject* earliestObject);
+};
+
+class TFyrnaAutomaticEventLogUploader : public TFyrnaAutomaticLogUploader {
+public:
+    TFyrnaAutomaticEventLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled,
+                                    TMibObject* latestObject, TMibObject* earliestObject);
+};
+
+class TFyrnaManualDataLogUploader : public TFyrnaManualLogUploader {
+public:
+    TFyrnaManualDataLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled,
+                                TMibObject* latestObject, TMibObject* earliestObject);
+};
+
+class TFyrnaManualEventLogUploader : public TFyrnaManualLogUploader {
+public:
+    TFyrnaManualEventLogUploader(TFyrna& device, int kind, bool localLogging, bool autoEnabled,
+                                 TMibObject* latestObject, TMibObject* earliestObject);
+};
+
+// The prepare step of a cycle: which numbers from StartPoint on need uploading.
+class TPrepareUploadStateFunctions {
+public:
+    TPrepareUploadStateFunctions(TFyrna& device, TFyrnaLogUploader& uploader);
+    ~TPrepareUploadStateFunctions();
+    TPrepareUploadStateFunctions(const TPrepareUploadStateFunctions&) = delete;
+    TPrepareUploadStateFunctions& operator=(const TPrepareUploadStateFunctions&) = delete;
+
+    // Runs at the start and after every answer of the database.
+    void Step();
+    // A query that failed is asked again (the next poll calls it, not the failure itself).
+    void RetryFailedQuery();
+    void Cancel();
+
+    TFyrna& Device;
+    TFyrnaLogUploader& Uploader;
+    bool QueryPending = false;
+    bool QueryFailed = false;
+    int QueryHandle = -1;
+    int StartPoint = -1;
+    std::function<int()> GetEndPoint;
+    std::function<void()> NothingToDo;
+    std::function<void()> ReadyToUpload;
+    std::function<void(int count)> ScannedCount;
+
+    // Numbers asked of the database at once, and records read in one command.
+    static constexpr int kBatchNumbers = 20;
+    static constexpr int kUploadRecords = 10;
+
+private:
+    void QueryDone(const std::vector<TLogIndexObject>& indexes);
+
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+// The upload step of a cycle: the device's oldest number first, then the collected records in
+// one command, stored as they arrive.
+class TUploadRecordsStateFunctions {
+public:
+    TUploadRecordsStateFunctions(TFyrna& device, TFyrnaLogUploader& uploader);
+    ~TUploadRecordsStateFunctions();
+    TUploadRecordsStateFunctions(const TUploadRecordsStateFunctions&) = delete;
+    TUploadRecordsStateFunctions& operator=(const TUploadRecordsStateFunctions&) = delete;
+
+    void Start();
+    void Cancel();
+
+    TFyrna& Device;
+    TFyrnaLogUploader& Uploader;
+    int EarliestFailures = 0;
+    int UploadFailures = 0;
+    int LastInDatabase = -1;
+    TCommandHandle UploadHandle = 0;
+    bool UploadPending = false;
+    TCommandHandle EarliestHandle = 0;
+    bool EarliestPending = false;
+    std::vector<std::unique_ptr<TFyrnaLogEntry>> Batch;
+    std::function<int()> GetEndPoint;
+    std::function<void(int number)> SetNumber;
+    std::function<int()> GetNumber;
+    std::function<void()> Failed;
+    std::function<void()> BatchDone;
+
+    // Consecutive failed reads of the oldest number after which the cycle gives up.
+    static constexpr int kEarliestFailureLimit = 3;
+
+private:
+    void EarliestSucceeded();
+    void EarliestFailed();
+    void BuildAndQueue();
+    void UploadSucceeded();
+    void UploadFailed();
+    // The uploader's calls, guarded so that a freed step ignores late answers.
+    template <class F>
+    auto Guarded(F call);
+
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+}  // namespace ovd
