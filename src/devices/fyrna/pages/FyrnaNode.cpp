@@ -10,6 +10,7 @@
 #include "devices/fyrna/pages/FyrnaControlSummaryFrm.h"
 #include "devices/fyrna/pages/FyrnaFastChargeFrm.h"
 #include "devices/fyrna/pages/FyrnaIdentityFrm.h"
+#include "devices/fyrna/pages/FyrnaLogFrm.h"
 #include "devices/fyrna/pages/FyrnaManualEqualiseFrm.h"
 #include "devices/fyrna/pages/FyrnaPeriodicEqualiseFrm.h"
 #include "devices/fyrna/pages/FyrnaSchematicFrm.h"
@@ -85,7 +86,7 @@ constexpr TFyrnaPageNodeDef kFyrnaPageNodes[] = {
      .Variants = kRelayVariants},
     {.Caption = "Alarm Configuration", .Image = kPageImage, .Page = &OpenPage<TFyrnaAlarmConfigurationForm>},
     {.Caption = kVarelStatus, .Image = kPageImage, .Variants = kVarelVariants, .Page = &OpenPage<TFyrnaVarelStatusForm>},
-    {.Caption = "Log Management", .Image = kPageImage},
+    {.Caption = "Log Management", .Image = kPageImage, .Page = &OpenPage<TFyrnaLogForm>},
 };
 
 const TFyrnaPageNodeDef& PageDef(const char* caption)
@@ -227,6 +228,7 @@ void RegisterFyrnaNode()
     });
     RegisterRpsFormState(TFyrnaSummaryGaugeFormState::kClassName, &TFyrnaSummaryGaugeFormState::CreateFromStream);
     RegisterRpsFormState(TFyrnaAlarmConfigurationFormState::kClassName, &TFyrnaAlarmConfigurationFormState::CreateFromStream);
+    RegisterRpsFormState(TFyrnaLogFormState::kClassName, &TFyrnaLogFormState::CreateFromStream);
 }
 
 }  // namespace ovd

@@ -54,11 +54,13 @@ inline QString AnswerBox(QWidget* box, const QString& button)
     return text;
 }
 
-class FyrnaPagesWorld : public FyrnaWorld {
+// TBase gives the configuration directory: the framework's, or the event log's with its database.
+template <class TBase = FrameworkFixture>
+class FyrnaPagesWorldOn : public FyrnaWorldOn<TBase> {
 protected:
     void SetUp() override
     {
-        FyrnaWorld::SetUp();
+        FyrnaWorldOn<TBase>::SetUp();
         // The display scale is Celsius unless a test says otherwise.
         ResetTemperatureScale();
         RegisterFyrnaNode();
@@ -73,13 +75,13 @@ protected:
         Node.reset();
         Main.reset();
         ResetTemperatureScale();
-        FyrnaWorld::TearDown();
+        FyrnaWorldOn<TBase>::TearDown();
     }
 
     // A device of those interfaces, registered and online, with its node.
     TFyrna& Online(int configVersion = 140, int realTimeVersion = 41)
     {
-        TFyrna& rps = Bound(configVersion, realTimeVersion);
+        TFyrna& rps = this->Bound(configVersion, realTimeVersion);
         rps.CommsEnabled = true;
         rps.Enabled = true;
         rps.Registered = true;
@@ -135,5 +137,6 @@ protected:
     std::unique_ptr<QWidget> Panel;
     TPathBrowser Browser;
 };
+using FyrnaPagesWorld = FyrnaPagesWorldOn<>;
 
 }  // namespace ovd::test
