@@ -21,6 +21,7 @@ namespace ovd {
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
+constexpr int kValueChars = 34;
 
 }  // namespace
 
@@ -35,7 +36,6 @@ TFyrnaIdentityForm::TFyrnaIdentityForm(QWidget* owner, TNode& node, QWidget* par
     auto* content = new QVBoxLayout(FyrnaIdPanel);
     auto* grid = new QGridLayout;
     content->addLayout(grid);
-    grid->setColumnMinimumWidth(1, 200);
     SystemType = AddValue("System Type", "SystemType");
     SystemLocation = AddValue("System Location", "SystemLocation");
     SystemSerialNumber = AddValue("System Serial Number", "SystemSerialNumber");
@@ -70,6 +70,8 @@ QLabel* TFyrnaIdentityForm::AddValue(const char* caption, const char* name)
     value->setObjectName(QString::fromLatin1(name));
     value->setFrameShape(QFrame::Panel);
     value->setFrameShadow(QFrame::Sunken);
+    // Room for the longest identity text the controller keeps.
+    value->setMinimumWidth(value->fontMetrics().averageCharWidth() * kValueChars);
     label->setBuddy(value);
     const int row = grid->rowCount();
     grid->addWidget(label, row, 0);

@@ -357,5 +357,28 @@ TEST_F(FyrnaAlarmConfigurationPage, TheActiveTabIsTheViewStateAndOnlyZeroOrOneSe
     }
 }
 
+// Both tabs, 40 reported alarms with the drop-down open over a cell, a threshold being typed, and
+// the same in a language whose texts are longer; to PNGs under OVD_RENDER_DIR.
+TEST_F(FyrnaAlarmConfigurationPage, Render)
+{
+    if (RenderDir().isEmpty())
+        GTEST_SKIP() << "OVD_RENDER_DIR not set";
+    UseLongerTexts({"Analog State Thresholds", "Alarm Reporting", "Name", "Urgency", "Report", "Alpha Label",
+                    "Threshold", "Urgent", "Non-Urgent"});
+    TFyrna& rps = WithReportedAlarms();
+    std::vector<TFyrnaReportedAlarmConfig*>& reported = rps.AlarmConfig->Reported;
+    while (reported.size() < 40)
+        reported.push_back(reported[reported.size() % 4]);
+    for (const QSize area : {QSize(900, 700), QSize(900, 1400)}) {
+        TPage& page = OpenPage();
+        Panel->resize(area);
+        page.PageControl1->setCurrentWidget(page.ReportingSheet);
+        DoubleClick(page, page.CallbackTable, 2, 3);
+        Render(*Panel, QStringLiteral("FyrnaAlarmConfiguration-Reporting-%1").arg(area.height()));
+    }
+    TPage& page = OpenPage();
+    Render(*Panel, QStringLiteral("FyrnaAlarmConfiguration-Thresholds"));
+}
+
 }  // namespace
 }  // namespace ovd::test

@@ -104,5 +104,28 @@ TEST_F(FyrnaIdentityPages, TheModulePageShowsTheElementsModulesAndLeavesTheOther
         EXPECT_EQ(status->text(), "?");
 }
 
+// The identity page in a language whose texts are longer, and the module page; to PNGs under
+// OVD_RENDER_DIR.
+TEST_F(FyrnaIdentityPages, Render)
+{
+    if (RenderDir().isEmpty())
+        GTEST_SKIP() << "OVD_RENDER_DIR not set";
+    UseLongerTexts({"System Type", "System Location", "Site Name", "Last Reset On", "CPU Software Version",
+                    "Realtime Interface", "System Schematic", "Module No.", "Status"});
+    TFyrna& rps = Online(200, 106);
+    TFyrnaSystem& system = *rps.System;
+    Poll(rps, {{system.Object(TFyrnaSystem::soSystemType), "Plant 48"},
+               {system.Object(TFyrnaSystem::soSiteName), "North Ridge Repeater Station"},
+               {system.Object(TFyrnaSystem::soSiteAddress), "1 Long Road, Far Valley"},
+               {system.Object(TFyrnaSystem::soCpuBoard), "4.2.1"},
+               {system.Object(TFyrnaSystem::soSecondsOn), "90000"}});
+    Open<TFyrnaIdentityForm>({"System Identification"});
+    Render(*Panel, QStringLiteral("FyrnaIdentity"));
+    const TFyrnaVarelStatusElement& varel = *dynamic_cast<TFyrnar4&>(rps).VarelStatus;
+    Poll(rps, {{varel.GetModule(0).StatusObject, "1"}, {varel.GetModule(1).StatusObject, "2"}});
+    Open<TFyrnaVarelStatusForm>({"I/O Module Status"});
+    Render(*Panel, QStringLiteral("FyrnaVarelStatus"));
+}
+
 }  // namespace
 }  // namespace ovd::test

@@ -51,6 +51,8 @@ TEST(FyrnaLogPageWithoutDatabase, ShowsOnlyThatLoggingIsUnavailableAndWhySizedTo
         using FyrnaPagesWorld::Open;
         using FyrnaPagesWorld::SetUp;
         using FyrnaPagesWorld::TearDown;
+        using FyrnaPagesWorld::Render;
+        using FyrnaPagesWorld::RenderDir;
     } world;
     world.SetUp();
     world.Online(130, 40);
@@ -67,6 +69,8 @@ TEST(FyrnaLogPageWithoutDatabase, ShowsOnlyThatLoggingIsUnavailableAndWhySizedTo
     EXPECT_TRUE(page.ReasonLabel->wordWrap());
     EXPECT_EQ(page.ReasonLabel->width(), page.width() - page.ReasonLabel->x() - 20);
     EXPECT_EQ(page.ReasonLabel->height(), page.height() - page.ReasonLabel->y() - 20);
+    if (!world.RenderDir().isEmpty())
+        world.Render(page, QStringLiteral("FyrnaLog-Unavailable"));
     world.TearDown();
     // The queuer made here knows no database: the next test makes its own.
     FreeDBQueuer();
@@ -261,6 +265,27 @@ TEST_F(FyrnaLogPage, TheViewStateKeepsTheSheetCodeAndTheRangesAndIgnoresSheetTwo
     unused.ActiveSheet = 2;
     again.ApplyFormState(unused);
     EXPECT_EQ(again.PageControl->currentWidget(), again.ManualEventLogSheet);
+}
+
+// The three sheets, in a language whose texts are longer; to PNGs under OVD_RENDER_DIR.
+TEST_F(FyrnaLogPage, Render)
+{
+    if (RenderDir().isEmpty())
+        GTEST_SKIP() << "OVD_RENDER_DIR not set";
+    UseLongerTexts({"Automatic Log", "Manual Data Log", "Manual Event Log", "&Local Data Log", "Remote &Data Log",
+                    "Outstanding Records", "&Skip records", "Upload data log records from index number",
+                    " To index number", "&Start", "&Cancel", "Data Log Information ", "Index of latest record in Fyrna",
+                    "Upload progress"});
+    TFyrna& rps = Online(130, 39);
+    GrantLogManagement(true);
+    rps.EventLog->EnableAutomatic();
+    Poll(rps, {{rps.EventLog->LatestObject, "120"}, {rps.EventLog->EarliestObject, "3"}});
+    auto& page = OpenPage();
+    page.ManualDataProgressBar->setValue(40);
+    for (QWidget* sheet : {page.AutomaticLogSheet, page.ManualDataLogSheet, page.ManualEventLogSheet}) {
+        page.PageControl->setCurrentWidget(sheet);
+        Render(*Panel, QStringLiteral("FyrnaLog-") + sheet->objectName());
+    }
 }
 
 }  // namespace

@@ -131,6 +131,27 @@ protected:
         QTest::keyClick(control, Qt::Key_Return);
     }
     static QString Hint(const QAbstractButton* button) { return button->toolTip(); }
+    // Where the render tests put their pictures; empty when they are not wanted.
+    static QString RenderDir() { return QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR")); }
+    // The page as shown, to a PNG of that name.
+    static void Render(QWidget& page, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        page.grab().save(RenderDir() + QStringLiteral("/") + name + QStringLiteral(".png"));
+    }
+    // From here on the pages translate these texts into longer ones (the second language).
+    void UseLongerTexts(std::initializer_list<const char*> texts)
+    {
+        QList<TMemoryRow> rows;
+        for (const char* text : texts) {
+            const QString native = QString::fromLatin1(text);
+            rows << Row(native, native + QStringLiteral(" (texte plus long)"));
+        }
+        const TUser user = Main->User;
+        Main.reset();
+        Main = std::make_unique<TUserMainForm>(rows, 2);
+        Main->User = user;
+    }
 
     std::unique_ptr<TUserMainForm> Main;
     std::unique_ptr<TRpsRootNode> Node;
