@@ -357,6 +357,46 @@ TEST_F(FyrnaAlarmConfigurationPage, TheActiveTabIsTheViewStateAndOnlyZeroOrOneSe
     }
 }
 
+// A release-3 controller polled from the device simulator: the threshold typed in place becomes a
+// pending change, and sending it writes it while the controller's database is open, then commits.
+TEST_F(FyrnaAlarmConfigurationPage, AThresholdEditedInPlaceIsWrittenInsideTheControllersLock)
+{
+    constexpr int kThresholdId = 16406;
+    CreateDevice(130, 40);
+    // Sixteen bits, most significant first: 48.
+    Device->SetCell(kThresholdId, 1, QByteArray("\x00\x30", 2));
+    const int id = EnableRegisteredDevice();
+    TFyrna& rps = Listed(id);
+    ASSERT_EQ(rps.AnalogStateTable->GetActiveCount(), 1) << "the simulator's one active state";
+    MakeNode(rps);
+    TPage& page = OpenPage();
+    EXPECT_EQ(page.ThresholdTable->item(0, 0)->text(), "Mains");
+    const QString polled = page.ThresholdTable->item(0, 1)->text();
+    EXPECT_EQ(polled, "48");
+
+    DoubleClick(page, page.ThresholdTable, 1, 1);
+    ASSERT_TRUE(page.InPlaceOpen());
+    page.ThresholdEditBox->selectAll();
+    QTest::keyClicks(page.ThresholdEditBox, "52");
+    QTest::keyClick(page.ThresholdEditBox, Qt::Key_Return);
+    TEditableMibObject& threshold = *Threshold(rps, 0);
+    ASSERT_EQ(threshold.GetState(), TEditableItemState::pcsPending);
+    EXPECT_NE(threshold.GetValueAsString(), polled);
+
+    Device->Log.clear();
+    rps.SendPendingChanges();
+    const QString write = QStringLiteral("Write %1").arg(kThresholdId);
+    ASSERT_TRUE(RunUntil([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); },
+                         [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
+        << Trail(id);
+    EXPECT_LT(Device->Log.indexOf(QStringLiteral("Open")), Device->Log.indexOf(write)) << Trail(id);
+    EXPECT_TRUE(RunUntil([&] { return threshold.GetState() == TEditableItemState::pcsNormal; },
+                         [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
+        << Trail(id) << " " << EditableItemStateName(threshold.GetState()).toStdString();
+    EXPECT_EQ(threshold.GetValueAsString(), "52");
+    EXPECT_EQ(Device->Cell(kThresholdId, 1), QByteArray("\x00\x34", 2)) << "52 in the controller";
+}
+
 // Both tabs, 40 reported alarms with the drop-down open over a cell, a threshold being typed, and
 // the same in a language whose texts are longer; to PNGs under OVD_RENDER_DIR.
 TEST_F(FyrnaAlarmConfigurationPage, Render)

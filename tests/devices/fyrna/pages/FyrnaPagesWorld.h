@@ -85,11 +85,16 @@ protected:
         rps.CommsEnabled = true;
         rps.Enabled = true;
         rps.Registered = true;
+        MakeNode(rps);
+        return rps;
+    }
+    // The device's node with its page nodes.
+    void MakeNode(TFyrna& rps)
+    {
         std::unique_ptr<TRpsRootNode> node = TRpsRootNode::Create(*FindDeviceNodeClass(TMonitorType::Fyrna),
                                                                   QStringLiteral("Plant"), rps, nullptr);
         node->CreateChildNodes();
         Node = std::move(node);
-        return rps;
     }
     // The page of the node at that path below the device node, shown in a panel.
     template <class TPage>
