@@ -80,6 +80,16 @@ protected:
         return dynamic_cast<TEditableMibObject&>(*rps.AlarmConfig->GetSystemAlarmConfig(alarm - 1)->Report);
     }
     TPage& OpenPage() { return Open<TPage>({"Alarm Configuration"}); }
+    // The controller's database closed after the update, and the object no longer pending.
+    bool Committed(const TEditableMibObject& obj)
+    {
+        const auto closed = [this] {
+            const qsizetype update = Device->Log.indexOf(QStringLiteral("Update"));
+            return update >= 0 && Device->Log.indexOf(QStringLiteral("Close"), update) > update;
+        };
+        return RunUntil(closed, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); })
+               && RunUntil([&] { return obj.GetState() == TEditableItemState::pcsNormal; });
+    }
     static QPoint Centre(const TPage& page, const QTableWidget* table, int col, int row)
     {
         return page.CellRect(table, col, row).center();
@@ -390,11 +400,56 @@ TEST_F(FyrnaAlarmConfigurationPage, AThresholdEditedInPlaceIsWrittenInsideTheCon
                          [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
         << Trail(id);
     EXPECT_LT(Device->Log.indexOf(QStringLiteral("Open")), Device->Log.indexOf(write)) << Trail(id);
-    EXPECT_TRUE(RunUntil([&] { return threshold.GetState() == TEditableItemState::pcsNormal; },
-                         [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
-        << Trail(id) << " " << EditableItemStateName(threshold.GetState()).toStdString();
+    EXPECT_TRUE(Committed(threshold)) << Trail(id) << " " << EditableItemStateName(threshold.GetState()).toStdString();
     EXPECT_EQ(threshold.GetValueAsString(), "52");
     EXPECT_EQ(Device->Cell(kThresholdId, 1), QByteArray("\x00\x34", 2)) << "52 in the controller";
+}
+
+// A controller with configuration 150 polled from the device simulator: the report setting of its
+// one enabled system alarm chosen in place is written while the database is open, then committed.
+TEST_F(FyrnaAlarmConfigurationPage, AReportSettingChosenInPlaceIsWrittenInsideTheControllersLock)
+{
+    constexpr int kReportId = 16438;
+    CreateDevice(150, 39);
+    Device->SetCell(kFyrnaSystemAlarmStatusId, 1, QByteArray(1, 20));
+    Device->SetCell(kFyrnaSystemAlarmLabelId, 1, FyrnaText("Mains Fail"));
+    Device->SetCell(kFyrnaSystemAlarmUrgencyId, 1, QByteArray(1, char(210)));
+    Device->SetCell(kReportId, 1, QByteArray(1, 0));
+    const int id = EnableRegisteredDevice();
+    TFyrna& rps = Listed(id);
+    ASSERT_TRUE(RunUntil([&] { return Listed(id).AlarmConfig->GetSystemAlarmConfig(0)->Report != nullptr; },
+                         [&] { Listed(id).PollDataNow(); }))
+        << Trail(id);
+    ASSERT_TRUE(WaitForIdle(id, [](TFyrna& r) {
+        return r.AlarmConfig->GetReportedCount() > 0 && r.AlarmConfig->GetSystemAlarmConfig(0)->GetName() == "Mains Fail";
+    })) << Trail(id);
+    MakeNode(rps);
+    TPage& page = OpenPage();
+    page.PageControl1->setCurrentWidget(page.ReportingSheet);
+    int row = 0;
+    for (int r = 1; r <= rps.AlarmConfig->GetReportedCount(); ++r)
+        if (page.CallbackTable->item(r - 1, 0)->text() == "Mains Fail")
+            row = r;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(page.CallbackTable->item(row - 1, 2)->text(), "No");
+
+    DoubleClick(page, page.CallbackTable, 2, row);
+    ASSERT_TRUE(page.InPlaceOpen());
+    QTest::keyClick(page.CallbackComboBox, Qt::Key_Down);
+    QTest::keyClick(page.CallbackComboBox, Qt::Key_Return);
+    TEditableMibObject& report = Report(rps, 1);
+    ASSERT_EQ(report.GetState(), TEditableItemState::pcsPending);
+
+    Device->Log.clear();
+    rps.SendPendingChanges();
+    const QString write = QStringLiteral("Write %1").arg(kReportId);
+    const auto fire = [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); };
+    ASSERT_TRUE(RunUntil([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); }, fire))
+        << Trail(id);
+    EXPECT_LT(Device->Log.indexOf(QStringLiteral("Open")), Device->Log.indexOf(write)) << Trail(id);
+    EXPECT_TRUE(Committed(report)) << Trail(id) << " " << EditableItemStateName(report.GetState()).toStdString();
+    EXPECT_EQ(Device->Cell(kReportId, 1), QByteArray(1, 1)) << "\"Yes\" in the controller";
+    EXPECT_EQ(page.CallbackTable->item(row - 1, 2)->text(), "Yes");
 }
 
 // Both tabs, 40 reported alarms with the drop-down open over a cell, a threshold being typed, and
