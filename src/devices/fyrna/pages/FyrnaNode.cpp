@@ -4,12 +4,15 @@
 #include "app/model/NodeList.h"
 #include "devices/framework/NodeClasses.h"
 #include "devices/framework/RpsIdentity.h"
+#include "devices/fyrna/pages/FyrnaAlarmConfigurationFrm.h"
 #include "devices/fyrna/pages/FyrnaAlarmLamps.h"
 #include "devices/fyrna/pages/FyrnaBatteryCurrentLimitFrm.h"
 #include "devices/fyrna/pages/FyrnaBatteryTestFrm.h"
 #include "devices/fyrna/pages/FyrnaControlSummaryFrm.h"
 #include "devices/fyrna/pages/FyrnaDischargeTestFrm.h"
 #include "devices/fyrna/pages/FyrnaFastChargeFrm.h"
+#include "devices/fyrna/pages/FyrnaIdentityFrm.h"
+#include "devices/fyrna/pages/FyrnaLogFrm.h"
 #include "devices/fyrna/pages/FyrnaLvdFrm.h"
 #include "devices/fyrna/pages/FyrnaManualEqualiseFrm.h"
 #include "devices/fyrna/pages/FyrnaPeriodicEqualiseFrm.h"
@@ -17,6 +20,7 @@
 #include "devices/fyrna/pages/FyrnaSchematicFrm.h"
 #include "devices/fyrna/pages/FyrnaSummaryGaugeFrm.h"
 #include "devices/fyrna/pages/FyrnaTempCompFrm.h"
+#include "devices/fyrna/pages/FyrnaVarelStatusFrm.h"
 
 namespace ovd {
 namespace {
@@ -67,7 +71,7 @@ bool HasVariant(std::uint8_t variants, int variant)
 // them), translated only for display.
 constexpr TFyrnaPageNodeDef kFyrnaPageNodes[] = {
     {.Caption = "System Summary", .Image = kSummaryImage, .Page = &OpenPage<TFyrnaSummaryGaugeForm>},
-    {.Caption = "System Identification", .Image = kSummaryImage},
+    {.Caption = "System Identification", .Image = kSummaryImage, .Page = &OpenPage<TFyrnaIdentityForm>},
     {.Caption = kControlProcesses, .Image = kFolderImage, .Page = &OpenPage<TFyrnaControlSummaryForm>},
     {.Caption = "Temperature Compensation", .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
      .Page = &OpenPage<TFyrnaTempCompForm>},
@@ -87,9 +91,9 @@ constexpr TFyrnaPageNodeDef kFyrnaPageNodes[] = {
      .Page = &OpenPage<TFyrnaBatteryCurrentLimitForm>},
     {.Caption = kRelayControl, .Image = kPageImage, .Parent = TFyrnaPageParent::ControlProcesses,
      .Variants = kRelayVariants, .Page = &OpenPage<TFyrnaRelayForm>},
-    {.Caption = "Alarm Configuration", .Image = kPageImage},
-    {.Caption = kVarelStatus, .Image = kPageImage, .Variants = kVarelVariants},
-    {.Caption = "Log Management", .Image = kPageImage},
+    {.Caption = "Alarm Configuration", .Image = kPageImage, .Page = &OpenPage<TFyrnaAlarmConfigurationForm>},
+    {.Caption = kVarelStatus, .Image = kPageImage, .Variants = kVarelVariants, .Page = &OpenPage<TFyrnaVarelStatusForm>},
+    {.Caption = "Log Management", .Image = kPageImage, .Page = &OpenPage<TFyrnaLogForm>},
 };
 
 const TFyrnaPageNodeDef& PageDef(const char* caption)
@@ -232,6 +236,8 @@ void RegisterFyrnaNode()
     RegisterRpsFormState(TFyrnaSummaryGaugeFormState::kClassName, &TFyrnaSummaryGaugeFormState::CreateFromStream);
     RegisterRpsFormState(TFyrnaBatteryTestFormState::kClassName, &TFyrnaBatteryTestFormState::CreateFromStream);
     RegisterRpsFormState(TFyrnaDischargeTestFormState::kClassName, &TFyrnaDischargeTestFormState::CreateFromStream);
+    RegisterRpsFormState(TFyrnaAlarmConfigurationFormState::kClassName, &TFyrnaAlarmConfigurationFormState::CreateFromStream);
+    RegisterRpsFormState(TFyrnaLogFormState::kClassName, &TFyrnaLogFormState::CreateFromStream);
 }
 
 }  // namespace ovd

@@ -146,4 +146,19 @@ TFyrnaCompensationCurve FyrnaCompensationCurveOf(double slope, double reference,
     return curve;
 }
 
+int FyrnaAlarmTableRows(bool registered, int entries)
+{
+    constexpr int kLeastRows = 16;
+    return registered && entries >= kLeastRows ? entries + 1 : kLeastRows;
+}
+
+int FyrnaAlarmPanelHeight(int designHeight, int tablesHeight, int margin, QSize area, int minAreaHeight,
+                          int minAreaWidth)
+{
+    const int height = std::max(designHeight, tablesHeight + margin);
+    if (area.height() >= minAreaHeight && area.width() >= minAreaWidth)
+        return std::min(height, area.height());
+    return height;
+}
+
 }  // namespace ovd

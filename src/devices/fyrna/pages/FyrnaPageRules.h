@@ -3,6 +3,7 @@
 // when a process may be started or stopped and why not (the reason becomes the button's hint),
 // the full scale of the current gauges, and the temperature-compensation offset and curve.
 
+#include <QSize>
 #include <QString>
 
 namespace ovd {
@@ -58,5 +59,14 @@ struct TFyrnaCompensationCurve {
 };
 TFyrnaCompensationCurve FyrnaCompensationCurveOf(double slope, double reference, double lowCutoff, double highCutoff,
                                                  double cells);
+
+// The rows of an alarm-configuration table with its header row: one per entry when there are more
+// than 15 entries of a registered device, else 16.
+int FyrnaAlarmTableRows(bool registered, int entries);
+// The height of the alarm-configuration panel: the design height or the tables' full height with the
+// margin, whichever is larger, limited to the page area's height when the area is at least
+// minAreaHeight high and minAreaWidth wide.
+int FyrnaAlarmPanelHeight(int designHeight, int tablesHeight, int margin, QSize area, int minAreaHeight,
+                          int minAreaWidth);
 
 }  // namespace ovd

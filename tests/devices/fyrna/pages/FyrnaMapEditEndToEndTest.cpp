@@ -9,6 +9,7 @@
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/FyrnaRps.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
+#include "devices/fyrna/pages/FyrnaIdentityFrm.h"
 #include "devices/fyrna/pages/FyrnaSummaryGaugeFrm.h"
 
 #include <QTest>
@@ -60,11 +61,10 @@ TEST_F(FyrnaMapEditEndToEndTest, TheFyrnaToolPlacesAFyrnaNodeAndDeviceThatAreSav
     EXPECT_EQ(ItemTexts(*item), pages);
     EXPECT_EQ(Browser().ItemOf(*node->ControlProcessesNode())->childCount(), 8);
 
-    // A page not built yet ("System Identification") shows the browser's empty page; a built one
-    // ("System Summary") its page.
+    // A page node shows its page.
     Browser().SelectNode(node->GetChild(1));
     EXPECT_EQ(Browser().CurrentNode(), node->GetChild(1));
-    EXPECT_FALSE(Browser().SystemPage());
+    EXPECT_TRUE(dynamic_cast<TFyrnaIdentityForm*>(Browser().SystemPage()));
     Browser().SelectNode(node->GetChild(0));
     EXPECT_TRUE(dynamic_cast<TFyrnaSummaryGaugeForm*>(Browser().SystemPage()));
 

@@ -130,7 +130,7 @@ TEST_F(FyrnaNodeTest, PageNodesFollowTheVariant)
         EXPECT_EQ(node.Variant(), c.Variant);
     }
     // Images and pages: summary pages 12, the folder 10, every other page 11; the root shows the
-    // schematic, the folder the control summary, and "System Identification" has no page yet.
+    // schematic, the folder the control summary, "System Identification" the identity page.
     const ovd::TFyrnaNode& node = *Node;
     EXPECT_EQ(node.GetChild(0)->ImageKind, 12);
     EXPECT_EQ(node.GetChild(1)->ImageKind, 12);
@@ -139,7 +139,7 @@ TEST_F(FyrnaNodeTest, PageNodesFollowTheVariant)
     EXPECT_EQ(node.VarelStatusNode()->ImageKind, 11);
     EXPECT_TRUE(node.PageFormClass);
     EXPECT_TRUE(node.ControlProcessesNode()->PageFormClass);
-    EXPECT_FALSE(dynamic_cast<const ovd::TRpsNode&>(*node.GetChild(1)).PageFormClass);
+    EXPECT_TRUE(dynamic_cast<const ovd::TRpsNode&>(*node.GetChild(1)).PageFormClass);
     EXPECT_EQ(node.GetBitmapName(), QStringLiteral("DEFAULTRPSBITMAP"));
     EXPECT_EQ(node.GetDefaultCaption(), QStringLiteral("Fyrna Hotspot"));
 }

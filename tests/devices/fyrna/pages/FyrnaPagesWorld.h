@@ -54,11 +54,13 @@ inline QString AnswerBox(QWidget* box, const QString& button)
     return text;
 }
 
-class FyrnaPagesWorld : public FyrnaWorld {
+// TBase gives the configuration directory: the framework's, or the event log's with its database.
+template <class TBase = FrameworkFixture>
+class FyrnaPagesWorldOn : public FyrnaWorldOn<TBase> {
 protected:
     void SetUp() override
     {
-        FyrnaWorld::SetUp();
+        FyrnaWorldOn<TBase>::SetUp();
         // The display scale is Celsius unless a test says otherwise.
         ResetTemperatureScale();
         RegisterFyrnaNode();
@@ -73,21 +75,26 @@ protected:
         Node.reset();
         Main.reset();
         ResetTemperatureScale();
-        FyrnaWorld::TearDown();
+        FyrnaWorldOn<TBase>::TearDown();
     }
 
     // A device of those interfaces, registered and online, with its node.
     TFyrna& Online(int configVersion = 140, int realTimeVersion = 41)
     {
-        TFyrna& rps = Bound(configVersion, realTimeVersion);
+        TFyrna& rps = this->Bound(configVersion, realTimeVersion);
         rps.CommsEnabled = true;
         rps.Enabled = true;
         rps.Registered = true;
+        MakeNode(rps);
+        return rps;
+    }
+    // The device's node with its page nodes.
+    void MakeNode(TFyrna& rps)
+    {
         std::unique_ptr<TRpsRootNode> node = TRpsRootNode::Create(*FindDeviceNodeClass(TMonitorType::Fyrna),
                                                                   QStringLiteral("Plant"), rps, nullptr);
         node->CreateChildNodes();
         Node = std::move(node);
-        return rps;
     }
     // The page of the node at that path below the device node, shown in a panel.
     template <class TPage>
@@ -129,11 +136,33 @@ protected:
         QTest::keyClick(control, Qt::Key_Return);
     }
     static QString Hint(const QAbstractButton* button) { return button->toolTip(); }
+    // Where the render tests put their pictures; empty when they are not wanted.
+    static QString RenderDir() { return QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR")); }
+    // The page as shown, to a PNG of that name.
+    static void Render(QWidget& page, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        page.grab().save(RenderDir() + QStringLiteral("/") + name + QStringLiteral(".png"));
+    }
+    // From here on the pages translate these texts into longer ones (the second language).
+    void UseLongerTexts(std::initializer_list<const char*> texts)
+    {
+        QList<TMemoryRow> rows;
+        for (const char* text : texts) {
+            const QString native = QString::fromLatin1(text);
+            rows << Row(native, native + QStringLiteral(" (texte plus long)"));
+        }
+        const TUser user = Main->User;
+        Main.reset();
+        Main = std::make_unique<TUserMainForm>(rows, 2);
+        Main->User = user;
+    }
 
     std::unique_ptr<TUserMainForm> Main;
     std::unique_ptr<TRpsRootNode> Node;
     std::unique_ptr<QWidget> Panel;
     TPathBrowser Browser;
 };
+using FyrnaPagesWorld = FyrnaPagesWorldOn<>;
 
 }  // namespace ovd::test
