@@ -145,13 +145,21 @@ void TCommManager::OpenLayers(TPort& port, const ICommsSettings& settings, std::
     const TTransactionClass* txClass = GetTransactionClass(settings.GetMonitorType());
     const bool sameLine = IsSameLine(settings, connection.get());
     const bool sameTransaction = txClass ? IsExactly(transaction.get(), txClass->Class) : !transaction;
-    if (stack && sameLine && IsExactly(connection.get(), stack->LinkClass)
-        && IsExactly(appLayer.get(), stack->AppLayerClass) && sameTransaction)
+    const bool sameStack = stack && IsExactly(connection.get(), stack->LinkClass)
+                           && IsExactly(appLayer.get(), stack->AppLayerClass) && sameTransaction;
+    if (sameStack && sameLine)
         return;
+    const TCommServer* server = FindServer(port.PortKey());
+    const bool listening = server && server->Listening();
+    // Each session of a shared TCP slot may go to another host: the stack is kept and only
+    // forgets its peer, which costs far less than building it again.
+    if (sameStack && !listening && connection->Reset()) {
+        appLayer->Reset();
+        return;
+    }
 
     std::shared_ptr<TDevice> device;
-    const TCommServer* server = FindServer(port.PortKey());
-    if (server && server->Listening())
+    if (listening)
         device = server->CallbackDevice();
     else if (stack && sameLine && IsExactly(connection.get(), stack->LinkClass))
         device = connection->SharedDevice();

@@ -14,7 +14,9 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ovd {
 
@@ -115,15 +117,81 @@ std::atomic<int> gParsesMade{0};
 // every connection, and parsing it each time cost more than the whole exchange with the device.
 // Values: each key's value as a read finds it (the first section of a name, the first key of a
 // name in it), by folded section and key name; built at the first read that uses it.
+// Watched: the file's directory is watched for changes, and no change to the file was heard since
+// its stamp last matched: its reads need not take the stamp again.
 struct TCachedText {
     TFileStamp Stamp;
     TIniText Text;
     std::optional<QHash<QString, QString>> Values;
+    bool Watched = false;
+    int WatchId = -1;
+    QByteArray Leaf;
 };
 
+// The cache, and one change notification queue for the directories of the files in it: even a
+// stamp per read was a good part of what the comms spent on the configuration.
 struct TTextCache {
     std::mutex Lock;
     QHash<QString, TCachedText> Texts;
+    int Notifier = -1;
+    bool NotifierTried = false;
+
+    ~TTextCache()
+    {
+        if (Notifier >= 0)
+            close(Notifier);
+    }
+
+    // Takes the queued notifications: a file with any change heard is no longer watched.
+    void TakeChanges()
+    {
+        if (Notifier < 0)
+            return;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t length = read(Notifier, buffer, sizeof buffer);
+            if (length <= 0)
+                return;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                for (TCachedText& text : Texts) {
+                    // An overflow may have lost any file's change; the directory's own events
+                    // (removed, moved, no longer watched) concern all its files.
+                    if ((event->mask & IN_Q_OVERFLOW) != 0
+                        || (text.WatchId == event->wd && (event->len == 0 || text.Leaf == event->name))) {
+                        text.Watched = false;
+                        if ((event->mask & IN_IGNORED) != 0)
+                            text.WatchId = -1;
+                    }
+                }
+            }
+        }
+    }
+
+    // Watches the file's directory; false when the system cannot, or the file is a link whose
+    // changes would be made elsewhere.
+    bool Watch(const QString& fileName, TCachedText& text)
+    {
+        if (text.WatchId >= 0)
+            return true;
+        if (!NotifierTried) {
+            NotifierTried = true;
+            Notifier = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        }
+        if (Notifier < 0)
+            return false;
+        const QByteArray encoded = QFile::encodeName(fileName);
+        struct stat info {};
+        if (lstat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            return false;
+        const QFileInfo file(fileName);
+        text.WatchId = inotify_add_watch(Notifier, QFile::encodeName(file.absolutePath()).constData(),
+                                         IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM
+                                             | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF);
+        text.Leaf = QFile::encodeName(file.fileName());
+        return text.WatchId >= 0;
+    }
 };
 
 TTextCache& TextCache()
@@ -176,7 +244,10 @@ bool LoadText(const QString& fileName, TIniText& text, QString* reason = nullptr
         // Changed between the stamp and the read, the file's next stamp differs from this one.
         TTextCache& cache = TextCache();
         const std::lock_guard lock(cache.Lock);
-        cache.Texts.insert(fileName, {*stamp, text, std::nullopt});
+        TCachedText cached;
+        cached.Stamp = *stamp;
+        cached.Text = text;
+        cache.Texts.insert(fileName, std::move(cached));
     }
     return true;
 }
@@ -281,18 +352,25 @@ QHash<QString, QString> IndexValues(const QStringList& lines)
 }
 
 // The value from the cached text of a file that has settled and not changed since it was parsed;
-// false when there is no such text, and the caller reads the file as usual.
+// false when there is no such text, and the caller reads the file as usual. While the file is
+// watched and no change was heard, its stamp is not taken again.
 bool CachedValue(const QString& fileName, const QString& section, const QString& key, std::optional<QString>& value)
 {
-    bool missing = false;
-    const std::optional<TFileStamp> stamp = StampOf(fileName, missing);
-    if (!stamp || !IsSettled(*stamp))
-        return false;
     TTextCache& cache = TextCache();
     const std::lock_guard lock(cache.Lock);
+    cache.TakeChanges();
     const auto it = cache.Texts.find(fileName);
-    if (it == cache.Texts.end() || !(it->Stamp == *stamp))
+    if (it == cache.Texts.end())
         return false;
+    if (!it->Watched) {
+        // The watch comes before the stamp: a change after the stamp is heard at the next read.
+        const bool watching = cache.Watch(fileName, *it);
+        bool missing = false;
+        const std::optional<TFileStamp> stamp = StampOf(fileName, missing);
+        if (!stamp || !IsSettled(*stamp) || !(it->Stamp == *stamp))
+            return false;
+        it->Watched = watching;
+    }
     if (!it->Values)
         it->Values = IndexValues(it->Text.Lines);
     const auto found = it->Values->constFind(ValueKey(section, key));

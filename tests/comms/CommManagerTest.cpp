@@ -81,8 +81,10 @@ TEST_F(CommManagerTest, ARequestForAProtocolWithoutAStackFailsWithoutConnecting)
     }
 }
 
-// A shared TCP slot keeps its link only for the same host, port and telnet flag.
-TEST_F(CommManagerTest, ASharedTcpSlotReusesTheLinkOnlyForTheSameEndpoint)
+// A shared TCP slot keeps its stack from one session to the next; a session with another host,
+// port or telnet flag resets the link first, so that no socket bound to the last host is reused.
+// A link that cannot be reset is built anew.
+TEST_F(CommManagerTest, ASharedTcpSlotKeepsItsStackAndResetsTheLinkForAnotherEndpoint)
 {
     std::map<int, TTestSettings*> rpsList;
     Manager->SetRpsSettingsLookup([&rpsList](int id) -> const ICommsSettings* {
@@ -101,17 +103,26 @@ TEST_F(CommManagerTest, ASharedTcpSlotReusesTheLinkOnlyForTheSameEndpoint)
     const auto sameEndpoint = tcp(2, "10.0.0.1", false);
     const auto otherHost = tcp(3, "10.0.0.2", false);
     const auto telnet = tcp(4, "10.0.0.2", true);
+    const auto afterRefusal = tcp(5, "10.0.0.3", false);
 
     int expectedLinks = 1;
-    for (const TTestSettings* next : {first.get(), sameEndpoint.get(), otherHost.get(), telnet.get()}) {
+    for (const TTestSettings* next :
+         {first.get(), sameEndpoint.get(), otherHost.get(), telnet.get(), afterRefusal.get()}) {
         SCOPED_TRACE(next->RpsId);
+        // The last link cannot be reset: it is replaced, as before.
+        if (next == afterRefusal.get())
+            World.Link->CanReset = false;
         Read(*next);
         Pump();
         if (World.Link->IsConnected()) {
             World.Link->Down();
             Pump();
         }
-        if (next == otherHost.get() || next == telnet.get())
+        const bool otherEndpoint = next == otherHost.get() || next == telnet.get() || next == afterRefusal.get();
+        const QStringList log = Take();
+        EXPECT_EQ(log.contains(QStringLiteral("Reset link")), otherEndpoint) << log.join(", ").toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("Reset app")), otherEndpoint && next != afterRefusal.get());
+        if (next == afterRefusal.get())
             ++expectedLinks;
         EXPECT_EQ(World.LinksMade, expectedLinks);
         World.Link->Up();

@@ -44,6 +44,12 @@ void TScriptedLink::ConnectOpenDevice(const TConnectionSettings& settings)
     FWorld.Log << QStringLiteral("ConnectOpenDevice %1").arg(settings.Address);
 }
 
+bool TScriptedLink::Reset()
+{
+    FWorld.Log << QStringLiteral("Reset link");
+    return CanReset;
+}
+
 TScriptedApp::TScriptedApp(TConnection& link, TLayerWorld& world) : TProtocol(link), FWorld(world)
 {
     FWorld.App = this;

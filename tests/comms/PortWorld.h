@@ -89,6 +89,7 @@ public:
     void Cancel() override;
     void HardDisconnect() override;
     void ConnectOpenDevice(const TConnectionSettings& settings) override;
+    bool Reset() override;
 
     void Up()
     {
@@ -107,6 +108,8 @@ public:
     }
 
     bool Connected = false;
+    // What Reset answers.
+    bool CanReset = true;
 
 private:
     TLayerWorld& FWorld;

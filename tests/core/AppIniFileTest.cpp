@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace ovd {
 namespace {
 
@@ -80,12 +82,26 @@ TEST_F(AppIniFileTest, AnUnchangedFileIsParsedOnceAndEveryChangeIsSeen)
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 30);
     EXPECT_EQ(TAppIniFile::ParsesMade() - before, 1);
 
+    // The file is then watched, its reads take not even its stamp; each change made while it is
+    // watched, by this program, in place, or as an editor saves (a new file renamed over it), is
+    // seen at the next read. Two reads after a change parse the file and watch it again.
+    const auto limit = [&ini] { return ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0); };
     TAppIniFile(Path()).WriteInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 31);
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 31);
+    EXPECT_EQ(limit(), 31);
+    EXPECT_EQ(limit(), 31);
     Write("[Comms]\nLimit=4\n");
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 4);
+    EXPECT_EQ(limit(), 4);
+    EXPECT_EQ(limit(), 4);
+    {
+        QFile edited(Path("edited.cfg"));
+        ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+        edited.write("[Comms]\nLimit=5\n");
+    }
+    ASSERT_EQ(std::rename(QFile::encodeName(Path("edited.cfg")).constData(), QFile::encodeName(Path()).constData()), 0);
+    EXPECT_EQ(limit(), 5);
+    EXPECT_EQ(limit(), 5);
     QFile::remove(Path());
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Comms"), QStringLiteral("Limit"), 0), 0);
+    EXPECT_EQ(limit(), 0);
 }
 
 // A settled file's reads come from an index of its values: they find what the parse of the lines

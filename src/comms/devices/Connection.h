@@ -46,6 +46,10 @@ public:
     virtual void ConnectOpenDevice(const TConnectionSettings& settings) {}
     // Disconnects without waiting for the device; ends in OnClosed.
     virtual void HardDisconnect();
+    // Back to the state of a new link, its device's line closed at once with no report, so that
+    // the next Open connects afresh: the next session of a shared line goes to another host.
+    // False when this kind of link cannot do that and must be built anew.
+    virtual bool Reset() { return false; }
     virtual bool IsOpenForCallback() const;
     virtual TTapiDevice* GetTapiDevice() { return nullptr; }
 

@@ -191,6 +191,20 @@ void TTarselLinkLayer::Cancel()
     DeviceEvent([](TTarselLinkLayerState& s) { s.Cancel(); });
 }
 
+bool TTarselLinkLayer::Reset()
+{
+    if (FDevice) {
+        FDevice->StopAll();
+        FDevice->Close();
+    }
+    FMachine.ChangeTo<TLLSUnconnected>(*this);
+    FReceiver.Reset();
+    FHeader = {};
+    FEscapeControlChars = false;
+    FLastFrame = {};
+    return true;
+}
+
 void TTarselLinkLayer::SetAddress(const QString& text)
 {
     const std::int32_t lastAddress = FFormat.AddressWidth == 1 ? kLastOneByteAddress : kLastTwoByteAddress;

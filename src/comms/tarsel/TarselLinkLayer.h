@@ -53,6 +53,7 @@ public:
     void Cancel() override;
     void ConnectOpenDevice(const TConnectionSettings& settings) override;
     void HardDisconnect() override;
+    bool Reset() override;
     // "a:b" selects address a and pass-through subaddress b; "a" clears the subaddress.
     virtual void SetAddress(const QString& text);
 

@@ -1,8 +1,14 @@
 #include "comms/FakeDevice.h"
+#include "comms/ManualTimers.h"
+#include "comms/PseudoTerminal.h"
 
+#include "comms/devices/WinsockDevice.h"
 #include "comms/tarsel/TarselLinkLayer.h"
 
 #include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace ovd {
 namespace {
@@ -351,6 +357,54 @@ TEST(TarselLink, ARequestThatCannotGoOutLeavesTheLinkReadyForTheNext)
         f.Link.SendData(QStringLiteral("1"), TByteString(Hex("0005")));
         EXPECT_EQ(f.Device->LastSent(), Hex("7E000145020005F0A4")) << c.Event;
     }
+}
+
+// A shared TCP slot keeps its link from one host to the next: the reset drops the socket to the
+// last host, though it was still up, and the next open connects to the new one over the same device.
+TEST(TarselLink, AResetLinkConnectsToTheNextHostOverTheSameDevice)
+{
+    struct THost {
+        QTcpServer Server;
+        std::unique_ptr<QTcpSocket> Peer;
+        THost()
+        {
+            EXPECT_TRUE(Server.listen(QHostAddress::LocalHost));
+            QObject::connect(&Server, &QTcpServer::newConnection, [this] { Peer.reset(Server.nextPendingConnection()); });
+        }
+        TConnectionSettings Settings(int rpsId) const
+        {
+            TConnectionSettings s;
+            s.RpsId = rpsId;
+            s.LinkType = ltEthernet;
+            s.IpHost = QStringLiteral("127.0.0.1");
+            s.IpPort = QString::number(Server.serverPort());
+            s.Address = QStringLiteral("1");
+            return s;
+        }
+    };
+    THost first;
+    THost second;
+    test::TManualTimers timers;
+    int devicesMade = 0;
+    TTarselLinkLayer link(QStringLiteral("//ltEthernet/TCPConnLimit:0"), {}, [&](const TConnectionSettings& s) {
+        ++devicesMade;
+        return std::make_shared<TWinsockDevice>(s.IpHost, TDeviceConfig{}, timers.Factory());
+    });
+
+    link.Open(first.Settings(1));
+    ASSERT_TRUE(test::WaitUntil([&] { return first.Peer != nullptr; }));
+    const TDevice* device = link.GetDevice();
+    ASSERT_TRUE(device->IsOpen());
+
+    ASSERT_TRUE(link.Reset());
+    EXPECT_FALSE(device->IsOpen());
+    EXPECT_FALSE(link.IsConnected());
+    link.Open(second.Settings(2));
+    EXPECT_TRUE(test::WaitUntil([&] { return second.Peer != nullptr; })) << "the socket to the first host was reused";
+    EXPECT_TRUE(test::WaitUntil([&] { return first.Peer->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(link.GetDevice(), device);
+    EXPECT_EQ(devicesMade, 1);
+    EXPECT_EQ(link.RpsId(), 2);
 }
 
 TEST(RcpLink, OneByteAddressNoFlagNoStuffingNinthBit)

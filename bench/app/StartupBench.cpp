@@ -1,0 +1,222 @@
+// Start-up with many devices: the real program, headless, from its start to its main window (the
+// line "Application Startup completed", written just before the window shows), on a data directory
+// whose RPS list and node tree hold N Fyrna devices, against one with none. Both have a database
+// upgraded by the program, and a first start, not timed, has put the devices in its RPS table.
+// The files are written by the program's own writers.
+//
+//   StartupBench [--devices 10000] [--runs 5]
+//
+// Figures: each side's median start, and the median of the ratios of the runs made in pairs
+// (none, N, none, N, ...), so that a machine whose load drifts still gives a fair ratio.
+
+#include "../BenchDatabase.h"
+
+#include "alarms/AlarmList.h"
+#include "app/model/NodeClassTable.h"
+#include "app/model/NodeList.h"
+#include "app/model/RpsRootNode.h"
+#include "devices/framework/CommsSettings.h"
+#include "devices/framework/RpsIdentity.h"
+#include "devices/framework/RpsList.h"
+#include "devices/fyrna/FyrnaModel.h"
+#include "devices/fyrna/pages/FyrnaNode.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <csignal>
+#include <vector>
+
+namespace ovd::bench {
+namespace {
+
+constexpr int kStartLimitMs = 300000;
+constexpr int kFirstRpsId = 100;
+constexpr const char* kStarted = "Application Startup completed";
+
+QTextStream& Out()
+{
+    static QTextStream out(stdout);
+    return out;
+}
+
+bool Fail(const QString& text)
+{
+    QTextStream(stderr) << text << Qt::endl;
+    return false;
+}
+
+// The devices in the RPS list and, under the root map, in the node tree, both saved. Devices on a
+// loopback port where nothing listens, so that none is reached while the program starts.
+bool WriteDevices(int count)
+{
+    // The empty layout of a new data directory first, while the list is still empty.
+    ResetRpsList();
+    ReleaseNodeList();
+    TNodeList& nodes = GetNodeList();
+    const TDeviceNodeClass* nodeClass = FindDeviceNodeClass(TMonitorType::Fyrna);
+    if (!nodeClass || !nodes.GetRoot())
+        return Fail(QStringLiteral("No Fyrna node class or no root map"));
+    TRpsList& list = GetRpsList();
+    for (int i = 0; i < count; ++i) {
+        TRps& rps = list.AddRpsWithId(kFirstRpsId + i, CreateRpsIdentity(TMonitorType::Fyrna));
+        rps.Name = QStringLiteral("Site %1").arg(i, 5, 10, QLatin1Char('0'));
+        rps.Location = QStringLiteral("Rack %1").arg(i % 100);
+        TCommsSettings& comms = *rps.CommsSettings;
+        comms.LinkType = ltEthernet;
+        comms.Protocol = cpTarselP;
+        comms.Address = QStringLiteral("1");
+        comms.IpHost = QStringLiteral("127.0.0.%1").arg(1 + i % 200);
+        comms.IpPort = QStringLiteral("9");
+        rps.CommsEnabled = true;
+        std::unique_ptr<TRpsRootNode> node = TRpsRootNode::Create(*nodeClass, rps.Name, rps, nodes.GetRoot());
+        if (!node)
+            return Fail(QStringLiteral("No node for a Fyrna device"));
+        node->NodeId = TNode::NewNodeId();
+        nodes.GetRoot()->AddChild(std::move(node));
+    }
+    const bool saved = list.SaveToFile() && nodes.SaveToFile();
+    ReleaseNodeList();
+    ResetRpsList();
+    return saved || Fail(QStringLiteral("The RPS list or the node tree was not saved"));
+}
+
+// A data directory as an installation leaves it: the dictionary, a saved layout without browser
+// windows (the default layout asks a question nobody would answer), the configuration and an
+// upgraded database; then the devices.
+bool MakeDataDirectory(const QString& dir, int devices)
+{
+    if (!QFile::copy(QStringLiteral(OVD_DICTIONARY), dir + QStringLiteral("/OVD2.MLD"))
+        || !QFile::copy(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/FormStateFuzz/no-windows.bin"),
+                        dir + QStringLiteral("/FormState.bin")))
+        return Fail(QStringLiteral("Could not copy the dictionary or the layout"));
+    QDir().mkpath(dir + QStringLiteral("/Datalog"));
+    const QString database = dir + QStringLiteral("/Datalog/DataLogv5.FDB");
+    if (const QString error = MakeUpgradedDatabase(dir, database); !error.isEmpty())
+        return Fail(error);
+    QFile config(dir + QStringLiteral("/Ovidane.cfg"));
+    if (!config.open(QIODevice::WriteOnly))
+        return Fail(config.errorString());
+    config.write("[DataLog]\nDataLog Enabled=1\n");
+    config.close();
+    return devices == 0 || WriteDevices(devices);
+}
+
+// The program started on dir until it says its start is complete, in milliseconds; then ended as a
+// log-out ends it. Negative when it did not get there.
+double TimeStart(const QString& dir, const QString& runtime)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(QStringLiteral(OVD_PROGRAM),
+                  {QStringLiteral("/Path=") + dir, QStringLiteral("/cfg=CREATE"), QStringLiteral("/NoGuardian")});
+    QByteArray output;
+    double ms = -1;
+    while (clock.elapsed() < kStartLimitMs && program.state() != QProcess::NotRunning) {
+        program.waitForReadyRead(20);
+        output += program.readAll();
+        if (output.contains(kStarted)) {
+            ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            break;
+        }
+    }
+    if (program.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        if (!program.waitForFinished(120000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+    if (ms < 0)
+        Fail(QStringLiteral("The program on %1 did not complete its start:\n%2").arg(dir, QString::fromLocal8Bit(output)));
+    return ms;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+int Run(int devices, int runs)
+{
+    QTemporaryDir none;
+    QTemporaryDir many;
+    QTemporaryDir runtime;
+    // The database engine's lock files beside the benchmark's files.
+    qputenv("FIREBIRD_LOCK", runtime.path().toLocal8Bit());
+    qputenv("FIREBIRD_TMP", runtime.path().toLocal8Bit());
+    // The program's own registrations that its devices and nodes need, made in a configuration.
+    UseDatabase(none.path(), none.path() + QStringLiteral("/Datalog/DataLogv5.FDB"));
+    UseAlarmList();
+    RegisterFyrnaModel();
+    RegisterFyrnaNode();
+    QElapsedTimer clock;
+    clock.start();
+    if (!MakeDataDirectory(none.path(), 0) || !MakeDataDirectory(many.path(), devices))
+        return 1;
+    Out() << "Data directories made in " << clock.elapsed() << " ms" << Qt::endl;
+    // The first start of each lays out an empty tree or fills the database's RPS table.
+    for (const QTemporaryDir* dir : {&none, &many}) {
+        clock.start();
+        if (TimeStart(dir->path(), runtime.path()) < 0)
+            return 1;
+        Out() << "First start with " << (dir == &none ? 0 : devices) << " devices, not counted: " << clock.elapsed()
+              << " ms" << Qt::endl;
+    }
+    std::vector<double> noneMs;
+    std::vector<double> manyMs;
+    std::vector<double> ratios;
+    for (int run = 0; run < runs; ++run) {
+        const double a = TimeStart(none.path(), runtime.path());
+        const double b = TimeStart(many.path(), runtime.path());
+        if (a <= 0 || b <= 0)
+            return 1;
+        noneMs.push_back(a);
+        manyMs.push_back(b);
+        ratios.push_back(b / a);
+        Out() << "Run " << run + 1 << ": none " << QString::number(a, 'f', 0) << " ms, " << devices << " devices "
+              << QString::number(b, 'f', 0) << " ms, ratio " << QString::number(b / a, 'f', 2) << Qt::endl;
+    }
+    Out() << "\n| RPSs | start to main window, median (ms) | min | max |\n|---|---|---|---|\n";
+    for (const auto& [n, values] : {std::pair{0, &noneMs}, std::pair{devices, &manyMs}})
+        Out() << "| " << n << " | " << QString::number(Median(*values), 'f', 0) << " | "
+              << QString::number(*std::min_element(values->begin(), values->end()), 'f', 0) << " | "
+              << QString::number(*std::max_element(values->begin(), values->end()), 'f', 0) << " |\n";
+    Out() << "\nRatio " << devices << " / none, median of " << runs << " pairs: " << QString::number(Median(ratios), 'f', 2)
+          << Qt::endl;
+    return 0;
+}
+
+}  // namespace
+}  // namespace ovd::bench
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int devices = 10000;
+    int runs = 5;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--devices"))
+            devices = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+    }
+    return ovd::bench::Run(devices, runs);
+}
