@@ -50,17 +50,16 @@ TFyrnaTestGraph::TFyrnaTestGraph(QWidget* parent, std::function<double()> durati
     chart->legend()->setAlignment(Qt::AlignTop);
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
-    const auto series = [chart](const char* name, const char* title, const QColor& colour) {
+    const auto series = [chart](const char* name, const QColor& colour) {
         auto* s = new QLineSeries;
         s->setObjectName(QString::fromLatin1(name));
-        s->setName(TranslateText(QString::fromLatin1(title)));
         s->setPen(QPen(colour, 2));
         chart->addSeries(s);
         return s;
     };
-    BusVoltageSeries = series("BusVoltageSeries", "Bus Voltage", kBusVoltageColour);
-    BatteryCurrentSeries = series("BatteryCurrentSeries", "Battery Current", kBatteryCurrentColour.darker(120));
-    BatteryTemperatureSeries = series("BatteryTemperatureSeries", "Battery Temperature", kTemperatureColour);
+    BusVoltageSeries = series("BusVoltageSeries", kBusVoltageColour);
+    BatteryCurrentSeries = series("BatteryCurrentSeries", kBatteryCurrentColour.darker(120));
+    BatteryTemperatureSeries = series("BatteryTemperatureSeries", kTemperatureColour);
     LeftAxis = new QValueAxis;
     LeftAxis->setRange(0, kLeftAxisMaximum);
     LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
@@ -123,6 +122,9 @@ void TFyrnaTestGraph::SetTitles()
         RightAxis->setTitleText(TranslateText(QStringLiteral("Amps (-ve)")));
     }
     BottomAxis->setTitleText(TranslateText(QStringLiteral("Elapsed Time  (hrs:mins)")));
+    BusVoltageSeries->setName(TranslateText(QStringLiteral("Bus Voltage")));
+    BatteryCurrentSeries->setName(TranslateText(QStringLiteral("Battery Current")));
+    BatteryTemperatureSeries->setName(TranslateText(QStringLiteral("Battery Temperature")));
     FixDegreeSigns();
 }
 

@@ -24,7 +24,7 @@ public:
     // duration: the test duration in days (0 while unknown).
     TFyrnaTestGraph(QWidget* parent, std::function<double()> duration);
 
-    // The axis titles and the temperature's axis by the user's temperature scale.
+    // The series and axis titles (translated), and the temperature's axis by the user's temperature scale.
     void SetTitles();
     void FixDegreeSigns();
     void LoadChart(const TFyrnaBatteryTest& test);

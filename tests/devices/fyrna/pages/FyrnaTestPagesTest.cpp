@@ -7,6 +7,7 @@
 
 #include "app/controls/OurComboBox.h"
 #include "core/Reader.h"
+#include "core/TemperatureScale.h"
 #include "core/Writer.h"
 #include "devices/fyrna/FyrnaDischargeTestElement.h"
 #include "devices/fyrna/FyrnaFunction.h"
@@ -342,6 +343,34 @@ TEST_F(FyrnaTestPages, EachTestPageKeepsItsTabInItsFormState)
     second.ApplyFormState(*state);
     EXPECT_EQ(second.PageControl1->currentIndex(), 1);
     EXPECT_EQ(second.PageControl1->tabText(2), "Discharge");
+}
+
+TEST_F(FyrnaTestPages, TheAxisTitlesAndTheTemperatureAxisFollowTheTemperatureScale)
+{
+    TFyrna& rps = Online();
+    SetInteger(rps.BatteryTest->EnableObject(), kFyrnaEnabled);
+    SetInteger(rps.BatteryTest->StateObject(), 0);
+    struct TCase {
+        std::uint8_t Scale;
+        const char* Left;
+        const char* Right;
+        bool TemperatureOnRight;
+    };
+    const TCase cases[] = {
+        {TTemperatureScale::kCelsius, "Volts         \u00B0C", "Amps (-ve)", false},
+        {TTemperatureScale::kFahrenheit, "Volts", "Amps (-ve)     \u00B0C", true},
+    };
+    for (const TCase& c : cases) {
+        GetTemperatureScale().SetScale(c.Scale);
+        auto& page = Open<TFyrnaBatteryTestForm>({kProcesses, "Battery Test"});
+        const TFyrnaTestGraph& graph = *page.Graph;
+        EXPECT_EQ(graph.LeftAxis->titleText(), QString::fromUtf8(c.Left)) << int(c.Scale);
+        EXPECT_EQ(graph.RightAxis->titleText(), QString::fromUtf8(c.Right)) << int(c.Scale);
+        const QList<QAbstractAxis*> axes = graph.BatteryTemperatureSeries->attachedAxes();
+        EXPECT_EQ(axes.contains(graph.RightAxis), c.TemperatureOnRight) << int(c.Scale);
+        EXPECT_EQ(axes.contains(graph.LeftAxis), !c.TemperatureOnRight) << int(c.Scale);
+        EXPECT_EQ(graph.BatteryTempUnits->text(), QString::fromUtf8("(\u00B0C)"));
+    }
 }
 
 }  // namespace
