@@ -122,10 +122,12 @@ TEST_F(FyrnaLogUploadersEndToEnd, ADatabaseAwayMidUploadMakesTheUploaderWaitAndR
     ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) { return Device->Log.count(QStringLiteral("Close")) > sessions + 1; }))
         << Trail(Id);
     EXPECT_TRUE(element.AutomaticUploader->IsBusy());
-
-    GetDBQueuer().Enabled = true;
+    // Only the first batch is stored; looked at before the database is back, since any poll from
+    // then on resumes the upload.
     WaitForWriter();
     EXPECT_EQ(Numbers(false), Range(502, 511));
+
+    GetDBQueuer().Enabled = true;
     ASSERT_TRUE(Settle(false)) << Trail(Id);
     EXPECT_EQ(Numbers(false), Range(502, 530));
     EXPECT_EQ(StoredLatest(false), 530);
