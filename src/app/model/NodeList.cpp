@@ -15,6 +15,7 @@
 #include "devices/framework/TreeItems.h"
 
 #include <QFile>
+#include <unordered_set>
 
 namespace ovd {
 namespace {
@@ -340,10 +341,15 @@ void TNodeList::RemoveUnreferencedRps()
         return;
     TIntList ids;
     FRoot->AddRpsIds(ids);
+    // A set, not the list's linear search: the start-up runs this over every device of the tree.
+    std::unordered_set<std::int32_t> referenced;
+    referenced.reserve(static_cast<std::size_t>(ids.Count()));
+    for (int i = 0; i < ids.Count(); ++i)
+        referenced.insert(ids.GetItem(i));
     TRpsList& list = GetRpsList();
     for (int i = list.GetCount() - 1; i >= 0; --i) {
         const TRps* rps = list.GetRps(i);
-        if (rps && ids.IndexOf(rps->RpsId) < 0)
+        if (rps && !referenced.contains(rps->RpsId))
             list.DeleteRps(rps->RpsId);
     }
 }
