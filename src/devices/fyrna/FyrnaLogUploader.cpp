@@ -293,13 +293,14 @@ void TFyrnaManualLogUploader::ClampRange()
 {
     if (From == -1 && To == -1)
         return;
-    const int earliest = DeviceEarliestNumber();
+    // Wide arithmetic: the device's numbers may be anything up to the largest integer.
+    const long long first = static_cast<long long>(DeviceEarliestNumber()) + 1;
     const int latest = DeviceLatestNumber();
-    if ((From < earliest + 1 && To < earliest + 1) || (From > latest && To > latest)) {
+    if ((From < first && To < first) || (From > latest && To > latest)) {
         From = To = -1;
         return;
     }
-    From = std::max(From, earliest + 1);
+    From = static_cast<int>(std::max<long long>(From, first));
     To = std::min(To, latest);
 }
 
@@ -307,10 +308,10 @@ int TFyrnaManualLogUploader::GetProgress() const
 {
     if (ScannedNumbers <= 0)
         return 0;
-    const int range = To - StartFrom + 1;
+    const long long range = static_cast<long long>(To) - StartFrom + 1;
     if (range <= 0)
         return 0;
-    return std::clamp(static_cast<int>(static_cast<long long>(ScannedNumbers) * 100 / range), 0, 100);
+    return static_cast<int>(std::clamp(static_cast<long long>(ScannedNumbers) * 100 / range, 0LL, 100LL));
 }
 
 // The four uploaders of the two logs.
