@@ -3,15 +3,13 @@
 // with missing bytes as 0 and never past the record; every record decodes without an exception,
 // whatever numbers it names; the clock-change item always names its direction.
 
-#include "FuzzSupport.h"
+#include "FuzzInterface.h"
 
 #include "devices/fyrna/FyrnaEventLogSpecificFunctions.h"
 #include "devices/fyrna/FyrnaLogEntry.h"
 #include "devices/fyrna/FyrnaRps.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectList.h"
-#include "mib/MibSpec.h"
-#include "mib/readers/XmlMibSpecReader.h"
 #include "core/VexUtils.h"
 
 #include <QtEndian>
@@ -21,7 +19,6 @@ using namespace ovd;
 
 namespace {
 
-constexpr const char* kInterface = "tests/fixtures/interfaces/Fyrna-RTDB-MIB-39.xml";
 // Code, time stamp, then the event data.
 constexpr std::size_t kHeaderSize = 6;
 
@@ -54,14 +51,7 @@ QByteArray Record(int code, quint32 time, const QByteArray& data)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::UseScratchConfig();
-    const QString path = fuzz::ScratchDir() + QStringLiteral("/Fyrna-RTDB-MIB-39.xml");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fuzz::Fail("cannot write the interface file");
-    file.write(fuzz::SourceFile(QString::fromLatin1(kInterface)));
-    file.close();
-    Spec() = std::make_unique<TMibSpec>();
-    TXmlMibSpecReader::Read(*Spec(), path);
+    Spec() = fuzz::ReadFixtureInterface(QStringLiteral("Fyrna-RTDB-MIB-39.xml"));
     if (!fuzz::SeedsAsked())
         return 0;
     // One record of every code the controller logs, with data in the form each code expects.

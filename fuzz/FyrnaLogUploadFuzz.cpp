@@ -3,14 +3,12 @@
 // records the device holds or dropped, progress stays within 0..100, and without a database the
 // machine polls without starting a run.
 
-#include "FuzzSupport.h"
+#include "FuzzInterface.h"
 
 #include "devices/fyrna/FyrnaLogUploader.h"
 #include "devices/fyrna/FyrnaLogUploaderStates.h"
 #include "devices/fyrna/FyrnaRps.h"
 #include "mib/MibObject.h"
-#include "mib/MibSpec.h"
-#include "mib/readers/XmlMibSpecReader.h"
 
 #include <QtEndian>
 #include <memory>
@@ -19,7 +17,6 @@ using namespace ovd;
 
 namespace {
 
-constexpr const char* kInterface = "tests/fixtures/interfaces/Fyrna-RTDB-MIB-39.xml";
 // Newest and oldest number as the device sends them, then From, To and the numbers passed over.
 constexpr std::size_t kInputSize = 20;
 
@@ -45,14 +42,7 @@ QByteArray Input(quint32 latest, quint32 earliest, qint32 from, qint32 to, qint3
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::UseScratchConfig();
-    const QString path = fuzz::ScratchDir() + QStringLiteral("/Fyrna-RTDB-MIB-39.xml");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fuzz::Fail("cannot write the interface file");
-    file.write(fuzz::SourceFile(QString::fromLatin1(kInterface)));
-    file.close();
-    Spec() = std::make_unique<TMibSpec>();
-    TXmlMibSpecReader::Read(*Spec(), path);
+    Spec() = fuzz::ReadFixtureInterface(QStringLiteral("Fyrna-RTDB-MIB-39.xml"));
     if (!fuzz::SeedsAsked())
         return 0;
     fuzz::WriteSeed(QStringLiteral("held"), Input(900, 600, 1, 1000, 150));
