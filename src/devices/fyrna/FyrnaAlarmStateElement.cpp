@@ -1,5 +1,6 @@
 #include "devices/fyrna/FyrnaAlarmStateElement.h"
 
+#include "core/AppConfig.h"
 #include "core/DateTime.h"
 #include "devices/framework/AlarmServices.h"
 #include "devices/framework/PollingManager.h"
@@ -230,6 +231,14 @@ void TFyrnaAlarmStateElement::AlarmStateReceived()
 {
     if (Fyrna() && Fyrna()->DataAge)
         Fyrna()->DataAge->AlarmStateReceived();
+}
+
+void TFyrnaAlarmStateElement::AlarmsProcessed(bool raised)
+{
+    if (raised && GetAppConfig().GetFyrnaDataPollOnNewAlarm())
+        Rps().RequestDataPoll();
+    RequestAnalogRefresh();
+    AlarmStateReceived();
 }
 
 // Older interfaces without the alarm summaries have no alarm state to read.

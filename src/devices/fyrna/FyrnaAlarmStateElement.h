@@ -10,6 +10,7 @@
 // exactly one current state, and only the element's Poll starts a cycle.
 
 #include "alarms/RpsAlarmList.h"
+#include "devices/framework/AlarmServices.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/framework/RemoteCommsAlarm.h"
 #include "devices/fyrna/FyrnaElement.h"
@@ -137,6 +138,31 @@ protected:
     virtual void ReadDone() = 0;
 };
 
+// Nothing needs reading: the cycle goes straight to processing, which clears what is no longer
+// reported.
+template <class TMachineState, class TProcess>
+class TClearAlarmsState : public TMachineState {
+public:
+    using TMachineState::TMachineState;
+    void Enter() override { this->Element.template ChangeMachineState<TProcess>(); }
+};
+
+// Reconciles the machine's alarms with the states read, in one batch of the global alarm list, and
+// ends the cycle in the machine's idle state, also when reconciling throws: the next alarm state
+// would otherwise find the machine busy for ever.
+template <class TMachineState, class TIdle>
+class TProcessAlarmsState : public TMachineState {
+public:
+    using TMachineState::TMachineState;
+    void Enter() override;
+
+protected:
+    virtual void Reconcile() = 0;
+
+    // Set when an alarm became active.
+    bool FRaised = false;
+};
+
 class TFyrnaAlarmStateElementInterface : public TFyrnaElement {
 public:
     explicit TFyrnaAlarmStateElementInterface(IFyrnaDevice& device);
@@ -207,6 +233,9 @@ public:
     TFyrnaSystemAlarmState& FindOrCreateSystemState(int alarmNumber);
     TFyrnaSystemAlarmState* FindSystemState(int alarmNumber) const;
     void AlarmStateReceived();
+    // After a machine reconciled its alarms: a data poll when one was raised (if so configured), the
+    // analogues refreshed and the alarm state's age restarted.
+    void AlarmsProcessed(bool raised);
     // Whether the interface reports rectifier alarms at all.
     bool HasRectifierAlarms() const;
     bool IsRelease2() const;
@@ -284,6 +313,20 @@ void TSingleReadState<TMachineState, TIdle>::Stop()
     if (!Read.Pending)
         return;
     this->Element.CancelRead(Read);
+    this->Element.template ChangeMachineState<TIdle>();
+}
+
+template <class TMachineState, class TIdle>
+void TProcessAlarmsState<TMachineState, TIdle>::Enter()
+{
+    try {
+        TAlarmUpdateBatch batch;
+        Reconcile();
+    } catch (...) {
+        this->Element.template ChangeMachineState<TIdle>();
+        throw;
+    }
+    this->Element.AlarmsProcessed(FRaised);
     this->Element.template ChangeMachineState<TIdle>();
 }
 

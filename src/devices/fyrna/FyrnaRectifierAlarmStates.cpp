@@ -439,31 +439,7 @@ void TRAUploadActive::ReadDone()
     Element.ChangeRectifierState<TRAProcessAlarms>();
 }
 
-// --- Clear alarms
-
-void TRAClearAlarms::Enter()
-{
-    Element.ChangeRectifierState<TRAProcessAlarms>();
-}
-
 // --- Process alarms
-
-void TRAProcessAlarms::Enter()
-{
-    try {
-        TAlarmUpdateBatch batch;
-        Reconcile();
-    } catch (...) {
-        // The machine must not stay here: the next alarm state would find it busy for ever.
-        Element.ChangeRectifierState<TRAIdle>();
-        throw;
-    }
-    if (FRaised && GetAppConfig().GetFyrnaDataPollOnNewAlarm())
-        Element.Rps().RequestDataPoll();
-    Element.RequestAnalogRefresh();
-    Element.AlarmStateReceived();
-    Element.ChangeRectifierState<TRAIdle>();
-}
 
 void TRAProcessAlarms::Reconcile()
 {

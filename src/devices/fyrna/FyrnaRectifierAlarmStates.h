@@ -153,27 +153,25 @@ private:
     void DecodePackedTable(const TMibObject* table);
 };
 
-class TRAClearAlarms : public TRectifierAlarmPollState {
+// Reconciles the device's rectifier alarms with the states read.
+class TRAProcessAlarms : public TProcessAlarmsState<TRectifierAlarmPollState, TRAIdle> {
 public:
-    using TRectifierAlarmPollState::TRectifierAlarmPollState;
-    void Enter() override;
-    const char* Name() const override { return "TRAClearAlarms"; }
-};
-
-// Reconciles the device's rectifier alarms with the states read, in one batch of the global list.
-class TRAProcessAlarms : public TRectifierAlarmPollState {
-public:
-    using TRectifierAlarmPollState::TRectifierAlarmPollState;
-    void Enter() override;
+    using TProcessAlarmsState::TProcessAlarmsState;
     const char* Name() const override { return "TRAProcessAlarms"; }
 
+protected:
+    void Reconcile() override;
+
 private:
-    void Reconcile();
     void ReconcileAlarm(TRectifierAlarm& alarm);
     void RaiseNewAlarms();
     bool Masked() const;
+};
 
-    bool FRaised = false;
+class TRAClearAlarms : public TClearAlarmsState<TRectifierAlarmPollState, TRAProcessAlarms> {
+public:
+    using TClearAlarmsState::TClearAlarmsState;
+    const char* Name() const override { return "TRAClearAlarms"; }
 };
 
 }  // namespace ovd

@@ -1,6 +1,5 @@
 #include "devices/fyrna/FyrnaSystemAlarmStates.h"
 
-#include "core/AppConfig.h"
 #include "core/DateTime.h"
 #include "core/Translations.h"
 #include "devices/framework/AlarmServices.h"
@@ -245,31 +244,7 @@ void TSAUploadDetails::Stop()
     Element.ChangeSystemState<TSAIdle>();
 }
 
-// --- Clear alarms
-
-void TSAClearAlarms::Enter()
-{
-    Element.ChangeSystemState<TSAProcessAlarms>();
-}
-
 // --- Process alarms
-
-void TSAProcessAlarms::Enter()
-{
-    try {
-        TAlarmUpdateBatch batch;
-        Reconcile();
-    } catch (...) {
-        // The machine must not stay here: the next alarm state would find it busy for ever.
-        Element.ChangeSystemState<TSAIdle>();
-        throw;
-    }
-    if (FRaised && GetAppConfig().GetFyrnaDataPollOnNewAlarm())
-        Element.Rps().RequestDataPoll();
-    Element.RequestAnalogRefresh();
-    Element.AlarmStateReceived();
-    Element.ChangeSystemState<TSAIdle>();
-}
 
 void TSAProcessAlarms::Reconcile()
 {

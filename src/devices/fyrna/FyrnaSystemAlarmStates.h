@@ -71,26 +71,24 @@ public:
     TFyrnaAlarmRead Labels;
 };
 
-class TSAClearAlarms : public TSystemAlarmPollState {
+// Reconciles the device's alarms, and those it files with its Pontal, with the states read.
+class TSAProcessAlarms : public TProcessAlarmsState<TSystemAlarmPollState, TSAIdle> {
 public:
-    using TSystemAlarmPollState::TSystemAlarmPollState;
-    void Enter() override;
-    const char* Name() const override { return "TSAClearAlarms"; }
-};
-
-// Reconciles the device's alarms with the states read, in one batch of the global alarm list.
-class TSAProcessAlarms : public TSystemAlarmPollState {
-public:
-    using TSystemAlarmPollState::TSystemAlarmPollState;
-    void Enter() override;
+    using TProcessAlarmsState::TProcessAlarmsState;
     const char* Name() const override { return "TSAProcessAlarms"; }
 
+protected:
+    void Reconcile() override;
+
 private:
-    void Reconcile();
     void ReconcileAlarm(TSystemAlarm& alarm);
     void RaiseNewAlarms();
+};
 
-    bool FRaised = false;
+class TSAClearAlarms : public TClearAlarmsState<TSystemAlarmPollState, TSAProcessAlarms> {
+public:
+    using TClearAlarmsState::TClearAlarmsState;
+    const char* Name() const override { return "TSAClearAlarms"; }
 };
 
 }  // namespace ovd

@@ -64,8 +64,9 @@ TEST_P(FyrnaLogUploadCases, EveryHeldRecordIsStoredOnceWithItsNumber)
 
     EXPECT_EQ(Numbers(c.DataLog), c.Rows);
     EXPECT_EQ(commands, c.Commands);
-    if (c.LatestAfter)
+    if (c.LatestAfter) {
         EXPECT_EQ(StoredLatest(c.DataLog), *c.LatestAfter);
+    }
     if (c.Manual) {
         EXPECT_EQ(Observer->MaxProgress, 100);
         EXPECT_EQ(element.GetManualProgress(), 0);

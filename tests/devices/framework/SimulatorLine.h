@@ -25,10 +25,11 @@ inline bool ConnectOverTcp(TDeviceSimulator& device, TCommsSettings& settings)
 }
 
 // Runs the message loop in short slices until done, calling eachTurn before every check; false
-// when the five seconds pass first.
+// when the bound passes first. The bound only ends a failing wait: a loaded machine (CI runs many
+// test processes at once) can take seconds over what an idle one takes.
 inline bool RunUntil(const std::function<bool()>& done, const std::function<void()>& eachTurn = {})
 {
-    constexpr int kWaitMs = 5000;
+    constexpr int kWaitMs = 20000;
     constexpr int kSliceMs = 5;
     QDeadlineTimer deadline(kWaitMs);
     for (;;) {

@@ -91,8 +91,9 @@ protected:
         PickTab(bvDataLog);
         auto* view = dynamic_cast<TDatalogForm*>(Browser().ViewPage());
         EXPECT_NE(view, nullptr);
-        if (view)
+        if (view) {
             EXPECT_TRUE(Settled(*view));
+        }
         return view;
     }
     // The read done and its end (1109) taken by the page.

@@ -470,7 +470,7 @@ TEST_F(FyrnaAlarmConfigurationPage, Render)
         DoubleClick(page, page.CallbackTable, 2, 3);
         Render(*Panel, QStringLiteral("FyrnaAlarmConfiguration-Reporting-%1").arg(area.height()));
     }
-    TPage& page = OpenPage();
+    OpenPage();
     Render(*Panel, QStringLiteral("FyrnaAlarmConfiguration-Thresholds"));
 }
 
