@@ -31,6 +31,26 @@ inline QList<int> Range(int first, int last)
     return numbers;
 }
 
+// The controller holds the records earliest + 1 .. latest of the log, a minute apart, and reports
+// both numbers.
+inline void HoldLogRecords(TDeviceSimulator& device, bool dataLog, int earliest, int latest)
+{
+    const TDateTime start = EncodeDate(2026, 7, 1);
+    for (int n = earliest + 1; n <= latest; ++n) {
+        const QByteArray time = BigEndian32(static_cast<quint32>(std::llround((start + n / 1440.0 - kUnixEpochDateTime) * 86400.0)));
+        if (dataLog)
+            device.SetCell(kDatalogId, n, Single(200 + n) + time + Single(53.5f) + Single(20) + Single(-2) + Single(25) + Single(80));
+        else
+            device.SetCell(kEventLogId, n, time + Word(519) + Word(2) + Word(1) + Word(1) + Word(1));
+    }
+    if (dataLog) {
+        device.SetData(kDatalogNumbersId, BigEndian32(latest) + BigEndian32(earliest));
+    } else {
+        device.SetData(kEarliestEventId, BigEndian32(earliest));
+        device.SetData(kFyrnaLatestEventId, BigEndian32(latest));
+    }
+}
+
 // Collects the log page's messages and the manual progress they announce.
 class TLogPageObserver : public IRpsObserver {
 public:
@@ -72,25 +92,7 @@ protected:
         FreeGlobalAlarmList();
     }
 
-    // The controller holds the records earliest + 1 .. latest of the log and reports both numbers.
-    void Hold(bool dataLog, int earliest, int latest)
-    {
-        const TDateTime start = EncodeDate(2026, 7, 1);
-        for (int n = earliest + 1; n <= latest; ++n) {
-            const QByteArray time = BigEndian32(static_cast<quint32>(std::llround((start + n / 1440.0 - kUnixEpochDateTime) * 86400.0)));
-            if (dataLog)
-                Device->SetCell(kDatalogId, n,
-                                Single(200 + n) + time + Single(53.5f) + Single(20) + Single(-2) + Single(25) + Single(80));
-            else
-                Device->SetCell(kEventLogId, n, time + Word(519) + Word(2) + Word(1) + Word(1) + Word(1));
-        }
-        if (dataLog) {
-            Device->SetData(kDatalogNumbersId, BigEndian32(latest) + BigEndian32(earliest));
-        } else {
-            Device->SetData(kEarliestEventId, BigEndian32(earliest));
-            Device->SetData(kFyrnaLatestEventId, BigEndian32(latest));
-        }
-    }
+    void Hold(bool dataLog, int earliest, int latest) { HoldLogRecords(*Device, dataLog, earliest, latest); }
     // A registered device with both uploaders idle; its log element.
     TFyrnaLogElement& Register(bool dataLog)
     {

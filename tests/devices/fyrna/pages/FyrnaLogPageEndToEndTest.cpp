@@ -1,0 +1,230 @@
+// The log management page of a release-4 Fyrna as the operator meets it in the real main window: the
+// device placed on the map polls a controller in the device simulator whose event log and data log
+// hold numbered records, with the facade on an upgraded embedded database.
+// - the remote event log switched on makes the automatic uploader store the controller's events
+//   while the page's outstanding count falls to nothing;
+// - a manual data-log upload of a range typed the wrong way round shows its progress to the end
+//   and stores every record of the range once;
+// - a database that goes away turns the page into "Logging Unavailable." with the reason, and
+//   the sheets come back with it.
+
+#include "FyrnaPagesEndToEnd.h"
+
+#include "app/eventlog/FyrnaLogUploadFixture.h"
+#include "db/facade/DBQueuer.h"
+#include "devices/fyrna/FyrnaReleases.h"
+#include "devices/fyrna/pages/FyrnaLogFrm.h"
+
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTabWidget>
+
+namespace ovd::test {
+namespace {
+
+class FyrnaLogPageEndToEnd : public FyrnaPagesEndToEnd {
+protected:
+    void TearDown() override
+    {
+        if (Observer && Id)
+            Rps().RemoveObserver(Observer.get());
+        Observer.reset();
+        FyrnaPagesEndToEnd::TearDown();
+    }
+
+    // Configuration 200 (release 4) with the real-time interface that has both logs.
+    void CreateRelease4Controller()
+    {
+        CreateDevice(200, 39);
+        Device->SetData(kFyrnaRectifiersPerUnitId, Byte(3));
+    }
+    // Placed, polled until registered, and the operator may manage logs; the log page shown.
+    TFyrnaLogForm& ShowLogPage()
+    {
+        ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+        EXPECT_TRUE(dynamic_cast<TFyrnar4*>(&Rps()));
+        auto user = std::make_unique<TUser>(Main->CurrentUser());
+        user->SetRight(ar_LogManagement, true);
+        Main->SetCurrentUser(std::move(user));
+        TNode* logNode = node.FindChild(QStringLiteral("Log Management"));
+        if (!logNode)
+            throw Exception(QStringLiteral("No log management node"));
+        Browser().SelectNode(logNode);
+        auto* page = qobject_cast<TFyrnaLogForm*>(Browser().SystemPage());
+        if (!page)
+            throw Exception(QStringLiteral("No log page"));
+        return *page;
+    }
+    static QString Table(bool dataLog) { return dataLog ? QStringLiteral("DataLog") : QStringLiteral("EventLog"); }
+    // The record numbers of the device's uploaded rows.
+    QList<int> Numbers(bool dataLog) const
+    {
+        QList<int> numbers;
+        for (const QString& row : Rows(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsID = %2 AND RecordNumber > 0 "
+                                                      "ORDER BY RecordNumber")
+                                           .arg(Table(dataLog))
+                                           .arg(Id)))
+            numbers << row.toInt();
+        return numbers;
+    }
+    // Real-time polls until that uploader rests and the writer has stored everything.
+    bool SettleUploads(const std::function<bool()>& busy)
+    {
+        auto resting = [&] {
+            return !busy() && GetDBThreadedAccess().GetQueueCount() == 0 && GetDBThreadedAccess().GetActiveHandle() == 0;
+        };
+        for (int turn = 0; turn < 20; ++turn) {
+            const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
+            Rps().PollDataNow();
+            if (WaitForIdle(Id, [&](TFyrna&) { return Device->Log.count(QStringLiteral("Close")) > sessions && resting(); }))
+                break;
+        }
+        WaitForWriter();
+        return resting();
+    }
+    // Whatever the page's text shows at each log message, in order, without repeats.
+    void WatchText(TFyrnaLogElement& log, QLabel* text)
+    {
+        Observer = std::make_unique<TLogPageObserver>(Rps(), log);
+        Observer->OnMessage = [this, text](TMessage&) {
+            // Read after the page's own handling of the same message.
+            QMetaObject::invokeMethod(
+                text,
+                [this, text] {
+                    if (Seen.isEmpty() || Seen.last() != text->text())
+                        Seen << text->text();
+                },
+                Qt::QueuedConnection);
+        };
+    }
+    // Typed into the spin box, as the operator does.
+    void TypeValue(QSpinBox* edit, int value)
+    {
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::number(value));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
+    std::unique_ptr<TLogPageObserver> Observer;
+    QStringList Seen;
+};
+
+TEST_F(FyrnaLogPageEndToEnd, TheRemoteEventLogSwitchedOnStoresTheEventsWhileTheOutstandingCountFalls)
+{
+    CreateRelease4Controller();
+    HoldLogRecords(*Device, false, 500, 530);
+    TFyrnaLogForm& page = ShowLogPage();
+    TFyrnaLogElement& events = *Rps().EventLog;
+    ASSERT_FALSE(events.IsAutomatic());
+    // Another run of the program stored up to 505.
+    RunStatements(FPath, {QStringLiteral("UPDATE Rps SET LatestEventlogNumber = 505 WHERE RpsID = %1").arg(Id)});
+    PollData();
+    EXPECT_FALSE(page.RemoteEventLogCb->isChecked());
+    ASSERT_TRUE(page.RemoteEventLogCb->isEnabled());
+    EXPECT_FALSE(page.EventLogSkipButton->isEnabled());
+    EXPECT_EQ(Numbers(false), QList<int>());
+
+    WatchText(events, page.EventRecordsLeftStatic);
+    QTest::mouseClick(page.RemoteEventLogCb, Qt::LeftButton);
+    ASSERT_TRUE(events.IsAutomatic());
+    EXPECT_TRUE(page.EventRecordsLeftStatic->isEnabled());
+    EXPECT_TRUE(page.EventLogSkipButton->isEnabled());
+    ASSERT_TRUE(SettleUploads([&] { return events.AutomaticUploader->IsBusy(); })) << Trail(Id);
+
+    EXPECT_EQ(Numbers(false), Range(506, 530)) << Trail(Id);
+    EXPECT_EQ(GetDBQueuer().GetLatestEventLogNumber(Id), 530);
+    // 25 outstanding once switched on, a batch of at most ten at a time, none at the end.
+    ASSERT_GE(Seen.size(), 3) << Seen.join(' ').toStdString();
+    EXPECT_EQ(Seen.first(), QStringLiteral("25")) << Seen.join(' ').toStdString();
+    EXPECT_EQ(Seen.last(), QStringLiteral("0")) << Seen.join(' ').toStdString();
+    for (qsizetype i = 1; i < Seen.size(); ++i)
+        EXPECT_LT(Seen[i].toInt(), Seen[i - 1].toInt()) << Seen.join(' ').toStdString();
+    EXPECT_EQ(page.EventRecordsLeftStatic->text(), QStringLiteral("0"));
+
+    // A new event on the controller is stored at the next poll.
+    HoldLogRecords(*Device, false, 500, 531);
+    ASSERT_TRUE(SettleUploads([&] { return events.AutomaticUploader->IsBusy(); })) << Trail(Id);
+    EXPECT_EQ(Numbers(false), Range(506, 531));
+    EXPECT_EQ(page.EventRecordsLeftStatic->text(), QStringLiteral("0"));
+}
+
+TEST_F(FyrnaLogPageEndToEnd, AManualDataLogUploadShowsItsProgressToTheEndAndStoresTheRange)
+{
+    CreateRelease4Controller();
+    HoldLogRecords(*Device, true, 100, 160);
+    TFyrnaLogForm& page = ShowLogPage();
+    TFyrnaLogElement& data = *Rps().DataLog;
+    ASSERT_FALSE(data.IsAutomatic());
+    PollData();
+    page.PageControl->setCurrentWidget(page.ManualDataLogSheet);
+    EXPECT_EQ(page.DataEarliestFyrnaIndexStatic->text(), QStringLiteral("101"));
+    EXPECT_EQ(page.DataLatestFyrnaIndexStatic->text(), QStringLiteral("160"));
+    ASSERT_TRUE(page.DataManualStartButton->isEnabled());
+    EXPECT_FALSE(page.DataManualCancelButton->isEnabled());
+    const int storedLatest = GetDBQueuer().GetLatestDataLogNumber(Id);
+
+    QList<int> progress;
+    QObject::connect(page.ManualDataProgressBar, &QProgressBar::valueChanged, page.ManualDataProgressBar,
+                     [&](int value) { progress << value; });
+    // Typed the wrong way round: 155 to 105.
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    TypeValue(page.DataFromIndexEdit, 155);
+    TypeValue(page.DataToIndexEdit, 105);
+    ASSERT_EQ(page.DataFromIndexEdit->value(), 155);
+    QTest::mouseClick(page.DataManualStartButton, Qt::LeftButton);
+    ASSERT_TRUE(data.IsManualBusy());
+    EXPECT_TRUE(page.DataManualCancelButton->isEnabled());
+    EXPECT_FALSE(page.DataManualStartButton->isEnabled());
+    ASSERT_TRUE(SettleUploads([&] { return data.IsManualBusy(); })) << Trail(Id);
+
+    EXPECT_EQ(Numbers(true), Range(105, 155)) << Trail(Id);
+    // The bar climbs to its end; the finished uploader then rests at 0 for the next run.
+    const qsizetype end = progress.indexOf(100);
+    ASSERT_GE(end, 1) << QDebug::toString(progress).toStdString();
+    EXPECT_GT(progress.first(), 0);
+    for (qsizetype i = 1; i <= end; ++i)
+        EXPECT_GE(progress[i], progress[i - 1]) << QDebug::toString(progress).toStdString();
+    EXPECT_EQ(progress.mid(end + 1), QList<int>{0}) << QDebug::toString(progress).toStdString();
+    EXPECT_TRUE(page.DataManualStartButton->isEnabled());
+    EXPECT_FALSE(page.DataManualCancelButton->isEnabled());
+    // Manual uploads leave the automatic bookkeeping alone.
+    EXPECT_EQ(GetDBQueuer().GetLatestDataLogNumber(Id), storedLatest);
+}
+
+TEST_F(FyrnaLogPageEndToEnd, ADatabaseThatGoesAwayLeavesOnlyLoggingUnavailableAndTheReason)
+{
+    CreateRelease4Controller();
+    TFyrnaLogForm& page = ShowLogPage();
+    ASSERT_TRUE(page.LMPanel->isVisible());
+    EXPECT_FALSE(page.NoDatabaseLable->isVisible());
+
+    // The file gone: the operator's Data Logging > Reset fails, and the next poll shows why.
+    LoseConnectionsAndMoveTheFileAway();
+    Main->ResetItem->trigger();
+    PollData();
+    ASSERT_FALSE(GetDBQueuer().IsDatabaseReady());
+    QString reason;
+    GetDBQueuer().GetUnavailableReason(reason);
+    EXPECT_FALSE(page.LMPanel->isVisible());
+    EXPECT_TRUE(page.NoDatabaseLable->isVisible());
+    EXPECT_EQ(page.NoDatabaseLable->text(), QStringLiteral("Logging Unavailable."));
+    EXPECT_TRUE(page.ReasonLabel->isVisible());
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(page.ReasonLabel->text(), reason);
+    EXPECT_EQ(page.ReasonLabel->width(), page.width() - page.ReasonLabel->x() - 20);
+
+    // Back through Data Logging > Reset: the sheets return at the next poll.
+    MoveTheFileBack();
+    Main->ResetItem->trigger();
+    ASSERT_TRUE(GetDBQueuer().IsDatabaseReady());
+    PollData();
+    EXPECT_TRUE(page.LMPanel->isVisible());
+    EXPECT_FALSE(page.NoDatabaseLable->isVisible());
+    EXPECT_FALSE(page.ReasonLabel->isVisible());
+}
+
+}  // namespace
+}  // namespace ovd::test
