@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <iostream>
 
 namespace ovd::test {
 namespace {
@@ -86,6 +87,7 @@ protected:
     // Whatever the page's text shows at each log message, in order, without repeats.
     void WatchText(TFyrnaLogElement& log, QLabel* text)
     {
+        Seen = QStringList{text->text()};
         Observer = std::make_unique<TLogPageObserver>(Rps(), log);
         Observer->OnMessage = [this, text](TMessage&) {
             // Read after the page's own handling of the same message.
@@ -118,36 +120,45 @@ TEST_F(FyrnaLogPageEndToEnd, TheRemoteEventLogSwitchedOnStoresTheEventsWhileTheO
     TFyrnaLogForm& page = ShowLogPage();
     TFyrnaLogElement& events = *Rps().EventLog;
     ASSERT_FALSE(events.IsAutomatic());
-    // Another run of the program stored up to 505.
-    RunStatements(FPath, {QStringLiteral("UPDATE Rps SET LatestEventlogNumber = 505 WHERE RpsID = %1").arg(Id)});
     PollData();
+    // A new controller's numbering starts at its newest record: nothing is outstanding.
+    EXPECT_EQ(GetDBQueuer().GetLatestEventLogNumber(Id), 530);
+    EXPECT_EQ(page.EventRecordsLeftStatic->text(), QStringLiteral("0"));
     EXPECT_FALSE(page.RemoteEventLogCb->isChecked());
     ASSERT_TRUE(page.RemoteEventLogCb->isEnabled());
     EXPECT_FALSE(page.EventLogSkipButton->isEnabled());
-    EXPECT_EQ(Numbers(false), QList<int>());
 
     WatchText(events, page.EventRecordsLeftStatic);
     QTest::mouseClick(page.RemoteEventLogCb, Qt::LeftButton);
     ASSERT_TRUE(events.IsAutomatic());
     EXPECT_TRUE(page.EventRecordsLeftStatic->isEnabled());
     EXPECT_TRUE(page.EventLogSkipButton->isEnabled());
+    // The controller logs 25 events; the next polls bring them in.
+    HoldLogRecords(*Device, false, 500, 555);
     ASSERT_TRUE(SettleUploads([&] { return events.AutomaticUploader->IsBusy(); })) << Trail(Id);
 
-    EXPECT_EQ(Numbers(false), Range(506, 530)) << Trail(Id);
-    EXPECT_EQ(GetDBQueuer().GetLatestEventLogNumber(Id), 530);
-    // 25 outstanding once switched on, a batch of at most ten at a time, none at the end.
-    ASSERT_GE(Seen.size(), 3) << Seen.join(' ').toStdString();
-    EXPECT_EQ(Seen.first(), QStringLiteral("25")) << Seen.join(' ').toStdString();
+    EXPECT_EQ(Numbers(false), Range(531, 555)) << Trail(Id);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT DISTINCT EventTypeID FROM EventLog WHERE RpsID = %1 AND RecordNumber > 0").arg(Id)),
+              QStringList{QStringLiteral("20")})
+        << "the controller's real-time changes";
+    EXPECT_EQ(GetDBQueuer().GetLatestEventLogNumber(Id), 555);
+    // 25 outstanding once read, a batch of at most ten at a time, none at the end.
+    ASSERT_GE(Seen.size(), 4) << Seen.join(' ').toStdString();
+    EXPECT_EQ(Seen.mid(0, 2), (QStringList{QStringLiteral("0"), QStringLiteral("25")})) << Seen.join(' ').toStdString();
     EXPECT_EQ(Seen.last(), QStringLiteral("0")) << Seen.join(' ').toStdString();
-    for (qsizetype i = 1; i < Seen.size(); ++i)
+    for (qsizetype i = 2; i < Seen.size(); ++i)
         EXPECT_LT(Seen[i].toInt(), Seen[i - 1].toInt()) << Seen.join(' ').toStdString();
     EXPECT_EQ(page.EventRecordsLeftStatic->text(), QStringLiteral("0"));
 
-    // A new event on the controller is stored at the next poll.
-    HoldLogRecords(*Device, false, 500, 531);
-    ASSERT_TRUE(SettleUploads([&] { return events.AutomaticUploader->IsBusy(); })) << Trail(Id);
-    EXPECT_EQ(Numbers(false), Range(506, 531));
-    EXPECT_EQ(page.EventRecordsLeftStatic->text(), QStringLiteral("0"));
+    // Switched off, a further event stays on the controller and counts as outstanding.
+    QTest::mouseClick(page.RemoteEventLogCb, Qt::LeftButton);
+    ASSERT_FALSE(events.IsAutomatic());
+    HoldLogRecords(*Device, false, 500, 556);
+    PollData();
+    WaitForWriter();
+    EXPECT_EQ(Numbers(false), Range(531, 555));
+    EXPECT_EQ(page.EventRecordsLeftStatic->text(), QStringLiteral("1"));
+    EXPECT_FALSE(page.EventLogSkipButton->isEnabled());
 }
 
 TEST_F(FyrnaLogPageEndToEnd, AManualDataLogUploadShowsItsProgressToTheEndAndStoresTheRange)
@@ -181,7 +192,12 @@ TEST_F(FyrnaLogPageEndToEnd, AManualDataLogUploadShowsItsProgressToTheEndAndStor
     ASSERT_TRUE(SettleUploads([&] { return data.IsManualBusy(); })) << Trail(Id);
 
     EXPECT_EQ(Numbers(true), Range(105, 155)) << Trail(Id);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RecordNumber, DataSourceID, ACVoltage, BusVoltage FROM DataLog WHERE RpsID = %1 "
+                                  "AND RecordNumber IN (105, 155) ORDER BY RecordNumber")
+                       .arg(Id)),
+              (QStringList{QStringLiteral("105|2|305|53.5"), QStringLiteral("155|2|355|53.5")}));
     // The bar climbs to its end; the finished uploader then rests at 0 for the next run.
+    std::cerr << "progress: " << QDebug::toString(progress).toStdString() << "\n";
     const qsizetype end = progress.indexOf(100);
     ASSERT_GE(end, 1) << QDebug::toString(progress).toStdString();
     EXPECT_GT(progress.first(), 0);
