@@ -19,7 +19,6 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <iostream>
 
 namespace ovd::test {
 namespace {
@@ -197,7 +196,6 @@ TEST_F(FyrnaLogPageEndToEnd, AManualDataLogUploadShowsItsProgressToTheEndAndStor
                        .arg(Id)),
               (QStringList{QStringLiteral("105|2|305|53.5"), QStringLiteral("155|2|355|53.5")}));
     // The bar climbs to its end; the finished uploader then rests at 0 for the next run.
-    std::cerr << "progress: " << QDebug::toString(progress).toStdString() << "\n";
     const qsizetype end = progress.indexOf(100);
     ASSERT_GE(end, 1) << QDebug::toString(progress).toStdString();
     EXPECT_GT(progress.first(), 0);
@@ -235,7 +233,8 @@ TEST_F(FyrnaLogPageEndToEnd, ADatabaseThatGoesAwayLeavesOnlyLoggingUnavailableAn
     // Back through Data Logging > Reset: the sheets return at the next poll.
     MoveTheFileBack();
     Main->ResetItem->trigger();
-    ASSERT_TRUE(GetDBQueuer().IsDatabaseReady());
+    GetDBQueuer().GetUnavailableReason(reason);
+    ASSERT_TRUE(GetDBQueuer().IsDatabaseReady()) << reason.toStdString();
     PollData();
     EXPECT_TRUE(page.LMPanel->isVisible());
     EXPECT_FALSE(page.NoDatabaseLable->isVisible());
