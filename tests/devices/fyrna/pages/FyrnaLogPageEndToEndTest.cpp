@@ -12,6 +12,7 @@
 
 #include "app/eventlog/FyrnaLogUploadFixture.h"
 #include "db/facade/DBQueuer.h"
+#include "devices/framework/RpsClasses.h"
 #include "devices/fyrna/FyrnaReleases.h"
 #include "devices/fyrna/pages/FyrnaLogFrm.h"
 
@@ -27,7 +28,7 @@ class FyrnaLogPageEndToEnd : public FyrnaPagesEndToEnd {
 protected:
     void TearDown() override
     {
-        if (Observer && Id)
+        if (Observer)
             Rps().RemoveObserver(Observer.get());
         Observer.reset();
         FyrnaPagesEndToEnd::TearDown();
@@ -99,6 +100,8 @@ protected:
                 Qt::QueuedConnection);
         };
     }
+    // A click on the box itself: a stretched check box takes no click right of its text.
+    static void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
     // Typed into the spin box, as the operator does.
     void TypeValue(QSpinBox* edit, int value)
     {
@@ -128,7 +131,7 @@ TEST_F(FyrnaLogPageEndToEnd, TheRemoteEventLogSwitchedOnStoresTheEventsWhileTheO
     EXPECT_FALSE(page.EventLogSkipButton->isEnabled());
 
     WatchText(events, page.EventRecordsLeftStatic);
-    QTest::mouseClick(page.RemoteEventLogCb, Qt::LeftButton);
+    Tick(page.RemoteEventLogCb);
     ASSERT_TRUE(events.IsAutomatic());
     EXPECT_TRUE(page.EventRecordsLeftStatic->isEnabled());
     EXPECT_TRUE(page.EventLogSkipButton->isEnabled());
@@ -150,7 +153,7 @@ TEST_F(FyrnaLogPageEndToEnd, TheRemoteEventLogSwitchedOnStoresTheEventsWhileTheO
     EXPECT_EQ(page.EventRecordsLeftStatic->text(), QStringLiteral("0"));
 
     // Switched off, a further event stays on the controller and counts as outstanding.
-    QTest::mouseClick(page.RemoteEventLogCb, Qt::LeftButton);
+    Tick(page.RemoteEventLogCb);
     ASSERT_FALSE(events.IsAutomatic());
     HoldLogRecords(*Device, false, 500, 556);
     PollData();
@@ -158,6 +161,25 @@ TEST_F(FyrnaLogPageEndToEnd, TheRemoteEventLogSwitchedOnStoresTheEventsWhileTheO
     EXPECT_EQ(Numbers(false), Range(531, 555));
     EXPECT_EQ(page.EventRecordsLeftStatic->text(), QStringLiteral("1"));
     EXPECT_FALSE(page.EventLogSkipButton->isEnabled());
+
+    // The switches are kept in the RPS list file: on again, local logging off, read back from scratch.
+    Tick(page.RemoteEventLogCb);
+    ASSERT_TRUE(page.LocalDataLogCb->isChecked());
+    Tick(page.LocalDataLogCb);
+    ASSERT_FALSE(Rps().DataLog->LocalLogging);
+    Rps().RemoveObserver(Observer.get());
+    Observer.reset();
+    CloseWindows();
+    ReleaseNodeList();
+    ResetRpsList();
+    // The list also holds the database fixture's two plain devices of another model.
+    RegisterRpsClass(TMonitorType::Abrin, [] { return std::make_unique<TTestRps>(); });
+    GetRpsList().LoadFromFile();
+    auto* back = dynamic_cast<TFyrnar4*>(GetRpsList().FindRps(Id));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->EventLog->IsAutomatic());
+    EXPECT_FALSE(back->DataLog->IsAutomatic());
+    EXPECT_FALSE(back->DataLog->LocalLogging);
 }
 
 TEST_F(FyrnaLogPageEndToEnd, AManualDataLogUploadShowsItsProgressToTheEndAndStoresTheRange)
