@@ -227,7 +227,7 @@ protected:
     }
 
     // A release-4 controller of that configuration and real-time 107: its site, configuration name,
-    // two days and an hour on, and three external I/O modules reading working, failed and absent.
+    // two days and an hour on, and three external I/O modules reading 1 (working), 0 and 2.
     void CreateRelease4Controller(int configVersion)
     {
         CreateDevice(configVersion, 107);

@@ -67,7 +67,9 @@ protected:
     std::string ShortTrail()
     {
         const QStringList last = Device->Log.mid(std::max<qsizetype>(0, Device->Log.size() - 60));
-        return (QStringList{Machine(Rps()).StateName(), Machine(Rps()).LastErrorText, Rps().StatusText} + last).join(" | ").toStdString();
+        return (QStringList{Machine(Rps()).StateName(), Machine(Rps()).LastErrorText, Rps().StatusText} + last)
+            .join(" | ")
+            .toStdString();
     }
     // The write of that data item fell between the controller's Open and Update.
     ::testing::AssertionResult WrittenInsideTheLock(int dataId) const
@@ -175,16 +177,12 @@ TEST_F(Fyrnar4PagesEndToEnd, TheIdentityAndModulePagesShowWhatTheControllerHolds
     ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
     ASSERT_EQ(Rps().GetRelease(), kRelease4);
 
+    // The page takes "now" whenever it shows the values: the reset time is one of the seconds
+    // between showing the page and the texts being there.
+    const TDateTime before = NowDateTime();
     auto* identity = ShowPage<TFyrnaIdentityForm>(node, QStringLiteral("System Identification"));
     ASSERT_TRUE(identity);
-    // Bracketed by the clock, as the page takes "now" when it updates.
-    TDateTime before = 0;
-    ASSERT_TRUE(RunUntil(
-        [&] { return identity->CpuSoftwareVersion->text() == "CPU 4.1"; },
-        [&] {
-            before = NowDateTime();
-            PollData();
-        }))
+    ASSERT_TRUE(RunUntil([&] { return identity->CpuSoftwareVersion->text() == "CPU 4.1"; }, [&] { PollData(); }))
         << ShortTrail();
     const TDateTime after = NowDateTime();
     const QStringList texts{identity->SystemType->text(),        identity->SystemSerialNumber->text(),
@@ -192,15 +190,19 @@ TEST_F(Fyrnar4PagesEndToEnd, TheIdentityAndModulePagesShowWhatTheControllerHolds
                             identity->SiteName->text(),          identity->SiteAddress->text(),
                             identity->ConfigurationName->text(), identity->CpuSerialNumber->text(),
                             identity->ConfigInterface->text(),   identity->RealtimeInterface->text()};
-    EXPECT_EQ(texts, (QStringList{"Rack", "S-1", "Hall", "F-1", "Northgate", "1 Quay Street", "Standard", "FY-0001", "200", "107"}));
+    EXPECT_EQ(texts, (QStringList{"Rack", "S-1", "Hall", "F-1", "Northgate", "1 Quay Street", "Standard", "FY-0001",
+                                  "200", "107"}));
     EXPECT_EQ(identity->SiteName->toolTip(), "Northgate");
     EXPECT_EQ(identity->SiteAddress->toolTip(), "1 Quay Street");
-    const double daysOn = kRelease4SecondsOn / 86400.0;
-    EXPECT_TRUE(identity->LastResetOn->text() == DateTimeToStr(before - daysOn)
-                || identity->LastResetOn->text() == DateTimeToStr(after - daysOn))
+    constexpr double kSecond = 1.0 / 86400;
+    const double daysOn = kRelease4SecondsOn * kSecond;
+    QStringList resets{DateTimeToStr(after - daysOn)};
+    for (TDateTime t = before; t < after; t += kSecond)
+        resets << DateTimeToStr(t - daysOn);
+    EXPECT_TRUE(resets.contains(identity->LastResetOn->text()))
         << identity->LastResetOn->text().toStdString();
 
-    // Three modules: working, failed, absent; the page's other thirteen keep their text.
+    // Three modules reading 1 (working), 0 and 2; the page's other thirteen keep their text.
     auto* modules = ShowPage<TFyrnaVarelStatusForm>(node, QStringLiteral("I/O Module Status"));
     ASSERT_TRUE(modules);
     auto* release4 = dynamic_cast<TFyrnar4*>(&Rps());
