@@ -101,14 +101,22 @@ void TFyrnar4AnalogStateTable::MibSpecAvailable()
 
 bool TFyrnar4AnalogStateTable::IsActive(const TAnalogTableEntry& entry) const
 {
-    return TFyrnaAnalogStateTable::IsActive(entry) && entry.Group && entry.Group->GetValueIsSet() && entry.Group->GetIntegerValue() == 0;
+    return TFyrnaAnalogStateTable::IsActive(entry) && IsUngroupedActive(entry);
+}
+
+bool TFyrnar4AnalogStateTable::IsUngroupedActive(const TAnalogTableEntry& entry)
+{
+    return ReadsActive(entry.Status) && entry.Group && entry.Group->GetValueIsSet() && entry.Group->GetIntegerValue() == 0;
 }
 
 void TFyrnar4AnalogStateTable::Config1Changed()
 {
+    // The count comes with the second list, after this: on a first read only status and group can
+    // decide, or the label and threshold would not be read until the configuration changed again.
     // Objects once bound stay until the next interface reload.
+    const bool countKnown = Count && Count->GetValueIsSet();
     for (const std::unique_ptr<TAnalogTableEntry>& entry : FEntries) {
-        if (entry->AlphaLabel || !IsActive(*entry))
+        if (entry->AlphaLabel || !IsUngroupedActive(*entry) || (countKnown && entry->Number > CountValue()))
             continue;
         entry->AlphaLabel = CreateEditableTableObject(kAlphaLabel, {entry->Number}, 1);
         entry->NominalThreshold = CreateEditableTableObject(kThreshold, {entry->Number}, 1);

@@ -69,6 +69,10 @@ public:
 
 protected:
     bool IsActive(const TAnalogTableEntry& entry) const override;
+
+private:
+    // Status active and group 0, whatever the count.
+    static bool IsUngroupedActive(const TAnalogTableEntry& entry);
 };
 
 }  // namespace ovd

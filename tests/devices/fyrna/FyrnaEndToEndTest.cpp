@@ -53,6 +53,12 @@ TEST_P(FyrnaEndToEnd, ANewDeviceBecomesItsReleaseAndIsPolledAndRegistered)
     EXPECT_FLOAT_EQ(rps.Voltages->GetSystemVoltage(), 53.5f);
     EXPECT_FLOAT_EQ(rps.Voltages->GetRectifierCurrent(), 18);
     ASSERT_EQ(rps.AnalogStateTable->GetActiveCount(), 1);
+    // Its label and threshold were read in the same session, though release 4 binds them from the
+    // first group before the count is read with the second.
+    const TAnalogTableEntry& active = rps.AnalogStateTable->GetActiveEntry(0);
+    ASSERT_TRUE(active.AlphaLabel && active.NominalThreshold);
+    EXPECT_EQ(active.AlphaLabel->GetValueAsString(), QStringLiteral("Mains"));
+    EXPECT_TRUE(active.NominalThreshold->GetValueIsSet());
     EXPECT_EQ(Store.Versions.at(id), QString::fromLatin1(c.SoftwareVersion));
     EXPECT_EQ(Store.Serials.at(id), QStringLiteral("FY-0001"));
 }

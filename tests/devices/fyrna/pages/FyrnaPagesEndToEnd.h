@@ -226,6 +226,30 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
+    // A release-4 controller of that configuration and real-time 107: its site, configuration name,
+    // two days and an hour on, and three external I/O modules reading 1 (working), 0 and 2.
+    void CreateRelease4Controller(int configVersion)
+    {
+        CreateDevice(configVersion, 107);
+        Device->SetData(kFyrnaSiteId, FyrnaText("Northgate") + FyrnaText("1 Quay Street"));
+        Device->SetData(kFyrnaConfigNameId, FyrnaText("Standard"));
+        Device->SetData(kFyrnaSecondsOnId, BigEndian32(kRelease4SecondsOn));
+        Device->SetData(kFyrnaModuleCountId, Byte(3));
+        for (int module : {1, 2, 3})
+            Device->SetCell(kFyrnaModuleStatusId, module, Byte(module == 1 ? 1 : module == 2 ? 0 : 2));
+    }
+    // The node's page of that caption shown in the browser.
+    template <class TPage>
+    TPage* ShowPage(ovd::TFyrnaNode& node, const QString& caption)
+    {
+        TNode* child = node.FindChild(caption);
+        if (!child)
+            return nullptr;
+        Browser().SelectNode(child);
+        return qobject_cast<TPage*>(Browser().SystemPage());
+    }
+
+    static constexpr quint32 kRelease4SecondsOn = 2 * 86400 + 3600;
     std::unique_ptr<TMainFormAlarmHost> Host;
     IAlarmListHost* FPreviousHost = nullptr;
     IAlarmCounts* FPreviousCounts = nullptr;
