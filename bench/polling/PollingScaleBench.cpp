@@ -741,10 +741,10 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     RunFor(200);
     devices.SetReplyDelay(0);
     // The median of three runs: a single one moved by half between runs on a shared machine.
-    const std::vector<std::vector<QByteArray>> sessions = SessionFrames(trace);
+    const std::vector<std::vector<QByteArray>> replayed = SessionFrames(trace);
     std::vector<double> floors;
     for (int run = 0; run < 3; ++run)
-        floors.push_back(FloorCpuPerSession(devices.Ports, sessions, std::clamp(n, 2000, 5000)));
+        floors.push_back(FloorCpuPerSession(devices.Ports, replayed, std::clamp(n, 2000, 5000)));
     std::sort(floors.begin(), floors.end());
     r.FloorCpuPerSessionUs = floors[1];
     return r;
