@@ -15,7 +15,8 @@
 //
 // Figures per N: completed sessions per second, engine CPU per session and its ratio to the floor,
 // resident memory per RPS, the share of polls that started on time (and how late the others were),
-// the time to load and enable the RPS list and its ratio to reading the file's bytes.
+// the time to load and enable the RPS list and its ratio to reading the file's bytes, the
+// connection limit in force and the machine's load average at the end of the window.
 
 #include "devices/framework/SimulatorLine.h"
 #include "polling/TestFyrnaManager.h"
