@@ -2,12 +2,14 @@
 // settings are "Pager.ini" beside the executable, or the file that OVD_PAGER_INI names.
 
 #include "pager/PagerMessenger.h"
+#include "platform/EventDispatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 int main(int argc, char* argv[])
 {
+    ovd::UseUnixEventDispatcher();
     QCoreApplication app(argc, argv);
     quint16 port = 0;
     for (const QString& argument : app.arguments().mid(1))

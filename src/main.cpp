@@ -43,6 +43,7 @@
 #include "mib/readers/ExtractSupportedBinFiles.h"
 #include "views/DataNoteManager.h"
 #include "views/forms/LogViews.h"
+#include "platform/EventDispatcher.h"
 #include "platform/FileLimit.h"
 #include "platform/TerminationSignals.h"
 
@@ -221,6 +222,7 @@ int main(int argc, char** argv)
     ovd::InstallFaultReporter();
     // One descriptor per open line: thousands of TCP devices need more than the usual soft limit.
     ovd::RaiseOpenFileLimit();
+    ovd::UseUnixEventDispatcher();
     ovd::TOvdApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("OvidaneII"));

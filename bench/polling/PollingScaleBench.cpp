@@ -7,10 +7,16 @@
 //   PollingScaleBench [--sizes 100,1000,10000] [--alarm 10] [--data 30] [--seconds 60]
 //                     [--connection-limit L]   (the configured TCP connection limit; 0: none)
 //                     [--qt-timers 1]          (one Qt timer per engine timer, for comparison)
+//                     [--reply-delay-ms D]     (the devices answer each frame D ms after it came;
+//                                               the floor's own run has them answer at once)
+//                     [--dispatchers unix,glib] (the engine's event dispatcher: the program's, Qt's
+//                                               UNIX one, or glib's; given more than one, each size
+//                                               runs once on each, in turn, in child processes)
 //
 // Figures per N: completed sessions per second, engine CPU per session and its ratio to the floor,
 // resident memory per RPS, the share of polls that started on time (and how late the others were),
-// the time to load and enable the RPS list and its ratio to reading the file's bytes.
+// the time to load and enable the RPS list and its ratio to reading the file's bytes, the
+// connection limit in force and the machine's load average at the end of the window.
 
 #include "devices/framework/SimulatorLine.h"
 #include "polling/TestFyrnaManager.h"
@@ -27,9 +33,11 @@
 #include "devices/framework/RpsList.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "platform/EventDispatcher.h"
 #include "platform/FileLimit.h"
 #include "simulator/DeviceSimulator.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,7 +124,7 @@ struct TTally {
     qint64 Requests = 0;
 };
 
-int Serve(int first, int count)
+int Serve(int first, int count, int replyDelayMs)
 {
     RaiseOpenFileLimit();
     TMibSpecCatalogue catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
@@ -136,6 +144,7 @@ int Serve(int first, int count)
         device->SetData(kLoadId, Word(10 + i % 50));
         device->SetData(kTestId, QByteArray(1, 0));
         device->SetData(kTestStateId, QByteArray(1, 0));
+        device->SetReplyDelay(replyDelayMs);
         const quint16 port = device->ListenTcp();
         if (port == 0) {
             out << "error listen " << i << Qt::endl;
@@ -182,6 +191,11 @@ int Serve(int first, int count)
             out << tally.Connects << ' ' << tally.Disconnects << ' ' << tally.Requests << Qt::endl;
         else if (command == "trace")
             out << trace.join(QLatin1Char(',')) << Qt::endl;
+        else if (command.startsWith("delay ")) {
+            for (const auto& device : devices)
+                device->SetReplyDelay(command.mid(6).toInt());
+            out << "ok" << Qt::endl;
+        }
     });
     return QCoreApplication::exec();
 }
@@ -189,11 +203,16 @@ int Serve(int first, int count)
 // One process of devices.
 class TDeviceProcess {
 public:
-    TDeviceProcess(int first, int count)
+    TDeviceProcess(int first, int count, int replyDelayMs)
     {
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The devices' own dispatcher stays the same whichever the engine runs on.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+        FProcess.setProcessEnvironment(environment);
         FProcess.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--serve"), QString::number(first), QString::number(count)});
+                       {QStringLiteral("--serve"), QString::number(first), QString::number(count),
+                        QString::number(replyDelayMs)});
     }
     ~TDeviceProcess()
     {
@@ -237,10 +256,11 @@ class TDevices {
 public:
     static constexpr int kPerProcess = 1000;
 
-    explicit TDevices(int count)
+    TDevices(int count, int replyDelayMs)
     {
         for (int first = 0; first < count; first += kPerProcess)
-            FProcesses.push_back(std::make_unique<TDeviceProcess>(first, std::min(kPerProcess, count - first)));
+            FProcesses.push_back(
+                std::make_unique<TDeviceProcess>(first, std::min(kPerProcess, count - first), replyDelayMs));
         for (std::size_t i = 0; i < FProcesses.size(); ++i)
             FProcesses[i]->ReadPorts(std::min(kPerProcess, count - static_cast<int>(i) * kPerProcess), Ports);
     }
@@ -257,6 +277,12 @@ public:
             }
         }
         return t;
+    }
+    void SetReplyDelay(int ms)
+    {
+        const QByteArray command = "delay " + QByteArray::number(ms) + "\n";
+        for (const auto& process : FProcesses)
+            process->Ask(command.constData());
     }
     // The first device's requests, such as "Connect", "Read 16394", "Disconnect".
     QStringList Trace()
@@ -404,10 +430,13 @@ struct TSettings {
     int WindowSeconds = 60;
     // The configured "TCP Simultaneous Connection Limit"; negative: the program's default.
     int ConnectionLimit = -1;
+    int ReplyDelayMs = 0;
 };
 
 struct TResult {
     int N = 0;
+    int ConnectionLimit = 0;
+    double LoadAverage = 0;
     double SessionsPerSecond = 0;
     double RequestsPerSession = 0;
     double CpuPerSessionUs = 0;
@@ -441,6 +470,15 @@ int QueuedRequests(const QStringList& portKeys)
             queued += server->Queue().ActiveCount() + server->Queue().BackgroundCount();
     }
     return queued;
+}
+
+// The machine's one-minute load average: other work on it moves every figure.
+double LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().split(' ').value(0).toDouble();
 }
 
 int OpenFileCount()
@@ -595,7 +633,7 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
 {
     TResult r;
     r.N = n;
-    TDevices devices(n);
+    TDevices devices(n, settings.ReplyDelayMs);
     if (!devices.Ok(n)) {
         QTextStream(stderr) << "The devices of N = " << n << " did not start\n";
         return r;
@@ -610,6 +648,7 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
             config.write("[Comms]\nTCP Simultaneous Connection Limit=" + QByteArray::number(settings.ConnectionLimit) + "\n");
     }
     ResetAppConfig();
+    r.ConnectionLimit = GetAppConfig().GetTcpSimultaneousConnectionLimit();
     TBenchRps::Spec = &spec;
     CreateCommManager(CreateEngineTimer);
     WriteRpsList(devices.Ports, settings);
@@ -661,6 +700,7 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     const double seconds = static_cast<double>(NowMs() - start) / kMsPerSecond;
     const TTally after = devices.Count();
     Stats.Recording = false;
+    r.LoadAverage = LoadAverage();
     const double residentAfter = ResidentBytes();
     r.OpenFiles = OpenFileCount();
 
@@ -700,7 +740,14 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     ResetCommManager();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RunFor(200);
-    r.FloorCpuPerSessionUs = FloorCpuPerSession(devices.Ports, SessionFrames(trace), std::clamp(n, 2000, 5000));
+    devices.SetReplyDelay(0);
+    // The median of three runs: a single one moved by half between runs on a shared machine.
+    const std::vector<std::vector<QByteArray>> replayed = SessionFrames(trace);
+    std::vector<double> floors;
+    for (int run = 0; run < 3; ++run)
+        floors.push_back(FloorCpuPerSession(devices.Ports, replayed, std::clamp(n, 2000, 5000)));
+    std::sort(floors.begin(), floors.end());
+    r.FloorCpuPerSessionUs = floors[1];
     return r;
 }
 
@@ -710,12 +757,14 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
     out << "Alarm poll every " << settings.AlarmSeconds << " s, data poll every " << settings.DataSeconds
         << " s, measured over " << settings.WindowSeconds << " s, TCP connection limit "
         << (settings.ConnectionLimit < 0 ? QStringLiteral("default") : QString::number(settings.ConnectionLimit))
-        << "\n\n";
+        << ", devices answering after " << settings.ReplyDelayMs << " ms, engine on "
+        << QAbstractEventDispatcher::instance()->metaObject()->className() << "\n\n";
     out << "| N | sessions/s | requests/session | engine CPU/session (us) | floor CPU/session (us) | ratio"
            " | resident KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
            " | not started | load (ms) | enable (ms) | load+enable / read bytes | file bytes | all registered (ms)"
-           " | lines | most requests waiting | open files | sessions begun, not ended |\n|"
-        << QString(QStringLiteral("---|")).repeated(23) << "\n";
+           " | lines | most requests waiting | open files | sessions begun, not ended | connection limit"
+           " | load average |\n|"
+        << QString(QStringLiteral("---|")).repeated(25) << "\n";
     for (const TResult& r : results) {
         const double ratio = r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0;
         const double readRatio = r.ReadBytesMs > 0 ? (r.LoadMs + r.EnableMs) / r.ReadBytesMs : 0;
@@ -728,7 +777,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
             << QString::number(r.LoadMs, 'f', 1) << " | " << QString::number(r.EnableMs, 'f', 1) << " | "
             << QString::number(readRatio, 'f', 0) << " | " << r.FileBytes << " | "
             << QString::number(r.RegisterAllMs, 'f', 0) << " (" << r.Registered << ") | " << r.Lines << " | "
-            << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " |\n";
+            << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " | " << r.ConnectionLimit << " | "
+            << QString::number(r.LoadAverage, 'f', 1) << " |\n";
     }
     out.flush();
 }
@@ -753,22 +803,72 @@ int RunAll(const TSettings& settings)
     return 0;
 }
 
+// Each size on each dispatcher in turn, each run a child process (a process's dispatcher is fixed
+// when its application object is made), their rows in one table.
+int CompareDispatchers(const QStringList& dispatchers, const TSettings& settings, const QStringList& others)
+{
+    QTextStream out(stdout);
+    QString header;
+    QStringList rows;
+    for (int n : settings.Sizes) {
+        for (const QString& dispatcher : dispatchers) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        others + QStringList{QStringLiteral("--dispatchers"), dispatcher, QStringLiteral("--sizes"),
+                                             QString::number(n)});
+            child.waitForFinished(-1);
+            const QString output = QString::fromUtf8(child.readAllStandardOutput());
+            out << output << Qt::endl;
+            QString row;
+            for (const QString& line : output.split(QLatin1Char('\n'))) {
+                if (line.startsWith(QLatin1String("| N |")))
+                    header = line;
+                else if (line.startsWith(QLatin1String("| ")) && line.size() > 2 && line[2].isDigit())
+                    row = line;
+            }
+            rows << QStringLiteral("| ") + dispatcher + QLatin1Char(' ')
+                        + (row.isEmpty() ? QStringLiteral("| failed |") : row);
+        }
+    }
+    out << "\n| dispatcher " << header << "\n|" << QString(QStringLiteral("---|")).repeated(header.count(QLatin1Char('|')))
+        << "\n" << rows.join(QLatin1Char('\n')) << Qt::endl;
+    return 0;
+}
+
 }  // namespace
 }  // namespace ovd::test
 
 int main(int argc, char** argv)
 {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // The dispatcher is chosen before the application object exists.
+    QStringList dispatchers{QStringLiteral("unix")};
+    if (const qsizetype at = args.indexOf(QLatin1String("--dispatchers")); at > 0 && at + 1 < args.size())
+        dispatchers = args[at + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (dispatchers == QStringList{QStringLiteral("glib")})
+        qunsetenv("QT_NO_GLIB");
+    else
+        ovd::UseUnixEventDispatcher();
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 3 && args[1] == QLatin1String("--serve"))
-        return ovd::test::Serve(args[2].toInt(), args[3].toInt());
+    if (args.size() > 4 && args[1] == QLatin1String("--serve"))
+        return ovd::test::Serve(args[2].toInt(), args[3].toInt(), args[4].toInt());
     ovd::test::TSettings settings;
+    // The options for the children of a comparison: all but the sizes and the dispatchers.
+    QStringList others;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--sizes")) {
             settings.Sizes.clear();
             for (const QString& size : args[i + 1].split(QLatin1Char(',')))
                 settings.Sizes.push_back(size.toInt());
-        } else if (args[i] == QLatin1String("--alarm")) {
+            continue;
+        }
+        if (args[i] == QLatin1String("--dispatchers"))
+            continue;
+        others << args[i] << args[i + 1];
+        if (args[i] == QLatin1String("--alarm")) {
             settings.AlarmSeconds = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--data")) {
             settings.DataSeconds = args[i + 1].toInt();
@@ -778,7 +878,11 @@ int main(int argc, char** argv)
             settings.ConnectionLimit = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--seconds")) {
             settings.WindowSeconds = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--reply-delay-ms")) {
+            settings.ReplyDelayMs = std::max(0, args[i + 1].toInt());
         }
     }
+    if (dispatchers.size() > 1)
+        return ovd::test::CompareDispatchers(dispatchers, settings, others);
     return ovd::test::RunAll(settings);
 }

@@ -23,6 +23,7 @@
 #include "devices/framework/RpsList.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "platform/EventDispatcher.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -173,6 +174,7 @@ int RunAll(const TSettings& settings)
 
 int main(int argc, char** argv)
 {
+    ovd::UseUnixEventDispatcher();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     ovd::test::TSettings settings;
