@@ -55,6 +55,14 @@ protected:
         return Isql(QStringLiteral("SELECT s.Description FROM SystemAlarm s JOIN EventLog e ON e.EventID = s.EventID "
                                    "ORDER BY e.EventID;"));
     }
+    // Each alarm that LogAlarm wrote, 1 to count, stored once and in order.
+    void ExpectAlarmsStoredInOrder(int count)
+    {
+        const QStringList stored = StoredAlarms();
+        ASSERT_EQ(stored.size(), count);
+        for (int n = 1; n <= count; ++n)
+            ASSERT_TRUE(stored[n - 1].startsWith(QStringLiteral("alarm %1").arg(n, 5, 10, QLatin1Char('0')))) << n;
+    }
     static int LogAlarm(int n)
     {
         return GetDBQueuer().LogSystemAlarm(kDevice, kEventStateActive, false, -1, nullptr, 0,
@@ -72,6 +80,17 @@ protected:
     void RunUnusableAtStart(const std::function<void()>& spoil, const std::function<void()>& mend, int failedTries);
     // The installation's new database with the device's row, in place of whatever is there.
     void MakeUsable();
+    // A new database with the device's row at FPath, and the facade on it with the schema current.
+    TDBQueuer& OpenNewDatabase()
+    {
+        MakeTemplateDatabase(FPath);
+        AddDeviceRow();
+        Configure(true, FPath);
+        AddDevice();
+        TDBQueuer& queuer = GetDBQueuer();
+        queuer.UpgradeDatabase();
+        return queuer;
+    }
 
     TFakeUser User;
 };
@@ -172,13 +191,8 @@ TEST_F(OutageTest, AFullDiskUnderTheEmbeddedDatabaseLosesNoEvent)
     if (!disk.Mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
     FPath = disk.Path(QStringLiteral("DataLogv5.FDB"));
-    MakeTemplateDatabase(FPath);
-    AddDeviceRow();
-    Configure(true, FPath);
-    AddDevice();
     TTestMainWindow window;
-    TDBQueuer& queuer = GetDBQueuer();
-    queuer.UpgradeDatabase();
+    TDBQueuer& queuer = OpenNewDatabase();
     ASSERT_TRUE(queuer.IsDatabaseReady());
     ASSERT_TRUE(disk.Fill());
 
@@ -197,10 +211,7 @@ TEST_F(OutageTest, AFullDiskUnderTheEmbeddedDatabaseLosesNoEvent)
     ReconnectTimer->Fire();
     ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
     WaitForWriter();
-    const QStringList stored = StoredAlarms();
-    ASSERT_EQ(stored.size(), kEvents);
-    for (int n = 1; n <= kEvents; ++n)
-        ASSERT_TRUE(stored[n - 1].startsWith(QStringLiteral("alarm %1").arg(n, 5, 10, QLatin1Char('0')))) << n;
+    ExpectAlarmsStoredInOrder(kEvents);
 }
 
 // A database that opens again while it still cannot grow is the same outage: the events keep waiting
@@ -208,13 +219,8 @@ TEST_F(OutageTest, AFullDiskUnderTheEmbeddedDatabaseLosesNoEvent)
 // the one before. The file-size limit stands for the full disk, so this runs without root.
 TEST_F(OutageTest, ADatabaseThatReopensButCannotWriteYetStaysTheSameOutage)
 {
-    MakeTemplateDatabase(FPath);
-    AddDeviceRow();
-    Configure(true, FPath);
-    AddDevice();
     TTestMainWindow window;
-    TDBQueuer& queuer = GetDBQueuer();
-    queuer.UpgradeDatabase();
+    TDBQueuer& queuer = OpenNewDatabase();
     ASSERT_TRUE(queuer.IsDatabaseReady());
     // The device's row takes its name now: a reopen then has nothing to write.
     queuer.CheckRpsList();
@@ -249,10 +255,7 @@ TEST_F(OutageTest, ADatabaseThatReopensButCannotWriteYetStaysTheSameOutage)
     EXPECT_EQ(queuer.ReconnectDelay(), 0);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
-    const QStringList stored = StoredAlarms();
-    ASSERT_EQ(stored.size(), kEvents);
-    for (int n = 1; n <= kEvents; ++n)
-        ASSERT_TRUE(stored[n - 1].startsWith(QStringLiteral("alarm %1").arg(n, 5, 10, QLatin1Char('0')))) << n;
+    ExpectAlarmsStoredInOrder(kEvents);
 }
 
 TEST_F(OutageTest, AStoppedServerLosesNothingTheWriterAcceptedAndWritesItInOrder)
