@@ -286,7 +286,9 @@ void TDBExecutor::RunOne(std::unique_ptr<TDBQueueItem> item)
             FQueue.PushFront(std::move(item));
         }
         FErrorCount = kConnectionLostErrorCount;
-        CallOnMainThread([&] { HandleItemError(fault); });
+        // The facade reports the outage, with this reason, once for as long as it lasts; a report for
+        // each try that meets a disk still full would say nothing new.
+        CallOnMainThread([&] { HandleItemError(fault, false); });
         return;
     }
     FinishItem(std::move(item), fault);
@@ -335,13 +337,14 @@ void TDBExecutor::FinishItem(std::unique_ptr<TDBQueueItem> item, std::exception_
     item.reset();
 }
 
-void TDBExecutor::HandleItemError(const std::exception_ptr& fault)
+void TDBExecutor::HandleItemError(const std::exception_ptr& fault, bool reportFault)
 {
     {
         std::lock_guard lock(FLock);
         FLastErrorText = ExceptionText(fault);
     }
-    WriteFaultReport(fault);
+    if (reportFault)
+        WriteFaultReport(fault);
     if (++FErrorCount < kConnectionLostErrorCount)
         return;
     HoldConnection();

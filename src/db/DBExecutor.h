@@ -91,7 +91,7 @@ private:
     // The callbacks and failure handling of an item that has run; then frees it.
     void FinishItem(std::unique_ptr<TDBQueueItem> item, std::exception_ptr fault);
     void SetActive(TDBQueueItem* item);
-    void HandleItemError(const std::exception_ptr& fault);
+    void HandleItemError(const std::exception_ptr& fault, bool reportFault = true);
     void FailQueuedItems();
     // Takes the connection from the items for a close or an open, and gives it back.
     void HoldConnection();

@@ -94,7 +94,10 @@ void TEventLogWriterQI::DoQuery(TIBSQL& sql)
     // A run again after a rolled-back batch keeps the note id its first insert took: the generator
     // is not rolled back, so the id is still this alarm's alone, and later events of the alarm in
     // the same batch took it too.
-    if (RpsId != 0 && RpsIsLive && !RpsIsLive(RpsId))
+    // The application's own events are always written: 0 before the first run, -1 after it, so also
+    // on a run again after a rolled-back batch.
+    const bool ownEvent = RpsId == 0 || RpsId == -1;
+    if (!ownEvent && RpsIsLive && !RpsIsLive(RpsId))
         return;
     if (RecordNumber >= 0 && HasUploadedRecord(sql, QStringLiteral("Eventlog"), RpsId, RecordNumber, TimeStamp))
         return;

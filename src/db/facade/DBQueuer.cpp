@@ -67,6 +67,13 @@ TDBThreadedAccess& ExistingOrNotFound(TDBThreadedAccess* executor)
     return *executor;
 }
 
+// Queued behind what waited for the database: once the writer reaches it, all of that has run.
+class TWaitingItemsRunQI : public TDBQueueItem {
+public:
+    void Execute(TIBDatabase&) override {}
+    bool IsDatabaseItem() const override { return false; }
+};
+
 }  // namespace
 
 IDBMainWindow* SetDBMainWindow(IDBMainWindow* window)
@@ -183,8 +190,27 @@ void TDBQueuer::DatabaseReopened(bool byOperator)
     if (IDBMainWindow* window = MainWindow())
         window->SendToBrowsers(WM_RPS_LOGS_RELOADED);
     SetConnectionLostHandlers();
-    if (IsDatabaseReady())
+    if (!IsDatabaseReady())
+        return;
+    if (byOperator || !FAway)
         DatabaseBack();
+    else
+        AwaitWaitingItems();
+}
+
+void TDBQueuer::AwaitWaitingItems()
+{
+    if (FAwaitingWaitingItems)
+        return;
+    FAwaitingWaitingItems = true;
+    auto marker = std::make_unique<TWaitingItemsRunQI>();
+    marker->OnComplete = [] {
+        if (TDBQueuer* queuer = Instance().get()) {
+            queuer->FAwaitingWaitingItems = false;
+            queuer->DatabaseBack();
+        }
+    };
+    QueueWriter(std::move(marker));
 }
 
 void TDBQueuer::RetryConnections()
@@ -196,6 +222,10 @@ void TDBQueuer::RetryConnections()
     // All three, as the operator's Reset does: a connection that has not failed yet may be dead too.
     ReopenConnections();
     if (IsDatabaseReady()) {
+        // Open is not yet back: a full disk opens and still refuses every write. The outage ends once
+        // the writer has written what waited; should the connection be lost first, the next try
+        // waits longer, as after a try that failed.
+        FReconnectDelay = std::min(FReconnectDelay * 2, kLongestReconnectDelayMs);
         DatabaseReopened(false);
         return;
     }
@@ -271,12 +301,14 @@ QString TDBQueuer::WaitingLogItemsText() const
 
 bool TDBQueuer::CanQueueLogItem()
 {
-    if (IsDatabaseReady())
+    const bool ready = IsDatabaseReady();
+    if (ready && !FAway)
         return true;
     if (!Enabled)
         return false;
     // Also a connection that failed without any item noticing: the tries start now.
-    DatabaseAway();
+    if (!ready)
+        DatabaseAway();
     if (GetWriterQueueCount() < kMaxWaitingLogItems)
         return true;
     ++FLostLogItems;

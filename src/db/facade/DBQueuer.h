@@ -287,6 +287,9 @@ private:
     void ReopenConnections();
     // What follows a reopened database, the operator's Reset or a try of the timer.
     void DatabaseReopened(bool byOperator);
+    // The database opened again after a try of the timer: it is back once the writer has run what
+    // waited for it.
+    void AwaitWaitingItems();
 
     // Sets the item's alarm, number, latest flag and group, its main window and its check of live
     // devices, and queues it on the writer.
@@ -299,6 +302,7 @@ private:
     bool FAway = false;
     bool FMainWindowTold = false;
     bool FOverflowReported = false;
+    bool FAwaitingWaitingItems = false;
     int FLostLogItems = 0;
 };
 

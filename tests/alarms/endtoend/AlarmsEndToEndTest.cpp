@@ -12,12 +12,15 @@
 #include "comms/AtModemSim.h"
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
+#include "core/FullDisk.h"
 #include "core/VexUtils.h"
 #include "db/ServerOutage.h"
 #include "pager/PagerMessenger.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace ovd::test {
 namespace {
@@ -251,6 +254,111 @@ TEST_F(AlarmsEndToEnd, EventsOfAPolledDeviceAndLogOnsDuringAServerOutageAreWritt
     EXPECT_NE(note, QStringLiteral("null"));
     EXPECT_EQ(alarms, (QStringList{"1|1|" + note, "2|1|" + note, "3|1|" + note}));
 }
+
+// The same on a full disk under the embedded database: operators log on until the database has used
+// its last free page, then the Mini's alarm comes and goes and they log off and on; a try that opens
+// the database while the disk is still full changes nothing; once there is room every event is in
+// the database once, in the order it happened.
+TEST_F(AlarmsEndToEnd, EventsOfAPolledDeviceAndLogOnsOnAFullDiskAreWrittenOnceInOrder)
+{
+    // Room enough, once the filler goes, for everything that waited.
+    TFullDisk disk(static_cast<int>(QFileInfo(FPath).size() / 1024) + 16 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    FreeDBQueuer();
+    FreeDBExecutors();
+    const QString onDisk = disk.Path(QStringLiteral("DataLogv5.FDB"));
+    ASSERT_TRUE(QFile::copy(FPath, onDisk));
+    FPath = onDisk;
+    StartSimulator(GetAppConfig().GetDataPath());
+    RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Mini')").arg(Rps->RpsId)});
+    Configure(true, FPath);
+    TDBQueuer& queuer = GetDBQueuer();
+    ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+    // The device rows take their names now: a reopen on the full disk then has nothing to write.
+    queuer.CheckRpsList();
+
+    // Each event as its device, type, user and the start of its note.
+    constexpr int kLogOn = 3, kLogOff = 4, kSystemAlarm = 5;
+    QStringList expected;
+    const QString mini = QString::number(Rps->RpsId);
+    auto expect = [&](const QString& device, int type, const QString& note = QStringLiteral("null")) {
+        expected << QStringLiteral("%1|%2|%3|%4").arg(device).arg(type).arg(User.Name, note);
+    };
+    int logOns = 0;
+    auto logOn = [&] {
+        const QString number = QStringLiteral("log-on %1").arg(++logOns, 5, 10, QLatin1Char('0'));
+        ASSERT_GT(queuer.LogUserLogon(number + QLatin1Char(' ') + QString(200, QLatin1Char('.'))), 0);
+        expect(QStringLiteral("-1"), kLogOn, number);
+    };
+    User.Name = QStringLiteral("Administrator");
+    logOn();
+    Node = std::make_unique<TAlarmStateNode>(*Rps);
+    Rps->EnableComms();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Registered; })) << Trail();
+    WaitForWriter();
+
+    ASSERT_TRUE(disk.Fill());
+    ASSERT_TRUE(WaitFor([&] {
+        if (queuer.KeepingLogItems())
+            return true;
+        for (int i = 0; i < 100; ++i)
+            logOn();
+        return false;
+    })) << logOns << " log-ons";
+    Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms().FindSystemAlarm(kLoadAlarmId) != nullptr; })) << Trail();
+    expect(mini, kSystemAlarm);
+    EXPECT_GT(queuer.LogUserLogoff(QString()), 0);
+    expect(QStringLiteral("-1"), kLogOff);
+    User.Name = QStringLiteral("Night Shift");
+    logOn();
+
+    // The database opens, and the writer meets the full disk again: the same outage, a longer wait.
+    ASSERT_TRUE(ReconnectTimer);
+    const int delay = queuer.ReconnectDelay();
+    ReconnectTimer->Fire();
+    EXPECT_TRUE(queuer.IsDatabaseReady());
+    ASSERT_TRUE(WaitFor([&] { return queuer.ReconnectDelay() > 0; }));
+    EXPECT_EQ(queuer.ReconnectDelay(), 2 * delay);
+    EXPECT_TRUE(queuer.KeepingLogItems());
+
+    Device->SetData(kMiniLoadId, Word(16));
+    Rps->PollAlarmsNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return !Alarms().FindSystemAlarm(kLoadAlarmId)->IsActive(); })) << Trail();
+    expect(mini, kSystemAlarm);
+    {
+        TAlarmUpdateBatch batch;
+        Alarms().FindSystemAlarm(kLoadAlarmId)->Acknowledge();
+    }
+    expect(mini, kSystemAlarm);
+    logOn();
+
+    disk.Free();
+    ReconnectTimer->Fire();
+    ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+    WaitForWriter();
+    ASSERT_TRUE(WaitFor([&] { return !queuer.KeepingLogItems(); }))
+        << GetDBThreadedAccess().LastErrorText().toStdString() << " " << queuer.GetWriterQueueCount() << " waiting";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(MainWindow->Count(WM_DB_CONNECTION_LOST), 1);
+    FreeDBQueuer();
+    FreeDBExecutors();
+
+    const QStringList stored = Rows(QStringLiteral(
+        "SELECT RpsID, EventTypeID, UserID, CAST(SUBSTRING(Note FROM 1 FOR 12) AS VARCHAR(12)) FROM EventLog "
+        "ORDER BY EventID"));
+    EXPECT_EQ(stored.size(), expected.size());
+    for (int i = 0; i < std::min(stored.size(), expected.size()); ++i)
+        ASSERT_EQ(stored[i], expected[i]) << "event " << i;
+    const QStringList alarms = Rows(QStringLiteral("SELECT s.StateID, e.NoteID FROM EventLog e "
+                                                   "JOIN SystemAlarm s ON s.EventID = e.EventID ORDER BY e.EventID"));
+    ASSERT_EQ(alarms.size(), 3);
+    const QString note = alarms[0].section('|', 1);
+    EXPECT_EQ(alarms, (QStringList{"1|" + note, "2|" + note, "3|" + note}));
+}
+
 TEST_F(AlarmsEndToEnd, APolledAlarmWritesTheDisabledEmailReportAndItsAcknowledgementSilencesTheDelayedSound)
 {
     QStringList log;

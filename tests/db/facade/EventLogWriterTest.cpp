@@ -220,7 +220,8 @@ protected:
 };
 
 // Events queued together share a transaction; one that fails rolls the batch back and the others are
-// written again alone. The alarm's events still share one note, and the alarm is handed its id.
+// written again alone, also the program's own that ran before the failure. The alarm's events still
+// share one note, and the alarm is handed its id.
 TEST_F(EventLogTest, AnAlarmsEventsInABatchThatFailsStillShareTheNoteTheAlarmIsGiven)
 {
     TDBQueuer& queuer = GetDBQueuer();
@@ -228,15 +229,19 @@ TEST_F(EventLogTest, AnAlarmsEventsInABatchThatFailsStillShareTheNoteTheAlarmIsG
     Alarms.Add(alarm);
     std::promise<void> release = HoldWriter();
     queuer.LogSystemAlarm(105, kEventStateActive, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, Jan10());
+    queuer.LogUserLogon(QString());
     queuer.LogSystemAlarm(105, kEventStateInactive, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, Jan10() + 0.1);
     queuer.QueueWriter(std::make_unique<TFailingEventQI>());
     queuer.LogSystemAlarm(105, kEventStateAcknowledged, false, -1, &alarm, 0, QStringLiteral("Fan"), 3, 5, Jan10() + 0.2);
     release.set_value();
     WaitForWriter();
-    // The failing event is not written; each of the alarm's is, once.
+    // The failing event is not written; each of the others is, once.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RpsID, EventTypeID FROM EventLog ORDER BY EventID")),
+              (QStringList{"105|5", "-1|3", "105|5", "105|5"}));
     ASSERT_GT(alarm.NoteId(), 0);
     const QString note = QString::number(alarm.NoteId());
-    EXPECT_EQ(Rows(QStringLiteral("SELECT NoteID FROM EventLog ORDER BY EventID")), (QStringList{note, note, note}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NoteID FROM EventLog WHERE RpsID = 105 ORDER BY EventID")),
+              (QStringList{note, note, note}));
 }
 
 TEST_F(EventLogTest, TokensPostBehindTheWritersLeaveTheFailureCountAloneAndNothingPostsOnceShuttingDown)

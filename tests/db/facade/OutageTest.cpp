@@ -1,15 +1,18 @@
 // The database going away under the facade: a file that cannot be opened at start, a disk that fills
-// under the embedded engine and a server that stops. Events wait, the operator hears of it once, the
-// facade tries again by itself with a growing delay, and everything waiting is written in order.
+// under the embedded engine (also one that lets the database open again while it is still full) and
+// a server that stops. Events wait, the operator hears of it once, the facade tries again by itself
+// with a growing delay, and everything waiting is written in order.
 
 #include "EventLogFixture.h"
 #include "core/FaultReporter.h"
+#include "core/FileSizeLimit.h"
 #include "core/FullDisk.h"
 #include "core/ReadOnlyDir.h"
 #include "db/ServerOutage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -52,6 +55,14 @@ protected:
         return Isql(QStringLiteral("SELECT s.Description FROM SystemAlarm s JOIN EventLog e ON e.EventID = s.EventID "
                                    "ORDER BY e.EventID;"));
     }
+    // Each alarm that LogAlarm wrote, 1 to count, stored once and in order.
+    void ExpectAlarmsStoredInOrder(int count)
+    {
+        const QStringList stored = StoredAlarms();
+        ASSERT_EQ(stored.size(), count);
+        for (int n = 1; n <= count; ++n)
+            ASSERT_TRUE(stored[n - 1].startsWith(QStringLiteral("alarm %1").arg(n, 5, 10, QLatin1Char('0')))) << n;
+    }
     static int LogAlarm(int n)
     {
         return GetDBQueuer().LogSystemAlarm(kDevice, kEventStateActive, false, -1, nullptr, 0,
@@ -69,6 +80,17 @@ protected:
     void RunUnusableAtStart(const std::function<void()>& spoil, const std::function<void()>& mend, int failedTries);
     // The installation's new database with the device's row, in place of whatever is there.
     void MakeUsable();
+    // A new database with the device's row at FPath, and the facade on it with the schema current.
+    TDBQueuer& OpenNewDatabase()
+    {
+        MakeTemplateDatabase(FPath);
+        AddDeviceRow();
+        Configure(true, FPath);
+        AddDevice();
+        TDBQueuer& queuer = GetDBQueuer();
+        queuer.UpgradeDatabase();
+        return queuer;
+    }
 
     TFakeUser User;
 };
@@ -169,13 +191,8 @@ TEST_F(OutageTest, AFullDiskUnderTheEmbeddedDatabaseLosesNoEvent)
     if (!disk.Mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
     FPath = disk.Path(QStringLiteral("DataLogv5.FDB"));
-    MakeTemplateDatabase(FPath);
-    AddDeviceRow();
-    Configure(true, FPath);
-    AddDevice();
     TTestMainWindow window;
-    TDBQueuer& queuer = GetDBQueuer();
-    queuer.UpgradeDatabase();
+    TDBQueuer& queuer = OpenNewDatabase();
     ASSERT_TRUE(queuer.IsDatabaseReady());
     ASSERT_TRUE(disk.Fill());
 
@@ -194,10 +211,51 @@ TEST_F(OutageTest, AFullDiskUnderTheEmbeddedDatabaseLosesNoEvent)
     ReconnectTimer->Fire();
     ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
     WaitForWriter();
-    const QStringList stored = StoredAlarms();
-    ASSERT_EQ(stored.size(), kEvents);
+    ExpectAlarmsStoredInOrder(kEvents);
+}
+
+// A database that opens again while it still cannot grow is the same outage: the events keep waiting
+// in order, the operator has heard of it once, one report says why, and each try waits longer than
+// the one before. The file-size limit stands for the full disk, so this runs without root.
+TEST_F(OutageTest, ADatabaseThatReopensButCannotWriteYetStaysTheSameOutage)
+{
+    TTestMainWindow window;
+    TDBQueuer& queuer = OpenNewDatabase();
+    ASSERT_TRUE(queuer.IsDatabaseReady());
+    // The device's row takes its name now: a reopen then has nothing to write.
+    queuer.CheckRpsList();
+    TFileSizeLimit limit(QFileInfo(FPath).size());
+    ASSERT_TRUE(limit.Set());
+
+    constexpr int kEvents = 3000;
     for (int n = 1; n <= kEvents; ++n)
-        ASSERT_TRUE(stored[n - 1].startsWith(QStringLiteral("alarm %1").arg(n, 5, 10, QLatin1Char('0')))) << n;
+        ASSERT_GT(LogAlarm(n), 0);
+    ASSERT_TRUE(WaitFor([&] { return queuer.KeepingLogItems(); }));
+    ASSERT_TRUE(ReconnectTimer);
+    std::vector<int> delays;
+    for (int i = 0; i < 4; ++i) {
+        delays.push_back(queuer.ReconnectDelay());
+        ReconnectTimer->Fire();
+        EXPECT_TRUE(queuer.IsDatabaseReady()) << i;
+        ASSERT_TRUE(WaitFor([&] { return queuer.ReconnectDelay() > 0; })) << i;
+        EXPECT_TRUE(queuer.KeepingLogItems());
+        EXPECT_FALSE(queuer.WaitingLogItemsText().isEmpty());
+    }
+    EXPECT_EQ(delays, (std::vector<int>{1000, 2000, 4000, 8000}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
+    EXPECT_EQ(FaultText().count(QStringLiteral("The database is not available: ")), 1) << FaultText().toStdString();
+    EXPECT_EQ(FaultText().count(QStringLiteral("Error while trying to write to file")), 1) << FaultText().toStdString();
+
+    limit.Lift();
+    ReconnectTimer->Fire();
+    ASSERT_TRUE(queuer.IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+    WaitForWriter();
+    ASSERT_TRUE(WaitFor([&] { return !queuer.KeepingLogItems(); }));
+    EXPECT_EQ(queuer.ReconnectDelay(), 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.Count(WM_DB_CONNECTION_LOST), 1);
+    ExpectAlarmsStoredInOrder(kEvents);
 }
 
 TEST_F(OutageTest, AStoppedServerLosesNothingTheWriterAcceptedAndWritesItInOrder)
