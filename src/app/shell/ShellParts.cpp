@@ -8,12 +8,8 @@
 #include "db/purge/AutoPurger.h"
 #include "devices/framework/RpsList.h"
 #include "devices/traps/TrapReceiver.h"
-#include "platform/HeapStretch.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-
-#include <memory>
 
 namespace ovd {
 namespace {
@@ -21,10 +17,6 @@ namespace {
 ICallBackServers* CallBackServers = nullptr;
 IAlarmNotifierShell* AlarmNotifier = nullptr;
 IShellMainWindow* MainWindow = nullptr;
-// The devices and their nodes take about this many heap bytes for each byte of the RPS list file.
-constexpr qint64 kHeapPerListByte = 80;
-// Held from the RPS list's load to the end of the RPS table check.
-std::unique_ptr<THeapStretch> LoadStretch;
 
 template <typename T>
 T* Exchange(T*& slot, T* value)
@@ -75,8 +67,6 @@ void TShellParts::OpenDatabase()
 
 void TShellParts::LoadRpsList()
 {
-    const qint64 listBytes = QFileInfo(GetAppConfig().GetRpsListFileName()).size();
-    LoadStretch = std::make_unique<THeapStretch>(static_cast<std::size_t>(listBytes * kHeapPerListByte));
     GetRpsList().LoadFromFile();
 }
 
@@ -93,7 +83,6 @@ void TShellParts::LoadNodeTree()
 void TShellParts::CheckRpsTable()
 {
     GetDBQueuer().CheckRpsList();
-    LoadStretch.reset();
 }
 
 void TShellParts::LoadCallBackDevices()
