@@ -4,10 +4,13 @@
 // upgraded by the program, and a first start, not timed, has put the devices in its RPS table.
 // The files are written by the program's own writers.
 //
-//   StartupBench [--devices 10000] [--runs 5]
+//   StartupBench [--devices 10000] [--runs 5] [--program PATH] [--keep DIR]
 //
 // Figures: each side's median start, and the median of the ratios of the runs made in pairs
-// (none, N, none, N, ...), so that a machine whose load drifts still gives a fair ratio.
+// (none, N, none, N, ...), so that a machine whose load drifts still gives a fair ratio; and the
+// end that follows each start (a log-out's termination to the process gone).
+// --program starts another build of the program (an older one, to compare); --keep makes the data
+// directories under DIR (DIR/0 and DIR/N) and keeps them, and a later run finds them made there.
 
 #include "../BenchDatabase.h"
 
@@ -107,9 +110,15 @@ bool MakeDataDirectory(const QString& dir, int devices)
     return devices == 0 || WriteDevices(devices);
 }
 
+struct TTimes {
+    // Negative when the start did not complete.
+    double StartMs = -1;
+    double EndMs = -1;
+};
+
 // The program started on dir until it says its start is complete, in milliseconds; then ended as a
-// log-out ends it. Negative when it did not get there.
-double TimeStart(const QString& dir, const QString& runtime)
+// log-out ends it, timed to its exit.
+TTimes TimeStart(const QString& programPath, const QString& dir, const QString& runtime)
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -119,28 +128,31 @@ double TimeStart(const QString& dir, const QString& runtime)
     program.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
-    program.start(QStringLiteral(OVD_PROGRAM),
+    program.start(programPath,
                   {QStringLiteral("/Path=") + dir, QStringLiteral("/cfg=CREATE"), QStringLiteral("/NoGuardian")});
     QByteArray output;
-    double ms = -1;
+    TTimes times;
     while (clock.elapsed() < kStartLimitMs && program.state() != QProcess::NotRunning) {
         program.waitForReadyRead(20);
         output += program.readAll();
         if (output.contains(kStarted)) {
-            ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            times.StartMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
             break;
         }
     }
     if (program.state() != QProcess::NotRunning) {
+        clock.start();
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        if (!program.waitForFinished(120000)) {
+        if (program.waitForFinished(120000)) {
+            times.EndMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        } else {
             program.kill();
             program.waitForFinished();
         }
     }
-    if (ms < 0)
+    if (times.StartMs < 0)
         Fail(QStringLiteral("The program on %1 did not complete its start:\n%2").arg(dir, QString::fromLocal8Bit(output)));
-    return ms;
+    return times;
 }
 
 double Median(std::vector<double> values)
@@ -152,51 +164,78 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-int Run(int devices, int runs)
+// The marker of a kept data directory whose first start is done.
+const char* const kMadeMarker = "/StartupBench.made";
+
+QString Figure(double ms)
 {
-    QTemporaryDir none;
-    QTemporaryDir many;
+    return QString::number(ms, 'f', 0);
+}
+
+void PrintTable(const QString& title, int devices, const std::vector<double>& noneMs, const std::vector<double>& manyMs)
+{
+    Out() << "\n| RPSs | " << title << ", median (ms) | min | max |\n|---|---|---|---|\n";
+    for (const auto& [n, values] : {std::pair{0, &noneMs}, std::pair{devices, &manyMs}})
+        Out() << "| " << n << " | " << Figure(Median(*values)) << " | "
+              << Figure(*std::min_element(values->begin(), values->end())) << " | "
+              << Figure(*std::max_element(values->begin(), values->end())) << " |\n";
+}
+
+int Run(int devices, int runs, const QString& program, const QString& keep)
+{
+    QTemporaryDir temporary;
+    const QString base = keep.isEmpty() ? temporary.path() : keep;
+    const QString none = base + QStringLiteral("/0");
+    const QString many = base + QStringLiteral("/%1").arg(devices);
     QTemporaryDir runtime;
     // The database engine's lock files beside the benchmark's files.
     qputenv("FIREBIRD_LOCK", runtime.path().toLocal8Bit());
     qputenv("FIREBIRD_TMP", runtime.path().toLocal8Bit());
-    // The program's own registrations that its devices and nodes need, made in a configuration.
-    UseDatabase(none.path(), none.path() + QStringLiteral("/Datalog/DataLogv5.FDB"));
-    UseAlarmList();
-    RegisterFyrnaModel();
-    RegisterFyrnaNode();
-    QElapsedTimer clock;
-    clock.start();
-    if (!MakeDataDirectory(none.path(), 0) || !MakeDataDirectory(many.path(), devices))
-        return 1;
-    Out() << "Data directories made in " << clock.elapsed() << " ms" << Qt::endl;
-    // The first start of each lays out an empty tree or fills the database's RPS table.
-    for (const QTemporaryDir* dir : {&none, &many}) {
+    Out() << "Program " << program << Qt::endl;
+    for (const QString& dir : {none, many}) {
+        if (QFile::exists(dir + QLatin1String(kMadeMarker)))
+            continue;
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        // The program's own registrations that its devices and nodes need, made in a configuration.
+        static const bool registered = [&] {
+            UseDatabase(dir, dir + QStringLiteral("/Datalog/DataLogv5.FDB"));
+            UseAlarmList();
+            RegisterFyrnaModel();
+            RegisterFyrnaNode();
+            return true;
+        }();
+        (void)registered;
+        const int count = dir == none ? 0 : devices;
+        QElapsedTimer clock;
         clock.start();
-        if (TimeStart(dir->path(), runtime.path()) < 0)
+        if (!MakeDataDirectory(dir, count))
             return 1;
-        Out() << "First start with " << (dir == &none ? 0 : devices) << " devices, not counted: " << clock.elapsed()
-              << " ms" << Qt::endl;
+        Out() << "Data directory with " << count << " devices made in " << clock.elapsed() << " ms" << Qt::endl;
+        // The first start lays out an empty tree or fills the database's RPS table.
+        clock.start();
+        if (TimeStart(program, dir, runtime.path()).StartMs < 0)
+            return 1;
+        Out() << "First start with " << count << " devices, not counted: " << clock.elapsed() << " ms" << Qt::endl;
+        QFile(dir + QLatin1String(kMadeMarker)).open(QIODevice::WriteOnly);
     }
-    std::vector<double> noneMs;
-    std::vector<double> manyMs;
-    std::vector<double> ratios;
+    std::vector<double> noneMs, manyMs, noneEndMs, manyEndMs, ratios;
     for (int run = 0; run < runs; ++run) {
-        const double a = TimeStart(none.path(), runtime.path());
-        const double b = TimeStart(many.path(), runtime.path());
-        if (a <= 0 || b <= 0)
+        const TTimes a = TimeStart(program, none, runtime.path());
+        const TTimes b = TimeStart(program, many, runtime.path());
+        if (a.StartMs <= 0 || b.StartMs <= 0)
             return 1;
-        noneMs.push_back(a);
-        manyMs.push_back(b);
-        ratios.push_back(b / a);
-        Out() << "Run " << run + 1 << ": none " << QString::number(a, 'f', 0) << " ms, " << devices << " devices "
-              << QString::number(b, 'f', 0) << " ms, ratio " << QString::number(b / a, 'f', 2) << Qt::endl;
+        noneMs.push_back(a.StartMs);
+        manyMs.push_back(b.StartMs);
+        noneEndMs.push_back(a.EndMs);
+        manyEndMs.push_back(b.EndMs);
+        ratios.push_back(b.StartMs / a.StartMs);
+        Out() << "Run " << run + 1 << ": none " << Figure(a.StartMs) << " ms (end " << Figure(a.EndMs) << " ms), "
+              << devices << " devices " << Figure(b.StartMs) << " ms (end " << Figure(b.EndMs) << " ms), ratio "
+              << QString::number(b.StartMs / a.StartMs, 'f', 2) << Qt::endl;
     }
-    Out() << "\n| RPSs | start to main window, median (ms) | min | max |\n|---|---|---|---|\n";
-    for (const auto& [n, values] : {std::pair{0, &noneMs}, std::pair{devices, &manyMs}})
-        Out() << "| " << n << " | " << QString::number(Median(*values), 'f', 0) << " | "
-              << QString::number(*std::min_element(values->begin(), values->end()), 'f', 0) << " | "
-              << QString::number(*std::max_element(values->begin(), values->end()), 'f', 0) << " |\n";
+    PrintTable(QStringLiteral("start to main window"), devices, noneMs, manyMs);
+    PrintTable(QStringLiteral("end after the start"), devices, noneEndMs, manyEndMs);
     Out() << "\nRatio " << devices << " / none, median of " << runs << " pairs: " << QString::number(Median(ratios), 'f', 2)
           << Qt::endl;
     return 0;
@@ -211,12 +250,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int devices = 10000;
     int runs = 5;
+    QString program = QStringLiteral(OVD_PROGRAM);
+    QString keep;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--devices"))
             devices = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--program"))
+            program = args[i + 1];
+        else if (args[i] == QLatin1String("--keep"))
+            keep = QDir(args[i + 1]).absolutePath();
     }
-    return ovd::bench::Run(devices, runs);
+    return ovd::bench::Run(devices, runs, program, keep);
 }

@@ -111,10 +111,13 @@ void TNodeList::LoadFromFile()
     QFile file(FFileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFilerError(TranslateFormat(QStringLiteral("Cannot open file \"%s\". %s"), {FFileName, file.errorString()}));
+    // Read whole first: a reader on the file itself makes a read call for every field.
+    const QByteArray bytes = file.readAll();
+    file.close();
     int version = 0;
     std::unique_ptr<TMapNode> root;
     {
-        TReader reader(file);
+        TReader reader(bytes);
         reader.ReadIdent();
         version = reader.ReadInteger();
         if (!IsReadableVersion(version)) {
@@ -129,7 +132,6 @@ void TNodeList::LoadFromFile()
             throw EReadError(TranslateText(QStringLiteral("The root of the map layout is not a map.")));
         root.reset(static_cast<TMapNode*>(node.release()));
     }
-    file.close();
     FRoot = std::move(root);
     FLoadFailed = false;
     if (version != kFileVersion) {

@@ -125,24 +125,35 @@ void TCheckRpsListQI::Check(TIBSQL& sql)
     for (int i = 0; i < list.GetCount(); ++i)
         devices.push_back(list.GetRps(i));
 
+    // The devices' rows as read before the deletions, kept while none was deleted: the usual start
+    // then reads the ids of thousands of rows once, not twice.
+    std::optional<std::set<int>> unchangedRpsIds;
     if (MayDelete) {
         // An empty list deletes every row; otherwise only those whose device is gone or changed kind.
-        for (int id : DatabaseRpsIds(sql)) {
+        std::set<int> ids = DatabaseRpsIds(sql);
+        bool deleted = false;
+        for (int id : ids) {
             const TRps* rps = list.FindRps(id);
-            if (!rps || IsPontal(rps))
+            if (!rps || IsPontal(rps)) {
                 TDeleteRpsQI(id).DoQuery(sql);
+                deleted = true;
+            }
         }
         for (int id : PontalIds(sql)) {
-            if (!IsPontal(list.FindRps(id)))
+            if (!IsPontal(list.FindRps(id))) {
                 TPontalDeleteQI(id).DoQuery(sql);
+                deleted = true;
+            }
         }
+        if (!deleted)
+            unchangedRpsIds = std::move(ids);
     }
     if (devices.empty())
         return;
 
     // A device is added only when no row holds its id: after the deletions that is every missing
     // device; when deleting was refused, a device whose row is of the other kind keeps it.
-    std::set<int> rpsIds = DatabaseRpsIds(sql);
+    std::set<int> rpsIds = unchangedRpsIds ? std::move(*unchangedRpsIds) : DatabaseRpsIds(sql);
     std::set<int> pontalIds = PontalIds(sql);
     auto hasRow = [&](int id) { return rpsIds.count(id) > 0 || pontalIds.count(id) > 0; };
     for (TRps* rps : devices) {

@@ -5,7 +5,6 @@
 #include "core/BackupFiles.h"
 #include "core/FaultReporter.h"
 #include "core/FileSave.h"
-#include "core/Format.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
 #include "core/UserMessages.h"
@@ -17,6 +16,7 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 
 namespace ovd {
 namespace {
@@ -59,7 +59,10 @@ std::unique_ptr<TRpsList>& Instance()
 
 QString RpsKey(int rpsId)
 {
-    return Format(QStringLiteral("%.6d"), {rpsId});
+    // A plain formatter: every look-up by id makes a key, thousands of them while a large list loads.
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%.6d", rpsId);
+    return QString::fromLatin1(digits, length);
 }
 
 TRpsList::TRpsList() : FLive(std::make_shared<TLiveRpsSet>()), FTicks(DefaultTicks) {}
@@ -69,13 +72,13 @@ TRpsList::~TRpsList()
     Clear();
 }
 
-std::vector<TRpsList::TEntry>::iterator TRpsList::Find(const QString& key)
+std::deque<TRpsList::TEntry>::iterator TRpsList::Find(const QString& key)
 {
     return std::lower_bound(FEntries.begin(), FEntries.end(), key,
                             [](const TEntry& e, const QString& k) { return e.Key < k; });
 }
 
-std::vector<TRpsList::TEntry>::const_iterator TRpsList::Find(const QString& key) const
+std::deque<TRpsList::TEntry>::const_iterator TRpsList::Find(const QString& key) const
 {
     return std::lower_bound(FEntries.cbegin(), FEntries.cend(), key,
                             [](const TEntry& e, const QString& k) { return e.Key < k; });

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -114,8 +115,8 @@ private:
         std::unique_ptr<TRps> Rps;
     };
 
-    std::vector<TEntry>::iterator Find(const QString& key);
-    std::vector<TEntry>::const_iterator Find(const QString& key) const;
+    std::deque<TEntry>::iterator Find(const QString& key);
+    std::deque<TEntry>::const_iterator Find(const QString& key) const;
     std::unique_ptr<TRps> TakeAt(std::size_t index);
     void ReadFile(int& version);
     void ShowLoadError(const QString& message) const;
@@ -124,7 +125,8 @@ private:
     void ForEachRps(void (TRps::*operation)());
     void UnfileSerialNumber(TRps& rps);
 
-    std::vector<TEntry> FEntries;
+    // A deque: the list is emptied from its front, which a vector does in quadratic time.
+    std::deque<TEntry> FEntries;
     std::shared_ptr<TLiveRpsSet> FLive;
     TTickSource FTicks;
     QHash<QString, QList<TRps*>> FBySerial;

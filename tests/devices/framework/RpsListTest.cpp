@@ -352,6 +352,8 @@ TEST_F(RpsListTest, KeysIdsAndLookups)
 {
     EXPECT_EQ(RpsKey(7), "000007");
     EXPECT_EQ(RpsKey(1234567), "1234567");
+    EXPECT_EQ(RpsKey(0), "000000");
+    EXPECT_EQ(RpsKey(-5), "-000005");
     TRpsList& list = GetRpsList();
     list.AddRps(NewRps(57));
     EXPECT_EQ(list.GetRps(list.GetCount()), nullptr);

@@ -22,6 +22,8 @@
 #include "devices/fyrna/pages/FyrnaTempCompFrm.h"
 #include "devices/fyrna/pages/FyrnaVarelStatusFrm.h"
 
+#include <vector>
+
 namespace ovd {
 namespace {
 
@@ -96,6 +98,19 @@ constexpr TFyrnaPageNodeDef kFyrnaPageNodes[] = {
     {.Caption = "Log Management", .Image = kPageImage, .Page = &OpenPage<TFyrnaLogForm>},
 };
 
+// The captions as strings, made once and shared by the page nodes of every device: a start with
+// thousands of devices otherwise makes each one anew for each node.
+const QString& SharedCaption(const TFyrnaPageNodeDef& def)
+{
+    static const std::vector<QString> captions = [] {
+        std::vector<QString> made;
+        for (const TFyrnaPageNodeDef& each : kFyrnaPageNodes)
+            made.push_back(QString::fromLatin1(each.Caption));
+        return made;
+    }();
+    return captions[static_cast<std::size_t>(&def - kFyrnaPageNodes)];
+}
+
 const TFyrnaPageNodeDef& PageDef(const char* caption)
 {
     for (const TFyrnaPageNodeDef& def : kFyrnaPageNodes) {
@@ -139,7 +154,7 @@ TRpsChildNode& TFyrnaNode::AddPageNode(const TFyrnaPageNodeDef& def)
 {
     TNode& parent = def.Parent == TFyrnaPageParent::ControlProcesses ? static_cast<TNode&>(*FControlProcessesNode)
                                                                     : static_cast<TNode&>(*this);
-    TRpsChildNode& node = TRpsChildNode::Add(QString::fromLatin1(def.Caption), def.Image, Rps, parent);
+    TRpsChildNode& node = TRpsChildNode::Add(SharedCaption(def), def.Image, Rps, parent);
     if (def.Page)
         node.PageFormClass = def.Page;
     return node;
