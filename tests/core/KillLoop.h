@@ -120,8 +120,9 @@ private:
             if (write(go[1], "g", 1) != 1 || read(done[0], &byte, 1) != 1)
                 ADD_FAILURE() << "the child stopped saving by itself";
         (void)!write(go[1], "g", 1);
-        for (volatile int spin = 0; spin < round * 4000; spin = spin + 1) {
-        }
+        // A busy wait that the compiler keeps, so that each round kills the child a little later.
+        for (int spin = 0; spin < round * 4000; ++spin)
+            asm volatile("");
         ::kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

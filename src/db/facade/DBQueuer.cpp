@@ -210,6 +210,11 @@ void TDBQueuer::AwaitWaitingItems()
             queuer->DatabaseBack();
         }
     };
+    // A marker failed with the queue (the writer given up) leaves the next reopen free to queue its own.
+    marker->OnError = [] {
+        if (TDBQueuer* queuer = Instance().get())
+            queuer->FAwaitingWaitingItems = false;
+    };
     QueueWriter(std::move(marker));
 }
 

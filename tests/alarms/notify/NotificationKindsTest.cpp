@@ -228,12 +228,14 @@ TEST_F(KindsTest, ANoConnectionFailsEveryQueuedEmailWithItsText)
         ASSERT_EQ(results.Lines.size(), 2) << c.Host.toStdString();
         const QString text = results.Lines[0].mid(QStringLiteral("fail 1: ").size());
         EXPECT_FALSE(text.isEmpty());
-        if (!c.Text.isEmpty())
+        if (!c.Text.isEmpty()) {
             EXPECT_EQ(text, c.Text);
+        }
         EXPECT_EQ(results.Lines, QStringList({"fail 1: " + text, "fail 2: " + text}));
         EXPECT_EQ(boxes.size(), c.MessageBox ? 1 : 0);
-        if (c.MessageBox)
+        if (c.MessageBox) {
             EXPECT_EQ(boxes[0], c.Text + "\r\rHost IP address : \rUser id : ");
+        }
     }
 }
 
@@ -256,8 +258,9 @@ TEST_F(KindsTest, HttpGetFollowsAtMostFiveRequestsOfRedirects)
         const QStringList targets = server.Targets();
         ASSERT_EQ(targets.size(), c.Requests);
         EXPECT_EQ(targets.first(), "/first");
-        if (c.Requests > 1)
+        if (c.Requests > 1) {
             EXPECT_EQ(targets.last(), "/next");
+        }
     }
     EXPECT_EQ(THttpMethod::Get(QStringLiteral("http://127.0.0.1:1/")), -1);
     EXPECT_EQ(THttpMethod::FindLocation("HTTP/1.1 302 X\r\nlocation:  /there \r\n\r\n"), "/there");
