@@ -330,9 +330,11 @@ void TDBExecutor::FinishItem(std::unique_ptr<TDBQueueItem> item, std::exception_
         }
     }
     {
+        // The rest of a committed batch is still running: between its items the executor must not
+        // look idle, or a caller waiting for it to drain would go on before their callbacks.
         std::lock_guard lock(FLock);
-        FActiveHandle = 0;
-        FActiveItem = nullptr;
+        FActiveItem = FBatch.empty() ? nullptr : FBatch.front();
+        FActiveHandle = FActiveItem ? FActiveItem->Handle : 0;
     }
     item.reset();
 }

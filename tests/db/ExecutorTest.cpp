@@ -344,9 +344,29 @@ std::function<void(TIBSQL&)> InTransaction(int& id, std::function<void(TIBSQL&)>
     };
 }
 
+// A sharing writer that notes, as the worker lets it go, whether the executor then has no item running.
+class TIdleProbe : public TTestSharingWriter {
+public:
+    TIdleProbe(std::function<void(TIBSQL&)> work, TDBExecutor& executor, QStringList& idleAt, QString tag)
+        : TTestSharingWriter(std::move(work)), FExecutor(executor), FIdleAt(idleAt), FTag(std::move(tag))
+    {
+    }
+    ~TIdleProbe() override
+    {
+        if (FExecutor.GetActiveHandle() == 0)
+            FIdleAt << FTag;
+    }
+
+private:
+    TDBExecutor& FExecutor;
+    QStringList& FIdleAt;
+    QString FTag;
+};
+
 TEST_F(ExecutorTest, SharingWritersQueuedTogetherCommitAsOneAndAFailureFailsOnlyItsOwnItem)
 {
     TDBThreadedAccess& writer = GetDBThreadedAccess();
+    QStringList idleAt;  // written by the worker, read once it has stopped
     TGate gate;
     writer.AddItem(std::make_unique<TTestWriter>(gate.Work([](TIBSQL&) {})));
     // Tag, row written (0: the item fails), shares; the plain writer ends the first batch.
@@ -362,7 +382,7 @@ TEST_F(ExecutorTest, SharingWritersQueuedTogetherCommitAsOneAndAFailureFailsOnly
         auto work = InTransaction(transactionOf[c.Tag], c.Row ? InsertRow(c.Row) : Fail(QStringLiteral("bad")));
         std::unique_ptr<TDBQueueItem> item;
         if (c.Shares)
-            item = std::make_unique<TTestSharingWriter>(std::move(work));
+            item = std::make_unique<TIdleProbe>(std::move(work), writer, idleAt, QString::fromLatin1(c.Tag));
         else
             item = std::make_unique<TTestWriter>(std::move(work));
         Watch(*item, c.Tag);
@@ -383,6 +403,9 @@ TEST_F(ExecutorTest, SharingWritersQueuedTogetherCommitAsOneAndAFailureFailsOnly
     EXPECT_EQ(Rows(QStringLiteral("I IN (20, 22)")), 2);
     EXPECT_EQ(writer.ErrorCount(), 0);
     EXPECT_TRUE(FOnMainThread);
+    // Nothing runs only where a batch ends (the failed one's items ran alone), not between its items:
+    // a caller waiting for the writer to drain would otherwise go on before their callbacks.
+    EXPECT_EQ(idleAt, (QStringList{"s3", "f1", "f2", "f3"}));
 }
 
 TEST_F(ExecutorTest, AnItemCancelledInsideABatchIsDroppedAndTheOthersAreWritten)
