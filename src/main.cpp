@@ -40,6 +40,7 @@
 #include "forms/FormsUserMessages.h"
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
+#include "platform/HeapWarmer.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
 #include "views/DataNoteManager.h"
 #include "views/forms/LogViews.h"
@@ -190,6 +191,11 @@ public:
 
     int RunMainProgram() override
     {
+        // The RPS list's objects take some 65 times its file's size of heap: faulted in while the
+        // start waits for the instance check, not one page at a time while the list loads.
+        constexpr qint64 kHeapPerListByte = 64;
+        const ovd::THeapWarmer warmer(
+            static_cast<std::size_t>(QFileInfo(ovd::GetAppConfig().GetRpsListFileName()).size() * kHeapPerListByte));
         RegisterEventLogs();
         RegisterMainProgramParts();
         // The main window opens the installed dictionary itself, in the configured language.
