@@ -4,7 +4,9 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <limits>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace ovd {
@@ -14,6 +16,8 @@ namespace {
 // Events taken per wake-up; more stay ready (level-triggered) for the next pass of the event loop,
 // so a flood on many sockets cannot starve timers and windows.
 constexpr int kEventsPerRound = 256;
+// The key of the wake-up descriptor's events, which no watch's key can equal.
+constexpr std::uint64_t kWakeKey = std::numeric_limits<std::uint64_t>::max();
 
 std::uint32_t EpollEventsFor(unsigned interest)
 {
@@ -45,8 +49,15 @@ TEpollReactor& TEpollReactor::ForThisThread()
     return reactor;
 }
 
-TEpollReactor::TEpollReactor() : FEpollFd(::epoll_create1(EPOLL_CLOEXEC))
+TEpollReactor::TEpollReactor()
+    : FEpollFd(::epoll_create1(EPOLL_CLOEXEC)), FWakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
+    if (FEpollFd >= 0 && FWakeFd >= 0) {
+        epoll_event event {};
+        event.events = EPOLLIN;
+        event.data.u64 = kWakeKey;
+        ::epoll_ctl(FEpollFd, EPOLL_CTL_ADD, FWakeFd, &event);
+    }
 }
 
 TEpollReactor::~TEpollReactor()
@@ -58,6 +69,8 @@ TEpollReactor::~TEpollReactor()
     FNotifier.reset();
     if (FEpollFd >= 0)
         ::close(FEpollFd);
+    if (FWakeFd >= 0)
+        ::close(FWakeFd);
 }
 
 int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
@@ -77,6 +90,7 @@ int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
     TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
     slot.Fd = fd;
     slot.Interest = interest;
+    slot.Soon = false;
     slot.Callback = std::move(callback);
     if (!Control(EPOLL_CTL_ADD, handle, interest)) {
         const int error = errno;
@@ -120,13 +134,38 @@ void TEpollReactor::Remove(int handle)
     KeepNotifierFitting();
 }
 
+void TEpollReactor::CallSoon(int handle)
+{
+    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
+    if (slot.Fd < 0 || slot.Soon)
+        return;
+    slot.Soon = true;
+    FSoon.push_back(KeyOf(handle));
+    // Within a round the calls run at its end; a nested event loop in a callback is woken too.
+    Wake();
+}
+
+std::uint64_t TEpollReactor::KeyOf(int handle) const
+{
+    return (static_cast<std::uint64_t>(FSlots[static_cast<std::size_t>(handle)].Generation) << 32)
+           | static_cast<std::uint32_t>(handle);
+}
+
 bool TEpollReactor::Control(int op, int handle, unsigned interest)
 {
-    const TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
     epoll_event event {};
     event.events = EpollEventsFor(interest);
-    event.data.u64 = (static_cast<std::uint64_t>(slot.Generation) << 32) | static_cast<std::uint32_t>(handle);
-    return ::epoll_ctl(FEpollFd, op, slot.Fd, &event) == 0;
+    event.data.u64 = KeyOf(handle);
+    return ::epoll_ctl(FEpollFd, op, FSlots[static_cast<std::size_t>(handle)].Fd, &event) == 0;
+}
+
+void TEpollReactor::Wake()
+{
+    if (FWoken || FWakeFd < 0)
+        return;
+    const std::uint64_t one = 1;
+    if (::write(FWakeFd, &one, sizeof one) == sizeof one)
+        FWoken = true;
 }
 
 void TEpollReactor::Release(int handle)
@@ -179,6 +218,12 @@ void TEpollReactor::Dispatch()
 
     for (int i = 0; i < count; ++i) {
         const std::uint64_t key = events[i].data.u64;
+        if (key == kWakeKey) {
+            std::uint64_t value = 0;
+            static_cast<void>(::read(FWakeFd, &value, sizeof value));
+            FWoken = false;
+            continue;
+        }
         const auto handle = static_cast<std::size_t>(key & 0xffffffffu);
         if (handle >= FSlots.size())
             continue;
@@ -189,6 +234,27 @@ void TEpollReactor::Dispatch()
         const unsigned ready = ReadyFor(events[i].events) & (slot.Interest | kIoError);
         if (ready != kIoNone)
             slot.Callback(ready);
+    }
+    RunSoon();
+}
+
+void TEpollReactor::RunSoon()
+{
+    // A round nested in one of these calls leaves the calls to this one.
+    if (FSoon.empty() || !FSoonRunning.empty())
+        return;
+    // Calls asked for by these callbacks wait for the next round.
+    FSoonRunning.swap(FSoon);
+    struct TClearAfter {
+        std::vector<std::uint64_t>& Keys;
+        ~TClearAfter() { Keys.clear(); }
+    } clearAfter {FSoonRunning};
+    for (const std::uint64_t key : FSoonRunning) {
+        TSlot& slot = FSlots[static_cast<std::size_t>(key & 0xffffffffu)];
+        if (slot.Fd < 0 || slot.Generation != static_cast<std::uint32_t>(key >> 32))
+            continue;
+        slot.Soon = false;
+        slot.Callback(kIoSoon);
     }
 }
 
@@ -213,6 +279,12 @@ bool TEpollWatch::SetInterest(unsigned interest)
         return false;
     FInterest = interest;
     return true;
+}
+
+void TEpollWatch::CallSoon()
+{
+    if (FHandle >= 0)
+        FReactor->CallSoon(FHandle);
 }
 
 void TEpollWatch::Stop()

@@ -17,8 +17,8 @@ class QSocketNotifier;
 namespace ovd {
 
 // What a watch waits for, and what a callback is told is ready. kIoError stands for an error or a
-// hang-up: reading or writing the descriptor then says which.
-enum TIoEvent : unsigned { kIoNone = 0, kIoRead = 1, kIoWrite = 2, kIoError = 4 };
+// hang-up: reading or writing the descriptor then says which. kIoSoon answers CallSoon.
+enum TIoEvent : unsigned { kIoNone = 0, kIoRead = 1, kIoWrite = 2, kIoError = 4, kIoSoon = 8 };
 
 class TEpollReactor {
 public:
@@ -38,6 +38,9 @@ public:
     bool SetInterest(int handle, unsigned interest);
     // Must come before the descriptor is closed.
     void Remove(int handle);
+    // Calls the watch back with kIoSoon once the current round of callbacks is over, or from the
+    // event loop when none is running; once however often asked before then.
+    void CallSoon(int handle);
     std::size_t WatchCount() const { return FActive; }
 
 private:
@@ -47,15 +50,24 @@ private:
         int Fd = -1;
         unsigned Interest = kIoNone;
         std::uint32_t Generation = 0;
+        bool Soon = false;
         TCallback Callback;
     };
 
+    std::uint64_t KeyOf(int handle) const;
     bool Control(int op, int handle, unsigned interest);
     void Dispatch();
+    void RunSoon();
+    void Wake();
     void Release(int handle);
     void KeepNotifierFitting();
 
     int FEpollFd = -1;
+    // Readable while calls asked for by CallSoon wait for the event loop.
+    int FWakeFd = -1;
+    bool FWoken = false;
+    std::vector<std::uint64_t> FSoon;
+    std::vector<std::uint64_t> FSoonRunning;
     // A deque keeps a slot in place while its callback runs, even if a callback adds watches.
     std::deque<TSlot> FSlots;
     std::vector<int> FFree;
@@ -76,6 +88,7 @@ public:
     // False with errno set when the descriptor cannot be watched.
     bool Start(int fd, unsigned interest, TEpollReactor::TCallback callback);
     bool SetInterest(unsigned interest);
+    void CallSoon();
     void Stop();
     bool IsActive() const { return FHandle >= 0; }
     unsigned Interest() const { return FInterest; }

@@ -203,6 +203,7 @@ void TTcpStream::ConnectToHost(const QString& host, quint16 port)
     FReadBuffer.clear();
     FWriteBuffer.clear();
     FWritten = 0;
+    FUnreported = 0;
     FPort = port;
     FState = QAbstractSocket::HostLookupState;
     QHostAddress address;
@@ -289,12 +290,13 @@ void TTcpStream::SocketReady(unsigned ready)
 {
     switch (FState) {
     case QAbstractSocket::ConnectingState:
-        TestConnection();
+        if (ready != kIoSoon)
+            TestConnection();
         return;
     case QAbstractSocket::ConnectedState:
         if ((ready & (kIoRead | kIoError)) && (ReadFromSocket() & kReadStopped))
             return;
-        if ((ready & (kIoWrite | kIoError)) && BytesToWrite() > 0)
+        if (BytesToWrite() > 0 || FUnreported > 0)
             WriteToSocket();
         return;
     case QAbstractSocket::ClosingState:
@@ -373,10 +375,9 @@ unsigned TTcpStream::ReadFromSocket()
     return result | kReadStopped;
 }
 
-qint64 TTcpStream::WriteToSocket()
+qint64 TTcpStream::SendBuffered(int& failure)
 {
     qint64 sent = 0;
-    int failure = 0;
     while (FWritten < FWriteBuffer.size()) {
         const ssize_t count = ::send(FFd, FWriteBuffer.constData() + FWritten,
                                      static_cast<std::size_t>(FWriteBuffer.size() - FWritten), MSG_NOSIGNAL);
@@ -398,35 +399,51 @@ qint64 TTcpStream::WriteToSocket()
         FWriteBuffer.remove(0, FWritten);
         FWritten = 0;
     }
+    FUnreported += sent;
+    return sent;
+}
+
+qint64 TTcpStream::WriteToSocket()
+{
+    int failure = 0;
+    SendBuffered(failure);
     if (failure != 0) {
         // As QTcpSocket: a failed send ends the connection with what was still to go.
         FWriteBuffer.clear();
         FWritten = 0;
+        FUnreported = 0;
         ConnectionLost(failure);
         return -1;
     }
     UpdateInterest();
-    if (sent > 0 && !FEmittingBytesWritten) {
+    qint64 reported = 0;
+    if (FUnreported > 0 && !FEmittingBytesWritten) {
+        reported = std::exchange(FUnreported, 0);
         QPointer<TTcpStream> self(this);
         const quint64 attempt = FAttempt;
         FEmittingBytesWritten = true;
-        emit BytesWritten(sent);
+        emit BytesWritten(reported);
         if (!self)
             return -1;
         FEmittingBytesWritten = false;
         if (attempt != FAttempt)
             return -1;
+        // Sent by the handlers meanwhile: reported on the next call.
+        if (FUnreported > 0)
+            FWatch.CallSoon();
     }
-    if (FState == QAbstractSocket::ClosingState && BytesToWrite() == 0) {
+    if (FState == QAbstractSocket::ClosingState && BytesToWrite() == 0 && FUnreported == 0) {
         FinishDisconnect();
         return -1;
     }
-    return sent;
+    return reported;
 }
 
 bool TTcpStream::Flush()
 {
-    if ((FState != QAbstractSocket::ConnectedState && FState != QAbstractSocket::ClosingState) || BytesToWrite() == 0)
+    if (FState != QAbstractSocket::ConnectedState && FState != QAbstractSocket::ClosingState)
+        return false;
+    if (BytesToWrite() == 0 && FUnreported == 0)
         return false;
     return WriteToSocket() > 0;
 }
@@ -437,8 +454,18 @@ qint64 TTcpStream::Write(const QByteArray& data)
         SetError(QAbstractSocket::UnknownSocketError, QStringLiteral("Socket is not connected"));
         return -1;
     }
+    const bool nothingWaiting = BytesToWrite() == 0;
     FWriteBuffer.append(data);
+    // Straight to the system when nothing waits before it, which saves asking the reactor for
+    // writability twice a frame; BytesWritten still comes from the event loop, and a failure is
+    // met again, and reported, there.
+    if (nothingWaiting && FState == QAbstractSocket::ConnectedState) {
+        int failure = 0;
+        SendBuffered(failure);
+    }
     UpdateInterest();
+    if (FUnreported > 0)
+        FWatch.CallSoon();
     return data.size();
 }
 
@@ -486,7 +513,7 @@ void TTcpStream::DisconnectFromHost()
         return;
     case QAbstractSocket::ConnectedState:
         FState = QAbstractSocket::ClosingState;
-        if (BytesToWrite() > 0)
+        if (BytesToWrite() > 0 || FUnreported > 0)
             UpdateInterest();
         else
             FinishDisconnect();
@@ -501,6 +528,7 @@ void TTcpStream::Abort()
     ++FAttempt;
     FWriteBuffer.clear();
     FWritten = 0;
+    FUnreported = 0;
     if (FState == QAbstractSocket::UnconnectedState)
         return;
     FReadBuffer.clear();

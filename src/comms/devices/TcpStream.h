@@ -3,9 +3,10 @@
 // of a QTcpSocket, whose two socket notifiers each cost a slot in every wake-up of Qt's dispatcher.
 // It behaves as the socket did for what the TCP device uses: the same states, the same errors for
 // the same failures, the same signals in the same order (an error before the disconnect that it
-// causes; an orderly close by the peer is RemoteHostClosedError), written data leaving from the
-// event loop and reported by BytesWritten, a connect attempt given up after 30 seconds. A timed-out
-// WaitForReadyRead is not an error of the connection and reports none.
+// causes; an orderly close by the peer is RemoteHostClosedError), written data reported by
+// BytesWritten from the event loop (or from Flush), a connect attempt given up after 30 seconds.
+// Unlike the socket it hands a write to the system at once when nothing waits before it; and a
+// timed-out WaitForReadyRead is not an error of the connection and reports none.
 
 #include "platform/EpollReactor.h"
 
@@ -47,10 +48,11 @@ public:
 
     QByteArray ReadAll();
     qint64 BytesAvailable() const { return FReadBuffer.size(); }
-    // Buffers the data for the event loop to send; -1 when there is no connection to send it on.
+    // Sends or buffers the data; -1 when there is no connection to send it on.
     qint64 Write(const QByteArray& data);
     qint64 BytesToWrite() const { return FWriteBuffer.size() - FWritten; }
-    // Hands what the system takes of the buffered data to it now; true when some went.
+    // Hands what the system takes of the buffered data to it now and reports what went; true
+    // when there was some.
     bool Flush();
     // Blocks until input arrives (ReadyRead is emitted from within) or the time is over.
     bool WaitForReadyRead(int ms);
@@ -73,7 +75,9 @@ private:
     // one began, or this object went, in the handlers of the signals on the way).
     enum : unsigned { kReadData = 1, kReadStopped = 2 };
     unsigned ReadFromSocket();
-    // The bytes sent, or -1 when the caller must stop, as above.
+    // Sends what the system takes of the buffer, without signals.
+    qint64 SendBuffered(int& failure);
+    // Sends and reports what went; the bytes reported, or -1 when the caller must stop, as above.
     qint64 WriteToSocket();
     void FailConnect(TError error, const QString& text);
     void ConnectionLost(TError error, const QString& text);
@@ -102,6 +106,8 @@ private:
     QByteArray FReadBuffer;
     QByteArray FWriteBuffer;
     qsizetype FWritten = 0;
+    // Sent, and not yet reported by BytesWritten.
+    qint64 FUnreported = 0;
     bool FEmittingBytesWritten = false;
 };
 

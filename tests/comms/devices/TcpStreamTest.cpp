@@ -76,7 +76,7 @@ TEST_F(TcpStreamTest, CarriesDataBothWaysAndSendsABigWriteAsTheSocketDrains)
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 7);
     EXPECT_EQ(Stream.Write(big), big.size());
-    EXPECT_EQ(Written, 0) << "nothing goes out before the event loop";
+    EXPECT_EQ(Written, 0) << "reported from the event loop, not from within";
     EXPECT_TRUE(Stream.Flush());
     EXPECT_GT(Written, 0);
     EXPECT_GT(Stream.BytesToWrite(), 0);
