@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <array>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -111,6 +113,29 @@ TEST(EpollReactor, AWatchStoppedDuringARoundGetsNoCallbackFromIt)
     ASSERT_TRUE(WaitFor([&] { return lateCalls > 0; }));
     EXPECT_EQ(calls[0] + calls[1], 1);
     late.Stop();
+}
+
+// Asked for twice, a call comes once and from the event loop; a watch stopped before it comes gets
+// none.
+TEST(EpollReactor, ACallSoonComesOnceFromTheEventLoop)
+{
+    TPair pair;
+    TPair other;
+    std::vector<unsigned> calls;
+    int otherCalls = 0;
+    TEpollWatch watch;
+    TEpollWatch stopped;
+    ASSERT_TRUE(watch.Start(pair.Near(), kIoRead, [&](unsigned ready) { calls.push_back(ready); }));
+    ASSERT_TRUE(stopped.Start(other.Near(), kIoRead, [&](unsigned) { ++otherCalls; }));
+    watch.CallSoon();
+    watch.CallSoon();
+    stopped.CallSoon();
+    stopped.Stop();
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(WaitFor([&] { return !calls.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, std::vector<unsigned>{kIoSoon});
+    EXPECT_EQ(otherCalls, 0);
 }
 
 }  // namespace
