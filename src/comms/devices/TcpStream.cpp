@@ -454,17 +454,11 @@ qint64 TTcpStream::Write(const QByteArray& data)
         SetError(QAbstractSocket::UnknownSocketError, QStringLiteral("Socket is not connected"));
         return -1;
     }
-    const bool nothingWaiting = BytesToWrite() == 0;
     FWriteBuffer.append(data);
-    // Straight to the system when nothing waits before it, which saves asking the reactor for
-    // writability twice a frame; BytesWritten still comes from the event loop, and a failure is
-    // met again, and reported, there.
-    if (nothingWaiting && FState == QAbstractSocket::ConnectedState) {
-        int failure = 0;
-        SendBuffered(failure);
-    }
-    UpdateInterest();
-    if (FUnreported > 0)
+    // Sent at the end of the reactor's round, so that what one handler writes leaves in one
+    // segment, as the socket's own buffer did (the peer's delayed acknowledgement would hold a
+    // second one back), and without asking the reactor for writability twice a frame.
+    if (FState == QAbstractSocket::ConnectedState)
         FWatch.CallSoon();
     return data.size();
 }

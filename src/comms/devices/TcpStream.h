@@ -5,8 +5,7 @@
 // the same failures, the same signals in the same order (an error before the disconnect that it
 // causes; an orderly close by the peer is RemoteHostClosedError), written data reported by
 // BytesWritten from the event loop (or from Flush), a connect attempt given up after 30 seconds.
-// Unlike the socket it hands a write to the system at once when nothing waits before it; and a
-// timed-out WaitForReadyRead is not an error of the connection and reports none.
+// Unlike the socket, a timed-out WaitForReadyRead is not an error of the connection and reports none.
 
 #include "platform/EpollReactor.h"
 
@@ -48,7 +47,7 @@ public:
 
     QByteArray ReadAll();
     qint64 BytesAvailable() const { return FReadBuffer.size(); }
-    // Sends or buffers the data; -1 when there is no connection to send it on.
+    // Buffers the data for the event loop to send; -1 when there is no connection to send it on.
     qint64 Write(const QByteArray& data);
     qint64 BytesToWrite() const { return FWriteBuffer.size() - FWritten; }
     // Hands what the system takes of the buffered data to it now and reports what went; true
