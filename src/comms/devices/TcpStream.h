@@ -33,7 +33,8 @@ public:
     ~TTcpStream() override;
 
     // The host is an address, or a name looked up in the background. The result comes as Connected
-    // or ErrorOccurred, never from within this call.
+    // or ErrorOccurred, never from within this call; only a call while not unconnected fails at
+    // once, with OperationError, as the socket's did.
     void ConnectToHost(const QString& host, quint16 port);
     // Sends what is buffered, then closes; Disconnected follows. Before the connection is made it
     // gives up the attempt instead.
