@@ -64,22 +64,22 @@ TWinsockDevice::TWinsockDevice(QString name, const TDeviceConfig& config, TCommT
 {
     if (!FNow)
         FNow = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    QObject::connect(&FSocket, &QTcpSocket::connected, [this] {
+    QObject::connect(&FSocket, &TTcpStream::Connected, [this] {
         RunGuarded("socket connected", [this] { SocketConnected(); });
     });
-    QObject::connect(&FSocket, &QTcpSocket::disconnected, [this] {
+    QObject::connect(&FSocket, &TTcpStream::Disconnected, [this] {
         RunGuarded("socket disconnected", [this] { SocketDisconnected(); });
     });
-    QObject::connect(&FSocket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
+    QObject::connect(&FSocket, &TTcpStream::ErrorOccurred, [this](QAbstractSocket::SocketError error) {
         const int code = WinsockCodeFor(error);
         if (code != 0)
             RunGuarded("socket error", [this, code] { SocketError(code); });
     });
-    QObject::connect(&FSocket, &QTcpSocket::readyRead, [this] {
+    QObject::connect(&FSocket, &TTcpStream::ReadyRead, [this] {
         RunGuarded("socket data", [this] { SocketData(); });
     });
-    QObject::connect(&FSocket, &QTcpSocket::bytesWritten, [this](qint64) {
-        if (FSocket.bytesToWrite() == 0)
+    QObject::connect(&FSocket, &TTcpStream::BytesWritten, [this](qint64) {
+        if (FSocket.BytesToWrite() == 0)
             RunGuarded("socket output", [this] { OutputSent(); });
     });
 }
@@ -87,7 +87,7 @@ TWinsockDevice::TWinsockDevice(QString name, const TDeviceConfig& config, TCommT
 TWinsockDevice::~TWinsockDevice()
 {
     QObject::disconnect(&FSocket, nullptr, nullptr, nullptr);
-    FSocket.abort();
+    FSocket.Abort();
 }
 
 QString TWinsockDevice::FormatProxyText(const TConnectionSettings& settings)
@@ -116,7 +116,7 @@ void TWinsockDevice::Configure(const TConnectionSettings& settings)
 void TWinsockDevice::Open()
 {
     SetConnectRetries(Config().TarselPConnectRetries);
-    if (FSocket.state() == QAbstractSocket::ConnectedState) {
+    if (FSocket.State() == QAbstractSocket::ConnectedState) {
         SetOpenState(TOpenState::Open);
         if (OnOpened)
             OnOpened();
@@ -127,14 +127,14 @@ void TWinsockDevice::Open()
     FTelnet.Reset();
     FOpenedAt = FNow();
     // The connect completes later, through SocketConnected or SocketError.
-    FSocket.abort();
-    FSocket.connectToHost(FHost, FPort);
+    FSocket.Abort();
+    FSocket.ConnectToHost(FHost, FPort);
 }
 
 void TWinsockDevice::SocketConnected()
 {
     if (!FProxyText.isEmpty())
-        FSocket.write(StringToAnsi(FProxyText));
+        FSocket.Write(StringToAnsi(FProxyText));
     if (FPendingError == 0 && OpenState() == TOpenState::Opening) {
         SetOpenState(TOpenState::Open);
         if (OnOpened)
@@ -179,7 +179,7 @@ void TWinsockDevice::SocketDisconnected()
 
 void TWinsockDevice::SocketData()
 {
-    const QByteArray raw = FSocket.readAll();
+    const QByteArray raw = FSocket.ReadAll();
     if (!FTelnetProcessing) {
         DataAvailable(raw);
         return;
@@ -187,7 +187,7 @@ void TWinsockDevice::SocketData()
     QByteArray replies;
     const QByteArray data = FTelnet.Receive(raw, replies);
     if (!replies.isEmpty())
-        FSocket.write(replies);
+        FSocket.Write(replies);
     if (!data.isEmpty())
         DataAvailable(data);
 }
@@ -198,7 +198,7 @@ void TWinsockDevice::HandleMessage(TMessage& message)
     case WM_TCP_PEER_CLOSED:
         if (FPendingError != 0) {
             if (LineIsOpen())
-                FSocket.disconnectFromHost();
+                FSocket.DisconnectFromHost();
             else
                 SocketDisconnected();
         }
@@ -233,26 +233,26 @@ bool TWinsockDevice::HardCloseDue() const
 
 bool TWinsockDevice::LineIsOpen() const
 {
-    return FSocket.state() == QAbstractSocket::ConnectedState;
+    return FSocket.State() == QAbstractSocket::ConnectedState;
 }
 
 void TWinsockDevice::CloseLine()
 {
     FClosingLine = true;
-    FSocket.abort();
+    FSocket.Abort();
     FClosingLine = false;
 }
 
 bool TWinsockDevice::WaitForInput(int ms)
 {
-    return LineIsOpen() && FSocket.waitForReadyRead(ms);
+    return LineIsOpen() && FSocket.WaitForReadyRead(ms);
 }
 
 void TWinsockDevice::WriteFrame(const QByteArray& data, bool nineBit)
 {
     if (!LineIsOpen())
         throw EComPortNotOpen(TranslateText(QStringLiteral("The ethernet socket is not connected")));
-    FSocket.readAll();  // stale input belongs to no frame
+    FSocket.ReadAll();  // stale input belongs to no frame
     if (!SendSlowly()) {
         WriteToSocket(data);
         return;
@@ -261,7 +261,7 @@ void TWinsockDevice::WriteFrame(const QByteArray& data, bool nineBit)
     // write, handed to the system at once, with the pause after it, as on a serial line.
     for (char c : data) {
         WriteToSocket(QByteArray(1, c));
-        FSocket.flush();
+        FSocket.Flush();
         QThread::msleep(static_cast<unsigned long>(CharDelay()));
     }
 }
@@ -269,8 +269,8 @@ void TWinsockDevice::WriteFrame(const QByteArray& data, bool nineBit)
 void TWinsockDevice::WriteToSocket(const QByteArray& data)
 {
     const QByteArray bytes = FTelnetProcessing ? TTelnetFilter::Escape(data) : data;
-    if (FSocket.write(bytes) != bytes.size())
-        throw ECommException(FSocket.errorString());
+    if (FSocket.Write(bytes) != bytes.size())
+        throw ECommException(FSocket.ErrorString());
 }
 
 void TWinsockDevice::ReportSocketError(int code, const QString& defaultText)

@@ -3,10 +3,10 @@
 // proxy, which first gets one line naming the device to reach.
 
 #include "comms/devices/DirectDevice.h"
+#include "comms/devices/TcpStream.h"
 #include "comms/devices/TelnetFilter.h"
 
 #include <QAbstractSocket>
-#include <QTcpSocket>
 #include <functional>
 
 namespace ovd {
@@ -23,7 +23,7 @@ public:
 
     const QString& ProxyText() const { return FProxyText; }
     // The connection itself, for watching what goes out.
-    const QTcpSocket& Socket() const { return FSocket; }
+    const TTcpStream& Socket() const { return FSocket; }
     int PendingError() const { return FPendingError; }
 
     void Configure(const TConnectionSettings& settings) override;
@@ -50,7 +50,7 @@ private:
     void ReportSocketError(int code, const QString& defaultText);
     void WriteToSocket(const QByteArray& data);
 
-    QTcpSocket FSocket;
+    TTcpStream FSocket;
     TTelnetFilter FTelnet;
     TClock FNow;
     QString FHost;

@@ -1,0 +1,299 @@
+#include "platform/EpollReactor.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <limits>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace ovd {
+
+namespace {
+
+// Events taken per wake-up; more stay ready (level-triggered) for the next pass of the event loop,
+// so a flood on many sockets cannot starve timers and windows.
+constexpr int kEventsPerRound = 256;
+// The key of the wake-up descriptor's events, which no watch's key can equal.
+constexpr std::uint64_t kWakeKey = std::numeric_limits<std::uint64_t>::max();
+
+std::uint32_t EpollEventsFor(unsigned interest)
+{
+    std::uint32_t events = 0;
+    if (interest & kIoRead)
+        events |= EPOLLIN;
+    if (interest & kIoWrite)
+        events |= EPOLLOUT;
+    return events;
+}
+
+unsigned ReadyFor(std::uint32_t events)
+{
+    unsigned ready = kIoNone;
+    if (events & (EPOLLIN | EPOLLPRI | EPOLLRDHUP))
+        ready |= kIoRead;
+    if (events & EPOLLOUT)
+        ready |= kIoWrite;
+    if (events & (EPOLLERR | EPOLLHUP))
+        ready |= kIoError;
+    return ready;
+}
+
+}  // namespace
+
+TEpollReactor& TEpollReactor::ForThisThread()
+{
+    thread_local TEpollReactor reactor;
+    return reactor;
+}
+
+TEpollReactor::TEpollReactor()
+    : FEpollFd(::epoll_create1(EPOLL_CLOEXEC)), FWakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    if (FEpollFd >= 0 && FWakeFd >= 0) {
+        epoll_event event {};
+        event.events = EPOLLIN;
+        event.data.u64 = kWakeKey;
+        ::epoll_ctl(FEpollFd, EPOLL_CTL_ADD, FWakeFd, &event);
+    }
+}
+
+TEpollReactor::~TEpollReactor()
+{
+    // Past the application object (the main thread's reactor ends with the process) the
+    // notifier's dispatcher is gone: the notifier is left alone then.
+    if (FNotifier && !QCoreApplication::instance())
+        static_cast<void>(FNotifier.release());
+    FNotifier.reset();
+    if (FEpollFd >= 0)
+        ::close(FEpollFd);
+    if (FWakeFd >= 0)
+        ::close(FWakeFd);
+}
+
+int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
+{
+    if (FEpollFd < 0) {
+        errno = EMFILE;
+        return -1;
+    }
+    int handle = 0;
+    if (!FFree.empty()) {
+        handle = FFree.back();
+        FFree.pop_back();
+    } else {
+        handle = static_cast<int>(FSlots.size());
+        FSlots.emplace_back();
+    }
+    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
+    slot.Fd = fd;
+    slot.Interest = interest;
+    slot.Soon = false;
+    slot.Callback = std::move(callback);
+    if (!Control(EPOLL_CTL_ADD, handle, interest)) {
+        const int error = errno;
+        slot.Fd = -1;
+        Release(handle);
+        errno = error;
+        return -1;
+    }
+    ++FActive;
+    KeepNotifierFitting();
+    return handle;
+}
+
+bool TEpollReactor::SetInterest(int handle, unsigned interest)
+{
+    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
+    if (slot.Fd < 0 || slot.Interest == interest)
+        return true;
+    if (!Control(EPOLL_CTL_MOD, handle, interest))
+        return false;
+    slot.Interest = interest;
+    return true;
+}
+
+void TEpollReactor::Remove(int handle)
+{
+    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
+    if (slot.Fd < 0)
+        return;
+    ::epoll_ctl(FEpollFd, EPOLL_CTL_DEL, slot.Fd, nullptr);
+    slot.Fd = -1;
+    slot.Interest = kIoNone;
+    // Events of this round already taken from the kernel carry the old generation and are skipped.
+    ++slot.Generation;
+    --FActive;
+    // The callback may be the one running: it stays until the round is over.
+    if (FDispatchDepth > 0)
+        FReleaseAfterRound.push_back(handle);
+    else
+        Release(handle);
+    KeepNotifierFitting();
+}
+
+void TEpollReactor::CallSoon(int handle)
+{
+    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
+    if (slot.Fd < 0 || slot.Soon)
+        return;
+    slot.Soon = true;
+    FSoon.push_back(KeyOf(handle));
+    // Within a round the calls run at its end; a nested event loop in a callback is woken too.
+    Wake();
+}
+
+std::uint64_t TEpollReactor::KeyOf(int handle) const
+{
+    return (static_cast<std::uint64_t>(FSlots[static_cast<std::size_t>(handle)].Generation) << 32)
+           | static_cast<std::uint32_t>(handle);
+}
+
+bool TEpollReactor::Control(int op, int handle, unsigned interest)
+{
+    epoll_event event {};
+    event.events = EpollEventsFor(interest);
+    event.data.u64 = KeyOf(handle);
+    return ::epoll_ctl(FEpollFd, op, FSlots[static_cast<std::size_t>(handle)].Fd, &event) == 0;
+}
+
+void TEpollReactor::Wake()
+{
+    if (FWoken || FWakeFd < 0)
+        return;
+    const std::uint64_t one = 1;
+    if (::write(FWakeFd, &one, sizeof one) == sizeof one)
+        FWoken = true;
+}
+
+void TEpollReactor::Release(int handle)
+{
+    FSlots[static_cast<std::size_t>(handle)].Callback = nullptr;
+    FFree.push_back(handle);
+}
+
+void TEpollReactor::KeepNotifierFitting()
+{
+    // The notifier is enabled only while something is watched, so an idle thread's dispatcher has
+    // nothing of the reactor's to poll. Past the application object (a thread's last watches
+    // going at its end) the dispatcher is gone and the notifier is left as it is.
+    if (!QCoreApplication::instance())
+        return;
+    const bool wanted = FActive > 0;
+    if (wanted && !FNotifier) {
+        FNotifier = std::make_unique<QSocketNotifier>(FEpollFd, QSocketNotifier::Read);
+        QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Dispatch(); });
+    } else if (FNotifier && FNotifier->isEnabled() != wanted) {
+        FNotifier->setEnabled(wanted);
+    }
+}
+
+void TEpollReactor::Dispatch()
+{
+    epoll_event events[kEventsPerRound];
+    int count = 0;
+    do {
+        count = ::epoll_wait(FEpollFd, events, kEventsPerRound, 0);
+    } while (count < 0 && errno == EINTR);
+    if (count <= 0)
+        return;
+
+    struct TRound {
+        TEpollReactor& Reactor;
+        explicit TRound(TEpollReactor& reactor) : Reactor(reactor) { ++Reactor.FDispatchDepth; }
+        TRound(const TRound&) = delete;
+        TRound& operator=(const TRound&) = delete;
+        ~TRound()
+        {
+            if (--Reactor.FDispatchDepth > 0)
+                return;
+            for (int handle : Reactor.FReleaseAfterRound)
+                Reactor.Release(handle);
+            Reactor.FReleaseAfterRound.clear();
+            Reactor.KeepNotifierFitting();
+        }
+    } round(*this);
+
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t key = events[i].data.u64;
+        if (key == kWakeKey) {
+            std::uint64_t value = 0;
+            static_cast<void>(::read(FWakeFd, &value, sizeof value));
+            FWoken = false;
+            continue;
+        }
+        const auto handle = static_cast<std::size_t>(key & 0xffffffffu);
+        if (handle >= FSlots.size())
+            continue;
+        TSlot& slot = FSlots[handle];
+        if (slot.Fd < 0 || slot.Generation != static_cast<std::uint32_t>(key >> 32))
+            continue;
+        // An earlier callback of this round may have narrowed what this watch waits for.
+        const unsigned ready = ReadyFor(events[i].events) & (slot.Interest | kIoError);
+        if (ready != kIoNone)
+            slot.Callback(ready);
+    }
+    RunSoon();
+}
+
+void TEpollReactor::RunSoon()
+{
+    // A round nested in one of these calls leaves the calls to this one.
+    if (FSoon.empty() || !FSoonRunning.empty())
+        return;
+    // Calls asked for by these callbacks wait for the next round.
+    FSoonRunning.swap(FSoon);
+    struct TClearAfter {
+        std::vector<std::uint64_t>& Keys;
+        ~TClearAfter() { Keys.clear(); }
+    } clearAfter {FSoonRunning};
+    for (const std::uint64_t key : FSoonRunning) {
+        TSlot& slot = FSlots[static_cast<std::size_t>(key & 0xffffffffu)];
+        if (slot.Fd < 0 || slot.Generation != static_cast<std::uint32_t>(key >> 32))
+            continue;
+        slot.Soon = false;
+        slot.Callback(kIoSoon);
+    }
+}
+
+bool TEpollWatch::Start(int fd, unsigned interest, TEpollReactor::TCallback callback)
+{
+    Stop();
+    TEpollReactor& reactor = TEpollReactor::ForThisThread();
+    const int handle = reactor.Add(fd, interest, std::move(callback));
+    if (handle < 0)
+        return false;
+    FReactor = &reactor;
+    FHandle = handle;
+    FInterest = interest;
+    return true;
+}
+
+bool TEpollWatch::SetInterest(unsigned interest)
+{
+    if (FHandle < 0 || interest == FInterest)
+        return true;
+    if (!FReactor->SetInterest(FHandle, interest))
+        return false;
+    FInterest = interest;
+    return true;
+}
+
+void TEpollWatch::CallSoon()
+{
+    if (FHandle >= 0)
+        FReactor->CallSoon(FHandle);
+}
+
+void TEpollWatch::Stop()
+{
+    if (FHandle < 0)
+        return;
+    FReactor->Remove(FHandle);
+    FHandle = -1;
+    FInterest = kIoNone;
+}
+
+}  // namespace ovd

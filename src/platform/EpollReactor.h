@@ -1,0 +1,102 @@
+#pragma once
+// Descriptor readiness for thousands of sockets on one thread. Qt's UNIX dispatcher polls every
+// socket notifier at each wake-up, so with many open lines the wait itself grows with their number.
+// Here each thread's descriptors sit in one epoll set, and only that set's descriptor is a socket
+// notifier on the thread's own dispatcher: a wake-up costs what is ready, not what is open.
+// Watches are level-triggered; a watch removed while a round of callbacks runs (its own callback
+// included) gets no further callback from that round.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace ovd {
+
+// What a watch waits for, and what a callback is told is ready. kIoError stands for an error or a
+// hang-up: reading or writing the descriptor then says which. kIoSoon answers CallSoon.
+enum TIoEvent : unsigned { kIoNone = 0, kIoRead = 1, kIoWrite = 2, kIoError = 4, kIoSoon = 8 };
+
+class TEpollReactor {
+public:
+    using TCallback = std::function<void(unsigned ready)>;
+
+    // The reactor of the calling thread, made on first use; the thread must run a Qt event loop
+    // for callbacks to come.
+    static TEpollReactor& ForThisThread();
+
+    TEpollReactor(const TEpollReactor&) = delete;
+    TEpollReactor& operator=(const TEpollReactor&) = delete;
+    ~TEpollReactor();
+
+    // A handle for the watch, or -1 with errno set when the descriptor cannot be watched.
+    int Add(int fd, unsigned interest, TCallback callback);
+    // False with errno set when the kernel refuses the change.
+    bool SetInterest(int handle, unsigned interest);
+    // Must come before the descriptor is closed.
+    void Remove(int handle);
+    // Calls the watch back with kIoSoon once the current round of callbacks is over, or from the
+    // event loop when none is running; once however often asked before then.
+    void CallSoon(int handle);
+    std::size_t WatchCount() const { return FActive; }
+
+private:
+    TEpollReactor();
+
+    struct TSlot {
+        int Fd = -1;
+        unsigned Interest = kIoNone;
+        std::uint32_t Generation = 0;
+        bool Soon = false;
+        TCallback Callback;
+    };
+
+    std::uint64_t KeyOf(int handle) const;
+    bool Control(int op, int handle, unsigned interest);
+    void Dispatch();
+    void RunSoon();
+    void Wake();
+    void Release(int handle);
+    void KeepNotifierFitting();
+
+    int FEpollFd = -1;
+    // Readable while calls asked for by CallSoon wait for the event loop.
+    int FWakeFd = -1;
+    bool FWoken = false;
+    std::vector<std::uint64_t> FSoon;
+    std::vector<std::uint64_t> FSoonRunning;
+    // A deque keeps a slot in place while its callback runs, even if a callback adds watches.
+    std::deque<TSlot> FSlots;
+    std::vector<int> FFree;
+    std::vector<int> FReleaseAfterRound;
+    std::size_t FActive = 0;
+    int FDispatchDepth = 0;
+    std::unique_ptr<QSocketNotifier> FNotifier;
+};
+
+// One descriptor watched on the calling thread's reactor for as long as the watch lives.
+class TEpollWatch {
+public:
+    TEpollWatch() = default;
+    TEpollWatch(const TEpollWatch&) = delete;
+    TEpollWatch& operator=(const TEpollWatch&) = delete;
+    ~TEpollWatch() { Stop(); }
+
+    // False with errno set when the descriptor cannot be watched.
+    bool Start(int fd, unsigned interest, TEpollReactor::TCallback callback);
+    bool SetInterest(unsigned interest);
+    void CallSoon();
+    void Stop();
+    bool IsActive() const { return FHandle >= 0; }
+    unsigned Interest() const { return FInterest; }
+
+private:
+    TEpollReactor* FReactor = nullptr;
+    int FHandle = -1;
+    unsigned FInterest = kIoNone;
+};
+
+}  // namespace ovd

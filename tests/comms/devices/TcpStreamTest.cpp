@@ -1,0 +1,177 @@
+// The epoll-driven TCP stream against a loopback server: what it does and the order of its signals.
+
+#include "comms/PseudoTerminal.h"
+#include "comms/devices/TcpStream.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+#include <sys/socket.h>
+
+namespace ovd {
+namespace {
+
+using test::WaitUntil;
+
+constexpr int kWaitMs = 20000;
+
+class TcpStreamTest : public ::testing::Test {
+protected:
+    TcpStreamTest()
+    {
+        EXPECT_TRUE(Server.listen(QHostAddress::LocalHost));
+        QObject::connect(&Server, &QTcpServer::newConnection, [this] {
+            Peer.reset(Server.nextPendingConnection());
+            QObject::connect(Peer.get(), &QTcpSocket::readyRead, [this] { PeerReceived += Peer->readAll(); });
+        });
+        QObject::connect(&Stream, &TTcpStream::Connected, [this] { Events << "connected"; });
+        QObject::connect(&Stream, &TTcpStream::Disconnected, [this] { Events << "disconnected"; });
+        QObject::connect(&Stream, &TTcpStream::ErrorOccurred,
+                         [this](QAbstractSocket::SocketError e) { Events << QStringLiteral("error %1").arg(e); });
+        QObject::connect(&Stream, &TTcpStream::ReadyRead, [this] {
+            Events << "read";
+            Received += Stream.ReadAll();
+        });
+        QObject::connect(&Stream, &TTcpStream::BytesWritten, [this](qint64 count) { Written += count; });
+    }
+
+    void ConnectAndAccept(const QString& host = QStringLiteral("127.0.0.1"))
+    {
+        Stream.ConnectToHost(host, Server.serverPort());
+        ASSERT_TRUE(WaitUntil([&] { return Peer && Stream.State() == QAbstractSocket::ConnectedState; }, kWaitMs));
+        EXPECT_EQ(Events, QStringList{"connected"});
+        Events.clear();
+    }
+
+    static QString Error(QAbstractSocket::SocketError e) { return QStringLiteral("error %1").arg(e); }
+
+    QTcpServer Server;
+    std::unique_ptr<QTcpSocket> Peer;
+    QByteArray PeerReceived;
+    TTcpStream Stream;
+    QStringList Events;
+    QByteArray Received;
+    qint64 Written = 0;
+};
+
+TEST_F(TcpStreamTest, CarriesDataBothWaysAndSendsABigWriteAsTheSocketDrains)
+{
+    EXPECT_EQ(Stream.Write("early"), -1);
+    ConnectAndAccept();
+
+    EXPECT_FALSE(Stream.WaitForReadyRead(10)) << "a quiet line is no error";
+    EXPECT_TRUE(Events.isEmpty());
+    Peer->write("hello");
+    Peer->flush();
+    ASSERT_TRUE(Stream.WaitForReadyRead(kWaitMs));
+    EXPECT_EQ(Received, "hello") << "read from within the wait";
+    EXPECT_EQ(Events, QStringList{"read"});
+    Events.clear();
+
+    // More than the kernel's buffers take at once: the rest leaves as the socket turns writable.
+    QByteArray big(16 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    EXPECT_EQ(Stream.Write(big), big.size());
+    EXPECT_EQ(Written, 0) << "reported from the event loop, not from within";
+    EXPECT_TRUE(Stream.Flush());
+    EXPECT_GT(Written, 0);
+    EXPECT_GT(Stream.BytesToWrite(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return PeerReceived.size() == big.size(); }, kWaitMs));
+    EXPECT_TRUE(PeerReceived == big);
+    EXPECT_EQ(Written, big.size());
+    EXPECT_EQ(Stream.BytesToWrite(), 0);
+
+    // Closing sends what is still buffered first.
+    PeerReceived.clear();
+    bool peerClosed = false;
+    QObject::connect(Peer.get(), &QTcpSocket::disconnected, [&] { peerClosed = true; });
+    Stream.Write("last words");
+    Stream.DisconnectFromHost();
+    EXPECT_EQ(Stream.State(), QAbstractSocket::ClosingState);
+    ASSERT_TRUE(WaitUntil([&] { return peerClosed; }, kWaitMs));
+    EXPECT_EQ(PeerReceived, "last words");
+    EXPECT_EQ(Events, QStringList{"disconnected"});
+    EXPECT_EQ(Stream.State(), QAbstractSocket::UnconnectedState);
+}
+
+// The peer's close, orderly or by reset, reads as the remote host closing, then the disconnect;
+// data sent before an orderly close comes first.
+TEST_F(TcpStreamTest, APeerThatClosesOrResetsGivesRemoteHostClosedThenDisconnected)
+{
+    const QString closed = Error(QAbstractSocket::RemoteHostClosedError);
+    struct TCase {
+        const char* Name;
+        bool Reset;
+        QStringList Expected;
+    };
+    const TCase cases[] = {
+        {"orderly", false, {"read", closed, "disconnected"}},
+        {"reset", true, {closed, "disconnected"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Peer.reset();
+        Received.clear();
+        Events.clear();
+        ConnectAndAccept();
+        if (c.Reset) {
+            const linger abortive {.l_onoff = 1, .l_linger = 0};
+            ::setsockopt(static_cast<int>(Peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        } else {
+            Peer->write("bye");
+            Peer->flush();
+        }
+        Peer->close();
+        ASSERT_TRUE(WaitUntil([&] { return Events.contains("disconnected"); }, kWaitMs));
+        EXPECT_EQ(Events, c.Expected);
+        EXPECT_EQ(Received, c.Reset ? "" : "bye");
+        EXPECT_EQ(Stream.State(), QAbstractSocket::UnconnectedState);
+        EXPECT_EQ(Stream.Error(), QAbstractSocket::RemoteHostClosedError);
+    }
+}
+
+TEST_F(TcpStreamTest, ARefusedConnectIsReportedFromTheEventLoop)
+{
+    const quint16 port = Server.serverPort();
+    Server.close();
+    Stream.ConnectToHost(QStringLiteral("127.0.0.1"), port);
+    EXPECT_TRUE(Events.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !Events.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(Events, QStringList{Error(QAbstractSocket::ConnectionRefusedError)});
+    EXPECT_EQ(Stream.State(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(Stream.ErrorString(), "Connection refused");
+}
+
+// "localhost" is looked up; where it names ::1 first, that refused try gives way to 127.0.0.1.
+TEST_F(TcpStreamTest, AHostNameIsLookedUpAndEveryAddressTried)
+{
+    Stream.ConnectToHost(QStringLiteral("localhost"), Server.serverPort());
+    EXPECT_EQ(Stream.State(), QAbstractSocket::HostLookupState);
+    ASSERT_TRUE(WaitUntil([&] { return Peer && Stream.State() == QAbstractSocket::ConnectedState; }, kWaitMs));
+    EXPECT_EQ(Events, QStringList{"connected"});
+}
+
+// Given up while the name is looked up or the connect is under way: no signal comes afterwards,
+// and the stream connects again at once.
+TEST_F(TcpStreamTest, AbortBeforeTheConnectionIsMadeIsSilent)
+{
+    for (const QString& host : {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}) {
+        SCOPED_TRACE(host.toStdString());
+        Stream.ConnectToHost(host, Server.serverPort());
+        EXPECT_NE(Stream.State(), QAbstractSocket::UnconnectedState);
+        Stream.Abort();
+        EXPECT_EQ(Stream.State(), QAbstractSocket::UnconnectedState);
+    }
+    Peer.reset();
+    ConnectAndAccept();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Events.isEmpty());
+    EXPECT_EQ(Stream.State(), QAbstractSocket::ConnectedState);
+}
+
+}  // namespace
+}  // namespace ovd

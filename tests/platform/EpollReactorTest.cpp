@@ -1,0 +1,142 @@
+// The thread's epoll reactor over socket pairs, driven by the ordinary event loop.
+
+#include "platform/EpollReactor.h"
+#include "platform/TempRuntimeDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <array>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ovd {
+namespace {
+
+using test::WaitFor;
+
+// A connected pair of stream sockets; the test watches the near end and writes on the far one.
+struct TPair {
+    TPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, Fds.data()), 0); }
+    TPair(const TPair&) = delete;
+    TPair& operator=(const TPair&) = delete;
+    ~TPair()
+    {
+        CloseNear();
+        ::close(Fds[1]);
+    }
+    int Near() const { return Fds[0]; }
+    void Poke() const { EXPECT_EQ(::write(Fds[1], "x", 1), 1); }
+    void Drain() const
+    {
+        char buffer[16];
+        while (::read(Fds[0], buffer, sizeof buffer) > 0) {
+        }
+    }
+    void CloseNear()
+    {
+        if (Fds[0] >= 0)
+            ::close(Fds[0]);
+        Fds[0] = -1;
+    }
+    std::array<int, 2> Fds {-1, -1};
+};
+
+TEST(EpollReactor, OnlyReadyDescriptorsAreCalledBackAndInterestFollowsChanges)
+{
+    TPair quiet;
+    TPair busy;
+    int quietCalls = 0;
+    std::vector<unsigned> busyCalls;
+    TEpollWatch quietWatch;
+    TEpollWatch busyWatch;
+    const std::size_t before = TEpollReactor::ForThisThread().WatchCount();
+    ASSERT_TRUE(quietWatch.Start(quiet.Near(), kIoRead, [&](unsigned) { ++quietCalls; }));
+    ASSERT_TRUE(busyWatch.Start(busy.Near(), kIoRead, [&](unsigned ready) {
+        busyCalls.push_back(ready);
+        busy.Drain();
+    }));
+    EXPECT_EQ(TEpollReactor::ForThisThread().WatchCount(), before + 2);
+
+    busy.Poke();
+    ASSERT_TRUE(WaitFor([&] { return !busyCalls.empty(); }));
+    EXPECT_EQ(busyCalls.front(), unsigned{kIoRead});
+    EXPECT_EQ(quietCalls, 0);
+
+    // Writable at once, and only while asked for.
+    busyCalls.clear();
+    ASSERT_TRUE(busyWatch.SetInterest(kIoRead | kIoWrite));
+    ASSERT_TRUE(WaitFor([&] { return !busyCalls.empty(); }));
+    EXPECT_EQ(busyCalls.front(), unsigned{kIoWrite});
+    ASSERT_TRUE(busyWatch.SetInterest(kIoRead));
+    busyCalls.clear();
+    quiet.Poke();
+    ASSERT_TRUE(WaitFor([&] { return quietCalls > 0; }));
+    EXPECT_TRUE(busyCalls.empty());
+
+    quietWatch.Stop();
+    busyWatch.Stop();
+    EXPECT_EQ(TEpollReactor::ForThisThread().WatchCount(), before);
+}
+
+// Both descriptors are ready in the same round: whichever is called first stops the other (and
+// closes its descriptor, whose number the next watch takes) and stops itself; the stopped one is
+// not called, the new one is.
+TEST(EpollReactor, AWatchStoppedDuringARoundGetsNoCallbackFromIt)
+{
+    TPair first;
+    TPair second;
+    std::unique_ptr<TPair> third;
+    std::array<TEpollWatch, 2> watches;
+    TEpollWatch late;
+    std::array<int, 2> calls {0, 0};
+    int lateCalls = 0;
+    std::array<TPair*, 2> pairs {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(watches[i].Start(pairs[i]->Near(), kIoRead, [&, i](unsigned) {
+            ++calls[i];
+            const int other = 1 - i;
+            watches[other].Stop();
+            pairs[other]->CloseNear();
+            watches[i].Stop();
+            third = std::make_unique<TPair>();
+            third->Poke();
+            ASSERT_TRUE(late.Start(third->Near(), kIoRead, [&](unsigned) {
+                ++lateCalls;
+                third->Drain();
+            }));
+        }));
+    }
+    first.Poke();
+    second.Poke();
+    ASSERT_TRUE(WaitFor([&] { return lateCalls > 0; }));
+    EXPECT_EQ(calls[0] + calls[1], 1);
+    late.Stop();
+}
+
+// Asked for twice, a call comes once and from the event loop; a watch stopped before it comes gets
+// none.
+TEST(EpollReactor, ACallSoonComesOnceFromTheEventLoop)
+{
+    TPair pair;
+    TPair other;
+    std::vector<unsigned> calls;
+    int otherCalls = 0;
+    TEpollWatch watch;
+    TEpollWatch stopped;
+    ASSERT_TRUE(watch.Start(pair.Near(), kIoRead, [&](unsigned ready) { calls.push_back(ready); }));
+    ASSERT_TRUE(stopped.Start(other.Near(), kIoRead, [&](unsigned) { ++otherCalls; }));
+    watch.CallSoon();
+    watch.CallSoon();
+    stopped.CallSoon();
+    stopped.Stop();
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(WaitFor([&] { return !calls.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, std::vector<unsigned>{kIoSoon});
+    EXPECT_EQ(otherCalls, 0);
+}
+
+}  // namespace
+}  // namespace ovd
