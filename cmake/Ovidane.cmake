@@ -20,6 +20,10 @@ function(ovd_library name folder)
   target_link_libraries(${name} ${scope} ${ARG_DEPENDS})
 endfunction()
 
+# Test code runs once a case: it is compiled without optimisation, which took a third of a test
+# object's time. The libraries under test keep the build type's flags.
+set(OVD_TEST_COMPILE_OPTIONS -O0)
+
 # GUI: the suite shows windows and gets a QApplication instead of a QCoreApplication.
 # RECURSE: the suite takes the subfolders' tests too (one suite for a stack of layers whose fakes
 # span them). PROPERTIES: further test properties of every case (a fixture the suite needs).
@@ -43,8 +47,7 @@ function(ovd_test name folder)
     set(testmain ovd_testmain)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock ${testmain})
-  target_compile_definitions(${name} PRIVATE
-    OVD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" OVD_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  target_compile_options(${name} PRIVATE ${OVD_TEST_COMPILE_OPTIONS})
   # A hung test fails on its own instead of holding the whole run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${ARG_PROPERTIES})

@@ -88,10 +88,13 @@ inline bool SeedsAsked()
     return std::getenv("OVD_FUZZ_SEEDS") != nullptr;
 }
 
+// The checkout the build was made from (a generated object of the build).
+QString SourceDir();
+
 // A file of the source tree, for seeds.
 inline QByteArray SourceFile(const QString& path)
 {
-    QFile file(QStringLiteral(OVD_FUZZ_SOURCE_DIR "/") + path);
+    QFile file(SourceDir() + QLatin1Char('/') + path);
     if (!file.open(QIODevice::ReadOnly))
         Fail("cannot read a seed source", file.fileName());
     return file.readAll();

@@ -22,8 +22,19 @@ ovd_build() {
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ovidane-ccache}
   # Paths relative to the checkout, so that several checkouts of the project share one cache.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$OVD_ROOT} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+  echo "Configuring the build in $OVD_BUILD"
   cmake -S "$OVD_ROOT" -B "$OVD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${OVD_BUILD_TYPE:-RelWithDebInfo} >/dev/null
-  cmake --build "$OVD_BUILD" --parallel "$(nproc)"
+  # Ninja's step lines become a progress line at each tenth of the build; what the compiler or a
+  # failed step says is shown whole.
+  NINJA_STATUS='[%f/%t] ' cmake --build "$OVD_BUILD" --parallel "$(nproc)" 2>&1 | awk '
+    /^\[[0-9]+\/[0-9]+\] / {
+      split(substr($1, 2, length($1) - 2), step, "/")
+      tenth = int(step[1] * 10 / step[2])
+      if (tenth > shown) { printf "Building: %d of %d steps\n", step[1], step[2]; shown = tenth; fflush() }
+      next
+    }
+    /^ninja: no work to do/ { print "Building: nothing to do"; next }
+    { print; fflush() }'
 }
 
 # Makes the program's database file from the installation's template (schema version 1; the

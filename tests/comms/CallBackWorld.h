@@ -11,6 +11,7 @@
 #include "core/UserMessageRecorder.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <map>
@@ -168,7 +169,7 @@ protected:
     TCallbackCommsRecorder Comms;
     TCallbackRegistryRecorder Registry;
     TManualTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_SOURCE_DIR "/data/interfaces/")};
+    TMibSpecCatalogue Catalogue{SourcePath("data/interfaces/")};
     TRetryWindowLog Window;
     QStringList TraceLines;
     TUserMessageRecorder Messages;

@@ -11,6 +11,7 @@
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
+#include "TestPaths.h"
 
 #include <functional>
 #include <memory>
@@ -99,7 +100,7 @@ protected:
 
     static constexpr int kWaitMs = 5000;
     TLiveTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_SOURCE_DIR "/data/interfaces/")};
+    TMibSpecCatalogue Catalogue{SourcePath("data/interfaces/")};
     TMibSpec* Spec = nullptr;
     std::unique_ptr<TDeviceSimulator> Device;
     std::unique_ptr<TPseudoTerminal> Pty;

@@ -4,6 +4,7 @@
 #include "db/IBDatabase.h"
 #include "db/IBSQL.h"
 #include "db/IBTransaction.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +100,7 @@ QString RunIsqlScript(const QString& database, const QString& script, const QStr
 
 void MakeTemplateDatabase(const QString& path)
 {
-    QFile source(QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql"));
+    QFile source(test::SourcePath("data/db/template-v1.sql"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QString script = QString::fromUtf8(source.readAll());
     script.replace(QStringLiteral("@DATABASE@"), path);

@@ -2,6 +2,7 @@
 
 #include "db/DBAccess.h"
 #include "db/DBUpgrade.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -81,7 +82,7 @@ QString CachedFile(const QString& name, const QDateTime& madeFrom, const std::fu
 QString TemplateFile()
 {
     static const QString path = [] {
-        const QString sql = QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql");
+        const QString sql = test::SourcePath("data/db/template-v1.sql");
         return CachedFile(QStringLiteral("template.fdb"), QFileInfo(sql).lastModified(), [&sql](const QString& file) {
             QFile source(sql);
             EXPECT_TRUE(source.open(QIODevice::ReadOnly));

@@ -7,6 +7,7 @@
 #include "mib/MibSpec.h"
 #include "mib/PendingChangeOwners.h"
 #include "mib/readers/XmlMibSpecReader.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,7 +17,7 @@ namespace ovd::test {
 inline std::unique_ptr<TMibSpec> LoadInterfaceFixture(const char* fileName)
 {
     auto spec = std::make_unique<TMibSpec>();
-    TXmlMibSpecReader::Read(*spec, QStringLiteral(OVD_FIXTURES_DIR "/interfaces/") + QString::fromLatin1(fileName));
+    TXmlMibSpecReader::Read(*spec, FixturesPath("interfaces/") + QString::fromLatin1(fileName));
     return spec;
 }
 

@@ -12,6 +12,7 @@
 #include "mib/MibSpec.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "TestPaths.h"
 
 #include <QStringList>
 #include <memory>
@@ -282,8 +283,8 @@ protected:
     std::unique_ptr<TOvdPollingCoordinator> Coordinator;
     QStringList HostLog;
     QStringList Events;
-    TMibSpecCatalogue Interfaces{QStringLiteral(OVD_SOURCE_DIR "/data/interfaces/")};
-    TMibSpecCatalogue Fixtures{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    TMibSpecCatalogue Interfaces{SourcePath("data/interfaces/")};
+    TMibSpecCatalogue Fixtures{FixturesPath("interfaces/")};
     std::unique_ptr<TMibObject> Site;
     std::unique_ptr<TMibObject> Crc;
     std::unique_ptr<TMibObject> Login;

@@ -12,6 +12,7 @@
 #include "comms/transactions/FyrnaTransaction.h"
 #include "polling/OvdCommands.h"
 #include "mib/MibObjectSpec.h"
+#include "TestPaths.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -115,8 +116,8 @@ protected:
     std::string Trail() const { return (Device->Log + HostLog + Events).join(" | ").toStdString(); }
 
     TLiveTimers Timers;
-    TMibSpecCatalogue Interfaces{QStringLiteral(OVD_SOURCE_DIR "/data/interfaces/")};
-    TMibSpecCatalogue Fixtures{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    TMibSpecCatalogue Interfaces{SourcePath("data/interfaces/")};
+    TMibSpecCatalogue Fixtures{FixturesPath("interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     std::unique_ptr<TCommandRps> Rps;
     std::map<QString, std::unique_ptr<TMibObject>> Objects;

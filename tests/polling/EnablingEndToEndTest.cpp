@@ -13,6 +13,7 @@
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ protected:
     std::string Trail() const { return (Rps->Log + Device->Log).join(" | ").toStdString(); }
 
     TLiveTimers Timers;
-    TMibSpecCatalogue DeviceCatalogue{QStringLiteral(OVD_SOURCE_DIR "/data/interfaces/")};
+    TMibSpecCatalogue DeviceCatalogue{SourcePath("data/interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     std::unique_ptr<TPollRps> Rps;
     std::unique_ptr<TMibObject> Version;

@@ -21,6 +21,7 @@
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -134,7 +135,7 @@ protected:
 
     TLiveTimers CommTimers;
     TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    TMibSpecCatalogue Catalogue{FixturesPath("interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     TTestFyrna* Rps = nullptr;
 };

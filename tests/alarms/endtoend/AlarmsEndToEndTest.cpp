@@ -16,6 +16,7 @@
 #include "core/VexUtils.h"
 #include "db/ServerOutage.h"
 #include "pager/PagerMessenger.h"
+#include "TestPaths.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -481,7 +482,7 @@ TEST_F(AlarmsEndToEnd, APolledAlarmIsPagedThroughTheMessengerAndTheModem)
     file.close();
     qputenv("OVD_PAGER_INI", ini.toUtf8());
     GetAppConfig().SetSmsGateway(QStringLiteral("TAP"));
-    GetAppConfig().SetPagerMessenger(QStringLiteral(OVD_PAGER_MESSENGER));
+    GetAppConfig().SetPagerMessenger(PagerMessenger());
     TNode* node = nullptr;
     TOneNodeTree tree(node);
     StartDevice();

@@ -7,6 +7,7 @@
 #include "alarms/notify/MapiEmail.h"
 #include "alarms/notify/NotificationKinds.h"
 #include "alarms/notify/SoundNotification.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,7 +22,7 @@ class TSendmailStandIn {
 public:
     TSendmailStandIn() : FPath(qgetenv("PATH"))
     {
-        qputenv("PATH", QByteArray(OVD_FIXTURES_DIR "/sendmail:") + FPath);
+        qputenv("PATH", QFile::encodeName(FixturesPath("sendmail")) + ':' + FPath);
         qputenv("OVD_SENDMAIL_RECORD", QFile::encodeName(Dir.filePath(QStringLiteral("record"))));
         qunsetenv("OVD_SENDMAIL_STATUS");
         LoadMapi();

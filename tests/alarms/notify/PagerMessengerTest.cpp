@@ -6,6 +6,7 @@
 #include "alarms/notify/NotificationKinds.h"
 #include "comms/AtModemSim.h"
 #include "pager/PagerMessenger.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,7 +37,8 @@ protected:
     }
     QByteArray ConfigBody() const override
     {
-        return NotifierTest::ConfigBody() + "[Notifications]\nSMS Gateway=TAP\nPagerMessenger=" OVD_PAGER_MESSENGER "\n";
+        return NotifierTest::ConfigBody() + "[Notifications]\nSMS Gateway=TAP\nPagerMessenger="
+               + QFile::encodeName(PagerMessenger()) + "\n";
     }
     bool WaitForLog(const QString& text)
     {

@@ -16,6 +16,7 @@
 #include "db/purge/PurgeManager.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
+#include "TestPaths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         EventLogTest::SetUp();
-        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
+        ASSERT_TRUE(QFile::copy(SecurityFile(), GetAppConfig().GetUserListFileName()));
         RegisterTestDeviceNodes();
         FPreviousUpdates = SetRpsTableUpdates(&FacadeRpsTableUpdates());
         GetRpsList().SaveToFile();

@@ -19,6 +19,7 @@
 #include "core/IntList.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
+#include "TestPaths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -154,7 +155,7 @@ protected:
     void SetUp() override
     {
         NodeTreeFixture::SetUp();
-        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
+        ASSERT_TRUE(QFile::copy(SecurityFile(), GetAppConfig().GetUserListFileName()));
         WriteRpsList({{100, TMonitorType::Abrin}, {101, TMonitorType::Belko}, {102, TMonitorType::Abrin}});
         WriteFile(NodeFileName(), NodeFile(TNodeList::kFileVersion, WriteSiteTree));
         MainWindowOpeners() = {};

@@ -6,6 +6,7 @@
 #include "app/guardian/GuardianFrm.h"
 #include "core/TempConfigDir.h"
 #include "platform/TempRuntimeDir.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,7 +83,7 @@ TEST_F(GuardianEndToEndTest, RestartsAKilledOrStoppedProgramAndEndsWhenItIsClose
     ASSERT_TRUE(own.IsFirstInstance());
 
     TGuardianParameters parameters;
-    parameters.Executable = QStringLiteral(OVD_GUARDIAN_STANDIN);
+    parameters.Executable = test::GuardianStandIn();
     parameters.Parameters = {QStringLiteral("--control=") + Runtime.Path()};
     parameters.MinuteMs = 2000;  // the one-minute time-out lasts two seconds
     parameters.NoHeartBeatMs = 5000;  // five missed heartbeats: a loaded machine delays some
@@ -187,7 +188,7 @@ namespace {
 TEST_F(GuardianEndToEndTest, RunGuardianRunsUntilTheProgramIsClosedAndASecondGuardianEndsAtOnce)
 {
     TGuardianParameters parameters;
-    parameters.Executable = QStringLiteral(OVD_GUARDIAN_STANDIN);
+    parameters.Executable = test::GuardianStandIn();
     parameters.Parameters = {QStringLiteral("--control=") + Runtime.Path()};
     // Once the program has started, its user closes it; a bound ends the loop should that never come.
     QTimer closer;

@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/TempRuntimeDir.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,14 +82,14 @@ TEST_F(AppInstanceTest, AStartedProgramsMessagesRaiseTheEvents)
     QStringList& events = Watch();
     TChildProcess standIn;
     const TKillOnExit killer{standIn};
-    ASSERT_TRUE(standIn.Start(QStringLiteral(OVD_GUARDIAN_STANDIN), StandInArguments()));
+    ASSERT_TRUE(standIn.Start(test::GuardianStandIn(), StandInArguments()));
     ASSERT_TRUE(test::WaitFor([&] { return events.contains(QStringLiteral("HeartBeat")); }));
     EXPECT_EQ(events.mid(0, 3), (QStringList{"StartupCommence", "StartupComplete", "HeartBeat"}));
     EXPECT_TRUE(GetAppInstanceObserver(kMain).IsRunning());
 
     // A second one announces itself and ends at once, successfully.
     QProcess second;
-    second.start(QStringLiteral(OVD_GUARDIAN_STANDIN), StandInArguments());
+    second.start(test::GuardianStandIn(), StandInArguments());
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -111,7 +112,7 @@ TEST_F(AppInstanceTest, AnotherHolderOfTheLockMakesAStartedProgramASecondInstanc
     EXPECT_FALSE(TAppInstanceReporter(kMain).IsFirstInstance());
 
     QProcess standIn;
-    standIn.start(QStringLiteral(OVD_GUARDIAN_STANDIN), StandInArguments());
+    standIn.start(test::GuardianStandIn(), StandInArguments());
     ASSERT_TRUE(standIn.waitForFinished(20000));
     EXPECT_EQ(standIn.exitCode(), 0);
     ASSERT_TRUE(test::WaitFor([&] { return !events.isEmpty(); }));
@@ -126,7 +127,7 @@ TEST_F(AppInstanceTest, HeartBeatsOfAWorkerThreadArriveWhileTheMainThreadSleeps)
     TChildProcess standIn;
     const TKillOnExit killer{standIn};
     // Its main thread never returns to its event loop after the start: every heartbeat is the worker's.
-    ASSERT_TRUE(standIn.Start(QStringLiteral(OVD_GUARDIAN_STANDIN), StandInArguments({QStringLiteral("--block-main=1500")})));
+    ASSERT_TRUE(standIn.Start(test::GuardianStandIn(), StandInArguments({QStringLiteral("--block-main=1500")})));
     ASSERT_TRUE(test::WaitFor([&] { return !standIn.IsActive(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(events.mid(0, 2), (QStringList{"StartupCommence", "StartupComplete"}));

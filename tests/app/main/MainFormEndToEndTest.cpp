@@ -7,6 +7,7 @@
 #include "db/facade/EventLogFixture.h"
 
 #include "db/DBQueueItem.h"
+#include "TestPaths.h"
 
 namespace ovd::test {
 namespace {
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         EventLogTest::SetUp();
-        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
+        ASSERT_TRUE(QFile::copy(SecurityFile(), GetAppConfig().GetUserListFileName()));
         MainWindowOpeners() = {};
         Form = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(MainFormRows()));
         Form->RegisterEventLogForm(&Events);

@@ -7,6 +7,7 @@
 #include "core/TempConfigDir.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
+#include "TestPaths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,7 +50,7 @@ protected:
     {
         TempConfigDir::SetUp();
         WriteConfig("");
-        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
+        ASSERT_TRUE(QFile::copy(SecurityFile(), GetAppConfig().GetUserListFileName()));
         MainWindowOpeners() = {};
     }
     void TearDown() override

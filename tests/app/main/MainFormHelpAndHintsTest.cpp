@@ -133,7 +133,7 @@ TEST_F(MainFormHelpAndHints, F1OnAMenuItemOpensItsTopicOfTheShippedPage)
     file->close();
 
     // Every topic an item names is on the shipped page.
-    QFile shipped(QStringLiteral(OVD_SOURCE_DIR "/data/help/index.html"));
+    QFile shipped(SourcePath("data/help/index.html"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(shipped.readAll());
     int named = 0;
@@ -168,3 +168,4 @@ TEST_F(MainFormHelpAndHints, ContentsSaysWhenNoBrowserStarts)
 }  // namespace ovd::test
 
 #include "MainFormHelpAndHintsTest.moc"
+#include "TestPaths.h"

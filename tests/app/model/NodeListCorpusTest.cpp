@@ -2,6 +2,7 @@
 // writes and reads back unchanged.
 
 #include "NodeTreeFixture.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ class NodeListCorpusTest : public NodeTreeFixture {};
 
 TEST_F(NodeListCorpusTest, EveryInputLoadsAndWritesBackOrStaysUntouched)
 {
-    const QDir corpus(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/NodeListFuzz"));
+    const QDir corpus(SourcePath("fuzz/corpus/NodeListFuzz"));
     const QStringList files = corpus.entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) {

@@ -1,5 +1,6 @@
 #include "core/ReadOnlyDir.h"
 #include "db/FirebirdTestEnv.h"
+#include "TestPaths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,7 +17,7 @@ namespace {
 // and its named locks in a runtime directory of its own.
 class ProgramProcessTest : public testing::Test {
 protected:
-    ProgramProcessTest() { QFile::copy(QStringLiteral(OVD_DICTIONARY), Data.filePath(QStringLiteral("OVD2.MLD"))); }
+    ProgramProcessTest() { QFile::copy(ovd::test::DictionaryFile(), Data.filePath(QStringLiteral("OVD2.MLD"))); }
 
     void SetEnvironment(QProcess& process) const
     {
@@ -30,7 +31,7 @@ protected:
     {
         QProcess process;
         SetEnvironment(process);
-        parameters.prepend(QStringLiteral(OVD_PROGRAM));
+        parameters.prepend(ovd::test::ProgramFile());
         if (!heldLock.isEmpty())
             parameters = QStringList{Runtime.filePath(heldLock.first() + QStringLiteral(".lock"))} + parameters;
         process.start(heldLock.isEmpty() ? parameters.takeFirst() : QStringLiteral("flock"), parameters);
@@ -71,13 +72,13 @@ TEST_F(ProgramProcessTest, TermSignalShutsTheProgramDownAndTheShutdownEventIsWri
     config.write("[DataLog]\nDataLog Enabled=1\n");
     config.close();
     // A saved layout without browser windows: the default layout's message would wait for an answer.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/FormStateFuzz/no-windows.bin"),
+    ASSERT_TRUE(QFile::copy(ovd::test::SourcePath("fuzz/corpus/FormStateFuzz/no-windows.bin"),
                             Data.filePath(QStringLiteral("FormState.bin"))));
 
     QProcess process;
     SetEnvironment(process);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(OVD_PROGRAM), DataSwitches() << QStringLiteral("/NoGuardian"));
+    process.start(ovd::test::ProgramFile(), DataSwitches() << QStringLiteral("/NoGuardian"));
     QByteArray output;
     const QDeadlineTimer deadline(60000);
     while (!output.contains("Application Startup completed") && !deadline.hasExpired()
@@ -115,7 +116,7 @@ TEST_F(ProgramProcessTest, TermSignalEndsTheGuardianWithItsShutdownLine)
     ASSERT_TRUE(holder.waitForStarted());
     QProcess guardian;
     SetEnvironment(guardian);
-    guardian.start(QStringLiteral(OVD_PROGRAM), DataSwitches());
+    guardian.start(ovd::test::ProgramFile(), DataSwitches());
     const QString logName = Data.filePath(QStringLiteral("Guardian.Log"));
     auto log = [&] {
         QFile file(logName);
@@ -151,7 +152,7 @@ TEST_F(ProgramProcessTest, AReadOnlyDataDirectoryEndsTheGuardianSayingWhy)
 
     QProcess guardian;
     SetEnvironment(guardian);
-    guardian.start(QStringLiteral(OVD_PROGRAM), DataSwitches());
+    guardian.start(ovd::test::ProgramFile(), DataSwitches());
     ASSERT_TRUE(guardian.waitForFinished(60000)) << "the Guardian did not end";
     readOnly.Release();
     EXPECT_EQ(guardian.exitStatus(), QProcess::NormalExit);

@@ -6,6 +6,7 @@
 #include "core/KillLoop.h"
 #include "core/TempConfigDir.h"
 #include "core/UserMessageRecorder.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -369,11 +370,10 @@ TEST_F(UserListTest, AFullDiskKeepsTheOldSecurityFileAndRaises)
     EXPECT_EQ(QDir(disk.Dir()).entryList(QDir::Files), QStringList{"UserList.bin"});
 }
 
-#ifdef OVD_SECURITY_FILE
 // The file a new installation starts with: without it nobody could ever administer users.
 TEST_F(UserListTest, InstallationSecurityFileHoldsTheAdministrator)
 {
-    ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, FileName()));
+    ASSERT_TRUE(QFile::copy(test::SecurityFile(), FileName()));
     TUserMessageRecorder messages;
     TUserList& list = GetUserList();
     EXPECT_FALSE(list.LoadFailed());
@@ -397,7 +397,6 @@ TEST_F(UserListTest, InstallationSecurityFileHoldsTheAdministrator)
     EXPECT_EQ(GetAppConfig().InactivityMinutes, 0);
     list.Release();
 }
-#endif
 
 TEST_F(UserListTest, KillsDuringSavesLeaveTheSecurityFileOldOrNew)
 {

@@ -8,6 +8,7 @@
 #include "db/EventLogContext.h"
 #include "db/EventLogWriterQI.h"
 #include "devices/framework/RpsList.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,7 +155,7 @@ private:
     static QString CachePath()
     {
         const QFileInfo program(QCoreApplication::applicationFilePath());
-        const QFileInfo source(QStringLiteral(OVD_SOURCE_DIR "/data/db/template-v1.sql"));
+        const QFileInfo source(SourcePath("data/db/template-v1.sql"));
         return QStringLiteral("%1/%2-v35-%3-%4.fdb")
             .arg(program.absolutePath(), program.fileName())
             .arg(program.lastModified().toMSecsSinceEpoch())

@@ -15,6 +15,7 @@
 #include "devices/framework/RpsList.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ protected:
         }
         Modem.OnData = [this](const QByteArray& bytes) { Device->Receive(bytes); };
         Device->SetWriter([this](const QByteArray& bytes) { Modem.SendData(bytes); });
-        QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
+        QFile::copy(FixturesPath("interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
 
         CreateCommManager(CommTimers.Factory());
         UseRpsListForCallbacks();
@@ -104,7 +105,7 @@ protected:
     TAtModemSim Modem{Pty};
     TLiveTimers CommTimers;
     TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    TMibSpecCatalogue Catalogue{FixturesPath("interfaces/")};
     std::unique_ptr<TDeviceSimulator> LineDevice;
     std::unique_ptr<TDeviceSimulator> Device;
     TFakeSerialStore Store;

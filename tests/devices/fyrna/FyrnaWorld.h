@@ -22,6 +22,7 @@
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
 #include "simulator/FyrnaDevice.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,8 +68,8 @@ protected:
         // A catalogue left by an earlier test reads another test's (removed) data directory.
         FreeMibSpecCatalogue();
         // The interface files are installed in the data directory.
-        for (const QString& file : QDir(QStringLiteral(OVD_FIXTURES_DIR "/interfaces")).entryList({"Fyrna-*-MIB-*.xml"}))
-            QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/") + file, GetAppConfig().GetDataPath() + file);
+        for (const QString& file : QDir(FixturesPath("interfaces")).entryList({"Fyrna-*-MIB-*.xml"}))
+            QFile::copy(FixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         ResetRpsClasses();
         RegisterFyrnaModel();
@@ -177,7 +178,7 @@ protected:
 
     TLiveTimers CommTimers;
     TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    TMibSpecCatalogue Catalogue{FixturesPath("interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     TFyrnaSerialStore Store;
 };

@@ -12,6 +12,7 @@
 #include "mib/MibSpec.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -155,7 +156,7 @@ protected:
     TEditableMibObject& Obj(const char* item) { return *Objects.at(item); }
     TEditableItemState StateOf(const char* item) { return Obj(item).GetState(); }
 
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    TMibSpecCatalogue Catalogue{FixturesPath("interfaces/")};
     TMibSpec* Spec = nullptr;
     std::unique_ptr<TElementRps> Rps;
     std::map<QString, std::unique_ptr<TEditableMibObject>> Objects;

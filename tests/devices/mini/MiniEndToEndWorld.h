@@ -9,6 +9,7 @@
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 #include "devices/framework/RpsList.h"
+#include "TestPaths.h"
 
 namespace ovd::test {
 
@@ -25,7 +26,7 @@ public:
     {
         Device = NewMiniSimulator(Catalogue);
         CreateCommManager(CommTimers.Factory());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"),
+        ASSERT_TRUE(QFile::copy(FixturesPath("interfaces/Belko-MIB-4.xml"),
                                 dataPath + QStringLiteral("Belko-MIB-4.xml")));
         TListed::NextServices = {.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()};
         RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListed>(); });
@@ -61,7 +62,7 @@ public:
 
     TLiveTimers CommTimers;
     TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    TMibSpecCatalogue Catalogue{FixturesPath("interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     TFakeSerialStore Store;
     TListed* Rps = nullptr;

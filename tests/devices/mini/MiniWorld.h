@@ -14,6 +14,7 @@
 #include "mib/MibObject.h"
 #include "polling/OvdCommands.h"
 #include "mib/MibSpecCatalogue.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <map>
@@ -236,7 +237,7 @@ protected:
     // The fixture's interface as version N (its major version rewritten), in the data directory.
     void InstallInterface(int version, int majorVersion = -1)
     {
-        QFile fixture(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"));
+        QFile fixture(FixturesPath("interfaces/Belko-MIB-4.xml"));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
         QByteArray xml = fixture.readAll();
         xml.replace("version=\"4.", "version=\"" + QByteArray::number(majorVersion < 0 ? version : majorVersion) + ".");

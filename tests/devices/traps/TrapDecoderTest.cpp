@@ -1,6 +1,7 @@
 #include "devices/traps/TrapDecoder.h"
 
 #include "TrapOids.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,7 @@ namespace {
 
 QByteArray ReadCorpus(const char* name)
 {
-    QFile file(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/SnmpTrapFuzz/") + QLatin1String(name));
+    QFile file(SourcePath("fuzz/corpus/SnmpTrapFuzz/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -107,7 +108,7 @@ TEST(TrapDecoderTest, RefusesAnythingButAWholeVersion1Trap)
 // a fault.
 TEST(TrapDecoderTest, ReplaysFuzzCorpus)
 {
-    const QDir corpus(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/SnmpTrapFuzz"));
+    const QDir corpus(SourcePath("fuzz/corpus/SnmpTrapFuzz"));
     const QStringList names = corpus.entryList(QDir::Files);
     ASSERT_FALSE(names.isEmpty());
     for (const QString& name : names) {

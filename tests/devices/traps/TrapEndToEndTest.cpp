@@ -4,6 +4,7 @@
 #include "TrapOids.h"
 #include "TrapTestSupport.h"
 #include "polling/PollingEndToEnd.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -21,7 +22,7 @@ protected:
     {
         PollingEndToEnd::SetUp();
         // The test model's one interface file is its real-time file too.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Fyrna-TEST-MIB-1.xml"),
+        ASSERT_TRUE(QFile::copy(FixturesPath("interfaces/Fyrna-TEST-MIB-1.xml"),
                                 GetAppConfig().GetDataPath() + QStringLiteral("Fyrna-RTDB-MIB-1.xml")));
         static_cast<TFyrnaIdentity&>(*Rps->Identity).RealTimeVersion = 1;
         SetTrapReceiverPort(0);

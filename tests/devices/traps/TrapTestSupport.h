@@ -11,6 +11,7 @@
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
 #include "mib/MibSpecCatalogue.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -100,7 +101,7 @@ protected:
             RegisterRpsClass(t, [] { return std::make_unique<TTrapRps>(); });
         for (int variant = 0; variant < 4; ++variant)
             RegisterFyrnaRelease(variant, [] { return std::make_unique<TTrapRps>(); });
-        QFile::copy(QStringLiteral(OVD_SOURCE_DIR "/data/interfaces/Fyrna-RTDB-MIB-14.xml"),
+        QFile::copy(SourcePath("data/interfaces/Fyrna-RTDB-MIB-14.xml"),
                     Dir() + QStringLiteral("/Fyrna-RTDB-MIB-14.xml"));
         WriteFile(Dir() + QStringLiteral("/Hesta-MIB-30.xml"), AcknowledgementInterface());
         WriteFile(Dir() + QStringLiteral("/Kemba-MIB-30.xml"), AcknowledgementInterface());

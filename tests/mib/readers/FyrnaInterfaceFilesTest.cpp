@@ -3,6 +3,7 @@
 
 #include "core/AppConfig.h"
 #include "mib/MibSpecCatalogue.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ protected:
         for (const char* name : kFiles) {
             const QString target = GetAppConfig().GetDataPath() + QLatin1String(name);
             QFile::remove(target);
-            ASSERT_TRUE(QFile::copy(QStringLiteral(OVD_SOURCE_DIR "/data/interfaces/") + QLatin1String(name), target));
+            ASSERT_TRUE(QFile::copy(test::SourcePath("data/interfaces/") + QLatin1String(name), target));
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include "core/Exception.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,7 +46,7 @@ protected:
 
     static QByteArray Fixture(const QString& name)
     {
-        QFile file(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/") + name);
+        QFile file(FixturesPath("interfaces/") + name);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         return file.readAll();
     }

@@ -22,6 +22,7 @@
 #include "views/DataQuery.h"
 #include "views/forms/LogViews.h"
 #include "views/forms/QueryListView.h"
+#include "TestPaths.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,7 +55,7 @@ protected:
     void SetUp() override
     {
         EventLogTest::SetUp();
-        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
+        ASSERT_TRUE(QFile::copy(SecurityFile(), GetAppConfig().GetUserListFileName()));
         RegisterTestDeviceNodes();
         // The base made 105 and 106 of the plain test model: they are made again as the tests' own.
         for (TMonitorType model : {TMonitorType::Abrin, TMonitorType::Belko})

@@ -17,6 +17,7 @@
 #include "comms/LiveTimers.h"
 #include "comms/devices/AvailablePorts.h"
 #include "devices/framework/RpsList.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +37,7 @@ protected:
         EventLogTest::SetUp();
         ResetAppGlobals();
         FPreviousParts = SetShellParts(&Parts);
-        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
+        ASSERT_TRUE(QFile::copy(SecurityFile(), GetAppConfig().GetUserListFileName()));
         MainWindowOpeners() = {};
         Form = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(MainFormRows()));
         RegisterAppDialogs();
@@ -64,7 +65,7 @@ protected:
     {
         Device = NewMiniSimulator(Catalogue);
         CreateCommManager(CommTimers.Factory());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(OVD_FIXTURES_DIR "/interfaces/Belko-MIB-4.xml"),
+        ASSERT_TRUE(QFile::copy(FixturesPath("interfaces/Belko-MIB-4.xml"),
                                 GetAppConfig().GetDataPath() + QStringLiteral("Belko-MIB-4.xml")));
         TListedMini<>::NextServices = {.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()};
         RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListedMini<>>(); });
@@ -111,7 +112,7 @@ protected:
     TModalSafety Safety{std::chrono::seconds(60)};
     TLiveTimers CommTimers;
     TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    TMibSpecCatalogue Catalogue{FixturesPath("interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     TFakeSerialStore Store;
     TListedMini<>* Rps = nullptr;

@@ -17,6 +17,7 @@
 #include "app/maps/MapFrm.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
+#include "TestPaths.h"
 
 #include <QMdiArea>
 #include <QToolBar>
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         EventLogTest::SetUp();
-        ASSERT_TRUE(QFile::copy(OVD_SECURITY_FILE, GetAppConfig().GetUserListFileName()));
+        ASSERT_TRUE(QFile::copy(SecurityFile(), GetAppConfig().GetUserListFileName()));
         ResetNodeClassTable();
         RegisterTestDeviceNodes();
         RegisterNodeClasses();

@@ -21,6 +21,7 @@
 
 #include "../../../i18n/forms/MemoryDictionary.h"
 #include "../../../i18n/forms/ModalSafety.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -219,7 +220,7 @@ protected:
 
     TLiveTimers CommTimers;
     TTestTimers PollingTimers;
-    TMibSpecCatalogue Catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
+    TMibSpecCatalogue Catalogue{FixturesPath("interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     TPseudoTerminal Pty;
     TAtModemSim Modem{Pty};
