@@ -71,21 +71,7 @@ protected:
     {
         FacadeTest::SetUp();
         FPath = FFiles.path() + QStringLiteral("/DataLogv5.FDB");
-        const QString cached = CachePath();
-        if (!QFile::exists(cached)) {
-            MakeTemplateDatabase(FPath);
-            Configure(true);
-            QString error;
-            auto upgrade = std::make_unique<TDBUpgraderQI>();
-            TDBUpgraderQI* raw = upgrade.get();
-            raw->OnError = [&error, raw] { error = raw->ErrorMessage; };
-            GetDBAccess().AddItem(std::move(upgrade));
-            FreeDBExecutors();
-            ASSERT_EQ(error, QString());
-            KeepInCache(cached);
-        } else {
-            ASSERT_TRUE(QFile::copy(cached, FPath));
-        }
+        PlaceUpgradedDatabase();
         // The loopback server, which runs as its own user, may open it too.
         QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                          | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
@@ -148,34 +134,6 @@ protected:
     std::unique_ptr<TTestMainWindow> MainWindow;
     TFakeUser User;
     TFakeAlarmList Alarms;
-
-private:
-    // The upgraded database is kept beside the test program, one for each build of the program and
-    // the template: a suite run as one process per test upgrades it once, not once per test.
-    static QString CachePath()
-    {
-        const QFileInfo program(QCoreApplication::applicationFilePath());
-        const QFileInfo source(SourcePath("data/db/template-v1.sql"));
-        return QStringLiteral("%1/%2-v35-%3-%4.fdb")
-            .arg(program.absolutePath(), program.fileName())
-            .arg(program.lastModified().toMSecsSinceEpoch())
-            .arg(source.lastModified().toMSecsSinceEpoch());
-    }
-    // Written under another name and renamed, so that no test copies half a file; older ones go.
-    void KeepInCache(const QString& cached) const
-    {
-        const QFileInfo target(cached);
-        const QString prefix = target.fileName().section(QStringLiteral("-v35-"), 0, 0) + QStringLiteral("-v35-");
-        // Test programs run side by side: each writes its own partial file, and the rename replaces
-        // what another may have put there meanwhile in one step.
-        for (const QFileInfo& old : QDir(target.absolutePath()).entryInfoList({prefix + QStringLiteral("*.fdb")}))
-            if (old.absoluteFilePath() != target.absoluteFilePath())
-                QFile::remove(old.absoluteFilePath());
-        const QString partial = cached + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
-        QFile::remove(partial);
-        ASSERT_TRUE(QFile::copy(FPath, partial));
-        ASSERT_EQ(std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(cached).constData()), 0);
-    }
 };
 
 }  // namespace ovd::test

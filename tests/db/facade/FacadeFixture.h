@@ -8,13 +8,18 @@
 #include "db/TestItems.h"
 #include "db/DBAccess.h"
 #include "db/DBThreadedAccess.h"
+#include "db/DBUpgrade.h"
 #include "db/facade/DBQueuer.h"
 #include "devices/framework/TestModels.h"
 #include "platform/WindowHandle.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -144,11 +149,62 @@ protected:
         return lines;
     }
 
+    // FPath becomes a copy of the installed template brought to the current schema. The upgraded file
+    // is made once for each build of the suite and of the template and kept beside the test program;
+    // the run makes it before the suite's cases (UpgradedDatabaseTest.cpp), so that cases running side
+    // by side copy it instead of each upgrading the template.
+    void PlaceUpgradedDatabase()
+    {
+        const QString cached = UpgradedDatabasePath();
+        if (QFile::exists(cached)) {
+            QFile::remove(FPath);
+            ASSERT_TRUE(QFile::copy(cached, FPath));
+            return;
+        }
+        QFile::remove(FPath);
+        MakeTemplateDatabase(FPath);
+        Configure(true);
+        QString error;
+        auto upgrade = std::make_unique<TDBUpgraderQI>();
+        TDBUpgraderQI* raw = upgrade.get();
+        raw->OnError = [&error, raw] { error = raw->ErrorMessage; };
+        GetDBAccess().AddItem(std::move(upgrade));
+        FreeDBExecutors();
+        ASSERT_EQ(error, QString());
+        KeepUpgradedDatabase(cached);
+    }
+    static QString UpgradedDatabasePath()
+    {
+        const QFileInfo program(QCoreApplication::applicationFilePath());
+        const QFileInfo source(SourcePath("data/db/template-v1.sql"));
+        return QStringLiteral("%1/%2-v35-%3-%4.fdb")
+            .arg(program.absolutePath(), program.fileName())
+            .arg(program.lastModified().toMSecsSinceEpoch())
+            .arg(source.lastModified().toMSecsSinceEpoch());
+    }
+
     QString FPath;
     TUpgradeItemFactory FPreviousFactory;
     TReconnectTimerFactory FPreviousTimerFactory;
     // The facade's reconnect timer, once it has made one.
     TFakeWindowTimer* ReconnectTimer = nullptr;
+
+private:
+    // Written under another name and renamed, so that no test copies half a file; older ones go.
+    void KeepUpgradedDatabase(const QString& cached) const
+    {
+        const QFileInfo target(cached);
+        const QString prefix = target.fileName().section(QStringLiteral("-v35-"), 0, 0) + QStringLiteral("-v35-");
+        // Test programs run side by side: each writes its own partial file, and the rename replaces
+        // what another may have put there meanwhile in one step.
+        for (const QFileInfo& old : QDir(target.absolutePath()).entryInfoList({prefix + QStringLiteral("*.fdb")}))
+            if (old.absoluteFilePath() != target.absoluteFilePath())
+                QFile::remove(old.absoluteFilePath());
+        const QString partial = cached + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+        QFile::remove(partial);
+        ASSERT_TRUE(QFile::copy(FPath, partial));
+        ASSERT_EQ(std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(cached).constData()), 0);
+    }
 };
 
 }  // namespace ovd::test

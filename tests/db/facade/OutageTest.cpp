@@ -78,12 +78,12 @@ protected:
     // A database file that cannot be opened at start: made so by spoil, usable again by mend, and
     // tried that many times in between.
     void RunUnusableAtStart(const std::function<void()>& spoil, const std::function<void()>& mend, int failedTries);
-    // The installation's new database with the device's row, in place of whatever is there.
+    // A new database of the current schema with the device's row, in place of whatever is there.
     void MakeUsable();
     // A new database with the device's row at FPath, and the facade on it with the schema current.
     TDBQueuer& OpenNewDatabase()
     {
-        MakeTemplateDatabase(FPath);
+        PlaceUpgradedDatabase();
         AddDeviceRow();
         Configure(true, FPath);
         AddDevice();
@@ -119,7 +119,7 @@ TEST_F(OutageTest, AReadOnlyDatabaseAtStartKeepsTheEventsAndWritesThemOnceItIsWr
     const QString dir = FFiles.path() + QStringLiteral("/readonly");
     ASSERT_TRUE(QDir().mkpath(dir));
     FPath = dir + QStringLiteral("/DataLogv5.FDB");
-    MakeTemplateDatabase(FPath);
+    PlaceUpgradedDatabase();
     AddDeviceRow();
     TReadOnlyDir readOnly(dir);
     if (!readOnly.Mounted())
@@ -130,7 +130,7 @@ TEST_F(OutageTest, AReadOnlyDatabaseAtStartKeepsTheEventsAndWritesThemOnceItIsWr
 void OutageTest::MakeUsable()
 {
     QFile::remove(FPath);
-    MakeTemplateDatabase(FPath);
+    PlaceUpgradedDatabase();
     AddDeviceRow();
 }
 
