@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -150,12 +151,14 @@ protected:
     }
 
     // FPath becomes a copy of the installed template brought to the current schema. The upgraded file
-    // is made once for each build of the suite and of the template and kept beside the test program;
-    // the run makes it before the suite's cases (UpgradedDatabaseTest.cpp), so that cases running side
-    // by side copy it instead of each upgrading the template.
+    // is made once for each build of the suite and of the template and kept beside the test program:
+    // cases running side by side wait for the one that makes it instead of each upgrading the template.
     void PlaceUpgradedDatabase()
     {
         const QString cached = UpgradedDatabasePath();
+        QLockFile making(cached + QStringLiteral(".lock"));
+        making.setStaleLockTime(0);
+        ASSERT_TRUE(making.lock());
         if (QFile::exists(cached)) {
             QFile::remove(FPath);
             ASSERT_TRUE(QFile::copy(cached, FPath));

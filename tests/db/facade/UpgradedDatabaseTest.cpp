@@ -1,6 +1,5 @@
 // The upgraded database that the suite's cases copy. The test run makes it with this case before any
-// other of the suite starts (a fixture setup in tests/CMakeLists.txt), so that cases running side by
-// side never upgrade the template at the same time.
+// other case of the suite starts (a fixture setup in tests/CMakeLists.txt).
 
 #include "FacadeFixture.h"
 
