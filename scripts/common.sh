@@ -34,6 +34,8 @@ ovd_build() {
       next
     }
     /^ninja: no work to do/ { print "Building: nothing to do"; next }
+    # Said by the suites when the build lists their cases; nothing is wrong.
+    /^QStandardPaths: XDG_RUNTIME_DIR not set/ { next }
     { print; fflush() }'
 }
 

@@ -142,8 +142,9 @@ TEST_F(DBRestrictionsFormTest, OkAndApplyReadTheControls)
         EXPECT_EQ(r.Days, step.Days);
         EXPECT_NEAR(r.From, step.From, 1e-9);
         EXPECT_NEAR(r.To, step.To, 1e-9);
-        if (step.Button == &TDBRestrictionsForm::ApplyBtn && !step.Warned)
+        if (step.Button == &TDBRestrictionsForm::ApplyBtn && !step.Warned) {
             EXPECT_FALSE(dialog->ApplyBtn->isEnabled());
+        }
     }
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(dialog->isVisible());
