@@ -24,11 +24,55 @@ endfunction()
 # object's time. The libraries under test keep the build type's flags.
 set(OVD_TEST_COMPILE_OPTIONS -O0)
 
-# GUI: the suite shows windows and gets a QApplication instead of a QCoreApplication.
+# A suite's files are compiled in batches of OVD_TEST_BATCH: each batch is one generated source that
+# includes its files, so the headers they share are parsed and their inline code is built once a batch
+# (eight Fyrna test files: 70 s apart, 21 s as one batch). The generated sources name the files by their
+# path in the checkout, the same in every clone, for the compiler cache. A file with its own Q_OBJECT is
+# compiled alone, for its moc file. The files of a batched suite must not share names in their
+# anonymous namespaces; a suite whose files still do is built file by file (ALONE).
+set(OVD_TEST_BATCH 8)
+function(ovd_batch_sources name out)
+  set(kept)
+  set(batched)
+  foreach(source ${ARGN})
+    set(moc)
+    if(source MATCHES "\\.cpp$")
+      file(STRINGS ${source} moc REGEX "Q_OBJECT")
+    endif()
+    if(source MATCHES "\\.cpp$" AND NOT moc)
+      list(APPEND batched ${source})
+    else()
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  list(SORT batched)
+  list(LENGTH batched left)
+  set(content "")
+  set(count 0)
+  set(index 0)
+  foreach(source ${batched})
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR left "${left} - 1")
+    if(count EQUAL OVD_TEST_BATCH OR left EQUAL 0)
+      set(batch ${CMAKE_CURRENT_BINARY_DIR}/batches/${name}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+      list(APPEND kept ${batch})
+      set(content "")
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# GUI: the suite shows windows and gets a QApplication instead of a QCoreApplication. ALONE: its files
+# are compiled one by one, not in batches.
 # RECURSE: the suite takes the subfolders' tests too (one suite for a stack of layers whose fakes
 # span them). PROPERTIES: further test properties of every case (a fixture the suite needs).
 function(ovd_test name folder)
-  cmake_parse_arguments(ARG "GUI;RECURSE" "" "DEPENDS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;RECURSE;ALONE" "" "DEPENDS;PROPERTIES" ${ARGN})
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
   else()
@@ -39,8 +83,11 @@ function(ovd_test name folder)
   if(NOT sources)
     return()
   endif()
+  if(NOT ARG_ALONE)
+    ovd_batch_sources(${name} sources ${sources})
+  endif()
   add_executable(${name} ${sources})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
   if(ARG_GUI)
     set(testmain ovd_testmain_gui)
   else()

@@ -125,6 +125,12 @@ std::uint32_t TDBExecutor::GetActiveHandle() const
     return FActiveHandle;
 }
 
+bool TDBExecutor::IsDrained() const
+{
+    std::lock_guard lock(FLock);
+    return FQueue.IsEmpty() && FActiveHandle == 0;
+}
+
 QString TDBExecutor::LastErrorText() const
 {
     std::lock_guard lock(FLock);

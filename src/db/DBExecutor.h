@@ -51,6 +51,9 @@ public:
     int GetQueueCount() const;
     // The running item's handle; 0 when none runs.
     std::uint32_t GetActiveHandle() const;
+    // Nothing waits and nothing runs, both read at one moment: read one after the other, they can
+    // meet a failed batch between its leaving the running state and its items' going back in line.
+    bool IsDrained() const;
     int ErrorCount() const { return FErrorCount; }
     QString LastErrorText() const;
     // The background writer keeps what it was given when its connection is lost: an item that the

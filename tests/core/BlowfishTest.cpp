@@ -1,15 +1,13 @@
 #include "core/BlowfishECB.h"
 #include "core/VexUtils.h"
+#include "core/HexBytes.h"
 
 #include <gtest/gtest.h>
 
 namespace ovd {
 namespace {
 
-QByteArray Hex(const char* hex)
-{
-    return QByteArray::fromHex(hex);
-}
+using test::Hex;
 
 TEST(Blowfish, PublishedTestVectors)
 {

@@ -2,6 +2,7 @@
 #include "core/Reader.h"
 #include "core/VexUtils.h"
 #include "core/Writer.h"
+#include "core/HexBytes.h"
 
 #include <QBuffer>
 #include <cmath>
@@ -13,10 +14,7 @@
 namespace ovd {
 namespace {
 
-QByteArray Hex(const char* hex)
-{
-    return QByteArray::fromHex(hex);
-}
+using test::Hex;
 
 QByteArray Written(const std::function<void(TWriter&)>& write)
 {

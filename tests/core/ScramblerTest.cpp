@@ -2,6 +2,7 @@
 #include "core/EncryptedWriter.h"
 #include "core/SCoder.h"
 #include "core/VexUtils.h"
+#include "core/HexBytes.h"
 
 #include <QRandomGenerator>
 
@@ -10,10 +11,7 @@
 namespace ovd {
 namespace {
 
-QByteArray Hex(const char* hex)
-{
-    return QByteArray::fromHex(hex);
-}
+using test::Hex;
 
 TEST(Scrambler, KnownAnswersForBothMixSettings)
 {

@@ -90,7 +90,7 @@ TEST_F(DataQueryReadTest, HooksStopWhenTheQueryCloses)
     Query->CancelReads();
     ReleaseRow();
     EXPECT_TRUE(WaitFor([] {
-        return GetUIDBThreadedAccess().GetQueueCount() == 0 && GetUIDBThreadedAccess().GetActiveHandle() == 0;
+        return GetUIDBThreadedAccess().IsDrained();
     }));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Query->RowsCreated, 1);

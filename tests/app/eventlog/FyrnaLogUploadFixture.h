@@ -152,7 +152,7 @@ protected:
         auto resting = [&] {
             const TFyrnaLogElement& element = Element(dataLog);
             return !element.AutomaticUploader->IsBusy() && !element.IsManualBusy()
-                && GetDBThreadedAccess().GetQueueCount() == 0 && GetDBThreadedAccess().GetActiveHandle() == 0;
+                && GetDBThreadedAccess().IsDrained();
         };
         const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
         Listed(Id).PollDataNow();

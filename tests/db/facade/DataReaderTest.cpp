@@ -105,7 +105,7 @@ protected:
     static bool ReaderIdle()
     {
         TDBThreadedAccess& reader = GetUIDBThreadedAccess();
-        return reader.GetQueueCount() == 0 && reader.GetActiveHandle() == 0;
+        return reader.IsDrained();
     }
 
     TTestLogView FView;

@@ -126,7 +126,7 @@ TEST_F(EndToEndTest, AReconnectUpgradesTheTemplateOnceTheFileIsBackAndLogViewsRe
     ASSERT_TRUE(queuer.IsDatabaseReady());
     EXPECT_EQ(mainWindow.Browsers, std::vector<unsigned>{WM_RPS_LOGS_RELOADED});
     // The reset is logged on the writer: its row comes before the ones put in below.
-    ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().GetQueueCount() == 0 && GetDBThreadedAccess().GetActiveHandle() == 0; }));
+    ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().IsDrained(); }));
     EXPECT_EQ(GetDBThreadedAccess().LastErrorText(), QString());
     ASSERT_EQ(Isql(QStringLiteral("SELECT TheVersion FROM Version;")), QStringList{"35"});
 
@@ -206,7 +206,7 @@ TEST_F(EndToEndTest, AReconnectUpgradesTheTemplateOnceTheFileIsBackAndLogViewsRe
     // The clearing of a device's uploaded record numbers, queued behind it.
     queuer.ClearRemoteEventLogRecordNumbers(105);
     queuer.ClearRemoteDataLogRecordNumbers(105);
-    ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().GetQueueCount() == 0 && GetDBThreadedAccess().GetActiveHandle() == 0; }));
+    ASSERT_TRUE(WaitFor([] { return GetDBThreadedAccess().IsDrained(); }));
     EXPECT_EQ(GetDBThreadedAccess().LastErrorText(), QString());
     EXPECT_EQ(Isql(QStringLiteral("SELECT theTIMESTAMP, R105CT1CN3, R105CT5CN2 FROM Pontal300;")),
               QStringList{"2026-01-08 12:00:00.0000 12.250000 3"});

@@ -95,7 +95,7 @@ protected:
     static void WaitForWriter()
     {
         ASSERT_TRUE(WaitFor([] {
-            return GetDBThreadedAccess().GetQueueCount() == 0 && GetDBThreadedAccess().GetActiveHandle() == 0;
+            return GetDBThreadedAccess().IsDrained();
         }));
         QCoreApplication::sendPostedEvents();
     }

@@ -73,7 +73,7 @@ protected:
     bool SettleUploads(const std::function<bool()>& busy)
     {
         auto resting = [&] {
-            return !busy() && GetDBThreadedAccess().GetQueueCount() == 0 && GetDBThreadedAccess().GetActiveHandle() == 0;
+            return !busy() && GetDBThreadedAccess().IsDrained();
         };
         for (int turn = 0; turn < 20; ++turn) {
             const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
