@@ -21,8 +21,10 @@ function(ovd_library name folder)
 endfunction()
 
 # Test code runs once a case: it is compiled without optimisation, which took a third of a test
-# object's time. The libraries under test keep the build type's flags.
-set(OVD_TEST_COMPILE_OPTIONS -O0)
+# object's time. The libraries under test keep the build type's flags. In a batch (below) a test file
+# is an included file, where GCC takes a fixture of its anonymous namespace under a TEST_F class for a
+# header's type of internal linkage; in a test file it is not one.
+set(OVD_TEST_COMPILE_OPTIONS -O0 -Wno-subobject-linkage)
 
 # A suite's files are compiled in batches of OVD_TEST_BATCH: each batch is one generated source that
 # includes its files, so the headers they share are parsed and their inline code is built once a batch
