@@ -15,7 +15,7 @@ namespace {
 // The analogue-state value column of real-time interface 106.
 constexpr int kAnalogStateValueId = 16526;
 
-class TRecordingPontal : public IPontal {
+class TPlainRecordingPontal : public IPontal {
 public:
     IEditableObjectOwner* GetEditableOwner() override { return nullptr; }
     void MemberRegistered(IPontalChannelSource&) override { Log << "registered"; }
@@ -72,7 +72,7 @@ TEST_F(FyrnaChannelsEndToEnd, GroupedChannelsReadTheirValuesAndUngroupedOnesLetG
     }
 
     // Held by a Pontal: a configuration change brings a sync, every real-time read a log.
-    TRecordingPontal pontal;
+    TPlainRecordingPontal pontal;
     auto& member = dynamic_cast<TFyrnar4&>(Listed(id));
     member.AttachToPontal(&pontal);
     Device->SetCell(kFyrnaAnalogGroupId, 1, QByteArray(1, 0));
