@@ -159,12 +159,11 @@ protected:
         QLockFile making(cached + QStringLiteral(".lock"));
         making.setStaleLockTime(0);
         ASSERT_TRUE(making.lock());
+        QFile::remove(FPath);
         if (QFile::exists(cached)) {
-            QFile::remove(FPath);
             ASSERT_TRUE(QFile::copy(cached, FPath));
             return;
         }
-        QFile::remove(FPath);
         MakeTemplateDatabase(FPath);
         Configure(true);
         QString error;
