@@ -398,6 +398,8 @@ void TDBBackupManager::TimerFired()
 {
     FTimer->SetEnabled(false);
     FRemainingMs = 0;
+    if (FStopped)
+        return;
     if (FState == bsDelayed)
         FState = bsIdle;
     if (FState == bsRunning) {
