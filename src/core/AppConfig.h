@@ -166,6 +166,8 @@ public:
     int GetBackupsToKeep() const;
     void SetBackupsToKeep(int value);
     TDateTime GetBackupNextRunTime() const;
+    // False until a run time has been stored: a new installation.
+    bool HasBackupNextRunTime() const;
     void SetBackupNextRunTime(TDateTime value);
     TDateTime GetBackupStartDate() const;
     void SetBackupStartDate(TDateTime value);

@@ -389,6 +389,11 @@ TDateTime TAppConfig::GetBackupNextRunTime() const
     return GetIniFile().ReadFloat(kDataLogSection, QStringLiteral("BackupNextRunTime"), EncodeDate(2010, 1, 3) + EncodeTime(4, 0, 0));
 }
 
+bool TAppConfig::HasBackupNextRunTime() const
+{
+    return GetIniFile().ValueExists(kDataLogSection, QStringLiteral("BackupNextRunTime"));
+}
+
 void TAppConfig::SetBackupNextRunTime(TDateTime value)
 {
     GetIniFile().WriteFloat(kDataLogSection, QStringLiteral("BackupNextRunTime"), value);

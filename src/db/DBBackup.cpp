@@ -15,7 +15,10 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <typeinfo>
 
 namespace ovd {
@@ -27,6 +30,7 @@ public:
     using Exception::Exception;
 };
 
+const char* const kEmptyBackup = "The backup tool wrote nothing to %s.";
 const char* const kInsufficientSpace =
     "Insufficient disk space available to start backup. The available space must be greater than the database "
     "size before the backup will start";
@@ -107,6 +111,11 @@ TBackupFileNames GetBackupFileNames(const QString& databaseFile, bool serverIsLo
     return names;
 }
 
+QString PartialBackupFileName(const QString& backupFile)
+{
+    return backupFile + QStringLiteral(".part");
+}
+
 QString BackupLogFileName(const QString& backupFile, bool serverIsLocal, const QString& dataLogDirectory)
 {
     const QString log = ReplaceExtension(backupFile, QStringLiteral(".log"));
@@ -172,6 +181,7 @@ TDBBackupThread::TDBBackupThread(TDBBackupManager& manager)
     BackupsToKeep = std::max(1, config.GetBackupsToKeep());
     // The dictionary is the main thread's too.
     FInsufficientSpaceText = TranslateText(QString::fromLatin1(kInsufficientSpace));
+    FEmptyBackupText = TranslateText(QString::fromLatin1(kEmptyBackup));
 }
 
 TDBBackupThread::~TDBBackupThread()
@@ -237,10 +247,34 @@ void TDBBackupThread::Backup(const TBackupFileNames& names, const QString& serve
     }
     QStringList log{QStringLiteral("Backuplog ") + names.LogFile, serverLine};
     const QString database = ServerName.isEmpty() ? DatabaseFile : ServerName + QLatin1Char(':') + DatabaseFile;
-    log += RunBackupService(database, BackupFile);
+    if (!ServerIsLocal) {
+        // A server elsewhere writes on its own disk, out of reach of the checks and the rename.
+        log += RunBackupService(database, BackupFile);
+        SaveLines(names.LogFile, log);
+        return;
+    }
+    // The backup takes its name only once it is complete: a run that is killed or fails leaves no
+    // file that the clean-up could count as a kept backup.
+    const QString partial = PartialBackupFileName(BackupFile);
+    QFile::remove(partial);
+    try {
+        log += RunBackupService(database, partial);
+        PutInPlace(partial);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
     SaveLines(names.LogFile, log);
-    if (ServerIsLocal)
-        Prune();
+    Prune();
+}
+
+void TDBBackupThread::PutInPlace(const QString& partial)
+{
+    if (QFileInfo(partial).size() <= 0)
+        throw EDBBackupError(Format(FEmptyBackupText, {BackupFile}));
+    // rename() replaces a backup of the same minute in one step.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(BackupFile).constData()) != 0)
+        throw EDBBackupError(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + BackupFile);
 }
 
 void TDBBackupThread::Prune()
@@ -248,7 +282,12 @@ void TDBBackupThread::Prune()
     const QFileInfo database(DatabaseFile);
     const QString pattern = QFileInfo(WithoutExtension(DatabaseFile)).fileName() + QStringLiteral(".*.auto.fbk");
     const QDir directory = database.absoluteDir();
+    // What killed runs left under the partial name is never a backup (this run's own is in place).
+    for (const QString& stale : directory.entryList({PartialBackupFileName(pattern)}, QDir::Files))
+        QFile::remove(directory.filePath(stale));
     QStringList files = directory.entryList({pattern}, QDir::Files, QDir::Name);
+    // An empty file is no backup: it must not take the place of a good one among those kept.
+    files.removeIf([&](const QString& name) { return QFileInfo(directory.filePath(name)).size() <= 0; });
     // The stamp in the name makes name order the age order, oldest first.
     while (files.size() > BackupsToKeep) {
         const QString oldest = directory.filePath(files.takeFirst());
@@ -267,7 +306,12 @@ TDBBackupManager::TDBBackupManager(std::unique_ptr<IBackupTimer> timer, TBackupC
         FClock = [] { return QDateTimeToDateTime(QDateTime::currentDateTime()); };
     FTimer->SetEnabled(false);
     FTimer->OnTimer = [this] { RunGuarded("TDBBackupManager.TimerFired", [this] { Tick(); }); };
-    Schedule();
+    // A new installation has no run time of its own yet: the default one is long past, which would
+    // start a backup a minute after the first start. Its first backup falls on the schedule's next slot.
+    if (!GetAppConfig().HasBackupNextRunTime())
+        RecalculateNextRun();
+    else
+        Schedule();
 }
 
 TDBBackupManager::~TDBBackupManager()
@@ -296,12 +340,19 @@ void TDBBackupManager::ArmTimer(std::int64_t ms)
 void TDBBackupManager::Schedule()
 {
     const TAppConfig& config = GetAppConfig();
-    const bool enabled = config.GetBackupEnabled();
+    const bool enabled = config.GetBackupEnabled() && !FStopped;
     FRemainingMs = 0;
     if (enabled)
         ArmTimer(std::max(kMinBackupWaitMs, ToMs(config.GetBackupNextRunTime()) - ToMs(Now())));
     FTimer->SetEnabled(false);
     FTimer->SetEnabled(enabled);
+}
+
+void TDBBackupManager::Stop()
+{
+    FStopped = true;
+    FRemainingMs = 0;
+    FTimer->SetEnabled(false);
 }
 
 void TDBBackupManager::RecalculateNextRun()
@@ -324,7 +375,7 @@ void TDBBackupManager::AdvanceNextRun()
 
 void TDBBackupManager::StartBackup()
 {
-    if (FState == bsRunning)
+    if (FState == bsRunning || FStopped)
         return;
     FThread = std::make_unique<TDBBackupThread>(*this);
     FState = bsRunning;
@@ -334,6 +385,8 @@ void TDBBackupManager::StartBackup()
 
 void TDBBackupManager::Tick()
 {
+    if (FStopped)
+        return;
     if (FRemainingMs > 0) {
         ArmTimer(FRemainingMs);
         return;
@@ -345,6 +398,8 @@ void TDBBackupManager::TimerFired()
 {
     FTimer->SetEnabled(false);
     FRemainingMs = 0;
+    if (FStopped)
+        return;
     if (FState == bsDelayed)
         FState = bsIdle;
     if (FState == bsRunning) {
@@ -356,6 +411,9 @@ void TDBBackupManager::TimerFired()
         return;
     }
     const int result = WarningHook() ? WarningHook()() : kBackupWarningBackupNow;
+    // A shutdown while the warning was up closed it: nothing starts and nothing more is said.
+    if (FStopped)
+        return;
     if (result == kBackupWarningDelay) {
         FState = bsDelayed;
         FTimer->SetInterval(kBackupDelayMs);
@@ -386,6 +444,8 @@ void TDBBackupManager::BackupCompleted(const QString& backupFile, TDateTime star
     config.SetLastBackupDateTime(startTime);
     config.SetLastBackupFile(backupFile);
     AdvanceNextRun();
+    if (FStopped)
+        return;
     const QString text = TranslateText(QStringLiteral("Backup of Event and Datalog completed.")) + TwoLines()
                          + TranslateFormat(QStringLiteral("  Start time %s"), {BackupDateTimeText(startTime)})
                          + QLatin1Char('\n')
@@ -402,6 +462,8 @@ void TDBBackupManager::BackupFailed(const QString& errorText, const QString& err
     }
     FState = bsIdle;
     AdvanceNextRun();
+    if (FStopped)
+        return;
     const QString text = TranslateText(QStringLiteral("Error during backup of Event and Datalog.")) + TwoLines()
                          + errorText + TwoLines()
                          + TranslateFormat(QStringLiteral("Details in %s"), {errorFile}) + TwoLines() + NextRunLine();

@@ -27,6 +27,8 @@ TBackupFileNames GetBackupFileNames(const QString& databaseFile, bool serverIsLo
                                     TDateTime startTime);
 // The log file of a backup file, by the same rule.
 QString BackupLogFileName(const QString& backupFile, bool serverIsLocal, const QString& dataLogDirectory);
+// The name a backup is written under until it is known complete; no clean-up counts it.
+QString PartialBackupFileName(const QString& backupFile);
 
 using IBackupTimer = IWindowTimer;
 std::unique_ptr<IBackupTimer> CreateQtBackupTimer();
@@ -72,9 +74,12 @@ private:
     void Execute();
     void Backup(const TBackupFileNames& names, const QString& serverLine);
     void Prune();
+    // Checks the finished backup and gives it its own name.
+    void PutInPlace(const QString& partial);
     TBackupClock FClock;
     std::function<std::int64_t(const QString&)> FFreeSpace;
     QString FInsufficientSpaceText;
+    QString FEmptyBackupText;
     std::thread FThread;
 };
 
@@ -95,6 +100,10 @@ public:
     std::function<std::int64_t(const QString& directory)> FreeSpace;
 
     void Schedule();
+    // The shutdown: the timer stops for good, no backup starts any more and a running one ends
+    // without a message, so nothing waits for a click.
+    void Stop();
+    bool Stopped() const { return FStopped; }
     void RecalculateNextRun();
     void AdvanceNextRun();
     void BackupNow() { StartBackup(); }
@@ -115,6 +124,7 @@ private:
     std::unique_ptr<TDBBackupThread> FThread;
     // What is left of a wait longer than the timer can hold.
     std::int64_t FRemainingMs = 0;
+    bool FStopped = false;
 };
 
 // The first of base + k x intervalDays (k = 0, 1, ...) that is not before now.

@@ -268,7 +268,9 @@ TEST_F(BackupTest, BackupNowBacksUpAndPrunesTheOldest)
     EXPECT_EQ(lines[0], QStringLiteral("Backuplog ") + log);
     EXPECT_EQ(lines[1], QStringLiteral("Using embedded firebird server"));
     // The service's own output names the file it wrote.
-    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("gbak:creating file ") + backup));
+    // The service wrote it under its partial name, which it gets rid of once complete.
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("gbak:creating file ") + PartialBackupFileName(backup)));
+    EXPECT_FALSE(QFileInfo::exists(PartialBackupFileName(backup)));
 
     for (int i = 0; i < 2; ++i)
         for (const char* extension : {".fbk", ".log", ".err"})
@@ -346,6 +348,7 @@ TEST_F(BackupTest, FailuresWriteTheErrorFileAndKeepTheLastBackup)
             EXPECT_EQ(lines[8], c.Error);
         }
         EXPECT_FALSE(QFileInfo::exists(FilePath(QStringLiteral("gone.20260110-1200.auto.fbk"))));
+        EXPECT_FALSE(QFileInfo::exists(FilePath(QStringLiteral("gone.20260110-1200.auto.fbk.part"))));
 
         EXPECT_DOUBLE_EQ(GetAppConfig().GetLastBackupDateTime(), 46000.5);
         EXPECT_EQ(GetAppConfig().GetLastBackupFile(), QStringLiteral("/old/backup.fbk"));
@@ -359,6 +362,90 @@ TEST_F(BackupTest, FailuresWriteTheErrorFileAndKeepTheLastBackup)
         EXPECT_TRUE(message.Text.contains(QStringLiteral("\n\nDetails in ") + errorFile + QStringLiteral("\n\n")));
         EXPECT_TRUE(message.Text.endsWith(QStringLiteral("\n\nNext automatic backup 11/01/2026 04:00:00")));
     }
+}
+
+// A run killed before its end left an empty backup and a partial one: neither counts among the kept
+// backups, so the clean-up after the next backup keeps the newest good one.
+TEST_F(BackupTest, KilledRunsLeaveNothingThatPushesOutAGoodBackup)
+{
+    const QString database = NewDatabase(QStringLiteral("test.fdb"));
+    const QString older = FilePath(QStringLiteral("test.20250101-0400.auto.fbk"));
+    const QString good = FilePath(QStringLiteral("test.20250102-0400.auto.fbk"));
+    const QString empty = FilePath(QStringLiteral("test.20250103-0400.auto.fbk"));
+    const QString partial = FilePath(QStringLiteral("test.20250104-0400.auto.fbk.part"));
+    WriteFile(older, "old");
+    WriteFile(good, "good");
+    WriteFile(empty, "");
+    WriteFile(partial, "half");
+    FNow = At(2026, 12, 12, 9, 58);
+    Configure("BackupsToKeep=2\nBackupNextRunTime=" + QByteArray::number(FNow + 1, 'g', 17) + "\n", database);
+    Manager().FreeSpace = [](const QString&) { return std::int64_t(1) << 40; };
+    RunBackupNow();
+
+    const QString backup = FilePath(QStringLiteral("test.20261212-0958.auto.fbk"));
+    EXPECT_GT(QFileInfo(backup).size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(good));
+    EXPECT_FALSE(QFileInfo::exists(older));
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_EQ(GetAppConfig().GetLastBackupFile(), backup);
+}
+
+// A new installation stores no run time: its first backup waits for the schedule's next slot
+// (the default start 3 January 2010, a Sunday, 04:00, weekly), not a minute after the first start.
+TEST_F(BackupTest, ANewInstallationsFirstBackupFallsOnTheNextSlot)
+{
+    Configure("");
+    ASSERT_FALSE(GetAppConfig().HasBackupNextRunTime());
+    Manager();
+    EXPECT_NEAR(GetAppConfig().GetBackupNextRunTime(), At(2026, 1, 11, 4), kStoredTimeError);
+    EXPECT_TRUE(FTimer->Enabled());
+    EXPECT_EQ(FTimer->Interval(), 16 * 3600000);
+    // From then on the stored time rules, as after any start.
+    FManager.reset();
+    FNow = At(2026, 1, 12, 12);
+    Manager();
+    EXPECT_NEAR(GetAppConfig().GetBackupNextRunTime(), At(2026, 1, 11, 4), kStoredTimeError);
+    EXPECT_EQ(FTimer->Interval(), kMinBackupWaitMs);
+}
+
+// The program is closing: a due backup does not start, the warning that the shutdown closed starts
+// nothing, and a backup that was running ends without a message that would wait for a click.
+TEST_F(BackupTest, AStoppedManagerStartsNoBackupAndSaysNothing)
+{
+    const QString database = NewDatabase();
+    Configure("BackupNextRunTime=" + QByteArray::number(FNow, 'g', 17) + "\n", database);
+    Manager().Stop();
+    EXPECT_FALSE(FTimer->Enabled());
+    FTimer->Fire();
+    Manager().BackupNow();
+    EXPECT_EQ(FWarnings, 0);
+    EXPECT_EQ(Manager().State(), bsIdle);
+
+    // The shutdown came while the warning was up: it closed with no button's result.
+    FManager.reset();
+    SetBackupWarningHook([this] {
+        ++FWarnings;
+        Manager().Stop();
+        return 0;
+    });
+    Manager();
+    FTimer->Fire();
+    EXPECT_EQ(FWarnings, 1);
+    EXPECT_EQ(Manager().State(), bsIdle);
+    EXPECT_FALSE(FTimer->Enabled());
+    EXPECT_TRUE(FMessages.Entries.empty());
+
+    // Running when the shutdown came: its report records it and shows nothing.
+    FManager.reset();
+    Manager().BackupNow();
+    ASSERT_EQ(Manager().State(), bsRunning);
+    Manager().Stop();
+    Manager().WaitForBackupThread();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Manager().State(), bsIdle);
+    EXPECT_EQ(GetAppConfig().GetLastBackupFile(), FilePath(QStringLiteral("test.20260110-1200.auto.fbk")));
+    EXPECT_FALSE(FTimer->Enabled());
+    EXPECT_TRUE(FMessages.Entries.empty());
 }
 
 // A backup still running when the next one falls due: that one is skipped with a message.

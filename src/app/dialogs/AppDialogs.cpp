@@ -6,6 +6,10 @@
 #include "app/dialogs/UserDetailsFrm.h"
 #include "app/main/MainFrm.h"
 #include "comms/devices/AvailablePorts.h"
+#include "db/DBBackup.h"
+#include "db/forms/DataBackupFrm.h"
+#include "db/forms/DataPurgeFrm.h"
+#include "db/purge/AutoPurger.h"
 
 namespace ovd {
 
@@ -55,6 +59,12 @@ void RegisterAppDialogs()
         GetAvailablePorts().GetModems(modems);
         CreateForm<TCommsOptionsForm>(*main, modems)->exec();
     };
+    openers.Backup = [](QWidget* owner) { CreateForm<TDataBackupForm>(GetDBBackupManager(), owner)->exec(); };
+    openers.Purging = [](QWidget* owner) {
+        CreateForm<TDataPurgeForm>(GetPurgeManager(), GetAutoPurger(), owner)->exec();
+    };
+    // The selection of a log view is purged only while no other purge or deletion runs.
+    openers.PurgeRunning = [] { return PurgeManagerExists() && GetPurgeManager().State() != pmsIdle; };
 }
 
 }  // namespace ovd

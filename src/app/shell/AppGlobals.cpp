@@ -147,6 +147,7 @@ bool ShutdownApplication()
     parts.ShutdownAllRps();
     parts.StopCallBackServers();
     parts.StopAutoPurger();
+    parts.StopBackupSchedule();
     parts.LogApplicationShutdown();
     SetDatabaseShuttingDown(true);
     if (parts.WriterQueueCount() >= kCloseFormQueueCount)

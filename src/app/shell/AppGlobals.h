@@ -50,6 +50,8 @@ public:
     virtual void ShutdownAlarmNotifier() = 0;
     virtual void ShutdownAllRps() = 0;
     virtual void StopAutoPurger() = 0;
+    // No automatic backup starts and no backup message waits once the program is closing.
+    virtual void StopBackupSchedule() = 0;
     virtual void LogApplicationShutdown() = 0;
     // Items waiting in the background writer's queue; 0 when it has none.
     virtual int WriterQueueCount() = 0;

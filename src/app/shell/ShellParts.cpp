@@ -181,6 +181,12 @@ void TShellParts::StopAutoPurger()
         GetAutoPurger().Stop();
 }
 
+void TShellParts::StopBackupSchedule()
+{
+    if (DBBackupManagerExists())
+        GetDBBackupManager().Stop();
+}
+
 void TShellParts::LogApplicationShutdown()
 {
     GetDBQueuer().LogApplicationShutdown(QString());

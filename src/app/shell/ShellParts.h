@@ -65,6 +65,7 @@ public:
     void ShutdownAlarmNotifier() override;
     void ShutdownAllRps() override;
     void StopAutoPurger() override;
+    void StopBackupSchedule() override;
     void LogApplicationShutdown() override;
     int WriterQueueCount() override;
     void ShowCloseForm() override;

@@ -83,7 +83,7 @@ TEST_F(AppGlobalsTest, ShutdownRunsOnceInOrderAndWaitsInTheWindowFromFiveQueuedI
         EXPECT_TRUE(ShutdownApplication());
         EXPECT_EQ(Parts.Calls, (QStringList{"HideMainWindow", "FreeTrapReceiver", "ShutdownAlarmNotifier",
                                             "ShutdownAllRps", "StopCallBackServers", "StopAutoPurger",
-                                            "LogApplicationShutdown",
+                                            "StopBackupSchedule", "LogApplicationShutdown",
                                             queued == 4 ? "StopDatabaseThreadsAndWait" : "ShowCloseForm",
                                             "TerminateApplication"}))
             << queued;

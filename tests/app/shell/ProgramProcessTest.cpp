@@ -62,6 +62,7 @@ TEST_F(ProgramProcessTest, OneShotRuns)
 
 // A log-out, a service stop or `kill` sends SIGTERM: the program shuts down as a close does, and its
 // shutdown event reaches the database although the database's client library hears the signal too.
+// An automatic backup is overdue: the shutdown starts none and leaves no box to answer.
 TEST_F(ProgramProcessTest, TermSignalShutsTheProgramDownAndTheShutdownEventIsWritten)
 {
     const QString database = Data.filePath(QStringLiteral("Datalog/DataLogv5.FDB"));
@@ -69,7 +70,7 @@ TEST_F(ProgramProcessTest, TermSignalShutsTheProgramDownAndTheShutdownEventIsWri
     ovd::MakeTemplateDatabase(database);
     QFile config(Data.filePath(QStringLiteral("Ovidane.cfg")));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("[DataLog]\nDataLog Enabled=1\n");
+    config.write("[DataLog]\nDataLog Enabled=1\nBackupNextRunTime=46000\n");
     config.close();
     // A saved layout without browser windows: the default layout's message would wait for an answer.
     ASSERT_TRUE(QFile::copy(ovd::test::SourcePath("fuzz/corpus/FormStateFuzz/no-windows.bin"),
@@ -103,6 +104,8 @@ TEST_F(ProgramProcessTest, TermSignalShutsTheProgramDownAndTheShutdownEventIsWri
         if (line.trimmed().startsWith(QStringLiteral("event")))
             events << line.simplified();
     EXPECT_EQ(events, (QStringList{QStringLiteral("event 1"), QStringLiteral("event 2")}));
+    // The upgrade's own backup is there; no automatic one.
+    EXPECT_TRUE(QDir(Data.filePath(QStringLiteral("Datalog"))).entryList({QStringLiteral("*.auto.fbk*")}).isEmpty());
 }
 
 // `kill -TERM` of the Guardian ends it as its own close does, its shutdown line in its log. The main

@@ -45,6 +45,7 @@ public:
     void ShutdownAlarmNotifier() override { Add("ShutdownAlarmNotifier"); }
     void ShutdownAllRps() override { Add("ShutdownAllRps"); }
     void StopAutoPurger() override { Add("StopAutoPurger"); }
+    void StopBackupSchedule() override { Add("StopBackupSchedule"); }
     void LogApplicationShutdown() override { Add("LogApplicationShutdown"); }
     int WriterQueueCount() override { return QueueCount; }
     void ShowCloseForm() override { Add("ShowCloseForm"); }

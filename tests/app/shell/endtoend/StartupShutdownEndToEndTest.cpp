@@ -19,6 +19,7 @@
 #include "devices/framework/CallbackRegistry.h"
 #include "polling/PollingEndToEnd.h"
 
+#include "../../../core/UserMessageRecorder.h"
 #include "../../../i18n/forms/MemoryDictionary.h"
 #include "../../../i18n/forms/ModalSafety.h"
 #include "TestPaths.h"
@@ -81,6 +82,36 @@ TEST_F(StartupShutdownTest, StartsWithEveryDeviceSuspendedAndShutsDownWritingBot
     ASSERT_TRUE(ShutdownApplication());
     EXPECT_TRUE(GetDBQueuer().ThreadsFinished());
     EXPECT_EQ(Events(), (QStringList{"-1|1", "-1|2"}));
+}
+
+// SIGTERM while the warning of a due automatic backup is up: the shutdown closes the warning, and
+// no backup starts after it nor any message that would wait for a click.
+TEST_F(StartupShutdownTest, ATerminationWhileTheBackupWarningIsUpStartsNoBackup)
+{
+    LoadList({{105, TMonitorType::Abrin, "one-o-five", ""}});
+    GetRpsList().Clear();
+    GetAppConfig().SetBackupNextRunTime(EncodeDate(2026, 1, 1));
+    ASSERT_TRUE(StartupApplication());
+    TDBBackupManager& backups = GetDBBackupManager();
+    ASSERT_TRUE(backups.Timer().Enabled());
+    TUserMessageRecorder messages;
+    int warnings = 0;
+    // The warning's modal loop ends with no button's result when the application quits.
+    SetBackupWarningHook([&warnings] {
+        ++warnings;
+        RequestTermination();
+        return 0;
+    });
+    backups.TimerFired();
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(ApplicationShuttingDown());
+    EXPECT_EQ(backups.State(), bsIdle);
+    EXPECT_FALSE(backups.Timer().Enabled());
+    backups.TimerFired();
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(messages.Entries.empty());
+    EXPECT_TRUE(QDir(FFiles.path()).entryList({QStringLiteral("*.fbk*")}).isEmpty());
+    SetBackupWarningHook({});
 }
 
 // A database of the installation's first schema: the start-up asks before it upgrades, with the
