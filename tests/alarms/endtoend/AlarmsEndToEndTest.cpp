@@ -15,7 +15,6 @@
 #include "core/FullDisk.h"
 #include "core/VexUtils.h"
 #include "db/ServerOutage.h"
-#include "db/TestItems.h"
 #include "pager/PagerMessenger.h"
 #include "TestPaths.h"
 
@@ -211,13 +210,7 @@ TEST_F(AlarmsEndToEnd, EventsOfAPolledDeviceAndLogOnsDuringAServerOutageAreWritt
     User.Name = QStringLiteral("Night Shift");
     EXPECT_GT(queuer.LogUserLogon(QString()), 0);
     ASSERT_GT(queuer.QueueWriter(std::make_unique<TTestSharingWriter>(committing.Wait())), 0u);
-    held.Open();
-    ASSERT_TRUE(WaitFor([&] { return committing.Reached(); }));
-    EXPECT_EQ(queuer.GetWriterQueueCount(), 0) << "the events run as one batch";
-    outage.SetDown(true);
-    ASSERT_TRUE(WaitFor([&] { return outage.Cuts() > 0; }));
-    committing.Open();
-    ASSERT_TRUE(WaitFor([&] { return queuer.KeepingLogItems(); }));
+    ASSERT_NO_FATAL_FAILURE(CommitIntoOutage(held, committing, outage));
     ASSERT_TRUE(ReconnectTimer);
     ReconnectTimer->Fire();
     EXPECT_FALSE(queuer.IsDatabaseReady());

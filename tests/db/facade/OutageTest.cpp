@@ -299,13 +299,7 @@ TEST_F(OutageTest, AStoppedServerLosesNothingTheWriterAcceptedAndWritesItInOrder
     for (int i = 0; i < 29; ++i)
         queue();
     queue(&committing);
-    held.Open();
-    ASSERT_TRUE(WaitFor([&] { return committing.Reached(); }));
-    EXPECT_EQ(queuer.GetWriterQueueCount(), 0) << "the thirty run as one batch";
-    outage.SetDown(true);
-    ASSERT_TRUE(WaitFor([&] { return outage.Cuts() > 0; }));
-    committing.Open();
-    ASSERT_TRUE(WaitFor([&] { return queuer.KeepingLogItems(); }));
+    ASSERT_NO_FATAL_FAILURE(CommitIntoOutage(held, committing, outage));
     for (int i = 0; i < 20; ++i)
         queue();
     ReconnectTimer->Fire();
