@@ -2,7 +2,8 @@
 // Fyrna devices of the program's own classes (registered as at start-up) in an RPS list, with
 // the project's Fyrna interface files installed in the data directory, and a device simulator
 // that serves a controller's two interfaces over loopback TCP. The comm manager runs on live Qt
-// timers; the polling engine's timers belong to the test, and every wait is bounded.
+// timers; the polling engine's timers belong to the test, and every wait is bounded. The drives that
+// every model's tests share (tests/fixtures/models) are bound here to the Fyrna.
 
 #include "polling/PollingWorld.h"
 #include "devices/framework/SimulatorLine.h"
