@@ -5,7 +5,10 @@
 #include "db/IBSQL.h"
 #include "db/IBTransaction.h"
 
+#include <atomic>
 #include <functional>
+#include <future>
+#include <memory>
 
 namespace ovd {
 
@@ -70,6 +73,45 @@ public:
 
 private:
     bool FDiscardable;
+};
+
+// Where an item holds the writer's thread until the test opens it: the writer stands still inside
+// the item (and inside its batch's transaction) for as long as the test needs. Once open it stays
+// open, so the item's later runs pass; the gate opens when it goes, so a failed test never leaves
+// the writer held.
+class TWriterGate {
+public:
+    TWriterGate() : FState(std::make_shared<TState>()) { FState->Opened = FState->Open.get_future().share(); }
+    ~TWriterGate() { Open(); }
+    TWriterGate(const TWriterGate&) = delete;
+    TWriterGate& operator=(const TWriterGate&) = delete;
+
+    // Work that waits at the gate, then does the rest.
+    std::function<void(TIBSQL&)> Wait(std::function<void(TIBSQL&)> then = {}) const
+    {
+        return [state = FState, then = std::move(then)](TIBSQL& sql) {
+            state->Reached = true;
+            state->Opened.wait();
+            if (then)
+                then(sql);
+        };
+    }
+    // The writer has come to the gate.
+    bool Reached() const { return FState->Reached; }
+    void Open()
+    {
+        if (!FState->WasOpened.exchange(true))
+            FState->Open.set_value();
+    }
+
+private:
+    struct TState {
+        std::promise<void> Open;
+        std::shared_future<void> Opened;
+        std::atomic<bool> Reached = false;
+        std::atomic<bool> WasOpened = false;
+    };
+    std::shared_ptr<TState> FState;
 };
 
 inline std::function<void(TIBSQL&)> InsertRow(int value)

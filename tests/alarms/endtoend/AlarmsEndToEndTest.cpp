@@ -172,7 +172,7 @@ TEST_F(AlarmsEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextGoodSessionC
 // The facade on the loopback server, which goes away while the Mini is polled, its alarm comes and
 // goes and is acknowledged, and operators log off and on, and comes back: every event reaches the
 // database once, in the order it happened, with the user of its time, and the alarm's rows share
-// the note its raising made.
+// the note its raising made. The server goes while a batch of those events is committing.
 TEST_F(AlarmsEndToEnd, EventsOfAPolledDeviceAndLogOnsDuringAServerOutageAreWrittenOnceInOrder)
 {
     if (!ServerUsable())
@@ -197,15 +197,20 @@ TEST_F(AlarmsEndToEnd, EventsOfAPolledDeviceAndLogOnsDuringAServerOutageAreWritt
     ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Registered; })) << Trail();
     WaitForWriter();
 
-    outage.SetDown(true);
-    ASSERT_TRUE(WaitFor([&] { return outage.Cuts() > 0; }));
+    // The writer held, the alarm's raising and the change of operator queue behind it and then run
+    // as one batch that stops before its commit at the test's gate: the server goes under that batch.
+    TWriterGate held;
+    TWriterGate committing;
+    ASSERT_GT(queuer.QueueWriter(std::make_unique<TTestWriter>(held.Wait())), 0u);
+    ASSERT_TRUE(WaitFor([&] { return held.Reached(); }));
     Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
     Rps->PollAlarmsNow();
     ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms().FindSystemAlarm(kLoadAlarmId) != nullptr; })) << Trail();
-    ASSERT_TRUE(WaitFor([&] { return queuer.KeepingLogItems(); }));
     EXPECT_GT(queuer.LogUserLogoff(QString()), 0);
     User.Name = QStringLiteral("Night Shift");
     EXPECT_GT(queuer.LogUserLogon(QString()), 0);
+    ASSERT_GT(queuer.QueueWriter(std::make_unique<TTestSharingWriter>(committing.Wait())), 0u);
+    ASSERT_NO_FATAL_FAILURE(CommitIntoOutage(held, committing, outage));
     ASSERT_TRUE(ReconnectTimer);
     ReconnectTimer->Fire();
     EXPECT_FALSE(queuer.IsDatabaseReady());

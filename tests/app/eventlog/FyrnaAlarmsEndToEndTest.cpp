@@ -65,16 +65,6 @@ protected:
         Device->SetData(kFyrnaLatestEventId, BigEndian32(LatestEvent));
     }
     void NewConfigurationCrc() { Device->SetData(kFyrnaCrcId, BigEndian32(0x1234 + ++CrcChanges)); }
-    // Alarm polls until the condition holds (the first alarm state after enabling only registers).
-    bool PollAlarmsUntil(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 4 && !condition(); ++i) {
-            const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
-            Listed(Id).PollAlarmsNow();
-            WaitForIdle(Id, [&](TFyrna&) { return condition() || Device->Log.count(QStringLiteral("Close")) > sessions; });
-        }
-        return condition();
-    }
     TRpsAlarmList& Alarms() { return *Listed(Id).GetRpsAlarmList(); }
     TSystemAlarm* Alarm(int n) { return Alarms().FindSystemAlarm(n); }
     // State, priority, alarm number, group and text of the device's system alarm rows.
@@ -107,7 +97,7 @@ TEST_P(FyrnaAlarmsEndToEnd, SystemAlarmsAreRaisedRenamedReraisedAndClearedWithTh
     // Raised: listed, logged, and a data poll follows.
     SetActive(1);
     Device->Log.clear();
-    ASSERT_TRUE(PollAlarmsUntil([&] { return Alarm(1) != nullptr; })) << Trail(Id);
+    ASSERT_TRUE(PollAlarmsUntil(Id, [&] { return Alarm(1) != nullptr; })) << Trail(Id);
     TSystemAlarm* alarm = Alarm(1);
     EXPECT_TRUE(alarm->IsActive());
     EXPECT_TRUE(alarm->IsUrgent());
@@ -122,7 +112,7 @@ TEST_P(FyrnaAlarmsEndToEnd, SystemAlarmsAreRaisedRenamedReraisedAndClearedWithTh
     NewConfigurationCrc();
     SetActive(1);
     bool fromSnapshot = false;
-    ASSERT_TRUE(PollAlarmsUntil([&] {
+    ASSERT_TRUE(PollAlarmsUntil(Id, [&] {
         const bool renamed = alarm->GetDescription() == QLatin1String("Mains Lost");
         if (renamed && !fromSnapshot)
             fromSnapshot = Listed(Id).AlarmState->ConfigView().IsSnapshot();
@@ -137,7 +127,7 @@ TEST_P(FyrnaAlarmsEndToEnd, SystemAlarmsAreRaisedRenamedReraisedAndClearedWithTh
     Configure(1, "Mains Lost", false);
     NewConfigurationCrc();
     SetActive(1);
-    ASSERT_TRUE(PollAlarmsUntil([&] { return Alarm(1) && !Alarm(1)->IsUrgent(); })) << Trail(Id);
+    ASSERT_TRUE(PollAlarmsUntil(Id, [&] { return Alarm(1) && !Alarm(1)->IsUrgent(); })) << Trail(Id);
     alarm = Alarm(1);
     EXPECT_TRUE(alarm->IsActive());
     EXPECT_EQ(alarm->GetDescription(), QStringLiteral("Mains Lost"));
@@ -145,7 +135,7 @@ TEST_P(FyrnaAlarmsEndToEnd, SystemAlarmsAreRaisedRenamedReraisedAndClearedWithTh
     // Cleared on the controller.
     SetActive(std::nullopt);
     // A non-urgent alarm is not kept for acknowledgement.
-    ASSERT_TRUE(PollAlarmsUntil([&] { return Alarm(1) == nullptr; })) << Trail(Id);
+    ASSERT_TRUE(PollAlarmsUntil(Id, [&] { return Alarm(1) == nullptr; })) << Trail(Id);
 
     const int urgent = PriorityIdOf(asUrgent);
     const int nonUrgent = PriorityIdOf(asNonUrgent);

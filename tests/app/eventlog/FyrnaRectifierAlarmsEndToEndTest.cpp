@@ -54,15 +54,6 @@ protected:
     {
         Device->SetData(kFyrnaRectifierTableIds[0], Table(rectifier ? Entry(*rectifier, 1) : QByteArray()));
     }
-    bool PollAlarmsUntil(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 4 && !condition(); ++i) {
-            const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
-            Listed(Id).PollAlarmsNow();
-            WaitForIdle(Id, [&](TFyrna&) { return condition() || Device->Log.count(QStringLiteral("Close")) > sessions; });
-        }
-        return condition();
-    }
     TRectifierAlarm* Alarm(int rectifier) { return Listed(Id).GetRpsAlarmList()->FindRectifierAlarm(1, rectifier); }
     bool Active(int rectifier) { return Alarm(rectifier) && Alarm(rectifier)->IsActive(); }
     // Configuration 150 with that many rectifiers per unit.
@@ -93,7 +84,7 @@ TEST_F(FyrnaRectifierAlarmsEndToEnd, ARectifierAlarmIsRaisedByPositionClearedAnd
     ASSERT_NE(Listed(Id).AlarmState, nullptr);
 
     SetAlarmed(8);
-    ASSERT_TRUE(PollAlarmsUntil([&] { return Active(8); })) << Trail(Id);
+    ASSERT_TRUE(PollAlarmsUntil(Id, [&] { return Active(8); })) << Trail(Id);
     TRectifierAlarm* alarm = Alarm(8);
     EXPECT_EQ(alarm->Position(), QStringLiteral("03:2"));
     EXPECT_EQ(alarm->DeviceDescription(), QStringLiteral("Fail"));
@@ -102,13 +93,13 @@ TEST_F(FyrnaRectifierAlarmsEndToEnd, ARectifierAlarmIsRaisedByPositionClearedAnd
     EXPECT_TRUE(GetGlobalAlarmList().Contains(*alarm));
 
     SetAlarmed(std::nullopt);
-    ASSERT_TRUE(PollAlarmsUntil([&] { return !Active(8); })) << Trail(Id);
+    ASSERT_TRUE(PollAlarmsUntil(Id, [&] { return !Active(8); })) << Trail(Id);
 
     // Both rectifier summaries disabled: a new alarm is listed masked, without a row.
     Configure(false);
     NewConfigurationCrc();
     SetAlarmed(5);
-    ASSERT_TRUE(PollAlarmsUntil([&] { return Active(5); })) << Trail(Id);
+    ASSERT_TRUE(PollAlarmsUntil(Id, [&] { return Active(5); })) << Trail(Id);
     EXPECT_TRUE(Alarm(5)->Masked());
     EXPECT_EQ(Alarm(5)->Position(), QStringLiteral("02:2"));
 
@@ -126,7 +117,7 @@ TEST_F(FyrnaRectifierAlarmsEndToEnd, APackedTableOfFiftyEntriesIsReadAcrossItsOb
     Device->SetData(kFyrnaRectifierTableIds[0], entries.left(135));
     Device->SetData(kFyrnaRectifierTableIds[1], Table(entries.mid(135)));
     Device->Log.clear();
-    ASSERT_TRUE(PollAlarmsUntil([&] { return Active(50); })) << Trail(Id);
+    ASSERT_TRUE(PollAlarmsUntil(Id, [&] { return Active(50); })) << Trail(Id);
     for (int r = 1; r <= 50; ++r)
         EXPECT_TRUE(Active(r)) << r;
     // The continuation within the session that read the first object.

@@ -5,6 +5,7 @@
 
 #include "db/FakeWindowTimer.h"
 #include "db/FirebirdTestEnv.h"
+#include "db/ServerOutage.h"
 #include "db/TestItems.h"
 #include "db/DBAccess.h"
 #include "db/DBThreadedAccess.h"
@@ -111,6 +112,19 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         return true;
+    }
+    // The writer, held at the first gate, let go: all that queued behind it runs as one batch up to
+    // the second gate, before its commit; the server goes under that batch, which meets the loss at
+    // its commit, and the facade keeps everything waiting.
+    static void CommitIntoOutage(TWriterGate& held, TWriterGate& committing, TServerOutage& outage)
+    {
+        held.Open();
+        ASSERT_TRUE(WaitFor([&] { return committing.Reached(); }));
+        EXPECT_EQ(GetDBQueuer().GetWriterQueueCount(), 0) << "one batch";
+        outage.SetDown(true);
+        ASSERT_TRUE(WaitFor([&] { return outage.Cuts() > 0; }));
+        committing.Open();
+        ASSERT_TRUE(WaitFor([] { return GetDBQueuer().KeepingLogItems(); }));
     }
 
     // The connections were lost and the file is gone: the engine forgets a file once nothing has it

@@ -258,6 +258,7 @@ TEST_F(OutageTest, ADatabaseThatReopensButCannotWriteYetStaysTheSameOutage)
     ExpectAlarmsStoredInOrder(kEvents);
 }
 
+// A batch that the server's going away breaks at its commit goes back in line as it was queued.
 TEST_F(OutageTest, AStoppedServerLosesNothingTheWriterAcceptedAndWritesItInOrder)
 {
     if (!ServerUsable())
@@ -278,20 +279,29 @@ TEST_F(OutageTest, AStoppedServerLosesNothingTheWriterAcceptedAndWritesItInOrder
 
     std::vector<int> failed;
     int next = 1;
-    auto queue = [&] {
+    // Each value is written by a writer that shares its transaction with the ones queued next to it.
+    auto queue = [&](const TWriterGate* gate = nullptr) {
         const int value = next++;
-        auto item = std::make_unique<TTestWriter>(InsertRow(value));
+        auto item = std::make_unique<TTestSharingWriter>(gate ? gate->Wait(InsertRow(value)) : InsertRow(value));
         item->OnError = [&failed, value] { failed.push_back(value); };
         EXPECT_GT(queuer.QueueWriter(std::move(item)), 0u);
     };
     for (int i = 0; i < 20; ++i)
         queue();
     WaitForWriter();
-    outage.SetDown(true);
-    ASSERT_TRUE(WaitFor([&] { return outage.Cuts() > 0; }));
-    for (int i = 0; i < 50; ++i)
+
+    // The writer held, the next thirty queue behind it and then run as one batch that stops, its
+    // rows inserted and not yet committed, at the last one: the server goes under that batch.
+    TWriterGate held;
+    TWriterGate committing;
+    ASSERT_GT(queuer.QueueWriter(std::make_unique<TTestWriter>(held.Wait())), 0u);
+    ASSERT_TRUE(WaitFor([&] { return held.Reached(); }));
+    for (int i = 0; i < 29; ++i)
         queue();
-    ASSERT_TRUE(WaitFor([&] { return queuer.KeepingLogItems(); }));
+    queue(&committing);
+    ASSERT_NO_FATAL_FAILURE(CommitIntoOutage(held, committing, outage));
+    for (int i = 0; i < 20; ++i)
+        queue();
     ReconnectTimer->Fire();
     EXPECT_FALSE(queuer.IsDatabaseReady());
     for (int i = 0; i < 30; ++i)

@@ -2,7 +2,8 @@
 // Fyrna devices of the program's own classes (registered as at start-up) in an RPS list, with
 // the project's Fyrna interface files installed in the data directory, and a device simulator
 // that serves a controller's two interfaces over loopback TCP. The comm manager runs on live Qt
-// timers; the polling engine's timers belong to the test, and every wait is bounded.
+// timers; the polling engine's timers belong to the test, and every wait is bounded. The drives that
+// every model's tests share (tests/fixtures/models) are bound here to the Fyrna.
 
 #include "polling/PollingWorld.h"
 #include "devices/framework/SimulatorLine.h"
@@ -20,6 +21,7 @@
 #include "mib/MibObject.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "models/DeviceDriving.h"
 #include "simulator/DeviceSimulator.h"
 #include "simulator/FyrnaDevice.h"
 #include "TestPaths.h"
@@ -162,6 +164,21 @@ protected:
             return condition(rps) && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle");
         });
     }
+    // Alarm polls of the device until the condition holds.
+    bool PollAlarmsUntil(int rpsId, const std::function<bool()>& condition)
+    {
+        return test::PollAlarmsUntil(
+            Device->Log, [rpsId] { Listed(rpsId).PollAlarmsNow(); },
+            [&](const std::function<bool()>& done) { return WaitForIdle(rpsId, [&](TFyrna&) { return done(); }); },
+            condition);
+    }
+    // Runs until done, firing the controller's database-state polls at once instead of after their delay.
+    bool WaitForDevice(const std::function<bool()>& done)
+    {
+        return RunUntil(done, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
+    }
+    // The write of that data item went to the controller inside its database lock.
+    ::testing::AssertionResult WrittenInsideLock(int dataId) const { return test::WrittenInsideLock(Device->Log, dataId); }
     std::string Trail(int rpsId)
     {
         TFyrna& rps = Listed(rpsId);

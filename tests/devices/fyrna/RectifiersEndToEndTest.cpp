@@ -63,12 +63,6 @@ protected:
         EXPECT_TRUE(WaitForDevice([&] { return Device->Log.contains(lastRead) && Idle(id); })) << Trail(id);
     }
     bool Idle(int id) { return QLatin1String(Machine(Listed(id)).StateName()) == QLatin1String("TPSIdle"); }
-    // A bounded wait in which the controller's database commits at once: the transaction's state
-    // polls are not left to their delay.
-    bool WaitForDevice(const std::function<bool()>& done)
-    {
-        return RunUntil(done, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
-    }
     // The layout the controller holds now.
     void SetControllerLayout(TFyrna& rps, const TRackLayout& layout)
     {
@@ -171,9 +165,7 @@ TEST_F(FyrnaRectifiersEndToEnd, RectifiersFollowTheControllerAndTheLayoutIsCorre
     const QString write = QStringLiteral("Write %1").arg(kFyrnaLayoutId);
     ASSERT_TRUE(WaitForDevice([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); }))
         << Trail(id);
-    const qsizetype open = Device->Log.indexOf(QStringLiteral("Open"));
-    EXPECT_TRUE(open >= 0 && open < Device->Log.indexOf(write)) << Trail(id);
-    EXPECT_LT(Device->Log.indexOf(write), Device->Log.indexOf(QStringLiteral("Update"))) << Trail(id);
+    EXPECT_TRUE(WrittenInsideLock(kFyrnaLayoutId)) << Trail(id);
     EXPECT_EQ(Listed(id).RackLayout->RectifierSize, TRectifierSize::rsLarge);
     TRackLayout written;
     ASSERT_TRUE(ControllerLayout(Listed(id), written));

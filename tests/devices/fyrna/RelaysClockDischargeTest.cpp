@@ -120,12 +120,6 @@ protected:
             numbers.push_back(relays.GetControllableRelay(i)->Number);
         return numbers;
     }
-    // A bounded wait in which the controller's database commits at once: the transaction's state
-    // polls are not left to their delay.
-    bool WaitForDevice(const std::function<bool()>& done)
-    {
-        return RunUntil(done, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
-    }
     int Index(const QString& entry, int from = 0) const { return static_cast<int>(Device->Log.indexOf(entry, from)); }
     // The relay controller with two discharge points configured and measured.
     void CreateDischargeDevice()
@@ -186,9 +180,7 @@ TEST_F(FyrnaRelaysClock, OnlyFreeRelaysNoFunctionDrivesAreControllableAndAToggle
     EXPECT_TRUE(busyWhileWritten);
     EXPECT_FALSE(relay.AwaitingStart);
     EXPECT_EQ(Device->Cell(kRelayActiveState, 3), Byte(101));
-    const int write = Index(QStringLiteral("Write %1").arg(kRelayActiveState));
-    EXPECT_GT(write, Index(QStringLiteral("Open"))) << Trail(id);
-    EXPECT_GT(Index(QStringLiteral("Update"), write), write) << Trail(id);
+    EXPECT_TRUE(WrittenInsideLock(kRelayActiveState)) << Trail(id);
     EXPECT_EQ(relay.ActiveState->GetIntegerValue(), 101);
     EXPECT_EQ(relay.GetStateText(), QStringLiteral("energised"));
 
@@ -351,10 +343,8 @@ TEST_F(FyrnaRelaysClock, AnAcceptedTestBecomesTheConfiguredTableInsideTheLockAnd
     EXPECT_FLOAT_EQ(FloatOf(Device->Cell(kConfiguredCapacity, 2)), 20);
     EXPECT_FLOAT_EQ(test.GetBatteryEntry(1).PercentageCapacity->GetRealValue(), 20);
     EXPECT_EQ(Device->Data(kValidTest), Byte(1));
-    const int write = Index(QStringLiteral("Write %1").arg(kConfiguredCellVoltage));
-    const int update = Index(QStringLiteral("Update"), write);
-    EXPECT_GT(write, Index(QStringLiteral("Open"))) << Trail(id);
-    EXPECT_GT(update, write) << Trail(id);
+    EXPECT_TRUE(WrittenInsideLock(kConfiguredCellVoltage)) << Trail(id);
+    const int update = Index(QStringLiteral("Update"), Index(QStringLiteral("Write %1").arg(kConfiguredCellVoltage)));
     EXPECT_GT(Index(QStringLiteral("Read %1").arg(kFyrnaCrcId), update), update) << Trail(id);
     const int readBack = Index(QStringLiteral("Read %1").arg(kConfiguredCapacity), update);
     EXPECT_GT(readBack, update) << Trail(id);

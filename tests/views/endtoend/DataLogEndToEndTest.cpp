@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,24 @@ public:
             RpsId, {none, e.Output->GetRealValue(), e.AlarmState->GetRealValue(), none, none, none, none, none},
             NowDateTime());
     }
+};
+
+// Counts the messages of one number that reach one receiver, as the event loop hands them over.
+class TDeliveredMessages : public QObject {
+public:
+    TDeliveredMessages(QObject& receiver, unsigned msg) : FMsg(msg) { receiver.installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == TMessageEvent::EventType() && static_cast<TMessageEvent*>(e)->Message.Msg == FMsg)
+            ++Count;
+        return false;
+    }
+
+private:
+    unsigned FMsg;
 };
 
 class DataLogEndToEnd : public MainWindowMapEditTest, public TMiniAtSimulator<TDataLoggingMini> {
@@ -136,6 +155,8 @@ TEST_F(DataLogEndToEnd, EachPollOfTheMiniLogsARowThatReachesItsPageWithoutARead)
     EXPECT_EQ(first->GetFieldText(17), QStringLiteral("N/A"));
 
     // Every later poll: a row written, the main window told (1112), the page given the new row.
+    TDeliveredMessages told(*Main, WM_DATA_LOG_CHANGED);
+    TDeliveredMessages reads(*view, WM_QUERY_READING_CHANGED);
     Device->SetData(kMiniOutputId, Word(5330));
     Rps->PollDataNow();
     ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Log.count(QStringLiteral("LogRealTimeValues")) == 2; })) << Trail();
@@ -149,6 +170,8 @@ TEST_F(DataLogEndToEnd, EachPollOfTheMiniLogsARowThatReachesItsPageWithoutARead)
     EXPECT_EQ(buses, (QStringList{QStringLiteral("53.20"), QStringLiteral("53.30")}));
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM DataLog WHERE RpsID = %1").arg(Rps->RpsId)),
               QStringList{QStringLiteral("2")});
+    EXPECT_EQ(told.Count, 1);
+    EXPECT_GT(reads.Count, 0) << "the page reads the shown device's new row";
     Render(QStringLiteral("DataLogPolledMini.png"));
 
     // Another device's node: the same page, rebuilt with the columns of that model.
@@ -160,44 +183,58 @@ TEST_F(DataLogEndToEnd, EachPollOfTheMiniLogsARowThatReachesItsPageWithoutARead)
     EXPECT_EQ(view->RpsId(), 201);
     EXPECT_EQ(view->Query()->QueryKind, 10);
     EXPECT_EQ(Shown(*view), 0);
-    // The Mini's next row is not the shown device's: nothing is read for it.
+    // The Mini's next row is not the shown device's: the main window is told, and the page starts
+    // no read for it. A read would have started while the message was handled.
+    told.Count = 0;
+    reads.Count = 0;
     Rps->PollDataNow();
     ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Log.count(QStringLiteral("LogRealTimeValues")) == 3; })) << Trail();
     WaitForWriter();
+    ASSERT_TRUE(RunUntil([&] { return told.Count == 1; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(reads.Count, 0);
     EXPECT_EQ(view->Query()->PendingCount, 0);
     EXPECT_EQ(Shown(*view), 0);
 }
 
 // The page's dialogs narrow the rows and the window's caption says so; with the database gone the
 // page says why, and the main window's Reset with the file back brings the rows back, narrowed as
-// before.
+// before; the filter cleared, the days alone narrow them.
 TEST_F(DataLogEndToEnd, ThePageNarrowsItsRowsThroughItsDialogsAndShowsWhyWhileTheDatabaseIsAway)
 {
     TNode& node = AddNode<TAbrinNode>(QStringLiteral("Site"), *GetRpsList().FindRps(105));
-    const TDataLogValues older{230, 54, 12, -3, 25, 80, 10, 30};
-    const TDataLogValues newer{230, 55, 12, -3, 25, 80, 10, 30};
-    GetDBQueuer().AddLocalDataLogRecord(105, older, NowDateTime() - 1.5);
-    GetDBQueuer().AddLocalDataLogRecord(105, newer, NowDateTime() - 0.01);
+    // Told apart by their bus voltage, and the oldest by its day.
+    GetDBQueuer().AddLocalDataLogRecord(105, {230, 54, 12, -3, 25, 80, 10, 30}, NowDateTime() - 1.5);
+    GetDBQueuer().AddLocalDataLogRecord(105, {230, 55, 12, -3, 25, 80, 10, 30}, NowDateTime() - 0.01);
+    GetDBQueuer().AddLocalDataLogRecord(105, {230, 56, 13, -3, 25, 80, 10, 30}, NowDateTime() - 0.005);
     WaitForWriter();
     TDatalogForm* view = DataLogView(node);
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(Shown(*view), 2);
+    ASSERT_EQ(Shown(*view), 3);
     // The browser's restriction: the previous two days.
     EXPECT_EQ(Title(), QStringLiteral("Data Log - Site Datalog - Previous 2 days"));
+    auto buses = [&view] {
+        QList<double> shown;
+        for (const TDataRecord* row : view->Query()->VisibleRecords)
+            shown << row->GetFieldFloat(kBusVoltageColumn);
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
 
+    // The field is picked by its caption: the condition is on that column, whatever its place in the list.
     AnswerModal([](QWidget* w) {
         auto* filter = qobject_cast<TDataFilterForm*>(w);
         ASSERT_NE(filter, nullptr);
         filter->FieldCombo->setCurrentIndex(filter->FieldCombo->findText(QStringLiteral("Bus Voltage")));
         filter->OperatorCombo->setCurrentIndex(filter->OperatorCombo->findData(TCondition::opLess));
-        filter->ValueEdit->setText(QStringLiteral("56"));
+        filter->ValueEdit->setText(QStringLiteral("55.5"));
         filter->AddBtn->click();
         filter->OKBtn->click();
     });
     view->DataLogPopupPopup();
     view->FilterMI->trigger();
     EXPECT_EQ(Title(), QStringLiteral("Data Log - Site Datalog - Previous 2 days (Filtered)"));
-    EXPECT_EQ(Shown(*view), 2);
+    EXPECT_EQ(buses(), (QList<double>{54, 55}));
 
     AnswerModal([](QWidget* w) {
         auto* dialog = qobject_cast<TDBRestrictionsForm*>(w);
@@ -209,8 +246,7 @@ TEST_F(DataLogEndToEnd, ThePageNarrowsItsRowsThroughItsDialogsAndShowsWhyWhileTh
     view->RestrictionMI->trigger();
     ASSERT_TRUE(Settled(*view));
     EXPECT_EQ(Title(), QStringLiteral("Data Log - Site Datalog - Previous one day (Filtered)"));
-    ASSERT_EQ(Shown(*view), 1);
-    EXPECT_EQ(view->Query()->VisibleRecords[0]->GetFieldFloat(kBusVoltageColumn), 55.0);
+    EXPECT_EQ(buses(), QList<double>{55});
 
     // The file gone, the Reset fails: the page opened now shows the reason, and the items that need
     // the database are off.
@@ -240,9 +276,20 @@ TEST_F(DataLogEndToEnd, ThePageNarrowsItsRowsThroughItsDialogsAndShowsWhyWhileTh
                && Shown(*page) == 1;
     }));
     EXPECT_FALSE(shown()->ReasonLabel->isVisible());
-    EXPECT_TRUE(shown()->IsFiltered());
-    EXPECT_EQ(shown()->Query()->Restriction->Days, 1);
-    EXPECT_EQ(shown()->Query()->VisibleRecords[0]->GetFieldFloat(kLoadCurrentColumn), 12.0);
+    view = shown();
+    EXPECT_TRUE(view->IsFiltered());
+    EXPECT_EQ(view->Query()->Restriction->Days, 1);
+    EXPECT_EQ(buses(), QList<double>{55});
+    EXPECT_EQ(view->Query()->VisibleRecords[0]->GetFieldFloat(kLoadCurrentColumn), 12.0);
+
+    // The filter cleared: the row it held back is shown again, the day's restriction still applies.
+    view->DataLogPopupPopup();
+    ASSERT_TRUE(view->ClearFilterMI->isEnabled());
+    view->ClearFilterMI->trigger();
+    ASSERT_TRUE(Settled(*view));
+    EXPECT_FALSE(view->IsFiltered());
+    EXPECT_EQ(Title(), QStringLiteral("Data Log - Site Datalog - Previous one day"));
+    EXPECT_EQ(buses(), (QList<double>{55, 56}));
 }
 
 }  // namespace

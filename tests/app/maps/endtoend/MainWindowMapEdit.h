@@ -20,6 +20,7 @@
 #include "TestPaths.h"
 
 #include <QMdiArea>
+#include <QTest>
 #include <QToolBar>
 
 namespace ovd::test {
@@ -81,6 +82,21 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TBrowser& Browser() const { return Window->BrowserForm().Browser(); }
+    // Browser > Edit Layout, a device model's tool on the edit toolbar and a click in the middle of
+    // the map: the hot spot placed, found by the name the tool gives its first one; null for none.
+    // Map editing is left on.
+    TMapHotSpotDef* PlaceWithTool(const QString& tool)
+    {
+        Main->SetEditLayoutMode(true);
+        TMapForm* map = MapPage();
+        QAction* button = ToolButton(tool);
+        if (!map || !button)
+            return nullptr;
+        button->setChecked(true);
+        EXPECT_TRUE(map->IsPlacingNewItem());
+        QTest::mouseClick(map, Qt::LeftButton, {}, map->PictureArea().center());
+        return GetNodeList().GetRoot()->FindMapHotSpotDef(tool + QStringLiteral(" Hotspot1"));
+    }
     TMapForm* MapPage() const { return dynamic_cast<TMapForm*>(Browser().SystemPage()); }
     QAction* ToolButton(const QString& caption) const
     {

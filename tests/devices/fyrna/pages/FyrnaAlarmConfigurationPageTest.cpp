@@ -87,7 +87,7 @@ protected:
             const qsizetype update = Device->Log.indexOf(QStringLiteral("Update"));
             return update >= 0 && Device->Log.indexOf(QStringLiteral("Close"), update) > update;
         };
-        return RunUntil(closed, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
+        return WaitForDevice(closed);
     }
     static QPoint Centre(const TPage& page, const QTableWidget* table, int col, int row)
     {
@@ -395,10 +395,9 @@ TEST_F(FyrnaAlarmConfigurationPage, AThresholdEditedInPlaceIsWrittenInsideTheCon
     Device->Log.clear();
     rps.SendPendingChanges();
     const QString write = QStringLiteral("Write %1").arg(kThresholdId);
-    ASSERT_TRUE(RunUntil([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); },
-                         [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
+    ASSERT_TRUE(WaitForDevice([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); }))
         << Trail(id);
-    EXPECT_LT(Device->Log.indexOf(QStringLiteral("Open")), Device->Log.indexOf(write)) << Trail(id);
+    EXPECT_TRUE(WrittenInsideLock(kThresholdId)) << Trail(id);
     EXPECT_TRUE(Committed()) << Trail(id);
     EXPECT_EQ(threshold.GetValueAsString(), "52");
     EXPECT_EQ(Device->Cell(kThresholdId, 1), QByteArray("\x00\x34", 2)) << "52 in the controller";
@@ -442,10 +441,9 @@ TEST_F(FyrnaAlarmConfigurationPage, AReportSettingChosenInPlaceIsWrittenInsideTh
     Device->Log.clear();
     rps.SendPendingChanges();
     const QString write = QStringLiteral("Write %1").arg(kReportId);
-    const auto fire = [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); };
-    ASSERT_TRUE(RunUntil([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); }, fire))
+    ASSERT_TRUE(WaitForDevice([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); }))
         << Trail(id);
-    EXPECT_LT(Device->Log.indexOf(QStringLiteral("Open")), Device->Log.indexOf(write)) << Trail(id);
+    EXPECT_TRUE(WrittenInsideLock(kReportId)) << Trail(id);
     EXPECT_TRUE(Committed()) << Trail(id);
     EXPECT_EQ(Device->Cell(kReportId, 1), QByteArray(1, 1)) << "\"Yes\" in the controller";
     EXPECT_EQ(page.CallbackTable->item(row - 1, 2)->text(), "Yes");

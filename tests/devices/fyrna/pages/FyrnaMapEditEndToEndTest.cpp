@@ -36,16 +36,7 @@ protected:
 
 TEST_F(FyrnaMapEditEndToEndTest, TheFyrnaToolPlacesAFyrnaNodeAndDeviceThatAreSaved)
 {
-    Main->SetEditLayoutMode(true);
-    TMapForm* page = MapPage();
-    ASSERT_TRUE(page);
-    QAction* fyrna = ToolButton(QStringLiteral("Fyrna"));
-    ASSERT_TRUE(fyrna);
-    fyrna->setChecked(true);
-    ASSERT_TRUE(page->IsPlacingNewItem());
-    QTest::mouseClick(page, Qt::LeftButton, {}, page->PictureArea().center());
-
-    TMapHotSpotDef* def = GetNodeList().GetRoot()->FindMapHotSpotDef(QStringLiteral("Fyrna Hotspot1"));
+    TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Fyrna"));
     ASSERT_TRUE(def);
     EXPECT_EQ(def->BitmapName, QStringLiteral("DEFAULTRPSBITMAP"));
     auto* node = dynamic_cast<ovd::TFyrnaNode*>(def->Node);

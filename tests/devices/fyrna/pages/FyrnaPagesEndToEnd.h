@@ -115,14 +115,7 @@ protected:
     // then has every right these pages ask for.
     ovd::TFyrnaNode& PlaceRegisteredFyrna()
     {
-        Main->SetEditLayoutMode(true);
-        TMapForm* map = MapPage();
-        EXPECT_TRUE(map);
-        QAction* tool = ToolButton(QStringLiteral("Fyrna"));
-        EXPECT_TRUE(tool);
-        tool->setChecked(true);
-        QTest::mouseClick(map, Qt::LeftButton, {}, map->PictureArea().center());
-        TMapHotSpotDef* def = GetNodeList().GetRoot()->FindMapHotSpotDef(QStringLiteral("Fyrna Hotspot1"));
+        TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Fyrna"));
         auto* node = def ? dynamic_cast<ovd::TFyrnaNode*>(def->Node) : nullptr;
         if (!node || !node->Rps)
             throw Exception(QStringLiteral("No Fyrna placed"));
@@ -174,15 +167,6 @@ protected:
     {
         const QByteArray entry = rectifier ? Byte(*rectifier - 1) + Byte(0) + Byte(1) : QByteArray();
         Device->SetData(kFyrnaRectifierTableIds[0], entry.leftJustified(135, '\0', true));
-    }
-    bool PollAlarmsUntil(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 4 && !condition(); ++i) {
-            const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
-            Rps().PollAlarmsNow();
-            WaitForIdle(Id, [&](TFyrna&) { return condition() || Device->Log.count(QStringLiteral("Close")) > sessions; });
-        }
-        return condition();
     }
     TRectifierAlarm* Alarm() { return Rps().GetRpsAlarmList()->FindRectifierAlarm(1, kNumber); }
     // A command cell written with 1 turns the controller's status cell once the status has been

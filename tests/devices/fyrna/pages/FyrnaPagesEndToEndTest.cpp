@@ -69,7 +69,7 @@ TEST_F(FyrnaPagesEndToEnd, TheSchematicsClickOpensTheRectifierWindowWhichShutsDo
 
         // An alarm the controller raises while the window is open is listed ...
         SetAlarmed(kNumber);
-        ASSERT_TRUE(PollAlarmsUntil([&] { return Alarm() && Alarm()->IsActive(); })) << Trail(Id);
+        ASSERT_TRUE(PollAlarmsUntil(Id, [&] { return Alarm() && Alarm()->IsActive(); })) << Trail(Id);
         TRectifierAlarm& alarm = *Alarm();
         ASSERT_EQ(window->AlarmListView->topLevelItemCount(), 1);
         EXPECT_EQ(window->FindAlarmItem(alarm)->text(2), alarm.GetDescription());
@@ -86,7 +86,7 @@ TEST_F(FyrnaPagesEndToEnd, TheSchematicsClickOpensTheRectifierWindowWhichShutsDo
                   (QStringList{QStringLiteral("1|01:2"), QStringLiteral("3|01:2")}));
         // ... and leaves when the controller clears it.
         SetAlarmed(std::nullopt);
-        ASSERT_TRUE(PollAlarmsUntil([&] { return window->AlarmListView->topLevelItemCount() == 0; })) << Trail(Id);
+        ASSERT_TRUE(PollAlarmsUntil(Id, [&] { return window->AlarmListView->topLevelItemCount() == 0; })) << Trail(Id);
     });
     // The operator's own new session: the safety timer counts from here.
     Safety = std::make_unique<TModalSafety>();
@@ -104,7 +104,7 @@ TEST_F(FyrnaPagesEndToEnd, ARaisedRectifierAlarmLightsItsLedAndTheNextReleaseCha
 
     // Raised: red and flashing while unacknowledged, steady once acknowledged.
     SetAlarmed(kNumber);
-    ASSERT_TRUE(PollAlarmsUntil([&] { return page->Rack(1).LedState(1, kNumber) == 5; }))
+    ASSERT_TRUE(PollAlarmsUntil(Id, [&] { return page->Rack(1).LedState(1, kNumber) == 5; }))
         << int(page->Rack(1).LedState(1, kNumber)) << " " << Trail(Id);
     ASSERT_TRUE(Alarm());
     // Acknowledged in one batch, as the alarm views do.
@@ -166,15 +166,10 @@ TEST_F(FyrnaPagesEndToEnd, TypedSettingsAreWrittenInsideTheLockAndManualEqualise
     const QStringList newTexts{floatVoltage->GetNewValueAsString(), duration->GetNewValueAsString()};
     Device->Log.clear();
     rps.SendPendingChanges();
-    ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && duration->GetState() == TEditableItemState::pcsNormal; },
-                         [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
+    ASSERT_TRUE(WaitForDevice([&] { return !rps.IsSendingPendingChanges() && duration->GetState() == TEditableItemState::pcsNormal; }))
         << Trail(Id);
-    const qsizetype open = Device->Log.indexOf(QStringLiteral("Open"));
-    const qsizetype update = Device->Log.indexOf(QStringLiteral("Update"));
-    for (int dataId : {kFyrnaLimitsId, kManualEqualiseConfigId}) {
-        const qsizetype write = Device->Log.indexOf(QStringLiteral("Write %1").arg(dataId));
-        EXPECT_TRUE(open >= 0 && open < write && write < update) << dataId << ": " << Trail(Id);
-    }
+    for (int dataId : {kFyrnaLimitsId, kManualEqualiseConfigId})
+        EXPECT_TRUE(WrittenInsideLock(dataId)) << Trail(Id);
     EXPECT_EQ(Device->Data(kManualEqualiseConfigId), Word(kFyrnaEnabled) + Word(30));
     PollData();
     EXPECT_EQ((QStringList{floatVoltage->GetValueAsString(), duration->GetValueAsString()}), newTexts);

@@ -64,12 +64,9 @@ TEST_F(FyrnaRackLayoutEditor, TheStoredLayoutReachesTheControllerInsideItsLockAn
 
     const QString write = QStringLiteral("Write %1").arg(kFyrnaLayoutId);
     // The controller's database commits at once: its state polls are not left to their delay.
-    ASSERT_TRUE(RunUntil([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); },
-                         [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
+    ASSERT_TRUE(WaitForDevice([&] { return Device->Log.contains(write) && Device->Log.contains(QStringLiteral("Update")); }))
         << Trail(id);
-    const qsizetype open = Device->Log.indexOf(QStringLiteral("Open"));
-    EXPECT_TRUE(open >= 0 && open < Device->Log.indexOf(write)) << Trail(id);
-    EXPECT_LT(Device->Log.indexOf(write), Device->Log.indexOf(QStringLiteral("Update"))) << Trail(id);
+    EXPECT_TRUE(WrittenInsideLock(kFyrnaLayoutId)) << Trail(id);
     TRackLayout written;
     ASSERT_TRUE(ControllerLayout(rps, written));
     EXPECT_EQ(written.SizeCode, 0);

@@ -1,13 +1,14 @@
-// The test, LVD and relay pages of a release-3 Fyrna polled against the device simulator
-// (configuration interface 140, real-time 41): a battery or discharge test started from its page
+// The test, LVD and relay pages of a release-3 Fyrna (configuration interface 140, real-time 41)
+// placed on the map in the real main window and polled against the device simulator, the pages
+// shown in the browser and following the polls: a battery or discharge test started from its page
 // runs on the controller and its samples draw the chart live; a failed battery test's alarm is
 // cleared at the controller; the valid table a discharge test measured is accepted into the
 // controller's configuration; Reconnect goes out only while the battery is disconnected; a relay
 // switched from the relay page is written and read back.
 
+#include "FyrnaPagesEndToEnd.h"
 #include "FyrnaPagesWorld.h"
 
-#include "comms/transactions/FyrnaTransaction.h"
 #include "devices/fyrna/FyrnaDischargeTestElement.h"
 #include "devices/fyrna/FyrnaControlFunctions.h"
 #include "devices/fyrna/FyrnaRelays.h"
@@ -27,7 +28,6 @@
 namespace ovd::test {
 namespace {
 
-const char* const kProcesses = "Control Processes";
 // Data ids of configuration 140 and real-time 41.
 constexpr int kRelayStatus = 16654;
 constexpr int kRelayActiveState = 16656;
@@ -53,11 +53,6 @@ constexpr int kMeasuredCellVoltage = 16730;
 constexpr int kMeasuredCapacity = 16731;
 constexpr quint32 kStart = 1000;
 
-QByteArray Byte(int value)
-{
-    return QByteArray(1, static_cast<char>(value));
-}
-
 float FloatOf(const QByteArray& bytes)
 {
     const quint32 bits = qFromBigEndian<quint32>(bytes.constData());
@@ -66,30 +61,22 @@ float FloatOf(const QByteArray& bytes)
     return value;
 }
 
-class FyrnaTestPagesEndToEnd : public FyrnaPagesWorld {
+class FyrnaTestPagesEndToEnd : public FyrnaPagesEndToEnd {
 protected:
-    void SetUp() override
+    // The page under the placed device's Control Processes, shown in the browser.
+    template <class TPage>
+    TPage& ShowProcessPage(ovd::TFyrnaNode& node, const QString& caption)
     {
-        FyrnaPagesWorld::SetUp();
-        // The transaction's database-state polls on timers the test can fire.
-        GetCommManager().RegisterTransaction<TFyrnaTransaction>(TMonitorType::Fyrna, [this](TProtocol& app, TConnection& link) {
-            return std::make_unique<TFyrnaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
-        });
+        TNode* child = node.ControlProcessesNode()->FindChild(caption);
+        if (!child)
+            throw Exception(QStringLiteral("No page ") + caption);
+        Browser().SelectNode(child);
+        auto* page = qobject_cast<TPage*>(Browser().SystemPage());
+        if (!page)
+            throw Exception(QStringLiteral("Not the page of ") + caption);
+        return *page;
     }
-    // The polled device's node, for its pages.
-    TFyrna& Polled(int id)
-    {
-        TFyrna& rps = Listed(id);
-        std::unique_ptr<TRpsRootNode> node = TRpsRootNode::Create(*FindDeviceNodeClass(TMonitorType::Fyrna),
-                                                                  QStringLiteral("Plant"), rps, nullptr);
-        node->CreateChildNodes();
-        Node = std::move(node);
-        return rps;
-    }
-    bool WaitForDevice(const std::function<bool()>& done)
-    {
-        return RunUntil(done, [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); });
-    }
+    static QString Hint(const QAbstractButton* button) { return button->toolTip(); }
 };
 
 TEST_F(FyrnaTestPagesEndToEnd, ADischargeTestStartedFromItsPageIsChartedLiveAndItsTableAccepted)
@@ -110,13 +97,14 @@ TEST_F(FyrnaTestPagesEndToEnd, ADischargeTestStartedFromItsPageIsChartedLiveAndI
         Device->SetData(kDischargeStartTime, BigEndian32(kStart));
         Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 3600));
     };
-    TFyrna& rps = Polled(EnableRegisteredDevice());
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    TFyrna& rps = Rps();
     TFyrnaDischargeTestElement& test = *rps.DischargeTest;
     ASSERT_TRUE(test.IsSupported());
     // The interfaces fold this item into the battery test's, so the controller's word is set here.
     test.Object(TFyrnaDischargeTestElement::dtControlAllowed)->SetIntegerValue(1);
-    auto& page = Open<TFyrnaDischargeTestForm>({kProcesses, "Discharge Test"});
-    rps.NotifyValuesChanged();
+    auto& page = ShowProcessPage<TFyrnaDischargeTestForm>(node, QStringLiteral("Discharge Test"));
+    PollData();
     ASSERT_EQ(page.TestTable->rowCount(), 2);
     ASSERT_TRUE(page.StartButton->isEnabled()) << Hint(page.StartButton).toStdString() << Trail(rps.RpsId);
 
@@ -145,7 +133,7 @@ TEST_F(FyrnaTestPagesEndToEnd, ADischargeTestStartedFromItsPageIsChartedLiveAndI
     ASSERT_TRUE(WaitForDevice([&] { return !test.IsAcceptPending(); })) << Trail(rps.RpsId);
     EXPECT_FLOAT_EQ(FloatOf(Device->Cell(kConfiguredCellVoltage, 2)), 1.9f);
     EXPECT_FLOAT_EQ(FloatOf(Device->Cell(kConfiguredCapacity, 1)), 80);
-    rps.NotifyValuesChanged();
+    PollData();
     EXPECT_TRUE(page.TablesEqual()) << "read back into the configured table";
     EXPECT_FALSE(page.AcceptTestBtn->isEnabled());
 }
@@ -156,9 +144,10 @@ TEST_F(FyrnaTestPagesEndToEnd, ARelaySwitchedFromTheRelayPageIsWrittenAndReadBac
     for (int n = 1; n <= 3; ++n)
         Device->SetCell(kRelayStatus, n, Byte(20));
     Device->SetCell(kRelayActiveState, 2, Byte(100));
-    TFyrna& rps = Polled(EnableRegisteredDevice());
-    auto& page = Open<TFyrnaRelayForm>({kProcesses, "Relay Control"});
-    rps.NotifyValuesChanged();
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    TFyrna& rps = Rps();
+    auto& page = ShowProcessPage<TFyrnaRelayForm>(node, QStringLiteral("Relay Control"));
+    PollData();
     ASSERT_EQ(page.RelayTable->rowCount(), 4) << Trail(rps.RpsId);
     TFyrnaRelay& second = *rps.Relays->GetRelay(2);
     EXPECT_EQ(page.RelayTable->item(2, 2)->text(), second.GetStateText());
@@ -169,7 +158,7 @@ TEST_F(FyrnaTestPagesEndToEnd, ARelaySwitchedFromTheRelayPageIsWrittenAndReadBac
     ASSERT_TRUE(WaitForDevice([&] { return !second.Busy; })) << Trail(rps.RpsId);
     EXPECT_EQ(Device->Cell(kRelayActiveState, 2), Byte(101));
     EXPECT_EQ(second.ActiveState->GetIntegerValue(), 101) << "read back";
-    rps.NotifyValuesChanged();
+    PollData();
     EXPECT_NE(page.RelayTable->item(2, 2)->text(), before);
     EXPECT_TRUE(page.FEnergiseButtons[1]->isEnabled());
 }
@@ -188,11 +177,12 @@ TEST_F(FyrnaTestPagesEndToEnd, ABatteryTestStartedFromItsPageIsChartedLiveAndAFa
         Device->SetData(kBatteryTestStartTime, BigEndian32(kStart));
         Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 600));
     };
-    TFyrna& rps = Polled(EnableRegisteredDevice());
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    TFyrna& rps = Rps();
     TFyrnaSimpleBatteryTestElement& test = *rps.BatteryTest;
     test.EnableObject()->SetIntegerValue(kFyrnaEnabled);
-    auto& page = Open<TFyrnaBatteryTestForm>({kProcesses, "Battery Test"});
-    rps.NotifyValuesChanged();
+    auto& page = ShowProcessPage<TFyrnaBatteryTestForm>(node, QStringLiteral("Battery Test"));
+    PollData();
 
     // The failed alarm, cleared: 2 written into the fail state at the controller.
     ASSERT_TRUE(page.ClearAlarmBtn->isEnabled()) << Trail(rps.RpsId);
@@ -203,7 +193,7 @@ TEST_F(FyrnaTestPagesEndToEnd, ABatteryTestStartedFromItsPageIsChartedLiveAndAFa
     ASSERT_TRUE(WaitForDevice([&] { return !test.IsSetFlagPending(); })) << Trail(rps.RpsId);
     EXPECT_EQ(Device->Data(kBatteryTestFailState), Byte(2)) << Trail(rps.RpsId);
 
-    rps.NotifyValuesChanged();
+    PollData();
     ASSERT_TRUE(page.StartButton->isEnabled()) << Hint(page.StartButton).toStdString();
     AnswerModal([&](QWidget* box) { question = AnswerBox(box, "Yes"); });
     page.StartButton->click();
@@ -232,9 +222,10 @@ TEST_F(FyrnaTestPagesEndToEnd, ReconnectGoesOutOnlyWhileTheBatteryIsDisconnected
         if (dataId == kLvdReconnect && Device->Data(dataId) == Byte(1))
             Device->SetData(kLvdReconnect, Byte(0));
     };
-    TFyrna& rps = Polled(EnableRegisteredDevice());
-    auto& page = Open<TFyrnaLVDForm>({kProcesses, "LVD"});
-    rps.NotifyValuesChanged();
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    TFyrna& rps = Rps();
+    auto& page = ShowProcessPage<TFyrnaLVDForm>(node, QStringLiteral("LVD"));
+    PollData();
     EXPECT_EQ(page.LVDStateValue->text(), "Connected") << Trail(rps.RpsId);
     EXPECT_FALSE(page.ReconnectButton->isEnabled());
     EXPECT_EQ(Hint(page.ReconnectButton), "Cannot reconnect the battery because it is not disconnected.");

@@ -53,14 +53,11 @@ protected:
     {
         Device->Log.clear();
         Rps().SendPendingChanges();
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                const qsizetype update = Device->Log.indexOf(QStringLiteral("Update"));
-                return !Rps().IsSendingPendingChanges() && changed.GetState() == TEditableItemState::pcsNormal && update >= 0
-                       && Device->Log.indexOf(QStringLiteral("Close"), update) > update;
-            },
-            [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
-            << ShortTrail();
+        ASSERT_TRUE(WaitForDevice([&] {
+            const qsizetype update = Device->Log.indexOf(QStringLiteral("Update"));
+            return !Rps().IsSendingPendingChanges() && changed.GetState() == TEditableItemState::pcsNormal && update >= 0
+                   && Device->Log.indexOf(QStringLiteral("Close"), update) > update;
+        })) << ShortTrail();
         PollData();
     }
     // The polling state and the controller's last requests.
@@ -70,16 +67,6 @@ protected:
         return (QStringList{Machine(Rps()).StateName(), Machine(Rps()).LastErrorText, Rps().StatusText} + last)
             .join(" | ")
             .toStdString();
-    }
-    // The write of that data item fell between the controller's Open and Update.
-    ::testing::AssertionResult WrittenInsideTheLock(int dataId) const
-    {
-        const qsizetype open = Device->Log.indexOf(QStringLiteral("Open"));
-        const qsizetype write = Device->Log.indexOf(QStringLiteral("Write %1").arg(dataId));
-        const qsizetype update = Device->Log.indexOf(QStringLiteral("Update"));
-        if (open >= 0 && open < write && write < update)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << Device->Log.join(", ").toStdString();
     }
 };
 
@@ -114,7 +101,7 @@ TEST_F(Fyrnar4PagesEndToEnd, AThresholdTypedInPlaceIsWrittenInsideTheLockAndRead
     EXPECT_NE(page->CellColor(page->ThresholdTable, 1, 1), normal) << "in the pending colour";
 
     SendAndReadBack(*threshold);
-    EXPECT_TRUE(WrittenInsideTheLock(kThresholdId));
+    EXPECT_TRUE(WrittenInsideLock(kThresholdId));
     EXPECT_EQ(Device->Cell(kThresholdId, 1), Word(52)) << "52 in the controller";
     EXPECT_EQ(threshold->GetValueAsString(), "52");
     EXPECT_EQ(page->ThresholdTable->item(0, 1)->text(), "52");
@@ -164,7 +151,7 @@ TEST_F(Fyrnar4PagesEndToEnd, AReportSettingChosenInPlaceIsWrittenInsideTheLockAn
     EXPECT_NE(page->CellColor(page->CallbackTable, 2, 1), normal) << "in the pending colour";
 
     SendAndReadBack(report);
-    EXPECT_TRUE(WrittenInsideTheLock(kReportId));
+    EXPECT_TRUE(WrittenInsideLock(kReportId));
     EXPECT_EQ(Device->Cell(kReportId, 1), Byte(1)) << "\"Yes\" in the controller";
     EXPECT_EQ(report.GetValueAsString(), "Yes");
     EXPECT_EQ(page->CallbackTable->item(0, 2)->text(), "Yes");
