@@ -95,6 +95,22 @@ void TIMibSpec::AddConfigurationComponent(TMibComponentSpec* component)
     FConfigurationComponents.push_back(component);
 }
 
+void TIMibSpec::RenameItem(TMibObjectSpec& item, const QString& name)
+{
+    auto rename = [&](auto& list) {
+        const auto at = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.get() == &item; });
+        if (at == list.end())
+            return false;
+        auto entry = std::move(*at);
+        list.erase(at);
+        entry->ComponentName = name;
+        InsertSorted(list, std::move(entry));
+        return true;
+    };
+    if (!rename(FComponents) && !rename(FColumns))
+        throw EMibSpecError(Format("The interface %s has no item \"%s\"", {FileName, item.ComponentName}));
+}
+
 void TIMibSpec::AddRuleSpec(std::unique_ptr<TRuleSpec> spec)
 {
     FRuleSpecs.push_back(std::move(spec));
@@ -123,17 +139,54 @@ TMibComponentSpec* TIMibSpec::FindMibComponentByObjectId(const QString& objectId
     return nullptr;
 }
 
-void TIMibSpec::ComputeItemLayouts()
+std::vector<TMibObjectSpec*> TIMibSpec::ItemComponents() const
 {
     std::vector<TMibObjectSpec*> items;
     for (const auto& component : FComponents)
         if (auto* item = dynamic_cast<TMibObjectSpec*>(component.get()))
             items.push_back(item);
-    ComputeItemLayout(items);
-    items.clear();
+    return items;
+}
+
+std::vector<TMibObjectSpec*> TIMibSpec::ColumnItems() const
+{
+    std::vector<TMibObjectSpec*> items;
     for (const auto& column : FColumns)
         items.push_back(column.get());
-    ComputeItemLayout(items);
+    return items;
+}
+
+void TIMibSpec::ComputeItemLayouts()
+{
+    ComputeItemLayout(ItemComponents());
+    ComputeItemLayout(ColumnItems());
+    LinkSharedItems();
+}
+
+void TIMibSpec::LinkSharedItems()
+{
+    FSharedItems.clear();
+    // Scalars and columns apart: a cell's name adds its indexes to the object id.
+    for (const auto& collection : {ItemComponents(), ColumnItems()}) {
+        std::map<QString, std::vector<TMibObjectSpec*>> byObjectId;
+        for (TMibObjectSpec* item : collection)
+            byObjectId[item->ObjectId].push_back(item);
+        for (const auto& [objectId, items] : byObjectId) {
+            TMibObjectSpec* shared = items.front();
+            for (TMibObjectSpec* item : items)
+                if (item->GroupCount > shared->GroupCount)
+                    shared = item;
+            for (TMibObjectSpec* item : items)
+                if (item != shared)
+                    FSharedItems[item] = shared;
+        }
+    }
+}
+
+TMibObjectSpec& TIMibSpec::SharedItemOf(TMibObjectSpec& item) const
+{
+    const auto it = FSharedItems.find(&item);
+    return it == FSharedItems.end() ? item : *it->second;
 }
 
 void TIMibSpec::ComputeItemLayout(const std::vector<TMibObjectSpec*>& collection)
@@ -184,7 +237,7 @@ TMibObjectSpec& TIMibSpec::GetItemSpec(const QString& name) const
     auto* item = dynamic_cast<TMibObjectSpec*>(FindMibComponent(name));
     if (!item)
         throw EMibSpecError(Format("The interface %s has no item \"%s\"", {FileName, name}));
-    return *item;
+    return SharedItemOf(*item);
 }
 
 TMibTableColumnSpec& TIMibSpec::GetColumnSpec(const QString& name) const
@@ -192,7 +245,8 @@ TMibTableColumnSpec& TIMibSpec::GetColumnSpec(const QString& name) const
     TMibTableColumnSpec* column = FindMibTableColumn(name);
     if (!column)
         throw EMibSpecError(Format("The interface %s has no table column \"%s\"", {FileName, name}));
-    return *column;
+    // The items shared with a column are the columns of its object id.
+    return static_cast<TMibTableColumnSpec&>(SharedItemOf(*column));
 }
 
 std::unique_ptr<TMibObject> TMibSpec::CreateMibObject(const QString& name) const
