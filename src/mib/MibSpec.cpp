@@ -139,54 +139,17 @@ TMibComponentSpec* TIMibSpec::FindMibComponentByObjectId(const QString& objectId
     return nullptr;
 }
 
-std::vector<TMibObjectSpec*> TIMibSpec::ItemComponents() const
+void TIMibSpec::ComputeItemLayouts()
 {
     std::vector<TMibObjectSpec*> items;
     for (const auto& component : FComponents)
         if (auto* item = dynamic_cast<TMibObjectSpec*>(component.get()))
             items.push_back(item);
-    return items;
-}
-
-std::vector<TMibObjectSpec*> TIMibSpec::ColumnItems() const
-{
-    std::vector<TMibObjectSpec*> items;
+    ComputeItemLayout(items);
+    items.clear();
     for (const auto& column : FColumns)
         items.push_back(column.get());
-    return items;
-}
-
-void TIMibSpec::ComputeItemLayouts()
-{
-    ComputeItemLayout(ItemComponents());
-    ComputeItemLayout(ColumnItems());
-    LinkSharedItems();
-}
-
-void TIMibSpec::LinkSharedItems()
-{
-    FSharedItems.clear();
-    // Scalars and columns apart: a cell's name adds its indexes to the object id.
-    for (const auto& collection : {ItemComponents(), ColumnItems()}) {
-        std::map<QString, std::vector<TMibObjectSpec*>> byObjectId;
-        for (TMibObjectSpec* item : collection)
-            byObjectId[item->ObjectId].push_back(item);
-        for (const auto& [objectId, items] : byObjectId) {
-            TMibObjectSpec* shared = items.front();
-            for (TMibObjectSpec* item : items)
-                if (item->GroupCount > shared->GroupCount)
-                    shared = item;
-            for (TMibObjectSpec* item : items)
-                if (item != shared)
-                    FSharedItems[item] = shared;
-        }
-    }
-}
-
-TMibObjectSpec& TIMibSpec::SharedItemOf(TMibObjectSpec& item) const
-{
-    const auto it = FSharedItems.find(&item);
-    return it == FSharedItems.end() ? item : *it->second;
+    ComputeItemLayout(items);
 }
 
 void TIMibSpec::ComputeItemLayout(const std::vector<TMibObjectSpec*>& collection)
@@ -237,7 +200,7 @@ TMibObjectSpec& TIMibSpec::GetItemSpec(const QString& name) const
     auto* item = dynamic_cast<TMibObjectSpec*>(FindMibComponent(name));
     if (!item)
         throw EMibSpecError(Format("The interface %s has no item \"%s\"", {FileName, name}));
-    return SharedItemOf(*item);
+    return *item;
 }
 
 TMibTableColumnSpec& TIMibSpec::GetColumnSpec(const QString& name) const
@@ -245,8 +208,7 @@ TMibTableColumnSpec& TIMibSpec::GetColumnSpec(const QString& name) const
     TMibTableColumnSpec* column = FindMibTableColumn(name);
     if (!column)
         throw EMibSpecError(Format("The interface %s has no table column \"%s\"", {FileName, name}));
-    // The items shared with a column are the columns of its object id.
-    return static_cast<TMibTableColumnSpec&>(SharedItemOf(*column));
+    return *column;
 }
 
 std::unique_ptr<TMibObject> TMibSpec::CreateMibObject(const QString& name) const

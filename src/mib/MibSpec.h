@@ -11,7 +11,6 @@
 
 #include <QList>
 #include <QString>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -61,8 +60,7 @@ public:
     TMibTableColumnSpec* FindMibTableColumn(const QString& name) const;
     bool HasMibComponent(const QString& name) const { return FindMibComponent(name) != nullptr; }
     bool HasMibTableColumn(const QString& name) const { return FindMibTableColumn(name) != nullptr; }
-    // The item or column that reads and writes the value named; EMibSpecError when there is none
-    // (a branch is no item). A name that shares its object id with others finds their shared item.
+    // The item or column named; EMibSpecError when there is none (a branch is no item).
     TMibObjectSpec& GetItemSpec(const QString& name) const;
     TMibTableColumnSpec& GetColumnSpec(const QString& name) const;
     // The first component in name order whose object id is exactly objectId.
@@ -85,8 +83,6 @@ public:
     void ComputeItemLayouts();
     // The layout pass over one collection, in collection order.
     static void ComputeItemLayout(const std::vector<TMibObjectSpec*>& collection);
-    // The item that stands for every item of its object id (itself when it has no other name).
-    TMibObjectSpec& SharedItemOf(TMibObjectSpec& item) const;
 
     // The file's name without directory.
     QString FileName;
@@ -96,21 +92,12 @@ public:
     TMonitorType MonitorType = TMonitorType::Fyrna;
 
 private:
-    // One object id is one device value, however many commands carry it: every name of it finds the
-    // item that travels in the largest data item, as the configuration keeps it (name order on a tie),
-    // so that a device has one object of it, read and written through that item's command.
-    void LinkSharedItems();
-    std::vector<TMibObjectSpec*> ItemComponents() const;
-    std::vector<TMibObjectSpec*> ColumnItems() const;
-
     std::vector<std::unique_ptr<TMibType>> FTypes;
     std::vector<TMibComponentRef> FComponents;
     // Not owned: each is also one of FComponents.
     std::vector<TMibComponentSpec*> FConfigurationComponents;
     std::vector<TMibSpecRef<TMibTableColumnSpec>> FColumns;
     std::vector<std::unique_ptr<TRuleSpec>> FRuleSpecs;
-    // Each item of a shared object id other than the one that stands for it, to that one.
-    std::map<const TMibObjectSpec*, TMibObjectSpec*> FSharedItems;
 };
 
 class TMibSpec : public TIMibSpec {

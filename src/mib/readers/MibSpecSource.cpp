@@ -112,7 +112,7 @@ private:
             AddSecondIndex(node, *table, objectId, secondIndex);
         const QString rowCount = Attribute(node, "rowCount");
         if (!rowCount.isEmpty())
-            table->RowCount = StrToSignedInt(rowCount);
+            table->RowCount = RowsBetween(node, 1, StrToSignedInt(rowCount));
     }
 
     void AddSecondIndex(const TXMLNode& node, TMibTableType& table, const QString& objectId, const QString& typeName)
@@ -132,7 +132,8 @@ private:
         const QString maximum = Attribute(node, "maxIndex2");
         if (!minimum.isEmpty() && !maximum.isEmpty()) {
             index->Range = std::make_unique<TRange>(StrToFloatDot(minimum), StrToFloatDot(maximum));
-            table.RowCount *= RowsBetween(node, index->Range->Minimum, index->Range->Maximum);
+            const double rows = double(table.RowCount) * RowsBetween(node, index->Range->Minimum, index->Range->Maximum);
+            table.RowCount = RowsBetween(node, 1, rows);
         }
         table.Columns.insert(table.Columns.begin() + 1, FSpec.AddColumn(std::move(index)));
         table.IndexColumnCount = 2;

@@ -1,42 +1,16 @@
-// One object id is one device value under every name the commands give it; the readable source of
-// an object-stream interface file names values apart, indexes a table twice, and gives defaults and
-// row counts; the build's tool writes the same specification the source reads to.
+// The readable source of an object-stream interface file names values apart, indexes a table twice,
+// and gives defaults and row counts; the build's tool writes the same specification the source
+// reads to.
 
 #include "mib/readers/InterfaceFileTest.h"
 #include "mib/readers/MibSpecDump.h"
 
-#include "mib/MibObjectList.h"
 #include "mib/readers/MibSpecSource.h"
-#include "xml/XMLNode.h"
 
 #include <gtest/gtest.h>
 
 namespace ovd {
 namespace {
-
-// Voltage travels with the fast-charge settings and with the manual-equalise ones; Status with two
-// channel kinds' tables, in commands of one item each.
-const QByteArray kSharedItemsXml = R"(<Fyrna-CONFIG-MIB format="9" version="7.0">
-  <Types/>
-  <DataItems>
-    <DataItem id="Fast-Charge" type="Unsigned16" community="System-Shared"/>
-    <DataItem id="Voltage" type="Unsigned16" community="System-Shared"/>
-    <DataItem id="Max-Duration" type="Unsigned16" community="System-Shared"/>
-    <DataItem id="Manual-Equalise" type="Unsigned16" community="System-Shared"/>
-    <Table id="States" indexType="Unsigned8" minIndex="1" maxIndex="4">
-      <DataItem id="Status" type="Unsigned8" community="System-Shared"/>
-    </Table>
-  </DataItems>
-  <Protocols>
-    <TarselP>
-      <Command commandId="7" name="me"><Data>Manual-Equalise</Data><Data>Voltage</Data></Command>
-      <Command commandId="6" name="fc"><Data>Fast-Charge</Data><Data>Voltage</Data><Data>Max-Duration</Data></Command>
-      <Command commandId="30" name="eao" table="true"><Data>Status</Data></Command>
-      <Command commandId="37" name="ds" table="true"><Data>Status</Data></Command>
-    </TarselP>
-  </Protocols>
-</Fyrna-CONFIG-MIB>
-)";
 
 class MibSpecSourceTest : public test::InterfaceFileTest {
 protected:
@@ -60,38 +34,7 @@ protected:
         }
         return "(no error)";
     }
-    static const TMibObjectSpec& Own(const TIMibSpec& spec, const char* name)
-    {
-        return *dynamic_cast<const TMibObjectSpec*>(spec.FindMibComponent(QString::fromLatin1(name)));
-    }
 };
-
-TEST_F(MibSpecSourceTest, EveryNameOfOneObjectIdFindsTheItemOfTheLargestDataItemAndMakesOneObject)
-{
-    TMibSpec& xml = Load("Fyrna-CONFIG-MIB-7.xml", kSharedItemsXml);
-    TMibSpec& bin = Load("Fyrna-CONFIG-MIB-7.bin", test::WriteBinMibSpec(xml));
-    for (TMibSpec* spec : {&xml, &bin}) {
-        // Both names stay in the interface; each finds the fast-charge item, read in data id 6.
-        ASSERT_TRUE(spec->HasMibComponent("cme-Voltage"));
-        EXPECT_EQ(&spec->GetItemSpec("cme-Voltage"), &spec->GetItemSpec("cfc-Voltage"));
-        EXPECT_EQ(spec->GetItemSpec("cme-Voltage").ComponentName, "cfc-Voltage");
-        EXPECT_EQ(spec->GetItemSpec("cme-Voltage").DataId, 6);
-        EXPECT_EQ(spec->GetItemSpec("cme-Manual-Equalise").DataId, 7);
-        // Columns of equal data items: the first in name order stands for both.
-        EXPECT_EQ(spec->GetColumnSpec("ceao-Status").ComponentName, "cds-Status");
-
-        TMibObjectList objects;
-        const auto& plain = MibObjectClassOf<TMibObject>();
-        TMibObject* shared = objects.FindOrCreate(plain, "cme-Voltage", *spec);
-        EXPECT_EQ(objects.FindOrCreate(plain, "cfc-Voltage", *spec), shared);
-        TMibObject* cell = objects.FindOrCreateCell(plain, "ceao-Status", {2}, *spec);
-        EXPECT_EQ(objects.FindOrCreateCell(plain, "cds-Status", {2}, *spec), cell);
-        EXPECT_EQ(objects.Count(), 2);
-        objects.ClearAndFreeObjects();
-    }
-    // The XML reader's own items keep their names and data ids.
-    EXPECT_EQ(Own(xml, "cme-Voltage").DataId, 7);
-}
 
 TEST_F(MibSpecSourceTest, SourceNamesValuesApartIndexesTwiceAndGivesDefaults)
 {

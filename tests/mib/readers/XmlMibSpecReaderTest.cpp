@@ -30,13 +30,9 @@ QByteArray ToBix(const QByteArray& text)
 
 class XmlMibSpecReaderTest : public test::InterfaceFileTest {
 protected:
-    // The item of that name itself, not the one it shares its object id with.
     static const TMibObjectSpec& Item(const TIMibSpec& spec, const char* name)
     {
-        const auto* item = dynamic_cast<const TMibObjectSpec*>(spec.FindMibComponent(QString::fromLatin1(name)));
-        if (!item)
-            throw Exception(QStringLiteral("No item ") + QLatin1String(name));
-        return *item;
+        return spec.GetItemSpec(QString::fromLatin1(name));
     }
 };
 
