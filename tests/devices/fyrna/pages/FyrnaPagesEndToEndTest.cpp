@@ -194,5 +194,37 @@ TEST_F(FyrnaPagesEndToEnd, TypedSettingsAreWrittenInsideTheLockAndManualEqualise
     EXPECT_EQ(Device->Data(kManualEqualiseStartId), Byte(2)) << "written and released";
 }
 
+// Configuration 160 carries the charging voltage in the manual-equalise settings as well as in the
+// fast-charge ones: the manual-equalise page shows its own and writes it there alone.
+TEST_F(FyrnaPagesEndToEnd, TheManualEqualisePageShowsAndWritesItsOwnChargingVoltage)
+{
+    constexpr int kFastChargeConfigId = 16644;
+    CreateDevice(160, 41);
+    const QByteArray fastCharge = Word(0) + Word(5450) + Word(0) + Word(0) + Word(0) + Word(0);
+    Device->SetData(kFastChargeConfigId, fastCharge);
+    Device->SetData(kManualEqualiseConfigId, Word(kFyrnaEnabled) + Word(5300) + Word(60));
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    TFyrna& rps = Rps();
+    auto* voltage = dynamic_cast<TEditableMibObject*>(rps.ManualEqualise->Object(TFyrnaManualEqualise::meVoltage));
+    ASSERT_TRUE(voltage);
+
+    Browser().SelectNode(node.ControlProcessesNode()->FindChild(QStringLiteral("Manual Equalise")));
+    auto* page = qobject_cast<TFyrnaManualEqualiseForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->VoltageValue->text(), QStringLiteral("5300"));
+    ASSERT_TRUE(page->VoltageValue->isEnabled());
+    Type(page->VoltageValue, QStringLiteral("5350"));
+    ASSERT_EQ(voltage->GetState(), TEditableItemState::pcsPending);
+
+    Device->Log.clear();
+    rps.SendPendingChanges();
+    ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && voltage->GetState() == TEditableItemState::pcsNormal; },
+                         [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
+        << Trail(Id);
+    EXPECT_EQ(Device->Data(kManualEqualiseConfigId), Word(kFyrnaEnabled) + Word(5350) + Word(60));
+    EXPECT_EQ(Device->Data(kFastChargeConfigId), fastCharge);
+    EXPECT_EQ(rps.FastCharge->Object(TFyrnaFastCharge::fcVoltage)->GetValueAsString(), QStringLiteral("5450"));
+}
+
 }  // namespace
 }  // namespace ovd::test
