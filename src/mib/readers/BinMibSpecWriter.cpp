@@ -29,36 +29,27 @@ QByteArray WriteBinMibSpec(const TIMibSpec& spec, int formatVersion, const std::
     }
     writer.WriteListEnd();
     writer.WriteListBegin();
-    writer.WriteString(names[0]);
-    writer.WriteListBegin();
-    for (int i = 0; i < spec.GetMibTypeCount(); ++i)
+    const auto collection = [&](int k, const std::function<void(int)>& writeEntry) {
+        writer.WriteString(names[k]);
+        writer.WriteListBegin();
+        for (int i = 0; i < counts[k]; ++i)
+            writeEntry(i);
+        writer.WriteListEnd();
+    };
+    collection(0, [&](int i) {
         if (!keepType || keepType(*spec.GetMibType(i)))
             spec.GetMibType(i)->Write(writer);
-    writer.WriteListEnd();
-    writer.WriteString(names[1]);
-    writer.WriteListBegin();
-    for (int i = 0; i < spec.GetMibComponentCount(); ++i)
-        spec.GetMibComponent(i)->Write(writer);
-    writer.WriteListEnd();
-    writer.WriteString(names[2]);
-    writer.WriteListBegin();
-    for (int i = 0; i < spec.GetConfigurationComponentCount(); ++i)
-        writer.WriteString(spec.GetConfigurationComponent(i)->ComponentName);
-    writer.WriteListEnd();
-    writer.WriteString(names[3]);
-    writer.WriteListBegin();
-    for (int i = 0; i < spec.GetMibTableColumnCount(); ++i)
-        spec.GetMibTableColumn(i)->Write(writer);
-    writer.WriteListEnd();
-    writer.WriteString(names[4]);
-    writer.WriteListBegin();
-    for (int i = 0; i < spec.GetRuleSpecCount(); ++i) {
+    });
+    collection(1, [&](int i) { spec.GetMibComponent(i)->Write(writer); });
+    collection(2, [&](int i) { writer.WriteString(spec.GetConfigurationComponent(i)->ComponentName); });
+    collection(3, [&](int i) { spec.GetMibTableColumn(i)->Write(writer); });
+    // An empty rule entry is written as the bare base class name.
+    collection(4, [&](int i) {
         if (spec.GetRuleSpec(i))
             spec.GetRuleSpec(i)->Write(writer);
         else
             writer.WriteString(QStringLiteral("TRuleSpec"));
-    }
-    writer.WriteListEnd();
+    });
     writer.WriteListEnd();
     return bytes;
 }
