@@ -218,8 +218,8 @@ void TFyrnaRelays::MibSpecAvailable()
         addUser(kModemPowerUser);
     const auto* config = dynamic_cast<const TMibSpec*>(device.GetConfigMibSpec());
     if (config && HasUser(device, kSystemAlarmUser) && Has(device, "ca-Num-Of-System-Alarms")) {
-        // Counted as the alarm configuration counts them: a fresh count object holds no value
-        // unless the file gives it one, and then the system-alarm table's rows count.
+        // Counted as the alarm configuration counts them: the count the file gives, else the rows
+        // of the system-alarm table (a fresh count object of an XML interface holds no value).
         const int count = FyrnaInterfaceCount(*config, QStringLiteral("ca-Num-Of-System-Alarms"),
                                               QString::fromLatin1(kSystemAlarmUser.Status));
         for (int i = 1; i <= count; ++i)
