@@ -75,10 +75,10 @@ private:
         for (TMibObjectSpec* item : ItemsOf(objectId)) {
             if (!defaultText.isEmpty())
                 item->DefaultValue = DefaultValue(node, *item, defaultText);
-            if (!name.isEmpty()) {
-                // The prefix names the command: all up to the first "-".
-                const QString prefix = item->ComponentName.left(item->ComponentName.indexOf(QLatin1Char('-')));
-                const QString renamed = prefix + QLatin1Char('-') + name;
+            // The prefix names the command: all up to the first "-".
+            const qsizetype dash = item->ComponentName.indexOf(QLatin1Char('-'));
+            if (!name.isEmpty() && item->ComponentName.mid(dash + 1).compare(name, Qt::CaseInsensitive) != 0) {
+                const QString renamed = item->ComponentName.left(dash) + QLatin1Char('-') + name;
                 if (FSpec.FindMibComponent(renamed) || FSpec.FindMibTableColumn(renamed))
                     throw EXMLIOError(Format("\"%s\" Node: the name \"%s\" is taken", {node.GetPath(), renamed}));
                 FSpec.RenameItem(*item, renamed);
