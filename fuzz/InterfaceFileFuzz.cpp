@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the interface-file readers as an installed file. The first byte picks
-// the form (bits 0-1: XML text, binary XML, ".bin") and the file name (bits 2-3), which decides the
-// model. A reader either builds a specification or raises one of the program's exceptions; a
+// the form (bits 0-1: XML text, binary XML, ".bin", the readable source of a ".bin") and the file
+// name (bits 2-3), which decides the model. A reader either builds a specification or raises one of the program's exceptions; a
 // specification read is written in the ".bin" form and must read back the same.
 
 #include "FuzzSupport.h"
@@ -8,6 +8,7 @@
 
 #include "mib/readers/BinMibSpecReader.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
+#include "mib/readers/MibSpecSource.h"
 #include "mib/readers/XmlMibSpecReader.h"
 #include "core/Codepage.h"
 
@@ -19,9 +20,11 @@ namespace {
 
 const char* const kStems[] = {"Hesta-MIB-21", "Fyrna-CONFIG-MIB-60", "Fyrna-RTDB-MIB-14", "Lisko-MIB-2"};
 const char* const kSuffixes[] = {".xml", ".bix", ".bin", ".xml"};
+// The fourth form: an XML text read as the source of an object-stream file.
+constexpr int kSourceForm = 3;
 
 // The specification in the file, or none when the reader refused it.
-std::unique_ptr<TMibSpec> Read(const QString& name, const QByteArray& bytes)
+std::unique_ptr<TMibSpec> Read(const QString& name, const QByteArray& bytes, bool source = false)
 {
     const QString path = fuzz::ScratchDir() + QLatin1Char('/') + name;
     QFile file(path);
@@ -33,6 +36,8 @@ std::unique_ptr<TMibSpec> Read(const QString& name, const QByteArray& bytes)
     try {
         if (name.endsWith(QLatin1String(".bin")))
             TBinMibSpecReader::Read(*spec, path);
+        else if (source)
+            TMibSpecSource::Read(*spec, path);
         else
             TXmlMibSpecReader::Read(*spec, path);
     } catch (const Exception&) {
@@ -72,6 +77,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
             fuzz::Fail("a seed interface file does not read", name);
         fuzz::WriteSeed(name + QStringLiteral(".bin"), char(stem << 2 | 2) + test::WriteBinMibSpec(*spec));
     }
+    for (const char* source : {"Morra-MIB-5", "Lisko-MIB-2"}) {
+        const QString file = QStringLiteral("tests/fixtures/interface-sources/%1.xml").arg(QLatin1String(source));
+        fuzz::WriteSeed(QLatin1String(source) + QStringLiteral(".source"), char(kSourceForm) + fuzz::SourceFile(file));
+    }
     return 0;
 }
 
@@ -80,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const QString stem = QString::fromLatin1(kStems[(data[0] >> 2) % 4]);
-    const auto spec = Read(stem + QString::fromLatin1(kSuffixes[data[0] % 4]), fuzz::Bytes(data + 1, size - 1));
+    const auto spec = Read(stem + QString::fromLatin1(kSuffixes[data[0] % 4]), fuzz::Bytes(data + 1, size - 1),
+                           data[0] % 4 == kSourceForm);
     if (!spec)
         return 0;
     const QByteArray bin = test::WriteBinMibSpec(*spec);

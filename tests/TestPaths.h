@@ -12,6 +12,8 @@ namespace ovd::test {
 QString SourcePath(const char* relative = "");
 // A file or folder under tests/fixtures.
 QString FixturesPath(const char* relative = "");
+// A fixture the build makes ("interfaces/" holds the object-stream interface files of the fixtures).
+QString BuiltFixturesPath(const char* relative = "");
 
 // Files and programs the build makes.
 QString SecurityFile();     // the installation's UserList.bin

@@ -95,6 +95,22 @@ void TIMibSpec::AddConfigurationComponent(TMibComponentSpec* component)
     FConfigurationComponents.push_back(component);
 }
 
+void TIMibSpec::RenameItem(TMibObjectSpec& item, const QString& name)
+{
+    auto rename = [&](auto& list) {
+        const auto at = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.get() == &item; });
+        if (at == list.end())
+            return false;
+        auto entry = std::move(*at);
+        list.erase(at);
+        entry->ComponentName = name;
+        InsertSorted(list, std::move(entry));
+        return true;
+    };
+    if (!rename(FComponents) && !rename(FColumns))
+        throw EMibSpecError(Format("The interface %s has no item \"%s\"", {FileName, item.ComponentName}));
+}
+
 void TIMibSpec::AddRuleSpec(std::unique_ptr<TRuleSpec> spec)
 {
     FRuleSpecs.push_back(std::move(spec));

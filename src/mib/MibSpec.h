@@ -50,6 +50,8 @@ public:
     TMibTableColumnSpec* AddColumn(TMibSpecRef<TMibTableColumnSpec> column);
     // The component must be one of Components.
     void AddConfigurationComponent(TMibComponentSpec* component);
+    // Gives an item or column of the specification another name, keeping its collection in name order.
+    void RenameItem(TMibObjectSpec& item, const QString& name);
     // An empty entry is kept as such.
     void AddRuleSpec(std::unique_ptr<TRuleSpec> spec);
 

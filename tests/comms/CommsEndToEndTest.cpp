@@ -16,6 +16,9 @@ namespace ovd::test {
 namespace {
 
 constexpr int kSiteDataId = 16395;
+// The battery cells of the object-stream test interface Morra 5, by string and bloc.
+constexpr int kCellVoltageId = 16405;
+constexpr int kCellLimitId = 16406;
 constexpr int kPollDelayMs = 1234;
 constexpr int kReplyTimeoutMs = TTarselLinkSettings::kDefaultResponseTimeoutMs;
 
@@ -205,6 +208,37 @@ TEST_F(CommsEndToEnd, ABusyDeviceIsAskedAgainUntilItAnswers)
     EXPECT_EQ(Log, QStringList{QStringLiteral("Complete %1").arg(id)});
     EXPECT_EQ(Device->Log.count("Busy"), 2);
     EXPECT_EQ(Site->GetStringValue(), "Kestrel Hill");
+}
+
+// Both indexes of a cell go on the wire, in index-column order, and name the device's cell.
+TEST_F(CommsEndToEnd, ACellOfATwoIndexTableIsReadAndWrittenByBothIndexes)
+{
+    Objects.Clear();
+    Spec = &Catalogue.LoadFile(BuiltFixturesPath("interfaces/Morra-MIB-5.bin"));
+    MakeStack();
+    UseTcp();
+    Device->SetCell(kCellVoltageId, {2, 7}, QByteArray::fromHex("0839"));
+    Device->SetCell(kCellVoltageId, {7, 2}, QByteArray::fromHex("07c6"));
+    const std::unique_ptr<TMibObject> voltage = Spec->CreateTableCell(QStringLiteral("rcell-Voltage"), {2, 7});
+    const std::unique_ptr<TMibObject> swapped = Spec->CreateTableCell(QStringLiteral("rcell-Voltage"), {7, 2});
+    Objects.Add(voltage.get());
+    Objects.Add(swapped.get());
+    const auto read = Data(true, txmNone);
+    ASSERT_TRUE(WaitForEnd(read)) << Log.join(" | ").toStdString();
+    EXPECT_EQ(Log, QStringList{QStringLiteral("Complete %1").arg(read)});
+    EXPECT_EQ(voltage->GetIntegerValue(), 2105);
+    EXPECT_EQ(swapped->GetIntegerValue(), 1990);
+
+    const std::unique_ptr<TMibObject> limit = Spec->CreateTableCell(QStringLiteral("ccell-Alarm-Limit"), {4, 24});
+    limit->SetIntegerValue(1800);
+    Objects.Clear();
+    Objects.Add(limit.get());
+    const auto write = Data(false, txmLock);
+    ASSERT_TRUE(WaitForEnd(write)) << Log.join(" | ").toStdString();
+    EXPECT_EQ(Log.last(), QStringLiteral("Complete %1").arg(write));
+    EXPECT_EQ(Device->Cell(kCellLimitId, {4, 24}).toHex(), "0708");
+    EXPECT_EQ(Device->Cell(kCellLimitId, {24, 4}).toHex(), "0000");
+    Objects.Clear();
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ constexpr int kSiteNameId = 32;
 constexpr int kFloatVoltageId = 0x0105;
 constexpr int kClockId = 0x0120;
 constexpr int kBatteryTestId = 0x0130;
+// The alarm's configuration and its state, in the object-stream test interface.
+constexpr int kAlarmConfigId = 320;
+constexpr int kAlarmStateId = 321;
 constexpr std::uint16_t kCustomerCode = 4660;
 constexpr std::uint16_t kSiteId = 0x4321;
 constexpr int kReplyTimeoutMs = TLiskoLinkSettings::kDefaultResponseTimeoutMs;
@@ -54,11 +57,7 @@ protected:
         TSimulatorEndToEnd::SetUp();
         WriteConfig("[Comms]\nCustomer Code=4660\n");
         ASSERT_TRUE(Catalogue.InterfaceFileExists(TMonitorType::Lisko, 2, false));
-        Spec = &Catalogue.LoadFile(TMibSpecCatalogue::GetInterfaceFileName(TMonitorType::Lisko, 2, false));
-        Device = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
-        Device->SetCustomerCode(kCustomerCode);
-        Device->SetData(kIdentityId, Padded("LK0042", 12) + Padded("Ovlan", 6) + Padded("L2", 4)
-                                         + QByteArray::fromHex("4321") + QByteArray::fromHex("00000007"));
+        MakeDevice(Catalogue.LoadFile(TMibSpecCatalogue::GetInterfaceFileName(TMonitorType::Lisko, 2, false)));
         Manager = std::make_unique<TCommManager>(Timers.Factory());
         Settings.Model = TMonitorType::Lisko;
         Settings.Protocol = cpLisko;
@@ -75,6 +74,16 @@ protected:
         Objects.Clear();
         Owned.clear();
         TSimulatorEndToEnd::TearDown();
+    }
+
+    // The simulated device of site 0x4321 serving the interface.
+    void MakeDevice(TMibSpec& spec)
+    {
+        Spec = &spec;
+        Device = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
+        Device->SetCustomerCode(kCustomerCode);
+        Device->SetData(kIdentityId, Padded("LK0042", 12) + Padded("Ovlan", 6) + Padded("L2", 4)
+                                         + QByteArray::fromHex("4321") + QByteArray::fromHex("00000007"));
     }
 
     void UseTcp() { TSimulatorEndToEnd::UseTcp(QStringLiteral("TCP-LISKO")); }
@@ -263,6 +272,24 @@ TEST_F(LiskoEndToEnd, AnOptionalItemReadsEnabledWhenFittedAndDisabledWhenNot)
     const auto removed = Data(true);
     ExpectOnly(removed, QStringLiteral("Complete %1"));
     EXPECT_EQ(test.GetValueAsString(), "Disabled");
+}
+
+// An alarm under its configuration and its real-time name: two values the device keeps apart.
+TEST_F(LiskoEndToEnd, AnAlarmsConfigurationAndRealTimeNamesAreTwoValuesOfTheDevice)
+{
+    MakeDevice(Catalogue.LoadFile(BuiltFixturesPath("interfaces/Lisko-MIB-2.bin")));
+    UseTcp();
+    Device->SetData(kAlarmConfigId, QByteArray::fromHex("0102"));
+    Device->SetData(kAlarmStateId, QByteArray::fromHex("07"));
+    TMibObject& configured = Object("cae-Alarm");
+    TMibObject& state = Object("rae-Alarm");
+    EXPECT_NE(configured.GetInstanceName(), state.GetInstanceName());
+    const auto read = Data(true);
+    ExpectOnly(read, QStringLiteral("Complete %1"));
+    EXPECT_EQ(configured.GetIntegerValue(), 0x0102);
+    EXPECT_EQ(state.GetIntegerValue(), 7);
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Read %1").arg(kAlarmConfigId))) << Device->Log.join(" | ").toStdString();
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Read %1").arg(kAlarmStateId))) << Device->Log.join(" | ").toStdString();
 }
 
 }  // namespace

@@ -67,11 +67,18 @@ void TItemBasedAppLayer::Prepare(const QString& address, TMibObjectList& objects
     FAddress = address;
 }
 
+QString TItemBasedAppLayer::CoveredKey(const TMibObject& item)
+{
+    // A data item that two commands carry is one instance name under two data ids: the request of
+    // one command does not read or write the other's field.
+    return QString::number(item.GetSpec()->DataId) + QLatin1Char(':') + item.GetInstanceName();
+}
+
 bool TItemBasedAppLayer::AdvanceToNextItem()
 {
     while (FObjects && FPosition < FObjects->Count()) {
         const TMibObject& item = *FObjects->GetMibObject(FPosition++);
-        if (FCovered.contains(item.GetInstanceName()))
+        if (FCovered.contains(CoveredKey(item)))
             continue;
         TCollectedItems together;
         if (TItemTranslator::IsBlockColumnCell(item))
@@ -79,7 +86,7 @@ bool TItemBasedAppLayer::AdvanceToNextItem()
         else if (TItemTranslator::IsCommandMember(item))
             together = FTranslator.CollectCommandItems(item, *FObjects);
         for (const auto& [key, member] : together)
-            FCovered.insert(member->GetInstanceName());
+            FCovered.insert(CoveredKey(*member));
         return true;
     }
     return false;

@@ -71,6 +71,8 @@ protected:
     void SetCurrentDataId(int dataId) { FCurrentDataId = dataId; }
 
 private:
+    static QString CoveredKey(const TMibObject& item);
+
     TItemTranslator& FTranslator;
     TCodedRaiser FRaise;
     TStateMachine<TItemBasedAppLayerState> FMachine;

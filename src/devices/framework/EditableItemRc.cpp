@@ -48,9 +48,16 @@ void TEditableItemRc::Register(TMibObject& object)
 void TEditableItemRc::RegisterOnce(TMibObject& object)
 {
     // A cell is met through its table and as an object of its own; only another object of the
-    // same name is a duplicate.
-    if (FindMibObject(object.GetInstanceName()) != &object)
-        RegisterMibObject(object);
+    // same name and item is a duplicate. A data item that two commands carry has one instance name
+    // under two item names: the first in name order takes the rules, as the rules' own lookup of
+    // an item finds the first name.
+    const TMibObject* registered = FindMibObject(object.GetInstanceName());
+    if (registered == &object)
+        return;
+    if (registered && registered->GetSpec() && object.GetSpec()
+        && registered->GetSpec()->ComponentName.compare(object.GetSpec()->ComponentName, Qt::CaseInsensitive) != 0)
+        return;
+    RegisterMibObject(object);
 }
 
 void TEditableItemRc::RegisterEditableObjects()

@@ -62,16 +62,6 @@ bool HasUser(const IFyrnaDevice& device, const TUserRow& row)
     return Has(device, row.Type) && Has(device, row.Number) && (!row.Status || Has(device, row.Status));
 }
 
-// The count the configuration interface defines for its system-alarm table.
-int SystemAlarmCount(const IFyrnaDevice& device)
-{
-    const char* name = "ca-Num-Of-System-Alarms";
-    if (!Has(device, name))
-        return 0;
-    const auto count = std::make_unique<TMibObject>(device.GetConfigMibSpec()->GetItemSpec(QString::fromLatin1(name)));
-    return count->GetValueIsSet() ? count->GetIntegerValue() : 0;
-}
-
 }  // namespace
 
 // ---- TRelayUser ----
@@ -226,8 +216,12 @@ void TFyrnaRelays::MibSpecAvailable()
         addUser(row);
     if (device.GetRelease() == kReleaseWithModemPower)
         addUser(kModemPowerUser);
-    if (HasUser(device, kSystemAlarmUser)) {
-        const int count = SystemAlarmCount(device);
+    const auto* config = dynamic_cast<const TMibSpec*>(device.GetConfigMibSpec());
+    if (config && HasUser(device, kSystemAlarmUser) && Has(device, "ca-Num-Of-System-Alarms")) {
+        // Counted as the alarm configuration counts them: the count the file gives, else the rows
+        // of the system-alarm table (a fresh count object of an XML interface holds no value).
+        const int count = FyrnaInterfaceCount(*config, QStringLiteral("ca-Num-Of-System-Alarms"),
+                                              QString::fromLatin1(kSystemAlarmUser.Status));
         for (int i = 1; i <= count; ++i)
             Users.push_back(std::make_unique<TRelayUser>(kSystemAlarmUser.Status, device, i, kSystemAlarmUser.Number,
                                                          kSystemAlarmUser.Type));

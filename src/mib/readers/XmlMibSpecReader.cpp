@@ -143,6 +143,11 @@ QStringList ReadInterfaceTextLines(const QString& path)
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
+QString InterfaceRootObjectId(TMonitorType monitorType)
+{
+    return kObjectIdPrefix + QLatin1Char('.') + QString::number(Ord(monitorType));
+}
+
 void TXmlMibSpecReader::Read(TIMibSpec& spec, const QString& path)
 {
     const QFileInfo info(path);
@@ -192,7 +197,7 @@ void TXmlMibSpecReader::ReadRoot(const TXMLNode& root)
 
 void TXmlMibSpecReader::ReadDataItems(const TXMLNode& dataItems)
 {
-    const QString objectId = kObjectIdPrefix + QLatin1Char('.') + QString::number(Ord(FSpec.MonitorType));
+    const QString objectId = InterfaceRootObjectId(FSpec.MonitorType);
     FBranches.insert(objectId,
                      FSpec.AddComponent(std::make_unique<TMibBranchSpec>(MonitorTypeName(FSpec.MonitorType), objectId)));
     WalkChildren(dataItems, objectId, QString());

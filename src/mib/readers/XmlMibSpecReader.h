@@ -24,6 +24,8 @@ TXMLNode* GetRequiredXmlNode(const TXMLNode& node, const QString& name);
 QString StripRulePrefix(const QString& name);
 // The lines of an 8-bit text file.
 QStringList ReadInterfaceTextLines(const QString& path);
+// The object id of the DataItems element of a model's interface; its children number on from it.
+QString InterfaceRootObjectId(TMonitorType monitorType);
 
 class TXmlMibSpecReader {
 public:

@@ -287,6 +287,35 @@ TEST(TarselAppLayer, APartialCommandSetReadsPatchesAndWritesBack)
     EXPECT_EQ(f.Link.Sent.size(), 1u);
 }
 
+// A data item that two commands carry: the second command's item shares the first's instance name
+// but is a field of its own command, read by that command.
+TEST(TarselAppLayer, ADataItemOfTwoCommandsIsReadByEachCommand)
+{
+    TarselFixture f;
+    TItemWorld world;
+    TMibType& int2 = world.Int(2);
+    TMibObjectSpec& fastCharge = world.Item(int2, 0x20, 1);
+    TMibObjectSpec& chargeVoltage = world.Item(int2, 0x20, 2);
+    world.Item(int2, 0x21, 1);
+    TMibObjectSpec& equaliseVoltage = world.Item(int2, 0x21, 2);
+    equaliseVoltage.ObjectId = chargeVoltage.ObjectId;
+    world.Layout();
+    TMibObject& enable = world.Object(fastCharge);
+    TMibObject& charge = world.Object(chargeVoltage);
+    TMibObject& equalise = world.Object(equaliseVoltage);
+    ASSERT_EQ(equalise.GetInstanceName(), charge.GetInstanceName());
+    TMibObjectList list;
+    AddAll(list, {&enable, &charge, &equalise});
+    f.Layer.Get(QStringLiteral("1"), list);
+    EXPECT_EQ(f.Sent(0), Hex("0020"));
+    f.Link.Reply(Hex("00" "0001" "0002"));
+    EXPECT_EQ(f.Sent(1), Hex("0021"));
+    f.Link.Reply(Hex("00" "0003" "0004"));
+    EXPECT_EQ(f.Events, QStringList{QStringLiteral("Complete")});
+    EXPECT_EQ(charge.GetIntegerValue(), 2);
+    EXPECT_EQ(equalise.GetIntegerValue(), 4);
+}
+
 TEST(TarselAppLayer, ABusyAnswerToAPatchedWriteAsksForTheWriteAgain)
 {
     TFourItemCommand f;

@@ -211,5 +211,30 @@ TEST_F(EditableItemRcTest, TwoObjectsOfOneNameAreRefused)
     EXPECT_THROW(rc.BuildRules(), ERuleContainerError);
 }
 
+// A data item that a second command carries is a second item of the same instance name: it
+// registers beside the first, which alone takes the rules, as their lookup finds the first name.
+TEST_F(EditableItemRcTest, ADataItemOfTwoCommandsRegistersUnderBothNamesAndTheFirstTakesTheRules)
+{
+    const TMibObjectSpec& own = FSpec->GetItemSpec(QStringLiteral("cs-Float-Voltage"));
+    auto second = TMibObjectSpec::Create(QStringLiteral("cz-Float-Voltage"), own.ObjectId);
+    second->MibType = own.MibType;
+    second->TypeName = own.TypeName;
+    second->DataId = own.DataId + 1;
+    second->Position = 2;
+    TMibObjectSpec& secondSpec = *FSpec->AddComponent(std::move(second));
+    TEditableMibObject& floating = Editable("Float-Voltage");
+    Editable("Boost-Voltage");
+    TEditableMibObject other(secondSpec);
+    FList.Add(&other);
+    ASSERT_EQ(other.GetInstanceName(), floating.GetInstanceName());
+
+    TEditableItemRc rc(TMonitorType::Kemba, FList, *FSpec);
+    EXPECT_NO_THROW(rc.BuildRules());
+    EXPECT_EQ(rc.FindMibObject(floating.GetInstanceName()), &floating);
+    EXPECT_NE(floating.GetRule(), nullptr);
+    EXPECT_EQ(other.GetRule(), nullptr);
+    FList.Release(&other);
+}
+
 }  // namespace
 }  // namespace ovd

@@ -14,6 +14,10 @@ namespace {
 
 // The analogue-state value column of real-time interface 106.
 constexpr int kAnalogStateValueId = 16526;
+// The digital states' status, group and label columns of configuration interface 203.
+constexpr int kDigitalStateStatusId = 16421;
+constexpr int kDigitalStateGroupId = 16422;
+constexpr int kDigitalStateLabelId = 16423;
 
 class TPlainRecordingPontal : public IPontal {
 public:
@@ -81,6 +85,33 @@ TEST_F(FyrnaChannelsEndToEnd, GroupedChannelsReadTheirValuesAndUngroupedOnesLetG
     EXPECT_TRUE(pontal.Log.contains("sync")) << pontal.Log.join(", ").toStdString();
     EXPECT_TRUE(pontal.Log.contains("log")) << pontal.Log.join(", ").toStdString();
     member.DetachFromPontal();
+}
+
+// Interface 203 gives seven channel kinds the analogue states' data items, each kind in commands of
+// its own: the kinds' cells share instance names, yet the controller registers and each kind reads
+// its own command's cells.
+TEST_F(FyrnaChannelsEndToEnd, ChannelKindsOfOneDataItemRegisterAndReadTheirOwnCells)
+{
+    CreateDevice(203, 106);
+    Device->SetCell(kFyrnaAnalogGroupId, 1, QByteArray(1, 2));
+    Device->SetCell(kDigitalStateStatusId, 1, QByteArray(1, 20));
+    Device->SetCell(kDigitalStateGroupId, 1, QByteArray(1, 2));
+    Device->SetCell(kDigitalStateLabelId, 1, FyrnaText("Door"));
+    const int id = EnableRegisteredDevice();
+    auto& rps = dynamic_cast<TFyrnar4&>(Listed(id));
+    ASSERT_EQ(rps.GetChannelCount(), 28);
+    struct TKindRow {
+        int Index;
+        int Type;
+        const char* Label;
+    };
+    // Channel 1 of the analogue states and of the digital states.
+    for (const TKindRow& row : {TKindRow{4, 4, "Mains"}, TKindRow{20, 5, "Door"}}) {
+        const auto& channel = dynamic_cast<const TFyrnaChannel&>(*rps.GetChannel(row.Index));
+        EXPECT_EQ(channel.GetChannelType(), row.Type);
+        ASSERT_NE(channel.AlphaLabelObject, nullptr) << row.Index;
+        EXPECT_EQ(channel.AlphaLabelObject->GetStringValue(), row.Label) << row.Index;
+    }
 }
 
 }  // namespace

@@ -72,7 +72,10 @@ protected:
         // The interface files are installed in the data directory.
         for (const QString& file : QDir(FixturesPath("interfaces")).entryList({"Fyrna-*-MIB-*.xml"}))
             QFile::copy(FixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
+        for (const QString& file : QDir(BuiltFixturesPath("interfaces")).entryList({"Fyrna-*-MIB-*.bin"}))
+            QFile::copy(BuiltFixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+        BuiltCatalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         ResetRpsClasses();
         RegisterFyrnaModel();
         CreateCommManager(CommTimers.Factory());
@@ -120,8 +123,9 @@ protected:
     // A simulated controller of those interface versions with a few values of every group.
     void CreateDevice(int configVersion, int realTimeVersion)
     {
-        Device = std::make_unique<TDeviceSimulator>(Catalogue.LoadInterface(TMonitorType::Fyrna, configVersion, false));
-        Device->AddInterface(Catalogue.LoadInterface(TMonitorType::Fyrna, realTimeVersion, true));
+        Device = std::make_unique<TDeviceSimulator>(
+            FixtureCatalogue(configVersion, false).LoadInterface(TMonitorType::Fyrna, configVersion, false));
+        Device->AddInterface(FixtureCatalogue(realTimeVersion, true).LoadInterface(TMonitorType::Fyrna, realTimeVersion, true));
         FillFyrnaDevice(*Device, configVersion, realTimeVersion);
     }
     // A new device of the simulated controller, enabled, polled and registered; its id.
@@ -141,6 +145,11 @@ protected:
         const QByteArray bytes = Device->Cell(kFyrnaLayoutId, 1);
         object.SetRawValue(bytes.constData(), static_cast<int>(bytes.size()));
         return DecodeRackLayout(object, layout);
+    }
+    // The catalogue of the fixtures that holds that interface: written by hand, or made by the build.
+    TMibSpecCatalogue& FixtureCatalogue(int version, bool rtdb)
+    {
+        return Catalogue.InterfaceFileExists(TMonitorType::Fyrna, version, rtdb) ? Catalogue : BuiltCatalogue;
     }
     // The device polls the simulator over loopback TCP.
     bool Connect(TFyrna& rps) { return ConnectOverTcp(*Device, *rps.CommsSettings); }
@@ -196,6 +205,7 @@ protected:
     TLiveTimers CommTimers;
     TTestTimers Timers;
     TMibSpecCatalogue Catalogue{FixturesPath("interfaces/")};
+    TMibSpecCatalogue BuiltCatalogue{BuiltFixturesPath("interfaces/")};
     std::unique_ptr<TDeviceSimulator> Device;
     TFyrnaSerialStore Store;
 };

@@ -9,11 +9,13 @@
 #include "devices/framework/FormatClockError.h"
 #include "devices/fyrna/CAcceptDischargeTest.h"
 #include "devices/fyrna/FyrnaClockElement.h"
+#include "devices/fyrna/FyrnaControlFunctions.h"
 #include "devices/fyrna/FyrnaControlFunction.h"
 #include "devices/fyrna/FyrnaDischargeTestElement.h"
 #include "devices/fyrna/FyrnaRelays.h"
 #include "devices/fyrna/FyrnaSimpleBatteryTestElement.h"
 #include "mib/MibObject.h"
+#include "polling/OvdCommands.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
@@ -41,6 +43,14 @@ constexpr int kValidTest = 16728;
 constexpr int kDischargeFinished = 16729;
 constexpr int kMeasuredCellVoltage = 16730;
 constexpr int kMeasuredCapacity = 16731;
+
+// Configuration interface 160: the settings of fast charge, manual equalise and battery test, and
+// the system alarms' status and relay columns.
+constexpr int kFastChargeSettings = 16644;
+constexpr int kManualEqualiseSettings = 16645;
+constexpr int kBatteryTestSettings = 16652;
+constexpr int kSystemAlarmRelayType = 16439;
+constexpr int kSystemAlarmRelayNumber = 16440;
 
 constexpr double kSecondsPerDay = 86400.0;
 
@@ -211,6 +221,55 @@ TEST_F(FyrnaRelaysClock, ARelayBecomesControllableWhenItsUserLetsGoAtTheNextConf
         EXPECT_TRUE(WaitForIdle(id, [&](TFyrna& rps) { return Controllable(*rps.Relays) == step.Controllable; }))
             << step.UserStatus << " " << Trail(id);
     }
+}
+
+// Interface 160 carries the charging voltage in the fast-charge and the manual-equalise settings,
+// and the duration in the manual-equalise and battery-test settings: one data item, one instance
+// name, under two item names, each a field of its own command. The device registers; each name reads
+// and writes its own field. Its system alarms drive relays beside the relay table: alarm 2, in use,
+// holds relay 3; alarm 1, not in use, leaves relay 5 free.
+TEST_F(FyrnaRelaysClock, SharedDataItemsAndSystemAlarmRelayUsersOfAnObjectStreamInterface)
+{
+    CreateDevice(160, 41);
+    for (int n = 1; n <= 5; ++n)
+        Device->SetCell(kRelayStatus, n, Byte(20));
+    Device->SetData(kRelayMap, Assignment(306, 2) + Assignment(0, 0) + Assignment(306, 0) + Assignment(306, 15));
+    Device->SetData(kUrgentRectifierAlarm, Byte(20) + Assignment(306, 4));
+    for (const auto& [alarm, status, relay] : {std::tuple{1, 0, 5}, std::tuple{2, 20, 3}}) {
+        Device->SetCell(kFyrnaSystemAlarmStatusId, alarm, Byte(status));
+        Device->SetCell(kSystemAlarmRelayType, alarm, Word(306));
+        Device->SetCell(kSystemAlarmRelayNumber, alarm, Byte(relay));
+    }
+    const QByteArray fastCharge = Word(0) + Word(5450) + Word(0) + Word(0) + Word(0) + Word(0);
+    Device->SetData(kFastChargeSettings, fastCharge);
+    Device->SetData(kManualEqualiseSettings, Word(1) + Word(5300) + Word(30));
+    Device->SetData(kBatteryTestSettings, Word(1) + Word(45) + Word(0) + Word(0));
+    const int id = EnableRegisteredDevice();
+    TFyrna& rps = Listed(id);
+    EXPECT_EQ(Controllable(*rps.Relays), (std::vector<int>{1, 5})) << Trail(id);
+
+    TMibObject* voltage = rps.ManualEqualise->Object(TFyrnaManualEqualise::meVoltage);
+    ASSERT_NE(voltage, nullptr);
+    EXPECT_EQ(voltage->GetValueAsString(), "5300");
+    EXPECT_EQ(rps.FastCharge->Object(TFyrnaFastCharge::fcVoltage)->GetValueAsString(), "5450");
+    EXPECT_EQ(rps.ManualEqualise->Object(TFyrnaManualEqualise::meDuration)->GetValueAsString(), "30");
+    TMibObject* duration = rps.BatteryTest->Object(TFyrnaSimpleBatteryTestElement::btDuration);
+    ASSERT_NE(duration, nullptr);
+    EXPECT_EQ(duration->GetValueAsString(), "45");
+
+    // The manual-equalise voltage is written in its own settings, the fast-charge ones untouched.
+    std::unique_ptr<TMibObject> edited = TMibObject::CreateClone(*voltage);
+    edited->SetIntegerValue(5350);
+    auto command = std::make_unique<TCSetConfigMibObject>(voltage, std::move(edited));
+    command->SessionKind = skConnectNow;
+    bool written = false;
+    command->SetOnSuccess([&written](TCommandHandle) { written = true; });
+    Device->Log.clear();
+    rps.AddCommand(std::move(command));
+    ASSERT_TRUE(WaitForDevice([&] { return written; })) << Trail(id);
+    EXPECT_EQ(Device->Data(kManualEqualiseSettings), Word(1) + Word(5350) + Word(30));
+    EXPECT_EQ(Device->Data(kFastChargeSettings), fastCharge);
+    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Write %1").arg(kFastChargeSettings))) << Trail(id);
 }
 
 TEST_F(FyrnaRelaysClock, StateAndActionTextsByValueAndActiveState)

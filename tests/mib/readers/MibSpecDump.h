@@ -5,6 +5,7 @@
 #include "core/EncryptedWriter.h"
 #include "core/Writer.h"
 #include "mib/readers/BinMibSpecReader.h"
+#include "mib/readers/BinMibSpecWriter.h"
 #include "mib/MibEnumeratedType.h"
 #include "mib/MibSpec.h"
 #include "mib/MibTableType.h"
@@ -90,60 +91,7 @@ inline QStringList DumpSpec(const TIMibSpec& spec, TDumpScope scope = TDumpScope
     return lines;
 }
 
-// The ".bin" form of spec, as the tool outside the program writes it. keepType leaves types out.
-inline QByteArray WriteBinMibSpec(const TIMibSpec& spec, int formatVersion = BinMibSpecFormatVersion,
-                                  const std::function<bool(const TMibType&)>& keepType = {})
-{
-    QByteArray bytes;
-    TEncryptedWriter writer(bytes);
-    writer.SCoder().SetSkipFirstMix(false);
-    writer.WriteString(QStringLiteral("MIB specification"));
-    writer.WriteInteger(formatVersion);
-    writer.WriteInteger(spec.MajorVersion);
-    writer.WriteInteger(spec.MinorVersion);
-    writer.WriteInteger(Ord(spec.MonitorType));
-    const QStringList names{"mibTypes", "mibComponents", "configurationComponents", "mibTableColumns", "ruleSpecs"};
-    const int counts[] = {spec.GetMibTypeCount(), spec.GetMibComponentCount(), spec.GetConfigurationComponentCount(),
-                          spec.GetMibTableColumnCount(), spec.GetRuleSpecCount()};
-    writer.WriteListBegin();
-    for (int i = 0; i < names.size(); ++i) {
-        writer.WriteString(names[i]);
-        writer.WriteInteger(counts[i]);
-    }
-    writer.WriteListEnd();
-    writer.WriteListBegin();
-    writer.WriteString(names[0]);
-    writer.WriteListBegin();
-    for (int i = 0; i < spec.GetMibTypeCount(); ++i)
-        if (!keepType || keepType(*spec.GetMibType(i)))
-            spec.GetMibType(i)->Write(writer);
-    writer.WriteListEnd();
-    writer.WriteString(names[1]);
-    writer.WriteListBegin();
-    for (int i = 0; i < spec.GetMibComponentCount(); ++i)
-        spec.GetMibComponent(i)->Write(writer);
-    writer.WriteListEnd();
-    writer.WriteString(names[2]);
-    writer.WriteListBegin();
-    for (int i = 0; i < spec.GetConfigurationComponentCount(); ++i)
-        writer.WriteString(spec.GetConfigurationComponent(i)->ComponentName);
-    writer.WriteListEnd();
-    writer.WriteString(names[3]);
-    writer.WriteListBegin();
-    for (int i = 0; i < spec.GetMibTableColumnCount(); ++i)
-        spec.GetMibTableColumn(i)->Write(writer);
-    writer.WriteListEnd();
-    writer.WriteString(names[4]);
-    writer.WriteListBegin();
-    for (int i = 0; i < spec.GetRuleSpecCount(); ++i) {
-        if (spec.GetRuleSpec(i))
-            spec.GetRuleSpec(i)->Write(writer);
-        else
-            writer.WriteString(QStringLiteral("TRuleSpec"));
-    }
-    writer.WriteListEnd();
-    writer.WriteListEnd();
-    return bytes;
-}
+// The ".bin" form of spec, as the interface tool writes it. keepType leaves types out.
+using ovd::WriteBinMibSpec;
 
 }  // namespace ovd::test

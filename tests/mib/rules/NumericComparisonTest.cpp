@@ -13,7 +13,7 @@ namespace {
 
 using TValues = std::vector<std::pair<const char*, std::optional<double>>>;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kDoubleNaN = std::numeric_limits<double>::quiet_NaN();
 
 class NumericComparisonTest : public ::testing::Test {
 protected:
@@ -67,7 +67,7 @@ TEST_F(NumericComparisonTest, ComparesStoredValuesAndDescribesTheFailure)
          "( v-c-A / v-c-Y ) must be greater than 1. Evaluation failed because : Floating point division by zero."},
         {"c-A / c-Y > 1", {{"c-A", 0}, {"c-Y", 0}},
          "( v-c-A / v-c-Y ) must be greater than 1. Evaluation failed because : Invalid floating point operation."},
-        {"c-R = 0", {{"c-R", kNaN}},
+        {"c-R = 0", {{"c-R", kDoubleNaN}},
          "v-c-R must be equal to 0. Evaluation failed because : Invalid floating point operation."},
         {"c-A - c-B + c-Y > 0", {{"c-A", 10}, {"c-B", 4}, {"c-Y", 7}},
          "( v-c-A - ( v-c-B + v-c-Y ) ) must be greater than 0"},

@@ -7,9 +7,13 @@
 // - a rectifier alarm the controller raises turns the rectifier's LED red until acknowledged, and a
 //   controller that comes back as the next release changes the tree under the open page;
 // - settings typed on the control summary and the manual-equalise page are written inside the
-//   controller's database lock, and manual equalise starts through the handshake.
+//   controller's database lock, and manual equalise starts through the handshake;
+// - a controller whose configuration carries one data item in two commands shows each page the
+//   value of its own command and writes it there.
 
 #include "FyrnaPagesEndToEnd.h"
+
+#include "devices/fyrna/pages/FyrnaBatteryTestFrm.h"
 
 namespace ovd::test {
 namespace {
@@ -187,6 +191,46 @@ TEST_F(FyrnaPagesEndToEnd, TypedSettingsAreWrittenInsideTheLockAndManualEqualise
     })) << Trail(Id);
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Starting"), QStringLiteral("Active")}));
     EXPECT_EQ(Device->Data(kManualEqualiseStartId), Byte(2)) << "written and released";
+}
+
+// Configuration 160 carries the charging voltage in the manual-equalise settings as well as in the
+// fast-charge ones, and the duration in the battery-test settings as well as in the manual-equalise
+// ones: each page shows its own, and the manual-equalise page writes its voltage there alone.
+TEST_F(FyrnaPagesEndToEnd, TheManualEqualiseAndBatteryTestPagesShowTheirOwnSharedSettings)
+{
+    constexpr int kFastChargeConfigId = 16644;
+    constexpr int kBatteryTestConfigId = 16652;
+    CreateDevice(160, 41);
+    const QByteArray fastCharge = Word(0) + Word(5450) + Word(0) + Word(0) + Word(0) + Word(0);
+    Device->SetData(kFastChargeConfigId, fastCharge);
+    Device->SetData(kManualEqualiseConfigId, Word(kFyrnaEnabled) + Word(5300) + Word(60));
+    Device->SetData(kBatteryTestConfigId, Word(kFyrnaEnabled) + Word(45) + Word(0) + Word(0));
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    TFyrna& rps = Rps();
+    auto* voltage = dynamic_cast<TEditableMibObject*>(rps.ManualEqualise->Object(TFyrnaManualEqualise::meVoltage));
+    ASSERT_TRUE(voltage);
+
+    Browser().SelectNode(node.ControlProcessesNode()->FindChild(QStringLiteral("Manual Equalise")));
+    auto* page = qobject_cast<TFyrnaManualEqualiseForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->VoltageValue->text(), QStringLiteral("5300"));
+    ASSERT_TRUE(page->VoltageValue->isEnabled());
+    Type(page->VoltageValue, QStringLiteral("5350"));
+    ASSERT_EQ(voltage->GetState(), TEditableItemState::pcsPending);
+
+    Device->Log.clear();
+    rps.SendPendingChanges();
+    ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && voltage->GetState() == TEditableItemState::pcsNormal; },
+                         [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
+        << Trail(Id);
+    EXPECT_EQ(Device->Data(kManualEqualiseConfigId), Word(kFyrnaEnabled) + Word(5350) + Word(60));
+    EXPECT_EQ(Device->Data(kFastChargeConfigId), fastCharge);
+    EXPECT_EQ(rps.FastCharge->Object(TFyrnaFastCharge::fcVoltage)->GetValueAsString(), QStringLiteral("5450"));
+
+    Browser().SelectNode(node.ControlProcessesNode()->FindChild(QStringLiteral("Battery Test")));
+    auto* batteryTest = qobject_cast<TFyrnaBatteryTestForm*>(Browser().SystemPage());
+    ASSERT_TRUE(batteryTest);
+    EXPECT_EQ(batteryTest->DurationEdit->text(), QStringLiteral("45"));
 }
 
 }  // namespace
