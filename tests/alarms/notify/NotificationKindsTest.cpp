@@ -205,6 +205,22 @@ TEST_F(KindsTest, TheSenderUsesOneConnectionInQueueOrderAndARefusedRecipientFail
     EXPECT_EQ(results.Lines, QStringList({"fail 4: Recipient not found : 'bad@x'", "ok 5"}));
 }
 
+TEST_F(KindsTest, ARecipientWithALineBreakFailsItsEmailAndNothingReachesTheServer)
+{
+    TSmtpSink sink;
+    GetAppConfig().SetEmailSmtpHost(QStringLiteral("127.0.0.1:%1").arg(sink.Port()));
+    GetAppConfig().SetEmailSmtpSender(QStringLiteral("ops@site"));
+    // The recipients come from the stored behaviours, which keep line breaks; the configured
+    // sender cannot carry one (the configuration file keeps values on one line).
+    for (const QString recipient : {QStringLiteral("a@x\r\nBcc: spy@else"), QStringLiteral("a@x\nBcc: spy@else")}) {
+        TResults results;
+        QueueNumbered(results, 1, {QStringLiteral("b@x"), recipient});
+        GetEmailSender().Wait();
+        EXPECT_EQ(results.Lines, QStringList({"fail 1: Missing or invalid 'Send to' email address"}));
+    }
+    EXPECT_TRUE(sink.Mails().isEmpty());
+}
+
 TEST_F(KindsTest, ANoConnectionFailsEveryQueuedEmailWithItsText)
 {
     struct TCase {
