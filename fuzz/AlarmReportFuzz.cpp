@@ -22,7 +22,6 @@ using namespace ovd;
 struct TWorld {
     TWorld()
     {
-        fuzz::UseScratchConfig();
         Rps.Name = QStringLiteral("[AlarmRpsName][AlarmDescription]");
         Rps.Location = QStringLiteral("[EndText][AlarmLocation]");
         Alarm.SetDescription(QStringLiteral("[AlarmDescription][LineFeed][AlarmRpsName]"));
@@ -35,7 +34,11 @@ struct TWorld {
 
 TWorld& World()
 {
-    static auto* world = new TWorld;
+    // The application and the configuration come before the notifier.
+    static auto* world = [] {
+        fuzz::UseScratchConfig();
+        return new TWorld;
+    }();
     return *world;
 }
 
