@@ -18,6 +18,7 @@
 #include "app/maps/MapFrm.h"
 #include "app/properties/PropertiesFrm.h"
 #include "app/shell/AppGlobals.h"
+#include "app/shell/DesktopOpener.h"
 #include "app/shell/EntryRoutine.h"
 #include "app/shell/ExceptionHook.h"
 #include "app/shell/ShellParts.h"
@@ -233,6 +234,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("OvidaneII"));
     QGuiApplication::setWindowIcon(ovd::ProgramIcon());
+    ovd::TDesktopOpener::Install();
     ovd::LoadFormatSettingsFromSystem();
 
     TProgramEntry entry;

@@ -16,7 +16,7 @@ namespace ovd {
 class TReader;
 class TWriter;
 
-// The SNMP managers' repeat delay for a new trap part, in minutes.
+// A new trap part's own repeat delay, in minutes: 30 whatever the SNMP managers' default is then.
 constexpr int kDefaultTrapRepeatDelay = 30;
 
 class TImmediateBehaviour {

@@ -542,16 +542,46 @@ QString TAlarmNotifier::GetLogFileName() const
 
 namespace {
 
-// Appends the lines, each ended by CR LF; on an error tells the user and goes on.
-void AppendLines(const QString& fileName, const QStringList& lines, QIODevice::OpenMode mode = QIODevice::Append)
+// Appends bytes whole or not at all; the error's text when not. A disk that fills part-way takes
+// only the start of a line, which the next entry would run on from: the file is cut back to where
+// it ended (a file made here is removed, so that the next entry starts it with its header).
+QString AppendWhole(const QString& fileName, const QByteArray& bytes)
 {
     QFile file(fileName);
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return file.errorString();
+    const qint64 end = file.size();
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        // A short write comes without an error; the next one says why.
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written == bytes.size())
+        return {};
+    const QString reason = file.error() == QFileDevice::ResourceError
+                               ? TranslateText(QStringLiteral("The disk is full"))
+                               : file.errorString();
+    if (existed)
+        file.resize(end);
+    else
+        file.remove();
+    return reason;
+}
+
+// Appends the lines, each ended by CR LF; on an error tells the user and goes on.
+void AppendLines(const QString& fileName, const QStringList& lines)
+{
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += StringToAnsi(line) + "\r\n";
-    if (!file.open(QIODevice::WriteOnly | mode) || file.write(bytes) != bytes.size() || !file.flush())
+    const QString error = AppendWhole(fileName, bytes);
+    if (!error.isEmpty())
         ShowNonModalUserMessage(TranslateFormat("Error: %s. Cannot write to the alarm notification log file: '%s'.",
-                                                {file.errorString(), fileName}),
+                                                {error, fileName}),
                                 {}, TUserMessageKind::Error);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/ProgramEnvironment.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -9,8 +11,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace ovd {
 
@@ -48,6 +48,13 @@ bool TChildProcess::Start(const QString& program, const QStringList& arguments, 
     for (QByteArray& a : storage)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> variables;
+    for (const QString& variable : ProgramEnvironment().toStringList())
+        variables.push_back(variable.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -62,7 +69,7 @@ bool TChildProcess::Start(const QString& program, const QStringList& arguments, 
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int result = ::posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+    const int result = ::posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
         if (error)

@@ -1,9 +1,10 @@
 #pragma once
 // A program started and then left to itself: posix_spawn with the arguments as a list (no
 // shell), in a process group of its own, owning nothing of ours (every descriptor we open is
-// close-on-exec). Unlike a QProcess, nothing kills it when the starter ends. The starter asks
-// whether it still runs, may kill it, and reaps it: a released child that has not ended yet is
-// reaped later, on the next call of any of these, so no zombie is left behind.
+// close-on-exec), with the environment the program received. Unlike a QProcess, nothing kills it
+// when the starter ends. The starter asks whether it still runs, may kill it, and reaps it: a
+// released child that has not ended yet is reaped later, on the next call of any of these, so no
+// zombie is left behind.
 
 #include <QString>
 #include <QStringList>

@@ -8,7 +8,8 @@
 namespace ovd {
 
 // Every thread created from here on, the main thread included (its application object must not
-// exist yet), runs on Qt's UNIX dispatcher; child processes inherit the choice.
+// exist yet), runs on Qt's UNIX dispatcher; the programs we start do not inherit the choice
+// (ProgramEnvironment.h).
 void UseUnixEventDispatcher();
 
 }  // namespace ovd

@@ -1,7 +1,10 @@
 #include "alarms/NotifierFixture.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
+#include <sys/mount.h>
 
 namespace ovd::test {
 namespace {
@@ -293,6 +296,46 @@ TEST_F(NotifierTest, UnwritableLogTellsTheUserAndGoesOn)
     EXPECT_TRUE(Messages.Entries[0].Text.endsWith(
         ". Cannot write to the alarm notification log file: '" + Notifier.GetLogFileName() + "'."));
     EXPECT_EQ(Dialogs, 1);
+}
+
+TEST_F(NotifierTest, AFullDiskKeepsNoPartOfALineAndSaysSo)
+{
+    const QString diskFull =
+        "Error: The disk is full. Cannot write to the alarm notification log file: '" + Notifier.GetLogFileName() + "'.";
+    // A device that is always full.
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), Notifier.GetLogFileName()));
+        Notifier.WriteLog(QStringLiteral("lost"), false);
+        ASSERT_EQ(Messages.Entries.size(), 1u);
+        EXPECT_EQ(Messages.Entries[0].Text, diskFull);
+        QFile::remove(Notifier.GetLogFileName());
+        Messages.Entries.clear();
+    }
+
+    // A small file system that fills in the middle of a line.
+    QTemporaryDir small;
+    if (::mount("tmpfs", QFile::encodeName(small.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(small.path()).constData(), MNT_DETACH); });
+    ASSERT_TRUE(QFile::link(small.filePath(QStringLiteral("log")), Notifier.GetLogFileName()));
+    Notifier.WriteLog(QStringLiteral("first"), false);
+    const QByteArray before = ReadFile(Notifier.GetLogFileName());
+    ASSERT_TRUE(before.endsWith("\r\nfirst\r\n"));
+    QFile filler(small.filePath(QStringLiteral("filler")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    // The log's own block still has room for the start of the line, not for all of it.
+    Notifier.WriteLog(QString(10000, QLatin1Char('x')), true);
+    EXPECT_EQ(ReadFile(Notifier.GetLogFileName()), before);
+    ASSERT_EQ(Messages.Entries.size(), 1u);
+    EXPECT_EQ(Messages.Entries[0].Text, diskFull);
+    EXPECT_EQ(Dialogs, 1) << "the failure line is still told";
+
+    filler.remove();
+    Notifier.WriteLog(QStringLiteral("room again"), false);
+    EXPECT_EQ(ReadFile(Notifier.GetLogFileName()), before + "room again\r\n");
 }
 
 TEST_F(NotifierTest, OneFailureDialogUntilItIsClosed)

@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmBehaviour.h"
 #include "alarms/forms/ABOptionsFrm.h"
+#include "alarms/notify/EmailSender.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
 #include "i18n/forms/HelpContext.h"
@@ -84,6 +85,9 @@ void TABEmailDialogForm::ValidateEmailBehaviour(const TImmediateBehaviour& part,
     if (part.EmailSendTo.isEmpty())
         throw EAlarmBehaviourProperties(
             TranslateText(QStringLiteral("If email is enabled, a destination email address must be specified.")));
+    if (!IsSafeMailAddress(part.EmailSendTo))
+        throw EAlarmBehaviourProperties(TranslateText(
+            QStringLiteral("A destination email address cannot contain a line break or other control character.")));
     if (part.EmailTextFile.isEmpty())
         throw EAlarmBehaviourProperties(TranslateText(QStringLiteral("If email is enabled, a text file must be specified.")));
     CheckTextFileExists(part.EmailTextFile);

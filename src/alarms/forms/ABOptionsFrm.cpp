@@ -1,6 +1,7 @@
 #include "alarms/forms/ABOptionsFrm.h"
 
 #include "alarms/AlarmNotifier.h"
+#include "alarms/notify/EmailSender.h"
 #include "alarms/notify/PagerMessageSender.h"
 #include "alarms/notify/SnmpManagers.h"
 #include "app/dialogs/DialogMessages.h"
@@ -651,6 +652,10 @@ void TABOptionsForm::CheckOptions() const
             throw EABOptionsError(
                 TranslateText(QStringLiteral("If SMTP is enabled, a host IP address must be specified.")), EmailSheet);
     }
+    if (!IsSafeMailAddress(ReplyToE->text()))
+        throw EABOptionsError(TranslateText(QStringLiteral(
+                                  "The 'Reply to' email address cannot contain a line break or other control character.")),
+                              EmailSheet);
     auto range = [this](const QLineEdit* edit, int max, const char* text) {
         const int value = IntegerOf(edit);
         if (value < 0 || value > max)

@@ -3,6 +3,7 @@
 #include "alarms/Alarm.h"
 #include "alarms/AlarmBehaviour.h"
 #include "core/Translations.h"
+#include "platform/ProgramEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +35,7 @@ int StartDetached(const QString& program, const QStringList& arguments, const QS
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    UseProgramEnvironment(process);
     return process.startDetached() ? kStarted : failure;
 }
 

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <curl/curl.h>
+#include <algorithm>
 #include <cstring>
 
 namespace ovd {
@@ -69,9 +70,9 @@ public:
     TSmtpEvent SendMail(const QString& sender, const QStringList& recipients, const QByteArray& message,
                         QString& refused)
     {
-        if (sender.trimmed().isEmpty())
+        if (sender.trimmed().isEmpty() || !IsSafeMailAddress(sender))
             return TSmtpEvent::ReplyToIncomplete;
-        if (recipients.isEmpty())
+        if (recipients.isEmpty() || !std::all_of(recipients.begin(), recipients.end(), IsSafeMailAddress))
             return TSmtpEvent::SendToIncomplete;
         Prepare();
         const QByteArray from = '<' + sender.trimmed().toUtf8() + '>';
@@ -85,15 +86,14 @@ public:
         curl_easy_setopt(FHandle, CURLOPT_READFUNCTION, ReadPayload);
         curl_easy_setopt(FHandle, CURLOPT_READDATA, this);
         curl_easy_setopt(FHandle, CURLOPT_UPLOAD, 1L);
-        FLastRecipient.clear();
-        FLastCommandRefused = false;
+        FReplies.Reset();
         const CURLcode code = curl_easy_perform(FHandle);
         curl_easy_setopt(FHandle, CURLOPT_MAIL_RCPT, nullptr);
         curl_slist_free_all(rcpt);
-        if (code != CURLE_OK && FLastCommandRefused) {
+        if (code != CURLE_OK && FReplies.Refused()) {
             // The server refused a command: a recipient, or the message.
-            if (!FLastRecipient.isEmpty()) {
-                refused = FLastRecipient;
+            if (!FReplies.Recipient().isEmpty()) {
+                refused = FReplies.Recipient();
                 return TSmtpEvent::RecipientNotFound;
             }
             return TSmtpEvent::Failure;
@@ -139,24 +139,11 @@ private:
     static int Trace(CURL*, curl_infotype type, char* data, size_t size, void* client)
     {
         auto* self = static_cast<TSmtpClient*>(client);
-        // The first refusal tells; the QUIT of the closing connection comes after it.
-        if (self->FLastCommandRefused)
-            return 0;
-        const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
-        if (type == CURLINFO_HEADER_OUT) {
-            self->FLastCommandRefused = false;
-            if (line.startsWith("RCPT TO:")) {
-                QByteArray address = line.mid(8).trimmed();
-                if (address.startsWith('<') && address.endsWith('>'))
-                    address = address.mid(1, address.size() - 2);
-                self->FLastRecipient = QString::fromUtf8(address);
-            } else {
-                self->FLastRecipient.clear();
-            }
-        } else if (type == CURLINFO_HEADER_IN) {
-            if (line.size() >= 3 && (line[0] == '4' || line[0] == '5'))
-                self->FLastCommandRefused = true;
-        }
+        const QByteArray line(data, static_cast<qsizetype>(size));
+        if (type == CURLINFO_HEADER_OUT)
+            self->FReplies.Sent(line);
+        else if (type == CURLINFO_HEADER_IN)
+            self->FReplies.Received(line);
         return 0;
     }
 
@@ -176,8 +163,7 @@ private:
     QByteArray FUserId;
     QByteArray FPayload;
     size_t FSent = 0;
-    QString FLastRecipient;
-    bool FLastCommandRefused = false;
+    TSmtpReplies FReplies;
     char FErrorBuffer[CURL_ERROR_SIZE];
 };
 
@@ -191,12 +177,45 @@ QString CutAtNul(QString text)
 
 }  // namespace
 
+void TSmtpReplies::Reset()
+{
+    FRecipient.clear();
+    FRefused = false;
+}
+
+void TSmtpReplies::Sent(const QByteArray& line)
+{
+    if (FRefused)
+        return;
+    const QByteArray command = line.trimmed();
+    if (command.startsWith("RCPT TO:")) {
+        QByteArray address = command.mid(8).trimmed();
+        if (address.startsWith('<') && address.endsWith('>'))
+            address = address.mid(1, address.size() - 2);
+        FRecipient = QString::fromUtf8(address);
+    } else {
+        FRecipient.clear();
+    }
+}
+
+void TSmtpReplies::Received(const QByteArray& line)
+{
+    const QByteArray reply = line.trimmed();
+    if (reply.size() >= 3 && (reply[0] == '4' || reply[0] == '5'))
+        FRefused = true;
+}
+
 QByteArray EncodedHeader(const QString& text)
 {
     for (QChar c : text)
         if (c.unicode() > 126 || c.unicode() < 32)
             return "=?utf-8?B?" + text.toUtf8().toBase64() + "?=";
     return text.toUtf8();
+}
+
+bool IsSafeMailAddress(const QString& address)
+{
+    return std::none_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
 }
 
 void TEmailSender::ApplyEvent(TSmtpEvent event, const QString& recipient, int& state, QString& errorText)

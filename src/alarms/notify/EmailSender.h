@@ -33,6 +33,24 @@ enum class TSmtpEvent {
     SendToIncomplete,
 };
 
+// What the lines of an SMTP exchange tell: whether the server refused the last command, and the
+// recipient that command named. The first refusal stays: the closing QUIT comes after it.
+class TSmtpReplies {
+public:
+    void Reset();
+    // A command line we sent.
+    void Sent(const QByteArray& line);
+    // A reply line of the server.
+    void Received(const QByteArray& line);
+    bool Refused() const { return FRefused; }
+    // Empty when the refused command named no recipient.
+    const QString& Recipient() const { return FRecipient; }
+
+private:
+    QString FRecipient;
+    bool FRefused = false;
+};
+
 class TEmailSender : public TThreadedQueue {
 public:
     // Any thread; the callbacks run on the sender's thread.
@@ -55,6 +73,9 @@ protected:
 
 // A header's text, RFC 2047 encoded when it is not plain ASCII.
 QByteArray EncodedHeader(const QString& text);
+// False for an address with a line break or another control character: addresses go into header
+// lines and mail commands as they stand, where a line break would start lines of its own.
+bool IsSafeMailAddress(const QString& address);
 
 // The shared sender, made on first use.
 TEmailSender& GetEmailSender();

@@ -5,6 +5,7 @@
 #include "core/AppConfig.h"
 #include "core/FaultReporter.h"
 #include "core/Translations.h"
+#include "platform/ProgramEnvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -293,6 +294,7 @@ int TEmail::Submit(const QByteArray& message)
     // The recipients come from the header lines; a line with only a dot does not end the text.
     sendmail.setArguments({QStringLiteral("-t"), QStringLiteral("-i")});
     sendmail.setStandardOutputFile(QProcess::nullDevice());
+    UseProgramEnvironment(sendmail);
     sendmail.start();
     if (!sendmail.waitForStarted())
         return MAPI_E_FAILURE;

@@ -7,6 +7,7 @@
 #include "core/Translations.h"
 #include "core/UserMessages.h"
 #include "pager/PagerLinkMessages.h"
+#include "platform/ProgramEnvironment.h"
 
 #include <QFileInfo>
 #include <QHostAddress>
@@ -96,6 +97,7 @@ bool TPagerMessageSender::LaunchProgram()
         program.chop(4);
     FProcess = std::make_unique<QProcess>();
     FProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    UseProgramEnvironment(*FProcess);
     FProcess->start(program, {QStringLiteral("/Port=%1").arg(Port())});
     if (FProcess->waitForStarted())
         return true;

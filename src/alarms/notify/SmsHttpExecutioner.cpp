@@ -1,6 +1,5 @@
 #include "alarms/notify/SmsHttpExecutioner.h"
 
-#include "alarms/notify/HttpMethod.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
 
@@ -45,7 +44,7 @@ void TSMSHttpExecutioner::Run()
 {
     while (auto taken = Take()) {
         auto& item = static_cast<TSmsItem&>(*taken);
-        const int code = THttpMethod::Get(BuildUrl(GetAppConfig().GetSmsUrl(), item.Message, item.Number));
+        const int code = THttpMethod::Get(BuildUrl(GetAppConfig().GetSmsUrl(), item.Message, item.Number), Limits);
         item.Report(code == 200, FailureText(code));
     }
 }

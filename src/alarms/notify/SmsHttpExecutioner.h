@@ -2,6 +2,7 @@
 // The SMS HTTP gateway's queue worker: each queued page becomes one GET built from the configured
 // URL template, and the status code decides the result.
 
+#include "alarms/notify/HttpMethod.h"
 #include "alarms/notify/ThreadedQueue.h"
 
 #include <QString>
@@ -17,6 +18,9 @@ public:
     // The template with every "[msg]" and "[num]" replaced by the encoded values.
     static QString BuildUrl(const QString& url, const QString& message, const QString& number);
     static QString FailureText(int code);
+
+    // The bounds of each gateway call; tests shorten them. Set while no page is queued.
+    THttpLimits Limits;
 
 protected:
     void Run() override;

@@ -324,6 +324,8 @@ TEST_F(ABActionDialogsTest, EachKindChecksItsPartInOrder)
         {"over 50kb", P, true, printer(big, "Mid", 1440), "'" + big + "' is greater than 50kb in size.", true},
         {"50kb", P, false, printer(edge, "Mid"), {}},
         {"no recipient", E, false, email({}, {}), "If email is enabled, a destination email address must be specified."},
+        {"line break in a recipient", E, false, email("a@b\nBcc: c@d", txt),
+         "A destination email address cannot contain a line break or other control character."},
         {"no mail file", E, false, email("a@b", {}), "If email is enabled, a text file must be specified."},
         {"missing mail file", E, false, email("a@b", missingTxt), "The text file '" + missingTxt + "' does not exist."},
         {"mail not text", E, true, email("a@b", doc, 0), "'" + doc + "' is not a valid text file."},

@@ -38,10 +38,12 @@ public:
     // What the last call got; empty when there was none.
     QStringList Arguments() const { return Read(QStringLiteral("record.args")).split('\n', Qt::SkipEmptyParts); }
     QString Message() const { return Read(QStringLiteral("record.msg")); }
+    QStringList Environment() const { return Read(QStringLiteral("record.env")).split('\n', Qt::SkipEmptyParts); }
     void Forget() const
     {
         QFile::remove(Dir.filePath(QStringLiteral("record.args")));
         QFile::remove(Dir.filePath(QStringLiteral("record.msg")));
+        QFile::remove(Dir.filePath(QStringLiteral("record.env")));
     }
 
 private:

@@ -71,6 +71,20 @@ TEST_F(CmdLineTest, StartMapsEachFailureOntoItsCode)
     EXPECT_EQ(TCmdLineExecutioner::ResultText(7), "Unspecified Error ShellExecuteResultCode = 7");
 }
 
+TEST_F(CmdLineTest, TheCommandGetsTheEnvironmentTheProgramReceived)
+{
+    // The suites' main sets QT_NO_GLIB for itself, as the program does.
+    ASSERT_EQ(qgetenv("QT_NO_GLIB"), "1");
+    const QString out = Scratch.filePath(QStringLiteral("env"));
+    ASSERT_EQ(TCmdLineExecutioner::Start(QStringLiteral("/bin/sh"),
+                                         {QStringLiteral("-c"), QStringLiteral("env > \"$0.tmp\"; mv \"$0.tmp\" \"$0\""), out},
+                                         {}),
+              33);
+    const QStringList lines = WaitForFile(out).split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains("PATH=" + qEnvironmentVariable("PATH")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("QT_NO_GLIB=1")));
+}
+
 TEST_F(CmdLineTest, DeviceTextsWithQuotesAndShellSyntaxStayInsideTheirArgument)
 {
     AddDevice(1, QStringLiteral("North\" ; touch pwned ; echo \"$(id)"));

@@ -162,10 +162,33 @@ public:
     TLoopbackServer Server;
 };
 
-// Answers each request with the next scripted status; a 3xx answer carries "Location: /next".
+// Hostile HTTP peers: one reads the request and never answers, one answers 200 and then sends its
+// body without end; both stop when the client goes.
+inline void StaySilent(int s)
+{
+    char c = 0;
+    while (::recv(s, &c, 1, 0) == 1) {
+    }
+}
+
+inline void AnswerWithoutEnd(int s)
+{
+    QByteArray line;
+    while (TLoopbackServer::ReadLine(s, line) && !line.isEmpty()) {
+    }
+    TLoopbackServer::Write(s, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n");
+    const QByteArray chunk(4096, 'x');
+    while (::send(s, chunk.constData(), chunk.size(), MSG_NOSIGNAL) > 0) {
+    }
+}
+
+// Answers each request with the next scripted status; a 3xx answer carries "Location: " + Location.
 class THttpServer {
 public:
-    explicit THttpServer(QList<int> statuses) : Statuses(std::move(statuses)), Server([this](int s) { Serve(s); }) {}
+    explicit THttpServer(QList<int> statuses, QByteArray location = "/next")
+        : Statuses(std::move(statuses)), Location(std::move(location)), Server([this](int s) { Serve(s); })
+    {
+    }
     quint16 Port() const { return Server.Port(); }
     QStringList Targets()
     {
@@ -173,6 +196,7 @@ public:
         return FTargets;
     }
     QList<int> Statuses;
+    QByteArray Location;
 
 private:
     void Serve(int s)
@@ -191,7 +215,7 @@ private:
             }
             QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: 0\r\n";
             if (status >= 300 && status < 400)
-                reply += "Location: /next\r\n";
+                reply += "Location: " + Location + "\r\n";
             TLoopbackServer::Write(s, reply + "\r\n");
         }
     }

@@ -58,6 +58,9 @@ TEST_F(MapiEmailTest, SendMailResolvesTheRecipientsAndHandsTheMessageWithItsAtta
                                    "before logoff", "after logoff"}));
     EXPECT_FALSE(email.LoggedOn());
     EXPECT_EQ(Sendmail.Arguments(), QStringList({"-t", "-i"}));
+    // The environment the program received, without what the suites' main set for itself.
+    EXPECT_TRUE(Sendmail.Environment().contains("OVD_SENDMAIL_RECORD=" + qEnvironmentVariable("OVD_SENDMAIL_RECORD")));
+    EXPECT_FALSE(Sendmail.Environment().contains(QStringLiteral("QT_NO_GLIB=1")));
     const QString m = Sendmail.Message();
     EXPECT_TRUE(m.startsWith("To: ops@site, boss@hq, two@site\r\nCc: cc@site\r\nBcc: hidden@site\r\n"
                              "Subject: Alarm 7\r\n"))

@@ -8,6 +8,7 @@
 #include "alarms/notify/SmsHttpExecutioner.h"
 #include "core/Translations.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <map>
@@ -204,6 +205,22 @@ TEST_F(KindsTest, TheSenderUsesOneConnectionInQueueOrderAndARefusedRecipientFail
     EXPECT_EQ(results.Lines, QStringList({"fail 4: Recipient not found : 'bad@x'", "ok 5"}));
 }
 
+TEST_F(KindsTest, ARecipientWithALineBreakFailsItsEmailAndNothingReachesTheServer)
+{
+    TSmtpSink sink;
+    GetAppConfig().SetEmailSmtpHost(QStringLiteral("127.0.0.1:%1").arg(sink.Port()));
+    GetAppConfig().SetEmailSmtpSender(QStringLiteral("ops@site"));
+    // The recipients come from the stored behaviours, which keep line breaks; the configured
+    // sender cannot carry one (the configuration file keeps values on one line).
+    for (const QString recipient : {QStringLiteral("a@x\r\nBcc: spy@else"), QStringLiteral("a@x\nBcc: spy@else")}) {
+        TResults results;
+        QueueNumbered(results, 1, {QStringLiteral("b@x"), recipient});
+        GetEmailSender().Wait();
+        EXPECT_EQ(results.Lines, QStringList({"fail 1: Missing or invalid 'Send to' email address"}));
+    }
+    EXPECT_TRUE(sink.Mails().isEmpty());
+}
+
 TEST_F(KindsTest, ANoConnectionFailsEveryQueuedEmailWithItsText)
 {
     struct TCase {
@@ -264,6 +281,53 @@ TEST_F(KindsTest, HttpGetFollowsAtMostFiveRequestsOfRedirects)
     }
     EXPECT_EQ(THttpMethod::Get(QStringLiteral("http://127.0.0.1:1/")), -1);
     EXPECT_EQ(THttpMethod::FindLocation("HTTP/1.1 302 X\r\nlocation:  /there \r\n\r\n"), "/there");
+}
+
+TEST_F(KindsTest, AGatewayThatStaysSilentAnswersWithoutEndOrRedirectsToAnotherProtocolFails)
+{
+    TLoopbackServer silent(StaySilent);
+    TLoopbackServer endless(AnswerWithoutEnd);
+    TLoopbackServer dict([](int) {});
+    THttpServer redirecting({302}, "dict://127.0.0.1:" + QByteArray::number(dict.Port()) + "/d:word");
+    struct TCase {
+        const char* Peer;
+        quint16 Port;
+        THttpLimits Limits;
+    };
+    // The endless body would run to the time limit without its bound on the reply.
+    const TCase cases[] = {
+        {"silent", silent.Port(), {.ConnectMs = 5000, .TotalMs = 300, .MaxReplyBytes = 1 << 20}},
+        {"endless", endless.Port(), {.ConnectMs = 5000, .TotalMs = 30000, .MaxReplyBytes = 64 << 10}},
+        {"redirect", redirecting.Port(), {}},
+    };
+    for (const TCase& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(THttpMethod::Get(QStringLiteral("http://127.0.0.1:%1/send").arg(c.Port), c.Limits), -1) << c.Peer;
+        EXPECT_LT(clock.elapsed(), 15000) << c.Peer;
+    }
+    EXPECT_EQ(dict.Connections, 0);
+    EXPECT_EQ(THttpMethod::Get(QStringLiteral("dict://127.0.0.1:%1/d:word").arg(dict.Port())), -1);
+    EXPECT_EQ(dict.Connections, 0);
+}
+
+TEST_F(KindsTest, ASilentGatewayFailsEachPageInTheLogAndHoldsNoLaterOne)
+{
+    TLoopbackServer silent(StaySilent);
+    UseSmsServer(silent.Port());
+    const THttpLimits before = GetSmsHttpExecutioner().Limits;
+    GetSmsHttpExecutioner().Limits.TotalMs = 200;
+    Behaviour().Critical.Immediate.PagerEnabled = true;
+    Behaviour().Critical.Immediate.PagerMessage = QStringLiteral("[AlarmDescription]");
+    Behaviour().Critical.Immediate.PagerNumber = QStringLiteral("0123");
+    RaiseOn(1, asCritical, QStringLiteral("Fuse"));
+    RaiseOn(2, asCritical, QStringLiteral("Door"));
+    Settle();
+    GetSmsHttpExecutioner().Limits = before;
+    EXPECT_EQ(LogText().count("ERROR - Failed to send SMS message via HTTP gateway.  Server response = -1\r"), 2)
+        << LogText().toStdString();
+    EXPECT_EQ(silent.Connections, 2);
+    EXPECT_EQ(Notifier.PendingCount(), 0);
 }
 
 TEST_F(KindsTest, PagerOverHttpSendsTheEncodedMessageThenTheClearingOneAndFailsWithTheStatus)
