@@ -105,6 +105,7 @@ TCommsSettingsFrame::TCommsSettingsFrame(QWidget* parent)
     TarselpConnectUsingComboBox->setObjectName(QStringLiteral("TarselpConnectUsingComboBox"));
     SnmpConnectUsingComboBox = new QComboBox(this);
     SnmpConnectUsingComboBox->setObjectName(QStringLiteral("SnmpConnectUsingComboBox"));
+    TarselpConnectUsingComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     EditPhoneBookButton = NewButton(this, QStringLiteral("EditPhoneBookButton"), QStringLiteral("&More..."));
     IPAddressLabel = NewLabel(this, QStringLiteral("IPAddressLabel"), QStringLiteral("&IP Address:"));
     IPEdit = NewEdit(this, QStringLiteral("IPEdit"));
@@ -249,6 +250,8 @@ void TCommsSettingsFrame::FillConnectUsing()
         GetAvailablePorts().GetModems(modems);
         TarselpConnectUsingComboBox->addItems(modems);
     }
+    // Line names are shown whole: the page, and its dialog, widen for the longest one.
+    TarselpConnectUsingComboBox->setMinimumWidth(TarselpConnectUsingComboBox->sizeHint().width());
 }
 
 TCommProtocol TCommsSettingsFrame::SelectedProtocol() const

@@ -3,6 +3,7 @@
 // the page commits only when it stores.
 
 #include "PropertiesFixture.h"
+#include "../../i18n/forms/LongTexts.h"
 
 #include "app/properties/BaudRateFrm.h"
 #include "app/properties/CommsSettingsFrme.h"
@@ -244,6 +245,39 @@ TEST_F(CommsPage, AServerPortOutsideOneTo65535IsRefusedWhereItWasTyped)
         frame.WinsockPortEdit->setText(QStringLiteral("14001"));
         ASSERT_TRUE(Form->ApplyChanges());
     }
+}
+
+// Every text of the page is shown whole on every line, in the program's words and in a language whose
+// words are longer: the dialog widens rather than cut a text.
+TEST_F(CommsPage, EveryTextIsShownWholeOnEveryLineAlsoInALongerLanguage)
+{
+    QStringList natives;
+    for (const bool longer : {false, true}) {
+        SCOPED_TRACE(longer ? "longer" : "own");
+        if (longer) {
+            MainForm.reset();
+            MainForm = std::make_unique<TRightsMainForm>(LongerTextRows(natives), kFrench);
+            SetMainWindowDictionary(MainForm->OwnDictionary());
+        }
+        Open(TMonitorType::Abrin);
+        Form->show();
+        TCommsSettingsFrame& frame = Frame();
+        for (const int line : {kNetwork, kCom2, kModem}) {
+            frame.TarselpConnectUsingComboBox->setCurrentIndex(line);
+            // The layouts pass a new size up one level an event.
+            for (int level = 0; level < 6; ++level)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(ClippedTexts(*Form), QStringList{}) << line;
+            natives << ShownTexts(*Form);
+            const QString out = qEnvironmentVariable("OVD_RENDER_DIR");
+            if (!out.isEmpty())
+                Form->grab().save(QStringLiteral("%1/comms-page-%2-%3.png").arg(out).arg(longer).arg(line));
+        }
+        if (longer)
+            EXPECT_TRUE(frame.TarselpConnectUsingComboBox->itemText(kNetwork).endsWith(kLongerText));
+        Form.reset();
+    }
+    SetMainWindowDictionary(nullptr);
 }
 
 TEST_F(CommsPage, TheBaudRateDialogOffersTheProtocolsRates)
