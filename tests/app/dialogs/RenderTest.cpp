@@ -25,9 +25,7 @@ public:
     explicit TDialogSheet(QString suffix) : FSuffix(std::move(suffix)) {}
     void Save(QWidget* w, const QString& name)
     {
-        // The layouts pass a new size up one level an event.
-        for (int level = 0; level < 6; ++level)
-            QCoreApplication::processEvents();
+        SettleLayouts();
         EXPECT_EQ(ClippedTexts(*w), QStringList{}) << name.toStdString();
         Texts << ShownTexts(*w);
         EXPECT_TRUE(w->grab().save(QStringLiteral("/tmp/ovd-dialogs-%1%2.png").arg(name, FSuffix)));

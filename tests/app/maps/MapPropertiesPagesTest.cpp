@@ -212,9 +212,7 @@ TEST_F(MapPropertiesPagesTest, EveryTextOfTheHotSpotAndLabelPagesIsShownWhole)
         }
         const auto check = [&](const QString& name) {
             Dialog->show();
-            // The layouts pass a new size up one level an event.
-            for (int level = 0; level < 6; ++level)
-                QCoreApplication::processEvents();
+            SettleLayouts();
             EXPECT_EQ(ClippedTexts(*Dialog), QStringList{}) << name.toStdString();
             natives << ShownTexts(*Dialog);
             const QString out = qEnvironmentVariable("OVD_RENDER_DIR");

@@ -264,9 +264,7 @@ TEST_F(CommsPage, EveryTextIsShownWholeOnEveryLineAlsoInALongerLanguage)
         TCommsSettingsFrame& frame = Frame();
         for (const int line : {kNetwork, kCom2, kModem}) {
             frame.TarselpConnectUsingComboBox->setCurrentIndex(line);
-            // The layouts pass a new size up one level an event.
-            for (int level = 0; level < 6; ++level)
-                QCoreApplication::processEvents();
+            SettleLayouts();
             EXPECT_EQ(ClippedTexts(*Form), QStringList{}) << line;
             natives << ShownTexts(*Form);
             const QString out = qEnvironmentVariable("OVD_RENDER_DIR");

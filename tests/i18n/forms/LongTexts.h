@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -46,6 +47,14 @@ inline QList<TMemoryRow> LongerTextRows(const QStringList& natives, int language
         rows << TMemoryRow{.Native = native, .Texts = texts};
     }
     return rows;
+}
+
+// Lets a window's layouts settle after its texts or fields changed: each passes a new size up one
+// level an event.
+inline void SettleLayouts()
+{
+    for (int level = 0; level < 6; ++level)
+        QCoreApplication::processEvents();
 }
 
 // The visible labels (not word-wrapped), buttons and lists narrower than their texts ask for.
