@@ -106,8 +106,13 @@ TEST_F(DevicePages, FieldsFollowTheChoiceAndStayGreyWhileTheDeviceStopsPolling)
     EXPECT_FALSE(comms.CSFrame->FrameEnabled());
     EXPECT_FALSE(polling.UseGlobalSettingsCB->isEnabled());
     polling.CommsEnabledComboBox->setCurrentIndex(1);
+    // Rates typed now are stored with the choice.
+    polling.UseGlobalSettingsCB->click();
+    polling.AlarmPollIntervalEdit->selectAll();
+    QTest::keyClicks(polling.AlarmPollIntervalEdit, QStringLiteral("45"));
     ASSERT_TRUE(form->ApplyChanges());
     EXPECT_FALSE(rps.CommsEnabled);
+    EXPECT_EQ(rps.PollingRates.GetProperties().AlarmInterval, 45);
     ASSERT_TRUE(rps.Stopping);
     for (TRPSPropertiesForm* page : {static_cast<TRPSPropertiesForm*>(&comms), static_cast<TRPSPropertiesForm*>(&polling)}) {
         EXPECT_TRUE(page->CommsDisablingTimer.isActive());
