@@ -57,6 +57,29 @@ void ResetTemperatureScale()
     Instance().reset();
 }
 
+double TemperatureToDisplay(double celsius)
+{
+    const TTemperatureScaleConverter* convert = GetTemperatureScale().ToDisplay();
+    return convert ? convert->ConvertTemperature(celsius) : celsius;
+}
+
+double TemperatureFromDisplay(double value)
+{
+    const TTemperatureScaleConverter* convert = GetTemperatureScale().FromDisplay();
+    return convert ? convert->ConvertTemperature(value) : value;
+}
+
+QString TemperatureUnitText()
+{
+    const bool fahrenheit = GetTemperatureScale().GetScale() == TTemperatureScale::kFahrenheit;
+    return QString(QChar(0x00B0)) + QLatin1Char(fahrenheit ? 'F' : 'C');
+}
+
+QString WithTemperatureUnit(const QString& text)
+{
+    return QString(text).replace(QLatin1String("dC"), TemperatureUnitText());
+}
+
 bool IsTemperatureUnits(const QString& units)
 {
     const QString t = units.trimmed();

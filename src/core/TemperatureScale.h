@@ -56,6 +56,15 @@ private:
 TTemperatureScale& GetTemperatureScale();
 void ResetTemperatureScale();
 
+// Every temperature the user sees or types goes through these, in the one scale that the
+// dictionary's locale chose: degrees Celsius to the user's scale and back.
+double TemperatureToDisplay(double celsius);
+double TemperatureFromDisplay(double value);
+// The unit of the user's scale: "°C" or "°F".
+QString TemperatureUnitText();
+// The text with its stored degree unit "dC" shown as the user's unit.
+QString WithTemperatureUnit(const QString& text);
+
 bool IsTemperatureUnits(const QString& units);
 bool IsPerDegreeUnits(const QString& units);
 

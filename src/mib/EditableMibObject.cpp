@@ -1,5 +1,6 @@
 #include "mib/EditableMibObject.h"
 
+#include "core/DisplayTexts.h"
 #include "core/Translations.h"
 #include "mib/EditableMibObjectStates.h"
 #include "mib/IRule.h"
@@ -263,7 +264,7 @@ void TEditableMibObject::SetGroupId(int groupId)
 
 QString TEditableMibObject::GetVariableCaption() const
 {
-    return TranslateText(FVariableName);
+    return TranslateVariableName(FVariableName);
 }
 
 void TEditableMibObject::CheckRules()

@@ -48,7 +48,11 @@ void TMibObjectSpecReleaser::operator()(TMibObjectSpec* spec) const
         spec->Release();
 }
 
-TMibObjectSpec::TMibObjectSpec(const QString& name, const QString& objectId) : TMibComponentSpec(name, objectId) {}
+TMibObjectSpec::TMibObjectSpec(const QString& name, const QString& objectId) : TMibComponentSpec(name, objectId)
+{
+    // The named temperature items are temperatures whether or not their interface gives units.
+    UpdateTemperatureKind();
+}
 
 TMibSpecRef<TMibObjectSpec> TMibObjectSpec::Create(const QString& name, const QString& objectId)
 {

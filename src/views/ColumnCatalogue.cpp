@@ -1,5 +1,6 @@
 #include "views/ColumnCatalogue.h"
 
+#include "core/DisplayTexts.h"
 #include "core/Translations.h"
 
 #include <QCollator>
@@ -173,6 +174,8 @@ struct TLookup {
     TLookupTable Table;
     std::vector<const char*> Names;
     bool Ranked;
+    // For tables of enumeration names: what the user reads where the dictionary has no word.
+    std::vector<const char*> Texts = {};
 };
 
 const TLookup kLookups[] = {
@@ -204,7 +207,8 @@ const TLookup kLookups[] = {
       "Hesta", "Ivorn", "Eskelio", "Hestaio", "Zorvel", "Kemba", "Jarol", "Eskel-00C", "Hesta-00C", "Eskel-100C"},
      true},
     {TLookupTable::RegistrationStates, {"Not Registered", "Registering", "Registered", "Resetting"}, true},
-    {TLookupTable::Protocols, {"cpSNMP", "cpTarselP", "cpLisko", "cpIPCP", "cpTarselPPassthrough", "cpRCP"}, true},
+    {TLookupTable::Protocols, {CommProtocolNames.begin(), CommProtocolNames.end()}, true,
+     {CommProtocolTexts.begin(), CommProtocolTexts.end()}},
     {TLookupTable::ChannelTypes,
      {"Analog Summation", "Analog Input", "External Analog Input", "External Analog Output", "Analog State",
       "Digital State", "Digital Input", "External Digital Input", "Frequency Input", "Digital Output",
@@ -215,7 +219,8 @@ const TLookup kLookups[] = {
     {TLookupTable::MorraLogTypes,
      {"ltOVD2Logged", "ltWeeklyFloat", "ltYearlyFloat", "ltFullDischarge", "ltPartialDischargeA",
       "ltPartialDischargeB"},
-     false},
+     false,
+     {"OVD2 Logged", "Weekly Float", "Yearly Float", "Full Discharge", "Partial Discharge A", "Partial Discharge B"}},
 };
 
 const TLookup& Lookup(TLookupTable table)
@@ -291,7 +296,12 @@ QString LookupRawName(TLookupTable table, int value)
 QString LookupName(TLookupTable table, int value)
 {
     const QString name = LookupRawName(table, value);
-    return name.isEmpty() ? name : TranslateText(name);
+    if (name.isEmpty())
+        return name;
+    const std::vector<const char*>& texts = Lookup(table).Texts;
+    if (static_cast<std::size_t>(value) < texts.size())
+        return TranslateEnumName(name, QString::fromLatin1(texts[static_cast<std::size_t>(value)]));
+    return TranslateText(name);
 }
 
 int LookupRank(TLookupTable table, int value)

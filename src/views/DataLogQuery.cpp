@@ -115,7 +115,7 @@ QString TDataLogRec::GetFieldText(int column) const
         return TranslateText(QStringLiteral("N/A"));
     double x = Values[static_cast<std::size_t>(value)];
     if (value == dvBatteryTemperature || value == dvAuxTemperature)
-        x = GetTemperatureScale().ToDisplay()->ConvertTemperature(x);
+        x = TemperatureToDisplay(x);
     return FloatToStrFixed(x, GetFieldPrecision(column));
 }
 

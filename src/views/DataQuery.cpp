@@ -2,6 +2,7 @@
 
 #include "app/browser/ViewServices.h"
 #include "app/shell/AppGlobals.h"
+#include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
 #include "db/IBSQL.h"
@@ -183,7 +184,7 @@ QVariant TQueryListModel::headerData(int section, Qt::Orientation orientation, i
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
     case Qt::DisplayRole:
-        return TranslateText(FQuery.GetColumnCaption(FQuery.GetColumnId(ColumnPosition(section))));
+        return FQuery.GetColumnTitle(FQuery.GetColumnId(ColumnPosition(section)));
     case kImageIndexRole:
         return HeaderImage(section);
     case Qt::DecorationRole:
@@ -353,6 +354,16 @@ QString TDataQuery::GetColumnCaption(int columnId) const
 {
     const TColumnInfo* info = FindColumnInfo(columnId);
     return info ? info->Caption : QString();
+}
+
+QString TDataQuery::GetColumnTitle(int columnId) const
+{
+    const QString caption = GetColumnCaption(columnId);
+    const QString title = WithTemperatureUnit(TranslateText(caption));
+    const TColumnInfo* info = FindColumnInfo(columnId);
+    if (info && info->FilterKind == fkTemperature && !caption.contains(QLatin1String("dC")))
+        return title + QStringLiteral(" (") + TemperatureUnitText() + QLatin1Char(')');
+    return title;
 }
 
 int TDataQuery::GetColumnPrecision(int columnId, TMonitorType monitorType) const

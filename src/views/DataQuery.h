@@ -163,6 +163,9 @@ public:
     virtual TFilterKind GetColumnFilterKind(int columnId) const;
     // Untranslated.
     virtual QString GetColumnCaption(int columnId) const;
+    // The caption as headers and exports show it: translated, and a temperature column with the
+    // unit of the user's scale.
+    QString GetColumnTitle(int columnId) const;
     virtual int GetColumnPrecision(int columnId, TMonitorType monitorType) const;
     virtual QString GetCellText(int row, int position) const;
     virtual int GetCellImageIndex(int row, int position) const;

@@ -84,7 +84,7 @@ void TDataQuery::WriteExportHeader(QStringList& file)
     QString captions;
     for (int position = 0; position <= LastColumnIndex; ++position)
         if (const int column = GetColumnId(position); column != 0)
-            captions += sep + TranslateText(GetColumnCaption(column));
+            captions += sep + GetColumnTitle(column);
     file << captions << QString() << QString();
 }
 

@@ -274,7 +274,7 @@ QString TCondition::ValueText(int kind) const
     case fkNumber:
         return FloatToStrGeneral(FloatValue);
     case fkTemperature:
-        return FloatToStrGeneral(GetTemperatureScale().ToDisplay()->ConvertTemperature(FloatValue));
+        return FloatToStrGeneral(TemperatureToDisplay(FloatValue));
     case fkText:
         return QLatin1Char('\'') + TextValue + QLatin1Char('\'');
     case fkDate:

@@ -45,7 +45,7 @@ QString FiniteText(double value, int decimals)
 
 double ToDisplayScale(double celsius)
 {
-    return GetTemperatureScale().ToDisplay()->ConvertTemperature(celsius);
+    return TemperatureToDisplay(celsius);
 }
 
 // An integer column; SQL NULL as none.
@@ -136,10 +136,10 @@ void TMorraDataQuery::WriteExportHeader(QStringList& file)
     const QString sep = GetExportSeparator();
     file << Title + sep + sep + QDate::currentDate().toString(GetFormatSettings().ShortDateFormat);
     file << QString() << QString();
-    QString captions = sep + TranslateText(GetColumnCaption(kDateAndTimeColumn));
+    QString captions = sep + GetColumnTitle(kDateAndTimeColumn);
     for (int position = 2; position <= LastColumnIndex; ++position)
         if (const int column = GetColumnId(position); column != 0)
-            captions += sep + TranslateText(GetColumnCaption(column));
+            captions += sep + GetColumnTitle(column);
     file << captions << QString();
 }
 
@@ -191,7 +191,7 @@ QString TMorraDataRecAnalogValues::GetFieldText(int column) const
 {
     switch (column) {
     case 39:
-        return TranslateText(LookupRawName(TLookupTable::MorraLogTypes, LogType));
+        return LookupName(TLookupTable::MorraLogTypes, LogType);
     case 55:
         return QString::number(StringNumber);
     case 56:

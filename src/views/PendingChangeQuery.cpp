@@ -3,16 +3,29 @@
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
 #include "app/users/User.h"
 #include "core/DateTime.h"
+#include "core/DisplayTexts.h"
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "mib/EditableMibObject.h"
 #include "views/FilterObject.h"
+
+#include <array>
 
 namespace ovd {
 namespace {
 
 constexpr int kPendingChangeQueryKind = 7;
 constexpr int kLocationColumn = 26;
+
+// The state as the user reads it ("Pending" where the dictionary has no word for "pcsPending").
+QString StateText(TEditableItemState state)
+{
+    static const std::array<QString, 5> texts = {
+        QStringLiteral("Normal"), QStringLiteral("Pending"), QStringLiteral("Invalid"),
+        QStringLiteral("Conflicting"), QStringLiteral("Failed"),
+    };
+    return TranslateEnumName(EditableItemStateName(state), texts.at(static_cast<std::size_t>(state)));
+}
 
 }  // namespace
 
@@ -57,7 +70,7 @@ QString TPendingChangeRec::GetFieldText(int column) const
     case 41:
         if (FDevice && FDevice->IsSendingPendingChanges())
             return TranslateText(QStringLiteral("Downloading"));
-        return TranslateText(EditableItemStateName(FChange.GetState()));
+        return StateText(FChange.GetState());
     case 43:
         return FChange.GetErrorText();
     default:

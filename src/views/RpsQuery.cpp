@@ -77,7 +77,7 @@ QString TRpsRec::GetFieldText(int column) const
     case 33:
         return TranslateText(LookupRawName(TLookupTable::Booleans, GetFieldInteger(column)));
     case 34:
-        return TranslateText(LookupRawName(TLookupTable::Protocols, GetFieldInteger(column)));
+        return LookupName(TLookupTable::Protocols, GetFieldInteger(column));
     case 35:
         return comms ? TranslateText(comms->GetLinkDescription()) : QString();
     case 36: {

@@ -38,6 +38,27 @@ TEST(TemperatureScale, ConvertsBothWaysInFahrenheit)
     EXPECT_EQ(GetTemperatureScale().GetScale(), TTemperatureScale::kCelsius);
 }
 
+TEST(TemperatureScale, TheProcessScaleGivesEveryShownTemperatureAndItsUnit)
+{
+    struct TCase {
+        std::uint8_t Scale;
+        double Shown;
+        const char* Caption;
+    } cases[] = {
+        {TTemperatureScale::kCelsius, 25, "Battery Temp (\u00B0C)"},
+        {TTemperatureScale::kFahrenheit, 77, "Battery Temp (\u00B0F)"},
+        // A scale without converters shows degrees Celsius rather than failing.
+        {7, 25, "Battery Temp (\u00B0C)"},
+    };
+    for (const TCase& c : cases) {
+        GetTemperatureScale().SetScale(c.Scale);
+        EXPECT_DOUBLE_EQ(TemperatureToDisplay(25), c.Shown);
+        EXPECT_DOUBLE_EQ(TemperatureFromDisplay(c.Shown), 25);
+        EXPECT_EQ(WithTemperatureUnit(QStringLiteral("Battery Temp (dC)")), QString::fromUtf8(c.Caption));
+    }
+    ResetTemperatureScale();
+}
+
 TEST(TemperatureScale, RecognisesUnitsTexts)
 {
     EXPECT_TRUE(IsTemperatureUnits(QStringLiteral(" degrees C ")));

@@ -1,3 +1,4 @@
+#include "core/DisplayTexts.h"
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Translations.h"
@@ -49,6 +50,30 @@ TEST_F(TranslationTest, MainWindowFirstThenGuardianWhileActive)
     EXPECT_EQ(TranslateText(QStringLiteral("Yes")), QStringLiteral("Oui"));
     guardian_.Active = false;
     EXPECT_EQ(TranslateText(QStringLiteral("Yes")), QStringLiteral("Yes"));
+}
+
+// Names the program keeps for itself reach the user as words: the dictionary's where it has one.
+TEST_F(TranslationTest, InternalNamesReadAsWords)
+{
+    struct TCase {
+        const char* Name;
+        const char* Shown;
+    } variables[] = {
+        {"v-csv-Float-Voltage", "Float Voltage"},
+        {"v-c-A", "A"},
+        {"v-cs-Boost-Voltage", "Spannung"},
+        // Names set by the device's elements are captions already.
+        {"Alarm Report[3] Mains", "Alarm Report[3] Mains"},
+        {"v-", "v-"},
+    };
+    main_.Texts[QStringLiteral("v-cs-Boost-Voltage")] = QStringLiteral("Spannung");
+    main_.Texts[QStringLiteral("cpLisko")] = QStringLiteral("Lisko-Protokoll");
+    SetMainWindowDictionary(&main_);
+    for (const TCase& c : variables)
+        EXPECT_EQ(TranslateVariableName(QString::fromLatin1(c.Name)), QString::fromLatin1(c.Shown)) << c.Name;
+    EXPECT_EQ(CommProtocolText(cpTarselPPassthrough), QStringLiteral("TarselP Passthrough"));
+    EXPECT_EQ(CommProtocolText(cpLisko), QStringLiteral("Lisko-Protokoll"));
+    EXPECT_EQ(TranslateEnumName(QStringLiteral("pcsPending"), QStringLiteral("Pending")), QStringLiteral("Pending"));
 }
 
 TEST(Format, DelphiSpecifiers)

@@ -93,13 +93,21 @@ TEST(MibObjectSpec, UnitsAndNamesSetTheTemperatureKind)
         {"c-Float", "degrees C", TTemperatureKind::tkTemperature},
         {"c-Slope", "mV/degrees C", TTemperatureKind::tkPerDegree},
         {"rrectv-Ambient-Temperature", "", TTemperatureKind::tkTemperature},
+        // An interface that gives the named items no units at all.
+        {"rana-Battery-Temperature", nullptr, TTemperatureKind::tkTemperature},
         {"c-Volts", "V", TTemperatureKind::tkNone},
+        {"c-Plain", nullptr, TTemperatureKind::tkNone},
     };
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
     for (const Case& c : cases) {
         TTestItem item(Primitive(TSysType::stReal, 4), QString::fromLatin1(c.name));
-        item.Spec().SetUnits(QString::fromLatin1(c.units));
+        if (c.units)
+            item.Spec().SetUnits(QString::fromLatin1(c.units));
         EXPECT_EQ(item.Spec().TemperatureKind, c.kind) << c.name;
+        if (c.kind == TTemperatureKind::tkTemperature)
+            EXPECT_DOUBLE_EQ(item.Spec().ToDisplayReal(25), 77) << c.name;
     }
+    ResetTemperatureScale();
 }
 
 TEST(MibObjectSpec, DisplayConversionTakesTheNearestInteger)

@@ -117,7 +117,7 @@ TEST_F(ColumnCatalogueTest, LookupNamesAreTranslatedAndEmptyBeyondTheEnd)
         {TLookupTable::InitiatedFrom, 5, 4, "Ovidane"},     {TLookupTable::DataSources, 3, 2, "Remote"},
         {TLookupTable::Booleans, 2, 1, "True"},             {TLookupTable::FilterOperators, 10, 9, "does not contain"},
         {TLookupTable::AlarmKinds, 5, 4, "Battery"},        {TLookupTable::ModelTypes, 22, 21, "Eskel-100C"},
-        {TLookupTable::RegistrationStates, 4, 3, "Resetting"}, {TLookupTable::Protocols, 6, 5, "cpRCP"},
+        {TLookupTable::RegistrationStates, 4, 3, "Resetting"}, {TLookupTable::Protocols, 6, 5, "RCP"},
         {TLookupTable::ChannelTypes, 12, 11, "System Alarm"}, {TLookupTable::ChannelStates, 4, 3, "Disabled"},
     };
     for (const auto& t : tables) {

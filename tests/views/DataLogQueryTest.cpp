@@ -132,6 +132,12 @@ TEST_F(DataLogQueryTest, RowsShowTheirValuesByPrecisionAndScaleAndNullsAsNotAvai
     GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
     EXPECT_EQ(local->GetFieldText(21), QStringLiteral("77"));
     EXPECT_EQ(local->GetFieldText(24), QStringLiteral("86"));
+    // The header says which scale the numbers are in.
+    QStringList headers;
+    for (int s = 0; s < query->Model().columnCount(); ++s)
+        headers << query->Model().headerData(s, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_TRUE(headers.contains(QString::fromUtf8("Battery Temperature (\u00B0F)"))) << headers.join(u'|').toStdString();
+    EXPECT_TRUE(headers.contains(QString::fromUtf8("Auxilary Temperature (\u00B0F)"))) << headers.join(u'|').toStdString();
 
     // A clone carries every value.
     const std::unique_ptr<TDataRecord> copy = remote->Clone();
@@ -196,8 +202,8 @@ TEST_F(DataLogQueryTest, TheStringAnalogueValuesShowOneColumnPerBlocOfTheString)
 
     // Only string 1 is read.
     ASSERT_EQ(query->VisibleRecords.size(), 2);
-    const TDataRecord* weekly = RowWith(*query, 39, QStringLiteral("ltWeeklyFloat"));
-    const TDataRecord* full = RowWith(*query, 39, QStringLiteral("ltFullDischarge"));
+    const TDataRecord* weekly = RowWith(*query, 39, QStringLiteral("Weekly Float"));
+    const TDataRecord* full = RowWith(*query, 39, QStringLiteral("Full Discharge"));
     ASSERT_TRUE(weekly && full);
     const std::pair<int, QString> weeklyTexts[] = {{55, "1"},  {56, "7"},      {57, "-12"}, {58, "-"},  {59, "20.0"},
                                                    {60, "21.5"}, {61, "12.345"}, {62, "N/A"}, {72, "N/A"}, {94, "N/A"}};
@@ -216,6 +222,7 @@ TEST_F(DataLogQueryTest, TheStringAnalogueValuesShowOneColumnPerBlocOfTheString)
     // Temperatures are converted when shown and when sorted.
     GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
     EXPECT_EQ(weekly->GetFieldText(59), QStringLiteral("68.0"));
+    EXPECT_EQ(query->GetColumnTitle(59), QString::fromUtf8("String Temperature (\u00B0F)"));
     EXPECT_DOUBLE_EQ(weekly->GetFieldFloat(59), 68.0);
 
     // A filter of fewer blocs gives fewer columns.

@@ -181,7 +181,7 @@ TEST(FilterObjectTest, Descriptions)
     GetTemperatureScale().SetScale(TTemperatureScale::kCelsius);
     EXPECT_EQ(Condition(events, 39, 0, 2)->GetDescription(), QStringLiteral("Data Source is equal to 'Remote'"));
     TKindQuery morra(16, true);
-    EXPECT_EQ(Condition(morra, 39, 0, 3)->GetDescription(), QStringLiteral("Data Source is equal to 'ltFullDischarge'"));
+    EXPECT_EQ(Condition(morra, 39, 0, 3)->GetDescription(), QStringLiteral("Data Source is equal to 'Full Discharge'"));
     // No name table for the column: no description.
     EXPECT_EQ(Condition(events, 0, 0, 3)->GetDescription(), QString());
     EXPECT_EQ(Condition(events, 95, 0, 3)->GetDescription(), QString());
@@ -269,7 +269,7 @@ TEST(FilterObjectTest, OperatorAndValueListsByKind)
     TKindQuery morra(16, true);
     Condition(morra, 39, 0)->FillValueList(values);
     ASSERT_EQ(values.size(), 6);
-    EXPECT_EQ(values[5], std::make_pair(QStringLiteral("ltPartialDischargeB"), 5));
+    EXPECT_EQ(values[5], std::make_pair(QStringLiteral("Partial Discharge B"), 5));
 }
 
 // The RPS kind over a real RPS list.

@@ -60,7 +60,8 @@ TChangePasswordForm::TChangePasswordForm(const QString& userId, QWidget* parent)
     const TDialogButtons buttons = AddDialogButtons(this, outer, false);
     OKBtn = buttons.OK;
     CancelBtn = buttons.Cancel;
-    setFixedSize(sizeHint());
+    // Not resizable, yet as large as its texts in the user's language need.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { RunGuarded("change password", [this] { OKClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -61,7 +61,8 @@ TLogonForm::TLogonForm(TMainForm& mainForm, TMode mode)
     const TDialogButtons buttons = AddDialogButtons(this, outer, false);
     OKBtn = buttons.OK;
     CancelBtn = buttons.Cancel;
-    setFixedSize(sizeHint());
+    // Not resizable, yet as large as its texts in the user's language need.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(UserIDEdit, &QLineEdit::textChanged, this, [this] { FAccepted = false; });
     connect(PasswordEdit, &QLineEdit::textChanged, this, [this] { FAccepted = false; });

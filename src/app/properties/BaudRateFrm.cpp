@@ -1,5 +1,6 @@
 #include "app/properties/BaudRateFrm.h"
 
+#include "core/DisplayTexts.h"
 #include "core/Translations.h"
 #include "db/forms/NamedControls.h"
 #include "devices/framework/CommsSettings.h"
@@ -49,7 +50,7 @@ TBaudRateForm::TBaudRateForm(TCommsSettingsProperties& props, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     BaudRateRadioGroup = new QGroupBox(
         TranslateFormat(QStringLiteral("Baud Rate for the %s protocol"),
-                        {TranslateText(QString::fromLatin1(CommProtocolNames[static_cast<std::size_t>(props.Protocol)]))}),
+                        {CommProtocolText(props.Protocol)}),
         this);
     BaudRateRadioGroup->setObjectName(QStringLiteral("BaudRateRadioGroup"));
     auto* radios = new QVBoxLayout(BaudRateRadioGroup);

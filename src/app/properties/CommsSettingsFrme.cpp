@@ -4,6 +4,7 @@
 #include "app/properties/EditModemScriptFrm.h"
 #include "app/properties/RPSPropertiesFrm.h"
 #include "comms/devices/AvailablePorts.h"
+#include "core/DisplayTexts.h"
 #include "core/IntList.h"
 #include "core/Translations.h"
 #include "core/UserMessages.h"
@@ -50,11 +51,6 @@ const QString kDefaultIpAddress = QStringLiteral("2.1.1.1");
 bool IsNetworkProtocol(TCommProtocol protocol)
 {
     return protocol == cpSNMP || protocol == cpIPCP;
-}
-
-QString ProtocolText(TCommProtocol protocol)
-{
-    return TranslateText(QString::fromLatin1(CommProtocolNames[static_cast<std::size_t>(protocol)]));
 }
 
 QLineEdit* NewEdit(QWidget* parent, const QString& name, const QString& text = {})
@@ -109,6 +105,7 @@ TCommsSettingsFrame::TCommsSettingsFrame(QWidget* parent)
     TarselpConnectUsingComboBox->setObjectName(QStringLiteral("TarselpConnectUsingComboBox"));
     SnmpConnectUsingComboBox = new QComboBox(this);
     SnmpConnectUsingComboBox->setObjectName(QStringLiteral("SnmpConnectUsingComboBox"));
+    TarselpConnectUsingComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     EditPhoneBookButton = NewButton(this, QStringLiteral("EditPhoneBookButton"), QStringLiteral("&More..."));
     IPAddressLabel = NewLabel(this, QStringLiteral("IPAddressLabel"), QStringLiteral("&IP Address:"));
     IPEdit = NewEdit(this, QStringLiteral("IPEdit"));
@@ -253,6 +250,8 @@ void TCommsSettingsFrame::FillConnectUsing()
         GetAvailablePorts().GetModems(modems);
         TarselpConnectUsingComboBox->addItems(modems);
     }
+    // Line names are shown whole: the page, and its dialog, widen for the longest one.
+    TarselpConnectUsingComboBox->setMinimumWidth(TarselpConnectUsingComboBox->sizeHint().width());
 }
 
 TCommProtocol TCommsSettingsFrame::SelectedProtocol() const
@@ -282,7 +281,7 @@ void TCommsSettingsFrame::LoadSettings(TCommsSettingsProperties& props)
     const QSignalBlocker snmpBlocker(SnmpConnectUsingComboBox);
     ProtocolComboBox->clear();
     for (TCommProtocol protocol : FProtocols)
-        ProtocolComboBox->addItem(ProtocolText(protocol));
+        ProtocolComboBox->addItem(CommProtocolText(protocol));
     const auto found = std::find(FProtocols.begin(), FProtocols.end(), props.Protocol);
     ProtocolComboBox->setCurrentIndex(found == FProtocols.end() ? -1 : static_cast<int>(found - FProtocols.begin()));
     FillConnectUsing();

@@ -79,11 +79,12 @@ TPropertiesForm::TPropertiesForm(QWidget* owner) : TMultilingualForm(owner ? own
     setObjectName(QStringLiteral("PropertiesForm"));
     FDesignCaption = QStringLiteral("Properties");
     setWindowTitle(FDesignCaption);
-    setMinimumSize(322, 458);
+    // The design size is the least the dialog takes; a page whose texts need more widens it rather
+    // than being cut.
+    resize(322, 458);
     auto* outer = new QVBoxLayout(this);
     PropertiesTabControl = new QTabWidget(this);
     PropertiesTabControl->setObjectName(QStringLiteral("PropertiesTabControl"));
-    PropertiesTabControl->setMinimumSize(304, 401);
     outer->addWidget(PropertiesTabControl, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

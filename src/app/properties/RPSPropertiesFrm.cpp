@@ -88,8 +88,13 @@ bool TRPSPropertiesForm::CommsEnabledChoice() const
 
 void TRPSPropertiesForm::CommsEnabledComboBoxChange()
 {
-    if (FPartnerPage)
+    // The fields follow the choice at once: what the user types after choosing "False" is what
+    // gets stored, and nothing can be typed into a field that would then be ignored.
+    if (FPartnerPage) {
         FPartnerPage->SetCommsEnabledChoice(CommsEnabledChoice());
+        FPartnerPage->UpdateCommsControls();
+    }
+    UpdateCommsControls();
     ChangeMade();
 }
 
@@ -120,6 +125,27 @@ void TRPSPropertiesForm::AfterStore()
     UpdateCommsControls();
 }
 
+bool TRPSPropertiesForm::DisableCommsBeforeStoring()
+{
+    if (TRps* rps = Rps(); rps && rps->CommsEnabled) {
+        const TWaitCursor wait;
+        const std::unique_ptr<TRpsNodeProperties> props = FNode.GetProperties();
+        if (props->RpsProperties) {
+            props->RpsProperties->CommsEnabled = false;
+            FNode.SetProperties(*props);
+        }
+    }
+    if (!DeviceStopping())
+        return true;
+    for (TRPSPropertiesForm* page : {this, FPartnerPage}) {
+        if (page) {
+            page->CommsDisablingTimer.start();
+            page->UpdateCommsControls();
+        }
+    }
+    return false;
+}
+
 bool TRPSPropertiesForm::DeviceStopping() const
 {
     const TRps* rps = Rps();
@@ -129,7 +155,7 @@ bool TRPSPropertiesForm::DeviceStopping() const
 bool TRPSPropertiesForm::CanChangeSettings() const
 {
     const TRps* rps = Rps();
-    return !FReadOnly && rps && !rps->CommsEnabled && !rps->Stopping;
+    return !FReadOnly && rps && !CommsEnabledChoice() && !rps->Stopping;
 }
 
 void TRPSPropertiesForm::UpdateCommsControls()

@@ -1,8 +1,8 @@
 #pragma once
 // The base of a device's pages in the properties dialog: the comms-enabled choice, which the
 // Comms and Polling pages mirror and which is applied only after every page has stored its
-// settings, and the rule that connection settings and polling rates change only while the
-// device's comms are disabled and its polling has stopped.
+// settings, and the rule that connection settings and polling rates are edited only while comms
+// are chosen disabled and the device's polling has stopped.
 
 #include "app/properties/PropertiesPageFrm.h"
 
@@ -44,9 +44,12 @@ public:
     // Sets the choice without a change event.
     void SetCommsEnabledChoice(bool enabled);
     bool CommsEnabledChoice() const;
-    // Not read-only, the device's comms disabled (as stored, not as chosen) and its polling stopped.
+    // Not read-only, comms disabled by the choice on the page and the device's polling stopped.
     bool CanChangeSettings() const;
     bool DeviceStopping() const;
+    // Disables the device's comms now, so that its polling stops on the line it is using before
+    // that line's settings change; false while the device is still stopping.
+    bool DisableCommsBeforeStoring();
     // One tick of CommsDisablingTimer.
     void CommsDisablingTimerTick();
 

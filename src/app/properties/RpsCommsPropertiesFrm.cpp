@@ -2,14 +2,18 @@
 
 #include "app/model/RpsRootNode.h"
 #include "app/properties/CommsSettingsFrme.h"
+#include "core/DisplayTexts.h"
 #include "core/MonitorType.h"
 #include "core/Translations.h"
+#include "core/UserMessages.h"
 #include "devices/morra/MorraStandalone.h"
+#include "devices/framework/IpPort.h"
 #include "devices/framework/Rps.h"
 #include "devices/framework/RpsIdentity.h"
 #include "i18n/forms/HelpContext.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <map>
 
@@ -75,7 +79,10 @@ TRPSCommsPropertiesForm::TRPSCommsPropertiesForm(TRpsNode& node, QWidget* parent
         FHelpContext = comms->HelpContext;
         FyrnaAttachedToMorraCB->setVisible(model == TMonitorType::Morra);
     }
-    CSFrame->OnSettingsChanged = [this] { ChangeMade(); };
+    CSFrame->OnSettingsChanged = [this] {
+        FSettingsEdited = true;
+        ChangeMade();
+    };
     connect(FyrnaAttachedToMorraCB, &QCheckBox::clicked, this, &TPropertiesPageForm::ChangeMade);
 }
 
@@ -88,7 +95,8 @@ void TRPSCommsPropertiesForm::SetHelpContexts()
 
 QString TRPSCommsPropertiesForm::GetPageCaption() const
 {
-    return TranslateText(MonitorTypeEnumName(ModelOf(Rps())));
+    const TMonitorType model = ModelOf(Rps());
+    return TranslateEnumName(MonitorTypeEnumName(model), MonitorTypeName(model));
 }
 
 void TRPSCommsPropertiesForm::LoadPage()
@@ -100,6 +108,7 @@ void TRPSCommsPropertiesForm::LoadPage()
     if (const auto* morra = dynamic_cast<const IMorraStandalone*>(Rps()))
         FyrnaAttachedToMorraCB->setChecked(!morra->GetStandalone());
     TRPSPropertiesForm::LoadPage();
+    FSettingsEdited = false;
 }
 
 std::unique_ptr<TRpsNodeProperties> TRPSCommsPropertiesForm::FreshWithKeptSettings() const
@@ -115,12 +124,32 @@ bool TRPSCommsPropertiesForm::ValidatePage()
     if (!CSFrame->StoreSettings())
         return false;
     std::unique_ptr<TRpsNodeProperties> fresh = FreshWithKeptSettings();
-    if (!Node().ValidateProperties(*fresh))
+    if (!Node().ValidateProperties(*fresh)) {
+        // The port is refused where it was typed, ready to be corrected.
+        QLineEdit* port = CSFrame->WinsockPortEdit;
+        if (port->isVisibleTo(CSFrame) && !IsValidIpPort(port->text())) {
+            port->setFocus();
+            port->selectAll();
+        }
         return false;
+    }
     // The checks normalise what they accept (plain decimal addresses, a trimmed host).
     if (fresh->RpsProperties && FProperties->RpsProperties)
         FProperties->RpsProperties->CommsSettings = fresh->RpsProperties->CommsSettings;
-    return TRPSPropertiesForm::ValidatePage();
+    if (!TRPSPropertiesForm::ValidatePage())
+        return false;
+    // New settings for a device that is still polling wait until it has stopped: its requests are
+    // found by the line they were queued on.
+    const TRps* rps = Rps();
+    if (FSettingsEdited && !CommsEnabledChoice() && rps && (rps->CommsEnabled || rps->Stopping)
+        && !DisableCommsBeforeStoring()) {
+        GetUserMessageSink()->ShowModalMessage(
+            TranslateText(QStringLiteral("The device is stopping its communications. Its new comms settings can be "
+                                         "stored once it has stopped: press OK or Apply again then.")),
+            TUserMessageKind::Information);
+        return false;
+    }
+    return true;
 }
 
 void TRPSCommsPropertiesForm::StorePage()
@@ -128,6 +157,7 @@ void TRPSCommsPropertiesForm::StorePage()
     if (auto* morra = dynamic_cast<IMorraStandalone*>(Rps()))
         morra->SetStandalone(!FyrnaAttachedToMorraCB->isChecked());
     Node().SetProperties(*FreshWithKeptSettings());
+    FSettingsEdited = false;
 }
 
 void TRPSCommsPropertiesForm::UpdateCommsControls()

@@ -40,6 +40,8 @@ private:
 
     std::unique_ptr<TRpsNodeProperties> FProperties;
     int FHelpContext = 0;
+    // The user changed the connection since it was loaded or last stored.
+    bool FSettingsEdited = false;
 };
 
 }  // namespace ovd

@@ -3,6 +3,7 @@
 #include "core/Translations.h"
 #include "core/VexUtils.h"
 #include "devices/framework/CommsSettings.h"
+#include "devices/framework/IpPort.h"
 
 #include <QList>
 
@@ -13,6 +14,8 @@ constexpr int kMaxTarselAddress = 65534;
 constexpr int kMinPhoneLength = 2;
 constexpr int kMaxPhoneLength = 40;
 constexpr quint32 kBaudStep = 100;
+constexpr int kMinIpPort = 1;
+constexpr int kMaxIpPort = 65535;
 
 struct TAddressRange {
     int Min;
@@ -112,6 +115,12 @@ void CheckSerialProtocol(TCommsSettingsProperties& props)
 
 }  // namespace
 
+bool IsValidIpPort(const QString& text)
+{
+    int value = 0;
+    return ToInt(text.trimmed(), value) && value >= kMinIpPort && value <= kMaxIpPort;
+}
+
 bool TCommsSettings::ValidateProperties(TCommsSettingsProperties& props, QString* errorText)
 {
     try {
@@ -147,6 +156,10 @@ void TCommsSettings::CheckProperties(TCommsSettingsProperties& props)
             Fail("The Server IP Address must be specified.");
         if (props.IpPort.isEmpty())
             Fail("The Server port must be specified.");
+        // A port the network cannot carry would only show later as a lost device.
+        if (!IsValidIpPort(props.IpPort))
+            FailFormat("The Server port must be within the range %d to %d.", {kMinIpPort, kMaxIpPort});
+        props.IpPort = QString::number(StrToSignedInt(props.IpPort.trimmed()));
     }
 }
 

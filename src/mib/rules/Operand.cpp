@@ -1,5 +1,6 @@
 #include "mib/rules/Operand.h"
 
+#include "core/DisplayTexts.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
@@ -68,7 +69,7 @@ void TConstant::SetUnitsFrom(const TMibObject& object)
 QString TMibOperand::GetText() const
 {
     const QString name = FMibObject ? FMibObject->GetSpec()->ComponentName : FObjectId;
-    return TranslateText(QStringLiteral("v-") + name);
+    return TranslateVariableName(QStringLiteral("v-") + name);
 }
 
 long double TMibOperand::GetValue() const

@@ -471,6 +471,9 @@ void TAlarmForm::RestoreState(const TViewFormState& base, const TViewFormState*)
     if (!state)
         return;
     ColumnWidths = state->ColumnWidths;
+    // Saved widths win over fitting the columns to their contents.
+    if (AlarmLV)
+        AlarmLV->KeepColumnWidths();
     RestoreColumnWidths();
     FQuery->SortSpec.Clear();
     for (int i = 0; i < state->SortSpec.Count(); ++i)

@@ -242,7 +242,7 @@ void TDataFilterForm::ShowCriterion()
         ValueEdit->setText(NumberText(shown.FloatValue));
         break;
     case fkTemperature:
-        ValueEdit->setText(NumberText(GetTemperatureScale().ToDisplay()->ConvertTemperature(shown.FloatValue)));
+        ValueEdit->setText(NumberText(TemperatureToDisplay(shown.FloatValue)));
         break;
     case fkText:
         ValueEdit->setText(shown.TextValue);
@@ -292,7 +292,7 @@ bool TDataFilterForm::ReadValue()
             DialogWarning(TranslateText(QStringLiteral("Invalid temperature value")));
             return false;
         }
-        FCriterion->SetFloatValue(GetTemperatureScale().FromDisplay()->ConvertTemperature(number));
+        FCriterion->SetFloatValue(TemperatureFromDisplay(number));
         return true;
     case fkText:
         FCriterion->TextValue = text;

@@ -634,6 +634,9 @@ void TDatalogForm::RestoreState(const TViewFormState& base, const TViewFormState
     if (!state)
         return;
     ColumnWidths = state->ColumnWidths;
+    // Saved widths win over fitting the columns to their contents.
+    if (DataLogLV)
+        DataLogLV->KeepColumnWidths();
     ApplyColumnWidths();
     if (FQuery) {
         if (state->SortSpec.Count() > 0)

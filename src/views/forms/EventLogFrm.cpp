@@ -470,6 +470,9 @@ void TEventLogForm::RestoreState(const TViewFormState& base, const TViewFormStat
     if (!state)
         return;
     ColumnWidths = state->ColumnWidths;
+    // Saved widths win over fitting the columns to their contents.
+    if (EventLogLV)
+        EventLogLV->KeepColumnWidths();
     RestoreColumnWidths();
     CopySortSpec(state->SortSpec, SortSpec);
     Filter->ApplyState(*state->FilterState);

@@ -314,6 +314,9 @@ void TPendingChangeForm::RestoreState(const TViewFormState& base, const TViewFor
     if (!state)
         return;
     ColumnWidths = state->ColumnWidths;
+    // Saved widths win over fitting the columns to their contents.
+    if (PendingChangeLV)
+        PendingChangeLV->KeepColumnWidths();
     ApplyColumnWidths(*PendingChangeLV, ColumnWidths);
     if (state->SortSpec.Count() == 0) {
         FQuery->SortSpec.Clear();

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <array>
 
 namespace ovd {
@@ -33,12 +34,67 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent) : QTableView(
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunGuarded("list header click", [&] { HeaderClicked(section); }); });
+    connect(&query.Model(), &QAbstractItemModel::modelReset, this, &TQueryListView::RowsArrived);
+}
+
+void TQueryListView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (!FShownOnce) {
+        FShownOnce = true;
+        // Widths set before the list was first seen are its defaults.
+        for (int section = 0; section < FQuery.Model().columnCount(); ++section)
+            if (!FFitWidths.contains(section))
+                FFitWidths[section] = columnWidth(section);
+        RowsArrived();
+    }
+}
+
+void TQueryListView::RowsArrived()
+{
+    if (FWidthsKept || FRowsFitted || FFitQueued || !FShownOnce)
+        return;
+    // After the event that filled the list: its view puts its remembered widths back first.
+    FFitQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FFitQueued = false;
+            RunGuarded("list column fit", [&] { FitColumnsToContents(); });
+        },
+        Qt::QueuedConnection);
+}
+
+int TQueryListView::ColumnFitWidth(int section) const
+{
+    return std::max(horizontalHeader()->sectionSizeHint(section), sizeHintForColumn(section));
+}
+
+void TQueryListView::FitColumnsToContents()
+{
+    if (FWidthsKept)
+        return;
+    for (int section = 0; section < FQuery.Model().columnCount(); ++section) {
+        const int width = columnWidth(section);
+        if (FFitWidths.value(section, -1) != width)
+            continue;
+        const int wanted = ColumnFitWidth(section);
+        if (wanted > width) {
+            setColumnWidth(section, wanted);
+            FFitWidths[section] = wanted;
+        }
+    }
+    if (FQuery.Model().rowCount() > 0)
+        FRowsFitted = true;
 }
 
 void TQueryListView::SetDefaultColumnWidths()
 {
-    for (int section = 0; section < FQuery.Model().columnCount(); ++section)
-        setColumnWidth(section, FQuery.GetDefaultColumnWidth(FQuery.GetColumnId(FQuery.Model().ColumnPosition(section))));
+    for (int section = 0; section < FQuery.Model().columnCount(); ++section) {
+        const int width = FQuery.GetDefaultColumnWidth(FQuery.GetColumnId(FQuery.Model().ColumnPosition(section)));
+        setColumnWidth(section, width);
+        FFitWidths[section] = width;
+    }
 }
 
 void TQueryListView::HeaderClicked(int section)

@@ -3,6 +3,7 @@
 // column header sorts by that column (Shift adds a key, Ctrl removes one), the header shows the
 // sort arrows with their key numbers, and the selection is the one the query copies.
 
+#include <QMap>
 #include <QTableView>
 
 namespace ovd {
@@ -16,14 +17,34 @@ public:
 
     // Column widths from the catalogue, for the views that keep no saved widths.
     void SetDefaultColumnWidths();
+    // Widens each column to its header and to the rows in sight. It runs by itself once at the
+    // first show and once when the first rows arrive. A column whose width someone else set (a
+    // saved width, the user's drag) keeps it.
+    void FitColumnsToContents();
+    // Saved widths win: no fitting from now on.
+    void KeepColumnWidths() { FWidthsKept = true; }
+    // The width a column needs for its header and for the rows in sight.
+    int ColumnFitWidth(int section) const;
+    bool ColumnWidthsKept() const { return FWidthsKept; }
     // Arrow of a sort image: 1 to 11 ascending, 12 to 22 descending; with its key number for
     // the numbered ones (2 to 10 and 13 to 21: keys 1 to 9; 11 and 22: every later key).
     static QPixmap SortImage(int image);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void HeaderClicked(int section);
+    void RowsArrived();
 
     TDataQuery& FQuery;
+    bool FWidthsKept = false;
+    bool FShownOnce = false;
+    bool FRowsFitted = false;
+    bool FFitQueued = false;
+    // The width each column had by default (from the catalogue, or as set before the first show)
+    // or from the last fit; a column of another width was sized by someone else.
+    QMap<int, int> FFitWidths;
 };
 
 }  // namespace ovd

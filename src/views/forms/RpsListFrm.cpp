@@ -396,6 +396,9 @@ void TRpsListForm::RestoreState(const TViewFormState& base, const TViewFormState
     if (!state)
         return;
     ColumnWidths = state->ColumnWidths;
+    // Saved widths win over fitting the columns to their contents.
+    if (RpsLV)
+        RpsLV->KeepColumnWidths();
     ApplyColumnWidths(*RpsLV, ColumnWidths);
     CopySortSpec(state->SortSpec, FQuery->SortSpec);
     FQuery->Conditions->ApplyState(*state->FilterState);

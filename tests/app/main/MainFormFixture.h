@@ -60,10 +60,10 @@ protected:
         TempConfigDir::TearDown();
     }
 
-    void Create(int language = kEnglish)
+    void Create(int language = kEnglish, QList<TMemoryRow> rows = MainFormRows())
     {
         GetAppConfig().SetLanguage(language);
-        Form = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(MainFormRows()));
+        Form = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(std::move(rows)));
     }
 
     std::unique_ptr<TUser> User(const QString& id)

@@ -33,6 +33,8 @@ public:
     TIvDictionary* OwnDictionary() const override { return FDictionary.get(); }
     const TUser& CurrentUser() const override { return User; }
     void SetDefaultUser() override {}
+    // Windows made from now on speak that language.
+    void Speak(QList<TMemoryRow> rows, int language) { FDictionary = OpenDictionary(std::move(rows), language); }
     TUser User;
 
 private:

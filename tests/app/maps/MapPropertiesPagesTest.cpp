@@ -1,4 +1,5 @@
 #include "MapPageFixture.h"
+#include "../../i18n/forms/LongTexts.h"
 
 #include "app/maps/FyrnaRackLayoutPropertiesFrm.h"
 #include "app/maps/HotSpotPropertiesFrm.h"
@@ -194,6 +195,37 @@ TEST_F(MapPropertiesPagesTest, HotSpotPageStoresNameFontAndPositionAndRefusesBad
     EXPECT_EQ(def.Name, QStringLiteral("Substation"));
     EXPECT_EQ(def.Font.Size, 14);
     EXPECT_TRUE(def.Font.HasStyle(fsBold));
+}
+
+// The hot-spot and label pages show every text whole, in the program's words and in a language whose
+// words are longer.
+TEST_F(MapPropertiesPagesTest, EveryTextOfTheHotSpotAndLabelPagesIsShownWhole)
+{
+    TMapHotSpotDef& hotSpot = AddDevice(100, 100);
+    TMapLabelDef& label = Root->AddLabel();
+    label.Text = QStringLiteral("Gate");
+    QStringList natives;
+    for (const bool longer : {false, true}) {
+        if (longer) {
+            MainForm.Speak(LongerTextRows(natives), kFrench);
+            SetMainWindowDictionary(MainForm.OwnDictionary());
+        }
+        const auto check = [&](const QString& name) {
+            Dialog->show();
+            SettleLayouts();
+            EXPECT_EQ(ClippedTexts(*Dialog), QStringList{}) << name.toStdString();
+            natives << ShownTexts(*Dialog);
+            const QString out = qEnvironmentVariable("OVD_RENDER_DIR");
+            if (!out.isEmpty())
+                Dialog->grab().save(QStringLiteral("%1/%2.png").arg(out, name));
+        };
+        OpenPage<THotSpotPropertiesForm>(hotSpot);
+        check(longer ? QStringLiteral("page-hotspot-long") : QStringLiteral("page-hotspot"));
+        OpenPage<TMapLabelPropertiesForm>(label);
+        check(longer ? QStringLiteral("page-maplabel-long") : QStringLiteral("page-maplabel"));
+    }
+    EXPECT_TRUE(natives.join(QLatin1Char('|')).contains(kLongerText));
+    SetMainWindowDictionary(nullptr);
 }
 
 TEST_F(MapPropertiesPagesTest, LabelPageShowsTheTextInItsFontAndColourAndStoresTheLink)

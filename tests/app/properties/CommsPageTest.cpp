@@ -3,11 +3,13 @@
 // the page commits only when it stores.
 
 #include "PropertiesFixture.h"
+#include "../../i18n/forms/LongTexts.h"
 
 #include "app/properties/BaudRateFrm.h"
 #include "app/properties/CommsSettingsFrme.h"
 #include "app/properties/EditModemScriptFrm.h"
 #include "app/properties/RpsCommsPropertiesFrm.h"
+#include "core/DisplayTexts.h"
 #include "devices/framework/CommsSettings.h"
 #include "devices/framework/ModemScript.h"
 #include "devices/framework/Rps.h"
@@ -72,12 +74,12 @@ TEST_F(CommsPage, EachModelOffersItsProtocolsUnderItsHelpTopic)
         bool ProtocolListEnabled;
         bool MorraBox;
     } cases[] = {
-        {TMonitorType::Fyrna, {"cpSNMP", "cpTarselP", "cpTarselPPassthrough"}, 9941, true, false},
-        {TMonitorType::Lisko, {"cpLisko"}, 9945, false, false},
-        {TMonitorType::Morra, {"cpTarselP", "cpTarselPPassthrough"}, 9946, true, true},
-        {TMonitorType::Belko, {"cpTarselP", "cpTarselPPassthrough"}, 9942, true, false},
-        {TMonitorType::Gelvo, {"cpTarselP", "cpTarselPPassthrough"}, 9951, true, false},
-        {TMonitorType::Pontal, {"cpTarselP", "cpTarselPPassthrough"}, 9925, true, false},
+        {TMonitorType::Fyrna, {"SNMP", "TarselP", "TarselP Passthrough"}, 9941, true, false},
+        {TMonitorType::Lisko, {"Lisko"}, 9945, false, false},
+        {TMonitorType::Morra, {"TarselP", "TarselP Passthrough"}, 9946, true, true},
+        {TMonitorType::Belko, {"TarselP", "TarselP Passthrough"}, 9942, true, false},
+        {TMonitorType::Gelvo, {"TarselP", "TarselP Passthrough"}, 9951, true, false},
+        {TMonitorType::Pontal, {"TarselP", "TarselP Passthrough"}, 9925, true, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(MonitorTypeName(c.Model).toStdString());
@@ -207,6 +209,75 @@ TEST_F(CommsPage, SnmpStoresTheTypedAddressAndKeepsTheLink)
     EXPECT_EQ(page.Rps()->CommsSettings->Address, "10.2.3.4");
 }
 
+TEST_F(CommsPage, AServerPortOutsideOneTo65535IsRefusedWhereItWasTyped)
+{
+    Open(TMonitorType::Abrin);
+    TCommsSettingsFrame& frame = Frame();
+    frame.TarselpConnectUsingComboBox->setCurrentIndex(kNetwork);
+    frame.WinsockPortEdit->setText(QStringLiteral("14001"));
+    ASSERT_TRUE(Form->ApplyChanges());
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    struct TCase {
+        const char* Typed;
+        const char* Stored;  // null: refused
+    } cases[] = {
+        {"99999", nullptr}, {"0", nullptr}, {"-1", nullptr}, {"80x", nullptr}, {"65536", nullptr},
+        {"65535", "65535"}, {" 0080 ", "80"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Messages.Entries.clear();
+        frame.ProtocolComboBox->setFocus();
+        frame.WinsockPortEdit->setText(QString::fromLatin1(c.Typed));
+        const TRps& rps = *PageOf<TRPSCommsPropertiesForm>(*Form).Rps();
+        if (c.Stored) {
+            ASSERT_TRUE(Form->ApplyChanges());
+            EXPECT_EQ(rps.CommsSettings->IpPort, c.Stored);
+            continue;
+        }
+        EXPECT_FALSE(Form->ApplyChanges());
+        ASSERT_EQ(Messages.Entries.size(), 1u);
+        EXPECT_EQ(Messages.Entries[0].Text, "The Server port must be within the range 1 to 65535.");
+        EXPECT_EQ(rps.CommsSettings->IpPort, "14001");
+        EXPECT_EQ(frame.WinsockPortEdit->text(), c.Typed);
+        EXPECT_TRUE(frame.WinsockPortEdit->hasFocus());
+        frame.WinsockPortEdit->setText(QStringLiteral("14001"));
+        ASSERT_TRUE(Form->ApplyChanges());
+    }
+}
+
+// Every text of the page is shown whole on every line, in the program's words and in a language whose
+// words are longer: the dialog widens rather than cut a text.
+TEST_F(CommsPage, EveryTextIsShownWholeOnEveryLineAlsoInALongerLanguage)
+{
+    QStringList natives;
+    for (const bool longer : {false, true}) {
+        SCOPED_TRACE(longer ? "longer" : "own");
+        if (longer) {
+            MainForm.reset();
+            MainForm = std::make_unique<TRightsMainForm>(LongerTextRows(natives), kFrench);
+            SetMainWindowDictionary(MainForm->OwnDictionary());
+        }
+        Open(TMonitorType::Abrin);
+        Form->show();
+        TCommsSettingsFrame& frame = Frame();
+        for (const int line : {kNetwork, kCom2, kModem}) {
+            frame.TarselpConnectUsingComboBox->setCurrentIndex(line);
+            SettleLayouts();
+            EXPECT_EQ(ClippedTexts(*Form), QStringList{}) << line;
+            natives << ShownTexts(*Form);
+            const QString out = qEnvironmentVariable("OVD_RENDER_DIR");
+            if (!out.isEmpty())
+                Form->grab().save(QStringLiteral("%1/comms-page-%2-%3.png").arg(out).arg(longer).arg(line));
+        }
+        if (longer)
+            EXPECT_TRUE(frame.TarselpConnectUsingComboBox->itemText(kNetwork).endsWith(kLongerText));
+        Form.reset();
+    }
+    SetMainWindowDictionary(nullptr);
+}
+
 TEST_F(CommsPage, TheBaudRateDialogOffersTheProtocolsRates)
 {
     struct TCase {
@@ -228,7 +299,7 @@ TEST_F(CommsPage, TheBaudRateDialogOffersTheProtocolsRates)
         auto form = CreateForm<TBaudRateForm>(props);
         EXPECT_EQ(form->windowTitle(), "COM2 Properties");
         EXPECT_EQ(form->BaudRateRadioGroup->title(),
-                  QStringLiteral("Baud Rate for the %1 protocol").arg(QLatin1String(CommProtocolNames[c.Protocol])));
+                  QStringLiteral("Baud Rate for the %1 protocol").arg(QLatin1String(CommProtocolTexts[c.Protocol])));
         EXPECT_EQ(form->BaudRateRadioGroup->height(), (c.Rates.size() + 1) * 20);
         QStringList rates;
         QString checked;

@@ -23,6 +23,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace ovd::test {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(DevicePages, TheCommsChoiceFollowsAcrossPagesAndTakesEffectAfterTheSettin
     EXPECT_TRUE(comms.CommsEnabledComboBox->isEnabled());
 }
 
-TEST_F(DevicePages, FieldsStayGreyUntilTheDeviceHasStoppedPolling)
+TEST_F(DevicePages, FieldsFollowTheChoiceAndStayGreyWhileTheDeviceStopsPolling)
 {
     TRpsRootNode& node = AddDevice(121);
     TRps& rps = *node.Rps;
@@ -95,11 +96,23 @@ TEST_F(DevicePages, FieldsStayGreyUntilTheDeviceHasStoppedPolling)
     EXPECT_FALSE(comms.CSFrame->ProtocolComboBox->isEnabled());
     EXPECT_FALSE(polling.UseGlobalSettingsCB->isEnabled());
 
-    // The choice alone changes nothing: only the stored state counts.
+    // The fields follow the choice at once, on both pages, and back.
     comms.CommsEnabledComboBox->setCurrentIndex(1);
+    EXPECT_TRUE(comms.CSFrame->FrameEnabled());
+    EXPECT_TRUE(comms.CSFrame->TarselpAddressEdit->isEnabled());
+    EXPECT_NE(FieldColour(comms.CSFrame->TarselpAddressEdit), ButtonFace(comms.CSFrame->TarselpAddressEdit));
+    EXPECT_TRUE(polling.UseGlobalSettingsCB->isEnabled());
+    polling.CommsEnabledComboBox->setCurrentIndex(0);
     EXPECT_FALSE(comms.CSFrame->FrameEnabled());
+    EXPECT_FALSE(polling.UseGlobalSettingsCB->isEnabled());
+    polling.CommsEnabledComboBox->setCurrentIndex(1);
+    // Rates typed now are stored with the choice.
+    polling.UseGlobalSettingsCB->click();
+    polling.AlarmPollIntervalEdit->selectAll();
+    QTest::keyClicks(polling.AlarmPollIntervalEdit, QStringLiteral("45"));
     ASSERT_TRUE(form->ApplyChanges());
     EXPECT_FALSE(rps.CommsEnabled);
+    EXPECT_EQ(rps.PollingRates.GetProperties().AlarmInterval, 45);
     ASSERT_TRUE(rps.Stopping);
     for (TRPSPropertiesForm* page : {static_cast<TRPSPropertiesForm*>(&comms), static_cast<TRPSPropertiesForm*>(&polling)}) {
         EXPECT_TRUE(page->CommsDisablingTimer.isActive());
@@ -120,6 +133,41 @@ TEST_F(DevicePages, FieldsStayGreyUntilTheDeviceHasStoppedPolling)
     EXPECT_NE(FieldColour(comms.CSFrame->TarselpAddressEdit), ButtonFace(comms.CSFrame->TarselpAddressEdit));
     EXPECT_TRUE(polling.UseGlobalSettingsCB->isEnabled());
     EXPECT_TRUE(comms.CommsEnabledComboBox->isEnabled());
+}
+
+// Settings typed after choosing "False" for a polling device are stored, but only once its polling has
+// stopped on the line it was using; until then the dialog says so and keeps what was typed.
+TEST_F(DevicePages, SettingsTypedWhileDisablingAPollingDeviceAreStoredOnceItHasStopped)
+{
+    TRpsRootNode& node = AddDevice(123);
+    TRps& rps = *node.Rps;
+    rps.EnableComms();
+    const QString oldAddress = rps.CommsSettings->Address;
+    auto form = DialogFor(node);
+    auto& comms = PageOf<TRPSCommsPropertiesForm>(*form);
+    comms.CommsEnabledComboBox->setCurrentIndex(1);
+    QTest::keyClicks(comms.CSFrame->TarselpAddressEdit, QStringLiteral("42"));
+    const QString typed = comms.CSFrame->TarselpAddressEdit->text();
+    ASSERT_NE(typed, oldAddress);
+
+    EXPECT_FALSE(form->ApplyChanges());
+    ASSERT_EQ(Messages.Entries.size(), 1u);
+    EXPECT_TRUE(Messages.Entries[0].Text.startsWith("The device is stopping its communications."));
+    // Comms went off first, on the old settings; nothing typed is lost.
+    EXPECT_FALSE(rps.CommsEnabled);
+    EXPECT_TRUE(rps.Stopping);
+    EXPECT_EQ(rps.CommsSettings->Address, oldAddress);
+    EXPECT_EQ(comms.CSFrame->TarselpAddressEdit->text(), typed);
+    EXPECT_FALSE(comms.CSFrame->FrameEnabled());
+    EXPECT_TRUE(form->ApplyButton->isEnabled());
+
+    rps.PollingStopped();
+    comms.CommsDisablingTimerTick();
+    EXPECT_TRUE(comms.CSFrame->FrameEnabled());
+    ASSERT_TRUE(form->ApplyChanges());
+    EXPECT_EQ(rps.CommsSettings->Address, QString::number(typed.toInt()));
+    EXPECT_FALSE(rps.CommsEnabled);
+    EXPECT_EQ(Messages.Entries.size(), 1u);
 }
 
 TEST_F(DevicePages, AUserWhoMayNotEditCommsSeesTheDevicePagesReadOnly)

@@ -27,7 +27,8 @@ namespace ovd::test {
 class TRightsMainForm : public TMultilingualForm, public ICurrentUserHolder {
     Q_OBJECT
 public:
-    TRightsMainForm() : FDictionary(OpenDictionary({}, kEnglish))
+    explicit TRightsMainForm(QList<TMemoryRow> rows = {}, int language = kEnglish)
+        : FDictionary(OpenDictionary(std::move(rows), language))
     {
         for (int right = 0; right < kUserAccessRightCount; ++right)
             User.SetRight(static_cast<TUserAccessRights>(right), true);

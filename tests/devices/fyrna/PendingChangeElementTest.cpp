@@ -186,7 +186,7 @@ TEST_F(PendingChangeElement, ASuccessfulDownloadCommitsAndLogsEveryWrittenObject
 
     EXPECT_EQ(StateOf("Float-Voltage"), TEditableItemState::pcsNormal);
     EXPECT_EQ(Obj("Float-Voltage").GetIntegerValue(), 480);
-    EXPECT_EQ(EventLog.Events, QStringList{"config 5 3 v-cs-Float-Voltage: 1.00 -> 4.80 group 0 nil -1 1"});
+    EXPECT_EQ(EventLog.Events, QStringList{"config 5 3 Float Voltage: 1.00 -> 4.80 group 0 nil -1 1"});
     EXPECT_EQ(StateOf("Alarm-Delay"), TEditableItemState::pcsPending);
     EXPECT_EQ(Obj("Alarm-Delay").GetPolledIntegerValue(), 30);
     EXPECT_EQ(Obj("Alarm-Delay").GetOldIntegerValue(), 30);

@@ -165,7 +165,7 @@ TEST_F(PendingChangeEndToEnd, AnEditedObjectIsDownloadedInsideTheLockAndCommitte
     EXPECT_FALSE(LogFrom("Update").contains(QStringLiteral("Read %1").arg(kDelayId))) << Trail();
     EXPECT_EQ(CacheFiles().size(), 2) << CacheFiles().join(", ").toStdString();
     ASSERT_EQ(EventLog.Events.size(), 1);
-    EXPECT_TRUE(EventLog.Events.first().contains("v-clim-Float-Voltage: 531 -> 545")) << EventLog.Events.first().toStdString();
+    EXPECT_TRUE(EventLog.Events.first().contains("Float Voltage: 531 -> 545")) << EventLog.Events.first().toStdString();
 }
 
 // A lock the device refuses, a write it refuses and a line dropped during the write: nothing is

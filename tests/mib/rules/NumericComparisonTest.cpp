@@ -62,24 +62,24 @@ TEST_F(NumericComparisonTest, ComparesStoredValuesAndDescribesTheFailure)
     };
     const Case cases[] = {
         {"c-A <= c-B", {{"c-A", std::nullopt}, {"c-B", 1}},
-         "v-c-A must be less than or equal to v-c-B. Evaluation failed because : MibObject value is not set."},
+         "A must be less than or equal to B. Evaluation failed because : MibObject value is not set."},
         {"c-A / c-Y > 1", {{"c-A", 5}, {"c-Y", 0}},
-         "( v-c-A / v-c-Y ) must be greater than 1. Evaluation failed because : Floating point division by zero."},
+         "( A / Y ) must be greater than 1. Evaluation failed because : Floating point division by zero."},
         {"c-A / c-Y > 1", {{"c-A", 0}, {"c-Y", 0}},
-         "( v-c-A / v-c-Y ) must be greater than 1. Evaluation failed because : Invalid floating point operation."},
+         "( A / Y ) must be greater than 1. Evaluation failed because : Invalid floating point operation."},
         {"c-R = 0", {{"c-R", kDoubleNaN}},
-         "v-c-R must be equal to 0. Evaluation failed because : Invalid floating point operation."},
+         "R must be equal to 0. Evaluation failed because : Invalid floating point operation."},
         {"c-A - c-B + c-Y > 0", {{"c-A", 10}, {"c-B", 4}, {"c-Y", 7}},
-         "( v-c-A - ( v-c-B + v-c-Y ) ) must be greater than 0"},
+         "( A - ( B + Y ) ) must be greater than 0"},
         {"c-A - c-B + c-Y > 0", {{"c-A", 10}, {"c-B", 4}, {"c-Y", 5}}, ""},
-        {"c-A <> 3", {{"c-A", 3}}, "v-c-A must not equal 3"},
+        {"c-A <> 3", {{"c-A", 3}}, "A must not equal 3"},
         {"c-A = 3", {{"c-A", 3}}, ""},
-        {"c-A < c-B * 2", {{"c-A", 4}, {"c-B", 2}}, "v-c-A must be less than ( v-c-B * 2 )"},
-        {"c-A >= c-R", {{"c-A", 2}, {"c-R", 2.5}}, "v-c-A must be greater than or equal to v-c-R"},
+        {"c-A < c-B * 2", {{"c-A", 4}, {"c-B", 2}}, "A must be less than ( B * 2 )"},
+        {"c-A >= c-R", {{"c-A", 2}, {"c-R", 2.5}}, "A must be greater than or equal to R"},
         {"c-R > 2.25", {{"c-R", 2.5}}, ""},
         // Scaled integers compare as stored counts: 2.5 is held as 25.
         {"c-S = 25", {{"c-S", 25}}, ""},
-        {"c-S < 3", {{"c-S", 25}}, "v-c-S must be less than 3"},
+        {"c-S < 3", {{"c-S", 25}}, "S must be less than 3"},
     };
     for (const Case& c : cases) {
         TNumericComparison& rule = MakeRule(QString::fromLatin1(c.expression));
@@ -122,12 +122,12 @@ TEST_F(NumericComparisonTest, AConstantBesideATemperatureFollowsTheUsersScale)
     Put({{"c-T", 5}, {"c-R", 5}, {"c-A", 7}});
     GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
     FItems.Rc.CheckAllRules();
-    EXPECT_EQ(plain.GetWarningText(), QStringLiteral("v-c-T must be greater than 18.0"));
-    EXPECT_EQ(nested.GetWarningText(), QStringLiteral("( v-c-T - 18.0 ) must be greater than v-c-A"));
-    EXPECT_EQ(other.GetWarningText(), QStringLiteral("v-c-R must be greater than 10"));
+    EXPECT_EQ(plain.GetWarningText(), QStringLiteral("T must be greater than 18.0"));
+    EXPECT_EQ(nested.GetWarningText(), QStringLiteral("( T - 18.0 ) must be greater than A"));
+    EXPECT_EQ(other.GetWarningText(), QStringLiteral("R must be greater than 10"));
     GetTemperatureScale().SetScale(TTemperatureScale::kCelsius);
     FItems.Rc.CheckAllRules();
-    EXPECT_EQ(plain.GetWarningText(), QStringLiteral("v-c-T must be greater than 10"));
+    EXPECT_EQ(plain.GetWarningText(), QStringLiteral("T must be greater than 10"));
 }
 
 TEST_F(NumericComparisonTest, ATableRowCountsOnlyWhileEnabledUnlessItFailsToEvaluate)

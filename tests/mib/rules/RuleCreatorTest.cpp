@@ -91,7 +91,7 @@ TEST_F(RuleCreatorTest, MakesTheRulesOfEachKindInOrderAndJoinsThemOnSharedObject
     EXPECT_EQ(events, 1);
     EXPECT_EQ(rc.GetWarningCount(), 3);
     EXPECT_TRUE(shared->IsViolated());
-    EXPECT_EQ(shared->GetWarningText(), QStringLiteral("v-c-A must be less than v-c-B Enable cannot be enabled because "
+    EXPECT_EQ(shared->GetWarningText(), QStringLiteral("A must be less than B Enable cannot be enabled because "
                                                        "A equals 0."));
 }
 

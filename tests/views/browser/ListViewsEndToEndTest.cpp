@@ -164,13 +164,13 @@ TEST_F(ListViewsEndToEndTest, APendingValueIsDownloadedFromThePopupAndAnOvertake
     Device->SetData(kMiniCrcId, Word(0x1235));
     Device->SetData(kMiniVoltagesId, Word(5310) + Word(5530));
     Rps->PollDataNow();
-    ASSERT_TRUE(WaitForIdleAnd([&] { return q.GetCellText(0, kState) == QStringLiteral("pcsConflicting"); })) << Trail();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return q.GetCellText(0, kState) == QStringLiteral("Conflicting"); })) << Trail();
     SelectRows(*view.PendingChangeLV, {0});
     view.PopupMenu1Popup();
     EXPECT_FALSE(view.DownloadAllMI->isEnabled());
     ASSERT_TRUE(view.RetryMI->isEnabled());
     view.RetryMI->trigger();
-    EXPECT_EQ(q.GetCellText(0, kState), QStringLiteral("pcsPending"));
+    EXPECT_EQ(q.GetCellText(0, kState), QStringLiteral("Pending"));
     EXPECT_EQ(q.GetCellText(0, kOld), QStringLiteral("55.30"));
     Render(view, QStringLiteral("PendingChangesRetried.png"));
 }

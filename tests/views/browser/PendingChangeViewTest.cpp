@@ -114,11 +114,12 @@ TEST_F(PendingChangeViewTest, RowsShowTheChangesWithTheUserLoggedOnNow)
     q.SortByColumn(29, 0);
     ASSERT_EQ(q.Model().rowCount(), 2);
     EXPECT_EQ(Column(q, kName), (QStringList{"One", "Two"}));
-    EXPECT_EQ(Column(q, kItem), (QStringList{One->Boost().GetVariableCaption(), Two->Float().GetVariableCaption()}));
+    // The operator reads the items' words and the states' words, not the program's names.
+    EXPECT_EQ(Column(q, kItem), (QStringList{"Boost Voltage", "Float Voltage"}));
     EXPECT_EQ(Column(q, kOld), (QStringList{"56.00", "50.00"}));
     EXPECT_EQ(Column(q, kNew), (QStringList{"57.00", "51.00"}));
     EXPECT_EQ(Column(q, kPolled), (QStringList{"56.00", "50.00"}));
-    EXPECT_EQ(Column(q, kState), (QStringList{"pcsPending", "pcsPending"}));
+    EXPECT_EQ(Column(q, kState), (QStringList{"Pending", "Pending"}));
     EXPECT_EQ(Column(q, kUser), (QStringList{"Olga", "Olga"}));
     EXPECT_EQ(q.VisibleRecords[0]->GetFieldFloat(1), One->Boost().GetChangeTime());
     EXPECT_FALSE(q.GetCellText(0, 0).isEmpty());
@@ -127,7 +128,7 @@ TEST_F(PendingChangeViewTest, RowsShowTheChangesWithTheUserLoggedOnNow)
     // While a device sends its changes its rows say so; a failure shows its reason.
     Listed(105).Sending = true;
     Two->Float().ChangeFailed(QStringLiteral("No answer"));
-    EXPECT_EQ(Column(q, kState), (QStringList{"Downloading", "pcsFailed"}));
+    EXPECT_EQ(Column(q, kState), (QStringList{"Downloading", "Failed"}));
     EXPECT_EQ(q.GetCellText(1, kInformation), QStringLiteral("No answer"));
     Listed(105).Sending = false;
 
@@ -151,7 +152,7 @@ TEST_F(PendingChangeViewTest, AddedChangedAndRemovedChangesKeepExactlyTheirRowsU
 
     // A newer polled value puts one in conflict: it stays where its value puts it.
     Poll(Two->Boost(), 5650);
-    EXPECT_EQ(Column(q, kState), (QStringList{"pcsPending", "pcsConflicting", "pcsPending"}));
+    EXPECT_EQ(Column(q, kState), (QStringList{"Pending", "Conflicting", "Pending"}));
     Enter(Two->Float(), "59");
     EXPECT_EQ(Column(q, kNew), (QStringList{"57.00", "58.00", "59.00"}));
 

@@ -23,6 +23,7 @@ constexpr int kAlarmAge = 4;
 constexpr int kDataAge = 5;
 constexpr int kUnacknowledged = 6;
 constexpr int kCommsEnabled = 8;
+constexpr int kProtocol = 9;
 constexpr int kRpsId = 12;
 constexpr int kNotes = 13;
 
@@ -71,6 +72,8 @@ TEST_F(RpsListViewTest, ListsTheDevicesBelowTheNodeWithTheirFieldsAndLeavesPonta
     EXPECT_EQ(q.GetCellText(three, kDataAge), QString());
     EXPECT_EQ(q.GetCellText(three, kUnacknowledged), QStringLiteral("0"));
     EXPECT_EQ(q.GetCellText(three, kCommsEnabled), QStringLiteral("False"));
+    // The protocol as the operator reads it, not its enumeration name.
+    EXPECT_EQ(q.GetCellText(three, kProtocol), QStringLiteral("TarselP"));
     EXPECT_EQ(q.VisibleRecords[three]->GetSortOrdinal(38), 107);
     Render(view, QStringLiteral("RpsListView.png"));
 

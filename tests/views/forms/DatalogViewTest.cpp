@@ -119,7 +119,7 @@ TEST_F(DatalogViewTest, AnotherDeviceRebuildsTheColumnsKeepingSortFilterAndWidth
     EXPECT_EQ(View->Query()->QueryKind, 8);
     EXPECT_LT(Section(QStringLiteral("Capacity Remaining")), 0);
     EXPECT_GE(Section(QStringLiteral("Ah Discharged")), 0);
-    EXPECT_GE(Section(QStringLiteral("Auxilary Temperature")), 0);
+    EXPECT_GE(Section(QString::fromUtf8("Auxilary Temperature (\u00B0C)")), 0);
     EXPECT_EQ(View->DataLogLV->columnWidth(Section(QStringLiteral("Bus Voltage"))), 177);
     ASSERT_EQ(View->Query()->SortSpec.Count(), 1);
     EXPECT_EQ(View->Query()->SortSpec.GetInteger(0), 18);

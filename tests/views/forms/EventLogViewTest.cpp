@@ -93,6 +93,45 @@ TEST_F(EventLogViewTest, AnotherKindKeepsTheFilterTheSortAndTheWidthsByCaption)
     EXPECT_EQ(View->Query()->Conditions->Count(), 1);
 }
 
+TEST_F(EventLogViewTest, ColumnsFitTheirHeadersAndRowsAtFirstShowButASavedWidthWins)
+{
+    Raise(QStringLiteral("Rectifier Communications Lost On Every Shelf"), 7);
+    WaitForWriter();
+    Pick(2);  // Alarms (All)
+    ASSERT_GT(View->Query()->Model().rowCount(), 0);
+    View->show();
+    QCoreApplication::processEvents();
+    TQueryListView& list = *View->EventLogLV;
+    const auto clipped = [](TQueryListView& view) {
+        QStringList texts;
+        for (int s = 0; s < view.model()->columnCount(); ++s) {
+            if (view.columnWidth(s) < view.ColumnFitWidth(s))
+                texts << view.model()->headerData(s, Qt::Horizontal).toString();
+        }
+        return texts;
+    };
+    EXPECT_EQ(clipped(list), QStringList{});
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (!out.isEmpty())
+        View->grab().save(out + QStringLiteral("/EventLogColumns.png"));
+
+    // A width the user saved stays as it was, narrow or not.
+    const int eventType = Section(QStringLiteral("Event Type"));
+    ASSERT_GE(eventType, 0);
+    list.setColumnWidth(eventType, 30);
+    const auto saved = View->SaveState(nullptr);
+    View.reset();
+    View = CreateForm<TEventLogForm>(nullptr, nullptr);
+    View->SetRpsIds(Ids);
+    View->RestoreState(*saved, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return View->Query()->PendingCount == 0; }));
+    QCoreApplication::sendPostedEvents();
+    View->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(View->EventLogLV->columnWidth(Section(QStringLiteral("Event Type"))), 30);
+    View->CancelReads();
+}
+
 TEST_F(EventLogViewTest, TheDeviceSetChangesOnlyWhenItsIdsDo)
 {
     struct TCase {

@@ -228,7 +228,7 @@ void TFyrnaControlSummaryForm::SetHelpContexts()
 
 void TFyrnaControlSummaryForm::FixDegreeSigns()
 {
-    BatteryTempLabel->setText(BatteryTempLabel->text().replace(QStringLiteral("dC"), QStringLiteral("\u00B0C")));
+    BatteryTempLabel->setText(FyrnaDegreeText(BatteryTempLabel->text()));
 }
 
 void TFyrnaControlSummaryForm::SetScrollPanel()

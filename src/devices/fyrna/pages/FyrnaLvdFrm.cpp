@@ -34,6 +34,14 @@ constexpr double kDisconnect = 35;
 constexpr double kReconnect = 60;
 constexpr double kVoltageHeadroom = 1.15;
 
+// Enough decimals that neighbouring tick labels differ, whatever the range.
+void SetTickLabelFormat(QValueAxis& axis)
+{
+    const double step = (axis.max() - axis.min()) / std::max(1, axis.tickCount() - 1);
+    const int decimals = step > 0 && step < 1 ? static_cast<int>(std::ceil(-std::log10(step))) : 0;
+    axis.setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+}
+
 TMibObject* LvdObject(TFyrna& fyrna, int row)
 {
     return fyrna.Lvd ? fyrna.Lvd->Object(row) : nullptr;
@@ -78,7 +86,6 @@ TFyrnaLVDForm::TFyrnaLVDForm(QWidget* owner, TNode& node, QWidget* parentControl
     LVDSeries1 = series("LVDSeries1", Qt::blue, Qt::SolidLine);
     LVDSeries2 = series("LVDSeries2", Qt::blue, Qt::SolidLine);
     LeftAxis = new QValueAxis;
-    LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
     BottomAxis = new QValueAxis;
     BottomAxis->setRange(0, kTimeAxis);
     // A schematic: the time axis has no scale, only its title.
@@ -181,6 +188,7 @@ void TFyrnaLVDForm::DrawLvdChart()
         return;
     }
     LeftAxis->setRange(0, top);
+    SetTickLabelFormat(*LeftAxis);
     LVDSeries1->replace({QPointF(0, f), QPointF(kAcFail, f), QPointF(kDisconnect, d), QPointF(kDisconnect, 0)});
     LVDSeries2->replace({QPointF(kReconnect, 0), QPointF(kReconnect, f), QPointF(kTimeAxis, f)});
     DisconnectVoltageSeries->replace({QPointF(0, d), QPointF(kDisconnect, d)});
@@ -193,6 +201,7 @@ void TFyrnaLVDForm::ClearLvdChart()
 {
     for (QLineSeries* s : {DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries, LVDSeries1, LVDSeries2})
         s->clear();
+    SetTickLabelFormat(*LeftAxis);
     PlaceLabels();
 }
 

@@ -1,6 +1,7 @@
 #include "devices/fyrna/pages/FyrnaPageRules.h"
 
 #include "core/Format.h"
+#include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/fyrna/FyrnaRectifiers.h"
 #include "mib/MibObject.h"
@@ -50,7 +51,7 @@ double FyrnaDisplayValue(const TMibObject* obj)
 
 QString FyrnaDegreeText(const QString& text)
 {
-    return QString(text).replace(QStringLiteral("dC"), QStringLiteral("\u00B0C"));
+    return WithTemperatureUnit(text);
 }
 
 TFyrnaCommandCheck ManualEqualiseCanStart(bool online, int state, bool controlAllowed, bool edited)

@@ -14,7 +14,7 @@ class TMibObject;
 QString FyrnaObjectText(const TMibObject* obj);
 // The object's display value; NaN without an object or a value.
 double FyrnaDisplayValue(const TMibObject* obj);
-// The caption with its degree unit "dC" written as the sign.
+// The caption with its degree unit "dC" written as the unit of the user's temperature scale.
 QString FyrnaDegreeText(const QString& text);
 
 // Whether a command button is enabled, and its hint.

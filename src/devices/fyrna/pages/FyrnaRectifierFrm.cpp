@@ -14,6 +14,7 @@
 #include "devices/fyrna/FyrnaRectifiers.h"
 #include "devices/fyrna/FyrnaRps.h"
 #include "devices/fyrna/FyrnaVoltages.h"
+#include "devices/fyrna/pages/FyrnaPageRules.h"
 #include "devices/fyrna/pages/FyrnaRectifierOpener.h"
 #include "i18n/forms/HelpContext.h"
 #include "i18n/forms/MessageDlg.h"
@@ -364,7 +365,7 @@ void TFyrnaRectifierForm::showEvent(QShowEvent* e)
 {
     TMultilingualForm::showEvent(e);
     // The dictionary keeps the degree sign as "dC".
-    HeatsinkLabel->setText(HeatsinkLabel->text().replace(QStringLiteral("dC"), QStringLiteral("\u00B0C")));
+    HeatsinkLabel->setText(FyrnaDegreeText(HeatsinkLabel->text()));
     RunGuarded("TFyrnaRectifierForm.FormShow", [this] {
         UpdateValues();
         LoadAlarms();

@@ -12,6 +12,7 @@
 #include "devices/fyrna/FyrnaRps.h"
 #include "devices/fyrna/FyrnaSystemAnalogs.h"
 #include "devices/fyrna/pages/FyrnaAlarmLamps.h"
+#include "devices/fyrna/pages/FyrnaPageRules.h"
 #include "devices/fyrna/pages/FyrnaRackLayoutEditor.h"
 #include "devices/fyrna/pages/FyrnaRackPictures.h"
 #include "devices/fyrna/pages/FyrnaRectifierOpener.h"
@@ -310,7 +311,7 @@ void TFyrnaSchematicForm::SetHelpContexts()
 void TFyrnaSchematicForm::FixDegreeSigns()
 {
     // The unit reads as the degree sign.
-    Label111->setText(FixDegreeSign(QString::fromUtf8("\u00B0C")));
+    Label111->setText(FixDegreeSign(FyrnaDegreeText(QStringLiteral("dC"))));
 }
 
 void TFyrnaSchematicForm::SetScrollPanel()

@@ -336,7 +336,7 @@ void TFyrnaSummaryGaugeForm::SetHelpContexts()
 
 void TFyrnaSummaryGaugeForm::FixDegreeSigns()
 {
-    TemperatureGauge->SetCaption(QString(TemperatureGauge->Caption()).replace(QStringLiteral("dC"), QStringLiteral("\u00B0C")));
+    TemperatureGauge->SetCaption(FyrnaDegreeText(TemperatureGauge->Caption()));
 }
 
 void TFyrnaSummaryGaugeForm::SetScrollPanel()

@@ -106,11 +106,23 @@ TEST_F(FyrnaLvdRelayPages, TheLvdPageShowsTheBatteryStateAndReconnectsOnlyADisco
     for (QLineSeries* s : {page.LVDSeries1, page.LVDSeries2, page.DisconnectVoltageSeries,
                            page.ReconnectVoltageSeries, page.ACFailSeries})
         EXPECT_EQ(s->count(), 0) << s->objectName().toStdString();
+    // Every tick of the voltage axis reads differently, over a wide range and over the empty one.
+    const auto tickLabels = [&page] {
+        QStringList labels;
+        const QValueAxis& axis = *page.LeftAxis;
+        for (int i = 0; i < axis.tickCount(); ++i) {
+            const double at = axis.min() + (axis.max() - axis.min()) * i / (axis.tickCount() - 1);
+            labels << QString::asprintf(axis.labelFormat().toLatin1().constData(), at);
+        }
+        return labels;
+    };
+    EXPECT_EQ(tickLabels().removeDuplicates(), 0) << tickLabels().join(u' ').toStdString();
     Poll(rps, {{rps.Voltages->Object(TFyrnaVoltages::voMaxVoltage), "60"}});
     EXPECT_EQ(page.LVDSeries1->points(), (QList<QPointF>{{0, 54}, {10, 54}, {35, 46}, {35, 0}}));
     EXPECT_EQ(page.LVDSeries2->points(), (QList<QPointF>{{60, 0}, {60, 54}, {100, 54}}));
     EXPECT_EQ(page.ReconnectVoltageSeries->points(), (QList<QPointF>{{0, 50}, {60, 50}}));
     EXPECT_NEAR(page.LeftAxis->max(), 69, 1e-4);
+    EXPECT_EQ(tickLabels().removeDuplicates(), 0) << tickLabels().join(u' ').toStdString();
     page.ClearLvdChart();
     EXPECT_EQ(page.LVDSeries1->count(), 0);
     rps.NotifyValuesChanged();

@@ -131,7 +131,7 @@ protected:
             for (int i = 0; i < form->PageCount(); ++i) {
                 if (auto* comms = dynamic_cast<TRPSCommsPropertiesForm*>(form->Page(i))) {
                     TCommsSettingsFrame& frame = *comms->CSFrame;
-                    frame.ProtocolComboBox->setCurrentIndex(frame.ProtocolComboBox->findText(QStringLiteral("cpTarselP")));
+                    frame.ProtocolComboBox->setCurrentIndex(frame.ProtocolComboBox->findText(QStringLiteral("TarselP")));
                     ASSERT_EQ(frame.SelectedProtocol(), cpTarselP);
                     frame.TarselpConnectUsingComboBox->setCurrentIndex(0);
                     ASSERT_EQ(frame.SelectedLineKind(), TCommsSettingsFrame::TLineKind::Network);

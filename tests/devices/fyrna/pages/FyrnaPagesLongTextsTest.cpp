@@ -3,6 +3,7 @@
 // With OVD_RENDER_DIR set each page is also saved there as a picture to look at.
 
 #include "FyrnaPagesWorld.h"
+#include "../../../i18n/forms/LongTexts.h"
 
 #include "devices/fyrna/pages/FyrnaBatteryCurrentLimitFrm.h"
 #include "devices/fyrna/pages/FyrnaControlSummaryFrm.h"
@@ -12,60 +13,18 @@
 #include "devices/fyrna/pages/FyrnaSummaryGaugeFrm.h"
 #include "devices/fyrna/pages/FyrnaTempCompFrm.h"
 
-#include <QGroupBox>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <set>
 
 namespace ovd::test {
 namespace {
-
-const QString kLonger = QStringLiteral(" (texte plus long)");
-
-// The texts a page shows in its labels, buttons and group boxes.
-QStringList ShownTexts(const QWidget& page)
-{
-    QStringList texts;
-    for (const QLabel* label : page.findChildren<QLabel*>())
-        texts << label->text();
-    for (const QAbstractButton* button : page.findChildren<QAbstractButton*>())
-        texts << button->text();
-    for (const QGroupBox* group : page.findChildren<QGroupBox*>())
-        texts << group->title();
-    return texts;
-}
-
-// The labels and buttons narrower than their texts ask for.
-QStringList Clipped(const QWidget& page)
-{
-    QStringList clipped;
-    for (const QLabel* label : page.findChildren<QLabel*>()) {
-        if (label->isVisible() && !label->wordWrap() && label->text().contains(kLonger)
-            && label->width() < label->sizeHint().width())
-            clipped << label->text();
-    }
-    for (const QAbstractButton* button : page.findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && button->text().contains(kLonger) && button->width() < button->sizeHint().width())
-            clipped << button->text();
-    }
-    return clipped;
-}
 
 class FyrnaPagesLongTexts : public FyrnaPagesWorld {
 protected:
     // Every text of the page's own language, lengthened, for the French the main window speaks.
     void SpeakLongerTexts(const QStringList& natives)
     {
-        QList<TMemoryRow> rows;
-        std::set<QString> seen;
-        for (const QString& text : natives) {
-            const QString& native = text;
-            if (native.size() < 2 || !native.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))) || !seen.insert(native).second)
-                continue;
-            rows << TMemoryRow{.Native = native, .Texts = {native, native, native + kLonger}};
-        }
         Main.reset();
-        Main = std::make_unique<TUserMainForm>(rows, kFrench);
+        Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
         for (TUserAccessRights right : {ar_ConfigChanges, ar_ControlProcesses})
             Main->User.SetRight(right, true);
     }
@@ -79,8 +38,8 @@ protected:
         SpeakLongerTexts(natives);
         TPage& page = Open<TPage>(path);
         Node->Rps->NotifyValuesChanged();
-        EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLonger));
-        EXPECT_EQ(Clipped(page), QStringList{});
+        EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLongerText));
+        EXPECT_EQ(ClippedTexts(page).filter(kLongerText), QStringList{});
         const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
         if (!out.isEmpty()) {
             // Wide enough for the whole page: no scroll bars in the picture.

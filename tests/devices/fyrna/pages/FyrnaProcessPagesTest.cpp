@@ -263,7 +263,7 @@ TEST_F(FyrnaProcessPages, TemperatureCompensationOffsetAndCurve)
     EXPECT_EQ(page.SlopeValue->text(), "?");
 }
 
-TEST_F(FyrnaProcessPages, TheTemperatureAxisIsInTheUsersScaleAndTheCaptionsShowTheDegreeSign)
+TEST_F(FyrnaProcessPages, TheTemperatureAxisAndItsCaptionAreInTheUsersScale)
 {
     TFyrna& rps = Online();
     rps.Registered = false;
@@ -272,7 +272,7 @@ TEST_F(FyrnaProcessPages, TheTemperatureAxisIsInTheUsersScaleAndTheCaptionsShowT
     auto& page = Open<TFyrnaTempCompForm>({kProcesses, "Temperature Compensation"});
     EXPECT_DOUBLE_EQ(page.BottomAxis->min(), -13);
     EXPECT_DOUBLE_EQ(page.BottomAxis->max(), 185);
-    EXPECT_EQ(page.AxisLabel->text(), QString::fromUtf8("Battery Temperature (\u00B0C)"));
+    EXPECT_EQ(page.AxisLabel->text(), QString::fromUtf8("Battery Temperature (\u00B0F)"));
 }
 
 TEST_F(FyrnaProcessPages, BatteryCurrentLimitAndNavigation)

@@ -12,6 +12,7 @@
 #include "alarms/RpsAlarmList.h"
 #include "app/users/CurrentUser.h"
 #include "core/Reader.h"
+#include "core/TemperatureScale.h"
 #include "core/Writer.h"
 #include "app/model/NodeClassTable.h"
 #include "devices/fyrna/FyrnaRackLayout.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -198,6 +200,18 @@ TEST_F(FyrnaSchematic, ShowsTheValuesAndTheRectifiersOfTheController)
     EXPECT_EQ(page.BatteryCapacityRemaining->text(), QStringLiteral("120"));
     EXPECT_EQ(page.BatteryCapacityRemaining->toolTip(), QStringLiteral("Reserve Time = 45 minutes."));
     EXPECT_EQ(page.Label111->text(), QString::fromUtf8("\u00B0C"));
+    {
+        // In Fahrenheit the battery temperature and its unit both change.
+        const QString celsius = page.BatteryTemperature->text();
+        GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+        const auto back = qScopeGuard([] { ResetTemperatureScale(); });
+        page.FixDegreeSigns();
+        Changed(rps);
+        EXPECT_EQ(page.Label111->text(), QString::fromUtf8("\u00B0F"));
+        EXPECT_NEAR(page.BatteryTemperature->text().toDouble(), celsius.toDouble() * 1.8 + 32, 0.1)
+            << celsius.toStdString() << " " << page.BatteryTemperature->text().toStdString();
+    }
+    page.FixDegreeSigns();
     EXPECT_TRUE(page.UpdateDataAgeTimer.isActive());
     page.UpdateDataAgeTimerTimer();
     EXPECT_EQ(Browser.StatusRefreshes, 1);

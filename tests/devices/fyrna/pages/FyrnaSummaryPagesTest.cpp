@@ -8,6 +8,7 @@
 #include "app/controls/Meter.h"
 #include "app/controls/OurSpeedButton.h"
 #include "core/Reader.h"
+#include "core/TemperatureScale.h"
 #include "core/Writer.h"
 #include "devices/fyrna/FyrnaBatteries.h"
 #include "devices/fyrna/FyrnaFunction.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -50,6 +52,31 @@ TEST_F(FyrnaSummaryPages, TheGaugesShowTheirValuesAndANonFiniteOneRestsAtTheMini
     rps.NotifyValuesChanged();
     EXPECT_EQ(page.Voltage->text(), "N/A");
     EXPECT_EQ(page.VoltageGauge->Value(), 46);
+}
+
+// The dictionary's locale chose Fahrenheit: every page shows the same battery temperature in it, with
+// its unit.
+TEST_F(FyrnaSummaryPages, ABatteryTemperatureShowsInTheUsersScaleWithItsUnit)
+{
+    TFyrna& rps = Online();
+    Poll(rps, {{rps.Batteries->Object(TFyrnaBatteries::boBatteryTemperature), "25"}});
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    const auto celsius = qScopeGuard([] { ResetTemperatureScale(); });
+    const QString degrees = QString::fromUtf8("\u00B0F");
+
+    auto& summary = Open<TFyrnaSummaryGaugeForm>({"System Summary"});
+    rps.NotifyValuesChanged();
+    EXPECT_TRUE(summary.Temperature->text().startsWith(QStringLiteral("77"))) << summary.Temperature->text().toStdString();
+    EXPECT_DOUBLE_EQ(summary.TemperatureGauge->Value(), 77);
+    EXPECT_EQ(summary.TemperatureGauge->Caption(), degrees);
+    EXPECT_DOUBLE_EQ(summary.TemperatureGauge->MeterMaxValue(), 122);
+    Panel.reset();
+
+    auto& control = Open<TFyrnaControlSummaryForm>({"Control Processes"});
+    rps.NotifyValuesChanged();
+    EXPECT_TRUE(control.BatteryTempValue->text().startsWith(QStringLiteral("77")))
+        << control.BatteryTempValue->text().toStdString();
+    EXPECT_EQ(control.BatteryTempLabel->text(), QStringLiteral("Battery Temp (%1)").arg(degrees));
 }
 
 TEST_F(FyrnaSummaryPages, TheChoicesSetLabelsRangesAndCaptionsAndAreKeptInTheViewState)
