@@ -175,6 +175,8 @@ TEST_F(BrowserEndToEndTest, DeletingADialUpDeviceShowsTheWaitWindowOverTheDisabl
     TBrowserForm& form = Window->BrowserForm();
     QTreeWidgetItem* item = Browser().ItemOf(*GetNodeList().FindNodeByPath(QStringLiteral("\\Site\\Two")));
     ASSERT_NE(item, nullptr);
+    // Its map may be collapsed.
+    form.TreeView->scrollToItem(item);
     QWidget* tree = form.TreeView->viewport();
     QTest::mousePress(tree, Qt::RightButton, {}, form.TreeView->visualItemRect(item).center());
     QMenu* menu = form.TreeViewPopupMenu;

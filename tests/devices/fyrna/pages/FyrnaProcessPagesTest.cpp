@@ -190,6 +190,8 @@ TEST_F(FyrnaProcessPages, AStartQuestionOutlivingItsUserStartsNothing)
         nowMs += 60'000;
         tick();
         closed = !box->isVisible();
+        if (!closed)
+            AnswerBox(box, "No");
     });
     QTest::mouseClick(page.StartButton, Qt::LeftButton);
     EXPECT_EQ(question, "Start manual equalise?");
