@@ -20,8 +20,6 @@ public:
 
     void Show(const QString& text, const QString& caption) override;
     void Close() override;
-    // The window while it shows.
-    TIvMessageForm* Window() const { return FWindow.get(); }
 
 private:
     QPointer<TMultilingualForm> FMainWindow;

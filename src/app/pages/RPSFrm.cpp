@@ -1,7 +1,5 @@
 #include "app/pages/RPSFrm.h"
 
-#include "app/pages/UserAction.h"
-
 #include "app/users/CurrentUser.h"
 #include "app/model/RpsRootNode.h"
 #include "app/controls/Meter.h"
