@@ -201,6 +201,21 @@ TEST_F(FyrnaProcessPages, AStartQuestionOutlivingItsUserStartsNothing)
     EXPECT_FALSE(me.IsStarting());
     ASSERT_EQ(messages.Entries.size(), 1u);
     EXPECT_EQ(messages.Entries[0].Text, "User 'Operator' logged off after 1 minutes inactivity.");
+
+    // Another user takes the place of the one asked, without the control right: his Yes is refused.
+    Main->User.SetUserId(QStringLiteral("Operator"));
+    Main->User.SetRight(ar_ControlProcesses, true);
+    QStringList texts;
+    AnswerModal([&](QWidget* box) {
+        Main->User.SetUserId(QStringLiteral("Viewer"));
+        Main->User.SetRight(ar_ControlProcesses, false);
+        texts << AnswerBox(box, "Yes");
+        AnswerModal([&](QWidget* refusal) { texts << AnswerBox(refusal, "OK"); });
+    });
+    QTest::mouseClick(page.StartButton, Qt::LeftButton);
+    EXPECT_EQ(texts, (QStringList{"Start manual equalise?", "Cannot start manual equalise because user 'Viewer' does "
+                                                             "not have control process access rights."}));
+    EXPECT_FALSE(me.IsStarting());
 }
 
 TEST_F(FyrnaProcessPages, PeriodicEqualiseCoversItsPickersUntilRegisteredAndShowsTheNextStart)
