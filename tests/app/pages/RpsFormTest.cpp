@@ -248,12 +248,7 @@ TEST_F(RpsForm, TheCommandFlowChecksTheRightAsksAndChecksTheRpsIsStillOnline)
     // The user loses the right while the question is open (another user took his place): Yes
     // is refused with the rights message naming the user logged on now.
     QStringList texts;
-    AnswerModal([&](QWidget* box) {
-        Main->User.SetUserId(QStringLiteral("Viewer"));
-        Main->User.SetRight(ar_ControlProcesses, false);
-        texts << AnswerBox(box, "Yes");
-        AnswerModal([&](QWidget* second) { texts << AnswerBox(second, "OK"); });
-    });
+    AnswerYesAsUserWithout(*Main, ar_ControlProcesses, texts);
     EXPECT_FALSE(Page->ConfirmControlAction("Start Equalise"));
     EXPECT_EQ(texts, (QStringList{"Start Equalise?",
                                   "Cannot start equalise because user 'Viewer' does not have control process access "

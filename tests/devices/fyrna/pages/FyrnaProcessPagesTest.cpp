@@ -206,12 +206,7 @@ TEST_F(FyrnaProcessPages, AStartQuestionOutlivingItsUserStartsNothing)
     Main->User.SetUserId(QStringLiteral("Operator"));
     Main->User.SetRight(ar_ControlProcesses, true);
     QStringList texts;
-    AnswerModal([&](QWidget* box) {
-        Main->User.SetUserId(QStringLiteral("Viewer"));
-        Main->User.SetRight(ar_ControlProcesses, false);
-        texts << AnswerBox(box, "Yes");
-        AnswerModal([&](QWidget* refusal) { texts << AnswerBox(refusal, "OK"); });
-    });
+    AnswerYesAsUserWithout(*Main, ar_ControlProcesses, texts);
     QTest::mouseClick(page.StartButton, Qt::LeftButton);
     EXPECT_EQ(texts, (QStringList{"Start manual equalise?", "Cannot start manual equalise because user 'Viewer' does "
                                                              "not have control process access rights."}));
