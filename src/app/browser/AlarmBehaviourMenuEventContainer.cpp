@@ -3,19 +3,19 @@
 #include "app/model/NodeList.h"
 #include "app/browser/ViewServices.h"
 #include "app/main/MainFrm.h"
+#include "app/pages/UserAction.h"
 #include "core/Translations.h"
 #include "devices/framework/Node.h"
-#include "i18n/forms/MessageDlg.h"
 
 #include <QAction>
 
 namespace ovd {
 namespace {
 
+// The items that change behaviours were shown for the user logged on when the menu opened.
 bool ConfirmYes(const QString& text)
 {
-    return IvMessageDlg(text, {}, TMsgDlgType::mtConfirmation, TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0) ==
-           mrYes;
+    return ConfirmUserAction({.Right = ar_EditAlarmNotifications, .Question = text});
 }
 
 void Connect(QAction* action, void (TAlarmBehaviourMenuEventContainer::*click)())
@@ -80,7 +80,7 @@ void TAlarmBehaviourMenuEventContainer::ViewEditClick()
 
 void TAlarmBehaviourMenuEventContainer::CopyParentClick()
 {
-    if (!FNode)
+    if (!FNode || !ConfirmUserAction({.Right = ar_EditAlarmNotifications}))
         return;
     FNode->CopyParentAlarmBehaviour();
     GetNodeList().SaveLayoutOrMarkModified();

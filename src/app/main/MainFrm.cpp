@@ -8,6 +8,7 @@
 #include "app/forms/AboutBoxFrm.h"
 #include "app/forms/AlarmNotificationLogFrm.h"
 #include "app/forms/LogOffTimer.h"
+#include "app/main/DeviceDeleteWindow.h"
 #include "app/main/HintWidth.h"
 #include "app/shell/MainWindowShell.h"
 #include "core/AppConfig.h"
@@ -209,6 +210,7 @@ TMainForm::TMainForm(std::unique_ptr<TIvDictionary> dictionary, QWidget* parent)
     SetHelpTopicHandler([](int context) { OpenHelpPage(context); });
     SetApplicationMainForm(this);
     GMainForm = this;
+    FDeviceDeleteWindow = std::make_unique<TDeviceDeleteWindow>(*this);
 
     // A main window inside the form: it adds the window flag itself, which would make it a window apart.
     FFrame = new QMainWindow(this);
@@ -313,6 +315,7 @@ TMainForm::~TMainForm()
         if (TAppInstance* instance = FindAppInstance(QString::fromLatin1(name)))
             instance->OnStartupCommence = nullptr;
     GetLogOffTimer().SetCurrentUserHolder(nullptr);
+    FDeviceDeleteWindow.reset();
     SetEventLogUser(FPreviousEventLogUser);
     if (GetDBMainWindow() == this)
         SetDBMainWindow(nullptr);

@@ -37,6 +37,7 @@ namespace ovd {
 
 class TAlarmPanel;
 class TAppInstanceReporter;
+class TDeviceDeleteWindow;
 class TMainWindowShell;
 class TNotificationLogKeeper;
 
@@ -243,6 +244,7 @@ private:
     int FLockCount = 0;
     TWindowHandle FHandle;
     std::unique_ptr<TNotificationLogKeeper> FNotificationLog;
+    std::unique_ptr<TDeviceDeleteWindow> FDeviceDeleteWindow;
     QMainWindow* FFrame;
     QMdiArea* FMdiArea;
     QMenu* FWindowMenu = nullptr;

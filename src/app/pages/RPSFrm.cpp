@@ -399,6 +399,11 @@ void TRPSForm::ShowMibObjectInComboBox(TOurComboBox* combo, const TEditableMibOb
 {
     if (!CanUpdateControl(combo))
         return;
+    // A setting not read from the device yet has no value to select.
+    if (obj.GetState() == TEditableItemState::pcsNormal && !obj.GetValueIsSet()) {
+        ShowUnknownInComboBox(combo);
+        return;
+    }
     FillComboBoxItems(combo, obj);
     const std::int32_t value =
         obj.GetState() == TEditableItemState::pcsNormal ? obj.GetIntegerValue() : obj.GetNewIntegerValue();
@@ -738,20 +743,20 @@ bool TRPSForm::CanEdit() const
 bool TRPSForm::ConfirmControlAction(const QString& action)
 {
     const QString lowerAction = action.toLower();
-    if (!CurrentUser().HasRight(ar_ControlProcesses)) {
-        IvMessageDlg(TranslateFormat(QStringLiteral("Cannot %s because user '%s' does not have control process access rights."),
-                                     {lowerAction, CurrentUser().UserId()}),
-                     QString(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, FDictionary);
-        return false;
-    }
-    if (IvMessageDlg(action + QLatin1Char('?'), QString(), TMsgDlgType::mtConfirmation,
-                     TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0, FDictionary)
-        != mrYes)
+    const TUserAction control{.Right = ar_ControlProcesses,
+                              .Refusal =
+                                  [&](const QString& userId) {
+                                      return TranslateFormat(QStringLiteral("Cannot %s because user '%s' does not have "
+                                                                            "control process access rights."),
+                                                             {lowerAction, userId});
+                                  },
+                              .Question = action + QLatin1Char('?')};
+    if (!ConfirmUserAction(control, FDictionary))
         return false;
     // The device may have gone while the question was open.
     if (FRpsGone || !GetRps().IsOnline()) {
-        IvMessageDlg(TranslateFormat(QStringLiteral("Cannot %s because the RPS is no longer connected!"), {lowerAction}),
-                     QString(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, 0, FDictionary);
+        UserMessageDlg(TranslateFormat(QStringLiteral("Cannot %s because the RPS is no longer connected!"), {lowerAction}),
+                       TMsgDlgType::mtError, TMsgDlgBtn::mbOK, FDictionary);
         return false;
     }
     return true;
@@ -764,12 +769,15 @@ bool TRPSForm::HasLogManagementRight() const
 
 bool TRPSForm::CheckLogManagementRight(const QString& action)
 {
-    if (HasLogManagementRight())
-        return true;
-    IvMessageDlg(TranslateFormat(QStringLiteral("Cannot %s because user '%s' does not have log management access rights."),
-                                 {action.toLower(), CurrentUser().UserId()}),
-                 QString(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, FDictionary);
-    return false;
+    const QString lowerAction = action.toLower();
+    return ConfirmUserAction({.Right = ar_LogManagement,
+                              .Refusal =
+                                  [&](const QString& userId) {
+                                      return TranslateFormat(QStringLiteral("Cannot %s because user '%s' does not have "
+                                                                            "log management access rights."),
+                                                             {lowerAction, userId});
+                                  }},
+                             FDictionary);
 }
 
 // The popup menu -----------------------------------------------------------------------------------
@@ -820,7 +828,8 @@ void TRPSForm::PropertiesClick()
 void TRPSForm::EnableCommsMIClick()
 {
     TRps& rps = GetRps();
-    if (rps.CommsEnabled)
+    // The item was shown for the user logged on when the menu opened.
+    if (rps.CommsEnabled || !CurrentUser().HasRight(ar_EditComms))
         return;
     GetDeviceEventLog().LogCommsEnabled(rps.RpsId);
     rps.EnableComms();
@@ -830,7 +839,7 @@ void TRPSForm::EnableCommsMIClick()
 void TRPSForm::DisableCommsMIClick()
 {
     TRps& rps = GetRps();
-    if (!rps.CommsEnabled)
+    if (!rps.CommsEnabled || !CurrentUser().HasRight(ar_EditComms))
         return;
     GetDeviceEventLog().LogCommsDisabled(rps.RpsId);
     rps.DisableComms();

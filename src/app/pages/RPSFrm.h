@@ -14,6 +14,7 @@
 #include "app/model/RpsRootNode.h"
 #include "app/pages/RpsFormState.h"
 #include "app/pages/SystemFrm.h"
+#include "app/pages/UserAction.h"
 #include "devices/framework/Rps.h"
 #include "mib/EditableMibObject.h"
 
@@ -220,8 +221,5 @@ using TUrlOpener = std::function<void(const QString& url)>;
 TUrlOpener SetUrlOpener(TUrlOpener opener);
 // Opens the web page of the host through the opener.
 void OpenWebViewOf(const QString& ipHost);
-
-// The user logged on at the application's main window; a user without rights when there is none.
-const TUser& MainFormCurrentUser();
 
 }  // namespace ovd

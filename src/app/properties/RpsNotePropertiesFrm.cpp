@@ -46,8 +46,10 @@ QString TRpsNotePropertiesFM::GetPageCaption() const
 void TRpsNotePropertiesFM::LoadPage()
 {
     NameEdit->setText(FNode.GetProperties()->Name);
-    if (const TRps* rps = FNode.Rps)
-        RpsNoteM->setPlainText(rps->Note.left(kMaxRpsNoteLength));
+    if (const TRps* rps = FNode.Rps) {
+        const QString note = QString(rps->Note).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        RpsNoteM->setPlainText(note.left(kMaxRpsNoteLength));
+    }
 }
 
 void TRpsNotePropertiesFM::NoteChanged()
@@ -70,7 +72,8 @@ void TRpsNotePropertiesFM::StorePage()
         return;
     TIntList ids;
     ids.Add(rps->RpsId);
-    manager->SetRpsNotes(ids, RpsNoteM->toPlainText());
+    // Notes are kept with CR LF line breaks, as the note editors write them and the summaries cut them.
+    manager->SetRpsNotes(ids, RpsNoteM->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
 }
 
 }  // namespace ovd

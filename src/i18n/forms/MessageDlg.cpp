@@ -20,7 +20,13 @@ std::unique_ptr<TIvMessageForm> CreateBox(const QString& msg, const QString& cap
 int ShowBox(const QString& msg, const QString& caption, TMsgDlgType type, TMsgDlgButtons buttons,
             int helpContext, int x, int y, TIvDictionary* dictionary, bool translateMessage)
 {
-    auto box = CreateBox(msg, caption, type, buttons, helpContext, dictionary, translateMessage);
+    return IvExecMessageDialog(CreateBox(msg, caption, type, buttons, helpContext, dictionary, translateMessage), x, y);
+}
+
+}  // namespace
+
+int IvExecMessageDialog(std::unique_ptr<TIvMessageForm> box, int x, int y)
+{
     // Owned by the window the user works in, the box opens above it, also above a stay-on-top
     // dialog (the log-on) that would otherwise cover its buttons.
     QWidget* owner = QApplication::activeModalWidget();
@@ -36,8 +42,6 @@ int ShowBox(const QString& msg, const QString& caption, TMsgDlgType type, TMsgDl
         (void)box.release();
     return result;
 }
-
-}  // namespace
 
 int IvMessageDlg(const QString& msg, const QString& caption, TMsgDlgType type, TMsgDlgButtons buttons,
                  int helpContext, TIvDictionary* dictionary)

@@ -29,5 +29,8 @@ std::unique_ptr<TIvMessageForm> IvCreateTranslatedMessageDialog(const QString& m
                                                                 TMsgDlgType type, TMsgDlgButtons buttons,
                                                                 int helpContext,
                                                                 TIvDictionary* dictionary = nullptr);
+// Shows a box made by one of the two above modally, as the modal calls do; Left := X when X >= 0, Top := Y
+// when Y >= 0.
+int IvExecMessageDialog(std::unique_ptr<TIvMessageForm> box, int x = -1, int y = -1);
 
 }  // namespace ovd

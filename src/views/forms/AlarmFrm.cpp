@@ -3,6 +3,7 @@
 #include "alarms/Alarm.h"
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
 #include "app/browser/Browser.h"
+#include "app/pages/UserAction.h"
 #include "app/users/User.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
@@ -11,7 +12,6 @@
 #include "devices/framework/RpsList.h"
 #include "devices/mini/MiniRps.h"
 #include "i18n/forms/HelpContext.h"
-#include "i18n/forms/MessageDlg.h"
 #include "platform/Guarded.h"
 #include "views/AlarmQuery.h"
 #include "views/DataNoteManager.h"
@@ -289,6 +289,9 @@ bool TAlarmForm::HasUnacknowledgedSelection() const
 
 void TAlarmForm::AcknowledgeSelection()
 {
+    // The items were enabled for the user logged on when the menu opened.
+    if (!MainFormCurrentUser().HasRight(ar_AcknowledgeAlarms))
+        return;
     TAlarmList& list = GetGlobalAlarmList();
     // Handles, not alarms: acknowledging one may free another of the selection (never the
     // other way round, but a freed alarm must not be touched).
@@ -316,7 +319,7 @@ void TAlarmForm::Acknowledge1Click()
 bool TAlarmForm::OpenNoteEditor(bool hideApply)
 {
     FQuery->CopySelectedRecords();
-    if (FQuery->SelectedRecords.empty())
+    if (FQuery->SelectedRecords.empty() || !MainFormCurrentUser().HasRight(ar_AcknowledgeAlarms))
         return false;
     QList<TDataRecord*> rows;
     for (const auto& row : FQuery->SelectedRecords)
@@ -338,8 +341,7 @@ void TAlarmForm::EditNoteMIClick()
 
 void TAlarmForm::DeleteNoteMIClick()
 {
-    if (IvMessageDlg(TranslateText(QStringLiteral("Delete all notes for selected entries?")), {},
-                     TMsgDlgType::mtConfirmation, TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0) != mrYes)
+    if (!ConfirmDeleteNotes())
         return;
     TIntList noteIds;
     for (const auto& row : FQuery->SelectedRecords)
@@ -353,20 +355,20 @@ void TAlarmForm::ClearLatchedAlarmsClick(int tag)
 {
     const TMonitorType model = ClearLatchedModel(tag);
     const QString name = TranslateText(MonitorTypeName(model));
-    const TUser& user = ViewUser();
-    if (!user.HasRight(ar_ControlProcesses)) {
-        IvMessageDlg(TranslateFormat(QStringLiteral("Cannot clear 'latched' %s alarms because user '%s' does not have "
-                                                    "control process access rights."),
-                                     {name, user.UserId()}),
-                     {}, TMsgDlgType::mtWarning, TMsgDlgButtons(TMsgDlgBtn::mbOK), 0);
-        return;
-    }
-    const QString question = TranslateFormat(
-        QStringLiteral("Clear 'latched' %s alarms?\r\n\r\nThis will clear any 'latched' alarms :\r\n\r\n        -    on all "
-                       "%s's on and below this level \r\n        -    if they have communications enabled.\r\n\r\nDo you "
-                       "wish to continue?"),
-        {name, name});
-    if (IvMessageDlg(question, {}, TMsgDlgType::mtConfirmation, TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0) != mrYes)
+    const TUserAction clear{
+        .Right = ar_ControlProcesses,
+        .Refusal =
+            [&](const QString& userId) {
+                return TranslateFormat(QStringLiteral("Cannot clear 'latched' %s alarms because user '%s' does not have "
+                                                      "control process access rights."),
+                                       {name, userId});
+            },
+        .Question = TranslateFormat(
+            QStringLiteral("Clear 'latched' %s alarms?\r\n\r\nThis will clear any 'latched' alarms :\r\n\r\n        -    on "
+                           "all %s's on and below this level \r\n        -    if they have communications enabled.\r\n\r\nDo "
+                           "you wish to continue?"),
+            {name, name})};
+    if (!ConfirmUserAction(clear))
         return;
     for (int i = 0; i < RpsIds.Count(); ++i) {
         auto* rps = dynamic_cast<TMiniRps*>(GetRpsList().FindRps(RpsIds.GetItem(i)));

@@ -1,11 +1,11 @@
 #include "views/forms/LogViewParts.h"
 
 #include "app/browser/Browser.h"
+#include "app/pages/UserAction.h"
 #include "core/AppConfig.h"
 #include "core/IntList.h"
 #include "core/Translations.h"
 #include "db/facade/DBQueuer.h"
-#include "i18n/forms/MessageDlg.h"
 #include "views/DataQuery.h"
 #include "views/FilterObject.h"
 #include "views/forms/DataFilterFrm.h"
@@ -214,15 +214,17 @@ void EditSelectedNotes(TDataQuery& query, TDataNoteEditorFM& editor)
     QList<TDataRecord*> rows;
     for (const auto& row : query.SelectedRecords)
         rows << row.get();
+    // The item was enabled for the user logged on when the menu opened.
+    if (!MainFormCurrentUser().HasRight(ar_AcknowledgeAlarms))
+        return;
     editor.LoadRecords(rows);
     editor.exec();
 }
 
 bool ConfirmDeleteNotes()
 {
-    return IvMessageDlg(TranslateText(QStringLiteral("Delete all notes for selected entries?")), {},
-                        TMsgDlgType::mtConfirmation, TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0)
-           == mrYes;
+    return ConfirmUserAction({.Right = ar_AcknowledgeAlarms,
+                              .Question = TranslateText(QStringLiteral("Delete all notes for selected entries?"))});
 }
 
 TIntList SelectedNoteKeys(const TDataQuery& query)

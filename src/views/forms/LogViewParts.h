@@ -58,9 +58,10 @@ QString DatabaseUnavailableReason();
 // Column widths kept by caption, so that they outlive a query of another layout.
 void RememberColumnWidths(const QTableView& list, const TDataQuery& query, QMap<QString, int>& widths);
 void ApplyColumnWidths(QTableView& list, const TDataQuery& query, const QMap<QString, int>& widths);
-// The note editor on the query's selected rows (copied first), modal; nothing without rows.
+// The note editor on the query's selected rows (copied first), modal; nothing without rows or
+// for a user without the acknowledge right.
 void EditSelectedNotes(TDataQuery& query, TDataNoteEditorFM& editor);
-// Asks "Delete all notes for selected entries?"; true on Yes.
+// Asks "Delete all notes for selected entries?"; true on Yes by a user with the acknowledge right.
 bool ConfirmDeleteNotes();
 // The note keys of the rows copied as selected.
 TIntList SelectedNoteKeys(const TDataQuery& query);

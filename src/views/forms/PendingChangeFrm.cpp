@@ -1,6 +1,7 @@
 #include "views/forms/PendingChangeFrm.h"
 
 #include "app/browser/AlarmBehaviourMenuEventContainer.h"
+#include "app/pages/UserAction.h"
 #include "app/users/User.h"
 #include "core/Reader.h"
 #include "core/Writer.h"
@@ -230,6 +231,9 @@ void TPendingChangeForm::PopupMenu1Popup()
 
 void TPendingChangeForm::DownloadAllMIClick()
 {
+    // The item was enabled for the user logged on when the menu opened.
+    if (!MainFormCurrentUser().HasRight(ar_ConfigChanges))
+        return;
     for (int i = 0; i < RpsIds.Count(); ++i)
         if (TRps* rps = GetRpsList().FindRps(RpsIds.GetItem(i)))
             rps->SendPendingChanges();
@@ -239,6 +243,8 @@ void TPendingChangeForm::DownloadAllMIClick()
 void TPendingChangeForm::ClearOrRetryClick(const QAction& item)
 {
     const bool clear = item.objectName() == QStringLiteral("Clear");
+    if (!clear && !MainFormCurrentUser().HasRight(ar_ConfigChanges))
+        return;
     // The changes first: cancelling one takes its row (never the copies) out of the list.
     QList<TEditableMibObject*> changes;
     QList<TRps*> devices;

@@ -12,7 +12,6 @@
 #include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/RpsList.h"
 #include "i18n/forms/HelpContext.h"
-#include "i18n/forms/MessageDlg.h"
 #include "platform/Guarded.h"
 #include "views/DataNoteManager.h"
 #include "views/FilterObject.h"
@@ -238,7 +237,8 @@ void TRpsListForm::PopupMenu1Popup()
 
 void TRpsListForm::EditNoteMIClick()
 {
-    if (FQuery->SelectedRecords.empty())
+    // The item was enabled for the user logged on when the menu opened.
+    if (FQuery->SelectedRecords.empty() || !MainFormCurrentUser().HasRight(ar_AcknowledgeAlarms))
         return;
     QList<TDataRecord*> rows;
     for (const auto& row : FQuery->SelectedRecords)
@@ -250,8 +250,7 @@ void TRpsListForm::EditNoteMIClick()
 
 void TRpsListForm::DeleteNoteMIClick()
 {
-    if (IvMessageDlg(TranslateText(QStringLiteral("Delete all notes for selected entries?")), {},
-                     TMsgDlgType::mtConfirmation, TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0) != mrYes)
+    if (!ConfirmDeleteNotes())
         return;
     TIntList ids;
     for (const TRps* rps : SelectedDevices())

@@ -1,12 +1,14 @@
 // Map editing end to end: a browser window over real node-tree and RPS-list files, the real
 // facade and purge manager on an upgraded embedded database. A device added and discarded leaves
-// no Rps row; one deleted and saved has its rows purged.
+// no Rps row; one deleted and saved has its rows purged; a dial-up device deleted from the tree's
+// menu shows the wait window meanwhile.
 
 #include "ModalAnswer.h"
 #include "app/model/NodeTreeFixture.h"
 #include "db/facade/EventLogFixture.h"
 
 #include "app/browser/BrowserFrm.h"
+#include "app/browser/BrowserTreeView.h"
 #include "app/browser/FormStateFile.h"
 #include "app/browser/MDIContainerFrm.h"
 #include "app/browser/ViewServices.h"
@@ -15,12 +17,18 @@
 #include "core/Writer.h"
 #include "db/purge/PurgeManager.h"
 #include "i18n/forms/MemoryDictionary.h"
+#include "i18n/forms/MessageFrm.h"
 #include "i18n/forms/ModalSafety.h"
 #include "TestPaths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTreeWidgetItem>
 #include <QTimer>
 
 namespace ovd::test {
@@ -139,6 +147,51 @@ TEST_F(BrowserEndToEndTest, ADeviceDeletedAndSavedHasItsDataPurged)
     GetRpsList().LoadFromFile();
     EXPECT_FALSE(GetRpsList().FindRps(106));
     EXPECT_EQ(GetNodeList().GetRoot()->GetChildCount(), 1);
+}
+
+TEST_F(BrowserEndToEndTest, DeletingADialUpDeviceShowsTheWaitWindowOverTheDisabledMainWindow)
+{
+    TRps& rps = *GetRpsList().FindRps(106);
+    rps.CommsSettings->LinkType = ltTapiModem;
+    rps.CommsEnabled = true;
+    // What the user sees while the device is being freed.
+    QStringList seen;
+    TRecordingObserver observer;
+    observer.OnMessage = [&](TMessage& message) {
+        if (message.Msg != WM_RPS_DESTROYED)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<TIvMessageForm*>(w); box && box->isVisible())
+                seen << box->windowTitle() + QStringLiteral(": ") + box->Message()->text();
+        seen << (Main->isEnabled() ? QStringLiteral("main enabled") : QStringLiteral("main disabled"));
+    };
+    rps.AddObserver(&observer);
+    const auto unobserve = qScopeGuard([&] {
+        if (TRps* left = GetRpsList().FindRps(106))
+            left->RemoveObserver(&observer);
+    });
+
+    ASSERT_TRUE(Window->BrowserForm().SetEditMode(true));
+    TBrowserForm& form = Window->BrowserForm();
+    QTreeWidgetItem* item = Browser().ItemOf(*GetNodeList().FindNodeByPath(QStringLiteral("\\Site\\Two")));
+    ASSERT_NE(item, nullptr);
+    // Its map may be collapsed.
+    form.TreeView->scrollToItem(item);
+    QWidget* tree = form.TreeView->viewport();
+    QTest::mousePress(tree, Qt::RightButton, {}, form.TreeView->visualItemRect(item).center());
+    QMenu* menu = form.TreeViewPopupMenu;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    Answer(QStringLiteral("Yes"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(form.DeleteMenuItem).center());
+
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Please wait...: Deleting Rps: Two"), QStringLiteral("main disabled")}));
+    EXPECT_FALSE(GetRpsList().FindRps(106));
+    EXPECT_TRUE(Main->isEnabled());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TIvMessageForm*>(w) && w->isVisible()) << "the wait window is gone";
+    Answer(QStringLiteral("Yes"));
+    EXPECT_FALSE(form.SetEditMode(false));
+    ASSERT_TRUE(WaitFor([] { return GetPurgeManager().State() == pmsIdle; }));
 }
 
 }  // namespace

@@ -323,6 +323,12 @@ TEST_F(BrowserTest, AlarmBehaviourSubmenuByRightAndNode)
               Node(QStringLiteral("\\Site\\North")).GetImageIndex());
     container.Prepare(Node(QStringLiteral("\\Site")), items);
     EXPECT_TRUE(items.DeleteChildBehaviours->isEnabled());
+    // The items shown to a user with the right do nothing once another without it is logged on.
+    LogOn({});
+    items.DeleteChildBehaviours->trigger();
+    EXPECT_TRUE(Node(QStringLiteral("\\Site\\North")).HasOwnAlarmBehaviour());
+    EXPECT_TRUE(Boxes.isEmpty()) << "not even asked";
+    LogOn({ar_EditAlarmNotifications});
     Answer(QStringLiteral("Yes"));
     items.DeleteChildBehaviours->trigger();
     EXPECT_FALSE(Node(QStringLiteral("\\Site\\North")).HasOwnAlarmBehaviour());

@@ -124,6 +124,18 @@ TEST_F(RpsForm, AComboChoiceIsStoredAtOnceAndAnUnknownValueSelectsNothing)
     EXPECT_EQ(combo->currentIndex(), 1);
 }
 
+TEST_F(RpsForm, ASettingNeverReadShowsUnknownInItsComboBox)
+{
+    TOurComboBox* combo = Page->AccessCombo;
+    E().Access->SetRawValue(nullptr, 0);
+    ASSERT_FALSE(E().Access->GetValueIsSet());
+    Rps->NotifyValuesChanged();
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->currentText(), "?");
+    Poll(*E().Access, 80);
+    EXPECT_EQ(combo->currentIndex(), 2);
+}
+
 TEST_F(RpsForm, PickersShowDaysSince1970AndSecondsOfTheDayAndEnterOnlyRefocuses)
 {
     EXPECT_EQ(Page->DatePicker->date(), QDate(1970, 1, 4));
@@ -233,6 +245,16 @@ TEST_F(RpsForm, TheCommandFlowChecksTheRightAsksAndChecksTheRpsIsStillOnline)
     EXPECT_FALSE(Page->ConfirmControlAction("Start Equalise"));
     EXPECT_EQ(error, "Cannot start equalise because the RPS is no longer connected!");
 
+    // The user loses the right while the question is open (another user took his place): Yes
+    // is refused with the rights message naming the user logged on now.
+    QStringList texts;
+    AnswerYesAsUserWithout(*Main, ar_ControlProcesses, texts);
+    EXPECT_FALSE(Page->ConfirmControlAction("Start Equalise"));
+    EXPECT_EQ(texts, (QStringList{"Start Equalise?",
+                                  "Cannot start equalise because user 'Viewer' does not have control process access "
+                                  "rights."}));
+    Main->User.SetUserId(QStringLiteral("Operator"));
+
     // Without the right only the rights message shows.
     Main->User.SetRight(ar_ControlProcesses, false);
     AnswerModal([&](QWidget* box) { text = AnswerBox(box, "OK"); });
@@ -336,6 +358,15 @@ TEST_F(RpsForm, ThePopupMenuFollowsRightAndStateAndRebuildsTheGoToSubmenu)
     EXPECT_FALSE(Page->EnableCommsMI->isVisible());
     EXPECT_FALSE(Page->RefreshDataMenuItem->isEnabled());
     EXPECT_FALSE(Page->RefreshAlarmsMenuItem->isEnabled());
+
+    // An item made ready for a user with the right does nothing once he has lost it.
+    Main->User.SetRight(ar_EditComms, true);
+    Rps->Enabled = true;
+    Page->systemMenuPopup();
+    ASSERT_TRUE(Page->DisableCommsMI->isVisible() && Page->DisableCommsMI->isEnabled());
+    Main->User.SetRight(ar_EditComms, false);
+    Page->DisableCommsMI->trigger();
+    EXPECT_TRUE(Rps->CommsEnabled);
 
     emit Page->AlarmBehaviourMenu->aboutToShow();
     EXPECT_EQ(Browser.Log.last(), "behaviour Mini 1");

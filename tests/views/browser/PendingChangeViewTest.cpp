@@ -261,6 +261,13 @@ TEST_F(PendingChangeViewTest, DownloadClearRetryAndClearAllTellEachDeviceOnce)
     view.Query().SortByColumn(14, 0);  // by new value: 53, 57, 58
     ASSERT_EQ(view.Query().Model().rowCount(), 3);
 
+    // The item made ready for a user who is logged off before he clicks sends nothing.
+    view.PopupMenu1Popup();
+    ASSERT_TRUE(view.DownloadAllMI->isEnabled());
+    SetUser(false);
+    view.DownloadAllMI->trigger();
+    EXPECT_EQ(Listed(105).Sends, 0);
+    SetUser(true);
     view.DownloadAllMI->trigger();
     for (int id : {105, 106, 107})
         EXPECT_EQ(Listed(id).Sends, 1) << id;

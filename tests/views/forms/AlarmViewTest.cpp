@@ -1,9 +1,11 @@
 // The alarm page over the real global alarm list: its rows (texts, images, acknowledged state),
 // which alarms belong to it, the changes the list reports one by one and within a batch, masked
 // alarms, acknowledging with and without a note (an alarm gone meanwhile skipped, nothing on
-// Cancel), the clear-latched warning without the right, and its saved state.
+// Cancel or for a user without the right when it runs), deleting notes, the clear-latched warning
+// without the right, and its saved state.
 
 #include "app/browser/ModalAnswer.h"
+#include "app/pages/UserMainForm.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "views/AlarmQuery.h"
 #include "views/EventLogTestBase.h"
@@ -207,6 +209,8 @@ TEST_F(AlarmViewTest, ChangesOneByOneAndWithinABatch)
 
 TEST_F(AlarmViewTest, AcknowledgeSkipsAnAlarmGoneMeanwhileAndWritesTheAcknowledgement)
 {
+    TUserMainForm main;
+    main.User.SetRight(ar_AcknowledgeAlarms, true);
     TAlarm* kept = RaiseWith(QStringLiteral("Load High"), 1, asMajor);
     TAlarm* gone = RaiseWith(QStringLiteral("Mains Fail"), 2, asCritical);
     Select({QStringLiteral("Load High"), QStringLiteral("Mains Fail")});
@@ -233,11 +237,18 @@ TEST_F(AlarmViewTest, AcknowledgeSkipsAnAlarmGoneMeanwhileAndWritesTheAcknowledg
     EXPECT_EQ(Shown().size(), 2);
     EXPECT_EQ(View->Query().GetItemStateImage(RowOf(QStringLiteral("Load High"))), kAlarmAcknowledgedImage);
 
-    // Cancel acknowledges nothing; the plain command does.
+    // Cancel acknowledges nothing; the plain command does, for a user who still holds the right
+    // when it runs.
     Select({QStringLiteral("Fuse Blown")});
     AnswerNextModal(QStringLiteral("Cancel"));
     View->AcknowledgeWithNoteMIClick();
     EXPECT_FALSE(newcomer->Acknowledged());
+    main.User.SetRight(ar_AcknowledgeAlarms, false);
+    View->Acknowledge1Click();
+    View->AcknowledgeWithNoteMIClick();
+    EXPECT_FALSE(newcomer->Acknowledged());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no note editor for him";
+    main.User.SetRight(ar_AcknowledgeAlarms, true);
     View->Acknowledge1Click();
     EXPECT_TRUE(newcomer->Acknowledged());
     EXPECT_FALSE(View->HasUnacknowledgedSelection());
@@ -267,9 +278,21 @@ TEST_F(AlarmViewTest, DeleteNoteClearsTheNotesOfTheSelectedAlarms)
     EXPECT_FALSE(View->AcknowledgeMI->isEnabled());
     EXPECT_TRUE(View->SelectedExportMI->isEnabled());
 
+    // A user with the right is asked; one who loses it while the question is open deletes nothing.
+    TUserMainForm main;
+    main.User.SetRight(ar_AcknowledgeAlarms, true);
     AnswerNextModal(QStringLiteral("No"));
     View->DeleteNoteMIClick();
     EXPECT_EQ(alarm->Note(), QStringLiteral("seen"));
+    AnswerModal([&](QWidget* box) {
+        main.User.SetRight(ar_AcknowledgeAlarms, false);
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+            if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Yes"))
+                button->click();
+    });
+    View->DeleteNoteMIClick();
+    EXPECT_EQ(alarm->Note(), QStringLiteral("seen"));
+    main.User.SetRight(ar_AcknowledgeAlarms, true);
     AnswerNextModal(QStringLiteral("Yes"));
     View->DeleteNoteMIClick();
     EXPECT_TRUE(alarm->Note().isEmpty());

@@ -4,6 +4,7 @@
 // row, the filter, previous-days and save dialogs opened from the popup, and the saved state.
 
 #include "app/browser/ModalAnswer.h"
+#include "app/pages/UserMainForm.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "views/DataLogQuery.h"
 #include "views/DataLogTestBase.h"
@@ -276,6 +277,8 @@ TEST_F(DatalogViewTest, AMorraShowsTheLogOfItsRadioItemForThePageNode)
 
 TEST_F(DatalogViewTest, ANoteEditedOnTwoRowsIsStoredOnBoth)
 {
+    TUserMainForm main;
+    main.User.SetRight(ar_AcknowledgeAlarms, true);
     AddLocal(105, {1, 2, 3, 4, 5, 6, 7, 8});
     AddLocal(105, {1, 2, 3, 4, 5, 6, 7, 8}, 0.005);
     WaitForWriter();

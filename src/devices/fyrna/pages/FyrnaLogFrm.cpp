@@ -384,17 +384,21 @@ void TFyrnaLogForm::UpdateManualEventSheet()
 
 void TFyrnaLogForm::showEvent(QShowEvent* e)
 {
-    if (!e->spontaneous()) {
-        ++FUpdating;
-        const TFyrnaLogElement* data = DataLog();
-        const TFyrnaLogElement* events = EventLog();
-        LocalDataLogCb->setChecked(data && data->LocalLogging);
-        RemoteDataLogCb->setChecked(data && data->IsAutomatic() && HasRemoteDataLog());
-        RemoteEventLogCb->setChecked(events && events->IsAutomatic());
-        --FUpdating;
-    }
+    if (!e->spontaneous())
+        ShowSwitches();
     // The page base's show updates the display.
     TFyrnaForm::showEvent(e);
+}
+
+void TFyrnaLogForm::ShowSwitches()
+{
+    ++FUpdating;
+    const TFyrnaLogElement* data = DataLog();
+    const TFyrnaLogElement* events = EventLog();
+    LocalDataLogCb->setChecked(data && data->LocalLogging);
+    RemoteDataLogCb->setChecked(data && data->IsAutomatic() && HasRemoteDataLog());
+    RemoteEventLogCb->setChecked(events && events->IsAutomatic());
+    --FUpdating;
 }
 
 void TFyrnaLogForm::RpsMessage(TMessage& message)
@@ -426,7 +430,7 @@ void TFyrnaLogForm::SaveRpsListIfIdle()
 
 void TFyrnaLogForm::RemoteLogCbClick(QCheckBox* box, TFyrnaLogElement* log)
 {
-    if (!log)
+    if (!log || !HoldsLogManagementRightNow())
         return;
     if (box->isChecked())
         log->EnableAutomatic();
@@ -439,13 +443,24 @@ void TFyrnaLogForm::RemoteLogCbClick(QCheckBox* box, TFyrnaLogElement* log)
 void TFyrnaLogForm::LocalDataLogCbClick()
 {
     TFyrnaLogElement* data = DataLog();
-    if (!data)
+    if (!data || !HoldsLogManagementRightNow())
         return;
     if (LocalDataLogCb->isChecked())
         data->SetLocalLogging();
     else
         data->ClearLocalLogging();
     SaveRpsListIfIdle();
+}
+
+bool TFyrnaLogForm::HoldsLogManagementRightNow()
+{
+    if (HasLogManagementRight())
+        return true;
+    // The box was enabled for the user logged on when the page was last shown: the boxes show the
+    // logs' settings again, disabled for him.
+    ShowSwitches();
+    UpdateDisplay();
+    return false;
 }
 
 void TFyrnaLogForm::SkipClick(TFyrnaLogElement* log, const char* action)

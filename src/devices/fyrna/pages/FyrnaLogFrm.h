@@ -110,6 +110,10 @@ private:
     void SaveRpsListIfIdle();
     void RemoteLogCbClick(QCheckBox* box, TFyrnaLogElement* log);
     void LocalDataLogCbClick();
+    // The three switches as the logs are set.
+    void ShowSwitches();
+    // False, with the page shown again, for a user who lost the right since it was last shown.
+    bool HoldsLogManagementRightNow();
     void SkipClick(TFyrnaLogElement* log, const char* action);
     void ManualStartClick(const TManualSheet& sheet, TFyrnaLogElement* log, const char* action);
     void ManualCancelClick(TFyrnaLogElement* log, const char* action);

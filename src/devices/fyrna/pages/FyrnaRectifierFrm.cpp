@@ -4,6 +4,7 @@
 #include "alarms/AlarmNoteEditor.h"
 #include "alarms/RpsAlarmList.h"
 #include "app/pages/RPSFrm.h"
+#include "app/pages/UserAction.h"
 #include "app/users/User.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
@@ -17,7 +18,6 @@
 #include "devices/fyrna/pages/FyrnaPageRules.h"
 #include "devices/fyrna/pages/FyrnaRectifierOpener.h"
 #include "i18n/forms/HelpContext.h"
-#include "i18n/forms/MessageDlg.h"
 #include "mib/MibObject.h"
 #include "platform/Guarded.h"
 #include "platform/Messages.h"
@@ -566,6 +566,9 @@ void TFyrnaRectifierForm::CollectSelectedAlarms()
 
 void TFyrnaRectifierForm::AcknowledgeCollectedAlarms()
 {
+    // The items were enabled for the user logged on when the menu opened.
+    if (!MainFormCurrentUser().HasRight(ar_AcknowledgeAlarms))
+        return;
     // By handle: an alarm that has gone since the selection (even one made again at its address)
     // is not touched, and acknowledging one may free it before the next is looked up.
     TAlarmList& list = GetGlobalAlarmList();
@@ -583,7 +586,8 @@ void TFyrnaRectifierForm::AcknowledgeCollectedAlarms()
 
 bool TFyrnaRectifierForm::EditCollectedNotes(bool apply)
 {
-    return !FAlarmRecs.empty() && EditAlarmNotes(this, FAlarmRecs, apply);
+    return !FAlarmRecs.empty() && MainFormCurrentUser().HasRight(ar_AcknowledgeAlarms)
+           && EditAlarmNotes(this, FAlarmRecs, apply);
 }
 
 void TFyrnaRectifierForm::Acknowledge1Click()
@@ -617,21 +621,20 @@ void TFyrnaRectifierForm::RestartBtnClick()
 
 void TFyrnaRectifierForm::ShutdownOrRestart(bool shutdown)
 {
-    const TUser& user = MainFormCurrentUser();
-    if (!user.HasRight(ar_RectifierShutdown)) {
-        const QString refusal =
-            shutdown ? QStringLiteral("Cannot shut down the rectifier because user '%s' does not have rectifier "
-                                      "shutdown access rights.")
-                     : QStringLiteral("Cannot restart the rectifier because user '%s' does not have rectifier "
-                                      "shutdown access rights.");
-        IvMessageDlg(TranslateFormat(refusal, {user.UserId()}), {}, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0,
-                     MainDictionary());
-        return;
-    }
-    const QString question = shutdown ? QStringLiteral("Shut down this rectifier?") : QStringLiteral("Restart this rectifier?");
-    if (IvMessageDlg(TranslateText(question), {}, TMsgDlgType::mtConfirmation,
-                     TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0, MainDictionary())
-        != mrYes)
+    const TUserAction action{
+        .Right = ar_RectifierShutdown,
+        .Refusal =
+            [shutdown](const QString& userId) {
+                const QString refusal =
+                    shutdown ? QStringLiteral("Cannot shut down the rectifier because user '%s' does not have rectifier "
+                                              "shutdown access rights.")
+                             : QStringLiteral("Cannot restart the rectifier because user '%s' does not have rectifier "
+                                              "shutdown access rights.");
+                return TranslateFormat(refusal, {userId});
+            },
+        .Question = TranslateText(shutdown ? QStringLiteral("Shut down this rectifier?")
+                                           : QStringLiteral("Restart this rectifier?"))};
+    if (!ConfirmUserAction(action, MainDictionary()))
         return;
     // The rectifier may have lost its data (or gone) while the question was open.
     TFyrnaRectifier* rectifier = Rectifier();

@@ -1,11 +1,11 @@
 #include "devices/fyrna/pages/FyrnaRelayFrm.h"
 
+#include "app/pages/UserAction.h"
 #include "app/users/CurrentUser.h"
 #include "core/Translations.h"
 #include "devices/fyrna/FyrnaRelays.h"
 #include "devices/fyrna/FyrnaRps.h"
 #include "i18n/forms/HelpContext.h"
-#include "i18n/forms/MessageDlg.h"
 #include "platform/Guarded.h"
 
 #include <QHBoxLayout>
@@ -173,14 +173,14 @@ void TFyrnaRelayForm::PlaceButtons()
 
 bool TFyrnaRelayForm::CheckControlRight()
 {
-    const TUser& user = MainFormCurrentUser();
-    if (user.HasRight(ar_ControlProcesses))
-        return true;
-    IvMessageDlg(TranslateFormat(QStringLiteral("Cannot control the relay because user '%s' does not have control "
-                                                "process access rights."),
-                                 {user.UserId()}),
-                 QString(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, Dictionary());
-    return false;
+    return ConfirmUserAction({.Right = ar_ControlProcesses,
+                              .Refusal =
+                                  [](const QString& userId) {
+                                      return TranslateFormat(QStringLiteral("Cannot control the relay because user '%s' "
+                                                                            "does not have control process access rights."),
+                                                             {userId});
+                                  }},
+                             Dictionary());
 }
 
 void TFyrnaRelayForm::EnergiseButtonClick(QPushButton* button)

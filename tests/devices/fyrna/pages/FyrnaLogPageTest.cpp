@@ -159,6 +159,17 @@ TEST_F(FyrnaLogPage, CheckBoxesSwitchTheElementsAndSaveTheListButNotWhileThePage
     EXPECT_NE(rps.DataLog->LocalLogging, local);
     EXPECT_TRUE(ListSaved());
 
+    // A box enabled for a user who has lost the right by the time he clicks it switches nothing.
+    ForgetListFile();
+    GrantLogManagement(false);
+    ASSERT_TRUE(page.RemoteEventLogCb->isEnabled());
+    page.RemoteEventLogCb->click();
+    EXPECT_FALSE(rps.EventLog->IsAutomatic());
+    EXPECT_FALSE(page.RemoteEventLogCb->isChecked()) << "the box shows the log's setting again";
+    EXPECT_FALSE(page.RemoteEventLogCb->isEnabled());
+    EXPECT_FALSE(ListSaved());
+    GrantLogManagement(true);
+
     // A display update that unchecks a box does not switch anything.
     ForgetListFile();
     rps.DataLog->DisableAutomatic();

@@ -1,14 +1,17 @@
 // The Fyrna control-process pages on a registered release-3 device: what each shows before and after
 // registration, elapsed time and offset, the refusal of commands while a setting is edited, the
-// confirmed command, the periodic page's covers and next start, fast charge's "0:00", and the
-// temperature-compensation offset and curve.
+// confirmed command and a question that outlives its user, the periodic page's covers and next
+// start, fast charge's "0:00", and the temperature-compensation offset and curve.
 
 #include "FyrnaPagesWorld.h"
 
 #include "app/controls/OurComboBox.h"
 #include "app/controls/OurDateTimePicker.h"
+#include "app/forms/LogOffTimer.h"
+#include "core/AppConfig.h"
 #include "core/DateTime.h"
 #include "core/TemperatureScale.h"
+#include "core/UserMessageRecorder.h"
 #include "core/VexUtils.h"
 #include "devices/fyrna/FyrnaBatteries.h"
 #include "devices/fyrna/FyrnaControlFunctions.h"
@@ -21,6 +24,7 @@
 #include "devices/fyrna/pages/FyrnaTempCompFrm.h"
 #include "mib/MibObjectSpec.h"
 
+#include <QApplication>
 #include <QChartView>
 #include <QScopeGuard>
 #include <QLabel>
@@ -149,6 +153,64 @@ TEST_F(FyrnaProcessPages, AnEditedDurationHoldsBothButtonsUntilCancelledAndAConf
         EXPECT_FALSE(button->isEnabled());
         EXPECT_EQ(Hint(button), "");
     }
+}
+
+// Ticks only when the test says so.
+class TManualTicker : public ILogOffTicker {
+public:
+    explicit TManualTicker(std::function<void()>& tick) : FTick(tick) {}
+    void Start(int, std::function<void()> onTimeout) override { FTick = std::move(onTimeout); }
+
+private:
+    std::function<void()>& FTick;
+};
+
+TEST_F(FyrnaProcessPages, AStartQuestionOutlivingItsUserStartsNothing)
+{
+    TFyrna& rps = Online();
+    TFyrnaManualEqualise& me = IdleManualEqualise(rps);
+    auto& page = Open<TFyrnaManualEqualiseForm>({kProcesses, "Manual Equalise"});
+    ASSERT_TRUE(page.StartButton->isEnabled());
+    Main->User.IsDefault = false;
+    TUserMessageRecorder messages;
+    qint64 nowMs = 0;
+    std::function<void()> tick;
+    TLogOffTimer logOff([&] { return nowMs; }, [&] { return std::make_unique<TManualTicker>(tick); });
+    logOff.SetCurrentUserHolder(Main.get());
+    GetAppConfig().InactivityMinutes = 1;
+    logOff.Configure();
+    const auto noLogOff = qScopeGuard([] { GetAppConfig().InactivityMinutes = 0; });
+
+    // The inactivity log-off comes while the question is open: the question goes, nothing starts.
+    QString question;
+    bool closed = false;
+    AnswerModal([&](QWidget* box) {
+        question = qobject_cast<TIvMessageForm*>(box)->Message()->text();
+        tick();
+        nowMs += 60'000;
+        tick();
+        closed = !box->isVisible();
+        if (!closed)
+            AnswerBox(box, "No");
+    });
+    QTest::mouseClick(page.StartButton, Qt::LeftButton);
+    EXPECT_EQ(question, "Start manual equalise?");
+    EXPECT_TRUE(Main->User.IsDefault) << "logged off";
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(me.IsStarting());
+    ASSERT_EQ(messages.Entries.size(), 1u);
+    EXPECT_EQ(messages.Entries[0].Text, "User 'Operator' logged off after 1 minutes inactivity.");
+
+    // Another user takes the place of the one asked, without the control right: his Yes is refused.
+    Main->User.SetUserId(QStringLiteral("Operator"));
+    Main->User.SetRight(ar_ControlProcesses, true);
+    QStringList texts;
+    AnswerYesAsUserWithout(*Main, ar_ControlProcesses, texts);
+    QTest::mouseClick(page.StartButton, Qt::LeftButton);
+    EXPECT_EQ(texts, (QStringList{"Start manual equalise?", "Cannot start manual equalise because user 'Viewer' does "
+                                                             "not have control process access rights."}));
+    EXPECT_FALSE(me.IsStarting());
 }
 
 TEST_F(FyrnaProcessPages, PeriodicEqualiseCoversItsPickersUntilRegisteredAndShowsTheNextStart)
