@@ -181,7 +181,7 @@ TEST_F(MibObjectListTest, LookupsFollowTheEntriesAsCellsComeAndGo)
     for (int row = 3; row <= 300; row += 3)
         list.FreeMibObject(cells[static_cast<size_t>(row - 1)]);
     EXPECT_EQ(list.IndexOfObjectId("c-Cell", cellName(3)), -1);
-    EXPECT_EQ(list.Count(), 202);
+    EXPECT_EQ(list.Count(), 203);
     expectConsistent("released");
     // Row 150 was held twice: it stays.
     EXPECT_GE(list.IndexOfObjectId("c-Cell", cellName(150)), 0);

@@ -20,9 +20,6 @@
 namespace ovd::test {
 namespace {
 
-// The system-alarm count of configuration 150.
-constexpr int kFyrnaSystemAlarmCountId = 16434;
-
 class FyrnaBinding : public FyrnaWorld {
 protected:
     void SetUp() override
