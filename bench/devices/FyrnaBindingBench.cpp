@@ -22,8 +22,8 @@
 namespace ovd::test {
 namespace {
 
-constexpr int kDevices = 5;
-constexpr int kPolls = 5;
+constexpr int kDevices = 20;
+constexpr int kPolls = 20;
 constexpr double kGoal = 2.0;
 
 struct TTimes {
