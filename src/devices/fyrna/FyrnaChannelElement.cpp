@@ -226,29 +226,11 @@ void TFyrnaVarelStatusElement::BindModules()
     }
 }
 
-void TFyrnaVarelStatusElement::Config2Available()
-{
-    if (FObjectsBound)
-        BindModules();
-}
-
-void TFyrnaVarelStatusElement::Config2Changed()
-{
-    if (FObjectsBound)
-        BindModules();
-}
-
-void TFyrnaVarelStatusElement::RealTime2Available()
-{
-    if (FObjectsBound)
-        BindModules();
-}
-
-void TFyrnaVarelStatusElement::RealTime2Changed()
-{
-    if (FObjectsBound)
-        BindModules();
-}
+// The count may come with either group; before the binding and after a teardown there is none.
+void TFyrnaVarelStatusElement::Config2Available() { BindModules(); }
+void TFyrnaVarelStatusElement::Config2Changed() { BindModules(); }
+void TFyrnaVarelStatusElement::RealTime2Available() { BindModules(); }
+void TFyrnaVarelStatusElement::RealTime2Changed() { BindModules(); }
 
 void TFyrnaVarelStatusElement::DestroyMibObjects()
 {

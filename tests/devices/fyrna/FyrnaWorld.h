@@ -7,6 +7,7 @@
 #include "polling/PollingWorld.h"
 #include "devices/framework/SimulatorLine.h"
 
+#include "alarms/AlarmList.h"
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 #include "devices/framework/PolledValueWriter.h"
@@ -199,5 +200,21 @@ protected:
     TFyrnaSerialStore Store;
 };
 using FyrnaWorld = FyrnaWorldOn<>;
+
+// The same, with the program's alarm list, which the devices' alarms join.
+class FyrnaAlarmWorld : public FyrnaWorld {
+protected:
+    void SetUp() override
+    {
+        FyrnaWorld::SetUp();
+        FreeGlobalAlarmList();
+        UseAlarmList();
+    }
+    void TearDown() override
+    {
+        FyrnaWorld::TearDown();
+        FreeGlobalAlarmList();
+    }
+};
 
 }  // namespace ovd::test

@@ -5,7 +5,6 @@
 #include "FyrnaWorld.h"
 
 #include "alarms/Alarm.h"
-#include "alarms/AlarmList.h"
 #include "alarms/RpsAlarmList.h"
 #include "devices/fyrna/FyrnaAlarmConfigElement.h"
 #include "devices/fyrna/FyrnaAnalogStateTable.h"
@@ -20,19 +19,8 @@
 namespace ovd::test {
 namespace {
 
-class FyrnaBinding : public FyrnaWorld {
+class FyrnaBinding : public FyrnaAlarmWorld {
 protected:
-    void SetUp() override
-    {
-        FyrnaWorld::SetUp();
-        FreeGlobalAlarmList();
-        UseAlarmList();
-    }
-    void TearDown() override
-    {
-        FyrnaWorld::TearDown();
-        FreeGlobalAlarmList();
-    }
     static QString DataFile(const QString& name) { return GetAppConfig().GetDataPath() + name; }
     static QString Read(const QString& path)
     {
