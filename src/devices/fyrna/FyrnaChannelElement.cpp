@@ -226,7 +226,7 @@ void TFyrnaVarelStatusElement::BindModules()
     }
 }
 
-// The count may come with either group; before the binding and after a teardown there is none.
+// Modules follow their count whenever a group has been read; unbound, there is no count.
 void TFyrnaVarelStatusElement::Config2Available() { BindModules(); }
 void TFyrnaVarelStatusElement::Config2Changed() { BindModules(); }
 void TFyrnaVarelStatusElement::RealTime2Available() { BindModules(); }
