@@ -193,9 +193,9 @@ public:
     void SetNote(const QString& note);
 
     // Binding: the device's objects for its loaded interface are bound by bind, on the main
-    // thread. An attempt that fails, or never returns (the Guardian restarts a program that hung
-    // in it), counts against the device until one completes; at the second, BindingGivenUp is set.
-    // A failure raises EDontLikeThoseMibObjects naming it, which fails the session.
+    // thread. A failed attempt counts against the device until one completes; the second, or an
+    // attempt that never returned (the Guardian restarted a program that hung in it), sets
+    // BindingGivenUp. A failure raises EDontLikeThoseMibObjects naming it, which fails the session.
     void BindMibObjects(const std::function<void()>& bind);
     // Comms disabled and the list saved, with the event that says why; the device may try twice
     // more once a user enables its comms again.
@@ -230,7 +230,7 @@ public:
     QString LastSerialNumber;
     // Owns its objects: they are freed with the device.
     TMibObjectList MibObjects;
-    // The device failed to bind its objects twice in a row: its session's end gives up its comms.
+    // The device's objects cannot be bound (see BindMibObjects): its session's end gives up its comms.
     bool BindingGivenUp = false;
 
 private:

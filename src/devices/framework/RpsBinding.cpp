@@ -17,36 +17,46 @@
 namespace ovd {
 namespace {
 
-// Attempts that did not complete, in a row, before the device gives up its comms.
+// Failed attempts, in a row, before the device gives up its comms.
 constexpr int kBindingAttempts = 2;
+// Marks the record while an attempt runs.
+const QByteArray kRunning = QByteArrayLiteral(" binding");
 
-// Holds the attempts not completed while there are any: a program that hangs binding the device
-// leaves it behind for its restart to find.
+// Holds the failed attempts while there are any, and marks the attempt that runs: a program that
+// hangs binding the device leaves the mark for its restart to find.
 QString BindingFileName(int rpsId)
 {
     return QStringLiteral("%1Binding%2.txt").arg(GetAppConfig().GetRpsDataDirectory()).arg(rpsId);
 }
 
-int FailedBindings(int rpsId)
+struct TBindingRecord {
+    int Failed = 0;
+    // An attempt began and never returned.
+    bool Interrupted = false;
+};
+
+TBindingRecord ReadBindingRecord(int rpsId)
 {
     QFile file(BindingFileName(rpsId));
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
+    const QByteArray text = file.readAll().trimmed();
+    const bool interrupted = text.endsWith(kRunning.trimmed());
     bool ok = false;
-    const int count = file.readAll().trimmed().toInt(&ok);
-    return ok ? std::max(count, 0) : 0;
+    const int failed = text.left(text.size() - (interrupted ? kRunning.size() : 0)).trimmed().toInt(&ok);
+    return {ok ? std::max(failed, 0) : 0, interrupted};
 }
 
-void SetFailedBindings(int rpsId, int count)
+void WriteBindingRecord(int rpsId, int failed, bool running)
 {
-    if (count == 0) {
+    if (failed == 0 && !running) {
         QFile::remove(BindingFileName(rpsId));
         return;
     }
     try {
-        SaveFile(BindingFileName(rpsId), QByteArray::number(count));
+        SaveFile(BindingFileName(rpsId), QByteArray::number(failed) + (running ? kRunning : QByteArray()));
     } catch (const Exception&) {
-        // The binding itself does not depend on the record; only a hang would go uncounted.
+        // The binding itself does not depend on the record; only a hang would go unnoticed.
         ReportCurrentException();
     }
 }
@@ -55,31 +65,33 @@ void SetFailedBindings(int rpsId, int count)
 
 void TRps::BindMibObjects(const std::function<void()>& bind)
 {
-    const int failed = FailedBindings(RpsId);
-    if (failed >= kBindingAttempts) {
+    const TBindingRecord record = ReadBindingRecord(RpsId);
+    // A binding that never returned hung the program (the Guardian restarted it): trying again
+    // would hang it again.
+    if (record.Interrupted || record.Failed >= kBindingAttempts) {
         BindingGivenUp = true;
         throw EDontLikeThoseMibObjects(TranslateText(
             QStringLiteral("The RPS's objects could not be bound: the program stopped while binding them.")));
     }
-    // Counted before the attempt, so that one that never returns is found at the next start.
-    SetFailedBindings(RpsId, failed + 1);
+    WriteBindingRecord(RpsId, record.Failed, true);
     try {
         bind();
     } catch (const std::exception& e) {
         ReportCurrentException();
-        BindingGivenUp = failed + 1 >= kBindingAttempts;
+        WriteBindingRecord(RpsId, record.Failed + 1, false);
+        BindingGivenUp = record.Failed + 1 >= kBindingAttempts;
         throw EDontLikeThoseMibObjects(
             TranslateFormat(QStringLiteral("The RPS's objects could not be bound: %s"), {ExceptionText(e)}));
     }
-    SetFailedBindings(RpsId, 0);
+    WriteBindingRecord(RpsId, 0, false);
 }
 
 void TRps::GiveUpComms()
 {
     BindingGivenUp = false;
-    SetFailedBindings(RpsId, 0);
+    WriteBindingRecord(RpsId, 0, false);
     const QString reason = TranslateText(
-        QStringLiteral("Communications disabled: the RPS's objects could not be bound twice in a row."));
+        QStringLiteral("Communications disabled: the RPS's objects could not be bound."));
     GetDeviceEventLog().LogCommsDisabledFor(RpsId, reason);
     // Shown from now on, in place of the user's disabling, until the comms are enabled again.
     FDisabledReason = reason;

@@ -156,7 +156,8 @@ TEST_F(FyrnaBinding, AFailedBindingFailsTheSessionAndTheSecondGivesUpTheComms)
     ASSERT_NE(alarm, nullptr);
     EXPECT_TRUE(alarm->IsActive());
     EXPECT_TRUE(Listed(id).CommsEnabled);
-    EXPECT_TRUE(QFile::exists(BindingFile(id)));
+    // One failed attempt recorded, none running.
+    EXPECT_EQ(Read(BindingFile(id)).trimmed(), QStringLiteral("1"));
 
     // The session was closed at the device: the line is free for the next session.
     EXPECT_EQ(Device->Log.last(), QStringLiteral("Close")) << Trail(id);
@@ -167,7 +168,7 @@ TEST_F(FyrnaBinding, AFailedBindingFailsTheSessionAndTheSecondGivesUpTheComms)
     ASSERT_TRUE(WaitForState(id, "TESDisabled")) << Trail(id);
     TFyrna& given = Listed(id);
     EXPECT_FALSE(given.CommsEnabled);
-    EXPECT_TRUE(given.StatusText.contains(QStringLiteral("could not be bound twice"))) << Trail(id);
+    EXPECT_TRUE(given.StatusText.startsWith(QStringLiteral("Communications disabled"))) << Trail(id);
     const QStringList disabled = Events.Events.filter(QStringLiteral("disabled"));
     ASSERT_EQ(disabled.size(), 1) << Events.Events.join(", ").toStdString();
     EXPECT_TRUE(disabled[0].startsWith(QStringLiteral("disabled %1: ").arg(id))) << disabled[0].toStdString();
@@ -175,18 +176,18 @@ TEST_F(FyrnaBinding, AFailedBindingFailsTheSessionAndTheSecondGivesUpTheComms)
     EXPECT_FALSE(QFile::exists(BindingFile(id)));
 }
 
-// Bindings that never returned are found at the next start: the device binds again after one, and
-// gives up after two without binding.
-TEST_F(FyrnaBinding, BindingsThatNeverReturnedCountAtTheNextStart)
+// At the next start, a device with one failed binding recorded binds again; one whose binding never
+// returned (the program hung in it) gives up its comms without binding.
+TEST_F(FyrnaBinding, ABindingThatNeverReturnedIsNotTriedAgain)
 {
     CreateDevice(120, 39);
-    for (int interrupted : {1, 2}) {
+    for (const char* record : {"1", "0 binding"}) {
         TFyrna& rps = AddFyrna();
         const int id = rps.RpsId;
-        SaveFile(BindingFile(id), QByteArray::number(interrupted));
+        SaveFile(BindingFile(id), QByteArray(record));
         ASSERT_TRUE(Connect(rps));
         rps.EnableComms();
-        if (interrupted == 1) {
+        if (QByteArray(record) == "1") {
             ASSERT_TRUE(WaitForIdle(id, [](TFyrna& r) { return r.Registered; })) << Trail(id);
             EXPECT_FALSE(QFile::exists(BindingFile(id)));
             Listed(id).DisableComms();
@@ -197,6 +198,7 @@ TEST_F(FyrnaBinding, BindingsThatNeverReturnedCountAtTheNextStart)
         EXPECT_FALSE(Listed(id).CommsEnabled);
         EXPECT_EQ(Listed(id).AnalogStateTable->GetEntryCount(), 0);
         EXPECT_EQ(Events.Events.filter(QStringLiteral("disabled")).size(), 1);
+        EXPECT_FALSE(QFile::exists(BindingFile(id)));
     }
 }
 
