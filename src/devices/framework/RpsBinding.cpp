@@ -71,7 +71,8 @@ void TRps::BindMibObjects(const std::function<void()>& bind)
     if (record.Interrupted || record.Failed >= kBindingAttempts) {
         BindingGivenUp = true;
         throw EDontLikeThoseMibObjects(TranslateText(
-            QStringLiteral("The RPS's objects could not be bound: the program stopped while binding them.")));
+            record.Interrupted ? QStringLiteral("The RPS's objects could not be bound: the program stopped while binding them.")
+                               : QStringLiteral("The RPS's objects could not be bound: binding them failed twice in a row.")));
     }
     WriteBindingRecord(RpsId, record.Failed, true);
     try {
