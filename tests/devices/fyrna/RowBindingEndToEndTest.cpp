@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, FyrnaCountedRows,
                                     + std::to_string(info.param.LastRow + 1);
                          });
 
-// A device whose objects cannot be bound fails its session with the reason, closing it at the
-// device; a second failure leaves it disabled, saved, with the event that says why.
+// A device whose objects cannot be bound fails its session with the reason, and the line serves
+// the next device; a second failure leaves it disabled, saved, with the event that says why.
 TEST_F(FyrnaBinding, AFailedBindingFailsTheSessionAndTheSecondGivesUpTheComms)
 {
     InstallUnbindableConfiguration(121);
@@ -159,9 +159,24 @@ TEST_F(FyrnaBinding, AFailedBindingFailsTheSessionAndTheSecondGivesUpTheComms)
     // One failed attempt recorded, none running.
     EXPECT_EQ(Read(BindingFile(id)).trimmed(), QStringLiteral("1"));
 
-    // The session was closed at the device: the line is free for the next session.
+    // The session was closed at the device, and another controller on the same line registers
+    // meanwhile.
     EXPECT_EQ(Device->Log.last(), QStringLiteral("Close")) << Trail(id);
-    EXPECT_EQ(Machine(Listed(id)).SessionHandle, 0u);
+    Device->SetInterfaceVersions(120, 39);
+    Device->SetData(kFyrnaSerialId, FyrnaText("FY-0002"));
+    TFyrna& next = AddFyrna();
+    const int nextId = next.RpsId;
+    const TCommsSettings& line = *Listed(id).CommsSettings;
+    next.CommsSettings->LinkType = line.LinkType;
+    next.CommsSettings->Protocol = line.Protocol;
+    next.CommsSettings->Address = line.Address;
+    next.CommsSettings->IpHost = line.IpHost;
+    next.CommsSettings->IpPort = line.IpPort;
+    next.EnableComms();
+    ASSERT_TRUE(WaitForIdle(nextId, [](TFyrna& r) { return r.Registered; })) << Trail(nextId);
+    EXPECT_EQ(Listed(nextId).CommsSettings->GetPortKey(), line.GetPortKey());
+    Device->SetInterfaceVersions(121, 39);
+    Device->SetData(kFyrnaSerialId, FyrnaText("FY-0001"));
 
     // The retry fails the same way: the device gives up.
     ASSERT_TRUE(Timers.Fire(RegistrationRetryIntervalMs()));
