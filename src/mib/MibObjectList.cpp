@@ -130,15 +130,42 @@ bool TMibObjectList::FindComponent(const QString& componentName, int& index) con
     return index < Count() && CompareNames(FByName[static_cast<size_t>(index)].Key, componentName) == 0;
 }
 
+size_t TMibObjectList::TKeyHash::operator()(const QString& key) const noexcept
+{
+    return qHash(key);
+}
+
+namespace {
+
+QString InstanceKey(const QString& componentName, const QString& instanceName)
+{
+    return componentName + QChar(0) + instanceName;
+}
+
+}  // namespace
+
+const TMibObjectList::TInstanceEntry* TMibObjectList::FindInstance(const QString& componentName,
+                                                                 const QString& instanceName) const
+{
+    const auto it = FByInstance.find(InstanceKey(componentName, instanceName));
+    return it == FByInstance.end() ? nullptr : &it->second.back();
+}
+
+int TMibObjectList::PositionOf(const QString& componentName, std::uint64_t sequence) const
+{
+    int first = 0;
+    FindComponent(componentName, first);
+    auto end = std::upper_bound(FByName.begin() + first, FByName.end(), componentName,
+                                [](const QString& k, const TNameEntry& e) { return CompareNames(k, e.Key) < 0; });
+    auto at = std::lower_bound(FByName.begin() + first, end, sequence,
+                               [](const TNameEntry& e, std::uint64_t s) { return e.Sequence > s; });
+    return static_cast<int>(at - FByName.begin());
+}
+
 int TMibObjectList::IndexOfObjectId(const QString& componentName, const QString& objectId) const
 {
-    int index = 0;
-    if (!FindComponent(componentName, index))
-        return -1;
-    for (; index < Count() && FByName[static_cast<size_t>(index)].Key == componentName; ++index)
-        if (GetMibObject(index)->GetInstanceName() == objectId)
-            return index;
-    return -1;
+    const TInstanceEntry* entry = FindInstance(componentName, objectId);
+    return entry ? PositionOf(componentName, entry->Sequence) : -1;
 }
 
 int TMibObjectList::IndexOfDataId(int dataId, const QString& objectId) const
@@ -159,9 +186,10 @@ bool TMibObjectList::FindMibObject(const TMibObject& mibObject, int& index) cons
 
 void TMibObjectList::Add(TMibObject* mibObject, bool allowDuplicate)
 {
-    int index = 0;
-    if (!allowDuplicate && FindMibObject(*mibObject, index))
-        ++FByName[static_cast<size_t>(index)].Container->RefCount;
+    const TInstanceEntry* held =
+        allowDuplicate ? nullptr : FindInstance(ComponentNameOf(*mibObject), mibObject->GetInstanceName());
+    if (held)
+        ++held->Container->RefCount;
     else
         AddEntry(mibObject);
 }
@@ -172,7 +200,10 @@ void TMibObjectList::AddEntry(TMibObject* mibObject)
     const QString& name = ComponentNameOf(*mibObject);
     auto container = std::make_unique<TMOContainer>();
     container->MibObject = mibObject;
-    FByName.insert(FByName.begin() + LowerBound(FByName, name, CompareNames), TNameEntry{name, std::move(container)});
+    const std::uint64_t sequence = ++FSequence;
+    FByInstance[InstanceKey(name, mibObject->GetInstanceName())].push_back({sequence, container.get()});
+    FByName.insert(FByName.begin() + LowerBound(FByName, name, CompareNames),
+                   TNameEntry{name, std::move(container), sequence});
     const QString key = DataIdKey(*mibObject);
     FByDataId.insert(FByDataId.begin() + LowerBound(FByDataId, key, CompareDataIdKeys), TDataIdEntry{key, mibObject});
 }
@@ -192,6 +223,10 @@ bool TMibObjectList::Release(const TMibObject* mibObject)
     if (--entry.Container->RefCount > 0)
         return false;
     const TMibObject* held = entry.Container->MibObject;
+    const auto instance = FByInstance.find(InstanceKey(entry.Key, held->GetInstanceName()));
+    instance->second.pop_back();
+    if (instance->second.empty())
+        FByInstance.erase(instance);
     FByName.erase(FByName.begin() + index);
     // The entry of the object held, which is not always the first of its instance name when
     // duplicates were allowed.
@@ -216,11 +251,9 @@ void TMibObjectList::FreeMibObject(TMibObject*& mibObject)
 TMibObject* TMibObjectList::FindOrCreateInstance(const TMibObjectSpec& spec, const QString& instanceName,
                                                  const std::function<std::unique_ptr<TMibObject>()>& create)
 {
-    const int index = IndexOfObjectId(spec.ComponentName, instanceName);
-    if (index >= 0) {
-        TMOContainer& container = *FByName[static_cast<size_t>(index)].Container;
-        ++container.RefCount;
-        return container.MibObject;
+    if (const TInstanceEntry* held = FindInstance(spec.ComponentName, instanceName)) {
+        ++held->Container->RefCount;
+        return held->Container->MibObject;
     }
     // Owned from here on by its holders, through FreeMibObject.
     TMibObject* made = create().release();
@@ -260,6 +293,7 @@ void TMibObjectList::Clear()
 {
     FByName.clear();
     FByDataId.clear();
+    FByInstance.clear();
 }
 
 void TMibObjectList::ClearAndFreeObjects()

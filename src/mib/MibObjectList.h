@@ -11,8 +11,10 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace ovd {
@@ -90,6 +92,15 @@ private:
     struct TNameEntry {
         QString Key;
         std::unique_ptr<TMOContainer> Container;
+        // Order of addition: one component's entries stand in falling order of it.
+        std::uint64_t Sequence;
+    };
+    struct TInstanceEntry {
+        std::uint64_t Sequence;
+        TMOContainer* Container;
+    };
+    struct TKeyHash {
+        size_t operator()(const QString& key) const noexcept;
     };
     struct TDataIdEntry {
         QString Key;
@@ -99,9 +110,17 @@ private:
     TMibObject* FindOrCreateInstance(const TMibObjectSpec& spec, const QString& instanceName,
                                      const std::function<std::unique_ptr<TMibObject>()>& create);
     void AddEntry(TMibObject* mibObject);
+    // The newest entry of that component (its own spelling) and instance name, or null.
+    const TInstanceEntry* FindInstance(const QString& componentName, const QString& instanceName) const;
+    // The position of the entry added as sequence among componentName's entries.
+    int PositionOf(const QString& componentName, std::uint64_t sequence) const;
 
     std::vector<TNameEntry> FByName;
     std::vector<TDataIdEntry> FByDataId;
+    // The entries by component and instance name, oldest first, kept in step with FByName: lists
+    // of many thousand cells are filled and searched without walking them.
+    std::unordered_map<QString, std::vector<TInstanceEntry>, TKeyHash> FByInstance;
+    std::uint64_t FSequence = 0;
 };
 
 using TMibObjectListRef = std::shared_ptr<TMibObjectList>;

@@ -73,6 +73,11 @@ void TESCommsLost::Initiate()
     Machine.Rps->SetStatusText(TranslateText(Machine.LastErrorText));
     Machine.DataErrorFlag = false;
     Machine.SessionErrorFlag = false;
+    if (Machine.Rps->BindingGivenUp) {
+        // A device that cannot be bound would fail every session, and might hang the next start.
+        Machine.Rps->GiveUpComms();
+        return;
+    }
     // Enabling starts again; the meta-state stays enabling.
     StartTimer(RegistrationRetryIntervalMs(), [this] {
         StopTimer();

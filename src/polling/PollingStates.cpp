@@ -120,8 +120,8 @@ void TPSClearAlarmReportFlag::ResponseOK()
     Machine.ChangeState<TPSProcessAlarmCommands>();
 }
 
-TPSGetConfig::TPSGetConfig(TOvdPollingMachine& machine, int group)
-    : TPSGetMibObjects(machine), FGroup(group), FList(std::make_unique<TMibObjectList>())
+TPSGetConfig::TPSGetConfig(TOvdPollingMachine& machine, int group, bool again)
+    : TPSGetMibObjects(machine), FGroup(group), FAgain(again), FList(std::make_unique<TMibObjectList>())
 {
 }
 
@@ -144,7 +144,8 @@ void TPSGetConfig::Load()
 
 void TPSGetConfig1::Initiate()
 {
-    if (!Machine.Manager().hasConfigCrcChanged()) {
+    // The second pass follows a read that has just taken the CRC as known.
+    if (!FAgain && !Machine.Manager().hasConfigCrcChanged()) {
         // The configuration the device had last time is current.
         Machine.ChangeState<TPSGetRealTime1>();
         return;
@@ -155,11 +156,12 @@ void TPSGetConfig1::Initiate()
 void TPSGetConfig1::ResponseOK()
 {
     const bool read = FList->Count() > 0;
-    Polled<TPSGetConfig2>([read](TPollingManager& m) {
-        if (read)
-            m.SavePolledValues(*m.Config1List, 1);
-        m.Config1Polled();
-    });
+    if (CallManager([read](TPollingManager& m) {
+            if (read)
+                m.SavePolledValues(*m.Config1List, 1);
+            m.Config1Polled();
+        }))
+        Machine.ChangeState<TPSGetConfig2>(FAgain);
 }
 
 void TPSGetConfig2::Initiate()
@@ -170,12 +172,21 @@ void TPSGetConfig2::Initiate()
 void TPSGetConfig2::ResponseOK()
 {
     const bool read = FList->Count() > 0;
-    Polled<TPSGetRealTime1>([read](TPollingManager& m) {
-        if (read)
-            m.SavePolledValues(*m.Config2List, 2);
-        m.Config2Polled();
-        m.resetConfigCrcValue();
-    });
+    TPollingManager& manager = Machine.Manager();
+    const int bound = manager.Config1List->Count() + manager.Config2List->Count();
+    if (!CallManager([read](TPollingManager& m) {
+            if (read)
+                m.SavePolledValues(*m.Config2List, 2);
+            m.Config2Polled();
+            m.resetConfigCrcValue();
+        }))
+        return;
+    // Once only: a device whose every read binds more cannot hold the session.
+    const bool grew = Machine.Manager().Config1List->Count() + Machine.Manager().Config2List->Count() > bound;
+    if (grew && !FAgain)
+        Machine.ChangeState<TPSGetConfig1>(true);
+    else
+        Machine.ChangeState<TPSGetRealTime1>();
 }
 
 void TPSGetRealTime1::Initiate()

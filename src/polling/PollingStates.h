@@ -9,7 +9,8 @@
 //   TPSClearAlarmReportFlag   written (or nothing to write) -> TPSProcessAlarmCommands
 //   TPSProcessAlarmCommands   the alarm commands one by one -> TPSAlarmPollComplete
 //   TPSAlarmPollComplete      data poll -> TPSGetConfig1, else TPSProcessCommands
-//   TPSGetConfig1, 2          only when the CRC changed, through the polled-value cache
+//   TPSGetConfig1, 2          only when the CRC changed, through the polled-value cache; once
+//                             more when the second group's events bound further objects
 //   TPSGetRealTime1, 2        -> TPSProcessCommands
 //   TPSProcessCommands        the commands one by one -> TPSHoldConnection while held, a second
 //                             alarm poll when a command asked for one, else TPSCloseSession
@@ -78,22 +79,26 @@ private:
     std::uint64_t FStamp = 0;
 };
 
-// A configuration group: only what the polled-value cache cannot supply is read.
+// A configuration group: only what the polled-value cache cannot supply is read. Objects bound
+// once the second group has been read (rows of a table whose count came with it) are read by one
+// more pass over both groups in the same session, which again runs the groups' events.
 class TPSGetConfig : public TPSGetMibObjects {
 public:
-    TPSGetConfig(TOvdPollingMachine& machine, int group);
+    TPSGetConfig(TOvdPollingMachine& machine, int group, bool again);
     ~TPSGetConfig() override;
 
 protected:
     void Load();
 
     const int FGroup;
+    // The pass that reads what the first one bound.
+    const bool FAgain;
     std::unique_ptr<TMibObjectList> FList;
 };
 
 class TPSGetConfig1 : public TPSGetConfig {
 public:
-    explicit TPSGetConfig1(TOvdPollingMachine& machine) : TPSGetConfig(machine, 1) {}
+    explicit TPSGetConfig1(TOvdPollingMachine& machine, bool again = false) : TPSGetConfig(machine, 1, again) {}
     const char* Name() const override { return "TPSGetConfig1"; }
     void Initiate() override;
     void ResponseOK() override;
@@ -101,7 +106,7 @@ public:
 
 class TPSGetConfig2 : public TPSGetConfig {
 public:
-    explicit TPSGetConfig2(TOvdPollingMachine& machine) : TPSGetConfig(machine, 2) {}
+    explicit TPSGetConfig2(TOvdPollingMachine& machine, bool again = false) : TPSGetConfig(machine, 2, again) {}
     const char* Name() const override { return "TPSGetConfig2"; }
     void Initiate() override;
     void ResponseOK() override;

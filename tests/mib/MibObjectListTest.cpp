@@ -151,6 +151,65 @@ TEST_F(MibObjectListTest, CellsOfOneColumnStandNewestFirst)
     list.ClearAndFreeObjects();
 }
 
+// Lookups by instance stay in step with the positions while many cells come and go, duplicates
+// among them.
+TEST_F(MibObjectListTest, LookupsFollowTheEntriesAsCellsComeAndGo)
+{
+    TMibObjectList list;
+    const TMibObjectClass& plain = MibObjectClassOf<TMibObject>();
+    auto cellName = [](int row) { return kPrefix + "5.1.2." + QString::number(row); };
+    // Every entry is found where it stands, and rows not held are not found.
+    auto expectConsistent = [&](const char* step) {
+        for (int i = 0; i < list.Count(); ++i) {
+            const TMibObject* obj = list.GetMibObject(i);
+            const int found = list.IndexOfObjectId(obj->GetSpec()->ComponentName, obj->GetInstanceName());
+            ASSERT_GE(found, 0) << step << " " << i;
+            // A duplicate answers its newest entry, which stands first.
+            EXPECT_EQ(list.GetMibObject(found)->GetInstanceName(), obj->GetInstanceName()) << step << " " << i;
+            EXPECT_LE(found, i) << step;
+        }
+    };
+    list.Add(Make("c-Alpha"));
+    std::vector<TMibObject*> cells;
+    for (int row = 1; row <= 300; ++row)
+        cells.push_back(list.FindOrCreateCell(plain, "c-Cell", {row}, FSpec));
+    list.Add(Make("c-Gamma"));
+    expectConsistent("filled");
+    EXPECT_EQ(list.IndexOfObjectId("c-Cell", cellName(1)), 300);
+    EXPECT_EQ(list.FindOrCreateCell(plain, "c-Cell", {150}, FSpec), cells[149]);
+
+    for (int row = 3; row <= 300; row += 3)
+        list.FreeMibObject(cells[static_cast<size_t>(row - 1)]);
+    EXPECT_EQ(list.IndexOfObjectId("c-Cell", cellName(3)), -1);
+    EXPECT_EQ(list.Count(), 203);
+    expectConsistent("released");
+    // Row 150 was held twice: it stays.
+    EXPECT_GE(list.IndexOfObjectId("c-Cell", cellName(150)), 0);
+    TMibObject* again = list.FindOrCreateCell(plain, "c-Cell", {3}, FSpec);
+    EXPECT_EQ(list.GetMibObject(list.IndexOfObjectId("c-Cell", cellName(3))), again);
+
+    // A duplicate is found first until it goes; then the older entry is found again.
+    TMibObject* twin = Make("c-Alpha");
+    list.Add(twin, true);
+    int index = -1;
+    ASSERT_TRUE(list.FindMibObject(*twin, index));
+    EXPECT_EQ(list.GetMibObject(index), twin);
+    EXPECT_TRUE(list.Release(twin));
+    ASSERT_TRUE(list.FindMibObject(*twin, index));
+    EXPECT_NE(list.GetMibObject(index), twin);
+    expectConsistent("duplicate released");
+
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        TMibObject* obj = list.GetMibObject(i);
+        if (obj->GetSpec()->ComponentName == QStringLiteral("c-Cell"))
+            delete obj;
+    }
+    list.Clear();
+    EXPECT_EQ(list.IndexOfObjectId("c-Cell", cellName(1)), -1);
+    list.Add(twin);
+    EXPECT_EQ(list.IndexOfObjectId("c-Alpha", twin->GetInstanceName()), 0);
+}
+
 TEST_F(MibObjectListTest, FindOrCreateSharesOneObjectUntilItsLastHolderFreesIt)
 {
     TMibObjectList list;

@@ -164,6 +164,8 @@ public:
     int LogMonitorReset(int rpsId, IEventAlarm* alarm, bool updateLatest, int recordNumber, TDateTime timeStamp);
     int LogCommsEnabled(int rpsId);
     int LogCommsDisabled(int rpsId);
+    // The same, with the note that says why the system disabled them.
+    int LogCommsDisabled(int rpsId, const QString& note);
     int LogCommsSuspended();
     int LogCommsResumed();
     int LogDatabaseReset();

@@ -244,6 +244,15 @@ int TDBQueuer::LogCommsDisabled(int rpsId)
     return QueueEvent(std::make_unique<TEventLogWriterQI>(rpsId, etCommsDisabled, Now(), User()));
 }
 
+int TDBQueuer::LogCommsDisabled(int rpsId, const QString& note)
+{
+    if (!CanQueueLogItem())
+        return -1;
+    auto item = std::make_unique<TEventLogWriterQI>(rpsId, etCommsDisabled, Now(), User());
+    item->SetNote(note);
+    return QueueEvent(std::move(item));
+}
+
 int TDBQueuer::LogLoggedChannelChange(int rpsId, int groupId, int recordNumber, int sourceRpsId,
                                       std::uint8_t channelType, int channelNumber, std::uint8_t newState,
                                       const QString& alphaLabel, TDateTime timeStamp)

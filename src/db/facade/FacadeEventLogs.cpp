@@ -10,6 +10,10 @@ class TFacadeDeviceEventLog : public IDeviceEventLog {
 public:
     int LogCommsEnabled(int rpsId) override { return GetDBQueuer().LogCommsEnabled(rpsId); }
     int LogCommsDisabled(int rpsId) override { return GetDBQueuer().LogCommsDisabled(rpsId); }
+    int LogCommsDisabledFor(int rpsId, const QString& reason) override
+    {
+        return GetDBQueuer().LogCommsDisabled(rpsId, reason);
+    }
     int LogMonitorReset(int rpsId, TSystemAlarm* alarm, std::uint8_t source, int recordNumber,
                         TDateTime time) override
     {

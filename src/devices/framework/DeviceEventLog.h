@@ -17,6 +17,12 @@ public:
     // Each returns the queue handle of its work item, or -1 while the database is disabled.
     virtual int LogCommsEnabled(int rpsId) = 0;
     virtual int LogCommsDisabled(int rpsId) = 0;
+    // "Communications Disabled" by the system, with a note that says why.
+    virtual int LogCommsDisabledFor(int rpsId, const QString& reason)
+    {
+        (void)reason;
+        return LogCommsDisabled(rpsId);
+    }
     virtual int LogMonitorReset(int rpsId, TSystemAlarm* alarm, std::uint8_t source, int recordNumber,
                                 TDateTime time) = 0;
     // One configuration change with its item and the old and new value texts; the latest event

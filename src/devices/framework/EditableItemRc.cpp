@@ -6,7 +6,43 @@
 #include "mib/MibSpec.h"
 #include "mib/MibTableType.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace ovd {
+namespace {
+
+// The column's cells of one index that the list holds, in row order: found among the list's
+// entries, not by trying every row the table allows, which may be tens of thousands.
+std::vector<TMibObject*> BoundRowCells(const TMibObjectList& list, const TMibTableColumnSpec& column, int rowCount)
+{
+    std::vector<std::pair<int, TMibObject*>> rows;
+    const QString prefix = column.ObjectId + QLatin1Char('.');
+    int index = 0;
+    if (list.FindComponent(column.ComponentName, index)) {
+        for (; index < list.Count(); ++index) {
+            TMibObject* cell = list.GetMibObject(index);
+            const QString& component = cell->GetSpec()->ComponentName;
+            if (component.compare(column.ComponentName, Qt::CaseInsensitive) != 0)
+                break;
+            const QString& name = cell->GetInstanceName();
+            if (component != column.ComponentName || !name.startsWith(prefix))
+                continue;
+            bool isRow = false;
+            const int row = QStringView(name).mid(prefix.size()).toInt(&isRow);
+            if (isRow && row >= 1 && row <= rowCount)
+                rows.emplace_back(row, cell);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TMibObject*> cells;
+    cells.reserve(rows.size());
+    for (const auto& [row, cell] : rows)
+        cells.push_back(cell);
+    return cells;
+}
+
+}  // namespace
 
 TEditableItemRc::TEditableItemRc(TMonitorType model, TMibObjectList& editableObjects, TIMibSpec& spec)
     : FModel(model), FEditableObjects(&editableObjects), FCreator(std::make_unique<TEditableItemRuleCreator>(*this, spec))
@@ -33,12 +69,7 @@ void TEditableItemRc::Register(TMibObject& object)
     auto& cells = FTableCells[spec->ComponentName];
     for (int c = table->IndexColumnCount; c < table->GetColumnCount(); ++c) {
         const TMibTableColumnSpec* column = table->GetColumn(c);
-        for (int row = 1; row <= table->RowCount; ++row) {
-            const int index = FEditableObjects->IndexOfObjectId(column->ComponentName,
-                                                                column->ObjectId + QLatin1Char('.') + QString::number(row));
-            if (index < 0)
-                continue;
-            TMibObject* cell = FEditableObjects->GetMibObject(index);
+        for (TMibObject* cell : BoundRowCells(*FEditableObjects, *column, table->RowCount)) {
             RegisterOnce(*cell);
             cells.push_back(cell);
         }

@@ -181,7 +181,8 @@ void TRps::SetSuspendedStatus()
 
 void TRps::SetDisabledStatus()
 {
-    SetStatusText(TranslateText(QStringLiteral("Communications disabled by user.")));
+    SetStatusText(FDisabledReason.isEmpty() ? TranslateText(QStringLiteral("Communications disabled by user."))
+                                            : FDisabledReason);
 }
 
 void TRps::SetNotEstablishedStatus()
@@ -253,6 +254,7 @@ void TRps::RpsRegistered()
 void TRps::EnableComms()
 {
     CommsEnabled = true;
+    FDisabledReason.clear();
     if (Suspended) {
         SetSuspendedStatus();
         return;

@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace ovd {
@@ -191,6 +192,15 @@ public:
     void SetExpectedSerialNumber(const QString& serialNumber);
     void SetNote(const QString& note);
 
+    // Binding: the device's objects for its loaded interface are bound by bind, on the main
+    // thread. A failed attempt counts against the device until one completes; the second, or an
+    // attempt that never returned (the Guardian restarted a program that hung in it), sets
+    // BindingGivenUp. A failure raises EDontLikeThoseMibObjects naming it, which fails the session.
+    void BindMibObjects(const std::function<void()>& bind);
+    // Comms disabled and the list saved, with the event that says why; the device may try twice
+    // more once a user enables its comms again.
+    void GiveUpComms();
+
     // The list that holds the device, null while none does.
     TRpsList* OwnerList() const { return FOwnerList; }
 
@@ -220,6 +230,8 @@ public:
     QString LastSerialNumber;
     // Owns its objects: they are freed with the device.
     TMibObjectList MibObjects;
+    // The device's objects cannot be bound (see BindMibObjects): its session's end gives up its comms.
+    bool BindingGivenUp = false;
 
 private:
     friend class TRpsList;
@@ -230,6 +242,8 @@ private:
 
     QList<IRpsObserver*> FObservers;
     TRpsList* FOwnerList = nullptr;
+    // Why the comms were disabled when not by a user; shown as the status while disabled.
+    QString FDisabledReason;
     // The serial number the list files the device under.
     QString FFiledSerial;
     bool FFreeScheduled = false;

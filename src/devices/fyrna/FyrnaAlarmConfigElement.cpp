@@ -26,6 +26,8 @@ const TFyrnaSummaryAlarmRow kSummaryRows[] = {
 // Summaries 2 and 3 are the rectifier summaries, which the alarm machines copy.
 constexpr int kFirstCopyableSummary = 2;
 
+const QString kSystemAlarmCount = QStringLiteral("ca-Num-Of-System-Alarms");
+
 const TMibSpec& ConfigSpecOf(const IFyrnaDevice& device)
 {
     const auto* spec = dynamic_cast<const TMibSpec*>(device.GetConfigMibSpec());
@@ -327,12 +329,6 @@ void TFyrnaAlarmConfigElement::MibSpecAvailable()
         Summaries.push_back(summary.get());
         AllConfigs.push_back(std::move(summary));
     }
-    const int count = FyrnaInterfaceCount(*config, QStringLiteral("ca-Num-Of-System-Alarms"), QStringLiteral("csa-Status"));
-    for (int n = 1; n <= count; ++n) {
-        auto alarm = std::make_unique<TFyrnaSystemAlarmConfig>(Device(), n);
-        SystemAlarms.push_back(alarm.get());
-        AllConfigs.push_back(std::move(alarm));
-    }
     if (const auto* kinds = dynamic_cast<const TMibEnumeratedType*>(realTime->FindMibType(QStringLiteral("Rectifier-Alarm")))) {
         for (int i = 0; i < kinds->GetValueCount(); ++i) {
             auto alarm = std::make_unique<TFyrnaRectifierAlarmConfig>(Device(), i + 1, kinds->GetValue(i)->Name);
@@ -341,6 +337,23 @@ void TFyrnaAlarmConfigElement::MibSpecAvailable()
         }
     }
     ForEachConfig(&TFyrnaElement::MibSpecAvailable);
+    if (config->HasMibComponent(kSystemAlarmCount))
+        SystemAlarmCountObject = CreateConfigObject(kSystemAlarmCount);
+    BindSystemAlarms();
+}
+
+// The system alarms follow once their count has been read: the table may allow far more rows
+// than the controller has alarms. They stand between the summaries and the rectifier alarms.
+void TFyrnaAlarmConfigElement::BindSystemAlarms()
+{
+    const int count = FyrnaCountedRows(SystemAlarmCountObject, Device().GetConfigMibSpec(), QStringLiteral("csa-Status"));
+    for (int n = GetSystemAlarmCount() + 1; n <= count; ++n) {
+        auto alarm = std::make_unique<TFyrnaSystemAlarmConfig>(Device(), n);
+        alarm->MibSpecAvailable();
+        SystemAlarms.push_back(alarm.get());
+        AllConfigs.insert(AllConfigs.begin() + static_cast<std::ptrdiff_t>(Summaries.size() + SystemAlarms.size() - 1),
+                          std::move(alarm));
+    }
 }
 
 void TFyrnaAlarmConfigElement::ConfigCrcReset()
@@ -355,6 +368,7 @@ void TFyrnaAlarmConfigElement::DestroyMibObjects()
     SystemAlarms.clear();
     RectifierAlarms.clear();
     AllConfigs.clear();
+    SystemAlarmCountObject = nullptr;
     ConfigCrcAtReset = 0;
 }
 
@@ -376,12 +390,14 @@ void TFyrnaAlarmConfigElement::Config1Changed()
 
 void TFyrnaAlarmConfigElement::Config2Available()
 {
+    BindSystemAlarms();
     ForEachConfig(&TFyrnaElement::Config2Available);
     RebuildReported();
 }
 
 void TFyrnaAlarmConfigElement::Config2Changed()
 {
+    BindSystemAlarms();
     ForEachConfig(&TFyrnaElement::Config2Changed);
     RebuildReported();
 }

@@ -168,6 +168,10 @@ public:
 private:
     void ForEachConfig(void (TFyrnaElement::*hook)());
     void RebuildReported();
+    void BindSystemAlarms();
+
+    // "ca-Num-Of-System-Alarms", read with configuration group 2; null without it.
+    TMibObject* SystemAlarmCountObject = nullptr;
 };
 
 // The configuration CRC the device's polling manager holds now; 0 without one.

@@ -21,16 +21,15 @@ bool ReadsActive(const TMibObject* status)
 
 }  // namespace
 
-int TFyrnaAnalogStateTable::BindCount()
+void TFyrnaAnalogStateTable::BindEntries()
 {
-    Count = CreateConfigObject(kCount);
-    if (Count->GetValueIsSet())
-        return std::max(0, Count->GetIntegerValue());
-    // The count is read with the entries' objects, after they are bound: until it is known, every
-    // row the interface allows has its entry, and only those within the count become active.
-    const TIMibSpec* spec = Device().GetConfigMibSpec();
-    const TMibTableColumnSpec* status = spec ? spec->FindMibTableColumn(kStatus) : nullptr;
-    return status && status->TableType ? status->TableType->RowCount : 0;
+    const int count = FyrnaCountedRows(Count, Device().GetConfigMibSpec(), kStatus);
+    for (int n = GetEntryCount() + 1; n <= count; ++n) {
+        auto entry = std::make_unique<TAnalogTableEntry>();
+        entry->Number = n;
+        BindEntry(*entry);
+        FEntries.push_back(std::move(entry));
+    }
 }
 
 int TFyrnaAnalogStateTable::CountValue() const
@@ -40,15 +39,17 @@ int TFyrnaAnalogStateTable::CountValue() const
 
 void TFyrnaAnalogStateTable::MibSpecAvailable()
 {
-    const int count = BindCount();
-    for (int n = 1; n <= count; ++n) {
-        auto entry = std::make_unique<TAnalogTableEntry>();
-        entry->Number = n;
-        entry->Status = CreateConfigTableObject(kStatus, {n}, 1);
-        entry->AlphaLabel = CreateConfigTableObject(kAlphaLabel, {n}, 1);
-        entry->NominalThreshold = CreateEditableTableObject(kThreshold, {n}, 1);
-        FEntries.push_back(std::move(entry));
-    }
+    // The entries follow once the count has been read (the polling reads what they bind in the
+    // same session): an interface may allow many thousand rows that the controller does not have.
+    Count = CreateConfigObject(kCount);
+    BindEntries();
+}
+
+void TFyrnaAnalogStateTable::BindEntry(TAnalogTableEntry& entry)
+{
+    entry.Status = CreateConfigTableObject(kStatus, {entry.Number}, 1);
+    entry.AlphaLabel = CreateConfigTableObject(kAlphaLabel, {entry.Number}, 1);
+    entry.NominalThreshold = CreateEditableTableObject(kThreshold, {entry.Number}, 1);
 }
 
 void TFyrnaAnalogStateTable::DestroyMibObjects()
@@ -65,6 +66,7 @@ bool TFyrnaAnalogStateTable::IsActive(const TAnalogTableEntry& entry) const
 
 void TFyrnaAnalogStateTable::Config2Changed()
 {
+    BindEntries();
     FActive.clear();
     for (const std::unique_ptr<TAnalogTableEntry>& entry : FEntries) {
         if (!IsActive(*entry))
@@ -87,16 +89,10 @@ void TFyrnaAnalogStateTable::NameThreshold(TAnalogTableEntry& entry)
     threshold->SetVariableName(threshold->GetVariableCaption() + QStringLiteral("[%1] ").arg(entry.Number) + label);
 }
 
-void TFyrnar4AnalogStateTable::MibSpecAvailable()
+void TFyrnar4AnalogStateTable::BindEntry(TAnalogTableEntry& entry)
 {
-    const int count = BindCount();
-    for (int n = 1; n <= count; ++n) {
-        auto entry = std::make_unique<TAnalogTableEntry>();
-        entry->Number = n;
-        entry->Status = GetConfig1TableObject(kStatus, {n});
-        entry->Group = GetEditableConfig1TableObject(kGroup, {n});
-        FEntries.push_back(std::move(entry));
-    }
+    entry.Status = GetConfig1TableObject(kStatus, {entry.Number});
+    entry.Group = GetEditableConfig1TableObject(kGroup, {entry.Number});
 }
 
 bool TFyrnar4AnalogStateTable::IsActive(const TAnalogTableEntry& entry) const
@@ -111,12 +107,9 @@ bool TFyrnar4AnalogStateTable::IsUngroupedActive(const TAnalogTableEntry& entry)
 
 void TFyrnar4AnalogStateTable::Config1Changed()
 {
-    // The count comes with the second list, after this: on a first read only status and group can
-    // decide, or the label and threshold would not be read until the configuration changed again.
-    // Objects once bound stay until the next interface reload.
-    const bool countKnown = Count && Count->GetValueIsSet();
+    // Entries exist only within the count. Objects once bound stay until the next interface reload.
     for (const std::unique_ptr<TAnalogTableEntry>& entry : FEntries) {
-        if (entry->AlphaLabel || !IsUngroupedActive(*entry) || (countKnown && entry->Number > CountValue()))
+        if (entry->AlphaLabel || !IsUngroupedActive(*entry) || entry->Number > CountValue())
             continue;
         entry->AlphaLabel = CreateEditableTableObject(kAlphaLabel, {entry->Number}, 1);
         entry->NominalThreshold = CreateEditableTableObject(kThreshold, {entry->Number}, 1);

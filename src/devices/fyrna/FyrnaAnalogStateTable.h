@@ -44,8 +44,9 @@ public:
     int GetEntryCount() const { return static_cast<int>(FEntries.size()); }
 
 protected:
-    // Binds "cana-Num-Of-Analog-States"; the number of entries to make.
-    int BindCount();
+    // Appends the entries up to the count read, each with its objects bound.
+    void BindEntries();
+    virtual void BindEntry(TAnalogTableEntry& entry);
     // The polled count; 0 while unread.
     int CountValue() const;
     // An entry shown in the active list.
@@ -62,13 +63,14 @@ class TFyrnar4AnalogStateTable : public TFyrnaAnalogStateTable {
 public:
     using TFyrnaAnalogStateTable::TFyrnaAnalogStateTable;
 
-    void MibSpecAvailable() override;
     void Config2Available() override { Config2Changed(); }
     void Config1Available() override { Config1Changed(); }
     void Config1Changed() override;
 
 protected:
     bool IsActive(const TAnalogTableEntry& entry) const override;
+    // Status and group, read with the first group; label and threshold once the entry is active.
+    void BindEntry(TAnalogTableEntry& entry) override;
 
 private:
     // Status active and group 0, whatever the count.

@@ -30,6 +30,8 @@ const TCollectionRow kCollections[] = {
 };
 
 constexpr int kWorkingModule = 1;
+const QString kModuleCount = QStringLiteral("rps-Num-Of-IOModules");
+const QString kVarelStatus = QStringLiteral("rps-Varel-Status");
 const int kInterfaceStatusCells[] = {20, 21, 22};
 
 }  // namespace
@@ -53,24 +55,36 @@ TFyrnaChannel* TFyrnaChannelCollectionElement::GetChannel(int index) const
     return Channels[static_cast<std::size_t>(index)].get();
 }
 
-int TFyrnaChannelCollectionElement::SpecCount() const
-{
-    return FyrnaInterfaceCount(*Member.ConfigSpec, CountName, QString::fromLatin1(FyrnaChannelKind(ChannelType)->Status));
-}
-
 void TFyrnaChannelCollectionElement::MibSpecAvailable()
 {
-    if (!Channels.empty() || !Member.ConfigSpec)
+    if (CountObject || !Member.ConfigSpec)
         return;
-    const int count = SpecCount();
-    for (int i = 0; i < count; ++i)
+    // The count is the device's object, read with configuration group 2, though a Pontal element
+    // makes none of its own.
+    CountObject = TFyrnaElement::CreateConfigObject(CountName);
+    CreateChannels();
+}
+
+// The channels follow once their count has been read (or the interface file sets it): the
+// channel table may allow far more rows than the controller has channels.
+void TFyrnaChannelCollectionElement::CreateChannels()
+{
+    const int count = FyrnaCountedRows(CountObject, Member.ConfigSpec,
+                                       QString::fromLatin1(FyrnaChannelKind(ChannelType)->Status));
+    const int first = GetCount();
+    for (int i = first; i < count; ++i)
         Channels.push_back(TFyrnaChannel::Create(Member, *FyrnaChannelKind(ChannelType)));
-    for (int i = 0; i < count; ++i)
-        Channels[static_cast<std::size_t>(i)]->CreateObjects(i + 1);
+    for (int i = first; i < count; ++i) {
+        TFyrnaChannel& channel = *Channels[static_cast<std::size_t>(i)];
+        channel.CreateObjects(i + 1);
+        if (Member.Registered)
+            channel.BindLabelObjects();
+    }
 }
 
 void TFyrnaChannelCollectionElement::DestroyMibObjects()
 {
+    CountObject = nullptr;
     if (Channels.empty())
         return;
     Member.ReleasePontalChannels();
@@ -84,10 +98,18 @@ void TFyrnaChannelCollectionElement::ForEachChannel(void (TFyrnaElement::*hook)(
 }
 
 void TFyrnaChannelCollectionElement::Config1Available() { ForEachChannel(&TFyrnaElement::Config1Available); }
-void TFyrnaChannelCollectionElement::Config2Available() { ForEachChannel(&TFyrnaElement::Config2Available); }
+void TFyrnaChannelCollectionElement::Config2Available()
+{
+    CreateChannels();
+    ForEachChannel(&TFyrnaElement::Config2Available);
+}
 void TFyrnaChannelCollectionElement::RealTime2Available() { ForEachChannel(&TFyrnaElement::RealTime2Available); }
 void TFyrnaChannelCollectionElement::Config1Changed() { ForEachChannel(&TFyrnaElement::Config1Changed); }
-void TFyrnaChannelCollectionElement::Config2Changed() { ForEachChannel(&TFyrnaElement::Config2Changed); }
+void TFyrnaChannelCollectionElement::Config2Changed()
+{
+    CreateChannels();
+    ForEachChannel(&TFyrnaElement::Config2Changed);
+}
 void TFyrnaChannelCollectionElement::RealTime2Changed() { ForEachChannel(&TFyrnaElement::RealTime2Changed); }
 
 void TFyrnaChannelCollectionElement::BindLabelObjects()
@@ -177,18 +199,12 @@ void TFyrnaVarelStatusElement::MibSpecAvailable()
     auto& device = static_cast<TFyrna&>(Rps());
     if (!device.RealTimeSpec || FObjectsBound)
         return;
-    const QString statusName = QStringLiteral("rps-Varel-Status");
     // A controller without external modules may leave the module items out of its interface.
-    const int count = device.RealTimeSpec->HasMibTableColumn(statusName)
-                          ? FyrnaInterfaceCount(*device.RealTimeSpec, QStringLiteral("rps-Num-Of-IOModules"), statusName)
-                          : 0;
-    Modules.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        TFyrnaVarelStatus& module = Modules[static_cast<std::size_t>(i)];
-        module.ModuleNumber = i + 1;
-        module.StatusObject = CreateRealTimeTableObject(statusName, {i + 1}, 1);
-        RegisterRealTime2(module.StatusObject);
+    if (device.RealTimeSpec->HasMibTableColumn(kVarelStatus) && device.RealTimeSpec->HasMibComponent(kModuleCount)) {
+        ModuleCount = CreateRealTimeObject(kModuleCount);
+        RegisterRealTime2(ModuleCount);
     }
+    BindModules();
     const bool hasInterfaceStatus = device.ConfigSpec && device.ConfigSpec->HasMibTableColumn(QStringLiteral("cis-Status"));
     for (int i = 0; i < 3 && hasInterfaceStatus; ++i) {
         StatusObjects[i] = GetUnpolledTableObject(QStringLiteral("cis-Status"), {kInterfaceStatusCells[i]});
@@ -196,6 +212,25 @@ void TFyrnaVarelStatusElement::MibSpecAvailable()
     }
     FObjectsBound = true;
 }
+
+// The modules follow once their count has been read (or the interface file sets it): the module
+// table may allow far more rows than the controller has modules.
+void TFyrnaVarelStatusElement::BindModules()
+{
+    const int count = FyrnaCountedRows(ModuleCount, Device().GetRealTimeMibSpec(), kVarelStatus);
+    for (int i = GetModuleCount(); i < count; ++i) {
+        TFyrnaVarelStatus& module = Modules.emplace_back();
+        module.ModuleNumber = i + 1;
+        module.StatusObject = CreateRealTimeTableObject(kVarelStatus, {i + 1}, 1);
+        RegisterRealTime2(module.StatusObject);
+    }
+}
+
+// Modules follow their count whenever a group has been read; unbound, there is no count.
+void TFyrnaVarelStatusElement::Config2Available() { BindModules(); }
+void TFyrnaVarelStatusElement::Config2Changed() { BindModules(); }
+void TFyrnaVarelStatusElement::RealTime2Available() { BindModules(); }
+void TFyrnaVarelStatusElement::RealTime2Changed() { BindModules(); }
 
 void TFyrnaVarelStatusElement::DestroyMibObjects()
 {
@@ -212,7 +247,13 @@ void TFyrnaVarelStatusElement::DestroyMibObjects()
             UnregisterRealTime2(module.StatusObject);
             ReleaseObject(module.StatusObject);
         }
+        if (ModuleCount) {
+            UnregisterRealTime2(ModuleCount);
+            ReleaseObject(ModuleCount);
+        }
     }
+    Modules.clear();
+    ModuleCount = nullptr;
     FObjectsBound = false;
 }
 

@@ -36,7 +36,10 @@ public:
     std::vector<std::unique_ptr<TFyrnaChannel>> Channels;
 
 private:
-    int SpecCount() const;
+    void CreateChannels();
+
+    // The collection's count, read with configuration group 2; null before the interface loads.
+    TMibObject* CountObject = nullptr;
     void ForEachChannel(void (TFyrnaElement::*hook)());
 };
 
@@ -86,12 +89,21 @@ public:
 
     void MibSpecAvailable() override;
     void DestroyMibObjects() override;
+    void Config2Available() override;
+    void Config2Changed() override;
+    void RealTime2Available() override;
+    void RealTime2Changed() override;
 
     std::vector<TFyrnaVarelStatus> Modules;
     // "cis-Status" cells 20, 21 and 22.
     TMibObject* StatusObjects[3] = {};
 
 private:
+    // Appends the modules up to the count read, each with its status bound.
+    void BindModules();
+
+    // "rps-Num-Of-IOModules", read with real-time group 2; null without it.
+    TMibObject* ModuleCount = nullptr;
     bool FObjectsBound = false;
     bool FDestroying = false;
 };

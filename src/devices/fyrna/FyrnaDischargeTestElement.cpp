@@ -62,7 +62,15 @@ void TFyrnaDischargeTestElement::MibSpecAvailable()
     TFyrnaBatteryTest::MibSpecAvailable();
     FinishedFlag = CreateRealTimeObject(QStringLiteral("rdt-Discharge-Test-Finished"));
     PointCount = CreateConfigObject(QStringLiteral("cb-Num-Of-Points"));
-    for (int point = 1; point <= BoundRows(); ++point) {
+    BindPoints();
+}
+
+// The points follow once their count has been read: the table may allow far more rows than the
+// controller has points.
+void TFyrnaDischargeTestElement::BindPoints()
+{
+    const int count = FyrnaCountedRows(PointCount, Device().GetConfigMibSpec(), QStringLiteral("cb-Cell-Voltage"));
+    for (int point = static_cast<int>(PointTable.size()) + 1; point <= count; ++point) {
         const QList<int> cell{point};
         auto battery = std::make_unique<TBatteryEntry>();
         battery->CellVoltage = CreateConfigTableObject(QStringLiteral("cb-Cell-Voltage"), cell, 1);
@@ -76,16 +84,6 @@ void TFyrnaDischargeTestElement::MibSpecAvailable()
             RegisterRealTime2(obj);
         MeasuredTable.push_back(std::move(measured));
     }
-}
-
-int TFyrnaDischargeTestElement::BoundRows() const
-{
-    if (PointCount->GetValueIsSet())
-        return std::max(0, PointCount->GetIntegerValue());
-    // The count is read with the points, after they are bound: until it is known, every row the
-    // interface allows has its point, and only those within the count are offered.
-    const TMibTableColumnSpec* column = Device().GetConfigMibSpec()->FindMibTableColumn(QStringLiteral("cb-Cell-Voltage"));
-    return column && column->TableType ? column->TableType->RowCount : 0;
 }
 
 int TFyrnaDischargeTestElement::GetPointCount() const
@@ -108,14 +106,18 @@ void TFyrnaDischargeTestElement::DestroyMibObjects()
 
 void TFyrnaDischargeTestElement::Config2Available()
 {
-    if (Supported)
-        TFyrnaBatteryTest::Config2Available();
+    if (!Supported)
+        return;
+    BindPoints();
+    TFyrnaBatteryTest::Config2Available();
 }
 
 void TFyrnaDischargeTestElement::Config2Changed()
 {
-    if (Supported)
-        TFyrnaBatteryTest::Config2Changed();
+    if (!Supported)
+        return;
+    BindPoints();
+    TFyrnaBatteryTest::Config2Changed();
 }
 
 void TFyrnaDischargeTestElement::RealTime1Changed()

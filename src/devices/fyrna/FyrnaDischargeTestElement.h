@@ -65,7 +65,8 @@ protected:
     unsigned SampleMessage() const override { return WM_FYRNA_DISCHARGE_TEST_SAMPLE; }
 
 private:
-    int BoundRows() const;
+    // Appends the points up to the count read, each with its objects bound.
+    void BindPoints();
 
     std::vector<std::unique_ptr<TBatteryEntry>> PointTable;
     std::vector<std::unique_ptr<TDischargeEntry>> MeasuredTable;

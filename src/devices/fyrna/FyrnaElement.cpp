@@ -8,6 +8,8 @@
 #include "mib/MibTableType.h"
 #include "mib/PrecisionMibObject.h"
 
+#include <algorithm>
+
 namespace ovd {
 namespace {
 
@@ -23,13 +25,13 @@ const TMibObjectClass& PlainClass()
 
 }  // namespace
 
-int FyrnaInterfaceCount(const TMibSpec& spec, const QString& countName, const QString& columnName)
+int FyrnaCountedRows(const TMibObject* count, const TIMibSpec* spec, const QString& columnName)
 {
-    const std::unique_ptr<TMibObject> count = spec.CreateMibObject(countName);
-    if (count->GetValueIsSet())
-        return std::max(0, count->GetIntegerValue());
-    const TMibTableColumnSpec* column = spec.FindMibTableColumn(columnName);
-    return column && column->TableType ? column->TableType->RowCount : 0;
+    if (!count || !count->GetValueIsSet())
+        return 0;
+    const TMibTableColumnSpec* column = spec ? spec->FindMibTableColumn(columnName) : nullptr;
+    const int allowed = column && column->TableType ? column->TableType->RowCount : 0;
+    return std::clamp(count->GetIntegerValue(), 0, allowed);
 }
 
 TMibObject* IFyrnaDevice::GetConfigObject(const TMibObjectClass&, const QString&)

@@ -65,10 +65,10 @@ public:
     virtual IPontal* GetPontal() const { return nullptr; }
 };
 
-// The count an interface gives an item: its value when the file sets one, else the rows of the
-// table of the column that names the counted things (0 without that column). Raises when the
-// interface lacks the count item.
-int FyrnaInterfaceCount(const TMibSpec& spec, const QString& countName, const QString& columnName);
+// The rows to bind of a table whose length the count object gives (as read from the device, or as
+// the interface file sets it): none while it is unread, and never more than the column's table
+// allows. The rows the interface allows are no count: a table may allow tens of thousands.
+int FyrnaCountedRows(const TMibObject* count, const TIMibSpec* spec, const QString& columnName);
 
 // How an element binds one object of its table.
 enum class TFyrnaObjectKind {

@@ -322,12 +322,20 @@ void TFyrna::RebuildMibObjects()
 {
     Registered = false;
     DropMibObjects();
-    PollingManager->CreateMibObjects();
-    const QList<TRpsElement*> elements = Elements;
-    for (TRpsElement* element : elements)
-        element->MibSpecAvailable();
-    if (PendingChange)
-        PendingChange->AdoptRuleObjects();
+    BindMibObjects([this] {
+        try {
+            PollingManager->CreateMibObjects();
+            const QList<TRpsElement*> elements = Elements;
+            for (TRpsElement* element : elements)
+                element->MibSpecAvailable();
+            if (PendingChange)
+                PendingChange->AdoptRuleObjects();
+        } catch (...) {
+            // Nothing half bound stays for the pages or a later poll to meet.
+            DropMibObjects();
+            throw;
+        }
+    });
 }
 
 void TFyrna::VerifyIdentity(const QString& serialNumber, int configVersion, int realTimeVersion)

@@ -232,11 +232,13 @@ void TMiniRps::Reinitialise()
         element->DestroyMibObjects();
     PollingManager->FreeMibObjects();
     MibObjects.ClearAndFreeObjects();
-    PollingManager->CreateMibObjects();
-    for (TRpsElement* element : elements)
-        element->MibSpecAvailable();
-    if (PendingChangeElement)
-        PendingChangeElement->AdoptRuleObjects();
+    BindMibObjects([this, &elements] {
+        PollingManager->CreateMibObjects();
+        for (TRpsElement* element : elements)
+            element->MibSpecAvailable();
+        if (PendingChangeElement)
+            PendingChangeElement->AdoptRuleObjects();
+    });
 }
 
 void TMiniRps::ConnectUsing(const TCommsSettings& settings)

@@ -149,6 +149,10 @@ public:
     ~TRecordingEventLog() override { SetDeviceEventLog(FPrevious); }
     int LogCommsEnabled(int rpsId) override { return Add(QStringLiteral("enabled %1").arg(rpsId)); }
     int LogCommsDisabled(int rpsId) override { return Add(QStringLiteral("disabled %1").arg(rpsId)); }
+    int LogCommsDisabledFor(int rpsId, const QString& reason) override
+    {
+        return Add(QStringLiteral("disabled %1: %2").arg(rpsId).arg(reason));
+    }
     int LogMonitorReset(int rpsId, TSystemAlarm* alarm, std::uint8_t source, int recordNumber, TDateTime) override
     {
         return Add(QStringLiteral("reset %1 %2 %3 %4").arg(rpsId).arg(alarm ? "alarm" : "nil").arg(source).arg(recordNumber));

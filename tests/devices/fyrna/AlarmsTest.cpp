@@ -43,19 +43,8 @@ public:
     TDevice Device;
 };
 
-class FyrnaAlarms : public FyrnaWorld {
+class FyrnaAlarms : public FyrnaAlarmWorld {
 protected:
-    void SetUp() override
-    {
-        FyrnaWorld::SetUp();
-        FreeGlobalAlarmList();
-        UseAlarmList();
-    }
-    void TearDown() override
-    {
-        FyrnaWorld::TearDown();
-        FreeGlobalAlarmList();
-    }
     static TFyrnaAlarmConfigElement& Config(TFyrna& rps) { return *rps.AlarmConfig; }
     static TFyrnaAlarmStateElement& State(TFyrna& rps) { return *rps.AlarmState; }
     static int PollCount(TFyrna& rps, int kind) { return rps.PollingManager->PollList(static_cast<std::uint8_t>(kind))->Count(); }

@@ -50,7 +50,9 @@ protected:
 TEST_F(FyrnaChannelsEndToEnd, GroupedChannelsReadTheirValuesAndUngroupedOnesLetGo)
 {
     CreateDevice(200, 106);
-    // Channel 1 present in group 2; channel 2 absent; channel 3 present but in no group.
+    // Four analogue states. Channel 1 present in group 2; channel 2 absent; channel 3 present but
+    // in no group.
+    Device->SetData(kFyrnaAnalogCountId, QByteArray(1, 4));
     Device->SetCell(kFyrnaAnalogGroupId, 1, QByteArray(1, 2));
     Device->SetCell(kFyrnaAnalogStatusId, 3, QByteArray(1, 20));
     Device->SetCell(kFyrnaAnalogGroupId, 3, QByteArray(1, 0));

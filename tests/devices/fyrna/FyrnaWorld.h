@@ -8,6 +8,7 @@
 #include "polling/PollingWorld.h"
 #include "devices/framework/SimulatorLine.h"
 
+#include "alarms/AlarmList.h"
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 #include "devices/framework/PolledValueWriter.h"
@@ -106,8 +107,9 @@ protected:
         identity->SetConfigVersion(configVersion);
         return identity;
     }
-    // A listed device whose manager was told those versions and serial number, as by enabling;
-    // the object in the list.
+    // A listed device whose manager was told those versions and serial number, as by enabling,
+    // and whose counts read as many as the interface's tables allow, as by a first configuration
+    // poll (with the events of an unregistered device); the object in the list.
     TFyrna& Bound(int configVersion, int realTimeVersion)
     {
         const int id = AddFyrna().RpsId;
@@ -117,7 +119,22 @@ protected:
         manager.MibVersionsPolled();
         manager.SerialNumberObject->SetStringValue(QStringLiteral("FY-0001"));
         manager.SerialNumberPolled();
+        ReadFullCounts(Listed(id));
         return Listed(id);
+    }
+    // Every count of rows a controller reports reads the most its table can hold; the elements
+    // bind their rows at the configuration events.
+    static void ReadFullCounts(TFyrna& rps)
+    {
+        for (int kind : {kPollConfig2, kPollRealTime2}) {
+            const TMibObjectList& list = *rps.PollingManager->PollList(static_cast<std::uint8_t>(kind));
+            for (int i = 0; i < list.Count(); ++i) {
+                TMibObject* obj = list.GetMibObject(i);
+                if (obj->GetSpec()->ComponentName.contains(QStringLiteral("-Num-Of-")) && !obj->GetValueIsSet())
+                    obj->SetIntegerValue(255);
+            }
+        }
+        rps.Config2Available();
     }
     static TFyrnaPollingManager& Manager(TFyrna& rps) { return static_cast<TFyrnaPollingManager&>(*rps.PollingManager); }
     // A simulated controller of those interface versions with a few values of every group.
@@ -210,5 +227,21 @@ protected:
     TFyrnaSerialStore Store;
 };
 using FyrnaWorld = FyrnaWorldOn<>;
+
+// The same, with the program's alarm list, which the devices' alarms join.
+class FyrnaAlarmWorld : public FyrnaWorld {
+protected:
+    void SetUp() override
+    {
+        FyrnaWorld::SetUp();
+        FreeGlobalAlarmList();
+        UseAlarmList();
+    }
+    void TearDown() override
+    {
+        FyrnaWorld::TearDown();
+        FreeGlobalAlarmList();
+    }
+};
 
 }  // namespace ovd::test

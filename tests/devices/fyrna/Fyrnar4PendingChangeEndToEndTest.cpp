@@ -28,6 +28,8 @@ constexpr int kSecond = 1000;
 // their output's value and the value asked of it.
 constexpr int kRelayValueId = 16533;
 constexpr int kRelayRequestId = 16534;
+// The counts of relay outputs and of external digital outputs, one byte each.
+constexpr int kRelayCountsId = 16410;
 constexpr quint32 kRelayIdle = 152;
 
 // A Pontal that keeps its members' changes and records what its member tells it.
@@ -284,6 +286,8 @@ TEST_F(Fyrnar4PendingChangeEndToEnd, OutputsAloneAreDrivenAtOnceAndCancellingTak
 TEST_F(Fyrnar4PendingChangeEndToEnd, AGroupedOutputIsDrivenThroughItsOwnPair)
 {
     CreateDevice(204, 106);
+    // One relay output and no external digital output.
+    Device->SetData(kRelayCountsId, QByteArray(2, 0).replace(0, 1, QByteArray(1, 1)));
     // Output 1 present (as the simulator's analogue state 1) in group 2.
     Device->SetCell(kFyrnaAnalogGroupId, 1, QByteArray(1, 2));
     Device->SetCell(kFyrnaAnalogLabelId, 1, FyrnaText("Door"));

@@ -23,18 +23,11 @@ namespace {
 
 using TPair = std::pair<int, int>;
 
-class FyrnaRectifierAlarms : public FyrnaWorld {
+class FyrnaRectifierAlarms : public FyrnaAlarmWorld {
 protected:
-    void SetUp() override
-    {
-        FyrnaWorld::SetUp();
-        FreeGlobalAlarmList();
-        UseAlarmList();
-    }
     void TearDown() override
     {
-        FyrnaWorld::TearDown();
-        FreeGlobalAlarmList();
+        FyrnaAlarmWorld::TearDown();
         FOwned.clear();
     }
     static TFyrnaAlarmConfigElement& Config(TFyrna& rps) { return *rps.AlarmConfig; }
