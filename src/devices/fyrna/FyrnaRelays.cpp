@@ -216,16 +216,11 @@ void TFyrnaRelays::MibSpecAvailable()
         addUser(row);
     if (device.GetRelease() == kReleaseWithModemPower)
         addUser(kModemPowerUser);
-    const auto* config = dynamic_cast<const TMibSpec*>(device.GetConfigMibSpec());
-    if (config && HasUser(device, kSystemAlarmUser) && Has(device, "ca-Num-Of-System-Alarms")) {
-        // Counted as the alarm configuration counts them: the count the file gives, else the rows
-        // of the system-alarm table (a fresh count object of an XML interface holds no value).
-        const int count = FyrnaInterfaceCount(*config, QStringLiteral("ca-Num-Of-System-Alarms"),
-                                              QString::fromLatin1(kSystemAlarmUser.Status));
-        for (int i = 1; i <= count; ++i)
-            Users.push_back(std::make_unique<TRelayUser>(kSystemAlarmUser.Status, device, i, kSystemAlarmUser.Number,
-                                                         kSystemAlarmUser.Type));
-    }
+    // The system alarms' users follow once the alarms' count has been read, as the alarm
+    // configuration binds them: they stand here, between the leading and the trailing users.
+    SystemAlarmUsersAt = Users.size();
+    if (HasUser(device, kSystemAlarmUser) && Has(device, "ca-Num-Of-System-Alarms"))
+        SystemAlarmCountObject = CreateConfigObject(QStringLiteral("ca-Num-Of-System-Alarms"));
     for (const TUserRow& row : kTrailingUsers)
         addUser(row);
     // An interface without the relay table has no relays.
@@ -245,11 +240,27 @@ void TFyrnaRelays::DestroyMibObjects()
         relay->DestroyMibObjects();
     Relays.clear();
     Users.clear();
+    SystemAlarmCountObject = nullptr;
+    SystemAlarmUsers = 0;
     Bound = false;
+}
+
+void TFyrnaRelays::BindSystemAlarmUsers()
+{
+    const int count = FyrnaCountedRows(SystemAlarmCountObject, Device().GetConfigMibSpec(),
+                                       QString::fromLatin1(kSystemAlarmUser.Status));
+    for (int i = SystemAlarmUsers + 1; i <= count; ++i) {
+        auto user = std::make_unique<TRelayUser>(kSystemAlarmUser.Status, Device(), i, kSystemAlarmUser.Number,
+                                                 kSystemAlarmUser.Type);
+        Users.insert(Users.begin() + static_cast<std::ptrdiff_t>(SystemAlarmUsersAt + SystemAlarmUsers), std::move(user));
+        ++SystemAlarmUsers;
+    }
 }
 
 void TFyrnaRelays::UpdateRelays()
 {
+    if (Bound)
+        BindSystemAlarmUsers();
     Controllable.clear();
     if (Relays.empty())
         return;

@@ -79,8 +79,14 @@ public:
     TFyrnaRelay* GetRelay(int number) const { return Relays[static_cast<size_t>(number - 1)].get(); }
 
 private:
+    void BindSystemAlarmUsers();
+
     bool Bound = false;
     std::vector<std::unique_ptr<TRelayUser>> Users;
+    // Where the system alarms' users stand among the users, and how many are bound.
+    std::size_t SystemAlarmUsersAt = 0;
+    int SystemAlarmUsers = 0;
+    TMibObject* SystemAlarmCountObject = nullptr;
     std::vector<std::unique_ptr<TFyrnaRelay>> Relays;
     std::vector<TFyrnaRelay*> Controllable;
 };

@@ -235,6 +235,7 @@ TEST_F(FyrnaRelaysClock, SharedDataItemsAndSystemAlarmRelayUsersOfAnObjectStream
         Device->SetCell(kRelayStatus, n, Byte(20));
     Device->SetData(kRelayMap, Assignment(306, 2) + Assignment(0, 0) + Assignment(306, 0) + Assignment(306, 15));
     Device->SetData(kUrgentRectifierAlarm, Byte(20) + Assignment(306, 4));
+    Device->SetData(kFyrnaSystemAlarmCountId, Byte(2));
     for (const auto& [alarm, status, relay] : {std::tuple{1, 0, 5}, std::tuple{2, 20, 3}}) {
         Device->SetCell(kFyrnaSystemAlarmStatusId, alarm, Byte(status));
         Device->SetCell(kSystemAlarmRelayType, alarm, Word(306));
