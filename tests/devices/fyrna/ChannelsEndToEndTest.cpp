@@ -95,6 +95,10 @@ TEST_F(FyrnaChannelsEndToEnd, GroupedChannelsReadTheirValuesAndUngroupedOnesLetG
 TEST_F(FyrnaChannelsEndToEnd, ChannelKindsOfOneDataItemRegisterAndReadTheirOwnCells)
 {
     CreateDevice(203, 106);
+    // Four channels of every kind: the counts of commands 18 and 24 to 27.
+    for (const auto& [command, counts] : {std::pair{18, 1}, std::pair{24, 5}, std::pair{25, 3}, std::pair{26, 2},
+                                               std::pair{27, 1}})
+        Device->SetData(0x4000 + command, QByteArray(counts, 4));
     Device->SetCell(kFyrnaAnalogGroupId, 1, QByteArray(1, 2));
     Device->SetCell(kDigitalStateStatusId, 1, QByteArray(1, 20));
     Device->SetCell(kDigitalStateGroupId, 1, QByteArray(1, 2));

@@ -51,6 +51,7 @@ constexpr int kDischargeStartTime = 16727;
 constexpr int kValidTest = 16728;
 constexpr int kMeasuredCellVoltage = 16730;
 constexpr int kMeasuredCapacity = 16731;
+constexpr int kDischargeControlAllowed = 16734;
 constexpr quint32 kStart = 1000;
 
 float FloatOf(const QByteArray& bytes)
@@ -88,6 +89,7 @@ TEST_F(FyrnaTestPagesEndToEnd, ADischargeTestStartedFromItsPageIsChartedLiveAndI
     Device->SetCell(kMeasuredCellVoltage, 2, Single(1.9f));
     Device->SetCell(kMeasuredCapacity, 1, Single(80));
     Device->SetCell(kMeasuredCapacity, 2, Single(20));
+    Device->SetData(kDischargeControlAllowed, Byte(1));
     // The controller plays the test: a start written makes it run, the command cleared.
     Device->OnWritten = [this](int dataId) {
         if (dataId != kDischargeStart || Device->Data(dataId) != Byte(1))
@@ -101,8 +103,6 @@ TEST_F(FyrnaTestPagesEndToEnd, ADischargeTestStartedFromItsPageIsChartedLiveAndI
     TFyrna& rps = Rps();
     TFyrnaDischargeTestElement& test = *rps.DischargeTest;
     ASSERT_TRUE(test.IsSupported());
-    // The interfaces fold this item into the battery test's, so the controller's word is set here.
-    test.Object(TFyrnaDischargeTestElement::dtControlAllowed)->SetIntegerValue(1);
     auto& page = ShowProcessPage<TFyrnaDischargeTestForm>(node, QStringLiteral("Discharge Test"));
     PollData();
     ASSERT_EQ(page.TestTable->rowCount(), 2);

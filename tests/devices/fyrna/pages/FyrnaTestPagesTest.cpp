@@ -355,10 +355,12 @@ TEST_F(FyrnaTestPages, TheAxisTitlesAndTheTemperatureAxisFollowTheTemperatureSca
         const char* Left;
         const char* Right;
         bool TemperatureOnRight;
+        const char* Units;
     };
+    // The unit is the scale's: Fahrenheit temperatures are charted in degrees Fahrenheit.
     const TCase cases[] = {
-        {TTemperatureScale::kCelsius, "Volts         \u00B0C", "Amps (-ve)", false},
-        {TTemperatureScale::kFahrenheit, "Volts", "Amps (-ve)     \u00B0C", true},
+        {TTemperatureScale::kCelsius, "Volts         \u00B0C", "Amps (-ve)", false, "(\u00B0C)"},
+        {TTemperatureScale::kFahrenheit, "Volts", "Amps (-ve)     \u00B0F", true, "(\u00B0F)"},
     };
     for (const TCase& c : cases) {
         GetTemperatureScale().SetScale(c.Scale);
@@ -369,7 +371,7 @@ TEST_F(FyrnaTestPages, TheAxisTitlesAndTheTemperatureAxisFollowTheTemperatureSca
         const QList<QAbstractAxis*> axes = graph.BatteryTemperatureSeries->attachedAxes();
         EXPECT_EQ(axes.contains(graph.RightAxis), c.TemperatureOnRight) << int(c.Scale);
         EXPECT_EQ(axes.contains(graph.LeftAxis), !c.TemperatureOnRight) << int(c.Scale);
-        EXPECT_EQ(graph.BatteryTempUnits->text(), QString::fromUtf8("(\u00B0C)"));
+        EXPECT_EQ(graph.BatteryTempUnits->text(), QString::fromUtf8(c.Units));
     }
 }
 
