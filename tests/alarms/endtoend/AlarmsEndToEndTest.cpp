@@ -308,7 +308,9 @@ TEST_F(AlarmsEndToEnd, EventsOfAPolledDeviceAndLogOnsOnAFullDiskAreWrittenOnceIn
     ASSERT_TRUE(WaitFor([&] {
         if (queuer.KeepingLogItems())
             return true;
-        for (int i = 0; i < 100; ++i)
+        // Fed as fast as the writer takes them: on a slow machine a flood would reach the queue's
+        // bound before the disk is full.
+        for (int i = 0; i < 100 && queuer.GetWriterQueueCount() < 1000; ++i)
             logOn();
         return false;
     })) << logOns << " log-ons";
