@@ -38,11 +38,14 @@ TValue ReadColumn(std::unique_ptr<TReader> reader, TValue preset, TValue failed)
     return *slot;
 }
 
-// Queues the reader on the writer, so that it sees what was queued before it.
+// Queues the reader on the writer, so that it sees what was queued before it; -1 when the database
+// is not ready.
 template <class TReader>
 int ReadColumnQueued(TDBQueuer& queuer, std::unique_ptr<TReader> reader, std::function<void(int)> onNumber,
                      std::function<void()> onFailed)
 {
+    if (!queuer.CheckReady())
+        return -1;
     reader->SetOnData([onNumber = std::move(onNumber)](TDBQIReader& item, TIBSQL&) {
         const auto& column = static_cast<const TReader&>(item);
         onNumber(column.RowFound ? column.Result : -1);
@@ -135,8 +138,6 @@ int TDBQueuer::GetLatestDataLogNumber(int rpsId)
 int TDBQueuer::ReadLatestEventLogNumber(int rpsId, std::function<void(int number)> onNumber,
                                         std::function<void()> onFailed)
 {
-    if (!CheckReady())
-        return -1;
     return ReadColumnQueued(*this, std::make_unique<TLatestEventLogNumberReaderQI>(rpsId), std::move(onNumber),
                             std::move(onFailed));
 }
@@ -144,8 +145,6 @@ int TDBQueuer::ReadLatestEventLogNumber(int rpsId, std::function<void(int number
 int TDBQueuer::ReadLatestDataLogNumber(int rpsId, std::function<void(int number)> onNumber,
                                        std::function<void()> onFailed)
 {
-    if (!CheckReady())
-        return -1;
     return ReadColumnQueued(*this, std::make_unique<TLatestDataLogNumberReaderQI>(rpsId), std::move(onNumber),
                             std::move(onFailed));
 }

@@ -70,37 +70,41 @@ void TFyrnaLogUploader::Stop()
     RecordsToProcess.clear();
 }
 
-bool TFyrnaLogUploader::LoadLatestNumber()
+void TFyrnaLogUploader::ReadStoredNumber()
 {
     const std::shared_ptr<TStoredLogNumber> stored = Stored;
-    if (!stored->Known && !stored->Reading) {
-        const std::weak_ptr<TStoredLogNumber> weak = stored;
-        const int generation = stored->Generation;
-        auto onNumber = [weak, generation](int number) {
-            const std::shared_ptr<TStoredLogNumber> current = weak.lock();
-            if (!current || current->Generation != generation)
-                return;
-            current->Known = true;
+    const std::weak_ptr<TStoredLogNumber> weak = stored;
+    const int generation = stored->Generation;
+    auto onNumber = [weak, generation](int number) {
+        const std::shared_ptr<TStoredLogNumber> current = weak.lock();
+        if (!current || current->Generation != generation)
+            return;
+        current->Known = true;
+        current->Reading = false;
+        current->Value = number;
+        if (std::exchange(current->PollWaiting, false) && current->OnLoaded)
+            current->OnLoaded();
+    };
+    // A failed read is no number: the next need asks again.
+    auto onFailed = [weak, generation] {
+        const std::shared_ptr<TStoredLogNumber> current = weak.lock();
+        if (current && current->Generation == generation)
             current->Reading = false;
-            current->Value = number;
-            if (std::exchange(current->PollWaiting, false) && current->OnLoaded)
-                current->OnLoaded();
-        };
-        // A failed read is no number: the next need asks again.
-        auto onFailed = [weak, generation] {
-            const std::shared_ptr<TStoredLogNumber> current = weak.lock();
-            if (current && current->Generation == generation)
-                current->Reading = false;
-        };
-        stored->Reading = true;
-        if (Functions->ReadLatestNumber(std::move(onNumber), std::move(onFailed)) < 0 && !stored->Known)
-            stored->Reading = false;
-    }
-    if (!stored->Known) {
-        stored->PollWaiting = true;
+    };
+    stored->Reading = true;
+    if (Functions->ReadLatestNumber(std::move(onNumber), std::move(onFailed)) < 0 && stored->Generation == generation)
+        stored->Reading = false;
+}
+
+bool TFyrnaLogUploader::LoadLatestNumber()
+{
+    if (!Stored->Known && !Stored->Reading)
+        ReadStoredNumber();
+    if (!Stored->Known) {
+        Stored->PollWaiting = true;
         return false;
     }
-    LatestNumber = stored->Value;
+    LatestNumber = Stored->Value;
     return true;
 }
 
@@ -114,9 +118,12 @@ void TFyrnaLogUploader::ResetLogNumber()
     if (Stored->Known && Stored->Value == latest)
         return;
     // Behind the records of a run still queued for the writer, which set the number as they are
-    // stored.
+    // stored: once it has run, the row holds this number. The read behind it tells a failed write.
     Functions->SetLatestNumber(latest, true);
     Stored->Forget();
+    Stored->Known = true;
+    Stored->Value = latest;
+    ReadStoredNumber();
 }
 
 void TFyrnaLogUploader::HoldToken()

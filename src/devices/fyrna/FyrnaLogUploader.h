@@ -136,6 +136,8 @@ protected:
 
 private:
     void ClearStoredRecordNumbers();
+    // Queues the read of the stored number on the writer.
+    void ReadStoredNumber();
 
     int FDepth = 0;
     std::vector<std::unique_ptr<TFyrnaUploaderStateBase>> FRetired;
