@@ -9,6 +9,7 @@ namespace ovd {
 std::uint32_t TDBAccess::AddItem(std::unique_ptr<TDBQueueItem> item)
 {
     std::uint32_t handle;
+    ++FSubmitted;
     {
         std::lock_guard lock(FLock);
         handle = FQueue.Push(std::move(item));

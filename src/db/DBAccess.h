@@ -16,6 +16,8 @@ public:
     // When the outermost call returns the item has run, its callback has run and it is freed
     // (unless the connection is closed: then it waits for the next AddItem after a reconnect).
     std::uint32_t AddItem(std::unique_ptr<TDBQueueItem> item) override;
+    // Items handed in so far: each one made its caller wait on the database.
+    int SubmittedCount() const { return FSubmitted; }
 
 protected:
     void CallOnMainThread(const std::function<void()>& call) override { call(); }
@@ -24,6 +26,7 @@ private:
     void ExecuteItem();
 
     bool FExecuting = false;
+    int FSubmitted = 0;
 };
 
 TDBAccess& GetDBAccess();

@@ -13,13 +13,15 @@ TDBQIGetMissingLogIndexes::TDBQIGetMissingLogIndexes(int rpsId, int last, int fi
 
 void TDBQIGetMissingLogIndexes::DoQuery(TIBSQL& sql)
 {
-    sql.SetSQL(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsId = %2 AND RecordNumber >= %3 and Recordnumber <= %4 "
-                              "ORDER BY Recordnumber ASCENDING")
-                   .arg(GetTableName())
-                   .arg(RpsId)
-                   .arg(First)
-                   .arg(Last));
+    // One text per table, so that the attachment keeps it prepared between queries.
+    sql.KeepPrepared = true;
+    sql.SetSQL(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsId = :RpsId AND RecordNumber >= :First and "
+                              "Recordnumber <= :Last ORDER BY Recordnumber ASCENDING")
+                   .arg(GetTableName()));
     sql.Prepare();
+    sql.ParamByName(QStringLiteral("RpsId")).SetAsInteger(RpsId);
+    sql.ParamByName(QStringLiteral("First")).SetAsInteger(First);
+    sql.ParamByName(QStringLiteral("Last")).SetAsInteger(Last);
     sql.ExecQuery();
     for (; !sql.Eof() && !Cancelled; sql.Next()) {
         const qint64 offset = qint64(sql.Fields(0).AsInteger()) - First;

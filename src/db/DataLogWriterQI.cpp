@@ -7,10 +7,13 @@ namespace ovd {
 
 bool HasUploadedRecord(TIBSQL& sql, const QString& table, int rpsId, int recordNumber, TDateTime timeStamp)
 {
-    sql.SetSQL(QStringLiteral("SELECT RecordNumber, theTimeStamp FROM %1 WHERE RpsId = %2 and RecordNumber = %3")
-                   .arg(table)
-                   .arg(rpsId)
-                   .arg(recordNumber));
+    // One text per table, so that the attachment keeps it prepared between items.
+    sql.KeepPrepared = true;
+    sql.SetSQL(QStringLiteral("SELECT RecordNumber, theTimeStamp FROM %1 WHERE RpsId = :RpsId and RecordNumber = :RecordNumber")
+                   .arg(table));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("RpsId")).SetAsInteger(rpsId);
+    sql.ParamByName(QStringLiteral("RecordNumber")).SetAsInteger(recordNumber);
     sql.ExecQuery();
     // Every stored row counts: after a device's log was reset its numbers come round again.
     bool found = false;
@@ -36,6 +39,8 @@ void TDataLogWriterQI::DoQuery(TIBSQL& sql)
 {
     if (RpsIsLive && !RpsIsLive(RpsId))
         return;
+    // The statements' texts are fixed: the executor's attachment keeps them prepared.
+    sql.KeepPrepared = true;
     if (RecordNumber >= 0 && HasUploadedRecord(sql, QStringLiteral("Datalog"), RpsId, RecordNumber, TimeStamp))
         return;
     sql.SetSQL(QStringLiteral(

@@ -126,6 +126,12 @@ bool TIBDatabase::GiveBackStatement(const QByteArray& text, Firebird::IStatement
     return true;
 }
 
+std::size_t TIBDatabase::KeptStatementCount()
+{
+    std::lock_guard lock(FStatementLock);
+    return FStatements.size();
+}
+
 void TIBDatabase::ReleaseStatements()
 {
     std::map<QByteArray, IStatement*> statements;

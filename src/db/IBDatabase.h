@@ -51,6 +51,8 @@ public:
     Firebird::IStatement* TakeStatement(const QByteArray& text);
     // False when the statement is not kept: the caller releases it.
     bool GiveBackStatement(const QByteArray& text, Firebird::IStatement* statement);
+    // Statements kept and not taken just now.
+    std::size_t KeptStatementCount();
 
 private:
     static constexpr std::size_t kMaxKeptStatements = 32;

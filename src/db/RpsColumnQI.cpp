@@ -11,6 +11,8 @@ TRpsColumnWriterQI::TRpsColumnWriterQI(int rpsId, QString statement, QString par
 
 void TRpsColumnWriterQI::DoQuery(TIBSQL& sql)
 {
+    // A fixed text per column: the attachment keeps it prepared between items.
+    sql.KeepPrepared = true;
     sql.SetSQL(FStatement);
     sql.Prepare();
     BindValue(sql.ParamByName(FParameter));

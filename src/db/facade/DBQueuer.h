@@ -217,6 +217,11 @@ public:
     // -1, -1.0 or "-1"; a failure or a database not ready gives 0, 0.0 or empty text.
     int GetLatestEventLogNumber(int rpsId);
     int GetLatestDataLogNumber(int rpsId);
+    // The same numbers read on the writer, behind everything queued before: onNumber gets what a
+    // synchronous getter would give once those items have run (-1 without a row), onFailed a failed
+    // read. Either runs on the main thread; -1, and neither runs, when the database is not ready.
+    int ReadLatestEventLogNumber(int rpsId, std::function<void(int number)> onNumber, std::function<void()> onFailed);
+    int ReadLatestDataLogNumber(int rpsId, std::function<void(int number)> onNumber, std::function<void()> onFailed);
     TDateTime GetLatestEventLogTimeStamp(int rpsId);
     void GetLastRegisteredSerialNumber(int rpsId, QString& serial);
     void GetLastRegisteredAppVersion(int rpsId, QString& version);

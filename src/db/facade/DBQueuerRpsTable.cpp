@@ -38,6 +38,22 @@ TValue ReadColumn(std::unique_ptr<TReader> reader, TValue preset, TValue failed)
     return *slot;
 }
 
+// Queues the reader on the writer, so that it sees what was queued before it; -1 when the database
+// is not ready.
+template <class TReader>
+int ReadColumnQueued(TDBQueuer& queuer, std::unique_ptr<TReader> reader, std::function<void(int)> onNumber,
+                     std::function<void()> onFailed)
+{
+    if (!queuer.CheckReady())
+        return -1;
+    reader->SetOnData([onNumber = std::move(onNumber)](TDBQIReader& item, TIBSQL&) {
+        const auto& column = static_cast<const TReader&>(item);
+        onNumber(column.RowFound ? column.Result : -1);
+    });
+    reader->SetOnError([onFailed = std::move(onFailed)](TDBQIReader&, const QString&) { onFailed(); });
+    return static_cast<int>(queuer.QueueWriter(std::move(reader)));
+}
+
 bool NodeTreeLoadedCleanly()
 {
     const INodeTree* tree = GetNodeTree();
@@ -117,6 +133,20 @@ int TDBQueuer::GetLatestDataLogNumber(int rpsId)
     if (!CheckReady())
         return 0;
     return ReadColumn(std::make_unique<TLatestDataLogNumberReaderQI>(rpsId), -1, 0);
+}
+
+int TDBQueuer::ReadLatestEventLogNumber(int rpsId, std::function<void(int number)> onNumber,
+                                        std::function<void()> onFailed)
+{
+    return ReadColumnQueued(*this, std::make_unique<TLatestEventLogNumberReaderQI>(rpsId), std::move(onNumber),
+                            std::move(onFailed));
+}
+
+int TDBQueuer::ReadLatestDataLogNumber(int rpsId, std::function<void(int number)> onNumber,
+                                       std::function<void()> onFailed)
+{
+    return ReadColumnQueued(*this, std::make_unique<TLatestDataLogNumberReaderQI>(rpsId), std::move(onNumber),
+                            std::move(onFailed));
 }
 
 TDateTime TDBQueuer::GetLatestEventLogTimeStamp(int rpsId)

@@ -297,4 +297,10 @@ int TFyrnaEventLogSpecificFunctions::GetLatestNumber()
     return GetDBQueuer().GetLatestEventLogNumber(Device.RpsId);
 }
 
+int TFyrnaEventLogSpecificFunctions::ReadLatestNumber(std::function<void(int number)> onNumber,
+                                                      std::function<void()> onFailed)
+{
+    return GetDBQueuer().ReadLatestEventLogNumber(Device.RpsId, std::move(onNumber), std::move(onFailed));
+}
+
 }  // namespace ovd

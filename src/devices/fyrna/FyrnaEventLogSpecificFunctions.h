@@ -23,6 +23,7 @@ public:
     void EndBatch() override;
     void SetLatestNumber(int number, bool queued) override;
     int GetLatestNumber() override;
+    int ReadLatestNumber(std::function<void(int number)> onNumber, std::function<void()> onFailed) override;
     QString GetLogName() const override { return QStringLiteral("event log"); }
 };
 

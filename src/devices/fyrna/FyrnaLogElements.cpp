@@ -198,6 +198,14 @@ void TFyrnaLogElement::MibSpecAvailable()
     for (TFyrnaLogUploader* uploader :
          {static_cast<TFyrnaLogUploader*>(AutomaticUploader.get()), static_cast<TFyrnaLogUploader*>(ManualUploader.get())})
         uploader->OnClearStoredRecordNumbers = [this] { ClearStoredRecordNumbers(); };
+    // One stored number for the log; a poll that waited for it runs again once it is read.
+    ManualUploader->Stored = AutomaticUploader->Stored;
+    AutomaticUploader->Stored->OnLoaded = [this] {
+        if (AutomaticUploader)
+            AutomaticUploader->Poll();
+        if (ManualUploader)
+            ManualUploader->Poll();
+    };
 }
 
 void TFyrnaLogElement::StopUploaders()

@@ -71,4 +71,14 @@ int TFyrnaDataLogSpecificFunctions::GetLatestNumber()
     return GetDBQueuer().GetLatestDataLogNumber(Device.RpsId);
 }
 
+int TFyrnaDataLogSpecificFunctions::ReadLatestNumber(std::function<void(int number)> onNumber,
+                                                     std::function<void()> onFailed)
+{
+    if (!Device.RtdbVersionAbove38()) {
+        onNumber(-1);
+        return 0;
+    }
+    return GetDBQueuer().ReadLatestDataLogNumber(Device.RpsId, std::move(onNumber), std::move(onFailed));
+}
+
 }  // namespace ovd

@@ -7,6 +7,7 @@
 #include "db/DBQueueItem.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace ovd {
@@ -43,6 +44,9 @@ public:
     virtual void SetLatestNumber(int number, bool queued) = 0;
     // -1 while the database is not ready.
     virtual int GetLatestNumber() = 0;
+    // The same number read on the writer, behind what is queued; the handle, -1 when nothing was
+    // queued (then neither callback runs, unless the number is known without the database).
+    virtual int ReadLatestNumber(std::function<void(int number)> onNumber, std::function<void()> onFailed) = 0;
     virtual QString GetLogName() const = 0;
 
 protected:
@@ -63,6 +67,7 @@ public:
     void SetLatestNumber(int number, bool queued) override;
     // Also -1 for a controller whose real-time interface has no data log (version 38 and below).
     int GetLatestNumber() override;
+    int ReadLatestNumber(std::function<void(int number)> onNumber, std::function<void()> onFailed) override;
     QString GetLogName() const override { return QStringLiteral("data log"); }
 };
 

@@ -15,6 +15,7 @@
 #include "polling/Trace.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ovd {
 namespace {
@@ -69,9 +70,42 @@ void TFyrnaLogUploader::Stop()
     RecordsToProcess.clear();
 }
 
-void TFyrnaLogUploader::LoadLatestNumber()
+void TFyrnaLogUploader::ReadStoredNumber()
 {
-    LatestNumber = Functions->GetLatestNumber();
+    const std::shared_ptr<TStoredLogNumber> stored = Stored;
+    const std::weak_ptr<TStoredLogNumber> weak = stored;
+    const int generation = stored->Generation;
+    auto onNumber = [weak, generation](int number) {
+        const std::shared_ptr<TStoredLogNumber> current = weak.lock();
+        if (!current || current->Generation != generation)
+            return;
+        current->Known = true;
+        current->Reading = false;
+        current->Value = number;
+        if (std::exchange(current->PollWaiting, false) && current->OnLoaded)
+            current->OnLoaded();
+    };
+    // A failed read is no number: the next need asks again.
+    auto onFailed = [weak, generation] {
+        const std::shared_ptr<TStoredLogNumber> current = weak.lock();
+        if (current && current->Generation == generation)
+            current->Reading = false;
+    };
+    stored->Reading = true;
+    if (Functions->ReadLatestNumber(std::move(onNumber), std::move(onFailed)) < 0 && stored->Generation == generation)
+        stored->Reading = false;
+}
+
+bool TFyrnaLogUploader::LoadLatestNumber()
+{
+    if (!Stored->Known && !Stored->Reading)
+        ReadStoredNumber();
+    if (!Stored->Known) {
+        Stored->PollWaiting = true;
+        return false;
+    }
+    LatestNumber = Stored->Value;
+    return true;
 }
 
 void TFyrnaLogUploader::ResetLogNumber()
@@ -80,11 +114,16 @@ void TFyrnaLogUploader::ResetLogNumber()
     // Nothing is known of the device's log before its numbers are read.
     if (latest < 0)
         return;
-    Functions->SetLatestNumber(latest, false);
-    // Records of the run still queued for the writer set the number as they are stored: it is
-    // written once more behind them.
-    Functions->SetLatestNumber(latest, true);
     LatestNumber = latest;
+    if (Stored->Known && Stored->Value == latest)
+        return;
+    // Behind the records of a run still queued for the writer, which set the number as they are
+    // stored: once it has run, the row holds this number. The read behind it tells a failed write.
+    Functions->SetLatestNumber(latest, true);
+    Stored->Forget();
+    Stored->Known = true;
+    Stored->Value = latest;
+    ReadStoredNumber();
 }
 
 void TFyrnaLogUploader::HoldToken()
@@ -148,24 +187,39 @@ void TFyrnaLogUploader::ClearStoredRecordNumbers()
 
 bool TFyrnaLogUploader::ApplyPollRules(bool automatic)
 {
-    if (!GetDBQueuer().IsDatabaseReady())
+    // Switched off, the automatic uploader has nothing to do; the log page still shows the stored
+    // number as far as it is known.
+    if (automatic && !AutoEnabled) {
+        if (Stored->Known)
+            LatestNumber = Stored->Value;
+        return true;
+    }
+    if (!GetDBQueuer().IsDatabaseReady()) {
+        // The database that comes back may hold other numbers.
+        ForgetStoredNumber();
+        Stored->ClearedAt = -1;
         return false;
+    }
     const int latest = DeviceLatestNumber();
     const int earliest = DeviceEarliestNumber();
     // Unread numbers would look like a cleared log.
     if (latest < 0 || earliest < 0)
         return false;
-    LoadLatestNumber();
+    if (!LoadLatestNumber())
+        return false;
     if (automatic) {
-        if (!AutoEnabled)
-            return true;
         if (LatestNumber < earliest + 1)
             LatestNumber = earliest + 1;
     } else if (LatestNumber < earliest + 1) {
         ResetLogNumber();
     }
     if (latest < LatestNumber) {
-        ClearStoredRecordNumbers();
+        // An empty device log asks for the same clear at every poll: once is enough until rows
+        // are stored again.
+        if (Stored->ClearedAt != latest) {
+            ClearStoredRecordNumbers();
+            Stored->ClearedAt = latest;
+        }
         ResetLogNumber();
     }
     return true;
@@ -566,6 +620,10 @@ void TUploadRecordsStateFunctions::UploadSucceeded()
     }
     Uploader.RecordsToProcess.clear();
     functions.EndBatch();
+    Uploader.Stored->ClearedAt = -1;
+    // The automatic stores move the stored number as they run.
+    if (automatic)
+        Uploader.ForgetStoredNumber();
     const std::weak_ptr<bool> alive = FAlive;
     Uploader.NotifyStateChanged();
     // An observer may have stopped the upload on hearing of the batch.

@@ -43,6 +43,29 @@ private:
     TFyrnaLogUploader& FUploader;
 };
 
+// A device's stored latest record number of one log, shared by the log's two uploaders so that
+// their polls never wait on the database. It is read on the writer, behind everything queued
+// before, and forgotten whenever an uploader queues a change to it: the next need reads it again.
+struct TStoredLogNumber {
+    bool Known = false;
+    bool Reading = false;
+    int Value = -1;
+    // A poll went without the number; OnLoaded runs once it is in.
+    bool PollWaiting = false;
+    // Answers of reads asked before the last change are stale.
+    int Generation = 0;
+    // The device's newest number when the log's stored record numbers were last cleared; -1 once
+    // rows may carry numbers again.
+    int ClearedAt = -1;
+    std::function<void()> OnLoaded;
+
+    void Forget()
+    {
+        Known = Reading = false;
+        ++Generation;
+    }
+};
+
 class TFyrnaLogUploader {
 public:
     // The objects are the element's; kind 0 to 3 as the log page knows them (manual event, manual
@@ -61,10 +84,14 @@ public:
     // Forgets the collected numbers and stops the machine (back to idle, commands cancelled).
     virtual void Stop();
 
-    // The stored latest number (-1 while the database is not ready).
-    void LoadLatestNumber();
-    // The device's newest number becomes the stored latest number, written at once.
+    // True when LatestNumber holds the stored latest number; otherwise it is being read, and the
+    // poll that asked waits for it.
+    bool LoadLatestNumber();
+    // The device's newest number becomes the stored latest number, written on the writer unless
+    // already stored.
     void ResetLogNumber();
+    // The stored number may have changed behind the uploaders: it is read again at the next need.
+    void ForgetStoredNumber() { Stored->Forget(); }
     // Tokens of the uploader's session kind: the session stays open while a hold is registered.
     void HoldToken();
     void ReleaseToken();
@@ -94,6 +121,8 @@ public:
     bool AutoEnabled;
     std::unique_ptr<TFyrnaLogSpecificFunctions> Functions;
     std::vector<TLogIndexObject> RecordsToProcess;
+    // The element gives both uploaders of a log the same one.
+    std::shared_ptr<TStoredLogNumber> Stored = std::make_shared<TStoredLogNumber>();
 
     // The Poll rules of both machines, true when the database is ready and the device's numbers
     // are read; automatic selects the automatic uploader's rule for a stored number below the
@@ -107,6 +136,8 @@ protected:
 
 private:
     void ClearStoredRecordNumbers();
+    // Queues the read of the stored number on the writer.
+    void ReadStoredNumber();
 
     int FDepth = 0;
     std::vector<std::unique_ptr<TFyrnaUploaderStateBase>> FRetired;

@@ -128,6 +128,8 @@ protected:
                           .arg(latest ? QString::number(*latest) : QStringLiteral("NULL"))
                           .arg(Id);
         RunStatements(FPath, statements);
+        // Written behind the program's back: its uploaders read the number again.
+        Element(dataLog).AutomaticUploader->ForgetStoredNumber();
     }
     // The record numbers of the device's uploaded rows (and of rows whose numbers were cleared).
     QList<int> Numbers(bool dataLog) const

@@ -5,6 +5,7 @@
 
 #include "app/eventlog/FyrnaLogUploadFixture.h"
 
+#include "db/DBAccess.h"
 #include "devices/fyrna/FyrnaLogUploaderStates.h"
 
 #include <bit>
@@ -186,6 +187,33 @@ TEST_F(FyrnaLogUploadersEndToEnd, ANewSoftwareVersionClearsTheStoredNumbersAndRe
     EXPECT_EQ(element.ManualUploader->LatestNumber, 20);
     EXPECT_EQ(UploadCommands(false), QList<int>());
     EXPECT_EQ(element.SoftwareVersion, Listed(Id).GetSoftwareVersion());
+}
+
+// The polls of a registered Fyrna never make the main thread wait on the database, through a whole
+// upload and the idle polls after it: the stored numbers are read on the writer and kept. An empty
+// device log, whose stored number is already its newest, is not written again poll after poll.
+TEST_F(FyrnaLogUploadersEndToEnd, PollsNeverWaitOnTheDatabaseAndRewriteNothingUnchanged)
+{
+    Hold(false, 40, 40);
+    Hold(true, 0, 25);
+    TFyrnaLogElement& data = Register(true);
+    Store(true, {}, 10);
+    data.ClearLocalLogging();
+    Element(false).EnableAutomatic();
+    data.EnableAutomatic();
+    const int waits = GetDBAccess().SubmittedCount();
+    ASSERT_TRUE(Settle(true)) << Trail(Id);
+    ASSERT_TRUE(Settle(true)) << Trail(Id);
+    EXPECT_EQ(Numbers(true), Range(11, 25));
+    EXPECT_EQ(Numbers(false), QList<int>());
+
+    // Items queued on the writer during one more poll, between two markers.
+    const int before = GetDBQueuer().SendEventUpdates();
+    ASSERT_TRUE(Settle(true)) << Trail(Id);
+    EXPECT_EQ(GetDBQueuer().SendEventUpdates() - before, 1);
+    EXPECT_EQ(GetDBAccess().SubmittedCount(), waits);
+    EXPECT_EQ(StoredLatest(true), 25);
+    EXPECT_EQ(StoredLatest(false), 40);
 }
 
 // Every real-time group 2 poll writes a local row of the polled values, with the two values a

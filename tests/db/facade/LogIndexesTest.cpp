@@ -4,7 +4,10 @@
 #include "EventLogFixture.h"
 #include "db/DBQIFindLogIndexesByTimeStamps.h"
 #include "db/DBQIGetMissingLogIndexes.h"
+#include "db/DataLogWriterQI.h"
+#include "db/IBDatabase.h"
 #include "db/IBSQL.h"
+#include "db/RpsColumnQI.h"
 
 namespace ovd::test {
 namespace {
@@ -14,6 +17,18 @@ class TProbedMissingIndexes : public TDBQIGetMissingEventlogIndexes {
 public:
     using TDBQIGetMissingEventlogIndexes::DoQuery;
     using TDBQIGetMissingEventlogIndexes::TDBQIGetMissingEventlogIndexes;
+};
+
+class TProbedMissingDataIndexes : public TDBQIGetMissingDatalogIndexes {
+public:
+    using TDBQIGetMissingDatalogIndexes::DoQuery;
+    using TDBQIGetMissingDatalogIndexes::TDBQIGetMissingDatalogIndexes;
+};
+
+class TProbedDataLogWriter : public TDataLogWriterQI {
+public:
+    using TDataLogWriterQI::DoQuery;
+    using TDataLogWriterQI::TDataLogWriterQI;
 };
 
 class LogIndexesTest : public EventLogTest {
@@ -63,6 +78,33 @@ TEST_F(LogIndexesTest, TheMissingIndexesOfARangeAreMarkedWhereTheDeviceHasTheRow
             EXPECT_EQ(marks, c.Marks) << c.First << ".." << c.Last;
         }
     }
+}
+
+// The upload's queries and writers run once per record or batch: items of any device and number
+// take the statements their texts keep prepared on the connection instead of preparing anew.
+TEST_F(LogIndexesTest, UploadQueriesAndWritersReuseTheStatementsKeptOnTheirConnection)
+{
+    TTestSession session(FPath);
+    session.Transaction.StartTransaction();
+    TDataLogValues values;
+    values.fill(1.5f);
+    const TDateTime time = EncodeDate(2026, 4, 2);
+    auto upload = [&](int rpsId, int number) {
+        TProbedMissingIndexes(rpsId, number + 19, number).DoQuery(session.Sql);
+        TProbedMissingDataIndexes(rpsId, number + 19, number).DoQuery(session.Sql);
+        EXPECT_FALSE(HasUploadedRecord(session.Sql, QStringLiteral("Eventlog"), rpsId, number, time));
+        TProbedDataLogWriter(rpsId, true, number, QString(), 2, values, time).DoQuery(session.Sql);
+        TLatestEventlogNumberWriterQI(rpsId, number).DoQuery(session.Sql);
+    };
+    upload(105, 3);
+    const std::size_t kept = session.Database.KeptStatementCount();
+    EXPECT_GE(kept, 5u);
+    upload(106, 40);
+    upload(105, 41);
+    EXPECT_EQ(session.Database.KeptStatementCount(), kept);
+    session.Transaction.Commit();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RpsID, RecordNumber, ACVoltage FROM DataLog ORDER BY RecordNumber")),
+              (QStringList{"105|3|1.5", "106|40|1.5", "105|41|1.5"}));
 }
 
 TEST_F(LogIndexesTest, ACancelledQueryStopsMarking)

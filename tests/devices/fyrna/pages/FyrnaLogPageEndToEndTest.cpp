@@ -123,7 +123,9 @@ TEST_F(FyrnaLogPageEndToEnd, TheRemoteEventLogSwitchedOnStoresTheEventsWhileTheO
     TFyrnaLogElement& events = *Rps().EventLog;
     ASSERT_FALSE(events.IsAutomatic());
     PollData();
-    // A new controller's numbering starts at its newest record: nothing is outstanding.
+    // A new controller's numbering starts at its newest record, stored on the writer: nothing is
+    // outstanding.
+    WaitForWriter();
     EXPECT_EQ(GetDBQueuer().GetLatestEventLogNumber(Id), 530);
     EXPECT_EQ(page.EventRecordsLeftStatic->text(), QStringLiteral("0"));
     EXPECT_FALSE(page.RemoteEventLogCb->isChecked());
