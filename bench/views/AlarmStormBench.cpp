@@ -9,6 +9,7 @@
 // Exits with 1 when a ratio is above the goal.
 
 #include "../ScratchConfig.h"
+#include "../../fuzz/FuzzRps.h"
 
 #include "alarms/AlarmList.h"
 #include "alarms/RpsAlarmList.h"
@@ -42,7 +43,7 @@ double ThreadCpuSeconds()
 }
 
 // A device with its own alarm list, as an alarm element gives it.
-class TStormRps : public TRps {
+class TStormRps : public fuzz::TFuzzRps {
 public:
     explicit TStormRps(int id)
     {
@@ -53,14 +54,6 @@ public:
     }
     ~TStormRps() override { Alarms.reset(); }
     TRpsAlarmList* GetRpsAlarmList() override { return Alarms.get(); }
-    TRpsPendingChangeList* GetPendingChangeList() override { return nullptr; }
-    double GetAlarmDataAge() override { return -1; }
-    double GetRealTimeDataAge() override { return -1; }
-    void ApplyIdentity(const TRpsIdentity&) override {}
-    void CommsFailed(const QString&) override {}
-    void CommsRestored() override {}
-    void SendPendingChanges() override {}
-    bool IsSendingPendingChanges() const override { return false; }
 
     std::unique_ptr<TRpsAlarmList> Alarms = std::make_unique<TRpsAlarmList>();
 };

@@ -244,7 +244,8 @@ void TAlarmQuery::EndBatch()
     FHeldSet.clear();
     // Freed on return, once the list has let go of them.
     const std::vector<std::unique_ptr<TDataRecord>> gone = std::exchange(FGone, {});
-    if (held.size() > kMaxRowsToldOneByOne || !ColumnsCreated)
+    // Row by row only over a list that shows what it holds.
+    if (held.size() > kMaxRowsToldOneByOne || !ColumnsCreated || Model().ItemCount() != VisibleRecords.size())
         ApplyFilterAndSort();
     else
         RefileHeldRows(held);
