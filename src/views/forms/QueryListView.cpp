@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleOptionSlider>
 #include <algorithm>
 #include <array>
@@ -21,7 +22,7 @@ constexpr int kImagesPerDirection = 11;
 constexpr int kImageSize = 16;
 
 // A scroll bar that repaints only when what it shows changes: one row more among thousands moves
-// neither its handle nor its ends, and would otherwise repaint it at every row.
+// neither its handle nor its ends, and the list sets both bars' ranges again at every row.
 class TQuietScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
@@ -49,6 +50,7 @@ private:
 TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent) : QTableView(parent), FQuery(query)
 {
     setVerticalScrollBar(new TQuietScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new TQuietScrollBar(Qt::Horizontal, this));
     setModel(&query.Model());
     query.SetSelectionModel(selectionModel());
     query.Model().HeaderImages = [](int image) -> QVariant { return SortImage(image); };
@@ -75,13 +77,23 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent) : QTableView(
 
 void TQueryListView::RowsChanged(int first)
 {
-    updateGeometries();
+    // With rows of one height the list's scroll range is the row count less a page. While the bar
+    // stays needed and its value in range, setting just that spares the scroll area a layout of
+    // its children, which repaints the whole list.
+    QScrollBar* bar = verticalScrollBar();
+    const int rows = model()->rowCount();
+    const int maximum = rows - bar->pageStep();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem && bar->maximum() > 0 && maximum > 0 && bar->value() <= maximum) {
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, maximum);
+    } else {
+        updateGeometries();
+    }
     int top = 0;
-    const int count = model()->rowCount();
-    if (first < count)
+    if (first < rows)
         top = rowViewportPosition(first);
-    else if (count > 0)
-        top = rowViewportPosition(count - 1) + rowHeight(count - 1);
+    else if (rows > 0)
+        top = rowViewportPosition(rows - 1) + rowHeight(rows - 1);
     QWidget* area = viewport();
     if (top < area->height())
         area->update(0, std::max(top, 0), area->width(), area->height() - std::max(top, 0));

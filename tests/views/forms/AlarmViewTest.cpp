@@ -19,6 +19,7 @@
 #include "views/forms/ViewStateStream.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -248,6 +249,58 @@ TEST_F(AlarmViewTest, ABatchMovesOnlyItsOwnRowsAndKeepsTheSelectionAndTheOtherRo
     ASSERT_EQ(q.Model().rowCount(), static_cast<int>(TAlarmQuery::kMaxRowsToldOneByOne) + 5);
     for (int row = 1; row < q.Model().rowCount(); ++row)
         EXPECT_LE(q.VisibleRecords[row - 1]->GetFieldFloat(1), q.VisibleRecords[row]->GetFieldFloat(1)) << row;
+}
+
+// Counts the paint events of the widgets it watches.
+class TPaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++Painted[watched];
+        return false;
+    }
+    QHash<QObject*, int> Painted;
+};
+
+TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
+{
+    // So many that the scroll bar's handle is as small as it gets.
+    constexpr int kRows = 400;
+    GetGlobalAlarmList().BeginUpdate();
+    for (int id = 1; id <= kRows; ++id)
+        RaiseWith(QStringLiteral("Spare %1").arg(id), id, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    View->show();
+    // The list lays itself out on a zero timer, then repaints: a few passes settle it.
+    const auto settle = [] {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    TPaintCounter counter;
+    QWidget* watched[] = {View->AlarmLV->viewport(), View->AlarmLV->verticalScrollBar(), View->AlarmLV->horizontalScrollBar()};
+    for (QWidget* w : watched)
+        w->installEventFilter(&counter);
+
+    // The newest alarm goes to the end, below the rows in sight.
+    GetGlobalAlarmList().BeginUpdate();
+    RaiseWith(QStringLiteral("Newest"), 0, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    settle();
+    EXPECT_EQ(Shown().size(), kRows + 1);
+    EXPECT_EQ(Shown().last(), QStringLiteral("Newest"));
+    for (QWidget* w : watched)
+        EXPECT_EQ(counter.Painted.value(w), 0) << w->metaObject()->className() << " " << w->objectName().toStdString() << " " << w->width();
+    EXPECT_EQ(View->AlarmLV->verticalScrollBar()->maximum(), kRows + 1 - View->AlarmLV->verticalScrollBar()->pageStep());
+
+    // The oldest goes to the top, in sight.
+    GetGlobalAlarmList().BeginUpdate();
+    RaiseWith(QStringLiteral("Oldest"), kRows + 1, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    settle();
+    EXPECT_EQ(Shown().first(), QStringLiteral("Oldest"));
+    EXPECT_GT(counter.Painted.value(View->AlarmLV->viewport()), 0);
 }
 
 TEST_F(AlarmViewTest, TheClearLatchedItemsFollowTheModelsOfTheDevicesWhoseAlarmsChange)
