@@ -7,6 +7,9 @@
 
 #include "views/FilterObject.h"
 
+#include <QItemSelectionModel>
+#include <algorithm>
+
 namespace ovd {
 namespace {
 
@@ -153,16 +156,18 @@ int TAlarmQuery::GetItemStateImage(int row) const
 void TAlarmQuery::AddAlarm(const TAlarm& alarm)
 {
     AllRecords.push_back(std::make_unique<TAlarmRec>(alarm));
-    if (Conditions->IsAccepted(*AllRecords.back(), *this))
-        InsertSorted(AllRecords.back().get());
+    auto* row = static_cast<TAlarmRec*>(AllRecords.back().get());
+    FRows[row->Handle()] = row;
+    if (FInBatch)
+        Hold(*row);
+    else if (Conditions->IsAccepted(*row, *this))
+        InsertSorted(row);
 }
 
 TAlarmRec* TAlarmQuery::FindAlarm(const TAlarm& alarm) const
 {
-    for (const auto& row : AllRecords)
-        if (auto* rec = static_cast<TAlarmRec*>(row.get()); rec->Handle() == alarm.EventAlarmHandle())
-            return rec;
-    return nullptr;
+    const auto it = FRows.find(alarm.EventAlarmHandle());
+    return it == FRows.end() ? nullptr : it->second;
 }
 
 void TAlarmQuery::RemoveAlarm(const TAlarm& alarm)
@@ -170,8 +175,16 @@ void TAlarmQuery::RemoveAlarm(const TAlarm& alarm)
     TAlarmRec* row = FindAlarm(alarm);
     if (!row)
         return;
+    FRows.erase(row->Handle());
+    const auto it = std::find_if(AllRecords.begin(), AllRecords.end(), [row](const auto& r) { return r.get() == row; });
+    std::unique_ptr<TDataRecord> owned = std::move(*it);
+    AllRecords.erase(it);
+    if (FInBatch) {
+        Hold(*row);
+        FGone.push_back(std::move(owned));
+        return;
+    }
     VisibleRecords.removeOne(row);
-    std::erase_if(AllRecords, [row](const auto& r) { return r.get() == row; });
 }
 
 void TAlarmQuery::UpdateAlarm(const TAlarm& alarm)
@@ -179,6 +192,14 @@ void TAlarmQuery::UpdateAlarm(const TAlarm& alarm)
     TAlarmRec* row = FindAlarm(alarm);
     if (!row)
         return;
+    if (FInBatch) {
+        const qsizetype at = FHeldSet.contains(row) ? -1 : VisibleRecords.indexOf(row);
+        if (at >= 0 && StaysInPlace(at))
+            Model().UpdateItem(static_cast<int>(at));
+        else
+            Hold(*row);
+        return;
+    }
     const qsizetype before = VisibleRecords.indexOf(row);
     VisibleRecords.removeOne(row);
     if (Conditions->IsAccepted(*row, *this))
@@ -188,6 +209,104 @@ void TAlarmQuery::UpdateAlarm(const TAlarm& alarm)
         Model().UpdateItem(static_cast<int>(after));
     else
         Model().SetItemCount(static_cast<int>(VisibleRecords.size()));
+}
+
+void TAlarmQuery::Hold(TAlarmRec& row)
+{
+    if (FHeldSet.insert(&row).second)
+        FHeld.push_back(&row);
+}
+
+bool TAlarmQuery::StaysInPlace(qsizetype at) const
+{
+    const TDataRecord& row = *VisibleRecords[at];
+    if (!Conditions->IsAccepted(row, *this))
+        return false;
+    if (at > 0) {
+        const TDataRecord* before = VisibleRecords[at - 1];
+        if (FHeldSet.contains(before) || IsBefore(row, *before))
+            return false;
+    }
+    if (at + 1 < VisibleRecords.size()) {
+        const TDataRecord* after = VisibleRecords[at + 1];
+        if (FHeldSet.contains(after) || IsAfter(row, *after))
+            return false;
+    }
+    return true;
+}
+
+void TAlarmQuery::EndBatch()
+{
+    FInBatch = false;
+    if (FHeld.empty())
+        return;
+    const std::vector<TAlarmRec*> held = std::exchange(FHeld, {});
+    FHeldSet.clear();
+    // Freed on return, once the list has let go of them.
+    const std::vector<std::unique_ptr<TDataRecord>> gone = std::exchange(FGone, {});
+    // Row by row only over a list that shows what it holds.
+    if (held.size() > kMaxRowsToldOneByOne || !ColumnsCreated || Model().ItemCount() != VisibleRecords.size())
+        ApplyFilterAndSort();
+    else
+        RefileHeldRows(held);
+}
+
+void TAlarmQuery::RefileHeldRows(const std::vector<TAlarmRec*>& held)
+{
+    QItemSelectionModel* selection = SelectionModel();
+    const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
+    const TDataRecord* currentRow = nullptr;
+    std::unordered_set<const TDataRecord*> selected;
+    std::vector<int> places;
+    for (const TAlarmRec* row : held) {
+        const int at = static_cast<int>(VisibleRecords.indexOf(row));
+        if (at < 0)
+            continue;
+        places.push_back(at);
+        if (selection && selection->isRowSelected(at))
+            selected.insert(row);
+        if (current.isValid() && current.row() == at)
+            currentRow = row;
+    }
+    std::sort(places.begin(), places.end());
+    // Runs of neighbouring rows at once, from the end so that the earlier places hold.
+    for (std::size_t end = places.size(); end > 0;) {
+        std::size_t first = end - 1;
+        while (first > 0 && places[first - 1] + 1 == places[first])
+            --first;
+        const int from = places[first];
+        const int to = places[end - 1];
+        Model().RemoveItems(from, to, [&] { VisibleRecords.remove(from, to - from + 1); });
+        end = first;
+    }
+
+    const auto before = [this](const TDataRecord* a, const TDataRecord* b) { return IsBefore(*a, *b); };
+    std::vector<TDataRecord*> back;
+    for (TAlarmRec* row : held)
+        if (const auto it = FRows.find(row->Handle()); it != FRows.end() && it->second == row && Conditions->IsAccepted(*row, *this))
+            back.push_back(row);
+    std::stable_sort(back.begin(), back.end(), before);
+    for (TDataRecord* row : back) {
+        const int at = static_cast<int>(std::upper_bound(VisibleRecords.begin(), VisibleRecords.end(), row, before) - VisibleRecords.begin());
+        Model().InsertItems(at, at, [&] { VisibleRecords.insert(at, row); });
+        if (!selection)
+            continue;
+        const QModelIndex index = Model().index(at, 0);
+        if (selected.contains(row))
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (row == currentRow)
+            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+}
+
+void TAlarmQuery::ClearRecords()
+{
+    TInMemoryQuery::ClearRecords();
+    FRows.clear();
+    FInBatch = false;
+    FHeld.clear();
+    FHeldSet.clear();
+    FGone.clear();
 }
 
 }  // namespace ovd

@@ -7,6 +7,9 @@
 #include "views/InMemoryQuery.h"
 
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace ovd {
 
@@ -56,6 +59,32 @@ public:
     void RemoveAlarm(const TAlarm& alarm);
     void UpdateAlarm(const TAlarm& alarm);
     TAlarmRec* FindAlarm(const TAlarm& alarm) const;
+
+    // Within a batch the rows that come, go or move are held back and the list shows them as
+    // they were; EndBatch takes them out and files them anew, telling the list row by row, so
+    // the selection and every other row stay. A change that keeps a row's place repaints it at
+    // once. A batch that held more rows than is worth telling one by one sorts all again.
+    void BeginBatch() { FInBatch = true; }
+    void EndBatch();
+    bool InBatch() const { return FInBatch; }
+    // Also drops what a batch held.
+    void ClearRecords() override;
+
+    static constexpr std::size_t kMaxRowsToldOneByOne = 64;
+
+private:
+    void Hold(TAlarmRec& row);
+    // The visible row at can stay there: still accepted, and in order with the neighbours that
+    // are not held.
+    bool StaysInPlace(qsizetype at) const;
+    void RefileHeldRows(const std::vector<TAlarmRec*>& held);
+
+    std::unordered_map<std::uint64_t, TAlarmRec*> FRows;  // by alarm handle
+    bool FInBatch = false;
+    std::vector<TAlarmRec*> FHeld;  // in the order first held
+    std::unordered_set<const TDataRecord*> FHeldSet;
+    // Rows removed within the batch; the list may still show them until it ends.
+    std::vector<std::unique_ptr<TDataRecord>> FGone;
 };
 
 }  // namespace ovd

@@ -132,6 +132,24 @@ public:
     // Repaints the one item, or the items first to last.
     void UpdateItem(int row) { UpdateItems(row, row); }
     void UpdateItems(int first, int last);
+    // The items first to last come or go; change makes the query's rows match in between. The
+    // selection and the other items stay as they are, unlike SetItemCount.
+    template <class TChange>
+    void InsertItems(int first, int last, TChange&& change)
+    {
+        beginInsertRows({}, first, last);
+        change();
+        FItemCount += last - first + 1;
+        endInsertRows();
+    }
+    template <class TChange>
+    void RemoveItems(int first, int last, TChange&& change)
+    {
+        beginRemoveRows({}, first, last);
+        change();
+        FItemCount -= last - first + 1;
+        endRemoveRows();
+    }
     void SetHeaderImage(int position, int image);
     int ItemCount() const { return FItemCount; }
     int HeaderImage(int position) const;
@@ -215,7 +233,7 @@ public:
     QString GetTitle() const { return Title; }
     void CancelReads();
     // Drops every row and empties the list.
-    void ClearRecords();
+    virtual void ClearRecords();
     void ApplyFilterAndSort();
     // 1 Shift alone, 2 Ctrl alone, else 0.
     static int GetSortModifier(Qt::KeyboardModifiers modifiers);
@@ -265,6 +283,7 @@ protected:
     // Replaces "%d" of the new-row SQL by HighestId as the read runs (reader thread).
     void FormatUpdateSql(TDataReaderQI& item);
     void InsertSorted(TDataRecord* row);
+    QItemSelectionModel* SelectionModel() const { return FSelection; }
     void QuickSort(QList<TDataRecord*>& rows, int low, int high) const;
 
 private:

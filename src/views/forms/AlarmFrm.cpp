@@ -190,16 +190,20 @@ void TAlarmForm::SetHelpContexts()
 bool TAlarmForm::SetRpsIds(const TIntList& ids)
 {
     RpsIds.Assign(ids);
+    FRpsIdSet.clear();
+    for (int i = 0; i < RpsIds.Count(); ++i)
+        FRpsIdSet.insert(RpsIds.GetItem(i));
+    CountModels();
     return true;
 }
 
 bool TAlarmForm::IsForThisView(const TAlarm& alarm) const
 {
-    if (RpsIds.IndexOf(alarm.GetRpsId()) < 0)
+    if (!FRpsIdSet.contains(alarm.GetRpsId()))
         return false;
     if (!dynamic_cast<const TPontalAlarm*>(&alarm))
         return true;
-    return RpsIds.IndexOf(-256) >= 0 || RpsIds.IndexOf(-alarm.GroupId()) >= 0;
+    return FRpsIdSet.contains(-256) || FRpsIdSet.contains(-alarm.GroupId());
 }
 
 void TAlarmForm::ReloadAlarms()
@@ -207,8 +211,9 @@ void TAlarmForm::ReloadAlarms()
     SaveColumnWidths();
     {
         setUpdatesEnabled(false);
+        // The query files every row at once here, not as a batch.
         FQuery->ClearRecords();
-        BeginAlarmBatch();
+        InBatch = true;
         try {
             const TAlarmList& list = GetGlobalAlarmList();
             for (int i = 0; i < list.GetCount(); ++i)
@@ -223,30 +228,71 @@ void TAlarmForm::ReloadAlarms()
         RestoreColumnWidths();
         setUpdatesEnabled(true);
     }
+    CountModels();
+    ShowClearLatchedItems();
+}
+
+void TAlarmForm::CountModels()
+{
+    FModelOfRps.clear();
+    FModelCounts.fill(0);
+    for (int id : FRpsIdSet)
+        RecountModel(id);
+}
+
+void TAlarmForm::RecountModel(int rpsId)
+{
+    const TRps* rps = GetRpsList().FindRps(rpsId);
+    const bool known = rps && rps->CommsSettings;
+    const auto it = FModelOfRps.find(rpsId);
+    if (it != FModelOfRps.end()) {
+        if (known && it->second == rps->CommsSettings->GetMonitorType())
+            return;
+        --FModelCounts[static_cast<std::size_t>(it->second)];
+        FModelOfRps.erase(it);
+    }
+    if (!known)
+        return;
+    const TMonitorType model = rps->CommsSettings->GetMonitorType();
+    FModelOfRps.emplace(rpsId, model);
+    ++FModelCounts[static_cast<std::size_t>(model)];
+}
+
+void TAlarmForm::ShowClearLatchedItems()
+{
     for (QAction* action : ClearLatchedMIs)
         action->setVisible(ClearLatchedVisible(action->data().toInt()));
 }
 
 bool TAlarmForm::ClearLatchedVisible(int tag) const
 {
-    const TMonitorType model = ClearLatchedModel(tag);
-    for (int i = 0; i < RpsIds.Count(); ++i)
-        if (const TRps* rps = GetRpsList().FindRps(RpsIds.GetItem(i)); rps && rps->CommsSettings && rps->CommsSettings->GetMonitorType() == model)
-            return true;
-    return false;
+    return FModelCounts[static_cast<std::size_t>(ClearLatchedModel(tag))] > 0;
+}
+
+void TAlarmForm::BeginAlarmBatch()
+{
+    InBatch = true;
+    FQuery->BeginBatch();
 }
 
 void TAlarmForm::EndAlarmBatch(bool reload)
 {
     InBatch = false;
-    if (reload)
+    // A list never filled yet gets its columns from a reload.
+    if (reload && !FQuery->ColumnsCreated) {
         ReloadAlarms();
+        return;
+    }
+    // The rows the batch changed move in the list; the others and the selection stay.
+    FQuery->EndBatch();
+    ShowClearLatchedItems();
 }
 
 void TAlarmForm::AlarmAdded(TAlarm& alarm)
 {
     if (alarm.Masked() || !IsForThisView(alarm))
         return;
+    RecountModel(alarm.GetRpsId());
     FQuery->AddAlarm(alarm);
     if (!InBatch)
         FQuery->FetchNewRecords();
@@ -256,6 +302,7 @@ void TAlarmForm::AlarmChanged(TAlarm& alarm)
 {
     if (!IsForThisView(alarm))
         return;
+    RecountModel(alarm.GetRpsId());
     if (FQuery->FindAlarm(alarm)) {
         if (alarm.Masked())
             FQuery->RemoveAlarm(alarm);
@@ -272,6 +319,7 @@ void TAlarmForm::AlarmRemoved(TAlarm& alarm)
 {
     if (!IsForThisView(alarm))
         return;
+    RecountModel(alarm.GetRpsId());
     if (FQuery->FindAlarm(alarm))
         FQuery->RemoveAlarm(alarm);
     if (!InBatch)

@@ -14,6 +14,8 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 class QAction;
 class QMenu;
@@ -62,7 +64,7 @@ public:
     int HelpContext() const override { return 1071; }
 
     // IAlarmView
-    void BeginAlarmBatch() override { InBatch = true; }
+    void BeginAlarmBatch() override;
     void EndAlarmBatch(bool reload) override;
     void AlarmAdded(TAlarm& alarm) override;
     void AlarmChanged(TAlarm& alarm) override;
@@ -120,6 +122,11 @@ protected:
 
 private:
     void CreateControls();
+    // The devices of the view by model, for the clear-latched items: counted once at a reload,
+    // then device by device as their alarms change.
+    void CountModels();
+    void RecountModel(int rpsId);
+    void ShowClearLatchedItems();
     void SaveColumnWidths();
     void RestoreColumnWidths();
     // Opens the note editor on the selection; true when it closed with OK.
@@ -129,6 +136,9 @@ private:
     QWidget* FOwner;
     std::unique_ptr<TAlarmQuery> FQuery;
     bool FRegistered = false;
+    std::unordered_set<int> FRpsIdSet;
+    std::unordered_map<int, TMonitorType> FModelOfRps;  // devices found with a model
+    std::array<int, kMonitorTypeCount> FModelCounts{};
 };
 
 // The device model of a clear-latched item's tag; a tag outside 2..8 stands for Morra.

@@ -8,8 +8,12 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 namespace ovd {
 namespace {
@@ -17,10 +21,36 @@ namespace {
 constexpr int kImagesPerDirection = 11;
 constexpr int kImageSize = 16;
 
+// A scroll bar that repaints only when what it shows changes: one row more among thousands moves
+// neither its handle nor its ends, and the list sets both bars' ranges again at every row.
+class TQuietScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        const bool ends = minimum() < maximum();
+        const std::tuple shown{handle, ends, value() == minimum(), value() == maximum()};
+        if ((change == SliderRangeChange || change == SliderStepsChange) && shown == FShown)
+            return;
+        FShown = shown;
+        QScrollBar::sliderChange(change);
+    }
+
+private:
+    std::tuple<QRect, bool, bool, bool> FShown;
+};
+
 }  // namespace
 
 TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent) : QTableView(parent), FQuery(query)
 {
+    setVerticalScrollBar(new TQuietScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new TQuietScrollBar(Qt::Horizontal, this));
     setModel(&query.Model());
     query.SetSelectionModel(selectionModel());
     query.Model().HeaderImages = [](int image) -> QVariant { return SortImage(image); };
@@ -35,6 +65,38 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent) : QTableView(
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunGuarded("list header click", [&] { HeaderClicked(section); }); });
     connect(&query.Model(), &QAbstractItemModel::modelReset, this, &TQueryListView::RowsArrived);
+    // A changed row count would lay out and repaint the whole list: a reset still does that (through
+    // the view's own reset), rows inserted or removed repaint from where they are.
+    disconnect(verticalHeader(), &QHeaderView::sectionCountChanged, this, nullptr);
+    connect(&query.Model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        RowsChanged(first);
+        RowsArrived();
+    });
+    connect(&query.Model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) { RowsChanged(first); });
+}
+
+void TQueryListView::RowsChanged(int first)
+{
+    // With rows of one height the list's scroll range is the row count less a page. While the bar
+    // stays needed and its value in range, setting just that spares the scroll area a layout of
+    // its children, which repaints the whole list.
+    QScrollBar* bar = verticalScrollBar();
+    const int rows = model()->rowCount();
+    const int maximum = rows - bar->pageStep();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem && bar->maximum() > 0 && maximum > 0 && bar->value() <= maximum) {
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, maximum);
+    } else {
+        updateGeometries();
+    }
+    int top = 0;
+    if (first < rows)
+        top = rowViewportPosition(first);
+    else if (rows > 0)
+        top = rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+    QWidget* area = viewport();
+    if (top < area->height())
+        area->update(0, std::max(top, 0), area->width(), area->height() - std::max(top, 0));
 }
 
 void TQueryListView::showEvent(QShowEvent* event)

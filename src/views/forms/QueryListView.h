@@ -34,6 +34,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Rows that come or go one at a time (the alarm list's) repaint from the first of them down to
+    // the bottom of the list when in sight, not the whole list.
+    void RowsChanged(int first);
     void HeaderClicked(int section);
     void RowsArrived();
 

@@ -6,6 +6,7 @@
 
 #include "app/browser/ModalAnswer.h"
 #include "app/pages/UserMainForm.h"
+#include "devices/framework/CommsSettings.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "views/AlarmQuery.h"
 #include "views/EventLogTestBase.h"
@@ -18,6 +19,7 @@
 #include "views/forms/ViewStateStream.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -205,6 +207,128 @@ TEST_F(AlarmViewTest, ChangesOneByOneAndWithinABatch)
     // Removed from the list: gone from the view.
     first->RemoveAndFree();
     EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Door Open"), QStringLiteral("Mains Fail")}));
+}
+
+TEST_F(AlarmViewTest, ABatchMovesOnlyItsOwnRowsAndKeepsTheSelectionAndTheOtherRows)
+{
+    // Oldest first: Fuse Blown, Door Open, Mains Fail, Load High.
+    TAlarm* load = RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    RaiseWith(QStringLiteral("Mains Fail"), 2, asCritical);
+    TAlarm* door = RaiseWith(QStringLiteral("Door Open"), 3, asMinor);
+    RaiseWith(QStringLiteral("Fuse Blown"), 4, asMinor);
+    Select({QStringLiteral("Fuse Blown"), QStringLiteral("Mains Fail"), QStringLiteral("Load High")});
+    const TAlarmQuery& q = View->Query();
+    const TDataRecord* fuse = q.VisibleRecords[RowOf(QStringLiteral("Fuse Blown"))];
+    const TDataRecord* mains = q.VisibleRecords[RowOf(QStringLiteral("Mains Fail"))];
+    QSignalSpy reset(&q.Model(), &QAbstractItemModel::modelReset);
+
+    // One batch adds a row, removes one and moves a selected one to the top.
+    GetGlobalAlarmList().BeginUpdate();
+    RaiseWith(QStringLiteral("Rectifier Fail"), 5, asMajor);
+    door->RemoveAndFree();
+    load->SetActivationTime(NowDateTime() - 1);
+    GetGlobalAlarmList().AlarmChanged(*load, false);
+    GetGlobalAlarmList().EndUpdate();
+
+    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Load High"), QStringLiteral("Rectifier Fail"), QStringLiteral("Fuse Blown"),
+                                    QStringLiteral("Mains Fail")}));
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(q.VisibleRecords[RowOf(QStringLiteral("Fuse Blown"))], fuse);
+    EXPECT_EQ(q.VisibleRecords[RowOf(QStringLiteral("Mains Fail"))], mains);
+    QStringList selected;
+    for (const QModelIndex& index : View->AlarmLV->selectionModel()->selectedRows())
+        selected << q.GetCellText(index.row(), 5);
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{QStringLiteral("Fuse Blown"), QStringLiteral("Load High"), QStringLiteral("Mains Fail")}));
+
+    // A batch of more rows than are worth telling one by one sorts the list again, in order.
+    GetGlobalAlarmList().BeginUpdate();
+    for (int id = 10; id < 10 + static_cast<int>(TAlarmQuery::kMaxRowsToldOneByOne) + 1; ++id)
+        RaiseWith(QStringLiteral("Spare %1").arg(id), id, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    ASSERT_EQ(q.Model().rowCount(), static_cast<int>(TAlarmQuery::kMaxRowsToldOneByOne) + 5);
+    for (int row = 1; row < q.Model().rowCount(); ++row)
+        EXPECT_LE(q.VisibleRecords[row - 1]->GetFieldFloat(1), q.VisibleRecords[row]->GetFieldFloat(1)) << row;
+}
+
+// Counts the paint events of the widgets it watches.
+class TPaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++Painted[watched];
+        return false;
+    }
+    QHash<QObject*, int> Painted;
+};
+
+TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
+{
+    // So many that the scroll bar's handle is as small as it gets.
+    constexpr int kRows = 400;
+    GetGlobalAlarmList().BeginUpdate();
+    for (int id = 1; id <= kRows; ++id)
+        RaiseWith(QStringLiteral("Spare %1").arg(id), id, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    View->show();
+    // The list lays itself out on a zero timer, then repaints: a few passes settle it.
+    const auto settle = [] {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    TPaintCounter counter;
+    QWidget* watched[] = {View->AlarmLV->viewport(), View->AlarmLV->verticalScrollBar(), View->AlarmLV->horizontalScrollBar()};
+    for (QWidget* w : watched)
+        w->installEventFilter(&counter);
+
+    // The newest alarm goes to the end, below the rows in sight.
+    GetGlobalAlarmList().BeginUpdate();
+    RaiseWith(QStringLiteral("Newest"), 0, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    settle();
+    EXPECT_EQ(Shown().size(), kRows + 1);
+    EXPECT_EQ(Shown().last(), QStringLiteral("Newest"));
+    for (QWidget* w : watched)
+        EXPECT_EQ(counter.Painted.value(w), 0) << w->metaObject()->className() << " " << w->objectName().toStdString() << " " << w->width();
+    EXPECT_EQ(View->AlarmLV->verticalScrollBar()->maximum(), kRows + 1 - View->AlarmLV->verticalScrollBar()->pageStep());
+
+    // The oldest goes to the top, in sight.
+    GetGlobalAlarmList().BeginUpdate();
+    RaiseWith(QStringLiteral("Oldest"), kRows + 1, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    settle();
+    EXPECT_EQ(Shown().first(), QStringLiteral("Oldest"));
+    EXPECT_GT(counter.Painted.value(View->AlarmLV->viewport()), 0);
+}
+
+TEST_F(AlarmViewTest, TheClearLatchedItemsFollowTheModelsOfTheDevicesWhoseAlarmsChange)
+{
+    TRps& rps = *GetRpsList().FindRps(105);
+    std::unique_ptr<TCommsSettings> kept = std::exchange(rps.CommsSettings, std::make_unique<TCommsSettings>(TMonitorType::Gelvo, 105));
+    TIntList ids;
+    ids.Add(105);
+    View->SetRpsIds(ids);
+    View->ReloadAlarms();
+    const auto shown = [this](int tag) {
+        for (QAction* item : View->ClearLatchedMIs)
+            if (item->data().toInt() == tag)
+                return item->isVisible();
+        return false;
+    };
+    EXPECT_TRUE(shown(2));
+    EXPECT_FALSE(shown(3));
+
+    // The device turns out a Dumar: the batch of its next alarm shows that.
+    rps.CommsSettings = std::make_unique<TCommsSettings>(TMonitorType::Dumar, 105);
+    GetGlobalAlarmList().BeginUpdate();
+    RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    GetGlobalAlarmList().EndUpdate();
+    EXPECT_FALSE(shown(2));
+    EXPECT_TRUE(shown(3));
+    EXPECT_TRUE(View->ClearLatchedVisible(3));
+    rps.CommsSettings = std::move(kept);
 }
 
 TEST_F(AlarmViewTest, AcknowledgeSkipsAnAlarmGoneMeanwhileAndWritesTheAcknowledgement)

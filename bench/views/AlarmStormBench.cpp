@@ -1,0 +1,151 @@
+// An alarm storm: N devices lose communications one by one, each raising its "Remote Communications
+// Lost" alarm in a batch of its own, with the event loop running after each as it would between
+// polls. Once with an alarm view open over all the devices, shown, and once with no view. For
+// N = 1,000 and 10,000 (or the sizes given) it prints the main thread's CPU per alarm both ways and
+// their ratio; the goal is a view costing at most half as much again, whatever N.
+//
+//   AlarmStormBench [--sizes 1000,10000]
+//
+// Exits with 1 when a ratio is above the goal.
+
+#include "../ScratchConfig.h"
+#include "../../fuzz/FuzzRps.h"
+
+#include "alarms/AlarmList.h"
+#include "alarms/RpsAlarmList.h"
+#include "core/AppConfig.h"
+#include "core/IntList.h"
+#include "devices/framework/RemoteCommsAlarm.h"
+#include "devices/framework/RpsIdentity.h"
+#include "devices/framework/RpsList.h"
+#include "views/AlarmQuery.h"
+#include "views/forms/AlarmFrm.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+#include <memory>
+#include <vector>
+
+namespace ovd {
+namespace {
+
+constexpr double kGoal = 1.5;
+
+double ThreadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A device with its own alarm list, as an alarm element gives it.
+class TStormRps : public fuzz::TFuzzRps {
+public:
+    explicit TStormRps(int id)
+    {
+        RpsId = id;
+        Name = QStringLiteral("RPS-%1").arg(id, 6, 10, QLatin1Char('0'));
+        Location = QStringLiteral("\\Storm");
+        Identity = CreateRpsIdentity(TMonitorType::Morra);
+    }
+    ~TStormRps() override { Alarms.reset(); }
+    TRpsAlarmList* GetRpsAlarmList() override { return Alarms.get(); }
+
+    std::unique_ptr<TRpsAlarmList> Alarms = std::make_unique<TRpsAlarmList>();
+};
+
+struct TRun {
+    double CpuUsPerAlarm = 0;
+    int Shown = -1;
+};
+
+TRun RunSize(int n, bool withView)
+{
+    QTemporaryDir dir;
+    bench::UseScratchConfig(dir);
+    FreeGlobalAlarmList();
+    UseAlarmList();
+    TRpsList& list = GetRpsList();
+    std::vector<TStormRps*> devices;
+    TIntList ids;
+    for (int i = 0; i < n; ++i) {
+        auto rps = std::make_unique<TStormRps>(100 + i);
+        devices.push_back(rps.get());
+        ids.Add(rps->RpsId);
+        list.AddRps(std::move(rps));
+    }
+    std::vector<std::unique_ptr<TRemoteCommsAlarm>> comms;
+    for (TStormRps* rps : devices)
+        comms.push_back(std::make_unique<TRemoteCommsAlarm>(*rps, *rps->Alarms));
+
+    QWidget panel;
+    std::unique_ptr<TAlarmForm> view;
+    if (withView) {
+        panel.resize(1000, 600);
+        view = std::make_unique<TAlarmForm>(nullptr, &panel);
+        view->SetRpsIds(ids);
+        view->ReloadAlarms();
+        panel.show();
+        QCoreApplication::processEvents();
+    }
+
+    const int failures = std::max(1, GetAppConfig().GetCommsLostAlarmThreshold());
+    const double before = ThreadCpuSeconds();
+    for (const auto& device : comms) {
+        for (int i = 0; i < failures; ++i)
+            device->CommsFailed(QStringLiteral("no reply"));
+        QCoreApplication::processEvents();
+    }
+    TRun run;
+    run.CpuUsPerAlarm = (ThreadCpuSeconds() - before) * 1e6 / n;
+    if (view)
+        run.Shown = view->Query().Model().rowCount();
+
+    view.reset();
+    comms.clear();
+    for (TStormRps* rps : devices)
+        rps->Alarms.reset();
+    ResetRpsList();
+    FreeGlobalAlarmList();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return run;
+}
+
+}  // namespace
+}  // namespace ovd
+
+int main(int argc, char** argv)
+{
+    using namespace ovd;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> sizes{1000, 10000};
+    const QStringList args = QCoreApplication::arguments();
+    if (const int at = static_cast<int>(args.indexOf(QStringLiteral("--sizes"))); at >= 0 && at + 1 < args.size()) {
+        sizes.clear();
+        for (const QString& size : args[at + 1].split(QLatin1Char(',')))
+            sizes.push_back(std::max(1, size.toInt()));
+    }
+
+    QTextStream out(stdout);
+    out << "| N | no view: main thread CPU/alarm (us) | alarm view open (us) | rows shown | ratio |\n"
+        << "|---|---|---|---|---|\n";
+    bool met = true;
+    for (int n : sizes) {
+        const TRun bare = RunSize(n, false);
+        const TRun viewed = RunSize(n, true);
+        const double ratio = viewed.CpuUsPerAlarm / bare.CpuUsPerAlarm;
+        met = met && ratio <= kGoal && viewed.Shown == n;
+        out << "| " << n << " | " << QString::number(bare.CpuUsPerAlarm, 'f', 1) << " | "
+            << QString::number(viewed.CpuUsPerAlarm, 'f', 1) << " | " << viewed.Shown << " | "
+            << QString::number(ratio, 'f', 2) << " |\n";
+        out.flush();
+    }
+    out << "goal: ratio at most " << kGoal << " for every N\n";
+    return met ? 0 : 1;
+}
