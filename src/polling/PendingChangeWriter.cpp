@@ -209,6 +209,17 @@ void TPendingChangeWriter::DestroyMibObjects()
     Rules.reset();
 }
 
+void TPendingChangeWriter::ForgetMibObject(TMibObject& obj)
+{
+    for (TMibObjectList* list : {&EditableList, &WriteList}) {
+        int index = 0;
+        while (list->FindMibObject(obj, index) && list->GetMibObject(index) == &obj && !list->Release(&obj)) {
+        }
+    }
+    if (Rules)
+        Rules->ForgetMibObject(obj);
+}
+
 void TPendingChangeWriter::DetachRules()
 {
     // The single rules belong to the container; an object's compound rule goes with them, as it

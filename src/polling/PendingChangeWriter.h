@@ -49,6 +49,9 @@ public:
     void CancelPendingChanges() { CancelAllChanges(PendingList); }
     void PollingDisabled();
     void DestroyMibObjects();
+    // An object the device frees now: it leaves the object lists and the rules first, whoever
+    // added it to them.
+    void ForgetMibObject(TMibObject& obj);
 
     TRps& Rps;
     const bool RulesBeforeNotify;

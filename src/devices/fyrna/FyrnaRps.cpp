@@ -83,6 +83,8 @@ TFyrna::~TFyrna()
         if (element)
             FreeOwnedElement(element);
     }
+    // The elements still to go must not reach the freed pending-change element.
+    PendingChange = nullptr;
     for (const std::unique_ptr<TFyrnaElement>& element : FOwnedElements)
         RemoveElement(element.get());
     FOwnedElements.clear();
@@ -551,7 +553,13 @@ TMibObject* TFyrna::GetRealTimeTableObject(const TMibObjectClass& objClass, cons
 
 void TFyrna::ReleaseMibObject(TMibObject*& obj)
 {
-    MibObjects.FreeMibObject(obj);
+    // The pending-change element may hold the object as an editable or a rule object: it lets go
+    // before the object is freed.
+    if (MibObjects.Release(obj)) {
+        if (PendingChange)
+            PendingChange->Writer.ForgetMibObject(*obj);
+        delete obj;
+    }
     obj = nullptr;
 }
 
