@@ -22,8 +22,8 @@ namespace {
 
 constexpr int kFirstRpsId = 100;
 
-// Microseconds per device of one list's reset.
-double FreeCostUs(int devices)
+// Microseconds of one list's reset.
+double ResetUs(int devices)
 {
     TRpsList& list = GetRpsList();
     for (int i = 0; i < devices; ++i)
@@ -31,7 +31,14 @@ double FreeCostUs(int devices)
     QElapsedTimer timer;
     timer.start();
     ResetRpsList();
-    return static_cast<double>(timer.nsecsElapsed()) / 1000.0 / devices;
+    return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
+}
+
+// Microseconds per device, above the reset of an empty list (the caches' flush).
+double FreeCostUs(int devices)
+{
+    const double empty = ResetUs(0);
+    return (ResetUs(devices) - empty) / devices;
 }
 
 double Median(std::vector<double> values)
