@@ -62,6 +62,16 @@ void CancelAllChanges(TRpsPendingChangeList& list)
     }
 }
 
+void ReleaseDeviceObject(TMibObjectList& deviceObjects, TPendingChangeWriter* writer, TMibObject*& obj)
+{
+    if (deviceObjects.Release(obj)) {
+        if (writer)
+            writer->ForgetMibObject(*obj);
+        delete obj;
+    }
+    obj = nullptr;
+}
+
 TPendingChangeWriter::TPendingChangeWriter(TRps& rps, bool rulesBeforeNotify)
     : Rps(rps), RulesBeforeNotify(rulesBeforeNotify)
 {

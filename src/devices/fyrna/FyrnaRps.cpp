@@ -553,14 +553,7 @@ TMibObject* TFyrna::GetRealTimeTableObject(const TMibObjectClass& objClass, cons
 
 void TFyrna::ReleaseMibObject(TMibObject*& obj)
 {
-    // The pending-change element may hold the object as an editable or a rule object: it lets go
-    // before the object is freed.
-    if (MibObjects.Release(obj)) {
-        if (PendingChange)
-            PendingChange->Writer.ForgetMibObject(*obj);
-        delete obj;
-    }
-    obj = nullptr;
+    ReleaseDeviceObject(MibObjects, PendingChange ? &PendingChange->Writer : nullptr, obj);
 }
 
 }  // namespace ovd
