@@ -24,7 +24,9 @@ ovd_install_packages() {
 ovd_sanitizer_options() {
   [ -n "${OVD_SANITIZE:-}" ] || return 0
   local dir=$OVD_ROOT/scripts/sanitizer
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
+  # intercept_tls_get_addr=0: GCC 12's leak check misreads the dynamic TLS of Debian 12's C library
+  # ("Tracer caught signal 11") in processes that load libraries with thread-local data.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$dir/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 }

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <algorithm>
+#include <cstdlib>
 #include <typeinfo>
 #include <vector>
 
@@ -145,9 +146,12 @@ void TRps::Release(std::unique_ptr<TRps> rps)
     if (rps && rps->Stopping) {
         rps->FreePending = true;
         rps->FOwnerList = nullptr;
-        // PollingStopped frees it; without a comm manager no stop comes.
+        // PollingStopped frees it; without a comm manager no stop comes, nor at the process's end
+        // (a handler registered now runs before the single instances made earlier go).
         AwaitingStop().push_back(rps.release());
         SetCommManagerEndHandler(FreeRpssAwaitingStop);
+        static const bool freedAtExit = std::atexit(FreeRpssAwaitingStop) == 0;
+        (void)freedAtExit;
     }
 }
 
