@@ -18,12 +18,26 @@ ovd_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The sanitizers' settings, for the suites and for the listing of their cases during the build: any
+# report fails its test, and the leaks of the libraries the program uses (and the few it keeps on
+# purpose) are suppressed by name in scripts/sanitizer/, so that a leak report means a leak.
+ovd_sanitizer_options() {
+  [ -n "${OVD_SANITIZE:-}" ] || return 0
+  local dir=$OVD_ROOT/scripts/sanitizer
+  # intercept_tls_get_addr=0: GCC 12's leak check misreads the dynamic TLS of Debian 12's C library
+  # ("Tracer caught signal 11") in processes that load libraries with thread-local data.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$dir/lsan.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+}
+
 ovd_build() {
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ovidane-ccache}
   # Paths relative to the checkout, so that several checkouts of the project share one cache.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$OVD_ROOT} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   echo "Configuring the build in $OVD_BUILD"
-  cmake -S "$OVD_ROOT" -B "$OVD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${OVD_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+  cmake -S "$OVD_ROOT" -B "$OVD_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${OVD_BUILD_TYPE:-RelWithDebInfo} \
+    -DOVD_SANITIZE=${OVD_SANITIZE:-} >/dev/null
   # Ninja's step lines become a progress line at each tenth of the build; what the compiler or a
   # failed step says is shown whole.
   NINJA_STATUS='[%f/%t] ' cmake --build "$OVD_BUILD" --parallel "$(nproc)" 2>&1 | awk '

@@ -123,19 +123,29 @@ TAlarm* TRpsAlarmList::Find(const QString& key) const
 
 void TRpsAlarmList::AddAlarm(TAlarm& alarm)
 {
+    // A second alarm of a key goes after the first, which the look-ups keep finding: the list
+    // holds every alarm of its device, so that Clear frees it too.
     QString key = GetAlarmKey(alarm);
     auto it = LowerBound(key);
-    if (it != FEntries.end() && CompareKeys(it->Key, key) == 0)
-        return;
+    while (it != FEntries.end() && CompareKeys(it->Key, key) == 0) {
+        if (it->Alarm == &alarm)
+            return;
+        ++it;
+    }
     FEntries.insert(it, TEntry{.Key = std::move(key), .Alarm = &alarm});
 }
 
 void TRpsAlarmList::RemoveAlarm(TAlarm& alarm)
 {
     const QString key = GetAlarmKey(alarm);
-    auto it = LowerBound(key);
-    if (it != FEntries.end() && CompareKeys(it->Key, key) == 0)
-        FEntries.erase(it);
+    for (auto it = LowerBound(key); it != FEntries.end() && CompareKeys(it->Key, key) == 0; ++it) {
+        if (it->Alarm == &alarm) {
+            FEntries.erase(it);
+            return;
+        }
+    }
+    // Listed under a key it no longer has (its urgency changed): the list must not keep it.
+    std::erase_if(FEntries, [&alarm](const TEntry& entry) { return entry.Alarm == &alarm; });
 }
 
 TSystemAlarm* TRpsAlarmList::FindSystemAlarm(int alarmId)

@@ -22,7 +22,8 @@ public:
     // The key that names an alarm in the list, by its class and numbers.
     static QString GetAlarmKey(const TAlarm& alarm);
 
-    // Called only by the global list; a second alarm with a key already present is ignored.
+    // Called only by the global list; a second alarm with a key already present is listed after
+    // the first (the look-ups find the first), and each leaves by its own removal.
     void AddAlarm(TAlarm& alarm);
     void RemoveAlarm(TAlarm& alarm);
 

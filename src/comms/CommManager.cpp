@@ -23,6 +23,19 @@ std::unique_ptr<TCommManager>& Instance()
     return instance;
 }
 
+std::function<void()>& EndHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+void FreeInstance()
+{
+    if (EndHandler())
+        EndHandler()();
+    Instance().reset();
+}
+
 template <class T>
 bool IsExactly(const T* object, std::type_index type)
 {
@@ -40,12 +53,17 @@ TCommManager& GetCommManager()
 
 void ResetCommManager()
 {
-    Instance().reset();
+    FreeInstance();
+}
+
+void SetCommManagerEndHandler(std::function<void()> handler)
+{
+    EndHandler() = std::move(handler);
 }
 
 TCommManager& CreateCommManager(TCommTimerFactory timers)
 {
-    Instance().reset();
+    FreeInstance();
     Instance() = std::make_unique<TCommManager>(std::move(timers));
     return *Instance();
 }

@@ -145,6 +145,9 @@ TCommManager& GetCommManager();
 void ResetCommManager();
 // Makes the single instance with these timers (tests); frees any earlier one.
 TCommManager& CreateCommManager(TCommTimerFactory timers);
+// Runs while the single instance is still whole, just before it is freed: what waits for an answer
+// to the requests it holds gets none afterwards.
+void SetCommManagerEndHandler(std::function<void()> handler);
 
 // Registers the stacks and transactions of this library: Tarsel, RCP and the transaction models.
 void RegisterBuiltInStacks(TCommManager& manager);

@@ -88,6 +88,9 @@ TIvMessageForm* ShowNonModalMessage(const QString& msg, const QString& caption, 
 {
     TMultilingualForm* main = ApplicationMainForm();
     auto box = IvCreateMessageDialog(msg, caption, type, TMsgDlgBtn::mbOK, 0, main ? main->OwnDictionary() : nullptr);
+    // A box still open when the main window goes, goes with it.
+    if (main)
+        box->setParent(main, box->windowFlags());
     QPushButton* ok = box->DefaultButton();
     QObject::disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
     QObject::connect(ok, &QPushButton::clicked, ok, [ok] { TEventHandlerSkeleton::ReleaseDialog(ok); });

@@ -35,6 +35,16 @@ void TRc::RegisterMibObject(TMibObject& object)
     Register(object);
 }
 
+void TRc::UnregisterMibObject(TMibObject& object)
+{
+    const auto it = FObjectsByName.find(object.GetInstanceName());
+    if (it == FObjectsByName.end() || it->second != &object)
+        return;
+    if (object.GetRule() && object.GetRule()->GetRuleContainer() == this)
+        object.DropRules();
+    FObjectsByName.erase(it);
+}
+
 TMibObject* TRc::FindMibObject(const QString& name) const
 {
     const auto it = FObjectsByName.find(name);

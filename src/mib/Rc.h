@@ -33,6 +33,9 @@ public:
     void AddMibObject(std::unique_ptr<TMibObject> object);
     // For an owner that keeps its objects itself.
     void RegisterMibObject(TMibObject& object);
+    // An object registered from outside that is about to be freed: no look-up finds it afterwards,
+    // and it keeps no reference to this container's rules.
+    void UnregisterMibObject(TMibObject& object);
     // None when no object has that instance name.
     TMibObject* FindMibObject(const QString& name) const;
     // In instance-name order.

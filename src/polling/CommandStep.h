@@ -6,11 +6,15 @@
 
 #include "polling/CommandRequest.h"
 #include "devices/framework/OvdCommand.h"
+#include "devices/framework/PollingComms.h"
 #include "polling/RyndoLoginCommand.h"
+#include "polling/Trace.h"
 #include "mib/MibObjectList.h"
 
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ovd {
 
@@ -58,6 +62,34 @@ private:
                 .Error = [this](const QString& text) { DataError(text); },
                 .Processing = nullptr};
     }
+};
+
+// The step changes of a command. An entry may end the command, whose owner frees it at once: the
+// old step then goes with the command (whose destructor calls Free while its parts are still
+// there), else when the outermost change returns. Nothing of the command is touched after an
+// entry that freed it.
+template <class TStep>
+class TStepChanges {
+public:
+    template <class TNext, class TCommand>
+    void Change(std::unique_ptr<TStep>& current, TCommand& command, const TTrace& trace)
+    {
+        FRetired.push_back(std::exchange(current, std::make_unique<TNext>(command)));
+        trace.Write(QStringLiteral("Change State %1 --> %2").arg(QLatin1String(FRetired.back()->Name()), QLatin1String(current->Name())));
+        const std::weak_ptr<int> alive = FLife.Watch();
+        ++FDepth;
+        current->Enter();
+        if (alive.expired())
+            return;
+        if (--FDepth == 0)
+            FRetired.clear();
+    }
+    void Free() { FRetired.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TStep>> FRetired;
+    int FDepth = 0;
+    TLifeToken FLife;
 };
 
 // The log-in or log-off of a writing command, where the device asks for one: a login command in

@@ -62,6 +62,16 @@ void CancelAllChanges(TRpsPendingChangeList& list)
     }
 }
 
+void ReleaseDeviceObject(TMibObjectList& deviceObjects, TPendingChangeWriter* writer, TMibObject*& obj)
+{
+    if (deviceObjects.Release(obj)) {
+        if (writer)
+            writer->ForgetMibObject(*obj);
+        delete obj;
+    }
+    obj = nullptr;
+}
+
 TPendingChangeWriter::TPendingChangeWriter(TRps& rps, bool rulesBeforeNotify)
     : Rps(rps), RulesBeforeNotify(rulesBeforeNotify)
 {
@@ -207,6 +217,17 @@ void TPendingChangeWriter::DestroyMibObjects()
     DetachRules();
     ClearObjectLists();
     Rules.reset();
+}
+
+void TPendingChangeWriter::ForgetMibObject(TMibObject& obj)
+{
+    for (TMibObjectList* list : {&EditableList, &WriteList}) {
+        int index = 0;
+        while (list->FindMibObject(obj, index) && list->GetMibObject(index) == &obj && !list->Release(&obj)) {
+        }
+    }
+    if (Rules)
+        Rules->ForgetMibObject(obj);
 }
 
 void TPendingChangeWriter::DetachRules()

@@ -17,6 +17,7 @@ namespace ovd {
 
 class TEditableMibObject;
 class TIMibSpec;
+class TPendingChangeWriter;
 class TRps;
 
 // One configuration-change event for a committed object.
@@ -27,6 +28,10 @@ void LogChange(const TRps& rps, const TEditableMibObject& obj);
 void CommitWritten(const TRps& rps, TEditableMibObject& obj, const TWrittenValues* written);
 // Cancels every change of the list.
 void CancelAllChanges(TRpsPendingChangeList& list);
+// Drops one of the device's references to the object; when that was the last, the writer (if any)
+// lets go of the object, which may be in its lists as an editable or a rule object, before it is
+// freed. obj becomes null.
+void ReleaseDeviceObject(TMibObjectList& deviceObjects, TPendingChangeWriter* writer, TMibObject*& obj);
 
 class TPendingChangeWriter {
 public:
@@ -49,6 +54,9 @@ public:
     void CancelPendingChanges() { CancelAllChanges(PendingList); }
     void PollingDisabled();
     void DestroyMibObjects();
+    // An object the device frees now: it leaves the object lists and the rules first, whoever
+    // added it to them.
+    void ForgetMibObject(TMibObject& obj);
 
     TRps& Rps;
     const bool RulesBeforeNotify;

@@ -17,7 +17,9 @@ TRpsPendingChangeCommand::TRpsPendingChangeCommand(TMibObjectList& objects)
 
 TRpsPendingChangeCommand::~TRpsPendingChangeCommand()
 {
+    // The steps go while the database commands they point at are still there.
     State.reset();
+    FSteps.Free();
 }
 
 bool TRpsPendingChangeCommand::IsLisko() const

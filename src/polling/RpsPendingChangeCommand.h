@@ -49,13 +49,11 @@ public:
     void CommandFinished();
     bool IsLisko() const;
 
-    // Makes the new step current, runs its entry, then frees the old one.
+    // Makes the new step current and runs its entry; the old one goes afterwards.
     template <class TNext>
     void ChangeState()
     {
-        const std::unique_ptr<TRpsPendingChangeCommandState> old = std::exchange(State, std::make_unique<TNext>(*this));
-        Trace.Write(QStringLiteral("Change State %1 --> %2").arg(QLatin1String(old->Name()), QLatin1String(State->Name())));
-        State->Enter();
+        FSteps.Change<TNext>(State, *this, Trace);
     }
 
     const TTrace Trace{QStringLiteral("Rps Pending Change Command")};
@@ -69,6 +67,9 @@ public:
     bool SessionLost = false;
     bool LoggingOut = false;
     QString FailureText;
+
+private:
+    TStepChanges<TRpsPendingChangeCommandState> FSteps;
 };
 
 class TRpsPCSLogin : public TLoginCommandStep<TRpsPendingChangeCommand> {

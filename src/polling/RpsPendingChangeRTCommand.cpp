@@ -25,6 +25,7 @@ TRpsPendingChangeRTCommand::TRpsPendingChangeRTCommand(const TRealTimePairs& ite
 TRpsPendingChangeRTCommand::~TRpsPendingChangeRTCommand()
 {
     State.reset();
+    FSteps.Free();
 }
 
 void TRpsPendingChangeRTCommand::Execute()

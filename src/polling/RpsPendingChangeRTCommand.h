@@ -38,13 +38,11 @@ public:
     void ItemSet(TEditableRealTimeObject& item);
     std::unique_ptr<ICommTimer> NewTimer() const;
 
+    // Makes the new step current and runs its entry; the old one goes afterwards.
     template <class TNext>
     void ChangeState()
     {
-        const std::unique_ptr<TRpsPendingChangeRTCommandState> old =
-            std::exchange(State, std::make_unique<TNext>(*this));
-        Trace.Write(QStringLiteral("Change State %1 --> %2").arg(QLatin1String(old->Name()), QLatin1String(State->Name())));
-        State->Enter();
+        FSteps.Change<TNext>(State, *this, Trace);
     }
 
     const TTrace Trace{QStringLiteral("Rps Pending Change RT Command")};
@@ -55,6 +53,9 @@ public:
     TItemEvent OnItemRejected;
     TItemEvent OnItemSet;
     const TCommTimerFactory Timers;
+
+private:
+    TStepChanges<TRpsPendingChangeRTCommandState> FSteps;
 };
 
 class TRTLogin : public TLoginCommandStep<TRpsPendingChangeRTCommand> {

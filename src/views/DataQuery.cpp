@@ -248,7 +248,8 @@ TDataQuery::~TDataQuery()
 {
     GetDataQueryManager().RemoveQuery(*this);
     FClosing = true;
-    CancelReads();
+    // No signal from here: a receiver would meet a query half destroyed.
+    CancelPendingReads();
     // Waits for a row hook still running on the reader thread; later ones find no query.
     std::lock_guard lock(FLink->Lock);
     FLink->Query = nullptr;
@@ -589,6 +590,11 @@ void TDataQuery::CancelReads()
 {
     FClosing = true;
     FModel->SetItemCount(0);
+    CancelPendingReads();
+}
+
+void TDataQuery::CancelPendingReads()
+{
     if (ApplicationShuttingDown())
         return;
     CancelRead(PendingFullRead);

@@ -305,6 +305,7 @@ private:
     int Order(const TDataRecord& a, const TDataRecord& b) const;
     int CompareField(const TSortField& field, const TDataRecord& a, const TDataRecord& b, bool& decided) const;
     void CancelRead(int handle) const;
+    void CancelPendingReads();
     void ShowRows();
     void PostReadingChanged() const;
     int DecodeBand(int base) const;

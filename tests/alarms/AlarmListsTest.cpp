@@ -46,14 +46,22 @@ TEST_F(RpsAlarmList, KeysOfEachClassSortAsTextAndFindTheirAlarm)
     EXPECT_EQ(list.FindSystemAlarm(3), nullptr);
 }
 
-TEST_F(RpsAlarmList, TheFirstAlarmKeepsItsKey)
+TEST_F(RpsAlarmList, TheFirstAlarmKeepsItsKeyAndTheDeviceListHoldsAndFreesTheSecond)
 {
     TAlarmedRps& rps = AddDevice(7);
     TSystemAlarm& first = Raise(rps, 1, asMinor, QStringLiteral("first"));
-    Raise(rps, 1, asMinor, QStringLiteral("second"));
-    EXPECT_EQ(rps.AlarmList->GetCount(), 1);
+    TSystemAlarm& second = Raise(rps, 1, asMinor, QStringLiteral("second"));
+    EXPECT_EQ(rps.AlarmList->GetCount(), 2);
     EXPECT_EQ(rps.AlarmList->FindSystemAlarm(1), &first);
     EXPECT_EQ(GetGlobalAlarmList().GetCount(), 2);
+
+    // Each leaves by its own entry: the first stays listed when the second goes.
+    second.DeactivateAndRemove(false, -1);
+    EXPECT_EQ(rps.AlarmList->GetCount(), 1);
+    EXPECT_EQ(rps.AlarmList->FindSystemAlarm(1), &first);
+    Raise(rps, 1, asMinor, QStringLiteral("third"));
+    rps.AlarmList->Clear();
+    EXPECT_EQ(GetGlobalAlarmList().GetCount(), 0) << "every alarm of the device freed";
 }
 
 TEST_F(RpsAlarmList, SummariesAndCounts)

@@ -21,6 +21,9 @@ long MinorFaults()
 
 TEST(HeapWarmer, SmallAllocationsOnAWarmedHeapMeetNoPageFaults)
 {
+#ifdef OVD_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizer's allocator replaces the heap that is warmed";
+#endif
     constexpr std::size_t kWarmed = 64u << 20;
     constexpr std::size_t kUsed = 40u << 20;
     constexpr std::size_t kBlock = 512;

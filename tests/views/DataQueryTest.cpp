@@ -298,6 +298,19 @@ TEST_F(DataQueryTest, TheModelShowsTheVisibleRows)
     EXPECT_FALSE(Query.HasColumn(17));
 }
 
+TEST_F(DataQueryTest, ClosingEmptiesTheModelButAQueryGoesWithoutSignals)
+{
+    int resets = 0;
+    auto query = std::make_unique<TTestQuery>();
+    QObject::connect(&query->Model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    query->CancelReads();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(query->Model().rowCount(), 0);
+    // A receiver would meet a query half destroyed.
+    query.reset();
+    EXPECT_EQ(resets, 1);
+}
+
 TEST(RecordNumberTest, NullableNumbersAndTheirSources)
 {
     EXPECT_EQ(RecordNumberText(-1), QStringLiteral("N/A"));

@@ -327,6 +327,10 @@ TMainForm::~TMainForm()
     SetHelpTopicHandler(nullptr);
     if (FDictionary && FDictionary->GetActive())
         FDictionary->Close();
+    // The base classes hide the sub-windows, which activates others: no handler of this window may
+    // run once its own part is gone.
+    if (FMdiArea)
+        FMdiArea->disconnect(this);
 }
 
 void TMainForm::BuildMenus()

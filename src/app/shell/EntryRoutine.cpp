@@ -5,6 +5,7 @@
 #include "app/shell/AppGlobals.h"
 #include "app/shell/ExceptionHook.h"
 #include "app/shell/ShellParts.h"
+#include "comms/CommManager.h"
 #include "core/CommandLine.h"
 #include "core/Exception.h"
 #include "core/Translations.h"
@@ -88,6 +89,9 @@ int RunMainProgram(const TMainWindowFactory& makeMainWindow)
     FinaliseAppGlobals();
     ReleaseNodeList();
     ResetRpsList();
+    // The lines go after the devices: a device whose polling was still stopping is freed as they
+    // go, as no answer can reach it afterwards.
+    ResetCommManager();
     FinaliseTrapReceivers();
     return 0;
 }

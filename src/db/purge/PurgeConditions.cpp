@@ -42,10 +42,13 @@ void LoadStates(TDataPurgeCondition& condition, const TStateKeys (&keys)[3])
 {
     const TAppConfig& config = GetAppConfig();
     TPurgeConditionState* states[] = {&condition.DataLog, &condition.EventLog, &condition.DischargeLog};
-    for (int i = 0; i < 3; ++i) {
-        states[i]->Enabled = (config.*keys[i].GetEnabled)();
-        states[i]->DaysOld = (config.*keys[i].GetDays)();
-        states[i]->HoursOld = (config.*keys[i].GetHours)();
+    // Walked by pointer: GCC's bounds check takes the indexed form of this loop for an index of -1.
+    const TStateKeys* key = keys;
+    for (TPurgeConditionState* state : states) {
+        state->Enabled = (config.*key->GetEnabled)();
+        state->DaysOld = (config.*key->GetDays)();
+        state->HoursOld = (config.*key->GetHours)();
+        ++key;
     }
 }
 
@@ -53,10 +56,12 @@ void SaveStates(const TDataPurgeCondition& condition, const TStateKeys (&keys)[3
 {
     TAppConfig& config = GetAppConfig();
     const TPurgeConditionState* states[] = {&condition.DataLog, &condition.EventLog, &condition.DischargeLog};
-    for (int i = 0; i < 3; ++i) {
-        (config.*keys[i].SetEnabled)(states[i]->Enabled);
-        (config.*keys[i].SetDays)(states[i]->DaysOld);
-        (config.*keys[i].SetHours)(states[i]->HoursOld);
+    const TStateKeys* key = keys;
+    for (const TPurgeConditionState* state : states) {
+        (config.*key->SetEnabled)(state->Enabled);
+        (config.*key->SetDays)(state->DaysOld);
+        (config.*key->SetHours)(state->HoursOld);
+        ++key;
     }
 }
 

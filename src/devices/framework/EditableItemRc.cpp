@@ -126,6 +126,13 @@ void TEditableItemRc::Detach()
     FEditableObjects = nullptr;
 }
 
+void TEditableItemRc::ForgetMibObject(TMibObject& object)
+{
+    UnregisterMibObject(object);
+    for (auto& [name, cells] : FTableCells)
+        std::erase(cells, &object);
+}
+
 const std::vector<TMibObject*>& TEditableItemRc::GetTableCells(const QString& tableName) const
 {
     static const std::vector<TMibObject*> kNone;

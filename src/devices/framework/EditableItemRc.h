@@ -35,6 +35,8 @@ public:
     void Clear();
     // Clear, then forget the editable-object list.
     void Detach();
+    // An editable object about to be freed leaves the container and its tables.
+    void ForgetMibObject(TMibObject& object);
 
     TMonitorType GetModel() const { return FModel; }
     // Component name of a table -> its registered cells, in registration order.

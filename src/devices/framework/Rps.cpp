@@ -8,6 +8,7 @@
 #include "core/UserMessages.h"
 #include "core/VexUtils.h"
 #include "core/Writer.h"
+#include "comms/CommManager.h"
 #include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/framework/PollingManager.h"
@@ -18,7 +19,10 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <algorithm>
+#include <cstdlib>
 #include <typeinfo>
+#include <vector>
 
 namespace ovd {
 namespace {
@@ -40,6 +44,25 @@ private:
     std::unique_ptr<TRps> FRps;
 };
 
+// Devices released while their polling was stopping, in the order released: each is freed by its
+// stop or, once no stop can come, as the comm manager goes.
+std::vector<TRps*>& AwaitingStop()
+{
+    static std::vector<TRps*> devices;
+    return devices;
+}
+
+void FreeRpssAwaitingStop()
+{
+    // A device that goes may release another.
+    while (!AwaitingStop().empty()) {
+        std::vector<TRps*> devices;
+        devices.swap(AwaitingStop());
+        for (TRps* rps : devices)
+            delete rps;
+    }
+}
+
 [[noreturn]] void RaiseUnknownModel(const TRpsIdentity& identity)
 {
     throw EUnknownRpsModel(TranslateFormat(QStringLiteral("There is no device class for the model %s."),
@@ -57,6 +80,7 @@ TRps::TRps() = default;
 
 TRps::~TRps()
 {
+    std::erase(AwaitingStop(), this);
     DispatchDestroyed();
     MibObjects.ClearAndFreeObjects();
 }
@@ -122,7 +146,12 @@ void TRps::Release(std::unique_ptr<TRps> rps)
     if (rps && rps->Stopping) {
         rps->FreePending = true;
         rps->FOwnerList = nullptr;
-        rps.release();  // PollingStopped frees it
+        // PollingStopped frees it; without a comm manager no stop comes, nor at the process's end
+        // (a handler registered now runs before the single instances made earlier go).
+        AwaitingStop().push_back(rps.release());
+        SetCommManagerEndHandler(FreeRpssAwaitingStop);
+        static const bool freedAtExit = std::atexit(FreeRpssAwaitingStop) == 0;
+        (void)freedAtExit;
     }
 }
 
@@ -305,6 +334,7 @@ void TRps::PollingStopped()
 {
     Stopping = false;
     if (FreePending) {
+        std::erase(AwaitingStop(), this);
         if (!FFreeScheduled) {
             FFreeScheduled = true;
             (new TDeferredRpsFree(this))->deleteLater();

@@ -83,6 +83,8 @@ TFyrna::~TFyrna()
         if (element)
             FreeOwnedElement(element);
     }
+    // The elements still to go must not reach the freed pending-change element.
+    PendingChange = nullptr;
     for (const std::unique_ptr<TFyrnaElement>& element : FOwnedElements)
         RemoveElement(element.get());
     FOwnedElements.clear();
@@ -559,8 +561,7 @@ TMibObject* TFyrna::GetRealTimeTableObject(const TMibObjectClass& objClass, cons
 
 void TFyrna::ReleaseMibObject(TMibObject*& obj)
 {
-    MibObjects.FreeMibObject(obj);
-    obj = nullptr;
+    ReleaseDeviceObject(MibObjects, PendingChange ? &PendingChange->Writer : nullptr, obj);
 }
 
 }  // namespace ovd

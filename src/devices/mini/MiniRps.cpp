@@ -198,8 +198,7 @@ TMibObject* TMiniRps::GetRealTimeTableMibObject(const TMibObjectClass& objClass,
 
 void TMiniRps::ReleaseMibObject(TMibObject*& obj)
 {
-    MibObjects.FreeMibObject(obj);
-    obj = nullptr;
+    ReleaseDeviceObject(MibObjects, PendingChangeElement ? &PendingChangeElement->Writer : nullptr, obj);
 }
 
 void TMiniRps::SerialNumberPolled(const QString& serialNumber)

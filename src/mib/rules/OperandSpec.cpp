@@ -3,6 +3,9 @@
 #include "core/Reader.h"
 #include "core/Writer.h"
 
+#include <utility>
+#include <vector>
+
 namespace ovd {
 
 namespace {
@@ -117,13 +120,28 @@ QString TExpressionSpec::GetSourceText() const
 
 void TExpressionSpec::AppendSourceText(QString& text) const
 {
-    text += QStringLiteral("( ");
-    if (Left)
-        Left->AppendSourceText(text);
-    text += QLatin1Char(' ') + Operator + QLatin1Char(' ');
-    if (Right)
-        Right->AppendSourceText(text);
-    text += QStringLiteral(" )");
+    // With a stack of its own: an expression chained thousands of terms deep would run out of the
+    // thread's stack in a recursion. An entry is an operand to write, or else a piece of text.
+    std::vector<std::pair<const TOperandSpec*, QString>> work{{this, QString()}};
+    while (!work.empty()) {
+        auto [operand, piece] = std::move(work.back());
+        work.pop_back();
+        const auto* expression = dynamic_cast<const TExpressionSpec*>(operand);
+        if (!expression) {
+            if (operand)
+                operand->AppendSourceText(text);
+            else
+                text += piece;
+            continue;
+        }
+        text += QStringLiteral("( ");
+        work.emplace_back(nullptr, QStringLiteral(" )"));
+        if (expression->Right)
+            work.emplace_back(expression->Right.get(), QString());
+        work.emplace_back(nullptr, QLatin1Char(' ') + expression->Operator + QLatin1Char(' '));
+        if (expression->Left)
+            work.emplace_back(expression->Left.get(), QString());
+    }
 }
 
 }  // namespace ovd

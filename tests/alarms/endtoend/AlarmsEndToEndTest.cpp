@@ -44,7 +44,8 @@ TEST_F(AlarmsEndToEnd, EachAlarmClassWritesItsRowsThroughTheFacade)
     rectifier.Acknowledge();
     rectifier.Deactivate(true, -1);
     raise(*new TStringAlarm(rps, 11, 2), asUrgent, 0).DeactivateAndRemove(true, -1);
-    raise(*new TBlocAlarm(rps, 12, 2, 14), asNonUrgent, 0).Acknowledge();
+    TAlarm& bloc = raise(*new TBlocAlarm(rps, 12, 2, 14), asNonUrgent, 0);
+    bloc.Acknowledge();
     EXPECT_EQ(GetGlobalAlarmList().GetCount(), 1);
     WaitForWriter();
     EXPECT_EQ(GetDBThreadedAccess().ErrorCount(), 0) << GetDBThreadedAccess().LastErrorText().toStdString();
@@ -60,6 +61,8 @@ TEST_F(AlarmsEndToEnd, EachAlarmClassWritesItsRowsThroughTheFacade)
     EXPECT_EQ(Rows(QStringLiteral("SELECT s.StateID, s.AlarmNumber, s.PriorityID, s.String, s.Bloc "
                                   "FROM EventLog e JOIN MorraStringBlocAlarm s ON s.EventID = e.EventID ORDER BY e.EventID")),
               (QStringList{"1|11|3|2|0", "2|11|3|2|0", "1|12|5|2|14", "3|12|5|2|14"}));
+    // The device has no alarm list yet to free it.
+    bloc.Deactivate(false, -1);
 }
 
 TEST_F(AlarmsEndToEnd, ACriticalAlarmItemIsListedClearedAndAcknowledgedWithRowsSharingOneNote)

@@ -27,20 +27,19 @@ inline int& AnswerGeneration()
     return generation;
 }
 
-// Runs the answer on the next active modal window of class T as soon as it is up.
+// Runs the answer on the next active modal window of class T as soon as it is up. Each try queues
+// the next one itself: a poll that held itself would never be freed.
 template <class T>
-void AnswerWindow(std::function<void(T*)> answer)
+void AnswerWindow(std::function<void(T*)> answer, int generation = AnswerGeneration())
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, answer, generation = AnswerGeneration()] {
+    QTimer::singleShot(0, [answer = std::move(answer), generation]() mutable {
         if (generation != AnswerGeneration())
             return;
         if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()))
             answer(w);
         else
-            QTimer::singleShot(0, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+            AnswerWindow<T>(std::move(answer), generation);
+    });
 }
 
 // A message box seen by AnswerBox.

@@ -1,5 +1,6 @@
 #include "TestModels.h"
 
+#include "comms/CommManager.h"
 #include "core/BackupFiles.h"
 #include "core/FullDisk.h"
 #include "core/KillLoop.h"
@@ -409,6 +410,28 @@ TEST_F(RpsListTest, ClearReleasesPontalsBeforeTheirMembers)
     list.Clear();
     EXPECT_EQ(destroyed.mid(0, 2), (QList<int>{250, 150}));
     EXPECT_EQ(destroyed.mid(2), (QList<int>{100, 200}));
+}
+
+TEST_F(RpsListTest, ADeviceClearedWhileStoppingGoesWithItsStopOrWithTheCommManager)
+{
+    QList<int> destroyed;
+    TTestRps::OnDestroyed = [&](int id) { destroyed << id; };
+    TRpsList& list = GetRpsList();
+    for (int id : {100, 101}) {
+        TRps& rps = list.AddRps(NewRps(id));
+        rps.EnableComms();
+        rps.DisableComms();
+        ASSERT_TRUE(rps.Stopping);
+    }
+    TRps& stops = *list.FindRps(101);
+    list.Clear();
+    EXPECT_TRUE(destroyed.isEmpty()) << "a stopping device waits for its stop";
+    stops.PollingStopped();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(destroyed, QList<int>{101});
+    // No stop can come once the lines are gone.
+    ResetCommManager();
+    EXPECT_EQ(destroyed, (QList<int>{101, 100}));
 }
 
 TEST_F(RpsListTest, WaitingForPollingToStopEndsAcrossTheTickWrap)

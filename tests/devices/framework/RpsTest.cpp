@@ -255,6 +255,8 @@ TEST_F(RpsTest, SetPropertiesLogsTheCommsChangeExceptAtStartUp)
 
     EXPECT_EQ(rps.LogMonitorReset(45000), 3);
     EXPECT_EQ(log.Events.back(), "reset 100 nil 1 -1");
+    // The list frees the device after this observer has gone.
+    rps.RemoveObserver(&observer);
 }
 
 TEST_F(RpsTest, WithoutADatabaseEventsAreNotQueued)

@@ -10,12 +10,15 @@
 #include "devices/framework/PontalChannels.h"
 #include "devices/framework/TestModels.h"
 #include "devices/fyrna/FyrnaAlarmConfigElement.h"
+#include "devices/fyrna/FyrnaPendingChangeElement.h"
 #include "devices/fyrna/FyrnaAlarmStateElement.h"
 #include "devices/fyrna/FyrnaSystemAlarmStates.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
 
 #include <gtest/gtest.h>
+#include <set>
+#include <vector>
 
 namespace ovd::test {
 namespace {
@@ -107,6 +110,31 @@ TEST_F(FyrnaAlarms, TheConfigurationHasFourSummariesTheInterfacesAlarmsAndReport
     EXPECT_EQ(Config(old).GetSystemAlarmCount(), 0);
     EXPECT_TRUE(Config(old).Summaries.empty());
     EXPECT_EQ(State(Bound(130, 38)).UrgentSummary, nullptr);
+}
+
+TEST_F(FyrnaAlarms, ObjectsTheAlarmConfigurationFreesLeaveThePendingChangeListsAndRulesFirst)
+{
+    TFyrna& rps = Bound(150, 39);
+    const TPendingChangeWriter& writer = rps.PendingChange->Writer;
+    ASSERT_TRUE(writer.Rules);
+    const auto held = [&writer] {
+        std::vector<const TMibObject*> objects;
+        for (const TMibObject* obj : writer.Rules->GetMibObjects())
+            objects.push_back(obj);
+        for (int i = 0; i < writer.EditableList.Count(); ++i)
+            objects.push_back(writer.EditableList.GetMibObject(i));
+        return objects;
+    };
+    const std::size_t before = held().size();
+    Config(rps).DestroyMibObjects();
+    // Compared as addresses only: a freed object is not read.
+    std::set<const TMibObject*> live;
+    for (int i = 0; i < rps.MibObjects.Count(); ++i)
+        live.insert(rps.MibObjects.GetMibObject(i));
+    const std::vector<const TMibObject*> after = held();
+    EXPECT_LT(after.size(), before);
+    for (const TMibObject* obj : after)
+        EXPECT_TRUE(live.contains(obj)) << "a freed object is still held";
 }
 
 TEST_F(FyrnaAlarms, EnablingMakesUrgencyLabelAndReportAndGroup2RebuildsTheReportedList)

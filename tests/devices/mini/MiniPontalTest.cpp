@@ -48,6 +48,10 @@ public:
     {
         if (GroupObject)
             Hook("DestroyMibObjects");
+        // Out of the configuration poll that made them, before they may be freed.
+        for (TMibObject* obj : {GroupObject, AlphaLabelObject})
+            if (obj)
+                UnregisterConfig2Object(obj);
         ReleaseMibObject(GroupObject);
         ReleaseMibObject(AlphaLabelObject);
     }

@@ -43,16 +43,15 @@ private:
 };
 
 // Runs the answer on the next modal window as soon as it is open.
+// Each try queues the next one itself: a poll that held itself would never be freed.
 inline void AnswerModal(std::function<void(QWidget*)> answer)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, answer] {
+    QTimer::singleShot(0, [answer = std::move(answer)]() mutable {
         if (QWidget* w = QApplication::activeModalWidget())
             answer(w);
         else
-            QTimer::singleShot(0, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+            AnswerModal(std::move(answer));
+    });
 }
 
 }  // namespace ovd::test

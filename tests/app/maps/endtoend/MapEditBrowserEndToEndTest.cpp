@@ -37,20 +37,16 @@ namespace {
 
 class MapEditBrowserEndToEndTest : public MainWindowMapEditTest {
 protected:
-    // Works the next modal window of class TWindow once it is open.
+    // Works the next modal window of class TWindow once it is open; each try queues the next.
     template <class TWindow>
     static void OperateNextModal(std::function<void(TWindow&)> work)
     {
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [poll, work] {
-            auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget());
-            if (!window) {
-                QTimer::singleShot(0, *poll);
-                return;
-            }
-            work(*window);
-        };
-        QTimer::singleShot(0, *poll);
+        QTimer::singleShot(0, [work = std::move(work)]() mutable {
+            if (auto* window = qobject_cast<TWindow*>(QApplication::activeModalWidget()))
+                work(*window);
+            else
+                OperateNextModal<TWindow>(std::move(work));
+        });
     }
     static void Send(QWidget* widget, QEvent::Type type, QPoint local)
     {

@@ -9,7 +9,8 @@
 // - settings typed on the control summary and the manual-equalise page are written inside the
 //   controller's database lock, and manual equalise starts through the handshake;
 // - a controller whose configuration carries one data item in two commands shows each page the
-//   value of its own command and writes it there.
+//   value of its own command and writes it there;
+// - a setting written, the device deleted from the map and the program's end leave nothing behind.
 
 #include "FyrnaPagesEndToEnd.h"
 
@@ -231,6 +232,55 @@ TEST_F(FyrnaPagesEndToEnd, TheManualEqualiseAndBatteryTestPagesShowTheirOwnShare
     auto* batteryTest = qobject_cast<TFyrnaBatteryTestForm*>(Browser().SystemPage());
     ASSERT_TRUE(batteryTest);
     EXPECT_EQ(batteryTest->DurationEdit->text(), QStringLiteral("45"));
+}
+
+// The operator's whole road for the sanitizers: placed, polled, a setting written (the log-off
+// ends the command), then the device deleted from the map and the program ended as it ends.
+TEST_F(FyrnaPagesEndToEnd, AWrittenSettingThenTheDeviceDeletedAndTheProgramEndedLeaveNothingBehind)
+{
+    CreateController();
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    TFyrna& rps = Rps();
+    auto* floatVoltage = dynamic_cast<TEditableMibObject*>(rps.Voltages->Object(TFyrnaVoltages::voFloatVoltage));
+    ASSERT_TRUE(floatVoltage);
+    Browser().SelectNode(node.ControlProcessesNode());
+    auto* summary = qobject_cast<TFyrnaControlSummaryForm*>(Browser().SystemPage());
+    ASSERT_TRUE(summary);
+    Type(summary->FloatVoltageValue, QStringLiteral("54"));
+    ASSERT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending);
+    Device->Log.clear();
+    rps.SendPendingChanges();
+    ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && floatVoltage->GetState() == TEditableItemState::pcsNormal; },
+                         [this] { CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay()); }))
+        << Trail(Id);
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Update"))) << Trail(Id);
+
+    // Deleted from the map while it polls; saved.
+    struct TGone : IRpsObserver {
+        void RpsMessage(TMessage& message) override { Destroyed = Destroyed || message.Msg == WM_RPS_DESTROYED; }
+        bool Destroyed = false;
+    } gone;
+    rps.AddObserver(&gone);
+    const int id = Id;
+    const auto unobserve = qScopeGuard([&gone, id] {
+        if (TRps* left = gone.Destroyed ? nullptr : GetRpsList().FindRps(id))
+            left->RemoveObserver(&gone);
+    });
+    Main->SetEditLayoutMode(true);
+    AnswerNextModal(QStringLiteral("Yes"));
+    Browser().DeleteHotSpot(node);
+    Browser().SelectNode(GetNodeList().GetRoot());
+    AnswerNextModal(QStringLiteral("Yes"));
+    Main->SetEditLayoutMode(false);
+    ASSERT_TRUE(RunUntil([&] { return gone.Destroyed; }));
+    EXPECT_EQ(GetRpsList().FindRps(Id), nullptr);
+
+    // The program's end: windows, node tree, devices, lines.
+    CloseWindows();
+    Main.reset();
+    ReleaseNodeList();
+    ResetRpsList();
+    ResetCommManager();
 }
 
 }  // namespace
