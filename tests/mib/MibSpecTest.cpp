@@ -104,8 +104,9 @@ TEST(MibObjectSpec, UnitsAndNamesSetTheTemperatureKind)
         if (c.units)
             item.Spec().SetUnits(QString::fromLatin1(c.units));
         EXPECT_EQ(item.Spec().TemperatureKind, c.kind) << c.name;
-        if (c.kind == TTemperatureKind::tkTemperature)
+        if (c.kind == TTemperatureKind::tkTemperature) {
             EXPECT_DOUBLE_EQ(item.Spec().ToDisplayReal(25), 77) << c.name;
+        }
     }
     ResetTemperatureScale();
 }

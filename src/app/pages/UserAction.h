@@ -25,9 +25,9 @@ struct TUserAction {
     TUserAccessRights Right = ar_ControlProcesses;
     // The warning for a user without the right, from his id; without one the action is refused
     // silently (its menu item was disabled for him).
-    std::function<QString(const QString& userId)> Refusal;
+    std::function<QString(const QString& userId)> Refusal{};
     // Asked with Yes and No when not empty.
-    QString Question;
+    QString Question{};
 };
 
 // True when the user logged on holds the right, answers Yes to the question and, when he has

@@ -212,7 +212,7 @@ TEST_F(KindsTest, ARecipientWithALineBreakFailsItsEmailAndNothingReachesTheServe
     GetAppConfig().SetEmailSmtpSender(QStringLiteral("ops@site"));
     // The recipients come from the stored behaviours, which keep line breaks; the configured
     // sender cannot carry one (the configuration file keeps values on one line).
-    for (const QString recipient : {QStringLiteral("a@x\r\nBcc: spy@else"), QStringLiteral("a@x\nBcc: spy@else")}) {
+    for (const QString& recipient : {QStringLiteral("a@x\r\nBcc: spy@else"), QStringLiteral("a@x\nBcc: spy@else")}) {
         TResults results;
         QueueNumbered(results, 1, {QStringLiteral("b@x"), recipient});
         GetEmailSender().Wait();

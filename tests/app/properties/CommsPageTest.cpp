@@ -271,8 +271,9 @@ TEST_F(CommsPage, EveryTextIsShownWholeOnEveryLineAlsoInALongerLanguage)
             if (!out.isEmpty())
                 Form->grab().save(QStringLiteral("%1/comms-page-%2-%3.png").arg(out).arg(longer).arg(line));
         }
-        if (longer)
+        if (longer) {
             EXPECT_TRUE(frame.TarselpConnectUsingComboBox->itemText(kNetwork).endsWith(kLongerText));
+        }
         Form.reset();
     }
     SetMainWindowDictionary(nullptr);
