@@ -124,7 +124,9 @@ TAlarmForm::~TAlarmForm()
 {
     if (FRegistered)
         GetGlobalAlarmList().UnregisterAlarmForm(this);
-    // The list view goes before the query whose model it shows.
+    // The list view goes before the query whose model it shows; its focus leaving as it goes must
+    // not reach this half-destroyed form.
+    AlarmLV->removeEventFilter(this);
     delete AlarmLV;
     AlarmLV = nullptr;
 }

@@ -37,25 +37,28 @@ QAction* ActionOf(const QList<QAction*>& actions, const QString& caption)
     return nullptr;
 }
 
+// Clicks the button of the modal window over `asking` once there is one; each try queues the next
+// one rather than holding itself.
+void AnswerQuestionOver(QWidget* asking, const QString& button)
+{
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w == asking) {
+        QTimer::singleShot(0, [asking, button] { AnswerQuestionOver(asking, button); });
+        return;
+    }
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (QString(b->text()).remove(QLatin1Char('&')) == button) {
+            b->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << button.toStdString();
+}
+
 // Answers the next modal window that is not the one open now (a question the window asks).
 void AnswerNextQuestion(const QString& button)
 {
     QWidget* const asking = QApplication::activeModalWidget();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll, asking, button] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == asking) {
-            QTimer::singleShot(0, *poll);
-            return;
-        }
-        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (QString(b->text()).remove(QLatin1Char('&')) == button) {
-                b->click();
-                return;
-            }
-        ADD_FAILURE() << "no button " << button.toStdString();
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [asking, button] { AnswerQuestionOver(asking, button); });
 }
 
 void ClickCheckBox(QCheckBox* box)

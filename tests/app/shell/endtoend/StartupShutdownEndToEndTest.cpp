@@ -110,7 +110,8 @@ TEST_F(StartupShutdownTest, ATerminationWhileTheBackupWarningIsUpStartsNoBackup)
     backups.TimerFired();
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(messages.Entries.empty());
-    EXPECT_TRUE(QDir(FFiles.path()).entryList({QStringLiteral("*.fbk*")}).isEmpty());
+    // Only automatic backups count: a start that had to upgrade its database made one of its own.
+    EXPECT_TRUE(QDir(FFiles.path()).entryList({QStringLiteral("*.auto.fbk*")}).isEmpty());
     SetBackupWarningHook({});
 }
 
