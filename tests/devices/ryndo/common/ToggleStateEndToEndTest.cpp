@@ -139,7 +139,7 @@ TEST_F(ToggleEndToEnd, FailuresShowTheMessageWithTheLogInsTextOrTheDevicesErrorI
     }
 }
 
-TEST_F(ToggleEndToEnd, TheLineDroppedBetweenStateReadsFailsTheCommandWithTheSessionsText)
+TEST_F(ToggleEndToEnd, TheLineDroppedAtALaterStateReadFailsTheCommandWithTheSessionsText)
 {
     THestaToggleStateElement& hesta = Rps->Hesta();
     hesta.Execute();
