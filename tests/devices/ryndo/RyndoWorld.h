@@ -76,18 +76,36 @@ protected:
     }
 };
 
+// Records like its base and keeps the commands handed to it.
+class TKeepingCoordinator : public TRecordingCoordinator {
+public:
+    TKeepingCoordinator(QStringList& log, std::vector<std::unique_ptr<TOvdCommand>>& kept)
+        : TRecordingCoordinator(log), Kept(kept)
+    {
+    }
+    TCommandHandle AddCommand(std::unique_ptr<TOvdCommand> command) override
+    {
+        TRecordingCoordinator::AddCommand(nullptr);
+        Kept.push_back(std::move(command));
+        return static_cast<TCommandHandle>(Kept.size());
+    }
+    std::vector<std::unique_ptr<TOvdCommand>>& Kept;
+};
+
 // Devices whose polling coordinator only records: they are bound by hand.
 class RyndoUnitTest : public RyndoWorldOn<> {
 protected:
     void SetUp() override
     {
         RyndoWorldOn::SetUp();
-        FPrevious = SetMiniCoordinatorFactory(
-            [this](TRps&, const TPollingServices&) { return std::make_unique<TRecordingCoordinator>(CoordinatorLog); });
+        FPrevious = SetMiniCoordinatorFactory([this](TRps&, const TPollingServices&) {
+            return std::make_unique<TKeepingCoordinator>(CoordinatorLog, Commands);
+        });
     }
     void TearDown() override
     {
         ResetRpsList();
+        Commands.clear();
         SetMiniCoordinatorFactory(FPrevious);
         RyndoWorldOn::TearDown();
     }
@@ -109,6 +127,8 @@ protected:
     }
 
     QStringList CoordinatorLog;
+    // The commands the devices queued, in order.
+    std::vector<std::unique_ptr<TOvdCommand>> Commands;
     TFakeSerialStore Store;
 
 private:
