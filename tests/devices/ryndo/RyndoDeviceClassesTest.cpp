@@ -128,6 +128,8 @@ TEST_F(RyndoDeviceClasses, TheChangeSerialAlarmReportAndCommsEnableObjectsFollow
         }
         EXPECT_EQ(NameOf(rps.GetCommsEnableObject()), QLatin1String(c.commsEnable)) << label;
     }
+    // A device that calls in before its identity was read has no flag to write yet.
+    EXPECT_EQ(New(Gelvo).CreateAlarmReportFlagObject(), nullptr);
 }
 
 TEST_F(RyndoDeviceClasses, TheLoginDetailsComeFromTheSystemElementWithTheStoredPassword)

@@ -1,6 +1,7 @@
 #include "devices/ryndo/common/RyndoDevice.h"
 
 #include "core/Reader.h"
+#include "core/ReaderValues.h"
 #include "core/Writer.h"
 #include "devices/framework/RpsElement.h"
 #include "devices/ryndo/common/RyndoLogElement.h"
@@ -43,22 +44,12 @@ std::unique_ptr<TMibObject> CreateSpecObject(const TMiniRps& rps, const QString&
 
 std::unique_ptr<TMibObject> CreateTrueObject(const TMiniRps& rps, const QString& name)
 {
+    // A device that calls in before its interface is known has no flag to clear yet.
+    if (!rps.MibSpec)
+        return nullptr;
     std::unique_ptr<TMibObject> obj = CreateSpecObject(rps, name);
     obj->SetBooleanValue(true);
     return obj;
-}
-
-bool NextValueIsString(TReader& reader)
-{
-    switch (reader.NextValue()) {
-    case svString:
-    case svLString:
-    case svWString:
-    case svUTF8String:
-        return true;
-    default:
-        return false;
-    }
 }
 
 void ClearExpectedSerialNumberOf(TRps& rps)
@@ -86,7 +77,7 @@ void ReadHestaFamilyTail(TReader& reader, int listVersion, TGelvoRackLayout&& la
         reader.ReadIdent();
         layout.SkipObsoleteLayout(reader, listVersion);
     }
-    if (listVersion < kFirstListWithPassword && !NextValueIsString(reader))
+    if (listVersion < kFirstListWithPassword && !NextIsString(reader))
         return;
     password = reader.ReadString();
     createDatalog()->ReadState(reader);

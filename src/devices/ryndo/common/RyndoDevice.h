@@ -42,10 +42,8 @@ TInterfaceVersions InterfaceVersionsOf(std::initializer_list<std::pair<int, int>
 int InterfaceVersionOf(const TRps& rps);
 // A new object of the device's loaded interface; raises when the interface lacks the item.
 std::unique_ptr<TMibObject> CreateSpecObject(const TMiniRps& rps, const QString& name);
-// The same, holding the Boolean True.
+// The same, holding the Boolean True; null while no interface is loaded.
 std::unique_ptr<TMibObject> CreateTrueObject(const TMiniRps& rps, const QString& name);
-// The next value of the stream is a string.
-bool NextValueIsString(TReader& reader);
 // The expected serial number of the comms settings emptied, when the settings accept that.
 void ClearExpectedSerialNumberOf(TRps& rps);
 // Tells the observers that a log's stored records changed.

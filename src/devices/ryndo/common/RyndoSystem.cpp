@@ -12,6 +12,19 @@ TDateTime PowerOnTimeAt(TDateTime now, const TMibObject& secondsOn)
     return now - seconds / kSecondsPerDay;
 }
 
+TRyndoSystemNames IdentityReadWriteNames()
+{
+    TRyndoSystemNames names;
+    names.SystemType = QStringLiteral("cIdentityReadWrite-System-Type");
+    names.SystemSerialNumber = QStringLiteral("cIdentityReadWrite-System-Serial-Number");
+    names.SystemLocation = QStringLiteral("cIdentityReadWrite-System-Location");
+    names.SiteName = QStringLiteral("cIdentityReadWrite-Site-Name");
+    names.SiteAddress = QStringLiteral("cIdentityReadWrite-Site-Address");
+    names.Contact = QStringLiteral("c-Contact");
+    names.SiteNotes = QStringLiteral("c-Site-Notes");
+    return names;
+}
+
 void TRyndoSystem::MibSpecAvailable()
 {
     const TRyndoSystemNames names = GetNames();

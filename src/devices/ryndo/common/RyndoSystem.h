@@ -34,6 +34,9 @@ struct TRyndoSystemNames {
     QString SecondsOn;
 };
 
+// The identity texts the Hesta and the Kemba name alike (system type to site notes); the rest empty.
+TRyndoSystemNames IdentityReadWriteNames();
+
 class TRyndoSystem : public TRyndoElement {
 public:
     explicit TRyndoSystem(TMiniRps& rps) : TRyndoElement(rps) {}

@@ -23,17 +23,21 @@ TGelvoSystem::TGelvoSystem(TGelvo& rps) : TRyndoElement(rps), Gelvo(rps) {}
 
 void TGelvoSystem::MibSpecAvailable()
 {
-    BindConfig(SystemType, QStringLiteral("cid-System-Type"));
-    BindConfig(SystemLocation, QStringLiteral("cid-System-Location"));
-    BindConfig(SystemSerialNumber, QStringLiteral("cid-System-Serial-Number"));
-    BindConfig(SiteName, QStringLiteral("cid-System-Site-Name"));
-    BindConfig(SiteAddress, QStringLiteral("cid-System-Site-Address"));
-    BindConfig(ProductSerialNumber, QStringLiteral("cid-Product-Serial-Number"));
-    BindConfig(SerialNumber, QStringLiteral("cid-Serial-Number"));
-    BindConfig(ConfigurationName, QStringLiteral("ci-Configuration-Name"));
-    BindConfig(SoftwareVersion, QStringLiteral("cid-Software-Version"));
-    BindConfig(HardwareVersion, QStringLiteral("cid-Hardware-Version"));
-    BindConfig(RunUpDate, QStringLiteral("csys-Run-Up-Date"));
+    const std::pair<TMibObject**, const char*> identity[] = {
+        {&SystemType, "cid-System-Type"},
+        {&SystemLocation, "cid-System-Location"},
+        {&SystemSerialNumber, "cid-System-Serial-Number"},
+        {&SiteName, "cid-System-Site-Name"},
+        {&SiteAddress, "cid-System-Site-Address"},
+        {&ProductSerialNumber, "cid-Product-Serial-Number"},
+        {&SerialNumber, "cid-Serial-Number"},
+        {&ConfigurationName, "ci-Configuration-Name"},
+        {&SoftwareVersion, "cid-Software-Version"},
+        {&HardwareVersion, "cid-Hardware-Version"},
+        {&RunUpDate, "csys-Run-Up-Date"},
+    };
+    for (const auto& [field, name] : identity)
+        BindConfig(*field, QString::fromLatin1(name));
     BindRealTime1(SecondsOn, QStringLiteral("rsv-Seconds-On"));
     BindRealTime2(SerialAccessLevel, QStringLiteral("rac-Serial-Access-Level"));
     if (Gelvo.SupportsPasswordSecurity())
