@@ -329,6 +329,8 @@ TEST_F(RyndoDeviceClasses, AStoredLogTellsTheObserversAndTheGelvoFamilyForgetsIt
         rps->ClearExpectedSerialNumber();
     }
     EXPECT_EQ(dumar.CommsSettings->ExpectedSerialNumber, QString());
+    // The list no longer finds it under the number.
+    EXPECT_TRUE(GetRpsList().DevicesExpecting(QStringLiteral("RX-%1").arg(dumar.RpsId)).isEmpty());
     EXPECT_EQ(hesta.CommsSettings->ExpectedSerialNumber, QStringLiteral("RX-%1").arg(hesta.RpsId));
 }
 

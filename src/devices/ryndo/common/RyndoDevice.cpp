@@ -4,6 +4,7 @@
 #include "core/ReaderValues.h"
 #include "core/Writer.h"
 #include "devices/framework/RpsElement.h"
+#include "devices/framework/RpsList.h"
 #include "devices/ryndo/common/RyndoLogElement.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "mib/MibObject.h"
@@ -56,8 +57,12 @@ void ClearExpectedSerialNumberOf(TRps& rps)
 {
     TCommsSettingsProperties props = rps.CommsSettings->GetProperties();
     props.SerialNumber.clear();
-    if (TCommsSettings::ValidateProperties(props, nullptr))
-        rps.CommsSettings->SetProperties(props);
+    if (!TCommsSettings::ValidateProperties(props, nullptr))
+        return;
+    rps.CommsSettings->SetProperties(props);
+    // The list finds devices by the number they expect.
+    if (rps.OwnerList())
+        rps.OwnerList()->SerialNumberChanged(rps);
 }
 
 void NotifyRpsLogStatusChanged(TRps& rps)
