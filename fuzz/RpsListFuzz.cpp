@@ -12,6 +12,7 @@
 #include "devices/framework/RpsList.h"
 #include "devices/framework/ShellState.h"
 #include "devices/fyrna/FyrnaModel.h"
+#include "devices/ryndo/RyndoModels.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,6 +31,8 @@ QString SetUpOnce()
             ovd::RegisterRpsClass(static_cast<ovd::TMonitorType>(type), [] { return std::make_unique<ovd::fuzz::TFuzzRps>(); });
         // The Fyrna classes read their own fields (log elements, RAS settings) after the device's.
         ovd::RegisterFyrnaModel();
+        // So do the Gelvo, Hesta, Kemba and Jarol classes (password, logs, the old layout section).
+        ovd::RegisterRyndoModels();
         ovd::SetStartingUp(true);
     }
     return ovd::GetAppConfig().GetRpsListFileName();

@@ -38,6 +38,8 @@
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 #include "devices/fyrna/pages/FyrnaRectifierFrm.h"
+#include "app/maps/RyndoPasswordPropertiesFrm.h"
+#include "devices/ryndo/RyndoModels.h"
 #include "forms/FormsUserMessages.h"
 #include "i18n/BinaryDictionary.h"
 #include "i18n/SystemLocaleProvider.h"
@@ -130,6 +132,10 @@ void RegisterMainProgramParts()
     ovd::RegisterFyrnaModel();
     ovd::RegisterFyrnaNode();
     ovd::RegisterFyrnaRectifierWindow();
+    // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.
+    ovd::RegisterRyndoModels();
+    for (ovd::TMonitorType model : ovd::RyndoMonitorTypes())
+        ovd::RegisterPasswordModel(model);
     ovd::RegisterLogViews();
     // The lower libraries' warnings (a bad integer in a dialog, an unreadable security file) as boxes;
     // without a screen nobody could answer one, and they stay on standard error.

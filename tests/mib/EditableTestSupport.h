@@ -24,7 +24,7 @@ inline std::unique_ptr<TMibSpec> LoadInterfaceFixture(const char* fileName)
 // Hesta: an enable rule and an all-zero rule over Float-Voltage and UI-Access-PIN.
 inline std::unique_ptr<TMibSpec> LoadHestaSpec()
 {
-    return LoadInterfaceFixture("Hesta-MIB-21.xml");
+    return LoadInterfaceFixture("Hesta-MIB-21-test.xml");
 }
 
 // Kemba: an enable rule (LVD-Voltage, LVD-Enable), an all-zero rule (LVD-Voltage, Alarm-Delay) and
@@ -32,7 +32,7 @@ inline std::unique_ptr<TMibSpec> LoadHestaSpec()
 // configuration items of 2 decimals; and the three-row table Shunt.
 inline std::unique_ptr<TMibSpec> LoadKembaSpec()
 {
-    return LoadInterfaceFixture("Kemba-MIB-21.xml");
+    return LoadInterfaceFixture("Kemba-MIB-21-test.xml");
 }
 
 // The wire form of an integer item's value, read in as a poll reply would be.

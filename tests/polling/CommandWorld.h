@@ -219,7 +219,7 @@ protected:
         Interfaces.SetFileReader(std::make_unique<TMibSpecFileReader>());
         Fixtures.SetFileReader(std::make_unique<TMibSpecFileReader>());
         TMibSpec& fyrna = Interfaces.LoadFile(QStringLiteral("Fyrna-CONFIG-MIB-60"));
-        TMibSpec& gelvo = Fixtures.LoadFile(QStringLiteral("Gelvo-MIB-15"));
+        TMibSpec& gelvo = Fixtures.LoadFile(QStringLiteral("Gelvo-MIB-15-test"));
         Site = fyrna.CreateMibObject(QStringLiteral("cid-System-Site-Name"));
         Crc = fyrna.CreateMibObject(QStringLiteral("ccc-Configuration-CRC"));
         Login = gelvo.CreateMibObject(QStringLiteral("rac-Login"));

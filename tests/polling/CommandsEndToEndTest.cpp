@@ -181,7 +181,7 @@ protected:
     void SetUp() override
     {
         CommandsEndToEnd::SetUp();
-        Start(Fixtures.LoadFile(QStringLiteral("Gelvo-MIB-15")), TMonitorType::Gelvo, 15);
+        Start(Fixtures.LoadFile(QStringLiteral("Gelvo-MIB-15-test")), TMonitorType::Gelvo, 15);
         Device->SetLogin(kLoginDataId, kLevelDataId, "secret");
         Rps->LoginObject = Object("rac-Login");
         Rps->LevelObject = Object("rac-Serial-Access-Level");

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         CommandFixture::SetUp();
-        TMibSpec& gelvo = Fixtures.LoadFile(QStringLiteral("Gelvo-MIB-15"));
+        TMibSpec& gelvo = Fixtures.LoadFile(QStringLiteral("Gelvo-MIB-15-test"));
         EditA = std::make_unique<TEditableMibObject>(gelvo.GetItemSpec(QStringLiteral("rctl-Alarm-Reset")));
         EditB = std::make_unique<TEditableMibObject>(gelvo.GetItemSpec(QStringLiteral("rclk-Date")));
         for (TEditableMibObject* edit : {EditA.get(), EditB.get()}) {

@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/Reader.h"
+#include "core/ReaderValues.h"
 #include "core/Translations.h"
 #include "core/Writer.h"
 #include "devices/framework/CommsSettings.h"
@@ -21,19 +22,6 @@ int ReadOrdinal(TReader& reader, int count, const char* error)
     if (value < 0 || value >= count)
         throw EReadError(TranslateText(QString::fromLatin1(error)));
     return value;
-}
-
-bool NextIsString(TReader& reader)
-{
-    switch (reader.NextValue()) {
-    case svString:
-    case svLString:
-    case svWString:
-    case svUTF8String:
-        return true;
-    default:
-        return false;
-    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ protected:
     std::string LoadError(const QByteArray& content) { return InterfaceFileTest::LoadError("Gelvo-MIB-20.bin", content); }
 
     // A specification read from the reader tests' XML fixture, to be written in the object-stream form.
-    TMibSpec& XmlSpec() { return Load("Hesta-MIB-21.xml", Fixture("Hesta-MIB-21.xml")); }
+    TMibSpec& XmlSpec() { return Load("Hesta-MIB-21.xml", Fixture("Hesta-MIB-21-test.xml")); }
 
     // A stream of the given collections only, written by write.
     static QByteArray Collections(const std::function<void(TEncryptedWriter&)>& write)

@@ -35,7 +35,7 @@ protected:
             Put(FSource, QString::fromLatin1(name) + ".bin", QByteArray("bin of ") + name);
         for (const char* name : kXmlFiles)
             Put(FSource, QString::fromLatin1(name) + ".xml", "<Interface format=\"9\">\r\n<Types/>\r\n</Interface>\r\n");
-        QFile fixture(test::FixturesPath("interfaces/Hesta-MIB-21.xml"));
+        QFile fixture(test::FixturesPath("interfaces/Hesta-MIB-21-test.xml"));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
         Put(FSource, "Hesta-MIB-21.xml", fixture.readAll());
     }

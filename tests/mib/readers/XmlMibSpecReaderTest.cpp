@@ -38,7 +38,7 @@ protected:
 
 TEST_F(XmlMibSpecReaderTest, Format9FileBuildsTypesItemsAndTables)
 {
-    TMibSpec& spec = Load("Hesta-MIB-21.xml", Fixture("Hesta-MIB-21.xml"));
+    TMibSpec& spec = Load("Hesta-MIB-21.xml", Fixture("Hesta-MIB-21-test.xml"));
     EXPECT_EQ(spec.FileName, "Hesta-MIB-21.xml");
     EXPECT_EQ(spec.MonitorType, TMonitorType::Hesta);
     EXPECT_EQ(spec.MajorVersion, 21);
@@ -96,7 +96,7 @@ TEST_F(XmlMibSpecReaderTest, Format9FileBuildsTypesItemsAndTables)
 
 TEST_F(XmlMibSpecReaderTest, TablesRulesAndConfigurationComponents)
 {
-    TMibSpec& spec = Load("Hesta-MIB-21.xml", Fixture("Hesta-MIB-21.xml"));
+    TMibSpec& spec = Load("Hesta-MIB-21.xml", Fixture("Hesta-MIB-21-test.xml"));
     const auto* rect = dynamic_cast<const TMibTableType*>(spec.FindMibType("cr-Rect"));
     ASSERT_NE(rect, nullptr);
     // A second command on the same table adds its items as further columns.
@@ -162,7 +162,7 @@ TEST_F(XmlMibSpecReaderTest, Format8GroupsPassCommunitiesAndDuplicatesGiveWayToL
 
 TEST_F(XmlMibSpecReaderTest, BinaryFormLoadsToTheSameSpecification)
 {
-    const QByteArray text = Fixture("Hesta-MIB-21.xml");
+    const QByteArray text = Fixture("Hesta-MIB-21-test.xml");
     const QStringList fromXml = test::DumpSpec(Load("Hesta-MIB-21.xml", text));
     const QStringList fromBix = test::DumpSpec(Load("Hesta-MIB-21.bix", ToBix(text)));
     EXPECT_EQ(fromBix.mid(1), fromXml.mid(1));
@@ -172,7 +172,7 @@ TEST_F(XmlMibSpecReaderTest, BinaryFormLoadsToTheSameSpecification)
 
 TEST_F(XmlMibSpecReaderTest, DamagedFilesFailWithTheirMessageAndLeaveNothingBehind)
 {
-    const QByteArray good = Fixture("Hesta-MIB-21.xml");
+    const QByteArray good = Fixture("Hesta-MIB-21-test.xml");
     struct TCase {
         const char* from;
         const char* to;

@@ -1,0 +1,52 @@
+#include "devices/ryndo/common/RyndoElement.h"
+
+#include "devices/framework/PollingManager.h"
+#include "devices/mini/MiniRps.h"
+
+namespace ovd {
+
+TMibObject* TRyndoElement::Remember(TMibObject*& field, TMibObject* obj, int pollKind)
+{
+    field = obj;
+    FBindings.push_back({.Field = &field, .PollKind = pollKind});
+    return obj;
+}
+
+TMibObject* TRyndoElement::BindConfig(TMibObject*& field, const QString& name)
+{
+    // CreateConfigObject registers it in configuration group 2 already.
+    return Remember(field, CreateConfigObject(name), kPollConfig2);
+}
+
+TMibObject* TRyndoElement::BindRealTime1(TMibObject*& field, const QString& name)
+{
+    TMibObject* obj = CreateRealTimeObject(name);
+    RegisterRealTime1Object(obj);
+    return Remember(field, obj, kPollRealTime1);
+}
+
+TMibObject* TRyndoElement::BindRealTime2(TMibObject*& field, const QString& name)
+{
+    TMibObject* obj = CreateRealTimeObject(name);
+    RegisterRealTime2Object(obj);
+    return Remember(field, obj, kPollRealTime2);
+}
+
+TMibObject* TRyndoElement::BindRealTime(TMibObject*& field, const QString& name)
+{
+    return Remember(field, CreateRealTimeObject(name), kNotPolled);
+}
+
+void TRyndoElement::DestroyMibObjects()
+{
+    // Last bound, first released.
+    for (auto it = FBindings.rbegin(); it != FBindings.rend(); ++it) {
+        TMibObject*& field = *it->Field;
+        if (field && it->PollKind != kNotPolled)
+            Rps.UnregisterPolledObject(static_cast<std::uint8_t>(it->PollKind), field);
+        ReleaseMibObject(field);
+    }
+    FBindings.clear();
+}
+
+}  // namespace ovd

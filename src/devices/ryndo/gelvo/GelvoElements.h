@@ -1,0 +1,24 @@
+#pragma once
+// The Gelvo family's alarm element and its two logs, as far as they are built yet.
+
+#include "devices/ryndo/common/RyndoAlarmElement.h"
+#include "devices/ryndo/common/RyndoLogElement.h"
+
+namespace ovd {
+
+class TGelvoAlarmElement : public TRyndoAlarmElement {
+public:
+    using TRyndoAlarmElement::TRyndoAlarmElement;
+};
+
+class TGelvoEventlog : public TRyndoLogElement {
+public:
+    explicit TGelvoEventlog(TMiniRps& rps) : TRyndoLogElement(rps, QStringLiteral("GelvoEventlog"), sfUpload) {}
+};
+
+class TGelvoDatalog : public TRyndoLogElement {
+public:
+    explicit TGelvoDatalog(TMiniRps& rps) : TRyndoLogElement(rps, QStringLiteral("TGelvoDatalog"), sfLocal) {}
+};
+
+}  // namespace ovd

@@ -1,0 +1,54 @@
+#pragma once
+// The device class of the Gelvo controller, and the base of the Dumar and Eskel_00c: which
+// interface versions it accepts, the objects the polling engine reads and writes, how it logs in,
+// its stored password and logs in the RPS list file, and its features by interface version.
+
+#include "devices/ryndo/common/RyndoPontal.h"
+
+namespace ovd {
+
+class TGelvoAlarmElement;
+class TGelvoDatalog;
+class TGelvoEventlog;
+class TGelvoSystem;
+
+class TGelvo : public TRyndoPontal {
+public:
+    TGelvo();
+    ~TGelvo() override;
+
+    void ReadFromStream(TReader& reader, int listVersion) override;
+    void Initialise() override;
+    bool GetDataLogKindFlag() const override { return false; }
+    bool GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password) override;
+    bool SupportsPasswordSecurity() const override;
+    // The base settings, then a changed password.
+    void SetProperties(const TRpsProperties& props) override;
+    void WriteToStream(TWriter& writer) const override;
+    void ClearExpectedSerialNumber() override;
+
+    void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override;
+    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
+    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
+    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
+    std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
+    std::unique_ptr<TMibObject> GetCommsEnableObject() override;
+    bool IsGelvoClass() const override { return true; }
+    bool SupportsChannels() const override;
+
+    bool ReportsElapsedProcessTimes() const;
+    bool SupportsEventLog() const;
+    // A Dumar or Eskel_00c from interface version 15.
+    bool HasAuxTemperature() const;
+    bool HasExtendedControlSettings() const;
+    bool HasACMetering() const;
+    TGelvoSystem* System = nullptr;
+    TGelvoAlarmElement* AlarmElement = nullptr;
+    TGelvoEventlog* Eventlog = nullptr;
+    TGelvoDatalog* Datalog = nullptr;
+
+protected:
+    void ForgetElements() override;
+};
+
+}  // namespace ovd

@@ -1,0 +1,54 @@
+#pragma once
+// The device class of the Hesta controller, and of the Eskel, which speaks the Hesta's interfaces:
+// accepted interface versions, the objects the polling engine reads and writes, how it logs in,
+// its stored password and logs in the RPS list file, and its features by interface version.
+
+#include "devices/ryndo/common/RyndoPontal.h"
+
+namespace ovd {
+
+class THestaAlarmElement;
+class THestaDatalog;
+class THestaEventlog;
+class THestaSystem;
+
+class THesta : public TRyndoPontal {
+public:
+    THesta();
+    ~THesta() override;
+
+    void ReadFromStream(TReader& reader, int listVersion) override;
+    void Initialise() override;
+    bool HasWebInterface() const override { return true; }
+    bool GetDataLogKindFlag() const override { return false; }
+    bool GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password) override;
+    void WriteToStream(TWriter& writer) const override;
+
+    void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override;
+    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
+    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
+    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
+    std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
+    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
+    bool SupportsChannels() const override;
+
+    bool SupportsLogs() const;
+    bool HasCriticalSummaryAlarm() const;
+    bool ReportsFastChargeTimeRemaining() const;
+    bool UsesSeverities() const;
+    THestaSystem* System = nullptr;
+    THestaAlarmElement* AlarmElement = nullptr;
+    THestaDatalog* Datalog = nullptr;
+    THestaEventlog* Eventlog = nullptr;
+
+protected:
+    void ForgetElements() override;
+};
+
+// An Eskel: a Hesta with the other kind of data log.
+class TEskel : public THesta {
+public:
+    bool GetDataLogKindFlag() const override { return true; }
+};
+
+}  // namespace ovd

@@ -1,0 +1,78 @@
+#include "devices/ryndo/jarol/JarolRps.h"
+
+#include "core/Reader.h"
+#include "devices/ryndo/jarol/JarolElements.h"
+#include "mib/MibObject.h"
+
+namespace ovd {
+
+TJarol::TJarol() = default;
+
+TJarol::~TJarol()
+{
+    DestroyMember();
+}
+
+void TJarol::ReadFromStream(TReader& reader, int listVersion)
+{
+    TRyndoPontal::ReadFromStream(reader, listVersion);
+    Password = reader.ReadString();
+    Eventlog = Own(std::make_unique<TJarolEventlog>(*this));
+    Eventlog->ReadState(reader);
+    Datalog = Own(std::make_unique<TJarolDatalog>(*this));
+    Datalog->ReadState(reader);
+}
+
+void TJarol::Initialise()
+{
+    TRyndoPontal::Initialise();
+    System = Own(std::make_unique<TJarolSystem>(*this));
+    AlarmElement = OwnAlarmElement(std::make_unique<TJarolAlarmElement>(*this));
+    // The control, measurement and rectifier elements take their places here as they come.
+    if (!Eventlog)
+        Eventlog = Own(std::make_unique<TJarolEventlog>(*this));
+    if (!Datalog)
+        Datalog = Own(std::make_unique<TJarolDatalog>(*this));
+}
+
+void TJarol::ForgetElements()
+{
+    System = nullptr;
+    AlarmElement = nullptr;
+    Eventlog = nullptr;
+    Datalog = nullptr;
+}
+
+bool TJarol::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)
+{
+    return LoginDetailsOf(System ? System->LoginObject : nullptr, System ? System->AccessLevel : nullptr, loginObject,
+                          levelObject, password);
+}
+
+void TJarol::WriteToStream(TWriter& writer) const
+{
+    TRyndoPontal::WriteToStream(writer);
+    WritePasswordAndLogs(writer, Password, *Eventlog, *Datalog);
+}
+
+void TJarol::GetRejectedInterfaceVersions(TInterfaceVersions& versions) const
+{
+    versions = InterfaceVersionsOf({{1, 6}, {8, 13}});
+}
+
+void TJarol::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
+{
+    versions = InterfaceVersionsOf({{7, 7}, {14, 14}});
+}
+
+std::unique_ptr<TMibObject> TJarol::GetConfigCrcObject()
+{
+    return CreateSpecObject(*this, QStringLiteral("r-Config-Write-Counter"));
+}
+
+std::unique_ptr<TMibObject> TJarol::GetSerialNumberObject()
+{
+    return CreateSpecObject(*this, QStringLiteral("r-Serial-Number"));
+}
+
+}  // namespace ovd

@@ -1,0 +1,44 @@
+#pragma once
+// The device class of the Jarol controller: accepted interface versions, the objects the polling
+// engine reads, how it logs in, and its stored password and logs in the RPS list file.
+
+#include "devices/ryndo/common/RyndoPontal.h"
+
+namespace ovd {
+
+class TJarolAlarmElement;
+class TJarolDatalog;
+class TJarolEventlog;
+class TJarolSystem;
+
+class TJarol : public TRyndoPontal {
+public:
+    TJarol();
+    ~TJarol() override;
+
+    void ReadFromStream(TReader& reader, int listVersion) override;
+    void Initialise() override;
+    bool GetDataLogKindFlag() const override { return true; }
+    bool GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password) override;
+    // The base settings, then a changed password.
+    void SetProperties(const TRpsProperties& props) override { SetBaseThenChangedPassword(props); }
+    void WriteToStream(TWriter& writer) const override;
+
+    void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override;
+    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
+    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
+    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
+    std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override { return nullptr; }
+    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
+    bool SupportsChannels() const override { return true; }
+
+    TJarolSystem* System = nullptr;
+    TJarolAlarmElement* AlarmElement = nullptr;
+    TJarolEventlog* Eventlog = nullptr;
+    TJarolDatalog* Datalog = nullptr;
+
+protected:
+    void ForgetElements() override;
+};
+
+}  // namespace ovd

@@ -1,0 +1,49 @@
+#pragma once
+// The device class of the Kemba controller: accepted interface versions, the objects the polling
+// engine reads and writes, how it logs in, its stored password and logs in the RPS list file, and
+// its features by interface version.
+
+#include "devices/ryndo/common/RyndoPontal.h"
+
+namespace ovd {
+
+class TKembaAlarmElement;
+class TKembaDatalog;
+class TKembaEventlog;
+class TKembaSystem;
+
+class TKemba : public TRyndoPontal {
+public:
+    TKemba();
+    ~TKemba() override;
+
+    void ReadFromStream(TReader& reader, int listVersion) override;
+    void Initialise() override;
+    bool HasWebInterface() const override { return true; }
+    bool GetDataLogKindFlag() const override { return false; }
+    bool GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password) override;
+    void WriteToStream(TWriter& writer) const override;
+
+    void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override;
+    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
+    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
+    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
+    // From an interface version no Kemba has: none.
+    std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
+    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
+    bool SupportsChannels() const override { return true; }
+
+    bool HasThreePhaseObjects() const;
+    bool HasLvdTable() const;
+    bool HasGenerator() const;
+
+    TKembaSystem* System = nullptr;
+    TKembaAlarmElement* AlarmElement = nullptr;
+    TKembaDatalog* Datalog = nullptr;
+    TKembaEventlog* Eventlog = nullptr;
+
+protected:
+    void ForgetElements() override;
+};
+
+}  // namespace ovd

@@ -1,0 +1,138 @@
+#pragma once
+// Gelvo, Dumar, Eskel_00c, Hesta, Eskel, Kemba and Jarol devices of the program's own classes
+// (registered as at start-up) in an RPS list, with the project's interface files installed in the
+// data directory. The unit fixture records what would reach the polling coordinator; devices are
+// bound to an interface as the enabling binds them.
+
+#include "devices/mini/MiniWorld.h"
+
+#include "devices/framework/RpsClasses.h"
+#include "devices/framework/RpsList.h"
+#include "devices/mini/MiniPollingManager.h"
+#include "devices/ryndo/RyndoModels.h"
+#include "devices/ryndo/common/RyndoPontal.h"
+#include "mib/MibSpecCatalogue.h"
+#include "TestPaths.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace ovd::test {
+
+// The interface files of these models among the fixtures, copied into dataPath.
+inline void InstallRyndoInterfaces(const QString& dataPath)
+{
+    const QStringList patterns{"Gelvo-MIB-*.xml", "Dumar-MIB-*.xml", "Eskel-00C-MIB-*.xml",
+                               "Hesta-MIB-*.xml", "Kemba-MIB-*.xml", "Jarol-MIB-*.xml"};
+    for (const QString& file : QDir(FixturesPath("interfaces")).entryList(patterns))
+        QFile::copy(FixturesPath("interfaces/") + file, dataPath + file);
+}
+
+// TBase gives the configuration directory: the framework's, or the event log's with its database.
+template <class TBase = FrameworkFixture>
+class RyndoWorldOn : public TBase {
+protected:
+    void SetUp() override
+    {
+        TBase::SetUp();
+        // A catalogue left by an earlier test reads another test's (removed) data directory.
+        FreeMibSpecCatalogue();
+        InstallRyndoInterfaces(GetAppConfig().GetDataPath());
+        ResetRpsClasses();
+        RegisterRyndoModels();
+    }
+    void TearDown() override
+    {
+        ResetRpsList();
+        TRyndoPontal::SetNextServices(std::nullopt);
+        FreeMibSpecCatalogue();
+        TBase::TearDown();
+    }
+
+    // The interface file of that version served as another version, so that only the model's own
+    // refusal can keep it out.
+    static void InstallAs(TMonitorType model, int fromVersion, int toVersion)
+    {
+        QFile source(GetAppConfig().GetDataPath() + TMibSpecCatalogue::GetInterfaceFileName(model, fromVersion, false)
+                     + QStringLiteral(".xml"));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray xml = source.readAll();
+        xml.replace("version=\"" + QByteArray::number(fromVersion) + ".",
+                    "version=\"" + QByteArray::number(toVersion) + ".");
+        QFile target(GetAppConfig().GetDataPath() + TMibSpecCatalogue::GetInterfaceFileName(model, toVersion, false)
+                     + QStringLiteral(".xml"));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write(xml);
+    }
+    // A new device of the model in the list.
+    static TMiniRps& New(TMonitorType model)
+    {
+        return dynamic_cast<TMiniRps&>(GetRpsList().AddNewRps(CreateRpsIdentity(model)));
+    }
+    template <class T>
+    static T& NewAs(TMonitorType model)
+    {
+        return dynamic_cast<T&>(New(model));
+    }
+};
+
+// Records like its base and keeps the commands handed to it.
+class TKeepingCoordinator : public TRecordingCoordinator {
+public:
+    TKeepingCoordinator(QStringList& log, std::vector<std::unique_ptr<TOvdCommand>>& kept)
+        : TRecordingCoordinator(log), Kept(kept)
+    {
+    }
+    TCommandHandle AddCommand(std::unique_ptr<TOvdCommand> command) override
+    {
+        TRecordingCoordinator::AddCommand(nullptr);
+        Kept.push_back(std::move(command));
+        return static_cast<TCommandHandle>(Kept.size());
+    }
+    std::vector<std::unique_ptr<TOvdCommand>>& Kept;
+};
+
+// Devices whose polling coordinator only records: they are bound by hand.
+class RyndoUnitTest : public RyndoWorldOn<> {
+protected:
+    void SetUp() override
+    {
+        RyndoWorldOn::SetUp();
+        FPrevious = SetMiniCoordinatorFactory([this](TRps&, const TPollingServices&) {
+            return std::make_unique<TKeepingCoordinator>(CoordinatorLog, Commands);
+        });
+    }
+    void TearDown() override
+    {
+        ResetRpsList();
+        Commands.clear();
+        SetMiniCoordinatorFactory(FPrevious);
+        RyndoWorldOn::TearDown();
+    }
+    static TMiniPollingManager& Manager(TRps& rps) { return static_cast<TMiniPollingManager&>(*rps.PollingManager); }
+    // The enabling's version and serial-number steps: the interface loads and the elements bind.
+    static void Bind(TMiniRps& rps, int version, const QString& serial = QStringLiteral("SN-0001"))
+    {
+        Manager(rps).ProtocolVersionObject->SetIntegerValue(version);
+        Manager(rps).MibVersionsPolled();
+        Manager(rps).SerialNumberObject->SetStringValue(serial);
+        Manager(rps).SerialNumberPolled();
+    }
+    template <class T>
+    static T& Bound(TMonitorType model, int version)
+    {
+        T& rps = NewAs<T>(model);
+        Bind(rps, version);
+        return rps;
+    }
+
+    QStringList CoordinatorLog;
+    // The commands the devices queued, in order.
+    std::vector<std::unique_ptr<TOvdCommand>> Commands;
+    TFakeSerialStore Store;
+
+private:
+    TMiniCoordinatorFactory FPrevious;
+};
+
+}  // namespace ovd::test
