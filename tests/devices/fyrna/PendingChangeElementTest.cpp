@@ -98,7 +98,7 @@ protected:
     {
         FrameworkFixture::SetUp();
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        Spec = &Catalogue.LoadFile(QStringLiteral("Kemba-MIB-21"));
+        Spec = &Catalogue.LoadFile(QStringLiteral("Kemba-MIB-21-test"));
         Rps = std::make_unique<TElementRps>(*Spec);
     }
     void TearDown() override
