@@ -9,6 +9,8 @@ function(ovd_library name folder)
   if(sources)
     file(GLOB all CONFIGURE_DEPENDS
          ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
+    # The library's files are compiled in batches too (below), named from src/, its include folder.
+    ovd_batch_sources(${name} all ${CMAKE_SOURCE_DIR}/src ${all})
     add_library(${name} STATIC ${all})
     set(scope PUBLIC)
   else()
@@ -26,20 +28,65 @@ endfunction()
 # header's type of internal linkage; in a test file it is not one.
 set(OVD_TEST_COMPILE_OPTIONS -O0 -Wno-subobject-linkage)
 
-# A suite's files are compiled in batches of OVD_TEST_BATCH: each batch is one generated source that
-# includes its files, so the headers they share are parsed and their inline code is built once a batch
-# (eight Fyrna test files: 70 s apart, 21 s as one batch). The generated sources name the files by their
-# path in the checkout, the same in every clone, for the compiler cache. A file with its own Q_OBJECT is
-# compiled alone, for its moc file. The files of a batched suite must not share names in their
-# anonymous namespaces; a suite whose files still do is built file by file (ALONE).
+# A suite's or a library's files are compiled in batches of OVD_TEST_BATCH: each batch is one generated
+# source that includes its files, so the headers they share are parsed and their inline code is built
+# once a batch (eight Fyrna test files: 70 s apart, 21 s as one batch). The generated sources name the
+# files by their path from `base` (the checkout, or src/ for a library), the same in every clone, for
+# the compiler cache. A file with its own moc output is compiled alone, and so is a file in
+# OVD_ALONE_SOURCES. The files of a batched suite must not share names in their anonymous namespaces;
+# a suite whose files still do is built file by file (ALONE).
 set(OVD_TEST_BATCH 8)
-function(ovd_batch_sources name out)
+# Library files that share names of internal linkage with a neighbour (by their path in the checkout).
+set(OVD_ALONE_SOURCES
+    src/alarms/forms/ABCmdLineDialogFrm.cpp
+    src/alarms/forms/ABEmailDialogFrm.cpp
+    src/alarms/forms/ABPagerDialogFrm.cpp
+    src/alarms/forms/ABPrinterDialogFrm.cpp
+    src/app/model/GroupNameList.cpp
+    src/comms/CallBackServerList.cpp
+    src/comms/lisko/LiskoAppLayer.cpp
+    src/comms/transactions/AbrinTxStates.cpp
+    src/comms/transactions/FyrnaStates.cpp
+    src/comms/transactions/FyrnaTransaction.cpp
+    src/core/AppConfig.cpp
+    src/db/facade/DBQueuerEventLog.cpp
+    src/db/forms/DataBackupFrm.cpp
+    src/devices/framework/AlarmServices.cpp
+    src/devices/framework/DeviceEventLog.cpp
+    src/devices/framework/RegisteredSerialStore.cpp
+    src/devices/fyrna/FyrnaAlarmStateElement.cpp
+    src/devices/fyrna/FyrnaBatteryTest.cpp
+    src/devices/fyrna/FyrnaRectifierAlarmStates.cpp
+    src/devices/fyrna/FyrnaSystemAlarmStates.cpp
+    src/devices/fyrna/pages/FyrnaBatteryTestFrm.cpp
+    src/devices/fyrna/pages/FyrnaControlSummaryFrm.cpp
+    src/devices/fyrna/pages/FyrnaLogFrm.cpp
+    src/devices/fyrna/pages/FyrnaNode.cpp
+    src/devices/fyrna/pages/FyrnaPageRules.cpp
+    src/devices/fyrna/pages/FyrnaRack.cpp
+    src/devices/fyrna/pages/FyrnaSchematicFrm.cpp
+    src/devices/fyrna/pages/FyrnaTempCompFrm.cpp
+    src/devices/fyrna/pages/FyrnaTestPageRules.cpp
+    src/mib/MibObjectText.cpp
+    src/polling/OvdAlarmConnector.cpp
+    src/views/MorraDataQuery.cpp
+    src/views/PendingChangeQuery.cpp
+    src/views/forms/DBRestrictionsFrm.cpp
+    src/views/forms/DataFilterFrm.cpp
+    src/views/forms/LogViewParts.cpp
+    src/views/forms/PendingChangeFrm.cpp
+)
+function(ovd_batch_sources name out base)
   set(kept)
   set(batched)
   foreach(source ${ARGN})
     set(moc)
     if(source MATCHES "\\.cpp$")
-      file(STRINGS ${source} moc REGEX "Q_OBJECT")
+      file(STRINGS ${source} moc REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|moc_|\\.moc\"")
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+      if(relative IN_LIST OVD_ALONE_SOURCES)
+        set(moc alone)
+      endif()
     endif()
     if(source MATCHES "\\.cpp$" AND NOT moc)
       list(APPEND batched ${source})
@@ -53,7 +100,7 @@ function(ovd_batch_sources name out)
   set(count 0)
   set(index 0)
   foreach(source ${batched})
-    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    file(RELATIVE_PATH relative ${base} ${source})
     string(APPEND content "#include \"${relative}\"\n")
     math(EXPR count "${count} + 1")
     math(EXPR left "${left} - 1")
@@ -86,7 +133,7 @@ function(ovd_test name folder)
     return()
   endif()
   if(NOT ARG_ALONE)
-    ovd_batch_sources(${name} sources ${sources})
+    ovd_batch_sources(${name} sources ${CMAKE_SOURCE_DIR} ${sources})
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
