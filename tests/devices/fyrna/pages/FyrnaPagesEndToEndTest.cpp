@@ -191,7 +191,8 @@ TEST_F(FyrnaPagesEndToEnd, TypedSettingsAreWrittenInsideTheLockAndManualEqualise
         return me.IsActive() && !me.IsStarting() && statuses.last() == QStringLiteral("Active");
     })) << Trail(Id);
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Starting"), QStringLiteral("Active")}));
-    EXPECT_EQ(Device->Data(kManualEqualiseStartId), Byte(2)) << "written and released";
+    // The release may still be on its way when the page shows Active.
+    EXPECT_TRUE(WaitForDevice([&] { return Device->Data(kManualEqualiseStartId) == Byte(2); })) << "written and released";
 }
 
 // Configuration 160 carries the charging voltage in the manual-equalise settings as well as in the
