@@ -110,7 +110,7 @@ protected:
         dynamic_cast<TRyndoPontal&>(*Rps).Password = QString::fromLatin1(kPassword);
         if (learnLogin)
             LearnRyndoLogin(*Device, *Spec, kPassword);
-        Actions = std::make_unique<TRyndoToggleActions>(*Device);
+        Actions = std::make_unique<TRyndoToggleActions>(*Device, *Spec);
         if (StateId >= 0) {
             Device->SetData(StateId, QByteArray(1, 5));
             Actions->Add(ToggleId, StateId, QByteArray(1, 8));
