@@ -132,6 +132,7 @@ protected:
         Rps->DisableComms();
         Rps->RemoveElement(Owner.get());
         Owner.reset();
+        Actions.reset();
         Rps = nullptr;
     }
     void StartHesta()
@@ -140,9 +141,9 @@ protected:
         ASSERT_EQ(Owner->State->GetIntegerValue(), 5);
     }
     std::string Trail() { return RyndoEndToEnd::Trail(*Rps); }
-    // The log-in items of the Hesta and Kemba, or of the Gelvo.
-    int LevelId() const { return FirstId({"r-Remote-Access-Level", "rac-Serial-Access-Level"}); }
-    int LoginId() const { return FirstId({"r-Remote-Access-Login", "rac-Login"}); }
+    // The log-in items of the Hesta and Kemba, the Jarol or the Gelvo.
+    int LevelId() const { return FirstId({"r-Remote-Access-Level", "r-Serial-Access-Level", "rac-Serial-Access-Level"}); }
+    int LoginId() const { return FirstId({"r-Remote-Access-Login", "r-Login", "rac-Login"}); }
     int FirstId(std::initializer_list<const char*> items) const
     {
         for (const char* item : items) {
@@ -156,6 +157,7 @@ protected:
     {
         return {Op("Read", LevelId()), Op("Write", LoginId()), Op("Read", LevelId())};
     }
+    QStringList WrittenAndLoggedOut() const { return {Op("Write", ToggleId), Op("Write", LoginId())}; }
     static QString Op(const char* kind, int dataId) { return QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(dataId); }
     // The simulator's reads and writes of the action's items.
     QStringList ActionLog() const
@@ -304,8 +306,7 @@ TEST_F(ToggleEndToEnd, AKembaActionWithoutAStateIsDoneOnceLoggedOut)
     THestaToggleStateElement& kemba = *Owner->Hesta;
     kemba.Execute();
     ASSERT_TRUE(WaitUntilIdle([&] { return kemba.IsBusy(); })) << Trail();
-    const QStringList writtenAndLoggedOut{Op("Write", ToggleId), Op("Write", LoginId())};
-    EXPECT_EQ(ActionLog(), LogIn() + writtenAndLoggedOut) << Trail();
+    EXPECT_EQ(ActionLog(), LogIn() + WrittenAndLoggedOut()) << Trail();
     EXPECT_FALSE(StateCheckWaits());
     EXPECT_TRUE(Messages.Entries.empty());
 }
@@ -334,11 +335,9 @@ TEST_F(ToggleEndToEnd, AJarolAndAGelvoWriteTheirToggleOnceAndThenPollData)
         EXPECT_EQ(Recorder->Notified.size(), 1);
         const QString polled = Op("Read", RyndoDataId(*Spec, QString::fromLatin1(c.Polled)));
         ASSERT_TRUE(WaitForIdle(*Rps, [&] { return !toggle.IsBusy() && Device->Log.contains(polled); })) << Trail();
-        const QStringList written = Device->Log.filter(QRegularExpression(QStringLiteral("^Write %1$").arg(ToggleId)));
-        EXPECT_EQ(written.size(), 1) << Trail();
-        if (c.LogsIn) {
-            EXPECT_EQ(ActionLog().mid(0, 3), LogIn()) << Trail();
-        }
+        const QStringList loggedIn = c.LogsIn ? LogIn() : QStringList{Op("Read", LevelId())};
+        EXPECT_EQ(ActionLog().mid(0, loggedIn.size() + 2), loggedIn + WrittenAndLoggedOut()) << Trail();
+        EXPECT_EQ(Device->Log.count(Op("Write", ToggleId)), 1) << Trail();
         EXPECT_GT(Device->Log.indexOf(polled), Device->Log.indexOf(Op("Write", ToggleId))) << Trail();
         EXPECT_TRUE(Messages.Entries.empty());
     }
