@@ -211,7 +211,7 @@ TEST_F(GelvoCommands, TheLogInRaisesTheAccessLevelForTheWriteAndTheLogOffDropsIt
                       (QStringList{"Read 21", "Write 20", "Read 21"}));
             EXPECT_EQ(Device->Data(kResetDataId), QByteArray(1, 0));
         }
-        EXPECT_EQ(Device->Data(kLevelDataId), QByteArray(1, 0));
+        EXPECT_EQ(Device->Data(kLevelDataId), QByteArray(1, 80));
     }
 }
 

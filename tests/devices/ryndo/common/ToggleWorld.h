@@ -13,11 +13,6 @@
 
 namespace ovd::test {
 
-// The items of the Mini test interface the action uses.
-inline constexpr int kLoginId = 16414;
-inline constexpr int kAccessLevelId = 16415;
-inline constexpr int kToggleId = 16416;
-inline constexpr int kStateId = 16417;
 // [Comms] "Fyrna Database State Poll Delay(msec)" in the tests' configuration.
 inline constexpr int kStateDelayMs = 1234;
 inline constexpr const char* kStateDelayConfig = "[Comms]\nFyrna Database State Poll Delay(msec)=1234\n";
