@@ -50,21 +50,7 @@ double ThreadCpuSeconds()
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A device with its own alarm list, as an alarm element gives it.
-class TStormRps : public fuzz::TFuzzRps {
-public:
-    explicit TStormRps(int id)
-    {
-        RpsId = id;
-        Name = QStringLiteral("RPS-%1").arg(id, 6, 10, QLatin1Char('0'));
-        Location = QStringLiteral("\\Storm");
-        Identity = CreateRpsIdentity(TMonitorType::Morra);
-    }
-    ~TStormRps() override { Alarms.reset(); }
-    TRpsAlarmList* GetRpsAlarmList() override { return Alarms.get(); }
-
-    std::unique_ptr<TRpsAlarmList> Alarms = std::make_unique<TRpsAlarmList>();
-};
+using TStormRps = fuzz::TAlarmedFuzzRps;
 
 struct TRun {
     double CpuUsPerAlarm = 0;
