@@ -6,7 +6,7 @@
 // through the view's popup is written and shown so.
 
 #include "../../../fuzz/FuzzRps.h"
-#include "app/maps/endtoend/MainWindowMapEdit.h"
+#include "views/endtoend/MainWindowAlarms.h"
 
 #include "app/model/NodeList.h"
 #include "app/users/UserList.h"
@@ -15,9 +15,6 @@
 #include "devices/framework/RemoteCommsAlarm.h"
 #include "devices/framework/TestNodes.h"
 #include "views/AlarmQuery.h"
-#include "views/forms/AlarmFrm.h"
-#include "views/forms/EventLogFrm.h"
-#include "views/forms/LogViews.h"
 #include "views/forms/QueryListView.h"
 
 #include <QTest>
@@ -43,17 +40,11 @@ public:
     std::vector<int> Ids;
 };
 
-class AlarmStormEndToEnd : public MainWindowMapEditTest {
+class AlarmStormEndToEnd : public MainWindowAlarmsTest {
 protected:
     void SetUp() override
     {
-        MainWindowMapEditTest::SetUp();
-        FreeGlobalAlarmList();
-        UseAlarmList();
-        Host = std::make_unique<TMainFormAlarmHost>(*Main);
-        FPreviousHost = SetAlarmListHost(Host.get());
-        FPreviousCounts = SetAlarmCounts(Host.get());
-        RegisterLogViews();
+        MainWindowAlarmsTest::SetUp();
         // A test file needs no synchronous writes.
         TIBDatabase async;
         async.DatabaseName = FPath;
@@ -92,33 +83,14 @@ protected:
         Comms.clear();
         for (fuzz::TAlarmedFuzzRps* rps : Devices)
             rps->Alarms.reset();
-        FreeGlobalAlarmList();
-        SetAlarmListHost(FPreviousHost);
-        SetAlarmCounts(FPreviousCounts);
-        ResetBrowserServices();
-        MainWindowMapEditTest::TearDown();
+        MainWindowAlarmsTest::TearDown();
     }
 
-    TAlarmForm* AlarmView()
-    {
-        Browser().SetViewType(bvAlarms);
-        return dynamic_cast<TAlarmForm*>(Browser().ViewPage());
-    }
-    TEventLogForm* EventLogView()
-    {
-        Browser().SetViewType(bvEventLog);
-        return dynamic_cast<TEventLogForm*>(Browser().ViewPage());
-    }
     TSystemAlarm* CommsAlarm(int device) const { return Devices[static_cast<std::size_t>(device)]->Alarms->FindSystemAlarm(0); }
 
-    std::unique_ptr<TMainFormAlarmHost> Host;
     TStormSiteNode* Site = nullptr;
     std::vector<fuzz::TAlarmedFuzzRps*> Devices;
     std::vector<std::unique_ptr<TRemoteCommsAlarm>> Comms;
-
-private:
-    IAlarmListHost* FPreviousHost = nullptr;
-    IAlarmCounts* FPreviousCounts = nullptr;
 };
 
 TEST_F(AlarmStormEndToEnd, EveryAlarmReachesTheListTheViewAndTheLogWhileTheOperatorMovesThroughTheView)
