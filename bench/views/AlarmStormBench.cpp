@@ -7,7 +7,7 @@
 // While the alarms arrive, an input event posted to the list before each one is answered once that
 // alarm is handled: the slowest answer is printed; the goal is 100 ms.
 //
-//   AlarmStormBench [--sizes 1000,10000] [--rounds 3]
+//   AlarmStormBench [--sizes 1000,10000] [--rounds 5]
 //
 // Exits with 1 when a ratio or an answer is above its goal.
 
@@ -29,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
 #include <QTextStream>
 
 #include <sys/resource.h>
@@ -119,7 +121,11 @@ TRun RunSize(int n, bool withView)
         view->SetRpsIds(ids);
         view->ReloadAlarms();
         panel.show();
-        // Shown, laid out (on a zero timer) and painted before the storm, as an open view is.
+        // Shown, exposed, laid out (on a zero timer) and painted before the storm, as an open view is.
+        for (int pass = 0; pass < 100 && !(panel.windowHandle() && panel.windowHandle()->isExposed()); ++pass) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
         for (int pass = 0; pass < 4; ++pass)
             QCoreApplication::processEvents();
         probe = std::make_unique<TInputProbe>(*view->AlarmLV);
@@ -162,7 +168,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<int> sizes{1000, 10000};
-    int rounds = 3;
+    int rounds = 5;
     const QStringList args = QCoreApplication::arguments();
     if (const int at = static_cast<int>(args.indexOf(QStringLiteral("--sizes"))); at >= 0 && at + 1 < args.size()) {
         sizes.clear();
