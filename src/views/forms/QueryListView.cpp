@@ -107,11 +107,6 @@ void TFramePacer::Cancel()
     FTimer->Stop();
 }
 
-bool TFramePacer::Pending() const
-{
-    return FTimer->IsActive();
-}
-
 void TFramePacer::Paint()
 {
     FTimer->Stop();

@@ -24,7 +24,6 @@ public:
     void Request();
     // A paint that happened anyway shows what a pending one would have.
     void Cancel();
-    bool Pending() const;
     // Milliseconds of a steady clock, and the timer of the frame's end: tests set their own.
     std::function<qint64()> Now;
     void SetTimer(std::unique_ptr<ICommTimer> timer);
