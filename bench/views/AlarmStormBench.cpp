@@ -2,11 +2,14 @@
 // Lost" alarm in a batch of its own, with the event loop running after each as it would between
 // polls. Once with an alarm view open over all the devices, shown, and once with no view. For
 // N = 1,000 and 10,000 (or the sizes given) it prints the main thread's CPU per alarm both ways and
-// their ratio; the goal is a view costing at most half as much again, whatever N.
+// their ratio; the goal is a view costing at most half as much again, whatever N. Each way runs
+// --rounds times, alternating, and the least CPU of each counts (the machine's noise only adds).
+// While the alarms arrive, an input event posted to the list before each one is answered once that
+// alarm is handled: the slowest answer is printed; the goal is 100 ms.
 //
-//   AlarmStormBench [--sizes 1000,10000]
+//   AlarmStormBench [--sizes 1000,10000] [--rounds 5]
 //
-// Exits with 1 when a ratio is above the goal.
+// Exits with 1 when a ratio or an answer is above its goal.
 
 #include "../ScratchConfig.h"
 #include "../../fuzz/FuzzRps.h"
@@ -20,12 +23,18 @@
 #include "devices/framework/RpsList.h"
 #include "views/AlarmQuery.h"
 #include "views/forms/AlarmFrm.h"
+#include "views/forms/QueryListView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
 #include <QTextStream>
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -33,6 +42,7 @@ namespace ovd {
 namespace {
 
 constexpr double kGoal = 1.5;
+constexpr double kAnswerGoalMs = 100;
 
 double ThreadCpuSeconds()
 {
@@ -42,25 +52,45 @@ double ThreadCpuSeconds()
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A device with its own alarm list, as an alarm element gives it.
-class TStormRps : public fuzz::TFuzzRps {
-public:
-    explicit TStormRps(int id)
-    {
-        RpsId = id;
-        Name = QStringLiteral("RPS-%1").arg(id, 6, 10, QLatin1Char('0'));
-        Location = QStringLiteral("\\Storm");
-        Identity = CreateRpsIdentity(TMonitorType::Morra);
-    }
-    ~TStormRps() override { Alarms.reset(); }
-    TRpsAlarmList* GetRpsAlarmList() override { return Alarms.get(); }
-
-    std::unique_ptr<TRpsAlarmList> Alarms = std::make_unique<TRpsAlarmList>();
-};
+using TStormRps = fuzz::TAlarmedFuzzRps;
 
 struct TRun {
     double CpuUsPerAlarm = 0;
     int Shown = -1;
+    double SlowestAnswerMs = 0;
+};
+
+// Times the answer to input events posted to a widget: from the post to the widget's receiving it.
+class TInputProbe : public QObject {
+public:
+    explicit TInputProbe(QWidget& target) : FTarget(target)
+    {
+        FTarget.installEventFilter(this);
+        FClock.start();
+    }
+    void Post()
+    {
+        if (FPostedAt >= 0)
+            return;
+        FPostedAt = FClock.nsecsElapsed();
+        QCoreApplication::postEvent(&FTarget, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier));
+    }
+    double SlowestMs = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == &FTarget && e->type() == QEvent::KeyRelease && FPostedAt >= 0) {
+            SlowestMs = std::max(SlowestMs, static_cast<double>(FClock.nsecsElapsed() - FPostedAt) / 1e6);
+            FPostedAt = -1;
+        }
+        return false;
+    }
+
+private:
+    QWidget& FTarget;
+    QElapsedTimer FClock;
+    qint64 FPostedAt = -1;
 };
 
 TRun RunSize(int n, bool withView)
@@ -84,18 +114,28 @@ TRun RunSize(int n, bool withView)
 
     QWidget panel;
     std::unique_ptr<TAlarmForm> view;
+    std::unique_ptr<TInputProbe> probe;
     if (withView) {
         panel.resize(1000, 600);
         view = std::make_unique<TAlarmForm>(nullptr, &panel);
         view->SetRpsIds(ids);
         view->ReloadAlarms();
         panel.show();
-        QCoreApplication::processEvents();
+        // Shown, exposed, laid out (on a zero timer) and painted before the storm, as an open view is.
+        for (int pass = 0; pass < 100 && !(panel.windowHandle() && panel.windowHandle()->isExposed()); ++pass) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+        probe = std::make_unique<TInputProbe>(*view->AlarmLV);
     }
 
     const int failures = std::max(1, GetAppConfig().GetCommsLostAlarmThreshold());
     const double before = ThreadCpuSeconds();
     for (const auto& device : comms) {
+        if (probe)
+            probe->Post();
         for (int i = 0; i < failures; ++i)
             device->CommsFailed(QStringLiteral("no reply"));
         QCoreApplication::processEvents();
@@ -104,7 +144,10 @@ TRun RunSize(int n, bool withView)
     run.CpuUsPerAlarm = (ThreadCpuSeconds() - before) * 1e6 / n;
     if (view)
         run.Shown = view->Query().Model().rowCount();
+    if (probe)
+        run.SlowestAnswerMs = probe->SlowestMs;
 
+    probe.reset();
     view.reset();
     comms.clear();
     for (TStormRps* rps : devices)
@@ -125,27 +168,40 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<int> sizes{1000, 10000};
+    int rounds = 5;
     const QStringList args = QCoreApplication::arguments();
     if (const int at = static_cast<int>(args.indexOf(QStringLiteral("--sizes"))); at >= 0 && at + 1 < args.size()) {
         sizes.clear();
         for (const QString& size : args[at + 1].split(QLatin1Char(',')))
             sizes.push_back(std::max(1, size.toInt()));
     }
+    if (const int at = static_cast<int>(args.indexOf(QStringLiteral("--rounds"))); at >= 0 && at + 1 < args.size())
+        rounds = std::max(1, args[at + 1].toInt());
 
     QTextStream out(stdout);
-    out << "| N | no view: main thread CPU/alarm (us) | alarm view open (us) | rows shown | ratio |\n"
-        << "|---|---|---|---|---|\n";
+    out << "| N | no view: main thread CPU/alarm (us) | alarm view open (us) | rows shown | ratio | slowest answer to input (ms) |\n"
+        << "|---|---|---|---|---|---|\n";
     bool met = true;
     for (int n : sizes) {
-        const TRun bare = RunSize(n, false);
-        const TRun viewed = RunSize(n, true);
+        TRun bare;
+        TRun viewed;
+        for (int round = 0; round < rounds; ++round) {
+            const TRun b = RunSize(n, false);
+            const TRun v = RunSize(n, true);
+            if (round == 0 || b.CpuUsPerAlarm < bare.CpuUsPerAlarm)
+                bare.CpuUsPerAlarm = b.CpuUsPerAlarm;
+            if (round == 0 || v.CpuUsPerAlarm < viewed.CpuUsPerAlarm)
+                viewed.CpuUsPerAlarm = v.CpuUsPerAlarm;
+            viewed.Shown = round == 0 ? v.Shown : std::min(viewed.Shown, v.Shown);
+            viewed.SlowestAnswerMs = std::max(viewed.SlowestAnswerMs, v.SlowestAnswerMs);
+        }
         const double ratio = viewed.CpuUsPerAlarm / bare.CpuUsPerAlarm;
-        met = met && ratio <= kGoal && viewed.Shown == n;
+        met = met && ratio <= kGoal && viewed.Shown == n && viewed.SlowestAnswerMs <= kAnswerGoalMs;
         out << "| " << n << " | " << QString::number(bare.CpuUsPerAlarm, 'f', 1) << " | "
             << QString::number(viewed.CpuUsPerAlarm, 'f', 1) << " | " << viewed.Shown << " | "
-            << QString::number(ratio, 'f', 2) << " |\n";
+            << QString::number(ratio, 'f', 2) << " | " << QString::number(viewed.SlowestAnswerMs, 'f', 1) << " |\n";
         out.flush();
     }
-    out << "goal: ratio at most " << kGoal << " for every N\n";
+    out << "goal: ratio at most " << kGoal << " for every N, every answer within " << kAnswerGoalMs << " ms\n";
     return met ? 0 : 1;
 }

@@ -143,6 +143,8 @@ TAlarmQuery::TAlarmQuery(HWND form) : TInMemoryQuery(form)
     Title = TranslateText(QStringLiteral("Alarm List"));
     QueryKind = kAlarmQueryKind;
     SetDefaultSort();
+    // A list filed anew within a batch (sorted, filtered) may hold the batch's new rows already.
+    QObject::connect(&Model(), &QAbstractItemModel::modelReset, [this] { FAdded.clear(); });
 }
 
 int TAlarmQuery::GetItemStateImage(int row) const
@@ -158,8 +160,11 @@ void TAlarmQuery::AddAlarm(const TAlarm& alarm)
     AllRecords.push_back(std::make_unique<TAlarmRec>(alarm));
     auto* row = static_cast<TAlarmRec*>(AllRecords.back().get());
     FRows[row->Handle()] = row;
-    if (FInBatch)
+    if (FInBatch) {
+        // Not in the list until the batch ends: no need to look for it there.
+        FAdded.insert(row);
         Hold(*row);
+    }
     else if (Conditions->IsAccepted(*row, *this))
         InsertSorted(row);
 }
@@ -241,6 +246,7 @@ void TAlarmQuery::EndBatch()
     if (FHeld.empty())
         return;
     const std::vector<TAlarmRec*> held = std::exchange(FHeld, {});
+    const std::unordered_set<const TDataRecord*> added = std::exchange(FAdded, {});
     FHeldSet.clear();
     // Freed on return, once the list has let go of them.
     const std::vector<std::unique_ptr<TDataRecord>> gone = std::exchange(FGone, {});
@@ -248,10 +254,10 @@ void TAlarmQuery::EndBatch()
     if (held.size() > kMaxRowsToldOneByOne || !ColumnsCreated || Model().ItemCount() != VisibleRecords.size())
         ApplyFilterAndSort();
     else
-        RefileHeldRows(held);
+        RefileHeldRows(held, added);
 }
 
-void TAlarmQuery::RefileHeldRows(const std::vector<TAlarmRec*>& held)
+void TAlarmQuery::RefileHeldRows(const std::vector<TAlarmRec*>& held, const std::unordered_set<const TDataRecord*>& added)
 {
     QItemSelectionModel* selection = SelectionModel();
     const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
@@ -259,6 +265,8 @@ void TAlarmQuery::RefileHeldRows(const std::vector<TAlarmRec*>& held)
     std::unordered_set<const TDataRecord*> selected;
     std::vector<int> places;
     for (const TAlarmRec* row : held) {
+        if (added.contains(row))
+            continue;
         const int at = static_cast<int>(VisibleRecords.indexOf(row));
         if (at < 0)
             continue;
@@ -287,7 +295,10 @@ void TAlarmQuery::RefileHeldRows(const std::vector<TAlarmRec*>& held)
             back.push_back(row);
     std::stable_sort(back.begin(), back.end(), before);
     for (TDataRecord* row : back) {
-        const int at = static_cast<int>(std::upper_bound(VisibleRecords.begin(), VisibleRecords.end(), row, before) - VisibleRecords.begin());
+        // A new alarm mostly sorts last.
+        const bool last = VisibleRecords.isEmpty() || !before(row, VisibleRecords.last());
+        const int at = last ? static_cast<int>(VisibleRecords.size())
+                            : static_cast<int>(std::upper_bound(VisibleRecords.begin(), VisibleRecords.end(), row, before) - VisibleRecords.begin());
         Model().InsertItems(at, at, [&] { VisibleRecords.insert(at, row); });
         if (!selection)
             continue;
@@ -306,6 +317,7 @@ void TAlarmQuery::ClearRecords()
     FInBatch = false;
     FHeld.clear();
     FHeldSet.clear();
+    FAdded.clear();
     FGone.clear();
 }
 

@@ -77,12 +77,13 @@ private:
     // The visible row at can stay there: still accepted, and in order with the neighbours that
     // are not held.
     bool StaysInPlace(qsizetype at) const;
-    void RefileHeldRows(const std::vector<TAlarmRec*>& held);
+    void RefileHeldRows(const std::vector<TAlarmRec*>& held, const std::unordered_set<const TDataRecord*>& added);
 
     std::unordered_map<std::uint64_t, TAlarmRec*> FRows;  // by alarm handle
     bool FInBatch = false;
     std::vector<TAlarmRec*> FHeld;  // in the order first held
     std::unordered_set<const TDataRecord*> FHeldSet;
+    std::unordered_set<const TDataRecord*> FAdded;  // rows new in the batch
     // Rows removed within the batch; the list may still show them until it ends.
     std::vector<std::unique_ptr<TDataRecord>> FGone;
 };

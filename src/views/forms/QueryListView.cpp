@@ -1,19 +1,24 @@
 #include "views/forms/QueryListView.h"
 
+#include "comms/base/CommTimer.h"
 #include "platform/Guarded.h"
 #include "views/DataQuery.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOptionSlider>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <tuple>
+#include <utility>
 
 namespace ovd {
 namespace {
@@ -21,11 +26,27 @@ namespace {
 constexpr int kImagesPerDirection = 11;
 constexpr int kImageSize = 16;
 
+qint64 SteadyMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
 // A scroll bar that repaints only when what it shows changes: one row more among thousands moves
-// neither its handle nor its ends, and the list sets both bars' ranges again at every row.
+// neither its handle nor its ends, and the list sets both bars' ranges again at every row. While
+// rows pour in, the handle that shrinks with each repaints once a frame, not at every row.
 class TQuietScrollBar : public QScrollBar {
 public:
-    using QScrollBar::QScrollBar;
+    TQuietScrollBar(Qt::Orientation orientation, QWidget* parent)
+        : QScrollBar(orientation, parent), Pacer([this] { QScrollBar::sliderChange(SliderRangeChange); })
+    {
+    }
+
+    TFramePacer Pacer;
 
 protected:
     void sliderChange(SliderChange change) override
@@ -35,10 +56,20 @@ protected:
         const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
         const bool ends = minimum() < maximum();
         const std::tuple shown{handle, ends, value() == minimum(), value() == maximum()};
-        if ((change == SliderRangeChange || change == SliderStepsChange) && shown == FShown)
+        const bool range = change == SliderRangeChange || change == SliderStepsChange;
+        if (range && shown == FShown)
             return;
         FShown = shown;
-        QScrollBar::sliderChange(change);
+        if (range)
+            Pacer.Request();
+        else
+            QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (e->region().contains(rect()))
+            Pacer.Cancel();
+        QScrollBar::paintEvent(e);
     }
 
 private:
@@ -47,7 +78,45 @@ private:
 
 }  // namespace
 
-TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent) : QTableView(parent), FQuery(query)
+TFramePacer::TFramePacer(std::function<void()> paint) : Now(SteadyMs), FPaint(std::move(paint))
+{
+    SetTimer(CreateQtCommTimer());
+}
+
+TFramePacer::~TFramePacer() = default;
+
+void TFramePacer::SetTimer(std::unique_ptr<ICommTimer> timer)
+{
+    FTimer = std::move(timer);
+    FTimer->OnTimer = [this] { RunGuarded("list repaint", [&] { Paint(); }); };
+}
+
+void TFramePacer::Request()
+{
+    if (FTimer->IsActive())
+        return;
+    const qint64 since = Now() - FLast;
+    if (!FPainted || since >= kFrameMs || since < 0)
+        Paint();
+    else
+        FTimer->Start(static_cast<int>(kFrameMs - since));
+}
+
+void TFramePacer::Cancel()
+{
+    FTimer->Stop();
+}
+
+void TFramePacer::Paint()
+{
+    FTimer->Stop();
+    FLast = Now();
+    FPainted = true;
+    FPaint();
+}
+
+TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
+    : QTableView(parent), FQuery(query), FRowsPacer([this] { RepaintChangedRows(); })
 {
     setVerticalScrollBar(new TQuietScrollBar(Qt::Vertical, this));
     setHorizontalScrollBar(new TQuietScrollBar(Qt::Horizontal, this));
@@ -83,12 +152,24 @@ void TQueryListView::RowsChanged(int first)
     QScrollBar* bar = verticalScrollBar();
     const int rows = model()->rowCount();
     const int maximum = rows - bar->pageStep();
-    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem && bar->maximum() > 0 && maximum > 0 && bar->value() <= maximum) {
+    const bool perItem = verticalScrollMode() == QAbstractItemView::ScrollPerItem;
+    if (perItem && bar->maximum() > 0 && maximum > 0 && bar->value() <= maximum) {
         const QSignalBlocker quiet(bar);
         bar->setRange(0, maximum);
+        // The bar's value is the top row: rows below the page are out of sight.
+        if (first > bar->value() + bar->pageStep() + 1)
+            return;
     } else {
         updateGeometries();
     }
+    FFirstChangedRow = std::min(FFirstChangedRow, first);
+    FRowsPacer.Request();
+}
+
+void TQueryListView::RepaintChangedRows()
+{
+    const int first = std::exchange(FFirstChangedRow, std::numeric_limits<int>::max());
+    const int rows = model()->rowCount();
     int top = 0;
     if (first < rows)
         top = rowViewportPosition(first);
@@ -97,6 +178,16 @@ void TQueryListView::RowsChanged(int first)
     QWidget* area = viewport();
     if (top < area->height())
         area->update(0, std::max(top, 0), area->width(), area->height() - std::max(top, 0));
+}
+
+bool TQueryListView::viewportEvent(QEvent* event)
+{
+    // A paint of the whole list shows what the pending repaint would have.
+    if (event->type() == QEvent::Paint && static_cast<QPaintEvent*>(event)->region().contains(viewport()->rect())) {
+        FRowsPacer.Cancel();
+        FFirstChangedRow = std::numeric_limits<int>::max();
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void TQueryListView::showEvent(QShowEvent* event)
@@ -167,6 +258,12 @@ void TQueryListView::HeaderClicked(int section)
         ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
     FQuery.SortByColumn(column, TDataQuery::GetSortModifier(QGuiApplication::keyboardModifiers()));
+}
+
+TFramePacer& TQueryListView::ScrollBarPacer(Qt::Orientation orientation) const
+{
+    QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    return static_cast<TQuietScrollBar*>(bar)->Pacer;
 }
 
 QPixmap TQueryListView::SortImage(int image)

@@ -5,10 +5,37 @@
 
 #include <QMap>
 #include <QTableView>
+#include <functional>
+#include <limits>
+#include <memory>
 
 namespace ovd {
 
+class ICommTimer;
 class TDataQuery;
+
+// Holds back repaints that come faster than one a frame: the first after a quiet frame runs at
+// once, those within the frame run once at its end.
+class TFramePacer {
+public:
+    static constexpr int kFrameMs = 100;
+    explicit TFramePacer(std::function<void()> paint);
+    ~TFramePacer();
+    void Request();
+    // A paint that happened anyway shows what a pending one would have.
+    void Cancel();
+    // Milliseconds of a steady clock, and the timer of the frame's end: tests set their own.
+    std::function<qint64()> Now;
+    void SetTimer(std::unique_ptr<ICommTimer> timer);
+
+private:
+    void Paint();
+
+    std::function<void()> FPaint;
+    std::unique_ptr<ICommTimer> FTimer;
+    qint64 FLast = 0;
+    bool FPainted = false;
+};
 
 class TQueryListView : public QTableView {
     Q_OBJECT
@@ -29,14 +56,20 @@ public:
     // Arrow of a sort image: 1 to 11 ascending, 12 to 22 descending; with its key number for
     // the numbered ones (2 to 10 and 13 to 21: keys 1 to 9; 11 and 22: every later key).
     static QPixmap SortImage(int image);
+    // The pacer of a scroll bar's new looks while the rows change.
+    TFramePacer& ScrollBarPacer(Qt::Orientation orientation) const;
+    // The pacer of the repaints of rows that come and go.
+    TFramePacer& RowsPacer() { return FRowsPacer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     // Rows that come or go one at a time (the alarm list's) repaint from the first of them down to
-    // the bottom of the list when in sight, not the whole list.
+    // the bottom of the list when in sight, not the whole list, and once a frame while they pour in.
     void RowsChanged(int first);
+    void RepaintChangedRows();
     void HeaderClicked(int section);
     void RowsArrived();
 
@@ -48,6 +81,8 @@ private:
     // The width each column had by default (from the catalogue, or as set before the first show)
     // or from the last fit; a column of another width was sized by someone else.
     QMap<int, int> FFitWidths;
+    TFramePacer FRowsPacer;
+    int FFirstChangedRow = std::numeric_limits<int>::max();
 };
 
 }  // namespace ovd

@@ -5,7 +5,7 @@
 // acknowledges it through the view's popup, and sees it leave when the device clears it.
 
 #include "alarms/endtoend/AlarmsEndToEndFixture.h"
-#include "app/maps/endtoend/MainWindowMapEdit.h"
+#include "views/endtoend/MainWindowAlarms.h"
 
 #include "app/model/NodeList.h"
 
@@ -38,18 +38,8 @@ namespace {
 constexpr int kEventStateColumn = 7;
 constexpr int kAlarmDescriptionColumn = 5;
 
-class AlarmRoadEndToEnd : public MainWindowMapEditTest, public TMiniAtSimulator<TAlarmedMini> {
+class AlarmRoadEndToEnd : public MainWindowAlarmsTest, public TMiniAtSimulator<TAlarmedMini> {
 protected:
-    void SetUp() override
-    {
-        MainWindowMapEditTest::SetUp();
-        FreeGlobalAlarmList();
-        UseAlarmList();
-        Host = std::make_unique<TMainFormAlarmHost>(*Main);
-        FPreviousHost = SetAlarmListHost(Host.get());
-        FPreviousCounts = SetAlarmCounts(Host.get());
-        RegisterLogViews();
-    }
     void TearDown() override
     {
         CloseWindows();
@@ -58,25 +48,10 @@ protected:
             GetNodeList().GetRoot()->RemoveChild(*Node);
         Node = nullptr;
         StopSimulator();
-        FreeGlobalAlarmList();
-        SetAlarmListHost(FPreviousHost);
-        SetAlarmCounts(FPreviousCounts);
-        RegisterRpsAlarmBehaviourClass({});
-        ResetBrowserServices();
-        MainWindowMapEditTest::TearDown();
+        MainWindowAlarmsTest::TearDown();
     }
 
     TRpsAlarmList& DeviceAlarms() { return *Rps->GetRpsAlarmList(); }
-    TAlarmForm* AlarmView()
-    {
-        Browser().SetViewType(bvAlarms);
-        return dynamic_cast<TAlarmForm*>(Browser().ViewPage());
-    }
-    TEventLogForm* EventLogView()
-    {
-        Browser().SetViewType(bvEventLog);
-        return dynamic_cast<TEventLogForm*>(Browser().ViewPage());
-    }
     // The browser window drawn to a picture where the renders are asked for.
     void Render(const QString& name) const
     {
@@ -92,12 +67,7 @@ protected:
         return states;
     }
 
-    std::unique_ptr<TMainFormAlarmHost> Host;
     TAlarmStateNode* Node = nullptr;
-
-private:
-    IAlarmListHost* FPreviousHost = nullptr;
-    IAlarmCounts* FPreviousCounts = nullptr;
 };
 
 TEST_F(AlarmRoadEndToEnd, APolledAlarmIsMailedTrappedShownAcknowledgedThroughThePopupAndLeavesWhenCleared)

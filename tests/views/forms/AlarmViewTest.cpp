@@ -1,11 +1,12 @@
 // The alarm page over the real global alarm list: its rows (texts, images, acknowledged state),
-// which alarms belong to it, the changes the list reports one by one and within a batch, masked
-// alarms, acknowledging with and without a note (an alarm gone meanwhile skipped, nothing on
-// Cancel or for a user without the right when it runs), deleting notes, the clear-latched warning
-// without the right, and its saved state.
+// which alarms belong to it, the changes the list reports one by one and within a batch (repainted
+// once a frame while they pour in), masked alarms, acknowledging with and without a note (an
+// alarm gone meanwhile skipped, nothing on Cancel or for a user without the right when it runs),
+// deleting notes, the clear-latched warning without the right, and its saved state.
 
 #include "app/browser/ModalAnswer.h"
 #include "app/pages/UserMainForm.h"
+#include "comms/base/CommTimer.h"
 #include "devices/framework/CommsSettings.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "views/AlarmQuery.h"
@@ -301,6 +302,99 @@ TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
     settle();
     EXPECT_EQ(Shown().first(), QStringLiteral("Oldest"));
     EXPECT_GT(counter.Painted.value(View->AlarmLV->viewport()), 0);
+}
+
+// A frame's timer that the test fires.
+class TFrameTimer : public ICommTimer {
+public:
+    void Start(int) override { Active = true; }
+    void Stop() override { Active = false; }
+    bool IsActive() const override { return Active; }
+    void Fire()
+    {
+        Active = false;
+        OnTimer();
+    }
+    bool Active = false;
+};
+
+TEST_F(AlarmViewTest, AlarmsPouringInRepaintTheListAndItsScrollBarOnceAFrame)
+{
+    // A clock that moves only when the test says, and frame timers the test fires.
+    qint64 now = 0;
+    TQueryListView& list = *View->AlarmLV;
+    const auto pace = [&now](TFramePacer& pacer) {
+        auto timer = std::make_unique<TFrameTimer>();
+        TFrameTimer* fired = timer.get();
+        pacer.SetTimer(std::move(timer));
+        pacer.Now = [&now] { return now; };
+        return fired;
+    };
+    TFrameTimer* rowsFrame = pace(list.RowsPacer());
+    TFrameTimer* barFrame = pace(list.ScrollBarPacer(Qt::Vertical));
+    const auto settle = [] {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+    };
+    // More rows than a page, so that each new one shrinks the scroll bar's handle.
+    GetGlobalAlarmList().BeginUpdate();
+    for (int id = 1; id <= 40; ++id)
+        RaiseWith(QStringLiteral("Spare %1").arg(id), id, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    View->show();
+    settle();
+    now += TFramePacer::kFrameMs;
+    for (TFrameTimer* frame : {rowsFrame, barFrame})
+        if (frame->Active)
+            frame->Fire();
+    settle();
+    TPaintCounter counter;
+    QScrollBar* bar = list.verticalScrollBar();
+    for (QWidget* w : {list.viewport(), static_cast<QWidget*>(bar)})
+        w->installEventFilter(&counter);
+
+    // Each alarm in a batch of its own with the event loop running between, as polls raise them;
+    // each older than those shown, so at the top, in sight.
+    const auto raise = [&](int id) {
+        GetGlobalAlarmList().BeginUpdate();
+        RaiseWith(QStringLiteral("Storm %1").arg(id), id, asMinor);
+        GetGlobalAlarmList().EndUpdate();
+        settle();
+    };
+    // The first after a quiet frame repaints at once.
+    raise(41);
+    EXPECT_GT(counter.Painted.value(list.viewport()), 0);
+    EXPECT_GT(counter.Painted.value(bar), 0);
+    counter.Painted.clear();
+    // The others of the frame wait for its end, filed in the list all the same.
+    for (int id = 42; id <= 45; ++id)
+        raise(id);
+    EXPECT_EQ(counter.Painted.value(list.viewport()), 0);
+    EXPECT_EQ(counter.Painted.value(bar), 0);
+    EXPECT_EQ(Shown().mid(0, 5), (QStringList{"Storm 45", "Storm 44", "Storm 43", "Storm 42", "Storm 41"}));
+    EXPECT_EQ(bar->maximum(), 45 - bar->pageStep());
+    // At the frame's end both show them, once.
+    ASSERT_TRUE(rowsFrame->Active);
+    ASSERT_TRUE(barFrame->Active);
+    now += TFramePacer::kFrameMs;
+    rowsFrame->Fire();
+    barFrame->Fire();
+    settle();
+    EXPECT_EQ(counter.Painted.value(list.viewport()), 1);
+    EXPECT_EQ(counter.Painted.value(bar), 1);
+}
+
+TEST_F(AlarmViewTest, AListSortedAnewWithinABatchShowsEachAlarmOnce)
+{
+    RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    GetGlobalAlarmList().BeginUpdate();
+    RaiseWith(QStringLiteral("Mains Fail"), 2, asCritical);
+    // The user sorts while the batch is open (a dialog's event loop runs within it).
+    View->Query().SortByColumn(10, 0);
+    GetGlobalAlarmList().EndUpdate();
+    QStringList shown = Shown();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Load High"), QStringLiteral("Mains Fail")}));
 }
 
 TEST_F(AlarmViewTest, TheClearLatchedItemsFollowTheModelsOfTheDevicesWhoseAlarmsChange)
