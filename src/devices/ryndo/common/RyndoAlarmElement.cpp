@@ -105,7 +105,7 @@ TRyndoAlarmElement::~TRyndoAlarmElement()
 bool TRyndoAlarmElement::HasMonitorAlarms()
 {
     for (TMibObject* summary : FSummaries) {
-        if (summary->GetBooleanValue())
+        if (summary->GetValueIsSet() && summary->GetBooleanValue())
             return true;
     }
     return false;
@@ -275,17 +275,27 @@ void TRyndoAlarmElement::Raise(const TRyndoAlarmState& state)
 {
     std::unique_ptr<TSystemAlarm> alarm = CreateAlarm(state.GetAlarmId(), state.GetDescription(), state.GetSeverity(), state.GetGroup());
     alarm->SetActivationTime(NowDateTime());
-    alarm->Activate(true, -1, !MovingPontalAlarms);
-    // The lists hold it now.
-    (void)alarm.release();
+    Activate(std::move(alarm), !MovingPontalAlarms);
+}
+
+TSystemAlarm* TRyndoAlarmElement::Activate(std::unique_ptr<TSystemAlarm> alarm, bool notify)
+{
+    TSystemAlarm* listed = alarm.get();
+    try {
+        listed->Activate(true, -1, notify);
+    } catch (...) {
+        // Once listed, the lists own it even when a party that heard of it failed.
+        if (listed->InList())
+            (void)alarm.release();
+        throw;
+    }
+    return alarm.release();
 }
 
 void TRyndoAlarmElement::Replay(std::unique_ptr<TSystemAlarm> alarm)
 {
-    TSystemAlarm* listed = alarm.get();
-    listed->SetActivationTime(NowDateTime());
-    listed->Activate(true, -1, false);
-    (void)alarm.release();
+    alarm->SetActivationTime(NowDateTime());
+    TSystemAlarm* listed = Activate(std::move(alarm), false);
     listed->SetDeactivationTime(NowDateTime());
     listed->Deactivate(true, -1);
 }

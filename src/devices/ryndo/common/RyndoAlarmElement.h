@@ -87,6 +87,8 @@ private:
     // Not yet listed: the caller activates it.
     std::unique_ptr<TSystemAlarm> CreateAlarm(int alarmId, const QString& description, int severity, int group);
     void Raise(const TRyndoAlarmState& state);
+    // Activated (the lists own it from then on); the alarm.
+    static TSystemAlarm* Activate(std::unique_ptr<TSystemAlarm> alarm, bool notify);
     // Listed inactive with both events logged and nobody notified.
     static void Replay(std::unique_ptr<TSystemAlarm> alarm);
     void ReconcileState(const TRyndoAlarmState& state);

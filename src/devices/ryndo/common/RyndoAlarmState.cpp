@@ -11,6 +11,12 @@ namespace {
 
 constexpr int kGelvoUrgent = 41;
 
+// Nothing is read from a cell the device has not reported yet.
+bool IsSet(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet();
+}
+
 }  // namespace
 
 int RyndoSeverityOfText(const QString& text)
@@ -108,6 +114,8 @@ QString TRyndoAlarmState::GetDescription() const
 {
     if (!NameObject)
         return FixedDescription;
+    if (!IsSet(NameObject))
+        return Kind.DescriptionFormat.isEmpty() ? QString() : TranslateFormat(Kind.DescriptionFormat, {QString()});
     // A label's pending edit does not change the alarm text before the device has it.
     const auto* editable = dynamic_cast<const TEditableMibObject*>(NameObject);
     const QString name = Kind.NameEditable && editable ? editable->GetPolledValueAsString() : NameObject->GetValueAsString();
@@ -117,13 +125,13 @@ QString TRyndoAlarmState::GetDescription() const
 int TRyndoAlarmState::GetGroup() const
 {
     const auto* group = dynamic_cast<const TEditableMibObject*>(GroupObject);
-    return group ? group->GetPolledIntegerValue() : 0;
+    return IsSet(group) ? group->GetPolledIntegerValue() : 0;
 }
 
 int TRyndoAlarmState::GetSeverity() const
 {
-    if (!SeverityObject)
-        return kSeverityWithoutState;
+    if (!IsSet(SeverityObject))
+        return Kind.Severity == TRyndoSeverityRule::Urgency ? asNonUrgent : kSeverityWithoutState;
     switch (Kind.Severity) {
     case TRyndoSeverityRule::Text:
         return RyndoSeverityOfText(SeverityObject->GetStringValue());
@@ -137,7 +145,7 @@ int TRyndoAlarmState::GetSeverity() const
 
 int TRyndoAlarmState::StateValue() const
 {
-    return StateObject ? StateObject->GetIntegerValue() : 0;
+    return IsSet(StateObject) ? StateObject->GetIntegerValue() : 0;
 }
 
 bool TRyndoAlarmState::IsActive() const

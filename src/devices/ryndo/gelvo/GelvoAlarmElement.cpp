@@ -3,6 +3,8 @@
 #include "core/Translations.h"
 #include "devices/ryndo/gelvo/GelvoRps.h"
 #include "mib/MibEnumeratedType.h"
+#include "mib/MibObject.h"
+#include "mib/MibSpec.h"
 
 namespace ovd {
 namespace {
@@ -38,6 +40,15 @@ TGelvoAlarmElement::TGelvoAlarmElement(TGelvo& rps) : TRyndoAlarmElement(rps), G
 
 TGelvoAlarmElement::~TGelvoAlarmElement() = default;
 
+int TGelvoAlarmElement::SpecCount(const QString& name) const
+{
+    if (!HasMibObject(name))
+        return 0;
+    // An interface form that carries no value for the item gives no inputs.
+    const std::unique_ptr<TMibObject> count = Rps.MibSpec->CreateMibObject(name);
+    return count->GetValueIsSet() ? count->GetIntegerValue() : 0;
+}
+
 void TGelvoAlarmElement::AddTo(std::vector<TRyndoAlarmState*>& list, const TRyndoAlarmStateKind& kind, int count)
 {
     for (int n = 1; n <= count; ++n) {
@@ -71,7 +82,7 @@ void TGelvoAlarmElement::MibSpecAvailable()
     AddTo(UserStates,
           GelvoInputKind(QStringLiteral("rdt-State"), QStringLiteral("cdi-Urgency"), QStringLiteral("cdi-Alpha-Label"),
                          channels ? QStringLiteral("cdi-Group") : QString(), 100),
-          GetSpecIntegerValue(QStringLiteral("cd-Num-Of-Digital-Inputs")));
+          SpecCount(QStringLiteral("cd-Num-Of-Digital-Inputs")));
     if (channels) {
         TRyndoAlarmStateKind high = GelvoInputKind(QStringLiteral("reaiat-High-Alarm"), QStringLiteral("ceai-High-Alarm-Urgency"),
                                                    QStringLiteral("ceai-Alpha-Label"), QStringLiteral("ceai-Group"), 200);
@@ -81,7 +92,7 @@ void TGelvoAlarmElement::MibSpecAvailable()
         low.SeverityName = QStringLiteral("ceai-Low-Alarm-Urgency");
         low.DescriptionFormat = QStringLiteral("Low %s");
         low.IdOffset = 300;
-        const int analogs = GetSpecIntegerValue(QStringLiteral("cia-Num-Of-External-Analog-Inputs"));
+        const int analogs = SpecCount(QStringLiteral("cia-Num-Of-External-Analog-Inputs"));
         for (int n = 1; n <= analogs; ++n) {
             if (TRyndoAlarmState* state = AddState(std::make_unique<TRyndoAlarmState>(Rps, high, n)))
                 ExtAIHighStates.push_back(state);
@@ -91,7 +102,7 @@ void TGelvoAlarmElement::MibSpecAvailable()
         AddTo(ExtDIStates,
               GelvoInputKind(QStringLiteral("rediat-Alarm"), QStringLiteral("cedi-Urgency"), QStringLiteral("cedi-Alpha-Label"),
                              QStringLiteral("cedi-Group"), 400),
-              GetSpecIntegerValue(QStringLiteral("cd-Num-Of-External-Digital-Inputs")));
+              SpecCount(QStringLiteral("cd-Num-Of-External-Digital-Inputs")));
     }
 
     LowFloatThreshold = Keep(CreateEditableObject(QStringLiteral("ca-Low-Float-Threshold")));

@@ -30,6 +30,8 @@ public:
     TMibObject* HighLoadThreshold = nullptr;
 
 private:
+    // The number the interface gives the item; 0 when it gives none.
+    int SpecCount(const QString& name) const;
     void AddTo(std::vector<TRyndoAlarmState*>& list, const TRyndoAlarmStateKind& kind, int count);
 };
 
