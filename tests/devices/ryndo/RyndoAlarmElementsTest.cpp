@@ -16,6 +16,7 @@
 #include "devices/ryndo/kemba/KembaRps.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
+#include "polling/OvdCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -392,6 +393,18 @@ TEST_F(RyndoAlarms, AlarmsMoveToAndFromThePontalTheDeviceJoinsAndLeaves)
     EXPECT_TRUE(Listing(*Pontal.Device.AlarmList).isEmpty());
     EXPECT_EQ(Listing(*element.OwnAlarms), QStringList({"401 inactive s1 g0 Door", "402 active s1 g0 Fan"}));
     EXPECT_EQ(Notified.Batches, 0);
+}
+
+TEST_F(RyndoAlarms, TheFirstAlarmStateWithASummarySetQueuesTheTokenThenTheFullPoll)
+{
+    auto& hesta = Bound<THesta>(Hesta, 137);
+    Set(hesta.AlarmElement->CriticalSummary, 1);
+    const size_t before = Commands.size();
+    hesta.AlarmElement->AlarmStateAvailable();
+    hesta.AlarmElement->AlarmStateAvailable();
+    ASSERT_EQ(Commands.size(), before + 2);
+    EXPECT_NE(dynamic_cast<TCTokenCommand*>(Commands[before].get()), nullptr);
+    EXPECT_NE(dynamic_cast<TCForceDataPoll*>(Commands[before + 1].get()), nullptr);
 }
 
 TEST_F(RyndoAlarms, AFailingReconcileOrMoveStillEndsTheBatchAndTheMove)
