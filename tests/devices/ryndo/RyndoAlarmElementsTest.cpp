@@ -336,6 +336,11 @@ TEST_F(RyndoAlarms, TheSummariesAndTheRaisedAlarmsAnswerWhetherThereAreAlarms)
     EXPECT_TRUE(kemba.AlarmElement->HasMonitorAlarms());
     EXPECT_EQ(kemba.AlarmElement->UrgentSummary->GetSpec()->ComponentName, "rStates-Summary-Alarm-Urgent");
 
+    auto& gelvo = Bound<TGelvo>(Gelvo, 20);
+    EXPECT_FALSE(gelvo.AlarmElement->HasMonitorAlarms());
+    Set(gelvo.AlarmElement->MonitorAlarm2, 1);
+    EXPECT_TRUE(gelvo.AlarmElement->HasMonitorAlarms());
+
     auto& jarol = Bound<TJarol>(Jarol, 14);
     EXPECT_FALSE(jarol.AlarmElement->HasSystemAlarms());
     TRyndoAlarmState& input = *jarol.AlarmElement->FindState(101);

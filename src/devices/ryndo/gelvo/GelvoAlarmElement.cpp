@@ -63,8 +63,8 @@ void TGelvoAlarmElement::MibSpecAvailable()
     // An interface that reports no alarm states.
     if (!alarms)
         return;
-    for (int row : {1, 2})
-        WatchSummary(CreateRealTimeTableObject(QStringLiteral("raledt-Active"), {row}, 1));
+    MonitorAlarm1 = WatchSummary(CreateRealTimeTableObject(QStringLiteral("raledt-Active"), {1}, 1));
+    MonitorAlarm2 = WatchSummary(CreateRealTimeTableObject(QStringLiteral("raledt-Active"), {2}, 1));
 
     const bool channels = Gelvo.SupportsChannels();
     const QString auxTempGroup = QStringLiteral("cia-Auxiliary-Temperature-Group");
@@ -119,6 +119,7 @@ void TGelvoAlarmElement::DestroyMibObjects()
     ExtAILowStates.clear();
     ExtDIStates.clear();
     LowFloatThreshold = LowLoadThreshold = HighFloatThreshold = HighLoadThreshold = nullptr;
+    MonitorAlarm1 = MonitorAlarm2 = nullptr;
     TRyndoAlarmElement::DestroyMibObjects();
 }
 

@@ -15,10 +15,15 @@ public:
     ~TGelvoAlarmElement() override;
     void MibSpecAvailable() override;
     void DestroyMibObjects() override;
+    // The clear-latched-alarms request of the device.
+    void ResetRectifierCommsLost() { ClearRectifierCommsLost(); }
     // The state an uploaded event code names; null when the device has none.
     TRyndoAlarmState* GetStateForEventCode(int code) const;
 
     TGelvo& Gelvo;
+    // "raledt-Active" rows 1 and 2: the device's own alarm indicators.
+    TMibObject* MonitorAlarm1 = nullptr;
+    TMibObject* MonitorAlarm2 = nullptr;
     // Not owned: the states of each kind, in input order.
     std::vector<TRyndoAlarmState*> UserStates;
     std::vector<TRyndoAlarmState*> ExtAIHighStates;
