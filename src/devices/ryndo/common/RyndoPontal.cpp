@@ -30,6 +30,12 @@ TRpsAlarmList* TRyndoPontal::GetRpsAlarmList()
     return FAlarmElement ? FAlarmElement->OwnAlarms.get() : nullptr;
 }
 
+void TRyndoPontal::PontalChanged(IPontal* oldPontal)
+{
+    if (FAlarmElement)
+        FAlarmElement->MovePontalAlarms(oldPontal);
+}
+
 void TRyndoPontal::CommsFailed(const QString& reason)
 {
     if (FAlarmElement)

@@ -28,8 +28,8 @@ public:
     void SetProperties(const TRpsProperties& props) override;
     // The data-log element's row comes with the log upload.
     void LogRealTimeValues() override {}
-    // The channels come with the channel collection: none yet.
-    void PontalChanged(IPontal*) override {}
+    // The alarm element moves the device's alarms. The channels come with the channel collection: none yet.
+    void PontalChanged(IPontal* oldPontal) override;
     int GetChannelCount() const override { return 0; }
     IChannel* GetChannel(int) const override { return nullptr; }
     void AddPendingChanges(TMibObjectList&) override {}

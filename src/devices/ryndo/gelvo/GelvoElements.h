@@ -1,15 +1,10 @@
 #pragma once
 // The Gelvo family's alarm element and its two logs, as far as they are built yet.
 
-#include "devices/ryndo/common/RyndoAlarmElement.h"
+#include "devices/ryndo/gelvo/GelvoAlarmElement.h"
 #include "devices/ryndo/common/RyndoLogElement.h"
 
 namespace ovd {
-
-class TGelvoAlarmElement : public TRyndoAlarmElement {
-public:
-    using TRyndoAlarmElement::TRyndoAlarmElement;
-};
 
 class TGelvoEventlog : public TRyndoLogElement {
 public:

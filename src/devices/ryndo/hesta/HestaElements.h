@@ -1,7 +1,7 @@
 #pragma once
 // The Hesta's identity element, its alarm element and its two logs, as far as they are built yet.
 
-#include "devices/ryndo/common/RyndoAlarmElement.h"
+#include "devices/ryndo/hesta/HestaAlarmElement.h"
 #include "devices/ryndo/common/RyndoLogElement.h"
 #include "devices/ryndo/common/RyndoSystem.h"
 
@@ -16,11 +16,6 @@ public:
     TRyndoSystemNames GetNames() const override;
 
     THesta& Hesta;
-};
-
-class THestaAlarmElement : public TRyndoAlarmElement {
-public:
-    using TRyndoAlarmElement::TRyndoAlarmElement;
 };
 
 class THestaEventlog : public TRyndoLogElement {

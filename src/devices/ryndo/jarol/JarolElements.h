@@ -1,7 +1,7 @@
 #pragma once
 // The Jarol's identity element, its alarm element and its two logs, as far as they are built yet.
 
-#include "devices/ryndo/common/RyndoAlarmElement.h"
+#include "devices/ryndo/jarol/JarolAlarmElement.h"
 #include "devices/ryndo/common/RyndoLogElement.h"
 #include "devices/ryndo/common/RyndoSystem.h"
 
@@ -13,11 +13,6 @@ public:
     using TRyndoSystem::TRyndoSystem;
     TRyndoSystemNames GetNames() const override;
     TDateTime GetPowerOnTime() const { return PowerOnTime; }
-};
-
-class TJarolAlarmElement : public TRyndoAlarmElement {
-public:
-    using TRyndoAlarmElement::TRyndoAlarmElement;
 };
 
 class TJarolEventlog : public TRyndoLogElement {

@@ -1,7 +1,7 @@
 #pragma once
 // The Kemba's identity element, its alarm element and its two logs, as far as they are built yet.
 
-#include "devices/ryndo/common/RyndoAlarmElement.h"
+#include "devices/ryndo/kemba/KembaAlarmElement.h"
 #include "devices/ryndo/common/RyndoLogElement.h"
 #include "devices/ryndo/common/RyndoSystem.h"
 
@@ -11,11 +11,6 @@ class TKembaSystem : public TRyndoSystem {
 public:
     using TRyndoSystem::TRyndoSystem;
     TRyndoSystemNames GetNames() const override;
-};
-
-class TKembaAlarmElement : public TRyndoAlarmElement {
-public:
-    using TRyndoAlarmElement::TRyndoAlarmElement;
 };
 
 class TKembaEventlog : public TRyndoLogElement {
