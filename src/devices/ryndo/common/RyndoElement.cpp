@@ -37,6 +37,29 @@ TMibObject* TRyndoElement::BindRealTime(TMibObject*& field, const QString& name)
     return Remember(field, CreateRealTimeObject(name), kNotPolled);
 }
 
+TMibObject* TRyndoElement::BindEditable(TMibObject*& field, const QString& name)
+{
+    return Remember(field, CreateEditableObject(name), kPollConfig2);
+}
+
+TMibObject* TRyndoElement::BindConfigCell(TMibObject*& field, const QString& name, int index)
+{
+    return Remember(field, CreateConfigTableObject(name, {index}, 1), kPollConfig2);
+}
+
+TMibObject* TRyndoElement::BindRealTimeCell(TMibObject*& field, const QString& name, int index, int pollKind)
+{
+    TMibObject* obj = CreateRealTimeTableObject(name, {index}, 1);
+    if (pollKind != kNotPolled)
+        Rps.RegisterPolledObject(static_cast<std::uint8_t>(pollKind), obj);
+    return Remember(field, obj, pollKind);
+}
+
+QString TRyndoElement::EitherName(const QString& first, const QString& second) const
+{
+    return HasMibObject(first) ? first : second;
+}
+
 void TRyndoElement::DestroyMibObjects()
 {
     // Last bound, first released.

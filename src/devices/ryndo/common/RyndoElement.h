@@ -23,6 +23,16 @@ protected:
     TMibObject* BindRealTime1(TMibObject*& field, const QString& name);
     TMibObject* BindRealTime2(TMibObject*& field, const QString& name);
     TMibObject* BindRealTime(TMibObject*& field, const QString& name);
+    // An editable configuration object: polled in configuration group 2, changed through the
+    // device's pending changes.
+    TMibObject* BindEditable(TMibObject*& field, const QString& name);
+    // A table cell at the index; kNotPolled leaves it out of every poll list.
+    TMibObject* BindConfigCell(TMibObject*& field, const QString& name, int index);
+    TMibObject* BindRealTimeCell(TMibObject*& field, const QString& name, int index, int pollKind);
+    // The first name when the interface has it, else the second.
+    QString EitherName(const QString& first, const QString& second) const;
+
+    static constexpr int kNotPolled = -1;
 
 private:
     struct TBinding {
@@ -30,7 +40,6 @@ private:
         // kNotPolled for an object in no poll list.
         int PollKind;
     };
-    static constexpr int kNotPolled = -1;
     TMibObject* Remember(TMibObject*& field, TMibObject* obj, int pollKind);
 
     std::vector<TBinding> FBindings;
