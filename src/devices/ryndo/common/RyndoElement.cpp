@@ -1,6 +1,7 @@
 #include "devices/ryndo/common/RyndoElement.h"
 
 #include "devices/framework/PollingManager.h"
+#include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/mini/MiniRps.h"
 
 namespace ovd {
@@ -39,7 +40,9 @@ TMibObject* TRyndoElement::BindRealTime(TMibObject*& field, const QString& name)
 
 TMibObject* TRyndoElement::BindEditable(TMibObject*& field, const QString& name)
 {
-    return Remember(field, CreateEditableObject(name), kPollConfig2);
+    TMibObject* obj = Remember(field, CreateEditableObject(name), kPollConfig2);
+    FBindings.back().Editable = true;
+    return obj;
 }
 
 TMibObject* TRyndoElement::BindConfigCell(TMibObject*& field, const QString& name, int index)
@@ -67,6 +70,8 @@ void TRyndoElement::DestroyMibObjects()
         TMibObject*& field = *it->Field;
         if (field && it->PollKind != kNotPolled)
             Rps.UnregisterPolledObject(static_cast<std::uint8_t>(it->PollKind), field);
+        if (field && it->Editable && Rps.PendingChangeElement)
+            Rps.PendingChangeElement->RemoveEditableObject(*field);
         ReleaseMibObject(field);
     }
     FBindings.clear();

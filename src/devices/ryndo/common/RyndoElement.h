@@ -39,6 +39,8 @@ private:
         TMibObject** Field;
         // kNotPolled for an object in no poll list.
         int PollKind;
+        // Also one of the device's pending-change objects.
+        bool Editable = false;
     };
     TMibObject* Remember(TMibObject*& field, TMibObject* obj, int pollKind);
 
