@@ -174,7 +174,7 @@ void TRegisteredRectifier::RealTime1Changed()
 {
     if (!RegistrationState)
         return;
-    const bool registered = RegistrationState->GetIntegerValue() != 0;
+    const bool registered = IsPresent();
     if (!registered && ObjectsRegistered)
         UnbindObjects();
     else if (registered && !ObjectsRegistered)
@@ -183,7 +183,8 @@ void TRegisteredRectifier::RealTime1Changed()
 
 bool TRegisteredRectifier::IsPresent() const
 {
-    return RegistrationState && RegistrationState->GetIntegerValue() != 0;
+    // A cell the device did not answer counts as no rectifier.
+    return RegistrationState && RegistrationState->GetValueIsSet() && RegistrationState->GetIntegerValue() != 0;
 }
 
 QString TRegisteredRectifier::GetStatusText() const

@@ -55,7 +55,8 @@ void THestaBatteries::UpdateShuntRating()
     constexpr int kFirstRatedType = 61;
     double sums[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
-        if (!ShuntType[i] || !ShuntGain[i])
+        // A shunt the device did not answer adds nothing.
+        if (!ShuntType[i] || !ShuntGain[i] || !ShuntType[i]->GetValueIsSet() || !ShuntGain[i]->GetValueIsSet())
             continue;
         const int slot = ShuntType[i]->GetIntegerValue() - kFirstRatedType;
         if (slot >= 0 && slot < 3)

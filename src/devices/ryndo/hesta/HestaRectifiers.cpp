@@ -13,7 +13,7 @@ const QString kRegistrationState = QStringLiteral("r-Rectifier-Registration-Stat
 
 bool THestaRectifier::HasAcFail() const
 {
-    return ACFail && ACFail->GetBooleanValue();
+    return ACFail && ACFail->GetValueIsSet() && ACFail->GetBooleanValue();
 }
 
 QString THestaRectifier::GetStatusText() const
