@@ -43,14 +43,8 @@ protected:
     }
     static QString ListOf(TRps& rps, const TMibObject* obj)
     {
-        const std::pair<int, const char*> lists[] = {{kPollConfig2, "C2"}, {kPollRealTime1, "R1"}, {kPollRealTime2, "R2"}};
-        for (const auto& [kind, name] : lists) {
-            int index = 0;
-            if (rps.PollingManager->PollList(static_cast<std::uint8_t>(kind))->FindMibObject(*obj, index))
-                return kind == kPollConfig2 && dynamic_cast<const TEditableMibObject*>(obj) ? QStringLiteral("E")
-                                                                                             : QLatin1String(name);
-        }
-        return QStringLiteral("-");
+        const QString list = PollListName(rps, obj);
+        return list == QLatin1String("C2") && dynamic_cast<const TEditableMibObject*>(obj) ? QStringLiteral("E") : list;
     }
     static int CellIndex(const TMibObject& obj) { return obj.GetInstanceName().section(QLatin1Char('.'), -1).toInt(); }
     static QStringList WhereAll(TRps& rps, std::initializer_list<const TMibObject*> objects)
@@ -59,11 +53,6 @@ protected:
         for (const TMibObject* obj : objects)
             list << Where(rps, obj);
         return list;
-    }
-    static void SetBits(TMibObject& obj, std::initializer_list<unsigned char> bytes)
-    {
-        const QByteArray raw(reinterpret_cast<const char*>(std::data(bytes)), static_cast<int>(bytes.size()));
-        obj.SetRawValue(raw.constData(), static_cast<int>(raw.size()));
     }
 };
 

@@ -63,6 +63,13 @@ QString TRyndoElement::EitherName(const QString& first, const QString& second) c
     return HasMibObject(first) ? first : second;
 }
 
+void TRyndoElement::ForwardPollingDisabled(std::initializer_list<TRpsElement*> owned)
+{
+    for (TRpsElement* element : owned)
+        if (element)
+            element->PollingDisabled();
+}
+
 void TRyndoElement::DestroyMibObjects()
 {
     // Last bound, first released.

@@ -31,6 +31,8 @@ protected:
     TMibObject* BindRealTimeCell(TMibObject*& field, const QString& name, int index, int pollKind);
     // The first name when the interface has it, else the second.
     QString EitherName(const QString& first, const QString& second) const;
+    // Tells the owned elements there (null ones skipped) that polling stopped.
+    static void ForwardPollingDisabled(std::initializer_list<TRpsElement*> owned);
 
     static constexpr int kNotPolled = -1;
 

@@ -45,9 +45,7 @@ void TJarolRectifiers::BindOwnObjects()
 void TJarolRectifiers::PollingDisabled()
 {
     TRegisteredRectifiers::PollingDisabled();
-    for (auto* toggle : {RestartToggle.get(), ResetCommsLostToggle.get()})
-        if (toggle)
-            toggle->PollingDisabled();
+    ForwardPollingDisabled({RestartToggle.get(), ResetCommsLostToggle.get()});
 }
 
 void TJarolRectifiers::DestroyMibObjects()

@@ -87,9 +87,7 @@ void TKembaBatteries::MibSpecAvailable()
 void TKembaBatteries::PollingDisabled()
 {
     TRyndoBatteries::PollingDisabled();
-    for (auto* toggle : {ResetBatteryStateToggle.get(), ClearStringFailToggle.get()})
-        if (toggle)
-            toggle->PollingDisabled();
+    ForwardPollingDisabled({ResetBatteryStateToggle.get(), ClearStringFailToggle.get()});
 }
 
 void TKembaBatteries::DestroyMibObjects()
@@ -150,9 +148,7 @@ void TKembaGenerator::MibSpecAvailable()
 void TKembaGenerator::PollingDisabled()
 {
     TRyndoElement::PollingDisabled();
-    for (auto* toggle : {StartToggle.get(), StopToggle.get(), ClearFuelHistoryToggle.get()})
-        if (toggle)
-            toggle->PollingDisabled();
+    ForwardPollingDisabled({StartToggle.get(), StopToggle.get(), ClearFuelHistoryToggle.get()});
 }
 
 void TKembaGenerator::DestroyMibObjects()
