@@ -20,6 +20,7 @@
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
+#include "mib/MibSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -246,11 +247,27 @@ TEST_F(RyndoMeasurementElements, TheKembaBatteriesHaveTogglesMidpointObjectsAndS
     EXPECT_EQ(b.MPMState, nullptr);
 }
 
-TEST_F(RyndoMeasurementElements, TheStringRangeIsRoundedHalfToEven)
+TEST_F(RyndoMeasurementElements, TheStringsAreNumberedByTheIndexRangeRoundedHalfToEven)
 {
-    const std::pair<double, int> cases[] = {{1.0, 1}, {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.49, 3}, {3.7, 4}, {-0.5, 0}};
-    for (const auto& [value, rounded] : cases)
-        EXPECT_EQ(RoundHalfEven(value), rounded) << value;
+    auto& kemba = Bound<TKemba>(Kemba, 36);
+    std::unique_ptr<TRange>& range =
+        kemba.MibSpec->FindMibTableColumn(QStringLiteral("cr-Midpoint-Monitoring-String-Table-Index"))->Range;
+    struct Case {
+        double minimum;
+        double maximum;
+        QList<int> numbers;
+    };
+    const Case cases[] = {{1.0, 4.0, {1, 2, 3, 4}}, {0.5, 2.5, {0, 1, 2}}, {1.5, 3.5, {2, 3, 4}}, {0.7, 1.49, {1}}};
+    for (const Case& c : cases) {
+        range = std::make_unique<TRange>(c.minimum, c.maximum);
+        TKembaBatteries& b = *kemba.Batteries;
+        b.DestroyMibObjects();
+        b.MibSpecAvailable();
+        QList<int> numbers;
+        for (int n = 1; n <= b.GetStringCount(); ++n)
+            numbers << b.GetString(n)->Number;
+        EXPECT_EQ(numbers, c.numbers) << c.minimum << " " << c.maximum;
+    }
 }
 
 TEST_F(RyndoMeasurementElements, TheKembaGeneratorBindsFromItsVersionWithCaptionsFromTheDescriptions)

@@ -13,6 +13,8 @@
 #include "devices/ryndo/kemba/KembaRectifiers.h"
 #include "devices/ryndo/kemba/KembaRps.h"
 #include "mib/MibObject.h"
+#include "mib/MibSpec.h"
+#include "mib/MibTableType.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +289,31 @@ TEST_F(RyndoRectifiers, TheDisplayOrderPutsPresentRectifiersFirstAndTheCountHold
     hesta.RealTime2Changed();
     EXPECT_EQ(h.GetPresentCount(), 3);
     EXPECT_EQ(DisplayOrder(h).mid(0, 3), (QList<int>{8, 5, 6}));
+}
+
+TEST_F(RyndoRectifiers, ThePositionsAreTheWholeNumbersOfTheIndexRangeTruncated)
+{
+    auto& gelvo = Bound<TGelvo>(Gelvo, 29);
+    auto& jarol = Bound<TJarol>(Jarol, 14);
+    auto* gelvoTable = dynamic_cast<TMibTableType*>(gelvo.MibSpec->FindMibType(QStringLiteral("cr-Rectifier-Value-Entry")));
+    ASSERT_NE(gelvoTable, nullptr);
+    const std::pair<TRectifierCollection*, std::unique_ptr<TRange>*> collections[] = {
+        {gelvo.Rectifiers, &gelvoTable->GetColumn(0)->Range},
+        {jarol.Rectifiers, &jarol.MibSpec->FindMibTableColumn(QStringLiteral("cr-Rectifier-Values-Index"))->Range},
+    };
+    struct Case {
+        double minimum;
+        double maximum;
+        QList<int> numbers;
+    };
+    const Case cases[] = {{0.9, 3.7, {0, 1, 2, 3}}, {2.0, 2.99, {2}}, {5, 4, {}}};
+    for (const auto& [collection, range] : collections)
+        for (const Case& c : cases) {
+            *range = std::make_unique<TRange>(c.minimum, c.maximum);
+            collection->DestroyMibObjects();
+            collection->MibSpecAvailable();
+            EXPECT_EQ(Numbers(*collection), c.numbers) << c.minimum << " " << c.maximum;
+        }
 }
 
 }  // namespace

@@ -9,6 +9,16 @@
 #include <cmath>
 
 namespace ovd {
+namespace {
+
+// The nearest whole number, a half to the even neighbour: the default rounding mode of the
+// floating-point environment.
+int RoundHalfEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+}  // namespace
 
 TKembaVoltages::TKembaVoltages(TMiniRps& rps)
     : TRyndoVoltages(rps, {.MaxSystemVoltage = QStringLiteral("cSystemControlsConfig-Maximum-System-Voltage"),
@@ -28,12 +38,6 @@ TKembaLoad::TKembaLoad(TMiniRps& rps)
                        .RectifierCurrent = QStringLiteral("rSystemAnalogs-Rectifier-Current"),
                        .LoadPower = QStringLiteral("rSystemAnalogs-Load-Power")})
 {
-}
-
-int RoundHalfEven(double value)
-{
-    // The default rounding mode of the floating-point environment rounds a half to even.
-    return static_cast<int>(std::nearbyint(value));
 }
 
 TKembaMPMStringTableEntry::TKembaMPMStringTableEntry(TMiniRps& rps, int number) : TRyndoElement(rps), Number(number)

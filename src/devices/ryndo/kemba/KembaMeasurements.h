@@ -22,9 +22,6 @@ public:
     explicit TKembaLoad(TMiniRps& rps);
 };
 
-// The nearest whole number, a half to the even neighbour (the string table's index range).
-int RoundHalfEven(double value);
-
 // One battery-midpoint string: its row of the string table.
 class TKembaMPMStringTableEntry : public TRyndoElement {
 public:
