@@ -53,8 +53,10 @@ TMibObject* TRyndoElement::BindConfigCell(TMibObject*& field, const QString& nam
 TMibObject* TRyndoElement::BindRealTimeCell(TMibObject*& field, const QString& name, int index, int pollKind)
 {
     TMibObject* obj = CreateRealTimeTableObject(name, {index}, 1);
-    if (pollKind != kNotPolled)
-        Rps.RegisterPolledObject(static_cast<std::uint8_t>(pollKind), obj);
+    if (pollKind == kPollRealTime1)
+        RegisterRealTime1Object(obj);
+    else if (pollKind == kPollRealTime2)
+        RegisterRealTime2Object(obj);
     return Remember(field, obj, pollKind);
 }
 

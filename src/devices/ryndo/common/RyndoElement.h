@@ -26,7 +26,9 @@ protected:
     // An editable configuration object: polled in configuration group 2, changed through the
     // device's pending changes.
     TMibObject* BindEditable(TMibObject*& field, const QString& name);
-    // A table cell at the index; kNotPolled leaves it out of every poll list.
+    // A table cell at the index: a configuration one polled in configuration group 2; a real-time
+    // one polled in real-time group 1 or 2 (kPollRealTime1, kPollRealTime2) or, with kNotPolled,
+    // in no poll list.
     TMibObject* BindConfigCell(TMibObject*& field, const QString& name, int index);
     TMibObject* BindRealTimeCell(TMibObject*& field, const QString& name, int index, int pollKind);
     // The first name when the interface has it, else the second.
