@@ -8,12 +8,20 @@
 #include "devices/mini/MiniDataAgeElement.h"
 #include "devices/ryndo/gelvo/DumarRps.h"
 #include "devices/ryndo/gelvo/GelvoElements.h"
+#include "devices/ryndo/gelvo/GelvoMeasurements.h"
+#include "devices/ryndo/gelvo/GelvoRectifiers.h"
 #include "devices/ryndo/gelvo/GelvoSystemElement.h"
 #include "devices/ryndo/hesta/HestaElements.h"
+#include "devices/ryndo/hesta/HestaMeasurements.h"
+#include "devices/ryndo/hesta/HestaRectifiers.h"
 #include "devices/ryndo/hesta/HestaRps.h"
 #include "devices/ryndo/jarol/JarolElements.h"
+#include "devices/ryndo/jarol/JarolMeasurements.h"
+#include "devices/ryndo/jarol/JarolRectifiers.h"
 #include "devices/ryndo/jarol/JarolRps.h"
 #include "devices/ryndo/kemba/KembaElements.h"
+#include "devices/ryndo/kemba/KembaMeasurements.h"
+#include "devices/ryndo/kemba/KembaRectifiers.h"
 #include "devices/ryndo/kemba/KembaRps.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpecCatalogue.h"
@@ -264,10 +272,18 @@ TEST_F(RyndoDeviceClasses, InitialiseMakesTheElementsInTheModelsOrderAndDestroyE
             list << rps.GetElement(i);
         return list;
     };
-    EXPECT_EQ(elements(gelvo), (QList<TRpsElement*>{gelvo.System, gelvo.AlarmElement, gelvo.Eventlog, gelvo.Datalog}));
-    EXPECT_EQ(elements(hesta), (QList<TRpsElement*>{hesta.System, hesta.AlarmElement, hesta.Datalog, hesta.Eventlog}));
-    EXPECT_EQ(elements(kemba), (QList<TRpsElement*>{kemba.System, kemba.AlarmElement, kemba.Datalog, kemba.Eventlog}));
-    EXPECT_EQ(elements(jarol), (QList<TRpsElement*>{jarol.System, jarol.AlarmElement, jarol.Eventlog, jarol.Datalog}));
+    EXPECT_EQ(elements(gelvo), (QList<TRpsElement*>{gelvo.System, gelvo.AlarmElement, gelvo.Voltages, gelvo.Batteries,
+                                                    gelvo.Load, gelvo.Rectifiers, gelvo.Eventlog, gelvo.Datalog,
+                                                    gelvo.ACMetering}));
+    EXPECT_EQ(elements(hesta), (QList<TRpsElement*>{hesta.System, hesta.AlarmElement, hesta.Voltages, hesta.Batteries,
+                                                    hesta.Load, hesta.Rectifiers, hesta.Datalog, hesta.Eventlog,
+                                                    hesta.ACMetering}));
+    EXPECT_EQ(elements(kemba), (QList<TRpsElement*>{kemba.System, kemba.AlarmElement, kemba.Voltages, kemba.Batteries,
+                                                    kemba.Generator, kemba.Load, kemba.Rectifiers, kemba.Datalog,
+                                                    kemba.Eventlog, kemba.ACMetering}));
+    EXPECT_EQ(elements(jarol), (QList<TRpsElement*>{jarol.System, jarol.AlarmElement, jarol.Voltages, jarol.Batteries,
+                                                    jarol.Load, jarol.Rectifiers, jarol.Eventlog, jarol.Datalog,
+                                                    jarol.ACMetering}));
     EXPECT_EQ(gelvo.GetElement(0), static_cast<TRpsElement*>(gelvo.PendingChangeElement.get()));
     EXPECT_EQ(gelvo.GetRpsAlarmList(), gelvo.AlarmElement->OwnAlarms.get());
 

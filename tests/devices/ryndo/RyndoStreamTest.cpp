@@ -9,6 +9,7 @@
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "devices/ryndo/gelvo/DumarRps.h"
 #include "devices/ryndo/gelvo/GelvoElements.h"
+#include "devices/ryndo/gelvo/GelvoRectifiers.h"
 #include "devices/ryndo/hesta/HestaElements.h"
 #include "devices/ryndo/hesta/HestaRps.h"
 #include "devices/ryndo/jarol/JarolElements.h"
@@ -108,9 +109,9 @@ TEST_F(RyndoStream, AGelvoReadsTheLayoutPasswordAndLogsOfItsListVersion)
         EXPECT_EQ(dumar->Password, c.password ? QStringLiteral("Moss") : QString()) << c.listVersion;
         EXPECT_EQ(Flags(*dumar->Eventlog), c.logs ? "01" : "00") << c.listVersion;
         EXPECT_EQ(Flags(*dumar->Datalog), c.logs ? "10" : "00") << c.listVersion;
-        // Logs the reader made stand before the pending-change element, fresh ones after the alarm element.
+        // Logs the reader made stand before the pending-change element, fresh ones after the rectifiers.
         const int eventlogAt = static_cast<int>(dumar->Elements.indexOf(dumar->Eventlog));
-        EXPECT_EQ(eventlogAt, c.logs ? 0 : static_cast<int>(dumar->Elements.indexOf(dumar->AlarmElement)) + 1);
+        EXPECT_EQ(eventlogAt, c.logs ? 0 : static_cast<int>(dumar->Elements.indexOf(dumar->Rectifiers)) + 1);
         EXPECT_EQ(dumar->Elements.indexOf(dumar->Datalog), eventlogAt + 1);
     }
 }

@@ -26,16 +26,7 @@ class RyndoSystemElements : public RyndoUnitTest {
 protected:
     static QString NameOf(const TMibObject* obj) { return obj ? obj->GetSpec()->ComponentName : QStringLiteral("none"); }
     // The poll list that holds the object: "C2", "R1", "R2", or "-" for none.
-    static QString ListOf(TRps& rps, const TMibObject* obj)
-    {
-        const std::pair<int, const char*> lists[] = {{kPollConfig2, "C2"}, {kPollRealTime1, "R1"}, {kPollRealTime2, "R2"}};
-        for (const auto& [kind, name] : lists) {
-            int index = 0;
-            if (obj && rps.PollingManager->PollList(static_cast<std::uint8_t>(kind))->FindMibObject(*obj, index))
-                return QLatin1String(name);
-        }
-        return QStringLiteral("-");
-    }
+    static QString ListOf(TRps& rps, const TMibObject* obj) { return PollListName(rps, obj); }
     static QString Where(TRps& rps, const TMibObject* obj) { return NameOf(obj) + QLatin1Char(' ') + ListOf(rps, obj); }
     void SetSerialFix(int setting)
     {

@@ -92,6 +92,18 @@ public:
     std::vector<std::unique_ptr<TOvdCommand>>& Kept;
 };
 
+// The poll list that holds the object: "C2", "R1", "R2", or "-" for none.
+inline QString PollListName(TRps& rps, const TMibObject* obj)
+{
+    const std::pair<int, const char*> lists[] = {{kPollConfig2, "C2"}, {kPollRealTime1, "R1"}, {kPollRealTime2, "R2"}};
+    for (const auto& [kind, name] : lists) {
+        int index = 0;
+        if (obj && rps.PollingManager->PollList(static_cast<std::uint8_t>(kind))->FindMibObject(*obj, index))
+            return QLatin1String(name);
+    }
+    return QStringLiteral("-");
+}
+
 // Devices whose polling coordinator only records: they are bound by hand.
 class RyndoUnitTest : public RyndoWorldOn<> {
 protected:

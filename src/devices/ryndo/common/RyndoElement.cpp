@@ -1,6 +1,7 @@
 #include "devices/ryndo/common/RyndoElement.h"
 
 #include "devices/framework/PollingManager.h"
+#include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/mini/MiniRps.h"
 
 namespace ovd {
@@ -37,6 +38,40 @@ TMibObject* TRyndoElement::BindRealTime(TMibObject*& field, const QString& name)
     return Remember(field, CreateRealTimeObject(name), kNotPolled);
 }
 
+TMibObject* TRyndoElement::BindEditable(TMibObject*& field, const QString& name)
+{
+    TMibObject* obj = Remember(field, CreateEditableObject(name), kPollConfig2);
+    FBindings.back().Editable = true;
+    return obj;
+}
+
+TMibObject* TRyndoElement::BindConfigCell(TMibObject*& field, const QString& name, int index)
+{
+    return Remember(field, CreateConfigTableObject(name, {index}, 1), kPollConfig2);
+}
+
+TMibObject* TRyndoElement::BindRealTimeCell(TMibObject*& field, const QString& name, int index, int pollKind)
+{
+    TMibObject* obj = CreateRealTimeTableObject(name, {index}, 1);
+    if (pollKind == kPollRealTime1)
+        RegisterRealTime1Object(obj);
+    else if (pollKind == kPollRealTime2)
+        RegisterRealTime2Object(obj);
+    return Remember(field, obj, pollKind);
+}
+
+QString TRyndoElement::EitherName(const QString& first, const QString& second) const
+{
+    return HasMibObject(first) ? first : second;
+}
+
+void TRyndoElement::ForwardPollingDisabled(std::initializer_list<TRpsElement*> owned)
+{
+    for (TRpsElement* element : owned)
+        if (element)
+            element->PollingDisabled();
+}
+
 void TRyndoElement::DestroyMibObjects()
 {
     // Last bound, first released.
@@ -44,6 +79,8 @@ void TRyndoElement::DestroyMibObjects()
         TMibObject*& field = *it->Field;
         if (field && it->PollKind != kNotPolled)
             Rps.UnregisterPolledObject(static_cast<std::uint8_t>(it->PollKind), field);
+        if (field && it->Editable && Rps.PendingChangeElement)
+            Rps.PendingChangeElement->RemoveEditableObject(*field);
         ReleaseMibObject(field);
     }
     FBindings.clear();

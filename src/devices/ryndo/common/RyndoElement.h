@@ -23,14 +23,29 @@ protected:
     TMibObject* BindRealTime1(TMibObject*& field, const QString& name);
     TMibObject* BindRealTime2(TMibObject*& field, const QString& name);
     TMibObject* BindRealTime(TMibObject*& field, const QString& name);
+    // An editable configuration object: polled in configuration group 2, changed through the
+    // device's pending changes.
+    TMibObject* BindEditable(TMibObject*& field, const QString& name);
+    // A table cell at the index: a configuration one polled in configuration group 2; a real-time
+    // one polled in real-time group 1 or 2 (kPollRealTime1, kPollRealTime2) or, with kNotPolled,
+    // in no poll list.
+    TMibObject* BindConfigCell(TMibObject*& field, const QString& name, int index);
+    TMibObject* BindRealTimeCell(TMibObject*& field, const QString& name, int index, int pollKind);
+    // The first name when the interface has it, else the second.
+    QString EitherName(const QString& first, const QString& second) const;
+    // Tells the owned elements there (null ones skipped) that polling stopped.
+    static void ForwardPollingDisabled(std::initializer_list<TRpsElement*> owned);
+
+    static constexpr int kNotPolled = -1;
 
 private:
     struct TBinding {
         TMibObject** Field;
         // kNotPolled for an object in no poll list.
         int PollKind;
+        // Also one of the device's pending-change objects.
+        bool Editable = false;
     };
-    static constexpr int kNotPolled = -1;
     TMibObject* Remember(TMibObject*& field, TMibObject* obj, int pollKind);
 
     std::vector<TBinding> FBindings;

@@ -5,6 +5,8 @@
 #include "core/Writer.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "devices/ryndo/gelvo/GelvoElements.h"
+#include "devices/ryndo/gelvo/GelvoMeasurements.h"
+#include "devices/ryndo/gelvo/GelvoRectifiers.h"
 #include "devices/ryndo/gelvo/GelvoSystemElement.h"
 #include "mib/MibObject.h"
 
@@ -52,11 +54,16 @@ void TGelvo::Initialise()
     TRyndoPontal::Initialise();
     System = Own(std::make_unique<TGelvoSystem>(*this));
     AlarmElement = OwnAlarmElement(std::make_unique<TGelvoAlarmElement>(*this));
-    // The control, measurement and rectifier elements take their places here as they come.
+    // The control elements take their places here as they come.
+    Voltages = Own(std::make_unique<TGelvoVoltages>(*this));
+    Batteries = Own(std::make_unique<TGelvoBatteries>(*this));
+    Load = Own(std::make_unique<TGelvoLoad>(*this));
+    Rectifiers = Own(std::make_unique<TGelvoRectifiers>(*this));
     if (!Eventlog)
         Eventlog = Own(std::make_unique<TGelvoEventlog>(*this));
     if (!Datalog)
         Datalog = Own(std::make_unique<TGelvoDatalog>(*this));
+    ACMetering = Own(std::make_unique<TGelvoACMetering>(*this));
 }
 
 void TGelvo::ForgetElements()
@@ -65,6 +72,11 @@ void TGelvo::ForgetElements()
     AlarmElement = nullptr;
     Eventlog = nullptr;
     Datalog = nullptr;
+    Voltages = nullptr;
+    Batteries = nullptr;
+    Load = nullptr;
+    Rectifiers = nullptr;
+    ACMetering = nullptr;
 }
 
 bool TGelvo::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

@@ -7,10 +7,15 @@
 
 namespace ovd {
 
+class TGelvoACMetering;
 class TGelvoAlarmElement;
+class TGelvoBatteries;
 class TGelvoDatalog;
 class TGelvoEventlog;
+class TGelvoLoad;
+class TGelvoRectifiers;
 class TGelvoSystem;
+class TGelvoVoltages;
 
 class TGelvo : public TRyndoPontal {
 public:
@@ -46,6 +51,11 @@ public:
     TGelvoAlarmElement* AlarmElement = nullptr;
     TGelvoEventlog* Eventlog = nullptr;
     TGelvoDatalog* Datalog = nullptr;
+    TGelvoVoltages* Voltages = nullptr;
+    TGelvoBatteries* Batteries = nullptr;
+    TGelvoLoad* Load = nullptr;
+    TGelvoRectifiers* Rectifiers = nullptr;
+    TGelvoACMetering* ACMetering = nullptr;
 
 protected:
     void ForgetElements() override;

@@ -2,6 +2,8 @@
 
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "devices/ryndo/hesta/HestaElements.h"
+#include "devices/ryndo/hesta/HestaMeasurements.h"
+#include "devices/ryndo/hesta/HestaRectifiers.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
 
@@ -39,11 +41,16 @@ void THesta::Initialise()
     TRyndoPontal::Initialise();
     System = Own(std::make_unique<THestaSystem>(*this));
     AlarmElement = OwnAlarmElement(std::make_unique<THestaAlarmElement>(*this));
-    // The measurement, rectifier and control elements take their places here as they come.
+    Voltages = Own(std::make_unique<THestaVoltages>(*this));
+    Batteries = Own(std::make_unique<THestaBatteries>(*this));
+    Load = Own(std::make_unique<THestaLoad>(*this));
+    Rectifiers = Own(std::make_unique<THestaRectifiers>(*this));
+    // The control elements take their places here as they come.
     if (!Datalog)
         Datalog = Own(std::make_unique<THestaDatalog>(*this));
     if (!Eventlog)
         Eventlog = Own(std::make_unique<THestaEventlog>(*this));
+    ACMetering = Own(std::make_unique<THestaACMetering>(*this));
 }
 
 void THesta::ForgetElements()
@@ -52,6 +59,11 @@ void THesta::ForgetElements()
     AlarmElement = nullptr;
     Datalog = nullptr;
     Eventlog = nullptr;
+    Voltages = nullptr;
+    Batteries = nullptr;
+    Load = nullptr;
+    Rectifiers = nullptr;
+    ACMetering = nullptr;
 }
 
 bool THesta::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

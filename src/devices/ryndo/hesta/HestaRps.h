@@ -7,10 +7,15 @@
 
 namespace ovd {
 
+class THestaACMetering;
 class THestaAlarmElement;
+class THestaBatteries;
 class THestaDatalog;
 class THestaEventlog;
+class THestaLoad;
+class THestaRectifiers;
 class THestaSystem;
+class THestaVoltages;
 
 class THesta : public TRyndoPontal {
 public:
@@ -40,6 +45,11 @@ public:
     THestaAlarmElement* AlarmElement = nullptr;
     THestaDatalog* Datalog = nullptr;
     THestaEventlog* Eventlog = nullptr;
+    THestaVoltages* Voltages = nullptr;
+    THestaBatteries* Batteries = nullptr;
+    THestaLoad* Load = nullptr;
+    THestaRectifiers* Rectifiers = nullptr;
+    THestaACMetering* ACMetering = nullptr;
 
 protected:
     void ForgetElements() override;

@@ -2,6 +2,8 @@
 
 #include "core/Reader.h"
 #include "devices/ryndo/jarol/JarolElements.h"
+#include "devices/ryndo/jarol/JarolMeasurements.h"
+#include "devices/ryndo/jarol/JarolRectifiers.h"
 #include "mib/MibObject.h"
 
 namespace ovd {
@@ -28,11 +30,16 @@ void TJarol::Initialise()
     TRyndoPontal::Initialise();
     System = Own(std::make_unique<TJarolSystem>(*this));
     AlarmElement = OwnAlarmElement(std::make_unique<TJarolAlarmElement>(*this));
-    // The control, measurement and rectifier elements take their places here as they come.
+    // The control elements take their places here as they come.
+    Voltages = Own(std::make_unique<TJarolVoltages>(*this));
+    Batteries = Own(std::make_unique<TJarolBatteries>(*this));
+    Load = Own(std::make_unique<TJarolLoad>(*this));
+    Rectifiers = Own(std::make_unique<TJarolRectifiers>(*this));
     if (!Eventlog)
         Eventlog = Own(std::make_unique<TJarolEventlog>(*this));
     if (!Datalog)
         Datalog = Own(std::make_unique<TJarolDatalog>(*this));
+    ACMetering = Own(std::make_unique<TJarolACMetering>(*this));
 }
 
 void TJarol::ForgetElements()
@@ -41,6 +48,11 @@ void TJarol::ForgetElements()
     AlarmElement = nullptr;
     Eventlog = nullptr;
     Datalog = nullptr;
+    Voltages = nullptr;
+    Batteries = nullptr;
+    Load = nullptr;
+    Rectifiers = nullptr;
+    ACMetering = nullptr;
 }
 
 bool TJarol::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

@@ -6,10 +6,15 @@
 
 namespace ovd {
 
+class TJarolACMetering;
 class TJarolAlarmElement;
+class TJarolBatteries;
 class TJarolDatalog;
 class TJarolEventlog;
+class TJarolLoad;
+class TJarolRectifiers;
 class TJarolSystem;
+class TJarolVoltages;
 
 class TJarol : public TRyndoPontal {
 public:
@@ -36,6 +41,11 @@ public:
     TJarolAlarmElement* AlarmElement = nullptr;
     TJarolEventlog* Eventlog = nullptr;
     TJarolDatalog* Datalog = nullptr;
+    TJarolVoltages* Voltages = nullptr;
+    TJarolBatteries* Batteries = nullptr;
+    TJarolLoad* Load = nullptr;
+    TJarolRectifiers* Rectifiers = nullptr;
+    TJarolACMetering* ACMetering = nullptr;
 
 protected:
     void ForgetElements() override;

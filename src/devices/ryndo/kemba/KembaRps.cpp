@@ -2,6 +2,8 @@
 
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "devices/ryndo/kemba/KembaElements.h"
+#include "devices/ryndo/kemba/KembaMeasurements.h"
+#include "devices/ryndo/kemba/KembaRectifiers.h"
 #include "mib/MibObject.h"
 
 namespace ovd {
@@ -36,11 +38,17 @@ void TKemba::Initialise()
     TRyndoPontal::Initialise();
     System = Own(std::make_unique<TKembaSystem>(*this));
     AlarmElement = OwnAlarmElement(std::make_unique<TKembaAlarmElement>(*this));
-    // The measurement, generator, rectifier and control elements take their places here as they come.
+    Voltages = Own(std::make_unique<TKembaVoltages>(*this));
+    Batteries = Own(std::make_unique<TKembaBatteries>(*this));
+    Generator = Own(std::make_unique<TKembaGenerator>(*this));
+    Load = Own(std::make_unique<TKembaLoad>(*this));
+    Rectifiers = Own(std::make_unique<TKembaRectifiers>(*this));
+    // The control elements take their places here as they come.
     if (!Datalog)
         Datalog = Own(std::make_unique<TKembaDatalog>(*this));
     if (!Eventlog)
         Eventlog = Own(std::make_unique<TKembaEventlog>(*this));
+    ACMetering = Own(std::make_unique<TKembaACMetering>(*this));
 }
 
 void TKemba::ForgetElements()
@@ -49,6 +57,12 @@ void TKemba::ForgetElements()
     AlarmElement = nullptr;
     Datalog = nullptr;
     Eventlog = nullptr;
+    Voltages = nullptr;
+    Batteries = nullptr;
+    Generator = nullptr;
+    Load = nullptr;
+    Rectifiers = nullptr;
+    ACMetering = nullptr;
 }
 
 bool TKemba::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

@@ -7,10 +7,16 @@
 
 namespace ovd {
 
+class TKembaACMetering;
 class TKembaAlarmElement;
+class TKembaBatteries;
 class TKembaDatalog;
 class TKembaEventlog;
+class TKembaGenerator;
+class TKembaLoad;
+class TKembaRectifiers;
 class TKembaSystem;
+class TKembaVoltages;
 
 class TKemba : public TRyndoPontal {
 public:
@@ -41,6 +47,12 @@ public:
     TKembaAlarmElement* AlarmElement = nullptr;
     TKembaDatalog* Datalog = nullptr;
     TKembaEventlog* Eventlog = nullptr;
+    TKembaVoltages* Voltages = nullptr;
+    TKembaBatteries* Batteries = nullptr;
+    TKembaGenerator* Generator = nullptr;
+    TKembaLoad* Load = nullptr;
+    TKembaRectifiers* Rectifiers = nullptr;
+    TKembaACMetering* ACMetering = nullptr;
 
 protected:
     void ForgetElements() override;
