@@ -4,6 +4,7 @@
 #include "FormatSettingsGuard.h"
 #include "QueryTestBase.h"
 #include "core/Codepage.h"
+#include "core/FileSizeLimit.h"
 #include "views/FileErrorMessages.h"
 #include "views/FilterObject.h"
 
@@ -190,6 +191,37 @@ TEST_F(DataQueryExportTest, AMissingFolderFailsWithItsCodeAndWritesNothing)
     }
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_FALSE(QDir(Dir.path() + QStringLiteral("/missing")).exists());
+}
+
+TEST_F(DataQueryExportTest, AFailedWriteKeepsTheOldFileAndSaysSo)
+{
+    const QString target = FileName();
+    const QByteArray old("an earlier export\r\n");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    // More rows than the disk takes: the file grows past the limit part way through the rows.
+    for (int id = 3; id < 3000; ++id)
+        Query->Add(id, EncodeDate(2026, 3, 3), QStringLiteral("operator number %1").arg(id));
+    Query->ApplyFilterAndSort();
+    TFileSizeLimit full(16 * 1024);
+    ASSERT_TRUE(full.Set());
+    try {
+        Query->ExportFiltered(target);
+        FAIL();
+    } catch (const EExportError& e) {
+        EXPECT_TRUE(e.Text().startsWith(QLatin1Char('\''))) << e.Text().toStdString();
+        EXPECT_TRUE(e.Text().endsWith(QStringLiteral("' occured while trying to export data to ") + target
+                                      + QStringLiteral("\r\rData export aborted.")))
+            << e.Text().toStdString();
+    }
+    full.Lift();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.csv")});
 }
 
 }  // namespace
