@@ -274,9 +274,11 @@ public:
     QStringList ExportLines;
     std::unique_ptr<TRestrictionState> Restriction;
 
-    // Rows handed over per batch: the first a screenful, each later one larger up to the last.
+    // Rows handed over per batch: the first a screenful, each later one four times larger up to the
+    // last. Merging a batch costs as many steps as rows are shown, so a long read merges a few
+    // times rather than once every few thousand rows.
     static constexpr int kFirstBatchRows = 64;
-    static constexpr int kLastBatchRows = 4096;
+    static constexpr int kLastBatchRows = 262144;
 
 protected:
     void HandleMessage(TMessage& message) override;
@@ -284,7 +286,8 @@ protected:
     void FormatUpdateSql(TDataReaderQI& item);
     void InsertSorted(TDataRecord* row);
     QItemSelectionModel* SelectionModel() const { return FSelection; }
-    void QuickSort(QList<TDataRecord*>& rows, int low, int high) const;
+    // Sorts by SortFields, with the sort values of each row read once.
+    void SortRows(QList<TDataRecord*>& rows) const;
 
 private:
     // What the reader thread's hooks reach the query through: null once the query is gone.

@@ -125,7 +125,7 @@ public:
 
     // Test access to the protected steps.
     using TDataQuery::InsertSorted;
-    void Sort() { QuickSort(VisibleRecords, 0, static_cast<int>(VisibleRecords.size()) - 1); }
+    void Sort() { SortRows(VisibleRecords); }
     TTestRecord& Add(int id, double stamp, const QString& user = {}, int eventType = 0)
     {
         auto row = std::make_unique<TTestRecord>();
