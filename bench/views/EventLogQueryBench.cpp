@@ -7,7 +7,8 @@
 //
 // Measured, each as the ratio of the two sides' medians within one run:
 //   first page in a fresh process: a child process each time, the query's first screenful in its
-//     QTableView against the cursor's first 64 rows (goal: at most 1.2);
+//     QTableView against the cursor's first 64 rows, each side opening its reading connection
+//     with the read, the engine started before (goal: at most 1.2);
 //   the same warm, as Google Benchmarks (QueryFirstPage, RawFirstPage);
 //   scroll to the end: the whole list read and the view at its last row, against every row fetched;
 //   sort by User ID and filter on Event Type against the cursor with the same ORDER BY / WHERE
@@ -345,8 +346,14 @@ int Child(const QString& mode)
 {
     const QString path = DatabasePath();
     if (mode == QLatin1String("raw-first")) {
+        // As the program's first read does: the engine already started by another connection, the
+        // reader's own connection opened with the read.
+        TRawEventCursor started = OpenRaw();
+        QElapsedTimer timer;
+        timer.start();
         TRawEventCursor raw = OpenRaw();
-        Out() << "ms=" << RawRows(raw, QString(), Screenful()) << Qt::endl;
+        RawRows(raw, QString(), Screenful());
+        Out() << "ms=" << Ms(timer) << Qt::endl;
         return 0;
     }
     UseDatabase(QFileInfo(path).absolutePath(), path);

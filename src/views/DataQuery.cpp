@@ -13,10 +13,10 @@
 #include "views/DataQueryManager.h"
 #include "views/FilterObject.h"
 
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPixmap>
-#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <numeric>

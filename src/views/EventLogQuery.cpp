@@ -79,7 +79,7 @@ TEventRowSpec::TEventRowSpec(TEventCommonColumns common, std::initializer_list<T
 
 bool TEventValues::operator==(const TEventValues& other) const
 {
-    return RpsId == other.RpsId && EventType == other.EventType && StateId == other.StateId
+    return Spec == other.Spec && RpsId == other.RpsId && EventType == other.EventType && StateId == other.StateId
            && AlarmNumber == other.AlarmNumber && PriorityId == other.PriorityId && InitiatedFrom == other.InitiatedFrom
            && ChannelState == other.ChannelState && ChannelNumber == other.ChannelNumber
            && ChannelType == other.ChannelType && SourceRpsId == other.SourceRpsId && GroupId == other.GroupId
@@ -91,7 +91,7 @@ bool TEventValues::operator==(const TEventValues& other) const
 std::size_t TEventValuesPool::THash::operator()(const std::shared_ptr<TEventValues>& values) const
 {
     const TEventValues& v = *values;
-    std::size_t seed = qHashMulti(0, v.RpsId, v.EventType, v.StateId, v.AlarmNumber, v.PriorityId, v.InitiatedFrom,
+    std::size_t seed = qHashMulti(0, v.Spec, v.RpsId, v.EventType, v.StateId, v.AlarmNumber, v.PriorityId, v.InitiatedFrom,
                                   v.ChannelState, v.ChannelNumber, v.ChannelType, v.SourceRpsId, v.GroupId, v.String,
                                   v.Bloc);
     return qHashMulti(seed, v.UserId, v.Description, v.Position, v.Item, v.OldValue, v.NewValue, v.AlphaLabel);
@@ -102,13 +102,19 @@ std::shared_ptr<const TEventValues> TEventValuesPool::Intern(std::shared_ptr<TEv
     return *FValues.insert(std::move(values)).first;
 }
 
-TEventLogRec::TEventLogRec(const TEventRowSpec& spec) : FSpec(&spec), FValues(std::make_shared<TEventValues>()) {}
+TEventLogRec::TEventLogRec(const TEventRowSpec& spec)
+{
+    auto values = std::make_shared<TEventValues>();
+    values->Spec = &spec;
+    FValues = std::move(values);
+}
 
-TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql) : FSpec(&spec)
+TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql)
 {
     const TEventCommonColumns& common = spec.Common;
     auto values = std::make_shared<TEventValues>();
     TEventValues& v = *values;
+    v.Spec = &spec;
     EventId = sql.Fields(common.EventId).AsInteger();
     TimeStamp = sql.Fields(common.TimeStamp).AsDateTime();
     v.RpsId = sql.Fields(common.RpsId).AsInteger();
@@ -195,7 +201,7 @@ QString TEventLogRec::StringBlocDetails(int shownType) const
 
 QString TEventLogRec::GetFieldText(int column) const
 {
-    for (const TEventTextColumn& text : FSpec->Texts)
+    for (const TEventTextColumn& text : Spec().Texts)
         if (text.Column == column)
             return text.Translated ? TranslateText(TextField(text.Field)) : TextField(text.Field);
     const TFormatSettings& settings = GetFormatSettings();
@@ -234,7 +240,7 @@ int TEventLogRec::GetFieldInteger(int column) const
     case 5:
         return Values().RpsId;
     case 6:
-        return value(efEventType, FSpec->RawEventType ? Values().EventType : ShownEventType());
+        return value(efEventType, Spec().RawEventType ? Values().EventType : ShownEventType());
     case 7:
         return value(efStateId, Values().StateId);
     case 8:
@@ -271,7 +277,7 @@ int TEventLogRec::GetSortOrdinal(int column) const
     case 10:
         return Has(efPriorityId) ? rank(TLookupTable::Priorities) : 0;
     case 39:
-        if (!Has(efRecordNumber) || FSpec->RawDataSourceOrdinal)
+        if (!Has(efRecordNumber) || Spec().RawDataSourceOrdinal)
             return GetFieldInteger(column);
         return rank(TLookupTable::DataSources);
     default:
@@ -302,6 +308,7 @@ void TEventLogRec::Assign(const TDataRecord& source)
     }
     // A row of another class keeps its own fields; the texts are made again.
     auto values = std::make_shared<TEventValues>(row->Values());
+    values->Spec = FValues->Spec;
     values->RpsNameMade = false;
     values->DetailsMade = false;
     values->RpsName.clear();

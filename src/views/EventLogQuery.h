@@ -90,6 +90,8 @@ struct TEventRowSpec {
 // repeat them (the same device, user, alarm or change), so a query keeps each distinct set once and
 // its rows share it: a row costs a few dozen bytes rather than a copy of every text.
 struct TEventValues {
+    // What the row class reads and shows.
+    const TEventRowSpec* Spec = nullptr;
     int RpsId = 0;
     QString UserId;
     int EventType = 0;
@@ -156,9 +158,10 @@ public:
     // A row of the same class without values (EventId and NoteId -1), which Clone fills.
     virtual std::unique_ptr<TEventLogRec> CreateEmpty() const = 0;
 
-    bool Has(TEventField field) const { return FSpec->Has[field]; }
+    bool Has(TEventField field) const { return Spec().Has[field]; }
     int ShownEventType() const { return GetShownEventType(Values().EventType, Values().Bloc); }
     const TEventValues& Values() const { return *FValues; }
+    const TEventRowSpec& Spec() const { return *FValues->Spec; }
     // Shares an equal set of values the pool holds.
     void ShareValues(TEventValuesPool& pool);
 
@@ -182,7 +185,6 @@ protected:
 private:
     const QString& TextField(TEventField field) const;
 
-    const TEventRowSpec* FSpec;
     std::shared_ptr<const TEventValues> FValues;
 };
 
