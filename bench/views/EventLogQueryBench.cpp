@@ -27,11 +27,7 @@
 #include "db/DBAccess.h"
 #include "db/DBThreadedAccess.h"
 #include "db/DBUpgrade.h"
-#include "db/IBDatabase.h"
-#include "db/IBSQL.h"
-#include "db/IBTransaction.h"
 #include "db/facade/DBQueuer.h"
-#include "db/facade/DataReaderQI.h"
 #include "views/EventLogQuery.h"
 #include "views/FilterObject.h"
 #include "RawEventCursor.h"
@@ -48,6 +44,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {

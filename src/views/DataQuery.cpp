@@ -156,7 +156,6 @@ void QuickSort(const TSortKeys& keys, std::vector<qsizetype>& rows, qsizetype lo
 void TDataRecord::Assign(const TDataRecord& source)
 {
     Note = source.Note;
-    NoteLine = source.NoteLine;
     Key1 = source.Key1;
     Key2 = source.Key2;
 }
@@ -164,7 +163,11 @@ void TDataRecord::Assign(const TDataRecord& source)
 void TDataRecord::SetNote(const QString& note)
 {
     Note = note;
-    NoteLine = TruncateToFirstLine(note);
+}
+
+QString TDataRecord::NoteLine() const
+{
+    return TruncateToFirstLine(Note);
 }
 
 QString TDataRecord::GetRpsName(int rpsId)

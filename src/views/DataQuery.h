@@ -66,6 +66,9 @@ public:
     virtual void Assign(const TDataRecord& source);
 
     void SetNote(const QString& note);
+    // The note cut to its first line, as the lists show it; made when asked, so that a row does
+    // not carry the text twice.
+    QString NoteLine() const;
     // Empty for -1, the id in decimal when no RPS has it.
     static QString GetRpsName(int rpsId);
     static QString GetStateText(int value);
@@ -75,7 +78,6 @@ public:
     static QString GetDataSourceText(int value);
 
     QString Note;
-    QString NoteLine;
     int Key1 = -1;
     int Key2 = -1;
 };

@@ -88,7 +88,7 @@ bool TEventValues::operator==(const TEventValues& other) const
            && NewValue == other.NewValue && AlphaLabel == other.AlphaLabel;
 }
 
-std::size_t TEventValuesPool::THash::operator()(const std::shared_ptr<TEventValues>& values) const
+std::size_t TEventValuesPool::THash::operator()(const TEventValuesPtr& values) const
 {
     const TEventValues& v = *values;
     std::size_t seed = qHashMulti(0, v.Spec, v.RpsId, v.EventType, v.StateId, v.AlarmNumber, v.PriorityId, v.InitiatedFrom,
@@ -97,22 +97,20 @@ std::size_t TEventValuesPool::THash::operator()(const std::shared_ptr<TEventValu
     return qHashMulti(seed, v.UserId, v.Description, v.Position, v.Item, v.OldValue, v.NewValue, v.AlphaLabel);
 }
 
-std::shared_ptr<const TEventValues> TEventValuesPool::Intern(std::shared_ptr<TEventValues> values)
+TEventValuesPtr TEventValuesPool::Intern(const TEventValuesPtr& values)
 {
-    return *FValues.insert(std::move(values)).first;
+    return *FValues.insert(values).first;
 }
 
-TEventLogRec::TEventLogRec(const TEventRowSpec& spec)
+TEventLogRec::TEventLogRec(const TEventRowSpec& spec) : FValues(new TEventValues)
 {
-    auto values = std::make_shared<TEventValues>();
-    values->Spec = &spec;
-    FValues = std::move(values);
+    FValues->Spec = &spec;
 }
 
 TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql)
 {
     const TEventCommonColumns& common = spec.Common;
-    auto values = std::make_shared<TEventValues>();
+    TEventValuesPtr values(new TEventValues);
     TEventValues& v = *values;
     v.Spec = &spec;
     EventId = sql.Fields(common.EventId).AsInteger();
@@ -153,7 +151,7 @@ TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql)
 
 void TEventLogRec::ShareValues(TEventValuesPool& pool)
 {
-    FValues = pool.Intern(std::const_pointer_cast<TEventValues>(FValues));
+    FValues = pool.Intern(FValues);
 }
 
 const QString& TEventLogRec::TextField(TEventField field) const
@@ -225,7 +223,7 @@ QString TEventLogRec::GetFieldText(int column) const
     case 39:
         return Has(efRecordNumber) ? GetDataSourceText(DataSourceOf(RecordNumber)) : QString();
     case 42:
-        return NoteLine;
+        return NoteLine();
     case 56:
         return Has(efRecordNumber) ? RecordNumberText(RecordNumber) : QString();
     default:
@@ -307,7 +305,7 @@ void TEventLogRec::Assign(const TDataRecord& source)
         return;
     }
     // A row of another class keeps its own fields; the texts are made again.
-    auto values = std::make_shared<TEventValues>(row->Values());
+    TEventValuesPtr values(new TEventValues(row->Values()));
     values->Spec = FValues->Spec;
     values->RpsNameMade = false;
     values->DetailsMade = false;

@@ -11,6 +11,8 @@
 #include "devices/framework/StringBlocFilter.h"
 #include "views/DataQuery.h"
 
+#include <QSharedData>
+
 #include <array>
 #include <initializer_list>
 #include <memory>
@@ -89,7 +91,7 @@ struct TEventRowSpec {
 // The values of an event row other than its id, stamp, note and record number. The rows of a log
 // repeat them (the same device, user, alarm or change), so a query keeps each distinct set once and
 // its rows share it: a row costs a few dozen bytes rather than a copy of every text.
-struct TEventValues {
+struct TEventValues : public QSharedData {
     // What the row class reads and shows.
     const TEventRowSpec* Spec = nullptr;
     int RpsId = 0;
@@ -124,21 +126,20 @@ struct TEventValues {
 };
 
 // One set of each distinct event values, for the rows of one query; filled on the reader thread.
+using TEventValuesPtr = QExplicitlySharedDataPointer<TEventValues>;
+
 class TEventValuesPool {
 public:
-    std::shared_ptr<const TEventValues> Intern(std::shared_ptr<TEventValues> values);
+    TEventValuesPtr Intern(const TEventValuesPtr& values);
 
 private:
     struct THash {
-        std::size_t operator()(const std::shared_ptr<TEventValues>& values) const;
+        std::size_t operator()(const TEventValuesPtr& values) const;
     };
     struct TEqual {
-        bool operator()(const std::shared_ptr<TEventValues>& a, const std::shared_ptr<TEventValues>& b) const
-        {
-            return *a == *b;
-        }
+        bool operator()(const TEventValuesPtr& a, const TEventValuesPtr& b) const { return *a == *b; }
     };
-    std::unordered_set<std::shared_ptr<TEventValues>, THash, TEqual> FValues;
+    std::unordered_set<TEventValuesPtr, THash, TEqual> FValues;
 };
 
 class TEventLogRec : public TDataRecord {
@@ -185,7 +186,7 @@ protected:
 private:
     const QString& TextField(TEventField field) const;
 
-    std::shared_ptr<const TEventValues> FValues;
+    TEventValuesPtr FValues;
 };
 
 // Row classes: each reads its procedure's columns (by position) when made from a result row.

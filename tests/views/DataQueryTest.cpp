@@ -309,7 +309,7 @@ TEST_F(DataQueryTest, SelectedRowsAreCopiedAsClonesInListOrder)
     const auto& first = static_cast<const TTestRecord&>(*Query.SelectedRecords[0]);
     EXPECT_EQ(first.EventId, 4);
     EXPECT_EQ(first.Note, QStringLiteral("note 4\rsecond line"));
-    EXPECT_EQ(first.NoteLine, QStringLiteral("note 4..."));
+    EXPECT_EQ(first.NoteLine(), QStringLiteral("note 4..."));
     EXPECT_NE(Query.SelectedRecords[0].get(), Query.VisibleRecords[0]);
     EXPECT_EQ(static_cast<const TTestRecord&>(*Query.SelectedRecords[1]).EventId, 1);
     Query.ClearSelectedRecords();

@@ -34,7 +34,7 @@ public:
         case 39:
             return GetDataSourceText(DataSourceOf(RecordNumber));
         case 42:
-            return NoteLine;
+            return NoteLine();
         case 56:
             return RecordNumberText(RecordNumber);
         default:
