@@ -15,7 +15,8 @@
 //     (goal: at most 1.5);
 //   export of every row against the cursor writing the same columns as CSV (goal: speed at least
 //     0.8 of the floor's), and the memory it takes on the way (goal: flat);
-//   the view's memory at every row above the empty view, in a child process (goal: at most 50 MB).
+//   the view's memory at every row above the empty view, in a child process whose engine has read
+//   every row before (goal: at most 50 MB).
 //
 //   EventLogQueryBench [--rebuild] [benchmark flags]
 
@@ -364,6 +365,12 @@ int Child(const QString& mode)
         if (mode == QLatin1String("query-first")) {
             Out() << "ms=" << view.FirstPage() << Qt::endl;
         } else {
+            // The engine runs in this process: its cache of the log's pages is filled first, by the
+            // raw cursor reading every row, so that the figure is what the view itself holds.
+            {
+                TRawEventCursor raw = OpenRaw();
+                RawRows(raw, QString());
+            }
             const double empty = StatusMb("VmRSS:");
             view.ScrollToEnd();
             const double full = StatusMb("VmRSS:");
