@@ -112,6 +112,15 @@ void TIBSQL::Prepare()
     }
     if (FStatement) {
         FOutput = fb::Call([&](ThrowStatusWrapper* status) { return FStatement->getOutputMetadata(status); });
+        fb::Call([&](ThrowStatusWrapper* status) {
+            const unsigned count = FOutput->getCount(status);
+            FColumns.clear();
+            FColumns.reserve(count);
+            for (unsigned i = 0; i < count; ++i)
+                FColumns.push_back({FOutput->getType(status, i) & ~1u, FOutput->getOffset(status, i),
+                                    FOutput->getNullOffset(status, i), FOutput->getLength(status, i),
+                                    FOutput->getScale(status, i)});
+        });
     }
 }
 
@@ -313,6 +322,7 @@ void TIBSQL::Close()
 void TIBSQL::FreeHandle()
 {
     Close();
+    FColumns.clear();
     if (FOutput) {
         FOutput->release();
         FOutput = nullptr;
@@ -327,9 +337,7 @@ void TIBSQL::FreeHandle()
 
 int TIBSQL::FieldCount() const
 {
-    if (!FOutput)
-        return 0;
-    return static_cast<int>(fb::Call([&](ThrowStatusWrapper* status) { return FOutput->getCount(status); }));
+    return static_cast<int>(FColumns.size());
 }
 
 TIBField TIBSQL::Fields(int index) const
@@ -357,26 +365,24 @@ const unsigned char* TIBField::Data() const
 {
     if (!FSql->FHasRow)
         throw EIBClientError(QStringLiteral("No current row"));
-    return reinterpret_cast<const unsigned char*>(FSql->FRow.constData())
-        + fb::Call([&](ThrowStatusWrapper* status) { return FSql->FOutput->getOffset(status, FIndex); });
+    return reinterpret_cast<const unsigned char*>(FSql->FRow.constData()) + FSql->FColumns[FIndex].Offset;
 }
 
 unsigned TIBField::Type() const
 {
-    return fb::Call([&](ThrowStatusWrapper* status) { return FSql->FOutput->getType(status, FIndex); }) & ~1u;
+    return FSql->FColumns[FIndex].Type;
 }
 
 int TIBField::Scale() const
 {
-    return fb::Call([&](ThrowStatusWrapper* status) { return FSql->FOutput->getScale(status, FIndex); });
+    return FSql->FColumns[FIndex].Scale;
 }
 
 bool TIBField::IsNull() const
 {
     if (!FSql->FHasRow)
         throw EIBClientError(QStringLiteral("No current row"));
-    const unsigned offset = fb::Call([&](ThrowStatusWrapper* status) { return FSql->FOutput->getNullOffset(status, FIndex); });
-    return ReadAs<short>(reinterpret_cast<const unsigned char*>(FSql->FRow.constData()) + offset) != 0;
+    return ReadAs<short>(reinterpret_cast<const unsigned char*>(FSql->FRow.constData()) + FSql->FColumns[FIndex].NullOffset) != 0;
 }
 
 QByteArray TIBField::Bytes() const
@@ -384,8 +390,7 @@ QByteArray TIBField::Bytes() const
     const unsigned char* data = Data();
     switch (Type()) {
     case SQL_TEXT: {
-        const unsigned length = fb::Call([&](ThrowStatusWrapper* status) { return FSql->FOutput->getLength(status, FIndex); });
-        return QByteArray(reinterpret_cast<const char*>(data), length);
+        return QByteArray(reinterpret_cast<const char*>(data), FSql->FColumns[FIndex].Length);
     }
     case SQL_VARYING:
         return QByteArray(reinterpret_cast<const char*>(data) + 2, ReadAs<unsigned short>(data));

@@ -130,6 +130,16 @@ private:
     TIBDatabase* FKeptBy = nullptr;
     Firebird::IResultSet* FCursor = nullptr;
     Firebird::IMessageMetadata* FOutput = nullptr;
+    // FOutput's layout, read once when prepared: asking the client library for it on every field
+    // of every row took a lock per call and most of a long read's time.
+    struct TColumnLayout {
+        unsigned Type;
+        unsigned Offset;
+        unsigned NullOffset;
+        unsigned Length;
+        int Scale;
+    };
+    std::vector<TColumnLayout> FColumns;
     QByteArray FRow;
     bool FEof = true;
     bool FHasRow = false;

@@ -102,7 +102,7 @@ QString TDataLogRec::GetFieldText(int column) const
     case 39:
         return GetDataSourceText(DataSource);
     case 42:
-        return NoteLine;
+        return NoteLine();
     case 56:
         return RecordNumberText(RecordNumber);
     default:

@@ -13,11 +13,13 @@
 #include "views/DataQueryManager.h"
 #include "views/FilterObject.h"
 
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace ovd {
 namespace {
@@ -43,6 +45,110 @@ double SortFloat(const TDataRecord& row, int column)
     return std::isnan(value) ? 0.0 : value;
 }
 
+// The sort values of a list of rows, read once per sort: a comparison then reads no cell and
+// formats no text. A text is kept as its rank among the list's distinct texts in the locale's
+// order (texts the locale calls equal share a rank) and its own id, so that two texts equal to the
+// locale but differing in bytes still stop the comparison as they do when the texts are compared.
+class TSortKeys {
+public:
+    TSortKeys(const std::vector<TSortField>& fields, const QList<TDataRecord*>& rows)
+        : FFields(fields), FKeys(static_cast<std::size_t>(rows.size()) * fields.size())
+    {
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const TSortField& field = fields[f];
+            if (field.SortKind == skText) {
+                ReadTexts(f, rows);
+                continue;
+            }
+            for (qsizetype r = 0; r < rows.size(); ++r)
+                Key(r, f).Value = field.SortKind == skFloat ? SortFloat(*rows[r], field.Column)
+                                                            : rows[r]->GetSortOrdinal(field.Column);
+        }
+    }
+
+    // Below 0 when row a sorts before row b, above 0 after, 0 when neither.
+    int Order(qsizetype a, qsizetype b) const
+    {
+        for (std::size_t f = 0; f < FFields.size(); ++f) {
+            const TKey& x = Key(a, f);
+            const TKey& y = Key(b, f);
+            if (FFields[f].SortKind == skText && x.Text == y.Text)
+                continue;
+            const int c = x.Value < y.Value ? -1 : (x.Value > y.Value ? 1 : 0);
+            // Different texts the locale calls equal: neither before nor after.
+            if (c == 0 && FFields[f].SortKind == skText)
+                return 0;
+            if (c != 0)
+                return FFields[f].Descending ? -c : c;
+        }
+        return 0;
+    }
+
+private:
+    struct TKey {
+        double Value = 0;
+        int Text = -1;
+    };
+
+    TKey& Key(qsizetype row, std::size_t field) { return FKeys[static_cast<std::size_t>(row) * FFields.size() + field]; }
+    const TKey& Key(qsizetype row, std::size_t field) const
+    {
+        return FKeys[static_cast<std::size_t>(row) * FFields.size() + field];
+    }
+
+    void ReadTexts(std::size_t f, const QList<TDataRecord*>& rows)
+    {
+        QHash<QString, int> ids;
+        std::vector<QString> texts;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            QString text = rows[r]->GetFieldText(FFields[f].Column);
+            auto found = ids.constFind(text);
+            if (found == ids.constEnd()) {
+                found = ids.insert(text, static_cast<int>(texts.size()));
+                texts.push_back(std::move(text));
+            }
+            Key(r, f).Text = *found;
+        }
+        std::vector<int> order(texts.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return QString::localeAwareCompare(texts[a], texts[b]) < 0; });
+        std::vector<int> rank(texts.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            rank[order[i]] = i == 0 || QString::localeAwareCompare(texts[order[i - 1]], texts[order[i]]) != 0
+                                 ? static_cast<int>(i)
+                                 : rank[order[i - 1]];
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            Key(r, f).Value = rank[Key(r, f).Text];
+    }
+
+    const std::vector<TSortField>& FFields;
+    std::vector<TKey> FKeys;
+};
+
+void QuickSort(const TSortKeys& keys, std::vector<qsizetype>& rows, qsizetype low, qsizetype high)
+{
+    // Not stable: rows equal in every key keep no defined order.
+    qsizetype i = low;
+    qsizetype j = high;
+    const qsizetype pivot = rows[static_cast<std::size_t>((low + high) / 2)];
+    do {
+        while (keys.Order(rows[static_cast<std::size_t>(i)], pivot) < 0)
+            ++i;
+        while (keys.Order(rows[static_cast<std::size_t>(j)], pivot) > 0)
+            --j;
+        if (i <= j) {
+            std::swap(rows[static_cast<std::size_t>(i)], rows[static_cast<std::size_t>(j)]);
+            ++i;
+            --j;
+        }
+    } while (i <= j);
+    if (low < j)
+        QuickSort(keys, rows, low, j);
+    if (i < high)
+        QuickSort(keys, rows, i, high);
+}
+
 }  // namespace
 
 // ---- TDataRecord ----
@@ -50,7 +156,6 @@ double SortFloat(const TDataRecord& row, int column)
 void TDataRecord::Assign(const TDataRecord& source)
 {
     Note = source.Note;
-    NoteLine = source.NoteLine;
     Key1 = source.Key1;
     Key2 = source.Key2;
 }
@@ -58,7 +163,11 @@ void TDataRecord::Assign(const TDataRecord& source)
 void TDataRecord::SetNote(const QString& note)
 {
     Note = note;
-    NoteLine = TruncateToFirstLine(note);
+}
+
+QString TDataRecord::NoteLine() const
+{
+    return TruncateToFirstLine(Note);
 }
 
 QString TDataRecord::GetRpsName(int rpsId)
@@ -525,8 +634,7 @@ void TDataQuery::TakeBatch(int handle, int kind, bool first, TBatch& batch)
             if (Accepts(*raw))
                 accepted << raw;
         }
-        if (!SortFields.empty() && accepted.size() > 1)
-            QuickSort(accepted, 0, static_cast<int>(accepted.size()) - 1);
+        SortRows(accepted);
         // The shown rows are in order already: merge the batch in.
         QList<TDataRecord*> merged;
         merged.reserve(VisibleRecords.size() + accepted.size());
@@ -630,8 +738,7 @@ void TDataQuery::ApplyFilterAndSort()
 {
     BuildSortFields();
     ApplyFilter();
-    if (!SortFields.empty() && !VisibleRecords.isEmpty())
-        QuickSort(VisibleRecords, 0, static_cast<int>(VisibleRecords.size()) - 1);
+    SortRows(VisibleRecords);
     ShowRows();
 }
 
@@ -679,27 +786,19 @@ void TDataQuery::InsertSorted(TDataRecord* row)
     }
 }
 
-void TDataQuery::QuickSort(QList<TDataRecord*>& rows, int low, int high) const
+void TDataQuery::SortRows(QList<TDataRecord*>& rows) const
 {
-    // Not stable: rows equal in every key keep no defined order.
-    int i = low;
-    int j = high;
-    TDataRecord* pivot = rows[(low + high) / 2];
-    do {
-        while (IsBefore(*rows[i], *pivot))
-            ++i;
-        while (IsAfter(*rows[j], *pivot))
-            --j;
-        if (i <= j) {
-            std::swap(rows[i], rows[j]);
-            ++i;
-            --j;
-        }
-    } while (i <= j);
-    if (low < j)
-        QuickSort(rows, low, j);
-    if (i < high)
-        QuickSort(rows, i, high);
+    if (SortFields.empty() || rows.size() < 2)
+        return;
+    const TSortKeys keys(SortFields, rows);
+    std::vector<qsizetype> order(static_cast<std::size_t>(rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    QuickSort(keys, order, 0, static_cast<qsizetype>(order.size()) - 1);
+    QList<TDataRecord*> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype index : order)
+        sorted << rows[index];
+    rows = std::move(sorted);
 }
 
 int TDataQuery::GetSortModifier(Qt::KeyboardModifiers modifiers)

@@ -66,6 +66,9 @@ public:
     virtual void Assign(const TDataRecord& source);
 
     void SetNote(const QString& note);
+    // The note cut to its first line, as the lists show it; made when asked, so that a row does
+    // not carry the text twice.
+    QString NoteLine() const;
     // Empty for -1, the id in decimal when no RPS has it.
     static QString GetRpsName(int rpsId);
     static QString GetStateText(int value);
@@ -75,7 +78,6 @@ public:
     static QString GetDataSourceText(int value);
 
     QString Note;
-    QString NoteLine;
     int Key1 = -1;
     int Key2 = -1;
 };
@@ -274,9 +276,11 @@ public:
     QStringList ExportLines;
     std::unique_ptr<TRestrictionState> Restriction;
 
-    // Rows handed over per batch: the first a screenful, each later one larger up to the last.
+    // Rows handed over per batch: the first a screenful, each later one four times larger up to the
+    // last. Merging a batch costs as many steps as rows are shown, so a long read merges a few
+    // times rather than once every few thousand rows.
     static constexpr int kFirstBatchRows = 64;
-    static constexpr int kLastBatchRows = 4096;
+    static constexpr int kLastBatchRows = 262144;
 
 protected:
     void HandleMessage(TMessage& message) override;
@@ -284,7 +288,8 @@ protected:
     void FormatUpdateSql(TDataReaderQI& item);
     void InsertSorted(TDataRecord* row);
     QItemSelectionModel* SelectionModel() const { return FSelection; }
-    void QuickSort(QList<TDataRecord*>& rows, int low, int high) const;
+    // Sorts by SortFields, with the sort values of each row read once.
+    void SortRows(QList<TDataRecord*>& rows) const;
 
 private:
     // What the reader thread's hooks reach the query through: null once the query is gone.

@@ -2,6 +2,7 @@
 
 #include "app/browser/ViewServices.h"
 #include "core/Codepage.h"
+#include "core/FileSave.h"
 #include "core/Translations.h"
 #include "devices/framework/Rps.h"
 #include "devices/framework/RpsList.h"
@@ -11,13 +12,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QIODevice>
 #include <cerrno>
 
 namespace ovd {
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
 constexpr int kDateAndTimeColumn = 3;
 constexpr int kTimeColumn = 2;
 
@@ -29,15 +29,57 @@ bool NeedsQuotes(const QString& field, QChar separator)
     return false;
 }
 
-// The file's failure as the code of the error table when it has one; errno is read at once.
-[[noreturn]] void ThrowFileError(const QString& fileName, const QSaveFile& file, int systemError)
+// The file's failure as the code of the error table when it has one.
+[[noreturn]] void ThrowFileError(const QString& fileName, const QString& reason, int systemError)
 {
     const bool missingFolder = !QFileInfo(fileName).absoluteDir().exists();
     const int code = FileErrorCodeOf(systemError, missingFolder);
-    const QString text = FileErrorText(code, file.errorString());
+    const QString text = FileErrorText(code, reason);
     throw EExportError(TranslateFormat(QStringLiteral("'%s' occured while trying to export data to %s"), {text, fileName})
                        + QStringLiteral("\r\r") + TranslateText(QStringLiteral("Data export aborted.")));
 }
+
+// The lines the export steps add, encoded and handed to the file a block at a time: memory stays
+// the same whatever the number of rows.
+class TExportStream {
+public:
+    // error: set to the system's error code when a write fails.
+    TExportStream(QIODevice& device, int& error) : FDevice(device), FError(error) { FBytes.reserve(kBlock + kBlock / 4); }
+
+    // Writes the lines and empties the list for the next step.
+    void Take(QStringList& lines)
+    {
+        for (const QString& line : std::as_const(lines)) {
+            FBytes += StringToAnsi(line);
+            FBytes += "\r\n";
+        }
+        lines.clear();
+        if (FBytes.size() >= kBlock)
+            Flush();
+    }
+    void Flush()
+    {
+        if (FBytes.isEmpty())
+            return;
+        // A short write is retried: the disk's refusal then comes as a failure of the device.
+        for (qsizetype done = 0; done < FBytes.size();) {
+            errno = 0;
+            const qint64 written = FDevice.write(FBytes.constData() + done, FBytes.size() - done);
+            if (written <= 0) {
+                FError = errno;
+                throw EWriteError(FDevice.errorString());
+            }
+            done += written;
+        }
+        FBytes.clear();
+    }
+
+private:
+    static constexpr qsizetype kBlock = 256 * 1024;
+    QIODevice& FDevice;
+    QByteArray FBytes;
+    int& FError;
+};
 
 }  // namespace
 
@@ -50,15 +92,30 @@ QString TDataQuery::JoinExportFields(const QStringList& list)
 {
     if (list.size() == 1 && list[0].isEmpty())
         return QStringLiteral("\"\"");
-    const QString separator = GetExportSeparator();
-    QStringList fields;
+    const QChar separator = GetExportSeparator()[0];
+    qsizetype size = list.size();
+    for (const QString& field : list)
+        size += field.size() + 2;
+    QString line;
+    line.reserve(size);
+    bool first = true;
     for (const QString& field : list) {
-        if (NeedsQuotes(field, separator[0]))
-            fields << QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        else
-            fields << field;
+        if (!first)
+            line += separator;
+        first = false;
+        if (NeedsQuotes(field, separator)) {
+            line += QLatin1Char('"');
+            for (QChar c : field) {
+                if (c == QLatin1Char('"'))
+                    line += QLatin1Char('"');
+                line += c;
+            }
+            line += QLatin1Char('"');
+        } else {
+            line += field;
+        }
     }
-    return fields.join(separator);
+    return line;
 }
 
 QString TDataQuery::GetSortDescription() const
@@ -125,31 +182,44 @@ void TDataQuery::WriteExportRpsList(QStringList& file, const TIntList& rpsIds)
 
 void TDataQuery::ExportToFile(const QString& fileName, int scope)
 {
-    QStringList lines;
-    WriteExportHeader(lines);
-    if (scope == esAll) {
-        for (const auto& row : AllRecords)
-            WriteExportRecord(lines, *row);
-    } else if (scope == esDisplayed) {
-        for (const TDataRecord* row : std::as_const(VisibleRecords))
-            WriteExportRecord(lines, *row);
-    } else {
-        for (const auto& row : SelectedRecords)
-            WriteExportRecord(lines, *row);
-    }
-    WriteExportFooter(lines, scope);
-    ExportLines.clear();
-
-    QByteArray bytes;
-    for (const QString& line : std::as_const(lines))
-        bytes += StringToAnsi(line + kLineBreak);
-    QSaveFile file(fileName);
+    int writeError = 0;
+    const auto write = [this, scope, &writeError](QIODevice& device) {
+        TExportStream stream(device, writeError);
+        QStringList lines;
+        const auto take = [&] { stream.Take(lines); };
+        WriteExportHeader(lines);
+        take();
+        if (scope == esAll) {
+            for (const auto& row : AllRecords) {
+                WriteExportRecord(lines, *row);
+                take();
+            }
+        } else if (scope == esDisplayed) {
+            for (const TDataRecord* row : std::as_const(VisibleRecords)) {
+                WriteExportRecord(lines, *row);
+                take();
+            }
+        } else {
+            for (const auto& row : SelectedRecords) {
+                WriteExportRecord(lines, *row);
+                take();
+            }
+        }
+        WriteExportFooter(lines, scope);
+        take();
+        stream.Flush();
+    };
+    // The save helper writes beside the old file and renames only a checked file into place: a
+    // failure leaves an earlier export as it was.
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        ThrowFileError(fileName, file, errno);
-    // The flush shows a full disk that the write buffer hid; commit would rename an empty file in.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        ThrowFileError(fileName, file, errno);
+    try {
+        SaveFile(fileName, write);
+    } catch (const EFileSaveError& e) {
+        const int systemError = writeError != 0 ? writeError : errno;
+        ExportLines.clear();
+        ThrowFileError(fileName, e.Reason(), systemError);
+    }
+    ExportLines.clear();
 }
 
 }  // namespace ovd

@@ -5,7 +5,9 @@
 #include "core/Translations.h"
 #include "db/IBSQL.h"
 
+#include <QHash>
 #include <algorithm>
+#include <typeinfo>
 
 namespace ovd {
 namespace {
@@ -75,87 +77,129 @@ TEventRowSpec::TEventRowSpec(TEventCommonColumns common, std::initializer_list<T
         Has[column.Field] = true;
 }
 
-TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql) : FSpec(&spec)
+bool TEventValues::operator==(const TEventValues& other) const
+{
+    return Spec == other.Spec && RpsId == other.RpsId && EventType == other.EventType && StateId == other.StateId
+           && AlarmNumber == other.AlarmNumber && PriorityId == other.PriorityId && InitiatedFrom == other.InitiatedFrom
+           && ChannelState == other.ChannelState && ChannelNumber == other.ChannelNumber
+           && ChannelType == other.ChannelType && SourceRpsId == other.SourceRpsId && GroupId == other.GroupId
+           && String == other.String && Bloc == other.Bloc && UserId == other.UserId && Description == other.Description
+           && Position == other.Position && Item == other.Item && OldValue == other.OldValue
+           && NewValue == other.NewValue && AlphaLabel == other.AlphaLabel;
+}
+
+std::size_t TEventValuesPool::THash::operator()(const TEventValuesPtr& values) const
+{
+    const TEventValues& v = *values;
+    std::size_t seed = qHashMulti(0, v.Spec, v.RpsId, v.EventType, v.StateId, v.AlarmNumber, v.PriorityId, v.InitiatedFrom,
+                                  v.ChannelState, v.ChannelNumber, v.ChannelType, v.SourceRpsId, v.GroupId, v.String,
+                                  v.Bloc);
+    return qHashMulti(seed, v.UserId, v.Description, v.Position, v.Item, v.OldValue, v.NewValue, v.AlphaLabel);
+}
+
+TEventValuesPtr TEventValuesPool::Intern(const TEventValuesPtr& values)
+{
+    return *FValues.insert(values).first;
+}
+
+TEventLogRec::TEventLogRec(const TEventRowSpec& spec) : FValues(new TEventValues)
+{
+    FValues->Spec = &spec;
+}
+
+TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql)
 {
     const TEventCommonColumns& common = spec.Common;
+    TEventValuesPtr values(new TEventValues);
+    TEventValues& v = *values;
+    v.Spec = &spec;
     EventId = sql.Fields(common.EventId).AsInteger();
     TimeStamp = sql.Fields(common.TimeStamp).AsDateTime();
-    RpsId = sql.Fields(common.RpsId).AsInteger();
-    UserId = sql.Fields(common.UserId).AsString().trimmed();
+    v.RpsId = sql.Fields(common.RpsId).AsInteger();
+    v.UserId = sql.Fields(common.UserId).AsString().trimmed();
     NoteId = sql.Fields(common.NoteId).AsInteger();
     SetNote(sql.Fields(common.Note).AsString());
     for (const TEventColumn& column : spec.Columns) {
         const TIBField field = sql.Fields(column.Position);
         const auto text = [&] { return column.Trimmed ? field.AsString().trimmed() : field.AsString(); };
         switch (column.Field) {
-        case efEventType: EventType = field.AsInteger(); break;
-        case efStateId: StateId = field.AsInteger(); break;
-        case efAlarmNumber: AlarmNumber = field.AsInteger(); break;
-        case efPriorityId: PriorityId = field.AsInteger(); break;
-        case efInitiatedFrom: InitiatedFrom = field.AsInteger(); break;
-        case efDescription: Description = text(); break;
-        case efPosition: Position = text(); break;
-        case efItem: Item = text(); break;
-        case efOldValue: OldValue = text(); break;
-        case efNewValue: NewValue = text(); break;
-        case efAlphaLabel: AlphaLabel = text(); break;
-        case efChannelState: ChannelState = field.AsInteger(); break;
-        case efChannelNumber: ChannelNumber = field.AsInteger(); break;
-        case efChannelType: ChannelType = field.AsInteger(); break;
-        case efSourceRpsId: SourceRpsId = field.AsInteger(); break;
-        case efGroupId: GroupId = field.AsInteger(); break;
-        case efString: String = field.AsInteger(); break;
-        case efBloc: Bloc = field.AsInteger(); break;
+        case efEventType: v.EventType = field.AsInteger(); break;
+        case efStateId: v.StateId = field.AsInteger(); break;
+        case efAlarmNumber: v.AlarmNumber = field.AsInteger(); break;
+        case efPriorityId: v.PriorityId = field.AsInteger(); break;
+        case efInitiatedFrom: v.InitiatedFrom = field.AsInteger(); break;
+        case efDescription: v.Description = text(); break;
+        case efPosition: v.Position = text(); break;
+        case efItem: v.Item = text(); break;
+        case efOldValue: v.OldValue = text(); break;
+        case efNewValue: v.NewValue = text(); break;
+        case efAlphaLabel: v.AlphaLabel = text(); break;
+        case efChannelState: v.ChannelState = field.AsInteger(); break;
+        case efChannelNumber: v.ChannelNumber = field.AsInteger(); break;
+        case efChannelType: v.ChannelType = field.AsInteger(); break;
+        case efSourceRpsId: v.SourceRpsId = field.AsInteger(); break;
+        case efGroupId: v.GroupId = field.AsInteger(); break;
+        case efString: v.String = field.AsInteger(); break;
+        case efBloc: v.Bloc = field.AsInteger(); break;
         // Rows written before record numbers existed hold NULL there.
         case efRecordNumber: RecordNumber = ReadNullableInteger(column.Position, sql); break;
         case efFieldCount: break;
         }
     }
+    FValues = std::move(values);
+}
+
+void TEventLogRec::ShareValues(TEventValuesPool& pool)
+{
+    FValues = pool.Intern(FValues);
 }
 
 const QString& TEventLogRec::TextField(TEventField field) const
 {
     static const QString none;
+    const TEventValues& v = Values();
     switch (field) {
-    case efDescription: return Description;
-    case efPosition: return Position;
-    case efItem: return Item;
-    case efOldValue: return OldValue;
-    case efNewValue: return NewValue;
-    case efAlphaLabel: return AlphaLabel;
+    case efDescription: return v.Description;
+    case efPosition: return v.Position;
+    case efItem: return v.Item;
+    case efOldValue: return v.OldValue;
+    case efNewValue: return v.NewValue;
+    case efAlphaLabel: return v.AlphaLabel;
     default: return none;
     }
 }
 
 const QString& TEventLogRec::RpsName() const
 {
-    if (!FRpsNameMade) {
-        FRpsName = TranslatedRpsName(RpsId);
-        FRpsNameMade = true;
+    const TEventValues& v = Values();
+    if (!v.RpsNameMade) {
+        v.RpsName = TranslatedRpsName(v.RpsId);
+        v.RpsNameMade = true;
     }
-    return FRpsName;
+    return v.RpsName;
 }
 
 const QString& TEventLogRec::Details() const
 {
-    if (!FDetailsMade) {
-        FDetails = ComposeDetails();
-        FDetailsMade = true;
+    const TEventValues& v = Values();
+    if (!v.DetailsMade) {
+        v.Details = ComposeDetails();
+        v.DetailsMade = true;
     }
-    return FDetails;
+    return v.Details;
 }
 
 QString TEventLogRec::StringBlocDetails(int shownType) const
 {
-    QString text = TranslateText(QStringLiteral("String")) + QLatin1Char(' ') + QString::number(String);
+    QString text = TranslateText(QStringLiteral("String")) + QLatin1Char(' ') + QString::number(Values().String);
     if (shownType == kBlocAlarm)
-        text += QLatin1Char(',') + TranslateText(QStringLiteral("Bloc")) + QLatin1Char(' ') + QString::number(Bloc);
+        text += QLatin1Char(',') + TranslateText(QStringLiteral("Bloc")) + QLatin1Char(' ') + QString::number(Values().Bloc);
     return text;
 }
 
 QString TEventLogRec::GetFieldText(int column) const
 {
-    for (const TEventTextColumn& text : FSpec->Texts)
+    for (const TEventTextColumn& text : Spec().Texts)
         if (text.Column == column)
             return text.Translated ? TranslateText(TextField(text.Field)) : TextField(text.Field);
     const TFormatSettings& settings = GetFormatSettings();
@@ -165,21 +209,21 @@ QString TEventLogRec::GetFieldText(int column) const
     case 2:
         return DateTimeToQDateTime(TimeStamp).toString(settings.LongTimeFormat);
     case 4:
-        return TranslateText(UserId);
+        return TranslateText(Values().UserId);
     case 5:
         return RpsName();
     case 7:
-        return Has(efStateId) ? GetStateText(StateId) : QString();
+        return Has(efStateId) ? GetStateText(Values().StateId) : QString();
     case 8:
-        return Has(efInitiatedFrom) ? GetInitiatedFromText(InitiatedFrom) : QString();
+        return Has(efInitiatedFrom) ? GetInitiatedFromText(Values().InitiatedFrom) : QString();
     case 9:
-        return Has(efAlarmNumber) ? QString::number(AlarmNumber) : QString();
+        return Has(efAlarmNumber) ? QString::number(Values().AlarmNumber) : QString();
     case 10:
-        return Has(efPriorityId) ? GetPriorityText(PriorityId) : QString();
+        return Has(efPriorityId) ? GetPriorityText(Values().PriorityId) : QString();
     case 39:
         return Has(efRecordNumber) ? GetDataSourceText(DataSourceOf(RecordNumber)) : QString();
     case 42:
-        return NoteLine;
+        return NoteLine();
     case 56:
         return Has(efRecordNumber) ? RecordNumberText(RecordNumber) : QString();
     default:
@@ -192,27 +236,27 @@ int TEventLogRec::GetFieldInteger(int column) const
     const auto value = [this](TEventField field, int v) { return Has(field) ? v : 0; };
     switch (column) {
     case 5:
-        return RpsId;
+        return Values().RpsId;
     case 6:
-        return value(efEventType, FSpec->RawEventType ? EventType : ShownEventType());
+        return value(efEventType, Spec().RawEventType ? Values().EventType : ShownEventType());
     case 7:
-        return value(efStateId, StateId);
+        return value(efStateId, Values().StateId);
     case 8:
-        return value(efInitiatedFrom, InitiatedFrom);
+        return value(efInitiatedFrom, Values().InitiatedFrom);
     case 9:
-        return value(efAlarmNumber, AlarmNumber);
+        return value(efAlarmNumber, Values().AlarmNumber);
     case 10:
-        return value(efPriorityId, PriorityId);
+        return value(efPriorityId, Values().PriorityId);
     case 39:
         return value(efRecordNumber, DataSourceOf(RecordNumber));
     case 51:
-        return value(efChannelNumber, ChannelNumber);
+        return value(efChannelNumber, Values().ChannelNumber);
     case 55:
-        return value(efString, String);
+        return value(efString, Values().String);
     case 56:
         return value(efRecordNumber, RecordNumber);
     case 92:
-        return value(efBloc, Bloc);
+        return value(efBloc, Values().Bloc);
     default:
         return 0;
     }
@@ -231,7 +275,7 @@ int TEventLogRec::GetSortOrdinal(int column) const
     case 10:
         return Has(efPriorityId) ? rank(TLookupTable::Priorities) : 0;
     case 39:
-        if (!Has(efRecordNumber) || FSpec->RawDataSourceOrdinal)
+        if (!Has(efRecordNumber) || Spec().RawDataSourceOrdinal)
             return GetFieldInteger(column);
         return rank(TLookupTable::DataSources);
     default:
@@ -255,30 +299,19 @@ void TEventLogRec::Assign(const TDataRecord& source)
     EventId = row->EventId;
     NoteId = row->NoteId;
     TimeStamp = row->TimeStamp;
-    RpsId = row->RpsId;
-    UserId = row->UserId;
-    EventType = row->EventType;
-    StateId = row->StateId;
-    AlarmNumber = row->AlarmNumber;
-    PriorityId = row->PriorityId;
-    InitiatedFrom = row->InitiatedFrom;
-    Description = row->Description;
-    Position = row->Position;
-    Item = row->Item;
-    OldValue = row->OldValue;
-    NewValue = row->NewValue;
-    AlphaLabel = row->AlphaLabel;
-    ChannelState = row->ChannelState;
-    ChannelNumber = row->ChannelNumber;
-    ChannelType = row->ChannelType;
-    SourceRpsId = row->SourceRpsId;
-    GroupId = row->GroupId;
-    String = row->String;
-    Bloc = row->Bloc;
     RecordNumber = row->RecordNumber;
+    if (typeid(*row) == typeid(*this)) {
+        FValues = row->FValues;
+        return;
+    }
     // A row of another class keeps its own fields; the texts are made again.
-    FRpsNameMade = false;
-    FDetailsMade = false;
+    TEventValuesPtr values(new TEventValues(row->Values()));
+    values->Spec = FValues->Spec;
+    values->RpsNameMade = false;
+    values->DetailsMade = false;
+    values->RpsName.clear();
+    values->Details.clear();
+    FValues = std::move(values);
 }
 
 // ---- the row classes ----
@@ -422,12 +455,12 @@ QString TAllEventRec::GetFieldText(int column) const
 {
     switch (column) {
     case 5:
-        if (GroupId == 0)
+        if (Values().GroupId == 0)
             return RpsName();
-        return RpsName() + QLatin1Char(',') + GetGroupNameList().GetGroupName(GroupId);
+        return RpsName() + QLatin1Char(',') + GetGroupNameList().GetGroupName(Values().GroupId);
     case 6: {
         QString text;
-        if (DischargeEventText(EventType, String, Bloc, text))
+        if (DischargeEventText(Values().EventType, Values().String, Values().Bloc, text))
             return text;
         return GetEventTypeText(ShownEventType());
     }
@@ -440,44 +473,44 @@ QString TAllEventRec::GetFieldText(int column) const
 
 QString TAllEventRec::ComposeDetails() const
 {
-    const QString state = GetStateText(StateId);
-    const QString initiated = GetInitiatedFromText(InitiatedFrom);
-    const QString priority = GetPriorityText(PriorityId);
-    const QString number = QString::number(AlarmNumber);
+    const QString state = GetStateText(Values().StateId);
+    const QString initiated = GetInitiatedFromText(Values().InitiatedFrom);
+    const QString priority = GetPriorityText(Values().PriorityId);
+    const QString number = QString::number(Values().AlarmNumber);
     QStringList parts;
     const int shown = ShownEventType();
     switch (shown) {
     case 5:
-        parts = {state, number, priority, TranslateText(Description)};
+        parts = {state, number, priority, TranslateText(Values().Description)};
         break;
     case 6:
-        parts = {state, number, priority, Position, TranslateText(Description)};
+        parts = {state, number, priority, Values().Position, TranslateText(Values().Description)};
         break;
     case 9:
-        parts = {state, initiated, TranslateText(Description)};
+        parts = {state, initiated, TranslateText(Values().Description)};
         break;
     case 10:
-        parts = {initiated, TrimRight(Item)};
-        if (!OldValue.isEmpty() || !NewValue.isEmpty())
-            parts << TrimRight(OldValue) << TrimRight(NewValue);
+        parts = {initiated, TrimRight(Values().Item)};
+        if (!Values().OldValue.isEmpty() || !Values().NewValue.isEmpty())
+            parts << TrimRight(Values().OldValue) << TrimRight(Values().NewValue);
         break;
     case 19:
-        parts = {TrimRight(AlphaLabel), LookupName(TLookupTable::ChannelStates, ChannelState),
-                 QString::number(ChannelNumber), LookupName(TLookupTable::ChannelTypes, ChannelType),
-                 TranslatedRpsName(SourceRpsId)};
+        parts = {TrimRight(Values().AlphaLabel), LookupName(TLookupTable::ChannelStates, Values().ChannelState),
+                 QString::number(Values().ChannelNumber), LookupName(TLookupTable::ChannelTypes, Values().ChannelType),
+                 TranslatedRpsName(Values().SourceRpsId)};
         break;
     case 20:
-        parts = {TrimRight(Item), TrimRight(OldValue), TrimRight(NewValue)};
+        parts = {TrimRight(Values().Item), TrimRight(Values().OldValue), TrimRight(Values().NewValue)};
         break;
     case kStringAlarm:
     case kBlocAlarm:
-        parts = {state, number, priority, Description, StringBlocDetails(shown)};
+        parts = {state, number, priority, Values().Description, StringBlocDetails(shown)};
         break;
     case kSummaryAlarm:
         parts = {state, NotApplicable(), priority};
         break;
     case 31:
-        parts = {Description};
+        parts = {Values().Description};
         break;
     default:
         break;
@@ -492,9 +525,9 @@ QString TSystemEventRec::GetFieldText(int column) const
     if (column != 6)
         return TEventLogRec::GetFieldText(column);
     QString text;
-    if (DischargeEventText(EventType, String, Bloc, text))
+    if (DischargeEventText(Values().EventType, Values().String, Values().Bloc, text))
         return text;
-    return GetEventTypeText(EventType);
+    return GetEventTypeText(Values().EventType);
 }
 
 // All alarms.
@@ -505,7 +538,7 @@ QString TAllAlarmRec::GetFieldText(int column) const
     case 6:
         return GetEventTypeText(ShownEventType());
     case 9:
-        return EventType == kSummaryAlarm ? NotApplicable() : QString::number(AlarmNumber);
+        return Values().EventType == kSummaryAlarm ? NotApplicable() : QString::number(Values().AlarmNumber);
     case 16:
         return Details();
     default:
@@ -518,12 +551,12 @@ QString TAllAlarmRec::ComposeDetails() const
     const int shown = ShownEventType();
     switch (shown) {
     case 5:
-        return TranslateText(Description);
+        return TranslateText(Values().Description);
     case 6:
-        return TranslateText(Position) + QLatin1Char(',') + TranslateText(Description);
+        return TranslateText(Values().Position) + QLatin1Char(',') + TranslateText(Values().Description);
     case kStringAlarm:
     case kBlocAlarm:
-        return Description + QLatin1Char(',') + StringBlocDetails(shown);
+        return Values().Description + QLatin1Char(',') + StringBlocDetails(shown);
     default:
         return {};
     }
@@ -535,11 +568,11 @@ QString TLoggedChannelChangeRec::GetFieldText(int column) const
 {
     switch (column) {
     case 50:
-        return LookupName(TLookupTable::ChannelStates, ChannelState);
+        return LookupName(TLookupTable::ChannelStates, Values().ChannelState);
     case 51:
-        return QString::number(ChannelNumber);
+        return QString::number(Values().ChannelNumber);
     case 52:
-        return LookupName(TLookupTable::ChannelTypes, ChannelType);
+        return LookupName(TLookupTable::ChannelTypes, Values().ChannelType);
     case 53:
         return Details();
     default:
@@ -549,7 +582,7 @@ QString TLoggedChannelChangeRec::GetFieldText(int column) const
 
 QString TLoggedChannelChangeRec::ComposeDetails() const
 {
-    return TranslatedRpsName(SourceRpsId);
+    return TranslatedRpsName(Values().SourceRpsId);
 }
 
 // Morra string and bloc alarms.
@@ -558,9 +591,9 @@ QString TMorraStringBlocAlarmRec::GetFieldText(int column) const
 {
     switch (column) {
     case 55:
-        return QString::number(String);
+        return QString::number(Values().String);
     case 92:
-        return Bloc == 0 ? QStringLiteral("-") : QString::number(Bloc);
+        return Values().Bloc == 0 ? QStringLiteral("-") : QString::number(Values().Bloc);
     default:
         return TEventLogRec::GetFieldText(column);
     }
@@ -704,6 +737,7 @@ std::unique_ptr<TDataRecord> TEventLogQuery::Keep(std::unique_ptr<TEventLogRec> 
 {
     if (row->EventId > HighestId)
         HighestId = row->EventId;
+    row->ShareValues(FPool);
     return row;
 }
 

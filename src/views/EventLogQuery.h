@@ -11,8 +11,12 @@
 #include "devices/framework/StringBlocFilter.h"
 #include "views/DataQuery.h"
 
+#include <QSharedData>
+
 #include <array>
 #include <initializer_list>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace ovd {
@@ -84,29 +88,12 @@ struct TEventRowSpec {
     bool RawDataSourceOrdinal;
 };
 
-class TEventLogRec : public TDataRecord {
-public:
-    QString GetFieldText(int column) const override;
-    int GetFieldInteger(int column) const override;
-    int GetSortOrdinal(int column) const override;
-    double GetFieldFloat(int column) const override { return TimeStamp; }
-    int GetImageIndex(int column) const override
-    {
-        (void)column;
-        return -1;
-    }
-    int GetNoteKey() const override { return NoteId; }
-    std::unique_ptr<TDataRecord> Clone() const override;
-    void Assign(const TDataRecord& source) override;
-    // A row of the same class without values (EventId and NoteId -1), which Clone fills.
-    virtual std::unique_ptr<TEventLogRec> CreateEmpty() const = 0;
-
-    bool Has(TEventField field) const { return FSpec->Has[field]; }
-    int ShownEventType() const { return GetShownEventType(EventType, Bloc); }
-
-    int EventId = -1;
-    int NoteId = -1;
-    TDateTime TimeStamp = 0;
+// The values of an event row other than its id, stamp, note and record number. The rows of a log
+// repeat them (the same device, user, alarm or change), so a query keeps each distinct set once and
+// its rows share it: a row costs a few dozen bytes rather than a copy of every text.
+struct TEventValues : public QSharedData {
+    // What the row class reads and shows.
+    const TEventRowSpec* Spec = nullptr;
     int RpsId = 0;
     QString UserId;
     int EventType = 0;
@@ -127,10 +114,65 @@ public:
     int GroupId = 0;
     int String = 0;
     int Bloc = 0;
+
+    bool operator==(const TEventValues& other) const;
+
+    // The texts made from them, once, on the main thread: the translated device name and the
+    // composed details of the row class that shares them.
+    mutable QString RpsName;
+    mutable bool RpsNameMade = false;
+    mutable QString Details;
+    mutable bool DetailsMade = false;
+};
+
+// One set of each distinct event values, for the rows of one query; filled on the reader thread.
+using TEventValuesPtr = QExplicitlySharedDataPointer<TEventValues>;
+
+class TEventValuesPool {
+public:
+    TEventValuesPtr Intern(const TEventValuesPtr& values);
+
+private:
+    struct THash {
+        std::size_t operator()(const TEventValuesPtr& values) const;
+    };
+    struct TEqual {
+        bool operator()(const TEventValuesPtr& a, const TEventValuesPtr& b) const { return *a == *b; }
+    };
+    std::unordered_set<TEventValuesPtr, THash, TEqual> FValues;
+};
+
+class TEventLogRec : public TDataRecord {
+public:
+    QString GetFieldText(int column) const override;
+    int GetFieldInteger(int column) const override;
+    int GetSortOrdinal(int column) const override;
+    double GetFieldFloat(int column) const override { return TimeStamp; }
+    int GetImageIndex(int column) const override
+    {
+        (void)column;
+        return -1;
+    }
+    int GetNoteKey() const override { return NoteId; }
+    std::unique_ptr<TDataRecord> Clone() const override;
+    void Assign(const TDataRecord& source) override;
+    // A row of the same class without values (EventId and NoteId -1), which Clone fills.
+    virtual std::unique_ptr<TEventLogRec> CreateEmpty() const = 0;
+
+    bool Has(TEventField field) const { return Spec().Has[field]; }
+    int ShownEventType() const { return GetShownEventType(Values().EventType, Values().Bloc); }
+    const TEventValues& Values() const { return *FValues; }
+    const TEventRowSpec& Spec() const { return *FValues->Spec; }
+    // Shares an equal set of values the pool holds.
+    void ShareValues(TEventValuesPool& pool);
+
+    int EventId = -1;
+    int NoteId = -1;
+    TDateTime TimeStamp = 0;
     int RecordNumber = -2;
 
 protected:
-    explicit TEventLogRec(const TEventRowSpec& spec) : FSpec(&spec) {}
+    explicit TEventLogRec(const TEventRowSpec& spec);
     // Reads the common columns and the class's own from the current result row.
     TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql);
     // The translated name of the device, made once.
@@ -144,11 +186,7 @@ protected:
 private:
     const QString& TextField(TEventField field) const;
 
-    const TEventRowSpec* FSpec;
-    mutable QString FRpsName;
-    mutable bool FRpsNameMade = false;
-    mutable QString FDetails;
-    mutable bool FDetailsMade = false;
+    TEventValuesPtr FValues;
 };
 
 // Row classes: each reads its procedure's columns (by position) when made from a result row.
@@ -233,11 +271,13 @@ public:
     const TEventLogQueryInfo& Info() const { return FInfo; }
 
 protected:
-    // Raises HighestId to the row's id.
+    // Raises HighestId to the row's id; the row shares the values of earlier rows equal to its own.
     std::unique_ptr<TDataRecord> Keep(std::unique_ptr<TEventLogRec> row);
 
 private:
     const TEventLogQueryInfo& FInfo;
+    // Used by the reader thread only, one read after the other.
+    TEventValuesPool FPool;
     mutable std::unique_ptr<TStringBlocFilter> FFilter;
 };
 

@@ -1,9 +1,12 @@
 // The export of a query's rows: the file's lines under both separators, read back by a small CSV
-// reader of the test's own; the field quoting; the failure texts of the file error table.
+// reader of the test's own; the field quoting; the failure texts of the file error table; and a
+// generated log of every kind read whole, sorted, filtered and exported as the database holds it.
 
+#include "EventLogTestBase.h"
 #include "FormatSettingsGuard.h"
 #include "QueryTestBase.h"
 #include "core/Codepage.h"
+#include "core/FileSizeLimit.h"
 #include "views/FileErrorMessages.h"
 #include "views/FilterObject.h"
 
@@ -190,6 +193,123 @@ TEST_F(DataQueryExportTest, AMissingFolderFailsWithItsCodeAndWritesNothing)
     }
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_FALSE(QDir(Dir.path() + QStringLiteral("/missing")).exists());
+}
+
+TEST_F(DataQueryExportTest, AFailedWriteKeepsTheOldFileAndSaysSo)
+{
+    const QString target = FileName();
+    const QByteArray old("an earlier export\r\n");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    // More rows than the disk takes: the file grows past the limit part way through the rows.
+    for (int id = 3; id < 3000; ++id)
+        Query->Add(id, EncodeDate(2026, 3, 3), QStringLiteral("operator number %1").arg(id));
+    Query->ApplyFilterAndSort();
+    TFileSizeLimit full(16 * 1024);
+    ASSERT_TRUE(full.Set());
+    try {
+        Query->ExportFiltered(target);
+        FAIL();
+    } catch (const EExportError& e) {
+        EXPECT_TRUE(e.Text().startsWith(QLatin1Char('\''))) << e.Text().toStdString();
+        EXPECT_TRUE(e.Text().endsWith(QStringLiteral("' occured while trying to export data to ") + target
+                                      + QStringLiteral("\r\rData export aborted.")))
+            << e.Text().toStdString();
+    }
+    full.Lift();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.csv")});
+}
+
+class GeneratedLogExportTest : public EventLogQueryTestBase {
+protected:
+    QTemporaryDir Dir;
+};
+
+TEST_F(GeneratedLogExportTest, ReadWholeSortedFilteredAndExportedAsTheDatabaseHoldsIt)
+{
+    // Of every ten events two system alarms, one configuration change and seven of the program's
+    // own kinds, a second apart and whole seconds; some users need quotes, every seventh has a note.
+    constexpr int kEvents = 20000;
+    Isql(QStringLiteral(
+             "SET TERM ^;\n"
+             "EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE t INTEGER; DECLARE id INTEGER;\n"
+             "DECLARE base TIMESTAMP; BEGIN\n"
+             "  base = CAST(LEFT(CAST(CURRENT_TIMESTAMP AS VARCHAR(30)), 19) AS TIMESTAMP);\n"
+             "  WHILE (i < %1) DO BEGIN\n"
+             "    t = CASE MOD(i, 10) WHEN 0 THEN 5 WHEN 1 THEN 5 WHEN 2 THEN 10 ELSE 1 + MOD(i, 4) END;\n"
+             "    INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, Note, GroupId, RecordNumber)\n"
+             "    VALUES (105, CASE MOD(:i, 3) WHEN 0 THEN 'Operator' WHEN 1 THEN 'Night Shift' ELSE 'op,2' END,\n"
+             "      DATEADD(-:i - 60 SECOND TO :base), :t, :i, CASE WHEN MOD(:i, 7) = 0 THEN 'said \"hi\"' END, 0,\n"
+             "      MOD(:i, 50)) RETURNING EventID INTO :id;\n"
+             "    IF (t = 5) THEN INSERT INTO SystemAlarm (EventID, StateID, AlarmNumber, PriorityID, Description)\n"
+             "      VALUES (:id, 1, MOD(:i, 40), 2, 'Mains Fail');\n"
+             "    IF (t = 10) THEN INSERT INTO ConfigChange (EventID, InitiatedFromID, ConfigItem, OldValue, NewValue)\n"
+             "      VALUES (:id, 1, 'Float Voltage', '54.00', '54.' || MOD(:i, 100));\n"
+             "    i = i + 1;\n"
+             "  END\n"
+             "END^\n"
+             "SET TERM ;^\n"
+             "COMMIT;\n")
+             .arg(kEvents));
+    const auto query = Read(0);
+    ASSERT_EQ(query->VisibleRecords.size(), kEvents);
+    const auto stamp = [](const TDataRecord* row) { return row->GetFieldFloat(1); };
+    EXPECT_TRUE(std::is_sorted(query->VisibleRecords.cbegin(), query->VisibleRecords.cend(),
+                               [&](const TDataRecord* a, const TDataRecord* b) { return stamp(a) < stamp(b); }));
+
+    // By User ID, then only the system alarms.
+    constexpr int kUserId = 4;
+    const auto userBefore = [](const TDataRecord* a, const TDataRecord* b) {
+        return QString::localeAwareCompare(a->GetFieldText(kUserId), b->GetFieldText(kUserId)) < 0;
+    };
+    query->SortByColumn(kUserId, 0);
+    EXPECT_TRUE(std::is_sorted(query->VisibleRecords.cbegin(), query->VisibleRecords.cend(), userBefore));
+    auto condition = std::make_unique<TCondition>(query.get());
+    condition->Column = 6;
+    condition->Operator = TCondition::opEqual;
+    condition->IntegerValue = 5;
+    query->Conditions->Add(std::move(condition));
+    query->ApplyFilterAndSort();
+    ASSERT_EQ(query->VisibleRecords.size(), kEvents / 5);
+    EXPECT_TRUE(std::is_sorted(query->VisibleRecords.cbegin(), query->VisibleRecords.cend(), userBefore));
+
+    const QString fileName = Dir.filePath(QStringLiteral("alarms.csv"));
+    query->ExportFiltered(fileName);
+    const QStringList lines = ReadLines(fileName);
+    ASSERT_GT(lines.size(), 6 + kEvents / 5);
+    EXPECT_EQ(lines[6 + kEvents / 5], QString());
+    QStringList exported;
+    QStringList users;
+    for (const QString& line : lines.mid(6, kEvents / 5)) {
+        const QStringList fields = ReadCsvLine(line, QLatin1Char(','));
+        exported << fields.mid(1).join(QLatin1Char('|'));
+        users << fields.value(4);
+    }
+    EXPECT_TRUE(std::is_sorted(users.cbegin(), users.cend(),
+                               [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; }));
+    const TFormatSettings& settings = GetFormatSettings();
+    QStringList expected;
+    for (const QString& row : Rows(QStringLiteral(
+             "SELECT LEFT(CAST(e.theTimeStamp AS VARCHAR(30)), 19), e.UserID, d.AlarmNumber, e.Note, e.RecordNumber "
+             "FROM EventLog e JOIN SystemAlarm d ON d.EventID = e.EventID WHERE e.RpsID = 105"))) {
+        const QStringList c = row.split(QLatin1Char('|'));
+        const QDateTime at = QDateTime::fromString(c[0], QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        expected << QStringList{at.toString(settings.ShortDateFormat), at.toString(settings.LongTimeFormat),
+                                QStringLiteral("System Alarm"), c[1], QStringLiteral("one-o-five"),
+                                QStringLiteral("Active,") + c[2] + QStringLiteral(",Major,Mains Fail"),
+                                QStringLiteral("Remote"), c[3] == QLatin1String("null") ? QString() : c[3], c[4]}
+                        .join(QLatin1Char('|'));
+    }
+    ASSERT_EQ(expected.size(), kEvents / 5);
+    exported.sort();
+    expected.sort();
+    EXPECT_EQ(exported, expected);
 }
 
 }  // namespace

@@ -133,6 +133,49 @@ TEST_F(DataQueryTest, QuickSortOrdersAnyInput)
     EXPECT_EQ(Query.VisibleRecords.size(), 200);
 }
 
+// The row-by-row comparison the sort keys stand in for: the same quicksort over IsBefore and IsAfter.
+void ReferenceSort(const TTestQuery& query, QList<TDataRecord*>& rows, int low, int high)
+{
+    int i = low;
+    int j = high;
+    TDataRecord* pivot = rows[(low + high) / 2];
+    do {
+        while (query.IsBefore(*rows[i], *pivot))
+            ++i;
+        while (query.IsAfter(*rows[j], *pivot))
+            --j;
+        if (i <= j)
+            std::swap(rows[i++], rows[j--]);
+    } while (i <= j);
+    if (low < j)
+        ReferenceSort(query, rows, low, j);
+    if (i < high)
+        ReferenceSort(query, rows, i, high);
+}
+
+TEST_F(DataQueryTest, KeyedSortOrdersAsComparingTheCellsDoes)
+{
+    Query.CreateColumns();
+    const QStringList users{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("B"), QString(),
+                            QStringLiteral("op 2"), QStringLiteral("op 10"), QStringLiteral("\u00e4")};
+    for (int id = 0; id < 400; ++id)
+        Query.Add(id, 46000 + (id * 7919 % 37) / 4.0 + (id % 3) / 86400.0, users[(id * 31) % users.size()],
+                  (id * 13) % 5);
+    const std::vector<std::vector<std::pair<const char*, int>>> specs = {
+        {{"I", 4}}, {{"D", 4}, {"I", 1}}, {{"I", 6}, {"D", 4}, {"D", 2}}, {{"D", 1}}, {{"I", 4}, {"I", 6}, {"I", 56}}};
+    for (const auto& spec : specs) {
+        Query.SortSpec.Clear();
+        for (const auto& [text, column] : spec)
+            Query.SortSpec.AddInteger(QString::fromLatin1(text), column);
+        Query.ApplyFilterAndSort();
+        QList<TDataRecord*> expected;
+        for (const auto& row : Query.AllRecords)
+            expected << row.get();
+        ReferenceSort(Query, expected, 0, static_cast<int>(expected.size()) - 1);
+        EXPECT_EQ(Query.VisibleRecords, expected) << spec.size() << " keys, first " << spec[0].second;
+    }
+}
+
 TEST_F(DataQueryTest, InsertSortedFindsThePlaceByBisection)
 {
     Query.SortFields = {{1, false, skFloat}};
@@ -266,7 +309,7 @@ TEST_F(DataQueryTest, SelectedRowsAreCopiedAsClonesInListOrder)
     const auto& first = static_cast<const TTestRecord&>(*Query.SelectedRecords[0]);
     EXPECT_EQ(first.EventId, 4);
     EXPECT_EQ(first.Note, QStringLiteral("note 4\rsecond line"));
-    EXPECT_EQ(first.NoteLine, QStringLiteral("note 4..."));
+    EXPECT_EQ(first.NoteLine(), QStringLiteral("note 4..."));
     EXPECT_NE(Query.SelectedRecords[0].get(), Query.VisibleRecords[0]);
     EXPECT_EQ(static_cast<const TTestRecord&>(*Query.SelectedRecords[1]).EventId, 1);
     Query.ClearSelectedRecords();

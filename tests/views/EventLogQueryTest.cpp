@@ -335,5 +335,40 @@ TEST_F(EventLogQueryReadTest, NewRowsFollowTheHighestId)
     EXPECT_GT(query->HighestId, EventIds[sdSystemAlarm]);
 }
 
+TEST_F(EventLogQueryReadTest, RowsOfEqualValuesShareThemAndKeepTheirOwn)
+{
+    // The seeded alarm again, twice, with their own stamps and record numbers; and another alarm.
+    TDBQueuer& db = GetDBQueuer();
+    for (int i = 1; i <= 2; ++i)
+        db.LogSystemAlarm(105, 1, false, 20 + i, nullptr, 0, QStringLiteral("Mains Fail"), 2, 12,
+                          NowDateTime() - i / 86400.0);
+    db.LogSystemAlarm(105, 1, false, 23, nullptr, 0, QStringLiteral("Low Float"), 2, 12, NowDateTime());
+    WaitForWriter();
+    const auto query = Read(0);
+    QList<const TEventLogRec*> same;
+    const TEventLogRec* other = nullptr;
+    for (const TDataRecord* row : query->VisibleRecords) {
+        const auto* event = static_cast<const TEventLogRec*>(row);
+        if (event->GetFieldText(16) == QLatin1String("Active,12,Major,Mains Fail"))
+            same << event;
+        else if (event->GetFieldText(16) == QLatin1String("Active,12,Major,Low Float"))
+            other = event;
+    }
+    ASSERT_EQ(same.size(), 3);
+    ASSERT_NE(other, nullptr);
+    for (const TEventLogRec* row : same)
+        EXPECT_EQ(&row->Values(), &same[0]->Values());
+    EXPECT_NE(&other->Values(), &same[0]->Values());
+    EXPECT_NE(same[0]->EventId, same[1]->EventId);
+    EXPECT_NE(same[0]->TimeStamp, same[1]->TimeStamp);
+    EXPECT_NE(same[0]->GetFieldText(2), same[1]->GetFieldText(2));
+    // A clone shares them too; a note set on it stays its own.
+    const std::unique_ptr<TDataRecord> clone = same[0]->Clone();
+    EXPECT_EQ(&static_cast<const TEventLogRec&>(*clone).Values(), &same[0]->Values());
+    clone->SetNote(QStringLiteral("mine"));
+    EXPECT_EQ(clone->GetFieldText(42), QStringLiteral("mine"));
+    EXPECT_EQ(same[0]->GetFieldText(42), QString());
+}
+
 }  // namespace
 }  // namespace ovd::test

@@ -34,7 +34,7 @@ public:
         case 39:
             return GetDataSourceText(DataSourceOf(RecordNumber));
         case 42:
-            return NoteLine;
+            return NoteLine();
         case 56:
             return RecordNumberText(RecordNumber);
         default:
@@ -125,7 +125,7 @@ public:
 
     // Test access to the protected steps.
     using TDataQuery::InsertSorted;
-    void Sort() { QuickSort(VisibleRecords, 0, static_cast<int>(VisibleRecords.size()) - 1); }
+    void Sort() { SortRows(VisibleRecords); }
     TTestRecord& Add(int id, double stamp, const QString& user = {}, int eventType = 0)
     {
         auto row = std::make_unique<TTestRecord>();

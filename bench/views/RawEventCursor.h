@@ -1,0 +1,147 @@
+#pragma once
+// The floor of the event-log benchmark: a plain Firebird OO-API cursor over the same procedure and
+// rows, with none of the program's own classes. The RPS filter table is written as the program's
+// reader writes it, in the read's own transaction.
+
+#include <firebird/Interface.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace ovd::bench {
+
+class TRawEventCursor {
+public:
+    // One fetched row: the output message and its layout.
+    struct TRow {
+        Firebird::IMessageMetadata* Meta;
+        const unsigned char* Buffer;
+        Firebird::IUtil* Util;
+        Firebird::ThrowStatusWrapper* Status;
+
+        bool IsNull(unsigned index) const
+        {
+            return *reinterpret_cast<const short*>(Buffer + Meta->getNullOffset(Status, index)) != 0;
+        }
+        const unsigned char* Data(unsigned index) const { return Buffer + Meta->getOffset(Status, index); }
+        int Integer(unsigned index) const
+        {
+            int value = 0;
+            std::memcpy(&value, Data(index), sizeof value);
+            return value;
+        }
+        // CHAR and VARCHAR bytes as they are stored.
+        QByteArray Text(unsigned index) const
+        {
+            const unsigned type = Meta->getType(Status, index) & ~1u;
+            if (type == SQL_VARYING) {
+                unsigned short length = 0;
+                std::memcpy(&length, Data(index), sizeof length);
+                return QByteArray(reinterpret_cast<const char*>(Data(index)) + 2, length);
+            }
+            return QByteArray(reinterpret_cast<const char*>(Data(index)), Meta->getLength(Status, index));
+        }
+        // Date and time of a TIMESTAMP column.
+        void Stamp(unsigned index, unsigned& year, unsigned& month, unsigned& day, unsigned& hours, unsigned& minutes,
+                   unsigned& seconds) const
+        {
+            ISC_TIMESTAMP stamp;
+            std::memcpy(&stamp, Data(index), sizeof stamp);
+            unsigned fractions = 0;
+            Util->decodeDate(stamp.timestamp_date, &year, &month, &day);
+            Util->decodeTime(stamp.timestamp_time, &hours, &minutes, &seconds, &fractions);
+        }
+    };
+
+    TRawEventCursor(const QString& path, const char* user, const char* password)
+        : FMaster(Firebird::fb_get_master_interface()), FStatus(FMaster->getStatus())
+    {
+        FProvider = FMaster->getDispatcher();
+        FUtil = FMaster->getUtilInterface();
+        Firebird::IXpbBuilder* dpb = FUtil->getXpbBuilder(&FStatus, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&FStatus, isc_dpb_user_name, user);
+        dpb->insertString(&FStatus, isc_dpb_password, password);
+        dpb->insertString(&FStatus, isc_dpb_lc_ctype, "WIN1252");
+        const QByteArray file = path.toLocal8Bit();
+        FAttachment = FProvider->attachDatabase(&FStatus, file.constData(), dpb->getBufferLength(&FStatus),
+                                                dpb->getBuffer(&FStatus));
+        dpb->dispose();
+    }
+    ~TRawEventCursor()
+    {
+        try {
+            FAttachment->detach(&FStatus);
+        } catch (const Firebird::FbException&) {
+        }
+        FProvider->release();
+        FStatus.dispose();
+    }
+    TRawEventCursor(const TRawEventCursor&) = delete;
+    TRawEventCursor& operator=(const TRawEventCursor&) = delete;
+
+    // Runs "SELECT * FROM <procedure>(0, ?, ?)<tail>" over the RPS ids, every event inside the two
+    // stamps; onRow for each row up to limit (all when negative). The rows fetched.
+    int Run(const QString& procedure, const QString& tail, const std::vector<int>& rpsIds, int limit,
+            const std::function<void(const TRow&)>& onRow)
+    {
+        using namespace Firebird;
+        IXpbBuilder* tpb = FUtil->getXpbBuilder(&FStatus, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&FStatus, isc_tpb_write);
+        tpb->insertTag(&FStatus, isc_tpb_read_committed);
+        tpb->insertTag(&FStatus, isc_tpb_rec_version);
+        ITransaction* transaction = FAttachment->startTransaction(&FStatus, tpb->getBufferLength(&FStatus),
+                                                                  tpb->getBuffer(&FStatus));
+        tpb->dispose();
+        Execute(transaction, "DELETE FROM RpsFilterList");
+        for (int id : rpsIds)
+            Execute(transaction, QStringLiteral("INSERT INTO RpsFilterList (RpsID) VALUES (%1)").arg(id).toLatin1());
+        Execute(transaction, "DELETE FROM MorraStringFilterList");
+        Execute(transaction, "DELETE FROM MorraBlocFilterList");
+        const QByteArray sql = (QStringLiteral("SELECT * FROM %1(0, ?, ?)").arg(procedure) + tail).toLatin1();
+        IStatement* statement = FAttachment->prepare(&FStatus, transaction, 0, sql.constData(), SQL_DIALECT_V6,
+                                                     IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* in = statement->getInputMetadata(&FStatus);
+        std::vector<unsigned char> input(in->getMessageLength(&FStatus));
+        for (unsigned i = 0; i < 2; ++i) {
+            ISC_TIMESTAMP stamp;
+            stamp.timestamp_date = FUtil->encodeDate(i == 0 ? 1900 : 2100, 1, 1);
+            stamp.timestamp_time = 0;
+            std::memcpy(input.data() + in->getOffset(&FStatus, i), &stamp, sizeof stamp);
+            *reinterpret_cast<short*>(input.data() + in->getNullOffset(&FStatus, i)) = 0;
+        }
+        IMessageMetadata* out = statement->getOutputMetadata(&FStatus);
+        std::vector<unsigned char> output(out->getMessageLength(&FStatus));
+        IResultSet* cursor = statement->openCursor(&FStatus, transaction, in, input.data(), out, 0);
+        const TRow row{out, output.data(), FUtil, &FStatus};
+        int rows = 0;
+        while ((limit < 0 || rows < limit) && cursor->fetchNext(&FStatus, output.data()) == IStatus::RESULT_OK) {
+            onRow(row);
+            ++rows;
+        }
+        cursor->close(&FStatus);
+        statement->free(&FStatus);
+        in->release();
+        out->release();
+        transaction->rollback(&FStatus);
+        return rows;
+    }
+
+private:
+    void Execute(Firebird::ITransaction* transaction, const QByteArray& sql)
+    {
+        FAttachment->execute(&FStatus, transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
+                             nullptr);
+    }
+
+    Firebird::IMaster* FMaster;
+    Firebird::ThrowStatusWrapper FStatus;
+    Firebird::IProvider* FProvider = nullptr;
+    Firebird::IUtil* FUtil = nullptr;
+    Firebird::IAttachment* FAttachment = nullptr;
+};
+
+}  // namespace ovd::bench
