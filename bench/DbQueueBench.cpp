@@ -269,9 +269,13 @@ int main(int argc, char** argv)
             return 1;
         Prepare(path, forced);
         TRow row{forced};
+        // Each side goes first in every other round: the table the second writes into is larger.
         for (int round = 0; round < rounds; ++round) {
-            row.Raw = std::max(row.Raw, RawRate(path, events));
+            if (round % 2 == 0)
+                row.Raw = std::max(row.Raw, RawRate(path, events));
             row.Queue = std::max(row.Queue, QueueRate(events));
+            if (round % 2 == 1)
+                row.Raw = std::max(row.Raw, RawRate(path, events));
         }
         FreeDBExecutors();
         rows.push_back(row);
