@@ -1,5 +1,5 @@
 // Event-log writes through the background writer's queue against the floor: the raw Firebird OO
-// API with the insert prepared once, committing as many events per transaction as the queue's
+// API with the program's insert (the ids its trigger gives returned) prepared once, committing as many events per transaction as the queue's
 // executor writes in a batch (like with like: the queue is handed all its events at once), on the
 // program's real
 // EventLog table (its trigger, generator and indexes) in a database made from the installation's
@@ -115,9 +115,13 @@ public:
         Check(FStatus);
         static const char insert[] =
             "INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, GroupId, RecordNumber) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?)";
+            "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING EventID, NoteID";
         FInsert = FAttachment->prepare(&FStatus, transaction, 0, insert, 3, IStatement::PREPARE_PREFETCH_METADATA);
         Check(FStatus);
+        // The ids the trigger gave come back, as the program's writer takes them.
+        FOutput = FInsert->getOutputMetadata(&FStatus);
+        Check(FStatus);
+        FOutRow.assign(FOutput->getMessageLength(&FStatus), 0);
         transaction->commit(&FStatus);
         Check(FStatus);
     }
@@ -125,6 +129,7 @@ public:
     {
         if (FInput)
             FInput->release();
+        FOutput->release();
         FInsert->free(&FStatus);
         FAttachment->detach(&FStatus);
         FProvider->release();
@@ -155,7 +160,7 @@ public:
             FTransaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
             Check(FStatus);
         }
-        FInsert->execute(&FStatus, FTransaction, input, FRow.data(), nullptr, nullptr);
+        FInsert->execute(&FStatus, FTransaction, input, FRow.data(), FOutput, FOutRow.data());
         Check(FStatus);
         if (commit) {
             FTransaction->commit(&FStatus);
@@ -192,7 +197,9 @@ private:
     IStatement* FInsert = nullptr;
     ITransaction* FTransaction = nullptr;
     IMessageMetadata* FInput = nullptr;
+    IMessageMetadata* FOutput = nullptr;
     std::vector<unsigned char> FRow;
+    std::vector<unsigned char> FOutRow;
 };
 
 // ---- The two sides, in events per second -------------------------------------------------------
