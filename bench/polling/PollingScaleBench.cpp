@@ -155,6 +155,24 @@ std::unique_ptr<TDeviceSimulator> NewFyrnaDevice(TMibSpecCatalogue& catalogue, i
     return device;
 }
 
+// A Fyrna test-model device whose values differ a little from device to device.
+std::unique_ptr<TDeviceSimulator> NewTestDevice(const TMibSpec& spec, int index)
+{
+    auto device = std::make_unique<TDeviceSimulator>(spec);
+    device->SetData(kVersionId, Word(1));
+    device->SetData(kIdentityId, Text(SerialOf(index).toLatin1().constData()));
+    device->SetData(kCrcId, QByteArray("\x00\x00\x12\x34", 4));
+    device->SetData(kSiteId, Text("Site") + Text(QByteArray::number(index).constData()));
+    device->SetData(kFloatId, Word(530 + index % 10));
+    device->SetData(kDelayId, Word(30));
+    device->SetData(kAlarmId, Word(index % 3));
+    device->SetData(kBusId, Word(520 + index % 20));
+    device->SetData(kLoadId, Word(10 + index % 50));
+    device->SetData(kTestId, QByteArray(1, 0));
+    device->SetData(kTestStateId, QByteArray(1, 0));
+    return device;
+}
+
 int Serve(int first, int count, int replyDelayMs, bool fyrna)
 {
     RaiseOpenFileLimit();
@@ -166,30 +184,7 @@ int Serve(int first, int count, int replyDelayMs, bool fyrna)
     QStringList frames;
     bool marked = false;
     for (int i = first; i < first + count; ++i) {
-        if (fyrna) {
-            auto device = NewFyrnaDevice(catalogue, i);
-            device->SetReplyDelay(replyDelayMs);
-            const quint16 port = device->ListenTcp();
-            if (port == 0) {
-                out << "error listen " << i << Qt::endl;
-                return 1;
-            }
-            out << port << '\n';
-            devices.push_back(std::move(device));
-            continue;
-        }
-        auto device = std::make_unique<TDeviceSimulator>(spec);
-        device->SetData(kVersionId, Word(1));
-        device->SetData(kIdentityId, Text(SerialOf(i).toLatin1().constData()));
-        device->SetData(kCrcId, QByteArray("\x00\x00\x12\x34", 4));
-        device->SetData(kSiteId, Text("Site") + Text(QByteArray::number(i).constData()));
-        device->SetData(kFloatId, Word(530 + i % 10));
-        device->SetData(kDelayId, Word(30));
-        device->SetData(kAlarmId, Word(i % 3));
-        device->SetData(kBusId, Word(520 + i % 20));
-        device->SetData(kLoadId, Word(10 + i % 50));
-        device->SetData(kTestId, QByteArray(1, 0));
-        device->SetData(kTestStateId, QByteArray(1, 0));
+        std::unique_ptr<TDeviceSimulator> device = fyrna ? NewFyrnaDevice(catalogue, i) : NewTestDevice(spec, i);
         device->SetReplyDelay(replyDelayMs);
         const quint16 port = device->ListenTcp();
         if (port == 0) {
