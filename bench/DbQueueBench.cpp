@@ -1,9 +1,11 @@
 // Event-log writes through the background writer's queue against the floor: the raw Firebird OO
-// API with the insert prepared once, one event and one transaction at a time, on the program's real
+// API with the program's insert (the ids its trigger gives returned) prepared once, committing as many events per transaction as the queue's
+// executor writes in a batch (like with like: the queue is handed all its events at once), on the
+// program's real
 // EventLog table (its trigger, generator and indexes) in a database made from the installation's
 // template and upgraded to the current schema. Both sides run once with forced (synchronous) writes
 // and once without, each on a database of its own, alternating and keeping each side's best rate;
-// the figure is the ratio within one run (goal: the queue at least 0.8 of the raw rate).
+// the figure is the ratio within one run (goal: the queue at least 0.9 of the raw rate).
 //
 //   DbQueueBench [--events 2000] [--rounds 3]
 
@@ -12,6 +14,7 @@
 #include "core/CommandLine.h"
 #include "core/GlobalConfig.h"
 #include "db/DBAccess.h"
+#include "db/DBExecutor.h"
 #include "db/DBThreadedAccess.h"
 #include "db/DBUpgrade.h"
 #include "db/EventLogWriterQI.h"
@@ -112,9 +115,13 @@ public:
         Check(FStatus);
         static const char insert[] =
             "INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, GroupId, RecordNumber) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?)";
+            "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING EventID, NoteID";
         FInsert = FAttachment->prepare(&FStatus, transaction, 0, insert, 3, IStatement::PREPARE_PREFETCH_METADATA);
         Check(FStatus);
+        // The ids the trigger gave come back, as the program's writer takes them.
+        FOutput = FInsert->getOutputMetadata(&FStatus);
+        Check(FStatus);
+        FOutRow.assign(FOutput->getMessageLength(&FStatus), 0);
         transaction->commit(&FStatus);
         Check(FStatus);
     }
@@ -122,14 +129,15 @@ public:
     {
         if (FInput)
             FInput->release();
+        FOutput->release();
         FInsert->free(&FStatus);
         FAttachment->detach(&FStatus);
         FProvider->release();
         FStatus.dispose();
     }
 
-    // One event in one transaction, committed.
-    void Write(int number)
+    // One event, in the transaction open or a new one; committed when asked.
+    void Write(int number, bool commit)
     {
         IMessageMetadata* input = Input();
         std::memset(FRow.data(), 0, FRow.size());
@@ -148,12 +156,17 @@ public:
         put(4, -1);
         put(5, 0);
         put(6, -1);
-        ITransaction* transaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
+        if (!FTransaction) {
+            FTransaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
+            Check(FStatus);
+        }
+        FInsert->execute(&FStatus, FTransaction, input, FRow.data(), FOutput, FOutRow.data());
         Check(FStatus);
-        FInsert->execute(&FStatus, transaction, input, FRow.data(), nullptr, nullptr);
-        Check(FStatus);
-        transaction->commit(&FStatus);
-        Check(FStatus);
+        if (commit) {
+            FTransaction->commit(&FStatus);
+            Check(FStatus);
+            FTransaction = nullptr;
+        }
     }
 
 private:
@@ -182,8 +195,11 @@ private:
     IProvider* FProvider;
     IAttachment* FAttachment = nullptr;
     IStatement* FInsert = nullptr;
+    ITransaction* FTransaction = nullptr;
     IMessageMetadata* FInput = nullptr;
+    IMessageMetadata* FOutput = nullptr;
     std::vector<unsigned char> FRow;
+    std::vector<unsigned char> FOutRow;
 };
 
 // ---- The two sides, in events per second -------------------------------------------------------
@@ -193,8 +209,9 @@ double RawRate(const QString& path, int events)
     TRawWriter writer(path);
     QElapsedTimer timer;
     timer.start();
+    const int perTransaction = static_cast<int>(TDBExecutor::kBatchLimit);
     for (int i = 0; i < events; ++i)
-        writer.Write(i);
+        writer.Write(i, (i + 1) % perTransaction == 0 || i + 1 == events);
     return events / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
 }
 
@@ -259,15 +276,20 @@ int main(int argc, char** argv)
             return 1;
         Prepare(path, forced);
         TRow row{forced};
+        // Each side goes first in every other round: the table the second writes into is larger.
         for (int round = 0; round < rounds; ++round) {
-            row.Raw = std::max(row.Raw, RawRate(path, events));
+            if (round % 2 == 0)
+                row.Raw = std::max(row.Raw, RawRate(path, events));
             row.Queue = std::max(row.Queue, QueueRate(events));
+            if (round % 2 == 1)
+                row.Raw = std::max(row.Raw, RawRate(path, events));
         }
         FreeDBExecutors();
         rows.push_back(row);
     }
     Out() << "Events per second, " << events << " events a side, best of " << rounds << " rounds\n\n"
-          << "| forced writes | raw OO API, insert prepared once | through the queue | queue / raw |\n|---|---|---|---|\n";
+          << "| forced writes | raw OO API, insert prepared once, " << TDBExecutor::kBatchLimit
+          << " events a transaction | through the queue | queue / raw |\n|---|---|---|---|\n";
     for (const TRow& row : rows)
         Out() << "| " << (row.ForcedWrites ? "on" : "off") << " | " << QString::number(row.Raw, 'f', 0) << " | "
               << QString::number(row.Queue, 'f', 0) << " | "

@@ -1,11 +1,17 @@
-// Polling at scale: N simulated Fyrna test devices on loopback TCP, polled by the real engine (RPS
-// list, comm manager, coordinators, connectors, polling machines) for N = 100, 1,000 and 10,000
-// (or the sizes given), and the floor: the same frames over the same kind of sockets sent by a
-// plain blocking client loop. The devices run in child processes (this program with --serve), so
-// that the CPU time and the resident memory measured are the engine's alone.
+// Polling at scale: N simulated devices on loopback TCP, polled by the real engine (RPS list, comm
+// manager, coordinators, connectors, polling machines) for N = 100, 1,000 and 10,000 (or the sizes
+// given), and the floor: the first device's own request frames, byte for byte, sent over the same
+// kind of sockets by a plain blocking client loop. Two models: the Fyrna test model (a few requests
+// a session, no database) and the real Fyrna model (configuration 150, real-time 39, automatic
+// upload of both logs on, into an embedded database; at 1,000 devices at most unless the sizes are
+// given). The devices run in child processes (this program with --serve), so that the CPU time and
+// the memory measured are the engine's alone; each model and size runs in a child of its own.
 //
 //   PollingScaleBench [--sizes 100,1000,10000] [--alarm 10] [--data 30] [--seconds 60]
-//                     [--connection-limit L]   (the configured TCP connection limit; 0: none)
+//                     [--models test,fyrna]    (the models, each size on each)
+//                     [--register-seconds 300] (the window for every device to register)
+//                     [--connection-limit L]   (the configured TCP connection limit; 0: none;
+//                                               the test model only)
 //                     [--qt-timers 1]          (one Qt timer per engine timer, for comparison)
 //                     [--reply-delay-ms D]     (the devices answer each frame D ms after it came;
 //                                               the floor's own run has them answer at once)
@@ -14,10 +20,15 @@
 //                                               runs once on each, in turn, in child processes)
 //
 // Figures per N: completed sessions per second, engine CPU per session and its ratio to the floor,
-// resident memory per RPS, the share of polls that started on time (and how late the others were),
-// the time to load and enable the RPS list and its ratio to reading the file's bytes, the
-// connection limit in force and the machine's load average at the end of the window.
+// resident memory and heap (allocated bytes) per registered, polled device, the share of polls that
+// started on time (and how late the others were; the test model only), the time to load and enable
+// the RPS list and its ratio to reading the file's bytes, the time until every device registered
+// and per device (it says when not every one did in its window), the connection limit in force
+// and the machine's load average at the end of the window. At the end, each model's figures
+// against the goals: CPU per session <= 3x the floor, <= 50 KB heap per Fyrna, registration per
+// device at the largest size <= 1.5x at the smallest.
 
+#include "app/eventlog/FyrnaLogUploadFixture.h"
 #include "devices/framework/SimulatorLine.h"
 #include "polling/TestFyrnaManager.h"
 
@@ -53,6 +64,7 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <malloc.h>
+#include <map>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -117,33 +129,62 @@ void RunFor(int ms)
 
 // ---- The device side -------------------------------------------------------------------------
 
-// One device's request log, tallied: sessions begun ("Connect"), ended ("Disconnect"), requests.
+// The devices' request logs, tallied: sessions begun ("Connect", or the Fyrna's "Open"), ended
+// ("Disconnect", "Close"), request frames.
 struct TTally {
     qint64 Connects = 0;
     qint64 Disconnects = 0;
     qint64 Requests = 0;
 };
 
-int Serve(int first, int count, int replyDelayMs)
+// A Fyrna controller of configuration 150 and real-time 39 whose logs hold a few records, which
+// the engine uploads once and then keeps asking after.
+constexpr int kFyrnaConfig = 150;
+constexpr int kFyrnaRealTime = 39;
+constexpr int kHeldLogRecords = 20;
+
+std::unique_ptr<TDeviceSimulator> NewFyrnaDevice(TMibSpecCatalogue& catalogue, int index)
+{
+    catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+    auto device = std::make_unique<TDeviceSimulator>(catalogue.LoadInterface(TMonitorType::Fyrna, kFyrnaConfig, false));
+    device->AddInterface(catalogue.LoadInterface(TMonitorType::Fyrna, kFyrnaRealTime, true));
+    FillFyrnaDevice(*device, kFyrnaConfig, kFyrnaRealTime);
+    device->SetData(kFyrnaSerialId, FyrnaText(SerialOf(index).toLatin1().constData()));
+    HoldLogRecords(*device, false, 0, kHeldLogRecords);
+    HoldLogRecords(*device, true, 0, kHeldLogRecords);
+    return device;
+}
+
+// A Fyrna test-model device whose values differ a little from device to device.
+std::unique_ptr<TDeviceSimulator> NewTestDevice(const TMibSpec& spec, int index)
+{
+    auto device = std::make_unique<TDeviceSimulator>(spec);
+    device->SetData(kVersionId, Word(1));
+    device->SetData(kIdentityId, Text(SerialOf(index).toLatin1().constData()));
+    device->SetData(kCrcId, QByteArray("\x00\x00\x12\x34", 4));
+    device->SetData(kSiteId, Text("Site") + Text(QByteArray::number(index).constData()));
+    device->SetData(kFloatId, Word(530 + index % 10));
+    device->SetData(kDelayId, Word(30));
+    device->SetData(kAlarmId, Word(index % 3));
+    device->SetData(kBusId, Word(520 + index % 20));
+    device->SetData(kLoadId, Word(10 + index % 50));
+    device->SetData(kTestId, QByteArray(1, 0));
+    device->SetData(kTestStateId, QByteArray(1, 0));
+    return device;
+}
+
+int Serve(int first, int count, int replyDelayMs, bool fyrna)
 {
     RaiseOpenFileLimit();
     TMibSpecCatalogue catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
     const TMibSpec& spec = LoadTestSpec(catalogue);
     std::vector<std::unique_ptr<TDeviceSimulator>> devices;
     QTextStream out(stdout);
+    // The first device's request frames from the last "mark" on, as they came (the floor replays them).
+    QStringList frames;
+    bool marked = false;
     for (int i = first; i < first + count; ++i) {
-        auto device = std::make_unique<TDeviceSimulator>(spec);
-        device->SetData(kVersionId, Word(1));
-        device->SetData(kIdentityId, Text(SerialOf(i).toLatin1().constData()));
-        device->SetData(kCrcId, QByteArray("\x00\x00\x12\x34", 4));
-        device->SetData(kSiteId, Text("Site") + Text(QByteArray::number(i).constData()));
-        device->SetData(kFloatId, Word(530 + i % 10));
-        device->SetData(kDelayId, Word(30));
-        device->SetData(kAlarmId, Word(i % 3));
-        device->SetData(kBusId, Word(520 + i % 20));
-        device->SetData(kLoadId, Word(10 + i % 50));
-        device->SetData(kTestId, QByteArray(1, 0));
-        device->SetData(kTestStateId, QByteArray(1, 0));
+        std::unique_ptr<TDeviceSimulator> device = fyrna ? NewFyrnaDevice(catalogue, i) : NewTestDevice(spec, i);
         device->SetReplyDelay(replyDelayMs);
         const quint16 port = device->ListenTcp();
         if (port == 0) {
@@ -153,23 +194,29 @@ int Serve(int first, int count, int replyDelayMs)
         out << port << '\n';
         devices.push_back(std::move(device));
     }
+    constexpr qsizetype kMostFrames = 4000;
+    devices.front()->OnFrame = [&](const QByteArray& frame) {
+        if (marked && frames.size() < kMostFrames)
+            frames << QString::fromLatin1(frame.toHex());
+    };
     out << "ready" << Qt::endl;
 
-    // The first device's requests are kept as they came, sessions apart, for the floor to replay.
+    // A Fyrna's sessions open and close its database on a line that stays connected.
+    const QString begins = fyrna ? QStringLiteral("Open") : QStringLiteral("Connect");
+    const QString ends = fyrna ? QStringLiteral("Close") : QStringLiteral("Disconnect");
     TTally tally;
-    QStringList trace;
     const auto take = [&] {
         for (std::size_t i = 0; i < devices.size(); ++i) {
             QStringList& log = devices[i]->Log;
             for (const QString& line : log) {
-                if (line == QLatin1String("Connect"))
+                if (line == begins)
                     ++tally.Connects;
-                else if (line == QLatin1String("Disconnect"))
+                else if (line == ends)
                     ++tally.Disconnects;
-                ++tally.Requests;
+                // The Fyrna's are what its command writes did, not frames.
+                if (!fyrna || (line != begins && line != ends))
+                    ++tally.Requests;
             }
-            if (i == 0 && trace.size() < 1000)
-                trace += log;
             log.clear();
         }
     };
@@ -190,7 +237,12 @@ int Serve(int first, int count, int replyDelayMs)
         if (command == "count")
             out << tally.Connects << ' ' << tally.Disconnects << ' ' << tally.Requests << Qt::endl;
         else if (command == "trace")
-            out << trace.join(QLatin1Char(',')) << Qt::endl;
+            out << frames.join(QLatin1Char(',')) << Qt::endl;
+        else if (command == "mark") {
+            frames.clear();
+            marked = true;
+            out << "ok" << Qt::endl;
+        }
         else if (command.startsWith("delay ")) {
             for (const auto& device : devices)
                 device->SetReplyDelay(command.mid(6).toInt());
@@ -203,7 +255,7 @@ int Serve(int first, int count, int replyDelayMs)
 // One process of devices.
 class TDeviceProcess {
 public:
-    TDeviceProcess(int first, int count, int replyDelayMs)
+    TDeviceProcess(int first, int count, int replyDelayMs, bool fyrna)
     {
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The devices' own dispatcher stays the same whichever the engine runs on.
@@ -212,7 +264,7 @@ public:
         FProcess.setProcessEnvironment(environment);
         FProcess.start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--serve"), QString::number(first), QString::number(count),
-                        QString::number(replyDelayMs)});
+                        QString::number(replyDelayMs), fyrna ? QStringLiteral("fyrna") : QStringLiteral("test")});
     }
     ~TDeviceProcess()
     {
@@ -256,11 +308,11 @@ class TDevices {
 public:
     static constexpr int kPerProcess = 1000;
 
-    TDevices(int count, int replyDelayMs)
+    TDevices(int count, int replyDelayMs, bool fyrna)
     {
         for (int first = 0; first < count; first += kPerProcess)
             FProcesses.push_back(
-                std::make_unique<TDeviceProcess>(first, std::min(kPerProcess, count - first), replyDelayMs));
+                std::make_unique<TDeviceProcess>(first, std::min(kPerProcess, count - first), replyDelayMs, fyrna));
         for (std::size_t i = 0; i < FProcesses.size(); ++i)
             FProcesses[i]->ReadPorts(std::min(kPerProcess, count - static_cast<int>(i) * kPerProcess), Ports);
     }
@@ -284,10 +336,16 @@ public:
         for (const auto& process : FProcesses)
             process->Ask(command.constData());
     }
-    // The first device's requests, such as "Connect", "Read 16394", "Disconnect".
-    QStringList Trace()
+    // The first device's request frames from now on are kept.
+    void Mark() { FProcesses.front()->Ask("mark\n"); }
+    // Those frames, unstuffed, in order.
+    std::vector<QByteArray> Trace()
     {
-        return QString::fromLatin1(FProcesses.front()->Ask("trace\n")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        std::vector<QByteArray> frames;
+        for (const QByteArray& hex : FProcesses.front()->Ask("trace\n").split(','))
+            if (!hex.isEmpty())
+                frames.push_back(QByteArray::fromHex(hex));
+        return frames;
     }
 
     std::vector<quint16> Ports;
@@ -431,6 +489,9 @@ struct TSettings {
     // The configured "TCP Simultaneous Connection Limit"; negative: the program's default.
     int ConnectionLimit = -1;
     int ReplyDelayMs = 0;
+    // The real Fyrna model (configuration 150, real-time 39, log upload on) instead of the test model.
+    bool Fyrna = false;
+    int RegisterSeconds = 300;
 };
 
 struct TResult {
@@ -442,6 +503,8 @@ struct TResult {
     double CpuPerSessionUs = 0;
     double FloorCpuPerSessionUs = 0;
     double KbPerRps = 0;
+    double HeapKbPerRps = 0;
+    double FloorRequestsPerSession = 0;
     qint64 Polls = 0;
     double OnTimeShare = 0;
     double WithinGoalShare = 0;
@@ -486,12 +549,14 @@ int OpenFileCount()
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
 }
 
+constexpr int kFirstRpsId = 1000;
+
 // Writes the RPS list of count devices, one per port, polled at the given rates.
 void WriteRpsList(const std::vector<quint16>& ports, const TSettings& settings)
 {
     TRpsList& list = GetRpsList();
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        TRps& rps = list.AddRpsWithId(static_cast<int>(100 + i), CreateRpsIdentity(TMonitorType::Fyrna));
+        TRps& rps = list.AddRpsWithId(kFirstRpsId + static_cast<int>(i), CreateRpsIdentity(TMonitorType::Fyrna));
         rps.Name = SerialOf(static_cast<int>(i));
         TCommsSettings& comms = *rps.CommsSettings;
         comms.LinkType = ltEthernet;
@@ -520,43 +585,55 @@ int RegisteredCount()
 
 // ---- The floor -------------------------------------------------------------------------------
 
-QByteArray FrameBytes(int code, int toggle, const QByteArray& data)
+// The frame's code, and the configuration command it writes (-1: none).
+constexpr int kCommandOpen = 0;
+constexpr int kCommandClose = 1;
+int FrameCode(const QByteArray& frame)
 {
-    const TTarselFrameHeader header{.Address = 1, .Subaddress = 0, .Toggle = toggle};
-    const TByteString frame = TTarselFrame::Build({}, header, code, TByteString(data));
-    return TTarselFrame::Stuff(frame, false).GetStringValue();
+    return static_cast<std::uint8_t>(frame[3]) & TTarselFrame::kCodeMask;
+}
+int FrameCommand(const QByteArray& frame)
+{
+    constexpr int kBodyAt = 5;
+    constexpr int kWriteBit = 0x8000;
+    if (FrameCode(frame) != TTarselFrame::kData || frame.size() < kBodyAt + 6)
+        return -1;
+    const auto byte = [&](int i) { return static_cast<std::uint8_t>(frame[kBodyAt + i]); };
+    if (((byte(0) << 8) | byte(1)) != (TDeviceSimulator::kCommandId | kWriteBit))
+        return -1;
+    return static_cast<int>((quint32(byte(2)) << 24) | (quint32(byte(3)) << 16) | (quint32(byte(4)) << 8) | byte(5))
+           - TDeviceSimulator::kCommandBase;
 }
 
-// The requests of the sessions the first device saw, as frames, one list per session.
-std::vector<std::vector<QByteArray>> SessionFrames(const QStringList& trace)
+// The sessions of the frames the first device took, each as its frames' bytes on the wire. A
+// session is a connection, from the link's connect to its disconnect (the test model), or, on a
+// line that stays connected, the configuration database opened and closed again (the Fyrna). A
+// session cut off by the start or the end of the trace is left out.
+std::vector<std::vector<QByteArray>> SessionFrames(const std::vector<QByteArray>& frames)
 {
     std::vector<std::vector<QByteArray>> sessions;
     std::vector<QByteArray> current;
-    int toggle = 0;
-    for (const QString& request : trace) {
-        if (request == QLatin1String("Connect")) {
+    int endCode = -1;
+    for (const QByteArray& frame : frames) {
+        if (frame.size() < 5)
+            continue;
+        const int code = FrameCode(frame);
+        const int command = FrameCommand(frame);
+        if (code == TTarselFrame::kConnect || (endCode < 0 && command == kCommandOpen)) {
             current.clear();
-            toggle = 0;
-            current.push_back(FrameBytes(TTarselFrame::kConnect, toggle, {}));
-        } else if (request == QLatin1String("Disconnect")) {
-            current.push_back(FrameBytes(TTarselFrame::kDisconnect, toggle, {}));
-            // Only whole sessions of polling, not the enabling's.
-            if (current.size() > 2 && !trace.isEmpty())
+            endCode = code == TTarselFrame::kConnect ? TTarselFrame::kDisconnect : kCommandClose;
+        }
+        if (endCode < 0)
+            continue;
+        current.push_back(TTarselFrame::Stuff(TByteString(frame), false).GetStringValue());
+        if ((endCode == TTarselFrame::kDisconnect && code == TTarselFrame::kDisconnect)
+            || (endCode == kCommandClose && command == kCommandClose)) {
+            if (current.size() > 2)
                 sessions.push_back(current);
             current.clear();
-        } else if (request.startsWith(QLatin1String("Read ")) || request.startsWith(QLatin1String("Write "))) {
-            const bool write = request.startsWith(QLatin1String("Write "));
-            const int id = request.section(QLatin1Char(' '), 1).toInt() | (write ? 0x8000 : 0);
-            QByteArray data = Word(id);
-            if (write)
-                data.append('\0');
-            current.push_back(FrameBytes(TTarselFrame::kData, toggle, data));
+            endCode = -1;
         }
-        toggle ^= 1;
     }
-    // The enabling session (the first) reads more than polling does: left out when others exist.
-    if (sessions.size() > 1)
-        sessions.erase(sessions.begin());
     return sessions;
 }
 
@@ -599,58 +676,149 @@ bool ReadReply(int fd)
     }
 }
 
-// The sessions replayed one after the other by a blocking client over fresh TCP connections to
-// the devices in turn; the CPU time per session, in microseconds.
+int ConnectTo(quint16 port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool Exchange(int fd, const QByteArray& frame)
+{
+    return write(fd, frame.constData(), static_cast<size_t>(frame.size())) == frame.size() && ReadReply(fd);
+}
+
+// The sessions replayed one after the other by a blocking client to the devices in turn; the CPU
+// time per session, in microseconds. Sessions of a connection each take a fresh one; sessions on a
+// line that stays connected go over lines connected (and their link connected) beforehand, as the
+// engine's are.
 double FloorCpuPerSession(const std::vector<quint16>& ports, const std::vector<std::vector<QByteArray>>& sessions,
                           int count)
 {
     if (sessions.empty())
         return 0;
+    const bool ownConnection = FrameCode(QByteArray::fromRawData(sessions.front().front().constData(),
+                                                                 sessions.front().front().size()))
+                               == TTarselFrame::kConnect;
+    const std::size_t lineCount = std::min(ports.size(), static_cast<std::size_t>(count));
+    std::vector<int> lines;
+    if (!ownConnection) {
+        const TTarselFrameHeader header{.Address = 1, .Subaddress = 0, .Toggle = 0};
+        const QByteArray connectFrame =
+            TTarselFrame::Stuff(TTarselFrame::Build({}, header, TTarselFrame::kConnect, TByteString()), false).GetStringValue();
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            const int fd = ConnectTo(ports[i]);
+            if (fd < 0 || !Exchange(fd, connectFrame))
+                break;
+            lines.push_back(fd);
+        }
+        if (lines.size() < lineCount) {
+            for (int fd : lines)
+                close(fd);
+            return 0;
+        }
+    }
     const double cpuBefore = CpuSeconds();
     int done = 0;
     for (int s = 0; s < count; ++s) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(ports[static_cast<std::size_t>(s) % ports.size()]);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const std::size_t line = static_cast<std::size_t>(s) % (ownConnection ? ports.size() : lineCount);
+        const int fd = ownConnection ? ConnectTo(ports[line]) : lines[line];
+        bool ok = fd >= 0;
         for (const QByteArray& frame : sessions[static_cast<std::size_t>(s) % sessions.size()]) {
             if (!ok)
                 break;
-            ok = write(fd, frame.constData(), static_cast<size_t>(frame.size())) == frame.size() && ReadReply(fd);
+            ok = Exchange(fd, frame);
         }
-        if (fd >= 0)
+        if (ownConnection && fd >= 0)
             close(fd);
         done += ok ? 1 : 0;
     }
-    return done == 0 ? 0 : (CpuSeconds() - cpuBefore) * 1e6 / done;
+    const double cpu = CpuSeconds() - cpuBefore;
+    for (int fd : lines)
+        close(fd);
+    return done == 0 ? 0 : cpu * 1e6 / done;
 }
 
 // ---- One size --------------------------------------------------------------------------------
+
+// The real Fyrna model's world: the program's Fyrna classes and interface files, the facade on an
+// upgraded database with automatic log upload, and the program's alarm list; the engine on the
+// program's timers.
+class TFyrnaWorld : public FyrnaLogUploadersEndToEnd {
+public:
+    void TestBody() override {}
+    void Start()
+    {
+        SetUp();
+        ResetRpsList();
+        ResetCommManager();
+        CreateCommManager(CreateEngineTimer);
+        TFyrna::SetNextServices(std::nullopt);
+    }
+    void Stop() { TearDown(); }
+    // The devices' rows, which their logs' records refer to.
+    void AddRows(int firstId, int count) const
+    {
+        QStringList statements;
+        for (int id = firstId; id < firstId + count; ++id)
+            statements << QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, '%2')").arg(id).arg(SerialOf(id - firstId));
+        RunStatements(FPath, statements);
+    }
+    // Every registered device uploads both its logs automatically.
+    static void UploadAll()
+    {
+        for (int i = 0; i < GetRpsList().GetCount(); ++i) {
+            auto* rps = dynamic_cast<TFyrna*>(GetRpsList().GetRps(i));
+            if (rps && rps->EventLog && rps->DataLog) {
+                rps->EventLog->EnableAutomatic();
+                rps->DataLog->EnableAutomatic();
+            }
+        }
+    }
+};
+
+// Bytes the heap holds, mapped blocks included.
+double HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
 
 TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
 {
     TResult r;
     r.N = n;
-    TDevices devices(n, settings.ReplyDelayMs);
+    TDevices devices(n, settings.ReplyDelayMs, settings.Fyrna);
     if (!devices.Ok(n)) {
         QTextStream(stderr) << "The devices of N = " << n << " did not start\n";
         return r;
     }
     QTemporaryDir dir;
-    SetCommandLineParameters({QStringLiteral("/Path=") + dir.path()});
-    {
+    std::unique_ptr<TFyrnaWorld> world;
+    if (settings.Fyrna) {
+        world = std::make_unique<TFyrnaWorld>();
+        world->Start();
+        world->AddRows(kFirstRpsId, n);
+    } else {
+        SetCommandLineParameters({QStringLiteral("/Path=") + dir.path()});
         QFile config(dir.path() + QLatin1Char('/') + GetConfigFileName());
         config.open(QIODevice::WriteOnly);
         config.write("[FileLocations]\nDataPath=" + dir.path().toUtf8() + "\n");
         if (settings.ConnectionLimit >= 0)
             config.write("[Comms]\nTCP Simultaneous Connection Limit=" + QByteArray::number(settings.ConnectionLimit) + "\n");
+        config.close();
+        ResetAppConfig();
+        TBenchRps::Spec = &spec;
+        CreateCommManager(CreateEngineTimer);
     }
-    ResetAppConfig();
     r.ConnectionLimit = GetAppConfig().GetTcpSimultaneousConnectionLimit();
-    TBenchRps::Spec = &spec;
-    CreateCommManager(CreateEngineTimer);
     WriteRpsList(devices.Ports, settings);
 
     // Reading the file's bytes, warm, as the load reads them.
@@ -666,6 +834,7 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
 
     malloc_trim(0);
     const double residentBefore = ResidentBytes();
+    const double heapBefore = HeapBytes();
     timer.start();
     GetRpsList().LoadFromFile();
     r.LoadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -673,16 +842,22 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     GetRpsList().StartAllComms();
     r.EnableMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     // Enabled over the wire: every device polled once and registered.
-    const qint64 registerDeadline = NowMs() + 120000;
+    const qint64 registerDeadline = NowMs() + static_cast<qint64>(settings.RegisterSeconds) * kMsPerSecond;
     while (RegisteredCount() < n && NowMs() < registerDeadline)
         RunFor(100);
     r.RegisterAllMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     r.Registered = RegisteredCount();
+    if (r.Registered < n)
+        QTextStream(stdout) << "N = " << n << ": only " << r.Registered << " of " << n << " devices registered in "
+                            << settings.RegisterSeconds << " s; the figures below are of those\n";
+    if (world)
+        TFyrnaWorld::UploadAll();
 
-    // Settled into the steady rhythm, then measured.
+    // Settled into the steady rhythm (the logs' first uploads done), then measured.
     RunFor(std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
     Stats = {};
     Stats.Recording = true;
+    devices.Mark();
     const TTally before = devices.Count();
     const double cpuBefore = CpuSeconds();
     const qint64 start = NowMs();
@@ -702,11 +877,13 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     Stats.Recording = false;
     r.LoadAverage = LoadAverage();
     const double residentAfter = ResidentBytes();
+    const double heapAfter = HeapBytes();
     r.OpenFiles = OpenFileCount();
 
-    // Polls due more than a second ago that have not started are late until now.
+    // Polls due more than a second ago that have not started are late until now (the test model's
+    // timers note when polls fall due).
     const qint64 now = NowMs();
-    for (int i = 0; i < GetRpsList().GetCount(); ++i) {
+    for (int i = 0; i < GetRpsList().GetCount() && !world; ++i) {
         const qint64 due = static_cast<TBenchRps*>(GetRpsList().GetRps(i))->Track.Due;
         if (due >= 0 && now - due > kGoalLateMs) {
             Stats.Lateness.push_back(now - due);
@@ -720,6 +897,7 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     r.RequestsPerSession = sessions ? static_cast<double>(after.Requests - before.Requests) / sessions : 0;
     r.CpuPerSessionUs = sessions ? cpu * 1e6 / static_cast<double>(sessions) : 0;
     r.KbPerRps = (residentAfter - residentBefore) / 1024.0 / n;
+    r.HeapKbPerRps = (heapAfter - heapBefore) / 1024.0 / n;
     std::vector<qint64>& late = Stats.Lateness;
     std::sort(late.begin(), late.end());
     r.Polls = static_cast<qint64>(late.size());
@@ -735,14 +913,20 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     }
 
     // The engine stops before the floor runs against the same devices.
-    const QStringList trace = devices.Trace();
-    ResetRpsList();
-    ResetCommManager();
+    const std::vector<QByteArray> trace = devices.Trace();
+    if (world) {
+        world->Stop();
+        world.reset();
+    } else {
+        ResetRpsList();
+        ResetCommManager();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RunFor(200);
     devices.SetReplyDelay(0);
     // The median of three runs: a single one moved by half between runs on a shared machine.
     const std::vector<std::vector<QByteArray>> replayed = SessionFrames(trace);
+    r.FloorRequestsPerSession = replayed.empty() ? 0 : static_cast<double>(replayed.front().size());
     std::vector<double> floors;
     for (int run = 0; run < 3; ++run)
         floors.push_back(FloorCpuPerSession(devices.Ports, replayed, std::clamp(n, 2000, 5000)));
@@ -759,26 +943,33 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
         << (settings.ConnectionLimit < 0 ? QStringLiteral("default") : QString::number(settings.ConnectionLimit))
         << ", devices answering after " << settings.ReplyDelayMs << " ms, engine on "
         << QAbstractEventDispatcher::instance()->metaObject()->className() << "\n\n";
-    out << "| N | sessions/s | requests/session | engine CPU/session (us) | floor CPU/session (us) | ratio"
-           " | resident KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
+    out << "| model | N | sessions/s | requests/session | engine CPU/session (us) | floor CPU/session (us) | ratio"
+           " | resident KB/RPS | heap KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
            " | not started | load (ms) | enable (ms) | load+enable / read bytes | file bytes | all registered (ms)"
-           " | lines | most requests waiting | open files | sessions begun, not ended | connection limit"
-           " | load average |\n|"
-        << QString(QStringLiteral("---|")).repeated(25) << "\n";
+           " | registration/device (ms) | lines | most requests waiting | open files | sessions begun, not ended | connection limit"
+           " | load average | floor requests/session |\n|"
+        << QString(QStringLiteral("---|")).repeated(28) << "\n";
     for (const TResult& r : results) {
         const double ratio = r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0;
         const double readRatio = r.ReadBytesMs > 0 ? (r.LoadMs + r.EnableMs) / r.ReadBytesMs : 0;
-        out << "| " << r.N << " | " << QString::number(r.SessionsPerSecond, 'f', 1) << " | "
+        const QString model = settings.Fyrna ? QStringLiteral("fyrna") : QStringLiteral("test");
+        // The Fyrna's polls are not timed against their due times.
+        const auto timed = [&](const QString& figure) { return r.Polls ? figure : QStringLiteral("-"); };
+        out << "| " << model << " | " << r.N << " | " << QString::number(r.SessionsPerSecond, 'f', 1) << " | "
             << QString::number(r.RequestsPerSession, 'f', 2) << " | " << QString::number(r.CpuPerSessionUs, 'f', 0)
             << " | " << QString::number(r.FloorCpuPerSessionUs, 'f', 0) << " | " << QString::number(ratio, 'f', 2)
-            << " | " << QString::number(r.KbPerRps, 'f', 1) << " | " << r.Polls << " | "
-            << QString::number(100 * r.OnTimeShare, 'f', 2) << "% | " << QString::number(100 * r.WithinGoalShare, 'f', 2)
-            << "% | " << r.LatePolls << " | " << r.P99LateMs << " | " << r.MaxLateMs << " | " << r.Unstarted << " | "
+            << " | " << QString::number(r.KbPerRps, 'f', 1) << " | " << QString::number(r.HeapKbPerRps, 'f', 1) << " | "
+            << timed(QString::number(r.Polls)) << " | " << timed(QString::number(100 * r.OnTimeShare, 'f', 2) + "%") << " | "
+            << timed(QString::number(100 * r.WithinGoalShare, 'f', 2) + "%") << " | " << timed(QString::number(r.LatePolls))
+            << " | " << timed(QString::number(r.P99LateMs)) << " | " << timed(QString::number(r.MaxLateMs)) << " | "
+            << timed(QString::number(r.Unstarted)) << " | "
             << QString::number(r.LoadMs, 'f', 1) << " | " << QString::number(r.EnableMs, 'f', 1) << " | "
             << QString::number(readRatio, 'f', 0) << " | " << r.FileBytes << " | "
-            << QString::number(r.RegisterAllMs, 'f', 0) << " (" << r.Registered << ") | " << r.Lines << " | "
+            << QString::number(r.RegisterAllMs, 'f', 0) << " (" << r.Registered << ") | "
+            << QString::number(r.Registered ? r.RegisterAllMs / r.Registered : 0, 'f', 2) << " | " << r.Lines << " | "
             << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " | " << r.ConnectionLimit << " | "
-            << QString::number(r.LoadAverage, 'f', 1) << " |\n";
+            << QString::number(r.LoadAverage, 'f', 1) << " | " << QString::number(r.FloorRequestsPerSession, 'f', 0)
+            << " |\n";
     }
     out.flush();
 }
@@ -790,12 +981,20 @@ int RunAll(const TSettings& settings)
     TMibSpecCatalogue catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
     const TMibSpec& spec = LoadTestSpec(catalogue);
     ResetRpsClasses();
-    for (int variant = 0; variant < 4; ++variant)
-        RegisterFyrnaRelease(variant, [] { return std::make_unique<TBenchRps>(); });
+    if (!settings.Fyrna) {
+        for (int variant = 0; variant < 4; ++variant)
+            RegisterFyrnaRelease(variant, [] { return std::make_unique<TBenchRps>(); });
+    }
     std::vector<TResult> results;
     for (int n : settings.Sizes) {
         results.push_back(RunSize(n, settings, spec));
         Report({results.back()}, settings);
+        const TResult& r = results.back();
+        // For the parent of a comparison, which sums up against the goals.
+        QTextStream(stdout) << "#figures " << (settings.Fyrna ? "fyrna " : "test ") << r.N << ' '
+                            << (r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0) << ' '
+                            << r.HeapKbPerRps << ' ' << (r.Registered ? r.RegisterAllMs / r.Registered : 0) << ' '
+                            << r.Registered << Qt::endl;
     }
     QTextStream(stdout) << "\n";
     Report(results, settings);
@@ -803,36 +1002,88 @@ int RunAll(const TSettings& settings)
     return 0;
 }
 
-// Each size on each dispatcher in turn, each run a child process (a process's dispatcher is fixed
-// when its application object is made), their rows in one table.
-int CompareDispatchers(const QStringList& dispatchers, const TSettings& settings, const QStringList& others)
+// The goals: engine CPU per session against the floor, heap per registered, polled Fyrna, and
+// registration per device at the largest size against the smallest.
+constexpr double kGoalCpuRatio = 3.0;
+constexpr double kGoalFyrnaHeapKb = 50.0;
+constexpr double kGoalRegistrationRatio = 1.5;
+// The real model runs at these sizes at most unless the sizes are given.
+constexpr int kLargestFyrnaByDefault = 1000;
+
+struct TFigures {
+    double CpuRatio = 0;
+    double HeapKb = 0;
+    double RegistrationMs = 0;
+    int Registered = 0;
+};
+
+void SumUp(const QString& run, const std::map<int, TFigures>& figures)
+{
+    if (figures.empty())
+        return;
+    QTextStream out(stdout);
+    out << run << ":";
+    for (const auto& [n, f] : figures)
+        out << " N = " << n << ": CPU/session " << QString::number(f.CpuRatio, 'f', 2) << "x the floor (goal <= "
+            << kGoalCpuRatio << "), heap " << QString::number(f.HeapKb, 'f', 1) << " KB per device"
+            << (run.startsWith(QLatin1String("fyrna")) ? QStringLiteral(" (goal <= %1)").arg(kGoalFyrnaHeapKb) : QString())
+            << (f.Registered < n ? QStringLiteral(", only %1 registered").arg(f.Registered) : QString()) << ";";
+    const TFigures& smallest = figures.begin()->second;
+    const TFigures& largest = figures.rbegin()->second;
+    if (figures.size() > 1 && smallest.RegistrationMs > 0)
+        out << " registration per device at " << figures.rbegin()->first << " / at " << figures.begin()->first << ": "
+            << QString::number(largest.RegistrationMs / smallest.RegistrationMs, 'f', 2) << " (goal <= "
+            << kGoalRegistrationRatio << ")";
+    out << Qt::endl;
+}
+
+// Each size of each model on each dispatcher in turn, each run a child process (a process's
+// dispatcher is fixed when its application object is made, and each model has its own world),
+// their rows in one table and their figures against the goals.
+int CompareRuns(const QStringList& models, const QStringList& dispatchers, const TSettings& settings, bool sizesGiven,
+                const QStringList& others)
 {
     QTextStream out(stdout);
     QString header;
     QStringList rows;
+    std::map<QString, std::map<int, TFigures>> figures;
     for (int n : settings.Sizes) {
-        for (const QString& dispatcher : dispatchers) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(),
-                        others + QStringList{QStringLiteral("--dispatchers"), dispatcher, QStringLiteral("--sizes"),
-                                             QString::number(n)});
-            child.waitForFinished(-1);
-            const QString output = QString::fromUtf8(child.readAllStandardOutput());
-            out << output << Qt::endl;
-            QString row;
-            for (const QString& line : output.split(QLatin1Char('\n'))) {
-                if (line.startsWith(QLatin1String("| N |")))
-                    header = line;
-                else if (line.startsWith(QLatin1String("| ")) && line.size() > 2 && line[2].isDigit())
-                    row = line;
+        for (const QString& model : models) {
+            if (model == QLatin1String("fyrna") && !sizesGiven && n > kLargestFyrnaByDefault)
+                continue;
+            for (const QString& dispatcher : dispatchers) {
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child.start(QCoreApplication::applicationFilePath(),
+                            others + QStringList{QStringLiteral("--models"), model, QStringLiteral("--dispatchers"), dispatcher,
+                                                 QStringLiteral("--sizes"), QString::number(n)});
+                child.waitForFinished(-1);
+                const QString output = QString::fromUtf8(child.readAllStandardOutput());
+                QString row;
+                for (const QString& line : output.split(QLatin1Char('\n'))) {
+                    if (line.startsWith(QLatin1String("| model |")))
+                        header = line;
+                    else if (line.startsWith(QLatin1String("| ") + model + QLatin1String(" |")))
+                        row = line;
+                    else if (line.startsWith(QLatin1String("#figures "))) {
+                        const QStringList f = line.split(QLatin1Char(' '));
+                        if (f.size() == 7)
+                            figures[model + QLatin1Char(' ') + dispatcher][f[2].toInt()] = {f[3].toDouble(), f[4].toDouble(),
+                                                                                             f[5].toDouble(), f[6].toInt()};
+                        continue;
+                    }
+                    out << line << '\n';
+                }
+                out.flush();
+                rows << QStringLiteral("| ") + dispatcher + QLatin1Char(' ')
+                            + (row.isEmpty() ? QStringLiteral("| %1 | %2 | failed |").arg(model).arg(n) : row);
             }
-            rows << QStringLiteral("| ") + dispatcher + QLatin1Char(' ')
-                        + (row.isEmpty() ? QStringLiteral("| failed |") : row);
         }
     }
     out << "\n| dispatcher " << header << "\n|" << QString(QStringLiteral("---|")).repeated(header.count(QLatin1Char('|')))
-        << "\n" << rows.join(QLatin1Char('\n')) << Qt::endl;
+        << "\n" << rows.join(QLatin1Char('\n')) << "\n\n";
+    for (const auto& [run, byN] : figures)
+        SumUp(run, byN);
     return 0;
 }
 
@@ -854,12 +1105,15 @@ int main(int argc, char** argv)
         ovd::UseUnixEventDispatcher();
     QCoreApplication app(argc, argv);
     if (args.size() > 4 && args[1] == QLatin1String("--serve"))
-        return ovd::test::Serve(args[2].toInt(), args[3].toInt(), args[4].toInt());
+        return ovd::test::Serve(args[2].toInt(), args[3].toInt(), args[4].toInt(), args.value(5) == QLatin1String("fyrna"));
     ovd::test::TSettings settings;
     // The options for the children of a comparison: all but the sizes and the dispatchers.
     QStringList others;
+    QStringList models{QStringLiteral("test"), QStringLiteral("fyrna")};
+    bool sizesGiven = false;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--sizes")) {
+            sizesGiven = true;
             settings.Sizes.clear();
             for (const QString& size : args[i + 1].split(QLatin1Char(',')))
                 settings.Sizes.push_back(size.toInt());
@@ -867,6 +1121,10 @@ int main(int argc, char** argv)
         }
         if (args[i] == QLatin1String("--dispatchers"))
             continue;
+        if (args[i] == QLatin1String("--models")) {
+            models = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+            continue;
+        }
         others << args[i] << args[i + 1];
         if (args[i] == QLatin1String("--alarm")) {
             settings.AlarmSeconds = args[i + 1].toInt();
@@ -878,11 +1136,14 @@ int main(int argc, char** argv)
             settings.ConnectionLimit = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--seconds")) {
             settings.WindowSeconds = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--register-seconds")) {
+            settings.RegisterSeconds = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--reply-delay-ms")) {
             settings.ReplyDelayMs = std::max(0, args[i + 1].toInt());
         }
     }
-    if (dispatchers.size() > 1)
-        return ovd::test::CompareDispatchers(dispatchers, settings, others);
+    if (dispatchers.size() > 1 || models.size() > 1)
+        return ovd::test::CompareRuns(models, dispatchers, settings, sizesGiven, others);
+    settings.Fyrna = models.value(0) == QLatin1String("fyrna");
     return ovd::test::RunAll(settings);
 }

@@ -184,8 +184,6 @@ void TDBExecutor::RunActive(std::unique_ptr<TDBQueueItem> item)
 
 TDBExecutor::TBatch TDBExecutor::PopBatch(std::unique_ptr<TDBQueueItem> first)
 {
-    // Enough to spread a commit's cost thin; few enough that a batch holds its locks briefly.
-    constexpr std::size_t kBatchLimit = 100;
     TBatch batch;
     batch.push_back(std::move(first));
     std::lock_guard lock(FLock);

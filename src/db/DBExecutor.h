@@ -28,6 +28,9 @@ constexpr int kConnectionLostErrorCount = 3;
 
 class TDBExecutor {
 public:
+    // The most writers a batch takes: enough to spread a commit's cost thin; few enough that a
+    // batch holds its locks briefly.
+    static constexpr std::size_t kBatchLimit = 100;
     virtual ~TDBExecutor();
     TDBExecutor(const TDBExecutor&) = delete;
     TDBExecutor& operator=(const TDBExecutor&) = delete;

@@ -108,8 +108,7 @@ void TEventLogWriterQI::DoQuery(TIBSQL& sql)
     InsertEvent(sql);
     WriteDetails(sql);
     if (UpdateLatestNumber && RecordNumber >= 0) {
-        TLatestEventlogNumberWriterQI(RpsId, RecordNumber).DoQuery(sql);
-        TLatestEventlogTimeStampWriterQI(RpsId, TimeStamp).DoQuery(sql);
+        TLatestEventlogWriterQI(RpsId, RecordNumber, TimeStamp).DoQuery(sql);
     }
 }
 

@@ -67,8 +67,17 @@ TIBSQL::~TIBSQL()
 
 void TIBSQL::SetSQL(const QString& sql)
 {
+    // The same text again on a statement its database keeps: only the values start afresh, so that
+    // a writer setting its one text for every row neither parses nor looks it up again.
+    if (KeepPrepared && ParamCheck && FParsedWithCheck && FStatement && FKeptBy == Database && sql == FSQL) {
+        Close();
+        for (TIBParam& param : FParams)
+            param.SetNull();
+        return;
+    }
     FreeHandle();
     FSQL = sql;
+    FParsedWithCheck = ParamCheck;
     FNames.clear();
     FSlots.clear();
     FParams.clear();
@@ -135,6 +144,33 @@ TIBParam& TIBSQL::ParamByName(const QString& name)
 
 QByteArray TIBSQL::BuildInput(IMessageMetadata*& metadata)
 {
+    // The kinds of the values (and the lengths of the texts) the message was laid out for: values of
+    // the same kinds and lengths go into the same layout, asked of the statement once.
+    std::vector<qsizetype> shape;
+    if (ParamCheck) {
+        shape.reserve(FSlots.size() * 2);
+        for (int slot : FSlots) {
+            const auto& value = FParams[static_cast<size_t>(slot)].FValue;
+            shape.push_back(static_cast<qsizetype>(value.index()));
+            shape.push_back(std::holds_alternative<QString>(value) ? StringToAnsi(std::get<QString>(value)).size() : 0);
+        }
+    }
+    if (FInput && shape == FInputShape) {
+        metadata = FInput;
+        return FillInput(metadata);
+    }
+    if (FInput) {
+        FInput->release();
+        FInput = nullptr;
+    }
+    metadata = LayOutInput();
+    FInput = metadata;
+    FInputShape = std::move(shape);
+    return FillInput(metadata);
+}
+
+IMessageMetadata* TIBSQL::LayOutInput()
+{
     return fb::Call([&](ThrowStatusWrapper* status) {
         std::unique_ptr<IMessageMetadata, fb::Releaser<IMessageMetadata>> described(FStatement->getInputMetadata(status));
         const unsigned count = described->getCount(status);
@@ -168,7 +204,14 @@ QByteArray TIBSQL::BuildInput(IMessageMetadata*& metadata)
                     builder->setCharSet(status, i, kWin1252CharSet);
             }
         }
-        metadata = builder->getMetadata(status);
+        return builder->getMetadata(status);
+    });
+}
+
+QByteArray TIBSQL::FillInput(IMessageMetadata* metadata)
+{
+    return fb::Call([&](ThrowStatusWrapper* status) {
+        const unsigned count = metadata->getCount(status);
         QByteArray buffer(static_cast<qsizetype>(metadata->getMessageLength(status)), '\0');
         auto* base = reinterpret_cast<unsigned char*>(buffer.data());
         for (unsigned i = 0; i < count; ++i) {
@@ -266,7 +309,6 @@ void TIBSQL::ExecQuery()
     Link(Transaction);
     IMessageMetadata* input = nullptr;
     QByteArray inBuffer = BuildInput(input);
-    std::unique_ptr<IMessageMetadata, fb::Releaser<IMessageMetadata>> inputOwner(input);
     ITransaction* transaction = Transaction->Handle();
     // A statement that failed is not kept: its attachment may be going.
     auto dropKept = qScopeGuard([this] { FKeptBy = nullptr; });
@@ -323,6 +365,11 @@ void TIBSQL::FreeHandle()
 {
     Close();
     FColumns.clear();
+    if (FInput) {
+        FInput->release();
+        FInput = nullptr;
+    }
+    FInputShape.clear();
     if (FOutput) {
         FOutput->release();
         FOutput = nullptr;

@@ -114,7 +114,10 @@ public:
 private:
     friend class TIBField;
     friend class TIBTransaction;
+    // The input message of the values set: its layout (kept by the statement, see FInput) and bytes.
     QByteArray BuildInput(Firebird::IMessageMetadata*& metadata);
+    Firebird::IMessageMetadata* LayOutInput();
+    QByteArray FillInput(Firebird::IMessageMetadata* metadata);
     // Blob ids are the 8 bytes of the message buffer.
     void WriteBlob(const QByteArray& text, unsigned char* id);
     QByteArray ReadBlob(const unsigned char* id) const;
@@ -124,6 +127,8 @@ private:
     QStringList FNames;       // one per distinct parameter, as first written
     std::vector<int> FSlots;  // for each "?", its index in FNames
     std::vector<TIBParam> FParams;
+    // FSlots were read from the text (ParamCheck was on when it was set).
+    bool FParsedWithCheck = false;
     Firebird::IStatement* FStatement = nullptr;
     // The text FStatement was prepared from, and the database that keeps it, when kept.
     QByteArray FKeptText;
@@ -140,6 +145,9 @@ private:
         int Scale;
     };
     std::vector<TColumnLayout> FColumns;
+    // The input message's layout, kept for values of the same shape (see BuildInput).
+    Firebird::IMessageMetadata* FInput = nullptr;
+    std::vector<qsizetype> FInputShape;
     QByteArray FRow;
     bool FEof = true;
     bool FHasRow = false;

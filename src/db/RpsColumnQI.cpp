@@ -72,18 +72,22 @@ void TLatestDataLogNumberWriterQI::BindValue(TIBParam& param) const
     param.SetAsInteger(Number);
 }
 
-TLatestEventlogTimeStampWriterQI::TLatestEventlogTimeStampWriterQI(int rpsId, TDateTime timeStamp)
-    : TRpsColumnWriterQI(
-          rpsId,
-          QStringLiteral("UPDATE Rps SET LatestEventlogTimeStamp = :LatestEventlogTimeStamp WHERE Rps.RpsID = :RpsID"),
-          QStringLiteral("LatestEventlogTimeStamp")),
-      TimeStamp(timeStamp)
+TLatestEventlogWriterQI::TLatestEventlogWriterQI(int rpsId, int number, TDateTime timeStamp)
+    : RpsId(rpsId), Number(number), TimeStamp(timeStamp)
 {
 }
 
-void TLatestEventlogTimeStampWriterQI::BindValue(TIBParam& param) const
+void TLatestEventlogWriterQI::DoQuery(TIBSQL& sql)
 {
-    param.SetAsDateTime(TimeStamp);
+    sql.KeepPrepared = true;
+    sql.SetSQL(QStringLiteral("UPDATE Rps SET LatestEventlogNumber = :LatestEventlogNumber, "
+                              "LatestEventlogTimeStamp = :LatestEventlogTimeStamp WHERE Rps.RpsID = :RpsID"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("LatestEventlogNumber")).SetAsInteger(Number);
+    sql.ParamByName(QStringLiteral("LatestEventlogTimeStamp")).SetAsDateTime(TimeStamp);
+    sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(RpsId);
+    sql.ExecQuery();
+    sql.Close();
 }
 
 TLastRegisteredSerialNumberWriterQI::TLastRegisteredSerialNumberWriterQI(int rpsId, QString serialNumber)

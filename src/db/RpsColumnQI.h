@@ -69,13 +69,15 @@ protected:
     void BindValue(TIBParam& param) const override;
 };
 
-class TLatestEventlogTimeStampWriterQI : public TRpsColumnWriterQI {
+// The latest uploaded event's number and time stamp in one update of the device's row.
+class TLatestEventlogWriterQI : public TDBQIWriter {
 public:
-    TLatestEventlogTimeStampWriterQI(int rpsId, TDateTime timeStamp);
+    TLatestEventlogWriterQI(int rpsId, int number, TDateTime timeStamp);
+    const int RpsId;
+    const int Number;
     const TDateTime TimeStamp;
-
-protected:
-    void BindValue(TIBParam& param) const override;
+    // Public: the event writer runs it on its statement and transaction.
+    void DoQuery(TIBSQL& sql) override;
 };
 
 class TLastRegisteredSerialNumberWriterQI : public TRpsColumnWriterQI {

@@ -16,4 +16,10 @@ QString TMibComponentSpec::GetDisplayName() const
     return TranslateText(HasCaption ? Caption : MakeDisplayName(ComponentName, true));
 }
 
+const QString& TMibComponentSpec::ScalarInstanceName() const
+{
+    std::call_once(FScalarInstanceNameMade, [this] { FScalarInstanceName = ObjectId + QStringLiteral(".0"); });
+    return FScalarInstanceName;
+}
+
 }  // namespace ovd

@@ -4,6 +4,7 @@
 #include "mib/MibTypes.h"
 
 #include <QString>
+#include <mutex>
 
 namespace ovd {
 
@@ -33,6 +34,14 @@ public:
     QString ObjectId;
     // Depth below the first configuration component.
     int Depth = 0;
+
+    // The name of the component's one instance (its object id and ".0"), made once and shared by
+    // the instances of every device.
+    const QString& ScalarInstanceName() const;
+
+private:
+    mutable QString FScalarInstanceName;
+    mutable std::once_flag FScalarInstanceNameMade;
 };
 
 class TMibBranchSpec : public TMibComponentSpec {

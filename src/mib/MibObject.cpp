@@ -70,7 +70,7 @@ std::uint32_t NotAvailableCode(int size, bool isSigned)
 
 TMibObject::TMibObject() = default;
 
-TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(spec.ObjectId + QStringLiteral(".0")), FSpec(&spec)
+TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(spec.ScalarInstanceName()), FSpec(&spec)
 {
     AllocateValueBuffer();
     const bool defaultApplies = spec.Access == TMibAccess::maUnspecified

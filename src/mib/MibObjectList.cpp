@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <optional>
 
+#include <charconv>
+#include <string_view>
+
 namespace ovd {
 
 namespace {
@@ -20,19 +23,34 @@ int CompareNames(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive);
 }
 
-int CompareDataIdKeys(const QString& a, const QString& b)
+// Data ids compare as their decimal texts do, the order the list has always kept them in.
+int CompareDataIds(int a, int b)
 {
-    return a.compare(b);
+    char textA[16];
+    char textB[16];
+    const char* endA = std::to_chars(textA, textA + sizeof textA, a).ptr;
+    const char* endB = std::to_chars(textB, textB + sizeof textB, b).ptr;
+    return std::string_view(textA, static_cast<size_t>(endA - textA))
+        .compare(std::string_view(textB, static_cast<size_t>(endB - textB)));
 }
 
-QString DataIdKey(const TMibObject& mibObject)
+int DataIdOf(const TMibObject& mibObject)
 {
-    return QString::number(mibObject.GetSpec()->DataId);
+    return mibObject.GetSpec()->DataId;
 }
 
 const QString& ComponentNameOf(const TMibObject& mibObject)
 {
     return mibObject.GetSpec()->ComponentName;
+}
+
+// The first entry whose data id is not below dataId.
+template <class Entry>
+int LowerBoundDataId(const std::vector<Entry>& list, int dataId)
+{
+    auto at = std::lower_bound(list.begin(), list.end(), dataId,
+                               [](const Entry& e, int id) { return CompareDataIds(e.DataId, id) < 0; });
+    return static_cast<int>(at - list.begin());
 }
 
 // The first position whose key is not below key.
@@ -130,24 +148,15 @@ bool TMibObjectList::FindComponent(const QString& componentName, int& index) con
     return index < Count() && CompareNames(FByName[static_cast<size_t>(index)].Key, componentName) == 0;
 }
 
-size_t TMibObjectList::TKeyHash::operator()(const QString& key) const noexcept
+size_t TMibObjectList::TKeyHash::operator()(const TInstanceKey& key) const noexcept
 {
-    return qHash(key);
+    return qHashMulti(0, key.Component, key.Instance);
 }
-
-namespace {
-
-QString InstanceKey(const QString& componentName, const QString& instanceName)
-{
-    return componentName + QChar(0) + instanceName;
-}
-
-}  // namespace
 
 const TMibObjectList::TInstanceEntry* TMibObjectList::FindInstance(const QString& componentName,
                                                                  const QString& instanceName) const
 {
-    const auto it = FByInstance.find(InstanceKey(componentName, instanceName));
+    const auto it = FByInstance.find(TInstanceKey{componentName, instanceName});
     return it == FByInstance.end() ? nullptr : &it->second.back();
 }
 
@@ -170,9 +179,8 @@ int TMibObjectList::IndexOfObjectId(const QString& componentName, const QString&
 
 int TMibObjectList::IndexOfDataId(int dataId, const QString& objectId) const
 {
-    const QString key = QString::number(dataId);
-    for (int index = LowerBound(FByDataId, key, CompareDataIdKeys);
-         index < static_cast<int>(FByDataId.size()) && FByDataId[static_cast<size_t>(index)].Key == key; ++index)
+    for (int index = LowerBoundDataId(FByDataId, dataId);
+         index < static_cast<int>(FByDataId.size()) && FByDataId[static_cast<size_t>(index)].DataId == dataId; ++index)
         if (GetDataIdObject(index)->GetInstanceName() == objectId)
             return index;
     return -1;
@@ -201,11 +209,11 @@ void TMibObjectList::AddEntry(TMibObject* mibObject)
     auto container = std::make_unique<TMOContainer>();
     container->MibObject = mibObject;
     const std::uint64_t sequence = ++FSequence;
-    FByInstance[InstanceKey(name, mibObject->GetInstanceName())].push_back({sequence, container.get()});
+    FByInstance[TInstanceKey{name, mibObject->GetInstanceName()}].push_back({sequence, container.get()});
     FByName.insert(FByName.begin() + LowerBound(FByName, name, CompareNames),
                    TNameEntry{name, std::move(container), sequence});
-    const QString key = DataIdKey(*mibObject);
-    FByDataId.insert(FByDataId.begin() + LowerBound(FByDataId, key, CompareDataIdKeys), TDataIdEntry{key, mibObject});
+    const int dataId = DataIdOf(*mibObject);
+    FByDataId.insert(FByDataId.begin() + LowerBoundDataId(FByDataId, dataId), TDataIdEntry{dataId, mibObject});
 }
 
 void TMibObjectList::AddList(const TMibObjectList& list, bool allowDuplicate)
@@ -223,16 +231,16 @@ bool TMibObjectList::Release(const TMibObject* mibObject)
     if (--entry.Container->RefCount > 0)
         return false;
     const TMibObject* held = entry.Container->MibObject;
-    const auto instance = FByInstance.find(InstanceKey(entry.Key, held->GetInstanceName()));
+    const auto instance = FByInstance.find(TInstanceKey{entry.Key, held->GetInstanceName()});
     instance->second.pop_back();
     if (instance->second.empty())
         FByInstance.erase(instance);
     FByName.erase(FByName.begin() + index);
     // The entry of the object held, which is not always the first of its instance name when
     // duplicates were allowed.
-    const QString key = DataIdKey(*held);
-    for (auto it = FByDataId.begin() + LowerBound(FByDataId, key, CompareDataIdKeys);
-         it != FByDataId.end() && it->Key == key; ++it) {
+    const int dataId = DataIdOf(*held);
+    for (auto it = FByDataId.begin() + LowerBoundDataId(FByDataId, dataId);
+         it != FByDataId.end() && it->DataId == dataId; ++it) {
         if (it->MibObject == held) {
             FByDataId.erase(it);
             break;
@@ -269,7 +277,7 @@ TMibObject* TMibObjectList::FindOrCreate(const TMibObjectClass& mibObjectClass, 
 
 TMibObject* TMibObjectList::FindOrCreateForSpec(const TMibObjectClass& mibObjectClass, TMibObjectSpec& spec)
 {
-    return FindOrCreateInstance(spec, spec.ObjectId + QStringLiteral(".0"),
+    return FindOrCreateInstance(spec, spec.ScalarInstanceName(),
                                 [&] { return mibObjectClass.Create(spec); });
 }
 

@@ -99,11 +99,22 @@ private:
         std::uint64_t Sequence;
         TMOContainer* Container;
     };
-    struct TKeyHash {
-        size_t operator()(const QString& key) const noexcept;
+    // The component's and the instance's names, each sharing the text it was made from (the spec's,
+    // the object's), so that an entry costs no text of its own.
+    struct TInstanceKey {
+        QString Component;
+        QString Instance;
+        bool operator==(const TInstanceKey& other) const
+        {
+            return Component == other.Component && Instance == other.Instance;
+        }
     };
+    struct TKeyHash {
+        size_t operator()(const TInstanceKey& key) const noexcept;
+    };
+    // In the order of the data ids' decimal texts.
     struct TDataIdEntry {
-        QString Key;
+        int DataId;
         TMibObject* MibObject;
     };
 
@@ -119,7 +130,7 @@ private:
     std::vector<TDataIdEntry> FByDataId;
     // The entries by component and instance name, oldest first, kept in step with FByName: lists
     // of many thousand cells are filled and searched without walking them.
-    std::unordered_map<QString, std::vector<TInstanceEntry>, TKeyHash> FByInstance;
+    std::unordered_map<TInstanceKey, std::vector<TInstanceEntry>, TKeyHash> FByInstance;
     std::uint64_t FSequence = 0;
 };
 

@@ -5,6 +5,8 @@
 #include "db/IBSQL.h"
 #include "db/IBTransaction.h"
 
+#include <optional>
+
 namespace ovd {
 
 namespace {
@@ -143,6 +145,48 @@ TEST_F(IBAccessTest, AKeptStatementServesLaterTransactionsUntilTheDatabaseCloses
     EXPECT_EQ(CountRows(QStringLiteral("I IN (1, 2, 3)")), 3);
     Db().Close();
     RunStatements(FPath, {QStringLiteral("DROP TABLE Sample")});
+}
+
+// A writer setting its kept statement's one text for every row: each row takes its own values,
+// those it leaves unset are NULL, and a longer text or a value of another kind than the row
+// before it goes in whole.
+TEST_F(IBAccessTest, TheSameKeptTextRowAfterRowTakesEachRowsOwnValues)
+{
+    struct TRow {
+        std::optional<int> I;
+        std::optional<QString> V;
+    };
+    const std::vector<TRow> rows{{1, QStringLiteral("a")},
+                                 {2, QStringLiteral("a much longer text than the first")},
+                                 {std::nullopt, QStringLiteral("b")},
+                                 {4, std::nullopt},
+                                 {5, QStringLiteral("")}};
+    Sql().KeepPrepared = true;
+    Tr().StartTransaction();
+    for (const TRow& row : rows) {
+        Sql().SetSQL(QStringLiteral("INSERT INTO Sample (I, V) VALUES (:I, :V)"));
+        if (row.I)
+            Sql().ParamByName(QStringLiteral("I")).SetAsInteger(*row.I);
+        if (row.V)
+            Sql().ParamByName(QStringLiteral("V")).SetAsString(*row.V);
+        Sql().ExecQuery();
+    }
+    // A double where the rows before had an integer.
+    Sql().SetSQL(QStringLiteral("INSERT INTO Sample (I, V) VALUES (:I, :V)"));
+    Sql().ParamByName(QStringLiteral("I")).SetAsDouble(6);
+    Sql().ExecQuery();
+    Tr().Commit();
+
+    Tr().StartTransaction();
+    Sql().SetSQL(QStringLiteral("SELECT COALESCE(I, -1), COALESCE(V, 'null') FROM Sample ORDER BY 1"));
+    Sql().ExecQuery();
+    QStringList read;
+    for (; !Sql().Eof(); Sql().Next())
+        read << QStringLiteral("%1 %2").arg(Sql().Fields(0).AsInteger()).arg(Sql().Fields(1).AsString());
+    Tr().Commit();
+    EXPECT_EQ(read, QStringList({QStringLiteral("-1 b"), QStringLiteral("1 a"),
+                                 QStringLiteral("2 a much longer text than the first"), QStringLiteral("4 null"),
+                                 QStringLiteral("5 "), QStringLiteral("6 null")}));
 }
 
 TEST_F(IBAccessTest, ProcedureBodiesPassUntouchedWithParameterCheckingOff)
