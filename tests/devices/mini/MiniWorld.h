@@ -237,7 +237,7 @@ protected:
     // The fixture's interface as version N (its major version rewritten), in the data directory.
     void InstallInterface(int version, int majorVersion = -1)
     {
-        QFile fixture(FixturesPath("interfaces/Belko-MIB-4.xml"));
+        QFile fixture(FixturesPath("interfaces/MiniTest-MIB-4.xml"));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
         QByteArray xml = fixture.readAll();
         xml.replace("version=\"4.", "version=\"" + QByteArray::number(majorVersion < 0 ? version : majorVersion) + ".");
