@@ -30,7 +30,7 @@ QString AlarmTable(int slave)
 }  // namespace
 
 TBelkoMonitor::TBelkoMonitor(TMiniRps& rps, int slave)
-    : TMiniElement(rps), Kind(kFirstControllerKind + slave), Rectifiers(std::make_unique<TBelkoRectifiers>(rps, slave))
+    : TBelkoElementGroup(rps), Kind(kFirstControllerKind + slave), Rectifiers(std::make_unique<TBelkoRectifiers>(rps, slave))
 {
 }
 
@@ -87,15 +87,6 @@ void TBelkoMonitor::Forward(void (TMiniElement::*hook)())
     }
 }
 
-void TBelkoMonitor::RpsRegistered() { Forward(&TMiniElement::RpsRegistered); }
-void TBelkoMonitor::PollComplete() { Forward(&TMiniElement::PollComplete); }
-void TBelkoMonitor::PollingDisabled() { Forward(&TMiniElement::PollingDisabled); }
-void TBelkoMonitor::Config2Available() { Forward(&TMiniElement::Config2Available); }
-void TBelkoMonitor::RealTime1Available() { Forward(&TMiniElement::RealTime1Available); }
-void TBelkoMonitor::RealTime2Available() { Forward(&TMiniElement::RealTime2Available); }
-void TBelkoMonitor::Config2Changed() { Forward(&TMiniElement::Config2Changed); }
-void TBelkoMonitor::RealTime1Changed() { Forward(&TMiniElement::RealTime1Changed); }
-void TBelkoMonitor::RealTime2Changed() { Forward(&TMiniElement::RealTime2Changed); }
 
 bool TBelkoMonitor::IsLvdFailed() const
 {
@@ -130,7 +121,7 @@ void TBelkoMonitor::GetName(QString& name) const
     name = TranslateText(QString::fromLatin1(kNames[Slave()]));
 }
 
-TBelkoMonitors::TBelkoMonitors(TMiniRps& rps) : TMiniElement(rps)
+TBelkoMonitors::TBelkoMonitors(TMiniRps& rps) : TBelkoElementGroup(rps)
 {
     Monitors[0] = std::make_unique<TBelkoMasterMonitor>(rps);
     for (int slave = 1; slave < kMonitors; ++slave)
@@ -158,14 +149,5 @@ void TBelkoMonitors::Forward(void (TMiniElement::*hook)())
 }
 
 void TBelkoMonitors::DestroyMibObjects() { Forward(&TMiniElement::DestroyMibObjects); }
-void TBelkoMonitors::RpsRegistered() { Forward(&TMiniElement::RpsRegistered); }
-void TBelkoMonitors::PollComplete() { Forward(&TMiniElement::PollComplete); }
-void TBelkoMonitors::PollingDisabled() { Forward(&TMiniElement::PollingDisabled); }
-void TBelkoMonitors::Config2Available() { Forward(&TMiniElement::Config2Available); }
-void TBelkoMonitors::RealTime1Available() { Forward(&TMiniElement::RealTime1Available); }
-void TBelkoMonitors::RealTime2Available() { Forward(&TMiniElement::RealTime2Available); }
-void TBelkoMonitors::Config2Changed() { Forward(&TMiniElement::Config2Changed); }
-void TBelkoMonitors::RealTime1Changed() { Forward(&TMiniElement::RealTime1Changed); }
-void TBelkoMonitors::RealTime2Changed() { Forward(&TMiniElement::RealTime2Changed); }
 
 }  // namespace ovd

@@ -2,6 +2,7 @@
 // The four controllers of a Belko (the master and slaves 1 to 3): each with its rectifiers, its
 // low-volts disconnect, its alarm-LED summary cells, and for a slave its presence and bus voltage.
 
+#include "devices/belko/BelkoElementGroup.h"
 #include "devices/belko/BelkoRectifierElements.h"
 
 #include <array>
@@ -9,7 +10,7 @@
 
 namespace ovd {
 
-class TBelkoMonitor : public TMiniElement {
+class TBelkoMonitor : public TBelkoElementGroup {
 public:
     // Slave 0 is the master.
     TBelkoMonitor(TMiniRps& rps, int slave);
@@ -18,15 +19,6 @@ public:
     // The controller's own objects, then its rectifiers' and LVDs'.
     void BindObjects(int index);
     void DestroyMibObjects() override;
-    void RpsRegistered() override;
-    void PollComplete() override;
-    void PollingDisabled() override;
-    void Config2Available() override;
-    void RealTime1Available() override;
-    void RealTime2Available() override;
-    void Config2Changed() override;
-    void RealTime1Changed() override;
-    void RealTime2Changed() override;
 
     // False while the alarm's active cell holds no value.
     bool IsLvdFailed() const;
@@ -52,9 +44,7 @@ public:
 
 protected:
     int Slave() const { return Kind - 2; }
-
-private:
-    void Forward(void (TMiniElement::*hook)());
+    void Forward(void (TMiniElement::*hook)()) override;
 };
 
 class TBelkoMasterMonitor : public TBelkoMonitor {
@@ -70,7 +60,7 @@ public:
 };
 
 // Forwards nothing while it is being destroyed.
-class TBelkoMonitors : public TMiniElement {
+class TBelkoMonitors : public TBelkoElementGroup {
 public:
     static constexpr int kMonitors = 4;
 
@@ -79,15 +69,6 @@ public:
 
     void MibSpecAvailable() override;
     void DestroyMibObjects() override;
-    void RpsRegistered() override;
-    void PollComplete() override;
-    void PollingDisabled() override;
-    void Config2Available() override;
-    void RealTime1Available() override;
-    void RealTime2Available() override;
-    void Config2Changed() override;
-    void RealTime1Changed() override;
-    void RealTime2Changed() override;
 
     // Index 1 master, 2 to 4 slaves 1 to 3.
     TBelkoMonitor& GetMonitor(int index) const { return *Monitors.at(static_cast<size_t>(index - 1)); }
@@ -95,8 +76,8 @@ public:
     std::array<std::unique_ptr<TBelkoMonitor>, kMonitors> Monitors;
     bool Destroying = false;
 
-private:
-    void Forward(void (TMiniElement::*hook)());
+protected:
+    void Forward(void (TMiniElement::*hook)()) override;
 };
 
 }  // namespace ovd

@@ -168,7 +168,7 @@ void TBelkoRectifier::CommandFailed()
     Rps.NotifyControlStateChanged();
 }
 
-TBelkoRectifiers::TBelkoRectifiers(TMiniRps& rps, int slave) : TMiniElement(rps), Slave(slave)
+TBelkoRectifiers::TBelkoRectifiers(TMiniRps& rps, int slave) : TBelkoElementGroup(rps), Slave(slave)
 {
     for (int position = 1; position <= kPositions; ++position) {
         auto& rectifier = Rectifiers[static_cast<size_t>(position - 1)];
@@ -204,23 +204,16 @@ void TBelkoRectifiers::DestroyMibObjects()
             UnregisterConfig2Object(*obj);
         ReleaseMibObject(*obj);
     }
-    ForEach(&TMiniElement::DestroyMibObjects);
+    Forward(&TMiniElement::DestroyMibObjects);
     Bound = false;
 }
 
-void TBelkoRectifiers::ForEach(void (TMiniElement::*hook)())
+void TBelkoRectifiers::Forward(void (TMiniElement::*hook)())
 {
     if (Destroying)
         return;
     for (auto& rectifier : Rectifiers)
         ((*rectifier).*hook)();
 }
-
-void TBelkoRectifiers::RpsRegistered() { ForEach(&TMiniElement::RpsRegistered); }
-void TBelkoRectifiers::PollComplete() { ForEach(&TMiniElement::PollComplete); }
-void TBelkoRectifiers::PollingDisabled() { ForEach(&TMiniElement::PollingDisabled); }
-void TBelkoRectifiers::RealTime1Available() { ForEach(&TMiniElement::RealTime1Available); }
-void TBelkoRectifiers::RealTime1Changed() { ForEach(&TMiniElement::RealTime1Changed); }
-void TBelkoRectifiers::RealTime2Changed() { ForEach(&TMiniElement::RealTime2Changed); }
 
 }  // namespace ovd

@@ -5,7 +5,7 @@
 
 #include "core/DateTime.h"
 #include "devices/framework/OvdCommand.h"
-#include "devices/mini/MiniElement.h"
+#include "devices/belko/BelkoElementGroup.h"
 
 #include <array>
 #include <memory>
@@ -88,7 +88,7 @@ protected:
 };
 
 // One controller's rectifiers, with its output power and rated current.
-class TBelkoRectifiers : public TMiniElement {
+class TBelkoRectifiers : public TBelkoElementGroup {
 public:
     static constexpr int kPositions = 6;
 
@@ -98,12 +98,6 @@ public:
 
     void MibSpecAvailable() override;
     void DestroyMibObjects() override;
-    void RpsRegistered() override;
-    void PollComplete() override;
-    void PollingDisabled() override;
-    void RealTime1Available() override;
-    void RealTime1Changed() override;
-    void RealTime2Changed() override;
 
     // Position 1 to 6.
     TBelkoRectifier& GetRectifier(int position) const { return *Rectifiers.at(static_cast<size_t>(position - 1)); }
@@ -115,8 +109,8 @@ public:
     TMibObject* OutputPower = nullptr;
     TMibObject* RatedCurrent = nullptr;
 
-private:
-    void ForEach(void (TMiniElement::*hook)());
+protected:
+    void Forward(void (TMiniElement::*hook)()) override;
 };
 
 }  // namespace ovd

@@ -44,9 +44,24 @@ void Free(TRps& rps, std::unique_ptr<T>& element)
     }
 }
 
+std::optional<TPollingServices>& NextServices()
+{
+    static std::optional<TPollingServices> services;
+    return services;
+}
+
 }  // namespace
 
-TBelko::TBelko() = default;
+TBelko::TBelko()
+{
+    if (NextServices())
+        Services = *NextServices();
+}
+
+void TBelko::SetNextServices(std::optional<TPollingServices> services)
+{
+    NextServices() = std::move(services);
+}
 
 TBelko::~TBelko()
 {

@@ -7,6 +7,7 @@
 #include "devices/mini/MiniPontal.h"
 
 #include <memory>
+#include <optional>
 
 namespace ovd {
 
@@ -25,6 +26,10 @@ public:
 
     TBelko();
     ~TBelko() override;
+
+    // Services for the devices made from now on (the RPS list's class table makes them); tests
+    // set their own timers, null goes back to the program's.
+    static void SetNextServices(std::optional<TPollingServices> services);
 
     TRpsAlarmList* GetRpsAlarmList() override;
     void ReadFromStream(TReader& reader, int listVersion) override;

@@ -104,13 +104,7 @@ protected:
         Rps = std::make_unique<TTestBelko>(Services());
         Rps->Initialise();
         Rps->AddObserver(&ControlStates);
-        TMiniPollingManager& m = Rps->Manager();
-        m.ProtocolVersionObject->SetIntegerValue(version);
-        m.MibVersionsPolled();
-        m.SerialNumberObject->SetStringValue(QStringLiteral("BK-0042"));
-        m.SerialNumberPolled();
-        m.CheckCommsEnabled();
-        m.EnablingComplete();
+        EnableMini(Rps->Manager(), QStringLiteral("BK-0042"), version);
         return *Rps;
     }
     // The device's object of an item (or cell), which some element holds.
@@ -124,27 +118,11 @@ protected:
     }
     bool Polled(std::uint8_t pollKind, const TMibObject& obj) const
     {
-        const TMibObjectList* list = pollKind == kPollRealTime1   ? Rps->PollingManager->RealTime1List.get()
-                                     : pollKind == kPollRealTime2 ? Rps->PollingManager->RealTime2List.get()
-                                     : pollKind == kPollConfig1   ? Rps->PollingManager->Config1List.get()
-                                     : pollKind == kPollAlarmState ? Rps->PollingManager->AlarmStateList.get()
-                                                                  : Rps->PollingManager->Config2List.get();
         int index = -1;
-        return list->FindMibObject(obj, index);
+        return Rps->PollingManager->PollList(pollKind)->FindMibObject(obj, index);
     }
     // The first data poll: group 1 read, then group 2, then registration.
-    void Register()
-    {
-        TMiniPollingManager& m = Rps->Manager();
-        m.ConfigCrcObject->SetIntegerValue(0x1234);
-        m.AlarmStatePolled();
-        m.Config1Polled();
-        m.Config2Polled();
-        m.resetConfigCrcValue();
-        m.RealTime1Polled();
-        m.RealTime2Polled();
-        m.PollComplete();
-    }
+    void Register() { PollAllGroups(Rps->Manager()); }
     void LaterPoll()
     {
         TMiniPollingManager& m = Rps->Manager();
