@@ -68,6 +68,8 @@ TBelko::~TBelko()
     // The rules over the objects go before the elements release them.
     if (PendingChangeElement)
         PendingChangeElement->DestroyMibObjects();
+    // The manager's coordinator may still hold poll requests over the elements' objects.
+    PollingManager.reset();
     DestroyMember();
 }
 

@@ -94,6 +94,34 @@ TEST_F(BelkoDevice, FittedFlagsFollowTheDeviceRecord)
     EXPECT_TRUE(back.Slave3Fitted);
 }
 
+// Lists before version 22 have no fitted flags: the slaves read as not fitted and the record ends
+// where its base ends.
+TEST_F(BelkoDevice, FittedFlagsAreReadFromListVersion22On)
+{
+    for (int version : {21, 22}) {
+        SCOPED_TRACE(version);
+        QByteArray data;
+        TWriter writer(data);
+        writer.WriteString(QStringLiteral("North"));
+        writer.WriteString(QStringLiteral("Site"));
+        writer.WriteBoolean(false);
+        TCommsSettings(TMonitorType::Belko, 5).WriteToStream(writer);
+        if (version >= 22) {
+            for (bool fitted : {true, false, true})
+                writer.WriteBoolean(fitted);
+        }
+        writer.WriteString(QStringLiteral("next"));
+        TTestBelko read(Services());
+        read.Slave1Fitted = read.Slave2Fitted = read.Slave3Fitted = true;
+        TReader reader(data);
+        read.ReadFromStream(reader, version);
+        EXPECT_EQ(read.Slave1Fitted, version >= 22);
+        EXPECT_FALSE(read.Slave2Fitted);
+        EXPECT_EQ(read.Slave3Fitted, version >= 22);
+        EXPECT_EQ(reader.ReadString(), QStringLiteral("next"));
+    }
+}
+
 TEST_F(BelkoDevice, TheDataLogRowTakesTheSystemValuesWithNaNWhereThereIsNone)
 {
     TTestBelko& rps = Make();
