@@ -11,6 +11,7 @@
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsList.h"
 #include "devices/framework/ShellState.h"
+#include "devices/belko/BelkoModel.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/ryndo/RyndoModels.h"
 
@@ -29,8 +30,10 @@ QString SetUpOnce()
         ovd::fuzz::UseFuzzDataDirectory();
         for (int type = 0; type < ovd::kMonitorTypeCount; ++type)
             ovd::RegisterRpsClass(static_cast<ovd::TMonitorType>(type), [] { return std::make_unique<ovd::fuzz::TFuzzRps>(); });
-        // The Fyrna classes read their own fields (log elements, RAS settings) after the device's.
+        // The Fyrna classes read their own fields (log elements, RAS settings) after the device's,
+        // the Belko its fitted flags.
         ovd::RegisterFyrnaModel();
+        ovd::RegisterBelkoModel();
         // So do the Gelvo, Hesta, Kemba and Jarol classes (password, logs, the old layout section).
         ovd::RegisterRyndoModels();
         ovd::SetStartingUp(true);

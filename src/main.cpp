@@ -35,6 +35,7 @@
 #include "db/forms/DataBackupFrm.h"
 #include "db/forms/DatabaseUpgradingForm.h"
 #include "devices/framework/CallbackRegistry.h"
+#include "devices/belko/BelkoModel.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 #include "devices/fyrna/pages/FyrnaRectifierFrm.h"
@@ -130,6 +131,7 @@ void RegisterMainProgramParts()
     ovd::RegisterBrowserWindows();
     ovd::RegisterMapPages();
     ovd::RegisterFyrnaModel();
+    ovd::RegisterBelkoModel();
     ovd::RegisterFyrnaNode();
     ovd::RegisterFyrnaRectifierWindow();
     // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.

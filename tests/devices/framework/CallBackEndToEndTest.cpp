@@ -45,7 +45,7 @@ protected:
     {
         FrameworkFixture::SetUp();
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        const TMibSpec& spec = Catalogue.LoadFile(QStringLiteral("Belko-MIB-4"));
+        const TMibSpec& spec = Catalogue.LoadFile(QStringLiteral("MiniTest-MIB-4"));
         // The device as its own line reaches it, and the same device calling in.
         LineDevice = std::make_unique<TDeviceSimulator>(spec);
         Device = std::make_unique<TDeviceSimulator>(spec, 0);
@@ -61,7 +61,7 @@ protected:
         }
         Modem.OnData = [this](const QByteArray& bytes) { Device->Receive(bytes); };
         Device->SetWriter([this](const QByteArray& bytes) { Modem.SendData(bytes); });
-        QFile::copy(FixturesPath("interfaces/Belko-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
+        QFile::copy(FixturesPath("interfaces/MiniTest-MIB-4.xml"), Dir() + "/Belko-MIB-4.xml");
 
         CreateCommManager(CommTimers.Factory());
         UseRpsListForCallbacks();

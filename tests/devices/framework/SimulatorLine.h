@@ -1,8 +1,10 @@
 #pragma once
 // What the framework's end-to-end tests share: a device's settings pointed at the device simulator
-// over loopback TCP, and a bounded run of the message loop.
+// over loopback TCP, a bounded run of the message loop, and the end of the listed devices' comms.
 
+#include "comms/CommManager.h"
 #include "devices/framework/CommsSettings.h"
+#include "devices/framework/RpsList.h"
 #include "simulator/DeviceSimulator.h"
 
 #include <QDeadlineTimer>
@@ -52,6 +54,15 @@ inline QByteArray Word(int value)
     bytes[0] = static_cast<char>(value >> 8);
     bytes[1] = static_cast<char>(value & 0xFF);
     return bytes;
+}
+
+// Every listed device stops polling, then the list and the comm manager go.
+inline void StopListedDevices()
+{
+    for (int i = 0; i < GetRpsList().GetCount(); ++i)
+        GetRpsList().GetRps(i)->DisableComms();
+    ResetRpsList();
+    ResetCommManager();
 }
 
 }  // namespace ovd::test

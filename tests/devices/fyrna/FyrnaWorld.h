@@ -84,10 +84,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = 0; i < GetRpsList().GetCount(); ++i)
-            GetRpsList().GetRps(i)->DisableComms();
-        ResetRpsList();
-        ResetCommManager();
+        StopListedDevices();
         Device.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TFyrna::SetNextServices(std::nullopt);

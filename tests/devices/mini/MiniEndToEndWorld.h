@@ -26,7 +26,7 @@ public:
     {
         Device = NewMiniSimulator(Catalogue);
         CreateCommManager(CommTimers.Factory());
-        ASSERT_TRUE(QFile::copy(FixturesPath("interfaces/Belko-MIB-4.xml"),
+        ASSERT_TRUE(QFile::copy(FixturesPath("interfaces/MiniTest-MIB-4.xml"),
                                 dataPath + QStringLiteral("Belko-MIB-4.xml")));
         TListed::NextServices = {.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()};
         RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListed>(); });

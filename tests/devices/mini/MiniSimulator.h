@@ -23,7 +23,7 @@ public:
 inline std::unique_ptr<TDeviceSimulator> NewMiniSimulator(TMibSpecCatalogue& catalogue)
 {
     catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
-    auto device = std::make_unique<TDeviceSimulator>(catalogue.LoadFile(QStringLiteral("Belko-MIB-4")));
+    auto device = std::make_unique<TDeviceSimulator>(catalogue.LoadFile(QStringLiteral("MiniTest-MIB-4")));
     device->SetData(kMiniSlaveTypeId, QByteArray(1, static_cast<char>(SlaveDeviceTypeOf(TMonitorType::Belko))));
     device->SetData(kMiniProtocolVersionId, Word(kMiniVersion));
     device->SetData(kMiniSerialId, QByteArray("BK-0001").leftJustified(16, '\0'));

@@ -213,6 +213,31 @@ private:
 
 constexpr int kMiniVersion = 4;
 
+// The enabling's interface and serial-number steps, as the device reports them.
+inline void EnableMini(TMiniPollingManager& m, const QString& serial, int version = kMiniVersion)
+{
+    m.ProtocolVersionObject->SetIntegerValue(version);
+    m.MibVersionsPolled();
+    m.SerialNumberObject->SetStringValue(serial);
+    m.SerialNumberPolled();
+    m.CheckCommsEnabled();
+    m.EnablingComplete();
+}
+
+// One complete data poll with both configuration groups.
+inline void PollAllGroups(TMiniPollingManager& m)
+{
+    if (!m.ConfigCrcObject->GetValueIsSet())
+        m.ConfigCrcObject->SetIntegerValue(0x1234);
+    m.AlarmStatePolled();
+    m.Config1Polled();
+    m.Config2Polled();
+    m.resetConfigCrcValue();
+    m.RealTime1Polled();
+    m.RealTime2Polled();
+    m.PollComplete();
+}
+
 // TMini is the model's test class, made from its polling services.
 template <class TMini = TTestMini>
 class MiniWorldOf : public PollingWorld {
@@ -237,36 +262,16 @@ protected:
     // The fixture's interface as version N (its major version rewritten), in the data directory.
     void InstallInterface(int version, int majorVersion = -1)
     {
-        QFile fixture(FixturesPath("interfaces/Belko-MIB-4.xml"));
+        QFile fixture(FixturesPath("interfaces/MiniTest-MIB-4.xml"));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
         QByteArray xml = fixture.readAll();
         xml.replace("version=\"4.", "version=\"" + QByteArray::number(majorVersion < 0 ? version : majorVersion) + ".");
         WriteFile(Dir() + QStringLiteral("/Belko-MIB-%1.xml").arg(version), xml);
     }
     // The enabling's interface and serial-number steps, as the device reports them.
-    void Enable(const QString& serial, int version = kMiniVersion)
-    {
-        Rps->Manager().ProtocolVersionObject->SetIntegerValue(version);
-        Rps->Manager().MibVersionsPolled();
-        Rps->Manager().SerialNumberObject->SetStringValue(serial);
-        Rps->Manager().SerialNumberPolled();
-        Rps->Manager().CheckCommsEnabled();
-        Rps->Manager().EnablingComplete();
-    }
+    void Enable(const QString& serial, int version = kMiniVersion) { EnableMini(Rps->Manager(), serial, version); }
     // One complete data poll with both configuration groups.
-    void DataPoll()
-    {
-        TMiniPollingManager& m = Rps->Manager();
-        if (!m.ConfigCrcObject->GetValueIsSet())
-            m.ConfigCrcObject->SetIntegerValue(0x1234);
-        m.AlarmStatePolled();
-        m.Config1Polled();
-        m.Config2Polled();
-        m.resetConfigCrcValue();
-        m.RealTime1Polled();
-        m.RealTime2Polled();
-        m.PollComplete();
-    }
+    void DataPoll() { PollAllGroups(Rps->Manager()); }
 
     QStringList CoordinatorLog;
     // The token and data-poll commands queued, "token 1", "force 1".

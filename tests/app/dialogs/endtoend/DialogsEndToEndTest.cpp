@@ -65,7 +65,7 @@ protected:
     {
         Device = NewMiniSimulator(Catalogue);
         CreateCommManager(CommTimers.Factory());
-        ASSERT_TRUE(QFile::copy(FixturesPath("interfaces/Belko-MIB-4.xml"),
+        ASSERT_TRUE(QFile::copy(FixturesPath("interfaces/MiniTest-MIB-4.xml"),
                                 GetAppConfig().GetDataPath() + QStringLiteral("Belko-MIB-4.xml")));
         TListedMini<>::NextServices = {.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()};
         RegisterRpsClass(TMonitorType::Belko, [] { return std::make_unique<TListedMini<>>(); });

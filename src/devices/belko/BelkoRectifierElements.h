@@ -1,0 +1,116 @@
+#pragma once
+// The six rectifier positions of one Belko controller: their presence and fault flags, output
+// current (polled only while the rectifier is present), shutdown logging, and the shutdown and
+// restart commands of the rack layout's menu.
+
+#include "core/DateTime.h"
+#include "devices/framework/OvdCommand.h"
+#include "devices/belko/BelkoElementGroup.h"
+
+#include <array>
+#include <memory>
+
+namespace ovd {
+
+struct TBelkoRectifierState {
+    bool ShutDown = false;
+};
+
+class TBelkoRectifier : public TMiniElement {
+public:
+    TBelkoRectifier(TMiniRps& rps, int position) : TMiniElement(rps), Position(position) {}
+    ~TBelkoRectifier() override { TBelkoRectifier::DestroyMibObjects(); }
+
+    // The five cells of the position; presence, faults and shutdown join real-time group 1.
+    void BindObjects(int position);
+    void DestroyMibObjects() override;
+    void RealTime1Available() override { UpdateOutputCurrentPolling(); }
+    void RealTime1Changed() override { UpdateOutputCurrentPolling(); }
+    void RealTime2Changed() override;
+    void PollingDisabled() override;
+    void RpsRegistered() override;
+    void PollComplete() override;
+
+    // Queue the command that shuts the rectifier down or restarts it; False (nothing queued) while
+    // its shutdown flag has not been read.
+    bool Shutdown();
+    bool Restart();
+
+    int Position;
+    TCommandHandle CommandHandle = 0;
+    bool CommandPending = false;
+    bool ShutdownSent = false;
+    bool RestartSent = false;
+    TBelkoRectifierState CurrentState;
+    TBelkoRectifierState LoggedState;
+    TMibObject* Present = nullptr;
+    TMibObject* Failed = nullptr;
+    TMibObject* PhaseFailed = nullptr;
+    TMibObject* ShutdownObject = nullptr;
+    TMibObject* OutputCurrent = nullptr;
+    bool OutputCurrentPolled = false;
+
+protected:
+    // The table items' command names: "rectt" and "rectct" for the master.
+    virtual QString ValueTable() const = 0;
+    virtual QString ControlTable() const = 0;
+
+private:
+    bool Flag(const TMibObject* obj) const;
+    void UpdateOutputCurrentPolling();
+    void PollOutputCurrent();
+    void StopPollingOutputCurrent();
+    void LogChange(TDateTime time);
+    bool Queue(bool shutdown);
+    void CommandSucceeded(bool shutdown);
+    void CommandFailed();
+};
+
+class TBelkoMasterRectifier : public TBelkoRectifier {
+public:
+    using TBelkoRectifier::TBelkoRectifier;
+
+protected:
+    QString ValueTable() const override { return QStringLiteral("rectt"); }
+    QString ControlTable() const override { return QStringLiteral("rectct"); }
+};
+
+// Slave 1, 2 or 3.
+class TBelkoSlaveRectifier : public TBelkoRectifier {
+public:
+    TBelkoSlaveRectifier(TMiniRps& rps, int position, int slave) : TBelkoRectifier(rps, position), Slave(slave) {}
+
+    const int Slave;
+
+protected:
+    QString ValueTable() const override { return QStringLiteral("rects%1t").arg(Slave); }
+    QString ControlTable() const override { return QStringLiteral("rectcs%1t").arg(Slave); }
+};
+
+// One controller's rectifiers, with its output power and rated current.
+class TBelkoRectifiers : public TBelkoElementGroup {
+public:
+    static constexpr int kPositions = 6;
+
+    // Slave 0 is the master.
+    TBelkoRectifiers(TMiniRps& rps, int slave);
+    ~TBelkoRectifiers() override;
+
+    void MibSpecAvailable() override;
+    void DestroyMibObjects() override;
+
+    // Position 1 to 6.
+    TBelkoRectifier& GetRectifier(int position) const { return *Rectifiers.at(static_cast<size_t>(position - 1)); }
+
+    const int Slave;
+    bool Destroying = false;
+    bool Bound = false;
+    std::array<std::unique_ptr<TBelkoRectifier>, kPositions> Rectifiers;
+    TMibObject* OutputPower = nullptr;
+    TMibObject* RatedCurrent = nullptr;
+
+protected:
+    void Forward(void (TMiniElement::*hook)()) override;
+};
+
+}  // namespace ovd

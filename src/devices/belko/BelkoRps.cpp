@@ -1,0 +1,217 @@
+#include "devices/belko/BelkoRps.h"
+
+#include "core/Reader.h"
+#include "core/Writer.h"
+#include "db/facade/DBQueuer.h"
+#include "devices/belko/BelkoAlarmElement.h"
+#include "devices/belko/BelkoElements.h"
+#include "devices/belko/BelkoKeypadAccessElements.h"
+#include "devices/belko/BelkoMonitorElements.h"
+#include "devices/belko/BelkoSystemElement.h"
+#include "devices/framework/PollingManager.h"
+#include "devices/mini/MiniPendingChangeElement.h"
+#include "mib/MibObject.h"
+#include "mib/MibSpec.h"
+
+#include <limits>
+
+namespace ovd {
+namespace {
+
+// The interface versions the Belko's interface files come in.
+constexpr int kSupportedVersions[] = {3, 4, 6};
+// Channels came with interface major version 5.
+constexpr int kLastVersionWithoutChannels = 4;
+
+float LoggedValue(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet() ? obj->GetRealValue() : std::numeric_limits<float>::quiet_NaN();
+}
+
+// The AC metering binds the AC voltage; until then it has no value.
+const TMibObject* HeldObject(const TMibObjectList& objects, const QString& name)
+{
+    int index = -1;
+    return objects.FindComponent(name, index) ? objects.GetMibObject(index) : nullptr;
+}
+
+template <class T>
+void Free(TRps& rps, std::unique_ptr<T>& element)
+{
+    if (element) {
+        rps.RemoveElement(element.get());
+        element.reset();
+    }
+}
+
+std::optional<TPollingServices>& NextServices()
+{
+    static std::optional<TPollingServices> services;
+    return services;
+}
+
+}  // namespace
+
+TBelko::TBelko()
+{
+    if (NextServices())
+        Services = *NextServices();
+}
+
+void TBelko::SetNextServices(std::optional<TPollingServices> services)
+{
+    NextServices() = std::move(services);
+}
+
+TBelko::~TBelko()
+{
+    // The rules over the objects go before the elements release them.
+    if (PendingChangeElement)
+        PendingChangeElement->DestroyMibObjects();
+    // The manager's coordinator may still hold poll requests over the elements' objects.
+    PollingManager.reset();
+    DestroyMember();
+}
+
+TRpsAlarmList* TBelko::GetRpsAlarmList()
+{
+    return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr;
+}
+
+void TBelko::ReadFromStream(TReader& reader, int listVersion)
+{
+    TMiniPontal::ReadFromStream(reader, listVersion);
+    if (listVersion >= kFirstListWithFittedFlags) {
+        Slave1Fitted = reader.ReadBoolean();
+        Slave2Fitted = reader.ReadBoolean();
+        Slave3Fitted = reader.ReadBoolean();
+    } else {
+        Slave1Fitted = Slave2Fitted = Slave3Fitted = false;
+    }
+}
+
+void TBelko::WriteToStream(TWriter& writer) const
+{
+    TMiniPontal::WriteToStream(writer);
+    writer.WriteBoolean(Slave1Fitted);
+    writer.WriteBoolean(Slave2Fitted);
+    writer.WriteBoolean(Slave3Fitted);
+}
+
+void TBelko::Initialise()
+{
+    TMiniPontal::Initialise();
+    // The element list's order is the order of every notification: the alarm element hears last.
+    System = std::make_unique<TBelkoSystem>(*this);
+    AddElement(System.get());
+    Voltages = std::make_unique<TBelkoVoltages>(*this);
+    AddElement(Voltages.get());
+    Load = std::make_unique<TBelkoLoad>(*this);
+    AddElement(Load.get());
+    Batteries = std::make_unique<TBelkoBatteries>(*this);
+    AddElement(Batteries.get());
+    Monitors = std::make_unique<TBelkoMonitors>(*this);
+    AddElement(Monitors.get());
+    KeypadAccess = std::make_unique<TBelkoKeypadAccess>(*this);
+    AddElement(KeypadAccess.get());
+    AlarmElement = std::make_unique<TBelkoAlarmElement>(*this);
+    AddElement(AlarmElement.get());
+}
+
+void TBelko::DestroyElements()
+{
+    if (PendingChangeElement) {
+        RemoveElement(PendingChangeElement.get());
+        PendingChangeElement.reset();
+    }
+    Free(*this, System);
+    Free(*this, Voltages);
+    Free(*this, Load);
+    Free(*this, Batteries);
+    Free(*this, Monitors);
+    Free(*this, KeypadAccess);
+    Free(*this, AlarmElement);
+}
+
+void TBelko::CommsFailed(const QString& reason)
+{
+    if (AlarmElement)
+        AlarmElement->CommsFailed(reason);
+}
+
+void TBelko::CommsRestored()
+{
+    if (AlarmElement)
+        AlarmElement->CommsRestored();
+}
+
+void TBelko::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
+{
+    versions.reset();
+    for (int version : kSupportedVersions)
+        versions.set(static_cast<size_t>(version));
+}
+
+std::unique_ptr<TMibObject> TBelko::MakeObject(const char* name) const
+{
+    return MibSpec->CreateMibObject(QString::fromLatin1(name));
+}
+
+std::unique_ptr<TMibObject> TBelko::GetConfigCrcObject()
+{
+    return MakeObject("ccc-Configuration-CRC");
+}
+
+std::unique_ptr<TMibObject> TBelko::GetSerialNumberObject()
+{
+    return MakeObject("cid-Belko-Serial-Number");
+}
+
+std::unique_ptr<TMibObject> TBelko::CreateAlarmReportFlagObject()
+{
+    std::unique_ptr<TMibObject> flag = MakeObject("ra-Modem-Alarms-Read");
+    flag->SetBooleanValue(true);
+    return flag;
+}
+
+TDataLogValues TBelko::GetDataLogValues() const
+{
+    const TMibObject* busVoltage = Voltages ? Voltages->BusVoltage : nullptr;
+    const TMibObject* loadCurrent = Load ? Load->LoadCurrent : nullptr;
+    const TBelkoBatteries* b = Batteries.get();
+    return {
+        LoggedValue(HeldObject(MibObjects, QStringLiteral("rana-AC-Voltage"))),
+        LoggedValue(busVoltage),
+        LoggedValue(loadCurrent),
+        LoggedValue(b ? b->BatteryCurrent : nullptr),
+        LoggedValue(b ? b->BatteryTemperature : nullptr),
+        // The device does not report the capacity remaining.
+        std::numeric_limits<float>::quiet_NaN(),
+        LoggedValue(b ? b->DischargeCondition : nullptr),
+        LoggedValue(System ? System->AuxTemperature : nullptr),
+    };
+}
+
+void TBelko::LogRealTimeValues()
+{
+    GetDBQueuer().AddLocalDataLogRecordIfEnabled(RpsId, GetDataLogValues(), NowDateTime());
+}
+
+void TBelko::PontalChanged(IPontal* oldPontal)
+{
+    // The channels and the alarms they move between lists come with the channel collection.
+    (void)oldPontal;
+}
+
+IChannel* TBelko::GetChannel(int index) const
+{
+    (void)index;
+    return nullptr;
+}
+
+bool TBelko::ChannelsSupported() const
+{
+    return PollingManager && PollingManager->GetInterfaceMajorVersion() > kLastVersionWithoutChannels;
+}
+
+}  // namespace ovd

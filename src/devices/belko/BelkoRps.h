@@ -1,0 +1,77 @@
+#pragma once
+// The Belko: a master controller with up to three slaves, each with six rectifier positions. The
+// device reports which slaves are present; the RPS list keeps a copy (the fitted flags) so that
+// the slave pages exist before the first poll.
+
+#include "db/DataLogWriterQI.h"
+#include "devices/mini/MiniPontal.h"
+
+#include <memory>
+#include <optional>
+
+namespace ovd {
+
+class TBelkoAlarmElement;
+class TBelkoBatteries;
+class TBelkoKeypadAccess;
+class TBelkoLoad;
+class TBelkoMonitors;
+class TBelkoSystem;
+class TBelkoVoltages;
+
+class TBelko : public TMiniPontal {
+public:
+    // The first RPS list version that stores the fitted flags.
+    static constexpr int kFirstListWithFittedFlags = 22;
+
+    TBelko();
+    ~TBelko() override;
+
+    // Services for the devices made from now on (the RPS list's class table makes them); tests
+    // set their own timers, null goes back to the program's.
+    static void SetNextServices(std::optional<TPollingServices> services);
+
+    TRpsAlarmList* GetRpsAlarmList() override;
+    void ReadFromStream(TReader& reader, int listVersion) override;
+    void WriteToStream(TWriter& writer) const override;
+    void Initialise() override;
+    bool GetDataLogKindFlag() const override { return true; }
+    void CommsFailed(const QString& reason) override;
+    void CommsRestored() override;
+
+    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
+    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
+    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
+    // Writing it clears the device's alarm-report flag.
+    std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
+    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
+    void LogRealTimeValues() override;
+
+    void PontalChanged(IPontal* oldPontal) override;
+    void DestroyElements() override;
+    bool SupportsChannels() const override { return ChannelsSupported(); }
+    int GetChannelCount() const override { return 0; }
+    IChannel* GetChannel(int index) const override;
+    void AddPendingChanges(TMibObjectList& changes) override { (void)changes; }
+
+    // The device offers external channels from interface major version 5 on.
+    bool ChannelsSupported() const;
+    // The data-log row of the current values; NaN where the device gives none.
+    TDataLogValues GetDataLogValues() const;
+
+    bool Slave1Fitted = false;
+    bool Slave2Fitted = false;
+    bool Slave3Fitted = false;
+    std::unique_ptr<TBelkoSystem> System;
+    std::unique_ptr<TBelkoVoltages> Voltages;
+    std::unique_ptr<TBelkoLoad> Load;
+    std::unique_ptr<TBelkoBatteries> Batteries;
+    std::unique_ptr<TBelkoMonitors> Monitors;
+    std::unique_ptr<TBelkoKeypadAccess> KeypadAccess;
+    std::unique_ptr<TBelkoAlarmElement> AlarmElement;
+
+private:
+    std::unique_ptr<TMibObject> MakeObject(const char* name) const;
+};
+
+}  // namespace ovd
