@@ -2,6 +2,8 @@
 // Any input must end in a list (possibly empty, after the warning), and the file the load leaves
 // behind must load again cleanly into as many devices. Files of the older versions (the seed of
 // version 6 among them) go through the old-entry converter, RpsListReaderForOldVersions.cpp.
+// The models' own entries read their optional fields after asking what comes next
+// (core/ReaderValues.cpp), which garbled files reach as well.
 
 #include "FuzzDataDirectory.h"
 #include "FuzzRps.h"

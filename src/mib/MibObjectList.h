@@ -99,7 +99,7 @@ private:
         std::uint64_t Sequence;
         TMOContainer* Container;
     };
-    // The component's and the instance's names, each sharing the text it was made from (the spec's,
+    // The component's and the instance's names, each sharing the text it was made from (the interface item's,
     // the object's), so that an entry costs no text of its own.
     struct TInstanceKey {
         QString Component;
