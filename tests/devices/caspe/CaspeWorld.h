@@ -1,0 +1,120 @@
+#pragma once
+// A Caspe of the program's own class over the project's Caspe interface file (installed in the
+// test's data directory), enabled as the device reports it; its control-function events are
+// recorded.
+
+#include "devices/mini/MiniWorld.h"
+
+#include "alarms/AlarmList.h"
+#include "devices/caspe/CaspeRps.h"
+#include "devices/framework/DeviceEventLog.h"
+#include "devices/framework/PollingManager.h"
+#include "mib/MibObject.h"
+
+namespace ovd::test {
+
+class TCaspeEventRecorder : public IDeviceEventLog {
+public:
+    TCaspeEventRecorder() : FPrevious(SetDeviceEventLog(this)) {}
+    ~TCaspeEventRecorder() override { SetDeviceEventLog(FPrevious); }
+    int LogCommsEnabled(int) override { return -1; }
+    int LogCommsDisabled(int) override { return -1; }
+    int LogMonitorReset(int, TSystemAlarm*, std::uint8_t, int, TDateTime) override { return -1; }
+    int LogConfigChange(int, std::uint8_t, TDateTime, const QString&, const QString&, const QString&, int, TSystemAlarm*,
+                        int, bool) override
+    {
+        return -1;
+    }
+    int LogControlFunction(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber,
+                           const QString& description, std::uint8_t initiatedFrom, TDateTime timeStamp) override
+    {
+        Events << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(rpsId).arg(stateId).arg(updateLatest).arg(recordNumber)
+                      .arg(description).arg(initiatedFrom);
+        Times << timeStamp;
+        return 1;
+    }
+    QStringList Events;
+    QList<TDateTime> Times;
+
+private:
+    IDeviceEventLog* FPrevious;
+};
+
+class TTestCaspe : public TCaspe {
+public:
+    explicit TTestCaspe(const TPollingServices& services)
+    {
+        RpsId = 9;
+        Identity = CreateRpsIdentity(TMonitorType::Caspe);
+        CommsSettings = std::make_unique<TCommsSettings>(TMonitorType::Caspe, RpsId);
+        CommsSettings->IpHost = QStringLiteral("device");
+        Services = services;
+    }
+    TMiniPollingManager& Manager() { return static_cast<TMiniPollingManager&>(*PollingManager); }
+};
+
+class CaspeWorld : public PollingWorld {
+protected:
+    void SetUp() override
+    {
+        PollingWorld::SetUp();
+        FreeGlobalAlarmList();
+        FPrevious = SetMiniCoordinatorFactory(
+            [this](TRps&, const TPollingServices&) { return std::make_unique<TRecordingCoordinator>(CoordinatorLog); });
+        ASSERT_TRUE(QFile::copy(BuiltFixturesPath("interfaces/Caspe-MIB-6.bin"), Dir() + QStringLiteral("/Caspe-MIB-6.bin")));
+    }
+    void TearDown() override
+    {
+        FreeGlobalAlarmList();
+        Rps.reset();
+        SetMiniCoordinatorFactory(FPrevious);
+        FreeMibSpecCatalogue();
+        PollingWorld::TearDown();
+    }
+
+    // A new Caspe, enabled at interface version 6.
+    TTestCaspe& Make()
+    {
+        Rps = std::make_unique<TTestCaspe>(Services());
+        Rps->Initialise();
+        EnableMini(Rps->Manager(), QStringLiteral("CS-0007"), 6);
+        return *Rps;
+    }
+    // The device's object of an item (or cell), which some element holds.
+    TMibObject& Object(const QString& name, int index = 0)
+    {
+        TMibObject* obj = index > 0 ? Rps->GetTableMibObject(MibObjectClassOf<TMibObject>(), name, {index}, 1)
+                                    : Rps->GetMibObject(MibObjectClassOf<TMibObject>(), name);
+        TMibObject* held = obj;
+        Rps->ReleaseMibObject(obj);
+        return *held;
+    }
+    bool Polled(std::uint8_t pollKind, const TMibObject& obj) const
+    {
+        int index = -1;
+        return Rps->PollingManager->PollList(pollKind)->FindMibObject(obj, index);
+    }
+    // The first data poll: group 1 read, then group 2, then registration.
+    void Register() { PollAllGroups(Rps->Manager()); }
+    // A poll after registration that reads the real-time groups, and configuration group 2 when asked.
+    void LaterPoll(bool config2 = false)
+    {
+        TMiniPollingManager& m = Rps->Manager();
+        m.AlarmStatePolled();
+        if (config2)
+            m.Config2Polled();
+        m.RealTime1Polled();
+        m.RealTime2Polled();
+        m.PollComplete();
+    }
+
+    QStringList CoordinatorLog;
+    TFakeSerialStore Store;
+    TCaspeEventRecorder Events;
+    std::unique_ptr<TTestCaspe> Rps;
+
+private:
+    TMiniCoordinatorFactory FPrevious;
+};
+
+}  // namespace ovd::test
