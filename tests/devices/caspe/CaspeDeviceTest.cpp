@@ -300,19 +300,26 @@ TEST_F(CaspeAlarms, StatesRaiseClearAndReactivateAfterRegistration)
     EXPECT_TRUE(kept->IsActive());
 }
 
-// Stale alarms of an earlier session go at the next registration poll; the system's own stay.
+// Stale alarms of an earlier session go at the next registration poll, and the registration pass
+// raises the current ones afresh; the system's own stay.
 TEST_F(CaspeAlarms, RegistrationDropsTheAlarmsOfEarlierPolls)
 {
     TTestCaspe& rps = MakeQuiet();
+    constexpr TDateTime kOld = 1000.0;
     for (int id : {0, 5, 101}) {
         auto* alarm = new TSystemAlarm(rps, id);
+        alarm->SetActivationTime(kOld);
         alarm->Activate(false, -1, false);
     }
+    Set(5, 53, true);
     Register();
-    EXPECT_EQ(Alarm(5), nullptr);
+    ASSERT_NE(Alarm(5), nullptr);
+    EXPECT_TRUE(Alarm(5)->IsUrgent());
+    EXPECT_EQ(Alarm(5)->ActivationTime(), rps.RegisteredTime);
     EXPECT_EQ(Alarm(101), nullptr);
     ASSERT_NE(Alarm(0), nullptr);
-    EXPECT_EQ(rps.AlarmElement->OwnAlarms->GetCount(), 1);
+    EXPECT_EQ(Alarm(0)->ActivationTime(), kOld);
+    EXPECT_EQ(rps.AlarmElement->OwnAlarms->GetCount(), 2);
 }
 
 TEST_F(CaspeAlarms, APollWithoutTableReadsLeavesAlarmsAndStampAlone)

@@ -4,6 +4,7 @@
 // recorded.
 
 #include "devices/mini/MiniWorld.h"
+#include "devices/mini/DeviceEventRecorder.h"
 
 #include "alarms/AlarmList.h"
 #include "devices/caspe/CaspeRps.h"
@@ -12,33 +13,6 @@
 #include "mib/MibObject.h"
 
 namespace ovd::test {
-
-class TCaspeEventRecorder : public IDeviceEventLog {
-public:
-    TCaspeEventRecorder() : FPrevious(SetDeviceEventLog(this)) {}
-    ~TCaspeEventRecorder() override { SetDeviceEventLog(FPrevious); }
-    int LogCommsEnabled(int) override { return -1; }
-    int LogCommsDisabled(int) override { return -1; }
-    int LogMonitorReset(int, TSystemAlarm*, std::uint8_t, int, TDateTime) override { return -1; }
-    int LogConfigChange(int, std::uint8_t, TDateTime, const QString&, const QString&, const QString&, int, TSystemAlarm*,
-                        int, bool) override
-    {
-        return -1;
-    }
-    int LogControlFunction(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber,
-                           const QString& description, std::uint8_t initiatedFrom, TDateTime timeStamp) override
-    {
-        Events << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(rpsId).arg(stateId).arg(updateLatest).arg(recordNumber)
-                      .arg(description).arg(initiatedFrom);
-        Times << timeStamp;
-        return 1;
-    }
-    QStringList Events;
-    QList<TDateTime> Times;
-
-private:
-    IDeviceEventLog* FPrevious;
-};
 
 class TTestCaspe : public TCaspe {
 public:
@@ -110,7 +84,7 @@ protected:
 
     QStringList CoordinatorLog;
     TFakeSerialStore Store;
-    TCaspeEventRecorder Events;
+    TEventRecorder Events;
     std::unique_ptr<TTestCaspe> Rps;
 
 private:
