@@ -84,8 +84,10 @@ const TMibEnumeratedType* TCaspeAlarmCollection::GetAlarmEnumeration() const
 void TCaspeAlarmCollection::BuildAlarmStates()
 {
     if (const TMibEnumeratedType* alarms = GetAlarmEnumeration()) {
-        for (int i = 1; i <= alarms->GetValueCount(); ++i)
-            Entries.push_back(std::make_unique<TCaspeSystemAlarmState>(Rps, i, alarms->GetValue(i - 1)->GetDisplayName()));
+        for (int i = 1; i <= alarms->GetValueCount(); ++i) {
+            const QString name = alarms->GetValue(i - 1)->GetDisplayName();
+            Entries.push_back(std::make_unique<TCaspeSystemAlarmState>(Rps, i, name));
+        }
     }
     // The count of inputs is the specification's own value: the device is not asked.
     const int inputs = GetSpecIntegerValue(QStringLiteral("cd-Num-Of-Digital-Inputs"));
@@ -239,8 +241,9 @@ void TCaspeAlarmElement::CheckConfiguration(const TCaspeAlarmInfo& info, TDateTi
             if (mapping != kCaspeNoAlarm)
                 Raise(info, time);
         } else if (alarm->DeviceDescription() != info.Name) {
-            alarm->SetNote(TranslateFormat(QStringLiteral("* Alarm name changed from :%s"), {alarm->DeviceDescription()})
-                           + QStringLiteral("\r\n") + alarm->Note());
+            const QString old = alarm->DeviceDescription();
+            const QString line = TranslateFormat(QStringLiteral("* Alarm name changed from :%s"), {old});
+            alarm->SetNote(line + QStringLiteral("\r\n") + alarm->Note());
             alarm->SetDescription(info.Name);
         }
     } catch (const EDeactivateAlarm&) {

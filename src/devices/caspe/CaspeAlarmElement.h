@@ -36,7 +36,10 @@ public:
 // An alarm of the device's alarm enumeration; Index is its 1-based position there.
 class TCaspeSystemAlarmState : public TCaspeAlarmState {
 public:
-    TCaspeSystemAlarmState(TMiniRps& rps, int index, QString name) : TCaspeAlarmState(rps), Index(index), Name(std::move(name)) {}
+    TCaspeSystemAlarmState(TMiniRps& rps, int index, QString name)
+        : TCaspeAlarmState(rps), Index(index), Name(std::move(name))
+    {
+    }
     void MibSpecAvailable() override;
     int GetAlarmId() const override { return Index; }
     void GetAlarmName(QString& name) const override { name = Name; }

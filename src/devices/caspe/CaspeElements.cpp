@@ -241,10 +241,9 @@ void TCaspeRectifier::LogShutdownChange(TDateTime time)
     ControlState = 0;
     // The device's own event texts, spelling and all.
     const bool shutDown = CurrentState.ShutDown;
-    const QString text = TranslateFormat(shutDown ? QStringLiteral("Rectifer %d Shutdown") : QStringLiteral("Rectifer %d Restart"),
-                                         {Number});
-    GetDeviceEventLog().LogControlFunction(Rps.RpsId, shutDown ? kRectifierShutDown : kRectifierRestarted, true, -1, text,
-                                           0, time);
+    const QString format = shutDown ? QStringLiteral("Rectifer %d Shutdown") : QStringLiteral("Rectifer %d Restart");
+    const std::uint8_t state = shutDown ? kRectifierShutDown : kRectifierRestarted;
+    GetDeviceEventLog().LogControlFunction(Rps.RpsId, state, true, -1, TranslateFormat(format, {Number}), 0, time);
 }
 
 TCaspeRectifiers::TCaspeRectifiers(TMiniRps& rps) : TMiniElement(rps)

@@ -178,10 +178,11 @@ protected:
     void Set(int entry, int mapping, bool active)
     {
         const bool input = entry > 100;
-        Object(input ? QStringLiteral("cdi-LED-Mapping") : QStringLiteral("cat-LED-Mapping"), input ? entry - 100 : entry)
-            .SetIntegerValue(mapping);
-        Object(input ? QStringLiteral("rdt-Digital-Input-State") : QStringLiteral("rat-Active"), input ? entry - 100 : entry)
-            .SetBooleanValue(active);
+        const int index = input ? entry - 100 : entry;
+        const QString mappingCell = input ? QStringLiteral("cdi-LED-Mapping") : QStringLiteral("cat-LED-Mapping");
+        const QString stateCell = input ? QStringLiteral("rdt-Digital-Input-State") : QStringLiteral("rat-Active");
+        Object(mappingCell, index).SetIntegerValue(mapping);
+        Object(stateCell, index).SetBooleanValue(active);
     }
     TSystemAlarm* Alarm(int id) const { return Rps->AlarmElement->OwnAlarms->FindSystemAlarm(id); }
 };
@@ -195,8 +196,10 @@ TEST_F(CaspeAlarms, RegistrationRaisesTheActiveEntriesByTheirMapping)
         bool Raised;
         bool Urgent;
     };
-    const TCase cases[] = {{51, true, true},  {53, true, true},  {55, true, true},  {57, true, true}, {52, true, false},
-                           {54, true, false}, {56, true, false}, {50, false, false}, {58, true, false}, {0, true, false}};
+    const TCase cases[] = {
+        {51, true, true},   {53, true, true},  {55, true, true},  {57, true, true}, {52, true, false},
+        {54, true, false},  {56, true, false}, {50, false, false}, {58, true, false}, {0, true, false},
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Mapping);
         TTestCaspe& rps = MakeQuiet();
@@ -357,7 +360,8 @@ TEST_F(CaspeAlarms, SummariesAndTrayLampsFollowTheirCells)
         bool Active;
         bool Lit;
     };
-    for (const TCase& c : {TCase{53, true, true}, TCase{50, true, false}, TCase{58, true, true}, TCase{53, false, false}}) {
+    const TCase cases[] = {{53, true, true}, {50, true, false}, {58, true, true}, {53, false, false}};
+    for (const TCase& c : cases) {
         Set(32, c.Mapping, c.Active);
         Set(33, c.Mapping, c.Active);
         EXPECT_EQ(element.IsTrayUrgentAlarmActive(), c.Lit) << c.Mapping << c.Active;

@@ -35,7 +35,8 @@ protected:
         FreeGlobalAlarmList();
         FPrevious = SetMiniCoordinatorFactory(
             [this](TRps&, const TPollingServices&) { return std::make_unique<TRecordingCoordinator>(CoordinatorLog); });
-        ASSERT_TRUE(QFile::copy(BuiltFixturesPath("interfaces/Caspe-MIB-6.bin"), Dir() + QStringLiteral("/Caspe-MIB-6.bin")));
+        const QString file = QStringLiteral("Caspe-MIB-6.bin");
+        ASSERT_TRUE(QFile::copy(BuiltFixturesPath("interfaces/") + file, Dir() + QLatin1Char('/') + file));
     }
     void TearDown() override
     {

@@ -210,8 +210,9 @@ TEST_F(CaspeEndToEnd, AConfigurationPollReplacesARegradedAlarmAndRenamesAnInputs
     EXPECT_EQ(times[1], times[2]);
     const QStringList after = AlarmRows(rps.RpsId).mid(before.size());
     ASSERT_EQ(after.size(), 2) << after.join(", ").toStdString();
-    EXPECT_TRUE(after[0].startsWith("2|") && after[0].endsWith("|12|" + regraded->DeviceDescription())) << after[0].toStdString();
-    EXPECT_TRUE(after[1].startsWith("1|") && after[1].endsWith("|12|" + regraded->DeviceDescription())) << after[1].toStdString();
+    const QString alarm12 = "|12|" + regraded->DeviceDescription();
+    EXPECT_TRUE(after[0].startsWith("2|") && after[0].endsWith(alarm12)) << after[0].toStdString();
+    EXPECT_TRUE(after[1].startsWith("1|") && after[1].endsWith(alarm12)) << after[1].toStdString();
 
     // The input's alarm stays, renamed with a note.
     ASSERT_EQ(Alarm(rps, 102), input);
