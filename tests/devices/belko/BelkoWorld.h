@@ -4,6 +4,7 @@
 // which ends them, and its control-function events are recorded.
 
 #include "devices/mini/MiniWorld.h"
+#include "devices/mini/DeviceEventRecorder.h"
 
 #include "alarms/AlarmList.h"
 #include "devices/belko/BelkoRps.h"
@@ -22,33 +23,6 @@ public:
         return static_cast<TCommandHandle>(Kept.size());
     }
     std::vector<std::unique_ptr<TOvdCommand>> Kept;
-};
-
-class TEventRecorder : public IDeviceEventLog {
-public:
-    TEventRecorder() : FPrevious(SetDeviceEventLog(this)) {}
-    ~TEventRecorder() override { SetDeviceEventLog(FPrevious); }
-    int LogCommsEnabled(int) override { return -1; }
-    int LogCommsDisabled(int) override { return -1; }
-    int LogMonitorReset(int, TSystemAlarm*, std::uint8_t, int, TDateTime) override { return -1; }
-    int LogConfigChange(int, std::uint8_t, TDateTime, const QString&, const QString&, const QString&, int, TSystemAlarm*,
-                        int, bool) override
-    {
-        return -1;
-    }
-    int LogControlFunction(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber,
-                           const QString& description, std::uint8_t initiatedFrom, TDateTime timeStamp) override
-    {
-        Events << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(rpsId).arg(stateId).arg(updateLatest).arg(recordNumber)
-                      .arg(description).arg(initiatedFrom);
-        Times << timeStamp;
-        return 1;
-    }
-    QStringList Events;
-    QList<TDateTime> Times;
-
-private:
-    IDeviceEventLog* FPrevious;
 };
 
 // Counts the device's "control state changed" notices (message 1424, kind 3).
