@@ -352,6 +352,7 @@ TEST_F(RyndoNodeTest, CanRunActionGivesTheFirstReasonInItsOrder)
         QString reason = QStringLiteral("unchanged");
         EXPECT_EQ(page->CanRunAction(QStringLiteral("stop fast charge"), reason), c.Reason == nullptr);
         EXPECT_EQ(reason, c.Reason ? QString::fromLatin1(c.Reason) : QStringLiteral("unchanged"));
+        rps.CommsEnabled = rps.Enabled = rps.Registered = false;
     }
 }
 
