@@ -60,20 +60,11 @@ protected:
     }
     void RegisterNodeClasses() override { RegisterRyndoNodes(); }
 
-    // The model's tool and a click at the place-th of a grid of four columns over the map; the hot
-    // spot of that name, null for none.
+    // The model's tool and a click at the place-th point of a grid of four columns over the map.
     TMapHotSpotDef* Place(const QString& tool, const QString& name, int place)
     {
-        TMapForm* map = MapPage();
-        QAction* button = ToolButton(tool);
-        if (!map || !button)
-            return nullptr;
-        button->setChecked(true);
-        EXPECT_TRUE(map->IsPlacingNewItem());
-        const QRect area = map->PictureArea();
-        const QPoint at(area.width() * (1 + place % 4) / 6, area.height() * (1 + place / 4) / 4);
-        QTest::mouseClick(map, Qt::LeftButton, {}, area.topLeft() + at);
-        return GetNodeList().GetRoot()->FindMapHotSpotDef(name);
+        const QRect area = MapPage() ? MapPage()->PictureArea() : QRect();
+        return PlaceWithTool(tool, name, QPoint(area.width() * (1 + place % 4) / 6, area.height() * (1 + place / 4) / 4));
     }
     // A simulated controller of the model, listening on loopback.
     quint16 StartSimulator(TMonitorType model, int version, const QByteArray& serial)
