@@ -40,6 +40,7 @@
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 #include "devices/fyrna/pages/FyrnaRectifierFrm.h"
+#include "devices/ryndo/pages/RyndoNode.h"
 #include "app/maps/RyndoPasswordPropertiesFrm.h"
 #include "devices/ryndo/RyndoModels.h"
 #include "forms/FormsUserMessages.h"
@@ -138,6 +139,7 @@ void RegisterMainProgramParts()
     ovd::RegisterFyrnaRectifierWindow();
     // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.
     ovd::RegisterRyndoModels();
+    ovd::RegisterRyndoNodes();
     for (ovd::TMonitorType model : ovd::RyndoMonitorTypes())
         ovd::RegisterPasswordModel(model);
     ovd::RegisterLogViews();

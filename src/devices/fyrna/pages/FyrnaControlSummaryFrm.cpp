@@ -2,6 +2,7 @@
 
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/OurSpeedButton.h"
+#include "app/pages/ValueText.h"
 #include "devices/framework/StateAppearance.h"
 #include "devices/fyrna/FyrnaBatteries.h"
 #include "devices/fyrna/FyrnaFunction.h"
@@ -85,13 +86,7 @@ TFyrnaControlSummaryForm::TFyrnaControlSummaryForm(QWidget* owner, TNode& node, 
         return label;
     };
     const auto text = [&](const char* name) {
-        auto* value = new QLabel(kUnknown);
-        value->setObjectName(QString::fromLatin1(name));
-        value->setFrameShape(QFrame::Panel);
-        value->setFrameShadow(QFrame::Sunken);
-        value->setAlignment(Qt::AlignCenter);
-        value->setMinimumWidth(kValueWidth);
-        return value;
+        return NewValueText(nullptr, name, kUnknown, kValueWidth, Qt::AlignCenter);
     };
     const auto processButton = [&](const TProcessButtonDef& def, int row, int column) {
         auto* panel = new QFrame(FyrnaCSPanel);

@@ -1,6 +1,7 @@
 #include "devices/fyrna/pages/FyrnaIdentityFrm.h"
 
 #include "alarms/AlarmNotifier.h"
+#include "app/pages/ValueText.h"
 #include "core/DateTime.h"
 #include "core/Translations.h"
 #include "devices/framework/PollingManager.h"
@@ -66,10 +67,7 @@ QLabel* TFyrnaIdentityForm::AddValue(const char* caption, const char* name)
     auto* label = new QLabel(QString::fromLatin1(caption), FyrnaIdPanel);
     // The captions stand right-aligned beside their values, as the page base aligns them.
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* value = new QLabel(QStringLiteral("?"), FyrnaIdPanel);
-    value->setObjectName(QString::fromLatin1(name));
-    value->setFrameShape(QFrame::Panel);
-    value->setFrameShadow(QFrame::Sunken);
+    QLabel* value = NewValueText(FyrnaIdPanel, name, QStringLiteral("?"), 0);
     // Room for the longest identity text the controller keeps.
     value->setMinimumWidth(value->fontMetrics().averageCharWidth() * kValueChars);
     label->setBuddy(value);

@@ -1,5 +1,6 @@
 #include "devices/fyrna/pages/FyrnaLogFrm.h"
 
+#include "app/pages/ValueText.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
 #include "core/Writer.h"
@@ -32,12 +33,7 @@ constexpr int kReasonMargin = 20;
 
 QLabel* ValueText(QWidget* parent, const char* name)
 {
-    auto* text = new QLabel(QStringLiteral("?"), parent);
-    text->setObjectName(QString::fromLatin1(name));
-    text->setFrameShape(QFrame::Panel);
-    text->setFrameShadow(QFrame::Sunken);
-    text->setMinimumWidth(90);
-    return text;
+    return NewValueText(parent, name, QStringLiteral("?"), 90);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* hint)

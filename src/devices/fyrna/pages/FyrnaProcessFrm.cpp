@@ -2,6 +2,7 @@
 
 #include "app/controls/OurComboBox.h"
 #include "app/controls/OurDateTimePicker.h"
+#include "app/pages/ValueText.h"
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "devices/fyrna/FyrnaControlFunction.h"
@@ -121,11 +122,7 @@ TOurDateTimePicker* TFyrnaProcessForm::AddPicker(const char* caption, const char
 
 QLabel* TFyrnaProcessForm::AddValue(const char* caption, const char* name)
 {
-    auto* text = new QLabel(kUnknown, ContentPanel);
-    text->setObjectName(QString::fromLatin1(name));
-    text->setFrameShape(QFrame::Panel);
-    text->setFrameShadow(QFrame::Sunken);
-    text->setMinimumWidth(kValueWidth);
+    QLabel* text = NewValueText(ContentPanel, name, kUnknown, kValueWidth);
     AddRow(new QLabel(QString::fromLatin1(caption), ContentPanel), text);
     FValues.push_back(text);
     return text;

@@ -5,6 +5,7 @@
 #include "alarms/RpsAlarmList.h"
 #include "app/pages/RPSFrm.h"
 #include "app/pages/UserAction.h"
+#include "app/pages/ValueText.h"
 #include "app/users/User.h"
 #include "core/DateTime.h"
 #include "core/Format.h"
@@ -123,13 +124,7 @@ QString FixedText(const TMibObject* object, double value, int decimals)
 
 QLabel* StaticText(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(QStringLiteral("N/A"), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(60);
-    return label;
+    return NewValueText(parent, name, QStringLiteral("N/A"), 60, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 QLabel* Caption(QWidget* parent, const char* text)

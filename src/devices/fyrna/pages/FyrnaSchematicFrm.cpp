@@ -1,6 +1,7 @@
 #include "devices/fyrna/pages/FyrnaSchematicFrm.h"
 
 #include "app/controls/Meter.h"
+#include "app/pages/ValueText.h"
 #include "app/users/CurrentUser.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
@@ -51,12 +52,7 @@ TFyrnaRectifierOpener& RectifierOpener()
 
 QLabel* ValueText(QWidget* parent, const char* name, const char* hint = nullptr)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(64);
+    QLabel* label = NewValueText(parent, name, QString(), 64, Qt::AlignRight | Qt::AlignVCenter);
     if (hint)
         label->setToolTip(QString::fromLatin1(hint));
     return label;

@@ -1,5 +1,6 @@
 #include "devices/fyrna/pages/FyrnaTestGraph.h"
 
+#include "app/pages/ValueText.h"
 #include "core/Format.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
@@ -31,13 +32,8 @@ constexpr int kTimeTicks = 10;
 
 QLabel* ValueText(QWidget* parent, const char* name)
 {
-    auto* text = new QLabel(TranslateText(QStringLiteral("N/A")), parent);
-    text->setObjectName(QString::fromLatin1(name));
-    text->setFrameShape(QFrame::Panel);
-    text->setFrameShadow(QFrame::Sunken);
-    text->setAlignment(Qt::AlignCenter);
+    QLabel* text = NewValueText(parent, name, TranslateText(QStringLiteral("N/A")), 60, Qt::AlignCenter);
     text->setAutoFillBackground(true);
-    text->setMinimumWidth(60);
     return text;
 }
 

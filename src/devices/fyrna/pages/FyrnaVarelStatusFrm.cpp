@@ -1,5 +1,6 @@
 #include "devices/fyrna/pages/FyrnaVarelStatusFrm.h"
 
+#include "app/pages/ValueText.h"
 #include "devices/fyrna/FyrnaChannelElement.h"
 #include "devices/fyrna/FyrnaReleases.h"
 #include "i18n/forms/HelpContext.h"
@@ -37,11 +38,8 @@ TFyrnaVarelStatusForm::TFyrnaVarelStatusForm(QWidget* owner, TNode& node, QWidge
         grid->addWidget(new QLabel(QStringLiteral("Module No."), panel), 0, 0, Qt::AlignRight);
         grid->addWidget(new QLabel(QString::number(i + 1), panel), 0, 1);
         grid->addWidget(new QLabel(QStringLiteral("Status"), panel), 1, 0, Qt::AlignRight);
-        auto* status = new QLabel(QStringLiteral("?"), panel);
+        QLabel* status = NewValueText(panel, "", QStringLiteral("?"), 100);
         status->setObjectName(QStringLiteral("ModuleStatus%1").arg(i + 1));
-        status->setFrameShape(QFrame::Panel);
-        status->setFrameShadow(QFrame::Sunken);
-        status->setMinimumWidth(100);
         grid->addWidget(status, 1, 1);
         modules->addWidget(panel, i / kPanelColumns, i % kPanelColumns);
         ModulePanels[static_cast<size_t>(i)] = panel;

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QTest>
 #include <QToolBar>
+#include <optional>
 
 namespace ovd::test {
 
@@ -83,9 +84,9 @@ protected:
     }
     TBrowser& Browser() const { return Window->BrowserForm().Browser(); }
     // Browser > Edit Layout, a device model's tool on the edit toolbar and a click in the middle of
-    // the map: the hot spot placed, found by the name the tool gives its first one; null for none.
-    // Map editing is left on.
-    TMapHotSpotDef* PlaceWithTool(const QString& tool)
+    // the map, or at that point of its picture: the hot spot placed, found by name (by default the
+    // name the tool gives its first one); null for none. Map editing is left on.
+    TMapHotSpotDef* PlaceWithTool(const QString& tool, const QString& name = {}, std::optional<QPoint> at = {})
     {
         Main->SetEditLayoutMode(true);
         TMapForm* map = MapPage();
@@ -94,8 +95,9 @@ protected:
             return nullptr;
         button->setChecked(true);
         EXPECT_TRUE(map->IsPlacingNewItem());
-        QTest::mouseClick(map, Qt::LeftButton, {}, map->PictureArea().center());
-        return GetNodeList().GetRoot()->FindMapHotSpotDef(tool + QStringLiteral(" Hotspot1"));
+        const QRect area = map->PictureArea();
+        QTest::mouseClick(map, Qt::LeftButton, {}, at ? area.topLeft() + *at : area.center());
+        return GetNodeList().GetRoot()->FindMapHotSpotDef(name.isEmpty() ? tool + QStringLiteral(" Hotspot1") : name);
     }
     TMapForm* MapPage() const { return dynamic_cast<TMapForm*>(Browser().SystemPage()); }
     QAction* ToolButton(const QString& caption) const

@@ -1,0 +1,229 @@
+// Each Gelvo, Hesta, Kemba and Jarol model placed on a map in the real main window, in a real
+// browser window, over real node-tree and RPS-list files and the real facade on an upgraded
+// embedded database: its edit tool and a click give its node with the page tree and a listed
+// device; the node's properties point the device at a simulated controller over loopback TCP;
+// leaving map editing saves; the device polls the simulator and registers; both files read back
+// the same devices and nodes and are written again byte for byte.
+
+#include "app/maps/endtoend/MainWindowMapEdit.h"
+#include "devices/ryndo/RyndoWorld.h"
+
+#include "app/browser/ModalAnswer.h"
+#include "app/eventlog/FacadeRegisteredSerialStore.h"
+#include "comms/CommManager.h"
+#include "comms/LiveTimers.h"
+#include "devices/framework/SimulatorLine.h"
+#include "devices/ryndo/pages/RyndoNode.h"
+#include "mib/readers/MibSpecFileReader.h"
+#include "simulator/RyndoDevices.h"
+
+#include <QTest>
+#include <QTreeWidgetItem>
+
+namespace ovd::test {
+namespace {
+
+using enum TMonitorType;
+
+class RyndoMapEditEndToEndTest : public MainWindowMapEditTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowMapEditTest::SetUp();
+        // Beside the test devices the base lists.
+        FreeMibSpecCatalogue();
+        InstallRyndoInterfaces(GetAppConfig().GetDataPath());
+        RegisterRyndoModels();
+        FPreviousStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
+        Fixtures.SetFileReader(std::make_unique<TMibSpecFileReader>());
+        CreateCommManager(CommTimers.Factory());
+        TRyndoPontal::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < GetRpsList().GetCount(); ++i)
+            GetRpsList().GetRps(i)->DisableComms();
+        // A test that stopped while editing leaves without saving rather than waiting on the question.
+        if (Editing) {
+            AnswerNextModal(QStringLiteral("No"));
+            Main->SetEditLayoutMode(false);
+        }
+        CloseWindows();
+        ResetRpsList();
+        ResetCommManager();
+        Devices.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetRegisteredSerialStore(FPreviousStore);
+        TRyndoPontal::SetNextServices(std::nullopt);
+        FreeMibSpecCatalogue();
+        MainWindowMapEditTest::TearDown();
+    }
+    void RegisterNodeClasses() override { RegisterRyndoNodes(); }
+
+    // The model's tool and a click at the place-th point of a grid of four columns over the map.
+    TMapHotSpotDef* Place(const QString& tool, const QString& name, int place)
+    {
+        const QRect area = MapPage() ? MapPage()->PictureArea() : QRect();
+        return PlaceWithTool(tool, name, QPoint(area.width() * (1 + place % 4) / 6, area.height() * (1 + place / 4) / 4));
+    }
+    // A simulated controller of the model, listening on loopback.
+    quint16 StartSimulator(TMonitorType model, int version, const QByteArray& serial)
+    {
+        const TMibSpec& spec = Fixtures.LoadInterface(model, version, false);
+        Devices.push_back(std::make_unique<TDeviceSimulator>(spec));
+        FillRyndoDevice(*Devices.back(), spec, SlaveDeviceTypeOf(model), version, serial);
+        return Devices.back()->ListenTcp();
+    }
+    // The captions below item as the tree shows them, children after a dash.
+    static QStringList ItemTree(const QTreeWidgetItem& item, const QString& indent = {})
+    {
+        QStringList texts;
+        for (int i = 0; i < item.childCount(); ++i) {
+            texts << indent + item.child(i)->text(0);
+            texts += ItemTree(*item.child(i), indent + QStringLiteral("- "));
+        }
+        return texts;
+    }
+    static QStringList NodeTree(const TNode& node, const QString& indent = {})
+    {
+        QStringList texts;
+        for (int i = 0; i < node.GetChildCount(); ++i) {
+            texts << indent + node.GetChild(i)->Caption;
+            texts += NodeTree(*node.GetChild(i), indent + QStringLiteral("- "));
+        }
+        return texts;
+    }
+    static QByteArray FileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TMibSpecCatalogue Fixtures{FixturesPath("interfaces/")};
+    TLiveTimers CommTimers;
+    TTestTimers Timers;
+    std::vector<std::unique_ptr<TDeviceSimulator>> Devices;
+    // Map editing is on.
+    bool Editing = false;
+
+private:
+    IRegisteredSerialStore* FPreviousStore = nullptr;
+};
+
+TEST_F(RyndoMapEditEndToEndTest, EachModelsToolPlacesANodeWhoseDevicePollsTheSimulatorAndIsSaved)
+{
+    struct TCase {
+        TMonitorType Model;
+        const char* Tool;
+        const char* Name;
+        const char* ClassName;
+        int Version;
+        const char* Serial;
+    };
+    const TCase cases[] = {
+        {Gelvo, "Gelvo", "Gelvo Hotspot1", "TGelvoNode", 39, "GV-0001"},
+        {Dumar, "Dumar", "Dumar Hotspot1", "TDumarNode", 20, "DM-0002"},
+        {Eskel_00c, "Eskel_00c", "Eskel-00c Hotspot1", "TEskel_00cNode", 44, "EC-0003"},
+        {Hesta, "Hesta", "Hesta Hotspot1", "THestaNode", 135, "HS-0004"},
+        {Eskel, "Eskel", "Eskel Hotspot1", "TEskelNode", 68, "ES-0005"},
+        {Kemba, "Kemba", "Kemba Hotspot1", "TKembaNode", 56, "KB-0006"},
+        {Jarol, "Jarol", "Jarol Hotspot1", "TJarolNode", 14, "JR-0007"},
+    };
+    struct TPlaced {
+        TRyndoRootNode* Node;
+        int RpsId;
+        QString Port;
+        QStringList Tree;
+    };
+    std::vector<TPlaced> placed;
+    Main->SetEditLayoutMode(true);
+    Editing = true;
+    int place = 0;
+    for (const TCase& c : cases) {
+        const std::string label = c.Tool;
+        TMapHotSpotDef* def = Place(QLatin1String(c.Tool), QLatin1String(c.Name), place++);
+        ASSERT_TRUE(def) << label;
+        auto* node = dynamic_cast<TRyndoRootNode*>(def->Node);
+        ASSERT_TRUE(node) << label;
+        EXPECT_EQ(node->NodeClassName(), QLatin1String(c.ClassName)) << label;
+        ASSERT_TRUE(node->Rps) << label;
+        EXPECT_EQ(GetRpsList().FindRps(node->Rps->RpsId), node->Rps) << label;
+        EXPECT_EQ(node->Rps->Identity->MonitorType, c.Model) << label;
+        // The browser shows the page tree the node built.
+        QTreeWidgetItem* item = Browser().ItemOf(*node);
+        ASSERT_TRUE(item) << label;
+        EXPECT_EQ(ItemTree(*item), NodeTree(*node)) << label;
+        EXPECT_TRUE(ItemTree(*item).contains(QStringLiteral("- Battery Test"))) << label;
+
+        // Its properties point it at the simulator, with comms on.
+        const quint16 port = StartSimulator(c.Model, c.Version, c.Serial);
+        ASSERT_NE(port, 0) << label;
+        std::unique_ptr<TRpsNodeProperties> props = node->GetProperties();
+        ASSERT_TRUE(props && props->RpsProperties) << label;
+        props->RpsProperties->CommsEnabled = true;
+        TCommsSettingsProperties& comms = props->RpsProperties->CommsSettings;
+        comms.LinkType = ltEthernet;
+        comms.Protocol = cpTarselP;
+        comms.Address = QStringLiteral("1");
+        comms.IpHost = QStringLiteral("127.0.0.1");
+        comms.IpPort = QString::number(port);
+        ASSERT_TRUE(node->ValidateProperties(*props)) << label;
+        node->SetProperties(*props);
+        placed.push_back({node, node->Rps->RpsId, comms.IpPort, NodeTree(*node)});
+    }
+
+    // Leaving map editing saves the layout.
+    Browser().SelectNode(GetNodeList().GetRoot());
+    AnswerNextModal(QStringLiteral("Yes"));
+    Main->SetEditLayoutMode(false);
+    Editing = false;
+    EXPECT_FALSE(Browser().EditMode());
+
+    for (size_t i = 0; i < placed.size(); ++i) {
+        TRps& rps = *placed[i].Node->Rps;
+        ASSERT_TRUE(RunUntil([&] { return rps.Registered; })) << cases[i].Tool << ": " << rps.StatusText.toStdString();
+        EXPECT_EQ(rps.LastSerialNumber, QLatin1String(cases[i].Serial)) << cases[i].Tool;
+    }
+    WaitForWriter();
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(Rows(QStringLiteral("SELECT Name, LastRegisteredSerialNumber FROM Rps WHERE RpsID = %1").arg(placed[i].RpsId)),
+                  QStringList{QStringLiteral("%1|%2").arg(QLatin1String(cases[i].Name), QLatin1String(cases[i].Serial))});
+    }
+    for (int i = 0; i < GetRpsList().GetCount(); ++i)
+        GetRpsList().GetRps(i)->DisableComms();
+
+    // Both files, written again with the devices' polled identities, read again from scratch give
+    // the same devices and nodes, and are written again as they were.
+    ASSERT_TRUE(GetRpsList().SaveToFile());
+    ASSERT_TRUE(GetNodeList().SaveToFile());
+    const QByteArray rpsFile = FileBytes(GetAppConfig().GetRpsListFileName());
+    const QByteArray nodeFile = FileBytes(GetAppConfig().GetNodeListFileName());
+    ASSERT_FALSE(rpsFile.isEmpty());
+    ASSERT_FALSE(nodeFile.isEmpty());
+    CloseWindows();
+    ReleaseNodeList();
+    ResetRpsList();
+    GetRpsList().LoadFromFile();
+    ASSERT_FALSE(GetNodeList().LoadFailed());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const std::string label = cases[i].Tool;
+        TRps* listed = GetRpsList().FindRps(placed[i].RpsId);
+        ASSERT_TRUE(listed) << label;
+        EXPECT_EQ(listed->Identity->MonitorType, cases[i].Model) << label;
+        EXPECT_EQ(listed->CommsSettings->IpPort, placed[i].Port) << label;
+        const TMapHotSpotDef* found = GetNodeList().GetRoot()->FindMapHotSpotDef(QLatin1String(cases[i].Name));
+        ASSERT_TRUE(found) << label;
+        auto* reloaded = dynamic_cast<const TRyndoRootNode*>(found->Node);
+        ASSERT_TRUE(reloaded) << label;
+        EXPECT_EQ(reloaded->NodeClassName(), QLatin1String(cases[i].ClassName)) << label;
+        EXPECT_EQ(reloaded->Rps, listed) << label;
+        EXPECT_EQ(NodeTree(*reloaded), placed[i].Tree) << label;
+    }
+    ASSERT_TRUE(GetRpsList().SaveToFile());
+    ASSERT_TRUE(GetNodeList().SaveToFile());
+    EXPECT_EQ(FileBytes(GetAppConfig().GetRpsListFileName()), rpsFile);
+    EXPECT_EQ(FileBytes(GetAppConfig().GetNodeListFileName()), nodeFile);
+}
+
+}  // namespace
+}  // namespace ovd::test
