@@ -264,6 +264,25 @@ TEST_F(RyndoCollectorTest, AStartedReadFinishesAfterTheTestEndsAndStillAddsItsSa
     EXPECT_FALSE(Collector->IsFastPolling());
 }
 
+TEST_F(RyndoCollectorTest, ATestStartingAgainWhileTheLastReadStillRunsWaitsForIt)
+{
+    WithCollector<TKembaBatteryTestResultsCollector>(Kemba, 56);
+    SetState(97);
+    Collector->RealTime2Changed();
+    Commands.back()->NotifyStarted();
+    SetState(96);
+    Collector->RealTime2Changed();
+    SetState(97);
+    Collector->RealTime2Changed();
+    // Never two reads at once: the next one follows the running one.
+    EXPECT_EQ(Commands.size(), 1u);
+    EXPECT_TRUE(Collector->PollAgain);
+    Commands.back()->CommandComplete();
+    EXPECT_EQ(Samples(), 1);
+    EXPECT_EQ(Commands.size(), 2u);
+    EXPECT_TRUE(Collector->IsFastPolling());
+}
+
 TEST_F(RyndoCollectorTest, ASampleReadAfterTheTestEndedStopsTheFastPollAndTellsTheDevice)
 {
     TMiniRps& rps = WithCollector<THestaBatteryTestResultsCollector>(Hesta, 68);
