@@ -6,6 +6,7 @@
 
 #include "devices/framework/FakeAlarms.h"
 #include "devices/mini/MiniDataAgeElement.h"
+#include "devices/ryndo/common/RyndoClockElement.h"
 #include "devices/ryndo/gelvo/DumarRps.h"
 #include "devices/ryndo/gelvo/GelvoElements.h"
 #include "devices/ryndo/gelvo/GelvoMeasurements.h"
@@ -277,10 +278,10 @@ TEST_F(RyndoDeviceClasses, InitialiseMakesTheElementsInTheModelsOrderAndDestroyE
                                                     gelvo.ACMetering}));
     EXPECT_EQ(elements(hesta), (QList<TRpsElement*>{hesta.System, hesta.AlarmElement, hesta.Voltages, hesta.Batteries,
                                                     hesta.Load, hesta.Rectifiers, hesta.Datalog, hesta.Eventlog,
-                                                    hesta.ACMetering}));
+                                                    hesta.ClockElement, hesta.ACMetering}));
     EXPECT_EQ(elements(kemba), (QList<TRpsElement*>{kemba.System, kemba.AlarmElement, kemba.Voltages, kemba.Batteries,
                                                     kemba.Generator, kemba.Load, kemba.Rectifiers, kemba.Datalog,
-                                                    kemba.Eventlog, kemba.ACMetering}));
+                                                    kemba.Eventlog, kemba.ClockElement, kemba.ACMetering}));
     EXPECT_EQ(elements(jarol), (QList<TRpsElement*>{jarol.System, jarol.AlarmElement, jarol.Voltages, jarol.Batteries,
                                                     jarol.Load, jarol.Rectifiers, jarol.Eventlog, jarol.Datalog,
                                                     jarol.ACMetering}));

@@ -1,5 +1,6 @@
 #include "devices/ryndo/hesta/HestaRps.h"
 
+#include "devices/ryndo/common/RyndoClockElement.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "devices/ryndo/hesta/HestaElements.h"
 #include "devices/ryndo/hesta/HestaMeasurements.h"
@@ -50,6 +51,7 @@ void THesta::Initialise()
         Datalog = Own(std::make_unique<THestaDatalog>(*this));
     if (!Eventlog)
         Eventlog = Own(std::make_unique<THestaEventlog>(*this));
+    ClockElement = Own(std::make_unique<THestaClockElement>(*this));
     ACMetering = Own(std::make_unique<THestaACMetering>(*this));
 }
 
@@ -64,6 +66,7 @@ void THesta::ForgetElements()
     Load = nullptr;
     Rectifiers = nullptr;
     ACMetering = nullptr;
+    ClockElement = nullptr;
 }
 
 bool THesta::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

@@ -8,6 +8,7 @@
 namespace ovd {
 
 class THestaACMetering;
+class THestaClockElement;
 class THestaAlarmElement;
 class THestaBatteries;
 class THestaDatalog;
@@ -50,6 +51,7 @@ public:
     THestaLoad* Load = nullptr;
     THestaRectifiers* Rectifiers = nullptr;
     THestaACMetering* ACMetering = nullptr;
+    THestaClockElement* ClockElement = nullptr;
 
 protected:
     void ForgetElements() override;

@@ -1,5 +1,6 @@
 #include "devices/ryndo/kemba/KembaRps.h"
 
+#include "devices/ryndo/common/RyndoClockElement.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "devices/ryndo/kemba/KembaElements.h"
 #include "devices/ryndo/kemba/KembaMeasurements.h"
@@ -48,6 +49,7 @@ void TKemba::Initialise()
         Datalog = Own(std::make_unique<TKembaDatalog>(*this));
     if (!Eventlog)
         Eventlog = Own(std::make_unique<TKembaEventlog>(*this));
+    ClockElement = Own(std::make_unique<TKembaClockElement>(*this));
     ACMetering = Own(std::make_unique<TKembaACMetering>(*this));
 }
 
@@ -63,6 +65,7 @@ void TKemba::ForgetElements()
     Load = nullptr;
     Rectifiers = nullptr;
     ACMetering = nullptr;
+    ClockElement = nullptr;
 }
 
 bool TKemba::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

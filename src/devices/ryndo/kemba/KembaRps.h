@@ -8,6 +8,7 @@
 namespace ovd {
 
 class TKembaACMetering;
+class TKembaClockElement;
 class TKembaAlarmElement;
 class TKembaBatteries;
 class TKembaDatalog;
@@ -53,6 +54,7 @@ public:
     TKembaLoad* Load = nullptr;
     TKembaRectifiers* Rectifiers = nullptr;
     TKembaACMetering* ACMetering = nullptr;
+    TKembaClockElement* ClockElement = nullptr;
 
 protected:
     void ForgetElements() override;

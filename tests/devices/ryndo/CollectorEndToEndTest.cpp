@@ -1,0 +1,214 @@
+// The battery-test collector and the clock element against the device simulator over loopback TCP:
+// a test running at connection is sampled in background reads, its end stops the fast poll, and a
+// drifting clock is set in the next session and the correction recorded in the database.
+
+#include "RyndoEndToEndWorld.h"
+
+#include "db/facade/FacadeEventLogs.h"
+#include "devices/framework/DeviceEventLog.h"
+#include "devices/framework/FormatClockError.h"
+#include "devices/ryndo/common/RyndoBatteryTestCollector.h"
+#include "devices/ryndo/common/RyndoClockElement.h"
+#include "devices/ryndo/kemba/KembaRps.h"
+#include "mib/MibSpec.h"
+#include "platform/Messages.h"
+
+#include <QDateTime>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace ovd::test {
+namespace {
+
+using enum TMonitorType;
+
+constexpr int kConfigChangeEvent = 10;
+// An interval no other timer of the device uses.
+constexpr int kPollSeconds = 7;
+
+// Stands in for the model's battery-test element: owns a collector and forwards its poll events.
+template <class TCollector>
+class TCollectorOwner : public TMiniElement {
+public:
+    using TMiniElement::TMiniElement;
+    void MibSpecAvailable() override
+    {
+        Collector = std::make_unique<TCollector>(Rps);
+        Collector->MibSpecAvailable();
+    }
+    void RealTime2Available() override { Collector->RealTime2Available(); }
+    void RealTime2Changed() override { Collector->RealTime2Changed(); }
+    void PollingDisabled() override
+    {
+        if (Collector)
+            Collector->PollingDisabled();
+    }
+    void DestroyMibObjects() override { Collector.reset(); }
+
+    std::unique_ptr<TRyndoBatteryTestResultsCollector> Collector;
+};
+
+class TSampleCount : public IRpsObserver {
+public:
+    void RpsMessage(TMessage& message) override { Count += message.Msg == WM_RPS_BATTERY_TEST_SAMPLE; }
+    int Count = 0;
+};
+
+class CollectorEndToEnd : public RyndoEndToEnd {
+protected:
+    void SetUp() override
+    {
+        RyndoEndToEnd::SetUp();
+        FPrevious = SetDeviceEventLog(&FacadeDeviceEventLog());
+        GetAppConfig().SetBatteryTestPollInterval(kPollSeconds);
+    }
+    void TearDown() override
+    {
+        // The owners go while their devices still hold the objects.
+        for (auto& [rps, owner] : FOwners) {
+            rps->DisableComms();
+            rps->RemoveElement(owner.get());
+        }
+        FOwners.clear();
+        SetDeviceEventLog(FPrevious);
+        RyndoEndToEnd::TearDown();
+    }
+    void SetState(const char* item, int state)
+    {
+        Device->SetData(RyndoDataId(*Spec, QString::fromLatin1(item)), QByteArray(1, static_cast<char>(state)));
+    }
+    // Each of the collector's six objects was read.
+    bool ReadAllSix(const TRyndoBatteryTestResultsCollector& c) const
+    {
+        for (const TMibObject* obj : {c.ACVoltageObject, c.BusVoltageObject, c.LoadCurrentObject,
+                                      c.BatteryCurrentObject, c.BatteryTemperatureObject, c.StateObject})
+            if (!Device->Log.contains(QStringLiteral("Read %1").arg(obj->GetSpec()->DataId)))
+                return false;
+        return true;
+    }
+    template <class TCollector>
+    TMiniRps& StartWithCollector(TMonitorType model, int version, TCollectorOwner<TCollector>*& owner)
+    {
+        TMiniRps& rps = Start(model, version, "BT-0001");
+        FOwners.emplace_back(&rps, std::make_unique<TCollectorOwner<TCollector>>(rps));
+        owner = static_cast<TCollectorOwner<TCollector>*>(FOwners.back().second.get());
+        rps.AddElement(owner);
+        rps.AddObserver(&Samples);
+        return rps;
+    }
+
+    TSampleCount Samples;
+
+private:
+    IDeviceEventLog* FPrevious = nullptr;
+    std::vector<std::pair<TMiniRps*, std::unique_ptr<TMiniElement>>> FOwners;
+};
+
+TEST_F(CollectorEndToEnd, AHestaTestRunningAtConnectionIsSampledInBackgroundReadsUntilItEnds)
+{
+    TCollectorOwner<THestaBatteryTestResultsCollector>* owner = nullptr;
+    TMiniRps& rps = StartWithCollector(Hesta, 68, owner);
+    SetState("rStates-Battery-Test-State", 97);
+    rps.EnableComms();
+    ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
+    auto& collector = *owner->Collector;
+
+    // The first real-time 2 poll starts the fast poll and samples at once.
+    Device->Log.clear();
+    ASSERT_TRUE(PollData(rps, "rStates-Battery-Test-State")) << Trail(rps);
+    ASSERT_TRUE(collector.IsFastPolling());
+    ASSERT_TRUE(WaitForIdle(rps, [&] { return collector.GetResultCount() == 1; })) << Trail(rps);
+    EXPECT_TRUE(ReadAllSix(collector)) << Trail(rps);
+    EXPECT_EQ(Samples.Count, 1);
+
+    // Each tick reads the six objects again.
+    Device->Log.clear();
+    ASSERT_TRUE(Timers.Fire(kPollSeconds * 1000));
+    ASSERT_TRUE(WaitForIdle(rps, [&] { return collector.GetResultCount() == 2; })) << Trail(rps);
+    EXPECT_TRUE(ReadAllSix(collector)) << Trail(rps);
+    EXPECT_EQ(Samples.Count, 2);
+
+    // A slow reply with a tick between: the next read follows at once.
+    Device->SetReplyDelay(50);
+    ASSERT_TRUE(Timers.Fire(kPollSeconds * 1000));
+    ASSERT_TRUE(collector.CommandQueued);
+    ASSERT_TRUE(Timers.Fire(kPollSeconds * 1000));
+    EXPECT_TRUE(collector.PollAgain);
+    ASSERT_TRUE(RunUntil([&] { return collector.GetResultCount() == 3; })) << Trail(rps);
+    EXPECT_TRUE(collector.CommandQueued);
+    ASSERT_TRUE(WaitForIdle(rps, [&] { return collector.GetResultCount() == 4 && !collector.CommandQueued; }))
+        << Trail(rps);
+    Device->SetReplyDelay(0);
+
+    // The test ends: the next data poll stops the fast poll and the samples stay.
+    SetState("rStates-Battery-Test-State", 96);
+    ASSERT_TRUE(PollData(rps, "rStates-Battery-Test-State")) << Trail(rps);
+    EXPECT_FALSE(collector.IsFastPolling());
+    EXPECT_TRUE(collector.ResultsKept);
+    EXPECT_EQ(collector.GetResultCount(), 4);
+}
+
+TEST_F(CollectorEndToEnd, AJarolSamplesAtState2)
+{
+    TCollectorOwner<TJarolBatteryTestResultsCollector>* owner = nullptr;
+    TMiniRps& rps = StartWithCollector(Jarol, 14, owner);
+    SetState("rControlProcess-Battery-Test-State", 2);
+    rps.EnableComms();
+    ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
+    ASSERT_TRUE(PollData(rps, "rControlProcess-Battery-Test-State")) << Trail(rps);
+    ASSERT_TRUE(WaitForIdle(rps, [&] { return owner->Collector->GetResultCount() == 1; })) << Trail(rps);
+    EXPECT_TRUE(ReadAllSix(*owner->Collector)) << Trail(rps);
+}
+
+TEST_F(CollectorEndToEnd, AKembaClock121SecondsBehindIsSetInItsNextSessionAndTheCorrectionRecorded)
+{
+    GetAppConfig().SetEnableRpsClockUpdates(true);
+    struct Case {
+        int behind;
+        bool written;
+    };
+    for (const Case& c : {Case{120, false}, Case{121, true}}) {
+        SCOPED_TRACE(c.behind);
+        TKemba& rps = static_cast<TKemba&>(Start(Kemba, 56, "KB-0056"));
+        const int clockId = RyndoDataId(*Spec, QStringLiteral("r-Controller-Time"));
+        // The device counts local wall-clock seconds since 1970.
+        const auto localNow = [] {
+            const QDateTime now = QDateTime::currentDateTime();
+            return now.toSecsSinceEpoch() + now.offsetFromUtc();
+        };
+        const auto setClock = [&](qint64 seconds) {
+            QByteArray bytes(4, '\0');
+            qToBigEndian(static_cast<quint32>(seconds), bytes.data());
+            Device->SetData(clockId, bytes);
+        };
+        setClock(localNow() - c.behind);
+        int writes = 0;
+        Device->OnWritten = [&](int dataId) { writes += dataId == clockId; };
+        // The drift is seen in the first data read; the write runs in a later session, and once.
+        rps.EnableComms();
+        ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
+        ASSERT_TRUE(PollData(rps, "r-Controller-Time")) << Trail(rps);
+        ASSERT_TRUE(PollData(rps, "r-Controller-Time")) << Trail(rps);
+        EXPECT_EQ(writes, c.written ? 1 : 0) << Trail(rps);
+        const qint64 deviceClock = qFromBigEndian<quint32>(Device->Data(clockId).constData());
+        if (c.written) {
+            EXPECT_LE(std::abs(deviceClock - localNow()), 1);
+            EXPECT_EQ(rps.ClockElement->CommandHandle, 0u);
+            WaitForWriter();
+            EXPECT_EQ(Rows(QStringLiteral("SELECT e.RpsID, e.EventTypeID, e.GroupId, e.RecordNumber, "
+                                          "c.InitiatedFromID, c.ConfigItem, c.OldValue, c.NewValue FROM EventLog e "
+                                          "JOIN ConfigChange c ON c.EventID = e.EventID WHERE e.RpsID = %1")
+                               .arg(rps.RpsId)),
+                      QStringList{QStringLiteral("%1|%2|0|-1|4|Clock Updated. %3|N/A|N/A")
+                                      .arg(rps.RpsId)
+                                      .arg(kConfigChangeEvent)
+                                      .arg(FormatClockError(rps.ClockElement->Difference))});
+            EXPECT_TRUE(FormatClockError(rps.ClockElement->Difference).startsWith("The clock was 2 mins"));
+        }
+        rps.DisableComms();
+    }
+}
+
+}  // namespace
+}  // namespace ovd::test
