@@ -318,5 +318,43 @@ TEST_F(BelkoRackLayoutTest, PopupAndShutdown)
     EXPECT_EQ(texts.size(), 4);
 }
 
+// The default arrangement, preset 1, edit mode with labels, and loads with an alarmed and a shut-down
+// rectifier, as pictures to look at (written when OVD_RENDER_DIR is set).
+TEST_F(BelkoRackLayoutTest, Renders)
+{
+    TTestBelko& rps = Online();
+    rps.System->OperatingMode->SetIntegerValue(1);
+    Monitor(1).Rectifiers->OutputPower->SetIntegerValue(1200);
+    Monitor(2).Rectifiers->OutputPower->SetIntegerValue(600);
+    Monitor(1).Rectifiers->RatedCurrent->SetIntegerValue(50);
+    rps.Voltages->FloatVoltage->SetRealValue(48);
+    for (int k : {1, 2, 3})
+        Rectifier(1, k).Present->SetBooleanValue(true);
+    Rectifier(2, 1).Present->SetBooleanValue(true);
+    Rectifier(1, 3).ShutdownObject->SetBooleanValue(true);
+    LaterPoll();
+    Rectifier(1, 1).OutputCurrent->SetRealValue(30);
+    Rectifier(1, 2).OutputCurrent->SetRealValue(12);
+    Monitor(1).SummaryActive2->SetBooleanValue(true);
+    Monitor(4).PresentObject->SetIntegerValue(21);
+    TBelkoRackLayoutForm& page = Open(rps);
+    const QString dir = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    auto render = [&](const char* name) {
+        const QPixmap picture = Panels.back()->grab();
+        EXPECT_FALSE(picture.isNull());
+        if (!dir.isEmpty())
+            EXPECT_TRUE(picture.save(dir + QStringLiteral("/belko-rack-%1.png").arg(QLatin1String(name))));
+    };
+    render("default");
+    PollLayout(RackPresetRecord(1));
+    render("preset1");
+    page.MREditRackLayoutClick();
+    render("edit");
+    page.MREditRackLayoutClick();
+    PollLayout(QByteArray(32, '\0'));
+    page.SetShowLoad(true);
+    render("loads");
+}
+
 }  // namespace
 }  // namespace ovd::test
