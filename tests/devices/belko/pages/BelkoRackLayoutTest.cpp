@@ -2,6 +2,7 @@
 #include "app/pages/UserMainForm.h"
 
 #include "app/controls/DeviceImage.h"
+#include "app/main/MainFrm.h"
 #include "devices/belko/BelkoElements.h"
 #include "devices/belko/BelkoMonitorElements.h"
 #include "devices/belko/BelkoSystemElement.h"
@@ -9,9 +10,13 @@
 #include "mib/EditableMibObject.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QFile>
+#include "TestPaths.h"
 
 namespace ovd::test {
 namespace {
@@ -123,12 +128,15 @@ TEST_F(BelkoRackLayoutTest, ArrangementFollowsTheRecordAndTheSlaves)
                            "2.0@4,3 2.1@1,3 2.2@2,3 2.3@3,3 2.4@1,4 2.5@2,4 2.6@3,4");
     EXPECT_EQ(page.Images()[0]->pos(), RackImagePos(4, 1));
 
-    // A pending value counts before the polled one.
+    EXPECT_EQ(page.XFrameRecTop->palette().color(QPalette::Window), QColor(Qt::darkBlue));
+
+    // A pending value counts before the polled one, and the rack shows the pending colour.
     Layout().BeginEdit();
     const QByteArray preset2 = RackPresetRecord(2);
     Layout().SetNewRawValue(preset2.constData(), 32);
     rps.NotifyValuesChanged();
     EXPECT_EQ(Cells(page), "1.0@3,1 1.1@1,1 1.2@2,1");
+    EXPECT_EQ(page.XShelf1Rec->palette().color(QPalette::Window), QColor(0x00, 0x80, 0x00));
 
     rps.Registered = false;
     rps.NotifyValuesChanged();
@@ -316,6 +324,37 @@ TEST_F(BelkoRackLayoutTest, PopupAndShutdown)
     rps.CommsEnabled = false;
     page.MDShutdownStartupClick();
     EXPECT_EQ(texts.size(), 4);
+}
+
+// The panel's edit mode is the main window's rack-layout flag, which refuses map editing.
+TEST_F(BelkoRackLayoutTest, EditModeIsTheMainWindowsFlag)
+{
+    ASSERT_TRUE(QFile::copy(SecurityFile(), GetAppConfig().GetUserListFileName()));
+    Main.reset();
+    std::unique_ptr<TMainForm> main = CreateForm<TMainForm>(std::make_unique<TMemoryDictionary>(QList<TMemoryRow>{}));
+    SetApplicationMainForm(main.get());
+    struct TBrowser : QWidget, IMainFormBrowser {
+        bool SetEditMode(bool editing) override { return editing; }
+        void EndEditMode() override {}
+    };
+    main->MdiArea()->addSubWindow(new TBrowser)->show();
+    TTestBelko& rps = Online();
+    TBelkoRackLayoutForm& page = Open(rps);
+    page.MREditRackLayoutClick();
+    EXPECT_TRUE(main->RackLayoutEditing);
+    QString warning;
+    AnswerModal([&warning](QWidget* box) {
+        warning = qobject_cast<TIvMessageForm*>(box)->Message()->text();
+        qobject_cast<TIvMessageForm*>(box)->Button(TMsgDlgBtn::mbOK)->click();
+    });
+    EXPECT_FALSE(main->SetEditLayoutMode(true));
+    EXPECT_TRUE(warning.contains(QStringLiteral("Rack Layout is being edited"))) << warning.toStdString();
+    page.MREditRackLayoutClick();
+    EXPECT_FALSE(main->RackLayoutEditing);
+    EXPECT_TRUE(main->SetEditLayoutMode(true));
+    main->SetEditLayoutMode(false);
+    Panels.clear();
+    SetApplicationMainForm(nullptr);
 }
 
 // The default arrangement, preset 1, edit mode with labels, and loads with an alarmed and a shut-down
