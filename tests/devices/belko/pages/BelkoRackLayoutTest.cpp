@@ -7,6 +7,7 @@
 #include "devices/belko/BelkoMonitorElements.h"
 #include "devices/belko/BelkoSystemElement.h"
 #include "devices/belko/pages/BelkoRackLayoutFrm.h"
+#include "core/Translations.h"
 #include "mib/EditableMibObject.h"
 
 #include <QApplication>
@@ -355,6 +356,37 @@ TEST_F(BelkoRackLayoutTest, EditModeIsTheMainWindowsFlag)
     main->SetEditLayoutMode(false);
     Panels.clear();
     SetApplicationMainForm(nullptr);
+}
+
+// Every text of the panel comes through the dictionary: a language whose texts are longer.
+TEST_F(BelkoRackLayoutTest, TextsAreTranslated)
+{
+    struct TLongerTexts : ITextDictionary {
+        TLongerTexts() { SetMainWindowDictionary(this); }
+        ~TLongerTexts() override { SetMainWindowDictionary(nullptr); }
+        bool GetActive() const override { return true; }
+        QString Translate(const QString& s) const override { return s + QStringLiteral(" (plus long)"); }
+    } longer;
+    TTestBelko& rps = Online();
+    Rectifier(1, 2).Present->SetBooleanValue(true);
+    Rectifier(1, 2).ShutdownObject->SetBooleanValue(true);
+    LaterPoll();
+    Rectifier(1, 2).OutputCurrent->SetRealValue(7);
+    TBelkoRackLayoutForm& page = Open(rps);
+    page.PopupOn(page.Image(1, 2));
+    EXPECT_EQ(page.MRShowLoad->text(), "Show &Load (plus long)");
+    EXPECT_EQ(page.MDShutdown->text(), "&Startup Rectifier (plus long)");
+    EXPECT_EQ(page.MRLayout->title(), "&Rack Layout (plus long)");
+    EXPECT_EQ(page.Image(1, 2)->toolTip(), "Master Monitor, Rectifier 2, Current 7 A (plus long)");
+    EXPECT_EQ(page.Image(2, 0)->toolTip(), "Slave 1 Monitor, Load 0% (plus long)");
+    QString question;
+    AnswerModal([&question](QWidget* box) {
+        question = qobject_cast<TIvMessageForm*>(box)->Message()->text();
+        qobject_cast<TIvMessageForm*>(box)->Button(TMsgDlgBtn::mbNo)->click();
+    });
+    page.MDShutdownStartupClick();
+    EXPECT_TRUE(question.startsWith("Startup Rectifier 2 at Master (plus long) monitor? (plus long)"))
+        << question.toStdString();
 }
 
 // The default arrangement, preset 1, edit mode with labels, and loads with an alarmed and a shut-down
