@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace ovd {
 namespace {
@@ -208,8 +209,11 @@ void TDeviceImage::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (QDrag* drag = BeginDrag(event->position().toPoint())) {
+        // The panel may free its images while the drag runs (the device lost its registration).
+        QPointer<TDeviceImage> self(this);
         drag->exec(Qt::MoveAction);
-        EndDrag();
+        if (self)
+            EndDrag();
     }
 }
 

@@ -204,6 +204,8 @@ void TBelkoRackLayoutForm::FreeImages()
         delete image;
     FImages.clear();
     FMenuImage = nullptr;
+    // A drag whose image is gone has ended; the next refresh may build again.
+    FDragging = false;
 }
 
 void TBelkoRackLayoutForm::UpdateDisplay()

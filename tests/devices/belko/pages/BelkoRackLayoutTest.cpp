@@ -239,6 +239,16 @@ TEST_F(BelkoRackLayoutTest, EditingMakesPendingChangesAndIsExclusive)
     EXPECT_FALSE(dragged);
     EXPECT_EQ(std::pair(page.Image(1, 1)->Column(), page.Image(1, 1)->Row()), std::pair(bCol, bRow));
 
+    // The device losing its registration during a drag frees the images and ends the drag.
+    ASSERT_NE(page.Image(1, 2)->BeginDrag({1, 1}), nullptr);
+    rps.Registered = false;
+    rps.NotifyValuesChanged();
+    EXPECT_TRUE(page.Images().empty());
+    EXPECT_FALSE(page.Dragging());
+    rps.Registered = true;
+    rps.NotifyValuesChanged();
+    EXPECT_EQ(page.Images().size(), 28u);
+
     // Slot Exist flips the slot and rewrites the record.
     page.PopupOn(page.Image(4, 6));
     EXPECT_TRUE(page.MDSlotExist->isVisible());
