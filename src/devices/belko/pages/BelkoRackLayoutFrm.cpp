@@ -8,6 +8,7 @@
 #include "devices/belko/BelkoMonitorElements.h"
 #include "devices/belko/BelkoRps.h"
 #include "devices/belko/BelkoSystemElement.h"
+#include "i18n/forms/HelpContext.h"
 #include "i18n/forms/MessageDlg.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObjectSpec.h"
@@ -95,7 +96,7 @@ TBelkoRackLayoutForm::TBelkoRackLayoutForm(QWidget* owner, TNode& node, QWidget*
     setObjectName(QStringLiteral("BelkoRackLayoutForm"));
     XBlockRack = Shape(this, QColor(0xC0, 0xC0, 0xC0));
     XBlockRack->setObjectName(QStringLiteral("XBlockRack"));
-    XBlockRack->setProperty("HelpContext", kHelpTopic);
+    SetHelpContext(XBlockRack, kHelpTopic);
     XFrameRecLeft = Shape(XBlockRack, Qt::darkBlue);
     XFrameRecRight = Shape(XBlockRack, Qt::darkBlue);
     XFrameRecTop = Shape(XBlockRack, Qt::darkBlue);

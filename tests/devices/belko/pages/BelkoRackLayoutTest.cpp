@@ -8,6 +8,7 @@
 #include "devices/belko/BelkoSystemElement.h"
 #include "devices/belko/pages/BelkoRackLayoutFrm.h"
 #include "core/Translations.h"
+#include "i18n/forms/HelpContext.h"
 #include "mib/EditableMibObject.h"
 
 #include <QApplication>
@@ -130,6 +131,7 @@ TEST_F(BelkoRackLayoutTest, ArrangementFollowsTheRecordAndTheSlaves)
     EXPECT_EQ(page.Images()[0]->pos(), RackImagePos(4, 1));
 
     EXPECT_EQ(page.XFrameRecTop->palette().color(QPalette::Window), QColor(Qt::darkBlue));
+    EXPECT_EQ(HelpContextOf(page.XBlockRack), 2134);
 
     // A pending value counts before the polled one, and the rack shows the pending colour.
     Layout().BeginEdit();
