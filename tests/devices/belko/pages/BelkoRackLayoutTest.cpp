@@ -1,4 +1,5 @@
 #include "../BelkoWorld.h"
+#include "BelkoTestNode.h"
 #include "app/pages/UserMainForm.h"
 
 #include "app/controls/DeviceImage.h"
@@ -22,15 +23,6 @@
 
 namespace ovd::test {
 namespace {
-
-class TTestBelkoNode : public TRpsRootNode {
-public:
-    explicit TTestBelkoNode(TRps& rps) : TRpsRootNode(QStringLiteral("Plant"), rps, nullptr) {}
-    void CreateChildNodes() override {}
-    QString NodeClassName() const override { return QStringLiteral("TTestBelkoNode"); }
-    QString GetBitmapName() const override { return {}; }
-    QString GetDefaultCaption() const override { return {}; }
-};
 
 class BelkoRackLayoutTest : public BelkoWorld {
 protected:
@@ -63,7 +55,7 @@ protected:
     }
     TBelkoRackLayoutForm& Open(TTestBelko& rps)
     {
-        Nodes.push_back(std::make_unique<TTestBelkoNode>(rps));
+        Nodes.push_back(std::make_unique<TBelkoTestNode>(rps));
         Panels.push_back(std::make_unique<QWidget>());
         Panels.back()->resize(500, 400);
         auto* page = new TBelkoRackLayoutForm(nullptr, *Nodes.back(), Panels.back().get(), 250, 100);
@@ -90,14 +82,14 @@ protected:
     }
 
     std::unique_ptr<TUserMainForm> Main;
-    std::vector<std::unique_ptr<TTestBelkoNode>> Nodes;
+    std::vector<std::unique_ptr<TBelkoTestNode>> Nodes;
     std::vector<std::unique_ptr<QWidget>> Panels;
 };
 
 TEST_F(BelkoRackLayoutTest, PageBindsOnlyToABelkoNode)
 {
     TTestBelko& rps = Make();
-    TTestBelkoNode node(rps);
+    TBelkoTestNode node(rps);
     QWidget panel;
     TBelkoForm* page = new TBelkoRackLayoutForm(nullptr, node, &panel, 0, 0);
     EXPECT_EQ(page->Device, &rps);
@@ -260,7 +252,7 @@ TEST_F(BelkoRackLayoutTest, EditingMakesPendingChangesAndIsExclusive)
 
     // Another panel cannot enter edit mode; nor can the map.
     {
-        TTestBelkoNode node(rps);
+        TBelkoTestNode node(rps);
         QWidget panel;
         auto* page2 = new TBelkoRackLayoutForm(nullptr, node, &panel, 100, 100);
         page2->CreateStep();

@@ -3,10 +3,10 @@
 // rectifier is shut down from the panel's menu.
 
 #include "../../endtoend/BelkoEndToEnd.h"
+#include "../BelkoTestNode.h"
 #include "app/pages/UserMainForm.h"
 
 #include "app/controls/DeviceImage.h"
-#include "app/model/RpsRootNode.h"
 #include "devices/belko/BelkoSystemElement.h"
 #include "devices/belko/pages/BelkoRackLayoutFrm.h"
 #include "mib/EditableMibObject.h"
@@ -15,15 +15,6 @@
 
 namespace ovd::test {
 namespace {
-
-class TRackNode : public TRpsRootNode {
-public:
-    explicit TRackNode(TRps& rps) : TRpsRootNode(QStringLiteral("Plant"), rps, nullptr) {}
-    void CreateChildNodes() override {}
-    QString NodeClassName() const override { return QStringLiteral("TRackNode"); }
-    QString GetBitmapName() const override { return {}; }
-    QString GetDefaultCaption() const override { return {}; }
-};
 
 class BelkoRackLayoutEndToEnd : public BelkoEndToEnd {
 protected:
@@ -44,7 +35,7 @@ protected:
     }
     TBelkoRackLayoutForm& Open(TBelko& rps)
     {
-        Node = std::make_unique<TRackNode>(rps);
+        Node = std::make_unique<TBelkoTestNode>(rps);
         Panel = std::make_unique<QWidget>();
         Panel->resize(500, 400);
         auto* page = new TBelkoRackLayoutForm(nullptr, *Node, Panel.get(), 250, 100);
@@ -70,7 +61,7 @@ protected:
     }
 
     std::unique_ptr<TUserMainForm> Main;
-    std::unique_ptr<TRackNode> Node;
+    std::unique_ptr<TBelkoTestNode> Node;
     std::unique_ptr<QWidget> Panel;
 };
 
