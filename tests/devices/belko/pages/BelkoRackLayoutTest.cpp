@@ -29,10 +29,7 @@ protected:
     void SetUp() override
     {
         BelkoWorld::SetUp();
-        Main = std::make_unique<TUserMainForm>();
-        for (TUserAccessRights right : {ar_ConfigChanges, ar_RectifierShutdown})
-            Main->User.SetRight(right, true);
-        Main->User.SetUserId(QStringLiteral("Operator"));
+        Main = RackOperator();
         RackLayoutEditingFlag() = false;
     }
     void TearDown() override

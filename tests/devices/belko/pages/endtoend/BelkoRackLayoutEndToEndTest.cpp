@@ -21,10 +21,7 @@ protected:
     void SetUp() override
     {
         BelkoEndToEnd::SetUp();
-        Main = std::make_unique<TUserMainForm>();
-        for (TUserAccessRights right : {ar_ConfigChanges, ar_RectifierShutdown})
-            Main->User.SetRight(right, true);
-        Main->User.SetUserId(QStringLiteral("Operator"));
+        Main = RackOperator();
     }
     void TearDown() override
     {
