@@ -36,6 +36,7 @@
 #include "db/forms/DatabaseUpgradingForm.h"
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/belko/BelkoModel.h"
+#include "devices/abrin/AbrinModel.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 #include "devices/fyrna/pages/FyrnaRectifierFrm.h"
@@ -132,6 +133,7 @@ void RegisterMainProgramParts()
     ovd::RegisterMapPages();
     ovd::RegisterFyrnaModel();
     ovd::RegisterBelkoModel();
+    ovd::RegisterAbrinModel();
     ovd::RegisterFyrnaNode();
     ovd::RegisterFyrnaRectifierWindow();
     // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.
