@@ -302,9 +302,10 @@ TEST_F(AbrinDevice, ARectifierLogsEachShutdownAndRestart)
     LaterPoll();
     rectifier.ShutdownObject->SetBooleanValue(true);
     LaterPoll();
+    const TDateTime shutDownSeen = rps.LastPollTime;
     LaterPoll();
     EXPECT_EQ(Events.Events, (QStringList{"9 13 1 -1 Rectifer 4 Restart 0", "9 14 1 -1 Rectifer 4 Shutdown 0"}));
-    EXPECT_EQ(Events.Times.last(), rps.LastPollTime);
+    EXPECT_EQ(Events.Times.last(), shutDownSeen);
 }
 
 class AbrinLoggingOnRegistration : public AbrinWorld {
