@@ -365,8 +365,13 @@ bool TAbrinFastCharge::WantsStartTime() const
 
 void TAbrinFastCharge::Stop()
 {
-    if (Control && StateObject)
-        Queue(true, false);
+    if (!Control || !StateObject)
+        return;
+    // The write itself asks for the stop; an interface that gives the control no default value
+    // would leave nothing to write, so it then says "stop".
+    if (!Control->GetValueIsSet())
+        Control->SetBooleanValue(true);
+    Queue(true, false);
 }
 
 void TAbrinManualEqualise::MibSpecAvailable()

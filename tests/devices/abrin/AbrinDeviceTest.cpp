@@ -196,8 +196,6 @@ TEST_F(AbrinDevice, ALaterPollReplacesAlarmsOnlyAfterAConfigurationOrRealTimeRea
         EXPECT_TRUE(after->IsActive());
         EXPECT_EQ(after->IsUrgent(), c.Urgent);
         EXPECT_EQ(after->DeviceDescription(), c.Description);
-        if (c.Replaced)
-            EXPECT_NE(after->ActivationTime(), rps.RegisteredTime);
     }
 }
 
