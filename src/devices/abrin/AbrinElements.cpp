@@ -42,37 +42,6 @@ void ReleaseRealTime2(TMiniElement& element, std::initializer_list<TMibObject**>
 
 }  // namespace
 
-void TAbrinVoltages::MibSpecAvailable()
-{
-    MaxSystemVoltage = CreateConfigObject(QStringLiteral("csv-Max-System-Voltage"));
-    MinSystemVoltage = CreateConfigObject(QStringLiteral("csv-Min-System-Voltage"));
-    FloatVoltage = CreateEditableObject(QStringLiteral("csv-Float-Voltage"));
-    for (auto [obj, name] : {std::pair{&OperatingVoltage, "rvc-Operating-Voltage"},
-                             std::pair{&TargetVoltage, "rvc-Target-Voltage"},
-                             std::pair{&ControlVoltage, "rvc-Control-Voltage"},
-                             std::pair{&BusVoltage, "rana-Bus-Voltage"}}) {
-        *obj = CreateRealTimeObject(QString::fromLatin1(name));
-        RegisterRealTime2Object(*obj);
-    }
-}
-
-void TAbrinVoltages::DestroyMibObjects()
-{
-    ReleaseConfig(*this, {&MaxSystemVoltage, &MinSystemVoltage, &FloatVoltage});
-    ReleaseRealTime2(*this, {&OperatingVoltage, &TargetVoltage, &ControlVoltage, &BusVoltage});
-}
-
-void TAbrinLoad::MibSpecAvailable()
-{
-    LoadCurrent = CreateRealTimeObject(QStringLiteral("rana-Load-Current"));
-    RegisterRealTime2Object(LoadCurrent);
-}
-
-void TAbrinLoad::DestroyMibObjects()
-{
-    ReleaseRealTime2(*this, {&LoadCurrent});
-}
-
 void TAbrinBatteries::MibSpecAvailable()
 {
     CellsPerString = CreateEditableObject(QStringLiteral("cb-Cells-Per-String"));
@@ -341,84 +310,6 @@ void TAbrinDigitalInput::DestroyMibObjects()
 {
     ReleaseConfig(*this, {&LedMapping, &RelayMapping, &Label});
     ReleaseRealTime2(*this, {&State});
-}
-
-namespace {
-
-// Entries 1 to 9 are the same in every version; the LVD's disconnect voltage left after version 6.
-const char* const kKeypadCommon[] = {"csv-Float-Voltage",         "ca-Low-Float-Threshold",
-                                     "ca-Low-Load-Threshold",     "ca-High-Float-Threshold",
-                                     "ca-High-Load-Threshold",    "ca-High-Current-Threshold",
-                                     "ca-Batt-Temp-Threshold",    "ctc-Temperature-Compensation",
-                                     "cme-Manual-Equalise"};
-const char* const kKeypadSixTail[] = {"clvd-Disconnect-Voltage", "ca-High-AC-Volts-Threshold",
-                                      "ca-Low-AC-Volts-Threshold", "ca-Room-Temp-Threshold"};
-const char* const kKeypadLatestTail[] = {"ca-High-AC-Volts-Threshold", "ca-Low-AC-Volts-Threshold",
-                                         "ca-Room-Temp-Threshold"};
-constexpr int kCommonCount = static_cast<int>(std::size(kKeypadCommon));
-
-template <size_t N>
-QString KeypadName(int index, const char* const (&tail)[N])
-{
-    if (index >= 1 && index <= kCommonCount)
-        return QString::fromLatin1(kKeypadCommon[index - 1]);
-    const int t = index - kCommonCount - 1;
-    return t >= 0 && t < static_cast<int>(N) ? QString::fromLatin1(tail[t]) : QString();
-}
-
-}  // namespace
-
-int TKeypadAccessInterfaceSix::GetCount() const
-{
-    return kCommonCount + static_cast<int>(std::size(kKeypadSixTail));
-}
-
-QString TKeypadAccessInterfaceSix::GetName(int index) const
-{
-    return KeypadName(index, kKeypadSixTail);
-}
-
-int TKeypadAccessInterfaceLatest::GetCount() const
-{
-    return kCommonCount + static_cast<int>(std::size(kKeypadLatestTail));
-}
-
-QString TKeypadAccessInterfaceLatest::GetName(int index) const
-{
-    return KeypadName(index, kKeypadLatestTail);
-}
-
-TAbrinKeypadAccess::TAbrinKeypadAccess(TMiniRps& rps)
-    : TMiniElement(rps), Names(std::make_unique<TKeypadAccessInterfaceLatest>())
-{
-}
-
-TAbrinKeypadAccess::~TAbrinKeypadAccess()
-{
-    TAbrinKeypadAccess::DestroyMibObjects();
-}
-
-void TAbrinKeypadAccess::MibSpecAvailable()
-{
-    constexpr int kVersionSix = 6;
-    if (Rps.PollingManager && Rps.PollingManager->GetInterfaceMajorVersion() == kVersionSix)
-        Names = std::make_unique<TKeypadAccessInterfaceSix>();
-    else
-        Names = std::make_unique<TKeypadAccessInterfaceLatest>();
-    Parameter = CreateConfigTableObject(QStringLiteral("ckp-Parameter"), {1}, 1);
-    for (int index = 1; index <= Names->GetCount(); ++index)
-        Entries.push_back(CreateConfigTableObject(QStringLiteral("ckp-Keypad-Access"), {index}, 1));
-}
-
-void TAbrinKeypadAccess::DestroyMibObjects()
-{
-    ReleaseConfig(*this, {&Parameter});
-    for (TMibObject*& obj : Entries) {
-        if (obj)
-            UnregisterConfig2Object(obj);
-        ReleaseMibObject(obj);
-    }
-    Entries.clear();
 }
 
 }  // namespace ovd

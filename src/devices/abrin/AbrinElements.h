@@ -3,6 +3,8 @@
 // each bound while the device's interface is known.
 
 #include "core/DateTime.h"
+#include "devices/belko/BelkoElements.h"
+#include "devices/belko/BelkoKeypadAccessElements.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/mini/MiniElement.h"
 
@@ -13,30 +15,15 @@
 
 namespace ovd {
 
-class TAbrinVoltages : public TMiniElement {
+// The voltages and the load current are the Belko's items under the same names.
+class TAbrinVoltages : public TBelkoVoltages {
 public:
-    using TMiniElement::TMiniElement;
-    ~TAbrinVoltages() override { TAbrinVoltages::DestroyMibObjects(); }
-    void MibSpecAvailable() override;
-    void DestroyMibObjects() override;
-
-    TMibObject* MaxSystemVoltage = nullptr;
-    TMibObject* MinSystemVoltage = nullptr;
-    TMibObject* FloatVoltage = nullptr;
-    TMibObject* OperatingVoltage = nullptr;
-    TMibObject* TargetVoltage = nullptr;
-    TMibObject* ControlVoltage = nullptr;
-    TMibObject* BusVoltage = nullptr;
+    using TBelkoVoltages::TBelkoVoltages;
 };
 
-class TAbrinLoad : public TMiniElement {
+class TAbrinLoad : public TBelkoLoad {
 public:
-    using TMiniElement::TMiniElement;
-    ~TAbrinLoad() override { TAbrinLoad::DestroyMibObjects(); }
-    void MibSpecAvailable() override;
-    void DestroyMibObjects() override;
-
-    TMibObject* LoadCurrent = nullptr;
+    using TBelkoLoad::TBelkoLoad;
 };
 
 // The battery's real-time values join real-time group 2 once group 1 has been read.
@@ -223,37 +210,11 @@ public:
     TAbrinDigitalInput& GetInput(int number) const { return Get(number); }
 };
 
-// The names of the parameters the keypad access entries govern, by interface version.
-class TKeypadAccessObjectNames {
+// The keypad access table: the same cells, and the same parameter names by interface version, as
+// the Belko's.
+class TAbrinKeypadAccess : public TBelkoKeypadAccess {
 public:
-    virtual ~TKeypadAccessObjectNames() = default;
-    virtual int GetCount() const = 0;
-    // Entry 1 to GetCount.
-    virtual QString GetName(int index) const = 0;
-};
-
-class TKeypadAccessInterfaceSix : public TKeypadAccessObjectNames {
-public:
-    int GetCount() const override;
-    QString GetName(int index) const override;
-};
-
-class TKeypadAccessInterfaceLatest : public TKeypadAccessObjectNames {
-public:
-    int GetCount() const override;
-    QString GetName(int index) const override;
-};
-
-class TAbrinKeypadAccess : public TMiniElement {
-public:
-    explicit TAbrinKeypadAccess(TMiniRps& rps);
-    ~TAbrinKeypadAccess() override;
-    void MibSpecAvailable() override;
-    void DestroyMibObjects() override;
-
-    std::unique_ptr<TKeypadAccessObjectNames> Names;
-    TMibObject* Parameter = nullptr;
-    std::vector<TMibObject*> Entries;
+    using TBelkoKeypadAccess::TBelkoKeypadAccess;
 };
 
 }  // namespace ovd

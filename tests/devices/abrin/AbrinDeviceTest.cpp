@@ -57,12 +57,13 @@ TEST_F(AbrinDevice, KeypadAccessFollowsTheInterfaceVersion)
     for (const TCase& c : {TCase{6, 13, "clvd-Disconnect-Voltage"}, TCase{7, 12, "ca-High-AC-Volts-Threshold"}}) {
         SCOPED_TRACE(c.Version);
         TAbrinKeypadAccess& keypad = *Make(c.Version).KeypadAccess;
-        ASSERT_EQ(static_cast<int>(keypad.Entries.size()), c.Entries);
+        ASSERT_EQ(keypad.AccessLevels.size(), c.Entries);
         EXPECT_EQ(keypad.Names->GetCount(), c.Entries);
-        EXPECT_EQ(keypad.Names->GetName(10), c.Tenth);
-        EXPECT_EQ(keypad.Names->GetName(c.Entries + 1), QString());
-        EXPECT_EQ(keypad.Entries.back(), &Object("ckp-Keypad-Access", c.Entries));
-        EXPECT_TRUE(Polled(kPollConfig2, *keypad.Entries.back()));
+        QString tenth;
+        keypad.Names->GetName(10, tenth);
+        EXPECT_EQ(tenth, c.Tenth);
+        EXPECT_EQ(keypad.AccessLevels.last(), &Object("ckp-Keypad-Access", c.Entries));
+        EXPECT_TRUE(Polled(kPollConfig2, *keypad.AccessLevels.last()));
     }
 }
 

@@ -167,7 +167,7 @@ TEST_P(AbrinEndToEnd, PollsAndRegistersWithAnUrgentAlarmAndADataLogRowForEachPol
     ASSERT_TRUE(Register(rps));
     EXPECT_EQ(rps.Identity->Version, GetParam());
     EXPECT_EQ(GetRegisteredSerialStore().GetLastRegisteredSerialNumber(rps.RpsId), kAbrinSerial);
-    EXPECT_EQ(static_cast<int>(rps.KeypadAccess->Entries.size()), GetParam() == 6 ? 13 : 12);
+    EXPECT_EQ(rps.KeypadAccess->AccessLevels.size(), GetParam() == 6 ? 13 : 12);
     // The row of the registration: no AC metering, no capacity (stored as NaN).
     WaitForWriter();
     EXPECT_EQ(Rows(QStringLiteral("SELECT ACVoltage, BusVoltage, LoadCurrent, BatteryCurrent, BatteryTemperature, "
