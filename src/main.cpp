@@ -37,6 +37,7 @@
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/belko/BelkoModel.h"
 #include "devices/caspe/CaspeModel.h"
+#include "devices/abrin/AbrinModel.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 #include "devices/fyrna/pages/FyrnaRectifierFrm.h"
@@ -135,6 +136,7 @@ void RegisterMainProgramParts()
     ovd::RegisterFyrnaModel();
     ovd::RegisterBelkoModel();
     ovd::RegisterCaspeModel();
+    ovd::RegisterAbrinModel();
     ovd::RegisterFyrnaNode();
     ovd::RegisterFyrnaRectifierWindow();
     // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.

@@ -1,0 +1,315 @@
+#include "devices/abrin/AbrinElements.h"
+
+#include "core/AppConfig.h"
+#include "core/Translations.h"
+#include "devices/framework/DeviceEventLog.h"
+#include "devices/framework/PollingManager.h"
+#include "devices/mini/MiniCommands.h"
+#include "devices/mini/MiniRps.h"
+#include "devices/abrin/AbrinValues.h"
+#include "mib/MibObject.h"
+#include "mib/MibObjectList.h"
+
+#include <cmath>
+
+namespace ovd {
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kMinute = 60.0 / kSecondsPerDay;
+// Control-function event states of a rectifier.
+constexpr std::uint8_t kStateStartup = 13;
+constexpr std::uint8_t kStateShutdown = 14;
+
+// Releases configuration objects polled in configuration group 2.
+void ReleaseConfig(TMiniElement& element, std::initializer_list<TMibObject**> objects)
+{
+    for (TMibObject** obj : objects) {
+        if (*obj)
+            element.UnregisterConfig2Object(*obj);
+        element.ReleaseMibObject(*obj);
+    }
+}
+
+void ReleaseRealTime2(TMiniElement& element, std::initializer_list<TMibObject**> objects)
+{
+    for (TMibObject** obj : objects) {
+        if (*obj)
+            element.UnregisterRealTime2Object(*obj);
+        element.ReleaseMibObject(*obj);
+    }
+}
+
+}  // namespace
+
+void TAbrinBatteries::MibSpecAvailable()
+{
+    CellsPerString = CreateEditableObject(QStringLiteral("cb-Cells-Per-String"));
+    TotalBatteryCapacity = CreateEditableObject(QStringLiteral("cb-Total-Battery-Capacity"));
+    BatteryCurrent = CreateRealTimeObject(QStringLiteral("rana-Battery-Current"));
+    BatteryTemperature = CreateRealTimeObject(QStringLiteral("rana-Battery-Temperature"));
+    DischargeCondition = CreateRealTimeObject(QStringLiteral("rfc-Battery-Discharge-Condition"));
+}
+
+void TAbrinBatteries::RealTime1Available()
+{
+    if (RealTimeRegistered || !BatteryCurrent)
+        return;
+    for (TMibObject* obj : {BatteryCurrent, BatteryTemperature, DischargeCondition})
+        RegisterRealTime2Object(obj);
+    RealTimeRegistered = true;
+}
+
+void TAbrinBatteries::DestroyMibObjects()
+{
+    ReleaseConfig(*this, {&CellsPerString, &TotalBatteryCapacity});
+    for (TMibObject** obj : {&BatteryCurrent, &BatteryTemperature, &DischargeCondition}) {
+        if (*obj && RealTimeRegistered)
+            UnregisterRealTime2Object(*obj);
+        ReleaseMibObject(*obj);
+    }
+    RealTimeRegistered = false;
+}
+
+void TAbrinSystem::MibSpecAvailable()
+{
+    SerialNumber = CreateConfigObject(QStringLiteral("cid-Abrin-Serial-Number"));
+    Address = CreateConfigObject(QStringLiteral("cid-Abrin-Address"));
+    const char* const names[] = {"cid-System-Type",       "cid-System-Serial-Number", "cid-System-Location",
+                                 "csys-Run-Up-Date",      "csys-Software-Version",    "csys-Hardware-Version",
+                                 "ci-Configuration-Name", "cid-Baud-Rate"};
+    QList<TMibObject**> shared = SharedObjects();
+    for (int i = 0; i < shared.size(); ++i) {
+        // The identity items are the device's own, polled with the live values.
+        *shared[i] = GetMibObject(MibObjectClassOf<TMibObject>(), QString::fromLatin1(names[i]));
+        RegisterRealTime2Object(*shared[i]);
+    }
+    SecondsOn = CreateRealTimeObject(QStringLiteral("rsv-Seconds-On"));
+    RegisterRealTime2Object(SecondsOn);
+    RoomTemp = CreateRealTimeObject(QStringLiteral("rana-Room-Temp"));
+    RegisterRealTime2Object(RoomTemp);
+}
+
+void TAbrinSystem::DestroyMibObjects()
+{
+    ReleaseConfig(*this, {&SerialNumber, &Address});
+    for (TMibObject** obj : SharedObjects()) {
+        if (*obj)
+            UnregisterRealTime2Object(*obj);
+        ReleaseMibObject(*obj);
+    }
+    ReleaseRealTime2(*this, {&SecondsOn, &RoomTemp});
+}
+
+TDateTime TAbrinSystem::GetRunUpTime() const
+{
+    const std::uint32_t seconds = SecondsOn && SecondsOn->GetValueIsSet() ? SecondsOn->GetCardinalValue() : 0;
+    return Clock() - seconds / kSecondsPerDay;
+}
+
+void TAbrinSystem::RealTime2Available()
+{
+    RunUpTime = GetRunUpTime();
+    FSecondsOn = SecondsOn && SecondsOn->GetValueIsSet() ? SecondsOn->GetCardinalValue() : 0;
+}
+
+void TAbrinSystem::RealTime2Changed()
+{
+    if (!SecondsOn || !SecondsOn->GetValueIsSet())
+        return;
+    const std::uint32_t seconds = SecondsOn->GetCardinalValue();
+    const bool fellBack = seconds < FSecondsOn;
+    FSecondsOn = seconds;
+    // The clock and the counter tick apart, so a second of jitter may cross a minute boundary: only
+    // a counter that fell back or a start that moved by more than a minute is a restart.
+    const TDateTime runUp = GetRunUpTime();
+    if (!fellBack && std::fabs(runUp - RunUpTime) <= kMinute)
+        return;
+    RunUpTime = runUp;
+    Rps.LogMonitorReset(GetRunUpTime());
+}
+
+void TAbrinRectifier::MibSpecAvailable()
+{
+    const QList<int> index{Number};
+    Present = CreateRealTimeTableObject(QStringLiteral("rrectv-Rectifier-Present"), index, 1);
+    Failed = CreateRealTimeTableObject(QStringLiteral("rrectv-Rectifier-Failed"), index, 1);
+    ShutdownObject = CreateRealTimeTableObject(QStringLiteral("rrectc-Shutdown"), index, 1);
+    OutputCurrent = CreateRealTimeTableObject(QStringLiteral("rrectv-Output-Current"), index, 1);
+    for (TMibObject* obj : {Present, Failed, ShutdownObject})
+        RegisterRealTime1Object(obj);
+}
+
+void TAbrinRectifier::DestroyMibObjects()
+{
+    StopPollingOutputCurrent();
+    for (TMibObject** obj : {&Present, &Failed, &ShutdownObject}) {
+        if (*obj)
+            UnregisterRealTime1Object(*obj);
+        ReleaseMibObject(*obj);
+    }
+    ReleaseMibObject(OutputCurrent);
+    ShutdownPending = false;
+    StartupPending = false;
+}
+
+void TAbrinRectifier::PollOutputCurrent()
+{
+    if (OutputCurrent && !OutputCurrentPolled) {
+        RegisterRealTime2Object(OutputCurrent);
+        OutputCurrentPolled = true;
+    }
+}
+
+void TAbrinRectifier::StopPollingOutputCurrent()
+{
+    if (OutputCurrent && OutputCurrentPolled)
+        UnregisterRealTime2Object(OutputCurrent);
+    OutputCurrentPolled = false;
+}
+
+void TAbrinRectifier::UpdateOutputCurrentPolling()
+{
+    if (AbrinFlag(Present))
+        PollOutputCurrent();
+    else
+        StopPollingOutputCurrent();
+}
+
+void TAbrinRectifier::RealTime2Changed()
+{
+    if (!AbrinFlag(Present))
+        StopPollingOutputCurrent();
+}
+
+void TAbrinRectifier::PollingDisabled()
+{
+    CommandHandle = 0;
+    CommandQueued = false;
+    ShutdownPending = false;
+    StartupPending = false;
+}
+
+void TAbrinRectifier::RpsRegistered()
+{
+    Previous.ShutDown = false;
+    Current.ShutDown = AbrinFlag(ShutdownObject);
+    if (GetAppConfig().GetLogControlProcessesOnRegistration())
+        LogChange(Rps.RegisteredTime);
+    Previous = Current;
+}
+
+void TAbrinRectifier::PollComplete()
+{
+    Current.ShutDown = AbrinFlag(ShutdownObject);
+    LogChange(Rps.LastPollTime);
+    Previous = Current;
+}
+
+void TAbrinRectifier::LogChange(TDateTime time)
+{
+    if (Current.ShutDown == Previous.ShutDown)
+        return;
+    // The device's own event texts, spelling and all.
+    const bool shutDown = Current.ShutDown;
+    const QString text = TranslateFormat(shutDown ? QStringLiteral("Rectifer %d Shutdown") : QStringLiteral("Rectifer %d Restart"),
+                                         {Number});
+    GetDeviceEventLog().LogControlFunction(Rps.RpsId, shutDown ? kStateShutdown : kStateStartup, true, -1, text, 0, time);
+}
+
+bool TAbrinRectifier::Shutdown()
+{
+    return Queue(true);
+}
+
+bool TAbrinRectifier::Startup()
+{
+    return Queue(false);
+}
+
+bool TAbrinRectifier::Queue(bool shutdown)
+{
+    if (!ShutdownObject)
+        return false;
+    std::unique_ptr<TMibObject> control = TMibObject::CreateClone(*ShutdownObject);
+    control->SetBooleanValue(shutdown);
+    TMibObjectList followUps;
+    if (!shutdown) {
+        for (TMibObject* obj : {Present, Failed, OutputCurrent})
+            followUps.Add(obj);
+    }
+    auto command = std::make_unique<TCMiniSetProcessState>(*control, shutdown ? nullptr : &followUps, *ShutdownObject);
+    command->SessionKind = skConnectNow;
+    command->SetOnSuccess([this, shutdown](TCommandHandle) { CommandSucceeded(shutdown); });
+    command->SetOnFailure([this](TCommandHandle, const QString&) { CommandFailed(); });
+    (shutdown ? ShutdownPending : StartupPending) = true;
+    CommandQueued = true;
+    CommandHandle = Rps.AddCommand(std::move(command));
+    return true;
+}
+
+void TAbrinRectifier::CommandSucceeded(bool shutdown)
+{
+    if (shutdown) {
+        UpdateOutputCurrentPolling();
+        ShutdownPending = false;
+    } else {
+        // Polled again at once when the start-up brought the rectifier back without a fault.
+        if (AbrinFlag(Present) && !AbrinFlag(Failed) && !AbrinFlag(ShutdownObject))
+            PollOutputCurrent();
+        StartupPending = false;
+    }
+    CommandQueued = false;
+    Rps.NotifyControlStateChanged();
+}
+
+void TAbrinRectifier::CommandFailed()
+{
+    CommandQueued = false;
+    ShutdownPending = false;
+    StartupPending = false;
+    Rps.NotifyControlStateChanged();
+}
+
+void TAbrinRectifiers::MibSpecAvailable()
+{
+    OutputPower = CreateConfigObject(QStringLiteral("crect-Rectifier-Output-Power"));
+    RatedCurrent = CreateConfigObject(QStringLiteral("crect-Rated-Rectifier-Current"));
+    TAbrinCollection::MibSpecAvailable();
+}
+
+void TAbrinRectifiers::DestroyMibObjects()
+{
+    ReleaseConfig(*this, {&OutputPower, &RatedCurrent});
+    TAbrinCollection::DestroyMibObjects();
+}
+
+void TAbrinRelay::MibSpecAvailable()
+{
+    ActiveState = CreateConfigTableObject(QStringLiteral("cir-Active-State"), {Number}, 1);
+    RelayState = CreateRealTimeTableObject(QStringLiteral("rr-Relay-State"), {Number}, 1);
+    RegisterRealTime2Object(RelayState);
+}
+
+void TAbrinRelay::DestroyMibObjects()
+{
+    ReleaseConfig(*this, {&ActiveState});
+    ReleaseRealTime2(*this, {&RelayState});
+}
+
+void TAbrinDigitalInput::MibSpecAvailable()
+{
+    LedMapping = CreateConfigTableObject(QStringLiteral("cdi-LED-Mapping"), {Number}, 1);
+    RelayMapping = CreateConfigTableObject(QStringLiteral("cdi-Relay-Mapping"), {Number}, 1);
+    Label = CreateConfigTableObject(QStringLiteral("cdi-Alpha-Label"), {Number}, 1);
+    State = CreateRealTimeTableObject(QStringLiteral("rd-Digital-Input-State"), {Number}, 1);
+    RegisterRealTime2Object(State);
+}
+
+void TAbrinDigitalInput::DestroyMibObjects()
+{
+    ReleaseConfig(*this, {&LedMapping, &RelayMapping, &Label});
+    ReleaseRealTime2(*this, {&State});
+}
+
+}  // namespace ovd

@@ -1,0 +1,268 @@
+// Abrins of the program's own class in an RPS list, enabled, polled and registered against the
+// device simulator over loopback TCP through the real comm manager and polling engine, with the
+// real alarm list and their registration, alarms, events and data-log rows in an embedded
+// database. The comm manager runs on live Qt timers; the polling engine's timers belong to the
+// test, and every wait is bounded.
+
+#include "db/facade/EventLogFixture.h"
+#include "devices/framework/SimulatorLine.h"
+#include "polling/PollingWorld.h"
+
+#include "alarms/Alarm.h"
+#include "alarms/AlarmList.h"
+#include "app/eventlog/FacadeRegisteredSerialStore.h"
+#include "comms/CommManager.h"
+#include "comms/LiveTimers.h"
+#include "db/facade/FacadeEventLogs.h"
+#include "devices/abrin/AbrinAlarmElement.h"
+#include "devices/abrin/AbrinControlElements.h"
+#include "devices/abrin/AbrinElements.h"
+#include "devices/abrin/AbrinModel.h"
+#include "devices/abrin/AbrinRps.h"
+#include "devices/framework/DeviceEventLog.h"
+#include "devices/framework/RegisteredSerialStore.h"
+#include "devices/framework/RpsClasses.h"
+#include "devices/mini/MiniPollingManager.h"
+#include "mib/MibObject.h"
+#include "mib/MibSpec.h"
+#include "mib/MibSpecCatalogue.h"
+#include "mib/readers/MibSpecFileReader.h"
+#include "simulator/AbrinDevice.h"
+#include "simulator/DeviceSimulator.h"
+
+#include <gtest/gtest.h>
+
+namespace ovd::test {
+namespace {
+
+class AbrinEndToEnd : public EventLogTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        EventLogTest::SetUp();
+        // The data-log file and local data logging on.
+        ResetAppConfig();
+        WriteConfig("[DataLog]\nDataLog File=" + FPath.toUtf8() + "\nDataLog Enabled=1\nLocal Datalogging=1\n");
+        FreeMibSpecCatalogue();
+        FreeGlobalAlarmList();
+        for (const char* file : {"Abrin-MIB-6.xml", "Abrin-MIB-7.xml"})
+            QFile::copy(FixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
+        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+        FPrevious = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
+        FPreviousEventLog = SetDeviceEventLog(&FacadeDeviceEventLog());
+        RegisterAbrinModel();
+        CreateCommManager(CommTimers.Factory());
+        TAbrin::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
+    }
+    void TearDown() override
+    {
+        StopListedDevices();
+        FreeGlobalAlarmList();
+        Device.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TAbrin::SetNextServices(std::nullopt);
+        SetRegisteredSerialStore(FPrevious);
+        SetDeviceEventLog(FPreviousEventLog);
+        FreeMibSpecCatalogue();
+        EventLogTest::TearDown();
+    }
+
+    // The simulated Abrin of that interface version, and a listed device polling it.
+    TAbrin& AddAbrin(int version)
+    {
+        Spec = &Catalogue.LoadInterface(TMonitorType::Abrin, version, false);
+        Device = std::make_unique<TDeviceSimulator>(*Spec);
+        FillAbrinDevice(*Device, *Spec, version);
+        auto& rps = dynamic_cast<TAbrin&>(GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Abrin)));
+        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Abrin')").arg(rps.RpsId)});
+        EXPECT_TRUE(ConnectOverTcp(*Device, *rps.CommsSettings));
+        return rps;
+    }
+    // Enabled and registered; false (with a trail) when it is not.
+    ::testing::AssertionResult Register(TAbrin& rps)
+    {
+        rps.EnableComms();
+        if (WaitForIdleAnd(rps, [&] { return rps.Registered; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << Trail(rps);
+    }
+    static TOvdPollingMachine& Machine(TAbrin& rps)
+    {
+        auto& manager = static_cast<TMiniPollingManager&>(*rps.PollingManager);
+        return *static_cast<TOvdMiniCoordinator&>(*manager.Coordinator).Coordinator.Machine;
+    }
+    static bool WaitForIdleAnd(TAbrin& rps, const std::function<bool()>& condition)
+    {
+        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); });
+    }
+    std::string Trail(TAbrin& rps)
+    {
+        return (QStringList{Machine(rps).StateName(), Machine(rps).LastErrorText, rps.StatusText} + Device->Log)
+            .join(" | ")
+            .toStdString();
+    }
+    // One data poll, done when it completed.
+    static bool PollData(TAbrin& rps)
+    {
+        rps.LastPollTime = 0;
+        rps.PollDataNow();
+        return WaitForIdleAnd(rps, [&] { return rps.LastPollTime != 0; });
+    }
+    void Set(const QString& line) { SetAbrinItem(*Device, *Spec, line); }
+    // The device reports a changed configuration, so that the next poll reads it again.
+    void ChangeConfiguration()
+    {
+        static int crc = 5000;
+        Set(QStringLiteral("ccc-Configuration-CRC %1").arg(++crc));
+    }
+    int Count(const QString& query)
+    {
+        WaitForWriter();
+        return Rows(query).value(0).toInt();
+    }
+    int DataLogRows(int rpsId) { return Count(QStringLiteral("SELECT COUNT(*) FROM DataLog WHERE RpsID = %1").arg(rpsId)); }
+    // "<state>|<priority>|<alarm number>|<description>" of the device's rows of its own alarms.
+    QStringList AlarmRows(int rpsId)
+    {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT s.StateID, s.PriorityID, s.AlarmNumber, s.Description FROM EventLog e "
+                                   "JOIN SystemAlarm s ON s.EventID = e.EventID WHERE e.RpsID = %1 AND s.AlarmNumber > 0 "
+                                   "ORDER BY e.EventID")
+                        .arg(rpsId));
+    }
+    QStringList ControlRows(int rpsId)
+    {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT c.StateID, c.Description FROM ControlFunction c JOIN EventLog e ON "
+                                   "e.EventID = c.EventID WHERE e.RpsID = %1 ORDER BY e.EventID")
+                        .arg(rpsId));
+    }
+    static bool GloballyListed(const TAlarm* alarm)
+    {
+        const TAlarmList& list = GetGlobalAlarmList();
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (list.GetAlarm(i) == alarm)
+                return true;
+        }
+        return false;
+    }
+    static TSystemAlarm* Alarm(TAbrin& rps, int id) { return rps.AlarmElement->OwnAlarms->FindSystemAlarm(id); }
+
+    TLiveTimers CommTimers;
+    TTestTimers Timers;
+    TMibSpecCatalogue Catalogue{FixturesPath("interfaces/")};
+    const TMibSpec* Spec = nullptr;
+    std::unique_ptr<TDeviceSimulator> Device;
+
+private:
+    IRegisteredSerialStore* FPrevious = nullptr;
+    IDeviceEventLog* FPreviousEventLog = nullptr;
+};
+
+TEST_P(AbrinEndToEnd, PollsAndRegistersWithAnUrgentAlarmAndADataLogRowForEachPoll)
+{
+    TAbrin& rps = AddAbrin(GetParam());
+    Set(QStringLiteral("rsysa-Active 3 1"));
+    Set(QStringLiteral("cat-LED-Mapping 3 51"));
+    ASSERT_TRUE(Register(rps));
+    EXPECT_EQ(rps.Identity->Version, GetParam());
+    EXPECT_EQ(GetRegisteredSerialStore().GetLastRegisteredSerialNumber(rps.RpsId), kAbrinSerial);
+    EXPECT_EQ(rps.KeypadAccess->AccessLevels.size(), GetParam() == 6 ? 13 : 12);
+    // The row of the registration: no AC metering, no capacity (stored as NaN).
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ACVoltage, BusVoltage, LoadCurrent, BatteryCurrent, BatteryTemperature, "
+                                  "CapacityRemaining, AhDischarged, AuxTemp FROM DataLog WHERE RpsID = %1")
+                       .arg(rps.RpsId)),
+              QStringList{"nan|53.5|20|-2|25|nan|3|21"});
+
+    TSystemAlarm* alarm = Alarm(rps, 3);
+    ASSERT_NE(alarm, nullptr);
+    EXPECT_TRUE(alarm->IsActive() && alarm->IsUrgent());
+    EXPECT_EQ(alarm->ActivationTime(), rps.RegisteredTime);
+    EXPECT_TRUE(GloballyListed(alarm));
+    EXPECT_EQ(AlarmRows(rps.RpsId).size(), 1);
+    EXPECT_TRUE(AlarmRows(rps.RpsId).value(0).endsWith(QStringLiteral("|3|High Float"))) << AlarmRows(rps.RpsId).join(';').toStdString();
+    EXPECT_EQ(rps.Rectifiers->GetRectifier(2).OutputCurrent->GetRealValue(), 12.5f);
+
+    Set(QStringLiteral("rana-Bus-Voltage 52.5"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_EQ(DataLogRows(rps.RpsId), 2);
+    EXPECT_EQ(rps.Voltages->BusVoltage->GetRealValue(), 52.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, AbrinEndToEnd, testing::Values(6, 7));
+
+using AbrinAlarmsEndToEnd = AbrinEndToEnd;
+
+TEST_F(AbrinAlarmsEndToEnd, AChangedMappingOrLabelReplacesTheAlarmAtTheNextConfigurationPoll)
+{
+    TAbrin& rps = AddAbrin(7);
+    Set(QStringLiteral("rsysa-Active 7 1"));
+    Set(QStringLiteral("rd-Digital-Input-State 2 1"));
+    Set(QStringLiteral("cdi-LED-Mapping 2 51"));
+    Set(QStringLiteral("cdi-Alpha-Label 2 Door"));
+    ASSERT_TRUE(Register(rps));
+    ASSERT_NE(Alarm(rps, 7), nullptr);
+    EXPECT_FALSE(Alarm(rps, 7)->IsUrgent());
+    ASSERT_NE(Alarm(rps, 29), nullptr);
+    EXPECT_EQ(Alarm(rps, 29)->DeviceDescription(), "Door");
+
+    Set(QStringLiteral("cat-LED-Mapping 7 51"));
+    Set(QStringLiteral("cdi-Alpha-Label 2 Gate"));
+    ChangeConfiguration();
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    ASSERT_NE(Alarm(rps, 7), nullptr);
+    EXPECT_TRUE(Alarm(rps, 7)->IsActive() && Alarm(rps, 7)->IsUrgent());
+    ASSERT_NE(Alarm(rps, 29), nullptr);
+    EXPECT_TRUE(Alarm(rps, 29)->IsActive());
+    EXPECT_EQ(Alarm(rps, 29)->DeviceDescription(), "Gate");
+    EXPECT_TRUE(GloballyListed(Alarm(rps, 7)) && GloballyListed(Alarm(rps, 29)));
+    // Each raised, then cleared and raised again under its new mapping or label.
+    const QStringList rows = AlarmRows(rps.RpsId);
+    // (An input's alarm writes two rows each time: the full text, then the device's.)
+    EXPECT_EQ(rows.size(), 9) << rows.join(';').toStdString();
+    EXPECT_EQ(rows.filter(QStringLiteral("|7|Load Fuse Fail")),
+              (QStringList{"1|5|7|Load Fuse Fail", "2|5|7|Load Fuse Fail", "1|3|7|Load Fuse Fail"}));
+    EXPECT_EQ(rows.filter(QStringLiteral("|29|Gate")).size(), 2);
+}
+
+TEST_F(AbrinAlarmsEndToEnd, RectifierAndProcessCommandsAndARestartAreLogged)
+{
+    TAbrin& rps = AddAbrin(7);
+    ASSERT_TRUE(Register(rps));
+    TAbrinRectifier& rectifier = rps.Rectifiers->GetRectifier(2);
+    const int shutdownId = Spec->GetColumnSpec(QStringLiteral("rrectc-Shutdown")).DataId;
+
+    ASSERT_TRUE(rectifier.Shutdown());
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rectifier.CommandQueued; })) << Trail(rps);
+    EXPECT_EQ(Device->Cell(shutdownId, 2), QByteArray(1, '\xFF'));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    ASSERT_TRUE(rectifier.Startup());
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rectifier.CommandQueued; })) << Trail(rps);
+    EXPECT_EQ(Device->Cell(shutdownId, 2), QByteArray(1, '\0'));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+
+    rps.ManualEqualise->Start();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.ManualEqualise->StartPending; })) << Trail(rps);
+    EXPECT_EQ(rps.GetManualEqualiseState(), apsActive);
+    rps.ManualEqualise->Stop();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.ManualEqualise->StopPending; })) << Trail(rps);
+    rps.FastCharge->Stop();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.FastCharge->StopPending; })) << Trail(rps);
+    EXPECT_EQ(rps.GetFastChargeState(), apsEnabled);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_EQ(ControlRows(rps.RpsId),
+              (QStringList{"14|Rectifer 2 Shutdown", "13|Rectifer 2 Restart", "1|Manual Equalise", "2|Manual Equalise",
+                           "2|Fast Charge"}));
+
+    const QString resets = QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND EventTypeID = 11").arg(rps.RpsId);
+    EXPECT_EQ(Count(resets), 0);
+    Set(QStringLiteral("rsv-Seconds-On 30"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_EQ(Count(resets), 1);
+    EXPECT_EQ(DataLogRows(rps.RpsId), 6);
+}
+
+}  // namespace
+}  // namespace ovd::test
