@@ -32,7 +32,6 @@ public:
     void PontalChanged(IPontal* oldPontal) override;
     int GetChannelCount() const override { return 0; }
     IChannel* GetChannel(int) const override { return nullptr; }
-    void AddPendingChanges(TMibObjectList&) override {}
     // Every element the model created, and the pending-change element, leave the list and go.
     void DestroyElements() override;
 
