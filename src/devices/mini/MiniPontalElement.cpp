@@ -29,4 +29,16 @@ void TMiniPontalElement::AddRealTimeToPendingChanges(TEditableRealTimeObject* pa
         element->AddRealTimeObject(*pair);
 }
 
+void TMiniPontalElement::RemoveFromPendingChanges(TMibObject* obj, bool ownObject)
+{
+    if (TMiniPontalPendingChangeElement* element = Member.PontalPendingChange(); element && obj)
+        element->ForgetChannelObject(*obj, ownObject);
+}
+
+void TMiniPontalElement::RemoveRealTimeFromPendingChanges(TEditableRealTimeObject* pair)
+{
+    if (TMiniPontalPendingChangeElement* element = Member.PontalPendingChange(); element && pair)
+        element->RemoveRealTimeObject(*pair);
+}
+
 }  // namespace ovd

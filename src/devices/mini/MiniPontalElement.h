@@ -17,6 +17,9 @@ public:
     // The device's pending-change element writes them when the Pontal hands back their changes.
     void AddToPendingChanges(TMibObject* obj);
     void AddRealTimeToPendingChanges(TEditableRealTimeObject* pair);
+    // Before the channel frees them; see TMiniPontalPendingChangeElement.
+    void RemoveFromPendingChanges(TMibObject* obj, bool ownObject);
+    void RemoveRealTimeFromPendingChanges(TEditableRealTimeObject* pair);
 
     TMiniPontal& Member;
 };

@@ -31,6 +31,16 @@ void TMiniPontalPendingChangeElement::AddChannelObject(TMibObject& obj)
     AddEditableObject(obj);
 }
 
+void TMiniPontalPendingChangeElement::ForgetChannelObject(TMibObject& obj, bool ownObject)
+{
+    int index = 0;
+    while (ChannelObjects.FindMibObject(obj, index) && ChannelObjects.GetMibObject(index) == &obj
+           && !ChannelObjects.Release(&obj)) {
+    }
+    if (ownObject)
+        Writer.ForgetMibObject(obj);
+}
+
 bool TMiniPontalPendingChangeElement::IsWriting() const
 {
     return TMiniPendingChangeElement::IsWriting() || Download.IsWriting();

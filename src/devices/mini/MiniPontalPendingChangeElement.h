@@ -25,6 +25,10 @@ public:
     // Once per name; the rules run over it in any case.
     void AddChannelObject(TMibObject& obj);
     void AddRealTimeObject(TEditableRealTimeObject& pair) { Download.AddPair(pair); }
+    // A channel frees the object or pair now: every list lets go of it first. A shared object
+    // (ownObject false) stays with the writer, which the device tells when it frees it.
+    void ForgetChannelObject(TMibObject& obj, bool ownObject);
+    void RemoveRealTimeObject(TEditableRealTimeObject& pair) { Download.RemovePair(pair); }
     void WriteChannelChanges(const TMibObjectList& changes) { Download.Write(changes); }
 
     int GetChannelObjectCount() const { return ChannelObjects.Count(); }

@@ -1,5 +1,6 @@
 #include "devices/ryndo/kemba/KembaRps.h"
 
+#include "devices/ryndo/kemba/KembaChannels.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "devices/ryndo/kemba/KembaElements.h"
 #include "devices/ryndo/kemba/KembaMeasurements.h"
@@ -49,6 +50,7 @@ void TKemba::Initialise()
     if (!Eventlog)
         Eventlog = Own(std::make_unique<TKembaEventlog>(*this));
     ACMetering = Own(std::make_unique<TKembaACMetering>(*this));
+    Channels = Own(std::make_unique<TKembaChannelCollection>(*this));
 }
 
 void TKemba::ForgetElements()
