@@ -63,6 +63,10 @@ TEST_F(RyndoChannels, EachModelOffersItsChannelsInOrderWithTheirNumbers)
         {TMonitorType::Jarol, 14, {"1:1", "1:2", "6:2", "6:3", "10:1", "10:2", "1:500", "4:501", "4:500"}},
         // High states 2i − 1, low states 2i; multi-state outputs and smart alarms from version 54.
         {TMonitorType::Kemba, 56, {"2:1", "2:2", "4:1", "4:3", "4:2", "4:4", "7:1", "7:2", "10:1", "10:2", "11:1", "11:2"}},
+        // External inputs and outputs, the auxiliary temperature, then the combined alarms of a
+        // severity-graded interface.
+        {TMonitorType::Hesta, 137, {"2:1", "2:2", "4:1", "4:3", "4:2", "4:4", "7:1", "7:2", "10:1", "10:2", "1:500",
+                                    "4:501", "4:500", "11:1", "11:2"}},
         // An interface without the channel tables offers none.
         {TMonitorType::Kemba, 21, {}},
         {TMonitorType::Gelvo, 20, {}},
@@ -99,6 +103,24 @@ TEST_F(RyndoChannels, LabelsUnitsAndPrecisionByClass)
     EXPECT_EQ(kembaInput.GetUnitsObject(), nullptr);
     kembaInput.UnitsObject->SetIntegerValue(2);
     EXPECT_EQ(kembaInput.GetUnitsObject(), kembaInput.UnitsObject);
+}
+
+// What the Pontal's pending-change list and event log call a state's threshold and an output's state.
+TEST_F(RyndoChannels, ThresholdsAndOutputStatesAreNamedAfterTheChannel)
+{
+    auto& kemba = Bound<TKemba>(TMonitorType::Kemba, 56);
+    kemba.GetChannel(1)->GetAlphaLabelObject()->SetStringValue(QStringLiteral("Fuel"));
+    auto& low = ChannelAs<TRyndoAnalogState>(kemba, 5);
+    low.UpdateObjectLabels();
+    EXPECT_EQ(dynamic_cast<TEditableMibObject&>(*low.ThresholdObject).GetVariableName(),
+              "Threshold of Fuel Low (Analog State[4])");
+
+    auto& jarol = Bound<TJarol>(TMonitorType::Jarol, 14);
+    auto& output = ChannelAs<TRyndoDigitalOutput>(jarol, 5);
+    output.AlphaLabelObject->SetStringValue(QStringLiteral("Door"));
+    output.UpdateObjectLabels();
+    EXPECT_EQ(dynamic_cast<TEditableMibObject&>(*output.StateObject).GetVariableName(),
+              "Current State of Door (External Digital Output[2])");
 }
 
 TEST_F(RyndoChannels, ActiveStatesAndAlarmStatesByModel)
@@ -168,7 +190,15 @@ TEST_F(RyndoChannels, OutputsControlAndChoices)
         output.StateObject->SetIntegerValue(state);
         EXPECT_EQ(output.CanControl(), can) << state;
     }
-    // Every output's pair, and the editable labels and groups, reach the Pontal-aware element.
+    // A Hesta output takes no command in states 2 and 3.
+    auto& hesta = Bound<TRyndoPontal>(TMonitorType::Hesta, 137);
+    auto& hestaOutput = ChannelAs<TRyndoDigitalOutput>(hesta, 8);
+    for (const auto& [state, can] : std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, false}, {3, false}}) {
+        hestaOutput.StateObject->SetIntegerValue(state);
+        EXPECT_EQ(hestaOutput.CanControl(), can) << state;
+    }
+    EXPECT_EQ(hestaOutput.GetActiveValue(), 0);
+    // Every output's pair reaches the Pontal-aware pending-change element.
     ASSERT_NE(jarol.PontalPendingChange(), nullptr);
     EXPECT_EQ(jarol.PontalPendingChange()->GetPairCount(), 2);
 
