@@ -406,12 +406,46 @@ void TRyndoDigitalInput::GetActiveText(QString& text) const
     text = ActiveText(IsActive());
 }
 
+// ---- outputs
+
+TRyndoOutputChannel::TRyndoOutputChannel(TMiniPontal& rps, int channelNumber, int tableIndex, std::uint8_t type)
+    : TRyndoChannel(rps, channelNumber, tableIndex, type, TRyndoGrading::Gelvo)
+{
+}
+
+void TRyndoOutputChannel::Config2Changed()
+{
+    TMiniChannel::Config2Changed();
+    if (Member.SupportsChannels())
+        ApplyGroupToObject(GetValueObject());
+}
+
+void TRyndoOutputChannel::UpdateObjectLabels()
+{
+    TMiniChannel::UpdateObjectLabels();
+    if (auto* state = dynamic_cast<TEditableMibObject*>(GetValueObject()))
+        state->SetVariableName(TranslateFormat(QStringLiteral("Current State of %s (%s[%d])"),
+                                               {DisplayText(AlphaLabelObject), TranslateText(ChannelTypeName(Type)),
+                                                ChannelNumber}));
+}
+
+void TRyndoOutputChannel::BindLabelObjects()
+{
+    TMiniChannel::BindLabelObjects();
+    if (auto* state = dynamic_cast<TEditableMibObject*>(GetValueObject()))
+        BindEditableObject(*state);
+}
+
+void TRyndoOutputChannel::GetActiveStateText(QString& text) const
+{
+    text = DisplayText(ActiveStateObject);
+}
+
 // ---- two-state outputs and relays
 
 TRyndoDigitalOutput::TRyndoDigitalOutput(TMiniPontal& rps, int channelNumber, int tableIndex,
                                          TDigitalOutputItems items)
-    : TRyndoChannel(rps, channelNumber, tableIndex, items.LabelToPending ? 10 : 9, TRyndoGrading::Gelvo),
-      Items(std::move(items))
+    : TRyndoOutputChannel(rps, channelNumber, tableIndex, items.LabelToPending ? 10 : 9), Items(std::move(items))
 {
 }
 
@@ -441,40 +475,12 @@ void TRyndoDigitalOutput::DestroyMibObjects()
     RemoveRealTimeFromPendingChanges(Pair.get());
     Pair.reset();
     TRyndoChannel::DestroyMibObjects();
-    StatusObject = ActiveStateObject = nullptr;
+    StatusObject = ActiveStateObject = StateObject = ControlObject = nullptr;
 }
 
 bool TRyndoDigitalOutput::IsFitted() const
 {
     return Items.Status.isEmpty() || IntegerOf(StatusObject, -1) == Items.FittedStatus;
-}
-
-void TRyndoDigitalOutput::Config2Changed()
-{
-    TMiniChannel::Config2Changed();
-    if (Member.SupportsChannels())
-        ApplyGroupToObject(StateObject);
-}
-
-void TRyndoDigitalOutput::UpdateObjectLabels()
-{
-    TMiniChannel::UpdateObjectLabels();
-    if (auto* state = dynamic_cast<TEditableMibObject*>(StateObject))
-        state->SetVariableName(TranslateFormat(QStringLiteral("Current State of %s (%s[%d])"),
-                                               {DisplayText(AlphaLabelObject), TranslateText(ChannelTypeName(Type)),
-                                                ChannelNumber}));
-}
-
-void TRyndoDigitalOutput::BindLabelObjects()
-{
-    TMiniChannel::BindLabelObjects();
-    if (auto* state = dynamic_cast<TEditableMibObject*>(StateObject))
-        BindEditableObject(*state);
-}
-
-void TRyndoDigitalOutput::GetActiveStateText(QString& text) const
-{
-    text = DisplayText(ActiveStateObject);
 }
 
 bool TRyndoDigitalOutput::CanControl() const
@@ -486,7 +492,7 @@ bool TRyndoDigitalOutput::CanControl() const
 // ---- Kemba multi-state outputs
 
 TKembaMultiStateDigitalOutput::TKembaMultiStateDigitalOutput(TMiniPontal& rps, int tableIndex)
-    : TRyndoChannel(rps, tableIndex, tableIndex, 10, TRyndoGrading::Kemba)
+    : TRyndoOutputChannel(rps, tableIndex, tableIndex, 10)
 {
 }
 
@@ -548,37 +554,9 @@ bool TKembaMultiStateDigitalOutput::IsFitted() const
     return IntegerOf(StatusObject, -1) == 1;
 }
 
-void TKembaMultiStateDigitalOutput::Config2Changed()
-{
-    TMiniChannel::Config2Changed();
-    if (Member.SupportsChannels())
-        ApplyGroupToObject(FCombined.get());
-}
-
-void TKembaMultiStateDigitalOutput::UpdateObjectLabels()
-{
-    TMiniChannel::UpdateObjectLabels();
-    if (FCombined)
-        FCombined->SetVariableName(TranslateFormat(QStringLiteral("Current State of %s (%s[%d])"),
-                                                   {DisplayText(AlphaLabelObject),
-                                                    TranslateText(ChannelTypeName(Type)), ChannelNumber}));
-}
-
-void TKembaMultiStateDigitalOutput::BindLabelObjects()
-{
-    TMiniChannel::BindLabelObjects();
-    if (FCombined)
-        BindEditableObject(*FCombined);
-}
-
 TMibObject* TKembaMultiStateDigitalOutput::GetValueObject() const
 {
     return FCombined.get();
-}
-
-void TKembaMultiStateDigitalOutput::GetActiveStateText(QString& text) const
-{
-    text = DisplayText(ActiveStateObject);
 }
 
 bool TKembaMultiStateDigitalOutput::CanControl() const

@@ -242,34 +242,43 @@ struct TDigitalOutputItems {
     bool LabelToPending = true;
 };
 
-class TRyndoDigitalOutput : public TRyndoChannel, public IDigitalOutputChannel, public ITwoStateDigitalOutputChannel {
+// What every output shares: its editable state (the object the Pontal writes) is named after the
+// channel and grouped with it.
+class TRyndoOutputChannel : public TRyndoChannel, public IDigitalOutputChannel {
+public:
+    TRyndoOutputChannel(TMiniPontal& rps, int channelNumber, int tableIndex, std::uint8_t type);
+
+    void Config2Changed() override;
+    void UpdateObjectLabels() override;
+    void BindLabelObjects() override;
+    void GetActiveStateText(QString& text) const override;
+
+    TMibObject* StatusObject = nullptr;
+    TMibObject* ActiveStateObject = nullptr;
+    TMibObject* StateObject = nullptr;
+    TMibObject* ControlObject = nullptr;
+};
+
+class TRyndoDigitalOutput : public TRyndoOutputChannel, public ITwoStateDigitalOutputChannel {
 public:
     TRyndoDigitalOutput(TMiniPontal& rps, int channelNumber, int tableIndex, TDigitalOutputItems items);
     ~TRyndoDigitalOutput() override;
 
     void MibSpecAvailable() override;
     void DestroyMibObjects() override;
-    void Config2Changed() override;
     bool IsFitted() const override;
-    void UpdateObjectLabels() override;
-    void BindLabelObjects() override;
     TMibObject* GetValueObject() const override { return StateObject; }
-    void GetActiveStateText(QString& text) const override;
     bool CanControl() const override;
     int GetActiveValue() const override { return Items.ActiveValue; }
     int GetInactiveValue() const override { return Items.InactiveValue; }
 
     const TDigitalOutputItems Items;
-    TMibObject* StatusObject = nullptr;
-    TMibObject* ActiveStateObject = nullptr;
-    TMibObject* StateObject = nullptr;
-    TMibObject* ControlObject = nullptr;
     std::unique_ptr<TEditableRealTimeObject> Pair;
 };
 
 // A Kemba output of an LVD-table interface: its combined state (output and mode) is what the
 // operator sees and chooses.
-class TKembaMultiStateDigitalOutput : public TRyndoChannel, public IDigitalOutputChannel, public IMultiStateOutputChannel {
+class TKembaMultiStateDigitalOutput : public TRyndoOutputChannel, public IMultiStateOutputChannel {
 public:
     TKembaMultiStateDigitalOutput(TMiniPontal& rps, int tableIndex);
     ~TKembaMultiStateDigitalOutput() override;
@@ -278,19 +287,11 @@ public:
     void DestroyMibObjects() override;
     void RealTime2Available() override;
     void RealTime2Changed() override;
-    void Config2Changed() override;
     bool IsFitted() const override;
-    void UpdateObjectLabels() override;
-    void BindLabelObjects() override;
+    // The combined state.
     TMibObject* GetValueObject() const override;
-    void GetActiveStateText(QString& text) const override;
     bool CanControl() const override;
     void FillStateChoices(QList<QPair<QString, int>>& list) const override;
-
-    TMibObject* StatusObject = nullptr;
-    TMibObject* ActiveStateObject = nullptr;
-    TMibObject* StateObject = nullptr;
-    TMibObject* ControlObject = nullptr;
 
 private:
     std::unique_ptr<TMibType> FType;
