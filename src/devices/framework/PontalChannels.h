@@ -3,6 +3,8 @@
 // channels (IPontalChannelSource, IChannel) for the Pontal to group and log, and the Pontal hears
 // of the member's life (IPontal). The Mini family and the Fyrna release-4 model are members.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <cstdint>
 
@@ -34,13 +36,24 @@ public:
 };
 
 // What a Pontal asks of a channel of one kind besides IChannel; it finds them with dynamic_cast
-// on the channel.
+// on the channel, and they are not reference counted: the collection owns the channel. Where a
+// method answers under another name: an analogue state's state object is GetValueObject and its
+// state name GetThresholdTypeText; a digital input's or output's state object is GetValueObject;
+// an alarm channel's alarm state is GetSeverity.
 class IAnalogInputChannel {
 public:
     virtual ~IAnalogInputChannel() = default;
     virtual TMibObject* GetValueObject() const = 0;
     // The object whose text is the units; null when the channel has none.
     virtual TMibObject* GetUnitsObject() const = 0;
+};
+
+// An analogue input whose units come from its value's item.
+class IAnalogInputUnitsChannel {
+public:
+    virtual ~IAnalogInputUnitsChannel() = default;
+    // Translated.
+    virtual void GetUnitsText(QString& text) const = 0;
 };
 
 class IAnalogOutputChannel {
@@ -58,6 +71,25 @@ public:
     // The editable threshold.
     virtual TMibObject* GetThresholdObject() const = 0;
     virtual void GetThresholdTypeText(QString& text) const = 0;
+};
+
+// A state channel that is an alarm: its alarm state (0 to 8, as the Pontal's alarm states) and
+// whether it is active now.
+class IAnalogStateAlarmChannel {
+public:
+    virtual ~IAnalogStateAlarmChannel() = default;
+    virtual int GetAlarmState() const = 0;
+    // "Active" or "Inactive", translated.
+    virtual void GetActiveText(QString& text) const = 0;
+    virtual bool IsActive() const = 0;
+};
+
+class IDigitalInputAlarmChannel {
+public:
+    virtual ~IDigitalInputAlarmChannel() = default;
+    virtual int GetAlarmState() const = 0;
+    virtual void GetActiveText(QString& text) const = 0;
+    virtual bool IsActive() const = 0;
 };
 
 class IDigitalStateChannel {
@@ -97,6 +129,14 @@ public:
     virtual ~ITwoStateDigitalOutputChannel() = default;
     virtual int GetActiveValue() const = 0;
     virtual int GetInactiveValue() const = 0;
+};
+
+// A digital output of more than two states: the states the operator may choose now.
+class IMultiStateOutputChannel {
+public:
+    virtual ~IMultiStateOutputChannel() = default;
+    // (display text, value) pairs; the list is cleared first.
+    virtual void FillStateChoices(QList<QPair<QString, int>>& list) const = 0;
 };
 
 class IAlarmChannel {

@@ -5,7 +5,7 @@
 // starts only once the first has ended, and logs each committed change with its group by name.
 
 #include "devices/fyrna/FyrnaPendingChangeElement.h"
-#include "polling/RpsPendingChangeRTCommand.h"
+#include "polling/ChannelDownload.h"
 
 namespace ovd {
 
@@ -26,43 +26,22 @@ public:
 
     void AddChannelObject(TMibObject& obj) { ChannelObjects.Add(&obj); }
     void RemoveChannelObject(TMibObject& obj) { ChannelObjects.Remove(&obj); }
-    void AddRealTimeObject(TEditableRealTimeObject& pair) { Pairs.append(&pair); }
-    void RemoveRealTimeObject(TEditableRealTimeObject& pair);
+    void AddRealTimeObject(TEditableRealTimeObject& pair) { Download.AddPair(pair); }
+    void RemoveRealTimeObject(TEditableRealTimeObject& pair) { Download.RemovePair(pair); }
     // The Pontal's changes for this device: outputs of a known pair go to the real-time download,
     // everything else to the channel download.
-    void WriteChannelChanges(const TMibObjectList& changes);
+    void WriteChannelChanges(const TMibObjectList& changes) { Download.Write(changes); }
 
     int GetChannelObjectCount() const { return ChannelObjects.Count(); }
-    bool IsChannelWriting() const { return ChannelWriting; }
-    bool IsRealTimeWriting() const { return RealTimeWriting; }
-    bool IsRealTimeDeferred() const { return RealTimeDeferred; }
+    bool IsChannelWriting() const { return Download.IsChannelWriting(); }
+    bool IsRealTimeWriting() const { return Download.IsRealTimeWriting(); }
+    bool IsRealTimeDeferred() const { return Download.IsRealTimeDeferred(); }
 
 private:
-    void WriteRealTimeChanges();
-    void ChannelWriteSucceeded();
-    void ChannelWriteFailed(const QString& reason);
-    void ChannelWriteDone();
-    void RealTimeItemRejected(TEditableRealTimeObject& pair);
-    void RealTimeItemSet(TEditableRealTimeObject& pair);
-    void RealTimeWriteFailed(const QString& reason);
-    void RealTimeWriteDone();
-    void LogChannelChange(const TEditableMibObject& obj) const;
-    bool IsGroupObject(const TEditableMibObject& obj) const;
-
     TFyrnar4& Member;
-    TRealTimePairs RealTimeWriteList;
-    TMibObjectList ChannelWriteList;
-    bool ChannelWriting = false;
-    bool RealTimeWriting = false;
-    bool ChannelStarted = false;
-    bool RealTimeStarted = false;
-    bool RealTimeDeferred = false;
-    TCommandHandle ChannelHandle = 0;
-    TCommandHandle RealTimeHandle = 0;
-    // Every known output pair and editable channel object of the device; not owned.
-    TRealTimePairs Pairs;
+    TChannelDownload Download;
+    // Every editable channel object of the device; not owned.
     TMibObjectList ChannelObjects;
-    TLifeToken FLife;
 };
 
 }  // namespace ovd

@@ -1,6 +1,7 @@
 #include "devices/mini/MiniPontal.h"
 
 #include "devices/framework/ShellState.h"
+#include "devices/mini/MiniPontalPendingChangeElement.h"
 
 namespace ovd {
 
@@ -66,6 +67,23 @@ void TMiniPontal::RealTime2Changed()
     TMiniRps::RealTime2Changed();
     if (Pontal)
         Pontal->LogMemberChannelValues(*this);
+}
+
+void TMiniPontal::CreatePendingChangeElement()
+{
+    PendingChangeElement = std::make_unique<TMiniPontalPendingChangeElement>(*this);
+    AddElement(PendingChangeElement.get());
+}
+
+TMiniPontalPendingChangeElement* TMiniPontal::PontalPendingChange() const
+{
+    return dynamic_cast<TMiniPontalPendingChangeElement*>(PendingChangeElement.get());
+}
+
+void TMiniPontal::AddPendingChanges(TMibObjectList& changes)
+{
+    if (TMiniPontalPendingChangeElement* element = PontalPendingChange())
+        element->WriteChannelChanges(changes);
 }
 
 }  // namespace ovd

@@ -8,6 +8,8 @@
 
 namespace ovd {
 
+class TMiniPontalPendingChangeElement;
+
 class TMiniPontal : public TMiniRps, public IPontalChannelSource {
 public:
     // Still in a Pontal: the Pontal hears that the member goes. Models call DestroyMember first in
@@ -25,6 +27,12 @@ public:
     void NotifyValuesChanged() override;
     void Config2Changed() override;
     void RealTime2Changed() override;
+    // The element that also writes the channel changes of the device's Pontal.
+    void CreatePendingChangeElement() override;
+    // Written by the pending-change element.
+    void AddPendingChanges(TMibObjectList& changes) override;
+    // Null before Initialise.
+    TMiniPontalPendingChangeElement* PontalPendingChange() const;
 
     // The Pontal the device belongs to changed (either may be null).
     virtual void PontalChanged(IPontal* oldPontal) = 0;

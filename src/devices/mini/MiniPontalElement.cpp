@@ -1,6 +1,7 @@
 #include "devices/mini/MiniPontalElement.h"
 
 #include "devices/mini/MiniPontal.h"
+#include "devices/mini/MiniPontalPendingChangeElement.h"
 #include "mib/EditableMibObject.h"
 
 namespace ovd {
@@ -14,6 +15,30 @@ void TMiniPontalElement::BindEditableObject(TEditableMibObject& obj)
     else
         obj.SetRps(&Member);
     obj.SetRpsId(Member.RpsId);
+}
+
+void TMiniPontalElement::AddToPendingChanges(TMibObject* obj)
+{
+    if (TMiniPontalPendingChangeElement* element = Member.PontalPendingChange(); element && obj)
+        element->AddChannelObject(*obj);
+}
+
+void TMiniPontalElement::AddRealTimeToPendingChanges(TEditableRealTimeObject* pair)
+{
+    if (TMiniPontalPendingChangeElement* element = Member.PontalPendingChange(); element && pair)
+        element->AddRealTimeObject(*pair);
+}
+
+void TMiniPontalElement::RemoveFromPendingChanges(TMibObject* obj, bool ownObject)
+{
+    if (TMiniPontalPendingChangeElement* element = Member.PontalPendingChange(); element && obj)
+        element->ForgetChannelObject(*obj, ownObject);
+}
+
+void TMiniPontalElement::RemoveRealTimeFromPendingChanges(TEditableRealTimeObject* pair)
+{
+    if (TMiniPontalPendingChangeElement* element = Member.PontalPendingChange(); element && pair)
+        element->RemoveRealTimeObject(*pair);
 }
 
 }  // namespace ovd

@@ -6,6 +6,7 @@
 
 namespace ovd {
 
+class TEditableRealTimeObject;
 class TMiniPontal;
 
 class TMiniPontalElement : public TMiniElement {
@@ -13,6 +14,12 @@ public:
     explicit TMiniPontalElement(TMiniPontal& rps);
 
     void BindEditableObject(TEditableMibObject& obj) override;
+    // The device's pending-change element writes them when the Pontal hands back their changes.
+    void AddToPendingChanges(TMibObject* obj);
+    void AddRealTimeToPendingChanges(TEditableRealTimeObject* pair);
+    // Before the channel frees them; see TMiniPontalPendingChangeElement.
+    void RemoveFromPendingChanges(TMibObject* obj, bool ownObject);
+    void RemoveRealTimeFromPendingChanges(TEditableRealTimeObject* pair);
 
     TMiniPontal& Member;
 };

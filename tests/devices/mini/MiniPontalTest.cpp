@@ -8,6 +8,9 @@
 #include "devices/framework/ShellState.h"
 #include "devices/mini/MiniChannelCollection.h"
 #include "devices/mini/MiniPontal.h"
+#include "devices/mini/MiniPontalPendingChangeElement.h"
+#include "mib/EditableRealTimeObject.h"
+#include "mib/MibObjectList.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibSpec.h"
 
@@ -127,7 +130,6 @@ public:
     bool SupportsChannels() const override { return Supports; }
     int GetChannelCount() const override { return Collection ? Collection->GetChannelCount() : 0; }
     IChannel* GetChannel(int index) const override { return Collection ? Collection->GetChannel(index) : nullptr; }
-    void AddPendingChanges(TMibObjectList&) override {}
 
     TRpsAlarmList* GetRpsAlarmList() override { return nullptr; }
     void CommsFailed(const QString&) override {}
@@ -305,6 +307,87 @@ TEST_F(MiniPontal, EditableObjectsBelongToThePontalWhenThereIsOne)
     Rps->DetachFromPontal();
     Collection().BindLabelObjects();
     EXPECT_EQ(Editable(Collection().Channel(0).GroupObject).GetRps(), Rps.get());
+}
+
+// The Pontal's changes for the device: the label by the channel download, the output (a pair over
+// the group item here) by the real-time download, which waits for the first to end.
+class MiniPontalChanges : public MiniPontal {
+protected:
+    void SetUp() override
+    {
+        MiniPontal::SetUp();
+        Element = Rps->PontalPendingChange();
+        ASSERT_NE(Element, nullptr);
+        State = Collection().CreateRealTimeObject(QStringLiteral("rid-Output-Voltage"));
+        Pair = std::make_unique<TGelvoDigOutEditableRealtimeObject>(Editable(Channel().GroupObject), *State);
+        Collection().AddToPendingChanges(Channel().AlphaLabelObject);
+        Collection().AddToPendingChanges(Channel().AlphaLabelObject);
+        Collection().AddRealTimeToPendingChanges(Pair.get());
+        Commands.clear();
+    }
+    void TearDown() override
+    {
+        Pair.reset();
+        Collection().ReleaseMibObject(State);
+        MiniPontal::TearDown();
+    }
+    TTestChannel& Channel() { return Collection().Channel(0); }
+    void Write(std::initializer_list<TMibObject*> objects)
+    {
+        TMibObjectList changes;
+        for (TMibObject* obj : objects)
+            changes.Add(obj);
+        Rps->AddPendingChanges(changes);
+    }
+
+    TMiniPontalPendingChangeElement* Element = nullptr;
+    TMibObject* State = nullptr;
+    std::unique_ptr<TEditableRealTimeObject> Pair;
+};
+
+TEST_F(MiniPontalChanges, OutputsAloneGoAtOnceAndMixedChangesDeferTheOutputs)
+{
+    EXPECT_EQ(Element->GetChannelObjectCount(), 1);
+    EXPECT_EQ(Element->GetPairCount(), 1);
+
+    Write({Channel().GroupObject});
+    EXPECT_TRUE(Element->GetDownload().IsRealTimeWriting());
+    EXPECT_FALSE(Element->GetDownload().IsChannelWriting());
+    EXPECT_TRUE(Rps->IsSendingPendingChanges());
+    EXPECT_EQ(Commands, QStringList{"other 3"});
+    Element->CancelWrite();
+    EXPECT_FALSE(Rps->IsSendingPendingChanges());
+
+    Write({Channel().AlphaLabelObject, Channel().GroupObject});
+    EXPECT_TRUE(Element->GetDownload().IsChannelWriting());
+    EXPECT_TRUE(Element->GetDownload().IsRealTimeDeferred());
+    EXPECT_FALSE(Element->GetDownload().IsRealTimeWriting());
+    EXPECT_EQ(Commands, (QStringList{"other 3", "other 3"}));
+}
+
+// A withdrawn channel download takes the outputs that waited for it along: the next download
+// carries only its own changes.
+TEST_F(MiniPontalChanges, WithdrawingTheChannelDownloadDropsTheWaitingOutputs)
+{
+    const std::vector<std::pair<const char*, void (TMiniPontalPendingChangeElement::*)()>> withdrawals = {
+        {"CancelWrite", &TMiniPontalPendingChangeElement::CancelWrite},
+        {"PollingDisabled", &TMiniPontalPendingChangeElement::PollingDisabled},
+    };
+    for (const auto& [name, withdraw] : withdrawals) {
+        SCOPED_TRACE(name);
+        Write({Channel().AlphaLabelObject, Channel().GroupObject});
+        ASSERT_TRUE(Element->GetDownload().IsRealTimeDeferred());
+        CoordinatorLog.clear();
+        (Element->*withdraw)();
+        EXPECT_TRUE(CoordinatorLog.contains("CancelCommand 77"));
+        EXPECT_FALSE(Rps->IsSendingPendingChanges());
+        EXPECT_EQ(Element->GetDownload().GetRealTimeWriteCount(), 0);
+
+        Write({Channel().AlphaLabelObject});
+        EXPECT_FALSE(Element->GetDownload().IsRealTimeDeferred());
+        EXPECT_EQ(Element->GetDownload().GetRealTimeWriteCount(), 0);
+        Element->CancelWrite();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "RyndoWorld.h"
 
 #include "devices/framework/FakeAlarms.h"
+#include "devices/mini/MiniChannelCollection.h"
 #include "devices/mini/MiniDataAgeElement.h"
 #include "devices/ryndo/common/RyndoClockElement.h"
 #include "devices/ryndo/gelvo/DumarRps.h"
@@ -274,17 +275,19 @@ TEST_F(RyndoDeviceClasses, InitialiseMakesTheElementsInTheModelsOrderAndDestroyE
         return list;
     };
     EXPECT_EQ(elements(gelvo), (QList<TRpsElement*>{gelvo.System, gelvo.AlarmElement, gelvo.Voltages, gelvo.Batteries,
-                                                    gelvo.Load, gelvo.Rectifiers, gelvo.Eventlog, gelvo.Datalog,
+                                                    gelvo.Load, gelvo.Rectifiers, gelvo.Channels, gelvo.Eventlog, gelvo.Datalog,
                                                     gelvo.ACMetering}));
     EXPECT_EQ(elements(hesta), (QList<TRpsElement*>{hesta.System, hesta.AlarmElement, hesta.Voltages, hesta.Batteries,
                                                     hesta.Load, hesta.Rectifiers, hesta.Datalog, hesta.Eventlog,
-                                                    hesta.ClockElement, hesta.ACMetering}));
+                                                    hesta.ClockElement, hesta.ACMetering,
+                                                    hesta.Channels}));
     EXPECT_EQ(elements(kemba), (QList<TRpsElement*>{kemba.System, kemba.AlarmElement, kemba.Voltages, kemba.Batteries,
                                                     kemba.Generator, kemba.Load, kemba.Rectifiers, kemba.Datalog,
-                                                    kemba.Eventlog, kemba.ClockElement, kemba.ACMetering}));
+                                                    kemba.Eventlog, kemba.ClockElement, kemba.ACMetering,
+                                                    kemba.Channels}));
     EXPECT_EQ(elements(jarol), (QList<TRpsElement*>{jarol.System, jarol.AlarmElement, jarol.Voltages, jarol.Batteries,
                                                     jarol.Load, jarol.Rectifiers, jarol.Eventlog, jarol.Datalog,
-                                                    jarol.ACMetering}));
+                                                    jarol.ACMetering, jarol.Channels}));
     EXPECT_EQ(gelvo.GetElement(0), static_cast<TRpsElement*>(gelvo.PendingChangeElement.get()));
     EXPECT_EQ(gelvo.GetRpsAlarmList(), gelvo.AlarmElement->OwnAlarms.get());
 

@@ -6,6 +6,7 @@
 
 #include "core/Reader.h"
 #include "core/Writer.h"
+#include "devices/mini/MiniChannelCollection.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "devices/ryndo/gelvo/DumarRps.h"
 #include "devices/ryndo/gelvo/GelvoElements.h"
@@ -109,9 +110,11 @@ TEST_F(RyndoStream, AGelvoReadsTheLayoutPasswordAndLogsOfItsListVersion)
         EXPECT_EQ(dumar->Password, c.password ? QStringLiteral("Moss") : QString()) << c.listVersion;
         EXPECT_EQ(Flags(*dumar->Eventlog), c.logs ? "01" : "00") << c.listVersion;
         EXPECT_EQ(Flags(*dumar->Datalog), c.logs ? "10" : "00") << c.listVersion;
-        // Logs the reader made stand before the pending-change element, fresh ones after the rectifiers.
+        // Logs the reader made stand before the pending-change element, fresh ones after the rectifiers
+        // and the channel collection.
         const int eventlogAt = static_cast<int>(dumar->Elements.indexOf(dumar->Eventlog));
-        EXPECT_EQ(eventlogAt, c.logs ? 0 : static_cast<int>(dumar->Elements.indexOf(dumar->Rectifiers)) + 1);
+        EXPECT_EQ(eventlogAt, c.logs ? 0 : static_cast<int>(dumar->Elements.indexOf(dumar->Rectifiers)) + 2);
+        EXPECT_EQ(dumar->Elements.indexOf(dumar->Channels), dumar->Elements.indexOf(dumar->Rectifiers) + 1);
         EXPECT_EQ(dumar->Elements.indexOf(dumar->Datalog), eventlogAt + 1);
     }
 }

@@ -1,5 +1,6 @@
 #include "devices/ryndo/common/RyndoPontal.h"
 
+#include "devices/mini/MiniChannelCollection.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/ryndo/common/RyndoAlarmElement.h"
 
@@ -30,8 +31,20 @@ TRpsAlarmList* TRyndoPontal::GetRpsAlarmList()
     return FAlarmElement ? FAlarmElement->OwnAlarms.get() : nullptr;
 }
 
+int TRyndoPontal::GetChannelCount() const
+{
+    return Channels ? Channels->GetChannelCount() : 0;
+}
+
+IChannel* TRyndoPontal::GetChannel(int index) const
+{
+    return Channels ? Channels->GetChannel(index) : nullptr;
+}
+
 void TRyndoPontal::PontalChanged(IPontal* oldPontal)
 {
+    if (Channels)
+        Channels->BindLabelObjects();
     if (FAlarmElement)
         FAlarmElement->MovePontalAlarms(oldPontal);
 }
@@ -75,6 +88,7 @@ void TRyndoPontal::DestroyElements()
         PendingChangeElement->DestroyMibObjects();
     FOwned.DestroyAll(*this);
     FAlarmElement = nullptr;
+    Channels = nullptr;
     ForgetElements();
     if (PendingChangeElement) {
         RemoveElement(PendingChangeElement.get());

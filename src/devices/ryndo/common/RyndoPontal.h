@@ -10,6 +10,7 @@
 
 namespace ovd {
 
+class TMiniChannelCollection;
 class TRyndoAlarmElement;
 
 class TRyndoPontal : public TMiniPontal {
@@ -28,11 +29,10 @@ public:
     void SetProperties(const TRpsProperties& props) override;
     // The data-log element's row comes with the log upload.
     void LogRealTimeValues() override {}
-    // The alarm element moves the device's alarms. The channels come with the channel collection: none yet.
+    // The channels bind their labels to the new owner, then the alarm element moves the alarms.
     void PontalChanged(IPontal* oldPontal) override;
-    int GetChannelCount() const override { return 0; }
-    IChannel* GetChannel(int) const override { return nullptr; }
-    void AddPendingChanges(TMibObjectList&) override {}
+    int GetChannelCount() const override;
+    IChannel* GetChannel(int index) const override;
     // Every element the model created, and the pending-change element, leave the list and go.
     void DestroyElements() override;
 
@@ -40,6 +40,8 @@ public:
     void NotifyLogStatusChanged() { NotifyRpsLogStatusChanged(*this); }
 
     QString Password;
+    // The model's channel collection, also in the element list; null before Initialise.
+    TMiniChannelCollection* Channels = nullptr;
 
 protected:
     // The element joins the device's list, owned by the device.

@@ -1,4 +1,5 @@
 #include "devices/ryndo/gelvo/DumarRps.h"
+#include "devices/ryndo/gelvo/GelvoChannels.h"
 
 namespace ovd {
 
@@ -15,6 +16,16 @@ void TEskel_00c::GetRejectedInterfaceVersions(TInterfaceVersions& versions) cons
 void TEskel_00c::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
 {
     versions = InterfaceVersionsOf({{44, 44}});
+}
+
+std::unique_ptr<TMiniChannelCollection> TDumar::CreateChannelCollection()
+{
+    return std::make_unique<TDumarChannelCollection>(*this);
+}
+
+std::unique_ptr<TMiniChannelCollection> TEskel_00c::CreateChannelCollection()
+{
+    return std::make_unique<TDumarChannelCollection>(*this);
 }
 
 }  // namespace ovd

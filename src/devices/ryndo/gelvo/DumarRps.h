@@ -11,6 +11,7 @@ class TDumar : public TGelvo {
 public:
     bool GetDataLogKindFlag() const override { return true; }
     void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override;
+    std::unique_ptr<TMiniChannelCollection> CreateChannelCollection() override;
 };
 
 class TEskel_00c : public TGelvo {
@@ -18,6 +19,7 @@ public:
     bool GetDataLogKindFlag() const override { return true; }
     void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override;
     void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
+    std::unique_ptr<TMiniChannelCollection> CreateChannelCollection() override;
 };
 
 }  // namespace ovd

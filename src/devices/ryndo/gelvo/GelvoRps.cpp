@@ -1,5 +1,7 @@
 #include "devices/ryndo/gelvo/GelvoRps.h"
 
+#include "devices/mini/MiniChannelCollection.h"
+#include "devices/ryndo/gelvo/GelvoChannels.h"
 #include "core/AppConfig.h"
 #include "core/Reader.h"
 #include "core/Writer.h"
@@ -59,6 +61,7 @@ void TGelvo::Initialise()
     Batteries = Own(std::make_unique<TGelvoBatteries>(*this));
     Load = Own(std::make_unique<TGelvoLoad>(*this));
     Rectifiers = Own(std::make_unique<TGelvoRectifiers>(*this));
+    Channels = Own(CreateChannelCollection());
     if (!Eventlog)
         Eventlog = Own(std::make_unique<TGelvoEventlog>(*this));
     if (!Datalog)
@@ -171,6 +174,11 @@ bool TGelvo::HasExtendedControlSettings() const
 bool TGelvo::HasACMetering() const
 {
     return InterfaceVersionOf(*this) > kLastWithoutACMetering;
+}
+
+std::unique_ptr<TMiniChannelCollection> TGelvo::CreateChannelCollection()
+{
+    return std::make_unique<TGelvoChannelCollection>(*this);
 }
 
 }  // namespace ovd

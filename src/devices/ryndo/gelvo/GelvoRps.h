@@ -7,6 +7,7 @@
 
 namespace ovd {
 
+class TMiniChannelCollection;
 class TGelvoACMetering;
 class TGelvoAlarmElement;
 class TGelvoBatteries;
@@ -40,6 +41,8 @@ public:
     std::unique_ptr<TMibObject> GetCommsEnableObject() override;
     bool IsGelvoClass() const override { return true; }
     bool SupportsChannels() const override;
+    // The model's channel collection, made once by Initialise.
+    virtual std::unique_ptr<TMiniChannelCollection> CreateChannelCollection();
 
     bool ReportsElapsedProcessTimes() const;
     bool SupportsEventLog() const;

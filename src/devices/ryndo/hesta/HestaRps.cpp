@@ -1,6 +1,8 @@
 #include "devices/ryndo/hesta/HestaRps.h"
+#include "devices/mini/MiniChannelCollection.h"
 
 #include "devices/ryndo/common/RyndoClockElement.h"
+#include "devices/ryndo/hesta/HestaChannels.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "devices/ryndo/hesta/HestaElements.h"
 #include "devices/ryndo/hesta/HestaMeasurements.h"
@@ -53,6 +55,7 @@ void THesta::Initialise()
         Eventlog = Own(std::make_unique<THestaEventlog>(*this));
     ClockElement = Own(std::make_unique<THestaClockElement>(*this));
     ACMetering = Own(std::make_unique<THestaACMetering>(*this));
+    Channels = Own(CreateChannelCollection());
 }
 
 void THesta::ForgetElements()
@@ -134,6 +137,11 @@ bool THesta::UsesSeverities() const
 {
     const int version = InterfaceVersionOf(*this);
     return version == 137 || version == 139;
+}
+
+std::unique_ptr<TMiniChannelCollection> THesta::CreateChannelCollection()
+{
+    return std::make_unique<THestaChannelCollection>(*this);
 }
 
 }  // namespace ovd

@@ -7,6 +7,7 @@
 
 namespace ovd {
 
+class TMiniChannelCollection;
 class THestaACMetering;
 class THestaClockElement;
 class THestaAlarmElement;
@@ -37,6 +38,8 @@ public:
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
     std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     bool SupportsChannels() const override;
+    // The model's channel collection, made once by Initialise.
+    virtual std::unique_ptr<TMiniChannelCollection> CreateChannelCollection();
 
     bool SupportsLogs() const;
     bool HasCriticalSummaryAlarm() const;

@@ -1,5 +1,7 @@
 #include "devices/ryndo/jarol/JarolRps.h"
+#include "devices/mini/MiniChannelCollection.h"
 
+#include "devices/ryndo/jarol/JarolChannels.h"
 #include "core/Reader.h"
 #include "devices/ryndo/jarol/JarolElements.h"
 #include "devices/ryndo/jarol/JarolMeasurements.h"
@@ -40,6 +42,7 @@ void TJarol::Initialise()
     if (!Datalog)
         Datalog = Own(std::make_unique<TJarolDatalog>(*this));
     ACMetering = Own(std::make_unique<TJarolACMetering>(*this));
+    Channels = Own(CreateChannelCollection());
 }
 
 void TJarol::ForgetElements()
@@ -85,6 +88,11 @@ std::unique_ptr<TMibObject> TJarol::GetConfigCrcObject()
 std::unique_ptr<TMibObject> TJarol::GetSerialNumberObject()
 {
     return CreateSpecObject(*this, QStringLiteral("r-Serial-Number"));
+}
+
+std::unique_ptr<TMiniChannelCollection> TJarol::CreateChannelCollection()
+{
+    return std::make_unique<TJarolChannelCollection>(*this);
 }
 
 }  // namespace ovd

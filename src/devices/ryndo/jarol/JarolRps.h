@@ -6,6 +6,7 @@
 
 namespace ovd {
 
+class TMiniChannelCollection;
 class TJarolACMetering;
 class TJarolAlarmElement;
 class TJarolBatteries;
@@ -36,6 +37,8 @@ public:
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override { return nullptr; }
     std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     bool SupportsChannels() const override { return true; }
+    // The model's channel collection, made once by Initialise.
+    virtual std::unique_ptr<TMiniChannelCollection> CreateChannelCollection();
 
     TJarolSystem* System = nullptr;
     TJarolAlarmElement* AlarmElement = nullptr;

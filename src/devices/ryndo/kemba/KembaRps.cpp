@@ -1,6 +1,7 @@
 #include "devices/ryndo/kemba/KembaRps.h"
 
 #include "devices/ryndo/common/RyndoClockElement.h"
+#include "devices/ryndo/kemba/KembaChannels.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
 #include "devices/ryndo/kemba/KembaElements.h"
 #include "devices/ryndo/kemba/KembaMeasurements.h"
@@ -51,6 +52,7 @@ void TKemba::Initialise()
         Eventlog = Own(std::make_unique<TKembaEventlog>(*this));
     ClockElement = Own(std::make_unique<TKembaClockElement>(*this));
     ACMetering = Own(std::make_unique<TKembaACMetering>(*this));
+    Channels = Own(std::make_unique<TKembaChannelCollection>(*this));
 }
 
 void TKemba::ForgetElements()

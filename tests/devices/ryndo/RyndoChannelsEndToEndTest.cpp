@@ -1,0 +1,63 @@
+// A Kemba's channels polled against the device simulator over loopback TCP: the Pontal sees the
+// simulator's labels and values, and an analogue input's value is polled only while the input
+// is fitted, as the configuration poll finds it.
+
+#include "RyndoEndToEndWorld.h"
+
+#include "devices/ryndo/common/RyndoPontal.h"
+#include "mib/MibObject.h"
+#include "mib/MibSpec.h"
+#include "simulator/RyndoDevices.h"
+
+#include <gtest/gtest.h>
+
+namespace ovd::test {
+namespace {
+
+using enum TMonitorType;
+
+TEST_F(RyndoEndToEnd, AKembaOffersItsChannelsAndPollsAnInputsValueOnlyWhileItIsFitted)
+{
+    TMiniRps& rps = Start(Kemba, 56, "KB-0108");
+    // Table columns as well as scalar items.
+    const auto id = [this](const char* name) {
+        const TMibTableColumnSpec* column = Spec->FindMibTableColumn(QString::fromLatin1(name));
+        return column ? column->DataId : RyndoDataId(*Spec, QString::fromLatin1(name));
+    };
+    const QString valueRead = QStringLiteral("Read %1").arg(id("r-AI-Value"));
+    const QString stateRead = QStringLiteral("Read %1").arg(id("r-AI-High-State"));
+    // A data poll, done when the device was asked for the inputs' high states.
+    const auto poll = [&] {
+        Device->Log.clear();
+        rps.PollDataNow();
+        return WaitForIdle(rps, [&] { return Device->Log.contains(stateRead); });
+    };
+    Device->SetCell(id("cAIConfig-AI-Name"), 1, RyndoText("Fuel"));
+    Device->SetCell(id("cAIConfig-AI-Status"), 1, QByteArray(1, '\x01'));
+    Device->SetCell(id("r-AI-Value"), 1, QByteArray::fromHex("0123"));
+    rps.EnableComms();
+    ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
+
+    auto& kemba = dynamic_cast<TRyndoPontal&>(rps);
+    ASSERT_EQ(kemba.GetChannelCount(), 12);
+    EXPECT_EQ(kemba.GetChannel(0)->GetAlphaLabelObject()->GetStringValue(), "Fuel");
+    ASSERT_TRUE(poll()) << Trail(rps);
+    EXPECT_EQ(Device->Log.count(valueRead), 1) << Trail(rps);
+    EXPECT_EQ(dynamic_cast<IAnalogInputChannel&>(*kemba.GetChannel(0)).GetValueObject()->GetIntegerValue(), 0x123);
+
+    // The configuration comes back with a changed hash; from then on the data poll leaves the
+    // value out, until the input is fitted again.
+    const auto reconfigure = [&](char status, const char* hash) {
+        Device->SetCell(id("cAIConfig-AI-Status"), 1, QByteArray(1, status));
+        Device->SetData(id("r-Configuration-Hash"), QByteArray::fromHex(hash));
+        EXPECT_TRUE(poll()) << Trail(rps);
+        EXPECT_TRUE(poll()) << Trail(rps);
+    };
+    reconfigure('\x00', "0BADF00D");
+    EXPECT_FALSE(Device->Log.contains(valueRead)) << Trail(rps);
+    reconfigure('\x01', "0BADF00E");
+    EXPECT_EQ(Device->Log.count(valueRead), 1) << Trail(rps);
+}
+
+}  // namespace
+}  // namespace ovd::test
