@@ -237,30 +237,15 @@ void TXmlMibSpecReader::WalkChildren(const TXMLNode& parent, const QString& pare
 void TXmlMibSpecReader::RememberDataItem(const TXMLNode& item, const QString& objectId, const QString& community)
 {
     const QString key = GetRequiredXmlNode(item, QStringLiteral("@id"))->GetText().toLower();
-    if (const auto it = FDataItemIds.constFind(key); it != FDataItemIds.constEnd()) {
-        auto communityOf = [](const TXMLNode& node, const QString& inherited) {
-            const TXMLNode* own = node.FindChild(QStringLiteral("@community"));
-            return ParseCommunity(own ? own->GetText() : inherited);
-        };
-        const TDataItemEntry& first = FDataItems[*it];
-        if (IsConfiguration(communityOf(*first.Node, first.InheritedCommunity)) &&
-            !IsConfiguration(communityOf(item, community)) && !FRealTimeTwins.contains(key)) {
-            FRealTimeTwins.insert(key, FDataItems.size());
-            FDataItems.push_back({.Node = &item, .ObjectId = objectId, .InheritedCommunity = community});
-        }
+    if (FDataItemIds.contains(key))
         return;
-    }
     FDataItemIds.insert(key, FDataItems.size());
     FDataItems.push_back({.Node = &item, .ObjectId = objectId, .InheritedCommunity = community});
 }
 
-const TXmlMibSpecReader::TDataItemEntry& TXmlMibSpecReader::FindDataItem(const TXMLNode& data, const QString& op) const
+const TXmlMibSpecReader::TDataItemEntry& TXmlMibSpecReader::FindDataItem(const TXMLNode& data) const
 {
     const QString id = data.GetText().trimmed();
-    if (op == QLatin1String("get")) {
-        if (const auto twin = FRealTimeTwins.constFind(id.toLower()); twin != FRealTimeTwins.constEnd())
-            return FDataItems[*twin];
-    }
     const auto it = FDataItemIds.constFind(id.toLower());
     if (it == FDataItemIds.constEnd())
         throw EXMLIOError(Format("DataItem not found \"%s\"", {id}));
@@ -375,7 +360,7 @@ TMibType* TXmlMibSpecReader::IndexType(const TXMLNode& table) const
 void TXmlMibSpecReader::MakeItem(const TXMLNode& data, int index, const QString& prefix, const QString& op, int dataId,
                                  const TCommandTable& table)
 {
-    const TDataItemEntry& entry = FindDataItem(data, op);
+    const TDataItemEntry& entry = FindDataItem(data);
     const TXMLNode& node = *entry.Node;
     const QString id = GetRequiredXmlNode(node, QStringLiteral("@id"))->GetText();
     // The item's own attribute wins over what a group passed down.

@@ -57,8 +57,7 @@ private:
     void RememberDataItem(const TXMLNode& item, const QString& objectId, const QString& community);
     void ReadProtocols(const TXMLNode& protocols);
     void ReadCommand(const TXMLNode& command, int base);
-    // A reading command ("get") takes the real-time twin of a configuration item when there is one.
-    const TDataItemEntry& FindDataItem(const TXMLNode& data, const QString& op = QString()) const;
+    const TDataItemEntry& FindDataItem(const TXMLNode& data) const;
     TCommandTable FindOrMakeTable(const TXMLNode& firstData, bool block);
     TMibType* IndexType(const TXMLNode& table) const;
     void MakeItem(const TXMLNode& data, int index, const QString& prefix, const QString& op, int dataId,
@@ -75,9 +74,6 @@ private:
     std::vector<TDataItemEntry> FDataItems;
     // Lower-cased DataItem id to its entry; the first of two equal ids wins.
     QHash<QString, size_t> FDataItemIds;
-    // A real-time item declared after a configuration item of the same id (a process's enable
-    // setting and its running state): its entry by the lower-cased id.
-    QHash<QString, size_t> FRealTimeTwins;
     std::map<const TXMLNode*, QString> FTableObjectIds;
     // The root, groups and table items by object id.
     QHash<QString, TMibComponentSpec*> FBranches;

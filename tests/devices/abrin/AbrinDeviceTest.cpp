@@ -67,6 +67,34 @@ TEST_F(AbrinDevice, KeypadAccessFollowsTheInterfaceVersion)
     }
 }
 
+// A process's setting and its running state are two items of one name, each on its own command:
+// read under the setting's, the state would be the setting and could never be changed.
+TEST_F(AbrinDevice, EachProcessHasASettingAndARunningStateOfItsOwn)
+{
+    struct TCase {
+        const char* Process;
+        int SettingCommand;
+        int StateCommand;
+    };
+    const TCase cases[] = {{"fc-Fast-Charge", 63, 84},
+                           {"me-Manual-Equalise", 69, 87},
+                           {"lvd-Low-Volts-Disconnect", 55, 90},
+                           {"bcl-Battery-Current-Limit", 59, 91}};
+    for (const int version : {6, 7}) {
+        Make(version);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(version).arg(QLatin1String(c.Process)).toStdString());
+            const TMibObjectSpec& setting = *Object(QStringLiteral("c") + QLatin1String(c.Process)).GetSpec();
+            const TMibObjectSpec& state = *Object(QStringLiteral("r") + QLatin1String(c.Process)).GetSpec();
+            EXPECT_EQ(setting.Access, TMibAccess::maReadWrite);
+            EXPECT_EQ(state.Access, TMibAccess::maReadOnly);
+            // Both commands' ids carry the same protocol bits.
+            EXPECT_EQ(state.DataId - setting.DataId, c.StateCommand - c.SettingCommand);
+            EXPECT_NE(setting.ObjectId, state.ObjectId);
+        }
+    }
+}
+
 TEST_F(AbrinDevice, TheDataLogRowHasNoACVoltageUntilPolledAndNeverACapacity)
 {
     TTestAbrin& rps = Make();

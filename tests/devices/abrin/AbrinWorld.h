@@ -1,6 +1,6 @@
 #pragma once
-// An Abrin of the program's own class over the project's Abrin interface files (installed in the
-// test's data directory), enabled as the device reports it; its commands are kept by the test,
+// An Abrin of the program's own class over the project's Abrin interface files (built from their
+// sources, installed in the test's data directory), enabled as the device reports it; its commands are kept by the test,
 // which ends them, and its control-function and monitor-reset events are recorded.
 
 #include "../belko/BelkoWorld.h"
@@ -49,8 +49,8 @@ protected:
             Keeper = keeper.get();
             return keeper;
         });
-        for (const char* file : {"Abrin-MIB-6.xml", "Abrin-MIB-7.xml"})
-            ASSERT_TRUE(QFile::copy(FixturesPath("interfaces/") + file, Dir() + QLatin1Char('/') + file));
+        for (const char* file : {"Abrin-MIB-6.bin", "Abrin-MIB-7.bin"})
+            ASSERT_TRUE(QFile::copy(BuiltFixturesPath("interfaces/") + file, Dir() + QLatin1Char('/') + file));
     }
     void TearDown() override
     {

@@ -160,26 +160,6 @@ TEST_F(XmlMibSpecReaderTest, Format8GroupsPassCommunitiesAndDuplicatesGiveWayToL
     EXPECT_TRUE(spec.HasMibComponent("cone-Shared-A"));
 }
 
-// A process's setting and its running state share an id: the reading commands take the real-time
-// item declared after the setting, every other command the setting.
-TEST_F(XmlMibSpecReaderTest, AReadingCommandTakesTheRealTimeTwinOfASetting)
-{
-    TMibSpec& spec = Load("Abrin-MIB-7.xml", Fixture("Abrin-MIB-7.xml"));
-    for (const char* process : {"fc-Fast-Charge", "me-Manual-Equalise", "lvd-Low-Volts-Disconnect",
-                                "bcl-Battery-Current-Limit"}) {
-        SCOPED_TRACE(process);
-        const TMibObjectSpec& setting = Item(spec, (QByteArray("c") + process).constData());
-        const TMibObjectSpec& state = Item(spec, (QByteArray("r") + process).constData());
-        EXPECT_EQ(setting.Community, TMibCommunity::mcSystemShared);
-        EXPECT_EQ(setting.Access, TMibAccess::maReadWrite);
-        EXPECT_EQ(state.Community, TMibCommunity::mcRealTime);
-        EXPECT_EQ(state.Access, TMibAccess::maReadOnly);
-        EXPECT_NE(setting.ObjectId, state.ObjectId);
-        EXPECT_NE(setting.DataId, state.DataId);
-    }
-    EXPECT_FALSE(spec.HasMibComponent("rfc-Voltage"));
-}
-
 TEST_F(XmlMibSpecReaderTest, BinaryFormLoadsToTheSameSpecification)
 {
     const QByteArray text = Fixture("Hesta-MIB-21-test.xml");

@@ -45,8 +45,8 @@ protected:
         WriteConfig("[DataLog]\nDataLog File=" + FPath.toUtf8() + "\nDataLog Enabled=1\nLocal Datalogging=1\n");
         FreeMibSpecCatalogue();
         FreeGlobalAlarmList();
-        for (const char* file : {"Abrin-MIB-6.xml", "Abrin-MIB-7.xml"})
-            QFile::copy(FixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
+        for (const char* file : {"Abrin-MIB-6.bin", "Abrin-MIB-7.bin"})
+            QFile::copy(BuiltFixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
         Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
         FPrevious = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
         FPreviousEventLog = SetDeviceEventLog(&FacadeDeviceEventLog());
@@ -150,7 +150,7 @@ protected:
 
     TLiveTimers CommTimers;
     TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{FixturesPath("interfaces/")};
+    TMibSpecCatalogue Catalogue{BuiltFixturesPath("interfaces/")};
     const TMibSpec* Spec = nullptr;
     std::unique_ptr<TDeviceSimulator> Device;
 
