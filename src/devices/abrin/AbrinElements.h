@@ -3,10 +3,10 @@
 // each bound while the device's interface is known.
 
 #include "core/DateTime.h"
-#include "devices/belko/BelkoElements.h"
-#include "devices/belko/BelkoKeypadAccessElements.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/mini/MiniElement.h"
+#include "devices/mini/MiniKeypadAccess.h"
+#include "devices/mini/MiniPlantElements.h"
 #include "devices/mini/MiniRectifier.h"
 
 #include <array>
@@ -17,14 +17,14 @@
 namespace ovd {
 
 // The voltages and the load current are the Belko's items under the same names.
-class TAbrinVoltages : public TBelkoVoltages {
+class TAbrinVoltages : public TMiniVoltages {
 public:
-    using TBelkoVoltages::TBelkoVoltages;
+    using TMiniVoltages::TMiniVoltages;
 };
 
-class TAbrinLoad : public TBelkoLoad {
+class TAbrinLoad : public TMiniLoad {
 public:
-    using TBelkoLoad::TBelkoLoad;
+    using TMiniLoad::TMiniLoad;
 };
 
 // The battery's real-time values join real-time group 2 once group 1 has been read.
@@ -199,9 +199,9 @@ public:
 
 // The keypad access table: the same cells, and the same parameter names by interface version, as
 // the Belko's.
-class TAbrinKeypadAccess : public TBelkoKeypadAccess {
+class TAbrinKeypadAccess : public TMiniKeypadAccess {
 public:
-    using TBelkoKeypadAccess::TBelkoKeypadAccess;
+    using TMiniKeypadAccess::TMiniKeypadAccess;
 };
 
 }  // namespace ovd
