@@ -1,8 +1,5 @@
 #include "devices/abrin/AbrinElements.h"
 
-#include "core/AppConfig.h"
-#include "core/Translations.h"
-#include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniCommands.h"
 #include "devices/mini/MiniRps.h"
@@ -17,9 +14,6 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kMinute = 60.0 / kSecondsPerDay;
-// Control-function event states of a rectifier.
-constexpr std::uint8_t kStateStartup = 13;
-constexpr std::uint8_t kStateShutdown = 14;
 
 // Releases configuration objects polled in configuration group 2.
 void ReleaseConfig(TMiniElement& element, std::initializer_list<TMibObject**> objects)
@@ -131,55 +125,14 @@ void TAbrinSystem::RealTime2Changed()
 
 void TAbrinRectifier::MibSpecAvailable()
 {
-    const QList<int> index{Number};
-    Present = CreateRealTimeTableObject(QStringLiteral("rrectv-Rectifier-Present"), index, 1);
-    Failed = CreateRealTimeTableObject(QStringLiteral("rrectv-Rectifier-Failed"), index, 1);
-    ShutdownObject = CreateRealTimeTableObject(QStringLiteral("rrectc-Shutdown"), index, 1);
-    OutputCurrent = CreateRealTimeTableObject(QStringLiteral("rrectv-Output-Current"), index, 1);
-    for (TMibObject* obj : {Present, Failed, ShutdownObject})
-        RegisterRealTime1Object(obj);
+    BindCells(QStringLiteral("rectv"), QStringLiteral("rectc"), Number, false);
 }
 
 void TAbrinRectifier::DestroyMibObjects()
 {
-    StopPollingOutputCurrent();
-    for (TMibObject** obj : {&Present, &Failed, &ShutdownObject}) {
-        if (*obj)
-            UnregisterRealTime1Object(*obj);
-        ReleaseMibObject(*obj);
-    }
-    ReleaseMibObject(OutputCurrent);
+    TMiniRectifier::DestroyMibObjects();
     ShutdownPending = false;
     StartupPending = false;
-}
-
-void TAbrinRectifier::PollOutputCurrent()
-{
-    if (OutputCurrent && !OutputCurrentPolled) {
-        RegisterRealTime2Object(OutputCurrent);
-        OutputCurrentPolled = true;
-    }
-}
-
-void TAbrinRectifier::StopPollingOutputCurrent()
-{
-    if (OutputCurrent && OutputCurrentPolled)
-        UnregisterRealTime2Object(OutputCurrent);
-    OutputCurrentPolled = false;
-}
-
-void TAbrinRectifier::UpdateOutputCurrentPolling()
-{
-    if (AbrinFlag(Present))
-        PollOutputCurrent();
-    else
-        StopPollingOutputCurrent();
-}
-
-void TAbrinRectifier::RealTime2Changed()
-{
-    if (!AbrinFlag(Present))
-        StopPollingOutputCurrent();
 }
 
 void TAbrinRectifier::PollingDisabled()
@@ -188,33 +141,6 @@ void TAbrinRectifier::PollingDisabled()
     CommandQueued = false;
     ShutdownPending = false;
     StartupPending = false;
-}
-
-void TAbrinRectifier::RpsRegistered()
-{
-    Previous.ShutDown = false;
-    Current.ShutDown = AbrinFlag(ShutdownObject);
-    if (GetAppConfig().GetLogControlProcessesOnRegistration())
-        LogChange(Rps.RegisteredTime);
-    Previous = Current;
-}
-
-void TAbrinRectifier::PollComplete()
-{
-    Current.ShutDown = AbrinFlag(ShutdownObject);
-    LogChange(Rps.LastPollTime);
-    Previous = Current;
-}
-
-void TAbrinRectifier::LogChange(TDateTime time)
-{
-    if (Current.ShutDown == Previous.ShutDown)
-        return;
-    // The device's own event texts, spelling and all.
-    const bool shutDown = Current.ShutDown;
-    const QString text = TranslateFormat(shutDown ? QStringLiteral("Rectifer %d Shutdown") : QStringLiteral("Rectifer %d Restart"),
-                                         {Number});
-    GetDeviceEventLog().LogControlFunction(Rps.RpsId, shutDown ? kStateShutdown : kStateStartup, true, -1, text, 0, time);
 }
 
 bool TAbrinRectifier::Shutdown()

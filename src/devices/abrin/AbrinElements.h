@@ -3,10 +3,11 @@
 // each bound while the device's interface is known.
 
 #include "core/DateTime.h"
-#include "devices/belko/BelkoElements.h"
-#include "devices/belko/BelkoKeypadAccessElements.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/mini/MiniElement.h"
+#include "devices/mini/MiniKeypadAccess.h"
+#include "devices/mini/MiniPlantElements.h"
+#include "devices/mini/MiniRectifier.h"
 
 #include <array>
 #include <functional>
@@ -16,14 +17,14 @@
 namespace ovd {
 
 // The voltages and the load current are the Belko's items under the same names.
-class TAbrinVoltages : public TBelkoVoltages {
+class TAbrinVoltages : public TMiniVoltages {
 public:
-    using TBelkoVoltages::TBelkoVoltages;
+    using TMiniVoltages::TMiniVoltages;
 };
 
-class TAbrinLoad : public TBelkoLoad {
+class TAbrinLoad : public TMiniLoad {
 public:
-    using TBelkoLoad::TBelkoLoad;
+    using TMiniLoad::TMiniLoad;
 };
 
 // The battery's real-time values join real-time group 2 once group 1 has been read.
@@ -81,21 +82,15 @@ private:
     std::uint32_t FSecondsOn = 0;
 };
 
-struct TAbrinRectifierState {
-    bool ShutDown = false;
-};
+using TAbrinRectifierState = TMiniRectifierState;
 
-class TAbrinRectifier : public TMiniElement {
+// A rectifier without a phase-failure cell.
+class TAbrinRectifier : public TMiniRectifier {
 public:
-    TAbrinRectifier(TMiniRps& rps, int number) : TMiniElement(rps), Number(number) {}
+    TAbrinRectifier(TMiniRps& rps, int number) : TMiniRectifier(rps), Number(number) {}
     ~TAbrinRectifier() override { TAbrinRectifier::DestroyMibObjects(); }
     void MibSpecAvailable() override;
     void DestroyMibObjects() override;
-    void RealTime1Available() override { UpdateOutputCurrentPolling(); }
-    void RealTime1Changed() override { UpdateOutputCurrentPolling(); }
-    void RealTime2Changed() override;
-    void RpsRegistered() override;
-    void PollComplete() override;
     void PollingDisabled() override;
 
     // Queue the rectifier's shutdown or start-up; False (nothing queued) before the objects exist.
@@ -107,19 +102,11 @@ public:
     bool CommandQueued = false;
     bool ShutdownPending = false;
     bool StartupPending = false;
-    TAbrinRectifierState Current;
-    TAbrinRectifierState Previous;
-    TMibObject* Present = nullptr;
-    TMibObject* Failed = nullptr;
-    TMibObject* ShutdownObject = nullptr;
-    TMibObject* OutputCurrent = nullptr;
-    bool OutputCurrentPolled = false;
+
+protected:
+    int EventNumber() const override { return Number; }
 
 private:
-    void UpdateOutputCurrentPolling();
-    void PollOutputCurrent();
-    void StopPollingOutputCurrent();
-    void LogChange(TDateTime time);
     bool Queue(bool shutdown);
     void CommandSucceeded(bool shutdown);
     void CommandFailed();
@@ -212,9 +199,9 @@ public:
 
 // The keypad access table: the same cells, and the same parameter names by interface version, as
 // the Belko's.
-class TAbrinKeypadAccess : public TBelkoKeypadAccess {
+class TAbrinKeypadAccess : public TMiniKeypadAccess {
 public:
-    using TBelkoKeypadAccess::TBelkoKeypadAccess;
+    using TMiniKeypadAccess::TMiniKeypadAccess;
 };
 
 }  // namespace ovd

@@ -4,47 +4,6 @@
 
 namespace ovd {
 
-void TBelkoVoltages::MibSpecAvailable()
-{
-    MaxSystemVoltage = CreateConfigObject(QStringLiteral("csv-Max-System-Voltage"));
-    MinSystemVoltage = CreateConfigObject(QStringLiteral("csv-Min-System-Voltage"));
-    FloatVoltage = CreateEditableObject(QStringLiteral("csv-Float-Voltage"));
-    for (auto [obj, name] : {std::pair{&OperatingVoltage, "rvc-Operating-Voltage"},
-                             std::pair{&TargetVoltage, "rvc-Target-Voltage"},
-                             std::pair{&ControlVoltage, "rvc-Control-Voltage"},
-                             std::pair{&BusVoltage, "rana-Bus-Voltage"}}) {
-        *obj = CreateRealTimeObject(QString::fromLatin1(name));
-        RegisterRealTime2Object(*obj);
-    }
-}
-
-void TBelkoVoltages::DestroyMibObjects()
-{
-    for (TMibObject** obj : {&MaxSystemVoltage, &MinSystemVoltage, &FloatVoltage}) {
-        if (*obj)
-            UnregisterConfig2Object(*obj);
-        ReleaseMibObject(*obj);
-    }
-    for (TMibObject** obj : {&OperatingVoltage, &TargetVoltage, &ControlVoltage, &BusVoltage}) {
-        if (*obj)
-            UnregisterRealTime2Object(*obj);
-        ReleaseMibObject(*obj);
-    }
-}
-
-void TBelkoLoad::MibSpecAvailable()
-{
-    LoadCurrent = CreateRealTimeObject(QStringLiteral("rana-Load-Current"));
-    RegisterRealTime2Object(LoadCurrent);
-}
-
-void TBelkoLoad::DestroyMibObjects()
-{
-    if (LoadCurrent)
-        UnregisterRealTime2Object(LoadCurrent);
-    ReleaseMibObject(LoadCurrent);
-}
-
 void TBelkoBatteries::MibSpecAvailable()
 {
     CellsPerString = CreateEditableObject(QStringLiteral("cb-Cells-Per-String"));

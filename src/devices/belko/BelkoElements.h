@@ -3,33 +3,18 @@
 // battery values, each bound while the device's interface is known.
 
 #include "devices/mini/MiniElement.h"
+#include "devices/mini/MiniPlantElements.h"
 
 namespace ovd {
 
-class TBelkoVoltages : public TMiniElement {
+class TBelkoVoltages : public TMiniVoltages {
 public:
-    using TMiniElement::TMiniElement;
-    ~TBelkoVoltages() override { TBelkoVoltages::DestroyMibObjects(); }
-    void MibSpecAvailable() override;
-    void DestroyMibObjects() override;
-
-    TMibObject* MaxSystemVoltage = nullptr;
-    TMibObject* MinSystemVoltage = nullptr;
-    TMibObject* FloatVoltage = nullptr;
-    TMibObject* OperatingVoltage = nullptr;
-    TMibObject* TargetVoltage = nullptr;
-    TMibObject* ControlVoltage = nullptr;
-    TMibObject* BusVoltage = nullptr;
+    using TMiniVoltages::TMiniVoltages;
 };
 
-class TBelkoLoad : public TMiniElement {
+class TBelkoLoad : public TMiniLoad {
 public:
-    using TMiniElement::TMiniElement;
-    ~TBelkoLoad() override { TBelkoLoad::DestroyMibObjects(); }
-    void MibSpecAvailable() override;
-    void DestroyMibObjects() override;
-
-    TMibObject* LoadCurrent = nullptr;
+    using TMiniLoad::TMiniLoad;
 };
 
 // The battery's real-time values join real-time group 2 only once group 1 has been read.

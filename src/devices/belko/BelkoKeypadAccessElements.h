@@ -1,47 +1,13 @@
 #pragma once
-// The access levels the Belko's keypad asks for each protected setting. How many settings are
-// protected, and which, depends on the interface version.
+// The access levels the Belko's keypad asks for each protected setting.
 
-#include "devices/mini/MiniElement.h"
-
-#include <memory>
+#include "devices/mini/MiniKeypadAccess.h"
 
 namespace ovd {
 
-class TKeypadAccessObjectNames {
+class TBelkoKeypadAccess : public TMiniKeypadAccess {
 public:
-    virtual ~TKeypadAccessObjectNames() = default;
-    virtual int GetCount() const = 0;
-    // The configuration item that access level Index (1 to count) protects.
-    virtual void GetName(int index, QString& name) const = 0;
-};
-
-// Interface major version 6: the disconnect voltage is protected as well.
-class TKeypadAccessInterfaceSix : public TKeypadAccessObjectNames {
-public:
-    int GetCount() const override;
-    void GetName(int index, QString& name) const override;
-};
-
-class TKeypadAccessInterfaceLatest : public TKeypadAccessObjectNames {
-public:
-    int GetCount() const override;
-    void GetName(int index, QString& name) const override;
-};
-
-class TBelkoKeypadAccess : public TMiniElement {
-public:
-    explicit TBelkoKeypadAccess(TMiniRps& rps);
-    ~TBelkoKeypadAccess() override;
-
-    void MibSpecAvailable() override;
-    void DestroyMibObjects() override;
-
-    std::unique_ptr<TKeypadAccessObjectNames> Names;
-    TMibObject* Parameter = nullptr;
-    // "ckp-Keypad-Access" cells 1 to the names' count.
-    QList<TMibObject*> AccessLevels;
-    bool Destroying = false;
+    using TMiniKeypadAccess::TMiniKeypadAccess;
 };
 
 }  // namespace ovd

@@ -1,80 +1,15 @@
 #include "devices/belko/BelkoRectifierElements.h"
 
-#include "core/AppConfig.h"
-#include "core/Translations.h"
-#include "devices/framework/DeviceEventLog.h"
 #include "devices/mini/MiniCommands.h"
 #include "devices/mini/MiniRps.h"
 #include "mib/MibObject.h"
 
 namespace ovd {
-namespace {
-
-// Control-function event states of a rectifier.
-constexpr std::uint8_t kStateStartup = 13;
-constexpr std::uint8_t kStateShutdown = 14;
-
-}  // namespace
 
 void TBelkoRectifier::BindObjects(int position)
 {
     Position = position;
-    const QList<int> index{position};
-    auto cell = [&](const QString& table, const char* item) {
-        return CreateRealTimeTableObject(QStringLiteral("r%1-%2").arg(table, QLatin1String(item)), index, 1);
-    };
-    Present = cell(ValueTable(), "Rectifier-Present");
-    Failed = cell(ValueTable(), "Rectifier-Failed");
-    PhaseFailed = cell(ValueTable(), "Rectifier-Phase-Failed");
-    ShutdownObject = cell(ControlTable(), "Shutdown");
-    OutputCurrent = cell(ValueTable(), "Output-Current");
-    for (TMibObject* obj : {Present, Failed, PhaseFailed, ShutdownObject})
-        RegisterRealTime1Object(obj);
-}
-
-void TBelkoRectifier::DestroyMibObjects()
-{
-    StopPollingOutputCurrent();
-    for (TMibObject** obj : {&Present, &Failed, &PhaseFailed, &ShutdownObject}) {
-        if (*obj)
-            UnregisterRealTime1Object(*obj);
-        ReleaseMibObject(*obj);
-    }
-    ReleaseMibObject(OutputCurrent);
-}
-
-bool TBelkoRectifier::Flag(const TMibObject* obj) const
-{
-    return obj && obj->GetValueIsSet() && obj->GetBooleanValue();
-}
-
-void TBelkoRectifier::PollOutputCurrent()
-{
-    if (OutputCurrent && !OutputCurrentPolled) {
-        RegisterRealTime2Object(OutputCurrent);
-        OutputCurrentPolled = true;
-    }
-}
-
-void TBelkoRectifier::StopPollingOutputCurrent()
-{
-    if (OutputCurrent && OutputCurrentPolled)
-        UnregisterRealTime2Object(OutputCurrent);
-    OutputCurrentPolled = false;
-}
-
-void TBelkoRectifier::UpdateOutputCurrentPolling()
-{
-    if (Flag(Present))
-        PollOutputCurrent();
-    else
-        StopPollingOutputCurrent();
-}
-
-void TBelkoRectifier::RealTime2Changed()
-{
-    if (!Flag(Present))
-        StopPollingOutputCurrent();
+    BindCells(ValueTable(), ControlTable(), position, true);
 }
 
 void TBelkoRectifier::PollingDisabled()
@@ -83,33 +18,6 @@ void TBelkoRectifier::PollingDisabled()
     CommandPending = false;
     ShutdownSent = false;
     RestartSent = false;
-}
-
-void TBelkoRectifier::RpsRegistered()
-{
-    LoggedState.ShutDown = false;
-    CurrentState.ShutDown = Flag(ShutdownObject);
-    if (GetAppConfig().GetLogControlProcessesOnRegistration())
-        LogChange(Rps.RegisteredTime);
-    LoggedState = CurrentState;
-}
-
-void TBelkoRectifier::PollComplete()
-{
-    CurrentState.ShutDown = Flag(ShutdownObject);
-    LogChange(Rps.LastPollTime);
-    LoggedState = CurrentState;
-}
-
-void TBelkoRectifier::LogChange(TDateTime time)
-{
-    if (CurrentState.ShutDown == LoggedState.ShutDown)
-        return;
-    // The device's own event texts, spelling and all.
-    const bool shutDown = CurrentState.ShutDown;
-    const QString text = TranslateFormat(shutDown ? QStringLiteral("Rectifer %d Shutdown") : QStringLiteral("Rectifer %d Restart"),
-                                         {Position});
-    GetDeviceEventLog().LogControlFunction(Rps.RpsId, shutDown ? kStateShutdown : kStateStartup, true, -1, text, 0, time);
 }
 
 bool TBelkoRectifier::Shutdown()

@@ -1,35 +1,25 @@
 #pragma once
-// The six rectifier positions of one Belko controller: their presence and fault flags, output
-// current (polled only while the rectifier is present), shutdown logging, and the shutdown and
-// restart commands of the rack layout's menu.
+// The six rectifier positions of one Belko controller, with the shutdown and restart commands of
+// the rack layout's menu.
 
-#include "core/DateTime.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/belko/BelkoElementGroup.h"
+#include "devices/mini/MiniRectifier.h"
 
 #include <array>
 #include <memory>
 
 namespace ovd {
 
-struct TBelkoRectifierState {
-    bool ShutDown = false;
-};
+using TBelkoRectifierState = TMiniRectifierState;
 
-class TBelkoRectifier : public TMiniElement {
+class TBelkoRectifier : public TMiniRectifier {
 public:
-    TBelkoRectifier(TMiniRps& rps, int position) : TMiniElement(rps), Position(position) {}
-    ~TBelkoRectifier() override { TBelkoRectifier::DestroyMibObjects(); }
+    TBelkoRectifier(TMiniRps& rps, int position) : TMiniRectifier(rps), Position(position) {}
 
     // The five cells of the position; presence, faults and shutdown join real-time group 1.
     void BindObjects(int position);
-    void DestroyMibObjects() override;
-    void RealTime1Available() override { UpdateOutputCurrentPolling(); }
-    void RealTime1Changed() override { UpdateOutputCurrentPolling(); }
-    void RealTime2Changed() override;
     void PollingDisabled() override;
-    void RpsRegistered() override;
-    void PollComplete() override;
 
     // Queue the command that shuts the rectifier down or restarts it; False (nothing queued) while
     // its shutdown flag has not been read.
@@ -41,26 +31,14 @@ public:
     bool CommandPending = false;
     bool ShutdownSent = false;
     bool RestartSent = false;
-    TBelkoRectifierState CurrentState;
-    TBelkoRectifierState LoggedState;
-    TMibObject* Present = nullptr;
-    TMibObject* Failed = nullptr;
-    TMibObject* PhaseFailed = nullptr;
-    TMibObject* ShutdownObject = nullptr;
-    TMibObject* OutputCurrent = nullptr;
-    bool OutputCurrentPolled = false;
 
 protected:
     // The table items' command names: "rectt" and "rectct" for the master.
     virtual QString ValueTable() const = 0;
     virtual QString ControlTable() const = 0;
+    int EventNumber() const override { return Position; }
 
 private:
-    bool Flag(const TMibObject* obj) const;
-    void UpdateOutputCurrentPolling();
-    void PollOutputCurrent();
-    void StopPollingOutputCurrent();
-    void LogChange(TDateTime time);
     bool Queue(bool shutdown);
     void CommandSucceeded(bool shutdown);
     void CommandFailed();

@@ -1,8 +1,6 @@
 #include "devices/caspe/CaspeElements.h"
 
-#include "core/AppConfig.h"
 #include "core/Translations.h"
-#include "devices/framework/DeviceEventLog.h"
 #include "devices/mini/MiniRps.h"
 #include "mib/MibObject.h"
 
@@ -10,14 +8,6 @@ namespace ovd {
 namespace {
 
 constexpr double kCaspeSecondsPerDay = 86400.0;
-// Control-function event states of a rectifier.
-constexpr std::uint8_t kRectifierRestarted = 13;
-constexpr std::uint8_t kRectifierShutDown = 14;
-
-bool CaspeFlag(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet() && obj->GetBooleanValue();
-}
 
 bool HasCaspeValue(const TMibObject* obj, int value)
 {
@@ -166,48 +156,7 @@ bool TCaspeACMetering::IsFitted() const
 void TCaspeRectifier::BindObjects(int number)
 {
     Number = number;
-    const QList<int> index{number};
-    Present = CreateRealTimeTableObject(QStringLiteral("rrectt-Rectifier-Present"), index, 1);
-    Failed = CreateRealTimeTableObject(QStringLiteral("rrectt-Rectifier-Failed"), index, 1);
-    PhaseFailed = CreateRealTimeTableObject(QStringLiteral("rrectt-Rectifier-Phase-Failed"), index, 1);
-    ShutdownObject = CreateRealTimeTableObject(QStringLiteral("rrectct-Shutdown"), index, 1);
-    OutputCurrent = CreateRealTimeTableObject(QStringLiteral("rrectt-Output-Current"), index, 1);
-    for (TMibObject* obj : {Present, Failed, PhaseFailed, ShutdownObject})
-        RegisterRealTime1Object(obj);
-}
-
-void TCaspeRectifier::DestroyMibObjects()
-{
-    StopPollingOutputCurrent();
-    for (TMibObject** obj : {&Present, &Failed, &PhaseFailed, &ShutdownObject}) {
-        if (*obj)
-            UnregisterRealTime1Object(*obj);
-        ReleaseMibObject(*obj);
-    }
-    ReleaseMibObject(OutputCurrent);
-}
-
-void TCaspeRectifier::StopPollingOutputCurrent()
-{
-    if (OutputCurrent && OutputCurrentPolled)
-        UnregisterRealTime2Object(OutputCurrent);
-    OutputCurrentPolled = false;
-}
-
-void TCaspeRectifier::UpdateOutputCurrentPolling()
-{
-    if (!CaspeFlag(Present)) {
-        StopPollingOutputCurrent();
-    } else if (OutputCurrent && !OutputCurrentPolled) {
-        RegisterRealTime2Object(OutputCurrent);
-        OutputCurrentPolled = true;
-    }
-}
-
-void TCaspeRectifier::RealTime2Changed()
-{
-    if (!CaspeFlag(Present))
-        StopPollingOutputCurrent();
+    BindCells(QStringLiteral("rectt"), QStringLiteral("rectct"), number, true);
 }
 
 void TCaspeRectifier::PollingDisabled()
@@ -216,34 +165,6 @@ void TCaspeRectifier::PollingDisabled()
     CommandPending = false;
     StartingUp = false;
     ShuttingDown = false;
-}
-
-void TCaspeRectifier::RpsRegistered()
-{
-    PreviousState.ShutDown = false;
-    CurrentState.ShutDown = CaspeFlag(ShutdownObject);
-    if (GetAppConfig().GetLogControlProcessesOnRegistration())
-        LogShutdownChange(Rps.RegisteredTime);
-    PreviousState = CurrentState;
-}
-
-void TCaspeRectifier::PollComplete()
-{
-    CurrentState.ShutDown = CaspeFlag(ShutdownObject);
-    LogShutdownChange(Rps.LastPollTime);
-    PreviousState = CurrentState;
-}
-
-void TCaspeRectifier::LogShutdownChange(TDateTime time)
-{
-    if (CurrentState == PreviousState)
-        return;
-    ControlState = 0;
-    // The device's own event texts, spelling and all.
-    const bool shutDown = CurrentState.ShutDown;
-    const QString format = shutDown ? QStringLiteral("Rectifer %d Shutdown") : QStringLiteral("Rectifer %d Restart");
-    const std::uint8_t state = shutDown ? kRectifierShutDown : kRectifierRestarted;
-    GetDeviceEventLog().LogControlFunction(Rps.RpsId, state, true, -1, TranslateFormat(format, {Number}), 0, time);
 }
 
 TCaspeRectifiers::TCaspeRectifiers(TMiniRps& rps) : TMiniElement(rps)

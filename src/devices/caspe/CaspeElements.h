@@ -5,6 +5,7 @@
 #include "core/DateTime.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/mini/MiniElement.h"
+#include "devices/mini/MiniRectifier.h"
 
 #include <array>
 #include <memory>
@@ -115,27 +116,16 @@ public:
     TMibObject* ACCurrent = nullptr;
 };
 
-struct TCaspeRectifierState {
-    bool ShutDown = false;
-    bool operator==(const TCaspeRectifierState&) const = default;
-};
+using TCaspeRectifierState = TMiniRectifierState;
 
-// One rectifier position: presence and fault flags, its output current (polled only while the
-// rectifier is present) and the logging of its shutdown state.
-class TCaspeRectifier : public TMiniElement {
+// One rectifier position.
+class TCaspeRectifier : public TMiniRectifier {
 public:
-    TCaspeRectifier(TMiniRps& rps, int number) : TMiniElement(rps), Number(number) {}
-    ~TCaspeRectifier() override { TCaspeRectifier::DestroyMibObjects(); }
+    TCaspeRectifier(TMiniRps& rps, int number) : TMiniRectifier(rps), Number(number) {}
 
     // The five cells of the number; presence, faults and shutdown join real-time group 1.
     void BindObjects(int number);
-    void DestroyMibObjects() override;
-    void RealTime1Available() override { UpdateOutputCurrentPolling(); }
-    void RealTime1Changed() override { UpdateOutputCurrentPolling(); }
-    void RealTime2Changed() override;
     void PollingDisabled() override;
-    void RpsRegistered() override;
-    void PollComplete() override;
 
     int Number;
     TCommandHandle CommandHandle = 0;
@@ -143,19 +133,10 @@ public:
     bool StartingUp = false;
     bool ShuttingDown = false;
     int ControlState = 0;
-    TCaspeRectifierState CurrentState;
-    TCaspeRectifierState PreviousState;
-    TMibObject* Present = nullptr;
-    TMibObject* Failed = nullptr;
-    TMibObject* PhaseFailed = nullptr;
-    TMibObject* ShutdownObject = nullptr;
-    TMibObject* OutputCurrent = nullptr;
-    bool OutputCurrentPolled = false;
 
-private:
-    void UpdateOutputCurrentPolling();
-    void StopPollingOutputCurrent();
-    void LogShutdownChange(TDateTime time);
+protected:
+    int EventNumber() const override { return Number; }
+    void ShutdownChangeLogged() override { ControlState = 0; }
 };
 
 // The six rectifiers with their output power and rated current; every event goes on to rectifiers

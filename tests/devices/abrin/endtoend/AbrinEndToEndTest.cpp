@@ -4,80 +4,34 @@
 // database. The comm manager runs on live Qt timers; the polling engine's timers belong to the
 // test, and every wait is bounded.
 
-#include "db/facade/EventLogFixture.h"
-#include "devices/framework/SimulatorLine.h"
-#include "polling/PollingWorld.h"
+#include "devices/mini/MiniModelEndToEnd.h"
 
 #include "alarms/Alarm.h"
-#include "alarms/AlarmList.h"
-#include "app/eventlog/FacadeRegisteredSerialStore.h"
-#include "comms/CommManager.h"
-#include "comms/LiveTimers.h"
-#include "db/facade/FacadeEventLogs.h"
 #include "devices/abrin/AbrinAlarmElement.h"
 #include "devices/abrin/AbrinControlElements.h"
 #include "devices/abrin/AbrinElements.h"
 #include "devices/abrin/AbrinModel.h"
 #include "devices/abrin/AbrinRps.h"
-#include "devices/framework/DeviceEventLog.h"
-#include "devices/framework/RegisteredSerialStore.h"
-#include "devices/framework/RpsClasses.h"
-#include "devices/mini/MiniPollingManager.h"
-#include "mib/MibObject.h"
-#include "mib/MibSpec.h"
-#include "mib/MibSpecCatalogue.h"
-#include "mib/readers/MibSpecFileReader.h"
 #include "simulator/AbrinDevice.h"
-#include "simulator/DeviceSimulator.h"
 
 #include <gtest/gtest.h>
 
 namespace ovd::test {
 namespace {
 
-class AbrinEndToEnd : public EventLogTest, public testing::WithParamInterface<int> {
+class AbrinEndToEnd : public MiniModelEndToEnd<TAbrin>, public testing::WithParamInterface<int> {
 protected:
+    AbrinEndToEnd() : MiniModelEndToEnd(BuiltFixturesPath("interfaces/"), true) {}
+
     void SetUp() override
     {
-        EventLogTest::SetUp();
-        // The data-log file and local data logging on.
-        ResetAppConfig();
-        WriteConfig("[DataLog]\nDataLog File=" + FPath.toUtf8() + "\nDataLog Enabled=1\nLocal Datalogging=1\n");
-        FreeMibSpecCatalogue();
-        FreeGlobalAlarmList();
-        for (const char* file : {"Abrin-MIB-6.bin", "Abrin-MIB-7.bin"})
-            QFile::copy(BuiltFixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
-        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        FPrevious = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
-        FPreviousEventLog = SetDeviceEventLog(&FacadeDeviceEventLog());
+        MiniModelEndToEnd::SetUp();
+        Install(BuiltFixturesPath("interfaces/"), {"Abrin-MIB-6.bin", "Abrin-MIB-7.bin"});
         RegisterAbrinModel();
-        CreateCommManager(CommTimers.Factory());
-        TAbrin::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
-    }
-    void TearDown() override
-    {
-        StopListedDevices();
-        FreeGlobalAlarmList();
-        Device.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TAbrin::SetNextServices(std::nullopt);
-        SetRegisteredSerialStore(FPrevious);
-        SetDeviceEventLog(FPreviousEventLog);
-        FreeMibSpecCatalogue();
-        EventLogTest::TearDown();
     }
 
     // The simulated Abrin of that interface version, and a listed device polling it.
-    TAbrin& AddAbrin(int version)
-    {
-        Spec = &Catalogue.LoadInterface(TMonitorType::Abrin, version, false);
-        Device = std::make_unique<TDeviceSimulator>(*Spec);
-        FillAbrinDevice(*Device, *Spec, version);
-        auto& rps = dynamic_cast<TAbrin&>(GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Abrin)));
-        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Abrin')").arg(rps.RpsId)});
-        EXPECT_TRUE(ConnectOverTcp(*Device, *rps.CommsSettings));
-        return rps;
-    }
+    TAbrin& AddAbrin(int version) { return AddModel(TMonitorType::Abrin, version, FillAbrinDevice, "Abrin"); }
     // Enabled and registered; false (with a trail) when it is not.
     ::testing::AssertionResult Register(TAbrin& rps)
     {
@@ -85,28 +39,6 @@ protected:
         if (WaitForIdleAnd(rps, [&] { return rps.Registered; }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << Trail(rps);
-    }
-    static TOvdPollingMachine& Machine(TAbrin& rps)
-    {
-        auto& manager = static_cast<TMiniPollingManager&>(*rps.PollingManager);
-        return *static_cast<TOvdMiniCoordinator&>(*manager.Coordinator).Coordinator.Machine;
-    }
-    static bool WaitForIdleAnd(TAbrin& rps, const std::function<bool()>& condition)
-    {
-        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); });
-    }
-    std::string Trail(TAbrin& rps)
-    {
-        return (QStringList{Machine(rps).StateName(), Machine(rps).LastErrorText, rps.StatusText} + Device->Log)
-            .join(" | ")
-            .toStdString();
-    }
-    // One data poll, done when it completed.
-    static bool PollData(TAbrin& rps)
-    {
-        rps.LastPollTime = 0;
-        rps.PollDataNow();
-        return WaitForIdleAnd(rps, [&] { return rps.LastPollTime != 0; });
     }
     void Set(const QString& line) { SetAbrinItem(*Device, *Spec, line); }
     // The device reports a changed configuration, so that the next poll reads it again.
@@ -120,16 +52,6 @@ protected:
         WaitForWriter();
         return Rows(query).value(0).toInt();
     }
-    int DataLogRows(int rpsId) { return Count(QStringLiteral("SELECT COUNT(*) FROM DataLog WHERE RpsID = %1").arg(rpsId)); }
-    // "<state>|<priority>|<alarm number>|<description>" of the device's rows of its own alarms.
-    QStringList AlarmRows(int rpsId)
-    {
-        WaitForWriter();
-        return Rows(QStringLiteral("SELECT s.StateID, s.PriorityID, s.AlarmNumber, s.Description FROM EventLog e "
-                                   "JOIN SystemAlarm s ON s.EventID = e.EventID WHERE e.RpsID = %1 AND s.AlarmNumber > 0 "
-                                   "ORDER BY e.EventID")
-                        .arg(rpsId));
-    }
     QStringList ControlRows(int rpsId)
     {
         WaitForWriter();
@@ -137,26 +59,7 @@ protected:
                                    "e.EventID = c.EventID WHERE e.RpsID = %1 ORDER BY e.EventID")
                         .arg(rpsId));
     }
-    static bool GloballyListed(const TAlarm* alarm)
-    {
-        const TAlarmList& list = GetGlobalAlarmList();
-        for (int i = 0; i < list.GetCount(); ++i) {
-            if (list.GetAlarm(i) == alarm)
-                return true;
-        }
-        return false;
-    }
     static TSystemAlarm* Alarm(TAbrin& rps, int id) { return rps.AlarmElement->OwnAlarms->FindSystemAlarm(id); }
-
-    TLiveTimers CommTimers;
-    TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{BuiltFixturesPath("interfaces/")};
-    const TMibSpec* Spec = nullptr;
-    std::unique_ptr<TDeviceSimulator> Device;
-
-private:
-    IRegisteredSerialStore* FPrevious = nullptr;
-    IDeviceEventLog* FPreviousEventLog = nullptr;
 };
 
 TEST_P(AbrinEndToEnd, PollsAndRegistersWithAnUrgentAlarmAndADataLogRowForEachPoll)

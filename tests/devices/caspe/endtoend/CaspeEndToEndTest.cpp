@@ -4,101 +4,38 @@
 // embedded database. The comm manager runs on live Qt timers; the polling engine's timers belong to
 // the test, and every wait is bounded.
 
-#include "db/facade/EventLogFixture.h"
-#include "devices/framework/SimulatorLine.h"
-#include "polling/PollingWorld.h"
+#include "devices/mini/MiniModelEndToEnd.h"
 
-#include "alarms/AlarmList.h"
-#include "app/eventlog/FacadeRegisteredSerialStore.h"
-#include "comms/CommManager.h"
-#include "comms/LiveTimers.h"
-#include "db/facade/FacadeEventLogs.h"
 #include "devices/caspe/CaspeAlarmElement.h"
 #include "devices/caspe/CaspeElements.h"
 #include "devices/caspe/CaspeModel.h"
 #include "devices/caspe/CaspeRps.h"
-#include "devices/framework/DeviceEventLog.h"
-#include "devices/framework/RegisteredSerialStore.h"
-#include "devices/framework/RpsClasses.h"
-#include "devices/mini/MiniPollingManager.h"
-#include "mib/MibObject.h"
-#include "mib/MibSpec.h"
-#include "mib/MibSpecCatalogue.h"
-#include "mib/readers/MibSpecFileReader.h"
 #include "simulator/CaspeDevice.h"
-#include "simulator/DeviceSimulator.h"
 
 #include <gtest/gtest.h>
 
 namespace ovd::test {
 namespace {
 
-class CaspeEndToEnd : public EventLogTest {
+class CaspeEndToEnd : public MiniModelEndToEnd<TCaspe> {
 protected:
+    CaspeEndToEnd() : MiniModelEndToEnd(BuiltFixturesPath("interfaces/"), true) {}
+
     void SetUp() override
     {
-        EventLogTest::SetUp();
-        // The data-log file and local data logging on.
-        ResetAppConfig();
-        WriteConfig("[DataLog]\nDataLog File=" + FPath.toUtf8() + "\nDataLog Enabled=1\nLocal Datalogging=1\n");
-        FreeMibSpecCatalogue();
-        FreeGlobalAlarmList();
+        MiniModelEndToEnd::SetUp();
         UseAlarmList();
-        QFile::copy(BuiltFixturesPath("interfaces/Caspe-MIB-6.bin"), GetAppConfig().GetDataPath() + "Caspe-MIB-6.bin");
-        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        FPrevious = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
-        FPreviousEventLog = SetDeviceEventLog(&FacadeDeviceEventLog());
+        Install(BuiltFixturesPath("interfaces/"), {"Caspe-MIB-6.bin"});
         RegisterCaspeModel();
-        CreateCommManager(CommTimers.Factory());
-        TCaspe::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
-    }
-    void TearDown() override
-    {
-        StopListedDevices();
-        Device.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TCaspe::SetNextServices(std::nullopt);
-        SetRegisteredSerialStore(FPrevious);
-        SetDeviceEventLog(FPreviousEventLog);
-        FreeGlobalAlarmList();
-        FreeMibSpecCatalogue();
-        EventLogTest::TearDown();
     }
 
     // The simulated Caspe and a listed device polling it, registered.
     TCaspe& StartCaspe()
     {
-        Spec = &Catalogue.LoadInterface(TMonitorType::Caspe, 6, false);
-        Device = std::make_unique<TDeviceSimulator>(*Spec);
-        FillCaspeDevice(*Device, *Spec, 6);
-        auto& rps = dynamic_cast<TCaspe&>(GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Caspe)));
-        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Caspe')").arg(rps.RpsId)});
-        EXPECT_TRUE(ConnectOverTcp(*Device, *rps.CommsSettings));
+        TCaspe& rps = AddModel(TMonitorType::Caspe, 6, FillCaspeDevice, "Caspe");
         rps.EnableComms();
         EXPECT_TRUE(WaitForIdleAnd(rps, [&] { return rps.Registered; })) << Trail(rps);
         return rps;
-    }
-    static TOvdPollingMachine& Machine(TCaspe& rps)
-    {
-        auto& manager = static_cast<TMiniPollingManager&>(*rps.PollingManager);
-        return *static_cast<TOvdMiniCoordinator&>(*manager.Coordinator).Coordinator.Machine;
-    }
-    static bool WaitForIdleAnd(TCaspe& rps, const std::function<bool()>& condition)
-    {
-        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); });
-    }
-    std::string Trail(TCaspe& rps)
-    {
-        return (QStringList{Machine(rps).StateName(), Machine(rps).LastErrorText, rps.StatusText} + Device->Log)
-            .join(" | ")
-            .toStdString();
-    }
-    // One data poll, done when it completed.
-    static bool PollData(TCaspe& rps)
-    {
-        rps.LastPollTime = 0;
-        rps.PollDataNow();
-        return WaitForIdleAnd(rps, [&] { return rps.LastPollTime != 0; });
     }
     // Values set at the device, with a new configuration CRC so that the next poll reads the
     // configuration again.
@@ -107,20 +44,6 @@ protected:
         for (const QString& line : lines)
             SetCaspeItem(*Device, *Spec, line);
         SetCaspeItem(*Device, *Spec, QStringLiteral("ccc-Configuration-CRC %1").arg(++FCrc));
-    }
-    int DataLogRows(int rpsId)
-    {
-        WaitForWriter();
-        return Rows(QStringLiteral("SELECT COUNT(*) FROM DataLog WHERE RpsID = %1").arg(rpsId)).value(0).toInt();
-    }
-    // "<state>|<priority>|<alarm number>|<description>" of the device's rows of its own alarms.
-    QStringList AlarmRows(int rpsId)
-    {
-        WaitForWriter();
-        return Rows(QStringLiteral("SELECT s.StateID, s.PriorityID, s.AlarmNumber, s.Description FROM EventLog e "
-                                   "JOIN SystemAlarm s ON s.EventID = e.EventID WHERE e.RpsID = %1 AND s.AlarmNumber > 0 "
-                                   "ORDER BY e.EventID")
-                        .arg(rpsId));
     }
     QStringList AlarmTimes(int rpsId, int alarmNumber)
     {
@@ -131,26 +54,9 @@ protected:
                         .arg(alarmNumber));
     }
     static TSystemAlarm* Alarm(TCaspe& rps, int id) { return rps.AlarmElement->OwnAlarms->FindSystemAlarm(id); }
-    static bool GloballyListed(const TAlarm* alarm)
-    {
-        const TAlarmList& list = GetGlobalAlarmList();
-        for (int i = 0; i < list.GetCount(); ++i) {
-            if (list.GetAlarm(i) == alarm)
-                return true;
-        }
-        return false;
-    }
-
-    TLiveTimers CommTimers;
-    TTestTimers Timers;
-    TMibSpecCatalogue Catalogue{BuiltFixturesPath("interfaces/")};
-    const TMibSpec* Spec = nullptr;
-    std::unique_ptr<TDeviceSimulator> Device;
 
 private:
     int FCrc = 4661;
-    IRegisteredSerialStore* FPrevious = nullptr;
-    IDeviceEventLog* FPreviousEventLog = nullptr;
 };
 
 TEST_F(CaspeEndToEnd, RegistersWithItsAlarmsAndADataLogRowForEachPoll)

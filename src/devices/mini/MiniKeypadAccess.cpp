@@ -1,4 +1,4 @@
-#include "devices/belko/BelkoKeypadAccessElements.h"
+#include "devices/mini/MiniKeypadAccess.h"
 
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniRps.h"
@@ -52,18 +52,18 @@ void TKeypadAccessInterfaceLatest::GetName(int index, QString& name) const
     NameAt(kLatestNames, index, name);
 }
 
-TBelkoKeypadAccess::TBelkoKeypadAccess(TMiniRps& rps)
+TMiniKeypadAccess::TMiniKeypadAccess(TMiniRps& rps)
     : TMiniElement(rps), Names(std::make_unique<TKeypadAccessInterfaceLatest>())
 {
 }
 
-TBelkoKeypadAccess::~TBelkoKeypadAccess()
+TMiniKeypadAccess::~TMiniKeypadAccess()
 {
-    TBelkoKeypadAccess::DestroyMibObjects();
+    TMiniKeypadAccess::DestroyMibObjects();
     Destroying = true;
 }
 
-void TBelkoKeypadAccess::MibSpecAvailable()
+void TMiniKeypadAccess::MibSpecAvailable()
 {
     Parameter = CreateConfigTableObject(QStringLiteral("ckp-Parameter"), {1}, 1);
     const bool six = Rps.PollingManager && Rps.PollingManager->GetInterfaceMajorVersion() == kInterfaceSix;
@@ -75,7 +75,7 @@ void TBelkoKeypadAccess::MibSpecAvailable()
         AccessLevels.append(CreateConfigTableObject(QStringLiteral("ckp-Keypad-Access"), {index}, 1));
 }
 
-void TBelkoKeypadAccess::DestroyMibObjects()
+void TMiniKeypadAccess::DestroyMibObjects()
 {
     if (Destroying)
         return;

@@ -1,0 +1,55 @@
+#pragma once
+// A rectifier position of a Mini-family device: its presence and fault flags, its output current
+// (polled only while the rectifier is present) and the logging of its shutdown and restart.
+
+#include "core/DateTime.h"
+#include "devices/mini/MiniElement.h"
+
+namespace ovd {
+
+struct TMiniRectifierState {
+    bool ShutDown = false;
+    bool operator==(const TMiniRectifierState&) const = default;
+};
+
+class TMiniRectifier : public TMiniElement {
+public:
+    using TMiniElement::TMiniElement;
+    ~TMiniRectifier() override { TMiniRectifier::DestroyMibObjects(); }
+
+    void DestroyMibObjects() override;
+    void RealTime1Available() override { UpdateOutputCurrentPolling(); }
+    void RealTime1Changed() override { UpdateOutputCurrentPolling(); }
+    void RealTime2Changed() override;
+    void RpsRegistered() override;
+    void PollComplete() override;
+
+    TMiniRectifierState CurrentState;
+    TMiniRectifierState LoggedState;
+    TMibObject* Present = nullptr;
+    TMibObject* Failed = nullptr;
+    // Null on devices that do not report a phase failure.
+    TMibObject* PhaseFailed = nullptr;
+    TMibObject* ShutdownObject = nullptr;
+    TMibObject* OutputCurrent = nullptr;
+    bool OutputCurrentPolled = false;
+
+protected:
+    // False while the object has not been read.
+    static bool Flag(const TMibObject* obj);
+    // The cells of rectifier Number in the value and control tables (the names' middle part, such
+    // as "rectt" and "rectct"); presence, faults and shutdown join real-time group 1.
+    void BindCells(const QString& valueTable, const QString& controlTable, int number, bool phaseFailed);
+    void UpdateOutputCurrentPolling();
+    void PollOutputCurrent();
+    void StopPollingOutputCurrent();
+    // The rectifier's number in the event texts.
+    virtual int EventNumber() const = 0;
+    // Called as a change of the shutdown state is logged.
+    virtual void ShutdownChangeLogged() {}
+
+private:
+    void LogShutdownChange(TDateTime time);
+};
+
+}  // namespace ovd
