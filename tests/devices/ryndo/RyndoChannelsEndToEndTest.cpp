@@ -1,12 +1,15 @@
 // A Kemba's channels polled against the device simulator over loopback TCP: the Pontal sees the
 // simulator's labels and values, and an analogue input's value is polled only while the input
 // is fitted, as the configuration poll finds it.
+// A Dumar offers its auxiliary temperature and that temperature's two alarm states as the simulator
+// serves them.
 
 #include "RyndoEndToEndWorld.h"
 
 #include "devices/ryndo/common/RyndoPontal.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
+#include "simulator/RyndoChannels.h"
 #include "simulator/RyndoDevices.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,56 @@ TEST_F(RyndoEndToEnd, AKembaOffersItsChannelsAndPollsAnInputsValueOnlyWhileItIsF
     EXPECT_FALSE(Device->Log.contains(valueRead)) << Trail(rps);
     reconfigure('\x01', "0BADF00E");
     EXPECT_EQ(Device->Log.count(valueRead), 1) << Trail(rps);
+}
+
+TEST_F(RyndoEndToEnd, ADumarOffersItsAuxiliaryTemperatureAndItsAlarmStatesAsTheSimulatorHasThem)
+{
+    TMiniRps& rps = Start(Dumar, 20, "DM-0108");
+    TSimAuxTemperature aux{.HighState = 157};
+    SetRyndoAuxTemperature(*Device, *Spec, aux);
+    rps.EnableComms();
+    ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
+
+    auto& dumar = dynamic_cast<TRyndoPontal&>(rps);
+    ASSERT_EQ(dumar.GetChannelCount(), 3);
+    auto& temperature = dynamic_cast<IAnalogInputChannel&>(*dumar.GetChannel(0));
+    auto& high = dynamic_cast<IAnalogStateAlarmChannel&>(*dumar.GetChannel(1));
+    auto& low = dynamic_cast<IAnalogStateAlarmChannel&>(*dumar.GetChannel(2));
+    ASSERT_TRUE(PollData(rps, "rana-Auxiliary-Temperature")) << Trail(rps);
+    ASSERT_TRUE(PollData(rps, "rana-Auxiliary-Temperature")) << Trail(rps);
+
+    struct Expected {
+        IChannel* channel;
+        int type, number;
+        const char* label;
+    };
+    for (const Expected& e : {Expected{dumar.GetChannel(0), 1, 500, "Auxiliary Temperature"},
+                              Expected{dumar.GetChannel(1), 4, 501, "Auxiliary Temperature High"},
+                              Expected{dumar.GetChannel(2), 4, 500, "Auxiliary Temperature Low"}}) {
+        SCOPED_TRACE(e.label);
+        EXPECT_EQ(e.channel->GetChannelType(), e.type);
+        EXPECT_EQ(e.channel->GetChannelNumber(), e.number);
+        EXPECT_EQ(e.channel->GetAlphaLabelObject()->GetStringValue(), e.label);
+        EXPECT_EQ(e.channel->GetGroupObject()->GetIntegerValue(), aux.Group);
+    }
+    EXPECT_EQ(temperature.GetValueObject()->GetIntegerValue(), aux.Temperature);
+    EXPECT_EQ(dynamic_cast<IAnalogStateChannel&>(high).GetThresholdObject()->GetIntegerValue(), aux.HighThreshold);
+    EXPECT_EQ(dynamic_cast<IAnalogStateChannel&>(low).GetThresholdObject()->GetIntegerValue(), aux.LowThreshold);
+    EXPECT_TRUE(high.IsActive());
+    EXPECT_FALSE(low.IsActive());
+    // Urgent (41) and non-urgent (42) as the Pontal's alarm states.
+    EXPECT_EQ(high.GetAlarmState(), 6);
+    EXPECT_EQ(low.GetAlarmState(), 4);
+
+    // The states follow the device's alarm table at the next data poll.
+    aux.HighState = 0;
+    aux.LowState = 156;
+    aux.Temperature = 3;
+    SetRyndoAuxTemperature(*Device, *Spec, aux);
+    ASSERT_TRUE(PollData(rps, "rana-Auxiliary-Temperature")) << Trail(rps);
+    EXPECT_FALSE(high.IsActive());
+    EXPECT_TRUE(low.IsActive());
+    EXPECT_EQ(temperature.GetValueObject()->GetIntegerValue(), 3);
 }
 
 }  // namespace

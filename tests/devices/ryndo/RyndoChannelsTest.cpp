@@ -67,6 +67,8 @@ TEST_F(RyndoChannels, EachModelOffersItsChannelsInOrderWithTheirNumbers)
         // severity-graded interface.
         {TMonitorType::Hesta, 137, {"2:1", "2:2", "4:1", "4:3", "4:2", "4:4", "7:1", "7:2", "10:1", "10:2", "1:500",
                                     "4:501", "4:500", "11:1", "11:2"}},
+        // Without the count items, only the auxiliary temperature and its two states.
+        {TMonitorType::Dumar, 20, {"1:500", "4:501", "4:500"}},
         // An interface without the channel tables offers none.
         {TMonitorType::Kemba, 21, {}},
         {TMonitorType::Gelvo, 20, {}},
