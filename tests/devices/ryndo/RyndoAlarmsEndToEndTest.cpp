@@ -3,19 +3,11 @@
 // on an embedded database: an alarm state set at the device raises an alarm with its description and
 // severity and an active event row; held it stays; a new severity replaces it; cleared, it is cleared.
 
-#include "RyndoWorld.h"
+#include "RyndoEndToEndWorld.h"
 
 #include "alarms/AlarmList.h"
-#include "app/eventlog/FacadeRegisteredSerialStore.h"
-#include "comms/CommManager.h"
-#include "comms/LiveTimers.h"
-#include "db/facade/EventLogFixture.h"
-#include "devices/framework/SimulatorLine.h"
-#include "mib/readers/MibSpecFileReader.h"
 #include "models/DeviceDriving.h"
-#include "polling/OvdPollingMachine.h"
 #include "simulator/RyndoAlarms.h"
-#include "simulator/RyndoDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -24,60 +16,25 @@ namespace {
 
 using enum TMonitorType;
 
-class RyndoAlarmsEndToEnd : public RyndoWorldOn<EventLogTest> {
+class RyndoAlarmsEndToEnd : public RyndoEndToEnd {
 protected:
     void SetUp() override
     {
-        RyndoWorldOn::SetUp();
+        RyndoEndToEnd::SetUp();
         FreeGlobalAlarmList();
         UseAlarmList();
-        FPreviousStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
-        Fixtures.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        CreateCommManager(CommTimers.Factory());
-        TRyndoPontal::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
     }
     void TearDown() override
     {
         for (int i = 0; i < GetRpsList().GetCount(); ++i)
             GetRpsList().GetRps(i)->DisableComms();
         ResetRpsList();
-        ResetCommManager();
-        Devices.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetRegisteredSerialStore(FPreviousStore);
         FreeGlobalAlarmList();
-        RyndoWorldOn::TearDown();
+        RyndoEndToEnd::TearDown();
     }
 
-    TMiniRps& Start(TMonitorType model, int version, const QByteArray& serial)
-    {
-        const TMibSpec& spec = Fixtures.LoadInterface(model, version, false);
-        Devices.push_back(std::make_unique<TDeviceSimulator>(spec));
-        Device = Devices.back().get();
-        Spec = &spec;
-        FillRyndoDevice(*Device, spec, SlaveDeviceTypeOf(model), version, serial);
-        TMiniRps& rps = New(model);
-        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'device')").arg(rps.RpsId)});
-        EXPECT_TRUE(ConnectOverTcp(*Device, *rps.CommsSettings));
-        return rps;
-    }
-    static TOvdPollingMachine& Machine(TMiniRps& rps)
-    {
-        return *static_cast<TOvdMiniCoordinator&>(*static_cast<TMiniPollingManager&>(*rps.PollingManager).Coordinator)
-                    .Coordinator.Machine;
-    }
-    bool WaitForIdle(TMiniRps& rps, const std::function<bool()>& condition)
-    {
-        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); });
-    }
-    std::string Trail(TMiniRps& rps) const
-    {
-        return (QStringList{Machine(rps).StateName(), Machine(rps).LastErrorText, rps.StatusText} + Device->Log)
-            .join(" | ")
-            .toStdString();
-    }
     // A data poll, done once the device was asked for that column.
-    bool PollData(TMiniRps& rps, const QString& column)
+    bool PollColumn(TMiniRps& rps, const QString& column)
     {
         Device->Log.clear();
         rps.PollDataNow();
@@ -115,15 +72,6 @@ protected:
         return false;
     }
 
-    TMibSpecCatalogue Fixtures{FixturesPath("interfaces/")};
-    TLiveTimers CommTimers;
-    TTestTimers Timers;
-    std::vector<std::unique_ptr<TDeviceSimulator>> Devices;
-    TDeviceSimulator* Device = nullptr;
-    const TMibSpec* Spec = nullptr;
-
-private:
-    IRegisteredSerialStore* FPreviousStore = nullptr;
 };
 
 TEST_F(RyndoAlarmsEndToEnd, AnAlarmStateAtTheDeviceIsRaisedHeldRegradedAndCleared)
@@ -162,7 +110,7 @@ TEST_F(RyndoAlarmsEndToEnd, AnAlarmStateAtTheDeviceIsRaisedHeldRegradedAndCleare
         ASSERT_EQ(own.FindSystemAlarm(c.AlarmId), nullptr);
 
         SetRyndoCell(*Device, *Spec, state, c.Index, QByteArray(1, static_cast<char>(c.Active)));
-        ASSERT_TRUE(PollData(rps, state)) << Trail(rps);
+        ASSERT_TRUE(PollColumn(rps, state)) << Trail(rps);
         TSystemAlarm* raised = own.FindSystemAlarm(c.AlarmId);
         ASSERT_NE(raised, nullptr) << Trail(rps);
         EXPECT_TRUE(raised->IsActive());
@@ -171,7 +119,7 @@ TEST_F(RyndoAlarmsEndToEnd, AnAlarmStateAtTheDeviceIsRaisedHeldRegradedAndCleare
         EXPECT_TRUE(GloballyListed(raised));
 
         SetRyndoCell(*Device, *Spec, state, c.Index, QByteArray(1, static_cast<char>(c.Held)));
-        ASSERT_TRUE(PollData(rps, state)) << Trail(rps);
+        ASSERT_TRUE(PollColumn(rps, state)) << Trail(rps);
         EXPECT_EQ(own.FindSystemAlarm(c.AlarmId), raised);
         EXPECT_TRUE(raised->IsActive());
 
@@ -179,7 +127,7 @@ TEST_F(RyndoAlarmsEndToEnd, AnAlarmStateAtTheDeviceIsRaisedHeldRegradedAndCleare
         SetRyndoCell(*Device, *Spec, state, c.Index, QByteArray(1, static_cast<char>(c.Active)));
         SetRyndoCell(*Device, *Spec, QString::fromLatin1(c.Severity), c.Index, QByteArray(1, static_cast<char>(c.SecondGrade)));
         ChangeConfiguration();
-        ASSERT_TRUE(PollData(rps, state)) << Trail(rps);
+        ASSERT_TRUE(PollColumn(rps, state)) << Trail(rps);
         ASSERT_TRUE(WaitForIdle(rps, [&] {
             const TSystemAlarm* now = own.FindSystemAlarm(c.AlarmId);
             return now && now->Severity() == c.SecondSeverity;
@@ -187,7 +135,7 @@ TEST_F(RyndoAlarmsEndToEnd, AnAlarmStateAtTheDeviceIsRaisedHeldRegradedAndCleare
         EXPECT_TRUE(own.FindSystemAlarm(c.AlarmId)->IsActive());
 
         SetRyndoCell(*Device, *Spec, state, c.Index, QByteArray(1, 0));
-        ASSERT_TRUE(PollData(rps, state)) << Trail(rps);
+        ASSERT_TRUE(PollColumn(rps, state)) << Trail(rps);
         const TSystemAlarm* left = own.FindSystemAlarm(c.AlarmId);
         EXPECT_TRUE(!left || !left->IsActive());
 
