@@ -375,13 +375,12 @@ TEST_F(RyndoClockTest, TheClockObjectsFollowTheSettingAtEachRealTime1Read)
     EXPECT_EQ(hesta.DeviceTimeObject->GetSpec()->ComponentName, "r-Supervisory-Module-Time");
     EXPECT_EQ(PollListName(hesta.Rps, hesta.DeviceTimeObject), "R2");
     EXPECT_NE(dynamic_cast<TDateTimeMibObject*>(hesta.SetTimeObject.get()), nullptr);
-    TMibObject* bound = hesta.DeviceTimeObject;
 
     GetAppConfig().SetEnableRpsClockUpdates(false);
     hesta.RealTime1Changed();
     EXPECT_FALSE(hesta.Bound);
     EXPECT_EQ(hesta.SetTimeObject, nullptr);
-    EXPECT_EQ(PollListName(hesta.Rps, bound), "-");
+    EXPECT_EQ(PollListNameOf(hesta.Rps, QStringLiteral("r-Supervisory-Module-Time")), "-");
 
     // A Kemba reads and writes the controller's clock when its interface has no other.
     GetAppConfig().SetEnableRpsClockUpdates(true);

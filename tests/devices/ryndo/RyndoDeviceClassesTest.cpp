@@ -305,9 +305,9 @@ TEST_F(RyndoDeviceClasses, InitialiseMakesTheElementsInTheModelsOrderAndDestroyE
 
 TEST_F(RyndoDeviceClasses, TheCommsEventsReachTheModelsOwnCommsLostAlarm)
 {
-    TFakeAlarms alarms;
     for (TMonitorType model : RyndoMonitorTypes()) {
-        alarms.Log.clear();
+        // Each model's alarm goes to a list of its own: a list takes over only the first of an id.
+        TFakeAlarms alarms;
         TMiniRps& rps = New(model);
         auto* alarmElement = dynamic_cast<TMiniAlarmElement*>(rps.GetElement(3));
         ASSERT_NE(alarmElement, nullptr) << MonitorTypeName(model).toStdString();

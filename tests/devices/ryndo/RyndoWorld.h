@@ -104,6 +104,18 @@ inline QString PollListName(TRps& rps, const TMibObject* obj)
     return QStringLiteral("-");
 }
 
+// The poll list that holds an object of that component (one that may be gone): as PollListName.
+inline QString PollListNameOf(TRps& rps, const QString& componentName)
+{
+    const std::pair<int, const char*> lists[] = {{kPollConfig2, "C2"}, {kPollRealTime1, "R1"}, {kPollRealTime2, "R2"}};
+    for (const auto& [kind, name] : lists) {
+        int index = 0;
+        if (rps.PollingManager->PollList(static_cast<std::uint8_t>(kind))->FindComponent(componentName, index))
+            return QLatin1String(name);
+    }
+    return QStringLiteral("-");
+}
+
 // Devices whose polling coordinator only records: they are bound by hand.
 class RyndoUnitTest : public RyndoWorldOn<> {
 protected:
