@@ -6,6 +6,7 @@
 
 #include "RyndoEndToEndWorld.h"
 
+#include "devices/mini/MiniChannel.h"
 #include "devices/ryndo/common/RyndoPontal.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
@@ -62,6 +63,54 @@ TEST_F(RyndoEndToEnd, AKembaOffersItsChannelsAndPollsAnInputsValueOnlyWhileItIsF
     EXPECT_EQ(Device->Log.count(valueRead), 1) << Trail(rps);
 }
 
+// A Gelvo and a Dumar offer the channels their interface counts, labelled and valued as the simulator
+// serves them.
+TEST_F(RyndoEndToEnd, TheGelvoFamilyOffersTheChannelsItsInterfaceCountsWithTheSimulatorsLabelsAndValues)
+{
+    const auto label = [](const char* kind, int n) { return QString::fromLatin1(kind) + ' ' + QString::number(n); };
+    struct TCase {
+        TMonitorType Model;
+        const char* Serial;
+        QStringList Labels;
+    };
+    const TCase cases[] = {
+        {Gelvo, "GV-0108",
+         {label("Input", 1), label("Input", 2), label("Input", 1) + " High", label("Input", 2) + " High",
+          label("Input", 1) + " Low", label("Input", 2) + " Low", label("Digital", 1), label("Digital", 2),
+          label("Digital", 3), label("Output", 1), label("Relay", 1), label("Relay", 2), label("Internal", 1),
+          label("Internal", 2), label("Internal", 3), label("Internal", 4)}},
+        {Dumar, "DM-0108",
+         {label("Input", 1), label("Input", 1) + " High", label("Input", 1) + " Low", label("Digital", 1),
+          label("Internal", 1), "Auxiliary Temperature", "Auxiliary Temperature High", "Auxiliary Temperature Low"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Serial);
+        TMiniRps& rps = Start(c.Model, 20, c.Serial);
+        FillRyndoGelvoChannels(*Device, *Spec);
+        SetRyndoAuxTemperature(*Device, *Spec, {});
+        rps.EnableComms();
+        ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
+        ASSERT_TRUE(PollData(rps, "raie-Value")) << Trail(rps);
+
+        auto& pontal = dynamic_cast<TRyndoPontal&>(rps);
+        QStringList labels;
+        for (int i = 0; i < pontal.GetChannelCount(); ++i) {
+            labels << pontal.GetChannel(i)->GetAlphaLabelObject()->GetStringValue();
+            EXPECT_EQ(pontal.GetChannel(i)->GetGroupObject()->GetIntegerValue(), 1) << i;
+        }
+        EXPECT_EQ(labels, c.Labels);
+        EXPECT_EQ(dynamic_cast<IAnalogInputChannel&>(*pontal.GetChannel(0)).GetValueObject()->GetIntegerValue(), 101);
+        EXPECT_TRUE(dynamic_cast<TMiniChannel&>(*pontal.GetChannel(0)).IsFitted());
+        // An output in state 170 (off) takes commands.
+        if (c.Model == Gelvo) {
+            auto& output = dynamic_cast<IDigitalOutputChannel&>(*pontal.GetChannel(9));
+            EXPECT_EQ(output.GetValueObject()->GetIntegerValue(), 170);
+            EXPECT_TRUE(output.CanControl());
+        }
+        rps.DisableComms();
+    }
+}
+
 TEST_F(RyndoEndToEnd, ADumarOffersItsAuxiliaryTemperatureAndItsAlarmStatesAsTheSimulatorHasThem)
 {
     TMiniRps& rps = Start(Dumar, 20, "DM-0108");
@@ -71,10 +120,12 @@ TEST_F(RyndoEndToEnd, ADumarOffersItsAuxiliaryTemperatureAndItsAlarmStatesAsTheS
     ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
 
     auto& dumar = dynamic_cast<TRyndoPontal&>(rps);
-    ASSERT_EQ(dumar.GetChannelCount(), 3);
-    auto& temperature = dynamic_cast<IAnalogInputChannel&>(*dumar.GetChannel(0));
-    auto& high = dynamic_cast<IAnalogStateAlarmChannel&>(*dumar.GetChannel(1));
-    auto& low = dynamic_cast<IAnalogStateAlarmChannel&>(*dumar.GetChannel(2));
+    // After the Gelvo channels.
+    ASSERT_EQ(dumar.GetChannelCount(), 8);
+    const int first = dumar.GetChannelCount() - 3;
+    auto& temperature = dynamic_cast<IAnalogInputChannel&>(*dumar.GetChannel(first));
+    auto& high = dynamic_cast<IAnalogStateAlarmChannel&>(*dumar.GetChannel(first + 1));
+    auto& low = dynamic_cast<IAnalogStateAlarmChannel&>(*dumar.GetChannel(first + 2));
     ASSERT_TRUE(PollData(rps, "rana-Auxiliary-Temperature")) << Trail(rps);
     ASSERT_TRUE(PollData(rps, "rana-Auxiliary-Temperature")) << Trail(rps);
 
@@ -83,9 +134,9 @@ TEST_F(RyndoEndToEnd, ADumarOffersItsAuxiliaryTemperatureAndItsAlarmStatesAsTheS
         int type, number;
         const char* label;
     };
-    for (const Expected& e : {Expected{dumar.GetChannel(0), 1, 500, "Auxiliary Temperature"},
-                              Expected{dumar.GetChannel(1), 4, 501, "Auxiliary Temperature High"},
-                              Expected{dumar.GetChannel(2), 4, 500, "Auxiliary Temperature Low"}}) {
+    for (const Expected& e : {Expected{dumar.GetChannel(first), 1, 500, "Auxiliary Temperature"},
+                              Expected{dumar.GetChannel(first + 1), 4, 501, "Auxiliary Temperature High"},
+                              Expected{dumar.GetChannel(first + 2), 4, 500, "Auxiliary Temperature Low"}}) {
         SCOPED_TRACE(e.label);
         EXPECT_EQ(e.channel->GetChannelType(), e.type);
         EXPECT_EQ(e.channel->GetChannelNumber(), e.number);
