@@ -7,18 +7,40 @@
 #include "RyndoEndToEndWorld.h"
 
 #include "devices/mini/MiniChannel.h"
+#include "devices/mini/MiniPontalPendingChangeElement.h"
 #include "devices/ryndo/common/RyndoPontal.h"
+#include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
+#include "mib/PendingChangeOwners.h"
 #include "mib/MibSpec.h"
 #include "simulator/RyndoChannels.h"
+#include "polling/RpsPendingChangeList.h"
 #include "simulator/RyndoDevices.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
 namespace {
 
 using enum TMonitorType;
+
+// A Pontal that keeps its members' channel changes and records what its members tell it.
+class TChannelChangesPontal : public IPontal, public IEditableObjectOwner {
+public:
+    IEditableObjectOwner* GetEditableOwner() override { return this; }
+    void MemberRegistered(IPontalChannelSource&) override {}
+    void MemberDestroyed(IPontalChannelSource&) override {}
+    void ReleaseMemberChannels(IPontalChannelSource&) override { Log << "release"; }
+    void SyncMemberChannels(IPontalChannelSource&) override {}
+    void LogMemberChannelValues(IPontalChannelSource&) override { Log << "values"; }
+    void NotifyValuesChanged() override {}
+    TRpsPendingChangeList* GetPendingChangeList() override { return &List; }
+    bool IsSendingPendingChanges() const override { return false; }
+
+    TRpsPendingChangeList List;
+    QStringList Log;
+};
 
 TEST_F(RyndoEndToEnd, AKembaOffersItsChannelsAndPollsAnInputsValueOnlyWhileItIsFitted)
 {
@@ -161,6 +183,105 @@ TEST_F(RyndoEndToEnd, ADumarOffersItsAuxiliaryTemperatureAndItsAlarmStatesAsTheS
     EXPECT_FALSE(high.IsActive());
     EXPECT_TRUE(low.IsActive());
     EXPECT_EQ(temperature.GetValueObject()->GetIntegerValue(), 3);
+}
+
+// A Gelvo held by a Pontal: a label edited on the Pontal waits in the Pontal's list; handed back
+// with an output change, the label is written inside the database lock and read back, and only
+// then is the output driven, until the device shows it. Another interface version makes the device
+// release its channels to the Pontal and build them again.
+TEST_F(RyndoEndToEnd, AGelvoWritesItsPontalsLabelInsideTheLockThenItsOutputAndRebuildsItsChannelsForANewInterface)
+{
+    // Served from the later file, whose items keep the earlier one's data ids.
+    TMiniRps& rps = Start(Gelvo, 20, "GV-0109", 29);
+    FillRyndoGelvoChannels(*Device, *Spec);
+    const auto column = [this](const char* name) { return Spec->FindMibTableColumn(QString::fromLatin1(name))->DataId; };
+    const int labelId = column("ceai-Alpha-Label");
+    const int stateId = column("redo-State");
+    const int controlId = column("redo-Remote-Control-State");
+    rps.EnableComms();
+    ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
+    ASSERT_TRUE(PollData(rps, "raie-Value")) << Trail(rps);
+    auto& gelvo = dynamic_cast<TRyndoPontal&>(rps);
+    TChannelChangesPontal pontal;
+    gelvo.AttachToPontal(&pontal);
+
+    auto& label = dynamic_cast<TEditableMibObject&>(*gelvo.GetChannel(0)->GetAlphaLabelObject());
+    auto& output = dynamic_cast<TEditableMibObject&>(*dynamic_cast<IDigitalOutputChannel&>(*gelvo.GetChannel(9)).GetValueObject());
+    label.BeginEdit();
+    label.SetNewValueAsString(QStringLiteral("Generator"));
+    output.BeginEdit();
+    // Active.
+    output.SetNewIntegerValue(171);
+    ASSERT_EQ(pontal.List.GetCount(), 2);
+    EXPECT_EQ(gelvo.GetPendingChangeList()->GetCount(), 0);
+
+    // The device counts its configuration writes, and drives its output as asked and shows it in
+    // the output's state.
+    Device->OnUpdated = [this] {
+        Device->SetData(RyndoDataId(*Spec, QStringLiteral("ccc-Config-Write-Counter")), QByteArray::fromHex("0008"));
+    };
+    bool labelInsideLock = false;
+    bool outputAfterUpdate = false;
+    Device->OnWritten = [&](int dataId) {
+        if (dataId == labelId)
+            labelInsideLock = Device->Database() == TDeviceSimulator::dbOpen;
+        if (dataId == controlId) {
+            outputAfterUpdate = Device->Log.contains(QStringLiteral("Update"));
+            Device->SetCell(stateId, 1, Device->Cell(controlId, 1));
+        }
+    };
+    Device->Log.clear();
+    TMibObjectList changes;
+    for (int i = 0; i < pontal.List.GetCount(); ++i)
+        changes.Add(&pontal.List.GetItem(i));
+    gelvo.AddPendingChanges(changes);
+    ASSERT_TRUE(RunUntil([&] { return !gelvo.PontalPendingChange()->IsWriting(); }, [&] {
+        CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay());
+        Timers.Fire(1000);
+    })) << Trail(rps);
+
+    EXPECT_TRUE(labelInsideLock) << Trail(rps);
+    EXPECT_TRUE(outputAfterUpdate) << Trail(rps);
+    const QStringList steps = Device->Log.filter(QRegularExpression(
+        QStringLiteral("^(Open|Write %1|Update|Close|Write %2)$").arg(labelId).arg(controlId)));
+    EXPECT_EQ(steps, (QStringList{"Open", QStringLiteral("Write %1").arg(labelId), "Update", "Close",
+                                  QStringLiteral("Write %1").arg(controlId)}))
+        << Trail(rps);
+    EXPECT_EQ(Device->Cell(labelId, 1), RyndoText("Generator"));
+    EXPECT_EQ(Device->Cell(stateId, 1), QByteArray(1, static_cast<char>(171)));
+    EXPECT_EQ(label.GetState(), TEditableItemState::pcsNormal);
+    EXPECT_EQ(label.GetStringValue(), QStringLiteral("Generator"));
+    EXPECT_EQ(output.GetState(), TEditableItemState::pcsNormal);
+    EXPECT_EQ(output.GetIntegerValue(), 171);
+    EXPECT_EQ(pontal.List.GetCount(), 0);
+    EXPECT_TRUE(pontal.Log.contains(QStringLiteral("values")));
+    // Read back when the configuration is polled again.
+    const QString labelRead = QStringLiteral("Read %1").arg(labelId);
+    const auto reconfigure = [&](const char* counter) {
+        Device->Log.clear();
+        Device->SetData(RyndoDataId(*Spec, QStringLiteral("ccc-Config-Write-Counter")), QByteArray::fromHex(counter));
+        for (int i = 0; i < 3 && !Device->Log.contains(labelRead); ++i)
+            ASSERT_TRUE(PollData(rps, "raie-Value")) << Trail(rps);
+    };
+    reconfigure("0009");
+    EXPECT_TRUE(Device->Log.contains(labelRead)) << Trail(rps);
+    EXPECT_EQ(label.GetStringValue(), QStringLiteral("Generator"));
+
+    // Version 29: the channels go to the Pontal's release and come back from the new interface,
+    // with the label the device now holds.
+    pontal.Log.clear();
+    Device->SetData(kRyndoVersionId, QByteArray::fromHex("001D"));
+    for (int i = 0; i < 6 && rps.Identity->Version != 29; ++i)
+        ASSERT_TRUE(PollData(rps, "raie-Value")) << Trail(rps);
+    ASSERT_EQ(rps.Identity->Version, 29) << Trail(rps);
+    EXPECT_EQ(pontal.Log.count(QStringLiteral("release")), 1) << pontal.Log.join(", ").toStdString();
+    ASSERT_EQ(gelvo.GetChannelCount(), 16);
+    reconfigure("000A");
+    EXPECT_TRUE(Device->Log.contains(labelRead)) << Trail(rps);
+    EXPECT_EQ(gelvo.GetChannel(0)->GetAlphaLabelObject()->GetStringValue(), QStringLiteral("Generator"));
+    EXPECT_EQ(dynamic_cast<TEditableMibObject&>(*gelvo.GetChannel(0)->GetAlphaLabelObject()).GetRps(),
+              static_cast<IEditableObjectOwner*>(&pontal));
+    gelvo.DetachFromPontal();
 }
 
 }  // namespace
