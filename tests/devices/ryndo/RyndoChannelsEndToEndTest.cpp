@@ -6,6 +6,7 @@
 
 #include "RyndoEndToEndWorld.h"
 
+#include "comms/transactions/HestaTransaction.h"
 #include "devices/mini/MiniChannel.h"
 #include "devices/mini/MiniPontalPendingChangeElement.h"
 #include "devices/ryndo/common/RyndoPontal.h"
@@ -185,25 +186,93 @@ TEST_F(RyndoEndToEnd, ADumarOffersItsAuxiliaryTemperatureAndItsAlarmStatesAsTheS
     EXPECT_EQ(temperature.GetValueObject()->GetIntegerValue(), 3);
 }
 
+// A device held by a recording Pontal, whose channel changes the test makes on the Pontal.
+class RyndoChannelWriteBack : public RyndoEndToEnd {
+protected:
+    void SetUp() override
+    {
+        RyndoEndToEnd::SetUp();
+        // The Kemba's database polls on the timers the test fires.
+        GetCommManager().RegisterTransaction<THestaTransaction>(TMonitorType::Kemba, [this](TProtocol& app, TConnection& link) {
+            return std::make_unique<THestaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
+        });
+    }
+    void TearDown() override
+    {
+        if (Member)
+            Member->DetachFromPontal();
+        RyndoEndToEnd::TearDown();
+    }
+    // Registered, polled once, then taken by the Pontal.
+    TRyndoPontal& Held(TMiniRps& rps, const char* realTimeItem)
+    {
+        rps.EnableComms();
+        EXPECT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
+        EXPECT_TRUE(PollData(rps, realTimeItem)) << Trail(rps);
+        Member = &dynamic_cast<TRyndoPontal&>(rps);
+        Member->AttachToPontal(&Pontal);
+        return *Member;
+    }
+    // The device notes whether the label was written inside the lock and the output after the
+    // update, and drives the output as asked, showing in its state what show makes of the request.
+    void Watch(int labelId, int controlId, int stateId, const std::function<QByteArray(const QByteArray&)>& show)
+    {
+        Device->OnWritten = [=, this](int dataId) {
+            if (dataId == labelId)
+                LabelInsideLock = Device->Database() == TDeviceSimulator::dbOpen;
+            if (dataId == controlId) {
+                OutputAfterUpdate = Device->Log.contains(QStringLiteral("Update"));
+                Device->SetCell(stateId, 1, show(Device->Cell(controlId, 1)));
+            }
+        };
+    }
+    // Hands the Pontal's list back to the member, as the Pontal's download does, and waits until
+    // the member has written it and is idle: database polls and output reads are due at once.
+    bool HandBack()
+    {
+        Device->Log.clear();
+        TMibObjectList changes;
+        for (int i = 0; i < Pontal.List.GetCount(); ++i)
+            changes.Add(&Pontal.List.GetItem(i));
+        Member->AddPendingChanges(changes);
+        return RunUntil(
+            [&] {
+                return !Member->PontalPendingChange()->IsWriting()
+                       && QLatin1String(Machine(*Member).StateName()) == QLatin1String("TPSIdle");
+            },
+            [&] {
+            CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay());
+            Timers.Fire(1000);
+        });
+    }
+    // What the device was asked of the lock, the label and the output, in order.
+    QStringList Steps(int labelId, int controlId) const
+    {
+        return Device->Log.filter(
+            QRegularExpression(QStringLiteral("^(Open|Write %1|Update|Close|Write %2)$").arg(labelId).arg(controlId)));
+    }
+    int Column(const char* name) const { return Spec->FindMibTableColumn(QString::fromLatin1(name))->DataId; }
+
+    TChannelChangesPontal Pontal;
+    TRyndoPontal* Member = nullptr;
+    bool LabelInsideLock = false;
+    bool OutputAfterUpdate = false;
+};
+
 // A Gelvo held by a Pontal: a label edited on the Pontal waits in the Pontal's list; handed back
 // with an output change, the label is written inside the database lock and read back, and only
 // then is the output driven, until the device shows it. Another interface version makes the device
 // release its channels to the Pontal and build them again.
-TEST_F(RyndoEndToEnd, AGelvoWritesItsPontalsLabelInsideTheLockThenItsOutputAndRebuildsItsChannelsForANewInterface)
+TEST_F(RyndoChannelWriteBack, AGelvoWritesItsPontalsLabelInsideTheLockThenItsOutputAndRebuildsItsChannelsForANewInterface)
 {
     // Served from the later file, whose items keep the earlier one's data ids.
     TMiniRps& rps = Start(Gelvo, 20, "GV-0109", 29);
     FillRyndoGelvoChannels(*Device, *Spec);
-    const auto column = [this](const char* name) { return Spec->FindMibTableColumn(QString::fromLatin1(name))->DataId; };
-    const int labelId = column("ceai-Alpha-Label");
-    const int stateId = column("redo-State");
-    const int controlId = column("redo-Remote-Control-State");
-    rps.EnableComms();
-    ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
-    ASSERT_TRUE(PollData(rps, "raie-Value")) << Trail(rps);
-    auto& gelvo = dynamic_cast<TRyndoPontal&>(rps);
-    TChannelChangesPontal pontal;
-    gelvo.AttachToPontal(&pontal);
+    const int labelId = Column("ceai-Alpha-Label");
+    const int stateId = Column("redo-State");
+    const int controlId = Column("redo-Remote-Control-State");
+    TRyndoPontal& gelvo = Held(rps, "raie-Value");
+    ASSERT_FALSE(HasFailure());
 
     auto& label = dynamic_cast<TEditableMibObject&>(*gelvo.GetChannel(0)->GetAlphaLabelObject());
     auto& output = dynamic_cast<TEditableMibObject&>(*dynamic_cast<IDigitalOutputChannel&>(*gelvo.GetChannel(9)).GetValueObject());
@@ -212,40 +281,15 @@ TEST_F(RyndoEndToEnd, AGelvoWritesItsPontalsLabelInsideTheLockThenItsOutputAndRe
     output.BeginEdit();
     // Active.
     output.SetNewIntegerValue(171);
-    ASSERT_EQ(pontal.List.GetCount(), 2);
+    ASSERT_EQ(Pontal.List.GetCount(), 2);
     EXPECT_EQ(gelvo.GetPendingChangeList()->GetCount(), 0);
 
-    // The device counts its configuration writes, and drives its output as asked and shows it in
-    // the output's state.
-    Device->OnUpdated = [this] {
-        Device->SetData(RyndoDataId(*Spec, QStringLiteral("ccc-Config-Write-Counter")), QByteArray::fromHex("0008"));
-    };
-    bool labelInsideLock = false;
-    bool outputAfterUpdate = false;
-    Device->OnWritten = [&](int dataId) {
-        if (dataId == labelId)
-            labelInsideLock = Device->Database() == TDeviceSimulator::dbOpen;
-        if (dataId == controlId) {
-            outputAfterUpdate = Device->Log.contains(QStringLiteral("Update"));
-            Device->SetCell(stateId, 1, Device->Cell(controlId, 1));
-        }
-    };
-    Device->Log.clear();
-    TMibObjectList changes;
-    for (int i = 0; i < pontal.List.GetCount(); ++i)
-        changes.Add(&pontal.List.GetItem(i));
-    gelvo.AddPendingChanges(changes);
-    ASSERT_TRUE(RunUntil([&] { return !gelvo.PontalPendingChange()->IsWriting(); }, [&] {
-        CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay());
-        Timers.Fire(1000);
-    })) << Trail(rps);
-
-    EXPECT_TRUE(labelInsideLock) << Trail(rps);
-    EXPECT_TRUE(outputAfterUpdate) << Trail(rps);
-    const QStringList steps = Device->Log.filter(QRegularExpression(
-        QStringLiteral("^(Open|Write %1|Update|Close|Write %2)$").arg(labelId).arg(controlId)));
-    EXPECT_EQ(steps, (QStringList{"Open", QStringLiteral("Write %1").arg(labelId), "Update", "Close",
-                                  QStringLiteral("Write %1").arg(controlId)}))
+    Watch(labelId, controlId, stateId, [](const QByteArray& request) { return request; });
+    ASSERT_TRUE(HandBack()) << Trail(rps);
+    EXPECT_TRUE(LabelInsideLock) << Trail(rps);
+    EXPECT_TRUE(OutputAfterUpdate) << Trail(rps);
+    EXPECT_EQ(Steps(labelId, controlId), (QStringList{"Open", QStringLiteral("Write %1").arg(labelId), "Update", "Close",
+                                                      QStringLiteral("Write %1").arg(controlId)}))
         << Trail(rps);
     EXPECT_EQ(Device->Cell(labelId, 1), RyndoText("Generator"));
     EXPECT_EQ(Device->Cell(stateId, 1), QByteArray(1, static_cast<char>(171)));
@@ -253,8 +297,8 @@ TEST_F(RyndoEndToEnd, AGelvoWritesItsPontalsLabelInsideTheLockThenItsOutputAndRe
     EXPECT_EQ(label.GetStringValue(), QStringLiteral("Generator"));
     EXPECT_EQ(output.GetState(), TEditableItemState::pcsNormal);
     EXPECT_EQ(output.GetIntegerValue(), 171);
-    EXPECT_EQ(pontal.List.GetCount(), 0);
-    EXPECT_TRUE(pontal.Log.contains(QStringLiteral("values")));
+    EXPECT_EQ(Pontal.List.GetCount(), 0);
+    EXPECT_TRUE(Pontal.Log.contains(QStringLiteral("values")));
     // Read back when the configuration is polled again.
     const QString labelRead = QStringLiteral("Read %1").arg(labelId);
     const auto reconfigure = [&](const char* counter) {
@@ -269,19 +313,59 @@ TEST_F(RyndoEndToEnd, AGelvoWritesItsPontalsLabelInsideTheLockThenItsOutputAndRe
 
     // Version 29: the channels go to the Pontal's release and come back from the new interface,
     // with the label the device now holds.
-    pontal.Log.clear();
+    Pontal.Log.clear();
     Device->SetData(kRyndoVersionId, QByteArray::fromHex("001D"));
     for (int i = 0; i < 6 && rps.Identity->Version != 29; ++i)
         ASSERT_TRUE(PollData(rps, "raie-Value")) << Trail(rps);
     ASSERT_EQ(rps.Identity->Version, 29) << Trail(rps);
-    EXPECT_EQ(pontal.Log.count(QStringLiteral("release")), 1) << pontal.Log.join(", ").toStdString();
+    EXPECT_EQ(Pontal.Log.count(QStringLiteral("release")), 1) << Pontal.Log.join(", ").toStdString();
     ASSERT_EQ(gelvo.GetChannelCount(), 16);
     reconfigure("000A");
     EXPECT_TRUE(Device->Log.contains(labelRead)) << Trail(rps);
     EXPECT_EQ(gelvo.GetChannel(0)->GetAlphaLabelObject()->GetStringValue(), QStringLiteral("Generator"));
     EXPECT_EQ(dynamic_cast<TEditableMibObject&>(*gelvo.GetChannel(0)->GetAlphaLabelObject()).GetRps(),
-              static_cast<IEditableObjectOwner*>(&pontal));
-    gelvo.DetachFromPontal();
+              static_cast<IEditableObjectOwner*>(&Pontal));
+}
+
+// A Kemba, whose database status reads as its own transaction expects, writes its Pontal's label
+// inside the lock, then switches its multi-state output on: the device confirms it in the output's
+// mode.
+TEST_F(RyndoChannelWriteBack, AKembaWritesItsPontalsLabelInsideItsLockThenSwitchesItsOutput)
+{
+    TMiniRps& rps = Start(Kemba, 56, "KB-0109");
+    const int labelId = Column("cAIConfig-AI-Name");
+    const int stateId = Column("r-DO-State");
+    const int controlId = Column("r-DO-Control-State");
+    Device->SetCell(labelId, 1, RyndoText("Fuel"));
+    Device->SetCell(Column("cAIConfig-AI-Status"), 1, QByteArray(1, '\x01'));
+    Device->SetCell(Column("cDOConfig-DO-Status"), 1, QByteArray(1, '\x01'));
+    TRyndoPontal& kemba = Held(rps, "r-AI-High-State");
+    ASSERT_FALSE(HasFailure());
+
+    auto& label = dynamic_cast<TEditableMibObject&>(*kemba.GetChannel(0)->GetAlphaLabelObject());
+    auto& output = dynamic_cast<TEditableMibObject&>(*dynamic_cast<IDigitalOutputChannel&>(*kemba.GetChannel(8)).GetValueObject());
+    // Off (output 0, mode 0) until switched on by hand: output 2, confirmed as mode 1.
+    EXPECT_EQ(output.GetIntegerValue(), 5);
+    label.BeginEdit();
+    label.SetNewValueAsString(QStringLiteral("Diesel"));
+    output.BeginEdit();
+    output.SetNewIntegerValue(6);
+    ASSERT_EQ(Pontal.List.GetCount(), 2);
+
+    Watch(labelId, controlId, stateId, [](const QByteArray& request) { return QByteArray(1, request == QByteArray(1, 2) ? 1 : 0); });
+    ASSERT_TRUE(HandBack()) << Trail(rps);
+    EXPECT_TRUE(LabelInsideLock) << Trail(rps);
+    EXPECT_TRUE(OutputAfterUpdate) << Trail(rps);
+    // The update unlocks the database of its own.
+    EXPECT_EQ(Steps(labelId, controlId),
+              (QStringList{"Open", QStringLiteral("Write %1").arg(labelId), "Update", QStringLiteral("Write %1").arg(controlId)}))
+        << Trail(rps);
+    EXPECT_EQ(Device->Database(), TDeviceSimulator::dbClosed);
+    EXPECT_EQ(Device->Cell(labelId, 1), RyndoText("Diesel"));
+    EXPECT_EQ(label.GetState(), TEditableItemState::pcsNormal);
+    EXPECT_EQ(output.GetState(), TEditableItemState::pcsNormal);
+    EXPECT_EQ(output.GetIntegerValue(), 6);
+    EXPECT_EQ(Pontal.List.GetCount(), 0);
 }
 
 }  // namespace
