@@ -1,8 +1,10 @@
 // A Kemba's channels polled against the device simulator over loopback TCP: the Pontal sees the
 // simulator's labels and values, and an analogue input's value is polled only while the input
 // is fitted, as the configuration poll finds it.
-// A Dumar offers its auxiliary temperature and that temperature's two alarm states as the simulator
-// serves them.
+// A Gelvo and a Dumar offer the channels their interfaces count, the Dumar its auxiliary
+// temperature and that temperature's two alarm states too, as the simulator serves them.
+// Channel changes made on a Pontal come back to its Gelvo or Kemba member and are written: labels
+// inside the device's database lock, then outputs as pairs the device confirms.
 
 #include "RyndoEndToEndWorld.h"
 
