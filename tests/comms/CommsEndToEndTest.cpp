@@ -7,6 +7,7 @@
 
 #include "comms/CommServer.h"
 #include "comms/transactions/FyrnaTransaction.h"
+#include "comms/transactions/HestaTransaction.h"
 #include "comms/transactions/StateTransaction.h"
 #include "mib/MibObject.h"
 
@@ -102,6 +103,40 @@ TEST_F(CommsEndToEnd, OverTcpAReadFillsTheObjectsAndALockedWriteReachesTheDevice
     EXPECT_EQ(Device->Log, (QStringList{"Write 16385", "Open", "Read 16384", "Read 16395", "Write 16395", "Read 16386",
                                         "Write 16385", "Update", "Read 16384", "Write 16385", "Close"}))
         << Device->Log.join(" | ").toStdString();
+}
+
+// A device coding its status as the Hesta and Kemba do, written through their transaction: unlocked
+// 411 before the lock, 412 once locked, 413 while the update runs, then 411 again; a database held
+// elsewhere reads 410 and is never locked.
+TEST_F(CommsEndToEnd, AHestaCodedDeviceIsLockedWrittenAndUpdatedByTheHestaTransaction)
+{
+    Settings.Model = TMonitorType::Kemba;
+    Manager->RegisterTransaction<THestaTransaction>(TMonitorType::Kemba, [this](TProtocol& app, TConnection& link) {
+        return std::make_unique<THestaTransaction>(app, link, GetMibSpecCatalogue(), Timers.Factory());
+    });
+    Device->SetStatusCoding(TDeviceSimulator::TStatusCoding::Hesta);
+    UseTcp();
+    PutSiteNameOnDevice("Kestrel Hill");
+    Site->SetStringValue(QStringLiteral("North Ridge"));
+    const auto write = Data(false, txmLock);
+    ASSERT_TRUE(WaitForEnd(write)) << Log.join(" | ").toStdString() << Device->Log.join(" | ").toStdString();
+    EXPECT_EQ(Log, QStringList{QStringLiteral("Complete %1").arg(write)});
+    EXPECT_EQ(SiteNameOnDevice(), "North Ridge");
+    EXPECT_EQ(Device->Database(), TDeviceSimulator::dbClosed);
+    EXPECT_EQ(Device->Log, (QStringList{"Connect", "Read 16384", "Write 16385", "Open", "Read 16384", "Read 16395",
+                                        "Write 16395", "Write 16385", "Update", "Read 16384", "Read 16384"}))
+        << Device->Log.join(" | ").toStdString();
+
+    Device->HoldDatabaseElsewhere(true);
+    Device->Log.clear();
+    Log.clear();
+    Site->SetStringValue(QStringLiteral("Cold Spring"));
+    const auto held = Data(false, txmLock);
+    ASSERT_TRUE(WaitForEnd(held)) << Log.join(" | ").toStdString();
+    ASSERT_EQ(Log.size(), 1);
+    EXPECT_TRUE(Log[0].startsWith(QStringLiteral("Error %1 126: ").arg(held))) << Log[0].toStdString();
+    EXPECT_EQ(Device->Log, QStringList{"Read 16384"});
+    EXPECT_EQ(SiteNameOnDevice(), "North Ridge");
 }
 
 TEST_F(CommsEndToEnd, OverAPseudoTerminalATransactionSessionReadsWritesAndUpdates)

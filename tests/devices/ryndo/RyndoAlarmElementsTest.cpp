@@ -176,8 +176,9 @@ TEST_F(RyndoAlarms, EachModelAndGenerationBuildsItsStatesWithTheirIdsAndGroups)
         {Kemba, 56, "0001 0002 0006 0007 0065 0066 00C9 00CA 012D 012E 0191 0192",
          {{1, "none"}, {101, "cSmartAlarmConfig1-Smart-Alarm-Group"}, {301, "cAIConfig-AI-Group"}}},
         {Jarol, 14, "0001 0002 0008 0065 0066", {{8, "none"}, {102, "cDIConfig-User-DI-Group"}}},
-        // In the order built: the enumeration's alarm numbers.
-        {Gelvo, 20, "0001 0002 0005 0007 0008 0020", {{2, "none"}, {7, "cia-Auxiliary-Temperature-Group"}}},
+        // In the order built: the enumeration's alarm numbers, then the inputs the counts give.
+        {Gelvo, 20, "0001 0002 0005 0007 0008 0020 0065 0066 0067 0068 00C9 012D 00CA 012E 0191 0192 0193",
+         {{2, "none"}, {7, "cia-Auxiliary-Temperature-Group"}, {101, "cdi-Group"}, {302, "ceai-Group"}, {403, "cedi-Group"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(static_cast<int>(row.Model)).arg(row.Version).toStdString());
@@ -474,9 +475,11 @@ TEST_F(RyndoAlarms, GelvoEventCodesMapOntoTheStatesOfEachKind)
 {
     auto& gelvo = Bound<TGelvo>(Gelvo, 20);
     TGelvoAlarmElement& element = *gelvo.AlarmElement;
-    // Stand-ins for the input states the interface file cannot name.
+    // Stand-ins for the input states, as many as each range of codes can name, in place of the
+    // interface's few.
     std::vector<std::unique_ptr<TRyndoAlarmState>> inputs;
     auto fill = [&](std::vector<TRyndoAlarmState*>& list, int offset, int count) {
+        list.clear();
         TRyndoAlarmStateKind kind;
         kind.IdOffset = offset;
         for (int n = 1; n <= count; ++n) {

@@ -67,11 +67,14 @@ TEST_F(RyndoChannels, EachModelOffersItsChannelsInOrderWithTheirNumbers)
         // severity-graded interface.
         {TMonitorType::Hesta, 137, {"2:1", "2:2", "4:1", "4:3", "4:2", "4:4", "7:1", "7:2", "10:1", "10:2", "1:500",
                                     "4:501", "4:500", "11:1", "11:2"}},
-        // Without the count items, only the auxiliary temperature and its two states.
-        {TMonitorType::Dumar, 20, {"1:500", "4:501", "4:500"}},
+        // Gelvo counts of 2 analogue inputs, 3 external inputs, 1 output, 2 relays and 4 internal
+        // inputs: the low states numbered after the high ones.
+        {TMonitorType::Gelvo, 20, {"2:1", "2:2", "4:1", "4:2", "4:3", "4:4", "7:1", "7:2", "7:3", "10:1", "9:1", "9:2",
+                                   "6:1", "6:2", "6:3", "6:4"}},
+        // Counts of 1, with none of outputs and relays, then the auxiliary temperature and its states.
+        {TMonitorType::Dumar, 20, {"2:1", "4:1", "4:2", "7:1", "6:1", "1:500", "4:501", "4:500"}},
         // An interface without the channel tables offers none.
         {TMonitorType::Kemba, 21, {}},
-        {TMonitorType::Gelvo, 20, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Version);

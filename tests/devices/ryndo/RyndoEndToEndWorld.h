@@ -22,7 +22,6 @@ protected:
     {
         RyndoWorldOn::SetUp();
         FPreviousStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
-        Fixtures.SetFileReader(std::make_unique<TMibSpecFileReader>());
         CreateCommManager(CommTimers.Factory());
         TRyndoPontal::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
     }
@@ -67,7 +66,12 @@ protected:
             .join(" | ")
             .toStdString();
     }
-    QString Read(const char* item) const { return QStringLiteral("Read %1").arg(RyndoDataId(*Spec, QString::fromLatin1(item))); }
+    // A scalar item or a table column.
+    QString Read(const char* item) const
+    {
+        const TMibTableColumnSpec* column = Spec->FindMibTableColumn(QString::fromLatin1(item));
+        return QStringLiteral("Read %1").arg(column ? column->DataId : RyndoDataId(*Spec, QString::fromLatin1(item)));
+    }
     // A data poll, done when the device was asked for the real-time item.
     bool PollData(TMiniRps& rps, const char* realTimeItem)
     {
@@ -80,7 +84,7 @@ protected:
         return Rows(QStringLiteral("SELECT LastRegisteredSerialNumber FROM Rps WHERE RpsID = %1").arg(rpsId)).value(0);
     }
 
-    TMibSpecCatalogue Fixtures{FixturesPath("interfaces/")};
+    TRyndoFixtureInterfaces Fixtures;
     TLiveTimers CommTimers;
     TTestTimers Timers;
     std::vector<std::unique_ptr<TDeviceSimulator>> Devices;

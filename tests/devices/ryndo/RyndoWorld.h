@@ -12,6 +12,7 @@
 #include "devices/ryndo/RyndoModels.h"
 #include "devices/ryndo/common/RyndoPontal.h"
 #include "mib/MibSpecCatalogue.h"
+#include "mib/readers/MibSpecFileReader.h"
 #include "TestPaths.h"
 
 #include <QDir>
@@ -19,14 +20,35 @@
 
 namespace ovd::test {
 
-// The interface files of these models among the fixtures, copied into dataPath.
+// The interface files of these models among the fixtures, copied into dataPath: the readable ones,
+// and those the build made from their sources.
 inline void InstallRyndoInterfaces(const QString& dataPath)
 {
     const QStringList patterns{"Gelvo-MIB-*.xml", "Dumar-MIB-*.xml", "Eskel-00C-MIB-*.xml",
                                "Hesta-MIB-*.xml", "Kemba-MIB-*.xml", "Jarol-MIB-*.xml"};
     for (const QString& file : QDir(FixturesPath("interfaces")).entryList(patterns))
         QFile::copy(FixturesPath("interfaces/") + file, dataPath + file);
+    for (const QString& file : QDir(BuiltFixturesPath("interfaces")).entryList({"Gelvo-MIB-*.bin", "Dumar-MIB-*.bin"}))
+        QFile::copy(BuiltFixturesPath("interfaces/") + file, dataPath + file);
 }
+
+// The fixtures' interface file of a model and version, readable or built from its source.
+class TRyndoFixtureInterfaces {
+public:
+    TRyndoFixtureInterfaces()
+    {
+        FReadable.SetFileReader(std::make_unique<TMibSpecFileReader>());
+        FBuilt.SetFileReader(std::make_unique<TMibSpecFileReader>());
+    }
+    const TMibSpec& LoadInterface(TMonitorType model, int version, bool rtdb)
+    {
+        return (FReadable.InterfaceFileExists(model, version, rtdb) ? FReadable : FBuilt).LoadInterface(model, version, rtdb);
+    }
+
+private:
+    TMibSpecCatalogue FReadable{FixturesPath("interfaces/")};
+    TMibSpecCatalogue FBuilt{BuiltFixturesPath("interfaces/")};
+};
 
 // TBase gives the configuration directory: the framework's, or the event log's with its database.
 template <class TBase = FrameworkFixture>
@@ -53,8 +75,10 @@ protected:
     // refusal can keep it out.
     static void InstallAs(TMonitorType model, int fromVersion, int toVersion)
     {
-        QFile source(GetAppConfig().GetDataPath() + TMibSpecCatalogue::GetInterfaceFileName(model, fromVersion, false)
-                     + QStringLiteral(".xml"));
+        const QString name = TMibSpecCatalogue::GetInterfaceFileName(model, fromVersion, false) + QStringLiteral(".xml");
+        // A file built from its source: the source reads as a readable file of the same items.
+        QFile source(QFile::exists(GetAppConfig().GetDataPath() + name) ? GetAppConfig().GetDataPath() + name
+                                                                         : FixturesPath("interface-sources/") + name);
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
         QByteArray xml = source.readAll();
         xml.replace("version=\"" + QByteArray::number(fromVersion) + ".",

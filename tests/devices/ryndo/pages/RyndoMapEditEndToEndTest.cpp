@@ -35,7 +35,6 @@ protected:
         InstallRyndoInterfaces(GetAppConfig().GetDataPath());
         RegisterRyndoModels();
         FPreviousStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
-        Fixtures.SetFileReader(std::make_unique<TMibSpecFileReader>());
         CreateCommManager(CommTimers.Factory());
         TRyndoPontal::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
     }
@@ -99,7 +98,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    TMibSpecCatalogue Fixtures{FixturesPath("interfaces/")};
+    TRyndoFixtureInterfaces Fixtures;
     TLiveTimers CommTimers;
     TTestTimers Timers;
     std::vector<std::unique_ptr<TDeviceSimulator>> Devices;
