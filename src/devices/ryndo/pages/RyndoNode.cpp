@@ -2,7 +2,12 @@
 
 #include "alarms/RpsAlarmList.h"
 #include "app/model/NodeClassTable.h"
+#include "core/Reader.h"
 #include "core/Translations.h"
+#include "devices/ryndo/pages/GelvoSchematicFrm.h"
+#include "devices/ryndo/pages/HestaSchematicFrm.h"
+#include "devices/ryndo/pages/JarolSchematicFrm.h"
+#include "devices/ryndo/pages/KembaSchematicFrm.h"
 
 namespace ovd {
 namespace {
@@ -134,6 +139,20 @@ void TRyndoRootNode::UpdateAlarmState()
 
 void TRyndoRootNode::CreateChildNodes()
 {
+    switch (FKind.Family) {
+    case TRyndoFamily::Gelvo:
+        PageFormClass = PageFormClassOf<TGelvoSchematicForm>();
+        break;
+    case TRyndoFamily::Hesta:
+        PageFormClass = PageFormClassOf<THestaSchematicForm>();
+        break;
+    case TRyndoFamily::Kemba:
+        PageFormClass = PageFormClassOf<TKembaSchematicForm>();
+        break;
+    case TRyndoFamily::Jarol:
+        PageFormClass = PageFormClassOf<TJarolSchematicForm>();
+        break;
+    }
     TNode* batteries = nullptr;
     TNode* controlProcesses = nullptr;
     for (const TRyndoPageNodeDef& def : kRyndoPageNodes) {
@@ -173,6 +192,12 @@ void RegisterRyndoNodes()
     RegisterRyndoNodeClass<TEskelNode>();
     RegisterRyndoNodeClass<TKembaNode>();
     RegisterRyndoNodeClass<TJarolNode>();
+    RegisterRpsFormState(TGelvoSchematicFormState::kClassName, [](TReader& reader) {
+        return std::make_unique<TGelvoSchematicFormState>(reader.ReadBoolean());
+    });
+    RegisterRpsFormState(THestaSchematicFormState::kClassName, [](TReader& reader) {
+        return std::make_unique<THestaSchematicFormState>(reader.ReadBoolean());
+    });
 }
 
 }  // namespace ovd
