@@ -136,7 +136,10 @@ std::optional<int> BatteryCurrentDirection(const TMibObject* batteryCurrent, boo
     if (!registered || !batteryCurrent || !batteryCurrent->GetValueIsSet())
         return std::nullopt;
     try {
-        const double value = batteryCurrent->GetRealValue();
+        // An integer item without decimals holds no real.
+        const TMibObjectSpec* spec = batteryCurrent->GetSpec();
+        const bool integer = spec && spec->GetSysType() == TSysType::stInteger && !spec->IsScaledInteger();
+        const double value = integer ? batteryCurrent->GetIntegerValue() : batteryCurrent->GetRealValue();
         // A current that shows as zero at the object's decimals has no direction.
         if (!std::isfinite(value) || std::fabs(value) <= 0.5 * std::pow(10.0, -DisplayDecimals(*batteryCurrent)))
             return std::nullopt;
@@ -316,7 +319,7 @@ void TRyndoSchematic::NewLamp(TRyndoLamp& lamp, const char* name, const char* ca
 void TRyndoSchematic::FormCreate()
 {
     for (QLabel* label : SchematicPanel->findChildren<QLabel*>())
-        if (label->pixmap().isNull() && !label->frameStyle())
+        if (label->pixmap().isNull() && label->frameShape() == QFrame::NoFrame)
             label->adjustSize();
     GoToControlSummary->resize(std::max(140, GoToControlSummary->sizeHint().width()), 25);
     GoToControlSummary->move(std::max(0, (ButtonPanel->width() - GoToControlSummary->width()) / 2), 2);
@@ -380,13 +383,15 @@ void TRyndoSchematic::LayOutLamps(bool critical)
     UrgentLamp.LampLeft = critical ? 161 : 98;
     NonUrgentLamp.LabelLeft = critical ? (FLayout.SeverityCaptions ? 238 : 209) : 198;
     NonUrgentLamp.LampLeft = critical ? 270 : 259;
-    // A longer translated caption pushes what follows it to the right rather than under it.
+    // A caption wider than its place ends at its lamp; a still longer one (a translation) pushes
+    // its lamp and what follows to the right rather than run under them.
     int right = 0;
     for (TRyndoLamp* lamp : {&CriticalLamp, &UrgentLamp, &NonUrgentLamp}) {
         if (!lamp->Lamp || (lamp == &CriticalLamp && !critical))
             continue;
         lamp->Label->adjustSize();
-        const int labelLeft = std::max(lamp->LabelLeft, right);
+        const int fitted = lamp->LampLeft - kSchematicGap - lamp->Label->width();
+        const int labelLeft = std::max(std::min(lamp->LabelLeft, fitted), right);
         lamp->Label->move(labelLeft, 40);
         const int lampLeft = std::max(lamp->LampLeft, labelLeft + lamp->Label->width() + kSchematicGap);
         lamp->Lamp->move(lampLeft, 43);
