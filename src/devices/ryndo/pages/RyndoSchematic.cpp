@@ -244,10 +244,10 @@ TRyndoSchematic::TRyndoSchematic(TRyndoForm& page, const TRyndoSchematicLayout& 
     AlarmsCaption = new QLabel(QStringLiteral("Alarms"), AlarmPanel);
     AlarmsCaption->setObjectName(QStringLiteral("AlarmsCaption"));
     AlarmsCaption->move(30, 5);
-    auto* bevel = new QFrame(AlarmPanel);
-    bevel->setObjectName(QStringLiteral("AlarmBevel"));
-    bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    bevel->setGeometry(4, 25, 303, 2);
+    AlarmBevel = new QFrame(AlarmPanel);
+    AlarmBevel->setObjectName(QStringLiteral("AlarmBevel"));
+    AlarmBevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    AlarmBevel->setGeometry(4, 25, 303, 2);
     if (layout.HasCriticalLamp)
         NewLamp(CriticalLamp, "CriticalAlarmLED", "Critical", kRyndoCriticalColour, 6);
     NewLamp(UrgentLamp, "UrgentAlarmLED", layout.SeverityCaptions ? "Major" : "Urgent", kRyndoUrgentColour, 5);
@@ -296,6 +296,8 @@ QLabel* TRyndoSchematic::NewValue(const char* name, int left, int top, int width
     auto* units = new QLabel(QLatin1String(unit), SchematicPanel);
     units->setObjectName(QLatin1String(name) + QStringLiteral("Unit"));
     units->move(left + width + 2, top + 1);
+    // A unit on a wire hides the wire behind it.
+    units->setAutoFillBackground(true);
     if (unitLabel)
         *unitLabel = units;
     return value;
@@ -385,7 +387,7 @@ void TRyndoSchematic::LayOutLamps(bool critical)
     NonUrgentLamp.LampLeft = critical ? 270 : 259;
     // A caption wider than its place ends at its lamp; a still longer one (a translation) pushes
     // its lamp and what follows to the right rather than run under them.
-    int right = 0;
+    int right = kSchematicGap;
     for (TRyndoLamp* lamp : {&CriticalLamp, &UrgentLamp, &NonUrgentLamp}) {
         if (!lamp->Lamp || (lamp == &CriticalLamp && !critical))
             continue;
@@ -398,7 +400,9 @@ void TRyndoSchematic::LayOutLamps(bool critical)
         right = lampLeft + lamp->Lamp->width() + 2 * kSchematicGap;
     }
     AlarmPanel->resize(std::max(311, right + kSchematicGap), AlarmPanel->height());
-    FitPanelWidth();
+    AlarmBevel->resize(AlarmPanel->width() - 2 * kSchematicGap, AlarmBevel->height());
+    SetScrollPanel();
+    FPage.UpdateScrollBars();
 }
 
 void TRyndoSchematic::SetSeverityCaptions(bool severities)

@@ -158,6 +158,7 @@ public:
     QPushButton* GoToControlSummary = nullptr;
     QWidget* AlarmPanel = nullptr;
     QLabel* AlarmsCaption = nullptr;
+    QFrame* AlarmBevel = nullptr;
     TRyndoLamp CriticalLamp;
     TRyndoLamp UrgentLamp;
     TRyndoLamp NonUrgentLamp;

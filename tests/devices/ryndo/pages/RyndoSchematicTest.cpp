@@ -79,8 +79,8 @@ protected:
     }
     void TearDown() override
     {
-        Panel.Close();
         SetMainWindowDictionary(nullptr);
+        Panel.Close();
         LongTexts.reset();
         Nodes.clear();
         ResetRpsList();
@@ -638,6 +638,7 @@ TEST_F(RyndoSchematicTest, LongerTextsAreShownWholeWithoutOverlapping)
     const int versions[] = {20, 137, 65, 14};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(MonitorTypeName(models[i]).toStdString());
+        SetMainWindowDictionary(nullptr);
         LongTexts.reset();
         TRyndoRootNode& node = MakeNode(models[i], versions[i]);
         node.Rps->CommsSettings->LinkType = ltEthernet;
@@ -646,7 +647,10 @@ TEST_F(RyndoSchematicTest, LongerTextsAreShownWholeWithoutOverlapping)
         natives << "Major" << "Minor" << "Urgent" << "Non-Urgent";
         for (QWidget* w : Page->findChildren<QWidget*>())
             natives << w->toolTip();
+        SetMainWindowDictionary(nullptr);
         LongTexts = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
+        // The texts the page sets itself as well, as under the real main window.
+        SetMainWindowDictionary(LongTexts->OwnDictionary());
         TRyndoSchematic& s = Open(node);
         node.Rps->Registered = true;
         Changed(*node.Rps);
@@ -668,6 +672,7 @@ TEST_F(RyndoSchematicTest, LongerTextsAreShownWholeWithoutOverlapping)
             right = lamp->Lamp->geometry().right();
         }
         EXPECT_LE(right, s.AlarmPanel->width());
+        EXPECT_EQ(Page->ScrollPanel->size(), s.SchematicPanel->size());
         EXPECT_LE(s.AlarmPanel->geometry().right(), s.SchematicPanel->width());
         EXPECT_LE(s.ButtonPanel->geometry().right(), s.SchematicPanel->width());
         if (s.OpenWebViewLabel)
