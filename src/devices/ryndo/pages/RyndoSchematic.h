@@ -183,14 +183,23 @@ private:
     bool FFlashLit = true;
 };
 
+// What the four schematic pages have in common for those who hold one of them.
+class IRyndoSchematicPage {
+public:
+    virtual ~IRyndoSchematicPage() = default;
+    virtual TRyndoSchematic& GetSchematic() = 0;
+};
+
 // The page base of the four schematics: TBase is the model's base form.
 template <class TBase>
-class TRyndoSchematicFormOf : public TBase {
+class TRyndoSchematicFormOf : public TBase, public IRyndoSchematicPage {
 public:
     TRyndoSchematicFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const TRyndoSchematicLayout& layout)
         : TBase(owner, node, parentControl), Schematic(*this, layout)
     {
     }
+
+    TRyndoSchematic& GetSchematic() override { return Schematic; }
 
     void FixDegreeSigns() override { Schematic.FixDegreeSigns(); }
     void PropertiesChanged() override { Schematic.PropertiesChanged(); }

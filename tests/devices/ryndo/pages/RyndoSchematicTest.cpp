@@ -116,21 +116,9 @@ protected:
         Page = dynamic_cast<TRyndoForm*>(TSystemForm::PageIn(&Panel.Widget));
         EXPECT_TRUE(Page);
         Page->SetBrowser(&Browser);
-        TRyndoSchematic* schematic = SchematicOf(*Page);
+        auto* schematic = dynamic_cast<IRyndoSchematicPage*>(Page.data());
         EXPECT_TRUE(schematic);
-        return *schematic;
-    }
-    static TRyndoSchematic* SchematicOf(TRyndoForm& page)
-    {
-        if (auto* gelvo = dynamic_cast<TGelvoSchematicForm*>(&page))
-            return &gelvo->Schematic;
-        if (auto* hesta = dynamic_cast<THestaSchematicForm*>(&page))
-            return &hesta->Schematic;
-        if (auto* kemba = dynamic_cast<TKembaSchematicForm*>(&page))
-            return &kemba->Schematic;
-        if (auto* jarol = dynamic_cast<TJarolSchematicForm*>(&page))
-            return &jarol->Schematic;
-        return nullptr;
+        return schematic->GetSchematic();
     }
     // A poll's repaint.
     static void Changed(TRps& rps)
