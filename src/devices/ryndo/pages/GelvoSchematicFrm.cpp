@@ -16,28 +16,10 @@ TGelvoSchematicForm::TGelvoSchematicForm(QWidget* owner, TNode& node, QWidget* p
 {
 }
 
-std::unique_ptr<TRpsFormState> TGelvoSchematicForm::CreateFormState() const
-{
-    return std::make_unique<TGelvoSchematicFormState>(false);
-}
-
 TRyndoSchematicObjects TGelvoSchematicForm::Objects() const
 {
     const TGelvo& gelvo = Device();
-    TRyndoSchematicObjects objects;
-    if (gelvo.Voltages) {
-        objects.ACVoltsIn = gelvo.Voltages->ACVoltage;
-        objects.BusVoltage = gelvo.Voltages->BusVoltage;
-        objects.SystemPower = gelvo.Voltages->SystemPower;
-    }
-    if (gelvo.Load) {
-        objects.RectifierCurrent = gelvo.Load->RectifierCurrent;
-        objects.LoadCurrent = gelvo.Load->LoadCurrent;
-    }
-    if (gelvo.Batteries) {
-        objects.BatteryCurrent = gelvo.Batteries->BatteryCurrent;
-        objects.BatteryTemperature = gelvo.Batteries->BatteryTemperature;
-    }
+    TRyndoSchematicObjects objects = MeasuredObjects(gelvo);
     if (gelvo.System)
         objects.AuxTemperature = gelvo.System->AuxTemperature;
     objects.AuxTemperatureVisible = gelvo.HasAuxTemperature();

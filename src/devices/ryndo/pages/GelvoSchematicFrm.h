@@ -10,17 +10,12 @@ class TGelvoSchematicFormState : public TRyndoSchematicFormStateOf<TGelvoSchemat
 public:
     static inline const QString kClassName = QStringLiteral("TGelvoSchematicFormState");
     using TRyndoSchematicFormStateOf::TRyndoSchematicFormStateOf;
-    QString ClassName() const override { return kClassName; }
 };
 
-class TGelvoSchematicForm : public TRyndoSchematicFormOf<TGelvoForm> {
+class TGelvoSchematicForm : public TRyndoSchematicFormOf<TGelvoForm, TGelvoSchematicFormState> {
     Q_OBJECT
 public:
     TGelvoSchematicForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    std::unique_ptr<TRpsFormState> CreateFormState() const override;
-    // The state holds nothing the page uses.
-    void ApplyFormState(const TRpsFormState& /*state*/) override {}
 
 protected:
     TRyndoSchematicObjects Objects() const override;

@@ -11,11 +11,6 @@ THestaSchematicForm::THestaSchematicForm(QWidget* owner, TNode& node, QWidget* p
 {
 }
 
-std::unique_ptr<TRpsFormState> THestaSchematicForm::CreateFormState() const
-{
-    return std::make_unique<THestaSchematicFormState>(false);
-}
-
 void THestaSchematicForm::UpdateDisplay()
 {
     // The interface, known once registered, says whether there is a critical lamp and which
@@ -33,21 +28,7 @@ void THestaSchematicForm::UpdateDisplay()
 TRyndoSchematicObjects THestaSchematicForm::Objects() const
 {
     const THesta& hesta = Device();
-    TRyndoSchematicObjects objects;
-    if (hesta.Voltages) {
-        objects.ACVoltsIn = hesta.Voltages->ACVoltage;
-        objects.BusVoltage = hesta.Voltages->BusVoltage;
-        objects.SystemPower = hesta.Voltages->SystemPower;
-    }
-    if (hesta.Load) {
-        objects.RectifierCurrent = hesta.Load->RectifierCurrent;
-        objects.LoadCurrent = hesta.Load->LoadCurrent;
-    }
-    if (hesta.Batteries) {
-        objects.BatteryCurrent = hesta.Batteries->BatteryCurrent;
-        objects.BatteryTemperature = hesta.Batteries->BatteryTemperature;
-        objects.AhDischarged = hesta.Batteries->AhDischarged;
-    }
+    TRyndoSchematicObjects objects = MeasuredObjects(hesta);
     if (hesta.System)
         objects.AuxTemperature = hesta.System->AuxTemperature;
     objects.AuxTemperatureVisible = hesta.Identity && hesta.Identity->MonitorType == TMonitorType::Eskel;

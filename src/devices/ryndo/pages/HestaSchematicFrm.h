@@ -11,17 +11,12 @@ class THestaSchematicFormState : public TRyndoSchematicFormStateOf<THestaSchemat
 public:
     static inline const QString kClassName = QStringLiteral("THestaSchematicFormState");
     using TRyndoSchematicFormStateOf::TRyndoSchematicFormStateOf;
-    QString ClassName() const override { return kClassName; }
 };
 
-class THestaSchematicForm : public TRyndoSchematicFormOf<THestaForm> {
+class THestaSchematicForm : public TRyndoSchematicFormOf<THestaForm, THestaSchematicFormState> {
     Q_OBJECT
 public:
     THestaSchematicForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    std::unique_ptr<TRpsFormState> CreateFormState() const override;
-    // The state holds nothing the page uses.
-    void ApplyFormState(const TRpsFormState& /*state*/) override {}
 
 protected:
     void UpdateDisplay() override;

@@ -13,21 +13,7 @@ TJarolSchematicForm::TJarolSchematicForm(QWidget* owner, TNode& node, QWidget* p
 TRyndoSchematicObjects TJarolSchematicForm::Objects() const
 {
     const TJarol& jarol = Device();
-    TRyndoSchematicObjects objects;
-    if (jarol.Voltages) {
-        objects.ACVoltsIn = jarol.Voltages->ACVoltage;
-        objects.BusVoltage = jarol.Voltages->BusVoltage;
-        objects.SystemPower = jarol.Voltages->SystemPower;
-    }
-    if (jarol.Load) {
-        objects.RectifierCurrent = jarol.Load->RectifierCurrent;
-        objects.LoadCurrent = jarol.Load->LoadCurrent;
-    }
-    if (jarol.Batteries) {
-        objects.BatteryCurrent = jarol.Batteries->BatteryCurrent;
-        objects.BatteryTemperature = jarol.Batteries->BatteryTemperature;
-        objects.AhDischarged = jarol.Batteries->AhDischarged;
-    }
+    TRyndoSchematicObjects objects = MeasuredObjects(jarol);
     if (jarol.System)
         objects.AuxTemperature = jarol.System->AuxTemperature;
     objects.AuxTemperatureVisible = true;

@@ -4,8 +4,8 @@
 
 namespace ovd {
 
-// The battery temperature sits above the ampere-hours, as on the Hesta and the Jarol: one pixel
-// row lower it would lie under them.
+// The battery temperature sits above the ampere-hours, as on the Hesta and the Jarol: at 199 it
+// would lie under them (208).
 TKembaSchematicForm::TKembaSchematicForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TRyndoSchematicFormOf(owner, node, parentControl,
                             {.HasAuxTemperature = false, .SeverityCaptions = true, .HasWebView = true})
@@ -14,23 +14,7 @@ TKembaSchematicForm::TKembaSchematicForm(QWidget* owner, TNode& node, QWidget* p
 
 TRyndoSchematicObjects TKembaSchematicForm::Objects() const
 {
-    const TKemba& kemba = Device();
-    TRyndoSchematicObjects objects;
-    if (kemba.Voltages) {
-        objects.ACVoltsIn = kemba.Voltages->ACVoltage;
-        objects.BusVoltage = kemba.Voltages->BusVoltage;
-        objects.SystemPower = kemba.Voltages->SystemPower;
-    }
-    if (kemba.Load) {
-        objects.RectifierCurrent = kemba.Load->RectifierCurrent;
-        objects.LoadCurrent = kemba.Load->LoadCurrent;
-    }
-    if (kemba.Batteries) {
-        objects.BatteryCurrent = kemba.Batteries->BatteryCurrent;
-        objects.BatteryTemperature = kemba.Batteries->BatteryTemperature;
-        objects.AhDischarged = kemba.Batteries->AhDischarged;
-    }
-    return objects;
+    return MeasuredObjects(Device());
 }
 
 }  // namespace ovd

@@ -2,7 +2,6 @@
 
 #include "alarms/RpsAlarmList.h"
 #include "app/model/NodeClassTable.h"
-#include "core/Reader.h"
 #include "core/Translations.h"
 #include "devices/ryndo/pages/GelvoSchematicFrm.h"
 #include "devices/ryndo/pages/HestaSchematicFrm.h"
@@ -192,12 +191,8 @@ void RegisterRyndoNodes()
     RegisterRyndoNodeClass<TEskelNode>();
     RegisterRyndoNodeClass<TKembaNode>();
     RegisterRyndoNodeClass<TJarolNode>();
-    RegisterRpsFormState(TGelvoSchematicFormState::kClassName, [](TReader& reader) {
-        return std::make_unique<TGelvoSchematicFormState>(reader.ReadBoolean());
-    });
-    RegisterRpsFormState(THestaSchematicFormState::kClassName, [](TReader& reader) {
-        return std::make_unique<THestaSchematicFormState>(reader.ReadBoolean());
-    });
+    TGelvoSchematicFormState::Register();
+    THestaSchematicFormState::Register();
 }
 
 }  // namespace ovd

@@ -7,6 +7,7 @@
 // says and in the objects they show; each page says those and shares the rest.
 
 #include "app/pages/RpsFormState.h"
+#include "core/Reader.h"
 #include "core/Writer.h"
 #include "devices/ryndo/pages/RyndoFrm.h"
 
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class QFrame;
@@ -190,8 +192,9 @@ public:
     virtual TRyndoSchematic& GetSchematic() = 0;
 };
 
-// The page base of the four schematics: TBase is the model's base form.
-template <class TBase>
+// The page base of the four schematics: TBase is the model's base form; TState, when given, the
+// page's saved view state, made new (False) and applying nothing.
+template <class TBase, class TState = void>
 class TRyndoSchematicFormOf : public TBase, public IRyndoSchematicPage {
 public:
     TRyndoSchematicFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const TRyndoSchematicLayout& layout)
@@ -200,10 +203,17 @@ public:
     }
 
     TRyndoSchematic& GetSchematic() override { return Schematic; }
-
     void FixDegreeSigns() override { Schematic.FixDegreeSigns(); }
     void PropertiesChanged() override { Schematic.PropertiesChanged(); }
     void UpdateAlarmIndicators() override { Schematic.UpdateAlarmIndicators(); }
+    std::unique_ptr<TRpsFormState> CreateFormState() const override
+    {
+        if constexpr (std::is_void_v<TState>)
+            return nullptr;
+        else
+            return std::make_unique<TState>(false);
+    }
+    void ApplyFormState(const TRpsFormState& /*state*/) override {}
 
     TRyndoSchematic Schematic;
 
@@ -220,12 +230,41 @@ protected:
     virtual TRyndoSchematicObjects Objects() const = 0;
 };
 
+// The objects the models' measurement elements hold under the same names.
+template <class TDevice>
+TRyndoSchematicObjects MeasuredObjects(const TDevice& device)
+{
+    TRyndoSchematicObjects objects;
+    if (device.Voltages) {
+        objects.ACVoltsIn = device.Voltages->ACVoltage;
+        objects.BusVoltage = device.Voltages->BusVoltage;
+        objects.SystemPower = device.Voltages->SystemPower;
+    }
+    if (device.Load) {
+        objects.RectifierCurrent = device.Load->RectifierCurrent;
+        objects.LoadCurrent = device.Load->LoadCurrent;
+    }
+    if (device.Batteries) {
+        objects.BatteryCurrent = device.Batteries->BatteryCurrent;
+        objects.BatteryTemperature = device.Batteries->BatteryTemperature;
+        objects.AhDischarged = device.Batteries->AhDischarged;
+    }
+    return objects;
+}
+
 // The saved view state of the Gelvo and Hesta schematics: one Boolean the page keeps but does not
 // use, so that window-layout files keep their shape.
 template <class TDerived>
 class TRyndoSchematicFormStateOf : public TRpsFormStateOf<TDerived> {
 public:
     explicit TRyndoSchematicFormStateOf(bool value = false) : Value(value) {}
+    QString ClassName() const override { return TDerived::kClassName; }
+    // Its reader for the window-layout file.
+    static void Register()
+    {
+        RegisterRpsFormState(TDerived::kClassName,
+                             [](TReader& reader) { return std::make_unique<TDerived>(reader.ReadBoolean()); });
+    }
     bool Value;
 
 protected:

@@ -282,8 +282,9 @@ TEST_F(RyndoMapEditEndToEndTest, TheSchematicShowsThePolledValuesAndFlashesTheAl
         // 12 A out of the battery, big-endian.
         Devices.back()->SetData(RyndoDataId(spec, QLatin1String(c.BatteryCurrent)), QByteArray::fromHex("FFF4"));
         // The Kemba's alarm 2 is critical, read with the configuration at registration.
-        if (c.Model == Kemba)
+        if (c.Model == Kemba) {
             ASSERT_TRUE(SetRyndoCell(*Devices.back(), spec, QStringLiteral("c-Alarm-Severity"), 1, QByteArray(1, 1)));
+        }
         PointAt(*node, port);
         nodes.push_back(node);
     }

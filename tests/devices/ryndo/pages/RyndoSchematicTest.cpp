@@ -51,10 +51,10 @@ public:
     void GoToHome() override {}
     void GoToNext() override {}
     void GoToPrevious() override {}
-    void GoToNode(TNode& node) override { Visited << node.Caption; }
+    void GoToNode(TNode& node) override { Log << "goto " + node.Caption; }
     void PrepareAlarmBehaviourMenu(TNode&, const TAlarmBehaviourMenuItems&) override {}
     void SetLayoutModified() override {}
-    QStringList Visited;
+    QStringList Log;
 };
 
 // Every text in brackets, so that a caption stored translated shows it.
@@ -236,15 +236,17 @@ TEST_F(RyndoSchematicTest, EachModelsPanelHasItsPartsAtTheirPlaces)
         };
         for (const auto& [field, geometry] : values) {
             EXPECT_EQ(Geometry(field), QLatin1String(geometry));
-            if (field)
+            if (field) {
                 EXPECT_EQ(field->text(), "?") << field->objectName().toStdString();
+            }
         }
         EXPECT_EQ(s.ACVoltsIn->toolTip(), "Mean AC Voltage");
         EXPECT_EQ(s.SystemPower->toolTip(), "System Power (% of maximum)");
         // The stored "dC" reads as the degree sign on every temperature.
         EXPECT_EQ(s.BatteryTemperatureUnit->text(), TemperatureUnitText());
-        if (s.AuxTempUnit)
+        if (s.AuxTempUnit) {
             EXPECT_EQ(s.AuxTempUnit->text(), TemperatureUnitText());
+        }
 
         EXPECT_EQ(Geometry(s.ButtonPanel), "54,284 311x30");
         EXPECT_EQ(s.GoToControlSummary->text(), "Control Functions");
@@ -265,8 +267,9 @@ TEST_F(RyndoSchematicTest, EachModelsPanelHasItsPartsAtTheirPlaces)
         EXPECT_EQ(lamps, c.Lamps);
         EXPECT_EQ(captions.join('|'), QLatin1String(c.Captions));
         EXPECT_EQ(s.OpenWebViewLabel != nullptr, c.WebView);
-        if (s.OpenWebViewLabel)
+        if (s.OpenWebViewLabel) {
             EXPECT_EQ(s.OpenWebViewLabel->pos(), QPoint(269, 386));
+        }
         EXPECT_EQ(s.AlarmFlashTimer.interval(), 500);
         EXPECT_FALSE(s.AlarmFlashTimer.isActive());
     }
@@ -317,9 +320,11 @@ TEST_F(RyndoSchematicTest, EachModelShowsItsObjectsOnceRegisteredAndQuestionMark
                                   s.BatteryCurrent, s.BatteryTemperature, s.AhDischarged, s.AuxTempValue};
         FillValues(rps);
         Changed(rps);
-        for (QLabel* field : fields)
-            if (field)
+        for (QLabel* field : fields) {
+            if (field) {
                 EXPECT_EQ(field->text(), "?") << field->objectName().toStdString();
+            }
+        }
         EXPECT_EQ(s.AuxTempValue && s.AuxTempValue->isVisibleTo(Page), c.AuxShown);
 
         rps.Registered = true;
@@ -524,10 +529,10 @@ TEST_F(RyndoSchematicTest, NavigationFindsThePagesAsStoredAndTheWebViewOpensOnly
     for (const TCase& c : cases) {
         SCOPED_TRACE(MonitorTypeName(c.Model).toStdString());
         TRyndoSchematic& s = Open(MakeNode(c.Model, c.Version));
-        Browser.Visited.clear();
+        Browser.Log.clear();
         QTest::mouseClick(s.GoToControlSummary, Qt::LeftButton);
         QTest::mouseClick(s.RectImage, Qt::LeftButton);
-        EXPECT_EQ(Browser.Visited, (QStringList{"Control Processes", QLatin1String(c.Rectifiers)}));
+        EXPECT_EQ(Browser.Log, (QStringList{"goto Control Processes", "goto " + QLatin1String(c.Rectifiers)}));
     }
     SetMainWindowDictionary(nullptr);
 
@@ -663,8 +668,9 @@ TEST_F(RyndoSchematicTest, LongerTextsAreShownWholeWithoutOverlapping)
         EXPECT_EQ(Page->ScrollPanel->size(), s.SchematicPanel->size());
         EXPECT_LE(s.AlarmPanel->geometry().right(), s.SchematicPanel->width());
         EXPECT_LE(s.ButtonPanel->geometry().right(), s.SchematicPanel->width());
-        if (s.OpenWebViewLabel)
+        if (s.OpenWebViewLabel) {
             EXPECT_LE(s.OpenWebViewLabel->geometry().right(), s.SchematicPanel->width());
+        }
         const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
         if (!out.isEmpty())
             Page->grab().save(out + QStringLiteral("/RyndoSchematic-LongTexts-%1.png").arg(MonitorTypeName(models[i])));
