@@ -3,6 +3,10 @@
 #include "alarms/RpsAlarmList.h"
 #include "app/model/NodeClassTable.h"
 #include "core/Translations.h"
+#include "devices/ryndo/pages/GelvoSchematicFrm.h"
+#include "devices/ryndo/pages/HestaSchematicFrm.h"
+#include "devices/ryndo/pages/JarolSchematicFrm.h"
+#include "devices/ryndo/pages/KembaSchematicFrm.h"
 
 namespace ovd {
 namespace {
@@ -134,6 +138,20 @@ void TRyndoRootNode::UpdateAlarmState()
 
 void TRyndoRootNode::CreateChildNodes()
 {
+    switch (FKind.Family) {
+    case TRyndoFamily::Gelvo:
+        PageFormClass = PageFormClassOf<TGelvoSchematicForm>();
+        break;
+    case TRyndoFamily::Hesta:
+        PageFormClass = PageFormClassOf<THestaSchematicForm>();
+        break;
+    case TRyndoFamily::Kemba:
+        PageFormClass = PageFormClassOf<TKembaSchematicForm>();
+        break;
+    case TRyndoFamily::Jarol:
+        PageFormClass = PageFormClassOf<TJarolSchematicForm>();
+        break;
+    }
     TNode* batteries = nullptr;
     TNode* controlProcesses = nullptr;
     for (const TRyndoPageNodeDef& def : kRyndoPageNodes) {
@@ -173,6 +191,8 @@ void RegisterRyndoNodes()
     RegisterRyndoNodeClass<TEskelNode>();
     RegisterRyndoNodeClass<TKembaNode>();
     RegisterRyndoNodeClass<TJarolNode>();
+    TGelvoSchematicFormState::Register();
+    THestaSchematicFormState::Register();
 }
 
 }  // namespace ovd

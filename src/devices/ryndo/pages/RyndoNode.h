@@ -89,7 +89,8 @@ public:
     TJarolNode(const QString& name, TRps& rps, TNode* parent) : TRyndoRootNode(name, rps, parent, kKind) {}
 };
 
-// Registers the seven root-node classes (map tools, device nodes, the nodes of node files).
+// Registers the seven root-node classes (map tools, device nodes, the nodes of node files) and
+// the saved view states of the Gelvo and Hesta schematics.
 void RegisterRyndoNodes();
 
 }  // namespace ovd

@@ -3,7 +3,10 @@
 // embedded database: its edit tool and a click give its node with the page tree and a listed
 // device; the node's properties point the device at a simulated controller over loopback TCP;
 // leaving map editing saves; the device polls the simulator and registers; both files read back
-// the same devices and nodes and are written again byte for byte.
+// the same devices and nodes and are written again byte for byte. The node's page is the model's
+// schematic showing what the device polled; an alarm raised at the device flashes the schematic's
+// lamp and the map's indicator until it is acknowledged, and the rectifier image opens the
+// Rectifiers page.
 
 #include "app/maps/endtoend/MainWindowMapEdit.h"
 #include "devices/ryndo/RyndoWorld.h"
@@ -13,10 +16,19 @@
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
 #include "devices/framework/SimulatorLine.h"
+#include "alarms/AlarmList.h"
+#include "alarms/RpsAlarmList.h"
+#include "app/controls/Meter.h"
+#include "app/maps/AlarmFrame.h"
+#include "app/maps/MapFrm.h"
 #include "devices/ryndo/pages/RyndoNode.h"
+#include "devices/ryndo/pages/RyndoSchematic.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "simulator/RyndoAlarms.h"
 #include "simulator/RyndoDevices.h"
+#include "simulator/RyndoMeasurements.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -56,6 +68,8 @@ protected:
         TRyndoPontal::SetNextServices(std::nullopt);
         FreeMibSpecCatalogue();
         MainWindowMapEditTest::TearDown();
+        // Alarms a test raised go with the list.
+        FreeGlobalAlarmList();
     }
     void RegisterNodeClasses() override { RegisterRyndoNodes(); }
 
@@ -72,6 +86,21 @@ protected:
         Devices.push_back(std::make_unique<TDeviceSimulator>(spec));
         FillRyndoDevice(*Devices.back(), spec, SlaveDeviceTypeOf(model), version, serial);
         return Devices.back()->ListenTcp();
+    }
+    // The node's properties point its device at the simulator on that port, with comms on.
+    static void PointAt(TRpsRootNode& node, quint16 port)
+    {
+        std::unique_ptr<TRpsNodeProperties> props = node.GetProperties();
+        ASSERT_TRUE(props && props->RpsProperties);
+        props->RpsProperties->CommsEnabled = true;
+        TCommsSettingsProperties& comms = props->RpsProperties->CommsSettings;
+        comms.LinkType = ltEthernet;
+        comms.Protocol = cpTarselP;
+        comms.Address = QStringLiteral("1");
+        comms.IpHost = QStringLiteral("127.0.0.1");
+        comms.IpPort = QString::number(port);
+        ASSERT_TRUE(node.ValidateProperties(*props));
+        node.SetProperties(*props);
     }
     // The captions below item as the tree shows them, children after a dash.
     static QStringList ItemTree(const QTreeWidgetItem& item, const QString& indent = {})
@@ -157,18 +186,8 @@ TEST_F(RyndoMapEditEndToEndTest, EachModelsToolPlacesANodeWhoseDevicePollsTheSim
         // Its properties point it at the simulator, with comms on.
         const quint16 port = StartSimulator(c.Model, c.Version, c.Serial);
         ASSERT_NE(port, 0) << label;
-        std::unique_ptr<TRpsNodeProperties> props = node->GetProperties();
-        ASSERT_TRUE(props && props->RpsProperties) << label;
-        props->RpsProperties->CommsEnabled = true;
-        TCommsSettingsProperties& comms = props->RpsProperties->CommsSettings;
-        comms.LinkType = ltEthernet;
-        comms.Protocol = cpTarselP;
-        comms.Address = QStringLiteral("1");
-        comms.IpHost = QStringLiteral("127.0.0.1");
-        comms.IpPort = QString::number(port);
-        ASSERT_TRUE(node->ValidateProperties(*props)) << label;
-        node->SetProperties(*props);
-        placed.push_back({node, node->Rps->RpsId, comms.IpPort, NodeTree(*node)});
+        PointAt(*node, port);
+        placed.push_back({node, node->Rps->RpsId, QString::number(port), NodeTree(*node)});
     }
 
     // Leaving map editing saves the layout.
@@ -222,6 +241,115 @@ TEST_F(RyndoMapEditEndToEndTest, EachModelsToolPlacesANodeWhoseDevicePollsTheSim
     ASSERT_TRUE(GetNodeList().SaveToFile());
     EXPECT_EQ(FileBytes(GetAppConfig().GetRpsListFileName()), rpsFile);
     EXPECT_EQ(FileBytes(GetAppConfig().GetNodeListFileName()), nodeFile);
+}
+
+TEST_F(RyndoMapEditEndToEndTest, TheSchematicShowsThePolledValuesAndFlashesTheAlarmsLampUntilAcknowledged)
+{
+    struct TCase {
+        TMonitorType Model;
+        const char* Tool;
+        int Version;
+        const char* BatteryCurrent;
+    };
+    const TCase cases[] = {
+        {Dumar, "Dumar", 20, "rana-Battery-Current"},
+        {Hesta, "Hesta", 137, "rDynamics-Battery-Current"},
+        {Kemba, "Kemba", 56, "rSystemAnalogs-Battery-Current"},
+        {Jarol, "Jarol", 14, "rSystemAnalogs-Battery-Current"},
+    };
+    // The main window hears of alarm changes, as the program registers it.
+    FreeGlobalAlarmList();
+    UseAlarmList();
+    TMainFormAlarmHost host(*Main);
+    IAlarmListHost* const previousHost = SetAlarmListHost(&host);
+    IAlarmCounts* const previousCounts = SetAlarmCounts(&host);
+    const auto restoreHost = qScopeGuard([previousHost, previousCounts] {
+        SetAlarmListHost(previousHost);
+        SetAlarmCounts(previousCounts);
+    });
+    std::vector<TRyndoRootNode*> nodes;
+    Main->SetEditLayoutMode(true);
+    Editing = true;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Tool);
+        TMapHotSpotDef* def = Place(QLatin1String(c.Tool), QString(), static_cast<int>(nodes.size()));
+        auto* node = def ? dynamic_cast<TRyndoRootNode*>(def->Node) : nullptr;
+        ASSERT_TRUE(node && node->Rps);
+        const quint16 port = StartSimulator(c.Model, c.Version, "SN-" + QByteArray(c.Tool));
+        const TMibSpec& spec = Fixtures.LoadInterface(c.Model, c.Version, false);
+        FillRyndoMeasurements(*Devices.back(), spec);
+        // 12 A out of the battery, big-endian.
+        Devices.back()->SetData(RyndoDataId(spec, QLatin1String(c.BatteryCurrent)), QByteArray::fromHex("FFF4"));
+        // The Kemba's alarm 2 is critical, read with the configuration at registration.
+        if (c.Model == Kemba) {
+            ASSERT_TRUE(SetRyndoCell(*Devices.back(), spec, QStringLiteral("c-Alarm-Severity"), 1, QByteArray(1, 1)));
+        }
+        PointAt(*node, port);
+        nodes.push_back(node);
+    }
+    Browser().SelectNode(GetNodeList().GetRoot());
+    AnswerNextModal(QStringLiteral("Yes"));
+    Main->SetEditLayoutMode(false);
+    Editing = false;
+
+    // Each node's page is its model's schematic, showing what the device polled.
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(cases[i].Tool);
+        TRps& rps = *nodes[i]->Rps;
+        ASSERT_TRUE(RunUntil([&] { return rps.Registered; })) << rps.StatusText.toStdString();
+        Browser().SelectNode(nodes[i]);
+        auto* page = dynamic_cast<IRyndoSchematicPage*>(Browser().SystemPage());
+        ASSERT_TRUE(page);
+        TRyndoSchematic& s = page->GetSchematic();
+        rps.PollDataNow();
+        ASSERT_TRUE(RunUntil([&] { return s.BusVoltage->text() == QLatin1String("5400"); })) << s.BusVoltage->text().toStdString();
+        EXPECT_EQ(s.BatteryCurrent->text(), "-12");
+        EXPECT_FALSE(s.BattCurPaintBox->isHidden());
+        EXPECT_EQ(s.BattCurPaintBox->Direction(), -1);
+    }
+
+    // A critical alarm raised at the Kemba: its lamp flashes, and so does the map's indicator.
+    TRyndoRootNode& kemba = *nodes[2];
+    auto& rps = dynamic_cast<TMiniRps&>(*kemba.Rps);
+    TDeviceSimulator& device = *Devices[2];
+    const TMibSpec& spec = Fixtures.LoadInterface(Kemba, 56, false);
+    Browser().SelectNode(GetNodeList().GetRoot());
+    ASSERT_TRUE(MapPage());
+    EXPECT_FALSE(MapPage()->BlinkTimerActive());
+    ASSERT_TRUE(SetRyndoCell(device, spec, QStringLiteral("r-Alarm-State"), 1, QByteArray(1, 5)));
+    rps.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] {
+        const TSystemAlarm* alarm = rps.GetRpsAlarmList()->FindSystemAlarm(2);
+        return alarm && alarm->IsActive() && alarm->IsCritical();
+    }));
+    EXPECT_TRUE(RunUntil([&] { return IsUnacknowledgedAlarmState(kemba.AlarmState); }));
+    EXPECT_TRUE(IsUnacknowledgedAlarmState(GetNodeList().GetRoot()->AlarmState));
+    EXPECT_TRUE(RunUntil([&] { return MapPage()->BlinkTimerActive(); }));
+    Browser().SelectNode(&kemba);
+    TRyndoSchematic& s = dynamic_cast<IRyndoSchematicPage&>(*Browser().SystemPage()).GetSchematic();
+    EXPECT_TRUE(s.AlarmFlashTimer.isActive());
+    EXPECT_EQ(s.LampColour(s.CriticalLamp), ColorFromBgr(kRyndoCriticalColour));
+    s.AlarmFlashTimerTimer();
+    EXPECT_EQ(s.LampColour(s.CriticalLamp), ColorFromBgr(kRyndoLampOffColour));
+
+    // Acknowledged, the lamp stays lit and nothing flashes.
+    {
+        TAlarmUpdateBatch batch;
+        rps.GetRpsAlarmList()->FindSystemAlarm(2)->Acknowledge();
+    }
+    EXPECT_TRUE(RunUntil([&] { return !s.AlarmFlashTimer.isActive(); }));
+    EXPECT_EQ(s.LampColour(s.CriticalLamp), ColorFromBgr(kRyndoCriticalColour));
+    EXPECT_TRUE(RunUntil([&] { return !IsUnacknowledgedAlarmState(kemba.AlarmState); }));
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (!out.isEmpty())
+        Main->grab().save(out + QStringLiteral("/RyndoSchematicMainWindow.png"));
+
+    // The rectifier image opens the Rectifiers page.
+    QTest::mouseClick(s.RectImage, Qt::LeftButton);
+    ASSERT_TRUE(Browser().CurrentNode());
+    EXPECT_EQ(Browser().CurrentNode(), kemba.FindPageNode({"Rectifiers"}));
+    Browser().SelectNode(GetNodeList().GetRoot());
+    EXPECT_FALSE(MapPage()->BlinkTimerActive());
 }
 
 }  // namespace
