@@ -72,7 +72,7 @@ TEST_F(CaspeEndToEnd, RegistersWithItsAlarmsAndADataLogRowForEachPoll)
     EXPECT_TRUE(rps.ACMetering->IsFitted());
     EXPECT_EQ(rps.Batteries->NumberOfTrays->GetIntegerValue(), 2);
     // Wider integers travel most significant byte first.
-    EXPECT_EQ(rps.GetConfigCrcObject()->GetIntegerValue(), 4661);
+    EXPECT_EQ(rps.Batteries->ReserveTime->GetIntegerValue(), 240);
     EXPECT_EQ(rps.System->HostData->GetStringValue().left(3), "RL1");
     EXPECT_EQ(rps.Monitor->Rectifiers->GetRectifier(3).OutputCurrent->GetRealValue(), 12.0f);
     EXPECT_FALSE(rps.Monitor->Rectifiers->GetRectifier(4).OutputCurrentPolled);
