@@ -14,7 +14,8 @@ namespace ovd::test {
 
 class BelkoEndToEnd : public MiniModelEndToEnd<TBelko>, public testing::WithParamInterface<int> {
 protected:
-    BelkoEndToEnd() : MiniModelEndToEnd(BuiltFixturesPath("interfaces/"), false) {}
+    // With freesAlarmList the program's alarm list is freed before and after each test.
+    explicit BelkoEndToEnd(bool freesAlarmList = false) : MiniModelEndToEnd(BuiltFixturesPath("interfaces/"), freesAlarmList) {}
 
     void SetUp() override
     {
