@@ -49,18 +49,6 @@ bool SeverityAgrees(int ledMapping, const TAlarm& alarm)
     return true;
 }
 
-// The alarm lists own it once listed, even when a party that heard of it failed.
-void ActivateListed(std::unique_ptr<TSystemAlarm>& alarm, bool notify)
-{
-    try {
-        alarm->Activate(true, -1, notify);
-    } catch (...) {
-        if (alarm->InList())
-            (void)alarm.release();
-        throw;
-    }
-}
-
 // Moving is reset, with the names flag, whatever happens during a move.
 class TMoving {
 public:
@@ -120,17 +108,6 @@ void TBelkoAlarmElement::DestroyMibObjects()
     Bound = false;
 }
 
-TRps* TBelkoAlarmElement::PontalRps() const
-{
-    return Belko.Pontal ? Belko.Pontal->GetPontalRps() : nullptr;
-}
-
-TRpsAlarmList* TBelkoAlarmElement::PontalAlarms() const
-{
-    TRps* pontal = PontalRps();
-    return pontal ? pontal->GetRpsAlarmList() : nullptr;
-}
-
 bool TBelkoAlarmElement::HasMonitorAlarms()
 {
     return BooleanOf(SummaryActive1) || BooleanOf(SummaryActive2);
@@ -140,7 +117,7 @@ bool TBelkoAlarmElement::HasSystemAlarms()
 {
     if (OwnAlarms->HasActiveAlarms())
         return true;
-    TRpsAlarmList* alarms = PontalAlarms();
+    TRpsAlarmList* alarms = MemberPontalAlarms();
     return alarms && alarms->HasActiveMemberAlarm(Rps.RpsId);
 }
 
@@ -153,25 +130,8 @@ bool TBelkoAlarmElement::IsMainsFail() const
 
 void TBelkoAlarmElement::RealTime1Available()
 {
-    TRpsAlarmList* pontal = PontalAlarms();
-    if (OwnAlarms->GetCount() == 0 && (!pontal || pontal->GetCount() == 0))
-        return;
     // The registration pass raises the current alarms afresh; the system's own (ids 0 and below) stay.
-    const TAlarmUpdateBatch batch;
-    for (int i = OwnAlarms->GetCount() - 1; i >= 0; --i) {
-        if (i >= OwnAlarms->GetCount())
-            continue;
-        TAlarm* alarm = OwnAlarms->GetAlarm(i);
-        if (alarm->AlarmId() >= 1)
-            alarm->RemoveAndFree();
-    }
-    for (int i = pontal ? pontal->GetCount() - 1 : -1; i >= 0; --i) {
-        if (i >= pontal->GetCount())
-            continue;
-        auto* alarm = dynamic_cast<TPontalAlarm*>(pontal->GetAlarm(i));
-        if (alarm && alarm->MemberRpsId() == Rps.RpsId && alarm->AlarmId() >= 1)
-            alarm->RemoveAndFree();
-    }
+    DropEarlierAlarms(MemberPontalAlarms());
 }
 
 void TBelkoAlarmElement::RpsRegistered()
@@ -270,27 +230,10 @@ void TBelkoAlarmElement::Reconcile(TDateTime time)
     StampAlarmPoll();
 }
 
-TSystemAlarm* TBelkoAlarmElement::FindAlarm(int alarmId) const
-{
-    if (TSystemAlarm* own = OwnAlarms->FindSystemAlarm(alarmId))
-        return own;
-    TRpsAlarmList* pontal = PontalAlarms();
-    return pontal ? pontal->FindPontalAlarm(alarmId, Rps.RpsId) : nullptr;
-}
-
 std::unique_ptr<TSystemAlarm> TBelkoAlarmElement::CreateAlarm(int alarmId, const QString& name, int ledMapping,
                                                               int group) const
 {
-    std::unique_ptr<TSystemAlarm> alarm;
-    TRps* pontal = PontalRps();
-    if (pontal && group != 0) {
-        auto pontalAlarm = std::make_unique<TPontalAlarm>(*pontal, alarmId, Rps.RpsId);
-        pontalAlarm->SetGroupId(group);
-        alarm = std::move(pontalAlarm);
-    } else {
-        alarm = std::make_unique<TSystemAlarm>(Rps, alarmId);
-    }
-    alarm->SetDescription(name);
+    std::unique_ptr<TSystemAlarm> alarm = NewMemberAlarm(alarmId, name, group);
     alarm->SetUrgent(IsBelkoUrgentMapping(ledMapping));
     return alarm;
 }
@@ -298,14 +241,13 @@ std::unique_ptr<TSystemAlarm> TBelkoAlarmElement::CreateAlarm(int alarmId, const
 TSystemAlarm* TBelkoAlarmElement::Activate(std::unique_ptr<TSystemAlarm> alarm, TDateTime time, bool notify) const
 {
     alarm->SetActivationTime(time);
-    ActivateListed(alarm, notify);
-    return alarm.release();
+    return ActivateNew(std::move(alarm), notify);
 }
 
-void TBelkoAlarmElement::Replay(int alarmId, const QString& description, bool urgent, int group) const
+void TBelkoAlarmElement::Replay(int alarmId, const QString& description, int severity, int group) const
 {
     std::unique_ptr<TSystemAlarm> alarm = CreateAlarm(alarmId, description, 0, group);
-    alarm->SetUrgent(urgent);
+    alarm->SetSeverityValue(severity);
     TSystemAlarm* listed = Activate(std::move(alarm), NowDateTime(), false);
     listed->SetDeactivationTime(NowDateTime());
     listed->Deactivate(true, -1);
@@ -314,7 +256,7 @@ void TBelkoAlarmElement::Replay(int alarmId, const QString& description, bool ur
 void TBelkoAlarmElement::Apply(const TBelkoAlarmInfo& info, TDateTime time)
 {
     try {
-        TSystemAlarm* alarm = FindAlarm(info.AlarmId);
+        TSystemAlarm* alarm = FindMemberAlarm(info.AlarmId);
         if (info.Active) {
             if (alarm && !alarm->IsActive()) {
                 alarm->SetActivationTime(time);
@@ -333,11 +275,11 @@ void TBelkoAlarmElement::Apply(const TBelkoAlarmInfo& info, TDateTime time)
 
 void TBelkoAlarmElement::UpdateExisting(const TBelkoAlarmInfo& info, TDateTime time)
 {
-    TSystemAlarm* alarm = FindAlarm(info.AlarmId);
+    TSystemAlarm* alarm = FindMemberAlarm(info.AlarmId);
     if (!alarm)
         return;
     // Outside a Pontal every alarm is the device's own, of no group, whatever group its channel has.
-    const int placedGroup = PontalRps() && info.Group > 0 ? info.Group : 0;
+    const int placedGroup = MemberPontalRps() && info.Group > 0 ? info.Group : 0;
     const int alarmGroup = dynamic_cast<TPontalAlarm*>(alarm) ? alarm->GroupId() : 0;
     try {
         if (info.Present && info.LedMapping != kBelkoNoAlarmMapping && SeverityAgrees(info.LedMapping, *alarm)
@@ -357,7 +299,7 @@ void TBelkoAlarmElement::UpdateExisting(const TBelkoAlarmInfo& info, TDateTime t
         if (alarm->IsActive())
             alarm->Deactivate(true, -1);
         // Still listed when it waits for acknowledgement.
-        if (TSystemAlarm* left = FindAlarm(info.AlarmId))
+        if (TSystemAlarm* left = FindMemberAlarm(info.AlarmId))
             left->RemoveAndFree();
         if (info.Present && info.LedMapping != kBelkoNoAlarmMapping)
             Activate(CreateAlarm(info.AlarmId, info.Name, info.LedMapping, info.Group), time, !Moving);
@@ -385,7 +327,7 @@ void TBelkoAlarmElement::MovePontalAlarms(IPontal* oldPontal)
     const TMoving moving(Moving, NamesChanged);
     if (TRps* old = oldPontal ? oldPontal->GetPontalRps() : nullptr)
         MoveFromOldPontal(*old);
-    if (PontalRps())
+    if (MemberPontalRps())
         MoveOwnToPontal();
     NamesChanged = true;
     Reconcile(NowDateTime());
@@ -393,30 +335,10 @@ void TBelkoAlarmElement::MovePontalAlarms(IPontal* oldPontal)
 
 void TBelkoAlarmElement::MoveFromOldPontal(TRps& oldPontal)
 {
-    TRpsAlarmList* list = oldPontal.GetRpsAlarmList();
-    if (!list)
-        return;
-    for (int i = list->GetCount() - 1; i >= 0; --i) {
-        if (i >= list->GetCount())
-            continue;
-        auto* alarm = dynamic_cast<TPontalAlarm*>(list->GetAlarm(i));
-        if (!alarm || alarm->MemberRpsId() != Rps.RpsId || alarm->AlarmId() < 1)
-            continue;
-        const bool wasInactive = !alarm->IsActive();
-        const int id = alarm->AlarmId();
-        const bool urgent = alarm->IsUrgent();
-        const QString description = alarm->DeviceDescription();
-        const int group = alarm->GroupId();
-        if (!wasInactive) {
-            alarm->SetDeactivationTime(NowDateTime());
-            alarm->Deactivate(true, -1);
-        }
-        if (TPontalAlarm* left = list->FindPontalAlarm(id, Rps.RpsId))
-            left->RemoveAndFree();
-        // An active one is raised again by the reconcile while its entry stays active.
-        if (wasInactive)
-            Replay(id, description, urgent, group);
-    }
+    if (TRpsAlarmList* list = oldPontal.GetRpsAlarmList())
+        TakeAlarmsFromPontal(*list, [this](const TMovedAlarm& moved) {
+            Replay(moved.AlarmId, moved.Description, moved.Severity, moved.Group);
+        });
 }
 
 void TBelkoAlarmElement::MoveOwnToPontal()
@@ -436,9 +358,9 @@ void TBelkoAlarmElement::MoveOwnToPontal()
             continue;
         const int id = alarm->AlarmId();
         const QString description = alarm->DeviceDescription();
-        const bool urgent = alarm->IsUrgent();
+        const int severity = alarm->Severity();
         alarm->RemoveAndFree();
-        Replay(id, description, urgent, info.Group);
+        Replay(id, description, severity, info.Group);
     }
 }
 

@@ -93,15 +93,12 @@ public:
     bool Moving = false;
 
 private:
-    TRps* PontalRps() const;
-    TRpsAlarmList* PontalAlarms() const;
-    TSystemAlarm* FindAlarm(int alarmId) const;
     // Not yet listed.
     std::unique_ptr<TSystemAlarm> CreateAlarm(int alarmId, const QString& name, int ledMapping, int group) const;
     // Activated with logging; the lists own it from then on.
     TSystemAlarm* Activate(std::unique_ptr<TSystemAlarm> alarm, TDateTime time, bool notify) const;
     // Listed again as an inactive alarm in its place now, both changes logged, nobody notified.
-    void Replay(int alarmId, const QString& description, bool urgent, int group) const;
+    void Replay(int alarmId, const QString& description, int severity, int group) const;
     void Apply(const TBelkoAlarmInfo& info, TDateTime time);
     void UpdateExisting(const TBelkoAlarmInfo& info, TDateTime time);
     void MoveFromOldPontal(TRps& oldPontal);

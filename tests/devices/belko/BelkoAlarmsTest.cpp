@@ -3,6 +3,7 @@
 // entry and channel, how it raises, clears, renames and regroups alarms, and how alarms move with
 // the device's Pontal.
 
+#include "BelkoPontalStandIn.h"
 #include "BelkoWorld.h"
 
 #include "alarms/Alarm.h"
@@ -19,36 +20,6 @@
 
 namespace ovd::test {
 namespace {
-
-// A Pontal that keeps its members' alarms in a device of its own and owns their editable objects.
-class TAlarmKeepingPontal : public IPontal, public IEditableObjectOwner {
-public:
-    explicit TAlarmKeepingPontal(int id)
-    {
-        Device.RpsId = id;
-        Device.Name = QStringLiteral("Pontal");
-    }
-    class TDevice : public TTestRps {
-    public:
-        ~TDevice() override { AlarmList.reset(); }
-        TRpsAlarmList* GetRpsAlarmList() override { return AlarmList.get(); }
-        std::unique_ptr<TRpsAlarmList> AlarmList = std::make_unique<TRpsAlarmList>();
-    };
-    IEditableObjectOwner* GetEditableOwner() override { return this; }
-    void MemberRegistered(IPontalChannelSource&) override {}
-    void MemberDestroyed(IPontalChannelSource&) override {}
-    void ReleaseMemberChannels(IPontalChannelSource&) override {}
-    void SyncMemberChannels(IPontalChannelSource&) override {}
-    void LogMemberChannelValues(IPontalChannelSource&) override {}
-    void NotifyValuesChanged() override {}
-    TRps* GetPontalRps() override { return &Device; }
-    TRpsPendingChangeList* GetPendingChangeList() override { return nullptr; }
-    bool IsSendingPendingChanges() const override { return false; }
-
-    TPontalAlarm* Alarm(int id, int member) const { return Device.AlarmList->FindPontalAlarm(id, member); }
-
-    TDevice Device;
-};
 
 // Counts the batches of the global alarm list and the notified activations.
 class TBatchCounter : public IAlarmNotifier {
@@ -132,7 +103,7 @@ protected:
         SetAlarmList(&GetGlobalAlarmList());
     }
 
-    TAlarmKeepingPontal Pontal{500};
+    TBelkoPontalStandIn Pontal{500};
 
 private:
     IAlarmList* FPreviousList = nullptr;

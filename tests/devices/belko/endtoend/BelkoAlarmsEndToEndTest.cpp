@@ -5,50 +5,19 @@
 
 #include "BelkoEndToEnd.h"
 
+#include "../BelkoPontalStandIn.h"
+
 #include "alarms/Alarm.h"
 #include "alarms/AlarmList.h"
 #include "devices/belko/BelkoAlarmElement.h"
 #include "devices/belko/BelkoChannels.h"
 #include "devices/mini/MiniPontalPendingChangeElement.h"
 #include "mib/EditableMibObject.h"
-#include "mib/PendingChangeOwners.h"
-#include "polling/RpsPendingChangeList.h"
 
 #include <gtest/gtest.h>
 
 namespace ovd::test {
 namespace {
-
-// A Pontal that keeps its members' alarms in a device of its own and their channel changes in a
-// list of its own.
-class TChannelKeepingPontal : public IPontal, public IEditableObjectOwner {
-public:
-    TChannelKeepingPontal()
-    {
-        // A device the event log knows.
-        Device.RpsId = 105;
-        Device.Name = QStringLiteral("Pontal");
-    }
-    class TDevice : public TTestRps {
-    public:
-        ~TDevice() override { AlarmList.reset(); }
-        TRpsAlarmList* GetRpsAlarmList() override { return AlarmList.get(); }
-        std::unique_ptr<TRpsAlarmList> AlarmList = std::make_unique<TRpsAlarmList>();
-    };
-    IEditableObjectOwner* GetEditableOwner() override { return this; }
-    void MemberRegistered(IPontalChannelSource&) override {}
-    void MemberDestroyed(IPontalChannelSource&) override {}
-    void ReleaseMemberChannels(IPontalChannelSource&) override {}
-    void SyncMemberChannels(IPontalChannelSource&) override {}
-    void LogMemberChannelValues(IPontalChannelSource&) override {}
-    void NotifyValuesChanged() override {}
-    TRps* GetPontalRps() override { return &Device; }
-    TRpsPendingChangeList* GetPendingChangeList() override { return &List; }
-    bool IsSendingPendingChanges() const override { return false; }
-
-    TDevice Device;
-    TRpsPendingChangeList List;
-};
 
 class BelkoAlarmsEndToEnd : public BelkoEndToEnd {
 protected:
@@ -91,7 +60,8 @@ protected:
         return obj && rps.PollingManager->PollList(kind)->FindMibObject(*obj, index);
     }
 
-    TChannelKeepingPontal Pontal;
+    // Its device one the event log knows.
+    TBelkoPontalStandIn Pontal{105};
 
 private:
     int FCrc = 4660;
