@@ -4,6 +4,7 @@
 #include "core/Writer.h"
 #include "db/facade/DBQueuer.h"
 #include "devices/belko/BelkoAlarmElement.h"
+#include "devices/belko/BelkoChannels.h"
 #include "devices/belko/BelkoElements.h"
 #include "devices/belko/BelkoKeypadAccessElements.h"
 #include "devices/belko/BelkoMonitorElements.h"
@@ -114,6 +115,9 @@ void TBelko::Initialise()
     AddElement(Monitors.get());
     KeypadAccess = std::make_unique<TBelkoKeypadAccess>(*this);
     AddElement(KeypadAccess.get());
+    // The channels before the alarm element, which reads their alarms.
+    ChannelCollection = std::make_unique<TBelkoChannelCollection>(*this);
+    AddElement(ChannelCollection.get());
     AlarmElement = std::make_unique<TBelkoAlarmElement>(*this);
     AddElement(AlarmElement.get());
 }
@@ -131,6 +135,7 @@ void TBelko::DestroyElements()
     Free(*this, Monitors);
     Free(*this, KeypadAccess);
     Free(*this, AlarmElement);
+    Free(*this, ChannelCollection);
 }
 
 void TBelko::CommsFailed(const QString& reason)
@@ -199,14 +204,20 @@ void TBelko::LogRealTimeValues()
 
 void TBelko::PontalChanged(IPontal* oldPontal)
 {
-    // The channels and the alarms they move between lists come with the channel collection.
-    (void)oldPontal;
+    if (ChannelCollection)
+        ChannelCollection->BindLabelObjects();
+    if (AlarmElement)
+        AlarmElement->MovePontalAlarms(oldPontal);
+}
+
+int TBelko::GetChannelCount() const
+{
+    return ChannelCollection ? ChannelCollection->GetChannelCount() : 0;
 }
 
 IChannel* TBelko::GetChannel(int index) const
 {
-    (void)index;
-    return nullptr;
+    return ChannelCollection ? ChannelCollection->GetChannel(index) : nullptr;
 }
 
 bool TBelko::ChannelsSupported() const

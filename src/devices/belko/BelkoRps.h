@@ -13,6 +13,7 @@ namespace ovd {
 
 class TBelkoAlarmElement;
 class TBelkoBatteries;
+class TBelkoChannelCollection;
 class TBelkoKeypadAccess;
 class TBelkoLoad;
 class TBelkoMonitors;
@@ -50,9 +51,8 @@ public:
     void PontalChanged(IPontal* oldPontal) override;
     void DestroyElements() override;
     bool SupportsChannels() const override { return ChannelsSupported(); }
-    int GetChannelCount() const override { return 0; }
+    int GetChannelCount() const override;
     IChannel* GetChannel(int index) const override;
-    void AddPendingChanges(TMibObjectList& changes) override { (void)changes; }
 
     // The device offers external channels from interface major version 5 on.
     bool ChannelsSupported() const;
@@ -68,6 +68,7 @@ public:
     std::unique_ptr<TBelkoBatteries> Batteries;
     std::unique_ptr<TBelkoMonitors> Monitors;
     std::unique_ptr<TBelkoKeypadAccess> KeypadAccess;
+    std::unique_ptr<TBelkoChannelCollection> ChannelCollection;
     std::unique_ptr<TBelkoAlarmElement> AlarmElement;
 
 private:

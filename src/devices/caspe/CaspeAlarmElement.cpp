@@ -131,17 +131,8 @@ void TCaspeAlarmElement::DestroyMibObjects()
 
 void TCaspeAlarmElement::RealTime1Available()
 {
-    if (OwnAlarms->GetCount() == 0)
-        return;
     // The registration pass raises the current alarms afresh; the system's own (ids 0 and below) stay.
-    const TAlarmUpdateBatch batch;
-    for (int i = OwnAlarms->GetCount() - 1; i >= 0; --i) {
-        if (i >= OwnAlarms->GetCount())
-            continue;
-        TAlarm* alarm = OwnAlarms->GetAlarm(i);
-        if (alarm->AlarmId() >= 1)
-            alarm->RemoveAndFree();
-    }
+    DropEarlierAlarms(nullptr);
 }
 
 void TCaspeAlarmElement::RpsRegistered()

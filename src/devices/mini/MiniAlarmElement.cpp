@@ -1,7 +1,10 @@
 #include "devices/mini/MiniAlarmElement.h"
 
+#include "alarms/Alarm.h"
+#include "devices/framework/AlarmServices.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniDataAgeElement.h"
+#include "devices/mini/MiniPontal.h"
 #include "devices/mini/MiniRps.h"
 #include "polling/OvdCommands.h"
 
@@ -77,6 +80,96 @@ void TMiniAlarmElement::RememberConfigCrcOnce()
         return;
     StoreConfigCrc();
     ConfigCrcKnown = true;
+}
+
+TRps* TMiniAlarmElement::MemberPontalRps() const
+{
+    const auto* member = dynamic_cast<const TMiniPontal*>(&Rps);
+    return member && member->Pontal ? member->Pontal->GetPontalRps() : nullptr;
+}
+
+TRpsAlarmList* TMiniAlarmElement::MemberPontalAlarms() const
+{
+    TRps* pontal = MemberPontalRps();
+    return pontal ? pontal->GetRpsAlarmList() : nullptr;
+}
+
+TSystemAlarm* TMiniAlarmElement::FindMemberAlarm(int alarmId) const
+{
+    if (TSystemAlarm* own = OwnAlarms->FindSystemAlarm(alarmId))
+        return own;
+    TRpsAlarmList* pontal = MemberPontalAlarms();
+    return pontal ? pontal->FindPontalAlarm(alarmId, Rps.RpsId) : nullptr;
+}
+
+std::unique_ptr<TSystemAlarm> TMiniAlarmElement::NewMemberAlarm(int alarmId, const QString& description, int group) const
+{
+    std::unique_ptr<TSystemAlarm> alarm;
+    TRps* pontal = MemberPontalRps();
+    if (pontal && group != 0) {
+        auto pontalAlarm = std::make_unique<TPontalAlarm>(*pontal, alarmId, Rps.RpsId);
+        pontalAlarm->SetGroupId(group);
+        alarm = std::move(pontalAlarm);
+    } else {
+        alarm = std::make_unique<TSystemAlarm>(Rps, alarmId);
+    }
+    alarm->SetDescription(description);
+    return alarm;
+}
+
+TSystemAlarm* TMiniAlarmElement::ActivateNew(std::unique_ptr<TSystemAlarm> alarm, bool notify)
+{
+    TSystemAlarm* listed = alarm.get();
+    try {
+        listed->Activate(true, -1, notify);
+    } catch (...) {
+        // Once listed, the lists own it even when a party that heard of it failed.
+        if (listed->InList())
+            (void)alarm.release();
+        throw;
+    }
+    return alarm.release();
+}
+
+void TMiniAlarmElement::TakeAlarmsFromPontal(TRpsAlarmList& list, const std::function<void(const TMovedAlarm&)>& replay)
+{
+    for (int i = list.GetCount() - 1; i >= 0; --i) {
+        if (i >= list.GetCount())
+            continue;
+        auto* alarm = dynamic_cast<TPontalAlarm*>(list.GetAlarm(i));
+        if (!alarm || alarm->MemberRpsId() != Rps.RpsId || alarm->AlarmId() < 1)
+            continue;
+        const TMovedAlarm moved{alarm->AlarmId(), alarm->Severity(), alarm->DeviceDescription(), alarm->GroupId()};
+        const bool wasActive = alarm->IsActive();
+        if (wasActive) {
+            alarm->SetDeactivationTime(NowDateTime());
+            alarm->Deactivate(true, -1);
+        }
+        // Still listed when it waits for acknowledgement.
+        if (TPontalAlarm* left = list.FindPontalAlarm(moved.AlarmId, Rps.RpsId))
+            left->RemoveAndFree();
+        // An active one is raised again by the next reconciliation while its state stays active.
+        if (!wasActive)
+            replay(moved);
+    }
+}
+
+void TMiniAlarmElement::DropEarlierAlarms(TRpsAlarmList* pontalList)
+{
+    if (OwnAlarms->GetCount() == 0 && (!pontalList || pontalList->GetCount() == 0))
+        return;
+    const TAlarmUpdateBatch batch;
+    for (TRpsAlarmList* list : {OwnAlarms.get(), pontalList}) {
+        for (int i = list ? list->GetCount() - 1 : -1; i >= 0; --i) {
+            if (i >= list->GetCount())
+                continue;
+            TAlarm* alarm = list->GetAlarm(i);
+            const auto* member = dynamic_cast<const TPontalAlarm*>(alarm);
+            const bool ours = list == OwnAlarms.get() || (member && member->MemberRpsId() == Rps.RpsId);
+            if (ours && alarm->AlarmId() >= 1)
+                alarm->RemoveAndFree();
+        }
+    }
 }
 
 }  // namespace ovd

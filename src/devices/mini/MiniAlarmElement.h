@@ -7,6 +7,8 @@
 #include "devices/framework/RemoteCommsAlarm.h"
 #include "devices/mini/MiniElement.h"
 
+#include <functional>
+
 namespace ovd {
 
 class TMiniAlarmElement : public TMiniElement {
@@ -36,6 +38,32 @@ public:
     bool ConfigCrcChanged() const { return GetConfigCrc() != KnownConfigCrc; }
     void StoreConfigCrc() { KnownConfigCrc = GetConfigCrc(); }
     void RememberConfigCrcOnce();
+
+    // The Pontal the device is a member of, as a device, and its alarm list; null when none.
+    TRps* MemberPontalRps() const;
+    TRpsAlarmList* MemberPontalAlarms() const;
+    // The device's own alarm of that identifier, else its alarm on its Pontal; null when neither.
+    TSystemAlarm* FindMemberAlarm(int alarmId) const;
+    // Not yet listed: the Pontal's alarm of this device under that group when the device is in a
+    // Pontal and the group is not 0, else the device's own.
+    std::unique_ptr<TSystemAlarm> NewMemberAlarm(int alarmId, const QString& description, int group) const;
+    // Activated with logging; the lists own it from then on, even when a party that heard of it failed.
+    static TSystemAlarm* ActivateNew(std::unique_ptr<TSystemAlarm> alarm, bool notify);
+
+    // What an alarm that moves between lists keeps.
+    struct TMovedAlarm {
+        int AlarmId;
+        std::uint8_t Severity;
+        QString Description;
+        int Group;
+    };
+    // This device's alarms (identifiers 1 and up) leave that Pontal list, last first: an active one
+    // is cleared (logged) now, each is removed, and an inactive one is then handed to replay to be
+    // listed again in its new place.
+    void TakeAlarmsFromPontal(TRpsAlarmList& list, const std::function<void(const TMovedAlarm&)>& replay);
+    // The alarms of an earlier session (identifiers 1 and up) go without an event: the own ones and,
+    // when pontalList is given, this device's there; in one batch, when either list holds any.
+    void DropEarlierAlarms(TRpsAlarmList* pontalList);
 
     // Declared before the alarm that files its alarm there, so that it goes after it.
     std::unique_ptr<TRpsAlarmList> OwnAlarms;

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         MiniModelWorld::SetUp();
-        Install(FixturesPath("interfaces/"), {"Belko-MIB-4.xml", "Belko-MIB-6.xml"});
+        Install(BuiltFixturesPath("interfaces/"), {"Belko-MIB-4.bin", "Belko-MIB-6.bin"});
     }
 
     // A new Belko, enabled at that interface version.

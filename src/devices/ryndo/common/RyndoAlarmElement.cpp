@@ -236,17 +236,12 @@ void TRyndoAlarmElement::ClearRectifierCommsLost()
 
 TRps* TRyndoAlarmElement::PontalRps() const
 {
-    const auto* member = dynamic_cast<const TMiniPontal*>(&Rps);
-    return member && member->Pontal ? member->Pontal->GetPontalRps() : nullptr;
+    return MemberPontalRps();
 }
 
 TAlarm* TRyndoAlarmElement::FindAlarmById(int alarmId) const
 {
-    if (TAlarm* own = OwnAlarms->FindSystemAlarm(alarmId))
-        return own;
-    TRps* pontal = PontalRps();
-    TRpsAlarmList* list = pontal ? pontal->GetRpsAlarmList() : nullptr;
-    return list ? list->FindPontalAlarm(alarmId, Rps.RpsId) : nullptr;
+    return FindMemberAlarm(alarmId);
 }
 
 TAlarm* TRyndoAlarmElement::FindAlarm(const TRyndoAlarmState& state) const
@@ -256,16 +251,7 @@ TAlarm* TRyndoAlarmElement::FindAlarm(const TRyndoAlarmState& state) const
 
 std::unique_ptr<TSystemAlarm> TRyndoAlarmElement::CreateAlarm(int alarmId, const QString& description, int severity, int group)
 {
-    std::unique_ptr<TSystemAlarm> alarm;
-    TRps* pontal = PontalRps();
-    if (pontal && group != 0) {
-        auto pontalAlarm = std::make_unique<TPontalAlarm>(*pontal, alarmId, Rps.RpsId);
-        pontalAlarm->SetGroupId(group);
-        alarm = std::move(pontalAlarm);
-    } else {
-        alarm = std::make_unique<TSystemAlarm>(Rps, alarmId);
-    }
-    alarm->SetDescription(description);
+    std::unique_ptr<TSystemAlarm> alarm = NewMemberAlarm(alarmId, description, group);
     alarm->SetMasked(false);
     alarm->SetSeverityValue(severity);
     return alarm;
@@ -280,16 +266,7 @@ void TRyndoAlarmElement::Raise(const TRyndoAlarmState& state)
 
 TSystemAlarm* TRyndoAlarmElement::Activate(std::unique_ptr<TSystemAlarm> alarm, bool notify)
 {
-    TSystemAlarm* listed = alarm.get();
-    try {
-        listed->Activate(true, -1, notify);
-    } catch (...) {
-        // Once listed, the lists own it even when a party that heard of it failed.
-        if (listed->InList())
-            (void)alarm.release();
-        throw;
-    }
-    return alarm.release();
+    return ActivateNew(std::move(alarm), notify);
 }
 
 void TRyndoAlarmElement::Replay(std::unique_ptr<TSystemAlarm> alarm)
@@ -362,30 +339,10 @@ void TRyndoAlarmElement::MovePontalAlarms(IPontal* oldPontal)
 
 void TRyndoAlarmElement::MoveOldPontalAlarms(TRps& oldPontal)
 {
-    TRpsAlarmList* list = oldPontal.GetRpsAlarmList();
-    if (!list)
-        return;
-    for (int i = list->GetCount() - 1; i >= 0; --i) {
-        if (i >= list->GetCount())
-            continue;
-        auto* alarm = dynamic_cast<TPontalAlarm*>(list->GetAlarm(i));
-        if (!alarm || alarm->MemberRpsId() != Rps.RpsId || alarm->AlarmId() < 1)
-            continue;
-        const int id = alarm->AlarmId();
-        const int severity = alarm->Severity();
-        const QString description = alarm->DeviceDescription();
-        const int group = alarm->GroupId();
-        const bool wasActive = alarm->IsActive();
-        if (wasActive) {
-            alarm->SetDeactivationTime(NowDateTime());
-            alarm->Deactivate(true, -1);
-        }
-        if (TPontalAlarm* left = list->FindPontalAlarm(id, Rps.RpsId))
-            left->RemoveAndFree();
-        // An active one is raised again by the reconcile while its state stays active.
-        if (!wasActive)
-            Replay(CreateAlarm(id, description, severity, group));
-    }
+    if (TRpsAlarmList* list = oldPontal.GetRpsAlarmList())
+        TakeAlarmsFromPontal(*list, [this](const TMovedAlarm& moved) {
+            Replay(CreateAlarm(moved.AlarmId, moved.Description, moved.Severity, moved.Group));
+        });
 }
 
 void TRyndoAlarmElement::MoveOwnInactiveAlarms()

@@ -14,12 +14,13 @@ namespace ovd::test {
 
 class BelkoEndToEnd : public MiniModelEndToEnd<TBelko>, public testing::WithParamInterface<int> {
 protected:
-    BelkoEndToEnd() : MiniModelEndToEnd(FixturesPath("interfaces/"), false) {}
+    // With freesAlarmList the program's alarm list is freed before and after each test.
+    explicit BelkoEndToEnd(bool freesAlarmList = false) : MiniModelEndToEnd(BuiltFixturesPath("interfaces/"), freesAlarmList) {}
 
     void SetUp() override
     {
         MiniModelEndToEnd::SetUp();
-        Install(FixturesPath("interfaces/"), {"Belko-MIB-4.xml", "Belko-MIB-6.xml"});
+        Install(BuiltFixturesPath("interfaces/"), {"Belko-MIB-4.bin", "Belko-MIB-6.bin"});
         RegisterBelkoModel();
     }
 

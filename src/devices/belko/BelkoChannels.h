@@ -1,0 +1,304 @@
+#pragma once
+// The Belko's channels: internal digital inputs and relays on the master and on every slave, and,
+// from interface major version 5 on, external analogue inputs with their high and low threshold
+// states, external digital inputs and external digital outputs. A Pontal groups, labels and logs
+// them; the internal and external inputs and the analogue states also raise the device's channel
+// alarms. A channel polls its objects only while it is fitted (or grouped), and registers or
+// unregisters them only when that test changes.
+
+#include "devices/mini/MiniChannel.h"
+#include "devices/mini/MiniChannelCollection.h"
+#include "mib/MibObjectSpec.h"
+
+#include <memory>
+#include <vector>
+
+namespace ovd {
+
+class TEditableMibObject;
+class TEditableRealTimeObject;
+class TMibType;
+
+// The device codes the channels compare with.
+constexpr int kBelkoFitted = 20;
+constexpr int kBelkoOutputActive = 30;
+constexpr int kBelkoOutputInactive = 31;
+constexpr int kBelkoNoCommandPending = 35;
+// The "rrc-Relay-New-State" cells: each controller's relays from its base, the external outputs
+// after kBelkoExtOutputNewStateBase.
+constexpr int kBelkoRelayNewStateBase = 61;
+constexpr int kBelkoRelayNewStateStride = 7;
+constexpr int kBelkoExtOutputNewStateBase = 88;
+
+// The channel severity of a LED mapping: 6 Urgent, 4 Non-Urgent, 0 otherwise.
+int BelkoSeverityOf(int ledMapping);
+// The device's value as last read (an edit pending does not count); empty or otherwise while unread.
+QString BelkoPolledText(const TMibObject* obj);
+int BelkoPolledInteger(const TMibObject* obj, int otherwise);
+// "" for the master (controller 0), "s1" .. "s3" for the slaves: the infix of their item names.
+QString BelkoControllerInfix(int controller);
+
+class TBelkoChannelCollection;
+
+// Holds the channel's objects and releases them; keeps which of them it registered for polling.
+class TBelkoChannel : public TMiniChannel {
+public:
+    TBelkoChannel(TMiniPontal& rps, int channelNumber, std::uint8_t type);
+    ~TBelkoChannel() override;
+
+    std::uint8_t GetChannelType() const override { return Type; }
+    void DestroyMibObjects() override;
+
+    const std::uint8_t Type;
+
+protected:
+    static constexpr int kScalar = 0;
+    // A table cell (or with kScalar the item) held without registration.
+    TMibObject* Hold(TMibObject*& field, const QString& name, int index);
+    // Held and polled in that list for as long as it is held.
+    TMibObject* HoldPolled(TMibObject*& field, const QString& name, int index, std::uint8_t pollKind);
+    TMibObject* HoldRealTime(TMibObject*& field, const QString& name, int index);
+    // A configuration cell polled in configuration list 2.
+    TMibObject* HoldConfig2(TMibObject*& field, const QString& name, int index);
+    // An editable configuration cell (polled in configuration list 2, held by the pending-change
+    // element); with toPontal its changes also come back from the Pontal.
+    TMibObject* HoldEditable(TMibObject*& field, const QString& name, int index, bool toPontal);
+    // An editable real-time cell: an output's commanded state.
+    TMibObject* HoldEditableRealTime(TMibObject*& field, const QString& name, int index);
+    // The objects join (want) or leave their poll lists when want differs from registered.
+    void Follow(bool& registered, bool want, std::initializer_list<std::pair<TMibObject*, std::uint8_t>> objects);
+    int IntegerOf(const TMibObject* obj, int otherwise) const;
+
+private:
+    struct THeld {
+        TMibObject** Field;
+        bool Config2;
+        bool Editable;
+    };
+    std::vector<THeld> FHeld;
+    // What Follow registered, released with the objects.
+    std::vector<std::pair<TMibObject*, std::uint8_t>> FPolled;
+};
+
+class TBelkoExtAnalogInput : public TBelkoChannel, public IAnalogInputChannel {
+public:
+    TBelkoExtAnalogInput(TMiniPontal& rps, int number);
+
+    void MibSpecAvailable() override;
+    void DestroyMibObjects() override;
+    void Config2Changed() override;
+    bool IsFitted() const override;
+    int GetPrecision() const override;
+    TMibObject* GetValueObject() const override { return ValueObject; }
+    TMibObject* GetUnitsObject() const override { return nullptr; }
+
+    TMibObject* StatusObject = nullptr;
+    TMibObject* ValueObject = nullptr;
+
+private:
+    bool FValuePolled = false;
+};
+
+// A high or low threshold state of an external analogue input. Its label is a private object: the
+// input's label, a blank and the translated state word, as a Pontal shows it.
+class TBelkoExtAnalogState : public TBelkoChannel, public IAnalogStateChannel, public IAnalogStateAlarmChannel {
+public:
+    // offset: 0 for a high state, E for a low one.
+    TBelkoExtAnalogState(TMiniPontal& rps, int offset, int number, bool high);
+    ~TBelkoExtAnalogState() override;
+
+    void MibSpecAvailable() override;
+    void DestroyMibObjects() override;
+    void Config2Changed() override;
+    void RealTime2Available() override { RefreshStateLabel(); }
+    void RealTime2Changed() override { RefreshStateLabel(); }
+    // Fitted while the input's status is 20 and its threshold a finite number.
+    bool IsFitted() const override;
+    void UpdateObjectLabels() override;
+    void BindLabelObjects() override;
+    // The refreshed state label.
+    TMibObject* GetAlphaLabelObject() const override;
+    // "High" or "Low", translated.
+    QString GetStateWord() const;
+
+    TMibObject* GetValueObject() const override { return StateObject; }
+    TMibObject* GetThresholdObject() const override { return ThresholdObject; }
+    void GetThresholdTypeText(QString& text) const override { text = GetStateWord(); }
+    int GetAlarmState() const override { return BelkoSeverityOf(IntegerOf(LedMapping, 0)); }
+    void GetActiveText(QString& text) const override;
+    bool IsActive() const override;
+
+    const int Number;
+    const bool High;
+    TMibObject* InputLabel = nullptr;
+    TMibObject* StatusObject = nullptr;
+    TMibObject* ThresholdObject = nullptr;
+    TMibObject* LedMapping = nullptr;
+    TMibObject* StateObject = nullptr;
+
+private:
+    void RefreshStateLabel() const;
+
+    std::unique_ptr<TMibType> FLabelType;
+    TMibSpecRef<TMibObjectSpec> FLabelSpec;
+    std::unique_ptr<TEditableMibObject> FStateLabel;
+    bool FStatePolled = false;
+};
+
+// What the internal and external digital inputs share: their alarm views.
+class TBelkoDigitalInput : public TBelkoChannel, public IDigitalInputChannel, public IDigitalInputAlarmChannel {
+public:
+    using TBelkoChannel::TBelkoChannel;
+
+    TMibObject* GetValueObject() const override { return StateObject; }
+    int GetAlarmState() const override { return BelkoSeverityOf(IntegerOf(LedMapping, 0)); }
+    // "Active" or "Inactive" translated for a Boolean state, else the state's text.
+    void GetActiveText(QString& text) const override;
+    // A Boolean state, or an integer one of 30.
+    bool IsActive() const override;
+
+    TMibObject* LedMapping = nullptr;
+    TMibObject* StateObject = nullptr;
+};
+
+class TBelkoExtDigitalInput : public TBelkoDigitalInput {
+public:
+    TBelkoExtDigitalInput(TMiniPontal& rps, int number);
+
+    void MibSpecAvailable() override;
+    void DestroyMibObjects() override;
+    void Config1Changed() override;
+    bool IsFitted() const override;
+    void GetActiveStateText(QString& text) const override;
+
+    TMibObject* StatusObject = nullptr;
+    TMibObject* ActiveStateObject = nullptr;
+
+private:
+    bool FPolled = false;
+};
+
+// An internal digital input of the master (controller 0) or of slave 1 to 3.
+class TBelkoIntDigitalInput : public TBelkoDigitalInput {
+public:
+    // offset: k·c for slave k.
+    TBelkoIntDigitalInput(TMiniPontal& rps, int controller, int offset, int number);
+
+    void MibSpecAvailable() override;
+    void DestroyMibObjects() override;
+    void Config1Changed() override;
+    // The master's always; a slave's while the slave is present.
+    bool IsFitted() const override;
+    void GetActiveStateText(QString& text) const override;
+
+    const int Controller;
+    const int Number;
+    TMibObject* PresentObject = nullptr;
+    TMibObject* RelayMapping = nullptr;
+    TMibObject* RelayMapping2 = nullptr;
+
+private:
+    bool FPolled = false;
+};
+
+// What the external outputs and the relays share: an editable state that a Pontal or a page sets
+// to 30 or 31, and the pair that writes it.
+class TBelkoOutputChannel : public TBelkoChannel, public IDigitalOutputChannel, public ITwoStateDigitalOutputChannel {
+public:
+    using TBelkoChannel::TBelkoChannel;
+    ~TBelkoOutputChannel() override;
+
+    void DestroyMibObjects() override;
+    void UpdateObjectLabels() override;
+    void BindLabelObjects() override;
+    TMibObject* GetValueObject() const override { return StateObject; }
+    void GetActiveStateText(QString& text) const override;
+    bool CanControl() const override;
+    int GetActiveValue() const override { return kBelkoOutputActive; }
+    int GetInactiveValue() const override { return kBelkoOutputInactive; }
+
+    TMibObject* ActiveStateObject = nullptr;
+    TMibObject* StateObject = nullptr;
+    TMibObject* NewStateObject = nullptr;
+    std::unique_ptr<TEditableRealTimeObject> Pair;
+};
+
+class TBelkoExtDigitalOutput : public TBelkoOutputChannel {
+public:
+    TBelkoExtDigitalOutput(TMiniPontal& rps, int number);
+
+    void MibSpecAvailable() override;
+    void DestroyMibObjects() override;
+    void Config2Changed() override;
+    bool IsFitted() const override;
+
+    TMibObject* StatusObject = nullptr;
+
+private:
+    bool FStatePolled = false;
+};
+
+// A relay of the master (controller 0) or of slave 1 to 3. Without channels it has no label, group
+// or editable state.
+class TBelkoRelayChannel : public TBelkoOutputChannel {
+public:
+    // offset: k·r for slave k; the collection gives the count of external outputs at binding.
+    TBelkoRelayChannel(TMiniPontal& rps, const TBelkoChannelCollection& collection, int controller, int offset,
+                       int number);
+
+    void MibSpecAvailable() override;
+    void DestroyMibObjects() override;
+    void Config1Changed() override;
+    void Config2Changed() override;
+    void RealTime2Available() override { FollowRelayState(); }
+    void RealTime2Changed() override { FollowRelayState(); }
+    bool IsFitted() const override;
+
+    const int Controller;
+    const int Offset;
+    const int Number;
+    TMibObject* PresentObject = nullptr;
+    TMibObject* RelayState = nullptr;
+
+private:
+    // The editable state's polled value: 35 while the relay state is unknown, else 30 or 31.
+    void FollowRelayState();
+
+    const TBelkoChannelCollection& FCollection;
+    bool FPolled = false;
+};
+
+class TBelkoChannelCollection : public TMiniChannelCollection {
+public:
+    using TMiniChannelCollection::TMiniChannelCollection;
+
+    // Relays bind after every other channel, once the count of external outputs is known.
+    void MibSpecAvailable() override;
+    void CreateChannels() override;
+    void DestroyMibObjects() override;
+
+    int GetIntDigitalInputCount() const { return static_cast<int>(IntDigitalInputs.size()); }
+    int GetExtDigitalInputCount() const { return static_cast<int>(ExtDigitalInputs.size()); }
+    int GetExtDigitalOutputCount() const { return static_cast<int>(ExtDigitalOutputs.size()); }
+    int GetAnalogStateCount() const { return static_cast<int>(AnalogStates.size()); }
+    int GetRelayCount() const { return static_cast<int>(Relays.size()); }
+    // Zero-based.
+    TBelkoIntDigitalInput& GetIntDigitalInput(int index) const { return *IntDigitalInputs.at(static_cast<size_t>(index)); }
+    TBelkoExtDigitalInput& GetExtDigitalInput(int index) const { return *ExtDigitalInputs.at(static_cast<size_t>(index)); }
+    TBelkoExtDigitalOutput& GetExtDigitalOutput(int index) const { return *ExtDigitalOutputs.at(static_cast<size_t>(index)); }
+    TBelkoExtAnalogState& GetAnalogState(int index) const { return *AnalogStates.at(static_cast<size_t>(index)); }
+    TBelkoRelayChannel& GetRelay(int index) const { return *Relays.at(static_cast<size_t>(index)); }
+
+    // In creation order; the framework's list owns them.
+    std::vector<TBelkoIntDigitalInput*> IntDigitalInputs;
+    std::vector<TBelkoExtDigitalInput*> ExtDigitalInputs;
+    std::vector<TBelkoExtDigitalOutput*> ExtDigitalOutputs;
+    std::vector<TBelkoExtAnalogState*> AnalogStates;
+    std::vector<TBelkoRelayChannel*> Relays;
+
+private:
+    template <class T, class... Args>
+    T* Add(std::vector<T*>* list, Args&&... args);
+};
+
+}  // namespace ovd
