@@ -4,6 +4,11 @@
 #include "core/Writer.h"
 #include "db/facade/DBQueuer.h"
 #include "devices/belko/BelkoAlarmElement.h"
+#include "devices/belko/BelkoBatteryTestElement.h"
+#include "devices/belko/BelkoControlElements.h"
+#include "devices/belko/BelkoFastChargeElement.h"
+#include "devices/belko/BelkoManualEqualiseElement.h"
+#include "devices/belko/BelkoPeriodicEqualiseElement.h"
 #include "devices/belko/BelkoElements.h"
 #include "devices/belko/BelkoKeypadAccessElements.h"
 #include "devices/belko/BelkoMonitorElements.h"
@@ -28,13 +33,6 @@ float LoggedValue(const TMibObject* obj)
     return obj && obj->GetValueIsSet() ? obj->GetRealValue() : std::numeric_limits<float>::quiet_NaN();
 }
 
-// The AC metering binds the AC voltage; until then it has no value.
-const TMibObject* HeldObject(const TMibObjectList& objects, const QString& name)
-{
-    int index = -1;
-    return objects.FindComponent(name, index) ? objects.GetMibObject(index) : nullptr;
-}
-
 template <class T>
 void Free(TRps& rps, std::unique_ptr<T>& element)
 {
@@ -42,6 +40,22 @@ void Free(TRps& rps, std::unique_ptr<T>& element)
         rps.RemoveElement(element.get());
         element.reset();
     }
+}
+
+template <class T>
+T* Add(TRps& rps, std::unique_ptr<T>& element, std::unique_ptr<T> made)
+{
+    element = std::move(made);
+    rps.AddElement(element.get());
+    return element.get();
+}
+
+// The codes of a process that is only active, enabled or disabled.
+std::uint8_t SimpleState(const TBelkoControlElement* process)
+{
+    if (process && process->IsActive())
+        return 8;
+    return process && process->IsEnabled() ? 2 : 1;
 }
 
 std::optional<TPollingServices>& NextServices()
@@ -112,8 +126,17 @@ void TBelko::Initialise()
     AddElement(Batteries.get());
     Monitors = std::make_unique<TBelkoMonitors>(*this);
     AddElement(Monitors.get());
+    CreateBelkoLowVoltsDisconnects(*this, *Monitors);
+    Add(*this, ActiveVoltageControl, std::make_unique<TBelkoActiveVoltageControl>(*this));
+    Add(*this, TemperatureCompensation, std::make_unique<TBelkoTemperatureCompensation>(*this));
+    Add(*this, ManualEqualise, std::make_unique<TBelkoManualEqualise>(*this));
+    Add(*this, PeriodicEqualise, std::make_unique<TBelkoPeriodicEqualise>(*this));
+    Add(*this, BatteryTest, std::make_unique<TBelkoBatteryTest>(*this));
+    Add(*this, FastCharge, std::make_unique<TBelkoFastCharge>(*this));
+    Add(*this, BatteryCurrentLimit, std::make_unique<TBelkoBatteryCurrentLimit>(*this));
     KeypadAccess = std::make_unique<TBelkoKeypadAccess>(*this);
     AddElement(KeypadAccess.get());
+    Add(*this, ACMetering, std::make_unique<TBelkoACMetering>(*this));
     AlarmElement = std::make_unique<TBelkoAlarmElement>(*this);
     AddElement(AlarmElement.get());
 }
@@ -127,10 +150,18 @@ void TBelko::DestroyElements()
     Free(*this, System);
     Free(*this, Voltages);
     Free(*this, Load);
+    Free(*this, ActiveVoltageControl);
+    Free(*this, TemperatureCompensation);
+    Free(*this, ManualEqualise);
+    Free(*this, PeriodicEqualise);
+    Free(*this, BatteryTest);
+    Free(*this, FastCharge);
+    Free(*this, BatteryCurrentLimit);
     Free(*this, Batteries);
     Free(*this, Monitors);
     Free(*this, KeypadAccess);
     Free(*this, AlarmElement);
+    Free(*this, ACMetering);
 }
 
 void TBelko::CommsFailed(const QString& reason)
@@ -180,7 +211,7 @@ TDataLogValues TBelko::GetDataLogValues() const
     const TMibObject* loadCurrent = Load ? Load->LoadCurrent : nullptr;
     const TBelkoBatteries* b = Batteries.get();
     return {
-        LoggedValue(HeldObject(MibObjects, QStringLiteral("rana-AC-Voltage"))),
+        ACMetering ? ACMetering->GetACVoltage() : std::numeric_limits<float>::quiet_NaN(),
         LoggedValue(busVoltage),
         LoggedValue(loadCurrent),
         LoggedValue(b ? b->BatteryCurrent : nullptr),
@@ -195,6 +226,64 @@ TDataLogValues TBelko::GetDataLogValues() const
 void TBelko::LogRealTimeValues()
 {
     GetDBQueuer().AddLocalDataLogRecordIfEnabled(RpsId, GetDataLogValues(), NowDateTime());
+}
+
+std::uint8_t TBelko::GetManualEqualiseState() const
+{
+    const TBelkoManualEqualise* p = ManualEqualise.get();
+    if (p && p->StopSent)
+        return 6;
+    if (p && p->StartSent)
+        return 5;
+    return SimpleState(p);
+}
+
+std::uint8_t TBelko::GetPeriodicEqualiseState() const
+{
+    const TBelkoPeriodicEqualise* p = PeriodicEqualise.get();
+    return p && p->StopSent ? 6 : SimpleState(p);
+}
+
+std::uint8_t TBelko::GetBatteryTestState() const
+{
+    const TBelkoBatteryTest* p = BatteryTest.get();
+    if (p && p->StopSent)
+        return 6;
+    if (p && p->StartSent)
+        return 5;
+    if (p && p->IsActive())
+        return 8;
+    return p && p->IsFailed() ? 10 : SimpleState(p);
+}
+
+std::uint8_t TBelko::GetFastChargeState() const
+{
+    const TBelkoFastCharge* p = FastCharge.get();
+    if (p && p->StopSent)
+        return 6;
+    if (p && p->IsActive())
+        return 8;
+    if (p && p->IsPending()) {
+        // A charge that started and now waits is suspended.
+        const TMibObject* start = p->StartTime;
+        return start && start->GetValueIsSet() && start->GetCardinalValue() != 0 ? 4 : 3;
+    }
+    return SimpleState(p);
+}
+
+std::uint8_t TBelko::GetTempCompState() const
+{
+    return SimpleState(TemperatureCompensation.get());
+}
+
+std::uint8_t TBelko::GetBatteryCurrentLimitState() const
+{
+    return SimpleState(BatteryCurrentLimit.get());
+}
+
+std::uint8_t TBelko::GetActiveVoltageControlState() const
+{
+    return SimpleState(ActiveVoltageControl.get());
 }
 
 void TBelko::PontalChanged(IPontal* oldPontal)

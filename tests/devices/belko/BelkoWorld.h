@@ -1,6 +1,6 @@
 #pragma once
-// A Belko of the program's own class over the project's Belko interface files (installed in the
-// test's data directory), enabled as the device reports it; its commands are kept by the test,
+// A Belko of the program's own class over the project's Belko interface files (built from their
+// sources, installed in the test's data directory), enabled as the device reports it; its commands are kept by the test,
 // which ends them, and its control-function events are recorded.
 
 #include "devices/mini/MiniModelWorld.h"
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         MiniModelWorld::SetUp();
-        Install(FixturesPath("interfaces/"), {"Belko-MIB-4.xml", "Belko-MIB-6.xml"});
+        Install(BuiltFixturesPath("interfaces/"), {"Belko-MIB-4.bin", "Belko-MIB-6.bin"});
     }
 
     // A new Belko, enabled at that interface version.

@@ -14,12 +14,12 @@ namespace ovd::test {
 
 class BelkoEndToEnd : public MiniModelEndToEnd<TBelko>, public testing::WithParamInterface<int> {
 protected:
-    BelkoEndToEnd() : MiniModelEndToEnd(FixturesPath("interfaces/"), false) {}
+    BelkoEndToEnd() : MiniModelEndToEnd(BuiltFixturesPath("interfaces/"), false) {}
 
     void SetUp() override
     {
         MiniModelEndToEnd::SetUp();
-        Install(FixturesPath("interfaces/"), {"Belko-MIB-4.xml", "Belko-MIB-6.xml"});
+        Install(BuiltFixturesPath("interfaces/"), {"Belko-MIB-4.bin", "Belko-MIB-6.bin"});
         RegisterBelkoModel();
     }
 
