@@ -147,7 +147,7 @@ void TBelkoBatteryTest::SampleReceived()
 
 void TBelkoBatteryTest::Start()
 {
-    if (!TriggerObject)
+    if (!CanCommand(TriggerObject, StateObject))
         return;
     TriggerObject->SetBooleanValue(true);
     Queue(*TriggerObject, {StartTime, Belko.System ? Belko.System->SecondsOn : nullptr}, StartSent, true);
@@ -155,7 +155,7 @@ void TBelkoBatteryTest::Start()
 
 void TBelkoBatteryTest::Stop()
 {
-    if (!TriggerObject)
+    if (!CanCommand(TriggerObject, StateObject))
         return;
     TriggerObject->SetBooleanValue(false);
     Queue(*TriggerObject, {}, StopSent, true);
@@ -163,7 +163,7 @@ void TBelkoBatteryTest::Stop()
 
 void TBelkoBatteryTest::ResetFailed()
 {
-    if (!ResetFailedObject)
+    if (!CanCommand(ResetFailedObject, StateObject))
         return;
     TakeInterfaceDefault(*ResetFailedObject);
     Queue(*ResetFailedObject, {}, ResetSent, false);
@@ -171,8 +171,6 @@ void TBelkoBatteryTest::ResetFailed()
 
 void TBelkoBatteryTest::Queue(TMibObject& control, const QList<TMibObject*>& followUps, bool& sent, bool reevaluate)
 {
-    if (!StateObject)
-        return;
     sent = true;
     CommandHandle = QueueProcessCommand(
         control, *StateObject, followUps,

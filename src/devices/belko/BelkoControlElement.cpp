@@ -111,6 +111,11 @@ int TBelkoControlElement::ValueOf(const TMibObject* obj)
     return obj && obj->GetValueIsSet() ? obj->GetIntegerValue() : 0;
 }
 
+bool TBelkoControlElement::CanCommand(const TMibObject* control, const TMibObject* state)
+{
+    return control && state && state->GetValueIsSet();
+}
+
 void TBelkoControlElement::TakeInterfaceDefault(TMibObject& obj)
 {
     const TMibObjectSpec* spec = obj.GetSpec();
@@ -177,7 +182,7 @@ void TBelkoStoppableProcess::DestroyMibObjects()
 
 void TBelkoStoppableProcess::QueueStop(const QList<TMibObject*>& followUps, std::function<void()> succeeded)
 {
-    if (!StopObject || !StateObject)
+    if (!CanCommand(StopObject, StateObject))
         return;
     TakeInterfaceDefault(*StopObject);
     StopSent = true;

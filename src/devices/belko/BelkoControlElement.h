@@ -49,6 +49,8 @@ protected:
     void Release(TMibObject*& obj, std::uint8_t pollKind, bool& registered);
     // The integer value of a polled object, or 0 while it holds none.
     static int ValueOf(const TMibObject* obj);
+    // A command needs its state object's value to see it change.
+    static bool CanCommand(const TMibObject* control, const TMibObject* state);
     // A command object that is never polled holds the value its interface gives it, if any.
     static void TakeInterfaceDefault(TMibObject& obj);
     // Queues one set-and-wait command of the control-connect session: writes a copy of control,

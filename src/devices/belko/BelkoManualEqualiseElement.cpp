@@ -67,7 +67,7 @@ void TBelkoManualEqualise::Stop()
 
 void TBelkoManualEqualise::Queue(bool start)
 {
-    if (!StartObject || !StateObject)
+    if (!CanCommand(StartObject, StateObject))
         return;
     StartObject->SetBooleanValue(start);
     QList<TMibObject*> followUps;

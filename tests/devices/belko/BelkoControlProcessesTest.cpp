@@ -357,6 +357,21 @@ TEST_F(BelkoProcessStates, CommandsWriteTheirControlsAndWaitForTheState)
     EXPECT_TRUE(Events.Events.isEmpty());
 }
 
+// A command confirms itself by its state's change: before the state is known nothing is queued.
+TEST_F(BelkoProcessStates, NoCommandIsQueuedBeforeItsStateIsKnown)
+{
+    TTestBelko& rps = Make();
+    EnableAll(true);
+    rps.ManualEqualise->Start();
+    rps.PeriodicEqualise->Stop();
+    rps.FastCharge->Stop();
+    rps.BatteryTest->Start();
+    rps.BatteryTest->ResetFailed();
+    EXPECT_TRUE(Keeper->Kept.empty());
+    EXPECT_EQ(ControlStates.Count, 0);
+    EXPECT_FALSE(rps.ManualEqualise->StartSent || rps.BatteryTest->StartSent || rps.FastCharge->StopSent);
+}
+
 TEST_F(BelkoProcessStates, ManualEqualiseStartsAndStopsThroughTheHandshake)
 {
     TTestBelko& rps = Make();
