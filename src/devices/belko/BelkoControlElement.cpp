@@ -1,12 +1,8 @@
 #include "devices/belko/BelkoControlElement.h"
 
-#include "core/AppConfig.h"
-#include "core/DateTime.h"
 #include "devices/belko/BelkoRps.h"
-#include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniCommands.h"
-#include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectList.h"
 #include "mib/MibObjectSpec.h"
@@ -14,101 +10,35 @@
 #include <variant>
 
 namespace ovd {
-namespace {
 
-constexpr int kEnabledValue = 20;
-constexpr std::uint8_t kStateDisabled = 1;
-constexpr std::uint8_t kStateActive = 3;
-constexpr std::uint8_t kStateIdle = 4;
-
-// The event-log state of a control state: 5 disabled, 4 enabled, 1 active, 2 inactive; 0 none.
-std::uint8_t EventState(std::uint8_t state)
-{
-    switch (state) {
-    case 1:
-        return 5;
-    case 2:
-        return 4;
-    case 3:
-        return 1;
-    case 4:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-}  // namespace
-
-TBelkoControlElement::TBelkoControlElement(TBelko& rps) : TMiniElement(rps), Belko(rps) {}
+TBelkoControlElement::TBelkoControlElement(TBelko& rps) : TMiniControlElement(rps), Belko(rps) {}
 
 bool TBelkoControlElement::IsEnabled() const
 {
-    if (const auto* editable = dynamic_cast<const TEditableMibObject*>(EnableObject))
-        return editable->GetValueIsSet() && editable->GetPolledIntegerValue() == kEnabledValue;
-    return ValueOf(EnableObject) == kEnabledValue;
+    return IsEnabledBy(EnableObject);
 }
 
 std::uint8_t TBelkoControlElement::GetControlState() const
 {
-    if (!IsEnabled())
-        return kStateDisabled;
-    return IsActive() ? kStateActive : kStateIdle;
+    return ProcessState(IsEnabled(), IsActive());
 }
 
 void TBelkoControlElement::LogControlState(bool force)
 {
-    const std::uint8_t state = GetControlState();
-    if (state == LoggedState && !force)
-        return;
-    const std::uint8_t eventState = EventState(state);
-    if (eventState == 0)
-        return;
     QString name;
     GetControlName(name);
-    GetDeviceEventLog().LogControlFunction(Rps.RpsId, eventState, true, -1, name, 0, NowDateTime());
-    LoggedState = state;
+    LogProcessState(GetControlState(), LoggedState, force, name);
 }
 
 void TBelkoControlElement::RpsRegistered()
 {
-    if (GetAppConfig().GetLogControlProcessesOnRegistration())
-        LogControlState(true);
-    else
-        LoggedState = GetControlState();
+    RegisterProcessState(GetControlState(), LoggedState, [this] { LogControlState(true); });
 }
 
 void TBelkoControlElement::DestroyMibObjects()
 {
     LoggedState = 0;
-    for (TMibObject** obj : ConfigObjects) {
-        if (*obj)
-            UnregisterConfig2Object(*obj);
-        ReleaseMibObject(*obj);
-    }
-    ConfigObjects.clear();
-}
-
-void TBelkoControlElement::SetPolled(TMibObject* obj, std::uint8_t pollKind, bool& registered, bool polled)
-{
-    if (!obj || registered == polled)
-        return;
-    if (polled)
-        Rps.RegisterPolledObject(pollKind, obj);
-    else
-        Rps.UnregisterPolledObject(pollKind, obj);
-    registered = polled;
-}
-
-void TBelkoControlElement::Release(TMibObject*& obj, std::uint8_t pollKind, bool& registered)
-{
-    SetPolled(obj, pollKind, registered, false);
-    ReleaseMibObject(obj);
-}
-
-int TBelkoControlElement::ValueOf(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet() ? obj->GetIntegerValue() : 0;
+    ReleaseConfigObjects(ConfigObjects);
 }
 
 bool TBelkoControlElement::CanCommand(const TMibObject* control, const TMibObject* state)

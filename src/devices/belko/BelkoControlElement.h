@@ -5,7 +5,7 @@
 // process needs them.
 
 #include "devices/framework/OvdCommand.h"
-#include "devices/mini/MiniElement.h"
+#include "devices/mini/MiniControlElement.h"
 
 #include <QList>
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace ovd {
 class TBelko;
 class TMibObjectList;
 
-class TBelkoControlElement : public TMiniElement {
+class TBelkoControlElement : public TMiniControlElement {
 public:
     // What the device reports of a process that runs.
     static constexpr int kRunningValue = 30;
@@ -43,12 +43,6 @@ public:
     TMibObject* EnableObject = nullptr;
 
 protected:
-    // Registers or unregisters obj in that poll list, once each way; null is ignored.
-    void SetPolled(TMibObject* obj, std::uint8_t pollKind, bool& registered, bool polled);
-    // Unregistered when registered, then released.
-    void Release(TMibObject*& obj, std::uint8_t pollKind, bool& registered);
-    // The integer value of a polled object, or 0 while it holds none.
-    static int ValueOf(const TMibObject* obj);
     // A command needs its state object's value to see it change.
     static bool CanCommand(const TMibObject* control, const TMibObject* state);
     // A command object that is never polled holds the value its interface gives it, if any.
