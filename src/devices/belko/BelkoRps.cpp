@@ -6,12 +6,12 @@
 #include "devices/belko/BelkoAlarmElement.h"
 #include "devices/belko/BelkoBatteryTestElement.h"
 #include "devices/belko/BelkoControlElements.h"
-#include "devices/belko/BelkoFastChargeElement.h"
-#include "devices/belko/BelkoManualEqualiseElement.h"
-#include "devices/belko/BelkoPeriodicEqualiseElement.h"
 #include "devices/belko/BelkoElements.h"
+#include "devices/belko/BelkoFastChargeElement.h"
 #include "devices/belko/BelkoKeypadAccessElements.h"
+#include "devices/belko/BelkoManualEqualiseElement.h"
 #include "devices/belko/BelkoMonitorElements.h"
+#include "devices/belko/BelkoPeriodicEqualiseElement.h"
 #include "devices/belko/BelkoSystemElement.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniPendingChangeElement.h"
@@ -43,11 +43,10 @@ void Free(TRps& rps, std::unique_ptr<T>& element)
 }
 
 template <class T>
-T* Add(TRps& rps, std::unique_ptr<T>& element, std::unique_ptr<T> made)
+void AddOwned(TRps& rps, std::unique_ptr<T>& element, std::unique_ptr<T> made)
 {
     element = std::move(made);
     rps.AddElement(element.get());
-    return element.get();
 }
 
 // The codes of a process that is only active, enabled or disabled.
@@ -127,16 +126,16 @@ void TBelko::Initialise()
     Monitors = std::make_unique<TBelkoMonitors>(*this);
     AddElement(Monitors.get());
     CreateBelkoLowVoltsDisconnects(*this, *Monitors);
-    Add(*this, ActiveVoltageControl, std::make_unique<TBelkoActiveVoltageControl>(*this));
-    Add(*this, TemperatureCompensation, std::make_unique<TBelkoTemperatureCompensation>(*this));
-    Add(*this, ManualEqualise, std::make_unique<TBelkoManualEqualise>(*this));
-    Add(*this, PeriodicEqualise, std::make_unique<TBelkoPeriodicEqualise>(*this));
-    Add(*this, BatteryTest, std::make_unique<TBelkoBatteryTest>(*this));
-    Add(*this, FastCharge, std::make_unique<TBelkoFastCharge>(*this));
-    Add(*this, BatteryCurrentLimit, std::make_unique<TBelkoBatteryCurrentLimit>(*this));
+    AddOwned(*this, ActiveVoltageControl, std::make_unique<TBelkoActiveVoltageControl>(*this));
+    AddOwned(*this, TemperatureCompensation, std::make_unique<TBelkoTemperatureCompensation>(*this));
+    AddOwned(*this, ManualEqualise, std::make_unique<TBelkoManualEqualise>(*this));
+    AddOwned(*this, PeriodicEqualise, std::make_unique<TBelkoPeriodicEqualise>(*this));
+    AddOwned(*this, BatteryTest, std::make_unique<TBelkoBatteryTest>(*this));
+    AddOwned(*this, FastCharge, std::make_unique<TBelkoFastCharge>(*this));
+    AddOwned(*this, BatteryCurrentLimit, std::make_unique<TBelkoBatteryCurrentLimit>(*this));
     KeypadAccess = std::make_unique<TBelkoKeypadAccess>(*this);
     AddElement(KeypadAccess.get());
-    Add(*this, ACMetering, std::make_unique<TBelkoACMetering>(*this));
+    AddOwned(*this, ACMetering, std::make_unique<TBelkoACMetering>(*this));
     AlarmElement = std::make_unique<TBelkoAlarmElement>(*this);
     AddElement(AlarmElement.get());
 }
