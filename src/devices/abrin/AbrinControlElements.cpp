@@ -1,14 +1,11 @@
 #include "devices/abrin/AbrinControlElements.h"
 
-#include "core/AppConfig.h"
 #include "core/Translations.h"
 #include "devices/abrin/AbrinAlarmElement.h"
 #include "devices/abrin/AbrinElements.h"
 #include "devices/abrin/AbrinRps.h"
-#include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniCommands.h"
-#include "mib/EditableMibObject.h"
 #include "devices/abrin/AbrinValues.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectList.h"
@@ -19,94 +16,39 @@
 namespace ovd {
 namespace {
 
-constexpr int kEnabled = 20;
 // The state values of an active and of a running process.
 constexpr int kActive = 30;
 constexpr int kRunning = 32;
-constexpr std::uint8_t kStateDisabled = 1;
-constexpr std::uint8_t kStateActive = 3;
-constexpr std::uint8_t kStateIdle = 4;
 constexpr int kLvdActiveSlot = 18;
 
 }  // namespace
 
-TAbrinControlElement::TAbrinControlElement(TAbrin& rps) : TMiniElement(rps), Abrin(rps) {}
+TAbrinControlElement::TAbrinControlElement(TAbrin& rps) : TMiniControlElement(rps), Abrin(rps) {}
 
 bool TAbrinControlElement::IsEnabled() const
 {
-    const auto* enable = dynamic_cast<const TEditableMibObject*>(EnableObject);
-    if (enable)
-        return enable->GetValueIsSet() && enable->GetPolledIntegerValue() == kEnabled;
-    return AbrinInteger(EnableObject, 0) == kEnabled;
+    return IsEnabledBy(EnableObject);
 }
 
 std::uint8_t TAbrinControlElement::GetState() const
 {
-    if (!IsEnabled())
-        return kStateDisabled;
-    return IsActive() ? kStateActive : kStateIdle;
+    return ProcessState(IsEnabled(), IsActive());
 }
 
 void TAbrinControlElement::LogState(bool force)
 {
-    const std::uint8_t state = GetState();
-    if (state == LastLoggedState && !force)
-        return;
-    std::uint8_t stateId = 0;
-    switch (state) {
-    case 1:
-        stateId = 5;  // Disabled
-        break;
-    case 2:
-        stateId = 4;  // Enabled
-        break;
-    case 3:
-        stateId = 1;  // Active
-        break;
-    case 4:
-        stateId = 2;  // Inactive
-        break;
-    default:
-        return;
-    }
-    GetDeviceEventLog().LogControlFunction(Rps.RpsId, stateId, true, -1, GetName(), 0, NowDateTime());
-    LastLoggedState = state;
+    LogProcessState(GetState(), LastLoggedState, force, GetName());
 }
 
 void TAbrinControlElement::RpsRegistered()
 {
-    if (GetAppConfig().GetLogControlProcessesOnRegistration())
-        LogState(true);
-    else
-        LastLoggedState = GetState();
+    RegisterProcessState(GetState(), LastLoggedState, [this] { LogState(true); });
 }
 
 void TAbrinControlElement::DestroyMibObjects()
 {
     LastLoggedState = 0;
-    for (TMibObject** obj : FConfigObjects) {
-        if (*obj)
-            UnregisterConfig2Object(*obj);
-        ReleaseMibObject(*obj);
-    }
-    FConfigObjects.clear();
-}
-
-void TAbrinControlElement::Release(TMibObject*& obj, std::uint8_t pollKind, bool& registered)
-{
-    SetPolled(obj, pollKind, registered, false);
-    ReleaseMibObject(obj);
-}
-
-void TAbrinControlElement::SetPolled(TMibObject* obj, std::uint8_t pollKind, bool& registered, bool polled)
-{
-    if (!obj || registered == polled)
-        return;
-    if (polled)
-        Rps.RegisterPolledObject(pollKind, obj);
-    else
-        Rps.UnregisterPolledObject(pollKind, obj);
-    registered = polled;
+    ReleaseConfigObjects(FConfigObjects);
 }
 
 void TAbrinACMetering::MibSpecAvailable()

@@ -5,13 +5,13 @@
 // started and stopped.
 
 #include "devices/framework/OvdCommand.h"
-#include "devices/mini/MiniElement.h"
+#include "devices/mini/MiniControlElement.h"
 
 namespace ovd {
 
 class TAbrin;
 
-class TAbrinControlElement : public TMiniElement {
+class TAbrinControlElement : public TMiniControlElement {
 public:
     explicit TAbrinControlElement(TAbrin& rps);
 
@@ -32,9 +32,6 @@ public:
     TMibObject* EnableObject = nullptr;
 
 protected:
-    // Each object released once; a registered one leaves its list first.
-    void Release(TMibObject*& obj, std::uint8_t pollKind, bool& registered);
-    void SetPolled(TMibObject* obj, std::uint8_t pollKind, bool& registered, bool polled);
     // The editable and configuration objects, for their release.
     QList<TMibObject**> FConfigObjects;
 };

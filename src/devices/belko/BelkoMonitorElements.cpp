@@ -3,6 +3,7 @@
 #include "alarms/Alarm.h"
 #include "alarms/RpsAlarmList.h"
 #include "core/Translations.h"
+#include "devices/belko/BelkoControlElements.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniRps.h"
 #include "mib/MibObject.h"
@@ -25,6 +26,15 @@ constexpr const char* kNames[] = {"Master", "Slave 1", "Slave 2", "Slave 3"};
 QString AlarmTable(int slave)
 {
     return slave == 0 ? QStringLiteral("ramt-Active") : QStringLiteral("ras%1t-Active").arg(slave);
+}
+
+std::uint8_t LvdState(bool failed, const TBelkoLowVoltsDisconnect* lvd)
+{
+    if (failed)
+        return 10;
+    if (lvd && lvd->IsActive())
+        return 8;
+    return lvd && lvd->IsEnabled() ? 2 : 1;
 }
 
 }  // namespace
@@ -81,7 +91,7 @@ void TBelkoMonitor::DestroyMibObjects()
 
 void TBelkoMonitor::Forward(void (TMiniElement::*hook)())
 {
-    for (TMiniElement* element : {static_cast<TMiniElement*>(Rectifiers.get()), Lvd.get(), Lvd2.get()}) {
+    for (TMiniElement* element : std::initializer_list<TMiniElement*>{Rectifiers.get(), Lvd.get(), Lvd2.get()}) {
         if (element)
             (element->*hook)();
     }
@@ -119,6 +129,21 @@ bool TBelkoMonitor::GetRectifierAlarmSeverity(int position, bool& urgent) const
 void TBelkoMonitor::GetName(QString& name) const
 {
     name = TranslateText(QString::fromLatin1(kNames[Slave()]));
+}
+
+std::uint8_t TBelkoMonitor::GetLvdState() const
+{
+    return LvdState(IsLvdFailed(), Lvd.get());
+}
+
+std::uint8_t TBelkoMasterMonitor::GetLvd2State() const
+{
+    return LvdState(IsLvd2Failed(), Lvd2.get());
+}
+
+QString TBelkoMonitor::AlarmActiveColumn() const
+{
+    return AlarmTable(Slave());
 }
 
 TBelkoMonitors::TBelkoMonitors(TMiniRps& rps) : TBelkoElementGroup(rps)

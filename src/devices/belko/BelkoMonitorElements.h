@@ -10,6 +10,8 @@
 
 namespace ovd {
 
+class TBelkoLowVoltsDisconnect;
+
 class TBelkoMonitor : public TBelkoElementGroup {
 public:
     // Slave 0 is the master.
@@ -27,13 +29,17 @@ public:
     // alarms over several rectifiers; True with its urgency when one is active.
     bool GetRectifierAlarmSeverity(int position, bool& urgent) const;
     void GetName(QString& name) const;
+    // 10 failed, 8 active, 2 enabled, else 1.
+    std::uint8_t GetLvdState() const;
+    // The active column of the controller's alarm table.
+    QString AlarmActiveColumn() const;
 
     // The alarm kind of the controller's alarm table: 2 master, 3 to 5 slaves 1 to 3.
     const int Kind;
     std::unique_ptr<TBelkoRectifiers> Rectifiers;
     // The controller's disconnects, filled by the control processes; null until then.
-    std::unique_ptr<TMiniElement> Lvd;
-    std::unique_ptr<TMiniElement> Lvd2;
+    std::unique_ptr<TBelkoLowVoltsDisconnect> Lvd;
+    std::unique_ptr<TBelkoLowVoltsDisconnect> Lvd2;
     TMibObject* PresentObject = nullptr;
     TMibObject* SummaryActive1 = nullptr;
     TMibObject* SummaryActive2 = nullptr;
@@ -51,6 +57,7 @@ class TBelkoMasterMonitor : public TBelkoMonitor {
 public:
     explicit TBelkoMasterMonitor(TMiniRps& rps) : TBelkoMonitor(rps, 0) {}
     bool IsLvd2Failed() const override;
+    std::uint8_t GetLvd2State() const;
 };
 
 // Slave 1, 2 or 3.

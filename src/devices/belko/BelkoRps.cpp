@@ -4,10 +4,15 @@
 #include "core/Writer.h"
 #include "db/facade/DBQueuer.h"
 #include "devices/belko/BelkoAlarmElement.h"
+#include "devices/belko/BelkoBatteryTestElement.h"
 #include "devices/belko/BelkoChannels.h"
+#include "devices/belko/BelkoControlElements.h"
 #include "devices/belko/BelkoElements.h"
+#include "devices/belko/BelkoFastChargeElement.h"
 #include "devices/belko/BelkoKeypadAccessElements.h"
+#include "devices/belko/BelkoManualEqualiseElement.h"
 #include "devices/belko/BelkoMonitorElements.h"
+#include "devices/belko/BelkoPeriodicEqualiseElement.h"
 #include "devices/belko/BelkoSystemElement.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniPendingChangeElement.h"
@@ -29,13 +34,6 @@ float LoggedValue(const TMibObject* obj)
     return obj && obj->GetValueIsSet() ? obj->GetRealValue() : std::numeric_limits<float>::quiet_NaN();
 }
 
-// The AC metering binds the AC voltage; until then it has no value.
-const TMibObject* HeldObject(const TMibObjectList& objects, const QString& name)
-{
-    int index = -1;
-    return objects.FindComponent(name, index) ? objects.GetMibObject(index) : nullptr;
-}
-
 template <class T>
 void Free(TRps& rps, std::unique_ptr<T>& element)
 {
@@ -43,6 +41,21 @@ void Free(TRps& rps, std::unique_ptr<T>& element)
         rps.RemoveElement(element.get());
         element.reset();
     }
+}
+
+template <class T>
+void AddOwned(TRps& rps, std::unique_ptr<T>& element, std::unique_ptr<T> made)
+{
+    element = std::move(made);
+    rps.AddElement(element.get());
+}
+
+// The codes of a process that is only active, enabled or disabled.
+std::uint8_t SimpleState(const TBelkoControlElement* process)
+{
+    if (process && process->IsActive())
+        return 8;
+    return process && process->IsEnabled() ? 2 : 1;
 }
 
 std::optional<TPollingServices>& NextServices()
@@ -113,8 +126,17 @@ void TBelko::Initialise()
     AddElement(Batteries.get());
     Monitors = std::make_unique<TBelkoMonitors>(*this);
     AddElement(Monitors.get());
+    CreateBelkoLowVoltsDisconnects(*this, *Monitors);
+    AddOwned(*this, ActiveVoltageControl, std::make_unique<TBelkoActiveVoltageControl>(*this));
+    AddOwned(*this, TemperatureCompensation, std::make_unique<TBelkoTemperatureCompensation>(*this));
+    AddOwned(*this, ManualEqualise, std::make_unique<TBelkoManualEqualise>(*this));
+    AddOwned(*this, PeriodicEqualise, std::make_unique<TBelkoPeriodicEqualise>(*this));
+    AddOwned(*this, BatteryTest, std::make_unique<TBelkoBatteryTest>(*this));
+    AddOwned(*this, FastCharge, std::make_unique<TBelkoFastCharge>(*this));
+    AddOwned(*this, BatteryCurrentLimit, std::make_unique<TBelkoBatteryCurrentLimit>(*this));
     KeypadAccess = std::make_unique<TBelkoKeypadAccess>(*this);
     AddElement(KeypadAccess.get());
+    AddOwned(*this, ACMetering, std::make_unique<TBelkoACMetering>(*this));
     // The channels before the alarm element, which reads their alarms.
     ChannelCollection = std::make_unique<TBelkoChannelCollection>(*this);
     AddElement(ChannelCollection.get());
@@ -131,10 +153,18 @@ void TBelko::DestroyElements()
     Free(*this, System);
     Free(*this, Voltages);
     Free(*this, Load);
+    Free(*this, ActiveVoltageControl);
+    Free(*this, TemperatureCompensation);
+    Free(*this, ManualEqualise);
+    Free(*this, PeriodicEqualise);
+    Free(*this, BatteryTest);
+    Free(*this, FastCharge);
+    Free(*this, BatteryCurrentLimit);
     Free(*this, Batteries);
     Free(*this, Monitors);
     Free(*this, KeypadAccess);
     Free(*this, AlarmElement);
+    Free(*this, ACMetering);
     Free(*this, ChannelCollection);
 }
 
@@ -185,7 +215,7 @@ TDataLogValues TBelko::GetDataLogValues() const
     const TMibObject* loadCurrent = Load ? Load->LoadCurrent : nullptr;
     const TBelkoBatteries* b = Batteries.get();
     return {
-        LoggedValue(HeldObject(MibObjects, QStringLiteral("rana-AC-Voltage"))),
+        ACMetering ? ACMetering->GetACVoltage() : std::numeric_limits<float>::quiet_NaN(),
         LoggedValue(busVoltage),
         LoggedValue(loadCurrent),
         LoggedValue(b ? b->BatteryCurrent : nullptr),
@@ -200,6 +230,64 @@ TDataLogValues TBelko::GetDataLogValues() const
 void TBelko::LogRealTimeValues()
 {
     GetDBQueuer().AddLocalDataLogRecordIfEnabled(RpsId, GetDataLogValues(), NowDateTime());
+}
+
+std::uint8_t TBelko::GetManualEqualiseState() const
+{
+    const TBelkoManualEqualise* p = ManualEqualise.get();
+    if (p && p->StopSent)
+        return 6;
+    if (p && p->StartSent)
+        return 5;
+    return SimpleState(p);
+}
+
+std::uint8_t TBelko::GetPeriodicEqualiseState() const
+{
+    const TBelkoPeriodicEqualise* p = PeriodicEqualise.get();
+    return p && p->StopSent ? 6 : SimpleState(p);
+}
+
+std::uint8_t TBelko::GetBatteryTestState() const
+{
+    const TBelkoBatteryTest* p = BatteryTest.get();
+    if (p && p->StopSent)
+        return 6;
+    if (p && p->StartSent)
+        return 5;
+    if (p && p->IsActive())
+        return 8;
+    return p && p->IsFailed() ? 10 : SimpleState(p);
+}
+
+std::uint8_t TBelko::GetFastChargeState() const
+{
+    const TBelkoFastCharge* p = FastCharge.get();
+    if (p && p->StopSent)
+        return 6;
+    if (p && p->IsActive())
+        return 8;
+    if (p && p->IsPending()) {
+        // A charge that started and now waits is suspended.
+        const TMibObject* start = p->StartTime;
+        return start && start->GetValueIsSet() && start->GetCardinalValue() != 0 ? 4 : 3;
+    }
+    return SimpleState(p);
+}
+
+std::uint8_t TBelko::GetTempCompState() const
+{
+    return SimpleState(TemperatureCompensation.get());
+}
+
+std::uint8_t TBelko::GetBatteryCurrentLimitState() const
+{
+    return SimpleState(BatteryCurrentLimit.get());
+}
+
+std::uint8_t TBelko::GetActiveVoltageControlState() const
+{
+    return SimpleState(ActiveVoltageControl.get());
 }
 
 void TBelko::PontalChanged(IPontal* oldPontal)

@@ -11,7 +11,15 @@
 
 namespace ovd {
 
+class TBelkoACMetering;
+class TBelkoActiveVoltageControl;
 class TBelkoAlarmElement;
+class TBelkoBatteryCurrentLimit;
+class TBelkoBatteryTest;
+class TBelkoFastCharge;
+class TBelkoManualEqualise;
+class TBelkoPeriodicEqualise;
+class TBelkoTemperatureCompensation;
 class TBelkoBatteries;
 class TBelkoChannelCollection;
 class TBelkoKeypadAccess;
@@ -59,6 +67,16 @@ public:
     // The data-log row of the current values; NaN where the device gives none.
     TDataLogValues GetDataLogValues() const;
 
+    // The control-state codes the pages show: 1 disabled, 2 enabled, 3 pending, 4 suspended,
+    // 5 starting, 6 stopping, 8 active, 10 failed. A stop on its way wins over a start.
+    std::uint8_t GetManualEqualiseState() const;
+    std::uint8_t GetPeriodicEqualiseState() const;
+    std::uint8_t GetBatteryTestState() const;
+    std::uint8_t GetFastChargeState() const;
+    std::uint8_t GetTempCompState() const;
+    std::uint8_t GetBatteryCurrentLimitState() const;
+    std::uint8_t GetActiveVoltageControlState() const;
+
     bool Slave1Fitted = false;
     bool Slave2Fitted = false;
     bool Slave3Fitted = false;
@@ -67,6 +85,14 @@ public:
     std::unique_ptr<TBelkoLoad> Load;
     std::unique_ptr<TBelkoBatteries> Batteries;
     std::unique_ptr<TBelkoMonitors> Monitors;
+    std::unique_ptr<TBelkoActiveVoltageControl> ActiveVoltageControl;
+    std::unique_ptr<TBelkoTemperatureCompensation> TemperatureCompensation;
+    std::unique_ptr<TBelkoManualEqualise> ManualEqualise;
+    std::unique_ptr<TBelkoPeriodicEqualise> PeriodicEqualise;
+    std::unique_ptr<TBelkoBatteryTest> BatteryTest;
+    std::unique_ptr<TBelkoFastCharge> FastCharge;
+    std::unique_ptr<TBelkoBatteryCurrentLimit> BatteryCurrentLimit;
+    std::unique_ptr<TBelkoACMetering> ACMetering;
     std::unique_ptr<TBelkoKeypadAccess> KeypadAccess;
     std::unique_ptr<TBelkoChannelCollection> ChannelCollection;
     std::unique_ptr<TBelkoAlarmElement> AlarmElement;

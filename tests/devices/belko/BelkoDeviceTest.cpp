@@ -287,8 +287,11 @@ TEST_F(BelkoLoggingOnRegistration, ARectifierShutDownAtRegistrationIsLogged)
     TTestBelko& rps = Make();
     rps.Monitors->GetMonitor(3).Rectifiers->GetRectifier(1).ShutdownObject->SetBooleanValue(true);
     Register();
-    EXPECT_EQ(Events.Events, QStringList{"7 14 1 -1 Rectifer 1 Shutdown 0"});
-    EXPECT_EQ(Events.Times, QList<TDateTime>{rps.RegisteredTime});
+    // The control processes log their states at registration as well.
+    const qsizetype at = Events.Events.indexOf(QStringLiteral("7 14 1 -1 Rectifer 1 Shutdown 0"));
+    ASSERT_GE(at, 0) << Events.Events.join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(Events.Events.filter(QStringLiteral("Rectifer")).size(), 1);
+    EXPECT_EQ(Events.Times[at], rps.RegisteredTime);
 }
 
 TEST_F(BelkoDevice, ShutdownAndRestartQueueSetProcessStateCommands)

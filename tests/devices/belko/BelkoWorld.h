@@ -1,6 +1,6 @@
 #pragma once
-// A Belko of the program's own class over the project's Belko interface files (installed in the
-// test's data directory), enabled as the device reports it; its commands are kept by the test,
+// A Belko of the program's own class over the project's Belko interface files (built from their
+// sources, installed in the test's data directory), enabled as the device reports it; its commands are kept by the test,
 // which ends them, and its control-function events are recorded.
 
 #include "devices/mini/MiniModelWorld.h"

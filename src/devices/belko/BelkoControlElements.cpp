@@ -1,0 +1,199 @@
+#include "devices/belko/BelkoControlElements.h"
+
+#include "core/Translations.h"
+#include "devices/belko/BelkoBatteryTestElement.h"
+#include "devices/belko/BelkoElements.h"
+#include "devices/belko/BelkoMonitorElements.h"
+#include "devices/belko/BelkoRps.h"
+#include "devices/framework/PollingManager.h"
+#include "mib/MibObject.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ovd {
+namespace {
+
+// The numbers of the disconnected alarms in the controllers' tables.
+constexpr int kMasterDisconnectedAlarm = 14;
+constexpr int kMasterDisconnected2Alarm = 16;
+constexpr int kSlaveDisconnectedAlarm = 15;
+
+bool HasValue(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet();
+}
+
+}  // namespace
+
+void TBelkoACMetering::MibSpecAvailable()
+{
+    EnableObject = CreateEditableObject(QStringLiteral("cacm-AC-Metering"));
+    ConfigObjects = {&EnableObject};
+    ACVoltage = CreateRealTimeObject(QStringLiteral("rana-AC-Voltage"));
+    ACCurrent = CreateRealTimeObject(QStringLiteral("rana-AC-Current"));
+}
+
+void TBelkoACMetering::DestroyMibObjects()
+{
+    Release(ACVoltage, kPollRealTime2, VoltageRegistered);
+    Release(ACCurrent, kPollRealTime2, CurrentRegistered);
+    TBelkoControlElement::DestroyMibObjects();
+}
+
+void TBelkoACMetering::RealTime2Changed()
+{
+    if (!IsEnabled())
+        SetPolling(false);
+}
+
+void TBelkoACMetering::SetPolling(bool polled)
+{
+    SetPolled(ACVoltage, kPollRealTime2, VoltageRegistered, polled);
+    SetPolled(ACCurrent, kPollRealTime2, CurrentRegistered, polled);
+}
+
+void TBelkoACMetering::GetControlName(QString& name) const
+{
+    name = TranslateText(QStringLiteral("AC Metering"));
+}
+
+float TBelkoACMetering::GetACVoltage() const
+{
+    return HasValue(ACVoltage) ? ACVoltage->GetRealValue() : std::numeric_limits<float>::quiet_NaN();
+}
+
+void TBelkoActiveVoltageControl::MibSpecAvailable()
+{
+    EnableObject = CreateEditableObject(QStringLiteral("cavc-Active-Voltage-Control"));
+    Gain = CreateConfigObject(QStringLiteral("cavc-Gain"));
+    ControlOffsetLimit = CreateConfigObject(QStringLiteral("cavc-Control-Offset-Limit"));
+    ConfigObjects = {&EnableObject, &Gain, &ControlOffsetLimit};
+}
+
+bool TBelkoActiveVoltageControl::IsActive() const
+{
+    const TBelkoVoltages* v = Belko.Voltages.get();
+    if (!IsEnabled() || !v || !HasValue(v->ControlVoltage) || !HasValue(v->TargetVoltage))
+        return false;
+    return v->ControlVoltage->GetValueAsString() != v->TargetVoltage->GetValueAsString();
+}
+
+void TBelkoActiveVoltageControl::GetControlName(QString& name) const
+{
+    name = TranslateText(QStringLiteral("Active Voltage Control"));
+}
+
+void TBelkoTemperatureCompensation::MibSpecAvailable()
+{
+    EnableObject = CreateEditableObject(QStringLiteral("ctc-Temperature-Compensation"));
+    Slope = CreateEditableObject(QStringLiteral("ctc-Slope"));
+    ReferenceTemperature = CreateEditableObject(QStringLiteral("ctc-Reference-Temperature"));
+    LowTemperatureCutoff = CreateEditableObject(QStringLiteral("ctc-Low-Temperature-Cutoff"));
+    HighTemperatureCutoff = CreateEditableObject(QStringLiteral("ctc-High-Temperature-Cutoff"));
+    ConfigObjects = {&EnableObject, &Slope, &ReferenceTemperature, &LowTemperatureCutoff, &HighTemperatureCutoff};
+}
+
+bool TBelkoTemperatureCompensation::IsActive() const
+{
+    const TBelkoBatteries* b = Belko.Batteries.get();
+    if (!IsEnabled() || !b || !HasValue(b->BatteryTemperature) || !std::isfinite(b->BatteryTemperature->GetRealValue()))
+        return false;
+    // The controller does not compensate while it tests the battery.
+    return !(Belko.BatteryTest && Belko.BatteryTest->IsActive());
+}
+
+void TBelkoTemperatureCompensation::GetControlName(QString& name) const
+{
+    name = TranslateText(QStringLiteral("Temperature Compensation"));
+}
+
+void TBelkoBatteryCurrentLimit::MibSpecAvailable()
+{
+    EnableObject = CreateEditableObject(QStringLiteral("cbcl-Battery-Current-Limit"));
+    CurrentLimit = CreateEditableObject(QStringLiteral("cbcl-Current-Limit"));
+    Deadband = CreateEditableObject(QStringLiteral("cbcl-Deadband"));
+    TotalBatteryCapacity = CreateEditableObject(QStringLiteral("cb-Total-Battery-Capacity"));
+    VoltageStep = CreateConfigObject(QStringLiteral("cbcl-Voltage-Step"));
+    ConfigObjects = {&EnableObject, &CurrentLimit, &Deadband, &TotalBatteryCapacity, &VoltageStep};
+    StateObject = CreateRealTimeObject(QStringLiteral("rbcl-Battery-Current-Limit"));
+}
+
+void TBelkoBatteryCurrentLimit::GetControlName(QString& name) const
+{
+    name = TranslateText(QStringLiteral("Battery Current Limit"));
+}
+
+TBelkoLowVoltsDisconnect::TBelkoLowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor, const char* prefix, int alarm,
+                                                   const char* name)
+    : TBelkoPolledStateElement(rps), Monitor(monitor), FPrefix(QString::fromLatin1(prefix)), FAlarm(alarm), FName(name)
+{
+}
+
+void TBelkoLowVoltsDisconnect::MibSpecAvailable()
+{
+    auto setting = [this](const char* item) { return QStringLiteral("c%1-%2").arg(FPrefix, QLatin1String(item)); };
+    EnableObject = CreateEditableObject(setting("Low-Volts-Disconnect"));
+    DisconnectVoltage = CreateEditableObject(setting("Disconnect-Voltage"));
+    ReconnectVoltage = CreateEditableObject(setting("Reconnect-Voltage"));
+    RecognitionTime = CreateEditableObject(setting("Recognition-Time"));
+    ConfigObjects = {&EnableObject, &DisconnectVoltage, &ReconnectVoltage, &RecognitionTime};
+    StateObject = CreateRealTimeObject(QStringLiteral("r%1-Low-Volts-Disconnect").arg(FPrefix));
+    DisconnectedActive = CreateRealTimeTableObject(Monitor.AlarmActiveColumn(), {FAlarm}, 1);
+}
+
+void TBelkoLowVoltsDisconnect::DestroyMibObjects()
+{
+    ReleaseMibObject(DisconnectedActive);
+    TBelkoPolledStateElement::DestroyMibObjects();
+}
+
+bool TBelkoLowVoltsDisconnect::IsDisconnected() const
+{
+    return HasValue(DisconnectedActive) && DisconnectedActive->GetBooleanValue();
+}
+
+void TBelkoLowVoltsDisconnect::GetControlName(QString& name) const
+{
+    name = TranslateText(QString::fromLatin1(FName));
+}
+
+TBelkoMasterLowVoltsDisconnect::TBelkoMasterLowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor)
+    : TBelkoLowVoltsDisconnect(rps, monitor, "lvd", kMasterDisconnectedAlarm, "Master LVD")
+{
+}
+
+TBelkoMasterLowVoltsDisconnect2::TBelkoMasterLowVoltsDisconnect2(TBelko& rps, TBelkoMonitor& monitor)
+    : TBelkoLowVoltsDisconnect(rps, monitor, "lvd2", kMasterDisconnected2Alarm, "Master LVD 2")
+{
+}
+
+TBelkoSlave1LowVoltsDisconnect::TBelkoSlave1LowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor)
+    : TBelkoLowVoltsDisconnect(rps, monitor, "lvds1", kSlaveDisconnectedAlarm, "Slave 1 LVD")
+{
+}
+
+TBelkoSlave2LowVoltsDisconnect::TBelkoSlave2LowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor)
+    : TBelkoLowVoltsDisconnect(rps, monitor, "lvds2", kSlaveDisconnectedAlarm, "Slave 2 LVD")
+{
+}
+
+TBelkoSlave3LowVoltsDisconnect::TBelkoSlave3LowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor)
+    : TBelkoLowVoltsDisconnect(rps, monitor, "lvds3", kSlaveDisconnectedAlarm, "Slave 3 LVD")
+{
+}
+
+void CreateBelkoLowVoltsDisconnects(TBelko& rps, TBelkoMonitors& monitors)
+{
+    TBelkoMonitor& master = monitors.GetMonitor(1);
+    master.Lvd = std::make_unique<TBelkoMasterLowVoltsDisconnect>(rps, master);
+    master.Lvd2 = std::make_unique<TBelkoMasterLowVoltsDisconnect2>(rps, master);
+    TBelkoMonitor& slave1 = monitors.GetMonitor(2);
+    slave1.Lvd = std::make_unique<TBelkoSlave1LowVoltsDisconnect>(rps, slave1);
+    TBelkoMonitor& slave2 = monitors.GetMonitor(3);
+    slave2.Lvd = std::make_unique<TBelkoSlave2LowVoltsDisconnect>(rps, slave2);
+    TBelkoMonitor& slave3 = monitors.GetMonitor(4);
+    slave3.Lvd = std::make_unique<TBelkoSlave3LowVoltsDisconnect>(rps, slave3);
+}
+
+}  // namespace ovd
