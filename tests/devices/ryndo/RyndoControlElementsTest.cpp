@@ -545,6 +545,9 @@ TEST_F(RyndoControlElements, EnablingCompleteLetsTheGelvoAndJarolCollectorCheckW
     jarol.Registered = true;
     jarol.EnablingComplete();
     EXPECT_TRUE(jarol.BatteryTest->Collector->IsFastPolling());
+    // Off again, so that the list frees the device at once.
+    jarol.BatteryTest->PollingDisabled();
+    jarol.CommsEnabled = false;
 }
 
 TEST_F(RyndoControlElements, TheInterfaceRulesKeepAReconnectVoltageAboveItsDisconnectVoltage)
