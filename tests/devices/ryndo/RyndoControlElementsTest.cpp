@@ -43,12 +43,7 @@ protected:
     // "name E" (editable), "name C2", "name R2", "name -" (not polled); "none" for a null field.
     static QString Where(TRps& rps, const TMibObject* obj)
     {
-        if (!obj)
-            return QStringLiteral("none");
-        QString list = PollListName(rps, obj);
-        if (list == QLatin1String("C2") && dynamic_cast<const TEditableMibObject*>(obj))
-            list = QStringLiteral("E");
-        return obj->GetSpec()->ComponentName + QLatin1Char(' ') + list;
+        return obj ? obj->GetSpec()->ComponentName + QLatin1Char(' ') + PollListKind(rps, obj) : QStringLiteral("none");
     }
     // The device holds the interface of fileVersion as if it had reported version.
     static void LoadAs(TMiniRps& rps, int version, int fileVersion)

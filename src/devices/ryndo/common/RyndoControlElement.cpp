@@ -6,6 +6,7 @@
 #include "devices/mini/MiniRps.h"
 #include "devices/ryndo/common/GelvoToggleStateCommand.h"
 #include "devices/ryndo/common/HestaToggleStateElement.h"
+#include "devices/ryndo/common/RyndoAlarmElement.h"
 #include "devices/ryndo/common/RyndoBatteryTestCollector.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
@@ -59,6 +60,25 @@ QString FormatLocalDateTime(TDateTime value)
 {
     const TFormatSettings& settings = GetFormatSettings();
     return DateTimeToQDateTime(value).toString(settings.ShortDateFormat + QLatin1Char(' ') + settings.LongTimeFormat);
+}
+
+bool HasReading(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet() && !obj->IsNotAvailable();
+}
+
+QString NotAvailableText()
+{
+    return TranslateText(QStringLiteral("N/A"));
+}
+
+QString CountDownText(TDateTime powerOnTime, const TMibObject* secondsOn, const TMibObject* countDown)
+{
+    constexpr double kSecondsPerDay = 86400;
+    if (!HasReading(secondsOn) || !HasReading(countDown))
+        return NotAvailableText();
+    return FormatLocalDateTime(powerOnTime + secondsOn->GetCardinalValue() / kSecondsPerDay
+                               + countDown->GetCardinalValue() / kSecondsPerDay);
 }
 
 TRyndoControlElement::TRyndoControlElement(TMiniRps& rps, TRyndoModel model, TRyndoStateTable states)
@@ -255,6 +275,16 @@ void TRyndoBatteryTest::CheckResultsCollector()
 {
     if (Collector)
         Collector->CheckNow();
+}
+
+void ClearRyndoLatchedAlarms(TRyndoAlarmElement* alarms, TRyndoBatteryTest* batteryTest, bool batteryTestFirst)
+{
+    if (batteryTest && batteryTestFirst)
+        batteryTest->ResetFailAlarm();
+    if (alarms)
+        alarms->ClearRectifierCommsLost();
+    if (batteryTest && !batteryTestFirst)
+        batteryTest->ResetFailAlarm();
 }
 
 // Fast charge.

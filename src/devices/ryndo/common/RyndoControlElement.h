@@ -18,6 +18,7 @@
 
 namespace ovd {
 
+class TRyndoAlarmElement;
 
 enum class TRyndoModel { Gelvo, Hesta, Kemba, Jarol };
 
@@ -55,6 +56,13 @@ std::uint8_t LookUpProcessState(TRyndoStateTable table, int value);
 int IntegerValueOr(const TMibObject* obj, int fallback);
 // The PC's short date and long time of a date-time.
 QString FormatLocalDateTime(TDateTime value);
+// The object holds a value that is not the not-available code.
+bool HasReading(const TMibObject* obj);
+// "N/A", translated.
+QString NotAvailableText();
+// The time of the last real-time read (the power-on time plus the seconds-on count) plus the
+// count-down, as FormatLocalDateTime gives it; "N/A" without a count-down or seconds-on count.
+QString CountDownText(TDateTime powerOnTime, const TMibObject* secondsOn, const TMibObject* countDown);
 
 class TRyndoControlElement : public TRyndoElement {
 public:
@@ -163,6 +171,10 @@ protected:
     // The Gelvo and Jarol work out their time texts after each real-time group 2 read.
     virtual void UpdateTexts() {}
 };
+
+// The rectifier-comms-lost reset and the battery-test fail reset (either may be null), in that
+// order or, batteryTestFirst, the other; each only when it is not running already.
+void ClearRyndoLatchedAlarms(TRyndoAlarmElement* alarms, TRyndoBatteryTest* batteryTest, bool batteryTestFirst);
 
 struct TRyndoFastChargeItems {
     QString Enable, Voltage, MaxDuration, AhThreshold, VoltsThreshold, RechargePercentage;

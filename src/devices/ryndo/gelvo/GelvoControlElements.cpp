@@ -14,16 +14,6 @@ namespace {
 constexpr double kSecondsPerDay = 86400;
 constexpr int kDisabled = 21;
 
-bool HasValue(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet() && !obj->IsNotAvailable();
-}
-
-QString NotAvailable()
-{
-    return TranslateText(QStringLiteral("N/A"));
-}
-
 // What the process's own (a) and older (b) items are called: the one the version has, else none.
 QString Newer(const TGelvo& gelvo, const char* name)
 {
@@ -45,10 +35,10 @@ QString Extended(const TGelvo& gelvo, const char* name)
 QString GelvoElapsedText(const TGelvo& gelvo, const TMibObject* startTime, const TMibObject* elapsedTime)
 {
     if (gelvo.ReportsElapsedProcessTimes())
-        return HasValue(elapsedTime) ? FormatDuration(elapsedTime->GetCardinalValue()) : NotAvailable();
+        return HasReading(elapsedTime) ? FormatDuration(elapsedTime->GetCardinalValue()) : NotAvailableText();
     const TMibObject* secondsOn = gelvo.System ? gelvo.System->SecondsOn : nullptr;
-    if (!HasValue(startTime) || startTime->GetCardinalValue() == 0 || !HasValue(secondsOn))
-        return NotAvailable();
+    if (!HasReading(startTime) || startTime->GetCardinalValue() == 0 || !HasReading(secondsOn))
+        return NotAvailableText();
     const std::uint32_t start = startTime->GetCardinalValue();
     const std::uint32_t on = secondsOn->GetCardinalValue();
     return FormatDuration(on > start ? on - start : 0);
@@ -59,18 +49,15 @@ QString GelvoNextStartText(const TGelvo& gelvo, const TMibObject* enable, const 
 {
     const TGelvoSystem* system = gelvo.System;
     if (!system)
-        return NotAvailable();
+        return NotAvailableText();
     if (!gelvo.ReportsElapsedProcessTimes()) {
         const auto* polled = dynamic_cast<const TEditableMibObject*>(enable);
         const int enableValue = polled && polled->GetValueIsSet() ? polled->GetPolledIntegerValue() : kDisabled;
-        if (enableValue == kDisabled || IntegerValueOr(interval, 0) == 0 || !HasValue(nextStart))
-            return NotAvailable();
+        if (enableValue == kDisabled || IntegerValueOr(interval, 0) == 0 || !HasReading(nextStart))
+            return NotAvailableText();
         return FormatLocalDateTime(system->RunUpTime + nextStart->GetCardinalValue() / kSecondsPerDay);
     }
-    if (!HasValue(countDown) || !HasValue(system->SecondsOn))
-        return NotAvailable();
-    return FormatLocalDateTime(system->RunUpTime + system->SecondsOn->GetCardinalValue() / kSecondsPerDay
-                               + countDown->GetCardinalValue() / kSecondsPerDay);
+    return CountDownText(system->RunUpTime, system->SecondsOn, countDown);
 }
 
 TGelvoBatteryTest::TGelvoBatteryTest(TGelvo& rps)

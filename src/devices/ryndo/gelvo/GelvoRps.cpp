@@ -107,10 +107,7 @@ void TGelvo::EnablingComplete()
 
 void TGelvo::ClearLatchedAlarms()
 {
-    if (AlarmElement)
-        AlarmElement->ClearRectifierCommsLost();
-    if (BatteryTest)
-        BatteryTest->ResetFailAlarm();
+    ClearRyndoLatchedAlarms(AlarmElement, BatteryTest, false);
 }
 
 bool TGelvo::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

@@ -90,10 +90,7 @@ void THesta::ForgetElements()
 
 void THesta::ClearLatchedAlarms()
 {
-    if (AlarmElement)
-        AlarmElement->ClearRectifierCommsLost();
-    if (BatteryTest)
-        BatteryTest->ResetFailAlarm();
+    ClearRyndoLatchedAlarms(AlarmElement, BatteryTest, false);
 }
 
 bool THesta::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

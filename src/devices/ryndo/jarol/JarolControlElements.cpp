@@ -9,15 +9,9 @@
 namespace ovd {
 namespace {
 
-constexpr double kSecondsPerDay = 86400;
 constexpr int kEnabled = 20;
 constexpr int kOn = 2;
 constexpr int kOff = 1;
-
-bool HasValue(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet() && !obj->IsNotAvailable();
-}
 
 int ValueOf(const TMibObject* obj)
 {
@@ -29,10 +23,9 @@ int ValueOf(const TMibObject* obj)
 QString JarolNextStartText(const TJarol& jarol, const TMibObject* countDown)
 {
     const TJarolSystem* system = jarol.System;
-    if (!system || !HasValue(countDown) || !HasValue(system->SecondsOn))
-        return TranslateText(QStringLiteral("N/A"));
-    return FormatLocalDateTime(system->GetPowerOnTime() + system->SecondsOn->GetCardinalValue() / kSecondsPerDay
-                               + countDown->GetCardinalValue() / kSecondsPerDay);
+    if (!system)
+        return NotAvailableText();
+    return CountDownText(system->GetPowerOnTime(), system->SecondsOn, countDown);
 }
 
 TJarolBatteryTest::TJarolBatteryTest(TJarol& rps)

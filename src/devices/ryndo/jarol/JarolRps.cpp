@@ -85,10 +85,7 @@ void TJarol::EnablingComplete()
 
 void TJarol::ClearLatchedAlarms()
 {
-    if (AlarmElement)
-        AlarmElement->ClearRectifierCommsLost();
-    if (BatteryTest)
-        BatteryTest->ResetFailAlarm();
+    ClearRyndoLatchedAlarms(AlarmElement, BatteryTest, false);
 }
 
 bool TJarol::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

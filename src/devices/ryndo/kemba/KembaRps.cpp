@@ -86,10 +86,7 @@ void TKemba::ForgetElements()
 
 void TKemba::ClearLatchedAlarms()
 {
-    if (BatteryTest)
-        BatteryTest->ResetFailAlarm();
-    if (AlarmElement)
-        AlarmElement->ClearRectifierCommsLost();
+    ClearRyndoLatchedAlarms(AlarmElement, BatteryTest, true);
 }
 
 bool TKemba::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)
