@@ -288,7 +288,9 @@ TEST_F(RyndoControlElements, TheTogglesCarryTheirTextsAndABusyToggleShowsStartin
     test.Stop();
     EXPECT_EQ(test.GetProcessState(), 6);
     EXPECT_TRUE(test.IsActive());
-    // A second reset while the first runs is not queued.
+    // A second action while the first runs is not queued.
+    test.Start();
+    test.Stop();
     test.ResetFailAlarm();
     test.ResetFailAlarm();
     EXPECT_TRUE(test.IsResetBusy());
@@ -307,6 +309,7 @@ TEST_F(RyndoControlElements, TheTogglesCarryTheirTextsAndABusyToggleShowsStartin
     auto& jarol = Bound<TJarol>(Jarol, 14);
     EXPECT_EQ(dynamic_cast<TGelvoToggleStateCommand&>(*jarol.FastCharge->StopToggle).ActionCaption, "stop fast charge");
     const size_t gelvoBefore = Commands.size();
+    gelvo.FastCharge->Stop();
     gelvo.FastCharge->Stop();
     EXPECT_EQ(gelvo.FastCharge->GetProcessState(), 6);
     EXPECT_EQ(Written(gelvoBefore), QStringList{"rfc-Stop"});

@@ -156,6 +156,9 @@ std::unique_ptr<TToggleElement> TRyndoControlElement::MakeToggle(TMibObject* tog
 
 void TRyndoControlElement::Execute(const std::unique_ptr<TToggleElement>& toggle)
 {
+    // A second command would take the handle of the first, which then ends the wait for both.
+    if (IsBusy(toggle))
+        return;
     if (auto* gelvo = dynamic_cast<TGelvoToggleStateCommand*>(toggle.get()))
         gelvo->Execute();
     else if (auto* hesta = dynamic_cast<THestaToggleStateElement*>(toggle.get()))

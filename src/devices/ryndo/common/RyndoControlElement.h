@@ -99,6 +99,7 @@ protected:
     std::unique_ptr<TToggleElement> MakeToggle(TMibObject* toggleObject, const char* actionText,
                                                const char* progressText);
     static bool IsBusy(const std::unique_ptr<TToggleElement>& toggle) { return toggle && toggle->IsBusy(); }
+    // Not while the toggle's command runs.
     static void Execute(const std::unique_ptr<TToggleElement>& toggle);
     // Binds the editable, configuration or real-time group 2 object; an empty name binds nothing.
     void Editable(TMibObject*& field, const QString& name);
