@@ -456,6 +456,10 @@ TEST_F(RyndoControlElements, TheGelvoAndJarolTimeTexts)
             EXPECT_EQ(older.ElapsedText, c.elapsed);
         EXPECT_EQ(older.NextStartText, c.next);
     }
+    // A start after the seconds-on count (the device restarted since) counts as just started.
+    older.StartTime->SetIntegerValue(5000);
+    older.RealTime2Changed();
+    EXPECT_EQ(older.ElapsedText, FormatDuration(0));
     gelvo.FastCharge->StartTime->SetIntegerValue(4000);
     gelvo.FastCharge->RealTime2Changed();
     EXPECT_EQ(gelvo.FastCharge->ElapsedText, FormatDuration(600));
