@@ -9,6 +9,10 @@
 #include "devices/framework/FormatClockError.h"
 #include "devices/ryndo/common/RyndoBatteryTestCollector.h"
 #include "devices/ryndo/common/RyndoClockElement.h"
+#include "devices/ryndo/hesta/HestaControlElements.h"
+#include "devices/ryndo/hesta/HestaRps.h"
+#include "devices/ryndo/jarol/JarolControlElements.h"
+#include "devices/ryndo/jarol/JarolRps.h"
 #include "devices/ryndo/kemba/KembaRps.h"
 #include "mib/MibSpec.h"
 #include "platform/Messages.h"
@@ -27,28 +31,6 @@ constexpr int kConfigChangeEvent = 10;
 // An interval no other timer of the device uses.
 constexpr int kPollSeconds = 7;
 
-// Stands in for the model's battery-test element: owns a collector and forwards its poll events.
-template <class TCollector>
-class TCollectorOwner : public TMiniElement {
-public:
-    using TMiniElement::TMiniElement;
-    void MibSpecAvailable() override
-    {
-        Collector = std::make_unique<TCollector>(Rps);
-        Collector->MibSpecAvailable();
-    }
-    void RealTime2Available() override { Collector->RealTime2Available(); }
-    void RealTime2Changed() override { Collector->RealTime2Changed(); }
-    void PollingDisabled() override
-    {
-        if (Collector)
-            Collector->PollingDisabled();
-    }
-    void DestroyMibObjects() override { Collector.reset(); }
-
-    std::unique_ptr<TRyndoBatteryTestResultsCollector> Collector;
-};
-
 class TSampleCount : public IRpsObserver {
 public:
     void RpsMessage(TMessage& message) override { Count += message.Msg == WM_RPS_BATTERY_TEST_SAMPLE; }
@@ -65,12 +47,6 @@ protected:
     }
     void TearDown() override
     {
-        // The owners go while their devices still hold the objects.
-        for (auto& [rps, owner] : FOwners) {
-            rps->DisableComms();
-            rps->RemoveElement(owner.get());
-        }
-        FOwners.clear();
         SetDeviceEventLog(FPrevious);
         RyndoEndToEnd::TearDown();
     }
@@ -87,32 +63,33 @@ protected:
                 return false;
         return true;
     }
-    template <class TCollector>
-    TMiniRps& StartWithCollector(TMonitorType model, int version, TCollectorOwner<TCollector>*& owner)
+    // The model's battery-test element owns the collector, made when the interface is bound.
+    TMiniRps& StartCounting(TMonitorType model, int version)
     {
         TMiniRps& rps = Start(model, version, "BT-0001");
-        FOwners.emplace_back(&rps, std::make_unique<TCollectorOwner<TCollector>>(rps));
-        owner = static_cast<TCollectorOwner<TCollector>*>(FOwners.back().second.get());
-        rps.AddElement(owner);
         rps.AddObserver(&Samples);
         return rps;
+    }
+    static TRyndoBatteryTestResultsCollector& CollectorOf(TMiniRps& rps)
+    {
+        if (auto* hesta = dynamic_cast<THesta*>(&rps))
+            return *hesta->BatteryTest->Collector;
+        return *dynamic_cast<TJarol&>(rps).BatteryTest->Collector;
     }
 
     TSampleCount Samples;
 
 private:
     IDeviceEventLog* FPrevious = nullptr;
-    std::vector<std::pair<TMiniRps*, std::unique_ptr<TMiniElement>>> FOwners;
 };
 
 TEST_F(CollectorEndToEnd, AHestaTestRunningAtConnectionIsSampledInBackgroundReadsUntilItEnds)
 {
-    TCollectorOwner<THestaBatteryTestResultsCollector>* owner = nullptr;
-    TMiniRps& rps = StartWithCollector(Hesta, 68, owner);
+    TMiniRps& rps = StartCounting(Hesta, 68);
     SetState("rStates-Battery-Test-State", 97);
     rps.EnableComms();
     ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
-    auto& collector = *owner->Collector;
+    auto& collector = CollectorOf(rps);
 
     // The first real-time 2 poll starts the fast poll and samples at once.
     Device->Log.clear();
@@ -151,14 +128,13 @@ TEST_F(CollectorEndToEnd, AHestaTestRunningAtConnectionIsSampledInBackgroundRead
 
 TEST_F(CollectorEndToEnd, AJarolSamplesAtState2)
 {
-    TCollectorOwner<TJarolBatteryTestResultsCollector>* owner = nullptr;
-    TMiniRps& rps = StartWithCollector(Jarol, 14, owner);
+    TMiniRps& rps = StartCounting(Jarol, 14);
     SetState("rControlProcess-Battery-Test-State", 2);
     rps.EnableComms();
     ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
     ASSERT_TRUE(PollData(rps, "rControlProcess-Battery-Test-State")) << Trail(rps);
-    ASSERT_TRUE(WaitForIdle(rps, [&] { return owner->Collector->GetResultCount() == 1; })) << Trail(rps);
-    EXPECT_TRUE(ReadAllSix(*owner->Collector)) << Trail(rps);
+    ASSERT_TRUE(WaitForIdle(rps, [&] { return CollectorOf(rps).GetResultCount() == 1; })) << Trail(rps);
+    EXPECT_TRUE(ReadAllSix(CollectorOf(rps))) << Trail(rps);
 }
 
 TEST_F(CollectorEndToEnd, AKembaClock121SecondsBehindIsSetInItsNextSessionAndTheCorrectionRecorded)

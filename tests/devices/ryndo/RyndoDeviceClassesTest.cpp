@@ -9,18 +9,22 @@
 #include "devices/mini/MiniDataAgeElement.h"
 #include "devices/ryndo/common/RyndoClockElement.h"
 #include "devices/ryndo/gelvo/DumarRps.h"
+#include "devices/ryndo/gelvo/GelvoControlElements.h"
 #include "devices/ryndo/gelvo/GelvoElements.h"
 #include "devices/ryndo/gelvo/GelvoMeasurements.h"
 #include "devices/ryndo/gelvo/GelvoRectifiers.h"
 #include "devices/ryndo/gelvo/GelvoSystemElement.h"
+#include "devices/ryndo/hesta/HestaControlElements.h"
 #include "devices/ryndo/hesta/HestaElements.h"
 #include "devices/ryndo/hesta/HestaMeasurements.h"
 #include "devices/ryndo/hesta/HestaRectifiers.h"
 #include "devices/ryndo/hesta/HestaRps.h"
+#include "devices/ryndo/jarol/JarolControlElements.h"
 #include "devices/ryndo/jarol/JarolElements.h"
 #include "devices/ryndo/jarol/JarolMeasurements.h"
 #include "devices/ryndo/jarol/JarolRectifiers.h"
 #include "devices/ryndo/jarol/JarolRps.h"
+#include "devices/ryndo/kemba/KembaControlElements.h"
 #include "devices/ryndo/kemba/KembaElements.h"
 #include "devices/ryndo/kemba/KembaMeasurements.h"
 #include "devices/ryndo/kemba/KembaRectifiers.h"
@@ -274,20 +278,26 @@ TEST_F(RyndoDeviceClasses, InitialiseMakesTheElementsInTheModelsOrderAndDestroyE
             list << rps.GetElement(i);
         return list;
     };
-    EXPECT_EQ(elements(gelvo), (QList<TRpsElement*>{gelvo.System, gelvo.AlarmElement, gelvo.Voltages, gelvo.Batteries,
-                                                    gelvo.Load, gelvo.Rectifiers, gelvo.Channels, gelvo.Eventlog, gelvo.Datalog,
-                                                    gelvo.ACMetering}));
-    EXPECT_EQ(elements(hesta), (QList<TRpsElement*>{hesta.System, hesta.AlarmElement, hesta.Voltages, hesta.Batteries,
-                                                    hesta.Load, hesta.Rectifiers, hesta.Datalog, hesta.Eventlog,
-                                                    hesta.ClockElement, hesta.ACMetering,
-                                                    hesta.Channels}));
-    EXPECT_EQ(elements(kemba), (QList<TRpsElement*>{kemba.System, kemba.AlarmElement, kemba.Voltages, kemba.Batteries,
-                                                    kemba.Generator, kemba.Load, kemba.Rectifiers, kemba.Datalog,
-                                                    kemba.Eventlog, kemba.ClockElement, kemba.ACMetering,
-                                                    kemba.Channels}));
-    EXPECT_EQ(elements(jarol), (QList<TRpsElement*>{jarol.System, jarol.AlarmElement, jarol.Voltages, jarol.Batteries,
-                                                    jarol.Load, jarol.Rectifiers, jarol.Eventlog, jarol.Datalog,
-                                                    jarol.ACMetering, jarol.Channels}));
+    EXPECT_EQ(elements(gelvo),
+              (QList<TRpsElement*>{gelvo.System, gelvo.AlarmElement, gelvo.LVD1, gelvo.LVD2, gelvo.Voltages, gelvo.TC,
+                                   gelvo.Batteries, gelvo.Load, gelvo.BCL, gelvo.Equalise, gelvo.FastCharge,
+                                   gelvo.BatteryTest, gelvo.AVC, gelvo.Rectifiers, gelvo.Channels, gelvo.Eventlog,
+                                   gelvo.Datalog, gelvo.ACMetering}));
+    EXPECT_EQ(elements(hesta),
+              (QList<TRpsElement*>{hesta.System, hesta.AlarmElement, hesta.Voltages, hesta.Batteries, hesta.Load,
+                                   hesta.Rectifiers, hesta.LVD1, hesta.LVD2, hesta.TC, hesta.BCL, hesta.AVC,
+                                   hesta.Equalise, hesta.FastCharge, hesta.BatteryTest, hesta.Datalog, hesta.Eventlog,
+                                   hesta.ClockElement, hesta.ACMetering, hesta.Channels}));
+    EXPECT_EQ(elements(kemba),
+              (QList<TRpsElement*>{kemba.System, kemba.AlarmElement, kemba.Voltages, kemba.Batteries, kemba.Generator,
+                                   kemba.Load, kemba.Rectifiers, kemba.LVDs, kemba.TC, kemba.BCL, kemba.AVC,
+                                   kemba.Equalise, kemba.FastCharge, kemba.BatteryTest, kemba.Datalog, kemba.Eventlog,
+                                   kemba.ClockElement, kemba.ACMetering, kemba.Channels}));
+    EXPECT_EQ(elements(jarol),
+              (QList<TRpsElement*>{jarol.System, jarol.AlarmElement, jarol.LVD1, jarol.LVD2, jarol.AuxTempDisconnect,
+                                   jarol.Voltages, jarol.TC, jarol.Batteries, jarol.Load, jarol.BCL, jarol.Equalise,
+                                   jarol.FastCharge, jarol.BatteryTest, jarol.AVC, jarol.Rectifiers, jarol.Eventlog,
+                                   jarol.Datalog, jarol.ACMetering, jarol.Channels}));
     EXPECT_EQ(gelvo.GetElement(0), static_cast<TRpsElement*>(gelvo.PendingChangeElement.get()));
     EXPECT_EQ(gelvo.GetRpsAlarmList(), gelvo.AlarmElement->OwnAlarms.get());
 

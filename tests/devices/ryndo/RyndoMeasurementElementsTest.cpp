@@ -42,11 +42,7 @@ protected:
             text += QStringLiteral("[%1]").arg(CellIndex(*obj));
         return text + QLatin1Char(' ') + ListOf(rps, obj);
     }
-    static QString ListOf(TRps& rps, const TMibObject* obj)
-    {
-        const QString list = PollListName(rps, obj);
-        return list == QLatin1String("C2") && dynamic_cast<const TEditableMibObject*>(obj) ? QStringLiteral("E") : list;
-    }
+    static QString ListOf(TRps& rps, const TMibObject* obj) { return PollListKind(rps, obj); }
     static int CellIndex(const TMibObject& obj) { return obj.GetInstanceName().section(QLatin1Char('.'), -1).toInt(); }
     static QStringList WhereAll(TRps& rps, std::initializer_list<const TMibObject*> objects)
     {

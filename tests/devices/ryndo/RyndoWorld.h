@@ -11,6 +11,7 @@
 #include "devices/mini/MiniPollingManager.h"
 #include "devices/ryndo/RyndoModels.h"
 #include "devices/ryndo/common/RyndoPontal.h"
+#include "mib/EditableMibObject.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "TestPaths.h"
@@ -126,6 +127,13 @@ inline QString PollListName(TRps& rps, const TMibObject* obj)
             return QLatin1String(name);
     }
     return QStringLiteral("-");
+}
+
+// As PollListName, "E" for an editable object in configuration group 2.
+inline QString PollListKind(TRps& rps, const TMibObject* obj)
+{
+    const QString list = PollListName(rps, obj);
+    return list == QLatin1String("C2") && dynamic_cast<const TEditableMibObject*>(obj) ? QStringLiteral("E") : list;
 }
 
 // The poll list that holds an object of that component (one that may be gone): as PollListName.

@@ -4,6 +4,7 @@
 // one and forwards its poll events; a subclass per model names the objects and says when a test
 // runs.
 
+#include "devices/framework/OvdCommand.h"
 #include "devices/framework/PollingComms.h"
 #include "devices/ryndo/common/RyndoElement.h"
 #include "mib/MibObjectList.h"

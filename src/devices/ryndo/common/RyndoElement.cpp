@@ -60,6 +60,13 @@ TMibObject* TRyndoElement::BindRealTimeCell(TMibObject*& field, const QString& n
     return Remember(field, obj, pollKind);
 }
 
+TMibObject* TRyndoElement::BindEditableCell(TMibObject*& field, const QString& name, int index)
+{
+    TMibObject* obj = Remember(field, CreateEditableTableObject(name, {index}, 1), kPollConfig2);
+    FBindings.back().Editable = true;
+    return obj;
+}
+
 QString TRyndoElement::EitherName(const QString& first, const QString& second) const
 {
     return HasMibObject(first) ? first : second;

@@ -31,6 +31,8 @@ protected:
     // in no poll list.
     TMibObject* BindConfigCell(TMibObject*& field, const QString& name, int index);
     TMibObject* BindRealTimeCell(TMibObject*& field, const QString& name, int index, int pollKind);
+    // An editable table cell at the index, as BindEditable.
+    TMibObject* BindEditableCell(TMibObject*& field, const QString& name, int index);
     // The first name when the interface has it, else the second.
     QString EitherName(const QString& first, const QString& second) const;
     // Tells the owned elements there (null ones skipped) that polling stopped.

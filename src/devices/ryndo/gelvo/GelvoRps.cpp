@@ -6,6 +6,7 @@
 #include "core/Reader.h"
 #include "core/Writer.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
+#include "devices/ryndo/gelvo/GelvoControlElements.h"
 #include "devices/ryndo/gelvo/GelvoElements.h"
 #include "devices/ryndo/gelvo/GelvoMeasurements.h"
 #include "devices/ryndo/gelvo/GelvoRectifiers.h"
@@ -56,10 +57,17 @@ void TGelvo::Initialise()
     TRyndoPontal::Initialise();
     System = Own(std::make_unique<TGelvoSystem>(*this));
     AlarmElement = OwnAlarmElement(std::make_unique<TGelvoAlarmElement>(*this));
-    // The control elements take their places here as they come.
+    LVD1 = Own(std::make_unique<TGelvoLVD1>(*this));
+    LVD2 = Own(std::make_unique<TGelvoLVD2>(*this));
     Voltages = Own(std::make_unique<TGelvoVoltages>(*this));
+    TC = Own(std::make_unique<TGelvoTC>(*this));
     Batteries = Own(std::make_unique<TGelvoBatteries>(*this));
     Load = Own(std::make_unique<TGelvoLoad>(*this));
+    BCL = Own(std::make_unique<TGelvoBCL>(*this));
+    Equalise = Own(std::make_unique<TGelvoEqualise>(*this));
+    FastCharge = Own(std::make_unique<TGelvoFastCharge>(*this));
+    BatteryTest = Own(std::make_unique<TGelvoBatteryTest>(*this));
+    AVC = Own(std::make_unique<TGelvoAVC>(*this));
     Rectifiers = Own(std::make_unique<TGelvoRectifiers>(*this));
     Channels = Own(CreateChannelCollection());
     if (!Eventlog)
@@ -80,6 +88,26 @@ void TGelvo::ForgetElements()
     Load = nullptr;
     Rectifiers = nullptr;
     ACMetering = nullptr;
+    LVD1 = nullptr;
+    LVD2 = nullptr;
+    TC = nullptr;
+    BCL = nullptr;
+    Equalise = nullptr;
+    FastCharge = nullptr;
+    BatteryTest = nullptr;
+    AVC = nullptr;
+}
+
+void TGelvo::EnablingComplete()
+{
+    TRyndoPontal::EnablingComplete();
+    if (BatteryTest)
+        BatteryTest->CheckResultsCollector();
+}
+
+void TGelvo::ClearLatchedAlarms()
+{
+    ClearRyndoLatchedAlarms(AlarmElement, BatteryTest, false);
 }
 
 bool TGelvo::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

@@ -17,6 +17,14 @@ class TGelvoLoad;
 class TGelvoRectifiers;
 class TGelvoSystem;
 class TGelvoVoltages;
+class TGelvoLVD1;
+class TGelvoLVD2;
+class TGelvoTC;
+class TGelvoBCL;
+class TGelvoEqualise;
+class TGelvoFastCharge;
+class TGelvoBatteryTest;
+class TGelvoAVC;
 
 class TGelvo : public TRyndoPontal {
 public:
@@ -32,6 +40,10 @@ public:
     void SetProperties(const TRpsProperties& props) override;
     void WriteToStream(TWriter& writer) const override;
     void ClearExpectedSerialNumber() override;
+    // The battery-test collector looks for a running test.
+    void EnablingComplete() override;
+    // The rectifier-comms-lost reset, then the battery-test fail reset, each unless it runs.
+    void ClearLatchedAlarms() override;
 
     void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override;
     void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
@@ -59,6 +71,14 @@ public:
     TGelvoLoad* Load = nullptr;
     TGelvoRectifiers* Rectifiers = nullptr;
     TGelvoACMetering* ACMetering = nullptr;
+    TGelvoLVD1* LVD1 = nullptr;
+    TGelvoLVD2* LVD2 = nullptr;
+    TGelvoTC* TC = nullptr;
+    TGelvoBCL* BCL = nullptr;
+    TGelvoEqualise* Equalise = nullptr;
+    TGelvoFastCharge* FastCharge = nullptr;
+    TGelvoBatteryTest* BatteryTest = nullptr;
+    TGelvoAVC* AVC = nullptr;
 
 protected:
     void ForgetElements() override;

@@ -4,6 +4,7 @@
 #include "devices/ryndo/common/RyndoClockElement.h"
 #include "devices/ryndo/hesta/HestaChannels.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
+#include "devices/ryndo/hesta/HestaControlElements.h"
 #include "devices/ryndo/hesta/HestaElements.h"
 #include "devices/ryndo/hesta/HestaMeasurements.h"
 #include "devices/ryndo/hesta/HestaRectifiers.h"
@@ -48,7 +49,14 @@ void THesta::Initialise()
     Batteries = Own(std::make_unique<THestaBatteries>(*this));
     Load = Own(std::make_unique<THestaLoad>(*this));
     Rectifiers = Own(std::make_unique<THestaRectifiers>(*this));
-    // The control elements take their places here as they come.
+    LVD1 = Own(std::make_unique<THestaLVD1>(*this));
+    LVD2 = Own(std::make_unique<THestaLVD2>(*this));
+    TC = Own(std::make_unique<THestaTC>(*this));
+    BCL = Own(std::make_unique<THestaBCL>(*this));
+    AVC = Own(std::make_unique<THestaAVC>(*this));
+    Equalise = Own(std::make_unique<THestaEqualise>(*this));
+    FastCharge = Own(std::make_unique<THestaFastCharge>(*this));
+    BatteryTest = Own(std::make_unique<THestaBatteryTest>(*this));
     if (!Datalog)
         Datalog = Own(std::make_unique<THestaDatalog>(*this));
     if (!Eventlog)
@@ -70,6 +78,19 @@ void THesta::ForgetElements()
     Rectifiers = nullptr;
     ACMetering = nullptr;
     ClockElement = nullptr;
+    LVD1 = nullptr;
+    LVD2 = nullptr;
+    TC = nullptr;
+    BCL = nullptr;
+    AVC = nullptr;
+    Equalise = nullptr;
+    FastCharge = nullptr;
+    BatteryTest = nullptr;
+}
+
+void THesta::ClearLatchedAlarms()
+{
+    ClearRyndoLatchedAlarms(AlarmElement, BatteryTest, false);
 }
 
 bool THesta::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

@@ -18,6 +18,14 @@ class THestaLoad;
 class THestaRectifiers;
 class THestaSystem;
 class THestaVoltages;
+class THestaLVD1;
+class THestaLVD2;
+class THestaTC;
+class THestaBCL;
+class THestaAVC;
+class THestaEqualise;
+class THestaFastCharge;
+class THestaBatteryTest;
 
 class THesta : public TRyndoPontal {
 public:
@@ -30,6 +38,8 @@ public:
     bool GetDataLogKindFlag() const override { return false; }
     bool GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password) override;
     void WriteToStream(TWriter& writer) const override;
+    // The rectifier-comms-lost reset, then the battery-test fail reset, each unless it runs.
+    void ClearLatchedAlarms() override;
 
     void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override;
     void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
@@ -55,6 +65,14 @@ public:
     THestaRectifiers* Rectifiers = nullptr;
     THestaACMetering* ACMetering = nullptr;
     THestaClockElement* ClockElement = nullptr;
+    THestaLVD1* LVD1 = nullptr;
+    THestaLVD2* LVD2 = nullptr;
+    THestaTC* TC = nullptr;
+    THestaBCL* BCL = nullptr;
+    THestaAVC* AVC = nullptr;
+    THestaEqualise* Equalise = nullptr;
+    THestaFastCharge* FastCharge = nullptr;
+    THestaBatteryTest* BatteryTest = nullptr;
 
 protected:
     void ForgetElements() override;

@@ -3,6 +3,7 @@
 
 #include "devices/ryndo/jarol/JarolChannels.h"
 #include "core/Reader.h"
+#include "devices/ryndo/jarol/JarolControlElements.h"
 #include "devices/ryndo/jarol/JarolElements.h"
 #include "devices/ryndo/jarol/JarolMeasurements.h"
 #include "devices/ryndo/jarol/JarolRectifiers.h"
@@ -32,10 +33,18 @@ void TJarol::Initialise()
     TRyndoPontal::Initialise();
     System = Own(std::make_unique<TJarolSystem>(*this));
     AlarmElement = OwnAlarmElement(std::make_unique<TJarolAlarmElement>(*this));
-    // The control elements take their places here as they come.
+    LVD1 = Own(std::make_unique<TJarolLVD1>(*this));
+    LVD2 = Own(std::make_unique<TJarolLVD2>(*this));
+    AuxTempDisconnect = Own(std::make_unique<TJarolAuxTempDisconnect>(*this));
     Voltages = Own(std::make_unique<TJarolVoltages>(*this));
+    TC = Own(std::make_unique<TJarolTC>(*this));
     Batteries = Own(std::make_unique<TJarolBatteries>(*this));
     Load = Own(std::make_unique<TJarolLoad>(*this));
+    BCL = Own(std::make_unique<TJarolBCL>(*this));
+    Equalise = Own(std::make_unique<TJarolEqualise>(*this));
+    FastCharge = Own(std::make_unique<TJarolFastCharge>(*this));
+    BatteryTest = Own(std::make_unique<TJarolBatteryTest>(*this));
+    AVC = Own(std::make_unique<TJarolAVC>(*this));
     Rectifiers = Own(std::make_unique<TJarolRectifiers>(*this));
     if (!Eventlog)
         Eventlog = Own(std::make_unique<TJarolEventlog>(*this));
@@ -56,6 +65,27 @@ void TJarol::ForgetElements()
     Load = nullptr;
     Rectifiers = nullptr;
     ACMetering = nullptr;
+    LVD1 = nullptr;
+    LVD2 = nullptr;
+    AuxTempDisconnect = nullptr;
+    TC = nullptr;
+    BCL = nullptr;
+    Equalise = nullptr;
+    FastCharge = nullptr;
+    BatteryTest = nullptr;
+    AVC = nullptr;
+}
+
+void TJarol::EnablingComplete()
+{
+    TRyndoPontal::EnablingComplete();
+    if (BatteryTest)
+        BatteryTest->CheckResultsCollector();
+}
+
+void TJarol::ClearLatchedAlarms()
+{
+    ClearRyndoLatchedAlarms(AlarmElement, BatteryTest, false);
 }
 
 bool TJarol::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

@@ -16,6 +16,15 @@ class TJarolLoad;
 class TJarolRectifiers;
 class TJarolSystem;
 class TJarolVoltages;
+class TJarolLVD1;
+class TJarolLVD2;
+class TJarolAuxTempDisconnect;
+class TJarolTC;
+class TJarolBCL;
+class TJarolEqualise;
+class TJarolFastCharge;
+class TJarolBatteryTest;
+class TJarolAVC;
 
 class TJarol : public TRyndoPontal {
 public:
@@ -29,6 +38,10 @@ public:
     // The base settings, then a changed password.
     void SetProperties(const TRpsProperties& props) override { SetBaseThenChangedPassword(props); }
     void WriteToStream(TWriter& writer) const override;
+    // The battery-test collector looks for a running test.
+    void EnablingComplete() override;
+    // The rectifier-comms-lost reset, then the battery-test fail reset, each unless it runs.
+    void ClearLatchedAlarms() override;
 
     void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override;
     void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
@@ -49,6 +62,15 @@ public:
     TJarolLoad* Load = nullptr;
     TJarolRectifiers* Rectifiers = nullptr;
     TJarolACMetering* ACMetering = nullptr;
+    TJarolLVD1* LVD1 = nullptr;
+    TJarolLVD2* LVD2 = nullptr;
+    TJarolAuxTempDisconnect* AuxTempDisconnect = nullptr;
+    TJarolTC* TC = nullptr;
+    TJarolBCL* BCL = nullptr;
+    TJarolEqualise* Equalise = nullptr;
+    TJarolFastCharge* FastCharge = nullptr;
+    TJarolBatteryTest* BatteryTest = nullptr;
+    TJarolAVC* AVC = nullptr;
 
 protected:
     void ForgetElements() override;

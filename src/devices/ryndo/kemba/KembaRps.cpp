@@ -3,6 +3,7 @@
 #include "devices/ryndo/common/RyndoClockElement.h"
 #include "devices/ryndo/kemba/KembaChannels.h"
 #include "devices/ryndo/common/RyndoRackLayout.h"
+#include "devices/ryndo/kemba/KembaControlElements.h"
 #include "devices/ryndo/kemba/KembaElements.h"
 #include "devices/ryndo/kemba/KembaMeasurements.h"
 #include "devices/ryndo/kemba/KembaRectifiers.h"
@@ -45,7 +46,13 @@ void TKemba::Initialise()
     Generator = Own(std::make_unique<TKembaGenerator>(*this));
     Load = Own(std::make_unique<TKembaLoad>(*this));
     Rectifiers = Own(std::make_unique<TKembaRectifiers>(*this));
-    // The control elements take their places here as they come.
+    LVDs = Own(std::make_unique<TKembaLVDs>(*this));
+    TC = Own(std::make_unique<TKembaTC>(*this));
+    BCL = Own(std::make_unique<TKembaBCL>(*this));
+    AVC = Own(std::make_unique<TKembaAVC>(*this));
+    Equalise = Own(std::make_unique<TKembaEqualise>(*this));
+    FastCharge = Own(std::make_unique<TKembaFastCharge>(*this));
+    BatteryTest = Own(std::make_unique<TKembaBatteryTest>(*this));
     if (!Datalog)
         Datalog = Own(std::make_unique<TKembaDatalog>(*this));
     if (!Eventlog)
@@ -68,6 +75,18 @@ void TKemba::ForgetElements()
     Rectifiers = nullptr;
     ACMetering = nullptr;
     ClockElement = nullptr;
+    LVDs = nullptr;
+    TC = nullptr;
+    BCL = nullptr;
+    AVC = nullptr;
+    Equalise = nullptr;
+    FastCharge = nullptr;
+    BatteryTest = nullptr;
+}
+
+void TKemba::ClearLatchedAlarms()
+{
+    ClearRyndoLatchedAlarms(AlarmElement, BatteryTest, true);
 }
 
 bool TKemba::GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password)

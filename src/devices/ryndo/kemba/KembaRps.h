@@ -18,6 +18,13 @@ class TKembaLoad;
 class TKembaRectifiers;
 class TKembaSystem;
 class TKembaVoltages;
+class TKembaLVDs;
+class TKembaTC;
+class TKembaBCL;
+class TKembaAVC;
+class TKembaEqualise;
+class TKembaFastCharge;
+class TKembaBatteryTest;
 
 class TKemba : public TRyndoPontal {
 public:
@@ -30,6 +37,8 @@ public:
     bool GetDataLogKindFlag() const override { return false; }
     bool GetLoginDetails(TMibObject*& loginObject, TMibObject*& levelObject, QString& password) override;
     void WriteToStream(TWriter& writer) const override;
+    // The battery-test fail reset, then the rectifier-comms-lost reset, each unless it runs.
+    void ClearLatchedAlarms() override;
 
     void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const override;
     void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
@@ -55,6 +64,13 @@ public:
     TKembaRectifiers* Rectifiers = nullptr;
     TKembaACMetering* ACMetering = nullptr;
     TKembaClockElement* ClockElement = nullptr;
+    TKembaLVDs* LVDs = nullptr;
+    TKembaTC* TC = nullptr;
+    TKembaBCL* BCL = nullptr;
+    TKembaAVC* AVC = nullptr;
+    TKembaEqualise* Equalise = nullptr;
+    TKembaFastCharge* FastCharge = nullptr;
+    TKembaBatteryTest* BatteryTest = nullptr;
 
 protected:
     void ForgetElements() override;
