@@ -116,12 +116,13 @@ inline QString PollListNameOf(TRps& rps, const QString& componentName)
     return QStringLiteral("-");
 }
 
-// Devices whose polling coordinator only records: they are bound by hand.
-class RyndoUnitTest : public RyndoWorldOn<> {
+// Devices whose polling coordinator only records: they are bound by hand. TBase as for RyndoWorldOn.
+template <class TBase = FrameworkFixture>
+class RyndoUnitTestOn : public RyndoWorldOn<TBase> {
 protected:
     void SetUp() override
     {
-        RyndoWorldOn::SetUp();
+        RyndoWorldOn<TBase>::SetUp();
         FPrevious = SetMiniCoordinatorFactory([this](TRps&, const TPollingServices&) {
             return std::make_unique<TKeepingCoordinator>(CoordinatorLog, Commands);
         });
@@ -131,7 +132,7 @@ protected:
         ResetRpsList();
         Commands.clear();
         SetMiniCoordinatorFactory(FPrevious);
-        RyndoWorldOn::TearDown();
+        RyndoWorldOn<TBase>::TearDown();
     }
     static TMiniPollingManager& Manager(TRps& rps) { return static_cast<TMiniPollingManager&>(*rps.PollingManager); }
     // The enabling's version and serial-number steps: the interface loads and the elements bind.
@@ -145,7 +146,7 @@ protected:
     template <class T>
     static T& Bound(TMonitorType model, int version)
     {
-        T& rps = NewAs<T>(model);
+        T& rps = RyndoWorldOn<TBase>::template NewAs<T>(model);
         Bind(rps, version);
         return rps;
     }
@@ -158,5 +159,7 @@ protected:
 private:
     TMiniCoordinatorFactory FPrevious;
 };
+
+using RyndoUnitTest = RyndoUnitTestOn<>;
 
 }  // namespace ovd::test

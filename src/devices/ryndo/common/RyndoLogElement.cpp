@@ -125,9 +125,17 @@ TRyndoLogUpload::~TRyndoLogUpload()
 
 void TRyndoLogUpload::MibSpecAvailable()
 {
-    if (!LogSupported())
+    if (!LogSupported() || !Rps.MibSpec)
         return;
     const TIndexNames names = IndexNames();
+    // An interface file without the log's items has no log to read.
+    if (!HasMibObject(names.Earliest) || !HasMibObject(names.Latest)
+        || (!names.LastRestart.isEmpty() && !HasMibObject(names.LastRestart)))
+        return;
+    for (const QString& column : Columns()) {
+        if (!Rps.MibSpec->TableColumnExists(column))
+            return;
+    }
     BindRealTime1(FEarliestIndex, names.Earliest);
     BindRealTime1(FLatestIndex, names.Latest);
     if (!names.LastRestart.isEmpty())
@@ -468,7 +476,7 @@ void TRyndoTypedEventlog::WriteOutputChange(const TRyndoLogEntry& entry, int typ
         return;
     const TMibObject* label = channel->GetAlphaLabelObject();
     const TMibObject* groupObject = channel->GetGroupObject();
-    const int group = GroupInPontal(groupObject ? groupObject->GetIntegerValue() : 0);
+    const int group = GroupInPontal(groupObject && groupObject->GetValueIsSet() ? groupObject->GetIntegerValue() : 0);
     QString state;
     if (IsKemba())
         state = type == 21 ? QStringLiteral("Active Manual") : type == 25 ? QStringLiteral("Inactive Manual")
