@@ -54,6 +54,22 @@ private:
     IAlarmListHost* FPreviousHost;
 };
 
+// A Pontal that only lends its id to its members' grouped rows.
+class TIdPontal : public IPontal {
+public:
+    explicit TIdPontal(int id) { Device.RpsId = id; }
+    IEditableObjectOwner* GetEditableOwner() override { return nullptr; }
+    void MemberRegistered(IPontalChannelSource&) override {}
+    void MemberDestroyed(IPontalChannelSource&) override {}
+    void ReleaseMemberChannels(IPontalChannelSource&) override {}
+    void SyncMemberChannels(IPontalChannelSource&) override {}
+    void LogMemberChannelValues(IPontalChannelSource&) override {}
+    void NotifyValuesChanged() override {}
+    TRps* GetPontalRps() override { return &Device; }
+
+    TTestRps Device;
+};
+
 class RyndoLogUpload : public RyndoUnitTestOn<EventLogTest> {
 protected:
     // A bound device with its row in the database (none: a device the database does not know).
@@ -241,6 +257,7 @@ TEST_F(RyndoLogUpload, AFailedBatchIsAskedAgainAtTheNextRead)
     log.SetUploadEnabled(true);
     SetIndices(log, 1, 4);
     log.RealTime1Changed();
+    EXPECT_EQ(Command(log).StatusText, "Uploading datalog entries. 4 entries outstanding.");
     Command(log).CommandFailed(QStringLiteral("comms"));
     EXPECT_EQ(log.FHandle, 0u);
     EXPECT_TRUE(log.FEntries.empty());
@@ -422,6 +439,45 @@ TEST_F(RyndoLogUpload, HestaAndKembaEventsBecomeTheirRows)
                                                    "5|alarm 2 p4 #6 " + failName}));
 }
 
+TEST_F(RyndoLogUpload, AGroupedAlarmOfAPontalMemberIsThePontalsRow)
+{
+    auto& hesta = Device<THesta>(Hesta, 68);
+    // One of the listed devices the database knows stands for the Pontal.
+    TIdPontal pontal(105);
+    // User input 1, grouped.
+    TRyndoAlarmState& input = *hesta.AlarmElement->FindState(21);
+    input.SeverityObject->SetIntegerValue(1);
+    input.GroupObject->SetIntegerValue(3);
+    UploadHestaFamily(*hesta.Eventlog, {{2, 20}});
+    hesta.AttachToPontal(&pontal);
+    UploadHestaFamily(*hesta.Eventlog, {{2, 20}, {3, 20}});
+    const auto rows = [&](int rpsId) {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT RecordNumber, GroupId FROM EventLog WHERE RpsID = %1 ORDER BY EventID").arg(rpsId));
+    };
+    EXPECT_EQ(rows(hesta.RpsId), QStringList({"1|0"}));
+    EXPECT_EQ(rows(105), QStringList({"1|3", "2|3"}));
+    hesta.DetachFromPontal();
+}
+
+TEST_F(RyndoLogUpload, ARowThatRaisesStillEndsTheUpdateAndFreesTheBatch)
+{
+    auto& hesta = Device<THesta>(Hesta, 68);
+    TLogWatch watch(hesta);
+    THestaEventlog& log = *hesta.Eventlog;
+    log.SetUploadEnabled(true);
+    SetIndices(log, 1, 2);
+    log.RealTime1Changed();
+    // Cells the command never filled cannot be read.
+    EXPECT_ANY_THROW(Command(log).CommandComplete());
+    EXPECT_EQ(watch.Updates, QStringList({"begin", "end"}));
+    EXPECT_TRUE(log.FEntries.empty());
+    EXPECT_EQ(log.FObjects.Count(), 0);
+    EXPECT_EQ(log.FHandle, 0u);
+    log.RealTime1Changed();
+    EXPECT_EQ(Batch(log), QList<int>({1, 2}));
+}
+
 TEST_F(RyndoLogUpload, ClockEventsNameTheOtherTimeInLocalTime)
 {
     auto& hesta = Device<THesta>(Hesta, 68);
@@ -524,6 +580,22 @@ TEST_F(RyndoLogUpload, DataRecordsAndLocalRowsReadBackWithTheirValues)
     EXPECT_EQ(Rows(QStringLiteral("SELECT %1 FROM DataLog WHERE RpsID = %2 ORDER BY RecordNumber").arg(columns).arg(hesta.RpsId)),
               QStringList({"1|2|nan|21|31|51|61|nan|nan|71", "2|2|230|22|32|52|62|nan|nan|72"}));
     EXPECT_EQ(LatestNumbers(hesta.RpsId).section(QLatin1Char('|'), 1, 1), "2");
+
+    // The Kemba's records carry Ah discharged in place of the auxiliary temperature.
+    auto& kemba = Device<TKemba>(Kemba, 56);
+    kemba.Datalog->SetUploadEnabled(true);
+    SetIndices(*kemba.Datalog, 1, 2);
+    kemba.Datalog->RealTime1Changed();
+    ASSERT_EQ(kemba.Datalog->FEntries.front()->Cells.size(), 8u);
+    Complete(*kemba.Datalog, [](TRyndoLogEntry& entry) {
+        entry.Cell(0)->SetDateTimeValue(EncodeDate(2026, 3, 1));
+        entry.Cell(1)->SetIntegerValue(230);
+        for (int column = 2; column < 8; ++column)
+            entry.Cell(column)->SetRealValue(static_cast<float>(column * 10 + entry.Number));
+    });
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT %1 FROM DataLog WHERE RpsID = %2 ORDER BY RecordNumber").arg(columns).arg(kemba.RpsId)),
+              QStringList({"1|2|230|21|31|51|61|nan|71|nan", "2|2|230|22|32|52|62|nan|72|nan"}));
 }
 
 TEST_F(RyndoLogUpload, EachModelWritesALocalRowOfItsPolledValuesWhileLocalLoggingIsOn)

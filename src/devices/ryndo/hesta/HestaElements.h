@@ -26,7 +26,6 @@ public:
 protected:
     bool LogSupported() const override;
     TIndexNames IndexNames() const override;
-    bool ChecksDevice() const override { return true; }
     bool IsKemba() const override { return false; }
     TRyndoAlarmState* FindAlarmState(int type, int index) const override;
     // Relays for 19 and 20, external digital outputs for 21 and 22.
