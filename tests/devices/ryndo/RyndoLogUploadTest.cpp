@@ -327,6 +327,8 @@ TEST_F(RyndoLogUpload, OutstandingCounts)
         {"Gelvo past the latest: the whole log but one", gelvo.Eventlog, 130, 100, 120, 20},
         {"Gelvo within", gelvo.Eventlog, 115, 100, 120, 5},
     };
+    // Before the first read of the indices.
+    EXPECT_EQ(hesta.Eventlog->GetOutstandingCount(), 0);
     for (const TCase& c : cases) {
         c.Log->FLastRecord = c.Stored;
         SetIndices(*c.Log, c.Earliest, c.Latest);

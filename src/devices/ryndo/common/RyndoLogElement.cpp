@@ -34,9 +34,10 @@ std::int64_t FromStoredNumber(int stored)
     return static_cast<std::int64_t>(static_cast<std::uint32_t>(stored));
 }
 
+// 0 until the object was read: the log page asks before the first poll.
 std::int64_t CardinalOf(const TMibObject* obj)
 {
-    return obj ? static_cast<std::int64_t>(obj->GetCardinalValue()) : 0;
+    return obj && obj->GetValueIsSet() ? static_cast<std::int64_t>(obj->GetCardinalValue()) : 0;
 }
 
 // Ends the main window's event-log update and frees the batch also when a row raises.
