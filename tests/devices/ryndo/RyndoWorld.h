@@ -6,6 +6,7 @@
 
 #include "devices/mini/MiniWorld.h"
 
+#include "db/facade/DBQueuer.h"
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsList.h"
 #include "devices/mini/MiniPollingManager.h"
@@ -47,6 +48,9 @@ protected:
         TRyndoPontal::SetNextServices(std::nullopt);
         FreeMibSpecCatalogue();
         TBase::TearDown();
+        // The log elements ask the facade for their stored numbers: one made without a database
+        // would keep this test's configuration for the next.
+        FreeDBQueuer();
     }
 
     // The interface file of that version served as another version, so that only the model's own
