@@ -516,12 +516,17 @@ TEST_F(RyndoLogUpload, GelvoAndJarolEventsCountTheirTimeFromTheDeviceStart)
     TRyndoAlarmState* mains = gelvo.AlarmElement->GetStateForEventCode(0);
     ASSERT_NE(mains, nullptr);
     mains->SeverityObject->SetIntegerValue(41);
+    TRyndoAlarmState* batteryLow = gelvo.AlarmElement->GetStateForEventCode(1);
+    ASSERT_NE(batteryLow, nullptr);
+    batteryLow->SeverityObject->SetIntegerValue(42);
+    // Of an urgency that makes no row.
+    gelvo.AlarmElement->GetStateForEventCode(4)->SeverityObject->SetIntegerValue(40);
     TGelvoEventlog& log = *gelvo.Eventlog;
     log.SetUploadEnabled(true);
     log.FLastRecord = 0;
-    SetIndices(log, 1, 6);
+    SetIndices(log, 1, 8);
     log.RealTime1Changed();
-    const std::pair<int, int> records[] = {{0, 130}, {0, 131}, {85, 0}, {86, 0}, {126, 0}, {127, 0}};
+    const std::pair<int, int> records[] = {{0, 130}, {0, 131}, {85, 0}, {86, 0}, {126, 0}, {127, 0}, {1, 130}, {4, 130}};
     Complete(log, [&](TRyndoLogEntry& entry) {
         entry.Cell(0)->SetIntegerValue(3600 * static_cast<int>(entry.Number));
         entry.Cell(1)->SetIntegerValue(records[entry.Number - 1].first);
@@ -530,9 +535,11 @@ TEST_F(RyndoLogUpload, GelvoAndJarolEventsCountTheirTimeFromTheDeviceStart)
     const QString mainsText = mains->GetDescription();
     EXPECT_EQ(EventRows(gelvo.RpsId), QStringList({"1|alarm 1 p3 #" + QString::number(mains->GetAlarmId()) + " " + mainsText,
                                                    "2|alarm 2 p3 #" + QString::number(mains->GetAlarmId()) + " " + mainsText,
-                                                   "3|rcp Equalise-Started", "5|Database updated"}));
-    EXPECT_EQ(log.FLastRecord, 6);
-    EXPECT_DOUBLE_EQ(log.FLastTime, started + 6 / 24.0);
+                                                   "3|rcp Equalise-Started", "5|Database updated",
+                                                   "7|alarm 1 p5 #" + QString::number(batteryLow->GetAlarmId()) + " "
+                                                       + batteryLow->GetDescription()}));
+    EXPECT_EQ(log.FLastRecord, 8);
+    EXPECT_DOUBLE_EQ(log.FLastTime, started + 8 / 24.0);
     EXPECT_EQ(Rows(QStringLiteral("SELECT CAST(theTimeStamp AS VARCHAR(30)) FROM EventLog WHERE RpsID = %1 AND "
                                   "RecordNumber = 3")
                        .arg(gelvo.RpsId))
