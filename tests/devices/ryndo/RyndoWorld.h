@@ -6,6 +6,7 @@
 
 #include "devices/mini/MiniWorld.h"
 
+#include "db/facade/DBQueuer.h"
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsList.h"
 #include "devices/mini/MiniPollingManager.h"
@@ -70,6 +71,9 @@ protected:
         TRyndoPontal::SetNextServices(std::nullopt);
         FreeMibSpecCatalogue();
         TBase::TearDown();
+        // The log elements ask the facade for their stored numbers: one made without a database
+        // would keep this test's configuration for the next.
+        FreeDBQueuer();
     }
 
     // The interface file of that version served as another version, so that only the model's own
@@ -148,12 +152,13 @@ inline QString PollListNameOf(TRps& rps, const QString& componentName)
     return QStringLiteral("-");
 }
 
-// Devices whose polling coordinator only records: they are bound by hand.
-class RyndoUnitTest : public RyndoWorldOn<> {
+// Devices whose polling coordinator only records: they are bound by hand. TBase as for RyndoWorldOn.
+template <class TBase = FrameworkFixture>
+class RyndoUnitTestOn : public RyndoWorldOn<TBase> {
 protected:
     void SetUp() override
     {
-        RyndoWorldOn::SetUp();
+        RyndoWorldOn<TBase>::SetUp();
         FPrevious = SetMiniCoordinatorFactory([this](TRps&, const TPollingServices&) {
             return std::make_unique<TKeepingCoordinator>(CoordinatorLog, Commands);
         });
@@ -163,7 +168,7 @@ protected:
         ResetRpsList();
         Commands.clear();
         SetMiniCoordinatorFactory(FPrevious);
-        RyndoWorldOn::TearDown();
+        RyndoWorldOn<TBase>::TearDown();
     }
     static TMiniPollingManager& Manager(TRps& rps) { return static_cast<TMiniPollingManager&>(*rps.PollingManager); }
     // The enabling's version and serial-number steps: the interface loads and the elements bind.
@@ -177,7 +182,7 @@ protected:
     template <class T>
     static T& Bound(TMonitorType model, int version)
     {
-        T& rps = NewAs<T>(model);
+        T& rps = RyndoWorldOn<TBase>::template NewAs<T>(model);
         Bind(rps, version);
         return rps;
     }
@@ -190,5 +195,7 @@ protected:
 private:
     TMiniCoordinatorFactory FPrevious;
 };
+
+using RyndoUnitTest = RyndoUnitTestOn<>;
 
 }  // namespace ovd::test

@@ -1,5 +1,7 @@
 #include "devices/ryndo/common/RyndoPontal.h"
 
+#include "devices/ryndo/common/RyndoLogElement.h"
+
 #include "devices/mini/MiniChannelCollection.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/ryndo/common/RyndoAlarmElement.h"
@@ -104,6 +106,14 @@ bool TRyndoPontal::LoginDetailsOf(TMibObject* login, TMibObject* level, TMibObje
     password.clear();
     password = Password;
     return true;
+}
+
+void TRyndoPontal::LogRealTimeValues()
+{
+    for (TRpsElement* element : Elements) {
+        if (auto* log = dynamic_cast<TRyndoLogElement*>(element))
+            log->LogLocalValues();
+    }
 }
 
 }  // namespace ovd

@@ -27,8 +27,8 @@ public:
     std::unique_ptr<TRpsProperties> GetProperties() const override;
     // The password taken, then the base settings.
     void SetProperties(const TRpsProperties& props) override;
-    // The data-log element's row comes with the log upload.
-    void LogRealTimeValues() override {}
+    // The data-log element writes its local row, while local logging is on.
+    void LogRealTimeValues() override;
     // The channels bind their labels to the new owner, then the alarm element moves the alarms.
     void PontalChanged(IPontal* oldPontal) override;
     int GetChannelCount() const override;

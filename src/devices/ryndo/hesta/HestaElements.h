@@ -18,17 +18,34 @@ public:
     THesta& Hesta;
 };
 
-class THestaEventlog : public TRyndoLogElement {
+// Bound only from interface version 17.
+class THestaEventlog : public TRyndoTypedEventlog {
 public:
-    explicit THestaEventlog(TMiniRps& rps) : TRyndoLogElement(rps, QStringLiteral("THestaEventlog"), sfUpload) {}
+    explicit THestaEventlog(THesta& rps);
+
+protected:
+    bool LogSupported() const override;
+    TIndexNames IndexNames() const override;
+    bool IsKemba() const override { return false; }
+    TRyndoAlarmState* FindAlarmState(int type, int index) const override;
+    // Relays for 19 and 20, external digital outputs for 21 and 22.
+    IChannel* FindOutputChannel(int type, std::uint32_t info) const override;
+
+    THesta& Hesta;
 };
 
-class THestaDatalog : public TRyndoLogElement {
+class THestaDatalog : public TRyndoDatalog {
 public:
-    explicit THestaDatalog(TMiniRps& rps)
-        : TRyndoLogElement(rps, QStringLiteral("THestaDatalog"), sfLocalThenUpload)
-    {
-    }
+    explicit THestaDatalog(THesta& rps);
+
+protected:
+    bool LogSupported() const override;
+    TIndexNames IndexNames() const override;
+    QStringList Columns() const override;
+    TDataLogValues RecordValues(const TRyndoLogEntry& entry) const override;
+    QStringList LocalValueNames() const override;
+
+    THesta& Hesta;
 };
 
 }  // namespace ovd

@@ -15,14 +15,29 @@ public:
     TDateTime GetPowerOnTime() const { return PowerOnTime; }
 };
 
-class TJarolEventlog : public TRyndoLogElement {
+class TJarol;
+
+// Starts no earlier than the first record after the device's last restart; a cleared device log
+// does not restart it.
+class TJarolEventlog : public TRyndoEventlog {
 public:
-    explicit TJarolEventlog(TMiniRps& rps) : TRyndoLogElement(rps, QStringLiteral("JarolEventlog"), sfUpload) {}
+    explicit TJarolEventlog(TJarol& rps);
+    void ProcessEntry(const TRyndoLogEntry& entry) override;
+
+protected:
+    TIndexNames IndexNames() const override;
+    QStringList Columns() const override;
+    bool RestartsClearedLog() const override { return false; }
+    std::int64_t FirstRecord() const override;
+
+    TJarol& Jarol;
 };
 
+// Local rows only.
 class TJarolDatalog : public TRyndoLogElement {
 public:
-    explicit TJarolDatalog(TMiniRps& rps) : TRyndoLogElement(rps, QStringLiteral("TJarolDatalog"), sfLocal) {}
+    explicit TJarolDatalog(TJarol& rps);
+    void LogLocalValues() override;
 };
 
 }  // namespace ovd

@@ -13,17 +13,33 @@ public:
     TRyndoSystemNames GetNames() const override;
 };
 
-class TKembaEventlog : public TRyndoLogElement {
+class TKemba;
+
+// Its numbers do not restart when the device's log is cleared: it waits for the old latest number.
+class TKembaEventlog : public TRyndoTypedEventlog {
 public:
-    explicit TKembaEventlog(TMiniRps& rps) : TRyndoLogElement(rps, QStringLiteral("TKembaEventlog"), sfUpload) {}
+    explicit TKembaEventlog(TKemba& rps);
+
+protected:
+    TIndexNames IndexNames() const override;
+    bool RestartsClearedLog() const override { return false; }
+    bool IsKemba() const override { return true; }
+    TRyndoAlarmState* FindAlarmState(int type, int index) const override;
+    IChannel* FindOutputChannel(int type, std::uint32_t info) const override;
+
+    TKemba& Kemba;
 };
 
-class TKembaDatalog : public TRyndoLogElement {
+class TKembaDatalog : public TRyndoDatalog {
 public:
-    explicit TKembaDatalog(TMiniRps& rps)
-        : TRyndoLogElement(rps, QStringLiteral("TKembaDatalog"), sfLocalThenUpload)
-    {
-    }
+    explicit TKembaDatalog(TKemba& rps);
+
+protected:
+    TIndexNames IndexNames() const override;
+    // The Ah-discharged column only where the interface has it.
+    QStringList Columns() const override;
+    TDataLogValues RecordValues(const TRyndoLogEntry& entry) const override;
+    QStringList LocalValueNames() const override;
 };
 
 }  // namespace ovd
