@@ -30,6 +30,7 @@
 #include "polling/RpsPendingChangeList.h"
 
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -187,6 +188,9 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
     EXPECT_TRUE(!page->Button(TBelkoSystemForm::cbLVDS1)->isHidden() && page->Button(TBelkoSystemForm::cbLVDS2)->isHidden());
     const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
     if (!out.isEmpty()) {
+        Main->resize(1400, 800);
+        if (QMdiSubWindow* window = Main->MdiArea()->subWindowList().value(0))
+            window->showMaximized();
         QCoreApplication::processEvents();
         Main->grab().save(out + QStringLiteral("/BelkoSystem-MainWindow.png"));
     }
@@ -241,6 +245,18 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
     rps->PollDataNow();
     ASSERT_TRUE(RunUntil([&] { return rps->LastPollTime != 0; }));
     EXPECT_EQ(page->BatteryCapacityValue->text(), "350");
+
+    // The racks' show-load choice goes with the page into the window-layout file and comes back.
+    page->RackLayout()->SetShowLoad(true);
+    Browser().SelectNode(GetNodeList().GetRoot());
+    SaveLayout(*Main);
+    CloseWindows();
+    RestoreLayout(*Main);
+    Window = ActiveBrowserWindow(*Main);
+    ASSERT_TRUE(Window);
+    Browser().SelectNode(node);
+    ASSERT_TRUE(SystemPage());
+    EXPECT_TRUE(SystemPage()->RackLayout()->GetShowLoad());
 }
 
 }  // namespace
