@@ -1,6 +1,6 @@
 #include "devices/belko/pages/BelkoNode.h"
 
-#include "alarms/RpsAlarmList.h"
+#include "alarms/NodeAlarmState.h"
 #include "app/model/NodeClassTable.h"
 #include "app/model/NodeList.h"
 #include "devices/belko/BelkoMonitorElements.h"
@@ -94,15 +94,7 @@ TBelko* TBelkoNode::Belko() const
 void TBelkoNode::UpdateAlarmState()
 {
     // Without its alarm element the device has no alarm list to follow.
-    TRpsAlarmList* alarms = Rps ? Rps->GetRpsAlarmList() : nullptr;
-    if (!alarms)
-        return;
-    const std::uint8_t state = alarms->GetAlarmState();
-    if (state == AlarmState)
-        return;
-    AlarmState = state;
-    if (GetParent())
-        GetParent()->UpdateAlarmState();
+    FollowRpsAlarmState(*this, Rps);
 }
 
 void TBelkoNode::CreateChildNodes()

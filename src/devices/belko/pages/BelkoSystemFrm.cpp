@@ -162,6 +162,14 @@ void AddRow(QGridLayout& grid, const char* caption, QWidget* value, QLabel* unit
         grid.addWidget(units, row, 2);
 }
 
+// A titled panel of value rows on the schematic.
+QGridLayout& NewPanel(QGroupBox*& panel, QWidget* parent, const char* name, const char* title)
+{
+    panel = new QGroupBox(QString::fromLatin1(title), parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    return *new QGridLayout(panel);
+}
+
 QLabel* Units(const char* name, const QString& text)
 {
     auto* label = new QLabel(text);
@@ -200,9 +208,7 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     XWireLoad = Wire(BelkoSystemPanel, "XWireLoad", kDCWire);
     XWireBattery = Wire(BelkoSystemPanel, "XWireBattery", kDCWire);
 
-    ACPanel = new QGroupBox(QStringLiteral("AC Distribution"), BelkoSystemPanel);
-    ACPanel->setObjectName(QStringLiteral("ACPanel"));
-    auto* acGrid = new QGridLayout(ACPanel);
+    QGridLayout* acGrid = &NewPanel(ACPanel, BelkoSystemPanel, "ACPanel", "AC Distribution");
     ACVoltageValue = Value("ACVoltageValue");
     ACCurrentValue = Value("ACCurrentValue");
     XUnitACV = Units("XUnitACV", QStringLiteral("V"));
@@ -210,16 +216,12 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     AddRow(*acGrid, "Voltage", ACVoltageValue, XUnitACV);
     AddRow(*acGrid, "Current", ACCurrentValue, XUnitACA);
 
-    RoomPanel = new QGroupBox(QStringLiteral("Room"), BelkoSystemPanel);
-    RoomPanel->setObjectName(QStringLiteral("RoomPanel"));
-    auto* roomGrid = new QGridLayout(RoomPanel);
+    QGridLayout* roomGrid = &NewPanel(RoomPanel, BelkoSystemPanel, "RoomPanel", "Room");
     RoomTempValue = Value("RoomTempValue");
     XUnitAuxTemp = Units("XUnitAuxTemp", QStringLiteral("dC"));
     AddRow(*roomGrid, "Temperature", RoomTempValue, XUnitAuxTemp);
 
-    DCPanel = new QGroupBox(QStringLiteral("DC Distribution"), BelkoSystemPanel);
-    DCPanel->setObjectName(QStringLiteral("DCPanel"));
-    auto* dcGrid = new QGridLayout(DCPanel);
+    QGridLayout* dcGrid = &NewPanel(DCPanel, BelkoSystemPanel, "DCPanel", "DC Distribution");
     BusVoltageValue = Value("BusVoltageValue");
     TotalRectifierCurrentValue = Value("TotalRectifierCurrentValue");
     LoadCurrentValue = Value("LoadCurrentValue");
@@ -227,9 +229,7 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     AddRow(*dcGrid, "Rectifier Current", TotalRectifierCurrentValue, Units("XUnitRectA", QStringLiteral("A")));
     AddRow(*dcGrid, "Load Current", LoadCurrentValue, Units("XUnitLoadA", QStringLiteral("A")));
 
-    BatteryPanel = new QGroupBox(QStringLiteral("Battery String"), BelkoSystemPanel);
-    BatteryPanel->setObjectName(QStringLiteral("BatteryPanel"));
-    auto* batteryGrid = new QGridLayout(BatteryPanel);
+    QGridLayout* batteryGrid = &NewPanel(BatteryPanel, BelkoSystemPanel, "BatteryPanel", "Battery String");
     BatteryCurrentValue = Value("BatteryCurrentValue");
     BatteryTemperatureValue = Value("BatteryTemperatureValue");
     BatteryCellsPerStringValue = Value("BatteryCellsPerStringValue");

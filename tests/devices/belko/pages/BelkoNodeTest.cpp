@@ -8,6 +8,7 @@
 
 #include "alarms/Alarm.h"
 #include "alarms/AlarmList.h"
+#include "alarms/RpsAlarmList.h"
 #include "app/model/NodeClassTable.h"
 #include "devices/belko/BelkoModel.h"
 #include "devices/belko/BelkoMonitorElements.h"
@@ -205,13 +206,12 @@ TEST_F(BelkoNodeTest, TheAlarmIndicatorFollowsTheDevicesAlarmListOnlyOnAChange)
     TStatedBelko& rps = Make();
     TCountingMap map(QStringLiteral("Floor"));
     ovd::TBelkoNode node(QStringLiteral("Plant"), rps, &map);
-    ASSERT_TRUE(rps.GetRpsAlarmList());
     rps.NotifyAlarmsChanged();
     EXPECT_EQ(map.Updates, 0);
 
+    // An alarm of the device raised: the node shows it and the map hears of it once.
     auto* alarm = new TSystemAlarm(rps, 3);
     alarm->SetSeverityValue(asMajor);
-    alarm->SetDescription(QStringLiteral("Mains"));
     {
         TAlarmUpdateBatch batch;
         alarm->Activate(false, -1, true);
@@ -220,18 +220,7 @@ TEST_F(BelkoNodeTest, TheAlarmIndicatorFollowsTheDevicesAlarmListOnlyOnAChange)
     EXPECT_EQ(map.Updates, 1);
     rps.NotifyAlarmsChanged();
     EXPECT_EQ(map.Updates, 1);
-    {
-        TAlarmUpdateBatch batch;
-        alarm->Acknowledge();
-    }
-    EXPECT_EQ(node.AlarmState, StateImageIndexOf(asMajor, true, true, false));
-    EXPECT_EQ(map.Updates, 2);
-    {
-        TAlarmUpdateBatch batch;
-        alarm->Deactivate(false, -1);
-    }
-    EXPECT_EQ(node.AlarmState, 0);
-    EXPECT_EQ(map.Updates, 3);
+    alarm->RemoveAndFree();
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ namespace {
 using B = TBelkoSystemForm;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// What a browser is asked to show.
+// Records the path of the node a page goes to.
 class TVisitingBrowser : public ISystemFormBrowser {
 public:
     bool EditMode() const override { return false; }
@@ -255,11 +255,11 @@ TEST_F(BelkoSystemPageTest, TemperaturesOutOfRangeAndTheDischargeConditionByFast
     rps.Voltages->BusVoltage->SetRealValue(53.5f);
     rps.Batteries->CellsPerString->SetIntegerValue(24);
     TBelkoSystemForm& page = Open();
-    EXPECT_EQ(page.BatteryTemperatureValue->text(), "O/R");
-    EXPECT_EQ(page.BatteryTemperatureValue->toolTip(), "Out of range.");
-    EXPECT_EQ(page.RoomTempValue->text(), rps.System->AuxTemperature->GetValueAsString());
-    EXPECT_NE(page.RoomTempValue->text(), "O/R");
-    EXPECT_EQ(page.RoomTempValue->toolTip(), "");
+    // A temperature as the page shows it: its text, then its hint.
+    const auto shown = [](const QLabel* text) { return text->text() + QLatin1Char('|') + text->toolTip(); };
+    const QString outOfRange = QStringLiteral("O/R|Out of range.");
+    EXPECT_EQ(shown(page.BatteryTemperatureValue), outOfRange);
+    EXPECT_EQ(shown(page.RoomTempValue), rps.System->AuxTemperature->GetValueAsString() + QLatin1Char('|'));
     EXPECT_EQ(page.BusVoltageValue->text(), "53.5");
     EXPECT_EQ(page.BatteryCellsPerStringValue->text(), "24");
     // Without the fast-charge switch bound, and with it off, the condition does not apply.
@@ -272,11 +272,8 @@ TEST_F(BelkoSystemPageTest, TemperaturesOutOfRangeAndTheDischargeConditionByFast
     rps.System->AuxTemperature->SetRealValue(std::numeric_limits<float>::infinity());
     rps.NotifyValuesChanged();
     EXPECT_EQ(page.BatteryDischargeConditionValue->text(), "3");
-    EXPECT_EQ(page.BatteryTemperatureValue->text(), rps.Batteries->BatteryTemperature->GetValueAsString());
-    EXPECT_NE(page.BatteryTemperatureValue->text(), "O/R");
-    EXPECT_EQ(page.BatteryTemperatureValue->toolTip(), "");
-    EXPECT_EQ(page.RoomTempValue->text(), "O/R");
-    EXPECT_EQ(page.RoomTempValue->toolTip(), "Out of range.");
+    EXPECT_EQ(shown(page.BatteryTemperatureValue), rps.Batteries->BatteryTemperature->GetValueAsString() + QLatin1Char('|'));
+    EXPECT_EQ(shown(page.RoomTempValue), outOfRange);
 
     // Switched off by a pending change: its pending value counts.
     fastCharge.BeginEdit();

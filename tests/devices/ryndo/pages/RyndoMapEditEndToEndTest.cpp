@@ -5,16 +5,10 @@
 // leaving map editing saves; the device polls the simulator and registers; both files read back
 // the same devices and nodes and are written again byte for byte.
 
-#include "app/maps/endtoend/MainWindowMapEdit.h"
+#include "app/maps/endtoend/SimulatedMapEdit.h"
 #include "devices/ryndo/RyndoWorld.h"
 
-#include "app/browser/ModalAnswer.h"
-#include "app/eventlog/FacadeRegisteredSerialStore.h"
-#include "comms/CommManager.h"
-#include "comms/LiveTimers.h"
-#include "devices/framework/SimulatorLine.h"
 #include "devices/ryndo/pages/RyndoNode.h"
-#include "mib/readers/MibSpecFileReader.h"
 #include "simulator/RyndoDevices.h"
 
 #include <QTest>
@@ -25,38 +19,12 @@ namespace {
 
 using enum TMonitorType;
 
-class RyndoMapEditEndToEndTest : public MainWindowMapEditTest {
+class RyndoMapEditEndToEndTest : public SimulatedMapEditTest<TRyndoPontal> {
 protected:
-    void SetUp() override
+    void InstallModels() override
     {
-        MainWindowMapEditTest::SetUp();
-        // Beside the test devices the base lists.
-        FreeMibSpecCatalogue();
         InstallRyndoInterfaces(GetAppConfig().GetDataPath());
         RegisterRyndoModels();
-        FPreviousStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
-        Fixtures.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        CreateCommManager(CommTimers.Factory());
-        TRyndoPontal::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < GetRpsList().GetCount(); ++i)
-            GetRpsList().GetRps(i)->DisableComms();
-        // A test that stopped while editing leaves without saving rather than waiting on the question.
-        if (Editing) {
-            AnswerNextModal(QStringLiteral("No"));
-            Main->SetEditLayoutMode(false);
-        }
-        CloseWindows();
-        ResetRpsList();
-        ResetCommManager();
-        Devices.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetRegisteredSerialStore(FPreviousStore);
-        TRyndoPontal::SetNextServices(std::nullopt);
-        FreeMibSpecCatalogue();
-        MainWindowMapEditTest::TearDown();
     }
     void RegisterNodeClasses() override { RegisterRyndoNodes(); }
 
@@ -74,40 +42,11 @@ protected:
         FillRyndoDevice(*Devices.back(), spec, SlaveDeviceTypeOf(model), version, serial);
         return Devices.back()->ListenTcp();
     }
-    // The captions below item as the tree shows them, children after a dash.
-    static QStringList ItemTree(const QTreeWidgetItem& item, const QString& indent = {})
-    {
-        QStringList texts;
-        for (int i = 0; i < item.childCount(); ++i) {
-            texts << indent + item.child(i)->text(0);
-            texts += ItemTree(*item.child(i), indent + QStringLiteral("- "));
-        }
-        return texts;
-    }
-    static QStringList NodeTree(const TNode& node, const QString& indent = {})
-    {
-        QStringList texts;
-        for (int i = 0; i < node.GetChildCount(); ++i) {
-            texts << indent + node.GetChild(i)->Caption;
-            texts += NodeTree(*node.GetChild(i), indent + QStringLiteral("- "));
-        }
-        return texts;
-    }
     static QByteArray FileBytes(const QString& path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-
-    TMibSpecCatalogue Fixtures{FixturesPath("interfaces/")};
-    TLiveTimers CommTimers;
-    TTestTimers Timers;
-    std::vector<std::unique_ptr<TDeviceSimulator>> Devices;
-    // Map editing is on.
-    bool Editing = false;
-
-private:
-    IRegisteredSerialStore* FPreviousStore = nullptr;
 };
 
 TEST_F(RyndoMapEditEndToEndTest, EachModelsToolPlacesANodeWhoseDevicePollsTheSimulatorAndIsSaved)
@@ -158,18 +97,8 @@ TEST_F(RyndoMapEditEndToEndTest, EachModelsToolPlacesANodeWhoseDevicePollsTheSim
         // Its properties point it at the simulator, with comms on.
         const quint16 port = StartSimulator(c.Model, c.Version, c.Serial);
         ASSERT_NE(port, 0) << label;
-        std::unique_ptr<TRpsNodeProperties> props = node->GetProperties();
-        ASSERT_TRUE(props && props->RpsProperties) << label;
-        props->RpsProperties->CommsEnabled = true;
-        TCommsSettingsProperties& comms = props->RpsProperties->CommsSettings;
-        comms.LinkType = ltEthernet;
-        comms.Protocol = cpTarselP;
-        comms.Address = QStringLiteral("1");
-        comms.IpHost = QStringLiteral("127.0.0.1");
-        comms.IpPort = QString::number(port);
-        ASSERT_TRUE(node->ValidateProperties(*props)) << label;
-        node->SetProperties(*props);
-        placed.push_back({node, node->Rps->RpsId, comms.IpPort, NodeTree(*node)});
+        ASSERT_TRUE(PointAtSimulator(*node, port)) << label;
+        placed.push_back({node, node->Rps->RpsId, QString::number(port), NodeTree(*node)});
     }
 
     // Leaving map editing saves the layout.

@@ -6,28 +6,21 @@
 // simulator reports, in the open browser's tree; the capacity typed on the page is written inside
 // the device's database lock. With OVD_RENDER_DIR set the page is saved there as a picture.
 
-#include "app/maps/endtoend/MainWindowMapEdit.h"
-#include "polling/PollingWorld.h"
+#include "app/maps/endtoend/SimulatedMapEdit.h"
 
-#include "app/browser/ModalAnswer.h"
-#include "app/eventlog/FacadeRegisteredSerialStore.h"
-#include "comms/CommManager.h"
-#include "comms/LiveTimers.h"
+#include "app/browser/FormStateFile.h"
+#include "app/controls/DeviceImage.h"
+#include "app/controls/OurSpeedButton.h"
+#include "app/maps/HotSpot.h"
 #include "devices/belko/BelkoElements.h"
 #include "devices/belko/BelkoModel.h"
 #include "devices/belko/BelkoRps.h"
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/belko/pages/BelkoRackLayoutFrm.h"
 #include "devices/belko/pages/BelkoSystemFrm.h"
-#include "devices/framework/SimulatorLine.h"
 #include "mib/MibSpec.h"
-#include "mib/readers/MibSpecFileReader.h"
-#include "simulator/BelkoDevice.h"
-#include "simulator/DeviceSimulator.h"
-#include "app/controls/DeviceImage.h"
-#include "app/controls/OurSpeedButton.h"
-#include "app/maps/HotSpot.h"
 #include "polling/RpsPendingChangeList.h"
+#include "simulator/BelkoDevice.h"
 
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -38,61 +31,18 @@
 namespace ovd::test {
 namespace {
 
-class BelkoMapEditEndToEnd : public MainWindowMapEditTest {
+class BelkoMapEditEndToEnd : public SimulatedMapEditTest<TBelko> {
 protected:
-    void SetUp() override
+    void InstallModels() override
     {
-        MainWindowMapEditTest::SetUp();
-        FreeMibSpecCatalogue();
         for (const char* file : {"Belko-MIB-4.xml", "Belko-MIB-6.xml"})
             QFile::copy(FixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
         RegisterBelkoModel();
-        FPreviousStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
-        Fixtures.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        CreateCommManager(CommTimers.Factory());
-        TBelko::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < GetRpsList().GetCount(); ++i)
-            GetRpsList().GetRps(i)->DisableComms();
-        if (Editing) {
-            AnswerNextModal(QStringLiteral("No"));
-            Main->SetEditLayoutMode(false);
-        }
-        CloseWindows();
-        ResetRpsList();
-        ResetCommManager();
-        Device.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetRegisteredSerialStore(FPreviousStore);
-        TBelko::SetNextServices(std::nullopt);
-        FreeMibSpecCatalogue();
-        MainWindowMapEditTest::TearDown();
     }
     void RegisterNodeClasses() override { RegisterBelkoNode(); }
 
-    // The captions below item as the tree shows them, children after a dash.
-    static QStringList ItemTree(const QTreeWidgetItem& item, const QString& indent = {})
-    {
-        QStringList texts;
-        for (int i = 0; i < item.childCount(); ++i) {
-            texts << indent + item.child(i)->text(0);
-            texts += ItemTree(*item.child(i), indent + QStringLiteral("- "));
-        }
-        return texts;
-    }
-    static QStringList NodeTree(const TNode& node, const QString& indent = {})
-    {
-        QStringList texts;
-        for (int i = 0; i < node.GetChildCount(); ++i) {
-            texts << indent + node.GetChild(i)->Caption;
-            texts += NodeTree(*node.GetChild(i), indent + QStringLiteral("- "));
-        }
-        return texts;
-    }
     // A value of the simulated device, as a person types it to the simulator.
-    void Simulate(const QString& line) { SetBelkoItem(*Device, *Spec, line); }
+    void Simulate(const QString& line) { SetBelkoItem(Device(), *Spec, line); }
     // A changed configuration on the device, and a data poll that reads it.
     bool PollChanged(TBelko& rps, const QString& line)
     {
@@ -104,16 +54,10 @@ protected:
     }
     TBelkoSystemForm* SystemPage() const { return dynamic_cast<TBelkoSystemForm*>(Browser().SystemPage()); }
 
-    TMibSpecCatalogue Fixtures{FixturesPath("interfaces/")};
-    TLiveTimers CommTimers;
-    TTestTimers Timers;
-    const TMibSpec* Spec = nullptr;
-    std::unique_ptr<TDeviceSimulator> Device;
-    int Crc = 4660;
-    bool Editing = false;
+    TDeviceSimulator& Device() const { return *Devices.front(); }
 
-private:
-    IRegisteredSerialStore* FPreviousStore = nullptr;
+    const TMibSpec* Spec = nullptr;
+    int Crc = 4660;
 };
 
 TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSlaves)
@@ -143,21 +87,11 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
 
     // Its properties point it at the simulated Belko, with comms on.
     Spec = &Fixtures.LoadInterface(TMonitorType::Belko, 6, false);
-    Device = std::make_unique<TDeviceSimulator>(*Spec);
-    FillBelkoDevice(*Device, *Spec, 6);
-    const quint16 port = Device->ListenTcp();
+    Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
+    FillBelkoDevice(Device(), *Spec, 6);
+    const quint16 port = Device().ListenTcp();
     ASSERT_NE(port, 0);
-    std::unique_ptr<TRpsNodeProperties> props = node->GetProperties();
-    ASSERT_TRUE(props && props->RpsProperties);
-    props->RpsProperties->CommsEnabled = true;
-    TCommsSettingsProperties& comms = props->RpsProperties->CommsSettings;
-    comms.LinkType = ltEthernet;
-    comms.Protocol = cpTarselP;
-    comms.Address = QStringLiteral("1");
-    comms.IpHost = QStringLiteral("127.0.0.1");
-    comms.IpPort = QString::number(port);
-    ASSERT_TRUE(node->ValidateProperties(*props));
-    node->SetProperties(*props);
+    ASSERT_TRUE(PointAtSimulator(*node, port));
 
     // Leaving map editing saves the layout; the device polls and registers.
     Browser().SelectNode(GetNodeList().GetRoot());
@@ -230,17 +164,17 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
     QTest::keyClicks(capacity, QStringLiteral("350"));
     QTest::keyClick(capacity, Qt::Key_Return);
     ASSERT_EQ(rps->GetPendingChangeList()->GetCount(), 1);
-    Device->Log.clear();
+    Device().Log.clear();
     rps->SendPendingChanges();
     ASSERT_TRUE(RunUntil([&] { return !rps->IsSendingPendingChanges() && rps->GetPendingChangeList()->GetCount() == 0; }))
-        << Device->Log.join(QLatin1Char(' ')).toStdString();
+        << Device().Log.join(QLatin1Char(' ')).toStdString();
     const int capacityId = Spec->GetItemSpec(QStringLiteral("cb-Total-Battery-Capacity")).DataId;
-    EXPECT_TRUE(Device->Data(capacityId).contains(QByteArray::fromHex("015E"))) << Device->Data(capacityId).toHex().toStdString();
+    EXPECT_TRUE(Device().Data(capacityId).contains(QByteArray::fromHex("015E"))) << Device().Data(capacityId).toHex().toStdString();
     const QString write = QStringLiteral("Write %1").arg(capacityId);
-    const qsizetype open = Device->Log.indexOf(QStringLiteral("Open"));
-    const qsizetype written = Device->Log.indexOf(write);
-    const qsizetype closed = Device->Log.lastIndexOf(QStringLiteral("Close"));
-    EXPECT_TRUE(open >= 0 && open < written && written < closed) << Device->Log.join(QLatin1Char(' ')).toStdString();
+    const qsizetype open = Device().Log.indexOf(QStringLiteral("Open"));
+    const qsizetype written = Device().Log.indexOf(write);
+    const qsizetype closed = Device().Log.lastIndexOf(QStringLiteral("Close"));
+    EXPECT_TRUE(open >= 0 && open < written && written < closed) << Device().Log.join(QLatin1Char(' ')).toStdString();
     rps->LastPollTime = 0;
     rps->PollDataNow();
     ASSERT_TRUE(RunUntil([&] { return rps->LastPollTime != 0; }));
