@@ -54,7 +54,7 @@ public:
     std::unique_ptr<TRpsFormState> CreateFormState() const override;
     void ApplyFormState(const TRpsFormState& state) override;
 
-    // The path below the device's node that a button leads to; empty for none.
+    // The captions, below the device's node, of the page a button leads to.
     static QStringList TargetOf(TControlButton button);
     void ControlButtonClick(TControlButton button);
     TOurSpeedButton* Button(TControlButton button) const { return FButtons[button]; }
