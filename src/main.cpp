@@ -36,6 +36,7 @@
 #include "db/forms/DatabaseUpgradingForm.h"
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/belko/BelkoModel.h"
+#include "devices/belko/pages/BelkoNode.h"
 #include "devices/caspe/CaspeModel.h"
 #include "devices/abrin/AbrinModel.h"
 #include "devices/fyrna/FyrnaModel.h"
@@ -138,6 +139,7 @@ void RegisterMainProgramParts()
     ovd::RegisterCaspeModel();
     ovd::RegisterAbrinModel();
     ovd::RegisterFyrnaNode();
+    ovd::RegisterBelkoNode();
     ovd::RegisterFyrnaRectifierWindow();
     // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.
     ovd::RegisterRyndoModels();

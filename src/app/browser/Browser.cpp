@@ -588,6 +588,8 @@ void TBrowser::NodeDeleting(TNode& node)
             break;
         }
     }
+    // The node is about to be freed: its item (and those below it) must not outlive it.
+    node.DeleteTreeItem(FItems);
 }
 
 void TBrowser::NodeAdded(TNode& node)

@@ -16,10 +16,14 @@ namespace ovd {
 
 QPixmap LoadDefaultHotSpotBitmap(const QString& name)
 {
-    if (!IsDefaultBitmapName(name))
-        return {};
-    InitHotSpotBitmaps();
-    return QPixmap(QStringLiteral(":/hotspots/") + name);
+    for (const QString& listed : DefaultBitmapNames()) {
+        if (listed.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        InitHotSpotBitmaps();
+        // The resources carry the list's spelling.
+        return QPixmap(QStringLiteral(":/hotspots/") + listed);
+    }
+    return {};
 }
 
 }  // namespace ovd

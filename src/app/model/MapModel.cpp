@@ -84,7 +84,8 @@ const QStringList& DefaultBitmapNames()
 
 bool IsDefaultBitmapName(const QString& name)
 {
-    return DefaultBitmapNames().contains(name, Qt::CaseSensitive);
+    // The models' nodes and the picture list spell some names differently ("DEFAULTBELKOBITMAP").
+    return DefaultBitmapNames().contains(name, Qt::CaseInsensitive);
 }
 
 TMapCopiedNodeContainer::TMapCopiedNodeContainer(int kind, std::unique_ptr<TNodeProperties> nodeProperties,

@@ -290,6 +290,19 @@ std::uint8_t TBelko::GetActiveVoltageControlState() const
     return SimpleState(ActiveVoltageControl.get());
 }
 
+std::uint8_t TBelko::GetLvdState(int monitor) const
+{
+    if (!Monitors || monitor < 1 || monitor > TBelkoMonitors::kMonitors || !Monitors->Monitors[static_cast<size_t>(monitor - 1)])
+        return 1;
+    return Monitors->GetMonitor(monitor).GetLvdState();
+}
+
+std::uint8_t TBelko::GetLvd2State() const
+{
+    const auto* master = Monitors ? dynamic_cast<const TBelkoMasterMonitor*>(Monitors->Monitors[0].get()) : nullptr;
+    return master ? master->GetLvd2State() : 1;
+}
+
 void TBelko::PontalChanged(IPontal* oldPontal)
 {
     if (ChannelCollection)

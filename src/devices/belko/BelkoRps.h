@@ -4,6 +4,7 @@
 // the slave pages exist before the first poll.
 
 #include "db/DataLogWriterQI.h"
+#include "devices/belko/BelkoControlStates.h"
 #include "devices/mini/MiniPontal.h"
 
 #include <memory>
@@ -28,7 +29,7 @@ class TBelkoMonitors;
 class TBelkoSystem;
 class TBelkoVoltages;
 
-class TBelko : public TMiniPontal {
+class TBelko : public TMiniPontal, public IBelkoControlStates {
 public:
     // The first RPS list version that stores the fitted flags.
     static constexpr int kFirstListWithFittedFlags = 22;
@@ -69,13 +70,16 @@ public:
 
     // The control-state codes the pages show: 1 disabled, 2 enabled, 3 pending, 4 suspended,
     // 5 starting, 6 stopping, 8 active, 10 failed. A stop on its way wins over a start.
-    std::uint8_t GetManualEqualiseState() const;
-    std::uint8_t GetPeriodicEqualiseState() const;
-    std::uint8_t GetBatteryTestState() const;
-    std::uint8_t GetFastChargeState() const;
-    std::uint8_t GetTempCompState() const;
-    std::uint8_t GetBatteryCurrentLimitState() const;
-    std::uint8_t GetActiveVoltageControlState() const;
+    std::uint8_t GetManualEqualiseState() const override;
+    std::uint8_t GetPeriodicEqualiseState() const override;
+    std::uint8_t GetBatteryTestState() const override;
+    std::uint8_t GetFastChargeState() const override;
+    std::uint8_t GetTempCompState() const override;
+    std::uint8_t GetBatteryCurrentLimitState() const override;
+    std::uint8_t GetActiveVoltageControlState() const override;
+    // Monitor 1 the master, 2 to 4 slaves 1 to 3; 1 (disabled) while the monitors are not made.
+    std::uint8_t GetLvdState(int monitor) const override;
+    std::uint8_t GetLvd2State() const override;
 
     bool Slave1Fitted = false;
     bool Slave2Fitted = false;

@@ -67,7 +67,12 @@ TEST(HotSpotBitmapsTest, EveryDefaultNameHasItsOwnPicture)
     EXPECT_EQ(DefaultBitmapNames().size(), 15);
     EXPECT_EQ(drawings.size(), 15);
     EXPECT_TRUE(LoadDefaultHotSpotBitmap(QStringLiteral("Site.bmp")).isNull());
-    EXPECT_TRUE(LoadDefaultHotSpotBitmap(QStringLiteral("defaultmapbitmap")).isNull());
+    // Found whatever the case of the name: a Belko node names its picture "DEFAULTBELKOBITMAP".
+    EXPECT_EQ(LoadDefaultHotSpotBitmap(QStringLiteral("defaultmapbitmap")).toImage(),
+              LoadDefaultHotSpotBitmap(QStringLiteral("DEFAULTMAPBITMAP")).toImage());
+    EXPECT_EQ(LoadDefaultHotSpotBitmap(QStringLiteral("DEFAULTBELKOBITMAP")).toImage(),
+              LoadDefaultHotSpotBitmap(QStringLiteral("DEFAULTBelkoBITMAP")).toImage());
+    EXPECT_TRUE(LoadDefaultHotSpotBitmap(QStringLiteral("DEFAULTBELKOBITMAPS")).isNull());
 }
 
 TEST(WebLinkTest, OnlyWebAndMailAddressesOpen)

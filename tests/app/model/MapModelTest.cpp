@@ -103,7 +103,10 @@ TEST_F(MapModelTest, DefaultBitmapsAndCaptions)
 {
     EXPECT_EQ(DefaultBitmapNames().size(), 15);
     EXPECT_TRUE(IsDefaultBitmapName(QStringLiteral("DEFAULTEskel_00cBITMAP")));
-    EXPECT_FALSE(IsDefaultBitmapName(QStringLiteral("DEFAULTabrinBITMAP")));
+    // The models' nodes spell some names otherwise than the list: the case does not count.
+    EXPECT_TRUE(IsDefaultBitmapName(QStringLiteral("DEFAULTabrinBITMAP")));
+    EXPECT_TRUE(IsDefaultBitmapName(QStringLiteral("DEFAULTBELKOBITMAP")));
+    EXPECT_FALSE(IsDefaultBitmapName(QStringLiteral("DEFAULTBELKOBITMAP.png")));
     const TNodeClass* map = FindNodeClass(QStringLiteral("TMapNode"));
     ASSERT_TRUE(map);
     EXPECT_EQ(map->BitmapName, QStringLiteral("DEFAULTMAPBITMAP"));

@@ -54,14 +54,14 @@ public:
     }
     // Manual equalise, periodic equalise, battery test, fast charge, temperature compensation,
     // battery current limit, active voltage control; the master's two LVDs and slave 1's.
+    // Read as the pages read them, through the device's control-state queries.
     std::vector<int> Codes() const
     {
-        const TBelko& r = *Rps;
-        const auto& master = static_cast<const TBelkoMasterMonitor&>(r.Monitors->GetMonitor(1));
+        const IBelkoControlStates& r = *Rps;
         return {r.GetManualEqualiseState(),  r.GetPeriodicEqualiseState(),    r.GetBatteryTestState(),
                 r.GetFastChargeState(),      r.GetTempCompState(),            r.GetBatteryCurrentLimitState(),
-                r.GetActiveVoltageControlState(), master.GetLvdState(),       master.GetLvd2State(),
-                r.Monitors->GetMonitor(2).GetLvdState()};
+                r.GetActiveVoltageControlState(), r.GetLvdState(1),           r.GetLvd2State(),
+                r.GetLvdState(2)};
     }
     // Every process running: the states 30, a known battery temperature, a control voltage off
     // its target and the disconnected alarms active.
@@ -160,6 +160,9 @@ TEST_F(BelkoProcessStates, EachQueryTakesTheFirstCodeThatApplies)
         TTestBelko& rps = Make();
         c.Setup(*this, rps);
         EXPECT_EQ(Codes(), c.Codes);
+        // A monitor the device does not have reads disabled.
+        EXPECT_EQ(rps.GetLvdState(0), 1);
+        EXPECT_EQ(rps.GetLvdState(5), 1);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "mib/EditableMibObject.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "simulator/FixtureInterfaces.h"
 #include "TestPaths.h"
 
 #include <QDir>
@@ -34,23 +35,7 @@ inline void InstallRyndoInterfaces(const QString& dataPath)
         QFile::copy(BuiltFixturesPath("interfaces/") + file, dataPath + file);
 }
 
-// The fixtures' interface file of a model and version, readable or built from its source.
-class TRyndoFixtureInterfaces {
-public:
-    TRyndoFixtureInterfaces()
-    {
-        FReadable.SetFileReader(std::make_unique<TMibSpecFileReader>());
-        FBuilt.SetFileReader(std::make_unique<TMibSpecFileReader>());
-    }
-    const TMibSpec& LoadInterface(TMonitorType model, int version, bool rtdb)
-    {
-        return (FReadable.InterfaceFileExists(model, version, rtdb) ? FReadable : FBuilt).LoadInterface(model, version, rtdb);
-    }
-
-private:
-    TMibSpecCatalogue FReadable{FixturesPath("interfaces/")};
-    TMibSpecCatalogue FBuilt{BuiltFixturesPath("interfaces/")};
-};
+using TRyndoFixtureInterfaces = TFixtureInterfaces;
 
 // TBase gives the configuration directory: the framework's, or the event log's with its database.
 template <class TBase = FrameworkFixture>

@@ -1,6 +1,6 @@
 #include "devices/ryndo/pages/RyndoNode.h"
 
-#include "alarms/RpsAlarmList.h"
+#include "alarms/NodeAlarmState.h"
 #include "app/model/NodeClassTable.h"
 #include "core/Translations.h"
 #include "devices/ryndo/pages/GelvoSchematicFrm.h"
@@ -125,15 +125,7 @@ TRyndoRootNode::TRyndoRootNode(const QString& name, TRps& rps, TNode* parent, co
 void TRyndoRootNode::UpdateAlarmState()
 {
     // Without its alarm element the device has no alarm list to follow.
-    TRpsAlarmList* alarms = Rps ? Rps->GetRpsAlarmList() : nullptr;
-    if (!alarms)
-        return;
-    const std::uint8_t state = alarms->GetAlarmState();
-    if (state == AlarmState)
-        return;
-    AlarmState = state;
-    if (GetParent())
-        GetParent()->UpdateAlarmState();
+    FollowRpsAlarmState(*this, Rps);
 }
 
 void TRyndoRootNode::CreateChildNodes()

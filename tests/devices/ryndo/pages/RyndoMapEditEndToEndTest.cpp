@@ -8,14 +8,9 @@
 // lamp and the map's indicator until it is acknowledged, and the rectifier image opens the
 // Rectifiers page.
 
-#include "app/maps/endtoend/MainWindowMapEdit.h"
+#include "app/maps/endtoend/SimulatedMapEdit.h"
 #include "devices/ryndo/RyndoWorld.h"
 
-#include "app/browser/ModalAnswer.h"
-#include "app/eventlog/FacadeRegisteredSerialStore.h"
-#include "comms/CommManager.h"
-#include "comms/LiveTimers.h"
-#include "devices/framework/SimulatorLine.h"
 #include "alarms/AlarmList.h"
 #include "alarms/RpsAlarmList.h"
 #include "app/controls/Meter.h"
@@ -23,7 +18,6 @@
 #include "app/maps/MapFrm.h"
 #include "devices/ryndo/pages/RyndoNode.h"
 #include "devices/ryndo/pages/RyndoSchematic.h"
-#include "mib/readers/MibSpecFileReader.h"
 #include "simulator/RyndoAlarms.h"
 #include "simulator/RyndoDevices.h"
 #include "simulator/RyndoMeasurements.h"
@@ -37,37 +31,16 @@ namespace {
 
 using enum TMonitorType;
 
-class RyndoMapEditEndToEndTest : public MainWindowMapEditTest {
+class RyndoMapEditEndToEndTest : public SimulatedMapEditTest<TRyndoPontal> {
 protected:
-    void SetUp() override
+    void InstallModels() override
     {
-        MainWindowMapEditTest::SetUp();
-        // Beside the test devices the base lists.
-        FreeMibSpecCatalogue();
         InstallRyndoInterfaces(GetAppConfig().GetDataPath());
         RegisterRyndoModels();
-        FPreviousStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
-        CreateCommManager(CommTimers.Factory());
-        TRyndoPontal::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
     }
     void TearDown() override
     {
-        for (int i = 0; i < GetRpsList().GetCount(); ++i)
-            GetRpsList().GetRps(i)->DisableComms();
-        // A test that stopped while editing leaves without saving rather than waiting on the question.
-        if (Editing) {
-            AnswerNextModal(QStringLiteral("No"));
-            Main->SetEditLayoutMode(false);
-        }
-        CloseWindows();
-        ResetRpsList();
-        ResetCommManager();
-        Devices.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetRegisteredSerialStore(FPreviousStore);
-        TRyndoPontal::SetNextServices(std::nullopt);
-        FreeMibSpecCatalogue();
-        MainWindowMapEditTest::TearDown();
+        SimulatedMapEditTest::TearDown();
         // Alarms a test raised go with the list.
         FreeGlobalAlarmList();
     }
@@ -87,55 +60,11 @@ protected:
         FillRyndoDevice(*Devices.back(), spec, SlaveDeviceTypeOf(model), version, serial);
         return Devices.back()->ListenTcp();
     }
-    // The node's properties point its device at the simulator on that port, with comms on.
-    static void PointAt(TRpsRootNode& node, quint16 port)
-    {
-        std::unique_ptr<TRpsNodeProperties> props = node.GetProperties();
-        ASSERT_TRUE(props && props->RpsProperties);
-        props->RpsProperties->CommsEnabled = true;
-        TCommsSettingsProperties& comms = props->RpsProperties->CommsSettings;
-        comms.LinkType = ltEthernet;
-        comms.Protocol = cpTarselP;
-        comms.Address = QStringLiteral("1");
-        comms.IpHost = QStringLiteral("127.0.0.1");
-        comms.IpPort = QString::number(port);
-        ASSERT_TRUE(node.ValidateProperties(*props));
-        node.SetProperties(*props);
-    }
-    // The captions below item as the tree shows them, children after a dash.
-    static QStringList ItemTree(const QTreeWidgetItem& item, const QString& indent = {})
-    {
-        QStringList texts;
-        for (int i = 0; i < item.childCount(); ++i) {
-            texts << indent + item.child(i)->text(0);
-            texts += ItemTree(*item.child(i), indent + QStringLiteral("- "));
-        }
-        return texts;
-    }
-    static QStringList NodeTree(const TNode& node, const QString& indent = {})
-    {
-        QStringList texts;
-        for (int i = 0; i < node.GetChildCount(); ++i) {
-            texts << indent + node.GetChild(i)->Caption;
-            texts += NodeTree(*node.GetChild(i), indent + QStringLiteral("- "));
-        }
-        return texts;
-    }
     static QByteArray FileBytes(const QString& path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-
-    TRyndoFixtureInterfaces Fixtures;
-    TLiveTimers CommTimers;
-    TTestTimers Timers;
-    std::vector<std::unique_ptr<TDeviceSimulator>> Devices;
-    // Map editing is on.
-    bool Editing = false;
-
-private:
-    IRegisteredSerialStore* FPreviousStore = nullptr;
 };
 
 TEST_F(RyndoMapEditEndToEndTest, EachModelsToolPlacesANodeWhoseDevicePollsTheSimulatorAndIsSaved)
@@ -186,7 +115,7 @@ TEST_F(RyndoMapEditEndToEndTest, EachModelsToolPlacesANodeWhoseDevicePollsTheSim
         // Its properties point it at the simulator, with comms on.
         const quint16 port = StartSimulator(c.Model, c.Version, c.Serial);
         ASSERT_NE(port, 0) << label;
-        PointAt(*node, port);
+        ASSERT_TRUE(PointAtSimulator(*node, port)) << label;
         placed.push_back({node, node->Rps->RpsId, QString::number(port), NodeTree(*node)});
     }
 
@@ -284,7 +213,7 @@ TEST_F(RyndoMapEditEndToEndTest, TheSchematicShowsThePolledValuesAndFlashesTheAl
         if (c.Model == Kemba) {
             ASSERT_TRUE(SetRyndoCell(*Devices.back(), spec, QStringLiteral("c-Alarm-Severity"), 1, QByteArray(1, 1)));
         }
-        PointAt(*node, port);
+        ASSERT_TRUE(PointAtSimulator(*node, port));
         nodes.push_back(node);
     }
     Browser().SelectNode(GetNodeList().GetRoot());

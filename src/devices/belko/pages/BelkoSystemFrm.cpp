@@ -1,0 +1,573 @@
+#include "devices/belko/pages/BelkoSystemFrm.h"
+
+#include "app/controls/LedSpeedButtonState.h"
+#include "app/controls/OurSpeedButton.h"
+#include "app/model/NodeList.h"
+#include "app/pages/ValueText.h"
+#include "core/Format.h"
+#include "core/Reader.h"
+#include "core/TemperatureScale.h"
+#include "core/Translations.h"
+#include "core/Writer.h"
+#include "devices/belko/BelkoControlStates.h"
+#include "devices/belko/BelkoElements.h"
+#include "devices/belko/BelkoRps.h"
+#include "devices/belko/BelkoSystemElement.h"
+#include "devices/belko/pages/BelkoRackLayoutFrm.h"
+#include "i18n/forms/HelpContext.h"
+#include "mib/MibObjectSpec.h"
+#include "mib/PrecisionModifiers.h"
+#include "platform/Guarded.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPolygon>
+#include <cmath>
+
+namespace ovd {
+namespace {
+
+// The device's code for a process or a metering that is switched on.
+constexpr int kEnabled = 20;
+constexpr int kMargin = 8;
+constexpr int kGap = 16;
+constexpr int kBusY = 60;
+constexpr int kWireWidth = 3;
+constexpr int kButtonHeight = 25;
+constexpr int kLedRoom = 32;
+// The rack panel's room on the DC bus: the widest and tallest arrangement the presets and the
+// edit mode give, with the first row's middle kRackTop below the holder's top.
+constexpr QSize kRackRoom{250, 240};
+constexpr int kRackTop = 30;
+// The narrowest racks' left edge inside the holder.
+constexpr int kRackInset = 20;
+constexpr int kArrowSize = 22;
+const QColor kDCWire(0x00, 0x00, 0x80);
+const QColor kACWire(0x80, 0x00, 0x00);
+
+struct TButtonDef {
+    const char* Name;
+    const char* Caption;
+};
+constexpr TButtonDef kButtons[TBelkoSystemForm::cbCount] = {
+    {"ControlSummaryButton", "Control Functions"},
+    {"AVCButton", "Active Voltage Control"},
+    {"FCButton", "Fast Charge"},
+    {"TCButton", "Temperature Compensation"},
+    {"BCLButton", "Battery Current Limit"},
+    {"MEButton", "Manual Equalise"},
+    {"BTButton", "Battery Test"},
+    {"PEButton", "Periodic Equalise"},
+    {"LVDButton", "Low Volts Disconnect"},
+    {"LVD2Button", "Low Volts Disconnect 2"},
+    {"LVDS1Button", "Low Volts Disconnect, Slave 1"},
+    {"LVDS2Button", "Low Volts Disconnect, Slave 2"},
+    {"LVDS3Button", "Low Volts Disconnect, Slave 3"},
+};
+
+QString Unknown()
+{
+    return QStringLiteral("?");
+}
+
+const TMibObject* HeldObject(const TRps& rps, const char* name)
+{
+    int index = -1;
+    return rps.MibObjects.FindComponent(QString::fromLatin1(name), index) ? rps.MibObjects.GetMibObject(index) : nullptr;
+}
+
+// The value the device is to hold: a pending change's while one is pending, else the polled one.
+std::optional<int> CurrentIntegerOf(const TMibObject* obj)
+{
+    if (!obj)
+        return std::nullopt;
+    const auto* editable = dynamic_cast<const TEditableMibObject*>(obj);
+    if (editable && editable->GetState() != TEditableItemState::pcsNormal)
+        return editable->GetIntegerValue();
+    return obj->GetValueIsSet() ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
+}
+
+bool IsFinite(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet() && std::isfinite(obj->GetRealValue());
+}
+
+QString ValueTextOf(const TMibObject* obj)
+{
+    return obj ? obj->GetValueAsString() : Unknown();
+}
+
+// A value text as the page shows it, read back as a number.
+std::optional<double> ParseShown(const QString& text)
+{
+    QString plain = text.trimmed();
+    plain.replace(GetFormatSettings().DecimalSeparator, QLatin1Char('.'));
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// The decimals an item is shown with; none for the general format.
+std::optional<int> ShownDecimals(const TMibObjectSpec& spec)
+{
+    if (!spec.Precision)
+        return std::nullopt;
+    const int decimals = spec.Precision->Decimals + FindPrecisionModifier(spec.ComponentName).value_or(0);
+    return decimals < 0 ? std::nullopt : std::optional<int>(decimals);
+}
+
+QFrame* Wire(QWidget* parent, const char* name, const QColor& colour)
+{
+    auto* wire = new QFrame(parent);
+    wire->setObjectName(QString::fromLatin1(name));
+    wire->setAutoFillBackground(true);
+    QPalette palette = wire->palette();
+    palette.setColor(QPalette::Window, colour);
+    wire->setPalette(palette);
+    return wire;
+}
+
+// The battery-current arrow: up towards the bus while the battery discharges, down while it charges.
+QPixmap ArrowPicture(bool up)
+{
+    QPixmap picture(kArrowSize, kArrowSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = up ? QColor(0xC0, 0x00, 0x00) : QColor(0x00, 0x80, 0x00);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const int mid = kArrowSize / 2;
+    if (up) {
+        painter.drawPolygon(QPolygon({QPoint(mid, 1), QPoint(kArrowSize - 3, 10), QPoint(2, 10)}));
+        painter.drawRect(mid - 3, 10, 6, kArrowSize - 11);
+    } else {
+        painter.drawPolygon(QPolygon({QPoint(mid, kArrowSize - 1), QPoint(kArrowSize - 3, kArrowSize - 10),
+                                      QPoint(2, kArrowSize - 10)}));
+        painter.drawRect(mid - 3, 1, 6, kArrowSize - 11);
+    }
+    return picture;
+}
+
+// A value row of a panel: caption, value, units (may be null).
+void AddRow(QGridLayout& grid, const char* caption, QWidget* value, QLabel* units)
+{
+    const int row = grid.rowCount();
+    grid.addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
+    grid.addWidget(value, row, 1);
+    if (units)
+        grid.addWidget(units, row, 2);
+}
+
+// A titled panel of value rows on the schematic.
+QGridLayout& NewPanel(QGroupBox*& panel, QWidget* parent, const char* name, const char* title)
+{
+    panel = new QGroupBox(QString::fromLatin1(title), parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    return *new QGridLayout(panel);
+}
+
+QLabel* Units(const char* name, const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLabel* Value(const char* name)
+{
+    return NewValueText(nullptr, name, Unknown(), 64, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+}  // namespace
+
+std::unique_ptr<TRpsFormState> TBelkoSystemFormState::CreateFromStream(TReader& reader)
+{
+    return std::make_unique<TBelkoSystemFormState>(reader.ReadBoolean());
+}
+
+void TBelkoSystemFormState::WriteFields(TWriter& writer) const
+{
+    writer.WriteBoolean(ShowLoad);
+}
+
+TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentControl)
+    : TBelkoForm(owner, node, parentControl)
+{
+    setObjectName(QStringLiteral("BelkoSystemForm"));
+    BelkoSystemPanel = new QWidget(ScrollPanel);
+    BelkoSystemPanel->setObjectName(QStringLiteral("BelkoSystemPanel"));
+
+    // The wires first: the racks and the panels stand on them.
+    XWireAC = Wire(BelkoSystemPanel, "XWireAC", kACWire);
+    XWireDCHorizontal = Wire(BelkoSystemPanel, "XWireDCHorizontal", kDCWire);
+    XWireDCVertical = Wire(BelkoSystemPanel, "XWireDCVertical", kDCWire);
+    XWireLoad = Wire(BelkoSystemPanel, "XWireLoad", kDCWire);
+    XWireBattery = Wire(BelkoSystemPanel, "XWireBattery", kDCWire);
+
+    QGridLayout* acGrid = &NewPanel(ACPanel, BelkoSystemPanel, "ACPanel", "AC Distribution");
+    ACVoltageValue = Value("ACVoltageValue");
+    ACCurrentValue = Value("ACCurrentValue");
+    XUnitACV = Units("XUnitACV", QStringLiteral("V"));
+    XUnitACA = Units("XUnitACA", QStringLiteral("A"));
+    AddRow(*acGrid, "Voltage", ACVoltageValue, XUnitACV);
+    AddRow(*acGrid, "Current", ACCurrentValue, XUnitACA);
+
+    QGridLayout* roomGrid = &NewPanel(RoomPanel, BelkoSystemPanel, "RoomPanel", "Room");
+    RoomTempValue = Value("RoomTempValue");
+    XUnitAuxTemp = Units("XUnitAuxTemp", QStringLiteral("dC"));
+    AddRow(*roomGrid, "Temperature", RoomTempValue, XUnitAuxTemp);
+
+    QGridLayout* dcGrid = &NewPanel(DCPanel, BelkoSystemPanel, "DCPanel", "DC Distribution");
+    BusVoltageValue = Value("BusVoltageValue");
+    TotalRectifierCurrentValue = Value("TotalRectifierCurrentValue");
+    LoadCurrentValue = Value("LoadCurrentValue");
+    AddRow(*dcGrid, "Bus Voltage", BusVoltageValue, Units("XUnitBusV", QStringLiteral("V")));
+    AddRow(*dcGrid, "Rectifier Current", TotalRectifierCurrentValue, Units("XUnitRectA", QStringLiteral("A")));
+    AddRow(*dcGrid, "Load Current", LoadCurrentValue, Units("XUnitLoadA", QStringLiteral("A")));
+
+    QGridLayout* batteryGrid = &NewPanel(BatteryPanel, BelkoSystemPanel, "BatteryPanel", "Battery String");
+    BatteryCurrentValue = Value("BatteryCurrentValue");
+    BatteryTemperatureValue = Value("BatteryTemperatureValue");
+    BatteryCellsPerStringValue = Value("BatteryCellsPerStringValue");
+    BatteryCapacityValue = new QLineEdit;
+    BatteryCapacityValue->setObjectName(QStringLiteral("BatteryCapacityValue"));
+    BatteryCapacityValue->setAlignment(Qt::AlignRight);
+    BatteryCapacityValue->setFixedWidth(64);
+    BatteryDischargeConditionValue = Value("BatteryDischargeConditionValue");
+    XBatteryPanelUnitsTemp = Units("XBatteryPanelUnitsTemp", QStringLiteral("dC"));
+    AddRow(*batteryGrid, "Current", BatteryCurrentValue, Units("XUnitBatteryA", QStringLiteral("A")));
+    BatteryCurrentArrowImage = new QLabel;
+    BatteryCurrentArrowImage->setObjectName(QStringLiteral("BatteryCurrentArrowImage"));
+    batteryGrid->addWidget(BatteryCurrentArrowImage, 1, 3);
+    AddRow(*batteryGrid, "Temperature", BatteryTemperatureValue, XBatteryPanelUnitsTemp);
+    AddRow(*batteryGrid, "Cells per String", BatteryCellsPerStringValue, nullptr);
+    AddRow(*batteryGrid, "Capacity", BatteryCapacityValue, Units("XUnitCapacity", QStringLiteral("Ah")));
+    AddRow(*batteryGrid, "Discharged", BatteryDischargeConditionValue, Units("XUnitDischarged", QStringLiteral("Ah")));
+
+    ArrowImages = {ArrowPicture(true), ArrowPicture(false)};
+    // The design-time picture: charging.
+    BatteryCurrentArrowImage->setPixmap(ArrowImages[apCharge]);
+    BatteryCurrentArrowImage->setFixedSize(kArrowSize, kArrowSize);
+
+    ControlPanel = new QWidget(BelkoSystemPanel);
+    ControlPanel->setObjectName(QStringLiteral("ControlPanel"));
+    for (int i = 0; i < cbCount; ++i) {
+        auto* button = new TOurSpeedButton(ControlPanel);
+        button->setObjectName(QString::fromLatin1(kButtons[i].Name));
+        button->setText(QString::fromLatin1(kButtons[i].Caption));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->SetMargin(4);
+        FButtons[static_cast<std::size_t>(i)] = button;
+        const auto which = static_cast<TControlButton>(i);
+        connect(button, &QToolButton::clicked, this, [this, which] {
+            RunGuarded("TBelkoSystemForm.ControlButtonClick", [&] { ControlButtonClick(which); });
+        });
+        if (which != cbControlSummary)
+            FLeds.push_back(std::make_unique<TLedSpeedButtonState>(*button, LedImageList));
+    }
+    // The slave buttons show only for fitted slaves.
+    for (TControlButton slave : {cbLVDS1, cbLVDS2, cbLVDS3})
+        FButtons[slave]->hide();
+
+    RackHolder = new QWidget(BelkoSystemPanel);
+    RackHolder->setObjectName(QStringLiteral("RackHolder"));
+    RackHolder->resize(kRackRoom);
+    FRackLayout = new TBelkoRackLayoutForm(owner, node, RackHolder, kRackRoom.width() / 2, kRackTop + kWireWidth / 2);
+    FRackLayout->CreateStep();
+    // The panels stand over the racks' room; the racks over the wires.
+    RackHolder->stackUnder(ACPanel);
+    for (QFrame* wire : {XWireAC, XWireDCHorizontal})
+        wire->stackUnder(RackHolder);
+
+    WireEditControl(BatteryCapacityValue);
+}
+
+TBelkoSystemForm::~TBelkoSystemForm() = default;
+
+void TBelkoSystemForm::Initialise()
+{
+    TBelkoForm::Initialise();
+    FormCreate();
+}
+
+void TBelkoSystemForm::FormCreate()
+{
+    // Laid out from the translated texts: the columns are as wide as their panels need.
+    FACValuesShown = !ACVoltageValue->isHidden();
+    for (QGroupBox* panel : {ACPanel, RoomPanel, DCPanel, BatteryPanel})
+        panel->adjustSize();
+    const int leftWidth = std::max(ACPanel->width(), RoomPanel->width());
+    ACPanel->setGeometry(kMargin, kMargin, leftWidth, ACPanel->height());
+    RoomPanel->setGeometry(kMargin, ACPanel->geometry().bottom() + kGap, leftWidth, RoomPanel->height());
+
+    const int rackLeft = kMargin + leftWidth + kGap;
+    const int busX = rackLeft + kRackRoom.width();
+    // The AC feed runs from the AC panel into the racks' left side.
+    const int acRight = kMargin + leftWidth;
+    XWireAC->setGeometry(acRight, ACPanel->geometry().center().y(), rackLeft + kRackInset - acRight, kWireWidth);
+    XWireDCHorizontal->setGeometry(rackLeft, kBusY, kRackRoom.width() + kWireWidth, kWireWidth);
+    RackHolder->move(rackLeft, kBusY - kRackTop);
+
+    const int rightX = busX + kGap;
+    const int rightWidth = std::max(DCPanel->width(), BatteryPanel->width());
+    DCPanel->setGeometry(rightX, kMargin, rightWidth, DCPanel->height());
+    BatteryPanel->setGeometry(rightX, DCPanel->geometry().bottom() + kGap, rightWidth, BatteryPanel->height());
+    XWireDCVertical->setGeometry(busX, kBusY, kWireWidth, BatteryPanel->geometry().center().y() - kBusY);
+    XWireBattery->setGeometry(busX, BatteryPanel->geometry().center().y(), kGap, kWireWidth);
+    XWireLoad->setGeometry(busX, DCPanel->geometry().center().y(), kGap, kWireWidth);
+
+    int buttonWidth = 0;
+    for (TOurSpeedButton* button : FButtons)
+        buttonWidth = std::max({buttonWidth, button->sizeHint().width(),
+                                button->fontMetrics().horizontalAdvance(button->text()) + kLedRoom});
+    for (int i = 0; i < cbCount; ++i) {
+        const int row = std::min(i, static_cast<int>(cbLVDS1));
+        FButtons[static_cast<std::size_t>(i)]->setGeometry(0, row * kButtonHeight, buttonWidth, kButtonHeight);
+    }
+    const int controlX = rightX + rightWidth + kGap;
+    ControlPanel->setGeometry(controlX, kMargin, buttonWidth, (cbLVDS3 + 1) * kButtonHeight);
+
+    const int right = ControlPanel->geometry().right() + kMargin;
+    const int bottom = std::max({RoomPanel->geometry().bottom(), BatteryPanel->geometry().bottom(),
+                                 RackHolder->geometry().bottom(), ControlPanel->geometry().bottom()}) + kMargin;
+    BelkoSystemPanel->resize(right, bottom);
+    SetScrollPanel();
+    FixDegreeSigns();
+}
+
+void TBelkoSystemForm::SetScrollPanel()
+{
+    ScrollPanel->resize(BelkoSystemPanel->size());
+}
+
+void TBelkoSystemForm::SetHelpContexts()
+{
+    const std::pair<QWidget*, int> contexts[] = {
+        {BelkoSystemPanel, 2130},        {ControlPanel, 2133},
+        {ACVoltageValue, 2153},          {ACCurrentValue, 2154},
+        {RoomTempValue, 2140},           {BusVoltageValue, 2159},
+        {TotalRectifierCurrentValue, 2160}, {LoadCurrentValue, 2161},
+        {BatteryCurrentValue, 2139},     {BatteryTemperatureValue, 2145},
+        {BatteryCellsPerStringValue, 2146}, {BatteryCapacityValue, 2147},
+        {BatteryDischargeConditionValue, 2148},
+    };
+    for (const auto& [widget, context] : contexts)
+        SetHelpContext(widget, context);
+}
+
+void TBelkoSystemForm::FixDegreeSigns()
+{
+    // The stored unit "dC" reads as the user's temperature unit.
+    for (QLabel* units : {XUnitAuxTemp, XBatteryPanelUnitsTemp})
+        units->setText(FixDegreeSign(WithTemperatureUnit(units->text())));
+}
+
+void TBelkoSystemForm::SetEditMode(bool value)
+{
+    // The racks follow the map edit mode before the page repaints.
+    FRackLayout->SetEditMode(value);
+    TBelkoForm::SetEditMode(value);
+}
+
+std::unique_ptr<TRpsFormState> TBelkoSystemForm::CreateFormState() const
+{
+    return std::make_unique<TBelkoSystemFormState>(FRackLayout->GetShowLoad());
+}
+
+void TBelkoSystemForm::ApplyFormState(const TRpsFormState& state)
+{
+    if (const auto* own = dynamic_cast<const TBelkoSystemFormState*>(&state))
+        FRackLayout->SetShowLoad(own->ShowLoad);
+}
+
+QStringList TBelkoSystemForm::TargetOf(TControlButton button)
+{
+    const QString processes = QStringLiteral("Control Processes");
+    switch (button) {
+    case cbControlSummary:
+        return {processes};
+    case cbLVD:
+        return {processes, QStringLiteral("Master LVD")};
+    case cbLVD2:
+        return {processes, QStringLiteral("Master LVD 2")};
+    case cbLVDS1:
+    case cbLVDS2:
+    case cbLVDS3:
+        return {processes, QStringLiteral("Master LVD"), QStringLiteral("Slave %1 LVD").arg(button - cbLVDS1 + 1)};
+    default:
+        return {processes, QString::fromLatin1(kButtons[button].Caption)};
+    }
+}
+
+void TBelkoSystemForm::ControlButtonClick(TControlButton button)
+{
+    TNodeList* list = FindNodeList();
+    if (!Browser() || !list)
+        return;
+    QString path = Node().GetPath();
+    for (const QString& caption : TargetOf(button))
+        path += QLatin1Char('\\') + caption;
+    if (TNode* target = list->FindNodeByPath(path))
+        Browser()->GoToNode(*target);
+}
+
+std::uint8_t TBelkoSystemForm::LedState(TControlButton button) const
+{
+    return button == cbControlSummary ? 0 : FLeds[static_cast<std::size_t>(button) - 1]->State();
+}
+
+void TBelkoSystemForm::ShowLeds()
+{
+    const auto* states = Device->Registered ? dynamic_cast<const IBelkoControlStates*>(Device) : nullptr;
+    const auto state = [states](TControlButton button) -> std::uint8_t {
+        if (!states)
+            return 0;
+        switch (button) {
+        case cbAVC: return states->GetActiveVoltageControlState();
+        case cbFC: return states->GetFastChargeState();
+        case cbTC: return states->GetTempCompState();
+        case cbBCL: return states->GetBatteryCurrentLimitState();
+        case cbME: return states->GetManualEqualiseState();
+        case cbBT: return states->GetBatteryTestState();
+        case cbPE: return states->GetPeriodicEqualiseState();
+        case cbLVD: return states->GetLvdState(1);
+        case cbLVD2: return states->GetLvd2State();
+        case cbLVDS1: return states->GetLvdState(2);
+        case cbLVDS2: return states->GetLvdState(3);
+        case cbLVDS3: return states->GetLvdState(4);
+        default: return 0;
+        }
+    };
+    for (int i = cbAVC; i < cbCount; ++i)
+        FLeds[static_cast<std::size_t>(i) - 1]->SetState(state(static_cast<TControlButton>(i)));
+}
+
+void TBelkoSystemForm::ShowACValues(bool shown)
+{
+    FACValuesShown = shown;
+    for (QWidget* w : {static_cast<QWidget*>(ACVoltageValue), static_cast<QWidget*>(ACCurrentValue),
+                       static_cast<QWidget*>(XUnitACV), static_cast<QWidget*>(XUnitACA)})
+        w->setVisible(shown);
+    if (!shown)
+        return;
+    ACVoltageValue->setText(ValueTextOf(HeldObject(*Device, "rana-AC-Voltage")));
+    ACCurrentValue->setText(ValueTextOf(HeldObject(*Device, "rana-AC-Current")));
+}
+
+void TBelkoSystemForm::StackSlaveButtons()
+{
+    const bool fitted[] = {Device->Slave1Fitted, Device->Slave2Fitted, Device->Slave3Fitted};
+    int top = FButtons[cbLVDS1]->y();
+    for (int slave = 0; slave < 3; ++slave) {
+        TOurSpeedButton* button = FButtons[static_cast<std::size_t>(cbLVDS1 + slave)];
+        button->setVisible(fitted[slave]);
+        if (!fitted[slave])
+            continue;
+        button->move(button->x(), top);
+        top += button->height();
+    }
+}
+
+void TBelkoSystemForm::ShowBatteryArrow()
+{
+    const TMibObject* battery = Device->Batteries ? Device->Batteries->BatteryCurrent : nullptr;
+    const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
+    bool visible = false;
+    if (IsFinite(battery) && IsFinite(load)) {
+        const double current = battery->GetRealValue();
+        // Half a unit of the last decimal shown: a current that reads 0 shows no direction. Without
+        // decimals (the general format) any current but 0 has one.
+        const std::optional<int> decimals = ShownDecimals(*battery->GetSpec());
+        visible = decimals ? std::fabs(current) >= 0.5 * std::pow(10.0, -*decimals) : current != 0.0;
+        if (visible && current < 0 && !FBatteryCurrentDirection) {
+            BatteryCurrentArrowImage->setPixmap(ArrowImages[apDischarge]);
+            FBatteryCurrentDirection = true;
+        } else if (visible && current >= 0 && FBatteryCurrentDirection) {
+            BatteryCurrentArrowImage->setPixmap(ArrowImages[apCharge]);
+            FBatteryCurrentDirection = false;
+        }
+    }
+    BatteryCurrentArrowImage->setVisible(visible);
+}
+
+void TBelkoSystemForm::ShowTemperature(QLabel* text, const TMibObject* obj)
+{
+    if (IsFinite(obj)) {
+        text->setText(obj->GetValueAsString());
+        text->setToolTip(QString());
+    } else {
+        text->setText(TranslateText(QStringLiteral("O/R")));
+        text->setToolTip(TranslateText(QStringLiteral("Out of range.")));
+    }
+}
+
+void TBelkoSystemForm::UpdateDisplay()
+{
+    BatteryCapacityValue->setEnabled(CanEdit());
+    ShowLeds();
+    const bool registered = Device->Registered;
+    ShowACValues(registered && CurrentIntegerOf(HeldObject(*Device, "cacm-AC-Metering")) == kEnabled);
+    if (!registered) {
+        for (QLabel* text : {BusVoltageValue, TotalRectifierCurrentValue, LoadCurrentValue, BatteryCurrentValue,
+                             RoomTempValue, BatteryTemperatureValue, BatteryCellsPerStringValue,
+                             BatteryDischargeConditionValue})
+            text->setText(Unknown());
+        if (CanUpdateControl(BatteryCapacityValue))
+            BatteryCapacityValue->setText(Unknown());
+        BatteryCurrentArrowImage->hide();
+        return;
+    }
+    StackSlaveButtons();
+
+    const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
+    const TBelkoBatteries* batteries = Device->Batteries.get();
+    const TMibObject* battery = batteries ? batteries->BatteryCurrent : nullptr;
+    // The total of the currents as they read, so that it adds up on the page.
+    QString total = TranslateText(QStringLiteral("N/A"));
+    if (IsFinite(load) && IsFinite(battery)) {
+        const std::optional<double> loadShown = ParseShown(load->GetValueAsString());
+        const std::optional<double> batteryShown = ParseShown(battery->GetValueAsString());
+        if (loadShown && batteryShown)
+            total = load->GetSpec()->FormatReal(static_cast<float>(std::max(0.0, *loadShown + *batteryShown)));
+    }
+    TotalRectifierCurrentValue->setText(total);
+
+    BusVoltageValue->setText(ValueTextOf(Device->Voltages ? Device->Voltages->BusVoltage : nullptr));
+    LoadCurrentValue->setText(ValueTextOf(load));
+    BatteryCurrentValue->setText(ValueTextOf(battery));
+    ShowBatteryArrow();
+    ShowTemperature(BatteryTemperatureValue, batteries ? batteries->BatteryTemperature : nullptr);
+    const bool fastCharge = CurrentIntegerOf(HeldObject(*Device, "cfc-Fast-Charge")) == kEnabled;
+    BatteryDischargeConditionValue->setText(fastCharge && batteries ? ValueTextOf(batteries->DischargeCondition)
+                                                                    : TranslateText(QStringLiteral("N/A")));
+    ShowTemperature(RoomTempValue, Device->System ? Device->System->AuxTemperature : nullptr);
+    BatteryCellsPerStringValue->setText(ValueTextOf(batteries ? batteries->CellsPerString : nullptr));
+    if (const auto* capacity = batteries ? dynamic_cast<const TEditableMibObject*>(batteries->TotalBatteryCapacity) : nullptr)
+        ShowMibObjectInEdit(BatteryCapacityValue, *capacity);
+}
+
+void TBelkoSystemForm::BeginEdit()
+{
+    if (EditControl() != BatteryCapacityValue || !Device->Batteries)
+        return;
+    if (auto* capacity = dynamic_cast<TEditableMibObject*>(Device->Batteries->TotalBatteryCapacity))
+        EditMibObject(*capacity);
+}
+
+void TBelkoSystemForm::StoreEdit()
+{
+    if (EditControl() == BatteryCapacityValue)
+        StoreEditText1();
+    TBelkoForm::StoreEdit();
+}
+
+void RegisterBelkoSystemForm()
+{
+    RegisterRpsFormState(TBelkoSystemFormState::kClassName, &TBelkoSystemFormState::CreateFromStream);
+}
+
+}  // namespace ovd

@@ -1,0 +1,123 @@
+#pragma once
+// The page of a Belko device's root node: the power system drawn as a schematic, the AC side on
+// the left, the DC bus with its load and battery currents on the right, the battery string, the
+// room temperature, and the racks (the rack layout panel) drawn on the DC bus; a column of
+// buttons leads to the control-process pages, each with its process's state as an LED. The
+// battery capacity is edited here. The rack panel's show-load choice is the page's view state.
+
+#include "app/pages/RpsFormState.h"
+#include "devices/belko/pages/BelkoFrm.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace ovd {
+
+class TBelkoRackLayoutForm;
+class TLedSpeedButtonState;
+class TOurSpeedButton;
+
+class TBelkoSystemFormState : public TRpsFormStateOf<TBelkoSystemFormState> {
+public:
+    static inline const QString kClassName = QStringLiteral("TBelkoSystemFormState");
+    explicit TBelkoSystemFormState(bool showLoad = false) : ShowLoad(showLoad) {}
+    static std::unique_ptr<TRpsFormState> CreateFromStream(TReader& reader);
+    QString ClassName() const override { return kClassName; }
+    bool ShowLoad;
+
+protected:
+    void WriteFields(TWriter& writer) const override;
+};
+
+class TBelkoSystemForm : public TBelkoForm {
+    Q_OBJECT
+public:
+    // The control buttons in the order of their LEDs.
+    enum TControlButton {
+        cbControlSummary, cbAVC, cbFC, cbTC, cbBCL, cbME, cbBT, cbPE, cbLVD, cbLVD2, cbLVDS1, cbLVDS2, cbLVDS3,
+        cbCount
+    };
+    // The battery-current arrow's pictures.
+    enum TArrowPicture { apDischarge, apCharge };
+
+    TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentControl);
+    ~TBelkoSystemForm() override;
+
+    void SetEditMode(bool value) override;
+    void FixDegreeSigns() override;
+    std::unique_ptr<TRpsFormState> CreateFormState() const override;
+    void ApplyFormState(const TRpsFormState& state) override;
+
+    // The captions, below the device's node, of the page a button leads to.
+    static QStringList TargetOf(TControlButton button);
+    void ControlButtonClick(TControlButton button);
+    TOurSpeedButton* Button(TControlButton button) const { return FButtons[button]; }
+    // The LED state a button shows; 0 for the control summary, which has none.
+    std::uint8_t LedState(TControlButton button) const;
+    TBelkoRackLayoutForm* RackLayout() const { return FRackLayout; }
+    bool ACValuesShown() const { return FACValuesShown; }
+    bool DischargeArrowShown() const { return FBatteryCurrentDirection; }
+
+    QWidget* BelkoSystemPanel = nullptr;
+    QGroupBox* ACPanel = nullptr;
+    QLabel* ACVoltageValue = nullptr;
+    QLabel* ACCurrentValue = nullptr;
+    QLabel* XUnitACV = nullptr;
+    QLabel* XUnitACA = nullptr;
+    QGroupBox* RoomPanel = nullptr;
+    QLabel* RoomTempValue = nullptr;
+    QLabel* XUnitAuxTemp = nullptr;
+    QFrame* XWireAC = nullptr;
+    QFrame* XWireDCHorizontal = nullptr;
+    QFrame* XWireDCVertical = nullptr;
+    QFrame* XWireLoad = nullptr;
+    QFrame* XWireBattery = nullptr;
+    QWidget* RackHolder = nullptr;
+    QGroupBox* DCPanel = nullptr;
+    QLabel* BusVoltageValue = nullptr;
+    QLabel* TotalRectifierCurrentValue = nullptr;
+    QLabel* LoadCurrentValue = nullptr;
+    QGroupBox* BatteryPanel = nullptr;
+    QLabel* BatteryCurrentValue = nullptr;
+    QLabel* BatteryCurrentArrowImage = nullptr;
+    QLabel* BatteryTemperatureValue = nullptr;
+    QLabel* XBatteryPanelUnitsTemp = nullptr;
+    QLabel* BatteryCellsPerStringValue = nullptr;
+    QLineEdit* BatteryCapacityValue = nullptr;
+    QLabel* BatteryDischargeConditionValue = nullptr;
+    QWidget* ControlPanel = nullptr;
+    std::array<QPixmap, 2> ArrowImages;
+
+protected:
+    void Initialise() override;
+    void SetHelpContexts() override;
+    void SetScrollPanel() override;
+    void UpdateDisplay() override;
+    void BeginEdit() override;
+    void StoreEdit() override;
+
+private:
+    void FormCreate();
+    void ShowLeds();
+    void ShowACValues(bool shown);
+    void StackSlaveButtons();
+    void ShowBatteryArrow();
+    void ShowTemperature(QLabel* text, const TMibObject* obj);
+
+    TBelkoRackLayoutForm* FRackLayout = nullptr;
+    std::array<TOurSpeedButton*, cbCount> FButtons{};
+    std::vector<std::unique_ptr<TLedSpeedButtonState>> FLeds;
+    bool FACValuesShown = true;
+    bool FBatteryCurrentDirection = false;
+};
+
+// The reader of the page's view state, for the window-layout file.
+void RegisterBelkoSystemForm();
+
+}  // namespace ovd

@@ -1,0 +1,110 @@
+#pragma once
+// Devices of one model placed on a map in the real main window and polling simulated controllers
+// over loopback TCP: the real comm manager on live timers, the polling engine's timers the test's,
+// the devices' serial numbers registered in the database; and the browser tree as captions.
+
+#include "app/maps/endtoend/MainWindowMapEdit.h"
+#include "polling/PollingWorld.h"
+
+#include "app/browser/ModalAnswer.h"
+#include "app/eventlog/FacadeRegisteredSerialStore.h"
+#include "comms/CommManager.h"
+#include "comms/LiveTimers.h"
+#include "devices/framework/SimulatorLine.h"
+#include "mib/MibSpecCatalogue.h"
+#include "mib/readers/MibSpecFileReader.h"
+#include "simulator/DeviceSimulator.h"
+#include "simulator/FixtureInterfaces.h"
+
+#include <QTreeWidgetItem>
+
+namespace ovd::test {
+
+// TModel: the device class whose services the test sets (SetNextServices).
+template <class TModel>
+class SimulatedMapEditTest : public MainWindowMapEditTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowMapEditTest::SetUp();
+        // A catalogue left by an earlier test reads another test's (removed) data directory.
+        FreeMibSpecCatalogue();
+        InstallModels();
+        FPreviousStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
+        CreateCommManager(CommTimers.Factory());
+        TModel::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < GetRpsList().GetCount(); ++i)
+            GetRpsList().GetRps(i)->DisableComms();
+        // A test that stopped while editing leaves without saving rather than waiting on the question.
+        if (Editing) {
+            AnswerNextModal(QStringLiteral("No"));
+            Main->SetEditLayoutMode(false);
+        }
+        CloseWindows();
+        ResetRpsList();
+        ResetCommManager();
+        Devices.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetRegisteredSerialStore(FPreviousStore);
+        TModel::SetNextServices(std::nullopt);
+        FreeMibSpecCatalogue();
+        MainWindowMapEditTest::TearDown();
+    }
+    // The models' interface files into the data directory, and their device classes.
+    virtual void InstallModels() = 0;
+
+    // The node's properties point its device at a simulator listening on that loopback port, with
+    // comms on, as the properties dialog stores them; false when the node refuses them.
+    static bool PointAtSimulator(TRpsRootNode& node, quint16 port)
+    {
+        std::unique_ptr<TRpsNodeProperties> props = node.GetProperties();
+        if (!props || !props->RpsProperties)
+            return false;
+        props->RpsProperties->CommsEnabled = true;
+        TCommsSettingsProperties& comms = props->RpsProperties->CommsSettings;
+        comms.LinkType = ltEthernet;
+        comms.Protocol = cpTarselP;
+        comms.Address = QStringLiteral("1");
+        comms.IpHost = QStringLiteral("127.0.0.1");
+        comms.IpPort = QString::number(port);
+        if (!node.ValidateProperties(*props))
+            return false;
+        node.SetProperties(*props);
+        return true;
+    }
+
+    // The captions below item as the tree shows them, children after a dash.
+    static QStringList ItemTree(const QTreeWidgetItem& item, const QString& indent = {})
+    {
+        QStringList texts;
+        for (int i = 0; i < item.childCount(); ++i) {
+            texts << indent + item.child(i)->text(0);
+            texts += ItemTree(*item.child(i), indent + QStringLiteral("- "));
+        }
+        return texts;
+    }
+    static QStringList NodeTree(const TNode& node, const QString& indent = {})
+    {
+        QStringList texts;
+        for (int i = 0; i < node.GetChildCount(); ++i) {
+            texts << indent + node.GetChild(i)->Caption;
+            texts += NodeTree(*node.GetChild(i), indent + QStringLiteral("- "));
+        }
+        return texts;
+    }
+
+    TFixtureInterfaces Fixtures;
+    TLiveTimers CommTimers;
+    TTestTimers Timers;
+    std::vector<std::unique_ptr<TDeviceSimulator>> Devices;
+    // Map editing is on.
+    bool Editing = false;
+
+private:
+    IRegisteredSerialStore* FPreviousStore = nullptr;
+};
+
+}  // namespace ovd::test
