@@ -1,7 +1,7 @@
 #include "devices/fyrna/pages/FyrnaIdentityFrm.h"
 
 #include "alarms/AlarmNotifier.h"
-#include "app/pages/ValueText.h"
+#include "app/pages/CaptionedRows.h"
 #include "core/DateTime.h"
 #include "core/Translations.h"
 #include "devices/framework/PollingManager.h"
@@ -37,6 +37,8 @@ TFyrnaIdentityForm::TFyrnaIdentityForm(QWidget* owner, TNode& node, QWidget* par
     auto* content = new QVBoxLayout(FyrnaIdPanel);
     auto* grid = new QGridLayout;
     content->addLayout(grid);
+    // The captions stand right-aligned beside their values, as the page base aligns them.
+    FRows = std::make_unique<TCaptionedRows>(FyrnaIdPanel, grid, Qt::AlignRight | Qt::AlignVCenter);
     SystemType = AddValue("System Type", "SystemType");
     SystemLocation = AddValue("System Location", "SystemLocation");
     SystemSerialNumber = AddValue("System Serial Number", "SystemSerialNumber");
@@ -63,18 +65,9 @@ TFyrnaIdentityForm::TFyrnaIdentityForm(QWidget* owner, TNode& node, QWidget* par
 
 QLabel* TFyrnaIdentityForm::AddValue(const char* caption, const char* name)
 {
-    auto* grid = static_cast<QGridLayout*>(FyrnaIdPanel->layout()->itemAt(0)->layout());
-    auto* label = new QLabel(QString::fromLatin1(caption), FyrnaIdPanel);
-    // The captions stand right-aligned beside their values, as the page base aligns them.
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QLabel* value = NewValueText(FyrnaIdPanel, name, QStringLiteral("?"), 0);
+    QLabel* value = FValues.AddRow(*FRows, caption, name, 0);
     // Room for the longest identity text the controller keeps.
     value->setMinimumWidth(value->fontMetrics().averageCharWidth() * kValueChars);
-    label->setBuddy(value);
-    const int row = grid->rowCount();
-    grid->addWidget(label, row, 0);
-    grid->addWidget(value, row, 1);
-    FValues.push_back(value);
     return value;
 }
 
@@ -92,8 +85,7 @@ void TFyrnaIdentityForm::UpdateDisplay()
 {
     TFyrna& fyrna = GetFyrna();
     if (!fyrna.Registered || !fyrna.System) {
-        for (QLabel* value : FValues)
-            SetStaticText(value, QStringLiteral("?"));
+        FValues.ShowUnknown(*this);
         SiteName->setToolTip(QString());
         SiteAddress->setToolTip(QString());
         return;
