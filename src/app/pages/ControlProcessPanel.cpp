@@ -2,6 +2,7 @@
 
 #include "app/controls/OurComboBox.h"
 #include "app/controls/OurDateTimePicker.h"
+#include "app/pages/PageNavigation.h"
 #include "app/pages/RPSFrm.h"
 #include "core/Format.h"
 #include "platform/Guarded.h"
@@ -53,39 +54,36 @@ QGridLayout* RowsGridOf(QWidget* panel)
 TControlProcessPanel::TControlProcessPanel(TRPSForm& form, const char* panelName)
     : ContentPanel(NewContentPanel(form, panelName)),
       StatusText(NewStatusText(ContentPanel)),
-      ControlFunctionsButton(new QPushButton(QStringLiteral("Control Functions"), ContentPanel)),
+      ControlFunctionsButton(NewGoToParentButton(form, ContentPanel, "Control Functions", "GoToControlFunctions",
+                                                 "TControlProcessPanel.ControlFunctionsClick")),
       Rows(ContentPanel, RowsGridOf(ContentPanel)),
       Edits(form),
       FForm(form),
       FContentLayout(ContentLayoutOf(ContentPanel))
 {
-    ControlFunctionsButton->setObjectName(QStringLiteral("GoToControlFunctions"));
-    QObject::connect(ControlFunctionsButton, &QPushButton::clicked, &form, [&form] {
-        RunGuarded("TControlProcessPanel.ControlFunctionsClick", [&form] {
-            TNode* parent = form.Node().GetParent();
-            if (form.Browser())
-                form.Browser()->GoToNode(parent ? *parent : form.Node());
-        });
-    });
+}
+
+void TControlProcessPanel::AddCell(const char* caption, const char* name, QWidget* control, TEditCells::TKind kind,
+                                   TEditCells::TObjectOf object)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    Rows.AddRow(caption, control);
+    Edits.Bind(control, kind, std::move(object));
 }
 
 TOurComboBox* TControlProcessPanel::AddCombo(const char* caption, const char* name, TEditCells::TObjectOf object)
 {
     auto* combo = new TOurComboBox(ContentPanel);
-    combo->setObjectName(QString::fromLatin1(name));
     combo->setMinimumWidth(kValueWidth);
-    Rows.AddRow(caption, combo);
-    Edits.Bind(combo, TEditCells::TKind::Combo, std::move(object));
+    AddCell(caption, name, combo, TEditCells::TKind::Combo, std::move(object));
     return combo;
 }
 
 QLineEdit* TControlProcessPanel::AddEdit(const char* caption, const char* name, TEditCells::TObjectOf object)
 {
     auto* edit = new QLineEdit(ContentPanel);
-    edit->setObjectName(QString::fromLatin1(name));
     edit->setFixedWidth(kValueWidth);
-    Rows.AddRow(caption, edit);
-    Edits.Bind(edit, TEditCells::TKind::Text, std::move(object));
+    AddCell(caption, name, edit, TEditCells::TKind::Text, std::move(object));
     return edit;
 }
 

@@ -73,6 +73,9 @@ public:
     TUnknownValueTexts Values;
 
 private:
+    void AddCell(const char* caption, const char* name, QWidget* control, TEditCells::TKind kind,
+                 TEditCells::TObjectOf object);
+
     TRPSForm& FForm;
     QVBoxLayout* FContentLayout;
 };

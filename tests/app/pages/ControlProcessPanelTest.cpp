@@ -6,6 +6,7 @@
 
 #include "app/pages/CommandCheck.h"
 #include "app/pages/ControlProcessPanel.h"
+#include "app/pages/PageNavigation.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -185,6 +186,20 @@ TEST_F(ControlProcessPanel, CellsFollowTheEditRightAndButtonsTheirCheck)
     EXPECT_EQ(P->Start->toolTip(), "Start.");
 
     P->Process.ControlFunctionsButton->click();
+    EXPECT_EQ(Browser.Log.back(), "goto Site");
+}
+
+TEST_F(ControlProcessPanel, NavigationFollowsCaptionsAsStoredAndGoesNowhereWhenOneIsMissing)
+{
+    Browser.Log.clear();
+    GoToNodeBelow(*P, *Map, {QStringLiteral("Mini 1")});
+    GoToNodeBelow(*P, *Map, {QStringLiteral("Mini 1"), QStringLiteral("No Such Page")});
+    GoToNodeBelow(*P, *Map, {QStringLiteral("mini 1")});
+    EXPECT_EQ(Browser.Log, QStringList{"goto Mini 1"});
+
+    QPushButton* back = NewGoToParentButton(*P, ProcessPanel.get(), "Back", "BackButton", "test");
+    EXPECT_EQ(back->objectName(), "BackButton");
+    back->click();
     EXPECT_EQ(Browser.Log.back(), "goto Site");
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/OurSpeedButton.h"
+#include "app/pages/PageNavigation.h"
 #include "app/pages/ValueText.h"
 #include "devices/framework/StateAppearance.h"
 #include "devices/fyrna/FyrnaBatteries.h"
@@ -167,16 +168,10 @@ TFyrnaControlSummaryForm::TFyrnaControlSummaryForm(QWidget* owner, TNode& node, 
     schematic->setObjectName(QStringLiteral("SysSchButtonPanel"));
     auto* schematicLayout = new QVBoxLayout(schematic);
     schematicLayout->setContentsMargins(0, 0, 0, 0);
-    GoToSystemSummary = new QPushButton(QStringLiteral("System Schematic"), schematic);
-    GoToSystemSummary->setObjectName(QStringLiteral("GoToSystemSummary"));
+    GoToSystemSummary = NewGoToParentButton(*this, schematic, "System Schematic", "GoToSystemSummary",
+                                            "TFyrnaControlSummaryForm.GoToSystemSummaryClick");
     schematicLayout->addWidget(GoToSystemSummary);
     grid->addWidget(schematic, 7, 0);
-    connect(GoToSystemSummary, &QPushButton::clicked, this, [this] {
-        RunGuarded("TFyrnaControlSummaryForm.GoToSystemSummaryClick", [this] {
-            if (Browser())
-                Browser()->GoToNode(ParentNode());
-        });
-    });
 
     WireEditControl(FloatVoltageValue);
     for (TOurSpeedButton* button : ProcessButtons)

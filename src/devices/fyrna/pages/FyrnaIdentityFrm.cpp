@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmNotifier.h"
 #include "app/pages/CaptionedRows.h"
+#include "app/pages/PageNavigation.h"
 #include "core/DateTime.h"
 #include "core/Translations.h"
 #include "devices/framework/PollingManager.h"
@@ -10,7 +11,6 @@
 #include "devices/fyrna/FyrnaSystem.h"
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObject.h"
-#include "platform/Guarded.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -51,16 +51,10 @@ TFyrnaIdentityForm::TFyrnaIdentityForm(QWidget* owner, TNode& node, QWidget* par
     CpuSoftwareVersion = AddValue("CPU Software Version", "CpuSoftwareVersion");
     ConfigInterface = AddValue("Config Interface", "ConfigInterface");
     RealtimeInterface = AddValue("Realtime Interface", "RealtimeInterface");
-    GoToSystemSchematic = new QPushButton(QStringLiteral("System Schematic"), FyrnaIdPanel);
-    GoToSystemSchematic->setObjectName(QStringLiteral("GoToSystemSchematic"));
+    GoToSystemSchematic = NewGoToParentButton(*this, FyrnaIdPanel, "System Schematic", "GoToSystemSchematic",
+                                              "TFyrnaIdentityForm.GoToSystemSchematicClick");
     content->addWidget(GoToSystemSchematic, 0, Qt::AlignRight);
     content->addStretch(1);
-    connect(GoToSystemSchematic, &QPushButton::clicked, this, [this] {
-        RunGuarded("TFyrnaIdentityForm.GoToSystemSchematicClick", [this] {
-            if (Browser())
-                Browser()->GoToNode(ParentNode());
-        });
-    });
 }
 
 QLabel* TFyrnaIdentityForm::AddValue(const char* caption, const char* name)

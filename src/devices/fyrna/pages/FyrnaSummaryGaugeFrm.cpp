@@ -3,6 +3,7 @@
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/Meter.h"
 #include "app/controls/OurSpeedButton.h"
+#include "app/pages/PageNavigation.h"
 #include "core/Format.h"
 #include "core/Reader.h"
 #include "core/TemperatureScale.h"
@@ -263,15 +264,9 @@ TFyrnaSummaryGaugeForm::TFyrnaSummaryGaugeForm(QWidget* owner, TNode& node, QWid
                    [this] { GoToNodeBelow(ParentNode(), {"Alarm Configuration"}); });
     });
     content->addWidget(alarmPanel, 2, 0, 1, 2);
-    GoToSystemSummary = new QPushButton(QStringLiteral("System Schematic"), GaugePanel);
-    GoToSystemSummary->setObjectName(QStringLiteral("GoToSystemSummary"));
+    GoToSystemSummary = NewGoToParentButton(*this, GaugePanel, "System Schematic", "GoToSystemSummary",
+                                            "TFyrnaSummaryGaugeForm.GoToSystemSummaryClick");
     content->addWidget(GoToSystemSummary, 2, 3);
-    connect(GoToSystemSummary, &QPushButton::clicked, this, [this] {
-        RunGuarded("TFyrnaSummaryGaugeForm.GoToSystemSummaryClick", [this] {
-            if (Browser())
-                Browser()->GoToNode(ParentNode());
-        });
-    });
 
     AlarmFlashTimer = new QTimer(this);
     AlarmFlashTimer->setObjectName(QStringLiteral("AlarmFlashTimer"));

@@ -1,11 +1,11 @@
 #include "devices/fyrna/pages/FyrnaVarelStatusFrm.h"
 
+#include "app/pages/PageNavigation.h"
 #include "app/pages/ValueText.h"
 #include "devices/fyrna/FyrnaChannelElement.h"
 #include "devices/fyrna/FyrnaReleases.h"
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObject.h"
-#include "platform/Guarded.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -45,16 +45,10 @@ TFyrnaVarelStatusForm::TFyrnaVarelStatusForm(QWidget* owner, TNode& node, QWidge
         ModulePanels[static_cast<size_t>(i)] = panel;
         ModuleStatus[static_cast<size_t>(i)] = status;
     }
-    GoToSystemSchematic = new QPushButton(QStringLiteral("System Schematic"), VarelScrollPanel);
-    GoToSystemSchematic->setObjectName(QStringLiteral("GoToSystemSchematic"));
+    GoToSystemSchematic = NewGoToParentButton(*this, VarelScrollPanel, "System Schematic", "GoToSystemSchematic",
+                                              "TFyrnaVarelStatusForm.GoToSystemSchematicClick");
     content->addWidget(GoToSystemSchematic, 0, Qt::AlignRight);
     content->addStretch(1);
-    connect(GoToSystemSchematic, &QPushButton::clicked, this, [this] {
-        RunGuarded("TFyrnaVarelStatusForm.GoToSystemSchematicClick", [this] {
-            if (Browser())
-                Browser()->GoToNode(ParentNode());
-        });
-    });
 }
 
 void TFyrnaVarelStatusForm::SetHelpContexts()
