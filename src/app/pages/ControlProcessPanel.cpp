@@ -2,6 +2,7 @@
 
 #include "app/controls/OurComboBox.h"
 #include "app/controls/OurDateTimePicker.h"
+#include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/RPSFrm.h"
 #include "core/Format.h"
@@ -17,13 +18,9 @@
 namespace ovd {
 namespace {
 
-QWidget* NewContentPanel(TRPSForm& form, const char* panelName)
+QWidget* NewProcessContentPanel(TRPSForm& form, const char* panelName)
 {
-    auto* scrollLayout = new QVBoxLayout(form.ScrollPanel);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    auto* panel = new QWidget(form.ScrollPanel);
-    panel->setObjectName(QString::fromLatin1(panelName));
-    scrollLayout->addWidget(panel);
+    QWidget* panel = NewContentPanel(form, panelName);
     auto* content = new QVBoxLayout(panel);
     content->addLayout(new QGridLayout);
     return panel;
@@ -52,7 +49,7 @@ QGridLayout* RowsGridOf(QWidget* panel)
 }  // namespace
 
 TControlProcessPanel::TControlProcessPanel(TRPSForm& form, const char* panelName)
-    : ContentPanel(NewContentPanel(form, panelName)),
+    : ContentPanel(NewProcessContentPanel(form, panelName)),
       StatusText(NewStatusText(ContentPanel)),
       ControlFunctionsButton(NewGoToParentButton(form, ContentPanel, "Control Functions", "GoToControlFunctions",
                                                  "TControlProcessPanel.ControlFunctionsClick")),

@@ -2,6 +2,7 @@
 
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/OurSpeedButton.h"
+#include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/ValueText.h"
 #include "devices/framework/StateAppearance.h"
@@ -65,11 +66,7 @@ QLabel* Arrow(const QString& glyph, QWidget* parent)
 TFyrnaControlSummaryForm::TFyrnaControlSummaryForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TFyrnaForm(owner, node, parentControl)
 {
-    auto* scrollLayout = new QVBoxLayout(ScrollPanel);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    FyrnaCSPanel = new QWidget(ScrollPanel);
-    FyrnaCSPanel->setObjectName(QStringLiteral("FyrnaCSPanel"));
-    scrollLayout->addWidget(FyrnaCSPanel);
+    FyrnaCSPanel = NewContentPanel(*this, "FyrnaCSPanel");
     auto* grid = new QGridLayout(FyrnaCSPanel);
 
     // A block of the diagram: its caption over its value.

@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmNotifier.h"
 #include "app/pages/CaptionedRows.h"
+#include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "core/DateTime.h"
 #include "core/Translations.h"
@@ -29,11 +30,7 @@ constexpr int kValueChars = 34;
 TFyrnaIdentityForm::TFyrnaIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TFyrnaForm(owner, node, parentControl)
 {
-    auto* scrollLayout = new QVBoxLayout(ScrollPanel);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    FyrnaIdPanel = new QWidget(ScrollPanel);
-    FyrnaIdPanel->setObjectName(QStringLiteral("FyrnaIdPanel"));
-    scrollLayout->addWidget(FyrnaIdPanel);
+    FyrnaIdPanel = NewContentPanel(*this, "FyrnaIdPanel");
     auto* content = new QVBoxLayout(FyrnaIdPanel);
     auto* grid = new QGridLayout;
     content->addLayout(grid);

@@ -3,6 +3,7 @@
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/Meter.h"
 #include "app/controls/OurSpeedButton.h"
+#include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "core/Format.h"
 #include "core/Reader.h"
@@ -120,11 +121,7 @@ void TFyrnaSummaryGaugeFormState::WriteFields(TWriter& writer) const
 TFyrnaSummaryGaugeForm::TFyrnaSummaryGaugeForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TFyrnaForm(owner, node, parentControl)
 {
-    auto* scrollLayout = new QVBoxLayout(ScrollPanel);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    GaugePanel = new QWidget(ScrollPanel);
-    GaugePanel->setObjectName(QStringLiteral("GaugePanel"));
-    scrollLayout->addWidget(GaugePanel);
+    GaugePanel = NewContentPanel(*this, "GaugePanel");
     auto* content = new QGridLayout(GaugePanel);
 
     struct TGaugeParts {

@@ -1,5 +1,6 @@
 #include "devices/fyrna/pages/FyrnaVarelStatusFrm.h"
 
+#include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/ValueText.h"
 #include "devices/fyrna/FyrnaChannelElement.h"
@@ -22,11 +23,7 @@ constexpr int kPanelColumns = 4;
 TFyrnaVarelStatusForm::TFyrnaVarelStatusForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TFyrnaForm(owner, node, parentControl)
 {
-    auto* scrollLayout = new QVBoxLayout(ScrollPanel);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    VarelScrollPanel = new QWidget(ScrollPanel);
-    VarelScrollPanel->setObjectName(QStringLiteral("VarelScrollPanel"));
-    scrollLayout->addWidget(VarelScrollPanel);
+    VarelScrollPanel = NewContentPanel(*this, "VarelScrollPanel");
     auto* content = new QVBoxLayout(VarelScrollPanel);
     auto* modules = new QGridLayout;
     content->addLayout(modules);
