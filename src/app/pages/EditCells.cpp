@@ -3,6 +3,7 @@
 #include "app/controls/OurComboBox.h"
 #include "app/controls/OurDateTimePicker.h"
 #include "app/pages/RPSFrm.h"
+#include "app/pages/UnknownValueTexts.h"
 #include "core/Translations.h"
 #include "mib/EditableMibObject.h"
 
@@ -51,7 +52,7 @@ void TEditCells::ShowUnknown()
         if (cell.Kind == TKind::Combo)
             FForm.ResetComboBox(static_cast<TOurComboBox*>(cell.Control));
         else if (cell.Kind == TKind::Text && FForm.CanUpdateControl(cell.Control))
-            static_cast<QLineEdit*>(cell.Control)->setText(QStringLiteral("?"));
+            static_cast<QLineEdit*>(cell.Control)->setText(TUnknownValueTexts::Unknown());
     }
 }
 

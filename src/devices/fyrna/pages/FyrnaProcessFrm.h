@@ -8,15 +8,13 @@
 #include "devices/fyrna/pages/FyrnaFrm.h"
 #include "devices/fyrna/pages/FyrnaPageRules.h"
 
+#include <QLabel>
 #include <functional>
 #include <initializer_list>
-
-#include <QLabel>
 
 class QAbstractButton;
 class QGridLayout;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
