@@ -141,6 +141,8 @@ TEST_F(ControlProcessPanel, RowsCarryTheirCaptionsAndShowUnknownUntilRegisteredT
 
 TEST_F(ControlProcessPanel, EachCellStoresByItsKindAndAnyPendingCellHoldsTheCommands)
 {
+    // A cell stored as the wrong kind is refused with a warning box.
+    TModalSafety safety;
     EXPECT_FALSE(P->Process.Edits.AnyEdited());
     Type(P->Boost, "55.4");
     QTest::keyClick(P->Boost, Qt::Key_Return);
