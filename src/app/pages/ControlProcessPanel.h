@@ -37,6 +37,8 @@ public:
 
     // The panel, named panelName, fills form's scroll panel.
     TControlProcessPanel(TRPSForm& form, const char* panelName);
+    TControlProcessPanel(const TControlProcessPanel&) = delete;
+    TControlProcessPanel& operator=(const TControlProcessPanel&) = delete;
 
     // Rows go into the panel's grid, or into the group or grid that Rows begins, until Rows.EndGroup().
     TOurComboBox* AddCombo(const char* caption, const char* name, TEditCells::TObjectOf object);
