@@ -137,14 +137,16 @@ TEST_F(CollectorEndToEnd, AJarolSamplesAtState2)
     EXPECT_TRUE(ReadAllSix(CollectorOf(rps))) << Trail(rps);
 }
 
-TEST_F(CollectorEndToEnd, AKembaClock121SecondsBehindIsSetInItsNextSessionAndTheCorrectionRecorded)
+TEST_F(CollectorEndToEnd, AKembaClockMoreThanTwoMinutesBehindIsSetInItsNextSessionAndTheCorrectionRecorded)
 {
     GetAppConfig().SetEnableRpsClockUpdates(true);
     struct Case {
         int behind;
         bool written;
     };
-    for (const Case& c : {Case{120, false}, Case{121, true}}) {
+    // The device's clock counts whole seconds and the program's runs on while the session goes: a
+    // second either side of the two-minute accuracy keeps the check clear of the boundary.
+    for (const Case& c : {Case{119, false}, Case{122, true}}) {
         SCOPED_TRACE(c.behind);
         TKemba& rps = static_cast<TKemba&>(Start(Kemba, 56, "KB-0056"));
         const int clockId = RyndoDataId(*Spec, QStringLiteral("r-Controller-Time"));
@@ -158,12 +160,13 @@ TEST_F(CollectorEndToEnd, AKembaClock121SecondsBehindIsSetInItsNextSessionAndThe
             qToBigEndian(static_cast<quint32>(seconds), bytes.data());
             Device->SetData(clockId, bytes);
         };
-        setClock(localNow() - c.behind);
+        setClock(localNow());
         int writes = 0;
         Device->OnWritten = [&](int dataId) { writes += dataId == clockId; };
-        // The drift is seen in the first data read; the write runs in a later session, and once.
+        // The drift is seen in the first data read after it; the write runs in a later session, and once.
         rps.EnableComms();
         ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
+        setClock(localNow() - c.behind);
         ASSERT_TRUE(PollData(rps, "r-Controller-Time")) << Trail(rps);
         ASSERT_TRUE(PollData(rps, "r-Controller-Time")) << Trail(rps);
         EXPECT_EQ(writes, c.written ? 1 : 0) << Trail(rps);
