@@ -30,6 +30,7 @@ class QFrame;
 
 namespace ovd {
 
+class TEditCells;
 class TEditableMibObject;
 class TIvDictionary;
 class TMibObject;
@@ -39,6 +40,9 @@ class TUser;
 
 class TRPSForm : public TSystemForm, public IRpsObserver {
     Q_OBJECT
+    // Edit cells run the page's edit flow for the controls bound to them.
+    friend class TEditCells;
+
 public:
     static constexpr int kScrollStep = 8;
     static constexpr int kScrollMaskSize = 16;

@@ -190,8 +190,6 @@ void TFyrnaBatteryTestForm::UpdateDisplay()
         ShowStatus(0);
         ShowUnknownSettings();
         ShowUnknownValues();
-        for (QLabel* text : {Graph->BusVoltageStaticText, Graph->BatteryCurrentStatictext, Graph->BatteryTempStaticText})
-            SetStaticText(text, QStringLiteral("?"));
         ShowCovers({UnknownStaticText1, UnknownStaticText2}, true);
     }
     ShowCheck(StartButton, CanStart());

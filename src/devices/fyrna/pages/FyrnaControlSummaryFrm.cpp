@@ -2,6 +2,8 @@
 
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/OurSpeedButton.h"
+#include "app/pages/ContentPanel.h"
+#include "app/pages/PageNavigation.h"
 #include "app/pages/ValueText.h"
 #include "devices/framework/StateAppearance.h"
 #include "devices/fyrna/FyrnaBatteries.h"
@@ -64,11 +66,7 @@ QLabel* Arrow(const QString& glyph, QWidget* parent)
 TFyrnaControlSummaryForm::TFyrnaControlSummaryForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TFyrnaForm(owner, node, parentControl)
 {
-    auto* scrollLayout = new QVBoxLayout(ScrollPanel);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    FyrnaCSPanel = new QWidget(ScrollPanel);
-    FyrnaCSPanel->setObjectName(QStringLiteral("FyrnaCSPanel"));
-    scrollLayout->addWidget(FyrnaCSPanel);
+    FyrnaCSPanel = NewContentPanel(*this, "FyrnaCSPanel");
     auto* grid = new QGridLayout(FyrnaCSPanel);
 
     // A block of the diagram: its caption over its value.
@@ -167,16 +165,10 @@ TFyrnaControlSummaryForm::TFyrnaControlSummaryForm(QWidget* owner, TNode& node, 
     schematic->setObjectName(QStringLiteral("SysSchButtonPanel"));
     auto* schematicLayout = new QVBoxLayout(schematic);
     schematicLayout->setContentsMargins(0, 0, 0, 0);
-    GoToSystemSummary = new QPushButton(QStringLiteral("System Schematic"), schematic);
-    GoToSystemSummary->setObjectName(QStringLiteral("GoToSystemSummary"));
+    GoToSystemSummary = NewGoToParentButton(*this, schematic, "System Schematic", "GoToSystemSummary",
+                                            "TFyrnaControlSummaryForm.GoToSystemSummaryClick");
     schematicLayout->addWidget(GoToSystemSummary);
     grid->addWidget(schematic, 7, 0);
-    connect(GoToSystemSummary, &QPushButton::clicked, this, [this] {
-        RunGuarded("TFyrnaControlSummaryForm.GoToSystemSummaryClick", [this] {
-            if (Browser())
-                Browser()->GoToNode(ParentNode());
-        });
-    });
 
     WireEditControl(FloatVoltageValue);
     for (TOurSpeedButton* button : ProcessButtons)

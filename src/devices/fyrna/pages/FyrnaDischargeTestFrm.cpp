@@ -222,8 +222,6 @@ void TFyrnaDischargeTestForm::UpdateDisplay()
         ShowStatus(fyrna.Registered ? fyrna.GetDischargeTestState() : 0);
         ShowUnknownSettings();
         ShowUnknownValues();
-        for (QLabel* text : {Graph->BusVoltageStaticText, Graph->BatteryCurrentStatictext, Graph->BatteryTempStaticText})
-            SetStaticText(text, QStringLiteral("?"));
         SetStaticText(LastResultStaticText, TranslateText(QStringLiteral("Unknown")));
     }
     FillTestTable();

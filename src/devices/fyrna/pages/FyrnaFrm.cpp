@@ -1,5 +1,6 @@
 #include "devices/fyrna/pages/FyrnaFrm.h"
 
+#include "app/pages/PageNavigation.h"
 #include "core/Translations.h"
 #include "devices/fyrna/FyrnaRps.h"
 
@@ -39,20 +40,15 @@ void TFyrnaForm::RpsMessage(TMessage& message)
 
 void TFyrnaForm::GoToNodeBelow(TNode& base, std::initializer_list<const char*> captions)
 {
-    TNode* node = &base;
-    for (const char* caption : captions) {
-        node = node->FindChild(QString::fromLatin1(caption));
-        if (!node)
-            return;
-    }
-    if (Browser())
-        Browser()->GoToNode(*node);
+    QStringList path;
+    for (const char* caption : captions)
+        path << QString::fromLatin1(caption);
+    ovd::GoToNodeBelow(*this, base, path);
 }
 
 TNode& TFyrnaForm::ParentNode() const
 {
-    TNode* parent = Node().GetParent();
-    return parent ? *parent : Node();
+    return ParentNodeOf(*this);
 }
 
 void TFyrnaForm::RpsReplaced(TRps& next)

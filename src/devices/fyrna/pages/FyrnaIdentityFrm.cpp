@@ -1,7 +1,9 @@
 #include "devices/fyrna/pages/FyrnaIdentityFrm.h"
 
 #include "alarms/AlarmNotifier.h"
-#include "app/pages/ValueText.h"
+#include "app/pages/CaptionedRows.h"
+#include "app/pages/ContentPanel.h"
+#include "app/pages/PageNavigation.h"
 #include "core/DateTime.h"
 #include "core/Translations.h"
 #include "devices/framework/PollingManager.h"
@@ -10,7 +12,6 @@
 #include "devices/fyrna/FyrnaSystem.h"
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObject.h"
-#include "platform/Guarded.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -29,14 +30,12 @@ constexpr int kValueChars = 34;
 TFyrnaIdentityForm::TFyrnaIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TFyrnaForm(owner, node, parentControl)
 {
-    auto* scrollLayout = new QVBoxLayout(ScrollPanel);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    FyrnaIdPanel = new QWidget(ScrollPanel);
-    FyrnaIdPanel->setObjectName(QStringLiteral("FyrnaIdPanel"));
-    scrollLayout->addWidget(FyrnaIdPanel);
+    FyrnaIdPanel = NewContentPanel(*this, "FyrnaIdPanel");
     auto* content = new QVBoxLayout(FyrnaIdPanel);
     auto* grid = new QGridLayout;
     content->addLayout(grid);
+    // The captions stand right-aligned beside their values, as the page base aligns them.
+    FRows = std::make_unique<TCaptionedRows>(FyrnaIdPanel, grid, Qt::AlignRight | Qt::AlignVCenter);
     SystemType = AddValue("System Type", "SystemType");
     SystemLocation = AddValue("System Location", "SystemLocation");
     SystemSerialNumber = AddValue("System Serial Number", "SystemSerialNumber");
@@ -49,32 +48,17 @@ TFyrnaIdentityForm::TFyrnaIdentityForm(QWidget* owner, TNode& node, QWidget* par
     CpuSoftwareVersion = AddValue("CPU Software Version", "CpuSoftwareVersion");
     ConfigInterface = AddValue("Config Interface", "ConfigInterface");
     RealtimeInterface = AddValue("Realtime Interface", "RealtimeInterface");
-    GoToSystemSchematic = new QPushButton(QStringLiteral("System Schematic"), FyrnaIdPanel);
-    GoToSystemSchematic->setObjectName(QStringLiteral("GoToSystemSchematic"));
+    GoToSystemSchematic = NewGoToParentButton(*this, FyrnaIdPanel, "System Schematic", "GoToSystemSchematic",
+                                              "TFyrnaIdentityForm.GoToSystemSchematicClick");
     content->addWidget(GoToSystemSchematic, 0, Qt::AlignRight);
     content->addStretch(1);
-    connect(GoToSystemSchematic, &QPushButton::clicked, this, [this] {
-        RunGuarded("TFyrnaIdentityForm.GoToSystemSchematicClick", [this] {
-            if (Browser())
-                Browser()->GoToNode(ParentNode());
-        });
-    });
 }
 
 QLabel* TFyrnaIdentityForm::AddValue(const char* caption, const char* name)
 {
-    auto* grid = static_cast<QGridLayout*>(FyrnaIdPanel->layout()->itemAt(0)->layout());
-    auto* label = new QLabel(QString::fromLatin1(caption), FyrnaIdPanel);
-    // The captions stand right-aligned beside their values, as the page base aligns them.
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QLabel* value = NewValueText(FyrnaIdPanel, name, QStringLiteral("?"), 0);
+    QLabel* value = FValues.AddRow(*FRows, caption, name, 0);
     // Room for the longest identity text the controller keeps.
     value->setMinimumWidth(value->fontMetrics().averageCharWidth() * kValueChars);
-    label->setBuddy(value);
-    const int row = grid->rowCount();
-    grid->addWidget(label, row, 0);
-    grid->addWidget(value, row, 1);
-    FValues.push_back(value);
     return value;
 }
 
@@ -92,8 +76,7 @@ void TFyrnaIdentityForm::UpdateDisplay()
 {
     TFyrna& fyrna = GetFyrna();
     if (!fyrna.Registered || !fyrna.System) {
-        for (QLabel* value : FValues)
-            SetStaticText(value, QStringLiteral("?"));
+        FValues.ShowUnknown(*this);
         SiteName->setToolTip(QString());
         SiteAddress->setToolTip(QString());
         return;

@@ -3,14 +3,17 @@
 // reports, its CPU serial number, when it was last reset, its software and the versions of its two
 // interfaces.
 
+#include "app/pages/CaptionedRows.h"
+#include "app/pages/UnknownValueTexts.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
 
-#include <vector>
+#include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace ovd {
+
 
 class TFyrnaIdentityForm : public TFyrnaForm {
     Q_OBJECT
@@ -40,8 +43,9 @@ protected:
 private:
     QLabel* AddValue(const char* caption, const char* name);
 
+    std::unique_ptr<TCaptionedRows> FRows;
     // The value texts in the order of the page.
-    std::vector<QLabel*> FValues;
+    TUnknownValueTexts FValues;
 };
 
 }  // namespace ovd

@@ -1,5 +1,6 @@
 #include "devices/fyrna/pages/FyrnaLogFrm.h"
 
+#include "app/pages/ContentPanel.h"
 #include "app/pages/ValueText.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
@@ -94,11 +95,7 @@ TFyrnaLogForm::TFyrnaLogForm(QWidget* owner, TNode& node, QWidget* parentControl
     ReasonLabel->move(16, 48);
     ReasonLabel->hide();
 
-    auto* scrollLayout = new QVBoxLayout(ScrollPanel);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    LMPanel = new QWidget(ScrollPanel);
-    LMPanel->setObjectName(QStringLiteral("LMPanel"));
-    scrollLayout->addWidget(LMPanel);
+    LMPanel = NewContentPanel(*this, "LMPanel");
     auto* panelLayout = new QVBoxLayout(LMPanel);
     PageControl = new QTabWidget(LMPanel);
     PageControl->setObjectName(QStringLiteral("PageControl"));

@@ -3,6 +3,8 @@
 // when a process may be started or stopped and why not (the reason becomes the button's hint),
 // the full scale of the current gauges, and the temperature-compensation offset and curve.
 
+#include "app/pages/CommandCheck.h"
+
 #include <QSize>
 #include <QString>
 
@@ -18,11 +20,7 @@ double FyrnaDisplayValue(const TMibObject* obj);
 QString FyrnaDegreeText(const QString& text);
 
 // Whether a command button is enabled, and its hint.
-struct TFyrnaCommandCheck {
-    bool Allowed = false;
-    QString Hint;
-    bool operator==(const TFyrnaCommandCheck&) const = default;
-};
+using TFyrnaCommandCheck = TCommandCheck;
 
 // state is the process's control-state code; edited: one of the page's settings is not in the
 // normal edit state, so no command goes out until that change is sent or cancelled.

@@ -1,24 +1,22 @@
 #pragma once
-// The common shape of the Fyrna control-process pages: a content panel of labelled rows (the
-// enable combo, edits and pickers of the process's settings, value texts), the process's status
-// text and a "Control Functions" button back to the control summary. Each editable control is
-// bound to its MIB object, so that showing, "?" before registration, enabling by the edit right,
-// the edit flow and the "configuration edited" test are the same on every page.
+// The common shape of the Fyrna control-process pages: the shared control-process panel (rows of
+// the process's settings and values, its status text, its command buttons and the "Control
+// Functions" button), with each setting found on the current Fyrna object, and the readings that
+// the Fyrna's timed processes share (float voltage, elapsed minutes, offset voltage).
 
+#include "app/pages/ControlProcessPanel.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
 #include "devices/fyrna/pages/FyrnaPageRules.h"
 
+#include <QLabel>
 #include <functional>
 #include <initializer_list>
-#include <vector>
 
 class QAbstractButton;
 class QGridLayout;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace ovd {
 
@@ -33,9 +31,9 @@ public:
     TFyrnaProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName);
 
     // Any of the page's settings in another edit state than normal.
-    bool ConfigurationEdited() const;
+    bool ConfigurationEdited() const { return FPanel.Edits.AnyEdited(); }
     // Every editable control enabled by the edit right.
-    void EnableEdits();
+    void EnableEdits() { FPanel.Edits.EnableByRight(); }
 
     QWidget* ContentPanel;
     QLabel* StatusText;
@@ -43,38 +41,47 @@ public:
 
 protected:
     using TObjectOf = std::function<TMibObject*(TFyrna&)>;
-    enum class TStoreKind { Text, Combo, Date, Time };
-    struct TEditBinding {
-        QWidget* Control;
-        TObjectOf Object;
-        TStoreKind Kind;
-    };
 
     // Rows are added to the content panel, or to the group begun last until EndGroup.
-    TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object);
-    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object);
+    TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object)
+    {
+        return FPanel.AddCombo(caption, name, OnCurrent(std::move(object)));
+    }
+    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object)
+    {
+        return FPanel.AddEdit(caption, name, OnCurrent(std::move(object)));
+    }
     // A date or time picker with a grey "?" cover lying over it; the cover shows while shown is false.
     TOurDateTimePicker* AddPicker(const char* caption, const char* name, TObjectOf object, bool date,
-                                  QLabel*& cover, const char* coverName);
-    QLabel* AddValue(const char* caption, const char* name);
-    QGroupBox* BeginGroup(const char* caption);
+                                  QLabel*& cover, const char* coverName)
+    {
+        return FPanel.AddPicker(caption, name, OnCurrent(std::move(object)), date, cover, coverName);
+    }
+    QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
+    QGroupBox* BeginGroup(const char* caption) { return FPanel.Rows.BeginGroup(caption); }
     // Rows go into grid (a grid of another panel of the page) until EndGroup.
-    void BeginRows(QGridLayout* grid) { FGroupGrid = grid; }
-    void EndGroup();
-    QPushButton* AddButton(const char* caption, const char* name, std::function<void()> click);
+    void BeginRows(QGridLayout* grid) { FPanel.Rows.BeginRows(grid); }
+    void EndGroup() { FPanel.Rows.EndGroup(); }
+    QPushButton* AddButton(const char* caption, const char* name, std::function<void()> click)
+    {
+        return FPanel.AddButton(caption, name, std::move(click));
+    }
     // The status row; placed where it is called.
-    void AddStatus();
-    QWidget* FindRowCaption(QWidget* control) const;
+    void AddStatus() { FPanel.AddStatus(); }
+    QWidget* FindRowCaption(QWidget* control) const { return FPanel.Rows.FindCaption(control); }
     // The pickers' covers in front of them (shown) or behind them.
-    static void ShowCovers(std::initializer_list<QLabel*> covers, bool shown);
+    static void ShowCovers(std::initializer_list<QLabel*> covers, bool shown)
+    {
+        TControlProcessPanel::ShowCovers(covers, shown);
+    }
 
     // Registered: every binding shows its object; otherwise "?" everywhere (combos reset).
-    void ShowSettings();
-    void ShowUnknownSettings();
+    void ShowSettings() { FPanel.ShowSettings(); }
+    void ShowUnknownSettings() { FPanel.Edits.ShowUnknown(); }
     // Every value text "?".
-    void ShowUnknownValues();
+    void ShowUnknownValues() { FPanel.Values.ShowUnknown(*this); }
     void ShowValue(QLabel* text, const TMibObject* obj) { SetStaticText(text, FyrnaObjectText(obj)); }
-    void ShowCheck(QAbstractButton* button, const TFyrnaCommandCheck& check);
+    void ShowCheck(QAbstractButton* button, const TFyrnaCommandCheck& check) { ShowCommandCheck(button, check); }
     // The elapsed minutes and offset texts of a timed process, from its element.
     void ShowElapsedAndOffset(QLabel* elapsed, QLabel* offset, bool active, const QString& activeElapsed,
                               const TMibObject* voltage);
@@ -84,23 +91,20 @@ protected:
     // The float voltage's text and object.
     const TMibObject* FloatVoltage() const;
 
-    void SetScrollPanel() override;
-    void BeginEdit() override;
+    void SetScrollPanel() override { FPanel.Finish(); }
+    void BeginEdit() override { FPanel.Edits.BeginEdit(EditControl()); }
     void StoreEdit() override;
     // The process's control-state code on StatusText; 0 before registration.
-    void ShowStatus(int code);
-    void ControlFunctionsClick();
+    void ShowStatus(int code) { FPanel.ShowStatus(code); }
 
-    std::vector<TEditBinding> FEdits;
-    std::vector<QLabel*> FValues;
+    TControlProcessPanel FPanel;
 
 private:
-    QGridLayout* CurrentGrid() const;
-    void AddRow(QLabel* caption, QWidget* control);
-
-    QVBoxLayout* FContentLayout;
-    QGridLayout* FGrid;
-    QGridLayout* FGroupGrid = nullptr;
+    // The setting's object on the Fyrna object the page shows now.
+    TEditCells::TObjectOf OnCurrent(TObjectOf object)
+    {
+        return [this, object = std::move(object)] { return object(GetFyrna()); };
+    }
 };
 
 }  // namespace ovd

@@ -3,6 +3,8 @@
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/Meter.h"
 #include "app/controls/OurSpeedButton.h"
+#include "app/pages/ContentPanel.h"
+#include "app/pages/PageNavigation.h"
 #include "core/Format.h"
 #include "core/Reader.h"
 #include "core/TemperatureScale.h"
@@ -119,11 +121,7 @@ void TFyrnaSummaryGaugeFormState::WriteFields(TWriter& writer) const
 TFyrnaSummaryGaugeForm::TFyrnaSummaryGaugeForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TFyrnaForm(owner, node, parentControl)
 {
-    auto* scrollLayout = new QVBoxLayout(ScrollPanel);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    GaugePanel = new QWidget(ScrollPanel);
-    GaugePanel->setObjectName(QStringLiteral("GaugePanel"));
-    scrollLayout->addWidget(GaugePanel);
+    GaugePanel = NewContentPanel(*this, "GaugePanel");
     auto* content = new QGridLayout(GaugePanel);
 
     struct TGaugeParts {
@@ -263,15 +261,9 @@ TFyrnaSummaryGaugeForm::TFyrnaSummaryGaugeForm(QWidget* owner, TNode& node, QWid
                    [this] { GoToNodeBelow(ParentNode(), {"Alarm Configuration"}); });
     });
     content->addWidget(alarmPanel, 2, 0, 1, 2);
-    GoToSystemSummary = new QPushButton(QStringLiteral("System Schematic"), GaugePanel);
-    GoToSystemSummary->setObjectName(QStringLiteral("GoToSystemSummary"));
+    GoToSystemSummary = NewGoToParentButton(*this, GaugePanel, "System Schematic", "GoToSystemSummary",
+                                            "TFyrnaSummaryGaugeForm.GoToSystemSummaryClick");
     content->addWidget(GoToSystemSummary, 2, 3);
-    connect(GoToSystemSummary, &QPushButton::clicked, this, [this] {
-        RunGuarded("TFyrnaSummaryGaugeForm.GoToSystemSummaryClick", [this] {
-            if (Browser())
-                Browser()->GoToNode(ParentNode());
-        });
-    });
 
     AlarmFlashTimer = new QTimer(this);
     AlarmFlashTimer->setObjectName(QStringLiteral("AlarmFlashTimer"));

@@ -63,6 +63,9 @@ TFyrnaTestForm::TFyrnaTestForm(QWidget* owner, TNode& node, QWidget* parentContr
     ActiveTestSheet = AddSheet("Graph", "ActiveTestSheet");
     Graph = new TFyrnaTestGraph(ActiveTestSheet, [this] { return DurationDays(); });
     ActiveTestSheet->layout()->addWidget(Graph);
+    // The chart's sample values are unknown with the page's other values.
+    for (QLabel* text : {Graph->BusVoltageStaticText, Graph->BatteryCurrentStatictext, Graph->BatteryTempStaticText})
+        FPanel.Values.Add(text);
 }
 
 void TFyrnaTestForm::Initialise()

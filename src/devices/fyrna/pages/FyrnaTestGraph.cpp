@@ -1,113 +1,46 @@
 #include "devices/fyrna/pages/FyrnaTestGraph.h"
 
-#include "app/pages/ValueText.h"
 #include "core/Format.h"
-#include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/fyrna/FyrnaBatteryTest.h"
 #include "devices/fyrna/pages/FyrnaTestPageRules.h"
 
 #include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QValueAxis>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace ovd {
 namespace {
-
-const QColor kBusVoltageColour(Qt::red);
-const QColor kBatteryCurrentColour(Qt::yellow);
-const QColor kTemperatureColour(Qt::blue);
 
 constexpr double kLeftAxisMaximum = 70;
 constexpr double kRightAxisMaximum = 200;
 // Labels at every tenth of the time axis.
 constexpr int kTimeTicks = 10;
 
-QLabel* ValueText(QWidget* parent, const char* name)
+QCategoryAxis* NewElapsedAxis()
 {
-    QLabel* text = NewValueText(parent, name, TranslateText(QStringLiteral("N/A")), 60, Qt::AlignCenter);
-    text->setAutoFillBackground(true);
-    return text;
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    return axis;
 }
 
 }  // namespace
 
 TFyrnaTestGraph::TFyrnaTestGraph(QWidget* parent, std::function<double()> duration)
-    : QWidget(parent), FDuration(std::move(duration))
+    : TTestChart(parent, NewElapsedAxis(), kLeftAxisMaximum, kRightAxisMaximum,
+                 {"BusVoltageStaticText", "BatteryCurrentStatictext", "BatteryTempStaticText"}),
+      BottomAxis(static_cast<QCategoryAxis*>(TimeAxis)),
+      FDuration(std::move(duration))
 {
-    auto* chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignTop);
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setBackgroundRoundness(0);
-    const auto series = [chart](const char* name, const QColor& colour) {
-        auto* s = new QLineSeries;
-        s->setObjectName(QString::fromLatin1(name));
-        s->setPen(QPen(colour, 2));
-        chart->addSeries(s);
-        return s;
-    };
-    BusVoltageSeries = series("BusVoltageSeries", kBusVoltageColour);
-    BatteryCurrentSeries = series("BatteryCurrentSeries", kBatteryCurrentColour.darker(120));
-    BatteryTemperatureSeries = series("BatteryTemperatureSeries", kTemperatureColour);
-    LeftAxis = new QValueAxis;
-    LeftAxis->setRange(0, kLeftAxisMaximum);
-    LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
-    RightAxis = new QValueAxis;
-    RightAxis->setRange(0, kRightAxisMaximum);
-    RightAxis->setLabelFormat(QStringLiteral("%.0f"));
-    BottomAxis = new QCategoryAxis;
-    BottomAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    chart->addAxis(LeftAxis, Qt::AlignLeft);
-    chart->addAxis(RightAxis, Qt::AlignRight);
-    chart->addAxis(BottomAxis, Qt::AlignBottom);
-    for (QLineSeries* s : {BusVoltageSeries, BatteryCurrentSeries, BatteryTemperatureSeries})
-        s->attachAxis(BottomAxis);
-    BusVoltageSeries->attachAxis(LeftAxis);
-    BatteryCurrentSeries->attachAxis(RightAxis);
-    ResultsChart = new QChartView(chart, this);
-    ResultsChart->setObjectName(QStringLiteral("ResultsChart"));
-    ResultsChart->setRenderHint(QPainter::Antialiasing);
-    ResultsChart->setMinimumSize(480, 300);
-
-    BusVoltageStaticText = ValueText(this, "BusVoltageStaticText");
-    BatteryCurrentStatictext = ValueText(this, "BatteryCurrentStatictext");
-    BatteryTempStaticText = ValueText(this, "BatteryTempStaticText");
-    BatteryTempUnits = new QLabel(QStringLiteral("(dC)"), this);
-    auto* values = new QHBoxLayout;
-    values->addWidget(BusVoltageStaticText);
-    values->addWidget(new QLabel(QStringLiteral("(V)"), this));
-    values->addSpacing(12);
-    values->addWidget(BatteryCurrentStatictext);
-    values->addWidget(new QLabel(QStringLiteral("(A)"), this));
-    values->addSpacing(12);
-    values->addWidget(BatteryTempStaticText);
-    values->addWidget(BatteryTempUnits);
-    values->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(values);
-    layout->addWidget(ResultsChart, 1);
     SetTimeAxis(kFyrnaLeastTestAxis);
     SetTitles();
 }
 
 void TFyrnaTestGraph::SetTitles()
 {
-    const bool fahrenheit = GetTemperatureScale().GetScale() == TTemperatureScale::kFahrenheit;
-    // The temperature shares the axis whose range suits it: volts for Celsius, amps for Fahrenheit.
-    QValueAxis* temperatureAxis = fahrenheit ? RightAxis : LeftAxis;
-    QValueAxis* otherAxis = fahrenheit ? LeftAxis : RightAxis;
-    const QList<QAbstractAxis*> attached = BatteryTemperatureSeries->attachedAxes();
-    if (attached.contains(otherAxis))
-        BatteryTemperatureSeries->detachAxis(otherAxis);
-    if (!attached.contains(temperatureAxis))
-        BatteryTemperatureSeries->attachAxis(temperatureAxis);
+    const bool fahrenheit = AttachTemperatureAxis();
     if (fahrenheit) {
         LeftAxis->setTitleText(TranslateText(QStringLiteral("Volts")));
         RightAxis->setTitleText(TranslateText(QStringLiteral("Amps (-ve)")) + QStringLiteral("     ")
@@ -118,9 +51,7 @@ void TFyrnaTestGraph::SetTitles()
         RightAxis->setTitleText(TranslateText(QStringLiteral("Amps (-ve)")));
     }
     BottomAxis->setTitleText(TranslateText(QStringLiteral("Elapsed Time  (hrs:mins)")));
-    BusVoltageSeries->setName(TranslateText(QStringLiteral("Bus Voltage")));
-    BatteryCurrentSeries->setName(TranslateText(QStringLiteral("Battery Current")));
-    BatteryTemperatureSeries->setName(TranslateText(QStringLiteral("Battery Temperature")));
+    SetSeriesNames();
     FixDegreeSigns();
 }
 
@@ -143,24 +74,10 @@ void TFyrnaTestGraph::SetTimeAxis(double maximum)
     BottomAxis->setRange(0, maximum);
 }
 
-void TFyrnaTestGraph::SetValueColours(bool series)
-{
-    const auto colour = [this, series](QLabel* text, const QColor& seriesColour) {
-        QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText, series ? seriesColour : this->palette().color(QPalette::WindowText));
-        text->setPalette(palette);
-    };
-    colour(BusVoltageStaticText, kBusVoltageColour);
-    colour(BatteryCurrentStatictext, kBatteryCurrentColour.darker(120));
-    colour(BatteryTempStaticText, kTemperatureColour);
-}
-
 void TFyrnaTestGraph::LoadChart(const TFyrnaBatteryTest& test)
 {
     SetValueColours(true);
-    for (QLineSeries* s : {BusVoltageSeries, BatteryCurrentSeries, BatteryTemperatureSeries})
-        s->clear();
-    FCharted = 0;
+    Clear();
     const int count = test.GetResultCount();
     double elapsed = 0;
     if (count > 0) {
@@ -175,28 +92,22 @@ void TFyrnaTestGraph::LoadChart(const TFyrnaBatteryTest& test)
 
 void TFyrnaTestGraph::AddChartPoint(const TFyrnaBatteryTestResult& result)
 {
-    ++FCharted;
-    const double x = result.Elapsed;
-    if (!std::isfinite(x))
+    const double current = AddPoint({.X = result.Elapsed,
+                                     .BusVoltage = result.SystemVoltage,
+                                     .BatteryCurrent = result.BatteryCurrent,
+                                     .BatteryTemperature = result.BatteryTemperature});
+    if (!std::isfinite(result.Elapsed))
         return;
-    if (std::isfinite(result.SystemVoltage))
-        BusVoltageSeries->append(x, result.SystemVoltage);
-    if (std::isfinite(result.BatteryCurrent)) {
-        // Discharge is negative: shown upwards.
-        const double current = -static_cast<double>(result.BatteryCurrent);
-        BatteryCurrentSeries->append(x, current);
+    if (std::isfinite(current))
         RightAxis->setMax(FyrnaCurrentAxisForValue(RightAxis->max(), current));
-    }
-    if (std::isfinite(result.BatteryTemperature))
-        BatteryTemperatureSeries->append(x, result.BatteryTemperature);
-    const double maximum = FyrnaTimeAxisMaximum(x, FDuration());
+    const double maximum = FyrnaTimeAxisMaximum(result.Elapsed, FDuration());
     if (BottomAxis->max() < maximum)
         SetTimeAxis(maximum);
 }
 
 void TFyrnaTestGraph::Sample(const TFyrnaBatteryTest& test, const TFyrnaBatteryTestResult& result)
 {
-    if (FChartLoaded && FCharted + 1 == test.GetResultCount())
+    if (FChartLoaded && ChartedCount() + 1 == test.GetResultCount())
         AddChartPoint(result);
     else
         LoadChart(test);

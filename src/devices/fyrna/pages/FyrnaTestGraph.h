@@ -1,24 +1,20 @@
 #pragma once
-// The live chart of a Fyrna battery or discharge test: bus voltage, battery current (negated, so
-// that charge shows upwards, on the right axis) and battery temperature over the elapsed time, with
-// the last sample's values beside it. It follows the test element's results list: a sample that
-// is the next one is added, anything else reloads the whole chart.
+// The live chart of a Fyrna battery or discharge test over the elapsed time, labelled in hours and
+// minutes at each tenth of the test's duration. It follows the test element's results list: a
+// sample that is the next one is added, anything else reloads the whole chart.
 
-#include <QWidget>
+#include "app/pages/TestChart.h"
+
 #include <functional>
 
 class QCategoryAxis;
-class QChartView;
-class QLabel;
-class QLineSeries;
-class QValueAxis;
 
 namespace ovd {
 
 class TFyrnaBatteryTest;
 struct TFyrnaBatteryTestResult;
 
-class TFyrnaTestGraph : public QWidget {
+class TFyrnaTestGraph : public TTestChart {
     Q_OBJECT
 public:
     // duration: the test duration in days (0 while unknown).
@@ -37,29 +33,19 @@ public:
     // The current axis grows to the total current limit.
     void FitCurrentLimit(double limit);
     bool IsLoaded() const { return FChartLoaded; }
-    // The results charted (a point may lack a value that was not finite).
-    int ChartedCount() const { return FCharted; }
 
-    QChartView* ResultsChart;
-    QLineSeries* BusVoltageSeries;
-    QLineSeries* BatteryCurrentSeries;
-    QLineSeries* BatteryTemperatureSeries;
-    QValueAxis* LeftAxis;
-    QValueAxis* RightAxis;
-    QCategoryAxis* BottomAxis;
-    QLabel* BusVoltageStaticText;
-    QLabel* BatteryCurrentStatictext;
-    QLabel* BatteryTempStaticText;
-    QLabel* BatteryTempUnits;
+    QCategoryAxis* const BottomAxis;
+    QLabel* const BusVoltageStaticText = BusVoltageText;
+    QLabel* const BatteryCurrentStatictext = BatteryCurrentText;
+    QLabel* const BatteryTempStaticText = BatteryTemperatureText;
+    QLabel* const BatteryTempUnits = BatteryTemperatureUnits;
 
 private:
     // The time axis to maximum days, labelled at each tenth.
     void SetTimeAxis(double maximum);
-    void SetValueColours(bool series);
 
     std::function<double()> FDuration;
     bool FChartLoaded = false;
-    int FCharted = 0;
 };
 
 }  // namespace ovd

@@ -1,11 +1,12 @@
 #include "devices/fyrna/pages/FyrnaVarelStatusFrm.h"
 
+#include "app/pages/ContentPanel.h"
+#include "app/pages/PageNavigation.h"
 #include "app/pages/ValueText.h"
 #include "devices/fyrna/FyrnaChannelElement.h"
 #include "devices/fyrna/FyrnaReleases.h"
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObject.h"
-#include "platform/Guarded.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -22,11 +23,7 @@ constexpr int kPanelColumns = 4;
 TFyrnaVarelStatusForm::TFyrnaVarelStatusForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TFyrnaForm(owner, node, parentControl)
 {
-    auto* scrollLayout = new QVBoxLayout(ScrollPanel);
-    scrollLayout->setContentsMargins(0, 0, 0, 0);
-    VarelScrollPanel = new QWidget(ScrollPanel);
-    VarelScrollPanel->setObjectName(QStringLiteral("VarelScrollPanel"));
-    scrollLayout->addWidget(VarelScrollPanel);
+    VarelScrollPanel = NewContentPanel(*this, "VarelScrollPanel");
     auto* content = new QVBoxLayout(VarelScrollPanel);
     auto* modules = new QGridLayout;
     content->addLayout(modules);
@@ -45,16 +42,10 @@ TFyrnaVarelStatusForm::TFyrnaVarelStatusForm(QWidget* owner, TNode& node, QWidge
         ModulePanels[static_cast<size_t>(i)] = panel;
         ModuleStatus[static_cast<size_t>(i)] = status;
     }
-    GoToSystemSchematic = new QPushButton(QStringLiteral("System Schematic"), VarelScrollPanel);
-    GoToSystemSchematic->setObjectName(QStringLiteral("GoToSystemSchematic"));
+    GoToSystemSchematic = NewGoToParentButton(*this, VarelScrollPanel, "System Schematic", "GoToSystemSchematic",
+                                              "TFyrnaVarelStatusForm.GoToSystemSchematicClick");
     content->addWidget(GoToSystemSchematic, 0, Qt::AlignRight);
     content->addStretch(1);
-    connect(GoToSystemSchematic, &QPushButton::clicked, this, [this] {
-        RunGuarded("TFyrnaVarelStatusForm.GoToSystemSchematicClick", [this] {
-            if (Browser())
-                Browser()->GoToNode(ParentNode());
-        });
-    });
 }
 
 void TFyrnaVarelStatusForm::SetHelpContexts()
