@@ -45,9 +45,12 @@ constexpr double kCurveLowCelsius = -25;
 constexpr double kCurveHighCelsius = 85;
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
+// Integer objects hold no real value: each is read as its own type.
 double ProcessNumberOf(const TMibObject* obj)
 {
-    return obj && obj->GetValueIsSet() ? obj->GetRealValue() : kNoNumber;
+    if (!obj || !obj->GetValueIsSet() || !obj->GetSpec())
+        return kNoNumber;
+    return obj->GetSpec()->GetSysType() == TSysType::stReal ? obj->GetRealValue() : obj->GetIntegerValue();
 }
 
 // In the user's temperature scale where the object is a temperature.
@@ -336,9 +339,11 @@ void TBelkoPeriodicEqualiseForm::ShowValues()
     ShowElapsed(ElapsedTimeValue, active, process ? process->StartTime : nullptr);
     const auto* interval = process ? dynamic_cast<const TEditableMibObject*>(process->Interval) : nullptr;
     const double startTime = process ? ProcessNumberOf(process->StartTime) : kNoNumber;
-    if (process && process->IsEnabled() && interval && Device->System && std::isfinite(startTime)) {
+    const double days = ProcessNumberOf(interval);
+    if (process && process->IsEnabled() && interval && Device->System && std::isfinite(startTime)
+        && std::isfinite(days)) {
         SetStaticText(NextActiveTimeValue, DateTimeToStr(BelkoNextActiveOn(Device->System->LastResetTime, startTime,
-                                                                           interval->GetIntegerValue())));
+                                                                           static_cast<int>(days))));
         SetStaticTextStateColor(NextActiveTimeValue, *interval);
     } else {
         SetStaticText(NextActiveTimeValue, TranslateText(QStringLiteral("N/A")));
@@ -418,6 +423,12 @@ TBelkoTempCompForm::TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* par
     FPanel.ContentLayout()->addWidget(TCChart);
     FPanel.ContentLayout()->addWidget(AxisLabel);
     connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceCurveLabels(); });
+}
+
+void TBelkoTempCompForm::Initialise()
+{
+    TBelkoProcessForm::Initialise();
+    FixDegreeSigns();
 }
 
 std::uint8_t TBelkoTempCompForm::State() const

@@ -168,6 +168,8 @@ public:
     QStringList TCLabels;
 
 protected:
+    // The chart is made with the page; its captions take the user's degree unit.
+    void Initialise() override;
     std::uint8_t State() const override;
     void ShowValues() override;
     void ShowUnknownExtras() override;
