@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,6 +45,7 @@ constexpr int kProcessSuspended = 4;
 constexpr int kAllRectifiersFailedAlarm = 9;
 constexpr double kCurveLowCelsius = -25;
 constexpr double kCurveHighCelsius = 85;
+constexpr int kCurveTicks = 12;
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
 // Integer objects hold no real value: each is read as its own type.
@@ -393,7 +396,7 @@ TBelkoTempCompForm::TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* par
     BottomAxis = new QValueAxis;
     BottomAxis->setObjectName(QStringLiteral("BottomAxis"));
     BottomAxis->setLabelFormat(QStringLiteral("%.0f"));
-    BottomAxis->setTickCount(12);
+    BottomAxis->setTickCount(kCurveTicks);
     BottomAxis->setRange(TemperatureToDisplay(kCurveLowCelsius), TemperatureToDisplay(kCurveHighCelsius));
     chart->addAxis(LeftAxis, Qt::AlignLeft);
     chart->addAxis(BottomAxis, Qt::AlignBottom);
@@ -416,7 +419,9 @@ TBelkoTempCompForm::TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* par
     TCChart->setObjectName(QStringLiteral("TCChart"));
     TCChart->setFrameShape(QFrame::NoFrame);
     TCChart->setRenderHint(QPainter::Antialiasing);
-    TCChart->setMinimumSize(420, 260);
+    // Room for every temperature label, three digits and a sign in either scale.
+    const int labelSlot = QFontMetrics(BottomAxis->labelsFont()).horizontalAdvance(QStringLiteral("-888")) + 12;
+    TCChart->setMinimumSize(std::max(420, kCurveTicks * labelSlot + 90), 260);
     AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), ContentPanel);
     AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
     AxisLabel->setAlignment(Qt::AlignCenter);

@@ -408,6 +408,16 @@ TEST_F(BelkoTempCompPageTest, TemperaturesShowInTheUsersScale)
     }
     EXPECT_EQ(page.AxisLabel->text(), QStringLiteral("Battery Temperature (°C)"));
     EXPECT_EQ(HelpContextOf(page.TCChart), 2201);
+
+    // In Fahrenheit the temperature axis runs from -13 to 185 °F, its labels whole.
+    Panel.reset();
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    auto& fahrenheit = Open<TBelkoTempCompForm>("Temperature Compensation");
+    Rps->NotifyValuesChanged();
+    EXPECT_EQ(fahrenheit.AxisLabel->text(), QStringLiteral("Battery Temperature (°F)"));
+    EXPECT_DOUBLE_EQ(fahrenheit.BottomAxis->min(), -13);
+    EXPECT_DOUBLE_EQ(fahrenheit.BottomAxis->max(), 185);
+    Render(fahrenheit, "TempComp-Fahrenheit");
 }
 
 TEST_F(BelkoProcessPagesTest, CurrentLimitCaptionsCarryTheirUnits)
