@@ -7,7 +7,7 @@
 
 #include "BelkoPagesWorld.h"
 #include "../../../i18n/forms/LongTexts.h"
-#include "../../../i18n/forms/ModalSafety.h"
+#include "../../../app/browser/ModalAnswer.h"
 
 #include "alarms/AlarmNotifier.h"
 #include "app/controls/OurComboBox.h"
@@ -39,33 +39,6 @@ namespace {
 using B = TBelkoSystemForm;
 const QString kMeEditedHint =
     "Cannot start manual equalise because some of it's configuration items have been edited.";
-
-class TProcessPathBrowser : public ISystemFormBrowser {
-public:
-    bool EditMode() const override { return false; }
-    bool CanGoHome() const override { return false; }
-    bool CanGoToNext() const override { return false; }
-    bool CanGoToPrevious() const override { return false; }
-    void GoToHome() override {}
-    void GoToNext() override {}
-    void GoToPrevious() override {}
-    void GoToNode(TNode& node) override { Paths << node.GetPath(); }
-    void PrepareAlarmBehaviourMenu(TNode&, const TAlarmBehaviourMenuItems&) override {}
-    void SetLayoutModified() override {}
-    QStringList Paths;
-};
-
-QString AnswerProcessBox(QWidget* box, const QString& button)
-{
-    const auto* message = qobject_cast<TIvMessageForm*>(box);
-    const QString text = message ? message->Message()->text() : QString();
-    for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
-        if (QString(b->text()).remove(QLatin1Char('&')) == button) {
-            b->click();
-            break;
-        }
-    return text;
-}
 
 class BelkoProcessPagesTest : public BelkoPagesWorld {
 protected:
@@ -132,7 +105,7 @@ protected:
     QString FloatFormat(float value) const { return Rps->Voltages->FloatVoltage->GetSpec()->FormatReal(value); }
 
     ovd::TBelkoNode* FNode = nullptr;
-    TProcessPathBrowser Browser;
+    TVisitingBrowser Browser;
 };
 
 // The value texts and edits of a page, found by the names its rows give them.
@@ -206,9 +179,9 @@ TEST_F(BelkoProcessPagesTest, EveryPageShowsQuestionMarksUntilRegisteredThenItsS
         rps.Codes[button] = 2;
 
         // "Control Functions" goes to the control summary above.
-        Browser.Paths.clear();
+        Browser.Visited.clear();
         page.GoToControlSummary->click();
-        EXPECT_EQ(Browser.Paths, QStringList(FNode->FindChild(ovd::TBelkoNode::kControlProcesses)->GetPath()));
+        EXPECT_EQ(Browser.Visited, FNode->FindChild(ovd::TBelkoNode::kControlProcesses)->GetPath());
         EXPECT_EQ(HelpContextOf(page.GoToControlSummary), 2132);
         EXPECT_EQ(HelpContextOf(combo), 2180);
     }
@@ -260,12 +233,13 @@ TEST_F(BelkoProcessPagesTest, AnEditedDurationHoldsStartUntilCancelledAndAConfir
     ASSERT_TRUE(page.StartButton->isEnabled());
 
     // Declined, nothing starts; confirmed, the element sends its start.
-    QString question;
-    AnswerModal([&](QWidget* box) { question = AnswerProcessBox(box, "No"); });
+    QStringList question;
+    AnswerNextModal(QStringLiteral("No"), &question);
     page.StartButton->click();
-    EXPECT_EQ(question, "Start manual equalise?");
+    ASSERT_EQ(question.size(), 1);
+    EXPECT_TRUE(question[0].contains("Start manual equalise?")) << question[0].toStdString();
     EXPECT_FALSE(me.StartSent);
-    AnswerModal([&](QWidget* box) { AnswerProcessBox(box, "Yes"); });
+    AnswerNextModal(QStringLiteral("Yes"));
     page.StartButton->click();
     EXPECT_TRUE(me.StartSent);
 

@@ -6,7 +6,7 @@
 // simulator reports, in the open browser's tree; the capacity typed on the page is written inside
 // the device's database lock. With OVD_RENDER_DIR set the page is saved there as a picture.
 
-#include "app/maps/endtoend/SimulatedMapEdit.h"
+#include "BelkoMapEditWorld.h"
 
 #include "app/browser/FormStateFile.h"
 #include "app/controls/DeviceImage.h"
@@ -31,33 +31,9 @@
 namespace ovd::test {
 namespace {
 
-class BelkoMapEditEndToEnd : public SimulatedMapEditTest<TBelko> {
+class BelkoMapEditEndToEnd : public BelkoMapEditWorld {
 protected:
-    void InstallModels() override
-    {
-        for (const char* file : {"Belko-MIB-4.bin", "Belko-MIB-6.bin"})
-            QFile::copy(BuiltFixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
-        RegisterBelkoModel();
-    }
-    void RegisterNodeClasses() override { RegisterBelkoNode(); }
-
-    // A value of the simulated device, as a person types it to the simulator.
-    void Simulate(const QString& line) { SetBelkoItem(Device(), *Spec, line); }
-    // A changed configuration on the device, and a data poll that reads it.
-    bool PollChanged(TBelko& rps, const QString& line)
-    {
-        Simulate(line);
-        Simulate(QStringLiteral("ccc-Configuration-CRC %1").arg(++Crc));
-        rps.LastPollTime = 0;
-        rps.PollDataNow();
-        return RunUntil([&] { return rps.LastPollTime != 0; });
-    }
     TBelkoSystemForm* SystemPage() const { return dynamic_cast<TBelkoSystemForm*>(Browser().SystemPage()); }
-
-    TDeviceSimulator& Device() const { return *Devices.front(); }
-
-    const TMibSpec* Spec = nullptr;
-    int Crc = 4660;
 };
 
 TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSlaves)

@@ -6,7 +6,7 @@
 // active fast charge is stopped from its page. With OVD_RENDER_DIR set the pages are saved there
 // as pictures.
 
-#include "app/maps/endtoend/SimulatedMapEdit.h"
+#include "BelkoMapEditWorld.h"
 
 #include "app/browser/ModalAnswer.h"
 #include "devices/belko/BelkoManualEqualiseElement.h"
@@ -27,26 +27,8 @@
 namespace ovd::test {
 namespace {
 
-class BelkoProcessPagesEndToEnd : public SimulatedMapEditTest<TBelko> {
+class BelkoProcessPagesEndToEnd : public BelkoMapEditWorld {
 protected:
-    void InstallModels() override
-    {
-        for (const char* file : {"Belko-MIB-4.bin", "Belko-MIB-6.bin"})
-            QFile::copy(BuiltFixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
-        RegisterBelkoModel();
-    }
-    void RegisterNodeClasses() override { RegisterBelkoNode(); }
-
-    void Simulate(const QString& line) { SetBelkoItem(Device(), *Spec, line); }
-    // A data poll of the device's values as the simulator holds them now.
-    bool Poll(TBelko& rps)
-    {
-        Simulate(QStringLiteral("ccc-Configuration-CRC %1").arg(++Crc));
-        rps.LastPollTime = 0;
-        rps.PollDataNow();
-        return RunUntil([&] { return rps.LastPollTime != 0; });
-    }
-    TDeviceSimulator& Device() const { return *Devices.front(); }
     // The page of that process node, selected in the browser.
     template <class TPage>
     TPage* Select(ovd::TBelkoNode& node, const char* caption)
@@ -68,9 +50,6 @@ protected:
         QCoreApplication::processEvents();
         Main->grab().save(out + QStringLiteral("/BelkoProcess-MainWindow-") + name + QStringLiteral(".png"));
     }
-
-    const TMibSpec* Spec = nullptr;
-    int Crc = 7000;
 };
 
 TEST_F(BelkoProcessPagesEndToEnd, AnOperatorEditsStartsAndStopsTheProcessesOfAPolledBelko)
@@ -145,7 +124,7 @@ TEST_F(BelkoProcessPagesEndToEnd, AnOperatorEditsStartsAndStopsTheProcessesOfAPo
     const qsizetype written = Device().Log.indexOf(write);
     const qsizetype closed = Device().Log.lastIndexOf(QStringLiteral("Close"));
     EXPECT_TRUE(open >= 0 && open < written && written < closed) << Device().Log.join(QLatin1Char(' ')).toStdString();
-    ASSERT_TRUE(Poll(*rps));
+    ASSERT_TRUE(PollChanged(*rps));
     EXPECT_EQ(me->DurationValue->text(), "90");
     ASSERT_TRUE(me->StartButton->isEnabled()) << me->StartButton->toolTip().toStdString();
 
@@ -157,7 +136,7 @@ TEST_F(BelkoProcessPagesEndToEnd, AnOperatorEditsStartsAndStopsTheProcessesOfAPo
     EXPECT_EQ(me->StatusText->text(), "Starting");
     EXPECT_FALSE(me->StartButton->isEnabled());
     ASSERT_TRUE(RunUntil([&] { return !rps->ManualEqualise->StartSent; }));
-    ASSERT_TRUE(Poll(*rps));
+    ASSERT_TRUE(PollChanged(*rps));
     EXPECT_EQ(me->StatusText->text(), "Active");
     EXPECT_TRUE(me->StopButton->isEnabled()) << me->StopButton->toolTip().toStdString();
     Render(QStringLiteral("ManualEqualiseActive"));
@@ -165,8 +144,8 @@ TEST_F(BelkoProcessPagesEndToEnd, AnOperatorEditsStartsAndStopsTheProcessesOfAPo
     // Fast charge running on the simulator is stopped from its page.
     Simulate(QStringLiteral("cfc-Fast-Charge 20"));
     Simulate(QStringLiteral("rfc-Fast-Charge 30"));
-    ASSERT_TRUE(Poll(*rps));
-    ASSERT_TRUE(Poll(*rps));
+    ASSERT_TRUE(PollChanged(*rps));
+    ASSERT_TRUE(PollChanged(*rps));
     auto* fc = Select<TBelkoFastChargeForm>(*node, "Fast Charge");
     ASSERT_TRUE(fc);
     ASSERT_EQ(fc->StatusText->text(), "Active");
@@ -175,7 +154,7 @@ TEST_F(BelkoProcessPagesEndToEnd, AnOperatorEditsStartsAndStopsTheProcessesOfAPo
     QTest::mouseClick(fc->StopButton, Qt::LeftButton);
     const int fcState = Spec->GetItemSpec(QStringLiteral("rfc-Fast-Charge")).DataId;
     ASSERT_TRUE(RunUntil([&] { return Device().Data(fcState) == QByteArray(Device().Data(fcState).size(), '\0'); }));
-    ASSERT_TRUE(Poll(*rps));
+    ASSERT_TRUE(PollChanged(*rps));
     EXPECT_EQ(fc->StatusText->text(), "Enabled");
 }
 
