@@ -391,7 +391,7 @@ TBelkoTempCompForm::TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* par
     chart->setBackgroundRoundness(0);
     LeftAxis = new QValueAxis;
     LeftAxis->setObjectName(QStringLiteral("LeftAxis"));
-    LeftAxis->setTitleText(QStringLiteral("Voltage Offset (mV)"));
+    LeftAxis->setTitleText(TranslateText(QStringLiteral("Voltage Offset (mV)")));
     LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
     BottomAxis = new QValueAxis;
     BottomAxis->setObjectName(QStringLiteral("BottomAxis"));

@@ -108,9 +108,8 @@ TBelkoCompensationCurve BelkoCompensationCurveOf(double slope, double reference,
     // Either offset may be the larger: a positive slope lifts the high end.
     curve.AxisMaximum = std::max({kAxisLeast, kAxisMargin * curve.LowOffset, kAxisMargin * curve.HighOffset});
     curve.AxisMinimum = std::min({-kAxisLeast, kAxisMargin * curve.LowOffset, kAxisMargin * curve.HighOffset});
-    curve.ZeroPercent = (0 - curve.AxisMinimum) * 100 / (curve.AxisMaximum - curve.AxisMinimum);
     curve.Valid = std::isfinite(curve.LowOffset) && std::isfinite(curve.HighOffset) && std::isfinite(lowCutoff)
-                  && std::isfinite(highCutoff) && std::isfinite(curve.ZeroPercent);
+                  && std::isfinite(highCutoff);
     return curve;
 }
 

@@ -31,8 +31,6 @@ struct TBelkoCompensationCurve {
     double HighOffset = 0;
     double AxisMinimum = 0;
     double AxisMaximum = 0;
-    // The height of 0 mV on the offset axis, in percent from its minimum.
-    double ZeroPercent = 0;
 };
 // The axis holds at least -3000..3000 and a quarter more than either offset, whichever way the slope
 // runs. Not valid when any input is not a finite number.

@@ -85,9 +85,7 @@ TEST(BelkoProcessRules, TheOffsetAxisHoldsTheCurveWhicheverWayTheSlopeRuns)
         EXPECT_DOUBLE_EQ(curve.HighOffset, c.High) << c.Slope;
         EXPECT_DOUBLE_EQ(curve.AxisMinimum, c.Minimum) << c.Slope;
         EXPECT_DOUBLE_EQ(curve.AxisMaximum, c.Maximum) << c.Slope;
-        EXPECT_DOUBLE_EQ(curve.ZeroPercent, 50) << c.Slope;
     }
-    // Unbalanced: 0 mV sits where the axis puts it.
     const TBelkoCompensationCurve lifted = BelkoCompensationCurveOf(-10, 25, 0, 50, 24);
     EXPECT_DOUBLE_EQ(lifted.AxisMaximum, 7500);
     EXPECT_DOUBLE_EQ(lifted.AxisMinimum, -7500);
