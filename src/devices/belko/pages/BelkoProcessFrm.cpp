@@ -18,17 +18,12 @@
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
 
-#include <QChart>
 #include <QChartView>
-#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
-#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -43,9 +38,6 @@ constexpr int kProcessActive = 8;
 constexpr int kProcessSuspended = 4;
 // The system alarm raised while every rectifier has failed.
 constexpr int kAllRectifiersFailedAlarm = 9;
-constexpr double kCurveLowCelsius = -25;
-constexpr double kCurveHighCelsius = 85;
-constexpr int kCurveTicks = 12;
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
 // Integer objects hold no real value: each is read as its own type.
@@ -371,7 +363,7 @@ void TBelkoPeriodicEqualiseForm::SetHelpContexts()
 // ---------------------------------------------------------------------------------------------------------------
 
 TBelkoTempCompForm::TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TBelkoProcessForm(owner, node, parentControl, "TCPanel")
+    : TBelkoProcessForm(owner, node, parentControl, "TCPanel"), FChart(ContentPanel)
 {
     using P = TBelkoTemperatureCompensation;
     const auto of = [](TMibObject* P::*member) {
@@ -386,48 +378,18 @@ TBelkoTempCompForm::TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* par
     BatteryTempValue = AddValue("Battery Temperature (dC)", "BatteryTempValue");
     TempCompValue = AddValue("Temperature Compensation (mV)", "TempCompValue");
 
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundRoundness(0);
-    LeftAxis = new QValueAxis;
-    LeftAxis->setObjectName(QStringLiteral("LeftAxis"));
-    LeftAxis->setTitleText(TranslateText(QStringLiteral("Voltage Offset (mV)")));
-    LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
-    BottomAxis = new QValueAxis;
-    BottomAxis->setObjectName(QStringLiteral("BottomAxis"));
-    BottomAxis->setLabelFormat(QStringLiteral("%.0f"));
-    BottomAxis->setTickCount(kCurveTicks);
-    BottomAxis->setRange(TemperatureToDisplay(kCurveLowCelsius), TemperatureToDisplay(kCurveHighCelsius));
-    chart->addAxis(LeftAxis, Qt::AlignLeft);
-    chart->addAxis(BottomAxis, Qt::AlignBottom);
-    const auto addSeries = [chart, this](const char* name, QPen pen) {
-        auto* series = new QLineSeries;
-        series->setObjectName(QString::fromLatin1(name));
-        series->setPen(pen);
-        chart->addSeries(series);
-        series->attachAxis(LeftAxis);
-        series->attachAxis(BottomAxis);
-        return series;
-    };
-    ZeroSeries = addSeries("ZeroSeries", QPen(Qt::black, 1));
-    TMinSeries = addSeries("TMinSeries", QPen(Qt::gray, 1, Qt::DashLine));
-    TMaxSeries = addSeries("TMaxSeries", QPen(Qt::gray, 1, Qt::DashLine));
-    MinOffsetSeries = addSeries("MinOffsetSeries", QPen(Qt::gray, 1, Qt::DashLine));
-    TCSeries = addSeries("TCSeries", QPen(Qt::red, 2));
-    TCSeries->setPointsVisible(true);
-    TCChart = new QChartView(chart, ContentPanel);
-    TCChart->setObjectName(QStringLiteral("TCChart"));
-    TCChart->setFrameShape(QFrame::NoFrame);
-    TCChart->setRenderHint(QPainter::Antialiasing);
-    // Room for every temperature label, three digits and a sign in either scale.
-    const int labelSlot = QFontMetrics(BottomAxis->labelsFont()).horizontalAdvance(QStringLiteral("-888")) + 12;
-    TCChart->setMinimumSize(std::max(420, kCurveTicks * labelSlot + 90), 260);
+    TCChart = FChart.View;
+    LeftAxis = FChart.LeftAxis;
+    BottomAxis = FChart.BottomAxis;
+    TCSeries = FChart.TCSeries;
+    TMinSeries = FChart.TMinSeries;
+    TMaxSeries = FChart.TMaxSeries;
+    MinOffsetSeries = FChart.MinOffsetSeries;
     AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), ContentPanel);
     AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
     AxisLabel->setAlignment(Qt::AlignCenter);
     FPanel.ContentLayout()->addWidget(TCChart);
     FPanel.ContentLayout()->addWidget(AxisLabel);
-    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceCurveLabels(); });
 }
 
 void TBelkoTempCompForm::Initialise()
@@ -495,43 +457,14 @@ void TBelkoTempCompForm::DrawCurve()
         ClearCurve();
         return;
     }
-    LeftAxis->setRange(curve.AxisMinimum, curve.AxisMaximum);
-    const double left = BottomAxis->min();
-    const double right = BottomAxis->max();
-    ZeroSeries->replace({QPointF(left, 0), QPointF(right, 0)});
-    TCSeries->replace({QPointF(left, curve.LowOffset), QPointF(low, curve.LowOffset), QPointF(high, curve.HighOffset),
-                       QPointF(right, curve.HighOffset)});
-    TCLabels = {QStringLiteral(" "), TranslateText(QStringLiteral("TMin")), TranslateText(QStringLiteral("TMax")),
-                QStringLiteral(" ")};
-    TMinSeries->replace({QPointF(low, 0), QPointF(low, curve.LowOffset)});
-    TMaxSeries->replace({QPointF(high, 0), QPointF(high, curve.HighOffset)});
-    MinOffsetSeries->replace({QPointF(left, curve.HighOffset), QPointF(high, curve.HighOffset)});
-    PlaceCurveLabels();
+    FChart.Draw(low, curve.LowOffset, high, curve.HighOffset, curve.AxisMinimum, curve.AxisMaximum,
+                {QStringLiteral(" "), TranslateText(QStringLiteral("TMin")), TranslateText(QStringLiteral("TMax")),
+                 QStringLiteral(" ")});
 }
 
 void TBelkoTempCompForm::ClearCurve()
 {
-    for (QLineSeries* series : {ZeroSeries, TCSeries, TMinSeries, TMaxSeries, MinOffsetSeries})
-        series->clear();
-    TCLabels.clear();
-    PlaceCurveLabels();
-}
-
-void TBelkoTempCompForm::PlaceCurveLabels()
-{
-    QChart* chart = TCChart->chart();
-    const QList<QPointF> points = TCSeries->points();
-    while (FLabelItems.size() < static_cast<std::size_t>(TCLabels.size()))
-        FLabelItems.push_back(new QGraphicsSimpleTextItem(chart));
-    for (std::size_t i = 0; i < FLabelItems.size(); ++i) {
-        const auto index = static_cast<qsizetype>(i);
-        const bool shown = index < TCLabels.size() && index < points.size();
-        FLabelItems[i]->setVisible(shown);
-        if (!shown)
-            continue;
-        FLabelItems[i]->setText(TCLabels[index]);
-        FLabelItems[i]->setPos(chart->mapToPosition(points[index], TCSeries) + QPointF(4, -18));
-    }
+    FChart.Clear();
 }
 
 void TBelkoTempCompForm::SetHelpContexts()

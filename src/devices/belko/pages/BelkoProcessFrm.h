@@ -4,6 +4,7 @@
 // Each is the shared control-process panel with the process's rows, filled from the device at
 // every refresh; the three timed processes add the buttons that start or stop them.
 
+#include "app/pages/CompensationChart.h"
 #include "app/pages/ControlProcessPanel.h"
 #include "app/pages/RPSFrm.h"
 #include "devices/belko/pages/BelkoFrm.h"
@@ -13,7 +14,6 @@
 #include <vector>
 
 class QChartView;
-class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
@@ -158,14 +158,12 @@ public:
     QValueAxis* LeftAxis;
     QValueAxis* BottomAxis;
     QLineSeries* TCSeries;
-    // Where the temperature axis crosses the offset axis.
-    QLineSeries* ZeroSeries;
     QLineSeries* TMinSeries;
     QLineSeries* TMaxSeries;
     QLineSeries* MinOffsetSeries;
     QLabel* AxisLabel;
     // The labels of TCSeries's points, in order.
-    QStringList TCLabels;
+    const QStringList& TCLabels() const { return FChart.Labels; }
 
 protected:
     // The chart is made with the page; its captions take the user's degree unit.
@@ -178,10 +176,8 @@ protected:
 private:
     void DrawCurve();
     void ClearCurve();
-    // The labels drawn beside their points; again whenever the plot area moves.
-    void PlaceCurveLabels();
 
-    std::vector<QGraphicsSimpleTextItem*> FLabelItems;
+    TCompensationChart FChart;
 };
 
 class TBelkoBatteryCurrentLimitForm : public TBelkoProcessForm {

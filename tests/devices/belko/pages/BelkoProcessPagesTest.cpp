@@ -329,7 +329,7 @@ TEST_F(BelkoTempCompPageTest, TheValueIsClampedToTheCutoffsAndTheCurveSpansTheAx
     EXPECT_DOUBLE_EQ(page.BottomAxis->max(), 85);
     EXPECT_EQ(Points(page.TCSeries),
               (QList<QPointF>{{-25, 1800}, {0, 1800}, {50, -1800}, {85, -1800}}));
-    EXPECT_EQ(page.TCLabels, (QStringList{" ", "TMin", "TMax", " "}));
+    EXPECT_EQ(page.TCLabels(), (QStringList{" ", "TMin", "TMax", " "}));
     EXPECT_EQ(Points(page.TMinSeries), (QList<QPointF>{{0, 0}, {0, 1800}}));
     EXPECT_EQ(Points(page.TMaxSeries), (QList<QPointF>{{50, 0}, {50, -1800}}));
     EXPECT_EQ(Points(page.MinOffsetSeries), (QList<QPointF>{{-25, -1800}, {50, -1800}}));
