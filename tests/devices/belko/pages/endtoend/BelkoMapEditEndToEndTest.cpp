@@ -40,13 +40,7 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
 {
     // An operator with the edit and configuration rights: Browser > Edit Layout, the Belko tool
     // and a click on the map.
-    auto user = std::make_unique<TUser>(Main->CurrentUser());
-    user->SetUserId(QStringLiteral("Operator"));
-    for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges})
-        user->SetRight(right, true);
-    Main->SetCurrentUser(std::move(user));
-    Main->SetEditLayoutMode(true);
-    Editing = true;
+    EditLayoutAs({ar_EditMapLayout, ar_ConfigChanges});
     TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Belko"));
     ASSERT_TRUE(def);
     EXPECT_EQ(def->BitmapName, "DEFAULTBELKOBITMAP");
@@ -62,19 +56,10 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
     EXPECT_TRUE(ItemTree(*item).contains(QStringLiteral("- Master LVD")));
 
     // Its properties point it at the simulated Belko, with comms on.
-    Spec = &Fixtures.LoadInterface(TMonitorType::Belko, 6, false);
-    Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
-    FillBelkoDevice(Device(), *Spec, 6);
-    const quint16 port = Device().ListenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(PointAtSimulator(*node, port));
+    ASSERT_TRUE(ServeTo(*node));
 
     // Leaving map editing saves the layout; the device polls and registers.
-    Browser().SelectNode(GetNodeList().GetRoot());
-    AnswerNextModal(QStringLiteral("Yes"));
-    Main->SetEditLayoutMode(false);
-    Editing = false;
-    ASSERT_TRUE(RunUntil([&] { return rps->Registered; })) << rps->StatusText.toStdString();
+    ASSERT_TRUE(LeaveEditingUntilRegistered(*rps)) << rps->StatusText.toStdString();
     EXPECT_EQ(rps->LastSerialNumber, kBelkoSerial);
 
     // The system page: the simulator's values, and its racks with slaves 1 and 3.

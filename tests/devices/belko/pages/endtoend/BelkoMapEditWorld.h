@@ -5,6 +5,7 @@
 
 #include "app/maps/endtoend/SimulatedMapEdit.h"
 
+#include "app/browser/ModalAnswer.h"
 #include "devices/belko/BelkoModel.h"
 #include "devices/belko/BelkoRps.h"
 #include "devices/belko/pages/BelkoNode.h"
@@ -36,6 +37,36 @@ protected:
     }
 
     TDeviceSimulator& Device() const { return *Devices.front(); }
+
+    // An operator with these rights logged on, in Browser > Edit Layout.
+    void EditLayoutAs(std::initializer_list<TUserAccessRights> rights)
+    {
+        auto user = std::make_unique<TUser>(Main->CurrentUser());
+        user->SetUserId(QStringLiteral("Operator"));
+        for (TUserAccessRights right : rights)
+            user->SetRight(right, true);
+        Main->SetCurrentUser(std::move(user));
+        Main->SetEditLayoutMode(true);
+        Editing = true;
+    }
+    // A simulated Belko of interface version 6 listening on loopback; the node's properties point at it.
+    bool ServeTo(TRpsRootNode& node)
+    {
+        Spec = &Fixtures.LoadInterface(TMonitorType::Belko, 6, false);
+        Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
+        FillBelkoDevice(Device(), *Spec, 6);
+        const quint16 port = Device().ListenTcp();
+        return port != 0 && PointAtSimulator(node, port);
+    }
+    // Leaving map editing saves the layout; the device polls until it registers.
+    bool LeaveEditingUntilRegistered(TBelko& rps)
+    {
+        Browser().SelectNode(GetNodeList().GetRoot());
+        AnswerNextModal(QStringLiteral("Yes"));
+        Main->SetEditLayoutMode(false);
+        Editing = false;
+        return RunUntil([&] { return rps.Registered; });
+    }
 
     const TMibSpec* Spec = nullptr;
     int Crc = 4660;

@@ -54,31 +54,16 @@ protected:
 
 TEST_F(BelkoProcessPagesEndToEnd, AnOperatorEditsStartsAndStopsTheProcessesOfAPolledBelko)
 {
-    auto user = std::make_unique<TUser>(Main->CurrentUser());
-    user->SetUserId(QStringLiteral("Operator"));
-    for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges, ar_ControlProcesses})
-        user->SetRight(right, true);
-    Main->SetCurrentUser(std::move(user));
-    Main->SetEditLayoutMode(true);
-    Editing = true;
+    EditLayoutAs({ar_EditMapLayout, ar_ConfigChanges, ar_ControlProcesses});
     TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Belko"));
     ASSERT_TRUE(def);
     auto* node = dynamic_cast<ovd::TBelkoNode*>(def->Node);
     ASSERT_TRUE(node);
     auto* rps = dynamic_cast<TBelko*>(node->Rps);
     ASSERT_TRUE(rps);
-    Spec = &Fixtures.LoadInterface(TMonitorType::Belko, 6, false);
-    Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
-    FillBelkoDevice(Device(), *Spec, 6);
+    ASSERT_TRUE(ServeTo(*node));
     Simulate(QStringLiteral("cme-Duration 60"));
-    const quint16 port = Device().ListenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(PointAtSimulator(*node, port));
-    Browser().SelectNode(GetNodeList().GetRoot());
-    AnswerNextModal(QStringLiteral("Yes"));
-    Main->SetEditLayoutMode(false);
-    Editing = false;
-    ASSERT_TRUE(RunUntil([&] { return rps->Registered; })) << rps->StatusText.toStdString();
+    ASSERT_TRUE(LeaveEditingUntilRegistered(*rps)) << rps->StatusText.toStdString();
 
     // Every process page shows the simulator's states: manual equalise enabled, the others disabled.
     struct TShown {
