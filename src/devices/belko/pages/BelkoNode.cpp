@@ -5,6 +5,7 @@
 #include "app/model/NodeList.h"
 #include "devices/belko/BelkoMonitorElements.h"
 #include "devices/belko/BelkoRps.h"
+#include "devices/belko/pages/BelkoProcessFrm.h"
 #include "devices/belko/pages/BelkoSystemFrm.h"
 #include "devices/framework/RpsIdentity.h"
 #include "mib/MibObject.h"
@@ -106,7 +107,8 @@ void TBelkoNode::CreateChildNodes()
     TRpsChildNode::Add(QStringLiteral("System Identification"), kIdentityImage, Rps, *this);
     TRpsChildNode& processes = TRpsChildNode::Add(kControlProcesses, kFolderImage, Rps, *this);
     for (const char* caption : kProcessPages)
-        TRpsChildNode::Add(QString::fromLatin1(caption), kPageImage, Rps, processes);
+        TRpsChildNode::Add(QString::fromLatin1(caption), kPageImage, Rps, processes).PageFormClass =
+            BelkoProcessPageOf(QString::fromLatin1(caption));
     TBelkoChildNode& masterLvd = TBelkoChildNode::Add(kMasterLvd, kPageImage, Rps, processes);
     TRpsChildNode::Add(QString::fromLatin1(kMasterLvd2), kPageImage, Rps, processes);
     TBelkoChildNode& alarms = TBelkoChildNode::Add(kSystemAlarmConfiguration, kPageImage, Rps, *this);

@@ -14,12 +14,29 @@
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/belko/pages/BelkoRackLayoutFrm.h"
 #include "devices/belko/pages/BelkoSystemFrm.h"
+#include "app/pages/SystemFrm.h"
 #include "mib/EditableMibObject.h"
 
 #include <array>
 #include <type_traits>
 
 namespace ovd::test {
+
+// Records the path of the node a page goes to.
+class TVisitingBrowser : public ISystemFormBrowser {
+public:
+    bool EditMode() const override { return false; }
+    bool CanGoHome() const override { return false; }
+    bool CanGoToNext() const override { return false; }
+    bool CanGoToPrevious() const override { return false; }
+    void GoToHome() override {}
+    void GoToNext() override {}
+    void GoToPrevious() override {}
+    void GoToNode(TNode& node) override { Visited = node.GetPath(); }
+    void PrepareAlarmBehaviourMenu(TNode&, const TAlarmBehaviourMenuItems&) override {}
+    void SetLayoutModified() override {}
+    QString Visited;
+};
 
 class TStatedBelko : public TTestMiniModel<TBelko> {
 public:

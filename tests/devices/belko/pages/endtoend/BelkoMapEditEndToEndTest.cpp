@@ -6,7 +6,7 @@
 // simulator reports, in the open browser's tree; the capacity typed on the page is written inside
 // the device's database lock. With OVD_RENDER_DIR set the page is saved there as a picture.
 
-#include "app/maps/endtoend/SimulatedMapEdit.h"
+#include "BelkoMapEditWorld.h"
 
 #include "app/browser/FormStateFile.h"
 #include "app/controls/DeviceImage.h"
@@ -31,46 +31,16 @@
 namespace ovd::test {
 namespace {
 
-class BelkoMapEditEndToEnd : public SimulatedMapEditTest<TBelko> {
+class BelkoMapEditEndToEnd : public BelkoMapEditWorld {
 protected:
-    void InstallModels() override
-    {
-        for (const char* file : {"Belko-MIB-4.bin", "Belko-MIB-6.bin"})
-            QFile::copy(BuiltFixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
-        RegisterBelkoModel();
-    }
-    void RegisterNodeClasses() override { RegisterBelkoNode(); }
-
-    // A value of the simulated device, as a person types it to the simulator.
-    void Simulate(const QString& line) { SetBelkoItem(Device(), *Spec, line); }
-    // A changed configuration on the device, and a data poll that reads it.
-    bool PollChanged(TBelko& rps, const QString& line)
-    {
-        Simulate(line);
-        Simulate(QStringLiteral("ccc-Configuration-CRC %1").arg(++Crc));
-        rps.LastPollTime = 0;
-        rps.PollDataNow();
-        return RunUntil([&] { return rps.LastPollTime != 0; });
-    }
     TBelkoSystemForm* SystemPage() const { return dynamic_cast<TBelkoSystemForm*>(Browser().SystemPage()); }
-
-    TDeviceSimulator& Device() const { return *Devices.front(); }
-
-    const TMibSpec* Spec = nullptr;
-    int Crc = 4660;
 };
 
 TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSlaves)
 {
     // An operator with the edit and configuration rights: Browser > Edit Layout, the Belko tool
     // and a click on the map.
-    auto user = std::make_unique<TUser>(Main->CurrentUser());
-    user->SetUserId(QStringLiteral("Operator"));
-    for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges})
-        user->SetRight(right, true);
-    Main->SetCurrentUser(std::move(user));
-    Main->SetEditLayoutMode(true);
-    Editing = true;
+    EditLayoutAs({ar_EditMapLayout, ar_ConfigChanges});
     TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Belko"));
     ASSERT_TRUE(def);
     EXPECT_EQ(def->BitmapName, "DEFAULTBELKOBITMAP");
@@ -86,19 +56,10 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
     EXPECT_TRUE(ItemTree(*item).contains(QStringLiteral("- Master LVD")));
 
     // Its properties point it at the simulated Belko, with comms on.
-    Spec = &Fixtures.LoadInterface(TMonitorType::Belko, 6, false);
-    Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
-    FillBelkoDevice(Device(), *Spec, 6);
-    const quint16 port = Device().ListenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(PointAtSimulator(*node, port));
+    ASSERT_TRUE(ServeTo(*node));
 
     // Leaving map editing saves the layout; the device polls and registers.
-    Browser().SelectNode(GetNodeList().GetRoot());
-    AnswerNextModal(QStringLiteral("Yes"));
-    Main->SetEditLayoutMode(false);
-    Editing = false;
-    ASSERT_TRUE(RunUntil([&] { return rps->Registered; })) << rps->StatusText.toStdString();
+    ASSERT_TRUE(LeaveEditingUntilRegistered(*rps)) << rps->StatusText.toStdString();
     EXPECT_EQ(rps->LastSerialNumber, kBelkoSerial);
 
     // The system page: the simulator's values, and its racks with slaves 1 and 3.

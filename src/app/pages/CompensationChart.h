@@ -1,0 +1,50 @@
+#pragma once
+// The temperature compensation curve of a device page: the voltage offset (mV) over the battery
+// temperature, flat below the low cutoff and above the high cutoff and straight between them, with
+// dashed guides from the cutoffs to the temperature axis and from the high end back to the offset
+// axis, a line at 0 mV where the temperature axis crosses, and labels beside the curve's points. A
+// model's page supplies the cutoffs and offsets in the user's temperature scale and the offset
+// axis's range; the temperature axis runs from -25 to 85 °C in the user's scale.
+
+#include <QStringList>
+#include <vector>
+
+class QChartView;
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QValueAxis;
+class QWidget;
+
+namespace ovd {
+
+class TCompensationChart {
+public:
+    // The view, named TCChart, under parent; every series empty.
+    explicit TCompensationChart(QWidget* parent);
+
+    // The curve through (axis start, lowOffset), (lowCutoff, lowOffset), (highCutoff, highOffset),
+    // (axis end, highOffset), its points labelled by labels in that order.
+    void Draw(double lowCutoff, double lowOffset, double highCutoff, double highOffset, double axisMinimum,
+              double axisMaximum, const QStringList& labels);
+    // Every series and label emptied.
+    void Clear();
+
+    QChartView* const View;
+    QValueAxis* const LeftAxis;
+    QValueAxis* const BottomAxis;
+    QLineSeries* const TCSeries;
+    QLineSeries* const TMinSeries;
+    QLineSeries* const TMaxSeries;
+    QLineSeries* const MinOffsetSeries;
+    // Where the temperature axis crosses the offset axis.
+    QLineSeries* const ZeroSeries;
+    QStringList Labels;
+
+private:
+    // The labels beside their points; again whenever the plot area moves.
+    void PlaceLabels();
+
+    std::vector<QGraphicsSimpleTextItem*> FLabelItems;
+};
+
+}  // namespace ovd

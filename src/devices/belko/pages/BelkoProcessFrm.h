@@ -1,0 +1,222 @@
+#pragma once
+// The Belko's control-process pages below "Control Processes": manual equalise, fast charge,
+// periodic equalise, temperature compensation, battery current limit and active voltage control.
+// Each is the shared control-process panel with the process's rows, filled from the device at
+// every refresh; the three timed processes add the buttons that start or stop them.
+
+#include "app/pages/CompensationChart.h"
+#include "app/pages/ControlProcessPanel.h"
+#include "app/pages/RPSFrm.h"
+#include "devices/belko/pages/BelkoFrm.h"
+#include "devices/belko/pages/BelkoProcessRules.h"
+
+#include <QStringList>
+#include <vector>
+
+class QChartView;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QPushButton;
+class QValueAxis;
+
+namespace ovd {
+
+class TMibObject;
+class TOurComboBox;
+
+class TBelkoProcessForm : public TBelkoForm {
+    Q_OBJECT
+public:
+    TBelkoProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName);
+
+    // The rule of the button that issues command, on the device as it is now.
+    TCommandCheck Check(TBelkoProcessCommand command) const;
+
+    QWidget* ContentPanel;
+    QLabel* StatusText;
+    QPushButton* GoToControlSummary;
+
+protected:
+    using TObjectOf = std::function<TMibObject*(TBelko&)>;
+
+    TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object);
+    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object);
+    QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
+    // A button that, confirmed, issues command when its rule still allows it.
+    QPushButton* AddCommand(const char* caption, const char* name, TBelkoProcessCommand command);
+    // The process's control-state code.
+    virtual std::uint8_t State() const = 0;
+    // The registered device's readings.
+    virtual void ShowValues() = 0;
+    // The page's own part of showing an unregistered device.
+    virtual void ShowUnknownExtras() {}
+
+    // The object's value text; "?" while there is no such object.
+    void ShowValue(QLabel* text, const TMibObject* obj);
+    // The offset of a charging voltage over the float voltage, in the float voltage's format.
+    void ShowOffset(QLabel* text, bool active, const TMibObject* voltage);
+    // Elapsed time of a process started at startTime seconds after the device's last reset.
+    void ShowElapsed(QLabel* text, bool running, const TMibObject* startTime);
+
+    void UpdateDisplay() final;
+    void SetScrollPanel() override { FPanel.Finish(); }
+    void BeginEdit() override { FPanel.Edits.BeginEdit(EditControl()); }
+    void StoreEdit() override;
+    // The help topics every page shares (combo, "Control Functions", status) and its own.
+    void SetPageHelp(int page, int status);
+
+    TControlProcessPanel FPanel;
+    TOurComboBox* FCombo = nullptr;
+
+private:
+    void Issue(TBelkoProcessCommand command);
+
+    std::vector<std::pair<QPushButton*, TBelkoProcessCommand>> FCommands;
+};
+
+class TBelkoManualEqualiseForm : public TBelkoProcessForm {
+    Q_OBJECT
+public:
+    TBelkoManualEqualiseForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TOurComboBox* MECombo;
+    QLineEdit* VoltageValue;
+    QLineEdit* DurationValue;
+    QLabel* FloatVoltageValue;
+    QLabel* OffSetVoltageValue;
+    QLabel* ElapsedTimeValue;
+    QPushButton* StartButton;
+    QPushButton* StopButton;
+
+protected:
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void SetHelpContexts() override;
+};
+
+class TBelkoFastChargeForm : public TBelkoProcessForm {
+    Q_OBJECT
+public:
+    TBelkoFastChargeForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TOurComboBox* FCCombo;
+    QLineEdit* VoltageValue;
+    QLineEdit* VoltsThresholdValue;
+    QLineEdit* DischargeThresholdValue;
+    QLineEdit* MaxDurationValue;
+    QLineEdit* RechargeValue;
+    QLabel* BusVoltageValue;
+    QLabel* BatteryCapacityValue;
+    QLabel* BatteryDischargeConditionValue;
+    QLabel* OffsetVoltageValue;
+    QLabel* ElapsedTimeValue;
+    QPushButton* StopButton;
+
+protected:
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void SetHelpContexts() override;
+};
+
+class TBelkoPeriodicEqualiseForm : public TBelkoProcessForm {
+    Q_OBJECT
+public:
+    TBelkoPeriodicEqualiseForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TOurComboBox* MECombo;
+    QLineEdit* VoltageValue;
+    QLineEdit* DurationValue;
+    QLineEdit* IntervalValue;
+    QLabel* FloatVoltageValue;
+    QLabel* OffSetVoltageValue;
+    QLabel* ElapsedTimeValue;
+    QLabel* NextActiveTimeValue;
+    QPushButton* StopButton;
+
+protected:
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void SetHelpContexts() override;
+};
+
+class TBelkoTempCompForm : public TBelkoProcessForm {
+    Q_OBJECT
+public:
+    TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    void FixDegreeSigns() override;
+
+    TOurComboBox* TCCombo;
+    QLineEdit* SlopeValue;
+    QLineEdit* ReferenceTempValue;
+    QLineEdit* LowTempCutOffValue;
+    QLineEdit* HighTempCutOffValue;
+    QLabel* BatteryTempValue;
+    QLabel* TempCompValue;
+    QChartView* TCChart;
+    QValueAxis* LeftAxis;
+    QValueAxis* BottomAxis;
+    QLineSeries* TCSeries;
+    QLineSeries* TMinSeries;
+    QLineSeries* TMaxSeries;
+    QLineSeries* MinOffsetSeries;
+    QLabel* AxisLabel;
+    // The labels of TCSeries's points, in order.
+    const QStringList& TCLabels() const { return FChart.Labels; }
+
+protected:
+    // The chart is made with the page; its captions take the user's degree unit.
+    void Initialise() override;
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void ShowUnknownExtras() override;
+    void SetHelpContexts() override;
+
+private:
+    void DrawCurve();
+    void ClearCurve();
+
+    TCompensationChart FChart;
+};
+
+class TBelkoBatteryCurrentLimitForm : public TBelkoProcessForm {
+    Q_OBJECT
+public:
+    TBelkoBatteryCurrentLimitForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TOurComboBox* BCLCombo;
+    QLineEdit* CurrentLimitValue;
+    QLineEdit* DeadBandValue;
+    QLabel* VoltageStepValue;
+    QLabel* OperatingVoltageValue;
+    QLabel* TargetVoltageValue;
+    QLabel* BatteryCurrentValue;
+
+protected:
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void SetHelpContexts() override;
+};
+
+class TBelkoActiveVoltageControlForm : public TBelkoProcessForm {
+    Q_OBJECT
+public:
+    TBelkoActiveVoltageControlForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TOurComboBox* AVCCombo;
+    QLabel* ControlRangeValue;
+    QLabel* BusVoltageValue;
+    QLabel* ControlVoltageValue;
+    QLabel* TargetVoltageValue;
+
+protected:
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void SetHelpContexts() override;
+};
+
+// The page of a process node below "Control Processes", by its caption; none for another caption.
+TPageFormClass BelkoProcessPageOf(const QString& caption);
+
+}  // namespace ovd
