@@ -2,14 +2,31 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
+
+#include <sys/mman.h>
 
 namespace ovd {
 namespace {
 
 // A slab's header is found from any of its rows by masking the address.
 constexpr std::size_t kSlabBytes = 64 * 1024;
+
+// A slab straight from the system, aligned to its size: an aligned heap block would leave a
+// touched fragment beside every slab.
+void* MapSlab()
+{
+    void* memory = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t aligned = (start + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    if (aligned > start)
+        munmap(memory, aligned - start);
+    if (const std::uintptr_t end = aligned + kSlabBytes; end < start + 2 * kSlabBytes)
+        munmap(reinterpret_cast<void*>(end), start + 2 * kSlabBytes - end);
+    return reinterpret_cast<void*>(aligned);
+}
 
 }  // namespace
 
@@ -46,10 +63,7 @@ void* TRowArena::Allocate(std::size_t size)
     std::lock_guard lock(FLock);
     TSlab* slab = FOpen;
     if (!slab) {
-        void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
-        if (!memory)
-            throw std::bad_alloc();
-        slab = new (memory) TSlab;
+        slab = new (MapSlab()) TSlab;
         slab->Open = true;
         FOpen = slab;
         ++FSlabCount;
@@ -83,7 +97,7 @@ void TRowArena::Free(void* row, std::size_t size)
         if (slab->Open)
             Unlink(slab);
         slab->~TSlab();
-        std::free(slab);
+        munmap(slab, kSlabBytes);
         --FSlabCount;
         return;
     }
