@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <numeric>
 
 namespace ovd {
@@ -156,8 +157,6 @@ void QuickSort(const TSortKeys& keys, std::vector<qsizetype>& rows, qsizetype lo
 void TDataRecord::Assign(const TDataRecord& source)
 {
     Note = source.Note;
-    Key1 = source.Key1;
-    Key2 = source.Key2;
 }
 
 void TDataRecord::SetNote(const QString& note)
@@ -664,6 +663,9 @@ void TDataQuery::HandleMessage(TMessage& message)
     const int handle = static_cast<int>(message.WParam_);
     if (message.LParam_ == TDataReaderQI::rkFull && handle == PendingFullRead) {
         ApplyFilterAndSort();
+        // A long read leaves the heap riddled with the blocks of its batches, merges and sort keys;
+        // their pages go back to the system rather than staying with the program.
+        malloc_trim(0);
         PendingFullRead = -1;
         if (PendingCount > 0)
             --PendingCount;

@@ -16,6 +16,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QSharedData>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -39,6 +40,28 @@ public:
 
 // Message to the view's form when reading starts and when it ends.
 constexpr unsigned WM_QUERY_READING_CHANGED = 1109;
+
+// A row's note: most rows have none, so an empty note costs one null pointer rather than a string,
+// and rows with the same note (an alarm's rows) may share one.
+class TNoteText {
+public:
+    TNoteText() = default;
+    TNoteText(const QString& text) { *this = text; }
+    TNoteText& operator=(const QString& text)
+    {
+        FText.reset(text.isEmpty() ? nullptr : new TData{{}, text});
+        return *this;
+    }
+    operator QString() const { return FText ? FText->Text : QString(); }
+    bool isEmpty() const { return !FText; }
+    friend bool operator==(const TNoteText& note, const QString& text) { return QString(note) == text; }
+
+private:
+    struct TData : public QSharedData {
+        QString Text;
+    };
+    QExplicitlySharedDataPointer<TData> FText;
+};
 
 // One row of a list.
 class TDataRecord {
@@ -77,9 +100,7 @@ public:
     static QString GetPriorityText(int value);
     static QString GetDataSourceText(int value);
 
-    QString Note;
-    int Key1 = -1;
-    int Key2 = -1;
+    TNoteText Note;
 };
 
 // Result column index as an integer; -2 for SQL NULL.

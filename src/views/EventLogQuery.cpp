@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "db/IBSQL.h"
+#include "views/RowArena.h"
 
 #include <QHash>
 #include <algorithm>
@@ -102,6 +103,36 @@ TEventValuesPtr TEventValuesPool::Intern(const TEventValuesPtr& values)
     return *FValues.insert(values).first;
 }
 
+TNoteText TEventValuesPool::InternNote(const TNoteText& note)
+{
+    if (note.isEmpty())
+        return note;
+    const QString text = note;
+    const auto found = FNotes.constFind(text);
+    return found != FNotes.constEnd() ? *found : *FNotes.insert(text, note);
+}
+
+namespace {
+
+TRowArena& EventRowArena()
+{
+    // Never destroyed: rows may outlive the static objects at exit.
+    static auto* arena = new TRowArena(sizeof(TSystemAlarmRec));
+    return *arena;
+}
+
+}  // namespace
+
+void* TEventLogRec::operator new(std::size_t size)
+{
+    return EventRowArena().Allocate(size);
+}
+
+void TEventLogRec::operator delete(void* row, std::size_t size)
+{
+    EventRowArena().Free(row, size);
+}
+
 TEventLogRec::TEventLogRec(const TEventRowSpec& spec) : FValues(new TEventValues)
 {
     FValues->Spec = &spec;
@@ -152,6 +183,7 @@ TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql)
 void TEventLogRec::ShareValues(TEventValuesPool& pool)
 {
     FValues = pool.Intern(FValues);
+    Note = pool.InternNote(Note);
 }
 
 const QString& TEventLogRec::TextField(TEventField field) const

@@ -11,6 +11,7 @@
 #include "devices/framework/StringBlocFilter.h"
 #include "views/DataQuery.h"
 
+#include <QHash>
 #include <QSharedData>
 
 #include <array>
@@ -131,6 +132,8 @@ using TEventValuesPtr = QExplicitlySharedDataPointer<TEventValues>;
 class TEventValuesPool {
 public:
     TEventValuesPtr Intern(const TEventValuesPtr& values);
+    // An equal note held before, else this one, kept.
+    TNoteText InternNote(const TNoteText& note);
 
 private:
     struct THash {
@@ -140,6 +143,7 @@ private:
         bool operator()(const TEventValuesPtr& a, const TEventValuesPtr& b) const { return *a == *b; }
     };
     std::unordered_set<TEventValuesPtr, THash, TEqual> FValues;
+    QHash<QString, TNoteText> FNotes;
 };
 
 class TEventLogRec : public TDataRecord {
@@ -163,13 +167,17 @@ public:
     int ShownEventType() const { return GetShownEventType(Values().EventType, Values().Bloc); }
     const TEventValues& Values() const { return *FValues; }
     const TEventRowSpec& Spec() const { return *FValues->Spec; }
-    // Shares an equal set of values the pool holds.
+    // Shares an equal set of values and an equal note the pool holds.
     void ShareValues(TEventValuesPool& pool);
 
     int EventId = -1;
     int NoteId = -1;
     TDateTime TimeStamp = 0;
     int RecordNumber = -2;
+
+    // Every row class has this size: the rows of all event lists are packed together.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* row, std::size_t size);
 
 protected:
     explicit TEventLogRec(const TEventRowSpec& spec);

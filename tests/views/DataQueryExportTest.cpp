@@ -233,9 +233,11 @@ protected:
 
 TEST_F(GeneratedLogExportTest, ReadWholeSortedFilteredAndExportedAsTheDatabaseHoldsIt)
 {
-    // Of every ten events two system alarms, one configuration change and seven of the program's
-    // own kinds, a second apart and whole seconds; some users need quotes, every seventh has a note.
-    constexpr int kEvents = 20000;
+    // A million events, of every ten two system alarms, one configuration change and seven of the
+    // program's own kinds, a second apart and whole seconds over eleven days; some users need quotes,
+    // every seventh has a note.
+    constexpr int kEvents = 1000000;
+    WriteAsync();
     Isql(QStringLiteral(
              "SET TERM ^;\n"
              "EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE t INTEGER; DECLARE id INTEGER;\n"
@@ -257,11 +259,23 @@ TEST_F(GeneratedLogExportTest, ReadWholeSortedFilteredAndExportedAsTheDatabaseHo
              "SET TERM ;^\n"
              "COMMIT;\n")
              .arg(kEvents));
-    const auto query = Read(0);
+    const auto query = Read(0, nullptr, true);
     ASSERT_EQ(query->VisibleRecords.size(), kEvents);
     const auto stamp = [](const TDataRecord* row) { return row->GetFieldFloat(1); };
     EXPECT_TRUE(std::is_sorted(query->VisibleRecords.cbegin(), query->VisibleRecords.cend(),
                                [&](const TDataRecord* a, const TDataRecord* b) { return stamp(a) < stamp(b); }));
+    // The list's last row, as the view shows it at the end, is the newest event.
+    const TFormatSettings& settings = GetFormatSettings();
+    ASSERT_EQ(query->Model().rowCount(), kEvents);
+    const QDateTime newest = QDateTime::fromString(
+        Rows(QStringLiteral("SELECT LEFT(CAST(MAX(theTimeStamp) AS VARCHAR(30)), 19) FROM EventLog WHERE RpsID = 105"))
+            .value(0),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const auto shown = [&](int row, int column) {
+        return query->Model().data(query->Model().index(row, column), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shown(kEvents - 1, 0), newest.toString(settings.ShortDateFormat));
+    EXPECT_EQ(shown(kEvents - 1, 1), newest.toString(settings.LongTimeFormat));
 
     // By User ID, then only the system alarms.
     constexpr int kUserId = 4;
@@ -293,7 +307,6 @@ TEST_F(GeneratedLogExportTest, ReadWholeSortedFilteredAndExportedAsTheDatabaseHo
     }
     EXPECT_TRUE(std::is_sorted(users.cbegin(), users.cend(),
                                [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; }));
-    const TFormatSettings& settings = GetFormatSettings();
     QStringList expected;
     for (const QString& row : Rows(QStringLiteral(
              "SELECT LEFT(CAST(e.theTimeStamp AS VARCHAR(30)), 19), e.UserID, d.AlarmNumber, e.Note, e.RecordNumber "

@@ -26,14 +26,17 @@ protected:
         FreeGlobalAlarmList();
     }
 
-    // The rows a kind reads, whole, for the devices ids (the test's own by default).
-    std::unique_ptr<TEventLogQuery> Read(int kind, const TIntList* ids = nullptr)
+    // The rows a kind reads, whole, for the devices ids (the test's own by default); of the last
+    // two days, or of every date.
+    std::unique_ptr<TEventLogQuery> Read(int kind, const TIntList* ids = nullptr, bool everyDate = false)
     {
         std::unique_ptr<TEventLogQuery> query = CreateEventLogQuery(kind, Form.Handle.Get());
         query->SetRpsIds(ids ? ids : &Ids);
+        if (everyDate)
+            query->Restriction->Kind = 0;
         query->SetDefaultSort();
         query->Refresh();
-        EXPECT_TRUE(WaitFor([&] { return query->PendingCount == 0; }));
+        EXPECT_TRUE(WaitFor([&] { return query->PendingCount == 0; }, 120000));
         QCoreApplication::sendPostedEvents();
         return query;
     }

@@ -114,7 +114,6 @@ public:
         row->RpsId = sql.FieldByName(QStringLiteral("aeRpsID")).AsInteger();
         row->UserId = sql.FieldByName(QStringLiteral("aeUserID")).AsString().trimmed();
         row->RecordNumber = ReadNullableInteger(sql.FieldCount() - 1, sql);
-        row->Key1 = row->EventId;
         if (row->EventId > HighestId)
             HighestId = row->EventId;
         ++RowsCreated;

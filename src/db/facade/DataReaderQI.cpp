@@ -58,8 +58,14 @@ void TRpsFilterTableWriterQI::DoQuery(TIBSQL& sql)
 {
     Run(sql, QStringLiteral("DELETE FROM RpsFilterList"));
     sql.Close();
-    for (int i = 0; i < FRpsIds.Count(); ++i)
-        Run(sql, QStringLiteral("INSERT INTO RpsFilterList (RpsID) VALUES (%1)").arg(FRpsIds.GetItem(i)));
+    // One statement prepared once for every id: a text per id cost a prepare each, seconds for a
+    // network's ten thousand devices.
+    sql.SetSQL(QStringLiteral("INSERT INTO RpsFilterList (RpsID) VALUES (:RpsID)"));
+    sql.Prepare();
+    for (int i = 0; i < FRpsIds.Count(); ++i) {
+        sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(FRpsIds.GetItem(i));
+        sql.ExecQuery();
+    }
     sql.Close();
 }
 

@@ -142,6 +142,25 @@ TEST_F(DataReaderTest, AReadWritesTheFiltersRunsTheHooksOnTheReaderThreadAndTell
     EXPECT_EQ(Column(QStringLiteral("SELECT BlocNumber FROM MorraBlocFilterList")), QList<int>{5});
 }
 
+TEST_F(DataReaderTest, ANetworksWorthOfDevicesFillsTheDeviceFilterWithEveryIdOnce)
+{
+    TIntList ids;
+    ids.Add(0);
+    for (int id = 20000; id < 30000; ++id) {
+        GetRpsList().AddRps(TRps::CreateNew(id, CreateRpsIdentity(TMonitorType::Abrin)));
+        ids.Add(id);
+    }
+    ids.Add(106);
+    Read(TDataReaderQI::rkFull, ids);
+    ASSERT_TRUE(WaitFor([&] { return FView.Received.size() == 1; }));
+    EXPECT_EQ(FView.Log(), (QStringList{"before", "prepared", "rows", "1", "3"}));
+    const QList<int> written = Column(QStringLiteral("SELECT RpsID FROM RpsFilterList ORDER BY RpsID"));
+    QList<int> expected{-1, 106};
+    for (int id = 20000; id < 30000; ++id)
+        expected << id;
+    EXPECT_EQ(written, expected);
+}
+
 TEST_F(DataReaderTest, AnEmptyIdListReadsNothing)
 {
     Read(TDataReaderQI::rkFull, Ids({0}));

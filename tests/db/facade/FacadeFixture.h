@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -102,10 +103,10 @@ protected:
                     + "\nDataLog Enabled=" + (enabled ? "1" : "0") + "\n");
     }
 
-    // Lets events run until the condition holds; a fault ends the wait after 30 s.
-    static bool WaitFor(const std::function<bool()>& condition)
+    // Lets events run until the condition holds; a fault ends the wait after 30 s, or the bound.
+    static bool WaitFor(const std::function<bool()>& condition, int boundMs = 30000)
     {
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(boundMs);
         while (!condition()) {
             if (deadline.hasExpired())
                 return false;
@@ -145,6 +146,29 @@ protected:
     // isql-fb needs the file to itself: the open connections close around it.
     QStringList Isql(const QString& script)
     {
+        QStringList lines;
+        Offline([&] {
+            for (const QString& line : RunIsqlScript(FPath, "SET HEADING OFF;\n" + script).split(QLatin1Char('\n'))) {
+                if (!line.trimmed().isEmpty())
+                    lines << line.simplified();
+            }
+        });
+        return lines;
+    }
+    // Pages written without waiting for the disk, for a test that fills a large log first.
+    void WriteAsync()
+    {
+        Offline([&] {
+            QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
+                                                       QStringLiteral("-user"), QString::fromLatin1(kTestUser),
+                                                       QStringLiteral("-password"), QString::fromLatin1(kTestPassword),
+                                                       FPath});
+        });
+    }
+    // Runs a program on the file with the test's connections closed.
+    template <class TRun>
+    void Offline(TRun run)
+    {
         std::vector<TDBExecutor*> open;
         for (TDBExecutor* executor :
              {static_cast<TDBExecutor*>(FindDBAccess()), static_cast<TDBExecutor*>(FindDBThreadedAccess()),
@@ -154,14 +178,9 @@ protected:
                 open.push_back(executor);
             }
         }
-        QStringList lines;
-        for (const QString& line : RunIsqlScript(FPath, "SET HEADING OFF;\n" + script).split(QLatin1Char('\n'))) {
-            if (!line.trimmed().isEmpty())
-                lines << line.simplified();
-        }
+        run();
         for (TDBExecutor* executor : open)
             executor->Reconnect();
-        return lines;
     }
 
     // FPath becomes a copy of the installed template brought to the current schema. The upgraded file
