@@ -98,6 +98,12 @@ void TCaspeRackLayoutForm::Popup(const QPoint& globalPos)
     PopupMenu->popup(globalPos);
 }
 
+void TCaspeRackLayoutForm::MoveAnchor(QPoint anchor)
+{
+    FAnchor = anchor;
+    ArrangeImages();
+}
+
 void TCaspeRackLayoutForm::FreeImages()
 {
     for (TDeviceImage* image : FImages)

@@ -38,6 +38,9 @@ public:
     // Called after every arrangement.
     std::function<void()> RackResized;
 
+    // The page moved the rack's anchor (its panels grew with their texts).
+    void MoveAnchor(QPoint anchor);
+
     // The device's active alarm for rectifier n's image: its own, else the two rectifier alarms
     // of the whole plant.
     TSystemAlarm* FindRectifierAlarm(int n) const;

@@ -20,6 +20,9 @@ namespace ovd {
 namespace {
 
 constexpr int kWire = 3;
+constexpr int kGap = 16;
+constexpr int kMaxRackWidth = 210;
+constexpr int kMargin = 8;
 constexpr int kArrowSize = 22;
 // The DC bus: the rack's first shelf is centred on its left end.
 constexpr QPoint kDCBus{330, 70};
@@ -162,7 +165,8 @@ TCaspeSystemForm::TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     CaspeSystemPanel->resize(kPanelWidth, kPanelHeight);
 
     // The wires first: the rack and the panels stand on them.
-    XWireACHorizontal = Wire(CaspeSystemPanel, "XWireACHorizontal", kACWire, {170, kDCBus.y(), 60, kWire});
+    // The AC wire runs under the rack to the bus, so that it meets a rack of any width.
+    XWireACHorizontal = Wire(CaspeSystemPanel, "XWireACHorizontal", kACWire, {170, kDCBus.y(), kDCBus.x() - 170, kWire});
     XWireACVertical = Wire(CaspeSystemPanel, "XWireACVertical", kACWire, {170, 40, kWire, kDCBus.y() - 40 + kWire});
     XWireDCHorizontal = Wire(CaspeSystemPanel, "XWireDCHorizontal", kDCWire,
                              {kDCBus.x(), kDCBus.y(), kDistributionLeft - kDCBus.x(), kWire});
@@ -186,7 +190,7 @@ TCaspeSystemForm::TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     DistributionImage = Picture(CaspeSystemPanel, "DistributionImage", DistributionPicture(),
                                 {kDistributionLeft, kDCBus.y() - 22});
     NewGroup(PanelDC, CaspeSystemPanel, "PanelDC", "DC Distribution", {kDistributionLeft - 10, kDCBus.y() - 24});
-    PanelDC->resize(76, 48);
+    PanelDC->setMinimumSize(76, 48);
     PanelDC->hide();
     QGridLayout& load = NewHolder(LoadPanel, CaspeSystemPanel, "LoadPanel", {kDistributionLeft + 80, kDCBus.y() - 12});
     LoadCurrentValue = Value("LoadCurrentValue");
@@ -231,7 +235,7 @@ TCaspeSystemForm::TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     AddRow(trays, "Reserve Time", ReserveTimeValue, Units("MinLabel", QStringLiteral("min")));
     AddRow(trays, "State Of Health", StateOfHealthValue, nullptr);
     XWireTrayLower = Wire(CaspeSystemPanel, "XWireTrayLower", kDCWire, {0, kTrayTop + 20, 0, kWire});
-    XWireTrayUpper = Wire(CaspeSystemPanel, "XWireTrayUpper", kDCWire, {0, kDCBus.y() + 100, 0, kWire});
+    XWireTrayUpper = Wire(CaspeSystemPanel, "XWireTrayUpper", kDCWire, {0, kDCBus.y(), 0, kWire});
 
     QGridLayout& string = NewGroup(StringPanel, CaspeSystemPanel, "StringPanel", "Battery String", {370, kStringTop});
     StringTemperatureValue = Value("StringTemperatureValue");
@@ -280,17 +284,45 @@ void TCaspeSystemForm::Initialise()
 {
     TCaspeForm::Initialise();
     // Laid out from the translated texts: each panel as wide as its rows need.
-    for (QWidget* panel : std::initializer_list<QWidget*>{PanelAC, BusPanel, LoadPanel, BatteryCurrentPanel, TrayPanel,
-                                                          StringPanel, RoomPanel})
+    for (QWidget* panel : std::initializer_list<QWidget*>{PanelAC, BusPanel, PanelDC, LoadPanel, BatteryCurrentPanel,
+                                                          TrayPanel, StringPanel, RoomPanel})
         panel->adjustSize();
-    // The tray panel's wires reach from its right edge to the trays.
+    // The bus moves right as far as the AC panel's texts need: the widest rack keeps clear of it.
+    const int shift = std::max(0, PanelAC->geometry().right() + kGap + kMaxRackWidth / 2 - XWireDCHorizontal->x());
+    if (shift > 0) {
+        for (QWidget* w : CaspeSystemPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != FRackLayout && w != PanelAC && w != RoomPanel && w != FRackLayout->XBlockRack && w != FRackLayout->XRecBase)
+                w->move(w->x() + shift, w->y());
+        FRackLayout->MoveAnchor(XWireDCHorizontal->pos());
+    }
+    const int acLeft = PanelAC->geometry().right() + kGap / 2;
+    XWireACVertical->setGeometry(acLeft, PanelAC->geometry().center().y(), kWire,
+                                 XWireDCHorizontal->y() - PanelAC->geometry().center().y() + kWire);
+    XWireACHorizontal->setGeometry(acLeft, XWireDCHorizontal->y(), XWireDCHorizontal->x() - acLeft, kWire);
+    // A group box without rows asks for no room for its title.
+    PanelDC->resize(std::max(PanelDC->width(), PanelDC->fontMetrics().horizontalAdvance(PanelDC->title()) + kGap),
+                    PanelDC->height());
+    // The DC distribution stands on the vertical wire; the load beside it, joined by the upper wire.
+    const int wireMiddle = XWireDCVertical->x() + kWire / 2;
+    PanelDC->move(wireMiddle - PanelDC->width() / 2, PanelDC->y());
+    const int distributionRight = std::max(DistributionImage->geometry().right(), PanelDC->geometry().right());
+    LoadPanel->move(distributionRight + kGap, LoadPanel->y());
+    XWireTrayUpper->setGeometry(distributionRight, kDCBus.y(), LoadPanel->x() - distributionRight, kWire);
+    // The tray panel keeps clear of the trays, its lower wire reaching from its right edge to them.
+    TrayPanel->move(std::max(kMargin, std::min(TrayPanel->x(), TrayImage->x() - kGap - TrayPanel->width())), TrayPanel->y());
     const int right = TrayPanel->x() + TrayPanel->width();
     XWireTrayLower->setGeometry(right, XWireTrayLower->y(), TrayImage->x() - right, kWire);
-    XWireTrayUpper->setGeometry(right, XWireTrayUpper->y(), XWireDCVertical->x() - right, kWire);
+    // The content panel holds every part at its widest.
+    QRect used;
+    for (QWidget* w : CaspeSystemPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != FRackLayout)
+            used |= w->geometry();
+    CaspeSystemPanel->resize(used.right() + kMargin, used.bottom() + kMargin);
+    FPanelHeight = CaspeSystemPanel->height();
     FACShown = !ACVoltageValue->isHidden();
     FArrowNegative = false;
-    UpdateDisplay();
-    SetScrollPanel();
+    // The rack arranged before the page heard of it: the trays follow it now.
+    RackResized();
     FixDegreeSigns();
 }
 

@@ -92,6 +92,7 @@ TEST_F(CaspeNodeTest, TheAlarmIndicatorFollowsTheDevicesAlarmListOnlyOnAChange)
     rps.NotifyAlarmsChanged();
     EXPECT_EQ(map.Updates, 1);
     alarm->RemoveAndFree();
+    rps.NotifyAlarmsChanged();
     EXPECT_EQ(node.AlarmState, 0);
     EXPECT_EQ(map.Updates, 2);
 }

@@ -5,6 +5,7 @@
 #include "../CaspeWorld.h"
 
 #include "app/pages/RPSFrm.h"
+#include "app/pages/UserMainForm.h"
 #include "devices/caspe/CaspeElements.h"
 #include "devices/caspe/pages/CaspeNode.h"
 
@@ -16,10 +17,16 @@ namespace ovd::test {
 
 class CaspePagesWorld : public CaspeWorld {
 protected:
+    void SetUp() override
+    {
+        CaspeWorld::SetUp();
+        Main = std::make_unique<TUserMainForm>();
+    }
     void TearDown() override
     {
         Panels.clear();
         Nodes.clear();
+        Main.reset();
         CaspeWorld::TearDown();
     }
 
@@ -57,12 +64,24 @@ protected:
         record += static_cast<char>((256 - sum % 256) % 256);
         return record;
     }
+    // A position byte: column, row and the fitted bit.
+    static constexpr std::uint8_t Pos(int column, int row, bool fitted = true)
+    {
+        return static_cast<std::uint8_t>((fitted ? 0x80 : 0) | (row << 4) | column);
+    }
+    // The monitor right of rectifiers 1 to 3, rectifiers 4 to 6 on a second shelf.
+    static QByteArray TwoShelves()
+    {
+        return Record({Pos(4, 1), Pos(1, 1), Pos(2, 1), Pos(3, 1), Pos(1, 2), Pos(2, 2), Pos(3, 2)});
+    }
     void PollLayout(const QByteArray& record)
     {
         Rps->System->HostData->SetRawValue(record.constData(), static_cast<int>(record.size()));
         Rps->NotifyValuesChanged();
     }
 
+    // The pages translate through its dictionary.
+    std::unique_ptr<TUserMainForm> Main;
     std::vector<std::unique_ptr<TNode>> Nodes;
     std::vector<std::unique_ptr<QWidget>> Panels;
 };

@@ -18,12 +18,6 @@
 namespace ovd::test {
 namespace {
 
-constexpr std::uint8_t kFitted = 0x80;
-constexpr std::uint8_t Pos(int column, int row, bool fitted = true)
-{
-    return static_cast<std::uint8_t>((fitted ? kFitted : 0) | (row << 4) | column);
-}
-
 class CaspeRackLayoutTest : public CaspePagesWorld {
 protected:
     // On a panel of its own, anchored at (380, 210).
@@ -67,7 +61,7 @@ TEST_F(CaspeRackLayoutTest, ImagesFollowTheRecordOrTheDefaultRow)
         QString Cells;
         QSize Rack;
     };
-    const QByteArray twoShelves = Record({Pos(4, 1), Pos(1, 1), Pos(2, 1), Pos(3, 1), Pos(1, 2), Pos(2, 2), Pos(3, 2)});
+    const QByteArray twoShelves = TwoShelves();
     QByteArray badSum = twoShelves;
     badSum[20] = 1;
     QByteArray noTag = twoShelves;

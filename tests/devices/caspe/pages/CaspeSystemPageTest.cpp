@@ -8,6 +8,7 @@
 #include "devices/caspe/pages/CaspeRackLayoutFrm.h"
 #include "devices/caspe/pages/CaspeSystemFrm.h"
 #include "i18n/forms/HelpContext.h"
+#include "../../../i18n/forms/LongTexts.h"
 #include "mib/MibObjectSpec.h"
 
 #include <QDir>
@@ -19,8 +20,6 @@
 
 namespace ovd::test {
 namespace {
-
-constexpr std::uint8_t Pos(int column, int row) { return static_cast<std::uint8_t>(0x80 | (row << 4) | column); }
 
 class CaspeSystemPageTest : public CaspePagesWorld {
 protected:
@@ -35,10 +34,6 @@ protected:
         Rps->Load->LoadCurrent->SetRealValue(load);
         Rps->Batteries->BatteryCurrent->SetRealValue(battery);
         Rps->NotifyValuesChanged();
-    }
-    QByteArray TwoShelves() const
-    {
-        return Record({Pos(4, 1), Pos(1, 1), Pos(2, 1), Pos(3, 1), Pos(1, 2), Pos(2, 2), Pos(3, 2)});
     }
 };
 
@@ -171,7 +166,9 @@ TEST_F(CaspeSystemPageTest, AGrowingRackMovesTheTraysDown)
     const int dcWire = page.XWireDCVertical->height();
     // The rack's first shelf stands on the DC bus.
     EXPECT_EQ(page.RackLayout()->XBlockRack->parentWidget(), page.CaspeSystemPanel);
-    EXPECT_EQ(page.RackLayout()->XBlockRack->geometry().center().x(), page.XWireDCHorizontal->x());
+    const QRect rack = page.RackLayout()->XBlockRack->geometry();
+    EXPECT_EQ(rack.x() + rack.width() / 2, page.XWireDCHorizontal->x());
+    EXPECT_EQ(rack.y() + 25, page.XWireDCHorizontal->y());
 
     PollLayout(TwoShelves());
     EXPECT_EQ(page.RackLayout()->ExtraHeight(), 51);
@@ -220,6 +217,44 @@ TEST_F(CaspeSystemPageTest, Renders)
         if (!w->isHidden())
             EXPECT_TRUE(QRect(QPoint(), page.CaspeSystemPanel->size()).contains(w->geometry()))
                 << w->objectName().toStdString();
+}
+
+TEST_F(CaspeSystemPageTest, LongerTextsAreShownWholeWithoutOverlaps)
+{
+    TTestCaspe& rps = Online();
+    rps.ACMetering->MeteringFlag->SetIntegerValue(20);
+    QStringList natives = ShownTexts(Open<TCaspeSystemForm>(rps));
+    SetFlag(20);
+    natives += ShownTexts(*Panels.back());
+    Panels.clear();
+    Nodes.clear();
+    Main.reset();
+    Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
+    for (int flag : {0, 20}) {
+        SCOPED_TRACE(flag);
+        TCaspeSystemForm& page = OpenSystem(rps);
+        SetFlag(flag);
+        SettleLayouts();
+        EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLongerText));
+        EXPECT_EQ(ClippedTexts(page), QStringList{});
+        // The panels and value groups stand clear of each other and of the rack.
+        std::vector<QWidget*> blocks{page.RackLayout()->XBlockRack};
+        for (QWidget* w : std::initializer_list<QWidget*>{page.PanelAC, page.BusPanel, page.PanelDC, page.LoadPanel,
+                                                          page.BatteryCurrentPanel, page.TrayPanel, page.BlankTray,
+                                                          page.TrayUrgent, page.StringPanel, page.RoomPanel})
+            if (!w->isHidden())
+                blocks.push_back(w);
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_TRUE(QRect(QPoint(), page.CaspeSystemPanel->size()).contains(blocks[i]->geometry()))
+                << blocks[i]->objectName().toStdString();
+            for (size_t j = i + 1; j < blocks.size(); ++j)
+                EXPECT_FALSE(blocks[i]->geometry().intersects(blocks[j]->geometry()))
+                    << blocks[i]->objectName().toStdString() << " " << blocks[j]->objectName().toStdString();
+        }
+        const QString dir = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+        if (!dir.isEmpty())
+            page.grab().save(dir + QStringLiteral("/CaspeSystem-longer-%1.png").arg(flag));
+    }
 }
 
 }  // namespace
