@@ -83,7 +83,9 @@ void TCaspeIdentityForm::UpdateDisplay()
     for (int i = 0; i < static_cast<int>(std::size(kRows)); ++i)
         if (kRows[i].Object)
             SetStaticText(values[i], ValueTextOf(system->*kRows[i].Object));
-    SetStaticText(values[kLastResetRow], DateTimeToStr(system->GetStartTime()));
+    // Until seconds-on has been read there is no start time, rather than one in 1899.
+    const TDateTime start = system->GetStartTime();
+    SetStaticText(values[kLastResetRow], start != 0 ? DateTimeToStr(start) : TUnknownValueTexts::Unknown());
     SetStaticText(values[kInterfaceRow], QString::number(Device->Identity ? Device->Identity->Version : 0));
 }
 

@@ -6,6 +6,7 @@
 #include "alarms/AlarmNotifier.h"
 #include "devices/caspe/pages/CaspeIdentityFrm.h"
 #include "i18n/forms/HelpContext.h"
+#include "../../../i18n/forms/LongTexts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -39,6 +40,8 @@ TEST_F(CaspeIdentityTest, TwelveRowsUnknownUntilRegisteredThenTheDevicesValues)
 
     Register();
     rps.Registered = true;
+    rps.NotifyValuesChanged();
+    EXPECT_EQ(page.Values()[7]->text(), "?");
     rps.System->SystemType->SetStringValue(QStringLiteral("Caspe 48"));
     rps.System->Location->SetStringValue(QStringLiteral("Hill Top"));
     // On for exactly a day at this poll: reset one day before it.
@@ -60,6 +63,24 @@ TEST_F(CaspeIdentityTest, TwelveRowsUnknownUntilRegisteredThenTheDevicesValues)
     rps.NotifyValuesChanged();
     for (QLabel* value : page.Values())
         EXPECT_EQ(value->text(), "?");
+}
+
+TEST_F(CaspeIdentityTest, LongerTextsAreShownWhole)
+{
+    TTestCaspe& rps = Online();
+    rps.System->Location->SetStringValue(QStringLiteral("Hill Top Repeater Station 7"));
+    const QStringList natives = ShownTexts(Open<TCaspeIdentityForm>(rps));
+    Panels.clear();
+    Nodes.clear();
+    Main.reset();
+    Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
+    TCaspeIdentityForm& page = Open<TCaspeIdentityForm>(rps);
+    SettleLayouts();
+    EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLongerText));
+    EXPECT_EQ(ClippedTexts(page), QStringList{});
+    const QString dir = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (!dir.isEmpty())
+        page.grab().save(dir + QStringLiteral("/CaspeIdentity-longer.png"));
 }
 
 }  // namespace
