@@ -307,7 +307,8 @@ void TCaspeSystemForm::Initialise()
     PanelDC->move(wireMiddle - PanelDC->width() / 2, PanelDC->y());
     const int distributionRight = std::max(DistributionImage->geometry().right(), PanelDC->geometry().right());
     LoadPanel->move(distributionRight + kGap, LoadPanel->y());
-    XWireTrayUpper->setGeometry(distributionRight, kDCBus.y(), LoadPanel->x() - distributionRight, kWire);
+    const int imageRight = DistributionImage->geometry().right() + 1;
+    XWireTrayUpper->setGeometry(imageRight, kDCBus.y(), LoadPanel->x() - imageRight, kWire);
     // The tray panel keeps clear of the trays, its lower wire reaching from its right edge to them.
     TrayPanel->move(std::max(kMargin, std::min(TrayPanel->x(), TrayImage->x() - kGap - TrayPanel->width())), TrayPanel->y());
     const int right = TrayPanel->x() + TrayPanel->width();

@@ -26,6 +26,7 @@
 #include "polling/RpsPendingChangeList.h"
 #include "simulator/CaspeDevice.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QTreeWidgetItem>
@@ -195,7 +196,7 @@ TEST_F(CaspeMapEditEndToEnd, APlacedCaspePollsAndItsPagesFollowTheSimulator)
     ASSERT_TRUE(Poll(*rps, true));
     EXPECT_FALSE(page->StringPanel->isHidden());
     EXPECT_TRUE(page->TrayPanel->isHidden());
-    EXPECT_EQ(page->StringTemperatureValue->text(), "25");
+    EXPECT_EQ(page->StringTemperatureValue->text(), rps->Batteries->BatteryTemperature->GetValueAsString());
     EXPECT_EQ(page->RoomTempValue->text(), "21");
     Render(QStringLiteral("String"));
 
