@@ -8,7 +8,6 @@
 #include "devices/caspe/CaspeRps.h"
 #include "devices/framework/RackImages.h"
 #include "mib/MibObject.h"
-#include "mib/MibObjectSpec.h"
 #include "platform/Guarded.h"
 
 #include <QFrame>
@@ -27,53 +26,22 @@ bool Polled(const TMibObject* obj)
     return obj && obj->GetValueIsSet();
 }
 
-std::optional<bool> FlagOf(const TMibObject* obj)
-{
-    return Polled(obj) ? std::optional<bool>(obj->GetBooleanValue()) : std::nullopt;
-}
-
-std::optional<double> NumberOf(const TMibObject* obj)
-{
-    if (!Polled(obj))
-        return std::nullopt;
-    const TMibObjectSpec& spec = *obj->GetSpec();
-    if (spec.GetSysType() == TSysType::stReal || spec.IsScaledInteger())
-        return obj->GetRealValue();
-    return obj->GetIntegerValue();
-}
-
-QFrame* Shape(QWidget* parent, const QColor& colour)
-{
-    auto* shape = new QFrame(parent);
-    shape->setAutoFillBackground(true);
-    QPalette p = shape->palette();
-    p.setColor(QPalette::Window, colour);
-    shape->setPalette(p);
-    return shape;
-}
-
 }  // namespace
 
 TCaspeRackLayoutForm::TCaspeRackLayoutForm(QWidget* owner, TNode& node, QWidget* parentControl, int anchorLeft,
                                            int anchorTop)
-    : TCaspeForm(owner, node, parentControl), FAnchor(anchorLeft, anchorTop)
+    : TCaspeForm(owner, node, parentControl), FRack(parentControl, parentControl), FAnchor(anchorLeft, anchorTop)
 {
     setObjectName(QStringLiteral("CaspeRackLayoutForm"));
-    XBlockRack = Shape(parentControl, QColor(0xC0, 0xC0, 0xC0));
-    XBlockRack->setObjectName(QStringLiteral("XBlockRack"));
-    XFrameRecLeft = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecRight = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecTop = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecBottom = Shape(XBlockRack, Qt::darkBlue);
-    XShelf1Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf2Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf3Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf1Rec->setGeometry(0, 53, 210, 1);
-    XShelf2Rec->setGeometry(0, 104, 210, 1);
-    XShelf3Rec->setGeometry(0, 155, 210, 1);
-    XFrameRecTop->setGeometry(0, 0, 210, 3);
-    XRecBase = Shape(parentControl, Qt::darkBlue);
-    XRecBase->setObjectName(QStringLiteral("XRecBase"));
+    XBlockRack = FRack.Block;
+    XFrameRecLeft = FRack.Left;
+    XFrameRecRight = FRack.Right;
+    XFrameRecTop = FRack.Top;
+    XFrameRecBottom = FRack.Bottom;
+    XShelf1Rec = FRack.Shelf1;
+    XShelf2Rec = FRack.Shelf2;
+    XShelf3Rec = FRack.Shelf3;
+    XRecBase = FRack.Plinth;
     // Only the rack and plinth are seen; the page itself stays out of the system page's way.
     hide();
 
@@ -174,12 +142,12 @@ void TCaspeRackLayoutForm::RefreshRectifier(TDeviceImage& image)
     const TCaspeRectifiers& rectifiers = *Device->Monitor->Rectifiers;
     const TCaspeRectifier& rectifier = rectifiers.GetRectifier(image.Slot);
     TRackAlarm alarm = TRackAlarm::None;
-    if (FlagOf(rectifier.Failed).value_or(false))
+    if (PolledFlag(rectifier.Failed).value_or(false))
         if (const TSystemAlarm* found = FindRectifierAlarm(image.Slot))
             alarm = found->IsUrgent() ? TRackAlarm::Urgent : TRackAlarm::NonUrgent;
-    std::uint16_t layers = RackRectifierLayers(FlagOf(rectifier.Present), NumberOf(rectifiers.OutputPower), alarm,
-                                               FlagOf(rectifier.ShutdownObject));
-    const double load = RackRectifierLoad(NumberOf(rectifier.OutputCurrent), NumberOf(rectifiers.RatedCurrent));
+    std::uint16_t layers = RackRectifierLayers(PolledFlag(rectifier.Present), PolledNumber(rectifiers.OutputPower), alarm,
+                                               PolledFlag(rectifier.ShutdownObject));
+    const double load = RackRectifierLoad(PolledNumber(rectifier.OutputCurrent), PolledNumber(rectifiers.RatedCurrent));
     const QString current = rectifier.OutputCurrent ? rectifier.OutputCurrent->GetValueAsString() : QStringLiteral("?");
     if (!image.SlotExists)
         layers |= rlNotExisting;
@@ -195,24 +163,24 @@ void TCaspeRackLayoutForm::RefreshMonitor(TDeviceImage& image)
         return;
     const TCaspeMonitor& monitor = *Device->Monitor;
     const TCaspeRectifiers& rectifiers = *monitor.Rectifiers;
-    std::uint16_t layers = RackMonitorLayers(std::nullopt, FlagOf(monitor.NonUrgentSummary).value_or(false),
-                                             FlagOf(monitor.UrgentSummary).value_or(false));
+    std::uint16_t layers = RackMonitorLayers(std::nullopt, PolledFlag(monitor.NonUrgentSummary).value_or(false),
+                                             PolledFlag(monitor.UrgentSummary).value_or(false));
     double current = 0;
     int count = 0;
     for (int n = 1; n <= TCaspeRectifiers::kRectifiers; ++n) {
         const TCaspeRectifier& r = rectifiers.GetRectifier(n);
-        if (FlagOf(r.Present).value_or(false)) {
+        if (PolledFlag(r.Present).value_or(false)) {
             ++count;
-            current += NumberOf(r.OutputCurrent).value_or(0);
+            current += PolledNumber(r.OutputCurrent).value_or(0);
         }
     }
-    const std::optional<double> loadCurrent = Device->Load ? NumberOf(Device->Load->LoadCurrent) : std::nullopt;
-    const std::optional<double> batteryCurrent = Device->Batteries ? NumberOf(Device->Batteries->BatteryCurrent) : std::nullopt;
+    const std::optional<double> loadCurrent = Device->Load ? PolledNumber(Device->Load->LoadCurrent) : std::nullopt;
+    const std::optional<double> batteryCurrent = Device->Batteries ? PolledNumber(Device->Batteries->BatteryCurrent) : std::nullopt;
     // The plant's own currents, when it reports both, stand for the rectifiers' sum.
     if (loadCurrent && batteryCurrent)
         current = *loadCurrent + *batteryCurrent;
-    const double load = RackMonitorLoad(current, count, NumberOf(rectifiers.OutputPower),
-                                        Device->Voltages ? NumberOf(Device->Voltages->FloatVoltage) : std::nullopt);
+    const double load = RackMonitorLoad(current, count, PolledNumber(rectifiers.OutputPower),
+                                        Device->Voltages ? PolledNumber(Device->Voltages->FloatVoltage) : std::nullopt);
     if (!image.SlotExists)
         layers |= rlNotExisting;
     if (FShowLoad)
@@ -225,35 +193,15 @@ bool TCaspeRackLayoutForm::IsDevicePresent(const TDeviceImage& image) const
 {
     if (image.Slot == 0)
         return true;
-    return Device->Monitor && FlagOf(Device->Monitor->Rectifiers->GetRectifier(image.Slot).Present).value_or(false);
+    return Device->Monitor && PolledFlag(Device->Monitor->Rectifiers->GetRectifier(image.Slot).Present).value_or(false);
 }
 
 void TCaspeRackLayoutForm::ArrangeImages()
 {
-    std::vector<TRackCell> cells;
+    std::vector<bool> shown;
     for (const TDeviceImage* image : FImages)
-        cells.push_back({image->Column(), image->Row(), IsDevicePresent(*image) || image->SlotExists});
-    const TRackArrangement arrangement = ArrangeRack(cells, false);
-    for (size_t i = 0; i < FImages.size(); ++i) {
-        TDeviceImage* image = FImages[i];
-        image->SetColumn(arrangement.Cells[i].Column);
-        image->SetRow(arrangement.Cells[i].Row);
-        image->setVisible(arrangement.Cells[i].Visible);
-    }
-    const int firstRow = XShelf1Rec->y() - XFrameRecTop->y() - XFrameRecTop->height();
-    const TRackPlacement place = PlaceRack(FAnchor, arrangement.RackSize, firstRow);
-    XBlockRack->setGeometry(place.Rack);
-    XRecBase->setGeometry(place.Plinth);
-    const int w = place.Rack.width(), h = place.Rack.height();
-    XFrameRecLeft->setGeometry(0, 0, 3, h);
-    XFrameRecRight->setGeometry(w - 3, 0, 3, h);
-    XFrameRecTop->setGeometry(0, 0, w, 3);
-    XFrameRecBottom->setGeometry(0, h - 3, w, 3);
-    for (QFrame* shelf : {XShelf1Rec, XShelf2Rec, XShelf3Rec}) {
-        shelf->setGeometry(0, shelf->y(), w, 1);
-        shelf->setVisible(shelf->y() < h - 3);
-    }
-    FExtraHeight = h - kBaseHeight;
+        shown.push_back(IsDevicePresent(*image) || image->SlotExists);
+    FExtraHeight = FRack.Arrange(FImages, shown, false, FAnchor).height() - kBaseHeight;
     if (RackResized)
         RackResized();
 }

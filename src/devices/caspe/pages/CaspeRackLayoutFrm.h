@@ -7,6 +7,8 @@
 
 #include "devices/caspe/pages/CaspeFrm.h"
 
+#include "app/controls/RackFrame.h"
+
 #include <QPoint>
 #include <functional>
 #include <vector>
@@ -73,6 +75,7 @@ private:
     bool IsDevicePresent(const TDeviceImage& image) const;
     void Popup(const QPoint& globalPos);
 
+    TRackFrame FRack;
     QPoint FAnchor;
     int FExtraHeight = 0;
     bool FShowLoad = false;
