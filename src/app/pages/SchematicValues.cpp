@@ -7,6 +7,7 @@
 #include "mib/MibObjectSpec.h"
 #include "mib/PrecisionModifiers.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPolygon>
@@ -84,6 +85,27 @@ std::optional<bool> BatteryCurrentDirection(const TMibObject* load, const TMibOb
     const std::optional<int> decimals = ShownDecimals(*battery->GetSpec());
     const bool shown = decimals ? std::fabs(current) >= 0.5 * std::pow(10.0, -*decimals) : current != 0.0;
     return shown ? std::optional<bool>(current < 0) : std::nullopt;
+}
+
+const QColor kACWireColour(0x80, 0x00, 0x00);
+const QColor kDCWireColour(0x00, 0x00, 0x80);
+
+QFrame* NewWire(QWidget* parent, const char* name, const QColor& colour)
+{
+    auto* wire = new QFrame(parent);
+    wire->setObjectName(QString::fromLatin1(name));
+    wire->setAutoFillBackground(true);
+    QPalette palette = wire->palette();
+    palette.setColor(QPalette::Window, colour);
+    wire->setPalette(palette);
+    return wire;
+}
+
+QLabel* NewUnitLabel(const char* name, const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
 }
 
 QPixmap BatteryArrowPicture(bool up, int size)

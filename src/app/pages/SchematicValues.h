@@ -9,7 +9,10 @@
 
 #include <optional>
 
+class QColor;
+class QFrame;
 class QLabel;
+class QWidget;
 
 namespace ovd {
 
@@ -31,6 +34,12 @@ void ShowTemperature(QLabel* text, const TMibObject* obj);
 // least half a unit of its last decimal shown (any current but 0 without decimals). The value is
 // whether it is negative.
 std::optional<bool> BatteryCurrentDirection(const TMibObject* load, const TMibObject* battery);
+// The wires of a schematic: AC dark red, DC navy.
+extern const QColor kACWireColour;
+extern const QColor kDCWireColour;
+QFrame* NewWire(QWidget* parent, const char* name, const QColor& colour);
+// A unit caption beside a value, named for the page's tests and help.
+QLabel* NewUnitLabel(const char* name, const QString& text);
 // The battery-current arrow: up towards the bus while the battery discharges, down while it charges.
 QPixmap BatteryArrowPicture(bool up, int size);
 

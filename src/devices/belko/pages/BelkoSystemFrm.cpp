@@ -46,8 +46,6 @@ constexpr int kRackTop = 30;
 // The narrowest racks' left edge inside the holder.
 constexpr int kRackInset = 20;
 constexpr int kArrowSize = 22;
-const QColor kDCWire(0x00, 0x00, 0x80);
-const QColor kACWire(0x80, 0x00, 0x00);
 
 struct TButtonDef {
     const char* Name;
@@ -85,17 +83,6 @@ std::optional<int> CurrentIntegerOf(const TMibObject* obj)
     return obj->GetValueIsSet() ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
 }
 
-QFrame* Wire(QWidget* parent, const char* name, const QColor& colour)
-{
-    auto* wire = new QFrame(parent);
-    wire->setObjectName(QString::fromLatin1(name));
-    wire->setAutoFillBackground(true);
-    QPalette palette = wire->palette();
-    palette.setColor(QPalette::Window, colour);
-    wire->setPalette(palette);
-    return wire;
-}
-
 // A value row of a panel: caption, value, units (may be null).
 void AddRow(QGridLayout& grid, const char* caption, QWidget* value, QLabel* units)
 {
@@ -112,13 +99,6 @@ QGridLayout& NewPanel(QGroupBox*& panel, QWidget* parent, const char* name, cons
     panel = new QGroupBox(QString::fromLatin1(title), parent);
     panel->setObjectName(QString::fromLatin1(name));
     return *new QGridLayout(panel);
-}
-
-QLabel* Units(const char* name, const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 QLabel* Value(const char* name)
@@ -146,32 +126,32 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     BelkoSystemPanel->setObjectName(QStringLiteral("BelkoSystemPanel"));
 
     // The wires first: the racks and the panels stand on them.
-    XWireAC = Wire(BelkoSystemPanel, "XWireAC", kACWire);
-    XWireDCHorizontal = Wire(BelkoSystemPanel, "XWireDCHorizontal", kDCWire);
-    XWireDCVertical = Wire(BelkoSystemPanel, "XWireDCVertical", kDCWire);
-    XWireLoad = Wire(BelkoSystemPanel, "XWireLoad", kDCWire);
-    XWireBattery = Wire(BelkoSystemPanel, "XWireBattery", kDCWire);
+    XWireAC = NewWire(BelkoSystemPanel, "XWireAC", kACWireColour);
+    XWireDCHorizontal = NewWire(BelkoSystemPanel, "XWireDCHorizontal", kDCWireColour);
+    XWireDCVertical = NewWire(BelkoSystemPanel, "XWireDCVertical", kDCWireColour);
+    XWireLoad = NewWire(BelkoSystemPanel, "XWireLoad", kDCWireColour);
+    XWireBattery = NewWire(BelkoSystemPanel, "XWireBattery", kDCWireColour);
 
     QGridLayout* acGrid = &NewPanel(ACPanel, BelkoSystemPanel, "ACPanel", "AC Distribution");
     ACVoltageValue = Value("ACVoltageValue");
     ACCurrentValue = Value("ACCurrentValue");
-    XUnitACV = Units("XUnitACV", QStringLiteral("V"));
-    XUnitACA = Units("XUnitACA", QStringLiteral("A"));
+    XUnitACV = NewUnitLabel("XUnitACV", QStringLiteral("V"));
+    XUnitACA = NewUnitLabel("XUnitACA", QStringLiteral("A"));
     AddRow(*acGrid, "Voltage", ACVoltageValue, XUnitACV);
     AddRow(*acGrid, "Current", ACCurrentValue, XUnitACA);
 
     QGridLayout* roomGrid = &NewPanel(RoomPanel, BelkoSystemPanel, "RoomPanel", "Room");
     RoomTempValue = Value("RoomTempValue");
-    XUnitAuxTemp = Units("XUnitAuxTemp", QStringLiteral("dC"));
+    XUnitAuxTemp = NewUnitLabel("XUnitAuxTemp", QStringLiteral("dC"));
     AddRow(*roomGrid, "Temperature", RoomTempValue, XUnitAuxTemp);
 
     QGridLayout* dcGrid = &NewPanel(DCPanel, BelkoSystemPanel, "DCPanel", "DC Distribution");
     BusVoltageValue = Value("BusVoltageValue");
     TotalRectifierCurrentValue = Value("TotalRectifierCurrentValue");
     LoadCurrentValue = Value("LoadCurrentValue");
-    AddRow(*dcGrid, "Bus Voltage", BusVoltageValue, Units("XUnitBusV", QStringLiteral("V")));
-    AddRow(*dcGrid, "Rectifier Current", TotalRectifierCurrentValue, Units("XUnitRectA", QStringLiteral("A")));
-    AddRow(*dcGrid, "Load Current", LoadCurrentValue, Units("XUnitLoadA", QStringLiteral("A")));
+    AddRow(*dcGrid, "Bus Voltage", BusVoltageValue, NewUnitLabel("XUnitBusV", QStringLiteral("V")));
+    AddRow(*dcGrid, "Rectifier Current", TotalRectifierCurrentValue, NewUnitLabel("XUnitRectA", QStringLiteral("A")));
+    AddRow(*dcGrid, "Load Current", LoadCurrentValue, NewUnitLabel("XUnitLoadA", QStringLiteral("A")));
 
     QGridLayout* batteryGrid = &NewPanel(BatteryPanel, BelkoSystemPanel, "BatteryPanel", "Battery String");
     BatteryCurrentValue = Value("BatteryCurrentValue");
@@ -182,15 +162,15 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     BatteryCapacityValue->setAlignment(Qt::AlignRight);
     BatteryCapacityValue->setFixedWidth(64);
     BatteryDischargeConditionValue = Value("BatteryDischargeConditionValue");
-    XBatteryPanelUnitsTemp = Units("XBatteryPanelUnitsTemp", QStringLiteral("dC"));
-    AddRow(*batteryGrid, "Current", BatteryCurrentValue, Units("XUnitBatteryA", QStringLiteral("A")));
+    XBatteryPanelUnitsTemp = NewUnitLabel("XBatteryPanelUnitsTemp", QStringLiteral("dC"));
+    AddRow(*batteryGrid, "Current", BatteryCurrentValue, NewUnitLabel("XUnitBatteryA", QStringLiteral("A")));
     BatteryCurrentArrowImage = new QLabel;
     BatteryCurrentArrowImage->setObjectName(QStringLiteral("BatteryCurrentArrowImage"));
     batteryGrid->addWidget(BatteryCurrentArrowImage, 1, 3);
     AddRow(*batteryGrid, "Temperature", BatteryTemperatureValue, XBatteryPanelUnitsTemp);
     AddRow(*batteryGrid, "Cells per String", BatteryCellsPerStringValue, nullptr);
-    AddRow(*batteryGrid, "Capacity", BatteryCapacityValue, Units("XUnitCapacity", QStringLiteral("Ah")));
-    AddRow(*batteryGrid, "Discharged", BatteryDischargeConditionValue, Units("XUnitDischarged", QStringLiteral("Ah")));
+    AddRow(*batteryGrid, "Capacity", BatteryCapacityValue, NewUnitLabel("XUnitCapacity", QStringLiteral("Ah")));
+    AddRow(*batteryGrid, "Discharged", BatteryDischargeConditionValue, NewUnitLabel("XUnitDischarged", QStringLiteral("Ah")));
 
     ArrowImages = {BatteryArrowPicture(true, kArrowSize), BatteryArrowPicture(false, kArrowSize)};
     // The design-time picture: charging.

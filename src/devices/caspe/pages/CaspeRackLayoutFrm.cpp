@@ -34,13 +34,6 @@ TCaspeRackLayoutForm::TCaspeRackLayoutForm(QWidget* owner, TNode& node, QWidget*
 {
     setObjectName(QStringLiteral("CaspeRackLayoutForm"));
     XBlockRack = FRack.Block;
-    XFrameRecLeft = FRack.Left;
-    XFrameRecRight = FRack.Right;
-    XFrameRecTop = FRack.Top;
-    XFrameRecBottom = FRack.Bottom;
-    XShelf1Rec = FRack.Shelf1;
-    XShelf2Rec = FRack.Shelf2;
-    XShelf3Rec = FRack.Shelf3;
     XRecBase = FRack.Plinth;
     // Only the rack and plinth are seen; the page itself stays out of the system page's way.
     hide();

@@ -50,14 +50,8 @@ public:
     void RackAndDeviceMenuPopup();
     void MRShowLoadClick();
 
+    // The rack's framed block and its plinth, on the system page's content panel.
     QFrame* XBlockRack = nullptr;
-    QFrame* XFrameRecLeft = nullptr;
-    QFrame* XFrameRecRight = nullptr;
-    QFrame* XFrameRecTop = nullptr;
-    QFrame* XFrameRecBottom = nullptr;
-    QFrame* XShelf1Rec = nullptr;
-    QFrame* XShelf2Rec = nullptr;
-    QFrame* XShelf3Rec = nullptr;
     QFrame* XRecBase = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* MRShowLoad = nullptr;

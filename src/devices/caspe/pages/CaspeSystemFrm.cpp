@@ -31,17 +31,10 @@ constexpr int kTrayTop = 190;
 constexpr int kStringTop = 180;
 constexpr int kPanelWidth = 720;
 constexpr int kPanelHeight = 330;
-const QColor kDCWire(0x00, 0x00, 0x80);
-const QColor kACWire(0x80, 0x00, 0x00);
 
 QFrame* Wire(QWidget* parent, const char* name, const QColor& colour, const QRect& place)
 {
-    auto* wire = new QFrame(parent);
-    wire->setObjectName(QString::fromLatin1(name));
-    wire->setAutoFillBackground(true);
-    QPalette palette = wire->palette();
-    palette.setColor(QPalette::Window, colour);
-    wire->setPalette(palette);
+    QFrame* wire = NewWire(parent, name, colour);
     wire->setGeometry(place);
     return wire;
 }
@@ -52,13 +45,6 @@ QLabel* Picture(QWidget* parent, const char* name, const QPixmap& picture, QPoin
     label->setObjectName(QString::fromLatin1(name));
     label->setPixmap(picture);
     label->setGeometry(QRect(at, picture.size()));
-    return label;
-}
-
-QLabel* Units(const char* name, const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
     return label;
 }
 
@@ -131,7 +117,7 @@ QPixmap DistributionPicture()
     QPixmap picture(48, 48);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    painter.setPen(QPen(kDCWire, 2));
+    painter.setPen(QPen(kDCWireColour, 2));
     painter.setBrush(QColor(0xE0, 0xE0, 0xE0));
     painter.drawRect(2, 2, 43, 43);
     for (int y = 12; y < 44; y += 10)
@@ -166,26 +152,26 @@ TCaspeSystemForm::TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentC
 
     // The wires first: the rack and the panels stand on them.
     // The AC wire runs under the rack to the bus, so that it meets a rack of any width.
-    XWireACHorizontal = Wire(CaspeSystemPanel, "XWireACHorizontal", kACWire, {170, kDCBus.y(), kDCBus.x() - 170, kWire});
-    XWireACVertical = Wire(CaspeSystemPanel, "XWireACVertical", kACWire, {170, 40, kWire, kDCBus.y() - 40 + kWire});
-    XWireDCHorizontal = Wire(CaspeSystemPanel, "XWireDCHorizontal", kDCWire,
+    XWireACHorizontal = Wire(CaspeSystemPanel, "XWireACHorizontal", kACWireColour, {170, kDCBus.y(), kDCBus.x() - 170, kWire});
+    XWireACVertical = Wire(CaspeSystemPanel, "XWireACVertical", kACWireColour, {170, 40, kWire, kDCBus.y() - 40 + kWire});
+    XWireDCHorizontal = Wire(CaspeSystemPanel, "XWireDCHorizontal", kDCWireColour,
                              {kDCBus.x(), kDCBus.y(), kDistributionLeft - kDCBus.x(), kWire});
-    XWireDCVertical = Wire(CaspeSystemPanel, "XWireDCVertical", kDCWire,
+    XWireDCVertical = Wire(CaspeSystemPanel, "XWireDCVertical", kDCWireColour,
                            {kDistributionLeft + 22, kDCBus.y() + 24, kWire, kTrayTop - kDCBus.y() - 24});
 
     QGridLayout& ac = NewGroup(PanelAC, CaspeSystemPanel, "PanelAC", "AC Distribution", {8, 8});
     ACVoltageValue = Value("ACVoltageValue");
     ACCurrentValue = Value("ACCurrentValue");
-    XUnitACV = Units("XUnitACV", QStringLiteral("V"));
-    XUnitACA = Units("XUnitACA", QStringLiteral("A"));
+    XUnitACV = NewUnitLabel("XUnitACV", QStringLiteral("V"));
+    XUnitACA = NewUnitLabel("XUnitACA", QStringLiteral("A"));
     AddRow(ac, "Voltage", ACVoltageValue, XUnitACV);
     AddRow(ac, "Current", ACCurrentValue, XUnitACA);
 
     QGridLayout& bus = NewHolder(BusPanel, CaspeSystemPanel, "BusPanel", {kDCBus.x() + 110, 8});
     BusVoltageValue = Value("BusVoltageValue");
     TotalRectifierCurrentValue = Value("TotalRectifierCurrentValue");
-    AddRow(bus, "Bus Voltage", BusVoltageValue, Units("XUnitBusV", QStringLiteral("V")));
-    AddRow(bus, "Rectifier Current", TotalRectifierCurrentValue, Units("XUnitRectA", QStringLiteral("A")));
+    AddRow(bus, "Bus Voltage", BusVoltageValue, NewUnitLabel("XUnitBusV", QStringLiteral("V")));
+    AddRow(bus, "Rectifier Current", TotalRectifierCurrentValue, NewUnitLabel("XUnitRectA", QStringLiteral("A")));
 
     DistributionImage = Picture(CaspeSystemPanel, "DistributionImage", DistributionPicture(),
                                 {kDistributionLeft, kDCBus.y() - 22});
@@ -195,7 +181,7 @@ TCaspeSystemForm::TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     QGridLayout& load = NewHolder(LoadPanel, CaspeSystemPanel, "LoadPanel", {kDistributionLeft + 80, kDCBus.y() - 12});
     LoadCurrentValue = Value("LoadCurrentValue");
     load.addWidget(LoadCurrentValue, 0, 0);
-    load.addWidget(Units("XUnitLoadA", QStringLiteral("A")), 0, 1);
+    load.addWidget(NewUnitLabel("XUnitLoadA", QStringLiteral("A")), 0, 1);
 
     QGridLayout& battery =
         NewHolder(BatteryCurrentPanel, CaspeSystemPanel, "BatteryCurrentPanel", {kDistributionLeft + 32, kDCBus.y() + 50});
@@ -209,7 +195,7 @@ TCaspeSystemForm::TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     BatteryCurrentArrowImage->setPixmap(ArrowImages[apCharge]);
     battery.addWidget(BatteryCurrentArrowImage, 0, 0);
     battery.addWidget(BatteryCurrentValue, 0, 1);
-    battery.addWidget(Units("XUnitBatteryA", QStringLiteral("A")), 0, 2);
+    battery.addWidget(NewUnitLabel("XUnitBatteryA", QStringLiteral("A")), 0, 2);
 
     TrayImage = Picture(CaspeSystemPanel, "TrayImage", TrayPicture(true), {kDistributionLeft - 6, kTrayTop});
     BlankTray = Picture(CaspeSystemPanel, "BlankTray", TrayPicture(false), {kDistributionLeft - 6, kTrayTop});
@@ -223,31 +209,31 @@ TCaspeSystemForm::TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     QGridLayout& trays = NewGroup(TrayPanel, CaspeSystemPanel, "TrayPanel", "Battery Trays", {200, kTrayTop - 20});
     NumberOfTraysValue = Value("NumberOfTraysValue");
     TrayTemperatureValue = Value("TrayTemperatureValue");
-    dCLabel1 = Units("dCLabel1", QStringLiteral("dC"));
+    dCLabel1 = NewUnitLabel("dCLabel1", QStringLiteral("dC"));
     BatteryCapacityValue = Value("BatteryCapacityValue");
     StateOfChargeValue = Value("StateOfChargeValue");
     ReserveTimeValue = Value("ReserveTimeValue");
     StateOfHealthValue = Value("StateOfHealthValue");
     AddRow(trays, "Number Of Trays", NumberOfTraysValue, nullptr);
     AddRow(trays, "Battery Temperature", TrayTemperatureValue, dCLabel1);
-    AddRow(trays, "Battery Capacity", BatteryCapacityValue, Units("AHLabel1", QStringLiteral("Ah")));
-    AddRow(trays, "State Of Charge", StateOfChargeValue, Units("PercentLabel", QStringLiteral("%")));
-    AddRow(trays, "Reserve Time", ReserveTimeValue, Units("MinLabel", QStringLiteral("min")));
+    AddRow(trays, "Battery Capacity", BatteryCapacityValue, NewUnitLabel("AHLabel1", QStringLiteral("Ah")));
+    AddRow(trays, "State Of Charge", StateOfChargeValue, NewUnitLabel("PercentLabel", QStringLiteral("%")));
+    AddRow(trays, "Reserve Time", ReserveTimeValue, NewUnitLabel("MinLabel", QStringLiteral("min")));
     AddRow(trays, "State Of Health", StateOfHealthValue, nullptr);
-    XWireTrayLower = Wire(CaspeSystemPanel, "XWireTrayLower", kDCWire, {0, kTrayTop + 20, 0, kWire});
-    XWireTrayUpper = Wire(CaspeSystemPanel, "XWireTrayUpper", kDCWire, {0, kDCBus.y(), 0, kWire});
+    XWireTrayLower = Wire(CaspeSystemPanel, "XWireTrayLower", kDCWireColour, {0, kTrayTop + 20, 0, kWire});
+    XWireTrayUpper = Wire(CaspeSystemPanel, "XWireTrayUpper", kDCWireColour, {0, kDCBus.y(), 0, kWire});
 
     QGridLayout& string = NewGroup(StringPanel, CaspeSystemPanel, "StringPanel", "Battery String", {370, kStringTop});
     StringTemperatureValue = Value("StringTemperatureValue");
-    BatteryPaneldCLabel = Units("BatteryPaneldCLabel", QStringLiteral("dC"));
+    BatteryPaneldCLabel = NewUnitLabel("BatteryPaneldCLabel", QStringLiteral("dC"));
     BatteryCellsPerStringValue = Value("BatteryCellsPerStringValue");
     C10CapacityValue = Value("C10CapacityValue");
     BatteryDischargeConditionValue = Value("BatteryDischargeConditionValue");
     AddRow(string, "Temperature", StringTemperatureValue, BatteryPaneldCLabel);
     AddRow(string, "Cells/String", BatteryCellsPerStringValue, nullptr);
-    AddRow(string, "10Hr Capacity", C10CapacityValue, Units("BatteryPanelAhLabel1", QStringLiteral("Ah")));
+    AddRow(string, "10Hr Capacity", C10CapacityValue, NewUnitLabel("BatteryPanelAhLabel1", QStringLiteral("Ah")));
     AddRow(string, "Discharge Condition", BatteryDischargeConditionValue,
-           Units("BatteryPanelAhLabel2", QStringLiteral("Ah")));
+           NewUnitLabel("BatteryPanelAhLabel2", QStringLiteral("Ah")));
     StringPanel->hide();
 
     QGridLayout& room = NewGroup(RoomPanel, CaspeSystemPanel, "RoomPanel", "Room", {8, kStringTop});
@@ -255,7 +241,7 @@ TCaspeSystemForm::TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     ImageAuxTemperature->setObjectName(QStringLiteral("ImageAuxTemperature"));
     ImageAuxTemperature->setPixmap(ThermometerPicture());
     RoomTempValue = Value("RoomTempValue");
-    XUnitAuxTemp = Units("XUnitAuxTemp", QStringLiteral("dC"));
+    XUnitAuxTemp = NewUnitLabel("XUnitAuxTemp", QStringLiteral("dC"));
     room.addWidget(ImageAuxTemperature, 0, 0, 2, 1);
     room.addWidget(RoomTempValue, 0, 1);
     room.addWidget(XUnitAuxTemp, 0, 2);
