@@ -64,13 +64,7 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
 {
     // An operator with the edit and configuration rights: Browser > Edit Layout, the Belko tool
     // and a click on the map.
-    auto user = std::make_unique<TUser>(Main->CurrentUser());
-    user->SetUserId(QStringLiteral("Operator"));
-    for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges})
-        user->SetRight(right, true);
-    Main->SetCurrentUser(std::move(user));
-    Main->SetEditLayoutMode(true);
-    Editing = true;
+    StartEditingAs({ar_EditMapLayout, ar_ConfigChanges});
     TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Belko"));
     ASSERT_TRUE(def);
     EXPECT_EQ(def->BitmapName, "DEFAULTBELKOBITMAP");
@@ -94,10 +88,7 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
     ASSERT_TRUE(PointAtSimulator(*node, port));
 
     // Leaving map editing saves the layout; the device polls and registers.
-    Browser().SelectNode(GetNodeList().GetRoot());
-    AnswerNextModal(QStringLiteral("Yes"));
-    Main->SetEditLayoutMode(false);
-    Editing = false;
+    StopEditingAndSave();
     ASSERT_TRUE(RunUntil([&] { return rps->Registered; })) << rps->StatusText.toStdString();
     EXPECT_EQ(rps->LastSerialNumber, kBelkoSerial);
 

@@ -28,6 +28,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QTreeWidgetItem>
 
@@ -108,12 +109,7 @@ protected:
 
 TEST_F(CaspeMapEditEndToEnd, APlacedCaspePollsAndItsPagesFollowTheSimulator)
 {
-    auto user = std::make_unique<TUser>(Main->CurrentUser());
-    user->SetUserId(QStringLiteral("Operator"));
-    user->SetRight(ar_EditMapLayout, true);
-    Main->SetCurrentUser(std::move(user));
-    Main->SetEditLayoutMode(true);
-    Editing = true;
+    StartEditingAs({ar_EditMapLayout});
     TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Caspe"));
     ASSERT_TRUE(def);
     EXPECT_EQ(def->BitmapName, "DEFAULTCASPEBITMAP");
@@ -135,10 +131,7 @@ TEST_F(CaspeMapEditEndToEnd, APlacedCaspePollsAndItsPagesFollowTheSimulator)
     ASSERT_NE(port, 0);
     ASSERT_TRUE(PointAtSimulator(*node, port));
 
-    Browser().SelectNode(GetNodeList().GetRoot());
-    AnswerNextModal(QStringLiteral("Yes"));
-    Main->SetEditLayoutMode(false);
-    Editing = false;
+    StopEditingAndSave();
     ASSERT_TRUE(RunUntil([&] { return rps->Registered; })) << rps->StatusText.toStdString();
     EXPECT_EQ(rps->LastSerialNumber, kCaspeSerial);
     const int rowsAtRegistration = DataLogRows(rps->RpsId);
@@ -211,6 +204,8 @@ TEST_F(CaspeMapEditEndToEnd, APlacedCaspePollsAndItsPagesFollowTheSimulator)
     EXPECT_NE(identity->Values()[7]->text(), "?");
     EXPECT_EQ(identity->Values()[11]->text(), "6");
     Render(QStringLiteral("Identity"));
+    identity->GoToSystemSummary->click();
+    EXPECT_EQ(Browser().CurrentNode(), node);
 
     // One data-log row per real-time poll, none missing; nothing was written to the device.
     EXPECT_EQ(DataLogRows(rps->RpsId), rowsAtRegistration + 3);
