@@ -5,6 +5,7 @@
 #include "CaspePagesWorld.h"
 
 #include "core/Translations.h"
+#include "devices/caspe/CaspeAlarmElement.h"
 #include "devices/caspe/pages/CaspeRackLayoutFrm.h"
 #include "devices/caspe/pages/CaspeSystemFrm.h"
 #include "i18n/forms/HelpContext.h"
@@ -74,6 +75,22 @@ TEST_F(CaspeSystemPageTest, TheBatteryIsDrawnAsTraysOrAsAString)
         EXPECT_TRUE(page.TrayUrgent->isHidden());
         EXPECT_TRUE(page.TrayNonUrgent->isHidden());
     }
+
+    // The tray lamps follow the two tray entries of the alarm table, each on its own.
+    TCaspeAlarmCollection& table = *rps.AlarmElement->Collection;
+    ASSERT_GE(table.GetCount(), TCaspeAlarmElement::kTrayNonUrgentEntry);
+    for (int entry : {TCaspeAlarmElement::kTrayUrgentEntry, TCaspeAlarmElement::kTrayNonUrgentEntry}) {
+        table.GetEntry(entry).LedMapping->SetIntegerValue(53);
+        table.GetEntry(entry).Active->SetBooleanValue(entry == TCaspeAlarmElement::kTrayUrgentEntry);
+    }
+    rps.NotifyValuesChanged();
+    EXPECT_FALSE(page.TrayUrgent->isHidden());
+    EXPECT_TRUE(page.TrayNonUrgent->isHidden());
+    table.GetEntry(TCaspeAlarmElement::kTrayUrgentEntry).Active->SetBooleanValue(false);
+    table.GetEntry(TCaspeAlarmElement::kTrayNonUrgentEntry).Active->SetBooleanValue(true);
+    rps.NotifyValuesChanged();
+    EXPECT_TRUE(page.TrayUrgent->isHidden());
+    EXPECT_FALSE(page.TrayNonUrgent->isHidden());
 }
 
 TEST_F(CaspeSystemPageTest, TotalsArrowAndTemperatures)
