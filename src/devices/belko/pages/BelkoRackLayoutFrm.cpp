@@ -34,21 +34,6 @@ bool Polled(const TMibObject* obj)
     return obj && obj->GetValueIsSet();
 }
 
-std::optional<bool> FlagOf(const TMibObject* obj)
-{
-    return Polled(obj) ? std::optional<bool>(obj->GetBooleanValue()) : std::nullopt;
-}
-
-std::optional<double> NumberOf(const TMibObject* obj)
-{
-    if (!Polled(obj))
-        return std::nullopt;
-    const TMibObjectSpec& spec = *obj->GetSpec();
-    if (spec.GetSysType() == TSysType::stReal || spec.IsScaledInteger())
-        return obj->GetRealValue();
-    return obj->GetIntegerValue();
-}
-
 std::optional<int> IntegerOf(const TMibObject* obj)
 {
     return Polled(obj) ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
@@ -59,16 +44,6 @@ const TUser& CurrentUserOfApp()
     static const TUser nobody;
     const auto* holder = dynamic_cast<const ICurrentUserHolder*>(ApplicationMainForm());
     return holder ? holder->CurrentUser() : nobody;
-}
-
-QFrame* Shape(QWidget* parent, const QColor& colour)
-{
-    auto* shape = new QFrame(parent);
-    shape->setAutoFillBackground(true);
-    QPalette p = shape->palette();
-    p.setColor(QPalette::Window, colour);
-    shape->setPalette(p);
-    return shape;
 }
 
 void Colour(QWidget* shape, const QColor& colour)
@@ -91,24 +66,19 @@ bool& RackLayoutEditingFlag()
 
 TBelkoRackLayoutForm::TBelkoRackLayoutForm(QWidget* owner, TNode& node, QWidget* parentControl, int centreLeft,
                                            int centreTop)
-    : TBelkoForm(owner, node, parentControl), FCentre(centreLeft, centreTop)
+    : TBelkoForm(owner, node, parentControl), FRack(this, this), FCentre(centreLeft, centreTop)
 {
     setObjectName(QStringLiteral("BelkoRackLayoutForm"));
-    XBlockRack = Shape(this, QColor(0xC0, 0xC0, 0xC0));
-    XBlockRack->setObjectName(QStringLiteral("XBlockRack"));
+    XBlockRack = FRack.Block;
     SetHelpContext(XBlockRack, kHelpTopic);
-    XFrameRecLeft = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecRight = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecTop = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecBottom = Shape(XBlockRack, Qt::darkBlue);
-    XShelf1Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf2Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf3Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf1Rec->setGeometry(0, 53, 210, 1);
-    XShelf2Rec->setGeometry(0, 104, 210, 1);
-    XShelf3Rec->setGeometry(0, 155, 210, 1);
-    XFrameRecTop->setGeometry(0, 0, 210, 3);
-    XRecBase = Shape(this, Qt::darkBlue);
+    XFrameRecLeft = FRack.Left;
+    XFrameRecRight = FRack.Right;
+    XFrameRecTop = FRack.Top;
+    XFrameRecBottom = FRack.Bottom;
+    XShelf1Rec = FRack.Shelf1;
+    XShelf2Rec = FRack.Shelf2;
+    XShelf3Rec = FRack.Shelf3;
+    XRecBase = FRack.Plinth;
 
     PopupMenu = new QMenu(this);
     MRShowLoad = PopupMenu->addAction(TranslateText(QStringLiteral("Show &Load")));
@@ -188,7 +158,7 @@ bool TBelkoRackLayoutForm::IsDevicePresent(const TDeviceImage& image) const
     if (!Device->Monitors)
         return false;
     if (const TBelkoRectifier* rectifier = RectifierOf(image))
-        return FlagOf(rectifier->Present).value_or(false);
+        return PolledFlag(rectifier->Present).value_or(false);
     const TMibObject* present = MonitorOf(image).PresentObject;
     return !Polled(present) || present->GetIntegerValue() == 20;
 }
@@ -286,11 +256,11 @@ void TBelkoRackLayoutForm::RefreshImage(TDeviceImage& image)
     if (const TBelkoRectifier* rectifier = RectifierOf(image)) {
         TRackAlarm alarm = TRackAlarm::None;
         bool urgent = false;
-        if (FlagOf(rectifier->Failed).value_or(false) && monitor.GetRectifierAlarmSeverity(image.Slot, urgent))
+        if (PolledFlag(rectifier->Failed).value_or(false) && monitor.GetRectifierAlarmSeverity(image.Slot, urgent))
             alarm = urgent ? TRackAlarm::Urgent : TRackAlarm::NonUrgent;
-        layers = RackRectifierLayers(FlagOf(rectifier->Present), NumberOf(rectifiers.OutputPower), alarm,
-                                     FlagOf(rectifier->ShutdownObject));
-        load = RackRectifierLoad(NumberOf(rectifier->OutputCurrent), NumberOf(rectifiers.RatedCurrent));
+        layers = RackRectifierLayers(PolledFlag(rectifier->Present), PolledNumber(rectifiers.OutputPower), alarm,
+                                     PolledFlag(rectifier->ShutdownObject));
+        load = RackRectifierLoad(PolledNumber(rectifier->OutputCurrent), PolledNumber(rectifiers.RatedCurrent));
         const QString current = Polled(rectifier->OutputCurrent) ? rectifier->OutputCurrent->GetValueAsString() : QStringLiteral("?");
         if (slave == 0) {
             hint = TranslateFormat(QStringLiteral("Master Monitor, Rectifier %d, Current %s A"), {image.Slot, current});
@@ -300,25 +270,25 @@ void TBelkoRackLayoutForm::RefreshImage(TDeviceImage& image)
             label = TranslateFormat(QStringLiteral("s%d r%d"), {slave, image.Slot});
         }
     } else {
-        layers = RackMonitorLayers(IntegerOf(monitor.PresentObject), FlagOf(monitor.SummaryActive2).value_or(false),
-                                   FlagOf(monitor.SummaryActive1).value_or(false));
+        layers = RackMonitorLayers(IntegerOf(monitor.PresentObject), PolledFlag(monitor.SummaryActive2).value_or(false),
+                                   PolledFlag(monitor.SummaryActive1).value_or(false));
         double current = 0;
         int count = 0;
         for (int position = 1; position <= TBelkoRectifiers::kPositions; ++position) {
             const TBelkoRectifier& r = rectifiers.GetRectifier(position);
-            if (FlagOf(r.Present).value_or(false)) {
+            if (PolledFlag(r.Present).value_or(false)) {
                 ++count;
-                current += NumberOf(r.OutputCurrent).value_or(0);
+                current += PolledNumber(r.OutputCurrent).value_or(0);
             }
         }
         const std::optional<int> mode = Device->System ? IntegerOf(Device->System->OperatingMode) : std::nullopt;
-        const std::optional<double> loadCurrent = Device->Load ? NumberOf(Device->Load->LoadCurrent) : std::nullopt;
+        const std::optional<double> loadCurrent = Device->Load ? PolledNumber(Device->Load->LoadCurrent) : std::nullopt;
         const std::optional<double> batteryCurrent =
-            Device->Batteries ? NumberOf(Device->Batteries->BatteryCurrent) : std::nullopt;
+            Device->Batteries ? PolledNumber(Device->Batteries->BatteryCurrent) : std::nullopt;
         if (mode == kModeSingleController && loadCurrent && batteryCurrent)
             current = *loadCurrent + *batteryCurrent;
-        load = RackMonitorLoad(current, count, NumberOf(rectifiers.OutputPower),
-                               Device->Voltages ? NumberOf(Device->Voltages->FloatVoltage) : std::nullopt);
+        load = RackMonitorLoad(current, count, PolledNumber(rectifiers.OutputPower),
+                               Device->Voltages ? PolledNumber(Device->Voltages->FloatVoltage) : std::nullopt);
         const int percent = RackLoadPercent(load);
         if (slave == 0) {
             hint = TranslateFormat(QStringLiteral("Master Monitor, Load %d%%"), {percent});
@@ -338,29 +308,10 @@ void TBelkoRackLayoutForm::RefreshImage(TDeviceImage& image)
 
 void TBelkoRackLayoutForm::ArrangeImages()
 {
-    std::vector<TRackCell> cells;
+    std::vector<bool> shown;
     for (const TDeviceImage* image : FImages)
-        cells.push_back({image->Column(), image->Row(), IsDevicePresent(*image) || image->SlotExists});
-    const TRackArrangement arrangement = ArrangeRack(cells, FEditMode);
-    for (size_t i = 0; i < FImages.size(); ++i) {
-        TDeviceImage* image = FImages[i];
-        image->SetColumn(arrangement.Cells[i].Column);
-        image->SetRow(arrangement.Cells[i].Row);
-        image->setVisible(arrangement.Cells[i].Visible);
-    }
-    const int firstRow = XShelf1Rec->y() - XFrameRecTop->y() - XFrameRecTop->height();
-    const TRackPlacement place = PlaceRack(FCentre, arrangement.RackSize, firstRow);
-    XBlockRack->setGeometry(place.Rack);
-    XRecBase->setGeometry(place.Plinth);
-    const int w = place.Rack.width(), h = place.Rack.height();
-    XFrameRecLeft->setGeometry(0, 0, 3, h);
-    XFrameRecRight->setGeometry(w - 3, 0, 3, h);
-    XFrameRecTop->setGeometry(0, 0, w, 3);
-    XFrameRecBottom->setGeometry(0, h - 3, w, 3);
-    for (QFrame* shelf : {XShelf1Rec, XShelf2Rec, XShelf3Rec}) {
-        shelf->setGeometry(0, shelf->y(), w, 1);
-        shelf->setVisible(shelf->y() < h - 3);
-    }
+        shown.push_back(IsDevicePresent(*image) || image->SlotExists);
+    FRack.Arrange(FImages, shown, FEditMode, FCentre);
 }
 
 void TBelkoRackLayoutForm::WriteRackLayout()

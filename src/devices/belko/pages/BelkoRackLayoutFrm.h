@@ -5,6 +5,7 @@
 // images by dragging, marks which slots exist or applies a stored arrangement; every arrangement
 // change is a pending change of the layout object. The Belko system page holds the panel.
 
+#include "app/controls/RackFrame.h"
 #include "devices/belko/pages/BelkoFrm.h"
 
 #include <QPoint>
@@ -93,6 +94,7 @@ private:
     void DropOn(TDeviceImage& target, TDeviceImage& source);
     void ColourRack();
 
+    TRackFrame FRack;
     QPoint FCentre;
     bool FEditMode = false;
     bool FLabels = false;

@@ -3,6 +3,7 @@
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/OurSpeedButton.h"
 #include "app/model/NodeList.h"
+#include "app/pages/SchematicValues.h"
 #include "app/pages/ValueText.h"
 #include "core/Format.h"
 #include "core/Reader.h"
@@ -45,8 +46,6 @@ constexpr int kRackTop = 30;
 // The narrowest racks' left edge inside the holder.
 constexpr int kRackInset = 20;
 constexpr int kArrowSize = 22;
-const QColor kDCWire(0x00, 0x00, 0x80);
-const QColor kACWire(0x80, 0x00, 0x00);
 
 struct TButtonDef {
     const char* Name;
@@ -73,12 +72,6 @@ QString Unknown()
     return QStringLiteral("?");
 }
 
-const TMibObject* HeldObject(const TRps& rps, const char* name)
-{
-    int index = -1;
-    return rps.MibObjects.FindComponent(QString::fromLatin1(name), index) ? rps.MibObjects.GetMibObject(index) : nullptr;
-}
-
 // The value the device is to hold: a pending change's while one is pending, else the polled one.
 std::optional<int> CurrentIntegerOf(const TMibObject* obj)
 {
@@ -88,68 +81,6 @@ std::optional<int> CurrentIntegerOf(const TMibObject* obj)
     if (editable && editable->GetState() != TEditableItemState::pcsNormal)
         return editable->GetIntegerValue();
     return obj->GetValueIsSet() ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
-}
-
-bool IsFinite(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet() && std::isfinite(obj->GetRealValue());
-}
-
-QString ValueTextOf(const TMibObject* obj)
-{
-    return obj ? obj->GetValueAsString() : Unknown();
-}
-
-// A value text as the page shows it, read back as a number.
-std::optional<double> ParseShown(const QString& text)
-{
-    QString plain = text.trimmed();
-    plain.replace(GetFormatSettings().DecimalSeparator, QLatin1Char('.'));
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
-// The decimals an item is shown with; none for the general format.
-std::optional<int> ShownDecimals(const TMibObjectSpec& spec)
-{
-    if (!spec.Precision)
-        return std::nullopt;
-    const int decimals = spec.Precision->Decimals + FindPrecisionModifier(spec.ComponentName).value_or(0);
-    return decimals < 0 ? std::nullopt : std::optional<int>(decimals);
-}
-
-QFrame* Wire(QWidget* parent, const char* name, const QColor& colour)
-{
-    auto* wire = new QFrame(parent);
-    wire->setObjectName(QString::fromLatin1(name));
-    wire->setAutoFillBackground(true);
-    QPalette palette = wire->palette();
-    palette.setColor(QPalette::Window, colour);
-    wire->setPalette(palette);
-    return wire;
-}
-
-// The battery-current arrow: up towards the bus while the battery discharges, down while it charges.
-QPixmap ArrowPicture(bool up)
-{
-    QPixmap picture(kArrowSize, kArrowSize);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = up ? QColor(0xC0, 0x00, 0x00) : QColor(0x00, 0x80, 0x00);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    const int mid = kArrowSize / 2;
-    if (up) {
-        painter.drawPolygon(QPolygon({QPoint(mid, 1), QPoint(kArrowSize - 3, 10), QPoint(2, 10)}));
-        painter.drawRect(mid - 3, 10, 6, kArrowSize - 11);
-    } else {
-        painter.drawPolygon(QPolygon({QPoint(mid, kArrowSize - 1), QPoint(kArrowSize - 3, kArrowSize - 10),
-                                      QPoint(2, kArrowSize - 10)}));
-        painter.drawRect(mid - 3, 1, 6, kArrowSize - 11);
-    }
-    return picture;
 }
 
 // A value row of a panel: caption, value, units (may be null).
@@ -168,13 +99,6 @@ QGridLayout& NewPanel(QGroupBox*& panel, QWidget* parent, const char* name, cons
     panel = new QGroupBox(QString::fromLatin1(title), parent);
     panel->setObjectName(QString::fromLatin1(name));
     return *new QGridLayout(panel);
-}
-
-QLabel* Units(const char* name, const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 QLabel* Value(const char* name)
@@ -202,32 +126,32 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     BelkoSystemPanel->setObjectName(QStringLiteral("BelkoSystemPanel"));
 
     // The wires first: the racks and the panels stand on them.
-    XWireAC = Wire(BelkoSystemPanel, "XWireAC", kACWire);
-    XWireDCHorizontal = Wire(BelkoSystemPanel, "XWireDCHorizontal", kDCWire);
-    XWireDCVertical = Wire(BelkoSystemPanel, "XWireDCVertical", kDCWire);
-    XWireLoad = Wire(BelkoSystemPanel, "XWireLoad", kDCWire);
-    XWireBattery = Wire(BelkoSystemPanel, "XWireBattery", kDCWire);
+    XWireAC = NewWire(BelkoSystemPanel, "XWireAC", kACWireColour);
+    XWireDCHorizontal = NewWire(BelkoSystemPanel, "XWireDCHorizontal", kDCWireColour);
+    XWireDCVertical = NewWire(BelkoSystemPanel, "XWireDCVertical", kDCWireColour);
+    XWireLoad = NewWire(BelkoSystemPanel, "XWireLoad", kDCWireColour);
+    XWireBattery = NewWire(BelkoSystemPanel, "XWireBattery", kDCWireColour);
 
     QGridLayout* acGrid = &NewPanel(ACPanel, BelkoSystemPanel, "ACPanel", "AC Distribution");
     ACVoltageValue = Value("ACVoltageValue");
     ACCurrentValue = Value("ACCurrentValue");
-    XUnitACV = Units("XUnitACV", QStringLiteral("V"));
-    XUnitACA = Units("XUnitACA", QStringLiteral("A"));
+    XUnitACV = NewUnitLabel("XUnitACV", QStringLiteral("V"));
+    XUnitACA = NewUnitLabel("XUnitACA", QStringLiteral("A"));
     AddRow(*acGrid, "Voltage", ACVoltageValue, XUnitACV);
     AddRow(*acGrid, "Current", ACCurrentValue, XUnitACA);
 
     QGridLayout* roomGrid = &NewPanel(RoomPanel, BelkoSystemPanel, "RoomPanel", "Room");
     RoomTempValue = Value("RoomTempValue");
-    XUnitAuxTemp = Units("XUnitAuxTemp", QStringLiteral("dC"));
+    XUnitAuxTemp = NewUnitLabel("XUnitAuxTemp", QStringLiteral("dC"));
     AddRow(*roomGrid, "Temperature", RoomTempValue, XUnitAuxTemp);
 
     QGridLayout* dcGrid = &NewPanel(DCPanel, BelkoSystemPanel, "DCPanel", "DC Distribution");
     BusVoltageValue = Value("BusVoltageValue");
     TotalRectifierCurrentValue = Value("TotalRectifierCurrentValue");
     LoadCurrentValue = Value("LoadCurrentValue");
-    AddRow(*dcGrid, "Bus Voltage", BusVoltageValue, Units("XUnitBusV", QStringLiteral("V")));
-    AddRow(*dcGrid, "Rectifier Current", TotalRectifierCurrentValue, Units("XUnitRectA", QStringLiteral("A")));
-    AddRow(*dcGrid, "Load Current", LoadCurrentValue, Units("XUnitLoadA", QStringLiteral("A")));
+    AddRow(*dcGrid, "Bus Voltage", BusVoltageValue, NewUnitLabel("XUnitBusV", QStringLiteral("V")));
+    AddRow(*dcGrid, "Rectifier Current", TotalRectifierCurrentValue, NewUnitLabel("XUnitRectA", QStringLiteral("A")));
+    AddRow(*dcGrid, "Load Current", LoadCurrentValue, NewUnitLabel("XUnitLoadA", QStringLiteral("A")));
 
     QGridLayout* batteryGrid = &NewPanel(BatteryPanel, BelkoSystemPanel, "BatteryPanel", "Battery String");
     BatteryCurrentValue = Value("BatteryCurrentValue");
@@ -238,17 +162,17 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     BatteryCapacityValue->setAlignment(Qt::AlignRight);
     BatteryCapacityValue->setFixedWidth(64);
     BatteryDischargeConditionValue = Value("BatteryDischargeConditionValue");
-    XBatteryPanelUnitsTemp = Units("XBatteryPanelUnitsTemp", QStringLiteral("dC"));
-    AddRow(*batteryGrid, "Current", BatteryCurrentValue, Units("XUnitBatteryA", QStringLiteral("A")));
+    XBatteryPanelUnitsTemp = NewUnitLabel("XBatteryPanelUnitsTemp", QStringLiteral("dC"));
+    AddRow(*batteryGrid, "Current", BatteryCurrentValue, NewUnitLabel("XUnitBatteryA", QStringLiteral("A")));
     BatteryCurrentArrowImage = new QLabel;
     BatteryCurrentArrowImage->setObjectName(QStringLiteral("BatteryCurrentArrowImage"));
     batteryGrid->addWidget(BatteryCurrentArrowImage, 1, 3);
     AddRow(*batteryGrid, "Temperature", BatteryTemperatureValue, XBatteryPanelUnitsTemp);
     AddRow(*batteryGrid, "Cells per String", BatteryCellsPerStringValue, nullptr);
-    AddRow(*batteryGrid, "Capacity", BatteryCapacityValue, Units("XUnitCapacity", QStringLiteral("Ah")));
-    AddRow(*batteryGrid, "Discharged", BatteryDischargeConditionValue, Units("XUnitDischarged", QStringLiteral("Ah")));
+    AddRow(*batteryGrid, "Capacity", BatteryCapacityValue, NewUnitLabel("XUnitCapacity", QStringLiteral("Ah")));
+    AddRow(*batteryGrid, "Discharged", BatteryDischargeConditionValue, NewUnitLabel("XUnitDischarged", QStringLiteral("Ah")));
 
-    ArrowImages = {ArrowPicture(true), ArrowPicture(false)};
+    ArrowImages = {BatteryArrowPicture(true, kArrowSize), BatteryArrowPicture(false, kArrowSize)};
     // The design-time picture: charging.
     BatteryCurrentArrowImage->setPixmap(ArrowImages[apCharge]);
     BatteryCurrentArrowImage->setFixedSize(kArrowSize, kArrowSize);
@@ -474,35 +398,13 @@ void TBelkoSystemForm::StackSlaveButtons()
 
 void TBelkoSystemForm::ShowBatteryArrow()
 {
-    const TMibObject* battery = Device->Batteries ? Device->Batteries->BatteryCurrent : nullptr;
-    const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
-    bool visible = false;
-    if (IsFinite(battery) && IsFinite(load)) {
-        const double current = battery->GetRealValue();
-        // Half a unit of the last decimal shown: a current that reads 0 shows no direction. Without
-        // decimals (the general format) any current but 0 has one.
-        const std::optional<int> decimals = ShownDecimals(*battery->GetSpec());
-        visible = decimals ? std::fabs(current) >= 0.5 * std::pow(10.0, -*decimals) : current != 0.0;
-        if (visible && current < 0 && !FBatteryCurrentDirection) {
-            BatteryCurrentArrowImage->setPixmap(ArrowImages[apDischarge]);
-            FBatteryCurrentDirection = true;
-        } else if (visible && current >= 0 && FBatteryCurrentDirection) {
-            BatteryCurrentArrowImage->setPixmap(ArrowImages[apCharge]);
-            FBatteryCurrentDirection = false;
-        }
+    const std::optional<bool> negative = BatteryCurrentDirection(Device->Load ? Device->Load->LoadCurrent : nullptr,
+                                                                 Device->Batteries ? Device->Batteries->BatteryCurrent : nullptr);
+    if (negative && *negative != FBatteryCurrentDirection) {
+        BatteryCurrentArrowImage->setPixmap(ArrowImages[*negative ? apDischarge : apCharge]);
+        FBatteryCurrentDirection = *negative;
     }
-    BatteryCurrentArrowImage->setVisible(visible);
-}
-
-void TBelkoSystemForm::ShowTemperature(QLabel* text, const TMibObject* obj)
-{
-    if (IsFinite(obj)) {
-        text->setText(obj->GetValueAsString());
-        text->setToolTip(QString());
-    } else {
-        text->setText(TranslateText(QStringLiteral("O/R")));
-        text->setToolTip(TranslateText(QStringLiteral("Out of range.")));
-    }
+    BatteryCurrentArrowImage->setVisible(negative.has_value());
 }
 
 void TBelkoSystemForm::UpdateDisplay()
@@ -526,15 +428,7 @@ void TBelkoSystemForm::UpdateDisplay()
     const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
     const TBelkoBatteries* batteries = Device->Batteries.get();
     const TMibObject* battery = batteries ? batteries->BatteryCurrent : nullptr;
-    // The total of the currents as they read, so that it adds up on the page.
-    QString total = TranslateText(QStringLiteral("N/A"));
-    if (IsFinite(load) && IsFinite(battery)) {
-        const std::optional<double> loadShown = ParseShown(load->GetValueAsString());
-        const std::optional<double> batteryShown = ParseShown(battery->GetValueAsString());
-        if (loadShown && batteryShown)
-            total = load->GetSpec()->FormatReal(static_cast<float>(std::max(0.0, *loadShown + *batteryShown)));
-    }
-    TotalRectifierCurrentValue->setText(total);
+    TotalRectifierCurrentValue->setText(TotalRectifierCurrentText(load, battery));
 
     BusVoltageValue->setText(ValueTextOf(Device->Voltages ? Device->Voltages->BusVoltage : nullptr));
     LoadCurrentValue->setText(ValueTextOf(load));

@@ -96,6 +96,27 @@ protected:
         return texts;
     }
 
+    // The current user becomes "Operator" with these rights (map editing among them), and Browser >
+    // Edit Layout is chosen.
+    void StartEditingAs(std::initializer_list<TUserAccessRights> rights)
+    {
+        auto user = std::make_unique<TUser>(Main->CurrentUser());
+        user->SetUserId(QStringLiteral("Operator"));
+        for (TUserAccessRights right : rights)
+            user->SetRight(right, true);
+        Main->SetCurrentUser(std::move(user));
+        Main->SetEditLayoutMode(true);
+        Editing = true;
+    }
+    // Map editing is left from the root map, the layout saved as the question offers.
+    void StopEditingAndSave()
+    {
+        Browser().SelectNode(GetNodeList().GetRoot());
+        AnswerNextModal(QStringLiteral("Yes"));
+        Main->SetEditLayoutMode(false);
+        Editing = false;
+    }
+
     TFixtureInterfaces Fixtures;
     TLiveTimers CommTimers;
     TTestTimers Timers;

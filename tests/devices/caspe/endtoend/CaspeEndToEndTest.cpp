@@ -10,6 +10,7 @@
 #include "devices/caspe/CaspeElements.h"
 #include "devices/caspe/CaspeModel.h"
 #include "devices/caspe/CaspeRps.h"
+#include "devices/framework/RackImages.h"
 #include "simulator/CaspeDevice.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,8 @@ TEST_F(CaspeEndToEnd, RegistersWithItsAlarmsAndADataLogRowForEachPoll)
     EXPECT_EQ(rps.Batteries->NumberOfTrays->GetIntegerValue(), 2);
     // Wider integers travel most significant byte first.
     EXPECT_EQ(rps.Batteries->ReserveTime->GetIntegerValue(), 240);
-    EXPECT_EQ(rps.System->HostData->GetStringValue().left(3), "RL1");
+    // The layout record arrives whole, zero bytes and all.
+    EXPECT_TRUE(IsValidRackRecord(rps.System->HostData->GetRawValue().value_or(QByteArray())));
     EXPECT_EQ(rps.Monitor->Rectifiers->GetRectifier(3).OutputCurrent->GetRealValue(), 12.0f);
     EXPECT_FALSE(rps.Monitor->Rectifiers->GetRectifier(4).OutputCurrentPolled);
 

@@ -40,7 +40,7 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
 {
     // An operator with the edit and configuration rights: Browser > Edit Layout, the Belko tool
     // and a click on the map.
-    EditLayoutAs({ar_EditMapLayout, ar_ConfigChanges});
+    StartEditingAs({ar_EditMapLayout, ar_ConfigChanges});
     TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Belko"));
     ASSERT_TRUE(def);
     EXPECT_EQ(def->BitmapName, "DEFAULTBELKOBITMAP");

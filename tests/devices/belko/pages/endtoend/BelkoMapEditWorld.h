@@ -38,17 +38,6 @@ protected:
 
     TDeviceSimulator& Device() const { return *Devices.front(); }
 
-    // An operator with these rights logged on, in Browser > Edit Layout.
-    void EditLayoutAs(std::initializer_list<TUserAccessRights> rights)
-    {
-        auto user = std::make_unique<TUser>(Main->CurrentUser());
-        user->SetUserId(QStringLiteral("Operator"));
-        for (TUserAccessRights right : rights)
-            user->SetRight(right, true);
-        Main->SetCurrentUser(std::move(user));
-        Main->SetEditLayoutMode(true);
-        Editing = true;
-    }
     // A simulated Belko of interface version 6 listening on loopback; the node's properties point at it.
     bool ServeTo(TRpsRootNode& node)
     {
@@ -61,10 +50,7 @@ protected:
     // Leaving map editing saves the layout; the device polls until it registers.
     bool LeaveEditingUntilRegistered(TBelko& rps)
     {
-        Browser().SelectNode(GetNodeList().GetRoot());
-        AnswerNextModal(QStringLiteral("Yes"));
-        Main->SetEditLayoutMode(false);
-        Editing = false;
+        StopEditingAndSave();
         return RunUntil([&] { return rps.Registered; });
     }
 

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(BelkoProcessPagesEndToEnd, AnOperatorEditsStartsAndStopsTheProcessesOfAPolledBelko)
 {
-    EditLayoutAs({ar_EditMapLayout, ar_ConfigChanges, ar_ControlProcesses});
+    StartEditingAs({ar_EditMapLayout, ar_ConfigChanges, ar_ControlProcesses});
     TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Belko"));
     ASSERT_TRUE(def);
     auto* node = dynamic_cast<ovd::TBelkoNode*>(def->Node);

@@ -1,0 +1,30 @@
+#pragma once
+// The base of every Caspe page: binds the page to the Caspe of its node, so that the pages reach
+// the Caspe's elements directly. It has no controls of its own.
+
+#include "app/pages/RPSFrm.h"
+#include "core/Exception.h"
+
+namespace ovd {
+
+class TCaspe;
+
+// A Caspe page opened on a node that is no Caspe device's.
+class ECaspePageError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TCaspeForm : public TRPSForm {
+    Q_OBJECT
+public:
+    // Raises ECaspePageError unless node is a device node of a Caspe.
+    TCaspeForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TRps& GetRps() const override;
+
+    // Not owned.
+    TCaspe* const Device;
+};
+
+}  // namespace ovd
