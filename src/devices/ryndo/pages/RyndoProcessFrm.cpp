@@ -104,7 +104,7 @@ const TRyndoProcessPageModel& RyndoProcessPageModel(TRyndoModel model)
 
 QString RyndoObjectText(const TMibObject* obj)
 {
-    return obj ? obj->GetValueAsString() : NotAvailableText();
+    return obj && obj->GetValueIsSet() ? obj->GetValueAsString() : NotAvailableText();
 }
 
 QString RyndoDurationText(const TMibObject* obj)
@@ -142,7 +142,7 @@ TRyndoCheckInput TRyndoProcessPage<TBase>::CheckInput(const char* action, std::u
     TRyndoCheckInput in;
     in.Refused = !this->CanRunAction(TranslateText(QString::fromLatin1(action)), in.Refusal);
     in.State = state;
-    if (startAllowed) {
+    if (startAllowed && startAllowed->GetValueIsSet()) {
         in.StartAllowed = startAllowed->GetIntegerValue();
         // The Gelvo's value texts say why; the other models keep that in the value's hint.
         in.StartAllowedHint = PageModel().Model == TRyndoModel::Gelvo ? startAllowed->GetValueAsString()
