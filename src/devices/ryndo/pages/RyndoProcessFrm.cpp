@@ -493,7 +493,6 @@ void TRyndoBatteryTestPage<TBase>::UpdateChart()
         Chart->Clear();
     const auto& device = this->Device();
     const TMibObject* temperature = device.Batteries ? device.Batteries->BatteryTemperature : nullptr;
-    const TMibObjectSpec* temperatureSpec = temperature ? temperature->GetSpec() : nullptr;
     const TMibObject* current = device.Batteries ? device.Batteries->BatteryCurrent : nullptr;
     const TMibObject* bus = device.Voltages ? device.Voltages->BusVoltage : nullptr;
     const auto text = [](const TMibObject* obj, double value) {
@@ -503,8 +502,8 @@ void TRyndoBatteryTestPage<TBase>::UpdateChart()
     };
     for (int i = Chart->ChartedCount(); i < n; ++i) {
         const TRyndoBatteryTestResult& sample = collector->GetResult(i);
-        const double shownTemperature = temperatureSpec ? temperatureSpec->ToDisplayReal(sample.BatteryTemperature)
-                                                        : TemperatureToDisplay(sample.BatteryTemperature);
+        // The sample is in degrees Celsius whether or not the interface file gives the item its units.
+        const double shownTemperature = TemperatureToDisplay(sample.BatteryTemperature);
         this->SetStaticText(Chart->BatteryTemperatureText, text(temperature, shownTemperature));
         this->SetStaticText(Chart->BatteryCurrentText, text(current, sample.BatteryCurrent));
         this->SetStaticText(Chart->BusVoltageText, text(bus, sample.BusVoltage));
