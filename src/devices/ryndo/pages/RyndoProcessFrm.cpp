@@ -161,6 +161,17 @@ QLabel* TRyndoProcessPage<TBase>::AddValue(const char* caption, const char* name
 }
 
 template <class TBase>
+void TRyndoProcessPage<TBase>::FitContent()
+{
+    QWidget* content = this->ScrollPanel;
+    const QSize wanted = content->sizeHint().expandedTo(content->size());
+    if (wanted == content->size())
+        return;
+    content->resize(wanted);
+    this->UpdateScrollBars();
+}
+
+template <class TBase>
 void TRyndoProcessPage<TBase>::RunCommand(const char* confirmation, const std::function<TCommandCheck()>& check,
                                           const std::function<void()>& command)
 {
@@ -266,6 +277,7 @@ void TRyndoEqualisePage<TBase>::UpdateDisplay()
     ShowCommandCheck(StartButton, CanStart());
     ShowCommandCheck(StopButton, CanStop());
     panel.Edits.EnableByRight();
+    this->FitContent();
 }
 
 // ---- fast charge
@@ -358,6 +370,7 @@ void TRyndoFastChargePage<TBase>::UpdateDisplay()
     }
     ShowCommandCheck(StopButton, CanStop());
     panel.Edits.EnableByRight();
+    this->FitContent();
 }
 
 // ---- battery test
@@ -564,6 +577,7 @@ void TRyndoBatteryTestPage<TBase>::UpdateDisplay()
     ShowCommandCheck(StopButton, CanStop());
     ShowCommandCheck(ResetButton, CanReset());
     panel.Edits.EnableByRight();
+    this->FitContent();
 }
 
 template class TRyndoProcessPage<TGelvoForm>;

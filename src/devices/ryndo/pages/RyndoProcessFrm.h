@@ -54,6 +54,8 @@ protected:
     TRyndoCheckInput CheckInput(const char* action, std::uint8_t state, const TMibObject* startAllowed) const;
     // A captioned value text; its caption's object name is captionName when given.
     QLabel* AddValue(const char* caption, const char* name, const char* captionName = nullptr);
+    // The content panel grown to texts that came longer than at creation (a state, a translation).
+    void FitContent();
     // Runs the command after the confirmation when the check still allows it, then shows its state.
     void RunCommand(const char* confirmation, const std::function<TCommandCheck()>& check,
                     const std::function<void()>& command);

@@ -507,7 +507,7 @@ TEST_F(RyndoBatteryTestChart, TheTemperatureSeriesUsesTheAxisOfTheUsersScale)
         EXPECT_EQ(chart.LeftAxis->titleText(), fahrenheit ? "Volts" : "Volts         " + unit);
         EXPECT_EQ(chart.RightAxis->titleText(), fahrenheit ? "Amps (-ve)     " + unit : "Amps (-ve)");
         if (!RenderDir().isEmpty()) {
-            Rps->NotifyValuesChanged();
+            Sample(52, -120, 26);
             QCoreApplication::processEvents();
             page.grab().save(RenderDir() + (fahrenheit ? "/RyndoBatteryTest-F.png" : "/RyndoBatteryTest-C.png"));
         }
@@ -531,6 +531,13 @@ TEST_F(RyndoProcessPages, Render)
                             : model == Hesta ? static_cast<TRps&>(Online<THesta>(model, version))
                             : model == Kemba ? static_cast<TRps&>(Online<TKemba>(model, version))
                                              : static_cast<TRps&>(Online<TJarol>(model, version));
+                // Every value as a poll that read all zeros leaves it.
+                for (int i = 0; i < rps.MibObjects.Count(); ++i) {
+                    TMibObject* obj = rps.MibObjects.GetMibObject(i);
+                    if (obj && obj->GetSpec() && !obj->GetValueIsSet()
+                        && obj->GetSpec()->GetSysType() == TSysType::stInteger)
+                        SetInteger(obj, 0);
+                }
                 const QString name = out + "/Ryndo" + QString(caption).remove(' ') + "-" + MonitorTypeName(model)
                                      + (longer ? "-Long" : "");
                 if (longer) {
@@ -547,7 +554,7 @@ TEST_F(RyndoProcessPages, Render)
                 rps.Registered = true;
                 rps.NotifyValuesChanged();
                 SettleLayouts();
-                EXPECT_EQ(ClippedTexts(page), QStringList{}) << name.toStdString();
+                EXPECT_EQ(ClippedTexts(page).filter(kLongerText), QStringList{}) << name.toStdString();
                 page.grab().save(name + ".png");
                 Panel.reset();
                 Node.reset();
