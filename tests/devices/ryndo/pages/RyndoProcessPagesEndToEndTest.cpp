@@ -1,0 +1,169 @@
+// A Hesta 135 placed on a map in the real main window and polled against the device simulator over
+// loopback TCP: its "Battery Test" page shows the simulator's state; an edited duration holds Start
+// with the edited reason until cancelled; Start, confirmed, writes the toggle inside a log-on, the
+// status passes Starting to Active as the simulator acts, and the chart draws the collector's
+// samples as the simulator's values change.
+
+#include "app/maps/endtoend/SimulatedMapEdit.h"
+#include "devices/ryndo/RyndoWorld.h"
+
+#include "app/pages/TestChart.h"
+#include "app/users/CurrentUser.h"
+#include "core/AppConfig.h"
+#include "devices/ryndo/hesta/HestaControlElements.h"
+#include "devices/ryndo/pages/RyndoNode.h"
+#include "devices/ryndo/pages/RyndoProcessFrm.h"
+#include "mib/EditableMibObject.h"
+#include "simulator/RyndoDevices.h"
+#include "simulator/RyndoMeasurements.h"
+#include "simulator/RyndoToggle.h"
+
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTest>
+
+namespace ovd::test {
+namespace {
+
+using enum TMonitorType;
+
+const QByteArray kPassword = "secret";
+// The default delay between a toggle's state reads.
+constexpr int kStateDelayMs = 5000;
+constexpr int kSamplePollSeconds = 7;
+
+class RyndoProcessPagesEndToEnd : public SimulatedMapEditTest<TRyndoPontal> {
+protected:
+    void InstallModels() override
+    {
+        InstallRyndoInterfaces(GetAppConfig().GetDataPath());
+        RegisterRyndoModels();
+    }
+    void TearDown() override
+    {
+        Actions.reset();
+        SimulatedMapEditTest::TearDown();
+    }
+    void RegisterNodeClasses() override { RegisterRyndoNodes(); }
+
+    int Id(const char* item) const { return RyndoDataId(*Spec, QString::fromLatin1(item)); }
+    void Set(const char* item, int value) { Device->SetData(Id(item), QByteArray(1, static_cast<char>(value))); }
+    // The delay before the next state read passes, once a state check waits for it.
+    bool CheckState()
+    {
+        return RunUntil([this] { return Timers.Fire(kStateDelayMs); });
+    }
+    bool StateCheckWaits() const
+    {
+        const std::vector<int> running = Timers.Running();
+        return std::find(running.begin(), running.end(), kStateDelayMs) != running.end();
+    }
+
+    const TMibSpec* Spec = nullptr;
+    TDeviceSimulator* Device = nullptr;
+    std::unique_ptr<TRyndoToggleActions> Actions;
+};
+
+TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFromItsPage)
+{
+    GetAppConfig().SetBatteryTestPollInterval(kSamplePollSeconds);
+    auto user = std::make_unique<TUser>(Main->CurrentUser());
+    user->SetUserId(QStringLiteral("Operator"));
+    for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges, ar_ControlProcesses})
+        user->SetRight(right, true);
+    Main->SetCurrentUser(std::move(user));
+    Main->SetEditLayoutMode(true);
+    Editing = true;
+    TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Hesta"));
+    auto* node = def ? dynamic_cast<TRyndoRootNode*>(def->Node) : nullptr;
+    ASSERT_TRUE(node && node->Rps);
+    auto& hesta = dynamic_cast<THesta&>(*node->Rps);
+
+    // The simulated controller: idle test, start allowed, a log-on guarding its writes, and a start
+    // toggle that turns the state to 97 when the test lets the device act.
+    Spec = &Fixtures.LoadInterface(Hesta, 135, false);
+    Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
+    Device = Devices.back().get();
+    FillRyndoDevice(*Device, *Spec, SlaveDeviceTypeOf(Hesta), 135, "HS-0135");
+    FillRyndoMeasurements(*Device, *Spec);
+    Set("rStates-Battery-Test-State", 96);
+    Set("rStates-Battery-Test-Start-Allowed", 191);
+    hesta.Password = QString::fromLatin1(kPassword);
+    LearnRyndoLogin(*Device, *Spec, kPassword);
+    Actions = std::make_unique<TRyndoToggleActions>(*Device, *Spec);
+    Actions->Add(Id("r-Start-Battery-Test"), Id("rStates-Battery-Test-State"), QByteArray(1, 97));
+    const quint16 port = Device->ListenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(PointAtSimulator(*node, port));
+    Browser().SelectNode(GetNodeList().GetRoot());
+    AnswerNextModal(QStringLiteral("Yes"));
+    Main->SetEditLayoutMode(false);
+    Editing = false;
+    ASSERT_TRUE(RunUntil([&] { return hesta.Registered; })) << hesta.StatusText.toStdString();
+
+    // The page node below "Control Processes" opens the page on the simulator's values.
+    Browser().SelectNode(node->FindPageNode({"Control Processes", "Battery Test"}));
+    auto* page = dynamic_cast<THestaBatteryTestForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Inactive" && page->StartButton->isEnabled(); }))
+        << page->StatusText->text().toStdString() << " " << page->StartButton->toolTip().toStdString();
+
+    // A typed duration waits to be downloaded: Start is held with the edited reason until cancelled.
+    auto& duration = dynamic_cast<TEditableMibObject&>(*hesta.BatteryTest->Duration);
+    ASSERT_TRUE(page->DurationValue->isEnabled());
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    page->DurationValue->setFocus(Qt::MouseFocusReason);
+    page->DurationValue->selectAll();
+    QTest::keyClicks(page->DurationValue, QStringLiteral("30"));
+    QTest::keyClick(page->DurationValue, Qt::Key_Return);
+    ASSERT_EQ(duration.GetState(), TEditableItemState::pcsPending);
+    EXPECT_FALSE(page->StartButton->isEnabled());
+    EXPECT_EQ(page->StartButton->toolTip(),
+              "Cannot start battery test because some of it's configuration items have been edited.");
+    duration.CancelChange();
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StartButton->isEnabled(); }));
+
+    // Start, confirmed: the toggle goes inside a log-on, the page shows Starting at once, then
+    // Active once the device acted.
+    Device->Log.clear();
+    QStringList question;
+    AnswerNextModal(QStringLiteral("Yes"), &question);
+    page->StartButton->click();
+    EXPECT_EQ(page->StatusText->text(), "Starting");
+    EXPECT_FALSE(page->StartButton->isEnabled());
+    ASSERT_TRUE(CheckState());
+    ASSERT_TRUE(RunUntil([&] { return StateCheckWaits(); }));
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Write %1").arg(Id("r-Start-Battery-Test"))));
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Write %1").arg(Id("r-Remote-Access-Login"))));
+    ASSERT_EQ(Actions->Act(), 1);
+    ASSERT_TRUE(CheckState());
+    ASSERT_TRUE(RunUntil([&] { return !hesta.BatteryTest->StartToggle->IsBusy(); }));
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Active"; })) << page->StatusText->text().toStdString();
+
+    // The collector samples the running test; the chart draws each sample as it comes.
+    TRyndoBatteryTestResultsCollector& collector = *hesta.BatteryTest->Collector;
+    ASSERT_TRUE(RunUntil([&] { return collector.GetResultCount() >= 1 && page->Chart->ChartedCount() >= 1; }));
+    const int drawn = page->Chart->ChartedCount();
+    const int busId = collector.BusVoltageObject->GetSpec()->DataId;
+    QByteArray bus = Device->Data(busId);
+    ASSERT_FALSE(bus.isEmpty());
+    bus[bus.size() - 1] = static_cast<char>(bus.at(bus.size() - 1) + 7);
+    Device->SetData(busId, bus);
+    ASSERT_TRUE(Timers.Fire(kSamplePollSeconds * 1000));
+    ASSERT_TRUE(RunUntil([&] { return page->Chart->ChartedCount() == drawn + 1; }));
+    const QList<QPointF> points = page->Chart->BusVoltageSeries->points();
+    ASSERT_EQ(points.size(), drawn + 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(points.last().y()), collector.GetResult(drawn).BusVoltage);
+    EXPECT_NE(points.last().y(), points.first().y());
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (!out.isEmpty())
+        Main->grab().save(out + QStringLiteral("/RyndoBatteryTestMainWindow.png"));
+}
+
+}  // namespace
+}  // namespace ovd::test
