@@ -2,7 +2,8 @@
 // loopback TCP: its "Battery Test" page shows the simulator's state; an edited duration holds Start
 // with the edited reason until cancelled; Start, confirmed, writes the toggle inside a log-on, the
 // status passes Starting to Active as the simulator acts, and the chart draws the collector's
-// samples as the simulator's values change.
+// samples as the simulator's values change and keeps them when the test fails; Reset Alarm clears
+// the failure; and a fast charge waiting to begin is stopped from its page.
 
 #include "app/maps/endtoend/SimulatedMapEdit.h"
 #include "devices/ryndo/RyndoWorld.h"
@@ -163,6 +164,58 @@ TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFrom
     const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
     if (!out.isEmpty())
         Main->grab().save(out + QStringLiteral("/RyndoBatteryTestMainWindow.png"));
+
+    // The test fails at the device: the chart keeps its samples, and Reset Alarm, confirmed, clears
+    // the failure through its toggle.
+    Set("rStates-Battery-Test-State", 98);
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Failed" && page->ResetButton->isEnabled(); }))
+        << page->StatusText->text().toStdString() << " " << page->ResetButton->toolTip().toStdString();
+    EXPECT_EQ(page->Chart->BusVoltageSeries->count(), drawn + 1);
+    EXPECT_EQ(page->ResetButton->toolTip(), "Reset Battery Test Fail Alarm.");
+    Actions->Add(Id("r-Reset-Battery-Test-Failed-Alarm"), Id("rStates-Battery-Test-State"), QByteArray(1, 96));
+    AnswerNextModal(QStringLiteral("Yes"));
+    page->ResetButton->click();
+    EXPECT_FALSE(page->ResetButton->isEnabled());
+    EXPECT_EQ(page->ResetButton->toolTip(), "Cannot reset battery test  fail alarm because it is already resetting.");
+    ASSERT_TRUE(CheckState());
+    ASSERT_TRUE(RunUntil([&] { return StateCheckWaits() || !hesta.BatteryTest->IsResetBusy(); }));
+    Actions->Act();
+    if (hesta.BatteryTest->IsResetBusy()) {
+        ASSERT_TRUE(CheckState());
+    }
+    ASSERT_TRUE(RunUntil([&] { return !hesta.BatteryTest->IsResetBusy(); }));
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Inactive"; })) << page->StatusText->text().toStdString();
+    EXPECT_FALSE(page->ResetButton->isEnabled());
+    EXPECT_EQ(page->ResetButton->toolTip(), "Cannot reset battery test fail alarm because it has not failed.");
+    EXPECT_EQ(page->Chart->BusVoltageSeries->count(), drawn + 1);
+
+    // A fast charge waiting to begin is stopped from its page.
+    Set("rStates-Fast-Charge-State", 3);
+    Actions->Add(Id("r-Stop-Fast-Charge"), Id("rStates-Fast-Charge-State"), QByteArray(1, 2));
+    Browser().SelectNode(node->FindPageNode({"Control Processes", "Fast Charge"}));
+    auto* fast = dynamic_cast<THestaFastChargeForm*>(Browser().SystemPage());
+    ASSERT_TRUE(fast);
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return fast->StatusText->text() == "Pending" && fast->StopButton->isEnabled(); }))
+        << fast->StatusText->text().toStdString();
+    EXPECT_EQ(fast->elapsedTimeLabel->text(), "Max Time Remaining");
+    Device->Log.clear();
+    AnswerNextModal(QStringLiteral("Yes"));
+    fast->StopButton->click();
+    EXPECT_EQ(fast->StatusText->text(), "Stopping");
+    ASSERT_TRUE(CheckState());
+    ASSERT_TRUE(RunUntil([&] { return StateCheckWaits() || !hesta.FastCharge->StopToggle->IsBusy(); }));
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Write %1").arg(Id("r-Stop-Fast-Charge"))));
+    Actions->Act();
+    if (hesta.FastCharge->StopToggle->IsBusy()) {
+        ASSERT_TRUE(CheckState());
+    }
+    ASSERT_TRUE(RunUntil([&] { return !hesta.FastCharge->StopToggle->IsBusy(); }));
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return fast->StatusText->text() == "Inactive"; })) << fast->StatusText->text().toStdString();
+    EXPECT_FALSE(fast->StopButton->isEnabled());
 }
 
 }  // namespace
