@@ -11,6 +11,7 @@
 #include "app/pages/TestChart.h"
 #include "app/users/CurrentUser.h"
 #include "core/AppConfig.h"
+#include "devices/ryndo/gelvo/GelvoControlElements.h"
 #include "devices/ryndo/hesta/HestaControlElements.h"
 #include "devices/ryndo/pages/RyndoNode.h"
 #include "devices/ryndo/pages/RyndoProcessFrm.h"
@@ -61,6 +62,42 @@ protected:
         return std::find(running.begin(), running.end(), kStateDelayMs) != running.end();
     }
 
+    // An operator with the layout, configuration and control rights places the tool's node, whose
+    // device then polls a simulated controller of that version (filled by fill) until registered.
+    TRyndoRootNode* PlaceRegistered(const char* tool, TMonitorType model, int version,
+                                    const std::function<void()>& fill)
+    {
+        auto user = std::make_unique<TUser>(Main->CurrentUser());
+        user->SetUserId(QStringLiteral("Operator"));
+        for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges, ar_ControlProcesses})
+            user->SetRight(right, true);
+        Main->SetCurrentUser(std::move(user));
+        Main->SetEditLayoutMode(true);
+        Editing = true;
+        TMapHotSpotDef* def = PlaceWithTool(QString::fromLatin1(tool));
+        auto* node = def ? dynamic_cast<TRyndoRootNode*>(def->Node) : nullptr;
+        if (!node || !node->Rps)
+            return nullptr;
+        Spec = &Fixtures.LoadInterface(model, version, false);
+        Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
+        Device = Devices.back().get();
+        FillRyndoDevice(*Device, *Spec, SlaveDeviceTypeOf(model), version, "SN-" + QByteArray(tool));
+        FillRyndoMeasurements(*Device, *Spec);
+        dynamic_cast<TRyndoPontal&>(*node->Rps).Password = QString::fromLatin1(kPassword);
+        LearnRyndoLogin(*Device, *Spec, kPassword);
+        Actions = std::make_unique<TRyndoToggleActions>(*Device, *Spec);
+        fill();
+        const quint16 port = Device->ListenTcp();
+        if (port == 0 || !PointAtSimulator(*node, port))
+            return nullptr;
+        Browser().SelectNode(GetNodeList().GetRoot());
+        AnswerNextModal(QStringLiteral("Yes"));
+        Main->SetEditLayoutMode(false);
+        Editing = false;
+        TRps& rps = *node->Rps;
+        return RunUntil([&] { return rps.Registered; }) ? node : nullptr;
+    }
+
     const TMibSpec* Spec = nullptr;
     TDeviceSimulator* Device = nullptr;
     std::unique_ptr<TRyndoToggleActions> Actions;
@@ -69,39 +106,15 @@ protected:
 TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFromItsPage)
 {
     GetAppConfig().SetBatteryTestPollInterval(kSamplePollSeconds);
-    auto user = std::make_unique<TUser>(Main->CurrentUser());
-    user->SetUserId(QStringLiteral("Operator"));
-    for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges, ar_ControlProcesses})
-        user->SetRight(right, true);
-    Main->SetCurrentUser(std::move(user));
-    Main->SetEditLayoutMode(true);
-    Editing = true;
-    TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Hesta"));
-    auto* node = def ? dynamic_cast<TRyndoRootNode*>(def->Node) : nullptr;
-    ASSERT_TRUE(node && node->Rps);
-    auto& hesta = dynamic_cast<THesta&>(*node->Rps);
-
     // The simulated controller: idle test, start allowed, a log-on guarding its writes, and a start
     // toggle that turns the state to 97 when the test lets the device act.
-    Spec = &Fixtures.LoadInterface(Hesta, 135, false);
-    Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
-    Device = Devices.back().get();
-    FillRyndoDevice(*Device, *Spec, SlaveDeviceTypeOf(Hesta), 135, "HS-0135");
-    FillRyndoMeasurements(*Device, *Spec);
-    Set("rStates-Battery-Test-State", 96);
-    Set("rStates-Battery-Test-Start-Allowed", 191);
-    hesta.Password = QString::fromLatin1(kPassword);
-    LearnRyndoLogin(*Device, *Spec, kPassword);
-    Actions = std::make_unique<TRyndoToggleActions>(*Device, *Spec);
-    Actions->Add(Id("r-Start-Battery-Test"), Id("rStates-Battery-Test-State"), QByteArray(1, 97));
-    const quint16 port = Device->ListenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(PointAtSimulator(*node, port));
-    Browser().SelectNode(GetNodeList().GetRoot());
-    AnswerNextModal(QStringLiteral("Yes"));
-    Main->SetEditLayoutMode(false);
-    Editing = false;
-    ASSERT_TRUE(RunUntil([&] { return hesta.Registered; })) << hesta.StatusText.toStdString();
+    TRyndoRootNode* node = PlaceRegistered("Hesta", Hesta, 135, [this] {
+        Set("rStates-Battery-Test-State", 96);
+        Set("rStates-Battery-Test-Start-Allowed", 191);
+        Actions->Add(Id("r-Start-Battery-Test"), Id("rStates-Battery-Test-State"), QByteArray(1, 97));
+    });
+    ASSERT_TRUE(node);
+    auto& hesta = dynamic_cast<THesta&>(*node->Rps);
 
     // The page node below "Control Processes" opens the page on the simulator's values.
     Browser().SelectNode(node->FindPageNode({"Control Processes", "Battery Test"}));
@@ -216,6 +229,39 @@ TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFrom
     hesta.PollDataNow();
     ASSERT_TRUE(RunUntil([&] { return fast->StatusText->text() == "Inactive"; })) << fast->StatusText->text().toStdString();
     EXPECT_FALSE(fast->StopButton->isEnabled());
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AGelvoEqualiseIsStartedFromItsPageWithOneWrite)
+{
+    TRyndoRootNode* node = PlaceRegistered("Gelvo", Gelvo, 20, [this] {
+        Set("req-Equalise-State", 101);
+        Set("req-Start-Allowed", 191);
+    });
+    ASSERT_TRUE(node);
+    auto& gelvo = dynamic_cast<TGelvo&>(*node->Rps);
+    Browser().SelectNode(node->FindPageNode({"Control Processes", "Equalise"}));
+    auto* page = dynamic_cast<TGelvoEqualiseForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    gelvo.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Inactive" && page->StartButton->isEnabled(); }))
+        << page->StatusText->text().toStdString() << " " << page->StartButton->toolTip().toStdString();
+    // The Gelvo's start-allowed value says why in its own text.
+    EXPECT_EQ(page->StartButton->toolTip(), gelvo.Equalise->StartAllowed->GetValueAsString());
+    EXPECT_EQ(page->StopButton->toolTip(), "Cannot stop equalise because it is not active.");
+
+    Device->Log.clear();
+    QStringList question;
+    AnswerNextModal(QStringLiteral("Yes"), &question);
+    page->StartButton->click();
+    EXPECT_EQ(question.value(0), "Start equalise?");
+    EXPECT_EQ(page->StatusText->text(), "Starting");
+    for (QPushButton* button : {page->StartButton, page->StopButton}) {
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->toolTip(), "");
+    }
+    const QString write = QStringLiteral("Write %1").arg(Id("req-Start"));
+    ASSERT_TRUE(RunUntil([&] { return !gelvo.Equalise->StartToggle->IsBusy() && Device->Log.contains(write); }));
+    EXPECT_EQ(Device->Log.count(write), 1);
 }
 
 }  // namespace
