@@ -1,6 +1,6 @@
 // A Hesta 135 placed on a map in the real main window and polled against the device simulator over
 // loopback TCP: its "Battery Test" page shows the simulator's state; an edited duration holds Start
-// with the edited reason until cancelled; Start, confirmed, writes the toggle inside a log-on, the
+// with the edited reason until it is written inside a log-on and read back; Start, confirmed, writes the toggle inside a log-on, the
 // status passes Starting to Active as the simulator acts, and the chart draws the collector's
 // samples as the simulator's values change and keeps them when the test fails; Reset Alarm clears
 // the failure; and a fast charge waiting to begin is stopped from its page.
@@ -137,9 +137,20 @@ TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFrom
     EXPECT_FALSE(page->StartButton->isEnabled());
     EXPECT_EQ(page->StartButton->toolTip(),
               "Cannot start battery test because some of it's configuration items have been edited.");
-    duration.CancelChange();
-    hesta.PollDataNow();
-    ASSERT_TRUE(RunUntil([&] { return page->StartButton->isEnabled(); }));
+    // Downloaded inside a log-on and read back, the setting is normal again and Start free.
+    Device->Log.clear();
+    const int durationId = duration.GetSpec()->DataId;
+    hesta.SendPendingChanges();
+    ASSERT_TRUE(RunUntil([&] { return !hesta.IsSendingPendingChanges() && page->StartButton->isEnabled(); }))
+        << page->StartButton->toolTip().toStdString() << " " << Device->Log.join(' ').toStdString();
+    EXPECT_EQ(duration.GetState(), TEditableItemState::pcsNormal);
+    // The simulator's log: the configuration opened, the duration written, the configuration updated.
+    const int open = Device->Log.indexOf(QStringLiteral("Open"));
+    const int written = Device->Log.indexOf(QStringLiteral("Write %1").arg(durationId));
+    const int update = Device->Log.indexOf(QStringLiteral("Update"));
+    EXPECT_TRUE(open >= 0 && open < written && written < update) << Device->Log.join(' ').toStdString();
+    EXPECT_EQ(duration.GetValueAsString(), "30");
+    EXPECT_EQ(page->DurationValue->text(), "30");
 
     // Start, confirmed: the toggle goes inside a log-on, the page shows Starting at once, then
     // Active once the device acted.
