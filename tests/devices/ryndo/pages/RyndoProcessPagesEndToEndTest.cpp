@@ -13,6 +13,7 @@
 #include "core/AppConfig.h"
 #include "devices/ryndo/gelvo/GelvoControlElements.h"
 #include "devices/ryndo/hesta/HestaControlElements.h"
+#include "devices/ryndo/jarol/JarolControlElements.h"
 #include "devices/ryndo/pages/RyndoNode.h"
 #include "devices/ryndo/pages/RyndoProcessFrm.h"
 #include "mib/EditableMibObject.h"
@@ -272,6 +273,31 @@ TEST_F(RyndoProcessPagesEndToEnd, AGelvoEqualiseIsStartedFromItsPageWithOneWrite
     }
     const QString write = QStringLiteral("Write %1").arg(Id("req-Start"));
     ASSERT_TRUE(RunUntil([&] { return !gelvo.Equalise->StartToggle->IsBusy() && Device->Log.contains(write); }));
+    EXPECT_EQ(Device->Log.count(write), 1);
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AJarolBatteryTestIsStartedFromItsPageWithOneWrite)
+{
+    TRyndoRootNode* node = PlaceRegistered("Jarol", Jarol, 14, [this] {
+        Set("rControlProcess-Battery-Test-State", 1);
+        Set("rControlProcess-Battery-Test-Start-Allowed", 1);
+    });
+    ASSERT_TRUE(node);
+    auto& jarol = dynamic_cast<TJarol&>(*node->Rps);
+    Browser().SelectNode(node->FindPageNode({"Control Processes", "Battery Test"}));
+    auto* page = dynamic_cast<TJarolBatteryTestForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    jarol.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Inactive" && page->StartButton->isEnabled(); }))
+        << page->StatusText->text().toStdString() << " " << page->StartButton->toolTip().toStdString();
+    EXPECT_EQ(page->ResetButton->toolTip(), "Cannot reset battery test failed alarm because it has not failed.");
+
+    Device->Log.clear();
+    AnswerNextModal(QStringLiteral("Yes"));
+    page->StartButton->click();
+    EXPECT_EQ(page->StatusText->text(), "Starting");
+    const QString write = QStringLiteral("Write %1").arg(Id("r-Battery-test-Start"));
+    ASSERT_TRUE(RunUntil([&] { return !jarol.BatteryTest->StartToggle->IsBusy() && Device->Log.contains(write); }));
     EXPECT_EQ(Device->Log.count(write), 1);
 }
 
