@@ -164,6 +164,8 @@ template <class TBase>
 void TRyndoProcessPage<TBase>::FitContent()
 {
     QWidget* content = this->ScrollPanel;
+    if (!content)
+        return;
     const QSize wanted = content->sizeHint().expandedTo(content->size());
     if (wanted == content->size())
         return;
