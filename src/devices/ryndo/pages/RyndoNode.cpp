@@ -7,6 +7,7 @@
 #include "devices/ryndo/pages/HestaSchematicFrm.h"
 #include "devices/ryndo/pages/JarolSchematicFrm.h"
 #include "devices/ryndo/pages/KembaSchematicFrm.h"
+#include "devices/ryndo/pages/RyndoProcessFrm.h"
 
 namespace ovd {
 namespace {
@@ -83,6 +84,34 @@ const TRyndoPageNodeDef* FindPageDef(const char* caption, TRyndoFamily family)
     return nullptr;
 }
 
+// The equalise, fast-charge and battery-test pages of a family's nodes; none for other nodes.
+template <class TEqualise, class TFastCharge, class TBatteryTest>
+TPageFormClass ProcessPageOf(const char* caption)
+{
+    if (qstrcmp(caption, "Equalise") == 0)
+        return PageFormClassOf<TEqualise>();
+    if (qstrcmp(caption, "Fast Charge") == 0)
+        return PageFormClassOf<TFastCharge>();
+    if (qstrcmp(caption, "Battery Test") == 0)
+        return PageFormClassOf<TBatteryTest>();
+    return {};
+}
+
+TPageFormClass ProcessPageOf(const char* caption, TRyndoFamily family)
+{
+    switch (family) {
+    case TRyndoFamily::Gelvo:
+        return ProcessPageOf<TGelvoEqualiseForm, TGelvoFastChargeForm, TGelvoBatteryTestForm>(caption);
+    case TRyndoFamily::Hesta:
+        return ProcessPageOf<THestaEqualiseForm, THestaFastChargeForm, THestaBatteryTestForm>(caption);
+    case TRyndoFamily::Kemba:
+        return ProcessPageOf<TKembaEqualiseForm, TKembaFastChargeForm, TKembaBatteryTestForm>(caption);
+    case TRyndoFamily::Jarol:
+        return ProcessPageOf<TJarolEqualiseForm, TJarolFastChargeForm, TJarolBatteryTestForm>(caption);
+    }
+    return {};
+}
+
 template <class TNodeOfKind>
 void RegisterRyndoNodeClass()
 {
@@ -155,6 +184,8 @@ void TRyndoRootNode::CreateChildNodes()
         else if (def.Parent == TRyndoPageParent::ControlProcesses)
             parent = controlProcesses;
         TRpsChildNode& node = TRpsChildNode::Add(StoredCaption(def, FKind.Family), def.Image, Rps, *parent);
+        if (TPageFormClass processPage = ProcessPageOf(def.Caption, FKind.Family))
+            node.PageFormClass = std::move(processPage);
         if (qstrcmp(def.Caption, kRyndoBatteries) == 0)
             batteries = &node;
         else if (qstrcmp(def.Caption, kRyndoControlProcesses) == 0)

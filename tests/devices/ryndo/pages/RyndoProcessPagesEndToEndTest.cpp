@@ -1,0 +1,305 @@
+// A Hesta 135 placed on a map in the real main window and polled against the device simulator over
+// loopback TCP: its "Battery Test" page shows the simulator's state; an edited duration holds Start
+// with the edited reason until it is written inside a log-on and read back; Start, confirmed, writes the toggle inside a log-on, the
+// status passes Starting to Active as the simulator acts, and the chart draws the collector's
+// samples as the simulator's values change and keeps them when the test fails; Reset Alarm clears
+// the failure; and a fast charge waiting to begin is stopped from its page.
+
+#include "app/maps/endtoend/SimulatedMapEdit.h"
+#include "devices/ryndo/RyndoWorld.h"
+
+#include "app/pages/TestChart.h"
+#include "app/users/CurrentUser.h"
+#include "core/AppConfig.h"
+#include "devices/ryndo/gelvo/GelvoControlElements.h"
+#include "devices/ryndo/hesta/HestaControlElements.h"
+#include "devices/ryndo/jarol/JarolControlElements.h"
+#include "devices/ryndo/pages/RyndoNode.h"
+#include "devices/ryndo/pages/RyndoProcessFrm.h"
+#include "mib/EditableMibObject.h"
+#include "simulator/RyndoDevices.h"
+#include "simulator/RyndoMeasurements.h"
+#include "simulator/RyndoToggle.h"
+
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTest>
+
+namespace ovd::test {
+namespace {
+
+using enum TMonitorType;
+
+const QByteArray kPassword = "secret";
+// The default delay between a toggle's state reads.
+constexpr int kStateDelayMs = 5000;
+constexpr int kSamplePollSeconds = 7;
+
+class RyndoProcessPagesEndToEnd : public SimulatedMapEditTest<TRyndoPontal> {
+protected:
+    void InstallModels() override
+    {
+        InstallRyndoInterfaces(GetAppConfig().GetDataPath());
+        RegisterRyndoModels();
+    }
+    void TearDown() override
+    {
+        Actions.reset();
+        SimulatedMapEditTest::TearDown();
+    }
+    void RegisterNodeClasses() override { RegisterRyndoNodes(); }
+
+    int Id(const char* item) const { return RyndoDataId(*Spec, QString::fromLatin1(item)); }
+    void Set(const char* item, int value) { Device->SetData(Id(item), QByteArray(1, static_cast<char>(value))); }
+    // The delay before the next state read passes, once a state check waits for it.
+    bool CheckState()
+    {
+        return RunUntil([this] { return Timers.Fire(kStateDelayMs); });
+    }
+    bool StateCheckWaits() const
+    {
+        const std::vector<int> running = Timers.Running();
+        return std::find(running.begin(), running.end(), kStateDelayMs) != running.end();
+    }
+
+    // An operator with the layout, configuration and control rights places the tool's node, whose
+    // device then polls a simulated controller of that version (filled by fill) until registered.
+    TRyndoRootNode* PlaceRegistered(const char* tool, TMonitorType model, int version,
+                                    const std::function<void()>& fill)
+    {
+        auto user = std::make_unique<TUser>(Main->CurrentUser());
+        user->SetUserId(QStringLiteral("Operator"));
+        for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges, ar_ControlProcesses})
+            user->SetRight(right, true);
+        Main->SetCurrentUser(std::move(user));
+        Main->SetEditLayoutMode(true);
+        Editing = true;
+        TMapHotSpotDef* def = PlaceWithTool(QString::fromLatin1(tool));
+        auto* node = def ? dynamic_cast<TRyndoRootNode*>(def->Node) : nullptr;
+        if (!node || !node->Rps)
+            return nullptr;
+        Spec = &Fixtures.LoadInterface(model, version, false);
+        Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
+        Device = Devices.back().get();
+        FillRyndoDevice(*Device, *Spec, SlaveDeviceTypeOf(model), version, "SN-" + QByteArray(tool));
+        FillRyndoMeasurements(*Device, *Spec);
+        dynamic_cast<TRyndoPontal&>(*node->Rps).Password = QString::fromLatin1(kPassword);
+        LearnRyndoLogin(*Device, *Spec, kPassword);
+        Actions = std::make_unique<TRyndoToggleActions>(*Device, *Spec);
+        fill();
+        const quint16 port = Device->ListenTcp();
+        if (port == 0 || !PointAtSimulator(*node, port))
+            return nullptr;
+        Browser().SelectNode(GetNodeList().GetRoot());
+        AnswerNextModal(QStringLiteral("Yes"));
+        Main->SetEditLayoutMode(false);
+        Editing = false;
+        TRps& rps = *node->Rps;
+        return RunUntil([&] { return rps.Registered; }) ? node : nullptr;
+    }
+
+    const TMibSpec* Spec = nullptr;
+    TDeviceSimulator* Device = nullptr;
+    std::unique_ptr<TRyndoToggleActions> Actions;
+};
+
+TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFromItsPage)
+{
+    GetAppConfig().SetBatteryTestPollInterval(kSamplePollSeconds);
+    // The simulated controller: idle test, start allowed, a log-on guarding its writes, and a start
+    // toggle that turns the state to 97 when the test lets the device act.
+    TRyndoRootNode* node = PlaceRegistered("Hesta", Hesta, 135, [this] {
+        Set("rStates-Battery-Test-State", 96);
+        Set("rStates-Battery-Test-Start-Allowed", 191);
+        Actions->Add(Id("r-Start-Battery-Test"), Id("rStates-Battery-Test-State"), QByteArray(1, 97));
+    });
+    ASSERT_TRUE(node);
+    auto& hesta = dynamic_cast<THesta&>(*node->Rps);
+
+    // The page node below "Control Processes" opens the page on the simulator's values.
+    Browser().SelectNode(node->FindPageNode({"Control Processes", "Battery Test"}));
+    auto* page = dynamic_cast<THestaBatteryTestForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Inactive" && page->StartButton->isEnabled(); }))
+        << page->StatusText->text().toStdString() << " " << page->StartButton->toolTip().toStdString();
+
+    // A typed duration waits to be downloaded: Start is held with the edited reason until cancelled.
+    auto& duration = dynamic_cast<TEditableMibObject&>(*hesta.BatteryTest->Duration);
+    ASSERT_TRUE(page->DurationValue->isEnabled());
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    page->DurationValue->setFocus(Qt::MouseFocusReason);
+    page->DurationValue->selectAll();
+    QTest::keyClicks(page->DurationValue, QStringLiteral("30"));
+    QTest::keyClick(page->DurationValue, Qt::Key_Return);
+    ASSERT_EQ(duration.GetState(), TEditableItemState::pcsPending);
+    EXPECT_FALSE(page->StartButton->isEnabled());
+    EXPECT_EQ(page->StartButton->toolTip(),
+              "Cannot start battery test because some of it's configuration items have been edited.");
+    // Downloaded inside a log-on and read back, the setting is normal again and Start free.
+    Device->Log.clear();
+    const int durationId = duration.GetSpec()->DataId;
+    hesta.SendPendingChanges();
+    ASSERT_TRUE(RunUntil([&] { return !hesta.IsSendingPendingChanges() && page->StartButton->isEnabled(); }))
+        << page->StartButton->toolTip().toStdString() << " " << Device->Log.join(' ').toStdString();
+    EXPECT_EQ(duration.GetState(), TEditableItemState::pcsNormal);
+    // The simulator's log: the configuration opened, the duration written, the configuration updated.
+    const int open = Device->Log.indexOf(QStringLiteral("Open"));
+    const int written = Device->Log.indexOf(QStringLiteral("Write %1").arg(durationId));
+    const int update = Device->Log.indexOf(QStringLiteral("Update"));
+    EXPECT_TRUE(open >= 0 && open < written && written < update) << Device->Log.join(' ').toStdString();
+    EXPECT_EQ(duration.GetValueAsString(), "30");
+    EXPECT_EQ(page->DurationValue->text(), "30");
+
+    // Start, confirmed: the toggle goes inside a log-on, the page shows Starting at once, then
+    // Active once the device acted.
+    Device->Log.clear();
+    QStringList question;
+    AnswerNextModal(QStringLiteral("Yes"), &question);
+    page->StartButton->click();
+    EXPECT_EQ(page->StatusText->text(), "Starting");
+    EXPECT_FALSE(page->StartButton->isEnabled());
+    ASSERT_TRUE(CheckState());
+    ASSERT_TRUE(RunUntil([&] { return StateCheckWaits(); }));
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Write %1").arg(Id("r-Start-Battery-Test"))));
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Write %1").arg(Id("r-Remote-Access-Login"))));
+    ASSERT_EQ(Actions->Act(), 1);
+    ASSERT_TRUE(CheckState());
+    ASSERT_TRUE(RunUntil([&] { return !hesta.BatteryTest->StartToggle->IsBusy(); }));
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Active"; })) << page->StatusText->text().toStdString();
+
+    // The collector samples the running test; the chart draws each sample as it comes.
+    TRyndoBatteryTestResultsCollector& collector = *hesta.BatteryTest->Collector;
+    ASSERT_TRUE(RunUntil([&] { return collector.GetResultCount() >= 1 && page->Chart->ChartedCount() >= 1; }));
+    const int drawn = page->Chart->ChartedCount();
+    const int busId = collector.BusVoltageObject->GetSpec()->DataId;
+    QByteArray bus = Device->Data(busId);
+    ASSERT_FALSE(bus.isEmpty());
+    bus[bus.size() - 1] = static_cast<char>(bus.at(bus.size() - 1) + 7);
+    Device->SetData(busId, bus);
+    ASSERT_TRUE(Timers.Fire(kSamplePollSeconds * 1000));
+    ASSERT_TRUE(RunUntil([&] { return page->Chart->ChartedCount() == drawn + 1; }));
+    const QList<QPointF> points = page->Chart->BusVoltageSeries->points();
+    ASSERT_EQ(points.size(), drawn + 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(points.last().y()), collector.GetResult(drawn).BusVoltage);
+    EXPECT_NE(points.last().y(), points.first().y());
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (!out.isEmpty())
+        Main->grab().save(out + QStringLiteral("/RyndoBatteryTestMainWindow.png"));
+
+    // The test fails at the device: the chart keeps its samples, and Reset Alarm, confirmed, clears
+    // the failure through its toggle.
+    Set("rStates-Battery-Test-State", 98);
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Failed" && page->ResetButton->isEnabled(); }))
+        << page->StatusText->text().toStdString() << " " << page->ResetButton->toolTip().toStdString();
+    EXPECT_EQ(page->Chart->BusVoltageSeries->count(), drawn + 1);
+    EXPECT_EQ(page->ResetButton->toolTip(), "Reset Battery Test Fail Alarm.");
+    Actions->Add(Id("r-Reset-Battery-Test-Failed-Alarm"), Id("rStates-Battery-Test-State"), QByteArray(1, 96));
+    AnswerNextModal(QStringLiteral("Yes"));
+    page->ResetButton->click();
+    EXPECT_FALSE(page->ResetButton->isEnabled());
+    EXPECT_EQ(page->ResetButton->toolTip(), "Cannot reset battery test  fail alarm because it is already resetting.");
+    ASSERT_TRUE(CheckState());
+    ASSERT_TRUE(RunUntil([&] { return StateCheckWaits() || !hesta.BatteryTest->IsResetBusy(); }));
+    Actions->Act();
+    if (hesta.BatteryTest->IsResetBusy()) {
+        ASSERT_TRUE(CheckState());
+    }
+    ASSERT_TRUE(RunUntil([&] { return !hesta.BatteryTest->IsResetBusy(); }));
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Inactive"; })) << page->StatusText->text().toStdString();
+    EXPECT_FALSE(page->ResetButton->isEnabled());
+    EXPECT_EQ(page->ResetButton->toolTip(), "Cannot reset battery test fail alarm because it has not failed.");
+    EXPECT_EQ(page->Chart->BusVoltageSeries->count(), drawn + 1);
+
+    // A fast charge waiting to begin is stopped from its page.
+    Set("rStates-Fast-Charge-State", 3);
+    Actions->Add(Id("r-Stop-Fast-Charge"), Id("rStates-Fast-Charge-State"), QByteArray(1, 2));
+    Browser().SelectNode(node->FindPageNode({"Control Processes", "Fast Charge"}));
+    auto* fast = dynamic_cast<THestaFastChargeForm*>(Browser().SystemPage());
+    ASSERT_TRUE(fast);
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return fast->StatusText->text() == "Pending" && fast->StopButton->isEnabled(); }))
+        << fast->StatusText->text().toStdString();
+    EXPECT_EQ(fast->elapsedTimeLabel->text(), "Max Time Remaining");
+    Device->Log.clear();
+    AnswerNextModal(QStringLiteral("Yes"));
+    fast->StopButton->click();
+    EXPECT_EQ(fast->StatusText->text(), "Stopping");
+    ASSERT_TRUE(CheckState());
+    ASSERT_TRUE(RunUntil([&] { return StateCheckWaits() || !hesta.FastCharge->StopToggle->IsBusy(); }));
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Write %1").arg(Id("r-Stop-Fast-Charge"))));
+    Actions->Act();
+    if (hesta.FastCharge->StopToggle->IsBusy()) {
+        ASSERT_TRUE(CheckState());
+    }
+    ASSERT_TRUE(RunUntil([&] { return !hesta.FastCharge->StopToggle->IsBusy(); }));
+    hesta.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return fast->StatusText->text() == "Inactive"; })) << fast->StatusText->text().toStdString();
+    EXPECT_FALSE(fast->StopButton->isEnabled());
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AGelvoEqualiseIsStartedFromItsPageWithOneWrite)
+{
+    TRyndoRootNode* node = PlaceRegistered("Gelvo", Gelvo, 20, [this] {
+        Set("req-Equalise-State", 101);
+        Set("req-Start-Allowed", 191);
+    });
+    ASSERT_TRUE(node);
+    auto& gelvo = dynamic_cast<TGelvo&>(*node->Rps);
+    Browser().SelectNode(node->FindPageNode({"Control Processes", "Equalise"}));
+    auto* page = dynamic_cast<TGelvoEqualiseForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    gelvo.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Inactive" && page->StartButton->isEnabled(); }))
+        << page->StatusText->text().toStdString() << " " << page->StartButton->toolTip().toStdString();
+    // The Gelvo's start-allowed value says why in its own text.
+    EXPECT_EQ(page->StartButton->toolTip(), gelvo.Equalise->StartAllowed->GetValueAsString());
+    EXPECT_EQ(page->StopButton->toolTip(), "Cannot stop equalise because it is not active.");
+
+    Device->Log.clear();
+    QStringList question;
+    AnswerNextModal(QStringLiteral("Yes"), &question);
+    page->StartButton->click();
+    EXPECT_EQ(question.value(0), "Start equalise?");
+    EXPECT_EQ(page->StatusText->text(), "Starting");
+    for (QPushButton* button : {page->StartButton, page->StopButton}) {
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->toolTip(), "");
+    }
+    const QString write = QStringLiteral("Write %1").arg(Id("req-Start"));
+    ASSERT_TRUE(RunUntil([&] { return !gelvo.Equalise->StartToggle->IsBusy() && Device->Log.contains(write); }));
+    EXPECT_EQ(Device->Log.count(write), 1);
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AJarolBatteryTestIsStartedFromItsPageWithOneWrite)
+{
+    TRyndoRootNode* node = PlaceRegistered("Jarol", Jarol, 14, [this] {
+        Set("rControlProcess-Battery-Test-State", 1);
+        Set("rControlProcess-Battery-Test-Start-Allowed", 1);
+    });
+    ASSERT_TRUE(node);
+    auto& jarol = dynamic_cast<TJarol&>(*node->Rps);
+    Browser().SelectNode(node->FindPageNode({"Control Processes", "Battery Test"}));
+    auto* page = dynamic_cast<TJarolBatteryTestForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    jarol.PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Inactive" && page->StartButton->isEnabled(); }))
+        << page->StatusText->text().toStdString() << " " << page->StartButton->toolTip().toStdString();
+    EXPECT_EQ(page->ResetButton->toolTip(), "Cannot reset battery test failed alarm because it has not failed.");
+
+    Device->Log.clear();
+    AnswerNextModal(QStringLiteral("Yes"));
+    page->StartButton->click();
+    EXPECT_EQ(page->StatusText->text(), "Starting");
+    const QString write = QStringLiteral("Write %1").arg(Id("r-Battery-test-Start"));
+    ASSERT_TRUE(RunUntil([&] { return !jarol.BatteryTest->StartToggle->IsBusy() && Device->Log.contains(write); }));
+    EXPECT_EQ(Device->Log.count(write), 1);
+}
+
+}  // namespace
+}  // namespace ovd::test
