@@ -150,10 +150,23 @@ protected:
     }
     void TearDown() override
     {
-        ResetRpsList();
+        ReleaseDevices();
         Commands.clear();
         SetMiniCoordinatorFactory(FPrevious);
         RyndoWorldOn<TBase>::TearDown();
+    }
+    // The RPS list reset. The recording coordinator never answers a stop: a device a test put online
+    // stops here, or it would wait past the interfaces its objects read.
+    static void ReleaseDevices()
+    {
+        for (int i = 0; i < GetRpsList().GetCount(); ++i) {
+            TRps* rps = GetRpsList().GetRps(i);
+            if (rps->Enabled || rps->Enabling)
+                rps->StopPolling();
+            if (rps->Stopping)
+                rps->PollingStopped();
+        }
+        ResetRpsList();
     }
     static TMiniPollingManager& Manager(TRps& rps) { return static_cast<TMiniPollingManager&>(*rps.PollingManager); }
     // The enabling's version and serial-number steps: the interface loads and the elements bind.

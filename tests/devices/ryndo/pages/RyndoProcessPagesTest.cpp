@@ -263,7 +263,7 @@ TEST_F(RyndoProcessPages, EachModelsPagesHaveTheirRowsAndShowQuestionMarksWhileN
         }
         Panel.reset();
         Node.reset();
-        ResetRpsList();
+        ReleaseDevices();
     }
 }
 
@@ -301,7 +301,7 @@ TEST_F(RyndoProcessPages, TimingTextsByModel)
     EXPECT_EQ(fast.ElapsedTimeValue->text(), FormatDuration(60));
     Panel.reset();
     Node.reset();
-    ResetRpsList();
+    ReleaseDevices();
     THesta& older = Online<THesta>(Hesta, 137);
     auto& fast137 = Open<THestaFastChargeForm>("Fast Charge");
     fast137.elapsedTimeLabel->setText("stale");
@@ -309,7 +309,7 @@ TEST_F(RyndoProcessPages, TimingTextsByModel)
     EXPECT_EQ(fast137.elapsedTimeLabel->text(), "Elapsed Time");
     Panel.reset();
     Node.reset();
-    ResetRpsList();
+    ReleaseDevices();
 
     // Gelvo: the lockout by whole days in the long time format; the time texts from the element.
     TGelvo& gelvo = Online<TGelvo>(Gelvo, 20);
@@ -383,7 +383,7 @@ TEST_F(RyndoProcessPages, EqualiseAndFastChargeButtonsFollowTheirDevices)
         EXPECT_EQ(page.StartButton->isEnabled(), allowed);
         Panel.reset();
         Node.reset();
-        ResetRpsList();
+        ReleaseDevices();
     }
     // A Hesta fast charge in Pending is stopped from its page with one toggle.
     THesta& hesta = Online<THesta>(Hesta, 137);
@@ -401,7 +401,7 @@ TEST_F(RyndoProcessPages, EqualiseAndFastChargeButtonsFollowTheirDevices)
     EXPECT_FALSE(fast.StopButton->isEnabled());
     Panel.reset();
     Node.reset();
-    ResetRpsList();
+    ReleaseDevices();
 
     // The device going offline disables the buttons with the comms reason.
     TJarol& jarol = Online<TJarol>(Jarol, 14);
@@ -513,7 +513,7 @@ TEST_F(RyndoBatteryTestChart, TheTemperatureSeriesUsesTheAxisOfTheUsersScale)
         }
         Panel.reset();
         Node.reset();
-        ResetRpsList();
+        ReleaseDevices();
     }
 }
 
@@ -558,7 +558,7 @@ TEST_F(RyndoProcessPages, Render)
                 page.grab().save(name + ".png");
                 Panel.reset();
                 Node.reset();
-                ResetRpsList();
+                ReleaseDevices();
             }
         }
     }
