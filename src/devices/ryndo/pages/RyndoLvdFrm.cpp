@@ -39,9 +39,10 @@ constexpr double kTimeEnd = 100;
 constexpr double kAxisHeadroom = 1.15;
 constexpr int kExtrasWidth = TRyndoLvdFormOf<TGelvoForm>::kCommonLeftWithExtras - 8;
 
+// No number for an object the device lacks or has not reported yet.
 double RealOf(const TMibObject* obj)
 {
-    return obj ? obj->GetRealValue() : std::nan("");
+    return obj && obj->GetValueIsSet() ? obj->GetRealValue() : std::nan("");
 }
 
 }  // namespace

@@ -39,9 +39,10 @@ constexpr double kTMaxCelsius = 50;
 constexpr float kOffsetAxisSpan = 3000;
 constexpr float kOffsetAxisMargin = 1.25F;
 
+// No number for an object the device lacks or has not reported yet.
 float DisplayReal(const TMibObject* obj)
 {
-    return obj ? obj->GetDisplayRealValue() : std::nanf("");
+    return obj && obj->GetValueIsSet() ? obj->GetDisplayRealValue() : std::nanf("");
 }
 
 }  // namespace
@@ -187,7 +188,7 @@ void TRyndoTempCompFormOf<TBase>::DrawCurve()
     const TMibObject* cellsObject = batteries ? batteries->CellsPerString : nullptr;
     Curve = RyndoCompensationCurveOf(DisplayReal(device.TC ? device.TC->ReferenceTemperature : nullptr),
                                      DisplayReal(device.TC ? device.TC->Slope : nullptr),
-                                     cellsObject ? cellsObject->GetIntegerValue() : 0,
+                                     cellsObject && cellsObject->GetValueIsSet() ? cellsObject->GetIntegerValue() : 0,
                                      TemperatureToDisplay(kTMinCelsius), TemperatureToDisplay(kTMaxCelsius));
     if (!Curve.Valid) {
         ClearCurve();
