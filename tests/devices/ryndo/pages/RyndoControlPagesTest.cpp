@@ -525,5 +525,196 @@ TEST_F(RyndoControlPagesTest, AnLvdStateLongerThanThePanelWidensItAndBringsUpThe
     EXPECT_TRUE(form->HScrollBar->isVisible());
 }
 
+// The Kemba's tab labels, in order.
+QStringList TabTexts(const QTabBar* tabs)
+{
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
+QStringList LvdTabs(int count)
+{
+    QStringList texts;
+    for (int i = 1; i <= count; ++i)
+        texts << QStringLiteral("LVD %1").arg(i);
+    return texts;
+}
+
+TEST_F(RyndoControlPagesTest, KembaTableShowsATabPerLvdLeavingOutTrailingAbsentOnesButKeepingTwo)
+{
+    TRyndoRootNode& node = MakeNode(Kemba, 56);
+    auto& kemba = dynamic_cast<TKemba&>(*node.Rps);
+    ASSERT_TRUE(kemba.HasLvdTable());
+    auto& page = Open<TKembaLVDForm>(node, "LVD");
+    EXPECT_EQ(HelpContextOf(&page), 0);
+    Panel.Widget.show();
+    const int count = kemba.LVDs->GetLvdCount();
+    ASSERT_GE(count, 4);
+    Changed(kemba);
+    EXPECT_EQ(TabTexts(page.TabControl1), LvdTabs(2));
+    EXPECT_EQ(page.VoltageDisconnectValue->text(), "?");
+    EXPECT_EQ(page.ReconnectVoltageValue->text(), "?");
+    EXPECT_EQ(page.BusVoltageValue->text(), "?");
+    EXPECT_FALSE(page.TableLayoutMade());
+    EXPECT_FALSE(page.SlaveToLVD1Value->isVisibleTo(&page));
+
+    const auto setState = [&](int number, int value) { kemba.LVDs->GetLvd(number)->StateObject->SetIntegerValue(value); };
+    for (int i = 1; i <= count; ++i)
+        setState(i, 1);
+    kemba.Registered = true;
+    Changed(kemba);
+    EXPECT_EQ(TabTexts(page.TabControl1), LvdTabs(count));
+    EXPECT_TRUE(page.TableLayoutMade());
+    EXPECT_EQ(page.CaptionOf(page.VoltageDisconnectValue)->text(), "Voltage Disconnect");
+    EXPECT_EQ(page.CaptionOf(page.SlaveToLVD1Value)->text(), "Chained To Previous");
+    EXPECT_EQ(page.CaptionOf(page.AnalogInputTriggerValue)->text(), "Smart Alarm Trigger");
+    EXPECT_EQ(page.CaptionOf(page.AnalogInputNumberValue)->text(), "Smart Alarm Number");
+    EXPECT_TRUE(page.SlaveToLVD1Value->isVisibleTo(&page));
+    // Rows stacked under the status: 7 pixels, then 6 between rows, captions centred on their values.
+    const QWidget* rows[] = {page.VoltageDisconnectValue, page.DisconnectVoltageValue, page.ReconnectVoltageValue,
+                             page.RecognitionTimeValue, page.ACTimerDisconnectValue, page.ACTimerDelayValue,
+                             page.AnalogInputTriggerValue, page.AnalogInputNumberValue, page.SlaveToLVD1Value};
+    int bottom = page.StatusText->geometry().bottom() + 1 + 7;
+    for (const QWidget* row : rows) {
+        EXPECT_EQ(row->y(), bottom) << row->objectName().toStdString();
+        const QLabel* caption = page.CaptionOf(row);
+        EXPECT_EQ(caption->y(), row->y() + (row->height() - caption->height()) / 2);
+        EXPECT_LT(caption->geometry().right(), row->x());
+        bottom = row->geometry().bottom() + 1 + 6;
+    }
+    // The selected LVD's values.
+    page.TabControl1->setCurrentIndex(count - 1);
+    EXPECT_EQ(page.ReconnectVoltageValue->text(), kemba.LVDs->GetLvd(count)->ReconnectVoltage->GetValueAsString());
+
+    // Trailing LVDs reporting state 4 lose their tabs, the selection falling back to the first tab;
+    // two tabs remain whatever the states.
+    setState(count, 4);
+    Changed(kemba);
+    EXPECT_EQ(TabTexts(page.TabControl1), LvdTabs(count - 1));
+    EXPECT_EQ(page.TabControl1->currentIndex(), 0);
+    setState(count - 2, 4);
+    Changed(kemba);
+    EXPECT_EQ(page.TabControl1->count(), count - 1);
+    for (int i = 1; i <= count; ++i)
+        setState(i, 4);
+    Changed(kemba);
+    EXPECT_EQ(TabTexts(page.TabControl1), LvdTabs(2));
+    kemba.Registered = false;
+}
+
+TEST_F(RyndoControlPagesTest, AnOlderKembaShowsItsTwoLvdsWithSlaveModeOnTheSecondOnly)
+{
+    TRyndoRootNode& node = MakeNode(Kemba, 36);
+    auto& kemba = dynamic_cast<TKemba&>(*node.Rps);
+    ASSERT_FALSE(kemba.HasLvdTable());
+    auto& page = Open<TKembaLVDForm>(node, "LVD");
+    kemba.Registered = true;
+    Changed(kemba);
+    EXPECT_EQ(TabTexts(page.TabControl1), LvdTabs(2));
+    EXPECT_FALSE(page.TableLayoutMade());
+    EXPECT_EQ(page.CaptionOf(page.VoltageDisconnectValue)->text(), "Enabled");
+    EXPECT_EQ(page.CaptionOf(page.SlaveToLVD1Value)->text(), "Slave To LVD1");
+    EXPECT_FALSE(page.SlaveToLVD1Value->isVisibleTo(&page));
+    const TKembaLVD* first = kemba.LVDs->GetLvd(1);
+    EXPECT_EQ(page.DisconnectVoltageValue->text(), first->DisconnectVoltage->GetValueAsString());
+    // Without analog-input trigger objects the rows keep their "?".
+    if (!first->AIDisconnectTrigger) {
+        EXPECT_EQ(page.AnalogInputTriggerValue->text(), "?");
+        EXPECT_EQ(page.AnalogInputNumberValue->text(), "?");
+    }
+    page.TabControl1->setCurrentIndex(1);
+    ASSERT_TRUE(kemba.LVDs->GetLvd(2)->SlaveModeEnable);
+    EXPECT_TRUE(page.SlaveToLVD1Value->isVisibleTo(&page));
+    EXPECT_EQ(page.SlaveToLVD1Value->y(), page.VoltageDisconnectValue->geometry().bottom() + 1 + 6);
+    EXPECT_EQ(page.DisconnectVoltageValue->y(), page.SlaveToLVD1Value->geometry().bottom() + 1 + 6);
+    page.TabControl1->setCurrentIndex(0);
+    EXPECT_FALSE(page.SlaveToLVD1Value->isVisibleTo(&page));
+    kemba.Registered = false;
+}
+
+TEST_F(RyndoControlPagesTest, AKembaLvdEditIsStoredIntoTheLvdItBeganOnWhateverTheTabMeanwhile)
+{
+    TRyndoRootNode& node = MakeNode(Kemba, 56);
+    auto& kemba = dynamic_cast<TKemba&>(*node.Rps);
+    kemba.CommsEnabled = true;
+    kemba.Enabled = true;
+    kemba.Registered = true;
+    LongTexts = std::make_unique<TUserMainForm>();
+    LongTexts->User.SetRight(ar_ConfigChanges, true);
+    auto& page = Open<TKembaLVDForm>(node, "LVD");
+    Changed(kemba);
+    ASSERT_TRUE(page.ReconnectVoltageValue->isEnabled());
+    page.TabControl1->setCurrentIndex(1);
+    auto* second = dynamic_cast<TEditableMibObject*>(kemba.LVDs->GetLvd(2)->ReconnectVoltage);
+    auto* first = dynamic_cast<TEditableMibObject*>(kemba.LVDs->GetLvd(1)->ReconnectVoltage);
+    ASSERT_TRUE(first && second);
+
+    Panel.Widget.show();
+    Panel.Widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Panel.Widget));
+    page.ReconnectVoltageValue->setFocus();
+    page.ReconnectVoltageValue->selectAll();
+    QTest::keyClicks(page.ReconnectVoltageValue, "52");
+    ASSERT_TRUE(page.Editing());
+    // The user clicks the first tab while typing: the value goes to the second LVD all the same.
+    QTest::mouseClick(page.TabControl1, Qt::LeftButton, {}, page.TabControl1->tabRect(0).center());
+    EXPECT_EQ(page.TabControl1->currentIndex(), 0);
+    EXPECT_FALSE(page.Editing());
+    EXPECT_NE(second->GetState(), TEditableItemState::pcsNormal);
+    EXPECT_EQ(second->GetNewValueAsString(), "52");
+    EXPECT_EQ(first->GetState(), TEditableItemState::pcsNormal);
+    EXPECT_EQ(page.ReconnectVoltageValue->text(), first->GetValueAsString());
+    // Nothing left for the device to download when it goes.
+    second->CancelChange();
+    kemba.Registered = false;
+    kemba.CommsEnabled = false;
+    kemba.Enabled = false;
+}
+
+TEST_F(RyndoControlPagesTest, TheKembaLvdPageKeepsItsSelectedTabInItsState)
+{
+    TRyndoRootNode& node = MakeNode(Kemba, 56);
+    auto& kemba = dynamic_cast<TKemba&>(*node.Rps);
+    auto& page = Open<TKembaLVDForm>(node, "LVD");
+    page.TabControl1->setCurrentIndex(1);
+    const std::unique_ptr<TRpsFormState> state = page.CreateFormState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->ClassName(), "TKembaLvdFormState");
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        TWriter writer(buffer);
+        state->SaveToWriter(writer);
+        writer.WriteIdent(QStringLiteral("TKembaLvdFormState"));
+        writer.WriteInteger(3);
+    }
+    buffer.seek(0);
+    TReader reader(buffer);
+    const std::unique_ptr<TRpsFormState> saved = CreateRpsFormState(reader, reader.ReadIdent());
+    const std::unique_ptr<TRpsFormState> later = CreateRpsFormState(reader, reader.ReadIdent());
+    EXPECT_TRUE(buffer.atEnd());
+    ASSERT_TRUE(dynamic_cast<TKembaLvdFormState*>(saved.get()) && dynamic_cast<TKembaLvdFormState*>(later.get()));
+    EXPECT_EQ(dynamic_cast<TKembaLvdFormState&>(*saved->Clone()).TabIndex, 1);
+
+    // Applied to a new page before its first refresh: the second tab at once; the fourth only once
+    // the table's tabs exist, and a tab beyond them not at all.
+    struct TCase {
+        const TRpsFormState* State;
+        int Before, After;
+    };
+    TKembaLvdFormState beyond(40);
+    for (const TCase& c : {TCase{saved.get(), 1, 1}, TCase{later.get(), 0, 3}, TCase{&beyond, 0, 0}}) {
+        auto& fresh = Open<TKembaLVDForm>(node, "LVD");
+        fresh.ApplyFormState(*c.State);
+        EXPECT_EQ(fresh.TabControl1->currentIndex(), c.Before);
+        kemba.Registered = true;
+        Changed(kemba);
+        EXPECT_EQ(fresh.TabControl1->currentIndex(), c.After);
+        kemba.Registered = false;
+    }
+}
+
 }  // namespace
 }  // namespace ovd::test
