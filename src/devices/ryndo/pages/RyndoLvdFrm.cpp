@@ -39,10 +39,9 @@ constexpr double kTimeEnd = 100;
 constexpr double kAxisHeadroom = 1.15;
 constexpr int kExtrasWidth = TRyndoLvdFormOf<TGelvoForm>::kCommonLeftWithExtras - 8;
 
-// No number for an object the device lacks or has not reported yet.
 double RealOf(const TMibObject* obj)
 {
-    return obj && obj->GetValueIsSet() ? obj->GetRealValue() : std::nan("");
+    return RyndoRealValue(obj);
 }
 
 }  // namespace
@@ -123,7 +122,8 @@ TRyndoLvdFormOf<TBase>::TRyndoLvdFormOf(QWidget* owner, TNode& node, QWidget* pa
     BusVoltageValue = this->AddValue("Bus Voltage (V)", "BusVoltageValue");
     LVDStateValue = this->AddValue("LVD State", "LVDStateValue");
     this->FPanel.Rows.EndGroup();
-    ExtrasPanel->setFixedWidth(std::max(kExtrasWidth, ExtrasPanel->sizeHint().width()));
+    // At least its design width; longer texts widen it.
+    ExtrasPanel->setMinimumWidth(kExtrasWidth);
 
     auto* chart = new QChart;
     chart->legend()->hide();
@@ -147,6 +147,7 @@ TRyndoLvdFormOf<TBase>::TRyndoLvdFormOf(QWidget* owner, TNode& node, QWidget* pa
     LeftAxis->setTitleText(QStringLiteral("Bus Voltage (V)"));
     LeftAxis->setLabelFormat(QStringLiteral("%.1f"));
     LeftAxis->setGridLineVisible(false);
+    LeftAxis->setMinorGridLineVisible(false);
     LeftAxis->setTickType(QValueAxis::TicksDynamic);
     LeftAxis->setTickAnchor(0);
     LeftAxis->setTickInterval(10);
@@ -155,6 +156,7 @@ TRyndoLvdFormOf<TBase>::TRyndoLvdFormOf(QWidget* owner, TNode& node, QWidget* pa
     BottomAxis->setRange(0, kTimeEnd);
     BottomAxis->setLabelsVisible(false);
     BottomAxis->setGridLineVisible(false);
+    BottomAxis->setMinorGridLineVisible(false);
     chart->addAxis(LeftAxis, Qt::AlignLeft);
     chart->addAxis(BottomAxis, Qt::AlignBottom);
     for (QLineSeries* s : {DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries, LVDSeries1, LVDSeries2}) {

@@ -65,6 +65,10 @@ private:
 
 // The object's display text; "?" without the object.
 QString RyndoValueText(const TMibObject* obj);
+// The object's value as a number, in the device's units or in the user's (display); no number (NaN)
+// for an object the device lacks or has not reported yet.
+double RyndoRealValue(const TMibObject* obj);
+double RyndoDisplayRealValue(const TMibObject* obj);
 
 template <class TBase>
 void TRyndoProcessFormOf<TBase>::ShowValue(QLabel* text, const TMibObject* obj)

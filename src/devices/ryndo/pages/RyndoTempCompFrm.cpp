@@ -16,6 +16,7 @@
 #include "i18n/Dictionaries.h"
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObject.h"
+#include "mib/MibObjectSpec.h"
 
 #include <QChart>
 #include <QChartView>
@@ -39,10 +40,9 @@ constexpr double kTMaxCelsius = 50;
 constexpr float kOffsetAxisSpan = 3000;
 constexpr float kOffsetAxisMargin = 1.25F;
 
-// No number for an object the device lacks or has not reported yet.
 float DisplayReal(const TMibObject* obj)
 {
-    return obj && obj->GetValueIsSet() ? obj->GetDisplayRealValue() : std::nanf("");
+    return static_cast<float>(RyndoDisplayRealValue(obj));
 }
 
 }  // namespace
@@ -50,6 +50,23 @@ float DisplayReal(const TMibObject* obj)
 QString RyndoValueText(const TMibObject* obj)
 {
     return obj ? obj->GetValueAsString() : QStringLiteral("?");
+}
+
+double RyndoRealValue(const TMibObject* obj)
+{
+    if (!obj || !obj->GetValueIsSet() || !obj->GetSpec())
+        return std::nan("");
+    // A plain integer holds no real value of its own.
+    const TMibObjectSpec& spec = *obj->GetSpec();
+    if (spec.GetSysType() == TSysType::stReal || spec.IsScaledInteger())
+        return obj->GetRealValue();
+    return obj->GetIntegerValue();
+}
+
+double RyndoDisplayRealValue(const TMibObject* obj)
+{
+    const double value = RyndoRealValue(obj);
+    return std::isfinite(value) ? obj->GetSpec()->ToDisplayReal(value) : value;
 }
 
 TRyndoCompensationCurve RyndoCompensationCurveOf(float reference, float slope, int cells, double tMin, double tMax)
@@ -106,9 +123,11 @@ TRyndoTempCompFormOf<TBase>::TRyndoTempCompFormOf(QWidget* owner, TNode& node, Q
     LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
     LeftAxis->setTitleText(QStringLiteral("Voltage Offset (mV)"));
     LeftAxis->setGridLineVisible(false);
+    LeftAxis->setMinorGridLineVisible(false);
     BottomAxis = new QValueAxis;
     BottomAxis->setLabelFormat(QStringLiteral("%.0f"));
     BottomAxis->setGridLineVisible(false);
+    BottomAxis->setMinorGridLineVisible(false);
     BottomAxis->setMinorTickCount(4);
     chart->addAxis(LeftAxis, Qt::AlignLeft);
     chart->addAxis(BottomAxis, Qt::AlignBottom);

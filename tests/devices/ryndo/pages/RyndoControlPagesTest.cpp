@@ -258,12 +258,9 @@ TEST_F(RyndoControlPagesTest, TemperatureCompensationShowsEachModelsObjectsAndIt
         EXPECT_EQ(temperature->text(), Text(rps, c.BatteryTemperature));
         EXPECT_EQ(combo->currentText(), Text(rps, c.Enable));
         // Flat up to 0 degrees, sloping to 50, flat beyond.
-        const auto display = [&](const char* name) { return ObjectNamed(rps, QLatin1String(name))->GetDisplayRealValue(); };
-        const float cells = ObjectNamed(rps, QLatin1String(c.Cells))->GetIntegerValue();
-        ASSERT_EQ(cells, 24);
-        const double lo = (0 - display(c.Reference)) * display(c.Slope) * cells;
-        const double hi = (50 - display(c.Reference)) * display(c.Slope) * cells;
-        EXPECT_NE(lo, hi);
+        // Slope 3 and reference 20 for 24 cells (the fixtures' plain integers read as they stand).
+        const double lo = (0 - 20) * 3 * 24;
+        const double hi = (50 - 20) * 3 * 24;
         EXPECT_EQ(curve->points(), (QList<QPointF>{{-25, lo}, {0, lo}, {50, hi}, {85, hi}}));
         EXPECT_EQ(SeriesOf(page, "TMinSeries")->points(), (QList<QPointF>{{0, 0}, {0, lo}}));
         EXPECT_EQ(SeriesOf(page, "TMaxSeries")->points(), (QList<QPointF>{{50, 0}, {50, hi}}));
@@ -305,12 +302,9 @@ TEST_F(RyndoControlPagesTest, TheCurveIsClearedWhenItCannotBeComputedAndFollowsT
     Changed(rps);
     const QList<QPointF> points = curve->points();
     ASSERT_EQ(points.size(), 4);
-    // The offsets of the settings as the user reads them, in Fahrenheit.
-    const auto display = [&](const char* name) { return ObjectNamed(rps, QLatin1String(name))->GetDisplayRealValue(); };
-    const float reference = display("cConfigItems-Temperature-Compensation-Reference-Temperature");
-    const float slope = display("cConfigItems-Temperature-Compensation-Slope");
-    EXPECT_EQ(points[1], QPointF(32, (32 - reference) * slope * 24));
-    EXPECT_EQ(points[2], QPointF(122, (122 - reference) * slope * 24));
+    // The fixture's reference carries no temperature units: 77 is read as it stands.
+    EXPECT_EQ(points[1], QPointF(32, (32 - 77) * 2 * 24));
+    EXPECT_EQ(points[2], QPointF(122, (122 - 77) * 2 * 24));
 }
 
 TEST_F(RyndoControlPagesTest, CurrentLimitShowsEachModelsObjectsAndKeepsItsUnitsCaption)
@@ -481,7 +475,7 @@ TEST_F(RyndoControlPagesTest, LvdPagesShowTheirLvdsObjectsExtrasAndCycle)
             EXPECT_EQ(text, Text(rps, object)) << control;
         }
         // The cycle of the device's voltages, the axis 15 % above the maximum system voltage.
-        const auto real = [&](const char* name) { return ObjectNamed(rps, QLatin1String(name))->GetRealValue(); };
+        const auto real = [&](const char* name) { return RyndoRealValue(ObjectNamed(rps, QLatin1String(name))); };
         const TRyndoLvdCycle cycle =
             RyndoLvdCycleOf(real(c.MaxVoltage), real(c.FloatVoltage), real(c.Disconnect), real(c.Reconnect));
         EXPECT_DOUBLE_EQ(left->max(), cycle.AxisMaximum);
@@ -713,6 +707,119 @@ TEST_F(RyndoControlPagesTest, TheKembaLvdPageKeepsItsSelectedTabInItsState)
         Changed(kemba);
         EXPECT_EQ(fresh.TabControl1->currentIndex(), c.After);
         kemba.Registered = false;
+    }
+}
+
+// Every page's texts lengthened, for the language the main window speaks: nothing clipped.
+TEST_F(RyndoControlPagesTest, LongerTextsAreShownWhole)
+{
+    struct TCase {
+        TMonitorType Model;
+        int Version;
+        const char* Caption;
+    };
+    const TCase cases[] = {{Hesta, 137, "Temperature Compensation"}, {Kemba, 65, "Battery Current Limit"},
+                           {Jarol, 14, "LVD2"}, {Gelvo, 20, "LVD1"}, {Kemba, 56, "LVD"}, {Kemba, 36, "LVD"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Caption) + " " + MonitorTypeName(c.Model).toStdString());
+        SetMainWindowDictionary(nullptr);
+        LongTexts.reset();
+        TRyndoRootNode& node = MakeNode(c.Model, c.Version);
+        QStringList natives = ShownTexts(Open<TRPSForm>(node, c.Caption));
+        natives << "N/A" << "Voltage Disconnect" << "Chained To Previous" << "Smart Alarm Trigger"
+                << "Smart Alarm Number" << "Enabled" << "LVD %d" << "Current Limit (%s)";
+        LongTexts = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
+        SetMainWindowDictionary(LongTexts->OwnDictionary());
+        TRPSForm& page = Open<TRPSForm>(node, c.Caption);
+        Panel.Widget.show();
+        node.Rps->Registered = true;
+        Changed(*node.Rps);
+        page.resize(page.ScrollPanel->size());
+        SettleLayouts();
+        EXPECT_EQ(ClippedTexts(*page.ScrollPanel), QStringList{});
+        const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+        if (!out.isEmpty())
+            page.grab().save(out + QStringLiteral("/RyndoControl-LongTexts-%1-%2.png")
+                                       .arg(MonitorTypeName(c.Model), QString::fromLatin1(c.Caption).remove(' ')));
+        node.Rps->Registered = false;
+        SetMainWindowDictionary(nullptr);
+    }
+}
+
+// The pages to look at: the curve for both slope signs in both scales, each LVD page with and
+// without extras, the Kemba page with six table LVDs and with two fixed ones.
+TEST_F(RyndoControlPagesTest, Render)
+{
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "OVD_RENDER_DIR not set";
+    const auto save = [&](TRPSForm& page, const QString& name) {
+        Panel.Widget.show();
+        page.resize(std::max(page.ScrollPanel->width(), 500), std::max(page.ScrollPanel->height(), 500));
+        SettleLayouts();
+        page.grab().save(out + QStringLiteral("/RyndoControl-%1.png").arg(name));
+    };
+    for (bool fahrenheit : {false, true}) {
+        GetTemperatureScale().SetScale(fahrenheit ? TTemperatureScale::kFahrenheit : TTemperatureScale::kCelsius);
+        for (const char* slope : {"2", "1"}) {
+            TRyndoRootNode& node = MakeNode(Jarol, 14);
+            TRps& rps = *node.Rps;
+            TRPSForm& page = Open<TRPSForm>(node, "Temperature Compensation");
+            save(page, QStringLiteral("TempComp-Unregistered"));
+            Set(rps, "cBatteryConfiguration-Cells-Per-String", QStringLiteral("24"));
+            Set(rps, "cSystemControlsConfig-Temperature-Compensation-Slope", QLatin1String(slope));
+            Set(rps, "cSystemControlsConfig-Temperature-Compensation-Reference-Temperature",
+                QStringLiteral("20"));
+            rps.Registered = true;
+            // A negative slope through the object's own scale is not available here: a reference
+            // above 50 degrees turns the curve over instead.
+            if (QByteArray(slope) == "1")
+                Set(rps, "cSystemControlsConfig-Temperature-Compensation-Reference-Temperature", QStringLiteral("60"));
+            Changed(rps);
+            save(page, QStringLiteral("TempComp-%1-%2").arg(fahrenheit ? "F" : "C", QByteArray(slope) == "1" ? "Falling" : "Rising"));
+            rps.Registered = false;
+        }
+    }
+    ResetTemperatureScale();
+    struct TCase {
+        TMonitorType Model;
+        int Version;
+        const char* Caption;
+    };
+    const TCase cases[] = {{Gelvo, 15, "LVD1"}, {Gelvo, 20, "LVD1"}, {Gelvo, 20, "LVD2"}, {Hesta, 137, "LVD2"},
+                           {Jarol, 14, "LVD1"}, {Kemba, 65, "Battery Current Limit"},
+                           {Hesta, 137, "Battery Current Limit"}, {Kemba, 56, "LVD"}, {Kemba, 65, "LVD"}, {Kemba, 36, "LVD"}};
+    for (const TCase& c : cases) {
+        TRyndoRootNode& node = MakeNode(c.Model, c.Version);
+        TRps& rps = *node.Rps;
+        for (int i = 0; i < rps.MibObjects.Count(); ++i) {
+            TMibObject* obj = rps.MibObjects.GetMibObject(i);
+            if (obj && obj->GetSpec() && obj->GetSpec()->GetSysType() == TSysType::stInteger)
+                obj->SetIntegerValue(1);
+        }
+        for (const char* name : {"csv-Max-System-Voltage", "cConfigItems-Maximum-System-Voltage",
+                                 "cSystemControlsConfig-Maximum-System-Voltage"})
+            if (TMibObject* obj = ObjectNamed(rps, QLatin1String(name)))
+                obj->SetValueAsString(QStringLiteral("60"));
+        for (const char* name : {"csv-Float-Voltage", "cConfigItems-Float-Voltage", "cSystemControlsConfig-Float-Voltage"})
+            if (TMibObject* obj = ObjectNamed(rps, QLatin1String(name)))
+                obj->SetValueAsString(QStringLiteral("54"));
+        for (const char* name : {"clvd1-Disconnect-Voltage-1", "clvd2-Disconnect-Voltage-2", "cConfigItems-LVD2-Disconnect-Voltage",
+                                 "cSystemControlsConfig-LVD1-Disconnect-Voltage"})
+            if (TMibObject* obj = ObjectNamed(rps, QLatin1String(name)))
+                obj->SetValueAsString(QStringLiteral("46"));
+        for (const char* name : {"clvd1-Reconnect-Voltage-1", "clvd2-Reconnect-Voltage-2", "cConfigItems-LVD2-Reconnect-Voltage",
+                                 "cSystemControlsConfig-LVD1-Reconnect-Voltage"})
+            if (TMibObject* obj = ObjectNamed(rps, QLatin1String(name)))
+                obj->SetValueAsString(QStringLiteral("50"));
+        TRPSForm& page = Open<TRPSForm>(node, c.Caption);
+        const QString name = QStringLiteral("%1-%2-%3").arg(MonitorTypeName(c.Model)).arg(c.Version)
+                                 .arg(QString::fromLatin1(c.Caption).remove(' '));
+        save(page, name + QStringLiteral("-Unregistered"));
+        rps.Registered = true;
+        Changed(rps);
+        save(page, name);
+        rps.Registered = false;
     }
 }
 
