@@ -145,7 +145,6 @@ void TKembaLVDForm::SetScrollPanel()
     // The design layout: the fixed LVDs' rows.
     StackRows({VoltageDisconnectValue, DisconnectVoltageValue, ReconnectVoltageValue, RecognitionTimeValue,
                ACTimerDisconnectValue, ACTimerDelayValue, AnalogInputTriggerValue, AnalogInputNumberValue});
-    ScrollPanel->adjustSize();
 }
 
 void TKembaLVDForm::StackRows(const std::vector<QWidget*>& controls)
@@ -173,6 +172,10 @@ void TKembaLVDForm::StackRows(const std::vector<QWidget*>& controls)
         gap = kRowGap;
     }
     TabPanel->setMinimumSize(right + kMargin, bottom + kMargin);
+    // The page grows with its rows.
+    LVDPanel->layout()->activate();
+    ScrollPanel->adjustSize();
+    UpdateScrollBars();
 }
 
 TKembaLVD* TKembaLVDForm::SelectedLvd() const

@@ -60,9 +60,11 @@ void TRyndoBatteryCurrentLimitFormOf<TBase>::UpdateDisplay()
         this->ShowValue(OffsetVoltageValue, bcl->OffsetVoltage);
         this->ShowValue(BatteryCurrentValue, device.Batteries ? device.Batteries->BatteryCurrent : nullptr);
         this->ShowValue(OperatingVoltageValue, device.Voltages ? device.Voltages->OperatingVoltage : nullptr);
-        if (bcl->CurrentLimit && bcl->CurrentLimit->GetSpec())
-            CurrentLimitLabel->setText(TranslateFormat(QStringLiteral("Current Limit (%s)"),
-                                                       {TranslateText(bcl->CurrentLimit->GetSpec()->GetUnitsText())}));
+        // An interface that names no units leaves the caption as it was rather than "()".
+        const QString units =
+            bcl->CurrentLimit && bcl->CurrentLimit->GetSpec() ? bcl->CurrentLimit->GetSpec()->GetUnitsText() : QString();
+        if (!units.isEmpty())
+            CurrentLimitLabel->setText(TranslateFormat(QStringLiteral("Current Limit (%s)"), {units}));
     } else {
         // The caption keeps the units it showed last.
         this->FPanel.ShowUnknown();

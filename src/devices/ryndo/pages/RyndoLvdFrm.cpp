@@ -145,7 +145,7 @@ TRyndoLvdFormOf<TBase>::TRyndoLvdFormOf(QWidget* owner, TNode& node, QWidget* pa
     LVDSeries2 = series("LVDSeries2", cycle);
     LeftAxis = new QValueAxis;
     LeftAxis->setTitleText(QStringLiteral("Bus Voltage (V)"));
-    LeftAxis->setLabelFormat(QStringLiteral("%.1f"));
+    LeftAxis->setLabelFormat(QStringLiteral("%.4g"));
     LeftAxis->setGridLineVisible(false);
     LeftAxis->setMinorGridLineVisible(false);
     LeftAxis->setTickType(QValueAxis::TicksDynamic);
@@ -282,12 +282,13 @@ void TRyndoLvdFormOf<TBase>::PlaceChartTexts()
 {
     QChart* chart = LVDChart->chart();
     const QRectF plot = chart->plotArea();
-    // "AC Fail", "Disconnect" and "AC Restore / Reconnect" above the plot at their times; "Time" at
-    // the right end of the time axis.
+    // "AC Fail" and "Disconnect" centred above the plot at their times, "AC Restore / Reconnect"
+    // starting at its time so that it cannot run into "Disconnect".
     const double times[] = {kACFail, kDisconnect, kReconnect};
     for (size_t i = 0; i < 3; ++i) {
         const double x = plot.left() + plot.width() * times[i] / kTimeEnd;
-        FChartTexts[i]->setPos(x - FChartTexts[i]->boundingRect().width() / 2, plot.top() - 2);
+        const double width = FChartTexts[i]->boundingRect().width();
+        FChartTexts[i]->setPos(i == 2 ? x + 3 : x - width / 2, plot.top() - 2);
         FChartTexts[i]->setVisible(!LVDSeries1->points().isEmpty());
     }
     QGraphicsSimpleTextItem* time = FChartTexts[3];

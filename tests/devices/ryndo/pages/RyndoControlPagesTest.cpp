@@ -352,7 +352,11 @@ TEST_F(RyndoControlPagesTest, CurrentLimitShowsEachModelsObjectsAndKeepsItsUnits
         EXPECT_EQ(Child<QLineEdit>(page, "EngineRunLimitValue")->text(), "?");
         EXPECT_EQ(Child<QLabel>(page, "BatteryCurrentValue")->text(), "?");
 
+        // The fixtures name no units: the caption stays.
         rps.Registered = true;
+        Changed(rps);
+        EXPECT_EQ(caption->text(), "Current Limit (A)");
+        ObjectNamed(rps, QLatin1String(c.Limit))->GetSpec()->SetUnits(QStringLiteral("Amps"));
         Changed(rps);
         EXPECT_EQ(limit->text(), Text(rps, c.Limit));
         EXPECT_EQ(Child<QLineEdit>(page, "EngineRunLimitValue")->text(), Text(rps, c.EngineRunLimit));
@@ -365,8 +369,7 @@ TEST_F(RyndoControlPagesTest, CurrentLimitShowsEachModelsObjectsAndKeepsItsUnits
         }
         EXPECT_EQ(Child<QLabel>(page, "OffsetVoltageValue")->text(), Text(rps, c.Offset));
         EXPECT_EQ(Child<QLabel>(page, "BatteryCurrentValue")->text(), Text(rps, c.BatteryCurrent));
-        const TMibObject* limitObject = ObjectNamed(rps, QLatin1String(c.Limit));
-        const QString units = QStringLiteral("Current Limit (%1)").arg(limitObject->GetSpec()->GetUnitsText());
+        const QString units = QStringLiteral("Current Limit (Amps)");
         EXPECT_EQ(caption->text(), units);
 
         rps.Registered = false;
