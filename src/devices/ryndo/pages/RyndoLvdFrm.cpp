@@ -125,18 +125,8 @@ TRyndoLvdFormOf<TBase>::TRyndoLvdFormOf(QWidget* owner, TNode& node, QWidget* pa
     // At least its design width; longer texts widen it.
     ExtrasPanel->setMinimumWidth(kExtrasWidth);
 
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setBackgroundRoundness(0);
-    chart->setBackgroundPen(Qt::NoPen);
-    const auto series = [chart](const char* name, const QPen& pen) {
-        auto* s = new QLineSeries;
-        s->setObjectName(QString::fromLatin1(name));
-        s->setPen(pen);
-        chart->addSeries(s);
-        return s;
-    };
+    QChart* chart = NewRyndoChart();
+    const auto series = [chart](const char* name, const QPen& pen) { return AddRyndoSeries(*chart, name, pen); };
     const QPen cycle(QColor(0, 0, 160), 3);
     DisconnectVoltageSeries = series("DisconnectVoltageSeries", QPen(Qt::red, 1, Qt::DotLine));
     ReconnectVoltageSeries = series("ReconnectVoltageSeries", QPen(QColor(0, 255, 0), 1, Qt::DotLine));

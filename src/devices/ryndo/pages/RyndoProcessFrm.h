@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <functional>
 
+class QChart;
 class QLineEdit;
+class QLineSeries;
+class QPen;
 
 namespace ovd {
 
@@ -69,6 +72,10 @@ QString RyndoValueText(const TMibObject* obj);
 // for an object the device lacks or has not reported yet.
 double RyndoRealValue(const TMibObject* obj);
 double RyndoDisplayRealValue(const TMibObject* obj);
+// A chart of a process page: no legend, frame or margins.
+QChart* NewRyndoChart();
+// A line series of that object name and pen, added to chart.
+QLineSeries* AddRyndoSeries(QChart& chart, const char* name, const QPen& pen);
 
 template <class TBase>
 void TRyndoProcessFormOf<TBase>::ShowValue(QLabel* text, const TMibObject* obj)

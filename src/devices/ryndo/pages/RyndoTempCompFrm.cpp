@@ -69,6 +69,25 @@ double RyndoDisplayRealValue(const TMibObject* obj)
     return std::isfinite(value) ? obj->GetSpec()->ToDisplayReal(value) : value;
 }
 
+QChart* NewRyndoChart()
+{
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
+    chart->setBackgroundPen(Qt::NoPen);
+    return chart;
+}
+
+QLineSeries* AddRyndoSeries(QChart& chart, const char* name, const QPen& pen)
+{
+    auto* s = new QLineSeries;
+    s->setObjectName(QString::fromLatin1(name));
+    s->setPen(pen);
+    chart.addSeries(s);
+    return s;
+}
+
 TRyndoCompensationCurve RyndoCompensationCurveOf(float reference, float slope, int cells, double tMin, double tMax)
 {
     TRyndoCompensationCurve c;
@@ -102,18 +121,8 @@ TRyndoTempCompFormOf<TBase>::TRyndoTempCompFormOf(QWidget* owner, TNode& node, Q
     TempCompValue = this->AddValue("Offset Voltage (V)", "TempCompValue");
     BatteryTempValue = this->AddValue("Battery Temperature (dC)", "BatteryTempValue");
 
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setBackgroundRoundness(0);
-    chart->setBackgroundPen(Qt::NoPen);
-    const auto series = [chart](const char* name, const QPen& pen) {
-        auto* s = new QLineSeries;
-        s->setObjectName(QString::fromLatin1(name));
-        s->setPen(pen);
-        chart->addSeries(s);
-        return s;
-    };
+    QChart* chart = NewRyndoChart();
+    const auto series = [chart](const char* name, const QPen& pen) { return AddRyndoSeries(*chart, name, pen); };
     ZeroSeries = series("ZeroSeries", QPen(Qt::black, 1));
     TMinSeries = series("TMinSeries", QPen(Qt::red, 1, Qt::DotLine));
     TMaxSeries = series("TMaxSeries", QPen(Qt::red, 1, Qt::DotLine));
