@@ -449,8 +449,9 @@ TEST_F(RyndoControlPagesTest, LvdPagesShowTheirLvdsObjectsExtrasAndCycle)
         rps.Registered = true;
         Changed(rps);
         SettleLayouts();
-        // Disabled: "N/A", padded.
+        // Disabled: "N/A", padded, and the status says so.
         EXPECT_EQ(state->text(), QLatin1String(c.PadBefore) + QStringLiteral("N/A "));
+        EXPECT_EQ(Child<QLabel>(page, "StatusText")->text(), "Disabled");
         EXPECT_EQ(disconnect->text(), Text(rps, c.Disconnect));
         ObjectNamed(rps, QLatin1String(c.Enable))->SetIntegerValue(QByteArray(c.EnabledValue).toInt());
         Changed(rps);
