@@ -6,7 +6,9 @@
 #include "devices/ryndo/pages/GelvoSchematicFrm.h"
 #include "devices/ryndo/pages/HestaSchematicFrm.h"
 #include "devices/ryndo/pages/JarolSchematicFrm.h"
+#include "devices/ryndo/pages/KembaLvdFrm.h"
 #include "devices/ryndo/pages/KembaSchematicFrm.h"
+#include "devices/ryndo/pages/RyndoControlPages.h"
 #include "devices/ryndo/pages/RyndoProcessFrm.h"
 
 namespace ovd {
@@ -184,8 +186,12 @@ void TRyndoRootNode::CreateChildNodes()
         else if (def.Parent == TRyndoPageParent::ControlProcesses)
             parent = controlProcesses;
         TRpsChildNode& node = TRpsChildNode::Add(StoredCaption(def, FKind.Family), def.Image, Rps, *parent);
+        // The equalise, fast charge and battery test pages; the temperature compensation, current
+        // limit and LVD pages.
         if (TPageFormClass processPage = ProcessPageOf(def.Caption, FKind.Family))
             node.PageFormClass = std::move(processPage);
+        else if (TPageFormClass page = RyndoControlPageFormClass(def.Caption, FKind.Family))
+            node.PageFormClass = std::move(page);
         if (qstrcmp(def.Caption, kRyndoBatteries) == 0)
             batteries = &node;
         else if (qstrcmp(def.Caption, kRyndoControlProcesses) == 0)
@@ -216,6 +222,7 @@ void RegisterRyndoNodes()
     RegisterRyndoNodeClass<TJarolNode>();
     TGelvoSchematicFormState::Register();
     THestaSchematicFormState::Register();
+    TKembaLvdFormState::Register();
 }
 
 }  // namespace ovd

@@ -17,6 +17,21 @@
 #include "app/maps/AlarmFrame.h"
 #include "app/maps/MapFrm.h"
 #include "devices/ryndo/pages/RyndoNode.h"
+#include "app/browser/FormStateFile.h"
+#include "devices/ryndo/common/RyndoMeasurements.h"
+#include "devices/ryndo/hesta/HestaControlElements.h"
+#include "devices/ryndo/hesta/HestaMeasurements.h"
+#include "devices/ryndo/jarol/JarolMeasurements.h"
+#include "devices/ryndo/jarol/JarolControlElements.h"
+#include "devices/ryndo/kemba/KembaControlElements.h"
+#include "devices/ryndo/pages/KembaLvdFrm.h"
+#include "devices/ryndo/pages/RyndoLvdFrm.h"
+#include "devices/ryndo/pages/RyndoTempCompFrm.h"
+#include "polling/RpsPendingChangeList.h"
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QTabBar>
+#include <QValueAxis>
 #include "devices/ryndo/pages/RyndoSchematic.h"
 #include "simulator/RyndoAlarms.h"
 #include "simulator/RyndoDevices.h"
@@ -279,6 +294,138 @@ TEST_F(RyndoMapEditEndToEndTest, TheSchematicShowsThePolledValuesAndFlashesTheAl
     EXPECT_EQ(Browser().CurrentNode(), kemba.FindPageNode({"Rectifiers"}));
     Browser().SelectNode(GetNodeList().GetRoot());
     EXPECT_FALSE(MapPage()->BlinkTimerActive());
+}
+
+// The temperature compensation, LVD and Kemba LVD pages over devices polling the simulator: a
+// Hesta slope typed on its page is written inside the lock and read back, the curve following; a
+// Kemba's table LVDs get a tab each, a reconnect voltage typed on the second tab goes into that LVD,
+// and the tab survives leaving the page and a restart of the window layout; a Jarol's LVD page shows
+// its delay and a cycle chart ending at 1.15 times the maximum voltage.
+TEST_F(RyndoMapEditEndToEndTest, ControlPagesShowAndWriteWhatTheSimulatorHolds)
+{
+    struct TCase {
+        TMonitorType Model;
+        const char* Tool;
+        int Version;
+    };
+    const TCase cases[] = {{Hesta, "Hesta", 137}, {Kemba, "Kemba", 56}, {Jarol, "Jarol", 14}};
+    Main->SetEditLayoutMode(true);
+    Editing = true;
+    std::vector<TRyndoRootNode*> nodes;
+    std::vector<const TMibSpec*> specs;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Tool);
+        TMapHotSpotDef* def = Place(QLatin1String(c.Tool), QString(), static_cast<int>(nodes.size()));
+        auto* node = def ? dynamic_cast<TRyndoRootNode*>(def->Node) : nullptr;
+        ASSERT_TRUE(node && node->Rps);
+        const quint16 port = StartSimulator(c.Model, c.Version, "SN-" + QByteArray(c.Tool));
+        specs.push_back(&Fixtures.LoadInterface(c.Model, c.Version, false));
+        FillRyndoMeasurements(*Devices.back(), *specs.back());
+        ASSERT_TRUE(PointAtSimulator(*node, port));
+        nodes.push_back(node);
+    }
+    Browser().SelectNode(GetNodeList().GetRoot());
+    AnswerNextModal(QStringLiteral("Yes"));
+    Main->SetEditLayoutMode(false);
+    Editing = false;
+    for (TRyndoRootNode* node : nodes)
+        ASSERT_TRUE(RunUntil([&] { return node->Rps->Registered; })) << node->Rps->StatusText.toStdString();
+    // An operator who may change settings.
+    auto user = std::make_unique<TUser>(Main->CurrentUser());
+    user->SetUserId(QStringLiteral("Operator"));
+    user->SetRight(ar_ConfigChanges, true);
+    Main->SetCurrentUser(std::move(user));
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    const auto typeInto = [](QLineEdit* edit, const QString& text) {
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const auto download = [this](TRps& rps, TDeviceSimulator& device) {
+        device.Log.clear();
+        rps.SendPendingChanges();
+        return RunUntil([&] { return !rps.IsSendingPendingChanges() && rps.GetPendingChangeList()->GetCount() == 0; });
+    };
+    const auto repoll = [this](TRps& device) {
+        auto& rps = dynamic_cast<TMiniRps&>(device);
+        rps.LastPollTime = 0;
+        rps.PollDataNow();
+        return RunUntil([&] { return rps.LastPollTime != 0; });
+    };
+
+    // The Hesta's slope, typed and downloaded inside the database lock, comes back and draws the curve.
+    TRps& hesta = *nodes[0]->Rps;
+    Browser().SelectNode(nodes[0]->FindPageNode({"Control Processes", "Temperature Compensation"}));
+    auto* tc = dynamic_cast<THestaTempCompForm*>(Browser().SystemPage());
+    ASSERT_TRUE(tc);
+    ASSERT_TRUE(tc->SlopeValue->isEnabled());
+    typeInto(tc->SlopeValue, QStringLiteral("3"));
+    ASSERT_EQ(hesta.GetPendingChangeList()->GetCount(), 1);
+    ASSERT_TRUE(download(hesta, *Devices[0])) << Devices[0]->Log.join(QLatin1Char(' ')).toStdString();
+    const int slopeId = RyndoDataId(*specs[0], QStringLiteral("cConfigItems-Temperature-Compensation-Slope"));
+    EXPECT_EQ(Devices[0]->Data(slopeId), QByteArray::fromHex("0003"));
+    const QString write = QStringLiteral("Write %1").arg(slopeId);
+    const QStringList& log = Devices[0]->Log;
+    // The write lies between the lock's opening and its update.
+    const qsizetype open = log.indexOf(QStringLiteral("Open"));
+    EXPECT_TRUE(open >= 0 && open < log.indexOf(write) && log.indexOf(write) < log.indexOf(QStringLiteral("Update"), open))
+        << log.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(repoll(hesta));
+    EXPECT_EQ(tc->SlopeValue->text(), "3");
+    const float reference = static_cast<float>(RyndoDisplayRealValue(dynamic_cast<THesta&>(hesta).TC->ReferenceTemperature));
+    const float cells = static_cast<float>(RyndoRealValue(dynamic_cast<THesta&>(hesta).Batteries->CellsPerString));
+    ASSERT_EQ(tc->TCSeries->points().size(), 4);
+    EXPECT_FLOAT_EQ(tc->TCSeries->points()[2].y(), (50 - reference) * 3 * cells);
+
+    // The Kemba: a tab per table LVD; a reconnect voltage typed on the second goes into the second LVD.
+    auto& kemba = dynamic_cast<TKemba&>(*nodes[1]->Rps);
+    TRpsChildNode* lvdNode = nodes[1]->FindPageNode({"Control Processes", "LVD"});
+    Browser().SelectNode(lvdNode);
+    auto* lvd = dynamic_cast<TKembaLVDForm*>(Browser().SystemPage());
+    ASSERT_TRUE(lvd);
+    EXPECT_EQ(lvd->TabControl1->count(), kemba.LVDs->GetLvdCount());
+    ASSERT_GE(lvd->TabControl1->count(), 2);
+    QTest::mouseClick(lvd->TabControl1, Qt::LeftButton, {}, lvd->TabControl1->tabRect(1).center());
+    ASSERT_EQ(lvd->TabControl1->currentIndex(), 1);
+    typeInto(lvd->ReconnectVoltageValue, QStringLiteral("52"));
+    auto* second = dynamic_cast<TEditableMibObject*>(kemba.LVDs->GetLvd(2)->ReconnectVoltage);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetNewValueAsString(), "52");
+    ASSERT_TRUE(download(kemba, *Devices[1])) << Devices[1]->Log.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(repoll(kemba));
+    EXPECT_EQ(lvd->ReconnectVoltageValue->text(), "52");
+    EXPECT_EQ(kemba.LVDs->GetLvd(2)->ReconnectVoltage->GetValueAsString(), "52");
+    EXPECT_NE(kemba.LVDs->GetLvd(1)->ReconnectVoltage->GetValueAsString(), "52");
+
+    // The tab survives leaving the page and a restart of the window layout.
+    Browser().SelectNode(nodes[1]);
+    Browser().SelectNode(lvdNode);
+    lvd = dynamic_cast<TKembaLVDForm*>(Browser().SystemPage());
+    ASSERT_TRUE(lvd);
+    EXPECT_EQ(lvd->TabControl1->currentIndex(), 1);
+    Browser().SelectNode(GetNodeList().GetRoot());
+    SaveLayout(*Main);
+    CloseWindows();
+    RestoreLayout(*Main);
+    Window = ActiveBrowserWindow(*Main);
+    ASSERT_TRUE(Window);
+    Browser().SelectNode(lvdNode);
+    lvd = dynamic_cast<TKembaLVDForm*>(Browser().SystemPage());
+    ASSERT_TRUE(lvd);
+    EXPECT_EQ(lvd->TabControl1->currentIndex(), 1);
+
+    // The Jarol's LVD1: its delay as the simulator holds it, the voltage axis 15 % above the maximum.
+    auto& jarol = dynamic_cast<TJarol&>(*nodes[2]->Rps);
+    Browser().SelectNode(nodes[2]->FindPageNode({"Control Processes", "LVD1"}));
+    auto* jarolLvd = dynamic_cast<TJarolLVD1Form*>(Browser().SystemPage());
+    ASSERT_TRUE(jarolLvd && jarolLvd->DisconnectDelayValue);
+    EXPECT_EQ(jarolLvd->DisconnectDelayValue->text(), jarol.LVD1->TimerDelay->GetValueAsString());
+    EXPECT_NE(jarolLvd->DisconnectDelayValue->text(), "?");
+    const double maximum = RyndoRealValue(jarol.Voltages->MaxSystemVoltage);
+    ASSERT_TRUE(std::isfinite(maximum));
+    EXPECT_NEAR(jarolLvd->LeftAxis->max(), 1.15 * maximum, 1e-6);
 }
 
 }  // namespace
