@@ -79,7 +79,11 @@ protected:
     {
         for (const auto& [obj, text] : values) {
             ASSERT_NE(obj, nullptr) << text.toStdString();
-            obj->SetValueAsString(text);
+            // A switch's code comes as the device sends it, named by the enumeration or not.
+            if (obj->GetSpec()->GetEnumeratedType())
+                obj->SetIntegerValue(text.toInt());
+            else
+                obj->SetValueAsString(text);
             if (auto* editable = dynamic_cast<TEditableMibObject*>(obj))
                 editable->PolledValueChanged();
         }
@@ -166,7 +170,9 @@ TEST_F(BelkoProcessPagesTest, EveryPageShowsQuestionMarksUntilRegisteredThenItsS
         rps.NotifyValuesChanged();
         EXPECT_EQ(page.StatusText->text(), "Active");
         EXPECT_TRUE(combo->isEnabled());
-        EXPECT_NE(combo->currentText(), "?");
+        // The switch's choices are its enumeration's names.
+        EXPECT_EQ(combo->currentText(), "Enabled");
+        EXPECT_EQ(combo->count(), 2);
         Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-Registered"));
 
         // Without the configuration right nothing is editable.
