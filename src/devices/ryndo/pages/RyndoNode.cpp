@@ -7,6 +7,7 @@
 #include "devices/ryndo/pages/HestaSchematicFrm.h"
 #include "devices/ryndo/pages/JarolSchematicFrm.h"
 #include "devices/ryndo/pages/KembaSchematicFrm.h"
+#include "devices/ryndo/pages/RyndoOverviewPages.h"
 
 namespace ovd {
 namespace {
@@ -155,6 +156,9 @@ void TRyndoRootNode::CreateChildNodes()
         else if (def.Parent == TRyndoPageParent::ControlProcesses)
             parent = controlProcesses;
         TRpsChildNode& node = TRpsChildNode::Add(StoredCaption(def, FKind.Family), def.Image, Rps, *parent);
+        // Identity, batteries and the control summary.
+        if (TPageFormClass page = RyndoOverviewPageOf(def.Caption, FKind.Family))
+            node.PageFormClass = std::move(page);
         if (qstrcmp(def.Caption, kRyndoBatteries) == 0)
             batteries = &node;
         else if (qstrcmp(def.Caption, kRyndoControlProcesses) == 0)
