@@ -117,6 +117,14 @@ THestaBatteryForm::THestaBatteryForm(QWidget* owner, TNode& node, QWidget* paren
     AddGoToSystemSummary();
 }
 
+TJarolBatteryForm::TJarolBatteryForm(QWidget* owner, TNode& node, QWidget* parentControl)
+    : TRyndoBatteryPageOf(owner, node, parentControl, "JarolBatteryPanel", kBatteryPanel, kBatteryHelp,
+                          kBatteryValueWidth)
+{
+    AddRows(BatteryRows(Device(), "Battery Current (A)", "Ah Discharged (Ah)"));
+    AddGoToSystemSummary();
+}
+
 TKembaBatteryForm::TKembaBatteryForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TRyndoBatteryPageOf(owner, node, parentControl, "KembaBatteryPanel", kKembaBatteryPanel, kBatteryHelp, kBatteryValueWidth)
 {

@@ -1,0 +1,380 @@
+// The identity, battery and control summary pages of the Gelvo, Hesta, Kemba and Jarol over
+// devices of the program's own classes bound to the project's interface files: the values by
+// model and "?" before registration, the battery's time-remaining estimate, the Kemba's battery
+// state reset, the summary's LEDs, float-voltage edit and navigation, and the pages in a language
+// with longer texts. With OVD_RENDER_DIR set the pages are also saved there as pictures.
+
+#include "app/model/NodeTreeFixture.h"
+#include "app/pages/UserMainForm.h"
+#include "devices/ryndo/RyndoWorld.h"
+#include "../../../i18n/forms/LongTexts.h"
+#include "../../../i18n/forms/ModalSafety.h"
+
+#include "app/controls/LedSpeedButtonState.h"
+#include "app/controls/OurSpeedButton.h"
+#include "alarms/AlarmNotifier.h"
+#include "core/AppConfig.h"
+#include "core/DateTime.h"
+#include "core/TemperatureScale.h"
+#include "devices/ryndo/common/RyndoSystem.h"
+#include "devices/ryndo/gelvo/GelvoRps.h"
+#include "devices/ryndo/gelvo/GelvoSystemElement.h"
+#include "devices/ryndo/hesta/HestaMeasurements.h"
+#include "devices/ryndo/kemba/KembaMeasurements.h"
+#include "devices/ryndo/pages/RyndoBatteryFrm.h"
+#include "devices/ryndo/pages/RyndoControlSummaryFrm.h"
+#include "devices/ryndo/pages/RyndoIdentityFrm.h"
+#include "devices/ryndo/pages/RyndoNode.h"
+#include "devices/ryndo/pages/RyndoPageParts.h"
+#include "i18n/forms/HelpContext.h"
+#include "i18n/forms/MessageFrm.h"
+#include "mib/EditableMibObject.h"
+#include "mib/MibObject.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+namespace ovd::test {
+namespace {
+
+using enum TMonitorType;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(RyndoBatteryEstimate, HoursAndMinutesLeftOrNothing)
+{
+    struct TCase {
+        int Capacity;
+        double Discharged;
+        double Current;
+        int Correction;
+        const char* Expected;  // nullptr: no estimate
+    };
+    const TCase cases[] = {
+        // 80 Ah at 40 A is 2 hours, less 20 %.
+        {100, 20.0, -40.0, 20, "01:36"},
+        {100, 20.0, 40.0, 20, "01:36"},
+        // Outside 1..99 % the estimate is left as it is.
+        {100, 20.0, -40.0, 0, "02:00"},
+        {100, 20.0, -40.0, 100, "02:00"},
+        {100, 20.0, -40.0, 150, "02:00"},
+        {100, 20.0, -40.0, -5, "02:00"},
+        {100, 20.0, -40.0, 99, "00:01"},
+        // More discharged than the capacity: the size of what is left counts.
+        {10, 30.0, -40.0, 0, "00:30"},
+        // Seconds are cut off, not rounded.
+        {1, 0.0, -7.0, 0, "00:08"},
+        {100, 20.0, 0.0, 20, nullptr},
+        {100, 100.0, 0.0, 20, nullptr},
+        {100, 20.0, kNaN, 20, nullptr},
+        {100, 20.0, -kInf, 20, nullptr},
+        {100, kNaN, -40.0, 20, nullptr},
+        // Beyond what the clock format counts.
+        {2000000000, 0.0, -1e-9, 0, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Capacity << " " << c.Discharged << " " << c.Current << " " << c.Correction);
+        const std::optional<QString> text = BatteryTimeRemaining(c.Capacity, c.Discharged, c.Current, c.Correction);
+        if (c.Expected) {
+            ASSERT_TRUE(text.has_value());
+            EXPECT_EQ(*text, QLatin1String(c.Expected));
+        } else {
+            EXPECT_FALSE(text.has_value()) << text->toStdString();
+        }
+    }
+}
+
+TEST(RyndoBatteryEstimate, HestaEstimatesOnlyWhileDischargingAboveItsThreshold)
+{
+    struct TCase {
+        double Current;
+        int ShuntRating;
+        bool Discharging;
+    };
+    const TCase cases[] = {
+        {-40.0, 1000, true}, {-4.0, 1000, false}, {-5.0, 1000, true}, {-4.99, 0, false},
+        // 3 % of 5 % of 10000 A is 15 A.
+        {-14.9, 10000, false}, {-15.0, 10000, true}, {40.0, 1000, false}, {0.0, 0, false},
+        {kNaN, 1000, false}, {-kInf, 1000, false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(HestaBatteryDischarging(c.Current, c.ShuntRating), c.Discharging) << c.Current << " " << c.ShuntRating;
+}
+
+// Records the path of every node a page goes to.
+class TPathRecorder : public ISystemFormBrowser {
+public:
+    bool EditMode() const override { return InEditMode; }
+    bool CanGoHome() const override { return false; }
+    bool CanGoToNext() const override { return false; }
+    bool CanGoToPrevious() const override { return false; }
+    void GoToHome() override {}
+    void GoToNext() override {}
+    void GoToPrevious() override {}
+    void GoToNode(TNode& node) override { Paths << node.GetPath(); }
+    void PrepareAlarmBehaviourMenu(TNode&, const TAlarmBehaviourMenuItems&) override {}
+    void SetLayoutModified() override {}
+    QStringList Paths;
+    bool InEditMode = false;
+};
+
+class RyndoOverviewPagesTest : public RyndoWorldOn<NodeTreeFixture> {
+protected:
+    void SetUp() override
+    {
+        RyndoWorldOn::SetUp();
+        FPrevious = SetMiniCoordinatorFactory([this](TRps&, const TPollingServices&) {
+            return std::make_unique<TKeepingCoordinator>(CoordinatorLog, Commands);
+        });
+        ResetTemperatureScale();
+        RegisterRyndoNodes();
+        Main = std::make_unique<TUserMainForm>();
+        for (TUserAccessRights right : {ar_ConfigChanges, ar_ControlProcesses})
+            Main->User.SetRight(right, true);
+        Main->User.SetUserId(QStringLiteral("Operator"));
+    }
+    void TearDown() override
+    {
+        Panel.reset();
+        Nodes.clear();
+        Main.reset();
+        SetMainWindowDictionary(nullptr);
+        Commands.clear();
+        ResetRpsList();
+        SetMiniCoordinatorFactory(FPrevious);
+        RyndoWorldOn::TearDown();
+    }
+
+    // A listed device of the model bound to that interface, and its node.
+    TRyndoRootNode& MakeNode(TMonitorType model, int version)
+    {
+        TRps& rps = GetRpsList().AddNewRps(CreateRpsIdentity(model));
+        std::unique_ptr<TRpsRootNode> node =
+            TRpsRootNode::Create(*FindDeviceNodeClass(model), QStringLiteral("Plant"), rps, nullptr);
+        Nodes.emplace_back(dynamic_cast<TRyndoRootNode*>(node.release()));
+        auto& mini = dynamic_cast<TMiniRps&>(rps);
+        mini.MibSpec = &GetMibSpecCatalogue().LoadInterface(model == Eskel ? Hesta : model, version, false);
+        mini.Identity->Version = version;
+        mini.Reinitialise();
+        return *Nodes.back();
+    }
+    // The page of the node below the device's root, shown in a panel.
+    template <class TPage>
+    TPage& Open(TRyndoRootNode& root, std::initializer_list<const char*> path)
+    {
+        TRpsChildNode* node = root.FindPageNode(path);
+        EXPECT_NE(node, nullptr);
+        Panel = std::make_unique<QWidget>();
+        Panel->resize(900, 700);
+        node->CreateForm(nullptr, Panel.get(), false);
+        auto* page = dynamic_cast<TPage*>(TSystemForm::PageIn(Panel.get()));
+        EXPECT_NE(page, nullptr);
+        page->SetBrowser(&Browser);
+        Panel->show();
+        return *page;
+    }
+    static void Online(TRps& rps)
+    {
+        rps.CommsEnabled = true;
+        rps.Enabled = true;
+        rps.Registered = true;
+    }
+    static TMibObject* ObjectNamed(TRps& rps, const QString& name)
+    {
+        int index = 0;
+        return rps.MibObjects.FindComponent(name, index) ? rps.MibObjects.GetMibObject(index) : nullptr;
+    }
+    // The first of the names "a|b" the device has.
+    static TMibObject* EitherObject(TRps& rps, const char* names)
+    {
+        for (const QString& name : QString::fromLatin1(names).split(QLatin1Char('|')))
+            if (TMibObject* obj = ObjectNamed(rps, name))
+                return obj;
+        return nullptr;
+    }
+    static void Set(TRps& rps, const char* names, const QString& value)
+    {
+        TMibObject* obj = EitherObject(rps, names);
+        ASSERT_NE(obj, nullptr) << names;
+        obj->SetValueAsString(value);
+    }
+    // A text of its own in each object, a number where the object holds one.
+    static void SetDistinct(TRps& rps, const char* names, int i)
+    {
+        TMibObject* obj = EitherObject(rps, names);
+        ASSERT_NE(obj, nullptr) << names;
+        try {
+            obj->SetValueAsString(QStringLiteral("T%1").arg(i));
+        } catch (const Exception&) {
+            obj->SetValueAsString(QString::number(i));
+        }
+    }
+    static void Changed(TRps& rps) { rps.NotifyValuesChanged(); }
+    static void ShowTimeRemaining(bool shown)
+    {
+        GetAppConfig().GetIniFile().WriteBool(QStringLiteral("Common"), QStringLiteral("Display Time Remaining Estimate"),
+                                             shown);
+    }
+    static QString RenderDir() { return QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR")); }
+    void Render(QWidget& page, const QString& name) const
+    {
+        if (RenderDir().isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        page.grab().save(RenderDir() + QStringLiteral("/RyndoOverview-") + name + QStringLiteral(".png"));
+    }
+
+    QStringList CoordinatorLog;
+    std::vector<std::unique_ptr<TOvdCommand>> Commands;
+    std::unique_ptr<TUserMainForm> Main;
+    std::vector<std::unique_ptr<TRyndoRootNode>> Nodes;
+    std::unique_ptr<QWidget> Panel;
+    TPathRecorder Browser;
+
+private:
+    TMiniCoordinatorFactory FPrevious;
+};
+
+// --- identity ------------------------------------------------------------------------------------
+
+struct TIdentityCase {
+    TMonitorType Model;
+    int Version;
+    const char* PageClass;
+    const char* Panel;
+    int HelpContext;
+    // Value names and their objects ("a|b": whichever the interface has).
+    std::vector<std::pair<const char*, const char*>> Values;
+};
+
+const std::vector<std::pair<const char*, const char*>> kReadWriteIdentity = {
+    {"SystemType", "cIdentityReadWrite-System-Type"},
+    {"SystemLocation", "cIdentityReadWrite-System-Location"},
+    {"SystemSerialNumber", "cIdentityReadWrite-System-Serial-Number"},
+    {"SiteName", "cIdentityReadWrite-Site-Name"},
+    {"SiteAddress", "cIdentityReadWrite-Site-Address"},
+};
+
+std::vector<std::pair<const char*, const char*>> With(std::vector<std::pair<const char*, const char*>> values,
+                                                      std::vector<std::pair<const char*, const char*>> more)
+{
+    values.insert(values.end(), more.begin(), more.end());
+    return values;
+}
+
+const TIdentityCase kIdentityCases[] = {
+    {Gelvo, 20, "ovd::TGelvoIdentityForm", "GelvoIdPanel", 8010,
+     {{"SystemType", "cid-System-Type"}, {"SystemLocation", "cid-System-Location"},
+      {"SystemSerialNumber", "cid-System-Serial-Number"}, {"SiteName", "cid-System-Site-Name"},
+      {"SiteAddress", "cid-System-Site-Address"}, {"SerialNumber", "cid-Serial-Number"},
+      {"ProductSerialNumber", "cid-Product-Serial-Number"}, {"RunUpDate", "csys-Run-Up-Date"},
+      {"ConfigurationName", "ci-Configuration-Name"}, {"SoftwareVersion", "cid-Software-Version"},
+      {"HardwareVersion", "cid-Hardware-Version"}, {"SerialAccess", "rac-Serial-Access-Level"}}},
+    {Hesta, 137, "ovd::THestaIdentityForm", "HestaIdPanel", 10008010,
+     With(kReadWriteIdentity,
+          {{"SerialNumber", "cIdentityReadWrite-Serial-Number|cIdentityReadWrite-Serial-No"},
+           {"RunUpDate", "cIdentityReadWrite-Run-Up-Date"}, {"ConfigurationName", "cConfigItems2-Configuration-Name"},
+           {"SoftwareVersion", "rIdentityReadOnly-Software-Version|rIdentityReadOnly-SW-Version"},
+           {"HardwareVersion", "cIdentityReadWrite-HW-Version"}})},
+    {Kemba, 65, "ovd::TKembaIdentityForm", "KembaIdPanel", 10008010,
+     With(kReadWriteIdentity,
+          {{"SerialNumber", "rIdentityReadOnly-Serial-Number"}, {"RunUpDate", "rIdentityReadOnly-Run-Up-Date"},
+           {"ConfigurationName", "cConfig2-Configuration-Name"},
+           {"SoftwareVersion", "rIdentityReadOnly-Software-Version"},
+           {"HardwareVersion", "rIdentityReadOnly-Hardware-Version"}})},
+    {Jarol, 14, "ovd::TJarolIdentityForm", "JarolIdPanel", 10008010,
+     {{"SystemType", "cSystemId-System-Type"}, {"SystemLocation", "cSystemId-System-Location"},
+      {"SystemSerialNumber", "cSystemId-System-Serial-Number"}, {"SiteName", "cSystemId-Site-Name"},
+      {"SiteAddress", "cSystemId-Site-Address"}, {"SerialNumber", "r-Serial-Number"},
+      {"RunUpDate", "r-Run-Up-Date"}, {"ConfigurationName", "c-Configuration-Name"},
+      {"SoftwareVersion", "r-Software-Version"}, {"HardwareVersion", "r-Hardware-Version"}}},
+};
+
+template <class T = QLabel>
+T* Child(const QWidget& page, const char* name)
+{
+    return page.findChild<T*>(QLatin1String(name));
+}
+
+TEST_F(RyndoOverviewPagesTest, IdentityPagesShowEachModelsObjectsOnceRegisteredAndQuestionMarksBefore)
+{
+    for (const TIdentityCase& c : kIdentityCases) {
+        SCOPED_TRACE(MonitorTypeName(c.Model).toStdString());
+        TRyndoRootNode& node = MakeNode(c.Model, c.Version);
+        TRps& rps = *node.Rps;
+        TRyndoForm& page = Open<TRyndoForm>(node, {"System Identification"});
+        EXPECT_STREQ(page.metaObject()->className(), c.PageClass);
+        QWidget* panel = Child<QWidget>(page, c.Panel);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(HelpContextOf(&page), c.HelpContext);
+        const bool memos = c.Model != Gelvo;
+        for (const char* name : {"Contact", "SiteNotes"})
+            EXPECT_EQ(Child<QPlainTextEdit>(page, name) != nullptr, memos) << name;
+        EXPECT_EQ(Child(page, "LastResetOn") != nullptr, c.Model == Gelvo);
+
+        int i = 0;
+        for (const auto& [name, objects] : c.Values)
+            SetDistinct(rps, objects, ++i);
+        if (memos) {
+            Set(rps, "c-Contact", QStringLiteral("Ann\nDepot 4\nCall"));
+            Set(rps, "c-Site-Notes", QStringLiteral("Gate code 12"));
+        }
+        Changed(rps);
+        for (const auto& [name, objects] : c.Values) {
+            if (qstrcmp(name, "SerialAccess") != 0)
+                EXPECT_EQ(Child(page, name)->text(), "?") << name;
+        }
+        EXPECT_EQ(Child(page, "InterfaceVersion")->text(), "?");
+
+        rps.Registered = true;
+        if (auto* gelvo = dynamic_cast<TGelvo*>(&rps))
+            gelvo->System->RunUpTime = EncodeDate(2026, 3, 4) + 0.5;
+        Changed(rps);
+        for (const auto& [name, objects] : c.Values) {
+            const TMibObject* obj = EitherObject(rps, objects);
+            ASSERT_NE(obj, nullptr) << objects;
+            EXPECT_EQ(Child(page, name)->text(), obj->GetValueAsString()) << name;
+            EXPECT_NE(Child(page, name)->text(), "?") << name;
+        }
+        EXPECT_EQ(Child(page, "InterfaceVersion")->text(), QString::number(c.Version));
+        if (c.Model == Gelvo) {
+            EXPECT_EQ(Child(page, "LastResetOn")->text(), DateTimeToStr(EncodeDate(2026, 3, 4) + 0.5));
+        }
+        if (memos) {
+            QPlainTextEdit* contact = Child<QPlainTextEdit>(page, "Contact");
+            EXPECT_EQ(contact->toPlainText(), "Ann\nDepot 4\nCall");
+            EXPECT_EQ(contact->document()->blockCount(), 3);
+            EXPECT_EQ(contact->textCursor().position(), 0);
+            EXPECT_EQ(Child<QPlainTextEdit>(page, "SiteNotes")->toPlainText(), "Gate code 12");
+            // Each memo fills its panel.
+            EXPECT_EQ(contact->geometry(), contact->parentWidget()->rect());
+        }
+
+        // Losing the registration: "?" again, memos a single "?", the Gelvo's serial access kept.
+        const QString access = c.Model == Gelvo ? Child(page, "SerialAccess")->text() : QString();
+        rps.Registered = false;
+        Changed(rps);
+        for (const auto& [name, objects] : c.Values)
+            EXPECT_EQ(Child(page, name)->text(), qstrcmp(name, "SerialAccess") == 0 ? access : QStringLiteral("?"))
+                << name;
+        if (memos) {
+            for (const char* name : {"Contact", "SiteNotes"})
+                EXPECT_EQ(Child<QPlainTextEdit>(page, name)->toPlainText(), "?") << name;
+        }
+
+        // Back to the schematic: the device's root.
+        Browser.Paths.clear();
+        QTest::mouseClick(Child<QPushButton>(page, "GoToSystemSummary"), Qt::LeftButton);
+        EXPECT_EQ(Browser.Paths, QStringList{node.GetPath()});
+    }
+}
+
+}  // namespace
+}  // namespace ovd::test
