@@ -2,6 +2,8 @@
 
 #include "core/AppConfig.h"
 #include "devices/ryndo/common/RyndoControlElement.h"
+#include "core/Exception.h"
+#include "devices/ryndo/gelvo/GelvoControlElements.h"
 #include "devices/ryndo/gelvo/GelvoMeasurements.h"
 #include "devices/ryndo/hesta/HestaMeasurements.h"
 #include "devices/ryndo/jarol/JarolMeasurements.h"
@@ -31,6 +33,20 @@ const char* const kTimeRemainingName = "TimeRemaining";
 using TBatteryField = TMibObject* TRyndoBatteries::*;
 
 // The rows every model shows, under its own captions for the current and the discharge.
+// The device's ampere-hours discharged: its batteries element's, except on the Gelvo.
+template <class TDevice>
+const TMibObject* AhDischargedOf(const TDevice& device)
+{
+    return device.Batteries ? device.Batteries->AhDischarged : nullptr;
+}
+
+// The Gelvo counts its discharge in its fast charge element.
+template <>
+const TMibObject* AhDischargedOf(const TGelvo& device)
+{
+    return device.FastCharge ? device.FastCharge->AhDischarged : nullptr;
+}
+
 template <class TDevice>
 std::vector<TRyndoValueRow> BatteryRows(const TDevice& device, const char* currentCaption,
                                         const char* dischargeCaption)
@@ -43,7 +59,7 @@ std::vector<TRyndoValueRow> BatteryRows(const TDevice& device, const char* curre
         {"Battery Temperature (dC)", "BatteryTemperature", text(&TRyndoBatteries::BatteryTemperature)},
         {"Cells Per String", "CellsPerString", text(&TRyndoBatteries::CellsPerString)},
         {"Battery Capacity (Ah)", "BatteryCapacity", text(&TRyndoBatteries::BatteryCapacity)},
-        {dischargeCaption, "AhDischarged", text(&TRyndoBatteries::AhDischarged)},
+        {dischargeCaption, "AhDischarged", [&device] { return RyndoObjectText(AhDischargedOf(device)); }},
     };
 }
 
@@ -55,27 +71,35 @@ TRyndoValueRow TimeRemainingRow(std::function<QString()> text)
 bool HestaCondition(const THesta& hesta)
 {
     const THestaBatteries* batteries = hesta.Batteries;
-    return batteries && batteries->BatteryCurrent
-        && HestaBatteryDischarging(batteries->BatteryCurrent->GetRealValue(), batteries->ShuntRating);
+    return batteries && HasReading(batteries->BatteryCurrent)
+        && HestaBatteryDischarging(RyndoNumericValue(*batteries->BatteryCurrent), batteries->ShuntRating);
 }
 
 bool KembaCondition(const TKemba& kemba)
 {
     const TKembaBatteries* batteries = kemba.Batteries;
-    return batteries && batteries->BatteryState && batteries->BatteryState->GetIntegerValue() == kKembaDischarging;
+    return batteries && HasReading(batteries->BatteryState) && batteries->BatteryState->GetIntegerValue() == kKembaDischarging;
 }
 
 }  // namespace
 
-QString RyndoTimeRemainingText(const TRyndoBatteries* batteries, bool condition)
+QString RyndoTimeRemainingText(const TRyndoBatteries* batteries, const std::function<bool()>& condition)
 {
-    if (!condition || !batteries || !batteries->BatteryCapacity || !batteries->AhDischarged
-        || !batteries->BatteryCurrent)
+    // An object without a reading raises when read: no estimate then, as for any other failure.
+    try {
+        if (!batteries || !condition())
+            return NotAvailableText();
+        const TMibObject* capacity = batteries->BatteryCapacity;
+        const TMibObject* discharged = batteries->AhDischarged;
+        const TMibObject* current = batteries->BatteryCurrent;
+        if (!HasReading(capacity) || !HasReading(discharged) || !HasReading(current))
+            return NotAvailableText();
+        return BatteryTimeRemaining(capacity->GetIntegerValue(), RyndoNumericValue(*discharged),
+                                    RyndoNumericValue(*current), GetAppConfig().GetTimeRemainingCorrection())
+            .value_or(NotAvailableText());
+    } catch (const Exception&) {
         return NotAvailableText();
-    return BatteryTimeRemaining(batteries->BatteryCapacity->GetIntegerValue(), batteries->AhDischarged->GetRealValue(),
-                                batteries->BatteryCurrent->GetRealValue(),
-                                GetAppConfig().GetTimeRemainingCorrection())
-        .value_or(NotAvailableText());
+    }
 }
 
 template <class TBase>
@@ -111,7 +135,7 @@ THestaBatteryForm::THestaBatteryForm(QWidget* owner, TNode& node, QWidget* paren
     std::vector<TRyndoValueRow> rows = BatteryRows(Device(), "Battery Current (A)", "Ah Discharged (Ah)");
     const THesta& hesta = Device();
     rows.push_back(TimeRemainingRow(
-        [&hesta] { return RyndoTimeRemainingText(hesta.Batteries, HestaCondition(hesta)); }));
+        [&hesta] { return RyndoTimeRemainingText(hesta.Batteries, [&hesta] { return HestaCondition(hesta); }); }));
     AddRows(rows);
     TimeRemaining = Value(QLatin1String(kTimeRemainingName));
     AddGoToSystemSummary();
@@ -135,7 +159,7 @@ TKembaBatteryForm::TKembaBatteryForm(QWidget* owner, TNode& node, QWidget* paren
     for (TRyndoValueRow& row : BatteryRows(kemba, "Battery Current (A)", "Ah Discharged (Ah)"))
         rows.push_back(std::move(row));
     rows.push_back(TimeRemainingRow(
-        [&kemba] { return RyndoTimeRemainingText(kemba.Batteries, KembaCondition(kemba)); }));
+        [&kemba] { return RyndoTimeRemainingText(kemba.Batteries, [&kemba] { return KembaCondition(kemba); }); }));
     AddRows(rows);
     TimeRemaining = Value(QLatin1String(kTimeRemainingName));
 

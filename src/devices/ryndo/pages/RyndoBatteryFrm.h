@@ -6,12 +6,14 @@
 #include "app/pages/CommandCheck.h"
 #include "devices/ryndo/pages/RyndoValuePage.h"
 
+#include <functional>
+
 namespace ovd {
 
 class TRyndoBatteries;
 
-// The estimate's text: "N/A" unless condition holds and the figures give one.
-QString RyndoTimeRemainingText(const TRyndoBatteries* batteries, bool condition);
+// The estimate's text: "N/A" unless the model's condition holds and the figures give one.
+QString RyndoTimeRemainingText(const TRyndoBatteries* batteries, const std::function<bool()>& condition);
 
 // The battery rows of every model, and the time remaining where the model estimates it.
 template <class TBase>

@@ -2,6 +2,7 @@
 
 #include "core/VexUtils.h"
 #include "mib/MibObject.h"
+#include "mib/MibObjectSpec.h"
 #include "devices/ryndo/gelvo/GelvoControlElements.h"
 #include "devices/ryndo/gelvo/GelvoMeasurements.h"
 #include "devices/ryndo/gelvo/GelvoRps.h"
@@ -65,6 +66,14 @@ TRyndoPageParts RyndoPagePartsOf(const TJarol& device)
 QString RyndoObjectText(const TMibObject* obj)
 {
     return obj ? obj->GetValueAsString() : NotAvailableText();
+}
+
+double RyndoNumericValue(const TMibObject& obj)
+{
+    // An integer item without decimals holds no real.
+    const TMibObjectSpec* spec = obj.GetSpec();
+    const bool integer = spec && spec->GetSysType() == TSysType::stInteger && !spec->IsScaledInteger();
+    return integer ? obj.GetIntegerValue() : obj.GetRealValue();
 }
 
 bool HestaBatteryDischarging(double current, int shuntRating)

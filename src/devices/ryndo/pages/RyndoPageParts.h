@@ -37,6 +37,9 @@ TRyndoPageParts RyndoPagePartsOf(const TJarol& device);
 // The display text of obj; "N/A" while the interface has no such object.
 QString RyndoObjectText(const TMibObject* obj);
 
+// The value of a numeric object as a real, whether the object holds an integer or a real.
+double RyndoNumericValue(const TMibObject& obj);
+
 // The Hesta estimates while the battery discharges at more than 3 % of 5 % of its largest shunt
 // rating, and at least 5 A; a current that is no number never qualifies.
 bool HestaBatteryDischarging(double current, int shuntRating);

@@ -376,5 +376,200 @@ TEST_F(RyndoOverviewPagesTest, IdentityPagesShowEachModelsObjectsOnceRegisteredA
     }
 }
 
+// --- batteries -----------------------------------------------------------------------------------
+
+TEST_F(RyndoOverviewPagesTest, BatteryPagesShowEachModelsObjectsAndTheEstimateByTheConfiguration)
+{
+    struct TCase {
+        TMonitorType Model;
+        int Version;
+        const char* PageClass;
+        const char* Panel;
+        int HelpContext;
+        const char* CurrentCaption;
+        std::vector<std::pair<const char*, const char*>> Values;
+        bool Estimates;
+    };
+    const TCase cases[] = {
+        {Gelvo, 20, "ovd::TGelvoBatteryForm", "GelvoBatteryPanel", 8010, "Battery Current",
+         {{"BatteryCurrent", "rana-Battery-Current"}, {"BatteryTemperature", "rana-Battery-Temperature"},
+          {"CellsPerString", "cb-Cells-Per-String"}, {"BatteryCapacity", "cb-Battery-Capacity"},
+          // The Gelvo counts it in its fast charge element.
+          {"AhDischarged", "rfc-AH-Discharged"}},
+         false},
+        {Hesta, 137, "ovd::THestaBatteryForm", "HestaBatteryPanel", 10008010, "Battery Current (A)",
+         {{"BatteryCurrent", "rDynamics-Battery-Current"}, {"BatteryTemperature", "rDynamics-Battery-Temperature"},
+          {"CellsPerString", "cConfigItems-Cells-Per-String"}, {"BatteryCapacity", "cConfigItems-Battery-Capacity"},
+          {"AhDischarged", "rDynamics-Ampere-Hours-Discharged|rDynamics-Fast-Charge-Ah-Discharged"}},
+         true},
+        {Kemba, 65, "ovd::TKembaBatteryForm", "KembaBatteryPanel", 10008010, "Battery Current (A)",
+         {{"BatteryChargeState", "rControlProcesses-Battery-State|rControlProcesses-Battery-Charge-State"},
+          {"BatteryCurrent", "rSystemAnalogs-Battery-Current"},
+          {"BatteryTemperature", "rSystemAnalogs-Battery-Temperature"},
+          {"CellsPerString", "cSystemControlsConfig-Cells-Per-String"},
+          {"BatteryCapacity", "cSystemControlsConfig-Battery-Capacity"},
+          {"AhDischarged", "rDynamics-Ampere-Hours-Discharged|rControlProcesses-Fast-Charge-Ah-Discharged"}},
+         true},
+        {Kemba, 21, "ovd::TKembaBatteryForm", "KembaBatteryPanel", 10008010, "Battery Current (A)",
+         {{"AhDischarged", "rDynamics-Ampere-Hours-Discharged|rControlProcesses-Fast-Charge-Ah-Discharged"}}, true},
+        {Jarol, 14, "ovd::TJarolBatteryForm", "JarolBatteryPanel", 10008010, "Battery Current (A)",
+         {{"BatteryCurrent", "rSystemAnalogs-Battery-Current"},
+          {"BatteryTemperature", "rSystemAnalogs-Battery-Temperature"},
+          {"CellsPerString", "cBatteryConfiguration-Cells-Per-String"},
+          {"BatteryCapacity", "cBatteryConfiguration-Battery-Capacity"},
+          {"AhDischarged", "rControlProcess-Amp-Hours-Discharged"}},
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(MonitorTypeName(c.Model).toStdString() + " " + std::to_string(c.Version));
+        ShowTimeRemaining(false);
+        TRyndoRootNode& node = MakeNode(c.Model, c.Version);
+        TRps& rps = *node.Rps;
+        TRyndoForm& page = Open<TRyndoForm>(node, {"Batteries"});
+        EXPECT_STREQ(page.metaObject()->className(), c.PageClass);
+        EXPECT_NE(Child<QWidget>(page, c.Panel), nullptr);
+        EXPECT_EQ(HelpContextOf(&page), c.HelpContext);
+        EXPECT_EQ(Child(page, "BatteryCurrent")->buddy(), nullptr);
+        EXPECT_EQ(Child(page, "BatteryChargeState") != nullptr, c.Model == Kemba);
+        // The stored "dC" reads as the user's degree unit.
+        bool degree = false;
+        for (const QLabel* label : page.findChildren<QLabel*>()) {
+            EXPECT_FALSE(label->text().contains(QLatin1String("(dC)"))) << label->text().toStdString();
+            degree = degree || label->text() == QStringLiteral("Battery Temperature (%1)").arg(TemperatureUnitText());
+            if (label->buddy() == Child(page, "BatteryCurrent")) {
+                EXPECT_EQ(label->text(), QLatin1String(c.CurrentCaption));
+            }
+        }
+        EXPECT_TRUE(degree);
+        QLabel* estimate = Child(page, "TimeRemaining");
+        ASSERT_EQ(estimate != nullptr, c.Estimates);
+
+        int i = 0;
+        for (const auto& [name, objects] : c.Values)
+            SetDistinct(rps, objects, ++i);
+        Changed(rps);
+        for (const auto& [name, objects] : c.Values)
+            EXPECT_EQ(Child(page, name)->text(), "?") << name;
+        rps.Registered = true;
+        Changed(rps);
+        for (const auto& [name, objects] : c.Values) {
+            const TMibObject* obj = EitherObject(rps, objects);
+            ASSERT_NE(obj, nullptr) << objects;
+            EXPECT_EQ(Child(page, name)->text(), obj->GetValueAsString()) << name;
+        }
+        if (!estimate)
+            continue;
+        // The switch is read at every update, registered or not; the caption follows its value.
+        EXPECT_FALSE(estimate->isVisibleTo(&page));
+        ShowTimeRemaining(true);
+        Changed(rps);
+        EXPECT_TRUE(estimate->isVisibleTo(&page));
+        EXPECT_TRUE(estimate->buddy() == nullptr);
+        EXPECT_EQ(estimate->text(), "N/A");
+        rps.Registered = false;
+        ShowTimeRemaining(false);
+        Changed(rps);
+        EXPECT_FALSE(estimate->isVisibleTo(&page));
+        ShowTimeRemaining(true);
+        Changed(rps);
+        EXPECT_TRUE(estimate->isVisibleTo(&page));
+        EXPECT_EQ(estimate->text(), "?");
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            if (label->buddy() == estimate) {
+                EXPECT_TRUE(label->isVisibleTo(&page));
+            }
+    }
+}
+
+TEST_F(RyndoOverviewPagesTest, TheEstimateNeedsTheHestasDischargeOrTheKembasBatteryState)
+{
+    ShowTimeRemaining(true);
+    struct TCase {
+        TMonitorType Model;
+        int Version;
+        double Current;
+        int KembaState;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        // 80 Ah left at 40 A: 2 hours less the default 20 %.
+        {Hesta, 137, -40, 0, "01:36"},
+        // Below the 5 A least threshold of a 1000 A shunt rating.
+        {Hesta, 137, -4, 0, "N/A"},
+        {Hesta, 137, 40, 0, "N/A"},
+        {Kemba, 65, -40, 101, "01:36"},
+        {Kemba, 65, -40, 100, "N/A"},
+        // Discharging by its state, but no current to divide by.
+        {Kemba, 65, 0, 101, "N/A"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(MonitorTypeName(c.Model).toStdString() + " " + std::to_string(c.Current) + " "
+                     + std::to_string(c.KembaState));
+        TRyndoRootNode& node = MakeNode(c.Model, c.Version);
+        TRps& rps = *node.Rps;
+        Online(rps);
+        TRyndoForm& page = Open<TRyndoForm>(node, {"Batteries"});
+        if (auto* hesta = dynamic_cast<THesta*>(&rps)) {
+            hesta->Batteries->ShuntRating = 1000;
+            Set(rps, "rDynamics-Battery-Current", QString::number(c.Current));
+            Set(rps, "cConfigItems-Battery-Capacity", "100");
+            Set(rps, "rDynamics-Ampere-Hours-Discharged|rDynamics-Fast-Charge-Ah-Discharged", "20");
+        } else {
+            Set(rps, "rControlProcesses-Battery-State|rControlProcesses-Battery-Charge-State",
+                QString::number(c.KembaState));
+            Set(rps, "rSystemAnalogs-Battery-Current", QString::number(c.Current));
+            Set(rps, "cSystemControlsConfig-Battery-Capacity", "100");
+            Set(rps, "rDynamics-Ampere-Hours-Discharged|rControlProcesses-Fast-Charge-Ah-Discharged", "20");
+        }
+        Changed(rps);
+        EXPECT_EQ(Child(page, "TimeRemaining")->text(), QLatin1String(c.Expected));
+    }
+}
+
+// The next question is answered with that button.
+void AnswerNext(const QString& button)
+{
+    AnswerModal([button](QWidget* box) {
+        for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+            if (QString(b->text()).remove(QLatin1Char('&')) == button) {
+                b->click();
+                break;
+            }
+    });
+}
+
+TEST_F(RyndoOverviewPagesTest, KembaResetsItsBatteryStateOnlyFromThreePhaseInterfacesWhenConfirmed)
+{
+    // An interface without three-phase objects cannot.
+    TKembaBatteryForm* page = &Open<TKembaBatteryForm>(MakeNode(Kemba, 21), {"Batteries"});
+    Online(page->GetRps());
+    Changed(page->GetRps());
+    EXPECT_FALSE(page->ResetBatteryStateButton->isEnabled());
+    EXPECT_EQ(page->ResetBatteryStateButton->toolTip(), "This version of Kemba does not support reseting battery state.");
+
+    TRyndoRootNode& node = MakeNode(Kemba, 65);
+    TRps& rps = *node.Rps;
+    page = &Open<TKembaBatteryForm>(node, {"Batteries"});
+    Changed(rps);
+    EXPECT_FALSE(page->ResetBatteryStateButton->isEnabled());
+    EXPECT_EQ(page->ResetBatteryStateButton->toolTip(), "Cannot reset battery state until comms are established.");
+    Online(rps);
+    Changed(rps);
+    ASSERT_TRUE(page->ResetBatteryStateButton->isEnabled()) << page->ResetBatteryStateButton->toolTip().toStdString();
+    EXPECT_EQ(page->ResetBatteryStateButton->toolTip(),
+              "Reset Amp hours discharged and revert all control process states to inactive.");
+
+    // Declined: nothing is sent.
+    AnswerNext(QStringLiteral("No"));
+    QTest::mouseClick(page->ResetBatteryStateButton, Qt::LeftButton);
+    EXPECT_TRUE(Commands.empty());
+    // Confirmed: the reset toggle's command goes to the device.
+    AnswerNext(QStringLiteral("Yes"));
+    QTest::mouseClick(page->ResetBatteryStateButton, Qt::LeftButton);
+    auto& kemba = dynamic_cast<TKemba&>(rps);
+    EXPECT_EQ(Commands.size(), 1u);
+    EXPECT_TRUE(kemba.Batteries->ResetBatteryStateToggle->IsBusy());
+}
+
 }  // namespace
 }  // namespace ovd::test
