@@ -16,6 +16,8 @@
 #include "core/AppConfig.h"
 #include "core/DateTime.h"
 #include "core/TemperatureScale.h"
+#include "devices/ryndo/common/RyndoControlElement.h"
+#include "devices/ryndo/common/RyndoMeasurements.h"
 #include "devices/ryndo/common/RyndoSystem.h"
 #include "devices/ryndo/gelvo/GelvoRps.h"
 #include "devices/ryndo/gelvo/GelvoSystemElement.h"
@@ -569,6 +571,258 @@ TEST_F(RyndoOverviewPagesTest, KembaResetsItsBatteryStateOnlyFromThreePhaseInter
     auto& kemba = dynamic_cast<TKemba&>(rps);
     EXPECT_EQ(Commands.size(), 1u);
     EXPECT_TRUE(kemba.Batteries->ResetBatteryStateToggle->IsBusy());
+}
+
+// --- control summary ------------------------------------------------------------------------------
+
+// The summary page of every model as its shared design.
+template <class TPage>
+void CheckSummaryValues(TPage& page, TRps& rps, const std::vector<const char*>& objects)
+{
+    QLabel* const labels[] = {page.MaxVoltageValue, page.MinVoltageValue, page.BatteryTempValue,
+                              page.BatteryCurrentValue, page.BusVoltageValue, page.ControlVoltageValue,
+                              page.TargetVoltageValue, page.OperatingVoltageValue};
+    int index = 0;
+    for (const char* name : objects) {
+        int found = 0;
+        ASSERT_TRUE(rps.MibObjects.FindComponent(QLatin1String(name), found)) << name;
+        const QString text = rps.MibObjects.GetMibObject(found)->GetValueAsString();
+        if (index == 0) {
+            EXPECT_EQ(page.FloatVoltageValue->text(), text) << name;
+        } else {
+            EXPECT_EQ(labels[index - 1]->text(), text) << name;
+        }
+        EXPECT_NE(text, "?");
+        ++index;
+    }
+}
+
+struct TSummaryCase {
+    TMonitorType Model;
+    int Version;
+    const char* PageClass;
+    const char* Panel;
+    int HelpContext;
+    // Float, max, min, battery temperature and current, bus, control, target, operating.
+    std::vector<const char*> Objects;
+};
+
+const TSummaryCase kSummaryCases[] = {
+    {Gelvo, 20, "ovd::TGelvoControlSummaryForm", "GelvoCSPanel", 8020,
+     {"csv-Float-Voltage", "csv-Max-System-Voltage", "csv-Min-System-Voltage", "rana-Battery-Temperature",
+      "rana-Battery-Current", "rana-Bus-Voltage", "rvc-Control-Voltage", "rvc-Target-Voltage",
+      "rvc-Operating-Voltage"}},
+    {Hesta, 137, "ovd::THestaControlSummaryForm", "HestaCSPanel", 10008020,
+     {"cConfigItems-Float-Voltage", "cConfigItems-Maximum-System-Voltage", "cConfigItems-Minimum-System-Voltage",
+      "rDynamics-Battery-Temperature", "rDynamics-Battery-Current", "rDynamics-Bus-Voltage", "rDynamics-Base-Voltage",
+      "rDynamics-Target-Voltage", "rDynamics-Operating-Voltage"}},
+    {Kemba, 65, "ovd::TKembaControlSummaryForm", "KembaCSPanel", 10008020,
+     {"cSystemControlsConfig-Float-Voltage", "cSystemControlsConfig-Maximum-System-Voltage",
+      "cSystemControlsConfig-Minimum-System-Voltage", "rSystemAnalogs-Battery-Temperature",
+      "rSystemAnalogs-Battery-Current", "rSystemAnalogs-Bus-Voltage", "rControlProcesses-Base-Voltage",
+      "rControlProcesses-Target-Voltage", "rControlProcesses-Operating-Voltage"}},
+    {Jarol, 14, "ovd::TJarolControlSummaryForm", "JarolCSPanel", 10008020,
+     {"cSystemControlsConfig-Float-Voltage", "cSystemControlsConfig-Maximum-System-Voltage",
+      "cSystemControlsConfig-Minimum-System-Voltage", "rSystemAnalogs-Battery-Temperature",
+      "rSystemAnalogs-Battery-Current", "rSystemAnalogs-Bus-Voltage", "rOperatingVoltage-Control-Voltage",
+      "rOperatingVoltage-Target-Voltage", "rOperatingVoltage-Operating-Voltage"}},
+};
+
+// Every process element's state object at its own value.
+void SetProcessStates(const TRyndoPageParts& parts, int first)
+{
+    int value = first;
+    for (TRyndoControlElement* element :
+         {parts.Equalise, parts.BatteryTest, parts.FastCharge, parts.TC, parts.BCL, parts.AVC})
+        if (element && element->StateObject)
+            element->StateObject->SetIntegerValue(value++);
+}
+
+template <class TPage, class TDevice>
+void CheckSummaryPage(RyndoOverviewPagesTest& test, const TSummaryCase& c, TPage& page, TDevice& device)
+{
+    (void)test;
+    TRps& rps = device;
+    EXPECT_STREQ(page.metaObject()->className(), c.PageClass);
+    EXPECT_NE(page.template findChild<QWidget*>(QLatin1String(c.Panel)), nullptr);
+    EXPECT_EQ(HelpContextOf(&page), c.HelpContext);
+    EXPECT_EQ(page.BatteryTempLabel->text(), QStringLiteral("Battery Temp (%1)").arg(TemperatureUnitText()));
+    EXPECT_EQ(page.BCLButton->text(), "Battery Current Limit");
+
+    const TRyndoPageParts parts = RyndoPagePartsOf(device);
+    for (size_t i = 0; i < c.Objects.size(); ++i) {
+        int found = 0;
+        ASSERT_TRUE(rps.MibObjects.FindComponent(QLatin1String(c.Objects[i]), found)) << c.Objects[i];
+        TMibObject* obj = rps.MibObjects.GetMibObject(found);
+        obj->SetValueAsString(QString::number(40 + i));
+        if (auto* editable = dynamic_cast<TEditableMibObject*>(obj))
+            editable->PolledValueChanged();
+    }
+    SetProcessStates(parts, 1);
+    rps.NotifyValuesChanged();
+    // Polling but not yet registered: "?" and every LED Unknown.
+    for (QLabel* label : page.template findChildren<QLabel*>())
+        if (label->objectName().endsWith(QLatin1String("Value"))) {
+            EXPECT_EQ(label->text(), "?") << label->objectName().toStdString();
+        }
+    EXPECT_EQ(page.FloatVoltageValue->text(), "?");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(page.Led(i).State(), 0) << i;
+    EXPECT_EQ(page.AvcState(), 0);
+
+    rps.Registered = true;
+    rps.NotifyValuesChanged();
+    CheckSummaryValues(page, rps, c.Objects);
+    const TRyndoControlElement* elements[] = {parts.Equalise, parts.BatteryTest, parts.FastCharge, parts.TC, parts.BCL};
+    bool lit = false;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(elements[i], nullptr) << i;
+        EXPECT_EQ(page.Led(i).State(), elements[i]->GetProcessState()) << i;
+        lit = lit || page.Led(i).State() != 0;
+    }
+    EXPECT_TRUE(lit);
+    ASSERT_NE(parts.AVC, nullptr);
+    EXPECT_EQ(page.AvcState(), parts.AVC->GetProcessState());
+    EXPECT_NE(page.AvcState(), 0);
+
+    // The image is drawn again only when the state changes, and after a lost registration.
+    const int draws = page.AvcDrawCount();
+    rps.NotifyValuesChanged();
+    EXPECT_EQ(page.AvcDrawCount(), draws);
+    rps.Registered = false;
+    rps.NotifyValuesChanged();
+    EXPECT_EQ(page.AvcState(), 0);
+    const int unregisteredDraws = page.AvcDrawCount();
+    EXPECT_GT(unregisteredDraws, draws);
+    rps.Registered = true;
+    rps.NotifyValuesChanged();
+    EXPECT_EQ(page.AvcState(), parts.AVC->GetProcessState());
+    EXPECT_EQ(page.AvcDrawCount(), unregisteredDraws + 1);
+}
+
+TEST_F(RyndoOverviewPagesTest, SummaryPagesShowEachModelsValuesAndProcessStates)
+{
+    for (const TSummaryCase& c : kSummaryCases) {
+        SCOPED_TRACE(MonitorTypeName(c.Model).toStdString());
+        TRyndoRootNode& node = MakeNode(c.Model, c.Version);
+        TRps& rps = *node.Rps;
+        rps.CommsEnabled = true;
+        rps.Enabled = true;
+        switch (c.Model) {
+        case Gelvo:
+            CheckSummaryPage(*this, c, Open<TGelvoControlSummaryForm>(node, {"Control Processes"}),
+                             dynamic_cast<TGelvo&>(rps));
+            break;
+        case Hesta:
+            CheckSummaryPage(*this, c, Open<THestaControlSummaryForm>(node, {"Control Processes"}),
+                             dynamic_cast<THesta&>(rps));
+            break;
+        case Kemba:
+            CheckSummaryPage(*this, c, Open<TKembaControlSummaryForm>(node, {"Control Processes"}),
+                             dynamic_cast<TKemba&>(rps));
+            break;
+        default:
+            CheckSummaryPage(*this, c, Open<TJarolControlSummaryForm>(node, {"Control Processes"}),
+                             dynamic_cast<TJarol&>(rps));
+            break;
+        }
+    }
+}
+
+TEST_F(RyndoOverviewPagesTest, TheFloatVoltageIsEditedThroughThePageWhileTheUserMayEdit)
+{
+    TRyndoRootNode& node = MakeNode(Hesta, 137);
+    TRps& rps = *node.Rps;
+    auto& page = Open<THestaControlSummaryForm>(node, {"Control Processes"});
+    Panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Panel.get()));
+    auto* floatVoltage = dynamic_cast<TEditableMibObject*>(RyndoPagePartsOf(dynamic_cast<THesta&>(rps)).Voltages->FloatVoltage);
+    ASSERT_NE(floatVoltage, nullptr);
+    floatVoltage->SetValueAsString(QStringLiteral("54"));
+    floatVoltage->PolledValueChanged();
+
+    // Offline, then in map edit mode, then without the right: never editable.
+    rps.NotifyValuesChanged();
+    EXPECT_FALSE(page.FloatVoltageValue->isEnabled());
+    Online(rps);
+    Browser.InEditMode = true;
+    page.SetEditMode(true);
+    EXPECT_FALSE(page.FloatVoltageValue->isEnabled());
+    Browser.InEditMode = false;
+    page.SetEditMode(false);
+    Main->User.SetRight(ar_ConfigChanges, false);
+    rps.NotifyValuesChanged();
+    EXPECT_FALSE(page.FloatVoltageValue->isEnabled());
+    Main->User.SetRight(ar_ConfigChanges, true);
+    rps.NotifyValuesChanged();
+    ASSERT_TRUE(page.FloatVoltageValue->isEnabled());
+    EXPECT_EQ(page.FloatVoltageValue->text(), floatVoltage->GetValueAsString());
+    for (QLabel* label : {page.MaxVoltageValue, page.BusVoltageValue})
+        EXPECT_FALSE(label->hasFocus());
+
+    // A text the object refuses is reported, and the object keeps its value.
+    AnswerNext(QStringLiteral("OK"));
+    page.FloatVoltageValue->setFocus(Qt::MouseFocusReason);
+    page.FloatVoltageValue->selectAll();
+    QTest::keyClicks(page.FloatVoltageValue, QStringLiteral("53.5"));
+    QTest::keyClick(page.FloatVoltageValue, Qt::Key_Return);
+    EXPECT_EQ(floatVoltage->GetState(), TEditableItemState::pcsNormal);
+    EXPECT_EQ(floatVoltage->GetValueAsString(), "54");
+
+    // A poll while the user types leaves his text; Enter makes it the new value.
+    Panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Panel.get()));
+    page.FloatVoltageValue->setFocus(Qt::MouseFocusReason);
+    page.FloatVoltageValue->selectAll();
+    QTest::keyClicks(page.FloatVoltageValue, QStringLiteral("53"));
+    floatVoltage->SetValueAsString(QStringLiteral("55"));
+    floatVoltage->PolledValueChanged();
+    rps.NotifyValuesChanged();
+    EXPECT_EQ(page.FloatVoltageValue->text(), "53");
+    QTest::keyClick(page.FloatVoltageValue, Qt::Key_Return);
+    // Pending, and marked as changed on the device meanwhile.
+    EXPECT_EQ(floatVoltage->GetState(), TEditableItemState::pcsConflicting);
+    EXPECT_EQ(floatVoltage->GetNewValueAsString(), "53");
+}
+
+TEST_F(RyndoOverviewPagesTest, ProcessButtonsOpenTheirPagesByStoredCaptionsInAnyLanguage)
+{
+    TRyndoRootNode& node = MakeNode(Kemba, 65);
+    auto& page = Open<TKembaControlSummaryForm>(node, {"Control Processes"});
+    TNode& processes = *node.FindPageNode({"Control Processes"});
+    const std::pair<QAbstractButton*, const char*> buttons[] = {
+        {page.EButton, "Equalise"},
+        {page.BTButton, "Battery Test"},
+        {page.FCButton, "Fast Charge"},
+        {page.TCButton, "Temperature Compensation"},
+        {page.BCLButton, "Battery Current Limit"},
+        {page.GoToSystemSummary, nullptr},
+    };
+    const auto expected = [&](const char* child) {
+        return child ? processes.GetPath() + QLatin1Char('\\') + QLatin1String(child) : node.GetPath();
+    };
+    for (const auto& [button, child] : buttons) {
+        Browser.Paths.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(Browser.Paths, QStringList{expected(child)}) << button->objectName().toStdString();
+    }
+    // A missing child node leaves the browser where it is.
+    std::unique_ptr<TNode> removed = processes.RemoveChild(*processes.FindChild(QStringLiteral("Battery Test")));
+    Browser.Paths.clear();
+    QTest::mouseClick(page.BTButton, Qt::LeftButton);
+    EXPECT_TRUE(Browser.Paths.isEmpty());
+
+    // In another language the captions show translated, and the buttons still find their nodes.
+    // The old main window goes first: its end clears the application's main window.
+    Main.reset();
+    Main = std::make_unique<TUserMainForm>(LongerTextRows({"Equalise", "Fast Charge", "Temp Comp"}), kFrench);
+    Main->User.SetRight(ar_ConfigChanges, true);
+    SetMainWindowDictionary(Main->OwnDictionary());
+    auto& translated = Open<TKembaControlSummaryForm>(node, {"Control Processes"});
+    EXPECT_EQ(translated.EButton->text(), QStringLiteral("Equalise") + kLongerText);
+    Browser.Paths.clear();
+    QTest::mouseClick(translated.FCButton, Qt::LeftButton);
+    EXPECT_EQ(Browser.Paths, QStringList{expected("Fast Charge")});
 }
 
 }  // namespace
