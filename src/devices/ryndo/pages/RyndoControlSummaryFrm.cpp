@@ -101,9 +101,8 @@ TRyndoControlSummaryOf<TBase>::TRyndoControlSummaryOf(QWidget* owner, TNode& nod
     const auto text = [&](const char* name) {
         return NewValueText(nullptr, name, TUnknownValueTexts::Unknown(), kSummaryValueWidth, Qt::AlignCenter);
     };
-    const auto arrow = [&](TLineDirection direction, int row, int column) {
-        grid->addWidget(NewArrow(ContentPanel, direction), row, column,
-                        direction == TLineDirection::ldDown ? Qt::AlignHCenter : Qt::AlignVCenter);
+    const auto arrow = [&](TLineDirection direction, int row, int column, Qt::Alignment alignment) {
+        grid->addWidget(NewArrow(ContentPanel, direction), row, column, alignment);
     };
 
     // Left: the limits and readings the processes act on.
@@ -125,7 +124,7 @@ TRyndoControlSummaryOf<TBase>::TRyndoControlSummaryOf(QWidget* owner, TNode& nod
     std::vector<TOurSpeedButton*> buttons;
     for (int row = 0; row < static_cast<int>(std::size(kProcessButtons)); ++row) {
         const TProcessButtonDef& def = kProcessButtons[row];
-        arrow(TLineDirection::ldRight, row, 1);
+        arrow(TLineDirection::ldRight, row, 1, Qt::AlignVCenter);
         auto* button = new TOurSpeedButton(ContentPanel);
         button->setObjectName(QString::fromLatin1(def.Name));
         button->setText(QString::fromLatin1(def.Caption));
@@ -134,7 +133,7 @@ TRyndoControlSummaryOf<TBase>::TRyndoControlSummaryOf(QWidget* owner, TNode& nod
         button->setMinimumSize(120, 36);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         grid->addWidget(button, row, 2);
-        arrow(TLineDirection::ldRight, row, 3);
+        arrow(TLineDirection::ldRight, row, 3, Qt::AlignVCenter);
         const char* target = def.Target;
         QObject::connect(button, &QToolButton::clicked, this, [this, target] {
             RunGuarded("TRyndoControlSummaryForm.ProcessButtonClick",
@@ -151,13 +150,14 @@ TRyndoControlSummaryOf<TBase>::TRyndoControlSummaryOf(QWidget* owner, TNode& nod
     // Right: the voltage the processes settle on, down to the bus.
     OperatingVoltageValue = text("OperatingVoltageValue");
     block(OperatingVoltageValue, "Operating Voltage (V)", 0, 4);
-    arrow(TLineDirection::ldDown, 1, 4);
+    // The processes between the blocks feed the line down their left edge.
+    arrow(TLineDirection::ldDown, 1, 4, Qt::AlignLeft);
     TargetVoltageValue = text("TargetVoltageValue");
     block(TargetVoltageValue, "Target Voltage (V)", 2, 4);
-    arrow(TLineDirection::ldDown, 3, 4);
+    arrow(TLineDirection::ldDown, 3, 4, Qt::AlignLeft);
     ControlVoltageValue = text("ControlVoltageValue");
     block(ControlVoltageValue, "Control Voltage (V)", 4, 4);
-    arrow(TLineDirection::ldDown, 5, 4);
+    arrow(TLineDirection::ldDown, 5, 4, Qt::AlignHCenter);
     BusVoltageValue = text("BusVoltageValue");
     block(BusVoltageValue, "Bus Voltage (V)", 6, 4);
 

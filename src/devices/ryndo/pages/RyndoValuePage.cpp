@@ -29,7 +29,11 @@ TRyndoValuePageOf<TBase>::TRyndoValuePageOf(QWidget* owner, TNode& node, QWidget
     auto* columns = new QHBoxLayout;
     FContent->addLayout(columns);
     auto* grid = new QGridLayout;
-    columns->addLayout(grid);
+    // The rows keep their height however tall the memos beside them grow.
+    auto* left = new QVBoxLayout;
+    left->addLayout(grid);
+    left->addStretch(1);
+    columns->addLayout(left);
     // The captions stand right-aligned against their values.
     FRows = std::make_unique<TCaptionedRows>(ContentPanel, grid, Qt::AlignRight | Qt::AlignVCenter);
     FMemos = new QVBoxLayout;

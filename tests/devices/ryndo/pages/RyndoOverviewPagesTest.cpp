@@ -32,6 +32,7 @@
 #include "i18n/forms/MessageFrm.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
+#include "mib/MibObjectSpec.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -823,6 +824,55 @@ TEST_F(RyndoOverviewPagesTest, ProcessButtonsOpenTheirPagesByStoredCaptionsInAny
     Browser.Paths.clear();
     QTest::mouseClick(translated.FCButton, Qt::LeftButton);
     EXPECT_EQ(Browser.Paths, QStringList{expected("Fast Charge")});
+}
+
+// --- every page in a language with longer texts, and as pictures ----------------------------------------
+
+TEST_F(RyndoOverviewPagesTest, LongerTextsAreShownWholeAndEveryPageRenders)
+{
+    ShowTimeRemaining(true);
+    const std::pair<TMonitorType, int> models[] = {{Gelvo, 20}, {Hesta, 137}, {Kemba, 65}, {Jarol, 14}};
+    const char* const pages[] = {"System Identification", "Batteries", "Control Processes"};
+    for (const auto& [model, version] : models) {
+        for (const char* caption : pages) {
+            SCOPED_TRACE(MonitorTypeName(model).toStdString() + " " + caption);
+            TRyndoRootNode& node = MakeNode(model, version);
+            TRps& rps = *node.Rps;
+            // The page's own texts, lengthened.
+            Main.reset();
+            SetMainWindowDictionary(nullptr);
+            Main = std::make_unique<TUserMainForm>();
+            QStringList natives = ShownTexts(Open<TRyndoForm>(node, {caption}));
+            Main.reset();
+            Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
+            SetMainWindowDictionary(Main->OwnDictionary());
+            TRyndoForm& page = Open<TRyndoForm>(node, {caption});
+            const QString name = MonitorTypeName(model) + QLatin1Char('-') + QString::fromLatin1(caption).remove(' ');
+            page.resize(page.ScrollPanel->size());
+            SettleLayouts();
+            Render(page, name + QStringLiteral("-LongTexts"));
+            EXPECT_EQ(ClippedTexts(*page.ScrollPanel), QStringList{});
+
+            Main.reset();
+            SetMainWindowDictionary(nullptr);
+            Main = std::make_unique<TUserMainForm>();
+            TRyndoForm& plain = Open<TRyndoForm>(node, {caption});
+            plain.resize(plain.ScrollPanel->size());
+            Render(plain, name + QStringLiteral("-Unregistered"));
+            for (int i = 0; i < rps.MibObjects.Count(); ++i) {
+                TMibObject* obj = rps.MibObjects.GetMibObject(i);
+                if (obj && obj->GetSpec() && obj->GetSpec()->GetSysType() == TSysType::stInteger)
+                    obj->SetIntegerValue(10 + i % 90);
+            }
+            if (TMibObject* contact = ObjectNamed(rps, QStringLiteral("c-Contact")))
+                contact->SetValueAsString(QStringLiteral("Ann\nDepot 4\nCall"));
+            rps.Registered = true;
+            Changed(rps);
+            SettleLayouts();
+            Render(plain, name + QStringLiteral("-Registered"));
+            EXPECT_EQ(ClippedTexts(*plain.ScrollPanel), QStringList{});
+        }
+    }
 }
 
 }  // namespace
