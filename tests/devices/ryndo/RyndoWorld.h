@@ -61,6 +61,19 @@ protected:
         FreeDBQueuer();
     }
 
+    // The RPS list reset. A recording coordinator never answers a stop: a device a test put online
+    // stops here, or it would wait past the interfaces its objects read.
+    static void ReleaseDevices()
+    {
+        for (int i = 0; i < GetRpsList().GetCount(); ++i) {
+            TRps* rps = GetRpsList().GetRps(i);
+            if (rps->Enabled || rps->Enabling)
+                rps->StopPolling();
+            if (rps->Stopping)
+                rps->PollingStopped();
+        }
+        ResetRpsList();
+    }
     // The interface file of that version served as another version, so that only the model's own
     // refusal can keep it out.
     static void InstallAs(TMonitorType model, int fromVersion, int toVersion)
@@ -150,23 +163,10 @@ protected:
     }
     void TearDown() override
     {
-        ReleaseDevices();
+        RyndoWorldOn<TBase>::ReleaseDevices();
         Commands.clear();
         SetMiniCoordinatorFactory(FPrevious);
         RyndoWorldOn<TBase>::TearDown();
-    }
-    // The RPS list reset. The recording coordinator never answers a stop: a device a test put online
-    // stops here, or it would wait past the interfaces its objects read.
-    static void ReleaseDevices()
-    {
-        for (int i = 0; i < GetRpsList().GetCount(); ++i) {
-            TRps* rps = GetRpsList().GetRps(i);
-            if (rps->Enabled || rps->Enabling)
-                rps->StopPolling();
-            if (rps->Stopping)
-                rps->PollingStopped();
-        }
-        ResetRpsList();
     }
     static TMiniPollingManager& Manager(TRps& rps) { return static_cast<TMiniPollingManager&>(*rps.PollingManager); }
     // The enabling's version and serial-number steps: the interface loads and the elements bind.

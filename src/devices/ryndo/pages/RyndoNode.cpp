@@ -9,6 +9,7 @@
 #include "devices/ryndo/pages/KembaLvdFrm.h"
 #include "devices/ryndo/pages/KembaSchematicFrm.h"
 #include "devices/ryndo/pages/RyndoControlPages.h"
+#include "devices/ryndo/pages/RyndoOverviewPages.h"
 #include "devices/ryndo/pages/RyndoProcessFrm.h"
 
 namespace ovd {
@@ -186,9 +187,11 @@ void TRyndoRootNode::CreateChildNodes()
         else if (def.Parent == TRyndoPageParent::ControlProcesses)
             parent = controlProcesses;
         TRpsChildNode& node = TRpsChildNode::Add(StoredCaption(def, FKind.Family), def.Image, Rps, *parent);
-        // The equalise, fast charge and battery test pages; the temperature compensation, current
-        // limit and LVD pages.
-        if (TPageFormClass processPage = ProcessPageOf(def.Caption, FKind.Family))
+        // Identity, batteries and the control summary; the equalise, fast charge and battery test
+        // pages; the temperature compensation, current limit and LVD pages.
+        if (TPageFormClass page = RyndoOverviewPageOf(def.Caption, FKind.Family))
+            node.PageFormClass = std::move(page);
+        else if (TPageFormClass processPage = ProcessPageOf(def.Caption, FKind.Family))
             node.PageFormClass = std::move(processPage);
         else if (TPageFormClass page = RyndoControlPageFormClass(def.Caption, FKind.Family))
             node.PageFormClass = std::move(page);

@@ -102,11 +102,6 @@ const TRyndoProcessPageModel& RyndoProcessPageModel(TRyndoModel model)
     return kPageModels[static_cast<int>(model)];
 }
 
-QString RyndoObjectText(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet() ? obj->GetValueAsString() : NotAvailableText();
-}
-
 QString RyndoDurationText(const TMibObject* obj)
 {
     return HasReading(obj) ? FormatDuration(obj->GetCardinalValue()) : NotAvailableText();

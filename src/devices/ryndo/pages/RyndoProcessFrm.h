@@ -7,6 +7,7 @@
 
 #include "app/pages/ControlProcessPanel.h"
 #include "devices/ryndo/pages/RyndoFrm.h"
+#include "devices/ryndo/pages/RyndoPageParts.h"
 #include "devices/ryndo/pages/RyndoProcessChecks.h"
 
 namespace ovd {
@@ -32,7 +33,6 @@ const TRyndoProcessPageModel& RyndoProcessPageModel(TRyndoModel model);
 
 // The texts the pages share: an object's display text, and a count of seconds or "N/A" when the
 // object holds its not-available code ("N/A" also without the object).
-QString RyndoObjectText(const TMibObject* obj);
 QString RyndoDurationText(const TMibObject* obj);
 
 template <class TBase>

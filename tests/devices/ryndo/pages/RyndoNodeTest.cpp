@@ -174,11 +174,11 @@ TEST_F(RyndoNodeTest, EachModelsNodeIsAddedFromTheMapWithItsDeviceAndPageTree)
         EXPECT_EQ(node->Rps->Identity->MonitorType, c.Model) << label;
         EXPECT_EQ(table.Calls, QStringList{QStringLiteral("add %1 Site \\Map Level 1").arg(node->Rps->RpsId)}) << label;
         EXPECT_EQ(Tree(*node), c.Tree) << label;
-        // The page nodes show the device; no page is built for them yet, so they open nothing.
+        // The page nodes show the device; the first opens the identity page.
         EXPECT_EQ(dynamic_cast<const TRpsNode&>(*node->GetChild(3)).Rps, node->Rps) << label;
         QWidget panel;
         static_cast<TRpsNode*>(node->GetChild(0))->CreateForm(nullptr, &panel, false);
-        EXPECT_TRUE(panel.children().isEmpty()) << label;
+        EXPECT_NE(panel.findChild<TRyndoForm*>(), nullptr) << label;
     }
 }
 

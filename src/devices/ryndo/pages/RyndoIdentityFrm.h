@@ -1,0 +1,47 @@
+#pragma once
+// The "System Identification" pages of the Gelvo, Hesta, Kemba and Jarol: what the device says
+// about itself (system and site texts, serial numbers, versions, run-up date) and the version of
+// its interface. The Hesta, Kemba and Jarol add the contact and site notes as memos; the Gelvo its
+// product serial number, the time it was last reset and its serial access level.
+
+#include "devices/ryndo/pages/RyndoValuePage.h"
+
+namespace ovd {
+
+class TGelvoIdentityForm : public TRyndoValuePageOf<TGelvoForm> {
+    Q_OBJECT
+public:
+    TGelvoIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+protected:
+    void UpdateDisplay() override { ShowRows(GetRps().Registered); }
+};
+
+class THestaIdentityForm : public TRyndoValuePageOf<THestaForm> {
+    Q_OBJECT
+public:
+    THestaIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+protected:
+    void UpdateDisplay() override { ShowRows(GetRps().Registered); }
+};
+
+class TKembaIdentityForm : public TRyndoValuePageOf<TKembaForm> {
+    Q_OBJECT
+public:
+    TKembaIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+protected:
+    void UpdateDisplay() override { ShowRows(GetRps().Registered); }
+};
+
+class TJarolIdentityForm : public TRyndoValuePageOf<TJarolForm> {
+    Q_OBJECT
+public:
+    TJarolIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+protected:
+    void UpdateDisplay() override { ShowRows(GetRps().Registered); }
+};
+
+}  // namespace ovd

@@ -1,0 +1,146 @@
+// The identity and control summary pages of a Hesta and a Kemba placed on a map in the real main
+// window and polled from simulated controllers over loopback TCP: the identity page shows the
+// identity texts the device read, the summary its voltages, and a float voltage typed on the
+// Hesta's summary becomes a pending change that is written to the controller and read back.
+
+#include "app/maps/endtoend/SimulatedMapEdit.h"
+#include "devices/ryndo/RyndoWorld.h"
+
+#include "devices/ryndo/common/RyndoMeasurements.h"
+#include "devices/ryndo/common/RyndoSystem.h"
+#include "devices/ryndo/hesta/HestaElements.h"
+#include "devices/ryndo/hesta/HestaRps.h"
+#include "devices/ryndo/pages/RyndoControlSummaryFrm.h"
+#include "devices/ryndo/pages/RyndoNode.h"
+#include "devices/ryndo/pages/RyndoPageParts.h"
+#include "mib/EditableMibObject.h"
+#include "mib/MibObject.h"
+#include "simulator/RyndoDevices.h"
+#include "simulator/RyndoMeasurements.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace ovd::test {
+namespace {
+
+using enum TMonitorType;
+
+class RyndoOverviewPagesEndToEndTest : public SimulatedMapEditTest<TRyndoPontal> {
+protected:
+    void InstallModels() override
+    {
+        InstallRyndoInterfaces(GetAppConfig().GetDataPath());
+        RegisterRyndoModels();
+    }
+    void RegisterNodeClasses() override { RegisterRyndoNodes(); }
+
+    // A node of the model placed in map editing, pointed at a new simulated controller.
+    TRyndoRootNode* Place(TMonitorType model, const char* tool, int version, int place)
+    {
+        const QRect area = MapPage() ? MapPage()->PictureArea() : QRect();
+        TMapHotSpotDef* def = PlaceWithTool(QLatin1String(tool), QString(),
+                                            QPoint(area.width() * (1 + place) / 6, area.height() / 4));
+        auto* node = def ? dynamic_cast<TRyndoRootNode*>(def->Node) : nullptr;
+        if (!node || !node->Rps)
+            return nullptr;
+        const TMibSpec& spec = Fixtures.LoadInterface(model, version, false);
+        Devices.push_back(std::make_unique<TDeviceSimulator>(spec));
+        FillRyndoDevice(*Devices.back(), spec, SlaveDeviceTypeOf(model), version, "SN-" + QByteArray(tool));
+        FillRyndoMeasurements(*Devices.back(), spec);
+        const quint16 port = Devices.back()->ListenTcp();
+        return PointAtSimulator(*node, port) ? node : nullptr;
+    }
+    TSystemForm* Select(TRyndoRootNode& node, std::initializer_list<const char*> path)
+    {
+        Browser().SelectNode(node.FindPageNode(path));
+        return Browser().SystemPage();
+    }
+};
+
+TEST_F(RyndoOverviewPagesEndToEndTest, IdentityAndSummaryShowWhatTheDevicePolledAndTheFloatVoltageIsWritten)
+{
+    struct TCase {
+        TMonitorType Model;
+        const char* Tool;
+        int Version;
+    };
+    const TCase cases[] = {{Hesta, "Hesta", 137}, {Kemba, "Kemba", 56}};
+    // An operator with the configuration right.
+    auto user = std::make_unique<TUser>(Main->CurrentUser());
+    user->SetUserId(QStringLiteral("Operator"));
+    for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges})
+        user->SetRight(right, true);
+    Main->SetCurrentUser(std::move(user));
+    std::vector<TRyndoRootNode*> nodes;
+    Main->SetEditLayoutMode(true);
+    Editing = true;
+    for (const TCase& c : cases) {
+        nodes.push_back(Place(c.Model, c.Tool, c.Version, static_cast<int>(nodes.size())));
+        ASSERT_TRUE(nodes.back()) << c.Tool;
+    }
+    Browser().SelectNode(GetNodeList().GetRoot());
+    AnswerNextModal(QStringLiteral("Yes"));
+    Main->SetEditLayoutMode(false);
+    Editing = false;
+
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Tool);
+        TRyndoRootNode* node = nodes[i];
+        TRps& rps = *node->Rps;
+        ASSERT_TRUE(RunUntil([&] { return rps.Registered; })) << rps.StatusText.toStdString();
+
+        TSystemForm* identity = Select(*node, {"System Identification"});
+        ASSERT_TRUE(identity);
+        const auto* system = c.Model == Hesta ? static_cast<const TRyndoSystem*>(dynamic_cast<THesta&>(rps).System)
+                                              : nullptr;
+        auto* systemType = identity->findChild<QLabel*>(QStringLiteral("SystemType"));
+        ASSERT_TRUE(systemType);
+        EXPECT_NE(systemType->text(), "?");
+        if (system) {
+            EXPECT_EQ(systemType->text(), system->SystemType->GetValueAsString());
+        }
+        EXPECT_EQ(identity->findChild<QLabel*>(QStringLiteral("InterfaceVersion"))->text(), QString::number(c.Version));
+
+        auto* summary = dynamic_cast<TRyndoControlSummaryOf<THestaForm>*>(Select(*node, {"Control Processes"}));
+        auto* kembaSummary = dynamic_cast<TRyndoControlSummaryOf<TKembaForm>*>(Browser().SystemPage());
+        ASSERT_TRUE(summary || kembaSummary);
+        QLabel* bus = summary ? summary->BusVoltageValue : kembaSummary->BusVoltageValue;
+        rps.PollDataNow();
+        ASSERT_TRUE(RunUntil([&] { return bus->text() == QLatin1String("5400"); })) << bus->text().toStdString();
+        if (!summary)
+            continue;
+
+        // The float voltage typed on the Hesta's summary is written and read back.
+        const TRyndoPageParts parts = RyndoPagePartsOf(dynamic_cast<THesta&>(rps));
+        auto* floatVoltage = dynamic_cast<TEditableMibObject*>(parts.Voltages->FloatVoltage);
+        ASSERT_TRUE(floatVoltage);
+        ASSERT_TRUE(RunUntil([&] { return summary->FloatVoltageValue->isEnabled(); }));
+        const QString typed = QString::number(floatVoltage->GetIntegerValue() + 1);
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+        summary->FloatVoltageValue->setFocus(Qt::MouseFocusReason);
+        summary->FloatVoltageValue->selectAll();
+        QTest::keyClicks(summary->FloatVoltageValue, typed);
+        QTest::keyClick(summary->FloatVoltageValue, Qt::Key_Return);
+        ASSERT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending)
+            << summary->FloatVoltageValue->text().toStdString() << " " << typed.toStdString();
+        const int dataId = RyndoDataId(Fixtures.LoadInterface(Hesta, 137, false), QStringLiteral("cConfigItems-Float-Voltage"));
+        ASSERT_GE(dataId, 0);
+        rps.SendPendingChanges();
+        ASSERT_TRUE(RunUntil([&] { return floatVoltage->GetState() == TEditableItemState::pcsNormal; }))
+            << static_cast<int>(floatVoltage->GetState());
+        EXPECT_EQ(floatVoltage->GetValueAsString(), typed);
+        const QByteArray stored = Devices[i]->Data(dataId);
+        ASSERT_EQ(stored.size(), 2);
+        EXPECT_EQ(static_cast<quint16>((static_cast<quint8>(stored[0]) << 8) | static_cast<quint8>(stored[1])),
+                  typed.toUInt());
+        rps.PollDataNow();
+        EXPECT_TRUE(RunUntil([&] { return summary->FloatVoltageValue->text() == typed; }));
+    }
+}
+
+}  // namespace
+}  // namespace ovd::test
