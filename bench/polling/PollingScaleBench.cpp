@@ -1,7 +1,7 @@
 // Polling at scale: N simulated devices on loopback TCP, polled by the real engine (RPS list, comm
 // manager, coordinators, connectors, polling machines) for N = 100, 1,000 and 10,000 (or the sizes
-// given), and the floor: the first device's own request frames, byte for byte, sent over the same
-// kind of sockets by a plain blocking client loop. Two models: the Fyrna test model (a few requests
+// given), and the floor: the first devices' own request frames, byte for byte, sent over the same
+// kind of sockets by a plain blocking client loop on one thread. Two models: the Fyrna test model (a few requests
 // a session, no database) and the real Fyrna model (configuration 150, real-time 39, automatic
 // upload of both logs on, into an embedded database; at 1,000 devices at most unless the sizes are
 // given). The devices run in child processes (this program with --serve), so that the CPU time and
@@ -19,7 +19,9 @@
 //                                               UNIX one, or glib's; given more than one, each size
 //                                               runs once on each, in turn, in child processes)
 //
-// Figures per N: completed sessions per second, engine CPU per session and its ratio to the floor,
+// Figures per N: completed sessions per second, engine CPU per session and its ratio to the floor
+// (the floor's CPU per frame, its thread's alone, times the engine's frames per session, so that
+// a traced device's mix of short and long sessions does not move it; the median of five runs),
 // resident memory and heap (allocated bytes) per registered, polled device, the share of polls that
 // started on time (and how late the others were; the test model only), the time to load and enable
 // the RPS list and its ratio to reading the file's bytes, the time until every device registered
@@ -103,10 +105,12 @@ qint64 NowMs()
     return Clock().elapsed();
 }
 
-double CpuSeconds()
+// The process's CPU time, or the calling thread's alone (the floor's client: the embedded
+// database's own threads may still be winding down beside it).
+double CpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -130,11 +134,12 @@ void RunFor(int ms)
 // ---- The device side -------------------------------------------------------------------------
 
 // The devices' request logs, tallied: sessions begun ("Connect", or the Fyrna's "Open"), ended
-// ("Disconnect", "Close"), request frames.
+// ("Disconnect", "Close"), requests, request frames.
 struct TTally {
     qint64 Connects = 0;
     qint64 Disconnects = 0;
     qint64 Requests = 0;
+    qint64 Frames = 0;
 };
 
 // A Fyrna controller of configuration 150 and real-time 39 whose logs hold a few records, which
@@ -180,9 +185,12 @@ int Serve(int first, int count, int replyDelayMs, bool fyrna)
     const TMibSpec& spec = LoadTestSpec(catalogue);
     std::vector<std::unique_ptr<TDeviceSimulator>> devices;
     QTextStream out(stdout);
-    // The first device's request frames from the last "mark" on, as they came (the floor replays them).
-    QStringList frames;
+    // The first devices' request frames from the last "mark" on, as they came (the floor replays
+    // them), each device's in a list of its own.
+    constexpr std::size_t kTraced = 10;
+    std::vector<QStringList> frames(kTraced);
     bool marked = false;
+    TTally tally;
     for (int i = first; i < first + count; ++i) {
         std::unique_ptr<TDeviceSimulator> device = fyrna ? NewFyrnaDevice(catalogue, i) : NewTestDevice(spec, i);
         device->SetReplyDelay(replyDelayMs);
@@ -195,16 +203,18 @@ int Serve(int first, int count, int replyDelayMs, bool fyrna)
         devices.push_back(std::move(device));
     }
     constexpr qsizetype kMostFrames = 4000;
-    devices.front()->OnFrame = [&](const QByteArray& frame) {
-        if (marked && frames.size() < kMostFrames)
-            frames << QString::fromLatin1(frame.toHex());
-    };
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        devices[i]->OnFrame = [&, i](const QByteArray& frame) {
+            ++tally.Frames;
+            if (marked && i < kTraced && frames[i].size() < kMostFrames)
+                frames[i] << QString::fromLatin1(frame.toHex());
+        };
+    }
     out << "ready" << Qt::endl;
 
     // A Fyrna's sessions open and close its database on a line that stays connected.
     const QString begins = fyrna ? QStringLiteral("Open") : QStringLiteral("Connect");
     const QString ends = fyrna ? QStringLiteral("Close") : QStringLiteral("Disconnect");
-    TTally tally;
     const auto take = [&] {
         for (std::size_t i = 0; i < devices.size(); ++i) {
             QStringList& log = devices[i]->Log;
@@ -235,11 +245,15 @@ int Serve(int first, int count, int replyDelayMs, bool fyrna)
         }
         take();
         if (command == "count")
-            out << tally.Connects << ' ' << tally.Disconnects << ' ' << tally.Requests << Qt::endl;
-        else if (command == "trace")
-            out << frames.join(QLatin1Char(',')) << Qt::endl;
-        else if (command == "mark") {
-            frames.clear();
+            out << tally.Connects << ' ' << tally.Disconnects << ' ' << tally.Requests << ' ' << tally.Frames << Qt::endl;
+        else if (command == "trace") {
+            QStringList traces;
+            for (const QStringList& trace : frames)
+                traces << trace.join(QLatin1Char(','));
+            out << traces.join(QLatin1Char(';')) << Qt::endl;
+        } else if (command == "mark") {
+            for (QStringList& trace : frames)
+                trace.clear();
             marked = true;
             out << "ok" << Qt::endl;
         }
@@ -322,10 +336,11 @@ public:
         TTally t;
         for (const auto& process : FProcesses) {
             const QList<QByteArray> fields = process->Ask("count\n").split(' ');
-            if (fields.size() == 3) {
+            if (fields.size() == 4) {
                 t.Connects += fields[0].toLongLong();
                 t.Disconnects += fields[1].toLongLong();
                 t.Requests += fields[2].toLongLong();
+                t.Frames += fields[3].toLongLong();
             }
         }
         return t;
@@ -336,16 +351,19 @@ public:
         for (const auto& process : FProcesses)
             process->Ask(command.constData());
     }
-    // The first device's request frames from now on are kept.
+    // The first devices' request frames from now on are kept.
     void Mark() { FProcesses.front()->Ask("mark\n"); }
-    // Those frames, unstuffed, in order.
-    std::vector<QByteArray> Trace()
+    // Those frames, unstuffed, in order, each device's apart.
+    std::vector<std::vector<QByteArray>> Trace()
     {
-        std::vector<QByteArray> frames;
-        for (const QByteArray& hex : FProcesses.front()->Ask("trace\n").split(','))
-            if (!hex.isEmpty())
-                frames.push_back(QByteArray::fromHex(hex));
-        return frames;
+        std::vector<std::vector<QByteArray>> traces;
+        for (const QByteArray& trace : FProcesses.front()->Ask("trace\n").split(';')) {
+            std::vector<QByteArray>& frames = traces.emplace_back();
+            for (const QByteArray& hex : trace.split(','))
+                if (!hex.isEmpty())
+                    frames.push_back(QByteArray::fromHex(hex));
+        }
+        return traces;
     }
 
     std::vector<quint16> Ports;
@@ -504,7 +522,9 @@ struct TResult {
     double FloorCpuPerSessionUs = 0;
     double KbPerRps = 0;
     double HeapKbPerRps = 0;
+    // The traced devices' sessions, and the engine's, in request frames.
     double FloorRequestsPerSession = 0;
+    double FramesPerSession = 0;
     qint64 Polls = 0;
     double OnTimeShare = 0;
     double WithinGoalShare = 0;
@@ -695,12 +715,12 @@ bool Exchange(int fd, const QByteArray& frame)
     return write(fd, frame.constData(), static_cast<size_t>(frame.size())) == frame.size() && ReadReply(fd);
 }
 
-// The sessions replayed one after the other by a blocking client to the devices in turn; the CPU
-// time per session, in microseconds. Sessions of a connection each take a fresh one; sessions on a
-// line that stays connected go over lines connected (and their link connected) beforehand, as the
-// engine's are.
-double FloorCpuPerSession(const std::vector<quint16>& ports, const std::vector<std::vector<QByteArray>>& sessions,
-                          int count)
+// The sessions replayed one after the other by a blocking client to the devices in turn; the
+// client thread's CPU time per request frame, in microseconds. Sessions of a connection each take
+// a fresh one (its cost shared among the session's frames); sessions on a line that stays connected
+// go over lines connected (and their link connected) beforehand, as the engine's are.
+double FloorCpuPerFrame(const std::vector<quint16>& ports, const std::vector<std::vector<QByteArray>>& sessions,
+                        int count)
 {
     if (sessions.empty())
         return 0;
@@ -725,8 +745,8 @@ double FloorCpuPerSession(const std::vector<quint16>& ports, const std::vector<s
             return 0;
         }
     }
-    const double cpuBefore = CpuSeconds();
-    int done = 0;
+    const double cpuBefore = CpuSeconds(RUSAGE_THREAD);
+    qint64 done = 0;
     for (int s = 0; s < count; ++s) {
         const std::size_t line = static_cast<std::size_t>(s) % (ownConnection ? ports.size() : lineCount);
         const int fd = ownConnection ? ConnectTo(ports[line]) : lines[line];
@@ -735,12 +755,12 @@ double FloorCpuPerSession(const std::vector<quint16>& ports, const std::vector<s
             if (!ok)
                 break;
             ok = Exchange(fd, frame);
+            done += ok ? 1 : 0;
         }
         if (ownConnection && fd >= 0)
             close(fd);
-        done += ok ? 1 : 0;
     }
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = CpuSeconds(RUSAGE_THREAD) - cpuBefore;
     for (int fd : lines)
         close(fd);
     return done == 0 ? 0 : cpu * 1e6 / done;
@@ -913,7 +933,7 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     }
 
     // The engine stops before the floor runs against the same devices.
-    const std::vector<QByteArray> trace = devices.Trace();
+    const std::vector<std::vector<QByteArray>> traces = devices.Trace();
     if (world) {
         world->Stop();
         world.reset();
@@ -924,14 +944,24 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RunFor(200);
     devices.SetReplyDelay(0);
-    // The median of three runs: a single one moved by half between runs on a shared machine.
-    const std::vector<std::vector<QByteArray>> replayed = SessionFrames(trace);
-    r.FloorRequestsPerSession = replayed.empty() ? 0 : static_cast<double>(replayed.front().size());
+    // Every traced device's sessions, and the engine's mix of them: the floor's cost per frame
+    // times the engine's frames per session. The median of five runs: a single one moved by half
+    // between runs on a shared machine.
+    std::vector<std::vector<QByteArray>> replayed;
+    qint64 replayedFrames = 0;
+    for (const std::vector<QByteArray>& trace : traces) {
+        for (std::vector<QByteArray>& session : SessionFrames(trace)) {
+            replayedFrames += static_cast<qint64>(session.size());
+            replayed.push_back(std::move(session));
+        }
+    }
+    r.FloorRequestsPerSession = replayed.empty() ? 0 : static_cast<double>(replayedFrames) / static_cast<double>(replayed.size());
+    r.FramesPerSession = sessions ? static_cast<double>(after.Frames - before.Frames) / static_cast<double>(sessions) : 0;
     std::vector<double> floors;
-    for (int run = 0; run < 3; ++run)
-        floors.push_back(FloorCpuPerSession(devices.Ports, replayed, std::clamp(n, 2000, 5000)));
+    for (int run = 0; run < 5; ++run)
+        floors.push_back(FloorCpuPerFrame(devices.Ports, replayed, std::clamp(n, 2000, 5000)));
     std::sort(floors.begin(), floors.end());
-    r.FloorCpuPerSessionUs = floors[1];
+    r.FloorCpuPerSessionUs = floors[2] * r.FramesPerSession;
     return r;
 }
 
@@ -947,8 +977,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
            " | resident KB/RPS | heap KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
            " | not started | load (ms) | enable (ms) | load+enable / read bytes | file bytes | all registered (ms)"
            " | registration/device (ms) | lines | most requests waiting | open files | sessions begun, not ended | connection limit"
-           " | load average | floor requests/session |\n|"
-        << QString(QStringLiteral("---|")).repeated(28) << "\n";
+           " | load average | frames/session | traced frames/session |\n|"
+        << QString(QStringLiteral("---|")).repeated(29) << "\n";
     for (const TResult& r : results) {
         const double ratio = r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0;
         const double readRatio = r.ReadBytesMs > 0 ? (r.LoadMs + r.EnableMs) / r.ReadBytesMs : 0;
@@ -968,7 +998,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
             << QString::number(r.RegisterAllMs, 'f', 0) << " (" << r.Registered << ") | "
             << QString::number(r.Registered ? r.RegisterAllMs / r.Registered : 0, 'f', 2) << " | " << r.Lines << " | "
             << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " | " << r.ConnectionLimit << " | "
-            << QString::number(r.LoadAverage, 'f', 1) << " | " << QString::number(r.FloorRequestsPerSession, 'f', 0)
+            << QString::number(r.LoadAverage, 'f', 1) << " | " << QString::number(r.FramesPerSession, 'f', 1) << " | "
+            << QString::number(r.FloorRequestsPerSession, 'f', 1)
             << " |\n";
     }
     out.flush();
