@@ -116,6 +116,36 @@ TEST_F(MibObjectListTest, ReleasingADuplicateDropsItsOwnDataIdEntry)
     EXPECT_EQ(list.GetDataIdObject(0), first);
 }
 
+TEST_F(MibObjectListTest, EachDuplicateKeepsItsOwnReferencesAsTheyLeaveNewestFirst)
+{
+    TMibObjectList list;
+    TMibObject* objects[] = {Make("c-Alpha"), Make("c-Alpha"), Make("c-Alpha")};
+    list.Add(objects[0]);
+    list.Add(objects[1], true);
+    list.Add(objects[2], true);
+    // A plain add counts a reference on the newest entry only.
+    list.Add(objects[0]);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.GetContainer(0).RefCount, 2);
+    EXPECT_EQ(list.GetContainer(1).RefCount, 1);
+    EXPECT_EQ(list.GetContainer(2).RefCount, 1);
+
+    EXPECT_FALSE(list.Release(objects[0]));
+    EXPECT_TRUE(list.Release(objects[0]));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetMibObject(0), objects[1]);
+    list.Add(objects[0]);
+    EXPECT_EQ(list.GetContainer(0).RefCount, 2);
+    EXPECT_EQ(list.GetContainer(1).RefCount, 1);
+    EXPECT_FALSE(list.Release(objects[1]));
+    EXPECT_TRUE(list.Release(objects[1]));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetMibObject(0), objects[0]);
+    EXPECT_EQ(list.GetContainer(0).RefCount, 1);
+    EXPECT_TRUE(list.Release(objects[0]));
+    EXPECT_EQ(list.Count(), 0);
+}
+
 TEST_F(MibObjectListTest, OrdersByNameAndByDataIdText)
 {
     TMibObjectList list;
