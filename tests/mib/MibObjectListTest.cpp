@@ -123,25 +123,19 @@ TEST_F(MibObjectListTest, EachDuplicateKeepsItsOwnReferencesAsTheyLeaveNewestFir
     list.Add(objects[0]);
     list.Add(objects[1], true);
     list.Add(objects[2], true);
-    // A plain add counts a reference on the newest entry only.
-    list.Add(objects[0]);
-    ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.GetContainer(0).RefCount, 2);
-    EXPECT_EQ(list.GetContainer(1).RefCount, 1);
-    EXPECT_EQ(list.GetContainer(2).RefCount, 1);
-
-    EXPECT_FALSE(list.Release(objects[0]));
-    EXPECT_TRUE(list.Release(objects[0]));
-    ASSERT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.GetMibObject(0), objects[1]);
-    list.Add(objects[0]);
-    EXPECT_EQ(list.GetContainer(0).RefCount, 2);
-    EXPECT_EQ(list.GetContainer(1).RefCount, 1);
-    EXPECT_FALSE(list.Release(objects[1]));
-    EXPECT_TRUE(list.Release(objects[1]));
-    ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.GetMibObject(0), objects[0]);
-    EXPECT_EQ(list.GetContainer(0).RefCount, 1);
+    for (int newest = 2; newest > 0; --newest) {
+        // A plain add counts a reference on the newest entry only; releases take the newest first.
+        list.Add(objects[0]);
+        ASSERT_EQ(list.Count(), newest + 1);
+        EXPECT_EQ(list.GetContainer(0).RefCount, 2);
+        for (int older = 1; older <= newest; ++older)
+            EXPECT_EQ(list.GetContainer(older).RefCount, 1) << newest;
+        EXPECT_FALSE(list.Release(objects[0]));
+        EXPECT_TRUE(list.Release(objects[0]));
+        ASSERT_EQ(list.Count(), newest);
+        EXPECT_EQ(list.GetMibObject(0), objects[newest - 1]);
+        EXPECT_EQ(list.GetContainer(0).RefCount, 1);
+    }
     EXPECT_TRUE(list.Release(objects[0]));
     EXPECT_EQ(list.Count(), 0);
 }
