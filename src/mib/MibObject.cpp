@@ -8,12 +8,9 @@
 #include "mib/MibEnumeratedType.h"
 #include "mib/Rounding.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <mutex>
 
 namespace ovd {
 
@@ -21,17 +18,12 @@ namespace {
 
 constexpr int kBinaryCountSize = 4;
 
-// A cell's name, shared by the cells of every device of the interface: each device makes its own
-// cells, and thousands of devices would otherwise hold thousands of copies of each name.
 QString ObjectName(const TMibObjectSpec& spec, const QList<int>& indices)
 {
     QString name = spec.ObjectId;
     for (int index : indices)
         name += QLatin1Char('.') + QString::number(index);
-    static std::mutex lock;
-    static QSet<QString> names;
-    std::lock_guard guard(lock);
-    return *names.insert(name);
+    return name;
 }
 
 std::int32_t DefaultAsInteger(const TMibDefaultValue& value)
