@@ -1,8 +1,9 @@
 // Polling at scale: N simulated devices on loopback TCP, polled by the real engine (RPS list, comm
 // manager, coordinators, connectors, polling machines) for N = 100, 1,000 and 10,000 (or the sizes
-// given), and the floor: the first device's own request frames, byte for byte, sent over the same
-// kind of sockets by a plain blocking client loop. Two models: the Fyrna test model (a few requests
-// a session, no database) and the real Fyrna model (configuration 150, real-time 39, automatic
+// given), and the floor: the first devices' own request frames, byte for byte, sent over the same
+// kind of sockets to devices of its own by a plain client, ten sessions at a time, on a thread of its own,
+// beside the engine in the same window. Two models: the Fyrna test model (a few requests a session,
+// no database) and the real Fyrna model (configuration 150, real-time 39, automatic
 // upload of both logs on, into an embedded database; at 1,000 devices at most unless the sizes are
 // given). The devices run in child processes (this program with --serve), so that the CPU time and
 // the memory measured are the engine's alone; each model and size runs in a child of its own.
@@ -19,7 +20,10 @@
 //                                               UNIX one, or glib's; given more than one, each size
 //                                               runs once on each, in turn, in child processes)
 //
-// Figures per N: completed sessions per second, engine CPU per session and its ratio to the floor,
+// Figures per N: completed sessions per second, engine CPU per session (the process's, less the
+// floor's thread) and its ratio to the floor (the floor thread's CPU per frame, the median of its
+// slices of 4,000 frames, times the engine's frames per session, so that the traced devices' mix
+// of short and long sessions does not move it),
 // resident memory and heap (allocated bytes) per registered, polled device, the share of polls that
 // started on time (and how late the others were; the test model only), the time to load and enable
 // the RPS list and its ratio to reading the file's bytes, the time until every device registered
@@ -62,12 +66,15 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -103,10 +110,12 @@ qint64 NowMs()
     return Clock().elapsed();
 }
 
-double CpuSeconds()
+// The process's CPU time, or the calling thread's alone (the floor's client: the embedded
+// database's own threads may still be winding down beside it).
+double CpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -130,11 +139,12 @@ void RunFor(int ms)
 // ---- The device side -------------------------------------------------------------------------
 
 // The devices' request logs, tallied: sessions begun ("Connect", or the Fyrna's "Open"), ended
-// ("Disconnect", "Close"), request frames.
+// ("Disconnect", "Close"), requests, request frames.
 struct TTally {
     qint64 Connects = 0;
     qint64 Disconnects = 0;
     qint64 Requests = 0;
+    qint64 Frames = 0;
 };
 
 // A Fyrna controller of configuration 150 and real-time 39 whose logs hold a few records, which
@@ -180,9 +190,12 @@ int Serve(int first, int count, int replyDelayMs, bool fyrna)
     const TMibSpec& spec = LoadTestSpec(catalogue);
     std::vector<std::unique_ptr<TDeviceSimulator>> devices;
     QTextStream out(stdout);
-    // The first device's request frames from the last "mark" on, as they came (the floor replays them).
-    QStringList frames;
+    // The first devices' request frames from the last "mark" on, as they came (the floor replays
+    // them), each device's in a list of its own.
+    constexpr std::size_t kTraced = 10;
+    std::vector<QStringList> frames(kTraced);
     bool marked = false;
+    TTally tally;
     for (int i = first; i < first + count; ++i) {
         std::unique_ptr<TDeviceSimulator> device = fyrna ? NewFyrnaDevice(catalogue, i) : NewTestDevice(spec, i);
         device->SetReplyDelay(replyDelayMs);
@@ -195,16 +208,18 @@ int Serve(int first, int count, int replyDelayMs, bool fyrna)
         devices.push_back(std::move(device));
     }
     constexpr qsizetype kMostFrames = 4000;
-    devices.front()->OnFrame = [&](const QByteArray& frame) {
-        if (marked && frames.size() < kMostFrames)
-            frames << QString::fromLatin1(frame.toHex());
-    };
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        devices[i]->OnFrame = [&, i](const QByteArray& frame) {
+            ++tally.Frames;
+            if (marked && i < kTraced && frames[i].size() < kMostFrames)
+                frames[i] << QString::fromLatin1(frame.toHex());
+        };
+    }
     out << "ready" << Qt::endl;
 
     // A Fyrna's sessions open and close its database on a line that stays connected.
     const QString begins = fyrna ? QStringLiteral("Open") : QStringLiteral("Connect");
     const QString ends = fyrna ? QStringLiteral("Close") : QStringLiteral("Disconnect");
-    TTally tally;
     const auto take = [&] {
         for (std::size_t i = 0; i < devices.size(); ++i) {
             QStringList& log = devices[i]->Log;
@@ -235,11 +250,15 @@ int Serve(int first, int count, int replyDelayMs, bool fyrna)
         }
         take();
         if (command == "count")
-            out << tally.Connects << ' ' << tally.Disconnects << ' ' << tally.Requests << Qt::endl;
-        else if (command == "trace")
-            out << frames.join(QLatin1Char(',')) << Qt::endl;
-        else if (command == "mark") {
-            frames.clear();
+            out << tally.Connects << ' ' << tally.Disconnects << ' ' << tally.Requests << ' ' << tally.Frames << Qt::endl;
+        else if (command == "trace") {
+            QStringList traces;
+            for (const QStringList& trace : frames)
+                traces << trace.join(QLatin1Char(','));
+            out << traces.join(QLatin1Char(';')) << Qt::endl;
+        } else if (command == "mark") {
+            for (QStringList& trace : frames)
+                trace.clear();
             marked = true;
             out << "ok" << Qt::endl;
         }
@@ -322,10 +341,11 @@ public:
         TTally t;
         for (const auto& process : FProcesses) {
             const QList<QByteArray> fields = process->Ask("count\n").split(' ');
-            if (fields.size() == 3) {
+            if (fields.size() == 4) {
                 t.Connects += fields[0].toLongLong();
                 t.Disconnects += fields[1].toLongLong();
                 t.Requests += fields[2].toLongLong();
+                t.Frames += fields[3].toLongLong();
             }
         }
         return t;
@@ -336,16 +356,19 @@ public:
         for (const auto& process : FProcesses)
             process->Ask(command.constData());
     }
-    // The first device's request frames from now on are kept.
+    // The first devices' request frames from now on are kept.
     void Mark() { FProcesses.front()->Ask("mark\n"); }
-    // Those frames, unstuffed, in order.
-    std::vector<QByteArray> Trace()
+    // Those frames, unstuffed, in order, each device's apart.
+    std::vector<std::vector<QByteArray>> Trace()
     {
-        std::vector<QByteArray> frames;
-        for (const QByteArray& hex : FProcesses.front()->Ask("trace\n").split(','))
-            if (!hex.isEmpty())
-                frames.push_back(QByteArray::fromHex(hex));
-        return frames;
+        std::vector<std::vector<QByteArray>> traces;
+        for (const QByteArray& trace : FProcesses.front()->Ask("trace\n").split(';')) {
+            std::vector<QByteArray>& frames = traces.emplace_back();
+            for (const QByteArray& hex : trace.split(','))
+                if (!hex.isEmpty())
+                    frames.push_back(QByteArray::fromHex(hex));
+        }
+        return traces;
     }
 
     std::vector<quint16> Ports;
@@ -504,7 +527,10 @@ struct TResult {
     double FloorCpuPerSessionUs = 0;
     double KbPerRps = 0;
     double HeapKbPerRps = 0;
+    // The traced devices' sessions, and the engine's, in request frames.
     double FloorRequestsPerSession = 0;
+    double FramesPerSession = 0;
+    int FloorSlices = 0;
     qint64 Polls = 0;
     double OnTimeShare = 0;
     double WithinGoalShare = 0;
@@ -695,56 +721,141 @@ bool Exchange(int fd, const QByteArray& frame)
     return write(fd, frame.constData(), static_cast<size_t>(frame.size())) == frame.size() && ReadReply(fd);
 }
 
-// The sessions replayed one after the other by a blocking client to the devices in turn; the CPU
-// time per session, in microseconds. Sessions of a connection each take a fresh one; sessions on a
-// line that stays connected go over lines connected (and their link connected) beforehand, as the
-// engine's are.
-double FloorCpuPerSession(const std::vector<quint16>& ports, const std::vector<std::vector<QByteArray>>& sessions,
-                          int count)
-{
-    if (sessions.empty())
-        return 0;
-    const bool ownConnection = FrameCode(QByteArray::fromRawData(sessions.front().front().constData(),
-                                                                 sessions.front().front().size()))
-                               == TTarselFrame::kConnect;
-    const std::size_t lineCount = std::min(ports.size(), static_cast<std::size_t>(count));
-    std::vector<int> lines;
-    if (!ownConnection) {
+// The floor's client, on a thread of its own beside the engine during the measured window, so that
+// both meet the machine in the same state: the sessions replayed, over and over, to twenty devices of
+// its own (the engine's keep their sessions to themselves) until stopped, one session in progress
+// on each of ten lines, the lines waited on together as the engine waits on its own (a client that
+// slept on every reply would mostly measure its own sleeping and waking, which moves with the
+// machine's load). Its thread's CPU time so far is published as it goes, for the engine's to leave
+// it out; the CPU time per request frame of each slice of frames, in microseconds, is kept.
+// Sessions of a connection each take a fresh one (its cost shared among the session's frames);
+// sessions on a line that stays connected go over lines connected (and their link connected)
+// beforehand, as the engine's are.
+class TFloorClient {
+public:
+    TFloorClient(std::vector<quint16> ports, std::vector<std::vector<QByteArray>> sessions)
+        : FPorts(std::move(ports)), FSessions(std::move(sessions))
+    {
+        if (!FSessions.empty() && !FPorts.empty())
+            FThread = std::thread([this] { Run(); });
+    }
+    ~TFloorClient() { Stop(); }
+    // The thread's CPU seconds so far.
+    double Cpu() const { return FCpu.load(); }
+    // Its CPU per frame in each slice; empty when it could not replay.
+    std::vector<double> Stop()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+        return FSamples;
+    }
+
+private:
+    static constexpr qint64 kSliceFrames = 4000;
+    static constexpr std::size_t kLines = 10;
+
+    struct TLine {
+        int Fd = -1;
+        std::size_t Session = 0;
+        std::size_t Frame = 0;
+    };
+
+    void Run()
+    {
+        const double cpuStart = CpuSeconds(RUSAGE_THREAD);
+        const auto connects = [](const std::vector<QByteArray>& session) {
+            return FrameCode(QByteArray::fromRawData(session.front().constData(), session.front().size()))
+                   == TTarselFrame::kConnect;
+        };
+        const bool ownConnection = std::all_of(FSessions.begin(), FSessions.end(), connects);
+        // On lines that stay connected, a link connected again now and then is left out: the
+        // device takes the line's next session on a connection of its own.
+        if (!ownConnection)
+            std::erase_if(FSessions, connects);
+        if (FSessions.empty())
+            return;
+        // A session of a connection goes to the next device in turn, so that a device has seen the
+        // last one close before it is asked again (it serves one connection at a time).
+        std::vector<TLine> lines(std::min<std::size_t>(kLines, FPorts.size()));
+        std::size_t nextSession = 0;
+        std::size_t nextPort = 0;
+        const auto send = [&](TLine& line) {
+            const QByteArray& frame = FSessions[line.Session][line.Frame];
+            return write(line.Fd, frame.constData(), static_cast<size_t>(frame.size())) == frame.size();
+        };
+        // A line's next session, on a fresh connection when sessions take one; false when it failed.
+        const auto begin = [&](std::size_t i) {
+            TLine& line = lines[i];
+            if (ownConnection) {
+                if (line.Fd >= 0)
+                    close(line.Fd);
+                line.Fd = ConnectTo(FPorts[nextPort++ % FPorts.size()]);
+            }
+            line.Session = nextSession++ % FSessions.size();
+            line.Frame = 0;
+            return line.Fd >= 0 && send(line);
+        };
+        // A line connected again (and its link) after a device dropped it.
         const TTarselFrameHeader header{.Address = 1, .Subaddress = 0, .Toggle = 0};
         const QByteArray connectFrame =
             TTarselFrame::Stuff(TTarselFrame::Build({}, header, TTarselFrame::kConnect, TByteString()), false).GetStringValue();
-        for (std::size_t i = 0; i < lineCount; ++i) {
-            const int fd = ConnectTo(ports[i]);
-            if (fd < 0 || !Exchange(fd, connectFrame))
+        const auto reopen = [&](std::size_t i) {
+            TLine& line = lines[i];
+            if (line.Fd >= 0)
+                close(line.Fd);
+            line.Fd = ConnectTo(FPorts[i]);
+            return line.Fd >= 0 && (ownConnection || Exchange(line.Fd, connectFrame));
+        };
+        bool ok = true;
+        for (std::size_t i = 0; i < lines.size() && ok; ++i)
+            ok = (ownConnection || reopen(i)) && begin(i);
+        std::vector<pollfd> waits(lines.size());
+        double sliceCpu = CpuSeconds(RUSAGE_THREAD);
+        qint64 sliceFrames = 0;
+        while (ok && !FStop) {
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                waits[i] = {lines[i].Fd, POLLIN, 0};
+            if (poll(waits.data(), waits.size(), 1000) < 0)
                 break;
-            lines.push_back(fd);
+            for (std::size_t i = 0; i < lines.size() && ok; ++i) {
+                if (!(waits[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                TLine& line = lines[i];
+                if (!ReadReply(line.Fd)) {
+                    ++FDropped;
+                    ok = (ownConnection || reopen(i)) && begin(i);
+                    continue;
+                }
+                ++sliceFrames;
+                ok = ++line.Frame < FSessions[line.Session].size() ? send(line) : begin(i);
+            }
+            const double cpu = CpuSeconds(RUSAGE_THREAD);
+            FCpu = cpu - cpuStart;
+            if (sliceFrames >= kSliceFrames) {
+                FSamples.push_back((cpu - sliceCpu) * 1e6 / static_cast<double>(sliceFrames));
+                sliceCpu = cpu;
+                sliceFrames = 0;
+            }
         }
-        if (lines.size() < lineCount) {
-            for (int fd : lines)
-                close(fd);
-            return 0;
+        if (!ok)
+            QTextStream(stderr) << "The floor's client stopped: a device could not be reached\n";
+        if (FDropped > 0)
+            QTextStream(stderr) << "The floor's devices dropped its lines " << FDropped << " times\n";
+        for (const TLine& line : lines) {
+            if (line.Fd >= 0)
+                close(line.Fd);
         }
     }
-    const double cpuBefore = CpuSeconds();
-    int done = 0;
-    for (int s = 0; s < count; ++s) {
-        const std::size_t line = static_cast<std::size_t>(s) % (ownConnection ? ports.size() : lineCount);
-        const int fd = ownConnection ? ConnectTo(ports[line]) : lines[line];
-        bool ok = fd >= 0;
-        for (const QByteArray& frame : sessions[static_cast<std::size_t>(s) % sessions.size()]) {
-            if (!ok)
-                break;
-            ok = Exchange(fd, frame);
-        }
-        if (ownConnection && fd >= 0)
-            close(fd);
-        done += ok ? 1 : 0;
-    }
-    const double cpu = CpuSeconds() - cpuBefore;
-    for (int fd : lines)
-        close(fd);
-    return done == 0 ? 0 : cpu * 1e6 / done;
-}
+
+    std::vector<quint16> FPorts;
+    std::vector<std::vector<QByteArray>> FSessions;
+    std::atomic<bool> FStop = false;
+    std::atomic<double> FCpu = 0;
+    qint64 FDropped = 0;
+    std::vector<double> FSamples;
+    std::thread FThread;
+};
 
 // ---- One size --------------------------------------------------------------------------------
 
@@ -796,7 +907,10 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     TResult r;
     r.N = n;
     TDevices devices(n, settings.ReplyDelayMs, settings.Fyrna);
-    if (!devices.Ok(n)) {
+    // The floor's own devices, answering at once.
+    constexpr int kFloorDevices = 20;
+    TDevices floorDevices(kFloorDevices, 0, settings.Fyrna);
+    if (!devices.Ok(n) || !floorDevices.Ok(kFloorDevices)) {
         QTextStream(stderr) << "The devices of N = " << n << " did not start\n";
         return r;
     }
@@ -853,12 +967,27 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     if (world)
         TFyrnaWorld::UploadAll();
 
-    // Settled into the steady rhythm (the logs' first uploads done), then measured.
-    RunFor(std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
+    // Settled into the steady rhythm (the logs' first uploads done), then measured; the traced
+    // devices' sessions of the steady rhythm are what the floor replays.
+    const int settleMs = std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond;
+    RunFor(settleMs);
+    devices.Mark();
+    RunFor(settleMs);
+    std::vector<std::vector<QByteArray>> replayed;
+    qint64 replayedFrames = 0;
+    for (const std::vector<QByteArray>& trace : devices.Trace()) {
+        for (std::vector<QByteArray>& session : SessionFrames(trace)) {
+            replayedFrames += static_cast<qint64>(session.size());
+            replayed.push_back(std::move(session));
+        }
+    }
+    r.FloorRequestsPerSession =
+        replayed.empty() ? 0 : static_cast<double>(replayedFrames) / static_cast<double>(replayed.size());
+    TFloorClient floor(floorDevices.Ports, std::move(replayed));
     Stats = {};
     Stats.Recording = true;
-    devices.Mark();
     const TTally before = devices.Count();
+    const double floorCpuBefore = floor.Cpu();
     const double cpuBefore = CpuSeconds();
     const qint64 start = NowMs();
     // Sampled once a second: the requests waiting on all lines.
@@ -871,7 +1000,8 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         RunFor(kMsPerSecond);
         r.MaxQueued = std::max(r.MaxQueued, QueuedRequests(portKeys));
     }
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double cpu = CpuSeconds() - cpuBefore - (floor.Cpu() - floorCpuBefore);
+    std::vector<double> floors = floor.Stop();
     const double seconds = static_cast<double>(NowMs() - start) / kMsPerSecond;
     const TTally after = devices.Count();
     Stats.Recording = false;
@@ -912,8 +1042,6 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         r.MaxLateMs = late.back();
     }
 
-    // The engine stops before the floor runs against the same devices.
-    const std::vector<QByteArray> trace = devices.Trace();
     if (world) {
         world->Stop();
         world.reset();
@@ -922,16 +1050,12 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         ResetCommManager();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    RunFor(200);
-    devices.SetReplyDelay(0);
-    // The median of three runs: a single one moved by half between runs on a shared machine.
-    const std::vector<std::vector<QByteArray>> replayed = SessionFrames(trace);
-    r.FloorRequestsPerSession = replayed.empty() ? 0 : static_cast<double>(replayed.front().size());
-    std::vector<double> floors;
-    for (int run = 0; run < 3; ++run)
-        floors.push_back(FloorCpuPerSession(devices.Ports, replayed, std::clamp(n, 2000, 5000)));
+    // The floor's cost per frame (the median of its slices) times the engine's frames per session:
+    // a traced device's mix of short and long sessions does not move it.
+    r.FramesPerSession = sessions ? static_cast<double>(after.Frames - before.Frames) / static_cast<double>(sessions) : 0;
     std::sort(floors.begin(), floors.end());
-    r.FloorCpuPerSessionUs = floors[1];
+    r.FloorSlices = static_cast<int>(floors.size());
+    r.FloorCpuPerSessionUs = floors.empty() ? 0 : floors[floors.size() / 2] * r.FramesPerSession;
     return r;
 }
 
@@ -947,8 +1071,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
            " | resident KB/RPS | heap KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
            " | not started | load (ms) | enable (ms) | load+enable / read bytes | file bytes | all registered (ms)"
            " | registration/device (ms) | lines | most requests waiting | open files | sessions begun, not ended | connection limit"
-           " | load average | floor requests/session |\n|"
-        << QString(QStringLiteral("---|")).repeated(28) << "\n";
+           " | load average | frames/session | traced frames/session | floor slices |\n|"
+        << QString(QStringLiteral("---|")).repeated(30) << "\n";
     for (const TResult& r : results) {
         const double ratio = r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0;
         const double readRatio = r.ReadBytesMs > 0 ? (r.LoadMs + r.EnableMs) / r.ReadBytesMs : 0;
@@ -968,7 +1092,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
             << QString::number(r.RegisterAllMs, 'f', 0) << " (" << r.Registered << ") | "
             << QString::number(r.Registered ? r.RegisterAllMs / r.Registered : 0, 'f', 2) << " | " << r.Lines << " | "
             << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " | " << r.ConnectionLimit << " | "
-            << QString::number(r.LoadAverage, 'f', 1) << " | " << QString::number(r.FloorRequestsPerSession, 'f', 0)
+            << QString::number(r.LoadAverage, 'f', 1) << " | " << QString::number(r.FramesPerSession, 'f', 1) << " | "
+            << QString::number(r.FloorRequestsPerSession, 'f', 1) << " | " << r.FloorSlices
             << " |\n";
     }
     out.flush();

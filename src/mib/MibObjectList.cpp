@@ -157,7 +157,13 @@ const TMibObjectList::TInstanceEntry* TMibObjectList::FindInstance(const QString
                                                                  const QString& instanceName) const
 {
     const auto it = FByInstance.find(TInstanceKey{componentName, instanceName});
-    return it == FByInstance.end() ? nullptr : &it->second.back();
+    return it == FByInstance.end() ? nullptr : &it->second.Newest();
+}
+
+TMibObjectList::TInstanceEntry* TMibObjectList::FindInstance(const QString& componentName, const QString& instanceName)
+{
+    const auto it = FByInstance.find(TInstanceKey{componentName, instanceName});
+    return it == FByInstance.end() ? nullptr : &it->second.Newest();
 }
 
 int TMibObjectList::PositionOf(const QString& componentName, std::uint64_t sequence) const
@@ -194,10 +200,10 @@ bool TMibObjectList::FindMibObject(const TMibObject& mibObject, int& index) cons
 
 void TMibObjectList::Add(TMibObject* mibObject, bool allowDuplicate)
 {
-    const TInstanceEntry* held =
+    TInstanceEntry* held =
         allowDuplicate ? nullptr : FindInstance(ComponentNameOf(*mibObject), mibObject->GetInstanceName());
     if (held)
-        ++held->Container->RefCount;
+        ++held->Container.RefCount;
     else
         AddEntry(mibObject);
 }
@@ -206,12 +212,14 @@ void TMibObjectList::Add(TMibObject* mibObject, bool allowDuplicate)
 void TMibObjectList::AddEntry(TMibObject* mibObject)
 {
     const QString& name = ComponentNameOf(*mibObject);
-    auto container = std::make_unique<TMOContainer>();
-    container->MibObject = mibObject;
     const std::uint64_t sequence = ++FSequence;
-    FByInstance[TInstanceKey{name, mibObject->GetInstanceName()}].push_back({sequence, container.get()});
+    auto [instance, first] = FByInstance.try_emplace(TInstanceKey{name, mibObject->GetInstanceName()});
+    TInstanceEntry& entry =
+        first ? instance->second.First : *instance->second.Later.emplace_back(std::make_unique<TInstanceEntry>());
+    entry.Sequence = sequence;
+    entry.Container.MibObject = mibObject;
     FByName.insert(FByName.begin() + LowerBound(FByName, name, CompareNames),
-                   TNameEntry{name, std::move(container), sequence});
+                   TNameEntry{name, &entry.Container, sequence});
     const int dataId = DataIdOf(*mibObject);
     FByDataId.insert(FByDataId.begin() + LowerBoundDataId(FByDataId, dataId), TDataIdEntry{dataId, mibObject});
 }
@@ -232,10 +240,12 @@ bool TMibObjectList::Release(const TMibObject* mibObject)
         return false;
     const TMibObject* held = entry.Container->MibObject;
     const auto instance = FByInstance.find(TInstanceKey{entry.Key, held->GetInstanceName()});
-    instance->second.pop_back();
-    if (instance->second.empty())
-        FByInstance.erase(instance);
+    // The name entry goes first: its container goes with the instance entry.
     FByName.erase(FByName.begin() + index);
+    if (instance->second.Later.empty())
+        FByInstance.erase(instance);
+    else
+        instance->second.Later.pop_back();
     // The entry of the object held, which is not always the first of its instance name when
     // duplicates were allowed.
     const int dataId = DataIdOf(*held);
@@ -259,9 +269,9 @@ void TMibObjectList::FreeMibObject(TMibObject*& mibObject)
 TMibObject* TMibObjectList::FindOrCreateInstance(const TMibObjectSpec& spec, const QString& instanceName,
                                                  const std::function<std::unique_ptr<TMibObject>()>& create)
 {
-    if (const TInstanceEntry* held = FindInstance(spec.ComponentName, instanceName)) {
-        ++held->Container->RefCount;
-        return held->Container->MibObject;
+    if (TInstanceEntry* held = FindInstance(spec.ComponentName, instanceName)) {
+        ++held->Container.RefCount;
+        return held->Container.MibObject;
     }
     // Owned from here on by its holders, through FreeMibObject.
     TMibObject* made = create().release();

@@ -91,13 +91,24 @@ public:
 private:
     struct TNameEntry {
         QString Key;
-        std::unique_ptr<TMOContainer> Container;
+        // Held by the entry's instance in FByInstance, whose nodes stay where they are.
+        TMOContainer* Container;
         // Order of addition: one component's entries stand in falling order of it.
         std::uint64_t Sequence;
     };
     struct TInstanceEntry {
-        std::uint64_t Sequence;
-        TMOContainer* Container;
+        std::uint64_t Sequence = 0;
+        TMOContainer Container;
+    };
+    // The entries of one component and instance name. Nearly always there is one, kept in the map's
+    // node: a list holds thousands of entries for each device, and an allocation of its own for each
+    // entry's container and for a one-entry array cost more than the entry itself.
+    struct TInstances {
+        TInstanceEntry First;
+        // Duplicates added later, oldest first; they leave newest first.
+        std::vector<std::unique_ptr<TInstanceEntry>> Later;
+        TInstanceEntry& Newest() { return Later.empty() ? First : *Later.back(); }
+        const TInstanceEntry& Newest() const { return Later.empty() ? First : *Later.back(); }
     };
     // The component's and the instance's names, each sharing the text it was made from (the interface item's,
     // the object's), so that an entry costs no text of its own.
@@ -123,6 +134,7 @@ private:
     void AddEntry(TMibObject* mibObject);
     // The newest entry of that component (its own spelling) and instance name, or null.
     const TInstanceEntry* FindInstance(const QString& componentName, const QString& instanceName) const;
+    TInstanceEntry* FindInstance(const QString& componentName, const QString& instanceName);
     // The position of the entry added as sequence among componentName's entries.
     int PositionOf(const QString& componentName, std::uint64_t sequence) const;
 
@@ -130,7 +142,7 @@ private:
     std::vector<TDataIdEntry> FByDataId;
     // The entries by component and instance name, oldest first, kept in step with FByName: lists
     // of many thousand cells are filled and searched without walking them.
-    std::unordered_map<TInstanceKey, std::vector<TInstanceEntry>, TKeyHash> FByInstance;
+    std::unordered_map<TInstanceKey, TInstances, TKeyHash> FByInstance;
     std::uint64_t FSequence = 0;
 };
 

@@ -116,6 +116,30 @@ TEST_F(MibObjectListTest, ReleasingADuplicateDropsItsOwnDataIdEntry)
     EXPECT_EQ(list.GetDataIdObject(0), first);
 }
 
+TEST_F(MibObjectListTest, EachDuplicateKeepsItsOwnReferencesAsTheyLeaveNewestFirst)
+{
+    TMibObjectList list;
+    TMibObject* objects[] = {Make("c-Alpha"), Make("c-Alpha"), Make("c-Alpha")};
+    list.Add(objects[0]);
+    list.Add(objects[1], true);
+    list.Add(objects[2], true);
+    for (int newest = 2; newest > 0; --newest) {
+        // A plain add counts a reference on the newest entry only; releases take the newest first.
+        list.Add(objects[0]);
+        ASSERT_EQ(list.Count(), newest + 1);
+        EXPECT_EQ(list.GetContainer(0).RefCount, 2);
+        for (int older = 1; older <= newest; ++older)
+            EXPECT_EQ(list.GetContainer(older).RefCount, 1) << newest;
+        EXPECT_FALSE(list.Release(objects[0]));
+        EXPECT_TRUE(list.Release(objects[0]));
+        ASSERT_EQ(list.Count(), newest);
+        EXPECT_EQ(list.GetMibObject(0), objects[newest - 1]);
+        EXPECT_EQ(list.GetContainer(0).RefCount, 1);
+    }
+    EXPECT_TRUE(list.Release(objects[0]));
+    EXPECT_EQ(list.Count(), 0);
+}
+
 TEST_F(MibObjectListTest, OrdersByNameAndByDataIdText)
 {
     TMibObjectList list;
