@@ -3,8 +3,8 @@
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/OurSpeedButton.h"
 #include "app/model/NodeList.h"
+#include "app/pages/SchematicValues.h"
 #include "app/pages/ValueText.h"
-#include "core/Format.h"
 #include "core/Reader.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
@@ -16,15 +16,12 @@
 #include "devices/belko/pages/BelkoRackLayoutFrm.h"
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObjectSpec.h"
-#include "mib/PrecisionModifiers.h"
 #include "platform/Guarded.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPolygon>
 #include <cmath>
 
 namespace ovd {
@@ -71,85 +68,6 @@ constexpr TButtonDef kButtons[TBelkoSystemForm::cbCount] = {
 QString Unknown()
 {
     return QStringLiteral("?");
-}
-
-const TMibObject* HeldObject(const TRps& rps, const char* name)
-{
-    int index = -1;
-    return rps.MibObjects.FindComponent(QString::fromLatin1(name), index) ? rps.MibObjects.GetMibObject(index) : nullptr;
-}
-
-// The value the device is to hold: a pending change's while one is pending, else the polled one.
-std::optional<int> CurrentIntegerOf(const TMibObject* obj)
-{
-    if (!obj)
-        return std::nullopt;
-    const auto* editable = dynamic_cast<const TEditableMibObject*>(obj);
-    if (editable && editable->GetState() != TEditableItemState::pcsNormal)
-        return editable->GetIntegerValue();
-    return obj->GetValueIsSet() ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
-}
-
-bool IsFinite(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet() && std::isfinite(obj->GetRealValue());
-}
-
-QString ValueTextOf(const TMibObject* obj)
-{
-    return obj ? obj->GetValueAsString() : Unknown();
-}
-
-// A value text as the page shows it, read back as a number.
-std::optional<double> ParseShown(const QString& text)
-{
-    QString plain = text.trimmed();
-    plain.replace(GetFormatSettings().DecimalSeparator, QLatin1Char('.'));
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
-// The decimals an item is shown with; none for the general format.
-std::optional<int> ShownDecimals(const TMibObjectSpec& spec)
-{
-    if (!spec.Precision)
-        return std::nullopt;
-    const int decimals = spec.Precision->Decimals + FindPrecisionModifier(spec.ComponentName).value_or(0);
-    return decimals < 0 ? std::nullopt : std::optional<int>(decimals);
-}
-
-QFrame* Wire(QWidget* parent, const char* name, const QColor& colour)
-{
-    auto* wire = new QFrame(parent);
-    wire->setObjectName(QString::fromLatin1(name));
-    wire->setAutoFillBackground(true);
-    QPalette palette = wire->palette();
-    palette.setColor(QPalette::Window, colour);
-    wire->setPalette(palette);
-    return wire;
-}
-
-// The battery-current arrow: up towards the bus while the battery discharges, down while it charges.
-QPixmap ArrowPicture(bool up)
-{
-    QPixmap picture(kArrowSize, kArrowSize);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = up ? QColor(0xC0, 0x00, 0x00) : QColor(0x00, 0x80, 0x00);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    const int mid = kArrowSize / 2;
-    if (up) {
-        painter.drawPolygon(QPolygon({QPoint(mid, 1), QPoint(kArrowSize - 3, 10), QPoint(2, 10)}));
-        painter.drawRect(mid - 3, 10, 6, kArrowSize - 11);
-    } else {
-        painter.drawPolygon(QPolygon({QPoint(mid, kArrowSize - 1), QPoint(kArrowSize - 3, kArrowSize - 10),
-                                      QPoint(2, kArrowSize - 10)}));
-        painter.drawRect(mid - 3, 1, 6, kArrowSize - 11);
-    }
-    return picture;
 }
 
 // A value row of a panel: caption, value, units (may be null).
@@ -202,11 +120,11 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     BelkoSystemPanel->setObjectName(QStringLiteral("BelkoSystemPanel"));
 
     // The wires first: the racks and the panels stand on them.
-    XWireAC = Wire(BelkoSystemPanel, "XWireAC", kACWire);
-    XWireDCHorizontal = Wire(BelkoSystemPanel, "XWireDCHorizontal", kDCWire);
-    XWireDCVertical = Wire(BelkoSystemPanel, "XWireDCVertical", kDCWire);
-    XWireLoad = Wire(BelkoSystemPanel, "XWireLoad", kDCWire);
-    XWireBattery = Wire(BelkoSystemPanel, "XWireBattery", kDCWire);
+    XWireAC = NewWire(BelkoSystemPanel, "XWireAC", kACWire);
+    XWireDCHorizontal = NewWire(BelkoSystemPanel, "XWireDCHorizontal", kDCWire);
+    XWireDCVertical = NewWire(BelkoSystemPanel, "XWireDCVertical", kDCWire);
+    XWireLoad = NewWire(BelkoSystemPanel, "XWireLoad", kDCWire);
+    XWireBattery = NewWire(BelkoSystemPanel, "XWireBattery", kDCWire);
 
     QGridLayout* acGrid = &NewPanel(ACPanel, BelkoSystemPanel, "ACPanel", "AC Distribution");
     ACVoltageValue = Value("ACVoltageValue");
@@ -248,7 +166,7 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     AddRow(*batteryGrid, "Capacity", BatteryCapacityValue, Units("XUnitCapacity", QStringLiteral("Ah")));
     AddRow(*batteryGrid, "Discharged", BatteryDischargeConditionValue, Units("XUnitDischarged", QStringLiteral("Ah")));
 
-    ArrowImages = {ArrowPicture(true), ArrowPicture(false)};
+    ArrowImages = {BatteryArrowPicture(true, kArrowSize), BatteryArrowPicture(false, kArrowSize)};
     // The design-time picture: charging.
     BatteryCurrentArrowImage->setPixmap(ArrowImages[apCharge]);
     BatteryCurrentArrowImage->setFixedSize(kArrowSize, kArrowSize);
@@ -454,8 +372,8 @@ void TBelkoSystemForm::ShowACValues(bool shown)
         w->setVisible(shown);
     if (!shown)
         return;
-    ACVoltageValue->setText(ValueTextOf(HeldObject(*Device, "rana-AC-Voltage")));
-    ACCurrentValue->setText(ValueTextOf(HeldObject(*Device, "rana-AC-Current")));
+    ACVoltageValue->setText(ValueTextOf(HeldMibObject(*Device, "rana-AC-Voltage")));
+    ACCurrentValue->setText(ValueTextOf(HeldMibObject(*Device, "rana-AC-Current")));
 }
 
 void TBelkoSystemForm::StackSlaveButtons()
@@ -476,17 +394,13 @@ void TBelkoSystemForm::ShowBatteryArrow()
 {
     const TMibObject* battery = Device->Batteries ? Device->Batteries->BatteryCurrent : nullptr;
     const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
-    bool visible = false;
-    if (IsFinite(battery) && IsFinite(load)) {
+    const bool visible = BatteryCurrentHasDirection(battery, load);
+    if (visible) {
         const double current = battery->GetRealValue();
-        // Half a unit of the last decimal shown: a current that reads 0 shows no direction. Without
-        // decimals (the general format) any current but 0 has one.
-        const std::optional<int> decimals = ShownDecimals(*battery->GetSpec());
-        visible = decimals ? std::fabs(current) >= 0.5 * std::pow(10.0, -*decimals) : current != 0.0;
-        if (visible && current < 0 && !FBatteryCurrentDirection) {
+        if (current < 0 && !FBatteryCurrentDirection) {
             BatteryCurrentArrowImage->setPixmap(ArrowImages[apDischarge]);
             FBatteryCurrentDirection = true;
-        } else if (visible && current >= 0 && FBatteryCurrentDirection) {
+        } else if (current >= 0 && FBatteryCurrentDirection) {
             BatteryCurrentArrowImage->setPixmap(ArrowImages[apCharge]);
             FBatteryCurrentDirection = false;
         }
@@ -494,23 +408,12 @@ void TBelkoSystemForm::ShowBatteryArrow()
     BatteryCurrentArrowImage->setVisible(visible);
 }
 
-void TBelkoSystemForm::ShowTemperature(QLabel* text, const TMibObject* obj)
-{
-    if (IsFinite(obj)) {
-        text->setText(obj->GetValueAsString());
-        text->setToolTip(QString());
-    } else {
-        text->setText(TranslateText(QStringLiteral("O/R")));
-        text->setToolTip(TranslateText(QStringLiteral("Out of range.")));
-    }
-}
-
 void TBelkoSystemForm::UpdateDisplay()
 {
     BatteryCapacityValue->setEnabled(CanEdit());
     ShowLeds();
     const bool registered = Device->Registered;
-    ShowACValues(registered && CurrentIntegerOf(HeldObject(*Device, "cacm-AC-Metering")) == kEnabled);
+    ShowACValues(registered && CurrentIntegerOf(HeldMibObject(*Device, "cacm-AC-Metering")) == kEnabled);
     if (!registered) {
         for (QLabel* text : {BusVoltageValue, TotalRectifierCurrentValue, LoadCurrentValue, BatteryCurrentValue,
                              RoomTempValue, BatteryTemperatureValue, BatteryCellsPerStringValue,
@@ -526,25 +429,17 @@ void TBelkoSystemForm::UpdateDisplay()
     const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
     const TBelkoBatteries* batteries = Device->Batteries.get();
     const TMibObject* battery = batteries ? batteries->BatteryCurrent : nullptr;
-    // The total of the currents as they read, so that it adds up on the page.
-    QString total = TranslateText(QStringLiteral("N/A"));
-    if (IsFinite(load) && IsFinite(battery)) {
-        const std::optional<double> loadShown = ParseShown(load->GetValueAsString());
-        const std::optional<double> batteryShown = ParseShown(battery->GetValueAsString());
-        if (loadShown && batteryShown)
-            total = load->GetSpec()->FormatReal(static_cast<float>(std::max(0.0, *loadShown + *batteryShown)));
-    }
-    TotalRectifierCurrentValue->setText(total);
+    TotalRectifierCurrentValue->setText(TotalRectifierCurrentText(load, battery));
 
     BusVoltageValue->setText(ValueTextOf(Device->Voltages ? Device->Voltages->BusVoltage : nullptr));
     LoadCurrentValue->setText(ValueTextOf(load));
     BatteryCurrentValue->setText(ValueTextOf(battery));
     ShowBatteryArrow();
-    ShowTemperature(BatteryTemperatureValue, batteries ? batteries->BatteryTemperature : nullptr);
-    const bool fastCharge = CurrentIntegerOf(HeldObject(*Device, "cfc-Fast-Charge")) == kEnabled;
+    ShowTemperatureText(BatteryTemperatureValue, batteries ? batteries->BatteryTemperature : nullptr);
+    const bool fastCharge = CurrentIntegerOf(HeldMibObject(*Device, "cfc-Fast-Charge")) == kEnabled;
     BatteryDischargeConditionValue->setText(fastCharge && batteries ? ValueTextOf(batteries->DischargeCondition)
                                                                     : TranslateText(QStringLiteral("N/A")));
-    ShowTemperature(RoomTempValue, Device->System ? Device->System->AuxTemperature : nullptr);
+    ShowTemperatureText(RoomTempValue, Device->System ? Device->System->AuxTemperature : nullptr);
     BatteryCellsPerStringValue->setText(ValueTextOf(batteries ? batteries->CellsPerString : nullptr));
     if (const auto* capacity = batteries ? dynamic_cast<const TEditableMibObject*>(batteries->TotalBatteryCapacity) : nullptr)
         ShowMibObjectInEdit(BatteryCapacityValue, *capacity);

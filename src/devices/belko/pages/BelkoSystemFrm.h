@@ -108,7 +108,6 @@ private:
     void ShowACValues(bool shown);
     void StackSlaveButtons();
     void ShowBatteryArrow();
-    void ShowTemperature(QLabel* text, const TMibObject* obj);
 
     TBelkoRackLayoutForm* FRackLayout = nullptr;
     std::array<TOurSpeedButton*, cbCount> FButtons{};
