@@ -37,6 +37,7 @@
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/belko/BelkoModel.h"
 #include "devices/belko/pages/BelkoNode.h"
+#include "devices/abrin/pages/AbrinNode.h"
 #include "devices/caspe/CaspeModel.h"
 #include "devices/abrin/AbrinModel.h"
 #include "devices/fyrna/FyrnaModel.h"
@@ -140,6 +141,7 @@ void RegisterMainProgramParts()
     ovd::RegisterAbrinModel();
     ovd::RegisterFyrnaNode();
     ovd::RegisterBelkoNode();
+    ovd::RegisterAbrinNode();
     ovd::RegisterFyrnaRectifierWindow();
     // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.
     ovd::RegisterRyndoModels();

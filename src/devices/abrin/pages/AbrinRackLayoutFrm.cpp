@@ -1,0 +1,349 @@
+#include "devices/abrin/pages/AbrinRackLayoutFrm.h"
+
+#include "alarms/Alarm.h"
+#include "alarms/RpsAlarmList.h"
+#include "app/controls/DeviceImage.h"
+#include "app/pages/UserAction.h"
+#include "core/Translations.h"
+#include "devices/abrin/AbrinAlarmElement.h"
+#include "devices/abrin/AbrinElements.h"
+#include "devices/abrin/AbrinRps.h"
+#include "i18n/forms/HelpContext.h"
+#include "i18n/forms/MessageDlg.h"
+#include "mib/EditableMibObject.h"
+#include "mib/MibObjectSpec.h"
+#include "platform/Guarded.h"
+
+#include <QFrame>
+#include <QMenu>
+
+namespace ovd {
+namespace {
+
+// The alarm slots a rectifier's alarm may stand in: its own (8 + n), then those over several
+// rectifiers.
+constexpr int kRectifierAlarmBase = 8;
+constexpr int kSharedRectifierAlarms[] = {14, 15};
+// The controller's own cell shape is as wide as a rectifier's.
+constexpr int kRackWidth = 210;
+constexpr QSize kEmptyRack{181, 56};
+
+bool Polled(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet();
+}
+
+std::optional<bool> FlagOf(const TMibObject* obj)
+{
+    return Polled(obj) ? std::optional<bool>(obj->GetBooleanValue()) : std::nullopt;
+}
+
+std::optional<double> NumberOf(const TMibObject* obj)
+{
+    if (!Polled(obj))
+        return std::nullopt;
+    const TMibObjectSpec& spec = *obj->GetSpec();
+    if (spec.GetSysType() == TSysType::stReal || spec.IsScaledInteger())
+        return obj->GetRealValue();
+    return obj->GetIntegerValue();
+}
+
+// The value the device is to hold: a pending change's while one is pending, else the polled one.
+std::optional<double> CurrentNumberOf(const TMibObject* obj)
+{
+    const auto* editable = dynamic_cast<const TEditableMibObject*>(obj);
+    if (editable && editable->GetState() != TEditableItemState::pcsNormal)
+        return editable->GetRealValue();
+    return NumberOf(obj);
+}
+
+QFrame* Shape(QWidget* parent, const QColor& colour)
+{
+    auto* shape = new QFrame(parent);
+    shape->setAutoFillBackground(true);
+    QPalette p = shape->palette();
+    p.setColor(QPalette::Window, colour);
+    shape->setPalette(p);
+    return shape;
+}
+
+}  // namespace
+
+TAbrinRackLayoutForm::TAbrinRackLayoutForm(QWidget* owner, TNode& node, QWidget* parentControl, int centreLeft,
+                                           int centreTop)
+    : TAbrinForm(owner, node, nullptr), FCentre(centreLeft, centreTop)
+{
+    setObjectName(QStringLiteral("AbrinRackLayoutForm"));
+    // The panel itself is never seen: it lives, hidden, as long as the page that holds it.
+    setParent(parentControl);
+    hide();
+    XBlockRack = Shape(this, QColor(0xC0, 0xC0, 0xC0));
+    XBlockRack->setObjectName(QStringLiteral("XBlockRack"));
+    SetHelpContext(XBlockRack, kHelpTopic);
+    XFrameRecLeft = Shape(XBlockRack, Qt::darkBlue);
+    XFrameRecRight = Shape(XBlockRack, Qt::darkBlue);
+    XFrameRecTop = Shape(XBlockRack, Qt::darkBlue);
+    XFrameRecBottom = Shape(XBlockRack, Qt::darkBlue);
+    XShelf1Rec = Shape(XBlockRack, Qt::darkBlue);
+    XShelf2Rec = Shape(XBlockRack, Qt::darkBlue);
+    XShelf3Rec = Shape(XBlockRack, Qt::darkBlue);
+    XShelf1Rec->setGeometry(0, 53, kRackWidth, 1);
+    XShelf2Rec->setGeometry(0, 104, kRackWidth, 1);
+    XShelf3Rec->setGeometry(0, 155, kRackWidth, 1);
+    XFrameRecTop->setGeometry(0, 0, kRackWidth, 3);
+    XRecBase = Shape(this, Qt::darkBlue);
+    XRecBase->setObjectName(QStringLiteral("XRecBase"));
+    // Only the rack and its plinth are seen, on the page that holds the panel.
+    XBlockRack->setParent(parentControl);
+    XRecBase->setParent(parentControl);
+    XBlockRack->show();
+    XRecBase->show();
+    XBlockRack->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(XBlockRack, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        RunGuarded("RackAndDeviceMenuPopup", [this, pos] {
+            TDeviceImage* image = nullptr;
+            for (QWidget* w = XBlockRack->childAt(pos); w && w != XBlockRack; w = w->parentWidget())
+                if ((image = qobject_cast<TDeviceImage*>(w)))
+                    break;
+            PopupOn(image);
+            PopupMenu->popup(XBlockRack->mapToGlobal(pos));
+        });
+    });
+
+    PopupMenu = new QMenu(this);
+    MRShowLoad = PopupMenu->addAction(TranslateText(QStringLiteral("Show &Load")));
+    MRShowLoad->setCheckable(true);
+    connect(MRShowLoad, &QAction::triggered, this, [this] { RunGuarded("MRShowLoadClick", [this] { MRShowLoadClick(); }); });
+    // The arrangement, the slot and open items of the shared rack menu never show on the Abrin's.
+    MRLayoutItem = PopupMenu->addMenu(TranslateText(QStringLiteral("&Rack Layout")))->menuAction();
+    MDSeparatorAct = PopupMenu->addSeparator();
+    MDSlotExist = PopupMenu->addAction(TranslateText(QStringLiteral("Slot &Exist")));
+    MDShutdown = PopupMenu->addAction(TranslateText(QStringLiteral("&Shutdown Rectifier")));
+    MDShutdown->setCheckable(true);
+    connect(MDShutdown, &QAction::triggered, this,
+            [this] { RunGuarded("MDShutdownStartupClick", [this] { MDShutdownStartupClick(); }); });
+    MDOpen = PopupMenu->addAction(TranslateText(QStringLiteral("&Open")));
+}
+
+void TAbrinRackLayoutForm::Initialise()
+{
+    TAbrinForm::Initialise();
+    UpdateDisplay();
+}
+
+void TAbrinRackLayoutForm::SetShowLoad(bool value)
+{
+    FShowLoad = value;
+    UpdateDisplay();
+}
+
+TAbrinRectifier* TAbrinRackLayoutForm::RectifierOf(const TDeviceImage& image) const
+{
+    if (image.Slot == 0 || !Device->Rectifiers)
+        return nullptr;
+    return &Device->Rectifiers->GetRectifier(image.Slot);
+}
+
+bool TAbrinRackLayoutForm::IsDevicePresent(const TDeviceImage& image) const
+{
+    if (image.Slot == 0)
+        return true;
+    const TAbrinRectifier* rectifier = RectifierOf(image);
+    return rectifier && FlagOf(rectifier->Present).value_or(false);
+}
+
+bool TAbrinRackLayoutForm::FindRectifierAlarm(int rectifier, bool& urgent) const
+{
+    TRpsAlarmList* alarms = Device->GetRpsAlarmList();
+    if (!alarms)
+        return false;
+    for (int slot : {kRectifierAlarmBase + rectifier, kSharedRectifierAlarms[0], kSharedRectifierAlarms[1]}) {
+        if (TSystemAlarm* alarm = alarms->FindSystemAlarm(slot); alarm && alarm->IsActive()) {
+            urgent = alarm->IsUrgent();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TAbrinRackLayoutForm::CreateImages()
+{
+    // The controller first, then rectifiers 1 to 5 in columns 1 to 5.
+    for (int number = 0; number <= kRectifiers; ++number) {
+        auto* image = new TDeviceImage(XBlockRack, 1, number, false);
+        image->SetColumn(number == 0 ? kControllerColumn : number);
+        image->SetRow(1);
+        image->setContextMenuPolicy(Qt::NoContextMenu);
+        image->show();
+        FImages.push_back(image);
+    }
+}
+
+void TAbrinRackLayoutForm::FreeImages()
+{
+    for (TDeviceImage* image : FImages)
+        delete image;
+    FImages.clear();
+    FMenuImage = nullptr;
+}
+
+void TAbrinRackLayoutForm::UpdateDisplay()
+{
+    if (Device->Registered) {
+        if (FImages.empty())
+            CreateImages();
+        for (TDeviceImage* image : FImages)
+            RefreshImage(*image);
+    } else {
+        FreeImages();
+    }
+    ArrangeImages();
+}
+
+void TAbrinRackLayoutForm::RefreshImage(TDeviceImage& image)
+{
+    const TAbrinRectifiers* rectifiers = Device->Rectifiers.get();
+    if (!rectifiers)
+        return;
+    std::uint16_t layers = 0;
+    double load = 0;
+    QString hint;
+    if (const TAbrinRectifier* rectifier = RectifierOf(image)) {
+        TRackAlarm alarm = TRackAlarm::None;
+        bool urgent = false;
+        if (FlagOf(rectifier->Failed).value_or(false) && FindRectifierAlarm(image.Slot, urgent))
+            alarm = urgent ? TRackAlarm::Urgent : TRackAlarm::NonUrgent;
+        layers = RackRectifierLayers(FlagOf(rectifier->Present), NumberOf(rectifiers->OutputPower), alarm,
+                                     FlagOf(rectifier->ShutdownObject));
+        load = RackRectifierLoad(NumberOf(rectifier->OutputCurrent), NumberOf(rectifiers->RatedCurrent));
+        const QString current = rectifier->OutputCurrent ? rectifier->OutputCurrent->GetValueAsString() : QStringLiteral("?");
+        hint = TranslateFormat(QStringLiteral("Rectifier %d, Current %s A"), {image.Slot, current});
+    } else {
+        const TAbrinAlarmElement* alarms = Device->AlarmElement.get();
+        layers = RackMonitorLayers(std::nullopt, alarms && FlagOf(alarms->NonUrgentSummary).value_or(false),
+                                   alarms && FlagOf(alarms->UrgentSummary).value_or(false));
+        double current = 0;
+        int count = 0;
+        for (int number = 1; number <= kRectifiers; ++number) {
+            const TAbrinRectifier& r = rectifiers->GetRectifier(number);
+            if (FlagOf(r.Present).value_or(false)) {
+                ++count;
+                current += NumberOf(r.OutputCurrent).value_or(0);
+            }
+        }
+        const std::optional<double> loadCurrent = Device->Load ? NumberOf(Device->Load->LoadCurrent) : std::nullopt;
+        const std::optional<double> batteryCurrent =
+            Device->Batteries ? NumberOf(Device->Batteries->BatteryCurrent) : std::nullopt;
+        if (loadCurrent && batteryCurrent)
+            current = *loadCurrent + *batteryCurrent;
+        const std::optional<int> power =
+            Polled(rectifiers->OutputPower) ? std::optional<int>(rectifiers->OutputPower->GetIntegerValue()) : std::nullopt;
+        load = RackMonitorLoad(current, count, power,
+                               Device->Voltages ? CurrentNumberOf(Device->Voltages->FloatVoltage) : std::nullopt);
+        hint = TranslateFormat(QStringLiteral("Load %d%%"), {RackLoadPercent(load)});
+    }
+    if (FShowLoad)
+        layers |= rlLoadScale;
+    image.setToolTip(hint);
+    image.Draw(layers, FShowLoad ? RackLoadBarTop(load) : -1, false, QString());
+}
+
+void TAbrinRackLayoutForm::ArrangeImages()
+{
+    std::vector<TRackCell> cells;
+    for (const TDeviceImage* image : FImages)
+        cells.push_back({image->Column(), image->Row(), IsDevicePresent(*image) || image->SlotExists});
+    // Empty, the rack keeps the frame of its one row of six.
+    const TRackArrangement arrangement = ArrangeRack(cells, false, kEmptyRack);
+    for (size_t i = 0; i < FImages.size(); ++i) {
+        TDeviceImage* image = FImages[i];
+        image->SetColumn(arrangement.Cells[i].Column);
+        image->SetRow(arrangement.Cells[i].Row);
+        image->setVisible(arrangement.Cells[i].Visible);
+    }
+    const int firstRow = XShelf1Rec->y() - XFrameRecTop->y() - XFrameRecTop->height();
+    const TRackPlacement place = PlaceRack(FCentre, arrangement.RackSize, firstRow);
+    XBlockRack->setGeometry(place.Rack);
+    XRecBase->setGeometry(place.Plinth);
+    const int w = place.Rack.width(), h = place.Rack.height();
+    XFrameRecLeft->setGeometry(0, 0, 3, h);
+    XFrameRecRight->setGeometry(w - 3, 0, 3, h);
+    XFrameRecTop->setGeometry(0, 0, w, 3);
+    XFrameRecBottom->setGeometry(0, h - 3, w, 3);
+    for (QFrame* shelf : {XShelf1Rec, XShelf2Rec, XShelf3Rec}) {
+        shelf->setGeometry(0, shelf->y(), w, 1);
+        shelf->setVisible(shelf->y() < h - 3);
+    }
+}
+
+void TAbrinRackLayoutForm::PopupOn(TDeviceImage* image)
+{
+    FMenuImage = image;
+    RackAndDeviceMenuPopup();
+}
+
+void TAbrinRackLayoutForm::RackAndDeviceMenuPopup()
+{
+    MRShowLoad->setChecked(FShowLoad);
+    MRShowLoad->setText(TranslateText(FShowLoad ? QStringLiteral("Hide &Load") : QStringLiteral("Show &Load")));
+    for (QAction* hidden : {MDOpen, MDShutdown, MDSlotExist, MRLayoutItem})
+        hidden->setVisible(false);
+    const TAbrinRectifier* rectifier = FMenuImage ? RectifierOf(*FMenuImage) : nullptr;
+    if (rectifier && Polled(rectifier->ShutdownObject)) {
+        const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
+        MDShutdown->setVisible(true);
+        MDShutdown->setChecked(shutDown);
+        MDShutdown->setText(TranslateText(shutDown ? QStringLiteral("&Startup Rectifier")
+                                                   : QStringLiteral("&Shutdown Rectifier")));
+    }
+    MDSeparatorAct->setVisible(MDOpen->isVisible() || MDShutdown->isVisible() || MDSlotExist->isVisible());
+}
+
+void TAbrinRackLayoutForm::MRShowLoadClick()
+{
+    SetShowLoad(!FShowLoad);
+}
+
+void TAbrinRackLayoutForm::MDShutdownStartupClick()
+{
+    if (!FMenuImage || !Device->IsOnline())
+        return;
+    TAbrinRectifier* rectifier = RectifierOf(*FMenuImage);
+    if (!rectifier || !Polled(rectifier->ShutdownObject))
+        return;
+    const int number = FMenuImage->Slot;
+    auto warn = [this](const QString& text) {
+        IvMessageDlg(text, QString(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, Dictionary());
+    };
+    if (rectifier->ShutdownPending) {
+        warn(TranslateFormat(QStringLiteral("Rectifier %d is being shutdown."), {number}));
+        return;
+    }
+    if (rectifier->StartupPending) {
+        warn(TranslateFormat(QStringLiteral("Rectifier %d is being started up."), {number}));
+        return;
+    }
+    const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
+    const TUser& user = MainFormCurrentUser();
+    if (!user.HasRight(ar_RectifierShutdown)) {
+        warn(TranslateFormat(shutDown ? QStringLiteral("Cannot restart the rectifier because user '%s' does not have "
+                                                       "rectifier shutdown access rights.")
+                                      : QStringLiteral("Cannot shut down the rectifier because user '%s' does not "
+                                                       "have rectifier shutdown access rights."),
+                             {user.UserId()}));
+        return;
+    }
+    const QString question =
+        TranslateFormat(shutDown ? QStringLiteral("Startup Rectifier %d?") : QStringLiteral("Shutdown Rectifier %d?"), {number});
+    if (IvMessageDlg(question, QString(), TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, 0,
+                     Dictionary())
+        != mrYes)
+        return;
+    if (shutDown)
+        rectifier->Startup();
+    else
+        rectifier->Shutdown();
+    UpdateDisplay();
+}
+
+}  // namespace ovd
