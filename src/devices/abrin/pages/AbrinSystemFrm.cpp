@@ -32,7 +32,7 @@ constexpr int kGap = 16;
 constexpr int kWireWidth = 3;
 // The DC bus wire: the rack panel is centred on its left end.
 constexpr QPoint kDCWire{219, 108};
-// The rack with its plinth ends above this line, the bus runs down at kBusX.
+// The rack with its plinth ends above this line; the bus runs down at kBusX at the least.
 constexpr int kRackBottom = 146;
 constexpr int kBusX = 330;
 // Where the AC feed leaves the rack.
@@ -119,7 +119,7 @@ TAbrinSystemForm::TAbrinSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     XWireDCVertical = NewWire(AbrinSystemPanel, "XWireDCVertical", kDCWireColour);
     XWireLoad = NewWire(AbrinSystemPanel, "XWireLoad", kDCWireColour);
     XWireBattery = NewWire(AbrinSystemPanel, "XWireBattery", kDCWireColour);
-    XWireDCHorizontal->setGeometry(kDCWire.x(), kDCWire.y(), kBusX + kWireWidth - kDCWire.x(), kWireWidth);
+    XWireDCHorizontal->move(kDCWire);
 
     QGridLayout* acGrid = &NewPanel(ACPanel, AbrinSystemPanel, "ACPanel", "AC Distribution");
     ACVoltageValue = Value("ACVoltageValue");
@@ -213,16 +213,19 @@ void TAbrinSystemForm::FormCreate()
     RoomPanel->setGeometry(ACPanel->x(), ACPanel->geometry().bottom() + kGap, leftWidth, RoomPanel->height());
     XWireAC->setGeometry(kACFeedX, kRackBottom, kWireWidth, acTop - kRackBottom);
 
-    const int rightX = kBusX + kGap;
+    // The bus runs down right of the rack, or right of the AC side when its texts are longer.
+    const int busX = std::max(kBusX, ACPanel->x() + leftWidth + kGap);
+    XWireDCHorizontal->setGeometry(kDCWire.x(), kDCWire.y(), busX + kWireWidth - kDCWire.x(), kWireWidth);
+    const int rightX = busX + kGap;
     const int rightWidth = std::max(DCPanel->width(), BatteryPanel->width());
     DCPanel->setGeometry(rightX, kMargin, rightWidth, DCPanel->height());
     BatteryPanel->setGeometry(rightX, std::max(DCPanel->geometry().bottom() + kGap, kDCWire.y() + kGap), rightWidth,
                               BatteryPanel->height());
     const int loadY = DCPanel->geometry().center().y();
     const int top = std::min(loadY, kDCWire.y());
-    XWireDCVertical->setGeometry(kBusX, top, kWireWidth, BatteryPanel->geometry().center().y() - top);
-    XWireBattery->setGeometry(kBusX, BatteryPanel->geometry().center().y(), kGap, kWireWidth);
-    XWireLoad->setGeometry(kBusX, loadY, kGap, kWireWidth);
+    XWireDCVertical->setGeometry(busX, top, kWireWidth, BatteryPanel->geometry().center().y() - top);
+    XWireBattery->setGeometry(busX, BatteryPanel->geometry().center().y(), kGap, kWireWidth);
+    XWireLoad->setGeometry(busX, loadY, kGap, kWireWidth);
 
     int buttonWidth = 0;
     for (TOurSpeedButton* button : FButtons)

@@ -341,6 +341,9 @@ TEST_F(AbrinSystemPageTest, RenderedWithTheRackAndLongerTextsShownWhole)
                            static_cast<QWidget*>(longer.DCPanel), static_cast<QWidget*>(longer.BatteryPanel),
                            longer.ControlPanel})
         EXPECT_FALSE(panel->geometry().intersects(rack)) << panel->objectName().toStdString();
+    const int left = std::max(longer.ACPanel->geometry().right(), longer.RoomPanel->geometry().right());
+    EXPECT_LT(left, longer.XWireDCVertical->x());
+    EXPECT_LT(longer.XWireDCVertical->x(), std::min(longer.DCPanel->x(), longer.BatteryPanel->x()));
     EXPECT_LT(std::max(longer.DCPanel->geometry().right(), longer.BatteryPanel->geometry().right()),
               longer.ControlPanel->geometry().left());
     EXPECT_FALSE(longer.ACPanel->geometry().intersects(longer.RoomPanel->geometry()));
