@@ -40,9 +40,6 @@ constexpr int kACFeedX = 180;
 constexpr int kMinACPanelWidth = 120;
 constexpr int kButtonHeight = 25;
 constexpr int kLedRoom = 32;
-constexpr int kArrowSize = 22;
-const QColor kDCWireColour(0x00, 0x00, 0x80);
-const QColor kACWireColour(0x80, 0x00, 0x00);
 
 struct TButtonDef {
     const char* Name;
@@ -65,35 +62,6 @@ QString Unknown()
     return QStringLiteral("?");
 }
 
-// A value row of a panel: caption, value, units (may be null).
-void AddRow(QGridLayout& grid, const char* caption, QWidget* value, QLabel* units)
-{
-    const int row = grid.rowCount();
-    grid.addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
-    grid.addWidget(value, row, 1);
-    if (units)
-        grid.addWidget(units, row, 2);
-}
-
-QGridLayout& NewPanel(QGroupBox*& panel, QWidget* parent, const char* name, const char* title)
-{
-    panel = new QGroupBox(QString::fromLatin1(title), parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    return *new QGridLayout(panel);
-}
-
-QLabel* Units(const char* name, const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QLabel* Value(const char* name)
-{
-    return NewValueText(nullptr, name, Unknown(), 64, Qt::AlignRight | Qt::AlignVCenter);
-}
-
 }  // namespace
 
 std::unique_ptr<TRpsFormState> TAbrinSystemFormState::CreateFromStream(TReader& reader)
@@ -113,60 +81,12 @@ TAbrinSystemForm::TAbrinSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     AbrinSystemPanel = new QWidget(ScrollPanel);
     AbrinSystemPanel->setObjectName(QStringLiteral("AbrinSystemPanel"));
 
-    // The wires first: the rack and the panels stand on them.
-    XWireAC = NewWire(AbrinSystemPanel, "XWireAC", kACWireColour);
-    XWireDCHorizontal = NewWire(AbrinSystemPanel, "XWireDCHorizontal", kDCWireColour);
-    XWireDCVertical = NewWire(AbrinSystemPanel, "XWireDCVertical", kDCWireColour);
-    XWireLoad = NewWire(AbrinSystemPanel, "XWireLoad", kDCWireColour);
-    XWireBattery = NewWire(AbrinSystemPanel, "XWireBattery", kDCWireColour);
+    BuildSchematicControls(AbrinSystemPanel, {"Cells/String", "10Hr Capacity", "Discharge Condition"});
     XWireDCHorizontal->move(kDCWire);
-
-    QGridLayout* acGrid = &NewPanel(ACPanel, AbrinSystemPanel, "ACPanel", "AC Distribution");
-    ACVoltageValue = Value("ACVoltageValue");
-    ACCurrentValue = Value("ACCurrentValue");
-    XUnitACV = Units("XUnitACV", QStringLiteral("V"));
-    XUnitACA = Units("XUnitACA", QStringLiteral("A"));
-    AddRow(*acGrid, "Voltage", ACVoltageValue, XUnitACV);
-    AddRow(*acGrid, "Current", ACCurrentValue, XUnitACA);
-
-    QGridLayout* roomGrid = &NewPanel(RoomPanel, AbrinSystemPanel, "RoomPanel", "Room");
-    RoomTempValue = Value("RoomTempValue");
-    XUnitAuxTemp = Units("XUnitAuxTemp", QStringLiteral("dC"));
-    AddRow(*roomGrid, "Temperature", RoomTempValue, XUnitAuxTemp);
-
-    QGridLayout* dcGrid = &NewPanel(DCPanel, AbrinSystemPanel, "DCPanel", "DC Distribution");
-    BusVoltageValue = Value("BusVoltageValue");
-    TotalRectifierCurrentValue = Value("TotalRectifierCurrentValue");
-    LoadCurrentValue = Value("LoadCurrentValue");
-    AddRow(*dcGrid, "Bus Voltage", BusVoltageValue, Units("XUnitBusV", QStringLiteral("V")));
-    AddRow(*dcGrid, "Rectifier Current", TotalRectifierCurrentValue, Units("XUnitRectA", QStringLiteral("A")));
-    AddRow(*dcGrid, "Load Current", LoadCurrentValue, Units("XUnitLoadA", QStringLiteral("A")));
-
-    QGridLayout* batteryGrid = &NewPanel(BatteryPanel, AbrinSystemPanel, "BatteryPanel", "Battery String");
-    BatteryCurrentValue = Value("BatteryCurrentValue");
-    BatteryTemperatureValue = Value("BatteryTemperatureValue");
-    BatteryCellsPerStringValue = Value("BatteryCellsPerStringValue");
-    BatteryCapacityValue = new QLineEdit;
-    BatteryCapacityValue->setObjectName(QStringLiteral("BatteryCapacityValue"));
-    BatteryCapacityValue->setAlignment(Qt::AlignRight);
-    BatteryCapacityValue->setFixedWidth(64);
-    BatteryDischargeConditionValue = Value("BatteryDischargeConditionValue");
-    XBatteryPanelUnitsTemp = Units("XBatteryPanelUnitsTemp", QStringLiteral("dC"));
-    AddRow(*batteryGrid, "Current", BatteryCurrentValue, Units("XUnitBatteryA", QStringLiteral("A")));
-    BatteryCurrentArrowImage = new QLabel;
-    BatteryCurrentArrowImage->setObjectName(QStringLiteral("BatteryCurrentArrowImage"));
-    batteryGrid->addWidget(BatteryCurrentArrowImage, 1, 3);
-    AddRow(*batteryGrid, "Temperature", BatteryTemperatureValue, XBatteryPanelUnitsTemp);
-    AddRow(*batteryGrid, "Cells/String", BatteryCellsPerStringValue, nullptr);
-    AddRow(*batteryGrid, "10Hr Capacity", BatteryCapacityValue, Units("XUnitCapacity", QStringLiteral("Ah")));
-    AddRow(*batteryGrid, "Discharge Condition", BatteryDischargeConditionValue,
-           Units("XUnitDischarged", QStringLiteral("Ah")));
-
     ArrowImages[kArrowNegative] = BatteryArrowPicture(true, kArrowSize);
     ArrowImages[kArrowPositive] = BatteryArrowPicture(false, kArrowSize);
     // The design-time picture: a current of 0 or more.
     BatteryCurrentArrowImage->setPixmap(ArrowImages[kArrowPositive]);
-    BatteryCurrentArrowImage->setFixedSize(kArrowSize, kArrowSize);
 
     ControlPanel = new QWidget(AbrinSystemPanel);
     ControlPanel->setObjectName(QStringLiteral("ControlPanel"));
@@ -251,17 +171,7 @@ void TAbrinSystemForm::SetScrollPanel()
 
 void TAbrinSystemForm::SetHelpContexts()
 {
-    const std::pair<QWidget*, int> contexts[] = {
-        {AbrinSystemPanel, 2130},        {ControlPanel, 2133},
-        {BatteryCurrentValue, 2139},     {RoomTempValue, 2140},
-        {BatteryTemperatureValue, 2145}, {BatteryCellsPerStringValue, 2146},
-        {BatteryCapacityValue, 2147},    {BatteryDischargeConditionValue, 2148},
-        {ACVoltageValue, 2153},          {ACCurrentValue, 2154},
-        {BusVoltageValue, 2159},         {TotalRectifierCurrentValue, 2160},
-        {LoadCurrentValue, 2161},
-    };
-    for (const auto& [widget, context] : contexts)
-        SetHelpContext(widget, context);
+    SetSchematicHelpContexts();
 }
 
 void TAbrinSystemForm::FixDegreeSigns()
@@ -365,13 +275,11 @@ void TAbrinSystemForm::UpdateDisplay()
     BatteryCapacityValue->setEnabled(CanEdit());
     ShowLeds();
     if (!Device->Registered) {
-        for (QLabel* text : {ACVoltageValue, ACCurrentValue, BusVoltageValue, TotalRectifierCurrentValue,
-                             LoadCurrentValue, BatteryCurrentValue, RoomTempValue, BatteryTemperatureValue,
-                             BatteryCellsPerStringValue, BatteryDischargeConditionValue})
+        ShowSchematicUnknown();
+        for (QLabel* text : {ACVoltageValue, ACCurrentValue})
             text->setText(Unknown());
         if (CanUpdateControl(BatteryCapacityValue))
             BatteryCapacityValue->setText(Unknown());
-        BatteryCurrentArrowImage->hide();
         return;
     }
     ShowACValues();

@@ -6,15 +6,11 @@
 // capacity is edited here. The rack panel's show-load choice is the page's view state.
 
 #include "app/pages/RpsFormState.h"
+#include "app/pages/SchematicControls.h"
 #include "devices/abrin/pages/AbrinFrm.h"
 
 #include <array>
 #include <memory>
-
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 
 namespace ovd {
 
@@ -34,7 +30,7 @@ protected:
     void WriteFields(TWriter& writer) const override;
 };
 
-class TAbrinSystemForm : public TAbrinForm {
+class TAbrinSystemForm : public TAbrinForm, public TSchematicControls {
     Q_OBJECT
 public:
     // The control buttons; all but the summary show their process's LED.
@@ -61,32 +57,6 @@ public:
     int ArrowPicture() const { return FArrowNegative ? kArrowNegative : kArrowPositive; }
 
     QWidget* AbrinSystemPanel = nullptr;
-    QGroupBox* ACPanel = nullptr;
-    QLabel* ACVoltageValue = nullptr;
-    QLabel* ACCurrentValue = nullptr;
-    QLabel* XUnitACV = nullptr;
-    QLabel* XUnitACA = nullptr;
-    QGroupBox* RoomPanel = nullptr;
-    QLabel* RoomTempValue = nullptr;
-    QLabel* XUnitAuxTemp = nullptr;
-    QFrame* XWireAC = nullptr;
-    QFrame* XWireDCHorizontal = nullptr;
-    QFrame* XWireDCVertical = nullptr;
-    QFrame* XWireLoad = nullptr;
-    QFrame* XWireBattery = nullptr;
-    QGroupBox* DCPanel = nullptr;
-    QLabel* BusVoltageValue = nullptr;
-    QLabel* TotalRectifierCurrentValue = nullptr;
-    QLabel* LoadCurrentValue = nullptr;
-    QGroupBox* BatteryPanel = nullptr;
-    QLabel* BatteryCurrentValue = nullptr;
-    QLabel* BatteryCurrentArrowImage = nullptr;
-    QLabel* BatteryTemperatureValue = nullptr;
-    QLabel* XBatteryPanelUnitsTemp = nullptr;
-    QLabel* BatteryCellsPerStringValue = nullptr;
-    QLineEdit* BatteryCapacityValue = nullptr;
-    QLabel* BatteryDischargeConditionValue = nullptr;
-    QWidget* ControlPanel = nullptr;
     // Indexes 2 and 3 are the battery-current arrows; 0 and 1 are not used on this page.
     std::array<QPixmap, 4> ArrowImages;
 

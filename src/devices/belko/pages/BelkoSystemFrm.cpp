@@ -41,9 +41,6 @@ constexpr QSize kRackRoom{250, 240};
 constexpr int kRackTop = 30;
 // The narrowest racks' left edge inside the holder.
 constexpr int kRackInset = 20;
-constexpr int kArrowSize = 22;
-const QColor kDCWire(0x00, 0x00, 0x80);
-const QColor kACWire(0x80, 0x00, 0x00);
 
 struct TButtonDef {
     const char* Name;
@@ -70,36 +67,6 @@ QString Unknown()
     return QStringLiteral("?");
 }
 
-// A value row of a panel: caption, value, units (may be null).
-void AddRow(QGridLayout& grid, const char* caption, QWidget* value, QLabel* units)
-{
-    const int row = grid.rowCount();
-    grid.addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
-    grid.addWidget(value, row, 1);
-    if (units)
-        grid.addWidget(units, row, 2);
-}
-
-// A titled panel of value rows on the schematic.
-QGridLayout& NewPanel(QGroupBox*& panel, QWidget* parent, const char* name, const char* title)
-{
-    panel = new QGroupBox(QString::fromLatin1(title), parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    return *new QGridLayout(panel);
-}
-
-QLabel* Units(const char* name, const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QLabel* Value(const char* name)
-{
-    return NewValueText(nullptr, name, Unknown(), 64, Qt::AlignRight | Qt::AlignVCenter);
-}
-
 }  // namespace
 
 std::unique_ptr<TRpsFormState> TBelkoSystemFormState::CreateFromStream(TReader& reader)
@@ -119,57 +86,10 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     BelkoSystemPanel = new QWidget(ScrollPanel);
     BelkoSystemPanel->setObjectName(QStringLiteral("BelkoSystemPanel"));
 
-    // The wires first: the racks and the panels stand on them.
-    XWireAC = NewWire(BelkoSystemPanel, "XWireAC", kACWire);
-    XWireDCHorizontal = NewWire(BelkoSystemPanel, "XWireDCHorizontal", kDCWire);
-    XWireDCVertical = NewWire(BelkoSystemPanel, "XWireDCVertical", kDCWire);
-    XWireLoad = NewWire(BelkoSystemPanel, "XWireLoad", kDCWire);
-    XWireBattery = NewWire(BelkoSystemPanel, "XWireBattery", kDCWire);
-
-    QGridLayout* acGrid = &NewPanel(ACPanel, BelkoSystemPanel, "ACPanel", "AC Distribution");
-    ACVoltageValue = Value("ACVoltageValue");
-    ACCurrentValue = Value("ACCurrentValue");
-    XUnitACV = Units("XUnitACV", QStringLiteral("V"));
-    XUnitACA = Units("XUnitACA", QStringLiteral("A"));
-    AddRow(*acGrid, "Voltage", ACVoltageValue, XUnitACV);
-    AddRow(*acGrid, "Current", ACCurrentValue, XUnitACA);
-
-    QGridLayout* roomGrid = &NewPanel(RoomPanel, BelkoSystemPanel, "RoomPanel", "Room");
-    RoomTempValue = Value("RoomTempValue");
-    XUnitAuxTemp = Units("XUnitAuxTemp", QStringLiteral("dC"));
-    AddRow(*roomGrid, "Temperature", RoomTempValue, XUnitAuxTemp);
-
-    QGridLayout* dcGrid = &NewPanel(DCPanel, BelkoSystemPanel, "DCPanel", "DC Distribution");
-    BusVoltageValue = Value("BusVoltageValue");
-    TotalRectifierCurrentValue = Value("TotalRectifierCurrentValue");
-    LoadCurrentValue = Value("LoadCurrentValue");
-    AddRow(*dcGrid, "Bus Voltage", BusVoltageValue, Units("XUnitBusV", QStringLiteral("V")));
-    AddRow(*dcGrid, "Rectifier Current", TotalRectifierCurrentValue, Units("XUnitRectA", QStringLiteral("A")));
-    AddRow(*dcGrid, "Load Current", LoadCurrentValue, Units("XUnitLoadA", QStringLiteral("A")));
-
-    QGridLayout* batteryGrid = &NewPanel(BatteryPanel, BelkoSystemPanel, "BatteryPanel", "Battery String");
-    BatteryCurrentValue = Value("BatteryCurrentValue");
-    BatteryTemperatureValue = Value("BatteryTemperatureValue");
-    BatteryCellsPerStringValue = Value("BatteryCellsPerStringValue");
-    BatteryCapacityValue = new QLineEdit;
-    BatteryCapacityValue->setObjectName(QStringLiteral("BatteryCapacityValue"));
-    BatteryCapacityValue->setAlignment(Qt::AlignRight);
-    BatteryCapacityValue->setFixedWidth(64);
-    BatteryDischargeConditionValue = Value("BatteryDischargeConditionValue");
-    XBatteryPanelUnitsTemp = Units("XBatteryPanelUnitsTemp", QStringLiteral("dC"));
-    AddRow(*batteryGrid, "Current", BatteryCurrentValue, Units("XUnitBatteryA", QStringLiteral("A")));
-    BatteryCurrentArrowImage = new QLabel;
-    BatteryCurrentArrowImage->setObjectName(QStringLiteral("BatteryCurrentArrowImage"));
-    batteryGrid->addWidget(BatteryCurrentArrowImage, 1, 3);
-    AddRow(*batteryGrid, "Temperature", BatteryTemperatureValue, XBatteryPanelUnitsTemp);
-    AddRow(*batteryGrid, "Cells per String", BatteryCellsPerStringValue, nullptr);
-    AddRow(*batteryGrid, "Capacity", BatteryCapacityValue, Units("XUnitCapacity", QStringLiteral("Ah")));
-    AddRow(*batteryGrid, "Discharged", BatteryDischargeConditionValue, Units("XUnitDischarged", QStringLiteral("Ah")));
-
+    BuildSchematicControls(BelkoSystemPanel, {"Cells per String", "Capacity", "Discharged"});
     ArrowImages = {BatteryArrowPicture(true, kArrowSize), BatteryArrowPicture(false, kArrowSize)};
     // The design-time picture: charging.
     BatteryCurrentArrowImage->setPixmap(ArrowImages[apCharge]);
-    BatteryCurrentArrowImage->setFixedSize(kArrowSize, kArrowSize);
 
     ControlPanel = new QWidget(BelkoSystemPanel);
     ControlPanel->setObjectName(QStringLiteral("ControlPanel"));
@@ -264,17 +184,7 @@ void TBelkoSystemForm::SetScrollPanel()
 
 void TBelkoSystemForm::SetHelpContexts()
 {
-    const std::pair<QWidget*, int> contexts[] = {
-        {BelkoSystemPanel, 2130},        {ControlPanel, 2133},
-        {ACVoltageValue, 2153},          {ACCurrentValue, 2154},
-        {RoomTempValue, 2140},           {BusVoltageValue, 2159},
-        {TotalRectifierCurrentValue, 2160}, {LoadCurrentValue, 2161},
-        {BatteryCurrentValue, 2139},     {BatteryTemperatureValue, 2145},
-        {BatteryCellsPerStringValue, 2146}, {BatteryCapacityValue, 2147},
-        {BatteryDischargeConditionValue, 2148},
-    };
-    for (const auto& [widget, context] : contexts)
-        SetHelpContext(widget, context);
+    SetSchematicHelpContexts();
 }
 
 void TBelkoSystemForm::FixDegreeSigns()
@@ -415,13 +325,9 @@ void TBelkoSystemForm::UpdateDisplay()
     const bool registered = Device->Registered;
     ShowACValues(registered && CurrentIntegerOf(HeldMibObject(*Device, "cacm-AC-Metering")) == kEnabled);
     if (!registered) {
-        for (QLabel* text : {BusVoltageValue, TotalRectifierCurrentValue, LoadCurrentValue, BatteryCurrentValue,
-                             RoomTempValue, BatteryTemperatureValue, BatteryCellsPerStringValue,
-                             BatteryDischargeConditionValue})
-            text->setText(Unknown());
+        ShowSchematicUnknown();
         if (CanUpdateControl(BatteryCapacityValue))
             BatteryCapacityValue->setText(Unknown());
-        BatteryCurrentArrowImage->hide();
         return;
     }
     StackSlaveButtons();

@@ -6,16 +6,12 @@
 // battery capacity is edited here. The rack panel's show-load choice is the page's view state.
 
 #include "app/pages/RpsFormState.h"
+#include "app/pages/SchematicControls.h"
 #include "devices/belko/pages/BelkoFrm.h"
 
 #include <array>
 #include <memory>
 #include <vector>
-
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 
 namespace ovd {
 
@@ -35,7 +31,7 @@ protected:
     void WriteFields(TWriter& writer) const override;
 };
 
-class TBelkoSystemForm : public TBelkoForm {
+class TBelkoSystemForm : public TBelkoForm, public TSchematicControls {
     Q_OBJECT
 public:
     // The control buttons in the order of their LEDs.
@@ -65,33 +61,7 @@ public:
     bool DischargeArrowShown() const { return FBatteryCurrentDirection; }
 
     QWidget* BelkoSystemPanel = nullptr;
-    QGroupBox* ACPanel = nullptr;
-    QLabel* ACVoltageValue = nullptr;
-    QLabel* ACCurrentValue = nullptr;
-    QLabel* XUnitACV = nullptr;
-    QLabel* XUnitACA = nullptr;
-    QGroupBox* RoomPanel = nullptr;
-    QLabel* RoomTempValue = nullptr;
-    QLabel* XUnitAuxTemp = nullptr;
-    QFrame* XWireAC = nullptr;
-    QFrame* XWireDCHorizontal = nullptr;
-    QFrame* XWireDCVertical = nullptr;
-    QFrame* XWireLoad = nullptr;
-    QFrame* XWireBattery = nullptr;
     QWidget* RackHolder = nullptr;
-    QGroupBox* DCPanel = nullptr;
-    QLabel* BusVoltageValue = nullptr;
-    QLabel* TotalRectifierCurrentValue = nullptr;
-    QLabel* LoadCurrentValue = nullptr;
-    QGroupBox* BatteryPanel = nullptr;
-    QLabel* BatteryCurrentValue = nullptr;
-    QLabel* BatteryCurrentArrowImage = nullptr;
-    QLabel* BatteryTemperatureValue = nullptr;
-    QLabel* XBatteryPanelUnitsTemp = nullptr;
-    QLabel* BatteryCellsPerStringValue = nullptr;
-    QLineEdit* BatteryCapacityValue = nullptr;
-    QLabel* BatteryDischargeConditionValue = nullptr;
-    QWidget* ControlPanel = nullptr;
     std::array<QPixmap, 2> ArrowImages;
 
 protected:
