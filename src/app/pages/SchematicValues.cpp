@@ -38,6 +38,31 @@ std::optional<int> ShownDecimals(const TMibObjectSpec& spec)
 
 }  // namespace
 
+bool IsPolled(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet();
+}
+
+std::optional<bool> PolledFlag(const TMibObject* obj)
+{
+    return IsPolled(obj) ? std::optional<bool>(obj->GetBooleanValue()) : std::nullopt;
+}
+
+std::optional<int> PolledInteger(const TMibObject* obj)
+{
+    return IsPolled(obj) ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
+}
+
+std::optional<double> PolledNumber(const TMibObject* obj)
+{
+    if (!IsPolled(obj))
+        return std::nullopt;
+    const TMibObjectSpec& spec = *obj->GetSpec();
+    if (spec.GetSysType() == TSysType::stReal || spec.IsScaledInteger())
+        return obj->GetRealValue();
+    return obj->GetIntegerValue();
+}
+
 const TMibObject* HeldMibObject(const TRps& rps, const char* name)
 {
     int index = -1;
@@ -52,6 +77,14 @@ std::optional<int> CurrentIntegerOf(const TMibObject* obj)
     if (editable && editable->GetState() != TEditableItemState::pcsNormal)
         return editable->GetIntegerValue();
     return obj->GetValueIsSet() ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
+}
+
+std::optional<double> CurrentNumberOf(const TMibObject* obj)
+{
+    const auto* editable = dynamic_cast<const TEditableMibObject*>(obj);
+    if (editable && editable->GetState() != TEditableItemState::pcsNormal)
+        return editable->GetRealValue();
+    return PolledNumber(obj);
 }
 
 bool IsFiniteObject(const TMibObject* obj)

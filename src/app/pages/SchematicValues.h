@@ -18,10 +18,18 @@ namespace ovd {
 class TMibObject;
 class TRps;
 
+// An object's value once it has been polled; none before.
+bool IsPolled(const TMibObject* obj);
+std::optional<bool> PolledFlag(const TMibObject* obj);
+std::optional<int> PolledInteger(const TMibObject* obj);
+// Real and scaled items as reals, others as integers.
+std::optional<double> PolledNumber(const TMibObject* obj);
+
 // The device's object of that name when the device holds one (some element has bound it).
 const TMibObject* HeldMibObject(const TRps& rps, const char* name);
 // The value the device is to hold: a pending change's while one is pending, else the polled one.
 std::optional<int> CurrentIntegerOf(const TMibObject* obj);
+std::optional<double> CurrentNumberOf(const TMibObject* obj);
 // Polled and a finite number.
 bool IsFiniteObject(const TMibObject* obj);
 // The display text, "?" without an object.

@@ -3,6 +3,7 @@
 #include "alarms/Alarm.h"
 #include "alarms/RpsAlarmList.h"
 #include "app/controls/DeviceImage.h"
+#include "app/pages/SchematicValues.h"
 #include "app/pages/UserAction.h"
 #include "core/Translations.h"
 #include "devices/abrin/AbrinAlarmElement.h"
@@ -24,49 +25,9 @@ namespace {
 // rectifiers.
 constexpr int kRectifierAlarmBase = 8;
 constexpr int kSharedRectifierAlarms[] = {14, 15};
-// The controller's own cell shape is as wide as a rectifier's.
-constexpr int kRackWidth = 210;
 constexpr QSize kEmptyRack{181, 56};
 
-bool Polled(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet();
-}
-
-std::optional<bool> FlagOf(const TMibObject* obj)
-{
-    return Polled(obj) ? std::optional<bool>(obj->GetBooleanValue()) : std::nullopt;
-}
-
-std::optional<double> NumberOf(const TMibObject* obj)
-{
-    if (!Polled(obj))
-        return std::nullopt;
-    const TMibObjectSpec& spec = *obj->GetSpec();
-    if (spec.GetSysType() == TSysType::stReal || spec.IsScaledInteger())
-        return obj->GetRealValue();
-    return obj->GetIntegerValue();
-}
-
 // The value the device is to hold: a pending change's while one is pending, else the polled one.
-std::optional<double> CurrentNumberOf(const TMibObject* obj)
-{
-    const auto* editable = dynamic_cast<const TEditableMibObject*>(obj);
-    if (editable && editable->GetState() != TEditableItemState::pcsNormal)
-        return editable->GetRealValue();
-    return NumberOf(obj);
-}
-
-QFrame* Shape(QWidget* parent, const QColor& colour)
-{
-    auto* shape = new QFrame(parent);
-    shape->setAutoFillBackground(true);
-    QPalette p = shape->palette();
-    p.setColor(QPalette::Window, colour);
-    shape->setPalette(p);
-    return shape;
-}
-
 }  // namespace
 
 TAbrinRackLayoutForm::TAbrinRackLayoutForm(QWidget* owner, TNode& node, QWidget* parentControl, int centreLeft,
@@ -77,27 +38,9 @@ TAbrinRackLayoutForm::TAbrinRackLayoutForm(QWidget* owner, TNode& node, QWidget*
     // The panel itself is never seen: it lives, hidden, as long as the page that holds it.
     setParent(parentControl);
     hide();
-    XBlockRack = Shape(this, QColor(0xC0, 0xC0, 0xC0));
-    XBlockRack->setObjectName(QStringLiteral("XBlockRack"));
-    SetHelpContext(XBlockRack, kHelpTopic);
-    XFrameRecLeft = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecRight = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecTop = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecBottom = Shape(XBlockRack, Qt::darkBlue);
-    XShelf1Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf2Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf3Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf1Rec->setGeometry(0, 53, kRackWidth, 1);
-    XShelf2Rec->setGeometry(0, 104, kRackWidth, 1);
-    XShelf3Rec->setGeometry(0, 155, kRackWidth, 1);
-    XFrameRecTop->setGeometry(0, 0, kRackWidth, 3);
-    XRecBase = Shape(this, Qt::darkBlue);
-    XRecBase->setObjectName(QStringLiteral("XRecBase"));
     // Only the rack and its plinth are seen, on the page that holds the panel.
-    XBlockRack->setParent(parentControl);
-    XRecBase->setParent(parentControl);
-    XBlockRack->show();
-    XRecBase->show();
+    BuildRackFrame(parentControl);
+    SetHelpContext(XBlockRack, kHelpTopic);
     XBlockRack->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(XBlockRack, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         RunGuarded("RackAndDeviceMenuPopup", [this, pos] {
@@ -149,7 +92,7 @@ bool TAbrinRackLayoutForm::IsDevicePresent(const TDeviceImage& image) const
     if (image.Slot == 0)
         return true;
     const TAbrinRectifier* rectifier = RectifierOf(image);
-    return rectifier && FlagOf(rectifier->Present).value_or(false);
+    return rectifier && PolledFlag(rectifier->Present).value_or(false);
 }
 
 bool TAbrinRackLayoutForm::FindRectifierAlarm(int rectifier, bool& urgent) const
@@ -211,33 +154,33 @@ void TAbrinRackLayoutForm::RefreshImage(TDeviceImage& image)
     if (const TAbrinRectifier* rectifier = RectifierOf(image)) {
         TRackAlarm alarm = TRackAlarm::None;
         bool urgent = false;
-        if (FlagOf(rectifier->Failed).value_or(false) && FindRectifierAlarm(image.Slot, urgent))
+        if (PolledFlag(rectifier->Failed).value_or(false) && FindRectifierAlarm(image.Slot, urgent))
             alarm = urgent ? TRackAlarm::Urgent : TRackAlarm::NonUrgent;
-        layers = RackRectifierLayers(FlagOf(rectifier->Present), NumberOf(rectifiers->OutputPower), alarm,
-                                     FlagOf(rectifier->ShutdownObject));
-        load = RackRectifierLoad(NumberOf(rectifier->OutputCurrent), NumberOf(rectifiers->RatedCurrent));
+        layers = RackRectifierLayers(PolledFlag(rectifier->Present), PolledNumber(rectifiers->OutputPower), alarm,
+                                     PolledFlag(rectifier->ShutdownObject));
+        load = RackRectifierLoad(PolledNumber(rectifier->OutputCurrent), PolledNumber(rectifiers->RatedCurrent));
         const QString current = rectifier->OutputCurrent ? rectifier->OutputCurrent->GetValueAsString() : QStringLiteral("?");
         hint = TranslateFormat(QStringLiteral("Rectifier %d, Current %s A"), {image.Slot, current});
     } else {
         const TAbrinAlarmElement* alarms = Device->AlarmElement.get();
-        layers = RackMonitorLayers(std::nullopt, alarms && FlagOf(alarms->NonUrgentSummary).value_or(false),
-                                   alarms && FlagOf(alarms->UrgentSummary).value_or(false));
+        layers = RackMonitorLayers(std::nullopt, alarms && PolledFlag(alarms->NonUrgentSummary).value_or(false),
+                                   alarms && PolledFlag(alarms->UrgentSummary).value_or(false));
         double current = 0;
         int count = 0;
         for (int number = 1; number <= kRectifiers; ++number) {
             const TAbrinRectifier& r = rectifiers->GetRectifier(number);
-            if (FlagOf(r.Present).value_or(false)) {
+            if (PolledFlag(r.Present).value_or(false)) {
                 ++count;
-                current += NumberOf(r.OutputCurrent).value_or(0);
+                current += PolledNumber(r.OutputCurrent).value_or(0);
             }
         }
-        const std::optional<double> loadCurrent = Device->Load ? NumberOf(Device->Load->LoadCurrent) : std::nullopt;
+        const std::optional<double> loadCurrent = Device->Load ? PolledNumber(Device->Load->LoadCurrent) : std::nullopt;
         const std::optional<double> batteryCurrent =
-            Device->Batteries ? NumberOf(Device->Batteries->BatteryCurrent) : std::nullopt;
+            Device->Batteries ? PolledNumber(Device->Batteries->BatteryCurrent) : std::nullopt;
         if (loadCurrent && batteryCurrent)
             current = *loadCurrent + *batteryCurrent;
         const std::optional<int> power =
-            Polled(rectifiers->OutputPower) ? std::optional<int>(rectifiers->OutputPower->GetIntegerValue()) : std::nullopt;
+            IsPolled(rectifiers->OutputPower) ? std::optional<int>(rectifiers->OutputPower->GetIntegerValue()) : std::nullopt;
         load = RackMonitorLoad(current, count, power,
                                Device->Voltages ? CurrentNumberOf(Device->Voltages->FloatVoltage) : std::nullopt);
         hint = TranslateFormat(QStringLiteral("Load %d%%"), {RackLoadPercent(load)});
@@ -261,19 +204,7 @@ void TAbrinRackLayoutForm::ArrangeImages()
         image->SetRow(arrangement.Cells[i].Row);
         image->setVisible(arrangement.Cells[i].Visible);
     }
-    const int firstRow = XShelf1Rec->y() - XFrameRecTop->y() - XFrameRecTop->height();
-    const TRackPlacement place = PlaceRack(FCentre, arrangement.RackSize, firstRow);
-    XBlockRack->setGeometry(place.Rack);
-    XRecBase->setGeometry(place.Plinth);
-    const int w = place.Rack.width(), h = place.Rack.height();
-    XFrameRecLeft->setGeometry(0, 0, 3, h);
-    XFrameRecRight->setGeometry(w - 3, 0, 3, h);
-    XFrameRecTop->setGeometry(0, 0, w, 3);
-    XFrameRecBottom->setGeometry(0, h - 3, w, 3);
-    for (QFrame* shelf : {XShelf1Rec, XShelf2Rec, XShelf3Rec}) {
-        shelf->setGeometry(0, shelf->y(), w, 1);
-        shelf->setVisible(shelf->y() < h - 3);
-    }
+    PlaceRackFrame(PlaceRack(FCentre, arrangement.RackSize, FirstRowHeight()));
 }
 
 void TAbrinRackLayoutForm::PopupOn(TDeviceImage* image)
@@ -289,7 +220,7 @@ void TAbrinRackLayoutForm::RackAndDeviceMenuPopup()
     for (QAction* hidden : {MDOpen, MDShutdown, MDSlotExist, MRLayoutItem})
         hidden->setVisible(false);
     const TAbrinRectifier* rectifier = FMenuImage ? RectifierOf(*FMenuImage) : nullptr;
-    if (rectifier && Polled(rectifier->ShutdownObject)) {
+    if (rectifier && IsPolled(rectifier->ShutdownObject)) {
         const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
         MDShutdown->setVisible(true);
         MDShutdown->setChecked(shutDown);
@@ -309,7 +240,7 @@ void TAbrinRackLayoutForm::MDShutdownStartupClick()
     if (!FMenuImage || !Device->IsOnline())
         return;
     TAbrinRectifier* rectifier = RectifierOf(*FMenuImage);
-    if (!rectifier || !Polled(rectifier->ShutdownObject))
+    if (!rectifier || !IsPolled(rectifier->ShutdownObject))
         return;
     const int number = FMenuImage->Slot;
     auto warn = [this](const QString& text) {

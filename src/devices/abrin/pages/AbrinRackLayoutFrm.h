@@ -4,6 +4,7 @@
 // down and, on request, its load as a bar. From the menu the user shows the loads and shuts a
 // rectifier down or starts it. The positions are fixed; the Abrin system page holds the panel.
 
+#include "app/controls/RackFrame.h"
 #include "devices/abrin/pages/AbrinFrm.h"
 
 #include <QPoint>
@@ -18,7 +19,7 @@ namespace ovd {
 class TAbrinRectifier;
 class TDeviceImage;
 
-class TAbrinRackLayoutForm : public TAbrinForm {
+class TAbrinRackLayoutForm : public TAbrinForm, public TRackFrame {
     Q_OBJECT
 public:
     static constexpr int kHelpTopic = 2134;
@@ -39,15 +40,6 @@ public:
     void MRShowLoadClick();
     void MDShutdownStartupClick();
 
-    QFrame* XBlockRack = nullptr;
-    QFrame* XFrameRecLeft = nullptr;
-    QFrame* XFrameRecRight = nullptr;
-    QFrame* XFrameRecTop = nullptr;
-    QFrame* XFrameRecBottom = nullptr;
-    QFrame* XShelf1Rec = nullptr;
-    QFrame* XShelf2Rec = nullptr;
-    QFrame* XShelf3Rec = nullptr;
-    QFrame* XRecBase = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* MRShowLoad = nullptr;
     QAction* MRLayoutItem = nullptr;

@@ -1,6 +1,7 @@
 #include "devices/belko/pages/BelkoRackLayoutFrm.h"
 
 #include "app/controls/DeviceImage.h"
+#include "app/pages/SchematicValues.h"
 #include "app/main/MainFrm.h"
 #include "app/users/CurrentUser.h"
 #include "core/Translations.h"
@@ -29,53 +30,11 @@ constexpr QEvent::Type kDropDoneEvent = static_cast<QEvent::Type>(QEvent::User +
 constexpr int kModeSingleController = 180;
 constexpr int kSlaveAbsent = 21;
 
-bool Polled(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet();
-}
-
-std::optional<bool> FlagOf(const TMibObject* obj)
-{
-    return Polled(obj) ? std::optional<bool>(obj->GetBooleanValue()) : std::nullopt;
-}
-
-std::optional<double> NumberOf(const TMibObject* obj)
-{
-    if (!Polled(obj))
-        return std::nullopt;
-    const TMibObjectSpec& spec = *obj->GetSpec();
-    if (spec.GetSysType() == TSysType::stReal || spec.IsScaledInteger())
-        return obj->GetRealValue();
-    return obj->GetIntegerValue();
-}
-
-std::optional<int> IntegerOf(const TMibObject* obj)
-{
-    return Polled(obj) ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
-}
-
 const TUser& CurrentUserOfApp()
 {
     static const TUser nobody;
     const auto* holder = dynamic_cast<const ICurrentUserHolder*>(ApplicationMainForm());
     return holder ? holder->CurrentUser() : nobody;
-}
-
-QFrame* Shape(QWidget* parent, const QColor& colour)
-{
-    auto* shape = new QFrame(parent);
-    shape->setAutoFillBackground(true);
-    QPalette p = shape->palette();
-    p.setColor(QPalette::Window, colour);
-    shape->setPalette(p);
-    return shape;
-}
-
-void Colour(QWidget* shape, const QColor& colour)
-{
-    QPalette p = shape->palette();
-    p.setColor(QPalette::Window, colour);
-    shape->setPalette(p);
 }
 
 }  // namespace
@@ -94,21 +53,8 @@ TBelkoRackLayoutForm::TBelkoRackLayoutForm(QWidget* owner, TNode& node, QWidget*
     : TBelkoForm(owner, node, parentControl), FCentre(centreLeft, centreTop)
 {
     setObjectName(QStringLiteral("BelkoRackLayoutForm"));
-    XBlockRack = Shape(this, QColor(0xC0, 0xC0, 0xC0));
-    XBlockRack->setObjectName(QStringLiteral("XBlockRack"));
+    BuildRackFrame(this);
     SetHelpContext(XBlockRack, kHelpTopic);
-    XFrameRecLeft = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecRight = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecTop = Shape(XBlockRack, Qt::darkBlue);
-    XFrameRecBottom = Shape(XBlockRack, Qt::darkBlue);
-    XShelf1Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf2Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf3Rec = Shape(XBlockRack, Qt::darkBlue);
-    XShelf1Rec->setGeometry(0, 53, 210, 1);
-    XShelf2Rec->setGeometry(0, 104, 210, 1);
-    XShelf3Rec->setGeometry(0, 155, 210, 1);
-    XFrameRecTop->setGeometry(0, 0, 210, 3);
-    XRecBase = Shape(this, Qt::darkBlue);
 
     PopupMenu = new QMenu(this);
     MRShowLoad = PopupMenu->addAction(TranslateText(QStringLiteral("Show &Load")));
@@ -159,7 +105,7 @@ TEditableMibObject* TBelkoRackLayoutForm::LayoutObject() const
 
 bool TBelkoRackLayoutForm::SlavesExist() const
 {
-    const std::optional<int> mode = Device->System ? IntegerOf(Device->System->OperatingMode) : std::nullopt;
+    const std::optional<int> mode = Device->System ? PolledInteger(Device->System->OperatingMode) : std::nullopt;
     return mode && *mode != kModeSingleController;
 }
 
@@ -188,9 +134,9 @@ bool TBelkoRackLayoutForm::IsDevicePresent(const TDeviceImage& image) const
     if (!Device->Monitors)
         return false;
     if (const TBelkoRectifier* rectifier = RectifierOf(image))
-        return FlagOf(rectifier->Present).value_or(false);
+        return PolledFlag(rectifier->Present).value_or(false);
     const TMibObject* present = MonitorOf(image).PresentObject;
-    return !Polled(present) || present->GetIntegerValue() == 20;
+    return !IsPolled(present) || present->GetIntegerValue() == 20;
 }
 
 void TBelkoRackLayoutForm::SetShowLoad(bool value)
@@ -243,8 +189,7 @@ void TBelkoRackLayoutForm::ColourRack()
     QColor colour = layout ? GetStateColor(layout->GetState()) : QColor(Qt::black);
     if (colour == QColor(Qt::black))
         colour = Qt::darkBlue;
-    for (QFrame* shape : {XFrameRecLeft, XFrameRecRight, XFrameRecTop, XFrameRecBottom, XShelf1Rec, XShelf2Rec, XShelf3Rec})
-        Colour(shape, colour);
+    ColourRackFrame(colour);
 }
 
 void TBelkoRackLayoutForm::ReadRackLayout()
@@ -286,12 +231,12 @@ void TBelkoRackLayoutForm::RefreshImage(TDeviceImage& image)
     if (const TBelkoRectifier* rectifier = RectifierOf(image)) {
         TRackAlarm alarm = TRackAlarm::None;
         bool urgent = false;
-        if (FlagOf(rectifier->Failed).value_or(false) && monitor.GetRectifierAlarmSeverity(image.Slot, urgent))
+        if (PolledFlag(rectifier->Failed).value_or(false) && monitor.GetRectifierAlarmSeverity(image.Slot, urgent))
             alarm = urgent ? TRackAlarm::Urgent : TRackAlarm::NonUrgent;
-        layers = RackRectifierLayers(FlagOf(rectifier->Present), NumberOf(rectifiers.OutputPower), alarm,
-                                     FlagOf(rectifier->ShutdownObject));
-        load = RackRectifierLoad(NumberOf(rectifier->OutputCurrent), NumberOf(rectifiers.RatedCurrent));
-        const QString current = Polled(rectifier->OutputCurrent) ? rectifier->OutputCurrent->GetValueAsString() : QStringLiteral("?");
+        layers = RackRectifierLayers(PolledFlag(rectifier->Present), PolledNumber(rectifiers.OutputPower), alarm,
+                                     PolledFlag(rectifier->ShutdownObject));
+        load = RackRectifierLoad(PolledNumber(rectifier->OutputCurrent), PolledNumber(rectifiers.RatedCurrent));
+        const QString current = IsPolled(rectifier->OutputCurrent) ? rectifier->OutputCurrent->GetValueAsString() : QStringLiteral("?");
         if (slave == 0) {
             hint = TranslateFormat(QStringLiteral("Master Monitor, Rectifier %d, Current %s A"), {image.Slot, current});
             label = TranslateFormat(QStringLiteral("m r%d"), {image.Slot});
@@ -300,25 +245,25 @@ void TBelkoRackLayoutForm::RefreshImage(TDeviceImage& image)
             label = TranslateFormat(QStringLiteral("s%d r%d"), {slave, image.Slot});
         }
     } else {
-        layers = RackMonitorLayers(IntegerOf(monitor.PresentObject), FlagOf(monitor.SummaryActive2).value_or(false),
-                                   FlagOf(monitor.SummaryActive1).value_or(false));
+        layers = RackMonitorLayers(PolledInteger(monitor.PresentObject), PolledFlag(monitor.SummaryActive2).value_or(false),
+                                   PolledFlag(monitor.SummaryActive1).value_or(false));
         double current = 0;
         int count = 0;
         for (int position = 1; position <= TBelkoRectifiers::kPositions; ++position) {
             const TBelkoRectifier& r = rectifiers.GetRectifier(position);
-            if (FlagOf(r.Present).value_or(false)) {
+            if (PolledFlag(r.Present).value_or(false)) {
                 ++count;
-                current += NumberOf(r.OutputCurrent).value_or(0);
+                current += PolledNumber(r.OutputCurrent).value_or(0);
             }
         }
-        const std::optional<int> mode = Device->System ? IntegerOf(Device->System->OperatingMode) : std::nullopt;
-        const std::optional<double> loadCurrent = Device->Load ? NumberOf(Device->Load->LoadCurrent) : std::nullopt;
+        const std::optional<int> mode = Device->System ? PolledInteger(Device->System->OperatingMode) : std::nullopt;
+        const std::optional<double> loadCurrent = Device->Load ? PolledNumber(Device->Load->LoadCurrent) : std::nullopt;
         const std::optional<double> batteryCurrent =
-            Device->Batteries ? NumberOf(Device->Batteries->BatteryCurrent) : std::nullopt;
+            Device->Batteries ? PolledNumber(Device->Batteries->BatteryCurrent) : std::nullopt;
         if (mode == kModeSingleController && loadCurrent && batteryCurrent)
             current = *loadCurrent + *batteryCurrent;
-        load = RackMonitorLoad(current, count, NumberOf(rectifiers.OutputPower),
-                               Device->Voltages ? NumberOf(Device->Voltages->FloatVoltage) : std::nullopt);
+        load = RackMonitorLoad(current, count, PolledNumber(rectifiers.OutputPower),
+                               Device->Voltages ? PolledNumber(Device->Voltages->FloatVoltage) : std::nullopt);
         const int percent = RackLoadPercent(load);
         if (slave == 0) {
             hint = TranslateFormat(QStringLiteral("Master Monitor, Load %d%%"), {percent});
@@ -348,19 +293,7 @@ void TBelkoRackLayoutForm::ArrangeImages()
         image->SetRow(arrangement.Cells[i].Row);
         image->setVisible(arrangement.Cells[i].Visible);
     }
-    const int firstRow = XShelf1Rec->y() - XFrameRecTop->y() - XFrameRecTop->height();
-    const TRackPlacement place = PlaceRack(FCentre, arrangement.RackSize, firstRow);
-    XBlockRack->setGeometry(place.Rack);
-    XRecBase->setGeometry(place.Plinth);
-    const int w = place.Rack.width(), h = place.Rack.height();
-    XFrameRecLeft->setGeometry(0, 0, 3, h);
-    XFrameRecRight->setGeometry(w - 3, 0, 3, h);
-    XFrameRecTop->setGeometry(0, 0, w, 3);
-    XFrameRecBottom->setGeometry(0, h - 3, w, 3);
-    for (QFrame* shelf : {XShelf1Rec, XShelf2Rec, XShelf3Rec}) {
-        shelf->setGeometry(0, shelf->y(), w, 1);
-        shelf->setVisible(shelf->y() < h - 3);
-    }
+    PlaceRackFrame(PlaceRack(FCentre, arrangement.RackSize, FirstRowHeight()));
 }
 
 void TBelkoRackLayoutForm::WriteRackLayout()
@@ -465,7 +398,7 @@ void TBelkoRackLayoutForm::RackAndDeviceMenuPopup()
     MDSlotExist->setVisible(FMenuImage && FEditMode);
     MDSlotExist->setChecked(FMenuImage && FMenuImage->SlotExists);
     const TBelkoRectifier* rectifier = FMenuImage ? RectifierOf(*FMenuImage) : nullptr;
-    const bool shutdownShown = rectifier && Polled(rectifier->ShutdownObject);
+    const bool shutdownShown = rectifier && IsPolled(rectifier->ShutdownObject);
     MDShutdown->setVisible(shutdownShown);
     if (shutdownShown) {
         const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
@@ -482,7 +415,7 @@ void TBelkoRackLayoutForm::MDShutdownStartupClick()
     if (!FMenuImage || !Device->IsOnline())
         return;
     TBelkoRectifier* rectifier = RectifierOf(*FMenuImage);
-    if (!rectifier || !Polled(rectifier->ShutdownObject))
+    if (!rectifier || !IsPolled(rectifier->ShutdownObject))
         return;
     QString name;
     MonitorOf(*FMenuImage).GetName(name);

@@ -5,6 +5,7 @@
 // images by dragging, marks which slots exist or applies a stored arrangement; every arrangement
 // change is a pending change of the layout object. The Belko system page holds the panel.
 
+#include "app/controls/RackFrame.h"
 #include "devices/belko/pages/BelkoFrm.h"
 
 #include <QPoint>
@@ -24,7 +25,7 @@ class TEditableMibObject;
 // when there is one.
 bool& RackLayoutEditingFlag();
 
-class TBelkoRackLayoutForm : public TBelkoForm {
+class TBelkoRackLayoutForm : public TBelkoForm, public TRackFrame {
     Q_OBJECT
 public:
     static constexpr int kHelpTopic = 2134;
@@ -51,15 +52,6 @@ public:
     void MDShutdownStartupClick();
     void FormDestroy();
 
-    QFrame* XBlockRack = nullptr;
-    QFrame* XFrameRecLeft = nullptr;
-    QFrame* XFrameRecRight = nullptr;
-    QFrame* XFrameRecTop = nullptr;
-    QFrame* XFrameRecBottom = nullptr;
-    QFrame* XShelf1Rec = nullptr;
-    QFrame* XShelf2Rec = nullptr;
-    QFrame* XShelf3Rec = nullptr;
-    QFrame* XRecBase = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* MRShowLoad = nullptr;
     QMenu* MRLayout = nullptr;
