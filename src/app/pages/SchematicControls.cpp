@@ -2,6 +2,8 @@
 
 #include "app/pages/SchematicValues.h"
 #include "app/pages/ValueText.h"
+#include "core/Translations.h"
+#include "mib/MibObject.h"
 #include "i18n/forms/HelpContext.h"
 
 #include <QGridLayout>
@@ -124,6 +126,29 @@ void TSchematicControls::ShowSchematicUnknown()
                          BatteryDischargeConditionValue})
         text->setText(Unknown());
     BatteryCurrentArrowImage->hide();
+}
+
+void TSchematicControls::ShowSchematicValues(const TSchematicSources& sources, const QPixmap& negative,
+                                             const QPixmap& positive)
+{
+    TotalRectifierCurrentValue->setText(TotalRectifierCurrentText(sources.LoadCurrent, sources.BatteryCurrent));
+    BusVoltageValue->setText(ValueTextOf(sources.BusVoltage));
+    LoadCurrentValue->setText(ValueTextOf(sources.LoadCurrent));
+    BatteryCurrentValue->setText(ValueTextOf(sources.BatteryCurrent));
+    const bool direction = BatteryCurrentHasDirection(sources.BatteryCurrent, sources.LoadCurrent);
+    if (direction) {
+        const bool negativeNow = sources.BatteryCurrent->GetRealValue() < 0;
+        if (negativeNow != FArrowNegative) {
+            FArrowNegative = negativeNow;
+            BatteryCurrentArrowImage->setPixmap(negativeNow ? negative : positive);
+        }
+    }
+    BatteryCurrentArrowImage->setVisible(direction);
+    ShowTemperatureText(BatteryTemperatureValue, sources.BatteryTemperature);
+    BatteryDischargeConditionValue->setText(sources.FastChargeEnabled ? ValueTextOf(sources.DischargeCondition)
+                                                                      : TranslateText(QStringLiteral("N/A")));
+    ShowTemperatureText(RoomTempValue, sources.RoomTemp);
+    BatteryCellsPerStringValue->setText(ValueTextOf(sources.CellsPerString));
 }
 
 }  // namespace ovd

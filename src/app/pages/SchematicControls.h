@@ -6,12 +6,28 @@
 #include <QColor>
 
 class QFrame;
+class QPixmap;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
 
 namespace ovd {
+
+class TMibObject;
+
+// The objects a registered device's schematic shows.
+struct TSchematicSources {
+    const TMibObject* BusVoltage;
+    const TMibObject* LoadCurrent;
+    const TMibObject* BatteryCurrent;
+    const TMibObject* BatteryTemperature;
+    const TMibObject* RoomTemp;
+    const TMibObject* CellsPerString;
+    const TMibObject* DischargeCondition;
+    // The discharge condition is shown only while fast charge is enabled.
+    bool FastChargeEnabled;
+};
 
 // The captions that differ between models' battery panels.
 struct TSchematicBatteryCaptions {
@@ -27,6 +43,11 @@ public:
     void SetSchematicHelpContexts();
     // The DC, battery and room values "?" and the arrow hidden: the device is not registered.
     void ShowSchematicUnknown();
+    // The values of a registered device, the battery-current arrow with negative or positive (set
+    // only when the direction changes) or hidden.
+    void ShowSchematicValues(const TSchematicSources& sources, const QPixmap& negative, const QPixmap& positive);
+    // The arrow shows a negative battery current (the battery discharges).
+    bool ArrowNegative() const { return FArrowNegative; }
 
     static inline const QColor kDCWireColour{0x00, 0x00, 0x80};
     static inline const QColor kACWireColour{0x80, 0x00, 0x00};
@@ -61,6 +82,9 @@ public:
     QWidget* ControlPanel = nullptr;
 
     static constexpr int kArrowSize = 22;
+
+private:
+    bool FArrowNegative = false;
 };
 
 }  // namespace ovd

@@ -255,21 +255,6 @@ void TAbrinSystemForm::ShowACValues()
     ACCurrentValue->setText(ValueTextOf(metering->ACCurrent));
 }
 
-void TAbrinSystemForm::ShowBatteryArrow()
-{
-    const TMibObject* battery = Device->Batteries ? Device->Batteries->BatteryCurrent : nullptr;
-    const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
-    const bool visible = BatteryCurrentHasDirection(battery, load);
-    if (visible) {
-        const bool negative = battery->GetRealValue() < 0;
-        if (negative != FArrowNegative) {
-            FArrowNegative = negative;
-            BatteryCurrentArrowImage->setPixmap(ArrowImages[static_cast<std::size_t>(ArrowPicture())]);
-        }
-    }
-    BatteryCurrentArrowImage->setVisible(visible);
-}
-
 void TAbrinSystemForm::UpdateDisplay()
 {
     BatteryCapacityValue->setEnabled(CanEdit());
@@ -284,21 +269,20 @@ void TAbrinSystemForm::UpdateDisplay()
     }
     ShowACValues();
 
-    const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
     const TAbrinBatteries* batteries = Device->Batteries.get();
-    const TMibObject* battery = batteries ? batteries->BatteryCurrent : nullptr;
-    TotalRectifierCurrentValue->setText(TotalRectifierCurrentText(load, battery));
-    BusVoltageValue->setText(ValueTextOf(Device->Voltages ? Device->Voltages->BusVoltage : nullptr));
-    LoadCurrentValue->setText(ValueTextOf(load));
-    BatteryCurrentValue->setText(ValueTextOf(battery));
-    ShowBatteryArrow();
-    ShowTemperatureText(BatteryTemperatureValue, batteries ? batteries->BatteryTemperature : nullptr);
     const TAbrinFastCharge* fastCharge = Device->FastCharge.get();
-    const bool charging = fastCharge && CurrentIntegerOf(fastCharge->EnableObject) == kEnabled;
-    BatteryDischargeConditionValue->setText(charging && batteries ? ValueTextOf(batteries->DischargeCondition)
-                                                                  : TranslateText(QStringLiteral("N/A")));
-    ShowTemperatureText(RoomTempValue, Device->System ? Device->System->RoomTemp : nullptr);
-    BatteryCellsPerStringValue->setText(ValueTextOf(batteries ? batteries->CellsPerString : nullptr));
+    ShowSchematicValues(
+        {
+            .BusVoltage = Device->Voltages ? Device->Voltages->BusVoltage : nullptr,
+            .LoadCurrent = Device->Load ? Device->Load->LoadCurrent : nullptr,
+            .BatteryCurrent = batteries ? batteries->BatteryCurrent : nullptr,
+            .BatteryTemperature = batteries ? batteries->BatteryTemperature : nullptr,
+            .RoomTemp = Device->System ? Device->System->RoomTemp : nullptr,
+            .CellsPerString = batteries ? batteries->CellsPerString : nullptr,
+            .DischargeCondition = batteries ? batteries->DischargeCondition : nullptr,
+            .FastChargeEnabled = batteries && fastCharge && CurrentIntegerOf(fastCharge->EnableObject) == kEnabled,
+        },
+        ArrowImages[kArrowNegative], ArrowImages[kArrowPositive]);
     if (const auto* capacity = batteries ? dynamic_cast<const TEditableMibObject*>(batteries->TotalBatteryCapacity) : nullptr)
         ShowMibObjectInEdit(BatteryCapacityValue, *capacity);
 }

@@ -54,7 +54,7 @@ public:
     std::uint8_t LedState(TControlButton button) const;
     TAbrinRackLayoutForm* RackLayout() const { return FRackLayout; }
     // The picture index the battery-current arrow shows.
-    int ArrowPicture() const { return FArrowNegative ? kArrowNegative : kArrowPositive; }
+    int ArrowPicture() const { return ArrowNegative() ? kArrowNegative : kArrowPositive; }
 
     QWidget* AbrinSystemPanel = nullptr;
     // Indexes 2 and 3 are the battery-current arrows; 0 and 1 are not used on this page.
@@ -72,13 +72,11 @@ private:
     void FormCreate();
     void ShowLeds();
     void ShowACValues();
-    void ShowBatteryArrow();
 
     TAbrinRackLayoutForm* FRackLayout = nullptr;
     std::array<TOurSpeedButton*, cbCount> FButtons{};
     std::array<std::unique_ptr<TLedSpeedButtonState>, cbCount> FLeds;
     bool FACShown = true;
-    bool FArrowNegative = false;
 };
 
 // The reader of the page's view state, for the window-layout file.

@@ -300,24 +300,6 @@ void TBelkoSystemForm::StackSlaveButtons()
     }
 }
 
-void TBelkoSystemForm::ShowBatteryArrow()
-{
-    const TMibObject* battery = Device->Batteries ? Device->Batteries->BatteryCurrent : nullptr;
-    const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
-    const bool visible = BatteryCurrentHasDirection(battery, load);
-    if (visible) {
-        const double current = battery->GetRealValue();
-        if (current < 0 && !FBatteryCurrentDirection) {
-            BatteryCurrentArrowImage->setPixmap(ArrowImages[apDischarge]);
-            FBatteryCurrentDirection = true;
-        } else if (current >= 0 && FBatteryCurrentDirection) {
-            BatteryCurrentArrowImage->setPixmap(ArrowImages[apCharge]);
-            FBatteryCurrentDirection = false;
-        }
-    }
-    BatteryCurrentArrowImage->setVisible(visible);
-}
-
 void TBelkoSystemForm::UpdateDisplay()
 {
     BatteryCapacityValue->setEnabled(CanEdit());
@@ -332,21 +314,19 @@ void TBelkoSystemForm::UpdateDisplay()
     }
     StackSlaveButtons();
 
-    const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
     const TBelkoBatteries* batteries = Device->Batteries.get();
-    const TMibObject* battery = batteries ? batteries->BatteryCurrent : nullptr;
-    TotalRectifierCurrentValue->setText(TotalRectifierCurrentText(load, battery));
-
-    BusVoltageValue->setText(ValueTextOf(Device->Voltages ? Device->Voltages->BusVoltage : nullptr));
-    LoadCurrentValue->setText(ValueTextOf(load));
-    BatteryCurrentValue->setText(ValueTextOf(battery));
-    ShowBatteryArrow();
-    ShowTemperatureText(BatteryTemperatureValue, batteries ? batteries->BatteryTemperature : nullptr);
-    const bool fastCharge = CurrentIntegerOf(HeldMibObject(*Device, "cfc-Fast-Charge")) == kEnabled;
-    BatteryDischargeConditionValue->setText(fastCharge && batteries ? ValueTextOf(batteries->DischargeCondition)
-                                                                    : TranslateText(QStringLiteral("N/A")));
-    ShowTemperatureText(RoomTempValue, Device->System ? Device->System->AuxTemperature : nullptr);
-    BatteryCellsPerStringValue->setText(ValueTextOf(batteries ? batteries->CellsPerString : nullptr));
+    ShowSchematicValues(
+        {
+            .BusVoltage = Device->Voltages ? Device->Voltages->BusVoltage : nullptr,
+            .LoadCurrent = Device->Load ? Device->Load->LoadCurrent : nullptr,
+            .BatteryCurrent = batteries ? batteries->BatteryCurrent : nullptr,
+            .BatteryTemperature = batteries ? batteries->BatteryTemperature : nullptr,
+            .RoomTemp = Device->System ? Device->System->AuxTemperature : nullptr,
+            .CellsPerString = batteries ? batteries->CellsPerString : nullptr,
+            .DischargeCondition = batteries ? batteries->DischargeCondition : nullptr,
+            .FastChargeEnabled = batteries && CurrentIntegerOf(HeldMibObject(*Device, "cfc-Fast-Charge")) == kEnabled,
+        },
+        ArrowImages[apDischarge], ArrowImages[apCharge]);
     if (const auto* capacity = batteries ? dynamic_cast<const TEditableMibObject*>(batteries->TotalBatteryCapacity) : nullptr)
         ShowMibObjectInEdit(BatteryCapacityValue, *capacity);
 }

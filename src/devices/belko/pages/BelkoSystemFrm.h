@@ -58,7 +58,7 @@ public:
     std::uint8_t LedState(TControlButton button) const;
     TBelkoRackLayoutForm* RackLayout() const { return FRackLayout; }
     bool ACValuesShown() const { return FACValuesShown; }
-    bool DischargeArrowShown() const { return FBatteryCurrentDirection; }
+    bool DischargeArrowShown() const { return ArrowNegative(); }
 
     QWidget* BelkoSystemPanel = nullptr;
     QWidget* RackHolder = nullptr;
@@ -77,13 +77,11 @@ private:
     void ShowLeds();
     void ShowACValues(bool shown);
     void StackSlaveButtons();
-    void ShowBatteryArrow();
 
     TBelkoRackLayoutForm* FRackLayout = nullptr;
     std::array<TOurSpeedButton*, cbCount> FButtons{};
     std::vector<std::unique_ptr<TLedSpeedButtonState>> FLeds;
     bool FACValuesShown = true;
-    bool FBatteryCurrentDirection = false;
 };
 
 // The reader of the page's view state, for the window-layout file.
