@@ -9,6 +9,8 @@
 #include "devices/abrin/pages/AbrinRackLayoutFrm.h"
 #include "i18n/forms/HelpContext.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -188,6 +190,14 @@ TEST_F(AbrinRackLayoutTest, MenuShowsLoadAndShutsRectifiersDownAndStartsThem)
                 items << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return items;
     };
+
+    // A right click on a rectifier opens the rack's menu for that rectifier.
+    const QPoint inside(5, 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, inside, image(2)->mapToGlobal(inside));
+    QApplication::sendEvent(image(2), &click);
+    EXPECT_TRUE(page.PopupMenu->isVisible());
+    EXPECT_EQ(visibleItems(), (QStringList{"Show &Load", "-", "&Shutdown Rectifier"}));
+    page.PopupMenu->close();
 
     page.PopupOn(image(0));
     EXPECT_EQ(visibleItems(), QStringList{"Show &Load"});
