@@ -64,16 +64,6 @@ QString Unknown()
 
 }  // namespace
 
-std::unique_ptr<TRpsFormState> TAbrinSystemFormState::CreateFromStream(TReader& reader)
-{
-    return std::make_unique<TAbrinSystemFormState>(reader.ReadBoolean());
-}
-
-void TAbrinSystemFormState::WriteFields(TWriter& writer) const
-{
-    writer.WriteBoolean(ShowLoad);
-}
-
 TAbrinSystemForm::TAbrinSystemForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TAbrinForm(owner, node, parentControl)
 {

@@ -5,7 +5,7 @@
 // buttons leads to the control-process pages, each with its process's state as an LED. The battery
 // capacity is edited here. The rack panel's show-load choice is the page's view state.
 
-#include "app/pages/RpsFormState.h"
+#include "app/pages/ShowLoadFormState.h"
 #include "app/pages/SchematicControls.h"
 #include "devices/abrin/pages/AbrinFrm.h"
 
@@ -18,16 +18,10 @@ class TAbrinRackLayoutForm;
 class TLedSpeedButtonState;
 class TOurSpeedButton;
 
-class TAbrinSystemFormState : public TRpsFormStateOf<TAbrinSystemFormState> {
+class TAbrinSystemFormState : public TShowLoadFormState<TAbrinSystemFormState> {
 public:
     static inline const QString kClassName = QStringLiteral("TAbrinSystemFormState");
-    explicit TAbrinSystemFormState(bool showLoad = false) : ShowLoad(showLoad) {}
-    static std::unique_ptr<TRpsFormState> CreateFromStream(TReader& reader);
-    QString ClassName() const override { return kClassName; }
-    bool ShowLoad;
-
-protected:
-    void WriteFields(TWriter& writer) const override;
+    using TShowLoadFormState::TShowLoadFormState;
 };
 
 class TAbrinSystemForm : public TAbrinForm, public TSchematicControls {

@@ -69,16 +69,6 @@ QString Unknown()
 
 }  // namespace
 
-std::unique_ptr<TRpsFormState> TBelkoSystemFormState::CreateFromStream(TReader& reader)
-{
-    return std::make_unique<TBelkoSystemFormState>(reader.ReadBoolean());
-}
-
-void TBelkoSystemFormState::WriteFields(TWriter& writer) const
-{
-    writer.WriteBoolean(ShowLoad);
-}
-
 TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TBelkoForm(owner, node, parentControl)
 {

@@ -5,7 +5,7 @@
 // buttons leads to the control-process pages, each with its process's state as an LED. The
 // battery capacity is edited here. The rack panel's show-load choice is the page's view state.
 
-#include "app/pages/RpsFormState.h"
+#include "app/pages/ShowLoadFormState.h"
 #include "app/pages/SchematicControls.h"
 #include "devices/belko/pages/BelkoFrm.h"
 
@@ -19,16 +19,10 @@ class TBelkoRackLayoutForm;
 class TLedSpeedButtonState;
 class TOurSpeedButton;
 
-class TBelkoSystemFormState : public TRpsFormStateOf<TBelkoSystemFormState> {
+class TBelkoSystemFormState : public TShowLoadFormState<TBelkoSystemFormState> {
 public:
     static inline const QString kClassName = QStringLiteral("TBelkoSystemFormState");
-    explicit TBelkoSystemFormState(bool showLoad = false) : ShowLoad(showLoad) {}
-    static std::unique_ptr<TRpsFormState> CreateFromStream(TReader& reader);
-    QString ClassName() const override { return kClassName; }
-    bool ShowLoad;
-
-protected:
-    void WriteFields(TWriter& writer) const override;
+    using TShowLoadFormState::TShowLoadFormState;
 };
 
 class TBelkoSystemForm : public TBelkoForm, public TSchematicControls {
