@@ -452,11 +452,7 @@ void TBelkoRackLayoutForm::MDShutdownStartupClick()
     const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
     const TUser& user = CurrentUserOfApp();
     if (!user.HasRight(ar_RectifierShutdown)) {
-        warn(TranslateFormat(shutDown ? QStringLiteral("Cannot restart the rectifier because user '%s' does not have "
-                                                       "rectifier shutdown access rights.")
-                                      : QStringLiteral("Cannot shut down the rectifier because user '%s' does not "
-                                                       "have rectifier shutdown access rights."),
-                             {user.UserId()}));
+        warn(RectifierShutdownRefusal(shutDown, user.UserId()));
         return;
     }
     const QString question = TranslateFormat(
