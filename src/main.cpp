@@ -38,6 +38,7 @@
 #include "devices/belko/BelkoModel.h"
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/caspe/pages/CaspeNode.h"
+#include "devices/abrin/pages/AbrinNode.h"
 #include "devices/caspe/CaspeModel.h"
 #include "devices/abrin/AbrinModel.h"
 #include "devices/fyrna/FyrnaModel.h"
@@ -142,6 +143,7 @@ void RegisterMainProgramParts()
     ovd::RegisterFyrnaNode();
     ovd::RegisterBelkoNode();
     ovd::RegisterCaspeNode();
+    ovd::RegisterAbrinNode();
     ovd::RegisterFyrnaRectifierWindow();
     // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.
     ovd::RegisterRyndoModels();

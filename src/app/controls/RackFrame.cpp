@@ -1,7 +1,9 @@
 #include "app/controls/RackFrame.h"
 
 #include "app/controls/DeviceImage.h"
+#include "core/Translations.h"
 #include "devices/framework/RackImages.h"
+#include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
 
@@ -42,12 +44,12 @@ TRackFrame::TRackFrame(QWidget* blockParent, QWidget* plinthParent)
 }
 
 QSize TRackFrame::Arrange(const std::vector<TDeviceImage*>& images, const std::vector<bool>& shown, bool editMode,
-                          QPoint centre)
+                          QPoint centre, QSize emptySize)
 {
     std::vector<TRackCell> cells;
     for (size_t i = 0; i < images.size(); ++i)
         cells.push_back({images[i]->Column(), images[i]->Row(), shown[i]});
-    const TRackArrangement arrangement = ArrangeRack(cells, editMode);
+    const TRackArrangement arrangement = ArrangeRack(cells, editMode, emptySize);
     for (size_t i = 0; i < images.size(); ++i) {
         TDeviceImage* image = images[i];
         image->SetColumn(arrangement.Cells[i].Column);
@@ -70,19 +72,54 @@ QSize TRackFrame::Arrange(const std::vector<TDeviceImage*>& images, const std::v
     return place.Rack.size();
 }
 
+bool IsPolled(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet();
+}
+
 std::optional<bool> PolledFlag(const TMibObject* obj)
 {
-    return obj && obj->GetValueIsSet() ? std::optional<bool>(obj->GetBooleanValue()) : std::nullopt;
+    return IsPolled(obj) ? std::optional<bool>(obj->GetBooleanValue()) : std::nullopt;
+}
+
+std::optional<int> PolledInteger(const TMibObject* obj)
+{
+    return IsPolled(obj) ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
 }
 
 std::optional<double> PolledNumber(const TMibObject* obj)
 {
-    if (!obj || !obj->GetValueIsSet())
+    if (!IsPolled(obj))
         return std::nullopt;
     const TMibObjectSpec& spec = *obj->GetSpec();
     if (spec.GetSysType() == TSysType::stReal || spec.IsScaledInteger())
         return obj->GetRealValue();
     return obj->GetIntegerValue();
+}
+
+std::optional<int> CurrentIntegerOf(const TMibObject* obj)
+{
+    const auto* editable = dynamic_cast<const TEditableMibObject*>(obj);
+    if (editable && editable->GetState() != TEditableItemState::pcsNormal)
+        return editable->GetIntegerValue();
+    return PolledInteger(obj);
+}
+
+std::optional<double> CurrentNumberOf(const TMibObject* obj)
+{
+    const auto* editable = dynamic_cast<const TEditableMibObject*>(obj);
+    if (editable && editable->GetState() != TEditableItemState::pcsNormal)
+        return editable->GetRealValue();
+    return PolledNumber(obj);
+}
+
+QString RectifierShutdownRefusal(bool shutDown, const QString& userId)
+{
+    return TranslateFormat(shutDown ? QStringLiteral("Cannot restart the rectifier because user '%s' does not have "
+                                                     "rectifier shutdown access rights.")
+                                    : QStringLiteral("Cannot shut down the rectifier because user '%s' does not "
+                                                     "have rectifier shutdown access rights."),
+                           {userId});
 }
 
 }  // namespace ovd

@@ -94,7 +94,7 @@ QByteArray RackPresetRecord(int tag)
     return record;
 }
 
-TRackArrangement ArrangeRack(const std::vector<TRackCell>& cells, bool editMode)
+TRackArrangement ArrangeRack(const std::vector<TRackCell>& cells, bool editMode, QSize emptySize)
 {
     TRackArrangement result{cells, {}};
     int cmin = INT_MAX, cmax = INT_MIN, rmin = INT_MAX, rmax = INT_MIN;
@@ -109,7 +109,7 @@ TRackArrangement ArrangeRack(const std::vector<TRackCell>& cells, bool editMode)
         rmax = std::max(rmax, cell.Row);
     }
     if (cmin == INT_MAX) {
-        result.RackSize = {210, 56};
+        result.RackSize = emptySize;
         return result;
     }
     for (TRackCell& cell : result.Cells) {

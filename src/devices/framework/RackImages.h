@@ -75,8 +75,10 @@ struct TRackArrangement {
     QSize RackSize;
 };
 // Normal view: only the visible cells count for the shift and the size. Edit mode: all cells are
-// visible and the rack is seven columns by four rows.
-TRackArrangement ArrangeRack(const std::vector<TRackCell>& cells, bool editMode);
+// visible and the rack is seven columns by four rows. Without a visible cell the rack keeps
+// emptySize, the frame of the model's usual rack.
+constexpr QSize kRackEmptySize{210, 56};
+TRackArrangement ArrangeRack(const std::vector<TRackCell>& cells, bool editMode, QSize emptySize = kRackEmptySize);
 
 constexpr QPoint RackImagePos(int column, int row) { return {column * kRackCellWidth - 25, row * kRackCellHeight - 47}; }
 

@@ -139,6 +139,8 @@ TEST(RackImagesTest, Arrangement)
         }
         EXPECT_EQ(a.RackSize, c.size);
     }
+    // A model with a smaller rack keeps its own frame when nothing is shown.
+    EXPECT_EQ(ArrangeRack({{1, 1, false}}, false, {181, 56}).RackSize, QSize(181, 56));
     EXPECT_EQ(RackImagePos(1, 1), QPoint(4, 4));
     EXPECT_EQ(RackImagePos(7, 4), QPoint(178, 157));
     const TRackPlacement p = PlaceRack({300, 100}, {210, 209}, 53 - 0 - 3);

@@ -29,16 +29,6 @@ constexpr QEvent::Type kDropDoneEvent = static_cast<QEvent::Type>(QEvent::User +
 constexpr int kModeSingleController = 180;
 constexpr int kSlaveAbsent = 21;
 
-bool Polled(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet();
-}
-
-std::optional<int> IntegerOf(const TMibObject* obj)
-{
-    return Polled(obj) ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
-}
-
 const TUser& CurrentUserOfApp()
 {
     static const TUser nobody;
@@ -129,7 +119,7 @@ TEditableMibObject* TBelkoRackLayoutForm::LayoutObject() const
 
 bool TBelkoRackLayoutForm::SlavesExist() const
 {
-    const std::optional<int> mode = Device->System ? IntegerOf(Device->System->OperatingMode) : std::nullopt;
+    const std::optional<int> mode = Device->System ? PolledInteger(Device->System->OperatingMode) : std::nullopt;
     return mode && *mode != kModeSingleController;
 }
 
@@ -160,7 +150,7 @@ bool TBelkoRackLayoutForm::IsDevicePresent(const TDeviceImage& image) const
     if (const TBelkoRectifier* rectifier = RectifierOf(image))
         return PolledFlag(rectifier->Present).value_or(false);
     const TMibObject* present = MonitorOf(image).PresentObject;
-    return !Polled(present) || present->GetIntegerValue() == 20;
+    return !IsPolled(present) || present->GetIntegerValue() == 20;
 }
 
 void TBelkoRackLayoutForm::SetShowLoad(bool value)
@@ -261,7 +251,7 @@ void TBelkoRackLayoutForm::RefreshImage(TDeviceImage& image)
         layers = RackRectifierLayers(PolledFlag(rectifier->Present), PolledNumber(rectifiers.OutputPower), alarm,
                                      PolledFlag(rectifier->ShutdownObject));
         load = RackRectifierLoad(PolledNumber(rectifier->OutputCurrent), PolledNumber(rectifiers.RatedCurrent));
-        const QString current = Polled(rectifier->OutputCurrent) ? rectifier->OutputCurrent->GetValueAsString() : QStringLiteral("?");
+        const QString current = IsPolled(rectifier->OutputCurrent) ? rectifier->OutputCurrent->GetValueAsString() : QStringLiteral("?");
         if (slave == 0) {
             hint = TranslateFormat(QStringLiteral("Master Monitor, Rectifier %d, Current %s A"), {image.Slot, current});
             label = TranslateFormat(QStringLiteral("m r%d"), {image.Slot});
@@ -270,7 +260,7 @@ void TBelkoRackLayoutForm::RefreshImage(TDeviceImage& image)
             label = TranslateFormat(QStringLiteral("s%d r%d"), {slave, image.Slot});
         }
     } else {
-        layers = RackMonitorLayers(IntegerOf(monitor.PresentObject), PolledFlag(monitor.SummaryActive2).value_or(false),
+        layers = RackMonitorLayers(PolledInteger(monitor.PresentObject), PolledFlag(monitor.SummaryActive2).value_or(false),
                                    PolledFlag(monitor.SummaryActive1).value_or(false));
         double current = 0;
         int count = 0;
@@ -281,7 +271,7 @@ void TBelkoRackLayoutForm::RefreshImage(TDeviceImage& image)
                 current += PolledNumber(r.OutputCurrent).value_or(0);
             }
         }
-        const std::optional<int> mode = Device->System ? IntegerOf(Device->System->OperatingMode) : std::nullopt;
+        const std::optional<int> mode = Device->System ? PolledInteger(Device->System->OperatingMode) : std::nullopt;
         const std::optional<double> loadCurrent = Device->Load ? PolledNumber(Device->Load->LoadCurrent) : std::nullopt;
         const std::optional<double> batteryCurrent =
             Device->Batteries ? PolledNumber(Device->Batteries->BatteryCurrent) : std::nullopt;
@@ -416,7 +406,7 @@ void TBelkoRackLayoutForm::RackAndDeviceMenuPopup()
     MDSlotExist->setVisible(FMenuImage && FEditMode);
     MDSlotExist->setChecked(FMenuImage && FMenuImage->SlotExists);
     const TBelkoRectifier* rectifier = FMenuImage ? RectifierOf(*FMenuImage) : nullptr;
-    const bool shutdownShown = rectifier && Polled(rectifier->ShutdownObject);
+    const bool shutdownShown = rectifier && IsPolled(rectifier->ShutdownObject);
     MDShutdown->setVisible(shutdownShown);
     if (shutdownShown) {
         const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
@@ -433,7 +423,7 @@ void TBelkoRackLayoutForm::MDShutdownStartupClick()
     if (!FMenuImage || !Device->IsOnline())
         return;
     TBelkoRectifier* rectifier = RectifierOf(*FMenuImage);
-    if (!rectifier || !Polled(rectifier->ShutdownObject))
+    if (!rectifier || !IsPolled(rectifier->ShutdownObject))
         return;
     QString name;
     MonitorOf(*FMenuImage).GetName(name);
@@ -452,11 +442,7 @@ void TBelkoRackLayoutForm::MDShutdownStartupClick()
     const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
     const TUser& user = CurrentUserOfApp();
     if (!user.HasRight(ar_RectifierShutdown)) {
-        warn(TranslateFormat(shutDown ? QStringLiteral("Cannot restart the rectifier because user '%s' does not have "
-                                                       "rectifier shutdown access rights.")
-                                      : QStringLiteral("Cannot shut down the rectifier because user '%s' does not "
-                                                       "have rectifier shutdown access rights."),
-                             {user.UserId()}));
+        warn(RectifierShutdownRefusal(shutDown, user.UserId()));
         return;
     }
     const QString question = TranslateFormat(

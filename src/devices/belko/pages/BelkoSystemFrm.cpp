@@ -2,9 +2,9 @@
 
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/OurSpeedButton.h"
+#include "app/controls/RackFrame.h"
 #include "app/model/NodeList.h"
 #include "app/pages/SchematicValues.h"
-#include "app/pages/ValueText.h"
 #include "core/Format.h"
 #include "core/Reader.h"
 #include "core/TemperatureScale.h"
@@ -20,7 +20,6 @@
 #include "mib/PrecisionModifiers.h"
 #include "platform/Guarded.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,7 +44,6 @@ constexpr QSize kRackRoom{250, 240};
 constexpr int kRackTop = 30;
 // The narrowest racks' left edge inside the holder.
 constexpr int kRackInset = 20;
-constexpr int kArrowSize = 22;
 
 struct TButtonDef {
     const char* Name;
@@ -72,51 +70,7 @@ QString Unknown()
     return QStringLiteral("?");
 }
 
-// The value the device is to hold: a pending change's while one is pending, else the polled one.
-std::optional<int> CurrentIntegerOf(const TMibObject* obj)
-{
-    if (!obj)
-        return std::nullopt;
-    const auto* editable = dynamic_cast<const TEditableMibObject*>(obj);
-    if (editable && editable->GetState() != TEditableItemState::pcsNormal)
-        return editable->GetIntegerValue();
-    return obj->GetValueIsSet() ? std::optional<int>(obj->GetIntegerValue()) : std::nullopt;
-}
-
-// A value row of a panel: caption, value, units (may be null).
-void AddRow(QGridLayout& grid, const char* caption, QWidget* value, QLabel* units)
-{
-    const int row = grid.rowCount();
-    grid.addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
-    grid.addWidget(value, row, 1);
-    if (units)
-        grid.addWidget(units, row, 2);
-}
-
-// A titled panel of value rows on the schematic.
-QGridLayout& NewPanel(QGroupBox*& panel, QWidget* parent, const char* name, const char* title)
-{
-    panel = new QGroupBox(QString::fromLatin1(title), parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    return *new QGridLayout(panel);
-}
-
-QLabel* Value(const char* name)
-{
-    return NewValueText(nullptr, name, Unknown(), 64, Qt::AlignRight | Qt::AlignVCenter);
-}
-
 }  // namespace
-
-std::unique_ptr<TRpsFormState> TBelkoSystemFormState::CreateFromStream(TReader& reader)
-{
-    return std::make_unique<TBelkoSystemFormState>(reader.ReadBoolean());
-}
-
-void TBelkoSystemFormState::WriteFields(TWriter& writer) const
-{
-    writer.WriteBoolean(ShowLoad);
-}
 
 TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TBelkoForm(owner, node, parentControl)
@@ -126,56 +80,10 @@ TBelkoSystemForm::TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     BelkoSystemPanel->setObjectName(QStringLiteral("BelkoSystemPanel"));
 
     // The wires first: the racks and the panels stand on them.
-    XWireAC = NewWire(BelkoSystemPanel, "XWireAC", kACWireColour);
-    XWireDCHorizontal = NewWire(BelkoSystemPanel, "XWireDCHorizontal", kDCWireColour);
-    XWireDCVertical = NewWire(BelkoSystemPanel, "XWireDCVertical", kDCWireColour);
-    XWireLoad = NewWire(BelkoSystemPanel, "XWireLoad", kDCWireColour);
-    XWireBattery = NewWire(BelkoSystemPanel, "XWireBattery", kDCWireColour);
-
-    QGridLayout* acGrid = &NewPanel(ACPanel, BelkoSystemPanel, "ACPanel", "AC Distribution");
-    ACVoltageValue = Value("ACVoltageValue");
-    ACCurrentValue = Value("ACCurrentValue");
-    XUnitACV = NewUnitLabel("XUnitACV", QStringLiteral("V"));
-    XUnitACA = NewUnitLabel("XUnitACA", QStringLiteral("A"));
-    AddRow(*acGrid, "Voltage", ACVoltageValue, XUnitACV);
-    AddRow(*acGrid, "Current", ACCurrentValue, XUnitACA);
-
-    QGridLayout* roomGrid = &NewPanel(RoomPanel, BelkoSystemPanel, "RoomPanel", "Room");
-    RoomTempValue = Value("RoomTempValue");
-    XUnitAuxTemp = NewUnitLabel("XUnitAuxTemp", QStringLiteral("dC"));
-    AddRow(*roomGrid, "Temperature", RoomTempValue, XUnitAuxTemp);
-
-    QGridLayout* dcGrid = &NewPanel(DCPanel, BelkoSystemPanel, "DCPanel", "DC Distribution");
-    BusVoltageValue = Value("BusVoltageValue");
-    TotalRectifierCurrentValue = Value("TotalRectifierCurrentValue");
-    LoadCurrentValue = Value("LoadCurrentValue");
-    AddRow(*dcGrid, "Bus Voltage", BusVoltageValue, NewUnitLabel("XUnitBusV", QStringLiteral("V")));
-    AddRow(*dcGrid, "Rectifier Current", TotalRectifierCurrentValue, NewUnitLabel("XUnitRectA", QStringLiteral("A")));
-    AddRow(*dcGrid, "Load Current", LoadCurrentValue, NewUnitLabel("XUnitLoadA", QStringLiteral("A")));
-
-    QGridLayout* batteryGrid = &NewPanel(BatteryPanel, BelkoSystemPanel, "BatteryPanel", "Battery String");
-    BatteryCurrentValue = Value("BatteryCurrentValue");
-    BatteryTemperatureValue = Value("BatteryTemperatureValue");
-    BatteryCellsPerStringValue = Value("BatteryCellsPerStringValue");
-    BatteryCapacityValue = new QLineEdit;
-    BatteryCapacityValue->setObjectName(QStringLiteral("BatteryCapacityValue"));
-    BatteryCapacityValue->setAlignment(Qt::AlignRight);
-    BatteryCapacityValue->setFixedWidth(64);
-    BatteryDischargeConditionValue = Value("BatteryDischargeConditionValue");
-    XBatteryPanelUnitsTemp = NewUnitLabel("XBatteryPanelUnitsTemp", QStringLiteral("dC"));
-    AddRow(*batteryGrid, "Current", BatteryCurrentValue, NewUnitLabel("XUnitBatteryA", QStringLiteral("A")));
-    BatteryCurrentArrowImage = new QLabel;
-    BatteryCurrentArrowImage->setObjectName(QStringLiteral("BatteryCurrentArrowImage"));
-    batteryGrid->addWidget(BatteryCurrentArrowImage, 1, 3);
-    AddRow(*batteryGrid, "Temperature", BatteryTemperatureValue, XBatteryPanelUnitsTemp);
-    AddRow(*batteryGrid, "Cells per String", BatteryCellsPerStringValue, nullptr);
-    AddRow(*batteryGrid, "Capacity", BatteryCapacityValue, NewUnitLabel("XUnitCapacity", QStringLiteral("Ah")));
-    AddRow(*batteryGrid, "Discharged", BatteryDischargeConditionValue, NewUnitLabel("XUnitDischarged", QStringLiteral("Ah")));
-
+    BuildSchematicControls(BelkoSystemPanel, {"Cells per String", "Capacity", "Discharged"});
     ArrowImages = {BatteryArrowPicture(true, kArrowSize), BatteryArrowPicture(false, kArrowSize)};
     // The design-time picture: charging.
     BatteryCurrentArrowImage->setPixmap(ArrowImages[apCharge]);
-    BatteryCurrentArrowImage->setFixedSize(kArrowSize, kArrowSize);
 
     ControlPanel = new QWidget(BelkoSystemPanel);
     ControlPanel->setObjectName(QStringLiteral("ControlPanel"));
@@ -270,17 +178,7 @@ void TBelkoSystemForm::SetScrollPanel()
 
 void TBelkoSystemForm::SetHelpContexts()
 {
-    const std::pair<QWidget*, int> contexts[] = {
-        {BelkoSystemPanel, 2130},        {ControlPanel, 2133},
-        {ACVoltageValue, 2153},          {ACCurrentValue, 2154},
-        {RoomTempValue, 2140},           {BusVoltageValue, 2159},
-        {TotalRectifierCurrentValue, 2160}, {LoadCurrentValue, 2161},
-        {BatteryCurrentValue, 2139},     {BatteryTemperatureValue, 2145},
-        {BatteryCellsPerStringValue, 2146}, {BatteryCapacityValue, 2147},
-        {BatteryDischargeConditionValue, 2148},
-    };
-    for (const auto& [widget, context] : contexts)
-        SetHelpContext(widget, context);
+    SetSchematicHelpContexts();
 }
 
 void TBelkoSystemForm::FixDegreeSigns()
@@ -396,17 +294,6 @@ void TBelkoSystemForm::StackSlaveButtons()
     }
 }
 
-void TBelkoSystemForm::ShowBatteryArrow()
-{
-    const std::optional<bool> negative = BatteryCurrentDirection(Device->Load ? Device->Load->LoadCurrent : nullptr,
-                                                                 Device->Batteries ? Device->Batteries->BatteryCurrent : nullptr);
-    if (negative && *negative != FBatteryCurrentDirection) {
-        BatteryCurrentArrowImage->setPixmap(ArrowImages[*negative ? apDischarge : apCharge]);
-        FBatteryCurrentDirection = *negative;
-    }
-    BatteryCurrentArrowImage->setVisible(negative.has_value());
-}
-
 void TBelkoSystemForm::UpdateDisplay()
 {
     BatteryCapacityValue->setEnabled(CanEdit());
@@ -414,32 +301,26 @@ void TBelkoSystemForm::UpdateDisplay()
     const bool registered = Device->Registered;
     ShowACValues(registered && CurrentIntegerOf(HeldObject(*Device, "cacm-AC-Metering")) == kEnabled);
     if (!registered) {
-        for (QLabel* text : {BusVoltageValue, TotalRectifierCurrentValue, LoadCurrentValue, BatteryCurrentValue,
-                             RoomTempValue, BatteryTemperatureValue, BatteryCellsPerStringValue,
-                             BatteryDischargeConditionValue})
-            text->setText(Unknown());
+        ShowSchematicUnknown();
         if (CanUpdateControl(BatteryCapacityValue))
             BatteryCapacityValue->setText(Unknown());
-        BatteryCurrentArrowImage->hide();
         return;
     }
     StackSlaveButtons();
 
-    const TMibObject* load = Device->Load ? Device->Load->LoadCurrent : nullptr;
     const TBelkoBatteries* batteries = Device->Batteries.get();
-    const TMibObject* battery = batteries ? batteries->BatteryCurrent : nullptr;
-    TotalRectifierCurrentValue->setText(TotalRectifierCurrentText(load, battery));
-
-    BusVoltageValue->setText(ValueTextOf(Device->Voltages ? Device->Voltages->BusVoltage : nullptr));
-    LoadCurrentValue->setText(ValueTextOf(load));
-    BatteryCurrentValue->setText(ValueTextOf(battery));
-    ShowBatteryArrow();
-    ShowTemperature(BatteryTemperatureValue, batteries ? batteries->BatteryTemperature : nullptr);
-    const bool fastCharge = CurrentIntegerOf(HeldObject(*Device, "cfc-Fast-Charge")) == kEnabled;
-    BatteryDischargeConditionValue->setText(fastCharge && batteries ? ValueTextOf(batteries->DischargeCondition)
-                                                                    : TranslateText(QStringLiteral("N/A")));
-    ShowTemperature(RoomTempValue, Device->System ? Device->System->AuxTemperature : nullptr);
-    BatteryCellsPerStringValue->setText(ValueTextOf(batteries ? batteries->CellsPerString : nullptr));
+    ShowSchematicValues(
+        {
+            .BusVoltage = Device->Voltages ? Device->Voltages->BusVoltage : nullptr,
+            .LoadCurrent = Device->Load ? Device->Load->LoadCurrent : nullptr,
+            .BatteryCurrent = batteries ? batteries->BatteryCurrent : nullptr,
+            .BatteryTemperature = batteries ? batteries->BatteryTemperature : nullptr,
+            .RoomTemp = Device->System ? Device->System->AuxTemperature : nullptr,
+            .CellsPerString = batteries ? batteries->CellsPerString : nullptr,
+            .DischargeCondition = batteries ? batteries->DischargeCondition : nullptr,
+            .FastChargeEnabled = batteries && CurrentIntegerOf(HeldObject(*Device, "cfc-Fast-Charge")) == kEnabled,
+        },
+        ArrowImages[apDischarge], ArrowImages[apCharge]);
     if (const auto* capacity = batteries ? dynamic_cast<const TEditableMibObject*>(batteries->TotalBatteryCapacity) : nullptr)
         ShowMibObjectInEdit(BatteryCapacityValue, *capacity);
 }

@@ -5,17 +5,13 @@
 // buttons leads to the control-process pages, each with its process's state as an LED. The
 // battery capacity is edited here. The rack panel's show-load choice is the page's view state.
 
-#include "app/pages/RpsFormState.h"
+#include "app/pages/SchematicControls.h"
+#include "app/pages/ShowLoadFormState.h"
 #include "devices/belko/pages/BelkoFrm.h"
 
 #include <array>
 #include <memory>
 #include <vector>
-
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 
 namespace ovd {
 
@@ -23,19 +19,13 @@ class TBelkoRackLayoutForm;
 class TLedSpeedButtonState;
 class TOurSpeedButton;
 
-class TBelkoSystemFormState : public TRpsFormStateOf<TBelkoSystemFormState> {
+class TBelkoSystemFormState : public TShowLoadFormState<TBelkoSystemFormState> {
 public:
     static inline const QString kClassName = QStringLiteral("TBelkoSystemFormState");
-    explicit TBelkoSystemFormState(bool showLoad = false) : ShowLoad(showLoad) {}
-    static std::unique_ptr<TRpsFormState> CreateFromStream(TReader& reader);
-    QString ClassName() const override { return kClassName; }
-    bool ShowLoad;
-
-protected:
-    void WriteFields(TWriter& writer) const override;
+    using TShowLoadFormState::TShowLoadFormState;
 };
 
-class TBelkoSystemForm : public TBelkoForm {
+class TBelkoSystemForm : public TBelkoForm, public TSchematicControls {
     Q_OBJECT
 public:
     // The control buttons in the order of their LEDs.
@@ -62,36 +52,10 @@ public:
     std::uint8_t LedState(TControlButton button) const;
     TBelkoRackLayoutForm* RackLayout() const { return FRackLayout; }
     bool ACValuesShown() const { return FACValuesShown; }
-    bool DischargeArrowShown() const { return FBatteryCurrentDirection; }
+    bool DischargeArrowShown() const { return ArrowNegative(); }
 
     QWidget* BelkoSystemPanel = nullptr;
-    QGroupBox* ACPanel = nullptr;
-    QLabel* ACVoltageValue = nullptr;
-    QLabel* ACCurrentValue = nullptr;
-    QLabel* XUnitACV = nullptr;
-    QLabel* XUnitACA = nullptr;
-    QGroupBox* RoomPanel = nullptr;
-    QLabel* RoomTempValue = nullptr;
-    QLabel* XUnitAuxTemp = nullptr;
-    QFrame* XWireAC = nullptr;
-    QFrame* XWireDCHorizontal = nullptr;
-    QFrame* XWireDCVertical = nullptr;
-    QFrame* XWireLoad = nullptr;
-    QFrame* XWireBattery = nullptr;
     QWidget* RackHolder = nullptr;
-    QGroupBox* DCPanel = nullptr;
-    QLabel* BusVoltageValue = nullptr;
-    QLabel* TotalRectifierCurrentValue = nullptr;
-    QLabel* LoadCurrentValue = nullptr;
-    QGroupBox* BatteryPanel = nullptr;
-    QLabel* BatteryCurrentValue = nullptr;
-    QLabel* BatteryCurrentArrowImage = nullptr;
-    QLabel* BatteryTemperatureValue = nullptr;
-    QLabel* XBatteryPanelUnitsTemp = nullptr;
-    QLabel* BatteryCellsPerStringValue = nullptr;
-    QLineEdit* BatteryCapacityValue = nullptr;
-    QLabel* BatteryDischargeConditionValue = nullptr;
-    QWidget* ControlPanel = nullptr;
     std::array<QPixmap, 2> ArrowImages;
 
 protected:
@@ -107,13 +71,11 @@ private:
     void ShowLeds();
     void ShowACValues(bool shown);
     void StackSlaveButtons();
-    void ShowBatteryArrow();
 
     TBelkoRackLayoutForm* FRackLayout = nullptr;
     std::array<TOurSpeedButton*, cbCount> FButtons{};
     std::vector<std::unique_ptr<TLedSpeedButtonState>> FLeds;
     bool FACValuesShown = true;
-    bool FBatteryCurrentDirection = false;
 };
 
 // The reader of the page's view state, for the window-layout file.

@@ -21,11 +21,6 @@ constexpr int kRectifierAlarmBase = 7;
 constexpr int kMultipleRectifierAlarm = 15;
 constexpr int kRectifierAlarm = 14;
 
-bool Polled(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet();
-}
-
 }  // namespace
 
 TCaspeRackLayoutForm::TCaspeRackLayoutForm(QWidget* owner, TNode& node, QWidget* parentControl, int anchorLeft,
@@ -79,7 +74,7 @@ void TCaspeRackLayoutForm::UpdateDisplay()
         FBuilt = false;
     } else {
         const TMibObject* layout = Device->System ? Device->System->HostData : nullptr;
-        const QString text = Polled(layout) ? layout->GetValueAsString() : QString();
+        const QString text = IsPolled(layout) ? layout->GetValueAsString() : QString();
         if (!FBuilt || text != FBuiltText)
             ReadRackLayout();
         for (TDeviceImage* image : FImages) {
@@ -99,7 +94,7 @@ void TCaspeRackLayoutForm::ReadRackLayout()
     FreeImages();
     const TMibObject* layout = Device->System ? Device->System->HostData : nullptr;
     // A value of any length but the record's is no record.
-    const std::optional<QByteArray> record = Polled(layout) ? layout->GetRawValue() : std::nullopt;
+    const std::optional<QByteArray> record = IsPolled(layout) ? layout->GetRawValue() : std::nullopt;
     const TRackSlotPositions positions = ReadRackPositions(record, false);
     for (int slot = 0; slot < kRackSlotsPerMonitor; ++slot) {
         auto* image = new TDeviceImage(XBlockRack, 1, slot, false);
