@@ -166,16 +166,20 @@ void TBelkoAlarmConfigurationForm::EndEdit()
     TBelkoForm::EndEdit();
 }
 
-void TBelkoAlarmConfigurationForm::changeEvent(QEvent* e)
+bool TBelkoAlarmConfigurationForm::event(QEvent* e)
 {
-    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && Grid->IsOpen()) {
+    // The window that lost the focus tells its child widgets by WindowDeactivate; a page on its own
+    // hears of it as an activation change.
+    const bool deactivated = e->type() == QEvent::WindowDeactivate
+                             || (e->type() == QEvent::ActivationChange && !isActiveWindow());
+    if (deactivated && Grid->IsOpen()) {
         RunGuarded("TBelkoAlarmConfigurationForm.FormDeactivate", [this] {
             if (Editing())
                 StoreEdit();
             EndEdit();
         });
     }
-    TBelkoForm::changeEvent(e);
+    return TBelkoForm::event(e);
 }
 
 void SetBelkoSummaryPages(TNode& root)

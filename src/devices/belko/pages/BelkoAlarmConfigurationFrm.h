@@ -46,7 +46,7 @@ protected:
     void BeginEdit() override;
     void StoreEdit() override;
     void EndEdit() override;
-    void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     // The threshold being edited, when it holds a number.
