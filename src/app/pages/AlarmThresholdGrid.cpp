@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -98,9 +99,9 @@ TAlarmThresholdGrid::TAlarmThresholdGrid(TRPSForm& form, QWidget* parent, const 
     Table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Table->setItemDelegate(new TAlarmGridDelegate(*this, form));
-    const std::vector<int> widths = ScaledColumnWidths(designWidths, pixelsPerInch);
-    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
-        Table->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+    FDesignWidths = ScaledColumnWidths(designWidths, pixelsPerInch);
+    for (int c = 0; c < static_cast<int>(FDesignWidths.size()); ++c)
+        Table->setColumnWidth(c, FDesignWidths[static_cast<size_t>(c)]);
     Table->installEventFilter(this);
 
     EditBox = new QLineEdit(Table->viewport());
@@ -125,6 +126,26 @@ void TAlarmThresholdGrid::SetRowCount(int rows)
     Table->setRowCount(std::max(0, rows - 1));
     Table->setFixedSize(GridWidth(), Table->horizontalHeader()->height() + Table->rowCount() * kRowHeight
                                          + 2 * Table->frameWidth());
+}
+
+void TAlarmThresholdGrid::FitColumns()
+{
+    const QFontMetrics metrics = Table->fontMetrics();
+    const QHeaderView* header = Table->horizontalHeader();
+    const QFontMetrics headerMetrics(header->font());
+    // The header's margins on both sides and its section frame.
+    const int headerMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+    for (int c = 0; c < Table->columnCount(); ++c) {
+        const QTableWidgetItem* caption = Table->horizontalHeaderItem(c);
+        int width = FDesignWidths[static_cast<size_t>(c)];
+        if (caption)
+            width = std::max(width, headerMetrics.horizontalAdvance(caption->text()) + headerMargins);
+        const int offset = c == 0 ? kLedTextOffset : kTextOffset;
+        for (int row = 1; row < RowCount(); ++row)
+            width = std::max(width, offset + metrics.horizontalAdvance(Cell(c, row).Text) + 2 * kTextOffset);
+        Table->setColumnWidth(c, width);
+    }
+    SetRowCount(RowCount());
 }
 
 int TAlarmThresholdGrid::RowCount() const

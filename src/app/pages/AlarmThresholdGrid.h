@@ -51,6 +51,9 @@ public:
 
     // Rows with the header row; the grid is sized to show them all.
     void SetRowCount(int rows);
+    // Each column as wide as its design width, widened where its header or a cell's text needs
+    // more (translated texts and the screen's font may be wider than the design's).
+    void FitColumns();
     int RowCount() const;
     // The grid's width: its columns and their grid lines.
     int GridWidth() const;
@@ -82,6 +85,7 @@ private:
     void Open(int col, int row);
 
     TRPSForm& FForm;
+    std::vector<int> FDesignWidths;
     TEditableMibObject* FEditObject = nullptr;
     bool FOpen = false;
     QPoint FEditCell{-1, -1};

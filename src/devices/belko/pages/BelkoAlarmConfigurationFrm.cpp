@@ -133,6 +133,7 @@ void TBelkoAlarmConfigurationForm::UpdateDisplay()
 {
     if (Device->Registered && Grid->RowCount() != GetAlarmCount() + 1) {
         Grid->SetRowCount(GetAlarmCount() + 1);
+        Grid->FitColumns();
         SetScrollPanel();
     }
     Grid->Repaint();

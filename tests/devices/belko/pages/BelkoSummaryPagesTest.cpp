@@ -297,10 +297,15 @@ TEST_F(BelkoSummaryPagesTest, AlarmGridHasItsColumnsHeadersAndARowPerAlarm)
     const std::vector<int> widths = ScaledColumnWidths(TBelkoAlarmConfigurationForm::kDesignWidths, page.logicalDpiX());
     ASSERT_EQ(table->columnCount(), 5);
     const QStringList headers = {"Alarm Name", "Threshold", "LED State", "Relay Mapping", "Relay Mapping 2"};
+    const QFontMetrics bold(table->horizontalHeader()->font());
     for (int c = 0; c < 5; ++c) {
-        EXPECT_EQ(table->columnWidth(c), widths[static_cast<size_t>(c)]);
+        // The design width, or wider where the header needs it.
+        EXPECT_GE(table->columnWidth(c), widths[static_cast<size_t>(c)]);
         EXPECT_EQ(table->horizontalHeaderItem(c)->text(), headers[c]);
+        EXPECT_GT(table->columnWidth(c), bold.horizontalAdvance(headers[c])) << c;
     }
+    // Texts that fit keep the design width.
+    EXPECT_EQ(table->columnWidth(1), widths[1]);
     const int count = Rps->AlarmElement->GetTableCount(btSystem);
     ASSERT_GT(count, 3);
     EXPECT_EQ(page.Grid->RowCount(), count + 1);
@@ -312,8 +317,11 @@ TEST_F(BelkoSummaryPagesTest, AlarmGridHasItsColumnsHeadersAndARowPerAlarm)
     EXPECT_GE(page.Grid->GridWidth(), table->horizontalHeader()->length());
     EXPECT_EQ(HelpContextOf(&page), 2466);
     EXPECT_EQ(HelpContextOf(table), 2466);
-    for (int row = 1; row <= count; ++row)
+    // Every name is shown whole right of its LED.
+    for (int row = 1; row <= count; ++row) {
         EXPECT_EQ(page.Cell(0, row).Text, Alarm(btSystem, row - 1).Name);
+        EXPECT_LE(40 + table->fontMetrics().horizontalAdvance(Alarm(btSystem, row - 1).Name), table->columnWidth(0));
+    }
 }
 
 TEST_F(BelkoSummaryPagesTest, AlarmCellsShowTheStatesMappingsAndThresholds)
