@@ -5,6 +5,7 @@
 #include "app/model/NodeList.h"
 #include "devices/belko/BelkoMonitorElements.h"
 #include "devices/belko/BelkoRps.h"
+#include "devices/belko/pages/BelkoAlarmConfigurationFrm.h"
 #include "devices/belko/pages/BelkoProcessFrm.h"
 #include "devices/belko/pages/BelkoSystemFrm.h"
 #include "devices/framework/RpsIdentity.h"
@@ -120,6 +121,8 @@ void TBelkoNode::CreateChildNodes()
         TRpsChildNode::Add(QString::fromLatin1(pages.Lvd), kPageImage, Rps, masterLvd);
         TRpsChildNode::Add(QString::fromLatin1(pages.AlarmConfiguration), kPageImage, Rps, alarms);
     }
+    // The identity, control summary and alarm configuration pages.
+    SetBelkoSummaryPages(*this);
 }
 
 void TBelkoNode::SyncSlavePages()
@@ -139,6 +142,8 @@ void TBelkoNode::SyncSlavePages()
         FittedFlag(*belko, slave) = present;
         SyncPageNode(*alarms, QString::fromLatin1(pages.AlarmConfiguration), present, Rps);
     }
+    // A slave's alarm configuration node added now gets its page.
+    SetBelkoSummaryPages(*this);
 }
 
 void TBelkoNode::RpsMessage(TMessage& message)

@@ -111,8 +111,13 @@ TEST_F(BelkoNodeTest, ClassPictureCaptionAndPageTreeFromTheStoredFlags)
     EXPECT_EQ(Tree(*node), (common + QStringList{"- - Slave 1 LVD 11", "- - Slave 3 LVD 11", "- Master LVD 2 11",
                                                  "System Alarm Configuration 11", "- Master Alarm Configuration 11",
                                                  "- Slave 1 Alarm Configuration 11", "- Slave 3 Alarm Configuration 11"}));
-    // Only the root node opens a page until the other pages come.
-    EXPECT_FALSE(dynamic_cast<TRpsNode*>(node->GetChild(0))->PageFormClass);
+    // The identity, control summary and every alarm configuration node open their pages.
+    TNode* alarms = node->FindChild(QStringLiteral("System Alarm Configuration"));
+    for (TNode* child : {node->GetChild(0), node->FindChild(QStringLiteral("Control Processes")), alarms,
+                         alarms->FindChild(QStringLiteral("Master Alarm Configuration")),
+                         alarms->FindChild(QStringLiteral("Slave 1 Alarm Configuration")),
+                         alarms->FindChild(QStringLiteral("Slave 3 Alarm Configuration"))})
+        EXPECT_TRUE(dynamic_cast<TRpsNode*>(child)->PageFormClass) << child->Caption.toStdString();
 }
 
 TEST_F(BelkoNodeTest, ANewNodeFromTheMapMakesABelkoDevice)

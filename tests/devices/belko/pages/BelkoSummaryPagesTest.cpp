@@ -1,0 +1,532 @@
+// The Belko control summary, identity and alarm configuration pages on their nodes: what each
+// shows before and after registration, the summary's LEDs, float voltage edit and ways to the
+// process pages, the identity rows, the alarm grid's columns, cells and in-place threshold editor,
+// an absent slave's page, help and longer texts. With OVD_RENDER_DIR set the pages are also saved
+// there as pictures to look at.
+
+#include "BelkoPagesWorld.h"
+#include "../../../i18n/forms/LongTexts.h"
+
+#include "alarms/AlarmNotifier.h"
+#include "app/controls/LedSpeedButtonState.h"
+#include "app/controls/OurSpeedButton.h"
+#include "core/TemperatureScale.h"
+#include "devices/belko/BelkoAlarmElement.h"
+#include "devices/belko/BelkoElements.h"
+#include "devices/belko/BelkoSystemElement.h"
+#include "devices/belko/pages/BelkoAlarmConfigurationFrm.h"
+#include "devices/belko/pages/BelkoControlSummaryFrm.h"
+#include "devices/belko/pages/BelkoIdentityFrm.h"
+#include "i18n/forms/HelpContext.h"
+#include "mib/MibObjectSpec.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace ovd::test {
+namespace {
+
+using B = TBelkoSystemForm;
+
+class BelkoSummaryPagesTest : public BelkoPagesWorld {
+protected:
+    void SetUp() override
+    {
+        BelkoPagesWorld::SetUp();
+        ResetTemperatureScale();
+    }
+    void TearDown() override
+    {
+        Other.reset();
+        ResetTemperatureScale();
+        BelkoPagesWorld::TearDown();
+    }
+
+    // The page of the node at that path of captions below the device's root node, in a panel.
+    template <class TPage>
+    TPage& Open(const QStringList& path)
+    {
+        if (!FNode)
+            FNode = &PlaceNode(*Rps);
+        TNode* node = FNode;
+        for (const QString& caption : path) {
+            node = node->FindChild(caption);
+            if (!node)
+                throw std::runtime_error(("no node " + caption).toStdString());
+        }
+        auto& pageNode = dynamic_cast<TRpsNode&>(*node);
+        Panel = std::make_unique<QWidget>();
+        Panel->resize(900, 600);
+        if (!pageNode.PageFormClass)
+            throw std::runtime_error("no page");
+        pageNode.PageFormClass(nullptr, pageNode, Panel.get());
+        auto* page = dynamic_cast<TPage*>(TSystemForm::PageIn(Panel.get()));
+        if (!page)
+            throw std::runtime_error("another page");
+        page->SetBrowser(&Browser);
+        Panel->show();
+        Panel->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Panel.get()));
+        return *page;
+    }
+    void Poll(std::initializer_list<std::pair<TMibObject*, QString>> values)
+    {
+        for (const auto& [obj, text] : values) {
+            ASSERT_NE(obj, nullptr) << text.toStdString();
+            obj->SetValueAsString(text);
+            if (auto* editable = dynamic_cast<TEditableMibObject*>(obj))
+                editable->PolledValueChanged();
+        }
+        Rps->NotifyValuesChanged();
+    }
+    TBelkoAlarmState& Alarm(TBelkoAlarmTable table, int index) { return Rps->AlarmElement->GetTableState(table, index); }
+    // The first alarm of the table with a threshold; -1 when none has one.
+    int ThresholdRow(TBelkoAlarmTable table)
+    {
+        for (int i = 0; i < Rps->AlarmElement->GetTableCount(table); ++i)
+            if (Alarm(table, i).Threshold)
+                return i;
+        return -1;
+    }
+    static QString RenderDir() { return QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR")); }
+    static void Render(QWidget& page, const QString& name)
+    {
+        if (RenderDir().isEmpty())
+            return;
+        SettleLayouts();
+        page.grab().save(RenderDir() + QStringLiteral("/BelkoSummary-") + name + QStringLiteral(".png"));
+    }
+    static void Click(QTableWidget* table, const QRect& cell)
+    {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // As the mouse gives it: a click, the double click and its release.
+    static void DoubleClick(QTableWidget* table, const QRect& cell)
+    {
+        Click(table, cell);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void Deactivate()
+    {
+        Other = std::make_unique<QWidget>();
+        Other->show();
+        Other->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Other.get()));
+    }
+
+    ovd::TBelkoNode* FNode = nullptr;
+    TVisitingBrowser Browser;
+    std::unique_ptr<QWidget> Other;
+};
+
+const QStringList kSummary = {QStringLiteral("Control Processes")};
+const QStringList kIdentity = {QStringLiteral("System Identification")};
+const QStringList kSystemAlarms = {QStringLiteral("System Alarm Configuration")};
+
+// Control summary -----------------------------------------------------------------------------------
+
+TEST_F(BelkoSummaryPagesTest, SummaryShowsQuestionMarksAndDarkLedsUntilRegisteredThenValuesAndStates)
+{
+    TStatedBelko& rps = Online();
+    rps.Codes.fill(8);
+    Poll({{Rps->Voltages->FloatVoltage, "54"}, {Rps->Voltages->MaxSystemVoltage, "58"},
+          {Rps->Voltages->MinSystemVoltage, "44"}, {Rps->Voltages->BusVoltage, "53.5"},
+          {Rps->Voltages->ControlVoltage, "53"}, {Rps->Voltages->TargetVoltage, "54.2"},
+          {Rps->Voltages->OperatingVoltage, "54.1"}, {Rps->Batteries->BatteryCurrent, "-3"},
+          {Rps->Batteries->BatteryTemperature, "25"}});
+    rps.Registered = false;
+    auto& page = Open<TBelkoControlSummaryForm>(kSummary);
+    rps.NotifyValuesChanged();
+    const std::vector<std::pair<QWidget*, TMibObject*>> values = {
+        {page.FloatVoltageValue, Rps->Voltages->FloatVoltage},   {page.MaxVoltageValue, Rps->Voltages->MaxSystemVoltage},
+        {page.MinVoltageValue, Rps->Voltages->MinSystemVoltage}, {page.BatteryTempValue, Rps->Batteries->BatteryTemperature},
+        {page.BatteryCurrentValue, Rps->Batteries->BatteryCurrent}, {page.BusVoltageValue, Rps->Voltages->BusVoltage},
+        {page.ControlVoltageValue, Rps->Voltages->ControlVoltage}, {page.TargetVoltageValue, Rps->Voltages->TargetVoltage},
+        {page.OperatingVoltageValue, Rps->Voltages->OperatingVoltage},
+    };
+    const auto text = [](QWidget* w) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        return edit ? edit->text() : qobject_cast<QLabel*>(w)->text();
+    };
+    for (const auto& [control, obj] : values)
+        EXPECT_EQ(text(control), "?") << control->objectName().toStdString();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(page.Led(i).State(), 0) << i;
+    Render(page, QStringLiteral("ControlSummary-Unregistered"));
+
+    // Each LED follows its own process.
+    const B::TControlButton order[] = {B::cbME, B::cbPE, B::cbBT, B::cbFC, B::cbTC, B::cbBCL, B::cbAVC};
+    for (size_t i = 0; i < std::size(order); ++i)
+        rps.Codes[order[i]] = static_cast<std::uint8_t>(i + 1);
+    rps.Registered = true;
+    rps.NotifyValuesChanged();
+    for (const auto& [control, obj] : values)
+        EXPECT_EQ(text(control), obj->GetValueAsString()) << control->objectName().toStdString();
+    for (size_t i = 0; i < std::size(order); ++i)
+        EXPECT_EQ(page.Led(static_cast<int>(i)).State(), i + 1) << page.ProcessButtons[i]->objectName().toStdString();
+    EXPECT_TRUE(page.FloatVoltageValue->isEnabled());
+    Render(page, QStringLiteral("ControlSummary-Registered"));
+
+    // Without the configuration right the float voltage is not editable.
+    Main->User.SetRight(ar_ConfigChanges, false);
+    rps.NotifyValuesChanged();
+    EXPECT_FALSE(page.FloatVoltageValue->isEnabled());
+}
+
+TEST_F(BelkoSummaryPagesTest, SummaryFloatVoltageIsEditedThroughTheEditFlow)
+{
+    Online();
+    Poll({{Rps->Voltages->FloatVoltage, "54"}});
+    auto& page = Open<TBelkoControlSummaryForm>(kSummary);
+    auto* floatVoltage = dynamic_cast<TEditableMibObject*>(Rps->Voltages->FloatVoltage);
+    ASSERT_NE(floatVoltage, nullptr);
+    page.FloatVoltageValue->setFocus(Qt::MouseFocusReason);
+    page.FloatVoltageValue->selectAll();
+    QTest::keyClicks(page.FloatVoltageValue, "53.5");
+    QTest::keyClick(page.FloatVoltageValue, Qt::Key_Return);
+    EXPECT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(floatVoltage->GetNewValueAsString(), floatVoltage->GetSpec()->FormatReal(53.5f));
+}
+
+TEST_F(BelkoSummaryPagesTest, SummaryButtonsLeadToThePagesOfTheirCaptionsAndBack)
+{
+    Online();
+    auto& page = Open<TBelkoControlSummaryForm>(kSummary);
+    TNode& processes = *FNode->FindChild(ovd::TBelkoNode::kControlProcesses);
+    const std::vector<std::pair<QString, QString>> targets = {
+        {"MEButton", "Manual Equalise"},  {"PEButton", "Periodic Equalise"},
+        {"BTButton", "Battery Test"},     {"FCButton", "Fast Charge"},
+        {"TCButton", "Temperature Compensation"}, {"BCLButton", "Battery Current Limit"},
+        {"AVCButton", "Active Voltage Control"},
+    };
+    ASSERT_EQ(page.ProcessButtons.size(), targets.size());
+    for (size_t i = 0; i < targets.size(); ++i) {
+        TOurSpeedButton* button = page.ProcessButtons[i];
+        EXPECT_EQ(button->objectName(), targets[i].first);
+        Browser.Visited.clear();
+        button->click();
+        ASSERT_NE(processes.FindChild(targets[i].second), nullptr) << targets[i].second.toStdString();
+        EXPECT_EQ(Browser.Visited, processes.FindChild(targets[i].second)->GetPath()) << targets[i].first.toStdString();
+    }
+    EXPECT_EQ(page.ProcessButtons[4]->text(), "Temp Comp");
+    Browser.Visited.clear();
+    page.GoToSystemSummary->click();
+    EXPECT_EQ(Browser.Visited, FNode->GetPath());
+}
+
+TEST_F(BelkoSummaryPagesTest, SummaryHelpAndDegreeSign)
+{
+    Online();
+    auto& page = Open<TBelkoControlSummaryForm>(kSummary);
+    EXPECT_EQ(HelpContextOf(&page), 2420);
+    EXPECT_EQ(HelpContextOf(page.FloatVoltageValue), 2425);
+    EXPECT_EQ(HelpContextOf(page.BusVoltageValue), 2159);
+    EXPECT_EQ(HelpContextOf(page.OperatingVoltageValue), 2427);
+    EXPECT_EQ(HelpContextOf(page.ProcessButtons[4]->parentWidget()), 2424);
+    EXPECT_EQ(HelpContextOf(page.ProcessButtons[6]->parentWidget()), 2426);
+    EXPECT_EQ(HelpContextOf(page.GoToSystemSummary), 2131);
+    const QLabel* caption = page.BatteryTempValue->parentWidget()->findChild<QLabel*>();
+    QStringList captions;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        captions << label->text();
+    EXPECT_TRUE(captions.contains(QString::fromUtf8("Battery Temp (\u00B0C)"))) << captions.join('|').toStdString();
+    (void)caption;
+}
+
+// Identity ------------------------------------------------------------------------------------------
+
+TEST_F(BelkoSummaryPagesTest, IdentityShowsTheTwelveRowsInOrder)
+{
+    TStatedBelko& rps = Online();
+    TBelkoSystem& system = *Rps->System;
+    Poll({{system.SystemType, "Belko 48"}, {system.Location, "Exchange 4"}, {system.SystemSerialNumber, "S-1"},
+          {system.Address, "12"}, {system.SerialNumber, "C-77"}, {system.ConfigurationName, "Site A"},
+          {system.SoftwareVersion, "3.1"}, {system.HardwareVersion, "B"}});
+    system.LastResetTime = EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7);
+    rps.Registered = false;
+    auto& page = Open<TBelkoIdentityForm>(kIdentity);
+    rps.NotifyValuesChanged();
+    const QStringList captions = {"System Type",       "System Location",  "System Serial Number", "TarselP Address",
+                                  "Baud Rate",         "Run Up Date",      "Last Reset On",        "Configuration Name",
+                                  "CPU Serial Number", "Software Version", "Hardware Version",     "Interface Version"};
+    ASSERT_EQ(page.Values().size(), static_cast<size_t>(captions.size()));
+    for (int i = 0; i < captions.size(); ++i) {
+        EXPECT_EQ(page.CaptionOf(page.Values()[static_cast<size_t>(i)])->text(), captions[i]);
+        EXPECT_EQ(page.Values()[static_cast<size_t>(i)]->text(), "?") << i;
+    }
+    Render(page, QStringLiteral("Identity-Unregistered"));
+
+    rps.Registered = true;
+    rps.NotifyValuesChanged();
+    const auto value = [&](int i) { return page.Values()[static_cast<size_t>(i)]->text(); };
+    EXPECT_EQ(value(0), system.SystemType->GetValueAsString());
+    EXPECT_EQ(value(1), system.Location->GetValueAsString());
+    EXPECT_EQ(value(3), system.Address->GetValueAsString());
+    EXPECT_EQ(value(6), DateTimeToStr(system.LastResetTime));
+    EXPECT_EQ(value(8), system.SerialNumber->GetValueAsString());
+    EXPECT_EQ(value(11), QString::number(Rps->Identity->Version));
+    EXPECT_EQ(value(11), "6");
+    EXPECT_EQ(HelpContextOf(page.Values()[6]), 2323);
+    EXPECT_EQ(HelpContextOf(page.GoToSystemSummary), 2131);
+    // Captions stand right-aligned beside their values.
+    for (QLabel* v : page.Values())
+        EXPECT_LE(page.CaptionOf(v)->geometry().right(), v->geometry().left()) << v->objectName().toStdString();
+    Render(page, QStringLiteral("Identity-Registered"));
+}
+
+// Alarm configuration -------------------------------------------------------------------------------
+
+TEST(BelkoAlarmColumnsTest, DesignWidthsScaleToTheScreenInWholePixels)
+{
+    const std::vector<int> design = TBelkoAlarmConfigurationForm::kDesignWidths;
+    EXPECT_EQ(ScaledColumnWidths(design, 96), (std::vector<int>{150, 90, 100, 100, 100}));
+    EXPECT_EQ(ScaledColumnWidths(design, 120), (std::vector<int>{187, 112, 125, 125, 125}));
+    EXPECT_EQ(ScaledColumnWidths(design, 144), (std::vector<int>{225, 135, 150, 150, 150}));
+}
+
+TEST_F(BelkoSummaryPagesTest, AlarmGridHasItsColumnsHeadersAndARowPerAlarm)
+{
+    Online();
+    auto& page = Open<TBelkoSystemAlarmConfigurationForm>(kSystemAlarms);
+    QTableWidget* table = page.AlarmTable;
+    const std::vector<int> widths = ScaledColumnWidths(TBelkoAlarmConfigurationForm::kDesignWidths, page.logicalDpiX());
+    ASSERT_EQ(table->columnCount(), 5);
+    const QStringList headers = {"Alarm Name", "Threshold", "LED State", "Relay Mapping", "Relay Mapping 2"};
+    const QFontMetrics bold(table->horizontalHeader()->font());
+    for (int c = 0; c < 5; ++c) {
+        // The design width, or wider where the header needs it.
+        EXPECT_GE(table->columnWidth(c), widths[static_cast<size_t>(c)]);
+        EXPECT_EQ(table->horizontalHeaderItem(c)->text(), headers[c]);
+        EXPECT_GT(table->columnWidth(c), bold.horizontalAdvance(headers[c])) << c;
+    }
+    // Texts that fit keep the design width.
+    EXPECT_EQ(table->columnWidth(1), widths[1]);
+    const int count = Rps->AlarmElement->GetTableCount(btSystem);
+    ASSERT_GT(count, 3);
+    EXPECT_EQ(page.Grid->RowCount(), count + 1);
+    EXPECT_EQ(table->rowCount(), count);
+    // Every row shows; the panel holds the grid and is twice its width.
+    EXPECT_GE(table->height(), table->horizontalHeader()->height() + count * TAlarmThresholdGrid::kRowHeight);
+    EXPECT_EQ(page.AlarmPanel->height(), table->geometry().bottom() + 1);
+    EXPECT_EQ(page.AlarmPanel->width(), 2 * page.Grid->GridWidth());
+    EXPECT_GE(page.Grid->GridWidth(), table->horizontalHeader()->length());
+    EXPECT_EQ(HelpContextOf(&page), 2466);
+    EXPECT_EQ(HelpContextOf(table), 2466);
+    // Every name is shown whole right of its LED.
+    for (int row = 1; row <= count; ++row) {
+        EXPECT_EQ(page.Cell(0, row).Text, Alarm(btSystem, row - 1).Name);
+        EXPECT_LE(40 + table->fontMetrics().horizontalAdvance(Alarm(btSystem, row - 1).Name), table->columnWidth(0));
+    }
+}
+
+TEST_F(BelkoSummaryPagesTest, AlarmCellsShowTheStatesMappingsAndThresholds)
+{
+    TStatedBelko& rps = Online();
+    const int row = ThresholdRow(btSystem);
+    ASSERT_GE(row, 0);
+    TBelkoAlarmState& alarm = Alarm(btSystem, row);
+    Poll({{alarm.Threshold, "47.5"}, {alarm.LedMapping, "51"}, {alarm.RelayMapping, "3"},
+          {alarm.RelayMapping2, "4"}, {alarm.Active, "True"}});
+    rps.Registered = false;
+    auto& page = Open<TBelkoSystemAlarmConfigurationForm>(kSystemAlarms);
+    rps.NotifyValuesChanged();
+    for (int col = 0; col < 5; ++col)
+        EXPECT_EQ(page.Cell(col, row + 1).Text, "?");
+    EXPECT_EQ(page.Cell(0, row + 1).Led, 0);
+    Render(page, QStringLiteral("SystemAlarms-Unregistered"));
+
+    rps.Registered = true;
+    rps.NotifyValuesChanged();
+    EXPECT_EQ(page.Cell(0, row + 1).Text, alarm.Name);
+    EXPECT_EQ(page.Cell(0, row + 1).Led, 1);
+    // A threshold with units shows its value, a blank and the units; one without, its value alone.
+    auto& spec = const_cast<TMibObjectSpec&>(*alarm.Threshold->GetSpec());
+    const QString units = spec.GetUnits();
+    spec.SetUnits(QStringLiteral("V"));
+    EXPECT_EQ(page.Cell(1, row + 1).Text, alarm.Threshold->GetValueAsString() + " V");
+    spec.SetUnits(QString());
+    EXPECT_EQ(page.Cell(1, row + 1).Text, alarm.Threshold->GetValueAsString());
+    spec.SetUnits(units);
+    EXPECT_EQ(page.Cell(2, row + 1).Text, alarm.LedMapping->GetValueAsString());
+    EXPECT_EQ(page.Cell(3, row + 1).Text, alarm.RelayMapping->GetValueAsString());
+    EXPECT_EQ(page.Cell(4, row + 1).Text, alarm.RelayMapping2->GetValueAsString());
+    // An alarm that is not active has a dark LED; one without threshold an empty threshold cell.
+    Poll({{alarm.Active, "False"}});
+    EXPECT_EQ(page.Cell(0, row + 1).Led, 0);
+    for (int i = 0; i < Rps->AlarmElement->GetTableCount(btSystem); ++i)
+        if (!Alarm(btSystem, i).Threshold)
+            EXPECT_EQ(page.Cell(1, i + 1).Text, "") << i;
+
+    Render(page, QStringLiteral("SystemAlarms-Registered"));
+}
+
+TEST_F(BelkoSummaryPagesTest, AnAbsentSlavesPageShowsNotAvailableButKeepsNamesAndLeds)
+{
+    TStatedBelko& rps = Online();
+    rps.Slave1Fitted = true;
+    TBelkoAlarmState& alarm = Alarm(btSlave1, 0);
+    Poll({{alarm.PresentObject, "20"}});
+    auto& page = Open<TBelkoSlave1AlarmConfigurationForm>(
+        {"System Alarm Configuration", "Slave 1 Alarm Configuration"});
+    const int row = ThresholdRow(btSlave1);
+    ASSERT_GE(row, 0);
+    Poll({{Alarm(btSlave1, row).Threshold, "57"}, {Alarm(btSlave1, row).Active, "True"}});
+    EXPECT_NE(page.Cell(1, row + 1).Text, "N/A");
+    Poll({{alarm.PresentObject, "0"}});
+    ASSERT_FALSE(Alarm(btSlave1, row).IsPresent());
+    EXPECT_EQ(page.Cell(0, row + 1).Text, Alarm(btSlave1, row).Name);
+    EXPECT_EQ(page.Cell(0, row + 1).Led, 1);
+    for (int col = 1; col < 5; ++col)
+        EXPECT_EQ(page.Cell(col, row + 1).Text, "N/A") << col;
+    // Nothing to edit in place.
+    const QRect cell = page.Grid->CellRect(1, row + 1);
+    DoubleClick(page.AlarmTable, cell);
+    EXPECT_FALSE(page.Grid->IsOpen());
+    Render(page, QStringLiteral("Slave1Alarms-Absent"));
+}
+
+TEST_F(BelkoSummaryPagesTest, TheEditorOpensOnASecondClickADoubleClickOrEnterOnlyOverAThreshold)
+{
+    Online();
+    const int row = ThresholdRow(btSystem);
+    ASSERT_GE(row, 0);
+    Poll({{Alarm(btSystem, row).Threshold, "47.5"}});
+    auto& page = Open<TBelkoSystemAlarmConfigurationForm>(kSystemAlarms);
+    QTableWidget* table = page.AlarmTable;
+    const QRect threshold = page.Grid->CellRect(1, row + 1);
+    const QRect name = page.Grid->CellRect(0, row + 1);
+
+    // A first click selects, the second opens over the cell.
+    Click(table, threshold);
+    EXPECT_FALSE(page.Grid->IsOpen());
+    EXPECT_EQ(table->currentIndex().row(), row);
+    Click(table, threshold);
+    ASSERT_TRUE(page.Grid->IsOpen());
+    EXPECT_TRUE(page.EditBox->isVisible());
+    EXPECT_EQ(page.EditBox->geometry(), threshold);
+    EXPECT_EQ(page.EditBox->text(), Alarm(btSystem, row).Threshold->GetValueAsString());
+    EXPECT_EQ(page.Grid->EditObject(), Alarm(btSystem, row).Threshold);
+    Render(page, QStringLiteral("SystemAlarms-Editor"));
+    QTest::keyClick(page.EditBox, Qt::Key_Escape);
+    EXPECT_FALSE(page.Grid->IsOpen());
+
+    // Not over a name, however often it is clicked.
+    Click(table, name);
+    Click(table, name);
+    DoubleClick(table, name);
+    EXPECT_FALSE(page.Grid->IsOpen());
+
+    // A double click opens at once; Enter in the grid opens its current cell.
+    DoubleClick(table, threshold);
+    ASSERT_TRUE(page.Grid->IsOpen());
+    QTest::keyClick(page.EditBox, Qt::Key_Escape);
+    ASSERT_FALSE(page.Grid->IsOpen());
+    table->setFocus();
+    table->setCurrentCell(row, 1);
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_TRUE(page.Grid->IsOpen());
+    QTest::keyClick(page.EditBox, Qt::Key_Escape);
+
+    // Without the configuration right nothing opens.
+    Main->User.SetRight(ar_ConfigChanges, false);
+    DoubleClick(table, threshold);
+    EXPECT_FALSE(page.Grid->IsOpen());
+}
+
+TEST_F(BelkoSummaryPagesTest, EnterStoresTheTypedThresholdEscapeLeavesItAndDeactivationStoresIt)
+{
+    Online();
+    const int row = ThresholdRow(btSystem);
+    ASSERT_GE(row, 0);
+    TBelkoAlarmState& alarm = Alarm(btSystem, row);
+    Poll({{alarm.Threshold, "47.5"}});
+    auto& threshold = dynamic_cast<TEditableMibObject&>(*alarm.Threshold);
+    auto& page = Open<TBelkoSystemAlarmConfigurationForm>(kSystemAlarms);
+    QTableWidget* table = page.AlarmTable;
+    const QRect cell = page.Grid->CellRect(1, row + 1);
+    const QString before = threshold.GetValueAsString();
+    const auto type = [&](const char* text) {
+        DoubleClick(table, cell);
+        ASSERT_TRUE(page.Grid->IsOpen());
+        page.EditBox->selectAll();
+        QTest::keyClicks(page.EditBox, text);
+    };
+
+    type("46");
+    QTest::keyClick(page.EditBox, Qt::Key_Escape);
+    EXPECT_FALSE(page.EditBox->isVisible());
+    EXPECT_EQ(threshold.GetState(), TEditableItemState::pcsNormal);
+    EXPECT_EQ(threshold.GetValueAsString(), before);
+    EXPECT_TRUE(table->hasFocus());
+
+    type("46");
+    QTest::keyClick(page.EditBox, Qt::Key_Return);
+    EXPECT_FALSE(page.EditBox->isVisible());
+    EXPECT_EQ(threshold.GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(threshold.GetNewValueAsString(), threshold.GetSpec()->FormatReal(46.0f));
+    EXPECT_TRUE(table->hasFocus());
+    EXPECT_EQ(page.Cell(1, row + 1).Color, page.GetStateColor(TEditableItemState::pcsPending));
+    threshold.CancelChange();
+
+    type("45");
+    Deactivate();
+    EXPECT_FALSE(page.Grid->IsOpen());
+    EXPECT_FALSE(page.EditBox->isVisible());
+    EXPECT_EQ(threshold.GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(threshold.GetNewValueAsString(), threshold.GetSpec()->FormatReal(45.0f));
+}
+
+TEST_F(BelkoSummaryPagesTest, EveryAlarmNodeHasItsPageAndSlavePagesComeWithTheirSlave)
+{
+    TStatedBelko& rps = Online();
+    rps.Slave2Fitted = true;
+    const std::vector<std::pair<QStringList, TBelkoAlarmTable>> pages = {
+        {{"System Alarm Configuration"}, btSystem},
+        {{"System Alarm Configuration", "Master Alarm Configuration"}, btMaster},
+        {{"System Alarm Configuration", "Slave 2 Alarm Configuration"}, btSlave2},
+    };
+    for (const auto& [path, table] : pages) {
+        auto& page = Open<TBelkoAlarmConfigurationForm>(path);
+        EXPECT_EQ(page.Table, table) << path.join('/').toStdString();
+        EXPECT_EQ(page.GetAlarmCount(), Rps->AlarmElement->GetTableCount(table));
+        if (table == btMaster)
+            Render(page, QStringLiteral("MasterAlarms"));
+    }
+    // Slave 3 reported present: its page node comes with its page.
+    Poll({{Alarm(btSlave3, 0).PresentObject, "20"}, {Alarm(btSlave2, 0).PresentObject, "20"}});
+    auto& slave3 = Open<TBelkoAlarmConfigurationForm>({"System Alarm Configuration", "Slave 3 Alarm Configuration"});
+    EXPECT_EQ(slave3.Table, btSlave3);
+}
+
+TEST_F(BelkoSummaryPagesTest, LongerTextsAreShownWhole)
+{
+    Online();
+    const std::vector<QStringList> paths = {kSummary, kIdentity};
+    for (const QStringList& path : paths) {
+        SCOPED_TRACE(path.join('/').toStdString());
+        const QStringList natives = ShownTexts(Open<TSystemForm>(path));
+        Panel.reset();
+        const TUser user = Main->User;
+        Main.reset();
+        Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
+        Main->User = user;
+        auto& page = Open<TSystemForm>(path);
+        Panel->resize(1200, 900);
+        SettleLayouts();
+        EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLongerText));
+        EXPECT_EQ(ClippedTexts(page), QStringList{});
+        Render(page, path.join(QString()).remove(QLatin1Char(' ')) + QStringLiteral("-LongerTexts"));
+        Panel.reset();
+        Main.reset();
+        Main = std::make_unique<TUserMainForm>();
+        Main->User = user;
+    }
+}
+
+}  // namespace
+}  // namespace ovd::test
