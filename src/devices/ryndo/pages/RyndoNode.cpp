@@ -10,6 +10,7 @@
 #include "devices/ryndo/pages/KembaSchematicFrm.h"
 #include "devices/ryndo/pages/RyndoControlPages.h"
 #include "devices/ryndo/pages/RyndoProcessFrm.h"
+#include "devices/ryndo/pages/RyndoRectifierFrm.h"
 
 namespace ovd {
 namespace {
@@ -114,6 +115,30 @@ TPageFormClass ProcessPageOf(const char* caption, TRyndoFamily family)
     return {};
 }
 
+// The rectifier, AC metering and log management pages of a family.
+template <class TRectifiers>
+TPageFormClass MonitoringPageOf(const char* caption)
+{
+    if (qstrcmp(caption, "Rectifiers") == 0)
+        return PageFormClassOf<TRectifiers>();
+    return {};
+}
+
+TPageFormClass MonitoringPageOf(const char* caption, TRyndoFamily family)
+{
+    switch (family) {
+    case TRyndoFamily::Gelvo:
+        return MonitoringPageOf<TGelvoRectifiersForm>(caption);
+    case TRyndoFamily::Hesta:
+        return MonitoringPageOf<THestaRectifiersForm>(caption);
+    case TRyndoFamily::Kemba:
+        return MonitoringPageOf<TKembaRectifiersForm>(caption);
+    case TRyndoFamily::Jarol:
+        return MonitoringPageOf<TJarolRectifiersForm>(caption);
+    }
+    return {};
+}
+
 template <class TNodeOfKind>
 void RegisterRyndoNodeClass()
 {
@@ -191,6 +216,8 @@ void TRyndoRootNode::CreateChildNodes()
         if (TPageFormClass processPage = ProcessPageOf(def.Caption, FKind.Family))
             node.PageFormClass = std::move(processPage);
         else if (TPageFormClass page = RyndoControlPageFormClass(def.Caption, FKind.Family))
+            node.PageFormClass = std::move(page);
+        else if (TPageFormClass page = MonitoringPageOf(def.Caption, FKind.Family))
             node.PageFormClass = std::move(page);
         if (qstrcmp(def.Caption, kRyndoBatteries) == 0)
             batteries = &node;

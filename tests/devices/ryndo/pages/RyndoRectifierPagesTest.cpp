@@ -1,0 +1,354 @@
+// The rectifier pages of the Gelvo, Hesta, Kemba and Jarol over devices bound to the project's
+// interface files: each model's columns, "?" before registration, the present rectifiers in display
+// order, the page without rectifiers, the Kemba's phase columns, and a header that wraps. With
+// OVD_RENDER_DIR set the pages are also saved there as pictures.
+
+#include "devices/ryndo/RyndoWorld.h"
+#include "../../../i18n/forms/LongTexts.h"
+
+#include "app/model/NodeClassTable.h"
+#include "app/pages/UserMainForm.h"
+#include "devices/ryndo/gelvo/GelvoRectifiers.h"
+#include "devices/ryndo/hesta/HestaRectifiers.h"
+#include "devices/ryndo/jarol/JarolRectifiers.h"
+#include "devices/ryndo/kemba/KembaRectifiers.h"
+#include "devices/ryndo/pages/RyndoNode.h"
+#include "devices/ryndo/pages/RyndoRectifierFrm.h"
+#include "i18n/forms/HelpContext.h"
+#include "mib/MibObject.h"
+
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace ovd::test {
+namespace {
+
+using enum TMonitorType;
+
+class RyndoRectifierPages : public RyndoUnitTest {
+protected:
+    void SetUp() override
+    {
+        RyndoUnitTest::SetUp();
+        RegisterRyndoNodes();
+        Main = std::make_unique<TUserMainForm>();
+    }
+    void TearDown() override
+    {
+        SetMainWindowDictionary(nullptr);
+        Panel.reset();
+        Node.reset();
+        Main.reset();
+        RyndoUnitTest::TearDown();
+    }
+
+    template <class T>
+    T& Device(TMonitorType model, int version)
+    {
+        T& rps = Bound<T>(model, version);
+        Panel.reset();
+        Node = TRpsRootNode::Create(*FindDeviceNodeClass(model), QStringLiteral("Plant"), rps, nullptr);
+        Node->CreateChildNodes();
+        return rps;
+    }
+    TRPSForm& Open()
+    {
+        const TNode* child = Node->FindChild(QStringLiteral("Rectifiers"));
+        if (!child)
+            child = Node->FindChild(TranslateText(QStringLiteral("Rectifiers")));
+        auto& pageNode = dynamic_cast<TRpsNode&>(*const_cast<TNode*>(child));
+        Panel = std::make_unique<QWidget>();
+        Panel->resize(1100, 400);
+        pageNode.PageFormClass(nullptr, pageNode, Panel.get());
+        auto* page = dynamic_cast<TRPSForm*>(TSystemForm::PageIn(Panel.get()));
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+    static TRyndoRectifierGrid& GridOf(TRPSForm& page)
+    {
+        if (auto* p = dynamic_cast<TGelvoRectifiersForm*>(&page))
+            return p->Grid;
+        if (auto* p = dynamic_cast<THestaRectifiersForm*>(&page))
+            return p->Grid;
+        if (auto* p = dynamic_cast<TKembaRectifiersForm*>(&page))
+            return p->Grid;
+        return dynamic_cast<TJarolRectifiersForm&>(page).Grid;
+    }
+    static void Changed(TRps& rps)
+    {
+        TMessage message;
+        message.Msg = WM_RPS_CHANGED;
+        rps.NotifyObservers(message);
+    }
+    // The texts of a row's shown columns.
+    static QStringList Row(const QTableView& grid, int row)
+    {
+        QStringList texts;
+        for (int column = 0; column < grid.model()->columnCount(); ++column)
+            if (!grid.isColumnHidden(column))
+                texts << grid.model()->index(row, column).data().toString();
+        return texts;
+    }
+    static QList<int> Widths(const QTableView& grid)
+    {
+        QList<int> widths;
+        for (int column = 0; column < grid.model()->columnCount(); ++column)
+            if (!grid.isColumnHidden(column))
+                widths << grid.columnWidth(column) - 1;
+        return widths;
+    }
+    static TRegisteredRectifier& At(TRectifierCollection& c, int number)
+    {
+        for (const auto& r : c.Rectifiers)
+            if (r->Number == number)
+                return static_cast<TRegisteredRectifier&>(*r);
+        throw std::runtime_error("no such rectifier");
+    }
+    // Rectifiers of those numbers registered with their serial numbers; the rest absent.
+    static void Present(TRps& rps, TRectifierCollection& c, const std::vector<std::pair<int, int>>& serials)
+    {
+        auto& mini = static_cast<TMiniRps&>(rps);
+        for (const auto& [number, serial] : serials) {
+            At(c, number).RegistrationState->SetIntegerValue(1);
+            mini.RealTime1Changed();
+            At(c, number).SerialNumber->SetIntegerValue(serial);
+        }
+        mini.RealTime2Changed();
+    }
+
+    std::unique_ptr<TUserMainForm> Main;
+    std::unique_ptr<TRpsRootNode> Node;
+    std::unique_ptr<QWidget> Panel;
+};
+
+TEST_F(RyndoRectifierPages, EachModelShowsItsColumnsWithUnitsAndWidths)
+{
+    struct TCase {
+        TMonitorType Model;
+        int Version;
+        const char* PageClass;
+        int HelpContext;
+        QStringList Headers;
+        QList<int> Widths;
+    };
+    const QString degrees = QStringLiteral("Heatsink Temp, °C");
+    const TCase cases[] = {
+        {Gelvo, 29, "ovd::TGelvoRectifiersForm", 1410,
+         {"Num", "State", "Serial Number", "AC Voltage, V", "Voltage, V", "Current, A", degrees, "Power Limit, W",
+          "Status"},
+         {40, 80, 80, 55, 55, 55, 55, 55, 450}},
+        {Hesta, 137, "ovd::THestaRectifiersForm", 1410,
+         {"State", "Serial Number", "AC Voltage, V", "Voltage, V", "Current, A", degrees, "Current Limit, A ",
+          "Power Limit, W", "Status"},
+         {80, 80, 55, 55, 55, 55, 55, 55, 450}},
+        // The phase and power columns wait for a registered device that has them.
+        {Kemba, 36, "ovd::TKembaRectifiersForm", 10008010,
+         {"State", "Serial Number", "AC Voltage, V", "Voltage, V", "Current, A", degrees, "Current Limit, A ",
+          "Power Limit, W", "Status"},
+         {80, 80, 55, 55, 55, 55, 55, 55, 450}},
+        {Jarol, 14, "ovd::TJarolRectifiersForm", 1410,
+         {"State", "Serial Number", "AC Voltage, V", "Voltage, V", "Current, A", "Power, %", degrees,
+          "Current Limit, A ", "Power Limit, W", "Status"},
+         {80, 80, 55, 55, 55, 55, 55, 55, 55, 450}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(MonitorTypeName(c.Model).toStdString());
+        if (c.Model == Gelvo)
+            Device<TGelvo>(c.Model, c.Version);
+        else if (c.Model == Hesta)
+            Device<THesta>(c.Model, c.Version);
+        else if (c.Model == Kemba)
+            Device<TKemba>(c.Model, c.Version);
+        else
+            Device<TJarol>(c.Model, c.Version);
+        TRPSForm& page = Open();
+        EXPECT_STREQ(page.metaObject()->className(), c.PageClass);
+        TRyndoRectifierGrid& grid = GridOf(page);
+        EXPECT_EQ(HelpContextOf(grid.RectifiersPanel), c.HelpContext);
+        EXPECT_EQ(Row(*grid.rectGrid, 0), c.Headers);
+        QList<int> scaled;
+        for (int w : c.Widths)
+            scaled << static_cast<int>(std::lround(w * grid.Scale()));
+        EXPECT_EQ(Widths(*grid.rectGrid), scaled);
+        // The panel holds the whole grid and the button below it.
+        EXPECT_GE(grid.RectifiersPanel->width(), grid.rectGrid->geometry().right() + 25);
+        EXPECT_GT(grid.ButtonPanel->y(), grid.rectGrid->geometry().bottom() + 17);
+        EXPECT_EQ(page.ScrollPanel->size(), grid.RectifiersPanel->size());
+        EXPECT_EQ(grid.GoToSystemSummary->text(), "System Schematic");
+    }
+}
+
+TEST_F(RyndoRectifierPages, RowsFollowRegistrationAndThePresentRectifiersInDisplayOrder)
+{
+    THesta& hesta = Device<THesta>(Hesta, 137);
+    TRPSForm& page = Open();
+    QTableView& grid = *GridOf(page).rectGrid;
+    // Before the first poll: one row of "?".
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(Row(grid, 1), QStringList(9, QStringLiteral("?")));
+
+    // Registered without rectifiers: one text across the first two columns.
+    hesta.Registered = true;
+    Changed(hesta);
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.model()->index(1, 0).data().toString(), "No Rectifiers Detected");
+    EXPECT_EQ(grid.columnSpan(1, 0), 2);
+    const int shortHeight = grid.height();
+
+    // Three present, shown by serial number; the count holds until the next real-time group 2 read.
+    Present(hesta, *hesta.Rectifiers, {{4, 300}, {1, 100}, {6, 200}});
+    At(*hesta.Rectifiers, 6).ReportedVoltage->SetIntegerValue(535);
+    Changed(hesta);
+    EXPECT_EQ(grid.model()->rowCount(), 4);
+    EXPECT_EQ(grid.columnSpan(1, 0), 1);
+    const QStringList serials{grid.model()->index(1, 1).data().toString(), grid.model()->index(2, 1).data().toString(),
+                              grid.model()->index(3, 1).data().toString()};
+    EXPECT_EQ(serials, (QStringList{"100", "200", "300"}));
+    EXPECT_EQ(grid.model()->index(2, 3).data().toString(),
+              At(*hesta.Rectifiers, 6).ReportedVoltage->GetValueAsString());
+    EXPECT_EQ(grid.model()->index(2, 8).data().toString(), At(*hesta.Rectifiers, 6).GetStatusText());
+    // Two more rows make the grid and the page taller.
+    EXPECT_GT(grid.height(), shortHeight);
+    EXPECT_EQ(page.ScrollPanel->height(), GridOf(page).RectifiersPanel->height());
+    EXPECT_GT(GridOf(page).ButtonPanel->y(), grid.geometry().bottom());
+
+    // Unregistered again: back to one row of "?".
+    hesta.Registered = false;
+    Changed(hesta);
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.height(), shortHeight);
+    EXPECT_EQ(Row(grid, 1), QStringList(9, QStringLiteral("?")));
+}
+
+TEST_F(RyndoRectifierPages, TheGelvoNumbersItsRectifiersAndShowsTheirState)
+{
+    TGelvo& gelvo = Device<TGelvo>(Gelvo, 29);
+    TGelvoRectifiers& c = *gelvo.Rectifiers;
+    const auto bits = [](TMibObject& obj, char low) {
+        const char raw[] = {low, 0};
+        obj.SetRawValue(raw, 2);
+    };
+    bits(*c.RegistrationBits, 0x04);
+    bits(*c.CommsLostBits, 0x01);
+    bits(*c.ACFailBits, 0x00);
+    gelvo.RealTime1Available();
+    gelvo.RealTime2Available();
+    gelvo.Registered = true;
+    TRPSForm& page = Open();
+    Changed(gelvo);
+    QTableView& grid = *GridOf(page).rectGrid;
+    ASSERT_EQ(grid.model()->rowCount(), 3);
+    for (int row = 1; row <= 2; ++row) {
+        const auto& r = dynamic_cast<const TGelvoRectifier&>(*c.GetRectifier(row - 1));
+        EXPECT_EQ(grid.model()->index(row, 0).data().toString(), QString::number(r.Number));
+        EXPECT_EQ(grid.model()->index(row, 1).data().toString(), r.GetStateText());
+    }
+    EXPECT_EQ(QStringList({grid.model()->index(1, 1).data().toString(), grid.model()->index(2, 1).data().toString()}),
+              (QStringList{"Comms Lost", "Registered"}));
+}
+
+TEST_F(RyndoRectifierPages, AKembaWithPhasesSwapsItsACColumnForThePhasesAndShowsPower)
+{
+    struct TCase {
+        int Version;
+        int ThreePhase;
+        QStringList Voltages;
+        bool Power;
+    };
+    const TCase cases[] = {
+        {36, 1, {"Phase 1, V", "Phase 2, V", "Phase 3, V"}, true},
+        {36, 0, {"AC Voltage, V"}, true},
+        {21, 1, {"AC Voltage, V"}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Version << " " << c.ThreePhase);
+        TKemba& kemba = Device<TKemba>(Kemba, c.Version);
+        Present(kemba, *kemba.Rectifiers, {{1, 10}});
+        if (kemba.Rectifiers->ThreePhaseSystem)
+            kemba.Rectifiers->ThreePhaseSystem->SetIntegerValue(c.ThreePhase);
+        TRPSForm& page = Open();
+        TRyndoRectifierGrid& grid = GridOf(page);
+        const int narrow = grid.rectGrid->width();
+        kemba.Registered = true;
+        Changed(kemba);
+        const QStringList headers = Row(*grid.rectGrid, 0);
+        QStringList expected{"State", "Serial Number"};
+        expected << c.Voltages << "Voltage, V" << "Current, A";
+        if (c.Power)
+            expected << "Power, %";
+        expected << "Heatsink Temp, °C" << "Current Limit, A " << "Power Limit, W" << "Status";
+        EXPECT_EQ(headers, expected);
+        const int added = (static_cast<int>(c.Voltages.size()) - 1 + (c.Power ? 1 : 0))
+                          * (static_cast<int>(std::lround(55 * grid.Scale())) + 1);
+        EXPECT_EQ(grid.rectGrid->width(), narrow + added);
+        EXPECT_EQ(page.ScrollPanel->width(), grid.RectifiersPanel->width());
+        if (c.ThreePhase && c.Power) {
+            // Each phase shows its own cell; the system turning single-phase brings the AC column back.
+            At(*kemba.Rectifiers, 1).Phase[1]->SetIntegerValue(231);
+            Changed(kemba);
+            EXPECT_EQ(grid.rectGrid->model()->index(1, 4).data().toString(),
+                      At(*kemba.Rectifiers, 1).Phase[1]->GetValueAsString());
+            kemba.Rectifiers->ThreePhaseSystem->SetIntegerValue(0);
+            Changed(kemba);
+            EXPECT_TRUE(grid.IsColumnShown(TRyndoRectifierColumn::ACVoltage));
+            EXPECT_FALSE(grid.IsColumnShown(TRyndoRectifierColumn::Phase1));
+            EXPECT_EQ(grid.rectGrid->width(), narrow + static_cast<int>(std::lround(55 * grid.Scale())) + 1);
+        }
+    }
+}
+
+TEST_F(RyndoRectifierPages, AWrappedHeaderMakesTheHeaderRowAndThePageTaller)
+{
+    Device<TJarol>(Jarol, 14);
+    TRPSForm& plain = Open();
+    const int headerHeight = GridOf(plain).rectGrid->rowHeight(0);
+    const int pageHeight = plain.ScrollPanel->height();
+    Main = std::make_unique<TUserMainForm>(LongerTextRows({"Heatsink", "Current", "Limit"}), kFrench);
+    SetMainWindowDictionary(Main->OwnDictionary());
+    TRPSForm& longer = Open();
+    TRyndoRectifierGrid& grid = GridOf(longer);
+    EXPECT_TRUE(Row(*grid.rectGrid, 0).contains(QStringLiteral("Heatsink") + kLongerText + QStringLiteral(" Temp, °C")));
+    EXPECT_GT(grid.rectGrid->rowHeight(0), headerHeight);
+    EXPECT_EQ(longer.ScrollPanel->height() - pageHeight, grid.rectGrid->rowHeight(0) - headerHeight);
+}
+
+// The pages to look at: each model with rectifiers, without, and unregistered; the Kemba with phases.
+TEST_F(RyndoRectifierPages, Render)
+{
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (out.isEmpty())
+        GTEST_SKIP() << "OVD_RENDER_DIR not set";
+    const auto save = [&](TRPSForm& page, const QString& name) {
+        Panel->show();
+        page.resize(page.ScrollPanel->size());
+        SettleLayouts();
+        page.grab().save(out + QStringLiteral("/RyndoRectifiers-%1.png").arg(name));
+    };
+    const auto all = [&](TRps& rps, TRectifierCollection& c, const QString& model) {
+        save(Open(), model + QStringLiteral("-Unregistered"));
+        rps.Registered = true;
+        save(Open(), model + QStringLiteral("-None"));
+        Present(rps, c, {{1, 1001}, {2, 1002}, {3, 1003}});
+        save(Open(), model);
+    };
+    THesta& hesta = Device<THesta>(Hesta, 137);
+    all(hesta, *hesta.Rectifiers, QStringLiteral("Hesta"));
+    TKemba& kemba = Device<TKemba>(Kemba, 36);
+    kemba.Rectifiers->ThreePhaseSystem->SetIntegerValue(1);
+    all(kemba, *kemba.Rectifiers, QStringLiteral("Kemba"));
+    TJarol& jarol = Device<TJarol>(Jarol, 14);
+    all(jarol, *jarol.Rectifiers, QStringLiteral("Jarol"));
+    TGelvo& gelvo = Device<TGelvo>(Gelvo, 29);
+    save(Open(), QStringLiteral("Gelvo-Unregistered"));
+    const char bits[] = {0x05, 0};
+    gelvo.Rectifiers->RegistrationBits->SetRawValue(bits, 2);
+    gelvo.RealTime1Available();
+    gelvo.RealTime2Available();
+    gelvo.Registered = true;
+    save(Open(), QStringLiteral("Gelvo"));
+}
+
+}  // namespace
+}  // namespace ovd::test
