@@ -9,6 +9,7 @@
 #include "devices/ryndo/pages/KembaLvdFrm.h"
 #include "devices/ryndo/pages/KembaSchematicFrm.h"
 #include "devices/ryndo/pages/RyndoControlPages.h"
+#include "devices/ryndo/pages/RyndoACMeteringFrm.h"
 #include "devices/ryndo/pages/RyndoProcessFrm.h"
 #include "devices/ryndo/pages/RyndoRectifierFrm.h"
 
@@ -116,11 +117,15 @@ TPageFormClass ProcessPageOf(const char* caption, TRyndoFamily family)
 }
 
 // The rectifier, AC metering and log management pages of a family.
-template <class TRectifiers>
+template <class TRectifiers, class TACMetering = void>
 TPageFormClass MonitoringPageOf(const char* caption)
 {
     if (qstrcmp(caption, "Rectifiers") == 0)
         return PageFormClassOf<TRectifiers>();
+    if constexpr (!std::is_void_v<TACMetering>) {
+        if (qstrcmp(caption, "AC Metering") == 0)
+            return PageFormClassOf<TACMetering>();
+    }
     return {};
 }
 
@@ -128,11 +133,11 @@ TPageFormClass MonitoringPageOf(const char* caption, TRyndoFamily family)
 {
     switch (family) {
     case TRyndoFamily::Gelvo:
-        return MonitoringPageOf<TGelvoRectifiersForm>(caption);
+        return MonitoringPageOf<TGelvoRectifiersForm, TGelvoACMeteringForm>(caption);
     case TRyndoFamily::Hesta:
-        return MonitoringPageOf<THestaRectifiersForm>(caption);
+        return MonitoringPageOf<THestaRectifiersForm, THestaACMeteringForm>(caption);
     case TRyndoFamily::Kemba:
-        return MonitoringPageOf<TKembaRectifiersForm>(caption);
+        return MonitoringPageOf<TKembaRectifiersForm, TKembaACMeteringForm>(caption);
     case TRyndoFamily::Jarol:
         return MonitoringPageOf<TJarolRectifiersForm>(caption);
     }

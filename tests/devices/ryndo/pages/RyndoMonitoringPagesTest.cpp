@@ -1,7 +1,9 @@
-// The rectifier pages of the Gelvo, Hesta, Kemba and Jarol over devices bound to the project's
-// interface files: each model's columns, "?" before registration, the present rectifiers in display
-// order, the page without rectifiers, the Kemba's phase columns, and a header that wraps. With
-// OVD_RENDER_DIR set the pages are also saved there as pictures.
+// The rectifier and AC metering pages of the Gelvo, Hesta, Kemba and Jarol over devices bound to
+// the project's interface files. Rectifiers: each model's columns, "?" before registration, the
+// present rectifiers in display order, the page without rectifiers, the Kemba's phase columns, and
+// a header that wraps. AC metering: the Gelvo's hints by measuring rectifier, the Hesta's table,
+// the Kemba's phases, each by interface version. With OVD_RENDER_DIR set the pages are also saved
+// there as pictures.
 
 #include "devices/ryndo/RyndoWorld.h"
 #include "../../../i18n/forms/LongTexts.h"
@@ -12,6 +14,10 @@
 #include "devices/ryndo/hesta/HestaRectifiers.h"
 #include "devices/ryndo/jarol/JarolRectifiers.h"
 #include "devices/ryndo/kemba/KembaRectifiers.h"
+#include "devices/ryndo/gelvo/GelvoMeasurements.h"
+#include "devices/ryndo/hesta/HestaMeasurements.h"
+#include "devices/ryndo/kemba/KembaMeasurements.h"
+#include "devices/ryndo/pages/RyndoACMeteringFrm.h"
 #include "devices/ryndo/pages/RyndoNode.h"
 #include "devices/ryndo/pages/RyndoRectifierFrm.h"
 #include "i18n/forms/HelpContext.h"
@@ -27,7 +33,7 @@ namespace {
 
 using enum TMonitorType;
 
-class RyndoRectifierPages : public RyndoUnitTest {
+class RyndoMonitoringPages : public RyndoUnitTest {
 protected:
     void SetUp() override
     {
@@ -53,11 +59,12 @@ protected:
         Node->CreateChildNodes();
         return rps;
     }
-    TRPSForm& Open()
+    // The page of the root's child of that caption, in a panel.
+    TRPSForm& Open(const QString& caption = QStringLiteral("Rectifiers"))
     {
-        const TNode* child = Node->FindChild(QStringLiteral("Rectifiers"));
+        const TNode* child = Node->FindChild(caption);
         if (!child)
-            child = Node->FindChild(TranslateText(QStringLiteral("Rectifiers")));
+            child = Node->FindChild(TranslateText(caption));
         auto& pageNode = dynamic_cast<TRpsNode&>(*const_cast<TNode*>(child));
         Panel = std::make_unique<QWidget>();
         Panel->resize(1100, 400);
@@ -123,7 +130,7 @@ protected:
     std::unique_ptr<QWidget> Panel;
 };
 
-TEST_F(RyndoRectifierPages, EachModelShowsItsColumnsWithUnitsAndWidths)
+TEST_F(RyndoMonitoringPages, EachModelShowsItsColumnsWithUnitsAndWidths)
 {
     struct TCase {
         TMonitorType Model;
@@ -180,7 +187,7 @@ TEST_F(RyndoRectifierPages, EachModelShowsItsColumnsWithUnitsAndWidths)
     }
 }
 
-TEST_F(RyndoRectifierPages, RowsFollowRegistrationAndThePresentRectifiersInDisplayOrder)
+TEST_F(RyndoMonitoringPages, RowsFollowRegistrationAndThePresentRectifiersInDisplayOrder)
 {
     THesta& hesta = Device<THesta>(Hesta, 137);
     TRPSForm& page = Open();
@@ -222,7 +229,7 @@ TEST_F(RyndoRectifierPages, RowsFollowRegistrationAndThePresentRectifiersInDispl
     EXPECT_EQ(Row(grid, 1), QStringList(9, QStringLiteral("?")));
 }
 
-TEST_F(RyndoRectifierPages, TheGelvoNumbersItsRectifiersAndShowsTheirState)
+TEST_F(RyndoMonitoringPages, TheGelvoNumbersItsRectifiersAndShowsTheirState)
 {
     TGelvo& gelvo = Device<TGelvo>(Gelvo, 29);
     TGelvoRectifiers& c = *gelvo.Rectifiers;
@@ -249,7 +256,7 @@ TEST_F(RyndoRectifierPages, TheGelvoNumbersItsRectifiersAndShowsTheirState)
               (QStringList{"Comms Lost", "Registered"}));
 }
 
-TEST_F(RyndoRectifierPages, AKembaWithPhasesSwapsItsACColumnForThePhasesAndShowsPower)
+TEST_F(RyndoMonitoringPages, AKembaWithPhasesSwapsItsACColumnForThePhasesAndShowsPower)
 {
     struct TCase {
         int Version;
@@ -299,7 +306,7 @@ TEST_F(RyndoRectifierPages, AKembaWithPhasesSwapsItsACColumnForThePhasesAndShows
     }
 }
 
-TEST_F(RyndoRectifierPages, AWrappedHeaderMakesTheHeaderRowAndThePageTaller)
+TEST_F(RyndoMonitoringPages, AWrappedHeaderMakesTheHeaderRowAndThePageTaller)
 {
     Device<TJarol>(Jarol, 14);
     TRPSForm& plain = Open();
@@ -314,8 +321,113 @@ TEST_F(RyndoRectifierPages, AWrappedHeaderMakesTheHeaderRowAndThePageTaller)
     EXPECT_EQ(longer.ScrollPanel->height() - pageHeight, grid.rectGrid->rowHeight(0) - headerHeight);
 }
 
-// The pages to look at: each model with rectifiers, without, and unregistered; the Kemba with phases.
-TEST_F(RyndoRectifierPages, Render)
+TEST_F(RyndoMonitoringPages, TheGelvoHintsNameEachPhasesMeasuringRectifierAndAreRebuiltOnlyWhenItChanges)
+{
+    TGelvo& gelvo = Device<TGelvo>(Gelvo, 29);
+    auto& page = dynamic_cast<TGelvoACMeteringForm&>(Open(QStringLiteral("AC Metering")));
+    EXPECT_EQ(HelpContextOf(page.ACPanel), 8100);
+    TGelvoACMetering& metering = *gelvo.ACMetering;
+    const int rectifiers[] = {2, 0, -1};
+    for (int phase = 0; phase < 3; ++phase) {
+        metering.RectifierPhaseVoltage[phase]->SetIntegerValue(rectifiers[phase]);
+        metering.PhaseVoltage[phase]->SetIntegerValue(228 + phase);
+    }
+    Changed(gelvo);
+    EXPECT_EQ(page.PhaseValues[0]->text(), "?");
+    EXPECT_EQ(page.PhaseLabels[0]->toolTip(), "");
+    gelvo.Registered = true;
+    Changed(gelvo);
+    const QStringList hints{"The AC voltage measured by the rectifier 2.", "AC voltage measurement for phase 2 is disabled.",
+                            "AC voltage measurement for phase 3 is disabled."};
+    for (int phase = 0; phase < 3; ++phase) {
+        EXPECT_EQ(page.PhaseLabels[phase]->toolTip(), hints[phase]);
+        EXPECT_EQ(page.PhaseValues[phase]->toolTip(), hints[phase]);
+        EXPECT_EQ(page.PhaseValues[phase]->text(), metering.PhaseVoltage[phase]->GetValueAsString());
+    }
+    // A hint changed elsewhere stays while the number holds, and follows a new number.
+    page.PhaseLabels[0]->setToolTip(QStringLiteral("kept"));
+    Changed(gelvo);
+    EXPECT_EQ(page.PhaseLabels[0]->toolTip(), "kept");
+    metering.RectifierPhaseVoltage[0]->SetIntegerValue(5);
+    Changed(gelvo);
+    EXPECT_EQ(page.PhaseLabels[0]->toolTip(), "The AC voltage measured by the rectifier 5.");
+
+    // Without metering the hint says so and the values keep their "?".
+    TGelvo& older = Device<TGelvo>(Gelvo, 20);
+    auto& plain = dynamic_cast<TGelvoACMeteringForm&>(Open(QStringLiteral("AC Metering")));
+    older.Registered = true;
+    Changed(older);
+    for (int phase = 0; phase < 3; ++phase) {
+        EXPECT_EQ(plain.PhaseValues[phase]->text(), "?");
+        EXPECT_EQ(plain.PhaseLabels[phase]->toolTip(), "3 phase voltage metering is not supported by this monitor");
+        EXPECT_EQ(plain.PhaseValues[phase]->toolTip(), "3 phase voltage metering is not supported by this monitor");
+    }
+}
+
+TEST_F(RyndoMonitoringPages, TheHestaShowsItsTwentyThreeValuesOrNotAvailable)
+{
+    THesta& hesta = Device<THesta>(Hesta, 137);
+    auto& page = dynamic_cast<THestaACMeteringForm&>(Open(QStringLiteral("AC Metering")));
+    EXPECT_EQ(HelpContextOf(page.ACPanel), 10008100);
+    ASSERT_EQ(page.Values.size(), 23u);
+    THestaACMetering& m = *hesta.ACMetering;
+    m.Frequency->SetIntegerValue(50);
+    m.PhaseCurrent[1]->SetIntegerValue(17);
+    m.PhaseHarmonicDistortion[2]->SetIntegerValue(3);
+    Changed(hesta);
+    for (const QLabel* value : page.Values)
+        EXPECT_EQ(value->text(), "?");
+    hesta.Registered = true;
+    Changed(hesta);
+    EXPECT_EQ(page.Values[0]->text(), m.Frequency->GetValueAsString());
+    // Row "Current (A)", column "Phase 2"; the last cell is phase 3's harmonic distortion.
+    EXPECT_EQ(page.Values[2 + 3 + 1]->text(), m.PhaseCurrent[1]->GetValueAsString());
+    EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("Phase2Row2Value")), page.Values[2 + 3 + 1]);
+    EXPECT_EQ(page.Values[22]->text(), m.PhaseHarmonicDistortion[2]->GetValueAsString());
+    EXPECT_NE(page.Values[22]->text(), page.Values[6]->text());
+
+    THesta& older = Device<THesta>(Hesta, 21);
+    auto& plain = dynamic_cast<THestaACMeteringForm&>(Open(QStringLiteral("AC Metering")));
+    older.Registered = true;
+    Changed(older);
+    for (const QLabel* value : plain.Values)
+        EXPECT_EQ(value->text(), "N/A");
+}
+
+TEST_F(RyndoMonitoringPages, TheKembaShowsEachPhaseFromVersion33AndSaysWhyNotBefore)
+{
+    TKemba& kemba = Device<TKemba>(Kemba, 36);
+    auto& page = dynamic_cast<TKembaACMeteringForm&>(Open(QStringLiteral("AC Metering")));
+    EXPECT_EQ(HelpContextOf(page.ACPanel), 0);
+    for (int phase = 0; phase < 3; ++phase)
+        kemba.ACMetering->PhaseVoltage[phase]->SetIntegerValue(229 + 2 * phase);
+    Changed(kemba);
+    for (const QLabel* value : page.VoltageValues)
+        EXPECT_EQ(value->text(), "?");
+    EXPECT_EQ(page.ACPanel->toolTip(), "");
+    kemba.Registered = true;
+    Changed(kemba);
+    QStringList texts;
+    for (int phase = 0; phase < 3; ++phase) {
+        texts << page.VoltageValues[phase]->text();
+        EXPECT_EQ(texts.back(), kemba.ACMetering->PhaseVoltage[phase]->GetValueAsString());
+    }
+    EXPECT_EQ(texts.removeDuplicates(), 0);
+
+    TKemba& older = Device<TKemba>(Kemba, 21);
+    auto& plain = dynamic_cast<TKembaACMeteringForm&>(Open(QStringLiteral("AC Metering")));
+    for (bool registered : {false, true}) {
+        older.Registered = registered;
+        Changed(older);
+        for (const QLabel* value : plain.VoltageValues)
+            EXPECT_EQ(value->text(), "N/A");
+        EXPECT_EQ(plain.ACPanel->toolTip(), "This version of Kemba does not support three phase voltages.");
+    }
+}
+
+// The pages to look at: each model with rectifiers, without, and unregistered; the Kemba with phases;
+// the three AC metering pages.
+TEST_F(RyndoMonitoringPages, Render)
 {
     const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
     if (out.isEmpty())
@@ -348,6 +460,21 @@ TEST_F(RyndoRectifierPages, Render)
     gelvo.RealTime2Available();
     gelvo.Registered = true;
     save(Open(), QStringLiteral("Gelvo"));
+    for (int phase = 0; phase < 3; ++phase) {
+        gelvo.ACMetering->RectifierPhaseVoltage[phase]->SetIntegerValue(phase);
+        gelvo.ACMetering->PhaseVoltage[phase]->SetIntegerValue(230 + phase);
+    }
+    save(Open(QStringLiteral("AC Metering")), QStringLiteral("ACMetering-Gelvo"));
+    hesta.Registered = true;
+    hesta.ACMetering->Frequency->SetIntegerValue(50);
+    for (int phase = 0; phase < 3; ++phase)
+        hesta.ACMetering->PhaseVoltage[phase]->SetIntegerValue(230 + phase);
+    Node = TRpsRootNode::Create(*FindDeviceNodeClass(Hesta), QStringLiteral("Plant"), hesta, nullptr);
+    Node->CreateChildNodes();
+    save(Open(QStringLiteral("AC Metering")), QStringLiteral("ACMetering-Hesta"));
+    Node = TRpsRootNode::Create(*FindDeviceNodeClass(Kemba), QStringLiteral("Plant"), kemba, nullptr);
+    Node->CreateChildNodes();
+    save(Open(QStringLiteral("AC Metering")), QStringLiteral("ACMetering-Kemba"));
 }
 
 }  // namespace
