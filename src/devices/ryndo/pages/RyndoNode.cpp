@@ -10,6 +10,7 @@
 #include "devices/ryndo/pages/KembaSchematicFrm.h"
 #include "devices/ryndo/pages/RyndoControlPages.h"
 #include "devices/ryndo/pages/RyndoACMeteringFrm.h"
+#include "devices/ryndo/pages/RyndoLogManagementFrm.h"
 #include "devices/ryndo/pages/RyndoProcessFrm.h"
 #include "devices/ryndo/pages/RyndoRectifierFrm.h"
 
@@ -117,11 +118,13 @@ TPageFormClass ProcessPageOf(const char* caption, TRyndoFamily family)
 }
 
 // The rectifier, AC metering and log management pages of a family.
-template <class TRectifiers, class TACMetering = void>
+template <class TRectifiers, class TLogManagement, class TACMetering = void>
 TPageFormClass MonitoringPageOf(const char* caption)
 {
     if (qstrcmp(caption, "Rectifiers") == 0)
         return PageFormClassOf<TRectifiers>();
+    if (qstrcmp(caption, "Log Management") == 0)
+        return PageFormClassOf<TLogManagement>();
     if constexpr (!std::is_void_v<TACMetering>) {
         if (qstrcmp(caption, "AC Metering") == 0)
             return PageFormClassOf<TACMetering>();
@@ -133,13 +136,13 @@ TPageFormClass MonitoringPageOf(const char* caption, TRyndoFamily family)
 {
     switch (family) {
     case TRyndoFamily::Gelvo:
-        return MonitoringPageOf<TGelvoRectifiersForm, TGelvoACMeteringForm>(caption);
+        return MonitoringPageOf<TGelvoRectifiersForm, TGelvoLogManagementForm, TGelvoACMeteringForm>(caption);
     case TRyndoFamily::Hesta:
-        return MonitoringPageOf<THestaRectifiersForm, THestaACMeteringForm>(caption);
+        return MonitoringPageOf<THestaRectifiersForm, THestaLogManagementForm, THestaACMeteringForm>(caption);
     case TRyndoFamily::Kemba:
-        return MonitoringPageOf<TKembaRectifiersForm, TKembaACMeteringForm>(caption);
+        return MonitoringPageOf<TKembaRectifiersForm, TKembaLogManagementForm, TKembaACMeteringForm>(caption);
     case TRyndoFamily::Jarol:
-        return MonitoringPageOf<TJarolRectifiersForm>(caption);
+        return MonitoringPageOf<TJarolRectifiersForm, TJarolLogManagementForm>(caption);
     }
     return {};
 }

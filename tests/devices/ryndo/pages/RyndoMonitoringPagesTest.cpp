@@ -2,8 +2,9 @@
 // the project's interface files. Rectifiers: each model's columns, "?" before registration, the
 // present rectifiers in display order, the page without rectifiers, the Kemba's phase columns, and
 // a header that wraps. AC metering: the Gelvo's hints by measuring rectifier, the Hesta's table,
-// the Kemba's phases, each by interface version. With OVD_RENDER_DIR set the pages are also saved
-// there as pictures.
+// the Kemba's phases, each by interface version. Log management: the switches' rules by model,
+// right, version and registration, the outstanding counts, and what a switch changes and saves.
+// With OVD_RENDER_DIR set the pages are also saved there as pictures.
 
 #include "devices/ryndo/RyndoWorld.h"
 #include "../../../i18n/forms/LongTexts.h"
@@ -14,15 +15,26 @@
 #include "devices/ryndo/hesta/HestaRectifiers.h"
 #include "devices/ryndo/jarol/JarolRectifiers.h"
 #include "devices/ryndo/kemba/KembaRectifiers.h"
+#include "core/AppConfig.h"
+#include "devices/framework/ShellState.h"
+#include "devices/ryndo/gelvo/GelvoElements.h"
 #include "devices/ryndo/gelvo/GelvoMeasurements.h"
+#include "devices/ryndo/hesta/HestaElements.h"
+#include "devices/ryndo/jarol/JarolElements.h"
+#include "devices/ryndo/kemba/KembaElements.h"
+#include "platform/Messages.h"
 #include "devices/ryndo/hesta/HestaMeasurements.h"
 #include "devices/ryndo/kemba/KembaMeasurements.h"
 #include "devices/ryndo/pages/RyndoACMeteringFrm.h"
+#include "devices/ryndo/pages/RyndoLogManagementFrm.h"
 #include "devices/ryndo/pages/RyndoNode.h"
 #include "devices/ryndo/pages/RyndoRectifierFrm.h"
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObject.h"
 
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -423,6 +435,180 @@ TEST_F(RyndoMonitoringPages, TheKembaShowsEachPhaseFromVersion33AndSaysWhyNotBef
             EXPECT_EQ(value->text(), "N/A");
         EXPECT_EQ(plain.ACPanel->toolTip(), "This version of Kemba does not support three phase voltages.");
     }
+}
+
+// The log switches as a page shows them: ticked, enabled, and the group's enabled state; "-" for a
+// switch the model has not.
+QString SwitchState(const QCheckBox* box, const QGroupBox* group)
+{
+    if (!box)
+        return QStringLiteral("-");
+    return QStringLiteral("%1%2%3").arg(box->isChecked() ? "T" : "t", box->isEnabled() ? "E" : "e",
+                                        group && group->isEnabled() ? "G" : "g");
+}
+
+template <class TPage>
+QStringList LogPageState(const TPage& page)
+{
+    return {page.LocalDataLogCb->isChecked() ? "T" : "t", page.LocalDataLogCb->isEnabled() ? "E" : "e",
+            SwitchState(page.RemoteDataLogCb, page.GroupBox1), SwitchState(page.RemoteEventLogCb, page.GroupBox2),
+            page.DataRecordsLeftStatic ? page.DataRecordsLeftStatic->text() : "-", page.EventRecordsLeftStatic->text()};
+}
+
+TEST_F(RyndoMonitoringPages, LogSwitchesFollowModelRightVersionAndRegistration)
+{
+    struct TCase {
+        TMonitorType Model;
+        int Version;
+        bool Right, Registered;
+        // Local, remote data and remote event switches of the device's logs, all set.
+        QStringList Shown;
+    };
+    const TCase cases[] = {
+        // With the right every switch the interface supports is open; the Gelvo counts without the database.
+        {Gelvo, 20, true, true, {"T", "E", "-", "TEG", "-", "5"}},
+        {Gelvo, 20, true, false, {"T", "E", "-", "TEG", "-", "?"}},
+        // Without it everything is closed and both groups greyed.
+        {Gelvo, 20, false, true, {"T", "e", "-", "Teg", "-", "5"}},
+        {Hesta, 68, false, true, {"T", "e", "Teg", "Teg", "?", "?"}},
+        // A Hesta of version 16 or below has no logs to upload, whatever is stored, and none to count.
+        {Hesta, 13, true, true, {"T", "E", "teg", "teg", "0", "0"}},
+        // The database is not ready: the counts are unknown.
+        {Hesta, 68, true, true, {"T", "E", "TEG", "TEG", "?", "?"}},
+        {Kemba, 56, true, true, {"T", "E", "TEG", "TEG", "?", "?"}},
+        {Jarol, 14, true, true, {"T", "E", "-", "TEG", "-", "?"}},
+        {Jarol, 14, false, false, {"T", "e", "-", "Teg", "-", "?"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << MonitorTypeName(c.Model).toStdString() << " " << c.Version << " right "
+                                        << c.Right << " registered " << c.Registered);
+        Main->User.SetRight(ar_LogManagement, c.Right);
+        TRps* rps = nullptr;
+        TRyndoLogSwitches logs;
+        if (c.Model == Gelvo) {
+            auto& gelvo = Device<TGelvo>(c.Model, c.Version);
+            logs = {gelvo.Datalog, nullptr, gelvo.Eventlog, true};
+            gelvo.Eventlog->FEarliestIndex->SetIntegerValue(10);
+            gelvo.Eventlog->FLatestIndex->SetIntegerValue(14);
+            gelvo.Eventlog->FLastRecord = -1;
+            rps = &gelvo;
+        } else if (c.Model == Hesta) {
+            auto& hesta = Device<THesta>(c.Model, c.Version);
+            logs = {hesta.Datalog, hesta.Datalog, hesta.Eventlog, true};
+            rps = &hesta;
+        } else if (c.Model == Kemba) {
+            auto& kemba = Device<TKemba>(c.Model, c.Version);
+            logs = {kemba.Datalog, kemba.Datalog, kemba.Eventlog, true};
+            rps = &kemba;
+        } else {
+            auto& jarol = Device<TJarol>(c.Model, c.Version);
+            logs = {jarol.Datalog, nullptr, jarol.Eventlog, true};
+            rps = &jarol;
+        }
+        logs.Local->FLocalLogging = true;
+        for (TRyndoLogUpload* log : {logs.RemoteData, logs.RemoteEvent})
+            if (log)
+                log->FUploadEnabled = true;
+        rps->Registered = c.Registered;
+        QFile::remove(GetAppConfig().GetRpsListFileName());
+        TRPSForm& page = Open(QStringLiteral("Log Management"));
+        Changed(*rps);
+        QStringList shown;
+        if (auto* gelvo = dynamic_cast<TGelvoLogManagementForm*>(&page))
+            shown = LogPageState(*gelvo);
+        else if (auto* hesta = dynamic_cast<THestaLogManagementForm*>(&page))
+            shown = LogPageState(*hesta);
+        else if (auto* kemba = dynamic_cast<TKembaLogManagementForm*>(&page))
+            shown = LogPageState(*kemba);
+        else
+            shown = LogPageState(dynamic_cast<TJarolLogManagementForm&>(page));
+        EXPECT_EQ(shown, c.Shown);
+        // Showing the switches neither changes nor saves them.
+        EXPECT_TRUE(logs.Local->FLocalLogging);
+        EXPECT_TRUE(logs.RemoteEvent->FUploadEnabled);
+        EXPECT_FALSE(QFile::exists(GetAppConfig().GetRpsListFileName()));
+    }
+}
+
+TEST_F(RyndoMonitoringPages, ASwitchSetsItsLogAndSavesTheListExceptInMapEditingAndAtShutdown)
+{
+    Main->User.SetRight(ar_LogManagement, true);
+    THesta& hesta = Device<THesta>(Hesta, 137);
+    hesta.Registered = true;
+    auto& page = dynamic_cast<THestaLogManagementForm&>(Open(QStringLiteral("Log Management")));
+    Changed(hesta);
+    const QString list = GetAppConfig().GetRpsListFileName();
+    QFile::remove(list);
+
+    page.LocalDataLogCb->click();
+    EXPECT_TRUE(hesta.Datalog->FLocalLogging);
+    EXPECT_TRUE(QFile::exists(list));
+
+    QFile::remove(list);
+    page.RemoteDataLogCb->click();
+    EXPECT_TRUE(hesta.Datalog->FUploadEnabled);
+    EXPECT_TRUE(page.GroupBox1->isEnabled()) << "the page is drawn again";
+    EXPECT_TRUE(QFile::exists(list));
+
+    // A box the page unticks as it is drawn switches nothing: the upload of a log switched off
+    // elsewhere is left to its element.
+    hesta.Eventlog->FUploadEnabled = true;
+    Changed(hesta);
+    ASSERT_TRUE(page.RemoteEventLogCb->isChecked());
+    hesta.Eventlog->FUploadEnabled = false;
+    hesta.Eventlog->FHandle = 5;
+    QFile::remove(list);
+    CoordinatorLog.clear();
+    Changed(hesta);
+    EXPECT_FALSE(page.RemoteEventLogCb->isChecked());
+    EXPECT_EQ(hesta.Eventlog->FHandle, 5u);
+    EXPECT_TRUE(CoordinatorLog.filter("CancelCommand").isEmpty());
+    EXPECT_FALSE(QFile::exists(list));
+
+    // Switched off while an upload waits: the upload is cancelled.
+    hesta.Eventlog->FUploadEnabled = true;
+    Changed(hesta);
+    page.RemoteEventLogCb->click();
+    EXPECT_FALSE(hesta.Eventlog->FUploadEnabled);
+    EXPECT_EQ(hesta.Eventlog->FHandle, 0u);
+    EXPECT_TRUE(CoordinatorLog.contains("CancelCommand 5")) << CoordinatorLog.join(", ").toStdString();
+    EXPECT_FALSE(page.GroupBox2->isEnabled());
+    EXPECT_TRUE(QFile::exists(list));
+
+    // In map editing and at shutdown the flag changes but the file is not written.
+    QFile::remove(list);
+    SetMapLayoutEditMode(true);
+    page.LocalDataLogCb->click();
+    SetMapLayoutEditMode(false);
+    EXPECT_FALSE(hesta.Datalog->FLocalLogging);
+    page.SetEditMode(true);
+    page.RemoteEventLogCb->click();
+    page.SetEditMode(false);
+    EXPECT_TRUE(hesta.Eventlog->FUploadEnabled);
+    SetApplicationClosing(true);
+    page.RemoteDataLogCb->click();
+    SetApplicationClosing(false);
+    EXPECT_FALSE(hesta.Datalog->FUploadEnabled);
+    EXPECT_FALSE(QFile::exists(list));
+}
+
+TEST_F(RyndoMonitoringPages, TheLogPageIsDrawnAgainWhenTheLogStatusChanges)
+{
+    Main->User.SetRight(ar_LogManagement, true);
+    TGelvo& gelvo = Device<TGelvo>(Gelvo, 20);
+    gelvo.Registered = true;
+    auto& page = dynamic_cast<TGelvoLogManagementForm&>(Open(QStringLiteral("Log Management")));
+    EXPECT_EQ(page.RemoteDataLogCb, nullptr);
+    gelvo.Eventlog->FEarliestIndex->SetIntegerValue(1);
+    gelvo.Eventlog->FLatestIndex->SetIntegerValue(30);
+    gelvo.Eventlog->FLastRecord = -1;
+    Changed(gelvo);
+    EXPECT_EQ(page.EventRecordsLeftStatic->text(), "30");
+    gelvo.Eventlog->FLastRecord = 20;
+    TMessage message;
+    message.Msg = WM_RPS_LOG_STATUS_CHANGED;
+    gelvo.NotifyObservers(message);
+    EXPECT_EQ(page.EventRecordsLeftStatic->text(), "10");
 }
 
 // The pages to look at: each model with rectifiers, without, and unregistered; the Kemba with phases;
