@@ -324,6 +324,7 @@ TEST_F(RyndoMonitoringPages, AWrappedHeaderMakesTheHeaderRowAndThePageTaller)
     TRPSForm& plain = Open();
     const int headerHeight = GridOf(plain).rectGrid->rowHeight(0);
     const int pageHeight = plain.ScrollPanel->height();
+    Main.reset();
     Main = std::make_unique<TUserMainForm>(LongerTextRows({"Heatsink", "Current", "Limit"}), kFrench);
     SetMainWindowDictionary(Main->OwnDictionary());
     TRPSForm& longer = Open();
@@ -611,6 +612,49 @@ TEST_F(RyndoMonitoringPages, TheLogPageIsDrawnAgainWhenTheLogStatusChanges)
     EXPECT_EQ(page.EventRecordsLeftStatic->text(), "10");
 }
 
+// The log management and AC metering pages in a language with longer texts: nothing clipped.
+TEST_F(RyndoMonitoringPages, LongerTextsAreShownWhole)
+{
+    Main->User.SetRight(ar_LogManagement, true);
+    struct TCase {
+        TMonitorType Model;
+        int Version;
+        const char* Caption;
+    };
+    const TCase cases[] = {{Hesta, 137, "Log Management"}, {Jarol, 14, "Log Management"}, {Gelvo, 29, "AC Metering"},
+                           {Hesta, 137, "AC Metering"}, {Kemba, 36, "AC Metering"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Caption) + " " + MonitorTypeName(c.Model).toStdString());
+        SetMainWindowDictionary(nullptr);
+        Main.reset();
+        Main = std::make_unique<TUserMainForm>();
+        Main->User.SetRight(ar_LogManagement, true);
+        TRps& rps = c.Model == Gelvo   ? static_cast<TRps&>(Device<TGelvo>(c.Model, c.Version))
+                    : c.Model == Hesta ? static_cast<TRps&>(Device<THesta>(c.Model, c.Version))
+                    : c.Model == Kemba ? static_cast<TRps&>(Device<TKemba>(c.Model, c.Version))
+                                       : static_cast<TRps&>(Device<TJarol>(c.Model, c.Version));
+        const QStringList natives = ShownTexts(Open(QString::fromLatin1(c.Caption)));
+        Main.reset();
+        Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
+        Main->User.SetRight(ar_LogManagement, true);
+        SetMainWindowDictionary(Main->OwnDictionary());
+        TRPSForm& page = Open(QString::fromLatin1(c.Caption));
+        Panel->show();
+        rps.Registered = true;
+        Changed(rps);
+        page.resize(page.ScrollPanel->size());
+        SettleLayouts();
+        EXPECT_TRUE(ShownTexts(page).join(' ').contains(kLongerText));
+        EXPECT_EQ(ClippedTexts(*page.ScrollPanel), QStringList{});
+        const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+        if (!out.isEmpty())
+            page.grab().save(out + QStringLiteral("/RyndoMonitoring-LongTexts-%1-%2.png")
+                                       .arg(MonitorTypeName(c.Model), QString::fromLatin1(c.Caption).remove(' ')));
+        SetMainWindowDictionary(nullptr);
+        Panel.reset();
+    }
+}
+
 // The pages to look at: each model with rectifiers, without, and unregistered; the Kemba with phases;
 // the three AC metering pages.
 TEST_F(RyndoMonitoringPages, Render)
@@ -622,7 +666,7 @@ TEST_F(RyndoMonitoringPages, Render)
         Panel->show();
         page.resize(page.ScrollPanel->size());
         SettleLayouts();
-        page.grab().save(out + QStringLiteral("/RyndoRectifiers-%1.png").arg(name));
+        page.grab().save(out + QStringLiteral("/RyndoMonitoring-%1.png").arg(name));
     };
     const auto all = [&](TRps& rps, TRectifierCollection& c, const QString& model) {
         save(Open(), model + QStringLiteral("-Unregistered"));
@@ -661,6 +705,17 @@ TEST_F(RyndoMonitoringPages, Render)
     Node = TRpsRootNode::Create(*FindDeviceNodeClass(Kemba), QStringLiteral("Plant"), kemba, nullptr);
     Node->CreateChildNodes();
     save(Open(QStringLiteral("AC Metering")), QStringLiteral("ACMetering-Kemba"));
+    // The log pages with the right and without.
+    for (bool right : {true, false}) {
+        Main->User.SetRight(ar_LogManagement, right);
+        hesta.Eventlog->FUploadEnabled = true;
+        Node = TRpsRootNode::Create(*FindDeviceNodeClass(Hesta), QStringLiteral("Plant"), hesta, nullptr);
+        Node->CreateChildNodes();
+        save(Open(QStringLiteral("Log Management")), right ? QStringLiteral("Log-Hesta") : QStringLiteral("Log-Hesta-NoRight"));
+        Node = TRpsRootNode::Create(*FindDeviceNodeClass(Gelvo), QStringLiteral("Plant"), gelvo, nullptr);
+        Node->CreateChildNodes();
+        save(Open(QStringLiteral("Log Management")), right ? QStringLiteral("Log-Gelvo") : QStringLiteral("Log-Gelvo-NoRight"));
+    }
 }
 
 }  // namespace
