@@ -16,12 +16,20 @@
 #include "devices/ryndo/jarol/JarolControlElements.h"
 #include "devices/ryndo/pages/RyndoNode.h"
 #include "devices/ryndo/pages/RyndoProcessFrm.h"
+#include "devices/ryndo/hesta/HestaElements.h"
+#include "devices/ryndo/hesta/HestaMeasurements.h"
+#include "devices/ryndo/pages/RyndoACMeteringFrm.h"
+#include "devices/ryndo/pages/RyndoLogManagementFrm.h"
+#include "devices/ryndo/pages/RyndoRectifierFrm.h"
 #include "mib/EditableMibObject.h"
 #include "simulator/RyndoDevices.h"
 #include "simulator/RyndoMeasurements.h"
 #include "simulator/RyndoToggle.h"
 
+#include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTableView>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTest>
@@ -299,6 +307,64 @@ TEST_F(RyndoProcessPagesEndToEnd, AJarolBatteryTestIsStartedFromItsPageWithOneWr
     const QString write = QStringLiteral("Write %1").arg(Id("r-Battery-test-Start"));
     ASSERT_TRUE(RunUntil([&] { return !jarol.BatteryTest->StartToggle->IsBusy() && Device->Log.contains(write); }));
     EXPECT_EQ(Device->Log.count(write), 1);
+}
+
+// A Hesta or an Eskel (on the Hesta's files) polled against the simulator: the rectifier page shows
+// the simulator's present rectifiers by serial number, the AC metering page its frequency, and the
+// remote event log switched on at the log management page is stored with the device in the RPS
+// list file.
+class RyndoMonitoringPagesEndToEnd : public RyndoProcessPagesEndToEnd {
+protected:
+    void ShowsTheSimulatedDevice(const char* tool, TMonitorType model, int version)
+    {
+        TRyndoRootNode* node = PlaceRegistered(tool, model, version, [this] {
+            // The same bytes in either order: 257.
+            Device->SetData(Id("r-AC-Frequency"), QByteArray(2, '\x01'));
+        });
+        ASSERT_TRUE(node);
+        auto& hesta = dynamic_cast<THesta&>(*node->Rps);
+        hesta.PollDataNow();
+
+        Browser().SelectNode(node->FindPageNode({"Rectifiers"}));
+        auto* rectifiers = dynamic_cast<THestaRectifiersForm*>(Browser().SystemPage());
+        ASSERT_TRUE(rectifiers);
+        const QAbstractItemModel& grid = *rectifiers->Grid.rectGrid->model();
+        ASSERT_TRUE(RunUntil([&] { return grid.rowCount() == 3 && grid.index(2, 1).data().toString() == "500"; }))
+            << grid.rowCount() << " " << grid.index(1, 1).data().toString().toStdString();
+        EXPECT_EQ(grid.index(1, 1).data().toString(), "20");
+        EXPECT_NE(grid.index(1, 8).data().toString(), "?");
+
+        Browser().SelectNode(node->FindPageNode({"AC Metering"}));
+        auto* metering = dynamic_cast<THestaACMeteringForm*>(Browser().SystemPage());
+        ASSERT_TRUE(metering);
+        hesta.PollDataNow();
+        ASSERT_TRUE(RunUntil([&] { return metering->Values[0]->text() != "?"; }));
+        EXPECT_EQ(metering->Values[0]->text(), hesta.ACMetering->Frequency->GetValueAsString());
+        EXPECT_EQ(hesta.ACMetering->Frequency->GetIntegerValue(), 257);
+
+        auto user = std::make_unique<TUser>(Main->CurrentUser());
+        user->SetRight(ar_LogManagement, true);
+        Main->SetCurrentUser(std::move(user));
+        Browser().SelectNode(node->FindPageNode({"Log Management"}));
+        auto* logs = dynamic_cast<THestaLogManagementForm*>(Browser().SystemPage());
+        ASSERT_TRUE(logs);
+        ASSERT_TRUE(logs->RemoteEventLogCb->isEnabled());
+        const QString list = GetAppConfig().GetRpsListFileName();
+        QFile::remove(list);
+        logs->RemoteEventLogCb->click();
+        EXPECT_TRUE(hesta.Eventlog->FUploadEnabled);
+        EXPECT_TRUE(QFile::exists(list));
+    }
+};
+
+TEST_F(RyndoMonitoringPagesEndToEnd, AHestaShowsItsRectifiersACMeteringAndLogSwitches)
+{
+    ShowsTheSimulatedDevice("Hesta", Hesta, 137);
+}
+
+TEST_F(RyndoMonitoringPagesEndToEnd, AnEskelShowsItsRectifiersACMeteringAndLogSwitches)
+{
+    ShowsTheSimulatedDevice("Eskel", Eskel, 68);
 }
 
 }  // namespace
