@@ -23,6 +23,7 @@
 #include "devices/ryndo/pages/RyndoRectifierFrm.h"
 #include "mib/EditableMibObject.h"
 #include "simulator/RyndoDevices.h"
+#include "simulator/RyndoLogs.h"
 #include "simulator/RyndoMeasurements.h"
 #include "simulator/RyndoToggle.h"
 
@@ -354,7 +355,27 @@ protected:
         logs->RemoteEventLogCb->click();
         EXPECT_TRUE(hesta.Eventlog->FUploadEnabled);
         EXPECT_TRUE(QFile::exists(list));
+        Shown = &hesta;
+        LogPage = logs;
     }
+    // The record numbers of the device's rows in that table.
+    QStringList Numbers(const char* table, int rpsId)
+    {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsID = %2 ORDER BY RecordNumber")
+                        .arg(QLatin1String(table))
+                        .arg(rpsId));
+    }
+    static QStringList Range(int first, int last)
+    {
+        QStringList numbers;
+        for (int n = first; n <= last; ++n)
+            numbers << QString::number(n);
+        return numbers;
+    }
+
+    THesta* Shown = nullptr;
+    THestaLogManagementForm* LogPage = nullptr;
 };
 
 TEST_F(RyndoMonitoringPagesEndToEnd, AHestaShowsItsRectifiersACMeteringAndLogSwitches)
@@ -362,9 +383,35 @@ TEST_F(RyndoMonitoringPagesEndToEnd, AHestaShowsItsRectifiersACMeteringAndLogSwi
     ShowsTheSimulatedDevice("Hesta", Hesta, 137);
 }
 
+// The Eskel's interface also has both logs: switched on at the page, each record of the simulator
+// is stored once, and the page's outstanding counts fall to 0.
 TEST_F(RyndoMonitoringPagesEndToEnd, AnEskelShowsItsRectifiersACMeteringAndLogSwitches)
 {
     ShowsTheSimulatedDevice("Eskel", Eskel, 68);
+    ASSERT_TRUE(Shown && LogPage);
+    constexpr quint32 kLogStart = 1772323200;
+    for (quint32 n = 100; n <= 123; ++n)
+        SetRyndoEventRecord(*Device, *Spec, n, kLogStart + 60 * n, 4, 0);
+    SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Event-Log-Earliest-Index"),
+                       QStringLiteral("rLogIndices-Event-Log-Latest-Index"), 100, 123);
+    for (quint32 n = 1; n <= 12; ++n)
+        SetRyndoDataRecord(*Device, *Spec, n, kLogStart + 600 * n, 230, 53.5f);
+    SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Data-Log-Earliest-Index"),
+                       QStringLiteral("rLogIndices-Data-Log-Latest-Index"), 1, 12);
+    ASSERT_TRUE(LogPage->RemoteDataLogCb->isEnabled());
+    LogPage->RemoteDataLogCb->click();
+    ASSERT_TRUE(Shown->Datalog->FUploadEnabled);
+    Shown->PollDataNow();
+    ASSERT_TRUE(RunUntil([&] {
+        return Shown->Eventlog->FLastRecord == 123 && Shown->Datalog->FLastRecord == 12
+               && !Shown->Eventlog->IsUploading() && !Shown->Datalog->IsUploading();
+    })) << Shown->Eventlog->FLastRecord << " " << Shown->Datalog->FLastRecord;
+    EXPECT_EQ(Numbers("EventLog", Shown->RpsId), Range(100, 123));
+    EXPECT_EQ(Numbers("DataLog", Shown->RpsId), Range(1, 12));
+    ASSERT_TRUE(RunUntil([&] {
+        return LogPage->EventRecordsLeftStatic->text() == "0" && LogPage->DataRecordsLeftStatic->text() == "0";
+    })) << LogPage->EventRecordsLeftStatic->text().toStdString() << " "
+        << LogPage->DataRecordsLeftStatic->text().toStdString();
 }
 
 }  // namespace
