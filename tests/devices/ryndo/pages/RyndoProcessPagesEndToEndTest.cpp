@@ -334,6 +334,7 @@ protected:
             << grid.rowCount() << " " << grid.index(1, 1).data().toString().toStdString();
         EXPECT_EQ(grid.index(1, 1).data().toString(), "20");
         EXPECT_NE(grid.index(1, 8).data().toString(), "?");
+        Picture(*rectifiers, tool, "Rectifiers");
 
         Browser().SelectNode(node->FindPageNode({"AC Metering"}));
         auto* metering = dynamic_cast<THestaACMeteringForm*>(Browser().SystemPage());
@@ -342,6 +343,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return metering->Values[0]->text() != "?"; }));
         EXPECT_EQ(metering->Values[0]->text(), hesta.ACMetering->Frequency->GetValueAsString());
         EXPECT_EQ(hesta.ACMetering->Frequency->GetIntegerValue(), 257);
+        Picture(*metering, tool, "ACMetering");
 
         auto user = std::make_unique<TUser>(Main->CurrentUser());
         user->SetRight(ar_LogManagement, true);
@@ -355,8 +357,17 @@ protected:
         logs->RemoteEventLogCb->click();
         EXPECT_TRUE(hesta.Eventlog->FUploadEnabled);
         EXPECT_TRUE(QFile::exists(list));
+        Picture(*logs, tool, "LogManagement");
         Shown = &hesta;
         LogPage = logs;
+    }
+    // With OVD_RENDER_DIR set, the page as the main window shows it.
+    static void Picture(QWidget& page, const char* tool, const char* name)
+    {
+        const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+        if (!out.isEmpty())
+            page.window()->grab().save(out + QStringLiteral("/RyndoMonitoringEndToEnd-%1-%2.png")
+                                                 .arg(QLatin1String(tool), QLatin1String(name)));
     }
     // The record numbers of the device's rows in that table.
     QStringList Numbers(const char* table, int rpsId)
