@@ -203,8 +203,8 @@ void TKembaACMeteringForm::UpdateDisplay()
 {
     TKemba& kemba = Device();
     const bool available = kemba.HasThreePhaseObjects() && kemba.ACMetering;
-    ACPanel->setToolTip(available ? QString()
-                                  : TranslateText(QStringLiteral("This version of Kemba does not support three phase voltages.")));
+    const QString unsupported = QStringLiteral("This version of Kemba does not support three phase voltages.");
+    ACPanel->setToolTip(available ? QString() : TranslateText(unsupported));
     for (int phase = 0; phase < 3; ++phase) {
         if (!available)
             SetStaticText(VoltageValues[phase], ACNotAvailable());

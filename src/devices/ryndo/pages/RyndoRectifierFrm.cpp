@@ -117,9 +117,9 @@ QString RyndoRectifierHeader(TRyndoRectifierColumn kind)
         if (def.Kind != kind)
             continue;
         // The temperature unit is shown as the degree sign.
-        const QString suffix = def.Suffix ? QString::fromLatin1(def.Suffix)
-                                          : QStringLiteral(", ") + TranslateText(QStringLiteral("dC"))
-                                                                       .replace(QStringLiteral("dC"), QStringLiteral("°C"));
+        QString degrees = TranslateText(QStringLiteral("dC"));
+        degrees.replace(QStringLiteral("dC"), QStringLiteral("°C"));
+        const QString suffix = def.Suffix ? QString::fromLatin1(def.Suffix) : QStringLiteral(", ") + degrees;
         return TranslateWords(def.Words) + suffix;
     }
     return {};

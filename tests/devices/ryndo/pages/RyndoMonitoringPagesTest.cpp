@@ -329,7 +329,8 @@ TEST_F(RyndoMonitoringPages, AWrappedHeaderMakesTheHeaderRowAndThePageTaller)
     SetMainWindowDictionary(Main->OwnDictionary());
     TRPSForm& longer = Open();
     TRyndoRectifierGrid& grid = GridOf(longer);
-    EXPECT_TRUE(Row(*grid.rectGrid, 0).contains(QStringLiteral("Heatsink") + kLongerText + QStringLiteral(" Temp, °C")));
+    const QString heatsink = QStringLiteral("Heatsink") + kLongerText + QStringLiteral(" Temp, °C");
+    EXPECT_TRUE(Row(*grid.rectGrid, 0).contains(heatsink));
     EXPECT_GT(grid.rectGrid->rowHeight(0), headerHeight);
     EXPECT_EQ(longer.ScrollPanel->height() - pageHeight, grid.rectGrid->rowHeight(0) - headerHeight);
 }
@@ -350,7 +351,8 @@ TEST_F(RyndoMonitoringPages, TheGelvoHintsNameEachPhasesMeasuringRectifierAndAre
     EXPECT_EQ(page.PhaseLabels[0]->toolTip(), "");
     gelvo.Registered = true;
     Changed(gelvo);
-    const QStringList hints{"The AC voltage measured by the rectifier 2.", "AC voltage measurement for phase 2 is disabled.",
+    const QStringList hints{"The AC voltage measured by the rectifier 2.",
+                            "AC voltage measurement for phase 2 is disabled.",
                             "AC voltage measurement for phase 3 is disabled."};
     for (int phase = 0; phase < 3; ++phase) {
         EXPECT_EQ(page.PhaseLabels[phase]->toolTip(), hints[phase]);
@@ -711,10 +713,11 @@ TEST_F(RyndoMonitoringPages, Render)
         hesta.Eventlog->FUploadEnabled = true;
         Node = TRpsRootNode::Create(*FindDeviceNodeClass(Hesta), QStringLiteral("Plant"), hesta, nullptr);
         Node->CreateChildNodes();
-        save(Open(QStringLiteral("Log Management")), right ? QStringLiteral("Log-Hesta") : QStringLiteral("Log-Hesta-NoRight"));
+        const QString suffix = right ? QString() : QStringLiteral("-NoRight");
+        save(Open(QStringLiteral("Log Management")), QStringLiteral("Log-Hesta") + suffix);
         Node = TRpsRootNode::Create(*FindDeviceNodeClass(Gelvo), QStringLiteral("Plant"), gelvo, nullptr);
         Node->CreateChildNodes();
-        save(Open(QStringLiteral("Log Management")), right ? QStringLiteral("Log-Gelvo") : QStringLiteral("Log-Gelvo-NoRight"));
+        save(Open(QStringLiteral("Log Management")), QStringLiteral("Log-Gelvo") + suffix);
     }
 }
 
