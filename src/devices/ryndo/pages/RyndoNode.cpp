@@ -8,9 +8,12 @@
 #include "devices/ryndo/pages/JarolSchematicFrm.h"
 #include "devices/ryndo/pages/KembaLvdFrm.h"
 #include "devices/ryndo/pages/KembaSchematicFrm.h"
+#include "devices/ryndo/pages/RyndoACMeteringFrm.h"
 #include "devices/ryndo/pages/RyndoControlPages.h"
+#include "devices/ryndo/pages/RyndoLogManagementFrm.h"
 #include "devices/ryndo/pages/RyndoOverviewPages.h"
 #include "devices/ryndo/pages/RyndoProcessFrm.h"
+#include "devices/ryndo/pages/RyndoRectifierFrm.h"
 
 namespace ovd {
 namespace {
@@ -115,6 +118,36 @@ TPageFormClass ProcessPageOf(const char* caption, TRyndoFamily family)
     return {};
 }
 
+// The rectifier, AC metering and log management pages of a family.
+template <class TRectifiers, class TLogManagement, class TACMetering = void>
+TPageFormClass MonitoringPageOf(const char* caption)
+{
+    if (qstrcmp(caption, "Rectifiers") == 0)
+        return PageFormClassOf<TRectifiers>();
+    if (qstrcmp(caption, "Log Management") == 0)
+        return PageFormClassOf<TLogManagement>();
+    if constexpr (!std::is_void_v<TACMetering>) {
+        if (qstrcmp(caption, "AC Metering") == 0)
+            return PageFormClassOf<TACMetering>();
+    }
+    return {};
+}
+
+TPageFormClass MonitoringPageOf(const char* caption, TRyndoFamily family)
+{
+    switch (family) {
+    case TRyndoFamily::Gelvo:
+        return MonitoringPageOf<TGelvoRectifiersForm, TGelvoLogManagementForm, TGelvoACMeteringForm>(caption);
+    case TRyndoFamily::Hesta:
+        return MonitoringPageOf<THestaRectifiersForm, THestaLogManagementForm, THestaACMeteringForm>(caption);
+    case TRyndoFamily::Kemba:
+        return MonitoringPageOf<TKembaRectifiersForm, TKembaLogManagementForm, TKembaACMeteringForm>(caption);
+    case TRyndoFamily::Jarol:
+        return MonitoringPageOf<TJarolRectifiersForm, TJarolLogManagementForm>(caption);
+    }
+    return {};
+}
+
 template <class TNodeOfKind>
 void RegisterRyndoNodeClass()
 {
@@ -187,13 +220,14 @@ void TRyndoRootNode::CreateChildNodes()
         else if (def.Parent == TRyndoPageParent::ControlProcesses)
             parent = controlProcesses;
         TRpsChildNode& node = TRpsChildNode::Add(StoredCaption(def, FKind.Family), def.Image, Rps, *parent);
-        // Identity, batteries and the control summary; the equalise, fast charge and battery test
-        // pages; the temperature compensation, current limit and LVD pages.
+        // Each page kind's table answers for its own captions.
         if (TPageFormClass page = RyndoOverviewPageOf(def.Caption, FKind.Family))
             node.PageFormClass = std::move(page);
         else if (TPageFormClass processPage = ProcessPageOf(def.Caption, FKind.Family))
             node.PageFormClass = std::move(processPage);
         else if (TPageFormClass page = RyndoControlPageFormClass(def.Caption, FKind.Family))
+            node.PageFormClass = std::move(page);
+        else if (TPageFormClass page = MonitoringPageOf(def.Caption, FKind.Family))
             node.PageFormClass = std::move(page);
         if (qstrcmp(def.Caption, kRyndoBatteries) == 0)
             batteries = &node;

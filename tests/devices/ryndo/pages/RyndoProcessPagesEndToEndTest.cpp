@@ -16,12 +16,21 @@
 #include "devices/ryndo/jarol/JarolControlElements.h"
 #include "devices/ryndo/pages/RyndoNode.h"
 #include "devices/ryndo/pages/RyndoProcessFrm.h"
+#include "devices/ryndo/hesta/HestaElements.h"
+#include "devices/ryndo/hesta/HestaMeasurements.h"
+#include "devices/ryndo/pages/RyndoACMeteringFrm.h"
+#include "devices/ryndo/pages/RyndoLogManagementFrm.h"
+#include "devices/ryndo/pages/RyndoRectifierFrm.h"
 #include "mib/EditableMibObject.h"
 #include "simulator/RyndoDevices.h"
+#include "simulator/RyndoLogs.h"
 #include "simulator/RyndoMeasurements.h"
 #include "simulator/RyndoToggle.h"
 
+#include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTableView>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTest>
@@ -299,6 +308,121 @@ TEST_F(RyndoProcessPagesEndToEnd, AJarolBatteryTestIsStartedFromItsPageWithOneWr
     const QString write = QStringLiteral("Write %1").arg(Id("r-Battery-test-Start"));
     ASSERT_TRUE(RunUntil([&] { return !jarol.BatteryTest->StartToggle->IsBusy() && Device->Log.contains(write); }));
     EXPECT_EQ(Device->Log.count(write), 1);
+}
+
+// A Hesta or an Eskel (on the Hesta's files) polled against the simulator: the rectifier page shows
+// the simulator's present rectifiers by serial number, the AC metering page its frequency, and the
+// remote event log switched on at the log management page is stored with the device in the RPS
+// list file.
+class RyndoMonitoringPagesEndToEnd : public RyndoProcessPagesEndToEnd {
+protected:
+    void ShowsTheSimulatedDevice(const char* tool, TMonitorType model, int version)
+    {
+        TRyndoRootNode* node = PlaceRegistered(tool, model, version, [this] {
+            // The same bytes in either order: 257.
+            Device->SetData(Id("r-AC-Frequency"), QByteArray(2, '\x01'));
+        });
+        ASSERT_TRUE(node);
+        auto& hesta = dynamic_cast<THesta&>(*node->Rps);
+        hesta.PollDataNow();
+
+        Browser().SelectNode(node->FindPageNode({"Rectifiers"}));
+        auto* rectifiers = dynamic_cast<THestaRectifiersForm*>(Browser().SystemPage());
+        ASSERT_TRUE(rectifiers);
+        const QAbstractItemModel& grid = *rectifiers->Grid.rectGrid->model();
+        ASSERT_TRUE(RunUntil([&] { return grid.rowCount() == 3 && grid.index(2, 1).data().toString() == "500"; }))
+            << grid.rowCount() << " " << grid.index(1, 1).data().toString().toStdString();
+        EXPECT_EQ(grid.index(1, 1).data().toString(), "20");
+        EXPECT_NE(grid.index(1, 8).data().toString(), "?");
+        Picture(*rectifiers, tool, "Rectifiers");
+
+        Browser().SelectNode(node->FindPageNode({"AC Metering"}));
+        auto* metering = dynamic_cast<THestaACMeteringForm*>(Browser().SystemPage());
+        ASSERT_TRUE(metering);
+        hesta.PollDataNow();
+        ASSERT_TRUE(RunUntil([&] { return metering->Values[0]->text() != "?"; }));
+        EXPECT_EQ(metering->Values[0]->text(), hesta.ACMetering->Frequency->GetValueAsString());
+        EXPECT_EQ(hesta.ACMetering->Frequency->GetIntegerValue(), 257);
+        Picture(*metering, tool, "ACMetering");
+
+        auto user = std::make_unique<TUser>(Main->CurrentUser());
+        user->SetRight(ar_LogManagement, true);
+        Main->SetCurrentUser(std::move(user));
+        Browser().SelectNode(node->FindPageNode({"Log Management"}));
+        auto* logs = dynamic_cast<THestaLogManagementForm*>(Browser().SystemPage());
+        ASSERT_TRUE(logs);
+        ASSERT_TRUE(logs->RemoteEventLogCb->isEnabled());
+        const QString list = GetAppConfig().GetRpsListFileName();
+        QFile::remove(list);
+        logs->RemoteEventLogCb->click();
+        EXPECT_TRUE(hesta.Eventlog->FUploadEnabled);
+        EXPECT_TRUE(QFile::exists(list));
+        Picture(*logs, tool, "LogManagement");
+        Shown = &hesta;
+        LogPage = logs;
+    }
+    // With OVD_RENDER_DIR set, the page as the main window shows it.
+    static void Picture(QWidget& page, const char* tool, const char* name)
+    {
+        const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+        if (!out.isEmpty())
+            page.window()->grab().save(out + QStringLiteral("/RyndoMonitoringEndToEnd-%1-%2.png")
+                                                 .arg(QLatin1String(tool), QLatin1String(name)));
+    }
+    // The record numbers of the device's rows in that table.
+    QStringList Numbers(const char* table, int rpsId)
+    {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsID = %2 ORDER BY RecordNumber")
+                        .arg(QLatin1String(table))
+                        .arg(rpsId));
+    }
+    static QStringList Range(int first, int last)
+    {
+        QStringList numbers;
+        for (int n = first; n <= last; ++n)
+            numbers << QString::number(n);
+        return numbers;
+    }
+
+    THesta* Shown = nullptr;
+    THestaLogManagementForm* LogPage = nullptr;
+};
+
+TEST_F(RyndoMonitoringPagesEndToEnd, AHestaShowsItsRectifiersACMeteringAndLogSwitches)
+{
+    ShowsTheSimulatedDevice("Hesta", Hesta, 137);
+}
+
+// The Eskel's interface also has both logs: switched on at the page, each record of the simulator
+// is stored once, and the page's outstanding counts fall to 0.
+TEST_F(RyndoMonitoringPagesEndToEnd, AnEskelShowsItsRectifiersACMeteringAndLogSwitches)
+{
+    ShowsTheSimulatedDevice("Eskel", Eskel, 68);
+    ASSERT_TRUE(Shown && LogPage);
+    constexpr quint32 kLogStart = 1772323200;
+    for (quint32 n = 100; n <= 123; ++n)
+        SetRyndoEventRecord(*Device, *Spec, n, kLogStart + 60 * n, 4, 0);
+    SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Event-Log-Earliest-Index"),
+                       QStringLiteral("rLogIndices-Event-Log-Latest-Index"), 100, 123);
+    for (quint32 n = 1; n <= 12; ++n)
+        SetRyndoDataRecord(*Device, *Spec, n, kLogStart + 600 * n, 230, 53.5f);
+    SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Data-Log-Earliest-Index"),
+                       QStringLiteral("rLogIndices-Data-Log-Latest-Index"), 1, 12);
+    ASSERT_TRUE(LogPage->RemoteDataLogCb->isEnabled());
+    LogPage->RemoteDataLogCb->click();
+    ASSERT_TRUE(Shown->Datalog->FUploadEnabled);
+    Shown->PollDataNow();
+    ASSERT_TRUE(RunUntil([&] {
+        return Shown->Eventlog->FLastRecord == 123 && Shown->Datalog->FLastRecord == 12
+               && !Shown->Eventlog->IsUploading() && !Shown->Datalog->IsUploading();
+    })) << Shown->Eventlog->FLastRecord << " " << Shown->Datalog->FLastRecord;
+    EXPECT_EQ(Numbers("EventLog", Shown->RpsId), Range(100, 123));
+    EXPECT_EQ(Numbers("DataLog", Shown->RpsId), Range(1, 12));
+    ASSERT_TRUE(RunUntil([&] {
+        return LogPage->EventRecordsLeftStatic->text() == "0" && LogPage->DataRecordsLeftStatic->text() == "0";
+    })) << LogPage->EventRecordsLeftStatic->text().toStdString() << " "
+        << LogPage->DataRecordsLeftStatic->text().toStdString();
 }
 
 }  // namespace
