@@ -76,11 +76,12 @@ TBelkoLowVoltsDisconnectForm::TBelkoLowVoltsDisconnectForm(QWidget* owner, TNode
     LeftAxis->setObjectName(QStringLiteral("LeftAxis"));
     LeftAxis->setTitleText(QStringLiteral("Bus Voltage (V)"));
     LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
+    LeftAxis->setRange(0, 70);
     BottomAxis = new QValueAxis;
     BottomAxis->setObjectName(QStringLiteral("BottomAxis"));
     BottomAxis->setTitleText(QStringLiteral("Time"));
     BottomAxis->setRange(0, kTimeAxisEnd);
-    BottomAxis->setLabelsVisible(false);
+    BottomAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(LeftAxis, Qt::AlignLeft);
     chart->addAxis(BottomAxis, Qt::AlignBottom);
     const auto series = [chart, this](const char* name, const QColor& colour, Qt::PenStyle style) {
