@@ -1,6 +1,7 @@
 // The Belko's LVD and battery test pages in the real main window and browser over a Belko polled
 // against the device simulator: the master LVD's disconnect voltage typed is written inside the
-// device's database lock and read back; a battery test started from its page runs on the simulator,
+// device's database lock and read back; a failed-LVD alarm on the simulator shows Failed; slave 1's
+// LVD page, present, goes back to "Control Processes"; a battery test started from its page runs on the simulator,
 // is sampled while the chart grows point by point, and ends; a test the simulator reports failed is
 // reset from the page. With OVD_RENDER_DIR set the pages are saved there as pictures.
 
@@ -103,6 +104,34 @@ TEST_F(BelkoLvdAndBatteryTestEndToEnd, TheMasterLvdsDisconnectVoltageIsWrittenIn
     EXPECT_TRUE(open >= 0 && open < written && written < closed) << Device().Log.join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(PollChanged(*rps));
     EXPECT_EQ(page->DisconnectVoltageValue->text(), "43");
+}
+
+TEST_F(BelkoLvdAndBatteryTestEndToEnd, AFailedLvdAlarmShowsFailedAndASlavesLvdGoesBackToControlProcesses)
+{
+    ovd::TBelkoNode* node = nullptr;
+    TBelko* rps = Registered(node);
+    ASSERT_TRUE(rps);
+    Simulate(QStringLiteral("clvd-Low-Volts-Disconnect 20"));
+    ASSERT_TRUE(PollChanged(*rps, QStringLiteral("ramt-Active 15 1")));
+    ASSERT_TRUE(RunUntil([&] { return rps->GetLvdState(1) == 10; }));
+    auto* master = Select<TBelkoMasterLVDForm>(*node, "Master LVD");
+    ASSERT_TRUE(master);
+    EXPECT_EQ(master->StatusText->text(), "Failed");
+    Render(QStringLiteral("MasterLvdFailed"));
+
+    ASSERT_TRUE(PollChanged(*rps, QStringLiteral("ci-Slave-1-Present 20")));
+    TNode* slaveNode = node->FindChild(ovd::TBelkoNode::kControlProcesses)
+                           ->FindChild(QStringLiteral("Master LVD"))
+                           ->FindChild(QStringLiteral("Slave 1 LVD"));
+    ASSERT_TRUE(slaveNode);
+    Browser().SelectNode(slaveNode);
+    auto* slave = dynamic_cast<TBelkoSlave1LVDForm*>(Browser().SystemPage());
+    ASSERT_TRUE(slave);
+    rps->NotifyValuesChanged();
+    EXPECT_NE(slave->StatusText->text(), "Unknown");
+    QTest::mouseClick(slave->GoToControlSummary, Qt::LeftButton);
+    ASSERT_TRUE(Browser().CurrentNode());
+    EXPECT_EQ(Browser().CurrentNode()->GetPath(), node->GetPath() + QStringLiteral("\\Control Processes"));
 }
 
 TEST_F(BelkoLvdAndBatteryTestEndToEnd, ATestStartedFromItsPageIsChartedUntilItEndsAndAFailedOneIsReset)
