@@ -190,7 +190,8 @@ void TBelkoLowVoltsDisconnectForm::DrawCycle()
         cycle = BelkoLvdCycleOf(NumberOf(Device->Voltages->FloatVoltage), NumberOf(LvdMember(&L::DisconnectVoltage)),
                                 NumberOf(LvdMember(&L::ReconnectVoltage)), NumberOf(Device->Voltages->MaxSystemVoltage));
     }
-    if (cycle.Valid)
+    // A device reporting no maximum system voltage would leave an axis of no height: the last one stays.
+    if (cycle.Valid && cycle.AxisMaximum > 0)
         LeftAxis->setRange(0, cycle.AxisMaximum);
     LVDSeries1->replace(cycle.Fall);
     LVDSeries2->replace(cycle.Reconnected);

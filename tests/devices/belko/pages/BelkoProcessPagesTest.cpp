@@ -512,6 +512,10 @@ TEST_F(BelkoLvdPageTest, TheMasterLvdsShowTheirSettingsStateAndDisconnectCycle)
         EXPECT_EQ(Points(page.LVDSeries1), (QList<QPointF>{{0, 54}, {10, 54}, {35, 42}, {35, 0}}));
         EXPECT_EQ(Points(page.ReconnectVoltageSeries), (QList<QPointF>{{0, 48}, {60, 48}}));
         EXPECT_EQ(Points(page.LVDSeries2).size(), 3);
+        // No maximum reported: the axis keeps its height.
+        Poll({{Rps->Voltages->MaxSystemVoltage, "0"}});
+        EXPECT_DOUBLE_EQ(page.LeftAxis->max(), 69);
+        Poll({{Rps->Voltages->MaxSystemVoltage, "60"}});
         Render(page, second ? "Lvd2-Enabled" : "Lvd-Enabled");
 
         // The failed alarm outranks the enabled state; disabled, the state object no longer counts.
