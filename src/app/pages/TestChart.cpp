@@ -144,4 +144,17 @@ void TTestChart::SetSeriesNames()
     BatteryTemperatureSeries->setName(TranslateText(QStringLiteral("Battery Temperature")));
 }
 
+void TTestChart::SetValueAxisTitles()
+{
+    if (AttachTemperatureAxis()) {
+        LeftAxis->setTitleText(TranslateText(QStringLiteral("Volts")));
+        RightAxis->setTitleText(TranslateText(QStringLiteral("Amps (-ve)")) + QStringLiteral("     ")
+                                + TranslateText(QStringLiteral("dC")));
+    } else {
+        LeftAxis->setTitleText(TranslateText(QStringLiteral("Volts")) + QStringLiteral("         ")
+                               + TranslateText(QStringLiteral("dC")));
+        RightAxis->setTitleText(TranslateText(QStringLiteral("Amps (-ve)")));
+    }
+}
+
 }  // namespace ovd

@@ -52,6 +52,9 @@ public:
     bool AttachTemperatureAxis();
     // The series' names, translated.
     void SetSeriesNames();
+    // The temperature series on its axis, and the value axes titled "Volts" and "Amps (-ve)" with the
+    // temperature unit on the temperature's axis (spaced apart from the other unit).
+    void SetValueAxisTitles();
 
     QChartView* ResultsChart;
     QLineSeries* BusVoltageSeries;

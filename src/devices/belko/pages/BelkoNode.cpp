@@ -6,6 +6,8 @@
 #include "devices/belko/BelkoMonitorElements.h"
 #include "devices/belko/BelkoRps.h"
 #include "devices/belko/pages/BelkoAlarmConfigurationFrm.h"
+#include "devices/belko/pages/BelkoBatteryTestFrm.h"
+#include "devices/belko/pages/BelkoLvdFrm.h"
 #include "devices/belko/pages/BelkoProcessFrm.h"
 #include "devices/belko/pages/BelkoSystemFrm.h"
 #include "devices/framework/RpsIdentity.h"
@@ -54,11 +56,12 @@ bool ReportedPresent(const TBelko& belko, int slave)
 }
 
 // Adds or removes the page node of that caption below parent; the browsers hear of it.
-void SyncPageNode(TNode& parent, const QString& caption, bool wanted, TRps* rps)
+void SyncPageNode(TNode& parent, const QString& caption, bool wanted, TRps* rps, TPageFormClass page = {})
 {
     TNode* existing = parent.FindChild(caption);
     if (wanted && !existing) {
-        TNode& added = TRpsChildNode::Add(caption, kPageImage, rps, parent);
+        TRpsChildNode& added = TRpsChildNode::Add(caption, kPageImage, rps, parent);
+        added.PageFormClass = std::move(page);
         if (TNodeList* list = FindNodeList(); list && TNodeList::IsTreeBuilt())
             list->NodeAdded(added);
     } else if (!wanted && existing) {
@@ -112,13 +115,20 @@ void TBelkoNode::CreateChildNodes()
             BelkoProcessPageOf(QString::fromLatin1(caption));
     TBelkoChildNode& masterLvd = TBelkoChildNode::Add(kMasterLvd, kPageImage, Rps, processes);
     TRpsChildNode::Add(QString::fromLatin1(kMasterLvd2), kPageImage, Rps, processes);
+    // The LVD and battery test pages.
+    masterLvd.PageFormClass = PageFormClassOf<TBelkoMasterLVDForm>();
+    dynamic_cast<TRpsNode&>(*processes.FindChild(QString::fromLatin1(kMasterLvd2))).PageFormClass =
+        PageFormClassOf<TBelkoMasterLVD2Form>();
+    dynamic_cast<TRpsNode&>(*processes.FindChild(QStringLiteral("Battery Test"))).PageFormClass =
+        PageFormClassOf<TBelkoBatteryTestForm>();
     TBelkoChildNode& alarms = TBelkoChildNode::Add(kSystemAlarmConfiguration, kPageImage, Rps, *this);
     TRpsChildNode::Add(QStringLiteral("Master Alarm Configuration"), kPageImage, Rps, alarms);
     for (int slave = 1; slave <= kSlaves; ++slave) {
         if (!fitted(slave))
             continue;
         const TBelkoSlavePages& pages = kSlavePages[slave - 1];
-        TRpsChildNode::Add(QString::fromLatin1(pages.Lvd), kPageImage, Rps, masterLvd);
+        TRpsChildNode::Add(QString::fromLatin1(pages.Lvd), kPageImage, Rps, masterLvd).PageFormClass =
+            BelkoSlaveLvdPageOf(slave);
         TRpsChildNode::Add(QString::fromLatin1(pages.AlarmConfiguration), kPageImage, Rps, alarms);
     }
     // The identity, control summary and alarm configuration pages.
@@ -138,7 +148,7 @@ void TBelkoNode::SyncSlavePages()
     for (int slave = 1; slave <= kSlaves; ++slave) {
         const bool present = ReportedPresent(*belko, slave);
         const TBelkoSlavePages& pages = kSlavePages[slave - 1];
-        SyncPageNode(*masterLvd, QString::fromLatin1(pages.Lvd), present, Rps);
+        SyncPageNode(*masterLvd, QString::fromLatin1(pages.Lvd), present, Rps, BelkoSlaveLvdPageOf(slave));
         FittedFlag(*belko, slave) = present;
         SyncPageNode(*alarms, QString::fromLatin1(pages.AlarmConfiguration), present, Rps);
     }

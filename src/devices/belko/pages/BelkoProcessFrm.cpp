@@ -140,6 +140,11 @@ void TBelkoProcessForm::Issue(TBelkoProcessCommand command)
     }
 }
 
+double TBelkoProcessForm::NumberOf(const TMibObject* obj)
+{
+    return ProcessNumberOf(obj);
+}
+
 void TBelkoProcessForm::ShowValue(QLabel* text, const TMibObject* obj)
 {
     SetStaticText(text, obj ? obj->GetValueAsString() : TUnknownValueTexts::Unknown());
@@ -161,6 +166,29 @@ void TBelkoProcessForm::ShowElapsed(QLabel* text, bool running, const TMibObject
     SetStaticText(text, BelkoElapsedText(running, ProcessNumberOf(secondsOn), ProcessNumberOf(startTime)));
 }
 
+void TBelkoProcessForm::ShowNextActive(QLabel* text, bool enabled, const TMibObject* startTime,
+                                       const TMibObject* interval)
+{
+    const auto* days = dynamic_cast<const TEditableMibObject*>(interval);
+    const double start = ProcessNumberOf(startTime);
+    const double count = ProcessNumberOf(days);
+    if (enabled && days && Device->System && std::isfinite(start) && std::isfinite(count)) {
+        SetStaticText(text, DateTimeToStr(BelkoNextActiveOn(Device->System->LastResetTime, start,
+                                                            static_cast<int>(count))));
+        SetStaticTextStateColor(text, *days);
+    } else {
+        ShowNotAvailable(text);
+    }
+}
+
+void TBelkoProcessForm::ShowNotAvailable(QLabel* text)
+{
+    SetStaticText(text, TranslateText(QStringLiteral("N/A")));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, GetStateColor(TEditableItemState::pcsNormal));
+    text->setPalette(palette);
+}
+
 void TBelkoProcessForm::UpdateDisplay()
 {
     if (Device->Registered) {
@@ -173,6 +201,7 @@ void TBelkoProcessForm::UpdateDisplay()
     }
     for (const auto& [button, command] : FCommands)
         ShowCommandCheck(button, Check(command));
+    ShowOwnCommands();
     FPanel.Edits.EnableByRight();
 }
 
@@ -332,20 +361,8 @@ void TBelkoPeriodicEqualiseForm::ShowValues()
     ShowValue(FloatVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::FloatVoltage));
     ShowOffset(OffSetVoltageValue, active, process ? process->Voltage : nullptr);
     ShowElapsed(ElapsedTimeValue, active, process ? process->StartTime : nullptr);
-    const auto* interval = process ? dynamic_cast<const TEditableMibObject*>(process->Interval) : nullptr;
-    const double startTime = process ? ProcessNumberOf(process->StartTime) : kNoNumber;
-    const double days = ProcessNumberOf(interval);
-    if (process && process->IsEnabled() && interval && Device->System && std::isfinite(startTime)
-        && std::isfinite(days)) {
-        SetStaticText(NextActiveTimeValue, DateTimeToStr(BelkoNextActiveOn(Device->System->LastResetTime, startTime,
-                                                                           static_cast<int>(days))));
-        SetStaticTextStateColor(NextActiveTimeValue, *interval);
-    } else {
-        SetStaticText(NextActiveTimeValue, TranslateText(QStringLiteral("N/A")));
-        QPalette palette = NextActiveTimeValue->palette();
-        palette.setColor(QPalette::WindowText, GetStateColor(TEditableItemState::pcsNormal));
-        NextActiveTimeValue->setPalette(palette);
-    }
+    ShowNextActive(NextActiveTimeValue, process && process->IsEnabled(), process ? process->StartTime : nullptr,
+                   process ? process->Interval : nullptr);
 }
 
 void TBelkoPeriodicEqualiseForm::SetHelpContexts()

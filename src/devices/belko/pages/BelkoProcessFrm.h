@@ -51,6 +51,10 @@ protected:
     virtual void ShowValues() = 0;
     // The page's own part of showing an unregistered device.
     virtual void ShowUnknownExtras() {}
+    // Buttons of the page's own, shown after every refresh.
+    virtual void ShowOwnCommands() {}
+    // The object's value as a number (integer objects read as integers); NaN without a value.
+    static double NumberOf(const TMibObject* obj);
 
     // The object's value text; "?" while there is no such object.
     void ShowValue(QLabel* text, const TMibObject* obj);
@@ -58,6 +62,10 @@ protected:
     void ShowOffset(QLabel* text, bool active, const TMibObject* voltage);
     // Elapsed time of a process started at startTime seconds after the device's last reset.
     void ShowElapsed(QLabel* text, bool running, const TMibObject* startTime);
+    // The date a process runs next, in the interval's state colour; "N/A" while it is disabled.
+    void ShowNextActive(QLabel* text, bool enabled, const TMibObject* startTime, const TMibObject* interval);
+    // "N/A" in the normal colour.
+    void ShowNotAvailable(QLabel* text);
 
     void UpdateDisplay() final;
     void SetScrollPanel() override { FPanel.Finish(); }
