@@ -3,6 +3,7 @@
 #include "alarms/NodeAlarmState.h"
 #include "app/model/NodeClassTable.h"
 #include "devices/abrin/AbrinRps.h"
+#include "devices/abrin/pages/AbrinProcessFrm.h"
 #include "devices/abrin/pages/AbrinSystemFrm.h"
 #include "devices/framework/RpsIdentity.h"
 
@@ -35,7 +36,8 @@ void TAbrinNode::CreateChildNodes()
     TRpsChildNode::Add(QStringLiteral("System Identification"), kPageImage, Rps, *this);
     TRpsChildNode& processes = TRpsChildNode::Add(kControlProcesses, kFolderImage, Rps, *this);
     for (const char* caption : kProcessPages)
-        TRpsChildNode::Add(QString::fromLatin1(caption), kPageImage, Rps, processes);
+        TRpsChildNode::Add(QString::fromLatin1(caption), kPageImage, Rps, processes).PageFormClass =
+            AbrinProcessPageOf(QString::fromLatin1(caption));
     for (const char* caption : kLaterPages)
         TRpsChildNode::Add(QString::fromLatin1(caption), kPageImage, Rps, *this);
 }

@@ -32,7 +32,7 @@ struct TBelkoProcessButton {
     std::uint8_t (IBelkoControlStates::*State)() const;
 };
 
-const TBelkoProcessButton kButtons[] = {
+const TBelkoProcessButton kProcessButtons[] = {
     {"MEButton", "Manual Equalise", "Manual Equalise", "MEBtnPanel", 2423, &IBelkoControlStates::GetManualEqualiseState},
     {"PEButton", "Periodic Equalise", "Periodic Equalise", "PEBtnPanel", 2437,
      &IBelkoControlStates::GetPeriodicEqualiseState},
@@ -88,7 +88,7 @@ TBelkoControlSummaryForm::TBelkoControlSummaryForm(QWidget* owner, TNode& node, 
 
     auto* buttons = new QVBoxLayout;
     content->addLayout(buttons);
-    for (const TBelkoProcessButton& def : kButtons) {
+    for (const TBelkoProcessButton& def : kProcessButtons) {
         auto* panel = new QFrame(BelkoCSPanel);
         panel->setObjectName(QString::fromLatin1(def.PanelName));
         auto* layout = new QVBoxLayout(panel);
@@ -146,7 +146,7 @@ void TBelkoControlSummaryForm::SetHelpContexts()
     SetHelpContext(ControlVoltageValue, 2432);
     SetHelpContext(TargetVoltageValue, 2430);
     SetHelpContext(OperatingVoltageValue, 2427);
-    for (const TBelkoProcessButton& def : kButtons)
+    for (const TBelkoProcessButton& def : kProcessButtons)
         if (auto* panel = BelkoCSPanel->findChild<QWidget*>(QString::fromLatin1(def.PanelName)))
             SetHelpContext(panel, def.Help);
     SetHelpContext(GoToSystemSummary, 2131);
@@ -172,8 +172,8 @@ void TBelkoControlSummaryForm::UpdateDisplay()
         SetStaticText(TargetVoltageValue, ValueTextOf(MemberOf(belko.Voltages, &TMiniVoltages::TargetVoltage)));
         SetStaticText(OperatingVoltageValue, ValueTextOf(MemberOf(belko.Voltages, &TMiniVoltages::OperatingVoltage)));
         const IBelkoControlStates& states = belko;
-        for (size_t i = 0; i < std::size(kButtons); ++i)
-            FLeds[i]->SetState((states.*kButtons[i].State)());
+        for (size_t i = 0; i < std::size(kProcessButtons); ++i)
+            FLeds[i]->SetState((states.*kProcessButtons[i].State)());
     } else {
         FValues.ShowUnknown(*this);
         if (CanUpdateControl(FloatVoltageValue))

@@ -99,42 +99,42 @@ QLineEdit* TBelkoProcessForm::AddEdit(const char* caption, const char* name, TOb
     return FPanel.AddEdit(caption, name, [this, object = std::move(object)] { return object(*Device); });
 }
 
-QPushButton* TBelkoProcessForm::AddCommand(const char* caption, const char* name, TBelkoProcessCommand command)
+QPushButton* TBelkoProcessForm::AddCommand(const char* caption, const char* name, TProcessCommand command)
 {
     QPushButton* button = FPanel.AddButton(caption, name, [this, command] { Issue(command); });
     FCommands.emplace_back(button, command);
     return button;
 }
 
-TCommandCheck TBelkoProcessForm::Check(TBelkoProcessCommand command) const
+TCommandCheck TBelkoProcessForm::Check(TProcessCommand command) const
 {
-    TBelkoProcessFacts facts;
+    TProcessFacts facts;
     facts.Online = Device->IsOnline();
     facts.Registered = Device->Registered;
     facts.State = State();
     facts.MainsFail = Device->AlarmElement && Device->AlarmElement->IsMainsFail();
     facts.AllRectifiersFailed = SystemAlarmActive(*Device, kAllRectifiersFailedAlarm);
     facts.Edited = FPanel.Edits.AnyEdited();
-    return BelkoProcessCheck(command, facts);
+    return ProcessCheck(command, facts);
 }
 
-void TBelkoProcessForm::Issue(TBelkoProcessCommand command)
+void TBelkoProcessForm::Issue(TProcessCommand command)
 {
     LeaveEditControl();
-    if (!ConfirmControlAction(BelkoProcessAction(command)) || !Check(command).Allowed)
+    if (!ConfirmControlAction(ProcessAction(command)) || !Check(command).Allowed)
         return;
     TBelko& belko = *Device;
     switch (command) {
-    case TBelkoProcessCommand::StartManualEqualise:
+    case TProcessCommand::StartManualEqualise:
         belko.ManualEqualise->Start();
         break;
-    case TBelkoProcessCommand::StopManualEqualise:
+    case TProcessCommand::StopManualEqualise:
         belko.ManualEqualise->Stop();
         break;
-    case TBelkoProcessCommand::StopFastCharge:
+    case TProcessCommand::StopFastCharge:
         belko.FastCharge->Stop();
         break;
-    case TBelkoProcessCommand::StopPeriodicEqualise:
+    case TProcessCommand::StopPeriodicEqualise:
         belko.PeriodicEqualise->Stop();
         break;
     }
@@ -158,7 +158,7 @@ void TBelkoProcessForm::ShowOffset(QLabel* text, bool active, const TMibObject* 
 void TBelkoProcessForm::ShowElapsed(QLabel* text, bool running, const TMibObject* startTime)
 {
     const TMibObject* secondsOn = Device->System ? Device->System->SecondsOn : nullptr;
-    SetStaticText(text, BelkoElapsedText(running, ProcessNumberOf(secondsOn), ProcessNumberOf(startTime)));
+    SetStaticText(text, ProcessElapsedText(running, ProcessNumberOf(secondsOn), ProcessNumberOf(startTime)));
 }
 
 void TBelkoProcessForm::UpdateDisplay()
@@ -205,8 +205,8 @@ TBelkoManualEqualiseForm::TBelkoManualEqualiseForm(QWidget* owner, TNode& node, 
     FloatVoltageValue = AddValue("Float Voltage (V)", "FloatVoltageValue");
     OffSetVoltageValue = AddValue("Offset Voltage (V)", "OffSetVoltageValue");
     ElapsedTimeValue = AddValue("Elapsed Time (mins)", "ElapsedTimeValue");
-    StartButton = AddCommand("&Start", "StartButton", TBelkoProcessCommand::StartManualEqualise);
-    StopButton = AddCommand("S&top", "StopButton", TBelkoProcessCommand::StopManualEqualise);
+    StartButton = AddCommand("&Start", "StartButton", TProcessCommand::StartManualEqualise);
+    StopButton = AddCommand("S&top", "StopButton", TProcessCommand::StopManualEqualise);
 }
 
 std::uint8_t TBelkoManualEqualiseForm::State() const
@@ -260,7 +260,7 @@ TBelkoFastChargeForm::TBelkoFastChargeForm(QWidget* owner, TNode& node, QWidget*
     BatteryDischargeConditionValue = AddValue("Battery Discharge Condition (%)", "BatteryDischargeConditionValue");
     OffsetVoltageValue = AddValue("Offset Voltage (V)", "OffsetVoltageValue");
     ElapsedTimeValue = AddValue("Elapsed Time (mins)", "ElapsedTimeValue");
-    StopButton = AddCommand("S&top", "StopButton", TBelkoProcessCommand::StopFastCharge);
+    StopButton = AddCommand("S&top", "StopButton", TProcessCommand::StopFastCharge);
 }
 
 std::uint8_t TBelkoFastChargeForm::State() const
@@ -317,7 +317,7 @@ TBelkoPeriodicEqualiseForm::TBelkoPeriodicEqualiseForm(QWidget* owner, TNode& no
     ElapsedTimeValue = AddValue("Elapsed Time (mins)", "ElapsedTimeValue");
     NextActiveTimeValue = AddValue("Next Active on", "NextActiveTimeValue");
     NextActiveTimeValue->setMinimumWidth(2 * TControlProcessPanel::kValueWidth);
-    StopButton = AddCommand("S&top", "StopButton", TBelkoProcessCommand::StopPeriodicEqualise);
+    StopButton = AddCommand("S&top", "StopButton", TProcessCommand::StopPeriodicEqualise);
 }
 
 std::uint8_t TBelkoPeriodicEqualiseForm::State() const
@@ -337,7 +337,7 @@ void TBelkoPeriodicEqualiseForm::ShowValues()
     const double days = ProcessNumberOf(interval);
     if (process && process->IsEnabled() && interval && Device->System && std::isfinite(startTime)
         && std::isfinite(days)) {
-        SetStaticText(NextActiveTimeValue, DateTimeToStr(BelkoNextActiveOn(Device->System->LastResetTime, startTime,
+        SetStaticText(NextActiveTimeValue, DateTimeToStr(ProcessNextActiveOn(Device->System->LastResetTime, startTime,
                                                                            static_cast<int>(days))));
         SetStaticTextStateColor(NextActiveTimeValue, *interval);
     } else {
@@ -428,7 +428,7 @@ void TBelkoTempCompForm::ShowValues()
         const auto value = [this](TMibObject* P::*member) {
             return ProcessDisplayNumberOf(ElementMember(Device->TemperatureCompensation, member));
         };
-        const auto compensation = BelkoCompensationValue(
+        const auto compensation = CompensationValue(
             State() == kProcessActive, t, value(&P::Slope), value(&P::ReferenceTemperature), value(&P::LowTemperatureCutoff),
             value(&P::HighTemperatureCutoff), ProcessNumberOf(ElementMember(Device->Batteries, &TBelkoBatteries::CellsPerString)));
         SetStaticText(TempCompValue, compensation ? QString::number(*compensation) : QStringLiteral("0"));
@@ -450,8 +450,8 @@ void TBelkoTempCompForm::DrawCurve()
     };
     const double low = value(&P::LowTemperatureCutoff);
     const double high = value(&P::HighTemperatureCutoff);
-    const TBelkoCompensationCurve curve =
-        BelkoCompensationCurveOf(value(&P::Slope), value(&P::ReferenceTemperature), low, high,
+    const TCompensationCurve curve =
+        CompensationCurveOf(value(&P::Slope), value(&P::ReferenceTemperature), low, high,
                                  ProcessNumberOf(ElementMember(Device->Batteries, &TBelkoBatteries::CellsPerString)));
     if (!curve.Valid) {
         ClearCurve();

@@ -8,7 +8,7 @@
 #include "app/pages/ControlProcessPanel.h"
 #include "app/pages/RPSFrm.h"
 #include "devices/belko/pages/BelkoFrm.h"
-#include "devices/belko/pages/BelkoProcessRules.h"
+#include "app/pages/ProcessRules.h"
 
 #include <QStringList>
 #include <vector>
@@ -31,7 +31,7 @@ public:
     TBelkoProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName);
 
     // The rule of the button that issues command, on the device as it is now.
-    TCommandCheck Check(TBelkoProcessCommand command) const;
+    TCommandCheck Check(TProcessCommand command) const;
 
     QWidget* ContentPanel;
     QLabel* StatusText;
@@ -44,7 +44,7 @@ protected:
     QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object);
     QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
     // A button that, confirmed, issues command when its rule still allows it.
-    QPushButton* AddCommand(const char* caption, const char* name, TBelkoProcessCommand command);
+    QPushButton* AddCommand(const char* caption, const char* name, TProcessCommand command);
     // The process's control-state code.
     virtual std::uint8_t State() const = 0;
     // The registered device's readings.
@@ -70,9 +70,9 @@ protected:
     TOurComboBox* FCombo = nullptr;
 
 private:
-    void Issue(TBelkoProcessCommand command);
+    void Issue(TProcessCommand command);
 
-    std::vector<std::pair<QPushButton*, TBelkoProcessCommand>> FCommands;
+    std::vector<std::pair<QPushButton*, TProcessCommand>> FCommands;
 };
 
 class TBelkoManualEqualiseForm : public TBelkoProcessForm {
