@@ -3,6 +3,7 @@
 #include "alarms/NodeAlarmState.h"
 #include "app/model/NodeClassTable.h"
 #include "devices/abrin/AbrinRps.h"
+#include "devices/abrin/pages/AbrinControlSummaryFrm.h"
 #include "devices/abrin/pages/AbrinProcessFrm.h"
 #include "devices/abrin/pages/AbrinSystemFrm.h"
 #include "devices/framework/RpsIdentity.h"
@@ -35,6 +36,7 @@ void TAbrinNode::CreateChildNodes()
     PageFormClass = PageFormClassOf<TAbrinSystemForm>();
     TRpsChildNode::Add(QStringLiteral("System Identification"), kPageImage, Rps, *this);
     TRpsChildNode& processes = TRpsChildNode::Add(kControlProcesses, kFolderImage, Rps, *this);
+    processes.PageFormClass = PageFormClassOf<TAbrinControlSummaryForm>();
     for (const char* caption : kProcessPages)
         TRpsChildNode::Add(QString::fromLatin1(caption), kPageImage, Rps, processes).PageFormClass =
             AbrinProcessPageOf(QString::fromLatin1(caption));
