@@ -4,6 +4,7 @@
 #include "app/model/NodeClassTable.h"
 #include "devices/abrin/AbrinRps.h"
 #include "devices/abrin/pages/AbrinControlSummaryFrm.h"
+#include "devices/abrin/pages/AbrinIdentityFrm.h"
 #include "devices/abrin/pages/AbrinProcessFrm.h"
 #include "devices/abrin/pages/AbrinSystemFrm.h"
 #include "devices/framework/RpsIdentity.h"
@@ -34,7 +35,8 @@ void TAbrinNode::UpdateAlarmState()
 void TAbrinNode::CreateChildNodes()
 {
     PageFormClass = PageFormClassOf<TAbrinSystemForm>();
-    TRpsChildNode::Add(QStringLiteral("System Identification"), kPageImage, Rps, *this);
+    TRpsChildNode::Add(QStringLiteral("System Identification"), kPageImage, Rps, *this).PageFormClass =
+        PageFormClassOf<TAbrinIdentityForm>();
     TRpsChildNode& processes = TRpsChildNode::Add(kControlProcesses, kFolderImage, Rps, *this);
     processes.PageFormClass = PageFormClassOf<TAbrinControlSummaryForm>();
     for (const char* caption : kProcessPages)
