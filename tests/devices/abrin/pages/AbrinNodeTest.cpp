@@ -80,7 +80,8 @@ TEST_F(AbrinNodeTest, ClassPictureCaptionAndPageTree)
                                         "- Temperature Compensation 11", "- Manual Equalise 11", "- Fast Charge 11",
                                         "- Battery Current Limit 11", "- LVD 11", "- Active Voltage Control 11",
                                         "Digital Inputs 11", "Relays 11", "Alarm Configuration 11"}));
-    EXPECT_EQ(Pageless(*node), (QStringList{"Digital Inputs", "Relays", "Alarm Configuration"}));
+    // Every node opens its page.
+    EXPECT_EQ(Pageless(*node), QStringList{});
 }
 
 TEST_F(AbrinNodeTest, ANewNodeFromTheMapMakesAnAbrinOfMonitorType1)
