@@ -26,29 +26,11 @@
 namespace ovd {
 namespace {
 
-constexpr int kComboHelp = 2180;
-constexpr int kControlFunctionsHelp = 2132;
 constexpr int kBusVoltageHelp = 2159;
 // The alarm slot raised while every rectifier is in Rectifier Fail.
 constexpr int kAllRectifiersFailedSlot = 15;
-constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 // The LVD chart's voltage axis reaches this far above the highest system voltage.
 constexpr double kLvdAxisMargin = 1.15;
-
-// Integer objects hold no real value: each is read as its own type.
-double ProcessNumberOf(const TMibObject* obj)
-{
-    if (!obj || !obj->GetValueIsSet() || !obj->GetSpec())
-        return kNoNumber;
-    return obj->GetSpec()->GetSysType() == TSysType::stReal ? obj->GetRealValue() : obj->GetIntegerValue();
-}
-
-// In the user's temperature scale where the object is a temperature.
-double ProcessDisplayNumberOf(const TMibObject* obj)
-{
-    const double value = ProcessNumberOf(obj);
-    return std::isfinite(value) && obj->GetSpec() ? obj->GetSpec()->ToDisplayReal(value) : value;
-}
 
 template <class TElement, class TMember>
 TMibObject* ElementMember(const std::unique_ptr<TElement>& element, TMember member)
@@ -93,50 +75,18 @@ QLineSeries* NewLvdSeries(QChart* chart, const char* name, const QPen& pen, cons
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TAbrinProcessForm::TAbrinProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
-    : TAbrinForm(owner, node, parentControl), FPanel(*this, panelName)
+bool TAbrinProcessForm::MainsFail() const
 {
-    ContentPanel = FPanel.ContentPanel;
-    StatusText = FPanel.StatusText;
-    GoToControlSummary = FPanel.ControlFunctionsButton;
-    FPanel.AddStatus();
+    return Device->AlarmElement && Device->AlarmElement->IsMainsFailActive();
 }
 
-TOurComboBox* TAbrinProcessForm::AddCombo(const char* caption, const char* name, TObjectOf object)
+bool TAbrinProcessForm::AllRectifiersFailed() const
 {
-    FCombo = FPanel.AddCombo(caption, name, [this, object = std::move(object)] { return object(*Device); });
-    return FCombo;
+    return Device->AlarmElement && Device->AlarmElement->IsSlotActive(kAllRectifiersFailedSlot);
 }
 
-QLineEdit* TAbrinProcessForm::AddEdit(const char* caption, const char* name, TObjectOf object)
+void TAbrinProcessForm::Run(TProcessCommand command)
 {
-    return FPanel.AddEdit(caption, name, [this, object = std::move(object)] { return object(*Device); });
-}
-
-QPushButton* TAbrinProcessForm::AddCommand(const char* caption, const char* name, TProcessCommand command)
-{
-    QPushButton* button = FPanel.AddButton(caption, name, [this, command] { Issue(command); });
-    FCommands.emplace_back(button, command);
-    return button;
-}
-
-TCommandCheck TAbrinProcessForm::Check(TProcessCommand command) const
-{
-    TProcessFacts facts;
-    facts.Online = Device->IsOnline();
-    facts.Registered = Device->Registered;
-    facts.State = State();
-    facts.MainsFail = Device->AlarmElement && Device->AlarmElement->IsMainsFailActive();
-    facts.AllRectifiersFailed = Device->AlarmElement && Device->AlarmElement->IsSlotActive(kAllRectifiersFailedSlot);
-    facts.Edited = FPanel.Edits.AnyEdited();
-    return ProcessCheck(command, facts);
-}
-
-void TAbrinProcessForm::Issue(TProcessCommand command)
-{
-    LeaveEditControl();
-    if (!ConfirmControlAction(ProcessAction(command)) || !Check(command).Allowed)
-        return;
     switch (command) {
     case TProcessCommand::StartManualEqualise:
         Device->ManualEqualise->Start();
@@ -152,55 +102,14 @@ void TAbrinProcessForm::Issue(TProcessCommand command)
     }
 }
 
-void TAbrinProcessForm::ShowValue(QLabel* text, const TMibObject* obj)
+const TMibObject* TAbrinProcessForm::FloatVoltage() const
 {
-    SetStaticText(text, obj ? obj->GetValueAsString() : TUnknownValueTexts::Unknown());
+    return ElementMember(Device->Voltages, &TMiniVoltages::FloatVoltage);
 }
 
-void TAbrinProcessForm::ShowOffset(QLabel* text, bool active, const TMibObject* voltage)
+const TMibObject* TAbrinProcessForm::SecondsOn() const
 {
-    const TMibObject* floatVoltage = ElementMember(Device->Voltages, &TMiniVoltages::FloatVoltage);
-    const double offset = active ? ProcessNumberOf(voltage) - ProcessNumberOf(floatVoltage) : 0.0;
-    if (floatVoltage && floatVoltage->GetSpec())
-        SetStaticText(text, floatVoltage->GetSpec()->FormatReal(static_cast<float>(offset)));
-    else
-        SetStaticText(text, TUnknownValueTexts::Unknown());
-}
-
-void TAbrinProcessForm::ShowElapsed(QLabel* text, bool running, const TMibObject* startTime)
-{
-    const TMibObject* secondsOn = ElementMember(Device->System, &TAbrinSystem::SecondsOn);
-    SetStaticText(text, ProcessElapsedText(running, ProcessNumberOf(secondsOn), ProcessNumberOf(startTime)));
-}
-
-void TAbrinProcessForm::UpdateDisplay()
-{
-    if (Device->Registered) {
-        FPanel.ShowStatus(State());
-        FPanel.ShowSettings();
-        ShowValues();
-    } else {
-        FPanel.ShowUnknown();
-        ShowUnknownExtras();
-    }
-    for (const auto& [button, command] : FCommands)
-        ShowCommandCheck(button, Check(command));
-    FPanel.Edits.EnableByRight();
-}
-
-void TAbrinProcessForm::StoreEdit()
-{
-    FPanel.Edits.StoreEdit(EditControl());
-    TAbrinForm::StoreEdit();
-}
-
-void TAbrinProcessForm::SetPageHelp(int page, int status)
-{
-    SetHelpContext(this, page);
-    SetHelpContext(ContentPanel, page);
-    SetHelpContext(StatusText, status);
-    SetHelpContext(FCombo, kComboHelp);
-    SetHelpContext(GoToControlSummary, kControlFunctionsHelp);
+    return ElementMember(Device->System, &TAbrinSystem::SecondsOn);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -5,8 +5,7 @@
 // compensation counts while the process is enabled and its chart marks the reference point.
 
 #include "app/pages/CompensationChart.h"
-#include "app/pages/ControlProcessPanel.h"
-#include "app/pages/ProcessRules.h"
+#include "app/pages/ProcessForm.h"
 #include "devices/abrin/pages/AbrinFrm.h"
 
 #include <QStringList>
@@ -25,46 +24,17 @@ namespace ovd {
 class TMibObject;
 class TOurComboBox;
 
-class TAbrinProcessForm : public TAbrinForm {
+class TAbrinProcessForm : public TProcessForm<TAbrinForm> {
     Q_OBJECT
 public:
-    TAbrinProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName);
-
-    // The rule of the button that issues command, on the device as it is now.
-    TCommandCheck Check(TProcessCommand command) const;
-
-    QWidget* ContentPanel;
-    QLabel* StatusText;
-    QPushButton* GoToControlSummary;
+    using TProcessForm::TProcessForm;
 
 protected:
-    using TObjectOf = std::function<TMibObject*(TAbrin&)>;
-
-    TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object);
-    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object);
-    QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
-    QPushButton* AddCommand(const char* caption, const char* name, TProcessCommand command);
-    virtual std::uint8_t State() const = 0;
-    virtual void ShowValues() = 0;
-    virtual void ShowUnknownExtras() {}
-
-    void ShowValue(QLabel* text, const TMibObject* obj);
-    void ShowOffset(QLabel* text, bool active, const TMibObject* voltage);
-    void ShowElapsed(QLabel* text, bool running, const TMibObject* startTime);
-
-    void UpdateDisplay() final;
-    void SetScrollPanel() override { FPanel.Finish(); }
-    void BeginEdit() override { FPanel.Edits.BeginEdit(EditControl()); }
-    void StoreEdit() override;
-    void SetPageHelp(int page, int status);
-
-    TControlProcessPanel FPanel;
-    TOurComboBox* FCombo = nullptr;
-
-private:
-    void Issue(TProcessCommand command);
-
-    std::vector<std::pair<QPushButton*, TProcessCommand>> FCommands;
+    bool MainsFail() const override;
+    bool AllRectifiersFailed() const override;
+    void Run(TProcessCommand command) override;
+    const TMibObject* FloatVoltage() const override;
+    const TMibObject* SecondsOn() const override;
 };
 
 class TAbrinManualEqualiseForm : public TAbrinProcessForm {

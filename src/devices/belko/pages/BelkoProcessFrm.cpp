@@ -31,29 +31,12 @@
 namespace ovd {
 namespace {
 
-constexpr int kComboHelp = 2180;
-constexpr int kControlFunctionsHelp = 2132;
 constexpr int kBusVoltageHelp = 2159;
 constexpr int kProcessActive = 8;
 constexpr int kProcessSuspended = 4;
 // The system alarm raised while every rectifier has failed.
 constexpr int kAllRectifiersFailedAlarm = 9;
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
-
-// Integer objects hold no real value: each is read as its own type.
-double ProcessNumberOf(const TMibObject* obj)
-{
-    if (!obj || !obj->GetValueIsSet() || !obj->GetSpec())
-        return kNoNumber;
-    return obj->GetSpec()->GetSysType() == TSysType::stReal ? obj->GetRealValue() : obj->GetIntegerValue();
-}
-
-// In the user's temperature scale where the object is a temperature.
-double ProcessDisplayNumberOf(const TMibObject* obj)
-{
-    const double value = ProcessNumberOf(obj);
-    return std::isfinite(value) && obj->GetSpec() ? obj->GetSpec()->ToDisplayReal(value) : value;
-}
 
 bool SystemAlarmActive(const TBelko& belko, int alarm)
 {
@@ -79,50 +62,18 @@ TMibObject* ElementMember(const std::unique_ptr<TElement>& element, TMember memb
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TBelkoProcessForm::TBelkoProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
-    : TBelkoForm(owner, node, parentControl), FPanel(*this, panelName)
+bool TBelkoProcessForm::MainsFail() const
 {
-    ContentPanel = FPanel.ContentPanel;
-    StatusText = FPanel.StatusText;
-    GoToControlSummary = FPanel.ControlFunctionsButton;
-    FPanel.AddStatus();
+    return Device->AlarmElement && Device->AlarmElement->IsMainsFail();
 }
 
-TOurComboBox* TBelkoProcessForm::AddCombo(const char* caption, const char* name, TObjectOf object)
+bool TBelkoProcessForm::AllRectifiersFailed() const
 {
-    FCombo = FPanel.AddCombo(caption, name, [this, object = std::move(object)] { return object(*Device); });
-    return FCombo;
+    return SystemAlarmActive(*Device, kAllRectifiersFailedAlarm);
 }
 
-QLineEdit* TBelkoProcessForm::AddEdit(const char* caption, const char* name, TObjectOf object)
+void TBelkoProcessForm::Run(TProcessCommand command)
 {
-    return FPanel.AddEdit(caption, name, [this, object = std::move(object)] { return object(*Device); });
-}
-
-QPushButton* TBelkoProcessForm::AddCommand(const char* caption, const char* name, TProcessCommand command)
-{
-    QPushButton* button = FPanel.AddButton(caption, name, [this, command] { Issue(command); });
-    FCommands.emplace_back(button, command);
-    return button;
-}
-
-TCommandCheck TBelkoProcessForm::Check(TProcessCommand command) const
-{
-    TProcessFacts facts;
-    facts.Online = Device->IsOnline();
-    facts.Registered = Device->Registered;
-    facts.State = State();
-    facts.MainsFail = Device->AlarmElement && Device->AlarmElement->IsMainsFail();
-    facts.AllRectifiersFailed = SystemAlarmActive(*Device, kAllRectifiersFailedAlarm);
-    facts.Edited = FPanel.Edits.AnyEdited();
-    return ProcessCheck(command, facts);
-}
-
-void TBelkoProcessForm::Issue(TProcessCommand command)
-{
-    LeaveEditControl();
-    if (!ConfirmControlAction(ProcessAction(command)) || !Check(command).Allowed)
-        return;
     TBelko& belko = *Device;
     switch (command) {
     case TProcessCommand::StartManualEqualise:
@@ -140,55 +91,14 @@ void TBelkoProcessForm::Issue(TProcessCommand command)
     }
 }
 
-void TBelkoProcessForm::ShowValue(QLabel* text, const TMibObject* obj)
+const TMibObject* TBelkoProcessForm::FloatVoltage() const
 {
-    SetStaticText(text, obj ? obj->GetValueAsString() : TUnknownValueTexts::Unknown());
+    return Device->Voltages ? Device->Voltages->FloatVoltage : nullptr;
 }
 
-void TBelkoProcessForm::ShowOffset(QLabel* text, bool active, const TMibObject* voltage)
+const TMibObject* TBelkoProcessForm::SecondsOn() const
 {
-    const TMibObject* floatVoltage = Device->Voltages ? Device->Voltages->FloatVoltage : nullptr;
-    const double offset = active ? ProcessNumberOf(voltage) - ProcessNumberOf(floatVoltage) : 0.0;
-    if (floatVoltage && floatVoltage->GetSpec())
-        SetStaticText(text, floatVoltage->GetSpec()->FormatReal(static_cast<float>(offset)));
-    else
-        SetStaticText(text, TUnknownValueTexts::Unknown());
-}
-
-void TBelkoProcessForm::ShowElapsed(QLabel* text, bool running, const TMibObject* startTime)
-{
-    const TMibObject* secondsOn = Device->System ? Device->System->SecondsOn : nullptr;
-    SetStaticText(text, ProcessElapsedText(running, ProcessNumberOf(secondsOn), ProcessNumberOf(startTime)));
-}
-
-void TBelkoProcessForm::UpdateDisplay()
-{
-    if (Device->Registered) {
-        FPanel.ShowStatus(State());
-        FPanel.ShowSettings();
-        ShowValues();
-    } else {
-        FPanel.ShowUnknown();
-        ShowUnknownExtras();
-    }
-    for (const auto& [button, command] : FCommands)
-        ShowCommandCheck(button, Check(command));
-    FPanel.Edits.EnableByRight();
-}
-
-void TBelkoProcessForm::StoreEdit()
-{
-    FPanel.Edits.StoreEdit(EditControl());
-    TBelkoForm::StoreEdit();
-}
-
-void TBelkoProcessForm::SetPageHelp(int page, int status)
-{
-    SetHelpContext(this, page);
-    SetHelpContext(ContentPanel, page);
-    SetHelpContext(StatusText, status);
-    SetHelpContext(FCombo, kComboHelp);
-    SetHelpContext(GoToControlSummary, kControlFunctionsHelp);
+    return Device->System ? Device->System->SecondsOn : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
