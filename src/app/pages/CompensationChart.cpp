@@ -88,6 +88,15 @@ void TCompensationChart::Draw(double lowCutoff, double lowOffset, double highCut
     PlaceLabels();
 }
 
+void TCompensationChart::DrawWithReference(double lowCutoff, double lowOffset, double reference, double highCutoff,
+                                           double highOffset, double axisMinimum, double axisMaximum,
+                                           const QStringList& labels)
+{
+    Draw(lowCutoff, lowOffset, highCutoff, highOffset, axisMinimum, axisMaximum, labels);
+    TCSeries->insert(2, QPointF(reference, 0));
+    PlaceLabels();
+}
+
 void TCompensationChart::Clear()
 {
     for (QLineSeries* series : {TCSeries, TMinSeries, TMaxSeries, MinOffsetSeries, ZeroSeries})

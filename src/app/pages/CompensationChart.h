@@ -26,6 +26,9 @@ public:
     // (axis end, highOffset), its points labelled by labels in that order.
     void Draw(double lowCutoff, double lowOffset, double highCutoff, double highOffset, double axisMinimum,
               double axisMaximum, const QStringList& labels);
+    // The same with a point at (reference, 0) between the cutoffs' points; labels then hold five.
+    void DrawWithReference(double lowCutoff, double lowOffset, double reference, double highCutoff,
+                           double highOffset, double axisMinimum, double axisMaximum, const QStringList& labels);
     // Every series and label emptied.
     void Clear();
 

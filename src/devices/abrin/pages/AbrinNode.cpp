@@ -3,6 +3,10 @@
 #include "alarms/NodeAlarmState.h"
 #include "app/model/NodeClassTable.h"
 #include "devices/abrin/AbrinRps.h"
+#include "devices/abrin/pages/AbrinControlSummaryFrm.h"
+#include "devices/abrin/pages/AbrinGridFrm.h"
+#include "devices/abrin/pages/AbrinIdentityFrm.h"
+#include "devices/abrin/pages/AbrinProcessFrm.h"
 #include "devices/abrin/pages/AbrinSystemFrm.h"
 #include "devices/framework/RpsIdentity.h"
 
@@ -19,7 +23,15 @@ constexpr const char* kProcessPages[] = {
     "Active Voltage Control",
 };
 // The pages after "Control Processes".
-constexpr const char* kLaterPages[] = {"Digital Inputs", "Relays", "Alarm Configuration"};
+struct TAbrinLaterPage {
+    const char* Caption;
+    TPageFormClass (*Page)();
+};
+const TAbrinLaterPage kLaterPages[] = {
+    {"Digital Inputs", &PageFormClassOf<TAbrinDigitalInputsForm>},
+    {"Relays", &PageFormClassOf<TAbrinRelaysForm>},
+    {"Alarm Configuration", &PageFormClassOf<TAbrinAlarmConfigurationForm>},
+};
 
 }  // namespace
 
@@ -32,12 +44,15 @@ void TAbrinNode::UpdateAlarmState()
 void TAbrinNode::CreateChildNodes()
 {
     PageFormClass = PageFormClassOf<TAbrinSystemForm>();
-    TRpsChildNode::Add(QStringLiteral("System Identification"), kPageImage, Rps, *this);
+    TRpsChildNode::Add(QStringLiteral("System Identification"), kPageImage, Rps, *this).PageFormClass =
+        PageFormClassOf<TAbrinIdentityForm>();
     TRpsChildNode& processes = TRpsChildNode::Add(kControlProcesses, kFolderImage, Rps, *this);
+    processes.PageFormClass = PageFormClassOf<TAbrinControlSummaryForm>();
     for (const char* caption : kProcessPages)
-        TRpsChildNode::Add(QString::fromLatin1(caption), kPageImage, Rps, processes);
-    for (const char* caption : kLaterPages)
-        TRpsChildNode::Add(QString::fromLatin1(caption), kPageImage, Rps, *this);
+        TRpsChildNode::Add(QString::fromLatin1(caption), kPageImage, Rps, processes).PageFormClass =
+            AbrinProcessPageOf(QString::fromLatin1(caption));
+    for (const TAbrinLaterPage& page : kLaterPages)
+        TRpsChildNode::Add(QString::fromLatin1(page.Caption), kPageImage, Rps, *this).PageFormClass = page.Page();
 }
 
 void RegisterAbrinNode()

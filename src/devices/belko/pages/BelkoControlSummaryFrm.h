@@ -3,12 +3,9 @@
 // of active voltage control beside the editable float voltage, and one LED button per control
 // process showing the process's state and leading to its page below this node.
 
-#include "app/pages/CaptionedRows.h"
-#include "app/pages/UnknownValueTexts.h"
+#include "app/pages/ControlSummaryPanel.h"
 #include "devices/belko/pages/BelkoFrm.h"
 
-#include <cstdint>
-#include <memory>
 #include <vector>
 
 class QLabel;
@@ -24,10 +21,9 @@ class TBelkoControlSummaryForm : public TBelkoForm {
     Q_OBJECT
 public:
     TBelkoControlSummaryForm(QWidget* owner, TNode& node, QWidget* parentControl);
-    ~TBelkoControlSummaryForm() override;
 
     void FixDegreeSigns() override;
-    const TLedSpeedButtonState& Led(int index) const { return *FLeds[static_cast<size_t>(index)]; }
+    const TLedSpeedButtonState& Led(int index) const { return FPanel.Led(index); }
 
     QWidget* BelkoCSPanel;
     QLineEdit* FloatVoltageValue;
@@ -52,9 +48,7 @@ protected:
     void StoreEdit() override;
 
 private:
-    std::unique_ptr<TCaptionedRows> FRows;
-    TUnknownValueTexts FValues;
-    std::vector<std::unique_ptr<TLedSpeedButtonState>> FLeds;
+    TControlSummaryPanel FPanel;
 };
 
 }  // namespace ovd

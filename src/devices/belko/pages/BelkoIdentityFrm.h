@@ -2,11 +2,8 @@
 // The "System Identification" page of a Belko: what the device reports about itself, when it was
 // last reset and the version of its interface.
 
-#include "app/pages/CaptionedRows.h"
-#include "app/pages/UnknownValueTexts.h"
+#include "app/pages/IdentityPanel.h"
 #include "devices/belko/pages/BelkoFrm.h"
-
-#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -19,8 +16,8 @@ public:
     TBelkoIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
 
     // The value texts in the order of the page.
-    const std::vector<QLabel*>& Values() const { return FValues.Texts(); }
-    QLabel* CaptionOf(const QWidget* value) const { return FRows->FindCaption(value); }
+    const std::vector<QLabel*>& Values() const { return FPanel.Values(); }
+    QLabel* CaptionOf(const QWidget* value) const { return FPanel.CaptionOf(value); }
 
     QWidget* BelkoIdPanel;
     QPushButton* GoToSystemSummary;
@@ -32,8 +29,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    std::unique_ptr<TCaptionedRows> FRows;
-    TUnknownValueTexts FValues;
+    TIdentityPanel FPanel;
 };
 
 }  // namespace ovd

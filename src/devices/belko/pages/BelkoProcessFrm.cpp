@@ -31,29 +31,12 @@
 namespace ovd {
 namespace {
 
-constexpr int kComboHelp = 2180;
-constexpr int kControlFunctionsHelp = 2132;
 constexpr int kBusVoltageHelp = 2159;
 constexpr int kProcessActive = 8;
 constexpr int kProcessSuspended = 4;
 // The system alarm raised while every rectifier has failed.
 constexpr int kAllRectifiersFailedAlarm = 9;
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
-
-// Integer objects hold no real value: each is read as its own type.
-double ProcessNumberOf(const TMibObject* obj)
-{
-    if (!obj || !obj->GetValueIsSet() || !obj->GetSpec())
-        return kNoNumber;
-    return obj->GetSpec()->GetSysType() == TSysType::stReal ? obj->GetRealValue() : obj->GetIntegerValue();
-}
-
-// In the user's temperature scale where the object is a temperature.
-double ProcessDisplayNumberOf(const TMibObject* obj)
-{
-    const double value = ProcessNumberOf(obj);
-    return std::isfinite(value) && obj->GetSpec() ? obj->GetSpec()->ToDisplayReal(value) : value;
-}
 
 bool SystemAlarmActive(const TBelko& belko, int alarm)
 {
@@ -79,91 +62,43 @@ TMibObject* ElementMember(const std::unique_ptr<TElement>& element, TMember memb
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TBelkoProcessForm::TBelkoProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
-    : TBelkoForm(owner, node, parentControl), FPanel(*this, panelName)
+bool TBelkoProcessForm::MainsFail() const
 {
-    ContentPanel = FPanel.ContentPanel;
-    StatusText = FPanel.StatusText;
-    GoToControlSummary = FPanel.ControlFunctionsButton;
-    FPanel.AddStatus();
+    return Device->AlarmElement && Device->AlarmElement->IsMainsFail();
 }
 
-TOurComboBox* TBelkoProcessForm::AddCombo(const char* caption, const char* name, TObjectOf object)
+bool TBelkoProcessForm::AllRectifiersFailed() const
 {
-    FCombo = FPanel.AddCombo(caption, name, [this, object = std::move(object)] { return object(*Device); });
-    return FCombo;
+    return SystemAlarmActive(*Device, kAllRectifiersFailedAlarm);
 }
 
-QLineEdit* TBelkoProcessForm::AddEdit(const char* caption, const char* name, TObjectOf object)
+void TBelkoProcessForm::Run(TProcessCommand command)
 {
-    return FPanel.AddEdit(caption, name, [this, object = std::move(object)] { return object(*Device); });
-}
-
-QPushButton* TBelkoProcessForm::AddCommand(const char* caption, const char* name, TBelkoProcessCommand command)
-{
-    QPushButton* button = FPanel.AddButton(caption, name, [this, command] { Issue(command); });
-    FCommands.emplace_back(button, command);
-    return button;
-}
-
-TCommandCheck TBelkoProcessForm::Check(TBelkoProcessCommand command) const
-{
-    TBelkoProcessFacts facts;
-    facts.Online = Device->IsOnline();
-    facts.Registered = Device->Registered;
-    facts.State = State();
-    facts.MainsFail = Device->AlarmElement && Device->AlarmElement->IsMainsFail();
-    facts.AllRectifiersFailed = SystemAlarmActive(*Device, kAllRectifiersFailedAlarm);
-    facts.Edited = FPanel.Edits.AnyEdited();
-    return BelkoProcessCheck(command, facts);
-}
-
-void TBelkoProcessForm::Issue(TBelkoProcessCommand command)
-{
-    LeaveEditControl();
-    if (!ConfirmControlAction(BelkoProcessAction(command)) || !Check(command).Allowed)
-        return;
     TBelko& belko = *Device;
     switch (command) {
-    case TBelkoProcessCommand::StartManualEqualise:
+    case TProcessCommand::StartManualEqualise:
         belko.ManualEqualise->Start();
         break;
-    case TBelkoProcessCommand::StopManualEqualise:
+    case TProcessCommand::StopManualEqualise:
         belko.ManualEqualise->Stop();
         break;
-    case TBelkoProcessCommand::StopFastCharge:
+    case TProcessCommand::StopFastCharge:
         belko.FastCharge->Stop();
         break;
-    case TBelkoProcessCommand::StopPeriodicEqualise:
+    case TProcessCommand::StopPeriodicEqualise:
         belko.PeriodicEqualise->Stop();
         break;
     }
 }
 
-double TBelkoProcessForm::NumberOf(const TMibObject* obj)
+const TMibObject* TBelkoProcessForm::FloatVoltage() const
 {
-    return ProcessNumberOf(obj);
+    return Device->Voltages ? Device->Voltages->FloatVoltage : nullptr;
 }
 
-void TBelkoProcessForm::ShowValue(QLabel* text, const TMibObject* obj)
+const TMibObject* TBelkoProcessForm::SecondsOn() const
 {
-    SetStaticText(text, obj ? obj->GetValueAsString() : TUnknownValueTexts::Unknown());
-}
-
-void TBelkoProcessForm::ShowOffset(QLabel* text, bool active, const TMibObject* voltage)
-{
-    const TMibObject* floatVoltage = Device->Voltages ? Device->Voltages->FloatVoltage : nullptr;
-    const double offset = active ? ProcessNumberOf(voltage) - ProcessNumberOf(floatVoltage) : 0.0;
-    if (floatVoltage && floatVoltage->GetSpec())
-        SetStaticText(text, floatVoltage->GetSpec()->FormatReal(static_cast<float>(offset)));
-    else
-        SetStaticText(text, TUnknownValueTexts::Unknown());
-}
-
-void TBelkoProcessForm::ShowElapsed(QLabel* text, bool running, const TMibObject* startTime)
-{
-    const TMibObject* secondsOn = Device->System ? Device->System->SecondsOn : nullptr;
-    SetStaticText(text, BelkoElapsedText(running, ProcessNumberOf(secondsOn), ProcessNumberOf(startTime)));
+    return Device->System ? Device->System->SecondsOn : nullptr;
 }
 
 void TBelkoProcessForm::ShowNextActive(QLabel* text, bool enabled, const TMibObject* startTime,
@@ -173,8 +108,8 @@ void TBelkoProcessForm::ShowNextActive(QLabel* text, bool enabled, const TMibObj
     const double start = ProcessNumberOf(startTime);
     const double count = ProcessNumberOf(days);
     if (enabled && days && Device->System && std::isfinite(start) && std::isfinite(count)) {
-        SetStaticText(text, DateTimeToStr(BelkoNextActiveOn(Device->System->LastResetTime, start,
-                                                            static_cast<int>(count))));
+        SetStaticText(text, DateTimeToStr(ProcessNextActiveOn(Device->System->LastResetTime, start,
+                                                              static_cast<int>(count))));
         SetStaticTextStateColor(text, *days);
     } else {
         ShowNotAvailable(text);
@@ -187,37 +122,6 @@ void TBelkoProcessForm::ShowNotAvailable(QLabel* text)
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, GetStateColor(TEditableItemState::pcsNormal));
     text->setPalette(palette);
-}
-
-void TBelkoProcessForm::UpdateDisplay()
-{
-    if (Device->Registered) {
-        FPanel.ShowStatus(State());
-        FPanel.ShowSettings();
-        ShowValues();
-    } else {
-        FPanel.ShowUnknown();
-        ShowUnknownExtras();
-    }
-    for (const auto& [button, command] : FCommands)
-        ShowCommandCheck(button, Check(command));
-    ShowOwnCommands();
-    FPanel.Edits.EnableByRight();
-}
-
-void TBelkoProcessForm::StoreEdit()
-{
-    FPanel.Edits.StoreEdit(EditControl());
-    TBelkoForm::StoreEdit();
-}
-
-void TBelkoProcessForm::SetPageHelp(int page, int status)
-{
-    SetHelpContext(this, page);
-    SetHelpContext(ContentPanel, page);
-    SetHelpContext(StatusText, status);
-    SetHelpContext(FCombo, kComboHelp);
-    SetHelpContext(GoToControlSummary, kControlFunctionsHelp);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -234,8 +138,8 @@ TBelkoManualEqualiseForm::TBelkoManualEqualiseForm(QWidget* owner, TNode& node, 
     FloatVoltageValue = AddValue("Float Voltage (V)", "FloatVoltageValue");
     OffSetVoltageValue = AddValue("Offset Voltage (V)", "OffSetVoltageValue");
     ElapsedTimeValue = AddValue("Elapsed Time (mins)", "ElapsedTimeValue");
-    StartButton = AddCommand("&Start", "StartButton", TBelkoProcessCommand::StartManualEqualise);
-    StopButton = AddCommand("S&top", "StopButton", TBelkoProcessCommand::StopManualEqualise);
+    StartButton = AddCommand("&Start", "StartButton", TProcessCommand::StartManualEqualise);
+    StopButton = AddCommand("S&top", "StopButton", TProcessCommand::StopManualEqualise);
 }
 
 std::uint8_t TBelkoManualEqualiseForm::State() const
@@ -289,7 +193,7 @@ TBelkoFastChargeForm::TBelkoFastChargeForm(QWidget* owner, TNode& node, QWidget*
     BatteryDischargeConditionValue = AddValue("Battery Discharge Condition (%)", "BatteryDischargeConditionValue");
     OffsetVoltageValue = AddValue("Offset Voltage (V)", "OffsetVoltageValue");
     ElapsedTimeValue = AddValue("Elapsed Time (mins)", "ElapsedTimeValue");
-    StopButton = AddCommand("S&top", "StopButton", TBelkoProcessCommand::StopFastCharge);
+    StopButton = AddCommand("S&top", "StopButton", TProcessCommand::StopFastCharge);
 }
 
 std::uint8_t TBelkoFastChargeForm::State() const
@@ -346,7 +250,7 @@ TBelkoPeriodicEqualiseForm::TBelkoPeriodicEqualiseForm(QWidget* owner, TNode& no
     ElapsedTimeValue = AddValue("Elapsed Time (mins)", "ElapsedTimeValue");
     NextActiveTimeValue = AddValue("Next Active on", "NextActiveTimeValue");
     NextActiveTimeValue->setMinimumWidth(2 * TControlProcessPanel::kValueWidth);
-    StopButton = AddCommand("S&top", "StopButton", TBelkoProcessCommand::StopPeriodicEqualise);
+    StopButton = AddCommand("S&top", "StopButton", TProcessCommand::StopPeriodicEqualise);
 }
 
 std::uint8_t TBelkoPeriodicEqualiseForm::State() const
@@ -445,7 +349,7 @@ void TBelkoTempCompForm::ShowValues()
         const auto value = [this](TMibObject* P::*member) {
             return ProcessDisplayNumberOf(ElementMember(Device->TemperatureCompensation, member));
         };
-        const auto compensation = BelkoCompensationValue(
+        const auto compensation = CompensationValue(
             State() == kProcessActive, t, value(&P::Slope), value(&P::ReferenceTemperature), value(&P::LowTemperatureCutoff),
             value(&P::HighTemperatureCutoff), ProcessNumberOf(ElementMember(Device->Batteries, &TBelkoBatteries::CellsPerString)));
         SetStaticText(TempCompValue, compensation ? QString::number(*compensation) : QStringLiteral("0"));
@@ -467,8 +371,8 @@ void TBelkoTempCompForm::DrawCurve()
     };
     const double low = value(&P::LowTemperatureCutoff);
     const double high = value(&P::HighTemperatureCutoff);
-    const TBelkoCompensationCurve curve =
-        BelkoCompensationCurveOf(value(&P::Slope), value(&P::ReferenceTemperature), low, high,
+    const TCompensationCurve curve =
+        CompensationCurveOf(value(&P::Slope), value(&P::ReferenceTemperature), low, high,
                                  ProcessNumberOf(ElementMember(Device->Batteries, &TBelkoBatteries::CellsPerString)));
     if (!curve.Valid) {
         ClearCurve();

@@ -5,10 +5,9 @@
 // every refresh; the three timed processes add the buttons that start or stop them.
 
 #include "app/pages/CompensationChart.h"
-#include "app/pages/ControlProcessPanel.h"
+#include "app/pages/ProcessForm.h"
 #include "app/pages/RPSFrm.h"
 #include "devices/belko/pages/BelkoFrm.h"
-#include "devices/belko/pages/BelkoProcessRules.h"
 
 #include <QStringList>
 #include <vector>
@@ -25,62 +24,21 @@ namespace ovd {
 class TMibObject;
 class TOurComboBox;
 
-class TBelkoProcessForm : public TBelkoForm {
+class TBelkoProcessForm : public TProcessForm<TBelkoForm> {
     Q_OBJECT
 public:
-    TBelkoProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName);
-
-    // The rule of the button that issues command, on the device as it is now.
-    TCommandCheck Check(TBelkoProcessCommand command) const;
-
-    QWidget* ContentPanel;
-    QLabel* StatusText;
-    QPushButton* GoToControlSummary;
+    using TProcessForm::TProcessForm;
 
 protected:
-    using TObjectOf = std::function<TMibObject*(TBelko&)>;
-
-    TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object);
-    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object);
-    QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
-    // A button that, confirmed, issues command when its rule still allows it.
-    QPushButton* AddCommand(const char* caption, const char* name, TBelkoProcessCommand command);
-    // The process's control-state code.
-    virtual std::uint8_t State() const = 0;
-    // The registered device's readings.
-    virtual void ShowValues() = 0;
-    // The page's own part of showing an unregistered device.
-    virtual void ShowUnknownExtras() {}
-    // Buttons of the page's own, shown after every refresh.
-    virtual void ShowOwnCommands() {}
-    // The object's value as a number (integer objects read as integers); NaN without a value.
-    static double NumberOf(const TMibObject* obj);
-
-    // The object's value text; "?" while there is no such object.
-    void ShowValue(QLabel* text, const TMibObject* obj);
-    // The offset of a charging voltage over the float voltage, in the float voltage's format.
-    void ShowOffset(QLabel* text, bool active, const TMibObject* voltage);
-    // Elapsed time of a process started at startTime seconds after the device's last reset.
-    void ShowElapsed(QLabel* text, bool running, const TMibObject* startTime);
+    bool MainsFail() const override;
+    bool AllRectifiersFailed() const override;
+    void Run(TProcessCommand command) override;
+    const TMibObject* FloatVoltage() const override;
+    const TMibObject* SecondsOn() const override;
     // The date a process runs next, in the interval's state colour; "N/A" while it is disabled.
     void ShowNextActive(QLabel* text, bool enabled, const TMibObject* startTime, const TMibObject* interval);
     // "N/A" in the normal colour.
     void ShowNotAvailable(QLabel* text);
-
-    void UpdateDisplay() final;
-    void SetScrollPanel() override { FPanel.Finish(); }
-    void BeginEdit() override { FPanel.Edits.BeginEdit(EditControl()); }
-    void StoreEdit() override;
-    // The help topics every page shares (combo, "Control Functions", status) and its own.
-    void SetPageHelp(int page, int status);
-
-    TControlProcessPanel FPanel;
-    TOurComboBox* FCombo = nullptr;
-
-private:
-    void Issue(TBelkoProcessCommand command);
-
-    std::vector<std::pair<QPushButton*, TBelkoProcessCommand>> FCommands;
 };
 
 class TBelkoManualEqualiseForm : public TBelkoProcessForm {

@@ -48,6 +48,18 @@ protected:
         }
         return lines;
     }
+    // The captions of the nodes below node that open no page.
+    static QStringList Pageless(const TNode& node)
+    {
+        QStringList captions;
+        for (int i = 0; i < node.GetChildCount(); ++i) {
+            const TNode& child = *node.GetChild(i);
+            if (!dynamic_cast<const TRpsNode&>(child).PageFormClass)
+                captions << child.Caption;
+            captions += Pageless(child);
+        }
+        return captions;
+    }
 };
 
 TEST_F(AbrinNodeTest, ClassPictureCaptionAndPageTree)
@@ -68,8 +80,8 @@ TEST_F(AbrinNodeTest, ClassPictureCaptionAndPageTree)
                                         "- Temperature Compensation 11", "- Manual Equalise 11", "- Fast Charge 11",
                                         "- Battery Current Limit 11", "- LVD 11", "- Active Voltage Control 11",
                                         "Digital Inputs 11", "Relays 11", "Alarm Configuration 11"}));
-    // Only the root node opens a page until the other pages come.
-    EXPECT_FALSE(dynamic_cast<TRpsNode*>(node->GetChild(0))->PageFormClass);
+    // Every node opens its page.
+    EXPECT_EQ(Pageless(*node), QStringList{});
 }
 
 TEST_F(AbrinNodeTest, ANewNodeFromTheMapMakesAnAbrinOfMonitorType1)

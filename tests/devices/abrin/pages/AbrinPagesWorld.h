@@ -9,9 +9,30 @@
 #include "app/model/NodeList.h"
 #include "devices/abrin/pages/AbrinNode.h"
 #include "devices/framework/TestNodes.h"
+#include "app/pages/SystemFrm.h"
 #include "mib/EditableMibObject.h"
 
 namespace ovd::test {
+
+// The codes of a process switch.
+constexpr int kEnabled = 20;
+constexpr int kDisabled = 21;
+
+// Records the path of the node a page goes to.
+class TVisitingBrowser : public ISystemFormBrowser {
+public:
+    bool EditMode() const override { return false; }
+    bool CanGoHome() const override { return false; }
+    bool CanGoToNext() const override { return false; }
+    bool CanGoToPrevious() const override { return false; }
+    void GoToHome() override {}
+    void GoToNext() override {}
+    void GoToPrevious() override {}
+    void GoToNode(TNode& node) override { Visited = node.GetPath(); }
+    void PrepareAlarmBehaviourMenu(TNode&, const TAlarmBehaviourMenuItems&) override {}
+    void SetLayoutModified() override {}
+    QString Visited;
+};
 
 class AbrinPagesWorld : public AbrinWorld {
 protected:

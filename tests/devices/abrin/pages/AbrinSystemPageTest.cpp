@@ -31,24 +31,6 @@ namespace {
 
 using S = TAbrinSystemForm;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr int kEnabled = 20;
-constexpr int kDisabled = 21;
-
-// Records the path of the node a page goes to.
-class TVisitingBrowser : public ISystemFormBrowser {
-public:
-    bool EditMode() const override { return false; }
-    bool CanGoHome() const override { return false; }
-    bool CanGoToNext() const override { return false; }
-    bool CanGoToPrevious() const override { return false; }
-    void GoToHome() override {}
-    void GoToNext() override {}
-    void GoToPrevious() override {}
-    void GoToNode(TNode& node) override { Visited = node.GetPath(); }
-    void PrepareAlarmBehaviourMenu(TNode&, const TAlarmBehaviourMenuItems&) override {}
-    void SetLayoutModified() override {}
-    QString Visited;
-};
 
 class AbrinSystemPageTest : public AbrinPagesWorld {
 protected:

@@ -2,7 +2,7 @@
 // included), next active date, compensation value and curve for either slope, and every rule of
 // the four process buttons with its hint.
 
-#include "devices/belko/pages/BelkoProcessRules.h"
+#include "app/pages/ProcessRules.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -30,16 +30,16 @@ TEST(BelkoProcessRules, ElapsedTimeIsMinutesAndSecondsWhileRunningAndNeverNegati
              TCase{true, kNoValue, 300, "0:00"},
              TCase{true, 300, kNoValue, "0:00"},
          })
-        EXPECT_EQ(BelkoElapsedText(c.Running, c.SecondsOn, c.StartTime), c.Text)
+        EXPECT_EQ(ProcessElapsedText(c.Running, c.SecondsOn, c.StartTime), c.Text)
             << c.Running << " " << c.SecondsOn << " " << c.StartTime;
 }
 
 TEST(BelkoProcessRules, NextActiveIsTheLastStartPlusTheInterval)
 {
     const TDateTime reset = EncodeDate(2026, 3, 1);
-    EXPECT_DOUBLE_EQ(BelkoNextActiveOn(reset, 0, 30), EncodeDate(2026, 3, 31));
+    EXPECT_DOUBLE_EQ(ProcessNextActiveOn(reset, 0, 30), EncodeDate(2026, 3, 31));
     // Started half a day after the reset.
-    EXPECT_DOUBLE_EQ(BelkoNextActiveOn(reset, 43200, 7), EncodeDate(2026, 3, 8) + 0.5);
+    EXPECT_DOUBLE_EQ(ProcessNextActiveOn(reset, 43200, 7), EncodeDate(2026, 3, 8) + 0.5);
 }
 
 TEST(BelkoProcessRules, CompensationIsClampedToTheCutoffsWhileActive)
@@ -58,12 +58,12 @@ TEST(BelkoProcessRules, CompensationIsClampedToTheCutoffsWhileActive)
              TCase{true, 30.1, -367},
              TCase{false, 60, 0},
          }) {
-        const auto value = BelkoCompensationValue(c.Active, c.Temperature, -3, 25, 0, 50, 24);
+        const auto value = CompensationValue(c.Active, c.Temperature, -3, 25, 0, 50, 24);
         ASSERT_TRUE(value.has_value()) << c.Temperature;
         EXPECT_EQ(*value, c.Value) << c.Active << " " << c.Temperature;
     }
-    EXPECT_FALSE(BelkoCompensationValue(true, kNoValue, -3, 25, 0, 50, 24).has_value());
-    EXPECT_FALSE(BelkoCompensationValue(false, std::numeric_limits<double>::infinity(), -3, 25, 0, 50, 24));
+    EXPECT_FALSE(CompensationValue(true, kNoValue, -3, 25, 0, 50, 24).has_value());
+    EXPECT_FALSE(CompensationValue(false, std::numeric_limits<double>::infinity(), -3, 25, 0, 50, 24));
 }
 
 TEST(BelkoProcessRules, TheOffsetAxisHoldsTheCurveWhicheverWayTheSlopeRuns)
@@ -79,27 +79,27 @@ TEST(BelkoProcessRules, TheOffsetAxisHoldsTheCurveWhicheverWayTheSlopeRuns)
              TCase{5, -3000, 3000, -3750, 3750},
              TCase{3, -1800, 1800, -3000, 3000},
          }) {
-        const TBelkoCompensationCurve curve = BelkoCompensationCurveOf(c.Slope, 25, 0, 50, 24);
+        const TCompensationCurve curve = CompensationCurveOf(c.Slope, 25, 0, 50, 24);
         ASSERT_TRUE(curve.Valid) << c.Slope;
         EXPECT_DOUBLE_EQ(curve.LowOffset, c.Low) << c.Slope;
         EXPECT_DOUBLE_EQ(curve.HighOffset, c.High) << c.Slope;
         EXPECT_DOUBLE_EQ(curve.AxisMinimum, c.Minimum) << c.Slope;
         EXPECT_DOUBLE_EQ(curve.AxisMaximum, c.Maximum) << c.Slope;
     }
-    const TBelkoCompensationCurve lifted = BelkoCompensationCurveOf(-10, 25, 0, 50, 24);
+    const TCompensationCurve lifted = CompensationCurveOf(-10, 25, 0, 50, 24);
     EXPECT_DOUBLE_EQ(lifted.AxisMaximum, 7500);
     EXPECT_DOUBLE_EQ(lifted.AxisMinimum, -7500);
-    EXPECT_FALSE(BelkoCompensationCurveOf(kNoValue, 25, 0, 50, 24).Valid);
-    EXPECT_FALSE(BelkoCompensationCurveOf(-3, 25, 0, 50, kNoValue).Valid);
+    EXPECT_FALSE(CompensationCurveOf(kNoValue, 25, 0, 50, 24).Valid);
+    EXPECT_FALSE(CompensationCurveOf(-3, 25, 0, 50, kNoValue).Valid);
 }
 
 TEST(BelkoProcessRules, EachButtonFollowsItsFirstMatchingRule)
 {
-    using C = TBelkoProcessCommand;
+    using C = TProcessCommand;
     // Online, registered, enabled and idle, no alarm, nothing edited.
-    const TBelkoProcessFacts idle{true, true, 2, false, false, false};
+    const TProcessFacts idle{true, true, 2, false, false, false};
     const auto with = [&](auto change) {
-        TBelkoProcessFacts facts = idle;
+        TProcessFacts facts = idle;
         change(facts);
         return facts;
     };
@@ -110,7 +110,7 @@ TEST(BelkoProcessRules, EachButtonFollowsItsFirstMatchingRule)
     const auto activeEdited = with([](auto& f) { f.State = 8; f.Edited = true; });
     struct TCase {
         C Command;
-        TBelkoProcessFacts Facts;
+        TProcessFacts Facts;
         bool Allowed;
         const char* Hint;
     };
@@ -165,7 +165,7 @@ TEST(BelkoProcessRules, EachButtonFollowsItsFirstMatchingRule)
     };
     int row = 0;
     for (const TCase& c : cases) {
-        const TCommandCheck check = BelkoProcessCheck(c.Command, c.Facts);
+        const TCommandCheck check = ProcessCheck(c.Command, c.Facts);
         EXPECT_EQ(check.Allowed, c.Allowed) << "row " << row;
         EXPECT_EQ(check.Hint, QString::fromLatin1(c.Hint)) << "row " << row;
         ++row;

@@ -1,4 +1,4 @@
-#include "devices/belko/pages/BelkoProcessRules.h"
+#include "app/pages/ProcessRules.h"
 
 #include "core/Format.h"
 #include "core/Translations.h"
@@ -33,7 +33,7 @@ struct TProcessTexts {
 };
 
 TCommandCheck StopCheck(const TProcessTexts& texts, std::initializer_list<int> notActive, bool waitsInTransition,
-                        const TBelkoProcessFacts& facts)
+                        const TProcessFacts& facts)
 {
     if (!facts.Online)
         return ProcessRefused(texts.Offline);
@@ -48,7 +48,7 @@ TCommandCheck StopCheck(const TProcessTexts& texts, std::initializer_list<int> n
     return {true, TranslateText(QString::fromLatin1(texts.Allowed))};
 }
 
-TCommandCheck StartManualEqualiseCheck(const TBelkoProcessFacts& facts)
+TCommandCheck StartManualEqualiseCheck(const TProcessFacts& facts)
 {
     if (!facts.Online)
         return ProcessRefused("Cannot start manual equalise until comms are established.");
@@ -71,7 +71,7 @@ TCommandCheck StartManualEqualiseCheck(const TBelkoProcessFacts& facts)
 
 }  // namespace
 
-QString BelkoElapsedText(bool running, double secondsOn, double startTime)
+QString ProcessElapsedText(bool running, double secondsOn, double startTime)
 {
     const double difference = secondsOn - startTime;
     if (!running || !std::isfinite(difference) || difference < 0)
@@ -80,12 +80,12 @@ QString BelkoElapsedText(bool running, double secondsOn, double startTime)
     return Format(QStringLiteral("%d:%.2d"), {static_cast<int>(seconds / 60), static_cast<int>(seconds % 60)});
 }
 
-TDateTime BelkoNextActiveOn(TDateTime lastReset, double startTimeSeconds, int intervalDays)
+TDateTime ProcessNextActiveOn(TDateTime lastReset, double startTimeSeconds, int intervalDays)
 {
     return lastReset + startTimeSeconds / kProcessSecondsPerDay + intervalDays;
 }
 
-std::optional<long long> BelkoCompensationValue(bool active, double temperature, double slope, double reference,
+std::optional<long long> CompensationValue(bool active, double temperature, double slope, double reference,
                                                 double lowCutoff, double highCutoff, double cells)
 {
     if (!std::isfinite(temperature))
@@ -99,10 +99,10 @@ std::optional<long long> BelkoCompensationValue(bool active, double temperature,
     return std::llround(value);
 }
 
-TBelkoCompensationCurve BelkoCompensationCurveOf(double slope, double reference, double lowCutoff, double highCutoff,
+TCompensationCurve CompensationCurveOf(double slope, double reference, double lowCutoff, double highCutoff,
                                                  double cells)
 {
-    TBelkoCompensationCurve curve;
+    TCompensationCurve curve;
     curve.LowOffset = (lowCutoff - reference) * slope * cells;
     curve.HighOffset = (highCutoff - reference) * slope * cells;
     // Either offset may be the larger: a positive slope lifts the high end.
@@ -113,24 +113,24 @@ TBelkoCompensationCurve BelkoCompensationCurveOf(double slope, double reference,
     return curve;
 }
 
-TCommandCheck BelkoProcessCheck(TBelkoProcessCommand command, const TBelkoProcessFacts& facts)
+TCommandCheck ProcessCheck(TProcessCommand command, const TProcessFacts& facts)
 {
     switch (command) {
-    case TBelkoProcessCommand::StartManualEqualise:
+    case TProcessCommand::StartManualEqualise:
         return StartManualEqualiseCheck(facts);
-    case TBelkoProcessCommand::StopManualEqualise:
+    case TProcessCommand::StopManualEqualise:
         return StopCheck({"Cannot stop manual equalise until comms are established.",
                           "Cannot stop manual equalise because it is not active.",
                           "Cannot stop manual equalise because some of it's configuration items have been edited.",
                           "Stop Manual Equalise."},
                          {1, 2, 7, 10}, true, facts);
-    case TBelkoProcessCommand::StopFastCharge:
+    case TProcessCommand::StopFastCharge:
         return StopCheck({"Cannot stop fast charge until comms are established.",
                           "Cannot stop fast charge because it is not active.",
                           "Cannot stop fast charge because some of it's configuration items have been edited.",
                           "Stop Fast Charge."},
                          {1, 2, 3, 6}, false, facts);
-    case TBelkoProcessCommand::StopPeriodicEqualise:
+    case TProcessCommand::StopPeriodicEqualise:
         return StopCheck({"Cannot stop periodic equalise until comms are established.",
                           "Cannot stop periodic equalise because it is not active.",
                           "Cannot stop periodic equalise because some of it's configuration items have been edited.",
@@ -140,16 +140,16 @@ TCommandCheck BelkoProcessCheck(TBelkoProcessCommand command, const TBelkoProces
     return ProcessRefused("");
 }
 
-QString BelkoProcessAction(TBelkoProcessCommand command)
+QString ProcessAction(TProcessCommand command)
 {
     switch (command) {
-    case TBelkoProcessCommand::StartManualEqualise:
+    case TProcessCommand::StartManualEqualise:
         return TranslateText(QStringLiteral("Start manual equalise"));
-    case TBelkoProcessCommand::StopManualEqualise:
+    case TProcessCommand::StopManualEqualise:
         return TranslateText(QStringLiteral("Stop manual equalise"));
-    case TBelkoProcessCommand::StopFastCharge:
+    case TProcessCommand::StopFastCharge:
         return TranslateText(QStringLiteral("Stop fast charge"));
-    case TBelkoProcessCommand::StopPeriodicEqualise:
+    case TProcessCommand::StopPeriodicEqualise:
         return TranslateText(QStringLiteral("Stop periodic equalise"));
     }
     return {};

@@ -1,6 +1,6 @@
 #pragma once
-// The calculations and command rules of the Belko control-process pages, free of widgets so that
-// other models' process pages reuse them: the elapsed time of a timed process, the date a periodic
+// The calculations and command rules of the control-process pages, free of widgets so that every
+// model's process pages share them: the elapsed time of a timed process, the date a periodic
 // process runs next, the temperature compensation value and curve, and whether a process's Start
 // or Stop button may be pressed (and the hint that says why not).
 
@@ -14,18 +14,18 @@ namespace ovd {
 
 // "m:ss" of secondsOn - startTime; "0:00" while not running or when the difference is negative or
 // not a number (after a device restart the counter falls below a start time not yet re-read).
-QString BelkoElapsedText(bool running, double secondsOn, double startTime);
+QString ProcessElapsedText(bool running, double secondsOn, double startTime);
 
 // The last reset plus the start time (seconds since the reset) plus whole interval days.
-TDateTime BelkoNextActiveOn(TDateTime lastReset, double startTimeSeconds, int intervalDays);
+TDateTime ProcessNextActiveOn(TDateTime lastReset, double startTimeSeconds, int intervalDays);
 
 // The compensation in mV at temperature: clamped to the cutoffs, (t - reference) x slope x cells,
 // rounded. 0 while not active; nothing when the temperature is not a finite number.
-std::optional<long long> BelkoCompensationValue(bool active, double temperature, double slope, double reference,
+std::optional<long long> CompensationValue(bool active, double temperature, double slope, double reference,
                                                 double lowCutoff, double highCutoff, double cells);
 
 // The compensation curve's offsets at the cutoffs and its offset axis.
-struct TBelkoCompensationCurve {
+struct TCompensationCurve {
     bool Valid = false;
     double LowOffset = 0;
     double HighOffset = 0;
@@ -34,13 +34,13 @@ struct TBelkoCompensationCurve {
 };
 // The axis holds at least -3000..3000 and a quarter more than either offset, whichever way the slope
 // runs. Not valid when any input is not a finite number.
-TBelkoCompensationCurve BelkoCompensationCurveOf(double slope, double reference, double lowCutoff, double highCutoff,
+TCompensationCurve CompensationCurveOf(double slope, double reference, double lowCutoff, double highCutoff,
                                                  double cells);
 
-enum class TBelkoProcessCommand { StartManualEqualise, StopManualEqualise, StopFastCharge, StopPeriodicEqualise };
+enum class TProcessCommand { StartManualEqualise, StopManualEqualise, StopFastCharge, StopPeriodicEqualise };
 
 // What a process button's rule looks at.
-struct TBelkoProcessFacts {
+struct TProcessFacts {
     bool Online = false;
     bool Registered = false;
     int State = 0;
@@ -52,9 +52,9 @@ struct TBelkoProcessFacts {
 
 // The first matching rule decides; the hint is translated. Online but not yet registered the
 // button waits with an empty hint (the alarms and settings hold no values yet).
-TCommandCheck BelkoProcessCheck(TBelkoProcessCommand command, const TBelkoProcessFacts& facts);
+TCommandCheck ProcessCheck(TProcessCommand command, const TProcessFacts& facts);
 
 // The translated action the confirmation asks about.
-QString BelkoProcessAction(TBelkoProcessCommand command);
+QString ProcessAction(TProcessCommand command);
 
 }  // namespace ovd

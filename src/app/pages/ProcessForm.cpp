@@ -1,0 +1,24 @@
+#include "app/pages/ProcessForm.h"
+
+#include "mib/MibObject.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ovd {
+
+double ProcessNumberOf(const TMibObject* obj)
+{
+    // Integer objects hold no real value: each is read as its own type.
+    if (!obj || !obj->GetValueIsSet() || !obj->GetSpec())
+        return std::numeric_limits<double>::quiet_NaN();
+    return obj->GetSpec()->GetSysType() == TSysType::stReal ? obj->GetRealValue() : obj->GetIntegerValue();
+}
+
+double ProcessDisplayNumberOf(const TMibObject* obj)
+{
+    const double value = ProcessNumberOf(obj);
+    return std::isfinite(value) && obj->GetSpec() ? obj->GetSpec()->ToDisplayReal(value) : value;
+}
+
+}  // namespace ovd

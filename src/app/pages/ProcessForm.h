@@ -1,0 +1,173 @@
+#pragma once
+// The base of a model's control-process pages: the shared control-process panel filled from the
+// device at every refresh, the process's buttons checked by the shared rules and, confirmed and
+// checked again, run on the device. A model's base page says how its device answers the rules'
+// questions and runs a command; each page adds its rows, state and values.
+
+#include "app/pages/ControlProcessPanel.h"
+#include "app/pages/ProcessRules.h"
+#include "app/controls/OurComboBox.h"
+#include "devices/framework/Rps.h"
+#include "i18n/forms/HelpContext.h"
+#include "mib/MibObjectSpec.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdint>
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace ovd {
+
+class TMibObject;
+
+// An object's number, each read as its own type; NaN when it has no value.
+double ProcessNumberOf(const TMibObject* obj);
+// The same in the user's temperature scale where the object is a temperature.
+double ProcessDisplayNumberOf(const TMibObject* obj);
+
+template <class TModelForm>
+class TProcessForm : public TModelForm {
+public:
+    using TDevice = std::remove_pointer_t<std::remove_const_t<decltype(TModelForm::Device)>>;
+    using TObjectOf = std::function<TMibObject*(TDevice&)>;
+
+    TProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
+        : TModelForm(owner, node, parentControl), FPanel(*this, panelName)
+    {
+        ContentPanel = FPanel.ContentPanel;
+        StatusText = FPanel.StatusText;
+        GoToControlSummary = FPanel.ControlFunctionsButton;
+        FPanel.AddStatus();
+    }
+
+    // The rule of the button that issues command, on the device as it is now.
+    TCommandCheck Check(TProcessCommand command) const
+    {
+        TProcessFacts facts;
+        facts.Online = this->GetRps().IsOnline();
+        facts.Registered = this->GetRps().Registered;
+        facts.State = State();
+        facts.MainsFail = MainsFail();
+        facts.AllRectifiersFailed = AllRectifiersFailed();
+        facts.Edited = FPanel.Edits.AnyEdited();
+        return ProcessCheck(command, facts);
+    }
+
+    QWidget* ContentPanel;
+    QLabel* StatusText;
+    QPushButton* GoToControlSummary;
+
+protected:
+    TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object)
+    {
+        FCombo = FPanel.AddCombo(caption, name, [this, object = std::move(object)] { return object(*this->Device); });
+        return FCombo;
+    }
+    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object)
+    {
+        return FPanel.AddEdit(caption, name, [this, object = std::move(object)] { return object(*this->Device); });
+    }
+    QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
+    // A button that, confirmed, issues command when its rule still allows it.
+    QPushButton* AddCommand(const char* caption, const char* name, TProcessCommand command)
+    {
+        QPushButton* button = FPanel.AddButton(caption, name, [this, command] { Issue(command); });
+        FCommands.emplace_back(button, command);
+        return button;
+    }
+    // The process's control-state code.
+    virtual std::uint8_t State() const = 0;
+    // The registered device's readings.
+    virtual void ShowValues() = 0;
+    // The page's own part of showing an unregistered device.
+    virtual void ShowUnknownExtras() {}
+    // Buttons of the page's own, shown after every refresh.
+    virtual void ShowOwnCommands() {}
+    // What the rules ask of the device.
+    virtual bool MainsFail() const = 0;
+    virtual bool AllRectifiersFailed() const = 0;
+    // Sends the command to the device's process.
+    virtual void Run(TProcessCommand command) = 0;
+    // The objects the offset and elapsed time are reckoned from.
+    virtual const TMibObject* FloatVoltage() const = 0;
+    virtual const TMibObject* SecondsOn() const = 0;
+
+    // The object's value as a number (integer objects read as integers); NaN without a value.
+    static double NumberOf(const TMibObject* obj) { return ProcessNumberOf(obj); }
+    // The object's value text; "?" while there is no such object.
+    void ShowValue(QLabel* text, const TMibObject* obj)
+    {
+        this->SetStaticText(text, obj ? obj->GetValueAsString() : TUnknownValueTexts::Unknown());
+    }
+    // The offset of a charging voltage over the float voltage, in the float voltage's format.
+    void ShowOffset(QLabel* text, bool active, const TMibObject* voltage)
+    {
+        const TMibObject* floatVoltage = FloatVoltage();
+        const double offset = active ? ProcessNumberOf(voltage) - ProcessNumberOf(floatVoltage) : 0.0;
+        if (floatVoltage && floatVoltage->GetSpec())
+            this->SetStaticText(text, floatVoltage->GetSpec()->FormatReal(static_cast<float>(offset)));
+        else
+            this->SetStaticText(text, TUnknownValueTexts::Unknown());
+    }
+    // Elapsed time of a process started at startTime seconds after the device's last reset.
+    void ShowElapsed(QLabel* text, bool running, const TMibObject* startTime)
+    {
+        this->SetStaticText(text,
+                            ProcessElapsedText(running, ProcessNumberOf(SecondsOn()), ProcessNumberOf(startTime)));
+    }
+
+    void UpdateDisplay() final
+    {
+        if (this->GetRps().Registered) {
+            FPanel.ShowStatus(State());
+            FPanel.ShowSettings();
+            ShowValues();
+        } else {
+            FPanel.ShowUnknown();
+            ShowUnknownExtras();
+        }
+        for (const auto& [button, command] : FCommands)
+            ShowCommandCheck(button, Check(command));
+        ShowOwnCommands();
+        FPanel.Edits.EnableByRight();
+    }
+    void SetScrollPanel() override { FPanel.Finish(); }
+    void BeginEdit() override { FPanel.Edits.BeginEdit(this->EditControl()); }
+    void StoreEdit() override
+    {
+        FPanel.Edits.StoreEdit(this->EditControl());
+        TModelForm::StoreEdit();
+    }
+    // The help topics every page shares (combo, "Control Functions", status) and its own.
+    void SetPageHelp(int page, int status)
+    {
+        SetHelpContext(this, page);
+        SetHelpContext(ContentPanel, page);
+        SetHelpContext(StatusText, status);
+        SetHelpContext(FCombo, kProcessComboHelp);
+        SetHelpContext(GoToControlSummary, kControlFunctionsHelp);
+    }
+
+    TControlProcessPanel FPanel;
+    TOurComboBox* FCombo = nullptr;
+
+private:
+    static constexpr int kProcessComboHelp = 2180;
+    static constexpr int kControlFunctionsHelp = 2132;
+
+    void Issue(TProcessCommand command)
+    {
+        this->LeaveEditControl();
+        if (!this->ConfirmControlAction(ProcessAction(command)) || !Check(command).Allowed)
+            return;
+        Run(command);
+    }
+
+    std::vector<std::pair<QPushButton*, TProcessCommand>> FCommands;
+};
+
+}  // namespace ovd

@@ -1,0 +1,192 @@
+#pragma once
+// The Abrin's control-process pages below "Control Processes": manual equalise, fast charge,
+// temperature compensation, battery current limit, active voltage control and LVD. Each is the
+// shared control-process panel with the process's rows and the shared button rules; the Abrin's
+// compensation counts while the process is enabled and its chart marks the reference point.
+
+#include "app/pages/CompensationChart.h"
+#include "app/pages/ProcessForm.h"
+#include "devices/abrin/pages/AbrinFrm.h"
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QChartView;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QPushButton;
+class QValueAxis;
+
+namespace ovd {
+
+class TMibObject;
+class TOurComboBox;
+
+class TAbrinProcessForm : public TProcessForm<TAbrinForm> {
+    Q_OBJECT
+public:
+    using TProcessForm::TProcessForm;
+
+protected:
+    bool MainsFail() const override;
+    bool AllRectifiersFailed() const override;
+    void Run(TProcessCommand command) override;
+    const TMibObject* FloatVoltage() const override;
+    const TMibObject* SecondsOn() const override;
+};
+
+class TAbrinManualEqualiseForm : public TAbrinProcessForm {
+    Q_OBJECT
+public:
+    TAbrinManualEqualiseForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TOurComboBox* MECombo;
+    QLineEdit* DurationValue;
+    QLineEdit* VoltageValue;
+    QLabel* FloatVoltageValue;
+    QLabel* ElapsedTimeValue;
+    QLabel* OffSetVoltageValue;
+    QPushButton* StartButton;
+    QPushButton* StopButton;
+
+protected:
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void SetHelpContexts() override;
+};
+
+class TAbrinFastChargeForm : public TAbrinProcessForm {
+    Q_OBJECT
+public:
+    TAbrinFastChargeForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TOurComboBox* FCCombo;
+    QLineEdit* VoltageValue;
+    QLineEdit* VoltsThresholdValue;
+    QLineEdit* DischargeThresholdValue;
+    QLineEdit* MaxDurationValue;
+    QLineEdit* RechargeValue;
+    QLabel* BusVoltageValue;
+    QLabel* BatteryCapacityValue;
+    QLabel* BatteryDischargeConditionValue;
+    QLabel* ElapsedTimeValue;
+    QLabel* OffsetVoltageValue;
+    QPushButton* StopButton;
+
+protected:
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void SetHelpContexts() override;
+};
+
+class TAbrinTempCompForm : public TAbrinProcessForm {
+    Q_OBJECT
+public:
+    TAbrinTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    void FixDegreeSigns() override;
+
+    TOurComboBox* TCCombo;
+    QLineEdit* SlopeValue;
+    QLineEdit* ReferenceTempValue;
+    QLineEdit* LowTempCutOffValue;
+    QLineEdit* HighTempCutOffValue;
+    QLabel* BatteryTempValue;
+    QLabel* TempCompValue;
+    QChartView* TCChart;
+    QValueAxis* LeftAxis;
+    QValueAxis* BottomAxis;
+    QLineSeries* TCSeries;
+    QLineSeries* TMinSeries;
+    QLineSeries* TMaxSeries;
+    QLineSeries* MinOffsetSeries;
+    QLabel* AxisLabel;
+    const QStringList& TCLabels() const { return FChart.Labels; }
+
+protected:
+    void Initialise() override;
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void ShowUnknownExtras() override;
+    void SetHelpContexts() override;
+
+private:
+    void DrawCurve();
+
+    TCompensationChart FChart;
+};
+
+class TAbrinBatteryCurrentLimitForm : public TAbrinProcessForm {
+    Q_OBJECT
+public:
+    TAbrinBatteryCurrentLimitForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TOurComboBox* BCLCombo;
+    QLineEdit* CurrentLimitValue;
+    QLineEdit* DeadBandValue;
+    QLabel* VoltageStepValue;
+    QLabel* OperatingVoltageValue;
+    QLabel* TargetVoltageValue;
+    QLabel* BatteryCurrentValue;
+
+protected:
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void SetHelpContexts() override;
+};
+
+class TAbrinActiveVoltageControlForm : public TAbrinProcessForm {
+    Q_OBJECT
+public:
+    TAbrinActiveVoltageControlForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TOurComboBox* AVCCombo;
+    QLabel* ControlRangeValue;
+    QLabel* BusVoltageValue;
+    QLabel* ControlVoltageValue;
+    QLabel* TargetVoltageValue;
+
+protected:
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void SetHelpContexts() override;
+};
+
+class TAbrinLowVoltsDisconnectForm : public TAbrinProcessForm {
+    Q_OBJECT
+public:
+    TAbrinLowVoltsDisconnectForm(QWidget* owner, TNode& node, QWidget* parentControl);
+
+    TOurComboBox* LVDCombo;
+    QLineEdit* DisconnectVoltageValue;
+    QLineEdit* ReconnectVoltageValue;
+    QLineEdit* RecognitionTimeValue;
+    QLabel* BusVoltageValue;
+    QLabel* LVDStateValue;
+    QChartView* LVDChart;
+    QValueAxis* TimeAxis;
+    QValueAxis* VoltageAxis;
+    QLineSeries* LVDSeries1;
+    QLineSeries* LVDSeries2;
+    QLineSeries* DisconnectVoltageSeries;
+    QLineSeries* ReconnectVoltageSeries;
+    QLineSeries* ACFailSeries;
+
+protected:
+    std::uint8_t State() const override;
+    void ShowValues() override;
+    void ShowUnknownExtras() override;
+    void SetHelpContexts() override;
+
+private:
+    // The LVD's cycle over a time axis: float voltage, mains fail, disconnect, restore and reconnect.
+    void DrawChart();
+    void ClearChart();
+};
+
+// The page of a process node below "Control Processes", by its caption; none for another caption.
+TPageFormClass AbrinProcessPageOf(const QString& caption);
+
+}  // namespace ovd
