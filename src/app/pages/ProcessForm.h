@@ -23,6 +23,7 @@
 namespace ovd {
 
 class TMibObject;
+class TNode;
 
 // An object's number, each read as its own type; NaN when it has no value.
 double ProcessNumberOf(const TMibObject* obj);

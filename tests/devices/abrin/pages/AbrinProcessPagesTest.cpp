@@ -160,6 +160,9 @@ TEST_F(AbrinProcessPagesTest, EveryPageShowsQuestionMarksUntilRegisteredThenItsS
         rps.NotifyValuesChanged();
         EXPECT_NE(page.StatusText->text(), "Unknown");
         EXPECT_TRUE(combo->isEnabled());
+        // The switch's choices are its enumeration's names.
+        EXPECT_EQ(combo->currentText(), "Enabled");
+        EXPECT_EQ(combo->count(), 2);
         Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-Registered"));
 
         Browser.Visited.clear();
