@@ -13,8 +13,12 @@
 #include "core/Reader.h"
 #include "core/TemperatureScale.h"
 #include "core/Writer.h"
+#include "devices/framework/StateAppearance.h"
 #include "devices/ryndo/hesta/HestaControlElements.h"
+#include "devices/ryndo/jarol/JarolControlElements.h"
 #include "devices/ryndo/kemba/KembaControlElements.h"
+#include "devices/ryndo/pages/GelvoAlarmSettingsFrm.h"
+#include "devices/ryndo/pages/JarolAuxDisconnectFrm.h"
 #include "devices/ryndo/pages/KembaLvdFrm.h"
 #include "devices/ryndo/pages/RyndoBatteryCurrentLimitFrm.h"
 #include "devices/ryndo/pages/RyndoLvdFrm.h"
@@ -76,16 +80,24 @@ protected:
         mini.Reinitialise();
         return *Nodes.back();
     }
-    // The page below "Control Processes", shown in the panel.
+    // The page below "Control Processes", or else right below the device's node, shown in the panel.
     template <class TPage>
     TPage& Open(TRyndoRootNode& root, const char* caption)
     {
+        if (root.FindPageNode({"Control Processes", caption}))
+            return OpenAt<TPage>(root, {"Control Processes", caption});
+        return OpenAt<TPage>(root, {caption});
+    }
+    // The page of the node at that path below the device's node, shown in the panel.
+    template <class TPage>
+    TPage& OpenAt(TRyndoRootNode& root, std::initializer_list<const char*> path)
+    {
         Panel.Close();
-        TRpsChildNode* node = root.FindPageNode({"Control Processes", caption});
+        TRpsChildNode* node = root.FindPageNode(path);
         EXPECT_TRUE(node);
         node->CreateForm(nullptr, &Panel.Widget, false);
         auto* page = dynamic_cast<TPage*>(TSystemForm::PageIn(&Panel.Widget));
-        EXPECT_TRUE(page) << caption;
+        EXPECT_TRUE(page) << *std::prev(path.end());
         return *page;
     }
     static void Changed(TRps& rps)
@@ -723,7 +735,8 @@ TEST_F(RyndoControlPagesTest, LongerTextsAreShownWhole)
         const char* Caption;
     };
     const TCase cases[] = {{Hesta, 137, "Temperature Compensation"}, {Kemba, 65, "Battery Current Limit"},
-                           {Jarol, 14, "LVD2"}, {Gelvo, 20, "LVD1"}, {Kemba, 56, "LVD"}, {Kemba, 36, "LVD"}};
+                           {Jarol, 14, "LVD2"}, {Gelvo, 20, "LVD1"}, {Kemba, 56, "LVD"}, {Kemba, 36, "LVD"},
+                           {Gelvo, 20, "Alarm Settings"}, {Jarol, 14, "Auxiliary Temperature Disconnect"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Caption) + " " + MonitorTypeName(c.Model).toStdString());
         SetMainWindowDictionary(nullptr);
@@ -792,7 +805,8 @@ TEST_F(RyndoControlPagesTest, Render)
     };
     const TCase cases[] = {{Gelvo, 15, "LVD1"}, {Gelvo, 20, "LVD1"}, {Gelvo, 20, "LVD2"}, {Hesta, 137, "LVD2"},
                            {Jarol, 14, "LVD1"}, {Kemba, 65, "Battery Current Limit"},
-                           {Hesta, 137, "Battery Current Limit"}, {Kemba, 56, "LVD"}, {Kemba, 65, "LVD"}, {Kemba, 36, "LVD"}};
+                           {Hesta, 137, "Battery Current Limit"}, {Kemba, 56, "LVD"}, {Kemba, 65, "LVD"}, {Kemba, 36, "LVD"},
+                           {Gelvo, 20, "Alarm Settings"}, {Jarol, 14, "Auxiliary Temperature Disconnect"}};
     for (const TCase& c : cases) {
         TRyndoRootNode& node = MakeNode(c.Model, c.Version);
         TRps& rps = *node.Rps;
@@ -825,6 +839,175 @@ TEST_F(RyndoControlPagesTest, Render)
         save(page, name);
         rps.Registered = false;
     }
+}
+
+TEST(JarolAuxDisconnect, DisplayStateFollowsTheDisconnectState)
+{
+    for (const auto& [state, shown] : {std::pair{2, 8}, {1, 7}, {0, 1}, {3, 1}, {-1, 1}})
+        EXPECT_EQ(JarolAuxDisconnectDisplayState(state), shown) << state;
+}
+
+TEST_F(RyndoControlPagesTest, GelvoAlarmSettingsShowTheFourThresholdsAndEditThemOnlyWithTheRight)
+{
+    TRyndoRootNode& node = MakeNode(Gelvo, 20);
+    auto& gelvo = dynamic_cast<TGelvo&>(*node.Rps);
+    LongTexts = std::make_unique<TUserMainForm>();
+    auto& page = Open<TGelvoAlarmConfigurationForm>(node, "Alarm Settings");
+    EXPECT_EQ(HelpContextOf(&page), 8100);
+    EXPECT_EQ(Child<QPushButton>(page, "GoToSystemSummary")->text(), "System Schematic");
+    const std::pair<QLineEdit*, const char*> rows[] = {
+        {page.LowFloatThresholdValue, "ca-Low-Float-Threshold"},
+        {page.LowLoadThresholdValue, "ca-Low-Load-Threshold"},
+        {page.HighFloatThresholdValue, "ca-High-Float-Threshold"},
+        {page.HighLoadThresholdValue, "ca-High-Load-Threshold"},
+    };
+    const QStringList captions = {"Low Float Alarm (V)", "Low Load Alarm (V)", "High Float Alarm (V)",
+                                  "High Load Alarm (V)"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(page.CaptionOf(rows[i].first)->text(), captions[i]);
+        Set(gelvo, rows[i].second, QString::number(44 + i));
+    }
+    Changed(gelvo);
+    for (const auto& [edit, name] : rows)
+        EXPECT_EQ(edit->text(), "?") << name;
+
+    // Registered and online, but the user holds no right to change settings: shown, not editable.
+    gelvo.CommsEnabled = true;
+    gelvo.Enabled = true;
+    gelvo.Registered = true;
+    const auto reset = qScopeGuard([&] {
+        gelvo.Registered = false;
+        gelvo.CommsEnabled = false;
+        gelvo.Enabled = false;
+    });
+    LongTexts->User.SetRight(ar_ConfigChanges, false);
+    Changed(gelvo);
+    for (const auto& [edit, name] : rows) {
+        EXPECT_EQ(edit->text(), Text(gelvo, name)) << name;
+        EXPECT_NE(edit->text(), "?") << name;
+        EXPECT_FALSE(edit->isEnabled()) << name;
+    }
+    LongTexts->User.SetRight(ar_ConfigChanges, true);
+    Changed(gelvo);
+    for (const auto& [edit, name] : rows)
+        EXPECT_TRUE(edit->isEnabled()) << name;
+
+    // A value typed into the third threshold becomes that object's pending change, and no other's.
+    Panel.Widget.show();
+    Panel.Widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Panel.Widget));
+    page.HighFloatThresholdValue->setFocus();
+    page.HighFloatThresholdValue->selectAll();
+    QTest::keyClicks(page.HighFloatThresholdValue, "56");
+    ASSERT_TRUE(page.Editing());
+    QTest::keyClick(page.HighFloatThresholdValue, Qt::Key_Return);
+    EXPECT_FALSE(page.Editing());
+    for (const auto& [edit, name] : rows) {
+        auto* obj = dynamic_cast<TEditableMibObject*>(ObjectNamed(gelvo, QLatin1String(name)));
+        ASSERT_TRUE(obj) << name;
+        if (edit == page.HighFloatThresholdValue) {
+            EXPECT_NE(obj->GetState(), TEditableItemState::pcsNormal);
+            EXPECT_EQ(obj->GetNewValueAsString(), "56");
+            obj->CancelChange();
+        } else {
+            EXPECT_EQ(obj->GetState(), TEditableItemState::pcsNormal) << name;
+        }
+    }
+}
+
+TEST_F(RyndoControlPagesTest, JarolAuxDisconnectShowsItsStateSettingsAndLvdStates)
+{
+    TRyndoRootNode& node = MakeNode(Jarol, 14);
+    auto& jarol = dynamic_cast<TJarol&>(*node.Rps);
+    // The main window's dictionary gives pages their help and their degree signs.
+    LongTexts = std::make_unique<TUserMainForm>();
+    auto& page = Open<TJarolAuxDisconnectForm>(node, "Auxiliary Temperature Disconnect");
+    EXPECT_EQ(HelpContextOf(&page), 10008050);
+    EXPECT_EQ(page.CaptionOf(page.ShutdownStateValue)->text(), "Shudown State");
+    EXPECT_EQ(page.CaptionOf(page.AuxTempValue)->text(), QString::fromUtf8("AuxiliaryTemperature (°C)"));
+    EXPECT_EQ(page.CaptionOf(page.highOffValue)->text(), QString::fromUtf8("Turn Off Threshold (°C)"));
+    const std::pair<QLineEdit*, const char*> edits[] = {
+        {page.RecognitionPeriodValue, "cSystemControlsConfig-Auxiliary-Temp-Disconnect-Recognition-Period"},
+        {page.highOffValue, "cSystemControlsConfig-Aux-Temp-Shutdown-High-Turn-Off-Threshold"},
+        {page.HighOnValue, "cSystemControlsConfig-Aux-Temp-Shutdown-High-Turn-On-Threshold"},
+        {page.LowOffValue, "cSystemControlsConfig-Aux-Temp-Shutdown-Low-Turn-Off-Threshold"},
+        {page.LowOnValue, "cSystemControlsConfig-Aux-Temp-Shutdown-Low-Turn-On-Threshold"},
+    };
+    const std::pair<TOurComboBox*, const char*> combos[] = {
+        {page.LVD1Combo, "cSystemControlsConfig-Enable-LVD1-Aux-Temp-Disconnect"},
+        {page.LVD2Combo, "cSystemControlsConfig-Enable-LVD2-Aux-Temp-Disconnect"},
+        {page.RectShutdownCombo, "cSystemControlsConfig-Enable-Auxiliary-Temp-Rectifier-Shutdown"},
+    };
+    int n = 1;
+    for (const auto& [edit, name] : edits)
+        Set(jarol, name, QString::number(n++));
+    Set(jarol, "rSystemAnalogs-Auxiliary-Temperature", QStringLiteral("31"));
+    Changed(jarol);
+    // Unregistered: all unknown, the LVD states padded as the device's users know them.
+    EXPECT_EQ(page.StatusText()->text(), TranslateText(QString::fromLatin1(GetStateAppearance(0).Caption)));
+    for (const auto& [edit, name] : edits)
+        EXPECT_EQ(edit->text(), "?") << name;
+    for (const auto& [combo, name] : combos) {
+        EXPECT_EQ(combo->count(), 1) << name;
+        EXPECT_EQ(combo->currentText(), "?") << name;
+    }
+    EXPECT_EQ(page.LVD1StateValue->text(), "?     ");
+    EXPECT_EQ(page.LVD2StateValue->text(), "?     ");
+    EXPECT_EQ(page.ShutdownStateValue->text(), "?");
+    EXPECT_EQ(page.AuxTempValue->text(), "?");
+
+    // LVD1 enabled (20) shows its state between blanks; LVD2 disabled shows " N/A ".
+    jarol.LVD1->EnableObject->SetIntegerValue(20);
+    jarol.LVD2->EnableObject->SetIntegerValue(0);
+    jarol.LVD1->StateObject->SetIntegerValue(1);
+    jarol.Registered = true;
+    const auto reset = qScopeGuard([&] { jarol.Registered = false; });
+    struct TCase {
+        int State;
+        std::uint8_t Shown;
+    };
+    for (const TCase& c : {TCase{2, 8}, TCase{1, 7}, TCase{0, 1}}) {
+        jarol.AuxTempDisconnect->DisconnectState->SetIntegerValue(c.State);
+        Changed(jarol);
+        EXPECT_EQ(page.StatusText()->text(), TranslateText(QString::fromLatin1(GetStateAppearance(c.Shown).Caption)))
+            << c.State;
+    }
+    for (const auto& [edit, name] : edits)
+        EXPECT_EQ(edit->text(), Text(jarol, name)) << name;
+    for (const auto& [combo, name] : combos)
+        EXPECT_EQ(combo->currentText(), Text(jarol, name)) << name;
+    EXPECT_EQ(page.LVD1StateValue->text(), " " + jarol.LVD1->StateObject->GetValueAsString() + " ");
+    EXPECT_EQ(page.LVD2StateValue->text(), " N/A ");
+    EXPECT_EQ(page.ShutdownStateValue->text(), Text(jarol, "rAuxTempDisconnectStates-Aux-Temp-Rectifier-Shutdown-State"));
+    EXPECT_EQ(page.AuxTempValue->text(), Text(jarol, "rSystemAnalogs-Auxiliary-Temperature"));
+    // Offline: nothing editable.
+    for (const auto& [edit, name] : edits)
+        EXPECT_FALSE(edit->isEnabled()) << name;
+    for (const auto& [combo, name] : combos)
+        EXPECT_FALSE(combo->isEnabled()) << name;
+}
+
+TEST_F(RyndoControlPagesTest, AnyPendingJarolAuxDisconnectSettingCountsAsEdited)
+{
+    TRyndoRootNode& node = MakeNode(Jarol, 14);
+    auto& jarol = dynamic_cast<TJarol&>(*node.Rps);
+    auto& page = Open<TJarolAuxDisconnectForm>(node, "Auxiliary Temperature Disconnect");
+    const TJarolAuxTempDisconnect& aux = *jarol.AuxTempDisconnect;
+    EXPECT_FALSE(page.HasEditedConfigItems());
+    for (TMibObject* obj : {aux.LVD1Enable, aux.LVD2Enable, aux.RectifierShutdownEnable, aux.RecognitionPeriod,
+                            aux.HighTurnOffThreshold, aux.HighTurnOnThreshold, aux.LowTurnOffThreshold,
+                            aux.LowTurnOnThreshold}) {
+        auto* editable = dynamic_cast<TEditableMibObject*>(obj);
+        ASSERT_TRUE(editable);
+        SCOPED_TRACE(editable->GetInstanceName().toStdString());
+        editable->SetNewIntegerValue(1);
+        EXPECT_TRUE(page.HasEditedConfigItems());
+        editable->CancelChange();
+        EXPECT_FALSE(page.HasEditedConfigItems());
+    }
+    // The readings are no settings.
+    aux.DisconnectState->SetIntegerValue(2);
+    EXPECT_FALSE(page.HasEditedConfigItems());
 }
 
 }  // namespace
