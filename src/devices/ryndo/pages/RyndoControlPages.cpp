@@ -2,7 +2,9 @@
 
 #include "devices/ryndo/pages/GelvoAlarmSettingsFrm.h"
 #include "devices/ryndo/pages/JarolAuxDisconnectFrm.h"
+#include "devices/ryndo/pages/KembaGeneratorFrm.h"
 #include "devices/ryndo/pages/KembaLvdFrm.h"
+#include "devices/ryndo/pages/KembaMidpointFrm.h"
 #include "devices/ryndo/pages/RyndoBatteryCurrentLimitFrm.h"
 #include "devices/ryndo/pages/RyndoLvdFrm.h"
 #include "devices/ryndo/pages/RyndoTempCompFrm.h"
@@ -44,6 +46,8 @@ const TControlPageDef kControlPages[] = {
     {"LVD", Kemba, &PageOf<TKembaLVDForm>},
     {"Auxiliary Temperature Disconnect", Jarol, &PageOf<TJarolAuxDisconnectForm>},
     {"Alarm Settings", Gelvo, &PageOf<TGelvoAlarmConfigurationForm>},
+    {"Midpoint Monitoring", Kemba, &PageOf<TKembaBatteryMidpointForm>},
+    {"Generator", Kemba, &PageOf<TKembaGeneratorForm>},
 };
 
 }  // namespace
