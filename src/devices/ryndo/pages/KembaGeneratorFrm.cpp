@@ -19,6 +19,7 @@ namespace ovd {
 namespace {
 
 constexpr int kKembaGeneratorHelp = 10008010;
+constexpr int kKembaDateTimeWidth = 160;
 
 const TMibObject* GeneratorStateOf(const TKemba& kemba)
 {
@@ -75,6 +76,9 @@ TKembaGeneratorForm::TKembaGeneratorForm(QWidget* owner, TNode& node, QWidget* p
     FuelTankVolumeValue = AddValue("Fuel Tank Volume (L)", "FuelTankVolumeValue");
     LastRefuelDateValue = AddValue("Last Refuel Date", "LastRefuelDateValue");
     LastRefuelVolumeValue = AddValue("Last Refuel Volume (L)", "LastRefuelVolumeValue");
+    // Room for a date and time.
+    for (QLabel* dated : {TankEmptyEstimateValue, LastRefuelDateValue})
+        dated->setMinimumWidth(kKembaDateTimeWidth);
     ClearFuelConsumptionButton = new QPushButton(QStringLiteral("Clear"), ContentPanel());
     ClearFuelConsumptionButton->setObjectName(QStringLiteral("ClearFuelConsumptionButton"));
     FPanel.Rows.AddRow("Fuel Consumption History", ClearFuelConsumptionButton);
