@@ -1,6 +1,10 @@
 #include "devices/ryndo/pages/RyndoControlPages.h"
 
+#include "devices/ryndo/pages/GelvoAlarmSettingsFrm.h"
+#include "devices/ryndo/pages/JarolAuxDisconnectFrm.h"
+#include "devices/ryndo/pages/KembaGeneratorFrm.h"
 #include "devices/ryndo/pages/KembaLvdFrm.h"
+#include "devices/ryndo/pages/KembaMidpointFrm.h"
 #include "devices/ryndo/pages/RyndoBatteryCurrentLimitFrm.h"
 #include "devices/ryndo/pages/RyndoLvdFrm.h"
 #include "devices/ryndo/pages/RyndoTempCompFrm.h"
@@ -40,6 +44,10 @@ const TControlPageDef kControlPages[] = {
     {"LVD1", Jarol, &PageOf<TJarolLVD1Form>},
     {"LVD2", Jarol, &PageOf<TJarolLVD2Form>},
     {"LVD", Kemba, &PageOf<TKembaLVDForm>},
+    {"Auxiliary Temperature Disconnect", Jarol, &PageOf<TJarolAuxDisconnectForm>},
+    {"Alarm Settings", Gelvo, &PageOf<TGelvoAlarmConfigurationForm>},
+    {"Midpoint Monitoring", Kemba, &PageOf<TKembaBatteryMidpointForm>},
+    {"Generator", Kemba, &PageOf<TKembaGeneratorForm>},
 };
 
 }  // namespace

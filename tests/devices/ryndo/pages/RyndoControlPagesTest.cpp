@@ -8,14 +8,25 @@
 #include "app/pages/UserMainForm.h"
 #include "devices/ryndo/RyndoWorld.h"
 #include "../../../i18n/forms/LongTexts.h"
+#include "../../../mib/MibTestItems.h"
 
 #include "app/controls/OurComboBox.h"
 #include "core/Reader.h"
 #include "core/TemperatureScale.h"
 #include "core/Writer.h"
+#include "devices/framework/StateAppearance.h"
 #include "devices/ryndo/hesta/HestaControlElements.h"
+#include "devices/ryndo/jarol/JarolControlElements.h"
 #include "devices/ryndo/kemba/KembaControlElements.h"
+#include "devices/ryndo/kemba/KembaMeasurements.h"
+#include "core/DateTime.h"
+#include "core/Format.h"
+#include "core/VexUtils.h"
+#include "devices/ryndo/pages/GelvoAlarmSettingsFrm.h"
+#include "devices/ryndo/pages/JarolAuxDisconnectFrm.h"
+#include "devices/ryndo/pages/KembaGeneratorFrm.h"
 #include "devices/ryndo/pages/KembaLvdFrm.h"
+#include "devices/ryndo/pages/KembaMidpointFrm.h"
 #include "devices/ryndo/pages/RyndoBatteryCurrentLimitFrm.h"
 #include "devices/ryndo/pages/RyndoLvdFrm.h"
 #include "devices/ryndo/pages/RyndoNode.h"
@@ -30,11 +41,16 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QApplication>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace ovd::test {
 namespace {
@@ -76,16 +92,34 @@ protected:
         mini.Reinitialise();
         return *Nodes.back();
     }
-    // The page below "Control Processes", shown in the panel.
+    // The page node below "Control Processes", "Batteries" or else right below the device's node.
+    static TRpsChildNode* PageNode(TRyndoRootNode& root, const char* caption)
+    {
+        for (const char* parent : {"Control Processes", "Batteries"})
+            if (TRpsChildNode* node = root.FindPageNode({parent, caption}))
+                return node;
+        return root.FindPageNode({caption});
+    }
     template <class TPage>
     TPage& Open(TRyndoRootNode& root, const char* caption)
     {
+        return OpenNode<TPage>(PageNode(root, caption));
+    }
+    // The page of the node at that path below the device's node.
+    template <class TPage>
+    TPage& OpenAt(TRyndoRootNode& root, std::initializer_list<const char*> path)
+    {
+        return OpenNode<TPage>(root.FindPageNode(path));
+    }
+    // The node's page, shown in the panel.
+    template <class TPage>
+    TPage& OpenNode(TRpsChildNode* node)
+    {
         Panel.Close();
-        TRpsChildNode* node = root.FindPageNode({"Control Processes", caption});
         EXPECT_TRUE(node);
         node->CreateForm(nullptr, &Panel.Widget, false);
         auto* page = dynamic_cast<TPage*>(TSystemForm::PageIn(&Panel.Widget));
-        EXPECT_TRUE(page) << caption;
+        EXPECT_TRUE(page) << (node ? node->GetDisplayCaption().toStdString() : std::string("no node"));
         return *page;
     }
     static void Changed(TRps& rps)
@@ -723,18 +757,23 @@ TEST_F(RyndoControlPagesTest, LongerTextsAreShownWhole)
         const char* Caption;
     };
     const TCase cases[] = {{Hesta, 137, "Temperature Compensation"}, {Kemba, 65, "Battery Current Limit"},
-                           {Jarol, 14, "LVD2"}, {Gelvo, 20, "LVD1"}, {Kemba, 56, "LVD"}, {Kemba, 36, "LVD"}};
+                           {Jarol, 14, "LVD2"}, {Gelvo, 20, "LVD1"}, {Kemba, 56, "LVD"}, {Kemba, 36, "LVD"},
+                           {Gelvo, 20, "Alarm Settings"}, {Jarol, 14, "Auxiliary Temperature Disconnect"},
+                           {Kemba, 65, "Generator"}, {Kemba, 56, "Generator"}, {Kemba, 65, "Midpoint Monitoring"},
+                           {Kemba, 21, "Midpoint Monitoring"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Caption) + " " + MonitorTypeName(c.Model).toStdString());
         SetMainWindowDictionary(nullptr);
         LongTexts.reset();
         TRyndoRootNode& node = MakeNode(c.Model, c.Version);
-        QStringList natives = ShownTexts(Open<TRPSForm>(node, c.Caption));
+        // Found before the dictionary changes: the Kemba keeps its captions translated.
+        TRpsChildNode* pageNode = PageNode(node, c.Caption);
+        QStringList natives = ShownTexts(OpenNode<TRPSForm>(pageNode));
         natives << "N/A" << "Voltage Disconnect" << "Chained To Previous" << "Smart Alarm Trigger"
                 << "Smart Alarm Number" << "Enabled" << "LVD %d" << "Current Limit (%s)";
         LongTexts = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
         SetMainWindowDictionary(LongTexts->OwnDictionary());
-        TRPSForm& page = Open<TRPSForm>(node, c.Caption);
+        TRPSForm& page = OpenNode<TRPSForm>(pageNode);
         Panel.Widget.show();
         node.Rps->Registered = true;
         Changed(*node.Rps);
@@ -792,7 +831,10 @@ TEST_F(RyndoControlPagesTest, Render)
     };
     const TCase cases[] = {{Gelvo, 15, "LVD1"}, {Gelvo, 20, "LVD1"}, {Gelvo, 20, "LVD2"}, {Hesta, 137, "LVD2"},
                            {Jarol, 14, "LVD1"}, {Kemba, 65, "Battery Current Limit"},
-                           {Hesta, 137, "Battery Current Limit"}, {Kemba, 56, "LVD"}, {Kemba, 65, "LVD"}, {Kemba, 36, "LVD"}};
+                           {Hesta, 137, "Battery Current Limit"}, {Kemba, 56, "LVD"}, {Kemba, 65, "LVD"}, {Kemba, 36, "LVD"},
+                           {Gelvo, 20, "Alarm Settings"}, {Jarol, 14, "Auxiliary Temperature Disconnect"},
+                           {Kemba, 65, "Generator"}, {Kemba, 56, "Generator"}, {Kemba, 65, "Midpoint Monitoring"},
+                           {Kemba, 21, "Midpoint Monitoring"}};
     for (const TCase& c : cases) {
         TRyndoRootNode& node = MakeNode(c.Model, c.Version);
         TRps& rps = *node.Rps;
@@ -825,6 +867,478 @@ TEST_F(RyndoControlPagesTest, Render)
         save(page, name);
         rps.Registered = false;
     }
+}
+
+TEST(JarolAuxDisconnect, DisplayStateFollowsTheDisconnectState)
+{
+    for (const auto& [state, shown] : {std::pair{2, 8}, {1, 7}, {0, 1}, {3, 1}, {-1, 1}})
+        EXPECT_EQ(JarolAuxDisconnectDisplayState(state), shown) << state;
+}
+
+TEST_F(RyndoControlPagesTest, GelvoAlarmSettingsShowTheFourThresholdsAndEditThemOnlyWithTheRight)
+{
+    TRyndoRootNode& node = MakeNode(Gelvo, 20);
+    auto& gelvo = dynamic_cast<TGelvo&>(*node.Rps);
+    LongTexts = std::make_unique<TUserMainForm>();
+    auto& page = Open<TGelvoAlarmConfigurationForm>(node, "Alarm Settings");
+    EXPECT_EQ(HelpContextOf(&page), 8100);
+    EXPECT_EQ(Child<QPushButton>(page, "GoToSystemSummary")->text(), "System Schematic");
+    const std::pair<QLineEdit*, const char*> rows[] = {
+        {page.LowFloatThresholdValue, "ca-Low-Float-Threshold"},
+        {page.LowLoadThresholdValue, "ca-Low-Load-Threshold"},
+        {page.HighFloatThresholdValue, "ca-High-Float-Threshold"},
+        {page.HighLoadThresholdValue, "ca-High-Load-Threshold"},
+    };
+    const QStringList captions = {"Low Float Alarm (V)", "Low Load Alarm (V)", "High Float Alarm (V)",
+                                  "High Load Alarm (V)"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(page.CaptionOf(rows[i].first)->text(), captions[i]);
+        Set(gelvo, rows[i].second, QString::number(44 + i));
+    }
+    Changed(gelvo);
+    for (const auto& [edit, name] : rows)
+        EXPECT_EQ(edit->text(), "?") << name;
+
+    // Registered and online, but the user holds no right to change settings: shown, not editable.
+    gelvo.CommsEnabled = true;
+    gelvo.Enabled = true;
+    gelvo.Registered = true;
+    const auto reset = qScopeGuard([&] {
+        gelvo.Registered = false;
+        gelvo.CommsEnabled = false;
+        gelvo.Enabled = false;
+    });
+    LongTexts->User.SetRight(ar_ConfigChanges, false);
+    Changed(gelvo);
+    for (const auto& [edit, name] : rows) {
+        EXPECT_EQ(edit->text(), Text(gelvo, name)) << name;
+        EXPECT_NE(edit->text(), "?") << name;
+        EXPECT_FALSE(edit->isEnabled()) << name;
+    }
+    LongTexts->User.SetRight(ar_ConfigChanges, true);
+    Changed(gelvo);
+    for (const auto& [edit, name] : rows)
+        EXPECT_TRUE(edit->isEnabled()) << name;
+
+    // A value typed into the third threshold becomes that object's pending change, and no other's.
+    Panel.Widget.show();
+    Panel.Widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Panel.Widget));
+    page.HighFloatThresholdValue->setFocus();
+    page.HighFloatThresholdValue->selectAll();
+    QTest::keyClicks(page.HighFloatThresholdValue, "56");
+    ASSERT_TRUE(page.Editing());
+    QTest::keyClick(page.HighFloatThresholdValue, Qt::Key_Return);
+    EXPECT_FALSE(page.Editing());
+    for (const auto& [edit, name] : rows) {
+        auto* obj = dynamic_cast<TEditableMibObject*>(ObjectNamed(gelvo, QLatin1String(name)));
+        ASSERT_TRUE(obj) << name;
+        if (edit == page.HighFloatThresholdValue) {
+            EXPECT_NE(obj->GetState(), TEditableItemState::pcsNormal);
+            EXPECT_EQ(obj->GetNewValueAsString(), "56");
+            obj->CancelChange();
+        } else {
+            EXPECT_EQ(obj->GetState(), TEditableItemState::pcsNormal) << name;
+        }
+    }
+}
+
+TEST_F(RyndoControlPagesTest, JarolAuxDisconnectShowsItsStateSettingsAndLvdStates)
+{
+    TRyndoRootNode& node = MakeNode(Jarol, 14);
+    auto& jarol = dynamic_cast<TJarol&>(*node.Rps);
+    // The main window's dictionary gives pages their help and their degree signs.
+    LongTexts = std::make_unique<TUserMainForm>();
+    auto& page = Open<TJarolAuxDisconnectForm>(node, "Auxiliary Temperature Disconnect");
+    EXPECT_EQ(HelpContextOf(&page), 10008050);
+    EXPECT_EQ(page.CaptionOf(page.ShutdownStateValue)->text(), "Shudown State");
+    EXPECT_EQ(page.CaptionOf(page.AuxTempValue)->text(), QString::fromUtf8("AuxiliaryTemperature (°C)"));
+    EXPECT_EQ(page.CaptionOf(page.highOffValue)->text(), QString::fromUtf8("Turn Off Threshold (°C)"));
+    const std::pair<QLineEdit*, const char*> edits[] = {
+        {page.RecognitionPeriodValue, "cSystemControlsConfig-Auxiliary-Temp-Disconnect-Recognition-Period"},
+        {page.highOffValue, "cSystemControlsConfig-Aux-Temp-Shutdown-High-Turn-Off-Threshold"},
+        {page.HighOnValue, "cSystemControlsConfig-Aux-Temp-Shutdown-High-Turn-On-Threshold"},
+        {page.LowOffValue, "cSystemControlsConfig-Aux-Temp-Shutdown-Low-Turn-Off-Threshold"},
+        {page.LowOnValue, "cSystemControlsConfig-Aux-Temp-Shutdown-Low-Turn-On-Threshold"},
+    };
+    const std::pair<TOurComboBox*, const char*> combos[] = {
+        {page.LVD1Combo, "cSystemControlsConfig-Enable-LVD1-Aux-Temp-Disconnect"},
+        {page.LVD2Combo, "cSystemControlsConfig-Enable-LVD2-Aux-Temp-Disconnect"},
+        {page.RectShutdownCombo, "cSystemControlsConfig-Enable-Auxiliary-Temp-Rectifier-Shutdown"},
+    };
+    int n = 1;
+    for (const auto& [edit, name] : edits)
+        Set(jarol, name, QString::number(n++));
+    Set(jarol, "rSystemAnalogs-Auxiliary-Temperature", QStringLiteral("31"));
+    Changed(jarol);
+    // Unregistered: all unknown, the LVD states padded as the device's users know them.
+    EXPECT_EQ(page.StatusText()->text(), TranslateText(QString::fromLatin1(GetStateAppearance(0).Caption)));
+    for (const auto& [edit, name] : edits)
+        EXPECT_EQ(edit->text(), "?") << name;
+    for (const auto& [combo, name] : combos) {
+        EXPECT_EQ(combo->count(), 1) << name;
+        EXPECT_EQ(combo->currentText(), "?") << name;
+    }
+    EXPECT_EQ(page.LVD1StateValue->text(), "?     ");
+    EXPECT_EQ(page.LVD2StateValue->text(), "?     ");
+    EXPECT_EQ(page.ShutdownStateValue->text(), "?");
+    EXPECT_EQ(page.AuxTempValue->text(), "?");
+
+    // LVD1 enabled (20) shows its state between blanks; LVD2 disabled shows " N/A ".
+    jarol.LVD1->EnableObject->SetIntegerValue(20);
+    jarol.LVD2->EnableObject->SetIntegerValue(0);
+    jarol.LVD1->StateObject->SetIntegerValue(1);
+    jarol.Registered = true;
+    const auto reset = qScopeGuard([&] { jarol.Registered = false; });
+    struct TCase {
+        int State;
+        std::uint8_t Shown;
+    };
+    for (const TCase& c : {TCase{2, 8}, TCase{1, 7}, TCase{0, 1}}) {
+        jarol.AuxTempDisconnect->DisconnectState->SetIntegerValue(c.State);
+        Changed(jarol);
+        EXPECT_EQ(page.StatusText()->text(), TranslateText(QString::fromLatin1(GetStateAppearance(c.Shown).Caption)))
+            << c.State;
+    }
+    for (const auto& [edit, name] : edits)
+        EXPECT_EQ(edit->text(), Text(jarol, name)) << name;
+    for (const auto& [combo, name] : combos)
+        EXPECT_EQ(combo->currentText(), Text(jarol, name)) << name;
+    EXPECT_EQ(page.LVD1StateValue->text(), " " + jarol.LVD1->StateObject->GetValueAsString() + " ");
+    EXPECT_EQ(page.LVD2StateValue->text(), " N/A ");
+    EXPECT_EQ(page.ShutdownStateValue->text(), Text(jarol, "rAuxTempDisconnectStates-Aux-Temp-Rectifier-Shutdown-State"));
+    EXPECT_EQ(page.AuxTempValue->text(), Text(jarol, "rSystemAnalogs-Auxiliary-Temperature"));
+    // Offline: nothing editable.
+    for (const auto& [edit, name] : edits)
+        EXPECT_FALSE(edit->isEnabled()) << name;
+    for (const auto& [combo, name] : combos)
+        EXPECT_FALSE(combo->isEnabled()) << name;
+}
+
+TEST_F(RyndoControlPagesTest, AnyPendingJarolAuxDisconnectSettingCountsAsEdited)
+{
+    TRyndoRootNode& node = MakeNode(Jarol, 14);
+    auto& jarol = dynamic_cast<TJarol&>(*node.Rps);
+    auto& page = Open<TJarolAuxDisconnectForm>(node, "Auxiliary Temperature Disconnect");
+    const TJarolAuxTempDisconnect& aux = *jarol.AuxTempDisconnect;
+    EXPECT_FALSE(page.HasEditedConfigItems());
+    for (TMibObject* obj : {aux.LVD1Enable, aux.LVD2Enable, aux.RectifierShutdownEnable, aux.RecognitionPeriod,
+                            aux.HighTurnOffThreshold, aux.HighTurnOnThreshold, aux.LowTurnOffThreshold,
+                            aux.LowTurnOnThreshold}) {
+        auto* editable = dynamic_cast<TEditableMibObject*>(obj);
+        ASSERT_TRUE(editable);
+        SCOPED_TRACE(editable->GetInstanceName().toStdString());
+        editable->SetNewIntegerValue(1);
+        EXPECT_TRUE(page.HasEditedConfigItems());
+        editable->CancelChange();
+        EXPECT_FALSE(page.HasEditedConfigItems());
+    }
+    // The readings are no settings.
+    aux.DisconnectState->SetIntegerValue(2);
+    EXPECT_FALSE(page.HasEditedConfigItems());
+}
+
+// Puts an object of a type with a not-available code, holding that code, in the place of a device
+// object for as long as it lives.
+class TKembaNotAvailable {
+public:
+    explicit TKembaNotAvailable(TMibObject*& place)
+        : FItem(Primitive(TSysType::stInteger, 4, false, QStringLiteral("Unsigned32NAN")), place->GetInstanceName()),
+          FCoded(FItem.Object()), FPlace(place), FBound(std::exchange(place, FCoded.get()))
+    {
+        FCoded->SetCardinalValue(0xFFFFFFFF);
+        EXPECT_TRUE(FCoded->IsNotAvailable());
+    }
+    ~TKembaNotAvailable() { Restore(); }
+    TKembaNotAvailable(const TKembaNotAvailable&) = delete;
+    TKembaNotAvailable& operator=(const TKembaNotAvailable&) = delete;
+    void Restore() { FPlace = FBound; }
+
+private:
+    TTestItem FItem;
+    std::unique_ptr<TMibObject> FCoded;
+    TMibObject*& FPlace;
+    TMibObject* FBound;
+};
+
+TEST(KembaCommandChecks, EachButtonsRuleAndHint)
+{
+    using enum TKembaCommand;
+    const auto base = [](bool allowed) {
+        TKembaCommandInput in;
+        in.Available = true;
+        in.BaseAllowed = allowed;
+        in.BaseRefusal = allowed ? QString() : QStringLiteral("Cannot do it until comms are established.");
+        in.Registered = true;
+        in.GeneratorState = 85;
+        in.Description = QStringLiteral("the object's description");
+        return in;
+    };
+    struct TCase {
+        TKembaCommand Command;
+        TKembaCommandInput In;
+        bool Allowed;
+        QString Hint;
+    };
+    TKembaCommandInput old = base(false);
+    old.Available = false;
+    TKembaCommandInput unknownState = base(true);
+    unknownState.GeneratorState = 87;
+    TKembaCommandInput unknownState88 = unknownState;
+    unknownState88.GeneratorState = 88;
+    TKembaCommandInput unknownUnregistered = unknownState;
+    unknownUnregistered.Registered = false;
+    TKembaCommandInput notRunning = base(true);
+    notRunning.RunTimeNotAvailable = true;
+    TKembaCommandInput notRunningUnregistered = notRunning;
+    notRunningUnregistered.Registered = false;
+    const QString refusal = QStringLiteral("Cannot do it until comms are established.");
+    const QString description = QStringLiteral("the object's description");
+    const TCase cases[] = {
+        // The version comes first, whatever the base page says.
+        {ClearStringFail, old, false, "This version of Kemba does not support midpoint monitoring."},
+        {ClearFuelHistory, old, false, "This version of Kemba does not have fuel consumption history."},
+        {StartManualRun, old, false, "This version of Kemba does not support manual run."},
+        {CancelManualRun, old, false, "This version of Kemba does not support manual run."},
+        {ClearStringFail, base(false), false, refusal},
+        {StartManualRun, unknownState, false, "Cannot start manual run because the generator state is not available"},
+        {StartManualRun, unknownState88, false, "Cannot start manual run because the generator state is not available"},
+        {StartManualRun, unknownUnregistered, true, description},
+        // The base page's refusal wins over the generator's state.
+        {StartManualRun, [&] { TKembaCommandInput in = unknownState; in.BaseAllowed = false; in.BaseRefusal = refusal; return in; }(),
+         false, refusal},
+        {CancelManualRun, notRunning, false, "Manual run not active"},
+        {CancelManualRun, notRunningUnregistered, true, description},
+        {StartManualRun, notRunning, true, description},
+        {ClearStringFail, base(true), true, "This command attempts to reset string state."},
+        {ClearFuelHistory, base(true), true, description},
+        {CancelManualRun, base(true), true, description},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(KembaCommandAction(c.Command));
+        EXPECT_EQ(KembaCommandCheck(c.Command, c.In), (TCommandCheck{c.Allowed, c.Hint}));
+    }
+}
+
+TEST(KembaGeneratorTexts, DisplayStateAndDurations)
+{
+    for (const auto& [state, shown] : {std::pair{85, 7}, {86, 8}, {87, 1}, {0, 1}, {-1, 1}})
+        EXPECT_EQ(KembaGeneratorDisplayState(state), shown) << state;
+    EXPECT_EQ(KembaDurationText(nullptr), "?");
+    EXPECT_EQ(KembaRefuelDateText(nullptr), "?");
+}
+
+TEST_F(RyndoControlPagesTest, KembaGeneratorShowsItsFiguresNotAvailableCodesAndState)
+{
+    TRyndoRootNode& node = MakeNode(Kemba, 65);
+    auto& kemba = dynamic_cast<TKemba&>(*node.Rps);
+    LongTexts = std::make_unique<TUserMainForm>();
+    auto& page = Open<TKembaGeneratorForm>(node, "Generator");
+    EXPECT_EQ(HelpContextOf(&page), 10008010);
+    Set(kemba, "rControlProcesses-Engine-Run-State", QStringLiteral("85"));
+    Set(kemba, "rSystemAnalogs-Fuel-Level", QStringLiteral("120"));
+    Set(kemba, "rControlProcesses-Generator-Backup-Time", QStringLiteral("3700"));
+    // The interface files here have no not-available code on these: items of such a type stand in.
+    TKembaNotAvailable remaining(kemba.Generator->RunTimeRemaining);
+    TKembaNotAvailable refuelDate(kemba.Generator->RefuelDate);
+    Changed(kemba);
+    for (QLabel* value : {page.BatteryCapacityValue, page.FuelLevelValue, page.BackupTimeValue, page.RunTimeRemainingValue,
+                          page.LastRefuelDateValue})
+        EXPECT_EQ(value->text(), "?") << value->objectName().toStdString();
+
+    kemba.Registered = true;
+    const auto reset = qScopeGuard([&] { kemba.Registered = false; });
+    Changed(kemba);
+    EXPECT_EQ(page.EngineRunStatusValue->text(), Text(kemba, "rControlProcesses-Engine-Run-State"));
+    EXPECT_EQ(page.EngineRunStatusValue->palette().color(QPalette::Window),
+              QColor::fromRgb(GetStateAppearance(7).BackColor));
+    EXPECT_EQ(page.FuelLevelValue->text(), Text(kemba, "rSystemAnalogs-Fuel-Level"));
+    EXPECT_EQ(page.BatteryCapacityValue->text(), Text(kemba, "cSystemControlsConfig-Battery-Capacity"));
+    EXPECT_EQ(page.BackupTimeValue->text(), FormatDuration(3700));
+    EXPECT_EQ(page.RunTimeRemainingValue->text(), "N/A");
+    EXPECT_EQ(page.LastRefuelDateValue->text(), "N/A");
+    // A date is the short date and hours and minutes.
+    refuelDate.Restore();
+    kemba.Generator->RefuelDate->SetCardinalValue(1'700'000'000);
+    Set(kemba, "rControlProcesses-Engine-Run-State", QStringLiteral("86"));
+    Changed(kemba);
+    EXPECT_EQ(page.LastRefuelDateValue->text(),
+              DateTimeToQDateTime(kemba.Generator->RefuelDate->GetDateTimeValue())
+                  .toString(GetFormatSettings().ShortDateFormat + QStringLiteral(" hh:mm")));
+    EXPECT_EQ(page.LastRefuelDateValue->text().count(QLatin1Char(':')), 1);
+    EXPECT_EQ(page.EngineRunStatusValue->palette().color(QPalette::Window),
+              QColor::fromRgb(GetStateAppearance(8).BackColor));
+    // Offline: every command refused by the base page, named by its action.
+    EXPECT_FALSE(page.StartManualRunButton->isEnabled());
+    EXPECT_EQ(page.StartManualRunButton->toolTip(), "Cannot start manual run until comms are established.");
+
+    // Unregistered: the values unknown, the state as it was.
+    const QString state = page.EngineRunStatusValue->text();
+    kemba.Registered = false;
+    Changed(kemba);
+    EXPECT_EQ(page.FuelLevelValue->text(), "?");
+    EXPECT_EQ(page.EngineRunStatusValue->text(), state);
+}
+
+TEST_F(RyndoControlPagesTest, AKembaWithoutGeneratorShowsNotAvailableAndDisablesItsCommands)
+{
+    TRyndoRootNode& node = MakeNode(Kemba, 56);
+    auto& kemba = dynamic_cast<TKemba&>(*node.Rps);
+    ASSERT_FALSE(kemba.HasGenerator());
+    auto& page = Open<TKembaGeneratorForm>(node, "Generator");
+    kemba.Registered = true;
+    const auto reset = qScopeGuard([&] { kemba.Registered = false; });
+    Changed(kemba);
+    for (QLabel* value : {page.FuelLevelValue, page.BackupTimeValue, page.TankEmptyEstimateValue,
+                          page.FuelTankVolumeValue, page.LastRefuelDateValue, page.LastRefuelVolumeValue,
+                          page.RunTimeValue, page.RunTimeRemainingValue})
+        EXPECT_EQ(value->text(), "N/A") << value->objectName().toStdString();
+    EXPECT_NE(page.BatteryCapacityValue->text(), "N/A");
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {page.ClearFuelConsumptionButton, "This version of Kemba does not have fuel consumption history."},
+        {page.StartManualRunButton, "This version of Kemba does not support manual run."},
+        {page.CancelManualRunButton, "This version of Kemba does not support manual run."},
+    };
+    for (const auto& [button, hint] : buttons) {
+        EXPECT_FALSE(button->isEnabled()) << hint;
+        EXPECT_EQ(button->toolTip(), hint);
+    }
+}
+
+TEST_F(RyndoControlPagesTest, KembaMidpointTableNumbersEveryRowAndShowsTheStringsItHas)
+{
+    TRyndoRootNode& node = MakeNode(Kemba, 65);
+    auto& kemba = dynamic_cast<TKemba&>(*node.Rps);
+    auto& page = Open<TKembaBatteryMidpointForm>(node, "Midpoint Monitoring");
+    ASSERT_EQ(kemba.Batteries->GetStringCount(), 4);
+    EXPECT_EQ(page.CellText(0, 2), "MidPoint Voltage, V");
+    for (int s = 1; s <= 4; ++s) {
+        const TKembaMPMStringTableEntry& entry = *kemba.Batteries->GetString(s);
+        entry.StringName->SetValueAsString(QStringLiteral("String %1").arg(s));
+        entry.MidpointVoltage->SetIntegerValue(20 + s);
+    }
+    Set(kemba, "r-MPM-State", QStringLiteral("1"));
+    Changed(kemba);
+    for (int r = 1; r <= 8; ++r) {
+        EXPECT_EQ(page.CellText(r, 0), QString::number(r));
+        EXPECT_EQ(page.CellText(r, 1), "?");
+    }
+    EXPECT_EQ(page.MPMStateValue->text(), "?");
+    EXPECT_TRUE(page.ContentPanel()->toolTip().isEmpty());
+
+    kemba.Registered = true;
+    const auto reset = qScopeGuard([&] { kemba.Registered = false; });
+    Changed(kemba);
+    EXPECT_EQ(page.MPMStateValue->text(), Text(kemba, "r-MPM-State"));
+    for (int r = 1; r <= 8; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(page.CellText(r, 0), QString::number(r));
+        if (r <= 4) {
+            EXPECT_EQ(page.CellText(r, 1), QStringLiteral("String %1").arg(r));
+            EXPECT_EQ(page.CellText(r, 2), kemba.Batteries->GetString(r)->MidpointVoltage->GetValueAsString());
+        } else {
+            for (int c = 1; c < 5; ++c)
+                EXPECT_EQ(page.CellText(r, c), "?") << c;
+        }
+        EXPECT_EQ(page.StringTable->model()->index(r, 1).data().toString(), page.CellText(r, 1));
+    }
+    EXPECT_FALSE(page.ClearStringFailButton->isEnabled());
+    EXPECT_EQ(page.ClearStringFailButton->toolTip(), "Cannot reset string state until comms are established.");
+}
+
+TEST_F(RyndoControlPagesTest, AnOldKembaHasNoMidpointMonitoring)
+{
+    TRyndoRootNode& node = MakeNode(Kemba, 21);
+    auto& kemba = dynamic_cast<TKemba&>(*node.Rps);
+    ASSERT_FALSE(kemba.HasThreePhaseObjects());
+    auto& page = Open<TKembaBatteryMidpointForm>(node, "Midpoint Monitoring");
+    kemba.Registered = true;
+    const auto reset = qScopeGuard([&] { kemba.Registered = false; });
+    Changed(kemba);
+    const QString hint = "This version of Kemba does not support midpoint monitoring.";
+    EXPECT_EQ(page.ContentPanel()->toolTip(), hint);
+    EXPECT_EQ(page.MPMStateValue->text(), "?");
+    EXPECT_EQ(page.CellText(1, 0), "1");
+    EXPECT_EQ(page.CellText(1, 1), "?");
+    EXPECT_FALSE(page.ClearStringFailButton->isEnabled());
+    EXPECT_EQ(page.ClearStringFailButton->toolTip(), hint);
+}
+
+TEST_F(RyndoControlPagesTest, KembaCommandsAreConfirmedCheckedAgainAndThenQueued)
+{
+    TRyndoRootNode& node = MakeNode(Kemba, 65);
+    auto& kemba = dynamic_cast<TKemba&>(*node.Rps);
+    kemba.CommsEnabled = true;
+    kemba.Enabled = true;
+    kemba.Registered = true;
+    const auto reset = qScopeGuard([&] {
+        kemba.Registered = false;
+        kemba.CommsEnabled = false;
+        kemba.Enabled = false;
+    });
+    LongTexts = std::make_unique<TUserMainForm>();
+    // A run in progress: both manual-run commands may go.
+    Set(kemba, "rControlProcesses-Engine-Run-State", QStringLiteral("85"));
+    kemba.Generator->RunTimeRemaining->SetIntegerValue(600);
+    auto& page = Open<TKembaGeneratorForm>(node, "Generator");
+    Changed(kemba);
+    ASSERT_TRUE(page.CancelManualRunButton->isEnabled()) << page.CancelManualRunButton->toolTip().toStdString();
+    EXPECT_EQ(page.CancelManualRunButton->toolTip(), TranslateText(kemba.Generator->StopCaption));
+    Panel.Widget.show();
+
+    // The box that comes up is read and answered with the button of that text.
+    QString asked;
+    const auto answer = [&asked](const QString& button) {
+        QTimer::singleShot(0, [&asked, button] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                asked += label->text();
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                if (b->text().remove(QLatin1Char('&')) == button) {
+                    b->click();
+                    return;
+                }
+            FAIL() << "no button " << button.toStdString();
+        });
+    };
+    // Without the right: refused, nothing queued.
+    LongTexts->User.SetRight(ar_ControlProcesses, false);
+    answer(QStringLiteral("OK"));
+    page.CancelManualRunButton->click();
+    EXPECT_TRUE(asked.contains(QStringLiteral("does not have control process access rights"))) << asked.toStdString();
+    EXPECT_FALSE(kemba.Generator->StopToggle->IsBusy());
+
+    // Answered No: nothing queued.
+    LongTexts->User.SetRight(ar_ControlProcesses, true);
+    asked.clear();
+    answer(QStringLiteral("No"));
+    page.CancelManualRunButton->click();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Cancel manual run?"))) << asked.toStdString();
+    EXPECT_FALSE(kemba.Generator->StopToggle->IsBusy());
+
+    // The run ends while the user is asked: checked again, nothing queued.
+    asked.clear();
+    std::optional<TKembaNotAvailable> ended;
+    QTimer::singleShot(0, [&] { ended.emplace(kemba.Generator->RunTimeRemaining); });
+    answer(QStringLiteral("Yes"));
+    page.CancelManualRunButton->click();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(kemba.Generator->StopToggle->IsBusy());
+    ended.reset();
+
+    // Confirmed and still allowed: the toggle is queued.
+    Changed(kemba);
+    answer(QStringLiteral("Yes"));
+    page.StartManualRunButton->click();
+    EXPECT_TRUE(kemba.Generator->StartToggle->IsBusy());
+    auto& midpoint = Open<TKembaBatteryMidpointForm>(node, "Midpoint Monitoring");
+    Changed(kemba);
+    ASSERT_TRUE(midpoint.ClearStringFailButton->isEnabled()) << midpoint.ClearStringFailButton->toolTip().toStdString();
+    EXPECT_EQ(midpoint.ClearStringFailButton->toolTip(), "This command attempts to reset string state.");
+    answer(QStringLiteral("Yes"));
+    midpoint.ClearStringFailButton->click();
+    EXPECT_TRUE(kemba.Batteries->ClearStringFailToggle->IsBusy());
 }
 
 }  // namespace
