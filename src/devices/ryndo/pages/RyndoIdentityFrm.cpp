@@ -1,6 +1,7 @@
 #include "devices/ryndo/pages/RyndoIdentityFrm.h"
 
 #include "alarms/AlarmNotifier.h"
+#include "devices/ryndo/common/RyndoControlElement.h"
 #include "devices/ryndo/common/RyndoSystem.h"
 #include "devices/ryndo/gelvo/GelvoSystemElement.h"
 #include "devices/ryndo/hesta/HestaElements.h"
