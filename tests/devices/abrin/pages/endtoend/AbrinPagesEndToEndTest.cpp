@@ -141,6 +141,7 @@ TEST_F(AbrinPagesEndToEnd, AnOperatorGoesThroughEveryPageEditsAThresholdRunsEqua
     const auto value = [&](int i) { return identity->FPanel.Values()[static_cast<size_t>(i)]->text(); };
     EXPECT_EQ(value(0), "Abrin");
     EXPECT_EQ(value(1), "Hall");
+    EXPECT_EQ(value(8), kAbrinSerial);
     EXPECT_EQ(value(9), "7.02");
     EXPECT_EQ(value(11), "7");
     Render(QStringLiteral("Identity"));
