@@ -6,7 +6,7 @@
 // rack's menu is shut down on the simulator and drawn so after the next poll; the load bars go
 // with the saved window layout. With OVD_RENDER_DIR set the page is saved there as a picture.
 
-#include "app/maps/endtoend/SimulatedMapEdit.h"
+#include "AbrinMapEditWorld.h"
 
 #include "app/browser/FormStateFile.h"
 #include "app/controls/DeviceImage.h"
@@ -28,27 +28,9 @@
 namespace ovd::test {
 namespace {
 
-class AbrinMapEditEndToEnd : public SimulatedMapEditTest<TAbrin> {
+class AbrinMapEditEndToEnd : public AbrinMapEditWorld {
 protected:
-    void InstallModels() override
-    {
-        for (const char* file : {"Abrin-MIB-6.bin", "Abrin-MIB-7.bin"})
-            QFile::copy(BuiltFixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
-        RegisterAbrinModel();
-    }
-    void RegisterNodeClasses() override { RegisterAbrinNode(); }
-
-    bool PollData(TAbrin& rps)
-    {
-        rps.LastPollTime = 0;
-        rps.PollDataNow();
-        return RunUntil([&] { return rps.LastPollTime != 0; });
-    }
     TAbrinSystemForm* SystemPage() const { return dynamic_cast<TAbrinSystemForm*>(Browser().SystemPage()); }
-
-    TDeviceSimulator& Device() const { return *Devices.front(); }
-
-    const TMibSpec* Spec = nullptr;
 };
 
 TEST_F(AbrinMapEditEndToEnd, APlacedAbrinPollsShowsItsSystemPageAndShutsARectifierDown)
@@ -77,12 +59,7 @@ TEST_F(AbrinMapEditEndToEnd, APlacedAbrinPollsShowsItsSystemPageAndShutsARectifi
     EXPECT_TRUE(ItemTree(*item).contains(QStringLiteral("- Active Voltage Control")));
 
     // Its properties point it at the simulated Abrin, with comms on.
-    Spec = &Fixtures.LoadInterface(TMonitorType::Abrin, 7, false);
-    Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
-    FillAbrinDevice(Device(), *Spec, 7);
-    const quint16 port = Device().ListenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(PointAtSimulator(*node, port));
+    ASSERT_TRUE(ServeTo(*node));
 
     // Leaving map editing saves the layout; the device polls and registers.
     Browser().SelectNode(GetNodeList().GetRoot());
