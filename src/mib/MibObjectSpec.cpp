@@ -17,10 +17,13 @@ namespace ovd {
 namespace {
 
 // Items whose units do not say so but which hold temperatures.
-const std::array<const char*, 3> kTemperatureItems = {
+const std::array<const char*, 6> kTemperatureItems = {
     "rana-Battery-Temperature",
     "rrectv-Heatsink-Temperature",
     "rrectv-Ambient-Temperature",
+    "rana-Room-Temp",
+    "rana-Aux-Temp",
+    "rana-Auxiliary-Temperature",
 };
 
 constexpr int kGeneralRealDigits = 5;

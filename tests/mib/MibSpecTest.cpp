@@ -95,6 +95,9 @@ TEST(MibObjectSpec, UnitsAndNamesSetTheTemperatureKind)
         {"rrectv-Ambient-Temperature", "", TTemperatureKind::tkTemperature},
         // An interface that gives the named items no units at all.
         {"rana-Battery-Temperature", nullptr, TTemperatureKind::tkTemperature},
+        {"rana-Room-Temp", nullptr, TTemperatureKind::tkTemperature},
+        {"rana-Aux-Temp", nullptr, TTemperatureKind::tkTemperature},
+        {"rana-Auxiliary-Temperature", nullptr, TTemperatureKind::tkTemperature},
         {"c-Volts", "V", TTemperatureKind::tkNone},
         {"c-Plain", nullptr, TTemperatureKind::tkNone},
     };

@@ -21,6 +21,7 @@
 #include "devices/caspe/pages/CaspeNode.h"
 #include "devices/caspe/pages/CaspeRackLayoutFrm.h"
 #include "devices/caspe/pages/CaspeSystemFrm.h"
+#include "core/TemperatureScale.h"
 #include "devices/framework/RackImages.h"
 #include "mib/MibSpec.h"
 #include "polling/RpsPendingChangeList.h"
@@ -190,7 +191,8 @@ TEST_F(CaspeMapEditEndToEnd, APlacedCaspePollsAndItsPagesFollowTheSimulator)
     EXPECT_FALSE(page->StringPanel->isHidden());
     EXPECT_TRUE(page->TrayPanel->isHidden());
     EXPECT_EQ(page->StringTemperatureValue->text(), rps->Batteries->BatteryTemperature->GetValueAsString());
-    EXPECT_EQ(page->RoomTempValue->text(), "21");
+    // The room temperature in the user's scale too: 21 °C at the device.
+    EXPECT_NEAR(page->RoomTempValue->text().toDouble(), TemperatureToDisplay(21.0), 0.05);
     Render(QStringLiteral("String"));
 
     // The identification page.
