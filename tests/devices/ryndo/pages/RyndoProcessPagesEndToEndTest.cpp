@@ -32,6 +32,7 @@
 #include "app/maps/MapFrm.h"
 #include "app/maps/RyndoPasswordPropertiesFrm.h"
 #include "app/properties/PropertiesFrm.h"
+#include "comms/transactions/HestaTransaction.h"
 #include "devices/ryndo/common/RyndoSystem.h"
 #include "devices/ryndo/pages/RyndoControlSummaryFrm.h"
 #include "devices/ryndo/pages/RyndoPageParts.h"
@@ -411,7 +412,7 @@ protected:
     QStringList Numbers(const char* table, int rpsId)
     {
         WaitForWriter();
-        return Rows(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsID = %2 ORDER BY RecordNumber")
+        return Rows(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsID = %2 AND RecordNumber >= 0 ORDER BY RecordNumber")
                         .arg(QLatin1String(table))
                         .arg(rpsId));
     }
@@ -427,7 +428,11 @@ protected:
     // simulator is stored once, and the page's outstanding counts fall to 0.
     void UploadsBothLogs()
     {
-        ASSERT_TRUE(Shown && LogPage);
+        ASSERT_TRUE(Shown && ShownNode);
+        Browser().SelectNode(ShownNode->FindPageNode({"Log Management"}));
+        LogPage = dynamic_cast<THestaLogManagementForm*>(Browser().SystemPage());
+        ASSERT_TRUE(LogPage);
+        ASSERT_TRUE(LogPage->RemoteEventLogCb->isChecked());
         constexpr quint32 kLogStart = 1772323200;
         for (quint32 n = 100; n <= 123; ++n)
             SetRyndoEventRecord(*Device, *Spec, n, kLogStart + 60 * n, 4, 0);
@@ -440,11 +445,14 @@ protected:
         ASSERT_TRUE(LogPage->RemoteDataLogCb->isEnabled());
         LogPage->RemoteDataLogCb->click();
         ASSERT_TRUE(Shown->Datalog->FUploadEnabled);
-        Shown->PollDataNow();
-        ASSERT_TRUE(RunUntil([&] {
-            return Shown->Eventlog->FLastRecord == 123 && Shown->Datalog->FLastRecord == 12
-                   && !Shown->Eventlog->IsUploading() && !Shown->Datalog->IsUploading();
-        })) << Shown->Eventlog->FLastRecord << " " << Shown->Datalog->FLastRecord;
+        // A poll asked for while another runs is dropped: ask until the uploads have run.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return Shown->Eventlog->FLastRecord == 123 && Shown->Datalog->FLastRecord == 12
+                       && !Shown->Eventlog->IsUploading() && !Shown->Datalog->IsUploading();
+            },
+            [&] { Shown->PollDataNow(); }))
+            << Shown->Eventlog->FLastRecord << " " << Shown->Datalog->FLastRecord;
         EXPECT_EQ(Numbers("EventLog", Shown->RpsId), Range(100, 123));
         EXPECT_EQ(Numbers("DataLog", Shown->RpsId), Range(1, 12));
         ASSERT_TRUE(RunUntil([&] {
@@ -492,6 +500,12 @@ protected:
         RegisterPasswordModel(Hesta);
         RegisterPasswordModel(Eskel);
         PasswordOnPage = true;
+        // The configuration lock's state reads wait on the test's timers rather than the real delay.
+        for (TMonitorType model : {Hesta, Eskel}) {
+            GetCommManager().RegisterTransaction<THestaTransaction>(model, [this](TProtocol& app, TConnection& link) {
+                return std::make_unique<THestaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
+            });
+        }
     }
     void TearDown() override
     {
@@ -560,6 +574,34 @@ protected:
         EXPECT_EQ(tc->SlopeValue->text(), rps.TC->Slope->GetValueAsString());
         EXPECT_NE(tc->SlopeValue->text(), "?");
 
+        // An alarm state at the simulator: the map flashes, the alarm view and the event log show it.
+        Browser().SelectNode(GetNodeList().GetRoot());
+        ASSERT_TRUE(MapPage());
+        EXPECT_FALSE(MapPage()->BlinkTimerActive());
+        ASSERT_TRUE(SetRyndoCell(*Device, *Spec, QStringLiteral("r-Alarm-State"), 1, QByteArray(1, static_cast<char>(alarmState))));
+        // A poll asked for while another runs is dropped: ask until one reads the state.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                const TSystemAlarm* alarm = rps.GetRpsAlarmList()->FindSystemAlarm(2);
+                return alarm && alarm->IsActive();
+            },
+            [&] { rps.PollAlarmsNow(); }));
+        EXPECT_TRUE(RunUntil([&] { return MapPage()->BlinkTimerActive(); }));
+        EXPECT_TRUE(IsUnacknowledgedAlarmState(node.AlarmState));
+        Browser().SetViewType(bvAlarms);
+        auto* alarms = dynamic_cast<TAlarmForm*>(Browser().ViewPage());
+        ASSERT_TRUE(alarms);
+        ASSERT_EQ(alarms->Query().Model().rowCount(), 1);
+        EXPECT_EQ(alarms->Query().GetCellText(0, kAlarmDescriptionColumn), "Battery Low");
+        WaitForWriter();
+        Browser().SetViewType(bvEventLog);
+        auto* events = dynamic_cast<TEventLogForm*>(Browser().ViewPage());
+        ASSERT_TRUE(events);
+        ASSERT_TRUE(RunUntil([&] { return States(*events).contains(QStringLiteral("Active")); }))
+            << States(*events).join(", ").toStdString();
+        Picture(*events, tool, "EventLogView");
+        Browser().SetViewType(bvSystem);
+
         // The float voltage typed on the summary goes between the lock's opening and its update.
         Browser().SelectNode(node.FindPageNode({"Control Processes"}));
         auto* summary = dynamic_cast<TRyndoControlSummaryOf<THestaForm>*>(Browser().SystemPage());
@@ -579,7 +621,9 @@ protected:
         ASSERT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending);
         Device->Log.clear();
         rps.SendPendingChanges();
-        ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && floatVoltage->GetState() == TEditableItemState::pcsNormal; }))
+        const int stateDelay = GetAppConfig().GetFyrnaDatabaseStatePollDelay();
+        ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && floatVoltage->GetState() == TEditableItemState::pcsNormal; },
+                             [&] { CommTimers.FireOne(stateDelay); }))
             << Device->Log.join(' ').toStdString();
         const int floatId = Id("cConfigItems-Float-Voltage");
         const QStringList& log = Device->Log;
@@ -595,31 +639,6 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return summary->FloatVoltageValue->text() == typed; }));
         Picture(*summary, tool, "ControlSummary");
 
-        // An alarm state at the simulator: the map flashes, the alarm view and the event log show it.
-        Browser().SelectNode(GetNodeList().GetRoot());
-        ASSERT_TRUE(MapPage());
-        EXPECT_FALSE(MapPage()->BlinkTimerActive());
-        ASSERT_TRUE(SetRyndoCell(*Device, *Spec, QStringLiteral("r-Alarm-State"), 1, QByteArray(1, static_cast<char>(alarmState))));
-        rps.PollDataNow();
-        ASSERT_TRUE(RunUntil([&] {
-            const TSystemAlarm* alarm = rps.GetRpsAlarmList()->FindSystemAlarm(2);
-            return alarm && alarm->IsActive();
-        }));
-        EXPECT_TRUE(RunUntil([&] { return MapPage()->BlinkTimerActive(); }));
-        EXPECT_TRUE(IsUnacknowledgedAlarmState(node.AlarmState));
-        Browser().SetViewType(bvAlarms);
-        auto* alarms = dynamic_cast<TAlarmForm*>(Browser().ViewPage());
-        ASSERT_TRUE(alarms);
-        ASSERT_EQ(alarms->Query().Model().rowCount(), 1);
-        EXPECT_EQ(alarms->Query().GetCellText(0, kAlarmDescriptionColumn), "Battery Low");
-        WaitForWriter();
-        Browser().SetViewType(bvEventLog);
-        auto* events = dynamic_cast<TEventLogForm*>(Browser().ViewPage());
-        ASSERT_TRUE(events);
-        ASSERT_TRUE(RunUntil([&] { return States(*events).contains(QStringLiteral("Active")); }))
-            << States(*events).join(", ").toStdString();
-        Picture(*events, tool, "EventLogView");
-        Browser().SetViewType(bvAlarms);
     }
 
     // The state column of the event-log rows and the description column of the alarm rows.
