@@ -26,6 +26,24 @@
 #include "simulator/RyndoLogs.h"
 #include "simulator/RyndoMeasurements.h"
 #include "simulator/RyndoToggle.h"
+#include "alarms/AlarmList.h"
+#include "alarms/RpsAlarmList.h"
+#include "app/browser/ViewServices.h"
+#include "app/maps/MapFrm.h"
+#include "app/maps/RyndoPasswordPropertiesFrm.h"
+#include "app/properties/PropertiesFrm.h"
+#include "comms/transactions/HestaTransaction.h"
+#include "devices/ryndo/common/RyndoSystem.h"
+#include "devices/ryndo/pages/RyndoControlSummaryFrm.h"
+#include "devices/ryndo/pages/RyndoPageParts.h"
+#include "devices/ryndo/pages/RyndoSchematic.h"
+#include "devices/ryndo/pages/RyndoTempCompFrm.h"
+#include "simulator/RyndoAlarms.h"
+#include "views/AlarmQuery.h"
+#include "views/EventLogQuery.h"
+#include "views/forms/AlarmFrm.h"
+#include "views/forms/EventLogFrm.h"
+#include "views/forms/LogViews.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -79,7 +97,7 @@ protected:
     {
         auto user = std::make_unique<TUser>(Main->CurrentUser());
         user->SetUserId(QStringLiteral("Operator"));
-        for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges, ar_ControlProcesses})
+        for (TUserAccessRights right : {ar_EditMapLayout, ar_EditComms, ar_ConfigChanges, ar_ControlProcesses})
             user->SetRight(right, true);
         Main->SetCurrentUser(std::move(user));
         Main->SetEditLayoutMode(true);
@@ -93,12 +111,15 @@ protected:
         Device = Devices.back().get();
         FillRyndoDevice(*Device, *Spec, SlaveDeviceTypeOf(model), version, "SN-" + QByteArray(tool));
         FillRyndoMeasurements(*Device, *Spec);
-        dynamic_cast<TRyndoPontal&>(*node->Rps).Password = QString::fromLatin1(kPassword);
+        if (!PasswordOnPage)
+            dynamic_cast<TRyndoPontal&>(*node->Rps).Password = QString::fromLatin1(kPassword);
         LearnRyndoLogin(*Device, *Spec, kPassword);
         Actions = std::make_unique<TRyndoToggleActions>(*Device, *Spec);
         fill();
         const quint16 port = Device->ListenTcp();
         if (port == 0 || !PointAtSimulator(*node, port))
+            return nullptr;
+        if (PasswordOnPage && !TypePasswordOnPage(*node))
             return nullptr;
         Browser().SelectNode(GetNodeList().GetRoot());
         AnswerNextModal(QStringLiteral("Yes"));
@@ -108,9 +129,26 @@ protected:
         return RunUntil([&] { return rps.Registered; }) ? node : nullptr;
     }
 
+    // The node's properties dialog, its Password page given the login password, applied.
+    bool TypePasswordOnPage(TRpsNode& node)
+    {
+        std::unique_ptr<TPropertiesForm> dialog = TPropertiesForm::CreateForNode(Main.get(), node);
+        for (int i = 0; dialog && i < dialog->PageCount(); ++i) {
+            if (auto* page = dynamic_cast<TRyndoPasswordPropertiesForm*>(dialog->Page(i))) {
+                dialog->ShowPage(i);
+                page->PasswordEdit->setFocus();
+                QTest::keyClicks(page->PasswordEdit, QString::fromLatin1(kPassword));
+                return dialog->ApplyChanges();
+            }
+        }
+        return false;
+    }
+
     const TMibSpec* Spec = nullptr;
     TDeviceSimulator* Device = nullptr;
     std::unique_ptr<TRyndoToggleActions> Actions;
+    // The login password goes in through the properties dialog rather than straight into the device.
+    bool PasswordOnPage = false;
 };
 
 TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFromItsPage)
@@ -359,6 +397,7 @@ protected:
         EXPECT_TRUE(QFile::exists(list));
         Picture(*logs, tool, "LogManagement");
         Shown = &hesta;
+        ShownNode = node;
         LogPage = logs;
     }
     // With OVD_RENDER_DIR set, the page as the main window shows it.
@@ -373,7 +412,7 @@ protected:
     QStringList Numbers(const char* table, int rpsId)
     {
         WaitForWriter();
-        return Rows(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsID = %2 ORDER BY RecordNumber")
+        return Rows(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsID = %2 AND RecordNumber >= 0 ORDER BY RecordNumber")
                         .arg(QLatin1String(table))
                         .arg(rpsId));
     }
@@ -385,7 +424,45 @@ protected:
         return numbers;
     }
 
+    // With the remote event log on, the remote data log switched on at the page: each record of the
+    // simulator is stored once, and the page's outstanding counts fall to 0.
+    void UploadsBothLogs()
+    {
+        ASSERT_TRUE(Shown && ShownNode);
+        Browser().SelectNode(ShownNode->FindPageNode({"Log Management"}));
+        LogPage = dynamic_cast<THestaLogManagementForm*>(Browser().SystemPage());
+        ASSERT_TRUE(LogPage);
+        ASSERT_TRUE(LogPage->RemoteEventLogCb->isChecked());
+        constexpr quint32 kLogStart = 1772323200;
+        for (quint32 n = 100; n <= 123; ++n)
+            SetRyndoEventRecord(*Device, *Spec, n, kLogStart + 60 * n, 4, 0);
+        SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Event-Log-Earliest-Index"),
+                           QStringLiteral("rLogIndices-Event-Log-Latest-Index"), 100, 123);
+        for (quint32 n = 1; n <= 12; ++n)
+            SetRyndoDataRecord(*Device, *Spec, n, kLogStart + 600 * n, 230, 53.5f);
+        SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Data-Log-Earliest-Index"),
+                           QStringLiteral("rLogIndices-Data-Log-Latest-Index"), 1, 12);
+        ASSERT_TRUE(LogPage->RemoteDataLogCb->isEnabled());
+        LogPage->RemoteDataLogCb->click();
+        ASSERT_TRUE(Shown->Datalog->FUploadEnabled);
+        // A poll asked for while another runs is dropped: ask until the uploads have run.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return Shown->Eventlog->FLastRecord == 123 && Shown->Datalog->FLastRecord == 12
+                       && !Shown->Eventlog->IsUploading() && !Shown->Datalog->IsUploading();
+            },
+            [&] { Shown->PollDataNow(); }))
+            << Shown->Eventlog->FLastRecord << " " << Shown->Datalog->FLastRecord;
+        EXPECT_EQ(Numbers("EventLog", Shown->RpsId), Range(100, 123));
+        EXPECT_EQ(Numbers("DataLog", Shown->RpsId), Range(1, 12));
+        ASSERT_TRUE(RunUntil([&] {
+            return LogPage->EventRecordsLeftStatic->text() == "0" && LogPage->DataRecordsLeftStatic->text() == "0";
+        })) << LogPage->EventRecordsLeftStatic->text().toStdString() << " "
+            << LogPage->DataRecordsLeftStatic->text().toStdString();
+    }
+
     THesta* Shown = nullptr;
+    TRyndoRootNode* ShownNode = nullptr;
     THestaLogManagementForm* LogPage = nullptr;
 };
 
@@ -399,31 +476,194 @@ TEST_F(RyndoMonitoringPagesEndToEnd, AHestaShowsItsRectifiersACMeteringAndLogSwi
 TEST_F(RyndoMonitoringPagesEndToEnd, AnEskelShowsItsRectifiersACMeteringAndLogSwitches)
 {
     ShowsTheSimulatedDevice("Eskel", Eskel, 68);
-    ASSERT_TRUE(Shown && LogPage);
-    constexpr quint32 kLogStart = 1772323200;
-    for (quint32 n = 100; n <= 123; ++n)
-        SetRyndoEventRecord(*Device, *Spec, n, kLogStart + 60 * n, 4, 0);
-    SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Event-Log-Earliest-Index"),
-                       QStringLiteral("rLogIndices-Event-Log-Latest-Index"), 100, 123);
-    for (quint32 n = 1; n <= 12; ++n)
-        SetRyndoDataRecord(*Device, *Spec, n, kLogStart + 600 * n, 230, 53.5f);
-    SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rLogIndices-Data-Log-Earliest-Index"),
-                       QStringLiteral("rLogIndices-Data-Log-Latest-Index"), 1, 12);
-    ASSERT_TRUE(LogPage->RemoteDataLogCb->isEnabled());
-    LogPage->RemoteDataLogCb->click();
-    ASSERT_TRUE(Shown->Datalog->FUploadEnabled);
-    Shown->PollDataNow();
-    ASSERT_TRUE(RunUntil([&] {
-        return Shown->Eventlog->FLastRecord == 123 && Shown->Datalog->FLastRecord == 12
-               && !Shown->Eventlog->IsUploading() && !Shown->Datalog->IsUploading();
-    })) << Shown->Eventlog->FLastRecord << " " << Shown->Datalog->FLastRecord;
-    EXPECT_EQ(Numbers("EventLog", Shown->RpsId), Range(100, 123));
-    EXPECT_EQ(Numbers("DataLog", Shown->RpsId), Range(1, 12));
-    ASSERT_TRUE(RunUntil([&] {
-        return LogPage->EventRecordsLeftStatic->text() == "0" && LogPage->DataRecordsLeftStatic->text() == "0";
-    })) << LogPage->EventRecordsLeftStatic->text().toStdString() << " "
-        << LogPage->DataRecordsLeftStatic->text().toStdString();
+    UploadsBothLogs();
 }
+
+// The operator run of a Hesta and of an Eskel: the node placed with its tool, its comms and login
+// password set in its properties, polled and registered against the simulator; every page of its tree
+// opens; the schematic, identity and control summary show what the device polled; the float voltage
+// typed on the summary is written inside the configuration lock and read back; an alarm state set at
+// the simulator shows in the alarm view and the event log and flashes the map; and, where the
+// interface has the logs (the Eskel's), both logs switched on at the log page are uploaded.
+class RyndoHestaOperatorRun : public RyndoMonitoringPagesEndToEnd {
+protected:
+    void SetUp() override
+    {
+        RyndoMonitoringPagesEndToEnd::SetUp();
+        // The main window hosts the real global alarm list, and the log views open in the browser.
+        FreeGlobalAlarmList();
+        UseAlarmList();
+        Host = std::make_unique<TMainFormAlarmHost>(*Main);
+        FPreviousHost = SetAlarmListHost(Host.get());
+        FPreviousCounts = SetAlarmCounts(Host.get());
+        RegisterLogViews();
+        RegisterPasswordModel(Hesta);
+        RegisterPasswordModel(Eskel);
+        PasswordOnPage = true;
+        // The configuration lock's state reads wait on the test's timers rather than the real delay.
+        for (TMonitorType model : {Hesta, Eskel}) {
+            GetCommManager().RegisterTransaction<THestaTransaction>(model, [this](TProtocol& app, TConnection& link) {
+                return std::make_unique<THestaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
+            });
+        }
+    }
+    void TearDown() override
+    {
+        RyndoMonitoringPagesEndToEnd::TearDown();
+        FreeGlobalAlarmList();
+        SetAlarmListHost(FPreviousHost);
+        SetAlarmCounts(FPreviousCounts);
+        ResetBrowserServices();
+        ResetPasswordModels();
+    }
+
+    // The page nodes below node, depth first.
+    static void PageNodes(TNode& node, std::vector<TNode*>& pages)
+    {
+        for (int i = 0; i < node.GetChildCount(); ++i) {
+            pages.push_back(node.GetChild(i));
+            PageNodes(*node.GetChild(i), pages);
+        }
+    }
+    static QStringList States(const TEventLogForm& view)
+    {
+        QStringList states;
+        for (const TDataRecord* row : view.Query()->VisibleRecords)
+            states << row->GetFieldText(kEventStateColumn);
+        return states;
+    }
+
+    // alarmState: the r-Alarm-State value that makes the first row (alarm 2) active on this interface.
+    void OperatorRun(const char* tool, TMonitorType model, int version, int alarmState)
+    {
+        ShowsTheSimulatedDevice(tool, model, version);
+        ASSERT_TRUE(Shown && LogPage);
+        THesta& rps = *Shown;
+        TRyndoRootNode& node = *ShownNode;
+        EXPECT_EQ(rps.Password, QString::fromLatin1(kPassword));
+
+        // Every page of the tree opens; the schematic, identity and summary show the polled values.
+        std::vector<TNode*> pages;
+        PageNodes(node, pages);
+        ASSERT_GE(pages.size(), 10U);
+        for (TNode* page : pages) {
+            Browser().SelectNode(page);
+            EXPECT_TRUE(Browser().SystemPage()) << page->Caption.toStdString();
+        }
+        Browser().SelectNode(&node);
+        auto* schematic = dynamic_cast<IRyndoSchematicPage*>(Browser().SystemPage());
+        ASSERT_TRUE(schematic);
+        rps.PollDataNow();
+        ASSERT_TRUE(RunUntil([&] { return schematic->GetSchematic().BusVoltage->text() == "5400"; }))
+            << schematic->GetSchematic().BusVoltage->text().toStdString();
+        Picture(*Browser().SystemPage(), tool, "Schematic");
+        Browser().SelectNode(node.FindPageNode({"System Identification"}));
+        ASSERT_TRUE(Browser().SystemPage());
+        auto* systemType = Browser().SystemPage()->findChild<QLabel*>(QStringLiteral("SystemType"));
+        ASSERT_TRUE(systemType);
+        EXPECT_EQ(systemType->text(), rps.System->SystemType->GetValueAsString());
+        EXPECT_NE(systemType->text(), "?");
+        EXPECT_EQ(Browser().SystemPage()->findChild<QLabel*>(QStringLiteral("InterfaceVersion"))->text(),
+                  QString::number(version));
+        Browser().SelectNode(node.FindPageNode({"Batteries"}));
+        ASSERT_TRUE(Browser().SystemPage());
+        Picture(*Browser().SystemPage(), tool, "Batteries");
+        Browser().SelectNode(node.FindPageNode({"Control Processes", "Temperature Compensation"}));
+        auto* tc = dynamic_cast<THestaTempCompForm*>(Browser().SystemPage());
+        ASSERT_TRUE(tc);
+        EXPECT_EQ(tc->SlopeValue->text(), rps.TC->Slope->GetValueAsString());
+        EXPECT_NE(tc->SlopeValue->text(), "?");
+
+        // An alarm state at the simulator: the map flashes, the alarm view and the event log show it.
+        Browser().SelectNode(GetNodeList().GetRoot());
+        ASSERT_TRUE(MapPage());
+        EXPECT_FALSE(MapPage()->BlinkTimerActive());
+        ASSERT_TRUE(SetRyndoCell(*Device, *Spec, QStringLiteral("r-Alarm-State"), 1, QByteArray(1, static_cast<char>(alarmState))));
+        // A poll asked for while another runs is dropped: ask until one reads the state.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                const TSystemAlarm* alarm = rps.GetRpsAlarmList()->FindSystemAlarm(2);
+                return alarm && alarm->IsActive();
+            },
+            [&] { rps.PollAlarmsNow(); }));
+        EXPECT_TRUE(RunUntil([&] { return MapPage()->BlinkTimerActive(); }));
+        EXPECT_TRUE(IsUnacknowledgedAlarmState(node.AlarmState));
+        Browser().SetViewType(bvAlarms);
+        auto* alarms = dynamic_cast<TAlarmForm*>(Browser().ViewPage());
+        ASSERT_TRUE(alarms);
+        ASSERT_EQ(alarms->Query().Model().rowCount(), 1);
+        EXPECT_EQ(alarms->Query().GetCellText(0, kAlarmDescriptionColumn), "Battery Low");
+        WaitForWriter();
+        Browser().SetViewType(bvEventLog);
+        auto* events = dynamic_cast<TEventLogForm*>(Browser().ViewPage());
+        ASSERT_TRUE(events);
+        ASSERT_TRUE(RunUntil([&] { return States(*events).contains(QStringLiteral("Active")); }))
+            << States(*events).join(", ").toStdString();
+        Picture(*events, tool, "EventLogView");
+        Browser().SetViewType(bvSystem);
+
+        // The float voltage typed on the summary goes between the lock's opening and its update.
+        Browser().SelectNode(node.FindPageNode({"Control Processes"}));
+        auto* summary = dynamic_cast<TRyndoControlSummaryOf<THestaForm>*>(Browser().SystemPage());
+        ASSERT_TRUE(summary);
+        rps.PollDataNow();
+        ASSERT_TRUE(RunUntil([&] { return summary->BusVoltageValue->text() == "5400"; }));
+        auto* floatVoltage = dynamic_cast<TEditableMibObject*>(RyndoPagePartsOf(rps).Voltages->FloatVoltage);
+        ASSERT_TRUE(floatVoltage);
+        ASSERT_TRUE(summary->FloatVoltageValue->isEnabled());
+        const QString typed = QString::number(floatVoltage->GetIntegerValue() + 1);
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+        summary->FloatVoltageValue->setFocus(Qt::MouseFocusReason);
+        summary->FloatVoltageValue->selectAll();
+        QTest::keyClicks(summary->FloatVoltageValue, typed);
+        QTest::keyClick(summary->FloatVoltageValue, Qt::Key_Return);
+        ASSERT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending);
+        Device->Log.clear();
+        rps.SendPendingChanges();
+        const int stateDelay = GetAppConfig().GetFyrnaDatabaseStatePollDelay();
+        ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && floatVoltage->GetState() == TEditableItemState::pcsNormal; },
+                             [&] { CommTimers.FireOne(stateDelay); }))
+            << Device->Log.join(' ').toStdString();
+        const int floatId = Id("cConfigItems-Float-Voltage");
+        const QStringList& log = Device->Log;
+        const qsizetype open = log.indexOf(QStringLiteral("Open"));
+        const qsizetype written = log.indexOf(QStringLiteral("Write %1").arg(floatId));
+        EXPECT_TRUE(open >= 0 && open < written && written < log.indexOf(QStringLiteral("Update"), open))
+            << log.join(' ').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Write %1").arg(Id("r-Remote-Access-Login"))));
+        const QByteArray stored = Device->Data(floatId);
+        ASSERT_EQ(stored.size(), 2);
+        EXPECT_EQ((static_cast<quint8>(stored[0]) << 8) | static_cast<quint8>(stored[1]), typed.toInt());
+        rps.PollDataNow();
+        EXPECT_TRUE(RunUntil([&] { return summary->FloatVoltageValue->text() == typed; }));
+        Picture(*summary, tool, "ControlSummary");
+
+    }
+
+    // The state column of the event-log rows and the description column of the alarm rows.
+    static constexpr int kEventStateColumn = 7;
+    static constexpr int kAlarmDescriptionColumn = 5;
+    std::unique_ptr<TMainFormAlarmHost> Host;
+
+private:
+    IAlarmListHost* FPreviousHost = nullptr;
+    IAlarmCounts* FPreviousCounts = nullptr;
+};
+
+// The Hesta 137 interface has no remote logs: its upload is the Eskel's.
+TEST_F(RyndoHestaOperatorRun, AHestaIsPlacedPolledShownWrittenAndAlarmed)
+{
+    OperatorRun("Hesta", Hesta, 137, 2);
+}
+
+TEST_F(RyndoHestaOperatorRun, AnEskelIsPlacedPolledShownWrittenAlarmedAndItsLogsUploaded)
+{
+    OperatorRun("Eskel", Eskel, 68, 3);
+    if (!HasFatalFailure())
+        UploadsBothLogs();
+}
+
 
 }  // namespace
 }  // namespace ovd::test
