@@ -144,6 +144,45 @@ protected:
         return false;
     }
 
+    // The battery test's duration typed on the model's page is written between the simulator's Open
+    // and Update and read back, on the page and in the device's element.
+    template <class TModel, class TPage>
+    void DurationIsWrittenInTheLock(TRyndoRootNode* node)
+    {
+        ASSERT_TRUE(node);
+        auto& rps = dynamic_cast<TModel&>(*node->Rps);
+        Browser().SelectNode(node->FindPageNode({"Control Processes", "Battery Test"}));
+        auto* page = dynamic_cast<TPage*>(Browser().SystemPage());
+        ASSERT_TRUE(page);
+        auto& duration = dynamic_cast<TEditableMibObject&>(*rps.BatteryTest->Duration);
+        rps.PollDataNow();
+        ASSERT_TRUE(RunUntil([&] { return page->DurationValue->isEnabled() && HasReading(&duration); }));
+        const QString typed = QString::number(duration.GetIntegerValue() + 1);
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+        page->DurationValue->setFocus(Qt::MouseFocusReason);
+        page->DurationValue->selectAll();
+        QTest::keyClicks(page->DurationValue, typed);
+        QTest::keyClick(page->DurationValue, Qt::Key_Return);
+        ASSERT_EQ(duration.GetState(), TEditableItemState::pcsPending) << page->DurationValue->text().toStdString();
+
+        TDeviceSimulator& device = *Device;
+        device.Log.clear();
+        const int durationId = duration.GetSpec()->DataId;
+        rps.SendPendingChanges();
+        ASSERT_TRUE(RunUntil([&] {
+            return !rps.IsSendingPendingChanges() && duration.GetState() == TEditableItemState::pcsNormal;
+        })) << device.Log.join(' ').toStdString();
+        const int open = device.Log.indexOf(QStringLiteral("Open"));
+        const int written = device.Log.indexOf(QStringLiteral("Write %1").arg(durationId));
+        const int update = device.Log.indexOf(QStringLiteral("Update"));
+        EXPECT_TRUE(open >= 0 && open < written && written < update) << device.Log.join(' ').toStdString();
+        rps.PollDataNow();
+        EXPECT_TRUE(RunUntil([&] { return page->DurationValue->text() == typed; }))
+            << page->DurationValue->text().toStdString() << " " << typed.toStdString();
+        EXPECT_EQ(duration.GetValueAsString(), typed);
+    }
+
     const TMibSpec* Spec = nullptr;
     TDeviceSimulator* Device = nullptr;
     std::unique_ptr<TRyndoToggleActions> Actions;
@@ -346,6 +385,16 @@ TEST_F(RyndoProcessPagesEndToEnd, AJarolBatteryTestIsStartedFromItsPageWithOneWr
     const QString write = QStringLiteral("Write %1").arg(Id("r-Battery-test-Start"));
     ASSERT_TRUE(RunUntil([&] { return !jarol.BatteryTest->StartToggle->IsBusy() && Device->Log.contains(write); }));
     EXPECT_EQ(Device->Log.count(write), 1);
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AJarolBatteryTestDurationIsWrittenInTheLockAndReadBack)
+{
+    DurationIsWrittenInTheLock<TJarol, TJarolBatteryTestForm>(PlaceRegistered("Jarol", Jarol, 14, [] {}));
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AGelvoBatteryTestDurationIsWrittenInTheLockAndReadBack)
+{
+    DurationIsWrittenInTheLock<TGelvo, TGelvoBatteryTestForm>(PlaceRegistered("Gelvo", Gelvo, 20, [] {}));
 }
 
 // A Hesta or an Eskel (on the Hesta's files) polled against the simulator: the rectifier page shows
