@@ -19,6 +19,7 @@
 #include "devices/ryndo/hesta/HestaElements.h"
 #include "devices/ryndo/hesta/HestaMeasurements.h"
 #include "devices/ryndo/pages/RyndoACMeteringFrm.h"
+#include "devices/ryndo/pages/RyndoBatteryFrm.h"
 #include "devices/ryndo/pages/RyndoLogManagementFrm.h"
 #include "devices/ryndo/pages/RyndoRectifierFrm.h"
 #include "mib/EditableMibObject.h"
@@ -395,6 +396,45 @@ TEST_F(RyndoProcessPagesEndToEnd, AJarolBatteryTestDurationIsWrittenInTheLockAnd
 TEST_F(RyndoProcessPagesEndToEnd, AGelvoBatteryTestDurationIsWrittenInTheLockAndReadBack)
 {
     DurationIsWrittenInTheLock<TGelvo, TGelvoBatteryTestForm>(PlaceRegistered("Gelvo", Gelvo, 20, [] {}));
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AKembaResetsItsBatteryStateThroughALogOnWhereItsVersionHasIt)
+{
+    TRyndoRootNode* node = PlaceRegistered("Kemba", Kemba, 36, [] {});
+    ASSERT_TRUE(node);
+    Browser().SelectNode(node->FindPageNode({"Batteries"}));
+    auto* page = dynamic_cast<TKembaBatteryForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    node->Rps->PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->ResetBatteryStateButton->isEnabled(); }))
+        << page->ResetBatteryStateButton->toolTip().toStdString();
+
+    Device->Log.clear();
+    QStringList question;
+    AnswerNextModal(QStringLiteral("Yes"), &question);
+    page->ResetBatteryStateButton->click();
+    EXPECT_EQ(question.value(0), "Reset Amp hours discharged and revert all control process states to inactive?");
+    const QString reset = QStringLiteral("Write %1").arg(Id("r-Reset-Battery-State"));
+    ASSERT_TRUE(RunUntil([&] {
+        Timers.Fire(kStateDelayMs);
+        return Device->Log.contains(reset);
+    })) << Device->Log.join(' ').toStdString();
+    const int login = Device->Log.indexOf(QStringLiteral("Write %1").arg(Id("r-Remote-Access-Login")));
+    EXPECT_TRUE(login >= 0 && login < Device->Log.indexOf(reset)) << Device->Log.join(' ').toStdString();
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AKemba21ShowsResetBatteryStateDisabledWithTheVersionHint)
+{
+    TRyndoRootNode* node = PlaceRegistered("Kemba", Kemba, 21, [] {});
+    ASSERT_TRUE(node);
+    Browser().SelectNode(node->FindPageNode({"Batteries"}));
+    auto* page = dynamic_cast<TKembaBatteryForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    node->Rps->PollDataNow();
+    EXPECT_TRUE(RunUntil([&] {
+        return page->ResetBatteryStateButton->toolTip() == "This version of Kemba does not support reseting battery state.";
+    })) << page->ResetBatteryStateButton->toolTip().toStdString();
+    EXPECT_FALSE(page->ResetBatteryStateButton->isEnabled());
 }
 
 // A Hesta or an Eskel (on the Hesta's files) polled against the simulator: the rectifier page shows
