@@ -2,10 +2,12 @@
 // real main window and polled from simulated controllers over loopback TCP: the identity page shows
 // the identity texts the device read, the summary its voltages, and a float voltage typed on the
 // Hesta's or the Gelvo's summary becomes a pending change that is written to the controller inside
-// its lock and read back.
+// its lock and read back; a Hesta discharging shows its battery's time remaining.
 
 #include "app/maps/endtoend/SimulatedMapEdit.h"
 #include "devices/ryndo/RyndoWorld.h"
+
+#include "core/AppConfig.h"
 
 #include "devices/ryndo/common/RyndoMeasurements.h"
 #include "devices/ryndo/common/RyndoSystem.h"
@@ -17,6 +19,7 @@
 #include "devices/ryndo/pages/RyndoPageParts.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
+#include "simulator/ItemText.h"
 #include "simulator/RyndoDevices.h"
 #include "simulator/RyndoMeasurements.h"
 
@@ -75,12 +78,23 @@ TEST_F(RyndoOverviewPagesEndToEndTest, IdentityAndSummaryShowWhatTheDevicePolled
     for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges})
         user->SetRight(right, true);
     Main->SetCurrentUser(std::move(user));
+    GetAppConfig().GetIniFile().WriteBool(QStringLiteral("Common"), QStringLiteral("Display Time Remaining Estimate"), true);
     std::vector<TRyndoRootNode*> nodes;
     Main->SetEditLayoutMode(true);
     Editing = true;
     for (const TCase& c : cases) {
         nodes.push_back(Place(c.Model, c.Tool, c.Version, static_cast<int>(nodes.size())));
         ASSERT_TRUE(nodes.back()) << c.Tool;
+        if (c.Model != Hesta)
+            continue;
+        // Discharging at 40 A; the capacity is read with the configuration, at registration.
+        for (const char* line :
+             {"rDynamics-Battery-Current -40", "cConfigItems-Battery-Capacity 100", "rDynamics-Ampere-Hours-Discharged 20"}) {
+            QString error;
+            ASSERT_TRUE(SetItemFromText(*Devices.back(), Fixtures.LoadInterface(Hesta, 137, false),
+                                        QString::fromLatin1(line), error))
+                << line << " " << error.toStdString();
+        }
     }
     Browser().SelectNode(GetNodeList().GetRoot());
     AnswerNextModal(QStringLiteral("Yes"));
@@ -148,6 +162,18 @@ TEST_F(RyndoOverviewPagesEndToEndTest, IdentityAndSummaryShowWhatTheDevicePolled
                   typed.toUInt());
         rps.PollDataNow();
         EXPECT_TRUE(RunUntil([&] { return floatValue->text() == typed; }));
+        if (c.Model != Hesta)
+            continue;
+
+        // With the estimate switched on, the Hesta discharging at 40 A shows the time its battery lasts:
+        // 80 Ah left, less the default 20 %.
+        TSystemForm* batteries = Select(*node, {"Batteries"});
+        ASSERT_TRUE(batteries);
+        auto* remaining = batteries->findChild<QLabel*>(QStringLiteral("TimeRemaining"));
+        ASSERT_TRUE(remaining);
+        rps.PollDataNow();
+        EXPECT_TRUE(RunUntil([&] { return remaining->text() == QLatin1String("01:36"); }))
+            << remaining->text().toStdString();
     }
 }
 
