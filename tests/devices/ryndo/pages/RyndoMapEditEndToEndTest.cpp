@@ -24,6 +24,8 @@
 #include "devices/ryndo/jarol/JarolMeasurements.h"
 #include "devices/ryndo/jarol/JarolControlElements.h"
 #include "devices/ryndo/kemba/KembaControlElements.h"
+#include "devices/ryndo/gelvo/GelvoControlElements.h"
+#include "devices/ryndo/gelvo/GelvoRps.h"
 #include "devices/ryndo/pages/KembaLvdFrm.h"
 #include "devices/ryndo/pages/RyndoLvdFrm.h"
 #include "devices/ryndo/pages/RyndoTempCompFrm.h"
@@ -300,7 +302,7 @@ TEST_F(RyndoMapEditEndToEndTest, TheSchematicShowsThePolledValuesAndFlashesTheAl
 // Hesta slope typed on its page is written inside the lock and read back, the curve following; a
 // Kemba's table LVDs get a tab each, a reconnect voltage typed on the second tab goes into that LVD,
 // and the tab survives leaving the page and a restart of the window layout; a Jarol's LVD page shows
-// its delay and a cycle chart ending at 1.15 times the maximum voltage.
+// its delay and a cycle chart ending at 1.15 times the maximum voltage; a Gelvo's LVD2 its slave mode.
 TEST_F(RyndoMapEditEndToEndTest, ControlPagesShowAndWriteWhatTheSimulatorHolds)
 {
     struct TCase {
@@ -308,7 +310,7 @@ TEST_F(RyndoMapEditEndToEndTest, ControlPagesShowAndWriteWhatTheSimulatorHolds)
         const char* Tool;
         int Version;
     };
-    const TCase cases[] = {{Hesta, "Hesta", 137}, {Kemba, "Kemba", 56}, {Jarol, "Jarol", 14}};
+    const TCase cases[] = {{Hesta, "Hesta", 137}, {Kemba, "Kemba", 56}, {Jarol, "Jarol", 14}, {Gelvo, "Gelvo", 20}};
     Main->SetEditLayoutMode(true);
     Editing = true;
     std::vector<TRyndoRootNode*> nodes;
@@ -426,6 +428,17 @@ TEST_F(RyndoMapEditEndToEndTest, ControlPagesShowAndWriteWhatTheSimulatorHolds)
     const double maximum = RyndoRealValue(jarol.Voltages->MaxSystemVoltage);
     ASSERT_TRUE(std::isfinite(maximum));
     EXPECT_NEAR(jarolLvd->LeftAxis->max(), 1.15 * maximum, 1e-6);
+
+    // The Gelvo's LVD2: its slave mode as the simulator holds it.
+    auto& gelvo = dynamic_cast<TGelvo&>(*nodes[3]->Rps);
+    Browser().SelectNode(nodes[3]->FindPageNode({"Control Processes", "LVD2"}));
+    auto* gelvoLvd = dynamic_cast<TGelvoLVD2Form*>(Browser().SystemPage());
+    ASSERT_TRUE(gelvoLvd && gelvoLvd->SlaveModeValue && gelvo.LVD2 && gelvo.LVD2->SlaveModeEnable);
+    gelvo.PollDataNow();
+    EXPECT_TRUE(RunUntil([&] {
+        return gelvoLvd->SlaveModeValue->text() != "?"
+            && gelvoLvd->SlaveModeValue->text() == gelvo.LVD2->SlaveModeEnable->GetValueAsString();
+    })) << gelvoLvd->SlaveModeValue->text().toStdString();
 }
 
 }  // namespace

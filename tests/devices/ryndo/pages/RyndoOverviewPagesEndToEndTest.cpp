@@ -1,13 +1,17 @@
-// The identity and control summary pages of a Hesta and a Kemba placed on a map in the real main
-// window and polled from simulated controllers over loopback TCP: the identity page shows the
-// identity texts the device read, the summary its voltages, and a float voltage typed on the
-// Hesta's summary becomes a pending change that is written to the controller and read back.
+// The identity and control summary pages of a Hesta, a Kemba and a Gelvo placed on a map in the
+// real main window and polled from simulated controllers over loopback TCP: the identity page shows
+// the identity texts the device read, the summary its voltages, and a float voltage typed on the
+// Hesta's or the Gelvo's summary becomes a pending change that is written to the controller inside
+// its lock and read back; a Hesta discharging shows its battery's time remaining.
 
 #include "app/maps/endtoend/SimulatedMapEdit.h"
 #include "devices/ryndo/RyndoWorld.h"
 
+#include "core/AppConfig.h"
+
 #include "devices/ryndo/common/RyndoMeasurements.h"
 #include "devices/ryndo/common/RyndoSystem.h"
+#include "devices/ryndo/gelvo/GelvoRps.h"
 #include "devices/ryndo/hesta/HestaElements.h"
 #include "devices/ryndo/hesta/HestaRps.h"
 #include "devices/ryndo/pages/RyndoControlSummaryFrm.h"
@@ -15,6 +19,7 @@
 #include "devices/ryndo/pages/RyndoPageParts.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
+#include "simulator/ItemText.h"
 #include "simulator/RyndoDevices.h"
 #include "simulator/RyndoMeasurements.h"
 
@@ -66,19 +71,30 @@ TEST_F(RyndoOverviewPagesEndToEndTest, IdentityAndSummaryShowWhatTheDevicePolled
         const char* Tool;
         int Version;
     };
-    const TCase cases[] = {{Hesta, "Hesta", 137}, {Kemba, "Kemba", 56}};
+    const TCase cases[] = {{Hesta, "Hesta", 137}, {Kemba, "Kemba", 56}, {Gelvo, "Gelvo", 20}};
     // An operator with the configuration right.
     auto user = std::make_unique<TUser>(Main->CurrentUser());
     user->SetUserId(QStringLiteral("Operator"));
     for (TUserAccessRights right : {ar_EditMapLayout, ar_ConfigChanges})
         user->SetRight(right, true);
     Main->SetCurrentUser(std::move(user));
+    GetAppConfig().GetIniFile().WriteBool(QStringLiteral("Common"), QStringLiteral("Display Time Remaining Estimate"), true);
     std::vector<TRyndoRootNode*> nodes;
     Main->SetEditLayoutMode(true);
     Editing = true;
     for (const TCase& c : cases) {
         nodes.push_back(Place(c.Model, c.Tool, c.Version, static_cast<int>(nodes.size())));
         ASSERT_TRUE(nodes.back()) << c.Tool;
+        if (c.Model != Hesta)
+            continue;
+        // Discharging at 40 A; the capacity is read with the configuration, at registration.
+        for (const char* line :
+             {"rDynamics-Battery-Current -40", "cConfigItems-Battery-Capacity 100", "rDynamics-Ampere-Hours-Discharged 20"}) {
+            QString error;
+            ASSERT_TRUE(SetItemFromText(*Devices.back(), Fixtures.LoadInterface(Hesta, 137, false),
+                                        QString::fromLatin1(line), error))
+                << line << " " << error.toStdString();
+        }
     }
     Browser().SelectNode(GetNodeList().GetRoot());
     AnswerNextModal(QStringLiteral("Yes"));
@@ -104,41 +120,60 @@ TEST_F(RyndoOverviewPagesEndToEndTest, IdentityAndSummaryShowWhatTheDevicePolled
         }
         EXPECT_EQ(identity->findChild<QLabel*>(QStringLiteral("InterfaceVersion"))->text(), QString::number(c.Version));
 
-        auto* summary = dynamic_cast<TRyndoControlSummaryOf<THestaForm>*>(Select(*node, {"Control Processes"}));
-        auto* kembaSummary = dynamic_cast<TRyndoControlSummaryOf<TKembaForm>*>(Browser().SystemPage());
-        ASSERT_TRUE(summary || kembaSummary);
-        QLabel* bus = summary ? summary->BusVoltageValue : kembaSummary->BusVoltageValue;
+        TSystemForm* summary = Select(*node, {"Control Processes"});
+        ASSERT_TRUE(summary);
+        auto* bus = summary->findChild<QLabel*>(QStringLiteral("BusVoltageValue"));
+        auto* floatValue = summary->findChild<QLineEdit*>(QStringLiteral("FloatVoltageValue"));
+        ASSERT_TRUE(bus && floatValue);
         rps.PollDataNow();
         ASSERT_TRUE(RunUntil([&] { return bus->text() == QLatin1String("5400"); })) << bus->text().toStdString();
-        if (!summary)
+        if (c.Model == Kemba)
             continue;
 
-        // The float voltage typed on the Hesta's summary is written and read back.
-        const TRyndoPageParts parts = RyndoPagePartsOf(dynamic_cast<THesta&>(rps));
+        // The float voltage typed on the summary is written inside the device's lock and read back.
+        const TRyndoPageParts parts = c.Model == Hesta ? RyndoPagePartsOf(dynamic_cast<THesta&>(rps))
+                                                       : RyndoPagePartsOf(dynamic_cast<TGelvo&>(rps));
         auto* floatVoltage = dynamic_cast<TEditableMibObject*>(parts.Voltages->FloatVoltage);
         ASSERT_TRUE(floatVoltage);
-        ASSERT_TRUE(RunUntil([&] { return summary->FloatVoltageValue->isEnabled(); }));
+        ASSERT_TRUE(RunUntil([&] { return floatValue->isEnabled(); }));
         const QString typed = QString::number(floatVoltage->GetIntegerValue() + 1);
         Main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
-        summary->FloatVoltageValue->setFocus(Qt::MouseFocusReason);
-        summary->FloatVoltageValue->selectAll();
-        QTest::keyClicks(summary->FloatVoltageValue, typed);
-        QTest::keyClick(summary->FloatVoltageValue, Qt::Key_Return);
+        floatValue->setFocus(Qt::MouseFocusReason);
+        floatValue->selectAll();
+        QTest::keyClicks(floatValue, typed);
+        QTest::keyClick(floatValue, Qt::Key_Return);
         ASSERT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending)
-            << summary->FloatVoltageValue->text().toStdString() << " " << typed.toStdString();
-        const int dataId = RyndoDataId(Fixtures.LoadInterface(Hesta, 137, false), QStringLiteral("cConfigItems-Float-Voltage"));
-        ASSERT_GE(dataId, 0);
+            << floatValue->text().toStdString() << " " << typed.toStdString();
+        const int dataId = floatVoltage->GetSpec()->DataId;
+        TDeviceSimulator& device = *Devices[i];
+        device.Log.clear();
         rps.SendPendingChanges();
         ASSERT_TRUE(RunUntil([&] { return floatVoltage->GetState() == TEditableItemState::pcsNormal; }))
             << static_cast<int>(floatVoltage->GetState());
         EXPECT_EQ(floatVoltage->GetValueAsString(), typed);
-        const QByteArray stored = Devices[i]->Data(dataId);
+        const int open = device.Log.indexOf(QStringLiteral("Open"));
+        const int written = device.Log.indexOf(QStringLiteral("Write %1").arg(dataId));
+        const int update = device.Log.indexOf(QStringLiteral("Update"));
+        EXPECT_TRUE(open >= 0 && open < written && written < update) << device.Log.join(' ').toStdString();
+        const QByteArray stored = device.Data(dataId);
         ASSERT_EQ(stored.size(), 2);
         EXPECT_EQ(static_cast<quint16>((static_cast<quint8>(stored[0]) << 8) | static_cast<quint8>(stored[1])),
                   typed.toUInt());
         rps.PollDataNow();
-        EXPECT_TRUE(RunUntil([&] { return summary->FloatVoltageValue->text() == typed; }));
+        EXPECT_TRUE(RunUntil([&] { return floatValue->text() == typed; }));
+        if (c.Model != Hesta)
+            continue;
+
+        // With the estimate switched on, the Hesta discharging at 40 A shows the time its battery lasts:
+        // 80 Ah left, less the default 20 %.
+        TSystemForm* batteries = Select(*node, {"Batteries"});
+        ASSERT_TRUE(batteries);
+        auto* remaining = batteries->findChild<QLabel*>(QStringLiteral("TimeRemaining"));
+        ASSERT_TRUE(remaining);
+        rps.PollDataNow();
+        EXPECT_TRUE(RunUntil([&] { return remaining->text() == QLatin1String("01:36"); }))
+            << remaining->text().toStdString();
     }
 }
 

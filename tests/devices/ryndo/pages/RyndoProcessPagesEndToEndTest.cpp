@@ -19,6 +19,7 @@
 #include "devices/ryndo/hesta/HestaElements.h"
 #include "devices/ryndo/hesta/HestaMeasurements.h"
 #include "devices/ryndo/pages/RyndoACMeteringFrm.h"
+#include "devices/ryndo/pages/RyndoBatteryFrm.h"
 #include "devices/ryndo/pages/RyndoLogManagementFrm.h"
 #include "devices/ryndo/pages/RyndoRectifierFrm.h"
 #include "mib/EditableMibObject.h"
@@ -142,6 +143,45 @@ protected:
             }
         }
         return false;
+    }
+
+    // The battery test's duration typed on the model's page is written between the simulator's Open
+    // and Update and read back, on the page and in the device's element.
+    template <class TModel, class TPage>
+    void DurationIsWrittenInTheLock(TRyndoRootNode* node)
+    {
+        ASSERT_TRUE(node);
+        auto& rps = dynamic_cast<TModel&>(*node->Rps);
+        Browser().SelectNode(node->FindPageNode({"Control Processes", "Battery Test"}));
+        auto* page = dynamic_cast<TPage*>(Browser().SystemPage());
+        ASSERT_TRUE(page);
+        auto& duration = dynamic_cast<TEditableMibObject&>(*rps.BatteryTest->Duration);
+        rps.PollDataNow();
+        ASSERT_TRUE(RunUntil([&] { return page->DurationValue->isEnabled() && HasReading(&duration); }));
+        const QString typed = QString::number(duration.GetIntegerValue() + 1);
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+        page->DurationValue->setFocus(Qt::MouseFocusReason);
+        page->DurationValue->selectAll();
+        QTest::keyClicks(page->DurationValue, typed);
+        QTest::keyClick(page->DurationValue, Qt::Key_Return);
+        ASSERT_EQ(duration.GetState(), TEditableItemState::pcsPending) << page->DurationValue->text().toStdString();
+
+        TDeviceSimulator& device = *Device;
+        device.Log.clear();
+        const int durationId = duration.GetSpec()->DataId;
+        rps.SendPendingChanges();
+        ASSERT_TRUE(RunUntil([&] {
+            return !rps.IsSendingPendingChanges() && duration.GetState() == TEditableItemState::pcsNormal;
+        })) << device.Log.join(' ').toStdString();
+        const int open = device.Log.indexOf(QStringLiteral("Open"));
+        const int written = device.Log.indexOf(QStringLiteral("Write %1").arg(durationId));
+        const int update = device.Log.indexOf(QStringLiteral("Update"));
+        EXPECT_TRUE(open >= 0 && open < written && written < update) << device.Log.join(' ').toStdString();
+        rps.PollDataNow();
+        EXPECT_TRUE(RunUntil([&] { return page->DurationValue->text() == typed; }))
+            << page->DurationValue->text().toStdString() << " " << typed.toStdString();
+        EXPECT_EQ(duration.GetValueAsString(), typed);
     }
 
     const TMibSpec* Spec = nullptr;
@@ -346,6 +386,55 @@ TEST_F(RyndoProcessPagesEndToEnd, AJarolBatteryTestIsStartedFromItsPageWithOneWr
     const QString write = QStringLiteral("Write %1").arg(Id("r-Battery-test-Start"));
     ASSERT_TRUE(RunUntil([&] { return !jarol.BatteryTest->StartToggle->IsBusy() && Device->Log.contains(write); }));
     EXPECT_EQ(Device->Log.count(write), 1);
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AJarolBatteryTestDurationIsWrittenInTheLockAndReadBack)
+{
+    DurationIsWrittenInTheLock<TJarol, TJarolBatteryTestForm>(PlaceRegistered("Jarol", Jarol, 14, [] {}));
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AGelvoBatteryTestDurationIsWrittenInTheLockAndReadBack)
+{
+    DurationIsWrittenInTheLock<TGelvo, TGelvoBatteryTestForm>(PlaceRegistered("Gelvo", Gelvo, 20, [] {}));
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AKembaResetsItsBatteryStateThroughALogOnWhereItsVersionHasIt)
+{
+    TRyndoRootNode* node = PlaceRegistered("Kemba", Kemba, 36, [] {});
+    ASSERT_TRUE(node);
+    Browser().SelectNode(node->FindPageNode({"Batteries"}));
+    auto* page = dynamic_cast<TKembaBatteryForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    node->Rps->PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return page->ResetBatteryStateButton->isEnabled(); }))
+        << page->ResetBatteryStateButton->toolTip().toStdString();
+
+    Device->Log.clear();
+    QStringList question;
+    AnswerNextModal(QStringLiteral("Yes"), &question);
+    page->ResetBatteryStateButton->click();
+    EXPECT_EQ(question.value(0), "Reset Amp hours discharged and revert all control process states to inactive?");
+    const QString reset = QStringLiteral("Write %1").arg(Id("r-Reset-Battery-State"));
+    ASSERT_TRUE(RunUntil([&] {
+        Timers.Fire(kStateDelayMs);
+        return Device->Log.contains(reset);
+    })) << Device->Log.join(' ').toStdString();
+    const int login = Device->Log.indexOf(QStringLiteral("Write %1").arg(Id("r-Remote-Access-Login")));
+    EXPECT_TRUE(login >= 0 && login < Device->Log.indexOf(reset)) << Device->Log.join(' ').toStdString();
+}
+
+TEST_F(RyndoProcessPagesEndToEnd, AKemba21ShowsResetBatteryStateDisabledWithTheVersionHint)
+{
+    TRyndoRootNode* node = PlaceRegistered("Kemba", Kemba, 21, [] {});
+    ASSERT_TRUE(node);
+    Browser().SelectNode(node->FindPageNode({"Batteries"}));
+    auto* page = dynamic_cast<TKembaBatteryForm*>(Browser().SystemPage());
+    ASSERT_TRUE(page);
+    node->Rps->PollDataNow();
+    EXPECT_TRUE(RunUntil([&] {
+        return page->ResetBatteryStateButton->toolTip() == "This version of Kemba does not support reseting battery state.";
+    })) << page->ResetBatteryStateButton->toolTip().toStdString();
+    EXPECT_FALSE(page->ResetBatteryStateButton->isEnabled());
 }
 
 // A Hesta or an Eskel (on the Hesta's files) polled against the simulator: the rectifier page shows
