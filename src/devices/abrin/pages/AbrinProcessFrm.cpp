@@ -224,207 +224,25 @@ void TAbrinFastChargeForm::SetHelpContexts()
 // ---------------------------------------------------------------------------------------------------------------
 
 TAbrinTempCompForm::TAbrinTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TAbrinProcessForm(owner, node, parentControl, "TCPanel"), FChart(ContentPanel)
+    // The Abrin compensates whenever the process is enabled, not only while it reports itself active,
+    // and its chart marks the reference point.
+    : TTempCompFormOf(owner, node, parentControl,
+                      {[](TAbrin& a) { return ProcessEnabled(a.TemperatureCompensation); }, true})
 {
-    using P = TAbrinTemperatureCompensation;
-    const auto of = [](TMibObject* P::*member) {
-        return [member](TAbrin& a) { return ElementMember(a.TemperatureCompensation, member); };
-    };
-    TCCombo = AddCombo("Temperature Compensation", "TCCombo",
-                       [](TAbrin& a) { return ProcessEnableOf(a.TemperatureCompensation); });
-    SlopeValue = AddEdit("Slope (mV/dC/Cell)", "SlopeValue", of(&P::Slope));
-    ReferenceTempValue = AddEdit("Reference (dC)", "ReferenceTempValue", of(&P::ReferenceTemperature));
-    LowTempCutOffValue = AddEdit("Low Cutoff (dC)", "LowTempCutOffValue", of(&P::LowTemperatureCutoff));
-    HighTempCutOffValue = AddEdit("High Cutoff (dC)", "HighTempCutOffValue", of(&P::HighTemperatureCutoff));
-    BatteryTempValue = AddValue("Battery Temperature (dC)", "BatteryTempValue");
-    TempCompValue = AddValue("Temperature Compensation (mV)", "TempCompValue");
-
-    TCChart = FChart.View;
-    LeftAxis = FChart.LeftAxis;
-    BottomAxis = FChart.BottomAxis;
-    TCSeries = FChart.TCSeries;
-    TMinSeries = FChart.TMinSeries;
-    TMaxSeries = FChart.TMaxSeries;
-    MinOffsetSeries = FChart.MinOffsetSeries;
-    AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), ContentPanel);
-    AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
-    AxisLabel->setAlignment(Qt::AlignCenter);
-    FPanel.ContentLayout()->addWidget(TCChart);
-    FPanel.ContentLayout()->addWidget(AxisLabel);
-}
-
-void TAbrinTempCompForm::Initialise()
-{
-    TAbrinProcessForm::Initialise();
-    FixDegreeSigns();
-}
-
-std::uint8_t TAbrinTempCompForm::State() const
-{
-    return static_cast<std::uint8_t>(Device->GetTempCompState());
-}
-
-void TAbrinTempCompForm::FixDegreeSigns()
-{
-    AxisLabel->setText(WithTemperatureUnit(FixDegreeSign(AxisLabel->text())));
-    for (QWidget* control : {static_cast<QWidget*>(SlopeValue), static_cast<QWidget*>(ReferenceTempValue),
-                             static_cast<QWidget*>(LowTempCutOffValue), static_cast<QWidget*>(HighTempCutOffValue),
-                             static_cast<QWidget*>(BatteryTempValue)})
-        if (QLabel* caption = FPanel.Rows.FindCaption(control))
-            caption->setText(WithTemperatureUnit(FixDegreeSign(caption->text())));
-}
-
-void TAbrinTempCompForm::ShowValues()
-{
-    using P = TAbrinTemperatureCompensation;
-    const auto setting = [this](TMibObject* P::*member) {
-        return ProcessDisplayNumberOf(ElementMember(Device->TemperatureCompensation, member));
-    };
-    const TMibObject* temperature = ElementMember(Device->Batteries, &TAbrinBatteries::BatteryTemperature);
-    const double t = ProcessDisplayNumberOf(temperature);
-    if (!std::isfinite(t)) {
-        SetStaticText(BatteryTempValue, TranslateText(QStringLiteral("O/R")));
-        BatteryTempValue->setToolTip(TranslateText(QStringLiteral("Out of range.")));
-        SetStaticText(TempCompValue, QStringLiteral("0"));
-    } else {
-        ShowValue(BatteryTempValue, temperature);
-        BatteryTempValue->setToolTip(QString());
-        // The Abrin compensates whenever the process is enabled, not only while it reports itself active.
-        const auto compensation = CompensationValue(
-            ProcessEnabled(Device->TemperatureCompensation), t, setting(&P::Slope), setting(&P::ReferenceTemperature),
-            setting(&P::LowTemperatureCutoff), setting(&P::HighTemperatureCutoff),
-            ProcessNumberOf(ElementMember(Device->Batteries, &TAbrinBatteries::CellsPerString)));
-        SetStaticText(TempCompValue, compensation ? QString::number(*compensation) : QStringLiteral("0"));
-    }
-    DrawCurve();
-}
-
-void TAbrinTempCompForm::ShowUnknownExtras()
-{
-    BatteryTempValue->setToolTip(QString());
-    FChart.Clear();
-}
-
-void TAbrinTempCompForm::DrawCurve()
-{
-    using P = TAbrinTemperatureCompensation;
-    const auto setting = [this](TMibObject* P::*member) {
-        return ProcessDisplayNumberOf(ElementMember(Device->TemperatureCompensation, member));
-    };
-    const double low = setting(&P::LowTemperatureCutoff);
-    const double high = setting(&P::HighTemperatureCutoff);
-    const double reference = setting(&P::ReferenceTemperature);
-    const TCompensationCurve curve =
-        CompensationCurveOf(setting(&P::Slope), reference, low, high,
-                            ProcessNumberOf(ElementMember(Device->Batteries, &TAbrinBatteries::CellsPerString)));
-    if (!curve.Valid || !std::isfinite(reference)) {
-        FChart.Clear();
-        return;
-    }
-    FChart.DrawWithReference(low, curve.LowOffset, reference, high, curve.HighOffset, curve.AxisMinimum,
-                             curve.AxisMaximum,
-                             {QStringLiteral(" "), TranslateText(QStringLiteral("TMin")),
-                              TranslateText(QStringLiteral("TRef")), TranslateText(QStringLiteral("TMax")),
-                              QStringLiteral(" ")});
-}
-
-void TAbrinTempCompForm::SetHelpContexts()
-{
-    SetPageHelp(2200, 2209);
-    SetHelpContext(TCChart, 2201);
-    SetHelpContext(LowTempCutOffValue, 2202);
-    SetHelpContext(ReferenceTempValue, 2203);
-    SetHelpContext(HighTempCutOffValue, 2204);
-    SetHelpContext(SlopeValue, 2205);
-    SetHelpContext(BatteryTempValue, 2206);
-    SetHelpContext(TempCompValue, 2207);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TAbrinBatteryCurrentLimitForm::TAbrinBatteryCurrentLimitForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TAbrinProcessForm(owner, node, parentControl, "BCLPanel")
+    : TBatteryCurrentLimitFormOf(owner, node, parentControl)
 {
-    using P = TAbrinBatteryCurrentLimit;
-    BCLCombo = AddCombo("Battery Current Limit", "BCLCombo",
-                        [](TAbrin& a) { return ProcessEnableOf(a.BatteryCurrentLimit); });
-    CurrentLimitValue = AddEdit("Current Limit", "CurrentLimitValue",
-                                [](TAbrin& a) { return ElementMember(a.BatteryCurrentLimit, &P::CurrentLimit); });
-    DeadBandValue = AddEdit("Dead Band", "DeadBandValue",
-                            [](TAbrin& a) { return ElementMember(a.BatteryCurrentLimit, &P::Deadband); });
-    VoltageStepValue = AddValue("Voltage Step (V)", "VoltageStepValue");
-    OperatingVoltageValue = AddValue("Operating Voltage (V)", "OperatingVoltageValue");
-    TargetVoltageValue = AddValue("Target Voltage (V)", "TargetVoltageValue");
-    BatteryCurrentValue = AddValue("Battery Current (A)", "BatteryCurrentValue");
-}
-
-std::uint8_t TAbrinBatteryCurrentLimitForm::State() const
-{
-    return static_cast<std::uint8_t>(Device->GetBatteryCurrentLimitState());
-}
-
-void TAbrinBatteryCurrentLimitForm::ShowValues()
-{
-    const TAbrinBatteryCurrentLimit* process = Device->BatteryCurrentLimit.get();
-    const auto caption = [this](QWidget* control, const char* format, const TMibObject* obj) {
-        QLabel* label = FPanel.Rows.FindCaption(control);
-        if (label && obj && obj->GetSpec())
-            label->setText(TranslateFormat(QString::fromLatin1(format),
-                                           {TranslateText(obj->GetSpec()->GetUnitsText())}));
-    };
-    caption(CurrentLimitValue, "Current Limit (%s)", process ? process->CurrentLimit : nullptr);
-    caption(DeadBandValue, "Dead Band (%s)", process ? process->Deadband : nullptr);
-    ShowValue(VoltageStepValue, process ? process->VoltageStep : nullptr);
-    ShowValue(OperatingVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::OperatingVoltage));
-    ShowValue(TargetVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::TargetVoltage));
-    ShowValue(BatteryCurrentValue, ElementMember(Device->Batteries, &TAbrinBatteries::BatteryCurrent));
-}
-
-void TAbrinBatteryCurrentLimitForm::SetHelpContexts()
-{
-    SetPageHelp(2450, 2455);
-    SetHelpContext(CurrentLimitValue, 2451);
-    SetHelpContext(DeadBandValue, 2452);
-    SetHelpContext(VoltageStepValue, 2453);
-    SetHelpContext(OperatingVoltageValue, 2427);
-    SetHelpContext(BatteryCurrentValue, 2428);
-    SetHelpContext(TargetVoltageValue, 2430);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TAbrinActiveVoltageControlForm::TAbrinActiveVoltageControlForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TAbrinProcessForm(owner, node, parentControl, "AVCPanel")
+    : TActiveVoltageControlFormOf(owner, node, parentControl)
 {
-    AVCCombo = AddCombo("Active Voltage Control", "AVCCombo",
-                        [](TAbrin& a) { return ProcessEnableOf(a.ActiveVoltageControl); });
-    ControlRangeValue = AddValue("Control Range +/- (V)", "ControlRangeValue");
-    BusVoltageValue = AddValue("Bus Voltage (V)", "BusVoltageValue");
-    ControlVoltageValue = AddValue("Control Voltage (V)", "ControlVoltageValue");
-    TargetVoltageValue = AddValue("Target Voltage (V)", "TargetVoltageValue");
-}
-
-std::uint8_t TAbrinActiveVoltageControlForm::State() const
-{
-    return static_cast<std::uint8_t>(Device->GetActiveVoltageControlState());
-}
-
-void TAbrinActiveVoltageControlForm::ShowValues()
-{
-    ShowValue(ControlRangeValue,
-              ElementMember(Device->ActiveVoltageControl, &TAbrinActiveVoltageControl::ControlOffsetLimit));
-    ShowValue(BusVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::BusVoltage));
-    ShowValue(ControlVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::ControlVoltage));
-    ShowValue(TargetVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::TargetVoltage));
-}
-
-void TAbrinActiveVoltageControlForm::SetHelpContexts()
-{
-    SetPageHelp(2190, 2191);
-    SetHelpContext(ControlRangeValue, 2193);
-    SetHelpContext(TargetVoltageValue, 2194);
-    SetHelpContext(ControlVoltageValue, 2432);
-    SetHelpContext(BusVoltageValue, kBusVoltageHelp);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

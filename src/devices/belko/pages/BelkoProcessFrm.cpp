@@ -284,207 +284,23 @@ void TBelkoPeriodicEqualiseForm::SetHelpContexts()
 // ---------------------------------------------------------------------------------------------------------------
 
 TBelkoTempCompForm::TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TBelkoProcessForm(owner, node, parentControl, "TCPanel"), FChart(ContentPanel)
+    : TTempCompFormOf(owner, node, parentControl,
+                      {[](TBelko& b) { return b.GetTempCompState() == kProcessActive; }, false})
 {
-    using P = TBelkoTemperatureCompensation;
-    const auto of = [](TMibObject* P::*member) {
-        return [member](TBelko& b) { return ElementMember(b.TemperatureCompensation, member); };
-    };
-    TCCombo = AddCombo("Temperature Compensation", "TCCombo",
-                       [](TBelko& b) { return ProcessEnableOf(b.TemperatureCompensation); });
-    SlopeValue = AddEdit("Slope (mV/dC/Cell)", "SlopeValue", of(&P::Slope));
-    ReferenceTempValue = AddEdit("Reference (dC)", "ReferenceTempValue", of(&P::ReferenceTemperature));
-    LowTempCutOffValue = AddEdit("Low Cutoff (dC)", "LowTempCutOffValue", of(&P::LowTemperatureCutoff));
-    HighTempCutOffValue = AddEdit("High Cutoff (dC)", "HighTempCutOffValue", of(&P::HighTemperatureCutoff));
-    BatteryTempValue = AddValue("Battery Temperature (dC)", "BatteryTempValue");
-    TempCompValue = AddValue("Temperature Compensation (mV)", "TempCompValue");
-
-    TCChart = FChart.View;
-    LeftAxis = FChart.LeftAxis;
-    BottomAxis = FChart.BottomAxis;
-    TCSeries = FChart.TCSeries;
-    TMinSeries = FChart.TMinSeries;
-    TMaxSeries = FChart.TMaxSeries;
-    MinOffsetSeries = FChart.MinOffsetSeries;
-    AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), ContentPanel);
-    AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
-    AxisLabel->setAlignment(Qt::AlignCenter);
-    FPanel.ContentLayout()->addWidget(TCChart);
-    FPanel.ContentLayout()->addWidget(AxisLabel);
-}
-
-void TBelkoTempCompForm::Initialise()
-{
-    TBelkoProcessForm::Initialise();
-    FixDegreeSigns();
-}
-
-std::uint8_t TBelkoTempCompForm::State() const
-{
-    return Device->GetTempCompState();
-}
-
-void TBelkoTempCompForm::FixDegreeSigns()
-{
-    AxisLabel->setText(WithTemperatureUnit(FixDegreeSign(AxisLabel->text())));
-    for (QWidget* control : {static_cast<QWidget*>(SlopeValue), static_cast<QWidget*>(ReferenceTempValue),
-                             static_cast<QWidget*>(LowTempCutOffValue), static_cast<QWidget*>(HighTempCutOffValue),
-                             static_cast<QWidget*>(BatteryTempValue)})
-        if (QLabel* caption = FPanel.Rows.FindCaption(control))
-            caption->setText(WithTemperatureUnit(FixDegreeSign(caption->text())));
-}
-
-void TBelkoTempCompForm::ShowValues()
-{
-    const TMibObject* temperature = ElementMember(Device->Batteries, &TBelkoBatteries::BatteryTemperature);
-    const double t = ProcessDisplayNumberOf(temperature);
-    if (!std::isfinite(t)) {
-        SetStaticText(BatteryTempValue, TranslateText(QStringLiteral("O/R")));
-        BatteryTempValue->setToolTip(TranslateText(QStringLiteral("Out of range.")));
-        SetStaticText(TempCompValue, QStringLiteral("0"));
-    } else {
-        ShowValue(BatteryTempValue, temperature);
-        BatteryTempValue->setToolTip(QString());
-        using P = TBelkoTemperatureCompensation;
-        const auto value = [this](TMibObject* P::*member) {
-            return ProcessDisplayNumberOf(ElementMember(Device->TemperatureCompensation, member));
-        };
-        const auto compensation = CompensationValue(
-            State() == kProcessActive, t, value(&P::Slope), value(&P::ReferenceTemperature), value(&P::LowTemperatureCutoff),
-            value(&P::HighTemperatureCutoff), ProcessNumberOf(ElementMember(Device->Batteries, &TBelkoBatteries::CellsPerString)));
-        SetStaticText(TempCompValue, compensation ? QString::number(*compensation) : QStringLiteral("0"));
-    }
-    DrawCurve();
-}
-
-void TBelkoTempCompForm::ShowUnknownExtras()
-{
-    BatteryTempValue->setToolTip(QString());
-    ClearCurve();
-}
-
-void TBelkoTempCompForm::DrawCurve()
-{
-    using P = TBelkoTemperatureCompensation;
-    const auto value = [this](TMibObject* P::*member) {
-        return ProcessDisplayNumberOf(ElementMember(Device->TemperatureCompensation, member));
-    };
-    const double low = value(&P::LowTemperatureCutoff);
-    const double high = value(&P::HighTemperatureCutoff);
-    const TCompensationCurve curve =
-        CompensationCurveOf(value(&P::Slope), value(&P::ReferenceTemperature), low, high,
-                                 ProcessNumberOf(ElementMember(Device->Batteries, &TBelkoBatteries::CellsPerString)));
-    if (!curve.Valid) {
-        ClearCurve();
-        return;
-    }
-    FChart.Draw(low, curve.LowOffset, high, curve.HighOffset, curve.AxisMinimum, curve.AxisMaximum,
-                {QStringLiteral(" "), TranslateText(QStringLiteral("TMin")), TranslateText(QStringLiteral("TMax")),
-                 QStringLiteral(" ")});
-}
-
-void TBelkoTempCompForm::ClearCurve()
-{
-    FChart.Clear();
-}
-
-void TBelkoTempCompForm::SetHelpContexts()
-{
-    SetPageHelp(2200, 2209);
-    SetHelpContext(TCChart, 2201);
-    SetHelpContext(LowTempCutOffValue, 2202);
-    SetHelpContext(ReferenceTempValue, 2203);
-    SetHelpContext(HighTempCutOffValue, 2204);
-    SetHelpContext(SlopeValue, 2205);
-    SetHelpContext(BatteryTempValue, 2206);
-    SetHelpContext(TempCompValue, 2207);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TBelkoBatteryCurrentLimitForm::TBelkoBatteryCurrentLimitForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TBelkoProcessForm(owner, node, parentControl, "BCLPanel")
+    : TBatteryCurrentLimitFormOf(owner, node, parentControl)
 {
-    using P = TBelkoBatteryCurrentLimit;
-    BCLCombo = AddCombo("Battery Current Limit", "BCLCombo",
-                        [](TBelko& b) { return ProcessEnableOf(b.BatteryCurrentLimit); });
-    CurrentLimitValue = AddEdit("Current Limit", "CurrentLimitValue",
-                                [](TBelko& b) { return ElementMember(b.BatteryCurrentLimit, &P::CurrentLimit); });
-    DeadBandValue = AddEdit("Dead Band", "DeadBandValue",
-                            [](TBelko& b) { return ElementMember(b.BatteryCurrentLimit, &P::Deadband); });
-    VoltageStepValue = AddValue("Voltage Step (V)", "VoltageStepValue");
-    OperatingVoltageValue = AddValue("Operating Voltage (V)", "OperatingVoltageValue");
-    TargetVoltageValue = AddValue("Target Voltage (V)", "TargetVoltageValue");
-    BatteryCurrentValue = AddValue("Battery Current (A)", "BatteryCurrentValue");
-}
-
-std::uint8_t TBelkoBatteryCurrentLimitForm::State() const
-{
-    return Device->GetBatteryCurrentLimitState();
-}
-
-void TBelkoBatteryCurrentLimitForm::ShowValues()
-{
-    const TBelkoBatteryCurrentLimit* process = Device->BatteryCurrentLimit.get();
-    const auto caption = [this](QWidget* control, const char* format, const TMibObject* obj) {
-        QLabel* label = FPanel.Rows.FindCaption(control);
-        if (label && obj && obj->GetSpec())
-            label->setText(TranslateFormat(QString::fromLatin1(format),
-                                           {TranslateText(obj->GetSpec()->GetUnitsText())}));
-    };
-    caption(CurrentLimitValue, "Current Limit (%s)", process ? process->CurrentLimit : nullptr);
-    caption(DeadBandValue, "Dead Band (%s)", process ? process->Deadband : nullptr);
-    ShowValue(VoltageStepValue, process ? process->VoltageStep : nullptr);
-    ShowValue(OperatingVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::OperatingVoltage));
-    ShowValue(TargetVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::TargetVoltage));
-    ShowValue(BatteryCurrentValue, ElementMember(Device->Batteries, &TBelkoBatteries::BatteryCurrent));
-}
-
-void TBelkoBatteryCurrentLimitForm::SetHelpContexts()
-{
-    SetPageHelp(2450, 2455);
-    SetHelpContext(CurrentLimitValue, 2451);
-    SetHelpContext(DeadBandValue, 2452);
-    SetHelpContext(VoltageStepValue, 2453);
-    SetHelpContext(OperatingVoltageValue, 2427);
-    SetHelpContext(BatteryCurrentValue, 2428);
-    SetHelpContext(TargetVoltageValue, 2430);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TBelkoActiveVoltageControlForm::TBelkoActiveVoltageControlForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TBelkoProcessForm(owner, node, parentControl, "AVCPanel")
+    : TActiveVoltageControlFormOf(owner, node, parentControl)
 {
-    AVCCombo = AddCombo("Active Voltage Control", "AVCCombo",
-                        [](TBelko& b) { return ProcessEnableOf(b.ActiveVoltageControl); });
-    ControlRangeValue = AddValue("Control Range +/- (V)", "ControlRangeValue");
-    BusVoltageValue = AddValue("Bus Voltage (V)", "BusVoltageValue");
-    ControlVoltageValue = AddValue("Control Voltage (V)", "ControlVoltageValue");
-    TargetVoltageValue = AddValue("Target Voltage (V)", "TargetVoltageValue");
-}
-
-std::uint8_t TBelkoActiveVoltageControlForm::State() const
-{
-    return Device->GetActiveVoltageControlState();
-}
-
-void TBelkoActiveVoltageControlForm::ShowValues()
-{
-    ShowValue(ControlRangeValue,
-              ElementMember(Device->ActiveVoltageControl, &TBelkoActiveVoltageControl::ControlOffsetLimit));
-    ShowValue(BusVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::BusVoltage));
-    ShowValue(ControlVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::ControlVoltage));
-    ShowValue(TargetVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::TargetVoltage));
-}
-
-void TBelkoActiveVoltageControlForm::SetHelpContexts()
-{
-    SetPageHelp(2190, 2191);
-    SetHelpContext(ControlRangeValue, 2193);
-    SetHelpContext(TargetVoltageValue, 2194);
-    SetHelpContext(ControlVoltageValue, 2432);
-    SetHelpContext(BusVoltageValue, kBusVoltageHelp);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
