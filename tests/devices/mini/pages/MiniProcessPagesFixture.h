@@ -1,0 +1,121 @@
+#pragma once
+// The control-process pages of a Mini-family model on their nodes below "Control Processes", over
+// that model's page world (which gives Main, Rps, Online() and Panel, and the device's root node by
+// PlaceNode or NodeOf): a page opened by its caption, values brought in as a poll brings them, text
+// typed into a control, and with OVD_RENDER_DIR set pictures of the pages saved there.
+
+#include "../../belko/pages/BelkoTestNode.h"
+#include "../../../i18n/forms/LongTexts.h"
+
+#include "app/model/RpsRootNode.h"
+#include "app/pages/SystemFrm.h"
+#include "core/TemperatureScale.h"
+#include "mib/EditableMibObject.h"
+#include "mib/MibObject.h"
+#include "mib/MibObjectSpec.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+namespace ovd::test {
+
+// TDeviceNode is the model's root node class; renderPrefix starts the pictures' file names.
+template <class TWorld, class TDeviceNode>
+class MiniProcessPagesFixture : public TWorld {
+protected:
+    explicit MiniProcessPagesFixture(const char* renderPrefix) : FRenderPrefix(QString::fromLatin1(renderPrefix)) {}
+
+    void SetUp() override
+    {
+        TWorld::SetUp();
+        ResetTemperatureScale();
+        this->Main->User.SetRight(ar_ControlProcesses, true);
+    }
+    void TearDown() override
+    {
+        this->Panel.reset();
+        ResetTemperatureScale();
+        TWorld::TearDown();
+    }
+
+    // The device's root node with its page nodes, made once.
+    TDeviceNode& DeviceNode()
+    {
+        if (!FNode) {
+            if constexpr (requires { this->PlaceNode(*this->Rps); })
+                FNode = &this->PlaceNode(*this->Rps);
+            else
+                FNode = &this->NodeOf(*this->Rps);
+        }
+        return *FNode;
+    }
+    // The page of the process node of that caption, in a panel.
+    template <class TPage>
+    TPage& Open(const char* caption)
+    {
+        auto& node = dynamic_cast<TRpsNode&>(
+            *DeviceNode().FindChild(TDeviceNode::kControlProcesses)->FindChild(QString::fromLatin1(caption)));
+        this->Panel = std::make_unique<QWidget>();
+        this->Panel->resize(900, 760);
+        EXPECT_TRUE(node.PageFormClass) << caption;
+        node.PageFormClass(nullptr, node, this->Panel.get());
+        auto* page = dynamic_cast<TPage*>(TSystemForm::PageIn(this->Panel.get()));
+        EXPECT_NE(page, nullptr) << caption;
+        page->SetBrowser(&Browser);
+        this->Panel->show();
+        this->Panel->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this->Panel.get()));
+        return *page;
+    }
+    // Values as a poll brings them; the pages hear of them. A switch's code comes as the device
+    // sends it, named by the enumeration or not.
+    void Poll(std::initializer_list<std::pair<TMibObject*, QString>> values)
+    {
+        for (const auto& [obj, text] : values) {
+            ASSERT_NE(obj, nullptr) << text.toStdString();
+            if (obj->GetSpec()->GetEnumeratedType() || obj->GetSpec()->GetSysType() == TSysType::stBoolean)
+                obj->SetIntegerValue(text.toInt());
+            else
+                obj->SetValueAsString(text);
+            if (auto* editable = dynamic_cast<TEditableMibObject*>(obj))
+                editable->PolledValueChanged();
+        }
+        this->Rps->NotifyValuesChanged();
+    }
+    static void Type(QWidget* control, const QString& text)
+    {
+        control->setFocus(Qt::MouseFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(control))
+            line->selectAll();
+        QTest::keyClicks(control, text);
+        QTest::keyClick(control, Qt::Key_Return);
+    }
+    static QString Hint(const QWidget* w) { return w->toolTip(); }
+    void Render(QWidget& page, const QString& name) const
+    {
+        const QString dir = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+        if (dir.isEmpty())
+            return;
+        SettleLayouts();
+        page.grab().save(dir + QLatin1Char('/') + FRenderPrefix + QLatin1Char('-') + name + QStringLiteral(".png"));
+    }
+    QString FloatFormat(float value) const
+    {
+        return this->Rps->Voltages->FloatVoltage->GetSpec()->FormatReal(value);
+    }
+
+    TDeviceNode* FNode = nullptr;
+    TVisitingBrowser Browser;
+
+private:
+    const QString FRenderPrefix;
+};
+
+}  // namespace ovd::test
