@@ -1,9 +1,10 @@
 #pragma once
 // The control-process pages that models with the same process elements share, one design per kind:
-// temperature compensation, battery current limit and active voltage control. Each is a template
+// manual equalise, fast charge, temperature compensation, battery current limit and active voltage
+// control. Each is a template
 // over the model's process-page base (a TProcessForm) and reads the device's elements by their
 // common names (TemperatureCompensation, BatteryCurrentLimit, ActiveVoltageControl, Batteries,
-// Voltages); a model's page says only what its device does differently. The page bodies are
+// Voltages, ManualEqualise, FastCharge); a model's page says only what its device does differently. The page bodies are
 // instantiated where the model's element classes are complete: include them before this header's
 // pages are declared.
 
@@ -18,6 +19,7 @@
 #include <QChartView>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QStringList>
 #include <cmath>
 #include <cstdint>
@@ -43,6 +45,189 @@ TMibObject* ProcessPartOf(const std::unique_ptr<TElement>& element, TMember memb
 
 // The help topic of a bus voltage reading on every process page.
 constexpr int kProcessBusVoltageHelp = 2159;
+
+template <class TModelProcessForm>
+class TManualEqualiseFormOf : public TModelProcessForm {
+public:
+    using TDevice = typename TModelProcessForm::TDevice;
+    using TEqualise = TProcessElementOf<decltype(TDevice::ManualEqualise)>;
+    using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
+
+    // What differs between models: when the device counts the process active (the offset and
+    // elapsed time are shown then, 0 otherwise), and the order and wording of the rows.
+    struct TBehaviour {
+        std::function<bool(TDevice&)> Active;
+        bool DurationFirst = false;
+        bool ElapsedBeforeOffset = false;
+        const char* ElapsedCaption = "Elapsed Time (mins)";
+    };
+
+    TManualEqualiseFormOf(QWidget* owner, TNode& node, QWidget* parentControl, TBehaviour behaviour)
+        : TModelProcessForm(owner, node, parentControl, "MEPanel"), FBehaviour(std::move(behaviour))
+    {
+        using P = TEqualise;
+        MECombo = this->AddCombo("Manual Equalise", "MECombo",
+                                 [](TDevice& d) { return ProcessPartOf(d.ManualEqualise, &P::EnableObject); });
+        const auto addDuration = [this] {
+            DurationValue = this->AddEdit("Duration (mins)", "DurationValue",
+                                          [](TDevice& d) { return ProcessPartOf(d.ManualEqualise, &P::Duration); });
+        };
+        if (FBehaviour.DurationFirst)
+            addDuration();
+        VoltageValue = this->AddEdit("Charging Voltage (V)", "VoltageValue",
+                                     [](TDevice& d) { return ProcessPartOf(d.ManualEqualise, &P::Voltage); });
+        if (!FBehaviour.DurationFirst)
+            addDuration();
+        FloatVoltageValue = this->AddValue("Float Voltage (V)", "FloatVoltageValue");
+        if (FBehaviour.ElapsedBeforeOffset)
+            ElapsedTimeValue = this->AddValue(FBehaviour.ElapsedCaption, "ElapsedTimeValue");
+        OffSetVoltageValue = this->AddValue("Offset Voltage (V)", "OffSetVoltageValue");
+        if (!FBehaviour.ElapsedBeforeOffset)
+            ElapsedTimeValue = this->AddValue(FBehaviour.ElapsedCaption, "ElapsedTimeValue");
+        StartButton = this->AddCommand("&Start", "StartButton", TProcessCommand::StartManualEqualise);
+        StopButton = this->AddCommand("S&top", "StopButton", TProcessCommand::StopManualEqualise);
+    }
+
+    TOurComboBox* MECombo;
+    QLineEdit* DurationValue;
+    QLineEdit* VoltageValue;
+    QLabel* FloatVoltageValue;
+    QLabel* ElapsedTimeValue;
+    QLabel* OffSetVoltageValue;
+    QPushButton* StartButton;
+    QPushButton* StopButton;
+
+protected:
+    std::uint8_t State() const override
+    {
+        return static_cast<std::uint8_t>(this->Device->GetManualEqualiseState());
+    }
+
+    void ShowValues() override
+    {
+        const bool active = FBehaviour.Active(*this->Device);
+        this->ShowValue(FloatVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::FloatVoltage));
+        this->ShowElapsed(ElapsedTimeValue, active, ProcessPartOf(this->Device->ManualEqualise, &TEqualise::StartTime));
+        this->ShowOffset(OffSetVoltageValue, active, ProcessPartOf(this->Device->ManualEqualise, &TEqualise::Voltage));
+    }
+
+    void SetHelpContexts() override
+    {
+        this->SetPageHelp(2210, 2211);
+        SetHelpContext(StartButton, 2212);
+        SetHelpContext(StopButton, 2213);
+        SetHelpContext(ElapsedTimeValue, 2214);
+        SetHelpContext(DurationValue, 2215);
+        SetHelpContext(VoltageValue, 2216);
+        SetHelpContext(FloatVoltageValue, 2217);
+        SetHelpContext(OffSetVoltageValue, 2219);
+    }
+
+private:
+    TBehaviour FBehaviour;
+};
+
+template <class TModelProcessForm>
+class TFastChargeFormOf : public TModelProcessForm {
+public:
+    using TDevice = typename TModelProcessForm::TDevice;
+    using TCharge = TProcessElementOf<decltype(TDevice::FastCharge)>;
+    using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
+    using TBatteries = TProcessElementOf<decltype(TDevice::Batteries)>;
+
+    // What differs between models: when the device counts the charge active (the offset is shown
+    // then) and running (the elapsed time counts then: active or suspended, which keeps its start
+    // time), and the order and wording of the rows.
+    struct TBehaviour {
+        std::function<bool(TDevice&)> Active;
+        std::function<bool(TDevice&)> Running;
+        const char* CapacityCaption = "Battery Capacity (Ah)";
+        const char* DischargeCaption = "Battery Discharge Condition (%)";
+        const char* ElapsedCaption = "Elapsed Time (mins)";
+        bool ElapsedBeforeOffset = false;
+    };
+
+    TFastChargeFormOf(QWidget* owner, TNode& node, QWidget* parentControl, TBehaviour behaviour)
+        : TModelProcessForm(owner, node, parentControl, "FCPanel"), FBehaviour(std::move(behaviour))
+    {
+        using P = TCharge;
+        const auto of = [](TMibObject* P::*member) {
+            return [member](TDevice& d) { return ProcessPartOf(d.FastCharge, member); };
+        };
+        FCCombo = this->AddCombo("Fast Charge", "FCCombo",
+                                 [](TDevice& d) { return ProcessPartOf(d.FastCharge, &P::EnableObject); });
+        VoltageValue = this->AddEdit("Charging Voltage (V)", "VoltageValue", of(&P::Voltage));
+        this->FPanel.Rows.BeginGroup("Start Conditions");
+        VoltsThresholdValue = this->AddEdit("Voltage Threshold (V)", "VoltsThresholdValue", of(&P::VoltsThreshold));
+        DischargeThresholdValue =
+            this->AddEdit("Discharge Threshold (%)", "DischargeThresholdValue", of(&P::AmpHrThreshold));
+        this->FPanel.Rows.EndGroup();
+        this->FPanel.Rows.BeginGroup("Stop Conditions");
+        MaxDurationValue = this->AddEdit("Maximum Duration (mins)", "MaxDurationValue", of(&P::MaxDuration));
+        RechargeValue = this->AddEdit("Recharge (%)", "RechargeValue", of(&P::RechargePercentage));
+        this->FPanel.Rows.EndGroup();
+        BusVoltageValue = this->AddValue("Bus Voltage (V)", "BusVoltageValue");
+        BatteryCapacityValue = this->AddValue(FBehaviour.CapacityCaption, "BatteryCapacityValue");
+        BatteryDischargeConditionValue =
+            this->AddValue(FBehaviour.DischargeCaption, "BatteryDischargeConditionValue");
+        if (FBehaviour.ElapsedBeforeOffset)
+            ElapsedTimeValue = this->AddValue(FBehaviour.ElapsedCaption, "ElapsedTimeValue");
+        OffsetVoltageValue = this->AddValue("Offset Voltage (V)", "OffsetVoltageValue");
+        if (!FBehaviour.ElapsedBeforeOffset)
+            ElapsedTimeValue = this->AddValue(FBehaviour.ElapsedCaption, "ElapsedTimeValue");
+        StopButton = this->AddCommand("S&top", "StopButton", TProcessCommand::StopFastCharge);
+    }
+
+    TOurComboBox* FCCombo;
+    QLineEdit* VoltageValue;
+    QLineEdit* VoltsThresholdValue;
+    QLineEdit* DischargeThresholdValue;
+    QLineEdit* MaxDurationValue;
+    QLineEdit* RechargeValue;
+    QLabel* BusVoltageValue;
+    QLabel* BatteryCapacityValue;
+    QLabel* BatteryDischargeConditionValue;
+    QLabel* ElapsedTimeValue;
+    QLabel* OffsetVoltageValue;
+    QPushButton* StopButton;
+
+protected:
+    std::uint8_t State() const override { return static_cast<std::uint8_t>(this->Device->GetFastChargeState()); }
+
+    void ShowValues() override
+    {
+        TDevice& device = *this->Device;
+        this->ShowValue(BusVoltageValue, ProcessPartOf(device.Voltages, &TVoltages::BusVoltage));
+        this->ShowValue(BatteryCapacityValue, ProcessPartOf(device.Batteries, &TBatteries::TotalBatteryCapacity));
+        // The discharge condition only means something while fast charge may start.
+        if (device.FastCharge && device.FastCharge->IsEnabled())
+            this->ShowValue(BatteryDischargeConditionValue,
+                            ProcessPartOf(device.Batteries, &TBatteries::DischargeCondition));
+        else
+            this->SetStaticText(BatteryDischargeConditionValue, TranslateText(QStringLiteral("N/A")));
+        this->ShowElapsed(ElapsedTimeValue, FBehaviour.Running(device), ProcessPartOf(device.FastCharge, &TCharge::StartTime));
+        this->ShowOffset(OffsetVoltageValue, FBehaviour.Active(device), ProcessPartOf(device.FastCharge, &TCharge::Voltage));
+    }
+
+    void SetHelpContexts() override
+    {
+        this->SetPageHelp(2240, 2241);
+        SetHelpContext(StopButton, 2243);
+        SetHelpContext(ElapsedTimeValue, 2244);
+        SetHelpContext(MaxDurationValue, 2245);
+        SetHelpContext(DischargeThresholdValue, 2246);
+        SetHelpContext(RechargeValue, 2247);
+        SetHelpContext(VoltsThresholdValue, 2248);
+        SetHelpContext(VoltageValue, 2249);
+        SetHelpContext(BatteryDischargeConditionValue, 2250);
+        SetHelpContext(OffsetVoltageValue, 2252);
+        SetHelpContext(BatteryCapacityValue, 2147);
+        SetHelpContext(BusVoltageValue, kProcessBusVoltageHelp);
+    }
+
+private:
+    TBehaviour FBehaviour;
+};
 
 template <class TModelProcessForm>
 class TTempCompFormOf : public TModelProcessForm {

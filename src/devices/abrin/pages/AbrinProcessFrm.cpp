@@ -26,17 +26,10 @@
 namespace ovd {
 namespace {
 
-constexpr int kBusVoltageHelp = 2159;
 // The alarm slot raised while every rectifier is in Rectifier Fail.
 constexpr int kAllRectifiersFailedSlot = 15;
 // The LVD chart's voltage axis reaches this far above the highest system voltage.
 constexpr double kLvdAxisMargin = 1.15;
-
-template <class TElement, class TMember>
-TMibObject* ElementMember(const std::unique_ptr<TElement>& element, TMember member)
-{
-    return element ? element.get()->*member : nullptr;
-}
 
 template <class TProcess>
 TMibObject* ProcessEnableOf(const std::unique_ptr<TProcess>& process)
@@ -104,121 +97,42 @@ void TAbrinProcessForm::Run(TProcessCommand command)
 
 const TMibObject* TAbrinProcessForm::FloatVoltage() const
 {
-    return ElementMember(Device->Voltages, &TMiniVoltages::FloatVoltage);
+    return ProcessPartOf(Device->Voltages, &TMiniVoltages::FloatVoltage);
 }
 
 const TMibObject* TAbrinProcessForm::SecondsOn() const
 {
-    return ElementMember(Device->System, &TAbrinSystem::SecondsOn);
+    return ProcessPartOf(Device->System, &TAbrinSystem::SecondsOn);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
+// The Abrin's equalise counts while its element reports itself active; its rows put the duration
+// first and the elapsed time before the offset.
 TAbrinManualEqualiseForm::TAbrinManualEqualiseForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TAbrinProcessForm(owner, node, parentControl, "MEPanel")
+    : TManualEqualiseFormOf(owner, node, parentControl,
+                            {.Active = [](TAbrin& a) { return ProcessActive(a.ManualEqualise); },
+                             .DurationFirst = true,
+                             .ElapsedBeforeOffset = true,
+                             .ElapsedCaption = "Elapsed time (mins)"})
 {
-    using P = TAbrinManualEqualise;
-    MECombo = AddCombo("Manual Equalise", "MECombo", [](TAbrin& a) { return ProcessEnableOf(a.ManualEqualise); });
-    DurationValue = AddEdit("Duration (mins)", "DurationValue",
-                            [](TAbrin& a) { return ElementMember(a.ManualEqualise, &P::Duration); });
-    VoltageValue = AddEdit("Charging Voltage (V)", "VoltageValue",
-                           [](TAbrin& a) { return ElementMember(a.ManualEqualise, &P::Voltage); });
-    FloatVoltageValue = AddValue("Float Voltage (V)", "FloatVoltageValue");
-    ElapsedTimeValue = AddValue("Elapsed time (mins)", "ElapsedTimeValue");
-    OffSetVoltageValue = AddValue("Offset Voltage (V)", "OffSetVoltageValue");
-    StartButton = AddCommand("&Start", "StartButton", TProcessCommand::StartManualEqualise);
-    StopButton = AddCommand("S&top", "StopButton", TProcessCommand::StopManualEqualise);
-}
-
-std::uint8_t TAbrinManualEqualiseForm::State() const
-{
-    return static_cast<std::uint8_t>(Device->GetManualEqualiseState());
-}
-
-void TAbrinManualEqualiseForm::ShowValues()
-{
-    const bool active = ProcessActive(Device->ManualEqualise);
-    ShowValue(FloatVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::FloatVoltage));
-    ShowElapsed(ElapsedTimeValue, active, ElementMember(Device->ManualEqualise, &TAbrinManualEqualise::StartTime));
-    ShowOffset(OffSetVoltageValue, active, ElementMember(Device->ManualEqualise, &TAbrinManualEqualise::Voltage));
-}
-
-void TAbrinManualEqualiseForm::SetHelpContexts()
-{
-    SetPageHelp(2210, 2211);
-    SetHelpContext(StartButton, 2212);
-    SetHelpContext(StopButton, 2213);
-    SetHelpContext(ElapsedTimeValue, 2214);
-    SetHelpContext(DurationValue, 2215);
-    SetHelpContext(VoltageValue, 2216);
-    SetHelpContext(FloatVoltageValue, 2217);
-    SetHelpContext(OffSetVoltageValue, 2219);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TAbrinFastChargeForm::TAbrinFastChargeForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TAbrinProcessForm(owner, node, parentControl, "FCPanel")
+    : TFastChargeFormOf(owner, node, parentControl,
+                        {.Active = [](TAbrin& a) { return ProcessActive(a.FastCharge); },
+                         .Running =
+                             [](TAbrin& a) {
+                                 const int state = a.GetFastChargeState();
+                                 return state == apsActive || state == apsSuspended;
+                             },
+                         .CapacityCaption = "10Hr Battery Capacity (Ah)",
+                         .DischargeCaption = "Battery Discharge Condition (Ah)",
+                         .ElapsedCaption = "Elapsed time (mins)",
+                         .ElapsedBeforeOffset = true})
 {
-    using P = TAbrinFastCharge;
-    FCCombo = AddCombo("Fast Charge", "FCCombo", [](TAbrin& a) { return ProcessEnableOf(a.FastCharge); });
-    VoltageValue = AddEdit("Charging Voltage (V)", "VoltageValue",
-                           [](TAbrin& a) { return ElementMember(a.FastCharge, &P::Voltage); });
-    FPanel.Rows.BeginGroup("Start Conditions");
-    VoltsThresholdValue = AddEdit("Voltage Threshold (V)", "VoltsThresholdValue",
-                                  [](TAbrin& a) { return ElementMember(a.FastCharge, &P::VoltsThreshold); });
-    DischargeThresholdValue = AddEdit("Discharge Threshold (%)", "DischargeThresholdValue",
-                                      [](TAbrin& a) { return ElementMember(a.FastCharge, &P::AmpHrThreshold); });
-    FPanel.Rows.EndGroup();
-    FPanel.Rows.BeginGroup("Stop Conditions");
-    MaxDurationValue = AddEdit("Maximum Duration (mins)", "MaxDurationValue",
-                               [](TAbrin& a) { return ElementMember(a.FastCharge, &P::MaxDuration); });
-    RechargeValue = AddEdit("Recharge (%)", "RechargeValue",
-                            [](TAbrin& a) { return ElementMember(a.FastCharge, &P::RechargePercentage); });
-    FPanel.Rows.EndGroup();
-    BusVoltageValue = AddValue("Bus Voltage (V)", "BusVoltageValue");
-    BatteryCapacityValue = AddValue("10Hr Battery Capacity (Ah)", "BatteryCapacityValue");
-    BatteryDischargeConditionValue = AddValue("Battery Discharge Condition (Ah)", "BatteryDischargeConditionValue");
-    ElapsedTimeValue = AddValue("Elapsed time (mins)", "ElapsedTimeValue");
-    OffsetVoltageValue = AddValue("Offset Voltage (V)", "OffsetVoltageValue");
-    StopButton = AddCommand("S&top", "StopButton", TProcessCommand::StopFastCharge);
-}
-
-std::uint8_t TAbrinFastChargeForm::State() const
-{
-    return static_cast<std::uint8_t>(Device->GetFastChargeState());
-}
-
-void TAbrinFastChargeForm::ShowValues()
-{
-    const int state = State();
-    ShowValue(BusVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::BusVoltage));
-    ShowValue(BatteryCapacityValue, ElementMember(Device->Batteries, &TAbrinBatteries::TotalBatteryCapacity));
-    if (ProcessEnabled(Device->FastCharge))
-        ShowValue(BatteryDischargeConditionValue, ElementMember(Device->Batteries, &TAbrinBatteries::DischargeCondition));
-    else
-        SetStaticText(BatteryDischargeConditionValue, TranslateText(QStringLiteral("N/A")));
-    // A suspended charge keeps its start time: its time so far still counts.
-    ShowElapsed(ElapsedTimeValue, state == apsActive || state == apsSuspended,
-                ElementMember(Device->FastCharge, &TAbrinFastCharge::StartTime));
-    ShowOffset(OffsetVoltageValue, ProcessActive(Device->FastCharge),
-               ElementMember(Device->FastCharge, &TAbrinFastCharge::Voltage));
-}
-
-void TAbrinFastChargeForm::SetHelpContexts()
-{
-    SetPageHelp(2240, 2241);
-    SetHelpContext(StopButton, 2243);
-    SetHelpContext(ElapsedTimeValue, 2244);
-    SetHelpContext(MaxDurationValue, 2245);
-    SetHelpContext(DischargeThresholdValue, 2246);
-    SetHelpContext(RechargeValue, 2247);
-    SetHelpContext(VoltsThresholdValue, 2248);
-    SetHelpContext(VoltageValue, 2249);
-    SetHelpContext(BatteryDischargeConditionValue, 2250);
-    SetHelpContext(OffsetVoltageValue, 2252);
-    SetHelpContext(BatteryCapacityValue, 2147);
-    SetHelpContext(BusVoltageValue, kBusVoltageHelp);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -227,7 +141,8 @@ TAbrinTempCompForm::TAbrinTempCompForm(QWidget* owner, TNode& node, QWidget* par
     // The Abrin compensates whenever the process is enabled, not only while it reports itself active,
     // and its chart marks the reference point.
     : TTempCompFormOf(owner, node, parentControl,
-                      {[](TAbrin& a) { return ProcessEnabled(a.TemperatureCompensation); }, true})
+                      {.Compensating = [](TAbrin& a) { return ProcessEnabled(a.TemperatureCompensation); },
+                       .MarksReference = true})
 {
 }
 
@@ -253,11 +168,11 @@ TAbrinLowVoltsDisconnectForm::TAbrinLowVoltsDisconnectForm(QWidget* owner, TNode
     using P = TAbrinLowVoltsDisconnect;
     LVDCombo = AddCombo("LVD", "LVDCombo", [](TAbrin& a) { return ProcessEnableOf(a.LowVoltsDisconnect); });
     DisconnectVoltageValue = AddEdit("Disconnect Voltage (V)", "DisconnectVoltageValue",
-                                     [](TAbrin& a) { return ElementMember(a.LowVoltsDisconnect, &P::DisconnectVoltage); });
+                                     [](TAbrin& a) { return ProcessPartOf(a.LowVoltsDisconnect, &P::DisconnectVoltage); });
     ReconnectVoltageValue = AddEdit("Reconnect Voltage (V)", "ReconnectVoltageValue",
-                                    [](TAbrin& a) { return ElementMember(a.LowVoltsDisconnect, &P::ReconnectVoltage); });
+                                    [](TAbrin& a) { return ProcessPartOf(a.LowVoltsDisconnect, &P::ReconnectVoltage); });
     RecognitionTimeValue = AddEdit("Recognition Time (secs)", "RecognitionTimeValue",
-                                   [](TAbrin& a) { return ElementMember(a.LowVoltsDisconnect, &P::RecognitionTime); });
+                                   [](TAbrin& a) { return ProcessPartOf(a.LowVoltsDisconnect, &P::RecognitionTime); });
     BusVoltageValue = AddValue("Bus Voltage (V)", "BusVoltageValue");
     LVDStateValue = AddValue("LVD State", "LVDStateValue");
 
@@ -295,7 +210,7 @@ std::uint8_t TAbrinLowVoltsDisconnectForm::State() const
 
 void TAbrinLowVoltsDisconnectForm::ShowValues()
 {
-    ShowValue(BusVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::BusVoltage));
+    ShowValue(BusVoltageValue, ProcessPartOf(Device->Voltages, &TMiniVoltages::BusVoltage));
     const TAbrinLowVoltsDisconnect* lvd = Device->LowVoltsDisconnect.get();
     if (lvd && lvd->IsEnabled() && lvd->StateObject)
         SetStaticText(LVDStateValue, lvd->StateObject->GetValueAsString() + QLatin1Char(' '));
@@ -313,8 +228,8 @@ void TAbrinLowVoltsDisconnectForm::ShowUnknownExtras()
 void TAbrinLowVoltsDisconnectForm::DrawChart()
 {
     const TAbrinLowVoltsDisconnect* lvd = Device->LowVoltsDisconnect.get();
-    const double maximum = ProcessNumberOf(ElementMember(Device->Voltages, &TMiniVoltages::MaxSystemVoltage));
-    const double floatVoltage = ProcessNumberOf(ElementMember(Device->Voltages, &TMiniVoltages::FloatVoltage));
+    const double maximum = ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::MaxSystemVoltage));
+    const double floatVoltage = ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::FloatVoltage));
     const double disconnect = ProcessNumberOf(lvd ? lvd->DisconnectVoltage : nullptr);
     const double reconnect = ProcessNumberOf(lvd ? lvd->ReconnectVoltage : nullptr);
     if (!std::isfinite(maximum) || !std::isfinite(floatVoltage) || !std::isfinite(disconnect)
@@ -344,7 +259,7 @@ void TAbrinLowVoltsDisconnectForm::SetHelpContexts()
     SetHelpContext(ReconnectVoltageValue, 2266);
     SetHelpContext(LVDChart, 2267);
     SetHelpContext(LVDStateValue, 2268);
-    SetHelpContext(BusVoltageValue, kBusVoltageHelp);
+    SetHelpContext(BusVoltageValue, kProcessBusVoltageHelp);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

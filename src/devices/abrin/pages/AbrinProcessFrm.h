@@ -40,48 +40,16 @@ protected:
     const TMibObject* SecondsOn() const override;
 };
 
-class TAbrinManualEqualiseForm : public TAbrinProcessForm {
+class TAbrinManualEqualiseForm : public TManualEqualiseFormOf<TAbrinProcessForm> {
     Q_OBJECT
 public:
     TAbrinManualEqualiseForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* MECombo;
-    QLineEdit* DurationValue;
-    QLineEdit* VoltageValue;
-    QLabel* FloatVoltageValue;
-    QLabel* ElapsedTimeValue;
-    QLabel* OffSetVoltageValue;
-    QPushButton* StartButton;
-    QPushButton* StopButton;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
-class TAbrinFastChargeForm : public TAbrinProcessForm {
+class TAbrinFastChargeForm : public TFastChargeFormOf<TAbrinProcessForm> {
     Q_OBJECT
 public:
     TAbrinFastChargeForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* FCCombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* VoltsThresholdValue;
-    QLineEdit* DischargeThresholdValue;
-    QLineEdit* MaxDurationValue;
-    QLineEdit* RechargeValue;
-    QLabel* BusVoltageValue;
-    QLabel* BatteryCapacityValue;
-    QLabel* BatteryDischargeConditionValue;
-    QLabel* ElapsedTimeValue;
-    QLabel* OffsetVoltageValue;
-    QPushButton* StopButton;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
 class TAbrinTempCompForm : public TTempCompFormOf<TAbrinProcessForm> {

@@ -31,7 +31,6 @@
 namespace ovd {
 namespace {
 
-constexpr int kBusVoltageHelp = 2159;
 constexpr int kProcessActive = 8;
 constexpr int kProcessSuspended = 4;
 // The system alarm raised while every rectifier has failed.
@@ -50,12 +49,6 @@ template <class TProcess>
 TMibObject* ProcessEnableOf(const std::unique_ptr<TProcess>& process)
 {
     return process ? process->EnableObject : nullptr;
-}
-
-template <class TElement, class TMember>
-TMibObject* ElementMember(const std::unique_ptr<TElement>& element, TMember member)
-{
-    return element ? element.get()->*member : nullptr;
 }
 
 }  // namespace
@@ -127,109 +120,22 @@ void TBelkoProcessForm::ShowNotAvailable(QLabel* text)
 // ---------------------------------------------------------------------------------------------------------------
 
 TBelkoManualEqualiseForm::TBelkoManualEqualiseForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TBelkoProcessForm(owner, node, parentControl, "MEPanel")
+    : TManualEqualiseFormOf(owner, node, parentControl,
+                            {.Active = [](TBelko& b) { return b.GetManualEqualiseState() == kProcessActive; }})
 {
-    using P = TBelkoManualEqualise;
-    MECombo = AddCombo("Manual Equalise", "MECombo", [](TBelko& b) { return ProcessEnableOf(b.ManualEqualise); });
-    VoltageValue = AddEdit("Charging Voltage (V)", "VoltageValue",
-                           [](TBelko& b) { return ElementMember(b.ManualEqualise, &P::Voltage); });
-    DurationValue = AddEdit("Duration (mins)", "DurationValue",
-                            [](TBelko& b) { return ElementMember(b.ManualEqualise, &P::Duration); });
-    FloatVoltageValue = AddValue("Float Voltage (V)", "FloatVoltageValue");
-    OffSetVoltageValue = AddValue("Offset Voltage (V)", "OffSetVoltageValue");
-    ElapsedTimeValue = AddValue("Elapsed Time (mins)", "ElapsedTimeValue");
-    StartButton = AddCommand("&Start", "StartButton", TProcessCommand::StartManualEqualise);
-    StopButton = AddCommand("S&top", "StopButton", TProcessCommand::StopManualEqualise);
-}
-
-std::uint8_t TBelkoManualEqualiseForm::State() const
-{
-    return Device->GetManualEqualiseState();
-}
-
-void TBelkoManualEqualiseForm::ShowValues()
-{
-    const bool active = State() == kProcessActive;
-    ShowValue(FloatVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::FloatVoltage));
-    ShowOffset(OffSetVoltageValue, active, ElementMember(Device->ManualEqualise, &TBelkoManualEqualise::Voltage));
-    ShowElapsed(ElapsedTimeValue, active, ElementMember(Device->ManualEqualise, &TBelkoManualEqualise::StartTime));
-}
-
-void TBelkoManualEqualiseForm::SetHelpContexts()
-{
-    SetPageHelp(2210, 2211);
-    SetHelpContext(StartButton, 2212);
-    SetHelpContext(StopButton, 2213);
-    SetHelpContext(ElapsedTimeValue, 2214);
-    SetHelpContext(DurationValue, 2215);
-    SetHelpContext(VoltageValue, 2216);
-    SetHelpContext(FloatVoltageValue, 2217);
-    SetHelpContext(OffSetVoltageValue, 2219);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 
 TBelkoFastChargeForm::TBelkoFastChargeForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TBelkoProcessForm(owner, node, parentControl, "FCPanel")
+    : TFastChargeFormOf(owner, node, parentControl,
+                        {.Active = [](TBelko& b) { return b.GetFastChargeState() == kProcessActive; },
+                         .Running =
+                             [](TBelko& b) {
+                                 const int state = b.GetFastChargeState();
+                                 return state == kProcessActive || state == kProcessSuspended;
+                             }})
 {
-    using P = TBelkoFastCharge;
-    FCCombo = AddCombo("Fast Charge", "FCCombo", [](TBelko& b) { return ProcessEnableOf(b.FastCharge); });
-    VoltageValue = AddEdit("Charging Voltage (V)", "VoltageValue",
-                           [](TBelko& b) { return ElementMember(b.FastCharge, &P::Voltage); });
-    FPanel.Rows.BeginGroup("Start Conditions");
-    VoltsThresholdValue = AddEdit("Voltage Threshold (V)", "VoltsThresholdValue",
-                                  [](TBelko& b) { return ElementMember(b.FastCharge, &P::VoltsThreshold); });
-    DischargeThresholdValue = AddEdit("Discharge Threshold (%)", "DischargeThresholdValue",
-                                      [](TBelko& b) { return ElementMember(b.FastCharge, &P::AmpHrThreshold); });
-    FPanel.Rows.EndGroup();
-    FPanel.Rows.BeginGroup("Stop Conditions");
-    MaxDurationValue = AddEdit("Maximum Duration (mins)", "MaxDurationValue",
-                               [](TBelko& b) { return ElementMember(b.FastCharge, &P::MaxDuration); });
-    RechargeValue = AddEdit("Recharge (%)", "RechargeValue",
-                            [](TBelko& b) { return ElementMember(b.FastCharge, &P::RechargePercentage); });
-    FPanel.Rows.EndGroup();
-    BusVoltageValue = AddValue("Bus Voltage (V)", "BusVoltageValue");
-    BatteryCapacityValue = AddValue("Battery Capacity (Ah)", "BatteryCapacityValue");
-    BatteryDischargeConditionValue = AddValue("Battery Discharge Condition (%)", "BatteryDischargeConditionValue");
-    OffsetVoltageValue = AddValue("Offset Voltage (V)", "OffsetVoltageValue");
-    ElapsedTimeValue = AddValue("Elapsed Time (mins)", "ElapsedTimeValue");
-    StopButton = AddCommand("S&top", "StopButton", TProcessCommand::StopFastCharge);
-}
-
-std::uint8_t TBelkoFastChargeForm::State() const
-{
-    return Device->GetFastChargeState();
-}
-
-void TBelkoFastChargeForm::ShowValues()
-{
-    const int state = State();
-    ShowValue(BusVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::BusVoltage));
-    ShowValue(BatteryCapacityValue, ElementMember(Device->Batteries, &TBelkoBatteries::TotalBatteryCapacity));
-    if (Device->FastCharge && Device->FastCharge->IsEnabled())
-        ShowValue(BatteryDischargeConditionValue, ElementMember(Device->Batteries, &TBelkoBatteries::DischargeCondition));
-    else
-        SetStaticText(BatteryDischargeConditionValue, TranslateText(QStringLiteral("N/A")));
-    ShowOffset(OffsetVoltageValue, state == kProcessActive, ElementMember(Device->FastCharge, &TBelkoFastCharge::Voltage));
-    // A suspended charge keeps its start time: its time so far still counts.
-    ShowElapsed(ElapsedTimeValue, state == kProcessActive || state == kProcessSuspended,
-                ElementMember(Device->FastCharge, &TBelkoFastCharge::StartTime));
-}
-
-void TBelkoFastChargeForm::SetHelpContexts()
-{
-    SetPageHelp(2240, 2241);
-    SetHelpContext(StopButton, 2243);
-    SetHelpContext(ElapsedTimeValue, 2244);
-    SetHelpContext(MaxDurationValue, 2245);
-    SetHelpContext(DischargeThresholdValue, 2246);
-    SetHelpContext(RechargeValue, 2247);
-    SetHelpContext(VoltsThresholdValue, 2248);
-    SetHelpContext(VoltageValue, 2249);
-    SetHelpContext(BatteryDischargeConditionValue, 2250);
-    SetHelpContext(OffsetVoltageValue, 2252);
-    SetHelpContext(BatteryCapacityValue, 2147);
-    SetHelpContext(BusVoltageValue, kBusVoltageHelp);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -240,11 +146,11 @@ TBelkoPeriodicEqualiseForm::TBelkoPeriodicEqualiseForm(QWidget* owner, TNode& no
     using P = TBelkoPeriodicEqualise;
     MECombo = AddCombo("Periodic Equalise", "MECombo", [](TBelko& b) { return ProcessEnableOf(b.PeriodicEqualise); });
     VoltageValue = AddEdit("Charging Voltage (V)", "VoltageValue",
-                           [](TBelko& b) { return ElementMember(b.PeriodicEqualise, &P::Voltage); });
+                           [](TBelko& b) { return ProcessPartOf(b.PeriodicEqualise, &P::Voltage); });
     DurationValue = AddEdit("Duration (mins)", "DurationValue",
-                            [](TBelko& b) { return ElementMember(b.PeriodicEqualise, &P::Duration); });
+                            [](TBelko& b) { return ProcessPartOf(b.PeriodicEqualise, &P::Duration); });
     IntervalValue = AddEdit("Interval (days)", "IntervalValue",
-                            [](TBelko& b) { return ElementMember(b.PeriodicEqualise, &P::Interval); });
+                            [](TBelko& b) { return ProcessPartOf(b.PeriodicEqualise, &P::Interval); });
     FloatVoltageValue = AddValue("Float Voltage (V)", "FloatVoltageValue");
     OffSetVoltageValue = AddValue("Offset Voltage (V)", "OffSetVoltageValue");
     ElapsedTimeValue = AddValue("Elapsed Time (mins)", "ElapsedTimeValue");
@@ -262,7 +168,7 @@ void TBelkoPeriodicEqualiseForm::ShowValues()
 {
     const bool active = State() == kProcessActive;
     const TBelkoPeriodicEqualise* process = Device->PeriodicEqualise.get();
-    ShowValue(FloatVoltageValue, ElementMember(Device->Voltages, &TMiniVoltages::FloatVoltage));
+    ShowValue(FloatVoltageValue, ProcessPartOf(Device->Voltages, &TMiniVoltages::FloatVoltage));
     ShowOffset(OffSetVoltageValue, active, process ? process->Voltage : nullptr);
     ShowElapsed(ElapsedTimeValue, active, process ? process->StartTime : nullptr);
     ShowNextActive(NextActiveTimeValue, process && process->IsEnabled(), process ? process->StartTime : nullptr,
@@ -285,7 +191,7 @@ void TBelkoPeriodicEqualiseForm::SetHelpContexts()
 
 TBelkoTempCompForm::TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TTempCompFormOf(owner, node, parentControl,
-                      {[](TBelko& b) { return b.GetTempCompState() == kProcessActive; }, false})
+                      {.Compensating = [](TBelko& b) { return b.GetTempCompState() == kProcessActive; }})
 {
 }
 

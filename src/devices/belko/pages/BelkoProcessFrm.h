@@ -9,6 +9,8 @@
 #include "app/pages/RPSFrm.h"
 #include "devices/belko/BelkoControlElements.h"
 #include "devices/belko/BelkoElements.h"
+#include "devices/belko/BelkoFastChargeElement.h"
+#include "devices/belko/BelkoManualEqualiseElement.h"
 #include "devices/belko/BelkoRps.h"
 #include "devices/belko/pages/BelkoFrm.h"
 
@@ -44,48 +46,16 @@ protected:
     void ShowNotAvailable(QLabel* text);
 };
 
-class TBelkoManualEqualiseForm : public TBelkoProcessForm {
+class TBelkoManualEqualiseForm : public TManualEqualiseFormOf<TBelkoProcessForm> {
     Q_OBJECT
 public:
     TBelkoManualEqualiseForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* MECombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* DurationValue;
-    QLabel* FloatVoltageValue;
-    QLabel* OffSetVoltageValue;
-    QLabel* ElapsedTimeValue;
-    QPushButton* StartButton;
-    QPushButton* StopButton;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
-class TBelkoFastChargeForm : public TBelkoProcessForm {
+class TBelkoFastChargeForm : public TFastChargeFormOf<TBelkoProcessForm> {
     Q_OBJECT
 public:
     TBelkoFastChargeForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* FCCombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* VoltsThresholdValue;
-    QLineEdit* DischargeThresholdValue;
-    QLineEdit* MaxDurationValue;
-    QLineEdit* RechargeValue;
-    QLabel* BusVoltageValue;
-    QLabel* BatteryCapacityValue;
-    QLabel* BatteryDischargeConditionValue;
-    QLabel* OffsetVoltageValue;
-    QLabel* ElapsedTimeValue;
-    QPushButton* StopButton;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
 class TBelkoPeriodicEqualiseForm : public TBelkoProcessForm {

@@ -301,22 +301,8 @@ TEST_F(AbrinProcessPagesTest, LongerTextsAreShownWhole)
     Online();
     for (const char* caption : kPages) {
         SCOPED_TRACE(caption);
-        const QStringList natives = ShownTexts(Open<TAbrinProcessForm>(caption));
-        Panel.reset();
-        const TUser user = Main->User;
-        Main.reset();
-        Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
-        Main->User = user;
-        auto& page = Open<TAbrinProcessForm>(caption);
-        Panel->resize(1200, 900);
-        SettleLayouts();
-        EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLongerText));
-        EXPECT_EQ(ClippedTexts(page), QStringList{});
-        Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-LongerTexts"));
-        Panel.reset();
-        Main.reset();
-        Main = std::make_unique<TUserMainForm>();
-        Main->User = user;
+        ExpectLongerTextsShownWhole([&]() -> QWidget& { return Open<TAbrinProcessForm>(caption); },
+                                    QString::fromLatin1(caption).remove(QLatin1Char(' ')));
     }
 }
 

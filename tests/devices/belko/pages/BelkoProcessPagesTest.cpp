@@ -254,22 +254,8 @@ TEST_F(BelkoProcessPagesTest, LongerTextsAreShownWhole)
     for (const char* caption : {"Manual Equalise", "Fast Charge", "Periodic Equalise", "Temperature Compensation",
                                 "Battery Current Limit", "Active Voltage Control"}) {
         SCOPED_TRACE(caption);
-        const QStringList natives = ShownTexts(Open<TBelkoProcessForm>(caption));
-        Panel.reset();
-        const TUser user = Main->User;
-        Main.reset();
-        Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
-        Main->User = user;
-        auto& page = Open<TBelkoProcessForm>(caption);
-        Panel->resize(1200, 900);
-        SettleLayouts();
-        EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLongerText));
-        EXPECT_EQ(ClippedTexts(page), QStringList{});
-        Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-LongerTexts"));
-        Panel.reset();
-        Main.reset();
-        Main = std::make_unique<TUserMainForm>();
-        Main->User = user;
+        ExpectLongerTextsShownWhole([&]() -> QWidget& { return Open<TBelkoProcessForm>(caption); },
+                                    QString::fromLatin1(caption).remove(QLatin1Char(' ')));
     }
 }
 
@@ -612,21 +598,8 @@ TEST_F(BelkoLvdPageTest, LongerTextsAreShownWholeOnTheLvdAndBatteryTestPages)
     };
     for (const QStringList& path : pages) {
         SCOPED_TRACE(path.last().toStdString());
-        const QStringList natives = ShownTexts(OpenAt<TBelkoProcessForm>(path));
-        Panel.reset();
-        const TUser user = Main->User;
-        Main.reset();
-        Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
-        Main->User = user;
-        auto& page = OpenAt<TBelkoProcessForm>(path, {1200, 1000});
-        SettleLayouts();
-        EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLongerText));
-        EXPECT_EQ(ClippedTexts(page), QStringList{});
-        Render(page, QString(path.last()).remove(QLatin1Char(' ')) + QStringLiteral("-LongerTexts"));
-        Panel.reset();
-        Main.reset();
-        Main = std::make_unique<TUserMainForm>();
-        Main->User = user;
+        ExpectLongerTextsShownWhole([&]() -> QWidget& { return OpenAt<TBelkoProcessForm>(path); },
+                                    QString(path.last()).remove(QLatin1Char(' ')), {1200, 1000});
     }
 }
 

@@ -2,7 +2,7 @@
 // The control-process pages of a Mini-family model on their nodes below "Control Processes", over
 // that model's page world (which gives Main, Rps, Online() and Panel, and the device's root node by
 // PlaceNode or NodeOf): a page opened by its caption, values brought in as a poll brings them, text
-// typed into a control, and with OVD_RENDER_DIR set pictures of the pages saved there.
+// typed into a control, a page's longer texts shown whole, and with OVD_RENDER_DIR set pictures of the pages saved there.
 
 #include "../../belko/pages/BelkoTestNode.h"
 #include "../../../i18n/forms/LongTexts.h"
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -105,6 +106,28 @@ protected:
             return;
         SettleLayouts();
         page.grab().save(dir + QLatin1Char('/') + FRenderPrefix + QLatin1Char('-') + name + QStringLiteral(".png"));
+    }
+    // The page open() opens shows its texts whole when the dictionary makes each of them longer;
+    // its panel is that size then.
+    void ExpectLongerTextsShownWhole(const std::function<QWidget&()>& open, const QString& name,
+                                     QSize size = {1200, 900})
+    {
+        const QStringList natives = ShownTexts(open());
+        this->Panel.reset();
+        const TUser user = this->Main->User;
+        this->Main.reset();
+        this->Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
+        this->Main->User = user;
+        QWidget& page = open();
+        this->Panel->resize(size);
+        SettleLayouts();
+        EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLongerText));
+        EXPECT_EQ(ClippedTexts(page), QStringList{});
+        Render(page, name + QStringLiteral("-LongerTexts"));
+        this->Panel.reset();
+        this->Main.reset();
+        this->Main = std::make_unique<TUserMainForm>();
+        this->Main->User = user;
     }
     QString FloatFormat(float value) const
     {
