@@ -44,22 +44,6 @@ protected:
     TMibObject* SlotActive(int slot) { return Rps->AlarmElement->GetAlarmState(slot).Active; }
 };
 
-QString TextOf(const QWidget* w)
-{
-    if (const auto* label = qobject_cast<const QLabel*>(w))
-        return label->text();
-    return qobject_cast<const QLineEdit*>(w)->text();
-}
-
-QList<QWidget*> ValueControls(QWidget& page)
-{
-    QList<QWidget*> controls;
-    for (QWidget* w : page.findChildren<QWidget*>())
-        if (w->objectName().endsWith(QLatin1String("Value")) && (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)))
-            controls << w;
-    return controls;
-}
-
 QList<QPointF> PointsOf(const QLineSeries* series)
 {
     return series->points();
@@ -78,33 +62,14 @@ TEST_F(AbrinProcessPagesTest, EveryPageShowsQuestionMarksUntilRegisteredThenItsS
         rps.Registered = false;
         auto& page = Open<TAbrinProcessForm>(caption);
         rps.NotifyValuesChanged();
-        EXPECT_EQ(page.StatusText->text(), "Unknown");
-        auto* combo = page.findChild<TOurComboBox*>();
-        ASSERT_NE(combo, nullptr);
-        EXPECT_EQ(combo->currentText(), "?");
-        const QList<QWidget*> values = ValueControls(page);
-        EXPECT_GE(values.size(), 2);
-        for (QWidget* w : values)
-            EXPECT_TRUE(TextOf(w).startsWith("?")) << w->objectName().toStdString();
-        for (QPushButton* b : page.findChildren<QPushButton*>())
-            if (b != page.GoToControlSummary)
-                EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        ExpectUnknownUntilRegistered(page, 2);
         Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-Unregistered"));
 
         rps.Registered = true;
         rps.NotifyValuesChanged();
         EXPECT_NE(page.StatusText->text(), "Unknown");
-        EXPECT_TRUE(combo->isEnabled());
-        // The switch's choices are its enumeration's names.
-        EXPECT_EQ(combo->currentText(), "Enabled");
-        EXPECT_EQ(combo->count(), 2);
         Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-Registered"));
-
-        Browser.Visited.clear();
-        page.GoToControlSummary->click();
-        EXPECT_EQ(Browser.Visited, FNode->FindChild(ovd::TAbrinNode::kControlProcesses)->GetPath());
-        EXPECT_EQ(HelpContextOf(page.GoToControlSummary), 2132);
-        EXPECT_EQ(HelpContextOf(combo), 2180);
+        ExpectEnabledSwitchAndWayBack(page);
     }
 }
 

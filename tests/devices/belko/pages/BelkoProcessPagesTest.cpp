@@ -55,23 +55,6 @@ protected:
     BelkoProcessPagesTest() : MiniProcessPagesFixture("BelkoProcess") {}
 };
 
-// The value texts and edits of a page, found by the names its rows give them.
-QList<QWidget*> ValueControls(QWidget& page)
-{
-    QList<QWidget*> controls;
-    for (QWidget* w : page.findChildren<QWidget*>())
-        if (w->objectName().endsWith(QLatin1String("Value")) && (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)))
-            controls << w;
-    return controls;
-}
-
-QString TextOf(const QWidget* w)
-{
-    if (const auto* label = qobject_cast<const QLabel*>(w))
-        return label->text();
-    return qobject_cast<const QLineEdit*>(w)->text();
-}
-
 TEST_F(BelkoProcessPagesTest, EveryPageShowsQuestionMarksUntilRegisteredThenItsStateAndValues)
 {
     TStatedBelko& rps = Online();
@@ -92,47 +75,25 @@ TEST_F(BelkoProcessPagesTest, EveryPageShowsQuestionMarksUntilRegisteredThenItsS
         rps.Registered = false;
         auto& page = Open<TBelkoProcessForm>(caption);
         rps.NotifyValuesChanged();
-        EXPECT_EQ(page.StatusText->text(), "Unknown");
-        auto* combo = page.findChild<TOurComboBox*>();
-        ASSERT_NE(combo, nullptr);
-        EXPECT_EQ(combo->currentText(), "?");
-        const QList<QWidget*> values = ValueControls(page);
-        EXPECT_GE(values.size(), 4);
-        for (QWidget* w : values)
-            EXPECT_EQ(TextOf(w), "?") << w->objectName().toStdString();
-        // A device not registered is not online: the buttons wait for comms.
-        for (QPushButton* b : page.findChildren<QPushButton*>())
-            if (b != page.GoToControlSummary) {
-                EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-                EXPECT_TRUE(Hint(b).endsWith("until comms are established.")) << Hint(b).toStdString();
-            }
+        ExpectUnknownUntilRegistered(page, 4);
         Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-Unregistered"));
 
         rps.Registered = true;
         rps.Codes[button] = 8;
         rps.NotifyValuesChanged();
         EXPECT_EQ(page.StatusText->text(), "Active");
-        EXPECT_TRUE(combo->isEnabled());
-        // The switch's choices are its enumeration's names.
-        EXPECT_EQ(combo->currentText(), "Enabled");
-        EXPECT_EQ(combo->count(), 2);
         Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-Registered"));
+        ExpectEnabledSwitchAndWayBack(page);
 
         // Without the configuration right nothing is editable.
         Main->User.SetRight(ar_ConfigChanges, false);
         rps.NotifyValuesChanged();
+        auto* combo = page.findChild<TOurComboBox*>();
         EXPECT_FALSE(combo->isEnabled());
         for (QLineEdit* edit : page.findChildren<QLineEdit*>())
             EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
         Main->User.SetRight(ar_ConfigChanges, true);
         rps.Codes[button] = 2;
-
-        // "Control Functions" goes to the control summary above.
-        Browser.Visited.clear();
-        page.GoToControlSummary->click();
-        EXPECT_EQ(Browser.Visited, FNode->FindChild(ovd::TBelkoNode::kControlProcesses)->GetPath());
-        EXPECT_EQ(HelpContextOf(page.GoToControlSummary), 2132);
-        EXPECT_EQ(HelpContextOf(combo), 2180);
     }
 }
 

@@ -7,14 +7,18 @@
 #include "../../belko/pages/BelkoTestNode.h"
 #include "../../../i18n/forms/LongTexts.h"
 
+#include "app/controls/OurComboBox.h"
 #include "app/model/RpsRootNode.h"
 #include "app/pages/SystemFrm.h"
 #include "core/TemperatureScale.h"
+#include "i18n/forms/HelpContext.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -26,6 +30,24 @@
 #include <utility>
 
 namespace ovd::test {
+
+// The text of a value text or an edit.
+inline QString TextOf(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    return qobject_cast<const QLineEdit*>(w)->text();
+}
+
+// The value texts and edits of a page, found by the names its rows give them.
+inline QList<QWidget*> ValueControls(QWidget& page)
+{
+    QList<QWidget*> controls;
+    for (QWidget* w : page.findChildren<QWidget*>())
+        if (w->objectName().endsWith(QLatin1String("Value")) && (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)))
+            controls << w;
+    return controls;
+}
 
 // TDeviceNode is the model's root node class; renderPrefix starts the pictures' file names.
 template <class TWorld, class TDeviceNode>
@@ -106,6 +128,42 @@ protected:
             return;
         SettleLayouts();
         page.grab().save(dir + QLatin1Char('/') + FRenderPrefix + QLatin1Char('-') + name + QStringLiteral(".png"));
+    }
+    // A page of a device not registered shows "?" for its state, its switch and at least minValues
+    // values and edits (a state text may keep trailing blanks); a device not registered is not
+    // online, so its buttons but the way back wait for comms.
+    template <class TPage>
+    void ExpectUnknownUntilRegistered(TPage& page, int minValues)
+    {
+        EXPECT_EQ(page.StatusText->text(), "Unknown");
+        auto* combo = page.template findChild<TOurComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->currentText(), "?");
+        const QList<QWidget*> values = ValueControls(page);
+        EXPECT_GE(values.size(), minValues);
+        for (QWidget* w : values)
+            EXPECT_EQ(TextOf(w).trimmed(), "?") << w->objectName().toStdString();
+        for (QPushButton* b : page.template findChildren<QPushButton*>())
+            if (b != page.GoToControlSummary) {
+                EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+                EXPECT_TRUE(Hint(b).endsWith("until comms are established.")) << Hint(b).toStdString();
+            }
+    }
+    // A registered page's switch offers its enumeration's two names and shows "Enabled";
+    // "Control Functions" goes to the control summary above; both have their help topics.
+    template <class TPage>
+    void ExpectEnabledSwitchAndWayBack(TPage& page)
+    {
+        auto* combo = page.template findChild<TOurComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        EXPECT_TRUE(combo->isEnabled());
+        EXPECT_EQ(combo->currentText(), "Enabled");
+        EXPECT_EQ(combo->count(), 2);
+        Browser.Visited.clear();
+        page.GoToControlSummary->click();
+        EXPECT_EQ(Browser.Visited, DeviceNode().FindChild(TDeviceNode::kControlProcesses)->GetPath());
+        EXPECT_EQ(HelpContextOf(page.GoToControlSummary), 2132);
+        EXPECT_EQ(HelpContextOf(combo), 2180);
     }
     // The page open() opens shows its texts whole when the dictionary makes each of them longer;
     // its panel is that size then.
