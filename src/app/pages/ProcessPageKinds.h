@@ -1,12 +1,11 @@
 #pragma once
 // The control-process pages that models with the same process elements share, one design per kind:
 // manual equalise, fast charge, temperature compensation, battery current limit and active voltage
-// control. Each is a template
-// over the model's process-page base (a TProcessForm) and reads the device's elements by their
-// common names (TemperatureCompensation, BatteryCurrentLimit, ActiveVoltageControl, Batteries,
-// Voltages, ManualEqualise, FastCharge); a model's page says only what its device does differently. The page bodies are
-// instantiated where the model's element classes are complete: include them before this header's
-// pages are declared.
+// control. Each is a template over the model's process-page base (a TProcessForm) and reads the
+// device's elements by their common names (ManualEqualise, FastCharge, TemperatureCompensation,
+// BatteryCurrentLimit, ActiveVoltageControl, Batteries, Voltages); a model's page says only what
+// its device does differently. The page bodies are instantiated where the model's element classes
+// are complete: a model's page header includes them before it declares its pages.
 
 #include "app/pages/CompensationChart.h"
 #include "app/pages/ProcessForm.h"
@@ -205,8 +204,10 @@ protected:
                             ProcessPartOf(device.Batteries, &TBatteries::DischargeCondition));
         else
             this->SetStaticText(BatteryDischargeConditionValue, TranslateText(QStringLiteral("N/A")));
-        this->ShowElapsed(ElapsedTimeValue, FBehaviour.Running(device), ProcessPartOf(device.FastCharge, &TCharge::StartTime));
-        this->ShowOffset(OffsetVoltageValue, FBehaviour.Active(device), ProcessPartOf(device.FastCharge, &TCharge::Voltage));
+        this->ShowElapsed(ElapsedTimeValue, FBehaviour.Running(device),
+                          ProcessPartOf(device.FastCharge, &TCharge::StartTime));
+        this->ShowOffset(OffsetVoltageValue, FBehaviour.Active(device),
+                         ProcessPartOf(device.FastCharge, &TCharge::Voltage));
     }
 
     void SetHelpContexts() override
@@ -398,13 +399,15 @@ public:
     TBatteryCurrentLimitFormOf(QWidget* owner, TNode& node, QWidget* parentControl)
         : TModelProcessForm(owner, node, parentControl, "BCLPanel")
     {
-        BCLCombo = this->AddCombo("Battery Current Limit", "BCLCombo",
-                                  [](TDevice& d) { return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::EnableObject); });
+        BCLCombo = this->AddCombo("Battery Current Limit", "BCLCombo", [](TDevice& d) {
+            return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::EnableObject);
+        });
         CurrentLimitValue = this->AddEdit("Current Limit", "CurrentLimitValue", [](TDevice& d) {
             return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::CurrentLimit);
         });
-        DeadBandValue = this->AddEdit("Dead Band", "DeadBandValue",
-                                      [](TDevice& d) { return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::Deadband); });
+        DeadBandValue = this->AddEdit("Dead Band", "DeadBandValue", [](TDevice& d) {
+            return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::Deadband);
+        });
         VoltageStepValue = this->AddValue("Voltage Step (V)", "VoltageStepValue");
         OperatingVoltageValue = this->AddValue("Operating Voltage (V)", "OperatingVoltageValue");
         TargetVoltageValue = this->AddValue("Target Voltage (V)", "TargetVoltageValue");

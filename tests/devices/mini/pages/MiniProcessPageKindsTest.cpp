@@ -64,7 +64,8 @@ protected:
             this->Rps->Codes[TBelkoSystemForm::cbTC] = on ? 8 : 2;
             this->Rps->NotifyValuesChanged();
         } else {
-            this->Poll({{this->Rps->TemperatureCompensation->EnableObject, QString::number(on ? kEnabled : kDisabled)}});
+            this->Poll({{this->Rps->TemperatureCompensation->EnableObject,
+                         QString::number(on ? kEnabled : kDisabled)}});
         }
     }
     // The compensation page of an online device compensating: reference 25, cutoffs 0 and 50, 24 cells.

@@ -2,7 +2,8 @@
 // The control-process pages of a Mini-family model on their nodes below "Control Processes", over
 // that model's page world (which gives Main, Rps, Online() and Panel, and the device's root node by
 // PlaceNode or NodeOf): a page opened by its caption, values brought in as a poll brings them, text
-// typed into a control, a page's longer texts shown whole, and with OVD_RENDER_DIR set pictures of the pages saved there.
+// typed into a control, the checks every process page shares, a page's longer texts shown whole,
+// and with OVD_RENDER_DIR set pictures of the pages saved there.
 
 #include "../../belko/pages/BelkoTestNode.h"
 #include "../../../i18n/forms/LongTexts.h"
@@ -44,7 +45,8 @@ inline QList<QWidget*> ValueControls(QWidget& page)
 {
     QList<QWidget*> controls;
     for (QWidget* w : page.findChildren<QWidget*>())
-        if (w->objectName().endsWith(QLatin1String("Value")) && (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)))
+        if (w->objectName().endsWith(QLatin1String("Value"))
+            && (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)))
             controls << w;
     return controls;
 }
