@@ -4,8 +4,11 @@
 // shared control-process panel with the process's rows and the shared button rules; the Abrin's
 // compensation counts while the process is enabled and its chart marks the reference point.
 
-#include "app/pages/CompensationChart.h"
 #include "app/pages/ProcessForm.h"
+#include "app/pages/ProcessPageKinds.h"
+#include "devices/abrin/AbrinControlElements.h"
+#include "devices/abrin/AbrinElements.h"
+#include "devices/abrin/AbrinRps.h"
 #include "devices/abrin/pages/AbrinFrm.h"
 
 #include <QStringList>
@@ -37,121 +40,34 @@ protected:
     const TMibObject* SecondsOn() const override;
 };
 
-class TAbrinManualEqualiseForm : public TAbrinProcessForm {
+class TAbrinManualEqualiseForm : public TManualEqualiseFormOf<TAbrinProcessForm> {
     Q_OBJECT
 public:
     TAbrinManualEqualiseForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* MECombo;
-    QLineEdit* DurationValue;
-    QLineEdit* VoltageValue;
-    QLabel* FloatVoltageValue;
-    QLabel* ElapsedTimeValue;
-    QLabel* OffSetVoltageValue;
-    QPushButton* StartButton;
-    QPushButton* StopButton;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
-class TAbrinFastChargeForm : public TAbrinProcessForm {
+class TAbrinFastChargeForm : public TFastChargeFormOf<TAbrinProcessForm> {
     Q_OBJECT
 public:
     TAbrinFastChargeForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* FCCombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* VoltsThresholdValue;
-    QLineEdit* DischargeThresholdValue;
-    QLineEdit* MaxDurationValue;
-    QLineEdit* RechargeValue;
-    QLabel* BusVoltageValue;
-    QLabel* BatteryCapacityValue;
-    QLabel* BatteryDischargeConditionValue;
-    QLabel* ElapsedTimeValue;
-    QLabel* OffsetVoltageValue;
-    QPushButton* StopButton;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
-class TAbrinTempCompForm : public TAbrinProcessForm {
+class TAbrinTempCompForm : public TTempCompFormOf<TAbrinProcessForm> {
     Q_OBJECT
 public:
     TAbrinTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    void FixDegreeSigns() override;
-
-    TOurComboBox* TCCombo;
-    QLineEdit* SlopeValue;
-    QLineEdit* ReferenceTempValue;
-    QLineEdit* LowTempCutOffValue;
-    QLineEdit* HighTempCutOffValue;
-    QLabel* BatteryTempValue;
-    QLabel* TempCompValue;
-    QChartView* TCChart;
-    QValueAxis* LeftAxis;
-    QValueAxis* BottomAxis;
-    QLineSeries* TCSeries;
-    QLineSeries* TMinSeries;
-    QLineSeries* TMaxSeries;
-    QLineSeries* MinOffsetSeries;
-    QLabel* AxisLabel;
-    const QStringList& TCLabels() const { return FChart.Labels; }
-
-protected:
-    void Initialise() override;
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void ShowUnknownExtras() override;
-    void SetHelpContexts() override;
-
-private:
-    void DrawCurve();
-
-    TCompensationChart FChart;
 };
 
-class TAbrinBatteryCurrentLimitForm : public TAbrinProcessForm {
+class TAbrinBatteryCurrentLimitForm : public TBatteryCurrentLimitFormOf<TAbrinProcessForm> {
     Q_OBJECT
 public:
     TAbrinBatteryCurrentLimitForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* BCLCombo;
-    QLineEdit* CurrentLimitValue;
-    QLineEdit* DeadBandValue;
-    QLabel* VoltageStepValue;
-    QLabel* OperatingVoltageValue;
-    QLabel* TargetVoltageValue;
-    QLabel* BatteryCurrentValue;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
-class TAbrinActiveVoltageControlForm : public TAbrinProcessForm {
+class TAbrinActiveVoltageControlForm : public TActiveVoltageControlFormOf<TAbrinProcessForm> {
     Q_OBJECT
 public:
     TAbrinActiveVoltageControlForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* AVCCombo;
-    QLabel* ControlRangeValue;
-    QLabel* BusVoltageValue;
-    QLabel* ControlVoltageValue;
-    QLabel* TargetVoltageValue;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
 class TAbrinLowVoltsDisconnectForm : public TAbrinProcessForm {

@@ -4,9 +4,14 @@
 // Each is the shared control-process panel with the process's rows, filled from the device at
 // every refresh; the three timed processes add the buttons that start or stop them.
 
-#include "app/pages/CompensationChart.h"
 #include "app/pages/ProcessForm.h"
+#include "app/pages/ProcessPageKinds.h"
 #include "app/pages/RPSFrm.h"
+#include "devices/belko/BelkoControlElements.h"
+#include "devices/belko/BelkoElements.h"
+#include "devices/belko/BelkoFastChargeElement.h"
+#include "devices/belko/BelkoManualEqualiseElement.h"
+#include "devices/belko/BelkoRps.h"
 #include "devices/belko/pages/BelkoFrm.h"
 
 #include <QStringList>
@@ -41,48 +46,16 @@ protected:
     void ShowNotAvailable(QLabel* text);
 };
 
-class TBelkoManualEqualiseForm : public TBelkoProcessForm {
+class TBelkoManualEqualiseForm : public TManualEqualiseFormOf<TBelkoProcessForm> {
     Q_OBJECT
 public:
     TBelkoManualEqualiseForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* MECombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* DurationValue;
-    QLabel* FloatVoltageValue;
-    QLabel* OffSetVoltageValue;
-    QLabel* ElapsedTimeValue;
-    QPushButton* StartButton;
-    QPushButton* StopButton;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
-class TBelkoFastChargeForm : public TBelkoProcessForm {
+class TBelkoFastChargeForm : public TFastChargeFormOf<TBelkoProcessForm> {
     Q_OBJECT
 public:
     TBelkoFastChargeForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* FCCombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* VoltsThresholdValue;
-    QLineEdit* DischargeThresholdValue;
-    QLineEdit* MaxDurationValue;
-    QLineEdit* RechargeValue;
-    QLabel* BusVoltageValue;
-    QLabel* BatteryCapacityValue;
-    QLabel* BatteryDischargeConditionValue;
-    QLabel* OffsetVoltageValue;
-    QLabel* ElapsedTimeValue;
-    QPushButton* StopButton;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
 class TBelkoPeriodicEqualiseForm : public TBelkoProcessForm {
@@ -106,80 +79,22 @@ protected:
     void SetHelpContexts() override;
 };
 
-class TBelkoTempCompForm : public TBelkoProcessForm {
+class TBelkoTempCompForm : public TTempCompFormOf<TBelkoProcessForm> {
     Q_OBJECT
 public:
     TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    void FixDegreeSigns() override;
-
-    TOurComboBox* TCCombo;
-    QLineEdit* SlopeValue;
-    QLineEdit* ReferenceTempValue;
-    QLineEdit* LowTempCutOffValue;
-    QLineEdit* HighTempCutOffValue;
-    QLabel* BatteryTempValue;
-    QLabel* TempCompValue;
-    QChartView* TCChart;
-    QValueAxis* LeftAxis;
-    QValueAxis* BottomAxis;
-    QLineSeries* TCSeries;
-    QLineSeries* TMinSeries;
-    QLineSeries* TMaxSeries;
-    QLineSeries* MinOffsetSeries;
-    QLabel* AxisLabel;
-    // The labels of TCSeries's points, in order.
-    const QStringList& TCLabels() const { return FChart.Labels; }
-
-protected:
-    // The chart is made with the page; its captions take the user's degree unit.
-    void Initialise() override;
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void ShowUnknownExtras() override;
-    void SetHelpContexts() override;
-
-private:
-    void DrawCurve();
-    void ClearCurve();
-
-    TCompensationChart FChart;
 };
 
-class TBelkoBatteryCurrentLimitForm : public TBelkoProcessForm {
+class TBelkoBatteryCurrentLimitForm : public TBatteryCurrentLimitFormOf<TBelkoProcessForm> {
     Q_OBJECT
 public:
     TBelkoBatteryCurrentLimitForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* BCLCombo;
-    QLineEdit* CurrentLimitValue;
-    QLineEdit* DeadBandValue;
-    QLabel* VoltageStepValue;
-    QLabel* OperatingVoltageValue;
-    QLabel* TargetVoltageValue;
-    QLabel* BatteryCurrentValue;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
-class TBelkoActiveVoltageControlForm : public TBelkoProcessForm {
+class TBelkoActiveVoltageControlForm : public TActiveVoltageControlFormOf<TBelkoProcessForm> {
     Q_OBJECT
 public:
     TBelkoActiveVoltageControlForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TOurComboBox* AVCCombo;
-    QLabel* ControlRangeValue;
-    QLabel* BusVoltageValue;
-    QLabel* ControlVoltageValue;
-    QLabel* TargetVoltageValue;
-
-protected:
-    std::uint8_t State() const override;
-    void ShowValues() override;
-    void SetHelpContexts() override;
 };
 
 // The page of a process node below "Control Processes", by its caption; none for another caption.

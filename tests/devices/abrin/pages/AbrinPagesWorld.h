@@ -18,22 +18,6 @@ namespace ovd::test {
 constexpr int kEnabled = 20;
 constexpr int kDisabled = 21;
 
-// Records the path of the node a page goes to.
-class TVisitingBrowser : public ISystemFormBrowser {
-public:
-    bool EditMode() const override { return false; }
-    bool CanGoHome() const override { return false; }
-    bool CanGoToNext() const override { return false; }
-    bool CanGoToPrevious() const override { return false; }
-    void GoToHome() override {}
-    void GoToNext() override {}
-    void GoToPrevious() override {}
-    void GoToNode(TNode& node) override { Visited = node.GetPath(); }
-    void PrepareAlarmBehaviourMenu(TNode&, const TAlarmBehaviourMenuItems&) override {}
-    void SetLayoutModified() override {}
-    QString Visited;
-};
-
 class AbrinPagesWorld : public AbrinWorld {
 protected:
     void SetUp() override
@@ -44,6 +28,7 @@ protected:
     }
     void TearDown() override
     {
+        Panel.reset();
         Panels.clear();
         Nodes.clear();
         ReleaseNodeList();
@@ -86,6 +71,8 @@ protected:
     std::unique_ptr<TUserMainForm> Main;
     std::vector<std::unique_ptr<TNode>> Nodes;
     std::vector<std::unique_ptr<QWidget>> Panels;
+    // The panel of the page a test opened through its node.
+    std::unique_ptr<QWidget> Panel;
 };
 
 }  // namespace ovd::test

@@ -1,10 +1,11 @@
 // The Abrin control-process pages on their nodes below "Control Processes": every page before and
 // after registration, the manual equalise and fast charge buttons' rules with their hints, a
-// confirmed start, the elapsed time and offset, the compensation value and its chart with the
-// reference point for both slope signs, the LVD state text and chart, the current limit's unit
-// captions and longer texts. With OVD_RENDER_DIR set the pages are also saved there as pictures.
+// confirmed start, the elapsed time and offset, the LVD state text and chart, the control summary
+// and longer texts. The pages the Abrin shares with the Belko are tested over both models in
+// tests/devices/mini/pages. With OVD_RENDER_DIR set the pages are also saved there as pictures.
 
 #include "AbrinPagesWorld.h"
+#include "../../mini/pages/MiniProcessPagesFixture.h"
 #include "../../../i18n/forms/LongTexts.h"
 #include "../../../app/browser/ModalAnswer.h"
 
@@ -37,93 +38,11 @@ constexpr int kAllRectifiersFailedSlot = 15;
 const char* const kPages[] = {"Manual Equalise", "Fast Charge", "Temperature Compensation",
                               "Battery Current Limit", "Active Voltage Control", "LVD"};
 
-class AbrinProcessPagesTest : public AbrinPagesWorld {
+class AbrinProcessPagesTest : public MiniProcessPagesFixture<AbrinPagesWorld, ovd::TAbrinNode> {
 protected:
-    void SetUp() override
-    {
-        AbrinPagesWorld::SetUp();
-        ResetTemperatureScale();
-        Main->User.SetRight(ar_ControlProcesses, true);
-    }
-    void TearDown() override
-    {
-        Panel.reset();
-        ResetTemperatureScale();
-        AbrinPagesWorld::TearDown();
-    }
-
-    template <class TPage>
-    TPage& OpenPage(const char* caption)
-    {
-        if (!FNode)
-            FNode = &NodeOf(*Rps);
-        auto& node = dynamic_cast<TRpsNode&>(
-            *FNode->FindChild(ovd::TAbrinNode::kControlProcesses)->FindChild(QString::fromLatin1(caption)));
-        Panel = std::make_unique<QWidget>();
-        Panel->resize(900, 760);
-        EXPECT_TRUE(node.PageFormClass) << caption;
-        node.PageFormClass(nullptr, node, Panel.get());
-        auto* page = dynamic_cast<TPage*>(TSystemForm::PageIn(Panel.get()));
-        EXPECT_NE(page, nullptr) << caption;
-        page->SetBrowser(&Browser);
-        Panel->show();
-        Panel->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(Panel.get()));
-        return *page;
-    }
-    // Values as a poll brings them; the pages hear of them.
-    void Poll(std::initializer_list<std::pair<TMibObject*, QString>> values)
-    {
-        for (const auto& [obj, text] : values) {
-            ASSERT_NE(obj, nullptr) << text.toStdString();
-            if (obj->GetSpec()->GetEnumeratedType() || obj->GetSpec()->GetSysType() == TSysType::stBoolean)
-                obj->SetIntegerValue(text.toInt());
-            else
-                obj->SetValueAsString(text);
-            if (auto* editable = dynamic_cast<TEditableMibObject*>(obj))
-                editable->PolledValueChanged();
-        }
-        Rps->NotifyValuesChanged();
-    }
+    AbrinProcessPagesTest() : MiniProcessPagesFixture("AbrinProcess") {}
     TMibObject* SlotActive(int slot) { return Rps->AlarmElement->GetAlarmState(slot).Active; }
-    static void Type(QWidget* control, const QString& text)
-    {
-        control->setFocus(Qt::MouseFocusReason);
-        if (auto* line = qobject_cast<QLineEdit*>(control))
-            line->selectAll();
-        QTest::keyClicks(control, text);
-        QTest::keyClick(control, Qt::Key_Return);
-    }
-    static QString RenderDir() { return QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR")); }
-    static void Render(QWidget& page, const QString& name)
-    {
-        if (RenderDir().isEmpty())
-            return;
-        SettleLayouts();
-        page.grab().save(RenderDir() + QStringLiteral("/AbrinProcess-") + name + QStringLiteral(".png"));
-    }
-    QString FloatFormat(float value) const { return Rps->Voltages->FloatVoltage->GetSpec()->FormatReal(value); }
-
-    ovd::TAbrinNode* FNode = nullptr;
-    std::unique_ptr<QWidget> Panel;
-    TVisitingBrowser Browser;
 };
-
-QString TextOf(const QWidget* w)
-{
-    if (const auto* label = qobject_cast<const QLabel*>(w))
-        return label->text();
-    return qobject_cast<const QLineEdit*>(w)->text();
-}
-
-QList<QWidget*> ValueControls(QWidget& page)
-{
-    QList<QWidget*> controls;
-    for (QWidget* w : page.findChildren<QWidget*>())
-        if (w->objectName().endsWith(QLatin1String("Value")) && (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)))
-            controls << w;
-    return controls;
-}
 
 QList<QPointF> PointsOf(const QLineSeries* series)
 {
@@ -141,35 +60,16 @@ TEST_F(AbrinProcessPagesTest, EveryPageShowsQuestionMarksUntilRegisteredThenItsS
     for (const char* caption : kPages) {
         SCOPED_TRACE(caption);
         rps.Registered = false;
-        auto& page = OpenPage<TAbrinProcessForm>(caption);
+        auto& page = Open<TAbrinProcessForm>(caption);
         rps.NotifyValuesChanged();
-        EXPECT_EQ(page.StatusText->text(), "Unknown");
-        auto* combo = page.findChild<TOurComboBox*>();
-        ASSERT_NE(combo, nullptr);
-        EXPECT_EQ(combo->currentText(), "?");
-        const QList<QWidget*> values = ValueControls(page);
-        EXPECT_GE(values.size(), 2);
-        for (QWidget* w : values)
-            EXPECT_TRUE(TextOf(w).startsWith("?")) << w->objectName().toStdString();
-        for (QPushButton* b : page.findChildren<QPushButton*>())
-            if (b != page.GoToControlSummary)
-                EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        ExpectUnknownUntilRegistered(page, 2);
         Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-Unregistered"));
 
         rps.Registered = true;
         rps.NotifyValuesChanged();
         EXPECT_NE(page.StatusText->text(), "Unknown");
-        EXPECT_TRUE(combo->isEnabled());
-        // The switch's choices are its enumeration's names.
-        EXPECT_EQ(combo->currentText(), "Enabled");
-        EXPECT_EQ(combo->count(), 2);
         Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-Registered"));
-
-        Browser.Visited.clear();
-        page.GoToControlSummary->click();
-        EXPECT_EQ(Browser.Visited, FNode->FindChild(ovd::TAbrinNode::kControlProcesses)->GetPath());
-        EXPECT_EQ(HelpContextOf(page.GoToControlSummary), 2132);
-        EXPECT_EQ(HelpContextOf(combo), 2180);
+        ExpectEnabledSwitchAndWayBack(page);
     }
 }
 
@@ -206,7 +106,7 @@ TEST_F(AbrinProcessPagesTest, ManualEqualiseButtonsFollowTheirRulesWithTheirHint
     };
     TTestAbrin& rps = Online();
     TAbrinManualEqualise& me = *rps.ManualEqualise;
-    auto& page = OpenPage<TAbrinManualEqualiseForm>("Manual Equalise");
+    auto& page = Open<TAbrinManualEqualiseForm>("Manual Equalise");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Poll({{me.EnableObject, QString::number(c.Enable)}, {me.StateObject, QString::number(c.State)},
@@ -231,7 +131,7 @@ TEST_F(AbrinProcessPagesTest, AConfirmedStartCallsTheElementAndADeclinedOneDoesN
     TTestAbrin& rps = Online();
     TAbrinManualEqualise& me = *rps.ManualEqualise;
     Poll({{me.EnableObject, QString::number(kEnabled)}, {me.StateObject, "0"}, {me.Duration, "60"}});
-    auto& page = OpenPage<TAbrinManualEqualiseForm>("Manual Equalise");
+    auto& page = Open<TAbrinManualEqualiseForm>("Manual Equalise");
     ASSERT_TRUE(page.StartButton->isEnabled());
     QStringList question;
     AnswerNextModal(QStringLiteral("No"), &question);
@@ -251,7 +151,7 @@ TEST_F(AbrinProcessPagesTest, ElapsedTimeAndOffsetWhileActiveNeverNegative)
 {
     TTestAbrin& rps = Online();
     TAbrinManualEqualise& me = *rps.ManualEqualise;
-    auto& page = OpenPage<TAbrinManualEqualiseForm>("Manual Equalise");
+    auto& page = Open<TAbrinManualEqualiseForm>("Manual Equalise");
     Poll({{me.EnableObject, QString::number(kEnabled)}, {me.StateObject, "0"}, {rps.Voltages->FloatVoltage, "54"},
           {me.Voltage, "56.5"}, {rps.System->SecondsOn, "7385"}, {me.StartTime, "100"}});
     EXPECT_EQ(page.ElapsedTimeValue->text(), "0:00");
@@ -268,7 +168,7 @@ TEST_F(AbrinProcessPagesTest, FastChargeRunningButNotStartedCannotBeStopped)
 {
     TTestAbrin& rps = Online();
     TAbrinFastCharge& fc = *rps.FastCharge;
-    auto& page = OpenPage<TAbrinFastChargeForm>("Fast Charge");
+    auto& page = Open<TAbrinFastChargeForm>("Fast Charge");
     Poll({{fc.EnableObject, QString::number(kEnabled)}, {fc.StateObject, QString::number(kRunning)},
           {fc.StartTime, "0"}, {rps.System->SecondsOn, "500"}});
     ASSERT_EQ(rps.GetFastChargeState(), apsPending);
@@ -288,53 +188,11 @@ TEST_F(AbrinProcessPagesTest, FastChargeRunningButNotStartedCannotBeStopped)
     EXPECT_EQ(page.BatteryDischargeConditionValue->text(), "N/A");
 }
 
-TEST_F(AbrinProcessPagesTest, CompensationCountsWhileEnabledAndItsChartMarksTheReference)
-{
-    TTestAbrin& rps = Online();
-    TAbrinTemperatureCompensation& tc = *rps.TemperatureCompensation;
-    auto& page = OpenPage<TAbrinTempCompForm>("Temperature Compensation");
-    struct Case {
-        const char* Slope;
-        const char* Value;
-        double LowOffset;
-        double HighOffset;
-    };
-    // 24 cells, reference 25, cutoffs 5 and 45; the battery at 50 is cut to 45.
-    for (const Case& c : {Case{"-3", "-1440", 1440, -1440}, Case{"2", "960", -960, 960}}) {
-        SCOPED_TRACE(c.Slope);
-        Poll({{tc.EnableObject, QString::number(kEnabled)}, {tc.Slope, c.Slope}, {tc.ReferenceTemperature, "25"},
-              {tc.LowTemperatureCutoff, "5"}, {tc.HighTemperatureCutoff, "45"},
-              {rps.Batteries->CellsPerString, "24"}, {rps.Batteries->BatteryTemperature, "50"}});
-        EXPECT_EQ(page.TempCompValue->text(), c.Value);
-        const QList<QPointF> points = PointsOf(page.TCSeries);
-        ASSERT_EQ(points.size(), 5);
-        EXPECT_EQ(points[1], QPointF(5, c.LowOffset));
-        EXPECT_EQ(points[2], QPointF(25, 0));
-        EXPECT_EQ(points[3], QPointF(45, c.HighOffset));
-        EXPECT_EQ(page.TCLabels(), (QStringList{" ", "TMin", "TRef", "TMax", " "}));
-        EXPECT_EQ(PointsOf(page.TMinSeries), (QList<QPointF>{{5, 0}, {5, c.LowOffset}}));
-        EXPECT_EQ(PointsOf(page.TMaxSeries), (QList<QPointF>{{45, 0}, {45, c.HighOffset}}));
-        EXPECT_DOUBLE_EQ(page.LeftAxis->max(), 3000);
-        EXPECT_DOUBLE_EQ(page.LeftAxis->min(), -3000);
-        Render(page, QStringLiteral("TempComp-Slope") + QString::fromLatin1(c.Slope));
-    }
-    // A steep slope widens the axis by a quarter beyond either end, whichever way it runs.
-    Poll({{tc.Slope, "10"}});
-    EXPECT_DOUBLE_EQ(page.LeftAxis->max(), 1.25 * 4800);
-    EXPECT_DOUBLE_EQ(page.LeftAxis->min(), -1.25 * 4800);
-
-    Poll({{tc.EnableObject, QString::number(kDisabled)}});
-    EXPECT_EQ(page.TempCompValue->text(), "0");
-    rps.Registered = false;
-    rps.NotifyValuesChanged();
-    EXPECT_TRUE(page.TCSeries->points().isEmpty());
-}
-
 TEST_F(AbrinProcessPagesTest, LvdShowsItsStateOrIdleAndDrawsItsCycle)
 {
     TTestAbrin& rps = Online();
     TAbrinLowVoltsDisconnect& lvd = *rps.LowVoltsDisconnect;
-    auto& page = OpenPage<TAbrinLowVoltsDisconnectForm>("LVD");
+    auto& page = Open<TAbrinLowVoltsDisconnectForm>("LVD");
     Poll({{lvd.EnableObject, QString::number(kDisabled)}, {rps.Voltages->MaxSystemVoltage, "60"},
           {rps.Voltages->FloatVoltage, "54"}, {lvd.DisconnectVoltage, "44"}, {lvd.ReconnectVoltage, "48"}});
     EXPECT_EQ(page.LVDStateValue->text(), "Idle State ");
@@ -353,25 +211,6 @@ TEST_F(AbrinProcessPagesTest, LvdShowsItsStateOrIdleAndDrawsItsCycle)
     rps.NotifyValuesChanged();
     EXPECT_EQ(page.LVDStateValue->text(), "?     ");
     EXPECT_TRUE(page.LVDSeries1->points().isEmpty());
-}
-
-TEST_F(AbrinProcessPagesTest, CurrentLimitCaptionsCarryTheirUnits)
-{
-    TTestAbrin& rps = Online();
-    TAbrinBatteryCurrentLimit& bcl = *rps.BatteryCurrentLimit;
-    auto& page = OpenPage<TAbrinBatteryCurrentLimitForm>("Battery Current Limit");
-    rps.NotifyValuesChanged();
-    const auto captionOf = [&page](const QWidget* control) {
-        for (QLabel* label : page.findChildren<QLabel*>())
-            if (label->buddy() == control)
-                return label->text();
-        return QString();
-    };
-    ASSERT_NE(bcl.CurrentLimit, nullptr);
-    EXPECT_EQ(captionOf(page.CurrentLimitValue),
-              QStringLiteral("Current Limit (%1)").arg(bcl.CurrentLimit->GetSpec()->GetUnitsText()));
-    EXPECT_EQ(captionOf(page.DeadBandValue),
-              QStringLiteral("Dead Band (%1)").arg(bcl.Deadband->GetSpec()->GetUnitsText()));
 }
 
 TEST_F(AbrinProcessPagesTest, ControlSummaryShowsValuesAndFiveLedsLeadingToThePagesBelowIt)
@@ -427,22 +266,8 @@ TEST_F(AbrinProcessPagesTest, LongerTextsAreShownWhole)
     Online();
     for (const char* caption : kPages) {
         SCOPED_TRACE(caption);
-        const QStringList natives = ShownTexts(OpenPage<TAbrinProcessForm>(caption));
-        Panel.reset();
-        const TUser user = Main->User;
-        Main.reset();
-        Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
-        Main->User = user;
-        auto& page = OpenPage<TAbrinProcessForm>(caption);
-        Panel->resize(1200, 900);
-        SettleLayouts();
-        EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLongerText));
-        EXPECT_EQ(ClippedTexts(page), QStringList{});
-        Render(page, QString::fromLatin1(caption).remove(QLatin1Char(' ')) + QStringLiteral("-LongerTexts"));
-        Panel.reset();
-        Main.reset();
-        Main = std::make_unique<TUserMainForm>();
-        Main->User = user;
+        ExpectLongerTextsShownWhole([&]() -> QWidget& { return Open<TAbrinProcessForm>(caption); },
+                                    QString::fromLatin1(caption).remove(QLatin1Char(' ')));
     }
 }
 

@@ -22,22 +22,6 @@
 
 namespace ovd::test {
 
-// Records the path of the node a page goes to.
-class TVisitingBrowser : public ISystemFormBrowser {
-public:
-    bool EditMode() const override { return false; }
-    bool CanGoHome() const override { return false; }
-    bool CanGoToNext() const override { return false; }
-    bool CanGoToPrevious() const override { return false; }
-    void GoToHome() override {}
-    void GoToNext() override {}
-    void GoToPrevious() override {}
-    void GoToNode(TNode& node) override { Visited = node.GetPath(); }
-    void PrepareAlarmBehaviourMenu(TNode&, const TAlarmBehaviourMenuItems&) override {}
-    void SetLayoutModified() override {}
-    QString Visited;
-};
-
 class TStatedBelko : public TTestMiniModel<TBelko> {
 public:
     using B = TBelkoSystemForm;

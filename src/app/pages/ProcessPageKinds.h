@@ -1,0 +1,511 @@
+#pragma once
+// The control-process pages that models with the same process elements share, one design per kind:
+// manual equalise, fast charge, temperature compensation, battery current limit and active voltage
+// control. Each is a template over the model's process-page base (a TProcessForm) and reads the
+// device's elements by their common names (ManualEqualise, FastCharge, TemperatureCompensation,
+// BatteryCurrentLimit, ActiveVoltageControl, Batteries, Voltages); a model's page says only what
+// its device does differently. The page bodies are instantiated where the model's element classes
+// are complete: a model's page header includes them before it declares its pages.
+
+#include "app/pages/CompensationChart.h"
+#include "app/pages/ProcessForm.h"
+#include "core/TemperatureScale.h"
+#include "core/Translations.h"
+#include "i18n/forms/HelpContext.h"
+#include "mib/MibObject.h"
+#include "mib/MibObjectSpec.h"
+
+#include <QChartView>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QStringList>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class QLineSeries;
+class QValueAxis;
+
+namespace ovd {
+
+// The element a device holds in a unique_ptr member.
+template <class TPointer>
+using TProcessElementOf = typename TPointer::element_type;
+
+// An element's object, or null without the element.
+template <class TElement, class TMember>
+TMibObject* ProcessPartOf(const std::unique_ptr<TElement>& element, TMember member)
+{
+    return element ? element.get()->*member : nullptr;
+}
+
+// The help topic of a bus voltage reading on every process page.
+constexpr int kProcessBusVoltageHelp = 2159;
+
+template <class TModelProcessForm>
+class TManualEqualiseFormOf : public TModelProcessForm {
+public:
+    using TDevice = typename TModelProcessForm::TDevice;
+    using TEqualise = TProcessElementOf<decltype(TDevice::ManualEqualise)>;
+    using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
+
+    // What differs between models: when the device counts the process active (the offset and
+    // elapsed time are shown then, 0 otherwise), and the order and wording of the rows.
+    struct TBehaviour {
+        std::function<bool(TDevice&)> Active;
+        bool DurationFirst = false;
+        bool ElapsedBeforeOffset = false;
+        const char* ElapsedCaption = "Elapsed Time (mins)";
+    };
+
+    TManualEqualiseFormOf(QWidget* owner, TNode& node, QWidget* parentControl, TBehaviour behaviour)
+        : TModelProcessForm(owner, node, parentControl, "MEPanel"), FBehaviour(std::move(behaviour))
+    {
+        using P = TEqualise;
+        MECombo = this->AddCombo("Manual Equalise", "MECombo",
+                                 [](TDevice& d) { return ProcessPartOf(d.ManualEqualise, &P::EnableObject); });
+        const auto addDuration = [this] {
+            DurationValue = this->AddEdit("Duration (mins)", "DurationValue",
+                                          [](TDevice& d) { return ProcessPartOf(d.ManualEqualise, &P::Duration); });
+        };
+        if (FBehaviour.DurationFirst)
+            addDuration();
+        VoltageValue = this->AddEdit("Charging Voltage (V)", "VoltageValue",
+                                     [](TDevice& d) { return ProcessPartOf(d.ManualEqualise, &P::Voltage); });
+        if (!FBehaviour.DurationFirst)
+            addDuration();
+        FloatVoltageValue = this->AddValue("Float Voltage (V)", "FloatVoltageValue");
+        if (FBehaviour.ElapsedBeforeOffset)
+            ElapsedTimeValue = this->AddValue(FBehaviour.ElapsedCaption, "ElapsedTimeValue");
+        OffSetVoltageValue = this->AddValue("Offset Voltage (V)", "OffSetVoltageValue");
+        if (!FBehaviour.ElapsedBeforeOffset)
+            ElapsedTimeValue = this->AddValue(FBehaviour.ElapsedCaption, "ElapsedTimeValue");
+        StartButton = this->AddCommand("&Start", "StartButton", TProcessCommand::StartManualEqualise);
+        StopButton = this->AddCommand("S&top", "StopButton", TProcessCommand::StopManualEqualise);
+    }
+
+    TOurComboBox* MECombo;
+    QLineEdit* DurationValue;
+    QLineEdit* VoltageValue;
+    QLabel* FloatVoltageValue;
+    QLabel* ElapsedTimeValue;
+    QLabel* OffSetVoltageValue;
+    QPushButton* StartButton;
+    QPushButton* StopButton;
+
+protected:
+    std::uint8_t State() const override
+    {
+        return static_cast<std::uint8_t>(this->Device->GetManualEqualiseState());
+    }
+
+    void ShowValues() override
+    {
+        const bool active = FBehaviour.Active(*this->Device);
+        this->ShowValue(FloatVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::FloatVoltage));
+        this->ShowElapsed(ElapsedTimeValue, active, ProcessPartOf(this->Device->ManualEqualise, &TEqualise::StartTime));
+        this->ShowOffset(OffSetVoltageValue, active, ProcessPartOf(this->Device->ManualEqualise, &TEqualise::Voltage));
+    }
+
+    void SetHelpContexts() override
+    {
+        this->SetPageHelp(2210, 2211);
+        SetHelpContext(StartButton, 2212);
+        SetHelpContext(StopButton, 2213);
+        SetHelpContext(ElapsedTimeValue, 2214);
+        SetHelpContext(DurationValue, 2215);
+        SetHelpContext(VoltageValue, 2216);
+        SetHelpContext(FloatVoltageValue, 2217);
+        SetHelpContext(OffSetVoltageValue, 2219);
+    }
+
+private:
+    TBehaviour FBehaviour;
+};
+
+template <class TModelProcessForm>
+class TFastChargeFormOf : public TModelProcessForm {
+public:
+    using TDevice = typename TModelProcessForm::TDevice;
+    using TCharge = TProcessElementOf<decltype(TDevice::FastCharge)>;
+    using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
+    using TBatteries = TProcessElementOf<decltype(TDevice::Batteries)>;
+
+    // What differs between models: when the device counts the charge active (the offset is shown
+    // then) and running (the elapsed time counts then: active or suspended, which keeps its start
+    // time), and the order and wording of the rows.
+    struct TBehaviour {
+        std::function<bool(TDevice&)> Active;
+        std::function<bool(TDevice&)> Running;
+        const char* CapacityCaption = "Battery Capacity (Ah)";
+        const char* DischargeCaption = "Battery Discharge Condition (%)";
+        const char* ElapsedCaption = "Elapsed Time (mins)";
+        bool ElapsedBeforeOffset = false;
+    };
+
+    TFastChargeFormOf(QWidget* owner, TNode& node, QWidget* parentControl, TBehaviour behaviour)
+        : TModelProcessForm(owner, node, parentControl, "FCPanel"), FBehaviour(std::move(behaviour))
+    {
+        using P = TCharge;
+        const auto of = [](TMibObject* P::*member) {
+            return [member](TDevice& d) { return ProcessPartOf(d.FastCharge, member); };
+        };
+        FCCombo = this->AddCombo("Fast Charge", "FCCombo",
+                                 [](TDevice& d) { return ProcessPartOf(d.FastCharge, &P::EnableObject); });
+        VoltageValue = this->AddEdit("Charging Voltage (V)", "VoltageValue", of(&P::Voltage));
+        this->FPanel.Rows.BeginGroup("Start Conditions");
+        VoltsThresholdValue = this->AddEdit("Voltage Threshold (V)", "VoltsThresholdValue", of(&P::VoltsThreshold));
+        DischargeThresholdValue =
+            this->AddEdit("Discharge Threshold (%)", "DischargeThresholdValue", of(&P::AmpHrThreshold));
+        this->FPanel.Rows.EndGroup();
+        this->FPanel.Rows.BeginGroup("Stop Conditions");
+        MaxDurationValue = this->AddEdit("Maximum Duration (mins)", "MaxDurationValue", of(&P::MaxDuration));
+        RechargeValue = this->AddEdit("Recharge (%)", "RechargeValue", of(&P::RechargePercentage));
+        this->FPanel.Rows.EndGroup();
+        BusVoltageValue = this->AddValue("Bus Voltage (V)", "BusVoltageValue");
+        BatteryCapacityValue = this->AddValue(FBehaviour.CapacityCaption, "BatteryCapacityValue");
+        BatteryDischargeConditionValue =
+            this->AddValue(FBehaviour.DischargeCaption, "BatteryDischargeConditionValue");
+        if (FBehaviour.ElapsedBeforeOffset)
+            ElapsedTimeValue = this->AddValue(FBehaviour.ElapsedCaption, "ElapsedTimeValue");
+        OffsetVoltageValue = this->AddValue("Offset Voltage (V)", "OffsetVoltageValue");
+        if (!FBehaviour.ElapsedBeforeOffset)
+            ElapsedTimeValue = this->AddValue(FBehaviour.ElapsedCaption, "ElapsedTimeValue");
+        StopButton = this->AddCommand("S&top", "StopButton", TProcessCommand::StopFastCharge);
+    }
+
+    TOurComboBox* FCCombo;
+    QLineEdit* VoltageValue;
+    QLineEdit* VoltsThresholdValue;
+    QLineEdit* DischargeThresholdValue;
+    QLineEdit* MaxDurationValue;
+    QLineEdit* RechargeValue;
+    QLabel* BusVoltageValue;
+    QLabel* BatteryCapacityValue;
+    QLabel* BatteryDischargeConditionValue;
+    QLabel* ElapsedTimeValue;
+    QLabel* OffsetVoltageValue;
+    QPushButton* StopButton;
+
+protected:
+    std::uint8_t State() const override { return static_cast<std::uint8_t>(this->Device->GetFastChargeState()); }
+
+    void ShowValues() override
+    {
+        TDevice& device = *this->Device;
+        this->ShowValue(BusVoltageValue, ProcessPartOf(device.Voltages, &TVoltages::BusVoltage));
+        this->ShowValue(BatteryCapacityValue, ProcessPartOf(device.Batteries, &TBatteries::TotalBatteryCapacity));
+        // The discharge condition only means something while fast charge may start.
+        if (device.FastCharge && device.FastCharge->IsEnabled())
+            this->ShowValue(BatteryDischargeConditionValue,
+                            ProcessPartOf(device.Batteries, &TBatteries::DischargeCondition));
+        else
+            this->SetStaticText(BatteryDischargeConditionValue, TranslateText(QStringLiteral("N/A")));
+        this->ShowElapsed(ElapsedTimeValue, FBehaviour.Running(device),
+                          ProcessPartOf(device.FastCharge, &TCharge::StartTime));
+        this->ShowOffset(OffsetVoltageValue, FBehaviour.Active(device),
+                         ProcessPartOf(device.FastCharge, &TCharge::Voltage));
+    }
+
+    void SetHelpContexts() override
+    {
+        this->SetPageHelp(2240, 2241);
+        SetHelpContext(StopButton, 2243);
+        SetHelpContext(ElapsedTimeValue, 2244);
+        SetHelpContext(MaxDurationValue, 2245);
+        SetHelpContext(DischargeThresholdValue, 2246);
+        SetHelpContext(RechargeValue, 2247);
+        SetHelpContext(VoltsThresholdValue, 2248);
+        SetHelpContext(VoltageValue, 2249);
+        SetHelpContext(BatteryDischargeConditionValue, 2250);
+        SetHelpContext(OffsetVoltageValue, 2252);
+        SetHelpContext(BatteryCapacityValue, 2147);
+        SetHelpContext(BusVoltageValue, kProcessBusVoltageHelp);
+    }
+
+private:
+    TBehaviour FBehaviour;
+};
+
+template <class TModelProcessForm>
+class TTempCompFormOf : public TModelProcessForm {
+public:
+    using TDevice = typename TModelProcessForm::TDevice;
+    using TCompensation = TProcessElementOf<decltype(TDevice::TemperatureCompensation)>;
+    using TBatteries = TProcessElementOf<decltype(TDevice::Batteries)>;
+
+    // What differs between models: when the device adds the compensation to its output (the
+    // value shown is 0 otherwise), and whether the chart marks the reference point.
+    struct TBehaviour {
+        std::function<bool(TDevice&)> Compensating;
+        bool MarksReference = false;
+    };
+
+    TTempCompFormOf(QWidget* owner, TNode& node, QWidget* parentControl, TBehaviour behaviour)
+        : TModelProcessForm(owner, node, parentControl, "TCPanel"),
+          FChart(this->ContentPanel),
+          FBehaviour(std::move(behaviour))
+    {
+        using P = TCompensation;
+        const auto of = [](TMibObject* P::*member) {
+            return [member](TDevice& d) { return ProcessPartOf(d.TemperatureCompensation, member); };
+        };
+        TCCombo = this->AddCombo("Temperature Compensation", "TCCombo",
+                                 [](TDevice& d) { return ProcessPartOf(d.TemperatureCompensation, &P::EnableObject); });
+        SlopeValue = this->AddEdit("Slope (mV/dC/Cell)", "SlopeValue", of(&P::Slope));
+        ReferenceTempValue = this->AddEdit("Reference (dC)", "ReferenceTempValue", of(&P::ReferenceTemperature));
+        LowTempCutOffValue = this->AddEdit("Low Cutoff (dC)", "LowTempCutOffValue", of(&P::LowTemperatureCutoff));
+        HighTempCutOffValue = this->AddEdit("High Cutoff (dC)", "HighTempCutOffValue", of(&P::HighTemperatureCutoff));
+        BatteryTempValue = this->AddValue("Battery Temperature (dC)", "BatteryTempValue");
+        TempCompValue = this->AddValue("Temperature Compensation (mV)", "TempCompValue");
+
+        TCChart = FChart.View;
+        LeftAxis = FChart.LeftAxis;
+        BottomAxis = FChart.BottomAxis;
+        TCSeries = FChart.TCSeries;
+        TMinSeries = FChart.TMinSeries;
+        TMaxSeries = FChart.TMaxSeries;
+        MinOffsetSeries = FChart.MinOffsetSeries;
+        AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), this->ContentPanel);
+        AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
+        AxisLabel->setAlignment(Qt::AlignCenter);
+        this->FPanel.ContentLayout()->addWidget(TCChart);
+        this->FPanel.ContentLayout()->addWidget(AxisLabel);
+    }
+
+    void FixDegreeSigns() override
+    {
+        AxisLabel->setText(WithTemperatureUnit(this->FixDegreeSign(AxisLabel->text())));
+        for (QWidget* control : {static_cast<QWidget*>(SlopeValue), static_cast<QWidget*>(ReferenceTempValue),
+                                 static_cast<QWidget*>(LowTempCutOffValue), static_cast<QWidget*>(HighTempCutOffValue),
+                                 static_cast<QWidget*>(BatteryTempValue)})
+            if (QLabel* caption = this->FPanel.Rows.FindCaption(control))
+                caption->setText(WithTemperatureUnit(this->FixDegreeSign(caption->text())));
+    }
+
+    TOurComboBox* TCCombo;
+    QLineEdit* SlopeValue;
+    QLineEdit* ReferenceTempValue;
+    QLineEdit* LowTempCutOffValue;
+    QLineEdit* HighTempCutOffValue;
+    QLabel* BatteryTempValue;
+    QLabel* TempCompValue;
+    QChartView* TCChart;
+    QValueAxis* LeftAxis;
+    QValueAxis* BottomAxis;
+    QLineSeries* TCSeries;
+    QLineSeries* TMinSeries;
+    QLineSeries* TMaxSeries;
+    QLineSeries* MinOffsetSeries;
+    QLabel* AxisLabel;
+    // The labels of TCSeries's points, in order.
+    const QStringList& TCLabels() const { return FChart.Labels; }
+
+protected:
+    void Initialise() override
+    {
+        TModelProcessForm::Initialise();
+        FixDegreeSigns();
+    }
+    std::uint8_t State() const override { return static_cast<std::uint8_t>(this->Device->GetTempCompState()); }
+
+    void ShowValues() override
+    {
+        const TMibObject* temperature = ProcessPartOf(this->Device->Batteries, &TBatteries::BatteryTemperature);
+        const double t = ProcessDisplayNumberOf(temperature);
+        if (!std::isfinite(t)) {
+            this->SetStaticText(BatteryTempValue, TranslateText(QStringLiteral("O/R")));
+            BatteryTempValue->setToolTip(TranslateText(QStringLiteral("Out of range.")));
+            this->SetStaticText(TempCompValue, QStringLiteral("0"));
+        } else {
+            this->ShowValue(BatteryTempValue, temperature);
+            BatteryTempValue->setToolTip(QString());
+            const auto compensation = CompensationValue(
+                FBehaviour.Compensating(*this->Device), t, Setting(&TCompensation::Slope),
+                Setting(&TCompensation::ReferenceTemperature), Setting(&TCompensation::LowTemperatureCutoff),
+                Setting(&TCompensation::HighTemperatureCutoff), CellsPerString());
+            this->SetStaticText(TempCompValue, compensation ? QString::number(*compensation) : QStringLiteral("0"));
+        }
+        DrawCurve();
+    }
+
+    void ShowUnknownExtras() override
+    {
+        BatteryTempValue->setToolTip(QString());
+        FChart.Clear();
+    }
+
+    void SetHelpContexts() override
+    {
+        this->SetPageHelp(2200, 2209);
+        SetHelpContext(TCChart, 2201);
+        SetHelpContext(LowTempCutOffValue, 2202);
+        SetHelpContext(ReferenceTempValue, 2203);
+        SetHelpContext(HighTempCutOffValue, 2204);
+        SetHelpContext(SlopeValue, 2205);
+        SetHelpContext(BatteryTempValue, 2206);
+        SetHelpContext(TempCompValue, 2207);
+    }
+
+private:
+    // A setting in the user's temperature scale where it is a temperature.
+    double Setting(TMibObject* TCompensation::*member) const
+    {
+        return ProcessDisplayNumberOf(ProcessPartOf(this->Device->TemperatureCompensation, member));
+    }
+    double CellsPerString() const
+    {
+        return ProcessNumberOf(ProcessPartOf(this->Device->Batteries, &TBatteries::CellsPerString));
+    }
+
+    void DrawCurve()
+    {
+        const double low = Setting(&TCompensation::LowTemperatureCutoff);
+        const double high = Setting(&TCompensation::HighTemperatureCutoff);
+        const double reference = Setting(&TCompensation::ReferenceTemperature);
+        const TCompensationCurve curve =
+            CompensationCurveOf(Setting(&TCompensation::Slope), reference, low, high, CellsPerString());
+        if (!curve.Valid || (FBehaviour.MarksReference && !std::isfinite(reference))) {
+            FChart.Clear();
+            return;
+        }
+        if (FBehaviour.MarksReference)
+            FChart.DrawWithReference(low, curve.LowOffset, reference, high, curve.HighOffset, curve.AxisMinimum,
+                                     curve.AxisMaximum,
+                                     {QStringLiteral(" "), TranslateText(QStringLiteral("TMin")),
+                                      TranslateText(QStringLiteral("TRef")), TranslateText(QStringLiteral("TMax")),
+                                      QStringLiteral(" ")});
+        else
+            FChart.Draw(low, curve.LowOffset, high, curve.HighOffset, curve.AxisMinimum, curve.AxisMaximum,
+                        {QStringLiteral(" "), TranslateText(QStringLiteral("TMin")),
+                         TranslateText(QStringLiteral("TMax")), QStringLiteral(" ")});
+    }
+
+    TCompensationChart FChart;
+    TBehaviour FBehaviour;
+};
+
+template <class TModelProcessForm>
+class TBatteryCurrentLimitFormOf : public TModelProcessForm {
+public:
+    using TDevice = typename TModelProcessForm::TDevice;
+    using TLimit = TProcessElementOf<decltype(TDevice::BatteryCurrentLimit)>;
+    using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
+    using TBatteries = TProcessElementOf<decltype(TDevice::Batteries)>;
+
+    TBatteryCurrentLimitFormOf(QWidget* owner, TNode& node, QWidget* parentControl)
+        : TModelProcessForm(owner, node, parentControl, "BCLPanel")
+    {
+        BCLCombo = this->AddCombo("Battery Current Limit", "BCLCombo", [](TDevice& d) {
+            return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::EnableObject);
+        });
+        CurrentLimitValue = this->AddEdit("Current Limit", "CurrentLimitValue", [](TDevice& d) {
+            return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::CurrentLimit);
+        });
+        DeadBandValue = this->AddEdit("Dead Band", "DeadBandValue", [](TDevice& d) {
+            return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::Deadband);
+        });
+        VoltageStepValue = this->AddValue("Voltage Step (V)", "VoltageStepValue");
+        OperatingVoltageValue = this->AddValue("Operating Voltage (V)", "OperatingVoltageValue");
+        TargetVoltageValue = this->AddValue("Target Voltage (V)", "TargetVoltageValue");
+        BatteryCurrentValue = this->AddValue("Battery Current (A)", "BatteryCurrentValue");
+    }
+
+    TOurComboBox* BCLCombo;
+    QLineEdit* CurrentLimitValue;
+    QLineEdit* DeadBandValue;
+    QLabel* VoltageStepValue;
+    QLabel* OperatingVoltageValue;
+    QLabel* TargetVoltageValue;
+    QLabel* BatteryCurrentValue;
+
+protected:
+    std::uint8_t State() const override
+    {
+        return static_cast<std::uint8_t>(this->Device->GetBatteryCurrentLimitState());
+    }
+
+    void ShowValues() override
+    {
+        const auto& limit = this->Device->BatteryCurrentLimit;
+        // The limit and dead band are in the units the device's interface gives them.
+        const auto caption = [this](QWidget* control, const char* format, const TMibObject* obj) {
+            QLabel* label = this->FPanel.Rows.FindCaption(control);
+            if (label && obj && obj->GetSpec())
+                label->setText(TranslateFormat(QString::fromLatin1(format),
+                                               {TranslateText(obj->GetSpec()->GetUnitsText())}));
+        };
+        caption(CurrentLimitValue, "Current Limit (%s)", ProcessPartOf(limit, &TLimit::CurrentLimit));
+        caption(DeadBandValue, "Dead Band (%s)", ProcessPartOf(limit, &TLimit::Deadband));
+        this->ShowValue(VoltageStepValue, ProcessPartOf(limit, &TLimit::VoltageStep));
+        this->ShowValue(OperatingVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::OperatingVoltage));
+        this->ShowValue(TargetVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::TargetVoltage));
+        this->ShowValue(BatteryCurrentValue, ProcessPartOf(this->Device->Batteries, &TBatteries::BatteryCurrent));
+    }
+
+    void SetHelpContexts() override
+    {
+        this->SetPageHelp(2450, 2455);
+        SetHelpContext(CurrentLimitValue, 2451);
+        SetHelpContext(DeadBandValue, 2452);
+        SetHelpContext(VoltageStepValue, 2453);
+        SetHelpContext(OperatingVoltageValue, 2427);
+        SetHelpContext(BatteryCurrentValue, 2428);
+        SetHelpContext(TargetVoltageValue, 2430);
+    }
+};
+
+template <class TModelProcessForm>
+class TActiveVoltageControlFormOf : public TModelProcessForm {
+public:
+    using TDevice = typename TModelProcessForm::TDevice;
+    using TControl = TProcessElementOf<decltype(TDevice::ActiveVoltageControl)>;
+    using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
+
+    TActiveVoltageControlFormOf(QWidget* owner, TNode& node, QWidget* parentControl)
+        : TModelProcessForm(owner, node, parentControl, "AVCPanel")
+    {
+        AVCCombo = this->AddCombo("Active Voltage Control", "AVCCombo", [](TDevice& d) {
+            return ProcessPartOf(d.ActiveVoltageControl, &TControl::EnableObject);
+        });
+        ControlRangeValue = this->AddValue("Control Range +/- (V)", "ControlRangeValue");
+        BusVoltageValue = this->AddValue("Bus Voltage (V)", "BusVoltageValue");
+        ControlVoltageValue = this->AddValue("Control Voltage (V)", "ControlVoltageValue");
+        TargetVoltageValue = this->AddValue("Target Voltage (V)", "TargetVoltageValue");
+    }
+
+    TOurComboBox* AVCCombo;
+    QLabel* ControlRangeValue;
+    QLabel* BusVoltageValue;
+    QLabel* ControlVoltageValue;
+    QLabel* TargetVoltageValue;
+
+protected:
+    std::uint8_t State() const override
+    {
+        return static_cast<std::uint8_t>(this->Device->GetActiveVoltageControlState());
+    }
+
+    void ShowValues() override
+    {
+        this->ShowValue(ControlRangeValue,
+                        ProcessPartOf(this->Device->ActiveVoltageControl, &TControl::ControlOffsetLimit));
+        this->ShowValue(BusVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::BusVoltage));
+        this->ShowValue(ControlVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::ControlVoltage));
+        this->ShowValue(TargetVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::TargetVoltage));
+    }
+
+    void SetHelpContexts() override
+    {
+        this->SetPageHelp(2190, 2191);
+        SetHelpContext(ControlRangeValue, 2193);
+        SetHelpContext(TargetVoltageValue, 2194);
+        SetHelpContext(ControlVoltageValue, 2432);
+        SetHelpContext(BusVoltageValue, kProcessBusVoltageHelp);
+    }
+};
+
+}  // namespace ovd
