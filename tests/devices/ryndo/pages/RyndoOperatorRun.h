@@ -15,6 +15,7 @@
 #include "app/users/CurrentUser.h"
 #include "comms/transactions/HestaTransaction.h"
 #include "core/AppConfig.h"
+#include "devices/ryndo/common/RyndoControlElement.h"
 #include "devices/ryndo/pages/RyndoNode.h"
 #include "mib/EditableMibObject.h"
 #include "simulator/RyndoDevices.h"
@@ -97,8 +98,9 @@ protected:
 
     // An operator with the layout, configuration and control rights places the tool's node, whose
     // device then polls a simulated controller of that version (filled by fill) until registered.
+    // A further node of the same tool (place above 0) goes beside the earlier ones.
     TRyndoRootNode* PlaceRegistered(const char* tool, TMonitorType model, int version,
-                                    const std::function<void()>& fill)
+                                    const std::function<void()>& fill, int place = 0)
     {
         auto user = std::make_unique<TUser>(Main->CurrentUser());
         user->SetUserId(QStringLiteral("Operator"));
@@ -107,14 +109,24 @@ protected:
         Main->SetCurrentUser(std::move(user));
         Main->SetEditLayoutMode(true);
         Editing = true;
-        TMapHotSpotDef* def = PlaceWithTool(QString::fromLatin1(tool));
+        Browser().SelectNode(GetNodeList().GetRoot());
+        std::optional<QPoint> at;
+        QString name;
+        if (place > 0 && MapPage()) {
+            const QRect area = MapPage()->PictureArea();
+            at = QPoint(area.width() * (1 + place) / 6, area.height() / 4);
+            name = QStringLiteral("%1 Hotspot%2").arg(QLatin1String(tool)).arg(place + 1);
+        }
+        TMapHotSpotDef* def = PlaceWithTool(QString::fromLatin1(tool), name, at);
         auto* node = def ? dynamic_cast<TRyndoRootNode*>(def->Node) : nullptr;
         if (!node || !node->Rps)
             return nullptr;
         Spec = &Fixtures.LoadInterface(model, version, false);
         Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
         Device = Devices.back().get();
-        FillRyndoDevice(*Device, *Spec, SlaveDeviceTypeOf(model), version, "SN-" + QByteArray(tool));
+        // Each device its own serial number: the program registers a serial number once.
+        const QByteArray serial = "SN-" + QByteArray(tool) + (place > 0 ? "-" + QByteArray::number(place) : QByteArray());
+        FillRyndoDevice(*Device, *Spec, SlaveDeviceTypeOf(model), version, serial);
         FillRyndoMeasurements(*Device, *Spec);
         if (!PasswordOnPage)
             dynamic_cast<TRyndoPontal&>(*node->Rps).Password = QString::fromLatin1(kPassword);
