@@ -37,12 +37,14 @@ namespace {
 
 using enum TMonitorType;
 
-// A value typed on a page: the edit on the page of that path, on the tab of that index (-1: none).
+// A value typed on a page: the edit on the page of that path, on the tab of that index (-1: none);
+// the item's table row where Index is above 0.
 struct TRunSetting {
     std::vector<const char*> Page;
     const char* Edit;
     const char* Item;
     int Tab = -1;
+    int Index = 0;
 };
 
 // A one-byte item of the simulator, a table cell where Index is above 0.
@@ -100,7 +102,7 @@ QString GeneratorState(QWidget& page)
     return state ? state->text() : QStringLiteral("(no generator state)");
 }
 
-// The state column of the midpoint page's first string.
+// The state column of the midpoint page's first string: the table's first row is its header.
 QString FirstStringState(QWidget& page)
 {
     auto* table = page.findChild<QTableView*>(QStringLiteral("StringTable"));
@@ -108,8 +110,8 @@ QString FirstStringState(QWidget& page)
         return QStringLiteral("(no string table)");
     const QAbstractItemModel& model = *table->model();
     for (int column = 0; column < model.columnCount(); ++column) {
-        if (model.headerData(column, Qt::Horizontal).toString() == QLatin1String("String State"))
-            return model.index(0, column).data().toString();
+        if (model.index(0, column).data().toString() == QLatin1String("String State"))
+            return model.index(1, column).data().toString();
     }
     return QStringLiteral("(no string state column)");
 }
@@ -241,9 +243,10 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return edit->isEnabled() && edit->text().trimmed() != QLatin1String("?"); },
                              [&] { rps.PollDataNow(); }))
             << edit->text().toStdString() << " " << edit->toolTip().toStdString();
-        const int id = Id(setting.Item);
+        const int id = setting.Index > 0 ? RyndoColumnDataId(*Spec, QString::fromLatin1(setting.Item)) : Id(setting.Item);
         ASSERT_GE(id, 0) << setting.Item;
-        const QByteArray before = Device->Data(id);
+        const auto stored = [&] { return setting.Index > 0 ? Device->Cell(id, setting.Index) : Device->Data(id); };
+        const QByteArray before = stored();
         // One more in the last digit shown.
         const QString shown = edit->text().trimmed();
         const qsizetype point = shown.indexOf(QLatin1Char('.'));
@@ -262,7 +265,7 @@ protected:
         Device->Log.clear();
         rps.SendPendingChanges();
         const int stateDelay = GetAppConfig().GetFyrnaDatabaseStatePollDelay();
-        ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && Device->Data(id) != before; },
+        ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && stored() != before; },
                              [&] { CommTimers.FireOne(stateDelay); }))
             << typed.toStdString() << ": " << Device->Log.join(' ').toStdString();
         const QStringList& log = Device->Log;
@@ -454,6 +457,29 @@ const TRunCase kRuns[] = {
                    "Active"}},
      .Alarm = TRunAlarm{"rat-State", 2, 157, 2, "Battery Low"},
      .Logs = TRunLogs::Gelvo},
+    // The Kemba 65 interface has no alarm items or logs: the Kemba 56's have.
+    {.Tool = "Kemba",
+     .Model = Kemba,
+     .Version = 65,
+     .OtherVersion = 56,
+     .SettingOnOther = false,
+     .Setting = {{"Control Processes", "LVD"}, "ReconnectVoltageValue", "c-LVD-Reconnect-Voltage", 1, 2},
+     .Commands = {{{"Control Processes", "Generator"},
+                   "StartManualRunButton",
+                   "r-Manual-Generator-Start",
+                   {{"rControlProcesses-Engine-Run-State", 86}},
+                   {"rControlProcesses-Engine-Run-State", 85},
+                   GeneratorState,
+                   "85"},
+                  {{"Batteries", "Midpoint Monitoring"},
+                   "ClearStringFailButton",
+                   "r-Clear-String-Fail",
+                   {{"rMidpointMonitoringValues-String-State", 1, 1}},
+                   {"rMidpointMonitoringValues-String-State", 0, 1},
+                   FirstStringState,
+                   "0"}},
+     .Alarm = TRunAlarm{"r-Alarm-State", 1, 5, 2, "Battery Low"},
+     .Logs = TRunLogs::EventAndData},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, RyndoOperatorRun, ::testing::ValuesIn(kRuns),
