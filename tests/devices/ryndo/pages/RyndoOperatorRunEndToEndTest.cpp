@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTableView>
 
@@ -145,6 +146,12 @@ protected:
     void SetUp() override
     {
         RyndoProcessPagesEndToEnd::SetUp();
+        // The operator works with the browser window maximised: the pictures show whole pages.
+        auto* frame = qobject_cast<QMdiSubWindow*>(Window->parentWidget());
+        if (frame)
+            frame->showMaximized();
+        else
+            Window->showMaximized();
         HostAlarmsAndLogViews({GetParam().Model});
         LockStateOnTestTimers({Kemba});
     }
@@ -190,17 +197,18 @@ protected:
             RyndoProcessPagesEndToEnd::Picture(*page, GetParam().Tool, qPrintable(QStringLiteral("%1-%2").arg(version).arg(name)));
     }
 
-    // The texts of the page's values that still show "?".
+    // The names of the page's values that still show "?"; a value whose hint says the device does
+    // not support it keeps its "?" (the Gelvo family's AC metering without the phase items).
     static QStringList Unknown(QWidget& page)
     {
         QStringList unknown;
-        for (QLabel* label : page.findChildren<QLabel*>()) {
-            if (label->isVisibleTo(&page) && label->text().trimmed() == QLatin1String("?"))
-                unknown << label->objectName();
-        }
-        for (QLineEdit* edit : page.findChildren<QLineEdit*>()) {
-            if (edit->isVisibleTo(&page) && edit->text().trimmed() == QLatin1String("?"))
-                unknown << edit->objectName();
+        for (QWidget* value : page.findChildren<QWidget*>()) {
+            auto* label = qobject_cast<QLabel*>(value);
+            auto* edit = qobject_cast<QLineEdit*>(value);
+            const QString text = label ? label->text() : edit ? edit->text() : QString();
+            if (value->isVisibleTo(&page) && text.trimmed() == QLatin1String("?")
+                && !value->toolTip().contains(QLatin1String("not supported")))
+                unknown << value->objectName();
         }
         return unknown;
     }
@@ -373,6 +381,8 @@ protected:
                 SetJarolEventRecord(*Device, *Spec, n, 60 * n, 4, 0);
             SetRyndoLogNumbers(*Device, *Spec, QStringLiteral("rEventLogInformation-Earliest-Event-Log-Number"),
                                QStringLiteral("rEventLogInformation-Latest-Event-Log-Number"), first, last);
+            // The Jarol reads from its last restart on.
+            Device->SetData(Id("rEventLogInformation-Last-Restart-Event-Log-Number"), QByteArray::fromHex("00000001"));
         } else {
             constexpr quint32 kLogStart = 1772323200;
             first = 100;
@@ -480,6 +490,39 @@ const TRunCase kRuns[] = {
                    "0"}},
      .Alarm = TRunAlarm{"r-Alarm-State", 1, 5, 2, "Battery Low"},
      .Logs = TRunLogs::EventAndData},
+    {.Tool = "Jarol",
+     .Model = Jarol,
+     .Version = 14,
+     .OtherVersion = 0,
+     .SettingOnOther = false,
+     .Setting = {{"Control Processes", "Auxiliary Temperature Disconnect"},
+                 "highOffValue",
+                 "cSystemControlsConfig-Aux-Temp-Shutdown-High-Turn-Off-Threshold"},
+     .Commands = {{{"Control Processes", "Battery Test"},
+                   "StartButton",
+                   "r-Battery-test-Start",
+                   {{"rControlProcess-Battery-Test-State", 1}, {"rControlProcess-Battery-Test-Start-Allowed", 1}},
+                   {"rControlProcess-Battery-Test-State", 2},
+                   StatusText,
+                   "Active"}},
+     .Alarm = TRunAlarm{"r-System-Alarm-State", 1, 4, 2, "Battery Low"},
+     .Logs = TRunLogs::Jarol},
+    // The Dumar 20 interface has no event log; the Gelvo's is uploaded above.
+    {.Tool = "Dumar",
+     .Model = Dumar,
+     .Version = 20,
+     .OtherVersion = 0,
+     .SettingOnOther = false,
+     .Setting = {{"Alarm Settings"}, "LowLoadThresholdValue", "ca-Low-Load-Threshold"},
+     .Commands = {{{"Control Processes", "Battery Test"},
+                   "StartButton",
+                   "rbt-Start",
+                   {{"rbt-Battery-Test-State", 96}, {"rbt-Start-Allowed", 191}},
+                   {"rbt-Battery-Test-State", 97},
+                   StatusText,
+                   "Active"}},
+     .Alarm = TRunAlarm{"rat-State", 2, 157, 2, "Battery Low"},
+     .Logs = TRunLogs::None},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, RyndoOperatorRun, ::testing::ValuesIn(kRuns),
