@@ -111,12 +111,12 @@ protected:
         Editing = true;
         Browser().SelectNode(GetNodeList().GetRoot());
         std::optional<QPoint> at;
-        QString name;
         if (place > 0 && MapPage()) {
             const QRect area = MapPage()->PictureArea();
             at = QPoint(area.width() * (1 + place) / 6, area.height() / 4);
-            name = QStringLiteral("%1 Hotspot%2").arg(QLatin1String(tool)).arg(place + 1);
         }
+        // The node's caption spells the tool's "_" as "-" (the "Eskel-00c Hotspot1").
+        const QString name = QStringLiteral("%1 Hotspot%2").arg(QString::fromLatin1(tool).replace(u'_', u'-')).arg(place + 1);
         TMapHotSpotDef* def = PlaceWithTool(QString::fromLatin1(tool), name, at);
         auto* node = def ? dynamic_cast<TRyndoRootNode*>(def->Node) : nullptr;
         if (!node || !node->Rps)
