@@ -12,6 +12,7 @@
 
 #include "alarms/RpsAlarmList.h"
 #include "app/maps/MapFrm.h"
+#include "core/TemperatureScale.h"
 #include "devices/ryndo/gelvo/GelvoElements.h"
 #include "devices/ryndo/gelvo/GelvoRps.h"
 #include "devices/ryndo/hesta/HestaRps.h"
@@ -39,13 +40,16 @@ namespace {
 using enum TMonitorType;
 
 // A value typed on a page: the edit on the page of that path, on the tab of that index (-1: none);
-// the item's table row where Index is above 0.
+// the item's table row where Index is above 0. The value typed is the one shown plus Step; the
+// device then holds Stored, where it is 0 or more.
 struct TRunSetting {
     std::vector<const char*> Page;
     const char* Edit;
     const char* Item;
     int Tab = -1;
     int Index = 0;
+    double Step = 1;
+    int Stored = -1;
 };
 
 // A one-byte item of the simulator, a table cell where Index is above 0.
@@ -146,6 +150,8 @@ protected:
     void SetUp() override
     {
         RyndoProcessPagesEndToEnd::SetUp();
+        // The operator reads temperatures in Fahrenheit: every temperature the pages show converts.
+        GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
         // The operator works with the browser window maximised: the pictures show whole pages.
         auto* frame = qobject_cast<QMdiSubWindow*>(Window->parentWidget());
         if (frame)
@@ -154,6 +160,11 @@ protected:
             Window->showMaximized();
         HostAlarmsAndLogViews({GetParam().Model});
         LockStateOnTestTimers({Kemba});
+    }
+    void TearDown() override
+    {
+        RyndoProcessPagesEndToEnd::TearDown();
+        ResetTemperatureScale();
     }
 
     TRyndoRootNode* Place(int version, int place)
@@ -259,7 +270,7 @@ protected:
         const QString shown = edit->text().trimmed();
         const qsizetype point = shown.indexOf(QLatin1Char('.'));
         const int decimals = point < 0 ? 0 : static_cast<int>(shown.size() - point - 1);
-        double step = 1;
+        double step = setting.Step;
         for (int i = 0; i < decimals; ++i)
             step /= 10;
         const QString typed = QString::number(shown.toDouble() + step, 'f', decimals);
@@ -281,6 +292,11 @@ protected:
         const qsizetype written = log.indexOf(QStringLiteral("Write %1").arg(id));
         EXPECT_TRUE(open >= 0 && open < written && written < log.indexOf(QStringLiteral("Update"), open))
             << log.join(' ').toStdString();
+        if (setting.Stored >= 0) {
+            const QByteArray bytes = stored();
+            ASSERT_EQ(bytes.size(), 2);
+            EXPECT_EQ((static_cast<quint8>(bytes[0]) << 8) | static_cast<quint8>(bytes[1]), setting.Stored) << typed.toStdString();
+        }
         EXPECT_TRUE(RunUntil([&] { return edit->text().trimmed() == typed; }, [&] { rps.PollDataNow(); }))
             << edit->text().toStdString() << " " << typed.toStdString();
         Picture(Version, QStringLiteral("Setting"));
@@ -495,9 +511,14 @@ const TRunCase kRuns[] = {
      .Version = 14,
      .OtherVersion = 0,
      .SettingOnOther = false,
+     // The device keeps whole degrees Celsius: 0 shows as 32 °F, and 41 °F typed is stored as 5.
      .Setting = {{"Control Processes", "Auxiliary Temperature Disconnect"},
                  "highOffValue",
-                 "cSystemControlsConfig-Aux-Temp-Shutdown-High-Turn-Off-Threshold"},
+                 "cSystemControlsConfig-Aux-Temp-Shutdown-High-Turn-Off-Threshold",
+                 -1,
+                 0,
+                 9,
+                 5},
      .Commands = {{{"Control Processes", "Battery Test"},
                    "StartButton",
                    "r-Battery-test-Start",
