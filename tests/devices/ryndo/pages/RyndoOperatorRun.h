@@ -161,6 +161,27 @@ protected:
         return false;
     }
 
+    // The operator types text over the edit's value and presses Return; false when the main window
+    // does not become active.
+    bool TypeInto(QLineEdit& edit, const QString& text)
+    {
+        Main->activateWindow();
+        if (!QTest::qWaitForWindowActive(Main.get()))
+            return false;
+        edit.setFocus(Qt::MouseFocusReason);
+        edit.selectAll();
+        QTest::keyClicks(&edit, text);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        return true;
+    }
+    // The simulator's log: the configuration lock opened, the item written, the lock updated.
+    static bool WrittenInTheLock(const QStringList& log, int dataId)
+    {
+        const qsizetype open = log.indexOf(QStringLiteral("Open"));
+        const qsizetype written = log.indexOf(QStringLiteral("Write %1").arg(dataId));
+        return open >= 0 && open < written && written < log.indexOf(QStringLiteral("Update"), open);
+    }
+
     // The battery test's duration typed on the model's page is written between the simulator's Open
     // and Update and read back, on the page and in the device's element.
     template <class TModel, class TPage>
@@ -175,12 +196,7 @@ protected:
         rps.PollDataNow();
         ASSERT_TRUE(RunUntil([&] { return page->DurationValue->isEnabled() && HasReading(&duration); }));
         const QString typed = QString::number(duration.GetIntegerValue() + 1);
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
-        page->DurationValue->setFocus(Qt::MouseFocusReason);
-        page->DurationValue->selectAll();
-        QTest::keyClicks(page->DurationValue, typed);
-        QTest::keyClick(page->DurationValue, Qt::Key_Return);
+        ASSERT_TRUE(TypeInto(*page->DurationValue, typed));
         ASSERT_EQ(duration.GetState(), TEditableItemState::pcsPending) << page->DurationValue->text().toStdString();
 
         TDeviceSimulator& device = *Device;
@@ -190,10 +206,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] {
             return !rps.IsSendingPendingChanges() && duration.GetState() == TEditableItemState::pcsNormal;
         })) << device.Log.join(' ').toStdString();
-        const int open = device.Log.indexOf(QStringLiteral("Open"));
-        const int written = device.Log.indexOf(QStringLiteral("Write %1").arg(durationId));
-        const int update = device.Log.indexOf(QStringLiteral("Update"));
-        EXPECT_TRUE(open >= 0 && open < written && written < update) << device.Log.join(' ').toStdString();
+        EXPECT_TRUE(WrittenInTheLock(device.Log, durationId)) << device.Log.join(' ').toStdString();
         rps.PollDataNow();
         EXPECT_TRUE(RunUntil([&] { return page->DurationValue->text() == typed; }))
             << page->DurationValue->text().toStdString() << " " << typed.toStdString();

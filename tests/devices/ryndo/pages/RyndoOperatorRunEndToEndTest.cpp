@@ -274,12 +274,7 @@ protected:
         for (int i = 0; i < decimals; ++i)
             step /= 10;
         const QString typed = QString::number(shown.toDouble() + step, 'f', decimals);
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
-        edit->setFocus(Qt::MouseFocusReason);
-        edit->selectAll();
-        QTest::keyClicks(edit, typed);
-        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(TypeInto(*edit, typed));
 
         Device->Log.clear();
         rps.SendPendingChanges();
@@ -287,11 +282,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && stored() != before; },
                              [&] { CommTimers.FireOne(stateDelay); }))
             << typed.toStdString() << ": " << Device->Log.join(' ').toStdString();
-        const QStringList& log = Device->Log;
-        const qsizetype open = log.indexOf(QStringLiteral("Open"));
-        const qsizetype written = log.indexOf(QStringLiteral("Write %1").arg(id));
-        EXPECT_TRUE(open >= 0 && open < written && written < log.indexOf(QStringLiteral("Update"), open))
-            << log.join(' ').toStdString();
+        EXPECT_TRUE(WrittenInTheLock(Device->Log, id)) << Device->Log.join(' ').toStdString();
         if (setting.Stored >= 0) {
             const QByteArray bytes = stored();
             ASSERT_EQ(bytes.size(), 2);

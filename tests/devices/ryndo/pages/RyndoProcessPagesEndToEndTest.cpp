@@ -84,12 +84,7 @@ TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFrom
     // A typed duration waits to be downloaded: Start is held with the edited reason until cancelled.
     auto& duration = dynamic_cast<TEditableMibObject&>(*hesta.BatteryTest->Duration);
     ASSERT_TRUE(page->DurationValue->isEnabled());
-    Main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
-    page->DurationValue->setFocus(Qt::MouseFocusReason);
-    page->DurationValue->selectAll();
-    QTest::keyClicks(page->DurationValue, QStringLiteral("30"));
-    QTest::keyClick(page->DurationValue, Qt::Key_Return);
+    ASSERT_TRUE(TypeInto(*page->DurationValue, QStringLiteral("30")));
     ASSERT_EQ(duration.GetState(), TEditableItemState::pcsPending);
     EXPECT_FALSE(page->StartButton->isEnabled());
     EXPECT_EQ(page->StartButton->toolTip(),
@@ -102,10 +97,7 @@ TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFrom
         << page->StartButton->toolTip().toStdString() << " " << Device->Log.join(' ').toStdString();
     EXPECT_EQ(duration.GetState(), TEditableItemState::pcsNormal);
     // The simulator's log: the configuration opened, the duration written, the configuration updated.
-    const int open = Device->Log.indexOf(QStringLiteral("Open"));
-    const int written = Device->Log.indexOf(QStringLiteral("Write %1").arg(durationId));
-    const int update = Device->Log.indexOf(QStringLiteral("Update"));
-    EXPECT_TRUE(open >= 0 && open < written && written < update) << Device->Log.join(' ').toStdString();
+    EXPECT_TRUE(WrittenInTheLock(Device->Log, durationId)) << Device->Log.join(' ').toStdString();
     EXPECT_EQ(duration.GetValueAsString(), "30");
     EXPECT_EQ(page->DurationValue->text(), "30");
 
@@ -508,12 +500,7 @@ protected:
         ASSERT_TRUE(floatVoltage);
         ASSERT_TRUE(summary->FloatVoltageValue->isEnabled());
         const QString typed = QString::number(floatVoltage->GetIntegerValue() + 1);
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
-        summary->FloatVoltageValue->setFocus(Qt::MouseFocusReason);
-        summary->FloatVoltageValue->selectAll();
-        QTest::keyClicks(summary->FloatVoltageValue, typed);
-        QTest::keyClick(summary->FloatVoltageValue, Qt::Key_Return);
+        ASSERT_TRUE(TypeInto(*summary->FloatVoltageValue, typed));
         ASSERT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending);
         Device->Log.clear();
         rps.SendPendingChanges();
@@ -523,10 +510,7 @@ protected:
             << Device->Log.join(' ').toStdString();
         const int floatId = Id("cConfigItems-Float-Voltage");
         const QStringList& log = Device->Log;
-        const qsizetype open = log.indexOf(QStringLiteral("Open"));
-        const qsizetype written = log.indexOf(QStringLiteral("Write %1").arg(floatId));
-        EXPECT_TRUE(open >= 0 && open < written && written < log.indexOf(QStringLiteral("Update"), open))
-            << log.join(' ').toStdString();
+        EXPECT_TRUE(WrittenInTheLock(log, floatId)) << log.join(' ').toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("Write %1").arg(Id("r-Remote-Access-Login"))));
         const QByteArray stored = Device->Data(floatId);
         ASSERT_EQ(stored.size(), 2);
