@@ -17,13 +17,24 @@ namespace ovd {
 namespace {
 
 // Items whose units do not say so but which hold temperatures.
-const std::array<const char*, 6> kTemperatureItems = {
+const std::array<const char*, 16> kTemperatureItems = {
     "rana-Battery-Temperature",
     "rrectv-Heatsink-Temperature",
     "rrectv-Ambient-Temperature",
     "rana-Room-Temp",
     "rana-Aux-Temp",
     "rana-Auxiliary-Temperature",
+    // The Hesta's, the Kemba's and the Jarol's, whose pages caption them in the user's scale too.
+    "rDynamics-Battery-Temperature",
+    "rSystemAnalogs-Battery-Temperature",
+    "rDynamics-Auxiliary-Temperature",
+    "rSystemAnalogs-Auxiliary-Temperature",
+    "rRectifierRow-Rectifier-Heatsink-Temperature",
+    "rRectifierData-Rectifier-Heatsink-Temperature",
+    "cSystemControlsConfig-Aux-Temp-Shutdown-High-Turn-Off-Threshold",
+    "cSystemControlsConfig-Aux-Temp-Shutdown-High-Turn-On-Threshold",
+    "cSystemControlsConfig-Aux-Temp-Shutdown-Low-Turn-Off-Threshold",
+    "cSystemControlsConfig-Aux-Temp-Shutdown-Low-Turn-On-Threshold",
 };
 
 constexpr int kGeneralRealDigits = 5;

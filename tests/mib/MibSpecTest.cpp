@@ -98,6 +98,11 @@ TEST(MibObjectSpec, UnitsAndNamesSetTheTemperatureKind)
         {"rana-Room-Temp", nullptr, TTemperatureKind::tkTemperature},
         {"rana-Aux-Temp", nullptr, TTemperatureKind::tkTemperature},
         {"rana-Auxiliary-Temperature", nullptr, TTemperatureKind::tkTemperature},
+        {"rDynamics-Battery-Temperature", nullptr, TTemperatureKind::tkTemperature},
+        {"rSystemAnalogs-Auxiliary-Temperature", nullptr, TTemperatureKind::tkTemperature},
+        {"rRectifierData-Rectifier-Heatsink-Temperature", nullptr, TTemperatureKind::tkTemperature},
+        {"cSystemControlsConfig-Aux-Temp-Shutdown-Low-Turn-On-Threshold", nullptr, TTemperatureKind::tkTemperature},
+        {"cSystemControlsConfig-Temperature-Compensation-Slope", nullptr, TTemperatureKind::tkNone},
         {"c-Volts", "V", TTemperatureKind::tkNone},
         {"c-Plain", nullptr, TTemperatureKind::tkNone},
     };

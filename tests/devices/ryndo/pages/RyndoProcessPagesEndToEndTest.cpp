@@ -5,8 +5,7 @@
 // samples as the simulator's values change and keeps them when the test fails; Reset Alarm clears
 // the failure; and a fast charge waiting to begin is stopped from its page.
 
-#include "app/maps/endtoend/SimulatedMapEdit.h"
-#include "devices/ryndo/RyndoWorld.h"
+#include "RyndoOperatorRun.h"
 
 #include "app/pages/TestChart.h"
 #include "app/users/CurrentUser.h"
@@ -59,137 +58,7 @@ namespace {
 
 using enum TMonitorType;
 
-const QByteArray kPassword = "secret";
-// The default delay between a toggle's state reads.
-constexpr int kStateDelayMs = 5000;
 constexpr int kSamplePollSeconds = 7;
-
-class RyndoProcessPagesEndToEnd : public SimulatedMapEditTest<TRyndoPontal> {
-protected:
-    void InstallModels() override
-    {
-        InstallRyndoInterfaces(GetAppConfig().GetDataPath());
-        RegisterRyndoModels();
-    }
-    void TearDown() override
-    {
-        Actions.reset();
-        SimulatedMapEditTest::TearDown();
-    }
-    void RegisterNodeClasses() override { RegisterRyndoNodes(); }
-
-    int Id(const char* item) const { return RyndoDataId(*Spec, QString::fromLatin1(item)); }
-    void Set(const char* item, int value) { Device->SetData(Id(item), QByteArray(1, static_cast<char>(value))); }
-    // The delay before the next state read passes, once a state check waits for it.
-    bool CheckState()
-    {
-        return RunUntil([this] { return Timers.Fire(kStateDelayMs); });
-    }
-    bool StateCheckWaits() const
-    {
-        const std::vector<int> running = Timers.Running();
-        return std::find(running.begin(), running.end(), kStateDelayMs) != running.end();
-    }
-
-    // An operator with the layout, configuration and control rights places the tool's node, whose
-    // device then polls a simulated controller of that version (filled by fill) until registered.
-    TRyndoRootNode* PlaceRegistered(const char* tool, TMonitorType model, int version,
-                                    const std::function<void()>& fill)
-    {
-        auto user = std::make_unique<TUser>(Main->CurrentUser());
-        user->SetUserId(QStringLiteral("Operator"));
-        for (TUserAccessRights right : {ar_EditMapLayout, ar_EditComms, ar_ConfigChanges, ar_ControlProcesses})
-            user->SetRight(right, true);
-        Main->SetCurrentUser(std::move(user));
-        Main->SetEditLayoutMode(true);
-        Editing = true;
-        TMapHotSpotDef* def = PlaceWithTool(QString::fromLatin1(tool));
-        auto* node = def ? dynamic_cast<TRyndoRootNode*>(def->Node) : nullptr;
-        if (!node || !node->Rps)
-            return nullptr;
-        Spec = &Fixtures.LoadInterface(model, version, false);
-        Devices.push_back(std::make_unique<TDeviceSimulator>(*Spec));
-        Device = Devices.back().get();
-        FillRyndoDevice(*Device, *Spec, SlaveDeviceTypeOf(model), version, "SN-" + QByteArray(tool));
-        FillRyndoMeasurements(*Device, *Spec);
-        if (!PasswordOnPage)
-            dynamic_cast<TRyndoPontal&>(*node->Rps).Password = QString::fromLatin1(kPassword);
-        LearnRyndoLogin(*Device, *Spec, kPassword);
-        Actions = std::make_unique<TRyndoToggleActions>(*Device, *Spec);
-        fill();
-        const quint16 port = Device->ListenTcp();
-        if (port == 0 || !PointAtSimulator(*node, port))
-            return nullptr;
-        if (PasswordOnPage && !TypePasswordOnPage(*node))
-            return nullptr;
-        Browser().SelectNode(GetNodeList().GetRoot());
-        AnswerNextModal(QStringLiteral("Yes"));
-        Main->SetEditLayoutMode(false);
-        Editing = false;
-        TRps& rps = *node->Rps;
-        return RunUntil([&] { return rps.Registered; }) ? node : nullptr;
-    }
-
-    // The node's properties dialog, its Password page given the login password, applied.
-    bool TypePasswordOnPage(TRpsNode& node)
-    {
-        std::unique_ptr<TPropertiesForm> dialog = TPropertiesForm::CreateForNode(Main.get(), node);
-        for (int i = 0; dialog && i < dialog->PageCount(); ++i) {
-            if (auto* page = dynamic_cast<TRyndoPasswordPropertiesForm*>(dialog->Page(i))) {
-                dialog->ShowPage(i);
-                page->PasswordEdit->setFocus();
-                QTest::keyClicks(page->PasswordEdit, QString::fromLatin1(kPassword));
-                return dialog->ApplyChanges();
-            }
-        }
-        return false;
-    }
-
-    // The battery test's duration typed on the model's page is written between the simulator's Open
-    // and Update and read back, on the page and in the device's element.
-    template <class TModel, class TPage>
-    void DurationIsWrittenInTheLock(TRyndoRootNode* node)
-    {
-        ASSERT_TRUE(node);
-        auto& rps = dynamic_cast<TModel&>(*node->Rps);
-        Browser().SelectNode(node->FindPageNode({"Control Processes", "Battery Test"}));
-        auto* page = dynamic_cast<TPage*>(Browser().SystemPage());
-        ASSERT_TRUE(page);
-        auto& duration = dynamic_cast<TEditableMibObject&>(*rps.BatteryTest->Duration);
-        rps.PollDataNow();
-        ASSERT_TRUE(RunUntil([&] { return page->DurationValue->isEnabled() && HasReading(&duration); }));
-        const QString typed = QString::number(duration.GetIntegerValue() + 1);
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
-        page->DurationValue->setFocus(Qt::MouseFocusReason);
-        page->DurationValue->selectAll();
-        QTest::keyClicks(page->DurationValue, typed);
-        QTest::keyClick(page->DurationValue, Qt::Key_Return);
-        ASSERT_EQ(duration.GetState(), TEditableItemState::pcsPending) << page->DurationValue->text().toStdString();
-
-        TDeviceSimulator& device = *Device;
-        device.Log.clear();
-        const int durationId = duration.GetSpec()->DataId;
-        rps.SendPendingChanges();
-        ASSERT_TRUE(RunUntil([&] {
-            return !rps.IsSendingPendingChanges() && duration.GetState() == TEditableItemState::pcsNormal;
-        })) << device.Log.join(' ').toStdString();
-        const int open = device.Log.indexOf(QStringLiteral("Open"));
-        const int written = device.Log.indexOf(QStringLiteral("Write %1").arg(durationId));
-        const int update = device.Log.indexOf(QStringLiteral("Update"));
-        EXPECT_TRUE(open >= 0 && open < written && written < update) << device.Log.join(' ').toStdString();
-        rps.PollDataNow();
-        EXPECT_TRUE(RunUntil([&] { return page->DurationValue->text() == typed; }))
-            << page->DurationValue->text().toStdString() << " " << typed.toStdString();
-        EXPECT_EQ(duration.GetValueAsString(), typed);
-    }
-
-    const TMibSpec* Spec = nullptr;
-    TDeviceSimulator* Device = nullptr;
-    std::unique_ptr<TRyndoToggleActions> Actions;
-    // The login password goes in through the properties dialog rather than straight into the device.
-    bool PasswordOnPage = false;
-};
 
 TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFromItsPage)
 {
@@ -215,12 +84,7 @@ TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFrom
     // A typed duration waits to be downloaded: Start is held with the edited reason until cancelled.
     auto& duration = dynamic_cast<TEditableMibObject&>(*hesta.BatteryTest->Duration);
     ASSERT_TRUE(page->DurationValue->isEnabled());
-    Main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
-    page->DurationValue->setFocus(Qt::MouseFocusReason);
-    page->DurationValue->selectAll();
-    QTest::keyClicks(page->DurationValue, QStringLiteral("30"));
-    QTest::keyClick(page->DurationValue, Qt::Key_Return);
+    ASSERT_TRUE(TypeInto(*page->DurationValue, QStringLiteral("30")));
     ASSERT_EQ(duration.GetState(), TEditableItemState::pcsPending);
     EXPECT_FALSE(page->StartButton->isEnabled());
     EXPECT_EQ(page->StartButton->toolTip(),
@@ -233,10 +97,7 @@ TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFrom
         << page->StartButton->toolTip().toStdString() << " " << Device->Log.join(' ').toStdString();
     EXPECT_EQ(duration.GetState(), TEditableItemState::pcsNormal);
     // The simulator's log: the configuration opened, the duration written, the configuration updated.
-    const int open = Device->Log.indexOf(QStringLiteral("Open"));
-    const int written = Device->Log.indexOf(QStringLiteral("Write %1").arg(durationId));
-    const int update = Device->Log.indexOf(QStringLiteral("Update"));
-    EXPECT_TRUE(open >= 0 && open < written && written < update) << Device->Log.join(' ').toStdString();
+    EXPECT_TRUE(WrittenInTheLock(Device->Log, durationId)) << Device->Log.join(' ').toStdString();
     EXPECT_EQ(duration.GetValueAsString(), "30");
     EXPECT_EQ(page->DurationValue->text(), "30");
 
@@ -489,29 +350,6 @@ protected:
         ShownNode = node;
         LogPage = logs;
     }
-    // With OVD_RENDER_DIR set, the page as the main window shows it.
-    static void Picture(QWidget& page, const char* tool, const char* name)
-    {
-        const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
-        if (!out.isEmpty())
-            page.window()->grab().save(out + QStringLiteral("/RyndoMonitoringEndToEnd-%1-%2.png")
-                                                 .arg(QLatin1String(tool), QLatin1String(name)));
-    }
-    // The record numbers of the device's rows in that table.
-    QStringList Numbers(const char* table, int rpsId)
-    {
-        WaitForWriter();
-        return Rows(QStringLiteral("SELECT RecordNumber FROM %1 WHERE RpsID = %2 AND RecordNumber >= 0 ORDER BY RecordNumber")
-                        .arg(QLatin1String(table))
-                        .arg(rpsId));
-    }
-    static QStringList Range(int first, int last)
-    {
-        QStringList numbers;
-        for (int n = first; n <= last; ++n)
-            numbers << QString::number(n);
-        return numbers;
-    }
 
     // With the remote event log on, the remote data log switched on at the page: each record of the
     // simulator is stored once, and the page's outstanding counts fall to 0.
@@ -579,47 +417,8 @@ protected:
     void SetUp() override
     {
         RyndoMonitoringPagesEndToEnd::SetUp();
-        // The main window hosts the real global alarm list, and the log views open in the browser.
-        FreeGlobalAlarmList();
-        UseAlarmList();
-        Host = std::make_unique<TMainFormAlarmHost>(*Main);
-        FPreviousHost = SetAlarmListHost(Host.get());
-        FPreviousCounts = SetAlarmCounts(Host.get());
-        RegisterLogViews();
-        RegisterPasswordModel(Hesta);
-        RegisterPasswordModel(Eskel);
-        PasswordOnPage = true;
-        // The configuration lock's state reads wait on the test's timers rather than the real delay.
-        for (TMonitorType model : {Hesta, Eskel}) {
-            GetCommManager().RegisterTransaction<THestaTransaction>(model, [this](TProtocol& app, TConnection& link) {
-                return std::make_unique<THestaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
-            });
-        }
-    }
-    void TearDown() override
-    {
-        RyndoMonitoringPagesEndToEnd::TearDown();
-        FreeGlobalAlarmList();
-        SetAlarmListHost(FPreviousHost);
-        SetAlarmCounts(FPreviousCounts);
-        ResetBrowserServices();
-        ResetPasswordModels();
-    }
-
-    // The page nodes below node, depth first.
-    static void PageNodes(TNode& node, std::vector<TNode*>& pages)
-    {
-        for (int i = 0; i < node.GetChildCount(); ++i) {
-            pages.push_back(node.GetChild(i));
-            PageNodes(*node.GetChild(i), pages);
-        }
-    }
-    static QStringList States(const TEventLogForm& view)
-    {
-        QStringList states;
-        for (const TDataRecord* row : view.Query()->VisibleRecords)
-            states << row->GetFieldText(kEventStateColumn);
-        return states;
+        HostAlarmsAndLogViews({Hesta, Eskel});
+        LockStateOnTestTimers({Hesta, Eskel});
     }
 
     // alarmState: the r-Alarm-State value that makes the first row (alarm 2) active on this interface.
@@ -701,12 +500,7 @@ protected:
         ASSERT_TRUE(floatVoltage);
         ASSERT_TRUE(summary->FloatVoltageValue->isEnabled());
         const QString typed = QString::number(floatVoltage->GetIntegerValue() + 1);
-        Main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
-        summary->FloatVoltageValue->setFocus(Qt::MouseFocusReason);
-        summary->FloatVoltageValue->selectAll();
-        QTest::keyClicks(summary->FloatVoltageValue, typed);
-        QTest::keyClick(summary->FloatVoltageValue, Qt::Key_Return);
+        ASSERT_TRUE(TypeInto(*summary->FloatVoltageValue, typed));
         ASSERT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending);
         Device->Log.clear();
         rps.SendPendingChanges();
@@ -716,10 +510,7 @@ protected:
             << Device->Log.join(' ').toStdString();
         const int floatId = Id("cConfigItems-Float-Voltage");
         const QStringList& log = Device->Log;
-        const qsizetype open = log.indexOf(QStringLiteral("Open"));
-        const qsizetype written = log.indexOf(QStringLiteral("Write %1").arg(floatId));
-        EXPECT_TRUE(open >= 0 && open < written && written < log.indexOf(QStringLiteral("Update"), open))
-            << log.join(' ').toStdString();
+        EXPECT_TRUE(WrittenInTheLock(log, floatId)) << log.join(' ').toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("Write %1").arg(Id("r-Remote-Access-Login"))));
         const QByteArray stored = Device->Data(floatId);
         ASSERT_EQ(stored.size(), 2);
@@ -729,15 +520,6 @@ protected:
         Picture(*summary, tool, "ControlSummary");
 
     }
-
-    // The state column of the event-log rows and the description column of the alarm rows.
-    static constexpr int kEventStateColumn = 7;
-    static constexpr int kAlarmDescriptionColumn = 5;
-    std::unique_ptr<TMainFormAlarmHost> Host;
-
-private:
-    IAlarmListHost* FPreviousHost = nullptr;
-    IAlarmCounts* FPreviousCounts = nullptr;
 };
 
 // The Hesta 137 interface has no remote logs: its upload is the Eskel's.
