@@ -374,5 +374,53 @@ TEST_F(EventLogQueryReadTest, RowsOfEqualValuesShareThemAndKeepTheirOwn)
     EXPECT_EQ(same[0]->GetFieldText(42), QString());
 }
 
+// The event lists keep their rows as columns: a row asked for comes back as it was added, of its
+// own class; two rows read at once are two rows; a note set on a row leaves the rows that shared
+// its text alone.
+TEST(EventRowColumnsTest, RowsComeBackAsAddedAndANoteChangesOnlyItsRow)
+{
+    struct TCase {
+        int EventId;
+        double Stamp;
+        int RecordNumber;
+        QString Note;
+    };
+    const TCase cases[] = {{7, 46000.5, -2, {}}, {8, 46001.25, 4711, QStringLiteral("checked")},
+                           {9, 46002.75, -1, QStringLiteral("checked")}};
+    TEventRowColumns rows;
+    for (const TCase& c : cases) {
+        auto row = std::make_unique<TSystemAlarmRec>();
+        row->EventId = c.EventId;
+        row->NoteId = c.EventId + 100;
+        row->TimeStamp = c.Stamp;
+        row->RecordNumber = c.RecordNumber;
+        row->SetNote(c.Note);
+        EXPECT_EQ(rows.Add(std::move(row)), static_cast<std::uint32_t>(&c - cases));
+    }
+    ASSERT_EQ(rows.End(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const TRowRef row = rows.Row(i);
+        const auto& event = dynamic_cast<const TSystemAlarmRec&>(*row);
+        EXPECT_EQ(event.EventId, cases[i].EventId);
+        EXPECT_EQ(event.GetNoteKey(), cases[i].EventId + 100);
+        EXPECT_EQ(event.TimeStamp, cases[i].Stamp);
+        EXPECT_EQ(event.GetFieldText(56), RecordNumberText(cases[i].RecordNumber));
+        EXPECT_EQ(QString(event.Note), cases[i].Note);
+    }
+    const TRowRef first = rows.Row(0);
+    const TRowRef second = rows.Row(1);
+    EXPECT_EQ(static_cast<const TEventLogRec&>(*first).EventId, 7);
+    EXPECT_EQ(static_cast<const TEventLogRec&>(*second).EventId, 8);
+
+    rows.SetNote(1, QStringLiteral("moved"));
+    EXPECT_EQ(rows.Row(1)->GetFieldText(42), QStringLiteral("moved"));
+    EXPECT_EQ(rows.Row(2)->GetFieldText(42), QStringLiteral("checked"));
+    rows.SetNote(2, QString());
+    EXPECT_TRUE(rows.Row(2)->Note.isEmpty());
+
+    rows.Clear();
+    EXPECT_EQ(rows.End(), 0u);
+}
+
 }  // namespace
 }  // namespace ovd::test
