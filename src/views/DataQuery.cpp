@@ -387,6 +387,7 @@ TDataQuery::TDataQuery(HWND form, std::unique_ptr<TRowStore> store)
       FModel(std::make_unique<TQueryListModel>(*this))
 {
     FLink->Query = this;
+    FObjects = dynamic_cast<TObjectRowStore*>(Rows.get());
     GetDataQueryManager().AddQuery(*this);
 }
 
@@ -548,10 +549,9 @@ std::size_t TDataQuery::HeldCount() const
 
 TObjectRowStore& TDataQuery::Objects() const
 {
-    auto* objects = dynamic_cast<TObjectRowStore*>(Rows.get());
-    if (!objects)
+    if (!FObjects)
         throw Exception(QStringLiteral("The query keeps its rows as columns"));
-    return *objects;
+    return *FObjects;
 }
 
 QString TDataQuery::GetRefreshSql() const

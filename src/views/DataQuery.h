@@ -458,6 +458,8 @@ private:
     std::atomic<bool> FClosing = false;
     std::unique_ptr<TQueryListModel> FModel;
     QItemSelectionModel* FSelection = nullptr;
+    // Rows when they are kept as objects, else null.
+    TObjectRowStore* FObjects = nullptr;
 };
 
 // The copy of a view's restriction that a read takes.
