@@ -149,92 +149,95 @@ TAlarmQuery::TAlarmQuery(HWND form) : TInMemoryQuery(form)
 
 int TAlarmQuery::GetItemStateImage(int row) const
 {
-    if (row < 0 || row >= VisibleRecords.size())
+    if (row < 0 || row >= VisibleCount())
         return -1;
-    const TAlarm* alarm = static_cast<const TAlarmRec*>(VisibleRecords[row])->Alarm();
+    const TAlarm* alarm = RowAt(VisibleRows[static_cast<std::size_t>(row)]).Alarm();
     return alarm && alarm->Acknowledged() ? kAlarmAcknowledgedImage : kAlarmUnacknowledgedImage;
 }
 
 void TAlarmQuery::AddAlarm(const TAlarm& alarm)
 {
-    AllRecords.push_back(std::make_unique<TAlarmRec>(alarm));
-    auto* row = static_cast<TAlarmRec*>(AllRecords.back().get());
-    FRows[row->Handle()] = row;
+    auto row = std::make_unique<TAlarmRec>(alarm);
+    const std::uint64_t handle = row->Handle();
+    const std::uint32_t index = Rows->Add(std::move(row));
+    FRows[handle] = index;
     if (FInBatch) {
         // Not in the list until the batch ends: no need to look for it there.
-        FAdded.insert(row);
-        Hold(*row);
+        FAdded.insert(index);
+        Hold(index);
     }
-    else if (Conditions->IsAccepted(*row, *this))
-        InsertSorted(row);
+    else if (Conditions->IsAccepted(RowAt(index), *this))
+        InsertSorted(index);
 }
 
 TAlarmRec* TAlarmQuery::FindAlarm(const TAlarm& alarm) const
 {
     const auto it = FRows.find(alarm.EventAlarmHandle());
-    return it == FRows.end() ? nullptr : it->second;
+    return it == FRows.end() ? nullptr : &RowAt(it->second);
 }
 
 void TAlarmQuery::RemoveAlarm(const TAlarm& alarm)
 {
-    TAlarmRec* row = FindAlarm(alarm);
-    if (!row)
+    const auto it = FRows.find(alarm.EventAlarmHandle());
+    if (it == FRows.end())
         return;
-    FRows.erase(row->Handle());
-    const auto it = std::find_if(AllRecords.begin(), AllRecords.end(), [row](const auto& r) { return r.get() == row; });
-    std::unique_ptr<TDataRecord> owned = std::move(*it);
-    AllRecords.erase(it);
+    const std::uint32_t index = it->second;
+    FRows.erase(it);
     if (FInBatch) {
-        Hold(*row);
-        FGone.push_back(std::move(owned));
+        Objects().Retire(index);
+        Hold(index);
+        FGone.push_back(index);
         return;
     }
-    VisibleRecords.removeOne(row);
+    RemoveRow(index);
 }
 
 void TAlarmQuery::UpdateAlarm(const TAlarm& alarm)
 {
-    TAlarmRec* row = FindAlarm(alarm);
-    if (!row)
+    const auto it = FRows.find(alarm.EventAlarmHandle());
+    if (it == FRows.end())
         return;
+    const std::uint32_t index = it->second;
     if (FInBatch) {
-        const qsizetype at = FHeldSet.contains(row) ? -1 : VisibleRecords.indexOf(row);
+        const int at = FHeldSet.contains(index) ? -1 : VisiblePlaceOf(index);
         if (at >= 0 && StaysInPlace(at))
-            Model().UpdateItem(static_cast<int>(at));
+            Model().UpdateItem(at);
         else
-            Hold(*row);
+            Hold(index);
         return;
     }
-    const qsizetype before = VisibleRecords.indexOf(row);
-    VisibleRecords.removeOne(row);
-    if (Conditions->IsAccepted(*row, *this))
-        InsertSorted(row);
-    const qsizetype after = VisibleRecords.indexOf(row);
+    const int before = VisiblePlaceOf(index);
+    if (before >= 0)
+        VisibleRows.erase(VisibleRows.begin() + before);
+    if (Conditions->IsAccepted(RowAt(index), *this))
+        InsertSorted(index);
+    const int after = VisiblePlaceOf(index);
     if (before >= 0 && before == after)
-        Model().UpdateItem(static_cast<int>(after));
+        Model().UpdateItem(after);
     else
-        Model().SetItemCount(static_cast<int>(VisibleRecords.size()));
+        Model().SetItemCount(VisibleCount());
 }
 
-void TAlarmQuery::Hold(TAlarmRec& row)
+void TAlarmQuery::Hold(std::uint32_t index)
 {
-    if (FHeldSet.insert(&row).second)
-        FHeld.push_back(&row);
+    if (FHeldSet.insert(index).second)
+        FHeld.push_back(index);
 }
 
-bool TAlarmQuery::StaysInPlace(qsizetype at) const
+bool TAlarmQuery::StaysInPlace(int at) const
 {
-    const TDataRecord& row = *VisibleRecords[at];
+    const auto place = [this](int i) { return VisibleRows[static_cast<std::size_t>(i)]; };
+    const TDataRecord& row = RowAt(place(at));
     if (!Conditions->IsAccepted(row, *this))
         return false;
     if (at > 0) {
-        const TDataRecord* before = VisibleRecords[at - 1];
-        if (FHeldSet.contains(before) || IsBefore(row, *before))
+        const std::uint32_t before = place(at - 1);
+        if (FHeldSet.contains(before) || IsBefore(row, RowAt(before)))
             return false;
     }
-    if (at + 1 < VisibleRecords.size()) {
-        const TDataRecord* after = VisibleRecords[at + 1];
-        if (FHeldSet.contains(after) || IsAfter(row, *after))
+    if (at + 1 < VisibleCount()) {
+        const std::uint32_t after = place(at + 1);
+        if (FHeldSet.contains(after) || IsAfter(row, RowAt(after)))
             return false;
     }
     return true;
@@ -245,36 +248,38 @@ void TAlarmQuery::EndBatch()
     FInBatch = false;
     if (FHeld.empty())
         return;
-    const std::vector<TAlarmRec*> held = std::exchange(FHeld, {});
-    const std::unordered_set<const TDataRecord*> added = std::exchange(FAdded, {});
+    const std::vector<std::uint32_t> held = std::exchange(FHeld, {});
+    const std::unordered_set<std::uint32_t> added = std::exchange(FAdded, {});
     FHeldSet.clear();
-    // Freed on return, once the list has let go of them.
-    const std::vector<std::unique_ptr<TDataRecord>> gone = std::exchange(FGone, {});
+    const std::vector<std::uint32_t> gone = std::exchange(FGone, {});
     // Row by row only over a list that shows what it holds.
-    if (held.size() > kMaxRowsToldOneByOne || !ColumnsCreated || Model().ItemCount() != VisibleRecords.size())
+    if (held.size() > kMaxRowsToldOneByOne || !ColumnsCreated || Model().ItemCount() != VisibleCount())
         ApplyFilterAndSort();
     else
         RefileHeldRows(held, added);
+    // Freed once the list has let go of them.
+    for (std::uint32_t index : gone)
+        Objects().Remove(index);
 }
 
-void TAlarmQuery::RefileHeldRows(const std::vector<TAlarmRec*>& held, const std::unordered_set<const TDataRecord*>& added)
+void TAlarmQuery::RefileHeldRows(const std::vector<std::uint32_t>& held, const std::unordered_set<std::uint32_t>& added)
 {
     QItemSelectionModel* selection = SelectionModel();
     const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
-    const TDataRecord* currentRow = nullptr;
-    std::unordered_set<const TDataRecord*> selected;
+    std::uint32_t currentRow = TObjectRowStore::kNoRow;
+    std::unordered_set<std::uint32_t> selected;
     std::vector<int> places;
-    for (const TAlarmRec* row : held) {
-        if (added.contains(row))
+    for (std::uint32_t index : held) {
+        if (added.contains(index))
             continue;
-        const int at = static_cast<int>(VisibleRecords.indexOf(row));
+        const int at = VisiblePlaceOf(index);
         if (at < 0)
             continue;
         places.push_back(at);
         if (selection && selection->isRowSelected(at))
-            selected.insert(row);
+            selected.insert(index);
         if (current.isValid() && current.row() == at)
-            currentRow = row;
+            currentRow = index;
     }
     std::sort(places.begin(), places.end());
     // Runs of neighbouring rows at once, from the end so that the earlier places hold.
@@ -284,29 +289,31 @@ void TAlarmQuery::RefileHeldRows(const std::vector<TAlarmRec*>& held, const std:
             --first;
         const int from = places[first];
         const int to = places[end - 1];
-        Model().RemoveItems(from, to, [&] { VisibleRecords.remove(from, to - from + 1); });
+        Model().RemoveItems(from, to, [&] { VisibleRows.erase(VisibleRows.begin() + from, VisibleRows.begin() + to + 1); });
         end = first;
     }
 
-    const auto before = [this](const TDataRecord* a, const TDataRecord* b) { return IsBefore(*a, *b); };
-    std::vector<TDataRecord*> back;
-    for (TAlarmRec* row : held)
-        if (const auto it = FRows.find(row->Handle()); it != FRows.end() && it->second == row && Conditions->IsAccepted(*row, *this))
-            back.push_back(row);
+    const auto before = [this](std::uint32_t a, std::uint32_t b) { return IsBefore(RowAt(a), RowAt(b)); };
+    std::vector<std::uint32_t> back;
+    for (std::uint32_t index : held) {
+        const TAlarmRec& row = RowAt(index);
+        if (const auto it = FRows.find(row.Handle()); it != FRows.end() && it->second == index && Conditions->IsAccepted(row, *this))
+            back.push_back(index);
+    }
     std::stable_sort(back.begin(), back.end(), before);
-    for (TDataRecord* row : back) {
+    for (std::uint32_t index : back) {
         // A new alarm mostly sorts last.
-        const bool last = VisibleRecords.isEmpty() || !before(row, VisibleRecords.last());
-        const int at = last ? static_cast<int>(VisibleRecords.size())
-                            : static_cast<int>(std::upper_bound(VisibleRecords.begin(), VisibleRecords.end(), row, before) - VisibleRecords.begin());
-        Model().InsertItems(at, at, [&] { VisibleRecords.insert(at, row); });
+        const bool last = VisibleRows.empty() || !before(index, VisibleRows.back());
+        const int at = last ? VisibleCount()
+                            : static_cast<int>(std::upper_bound(VisibleRows.begin(), VisibleRows.end(), index, before) - VisibleRows.begin());
+        Model().InsertItems(at, at, [&] { VisibleRows.insert(VisibleRows.begin() + at, index); });
         if (!selection)
             continue;
-        const QModelIndex index = Model().index(at, 0);
-        if (selected.contains(row))
-            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        if (row == currentRow)
-            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        const QModelIndex item = Model().index(at, 0);
+        if (selected.contains(index))
+            selection->select(item, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (index == currentRow)
+            selection->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
     }
 }
 

@@ -73,19 +73,20 @@ public:
     static constexpr std::size_t kMaxRowsToldOneByOne = 64;
 
 private:
-    void Hold(TAlarmRec& row);
+    void Hold(std::uint32_t index);
     // The visible row at can stay there: still accepted, and in order with the neighbours that
     // are not held.
-    bool StaysInPlace(qsizetype at) const;
-    void RefileHeldRows(const std::vector<TAlarmRec*>& held, const std::unordered_set<const TDataRecord*>& added);
+    bool StaysInPlace(int at) const;
+    void RefileHeldRows(const std::vector<std::uint32_t>& held, const std::unordered_set<std::uint32_t>& added);
+    TAlarmRec& RowAt(std::uint32_t index) const { return static_cast<TAlarmRec&>(*Objects().At(index)); }
 
-    std::unordered_map<std::uint64_t, TAlarmRec*> FRows;  // by alarm handle
+    std::unordered_map<std::uint64_t, std::uint32_t> FRows;  // row indexes by alarm handle
     bool FInBatch = false;
-    std::vector<TAlarmRec*> FHeld;  // in the order first held
-    std::unordered_set<const TDataRecord*> FHeldSet;
-    std::unordered_set<const TDataRecord*> FAdded;  // rows new in the batch
+    std::vector<std::uint32_t> FHeld;  // in the order first held
+    std::unordered_set<std::uint32_t> FHeldSet;
+    std::unordered_set<std::uint32_t> FAdded;  // rows new in the batch
     // Rows removed within the batch; the list may still show them until it ends.
-    std::vector<std::unique_ptr<TDataRecord>> FGone;
+    std::vector<std::uint32_t> FGone;
 };
 
 }  // namespace ovd

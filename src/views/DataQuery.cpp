@@ -52,18 +52,19 @@ double SortFloat(const TDataRecord& row, int column)
 // locale but differing in bytes still stop the comparison as they do when the texts are compared.
 class TSortKeys {
 public:
-    TSortKeys(const std::vector<TSortField>& fields, const QList<TDataRecord*>& rows)
-        : FFields(fields), FKeys(static_cast<std::size_t>(rows.size()) * fields.size())
+    TSortKeys(const std::vector<TSortField>& fields, const TRowStore& store, const std::vector<std::uint32_t>& rows)
+        : FFields(fields), FKeys(rows.size() * fields.size())
     {
         for (std::size_t f = 0; f < fields.size(); ++f) {
             const TSortField& field = fields[f];
             if (field.SortKind == skText) {
-                ReadTexts(f, rows);
+                ReadTexts(f, store, rows);
                 continue;
             }
-            for (qsizetype r = 0; r < rows.size(); ++r)
-                Key(r, f).Value = field.SortKind == skFloat ? SortFloat(*rows[r], field.Column)
-                                                            : rows[r]->GetSortOrdinal(field.Column);
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const TRowRef row = store.Row(rows[r]);
+                Key(r, f).Value = field.SortKind == skFloat ? SortFloat(*row, field.Column) : row->GetSortOrdinal(field.Column);
+            }
         }
     }
 
@@ -91,18 +92,18 @@ private:
         int Text = -1;
     };
 
-    TKey& Key(qsizetype row, std::size_t field) { return FKeys[static_cast<std::size_t>(row) * FFields.size() + field]; }
+    TKey& Key(std::size_t row, std::size_t field) { return FKeys[row * FFields.size() + field]; }
     const TKey& Key(qsizetype row, std::size_t field) const
     {
         return FKeys[static_cast<std::size_t>(row) * FFields.size() + field];
     }
 
-    void ReadTexts(std::size_t f, const QList<TDataRecord*>& rows)
+    void ReadTexts(std::size_t f, const TRowStore& store, const std::vector<std::uint32_t>& rows)
     {
         QHash<QString, int> ids;
         std::vector<QString> texts;
-        for (qsizetype r = 0; r < rows.size(); ++r) {
-            QString text = rows[r]->GetFieldText(FFields[f].Column);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            QString text = store.Row(rows[r])->GetFieldText(FFields[f].Column);
             auto found = ids.constFind(text);
             if (found == ids.constEnd()) {
                 found = ids.insert(text, static_cast<int>(texts.size()));
@@ -119,7 +120,7 @@ private:
             rank[order[i]] = i == 0 || QString::localeAwareCompare(texts[order[i - 1]], texts[order[i]]) != 0
                                  ? static_cast<int>(i)
                                  : rank[order[i - 1]];
-        for (qsizetype r = 0; r < rows.size(); ++r)
+        for (std::size_t r = 0; r < rows.size(); ++r)
             Key(r, f).Value = rank[Key(r, f).Text];
     }
 
@@ -218,6 +219,42 @@ int DataSourceOf(int recordNumber)
     if (recordNumber == -2)
         return 0;
     return recordNumber == -1 ? 1 : 2;
+}
+
+// ---- TObjectRowStore ----
+
+std::uint32_t TObjectRowStore::Add(std::unique_ptr<TDataRecord> row)
+{
+    if (FFree.empty()) {
+        FRows.push_back(std::move(row));
+        return static_cast<std::uint32_t>(FRows.size() - 1);
+    }
+    const std::uint32_t index = FFree.back();
+    FFree.pop_back();
+    FRows[index] = std::move(row);
+    return index;
+}
+
+void TObjectRowStore::Clear()
+{
+    std::vector<std::unique_ptr<TDataRecord>>().swap(FRows);
+    std::vector<std::uint32_t>().swap(FFree);
+    FRetired.clear();
+}
+
+std::uint32_t TObjectRowStore::IndexOf(const TDataRecord* row) const
+{
+    const auto found = std::find_if(FRows.begin(), FRows.end(), [row](const auto& held) { return held.get() == row; });
+    return found == FRows.end() || !row ? kNoRow : static_cast<std::uint32_t>(found - FRows.begin());
+}
+
+void TObjectRowStore::Remove(std::uint32_t index)
+{
+    if (!FRows[index])
+        return;
+    FRows[index].reset();
+    FRetired.erase(index);
+    FFree.push_back(index);
 }
 
 TDateRestriction ToDateRestriction(const TRestrictionState& restriction)
@@ -341,14 +378,16 @@ int TQueryListModel::HeaderImage(int section) const
 
 // ---- TDataQuery ----
 
-TDataQuery::TDataQuery(HWND form)
+TDataQuery::TDataQuery(HWND form, std::unique_ptr<TRowStore> store)
     : Form(form),
       Conditions(std::make_unique<TConditionList>(this)),
+      Rows(store ? std::move(store) : std::make_unique<TObjectRowStore>()),
       Restriction(std::make_unique<TRestrictionState>()),
       FLink(std::make_shared<TReadLink>()),
       FModel(std::make_unique<TQueryListModel>(*this))
 {
     FLink->Query = this;
+    FObjects = dynamic_cast<TObjectRowStore*>(Rows.get());
     GetDataQueryManager().AddQuery(*this);
 }
 
@@ -482,16 +521,37 @@ int TDataQuery::GetColumnPrecision(int columnId, TMonitorType monitorType) const
 
 QString TDataQuery::GetCellText(int row, int position) const
 {
-    if (row < 0 || row >= VisibleRecords.size())
+    if (row < 0 || row >= VisibleCount())
         return {};
-    return VisibleRecords[row]->GetFieldText(GetColumnId(position));
+    return VisibleRow(row)->GetFieldText(GetColumnId(position));
 }
 
 int TDataQuery::GetCellImageIndex(int row, int position) const
 {
-    if (row < 0 || row >= VisibleRecords.size())
+    if (row < 0 || row >= VisibleCount())
         return -1;
-    return VisibleRecords[row]->GetImageIndex(GetColumnId(position));
+    return VisibleRow(row)->GetImageIndex(GetColumnId(position));
+}
+
+int TDataQuery::VisiblePlaceOf(std::uint32_t index) const
+{
+    const auto found = std::find(VisibleRows.begin(), VisibleRows.end(), index);
+    return found == VisibleRows.end() ? -1 : static_cast<int>(found - VisibleRows.begin());
+}
+
+std::size_t TDataQuery::HeldCount() const
+{
+    std::size_t count = 0;
+    for (std::uint32_t index = 0; index < Rows->End(); ++index)
+        count += Rows->Holds(index) ? 1 : 0;
+    return count;
+}
+
+TObjectRowStore& TDataQuery::Objects() const
+{
+    if (!FObjects)
+        throw Exception(QStringLiteral("The query keeps its rows as columns"));
+    return *FObjects;
 }
 
 QString TDataQuery::GetRefreshSql() const
@@ -626,33 +686,39 @@ void TDataQuery::TakeBatch(int handle, int kind, bool first, TBatch& batch)
         // Rows that new-row reads queued before this one added come back with it.
         if (first)
             ClearRecords();
-        QList<TDataRecord*> accepted;
+        std::vector<std::uint32_t> accepted;
         for (auto& row : batch) {
-            TDataRecord* raw = row.get();
-            AllRecords.push_back(std::move(row));
-            if (Accepts(*raw))
-                accepted << raw;
+            const bool accept = Accepts(*row);
+            const std::uint32_t index = Rows->Add(std::move(row));
+            if (accept)
+                accepted.push_back(index);
         }
+        batch.clear();
         SortRows(accepted);
-        // The shown rows are in order already: merge the batch in.
-        QList<TDataRecord*> merged;
-        merged.reserve(VisibleRecords.size() + accepted.size());
-        auto shown = VisibleRecords.cbegin();
-        auto added = accepted.cbegin();
-        while (shown != VisibleRecords.cend() && added != accepted.cend())
-            merged << (IsBefore(**added, **shown) ? *added++ : *shown++);
-        std::copy(shown, VisibleRecords.cend(), std::back_inserter(merged));
-        std::copy(added, accepted.cend(), std::back_inserter(merged));
-        VisibleRecords = std::move(merged);
+        const auto before = [this](std::uint32_t a, std::uint32_t b) { return IsBefore(*Rows->Row(a), *Rows->Row(b)); };
+        // The shown rows are in order already: a read in the list's order adds the batch after
+        // them, else the batch is merged in.
+        if (VisibleRows.empty() || accepted.empty() || !before(accepted.front(), VisibleRows.back())) {
+            VisibleRows.insert(VisibleRows.end(), accepted.begin(), accepted.end());
+        } else {
+            std::vector<std::uint32_t> merged;
+            merged.reserve(VisibleRows.size() + accepted.size());
+            auto shown = VisibleRows.cbegin();
+            auto added = accepted.cbegin();
+            while (shown != VisibleRows.cend() && added != accepted.cend())
+                merged.push_back(before(*added, *shown) ? *added++ : *shown++);
+            merged.insert(merged.end(), shown, VisibleRows.cend());
+            merged.insert(merged.end(), added, accepted.cend());
+            VisibleRows = std::move(merged);
+        }
         ShowRows();
         return;
     }
     if (!PendingNewReads.contains(handle))
         return;
-    for (auto& row : batch) {
-        NewRecords << row.get();
-        AllRecords.push_back(std::move(row));
-    }
+    for (auto& row : batch)
+        NewRows.push_back(Rows->Add(std::move(row)));
+    batch.clear();
     MergeNewRecords();
 }
 
@@ -714,10 +780,10 @@ void TDataQuery::CancelPendingReads()
 
 void TDataQuery::ClearRecords()
 {
-    VisibleRecords.clear();
-    NewRecords.clear();
+    std::vector<std::uint32_t>().swap(VisibleRows);
+    NewRows.clear();
     SelectedRecords.clear();
-    AllRecords.clear();
+    Rows->Clear();
     FModel->SetItemCount(0);
 }
 
@@ -728,59 +794,66 @@ bool TDataQuery::Accepts(const TDataRecord& row) const
 
 void TDataQuery::ApplyFilter()
 {
-    if (AllRecords.empty())
+    const std::uint32_t end = Rows->End();
+    if (end == 0)
         return;
-    VisibleRecords.clear();
-    for (const auto& row : AllRecords)
-        if (Accepts(*row))
-            VisibleRecords << row.get();
+    VisibleRows.clear();
+    for (std::uint32_t index = 0; index < end; ++index)
+        if (Rows->Holds(index) && Accepts(*Rows->Row(index)))
+            VisibleRows.push_back(index);
+    // A filter that narrows the list gives back what the wider one took.
+    if (VisibleRows.capacity() > 2 * VisibleRows.size() + 1024)
+        VisibleRows.shrink_to_fit();
 }
 
 void TDataQuery::ApplyFilterAndSort()
 {
     BuildSortFields();
     ApplyFilter();
-    SortRows(VisibleRecords);
+    SortRows(VisibleRows);
     ShowRows();
 }
 
 void TDataQuery::ShowRows()
 {
-    FModel->SetItemCount(static_cast<int>(VisibleRecords.size()));
+    FModel->SetItemCount(VisibleCount());
     UpdateSortIndicators();
 }
 
 void TDataQuery::MergeNewRecords()
 {
-    for (TDataRecord* row : std::as_const(NewRecords))
-        if (Accepts(*row))
-            InsertSorted(row);
-    NewRecords.clear();
+    for (std::uint32_t index : NewRows)
+        if (Rows->Holds(index) && Accepts(*Rows->Row(index)))
+            InsertSorted(index);
+    NewRows.clear();
     ShowRows();
 }
 
-void TDataQuery::InsertSorted(TDataRecord* row)
+void TDataQuery::InsertSorted(std::uint32_t index)
 {
-    if (VisibleRecords.isEmpty() || IsAfter(*row, *VisibleRecords.last())) {
-        VisibleRecords.append(row);
+    const TRowRef row = Rows->Row(index);
+    const auto at = [this](int place) { return Rows->Row(VisibleRows[static_cast<std::size_t>(place)]); };
+    const auto insert = [this, index](int place) { VisibleRows.insert(VisibleRows.begin() + place, index); };
+    if (VisibleRows.empty() || IsAfter(*row, *at(VisibleCount() - 1))) {
+        VisibleRows.push_back(index);
         return;
     }
-    if (IsBefore(*row, *VisibleRecords.first())) {
-        VisibleRecords.insert(0, row);
+    if (IsBefore(*row, *at(0))) {
+        insert(0);
         return;
     }
     int low = 0;
-    int high = static_cast<int>(VisibleRecords.size()) - 1;
+    int high = VisibleCount() - 1;
     for (;;) {
         if (high - low < 2) {
-            VisibleRecords.insert(low + 1, row);
+            insert(low + 1);
             return;
         }
         const int middle = (low + high) / 2;
-        if (IsBefore(*row, *VisibleRecords[middle])) {
+        if (IsBefore(*row, *at(middle))) {
             high = middle;
-        } else if (!IsAfter(*row, *VisibleRecords[middle])) {
-            VisibleRecords.insert(middle + 1, row);
+        } else if (!IsAfter(*row, *at(middle))) {
+            insert(middle + 1);
             return;
         } else {
             low = middle;
@@ -788,18 +861,18 @@ void TDataQuery::InsertSorted(TDataRecord* row)
     }
 }
 
-void TDataQuery::SortRows(QList<TDataRecord*>& rows) const
+void TDataQuery::SortRows(std::vector<std::uint32_t>& rows) const
 {
     if (SortFields.empty() || rows.size() < 2)
         return;
-    const TSortKeys keys(SortFields, rows);
-    std::vector<qsizetype> order(static_cast<std::size_t>(rows.size()));
+    const TSortKeys keys(SortFields, *Rows, rows);
+    std::vector<qsizetype> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     QuickSort(keys, order, 0, static_cast<qsizetype>(order.size()) - 1);
-    QList<TDataRecord*> sorted;
+    std::vector<std::uint32_t> sorted;
     sorted.reserve(rows.size());
     for (qsizetype index : order)
-        sorted << rows[index];
+        sorted.push_back(rows[static_cast<std::size_t>(index)]);
     rows = std::move(sorted);
 }
 
@@ -890,8 +963,8 @@ void TDataQuery::CopySelectedRecords()
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     for (int row : rows)
-        if (row >= 0 && row < VisibleRecords.size())
-            SelectedRecords.push_back(VisibleRecords[row]->Clone());
+        if (row >= 0 && row < VisibleCount())
+            SelectedRecords.push_back(VisibleRow(row)->Clone());
 }
 
 void TDataQuery::ClearSelectedRecords()

@@ -18,9 +18,12 @@
 #include <QList>
 #include <QSharedData>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 class QItemSelectionModel;
@@ -101,6 +104,108 @@ public:
     static QString GetDataSourceText(int value);
 
     TNoteText Note;
+};
+
+// A row of a query for as long as the reference lives: the row object itself, or a row made from a
+// store's columns in the reference's own room.
+class TRowRef {
+public:
+    static constexpr std::size_t kRoomBytes = 64;
+
+    explicit TRowRef(const TDataRecord& row) : FRow(&row) {}
+    // make builds a row in the room it is given and returns it.
+    template <class TMake, class = std::enable_if_t<std::is_invocable_r_v<TDataRecord*, TMake, void*>>>
+    explicit TRowRef(TMake&& make) : FRow(make(static_cast<void*>(FRoom))), FMade(true)
+    {
+    }
+    ~TRowRef()
+    {
+        if (FMade)
+            FRow->~TDataRecord();
+    }
+    TRowRef(const TRowRef&) = delete;
+    TRowRef& operator=(const TRowRef&) = delete;
+
+    const TDataRecord& operator*() const { return *FRow; }
+    const TDataRecord* operator->() const { return FRow; }
+
+private:
+    alignas(std::max_align_t) unsigned char FRoom[kRoomBytes];
+    const TDataRecord* FRow;
+    bool FMade = false;
+};
+
+// The rows a query holds, each at an index that stays while the row is held. Rows come as objects
+// from the reader thread; a store may keep them so or take them apart into columns. Main thread.
+class TRowStore {
+public:
+    virtual ~TRowStore() = default;
+    virtual std::uint32_t Add(std::unique_ptr<TDataRecord> row) = 0;
+    virtual TRowRef Row(std::uint32_t index) const = 0;
+    virtual void SetNote(std::uint32_t index, const QString& note) = 0;
+    // Indexes are below End; a place may be empty (Holds false) where a row was removed.
+    virtual std::uint32_t End() const = 0;
+    virtual bool Holds(std::uint32_t index) const = 0;
+    // Drops every row and gives their memory back.
+    virtual void Clear() = 0;
+};
+
+// Rows kept as the objects they came as: the lists of objects the program holds, where rows change
+// in place and come and go one by one.
+class TObjectRowStore : public TRowStore {
+public:
+    static constexpr std::uint32_t kNoRow = UINT32_MAX;
+
+    std::uint32_t Add(std::unique_ptr<TDataRecord> row) override;
+    TRowRef Row(std::uint32_t index) const override { return TRowRef(*FRows[index]); }
+    void SetNote(std::uint32_t index, const QString& note) override { FRows[index]->SetNote(note); }
+    std::uint32_t End() const override { return static_cast<std::uint32_t>(FRows.size()); }
+    bool Holds(std::uint32_t index) const override
+    {
+        return FRows[index] && (FRetired.empty() || !FRetired.contains(index));
+    }
+    void Clear() override;
+
+    TDataRecord* At(std::uint32_t index) const { return FRows[index].get(); }
+    // kNoRow when the store does not hold row.
+    std::uint32_t IndexOf(const TDataRecord* row) const;
+    // The row stays readable where a list still shows it, but is no longer held.
+    void Retire(std::uint32_t index) { FRetired.insert(index); }
+    // Frees the row; a later row may take its place.
+    void Remove(std::uint32_t index);
+
+private:
+    std::vector<std::unique_ptr<TDataRecord>> FRows;
+    std::vector<std::uint32_t> FFree;
+    std::unordered_set<std::uint32_t> FRetired;
+};
+
+// Rows of a store by a list of indexes, each as a TRowRef: for (const TRowRef& row : query.ShownRows()).
+class TRowRange {
+public:
+    class TIterator {
+    public:
+        TIterator(const TRowStore& store, std::vector<std::uint32_t>::const_iterator at) : FStore(&store), FAt(at) {}
+        TRowRef operator*() const { return FStore->Row(*FAt); }
+        TIterator& operator++()
+        {
+            ++FAt;
+            return *this;
+        }
+        bool operator!=(const TIterator& other) const { return FAt != other.FAt; }
+
+    private:
+        const TRowStore* FStore;
+        std::vector<std::uint32_t>::const_iterator FAt;
+    };
+
+    TRowRange(const TRowStore& store, const std::vector<std::uint32_t>& rows) : FStore(store), FRows(rows) {}
+    TIterator begin() const { return {FStore, FRows.cbegin()}; }
+    TIterator end() const { return {FStore, FRows.cend()}; }
+
+private:
+    const TRowStore& FStore;
+    const std::vector<std::uint32_t>& FRows;
 };
 
 // Result column index as an integer; -2 for SQL NULL.
@@ -188,8 +293,9 @@ private:
 class TDataQuery : public TMessageWindow {
     Q_OBJECT
 public:
-    // form: where 1109 goes (the view's form); kNoWindow for none.
-    explicit TDataQuery(HWND form = kNoWindow);
+    // form: where 1109 goes (the view's form); kNoWindow for none. store: how the rows are kept;
+    // null for objects.
+    explicit TDataQuery(HWND form = kNoWindow, std::unique_ptr<TRowStore> store = nullptr);
     ~TDataQuery() override;
 
     // Column access over the catalogue.
@@ -268,6 +374,16 @@ public:
     int GetStringCount() const;
     int GetBlocsPerString() const;
 
+    TRowRef VisibleRow(std::size_t at) const { return Rows->Row(VisibleRows[at]); }
+    int VisibleCount() const { return static_cast<int>(VisibleRows.size()); }
+    TRowRange ShownRows() const { return {*Rows, VisibleRows}; }
+    // Rows held, shown or not.
+    std::size_t HeldCount() const;
+    // Where the list shows the row at index; -1 where it does not.
+    int VisiblePlaceOf(std::uint32_t index) const;
+    // The rows of a store of objects.
+    TObjectRowStore& Objects() const;
+
     TQueryListModel& Model() const { return *FModel; }
     // The view's selection, read by CopySelectedRecords.
     void SetSelectionModel(QItemSelectionModel* selection) { FSelection = selection; }
@@ -284,9 +400,10 @@ public:
     int PendingCount = 0;
     HWND Form;
     std::unique_ptr<TConditionList> Conditions;
-    std::vector<std::unique_ptr<TDataRecord>> AllRecords;
-    QList<TDataRecord*> VisibleRecords;
-    QList<TDataRecord*> NewRecords;
+    // Every row read or added; the lists hold indexes into it.
+    std::unique_ptr<TRowStore> Rows;
+    std::vector<std::uint32_t> VisibleRows;
+    std::vector<std::uint32_t> NewRows;
     const TIntList* RpsIds = nullptr;
     std::atomic<int> HighestId = 0;
     bool ColumnsCreated = false;
@@ -307,10 +424,10 @@ protected:
     void HandleMessage(TMessage& message) override;
     // Replaces "%d" of the new-row SQL by HighestId as the read runs (reader thread).
     void FormatUpdateSql(TDataReaderQI& item);
-    void InsertSorted(TDataRecord* row);
+    void InsertSorted(std::uint32_t index);
     QItemSelectionModel* SelectionModel() const { return FSelection; }
     // Sorts by SortFields, with the sort values of each row read once.
-    void SortRows(QList<TDataRecord*>& rows) const;
+    void SortRows(std::vector<std::uint32_t>& rows) const;
 
 private:
     // What the reader thread's hooks reach the query through: null once the query is gone.
@@ -341,6 +458,8 @@ private:
     std::atomic<bool> FClosing = false;
     std::unique_ptr<TQueryListModel> FModel;
     QItemSelectionModel* FSelection = nullptr;
+    // Rows when they are kept as objects, else null.
+    TObjectRowStore* FObjects = nullptr;
 };
 
 // The copy of a view's restriction that a read takes.

@@ -190,13 +190,15 @@ void TDataQuery::ExportToFile(const QString& fileName, int scope)
         WriteExportHeader(lines);
         take();
         if (scope == esAll) {
-            for (const auto& row : AllRecords) {
-                WriteExportRecord(lines, *row);
+            for (std::uint32_t index = 0; index < Rows->End(); ++index) {
+                if (!Rows->Holds(index))
+                    continue;
+                WriteExportRecord(lines, *Rows->Row(index));
                 take();
             }
         } else if (scope == esDisplayed) {
-            for (const TDataRecord* row : std::as_const(VisibleRecords)) {
-                WriteExportRecord(lines, *row);
+            for (std::uint32_t index : VisibleRows) {
+                WriteExportRecord(lines, *Rows->Row(index));
                 take();
             }
         } else {

@@ -14,9 +14,13 @@ namespace {
 void UpdateRows(TDataQuery& query, const TIntList& ids, const QString& note)
 {
     bool changed = false;
-    for (const auto& row : query.AllRecords) {
-        if (row->GetNoteKey() >= 0 && ids.IndexOf(row->GetNoteKey()) >= 0) {
-            row->SetNote(note);
+    TRowStore& rows = *query.Rows;
+    for (std::uint32_t index = 0; index < rows.End(); ++index) {
+        if (!rows.Holds(index))
+            continue;
+        const int key = rows.Row(index)->GetNoteKey();
+        if (key >= 0 && ids.IndexOf(key) >= 0) {
+            rows.SetNote(index, note);
             changed = true;
         }
     }

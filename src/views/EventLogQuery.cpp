@@ -133,6 +133,70 @@ void TEventLogRec::operator delete(void* row, std::size_t size)
     EventRowArena().Free(row, size);
 }
 
+// ---- TEventRowColumns ----
+
+std::uint32_t TEventRowColumns::Add(std::unique_ptr<TDataRecord> row)
+{
+    auto& event = static_cast<TEventLogRec&>(*row);
+    if (!FPrototype)
+        FPrototype = event.CreateEmpty();
+    const auto [found, added] = FValueIds.try_emplace(event.FValues.data(), static_cast<std::uint32_t>(FValueSets.size()));
+    if (added)
+        FValueSets.push_back(event.FValues);
+    FEventIds.push_back(event.EventId);
+    FNoteIds.push_back(event.NoteId);
+    FStamps.push_back(event.TimeStamp);
+    FRecordNumbers.push_back(event.RecordNumber);
+    FValues.push_back(found->second);
+    FNotes.push_back(NoteId(event.Note));
+    return End() - 1;
+}
+
+TRowRef TEventRowColumns::Row(std::uint32_t index) const
+{
+    return TRowRef([this, index](void* place) -> TDataRecord* {
+        TEventLogRec* row = FPrototype->MakeAt(place);
+        row->EventId = FEventIds[index];
+        row->NoteId = FNoteIds[index];
+        row->TimeStamp = FStamps[index];
+        row->RecordNumber = FRecordNumbers[index];
+        row->FValues = FValueSets[FValues[index]];
+        row->Note = FNoteTexts[FNotes[index]];
+        return row;
+    });
+}
+
+void TEventRowColumns::SetNote(std::uint32_t index, const QString& note)
+{
+    FNotes[index] = NoteId(TNoteText(note));
+}
+
+std::uint32_t TEventRowColumns::NoteId(const TNoteText& note)
+{
+    if (note.isEmpty())
+        return 0;
+    const QString text = note;
+    if (const auto found = FNoteIdsByText.constFind(text); found != FNoteIdsByText.constEnd())
+        return *found;
+    FNoteTexts.push_back(note);
+    return *FNoteIdsByText.insert(text, static_cast<std::uint32_t>(FNoteTexts.size() - 1));
+}
+
+void TEventRowColumns::Clear()
+{
+    // Given back, not kept for the next read: a list read again may be far shorter.
+    std::vector<std::int32_t>().swap(FEventIds);
+    std::vector<std::int32_t>().swap(FNoteIds);
+    std::vector<TDateTime>().swap(FStamps);
+    std::vector<std::int32_t>().swap(FRecordNumbers);
+    std::vector<std::uint32_t>().swap(FValues);
+    std::vector<std::uint32_t>().swap(FNotes);
+    std::vector<TEventValuesPtr>().swap(FValueSets);
+    std::unordered_map<const TEventValues*, std::uint32_t>().swap(FValueIds);
+    FNoteTexts.assign(1, TNoteText());
+    FNoteIdsByText = {};
+}
+
 TEventLogRec::TEventLogRec(const TEventRowSpec& spec) : FValues(new TEventValues)
 {
     FValues->Spec = &spec;
@@ -723,7 +787,8 @@ const TEventLogQueryInfo* FindEventLogQueryInfo(int kind)
     return found == kEventLogQueries.end() ? nullptr : &*found;
 }
 
-TEventLogQuery::TEventLogQuery(const TEventLogQueryInfo& info, HWND form) : TDataQuery(form), FInfo(info)
+TEventLogQuery::TEventLogQuery(const TEventLogQueryInfo& info, HWND form)
+    : TDataQuery(form, std::make_unique<TEventRowColumns>()), FInfo(info)
 {
     Title = TranslateText(QString::fromLatin1(info.Title));
     QueryKind = info.Kind;

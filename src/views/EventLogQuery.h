@@ -17,6 +17,7 @@
 #include <array>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -162,6 +163,9 @@ public:
     void Assign(const TDataRecord& source) override;
     // A row of the same class without values (EventId and NoteId -1), which Clone fills.
     virtual std::unique_ptr<TEventLogRec> CreateEmpty() const = 0;
+    // A row of the same class made in place with no values at all, for the rows kept as columns
+    // to fill: it takes no memory of its own.
+    virtual TEventLogRec* MakeAt(void* place) const = 0;
 
     bool Has(TEventField field) const { return Spec().Has[field]; }
     int ShownEventType() const { return GetShownEventType(Values().EventType, Values().Bloc); }
@@ -180,6 +184,8 @@ public:
     static void operator delete(void* row, std::size_t size);
 
 protected:
+    struct TFilledLater {};
+    explicit TEventLogRec(TFilledLater) {}
     explicit TEventLogRec(const TEventRowSpec& spec);
     // Reads the common columns and the class's own from the current result row.
     TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql);
@@ -192,9 +198,39 @@ protected:
     QString StringBlocDetails(int shownType) const;
 
 private:
+    friend class TEventRowColumns;
     const QString& TextField(TEventField field) const;
 
     TEventValuesPtr FValues;
+};
+
+// The rows of an event list as columns: a million-row log holds no object per row. A row's values
+// and note are ids into per-list tables of the distinct ones; a row asked for is made in the
+// reference that reads it.
+class TEventRowColumns : public TRowStore {
+public:
+    std::uint32_t Add(std::unique_ptr<TDataRecord> row) override;
+    TRowRef Row(std::uint32_t index) const override;
+    void SetNote(std::uint32_t index, const QString& note) override;
+    std::uint32_t End() const override { return static_cast<std::uint32_t>(FEventIds.size()); }
+    bool Holds(std::uint32_t) const override { return true; }
+    void Clear() override;
+
+private:
+    std::uint32_t NoteId(const TNoteText& note);
+
+    // What the rows are made as: the first row's class.
+    std::unique_ptr<TEventLogRec> FPrototype;
+    std::vector<std::int32_t> FEventIds;
+    std::vector<std::int32_t> FNoteIds;
+    std::vector<TDateTime> FStamps;
+    std::vector<std::int32_t> FRecordNumbers;
+    std::vector<std::uint32_t> FValues;  // into FValueSets
+    std::vector<std::uint32_t> FNotes;   // into FNoteTexts; 0 no note
+    std::vector<TEventValuesPtr> FValueSets;
+    std::unordered_map<const TEventValues*, std::uint32_t> FValueIds;
+    std::vector<TNoteText> FNoteTexts{TNoteText()};
+    QHash<QString, std::uint32_t> FNoteIdsByText;
 };
 
 // Row classes: each reads its procedure's columns (by position) when made from a result row.
@@ -202,7 +238,13 @@ private:
 public:                                                                                                \
     Name();                                                                                            \
     explicit Name(TIBSQL& sql);                                                                        \
-    std::unique_ptr<TEventLogRec> CreateEmpty() const override { return std::make_unique<Name>(); }
+    explicit Name(TFilledLater) : TEventLogRec(TFilledLater{}) {}                                      \
+    std::unique_ptr<TEventLogRec> CreateEmpty() const override { return std::make_unique<Name>(); }    \
+    TEventLogRec* MakeAt(void* place) const override                                                   \
+    {                                                                                                  \
+        static_assert(sizeof(Name) <= TRowRef::kRoomBytes);                                            \
+        return ::new (place) Name(TFilledLater{});                                                     \
+    }
 
 #define OVD_EVENT_ROW(Name)            \
     class Name : public TEventLogRec { \

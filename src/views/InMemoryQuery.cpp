@@ -38,19 +38,36 @@ void TInMemoryQuery::FetchNewRecords()
     ApplyFilterAndSort();
 }
 
-void TInMemoryQuery::Resort(TDataRecord& row)
+void TInMemoryQuery::Resort(std::uint32_t index)
 {
-    const qsizetype before = VisibleRecords.indexOf(&row);
+    const int before = VisiblePlaceOf(index);
     if (before >= 0)
-        VisibleRecords.removeAt(before);
-    if (Conditions->IsAccepted(row, *this))
-        InsertSorted(&row);
-    const qsizetype after = VisibleRecords.indexOf(&row);
+        VisibleRows.erase(VisibleRows.begin() + before);
+    if (Conditions->IsAccepted(*Rows->Row(index), *this))
+        InsertSorted(index);
+    const int after = VisiblePlaceOf(index);
     if (before >= 0 && after >= 0)
-        Model().UpdateItems(static_cast<int>(std::min(before, after)), static_cast<int>(std::max(before, after)));
+        Model().UpdateItems(std::min(before, after), std::max(before, after));
     else if (before >= 0 || after >= 0) {
-        Model().SetItemCount(static_cast<int>(VisibleRecords.size()));
+        Model().SetItemCount(VisibleCount());
     }
+}
+
+void TInMemoryQuery::AddRow(std::unique_ptr<TDataRecord> row)
+{
+    const std::uint32_t index = Rows->Add(std::move(row));
+    if (Conditions->IsAccepted(*Rows->Row(index), *this)) {
+        InsertSorted(index);
+        Model().SetItemCount(VisibleCount());
+    }
+}
+
+void TInMemoryQuery::RemoveRow(std::uint32_t index)
+{
+    if (const int at = VisiblePlaceOf(index); at >= 0)
+        VisibleRows.erase(VisibleRows.begin() + at);
+    NewRows.erase(std::remove(NewRows.begin(), NewRows.end(), index), NewRows.end());
+    Objects().Remove(index);
 }
 
 }  // namespace ovd

@@ -20,9 +20,14 @@ public:
     using TDataQuery::InsertSorted;
 
 protected:
-    // Takes row out of the visible list, files it again when the filter accepts it and repaints
-    // what moved: the items between its old and new places when it stays visible, else the count.
-    void Resort(TDataRecord& row);
+    // Takes the row at index out of the visible list, files it again when the filter accepts it
+    // and repaints what moved: the items between its old and new places when it stays visible,
+    // else the count.
+    void Resort(std::uint32_t index);
+    // Adds the row, and shows it where the filter accepts it.
+    void AddRow(std::unique_ptr<TDataRecord> row);
+    // Takes the row at index out of the list and frees it.
+    void RemoveRow(std::uint32_t index);
 };
 
 }  // namespace ovd

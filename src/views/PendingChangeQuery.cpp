@@ -116,25 +116,22 @@ TPendingChangeQuery::TPendingChangeQuery(HWND form) : TInMemoryQuery(form)
 
 TPendingChangeRec* TPendingChangeQuery::FindChange(const TEditableMibObject& change) const
 {
-    for (const auto& row : AllRecords)
-        if (auto* rec = static_cast<TPendingChangeRec*>(row.get()); &rec->Change() == &change)
+    const TObjectRowStore& rows = Objects();
+    for (std::uint32_t index = 0; index < rows.End(); ++index)
+        if (auto* rec = static_cast<TPendingChangeRec*>(rows.At(index)); rows.Holds(index) && &rec->Change() == &change)
             return rec;
     return nullptr;
 }
 
 void TPendingChangeQuery::AddChange(TEditableMibObject& change)
 {
-    AllRecords.push_back(std::make_unique<TPendingChangeRec>(change, *this));
-    if (Conditions->IsAccepted(*AllRecords.back(), *this)) {
-        InsertSorted(AllRecords.back().get());
-        Model().SetItemCount(static_cast<int>(VisibleRecords.size()));
-    }
+    AddRow(std::make_unique<TPendingChangeRec>(change, *this));
 }
 
 void TPendingChangeQuery::ChangeChanged(TEditableMibObject& change)
 {
     if (TPendingChangeRec* row = FindChange(change))
-        Resort(*row);
+        Resort(Objects().IndexOf(row));
 }
 
 void TPendingChangeQuery::RemoveChange(TEditableMibObject& change)
@@ -142,8 +139,7 @@ void TPendingChangeQuery::RemoveChange(TEditableMibObject& change)
     TPendingChangeRec* row = FindChange(change);
     if (!row)
         return;
-    VisibleRecords.removeOne(row);
-    std::erase_if(AllRecords, [row](const auto& r) { return r.get() == row; });
+    RemoveRow(Objects().IndexOf(row));
     Refresh();
 }
 

@@ -198,27 +198,25 @@ void TRpsQuery::BuildSortFields()
 
 void TRpsQuery::AddRps(TRps& device)
 {
-    AllRecords.push_back(std::make_unique<TRpsRec>(&device, *this));
-    if (Conditions->IsAccepted(*AllRecords.back(), *this)) {
-        InsertSorted(AllRecords.back().get());
-        Model().SetItemCount(static_cast<int>(VisibleRecords.size()));
-    }
+    AddRow(std::make_unique<TRpsRec>(&device, *this));
 }
 
 void TRpsQuery::RecordChanged(const TRps& device)
 {
-    for (const auto& row : AllRecords)
-        if (static_cast<TRpsRec*>(row.get())->Device() == &device) {
-            Resort(*row);
+    const TObjectRowStore& rows = Objects();
+    for (std::uint32_t index = 0; index < rows.End(); ++index)
+        if (rows.Holds(index) && static_cast<TRpsRec*>(rows.At(index))->Device() == &device) {
+            Resort(index);
             return;
         }
 }
 
 void TRpsQuery::RemoveRecord(TRpsRec& row)
 {
-    VisibleRecords.removeOne(&row);
     const auto owns = [&row](const auto& r) { return r.get() == &row; };
-    if (std::erase_if(AllRecords, owns) == 0)
+    if (const std::uint32_t index = Objects().IndexOf(&row); index != TObjectRowStore::kNoRow)
+        RemoveRow(index);
+    else
         std::erase_if(SelectedRecords, owns);
     Refresh();
 }

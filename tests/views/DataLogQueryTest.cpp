@@ -33,12 +33,12 @@ protected:
         query->SetDefaultSort();
         return query;
     }
-    // The row of the query whose column shows text.
+    // The row of the query whose column shows text; data-log rows are kept as objects.
     static const TDataRecord* RowWith(const TDataQuery& query, int column, const QString& text)
     {
-        for (const TDataRecord* row : query.VisibleRecords)
+        for (const TRowRef& row : query.ShownRows())
             if (row->GetFieldText(column) == text)
-                return row;
+                return &*row;
         ADD_FAILURE() << "no row with " << text.toStdString() << " in column " << column;
         return nullptr;
     }
@@ -95,7 +95,7 @@ TEST_F(DataLogQueryTest, RowsShowTheirValuesByPrecisionAndScaleAndNullsAsNotAvai
                                          "WHERE RecordNumber = 17")});
     const auto query = DataLog(105);
     Read(*query);
-    ASSERT_EQ(query->VisibleRecords.size(), 2);
+    ASSERT_EQ(query->VisibleCount(), 2);
 
     const auto* local = dynamic_cast<const TDataLogRec*>(RowWith(*query, 39, QStringLiteral("Local")));
     const auto* remote = dynamic_cast<const TDataLogRec*>(RowWith(*query, 39, QStringLiteral("Remote")));
@@ -128,7 +128,7 @@ TEST_F(DataLogQueryTest, RowsShowTheirValuesByPrecisionAndScaleAndNullsAsNotAvai
 
     // The unavailable value sorts first; temperatures follow the display scale.
     query->SortByColumn(17, 0);
-    EXPECT_EQ(query->VisibleRecords.first(), remote);
+    EXPECT_EQ(&*query->VisibleRow(0), remote);
     GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
     EXPECT_EQ(local->GetFieldText(21), QStringLiteral("77"));
     EXPECT_EQ(local->GetFieldText(24), QStringLiteral("86"));
@@ -151,8 +151,8 @@ TEST_F(DataLogQueryTest, NewRowsAreReadAboveTheHighestIdSeen)
     WaitForWriter();
     const auto query = DataLog(105);
     Read(*query);
-    ASSERT_EQ(query->VisibleRecords.size(), 1);
-    const int first = dynamic_cast<const TDataLogRec&>(*query->VisibleRecords[0]).DataId;
+    ASSERT_EQ(query->VisibleCount(), 1);
+    const int first = dynamic_cast<const TDataLogRec&>(*query->VisibleRow(0)).DataId;
     EXPECT_EQ(query->HighestId.load(), first);
 
     AddLocal(105, {1, 2, 3, 4, 5, 6, 7, 8}, 0.001);
@@ -161,9 +161,9 @@ TEST_F(DataLogQueryTest, NewRowsAreReadAboveTheHighestIdSeen)
     query->FetchNewRecords();
     ASSERT_TRUE(WaitFor([&] { return query->PendingCount == 0; }));
     QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(query->VisibleRecords.size(), 2);
+    ASSERT_EQ(query->VisibleCount(), 2);
     EXPECT_GT(query->HighestId.load(), first);
-    EXPECT_EQ(query->AllRecords.size(), 2u);
+    EXPECT_EQ(query->HeldCount(), 2u);
 }
 
 TEST_F(DataLogQueryTest, TheExportEndsWithTheDeviceOrAnUnknownOne)
@@ -201,7 +201,7 @@ TEST_F(DataLogQueryTest, TheStringAnalogueValuesShowOneColumnPerBlocOfTheString)
     EXPECT_TRUE(query->IsMorraDataQuery());
 
     // Only string 1 is read.
-    ASSERT_EQ(query->VisibleRecords.size(), 2);
+    ASSERT_EQ(query->VisibleCount(), 2);
     const TDataRecord* weekly = RowWith(*query, 39, QStringLiteral("Weekly Float"));
     const TDataRecord* full = RowWith(*query, 39, QStringLiteral("Full Discharge"));
     ASSERT_TRUE(weekly && full);
@@ -239,7 +239,7 @@ TEST_F(DataLogQueryTest, TheBatteryAnalogueValuesShowTheAverageBlocVoltage)
     const auto query = Morra<TMorraDataQueryAnalogValuesBattery>(0, 0);
     Read(*query);
     EXPECT_EQ(query->Model().columnCount(), 11);
-    ASSERT_EQ(query->VisibleRecords.size(), 2);
+    ASSERT_EQ(query->VisibleCount(), 2);
     const TDataRecord* logged = RowWith(*query, 55, QStringLiteral("1"));
     const TDataRecord* partial = RowWith(*query, 55, QStringLiteral("2"));
     ASSERT_TRUE(logged && partial);
@@ -258,8 +258,8 @@ TEST_F(DataLogQueryTest, TheLifetimeLogsShowTheirValuesWithNoValueAsNotAvailable
 
     const auto battery = Morra<TMorraDataQueryBatteryLifeTime>(0, 0);
     Read(*battery);
-    ASSERT_EQ(battery->VisibleRecords.size(), 1);
-    const TDataRecord& b = *battery->VisibleRecords[0];
+    ASSERT_EQ(battery->VisibleCount(), 1);
+    const TDataRecord& b = *battery->Objects().At(battery->VisibleRows[0]);
     EXPECT_EQ(b.GetFieldText(86), QStringLiteral("N/A"));
     EXPECT_EQ(b.GetFieldText(87), QStringLiteral("120"));
     EXPECT_EQ(b.GetFieldText(88), QStringLiteral("N/A"));
@@ -268,8 +268,8 @@ TEST_F(DataLogQueryTest, TheLifetimeLogsShowTheirValuesWithNoValueAsNotAvailable
 
     const auto strings = Morra<TMorraDataQueryStringLifeTime>(0, 0);
     Read(*strings);
-    ASSERT_EQ(strings->VisibleRecords.size(), 1);
-    const TDataRecord& s = *strings->VisibleRecords[0];
+    ASSERT_EQ(strings->VisibleCount(), 1);
+    const TDataRecord& s = *strings->Objects().At(strings->VisibleRows[0]);
     EXPECT_EQ(s.GetFieldText(55), QStringLiteral("1"));
     EXPECT_EQ(s.GetFieldText(86), QStringLiteral("100"));
     EXPECT_EQ(s.GetFieldText(87), QStringLiteral("N/A"));
@@ -280,9 +280,9 @@ TEST_F(DataLogQueryTest, TheLifetimeLogsShowTheirValuesWithNoValueAsNotAvailable
 
     const auto blocs = Morra<TMorraDataQueryBlocLifeTime>(1, 0);
     Read(*blocs);
-    ASSERT_EQ(blocs->VisibleRecords.size(), 1);
-    EXPECT_EQ(blocs->VisibleRecords[0]->GetFieldText(92), QStringLiteral("3"));
-    EXPECT_EQ(blocs->VisibleRecords[0]->GetFieldText(88), QStringLiteral("N/A"));
+    ASSERT_EQ(blocs->VisibleCount(), 1);
+    EXPECT_EQ(blocs->VisibleRow(0)->GetFieldText(92), QStringLiteral("3"));
+    EXPECT_EQ(blocs->VisibleRow(0)->GetFieldText(88), QStringLiteral("N/A"));
     EXPECT_EQ(blocs->Title, QStringLiteral("Bloc Life Time"));
 }
 
@@ -316,18 +316,18 @@ TEST_F(DataLogQueryTest, ADataLogNoteReachesTheDataLogRowsButNotTheMorraOnes)
     WaitForWriter();
     const auto dataLog = DataLog(105);
     Read(*dataLog);
-    ASSERT_EQ(dataLog->VisibleRecords.size(), 1);
-    const int dataId = dataLog->VisibleRecords[0]->GetNoteKey();
+    ASSERT_EQ(dataLog->VisibleCount(), 1);
+    const int dataId = dataLog->VisibleRow(0)->GetNoteKey();
     AddAnalogue(dataId, 1, ltWeeklyFloat, 5, {});
     const auto morra = Morra<TMorraDataQueryAnalogValuesString>(1, 0);
     Read(*morra);
-    ASSERT_EQ(morra->VisibleRecords.size(), 1);
+    ASSERT_EQ(morra->VisibleCount(), 1);
 
     TIntList ids;
     ids.Add(dataId);
     GetDataQueryManager().UpdateDataLogNotes(ids, QStringLiteral("checked"));
-    EXPECT_EQ(dataLog->VisibleRecords[0]->GetFieldText(42), QStringLiteral("checked"));
-    EXPECT_TRUE(morra->VisibleRecords[0]->Note.isEmpty());
+    EXPECT_EQ(dataLog->VisibleRow(0)->GetFieldText(42), QStringLiteral("checked"));
+    EXPECT_TRUE(morra->VisibleRow(0)->Note.isEmpty());
 }
 
 }  // namespace

@@ -260,10 +260,10 @@ TEST_F(GeneratedLogExportTest, ReadWholeSortedFilteredAndExportedAsTheDatabaseHo
              "COMMIT;\n")
              .arg(kEvents));
     const auto query = Read(0, nullptr, true);
-    ASSERT_EQ(query->VisibleRecords.size(), kEvents);
-    const auto stamp = [](const TDataRecord* row) { return row->GetFieldFloat(1); };
-    EXPECT_TRUE(std::is_sorted(query->VisibleRecords.cbegin(), query->VisibleRecords.cend(),
-                               [&](const TDataRecord* a, const TDataRecord* b) { return stamp(a) < stamp(b); }));
+    ASSERT_EQ(query->VisibleCount(), kEvents);
+    const auto stamp = [&](std::uint32_t row) { return query->Rows->Row(row)->GetFieldFloat(1); };
+    EXPECT_TRUE(std::is_sorted(query->VisibleRows.cbegin(), query->VisibleRows.cend(),
+                               [&](std::uint32_t a, std::uint32_t b) { return stamp(a) < stamp(b); }));
     // The list's last row, as the view shows it at the end, is the newest event.
     const TFormatSettings& settings = GetFormatSettings();
     ASSERT_EQ(query->Model().rowCount(), kEvents);
@@ -279,19 +279,20 @@ TEST_F(GeneratedLogExportTest, ReadWholeSortedFilteredAndExportedAsTheDatabaseHo
 
     // By User ID, then only the system alarms.
     constexpr int kUserId = 4;
-    const auto userBefore = [](const TDataRecord* a, const TDataRecord* b) {
-        return QString::localeAwareCompare(a->GetFieldText(kUserId), b->GetFieldText(kUserId)) < 0;
+    const auto userBefore = [&](std::uint32_t a, std::uint32_t b) {
+        return QString::localeAwareCompare(query->Rows->Row(a)->GetFieldText(kUserId),
+                                           query->Rows->Row(b)->GetFieldText(kUserId)) < 0;
     };
     query->SortByColumn(kUserId, 0);
-    EXPECT_TRUE(std::is_sorted(query->VisibleRecords.cbegin(), query->VisibleRecords.cend(), userBefore));
+    EXPECT_TRUE(std::is_sorted(query->VisibleRows.cbegin(), query->VisibleRows.cend(), userBefore));
     auto condition = std::make_unique<TCondition>(query.get());
     condition->Column = 6;
     condition->Operator = TCondition::opEqual;
     condition->IntegerValue = 5;
     query->Conditions->Add(std::move(condition));
     query->ApplyFilterAndSort();
-    ASSERT_EQ(query->VisibleRecords.size(), kEvents / 5);
-    EXPECT_TRUE(std::is_sorted(query->VisibleRecords.cbegin(), query->VisibleRecords.cend(), userBefore));
+    ASSERT_EQ(query->VisibleCount(), kEvents / 5);
+    EXPECT_TRUE(std::is_sorted(query->VisibleRows.cbegin(), query->VisibleRows.cend(), userBefore));
 
     const QString fileName = Dir.filePath(QStringLiteral("alarms.csv"));
     query->ExportFiltered(fileName);

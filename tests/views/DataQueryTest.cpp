@@ -5,6 +5,7 @@
 #include "views/FilterObject.h"
 
 #include <QItemSelectionModel>
+#include <numeric>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -126,26 +127,27 @@ TEST_F(DataQueryTest, QuickSortOrdersAnyInput)
     for (int i = 0; i < 200; ++i)
         stamps.push_back((i * 7919) % 97);
     for (int i = 0; i < 200; ++i)
-        Query.VisibleRecords << &Query.Add(i, stamps[static_cast<std::size_t>(i)]);
+        Query.AddShown(i, stamps[static_cast<std::size_t>(i)]);
     Query.Sort();
-    for (int i = 1; i < Query.VisibleRecords.size(); ++i)
-        EXPECT_FALSE(Query.IsBefore(*Query.VisibleRecords[i], *Query.VisibleRecords[i - 1])) << i;
-    EXPECT_EQ(Query.VisibleRecords.size(), 200);
+    for (int i = 1; i < Query.VisibleCount(); ++i)
+        EXPECT_FALSE(Query.IsBefore(*Query.VisibleRow(i), *Query.VisibleRow(i - 1))) << i;
+    EXPECT_EQ(Query.VisibleCount(), 200);
 }
 
 // The row-by-row comparison the sort keys stand in for: the same quicksort over IsBefore and IsAfter.
-void ReferenceSort(const TTestQuery& query, QList<TDataRecord*>& rows, int low, int high)
+void ReferenceSort(const TTestQuery& query, std::vector<std::uint32_t>& rows, int low, int high)
 {
     int i = low;
     int j = high;
-    TDataRecord* pivot = rows[(low + high) / 2];
+    const TRowRef pivot = query.Rows->Row(rows[static_cast<std::size_t>((low + high) / 2)]);
+    const auto row = [&](int at) { return query.Rows->Row(rows[static_cast<std::size_t>(at)]); };
     do {
-        while (query.IsBefore(*rows[i], *pivot))
+        while (query.IsBefore(*row(i), *pivot))
             ++i;
-        while (query.IsAfter(*rows[j], *pivot))
+        while (query.IsAfter(*row(j), *pivot))
             --j;
         if (i <= j)
-            std::swap(rows[i++], rows[j--]);
+            std::swap(rows[static_cast<std::size_t>(i++)], rows[static_cast<std::size_t>(j--)]);
     } while (i <= j);
     if (low < j)
         ReferenceSort(query, rows, low, j);
@@ -168,11 +170,10 @@ TEST_F(DataQueryTest, KeyedSortOrdersAsComparingTheCellsDoes)
         for (const auto& [text, column] : spec)
             Query.SortSpec.AddInteger(QString::fromLatin1(text), column);
         Query.ApplyFilterAndSort();
-        QList<TDataRecord*> expected;
-        for (const auto& row : Query.AllRecords)
-            expected << row.get();
+        std::vector<std::uint32_t> expected(Query.Rows->End());
+        std::iota(expected.begin(), expected.end(), 0U);
         ReferenceSort(Query, expected, 0, static_cast<int>(expected.size()) - 1);
-        EXPECT_EQ(Query.VisibleRecords, expected) << spec.size() << " keys, first " << spec[0].second;
+        EXPECT_EQ(Query.VisibleRows, expected) << spec.size() << " keys, first " << spec[0].second;
     }
 }
 
@@ -194,12 +195,12 @@ TEST_F(DataQueryTest, InsertSortedFindsThePlaceByBisection)
     };
     int id = 100;
     for (const TCase& c : cases) {
-        Query.VisibleRecords.clear();
+        Query.VisibleRows.clear();
         for (double stamp : c.Shown)
-            Query.VisibleRecords << &Query.Add(id++, stamp);
-        TTestRecord& row = Query.Add(id++, c.Stamp);
-        Query.InsertSorted(&row);
-        EXPECT_EQ(Query.VisibleRecords.indexOf(&row), c.Place) << c.Stamp;
+            Query.AddShown(id++, stamp);
+        const std::uint32_t row = Query.IndexOf(Query.Add(id++, c.Stamp));
+        Query.InsertSorted(row);
+        EXPECT_EQ(Query.VisiblePlaceOf(row), c.Place) << c.Stamp;
     }
 }
 
@@ -310,7 +311,7 @@ TEST_F(DataQueryTest, SelectedRowsAreCopiedAsClonesInListOrder)
     EXPECT_EQ(first.EventId, 4);
     EXPECT_EQ(first.Note, QStringLiteral("note 4\rsecond line"));
     EXPECT_EQ(first.NoteLine(), QStringLiteral("note 4..."));
-    EXPECT_NE(Query.SelectedRecords[0].get(), Query.VisibleRecords[0]);
+    EXPECT_NE(Query.SelectedRecords[0].get(), &*Query.VisibleRow(0));
     EXPECT_EQ(static_cast<const TTestRecord&>(*Query.SelectedRecords[1]).EventId, 1);
     Query.ClearSelectedRecords();
     EXPECT_TRUE(Query.SelectedRecords.empty());

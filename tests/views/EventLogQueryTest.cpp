@@ -156,18 +156,23 @@ protected:
             Ids.Add(id);
     }
 
-    static const TEventLogRec* Row(const TDataQuery& query, int eventId)
+    // A copy of a shown row: the list keeps its rows as columns.
+    static std::unique_ptr<const TEventLogRec> Copy(const TRowRef& row)
     {
-        for (const TDataRecord* row : query.VisibleRecords)
-            if (const auto* event = static_cast<const TEventLogRec*>(row); event->EventId == eventId)
-                return event;
+        return std::unique_ptr<const TEventLogRec>(static_cast<const TEventLogRec*>(row->Clone().release()));
+    }
+    static std::unique_ptr<const TEventLogRec> Row(const TDataQuery& query, int eventId)
+    {
+        for (const TRowRef& row : query.ShownRows())
+            if (static_cast<const TEventLogRec&>(*row).EventId == eventId)
+                return Copy(row);
         return nullptr;
     }
     QList<int> Seeds(const TDataQuery& query) const
     {
         QList<int> seeds;
-        for (const TDataRecord* row : query.VisibleRecords)
-            seeds << static_cast<int>(EventIds.indexOf(static_cast<const TEventLogRec*>(row)->EventId));
+        for (const TRowRef& row : query.ShownRows())
+            seeds << static_cast<int>(EventIds.indexOf(static_cast<const TEventLogRec&>(*row).EventId));
         std::sort(seeds.begin(), seeds.end());
         return seeds;
     }
@@ -252,7 +257,7 @@ TEST_F(EventLogQueryReadTest, EachKindReadsItsRowsWithTheirTexts)
         auto& query = queries[c.Kind];
         if (!query)
             query = Read(c.Kind);
-        const TEventLogRec* row = Row(*query, EventIds[c.Seed]);
+        const auto row = Row(*query, EventIds[c.Seed]);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->GetFieldText(c.Column), c.Text);
         // A clone shows the same.
@@ -269,8 +274,8 @@ TEST_F(EventLogQueryReadTest, EachKindReadsItsRowsWithTheirTexts)
 TEST_F(EventLogQueryReadTest, IntegersAndSortOrdinals)
 {
     const auto all = Read(2);
-    const TEventLogRec* alarm = Row(*all, EventIds[sdSystemAlarm]);
-    const TEventLogRec* bloc = Row(*all, EventIds[sdBlocAlarm]);
+    const auto alarm = Row(*all, EventIds[sdSystemAlarm]);
+    const auto bloc = Row(*all, EventIds[sdBlocAlarm]);
     ASSERT_TRUE(alarm && bloc);
     EXPECT_EQ(alarm->GetFieldInteger(5), 105);
     EXPECT_EQ(alarm->GetFieldInteger(7), 1);
@@ -293,7 +298,7 @@ TEST_F(EventLogQueryReadTest, IntegersAndSortOrdinals)
 
     // The control functions sort the data source by its code.
     const auto control = Read(5);
-    const TEventLogRec* function = Row(*control, EventIds[sdControlFunction]);
+    const auto function = Row(*control, EventIds[sdControlFunction]);
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(function->GetSortOrdinal(39), 0);
     EXPECT_EQ(function->GetSortOrdinal(8), LookupRank(TLookupTable::InitiatedFrom, 1));
@@ -308,7 +313,7 @@ TEST_F(EventLogQueryReadTest, GroupsAndTheMorraFilterRestrictTheRows)
     group.Add(-3);
     const auto grouped = Read(0, &group);
     EXPECT_EQ(Seeds(*grouped), QList<int>({sdChannelChange}));
-    EXPECT_EQ(grouped->VisibleRecords.value(0)->GetFieldText(5), "one-o-five," + GetGroupNameList().GetGroupName(3));
+    EXPECT_EQ(grouped->VisibleRow(0)->GetFieldText(5), "one-o-five," + GetGroupNameList().GetGroupName(3));
     // Outside a Morra node the string and bloc alarms are not listed.
     TIntList plain;
     plain.Add(105);
@@ -331,7 +336,7 @@ TEST_F(EventLogQueryReadTest, NewRowsFollowTheHighestId)
     WaitForWriter();
     query->FetchNewRecords();
     ASSERT_TRUE(WaitFor([&] { return query->PendingCount == 0; }));
-    EXPECT_EQ(query->VisibleRecords.size(), 2);
+    EXPECT_EQ(query->VisibleCount(), 2);
     EXPECT_GT(query->HighestId, EventIds[sdSystemAlarm]);
 }
 
@@ -345,18 +350,17 @@ TEST_F(EventLogQueryReadTest, RowsOfEqualValuesShareThemAndKeepTheirOwn)
     db.LogSystemAlarm(105, 1, false, 23, nullptr, 0, QStringLiteral("Low Float"), 2, 12, NowDateTime());
     WaitForWriter();
     const auto query = Read(0);
-    QList<const TEventLogRec*> same;
-    const TEventLogRec* other = nullptr;
-    for (const TDataRecord* row : query->VisibleRecords) {
-        const auto* event = static_cast<const TEventLogRec*>(row);
-        if (event->GetFieldText(16) == QLatin1String("Active,12,Major,Mains Fail"))
-            same << event;
-        else if (event->GetFieldText(16) == QLatin1String("Active,12,Major,Low Float"))
-            other = event;
+    std::vector<std::unique_ptr<const TEventLogRec>> same;
+    std::unique_ptr<const TEventLogRec> other;
+    for (const TRowRef& row : query->ShownRows()) {
+        if (row->GetFieldText(16) == QLatin1String("Active,12,Major,Mains Fail"))
+            same.push_back(Copy(row));
+        else if (row->GetFieldText(16) == QLatin1String("Active,12,Major,Low Float"))
+            other = Copy(row);
     }
-    ASSERT_EQ(same.size(), 3);
+    ASSERT_EQ(same.size(), 3u);
     ASSERT_NE(other, nullptr);
-    for (const TEventLogRec* row : same)
+    for (const auto& row : same)
         EXPECT_EQ(&row->Values(), &same[0]->Values());
     EXPECT_NE(&other->Values(), &same[0]->Values());
     EXPECT_NE(same[0]->EventId, same[1]->EventId);
@@ -368,6 +372,54 @@ TEST_F(EventLogQueryReadTest, RowsOfEqualValuesShareThemAndKeepTheirOwn)
     clone->SetNote(QStringLiteral("mine"));
     EXPECT_EQ(clone->GetFieldText(42), QStringLiteral("mine"));
     EXPECT_EQ(same[0]->GetFieldText(42), QString());
+}
+
+// The event lists keep their rows as columns: a row asked for comes back as it was added, of its
+// own class; two rows read at once are two rows; a note set on a row leaves the rows that shared
+// its text alone.
+TEST(EventRowColumnsTest, RowsComeBackAsAddedAndANoteChangesOnlyItsRow)
+{
+    struct TCase {
+        int EventId;
+        double Stamp;
+        int RecordNumber;
+        QString Note;
+    };
+    const TCase cases[] = {{7, 46000.5, -2, {}}, {8, 46001.25, 4711, QStringLiteral("checked")},
+                           {9, 46002.75, -1, QStringLiteral("checked")}};
+    TEventRowColumns rows;
+    for (const TCase& c : cases) {
+        auto row = std::make_unique<TSystemAlarmRec>();
+        row->EventId = c.EventId;
+        row->NoteId = c.EventId + 100;
+        row->TimeStamp = c.Stamp;
+        row->RecordNumber = c.RecordNumber;
+        row->SetNote(c.Note);
+        EXPECT_EQ(rows.Add(std::move(row)), static_cast<std::uint32_t>(&c - cases));
+    }
+    ASSERT_EQ(rows.End(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const TRowRef row = rows.Row(i);
+        const auto& event = dynamic_cast<const TSystemAlarmRec&>(*row);
+        EXPECT_EQ(event.EventId, cases[i].EventId);
+        EXPECT_EQ(event.GetNoteKey(), cases[i].EventId + 100);
+        EXPECT_EQ(event.TimeStamp, cases[i].Stamp);
+        EXPECT_EQ(event.GetFieldText(56), RecordNumberText(cases[i].RecordNumber));
+        EXPECT_EQ(QString(event.Note), cases[i].Note);
+    }
+    const TRowRef first = rows.Row(0);
+    const TRowRef second = rows.Row(1);
+    EXPECT_EQ(static_cast<const TEventLogRec&>(*first).EventId, 7);
+    EXPECT_EQ(static_cast<const TEventLogRec&>(*second).EventId, 8);
+
+    rows.SetNote(1, QStringLiteral("moved"));
+    EXPECT_EQ(rows.Row(1)->GetFieldText(42), QStringLiteral("moved"));
+    EXPECT_EQ(rows.Row(2)->GetFieldText(42), QStringLiteral("checked"));
+    rows.SetNote(2, QString());
+    EXPECT_TRUE(rows.Row(2)->Note.isEmpty());
+
+    rows.Clear();
+    EXPECT_EQ(rows.End(), 0u);
 }
 
 }  // namespace

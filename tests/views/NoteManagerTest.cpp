@@ -31,7 +31,7 @@ public:
     {
         auto row = std::make_unique<TKeyedRecord>(key);
         TKeyedRecord& added = *row;
-        AllRecords.push_back(std::move(row));
+        Rows->Add(std::move(row));
         return added;
     }
     int Shown = 0;
@@ -53,7 +53,7 @@ protected:
     static QStringList NotesOf(const TDataQuery& query)
     {
         QStringList notes;
-        for (const TDataRecord* row : query.VisibleRecords)
+        for (const TRowRef& row : query.ShownRows())
             notes << row->Note;
         notes.sort();
         return notes;
@@ -75,7 +75,7 @@ TEST_F(NoteManagerTest, EventLogNotesReachAlarmsEventRowsAndAlarmLists)
 
     const auto all = Read(0);
     const auto system = Read(3);
-    ASSERT_EQ(all->VisibleRecords.size(), 3);
+    ASSERT_EQ(all->VisibleCount(), 3);
     TNoteKindQuery alarmList(TNoteKind::Alarm);
     TNoteKindQuery dataLog(TNoteKind::DataLog);
     dataLog.Add(noteId);
@@ -88,9 +88,9 @@ TEST_F(NoteManagerTest, EventLogNotesReachAlarmsEventRowsAndAlarmLists)
     EXPECT_EQ(NotesOf(*all), QStringList({"", "checked\r\nsecond line", "checked\r\nsecond line"}));
     EXPECT_EQ(NotesOf(*system), NotesOf(*all));
     EXPECT_EQ(alarmList.Shown, 1);
-    EXPECT_TRUE(dataLog.AllRecords[0]->Note.isEmpty());
-    const TDataRecord* shown = all->VisibleRecords[0]->Note.isEmpty() ? all->VisibleRecords[1] : all->VisibleRecords[0];
-    EXPECT_EQ(shown->GetFieldText(42), QStringLiteral("checked..."));
+    EXPECT_TRUE(dataLog.Rows->Row(0)->Note.isEmpty());
+    const int shown = all->VisibleRow(0)->Note.isEmpty() ? 1 : 0;
+    EXPECT_EQ(all->VisibleRow(shown)->GetFieldText(42), QStringLiteral("checked..."));
 
     WaitForWriter();
     const QString select = QStringLiteral("SELECT Note FROM EventLog WHERE NoteID = %1").arg(noteId);
@@ -150,8 +150,8 @@ TEST_F(NoteManagerTest, DataLogNotesReachOnlyDataLogRows)
     GetDataNoteManager().SetDataLogNotes(IdList({5, 7}), QStringLiteral("data"));
     EXPECT_EQ(hit.Note, QStringLiteral("data"));
     EXPECT_TRUE(miss.Note.isEmpty());
-    EXPECT_TRUE(eventLog.AllRecords[0]->Note.isEmpty());
-    EXPECT_TRUE(morra.AllRecords[0]->Note.isEmpty());
+    EXPECT_TRUE(eventLog.Rows->Row(0)->Note.isEmpty());
+    EXPECT_TRUE(morra.Rows->Row(0)->Note.isEmpty());
     EXPECT_EQ(dataLog.Shown, 1);
     EXPECT_EQ(eventLog.Shown, 0);
     // A query that goes leaves the registry.

@@ -124,7 +124,7 @@ public:
 
     // Test access to the protected steps.
     using TDataQuery::InsertSorted;
-    void Sort() { SortRows(VisibleRecords); }
+    void Sort() { SortRows(VisibleRows); }
     TTestRecord& Add(int id, double stamp, const QString& user = {}, int eventType = 0)
     {
         auto row = std::make_unique<TTestRecord>();
@@ -133,15 +133,23 @@ public:
         row->UserId = user;
         row->EventType = eventType;
         TTestRecord& added = *row;
-        AllRecords.push_back(std::move(row));
+        Rows->Add(std::move(row));
         return added;
+    }
+    std::uint32_t IndexOf(const TDataRecord& row) const { return Objects().IndexOf(&row); }
+    // Added and shown last.
+    TTestRecord& AddShown(int id, double stamp)
+    {
+        TTestRecord& row = Add(id, stamp);
+        VisibleRows.push_back(IndexOf(row));
+        return row;
     }
     // The event ids of the visible rows in order.
     QList<int> Shown() const
     {
         QList<int> ids;
-        for (const TDataRecord* row : VisibleRecords)
-            ids << static_cast<const TTestRecord*>(row)->EventId;
+        for (const TRowRef& row : ShownRows())
+            ids << static_cast<const TTestRecord&>(*row).EventId;
         return ids;
     }
 

@@ -461,7 +461,7 @@ void TAlarmForm::PopupMenu1Popup()
     AcknowledgeWithNoteMI->setEnabled(right && unacknowledged);
     ClearFilterMI->setEnabled(FQuery->Conditions->Count() > 0);
     SelectedExportMI->setEnabled(selected);
-    ExportMI->setEnabled(!FQuery->VisibleRecords.isEmpty());
+    ExportMI->setEnabled(!FQuery->VisibleRows.empty());
 }
 
 bool TAlarmForm::IsFiltered() const

@@ -529,7 +529,7 @@ void TDatalogForm::DataLogPopupPopup()
     FilterMI->setEnabled(shown);
     ClearFilterMI->setEnabled(shown && IsFiltered());
     RestrictionMI->setEnabled(shown);
-    ExportMI->setEnabled(shown && FQuery && !FQuery->VisibleRecords.isEmpty());
+    ExportMI->setEnabled(shown && FQuery && !FQuery->VisibleRows.empty());
     AllExportMI->setEnabled(shown);
     DisplayedExportMI->setEnabled(shown);
     SelectedExportMI->setEnabled(shown && selected);

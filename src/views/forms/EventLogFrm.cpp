@@ -440,7 +440,7 @@ void TEventLogForm::EventLogPopupPopup()
             anyNote = anyNote || !row->Note.isEmpty();
     EditNoteMI->setEnabled(right && ready && selected);
     DeleteNoteMI->setEnabled(right && ready && selected && anyNote);
-    ExportMI->setEnabled(ready && FQuery && !FQuery->VisibleRecords.isEmpty());
+    ExportMI->setEnabled(ready && FQuery && !FQuery->VisibleRows.empty());
     DisplayedExportMI->setEnabled(ready);
     AllExportMI->setEnabled(ready);
     SelectedExportMI->setEnabled(ready && selected);

@@ -211,7 +211,8 @@ void TPendingChangeForm::PopupMenu1Popup()
     };
     bool downloadable = true;
     bool anySending = false;
-    for (const TDataRecord* row : std::as_const(FQuery->VisibleRecords)) {
+    for (std::uint32_t index : FQuery->VisibleRows) {
+        const TDataRecord* row = FQuery->Objects().At(index);
         const auto& rec = static_cast<const TPendingChangeRec&>(*row);
         downloadable = downloadable && rec.Change().CanDownload() && rec.Device() && rec.Device()->CanSendPendingChanges();
         anySending = anySending || sending(row);
@@ -222,7 +223,7 @@ void TPendingChangeForm::PopupMenu1Popup()
         selectedSending = selectedSending || sending(row.get());
         retryable = retryable || static_cast<const TPendingChangeRec&>(*row).Change().CanRetry();
     }
-    const bool rows = !FQuery->VisibleRecords.isEmpty();
+    const bool rows = !FQuery->VisibleRows.empty();
     DownloadAllMI->setEnabled(right && rows && downloadable);
     ClearMI->setEnabled(!FQuery->SelectedRecords.empty() && !selectedSending);
     ClearAllMI->setEnabled(rows && !anySending);
@@ -266,8 +267,8 @@ void TPendingChangeForm::ClearAllMIClick()
     // Taken before the first cancel, which frees its row.
     QList<TEditableMibObject*> changes;
     QList<TRps*> devices;
-    for (auto row = FQuery->VisibleRecords.crbegin(); row != FQuery->VisibleRecords.crend(); ++row) {
-        const auto& rec = static_cast<const TPendingChangeRec&>(**row);
+    for (auto row = FQuery->VisibleRows.crbegin(); row != FQuery->VisibleRows.crend(); ++row) {
+        const auto& rec = static_cast<const TPendingChangeRec&>(*FQuery->Objects().At(*row));
         changes << &rec.Change();
         devices << rec.Device();
     }

@@ -167,7 +167,7 @@ TEST_F(DataLoggingMenuTest, PurgeSelectedRemovesTheThreeSelectedEventRows)
     auto* events = dynamic_cast<TEventLogForm*>(Browser().ViewPage());
     ASSERT_NE(events, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return events->Query()->PendingCount == 0 && events->Query()->VisibleRecords.size() == 5;
+        return events->Query()->PendingCount == 0 && events->Query()->VisibleCount() == 5;
     }, 20000));
     // Nothing selected: nothing to purge.
     EXPECT_FALSE(ClickDataLoggingItem(QStringLiteral("Purge &selected")));
@@ -175,7 +175,8 @@ TEST_F(DataLoggingMenuTest, PurgeSelectedRemovesTheThreeSelectedEventRows)
     QStringList purged;
     QStringList kept;
     for (int row = 0; row < 5; ++row) {
-        const auto* record = dynamic_cast<const TEventLogRec*>(events->Query()->VisibleRecords[row]);
+        const TRowRef shown = events->Query()->VisibleRow(row);
+        const auto* record = dynamic_cast<const TEventLogRec*>(&*shown);
         ASSERT_NE(record, nullptr);
         (row == 1 || row == 3 ? kept : purged) << QString::number(record->EventId);
         if (row != 1 && row != 3) {

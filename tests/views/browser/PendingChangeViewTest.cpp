@@ -121,7 +121,7 @@ TEST_F(PendingChangeViewTest, RowsShowTheChangesWithTheUserLoggedOnNow)
     EXPECT_EQ(Column(q, kPolled), (QStringList{"56.00", "50.00"}));
     EXPECT_EQ(Column(q, kState), (QStringList{"Pending", "Pending"}));
     EXPECT_EQ(Column(q, kUser), (QStringList{"Olga", "Olga"}));
-    EXPECT_EQ(q.VisibleRecords[0]->GetFieldFloat(1), One->Boost().GetChangeTime());
+    EXPECT_EQ(q.VisibleRow(0)->GetFieldFloat(1), One->Boost().GetChangeTime());
     EXPECT_FALSE(q.GetCellText(0, 0).isEmpty());
     Render(view, QStringLiteral("PendingChangeView.png"));
 
@@ -172,7 +172,7 @@ TEST_F(PendingChangeViewTest, AddedChangedAndRemovedChangesKeepExactlyTheirRowsU
     EXPECT_EQ(Column(q, kNew), QStringList{"59.00"});
     Two->Float().CancelChange();
     EXPECT_TRUE(Column(q, kNew).isEmpty());
-    EXPECT_EQ(q.AllRecords.size(), 1U);
+    EXPECT_EQ(q.HeldCount(), 1U);
 }
 
 TEST_F(PendingChangeViewTest, AChangeBelongsByItsDeviceAndAPontalGroupsChangeOnlyUnderItsGroup)

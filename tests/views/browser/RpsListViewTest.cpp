@@ -74,7 +74,7 @@ TEST_F(RpsListViewTest, ListsTheDevicesBelowTheNodeWithTheirFieldsAndLeavesPonta
     EXPECT_EQ(q.GetCellText(three, kCommsEnabled), QStringLiteral("False"));
     // The protocol as the operator reads it, not its enumeration name.
     EXPECT_EQ(q.GetCellText(three, kProtocol), QStringLiteral("TarselP"));
-    EXPECT_EQ(q.VisibleRecords[three]->GetSortOrdinal(38), 107);
+    EXPECT_EQ(q.VisibleRow(three)->GetSortOrdinal(38), 107);
     Render(view, QStringLiteral("RpsListView.png"));
 
     // A device node lists its device alone; ids the list lacks and the Pontal are left out.
@@ -143,7 +143,7 @@ TEST_F(RpsListViewTest, ADestroyedDeviceTakesItsRowAndItsSelectedCopyWithIt)
     GetRpsList().DeleteRps(106);
     EXPECT_EQ(Ids(), (QStringList{"105", "107"}));
     EXPECT_TRUE(view.Query().SelectedRecords.empty());
-    EXPECT_EQ(view.Query().AllRecords.size(), 2U);
+    EXPECT_EQ(view.Query().HeldCount(), 2U);
     EXPECT_GE(observers, 2);
     // The rows left still follow their devices.
     Listed(105).SetStatusText(QStringLiteral("Still here"));

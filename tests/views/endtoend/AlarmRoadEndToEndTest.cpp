@@ -62,7 +62,7 @@ protected:
     static QStringList States(const TEventLogForm& view)
     {
         QStringList states;
-        for (const TDataRecord* row : view.Query()->VisibleRecords)
+        for (const TRowRef& row : view.Query()->ShownRows())
             states << row->GetFieldText(kEventStateColumn);
         return states;
     }
@@ -209,7 +209,7 @@ TEST_F(AlarmRoadEndToEnd, TheEventLogShowsItsFilterDeletesANoteAndShowsWhyWhileT
     TEventLogForm* events = EventLogView();
     ASSERT_NE(events, nullptr);
     ASSERT_TRUE(RunUntil([&] { return events->Query()->PendingCount == 0; }));
-    ASSERT_EQ(events->Query()->VisibleRecords.size(), 1);
+    ASSERT_EQ(events->Query()->VisibleCount(), 1);
     const TBrowserForm& window = Window->BrowserForm();
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Event Log - All Events"))) << window.windowTitle().toStdString();
     EXPECT_FALSE(window.windowTitle().contains(QStringLiteral("(Filtered)")));
@@ -226,7 +226,7 @@ TEST_F(AlarmRoadEndToEnd, TheEventLogShowsItsFilterDeletesANoteAndShowsWhyWhileT
     events->FilterMIClick();
     EXPECT_TRUE(window.windowTitle().contains(QStringLiteral(" (Filtered)"))) << window.windowTitle().toStdString();
     Render(QStringLiteral("EventLogFiltered.png"));
-    EXPECT_TRUE(events->Query()->VisibleRecords.isEmpty());
+    EXPECT_TRUE(events->Query()->VisibleRows.empty());
     events->ClearFilterMIClick();
     EXPECT_FALSE(window.windowTitle().contains(QStringLiteral("(Filtered)"))) << window.windowTitle().toStdString();
 
@@ -234,18 +234,18 @@ TEST_F(AlarmRoadEndToEnd, TheEventLogShowsItsFilterDeletesANoteAndShowsWhyWhileT
     TUserList& users = GetUserList();
     Main->SetCurrentUser(users.FindUser(QStringLiteral("Administrator"))->Clone());
     users.Release();
-    ASSERT_EQ(events->Query()->VisibleRecords.size(), 1);
-    ASSERT_EQ(events->Query()->VisibleRecords[0]->Note, QStringLiteral("Operator"));
+    ASSERT_EQ(events->Query()->VisibleCount(), 1);
+    ASSERT_EQ(events->Query()->VisibleRow(0)->Note, QStringLiteral("Operator"));
     const QRect cell = events->EventLogLV->visualRect(events->Query()->Model().index(0, 1));
     QTest::mouseClick(events->EventLogLV->viewport(), Qt::LeftButton, {}, cell.center());
     events->EventLogPopupPopup();
     ASSERT_TRUE(events->DeleteNoteMI->isEnabled());
     AnswerNextModal(QStringLiteral("No"));
     events->DeleteNoteMI->trigger();
-    EXPECT_EQ(events->Query()->VisibleRecords[0]->Note, QStringLiteral("Operator"));
+    EXPECT_EQ(events->Query()->VisibleRow(0)->Note, QStringLiteral("Operator"));
     AnswerNextModal(QStringLiteral("Yes"));
     events->DeleteNoteMI->trigger();
-    EXPECT_TRUE(events->Query()->VisibleRecords[0]->Note.isEmpty());
+    EXPECT_TRUE(events->Query()->VisibleRow(0)->Note.isEmpty());
     WaitForWriter();
     EXPECT_EQ(Rows(QStringLiteral("SELECT Note FROM EventLog")), QStringList{"null"});
 
@@ -270,7 +270,7 @@ TEST_F(AlarmRoadEndToEnd, TheEventLogShowsItsFilterDeletesANoteAndShowsWhyWhileT
     ASSERT_TRUE(RunUntil([&] {
         TEventLogForm* page = shown();
         return page && page->EventLogLV && page->EventLogLV->isVisible() && page->Query()->PendingCount == 0
-               && page->Query()->VisibleRecords.size() == 2;
+               && page->Query()->VisibleCount() == 2;
     }));
     // The log-on, and the reset that the reconnection wrote.
     EXPECT_FALSE(shown()->ReasonLabel->isVisible());

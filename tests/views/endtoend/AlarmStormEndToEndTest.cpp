@@ -157,7 +157,7 @@ TEST_F(AlarmStormEndToEnd, EveryAlarmReachesTheListTheViewAndTheLogWhileTheOpera
     ASSERT_NE(events, nullptr);
     ASSERT_TRUE(WaitFor([&] { return events->Query()->PendingCount == 0; }));
     QMap<QString, int> states;
-    for (const TDataRecord* row : events->Query()->VisibleRecords)
+    for (const TRowRef& row : events->Query()->ShownRows())
         ++states[row->GetFieldText(kStormStateColumn)];
     EXPECT_EQ(states.value(QStringLiteral("Active")), kStormDevices);
     EXPECT_EQ(states.value(QStringLiteral("Acknowledged")), 1);

@@ -122,7 +122,7 @@ protected:
         QCoreApplication::sendPostedEvents();
         return done;
     }
-    static int Shown(const TDatalogForm& view) { return static_cast<int>(view.Query()->VisibleRecords.size()); }
+    static int Shown(const TDatalogForm& view) { return static_cast<int>(view.Query()->VisibleCount()); }
     QString Title() const { return Window->BrowserForm().windowTitle(); }
     void Render(const QString& name) const
     {
@@ -149,10 +149,10 @@ TEST_F(DataLogEndToEnd, EachPollOfTheMiniLogsARowThatReachesItsPageWithoutARead)
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->RpsId(), Rps->RpsId);
     ASSERT_EQ(Shown(*view), 1);
-    const TDataRecord* first = view->Query()->VisibleRecords[0];
-    EXPECT_FLOAT_EQ(first->GetFieldFloat(kBusVoltageColumn), 53.2f);
-    EXPECT_EQ(first->GetFieldText(kDataSourceColumn), QStringLiteral("Local"));
-    EXPECT_EQ(first->GetFieldText(17), QStringLiteral("N/A"));
+    const std::uint32_t first = view->Query()->VisibleRows[0];
+    EXPECT_FLOAT_EQ(view->Query()->VisibleRow(0)->GetFieldFloat(kBusVoltageColumn), 53.2f);
+    EXPECT_EQ(view->Query()->VisibleRow(0)->GetFieldText(kDataSourceColumn), QStringLiteral("Local"));
+    EXPECT_EQ(view->Query()->VisibleRow(0)->GetFieldText(17), QStringLiteral("N/A"));
 
     // Every later poll: a row written, the main window told (1112), the page given the new row.
     TDeliveredMessages told(*Main, WM_DATA_LOG_CHANGED);
@@ -162,9 +162,9 @@ TEST_F(DataLogEndToEnd, EachPollOfTheMiniLogsARowThatReachesItsPageWithoutARead)
     ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Log.count(QStringLiteral("LogRealTimeValues")) == 2; })) << Trail();
     WaitForWriter();
     ASSERT_TRUE(RunUntil([&] { return Shown(*view) == 2 && view->Query()->PendingCount == 0; })) << Shown(*view);
-    EXPECT_TRUE(view->Query()->VisibleRecords.contains(first));
+    EXPECT_GE(view->Query()->VisiblePlaceOf(first), 0);
     QStringList buses;
-    for (const TDataRecord* row : view->Query()->VisibleRecords)
+    for (const TRowRef& row : view->Query()->ShownRows())
         buses << row->GetFieldText(kBusVoltageColumn);
     buses.sort();
     EXPECT_EQ(buses, (QStringList{QStringLiteral("53.20"), QStringLiteral("53.30")}));
@@ -215,7 +215,7 @@ TEST_F(DataLogEndToEnd, ThePageNarrowsItsRowsThroughItsDialogsAndShowsWhyWhileTh
     EXPECT_EQ(Title(), QStringLiteral("Data Log - Site Datalog - Previous 2 days"));
     auto buses = [&view] {
         QList<double> shown;
-        for (const TDataRecord* row : view->Query()->VisibleRecords)
+        for (const TRowRef& row : view->Query()->ShownRows())
             shown << row->GetFieldFloat(kBusVoltageColumn);
         std::sort(shown.begin(), shown.end());
         return shown;
@@ -280,7 +280,7 @@ TEST_F(DataLogEndToEnd, ThePageNarrowsItsRowsThroughItsDialogsAndShowsWhyWhileTh
     EXPECT_TRUE(view->IsFiltered());
     EXPECT_EQ(view->Query()->Restriction->Days, 1);
     EXPECT_EQ(buses(), QList<double>{55});
-    EXPECT_EQ(view->Query()->VisibleRecords[0]->GetFieldFloat(kLoadCurrentColumn), 12.0);
+    EXPECT_EQ(view->Query()->VisibleRow(0)->GetFieldFloat(kLoadCurrentColumn), 12.0);
 
     // The filter cleared: the row it held back is shown again, the day's restriction still applies.
     view->DataLogPopupPopup();

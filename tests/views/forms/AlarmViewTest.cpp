@@ -126,7 +126,7 @@ TEST_F(AlarmViewTest, RowsShowTheAlarmsTextsImagesAndAcknowledgement)
         EXPECT_EQ(q.GetCellImageIndex(row, 0), c.Image);
         EXPECT_EQ(q.GetCellImageIndex(row, 1), -1);
         EXPECT_EQ(q.GetItemStateImage(row), c.StateImage);
-        EXPECT_EQ(q.VisibleRecords[row]->GetFieldInteger(37), c.Acknowledged == QStringLiteral("True") ? 1 : 0);
+        EXPECT_EQ(q.VisibleRow(row)->GetFieldInteger(37), c.Acknowledged == QStringLiteral("True") ? 1 : 0);
     }
     // Rows sort by activation time by default: the oldest (highest id here) first.
     EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Door Open"), QStringLiteral("Load High"), QStringLiteral("Mains Fail")}));
@@ -219,8 +219,8 @@ TEST_F(AlarmViewTest, ABatchMovesOnlyItsOwnRowsAndKeepsTheSelectionAndTheOtherRo
     RaiseWith(QStringLiteral("Fuse Blown"), 4, asMinor);
     Select({QStringLiteral("Fuse Blown"), QStringLiteral("Mains Fail"), QStringLiteral("Load High")});
     const TAlarmQuery& q = View->Query();
-    const TDataRecord* fuse = q.VisibleRecords[RowOf(QStringLiteral("Fuse Blown"))];
-    const TDataRecord* mains = q.VisibleRecords[RowOf(QStringLiteral("Mains Fail"))];
+    const TDataRecord* fuse = &*q.VisibleRow(RowOf(QStringLiteral("Fuse Blown")));
+    const TDataRecord* mains = &*q.VisibleRow(RowOf(QStringLiteral("Mains Fail")));
     QSignalSpy reset(&q.Model(), &QAbstractItemModel::modelReset);
 
     // One batch adds a row, removes one and moves a selected one to the top.
@@ -234,8 +234,8 @@ TEST_F(AlarmViewTest, ABatchMovesOnlyItsOwnRowsAndKeepsTheSelectionAndTheOtherRo
     EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Load High"), QStringLiteral("Rectifier Fail"), QStringLiteral("Fuse Blown"),
                                     QStringLiteral("Mains Fail")}));
     EXPECT_EQ(reset.count(), 0);
-    EXPECT_EQ(q.VisibleRecords[RowOf(QStringLiteral("Fuse Blown"))], fuse);
-    EXPECT_EQ(q.VisibleRecords[RowOf(QStringLiteral("Mains Fail"))], mains);
+    EXPECT_EQ(&*q.VisibleRow(RowOf(QStringLiteral("Fuse Blown"))), fuse);
+    EXPECT_EQ(&*q.VisibleRow(RowOf(QStringLiteral("Mains Fail"))), mains);
     QStringList selected;
     for (const QModelIndex& index : View->AlarmLV->selectionModel()->selectedRows())
         selected << q.GetCellText(index.row(), 5);
@@ -249,7 +249,7 @@ TEST_F(AlarmViewTest, ABatchMovesOnlyItsOwnRowsAndKeepsTheSelectionAndTheOtherRo
     GetGlobalAlarmList().EndUpdate();
     ASSERT_EQ(q.Model().rowCount(), static_cast<int>(TAlarmQuery::kMaxRowsToldOneByOne) + 5);
     for (int row = 1; row < q.Model().rowCount(); ++row)
-        EXPECT_LE(q.VisibleRecords[row - 1]->GetFieldFloat(1), q.VisibleRecords[row]->GetFieldFloat(1)) << row;
+        EXPECT_LE(q.VisibleRow(row - 1)->GetFieldFloat(1), q.VisibleRow(row)->GetFieldFloat(1)) << row;
 }
 
 // Counts the paint events of the widgets it watches.
@@ -475,7 +475,7 @@ TEST_F(AlarmViewTest, AcknowledgeSkipsAnAlarmGoneMeanwhileAndWritesTheAcknowledg
     WaitForWriter();
     std::unique_ptr<TEventLogQuery> alarms = Read(3);
     int acknowledged = 0;
-    for (const TDataRecord* row : alarms->VisibleRecords)
+    for (const TRowRef& row : alarms->ShownRows())
         acknowledged += row->GetFieldInteger(7) == 3 ? 1 : 0;
     EXPECT_EQ(acknowledged, 2);
 }

@@ -162,7 +162,7 @@ protected:
     static QStringList Notes(const TDataQuery& query)
     {
         QStringList notes;
-        for (const TDataRecord* row : query.VisibleRecords)
+        for (const TRowRef& row : query.ShownRows())
             notes << row->GetFieldText(42);
         return notes;
     }
@@ -184,8 +184,8 @@ TEST_F(NoteEditorEndToEndTest, ANoteOnOneRowShowsOnEveryRowOfItsAlarm)
     const auto alarms = Read(2);
     const auto system = Read(3);
     for (const TDataQuery* query : {all.get(), alarms.get(), system.get()}) {
-        ASSERT_EQ(query->VisibleRecords.size(), 2);
-        EXPECT_EQ(query->VisibleRecords[0]->GetFieldText(7), QStringLiteral("Active"));
+        ASSERT_EQ(query->VisibleCount(), 2);
+        EXPECT_EQ(query->VisibleRow(0)->GetFieldText(7), QStringLiteral("Active"));
     }
     TQueryListView view(*alarms);
     view.resize(700, 200);

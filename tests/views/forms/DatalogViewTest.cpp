@@ -64,7 +64,7 @@ protected:
                 return s;
         return -1;
     }
-    int Shown() const { return static_cast<int>(View->Query()->VisibleRecords.size()); }
+    int Shown() const { return static_cast<int>(View->Query()->VisibleCount()); }
     // The list's text of a column in the row shown at index.
     QString Cell(int row, const QString& caption) const
     {
@@ -167,7 +167,7 @@ TEST_F(DatalogViewTest, NewRowsAreReadOnlyForTheShownDevice)
     WaitForWriter();
     Show(Device, 105);
     ASSERT_EQ(Shown(), 1);
-    const TDataRecord* first = View->Query()->VisibleRecords[0];
+    const std::uint32_t first = View->Query()->VisibleRows[0];
     TakeMessages();
     AddLocal(105, {1, 2, 3, 4, 5, 6, 7, 8}, 0.001);
     AddLocal(106, {1, 2, 3, 4, 5, 6, 7, 8}, 0.001);
@@ -183,7 +183,7 @@ TEST_F(DatalogViewTest, NewRowsAreReadOnlyForTheShownDevice)
     Settle();
     EXPECT_EQ(Shown(), 2);
     // Added to the rows held, not read again.
-    EXPECT_TRUE(View->Query()->VisibleRecords.contains(first));
+    EXPECT_GE(View->Query()->VisiblePlaceOf(first), 0);
 
     // The device tells of a changed log: everything is read again.
     RunStatements(FPath, {QStringLiteral("DELETE FROM DataLog WHERE RpsID = 105")});
@@ -296,7 +296,7 @@ TEST_F(DatalogViewTest, ANoteEditedOnTwoRowsIsStoredOnBoth)
     });
     View->EditNoteMIClick();
     EXPECT_TRUE(answered);
-    for (const TDataRecord* row : View->Query()->VisibleRecords)
+    for (const TRowRef& row : View->Query()->ShownRows())
         EXPECT_EQ(row->GetFieldText(42), QStringLiteral("fan replaced"));
     WaitForWriter();
     EXPECT_EQ(Rows(QStringLiteral("SELECT Note FROM DataLog WHERE RpsID = 105")),
@@ -333,7 +333,7 @@ TEST_F(DatalogViewTest, TheFilterAndPreviousDaysDialogsNarrowTheRows)
     ASSERT_TRUE(answered);
     EXPECT_TRUE(View->IsFiltered());
     ASSERT_EQ(Shown(), 1);
-    EXPECT_EQ(View->Query()->VisibleRecords[0]->GetFieldFloat(18), 55.0);
+    EXPECT_EQ(View->Query()->VisibleRow(0)->GetFieldFloat(18), 55.0);
     Pick(View->ClearFilterMI);
     EXPECT_FALSE(View->IsFiltered());
     EXPECT_EQ(Shown(), 2);
@@ -355,7 +355,7 @@ TEST_F(DatalogViewTest, TheFilterAndPreviousDaysDialogsNarrowTheRows)
     EXPECT_EQ(View->Restriction()->Kind, 1);
     EXPECT_EQ(View->Restriction()->Days, 1);
     ASSERT_EQ(Shown(), 1);
-    EXPECT_EQ(View->Query()->VisibleRecords[0]->GetFieldFloat(18), 54.0);
+    EXPECT_EQ(View->Query()->VisibleRow(0)->GetFieldFloat(18), 54.0);
     Show(Other, kFyrnaId);
     Show(Device, 105);
     EXPECT_EQ(View->Query()->Restriction->Days, 1);

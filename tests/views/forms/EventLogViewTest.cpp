@@ -148,13 +148,13 @@ TEST_F(EventLogViewTest, TheDeviceSetChangesOnlyWhenItsIdsDo)
 TEST_F(EventLogViewTest, ARefreshOfNewRowsAddsTheEventsWrittenSince)
 {
     Pick(2);  // Alarms (All)
-    const auto before = View->Query()->VisibleRecords.size();
+    const auto before = View->Query()->VisibleCount();
     Raise(QStringLiteral("Load High"), 7);
     WaitForWriter();
     View->RefreshLog(true);
     ASSERT_TRUE(WaitFor([&] { return View->Query()->PendingCount == 0; }));
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(View->Query()->VisibleRecords.size(), before + 1);
+    EXPECT_EQ(View->Query()->VisibleCount(), before + 1);
 }
 
 TEST_F(EventLogViewTest, PopupItemsFollowTheRightAndTheSelection)
@@ -162,7 +162,7 @@ TEST_F(EventLogViewTest, PopupItemsFollowTheRightAndTheSelection)
     Raise(QStringLiteral("Load High"), 7);
     WaitForWriter();
     Pick(0);
-    ASSERT_FALSE(View->Query()->VisibleRecords.isEmpty());
+    ASSERT_FALSE(View->Query()->VisibleRows.empty());
     View->EventLogLV->selectRow(0);
     View->EventLogPopupPopup();
     // The default user lacks the acknowledge right: no note items.

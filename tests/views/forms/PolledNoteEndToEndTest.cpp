@@ -54,7 +54,7 @@ protected:
     static QStringList Column(const TDataQuery& query, int column)
     {
         QStringList texts;
-        for (const TDataRecord* row : query.VisibleRecords)
+        for (const TRowRef& row : query.ShownRows())
             texts << row->GetFieldText(column);
         return texts;
     }

@@ -248,7 +248,7 @@ protected:
     static QStringList States(const TEventLogForm& view)
     {
         QStringList states;
-        for (const TDataRecord* row : view.Query()->VisibleRecords)
+        for (const TRowRef& row : view.Query()->ShownRows())
             states << row->GetFieldText(kEventStateColumn);
         return states;
     }
