@@ -58,6 +58,7 @@ TByteString TTarselFrame::Build(const TTarselFrameFormat& format, const TTarselF
         throw ETarselException::CreateCoded(kErrorInvalidSize);
 
     TByteString frame;
+    frame.Reserve(MinimumLength(format.AddressWidth, format.Rcp) + length);
     if (!format.Rcp)
         frame.AppendByte(kFlag);
     AppendBigEndian(frame, header.Address, format.AddressWidth);
@@ -76,6 +77,7 @@ TByteString TTarselFrame::Build(const TTarselFrameFormat& format, const TTarselF
 TByteString TTarselFrame::Stuff(const TByteString& frame, bool escapeControls)
 {
     TByteString stuffed;
+    stuffed.Reserve(2 * frame.GetLength());
     for (int i = 0; i < frame.GetLength(); ++i) {
         const std::uint8_t b = frame[i];
         const bool escape = i > 0
