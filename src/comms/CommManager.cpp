@@ -78,6 +78,7 @@ TCommManager::~TCommManager()
     FDestroying = true;
     for (auto& server : FServers) {
         FServerIndex.remove(server->PortKey().toCaseFolded());
+        FServerBySpelling.removeIf([&server](const auto& it) { return it.value() == server.get(); });
         server.reset();
     }
     FServers.clear();
@@ -97,7 +98,12 @@ const TTransactionClass* TCommManager::GetTransactionClass(TMonitorType model) c
 
 TCommServer* TCommManager::FindServer(const QString& portKey) const
 {
-    return FServerIndex.value(portKey.toCaseFolded(), nullptr);
+    if (TCommServer* server = FServerBySpelling.value(portKey, nullptr))
+        return server;
+    TCommServer* server = FServerIndex.value(portKey.toCaseFolded(), nullptr);
+    if (server)
+        FServerBySpelling.insert(portKey, server);
+    return server;
 }
 
 TCommServer& TCommManager::ServerOf(const QString& portKey)

@@ -137,6 +137,8 @@ private:
     std::vector<std::unique_ptr<TCommServer>> FServers;
     // The same servers by case-folded key: every request looks up its line.
     QHash<QString, TCommServer*> FServerIndex;
+    // The same servers by the keys as callers spelled them, so that a line's key is folded once.
+    mutable QHash<QString, TCommServer*> FServerBySpelling;
     bool FDestroying = false;
 };
 

@@ -326,7 +326,8 @@ QString OneLine(QString value)
 
 QString ValueKey(const QString& section, const QString& key)
 {
-    return section.toCaseFolded() + QChar(0) + key.toCaseFolded();
+    // Folded in place once joined: every configuration read on the poll path makes one.
+    return (section + QChar(0) + key).toCaseFolded();
 }
 
 // What ReadValue finds, for every section and key of the text at once.

@@ -49,6 +49,7 @@ public:
     void Insert(const TByteString& other, int index);
     void Delete(int index, int count);
     void Clear() { FBytes.clear(); }
+    void Reserve(int size) { FBytes.reserve(size); }
 
     const QByteArray& Bytes() const { return FBytes; }
     bool operator==(const TByteString& other) const = default;

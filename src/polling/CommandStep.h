@@ -43,12 +43,14 @@ public:
 protected:
     void ReadObjects(const TMibObjectList& list)
     {
-        Command.Trace.Write(QStringLiteral("Reading %1 Objects : %2").arg(list.Count()).arg(QLatin1String(Name())));
+        if (TTrace::IsOn())
+            Command.Trace.Write(QStringLiteral("Reading %1 Objects : %2").arg(list.Count()).arg(QLatin1String(Name())));
         Request.Read(Command, list, Events());
     }
     void WriteObjects(const TMibObjectList& list, TTransactionMode mode)
     {
-        Command.Trace.Write(QStringLiteral("Writing %1 Objects : %2").arg(list.Count()).arg(QLatin1String(Name())));
+        if (TTrace::IsOn())
+            Command.Trace.Write(QStringLiteral("Writing %1 Objects : %2").arg(list.Count()).arg(QLatin1String(Name())));
         Request.Write(Command, list, Events(), mode);
     }
 
@@ -75,7 +77,8 @@ public:
     void Change(std::unique_ptr<TStep>& current, TCommand& command, const TTrace& trace)
     {
         FRetired.push_back(std::exchange(current, std::make_unique<TNext>(command)));
-        trace.Write(QStringLiteral("Change State %1 --> %2").arg(QLatin1String(FRetired.back()->Name()), QLatin1String(current->Name())));
+        if (TTrace::IsOn())
+            trace.Write(QStringLiteral("Change State %1 --> %2").arg(QLatin1String(FRetired.back()->Name()), QLatin1String(current->Name())));
         const std::weak_ptr<int> alive = FLife.Watch();
         ++FDepth;
         current->Enter();

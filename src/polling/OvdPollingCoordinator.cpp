@@ -288,7 +288,8 @@ TRps& TOvdDatabaseCommand::Device() const
 
 void TOvdDatabaseCommand::TraceStep(const QString& step) const
 {
-    Trace.Write(ClassName + QLatin1Char('.') + step);
+    if (TTrace::IsOn())
+        Trace.Write(ClassName + QLatin1Char('.') + step);
 }
 
 void TOvdDatabaseCommand::Execute()

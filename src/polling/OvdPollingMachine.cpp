@@ -115,11 +115,14 @@ TPollingManager& TOvdPollingMachine::Manager() const
 
 void TOvdPollingMachine::TraceLine(const QString& line) const
 {
-    Trace.Write(QStringLiteral("(RpsId %1) %2").arg(Rps->RpsId).arg(line));
+    if (TTrace::IsOn())
+        Trace.Write(QStringLiteral("(RpsId %1) %2").arg(Rps->RpsId).arg(line));
 }
 
 void TOvdPollingMachine::TraceChange(const char* oldName, const char* newName) const
 {
+    if (!TTrace::IsOn())
+        return;
     TraceLine(QStringLiteral("%1  -> %2; metaState: %3 Handle: %4  ")
                   .arg(QLatin1String(oldName), QLatin1String(newName), QLatin1String(MetaStateName(MetaState)))
                   .arg(SessionHandle));

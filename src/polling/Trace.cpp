@@ -15,6 +15,11 @@ ITraceSink* SetTraceSink(ITraceSink* sink)
     return std::exchange(Sink, sink);
 }
 
+bool TTrace::IsOn()
+{
+    return Sink != nullptr;
+}
+
 void TTrace::Write(const QString& line) const
 {
     if (Sink)

@@ -20,6 +20,8 @@ class TTrace {
 public:
     explicit TTrace(QString category) : Category(std::move(category)) {}
     void Write(const QString& line) const;
+    // Whether a sink takes lines: trace points on the poll path build their lines only then.
+    static bool IsOn();
 
     const QString Category;
 };

@@ -54,9 +54,15 @@ public:
         const auto it = FLists.find(timer.FInterval);
         TList& list = it->second;
         if (list.Head == &timer) {
-            FHeads.erase({timer.FKey, timer.FInterval});
-            if (timer.FNext)
+            // The next timer of the list takes the head's node: a reply timer stopped and started
+            // on every frame costs no allocation.
+            auto node = FHeads.extract({timer.FKey, timer.FInterval});
+            if (timer.FNext && node) {
+                node.value() = {timer.FNext->FKey, timer.FInterval};
+                FHeads.insert(std::move(node));
+            } else if (timer.FNext) {
                 FHeads.emplace(timer.FNext->FKey, timer.FInterval);
+            }
         }
         (timer.FPrev ? timer.FPrev->FNext : list.Head) = timer.FNext;
         (timer.FNext ? timer.FNext->FPrev : list.Tail) = timer.FPrev;

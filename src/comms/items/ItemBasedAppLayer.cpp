@@ -63,33 +63,36 @@ void TItemBasedAppLayer::Prepare(const QString& address, TMibObjectList& objects
     FObjects = &objects;
     FPosition = 0;
     FCovered.clear();
+    FTogether.clear();
     FIsSet = isSet;
     FAddress = address;
 }
 
-QString TItemBasedAppLayer::CoveredKey(const TMibObject& item)
+TItemBasedAppLayer::TCoveredKey TItemBasedAppLayer::CoveredKey(const TMibObject& item)
 {
     // A data item that two commands carry is one instance name under two data ids: the request of
     // one command does not read or write the other's field.
-    return QString::number(item.GetSpec()->DataId) + QLatin1Char(':') + item.GetInstanceName();
+    return {item.GetSpec()->DataId, item.GetInstanceName()};
 }
 
 bool TItemBasedAppLayer::AdvanceToNextItem()
 {
+    FTogether.clear();
     while (FObjects && FPosition < FObjects->Count()) {
         const TMibObject& item = *FObjects->GetMibObject(FPosition++);
-        if (FCovered.contains(CoveredKey(item)))
+        if (!FCovered.isEmpty() && FCovered.contains(CoveredKey(item)))
             continue;
-        TCollectedItems together;
-        if (TItemTranslator::IsBlockColumnCell(item))
-            together = FTranslator.CollectBlockCells(item, *FObjects);
-        else if (TItemTranslator::IsCommandMember(item))
-            together = FTranslator.CollectCommandItems(item, *FObjects);
-        for (const auto& [key, member] : together)
+        FTogether = FTranslator.CollectTogether(item, *FObjects);
+        for (const auto& [key, member] : FTogether)
             FCovered.insert(CoveredKey(*member));
         return true;
     }
     return false;
+}
+
+TCollectedItems TItemBasedAppLayer::TakeTogether()
+{
+    return std::exchange(FTogether, {});
 }
 
 bool TItemBasedAppLayer::NextRequest()

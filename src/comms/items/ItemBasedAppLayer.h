@@ -8,15 +8,16 @@
 #include "comms/base/CommException.h"
 #include "comms/base/Protocol.h"
 #include "comms/base/StateMachine.h"
+#include "comms/items/ItemTranslator.h"
 #include "core/ByteString.h"
 
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 namespace ovd {
 
-class TItemTranslator;
 class TItemBasedAppLayerState;
 class TMibObject;
 
@@ -48,6 +49,9 @@ public:
     // Consumes objects up to the next one not yet covered by a command or block column sent
     // before, and makes it current; false when none is left.
     bool AdvanceToNextItem();
+    // The current item's command or block column as AdvanceToNextItem collected it, handed over
+    // once (a reply checked is held with it until it is written).
+    TCollectedItems TakeTogether();
     // AdvanceToNextItem, then sends the current item's request.
     bool NextRequest();
     // A Set whose current item is part of a command or block column the list does not complete.
@@ -71,13 +75,15 @@ protected:
     void SetCurrentDataId(int dataId) { FCurrentDataId = dataId; }
 
 private:
-    static QString CoveredKey(const TMibObject& item);
+    using TCoveredKey = std::pair<int, QString>;
+    static TCoveredKey CoveredKey(const TMibObject& item);
 
     TItemTranslator& FTranslator;
     TCodedRaiser FRaise;
     TStateMachine<TItemBasedAppLayerState> FMachine;
     bool FIsSet = false;
-    QSet<QString> FCovered;
+    QSet<TCoveredKey> FCovered;
+    TCollectedItems FTogether;
     TMibObjectList* FObjects = nullptr;
     int FPosition = 0;
     int FCurrentDataId = 0;

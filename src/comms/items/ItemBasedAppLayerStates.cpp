@@ -71,8 +71,9 @@ void TALSProcessingCommand::FrameReceived(const TByteString& data)
         layer.CheckResponseStatus(reply);
         TMibObject& item = *layer.CurrentItem();
         if (!layer.IsSet()) {
-            layer.Translator().Check(item, reply, layer.Objects());
-            FHeld.emplace_back(reply, &item);
+            TCollectedItems together = layer.TakeTogether();
+            layer.Translator().Check(item, reply, together);
+            FHeld.push_back({reply, &item, std::move(together)});
         } else if (reply.GetLength() > 0) {
             layer.RaiseAtCurrentItem(TItemBasedAppLayer::kErrorDataFormat);
         }
@@ -93,9 +94,9 @@ void TALSProcessingCommand::WriteHeldReplies()
 {
     TItemBasedAppLayer& layer = Layer();
     while (!FHeld.empty()) {
-        auto [bytes, item] = std::move(FHeld.front());
+        THeldReply held = std::move(FHeld.front());
         FHeld.erase(FHeld.begin());
-        layer.Translator().Decode(*item, bytes, layer.Objects());
+        layer.Translator().Decode(*held.Item, held.Bytes, held.Together);
     }
 }
 

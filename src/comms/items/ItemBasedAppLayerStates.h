@@ -12,6 +12,7 @@
 //   CommandCancelled --Get/Set--> WaitingToProcessNewCommand (the cancelled reply is still due)
 //   WaitingToProcessNewCommand --reply (discarded), link error, no response--> starts the new command
 
+#include "comms/items/ItemTranslator.h"
 #include "core/ByteString.h"
 
 #include <QString>
@@ -75,8 +76,14 @@ protected:
 private:
     void WriteHeldReplies();
 
-    // Replies of a Get with the object each belongs to, in the order received.
-    std::vector<std::pair<TByteString, TMibObject*>> FHeld;
+    // Replies of a Get with the object each belongs to and the objects that travel with it, in
+    // the order received.
+    struct THeldReply {
+        TByteString Bytes;
+        TMibObject* Item = nullptr;
+        TCollectedItems Together;
+    };
+    std::vector<THeldReply> FHeld;
 };
 
 class TALSPerformingPreGet : public TALSProcessingCommand {

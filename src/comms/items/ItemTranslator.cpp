@@ -1,11 +1,9 @@
 #include "comms/items/ItemTranslator.h"
 
-#include "core/Format.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectList.h"
 #include "mib/MibTableType.h"
 
-#include <QStringList>
 #include <cmath>
 
 namespace ovd {
@@ -22,16 +20,30 @@ const TMibTableColumnSpec* ColumnSpecOf(const TMibObject& item)
     return dynamic_cast<const TMibTableColumnSpec*>(item.GetSpec());
 }
 
+// As "%.4d" formats it: at least four digits, a sign in front of a negative one. Every request
+// of a command or block column builds these keys, so they are made without the formatter.
 QString Key(int value)
 {
-    return Format("%.4d", {value});
+    constexpr int kDigits = 4;
+    QString key = QString::number(value < 0 ? -static_cast<qint64>(value) : static_cast<qint64>(value));
+    if (key.size() < kDigits)
+        key.prepend(QString(kDigits - key.size(), QLatin1Char('0')));
+    if (value < 0)
+        key.prepend(QLatin1Char('-'));
+    return key;
 }
 
-// The last count dot-separated components of an instance name.
-QStringList LastComponents(const QString& instanceName, int count)
+// The last count dot-separated components of an instance name, dots between them: the whole
+// name when it has no more.
+QStringView LastComponents(QStringView instanceName, int count)
 {
-    const QStringList parts = instanceName.split(QLatin1Char('.'));
-    return count <= 0 ? QStringList() : parts.mid(std::max<qsizetype>(0, parts.size() - count));
+    qsizetype at = instanceName.size();
+    for (int found = 0; found < count; ++found) {
+        at = at > 0 ? instanceName.lastIndexOf(QLatin1Char('.'), at - 1) : -1;
+        if (at < 0)
+            return instanceName;
+    }
+    return instanceName.mid(at + 1);
 }
 
 int IndexColumnCount(const TMibObject& item)
@@ -125,7 +137,7 @@ bool TItemTranslator::SameCommandInstance(const TMibObject& a, const TMibObject&
     if (!IsTableColumn(a))
         return true;
     const int n = IndexColumnCount(a);
-    return LastComponents(a.GetInstanceName(), n) == LastComponents(b.GetInstanceName(), n);
+    return n <= 0 || LastComponents(a.GetInstanceName(), n) == LastComponents(b.GetInstanceName(), n);
 }
 
 int TItemTranslator::RowIndex(const QString& instanceName)
@@ -359,12 +371,26 @@ int TItemTranslator::Offset(const TMibObject& item) const
     return item.GetSpec()->ByteOffset;
 }
 
+TCollectedItems TItemTranslator::CollectTogether(const TMibObject& item, const TMibObjectList& list) const
+{
+    if (IsBlockColumnCell(item))
+        return CollectBlockCells(item, list);
+    if (IsCommandMember(item))
+        return CollectCommandItems(item, list);
+    return {};
+}
+
 void TItemTranslator::Check(const TMibObject& item, const TByteString& data, const TMibObjectList& list) const
 {
+    Check(item, data, CollectTogether(item, list));
+}
+
+void TItemTranslator::Check(const TMibObject& item, const TByteString& data, const TCollectedItems& together) const
+{
     if (IsBlockColumnCell(item)) {
-        CheckBlockColumn(CollectBlockCells(item, list), data);
+        CheckBlockColumn(together, data);
     } else if (IsCommandMember(item)) {
-        CheckCommand(CollectCommandItems(item, list), data);
+        CheckCommand(together, data);
     } else if (data.GetLength() < MinSize(item) || data.GetLength() > MaxSize(item)) {
         Raise(kErrorDataFormat, item);
     }
@@ -372,10 +398,15 @@ void TItemTranslator::Check(const TMibObject& item, const TByteString& data, con
 
 void TItemTranslator::Decode(TMibObject& item, const TByteString& data, const TMibObjectList& list) const
 {
+    Decode(item, data, CollectTogether(item, list));
+}
+
+void TItemTranslator::Decode(TMibObject& item, const TByteString& data, const TCollectedItems& together) const
+{
     if (IsBlockColumnCell(item))
-        DecodeBlockColumn(CollectBlockCells(item, list), data);
+        DecodeBlockColumn(together, data);
     else if (IsCommandMember(item))
-        DecodeCommand(CollectCommandItems(item, list), data);
+        DecodeCommand(together, data);
     else
         FromBytes(item, data);
 }

@@ -54,6 +54,9 @@ public:
     // Both refuse two objects for one key.
     TCollectedItems CollectBlockCells(const TMibObject& item, const TMibObjectList& list) const;
     TCollectedItems CollectCommandItems(const TMibObject& item, const TMibObjectList& list) const;
+    // The block column's cells or the command's items that travel with item; none for an item
+    // that travels alone.
+    TCollectedItems CollectTogether(const TMibObject& item, const TMibObjectList& list) const;
     bool AllBlockCellsPresent(const TMibObject& item, const TMibObjectList& list) const;
     bool AllCommandItemsPresent(const TMibObject& item, const TMibObjectList& list) const;
 
@@ -71,6 +74,10 @@ public:
     void Check(const TMibObject& item, const TByteString& data, const TMibObjectList& list) const;
     // Writes a held reply into its objects.
     void Decode(TMibObject& item, const TByteString& data, const TMibObjectList& list) const;
+    // Both, with what CollectTogether found for item in the list, so that a request's reply does
+    // not walk the list again.
+    void Check(const TMibObject& item, const TByteString& data, const TCollectedItems& together) const;
+    void Decode(TMibObject& item, const TByteString& data, const TCollectedItems& together) const;
 
     // Raises code at item in the translator's exception class.
     [[noreturn]] void Raise(int code, const TMibObject& item) const;

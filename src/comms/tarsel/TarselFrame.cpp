@@ -58,6 +58,7 @@ TByteString TTarselFrame::Build(const TTarselFrameFormat& format, const TTarselF
         throw ETarselException::CreateCoded(kErrorInvalidSize);
 
     TByteString frame;
+    frame.Reserve(MinimumLength(format.AddressWidth, format.Rcp) + length);
     if (!format.Rcp)
         frame.AppendByte(kFlag);
     AppendBigEndian(frame, header.Address, format.AddressWidth);
@@ -75,19 +76,22 @@ TByteString TTarselFrame::Build(const TTarselFrameFormat& format, const TTarselF
 
 TByteString TTarselFrame::Stuff(const TByteString& frame, bool escapeControls)
 {
-    TByteString stuffed;
+    // Every frame sent goes through here: written into room for the worst case, then cut.
+    QByteArray stuffed(2 * frame.GetLength(), Qt::Uninitialized);
+    char* out = stuffed.data();
     for (int i = 0; i < frame.GetLength(); ++i) {
         const std::uint8_t b = frame[i];
         const bool escape = i > 0
             && (b == kFlag || b == kEscape || (escapeControls && b <= kLastControlChar));
         if (escape) {
-            stuffed.AppendByte(kEscape);
-            stuffed.AppendByte(b ^ kEscapeXor);
+            *out++ = static_cast<char>(kEscape);
+            *out++ = static_cast<char>(b ^ kEscapeXor);
         } else {
-            stuffed.AppendByte(b);
+            *out++ = static_cast<char>(b);
         }
     }
-    return stuffed;
+    stuffed.truncate(out - stuffed.constData());
+    return TByteString(std::move(stuffed));
 }
 
 TByteString TTarselFrame::Check(const TTarselFrameFormat& format, const TTarselFrameHeader& header,

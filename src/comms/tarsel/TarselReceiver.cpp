@@ -36,6 +36,8 @@ void TTarselReceiver::AddByte(std::uint8_t b)
         }
     } else if (b == TTarselFrame::kFlag) {
         FBuffer.Clear();
+        // The frame grows a byte at a time: room for the largest at once.
+        FBuffer.Reserve(FMinimumLength + TTarselFrame::kMaxDataLength);
         FBuffer.AppendByte(b);
         StartFrame();
         return;

@@ -5,6 +5,7 @@
 #include "devices/framework/ModemScript.h"
 
 #include <QHash>
+#include <QStringBuilder>
 #include <QStringList>
 
 namespace ovd {
@@ -85,7 +86,8 @@ QString TCommsSettings::GetPortKey() const
     case ltDirect:
         return Port;
     case ltEthernet:
-        return QStringLiteral("//") + QLatin1String(LinkTypeNames[ltEthernet]) + EthernetKey();
+        // Every request asks for its line's key: made in one piece.
+        return QStringLiteral("//") % QLatin1String(LinkTypeNames[ltEthernet]) % EthernetKey();
     case ltModemPool:
     case ltWindowsMessaging:
         return QStringLiteral("//") + QLatin1String(LinkTypeNames[LinkType]);
@@ -97,7 +99,7 @@ QString TCommsSettings::EthernetKey() const
 {
     if (Protocol == cpSNMP)
         return QLatin1Char('/') + Address;
-    const QString hostPort = IpHost + QLatin1Char(':') + IpPort;
+    const QString hostPort = IpHost % QLatin1Char(':') % IpPort;
     const int limit = GetAppConfig().GetTcpSimultaneousConnectionLimit();
     if (limit <= 0) {
         QString key = QLatin1Char('/') + hostPort;
@@ -110,7 +112,7 @@ QString TCommsSettings::EthernetKey() const
     if (it == hosts.constEnd())
         it = hosts.insert(hostPort, hosts.size());
     const qsizetype index = *it;
-    return QStringLiteral("/TCPConnLimit:") + QString::number(index % limit);
+    return QStringLiteral("/TCPConnLimit:") % QString::number(index % limit);
 }
 
 QString TCommsSettings::GetIpHost() const

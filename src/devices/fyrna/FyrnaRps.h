@@ -250,6 +250,11 @@ private:
     void DropMibObjects();
 
     std::vector<std::unique_ptr<TFyrnaElement>> FOwnedElements;
+    // The Fyrna elements of Elements as last seen (every poll event walks them): found again
+    // only once Elements no longer shares its data with FElementsSeen, which any change to it
+    // makes it do.
+    QList<TRpsElement*> FElementsSeen;
+    std::shared_ptr<const std::vector<TFyrnaElement*>> FFyrnaElements;
 };
 
 }  // namespace ovd

@@ -201,6 +201,53 @@ TEST(ItemTranslator, CommandInstancesOfATableAreItsRows)
     EXPECT_EQ(Translator().CollectCommandItems(a1, list).size(), 2u);
 }
 
+TEST(ItemTranslator, CommandInstancesOfATableOfTwoIndicesMatchOnBoth)
+{
+    TItemWorld world;
+    TMibTableType& table = world.Table({&world.Int(1), &world.Int(1)}, 12, 1);
+    TMibType& int2 = world.Int(2);
+    TMibTableColumnSpec& first = world.Column(table, int2, 0x40, false, 1);
+    TMibTableColumnSpec& second = world.Column(table, int2, 0x40, false, 2);
+    world.Layout();
+    struct TCase {
+        QList<int> A;
+        QList<int> B;
+        bool Same;
+    };
+    const TCase cases[] = {
+        {{1, 1}, {1, 1}, true},   {{1, 1}, {2, 1}, false}, {{1, 1}, {1, 2}, false},
+        {{2, 11}, {2, 11}, true}, {{2, 11}, {2, 1}, false}, {{12, 1}, {2, 1}, false},
+    };
+    for (const TCase& c : cases) {
+        TMibObject& a = world.Cell(first, c.A);
+        TMibObject& b = world.Cell(second, c.B);
+        EXPECT_EQ(TItemTranslator::SameCommandInstance(a, b), c.Same) << a.GetInstanceName().toStdString() << " "
+                                                                      << b.GetInstanceName().toStdString();
+    }
+}
+
+TEST(ItemTranslator, ACommandOfMoreThanNinePositionsKeepsTheirOrder)
+{
+    TItemWorld world;
+    TMibType& byte = world.Int(1);
+    std::vector<TMibObjectSpec*> specs;
+    for (int p = 1; p <= 11; ++p)
+        specs.push_back(&world.Item(byte, 0x0200, p));
+    world.Layout();
+    // Added last first: the command's bytes follow the positions, not the list.
+    TMibObjectList list;
+    for (auto it = specs.rbegin(); it != specs.rend(); ++it) {
+        TMibObject& object = world.Object(**it);
+        object.SetIntegerValue((*it)->Position);
+        list.Add(&object);
+    }
+    EXPECT_EQ(Translator().EncodeCommand(*list.GetMibObject(0), list).Bytes(), QByteArray::fromHex("0102030405060708090A0B"));
+    const TCollectedItems items = Translator().CollectCommandItems(*list.GetMibObject(0), list);
+    ASSERT_EQ(items.size(), 11u);
+    EXPECT_EQ(items.begin()->first, QStringLiteral("0001"));
+    EXPECT_EQ(items.rbegin()->first, QStringLiteral("0011"));
+}
+
 TEST(ItemTranslator, TwoObjectsForOneRowAreRefused)
 {
     TItemWorld world;

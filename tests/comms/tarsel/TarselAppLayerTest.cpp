@@ -395,6 +395,43 @@ TEST(TarselAppLayer, TwoCellsOfABlockColumnTravelInOneRequest)
     EXPECT_EQ(row4.GetIntegerValue(), 4);
 }
 
+TEST(TarselAppLayer, EachRowOfAPerCellCommandIsOneRequestWrittenIntoItsOwnCells)
+{
+    TTables f;
+    const int rows[] = {5, 2};
+    std::vector<TMibObject*> first;
+    std::vector<TMibObject*> second;
+    TMibObjectList list;
+    for (int row : rows) {
+        first.push_back(&f.World.Cell(*f.First, {row}));
+        second.push_back(&f.World.Cell(*f.Second, {row}));
+    }
+    // The rows' cells apart in the list, beside a block column of the same width.
+    TMibObject& block = f.World.Cell(*f.Block, {1});
+    AddAll(list, {second[0], first[1], &block, first[0], second[1]});
+    f.Layer.Get(QStringLiteral("1"), list);
+    // Each row's request is answered with that row's number in both of its cells.
+    for (size_t i = 0; i < 3; ++i) {
+        const QByteArray request = f.Sent(i);
+        ASSERT_FALSE(request.isEmpty()) << i;
+        if (request == Hex("0060")) {
+            f.Link.Reply(Hex("00" "0009" "0000" "0000" "0000"));
+            continue;
+        }
+        ASSERT_EQ(request.size(), 3) << request.toHex().toStdString();
+        const char row = request[2];
+        f.Link.Reply(QByteArray::fromHex("00") + QByteArray(1, '\x01') + QByteArray(1, row) + QByteArray(1, '\x02')
+                     + QByteArray(1, row));
+    }
+    EXPECT_TRUE(f.Sent(3).isEmpty());
+    EXPECT_EQ(f.Events, QStringList{QStringLiteral("Complete")});
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(first[i]->GetIntegerValue(), 0x0100 + rows[i]) << rows[i];
+        EXPECT_EQ(second[i]->GetIntegerValue(), 0x0200 + rows[i]) << rows[i];
+    }
+    EXPECT_EQ(block.GetIntegerValue(), 9);
+}
+
 TEST(TarselAppLayer, APartialTableSetReadsPatchesAndWritesBack)
 {
     struct TCase {

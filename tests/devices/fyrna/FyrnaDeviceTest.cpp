@@ -261,6 +261,45 @@ TEST_F(FyrnaDevice, PollEventsAreAvailableBeforeRegistrationAndChangedAfter)
     EXPECT_FLOAT_EQ(analogs.Value(TFyrnaSystemAnalogs::avSystemVoltage)->GetRealValue(), 51);
 }
 
+// Counts the poll events it hears; removes another element from the device at its first.
+class TCountingElement : public TFyrnaElement {
+public:
+    using TFyrnaElement::TFyrnaElement;
+    void AlarmStateAvailable() override
+    {
+        ++Heard;
+        if (Remove) {
+            Rps().RemoveElement(Remove);
+            Remove = nullptr;
+        }
+    }
+    int Heard = 0;
+    TRpsElement* Remove = nullptr;
+};
+
+TEST_F(FyrnaDevice, PollEventsReachTheElementsOfTheMomentAddedOrRemoved)
+{
+    TFyrna& rps = Bound(120, 39);
+    TFyrnaPollingManager& manager = Manager(rps);
+    TCountingElement first(rps);
+    TCountingElement second(rps);
+    rps.AddElement(&first);
+    manager.AlarmStatePolled();
+    rps.AddElement(&second);
+    manager.AlarmStatePolled();
+    EXPECT_EQ(first.Heard, 2);
+    EXPECT_EQ(second.Heard, 1);
+    // A hook that removes an element: that event still reaches it, the next does not.
+    first.Remove = &second;
+    manager.AlarmStatePolled();
+    manager.AlarmStatePolled();
+    EXPECT_EQ(first.Heard, 4);
+    EXPECT_EQ(second.Heard, 2);
+    rps.RemoveElement(&first);
+    manager.AlarmStatePolled();
+    EXPECT_EQ(first.Heard, 4);
+}
+
 TEST_F(FyrnaDevice, ThePackedAnaloguesAreSevenBigEndianSinglesAndAShortValueIsNotDecoded)
 {
     TFyrna& rps = Bound(200, 106);
