@@ -6,7 +6,8 @@
 // database made from the installation's template and upgraded to the current schema. Both sides
 // run with forced (synchronous) writes and without, each on a database of its own, alternating
 // and keeping each side's best rate; the figure is the ratio within one run (goal: the queue at
-// least 0.9 of the raw rate), beside the median of the rounds' own ratios.
+// least 0.9 of the raw rate), beside the median of the rounds' own ratios and the ratio in events
+// per second of processor time.
 //
 // Short rounds, many of them: on a busy machine only a round that met no other load shows what a
 // side costs.
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -214,26 +216,51 @@ private:
 
 // ---- The two sides, in events per second -------------------------------------------------------
 
-double RawRate(const QString& path, int events)
+// Events per second of the clock on the wall, and per second of the process's processor time (all
+// its threads): the second leaves out the waits for a processor that a busy machine adds to the
+// queue's two hand-overs between threads.
+struct TRates {
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+class TWindow {
+public:
+    TWindow() : FCpu(ProcessCpu()) { FTimer.start(); }
+    TRates Rates(int events) const
+    {
+        return {events / (static_cast<double>(FTimer.nsecsElapsed()) / 1e9), events / (ProcessCpu() - FCpu)};
+    }
+
+private:
+    static double ProcessCpu()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    }
+    QElapsedTimer FTimer;
+    double FCpu;
+};
+
+TRates RawRate(const QString& path, int events)
 {
     TRawWriter writer(path);
-    QElapsedTimer timer;
-    timer.start();
+    const TWindow window;
     const int perTransaction = static_cast<int>(TDBExecutor::kBatchLimit);
     for (int i = 0; i < events; ++i)
         writer.Write(i, (i + 1) % perTransaction == 0 || i + 1 == events);
-    return events / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    return window.Rates(events);
 }
 
-double QueueRate(int events)
+TRates QueueRate(int events)
 {
     TDBThreadedAccess& queue = GetDBThreadedAccess();
     if (!queue.IsConnected()) {
         Fail(queue.GetErrorText());
-        return 0;
+        return {};
     }
-    QElapsedTimer timer;
-    timer.start();
+    const TWindow window;
     QEventLoop loop;
     int failed = 0;
     for (int i = 1; i <= events; ++i) {
@@ -250,16 +277,18 @@ double QueueRate(int events)
         queue.AddItem(std::move(item));
     }
     loop.exec();
-    const double rate = events / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    const TRates rates = window.Rates(events);
     if (failed > 0)
         Fail(QStringLiteral("%1 queued events failed: %2").arg(failed).arg(queue.LastErrorText()));
-    return rate;
+    return rates;
 }
 
 struct TRow {
     bool ForcedWrites = false;
     double Raw = 0;
     double Queue = 0;
+    double RawCpu = 0;
+    double QueueCpu = 0;
     // Each round's two sides ran one right after the other, under much the same load.
     std::vector<double> RoundRatios;
 
@@ -302,29 +331,31 @@ int main(int argc, char** argv)
         QueueRate(1);
         // Each side goes first in every other round: the table the second writes into is larger.
         for (int round = 0; round < rounds; ++round) {
-            double raw = 0;
+            TRates raw;
             if (round % 2 == 0)
                 raw = RawRate(path, events);
-            const double queue = QueueRate(events);
+            const TRates queue = QueueRate(events);
             if (round % 2 == 1)
                 raw = RawRate(path, events);
-            row.Raw = std::max(row.Raw, raw);
-            row.Queue = std::max(row.Queue, queue);
-            if (raw > 0)
-                row.RoundRatios.push_back(queue / raw);
+            row.Raw = std::max(row.Raw, raw.Wall);
+            row.Queue = std::max(row.Queue, queue.Wall);
+            row.RawCpu = std::max(row.RawCpu, raw.Cpu);
+            row.QueueCpu = std::max(row.QueueCpu, queue.Cpu);
+            if (raw.Wall > 0)
+                row.RoundRatios.push_back(queue.Wall / raw.Wall);
         }
         FreeDBExecutors();
         rows.push_back(row);
     }
     Out() << "Events per second, " << events << " events a side, best of " << rounds << " rounds\n\n"
           << "| forced writes | raw OO API, insert prepared once, " << TDBExecutor::kBatchLimit
-          << " events a transaction | through the queue | queue / raw | median of the rounds' queue / raw |\n"
-          << "|---|---|---|---|---|\n";
+          << " events a transaction | through the queue | queue / raw | median of the rounds' queue / raw "
+          << "| queue / raw in processor time |\n|---|---|---|---|---|---|\n";
+    const auto ratio = [](double queue, double raw) { return QString::number(raw > 0 ? queue / raw : 0, 'f', 2); };
     for (const TRow& row : rows)
         Out() << "| " << (row.ForcedWrites ? "on" : "off") << " | " << QString::number(row.Raw, 'f', 0) << " | "
-              << QString::number(row.Queue, 'f', 0) << " | "
-              << QString::number(row.Raw > 0 ? row.Queue / row.Raw : 0, 'f', 2) << " | "
-              << QString::number(row.MedianRatio(), 'f', 2) << " |\n";
+              << QString::number(row.Queue, 'f', 0) << " | " << ratio(row.Queue, row.Raw) << " | "
+              << QString::number(row.MedianRatio(), 'f', 2) << " | " << ratio(row.QueueCpu, row.RawCpu) << " |\n";
     Out().flush();
     return 0;
 }
