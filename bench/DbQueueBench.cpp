@@ -1,13 +1,18 @@
 // Event-log writes through the background writer's queue against the floor: the raw Firebird OO
-// API with the program's insert (the ids its trigger gives returned) prepared once, committing as many events per transaction as the queue's
-// executor writes in a batch (like with like: the queue is handed all its events at once), on the
-// program's real
-// EventLog table (its trigger, generator and indexes) in a database made from the installation's
-// template and upgraded to the current schema. Both sides run once with forced (synchronous) writes
-// and once without, each on a database of its own, alternating and keeping each side's best rate;
-// the figure is the ratio within one run (goal: the queue at least 0.9 of the raw rate).
+// API with the program's insert (the ids its trigger gives returned) prepared once, committing as
+// many events per transaction as the queue's executor writes in a batch (like with like: the queue
+// is handed all its events at once, so its batches are full), in transactions with the writers'
+// own parameters, on the program's real EventLog table (its trigger, generator and indexes) in a
+// database made from the installation's template and upgraded to the current schema. Both sides
+// run with forced (synchronous) writes and without, each on a database of its own, alternating
+// and keeping each side's best rate; the figure is the ratio within one run (goal: the queue at
+// least 0.9 of the raw rate), beside the median of the rounds' own ratios and the ratio in events
+// per second of processor time.
 //
-//   DbQueueBench [--events 2000] [--rounds 3]
+// Short rounds, many of them: on a busy machine only a round that met no other load shows what a
+// side costs.
+//
+//   DbQueueBench [--events 2000] [--rounds 7]
 
 #include "BenchDatabase.h"
 #include "core/AppConfig.h"
@@ -34,6 +39,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -111,8 +117,7 @@ public:
                                                 dpb->getBuffer(&FStatus));
         dpb->dispose();
         Check(FStatus);
-        ITransaction* transaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
-        Check(FStatus);
+        ITransaction* transaction = Start();
         static const char insert[] =
             "INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, GroupId, RecordNumber) "
             "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING EventID, NoteID";
@@ -156,10 +161,8 @@ public:
         put(4, -1);
         put(5, 0);
         put(6, -1);
-        if (!FTransaction) {
-            FTransaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
-            Check(FStatus);
-        }
+        if (!FTransaction)
+            FTransaction = Start();
         FInsert->execute(&FStatus, FTransaction, input, FRow.data(), FOutput, FOutRow.data());
         Check(FStatus);
         if (commit) {
@@ -170,6 +173,15 @@ public:
     }
 
 private:
+    // A transaction as the program's writers start theirs: write, read committed, wait.
+    ITransaction* Start()
+    {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_wait};
+        ITransaction* transaction = FAttachment->startTransaction(&FStatus, sizeof tpb, tpb);
+        Check(FStatus);
+        return transaction;
+    }
+
     // Nullable INTEGER, VARCHAR(15), TIMESTAMP, then four INTEGERs; the null flags stay 0.
     IMessageMetadata* Input()
     {
@@ -204,26 +216,51 @@ private:
 
 // ---- The two sides, in events per second -------------------------------------------------------
 
-double RawRate(const QString& path, int events)
+// Events per second of the clock on the wall, and per second of the process's processor time (all
+// its threads): the second leaves out the waits for a processor that a busy machine adds to the
+// queue's two hand-overs between threads.
+struct TRates {
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+class TWindow {
+public:
+    TWindow() : FCpu(ProcessCpu()) { FTimer.start(); }
+    TRates Rates(int events) const
+    {
+        return {events / (static_cast<double>(FTimer.nsecsElapsed()) / 1e9), events / (ProcessCpu() - FCpu)};
+    }
+
+private:
+    static double ProcessCpu()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    }
+    QElapsedTimer FTimer;
+    double FCpu;
+};
+
+TRates RawRate(const QString& path, int events)
 {
     TRawWriter writer(path);
-    QElapsedTimer timer;
-    timer.start();
+    const TWindow window;
     const int perTransaction = static_cast<int>(TDBExecutor::kBatchLimit);
     for (int i = 0; i < events; ++i)
         writer.Write(i, (i + 1) % perTransaction == 0 || i + 1 == events);
-    return events / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    return window.Rates(events);
 }
 
-double QueueRate(int events)
+TRates QueueRate(int events)
 {
     TDBThreadedAccess& queue = GetDBThreadedAccess();
     if (!queue.IsConnected()) {
         Fail(queue.GetErrorText());
-        return 0;
+        return {};
     }
-    QElapsedTimer timer;
-    timer.start();
+    const TWindow window;
     QEventLoop loop;
     int failed = 0;
     for (int i = 1; i <= events; ++i) {
@@ -240,16 +277,28 @@ double QueueRate(int events)
         queue.AddItem(std::move(item));
     }
     loop.exec();
-    const double rate = events / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    const TRates rates = window.Rates(events);
     if (failed > 0)
         Fail(QStringLiteral("%1 queued events failed: %2").arg(failed).arg(queue.LastErrorText()));
-    return rate;
+    return rates;
 }
 
 struct TRow {
-    bool ForcedWrites;
+    bool ForcedWrites = false;
     double Raw = 0;
     double Queue = 0;
+    double RawCpu = 0;
+    double QueueCpu = 0;
+    // Each round's two sides ran one right after the other, under much the same load.
+    std::vector<double> RoundRatios;
+
+    double MedianRatio() const
+    {
+        std::vector<double> sorted = RoundRatios;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n == 0 ? 0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
 };
 
 }  // namespace
@@ -258,7 +307,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int events = 2000;
-    int rounds = 3;
+    int rounds = 7;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--events"))
@@ -275,25 +324,38 @@ int main(int argc, char** argv)
         if (!MakeDatabase(dir.path(), path))
             return 1;
         Prepare(path, forced);
-        TRow row{forced};
+        TRow row;
+        row.ForcedWrites = forced;
+        // Untimed, as the raw side's attachment and prepared insert are: the writer's thread
+        // started and its insert prepared.
+        QueueRate(1);
         // Each side goes first in every other round: the table the second writes into is larger.
         for (int round = 0; round < rounds; ++round) {
+            TRates raw;
             if (round % 2 == 0)
-                row.Raw = std::max(row.Raw, RawRate(path, events));
-            row.Queue = std::max(row.Queue, QueueRate(events));
+                raw = RawRate(path, events);
+            const TRates queue = QueueRate(events);
             if (round % 2 == 1)
-                row.Raw = std::max(row.Raw, RawRate(path, events));
+                raw = RawRate(path, events);
+            row.Raw = std::max(row.Raw, raw.Wall);
+            row.Queue = std::max(row.Queue, queue.Wall);
+            row.RawCpu = std::max(row.RawCpu, raw.Cpu);
+            row.QueueCpu = std::max(row.QueueCpu, queue.Cpu);
+            if (raw.Wall > 0)
+                row.RoundRatios.push_back(queue.Wall / raw.Wall);
         }
         FreeDBExecutors();
         rows.push_back(row);
     }
     Out() << "Events per second, " << events << " events a side, best of " << rounds << " rounds\n\n"
           << "| forced writes | raw OO API, insert prepared once, " << TDBExecutor::kBatchLimit
-          << " events a transaction | through the queue | queue / raw |\n|---|---|---|---|\n";
+          << " events a transaction | through the queue | queue / raw | median of the rounds' queue / raw "
+          << "| queue / raw in processor time |\n|---|---|---|---|---|---|\n";
+    const auto ratio = [](double queue, double raw) { return QString::number(raw > 0 ? queue / raw : 0, 'f', 2); };
     for (const TRow& row : rows)
         Out() << "| " << (row.ForcedWrites ? "on" : "off") << " | " << QString::number(row.Raw, 'f', 0) << " | "
-              << QString::number(row.Queue, 'f', 0) << " | "
-              << QString::number(row.Raw > 0 ? row.Queue / row.Raw : 0, 'f', 2) << " |\n";
+              << QString::number(row.Queue, 'f', 0) << " | " << ratio(row.Queue, row.Raw) << " | "
+              << QString::number(row.MedianRatio(), 'f', 2) << " | " << ratio(row.QueueCpu, row.RawCpu) << " |\n";
     Out().flush();
     return 0;
 }

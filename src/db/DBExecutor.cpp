@@ -171,37 +171,45 @@ void TDBExecutor::SetActive(TDBQueueItem* item)
 void TDBExecutor::RunActive(std::unique_ptr<TDBQueueItem> item)
 {
     const auto* writer = dynamic_cast<const TDBQIWriter*>(item.get());
-    if (!FRunsBatches || !writer || !writer->SharesTransaction()) {
+    if (!FRunsBatches || !writer || !writer->SharesTransaction() || TakeAloneTurn()) {
         RunOne(std::move(item));
         return;
     }
-    TBatch batch = PopBatch(std::move(item));
-    if (batch.size() == 1)
-        RunOne(std::move(batch.front()));
-    else
-        RunBatch(std::move(batch));
+    RunBatch(StartBatch(std::move(item)));
 }
 
-TDBExecutor::TBatch TDBExecutor::PopBatch(std::unique_ptr<TDBQueueItem> first)
+bool TDBExecutor::TakeAloneTurn()
+{
+    std::lock_guard lock(FLock);
+    if (FAloneCount == 0)
+        return false;
+    --FAloneCount;
+    return true;
+}
+
+TDBExecutor::TBatch TDBExecutor::StartBatch(std::unique_ptr<TDBQueueItem> first)
 {
     TBatch batch;
+    batch.reserve(kBatchLimit);
     batch.push_back(std::move(first));
     std::lock_guard lock(FLock);
-    if (FAloneCount > 0) {
-        --FAloneCount;
-        return batch;
-    }
+    FBatch.push_back(batch.front().get());
+    TakeQueuedSharers(batch);
+    return batch;
+}
+
+void TDBExecutor::TakeQueuedSharers(TBatch& batch)
+{
+    // A close or a reopen waiting for the connection gets it at the next commit.
+    if (FConnectionHeld)
+        return;
     while (batch.size() < kBatchLimit && !FQueue.IsEmpty()) {
         const auto* next = dynamic_cast<const TDBQIWriter*>(&FQueue.Front());
         if (!next || !next->SharesTransaction())
             break;
         batch.emplace_back(static_cast<TDBQueueItem*>(FQueue.Pop().release()));
+        FBatch.push_back(batch.back().get());
     }
-    if (batch.size() > 1) {
-        for (const auto& item : batch)
-            FBatch.push_back(item.get());
-    }
-    return batch;
 }
 
 void TDBExecutor::RunBatch(TBatch batch)
@@ -221,11 +229,19 @@ void TDBExecutor::RunBatch(TBatch batch)
     bool written = false;
     try {
         transaction.StartTransaction();
-        for (auto& item : batch) {
-            SetActive(item.get());
-            if (item->Cancelled)
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            TDBQueueItem& item = *batch[i];
+            SetActive(&item);
+            if (item.Cancelled)
                 break;
-            static_cast<TDBQIQuery&>(*item).DoQuery(sql);
+            static_cast<TDBQIQuery&>(item).DoQuery(sql);
+            // What was queued while the batch wrote joins it before the commit: a writer woken by
+            // the first item of a burst would otherwise commit that item alone, and the rest of the
+            // burst in a batch out of step with the limit.
+            if (i + 1 == batch.size()) {
+                std::lock_guard lock(FLock);
+                TakeQueuedSharers(batch);
+            }
         }
         if (anyCancelled()) {
             transaction.Rollback();

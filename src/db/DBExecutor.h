@@ -76,7 +76,8 @@ protected:
     // closed or being closed or reopened.
     std::unique_ptr<TDBQueueItem> PopActive();
     // Runs the item that PopActive returned, its callbacks and its failure handling, then frees it.
-    // With batches on, writers that share a transaction and wait right behind it run with it.
+    // With batches on, writers that share a transaction and wait right behind it run with it, and
+    // so do those queued behind them while the batch writes, until it commits.
     void RunActive(std::unique_ptr<TDBQueueItem> item);
     // The threaded executors write sharing writers in batches.
     void SetRunsBatches(bool runs) { FRunsBatches = runs; }
@@ -90,8 +91,12 @@ protected:
 
 private:
     using TBatch = std::vector<std::unique_ptr<TDBQueueItem>>;
-    // The sharing writers queued right behind first, popped with it (first included).
-    TBatch PopBatch(std::unique_ptr<TDBQueueItem> first);
+    // True when the item just popped is one of a failed batch's, to run alone again.
+    bool TakeAloneTurn();
+    // first, and the sharing writers queued right behind it.
+    TBatch StartBatch(std::unique_ptr<TDBQueueItem> first);
+    // Under FLock: moves the sharing writers at the head of the queue into the batch, up to the limit.
+    void TakeQueuedSharers(TBatch& batch);
     void RunBatch(TBatch batch);
     void RunOne(std::unique_ptr<TDBQueueItem> item);
     // The callbacks and failure handling of an item that has run; then frees it.

@@ -122,6 +122,8 @@ void TIBSQL::Prepare()
     if (FStatement) {
         FOutput = fb::Call([&](ThrowStatusWrapper* status) { return FStatement->getOutputMetadata(status); });
         fb::Call([&](ThrowStatusWrapper* status) {
+            FStatementType = FStatement->getType(status);
+            FRowLength = FOutput->getMessageLength(status);
             const unsigned count = FOutput->getCount(status);
             FColumns.clear();
             FColumns.reserve(count);
@@ -135,6 +137,12 @@ void TIBSQL::Prepare()
 
 TIBParam& TIBSQL::ParamByName(const QString& name)
 {
+    // Writers name their parameters as the text does: an exact match spares the case folding, and
+    // no two names differ only in case.
+    for (qsizetype i = 0; i < FNames.size(); ++i) {
+        if (FNames[i] == name)
+            return FParams[static_cast<size_t>(i)];
+    }
     for (qsizetype i = 0; i < FNames.size(); ++i) {
         if (FNames[i].compare(name, Qt::CaseInsensitive) == 0)
             return FParams[static_cast<size_t>(i)];
@@ -144,29 +152,48 @@ TIBParam& TIBSQL::ParamByName(const QString& name)
 
 QByteArray TIBSQL::BuildInput(IMessageMetadata*& metadata)
 {
-    // The kinds of the values (and the lengths of the texts) the message was laid out for: values of
-    // the same kinds and lengths go into the same layout, asked of the statement once.
-    std::vector<qsizetype> shape;
-    if (ParamCheck) {
-        shape.reserve(FSlots.size() * 2);
-        for (int slot : FSlots) {
-            const auto& value = FParams[static_cast<size_t>(slot)].FValue;
-            shape.push_back(static_cast<qsizetype>(value.index()));
-            shape.push_back(std::holds_alternative<QString>(value) ? StringToAnsi(std::get<QString>(value)).size() : 0);
-        }
-    }
-    if (FInput && shape == FInputShape) {
+    // The kinds of the values (and the lengths of the texts, one byte per character in the
+    // attachment's code page) the message was laid out for: values of the same kinds and lengths
+    // go into the same layout, asked of the statement once.
+    const auto shapeAt = [this](size_t i) {
+        const auto& value = FParams[static_cast<size_t>(FSlots[i])].FValue;
+        const auto* text = std::get_if<QString>(&value);
+        return std::pair<qsizetype, qsizetype>(static_cast<qsizetype>(value.index()), text ? text->size() : 0);
+    };
+    bool same = FInput && FInputShape.size() == (ParamCheck ? FSlots.size() * 2 : 0);
+    for (size_t i = 0; same && ParamCheck && i < FSlots.size(); ++i)
+        same = shapeAt(i) == std::pair(FInputShape[i * 2], FInputShape[i * 2 + 1]);
+    if (same) {
         metadata = FInput;
-        return FillInput(metadata);
+        return FillInput();
     }
     if (FInput) {
         FInput->release();
         FInput = nullptr;
     }
+    std::vector<qsizetype> shape;
+    if (ParamCheck) {
+        shape.reserve(FSlots.size() * 2);
+        for (size_t i = 0; i < FSlots.size(); ++i) {
+            const auto [kind, length] = shapeAt(i);
+            shape.push_back(kind);
+            shape.push_back(length);
+        }
+    }
     metadata = LayOutInput();
     FInput = metadata;
     FInputShape = std::move(shape);
-    return FillInput(metadata);
+    // Where each value goes, read once with the layout.
+    fb::Call([&](ThrowStatusWrapper* status) {
+        const unsigned count = metadata->getCount(status);
+        FInputLength = metadata->getMessageLength(status);
+        FInputSlots.clear();
+        FInputSlots.reserve(count);
+        for (unsigned i = 0; i < count; ++i)
+            FInputSlots.push_back(
+                {metadata->getType(status, i) & ~1u, metadata->getOffset(status, i), metadata->getNullOffset(status, i)});
+    });
+    return FillInput();
 }
 
 IMessageMetadata* TIBSQL::LayOutInput()
@@ -196,7 +223,7 @@ IMessageMetadata* TIBSQL::LayOutInput()
                 builder->setLength(status, i, sizeof(ISC_TIMESTAMP));
                 builder->setScale(status, i, 0);
             } else if (std::holds_alternative<QString>(param.FValue) && type != SQL_BLOB) {
-                const qsizetype length = StringToAnsi(std::get<QString>(param.FValue)).size();
+                const qsizetype length = std::get<QString>(param.FValue).size();
                 builder->setType(status, i, SQL_VARYING | 1u);
                 builder->setLength(status, i, static_cast<unsigned>(std::max<qsizetype>(length, 1)));
                 builder->setScale(status, i, 0);
@@ -208,44 +235,42 @@ IMessageMetadata* TIBSQL::LayOutInput()
     });
 }
 
-QByteArray TIBSQL::FillInput(IMessageMetadata* metadata)
+QByteArray TIBSQL::FillInput()
 {
-    return fb::Call([&](ThrowStatusWrapper* status) {
-        const unsigned count = metadata->getCount(status);
-        QByteArray buffer(static_cast<qsizetype>(metadata->getMessageLength(status)), '\0');
-        auto* base = reinterpret_cast<unsigned char*>(buffer.data());
-        for (unsigned i = 0; i < count; ++i) {
-            unsigned char* data = base + metadata->getOffset(status, i);
-            auto* nullFlag = reinterpret_cast<short*>(base + metadata->getNullOffset(status, i));
-            *nullFlag = -1;
-            if (!ParamCheck)
-                continue;
-            const auto& value = FParams[static_cast<size_t>(FSlots[i])].FValue;
-            if (std::holds_alternative<std::monostate>(value))
-                continue;
-            *nullFlag = 0;
-            if (const auto* integer = std::get_if<qint64>(&value)) {
-                const ISC_INT64 v = *integer;
-                std::memcpy(data, &v, sizeof(v));
-            } else if (const auto* real = std::get_if<double>(&value)) {
-                std::memcpy(data, real, sizeof(double));
-            } else if (const auto* stamp = std::get_if<TIBParam::TStamp>(&value)) {
-                const TIBTimestamp t = DateTimeToTimestamp(stamp->Value);
-                ISC_TIMESTAMP v{t.Date, t.Time};
-                std::memcpy(data, &v, sizeof(v));
-            } else if (const auto* text = std::get_if<QString>(&value)) {
-                const QByteArray bytes = StringToAnsi(*text);
-                if ((metadata->getType(status, i) & ~1u) == SQL_BLOB) {
-                    WriteBlob(bytes, data);
-                } else {
-                    const auto length = static_cast<unsigned short>(bytes.size());
-                    std::memcpy(data, &length, sizeof(length));
-                    std::memcpy(data + sizeof(length), bytes.constData(), static_cast<size_t>(bytes.size()));
-                }
+    QByteArray buffer(static_cast<qsizetype>(FInputLength), '\0');
+    auto* base = reinterpret_cast<unsigned char*>(buffer.data());
+    for (size_t i = 0; i < FInputSlots.size(); ++i) {
+        const TInputSlot& slot = FInputSlots[i];
+        unsigned char* data = base + slot.Offset;
+        const short null = -1;
+        std::memcpy(base + slot.NullOffset, &null, sizeof(null));
+        if (!ParamCheck)
+            continue;
+        const auto& value = FParams[static_cast<size_t>(FSlots[i])].FValue;
+        if (std::holds_alternative<std::monostate>(value))
+            continue;
+        std::memset(base + slot.NullOffset, 0, sizeof(short));
+        if (const auto* integer = std::get_if<qint64>(&value)) {
+            const ISC_INT64 v = *integer;
+            std::memcpy(data, &v, sizeof(v));
+        } else if (const auto* real = std::get_if<double>(&value)) {
+            std::memcpy(data, real, sizeof(double));
+        } else if (const auto* stamp = std::get_if<TIBParam::TStamp>(&value)) {
+            const TIBTimestamp t = DateTimeToTimestamp(stamp->Value);
+            ISC_TIMESTAMP v{t.Date, t.Time};
+            std::memcpy(data, &v, sizeof(v));
+        } else if (const auto* text = std::get_if<QString>(&value)) {
+            const QByteArray bytes = StringToAnsi(*text);
+            if (slot.Type == SQL_BLOB) {
+                WriteBlob(bytes, data);
+            } else {
+                const auto length = static_cast<unsigned short>(bytes.size());
+                std::memcpy(data, &length, sizeof(length));
+                std::memcpy(data + sizeof(length), bytes.constData(), static_cast<size_t>(bytes.size()));
             }
         }
-        return buffer;
-    });
+    }
+    return buffer;
 }
 
 void TIBSQL::WriteBlob(const QByteArray& text, unsigned char* id)
@@ -313,9 +338,11 @@ void TIBSQL::ExecQuery()
     // A statement that failed is not kept: its attachment may be going.
     auto dropKept = qScopeGuard([this] { FKeptBy = nullptr; });
     fb::Call([&](ThrowStatusWrapper* status) {
-        const unsigned type = FStatement->getType(status);
-        const unsigned outCount = FOutput->getCount(status);
-        FRow = QByteArray(static_cast<qsizetype>(FOutput->getMessageLength(status)), '\0');
+        const unsigned type = FStatementType;
+        const size_t outCount = FColumns.size();
+        // The row buffer of the run before serves again, cleared.
+        FRow.resize(static_cast<qsizetype>(FRowLength));
+        FRow.fill('\0');
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
             FCursor = FStatement->openCursor(status, transaction, input, inBuffer.data(), FOutput, 0);
             FEof = false;
@@ -370,6 +397,7 @@ void TIBSQL::FreeHandle()
         FInput = nullptr;
     }
     FInputShape.clear();
+    FInputSlots.clear();
     if (FOutput) {
         FOutput->release();
         FOutput = nullptr;

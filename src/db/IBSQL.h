@@ -117,7 +117,7 @@ private:
     // The input message of the values set: its layout (kept by the statement, see FInput) and bytes.
     QByteArray BuildInput(Firebird::IMessageMetadata*& metadata);
     Firebird::IMessageMetadata* LayOutInput();
-    QByteArray FillInput(Firebird::IMessageMetadata* metadata);
+    QByteArray FillInput();
     // Blob ids are the 8 bytes of the message buffer.
     void WriteBlob(const QByteArray& text, unsigned char* id);
     QByteArray ReadBlob(const unsigned char* id) const;
@@ -148,6 +148,17 @@ private:
     // The input message's layout, kept for values of the same shape (see BuildInput).
     Firebird::IMessageMetadata* FInput = nullptr;
     std::vector<qsizetype> FInputShape;
+    // FInput's layout, read with it: a writer's rows fill their message without asking for it.
+    struct TInputSlot {
+        unsigned Type;
+        unsigned Offset;
+        unsigned NullOffset;
+    };
+    std::vector<TInputSlot> FInputSlots;
+    unsigned FInputLength = 0;
+    // The statement's kind and result row length, read when prepared.
+    unsigned FStatementType = 0;
+    unsigned FRowLength = 0;
     QByteArray FRow;
     bool FEof = true;
     bool FHasRow = false;

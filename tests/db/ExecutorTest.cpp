@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <map>
@@ -444,6 +445,37 @@ TEST_F(ExecutorTest, AnItemCancelledInsideABatchIsDroppedAndTheOthersAreWritten)
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(Rows(QStringLiteral("I = 2")), 0);
     EXPECT_EQ(runs, 2);
+}
+
+// A burst whose first item woke the writer: what is queued while that item writes joins its
+// transaction, up to the limit; a writer that does not share ends the batch as it would at its start.
+TEST_F(ExecutorTest, SharingWritersQueuedWhileABatchWritesJoinItUpToTheLimit)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    constexpr int kLimit = static_cast<int>(TDBExecutor::kBatchLimit);
+    // Rows 0 .. kLimit - 1 fill the first batch, kLimit starts the next, then a plain writer, then
+    // a sharing one after it.
+    const int plain = kLimit + 1;
+    std::vector<int> transactionOf(kLimit + 3);
+    TGate gate;
+    writer.AddItem(std::make_unique<TTestSharingWriter>(InTransaction(transactionOf[0], gate.Work(InsertRow(0)))));
+    ASSERT_TRUE(gate.WaitEntered());
+    for (int row = 1; row < static_cast<int>(transactionOf.size()); ++row) {
+        auto work = InTransaction(transactionOf[row], InsertRow(row));
+        if (row == plain)
+            writer.AddItem(std::make_unique<TTestWriter>(std::move(work)));
+        else
+            writer.AddItem(std::make_unique<TTestSharingWriter>(std::move(work)));
+    }
+    gate.Open.set_value();
+    writer.Stop();
+    writer.WaitForFinish();
+    EXPECT_EQ(Rows(), static_cast<int>(transactionOf.size()));
+    EXPECT_EQ(std::count(transactionOf.begin(), transactionOf.end(), transactionOf[0]), kLimit);
+    EXPECT_EQ(transactionOf[kLimit - 1], transactionOf[0]);
+    EXPECT_NE(transactionOf[kLimit], transactionOf[0]);
+    EXPECT_NE(transactionOf[plain], transactionOf[kLimit]);
+    EXPECT_NE(transactionOf[plain + 1], transactionOf[plain]);
 }
 
 TEST_F(ExecutorTest, CallbacksAreServedByTheEventLoopWhileTheThreadRuns)
