@@ -193,6 +193,18 @@ std::unique_ptr<TMibObject> TMibSpecCatalogue::CreateBuiltIn(int item)
     return std::make_unique<TMibObject>(*slot);
 }
 
+QString TMibSpecCatalogue::BuiltInCollision(const TMibObjectSpec& item)
+{
+    for (const TBuiltInItemRow& row : kBuiltInItems) {
+        const QString name = QString::fromLatin1(row.name);
+        if (row.dataId == item.DataId && kBuiltInObjectIdBase + QLatin1String(row.objectIdSuffix) == item.ObjectId
+            && name != item.ComponentName)
+            return TranslateFormat("The item \"%s\" has the data id %d and object id %s of the built-in item \"%s\"",
+                                   {item.ComponentName, item.DataId, item.ObjectId, name});
+    }
+    return {};
+}
+
 std::unique_ptr<TMibObject> TMibSpecCatalogue::CreateRtdbCurrentVersionObject() { return CreateBuiltIn(biRtdbCurrentVersion); }
 std::unique_ptr<TMibObject> TMibSpecCatalogue::CreateConfigCurrentVersionObject() { return CreateBuiltIn(biConfigCurrentVersion); }
 std::unique_ptr<TMibObject> TMibSpecCatalogue::CreateStatusObject() { return CreateBuiltIn(biStatus); }

@@ -61,6 +61,10 @@ public:
 
     int GetSpecCount() const { return static_cast<int>(FSpecs.size()); }
 
+    // Why an interface file may not hold this item: it answers to the data id and object id of a
+    // built-in item of another name, so two objects would take one reply. Empty when it may.
+    static QString BuiltInCollision(const TMibObjectSpec& item);
+
     const QString Directory;
 
 private:

@@ -431,10 +431,11 @@ protected:
     void ShowValues() override
     {
         const auto& limit = this->Device->BatteryCurrentLimit;
-        // The limit and dead band are in the units the device's interface gives them.
+        // The limit and dead band are in the units the device's interface gives them; an interface
+        // that names none leaves the caption as it was rather than "()".
         const auto caption = [this](QWidget* control, const char* format, const TMibObject* obj) {
             QLabel* label = this->FPanel.Rows.FindCaption(control);
-            if (label && obj && obj->GetSpec())
+            if (label && obj && obj->GetSpec() && !obj->GetSpec()->GetUnitsText().isEmpty())
                 label->setText(TranslateFormat(QString::fromLatin1(format),
                                                {TranslateText(obj->GetSpec()->GetUnitsText())}));
         };

@@ -534,11 +534,14 @@ void TRPSForm::EditControlEvent(QWidget* control, QEvent* event)
     }
 }
 
-void TRPSForm::changeEvent(QEvent* e)
+bool TRPSForm::event(QEvent* e)
 {
-    TSystemForm::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && !isActiveWindow())
+    const bool handled = TSystemForm::event(e);
+    // A page in the main window hears that the window lost the focus as WindowDeactivate, passed
+    // down to the window's children; a page in its own window hears it as an activation change.
+    if (e->type() == QEvent::WindowDeactivate || (e->type() == QEvent::ActivationChange && !isActiveWindow()))
         RunGuarded("TRPSForm.FormDeactivate", [this] { FormDeactivate(); });
+    return handled;
 }
 
 void TRPSForm::OnEditControlEnter(QWidget* sender)
@@ -621,7 +624,9 @@ void TRPSForm::RefocusEditControl()
 
 void TRPSForm::FormDeactivate()
 {
-    if (!FEditing)
+    // A dialog taking the focus, such as the warning about a refused value, leaves the edit open.
+    const QWidget* active = QApplication::activeWindow();
+    if (!FEditing || QApplication::activeModalWidget() || (active && active->isModal()))
         return;
     QPointer<QWidget> control = FEditControl;
     StoreEdit();

@@ -178,7 +178,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
     void SetHelpContexts() override {}
 
 private:

@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "mib/MibEnumeratedType.h"
+#include "mib/MibSpecCatalogue.h"
 #include "mib/MibTableType.h"
 
 #include <QFile>
@@ -193,6 +194,8 @@ void TBinMibSpecReader::ReadItemFields(TMibObjectSpec& item)
         static_cast<TTemperatureKind>(CheckedOrdinal(FReader.ReadInteger(), kTemperatureKindCount, "temperature kind"));
     // Every item of this form is visible at every community level.
     item.Community = TMibCommunity::mcSystemShared;
+    if (const QString collision = TMibSpecCatalogue::BuiltInCollision(item); !collision.isEmpty())
+        throw EFilerError(collision);
 }
 
 void TBinMibSpecReader::ReadTaggedEntry(TMibObjectSpec& item)

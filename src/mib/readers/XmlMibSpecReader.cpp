@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/VexUtils.h"
 #include "mib/MibEnumeratedType.h"
+#include "mib/MibSpecCatalogue.h"
 #include "mib/MibTableType.h"
 #include "mib/ObjectIds.h"
 #include "xml/XMLParser.h"
@@ -399,16 +400,22 @@ void TXmlMibSpecReader::MakeItem(const TXMLNode& data, int index, const QString&
             item.Precision = std::make_unique<TPrecision>(TPrecision{.Decimals = precision->GetValueAsInteger()});
     };
 
+    auto refuseBuiltIn = [](const TMibObjectSpec& item) {
+        if (const QString collision = TMibSpecCatalogue::BuiltInCollision(item); !collision.isEmpty())
+            throw EXMLIOError(collision);
+    };
     if (table.Type) {
         auto column = TMibTableColumnSpec::Create(name, table.Type, entry.ObjectId);
         column->Block = table.Block;
         fill(*column);
+        refuseBuiltIn(*column);
         table.Type->AddColumnName(name);
         RegisterColumn(std::move(column));
         return;
     }
     auto item = TMibObjectSpec::Create(name, entry.ObjectId);
     fill(*item);
+    refuseBuiltIn(*item);
     TMibComponentSpec* added = FSpec.AddComponent(std::move(item));
     if (IsConfiguration(community))
         FSpec.AddConfigurationComponent(added);

@@ -79,6 +79,23 @@ TEST_F(RpsForm, EscRestoresLeavingStoresAndDeactivationStores)
     EXPECT_FALSE(Page->Editing());
 }
 
+// The page shown in the main window: the window losing the focus to another stores what was typed,
+// so a refresh while the user is away cannot drop it.
+TEST_F(RpsForm, AnEditIsStoredWhenTheMainWindowShowingThePageLosesTheFocus)
+{
+    Type(Page->FloatEdit, "54");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(Page->Editing());
+    EXPECT_EQ(E().Float->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(E().Float->GetNewIntegerValue(), 5400);
+    EXPECT_EQ(Page->EditControl(), Page->FloatEdit);
+    Poll(*E().Float, 5320);
+    EXPECT_EQ(Page->FloatEdit->text(), "54.00");
+}
+
 TEST_F(RpsForm, ARefusedTextIsShownAsAWarningAndTheObjectKeepsItsValue)
 {
     TModalSafety safety;

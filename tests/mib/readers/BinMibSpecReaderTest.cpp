@@ -309,6 +309,14 @@ TEST_F(BinMibSpecReaderTest, DamagedFilesFailWithTheirMessage)
               })),
               "The interface file names the missing configuration component \"c-Nowhere\".");
 
+    // An item at the data id and object id of a built-in item of another name would take its replies.
+    TMibObjectSpec& site = xml.GetItemSpec("csv-Site-Name");
+    site.DataId = 3;
+    site.ObjectId = QStringLiteral("1.3.6.1.4.1.32473.2.2.2.4");
+    EXPECT_EQ(LoadError(test::WriteBinMibSpec(xml)),
+              "The item \"csv-Site-Name\" has the data id 3 and object id 1.3.6.1.4.1.32473.2.2.2.4 of the built-in "
+              "item \"tarselp-Serial-Number\".");
+
     // An empty rule entry stays empty.
     TMibSpec& empty = Load("Gelvo-MIB-20.bin", Collections([](TEncryptedWriter& w) {
         w.WriteString(QStringLiteral("ruleSpecs"));

@@ -214,5 +214,45 @@ TEST_F(XmlMibSpecReaderTest, DamagedFilesFailWithTheirMessageAndLeaveNothingBehi
     EXPECT_EQ(FCatalogue.GetSpecCount(), 1);
 }
 
+// Replies are matched by data id and object id: an item of the file at the place of a built-in
+// item would take the built-in's replies. The built-in item itself may be described.
+TEST_F(XmlMibSpecReaderTest, AnItemAtTheIdsOfABuiltInItemOfAnotherNameIsRefused)
+{
+    QByteArray file = Fixture("Hesta-MIB-21-test.xml");
+    // The group is the fourth child of the items, its third item sits at .4.4.
+    file.replace("<Table id=\"Mode-Table\"",
+                 "<Group id=\"Ctl\"><DataItem id=\"Spare-A\" type=\"Unsigned8\" access=\"read-only\"/>"
+                 "<DataItem id=\"Spare-B\" type=\"Unsigned8\" access=\"read-only\"/>"
+                 "<DataItem id=\"Reset-Config\" type=\"No-Data\" access=\"write-only\"/></Group>"
+                 "<Table id=\"Mode-Table\"");
+    struct TCase {
+        const char* command;
+        const char* item;     // read, under this name
+        const char* message;  // or refused so
+    };
+    const TCase cases[] = {
+        {"<Command commandId=\"16381\" name=\"x\"><Data>Reset-Config</Data></Command>", nullptr,
+         "The item \"rx-Reset-Config\" has the data id 32765 and object id 1.3.6.1.4.1.32473.2.12.4.4 of the built-in "
+         "item \"r-Reset-Config\"."},
+        {"<Command commandId=\"16381\"><Data>Reset-Config</Data></Command>", "r-Reset-Config", nullptr},
+        // Another data id or another place answers other replies.
+        {"<Command commandId=\"16380\" name=\"x\"><Data>Reset-Config</Data></Command>", "rx-Reset-Config", nullptr},
+        {"<Command commandId=\"16381\" name=\"x\"><Data>Spare-B</Data></Command>", "rx-Spare-B", nullptr},
+    };
+    int version = 30;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        QByteArray changed = file;
+        changed.replace("</TarselP>", QByteArray(c.command) + "</TarselP>");
+        if (c.message) {
+            EXPECT_EQ(LoadError("Hesta-MIB-21.xml", changed), c.message);
+            EXPECT_EQ(LoadError("Hesta-MIB-21.bix", ToBix(changed)), c.message);
+        } else {
+            const TMibSpec& spec = Load(QStringLiteral("Hesta-MIB-%1.xml").arg(version++), changed);
+            EXPECT_TRUE(spec.ComponentExists(QString::fromLatin1(c.item)));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ovd

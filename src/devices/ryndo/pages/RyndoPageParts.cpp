@@ -87,7 +87,11 @@ std::optional<QString> BatteryTimeRemaining(int capacity, double ahDischarged, d
     // Nothing here raises: every way the division can fail is checked for.
     if (!std::isfinite(current) || current == 0.0 || !std::isfinite(ahDischarged))
         return std::nullopt;
-    double hours = std::fabs((capacity - ahDischarged) / current);
+    const double remaining = capacity - ahDischarged;
+    // A battery past its capacity has nothing left; the size of the overdraw is no time to run.
+    if (remaining <= 0.0)
+        return FormatHoursMinutes(0);
+    double hours = std::fabs(remaining / current);
     if (correctionPercent > 0 && correctionPercent < 100)
         hours = hours * (100 - correctionPercent) / 100.0;
     const double seconds = std::trunc(hours * kSecondsPerHour);

@@ -202,10 +202,6 @@ TYPED_TEST(MiniProcessPageKindsTest, CurrentLimitCaptionsCarryTheirUnitsAndTheRe
     this->Poll({{bcl.CurrentLimit, "20"}, {bcl.Deadband, "2"}, {bcl.VoltageStep, "0.1"},
                 {rps.Voltages->OperatingVoltage, "53.2"}, {rps.Voltages->TargetVoltage, "53.5"},
                 {rps.Batteries->BatteryCurrent, "-12.5"}});
-    EXPECT_EQ(this->CaptionOf(page, page.CurrentLimitValue),
-              QStringLiteral("Current Limit (%1)").arg(bcl.CurrentLimit->GetSpec()->GetUnitsText()));
-    EXPECT_EQ(this->CaptionOf(page, page.DeadBandValue),
-              QStringLiteral("Dead Band (%1)").arg(bcl.Deadband->GetSpec()->GetUnitsText()));
     const std::pair<QLabel*, TMibObject*> readings[] = {
         {page.VoltageStepValue, bcl.VoltageStep},
         {page.OperatingVoltageValue, rps.Voltages->OperatingVoltage},
@@ -216,6 +212,32 @@ TYPED_TEST(MiniProcessPageKindsTest, CurrentLimitCaptionsCarryTheirUnitsAndTheRe
         EXPECT_EQ(label->text(), obj->GetValueAsString()) << label->objectName().toStdString();
     EXPECT_EQ(page.CurrentLimitValue->text(), bcl.CurrentLimit->GetValueAsString());
     this->Render(page, "BatteryCurrentLimit");
+
+    // The captions carry the units the interface names; one that names none leaves each caption
+    // as it was, never "()".
+    TMibObjectSpec& limitSpec = *bcl.CurrentLimit->GetSpec();
+    TMibObjectSpec& bandSpec = *bcl.Deadband->GetSpec();
+    const QString limitUnits = limitSpec.GetUnits();
+    const QString bandUnits = bandSpec.GetUnits();
+    const struct {
+        const char* Units;
+        const char* Limit;
+        const char* Band;
+    } steps[] = {
+        {"", "Current Limit", "Dead Band"},
+        {"A", "Current Limit (A)", "Dead Band (A)"},
+        {"", "Current Limit (A)", "Dead Band (A)"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Limit);
+        limitSpec.SetUnits(QString::fromLatin1(step.Units));
+        bandSpec.SetUnits(QString::fromLatin1(step.Units));
+        rps.NotifyValuesChanged();
+        EXPECT_EQ(this->CaptionOf(page, page.CurrentLimitValue), QLatin1String(step.Limit));
+        EXPECT_EQ(this->CaptionOf(page, page.DeadBandValue), QLatin1String(step.Band));
+    }
+    limitSpec.SetUnits(limitUnits);
+    bandSpec.SetUnits(bandUnits);
 }
 
 TYPED_TEST(MiniProcessPageKindsTest, ActiveVoltageControlShowsItsRangeAndVoltages)

@@ -70,8 +70,10 @@ TEST(RyndoBatteryEstimate, HoursAndMinutesLeftOrNothing)
         {100, 20.0, -40.0, 150, "02:00"},
         {100, 20.0, -40.0, -5, "02:00"},
         {100, 20.0, -40.0, 99, "00:01"},
-        // More discharged than the capacity: the size of what is left counts.
-        {10, 30.0, -40.0, 0, "00:30"},
+        // Discharged to or past the capacity: nothing is left, whatever the current's sign.
+        {10, 30.0, -40.0, 0, "00:00"},
+        {10, 30.0, 40.0, 20, "00:00"},
+        {100, 100.0, -40.0, 20, "00:00"},
         // Seconds are cut off, not rounded.
         {1, 0.0, -7.0, 0, "00:08"},
         {100, 20.0, 0.0, 20, nullptr},
