@@ -115,6 +115,7 @@ void TPendingChangeWriter::AdoptRuleObjects()
         }
     }
     Rules->BuildRules();
+    EditableList.Squeeze();
 }
 
 void TPendingChangeWriter::Config2Available()

@@ -108,6 +108,14 @@ void TPollingManager::RegisterPolledObject(std::uint8_t pollKind, TMibObject* ob
         list->Add(obj);
 }
 
+void TPollingManager::SqueezeLists()
+{
+    for (TMibObjectList* list : {InterfaceVersionsList.get(), SerialNumberList.get(), CommsEnableList.get(),
+                                 AlarmStateList.get(), Config1List.get(), Config2List.get(), RealTime1List.get(),
+                                 RealTime2List.get()})
+        list->Squeeze();
+}
+
 void TPollingManager::UnregisterPolledObject(std::uint8_t pollKind, TMibObject* obj)
 {
     if (TMibObjectList* list = PollList(pollKind))

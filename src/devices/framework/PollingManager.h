@@ -124,6 +124,8 @@ public:
     void UnregisterPolledObject(std::uint8_t pollKind, TMibObject* obj);
     // The list of a poll kind (top bit ignored); null for other kinds.
     TMibObjectList* PollList(std::uint8_t pollKind) const;
+    // The device's objects are bound: the poll lists give back the room kept for their growth.
+    void SqueezeLists();
 
     // Runs a device notification of the model. An exception is reported and shown, and does not
     // reach the polling state.
