@@ -123,9 +123,26 @@ std::size_t IndexSizeFor(std::size_t count)
     return size;
 }
 
+// A long-lived list gains a few entries after it was squeezed (objects a device registers on its
+// first poll): it grows by a quarter, not by doubling.
+template <class T>
+void MakeRoomForOne(std::vector<T>& array)
+{
+    if (array.size() == array.capacity())
+        array.reserve(array.size() + std::max<std::size_t>(array.size() / 4, 4));
+}
+
 }  // namespace
 
 TMibObjectList::TMibObjectList() = default;
+
+void TMibObjectList::ForgetDataIdOrder()
+{
+    if (FByDataIdMade) {
+        std::vector<TDataIdEntry>().swap(FByDataId);
+        FByDataIdMade = false;
+    }
+}
 
 TMibObjectList::~TMibObjectList()
 {
@@ -145,7 +162,24 @@ TMOContainer TMibObjectList::GetContainer(int index) const
 
 TMibObject* TMibObjectList::GetDataIdObject(int index) const
 {
-    return FSlots[FByDataId.at(static_cast<size_t>(index)).Slot].MibObject;
+    return FSlots[ByDataId().at(static_cast<size_t>(index)).Slot].MibObject;
+}
+
+const std::vector<TMibObjectList::TDataIdEntry>& TMibObjectList::ByDataId() const
+{
+    if (!FByDataIdMade) {
+        FByDataId.clear();
+        FByDataId.reserve(FByName.size());
+        for (std::uint32_t slot : FByName)
+            FByDataId.push_back(TDataIdEntry{DataIdOf(*FSlots[slot].MibObject), slot});
+        // One data id's entries stand newest first.
+        std::sort(FByDataId.begin(), FByDataId.end(), [this](const TDataIdEntry& a, const TDataIdEntry& b) {
+            const int order = CompareDataIds(a.DataId, b.DataId);
+            return order != 0 ? order < 0 : FSlots[a.Slot].Sequence > FSlots[b.Slot].Sequence;
+        });
+        FByDataIdMade = true;
+    }
+    return FByDataId;
 }
 
 const QString& TMibObjectList::NameAt(std::uint32_t slot) const
@@ -260,8 +294,9 @@ int TMibObjectList::IndexOfObjectId(const QString& componentName, const QString&
 
 int TMibObjectList::IndexOfDataId(int dataId, const QString& objectId) const
 {
-    for (int index = LowerBoundDataId(FByDataId, dataId);
-         index < static_cast<int>(FByDataId.size()) && FByDataId[static_cast<size_t>(index)].DataId == dataId; ++index)
+    const std::vector<TDataIdEntry>& byDataId = ByDataId();
+    for (int index = LowerBoundDataId(byDataId, dataId);
+         index < static_cast<int>(byDataId.size()) && byDataId[static_cast<size_t>(index)].DataId == dataId; ++index)
         if (GetDataIdObject(index)->GetInstanceName() == objectId)
             return index;
     return -1;
@@ -293,6 +328,7 @@ void TMibObjectList::AddEntry(TMibObject* mibObject)
         FFreeSlot = FSlots[slot].Older;
     } else {
         slot = static_cast<std::uint32_t>(FSlots.size());
+        MakeRoomForOne(FSlots);
         FSlots.emplace_back();
     }
     FSlots[slot] = TSlot{mibObject, 1, older, ++FSequence};
@@ -308,9 +344,9 @@ void TMibObjectList::AddEntry(TMibObject* mibObject)
             bucket = (bucket + 1) & mask;
         FIndex[bucket] = slot;
     }
+    MakeRoomForOne(FByName);
     FByName.insert(FByName.begin() + position, slot);
-    const int dataId = DataIdOf(*mibObject);
-    FByDataId.insert(FByDataId.begin() + LowerBoundDataId(FByDataId, dataId), TDataIdEntry{dataId, slot});
+    ForgetDataIdOrder();
 }
 
 void TMibObjectList::AddList(const TMibObjectList& list, bool allowDuplicate)
@@ -331,14 +367,7 @@ bool TMibObjectList::Release(const TMibObject* mibObject)
     if (--entry.RefCount > 0)
         return false;
     FByName.erase(FByName.begin() + PositionOf(name, entry.Sequence));
-    const int dataId = DataIdOf(*entry.MibObject);
-    for (auto it = FByDataId.begin() + LowerBoundDataId(FByDataId, dataId);
-         it != FByDataId.end() && it->DataId == dataId; ++it) {
-        if (it->Slot == slot) {
-            FByDataId.erase(it);
-            break;
-        }
-    }
+    ForgetDataIdOrder();
     const std::size_t mask = FIndex.size() - 1;
     std::size_t bucket = BucketOfSlot(slot);
     while (FIndex[bucket] != slot)
@@ -405,7 +434,7 @@ void TMibObjectList::Clear()
     FSlots.clear();
     FFreeSlot = kNone;
     FByName.clear();
-    FByDataId.clear();
+    ForgetDataIdOrder();
     FIndex.clear();
 }
 
@@ -434,14 +463,12 @@ void TMibObjectList::Squeeze()
                 slot.Older = renumbered[slot.Older];
         for (std::uint32_t& slot : FByName)
             slot = renumbered[slot];
-        for (TDataIdEntry& entry : FByDataId)
-            entry.Slot = renumbered[entry.Slot];
+        ForgetDataIdOrder();
         FSlots = std::move(kept);
         FFreeSlot = kNone;
     }
     FSlots.shrink_to_fit();
     FByName.shrink_to_fit();
-    FByDataId.shrink_to_fit();
     if (FByName.empty()) {
         std::vector<std::uint32_t>().swap(FIndex);
         return;

@@ -126,11 +126,17 @@ private:
     void UnindexBucket(std::size_t bucket);
     void RebuildIndex(std::size_t buckets);
 
+    // The data-id order, made when first asked for after a change: nothing in the program walks
+    // it on the way of a poll, so a device's lists do not keep it.
+    const std::vector<TDataIdEntry>& ByDataId() const;
+    void ForgetDataIdOrder();
+
     std::vector<TSlot> FSlots;
     std::uint32_t FFreeSlot = kNone;
     // Slots in the order of the positions: component names ignoring case, then newest first.
     std::vector<std::uint32_t> FByName;
-    std::vector<TDataIdEntry> FByDataId;
+    mutable std::vector<TDataIdEntry> FByDataId;
+    mutable bool FByDataIdMade = false;
     std::vector<std::uint32_t> FIndex;
     std::uint64_t FSequence = 0;
 };
