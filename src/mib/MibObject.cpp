@@ -68,6 +68,9 @@ std::uint32_t NotAvailableCode(int size, bool isSigned)
 
 }  // namespace
 
+// A device holds hundreds of objects: the plain object stays within one 80-byte heap block.
+static_assert(sizeof(void*) != 8 || sizeof(TMibObject) <= 72);
+
 void TMibObject::TValueBytes::Free()
 {
     if (FSize > kInline)

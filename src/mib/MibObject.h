@@ -203,9 +203,10 @@ private:
         int FSize = 0;
     };
 
-    TValueBytes FValue;
-    QString FInstanceName;
+    // The set flag shares the value bytes' padding.
+    [[no_unique_address]] TValueBytes FValue;
     bool FValueIsSet = false;
+    QString FInstanceName;
     TMibObjectSpec* FSpec = nullptr;
     TIRule* FRule = nullptr;
     std::unique_ptr<TCompoundRule> FCompoundRule;

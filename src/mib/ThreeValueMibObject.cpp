@@ -4,22 +4,6 @@ namespace ovd {
 
 namespace {
 
-// A value of the object checked against the object's limits, which a descendant may set apart
-// from the item's.
-class TValueOfOwner : public TMibObject {
-public:
-    TValueOfOwner(const TMibObject& owner, TMibObjectSpec& spec) : TMibObject(spec), FOwner(owner) {}
-    TValueOfOwner(const TMibObject& owner, TMibObjectSpec& spec, const QList<int>& indices)
-        : TMibObject(spec, indices), FOwner(owner)
-    {
-    }
-
-    const TRange* GetRange() const override { return FOwner.GetRange(); }
-
-private:
-    const TMibObject& FOwner;
-};
-
 // The indices of a cell, read back from its instance name (the column's object id, then each
 // index after a dot).
 QList<int> CellIndices(const TMibObject& cell)
@@ -37,6 +21,22 @@ QList<int> CellIndices(const TMibObject& cell)
 }  // namespace
 
 struct TThreeValueMibObject::TEditValues {
+    // A value of the object checked against the object's limits, which a descendant may set apart
+    // from the item's.
+    class TValueOfOwner : public TMibObject {
+    public:
+        TValueOfOwner(const TMibObject& owner, TMibObjectSpec& spec) : TMibObject(spec), FOwner(owner) {}
+        TValueOfOwner(const TMibObject& owner, TMibObjectSpec& spec, const QList<int>& indices)
+            : TMibObject(spec, indices), FOwner(owner)
+        {
+        }
+
+        const TRange* GetRange() const override { return FOwner.GetRange(); }
+
+    private:
+        const TMibObject& FOwner;
+    };
+
     TEditValues(const TMibObject& owner, TMibObjectSpec& spec) : Old(owner, spec), New(owner, spec) {}
     TEditValues(const TMibObject& owner, TMibObjectSpec& spec, const QList<int>& indices)
         : Old(owner, spec, indices), New(owner, spec, indices)
