@@ -78,7 +78,8 @@ TEditableMibObject::TEditableMibObject(TMibObjectSpec& spec, const QList<int>& i
 void TEditableMibObject::Initialise()
 {
     ResetState();
-    FVariableName = QStringLiteral("v-") + GetSpec()->ComponentName;
+    FVariableName = QString();
+    FOwnVariableName = false;
     FGroupId = 0;
 }
 
@@ -262,9 +263,14 @@ void TEditableMibObject::SetGroupId(int groupId)
     FState->Changed(*this);
 }
 
+QString TEditableMibObject::GetVariableName() const
+{
+    return FOwnVariableName ? FVariableName : QStringLiteral("v-") + GetSpec()->ComponentName;
+}
+
 QString TEditableMibObject::GetVariableCaption() const
 {
-    return TranslateVariableName(FVariableName);
+    return TranslateVariableName(GetVariableName());
 }
 
 void TEditableMibObject::CheckRules()

@@ -110,8 +110,13 @@ public:
     std::int32_t GetRpsId() const { return FRpsId; }
     void SetRps(IEditableObjectOwner* rps) { FRps = rps; }
     IEditableObjectOwner* GetRps() const { return FRps; }
-    void SetVariableName(const QString& name) { FVariableName = name; }
-    const QString& GetVariableName() const { return FVariableName; }
+    void SetVariableName(const QString& name)
+    {
+        FVariableName = name;
+        FOwnVariableName = true;
+    }
+    // "v-" and the item's name unless one was set (made when asked: most objects keep it).
+    QString GetVariableName() const;
     QString GetVariableCaption() const;
     const QString& GetFailureReason() const { return FFailureReason; }
     TDateTime GetChangeTime() const { return FChangeTime; }
@@ -170,6 +175,7 @@ private:
     // Set while a polled getter reads through the base class, whose text conversion calls the
     // typed getters that the state answers otherwise.
     mutable bool FReadingPolled = false;
+    bool FOwnVariableName = false;
 };
 
 }  // namespace ovd

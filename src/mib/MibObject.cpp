@@ -68,6 +68,37 @@ std::uint32_t NotAvailableCode(int size, bool isSigned)
 
 }  // namespace
 
+// A device holds hundreds of objects: the plain object stays within one 80-byte heap block.
+static_assert(sizeof(void*) != 8 || sizeof(TMibObject) <= 72);
+
+void TMibObject::TValueBytes::Free()
+{
+    if (FSize > kInline)
+        delete[] FHeap;
+    FSize = 0;
+    std::memset(FInline, 0, kInline);
+}
+
+void TMibObject::TValueBytes::Reset(int size)
+{
+    Free();
+    size = std::max(size, 0);
+    if (size > kInline)
+        FHeap = new char[static_cast<size_t>(size)]();
+    FSize = size;
+}
+
+void TMibObject::TValueBytes::Zero()
+{
+    std::memset(Data(), 0, static_cast<size_t>(FSize));
+}
+
+QByteArray TMibObject::TValueBytes::Bytes(int from, int count) const
+{
+    from = std::clamp(from, 0, FSize);
+    return QByteArray(Data() + from, std::clamp(count, 0, FSize - from));
+}
+
 TMibObject::TMibObject() = default;
 
 TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(spec.ScalarInstanceName()), FSpec(&spec)
@@ -102,22 +133,22 @@ bool TMibObject::IsUnsignedPrimitive() const
 
 void TMibObject::AllocateValueBuffer()
 {
-    FValue.clear();
+    FValue.Reset(0);
     if (!FSpec)
         return;
     switch (SysType()) {
     case TSysType::stInteger:
     case TSysType::stReal:
-        FValue.fill(0, 4);
+        FValue.Reset(4);
         break;
     case TSysType::stString:
-        FValue.fill(0, 2 * MaxSize() + 2);
+        FValue.Reset(2 * MaxSize() + 2);
         break;
     case TSysType::stBoolean:
-        FValue.fill(0, 1);
+        FValue.Reset(1);
         break;
     case TSysType::stBinary:
-        FValue.fill(0, kBinaryCountSize + MaxSize());
+        FValue.Reset(kBinaryCountSize + MaxSize());
         break;
     case TSysType::stNoData:
         FValueIsSet = true;
@@ -183,13 +214,13 @@ void TMibObject::SetRawValue(const void* data, int size)
     case TSysType::stInteger:
     case TSysType::stReal:
     case TSysType::stBoolean:
-        FValue.fill(0);
-        std::memcpy(FValue.data(), bytes, static_cast<size_t>(std::min<qsizetype>(size, FValue.size())));
+        FValue.Zero();
+        std::memcpy(FValue.Data(), bytes, static_cast<size_t>(std::min(size, FValue.Size())));
         break;
     case TSysType::stString: {
         const int units = std::min(size / 2, MaxSize());
-        std::memcpy(FValue.data(), bytes, static_cast<size_t>(units) * 2);
-        std::memset(FValue.data() + units * 2, 0, 2);
+        std::memcpy(FValue.Data(), bytes, static_cast<size_t>(units) * 2);
+        std::memset(FValue.Data() + units * 2, 0, 2);
         break;
     }
     case TSysType::stBinary:
@@ -209,12 +240,12 @@ std::optional<QByteArray> TMibObject::GetRawValue() const
     case TSysType::stInteger:
     case TSysType::stReal:
     case TSysType::stBoolean:
-        return FValue;
+        return FValue.Bytes(0, FValue.Size());
     case TSysType::stString:
-        return FValue.left(StoredText().size() * 2);
+        return FValue.Bytes(0, static_cast<int>(StoredText().size()) * 2);
     case TSysType::stBinary: {
         const auto count = static_cast<int>(Load32());
-        return FValue.mid(kBinaryCountSize, std::clamp(count, 0, MaxSize()));
+        return FValue.Bytes(kBinaryCountSize, std::clamp(count, 0, MaxSize()));
     }
     case TSysType::stNoData:
         break;
@@ -225,22 +256,22 @@ std::optional<QByteArray> TMibObject::GetRawValue() const
 std::uint32_t TMibObject::Load32() const
 {
     std::uint32_t value = 0;
-    std::memcpy(&value, FValue.constData(), static_cast<size_t>(std::min<qsizetype>(FValue.size(), 4)));
+    std::memcpy(&value, FValue.Data(), static_cast<size_t>(std::min(FValue.Size(), 4)));
     return value;
 }
 
 void TMibObject::Store32(std::uint32_t value)
 {
-    std::memcpy(FValue.data(), &value, static_cast<size_t>(std::min<qsizetype>(FValue.size(), 4)));
+    std::memcpy(FValue.Data(), &value, static_cast<size_t>(std::min(FValue.Size(), 4)));
 }
 
 QString TMibObject::StoredText() const
 {
     QString text;
-    const int maxUnits = static_cast<int>(FValue.size() / 2);
+    const int maxUnits = FValue.Size() / 2;
     for (int i = 0; i < maxUnits; ++i) {
         char16_t unit;
-        std::memcpy(&unit, FValue.constData() + 2 * i, 2);
+        std::memcpy(&unit, FValue.Data() + 2 * i, 2);
         if (unit == 0)
             break;
         text.append(QChar(unit));
@@ -251,17 +282,17 @@ QString TMibObject::StoredText() const
 void TMibObject::StoreText(const QString& s)
 {
     const int units = static_cast<int>(std::min<qsizetype>(s.size(), MaxSize()));
-    FValue.fill(0);
-    std::memcpy(FValue.data(), s.constData(), static_cast<size_t>(units) * 2);
+    FValue.Zero();
+    std::memcpy(FValue.Data(), s.constData(), static_cast<size_t>(units) * 2);
 }
 
 void TMibObject::StoreBinary(const char* data, int count)
 {
     count = std::clamp(count, 0, MaxSize());
-    FValue.fill(0);
+    FValue.Zero();
     const auto stored = static_cast<std::uint32_t>(count);
-    std::memcpy(FValue.data(), &stored, kBinaryCountSize);
-    std::memcpy(FValue.data() + kBinaryCountSize, data, static_cast<size_t>(count));
+    std::memcpy(FValue.Data(), &stored, kBinaryCountSize);
+    std::memcpy(FValue.Data() + kBinaryCountSize, data, static_cast<size_t>(count));
 }
 
 void TMibObject::CheckSet(const char* operation) const
@@ -286,7 +317,7 @@ std::uint32_t TMibObject::GetCardinalValue() const
 bool TMibObject::GetBooleanValue() const
 {
     CheckSet("GetBooleanValue");
-    return !FValue.isEmpty() && FValue.at(0) != 0;
+    return FValue.Size() > 0 && FValue.Data()[0] != 0;
 }
 
 float TMibObject::GetRealValue() const
@@ -402,8 +433,8 @@ void TMibObject::SetRealValue(float value)
 
 void TMibObject::SetBooleanValue(bool value)
 {
-    if (!FValue.isEmpty())
-        FValue[0] = static_cast<char>(value ? 0xFF : 0x00);
+    if (FValue.Size() > 0)
+        FValue.Data()[0] = static_cast<char>(value ? 0xFF : 0x00);
     FValueIsSet = true;
 }
 

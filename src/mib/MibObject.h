@@ -174,9 +174,39 @@ private:
     void SetBooleanFromString(const QString& s);
     void SetPasswordFromString(const QString& s);
 
-    QByteArray FValue;
-    QString FInstanceName;
+    // The value's bytes: numbers and Booleans inline, longer values (texts, blocks) on the heap.
+    // A device holds hundreds of objects, most of them numbers.
+    class TValueBytes {
+    public:
+        TValueBytes() = default;
+        ~TValueBytes() { Free(); }
+        TValueBytes(const TValueBytes&) = delete;
+        TValueBytes& operator=(const TValueBytes&) = delete;
+
+        // size zero bytes.
+        void Reset(int size);
+        void Zero();
+        char* Data() { return FSize > kInline ? FHeap : FInline; }
+        const char* Data() const { return FSize > kInline ? FHeap : FInline; }
+        int Size() const { return FSize; }
+        // At most count bytes from from on.
+        QByteArray Bytes(int from, int count) const;
+
+    private:
+        static constexpr int kInline = 8;
+        void Free();
+
+        union {
+            char FInline[kInline] = {};
+            char* FHeap;
+        };
+        int FSize = 0;
+    };
+
+    // The set flag shares the value bytes' padding.
+    [[no_unique_address]] TValueBytes FValue;
     bool FValueIsSet = false;
+    QString FInstanceName;
     TMibObjectSpec* FSpec = nullptr;
     TIRule* FRule = nullptr;
     std::unique_ptr<TCompoundRule> FCompoundRule;

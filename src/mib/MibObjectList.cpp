@@ -53,15 +53,6 @@ int LowerBoundDataId(const std::vector<Entry>& list, int dataId)
     return static_cast<int>(at - list.begin());
 }
 
-// The first position whose key is not below key.
-template <class Entry>
-int LowerBound(const std::vector<Entry>& list, const QString& key, int (*compare)(const QString&, const QString&))
-{
-    auto at = std::lower_bound(list.begin(), list.end(), key,
-                               [compare](const Entry& e, const QString& k) { return compare(e.Key, k) < 0; });
-    return static_cast<int>(at - list.begin());
-}
-
 struct TSavedEntry {
     QString ComponentName;
     QString InstanceName;
@@ -118,9 +109,40 @@ void GiveRawValue(TMibObject& mibObject, const QByteArray& rawValue)
         mibObject.SetRawValue(rawValue.constData(), static_cast<int>(rawValue.size()));
 }
 
+// The name index stays at most this full (numerator / denominator), so that probes stay short.
+constexpr std::size_t kIndexLoadNumerator = 2;
+constexpr std::size_t kIndexLoadDenominator = 3;
+constexpr std::size_t kSmallestIndex = 8;
+
+// The buckets for count entries: a power of two, loaded no more than the limit.
+std::size_t IndexSizeFor(std::size_t count)
+{
+    std::size_t size = kSmallestIndex;
+    while (size * kIndexLoadNumerator < (count + 1) * kIndexLoadDenominator)
+        size *= 2;
+    return size;
+}
+
+// A long-lived list gains a few entries after it was squeezed (objects a device registers on its
+// first poll): it grows by a quarter, not by doubling.
+template <class T>
+void MakeRoomForOne(std::vector<T>& array)
+{
+    if (array.size() == array.capacity())
+        array.reserve(array.size() + std::max<std::size_t>(array.size() / 4, 4));
+}
+
 }  // namespace
 
 TMibObjectList::TMibObjectList() = default;
+
+void TMibObjectList::ForgetDataIdOrder()
+{
+    if (FByDataIdMade) {
+        std::vector<TDataIdEntry>().swap(FByDataId);
+        FByDataIdMade = false;
+    }
+}
 
 TMibObjectList::~TMibObjectList()
 {
@@ -129,41 +151,128 @@ TMibObjectList::~TMibObjectList()
 
 TMibObject* TMibObjectList::GetMibObject(int index) const
 {
-    return GetContainer(index).MibObject;
+    return FSlots[FByName.at(static_cast<size_t>(index))].MibObject;
 }
 
-const TMOContainer& TMibObjectList::GetContainer(int index) const
+TMOContainer TMibObjectList::GetContainer(int index) const
 {
-    return *FByName.at(static_cast<size_t>(index)).Container;
+    const TSlot& slot = FSlots[FByName.at(static_cast<size_t>(index))];
+    return TMOContainer{slot.MibObject, slot.RefCount};
 }
 
 TMibObject* TMibObjectList::GetDataIdObject(int index) const
 {
-    return FByDataId.at(static_cast<size_t>(index)).MibObject;
+    return FSlots[ByDataId().at(static_cast<size_t>(index)).Slot].MibObject;
+}
+
+const std::vector<TMibObjectList::TDataIdEntry>& TMibObjectList::ByDataId() const
+{
+    if (!FByDataIdMade) {
+        FByDataId.clear();
+        FByDataId.reserve(FByName.size());
+        for (std::uint32_t slot : FByName)
+            FByDataId.push_back(TDataIdEntry{DataIdOf(*FSlots[slot].MibObject), slot});
+        // One data id's entries stand newest first.
+        std::sort(FByDataId.begin(), FByDataId.end(), [this](const TDataIdEntry& a, const TDataIdEntry& b) {
+            const int order = CompareDataIds(a.DataId, b.DataId);
+            return order != 0 ? order < 0 : FSlots[a.Slot].Sequence > FSlots[b.Slot].Sequence;
+        });
+        FByDataIdMade = true;
+    }
+    return FByDataId;
+}
+
+const QString& TMibObjectList::NameAt(std::uint32_t slot) const
+{
+    return ComponentNameOf(*FSlots[slot].MibObject);
 }
 
 bool TMibObjectList::FindComponent(const QString& componentName, int& index) const
 {
-    index = LowerBound(FByName, componentName, CompareNames);
-    return index < Count() && CompareNames(FByName[static_cast<size_t>(index)].Key, componentName) == 0;
+    const auto at = std::lower_bound(FByName.begin(), FByName.end(), componentName,
+                                     [this](std::uint32_t slot, const QString& k) { return CompareNames(NameAt(slot), k) < 0; });
+    index = static_cast<int>(at - FByName.begin());
+    return at != FByName.end() && CompareNames(NameAt(*at), componentName) == 0;
 }
 
-size_t TMibObjectList::TKeyHash::operator()(const TInstanceKey& key) const noexcept
+std::size_t TMibObjectList::BucketOf(const QString& componentName, const QString& instanceName) const
 {
-    return qHashMulti(0, key.Component, key.Instance);
+    return qHashMulti(0, componentName, instanceName) & (FIndex.size() - 1);
 }
 
-const TMibObjectList::TInstanceEntry* TMibObjectList::FindInstance(const QString& componentName,
-                                                                 const QString& instanceName) const
+std::size_t TMibObjectList::BucketOfSlot(std::uint32_t slot) const
 {
-    const auto it = FByInstance.find(TInstanceKey{componentName, instanceName});
-    return it == FByInstance.end() ? nullptr : &it->second.Newest();
+    const TMibObject& mibObject = *FSlots[slot].MibObject;
+    return BucketOf(ComponentNameOf(mibObject), mibObject.GetInstanceName());
 }
 
-TMibObjectList::TInstanceEntry* TMibObjectList::FindInstance(const QString& componentName, const QString& instanceName)
+std::uint32_t TMibObjectList::FindInstance(const QString& componentName, const QString& instanceName) const
 {
-    const auto it = FByInstance.find(TInstanceKey{componentName, instanceName});
-    return it == FByInstance.end() ? nullptr : &it->second.Newest();
+    if (FIndex.empty())
+        return kNone;
+    const std::size_t mask = FIndex.size() - 1;
+    for (std::size_t bucket = BucketOf(componentName, instanceName);; bucket = (bucket + 1) & mask) {
+        const std::uint32_t slot = FIndex[bucket];
+        if (slot == kNone)
+            return kNone;
+        const TMibObject& held = *FSlots[slot].MibObject;
+        if (held.GetInstanceName() == instanceName && ComponentNameOf(held) == componentName)
+            return slot;
+    }
+}
+
+// The slot's name is not indexed yet.
+void TMibObjectList::IndexSlot(std::uint32_t slot)
+{
+    if (FIndex.size() * kIndexLoadNumerator < (FByName.size() + 1) * kIndexLoadDenominator)
+        RebuildIndex(IndexSizeFor(FByName.size() + 1));
+    const std::size_t mask = FIndex.size() - 1;
+    std::size_t bucket = BucketOfSlot(slot);
+    while (FIndex[bucket] != kNone)
+        bucket = (bucket + 1) & mask;
+    FIndex[bucket] = slot;
+}
+
+// Empties the bucket and moves back the entries that probed past it, so that no search stops
+// short of them.
+void TMibObjectList::UnindexBucket(std::size_t bucket)
+{
+    const std::size_t mask = FIndex.size() - 1;
+    std::size_t hole = bucket;
+    for (std::size_t next = (hole + 1) & mask; FIndex[next] != kNone; next = (next + 1) & mask) {
+        const std::size_t home = BucketOfSlot(FIndex[next]);
+        // The entry may fill the hole when its home does not lie cyclically in (hole, next].
+        const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (!homeBetween) {
+            FIndex[hole] = FIndex[next];
+            hole = next;
+        }
+    }
+    FIndex[hole] = kNone;
+}
+
+void TMibObjectList::RebuildIndex(std::size_t buckets)
+{
+    FIndex = std::vector<std::uint32_t>(buckets, kNone);
+    const std::size_t mask = buckets - 1;
+    // Only the newest entry of a name is indexed: older duplicates are reached through it.
+    for (std::uint32_t slot : FByName) {
+        std::size_t bucket = BucketOfSlot(slot);
+        bool older = false;
+        while (FIndex[bucket] != kNone) {
+            const TMibObject& held = *FSlots[FIndex[bucket]].MibObject;
+            const TMibObject& mine = *FSlots[slot].MibObject;
+            if (held.GetInstanceName() == mine.GetInstanceName() && ComponentNameOf(held) == ComponentNameOf(mine)) {
+                if (FSlots[slot].Sequence > FSlots[FIndex[bucket]].Sequence)
+                    FIndex[bucket] = slot;
+                older = true;
+                break;
+            }
+            bucket = (bucket + 1) & mask;
+        }
+        if (!older)
+            FIndex[bucket] = slot;
+    }
 }
 
 int TMibObjectList::PositionOf(const QString& componentName, std::uint64_t sequence) const
@@ -171,22 +280,23 @@ int TMibObjectList::PositionOf(const QString& componentName, std::uint64_t seque
     int first = 0;
     FindComponent(componentName, first);
     auto end = std::upper_bound(FByName.begin() + first, FByName.end(), componentName,
-                                [](const QString& k, const TNameEntry& e) { return CompareNames(k, e.Key) < 0; });
+                                [this](const QString& k, std::uint32_t slot) { return CompareNames(k, NameAt(slot)) < 0; });
     auto at = std::lower_bound(FByName.begin() + first, end, sequence,
-                               [](const TNameEntry& e, std::uint64_t s) { return e.Sequence > s; });
+                               [this](std::uint32_t slot, std::uint64_t s) { return FSlots[slot].Sequence > s; });
     return static_cast<int>(at - FByName.begin());
 }
 
 int TMibObjectList::IndexOfObjectId(const QString& componentName, const QString& objectId) const
 {
-    const TInstanceEntry* entry = FindInstance(componentName, objectId);
-    return entry ? PositionOf(componentName, entry->Sequence) : -1;
+    const std::uint32_t slot = FindInstance(componentName, objectId);
+    return slot == kNone ? -1 : PositionOf(componentName, FSlots[slot].Sequence);
 }
 
 int TMibObjectList::IndexOfDataId(int dataId, const QString& objectId) const
 {
-    for (int index = LowerBoundDataId(FByDataId, dataId);
-         index < static_cast<int>(FByDataId.size()) && FByDataId[static_cast<size_t>(index)].DataId == dataId; ++index)
+    const std::vector<TDataIdEntry>& byDataId = ByDataId();
+    for (int index = LowerBoundDataId(byDataId, dataId);
+         index < static_cast<int>(byDataId.size()) && byDataId[static_cast<size_t>(index)].DataId == dataId; ++index)
         if (GetDataIdObject(index)->GetInstanceName() == objectId)
             return index;
     return -1;
@@ -200,10 +310,10 @@ bool TMibObjectList::FindMibObject(const TMibObject& mibObject, int& index) cons
 
 void TMibObjectList::Add(TMibObject* mibObject, bool allowDuplicate)
 {
-    TInstanceEntry* held =
-        allowDuplicate ? nullptr : FindInstance(ComponentNameOf(*mibObject), mibObject->GetInstanceName());
-    if (held)
-        ++held->Container.RefCount;
+    const std::uint32_t held =
+        allowDuplicate ? kNone : FindInstance(ComponentNameOf(*mibObject), mibObject->GetInstanceName());
+    if (held != kNone)
+        ++FSlots[held].RefCount;
     else
         AddEntry(mibObject);
 }
@@ -212,16 +322,31 @@ void TMibObjectList::Add(TMibObject* mibObject, bool allowDuplicate)
 void TMibObjectList::AddEntry(TMibObject* mibObject)
 {
     const QString& name = ComponentNameOf(*mibObject);
-    const std::uint64_t sequence = ++FSequence;
-    auto [instance, first] = FByInstance.try_emplace(TInstanceKey{name, mibObject->GetInstanceName()});
-    TInstanceEntry& entry =
-        first ? instance->second.First : *instance->second.Later.emplace_back(std::make_unique<TInstanceEntry>());
-    entry.Sequence = sequence;
-    entry.Container.MibObject = mibObject;
-    FByName.insert(FByName.begin() + LowerBound(FByName, name, CompareNames),
-                   TNameEntry{name, &entry.Container, sequence});
-    const int dataId = DataIdOf(*mibObject);
-    FByDataId.insert(FByDataId.begin() + LowerBoundDataId(FByDataId, dataId), TDataIdEntry{dataId, mibObject});
+    const std::uint32_t older = FindInstance(name, mibObject->GetInstanceName());
+    std::uint32_t slot = FFreeSlot;
+    if (slot != kNone) {
+        FFreeSlot = FSlots[slot].Older;
+    } else {
+        slot = static_cast<std::uint32_t>(FSlots.size());
+        MakeRoomForOne(FSlots);
+        FSlots.emplace_back();
+    }
+    FSlots[slot] = TSlot{mibObject, 1, older, ++FSequence};
+    int position = 0;
+    FindComponent(name, position);
+    if (older == kNone) {
+        IndexSlot(slot);
+    } else {
+        // The newest entry of the name stands for it in the index.
+        const std::size_t mask = FIndex.size() - 1;
+        std::size_t bucket = BucketOfSlot(older);
+        while (FIndex[bucket] != older)
+            bucket = (bucket + 1) & mask;
+        FIndex[bucket] = slot;
+    }
+    MakeRoomForOne(FByName);
+    FByName.insert(FByName.begin() + position, slot);
+    ForgetDataIdOrder();
 }
 
 void TMibObjectList::AddList(const TMibObjectList& list, bool allowDuplicate)
@@ -232,30 +357,27 @@ void TMibObjectList::AddList(const TMibObjectList& list, bool allowDuplicate)
 
 bool TMibObjectList::Release(const TMibObject* mibObject)
 {
-    int index = 0;
-    if (!mibObject || !FindMibObject(*mibObject, index))
+    if (!mibObject)
         return false;
-    TNameEntry& entry = FByName[static_cast<size_t>(index)];
-    if (--entry.Container->RefCount > 0)
+    const QString& name = ComponentNameOf(*mibObject);
+    const std::uint32_t slot = FindInstance(name, mibObject->GetInstanceName());
+    if (slot == kNone)
         return false;
-    const TMibObject* held = entry.Container->MibObject;
-    const auto instance = FByInstance.find(TInstanceKey{entry.Key, held->GetInstanceName()});
-    // The name entry goes first: its container goes with the instance entry.
-    FByName.erase(FByName.begin() + index);
-    if (instance->second.Later.empty())
-        FByInstance.erase(instance);
+    TSlot& entry = FSlots[slot];
+    if (--entry.RefCount > 0)
+        return false;
+    FByName.erase(FByName.begin() + PositionOf(name, entry.Sequence));
+    ForgetDataIdOrder();
+    const std::size_t mask = FIndex.size() - 1;
+    std::size_t bucket = BucketOfSlot(slot);
+    while (FIndex[bucket] != slot)
+        bucket = (bucket + 1) & mask;
+    if (entry.Older != kNone)
+        FIndex[bucket] = entry.Older;
     else
-        instance->second.Later.pop_back();
-    // The entry of the object held, which is not always the first of its instance name when
-    // duplicates were allowed.
-    const int dataId = DataIdOf(*held);
-    for (auto it = FByDataId.begin() + LowerBoundDataId(FByDataId, dataId);
-         it != FByDataId.end() && it->DataId == dataId; ++it) {
-        if (it->MibObject == held) {
-            FByDataId.erase(it);
-            break;
-        }
-    }
+        UnindexBucket(bucket);
+    entry = TSlot{nullptr, 0, FFreeSlot, 0};
+    FFreeSlot = slot;
     return true;
 }
 
@@ -269,9 +391,9 @@ void TMibObjectList::FreeMibObject(TMibObject*& mibObject)
 TMibObject* TMibObjectList::FindOrCreateInstance(const TMibObjectSpec& spec, const QString& instanceName,
                                                  const std::function<std::unique_ptr<TMibObject>()>& create)
 {
-    if (TInstanceEntry* held = FindInstance(spec.ComponentName, instanceName)) {
-        ++held->Container.RefCount;
-        return held->Container.MibObject;
+    if (const std::uint32_t held = FindInstance(spec.ComponentName, instanceName); held != kNone) {
+        ++FSlots[held].RefCount;
+        return FSlots[held].MibObject;
     }
     // Owned from here on by its holders, through FreeMibObject.
     TMibObject* made = create().release();
@@ -309,16 +431,49 @@ TMibObject* TMibObjectList::FindOrCreateCellForSpec(const TMibObjectClass& mibOb
 
 void TMibObjectList::Clear()
 {
+    FSlots.clear();
+    FFreeSlot = kNone;
     FByName.clear();
-    FByDataId.clear();
-    FByInstance.clear();
+    ForgetDataIdOrder();
+    FIndex.clear();
 }
 
 void TMibObjectList::ClearAndFreeObjects()
 {
-    for (TNameEntry& entry : FByName)
-        delete entry.Container->MibObject;
+    for (std::uint32_t slot : FByName)
+        delete FSlots[slot].MibObject;
     Clear();
+}
+
+void TMibObjectList::Squeeze()
+{
+    if (FFreeSlot != kNone) {
+        // Renumbers the slots in use, in their old order.
+        std::vector<std::uint32_t> renumbered(FSlots.size(), kNone);
+        std::vector<TSlot> kept;
+        kept.reserve(FByName.size());
+        for (std::uint32_t slot = 0; slot < FSlots.size(); ++slot) {
+            if (FSlots[slot].MibObject) {
+                renumbered[slot] = static_cast<std::uint32_t>(kept.size());
+                kept.push_back(FSlots[slot]);
+            }
+        }
+        for (TSlot& slot : kept)
+            if (slot.Older != kNone)
+                slot.Older = renumbered[slot.Older];
+        for (std::uint32_t& slot : FByName)
+            slot = renumbered[slot];
+        ForgetDataIdOrder();
+        FSlots = std::move(kept);
+        FFreeSlot = kNone;
+    }
+    FSlots.shrink_to_fit();
+    FByName.shrink_to_fit();
+    if (FByName.empty()) {
+        std::vector<std::uint32_t>().swap(FIndex);
+        return;
+    }
+    RebuildIndex(IndexSizeFor(FByName.size()));
 }
 
 void TMibObjectList::WriteEntries(TWriter& writer) const

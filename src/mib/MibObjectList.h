@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace ovd {
@@ -43,7 +42,7 @@ public:
     // Positions follow the component names, ignoring case; entries of one component stand in
     // reverse order of addition.
     TMibObject* GetMibObject(int index) const;
-    const TMOContainer& GetContainer(int index) const;
+    TMOContainer GetContainer(int index) const;
 
     // The first position of componentName's entries.
     bool FindComponent(const QString& componentName, int& index) const;
@@ -77,6 +76,8 @@ public:
     // Forgets every entry; the objects survive.
     void Clear();
     void ClearAndFreeObjects();
+    // Gives back the room kept for growth, once a list that lives long is complete.
+    void Squeeze();
 
     // The raw values of the objects, as the polled-value cache keeps them.
     void SaveToWriter(TWriter& writer) const;
@@ -89,60 +90,54 @@ public:
     void LoadFromReader(TReader& reader, TMibObjectList* missingList = nullptr);
 
 private:
-    struct TNameEntry {
-        QString Key;
-        // Held by the entry's instance in FByInstance, whose nodes stay where they are.
-        TMOContainer* Container;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // One entry per addition. A device's lists hold thousands of entries, so an entry is one small
+    // record in one array, and the orders and the name index below refer to it by number; a
+    // released slot is reused by the next addition.
+    struct TSlot {
+        TMibObject* MibObject = nullptr;
+        std::int32_t RefCount = 0;
+        // The entry of the same component and instance name added before this one; for a free
+        // slot, the next free one.
+        std::uint32_t Older = kNone;
         // Order of addition: one component's entries stand in falling order of it.
-        std::uint64_t Sequence;
-    };
-    struct TInstanceEntry {
         std::uint64_t Sequence = 0;
-        TMOContainer Container;
-    };
-    // The entries of one component and instance name. Nearly always there is one, kept in the map's
-    // node: a list holds thousands of entries for each device, and an allocation of its own for each
-    // entry's container and for a one-entry array cost more than the entry itself.
-    struct TInstances {
-        TInstanceEntry First;
-        // Duplicates added later, oldest first; they leave newest first.
-        std::vector<std::unique_ptr<TInstanceEntry>> Later;
-        TInstanceEntry& Newest() { return Later.empty() ? First : *Later.back(); }
-        const TInstanceEntry& Newest() const { return Later.empty() ? First : *Later.back(); }
-    };
-    // The component's and the instance's names, each sharing the text it was made from (the interface item's,
-    // the object's), so that an entry costs no text of its own.
-    struct TInstanceKey {
-        QString Component;
-        QString Instance;
-        bool operator==(const TInstanceKey& other) const
-        {
-            return Component == other.Component && Instance == other.Instance;
-        }
-    };
-    struct TKeyHash {
-        size_t operator()(const TInstanceKey& key) const noexcept;
     };
     // In the order of the data ids' decimal texts.
     struct TDataIdEntry {
-        int DataId;
-        TMibObject* MibObject;
+        std::int32_t DataId;
+        std::uint32_t Slot;
     };
 
     TMibObject* FindOrCreateInstance(const TMibObjectSpec& spec, const QString& instanceName,
                                      const std::function<std::unique_ptr<TMibObject>()>& create);
     void AddEntry(TMibObject* mibObject);
-    // The newest entry of that component (its own spelling) and instance name, or null.
-    const TInstanceEntry* FindInstance(const QString& componentName, const QString& instanceName) const;
-    TInstanceEntry* FindInstance(const QString& componentName, const QString& instanceName);
+    // The slot of the newest entry of that component (its own spelling) and instance name, or kNone.
+    std::uint32_t FindInstance(const QString& componentName, const QString& instanceName) const;
     // The position of the entry added as sequence among componentName's entries.
     int PositionOf(const QString& componentName, std::uint64_t sequence) const;
+    const QString& NameAt(std::uint32_t slot) const;
 
-    std::vector<TNameEntry> FByName;
-    std::vector<TDataIdEntry> FByDataId;
-    // The entries by component and instance name, oldest first, kept in step with FByName: lists
-    // of many thousand cells are filled and searched without walking them.
-    std::unordered_map<TInstanceKey, TInstances, TKeyHash> FByInstance;
+    // The name index: open addressing on the hash of component and instance name, each bucket the
+    // slot of the newest entry of its name (older duplicates hang off it) or kNone.
+    std::size_t BucketOf(const QString& componentName, const QString& instanceName) const;
+    std::size_t BucketOfSlot(std::uint32_t slot) const;
+    void IndexSlot(std::uint32_t slot);
+    void UnindexBucket(std::size_t bucket);
+    void RebuildIndex(std::size_t buckets);
+
+    // The data-id order, made when first asked for after a change: nothing in the program walks
+    // it on the way of a poll, so a device's lists do not keep it.
+    const std::vector<TDataIdEntry>& ByDataId() const;
+    void ForgetDataIdOrder();
+
+    std::vector<TSlot> FSlots;
+    std::uint32_t FFreeSlot = kNone;
+    // Slots in the order of the positions: component names ignoring case, then newest first.
+    std::vector<std::uint32_t> FByName;
+    mutable std::vector<TDataIdEntry> FByDataId;
+    mutable bool FByDataIdMade = false;
+    std::vector<std::uint32_t> FIndex;
     std::uint64_t FSequence = 0;
 };
 

@@ -18,10 +18,19 @@ TRc::~TRc()
     FRules.clear();
 }
 
+std::vector<TRc::TNamedObject>::const_iterator TRc::LowerBound(const QString& name) const
+{
+    return std::lower_bound(FObjectsByName.begin(), FObjectsByName.end(), name,
+                            [](const TNamedObject& entry, const QString& n) { return entry.first < n; });
+}
+
 void TRc::Register(TMibObject& object)
 {
-    if (!FObjectsByName.emplace(object.GetInstanceName(), &object).second)
-        throw ERuleContainerError(Format("Duplicate MIB object instance name : %s", {object.GetInstanceName()}));
+    const QString& name = object.GetInstanceName();
+    const auto at = LowerBound(name);
+    if (at != FObjectsByName.end() && at->first == name)
+        throw ERuleContainerError(Format("Duplicate MIB object instance name : %s", {name}));
+    FObjectsByName.insert(at, TNamedObject{name, &object});
 }
 
 void TRc::AddMibObject(std::unique_ptr<TMibObject> object)
@@ -37,8 +46,8 @@ void TRc::RegisterMibObject(TMibObject& object)
 
 void TRc::UnregisterMibObject(TMibObject& object)
 {
-    const auto it = FObjectsByName.find(object.GetInstanceName());
-    if (it == FObjectsByName.end() || it->second != &object)
+    const auto it = LowerBound(object.GetInstanceName());
+    if (it == FObjectsByName.end() || it->first != object.GetInstanceName() || it->second != &object)
         return;
     if (object.GetRule() && object.GetRule()->GetRuleContainer() == this)
         object.DropRules();
@@ -47,8 +56,8 @@ void TRc::UnregisterMibObject(TMibObject& object)
 
 TMibObject* TRc::FindMibObject(const QString& name) const
 {
-    const auto it = FObjectsByName.find(name);
-    return it == FObjectsByName.end() ? nullptr : it->second;
+    const auto it = LowerBound(name);
+    return it == FObjectsByName.end() || it->first != name ? nullptr : it->second;
 }
 
 std::vector<TMibObject*> TRc::GetMibObjects() const

@@ -6,7 +6,7 @@
 
 #include <QString>
 #include <functional>
-#include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -70,7 +70,13 @@ private:
     void Register(TMibObject& object);
     void Changed() const;
 
-    std::map<QString, TMibObject*> FObjectsByName;
+    using TNamedObject = std::pair<QString, TMibObject*>;
+    // The position of name, or where it would stand.
+    std::vector<TNamedObject>::const_iterator LowerBound(const QString& name) const;
+
+    // In instance-name order: one small record for each of a device's editable objects, where a
+    // tree kept a node of its own for each.
+    std::vector<TNamedObject> FObjectsByName;
     std::vector<std::unique_ptr<TMibObject>> FOwnedObjects;
     std::vector<std::unique_ptr<TIRule>> FRules;
     // The warnings belong to their rules.

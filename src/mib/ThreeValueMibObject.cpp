@@ -4,36 +4,76 @@ namespace ovd {
 
 namespace {
 
-// A value of the object checked against the object's limits, which a descendant may set apart
-// from the item's.
-class TValueOfOwner : public TMibObject {
-public:
-    TValueOfOwner(const TMibObject& owner, TMibObjectSpec& spec) : TMibObject(spec), FOwner(owner) {}
-    TValueOfOwner(const TMibObject& owner, TMibObjectSpec& spec, const QList<int>& indices)
-        : TMibObject(spec, indices), FOwner(owner)
-    {
-    }
-
-    const TRange* GetRange() const override { return FOwner.GetRange(); }
-
-private:
-    const TMibObject& FOwner;
-};
+// The indices of a cell, read back from its instance name (the column's object id, then each
+// index after a dot).
+QList<int> CellIndices(const TMibObject& cell)
+{
+    QList<int> indices;
+    const QString& name = cell.GetInstanceName();
+    const qsizetype from = cell.GetSpec()->ObjectId.size() + 1;
+    if (from >= name.size())
+        return indices;
+    for (const QStringView index : QStringView(name).mid(from).split(QLatin1Char('.')))
+        indices.append(index.toInt());
+    return indices;
+}
 
 }  // namespace
 
-TThreeValueMibObject::TThreeValueMibObject(TMibObjectSpec& spec)
-    : TMibObject(spec),
-      FOldValue(std::make_unique<TValueOfOwner>(*this, spec)),
-      FNewValue(std::make_unique<TValueOfOwner>(*this, spec))
+struct TThreeValueMibObject::TEditValues {
+    // A value of the object checked against the object's limits, which a descendant may set apart
+    // from the item's.
+    class TValueOfOwner : public TMibObject {
+    public:
+        TValueOfOwner(const TMibObject& owner, TMibObjectSpec& spec) : TMibObject(spec), FOwner(owner) {}
+        TValueOfOwner(const TMibObject& owner, TMibObjectSpec& spec, const QList<int>& indices)
+            : TMibObject(spec, indices), FOwner(owner)
+        {
+        }
+
+        const TRange* GetRange() const override { return FOwner.GetRange(); }
+
+    private:
+        const TMibObject& FOwner;
+    };
+
+    TEditValues(const TMibObject& owner, TMibObjectSpec& spec) : Old(owner, spec), New(owner, spec) {}
+    TEditValues(const TMibObject& owner, TMibObjectSpec& spec, const QList<int>& indices)
+        : Old(owner, spec, indices), New(owner, spec, indices)
+    {
+    }
+
+    TValueOfOwner Old;
+    TValueOfOwner New;
+};
+
+TThreeValueMibObject::TThreeValueMibObject(TMibObjectSpec& spec) : TMibObject(spec) {}
+
+TThreeValueMibObject::TThreeValueMibObject(TMibObjectSpec& spec, const QList<int>& indices)
+    : TMibObject(spec, indices), FCell(true)
 {
 }
 
-TThreeValueMibObject::TThreeValueMibObject(TMibObjectSpec& spec, const QList<int>& indices)
-    : TMibObject(spec, indices),
-      FOldValue(std::make_unique<TValueOfOwner>(*this, spec, indices)),
-      FNewValue(std::make_unique<TValueOfOwner>(*this, spec, indices))
+TThreeValueMibObject::~TThreeValueMibObject() = default;
+
+TThreeValueMibObject::TEditValues& TThreeValueMibObject::EditValues() const
 {
+    if (!FEditValues) {
+        TMibObjectSpec& spec = *GetSpec();
+        FEditValues = FCell ? std::make_unique<TEditValues>(*this, spec, CellIndices(*this))
+                            : std::make_unique<TEditValues>(*this, spec);
+    }
+    return *FEditValues;
+}
+
+TMibObject& TThreeValueMibObject::GetOldValueObject() const
+{
+    return EditValues().Old;
+}
+
+TMibObject& TThreeValueMibObject::GetNewValueObject() const
+{
+    return EditValues().New;
 }
 
 }  // namespace ovd

@@ -10,13 +10,21 @@ class TThreeValueMibObject : public TMibObject {
 public:
     explicit TThreeValueMibObject(TMibObjectSpec& spec);
     TThreeValueMibObject(TMibObjectSpec& spec, const QList<int>& indices);
+    ~TThreeValueMibObject() override;
 
-    TMibObject& GetOldValueObject() const { return *FOldValue; }
-    TMibObject& GetNewValueObject() const { return *FNewValue; }
+    // Both are made on the first use of either, as the objects of an item made afresh: most
+    // objects are never edited. Once made they stay, since the change logs read the old value
+    // after a change is sent and a value typed again after a cancel compares with it.
+    TMibObject& GetOldValueObject() const;
+    TMibObject& GetNewValueObject() const;
+    bool HasEditValues() const { return FEditValues != nullptr; }
 
 private:
-    std::unique_ptr<TMibObject> FOldValue;
-    std::unique_ptr<TMibObject> FNewValue;
+    struct TEditValues;
+    TEditValues& EditValues() const;
+
+    mutable std::unique_ptr<TEditValues> FEditValues;
+    bool FCell = false;
 };
 
 }  // namespace ovd

@@ -62,11 +62,13 @@ void CancelAllChanges(TRpsPendingChangeList& list)
     }
 }
 
-void ReleaseDeviceObject(TMibObjectList& deviceObjects, TPendingChangeWriter* writer, TMibObject*& obj)
+void ReleaseDeviceObject(TRps& rps, TPendingChangeWriter* writer, TMibObject*& obj)
 {
-    if (deviceObjects.Release(obj)) {
+    if (rps.MibObjects.Release(obj)) {
         if (writer)
             writer->ForgetMibObject(*obj);
+        if (rps.PollingManager)
+            rps.PollingManager->ForgetPolledObject(*obj);
         delete obj;
     }
     obj = nullptr;
@@ -115,6 +117,7 @@ void TPendingChangeWriter::AdoptRuleObjects()
         }
     }
     Rules->BuildRules();
+    EditableList.Squeeze();
 }
 
 void TPendingChangeWriter::Config2Available()

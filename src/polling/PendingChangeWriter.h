@@ -29,9 +29,10 @@ void CommitWritten(const TRps& rps, TEditableMibObject& obj, const TWrittenValue
 // Cancels every change of the list.
 void CancelAllChanges(TRpsPendingChangeList& list);
 // Drops one of the device's references to the object; when that was the last, the writer (if any)
-// lets go of the object, which may be in its lists as an editable or a rule object, before it is
-// freed. obj becomes null.
-void ReleaseDeviceObject(TMibObjectList& deviceObjects, TPendingChangeWriter* writer, TMibObject*& obj);
+// lets go of the object, which may be in its lists as an editable or a rule object, and the poll
+// lists forget it (a rule object the writer registered for polling), before it is freed. obj
+// becomes null.
+void ReleaseDeviceObject(TRps& rps, TPendingChangeWriter* writer, TMibObject*& obj);
 
 class TPendingChangeWriter {
 public:

@@ -305,6 +305,46 @@ TEST_F(EditableMibObjectTest, AssignLeavesAllThreeValues)
     EXPECT_EQ(FVoltage.GetInstanceName(), FVoltage.GetSpec()->ObjectId + ".0");
 }
 
+// Polls, reads and rule checks leave an object that was never edited without its old and new
+// values; an edit makes them for the object's own item or cell.
+TEST_F(EditableMibObjectTest, OnlyAnEditMakesTheOldAndNewValues)
+{
+    for (const auto& object : FObjects) {
+        object->GetValueAsString();
+        object->GetErrorText();
+        EXPECT_FALSE(object->HasEditValues()) << object->GetVariableName().toStdString();
+    }
+    Enter(FVoltage, "55");
+    EXPECT_TRUE(FVoltage.HasEditValues());
+    EXPECT_EQ(FVoltage.GetOldValueAsString(), "54.00");
+    EXPECT_EQ(FVoltage.GetNewValueObject().GetInstanceName(), FVoltage.GetInstanceName());
+
+    TMibSpec spec;
+    test::TMibSpecBuilder(spec)
+        .Type(test::Primitive(TSysType::stInteger, 2, false, "Word"))
+        .Column("c-Cell", "1.3.6.1.4.1.32473.2.5.1.2", "Word", 20);
+    TEditableMibObject cell(spec.GetColumnSpec(QStringLiteral("c-Cell")), {3, 17});
+    test::Poll(cell, 5);
+    EXPECT_FALSE(cell.HasEditValues());
+    cell.BeginEdit();
+    cell.SetNewIntegerValue(6);
+    EXPECT_EQ(cell.GetState(), S::pcsPending);
+    EXPECT_EQ(cell.GetOldIntegerValue(), 5);
+    EXPECT_EQ(cell.GetOldValueObject().GetInstanceName(), "1.3.6.1.4.1.32473.2.5.1.2.3.17");
+    EXPECT_EQ(cell.GetNewValueObject().GetInstanceName(), cell.GetInstanceName());
+}
+
+TEST_F(EditableMibObjectTest, TheVariableNameIsTheItemsUntilOneIsSet)
+{
+    EXPECT_EQ(FVoltage.GetVariableName(), "v-cs-LVD-Voltage");
+    FVoltage.SetVariableName(QString());
+    EXPECT_EQ(FVoltage.GetVariableName(), QString());
+    FVoltage.SetVariableName(QStringLiteral("LVD voltage"));
+    EXPECT_EQ(FVoltage.GetVariableName(), "LVD voltage");
+    FVoltage.Initialise();
+    EXPECT_EQ(FVoltage.GetVariableName(), "v-cs-LVD-Voltage");
+}
+
 TEST_F(EditableMibObjectTest, AGroupChangeIsToldWhileAChangeWaits)
 {
     FVoltage.SetGroupId(2);

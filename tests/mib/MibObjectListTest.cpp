@@ -234,6 +234,65 @@ TEST_F(MibObjectListTest, LookupsFollowTheEntriesAsCellsComeAndGo)
     EXPECT_EQ(list.IndexOfObjectId("c-Alpha", twin->GetInstanceName()), 0);
 }
 
+// A list squeezed once complete keeps its positions, references, duplicates and lookups, and
+// goes on taking and releasing entries (into slots freed before the squeeze, too).
+TEST_F(MibObjectListTest, SqueezingKeepsEveryEntryWhereItStands)
+{
+    TMibObjectList list;
+    const TMibObjectClass& plain = MibObjectClassOf<TMibObject>();
+    std::vector<TMibObject*> cells;
+    for (int row = 1; row <= 40; ++row)
+        cells.push_back(list.FindOrCreateCell(plain, "c-Cell", {row}, FSpec));
+    TMibObject* alpha = Make("c-Alpha");
+    TMibObject* twin = Make("c-Alpha");
+    list.Add(alpha);
+    list.Add(alpha);
+    list.Add(twin, true);
+    list.Add(Make("c-Gamma"));
+    for (int row = 2; row <= 40; row += 2)
+        list.FreeMibObject(cells[static_cast<size_t>(row - 1)]);
+    auto snapshot = [&] {
+        QStringList entries;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TMibObject* obj = list.GetMibObject(i);
+            entries << QStringLiteral("%1 %2 %3 %4")
+                           .arg(obj->GetInstanceName().mid(kPrefix.size()))
+                           .arg(list.GetContainer(i).RefCount)
+                           .arg(list.IndexOfObjectId(obj->GetSpec()->ComponentName, obj->GetInstanceName()))
+                           .arg(list.GetDataIdObject(i)->GetInstanceName().mid(kPrefix.size()));
+        }
+        return entries;
+    };
+    const QStringList before = snapshot();
+    ASSERT_EQ(list.Count(), 23);
+    list.Squeeze();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(list.GetMibObject(list.IndexOfObjectId("c-Alpha", alpha->GetInstanceName())), twin);
+
+    // The twin leaves first, then the two references of the older entry.
+    EXPECT_TRUE(list.Release(alpha));
+    EXPECT_EQ(list.GetMibObject(list.IndexOfObjectId("c-Alpha", alpha->GetInstanceName())), alpha);
+    EXPECT_FALSE(list.Release(alpha));
+    EXPECT_TRUE(list.Release(alpha));
+    EXPECT_EQ(list.IndexOfObjectId("c-Alpha", alpha->GetInstanceName()), -1);
+    TMibObject* again = list.FindOrCreateCell(plain, "c-Cell", {2}, FSpec);
+    EXPECT_EQ(list.IndexOfObjectId("c-Cell", kPrefix + "5.1.2.2"), 0);
+    EXPECT_EQ(list.FindOrCreateCell(plain, "c-Cell", {3}, FSpec), cells[2]);
+    list.FreeMibObject(again);
+    list.Squeeze();
+    EXPECT_EQ(list.Count(), 21);
+    for (int i = 0; i < list.Count(); ++i) {
+        const TMibObject* obj = list.GetMibObject(i);
+        EXPECT_EQ(list.IndexOfObjectId(obj->GetSpec()->ComponentName, obj->GetInstanceName()), i);
+    }
+    list.Clear();
+    list.Squeeze();
+    EXPECT_EQ(list.IndexOfObjectId("c-Cell", kPrefix + "5.1.2.1"), -1);
+    for (TMibObject* cell : cells)
+        if (cell)
+            delete cell;
+}
+
 TEST_F(MibObjectListTest, FindOrCreateSharesOneObjectUntilItsLastHolderFreesIt)
 {
     TMibObjectList list;

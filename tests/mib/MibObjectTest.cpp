@@ -239,6 +239,54 @@ TEST(MibObject, RawValuesAreCutToTheBuffer)
     EXPECT_EQ(n->GetRawValue()->size(), 0);
 }
 
+// Values of every size on both sides of what an object keeps without a buffer of its own: stored
+// whole, cut to the item, zero-filled after a shorter value, and carried by copies across sizes.
+TEST(MibObject, ShortAndLongValuesStoreCutAndCopyAlike)
+{
+    struct TCase {
+        TSysType Type;
+        int Size;
+        QByteArray Written;
+        QByteArray Read;
+    };
+    const QByteArray text3("a\0b\0c\0", 6);
+    const QByteArray text4("a\0b\0c\0d\0", 8);
+    const TCase cases[] = {
+        {TSysType::stBoolean, 1, QByteArray("\xFF", 1), QByteArray("\xFF", 1)},
+        {TSysType::stInteger, 4, QByteArray("\x01\x02\x03\x04\x05", 5), QByteArray("\x01\x02\x03\x04", 4)},
+        // Texts of 3 units fit eight bytes with their end; 4 do not.
+        {TSysType::stString, 3, text4, text3},
+        {TSysType::stString, 4, text4 + QByteArray("e\0", 2), text4},
+        // Blocks keep a 4-byte count before their bytes.
+        {TSysType::stBinary, 4, QByteArray("\x01\x02\x03\x04\x05", 5), QByteArray("\x01\x02\x03\x04", 4)},
+        {TSysType::stBinary, 5, QByteArray("\x01\x02\x03\x04\x05\x06", 6), QByteArray("\x01\x02\x03\x04\x05", 5)},
+        {TSysType::stBinary, 40, QByteArray(40, 'x'), QByteArray(40, 'x')},
+    };
+    std::vector<std::unique_ptr<TTestItem>> items;
+    std::vector<std::unique_ptr<TMibObject>> objects;
+    for (const TCase& c : cases) {
+        items.push_back(std::make_unique<TTestItem>(Primitive(c.Type, c.Size)));
+        objects.push_back(items.back()->Object());
+        TMibObject& object = *objects.back();
+        object.SetRawValue(c.Written.constData(), static_cast<int>(c.Written.size()));
+        EXPECT_EQ(*object.GetRawValue(), c.Read) << c.Size;
+        // A shorter value leaves none of the longer one behind.
+        object.SetRawValue("\x07", 1);
+        const QByteArray shorter = *object.GetRawValue();
+        EXPECT_EQ(shorter.count('x') + shorter.count('b') + shorter.count('\x02'), 0) << c.Size;
+        object.SetRawValue(c.Written.constData(), static_cast<int>(c.Written.size()));
+    }
+    // Each copy takes every other object's value in turn, long after short and short after long.
+    const auto copy = TMibObject::CreateClone(*objects.front());
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            copy->Assign(*objects[round ? objects.size() - 1 - i : i]);
+            const TCase& c = cases[round ? objects.size() - 1 - i : i];
+            EXPECT_EQ(*copy->GetRawValue(), c.Read) << round << " " << c.Size;
+        }
+    }
+}
+
 TEST(MibObject, AssignAndCloneCopyNameSpecAndValue)
 {
     TTestItem item(Primitive(TSysType::stInteger, 4));

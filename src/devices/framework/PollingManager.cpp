@@ -108,6 +108,27 @@ void TPollingManager::RegisterPolledObject(std::uint8_t pollKind, TMibObject* ob
         list->Add(obj);
 }
 
+std::array<TMibObjectList*, 8> TPollingManager::AllLists() const
+{
+    return {InterfaceVersionsList.get(), SerialNumberList.get(), CommsEnableList.get(), AlarmStateList.get(),
+            Config1List.get(),           Config2List.get(),      RealTime1List.get(),   RealTime2List.get()};
+}
+
+void TPollingManager::SqueezeLists()
+{
+    for (TMibObjectList* list : AllLists())
+        list->Squeeze();
+}
+
+void TPollingManager::ForgetPolledObject(const TMibObject& obj)
+{
+    for (TMibObjectList* list : AllLists()) {
+        int index = 0;
+        while (list->FindMibObject(obj, index) && list->GetMibObject(index) == &obj)
+            list->Release(&obj);
+    }
+}
+
 void TPollingManager::UnregisterPolledObject(std::uint8_t pollKind, TMibObject* obj)
 {
     if (TMibObjectList* list = PollList(pollKind))

@@ -10,6 +10,7 @@
 #include "mib/MibObjectList.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -124,6 +125,10 @@ public:
     void UnregisterPolledObject(std::uint8_t pollKind, TMibObject* obj);
     // The list of a poll kind (top bit ignored); null for other kinds.
     TMibObjectList* PollList(std::uint8_t pollKind) const;
+    // The device's objects are bound: the poll lists give back the room kept for their growth.
+    void SqueezeLists();
+    // An object about to be freed leaves every poll list, whatever references were counted.
+    void ForgetPolledObject(const TMibObject& obj);
 
     // Runs a device notification of the model. An exception is reported and shown, and does not
     // reach the polling state.
@@ -142,6 +147,8 @@ public:
     const TMibObjectListRef RealTime2List;
 
 private:
+    std::array<TMibObjectList*, 8> AllLists() const;
+
     // Guards FAlarmReportFlagObject alone, which the next alarm poll writes to the device: a trap's
     // acknowledgement or the clearing of the device's report flag.
     std::mutex FLock;

@@ -85,6 +85,10 @@ void TRps::BindMibObjects(const std::function<void()>& bind)
             TranslateFormat(QStringLiteral("The RPS's objects could not be bound: %s"), {ExceptionText(e)}));
     }
     WriteBindingRecord(RpsId, 0, false);
+    // The lists stay as bound until the next binding: what they kept for growth is waste.
+    MibObjects.Squeeze();
+    if (PollingManager)
+        PollingManager->SqueezeLists();
 }
 
 void TRps::GiveUpComms()

@@ -569,7 +569,7 @@ TMibObject* TFyrna::GetRealTimeTableObject(const TMibObjectClass& objClass, cons
 
 void TFyrna::ReleaseMibObject(TMibObject*& obj)
 {
-    ReleaseDeviceObject(MibObjects, PendingChange ? &PendingChange->Writer : nullptr, obj);
+    ReleaseDeviceObject(*this, PendingChange ? &PendingChange->Writer : nullptr, obj);
 }
 
 }  // namespace ovd

@@ -198,7 +198,7 @@ TMibObject* TMiniRps::GetRealTimeTableMibObject(const TMibObjectClass& objClass,
 
 void TMiniRps::ReleaseMibObject(TMibObject*& obj)
 {
-    ReleaseDeviceObject(MibObjects, PendingChangeElement ? &PendingChangeElement->Writer : nullptr, obj);
+    ReleaseDeviceObject(*this, PendingChangeElement ? &PendingChangeElement->Writer : nullptr, obj);
 }
 
 void TMiniRps::SerialNumberPolled(const QString& serialNumber)

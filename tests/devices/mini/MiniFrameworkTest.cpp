@@ -88,6 +88,26 @@ TEST_F(MiniRps, SharesOneObjectPerNameForConfigurationAndRealTime)
     EXPECT_EQ(Rps->MibObjects.Count(), 2);
 }
 
+// A poll list must never keep an object the device freed (as a rule object the pending-change
+// writer registered for polling and no element unregisters): the next poll would read freed memory.
+TEST_F(MiniRps, AnObjectFreedLeavesThePollListsThatStillCountIt)
+{
+    Rps->ApplyIdentity(TRpsIdentity(TMonitorType::Belko, kMiniVersion));
+    TMibObject* kept = Rps->GetMibObject(MibObjectClassOf<TMibObject>(), QStringLiteral("cid-Boost-Voltage"));
+    TMibObject* freed = Rps->GetMibObject(MibObjectClassOf<TMibObject>(), QStringLiteral("cid-Float-Voltage"));
+    TMiniPollingManager& m = Rps->Manager();
+    for (TMibObject* obj : {kept, freed, freed})
+        Rps->RegisterPolledObject(kPollConfig2, obj);
+    Rps->RegisterPolledObject(kPollRealTime1, freed);
+    Rps->ReleaseMibObject(freed);
+    EXPECT_EQ(m.Config2List->Count(), 1);
+    EXPECT_EQ(m.Config2List->GetMibObject(0), kept);
+    EXPECT_EQ(m.RealTime1List->Count(), 0);
+    Rps->UnregisterPolledObject(kPollConfig2, kept);
+    EXPECT_EQ(m.Config2List->Count(), 0);
+    Rps->ReleaseMibObject(kept);
+}
+
 TEST_F(MiniRps, ElementFactoriesRegisterConfigurationInGroupTwoOnly)
 {
     Enable(QStringLiteral("BK-1"));

@@ -115,6 +115,25 @@ TEST_F(RuleContainer, FindsObjectsByInstanceNameAndRefusesADuplicate)
     } catch (const ERuleContainerError& e) {
         EXPECT_EQ(e.Text(), QStringLiteral("Duplicate MIB object instance name : 1.3.6.1.4.1.32473.2.1.5.0."));
     }
+
+    // Kept in the order of the names' texts, whatever the order of registration; only the object
+    // registered under a name leaves by it.
+    TMibObject tenth(FItem.Spec(), {10});
+    TMibObject second(FItem.Spec(), {2});
+    FRc.RegisterMibObject(tenth);
+    FRc.RegisterMibObject(second);
+    QStringList names;
+    for (const TMibObject* obj : FRc.GetMibObjects())
+        names << obj->GetInstanceName().mid(test::kTestObjectId.size());
+    EXPECT_EQ(names, QStringList({".0", ".10", ".2", ".3"}));
+    TMibObject stranger(FItem.Spec(), {10});
+    FRc.UnregisterMibObject(stranger);
+    EXPECT_EQ(FRc.FindMibObject(test::kTestObjectId + QStringLiteral(".10")), &tenth);
+    FRc.UnregisterMibObject(tenth);
+    FRc.UnregisterMibObject(cell);
+    EXPECT_EQ(FRc.FindMibObject(test::kTestObjectId + QStringLiteral(".10")), nullptr);
+    EXPECT_EQ(FRc.FindMibObject(test::kTestObjectId + QStringLiteral(".2")), &second);
+    EXPECT_EQ(FRc.GetMibObjects().size(), 2U);
 }
 
 TEST(CompoundRule, JoinsTheTextsOfItsViolatedMembers)
