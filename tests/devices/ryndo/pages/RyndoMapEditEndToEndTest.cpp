@@ -426,6 +426,8 @@ TEST_F(RyndoMapEditEndToEndTest, ControlPagesShowAndWriteWhatTheSimulatorHolds)
     const auto textColour = [](const QWidget* w) { return w->palette().color(QPalette::Text); };
     EXPECT_TRUE(RunUntil([&] { return textColour(lvd->DisconnectVoltageValue) == warning; }))
         << textColour(lvd->DisconnectVoltageValue).name().toStdString();
+    if (const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR")); !out.isEmpty())
+        lvd->LVDPanel->grab().save(out + QStringLiteral("/KembaLvdRuleWarning.png"));
     TDeviceSimulator& kembaDevice = *Devices[1];
     const int disconnectId = RyndoColumnDataId(*specs[1], QStringLiteral("c-LVD-Disconnect-Voltage"));
     kembaDevice.Log.clear();
