@@ -13,6 +13,7 @@
 #include "core/Codepage.h"
 
 #include <QBuffer>
+#include <utility>
 
 using namespace ovd;
 
@@ -62,14 +63,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::UseScratchConfig();
     if (!fuzz::SeedsAsked())
         return 0;
-    const char* const files[] = {"tests/fixtures/interfaces/Hesta-MIB-21.xml",
-                                 "data/interfaces/Fyrna-CONFIG-MIB-60.xml", "data/interfaces/Fyrna-RTDB-MIB-14.xml",
-                                 "data/interfaces/Lisko-MIB-2.xml", "tests/fixtures/interfaces/Hesta-MIB-22.xml"};
-    for (int i = 0; i < 5; ++i) {
-        const int stem = i % 4;
-        const QByteArray text = fuzz::SourceFile(QString::fromLatin1(files[i]));
+    // Each file with the stem it is read under; the Kemba file, read as a Hesta's, brings a table rule.
+    const std::pair<const char*, int> files[] = {
+        {"tests/fixtures/interfaces/Hesta-MIB-21.xml", 0}, {"data/interfaces/Fyrna-CONFIG-MIB-60.xml", 1},
+        {"data/interfaces/Fyrna-RTDB-MIB-14.xml", 2},      {"data/interfaces/Lisko-MIB-2.xml", 3},
+        {"tests/fixtures/interfaces/Hesta-MIB-22.xml", 0}, {"tests/fixtures/interfaces/Kemba-MIB-56.xml", 0},
+    };
+    for (const auto& [file, stem] : files) {
+        const QByteArray text = fuzz::SourceFile(QString::fromLatin1(file));
         const QString name =
-            QString::fromLatin1(files[i]).section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+            QString::fromLatin1(file).section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
         fuzz::WriteSeed(name + QStringLiteral(".xml"), char(stem << 2 | 0) + text);
         fuzz::WriteSeed(name + QStringLiteral(".bix"), char(stem << 2 | 1) + ToBix(text));
         const auto spec = Read(QString::fromLatin1(kStems[stem]) + QStringLiteral(".xml"), text);

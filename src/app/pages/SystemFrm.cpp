@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -104,6 +105,14 @@ void TSystemForm::PopupSystemMenu(const QPoint& globalPos)
 {
     systemMenuPopup();
     systemMenu->popup(globalPos);
+}
+
+void TSystemForm::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        e->accept();
+    else
+        QWidget::keyPressEvent(e);
 }
 
 void TSystemForm::contextMenuEvent(QContextMenuEvent* e)

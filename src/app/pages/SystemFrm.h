@@ -93,8 +93,10 @@ protected:
     // page: the base hooks the language change.
     virtual void Initialise();
     void contextMenuEvent(QContextMenuEvent* e) override;
-    // An embedded page is no dialog: Enter and Esc neither accept nor close it.
-    void keyPressEvent(QKeyEvent* e) override { QWidget::keyPressEvent(e); }
+    // An embedded page is no dialog: Enter and Esc neither accept nor close it. Enter stops here:
+    // the windows around a page are dialogs underneath, and would press any button of the page
+    // that once had the focus, for Qt keeps it their default.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void GoToChildClick(const QString& childName);

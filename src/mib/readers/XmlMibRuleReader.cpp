@@ -3,6 +3,7 @@
 
 #include "core/Format.h"
 #include "mib/rules/NumericComparisonSpec.h"
+#include "mib/MibTableType.h"
 #include "mib/ObjectIds.h"
 #include "mib/rules/RuleSpecs.h"
 #include "mib/readers/XmlMibSpecReader.h"
@@ -34,6 +35,13 @@ std::unique_ptr<TRuleSpec> CreateRuleSpec(const TXMLNode& rule)
         spec->ParseExpression(RequiredText(rule, "@Expression"));
         return spec;
     }
+    if (id == QLatin1String("Table-Compare")) {
+        auto spec = std::make_unique<TNumericComparisonTableSpec>();
+        spec->ParseExpression(RequiredText(rule, "@Expression"));
+        spec->TableName = RequiredText(rule, "@Table");
+        spec->EnableColumn = RequiredText(rule, "@Enable");
+        return spec;
+    }
     if (id == QLatin1String("All-Zero-Or-All-Non-Zero")) {
         QStringList names;
         for (int i = 0; i < rule.Count(); ++i)
@@ -42,6 +50,32 @@ std::unique_ptr<TRuleSpec> CreateRuleSpec(const TXMLNode& rule)
         return std::make_unique<TAllZeroOrAllNonZeroSpec>(names);
     }
     throw EXMLIOError(Format("Unsupported rule: \"%s\"", {id}));
+}
+
+// A table Compare names its table, the table's columns and scalars by their ids: a column of the
+// table first, so that each row compares its own cells, then the scalars, which every row shares.
+// The row-enable name must be a column of the table, or no row would ever be checked.
+void ResolveTableCompare(TNumericComparisonTableSpec& spec, const TMibComponentLookup& scalars)
+{
+    const TMibComponentSpec* table = scalars(spec.TableName);
+    const auto* item = dynamic_cast<const TMibObjectSpec*>(table);
+    const auto* type = item ? dynamic_cast<const TMibTableType*>(item->MibType) : nullptr;
+    if (!type)
+        throw ENumericComparisonError(QStringLiteral("Cannot find the table of the TableCompare rule : ") + spec.TableName);
+    const TMibComponentLookup columns = [type](const QString& name) -> TMibComponentSpec* {
+        for (TMibTableColumnSpec* column : type->Columns)
+            if (StripRulePrefix(column->ComponentName).compare(name, Qt::CaseInsensitive) == 0)
+                return column;
+        return nullptr;
+    };
+    if (!columns(spec.EnableColumn))
+        throw ENumericComparisonError(QStringLiteral("Cannot find the ObjectIds for the TableCompare rule : ")
+                                      + spec.EnableColumn);
+    spec.TableName = table->ComponentName;
+    spec.ResolveObjectIds([&](const QString& name) {
+        TMibComponentSpec* column = columns(name);
+        return column ? column : scalars(name);
+    });
 }
 
 }  // namespace
@@ -63,7 +97,10 @@ void TXmlMibSpecReader::ReadRules(const TXMLNode& rules)
             continue;
         std::unique_ptr<TRuleSpec> spec = CreateRuleSpec(rule);
         spec->OnError = RaiseRuleProcessingError;
-        spec->ResolveObjectIds(lookup);
+        if (auto* table = dynamic_cast<TNumericComparisonTableSpec*>(spec.get()))
+            ResolveTableCompare(*table, lookup);
+        else
+            spec->ResolveObjectIds(lookup);
         FSpec.AddRuleSpec(std::move(spec));
     }
 }

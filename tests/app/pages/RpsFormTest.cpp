@@ -6,6 +6,9 @@
 #include "devices/framework/DeviceEventLog.h"
 
 #include <QAbstractItemView>
+#include <QDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -94,6 +97,36 @@ TEST_F(RpsForm, AnEditIsStoredWhenTheMainWindowShowingThePageLosesTheFocus)
     EXPECT_EQ(Page->EditControl(), Page->FloatEdit);
     Poll(*E().Float, 5320);
     EXPECT_EQ(Page->FloatEdit->text(), "54.00");
+}
+
+// The windows around a page are dialogs underneath, as the browser window is: Enter typed into a
+// page stops at the page, so that it never presses a button that once had the focus, which Qt keeps
+// the default of a dialog it is no window of.
+TEST_F(RpsForm, EnterInAnEditNeverPressesAButtonThatOnceHadTheFocus)
+{
+    QDialog host;
+    Panel->setParent(&host);
+    const auto unhost = qScopeGuard([this] { Panel->setParent(nullptr); });
+    host.resize(Panel->size());
+    host.show();
+    Panel->show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    auto* button = new QPushButton(QStringLiteral("Elsewhere"), Page);
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    button->setFocus(Qt::TabFocusReason);
+
+    Type(Page->BoostEdit, "55.4");
+    QTest::keyClick(Page->BoostEdit, Qt::Key_Return);
+    EXPECT_EQ(E().Boost->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(host.isVisible());
+    // Enter on the button itself still presses it.
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(RpsForm, ARefusedTextIsShownAsAWarningAndTheObjectKeepsItsValue)

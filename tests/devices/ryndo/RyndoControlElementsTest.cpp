@@ -554,17 +554,47 @@ TEST_F(RyndoControlElements, EnablingCompleteLetsTheGelvoAndJarolCollectorCheckW
 
 TEST_F(RyndoControlElements, TheInterfaceRulesKeepAReconnectVoltageAboveItsDisconnectVoltage)
 {
-    auto& kemba = Bound<TKemba>(Kemba, 36);
-    TKembaLVD& lvd = *kemba.LVDs->GetLvd(1);
-    lvd.DisconnectVoltage->SetIntegerValue(460);
-    lvd.ReconnectVoltage->SetIntegerValue(500);
-    auto& disconnect = dynamic_cast<TEditableMibObject&>(*lvd.DisconnectVoltage);
-    for (const auto& [value, valid] : {std::pair{480, true}, std::pair{520, false}}) {
-        SCOPED_TRACE(value);
-        Edit(&disconnect, value);
-        kemba.PendingChangeElement->Writer.CheckRules();
-        EXPECT_EQ(disconnect.IsValid(), valid);
-        EXPECT_EQ(disconnect.CanDownload(), valid);
+    // The Kemba 36's rule is over its fixed LVD1 items; the Kemba 56's over each row of its LVD
+    // table, checked while that row's voltage disconnect is enabled (20).
+    auto& fixed = Bound<TKemba>(Kemba, 36);
+    auto& table = Bound<TKemba>(Kemba, 56);
+    ASSERT_EQ(table.LVDs->GetLvdCount(), 4);
+    for (TKemba* kemba : {&fixed, &table}) {
+        for (int n = 1; n <= kemba->LVDs->GetLvdCount(); ++n) {
+            TKembaLVD& lvd = *kemba->LVDs->GetLvd(n);
+            lvd.VoltageDisconnectEnable->SetIntegerValue(20);
+            lvd.DisconnectVoltage->SetIntegerValue(460);
+            lvd.ReconnectVoltage->SetIntegerValue(500);
+        }
+    }
+    struct TCase {
+        TKemba* Rps;
+        int Lvd;
+        int Enable;
+        int Value;
+        bool Valid;
+    };
+    const TCase cases[] = {
+        {&fixed, 1, 20, 480, true}, {&fixed, 1, 20, 520, false},
+        {&table, 2, 20, 480, true}, {&table, 2, 20, 520, false},
+        {&table, 2, 10, 520, true}, {&table, 4, 20, 500, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Rps->MibSpec->FileName.toStdString() << " LVD" << c.Lvd << " enable "
+                                        << c.Enable << " disconnect " << c.Value);
+        TKembaLVD& lvd = *c.Rps->LVDs->GetLvd(c.Lvd);
+        lvd.VoltageDisconnectEnable->SetIntegerValue(c.Enable);
+        auto& disconnect = dynamic_cast<TEditableMibObject&>(*lvd.DisconnectVoltage);
+        Edit(&disconnect, c.Value);
+        c.Rps->PendingChangeElement->Writer.CheckRules();
+        EXPECT_EQ(disconnect.IsValid(), c.Valid);
+        EXPECT_EQ(disconnect.CanDownload(), c.Valid);
+        // A row's rule leaves the other rows alone.
+        for (int n = 1; n <= c.Rps->LVDs->GetLvdCount(); ++n)
+            if (n != c.Lvd)
+                EXPECT_TRUE(dynamic_cast<TEditableMibObject&>(*c.Rps->LVDs->GetLvd(n)->DisconnectVoltage).IsValid()) << n;
+        disconnect.CancelChange();
+        lvd.VoltageDisconnectEnable->SetIntegerValue(20);
     }
 }
 

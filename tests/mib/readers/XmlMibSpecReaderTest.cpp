@@ -3,6 +3,7 @@
 
 #include "core/Codepage.h"
 #include "mib/readers/ExtractSupportedBinFiles.h"
+#include "mib/rules/NumericComparisonSpec.h"
 #include "mib/rules/RuleSpecs.h"
 
 #include <QBuffer>
@@ -137,6 +138,57 @@ TEST_F(XmlMibSpecReaderTest, TablesRulesAndConfigurationComponents)
     const auto* zero = dynamic_cast<const TAllZeroOrAllNonZeroSpec*>(spec.GetRuleSpec(1));
     ASSERT_NE(zero, nullptr);
     EXPECT_EQ(zero->Names, QStringList({kRoot + ".1.3", kRoot + ".1.4"}));
+}
+
+// A table rule: each row compares its own cells, a scalar every row shares, when the row's enable
+// cell is on. It reads from both XML forms and survives the object-stream form.
+TEST_F(XmlMibSpecReaderTest, ATableCompareNamesItsTableColumnsAndScalarsByTheirIds)
+{
+    const auto withRule = [](const char* rule) {
+        QByteArray text = Fixture("Hesta-MIB-21-test.xml");
+        text.replace("</Rules>", QByteArray(rule) + "\n  </Rules>");
+        return text;
+    };
+    const QByteArray text = withRule(
+        "<Rule id=\"Table-Compare\" Table=\"rect\" Enable=\"Rect-Current\" Expression=\"Rect-Voltage &lt; Float-Voltage * 2\"/>");
+    TMibSpec& spec = Load("Hesta-MIB-21.xml", text);
+    ASSERT_EQ(spec.GetRuleSpecCount(), 3);
+    const auto* table = dynamic_cast<const TNumericComparisonTableSpec*>(spec.GetRuleSpec(2));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->TableName, "cr-Rect");
+    EXPECT_EQ(table->EnableColumn, spec.GetColumnSpec("crect2-Rect-Current").ObjectId);
+    QStringList operands;
+    table->GetOperandObjectIds(operands);
+    EXPECT_EQ(operands, QStringList({spec.GetColumnSpec("crect-Rect-Voltage").ObjectId, kRoot + ".1.3"}));
+    EXPECT_EQ(table->Operator, "<");
+    EXPECT_EQ(test::DumpSpec(Load("Hesta-MIB-21.bix", ToBix(text))).mid(1), test::DumpSpec(spec).mid(1));
+    const QByteArray bin = test::WriteBinMibSpec(spec);
+    EXPECT_EQ(test::DumpSpec(Load("Hesta-MIB-21.bin", bin), test::TDumpScope::BinForm),
+              test::DumpSpec(spec, test::TDumpScope::BinForm));
+
+    struct TCase {
+        const char* rule;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"<Rule id=\"Table-Compare\" Table=\"Nope\" Enable=\"Rect-Current\" Expression=\"Rect-Voltage &lt; 5\"/>",
+         "Cannot find the table of the TableCompare rule : Nope."},
+        // A group or a scalar is no table.
+        {"<Rule id=\"Table-Compare\" Table=\"Config\" Enable=\"Rect-Current\" Expression=\"Rect-Voltage &lt; 5\"/>",
+         "Cannot find the table of the TableCompare rule : Config."},
+        // A scalar cannot enable a row: no row would ever be checked.
+        {"<Rule id=\"Table-Compare\" Table=\"Rect\" Enable=\"UI-Access-PIN\" Expression=\"Rect-Voltage &lt; 5\"/>",
+         "Cannot find the ObjectIds for the TableCompare rule : UI-Access-PIN."},
+        // Another table's column is no operand of this one.
+        {"<Rule id=\"Table-Compare\" Table=\"Rect\" Enable=\"Rect-Current\" Expression=\"Mode-Flags &lt; 5\"/>",
+         "Cannot find the ObjectIds for : Mode-Flags."},
+        {"<Rule id=\"Table-Compare\" Table=\"Rect\" Expression=\"Rect-Voltage &lt; 5\"/>",
+         "\"@Enable\" Node is expected under the \"Interface\\Rules\\Rule\"."},
+        {"<Rule id=\"Table-Compare\" Table=\"Rect\" Enable=\"Rect-Current\" Expression=\"Rect-Voltage\"/>",
+         "The Compare rule operator must be one of : = , < , <= , > , >= or <>.  : Rect-Voltage."},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(LoadError("Hesta-MIB-21.xml", withRule(c.rule)), c.message) << c.rule;
 }
 
 TEST_F(XmlMibSpecReaderTest, Format8GroupsPassCommunitiesAndDuplicatesGiveWayToLargerDataItems)

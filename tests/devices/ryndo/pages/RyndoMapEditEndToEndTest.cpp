@@ -301,8 +301,10 @@ TEST_F(RyndoMapEditEndToEndTest, TheSchematicShowsThePolledValuesAndFlashesTheAl
 // The temperature compensation, LVD and Kemba LVD pages over devices polling the simulator: a
 // Hesta slope typed on its page is written inside the lock and read back, the curve following; a
 // Kemba's table LVDs get a tab each, a reconnect voltage typed on the second tab goes into that LVD,
-// and the tab survives leaving the page and a restart of the window layout; a Jarol's LVD page shows
-// its delay and a cycle chart ending at 1.15 times the maximum voltage; a Gelvo's LVD2 its slave mode.
+// a disconnect voltage there that breaks the interface's rule over the row shows the warning colour
+// and is kept from the device, and the tab survives leaving the page and a restart of the window
+// layout; a Jarol's LVD page shows its delay and a cycle chart ending at 1.15 times the maximum
+// voltage; a Gelvo's LVD2 its slave mode.
 TEST_F(RyndoMapEditEndToEndTest, ControlPagesShowAndWriteWhatTheSimulatorHolds)
 {
     struct TCase {
@@ -323,6 +325,15 @@ TEST_F(RyndoMapEditEndToEndTest, ControlPagesShowAndWriteWhatTheSimulatorHolds)
         const quint16 port = StartSimulator(c.Model, c.Version, "SN-" + QByteArray(c.Tool));
         specs.push_back(&Fixtures.LoadInterface(c.Model, c.Version, false));
         FillRyndoMeasurements(*Devices.back(), *specs.back());
+        // The Kemba's table LVDs disconnect at 46 V and reconnect at 50 V, with voltage disconnect
+        // enabled, so that the interface's rule over each row applies.
+        for (int row = 1; c.Model == Kemba && row <= 4; ++row) {
+            const std::pair<const char*, QByteArray> cells[] = {{"c-Enable-LVD-Voltage-Disconnect", QByteArray(1, 20)},
+                                                                {"c-LVD-Disconnect-Voltage", QByteArray::fromHex("002e")},
+                                                                {"c-LVD-Reconnect-Voltage", QByteArray::fromHex("0032")}};
+            for (const auto& [column, bytes] : cells)
+                ASSERT_TRUE(SetRyndoCell(*Devices.back(), *specs.back(), QLatin1String(column), row, bytes)) << column;
+        }
         ASSERT_TRUE(PointAtSimulator(*node, port));
         nodes.push_back(node);
     }
@@ -400,6 +411,39 @@ TEST_F(RyndoMapEditEndToEndTest, ControlPagesShowAndWriteWhatTheSimulatorHolds)
     EXPECT_EQ(lvd->ReconnectVoltageValue->text(), "52");
     EXPECT_EQ(kemba.LVDs->GetLvd(2)->ReconnectVoltage->GetValueAsString(), "52");
     EXPECT_NE(kemba.LVDs->GetLvd(1)->ReconnectVoltage->GetValueAsString(), "52");
+
+    // A disconnect voltage typed on the same tab above that reconnect voltage breaks the rule over
+    // the row: the edit shows the warning colour, and sending the changes neither opens the lock nor
+    // writes the cell, which the device keeps.
+    typeInto(lvd->DisconnectVoltageValue, QStringLiteral("60"));
+    // Enter stored the value and left the page where it was.
+    ASSERT_EQ(Browser().SystemPage(), lvd);
+    auto* breaking = dynamic_cast<TEditableMibObject*>(kemba.LVDs->GetLvd(2)->DisconnectVoltage);
+    ASSERT_TRUE(breaking);
+    EXPECT_EQ(breaking->GetNewValueAsString(), "60");
+    EXPECT_FALSE(breaking->IsValid());
+    const QColor warning = ColorFromBgr(0x0000FF);
+    const auto textColour = [](const QWidget* w) { return w->palette().color(QPalette::Text); };
+    EXPECT_TRUE(RunUntil([&] { return textColour(lvd->DisconnectVoltageValue) == warning; }))
+        << textColour(lvd->DisconnectVoltageValue).name().toStdString();
+    if (const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR")); !out.isEmpty())
+        lvd->LVDPanel->grab().save(out + QStringLiteral("/KembaLvdRuleWarning.png"));
+    TDeviceSimulator& kembaDevice = *Devices[1];
+    const int disconnectId = RyndoColumnDataId(*specs[1], QStringLiteral("c-LVD-Disconnect-Voltage"));
+    kembaDevice.Log.clear();
+    kembaDevice.CellLog.clear();
+    kemba.SendPendingChanges();
+    ASSERT_TRUE(RunUntil([&] { return !kemba.IsSendingPendingChanges(); }));
+    // A poll queued after the sending has seen it through.
+    ASSERT_TRUE(repoll(kemba));
+    EXPECT_FALSE(kembaDevice.Log.contains(QStringLiteral("Open"))) << kembaDevice.Log.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(kembaDevice.CellLog.filter(QStringLiteral("Write %1[").arg(disconnectId)).isEmpty())
+        << kembaDevice.CellLog.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(kembaDevice.Cell(disconnectId, 2), QByteArray::fromHex("002e"));
+    EXPECT_EQ(breaking->GetState(), TEditableItemState::pcsInvalid);
+    EXPECT_EQ(kemba.GetPendingChangeList()->GetCount(), 1);
+    EXPECT_EQ(textColour(lvd->DisconnectVoltageValue), warning);
+    breaking->CancelChange();
 
     // The tab survives leaving the page and a restart of the window layout.
     Browser().SelectNode(nodes[1]);
