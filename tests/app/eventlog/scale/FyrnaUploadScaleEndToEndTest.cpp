@@ -86,14 +86,6 @@ public:
             FProcess.kill();
     }
     // Every controller's logs now hold the records 1..latest.
-    // Devices whose event uploader has read records past that number.
-    static int Progressed(int number)
-    {
-        const std::vector<TFyrna*> devices = Devices();
-        return static_cast<int>(std::ranges::count_if(devices, [number](TFyrna* rps) {
-            return rps->EventLog && rps->EventLog->AutomaticUploader && rps->EventLog->AutomaticUploader->LatestNumber > number;
-        }));
-    }
     bool HoldRecords(int latest)
     {
         FProcess.write(QStringLiteral("logs %1\n").arg(latest).toLatin1());
@@ -103,14 +95,7 @@ public:
     std::vector<quint16> Ports;
 
 private:
-    QByteArray ReadLine()
-    {
-        while (!FProcess.canReadLine()) {
-            if (!FProcess.waitForReadyRead(60000))
-                return {};
-        }
-        return FProcess.readLine().trimmed();
-    }
+    QByteArray ReadLine() { return ReadProcessLine(FProcess, 60000); }
     QProcess FProcess;
 };
 
@@ -163,12 +148,7 @@ protected:
         for (std::size_t i = 0; i < ports.size(); ++i) {
             TRps& rps = list.AddRpsWithId(kFirstRpsId + static_cast<int>(i), CreateRpsIdentity(TMonitorType::Fyrna));
             rps.Name = QStringLiteral("FY-%1").arg(i);
-            TCommsSettings& comms = *rps.CommsSettings;
-            comms.LinkType = ltEthernet;
-            comms.Protocol = cpTarselP;
-            comms.Address = QStringLiteral("1");
-            comms.IpHost = QStringLiteral("127.0.0.1");
-            comms.IpPort = QString::number(ports[i]);
+            ReachOverTcp(*rps.CommsSettings, ports[i]);
             rps.PollingRates.SetProperties(
                 {.UseDefaults = false, .DataPollingEnabled = true, .DataInterval = PollSeconds(static_cast<int>(ports.size())),
                  .AlarmInterval = PollSeconds(static_cast<int>(ports.size()))});
