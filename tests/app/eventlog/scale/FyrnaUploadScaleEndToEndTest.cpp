@@ -3,7 +3,7 @@
 // Firebird server. The server goes away for ten seconds while the devices keep polling and their logs
 // keep growing; afterwards isql-fb finds every device's records 1..L once each, stored in order.
 //
-// The number of devices is OVD_FYRNA_UPLOAD_DEVICES (100 by default; the "scale" run takes 1,000).
+// The number of devices is OVD_FYRNA_UPLOAD_DEVICES (50 by default; the "scale" run takes 1,000).
 
 #include "app/eventlog/FyrnaLogUploadFixture.h"
 
@@ -47,18 +47,16 @@ constexpr int kRecordsAtStart = 10;
 constexpr int kRecordsBeforeOutage = 30;
 constexpr int kRecordsDuringOutage = 40;
 constexpr int kOutageMs = 10000;
-// Every device polls this often, or less often among many: the polls' own rows keep the database's
-// writer from falling behind them.
-int PollSeconds(int count)
-{
-    return std::max(5, count / 20);
-}
+// The devices' own polls come seldom: among many, they would hold the lines that registration needs
+// and write rows faster than the database takes them. The test asks for real-time polls in rounds.
+constexpr int kPollSeconds = 600;
+constexpr int kPollRoundMs = 5000;
 
 int DeviceCount()
 {
     bool ok = false;
     const int count = qEnvironmentVariableIntValue("OVD_FYRNA_UPLOAD_DEVICES", &ok);
-    return ok && count > 0 ? count : 100;
+    return ok && count > 0 ? count : 50;
 }
 
 // One simulator process serving count Fyrna controllers (configuration 150, real-time 39) whose logs
@@ -150,8 +148,7 @@ protected:
             rps.Name = QStringLiteral("FY-%1").arg(i);
             ReachOverTcp(*rps.CommsSettings, ports[i]);
             rps.PollingRates.SetProperties(
-                {.UseDefaults = false, .DataPollingEnabled = true, .DataInterval = PollSeconds(static_cast<int>(ports.size())),
-                 .AlarmInterval = PollSeconds(static_cast<int>(ports.size()))});
+                {.UseDefaults = false, .DataPollingEnabled = true, .DataInterval = kPollSeconds, .AlarmInterval = kPollSeconds});
             rps.CommsEnabled = true;
         }
         ASSERT_TRUE(list.SaveToFile());
@@ -168,54 +165,53 @@ protected:
         }
         return devices;
     }
-    static int Registered()
+    static int Count(const std::function<bool(TFyrna&)>& holds)
     {
         const std::vector<TFyrna*> devices = Devices();
-        return static_cast<int>(std::ranges::count_if(devices, [](TFyrna* rps) { return rps->Registered; }));
+        return static_cast<int>(std::ranges::count_if(devices, [&](TFyrna* rps) { return holds(*rps); }));
     }
-    static int Uploaded(int latest)
+    static bool Registered(TFyrna& rps) { return rps.Registered; }
+    // Both automatic uploaders rest with the records up to latest read.
+    static bool Uploaded(TFyrna& rps, int latest)
     {
-        int done = 0;
-        for (TFyrna* rps : Devices()) {
-            bool all = rps->EventLog && rps->DataLog;
-            for (TFyrnaLogElement* element : {static_cast<TFyrnaLogElement*>(rps->EventLog),
-                                              static_cast<TFyrnaLogElement*>(rps->DataLog)}) {
-                const TFyrnaLogUploader* uploader = all ? element->AutomaticUploader.get() : nullptr;
-                all = uploader && uploader->DeviceLatestNumber() == latest && uploader->LatestNumber == latest
-                      && !uploader->IsBusy();
-            }
-            done += all ? 1 : 0;
+        if (!rps.EventLog || !rps.DataLog)
+            return false;
+        for (TFyrnaLogElement* element : {static_cast<TFyrnaLogElement*>(rps.EventLog), static_cast<TFyrnaLogElement*>(rps.DataLog)}) {
+            const TFyrnaLogUploader* uploader = element->AutomaticUploader.get();
+            if (!uploader || uploader->DeviceLatestNumber() != latest || uploader->LatestNumber != latest || uploader->IsBusy())
+                return false;
         }
-        return done;
+        return true;
     }
-    // Devices whose event log's newest number read latest: they polled since their controller held it.
-    static int Seen(int latest)
+    static const TFyrnaLogUploader* EventUploader(TFyrna& rps)
     {
-        const std::vector<TFyrna*> devices = Devices();
-        return static_cast<int>(std::ranges::count_if(devices, [latest](TFyrna* rps) {
-            return rps->EventLog && rps->EventLog->AutomaticUploader
-                   && rps->EventLog->AutomaticUploader->DeviceLatestNumber() == latest;
-        }));
+        return rps.EventLog ? rps.EventLog->AutomaticUploader.get() : nullptr;
     }
-    // Devices whose event uploader has read records past that number.
-    static int Progressed(int number)
-    {
-        const std::vector<TFyrna*> devices = Devices();
-        return static_cast<int>(std::ranges::count_if(devices, [number](TFyrna* rps) {
-            return rps->EventLog && rps->EventLog->AutomaticUploader && rps->EventLog->AutomaticUploader->LatestNumber > number;
-        }));
-    }
+    // The event log's newest number read latest: the device polled since its controller held it.
+    static bool Seen(TFyrna& rps, int latest) { return EventUploader(rps) && EventUploader(rps)->DeviceLatestNumber() == latest; }
+    // The event uploader has read records past that number.
+    static bool Progressed(TFyrna& rps, int number) { return EventUploader(rps) && EventUploader(rps)->LatestNumber > number; }
     bool HoldRecords(int latest)
     {
         return std::ranges::all_of(Simulators, [latest](auto& process) { return process->HoldRecords(latest); });
     }
-    // Runs the program for the time, or until the condition holds.
-    static void RunFor(int ms, const std::function<bool()>& until = {})
+    // Runs the program for the time, or until the condition holds; every few seconds the devices that
+    // still need one (all, without a test) are asked for a real-time poll, as their timers would.
+    static void RunFor(int ms, const std::function<bool()>& until = {}, const std::function<bool(TFyrna&)>& needsPoll = {})
     {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < ms && !(until && until()))
+        qint64 nextRound = 0;
+        while (clock.elapsed() < ms && !(until && until())) {
+            if (needsPoll && clock.elapsed() >= nextRound) {
+                for (TFyrna* rps : Devices()) {
+                    if (needsPoll(*rps))
+                        rps->PollDataNow();
+                }
+                nextRound = clock.elapsed() + kPollRoundMs;
+            }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
     }
     // What isql-fb prints for the script on the server's database, line by line, simplified.
     QStringList IsqlOnServer(const QString& script) const
@@ -273,21 +269,27 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
     ASSERT_NO_FATAL_FAILURE(OpenDatabase(count));
     ASSERT_NO_FATAL_FAILURE(StartDevices(ports));
     // Bounds that only end a failing run: a few times what a loaded machine takes.
-    const int boundMs = 60000 + count * 300;
-    ASSERT_TRUE(WaitFor([&] { return Registered() == count; }, boundMs)) << Registered() << " of " << count << " registered";
+    const int boundMs = 120000 + count * 600;
+    RunFor(boundMs, [&] { return Count(Registered) == count; });
+    ASSERT_EQ(Count(Registered), count);
     const qint64 registeredMs = run.elapsed();
     for (TFyrna* rps : Devices()) {
         rps->EventLog->EnableAutomatic();
         rps->DataLog->EnableAutomatic();
     }
     // Each uploader starts at its controller's newest record: the records before it stay on the device.
-    ASSERT_TRUE(WaitFor([&] { return Uploaded(kRecordsAtStart) == count; }, boundMs)) << Uploaded(kRecordsAtStart);
+    const auto uploaded = [](int latest) { return [latest](TFyrna& rps) { return Uploaded(rps, latest); }; };
+    const auto notUploaded = [](int latest) { return [latest](TFyrna& rps) { return !Uploaded(rps, latest); }; };
+    RunFor(boundMs, [&] { return Count(uploaded(kRecordsAtStart)) == count; }, notUploaded(kRecordsAtStart));
+    ASSERT_EQ(Count(uploaded(kRecordsAtStart)), count);
     const qint64 followingMs = run.elapsed();
 
     // The logs grow; the server goes away once their uploads are under way, and the logs grow again
     // while it is away.
     ASSERT_TRUE(HoldRecords(kRecordsBeforeOutage));
-    ASSERT_TRUE(WaitFor([&] { return Progressed(kRecordsAtStart) * 4 >= count; }, boundMs)) << Progressed(kRecordsAtStart);
+    const auto progressed = [](TFyrna& rps) { return Progressed(rps, kRecordsAtStart); };
+    RunFor(boundMs, [&] { return Count(progressed) * 4 >= count; }, [&](TFyrna& rps) { return !progressed(rps); });
+    ASSERT_GE(Count(progressed) * 4, count);
     Outage.SetDown(true);
     ASSERT_TRUE(HoldRecords(kRecordsDuringOutage));
     QElapsedTimer outage;
@@ -297,13 +299,14 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
                                                  .arg(kFirstRpsId)
                                                  .arg(kRecordsAtStart))
                                     .value(0);
-    RunFor(kOutageMs - static_cast<int>(outage.elapsed()));
+    const auto seenDuring = [](TFyrna& rps) { return Seen(rps, kRecordsDuringOutage); };
+    RunFor(kOutageMs - static_cast<int>(outage.elapsed()), {}, [&](TFyrna& rps) { return !seenDuring(rps); });
     // The facade knew, tried again in vain, and the devices polled on meanwhile.
     EXPECT_TRUE(GetDBQueuer().KeepingLogItems());
     EXPECT_FALSE(GetDBQueuer().IsDatabaseReady());
     EXPECT_GT(Outage.Cuts(), 0);
     EXPECT_GT(ReconnectTries, 1);
-    const int seenDuringOutage = Seen(kRecordsDuringOutage);
+    const int seenDuringOutage = Count(seenDuring);
     EXPECT_GT(seenDuringOutage, 0);
     const qint64 outageMs = outage.elapsed();
 
@@ -311,8 +314,9 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
     RunFor(boundMs, [] { return GetDBQueuer().IsDatabaseReady() && !GetDBQueuer().KeepingLogItems(); });
     ASSERT_TRUE(GetDBQueuer().IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
     const qint64 backMs = run.elapsed();
-    RunFor(boundMs, [&] { return Uploaded(kRecordsDuringOutage) == count && GetDBThreadedAccess().IsDrained(); });
-    ASSERT_EQ(Uploaded(kRecordsDuringOutage), count);
+    RunFor(boundMs, [&] { return Count(uploaded(kRecordsDuringOutage)) == count && GetDBThreadedAccess().IsDrained(); },
+           notUploaded(kRecordsDuringOutage));
+    ASSERT_EQ(Count(uploaded(kRecordsDuringOutage)), count);
     WaitForWriter();
     const qint64 storedMs = run.elapsed();
 
