@@ -1,7 +1,8 @@
 // Many Fyrna controllers, served by simulator processes over loopback TCP, registered and polled by
 // the real engine with the automatic upload of both logs on, into a database on the loopback
 // Firebird server. The server goes away for ten seconds while the devices keep polling and their logs
-// keep growing; afterwards isql-fb finds every device's records 1..L once each, stored in order.
+// keep growing; afterwards isql-fb finds each record a device made since its upload began stored once,
+// in the device's order, without a gap.
 //
 // The number of devices is OVD_FYRNA_UPLOAD_DEVICES (50 by default; the "scale" run takes 1,000).
 
@@ -20,6 +21,7 @@ namespace ovd::test {
 namespace {
 
 constexpr int kFirstRpsId = 1000;
+
 // The program's reconnect timer, counting its tries.
 class TCountedReconnectTimer : public IWindowTimer {
 public:
