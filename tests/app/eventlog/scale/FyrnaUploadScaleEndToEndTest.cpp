@@ -12,8 +12,10 @@
 #include "comms/base/CommTimer.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 
@@ -53,6 +55,7 @@ constexpr int kOutageMs = 10000;
 // and write rows faster than the database takes them. The test asks for real-time polls in rounds.
 constexpr int kPollSeconds = 600;
 constexpr int kPollRoundMs = 5000;
+constexpr int kSliceMs = 20;
 
 int DeviceCount()
 {
@@ -212,7 +215,11 @@ protected:
                 }
                 nextRound = clock.elapsed() + kPollRoundMs;
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            // A slice of the message loop that waits for events, so that the checks do not crowd out
+            // the engine on its thread.
+            QEventLoop slice;
+            QTimer::singleShot(kSliceMs, &slice, &QEventLoop::quit);
+            slice.exec();
         }
     }
     // What isql-fb prints for the script on the server's database, line by line, simplified.
