@@ -304,10 +304,11 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
     QElapsedTimer outage;
     outage.start();
     // How far the uploads had come, read past the outage on the server itself.
-    const QString storedAtCut = IsqlOnServer(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID >= %1 AND RecordNumber > %2;")
-                                                 .arg(kFirstRpsId)
-                                                 .arg(kRecordsAtStart))
-                                    .value(0);
+    const QString storedAtCut =
+        IsqlOnServer(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID >= %1 AND RecordNumber > %2;")
+                         .arg(kFirstRpsId)
+                         .arg(kRecordsAtStart))
+            .value(0);
     const auto seenDuring = [](TFyrna& rps) { return Seen(rps, kRecordsDuringOutage); };
     RunFor(kOutageMs - static_cast<int>(outage.elapsed()), {}, [&](TFyrna& rps) { return !seenDuring(rps); });
     // The facade knew, tried again in vain, and the devices polled on meanwhile.
@@ -329,13 +330,15 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
     WaitForWriter();
     const qint64 storedMs = run.elapsed();
 
-    EXPECT_EQ(Wrong(QStringLiteral("EventLog"), QStringLiteral("EventID"), count, kRecordsAtStart + 1, kRecordsDuringOutage), QStringList());
-    EXPECT_EQ(Wrong(QStringLiteral("DataLog"), QStringLiteral("DataID"), count, kRecordsAtStart + 1, kRecordsDuringOutage), QStringList());
+    // Each device's records after the newest at the start, up to the last, once each and in order.
+    const int first = kRecordsAtStart + 1;
+    EXPECT_EQ(Wrong(QStringLiteral("EventLog"), QStringLiteral("EventID"), count, first, kRecordsDuringOutage), QStringList());
+    EXPECT_EQ(Wrong(QStringLiteral("DataLog"), QStringLiteral("DataID"), count, first, kRecordsDuringOutage), QStringList());
     QTextStream(stdout) << count << " devices: registered after " << registeredMs << " ms, uploading after " << followingMs
                         << " ms; the server away for " << outageMs << " ms with " << storedAtCut << " of "
-                        << count * (kRecordsBeforeOutage - kRecordsAtStart) << " events stored (" << ReconnectTries << " tries to reconnect, "
-                        << seenDuringOutage << " devices polled meanwhile), back after " << backMs
-                        << " ms, everything stored after " << storedMs << " ms\n";
+                        << count * (kRecordsBeforeOutage - kRecordsAtStart) << " events stored (" << ReconnectTries
+                        << " tries to reconnect, " << seenDuringOutage << " devices polled meanwhile), back after "
+                        << backMs << " ms, everything stored after " << storedMs << " ms\n";
 }
 
 }  // namespace
