@@ -10,6 +10,7 @@
 
 #include "comms/CommManager.h"
 #include "comms/base/CommTimer.h"
+#include "platform/FileLimit.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -52,9 +53,13 @@ constexpr int kRecordsBeforeOutage = 30;
 constexpr int kRecordsDuringOutage = 40;
 constexpr int kOutageMs = 10000;
 // The devices' own polls come seldom: among many, they would hold the lines that registration needs
-// and write rows faster than the database takes them. The test asks for real-time polls in rounds.
+// and write rows faster than the database takes them. The test asks for the real-time polls a change
+// needs, in rounds: of the devices that have not read their controller's new numbers yet, and, seldom,
+// of those whose upload has stopped short (a poll, at the user's priority, goes before the uploads'
+// own background sessions).
 constexpr int kPollSeconds = 600;
 constexpr int kPollRoundMs = 5000;
+constexpr int kRestartRoundMs = 20000;
 constexpr int kSliceMs = 20;
 
 int DeviceCount()
@@ -110,6 +115,8 @@ protected:
         if (!ServerUsable())
             GTEST_SKIP() << "no usable Firebird server on the loopback port";
         ASSERT_GT(Outage.Port(), 0);
+        // A line per device.
+        RaiseOpenFileLimit();
         // The engine and the comm manager on the program's own timers, as the program runs.
         ResetRpsList();
         ResetCommManager();
@@ -140,8 +147,10 @@ protected:
         // What is under test is what reaches the database, not how fast the disk takes it.
         WriteAsync();
         ResetAppConfig();
+        // Each device on a line of its own: on shared lines, registration waits out every controller's
+        // database-state delay in turn.
         WriteConfig("[DataLog]\nDataLog File=" + FPath.toUtf8() + "\nDataLog Server=127.0.0.1/"
-                    + QByteArray::number(Outage.Port()) + "\nDataLog Enabled=1\n");
+                    + QByteArray::number(Outage.Port()) + "\nDataLog Enabled=1\n[Comms]\nTCP Simultaneous Connection Limit=0\n");
         ASSERT_TRUE(GetDBQueuer().IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
     }
     // The RPS list of one device per port, saved and loaded as at start-up, and enabled.
@@ -200,9 +209,10 @@ protected:
     {
         return std::ranges::all_of(Simulators, [latest](auto& process) { return process->HoldRecords(latest); });
     }
-    // Runs the program for the time, or until the condition holds; every few seconds the devices that
-    // still need one (all, without a test) are asked for a real-time poll, as their timers would.
-    static void RunFor(int ms, const std::function<bool()>& until = {}, const std::function<bool(TFyrna&)>& needsPoll = {})
+    // Runs the program for the time, or until the condition holds; every round the devices that still
+    // need one are asked for a real-time poll, as their timers would.
+    static void RunFor(int ms, const std::function<bool()>& until = {}, const std::function<bool(TFyrna&)>& needsPoll = {},
+                       int roundMs = kPollRoundMs)
     {
         QElapsedTimer clock;
         clock.start();
@@ -213,7 +223,7 @@ protected:
                     if (needsPoll(*rps))
                         rps->PollDataNow();
                 }
-                nextRound = clock.elapsed() + kPollRoundMs;
+                nextRound = clock.elapsed() + roundMs;
             }
             // A slice of the message loop that waits for events, so that the checks do not crowd out
             // the engine on its thread.
@@ -289,7 +299,7 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
     // Each uploader starts at its controller's newest record: the records before it stay on the device.
     const auto uploaded = [](int latest) { return [latest](TFyrna& rps) { return Uploaded(rps, latest); }; };
     const auto notUploaded = [](int latest) { return [latest](TFyrna& rps) { return !Uploaded(rps, latest); }; };
-    RunFor(boundMs, [&] { return Count(uploaded(kRecordsAtStart)) == count; }, notUploaded(kRecordsAtStart));
+    RunFor(boundMs, [&] { return Count(uploaded(kRecordsAtStart)) == count; }, notUploaded(kRecordsAtStart), kRestartRoundMs);
     ASSERT_EQ(Count(uploaded(kRecordsAtStart)), count);
     const qint64 followingMs = run.elapsed();
 
@@ -297,7 +307,7 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
     // while it is away.
     ASSERT_TRUE(HoldRecords(kRecordsBeforeOutage));
     const auto progressed = [](TFyrna& rps) { return Progressed(rps, kRecordsAtStart); };
-    RunFor(boundMs, [&] { return Count(progressed) * 4 >= count; }, [&](TFyrna& rps) { return !progressed(rps); });
+    RunFor(boundMs, [&] { return Count(progressed) * 4 >= count; }, [](TFyrna& rps) { return !Seen(rps, kRecordsBeforeOutage); });
     ASSERT_GE(Count(progressed) * 4, count);
     Outage.SetDown(true);
     ASSERT_TRUE(HoldRecords(kRecordsDuringOutage));
@@ -325,7 +335,7 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
     ASSERT_TRUE(GetDBQueuer().IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
     const qint64 backMs = run.elapsed();
     RunFor(boundMs, [&] { return Count(uploaded(kRecordsDuringOutage)) == count && GetDBThreadedAccess().IsDrained(); },
-           notUploaded(kRecordsDuringOutage));
+           notUploaded(kRecordsDuringOutage), kRestartRoundMs);
     ASSERT_EQ(Count(uploaded(kRecordsDuringOutage)), count);
     WaitForWriter();
     const qint64 storedMs = run.elapsed();
