@@ -70,14 +70,16 @@ int DeviceCount()
 }
 
 // One simulator process serving count Fyrna controllers (configuration 150, real-time 39) whose logs
-// hold the first records; the ports it listens on.
+// hold the first records, their serial numbers from first on (a serial number registers one device);
+// the ports it listens on.
 class TSimulatorProcess {
 public:
-    TSimulatorProcess(int count, int records)
+    TSimulatorProcess(int first, int count, int records)
     {
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess.start(ServeDeviceProgram(), {QStringLiteral("--count=%1").arg(count), QStringLiteral("--config=150"),
-                                              QStringLiteral("--rtdb=39"), QStringLiteral("--logs=%1").arg(records)});
+        FProcess.start(ServeDeviceProgram(),
+                       {QStringLiteral("--count=%1").arg(count), QStringLiteral("--first=%1").arg(first),
+                        QStringLiteral("--config=150"), QStringLiteral("--rtdb=39"), QStringLiteral("--logs=%1").arg(records)});
         for (int i = 0; i < count; ++i) {
             const QByteArray line = ReadLine();
             const qsizetype colon = line.lastIndexOf(':');
@@ -147,8 +149,8 @@ protected:
         // What is under test is what reaches the database, not how fast the disk takes it.
         WriteAsync();
         ResetAppConfig();
-        // Each device on a line of its own: on shared lines, registration waits out every controller's
-        // database-state delay in turn.
+        // Each device on a line of its own: on the thirty shared lines of the default, registering
+        // a thousand devices one after another on each line takes many minutes.
         WriteConfig("[DataLog]\nDataLog File=" + FPath.toUtf8() + "\nDataLog Server=127.0.0.1/"
                     + QByteArray::number(Outage.Port()) + "\nDataLog Enabled=1\n[Comms]\nTCP Simultaneous Connection Limit=0\n");
         ASSERT_TRUE(GetDBQueuer().IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
@@ -281,7 +283,7 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
     std::vector<quint16> ports;
     for (int first = 0; first < count; first += kPerProcess) {
         const int served = std::min(kPerProcess, count - first);
-        Simulators.push_back(std::make_unique<TSimulatorProcess>(served, kRecordsAtStart));
+        Simulators.push_back(std::make_unique<TSimulatorProcess>(first + 1, served, kRecordsAtStart));
         ASSERT_EQ(Simulators.back()->Ports.size(), static_cast<std::size_t>(served));
         ports.insert(ports.end(), Simulators.back()->Ports.begin(), Simulators.back()->Ports.end());
     }
