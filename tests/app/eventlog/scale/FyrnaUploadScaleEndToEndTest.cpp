@@ -61,6 +61,7 @@ constexpr int kPollSeconds = 600;
 constexpr int kPollRoundMs = 5000;
 constexpr int kRestartRoundMs = 20000;
 constexpr int kSliceMs = 20;
+constexpr int kLines = 500;
 
 int DeviceCount()
 {
@@ -117,7 +118,7 @@ protected:
         if (!ServerUsable())
             GTEST_SKIP() << "no usable Firebird server on the loopback port";
         ASSERT_GT(Outage.Port(), 0);
-        // A line per device.
+        // A line per device, or nearly.
         RaiseOpenFileLimit();
         // The engine and the comm manager on the program's own timers, as the program runs.
         ResetRpsList();
@@ -149,10 +150,12 @@ protected:
         // What is under test is what reaches the database, not how fast the disk takes it.
         WriteAsync();
         ResetAppConfig();
-        // Each device on a line of its own: on the thirty shared lines of the default, registering
-        // a thousand devices one after another on each line takes many minutes.
+        // Many lines: on the thirty shared lines of the default, registering a thousand devices one
+        // after another on each line takes many minutes. Not one per device: with a thousand lines
+        // open, the database connections were seen to drop within minutes.
         WriteConfig("[DataLog]\nDataLog File=" + FPath.toUtf8() + "\nDataLog Server=127.0.0.1/"
-                    + QByteArray::number(Outage.Port()) + "\nDataLog Enabled=1\n[Comms]\nTCP Simultaneous Connection Limit=0\n");
+                    + QByteArray::number(Outage.Port()) + "\nDataLog Enabled=1\n[Comms]\nTCP Simultaneous Connection Limit="
+                    + QByteArray::number(kLines) + "\n");
         ASSERT_TRUE(GetDBQueuer().IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
     }
     // The RPS list of one device per port, saved and loaded as at start-up, and enabled.
