@@ -62,6 +62,8 @@ constexpr int kPollRoundMs = 5000;
 constexpr int kRestartRoundMs = 20000;
 constexpr int kSliceMs = 20;
 constexpr int kLines = 500;
+// Log entries the queue keeps per device while the server is away.
+constexpr int kQueuedPerDevice = 2;
 
 int DeviceCount()
 {
@@ -157,6 +159,9 @@ protected:
                     + QByteArray::number(Outage.Port()) + "\nDataLog Enabled=1\n[Comms]\nTCP Simultaneous Connection Limit="
                     + QByteArray::number(kLines) + "\n");
         ASSERT_TRUE(GetDBQueuer().IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
+        // The queue of the outage fills as it does among thousands of devices: the records whose
+        // stores it refuses must be read again, not skipped.
+        GetDBQueuer().MaxWaitingLogItems = std::min(kMaxWaitingLogItems, count * kQueuedPerDevice);
     }
     // The RPS list of one device per port, saved and loaded as at start-up, and enabled.
     void StartDevices(const std::vector<quint16>& ports)
