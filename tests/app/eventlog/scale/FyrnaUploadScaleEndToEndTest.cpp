@@ -4,7 +4,8 @@
 // keep growing; afterwards isql-fb finds each record a device made since its upload began stored once,
 // in the device's order, without a gap.
 //
-// The number of devices is OVD_FYRNA_UPLOAD_DEVICES (50 by default; the "scale" run takes 1,000).
+// The number of devices is OVD_FYRNA_UPLOAD_DEVICES (50 by default, under a minute; the "scale" run
+// takes 1,000, about eight minutes).
 
 #include "app/eventlog/FyrnaLogUploadFixture.h"
 
