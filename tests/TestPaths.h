@@ -21,5 +21,6 @@ QString DictionaryFile();   // the installation's OVD2.MLD
 QString ProgramFile();      // the program itself
 QString PagerMessenger();   // the program's pager messenger
 QString GuardianStandIn();  // the stand-in main program of the Guardian's tests
+QString ServeDeviceProgram();  // the device simulator as a program of its own
 
 }  // namespace ovd::test

@@ -310,14 +310,7 @@ public:
     }
 
 private:
-    QByteArray ReadLine()
-    {
-        while (!FProcess.canReadLine()) {
-            if (!FProcess.waitForReadyRead(120000))
-                return {};
-        }
-        return FProcess.readLine().trimmed();
-    }
+    QByteArray ReadLine() { return ReadProcessLine(FProcess, 120000); }
     QProcess FProcess;
 };
 

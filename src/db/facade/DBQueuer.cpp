@@ -314,16 +314,23 @@ bool TDBQueuer::CanQueueLogItem()
     // Also a connection that failed without any item noticing: the tries start now.
     if (!ready)
         DatabaseAway();
-    if (GetWriterQueueCount() < kMaxWaitingLogItems)
+    if (GetWriterQueueCount() < MaxWaitingLogItems)
         return true;
     ++FLostLogItems;
     if (!FOverflowReported) {
         FOverflowReported = true;
         ReportFault(TranslateFormat(
             QStringLiteral("%d events wait for the database; further events are lost until it is available again."),
-            {kMaxWaitingLogItems}));
+            {MaxWaitingLogItems}));
     }
     return false;
+}
+
+bool TDBQueuer::HasRoomForLogItem() const
+{
+    if (IsDatabaseReady() && !FAway)
+        return true;
+    return Enabled && GetWriterQueueCount() < MaxWaitingLogItems;
 }
 
 void TDBQueuer::StopThreadsAndWait()

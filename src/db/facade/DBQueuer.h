@@ -74,6 +74,8 @@ public:
     TDBQueuer& operator=(const TDBQueuer&) = delete;
 
     bool Enabled = false;
+    // Log entries kept at most while the database is away (tests make it small).
+    int MaxWaitingLogItems = kMaxWaitingLogItems;
 
     // Availability and control.
     bool IsDatabaseReady() const;
@@ -102,6 +104,9 @@ public:
     bool KeepingLogItems() const { return FAway; }
     // Log entries refused since the database went away because too many were waiting.
     int LostLogItemCount() const { return FLostLogItems; }
+    // True when a log entry queued now would be kept, not refused because too many wait; a caller
+    // that can fetch its entry again later (a device's log record) asks before it queues.
+    bool HasRoomForLogItem() const;
     // The plain words for the operator while entries wait; empty otherwise.
     QString WaitingLogItemsText() const;
     // The delay before the next try; 0 while no try is due.

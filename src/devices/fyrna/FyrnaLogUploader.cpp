@@ -604,17 +604,24 @@ void TUploadRecordsStateFunctions::UploadSucceeded()
     functions.BeginBatch();
     const bool automatic = IsAutomaticKind(Uploader.Kind);
     const int earliest = Uploader.DeviceEarliestNumber();
+    bool refused = false;
     for (const std::unique_ptr<TFyrnaLogEntry>& entry : Batch) {
         // Unread or already overwritten by the device: never stored.
         if (!entry->IsValid() || entry->RecordNumber < earliest + 1) {
             SetNumber(earliest + 1);
         } else if (!IsApplicationClosing()) {
+            // While the writes of an outage catch up, a full queue would drop the store: the number
+            // stays before the record, which the device still holds and the next cycle reads again.
+            if (!GetDBQueuer().HasRoomForLogItem()) {
+                refused = true;
+                break;
+            }
             Uploader.StoreRecord(*entry);
             SetNumber(automatic ? entry->RecordNumber : entry->RecordNumber + 1);
         }
     }
     Batch.clear();
-    if (automatic && LastInDatabase != -1) {
+    if (automatic && LastInDatabase != -1 && !refused) {
         functions.SetLatestNumber(LastInDatabase, true);
         Uploader.LatestNumber = LastInDatabase;
     }

@@ -15,11 +15,6 @@
 
 namespace ovd::test {
 
-// Data ids of real-time interface 39's log commands.
-inline constexpr int kEarliestEventId = 16764;
-inline constexpr int kDatalogNumbersId = 16765;
-inline constexpr int kEventLogId = 16766;
-inline constexpr int kDatalogId = 16767;
 // Rows whose device cleared its log keep this in place of their number.
 inline constexpr int kClearedNumber = -3;
 
@@ -29,26 +24,6 @@ inline QList<int> Range(int first, int last)
     for (int n = first; n <= last; ++n)
         numbers << n;
     return numbers;
-}
-
-// The controller holds the records earliest + 1 .. latest of the log, a minute apart, and reports
-// both numbers.
-inline void HoldLogRecords(TDeviceSimulator& device, bool dataLog, int earliest, int latest)
-{
-    const TDateTime start = EncodeDate(2026, 7, 1);
-    for (int n = earliest + 1; n <= latest; ++n) {
-        const QByteArray time = BigEndian32(static_cast<quint32>(std::llround((start + n / 1440.0 - kUnixEpochDateTime) * 86400.0)));
-        if (dataLog)
-            device.SetCell(kDatalogId, n, Single(200 + n) + time + Single(53.5f) + Single(20) + Single(-2) + Single(25) + Single(80));
-        else
-            device.SetCell(kEventLogId, n, time + Word(519) + Word(2) + Word(1) + Word(1) + Word(1));
-    }
-    if (dataLog) {
-        device.SetData(kDatalogNumbersId, BigEndian32(latest) + BigEndian32(earliest));
-    } else {
-        device.SetData(kEarliestEventId, BigEndian32(earliest));
-        device.SetData(kFyrnaLatestEventId, BigEndian32(latest));
-    }
 }
 
 // Collects the log page's messages and the manual progress they announce.

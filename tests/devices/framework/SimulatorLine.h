@@ -9,21 +9,38 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 #include <functional>
 
 namespace ovd::test {
 
-// The simulator listens and the settings reach it as Tarsel device 1; false when it cannot listen.
-inline bool ConnectOverTcp(TDeviceSimulator& device, TCommsSettings& settings)
+// The settings reach Tarsel device 1 on that loopback port.
+inline void ReachOverTcp(TCommsSettings& settings, quint16 port)
 {
-    const quint16 port = device.ListenTcp();
     settings.LinkType = ltEthernet;
     settings.Protocol = cpTarselP;
     settings.Address = QStringLiteral("1");
     settings.IpHost = QStringLiteral("127.0.0.1");
     settings.IpPort = QString::number(port);
+}
+
+// The simulator listens and the settings reach it as Tarsel device 1; false when it cannot listen.
+inline bool ConnectOverTcp(TDeviceSimulator& device, TCommsSettings& settings)
+{
+    const quint16 port = device.ListenTcp();
+    ReachOverTcp(settings, port);
     return port != 0;
+}
+
+// The next line a simulator process printed, trimmed; empty when none came within the wait.
+inline QByteArray ReadProcessLine(QProcess& process, int waitMs)
+{
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(waitMs))
+            return {};
+    }
+    return process.readLine().trimmed();
 }
 
 // Runs the message loop in short slices until done, calling eachTurn before every check; false
