@@ -58,6 +58,7 @@ struct TRun {
     double CpuUsPerAlarm = 0;
     int Shown = -1;
     double SlowestAnswerMs = 0;
+    double SlowestAnswerCpuMs = 0;
 };
 
 // Times the answer to input events posted to a widget: from the post to the widget's receiving it.
@@ -73,15 +74,23 @@ public:
         if (FPostedAt >= 0)
             return;
         FPostedAt = FClock.nsecsElapsed();
+        FPostedCpu = ThreadCpuSeconds();
         QCoreApplication::postEvent(&FTarget, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier));
     }
     double SlowestMs = 0;
+    // The main thread's own CPU while the slowest answer waited: far below its wall time, the wait
+    // was the machine's (other processes), not ours.
+    double SlowestCpuMs = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (watched == &FTarget && e->type() == QEvent::KeyRelease && FPostedAt >= 0) {
-            SlowestMs = std::max(SlowestMs, static_cast<double>(FClock.nsecsElapsed() - FPostedAt) / 1e6);
+            const double ms = static_cast<double>(FClock.nsecsElapsed() - FPostedAt) / 1e6;
+            if (ms > SlowestMs) {
+                SlowestMs = ms;
+                SlowestCpuMs = (ThreadCpuSeconds() - FPostedCpu) * 1e3;
+            }
             FPostedAt = -1;
         }
         return false;
@@ -91,6 +100,7 @@ private:
     QWidget& FTarget;
     QElapsedTimer FClock;
     qint64 FPostedAt = -1;
+    double FPostedCpu = 0;
 };
 
 TRun RunSize(int n, bool withView)
@@ -144,8 +154,10 @@ TRun RunSize(int n, bool withView)
     run.CpuUsPerAlarm = (ThreadCpuSeconds() - before) * 1e6 / n;
     if (view)
         run.Shown = view->Query().Model().rowCount();
-    if (probe)
+    if (probe) {
         run.SlowestAnswerMs = probe->SlowestMs;
+        run.SlowestAnswerCpuMs = probe->SlowestCpuMs;
+    }
 
     probe.reset();
     view.reset();
@@ -179,8 +191,8 @@ int main(int argc, char** argv)
         rounds = std::max(1, args[at + 1].toInt());
 
     QTextStream out(stdout);
-    out << "| N | no view: main thread CPU/alarm (us) | alarm view open (us) | rows shown | ratio | slowest answer to input (ms) |\n"
-        << "|---|---|---|---|---|---|\n";
+    out << "| N | no view: main thread CPU/alarm (us) | alarm view open (us) | rows shown | ratio | slowest answer to input (ms) | main-thread CPU in it (ms) |\n"
+        << "|---|---|---|---|---|---|---|\n";
     bool met = true;
     for (int n : sizes) {
         TRun bare;
@@ -193,13 +205,17 @@ int main(int argc, char** argv)
             if (round == 0 || v.CpuUsPerAlarm < viewed.CpuUsPerAlarm)
                 viewed.CpuUsPerAlarm = v.CpuUsPerAlarm;
             viewed.Shown = round == 0 ? v.Shown : std::min(viewed.Shown, v.Shown);
-            viewed.SlowestAnswerMs = std::max(viewed.SlowestAnswerMs, v.SlowestAnswerMs);
+            if (v.SlowestAnswerMs > viewed.SlowestAnswerMs) {
+                viewed.SlowestAnswerMs = v.SlowestAnswerMs;
+                viewed.SlowestAnswerCpuMs = v.SlowestAnswerCpuMs;
+            }
         }
         const double ratio = viewed.CpuUsPerAlarm / bare.CpuUsPerAlarm;
         met = met && ratio <= kGoal && viewed.Shown == n && viewed.SlowestAnswerMs <= kAnswerGoalMs;
         out << "| " << n << " | " << QString::number(bare.CpuUsPerAlarm, 'f', 1) << " | "
             << QString::number(viewed.CpuUsPerAlarm, 'f', 1) << " | " << viewed.Shown << " | "
-            << QString::number(ratio, 'f', 2) << " | " << QString::number(viewed.SlowestAnswerMs, 'f', 1) << " |\n";
+            << QString::number(ratio, 'f', 2) << " | " << QString::number(viewed.SlowestAnswerMs, 'f', 1) << " | "
+            << QString::number(viewed.SlowestAnswerCpuMs, 'f', 1) << " |\n";
         out.flush();
     }
     out << "goal: ratio at most " << kGoal << " for every N, every answer within " << kAnswerGoalMs << " ms\n";
