@@ -351,8 +351,62 @@ void TMibObjectList::AddEntry(TMibObject* mibObject)
 
 void TMibObjectList::AddList(const TMibObjectList& list, bool allowDuplicate)
 {
+    if (allowDuplicate && FSlots.empty() && &list != this) {
+        CopyEntriesFrom(list);
+        return;
+    }
     for (int i = 0; i < list.Count(); ++i)
         Add(list.GetMibObject(i), allowDuplicate);
+}
+
+// Every request copies its caller's list, so an empty list takes a copy in one pass, hashing no
+// name. The result is the one that adding the entries one by one in their positions gives: the
+// slots in that order of addition, each run of one component's entries reversed (each addition
+// goes before its equals), and a name that stands twice chained to its earlier entry.
+void TMibObjectList::CopyEntriesFrom(const TMibObjectList& list)
+{
+    const std::size_t count = list.FByName.size();
+    if (count == 0)
+        return;
+    // The copy's slot of each of the list's slots in use: its position there.
+    std::vector<std::uint32_t> copyOf(list.FSlots.size(), kNone);
+    FSlots.reserve(count);
+    for (std::uint32_t source : list.FByName) {
+        copyOf[source] = static_cast<std::uint32_t>(FSlots.size());
+        FSlots.push_back(TSlot{list.FSlots[source].MibObject, 1, kNone, ++FSequence});
+    }
+    FByName.resize(count);
+    for (std::size_t first = 0; first < count;) {
+        const QString& name = NameAt(static_cast<std::uint32_t>(first));
+        std::size_t end = first + 1;
+        while (end < count) {
+            const QString& next = NameAt(static_cast<std::uint32_t>(end));
+            // Entries of one item share its spec's name, so most runs end without comparing text.
+            const bool same = (next.constData() == name.constData() && next.size() == name.size())
+                              || CompareNames(next, name) == 0;
+            if (!same)
+                break;
+            ++end;
+        }
+        for (std::size_t position = first; position < end; ++position)
+            FByName[position] = static_cast<std::uint32_t>(end - 1 - (position - first));
+        first = end;
+    }
+    // A name's entries stand newest first in the list, so the copy adds them oldest last: its
+    // chains run the other way, and the list's oldest entry of a name is the copy's newest.
+    for (std::uint32_t source : list.FByName)
+        if (const std::uint32_t older = list.FSlots[source].Older; older != kNone)
+            FSlots[copyOf[older]].Older = copyOf[source];
+    // The same names in buckets of the same size: the list's layout serves the copy.
+    FIndex.resize(list.FIndex.size());
+    for (std::size_t bucket = 0; bucket < FIndex.size(); ++bucket) {
+        std::uint32_t slot = list.FIndex[bucket];
+        if (slot != kNone)
+            while (list.FSlots[slot].Older != kNone)
+                slot = list.FSlots[slot].Older;
+        FIndex[bucket] = slot == kNone ? kNone : copyOf[slot];
+    }
+    ForgetDataIdOrder();
 }
 
 bool TMibObjectList::Release(const TMibObject* mibObject)

@@ -112,6 +112,8 @@ private:
     TMibObject* FindOrCreateInstance(const TMibObjectSpec& spec, const QString& instanceName,
                                      const std::function<std::unique_ptr<TMibObject>()>& create);
     void AddEntry(TMibObject* mibObject);
+    // AddList with duplicates kept, into a list with no slots.
+    void CopyEntriesFrom(const TMibObjectList& list);
     // The slot of the newest entry of that component (its own spelling) and instance name, or kNone.
     std::uint32_t FindInstance(const QString& componentName, const QString& instanceName) const;
     // The position of the entry added as sequence among componentName's entries.

@@ -293,6 +293,71 @@ TEST_F(MibObjectListTest, SqueezingKeepsEveryEntryWhereItStands)
             delete cell;
 }
 
+// A request's copy of a list is taken in one pass when the copy starts empty; it must come out as
+// adding the entries one by one does (runs of a component reversed, duplicates chained), so that a
+// request walks its objects, and finds and releases them, exactly as before.
+TEST_F(MibObjectListTest, CopyingIntoAnEmptyListMatchesAddingOneByOne)
+{
+    TMibObjectList source;
+    const TMibObjectClass& plain = MibObjectClassOf<TMibObject>();
+    std::vector<TMibObject*> cells;
+    for (int row = 1; row <= 30; ++row)
+        cells.push_back(source.FindOrCreateCell(plain, "c-Cell", {row}, FSpec));
+    TMibObject* alpha = Make("c-Alpha", 1);
+    TMibObject* twin = Make("c-Alpha", 2);
+    source.Add(alpha);
+    TMibObject* beta = Make("c-beta", 3);
+    source.Add(beta);
+    source.Add(twin, true);
+    source.Add(alpha, true);
+    source.Add(Make("c-Gamma"));
+    source.Add(beta, true);
+    for (int row = 2; row <= 30; row += 7)
+        source.FreeMibObject(cells[static_cast<size_t>(row - 1)]);
+
+    auto snapshot = [](const TMibObjectList& list) {
+        QStringList entries;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TMibObject* obj = list.GetMibObject(i);
+            entries << QStringLiteral("%1 %2 %3 %4 %5")
+                           .arg(obj->GetInstanceName().mid(kPrefix.size()))
+                           .arg(quintptr(obj))
+                           .arg(list.GetContainer(i).RefCount)
+                           .arg(list.IndexOfObjectId(obj->GetSpec()->ComponentName, obj->GetInstanceName()))
+                           .arg(quintptr(list.GetDataIdObject(i)));
+        }
+        return entries.join(QLatin1Char('\n')).toStdString();
+    };
+    TMibObjectList oneByOne;
+    for (int i = 0; i < source.Count(); ++i)
+        oneByOne.Add(source.GetMibObject(i), true);
+    TMibObjectList copied;
+    copied.AddList(source, true);
+    ASSERT_EQ(copied.Count(), source.Count());
+    EXPECT_EQ(snapshot(copied), snapshot(oneByOne));
+    // A copy of the copy, as a recurring request hands its one-offs, too.
+    TMibObjectList again;
+    again.AddList(copied, true);
+    TMibObjectList againOneByOne;
+    for (int i = 0; i < copied.Count(); ++i)
+        againOneByOne.Add(copied.GetMibObject(i), true);
+    EXPECT_EQ(snapshot(again), snapshot(againOneByOne));
+
+    // Releasing the duplicates steps back through their older entries alike, and the copy goes
+    // on taking entries.
+    TMibObject* gamma = Make("c-Gamma");
+    for (TMibObjectList* list : {&copied, &oneByOne}) {
+        EXPECT_TRUE(list->Release(alpha));
+        EXPECT_TRUE(list->Release(beta));
+        list->Add(gamma, true);
+    }
+    EXPECT_EQ(snapshot(copied), snapshot(oneByOne));
+
+    for (TMibObject*& cell : cells)
+        if (cell)
+            source.FreeMibObject(cell);
+}
+
 TEST_F(MibObjectListTest, FindOrCreateSharesOneObjectUntilItsLastHolderFreesIt)
 {
     TMibObjectList list;

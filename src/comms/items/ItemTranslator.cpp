@@ -21,16 +21,24 @@ const TMibTableColumnSpec* ColumnSpecOf(const TMibObject& item)
 }
 
 // As "%.4d" formats it: at least four digits, a sign in front of a negative one. Every request
-// of a command or block column builds these keys, so they are made without the formatter.
+// of a command or block column builds these keys, so they are written into a buffer and made
+// into a string at once.
 QString Key(int value)
 {
     constexpr int kDigits = 4;
-    QString key = QString::number(value < 0 ? -static_cast<qint64>(value) : static_cast<qint64>(value));
-    if (key.size() < kDigits)
-        key.prepend(QString(kDigits - key.size(), QLatin1Char('0')));
+    char text[16];
+    char* const end = text + sizeof text;
+    char* at = end;
+    auto magnitude = static_cast<quint64>(value < 0 ? -static_cast<qint64>(value) : static_cast<qint64>(value));
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (end - at < kDigits)
+        *--at = '0';
     if (value < 0)
-        key.prepend(QLatin1Char('-'));
-    return key;
+        *--at = '-';
+    return QString::fromLatin1(at, end - at);
 }
 
 // The last count dot-separated components of an instance name, dots between them: the whole

@@ -7,7 +7,8 @@ namespace ovd {
 TTarselReceiver::TTarselReceiver(int addressWidth, bool noFlag)
     : FNoFlag(noFlag),
       FMinimumLength(TTarselFrame::MinimumLength(addressWidth, noFlag)),
-      FPhaseLengths{-1, addressWidth, 1, 1, 0, 2, -1}
+      FPhaseLengths{-1, addressWidth, 1, 1, 0, 2, -1},
+      FBuffer(static_cast<std::size_t>(FMinimumLength + TTarselFrame::kMaxDataLength))
 {
     Reset();
 }
@@ -16,8 +17,13 @@ void TTarselReceiver::Reset()
 {
     FPhase = kIdle;
     FRemaining = 0;
-    FBuffer.Clear();
+    FLength = 0;
     FEscapePending = false;
+}
+
+void TTarselReceiver::Store(std::uint8_t b)
+{
+    FBuffer[static_cast<std::size_t>(FLength++)] = b;
 }
 
 void TTarselReceiver::StartFrame()
@@ -31,14 +37,12 @@ void TTarselReceiver::AddByte(std::uint8_t b)
 {
     if (FNoFlag) {
         if (FPhase == kIdle) {
-            FBuffer.Clear();
+            FLength = 0;
             StartFrame();
         }
     } else if (b == TTarselFrame::kFlag) {
-        FBuffer.Clear();
-        // The frame grows a byte at a time: room for the largest at once.
-        FBuffer.Reserve(FMinimumLength + TTarselFrame::kMaxDataLength);
-        FBuffer.AppendByte(b);
+        FLength = 0;
+        Store(b);
         StartFrame();
         return;
     }
@@ -54,7 +58,7 @@ void TTarselReceiver::AddByte(std::uint8_t b)
             return;
         }
     }
-    FBuffer.AppendByte(b);
+    Store(b);
     --FRemaining;
     while (FRemaining == 0) {
         ++FPhase;
@@ -66,8 +70,7 @@ void TTarselReceiver::AddByte(std::uint8_t b)
 
 TByteString TTarselReceiver::TakeFrame()
 {
-    TByteString frame = std::move(FBuffer);
-    FBuffer = TByteString();
+    TByteString frame(QByteArray(reinterpret_cast<const char*>(FBuffer.data()), FLength));
     Reset();
     return frame;
 }

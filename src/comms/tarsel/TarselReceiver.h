@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace ovd {
 
@@ -24,11 +25,15 @@ private:
     enum TPhase { kIdle, kAddress, kControl, kLength, kData, kCrc, kComplete };
 
     void StartFrame();
+    void Store(std::uint8_t b);
 
     bool FNoFlag;
     int FMinimumLength;
     int FPhase = kIdle;
-    TByteString FBuffer;
+    // Every received byte passes here: it is stored into room for the largest frame, made once,
+    // and the frame leaves as one piece.
+    std::vector<std::uint8_t> FBuffer;
+    int FLength = 0;
     bool FEscapePending = false;
     int FRemaining = 0;
     std::array<int, 7> FPhaseLengths;
