@@ -33,6 +33,7 @@
 // device at the largest size <= 1.5x at the smallest.
 
 #include "app/eventlog/FyrnaLogUploadFixture.h"
+#include "db/TestItems.h"
 #include "devices/framework/SimulatorLine.h"
 #include "polling/TestFyrnaManager.h"
 
@@ -43,6 +44,7 @@
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/GlobalConfig.h"
+#include "db/DBThreadedAccess.h"
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsIdentity.h"
 #include "devices/framework/RpsList.h"
@@ -875,6 +877,16 @@ public:
             statements << QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, '%2')").arg(id).arg(SerialOf(id - firstId));
         RunStatements(FPath, statements);
     }
+    // What the process holds once for any number of devices, made before the empty heap is taken so
+    // that it is not charged to them: the devices' interfaces in the program's catalogue, and the
+    // database queue's thread attached by a first read.
+    void LoadShared() const
+    {
+        GetMibSpecCatalogue().LoadInterface(TMonitorType::Fyrna, kFyrnaRealTime, true);
+        GetMibSpecCatalogue().LoadInterface(TMonitorType::Fyrna, kFyrnaConfig, false);
+        GetDBThreadedAccess().AddItem(std::make_unique<TTestReader>(QStringLiteral("SELECT COUNT(*) FROM Rps")));
+        WaitForWriter();
+    }
     // Every registered device uploads both its logs automatically.
     static void UploadAll()
     {
@@ -913,6 +925,7 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         world = std::make_unique<TFyrnaWorld>();
         world->Start();
         world->AddRows(kFirstRpsId, n);
+        world->LoadShared();
     } else {
         SetCommandLineParameters({QStringLiteral("/Path=") + dir.path()});
         QFile config(dir.path() + QLatin1Char('/') + GetConfigFileName());

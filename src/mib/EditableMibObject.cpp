@@ -78,8 +78,10 @@ TEditableMibObject::TEditableMibObject(TMibObjectSpec& spec, const QList<int>& i
 void TEditableMibObject::Initialise()
 {
     ResetState();
-    FVariableName = QString();
-    FOwnVariableName = false;
+    if (FNotes) {
+        FNotes->VariableName = QString();
+        FNotes->OwnVariableName = false;
+    }
     FGroupId = 0;
 }
 
@@ -207,7 +209,7 @@ void TEditableMibObject::SetNewRawValue(const void* data, int size)
 
 void TEditableMibObject::UpdatePendingState()
 {
-    FChangeTime = GetMibLocalNow();
+    Notes().ChangeTime = GetMibLocalNow();
     if (GetNewValueAsString() != GetPolledValueAsString())
         FState->ChangeEntered(*this);
     else
@@ -223,7 +225,7 @@ void TEditableMibObject::ChangeSucceeded()
 void TEditableMibObject::ChangeFailed(const QString& reason)
 {
     FState->ChangeFailed(*this, reason);
-    FFailureReason = reason;
+    Notes().FailureReason = reason;
 }
 
 void TEditableMibObject::Retry()
@@ -252,7 +254,39 @@ QString TEditableMibObject::GetErrorText() const
         return GetRule()->GetWarningText();
     if (FRps && FRps->IsSendingPendingChanges())
         return QString();
-    return FFailureReason;
+    return GetFailureReason();
+}
+
+TEditableMibObject::TEditNotes& TEditableMibObject::Notes()
+{
+    if (!FNotes)
+        FNotes = std::make_unique<TEditNotes>();
+    return *FNotes;
+}
+
+const QString& TEditableMibObject::GetFailureReason() const
+{
+    static const QString kNone;
+    return FNotes ? FNotes->FailureReason : kNone;
+}
+
+TDateTime TEditableMibObject::GetChangeTime() const
+{
+    return FNotes ? FNotes->ChangeTime : 0;
+}
+
+QString TEditableMibObject::DefaultVariableName() const
+{
+    return QStringLiteral("v-") + GetSpec()->ComponentName;
+}
+
+void TEditableMibObject::SetVariableName(const QString& name)
+{
+    // The default name needs no notes of its own: it reads the same either way.
+    if (!FNotes && name == DefaultVariableName())
+        return;
+    Notes().VariableName = name;
+    Notes().OwnVariableName = true;
 }
 
 void TEditableMibObject::SetGroupId(int groupId)
@@ -265,7 +299,7 @@ void TEditableMibObject::SetGroupId(int groupId)
 
 QString TEditableMibObject::GetVariableName() const
 {
-    return FOwnVariableName ? FVariableName : QStringLiteral("v-") + GetSpec()->ComponentName;
+    return FNotes && FNotes->OwnVariableName ? FNotes->VariableName : DefaultVariableName();
 }
 
 QString TEditableMibObject::GetVariableCaption() const
@@ -281,7 +315,8 @@ void TEditableMibObject::CheckRules()
 
 void TEditableMibObject::ChangeStateTo(const TEditableMibObjectState& state)
 {
-    FFailureReason.clear();
+    if (FNotes)
+        FNotes->FailureReason.clear();
     FState = &state;
     FState->Enter(*this);
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace ovd {
 
@@ -110,16 +111,12 @@ public:
     std::int32_t GetRpsId() const { return FRpsId; }
     void SetRps(IEditableObjectOwner* rps) { FRps = rps; }
     IEditableObjectOwner* GetRps() const { return FRps; }
-    void SetVariableName(const QString& name)
-    {
-        FVariableName = name;
-        FOwnVariableName = true;
-    }
+    void SetVariableName(const QString& name);
     // "v-" and the item's name unless one was set (made when asked: most objects keep it).
     QString GetVariableName() const;
     QString GetVariableCaption() const;
-    const QString& GetFailureReason() const { return FFailureReason; }
-    TDateTime GetChangeTime() const { return FChangeTime; }
+    const QString& GetFailureReason() const;
+    TDateTime GetChangeTime() const;
 
     void CheckRules();
     // Back to the normal state with the default variable name and group.
@@ -165,17 +162,25 @@ private:
     template <class F>
     auto ReadPolled(F read) const;
 
+    // What an edit or a caller's own name leaves behind, made when first needed: most objects
+    // are never edited and keep the default name.
+    struct TEditNotes {
+        QString FailureReason;
+        TDateTime ChangeTime = 0;
+        QString VariableName;
+        bool OwnVariableName = false;
+    };
+    TEditNotes& Notes();
+    QString DefaultVariableName() const;
+
     const TEditableMibObjectState* FState = nullptr;
     IEditableObjectOwner* FRps = nullptr;
+    std::unique_ptr<TEditNotes> FNotes;
     std::int32_t FRpsId = 0;
-    QString FFailureReason;
-    TDateTime FChangeTime = 0;
-    QString FVariableName;
     int FGroupId = 0;
     // Set while a polled getter reads through the base class, whose text conversion calls the
     // typed getters that the state answers otherwise.
     mutable bool FReadingPolled = false;
-    bool FOwnVariableName = false;
 };
 
 }  // namespace ovd

@@ -8,6 +8,8 @@
 #include "mib/MibEnumeratedType.h"
 #include "mib/Rounding.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -18,11 +20,24 @@ namespace {
 
 constexpr int kBinaryCountSize = 4;
 
+// Sized once: appending to the shared item id would leave every cell's name with room to grow.
 QString ObjectName(const TMibObjectSpec& spec, const QList<int>& indices)
 {
-    QString name = spec.ObjectId;
-    for (int index : indices)
-        name += QLatin1Char('.') + QString::number(index);
+    if (indices.isEmpty())
+        return spec.ObjectId;
+    QVarLengthArray<QString, 4> parts;
+    qsizetype length = spec.ObjectId.size();
+    for (int index : indices) {
+        parts.append(QString::number(index));
+        length += 1 + parts.back().size();
+    }
+    QString name;
+    name.reserve(length);
+    name += spec.ObjectId;
+    for (const QString& part : parts) {
+        name += QLatin1Char('.');
+        name += part;
+    }
     return name;
 }
 

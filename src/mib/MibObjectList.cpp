@@ -501,6 +501,10 @@ void TMibObjectList::ClearAndFreeObjects()
 
 void TMibObjectList::Squeeze()
 {
+    // Already tight: nothing to give back, and the index is as a rebuild would size it.
+    if (FFreeSlot == kNone && FSlots.size() == FSlots.capacity() && FByName.size() == FByName.capacity()
+        && FIndex.size() == (FByName.empty() ? 0 : IndexSizeFor(FByName.size())))
+        return;
     if (FFreeSlot != kNone) {
         // Renumbers the slots in use, in their old order.
         std::vector<std::uint32_t> renumbered(FSlots.size(), kNone);

@@ -76,7 +76,8 @@ public:
     // Forgets every entry; the objects survive.
     void Clear();
     void ClearAndFreeObjects();
-    // Gives back the room kept for growth, once a list that lives long is complete.
+    // Gives back the room kept for growth, once a list that lives long is complete; cheap when
+    // there is none.
     void Squeeze();
 
     // The raw values of the objects, as the polled-value cache keeps them.

@@ -54,6 +54,13 @@ void TRc::UnregisterMibObject(TMibObject& object)
     FObjectsByName.erase(it);
 }
 
+void TRc::Squeeze()
+{
+    FObjectsByName.shrink_to_fit();
+    FOwnedObjects.shrink_to_fit();
+    FRules.shrink_to_fit();
+}
+
 TMibObject* TRc::FindMibObject(const QString& name) const
 {
     const auto it = LowerBound(name);

@@ -57,6 +57,8 @@ public:
     // Forgets the change event, the warnings, the rules and the objects; the objects registered
     // from outside survive, without their references to this container's rules.
     void ClearAll();
+    // Gives back the room kept for growth, once the rules are built.
+    void Squeeze();
 
     TIMibSpec* MibSpec = nullptr;
     std::function<void()> OnChange;

@@ -343,6 +343,11 @@ TEST_F(EditableMibObjectTest, TheVariableNameIsTheItemsUntilOneIsSet)
     EXPECT_EQ(FVoltage.GetVariableName(), "LVD voltage");
     FVoltage.Initialise();
     EXPECT_EQ(FVoltage.GetVariableName(), "v-cs-LVD-Voltage");
+    // A name set back to the item's own after another one holds.
+    FVoltage.SetVariableName(QStringLiteral("v-cs-LVD-Voltage"));
+    FVoltage.SetVariableName(QStringLiteral("LVD voltage"));
+    FVoltage.SetVariableName(QStringLiteral("v-cs-LVD-Voltage"));
+    EXPECT_EQ(FVoltage.GetVariableName(), "v-cs-LVD-Voltage");
 }
 
 TEST_F(EditableMibObjectTest, AGroupChangeIsToldWhileAChangeWaits)

@@ -111,6 +111,7 @@ void TEditableItemRc::BuildRules()
 {
     RegisterEditableObjects();
     FCreator->CreateRules();
+    Squeeze();
 }
 
 void TEditableItemRc::Clear()

@@ -407,6 +407,14 @@ void TFyrna::ForEachElement(const std::function<void(TFyrnaElement&)>& call)
 void TFyrna::RealTime2Available()
 {
     ForEachElement([](TFyrnaElement& e) { e.RealTime2Available(); });
+    SqueezeLists();
+}
+
+void TFyrna::SqueezeLists()
+{
+    MibObjects.Squeeze();
+    if (PollingManager)
+        PollingManager->SqueezeLists();
 }
 
 void TFyrna::Config2Changed()
@@ -430,6 +438,7 @@ void TFyrna::PollComplete()
 void TFyrna::AlarmStateAvailable()
 {
     ForEachElement([](TFyrnaElement& e) { e.AlarmStateAvailable(); });
+    SqueezeLists();
 }
 
 void TFyrna::Config1Available()
@@ -440,6 +449,7 @@ void TFyrna::Config1Available()
 void TFyrna::Config2Available()
 {
     ForEachElement([](TFyrnaElement& e) { e.Config2Available(); });
+    SqueezeLists();
 }
 
 void TFyrna::RealTime1Available()

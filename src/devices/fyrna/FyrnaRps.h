@@ -248,6 +248,9 @@ private:
     // Over a copy of the element list, so that a hook may add or remove elements.
     void ForEachElement(const std::function<void(TFyrnaElement&)>& call);
     void DropMibObjects();
+    // The first polls after binding add a few objects for good (and take some back): the room the
+    // lists kept for them is given back.
+    void SqueezeLists();
 
     std::vector<std::unique_ptr<TFyrnaElement>> FOwnedElements;
     // The Fyrna elements of Elements as last seen (every poll event walks them): found again
