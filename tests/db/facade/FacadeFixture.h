@@ -71,6 +71,9 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        // A facade that an earlier test's pages made without a database would keep its
+        // configuration (logging off) for this one.
+        FreeDBQueuer();
         RegisterTestModels();
         FPath = NewDatabase();
         FPreviousFactory = SetUpgradeItemFactory(nullptr);

@@ -22,6 +22,8 @@
 #include "mib/MibObject.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "db/facade/DBQueuer.h"
+#include "polling/GlobalPendingChangeList.h"
 #include "models/DeviceDriving.h"
 #include "simulator/DeviceSimulator.h"
 #include "simulator/FyrnaDevice.h"
@@ -90,6 +92,11 @@ protected:
         TFyrna::SetNextServices(std::nullopt);
         FreeMibSpecCatalogue();
         TBase::TearDown();
+        // A facade the pages asked for without a database keeps this test's configuration (logging
+        // off) for the next; an edit left pending would refuse the next test's map editing and
+        // point at freed objects.
+        FreeDBQueuer();
+        FreeGlobalPendingChangeList();
     }
 
     // A new Fyrna device in the list, of the class its (unknown) identity selects.

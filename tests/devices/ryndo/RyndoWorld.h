@@ -15,6 +15,7 @@
 #include "mib/EditableMibObject.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
+#include "polling/GlobalPendingChangeList.h"
 #include "simulator/FixtureInterfaces.h"
 #include "TestPaths.h"
 
@@ -59,6 +60,8 @@ protected:
         // The log elements ask the facade for their stored numbers: one made without a database
         // would keep this test's configuration for the next.
         FreeDBQueuer();
+        // An edit left pending would refuse the next test's map editing and point at freed objects.
+        FreeGlobalPendingChangeList();
     }
 
     // The RPS list reset. A recording coordinator never answers a stop: a device a test put online

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,7 +24,11 @@ public:
                 FTimer.start(limit);
                 return;
             }
-            ADD_FAILURE() << "A modal window was still open when the safety timer ran out";
+            QWidget* open = QApplication::activeModalWidget();
+            ADD_FAILURE() << "A modal window was still open when the safety timer ran out: "
+                          << open->metaObject()->className() << " \"" << open->windowTitle().toStdString() << "\"";
+            for (const QLabel* label : open->findChildren<QLabel*>())
+                ADD_FAILURE() << "  " << label->text().toStdString();
             // Each window closed ends its modal loop; a bound in case one refuses.
             for (int i = 0; i < 16 && QApplication::activeModalWidget(); ++i) {
                 QWidget* window = QApplication::activeModalWidget();

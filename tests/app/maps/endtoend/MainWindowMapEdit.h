@@ -15,8 +15,10 @@
 #include "app/main/MainFrm.h"
 #include "app/main/MainWindowServices.h"
 #include "app/maps/MapFrm.h"
+#include "core/TemperatureScale.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "i18n/forms/ModalSafety.h"
+#include "polling/GlobalPendingChangeList.h"
 #include "TestPaths.h"
 
 #include <QMdiArea>
@@ -72,6 +74,10 @@ protected:
         UnregisterTestNodeClasses();
         MainWindowOpeners() = {};
         EventLogTest::TearDown();
+        // After the devices: what their edits left pending goes with them.
+        FreeGlobalPendingChangeList();
+        // The main window took the scale of its dictionary's locale.
+        ResetTemperatureScale();
     }
     // Node classes of the test beyond the test device nodes.
     virtual void RegisterNodeClasses() {}
