@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace ovd::test {
 
@@ -25,10 +26,13 @@ public:
                 return;
             }
             QWidget* open = QApplication::activeModalWidget();
-            ADD_FAILURE() << "A modal window was still open when the safety timer ran out: "
-                          << open->metaObject()->className() << " \"" << open->windowTitle().toStdString() << "\"";
+            // One failure naming the window and its texts, so that the case left open can be found.
+            std::string texts;
             for (const QLabel* label : open->findChildren<QLabel*>())
-                ADD_FAILURE() << "  " << label->text().toStdString();
+                texts += "\n  " + label->text().toStdString();
+            ADD_FAILURE() << "A modal window was still open when the safety timer ran out: "
+                          << open->metaObject()->className() << " \"" << open->windowTitle().toStdString() << "\""
+                          << texts;
             // Each window closed ends its modal loop; a bound in case one refuses.
             for (int i = 0; i < 16 && QApplication::activeModalWidget(); ++i) {
                 QWidget* window = QApplication::activeModalWidget();
