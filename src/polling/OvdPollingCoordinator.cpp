@@ -8,8 +8,6 @@
 #include "devices/framework/ShellState.h"
 #include "mib/MibObjectList.h"
 
-#include <utility>
-
 namespace ovd {
 namespace {
 
@@ -83,9 +81,6 @@ void TOvdPollingCoordinator::RequestAlarmPoll()
 
 void TOvdPollingCoordinator::RequestDataPoll()
 {
-    // The session open now may have read the data before the change that prompted this request.
-    if (SessionHandle != 0)
-        DataPollAskedInSession = true;
     DataConnector->ConnectNow(kPriorityUser, msDataPoll);
 }
 
@@ -154,16 +149,11 @@ void TOvdPollingCoordinator::AlarmPollFinished()
 
 void TOvdPollingCoordinator::DataPollFinished()
 {
-    // A data poll asked for while this one ran stays queued (once, however often it was asked)
-    // and runs after this session.
-    if (std::exchange(DataPollAskedInSession, false))
-        return;
     DataConnector->SessionClosed();
 }
 
 void TOvdPollingCoordinator::SessionClosed(std::uint32_t, TCommsSettings* settings)
 {
-    DataPollAskedInSession = false;
     SessionHandle = 0;
     SessionType = msIdle;
     UpdateStatus();
@@ -182,7 +172,6 @@ void TOvdPollingCoordinator::SessionFailed(std::uint32_t, TCommsSettings* settin
         SetDataStatus(csError, Machine->LastErrorText);
         DataConnector->SessionFailed(SessionPriority, SessionType);
     }
-    DataPollAskedInSession = false;
     SessionHandle = 0;
     SessionType = msIdle;
     ReleaseIncoming(settings);

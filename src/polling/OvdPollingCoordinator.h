@@ -88,8 +88,6 @@ public:
     // msIdle, msAlarmPoll, msCommandPoll or msDataPoll.
     TOvdMetaState SessionType = msIdle;
     std::uint8_t SessionPriority = 0;
-    // A data poll was asked for while the open session ran; its request outlives that poll's end.
-    bool DataPollAskedInSession = false;
     TConnectorStatus AlarmStatusState = csNone;
     TConnectorStatus DataStatusState = csNone;
     QString AlarmStatusText;

@@ -114,36 +114,6 @@ TEST_F(PollingCoordinator, PollRequestsAskTheirConnectorAtTheirPriority)
     }
 }
 
-// A value written and then asked for while a poll runs may have been read before the write: the
-// request made during the poll is kept, once however often asked, and runs after it.
-TEST_F(PollingCoordinator, ADataPollAskedWhileAPollRunsRunsOnceWhenThatPollEnds)
-{
-    Coordinator->MachineEnabled();
-    Coordinator->RequestDataPoll();
-    Comms.Complete();
-    const std::uint32_t running = Coordinator->SessionHandle;
-    ASSERT_NE(running, 0u);
-    Comms.ClearTrail();
-    HostLog.clear();
-
-    Coordinator->RequestDataPoll();
-    Coordinator->RequestDataPoll();
-    ASSERT_EQ(Comms.Trail, QStringList{"open 2 claStartNotLocked"});
-    const std::uint32_t asked = Comms.LastId();
-    Coordinator->DataPollFinished();
-    Coordinator->SessionClosed(running, Rps.CommsSettings.get());
-    EXPECT_TRUE(Comms.Requests.count(asked)) << Trail();
-    EXPECT_EQ(Comms.Trail.size(), 1) << Trail();
-
-    Comms.Complete();
-    EXPECT_EQ(HostLog, QStringList{QStringLiteral("data session %1 msDataPoll").arg(asked)});
-    // That poll asked for nothing more: its end restarts the timer as usual.
-    Coordinator->DataPollFinished();
-    Coordinator->SessionClosed(asked, Rps.CommsSettings.get());
-    EXPECT_STREQ(Coordinator->DataConnector->StateName(), "TDCTimerTicking");
-    EXPECT_EQ(Comms.Trail.size(), 1) << Trail();
-}
-
 // The first alarm poll after enabling on a dial-up line reads all data.
 TEST_F(PollingCoordinator, AnAlarmSessionOpenedAtPriorityOneOnADialUpLinkRunsAsADataPoll)
 {
