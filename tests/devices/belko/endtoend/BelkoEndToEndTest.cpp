@@ -18,6 +18,8 @@ TEST_P(BelkoEndToEnd, EnablesPollsAndRegistersWithADataLogRowForEachPoll)
     EXPECT_EQ(rps.Identity->Version, GetParam());
     EXPECT_EQ(rps.ChannelsSupported(), GetParam() > 4);
     EXPECT_EQ(GetRegisteredSerialStore().GetLastRegisteredSerialNumber(rps.RpsId), kBelkoSerial);
+    // The registration's rows are written by the database queue's thread.
+    WaitForWriter();
     EXPECT_EQ(Rows(QStringLiteral("SELECT LastRegisteredSerialNumber FROM Rps WHERE RpsID = %1").arg(rps.RpsId)),
               QStringList{kBelkoSerial});
     // The row of the registration: no AC voltage, no capacity (stored as NaN).
