@@ -24,15 +24,7 @@ class TControlSummaryFormOf : public TModelForm {
 public:
     using TDevice = std::remove_pointer_t<std::remove_const_t<decltype(TModelForm::Device)>>;
 
-    struct TProcessButton {
-        const char* Name;
-        const char* Caption;
-        // The caption of the page node it leads to.
-        const char* Target;
-        const char* PanelName;
-        int Help;
-        std::function<int(const TDevice&)> State;
-    };
+    using TProcessButton = TSummaryButtonOf<std::function<int(const TDevice&)>>;
 
     TControlSummaryFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName,
                           std::vector<TProcessButton> buttons)

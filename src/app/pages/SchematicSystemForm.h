@@ -6,9 +6,9 @@
 // panel's show-load choice is the page's view state.
 //
 // A template over the model's page base (whose Device holds Voltages, Load and Batteries), its rack
-// panel and its view-state class. A model's page gives its differences as a design table and a few
-// hooks: where the panels and its rack stand, and which objects give the room temperature, the AC
-// values and the switches of AC metering and fast charge.
+// panel and its view-state class. A model's page gives its differences as a design table (captions,
+// buttons, and which objects give the room temperature, the AC values and the switches of AC
+// metering and fast charge) and where its panels and rack stand.
 
 #include "app/controls/RackFrame.h"
 #include "app/pages/ElementParts.h"
@@ -44,14 +44,9 @@ public:
     static constexpr int kArrowNegative = 2;
     static constexpr int kArrowPositive = 3;
 
-    struct TButton {
-        const char* Name;
-        const char* Caption;
-        // The captions, below the page's node, of the page it leads to.
-        QStringList Target;
-        // The process's state code on the registered device; none for a button without an LED.
-        std::function<int(const TDevice&)> State;
-    };
+    using TButton = TSystemButtonOf<std::function<int(const TDevice&)>>;
+    // One of the device's objects, null where it has none.
+    using TObjectOf = std::function<const TMibObject*(const TDevice&)>;
     struct TDesign {
         const char* FormName;
         const char* PanelName;
@@ -61,29 +56,34 @@ public:
         const char* ClickWhere;
         // While the device is not registered the AC values are hidden, or read "?" where they stand.
         bool HidesACUnregistered;
+        TObjectOf RoomTemperature;
+        TObjectOf ACMeteringSwitch;
+        TObjectOf ACVoltage;
+        TObjectOf ACCurrent;
+        TObjectOf FastChargeSwitch;
     };
 
     TSchematicSystemFormOf(QWidget* owner, TNode& node, QWidget* parentControl, TDesign design)
-        : TModelForm(owner, node, parentControl), FHidesACUnregistered(design.HidesACUnregistered)
+        : TModelForm(owner, node, parentControl), FDesign(std::move(design))
     {
-        this->setObjectName(QString::fromLatin1(design.FormName));
+        this->setObjectName(QString::fromLatin1(FDesign.FormName));
         auto* content = new QWidget(this->ScrollPanel);
-        content->setObjectName(QString::fromLatin1(design.PanelName));
+        content->setObjectName(QString::fromLatin1(FDesign.PanelName));
         // The wires first: the panels and the racks stand on them.
-        BuildSchematicControls(content, design.Captions);
+        BuildSchematicControls(content, FDesign.Captions);
         ArrowImages[kArrowNegative] = BatteryArrowPicture(true, kArrowSize);
         ArrowImages[kArrowPositive] = BatteryArrowPicture(false, kArrowSize);
         // The design-time picture: a current of 0 or more.
         BatteryCurrentArrowImage->setPixmap(ArrowImages[kArrowPositive]);
 
         std::vector<TSystemControlButtons::TButton> buttons;
-        for (TButton& def : design.Buttons) {
+        for (const TButton& def : FDesign.Buttons) {
             std::function<int()> state;
             if (def.State)
-                state = [this, get = std::move(def.State)] { return get(*this->Device); };
-            buttons.push_back({def.Name, def.Caption, std::move(def.Target), std::move(state)});
+                state = [this, get = def.State] { return get(*this->Device); };
+            buttons.push_back({def.Name, def.Caption, def.Target, std::move(state)});
         }
-        FButtons = std::make_unique<TSystemControlButtons>(*this, content, std::move(buttons), design.ClickWhere);
+        FButtons = std::make_unique<TSystemControlButtons>(*this, content, std::move(buttons), FDesign.ClickWhere);
         ControlPanel = FButtons->Panel;
         this->WireEditControl(BatteryCapacityValue);
     }
@@ -128,11 +128,6 @@ protected:
         int Bottom;
     };
     virtual TPlacement PlaceSchematic() = 0;
-    virtual const TMibObject* RoomTemperature() const = 0;
-    virtual const TMibObject* ACMeteringSwitch() const = 0;
-    virtual const TMibObject* ACVoltage() const = 0;
-    virtual const TMibObject* ACCurrent() const = 0;
-    virtual const TMibObject* FastChargeSwitch() const = 0;
 
     // The DC and battery panels one over the other right of the bus at busX, the battery no
     // higher than a gap below the bus at busY, the bus running down to both; the right edge of
@@ -186,10 +181,10 @@ protected:
                 .LoadCurrent = ProcessPartOf(device.Load, &TLoad::LoadCurrent),
                 .BatteryCurrent = ProcessPartOf(batteries, &TBatteries::BatteryCurrent),
                 .BatteryTemperature = ProcessPartOf(batteries, &TBatteries::BatteryTemperature),
-                .RoomTemp = RoomTemperature(),
+                .RoomTemp = FDesign.RoomTemperature(device),
                 .CellsPerString = ProcessPartOf(batteries, &TBatteries::CellsPerString),
                 .DischargeCondition = ProcessPartOf(batteries, &TBatteries::DischargeCondition),
-                .FastChargeEnabled = batteries && SwitchedOn(FastChargeSwitch()),
+                .FastChargeEnabled = batteries && SwitchedOn(FDesign.FastChargeSwitch(device)),
             },
             ArrowImages[kArrowNegative], ArrowImages[kArrowPositive]);
         if (const auto* capacity =
@@ -238,12 +233,13 @@ private:
 
     void ShowACValues(bool registered)
     {
-        if (!registered && !FHidesACUnregistered) {
+        if (!registered && !FDesign.HidesACUnregistered) {
             for (QLabel* text : {ACVoltageValue, ACCurrentValue})
                 text->setText(QStringLiteral("?"));
             return;
         }
-        const bool shown = registered && SwitchedOn(ACMeteringSwitch());
+        const TDevice& device = *this->Device;
+        const bool shown = registered && SwitchedOn(FDesign.ACMeteringSwitch(device));
         // Shown or hidden only on a change: the flag follows what the controls show.
         if (shown != FACShown) {
             FACShown = shown;
@@ -252,11 +248,11 @@ private:
         }
         if (!shown)
             return;
-        ACVoltageValue->setText(ValueTextOf(ACVoltage()));
-        ACCurrentValue->setText(ValueTextOf(ACCurrent()));
+        ACVoltageValue->setText(ValueTextOf(FDesign.ACVoltage(device)));
+        ACCurrentValue->setText(ValueTextOf(FDesign.ACCurrent(device)));
     }
 
-    const bool FHidesACUnregistered;
+    const TDesign FDesign;
     bool FACShown = true;
 };
 

@@ -19,16 +19,20 @@ class TLedSpeedButtonState;
 class TOurSpeedButton;
 class TRPSForm;
 
+// A button of the column; TStateQuery gives the process's state code on the registered device,
+// none for a button without an LED.
+template <class TStateQuery>
+struct TSystemButtonOf {
+    const char* Name;
+    const char* Caption;
+    // The captions, below the page's node, of the page the button leads to.
+    QStringList Target;
+    TStateQuery State;
+};
+
 class TSystemControlButtons {
 public:
-    struct TButton {
-        const char* Name;
-        const char* Caption;
-        // The captions, below the page's node, of the page the button leads to.
-        QStringList Target;
-        // The process's state code on the registered device; none for a button without an LED.
-        std::function<int()> State;
-    };
+    using TButton = TSystemButtonOf<std::function<int()>>;
 
     // The buttons on a panel "ControlPanel" on content; a click's faults are reported under where.
     TSystemControlButtons(TRPSForm& form, QWidget* content, std::vector<TButton> buttons, const char* where);

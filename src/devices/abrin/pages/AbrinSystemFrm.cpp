@@ -26,6 +26,9 @@ S::TDesign AbrinDesign()
                                       int (TAbrin::*get)() const) {
         return S::TButton{name, caption, {processes, QString::fromLatin1(page)}, StateQuery<TAbrin>(get)};
     };
+    const auto metering = [](auto member) {
+        return [member](const TAbrin& a) { return ProcessPartOf(a.ACMetering, member); };
+    };
     return {
         .FormName = "AbrinSystemForm",
         .PanelName = "AbrinSystemPanel",
@@ -45,6 +48,12 @@ S::TDesign AbrinDesign()
             },
         .ClickWhere = "TAbrinSystemForm.ControlButtonClick",
         .HidesACUnregistered = false,
+        .RoomTemperature = [](const TAbrin& a) { return ProcessPartOf(a.System, &TAbrinSystem::RoomTemp); },
+        .ACMeteringSwitch = metering(&TAbrinACMetering::EnableObject),
+        .ACVoltage = metering(&TAbrinACMetering::ACVoltage),
+        .ACCurrent = metering(&TAbrinACMetering::ACCurrent),
+        .FastChargeSwitch =
+            [](const TAbrin& a) { return ProcessPartOf(a.FastCharge, &TAbrinFastCharge::EnableObject); },
     };
 }
 
@@ -54,7 +63,8 @@ TAbrinSystemForm::TAbrinSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     : TSchematicSystemFormOf(owner, node, parentControl, AbrinDesign()), AbrinSystemPanel(SchematicPanel)
 {
     XWireDCHorizontal->move(kDCWire);
-    FRackLayout = new TAbrinRackLayoutForm(owner, node, AbrinSystemPanel, XWireDCHorizontal->x(), XWireDCHorizontal->y());
+    FRackLayout =
+        new TAbrinRackLayoutForm(owner, node, AbrinSystemPanel, XWireDCHorizontal->x(), XWireDCHorizontal->y());
     FRackLayout->CreateStep();
     // The rack stands over the bus wire.
     XWireDCHorizontal->stackUnder(FRackLayout->XBlockRack);
@@ -75,31 +85,6 @@ S::TPlacement TAbrinSystemForm::PlaceSchematic()
                                    kSchematicWireWidth);
     const int right = PlaceDCColumn(busX, kDCWire.y());
     return {right + kSchematicGap, std::max(RoomPanel->geometry().bottom(), BatteryPanel->geometry().bottom())};
-}
-
-const TMibObject* TAbrinSystemForm::RoomTemperature() const
-{
-    return ProcessPartOf(Device->System, &TAbrinSystem::RoomTemp);
-}
-
-const TMibObject* TAbrinSystemForm::ACMeteringSwitch() const
-{
-    return ProcessPartOf(Device->ACMetering, &TAbrinACMetering::EnableObject);
-}
-
-const TMibObject* TAbrinSystemForm::ACVoltage() const
-{
-    return ProcessPartOf(Device->ACMetering, &TAbrinACMetering::ACVoltage);
-}
-
-const TMibObject* TAbrinSystemForm::ACCurrent() const
-{
-    return ProcessPartOf(Device->ACMetering, &TAbrinACMetering::ACCurrent);
-}
-
-const TMibObject* TAbrinSystemForm::FastChargeSwitch() const
-{
-    return ProcessPartOf(Device->FastCharge, &TAbrinFastCharge::EnableObject);
 }
 
 void RegisterAbrinSystemForm()

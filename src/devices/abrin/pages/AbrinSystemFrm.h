@@ -32,11 +32,6 @@ public:
 
 protected:
     TPlacement PlaceSchematic() override;
-    const TMibObject* RoomTemperature() const override;
-    const TMibObject* ACMeteringSwitch() const override;
-    const TMibObject* ACVoltage() const override;
-    const TMibObject* ACCurrent() const override;
-    const TMibObject* FastChargeSwitch() const override;
 };
 
 // The reader of the page's view state, for the window-layout file.

@@ -26,6 +26,8 @@ S::TDesign BelkoDesign()
     const auto process = [&processes](const char* name, const char* caption, std::uint8_t (TStates::*get)() const) {
         return S::TButton{name, caption, {processes, QString::fromLatin1(caption)}, StateQuery<TBelko>(get)};
     };
+    // The device's object of that name, which an element holds or none.
+    const auto held = [](const char* name) { return [name](const TBelko& b) { return HeldObject(b, name); }; };
     const auto lvd = [](int monitor) {
         return [monitor](const TBelko& belko) { return static_cast<const TStates&>(belko).GetLvdState(monitor); };
     };
@@ -46,12 +48,20 @@ S::TDesign BelkoDesign()
                 {"LVDButton", "Low Volts Disconnect", {processes, masterLvd}, lvd(1)},
                 {"LVD2Button", "Low Volts Disconnect 2", {processes, QStringLiteral("Master LVD 2")},
                  StateQuery<TBelko>(&TStates::GetLvd2State)},
-                {"LVDS1Button", "Low Volts Disconnect, Slave 1", {processes, masterLvd, QStringLiteral("Slave 1 LVD")}, lvd(2)},
-                {"LVDS2Button", "Low Volts Disconnect, Slave 2", {processes, masterLvd, QStringLiteral("Slave 2 LVD")}, lvd(3)},
-                {"LVDS3Button", "Low Volts Disconnect, Slave 3", {processes, masterLvd, QStringLiteral("Slave 3 LVD")}, lvd(4)},
+                {"LVDS1Button", "Low Volts Disconnect, Slave 1",
+                 {processes, masterLvd, QStringLiteral("Slave 1 LVD")}, lvd(2)},
+                {"LVDS2Button", "Low Volts Disconnect, Slave 2",
+                 {processes, masterLvd, QStringLiteral("Slave 2 LVD")}, lvd(3)},
+                {"LVDS3Button", "Low Volts Disconnect, Slave 3",
+                 {processes, masterLvd, QStringLiteral("Slave 3 LVD")}, lvd(4)},
             },
         .ClickWhere = "TBelkoSystemForm.ControlButtonClick",
         .HidesACUnregistered = true,
+        .RoomTemperature = [](const TBelko& b) { return ProcessPartOf(b.System, &TBelkoSystem::AuxTemperature); },
+        .ACMeteringSwitch = held("cacm-AC-Metering"),
+        .ACVoltage = held("rana-AC-Voltage"),
+        .ACCurrent = held("rana-AC-Current"),
+        .FastChargeSwitch = held("cfc-Fast-Charge"),
     };
 }
 
@@ -123,31 +133,6 @@ void TBelkoSystemForm::StackSlaveButtons()
         button->move(button->x(), top);
         top += button->height();
     }
-}
-
-const TMibObject* TBelkoSystemForm::RoomTemperature() const
-{
-    return ProcessPartOf(Device->System, &TBelkoSystem::AuxTemperature);
-}
-
-const TMibObject* TBelkoSystemForm::ACMeteringSwitch() const
-{
-    return HeldObject(*Device, "cacm-AC-Metering");
-}
-
-const TMibObject* TBelkoSystemForm::ACVoltage() const
-{
-    return HeldObject(*Device, "rana-AC-Voltage");
-}
-
-const TMibObject* TBelkoSystemForm::ACCurrent() const
-{
-    return HeldObject(*Device, "rana-AC-Current");
-}
-
-const TMibObject* TBelkoSystemForm::FastChargeSwitch() const
-{
-    return HeldObject(*Device, "cfc-Fast-Charge");
 }
 
 void RegisterBelkoSystemForm()

@@ -40,11 +40,6 @@ public:
 protected:
     void UpdateDisplay() override;
     TPlacement PlaceSchematic() override;
-    const TMibObject* RoomTemperature() const override;
-    const TMibObject* ACMeteringSwitch() const override;
-    const TMibObject* ACVoltage() const override;
-    const TMibObject* ACCurrent() const override;
-    const TMibObject* FastChargeSwitch() const override;
 
 private:
     void StackSlaveButtons();
