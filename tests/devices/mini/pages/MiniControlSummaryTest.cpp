@@ -162,6 +162,8 @@ TYPED_TEST(MiniControlSummaryTest, UnknownAndDarkUntilRegisteredThenValuesAndEac
         EXPECT_EQ(TextOf(control), obj->GetValueAsString()) << control->objectName().toStdString();
     const std::vector<int> states = TypeParam::States(rps);
     EXPECT_EQ(this->Leds(page), states);
+    // Manual equalise, the first, is switched off.
+    EXPECT_EQ(page.Led(0).State(), apsDisabled);
     EXPECT_GT(std::set<int>(states.begin(), states.end()).size(), 1u) << "states that tell buttons apart";
     EXPECT_TRUE(page.FloatVoltageValue->isEnabled());
     this->Render(page, QStringLiteral("Registered"));

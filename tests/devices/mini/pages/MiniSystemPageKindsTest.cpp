@@ -49,6 +49,8 @@ struct AbrinSystem : AbrinPagesWorld {
     static constexpr bool kHidesACUnregistered = false;
     // The code that switches a process or the metering off.
     static constexpr int kOff = kDisabled;
+    // The button whose process SetDistinctStates leaves enabled.
+    static constexpr int kEnabledButton = TPage::cbTC;
     static void RegisterState() { RegisterAbrinSystemForm(); }
 
     TEditableMibObject& Switch(TAbrinControlElement& process)
@@ -111,6 +113,7 @@ struct BelkoSystem : BelkoPagesWorld {
     static constexpr const char* kName = "Belko";
     static constexpr bool kHidesACUnregistered = true;
     static constexpr int kOff = 0;
+    static constexpr int kEnabledButton = TPage::cbAVC;
     static void RegisterState() { RegisterBelkoSystemForm(); }
 
     void SetDistinctStates()
@@ -256,6 +259,7 @@ TYPED_TEST(MiniSystemPageKindsTest, BeforeRegistrationEveryValueIsUnknownAndEver
     rps.NotifyValuesChanged();
     const std::vector<int> expected = this->ExpectedLeds();
     EXPECT_EQ(this->Leds(page), expected);
+    EXPECT_EQ(page.LedState(TypeParam::kEnabledButton), apsEnabled);
     EXPECT_GT(std::set<int>(expected.begin() + 1, expected.end()).size(), 1u) << "states that tell buttons apart";
     EXPECT_EQ(this->ACShown(page), 4);
     EXPECT_TRUE(this->Shown(page.BatteryCurrentArrowImage));
