@@ -24,18 +24,22 @@ class TMibObject;
 class TOurSpeedButton;
 class TRPSForm;
 
+// A process button of the summary; TStateQuery gives the process's state code on the registered
+// device.
+template <class TStateQuery>
+struct TSummaryButtonOf {
+    const char* Name;
+    const char* Caption;
+    // The caption of the page node it leads to.
+    const char* Target;
+    const char* PanelName;
+    int Help;
+    TStateQuery State;
+};
+
 class TControlSummaryPanel {
 public:
-    struct TProcessButton {
-        const char* Name;
-        const char* Caption;
-        // The caption of the page node it leads to.
-        const char* Target;
-        const char* PanelName;
-        int Help;
-        // The process's state code on the registered device.
-        std::function<int()> State;
-    };
+    using TProcessButton = TSummaryButtonOf<std::function<int()>>;
     // The device's objects the values show; any may be missing.
     struct TObjects {
         TMibObject* FloatVoltage = nullptr;

@@ -8,6 +8,7 @@
 // are complete: a model's page header includes them before it declares its pages.
 
 #include "app/pages/CompensationChart.h"
+#include "app/pages/ElementParts.h"
 #include "app/pages/ProcessForm.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
@@ -30,17 +31,6 @@ class QLineSeries;
 class QValueAxis;
 
 namespace ovd {
-
-// The element a device holds in a unique_ptr member.
-template <class TPointer>
-using TProcessElementOf = typename TPointer::element_type;
-
-// An element's object, or null without the element.
-template <class TElement, class TMember>
-TMibObject* ProcessPartOf(const std::unique_ptr<TElement>& element, TMember member)
-{
-    return element ? element.get()->*member : nullptr;
-}
 
 // The help topic of a bus voltage reading on every process page.
 constexpr int kProcessBusVoltageHelp = 2159;

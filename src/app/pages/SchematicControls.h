@@ -77,6 +77,10 @@ public:
     QWidget* ControlPanel = nullptr;
 
     static constexpr int kArrowSize = 22;
+    // The spacing of a schematic page: its margin, the gap between panels, a wire's thickness.
+    static constexpr int kSchematicMargin = 8;
+    static constexpr int kSchematicGap = 16;
+    static constexpr int kSchematicWireWidth = 3;
 
 private:
     bool FArrowNegative = false;

@@ -1,23 +1,18 @@
 #pragma once
-// The page of a Belko device's root node: the power system drawn as a schematic, the AC side on
-// the left, the DC bus with its load and battery currents on the right, the battery string, the
-// room temperature, and the racks (the rack layout panel) drawn on the DC bus; a column of
-// buttons leads to the control-process pages, each with its process's state as an LED. The
-// battery capacity is edited here. The rack panel's show-load choice is the page's view state.
+// The page of a Belko device's root node: the shared schematic system page with the AC side on the
+// left, the racks (the rack layout panel) on the DC bus, and buttons to the Belko's control
+// processes and LVDs, a fitted slave's LVD button shown only while the slave is fitted. The racks
+// follow the browser's map edit mode.
 
-#include "app/pages/SchematicControls.h"
+#include "app/pages/SchematicSystemForm.h"
 #include "app/pages/ShowLoadFormState.h"
+#include "devices/belko/BelkoElements.h"
+#include "devices/belko/BelkoRps.h"
+#include "devices/belko/BelkoSystemElement.h"
 #include "devices/belko/pages/BelkoFrm.h"
-
-#include <array>
-#include <memory>
-#include <vector>
+#include "devices/belko/pages/BelkoRackLayoutFrm.h"
 
 namespace ovd {
-
-class TBelkoRackLayoutForm;
-class TLedSpeedButtonState;
-class TOurSpeedButton;
 
 class TBelkoSystemFormState : public TShowLoadFormState<TBelkoSystemFormState> {
 public:
@@ -25,7 +20,8 @@ public:
     using TShowLoadFormState::TShowLoadFormState;
 };
 
-class TBelkoSystemForm : public TBelkoForm, public TSchematicControls {
+class TBelkoSystemForm
+    : public TSchematicSystemFormOf<TBelkoForm, TBelkoRackLayoutForm, TBelkoSystemFormState> {
     Q_OBJECT
 public:
     // The control buttons in the order of their LEDs.
@@ -33,49 +29,20 @@ public:
         cbControlSummary, cbAVC, cbFC, cbTC, cbBCL, cbME, cbBT, cbPE, cbLVD, cbLVD2, cbLVDS1, cbLVDS2, cbLVDS3,
         cbCount
     };
-    // The battery-current arrow's pictures.
-    enum TArrowPicture { apDischarge, apCharge };
 
     TBelkoSystemForm(QWidget* owner, TNode& node, QWidget* parentControl);
-    ~TBelkoSystemForm() override;
 
     void SetEditMode(bool value) override;
-    void FixDegreeSigns() override;
-    std::unique_ptr<TRpsFormState> CreateFormState() const override;
-    void ApplyFormState(const TRpsFormState& state) override;
 
-    // The captions, below the device's node, of the page a button leads to.
-    static QStringList TargetOf(TControlButton button);
-    void ControlButtonClick(TControlButton button);
-    TOurSpeedButton* Button(TControlButton button) const { return FButtons[button]; }
-    // The LED state a button shows; 0 for the control summary, which has none.
-    std::uint8_t LedState(TControlButton button) const;
-    TBelkoRackLayoutForm* RackLayout() const { return FRackLayout; }
-    bool ACValuesShown() const { return FACValuesShown; }
-    bool DischargeArrowShown() const { return ArrowNegative(); }
-
-    QWidget* BelkoSystemPanel = nullptr;
+    QWidget* const BelkoSystemPanel;
     QWidget* RackHolder = nullptr;
-    std::array<QPixmap, 2> ArrowImages;
 
 protected:
-    void Initialise() override;
-    void SetHelpContexts() override;
-    void SetScrollPanel() override;
     void UpdateDisplay() override;
-    void BeginEdit() override;
-    void StoreEdit() override;
+    TPlacement PlaceSchematic() override;
 
 private:
-    void FormCreate();
-    void ShowLeds();
-    void ShowACValues(bool shown);
     void StackSlaveButtons();
-
-    TBelkoRackLayoutForm* FRackLayout = nullptr;
-    std::array<TOurSpeedButton*, cbCount> FButtons{};
-    std::vector<std::unique_ptr<TLedSpeedButtonState>> FLeds;
-    bool FACValuesShown = true;
 };
 
 // The reader of the page's view state, for the window-layout file.

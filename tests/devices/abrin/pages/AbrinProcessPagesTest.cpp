@@ -1,8 +1,8 @@
 // The Abrin control-process pages on their nodes below "Control Processes": every page before and
 // after registration, the manual equalise and fast charge buttons' rules with their hints, a
-// confirmed start, the elapsed time and offset, the LVD state text and chart, the control summary
-// and longer texts. The pages the Abrin shares with the Belko are tested over both models in
-// tests/devices/mini/pages. With OVD_RENDER_DIR set the pages are also saved there as pictures.
+// confirmed start, the elapsed time and offset, the LVD state text and chart, and longer texts. The
+// pages the Abrin shares with the Belko, the control summary among them, are tested over both
+// models in tests/devices/mini/pages. With OVD_RENDER_DIR set the pages are also saved there as pictures.
 
 #include "AbrinPagesWorld.h"
 #include "../../mini/pages/MiniProcessPagesFixture.h"
@@ -12,7 +12,6 @@
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/OurComboBox.h"
 #include "app/controls/OurSpeedButton.h"
-#include "devices/abrin/pages/AbrinControlSummaryFrm.h"
 #include "core/TemperatureScale.h"
 #include "devices/abrin/pages/AbrinProcessFrm.h"
 #include "i18n/forms/HelpContext.h"
@@ -211,54 +210,6 @@ TEST_F(AbrinProcessPagesTest, LvdShowsItsStateOrIdleAndDrawsItsCycle)
     rps.NotifyValuesChanged();
     EXPECT_EQ(page.LVDStateValue->text(), "?     ");
     EXPECT_TRUE(page.LVDSeries1->points().isEmpty());
-}
-
-TEST_F(AbrinProcessPagesTest, ControlSummaryShowsValuesAndFiveLedsLeadingToThePagesBelowIt)
-{
-    TTestAbrin& rps = Online();
-    FNode = &NodeOf(rps);
-    auto& node = dynamic_cast<TRpsNode&>(*FNode->FindChild(ovd::TAbrinNode::kControlProcesses));
-    Panel = std::make_unique<QWidget>();
-    Panel->resize(900, 500);
-    ASSERT_TRUE(node.PageFormClass);
-    node.PageFormClass(nullptr, node, Panel.get());
-    auto* page = dynamic_cast<TAbrinControlSummaryForm*>(TSystemForm::PageIn(Panel.get()));
-    ASSERT_NE(page, nullptr);
-    page->SetBrowser(&Browser);
-    Panel->show();
-    TControlSummaryPanel& summary = page->FPanel;
-    ASSERT_EQ(summary.ProcessButtons.size(), 5u);
-
-    rps.Registered = false;
-    rps.NotifyValuesChanged();
-    EXPECT_EQ(summary.FloatVoltageValue->text(), "?");
-    EXPECT_EQ(summary.BusVoltageValue->text(), "?");
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(summary.Led(i).State(), 0) << i;
-
-    rps.Registered = true;
-    Poll({{rps.Voltages->FloatVoltage, "54"}, {rps.Voltages->BusVoltage, "53.5"},
-          {rps.TemperatureCompensation->EnableObject, QString::number(kEnabled)},
-          {rps.ManualEqualise->EnableObject, QString::number(kDisabled)}});
-    EXPECT_EQ(summary.FloatVoltageValue->text(), rps.Voltages->FloatVoltage->GetValueAsString());
-    EXPECT_EQ(summary.BusVoltageValue->text(), rps.Voltages->BusVoltage->GetValueAsString());
-    EXPECT_EQ(summary.Led(0).State(), rps.GetManualEqualiseState());
-    EXPECT_EQ(summary.Led(0).State(), apsDisabled);
-    EXPECT_EQ(summary.Led(1).State(), rps.GetTempCompState());
-    EXPECT_TRUE(summary.FloatVoltageValue->isEnabled());
-    Render(*page, QStringLiteral("ControlSummary"));
-
-    const char* const targets[] = {"Manual Equalise", "Temperature Compensation", "Fast Charge",
-                                   "Battery Current Limit", "Active Voltage Control"};
-    for (size_t i = 0; i < 5; ++i) {
-        Browser.Visited.clear();
-        summary.ProcessButtons[i]->click();
-        EXPECT_EQ(Browser.Visited, node.GetPath() + QLatin1Char('\\') + QString::fromLatin1(targets[i]));
-    }
-    Browser.Visited.clear();
-    summary.GoToSystemSummary->click();
-    EXPECT_EQ(Browser.Visited, FNode->GetPath());
-    EXPECT_EQ(summary.GoToSystemSummary->text(), "System Schematic");
 }
 
 TEST_F(AbrinProcessPagesTest, LongerTextsAreShownWhole)

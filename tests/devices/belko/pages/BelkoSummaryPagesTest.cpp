@@ -1,7 +1,8 @@
-// The Belko control summary, identity and alarm configuration pages on their nodes: what each
-// shows before and after registration, the summary's LEDs, float voltage edit and ways to the
-// process pages, the identity rows, the alarm grid's columns, cells and in-place threshold editor,
-// an absent slave's page, help and longer texts. With OVD_RENDER_DIR set the pages are also saved
+// The Belko identity and alarm configuration pages on their nodes, and the control summary's
+// longer texts: what each shows before and after registration, the identity rows, the alarm grid's
+// columns, cells and in-place threshold editor, an absent slave's page, help and longer texts. The
+// control summary the Belko shares with the Abrin is tested over both models in
+// tests/devices/mini/pages. With OVD_RENDER_DIR set the pages are also saved
 // there as pictures to look at.
 
 #include "BelkoPagesWorld.h"
@@ -29,8 +30,6 @@
 
 namespace ovd::test {
 namespace {
-
-using B = TBelkoSystemForm;
 
 class BelkoSummaryPagesTest : public BelkoPagesWorld {
 protected:
@@ -127,118 +126,6 @@ protected:
 const QStringList kSummary = {QStringLiteral("Control Processes")};
 const QStringList kIdentity = {QStringLiteral("System Identification")};
 const QStringList kSystemAlarms = {QStringLiteral("System Alarm Configuration")};
-
-// Control summary -----------------------------------------------------------------------------------
-
-TEST_F(BelkoSummaryPagesTest, SummaryShowsQuestionMarksAndDarkLedsUntilRegisteredThenValuesAndStates)
-{
-    TStatedBelko& rps = Online();
-    rps.Codes.fill(8);
-    Poll({{Rps->Voltages->FloatVoltage, "54"}, {Rps->Voltages->MaxSystemVoltage, "58"},
-          {Rps->Voltages->MinSystemVoltage, "44"}, {Rps->Voltages->BusVoltage, "53.5"},
-          {Rps->Voltages->ControlVoltage, "53"}, {Rps->Voltages->TargetVoltage, "54.2"},
-          {Rps->Voltages->OperatingVoltage, "54.1"}, {Rps->Batteries->BatteryCurrent, "-3"},
-          {Rps->Batteries->BatteryTemperature, "25"}});
-    rps.Registered = false;
-    auto& page = Open<TBelkoControlSummaryForm>(kSummary);
-    rps.NotifyValuesChanged();
-    const std::vector<std::pair<QWidget*, TMibObject*>> values = {
-        {page.FloatVoltageValue, Rps->Voltages->FloatVoltage},   {page.MaxVoltageValue, Rps->Voltages->MaxSystemVoltage},
-        {page.MinVoltageValue, Rps->Voltages->MinSystemVoltage}, {page.BatteryTempValue, Rps->Batteries->BatteryTemperature},
-        {page.BatteryCurrentValue, Rps->Batteries->BatteryCurrent}, {page.BusVoltageValue, Rps->Voltages->BusVoltage},
-        {page.ControlVoltageValue, Rps->Voltages->ControlVoltage}, {page.TargetVoltageValue, Rps->Voltages->TargetVoltage},
-        {page.OperatingVoltageValue, Rps->Voltages->OperatingVoltage},
-    };
-    const auto text = [](QWidget* w) {
-        auto* edit = qobject_cast<QLineEdit*>(w);
-        return edit ? edit->text() : qobject_cast<QLabel*>(w)->text();
-    };
-    for (const auto& [control, obj] : values)
-        EXPECT_EQ(text(control), "?") << control->objectName().toStdString();
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(page.Led(i).State(), 0) << i;
-    Render(page, QStringLiteral("ControlSummary-Unregistered"));
-
-    // Each LED follows its own process.
-    const B::TControlButton order[] = {B::cbME, B::cbPE, B::cbBT, B::cbFC, B::cbTC, B::cbBCL, B::cbAVC};
-    for (size_t i = 0; i < std::size(order); ++i)
-        rps.Codes[order[i]] = static_cast<std::uint8_t>(i + 1);
-    rps.Registered = true;
-    rps.NotifyValuesChanged();
-    for (const auto& [control, obj] : values)
-        EXPECT_EQ(text(control), obj->GetValueAsString()) << control->objectName().toStdString();
-    for (size_t i = 0; i < std::size(order); ++i)
-        EXPECT_EQ(page.Led(static_cast<int>(i)).State(), i + 1) << page.ProcessButtons[i]->objectName().toStdString();
-    EXPECT_TRUE(page.FloatVoltageValue->isEnabled());
-    Render(page, QStringLiteral("ControlSummary-Registered"));
-
-    // Without the configuration right the float voltage is not editable.
-    Main->User.SetRight(ar_ConfigChanges, false);
-    rps.NotifyValuesChanged();
-    EXPECT_FALSE(page.FloatVoltageValue->isEnabled());
-}
-
-TEST_F(BelkoSummaryPagesTest, SummaryFloatVoltageIsEditedThroughTheEditFlow)
-{
-    Online();
-    Poll({{Rps->Voltages->FloatVoltage, "54"}});
-    auto& page = Open<TBelkoControlSummaryForm>(kSummary);
-    auto* floatVoltage = dynamic_cast<TEditableMibObject*>(Rps->Voltages->FloatVoltage);
-    ASSERT_NE(floatVoltage, nullptr);
-    page.FloatVoltageValue->setFocus(Qt::MouseFocusReason);
-    page.FloatVoltageValue->selectAll();
-    QTest::keyClicks(page.FloatVoltageValue, "53.5");
-    QTest::keyClick(page.FloatVoltageValue, Qt::Key_Return);
-    EXPECT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending);
-    EXPECT_EQ(floatVoltage->GetNewValueAsString(), floatVoltage->GetSpec()->FormatReal(53.5f));
-}
-
-TEST_F(BelkoSummaryPagesTest, SummaryButtonsLeadToThePagesOfTheirCaptionsAndBack)
-{
-    Online();
-    auto& page = Open<TBelkoControlSummaryForm>(kSummary);
-    TNode& processes = *FNode->FindChild(ovd::TBelkoNode::kControlProcesses);
-    const std::vector<std::pair<QString, QString>> targets = {
-        {"MEButton", "Manual Equalise"},  {"PEButton", "Periodic Equalise"},
-        {"BTButton", "Battery Test"},     {"FCButton", "Fast Charge"},
-        {"TCButton", "Temperature Compensation"}, {"BCLButton", "Battery Current Limit"},
-        {"AVCButton", "Active Voltage Control"},
-    };
-    ASSERT_EQ(page.ProcessButtons.size(), targets.size());
-    for (size_t i = 0; i < targets.size(); ++i) {
-        TOurSpeedButton* button = page.ProcessButtons[i];
-        EXPECT_EQ(button->objectName(), targets[i].first);
-        Browser.Visited.clear();
-        button->click();
-        ASSERT_NE(processes.FindChild(targets[i].second), nullptr) << targets[i].second.toStdString();
-        EXPECT_EQ(Browser.Visited, processes.FindChild(targets[i].second)->GetPath()) << targets[i].first.toStdString();
-    }
-    EXPECT_EQ(page.ProcessButtons[4]->text(), "Temp Comp");
-    Browser.Visited.clear();
-    page.GoToSystemSummary->click();
-    EXPECT_EQ(Browser.Visited, FNode->GetPath());
-}
-
-TEST_F(BelkoSummaryPagesTest, SummaryHelpAndDegreeSign)
-{
-    Online();
-    auto& page = Open<TBelkoControlSummaryForm>(kSummary);
-    EXPECT_EQ(HelpContextOf(&page), 2420);
-    EXPECT_EQ(HelpContextOf(page.FloatVoltageValue), 2425);
-    EXPECT_EQ(HelpContextOf(page.BusVoltageValue), 2159);
-    EXPECT_EQ(HelpContextOf(page.OperatingVoltageValue), 2427);
-    EXPECT_EQ(HelpContextOf(page.ProcessButtons[4]->parentWidget()), 2424);
-    EXPECT_EQ(HelpContextOf(page.ProcessButtons[6]->parentWidget()), 2426);
-    EXPECT_EQ(HelpContextOf(page.GoToSystemSummary), 2131);
-    const QLabel* caption = page.BatteryTempValue->parentWidget()->findChild<QLabel*>();
-    QStringList captions;
-    for (const QLabel* label : page.findChildren<QLabel*>())
-        captions << label->text();
-    EXPECT_TRUE(captions.contains(QString::fromUtf8("Battery Temp (\u00B0C)"))) << captions.join('|').toStdString();
-    (void)caption;
-}
-
-// Identity ------------------------------------------------------------------------------------------
 
 TEST_F(BelkoSummaryPagesTest, IdentityShowsTheTwelveRowsInOrder)
 {

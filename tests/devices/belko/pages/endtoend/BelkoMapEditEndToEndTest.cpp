@@ -71,7 +71,7 @@ TEST_F(BelkoMapEditEndToEnd, APlacedBelkoPollsShowsItsSystemPageAndFollowsItsSla
     EXPECT_EQ(page->LoadCurrentValue->text(), "20");
     EXPECT_EQ(page->BatteryCurrentValue->text(), "-2");
     EXPECT_EQ(page->TotalRectifierCurrentValue->text(), "18");
-    EXPECT_TRUE(page->DischargeArrowShown());
+    EXPECT_TRUE(page->ArrowNegative());
     EXPECT_EQ(page->BatteryCellsPerStringValue->text(), "0");
     EXPECT_EQ(page->BatteryCapacityValue->text(), "0");
     ASSERT_EQ(page->RackLayout()->Images().size(), 28u);

@@ -1,0 +1,116 @@
+#pragma once
+// The "Control Processes" page of models whose device holds Voltages and Batteries elements by
+// those names: the shared control summary (TControlSummaryPanel) on the model's page base, its
+// values read from those elements. A model's page gives its panel's name and its process buttons,
+// each with how to read its process's state from the device.
+
+#include "app/pages/ControlSummaryPanel.h"
+#include "app/pages/ElementParts.h"
+#include "mib/EditableMibObject.h"
+
+#include <QLineEdit>
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace ovd {
+
+class TNode;
+
+template <class TModelForm>
+class TControlSummaryFormOf : public TModelForm {
+public:
+    using TDevice = std::remove_pointer_t<std::remove_const_t<decltype(TModelForm::Device)>>;
+
+    using TProcessButton = TSummaryButtonOf<std::function<int(const TDevice&)>>;
+
+    TControlSummaryFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName,
+                          std::vector<TProcessButton> buttons)
+        : TModelForm(owner, node, parentControl),
+          FPanel(*this, panelName, PanelButtons(std::move(buttons)), [this] { return Objects(); }),
+          FloatVoltageValue(FPanel.FloatVoltageValue),
+          MaxVoltageValue(FPanel.MaxVoltageValue),
+          MinVoltageValue(FPanel.MinVoltageValue),
+          BatteryTempValue(FPanel.BatteryTempValue),
+          BatteryCurrentValue(FPanel.BatteryCurrentValue),
+          BusVoltageValue(FPanel.BusVoltageValue),
+          ControlVoltageValue(FPanel.ControlVoltageValue),
+          TargetVoltageValue(FPanel.TargetVoltageValue),
+          OperatingVoltageValue(FPanel.OperatingVoltageValue),
+          ProcessButtons(FPanel.ProcessButtons),
+          GoToSystemSummary(FPanel.GoToSystemSummary)
+    {
+    }
+
+    void FixDegreeSigns() override { FPanel.FixDegreeSigns(); }
+    const TLedSpeedButtonState& Led(int index) const { return FPanel.Led(index); }
+
+    TControlSummaryPanel FPanel;
+    QLineEdit* const FloatVoltageValue;
+    QLabel* const MaxVoltageValue;
+    QLabel* const MinVoltageValue;
+    QLabel* const BatteryTempValue;
+    QLabel* const BatteryCurrentValue;
+    QLabel* const BusVoltageValue;
+    QLabel* const ControlVoltageValue;
+    QLabel* const TargetVoltageValue;
+    QLabel* const OperatingVoltageValue;
+    // In the order the model gives them.
+    const std::vector<TOurSpeedButton*> ProcessButtons;
+    QPushButton* const GoToSystemSummary;
+
+protected:
+    void Initialise() override
+    {
+        TModelForm::Initialise();
+        FixDegreeSigns();
+    }
+    void SetHelpContexts() override { FPanel.SetHelpContexts(); }
+    void SetScrollPanel() override { this->ScrollPanel->adjustSize(); }
+    void UpdateDisplay() override { FPanel.UpdateDisplay(this->Device->Registered); }
+
+    void BeginEdit() override
+    {
+        if (TEditableMibObject* floatVoltage = FPanel.EditedObject())
+            this->EditMibObject(*floatVoltage);
+    }
+
+    void StoreEdit() override
+    {
+        if (this->EditControl() == FloatVoltageValue)
+            this->StoreEditText(FloatVoltageValue->text());
+        TModelForm::StoreEdit();
+    }
+
+private:
+    std::vector<TControlSummaryPanel::TProcessButton> PanelButtons(std::vector<TProcessButton> buttons)
+    {
+        std::vector<TControlSummaryPanel::TProcessButton> panelButtons;
+        for (TProcessButton& b : buttons)
+            panelButtons.push_back({b.Name, b.Caption, b.Target, b.PanelName, b.Help,
+                                    [this, state = std::move(b.State)] { return state(*this->Device); }});
+        return panelButtons;
+    }
+
+    TControlSummaryPanel::TObjects Objects() const
+    {
+        using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
+        using TBatteries = TProcessElementOf<decltype(TDevice::Batteries)>;
+        const TDevice& device = *this->Device;
+        TControlSummaryPanel::TObjects objects;
+        objects.FloatVoltage = ProcessPartOf(device.Voltages, &TVoltages::FloatVoltage);
+        objects.MaxVoltage = ProcessPartOf(device.Voltages, &TVoltages::MaxSystemVoltage);
+        objects.MinVoltage = ProcessPartOf(device.Voltages, &TVoltages::MinSystemVoltage);
+        objects.BatteryTemperature = ProcessPartOf(device.Batteries, &TBatteries::BatteryTemperature);
+        objects.BatteryCurrent = ProcessPartOf(device.Batteries, &TBatteries::BatteryCurrent);
+        objects.BusVoltage = ProcessPartOf(device.Voltages, &TVoltages::BusVoltage);
+        objects.ControlVoltage = ProcessPartOf(device.Voltages, &TVoltages::ControlVoltage);
+        objects.TargetVoltage = ProcessPartOf(device.Voltages, &TVoltages::TargetVoltage);
+        objects.OperatingVoltage = ProcessPartOf(device.Voltages, &TVoltages::OperatingVoltage);
+        return objects;
+    }
+};
+
+}  // namespace ovd
