@@ -15,6 +15,19 @@ TRpsPendingChangeList::TRpsPendingChangeList()
     GetGlobalPendingChangeList();
 }
 
+TRpsPendingChangeList::~TRpsPendingChangeList()
+{
+    if (FItems.empty())
+        return;
+    // A view that fails must not end the program from a destructor.
+    try {
+        if (TGlobalPendingChangeList* global = FindGlobalPendingChangeList())
+            global->DeviceListFreed(*this);
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
 void TRpsPendingChangeList::Add(TEditableMibObject& item)
 {
     FItems.push_back(&item);

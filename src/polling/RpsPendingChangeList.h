@@ -14,8 +14,9 @@ public:
     // The global list comes into being with the first device list, so that the edit states of
     // the device's objects find it.
     TRpsPendingChangeList();
-    // Frees the list, not the objects.
-    ~TRpsPendingChangeList() = default;
+    // Frees the list, not the objects; changes still listed leave the global list, so that
+    // nothing reaches this list through them.
+    ~TRpsPendingChangeList();
     TRpsPendingChangeList(const TRpsPendingChangeList&) = delete;
     TRpsPendingChangeList& operator=(const TRpsPendingChangeList&) = delete;
 
