@@ -17,8 +17,14 @@ TRpsPendingChangeList::TRpsPendingChangeList()
 
 TRpsPendingChangeList::~TRpsPendingChangeList()
 {
+    ReleaseChanges();
+}
+
+void TRpsPendingChangeList::ReleaseChanges() noexcept
+{
     if (FItems.empty())
         return;
+    FItems.clear();
     // A view that fails must not end the program from a destructor.
     try {
         if (TGlobalPendingChangeList* global = FindGlobalPendingChangeList())

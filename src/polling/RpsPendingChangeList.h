@@ -26,6 +26,9 @@ public:
     TEditableMibObject& GetItem(int index) const { return *FItems.at(static_cast<size_t>(index)); }
     int GetCount() const { return static_cast<int>(FItems.size()); }
     bool Contains(const TEditableMibObject& item) const;
+    // The list's owner is going: its changes leave this list and the global one and are normal
+    // again (the objects stay), and the views hear of each.
+    void ReleaseChanges() noexcept;
 
 private:
     std::vector<TEditableMibObject*> FItems;
