@@ -1,6 +1,7 @@
 #include "mib/EditableMibObject.h"
 
 #include "core/DisplayTexts.h"
+#include "core/FaultReporter.h"
 #include "core/Translations.h"
 #include "mib/EditableMibObjectStates.h"
 #include "mib/IRule.h"
@@ -73,6 +74,19 @@ TEditableMibObject::TEditableMibObject(TMibObjectSpec& spec, const QList<int>& i
     : TThreeValueMibObject(spec, indices)
 {
     Initialise();
+}
+
+TEditableMibObject::~TEditableMibObject()
+{
+    // Asked whatever the state: ResetState may have left a listed object normal.
+    if (IPendingChangeRegistry* registry = GetPendingChangeRegistry()) {
+        // A view that fails must not end the program from a destructor.
+        try {
+            registry->Forget(*this);
+        } catch (...) {
+            ReportCurrentException();
+        }
+    }
 }
 
 void TEditableMibObject::Initialise()

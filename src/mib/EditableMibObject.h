@@ -63,6 +63,8 @@ class TEditableMibObject : public TThreeValueMibObject {
 public:
     explicit TEditableMibObject(TMibObjectSpec& spec);
     TEditableMibObject(TMibObjectSpec& spec, const QList<int>& indices);
+    // A pending change goes with the object: the lists that hold it let it go and its views hear.
+    ~TEditableMibObject() override;
 
     // An editable object never takes another object's value.
     void Assign(const TMibObject& /*source*/) override {}

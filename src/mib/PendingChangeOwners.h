@@ -21,7 +21,8 @@ public:
 };
 
 // The application-wide list of every object that carries a pending change. Only the edit states
-// write it: an object is a member exactly while its state is not the normal one.
+// write it, and an object's end: an object is a member exactly while its state is not the normal
+// one and it exists.
 class IPendingChangeRegistry {
 public:
     virtual ~IPendingChangeRegistry() = default;
@@ -29,6 +30,9 @@ public:
     virtual void Remove(TEditableMibObject& object) = 0;
     // The object's state or attributes changed.
     virtual void ItemChanged(TEditableMibObject& object) = 0;
+    // The object is being destroyed, whatever its state: nothing may keep it. Its device may be
+    // going too, so it is not asked for anything.
+    virtual void Forget(TEditableMibObject& object) = 0;
 };
 
 // The global pending-change list registers itself when it is made and unregisters when freed;

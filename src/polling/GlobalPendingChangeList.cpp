@@ -36,24 +36,63 @@ TGlobalPendingChangeList::~TGlobalPendingChangeList()
         SetPendingChangeRegistry(nullptr);
 }
 
+std::vector<TGlobalPendingChangeList::TEntry>::iterator TGlobalPendingChangeList::Find(const TEditableMibObject& object)
+{
+    return std::find_if(FItems.begin(), FItems.end(), [&object](const TEntry& e) { return e.Object == &object; });
+}
+
 void TGlobalPendingChangeList::Add(TEditableMibObject& object)
 {
-    FItems.push_back(&object);
-    if (TRpsPendingChangeList* deviceList = DeviceListOf(object))
+    TRpsPendingChangeList* deviceList = DeviceListOf(object);
+    FItems.push_back({&object, deviceList});
+    if (deviceList)
         deviceList->Add(object);
     TellViews(&IPendingChangeView::PendingChangeAdded, object);
 }
 
 void TGlobalPendingChangeList::Remove(TEditableMibObject& object)
 {
-    const auto it = std::find(FItems.begin(), FItems.end(), &object);
-    if (it != FItems.end())
+    TRpsPendingChangeList* deviceList = nullptr;
+    if (const auto it = Find(object); it != FItems.end()) {
+        deviceList = it->DeviceList;
         FItems.erase(it);
-    if (TRpsPendingChangeList* deviceList = DeviceListOf(object))
+    } else {
+        deviceList = DeviceListOf(object);
+    }
+    if (deviceList)
         deviceList->Remove(object);
     if (IEditableObjectOwner* rps = object.GetRps())
         rps->NotifyValuesChanged();
     TellViews(&IPendingChangeView::PendingChangeRemoved, object);
+}
+
+void TGlobalPendingChangeList::Forget(TEditableMibObject& object)
+{
+    const auto it = Find(object);
+    if (it == FItems.end())
+        return;
+    TRpsPendingChangeList* deviceList = it->DeviceList;
+    FItems.erase(it);
+    if (deviceList)
+        deviceList->Remove(object);
+    TellViews(&IPendingChangeView::PendingChangeRemoved, object);
+}
+
+void TGlobalPendingChangeList::DeviceListFreed(const TRpsPendingChangeList& deviceList)
+{
+    std::vector<TEditableMibObject*> leaving;
+    std::erase_if(FItems, [&](const TEntry& e) {
+        if (e.DeviceList != &deviceList)
+            return false;
+        leaving.push_back(e.Object);
+        return true;
+    });
+    // The list is gone before any view hears of it, so that what a view does reaches a list
+    // without those objects.
+    for (TEditableMibObject* object : leaving) {
+        object->ResetState();
+        TellViews(&IPendingChangeView::PendingChangeRemoved, *object);
+    }
 }
 
 void TGlobalPendingChangeList::ItemChanged(TEditableMibObject& object)
@@ -86,6 +125,11 @@ TGlobalPendingChangeList& GetGlobalPendingChangeList()
     if (!Instance())
         Instance() = std::make_unique<TGlobalPendingChangeList>();
     return *Instance();
+}
+
+TGlobalPendingChangeList* FindGlobalPendingChangeList()
+{
+    return Instance().get();
 }
 
 void FreeGlobalPendingChangeList()

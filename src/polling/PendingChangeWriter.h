@@ -94,7 +94,12 @@ public:
         : TBase(device), Writer(rps, rulesBeforeNotify)
     {
     }
-    ~TWriterPendingChangeElement() override { Writer.Destroying = true; }
+    // The changes go while the element and its device can still answer the views that hear of it.
+    ~TWriterPendingChangeElement() override
+    {
+        Writer.Destroying = true;
+        Writer.PendingList.ReleaseChanges();
+    }
 
     void PollingDisabled() override { Writer.PollingDisabled(); }
     void DestroyMibObjects() override { Writer.DestroyMibObjects(); }

@@ -15,6 +15,25 @@ TRpsPendingChangeList::TRpsPendingChangeList()
     GetGlobalPendingChangeList();
 }
 
+TRpsPendingChangeList::~TRpsPendingChangeList()
+{
+    ReleaseChanges();
+}
+
+void TRpsPendingChangeList::ReleaseChanges() noexcept
+{
+    if (FItems.empty())
+        return;
+    FItems.clear();
+    // A view that fails must not end the program from a destructor.
+    try {
+        if (TGlobalPendingChangeList* global = FindGlobalPendingChangeList())
+            global->DeviceListFreed(*this);
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
+
 void TRpsPendingChangeList::Add(TEditableMibObject& item)
 {
     FItems.push_back(&item);

@@ -14,8 +14,9 @@ public:
     // The global list comes into being with the first device list, so that the edit states of
     // the device's objects find it.
     TRpsPendingChangeList();
-    // Frees the list, not the objects.
-    ~TRpsPendingChangeList() = default;
+    // Frees the list, not the objects; changes still listed leave the global list, so that
+    // nothing reaches this list through them.
+    ~TRpsPendingChangeList();
     TRpsPendingChangeList(const TRpsPendingChangeList&) = delete;
     TRpsPendingChangeList& operator=(const TRpsPendingChangeList&) = delete;
 
@@ -25,6 +26,9 @@ public:
     TEditableMibObject& GetItem(int index) const { return *FItems.at(static_cast<size_t>(index)); }
     int GetCount() const { return static_cast<int>(FItems.size()); }
     bool Contains(const TEditableMibObject& item) const;
+    // The list's owner is going: its changes leave this list and the global one and are normal
+    // again (the objects stay), and the views hear of each.
+    void ReleaseChanges() noexcept;
 
 private:
     std::vector<TEditableMibObject*> FItems;

@@ -24,6 +24,7 @@ public:
     void Add(TEditableMibObject& object) override { Log << "add " + object.GetVariableName(); }
     void Remove(TEditableMibObject& object) override { Log << "remove " + object.GetVariableName(); }
     void ItemChanged(TEditableMibObject& object) override { Log << "changed " + object.GetVariableName(); }
+    void Forget(TEditableMibObject& /*object*/) override {}
     // What was written since the last call.
     QString Take() { return std::exchange(Log, {}).join(QStringLiteral(", ")); }
 

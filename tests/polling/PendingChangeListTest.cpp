@@ -171,6 +171,35 @@ TEST_F(PendingChangeListTest, AViewThatRegistersLateLearnsNothingOfExistingChang
     GetGlobalPendingChangeList().RemoveView(late);
 }
 
+// A device list that goes while its objects stay (the pending-change element freed before the
+// device's objects): its changes leave the global list, the views hear of it, and the objects are
+// normal again, so that neither their later edits nor their end reach the freed list.
+TEST_F(PendingChangeListTest, ADeviceListFreedTakesItsChangesOutOfTheGlobalList)
+{
+    auto list = std::make_unique<TRpsPendingChangeList>();
+    test::TTestOwner owner(list.get());
+    TEditableMibObject gone(FSpec->GetItemSpec(QStringLiteral("cs-Boost-Voltage")));
+    gone.SetRps(&owner);
+    test::Poll(gone, 5000);
+    TLoggingView view("view", FLog);
+    GetGlobalPendingChangeList().AddView(view);
+    Enter(FFloat, "51");
+    Enter(gone, "57");
+    Enter(FOther, "52");
+    TakeLog();
+
+    list.reset();
+
+    EXPECT_EQ(TakeLog(), "view removed cs-Boost-Voltage");
+    EXPECT_EQ(gone.GetState(), S::pcsNormal);
+    TGlobalPendingChangeList& global = GetGlobalPendingChangeList();
+    ASSERT_EQ(global.GetCount(), 2);
+    EXPECT_EQ(&global.GetItem(0), &FFloat);
+    EXPECT_EQ(&global.GetItem(1), &FOther);
+    ExpectMembership();
+    GetGlobalPendingChangeList().RemoveView(view);
+}
+
 TEST_F(PendingChangeListTest, RemovingAnObjectADeviceListLacksIsReportedAndChangesNothing)
 {
     const QString faultFile = Dir() + QStringLiteral("/faults.RIP");

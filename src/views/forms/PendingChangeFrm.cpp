@@ -175,8 +175,12 @@ void TPendingChangeForm::PendingChangeChanged(TEditableMibObject& change)
 
 void TPendingChangeForm::PendingChangeRemoved(TEditableMibObject& change)
 {
-    if (IsForThisView(change))
-        FQuery->RemoveChange(change);
+    // By the object alone: its device may be going, and the copies the popup took of the
+    // selection must not outlive the change either.
+    std::erase_if(FQuery->SelectedRecords, [&change](const std::unique_ptr<TDataRecord>& row) {
+        return &static_cast<const TPendingChangeRec&>(*row).Change() == &change;
+    });
+    FQuery->RemoveChange(change);
 }
 
 void TPendingChangeForm::ReloadPendingChanges()

@@ -300,6 +300,28 @@ TEST_F(PendingChangeViewTest, DownloadClearRetryAndClearAllTellEachDeviceOnce)
     EXPECT_EQ(Told(106), 2);
 }
 
+// Values freed with their device take their rows and the popup's copies of them along: a Clear
+// chosen afterwards reaches only the change that is left.
+TEST_F(PendingChangeViewTest, AFreedChangeLeavesTheRowsAndThePopupsSelection)
+{
+    TPendingChangeForm& view = View();
+    Enter(One->Boost(), "57");
+    Enter(Two->Boost(), "58");
+    view.Query().SortByColumn(14, 0);  // by new value
+    SelectRows(*view.PendingChangeLV, {0, 1});
+    view.PopupMenu1Popup();
+    ASSERT_EQ(view.Query().SelectedRecords.size(), 2U);
+
+    One.reset();
+
+    EXPECT_EQ(Column(view.Query(), kNew), QStringList{"58.00"});
+    EXPECT_EQ(GetGlobalPendingChangeList().GetCount(), 1);
+    view.ClearMI->trigger();
+    EXPECT_EQ(view.Query().Model().rowCount(), 0);
+    EXPECT_EQ(Two->Boost().GetState(), TEditableItemState::pcsNormal);
+    EXPECT_EQ(GetGlobalPendingChangeList().GetCount(), 0);
+}
+
 TEST_F(PendingChangeViewTest, TheSavedStateKeepsTwelveWidthsAndAnEmptySortRestoresTheDefault)
 {
     TPendingChangeForm& view = View();
