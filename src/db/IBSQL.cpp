@@ -152,7 +152,7 @@ TIBParam& TIBSQL::ParamByName(const QString& name)
     throw EIBClientError(QStringLiteral("Parameter %1 not found").arg(name));
 }
 
-QByteArray TIBSQL::BuildInput(IMessageMetadata*& metadata)
+QByteArray& TIBSQL::BuildInput(IMessageMetadata*& metadata)
 {
     // The kinds of the values (and the lengths of the texts, one byte per character in the
     // attachment's code page) the message was laid out for: values of the same kinds and lengths
@@ -235,10 +235,11 @@ IMessageMetadata* TIBSQL::LayOutInput()
     });
 }
 
-QByteArray TIBSQL::FillInput()
+QByteArray& TIBSQL::FillInput()
 {
-    QByteArray buffer(static_cast<qsizetype>(FPrepared.InputLength), '\0');
-    auto* base = reinterpret_cast<unsigned char*>(buffer.data());
+    FMessage.resize(static_cast<qsizetype>(FPrepared.InputLength));
+    FMessage.fill('\0');
+    auto* base = reinterpret_cast<unsigned char*>(FMessage.data());
     for (size_t i = 0; i < FPrepared.InputSlots.size(); ++i) {
         const TIBPrepared::TInputSlot& slot = FPrepared.InputSlots[i];
         unsigned char* data = base + slot.Offset;
@@ -270,7 +271,7 @@ QByteArray TIBSQL::FillInput()
             }
         }
     }
-    return buffer;
+    return FMessage;
 }
 
 void TIBSQL::WriteBlob(const QByteArray& text, unsigned char* id)
@@ -333,7 +334,7 @@ void TIBSQL::ExecQuery()
     Prepare();
     Link(Transaction);
     IMessageMetadata* input = nullptr;
-    QByteArray inBuffer = BuildInput(input);
+    QByteArray& inBuffer = BuildInput(input);
     ITransaction* transaction = Transaction->Handle();
     // A statement that failed is not kept: its attachment may be going.
     auto dropKept = qScopeGuard([this] { FKeptBy = nullptr; });

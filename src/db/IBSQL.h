@@ -114,10 +114,10 @@ public:
 private:
     friend class TIBField;
     friend class TIBTransaction;
-    // The input message of the values set: its layout (kept by the statement, see FInput) and bytes.
-    QByteArray BuildInput(Firebird::IMessageMetadata*& metadata);
+    // The input message of the values set: its layout (kept with the statement, see FPrepared) and bytes.
+    QByteArray& BuildInput(Firebird::IMessageMetadata*& metadata);
     Firebird::IMessageMetadata* LayOutInput();
-    QByteArray FillInput();
+    QByteArray& FillInput();
     // Blob ids are the 8 bytes of the message buffer.
     void WriteBlob(const QByteArray& text, unsigned char* id);
     QByteArray ReadBlob(const unsigned char* id) const;
@@ -137,6 +137,8 @@ private:
     TIBDatabase* FKeptBy = nullptr;
     Firebird::IResultSet* FCursor = nullptr;
     QByteArray FRow;
+    // The input message's bytes, filled afresh for each run.
+    QByteArray FMessage;
     bool FEof = true;
     bool FHasRow = false;
     TIBTransaction* FTransactionLink = nullptr;
