@@ -4,15 +4,14 @@
 // is handed all its events at once, so its batches are full), in transactions with the writers'
 // own parameters, on the program's real EventLog table (its trigger, generator and indexes) in a
 // database made from the installation's template and upgraded to the current schema. Both sides
-// run with forced (synchronous) writes and without, each on a database of its own, alternating
-// and keeping each side's best rate; the figure is the ratio within one run (goal: the queue at
-// least 0.9 of the raw rate), beside the median of the rounds' own ratios and the ratio in events
-// per second of processor time.
+// run with forced (synchronous) writes and without, each on a database of its own, in rounds that
+// run one side right after the other, the order alternating. On a shared machine a single round
+// says little: a side that meets another process's burst of load or of disk flushes loses much of
+// its rate. So each side's best and median rate are shown, and the figures to go by: the median of
+// the rounds' own ratios (goal: the queue at least 0.9 of the raw rate) and the ratio over all
+// rounds, beside the ratio in events per second of processor time.
 //
-// Short rounds, many of them: on a busy machine only a round that met no other load shows what a
-// side costs.
-//
-//   DbQueueBench [--events 2000] [--rounds 7]
+//   DbQueueBench [--events 3000] [--rounds 15] [--forced-events 100] [--forced-rounds 300]
 
 #include "BenchDatabase.h"
 #include "core/AppConfig.h"
@@ -283,21 +282,53 @@ TRates QueueRate(int events)
     return rates;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 struct TRow {
     bool ForcedWrites = false;
-    double Raw = 0;
-    double Queue = 0;
-    double RawCpu = 0;
-    double QueueCpu = 0;
-    // Each round's two sides ran one right after the other, under much the same load.
-    std::vector<double> RoundRatios;
+    int Events = 0;
+    std::vector<TRates> Raw;
+    std::vector<TRates> Queue;
 
+    double Best(const std::vector<TRates>& side, double TRates::*rate) const
+    {
+        double best = 0;
+        for (const TRates& rates : side)
+            best = std::max(best, rates.*rate);
+        return best;
+    }
+    double MedianOf(const std::vector<TRates>& side) const
+    {
+        std::vector<double> values;
+        for (const TRates& rates : side)
+            values.push_back(rates.Wall);
+        return Median(values);
+    }
+    // The same events on both sides: their rates over all rounds are in the ratio of their times.
+    double TotalRatio() const
+    {
+        double raw = 0;
+        double queue = 0;
+        for (std::size_t i = 0; i < Raw.size() && i < Queue.size(); ++i) {
+            raw += Raw[i].Wall > 0 ? Events / Raw[i].Wall : 0;
+            queue += Queue[i].Wall > 0 ? Events / Queue[i].Wall : 0;
+        }
+        return queue > 0 ? raw / queue : 0;
+    }
+    // Each round's two sides ran one right after the other, under much the same load.
     double MedianRatio() const
     {
-        std::vector<double> sorted = RoundRatios;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n == 0 ? 0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < Raw.size() && i < Queue.size(); ++i) {
+            if (Raw[i].Wall > 0)
+                ratios.push_back(Queue[i].Wall / Raw[i].Wall);
+        }
+        return Median(ratios);
     }
 };
 
@@ -306,56 +337,78 @@ struct TRow {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int events = 2000;
-    int rounds = 7;
+    // Without forced writes a round must be long enough for the scheduler's slices not to matter.
+    // With them, each commit waits for the disk, which on a shared machine took from 4 to 250 ms:
+    // a round is one transaction, so that both sides of it meet much the same disk, and there are
+    // many of them.
+    struct TMode {
+        bool ForcedWrites;
+        int Events;
+        int Rounds;
+    };
+    TMode modes[] = {{.ForcedWrites = true, .Events = 100, .Rounds = 300},
+                     {.ForcedWrites = false, .Events = 3000, .Rounds = 15}};
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
+        const int value = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--events"))
-            events = std::max(1, args[i + 1].toInt());
+            modes[1].Events = value;
         else if (args[i] == QLatin1String("--rounds"))
-            rounds = std::max(1, args[i + 1].toInt());
+            modes[1].Rounds = value;
+        else if (args[i] == QLatin1String("--forced-events"))
+            modes[0].Events = value;
+        else if (args[i] == QLatin1String("--forced-rounds"))
+            modes[0].Rounds = value;
     }
     QTemporaryDir dir;
     qputenv("FIREBIRD_LOCK", dir.path().toLocal8Bit());
     qputenv("FIREBIRD_TMP", dir.path().toLocal8Bit());
     std::vector<TRow> rows;
-    for (bool forced : {true, false}) {
+    for (const TMode& mode : modes) {
+        const bool forced = mode.ForcedWrites;
+        const int events = mode.Events;
         const QString path = dir.path() + (forced ? QStringLiteral("/forced.fdb") : QStringLiteral("/async.fdb"));
         if (!MakeDatabase(dir.path(), path))
             return 1;
         Prepare(path, forced);
         TRow row;
         row.ForcedWrites = forced;
+        row.Events = events;
         // Untimed, as the raw side's attachment and prepared insert are: the writer's thread
         // started and its insert prepared.
         QueueRate(1);
         // Each side goes first in every other round: the table the second writes into is larger.
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < mode.Rounds; ++round) {
             TRates raw;
             if (round % 2 == 0)
                 raw = RawRate(path, events);
             const TRates queue = QueueRate(events);
             if (round % 2 == 1)
                 raw = RawRate(path, events);
-            row.Raw = std::max(row.Raw, raw.Wall);
-            row.Queue = std::max(row.Queue, queue.Wall);
-            row.RawCpu = std::max(row.RawCpu, raw.Cpu);
-            row.QueueCpu = std::max(row.QueueCpu, queue.Cpu);
-            if (raw.Wall > 0)
-                row.RoundRatios.push_back(queue.Wall / raw.Wall);
+            row.Raw.push_back(raw);
+            row.Queue.push_back(queue);
         }
         FreeDBExecutors();
         rows.push_back(row);
     }
-    Out() << "Events per second, " << events << " events a side, best of " << rounds << " rounds\n\n"
-          << "| forced writes | raw OO API, insert prepared once, " << TDBExecutor::kBatchLimit
-          << " events a transaction | through the queue | queue / raw | median of the rounds' queue / raw "
-          << "| queue / raw in processor time |\n|---|---|---|---|---|---|\n";
+    Out() << "Events per second, in rounds that run one side after the other, the order alternating\n\n"
+          << "| forced writes | events a side in each round | raw OO API, insert prepared once, "
+          << TDBExecutor::kBatchLimit << " events a transaction: best / median | through the queue: best / median "
+          << "| queue / raw, best "
+          << "| median of the rounds' queue / raw | queue / raw over all rounds "
+          << "| queue / raw in processor time, best |\n"
+          << "|---|---|---|---|---|---|---|---|\n";
     const auto ratio = [](double queue, double raw) { return QString::number(raw > 0 ? queue / raw : 0, 'f', 2); };
-    for (const TRow& row : rows)
-        Out() << "| " << (row.ForcedWrites ? "on" : "off") << " | " << QString::number(row.Raw, 'f', 0) << " | "
-              << QString::number(row.Queue, 'f', 0) << " | " << ratio(row.Queue, row.Raw) << " | "
-              << QString::number(row.MedianRatio(), 'f', 2) << " | " << ratio(row.QueueCpu, row.RawCpu) << " |\n";
+    const auto rate = [](double value) { return QString::number(value, 'f', 0); };
+    for (const TRow& row : rows) {
+        const double raw = row.Best(row.Raw, &TRates::Wall);
+        const double queue = row.Best(row.Queue, &TRates::Wall);
+        Out() << "| " << (row.ForcedWrites ? "on" : "off") << " | " << row.Events << " x " << row.Raw.size() << " | "
+              << rate(raw) << " / " << rate(row.MedianOf(row.Raw))
+              << " | " << rate(queue) << " / " << rate(row.MedianOf(row.Queue)) << " | " << ratio(queue, raw) << " | "
+              << QString::number(row.MedianRatio(), 'f', 2) << " | " << QString::number(row.TotalRatio(), 'f', 2)
+              << " | " << ratio(row.Best(row.Queue, &TRates::Cpu), row.Best(row.Raw, &TRates::Cpu)) << " |\n";
+    }
     Out().flush();
     return 0;
 }

@@ -8,6 +8,16 @@ Firebird::IMaster* Master()
     return master;
 }
 
+Firebird::IStatus* ThreadStatus()
+{
+    struct TOwned {
+        Firebird::IStatus* Status = Master()->getStatus();
+        ~TOwned() { Status->dispose(); }
+    };
+    thread_local TOwned owned;
+    return owned.Status;
+}
+
 Firebird::IUtil* Util()
 {
     return Master()->getUtilInterface();

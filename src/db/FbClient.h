@@ -19,15 +19,18 @@ QString StatusText(const Firebird::IStatus* status);
 // A parameter word as the tables hold it: trimmed, lower case, without its prefix ("isc_dpb_").
 QString ParameterWord(const QString& word, QLatin1String prefix);
 
+// The calling thread's status object, cleared for each call: one made and disposed of per call cost
+// an allocation on every statement run. A nested call clears it too, which is safe: an error leaves
+// at once as an exception holding a copy of it.
+Firebird::IStatus* ThreadStatus();
+
 // Runs body with a throwing status wrapper; a Firebird error leaves it as EIBInterBaseError.
 template <class F>
 auto Call(F&& body)
 {
-    Firebird::ThrowStatusWrapper status(Master()->getStatus());
-    struct Disposer {
-        Firebird::ThrowStatusWrapper& S;
-        ~Disposer() { S.dispose(); }
-    } disposer{status};
+    Firebird::IStatus* cleared = ThreadStatus();
+    cleared->init();
+    Firebird::ThrowStatusWrapper status(cleared);
     try {
         return body(&status);
     } catch (const Firebird::FbException& e) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ovd {
@@ -106,23 +107,23 @@ IAttachment* TIBDatabase::Attach(bool create)
     });
 }
 
-Firebird::IStatement* TIBDatabase::TakeStatement(const QByteArray& text)
+TIBPrepared TIBDatabase::TakeStatement(const QByteArray& text)
 {
     std::lock_guard lock(FStatementLock);
     const auto it = FStatements.find(text);
     if (it == FStatements.end())
-        return nullptr;
-    IStatement* statement = it->second;
+        return {};
+    TIBPrepared prepared = std::move(it->second);
     FStatements.erase(it);
-    return statement;
+    return prepared;
 }
 
-bool TIBDatabase::GiveBackStatement(const QByteArray& text, Firebird::IStatement* statement)
+bool TIBDatabase::GiveBackStatement(const QByteArray& text, TIBPrepared& prepared)
 {
     std::lock_guard lock(FStatementLock);
     if (!FAttachment || FStatements.size() >= kMaxKeptStatements || FStatements.count(text) > 0)
         return false;
-    FStatements.emplace(text, statement);
+    FStatements.emplace(text, std::exchange(prepared, {}));
     return true;
 }
 
@@ -134,13 +135,13 @@ std::size_t TIBDatabase::KeptStatementCount()
 
 void TIBDatabase::ReleaseStatements()
 {
-    std::map<QByteArray, IStatement*> statements;
+    std::map<QByteArray, TIBPrepared> statements;
     {
         std::lock_guard lock(FStatementLock);
         statements.swap(FStatements);
     }
     for (auto& kept : statements)
-        kept.second->release();
+        kept.second.Release();
 }
 
 void TIBDatabase::Close()

@@ -8,13 +8,47 @@
 #include <QStringList>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace Firebird {
 class IAttachment;
 class IStatement;
+class IMessageMetadata;
 }
 
 namespace ovd {
+
+// A prepared statement with the layouts read of it. Asking the client library for a message's
+// layout costs about as much as a short insert, so a statement kept between uses keeps them too.
+struct TIBPrepared {
+    struct TColumn {
+        unsigned Type;
+        unsigned Offset;
+        unsigned NullOffset;
+        unsigned Length;
+        int Scale;
+    };
+    struct TInputSlot {
+        unsigned Type;
+        unsigned Offset;
+        unsigned NullOffset;
+    };
+    Firebird::IStatement* Statement = nullptr;
+    // The statement's kind, its result layout and row length.
+    unsigned Type = 0;
+    Firebird::IMessageMetadata* Output = nullptr;
+    std::vector<TColumn> Columns;
+    unsigned RowLength = 0;
+    // The input message laid out for values of one shape (see TIBSQL), and where each value goes.
+    Firebird::IMessageMetadata* Input = nullptr;
+    std::vector<qsizetype> InputShape;
+    std::vector<TInputSlot> InputSlots;
+    unsigned InputLength = 0;
+
+    // Releases what it holds, the input layout alone or all of it, and forgets it.
+    void ReleaseInput();
+    void Release();
+};
 
 class TIBDatabase {
 public:
@@ -48,9 +82,10 @@ public:
     // Statements kept prepared on this attachment between uses, for the texts a TIBSQL marks
     // KeepPrepared: preparing costs a round of the engine for each row otherwise. A statement is
     // taken by one TIBSQL at a time and given back when it is freed; Close releases them all.
-    Firebird::IStatement* TakeStatement(const QByteArray& text);
+    // An empty TIBPrepared when none is kept for the text.
+    TIBPrepared TakeStatement(const QByteArray& text);
     // False when the statement is not kept: the caller releases it.
-    bool GiveBackStatement(const QByteArray& text, Firebird::IStatement* statement);
+    bool GiveBackStatement(const QByteArray& text, TIBPrepared& prepared);
     // Statements kept and not taken just now.
     std::size_t KeptStatementCount();
 
@@ -62,7 +97,7 @@ private:
 
     Firebird::IAttachment* FAttachment = nullptr;
     std::mutex FStatementLock;
-    std::map<QByteArray, Firebird::IStatement*> FStatements;
+    std::map<QByteArray, TIBPrepared> FStatements;
 };
 
 }  // namespace ovd

@@ -69,7 +69,7 @@ void TIBSQL::SetSQL(const QString& sql)
 {
     // The same text again on a statement its database keeps: only the values start afresh, so that
     // a writer setting its one text for every row neither parses nor looks it up again.
-    if (KeepPrepared && ParamCheck && FParsedWithCheck && FStatement && FKeptBy == Database && sql == FSQL) {
+    if (KeepPrepared && ParamCheck && FParsedWithCheck && FPrepared.Statement && FKeptBy == Database && sql == FSQL) {
         Close();
         for (TIBParam& param : FParams)
             param.SetNull();
@@ -100,7 +100,7 @@ void TIBSQL::SetSQL(const QString& sql)
 
 void TIBSQL::Prepare()
 {
-    if (FStatement)
+    if (FPrepared.Statement)
         return;
     if (!Database || !Transaction)
         throw EIBClientError(QStringLiteral("Statement has no database or transaction"));
@@ -110,29 +110,31 @@ void TIBSQL::Prepare()
     if (KeepPrepared) {
         FKeptText = text;
         FKeptBy = Database;
-        FStatement = Database->TakeStatement(text);
+        FPrepared = Database->TakeStatement(text);
+        // A kept statement comes with its layouts.
+        if (FPrepared.Statement)
+            return;
     }
-    if (!FStatement) {
-        FStatement = fb::Call([&](ThrowStatusWrapper* status) {
-            return attachment->prepare(status, transaction, static_cast<unsigned>(text.size()), text.constData(),
-                                       static_cast<unsigned>(Database->SQLDialect),
-                                       IStatement::PREPARE_PREFETCH_METADATA);
-        });
-    }
-    if (FStatement) {
-        FOutput = fb::Call([&](ThrowStatusWrapper* status) { return FStatement->getOutputMetadata(status); });
-        fb::Call([&](ThrowStatusWrapper* status) {
-            FStatementType = FStatement->getType(status);
-            FRowLength = FOutput->getMessageLength(status);
-            const unsigned count = FOutput->getCount(status);
-            FColumns.clear();
-            FColumns.reserve(count);
-            for (unsigned i = 0; i < count; ++i)
-                FColumns.push_back({FOutput->getType(status, i) & ~1u, FOutput->getOffset(status, i),
-                                    FOutput->getNullOffset(status, i), FOutput->getLength(status, i),
-                                    FOutput->getScale(status, i)});
-        });
-    }
+    FPrepared.Statement = fb::Call([&](ThrowStatusWrapper* status) {
+        return attachment->prepare(status, transaction, static_cast<unsigned>(text.size()), text.constData(),
+                                   static_cast<unsigned>(Database->SQLDialect), IStatement::PREPARE_PREFETCH_METADATA);
+    });
+    if (!FPrepared.Statement)
+        return;
+    IStatement* statement = FPrepared.Statement;
+    FPrepared.Output = fb::Call([&](ThrowStatusWrapper* status) { return statement->getOutputMetadata(status); });
+    fb::Call([&](ThrowStatusWrapper* status) {
+        IMessageMetadata* output = FPrepared.Output;
+        FPrepared.Type = statement->getType(status);
+        FPrepared.RowLength = output->getMessageLength(status);
+        const unsigned count = output->getCount(status);
+        FPrepared.Columns.clear();
+        FPrepared.Columns.reserve(count);
+        for (unsigned i = 0; i < count; ++i)
+            FPrepared.Columns.push_back({output->getType(status, i) & ~1u, output->getOffset(status, i),
+                                         output->getNullOffset(status, i), output->getLength(status, i),
+                                         output->getScale(status, i)});
+    });
 }
 
 TIBParam& TIBSQL::ParamByName(const QString& name)
@@ -150,7 +152,7 @@ TIBParam& TIBSQL::ParamByName(const QString& name)
     throw EIBClientError(QStringLiteral("Parameter %1 not found").arg(name));
 }
 
-QByteArray TIBSQL::BuildInput(IMessageMetadata*& metadata)
+QByteArray& TIBSQL::BuildInput(IMessageMetadata*& metadata)
 {
     // The kinds of the values (and the lengths of the texts, one byte per character in the
     // attachment's code page) the message was laid out for: values of the same kinds and lengths
@@ -160,17 +162,14 @@ QByteArray TIBSQL::BuildInput(IMessageMetadata*& metadata)
         const auto* text = std::get_if<QString>(&value);
         return std::pair<qsizetype, qsizetype>(static_cast<qsizetype>(value.index()), text ? text->size() : 0);
     };
-    bool same = FInput && FInputShape.size() == (ParamCheck ? FSlots.size() * 2 : 0);
+    bool same = FPrepared.Input && FPrepared.InputShape.size() == (ParamCheck ? FSlots.size() * 2 : 0);
     for (size_t i = 0; same && ParamCheck && i < FSlots.size(); ++i)
-        same = shapeAt(i) == std::pair(FInputShape[i * 2], FInputShape[i * 2 + 1]);
+        same = shapeAt(i) == std::pair(FPrepared.InputShape[i * 2], FPrepared.InputShape[i * 2 + 1]);
     if (same) {
-        metadata = FInput;
+        metadata = FPrepared.Input;
         return FillInput();
     }
-    if (FInput) {
-        FInput->release();
-        FInput = nullptr;
-    }
+    FPrepared.ReleaseInput();
     std::vector<qsizetype> shape;
     if (ParamCheck) {
         shape.reserve(FSlots.size() * 2);
@@ -181,16 +180,16 @@ QByteArray TIBSQL::BuildInput(IMessageMetadata*& metadata)
         }
     }
     metadata = LayOutInput();
-    FInput = metadata;
-    FInputShape = std::move(shape);
+    FPrepared.Input = metadata;
+    FPrepared.InputShape = std::move(shape);
     // Where each value goes, read once with the layout.
     fb::Call([&](ThrowStatusWrapper* status) {
         const unsigned count = metadata->getCount(status);
-        FInputLength = metadata->getMessageLength(status);
-        FInputSlots.clear();
-        FInputSlots.reserve(count);
+        FPrepared.InputLength = metadata->getMessageLength(status);
+        FPrepared.InputSlots.clear();
+        FPrepared.InputSlots.reserve(count);
         for (unsigned i = 0; i < count; ++i)
-            FInputSlots.push_back(
+            FPrepared.InputSlots.push_back(
                 {metadata->getType(status, i) & ~1u, metadata->getOffset(status, i), metadata->getNullOffset(status, i)});
     });
     return FillInput();
@@ -199,7 +198,8 @@ QByteArray TIBSQL::BuildInput(IMessageMetadata*& metadata)
 IMessageMetadata* TIBSQL::LayOutInput()
 {
     return fb::Call([&](ThrowStatusWrapper* status) {
-        std::unique_ptr<IMessageMetadata, fb::Releaser<IMessageMetadata>> described(FStatement->getInputMetadata(status));
+        std::unique_ptr<IMessageMetadata, fb::Releaser<IMessageMetadata>> described(
+            FPrepared.Statement->getInputMetadata(status));
         const unsigned count = described->getCount(status);
         if (ParamCheck && count != FSlots.size())
             throw EIBClientError(QStringLiteral("The statement has %1 parameters, its text %2").arg(count).arg(FSlots.size()));
@@ -235,12 +235,13 @@ IMessageMetadata* TIBSQL::LayOutInput()
     });
 }
 
-QByteArray TIBSQL::FillInput()
+QByteArray& TIBSQL::FillInput()
 {
-    QByteArray buffer(static_cast<qsizetype>(FInputLength), '\0');
-    auto* base = reinterpret_cast<unsigned char*>(buffer.data());
-    for (size_t i = 0; i < FInputSlots.size(); ++i) {
-        const TInputSlot& slot = FInputSlots[i];
+    FMessage.resize(static_cast<qsizetype>(FPrepared.InputLength));
+    FMessage.fill('\0');
+    auto* base = reinterpret_cast<unsigned char*>(FMessage.data());
+    for (size_t i = 0; i < FPrepared.InputSlots.size(); ++i) {
+        const TIBPrepared::TInputSlot& slot = FPrepared.InputSlots[i];
         unsigned char* data = base + slot.Offset;
         const short null = -1;
         std::memcpy(base + slot.NullOffset, &null, sizeof(null));
@@ -270,7 +271,7 @@ QByteArray TIBSQL::FillInput()
             }
         }
     }
-    return buffer;
+    return FMessage;
 }
 
 void TIBSQL::WriteBlob(const QByteArray& text, unsigned char* id)
@@ -333,26 +334,26 @@ void TIBSQL::ExecQuery()
     Prepare();
     Link(Transaction);
     IMessageMetadata* input = nullptr;
-    QByteArray inBuffer = BuildInput(input);
+    QByteArray& inBuffer = BuildInput(input);
     ITransaction* transaction = Transaction->Handle();
     // A statement that failed is not kept: its attachment may be going.
     auto dropKept = qScopeGuard([this] { FKeptBy = nullptr; });
     fb::Call([&](ThrowStatusWrapper* status) {
-        const unsigned type = FStatementType;
-        const size_t outCount = FColumns.size();
+        const unsigned type = FPrepared.Type;
+        const size_t outCount = FPrepared.Columns.size();
         // The row buffer of the run before serves again, cleared.
-        FRow.resize(static_cast<qsizetype>(FRowLength));
+        FRow.resize(static_cast<qsizetype>(FPrepared.RowLength));
         FRow.fill('\0');
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
-            FCursor = FStatement->openCursor(status, transaction, input, inBuffer.data(), FOutput, 0);
+            FCursor = FPrepared.Statement->openCursor(status, transaction, input, inBuffer.data(), FPrepared.Output, 0);
             FEof = false;
             Next();
         } else if (outCount > 0) {
-            FStatement->execute(status, transaction, input, inBuffer.data(), FOutput, FRow.data());
+            FPrepared.Statement->execute(status, transaction, input, inBuffer.data(), FPrepared.Output, FRow.data());
             FHasRow = true;
             FEof = false;
         } else {
-            FStatement->execute(status, transaction, input, inBuffer.data(), nullptr, nullptr);
+            FPrepared.Statement->execute(status, transaction, input, inBuffer.data(), nullptr, nullptr);
         }
     });
     dropKept.dismiss();
@@ -391,28 +392,40 @@ void TIBSQL::Close()
 void TIBSQL::FreeHandle()
 {
     Close();
-    FColumns.clear();
-    if (FInput) {
-        FInput->release();
-        FInput = nullptr;
-    }
-    FInputShape.clear();
-    FInputSlots.clear();
-    if (FOutput) {
-        FOutput->release();
-        FOutput = nullptr;
-    }
-    if (FStatement) {
-        if (!FKeptBy || !FKeptBy->GiveBackStatement(FKeptText, FStatement))
-            FStatement->release();
-        FStatement = nullptr;
-    }
+    if (FPrepared.Statement && FKeptBy && FKeptBy->GiveBackStatement(FKeptText, FPrepared))
+        FPrepared = {};
+    else
+        FPrepared.Release();
     FKeptBy = nullptr;
+}
+
+void TIBPrepared::ReleaseInput()
+{
+    if (Input)
+        Input->release();
+    Input = nullptr;
+    InputShape.clear();
+    InputSlots.clear();
+    InputLength = 0;
+}
+
+void TIBPrepared::Release()
+{
+    ReleaseInput();
+    Columns.clear();
+    if (Output)
+        Output->release();
+    Output = nullptr;
+    if (Statement)
+        Statement->release();
+    Statement = nullptr;
+    Type = 0;
+    RowLength = 0;
 }
 
 int TIBSQL::FieldCount() const
 {
-    return static_cast<int>(FColumns.size());
+    return static_cast<int>(FPrepared.Columns.size());
 }
 
 TIBField TIBSQL::Fields(int index) const
@@ -433,31 +446,33 @@ TIBField TIBSQL::FieldByName(const QString& name) const
 
 QString TIBField::Name() const
 {
-    return fb::Call([&](ThrowStatusWrapper* status) { return AnsiToString(FSql->FOutput->getAlias(status, FIndex)); });
+    IMessageMetadata* output = FSql->FPrepared.Output;
+    return fb::Call([&](ThrowStatusWrapper* status) { return AnsiToString(output->getAlias(status, FIndex)); });
 }
 
 const unsigned char* TIBField::Data() const
 {
     if (!FSql->FHasRow)
         throw EIBClientError(QStringLiteral("No current row"));
-    return reinterpret_cast<const unsigned char*>(FSql->FRow.constData()) + FSql->FColumns[FIndex].Offset;
+    return reinterpret_cast<const unsigned char*>(FSql->FRow.constData()) + FSql->FPrepared.Columns[FIndex].Offset;
 }
 
 unsigned TIBField::Type() const
 {
-    return FSql->FColumns[FIndex].Type;
+    return FSql->FPrepared.Columns[FIndex].Type;
 }
 
 int TIBField::Scale() const
 {
-    return FSql->FColumns[FIndex].Scale;
+    return FSql->FPrepared.Columns[FIndex].Scale;
 }
 
 bool TIBField::IsNull() const
 {
     if (!FSql->FHasRow)
         throw EIBClientError(QStringLiteral("No current row"));
-    return ReadAs<short>(reinterpret_cast<const unsigned char*>(FSql->FRow.constData()) + FSql->FColumns[FIndex].NullOffset) != 0;
+    const auto* row = reinterpret_cast<const unsigned char*>(FSql->FRow.constData());
+    return ReadAs<short>(row + FSql->FPrepared.Columns[FIndex].NullOffset) != 0;
 }
 
 QByteArray TIBField::Bytes() const
@@ -465,7 +480,7 @@ QByteArray TIBField::Bytes() const
     const unsigned char* data = Data();
     switch (Type()) {
     case SQL_TEXT: {
-        return QByteArray(reinterpret_cast<const char*>(data), FSql->FColumns[FIndex].Length);
+        return QByteArray(reinterpret_cast<const char*>(data), FSql->FPrepared.Columns[FIndex].Length);
     }
     case SQL_VARYING:
         return QByteArray(reinterpret_cast<const char*>(data) + 2, ReadAs<unsigned short>(data));

@@ -5,6 +5,7 @@
 // A select is opened by ExecQuery and read row by row with Next until Eof.
 
 #include "core/DateTime.h"
+#include "db/IBDatabase.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,6 @@ class IMessageMetadata;
 
 namespace ovd {
 
-class TIBDatabase;
 class TIBTransaction;
 
 // The stored form of a date-time: days since 1858-11-17 and ten-thousandths of a second.
@@ -94,7 +94,7 @@ public:
     const QString& SQL() const { return FSQL; }
 
     void Prepare();
-    bool Prepared() const { return FStatement != nullptr; }
+    bool Prepared() const { return FPrepared.Statement != nullptr; }
     // Raises EIBClientError when the text has no such parameter (names compare without case).
     TIBParam& ParamByName(const QString& name);
     // Prepares when needed, binds the parameters and runs the statement; a select stays open on
@@ -114,10 +114,10 @@ public:
 private:
     friend class TIBField;
     friend class TIBTransaction;
-    // The input message of the values set: its layout (kept by the statement, see FInput) and bytes.
-    QByteArray BuildInput(Firebird::IMessageMetadata*& metadata);
+    // The input message of the values set: its layout (kept with the statement, see FPrepared) and bytes.
+    QByteArray& BuildInput(Firebird::IMessageMetadata*& metadata);
     Firebird::IMessageMetadata* LayOutInput();
-    QByteArray FillInput();
+    QByteArray& FillInput();
     // Blob ids are the 8 bytes of the message buffer.
     void WriteBlob(const QByteArray& text, unsigned char* id);
     QByteArray ReadBlob(const unsigned char* id) const;
@@ -129,37 +129,16 @@ private:
     std::vector<TIBParam> FParams;
     // FSlots were read from the text (ParamCheck was on when it was set).
     bool FParsedWithCheck = false;
-    Firebird::IStatement* FStatement = nullptr;
-    // The text FStatement was prepared from, and the database that keeps it, when kept.
+    // The statement, its layouts and its input message's (kept for values of the same shape, see
+    // BuildInput): taken from the database and given back to it when kept.
+    TIBPrepared FPrepared;
+    // The text the statement was prepared from, and the database that keeps it, when kept.
     QByteArray FKeptText;
     TIBDatabase* FKeptBy = nullptr;
     Firebird::IResultSet* FCursor = nullptr;
-    Firebird::IMessageMetadata* FOutput = nullptr;
-    // FOutput's layout, read once when prepared: asking the client library for it on every field
-    // of every row took a lock per call and most of a long read's time.
-    struct TColumnLayout {
-        unsigned Type;
-        unsigned Offset;
-        unsigned NullOffset;
-        unsigned Length;
-        int Scale;
-    };
-    std::vector<TColumnLayout> FColumns;
-    // The input message's layout, kept for values of the same shape (see BuildInput).
-    Firebird::IMessageMetadata* FInput = nullptr;
-    std::vector<qsizetype> FInputShape;
-    // FInput's layout, read with it: a writer's rows fill their message without asking for it.
-    struct TInputSlot {
-        unsigned Type;
-        unsigned Offset;
-        unsigned NullOffset;
-    };
-    std::vector<TInputSlot> FInputSlots;
-    unsigned FInputLength = 0;
-    // The statement's kind and result row length, read when prepared.
-    unsigned FStatementType = 0;
-    unsigned FRowLength = 0;
     QByteArray FRow;
+    // The input message's bytes, filled afresh for each run.
+    QByteArray FMessage;
     bool FEof = true;
     bool FHasRow = false;
     TIBTransaction* FTransactionLink = nullptr;

@@ -11,6 +11,21 @@ namespace ovd {
 
 namespace {
 
+// A write transaction of its own, begun, with a statement that keeps what it prepares, as a writer's.
+struct TKeepingWriter {
+    explicit TKeepingWriter(TIBDatabase& database)
+    {
+        Transaction.DefaultDatabase = &database;
+        Transaction.Params = {QStringLiteral("write")};
+        Sql.Database = &database;
+        Sql.Transaction = &Transaction;
+        Sql.KeepPrepared = true;
+        Transaction.StartTransaction();
+    }
+    TIBTransaction Transaction;
+    TIBSQL Sql;
+};
+
 class IBAccessTest : public DbTest {
 protected:
     void SetUp() override
@@ -128,23 +143,59 @@ TEST_F(IBAccessTest, RollbackDropsAndCommitRetainingKeepsTheWork)
 TEST_F(IBAccessTest, AKeptStatementServesLaterTransactionsUntilTheDatabaseCloses)
 {
     for (int i = 1; i <= 3; ++i) {
-        TIBTransaction transaction;
-        transaction.DefaultDatabase = &Db();
-        transaction.Params = {QStringLiteral("write")};
-        TIBSQL sql;
-        sql.Database = &Db();
-        sql.Transaction = &transaction;
-        sql.KeepPrepared = true;
-        transaction.StartTransaction();
-        sql.SetSQL(QStringLiteral("INSERT INTO Sample (I) VALUES (:I)"));
-        sql.ParamByName(QStringLiteral("I")).SetAsInteger(i);
-        sql.ExecQuery();
-        sql.FreeHandle();
-        transaction.Commit();
+        TKeepingWriter writer(Db());
+        writer.Sql.SetSQL(QStringLiteral("INSERT INTO Sample (I) VALUES (:I)"));
+        writer.Sql.ParamByName(QStringLiteral("I")).SetAsInteger(i);
+        writer.Sql.ExecQuery();
+        writer.Sql.FreeHandle();
+        writer.Transaction.Commit();
     }
     EXPECT_EQ(CountRows(QStringLiteral("I IN (1, 2, 3)")), 3);
     Db().Close();
     RunStatements(FPath, {QStringLiteral("DROP TABLE Sample")});
+}
+
+// An event's insert answering with its row and its detail row's insert take turns on one statement,
+// transaction after transaction, as the event-log writers' do: a kept statement comes back with the
+// layouts read of it, and each row goes in and each answer comes out as its own, also when a text is
+// longer than the one the kept input layout was made for.
+TEST_F(IBAccessTest, KeptStatementsTakingTurnsWriteAndAnswerEachRowAsItsOwn)
+{
+    const QString texts[] = {QStringLiteral("x"), QStringLiteral("a longer text"), QStringLiteral("y")};
+    QStringList answered;
+    for (int t = 0; t < 3; ++t) {
+        TKeepingWriter writer(Db());
+        TIBSQL& sql = writer.Sql;
+        for (int row = 0; row < 2; ++row) {
+            const int i = t * 10 + row;
+            sql.SetSQL(QStringLiteral("INSERT INTO Sample (I, V) VALUES (:I, :V) RETURNING I * 2, V"));
+            sql.ParamByName(QStringLiteral("I")).SetAsInteger(i);
+            sql.ParamByName(QStringLiteral("V")).SetAsString(texts[t] + QString::number(row));
+            sql.ExecQuery();
+            answered << QStringLiteral("%1 %2").arg(sql.Fields(0).AsInteger()).arg(sql.Fields(1).AsString());
+            sql.SetSQL(QStringLiteral("INSERT INTO Sample (B, C) VALUES (:B, :C)"));
+            sql.ParamByName(QStringLiteral("B")).SetAsInt64(i);
+            sql.ParamByName(QStringLiteral("C")).SetAsString(texts[t]);
+            sql.ExecQuery();
+        }
+        sql.FreeHandle();
+        writer.Transaction.Commit();
+    }
+    EXPECT_EQ(answered, QStringList({QStringLiteral("0 x0"), QStringLiteral("2 x1"),
+                                     QStringLiteral("20 a longer text0"), QStringLiteral("22 a longer text1"),
+                                     QStringLiteral("40 y0"), QStringLiteral("42 y1")}));
+    EXPECT_EQ(Db().KeptStatementCount(), 2u);
+    Tr().StartTransaction();
+    Sql().SetSQL(QStringLiteral("SELECT B, TRIM(C) FROM Sample WHERE B IS NOT NULL ORDER BY B"));
+    Sql().ExecQuery();
+    QStringList details;
+    for (; !Sql().Eof(); Sql().Next())
+        details << QStringLiteral("%1 %2").arg(Sql().Fields(0).AsInt64()).arg(Sql().Fields(1).AsString());
+    Tr().Commit();
+    EXPECT_EQ(details, QStringList({QStringLiteral("0 x"), QStringLiteral("1 x"), QStringLiteral("10 a longer text"),
+                                    QStringLiteral("11 a longer text"), QStringLiteral("20 y"),
+                                    QStringLiteral("21 y")}));
+    EXPECT_EQ(CountRows(QStringLiteral("I IS NOT NULL")), 6);
 }
 
 // A writer setting its kept statement's one text for every row: each row takes its own values,
