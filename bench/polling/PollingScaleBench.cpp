@@ -27,7 +27,9 @@
 // resident memory and heap (allocated bytes) per registered, polled device, the share of polls that
 // started on time (and how late the others were; the test model only), the time to load and enable
 // the RPS list and its ratio to reading the file's bytes, the time until every device registered
-// and per device (it says when not every one did in its window), the connection limit in force
+// and per device, in wall time and in the process's CPU time (it says when not every one did in
+// its window), the time the logs' first uploads took (the Fyrna; measuring starts once they are
+// done, so that their writes are charged at no size), the connection limit in force
 // and the machine's load average at the end of the window. At the end, each model's figures
 // against the goals: CPU per session <= 3x the floor, <= 50 KB heap per Fyrna, registration per
 // device at the largest size <= 1.5x at the smallest.
