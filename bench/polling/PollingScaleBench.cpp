@@ -27,7 +27,9 @@
 // resident memory and heap (allocated bytes) per registered, polled device, the share of polls that
 // started on time (and how late the others were; the test model only), the time to load and enable
 // the RPS list and its ratio to reading the file's bytes, the time until every device registered
-// and per device (it says when not every one did in its window), the connection limit in force
+// and per device, in wall time and in the process's CPU time (it says when not every one did in
+// its window), the time the logs' first uploads took (the Fyrna; measuring starts once they are
+// done, so that their writes are charged at no size), the connection limit in force
 // and the machine's load average at the end of the window. At the end, each model's figures
 // against the goals: CPU per session <= 3x the floor, <= 50 KB heap per Fyrna, registration per
 // device at the largest size <= 1.5x at the smallest.
@@ -537,6 +539,12 @@ struct TResult {
     double EnableMs = 0;
     double ReadBytesMs = 0;
     double RegisterAllMs = 0;
+    // The process's CPU time from enabling until every device registered (or the window ended):
+    // unlike the wall time, it does not move with what else the machine runs.
+    double RegisterCpuMs = 0;
+    // The first uploads of the logs, until every device's were stored (or the window ended).
+    double UploadAllMs = 0;
+    int Uploaded = 0;
     qint64 FileBytes = 0;
     int Registered = 0;
     qint64 FailedSessions = 0;
@@ -723,9 +731,10 @@ bool Exchange(int fd, const QByteArray& frame)
 // slept on every reply would mostly measure its own sleeping and waking, which moves with the
 // machine's load). Its thread's CPU time so far is published as it goes, for the engine's to leave
 // it out; the CPU time per request frame of each slice of frames, in microseconds, is kept.
-// Sessions of a connection each take a fresh one (its cost shared among the session's frames);
-// sessions on a line that stays connected go over lines connected (and their link connected)
-// beforehand, as the engine's are.
+// A session that began with a connect (a line of its own, or a shared TCP slot going to another
+// device) takes a fresh connection, its cost shared among the session's frames; one on a line that
+// stayed connected goes over the line as it is, as the engine's did. Which of the two a traced
+// session was is kept, so that the floor connects as often as the engine does.
 class TFloorClient {
 public:
     TFloorClient(std::vector<quint16> ports, std::vector<std::vector<QByteArray>> sessions)
@@ -752,6 +761,9 @@ private:
 
     struct TLine {
         int Fd = -1;
+        std::size_t Port = 0;
+        // The device's link is connected: the last session on the line did not disconnect it.
+        bool LinkUp = false;
         std::size_t Session = 0;
         std::size_t Frame = 0;
     };
@@ -759,55 +771,67 @@ private:
     void Run()
     {
         const double cpuStart = CpuSeconds(RUSAGE_THREAD);
-        const auto connects = [](const std::vector<QByteArray>& session) {
-            return FrameCode(QByteArray::fromRawData(session.front().constData(), session.front().size()))
-                   == TTarselFrame::kConnect;
+        const auto codeOf = [](const QByteArray& frame) {
+            return FrameCode(QByteArray::fromRawData(frame.constData(), frame.size()));
         };
-        const bool ownConnection = std::all_of(FSessions.begin(), FSessions.end(), connects);
-        // On lines that stay connected, a link connected again now and then is left out: the
-        // device takes the line's next session on a connection of its own.
-        if (!ownConnection)
-            std::erase_if(FSessions, connects);
-        if (FSessions.empty())
-            return;
-        // A session of a connection goes to the next device in turn, so that a device has seen the
-        // last one close before it is asked again (it serves one connection at a time).
+        std::vector<bool> connecting;
+        std::vector<bool> disconnecting;
+        for (const std::vector<QByteArray>& session : FSessions) {
+            connecting.push_back(codeOf(session.front()) == TTarselFrame::kConnect);
+            disconnecting.push_back(codeOf(session.back()) == TTarselFrame::kDisconnect);
+        }
+        // Every connection goes to the next device in turn that no other line holds, so that a
+        // device has seen the last one close before it is asked again (it serves one connection
+        // at a time, and a second one would cut the first).
         std::vector<TLine> lines(std::min<std::size_t>(kLines, FPorts.size()));
         std::size_t nextSession = 0;
         std::size_t nextPort = 0;
+        double sliceCpu = CpuSeconds(RUSAGE_THREAD);
+        qint64 sliceFrames = 0;
         const auto send = [&](TLine& line) {
             const QByteArray& frame = FSessions[line.Session][line.Frame];
             return write(line.Fd, frame.constData(), static_cast<size_t>(frame.size())) == frame.size();
         };
-        // A line's next session, on a fresh connection when sessions take one; false when it failed.
-        const auto begin = [&](std::size_t i) {
-            TLine& line = lines[i];
-            if (ownConnection) {
-                if (line.Fd >= 0)
-                    close(line.Fd);
-                line.Fd = ConnectTo(FPorts[nextPort++ % FPorts.size()]);
-            }
-            line.Session = nextSession++ % FSessions.size();
-            line.Frame = 0;
-            return line.Fd >= 0 && send(line);
+        const auto held = [&](std::size_t port) {
+            return std::any_of(lines.begin(), lines.end(), [port](const TLine& l) { return l.Fd >= 0 && l.Port == port; });
         };
-        // A line connected again (and its link) after a device dropped it.
+        const auto connectNext = [&](TLine& line) {
+            if (line.Fd >= 0)
+                close(line.Fd);
+            line.Fd = -1;
+            while (held(nextPort % FPorts.size()))
+                ++nextPort;
+            line.Port = nextPort++ % FPorts.size();
+            line.Fd = ConnectTo(FPorts[line.Port]);
+            return line.Fd >= 0;
+        };
+        // A session that expects a connected link, on a line whose link is down (the line's first
+        // session, a device that dropped it, or the last session disconnected): the link is
+        // connected first, a frame like any other.
         const TTarselFrameHeader header{.Address = 1, .Subaddress = 0, .Toggle = 0};
         const QByteArray connectFrame =
             TTarselFrame::Stuff(TTarselFrame::Build({}, header, TTarselFrame::kConnect, TByteString()), false).GetStringValue();
-        const auto reopen = [&](std::size_t i) {
+        const auto connectLink = [&](TLine& line) {
+            if (line.Fd < 0 && !connectNext(line))
+                return false;
+            ++sliceFrames;
+            return Exchange(line.Fd, connectFrame);
+        };
+        // A line's next session, on a fresh connection when the traced one began with a connect;
+        // false when it failed.
+        const auto begin = [&](std::size_t i) {
             TLine& line = lines[i];
-            if (line.Fd >= 0)
-                close(line.Fd);
-            line.Fd = ConnectTo(FPorts[i]);
-            return line.Fd >= 0 && (ownConnection || Exchange(line.Fd, connectFrame));
+            line.Session = nextSession++ % FSessions.size();
+            line.Frame = 0;
+            if (connecting[line.Session] ? !connectNext(line) : !line.LinkUp && !connectLink(line))
+                return false;
+            line.LinkUp = true;
+            return send(line);
         };
         bool ok = true;
         for (std::size_t i = 0; i < lines.size() && ok; ++i)
-            ok = (ownConnection || reopen(i)) && begin(i);
+            ok = begin(i);
         std::vector<pollfd> waits(lines.size());
-        double sliceCpu = CpuSeconds(RUSAGE_THREAD);
-        qint64 sliceFrames = 0;
         while (ok && !FStop) {
             for (std::size_t i = 0; i < lines.size(); ++i)
                 waits[i] = {lines[i].Fd, POLLIN, 0};
@@ -819,11 +843,19 @@ private:
                 TLine& line = lines[i];
                 if (!ReadReply(line.Fd)) {
                     ++FDropped;
-                    ok = (ownConnection || reopen(i)) && begin(i);
+                    close(line.Fd);
+                    line.Fd = -1;
+                    line.LinkUp = false;
+                    ok = begin(i);
                     continue;
                 }
                 ++sliceFrames;
-                ok = ++line.Frame < FSessions[line.Session].size() ? send(line) : begin(i);
+                if (++line.Frame < FSessions[line.Session].size()) {
+                    ok = send(line);
+                    continue;
+                }
+                line.LinkUp = !disconnecting[line.Session];
+                ok = begin(i);
             }
             const double cpu = CpuSeconds(RUSAGE_THREAD);
             FCpu = cpu - cpuStart;
@@ -898,6 +930,21 @@ public:
             }
         }
     }
+    // The devices whose both logs are uploaded up to their newest record, their uploaders at rest.
+    static int UploadedCount()
+    {
+        const auto done = [](const TFyrnaLogElement* log) {
+            const int latest = log ? log->GetLatestNumber() : -1;
+            return latest >= 0 && log->GetLastUploadedNumber() >= latest && log->AutomaticUploader
+                   && !log->AutomaticUploader->IsBusy();
+        };
+        int uploaded = 0;
+        for (int i = 0; i < GetRpsList().GetCount(); ++i) {
+            const auto* rps = dynamic_cast<const TFyrna*>(GetRpsList().GetRps(i));
+            uploaded += rps && done(rps->EventLog) && done(rps->DataLog) ? 1 : 0;
+        }
+        return uploaded;
+    }
 };
 
 // Bytes the heap holds, mapped blocks included.
@@ -958,6 +1005,8 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     timer.start();
     GetRpsList().LoadFromFile();
     r.LoadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    QTextStream(stderr) << "N = " << n << ": registering" << Qt::endl;
+    const double registerCpuBefore = CpuSeconds();
     timer.start();
     GetRpsList().StartAllComms();
     r.EnableMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -966,12 +1015,28 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     while (RegisteredCount() < n && NowMs() < registerDeadline)
         RunFor(100);
     r.RegisterAllMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    r.RegisterCpuMs = (CpuSeconds() - registerCpuBefore) * kMsPerSecond;
     r.Registered = RegisteredCount();
     if (r.Registered < n)
         QTextStream(stdout) << "N = " << n << ": only " << r.Registered << " of " << n << " devices registered in "
                             << settings.RegisterSeconds << " s; the figures below are of those\n";
-    if (world)
+    if (world) {
+        // The first uploads go on for minutes when many devices share few lines: measured, their
+        // writes would be charged to the steady rhythm at one size and not at another.
         TFyrnaWorld::UploadAll();
+        timer.start();
+        const qint64 uploadDeadline = NowMs() + static_cast<qint64>(settings.RegisterSeconds) * kMsPerSecond;
+        while ((r.Uploaded = TFyrnaWorld::UploadedCount()) < r.Registered || !GetDBThreadedAccess().IsDrained()) {
+            if (NowMs() >= uploadDeadline)
+                break;
+            RunFor(100);
+        }
+        r.UploadAllMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        if (r.Uploaded < r.Registered)
+            QTextStream(stdout) << "N = " << n << ": only " << r.Uploaded << " of " << r.Registered
+                                << " devices had their logs uploaded in " << settings.RegisterSeconds
+                                << " s; the window below still holds first uploads\n";
+    }
 
     // Settled into the steady rhythm (the logs' first uploads done), then measured; the traced
     // devices' sessions of the steady rhythm are what the floor replays.
@@ -989,6 +1054,8 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     }
     r.FloorRequestsPerSession =
         replayed.empty() ? 0 : static_cast<double>(replayedFrames) / static_cast<double>(replayed.size());
+    // For a profiler attached to the window alone.
+    QTextStream(stderr) << "N = " << n << ": measuring " << settings.WindowSeconds << " s from now" << Qt::endl;
     TFloorClient floor(floorDevices.Ports, std::move(replayed));
     Stats = {};
     Stats.Recording = true;
@@ -1076,9 +1143,9 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
     out << "| model | N | sessions/s | requests/session | engine CPU/session (us) | floor CPU/session (us) | ratio"
            " | resident KB/RPS | heap KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
            " | not started | load (ms) | enable (ms) | load+enable / read bytes | file bytes | all registered (ms)"
-           " | registration/device (ms) | lines | most requests waiting | open files | sessions begun, not ended | connection limit"
+           " | registration/device (ms) | registration CPU/device (ms) | logs uploaded (ms) | lines | most requests waiting | open files | sessions begun, not ended | connection limit"
            " | load average | frames/session | traced frames/session | floor slices |\n|"
-        << QString(QStringLiteral("---|")).repeated(30) << "\n";
+        << QString(QStringLiteral("---|")).repeated(32) << "\n";
     for (const TResult& r : results) {
         const double ratio = r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0;
         const double readRatio = r.ReadBytesMs > 0 ? (r.LoadMs + r.EnableMs) / r.ReadBytesMs : 0;
@@ -1096,7 +1163,10 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
             << QString::number(r.LoadMs, 'f', 1) << " | " << QString::number(r.EnableMs, 'f', 1) << " | "
             << QString::number(readRatio, 'f', 0) << " | " << r.FileBytes << " | "
             << QString::number(r.RegisterAllMs, 'f', 0) << " (" << r.Registered << ") | "
-            << QString::number(r.Registered ? r.RegisterAllMs / r.Registered : 0, 'f', 2) << " | " << r.Lines << " | "
+            << QString::number(r.Registered ? r.RegisterAllMs / r.Registered : 0, 'f', 2) << " | "
+            << QString::number(r.Registered ? r.RegisterCpuMs / r.Registered : 0, 'f', 2) << " | "
+            << (settings.Fyrna ? QStringLiteral("%1 (%2)").arg(r.UploadAllMs, 0, 'f', 0).arg(r.Uploaded) : QStringLiteral("-"))
+            << " | " << r.Lines << " | "
             << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " | " << r.ConnectionLimit << " | "
             << QString::number(r.LoadAverage, 'f', 1) << " | " << QString::number(r.FramesPerSession, 'f', 1) << " | "
             << QString::number(r.FloorRequestsPerSession, 'f', 1) << " | " << r.FloorSlices
@@ -1125,7 +1195,7 @@ int RunAll(const TSettings& settings)
         QTextStream(stdout) << "#figures " << (settings.Fyrna ? "fyrna " : "test ") << r.N << ' '
                             << (r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0) << ' '
                             << r.HeapKbPerRps << ' ' << (r.Registered ? r.RegisterAllMs / r.Registered : 0) << ' '
-                            << r.Registered << Qt::endl;
+                            << r.Registered << ' ' << (r.Registered ? r.RegisterCpuMs / r.Registered : 0) << Qt::endl;
     }
     QTextStream(stdout) << "\n";
     Report(results, settings);
@@ -1146,6 +1216,7 @@ struct TFigures {
     double HeapKb = 0;
     double RegistrationMs = 0;
     int Registered = 0;
+    double RegistrationCpuMs = 0;
 };
 
 void SumUp(const QString& run, const std::map<int, TFigures>& figures)
@@ -1161,10 +1232,14 @@ void SumUp(const QString& run, const std::map<int, TFigures>& figures)
             << (f.Registered < n ? QStringLiteral(", only %1 registered").arg(f.Registered) : QString()) << ";";
     const TFigures& smallest = figures.begin()->second;
     const TFigures& largest = figures.rbegin()->second;
+    // The wall time waits on the lines and on whatever else the machine runs; the CPU time is
+    // the engine's own work, so both are given.
     if (figures.size() > 1 && smallest.RegistrationMs > 0)
         out << " registration per device at " << figures.rbegin()->first << " / at " << figures.begin()->first << ": "
-            << QString::number(largest.RegistrationMs / smallest.RegistrationMs, 'f', 2) << " (goal <= "
-            << kGoalRegistrationRatio << ")";
+            << QString::number(largest.RegistrationMs / smallest.RegistrationMs, 'f', 2) << " in wall time, "
+            << QString::number(smallest.RegistrationCpuMs > 0 ? largest.RegistrationCpuMs / smallest.RegistrationCpuMs : 0,
+                               'f', 2)
+            << " in CPU time (goal <= " << kGoalRegistrationRatio << ")";
     out << Qt::endl;
 }
 
@@ -1198,9 +1273,9 @@ int CompareRuns(const QStringList& models, const QStringList& dispatchers, const
                         row = line;
                     else if (line.startsWith(QLatin1String("#figures "))) {
                         const QStringList f = line.split(QLatin1Char(' '));
-                        if (f.size() == 7)
-                            figures[model + QLatin1Char(' ') + dispatcher][f[2].toInt()] = {f[3].toDouble(), f[4].toDouble(),
-                                                                                             f[5].toDouble(), f[6].toInt()};
+                        if (f.size() == 8)
+                            figures[model + QLatin1Char(' ') + dispatcher][f[2].toInt()] = {
+                                f[3].toDouble(), f[4].toDouble(), f[5].toDouble(), f[6].toInt(), f[7].toDouble()};
                         continue;
                     }
                     out << line << '\n';

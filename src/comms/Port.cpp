@@ -158,7 +158,7 @@ void TPort::StartProcessing()
 void TPort::PrepareLayers(const ICommsSettings& settings)
 {
     FManager.OpenLayers(*this, settings, FConnection, FTransaction, FAppLayer);
-    LinkType = settings.GetConnectionSettings().LinkType;
+    LinkType = settings.GetLinkType();
     RouteLinkEvents();
     RouteAppLayerEvents();
     RouteTransactionEvents();

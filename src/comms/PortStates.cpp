@@ -185,7 +185,7 @@ void TPSClosed::ProcessRequest(TRequest& request)
         }
         return;
     }
-    if (request.Settings().GetConnectionSettings().PollByCallback)
+    if (request.Settings().PollsByCallback())
         port.ChangeState<TPSPromptingCallback>();
     else
         port.ChangeState<TPSOpening>();
@@ -376,7 +376,7 @@ void TPSClosingForNewRps::LinkClosed()
         port.PostRunQueue();
         return;
     }
-    if (r->Settings().GetConnectionSettings().PollByCallback)
+    if (r->Settings().PollsByCallback())
         port.ChangeState<TPSPromptingCallback>();
     else
         port.ChangeState<TPSOpening>();

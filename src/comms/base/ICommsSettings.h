@@ -20,6 +20,10 @@ public:
     virtual QString GetPortKey() const = 0;
     // Everything a link layer and its device need to open the line.
     virtual TConnectionSettings GetConnectionSettings() const = 0;
+    // Parts of those settings that the port asks for at every request, without making them all
+    // (which reads the proxy options from the configuration file).
+    virtual TLinkType GetLinkType() const { return GetConnectionSettings().LinkType; }
+    virtual bool PollsByCallback() const { return GetConnectionSettings().PollByCallback; }
     // Switches the settings to another protocol stack with that stack's model and address (a
     // callback listener that finds the caller speaks the other protocol).
     virtual void ChangeProtocol(TCommProtocol protocol, TMonitorType monitorType, const QString& address) = 0;

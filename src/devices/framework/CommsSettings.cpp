@@ -35,11 +35,18 @@ const TModelDefaults& ModelDefaults(TMonitorType type)
 }
 
 // The host:port texts of TCP lines under a connection limit, numbered in order of first use.
-// Every request asks for its line's key: hashed, so that thousands of devices cost no more.
+// Hashed, so that thousands of devices cost no more.
 QHash<QString, qsizetype>& ConnectionLimitHosts()
 {
     static QHash<QString, qsizetype> hosts;
     return hosts;
+}
+
+// Counts the times the numbering started again: keys made before then are stale.
+quint64& ConnectionLimitHostsGeneration()
+{
+    static quint64 generation = 0;
+    return generation;
 }
 
 quint64 NextSettingsSerial()
@@ -55,6 +62,7 @@ const QString kProxyTag = QStringLiteral("PROXY=");
 void ResetConnectionLimitHosts()
 {
     ConnectionLimitHosts().clear();
+    ++ConnectionLimitHostsGeneration();
 }
 
 TCommsSettings::TCommsSettings(TMonitorType monitorType, int rpsId)
@@ -86,8 +94,7 @@ QString TCommsSettings::GetPortKey() const
     case ltDirect:
         return Port;
     case ltEthernet:
-        // Every request asks for its line's key: made in one piece.
-        return QStringLiteral("//") % QLatin1String(LinkTypeNames[ltEthernet]) % EthernetKey();
+        return EthernetKey();
     case ltModemPool:
     case ltWindowsMessaging:
         return QStringLiteral("//") + QLatin1String(LinkTypeNames[LinkType]);
@@ -97,12 +104,34 @@ QString TCommsSettings::GetPortKey() const
 
 QString TCommsSettings::EthernetKey() const
 {
-    if (Protocol == cpSNMP)
-        return QLatin1Char('/') + Address;
-    const QString hostPort = IpHost % QLatin1Char(':') % IpPort;
     const int limit = GetAppConfig().GetTcpSimultaneousConnectionLimit();
+    // Without a limit the key may follow the proxy options of the configuration file: made anew.
+    if (Protocol != cpSNMP && limit <= 0)
+        return MakeEthernetKey(limit);
+    const quint64 generation = ConnectionLimitHostsGeneration();
+    if (FEthernetKey && FEthernetKey->Protocol == Protocol && FEthernetKey->Limit == limit
+        && FEthernetKey->HostsGeneration == generation
+        && (Protocol == cpSNMP ? FEthernetKey->Address == Address
+                               : FEthernetKey->IpHost == IpHost && FEthernetKey->IpPort == IpPort))
+        return FEthernetKey->Key;
+    FEthernetKey = TEthernetKey{.Protocol = Protocol,
+                                .Address = Address,
+                                .IpHost = IpHost,
+                                .IpPort = IpPort,
+                                .Limit = limit,
+                                .HostsGeneration = generation,
+                                .Key = MakeEthernetKey(limit)};
+    return FEthernetKey->Key;
+}
+
+QString TCommsSettings::MakeEthernetKey(int limit) const
+{
+    const QLatin1String head = QLatin1String(LinkTypeNames[ltEthernet]);
+    if (Protocol == cpSNMP)
+        return QStringLiteral("//") % head % QLatin1Char('/') % Address;
+    const QString hostPort = IpHost % QLatin1Char(':') % IpPort;
     if (limit <= 0) {
-        QString key = QLatin1Char('/') + hostPort;
+        QString key = QStringLiteral("//") % head % QLatin1Char('/') % hostPort;
         if (UsesProxy() && GetAppConfig().GetIpProxyMultiplex())
             key += QString::number(FSerial);
         return key;
@@ -112,7 +141,7 @@ QString TCommsSettings::EthernetKey() const
     if (it == hosts.constEnd())
         it = hosts.insert(hostPort, hosts.size());
     const qsizetype index = *it;
-    return QStringLiteral("/TCPConnLimit:") % QString::number(index % limit);
+    return QStringLiteral("//") % head % QStringLiteral("/TCPConnLimit:") % QString::number(index % limit);
 }
 
 QString TCommsSettings::GetIpHost() const

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace ovd {
 
@@ -58,6 +59,8 @@ public:
     QString GetAddress() const override { return Address; }
     QString GetPortKey() const override;
     TConnectionSettings GetConnectionSettings() const override;
+    TLinkType GetLinkType() const override { return LinkType; }
+    bool PollsByCallback() const override { return PollByCallback; }
     void ChangeProtocol(TCommProtocol protocol, TMonitorType monitorType, const QString& address) override;
 
     QString GetModemName() const { return ModemName; }
@@ -96,11 +99,26 @@ public:
     bool Telnet = false;
 
 private:
+    // A TCP line's key and what it was made of. Every request the comm manager routes asks for
+    // its line's key; the fields are set directly by their owners, so the key is made again
+    // whenever one of them differs from what it was made of.
+    struct TEthernetKey {
+        TCommProtocol Protocol = cpTarselP;
+        QString Address;
+        QString IpHost;
+        QString IpPort;
+        int Limit = 0;
+        quint64 HostsGeneration = 0;
+        QString Key;
+    };
+
     static void CheckProperties(TCommsSettingsProperties& props);
     QString EthernetKey() const;
+    QString MakeEthernetKey(int limit) const;
 
     // Tells settings objects apart in the keys of multiplexed proxy connections.
     const quint64 FSerial;
+    mutable std::optional<TEthernetKey> FEthernetKey;
 };
 
 // Forgets the host:port texts that the connection-limit keys are numbered by (tests only).

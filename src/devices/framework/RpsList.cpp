@@ -26,6 +26,11 @@ constexpr int kFirstProgramRpsId = 100;
 constexpr quint32 kPollingStopWaitMs = 10000;
 // How long a requested save waits for more changes to take along.
 constexpr int kSaveCoalesceMs = 500;
+// A long list takes long to write: a requested save waits this many times as long as the last
+// save took, so that a burst of changes (thousands of devices registering, each adopting its
+// serial number) writes the list a bounded number of times instead of twice a second throughout.
+constexpr quint32 kSaveCostFactor = 100;
+constexpr int kLongestSaveWaitMs = 10000;
 // The last version whose entries are in the old format.
 constexpr int kLastOldFormatVersion = 6;
 // The first version that carries the duplicate-serial-number marker.
@@ -318,11 +323,16 @@ void TRpsList::SaveSoon()
     if (!FSaveTimer) {
         FSaveTimer = std::make_unique<QTimer>();
         FSaveTimer->setSingleShot(true);
-        FSaveTimer->setInterval(kSaveCoalesceMs);
         QObject::connect(FSaveTimer.get(), &QTimer::timeout, [this] { SaveToFile(); });
     }
     if (!FSaveTimer->isActive())
-        FSaveTimer->start();
+        FSaveTimer->start(SaveWaitMs());
+}
+
+int TRpsList::SaveWaitMs() const
+{
+    const quint32 wait = std::min<quint32>(FLastSaveMs, kLongestSaveWaitMs) * kSaveCostFactor;
+    return static_cast<int>(std::clamp<quint32>(wait, kSaveCoalesceMs, kLongestSaveWaitMs));
 }
 
 bool TRpsList::SavePending() const
@@ -340,6 +350,12 @@ bool TRpsList::SaveToFile()
 {
     if (FSaveTimer)
         FSaveTimer->stop();  // this save takes the waiting changes along
+    const quint32 started = FTicks();
+    struct TTimed {
+        TRpsList& List;
+        quint32 Started;
+        ~TTimed() { List.FLastSaveMs = List.FTicks() - Started; }
+    } timed{*this, started};
     const QString fileName = GetAppConfig().GetRpsListFileName();
     QByteArray data;
     {

@@ -56,6 +56,8 @@ public:
     // One save for a burst of changes (devices registering): the file is written a moment after
     // the first request, once for all that came meanwhile.
     void SaveSoon();
+    // How long a save requested now waits: longer after a save that took long.
+    int SaveWaitMs() const;
     // Writes the file now when a save is waiting.
     void FlushSave();
     bool SavePending() const;
@@ -131,6 +133,7 @@ private:
     TTickSource FTicks;
     QHash<QString, QList<TRps*>> FBySerial;
     std::unique_ptr<QTimer> FSaveTimer;
+    quint32 FLastSaveMs = 0;
 };
 
 TRpsList& GetRpsList();

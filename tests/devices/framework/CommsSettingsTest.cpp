@@ -5,6 +5,7 @@
 #include "devices/framework/CommsSettings.h"
 #include "devices/framework/ModemScript.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace ovd {
@@ -332,6 +333,47 @@ TEST_F(CommsSettingsTest, ConnectionLimitSharesLinesByClass)
     EXPECT_EQ(keys.at(30), keys.first());
     s.IpHost = QStringLiteral("host3");
     EXPECT_EQ(s.GetPortKey(), keys.at(3));
+}
+
+// The key is kept between requests: a change of any part it is made of (the fields, set
+// directly, the configured limit, the numbering of host:port texts) makes it again.
+TEST_F(CommsSettingsTest, AKeptPortKeyFollowsEveryPartItIsMadeOf)
+{
+    const auto limit = [this](int n) {
+        WriteConfig("[Comms]\nTCP Simultaneous Connection Limit=" + QByteArray::number(n) + "\n");
+        ResetAppConfig();
+    };
+    limit(30);
+    TCommsSettings s(TMonitorType::Fyrna, 1);
+    TCommsSettings other(TMonitorType::Fyrna, 2);
+    other.LinkType = ltEthernet;
+    other.IpHost = QStringLiteral("c");
+    struct Step {
+        std::function<void()> Change;
+        const char* Key;
+    };
+    const Step steps[] = {
+        {[&] { s.LinkType = ltEthernet; s.IpHost = QStringLiteral("a"); s.IpPort = QStringLiteral("1"); },
+         "//ltEthernet/TCPConnLimit:0"},
+        {[&] { s.IpPort = QStringLiteral("2"); }, "//ltEthernet/TCPConnLimit:1"},
+        {[&] { s.IpHost = QStringLiteral("b"); }, "//ltEthernet/TCPConnLimit:2"},
+        {[&] { s.IpHost = QStringLiteral("a"); s.IpPort = QStringLiteral("1"); }, "//ltEthernet/TCPConnLimit:0"},
+        {[&] { s.Protocol = cpSNMP; s.Address = QStringLiteral("10.0.0.9"); }, "//ltEthernet/10.0.0.9"},
+        {[&] { s.Address = QStringLiteral("10.0.0.10"); }, "//ltEthernet/10.0.0.10"},
+        {[&] { s.Protocol = cpTarselP; }, "//ltEthernet/TCPConnLimit:0"},
+        {[&] { s.LinkType = ltDirect; s.Port = QStringLiteral("ttyS2"); }, "ttyS2"},
+        {[&] { s.LinkType = ltEthernet; }, "//ltEthernet/TCPConnLimit:0"},
+        // Numbered anew: another line's text comes first now.
+        {[&] { ResetConnectionLimitHosts(); other.GetPortKey(); }, "//ltEthernet/TCPConnLimit:1"},
+        {[&] { limit(1); }, "//ltEthernet/TCPConnLimit:0"},
+        {[&] { limit(0); }, "//ltEthernet/a:1"},
+        {[&] { s.IpHost = QStringLiteral("d"); }, "//ltEthernet/d:1"},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].Change();
+        EXPECT_EQ(s.GetPortKey(), steps[i].Key) << "step " << i;
+        EXPECT_EQ(s.GetPortKey(), steps[i].Key) << "step " << i << ", asked again";
+    }
 }
 
 TEST_F(CommsSettingsTest, ProxyOptionsInTheHostText)

@@ -452,6 +452,33 @@ TEST_F(RpsListTest, WaitingForPollingToStopEndsAcrossTheTickWrap)
     EXPECT_FALSE(stuck.Stopping);
 }
 
+// A burst of changes on a long list: the saves it asks for wait as many times longer as the list
+// takes longer to write, within bounds, so the number of writes does not grow with the list.
+TEST_F(RpsListTest, ARequestedSaveWaitsLongerAfterASlowSave)
+{
+    TRpsList& list = GetRpsList();
+    list.AddRps(NewRps(100));
+    EXPECT_EQ(list.SaveWaitMs(), 500);
+    quint32 now = 0;
+    quint32 step = 0;
+    list.SetTickSource([&] { return now += step; });
+    struct Row {
+        quint32 SaveMs;
+        int WaitMs;
+    };
+    for (const Row row : {Row{0, 500}, Row{4, 500}, Row{20, 2000}, Row{5000, 10000}, Row{3, 500}}) {
+        step = row.SaveMs;
+        ASSERT_TRUE(list.SaveToFile());
+        EXPECT_EQ(list.SaveWaitMs(), row.WaitMs) << row.SaveMs;
+    }
+    // The time a save took counts even when the save failed.
+    step = 30;
+    QFile::remove(ListFile());
+    ASSERT_TRUE(QDir().mkpath(ListFile()));
+    EXPECT_FALSE(list.SaveToFile());
+    EXPECT_EQ(list.SaveWaitMs(), 3000);
+}
+
 TEST_F(RpsListTest, KillsDuringSavesLeaveTheListOldOrNewAndItsBackupsWhole)
 {
     TRpsList& list = GetRpsList();
