@@ -4,6 +4,7 @@
 #include "mib/MibObjectList.h"
 #include "mib/MibTableType.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ovd {
@@ -97,6 +98,24 @@ TByteString MaskedByte(const TByteString& data, int byteIndex, int bit)
 
 }  // namespace
 
+std::span<const std::pair<int, int>> TDataIdPositions::Of(int dataId, const TMibObjectList& list)
+{
+    if (!FMade || FCount != list.Count()) {
+        FCount = list.Count();
+        FEntries.clear();
+        FEntries.reserve(static_cast<std::size_t>(list.Count()));
+        for (int i = 0; i < list.Count(); ++i)
+            FEntries.emplace_back(list.GetMibObject(i)->GetSpec()->DataId, i);
+        std::sort(FEntries.begin(), FEntries.end());
+        FMade = true;
+    }
+    const auto first = std::lower_bound(FEntries.begin(), FEntries.end(), std::pair<int, int>(dataId, -1));
+    auto last = first;
+    while (last != FEntries.end() && last->first == dataId)
+        ++last;
+    return {first, last};
+}
+
 TCodedItemRef ItemRefOf(const TMibObject& item)
 {
     const TMibObjectSpec* spec = item.GetSpec();
@@ -186,6 +205,19 @@ TCollectedItems TItemTranslator::CollectCommandItems(const TMibObject& item, con
     TCollectedItems items;
     for (int i = 0; i < list.Count(); ++i) {
         TMibObject* other = list.GetMibObject(i);
+        if (SameCommandInstance(item, *other) && !items.emplace(Key(other->GetSpec()->Position), other).second)
+            RaiseDuplicate();
+    }
+    return items;
+}
+
+TCollectedItems TItemTranslator::CollectCommandItems(const TMibObject& item, const TMibObjectList& list,
+                                                     TDataIdPositions& positions) const
+{
+    // In the order of the positions, as the walk of the whole list finds them.
+    TCollectedItems items;
+    for (const auto& [dataId, position] : positions.Of(item.GetSpec()->DataId, list)) {
+        TMibObject* other = list.GetMibObject(position);
         if (SameCommandInstance(item, *other) && !items.emplace(Key(other->GetSpec()->Position), other).second)
             RaiseDuplicate();
     }
@@ -385,6 +417,16 @@ TCollectedItems TItemTranslator::CollectTogether(const TMibObject& item, const T
         return CollectBlockCells(item, list);
     if (IsCommandMember(item))
         return CollectCommandItems(item, list);
+    return {};
+}
+
+TCollectedItems TItemTranslator::CollectTogether(const TMibObject& item, const TMibObjectList& list,
+                                                 TDataIdPositions& positions) const
+{
+    if (IsBlockColumnCell(item))
+        return CollectBlockCells(item, list);
+    if (IsCommandMember(item))
+        return CollectCommandItems(item, list, positions);
     return {};
 }
 

@@ -3,6 +3,8 @@
 #include "comms/base/TarselException.h"
 #include "comms/tarsel/XModemCrc.h"
 
+#include <algorithm>
+
 namespace ovd {
 namespace {
 
@@ -35,11 +37,13 @@ int UnexpectedCodeError(int code)
     }
 }
 
-void AppendBigEndian(TByteString& frame, std::uint16_t value, int width)
+// Writes value's width low bytes at out, most significant first; gives the byte after them.
+char* PutBigEndian(char* out, std::uint16_t value, int width)
 {
     if (width == 2)
-        frame.AppendByte(static_cast<std::uint8_t>(value >> 8));
-    frame.AppendByte(static_cast<std::uint8_t>(value & 0xFF));
+        *out++ = static_cast<char>(value >> 8);
+    *out++ = static_cast<char>(value & 0xFF);
+    return out;
 }
 
 }  // namespace
@@ -57,21 +61,24 @@ TByteString TTarselFrame::Build(const TTarselFrameFormat& format, const TTarselF
     if (length > kMaxDataLength)
         throw ETarselException::CreateCoded(kErrorInvalidSize);
 
-    TByteString frame;
-    frame.Reserve(MinimumLength(format.AddressWidth, format.Rcp) + length);
+    // Every frame sent is built here: written in place into room of its final size.
+    QByteArray frame(MinimumLength(format.AddressWidth, format.Rcp) + length, Qt::Uninitialized);
+    char* out = frame.data();
     if (!format.Rcp)
-        frame.AppendByte(kFlag);
-    AppendBigEndian(frame, header.Address, format.AddressWidth);
-    frame.AppendByte(static_cast<std::uint8_t>(code | (header.Toggle << kToggleShift) | kMasterBit));
-    frame.AppendByte(static_cast<std::uint8_t>(length));
+        *out++ = static_cast<char>(kFlag);
+    out = PutBigEndian(out, header.Address, format.AddressWidth);
+    *out++ = static_cast<char>(code | (header.Toggle << kToggleShift) | kMasterBit);
+    *out++ = static_cast<char>(length);
     if (passThrough) {
-        frame.AppendByte(kPassThroughMarker[0]);
-        frame.AppendByte(kPassThroughMarker[1]);
-        AppendBigEndian(frame, header.Subaddress, 2);
+        *out++ = static_cast<char>(kPassThroughMarker[0]);
+        *out++ = static_cast<char>(kPassThroughMarker[1]);
+        out = PutBigEndian(out, header.Subaddress, 2);
     }
-    frame.Append(data);
-    AppendBigEndian(frame, TXModemCrc::Calc(frame.GetData(), frame.GetLength()), 2);
-    return frame;
+    if (data.GetLength() > 0)
+        out = std::copy_n(reinterpret_cast<const char*>(data.GetData()), data.GetLength(), out);
+    const auto crcLength = static_cast<int>(out - frame.constData());
+    PutBigEndian(out, TXModemCrc::Calc(reinterpret_cast<const std::uint8_t*>(frame.constData()), crcLength), 2);
+    return TByteString(std::move(frame));
 }
 
 TByteString TTarselFrame::Stuff(const TByteString& frame, bool escapeControls)

@@ -4,7 +4,9 @@
 #include "mib/MibObject.h"
 #include "mib/MibTableType.h"
 
-#include <QStringList>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace ovd {
 
@@ -62,18 +64,32 @@ void TTarselMibObjectTranslator::AppendIndex(const TMibObject& item, TByteString
         return;
     const TMibTableType& table = *column->TableType;
     const int count = std::min(table.IndexColumnCount, table.GetColumnCount());
-    const QStringList parts = item.GetInstanceName().split(QLatin1Char('.'));
-    if (count <= 0 || parts.size() < count)
+    if (count <= 0)
         return;
-    TByteString index;
+    // The index values are the last count dot-separated parts of the instance name, read in
+    // place: every request for a cell comes through here.
+    const QStringView name = item.GetInstanceName();
+    QVarLengthArray<QStringView, 4> parts;
+    qsizetype end = name.size();
+    while (parts.size() < count) {
+        const qsizetype dot = end > 0 ? name.lastIndexOf(QLatin1Char('.'), end - 1) : -1;
+        parts.push_back(name.sliced(dot + 1, end - dot - 1));
+        if (dot < 0)
+            break;
+        end = dot;
+    }
+    if (parts.size() < count)
+        return;
+    QByteArray index;
     for (int k = 0; k < count; ++k) {
         const TMibType* type = table.GetColumn(k)->MibType;
-        TByteString value;
-        value.SetIntegerValue(parts.at(parts.size() - count + k).toInt(), type ? std::max(type->MaxSize, 1) : 1);
-        value.ReverseBytes();
-        index.Append(value);
+        const int size = std::clamp(type ? type->MaxSize : 1, 1, 4);
+        const auto value = static_cast<std::uint32_t>(parts[count - 1 - k].toInt());
+        // Most significant byte first.
+        for (int b = size - 1; b >= 0; --b)
+            index.append(static_cast<char>(value >> (8 * b)));
     }
-    bytes.Insert(index, 0);
+    bytes.Insert(TByteString(std::move(index)), 0);
 }
 
 }  // namespace ovd
