@@ -21,14 +21,11 @@ const TMibTableColumnSpec* ColumnSpecOf(const TMibObject& item)
     return dynamic_cast<const TMibTableColumnSpec*>(item.GetSpec());
 }
 
-// As "%.4d" formats it: at least four digits, a sign in front of a negative one. Every request
-// of a command or block column builds these keys, so they are written into a buffer and made
-// into a string at once.
-QString Key(int value)
+// As "%.4d" formats it: at least four digits, a sign in front of a negative one; written at the
+// end of text, which it gives the start of.
+char* KeyText(int value, char* end)
 {
     constexpr int kDigits = 4;
-    char text[16];
-    char* const end = text + sizeof text;
     char* at = end;
     auto magnitude = static_cast<quint64>(value < 0 ? -static_cast<qint64>(value) : static_cast<qint64>(value));
     do {
@@ -39,7 +36,7 @@ QString Key(int value)
         *--at = '0';
     if (value < 0)
         *--at = '-';
-    return QString::fromLatin1(at, end - at);
+    return at;
 }
 
 // The last count dot-separated components of an instance name, dots between them: the whole
@@ -97,6 +94,20 @@ TByteString MaskedByte(const TByteString& data, int byteIndex, int bit)
 }
 
 }  // namespace
+
+bool TItemKeyOrder::operator()(int a, int b) const
+{
+    constexpr int kLastFourDigitKey = 9999;
+    if (a >= 0 && b >= 0 && a <= kLastFourDigitKey && b <= kLastFourDigitKey)
+        return a < b;
+    char textA[16];
+    char textB[16];
+    const char* const endA = textA + sizeof textA;
+    const char* const endB = textB + sizeof textB;
+    const char* const startA = KeyText(a, textA + sizeof textA);
+    const char* const startB = KeyText(b, textB + sizeof textB);
+    return std::lexicographical_compare(startA, endA, startB, endB);
+}
 
 std::span<const std::pair<int, int>> TDataIdPositions::Of(int dataId, const TMibObjectList& list)
 {
@@ -194,7 +205,7 @@ TCollectedItems TItemTranslator::CollectBlockCells(const TMibObject& item, const
         TMibObject* cell = list.GetMibObject(index);
         if (cell->GetSpec()->ComponentName.compare(name, Qt::CaseInsensitive) != 0)
             break;
-        if (!cells.emplace(Key(RowIndex(cell->GetInstanceName())), cell).second)
+        if (!cells.emplace(RowIndex(cell->GetInstanceName()), cell).second)
             RaiseDuplicate();
     }
     return cells;
@@ -205,7 +216,7 @@ TCollectedItems TItemTranslator::CollectCommandItems(const TMibObject& item, con
     TCollectedItems items;
     for (int i = 0; i < list.Count(); ++i) {
         TMibObject* other = list.GetMibObject(i);
-        if (SameCommandInstance(item, *other) && !items.emplace(Key(other->GetSpec()->Position), other).second)
+        if (SameCommandInstance(item, *other) && !items.emplace(other->GetSpec()->Position, other).second)
             RaiseDuplicate();
     }
     return items;
@@ -218,7 +229,7 @@ TCollectedItems TItemTranslator::CollectCommandItems(const TMibObject& item, con
     TCollectedItems items;
     for (const auto& [dataId, position] : positions.Of(item.GetSpec()->DataId, list)) {
         TMibObject* other = list.GetMibObject(position);
-        if (SameCommandInstance(item, *other) && !items.emplace(Key(other->GetSpec()->Position), other).second)
+        if (SameCommandInstance(item, *other) && !items.emplace(other->GetSpec()->Position, other).second)
             RaiseDuplicate();
     }
     return items;

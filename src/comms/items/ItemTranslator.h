@@ -18,8 +18,14 @@ class TMibObject;
 class TMibObjectList;
 class TMibTableColumnSpec;
 
-// Objects of one command or block column, keyed by position or row index as "%.4d".
-using TCollectedItems = std::map<QString, TMibObject*>;
+// Orders positions and row indexes as their "%.4d" texts sort: by number from 0 to 9999, which
+// is every real command and table, without making a text for each key.
+struct TItemKeyOrder {
+    bool operator()(int a, int b) const;
+};
+
+// Objects of one command or block column, keyed by position or row index.
+using TCollectedItems = std::map<int, TMibObject*, TItemKeyOrder>;
 
 // The name and data id that a coded error quotes for an object.
 TCodedItemRef ItemRefOf(const TMibObject& item);
