@@ -18,7 +18,8 @@ constexpr int kBitGrowth = 2;
 
 const TMibTableColumnSpec* ColumnSpecOf(const TMibObject& item)
 {
-    return dynamic_cast<const TMibTableColumnSpec*>(item.GetSpec());
+    const TMibObjectSpec* spec = item.GetSpec();
+    return spec ? spec->AsTableColumn() : nullptr;
 }
 
 // As "%.4d" formats it: at least four digits, a sign in front of a negative one; written at the

@@ -59,7 +59,7 @@ void TTarselMibObjectTranslator::FromBytes(TMibObject& item, const TByteString& 
 
 void TTarselMibObjectTranslator::AppendIndex(const TMibObject& item, TByteString& bytes) const
 {
-    const auto* column = dynamic_cast<const TMibTableColumnSpec*>(item.GetSpec());
+    const TMibTableColumnSpec* column = item.GetSpec() ? item.GetSpec()->AsTableColumn() : nullptr;
     if (!column || !column->TableType)
         return;
     const TMibTableType& table = *column->TableType;
