@@ -103,11 +103,9 @@ bool TItemKeyOrder::operator()(int a, int b) const
         return a < b;
     char textA[16];
     char textB[16];
-    const char* const endA = textA + sizeof textA;
-    const char* const endB = textB + sizeof textB;
-    const char* const startA = KeyText(a, textA + sizeof textA);
-    const char* const startB = KeyText(b, textB + sizeof textB);
-    return std::lexicographical_compare(startA, endA, startB, endB);
+    char* const endA = textA + sizeof textA;
+    char* const endB = textB + sizeof textB;
+    return std::lexicographical_compare(KeyText(a, endA), endA, KeyText(b, endB), endB);
 }
 
 std::span<const std::pair<int, int>> TDataIdPositions::Of(int dataId, const TMibObjectList& list)

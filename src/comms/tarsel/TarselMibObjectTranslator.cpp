@@ -44,11 +44,17 @@ TByteString TTarselMibObjectTranslator::ToBytes(const TMibObject& item) const
 
 void TTarselMibObjectTranslator::FromBytes(TMibObject& item, const TByteString& bytes) const
 {
-    TByteString value = bytes;
-    if (item.GetSpec()->GetSysType() == TSysType::stInteger)
-        value.ReverseBytes();
+    // Integers come most significant byte first: reversed in one copy, not a shared copy and
+    // then a detaching one.
+    const bool integer = item.GetSpec()->GetSysType() == TSysType::stInteger;
+    TByteString reversed;
+    if (integer) {
+        QByteArray copy(bytes.Bytes().size(), Qt::Uninitialized);
+        std::reverse_copy(bytes.Bytes().cbegin(), bytes.Bytes().cend(), copy.begin());
+        reversed = TByteString(std::move(copy));
+    }
     try {
-        item.ReadFromByteString(value);
+        item.ReadFromByteString(integer ? reversed : bytes);
     } catch (const Exception&) {
         // The object kept its old value, which does not come from this reply.
         Raise(kErrorUnexpectedData, item);
