@@ -27,7 +27,8 @@ QString TEnumValue::GetHintText() const
     return TranslateText(Hint);
 }
 
-TMibEnumeratedType::TMibEnumeratedType(const QString& name, int size) : TMibType(name)
+TMibEnumeratedType::TMibEnumeratedType(const QString& name, int size)
+    : TMibType(name, TMibTypeKind::tkEnumerated)
 {
     MinSize = size;
     MaxSize = size;

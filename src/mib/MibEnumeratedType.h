@@ -22,7 +22,7 @@ public:
     std::int32_t Value;
 };
 
-class TMibEnumeratedType : public TMibType {
+class TMibEnumeratedType final : public TMibType {
 public:
     // Size is the enumeration's width on the wire: 1, 2 or 4 bytes.
     explicit TMibEnumeratedType(const QString& name, int size = 4);

@@ -94,12 +94,14 @@ void TMibObjectSpec::ResolveType(const TMibTypeLookup& types)
 
 const TMibPrimitiveType* TMibObjectSpec::GetPrimitiveType() const
 {
-    return dynamic_cast<const TMibPrimitiveType*>(MibType);
+    return MibType && MibType->Kind() == TMibTypeKind::tkPrimitive ? static_cast<const TMibPrimitiveType*>(MibType)
+                                                                      : nullptr;
 }
 
 const TMibEnumeratedType* TMibObjectSpec::GetEnumeratedType() const
 {
-    return dynamic_cast<const TMibEnumeratedType*>(MibType);
+    return MibType && MibType->Kind() == TMibTypeKind::tkEnumerated ? static_cast<const TMibEnumeratedType*>(MibType)
+                                                                       : nullptr;
 }
 
 TSysType TMibObjectSpec::GetSysType() const
@@ -221,6 +223,7 @@ QString TMibObjectSpec::NotAvailableUnlessNumber(const QString& text) const
 TMibTableColumnSpec::TMibTableColumnSpec(const QString& name, TMibTableType* tableType, const QString& objectId)
     : TMibObjectSpec(name, objectId), TableType(tableType)
 {
+    FIsTableColumn = true;
 }
 
 TMibSpecRef<TMibTableColumnSpec> TMibTableColumnSpec::Create(const QString& name, TMibTableType* tableType,

@@ -15,6 +15,7 @@ namespace ovd {
 class TMibEnumeratedType;
 class TMibPrimitiveType;
 class TMibObjectSpec;
+class TMibTableColumnSpec;
 
 // Drops one reference instead of deleting.
 struct TMibObjectSpecReleaser {
@@ -78,6 +79,8 @@ public:
     // A formatted real as shown: "N/A" for a NaN, and for a real-time item also for an infinity.
     QString NotAvailableUnlessNumber(const QString& text) const;
     bool SharesDataId(const TMibObjectSpec& other) const { return DataId == other.DataId && other.Position != 0; }
+    // The column specification this is, or none: asked for every request and reply of an item.
+    const TMibTableColumnSpec* AsTableColumn() const;
 
     // Adopts one reference on the item holding this item's access level.
     void SetAccessLevelSpec(TMibSpecRef<TMibObjectSpec> spec) { AccessLevelSpec = std::move(spec); }
@@ -106,6 +109,8 @@ public:
 
 protected:
     TMibObjectSpec(const QString& name, const QString& objectId);
+    // Set by the column class alone.
+    bool FIsTableColumn = false;
     ~TMibObjectSpec() override = default;
     // The item record without its class name.
     void WriteItemFields(TWriter& writer) const;
@@ -119,7 +124,7 @@ private:
 
 class TMibTableType;
 
-class TMibTableColumnSpec : public TMibObjectSpec {
+class TMibTableColumnSpec final : public TMibObjectSpec {
 public:
     static TMibSpecRef<TMibTableColumnSpec> Create(const QString& name, TMibTableType* tableType,
                                                    const QString& objectId);
@@ -136,5 +141,10 @@ public:
 protected:
     TMibTableColumnSpec(const QString& name, TMibTableType* tableType, const QString& objectId);
 };
+
+inline const TMibTableColumnSpec* TMibObjectSpec::AsTableColumn() const
+{
+    return FIsTableColumn ? static_cast<const TMibTableColumnSpec*>(this) : nullptr;
+}
 
 }  // namespace ovd

@@ -27,7 +27,7 @@ const std::array<std::pair<const char*, TMibDisplayKind>, 7> kDisplayKindNames =
 }  // namespace
 
 TMibPrimitiveType::TMibPrimitiveType(const QString& name, int maxSize, int minSize, TSysType sysType)
-    : TMibType(name), SysType(sysType)
+    : TMibType(name, TMibTypeKind::tkPrimitive), SysType(sysType)
 {
     MaxSize = maxSize;
     MinSize = minSize;

@@ -42,9 +42,13 @@ enum class TMibCommunity : std::uint8_t {
     mcRealTime = 4,
 };
 
+// Which of the type classes a type is: read on every value that goes to or comes from a device,
+// where asking the language's run-time type information would cost more than the value.
+enum class TMibTypeKind : std::uint8_t { tkOther, tkPrimitive, tkEnumerated };
+
 class TMibType {
 public:
-    explicit TMibType(QString name) : Name(std::move(name)) {}
+    explicit TMibType(QString name, TMibTypeKind kind = TMibTypeKind::tkOther) : Name(std::move(name)), FKind(kind) {}
     virtual ~TMibType() = default;
 
     // Tables are never cloned: their Clone gives none.
@@ -58,11 +62,16 @@ public:
     int MaxSize = 0;
     TMibDisplayKind DisplayKind = TMibDisplayKind::dkNone;
 
+    TMibTypeKind Kind() const { return FKind; }
+
 protected:
     TMibType(const TMibType&) = default;
+
+private:
+    TMibTypeKind FKind;
 };
 
-class TMibPrimitiveType : public TMibType {
+class TMibPrimitiveType final : public TMibType {
 public:
     TMibPrimitiveType(const QString& name, int maxSize, int minSize, TSysType sysType);
 

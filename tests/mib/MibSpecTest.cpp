@@ -187,6 +187,36 @@ TEST(MibObjectSpec, ScaledIntegersNeedAnIntegerTypeWithAPrecision)
     EXPECT_EQ(enumeration.Spec().GetSysType(), TSysType::stInteger);
 }
 
+TEST(MibObjectSpec, TypeAndColumnClassesAreToldApart)
+{
+    // Every value sent or received asks which class its type and specification are; a clone
+    // stays of its class.
+    const auto primitive = Primitive(TSysType::stReal, 4);
+    const auto enumeration = Enumeration({{"on", 1}});
+    struct {
+        std::unique_ptr<TMibType> type;
+        bool isPrimitive;
+        bool isEnumeration;
+    } cases[] = {
+        {Primitive(TSysType::stString, 8), true, false},
+        {primitive->Clone(), true, false},
+        {Enumeration({{"off", 0}}), false, true},
+        {enumeration->Clone(), false, true},
+        {std::make_unique<TMibTableType>(QStringLiteral("T")), false, false},
+    };
+    for (auto& c : cases) {
+        const QString name = c.type->Name;
+        TTestItem item(std::move(c.type));
+        EXPECT_EQ(item.Spec().GetPrimitiveType() != nullptr, c.isPrimitive) << name.toStdString();
+        EXPECT_EQ(item.Spec().GetEnumeratedType() != nullptr, c.isEnumeration) << name.toStdString();
+        EXPECT_EQ(item.Spec().AsTableColumn(), nullptr);
+    }
+    TMibTableType table(QStringLiteral("T"));
+    const auto column = TMibTableColumnSpec::Create(QStringLiteral("c1-Column"), &table, test::kTestObjectId);
+    const TMibObjectSpec& asItem = *column;
+    EXPECT_EQ(asItem.AsTableColumn(), column.get());
+}
+
 TEST(MibObjectSpec, ResolveTypeFindsTypesOrNamesTheMissingOne)
 {
     std::map<QString, TMibType*> types;

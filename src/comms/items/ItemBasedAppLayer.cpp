@@ -5,6 +5,8 @@
 #include "core/Translations.h"
 #include "mib/MibObjectList.h"
 
+#include <algorithm>
+
 namespace ovd {
 
 TItemBasedAppLayer::TItemBasedAppLayer(TConnection& connection, TItemTranslator& translator, TCodedRaiser raise)
@@ -63,6 +65,7 @@ void TItemBasedAppLayer::Prepare(const QString& address, TMibObjectList& objects
     FObjects = &objects;
     FPosition = 0;
     FCovered.clear();
+    FDataIds.Clear();
     FTogether.clear();
     FIsSet = isSet;
     FAddress = address;
@@ -75,16 +78,33 @@ TItemBasedAppLayer::TCoveredKey TItemBasedAppLayer::CoveredKey(const TMibObject&
     return {item.GetSpec()->DataId, item.GetInstanceName()};
 }
 
+bool TItemBasedAppLayer::IsCovered(const TMibObject& item) const
+{
+    if (FCovered.empty())
+        return false;
+    const TCoveredKey key = CoveredKey(item);
+    const auto at = std::lower_bound(FCovered.begin(), FCovered.end(), key);
+    return at != FCovered.end() && *at == key;
+}
+
+void TItemBasedAppLayer::Cover(const TMibObject& item)
+{
+    TCoveredKey key = CoveredKey(item);
+    const auto at = std::lower_bound(FCovered.begin(), FCovered.end(), key);
+    if (at == FCovered.end() || *at != key)
+        FCovered.insert(at, std::move(key));
+}
+
 bool TItemBasedAppLayer::AdvanceToNextItem()
 {
     FTogether.clear();
     while (FObjects && FPosition < FObjects->Count()) {
         const TMibObject& item = *FObjects->GetMibObject(FPosition++);
-        if (!FCovered.isEmpty() && FCovered.contains(CoveredKey(item)))
+        if (IsCovered(item))
             continue;
-        FTogether = FTranslator.CollectTogether(item, *FObjects);
+        FTogether = FTranslator.CollectTogether(item, *FObjects, FDataIds);
         for (const auto& [key, member] : FTogether)
-            FCovered.insert(CoveredKey(*member));
+            Cover(*member);
         return true;
     }
     return false;

@@ -11,10 +11,10 @@
 #include "comms/items/ItemTranslator.h"
 #include "core/ByteString.h"
 
-#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace ovd {
 
@@ -77,12 +77,18 @@ protected:
 private:
     using TCoveredKey = std::pair<int, QString>;
     static TCoveredKey CoveredKey(const TMibObject& item);
+    bool IsCovered(const TMibObject& item) const;
+    void Cover(const TMibObject& item);
 
     TItemTranslator& FTranslator;
     TCodedRaiser FRaise;
     TStateMachine<TItemBasedAppLayerState> FMachine;
     bool FIsSet = false;
-    QSet<TCoveredKey> FCovered;
+    // The keys of the objects that a command or block column sent before carried, in order; a
+    // sorted array kept from request to request, as a request rarely covers more than a few
+    // dozen objects.
+    std::vector<TCoveredKey> FCovered;
+    TDataIdPositions FDataIds;
     TCollectedItems FTogether;
     TMibObjectList* FObjects = nullptr;
     int FPosition = 0;

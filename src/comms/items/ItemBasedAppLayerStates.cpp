@@ -93,11 +93,11 @@ void TALSProcessingCommand::FrameReceived(const TByteString& data)
 void TALSProcessingCommand::WriteHeldReplies()
 {
     TItemBasedAppLayer& layer = Layer();
-    while (!FHeld.empty()) {
-        THeldReply held = std::move(FHeld.front());
-        FHeld.erase(FHeld.begin());
-        layer.Translator().Decode(*held.Item, held.Bytes, held.Together);
-    }
+    // In the order received; those after a refused one are dropped with it.
+    const std::vector<THeldReply> held = std::move(FHeld);
+    FHeld.clear();
+    for (const THeldReply& reply : held)
+        layer.Translator().Decode(*reply.Item, reply.Bytes, reply.Together);
 }
 
 void TALSProcessingCommand::LinkError(int code, const QString& text)

@@ -4,6 +4,7 @@
 #include "mib/MibObjectList.h"
 #include "mib/MibTableType.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ovd {
@@ -17,17 +18,15 @@ constexpr int kBitGrowth = 2;
 
 const TMibTableColumnSpec* ColumnSpecOf(const TMibObject& item)
 {
-    return dynamic_cast<const TMibTableColumnSpec*>(item.GetSpec());
+    const TMibObjectSpec* spec = item.GetSpec();
+    return spec ? spec->AsTableColumn() : nullptr;
 }
 
-// As "%.4d" formats it: at least four digits, a sign in front of a negative one. Every request
-// of a command or block column builds these keys, so they are written into a buffer and made
-// into a string at once.
-QString Key(int value)
+// As "%.4d" formats it: at least four digits, a sign in front of a negative one; written at the
+// end of text, which it gives the start of.
+char* KeyText(int value, char* end)
 {
     constexpr int kDigits = 4;
-    char text[16];
-    char* const end = text + sizeof text;
     char* at = end;
     auto magnitude = static_cast<quint64>(value < 0 ? -static_cast<qint64>(value) : static_cast<qint64>(value));
     do {
@@ -38,7 +37,7 @@ QString Key(int value)
         *--at = '0';
     if (value < 0)
         *--at = '-';
-    return QString::fromLatin1(at, end - at);
+    return at;
 }
 
 // The last count dot-separated components of an instance name, dots between them: the whole
@@ -96,6 +95,36 @@ TByteString MaskedByte(const TByteString& data, int byteIndex, int bit)
 }
 
 }  // namespace
+
+bool TItemKeyOrder::operator()(int a, int b) const
+{
+    constexpr int kLastFourDigitKey = 9999;
+    if (a >= 0 && b >= 0 && a <= kLastFourDigitKey && b <= kLastFourDigitKey)
+        return a < b;
+    char textA[16];
+    char textB[16];
+    char* const endA = textA + sizeof textA;
+    char* const endB = textB + sizeof textB;
+    return std::lexicographical_compare(KeyText(a, endA), endA, KeyText(b, endB), endB);
+}
+
+std::span<const std::pair<int, int>> TDataIdPositions::Of(int dataId, const TMibObjectList& list)
+{
+    if (!FMade || FCount != list.Count()) {
+        FCount = list.Count();
+        FEntries.clear();
+        FEntries.reserve(static_cast<std::size_t>(list.Count()));
+        for (int i = 0; i < list.Count(); ++i)
+            FEntries.emplace_back(list.GetMibObject(i)->GetSpec()->DataId, i);
+        std::sort(FEntries.begin(), FEntries.end());
+        FMade = true;
+    }
+    const auto first = std::lower_bound(FEntries.begin(), FEntries.end(), std::pair<int, int>(dataId, -1));
+    auto last = first;
+    while (last != FEntries.end() && last->first == dataId)
+        ++last;
+    return {first, last};
+}
 
 TCodedItemRef ItemRefOf(const TMibObject& item)
 {
@@ -175,7 +204,7 @@ TCollectedItems TItemTranslator::CollectBlockCells(const TMibObject& item, const
         TMibObject* cell = list.GetMibObject(index);
         if (cell->GetSpec()->ComponentName.compare(name, Qt::CaseInsensitive) != 0)
             break;
-        if (!cells.emplace(Key(RowIndex(cell->GetInstanceName())), cell).second)
+        if (!cells.emplace(RowIndex(cell->GetInstanceName()), cell).second)
             RaiseDuplicate();
     }
     return cells;
@@ -186,7 +215,20 @@ TCollectedItems TItemTranslator::CollectCommandItems(const TMibObject& item, con
     TCollectedItems items;
     for (int i = 0; i < list.Count(); ++i) {
         TMibObject* other = list.GetMibObject(i);
-        if (SameCommandInstance(item, *other) && !items.emplace(Key(other->GetSpec()->Position), other).second)
+        if (SameCommandInstance(item, *other) && !items.emplace(other->GetSpec()->Position, other).second)
+            RaiseDuplicate();
+    }
+    return items;
+}
+
+TCollectedItems TItemTranslator::CollectCommandItems(const TMibObject& item, const TMibObjectList& list,
+                                                     TDataIdPositions& positions) const
+{
+    // In the order of the positions, as the walk of the whole list finds them.
+    TCollectedItems items;
+    for (const auto& [dataId, position] : positions.Of(item.GetSpec()->DataId, list)) {
+        TMibObject* other = list.GetMibObject(position);
+        if (SameCommandInstance(item, *other) && !items.emplace(other->GetSpec()->Position, other).second)
             RaiseDuplicate();
     }
     return items;
@@ -385,6 +427,16 @@ TCollectedItems TItemTranslator::CollectTogether(const TMibObject& item, const T
         return CollectBlockCells(item, list);
     if (IsCommandMember(item))
         return CollectCommandItems(item, list);
+    return {};
+}
+
+TCollectedItems TItemTranslator::CollectTogether(const TMibObject& item, const TMibObjectList& list,
+                                                 TDataIdPositions& positions) const
+{
+    if (IsBlockColumnCell(item))
+        return CollectBlockCells(item, list);
+    if (IsCommandMember(item))
+        return CollectCommandItems(item, list, positions);
     return {};
 }
 

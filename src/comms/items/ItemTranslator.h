@@ -8,6 +8,9 @@
 
 #include <QString>
 #include <map>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace ovd {
 
@@ -15,11 +18,34 @@ class TMibObject;
 class TMibObjectList;
 class TMibTableColumnSpec;
 
-// Objects of one command or block column, keyed by position or row index as "%.4d".
-using TCollectedItems = std::map<QString, TMibObject*>;
+// Orders positions and row indexes as their "%.4d" texts sort: by number from 0 to 9999, which
+// is every real command and table, without making a text for each key.
+struct TItemKeyOrder {
+    bool operator()(int a, int b) const;
+};
+
+// Objects of one command or block column, keyed by position or row index.
+using TCollectedItems = std::map<int, TMibObject*, TItemKeyOrder>;
 
 // The name and data id that a coded error quotes for an object.
 TCodedItemRef ItemRefOf(const TMibObject& item);
+
+// A list's positions by data id, made once for a request's list: the members of each command it
+// carries are then found among the objects of that data id, not by walking the whole list again.
+class TDataIdPositions {
+public:
+    // Forgets the positions; the next Of makes them anew from its list (as it does when the list's
+    // count changed).
+    void Clear() { FMade = false; }
+    // The positions of list's objects with that data id, lowest first.
+    std::span<const std::pair<int, int>> Of(int dataId, const TMibObjectList& list);
+
+private:
+    // (data id, position), in that order.
+    std::vector<std::pair<int, int>> FEntries;
+    int FCount = 0;
+    bool FMade = false;
+};
 
 class TItemTranslator {
 public:
@@ -54,9 +80,14 @@ public:
     // Both refuse two objects for one key.
     TCollectedItems CollectBlockCells(const TMibObject& item, const TMibObjectList& list) const;
     TCollectedItems CollectCommandItems(const TMibObject& item, const TMibObjectList& list) const;
+    // The same, looking only at the list's objects of item's data id.
+    TCollectedItems CollectCommandItems(const TMibObject& item, const TMibObjectList& list,
+                                        TDataIdPositions& positions) const;
     // The block column's cells or the command's items that travel with item; none for an item
     // that travels alone.
     TCollectedItems CollectTogether(const TMibObject& item, const TMibObjectList& list) const;
+    TCollectedItems CollectTogether(const TMibObject& item, const TMibObjectList& list,
+                                    TDataIdPositions& positions) const;
     bool AllBlockCellsPresent(const TMibObject& item, const TMibObjectList& list) const;
     bool AllCommandItemsPresent(const TMibObject& item, const TMibObjectList& list) const;
 

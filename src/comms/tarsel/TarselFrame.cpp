@@ -3,6 +3,9 @@
 #include "comms/base/TarselException.h"
 #include "comms/tarsel/XModemCrc.h"
 
+#include <algorithm>
+#include <array>
+
 namespace ovd {
 namespace {
 
@@ -35,11 +38,13 @@ int UnexpectedCodeError(int code)
     }
 }
 
-void AppendBigEndian(TByteString& frame, std::uint16_t value, int width)
+// Writes value's width low bytes at out, most significant first; gives the byte after them.
+std::uint8_t* PutBigEndian(std::uint8_t* out, std::uint16_t value, int width)
 {
     if (width == 2)
-        frame.AppendByte(static_cast<std::uint8_t>(value >> 8));
-    frame.AppendByte(static_cast<std::uint8_t>(value & 0xFF));
+        *out++ = static_cast<std::uint8_t>(value >> 8);
+    *out++ = static_cast<std::uint8_t>(value & 0xFF);
+    return out;
 }
 
 }  // namespace
@@ -49,37 +54,66 @@ int TTarselFrame::MinimumLength(int addressWidth, bool noFlag)
     return (noFlag ? 0 : 1) + addressWidth + kHeaderBytesAfterAddress + kCrcLength;
 }
 
-TByteString TTarselFrame::Build(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
-                                const TByteString& data)
+int TTarselFrame::Length(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
+                         const TByteString& data)
 {
     const bool passThrough = code == kData && header.Subaddress != 0;
     const int length = data.GetLength() + (passThrough ? kPassThroughHeaderLength : 0);
     if (length > kMaxDataLength)
         throw ETarselException::CreateCoded(kErrorInvalidSize);
+    return MinimumLength(format.AddressWidth, format.Rcp) + length;
+}
 
-    TByteString frame;
-    frame.Reserve(MinimumLength(format.AddressWidth, format.Rcp) + length);
+void TTarselFrame::Write(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
+                         const TByteString& data, std::uint8_t* out)
+{
+    const bool passThrough = code == kData && header.Subaddress != 0;
+    const int length = data.GetLength() + (passThrough ? kPassThroughHeaderLength : 0);
+    std::uint8_t* const start = out;
     if (!format.Rcp)
-        frame.AppendByte(kFlag);
-    AppendBigEndian(frame, header.Address, format.AddressWidth);
-    frame.AppendByte(static_cast<std::uint8_t>(code | (header.Toggle << kToggleShift) | kMasterBit));
-    frame.AppendByte(static_cast<std::uint8_t>(length));
+        *out++ = kFlag;
+    out = PutBigEndian(out, header.Address, format.AddressWidth);
+    *out++ = static_cast<std::uint8_t>(code | (header.Toggle << kToggleShift) | kMasterBit);
+    *out++ = static_cast<std::uint8_t>(length);
     if (passThrough) {
-        frame.AppendByte(kPassThroughMarker[0]);
-        frame.AppendByte(kPassThroughMarker[1]);
-        AppendBigEndian(frame, header.Subaddress, 2);
+        *out++ = kPassThroughMarker[0];
+        *out++ = kPassThroughMarker[1];
+        out = PutBigEndian(out, header.Subaddress, 2);
     }
-    frame.Append(data);
-    AppendBigEndian(frame, TXModemCrc::Calc(frame.GetData(), frame.GetLength()), 2);
-    return frame;
+    if (data.GetLength() > 0)
+        out = std::copy_n(data.GetData(), data.GetLength(), out);
+    PutBigEndian(out, TXModemCrc::Calc(start, static_cast<int>(out - start)), 2);
+}
+
+TByteString TTarselFrame::Build(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
+                                const TByteString& data)
+{
+    QByteArray frame(Length(format, header, code, data), Qt::Uninitialized);
+    Write(format, header, code, data, reinterpret_cast<std::uint8_t*>(frame.data()));
+    return TByteString(std::move(frame));
+}
+
+TByteString TTarselFrame::BuildStuffed(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
+                                       const TByteString& data, bool escapeControls)
+{
+    // Room for the largest frame: flag, two address bytes, control and length, data, CRC.
+    std::array<std::uint8_t, 1 + 2 + 2 + kMaxDataLength + 2> frame;
+    const int length = Length(format, header, code, data);
+    Write(format, header, code, data, frame.data());
+    return Stuff(frame.data(), length, escapeControls);
 }
 
 TByteString TTarselFrame::Stuff(const TByteString& frame, bool escapeControls)
 {
-    // Every frame sent goes through here: written into room for the worst case, then cut.
-    QByteArray stuffed(2 * frame.GetLength(), Qt::Uninitialized);
+    return Stuff(frame.GetData(), frame.GetLength(), escapeControls);
+}
+
+TByteString TTarselFrame::Stuff(const std::uint8_t* frame, int length, bool escapeControls)
+{
+    // Written into room for the worst case, then cut.
+    QByteArray stuffed(2 * length, Qt::Uninitialized);
     char* out = stuffed.data();
-    for (int i = 0; i < frame.GetLength(); ++i) {
+    for (int i = 0; i < length; ++i) {
         const std::uint8_t b = frame[i];
         const bool escape = i > 0
             && (b == kFlag || b == kEscape || (escapeControls && b <= kLastControlChar));

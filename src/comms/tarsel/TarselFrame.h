@@ -51,9 +51,22 @@ public:
                              const TByteString& data);
     // Escapes every byte after the leading flag, the CRC included.
     static TByteString Stuff(const TByteString& frame, bool escapeControls);
+    // Stuff(Build(...)) in one piece: every request sent is made here, so the unstuffed frame
+    // stays on the stack.
+    static TByteString BuildStuffed(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
+                                    const TByteString& data, bool escapeControls);
     // The data field of an accepted reply; a rejected one raises ETarselException with its code.
     static TByteString Check(const TTarselFrameFormat& format, const TTarselFrameHeader& header,
                              const TByteString& frame, int expectedCode);
+
+private:
+    // The frame's length once written; raises as Build does, before writing anything.
+    static int Length(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
+                      const TByteString& data);
+    // Writes the unstuffed frame, Length bytes, at out.
+    static void Write(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
+                      const TByteString& data, std::uint8_t* out);
+    static TByteString Stuff(const std::uint8_t* frame, int length, bool escapeControls);
 };
 
 }  // namespace ovd

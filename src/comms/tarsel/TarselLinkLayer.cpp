@@ -239,8 +239,9 @@ void TTarselLinkLayer::SendFrame(int code, const TByteString& data, bool escapeC
         FHeader.Toggle = 0;
     if (!FDevice || !FDevice->IsOpen())
         throw ETarselException::CreateCoded(kErrorConnectionDropped);
-    const TByteString frame = TTarselFrame::Build(FFormat, FHeader, code, data);
-    FLastFrame = FFormat.Rcp ? frame : TTarselFrame::Stuff(frame, escapeControls || FEscapeControlChars);
+    FLastFrame = FFormat.Rcp ? TTarselFrame::Build(FFormat, FHeader, code, data)
+                             : TTarselFrame::BuildStuffed(FFormat, FHeader, code, data,
+                                                          escapeControls || FEscapeControlChars);
     FDevice->Send(FLastFrame.Bytes(), FFormat.Rcp);
 }
 

@@ -4,7 +4,9 @@
 #include "mib/MibObject.h"
 #include "mib/MibTableType.h"
 
-#include <QStringList>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace ovd {
 
@@ -42,11 +44,17 @@ TByteString TTarselMibObjectTranslator::ToBytes(const TMibObject& item) const
 
 void TTarselMibObjectTranslator::FromBytes(TMibObject& item, const TByteString& bytes) const
 {
-    TByteString value = bytes;
-    if (item.GetSpec()->GetSysType() == TSysType::stInteger)
-        value.ReverseBytes();
+    // Integers come most significant byte first: reversed in one copy, not a shared copy and
+    // then a detaching one.
+    const bool integer = item.GetSpec()->GetSysType() == TSysType::stInteger;
+    TByteString reversed;
+    if (integer) {
+        QByteArray copy(bytes.Bytes().size(), Qt::Uninitialized);
+        std::reverse_copy(bytes.Bytes().cbegin(), bytes.Bytes().cend(), copy.begin());
+        reversed = TByteString(std::move(copy));
+    }
     try {
-        item.ReadFromByteString(value);
+        item.ReadFromByteString(integer ? reversed : bytes);
     } catch (const Exception&) {
         // The object kept its old value, which does not come from this reply.
         Raise(kErrorUnexpectedData, item);
@@ -57,23 +65,37 @@ void TTarselMibObjectTranslator::FromBytes(TMibObject& item, const TByteString& 
 
 void TTarselMibObjectTranslator::AppendIndex(const TMibObject& item, TByteString& bytes) const
 {
-    const auto* column = dynamic_cast<const TMibTableColumnSpec*>(item.GetSpec());
+    const TMibTableColumnSpec* column = item.GetSpec() ? item.GetSpec()->AsTableColumn() : nullptr;
     if (!column || !column->TableType)
         return;
     const TMibTableType& table = *column->TableType;
     const int count = std::min(table.IndexColumnCount, table.GetColumnCount());
-    const QStringList parts = item.GetInstanceName().split(QLatin1Char('.'));
-    if (count <= 0 || parts.size() < count)
+    if (count <= 0)
         return;
-    TByteString index;
+    // The index values are the last count dot-separated parts of the instance name, read in
+    // place: every request for a cell comes through here.
+    const QStringView name = item.GetInstanceName();
+    QVarLengthArray<QStringView, 4> parts;
+    qsizetype end = name.size();
+    while (parts.size() < count) {
+        const qsizetype dot = end > 0 ? name.lastIndexOf(QLatin1Char('.'), end - 1) : -1;
+        parts.push_back(name.sliced(dot + 1, end - dot - 1));
+        if (dot < 0)
+            break;
+        end = dot;
+    }
+    if (parts.size() < count)
+        return;
+    QByteArray index;
     for (int k = 0; k < count; ++k) {
         const TMibType* type = table.GetColumn(k)->MibType;
-        TByteString value;
-        value.SetIntegerValue(parts.at(parts.size() - count + k).toInt(), type ? std::max(type->MaxSize, 1) : 1);
-        value.ReverseBytes();
-        index.Append(value);
+        const int size = std::clamp(type ? type->MaxSize : 1, 1, 4);
+        const auto value = static_cast<std::uint32_t>(parts[count - 1 - k].toInt());
+        // Most significant byte first.
+        for (int b = size - 1; b >= 0; --b)
+            index.append(static_cast<char>(value >> (8 * b)));
     }
-    bytes.Insert(index, 0);
+    bytes.Insert(TByteString(std::move(index)), 0);
 }
 
 }  // namespace ovd

@@ -7,8 +7,8 @@ namespace ovd {
 TTarselReceiver::TTarselReceiver(int addressWidth, bool noFlag)
     : FNoFlag(noFlag),
       FMinimumLength(TTarselFrame::MinimumLength(addressWidth, noFlag)),
-      FPhaseLengths{-1, addressWidth, 1, 1, 0, 2, -1},
-      FBuffer(static_cast<std::size_t>(FMinimumLength + TTarselFrame::kMaxDataLength))
+      FBuffer(static_cast<std::size_t>(FMinimumLength + TTarselFrame::kMaxDataLength)),
+      FPhaseLengths{-1, addressWidth, 1, 1, 0, 2, -1}
 {
     Reset();
 }

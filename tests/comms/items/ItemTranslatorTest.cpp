@@ -244,8 +244,25 @@ TEST(ItemTranslator, ACommandOfMoreThanNinePositionsKeepsTheirOrder)
     EXPECT_EQ(Translator().EncodeCommand(*list.GetMibObject(0), list).Bytes(), QByteArray::fromHex("0102030405060708090A0B"));
     const TCollectedItems items = Translator().CollectCommandItems(*list.GetMibObject(0), list);
     ASSERT_EQ(items.size(), 11u);
-    EXPECT_EQ(items.begin()->first, QStringLiteral("0001"));
-    EXPECT_EQ(items.rbegin()->first, QStringLiteral("0011"));
+    EXPECT_EQ(items.begin()->first, 1);
+    EXPECT_EQ(items.rbegin()->first, 11);
+}
+
+TEST(ItemTranslator, KeysSortAsTheirFourDigitTextsDo)
+{
+    // Commands and block columns are encoded in this order: keys past four digits or below zero
+    // keep the place their texts gave them.
+    const struct {
+        int A;
+        int B;
+        bool Before;
+    } cases[] = {
+        {1, 2, true},      {2, 1, false},   {9, 10, true},   {9999, 10000, false}, {10000, 9999, true},
+        {12345, 2, false}, {-1, 0, true},   {-1, -2, true},  {-2, -1, false},      {3, 3, false},
+        {-10000, -9999, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TItemKeyOrder()(c.A, c.B), c.Before) << c.A << " before " << c.B;
 }
 
 TEST(ItemTranslator, TwoObjectsForOneRowAreRefused)

@@ -69,6 +69,40 @@ TEST(TarselFrame, OversizedDataIsRefused)
     }
 }
 
+TEST(TarselFrame, BuiltStuffedInOnePieceAsBuiltThenStuffed)
+{
+    // Every request leaves through the one-piece form: byte for byte the two steps' frame.
+    TByteString largest;
+    largest.SetBytes(nullptr, 255);
+    const struct {
+        TTarselFrameHeader header;
+        int code;
+        TByteString data;
+        bool escapeControls;
+    } cases[] = {
+        {{.Address = 1}, TTarselFrame::kData, B(Hex("0005")), false},
+        {{.Address = 1}, TTarselFrame::kData, B(Hex("0005")), true},
+        {{.Address = 0x7E7D, .Toggle = 1}, TTarselFrame::kData, B(Hex("7E7D1F")), false},
+        {{.Address = 5, .Subaddress = 12, .Toggle = 1}, TTarselFrame::kData, B(Hex("010203")), true},
+        {{.Address = 5, .Subaddress = 12}, TTarselFrame::kConnect, B(Hex("00")), false},
+        {{.Address = 2}, TTarselFrame::kDisconnect, {}, false},
+        {{.Address = 3}, TTarselFrame::kData, largest, true},
+    };
+    for (const auto& c : cases) {
+        const TByteString twoSteps =
+            TTarselFrame::Stuff(TTarselFrame::Build(kTarsel, c.header, c.code, c.data), c.escapeControls);
+        EXPECT_EQ(TTarselFrame::BuildStuffed(kTarsel, c.header, c.code, c.data, c.escapeControls).Bytes(),
+                  twoSteps.Bytes())
+            << c.header.Address << " " << c.code;
+    }
+    try {
+        TTarselFrame::BuildStuffed(kTarsel, {.Address = 1, .Subaddress = 2}, TTarselFrame::kData, largest, false);
+        FAIL() << "a pass-through frame of 259 bytes was built";
+    } catch (const ETarselException& e) {
+        EXPECT_EQ(e.ErrorCode(), 206);
+    }
+}
+
 TEST(TarselFrame, StuffingRules)
 {
     // 0x7E and 0x7D always; control characters only when asked; never the leading flag.
