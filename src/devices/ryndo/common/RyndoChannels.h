@@ -80,7 +80,8 @@ private:
     TMibSpecRef<TMibObjectSpec> FLabelSpec;
 };
 
-// The item names of an analogue input; empty: none.
+// The item names of an analogue input; empty: none. In these item tables a name's {} marks leaving
+// it out of a model's table as meant, so the compiler does not take it for a forgotten member.
 struct TAnalogInputItems {
     QString Label{};
     QString Group{};

@@ -112,7 +112,8 @@ private:
     std::unique_ptr<TGelvoControlLogger> FLogger;
 };
 
-// The items a model binds; an empty name leaves its field null.
+// The items a model binds; an empty name leaves its field null, and a model's table leaves out the
+// names it lacks (the {} says that is meant).
 struct TRyndoBatteryTestItems {
     QString Enable{}, Duration{}, TerminationVoltage{}, Interval{};
     QString FirstDateTime{}, ExternalInputEnable{};

@@ -1,6 +1,6 @@
 #pragma once
 // The measurement elements the four models share: voltages, load and batteries. They only bind
-// their objects by name; each model gives its own item names.
+// their objects by name; each model gives its own item names and leaves out (empty) those it lacks.
 
 #include "devices/ryndo/common/RyndoElement.h"
 
