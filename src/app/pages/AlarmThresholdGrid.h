@@ -30,7 +30,7 @@ class TRPSForm;
 struct TAlarmGridCell {
     QString Text;
     int Led = -1;
-    std::optional<QColor> Color;
+    std::optional<QColor> Color{};
 };
 
 // Design widths at 96 pixels per inch scaled to the screen's, in whole pixels (the fraction is

@@ -263,10 +263,11 @@ void RunSteps(TRyndoAlarmElement& element, TRpsAlarmList& list, TRyndoAlarmState
             listed = QStringLiteral("%1 s%2 %3").arg(now->IsActive() ? "active" : "inactive").arg(now->Severity()).arg(now->DeviceDescription());
         EXPECT_EQ(listed, QLatin1String(step.Listed));
         const std::uint64_t handle = now ? now->EventAlarmHandle() : 0;
-        if (step.Same)
+        if (step.Same) {
             EXPECT_EQ(handle, before);
-        else if (now && before)
+        } else if (now && before) {
             EXPECT_NE(handle, before);
+        }
         before = handle;
     }
 }

@@ -419,8 +419,9 @@ TEST_F(RyndoClockTest, TheDriftIsTruncatedToWholeSecondsAndComparedWithTheAccura
         clock.RealTime2Available();
         EXPECT_EQ(Commands.size() - before, row.writes ? 1u : 0u);
         EXPECT_EQ(clock.CommandHandle != 0, row.writes);
-        if (row.writes)
+        if (row.writes) {
             EXPECT_NEAR(clock.Difference * kSecondsPerDay, row.behind + 0.5, 0.5);
+        }
     }
 }
 

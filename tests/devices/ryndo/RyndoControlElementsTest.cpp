@@ -452,8 +452,9 @@ TEST_F(RyndoControlElements, TheGelvoAndJarolTimeTexts)
         older.EnableObject->SetIntegerValue(c.enable);
         older.Interval->SetIntegerValue(c.interval);
         older.RealTime2Changed();
-        if (c.elapsed)
+        if (c.elapsed) {
             EXPECT_EQ(older.ElapsedText, c.elapsed);
+        }
         EXPECT_EQ(older.NextStartText, c.next);
     }
     // A start after the seconds-on count (the device restarted since) counts as just started.
@@ -590,9 +591,11 @@ TEST_F(RyndoControlElements, TheInterfaceRulesKeepAReconnectVoltageAboveItsDisco
         EXPECT_EQ(disconnect.IsValid(), c.Valid);
         EXPECT_EQ(disconnect.CanDownload(), c.Valid);
         // A row's rule leaves the other rows alone.
-        for (int n = 1; n <= c.Rps->LVDs->GetLvdCount(); ++n)
-            if (n != c.Lvd)
+        for (int n = 1; n <= c.Rps->LVDs->GetLvdCount(); ++n) {
+            if (n != c.Lvd) {
                 EXPECT_TRUE(dynamic_cast<TEditableMibObject&>(*c.Rps->LVDs->GetLvd(n)->DisconnectVoltage).IsValid()) << n;
+            }
+        }
         disconnect.CancelChange();
         lvd.VoltageDisconnectEnable->SetIntegerValue(20);
     }

@@ -179,8 +179,9 @@ TEST_F(RyndoMeasurementEndToEnd, OnlyPresentRectifiersHaveTheirDetailsPolledAsTh
                          ->get()
                          ->ObjectsRegistered)
             << label;
-        if (c.model == Hesta)
+        if (c.model == Hesta) {
             EXPECT_FALSE(At(*rectifiers, 5).SerialNumber->GetValueIsSet());
+        }
         rps.DisableComms();
     }
 }

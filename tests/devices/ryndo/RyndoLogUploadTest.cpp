@@ -193,9 +193,10 @@ TEST_F(RyndoLogUpload, EachLogChoosesItsFirstRecordAndBatchesAtMostTen)
         log.ActiveRealtimeChanged();
         EXPECT_EQ(Batch(log), c.Batch) << c.Label;
         EXPECT_EQ(Commands.size(), queued + (c.Batch.isEmpty() ? 0 : 1)) << c.Label;
-        if (!c.Batch.isEmpty())
+        if (!c.Batch.isEmpty()) {
             EXPECT_EQ(log.FObjects.Count(), c.Batch.size() * static_cast<int>(log.FEntries.front()->Cells.size()))
                 << c.Label;
+        }
     }
 }
 

@@ -130,8 +130,11 @@ int TRyndoAlarmState::GetGroup() const
 
 int TRyndoAlarmState::GetSeverity() const
 {
-    if (!IsSet(SeverityObject))
-        return Kind.Severity == TRyndoSeverityRule::Urgency ? asNonUrgent : kSeverityWithoutState;
+    if (!IsSet(SeverityObject)) {
+        if (Kind.Severity == TRyndoSeverityRule::Urgency)
+            return asNonUrgent;
+        return kSeverityWithoutState;
+    }
     switch (Kind.Severity) {
     case TRyndoSeverityRule::Text:
         return RyndoSeverityOfText(SeverityObject->GetStringValue());

@@ -80,14 +80,15 @@ private:
     TMibSpecRef<TMibObjectSpec> FLabelSpec;
 };
 
-// The item names of an analogue input; empty: none.
+// The item names of an analogue input; empty: none. In these item tables a name's {} marks leaving
+// it out of a model's table as meant, so the compiler does not take it for a forgotten member.
 struct TAnalogInputItems {
-    QString Label;
-    QString Group;
-    QString Status;
+    QString Label{};
+    QString Group{};
+    QString Status{};
     int FittedStatus = 0;
-    QString Units;
-    QString Value;
+    QString Units{};
+    QString Value{};
     int ValueList = 0;
     // Scalar items: the auxiliary temperatures.
     bool Scalar = false;
@@ -135,18 +136,18 @@ public:
 
 // The item names of a high or low analogue state.
 struct TAnalogStateItems {
-    QString Label;
-    QString Group;
+    QString Label{};
+    QString Group{};
     // Gelvo: fitted while the status is 20 and the threshold is a finite number.
-    QString Status;
-    QString Threshold;
-    QString Grade;
-    QString State;
+    QString Status{};
+    QString Threshold{};
+    QString Grade{};
+    QString State{};
     int StateList = 0;
     // The auxiliary temperatures: scalar threshold and group, grade and state in the alarm table
     // at the code of that enumeration value.
-    QString AlarmEnumeration;
-    QString AlarmValue;
+    QString AlarmEnumeration{};
+    QString AlarmValue{};
     bool High = true;
 };
 
@@ -187,15 +188,15 @@ private:
 
 // The item names of a digital input.
 struct TDigitalInputItems {
-    QString Label;
-    QString Group;
+    QString Label{};
+    QString Group{};
     // Empty: fitted while the grade is not NotFittedGrade.
-    QString Status;
+    QString Status{};
     int FittedStatus = 0;
     int NotFittedGrade = 0;
-    QString ActiveState;
-    QString Grade;
-    QString State;
+    QString ActiveState{};
+    QString Grade{};
+    QString State{};
     int StateList = 0;
     // Table index − FirstIndex + 1 is the channel number (Hesta's user alarms).
     int FirstIndex = 0;
@@ -223,18 +224,18 @@ public:
 
 // The item names of a digital output or relay.
 struct TDigitalOutputItems {
-    QString Label;
-    QString Group;
+    QString Label{};
+    QString Group{};
     // Empty: always fitted.
-    QString Status;
+    QString Status{};
     int FittedStatus = 0;
-    QString ActiveState;
-    QString State;
+    QString ActiveState{};
+    QString State{};
     int StateList = 0;
-    QString Control;
+    QString Control{};
     // The states in which the output takes no command; or, with ControlOnlyIn, the only ones in
     // which it does.
-    QList<int> StatesWithoutControl;
+    QList<int> StatesWithoutControl{};
     bool ControlOnlyIn = false;
     int ActiveValue = 0;
     int InactiveValue = 1;

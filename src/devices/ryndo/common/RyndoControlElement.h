@@ -112,13 +112,14 @@ private:
     std::unique_ptr<TGelvoControlLogger> FLogger;
 };
 
-// The items a model binds; an empty name leaves its field null.
+// The items a model binds; an empty name leaves its field null, and a model's table leaves out the
+// names it lacks (the {} says that is meant).
 struct TRyndoBatteryTestItems {
-    QString Enable, Duration, TerminationVoltage, Interval;
-    QString FirstDateTime, ExternalInputEnable;
-    QString State, StartAllowed, LockoutRemaining, OffsetVoltage, RemainingTime, NextStartTime, StartTime,
-        ElapsedTime, CountDown;
-    QString StartToggle, StopToggle, ResetFailToggle;
+    QString Enable{}, Duration{}, TerminationVoltage{}, Interval{};
+    QString FirstDateTime{}, ExternalInputEnable{};
+    QString State{}, StartAllowed{}, LockoutRemaining{}, OffsetVoltage{}, RemainingTime{}, NextStartTime{}, StartTime{},
+        ElapsedTime{}, CountDown{};
+    QString StartToggle{}, StopToggle{}, ResetFailToggle{};
 };
 
 class TRyndoBatteryTest : public TRyndoControlElement {
@@ -178,9 +179,9 @@ protected:
 void ClearRyndoLatchedAlarms(TRyndoAlarmElement* alarms, TRyndoBatteryTest* batteryTest, bool batteryTestFirst);
 
 struct TRyndoFastChargeItems {
-    QString Enable, Voltage, MaxDuration, AhThreshold, VoltsThreshold, RechargePercentage;
-    QString State, OffsetVoltage, AhDischarged, StartTime, ElapsedTime, MaxTimeRemaining;
-    QString StopToggle;
+    QString Enable{}, Voltage{}, MaxDuration{}, AhThreshold{}, VoltsThreshold{}, RechargePercentage{};
+    QString State{}, OffsetVoltage{}, AhDischarged{}, StartTime{}, ElapsedTime{}, MaxTimeRemaining{};
+    QString StopToggle{};
 };
 
 // The device starts a fast charge by itself; the supervisor can only stop it.
@@ -219,10 +220,11 @@ protected:
 };
 
 struct TRyndoEqualiseItems {
-    QString Enable, Voltage, Duration, Interval, FirstDateTime;
-    QString ExternalInput;
-    QString State, StartAllowed, OffsetVoltage, RemainingTime, NextStartTime, StartTime, ElapsedTime, CountDown;
-    QString StartToggle, StopToggle;
+    QString Enable{}, Voltage{}, Duration{}, Interval{}, FirstDateTime{};
+    QString ExternalInput{};
+    QString State{}, StartAllowed{}, OffsetVoltage{}, RemainingTime{}, NextStartTime{}, StartTime{}, ElapsedTime{},
+        CountDown{};
+    QString StartToggle{}, StopToggle{};
 };
 
 class TRyndoEqualise : public TRyndoControlElement {
@@ -266,12 +268,12 @@ protected:
 };
 
 struct TRyndoLvdItems {
-    QString Enable, DisconnectVoltage, ReconnectVoltage, RecognitionPeriod;
-    QString TimerEnable;
+    QString Enable{}, DisconnectVoltage{}, ReconnectVoltage{}, RecognitionPeriod{};
+    QString TimerEnable{};
     // The Jarol's LVD1 timer enable is editable; every other one is configuration only.
     bool TimerEnableEditable = false;
-    QString TimerDelay, SlaveModeEnable;
-    QString State, Inhibited;
+    QString TimerDelay{}, SlaveModeEnable{};
+    QString State{}, Inhibited{};
 };
 
 // The states of the LVD values; the device's value counts only while the LVD is enabled.
@@ -299,7 +301,7 @@ public:
 };
 
 struct TRyndoTCItems {
-    QString Enable, Slope, ReferenceTemperature, State, OffsetVoltage;
+    QString Enable{}, Slope{}, ReferenceTemperature{}, State{}, OffsetVoltage{};
 };
 
 class TRyndoTC : public TRyndoControlElement {
@@ -315,7 +317,7 @@ public:
 };
 
 struct TRyndoBCLItems {
-    QString Enable, CurrentLimit, EngineRunEnable, EngineRunLimit, State, EngineRunState, OffsetVoltage;
+    QString Enable{}, CurrentLimit{}, EngineRunEnable{}, EngineRunLimit{}, State{}, EngineRunState{}, OffsetVoltage{};
 };
 
 class TRyndoBCL : public TRyndoControlElement {
@@ -333,7 +335,7 @@ public:
 };
 
 struct TRyndoAVCItems {
-    QString Enable, State, OffsetVoltage;
+    QString Enable{}, State{}, OffsetVoltage{};
 };
 
 class TRyndoAVC : public TRyndoControlElement {

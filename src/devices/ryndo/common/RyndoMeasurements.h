@@ -1,21 +1,21 @@
 #pragma once
 // The measurement elements the four models share: voltages, load and batteries. They only bind
-// their objects by name; each model gives its own item names.
+// their objects by name; each model gives its own item names and leaves out (empty) those it lacks.
 
 #include "devices/ryndo/common/RyndoElement.h"
 
 namespace ovd {
 
 struct TRyndoVoltagesNames {
-    QString MaxSystemVoltage;
-    QString MinSystemVoltage;
-    QString FloatVoltage;
-    QString OperatingVoltage;
-    QString TargetVoltage;
-    QString ControlVoltage;
-    QString BusVoltage;
-    QString ACVoltage;
-    QString SystemPower;
+    QString MaxSystemVoltage{};
+    QString MinSystemVoltage{};
+    QString FloatVoltage{};
+    QString OperatingVoltage{};
+    QString TargetVoltage{};
+    QString ControlVoltage{};
+    QString BusVoltage{};
+    QString ACVoltage{};
+    QString SystemPower{};
 };
 
 class TRyndoVoltages : public TRyndoElement {
@@ -38,9 +38,9 @@ private:
 };
 
 struct TRyndoLoadNames {
-    QString LoadCurrent;
-    QString RectifierCurrent;
-    QString LoadPower;
+    QString LoadCurrent{};
+    QString RectifierCurrent{};
+    QString LoadPower{};
     // Older interfaces of most models have no load power.
     bool LoadPowerIfPresent = true;
 };
@@ -59,15 +59,15 @@ private:
 };
 
 struct TRyndoBatteriesNames {
-    QString CellsPerString;
-    QString BatteryCapacity;
+    QString CellsPerString{};
+    QString BatteryCapacity{};
     // The Kemba's battery settings are not changed from here.
     bool SettingsEditable = true;
-    QString BatteryCurrent;
-    QString BatteryTemperature;
+    QString BatteryCurrent{};
+    QString BatteryTemperature{};
     // Each: the first name the interface has; none binds nothing.
-    QStringList AhDischarged;
-    QStringList BatteryState;
+    QStringList AhDischarged{};
+    QStringList BatteryState{};
 };
 
 class TRyndoBatteries : public TRyndoElement {

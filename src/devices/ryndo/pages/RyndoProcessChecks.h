@@ -14,11 +14,11 @@ namespace ovd {
 struct TRyndoCheckInput {
     // The base page's refusal (comms, read-only access, edited settings); empty when it allows.
     bool Refused = false;
-    QString Refusal;
+    QString Refusal{};
     std::uint8_t State = 0;
     // The start-allowed object's integer value and the hint of that value.
     int StartAllowed = -1;
-    QString StartAllowedHint;
+    QString StartAllowedHint{};
 };
 
 TCommandCheck RyndoEqualiseStartCheck(TRyndoModel model, const TRyndoCheckInput& in, bool accepts192);

@@ -414,8 +414,9 @@ TEST_F(BelkoRackLayoutTest, Renders)
     auto render = [&](const char* name) {
         const QPixmap picture = Panels.back()->grab();
         EXPECT_FALSE(picture.isNull());
-        if (!dir.isEmpty())
+        if (!dir.isEmpty()) {
             EXPECT_TRUE(picture.save(dir + QStringLiteral("/belko-rack-%1.png").arg(QLatin1String(name))));
+        }
     };
     render("default");
     PollLayout(RackPresetRecord(1));

@@ -245,9 +245,11 @@ TEST_F(BelkoSummaryPagesTest, AlarmCellsShowTheStatesMappingsAndThresholds)
     // An alarm that is not active has a dark LED; one without threshold an empty threshold cell.
     Poll({{alarm.Active, "False"}});
     EXPECT_EQ(page.Cell(0, row + 1).Led, 0);
-    for (int i = 0; i < Rps->AlarmElement->GetTableCount(btSystem); ++i)
-        if (!Alarm(btSystem, i).Threshold)
+    for (int i = 0; i < Rps->AlarmElement->GetTableCount(btSystem); ++i) {
+        if (!Alarm(btSystem, i).Threshold) {
             EXPECT_EQ(page.Cell(1, i + 1).Text, "") << i;
+        }
+    }
 
     Render(page, QStringLiteral("SystemAlarms-Registered"));
 }

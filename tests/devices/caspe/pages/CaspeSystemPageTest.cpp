@@ -230,10 +230,12 @@ TEST_F(CaspeSystemPageTest, Renders)
     SetFlag(20);
     save("string.png");
     // Every control stays inside the content panel.
-    for (QWidget* w : page.CaspeSystemPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!w->isHidden())
+    for (QWidget* w : page.CaspeSystemPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isHidden()) {
             EXPECT_TRUE(QRect(QPoint(), page.CaspeSystemPanel->size()).contains(w->geometry()))
                 << w->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(CaspeSystemPageTest, LongerTextsAreShownWholeWithoutOverlaps)

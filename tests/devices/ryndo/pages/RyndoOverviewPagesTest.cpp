@@ -333,8 +333,9 @@ TEST_F(RyndoOverviewPagesTest, IdentityPagesShowEachModelsObjectsOnceRegisteredA
         }
         Changed(rps);
         for (const auto& [name, objects] : c.Values) {
-            if (qstrcmp(name, "SerialAccess") != 0)
+            if (qstrcmp(name, "SerialAccess") != 0) {
                 EXPECT_EQ(Child(page, name)->text(), "?") << name;
+            }
         }
         EXPECT_EQ(Child(page, "InterfaceVersion")->text(), "?");
 
