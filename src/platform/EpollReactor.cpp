@@ -1,6 +1,5 @@
 #include "platform/EpollReactor.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -142,11 +141,8 @@ void TEpollReactor::CallSoon(int handle)
         return;
     slot.Soon = true;
     FSoon.push_back(KeyOf(handle));
-    // A round's own callbacks are followed by its calls: a wake-up there would cost two system
-    // calls and an empty pass of the event loop per round. Calls asked for while the calls run
-    // wait for the next round, which the wake-up brings.
-    if (FDispatchDepth == 0 || !FSoonRunning.empty())
-        Wake();
+    // Within a round the calls run at its end; a nested event loop in a callback is woken too.
+    Wake();
 }
 
 std::uint64_t TEpollReactor::KeyOf(int handle) const
@@ -189,13 +185,6 @@ void TEpollReactor::KeepNotifierFitting()
     if (wanted && !FNotifier) {
         FNotifier = std::make_unique<QSocketNotifier>(FEpollFd, QSocketNotifier::Read);
         QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Dispatch(); });
-        // A callback that waits in an event loop of its own holds its round open: calls asked for
-        // before then must wake that loop.
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, FNotifier.get(), [this] {
-                if (!FSoon.empty())
-                    Wake();
-            });
     } else if (FNotifier && FNotifier->isEnabled() != wanted) {
         FNotifier->setEnabled(wanted);
     }

@@ -140,9 +140,8 @@ TEST(EpollReactor, ACallSoonComesOnceFromTheEventLoop)
     EXPECT_EQ(otherCalls, 0);
 }
 
-// Calls asked for from a round's callbacks come without the event loop being woken for them, so
-// the paths that do need a wake-up must still have one: a callback waiting in an event loop of its
-// own, and a call asked for again from the call itself.
+// Calls asked for within a round still come when the round cannot end first: a callback waiting
+// in an event loop of its own, and a call asked for again from the call itself.
 TEST(EpollReactor, CallsAskedForWithinARoundStillCome)
 {
     TPair pair;
