@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <array>
 #include <sys/socket.h>
@@ -136,6 +138,38 @@ TEST(EpollReactor, ACallSoonComesOnceFromTheEventLoop)
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, std::vector<unsigned>{kIoSoon});
     EXPECT_EQ(otherCalls, 0);
+}
+
+// Calls asked for within a round still come when the round cannot end first: a callback waiting
+// in an event loop of its own, and a call asked for again from the call itself.
+TEST(EpollReactor, CallsAskedForWithinARoundStillCome)
+{
+    TPair pair;
+    std::vector<unsigned> calls;
+    bool waited = false;
+    TEpollWatch watch;
+    ASSERT_TRUE(watch.Start(pair.Near(), kIoRead, [&](unsigned ready) {
+        calls.push_back(ready);
+        if (ready == kIoRead) {
+            pair.Drain();
+            watch.CallSoon();
+            // Held until the call comes: the round stays open meanwhile.
+            QEventLoop loop;
+            QTimer giveUp;
+            giveUp.setSingleShot(true);
+            QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+            giveUp.start(10000);
+            while (calls.back() != kIoSoon && giveUp.isActive())
+                loop.processEvents(QEventLoop::WaitForMoreEvents);
+            waited = calls.back() == kIoSoon;
+        } else if (calls.size() < 4) {
+            watch.CallSoon();
+        }
+    }));
+    pair.Poke();
+    ASSERT_TRUE(WaitFor([&] { return calls.size() >= 4; }));
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(calls, (std::vector<unsigned>{kIoRead, kIoSoon, kIoSoon, kIoSoon}));
 }
 
 }  // namespace
