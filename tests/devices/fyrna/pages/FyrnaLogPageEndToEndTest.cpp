@@ -197,6 +197,8 @@ TEST_F(FyrnaLogPageEndToEnd, AManualDataLogUploadShowsItsProgressToTheEndAndStor
     EXPECT_EQ(page.DataLatestFyrnaIndexStatic->text(), QStringLiteral("160"));
     ASSERT_TRUE(page.DataManualStartButton->isEnabled());
     EXPECT_FALSE(page.DataManualCancelButton->isEnabled());
+    // The uploader stores the device's latest number through the queue: read it once written.
+    WaitForWriter();
     const int storedLatest = GetDBQueuer().GetLatestDataLogNumber(Id);
 
     QList<int> progress;
