@@ -19,12 +19,40 @@ namespace ovd {
 
 class TNode;
 
+// A control process as these summaries show it: its button, caption, the page it leads to, the
+// button's panel and help; the same on every model that has the process.
+struct TSummaryProcess {
+    const char* Name;
+    const char* Caption;
+    const char* Target;
+    const char* PanelName;
+    int Help;
+};
+
+namespace SummaryProcesses {
+inline constexpr TSummaryProcess ManualEqualise{"MEButton", "Manual Equalise", "Manual Equalise", "MEBtnPanel", 2423};
+inline constexpr TSummaryProcess PeriodicEqualise{"PEButton", "Periodic Equalise", "Periodic Equalise", "PEBtnPanel", 2437};
+inline constexpr TSummaryProcess BatteryTest{"BTButton", "Battery Test", "Battery Test", "BTBtnPanel", 2438};
+inline constexpr TSummaryProcess FastCharge{"FCButton", "Fast Charge", "Fast Charge", "FCBtnPanel", 2431};
+inline constexpr TSummaryProcess TempComp{"TCButton", "Temp Comp", "Temperature Compensation", "TCBtnPanel", 2424};
+inline constexpr TSummaryProcess BatteryCurrentLimit{"BCLButton", "Battery Current Limit", "Battery Current Limit",
+                                                     "BCLBtnPanel", 2429};
+inline constexpr TSummaryProcess ActiveVoltageControl{"AVCButton", "Active Voltage Control", "Active Voltage Control",
+                                                      "AVCBtnPanel", 2426};
+}  // namespace SummaryProcesses
+
 template <class TModelForm>
 class TControlSummaryFormOf : public TModelForm {
 public:
     using TDevice = std::remove_pointer_t<std::remove_const_t<decltype(TModelForm::Device)>>;
 
     using TProcessButton = TSummaryButtonOf<std::function<int(const TDevice&)>>;
+
+    // The button of a process whose state the device gives by State.
+    static TProcessButton Button(const TSummaryProcess& process, std::function<int(const TDevice&)> state)
+    {
+        return {process.Name, process.Caption, process.Target, process.PanelName, process.Help, std::move(state)};
+    }
 
     TControlSummaryFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName,
                           std::vector<TProcessButton> buttons)

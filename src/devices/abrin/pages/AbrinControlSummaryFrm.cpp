@@ -2,19 +2,17 @@
 
 namespace ovd {
 
+namespace P = SummaryProcesses;
+
 TAbrinControlSummaryForm::TAbrinControlSummaryForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TControlSummaryFormOf(owner, node, parentControl, "AbrinCSPanel",
                             {
-                                {"MEButton", "Manual Equalise", "Manual Equalise", "MEBtnPanel", 2423,
-                                 StateQuery<TAbrin>(&TAbrin::GetManualEqualiseState)},
-                                {"TCButton", "Temp Comp", "Temperature Compensation", "TCBtnPanel", 2424,
-                                 StateQuery<TAbrin>(&TAbrin::GetTempCompState)},
-                                {"FCButton", "Fast Charge", "Fast Charge", "FCBtnPanel", 2431,
-                                 StateQuery<TAbrin>(&TAbrin::GetFastChargeState)},
-                                {"BCLButton", "Battery Current Limit", "Battery Current Limit", "BCLBtnPanel", 2429,
-                                 StateQuery<TAbrin>(&TAbrin::GetBatteryCurrentLimitState)},
-                                {"AVCButton", "Active Voltage Control", "Active Voltage Control", "AVCBtnPanel", 2426,
-                                 StateQuery<TAbrin>(&TAbrin::GetActiveVoltageControlState)},
+                                Button(P::ManualEqualise, StateQuery<TAbrin>(&TAbrin::GetManualEqualiseState)),
+                                Button(P::TempComp, StateQuery<TAbrin>(&TAbrin::GetTempCompState)),
+                                Button(P::FastCharge, StateQuery<TAbrin>(&TAbrin::GetFastChargeState)),
+                                Button(P::BatteryCurrentLimit, StateQuery<TAbrin>(&TAbrin::GetBatteryCurrentLimitState)),
+                                Button(P::ActiveVoltageControl,
+                                       StateQuery<TAbrin>(&TAbrin::GetActiveVoltageControlState)),
                             })
 {
 }

@@ -5,24 +5,18 @@
 namespace ovd {
 
 using S = IBelkoControlStates;
+namespace P = SummaryProcesses;
 
 TBelkoControlSummaryForm::TBelkoControlSummaryForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TControlSummaryFormOf(owner, node, parentControl, "BelkoCSPanel",
                             {
-                                {"MEButton", "Manual Equalise", "Manual Equalise", "MEBtnPanel", 2423,
-                                 StateQuery<TBelko>(&S::GetManualEqualiseState)},
-                                {"PEButton", "Periodic Equalise", "Periodic Equalise", "PEBtnPanel", 2437,
-                                 StateQuery<TBelko>(&S::GetPeriodicEqualiseState)},
-                                {"BTButton", "Battery Test", "Battery Test", "BTBtnPanel", 2438,
-                                 StateQuery<TBelko>(&S::GetBatteryTestState)},
-                                {"FCButton", "Fast Charge", "Fast Charge", "FCBtnPanel", 2431,
-                                 StateQuery<TBelko>(&S::GetFastChargeState)},
-                                {"TCButton", "Temp Comp", "Temperature Compensation", "TCBtnPanel", 2424,
-                                 StateQuery<TBelko>(&S::GetTempCompState)},
-                                {"BCLButton", "Battery Current Limit", "Battery Current Limit", "BCLBtnPanel", 2429,
-                                 StateQuery<TBelko>(&S::GetBatteryCurrentLimitState)},
-                                {"AVCButton", "Active Voltage Control", "Active Voltage Control", "AVCBtnPanel", 2426,
-                                 StateQuery<TBelko>(&S::GetActiveVoltageControlState)},
+                                Button(P::ManualEqualise, StateQuery<TBelko>(&S::GetManualEqualiseState)),
+                                Button(P::PeriodicEqualise, StateQuery<TBelko>(&S::GetPeriodicEqualiseState)),
+                                Button(P::BatteryTest, StateQuery<TBelko>(&S::GetBatteryTestState)),
+                                Button(P::FastCharge, StateQuery<TBelko>(&S::GetFastChargeState)),
+                                Button(P::TempComp, StateQuery<TBelko>(&S::GetTempCompState)),
+                                Button(P::BatteryCurrentLimit, StateQuery<TBelko>(&S::GetBatteryCurrentLimitState)),
+                                Button(P::ActiveVoltageControl, StateQuery<TBelko>(&S::GetActiveVoltageControlState)),
                             })
 {
 }
