@@ -115,12 +115,15 @@ bool TEpollReactor::SetInterest(int handle, unsigned interest)
     return true;
 }
 
-void TEpollReactor::Remove(int handle)
+void TEpollReactor::Remove(int handle, bool closing)
 {
     TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
     if (slot.Fd < 0)
         return;
-    ::epoll_ctl(FEpollFd, EPOLL_CTL_DEL, slot.Fd, nullptr);
+    // A copy held by a child between fork and exec keeps a closed descriptor in the set until the
+    // exec; its events carry this watch's old generation and are skipped like any stale ones.
+    if (!closing)
+        ::epoll_ctl(FEpollFd, EPOLL_CTL_DEL, slot.Fd, nullptr);
     slot.Fd = -1;
     slot.Interest = kIoNone;
     // Events of this round already taken from the kernel carry the old generation and are skipped.
@@ -292,6 +295,15 @@ void TEpollWatch::Stop()
     if (FHandle < 0)
         return;
     FReactor->Remove(FHandle);
+    FHandle = -1;
+    FInterest = kIoNone;
+}
+
+void TEpollWatch::StopBeforeClose()
+{
+    if (FHandle < 0)
+        return;
+    FReactor->Remove(FHandle, true);
     FHandle = -1;
     FInterest = kIoNone;
 }

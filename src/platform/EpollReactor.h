@@ -36,8 +36,9 @@ public:
     int Add(int fd, unsigned interest, TCallback callback);
     // False with errno set when the kernel refuses the change.
     bool SetInterest(int handle, unsigned interest);
-    // Must come before the descriptor is closed.
-    void Remove(int handle);
+    // Must come before the descriptor is closed. Closing says the caller closes it next and holds
+    // no copy of it: its last close takes it out of the set, so the kernel need not be asked.
+    void Remove(int handle, bool closing = false);
     // Calls the watch back with kIoSoon once the current round of callbacks is over, or from the
     // event loop when none is running; once however often asked before then.
     void CallSoon(int handle);
@@ -90,6 +91,8 @@ public:
     bool SetInterest(unsigned interest);
     void CallSoon();
     void Stop();
+    // Stop, for a descriptor the caller closes next and never duplicated.
+    void StopBeforeClose();
     bool IsActive() const { return FHandle >= 0; }
     unsigned Interest() const { return FInterest; }
 

@@ -117,6 +117,46 @@ TEST(EpollReactor, AWatchStoppedDuringARoundGetsNoCallbackFromIt)
     late.Stop();
 }
 
+// A watch stopped for a descriptor about to close is not taken out of the set by a call of its
+// own. Even while a copy (a child's, between fork and exec) keeps the old socket in the set and
+// ready, its events reach no callback, and the descriptor's number serves a new watch at once.
+TEST(EpollReactor, AWatchStoppedBeforeCloseIsSilentEvenWhileACopyKeepsItInTheSet)
+{
+    TPair old;
+    int oldCalls = 0;
+    TEpollWatch watch;
+    const std::size_t before = TEpollReactor::ForThisThread().WatchCount();
+    ASSERT_TRUE(watch.Start(old.Near(), kIoRead, [&](unsigned) { ++oldCalls; }));
+    const int number = old.Near();
+    const int copy = ::dup(number);
+    ASSERT_GE(copy, 0);
+    watch.StopBeforeClose();
+    old.CloseNear();
+    EXPECT_EQ(TEpollReactor::ForThisThread().WatchCount(), before);
+    old.Poke();
+
+    TPair next;
+    ASSERT_EQ(next.Near(), number);
+    std::vector<unsigned> nextCalls;
+    int emptyCalls = 0;
+    ASSERT_TRUE(watch.Start(next.Near(), kIoRead, [&](unsigned ready) {
+        nextCalls.push_back(ready);
+        char byte = 0;
+        if (::recv(next.Near(), &byte, 1, MSG_PEEK) <= 0)
+            ++emptyCalls;
+        next.Drain();
+    }));
+    next.Poke();
+    ASSERT_TRUE(WaitFor([&] { return !nextCalls.empty(); }));
+    EXPECT_EQ(nextCalls.front(), unsigned{kIoRead});
+    ::close(copy);
+    next.Poke();
+    ASSERT_TRUE(WaitFor([&] { return nextCalls.size() >= 2; }));
+    EXPECT_EQ(oldCalls, 0);
+    EXPECT_EQ(emptyCalls, 0);
+    watch.Stop();
+}
+
 // Asked for twice, a call comes once and from the event loop; a watch stopped before it comes gets
 // none.
 TEST(EpollReactor, ACallSoonComesOnceFromTheEventLoop)
