@@ -4,7 +4,6 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <limits>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -16,8 +15,6 @@ namespace {
 // Events taken per wake-up; more stay ready (level-triggered) for the next pass of the event loop,
 // so a flood on many sockets cannot starve timers and windows.
 constexpr int kEventsPerRound = 256;
-// The key of the wake-up descriptor's events, which no watch's key can equal.
-constexpr std::uint64_t kWakeKey = std::numeric_limits<std::uint64_t>::max();
 
 std::uint32_t EpollEventsFor(unsigned interest)
 {
@@ -50,27 +47,24 @@ TEpollReactor& TEpollReactor::ForThisThread()
 }
 
 TEpollReactor::TEpollReactor()
-    : FEpollFd(::epoll_create1(EPOLL_CLOEXEC)), FWakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    : FEpollFd(::epoll_create1(EPOLL_CLOEXEC)), FSoonFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
-    if (FEpollFd >= 0 && FWakeFd >= 0) {
-        epoll_event event {};
-        event.events = EPOLLIN;
-        event.data.u64 = kWakeKey;
-        ::epoll_ctl(FEpollFd, EPOLL_CTL_ADD, FWakeFd, &event);
-    }
 }
 
 TEpollReactor::~TEpollReactor()
 {
     // Past the application object (the main thread's reactor ends with the process) the
     // notifier's dispatcher is gone: the notifier is left alone then.
-    if (FNotifier && !QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
         static_cast<void>(FNotifier.release());
+        static_cast<void>(FSoonNotifier.release());
+    }
     FNotifier.reset();
+    FSoonNotifier.reset();
     if (FEpollFd >= 0)
         ::close(FEpollFd);
-    if (FWakeFd >= 0)
-        ::close(FWakeFd);
+    if (FSoonFd >= 0)
+        ::close(FSoonFd);
 }
 
 int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
@@ -144,8 +138,8 @@ void TEpollReactor::CallSoon(int handle)
         return;
     slot.Soon = true;
     FSoon.push_back(KeyOf(handle));
-    // Within a round the calls run at its end; a nested event loop in a callback is woken too.
-    Wake();
+    // Within a round the calls run at its end; a nested event loop in a callback runs them too.
+    KeepSoonNotifierFitting();
 }
 
 std::uint64_t TEpollReactor::KeyOf(int handle) const
@@ -162,13 +156,19 @@ bool TEpollReactor::Control(int op, int handle, unsigned interest)
     return ::epoll_ctl(FEpollFd, op, FSlots[static_cast<std::size_t>(handle)].Fd, &event) == 0;
 }
 
-void TEpollReactor::Wake()
+void TEpollReactor::KeepSoonNotifierFitting()
 {
-    if (FWoken || FWakeFd < 0)
+    // Enabled while calls wait, except while they run (the calls they ask for wait for them to
+    // end), so that a nested event loop neither spins on it nor blocks with calls waiting.
+    if (!QCoreApplication::instance() || FSoonFd < 0)
         return;
-    const std::uint64_t one = 1;
-    if (::write(FWakeFd, &one, sizeof one) == sizeof one)
-        FWoken = true;
+    const bool wanted = !FSoon.empty() && FSoonRunning.empty();
+    if (wanted && !FSoonNotifier) {
+        FSoonNotifier = std::make_unique<QSocketNotifier>(FSoonFd, QSocketNotifier::Write);
+        QObject::connect(FSoonNotifier.get(), &QSocketNotifier::activated, [this] { RunSoon(); });
+    } else if (FSoonNotifier && FSoonNotifier->isEnabled() != wanted) {
+        FSoonNotifier->setEnabled(wanted);
+    }
 }
 
 void TEpollReactor::Release(int handle)
@@ -221,12 +221,6 @@ void TEpollReactor::Dispatch()
 
     for (int i = 0; i < count; ++i) {
         const std::uint64_t key = events[i].data.u64;
-        if (key == kWakeKey) {
-            std::uint64_t value = 0;
-            static_cast<void>(::read(FWakeFd, &value, sizeof value));
-            FWoken = false;
-            continue;
-        }
         const auto handle = static_cast<std::size_t>(key & 0xffffffffu);
         if (handle >= FSlots.size())
             continue;
@@ -249,9 +243,14 @@ void TEpollReactor::RunSoon()
     // Calls asked for by these callbacks wait for the next round.
     FSoonRunning.swap(FSoon);
     struct TClearAfter {
-        std::vector<std::uint64_t>& Keys;
-        ~TClearAfter() { Keys.clear(); }
-    } clearAfter {FSoonRunning};
+        TEpollReactor& Reactor;
+        ~TClearAfter()
+        {
+            Reactor.FSoonRunning.clear();
+            Reactor.KeepSoonNotifierFitting();
+        }
+    } clearAfter {*this};
+    KeepSoonNotifierFitting();
     for (const std::uint64_t key : FSoonRunning) {
         TSlot& slot = FSlots[static_cast<std::size_t>(key & 0xffffffffu)];
         if (slot.Fd < 0 || slot.Generation != static_cast<std::uint32_t>(key >> 32))

@@ -59,14 +59,14 @@ private:
     bool Control(int op, int handle, unsigned interest);
     void Dispatch();
     void RunSoon();
-    void Wake();
+    void KeepSoonNotifierFitting();
     void Release(int handle);
     void KeepNotifierFitting();
 
     int FEpollFd = -1;
-    // Readable while calls asked for by CallSoon wait for the event loop.
-    int FWakeFd = -1;
-    bool FWoken = false;
+    // Always writable: its notifier, enabled while calls asked for by CallSoon wait, has the event
+    // loop run them without a wake-up written and read back through the kernel.
+    int FSoonFd = -1;
     std::vector<std::uint64_t> FSoon;
     std::vector<std::uint64_t> FSoonRunning;
     // A deque keeps a slot in place while its callback runs, even if a callback adds watches.
@@ -76,6 +76,7 @@ private:
     std::size_t FActive = 0;
     int FDispatchDepth = 0;
     std::unique_ptr<QSocketNotifier> FNotifier;
+    std::unique_ptr<QSocketNotifier> FSoonNotifier;
 };
 
 // One descriptor watched on the calling thread's reactor for as long as the watch lives.
