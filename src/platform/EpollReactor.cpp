@@ -165,10 +165,22 @@ void TEpollReactor::KeepSoonNotifierFitting()
     const bool wanted = !FSoon.empty() && FSoonRunning.empty();
     if (wanted && !FSoonNotifier) {
         FSoonNotifier = std::make_unique<QSocketNotifier>(FSoonFd, QSocketNotifier::Write);
-        QObject::connect(FSoonNotifier.get(), &QSocketNotifier::activated, [this] { RunSoon(); });
+        QObject::connect(FSoonNotifier.get(), &QSocketNotifier::activated, [this] { SoonReady(); });
     } else if (FSoonNotifier && FSoonNotifier->isEnabled() != wanted) {
         FSoonNotifier->setEnabled(wanted);
     }
+}
+
+void TEpollReactor::SoonReady()
+{
+    // The calls come at the end of a round, after what is ready in this pass of the event loop,
+    // as they always did: replies to what they send are then taken together in the next pass.
+    // This round stands in for the set's own notifier in this pass, whose activation is withdrawn.
+    if (FNotifier && FNotifier->isEnabled()) {
+        FNotifier->setEnabled(false);
+        FNotifier->setEnabled(true);
+    }
+    Dispatch();
 }
 
 void TEpollReactor::Release(int handle)
@@ -200,8 +212,10 @@ void TEpollReactor::Dispatch()
     do {
         count = ::epoll_wait(FEpollFd, events, kEventsPerRound, 0);
     } while (count < 0 && errno == EINTR);
-    if (count <= 0)
+    if (count <= 0) {
+        RunSoon();
         return;
+    }
 
     struct TRound {
         TEpollReactor& Reactor;

@@ -59,6 +59,7 @@ private:
     bool Control(int op, int handle, unsigned interest);
     void Dispatch();
     void RunSoon();
+    void SoonReady();
     void KeepSoonNotifierFitting();
     void Release(int handle);
     void KeepNotifierFitting();

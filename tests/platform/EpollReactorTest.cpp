@@ -12,6 +12,8 @@
 #include <array>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace ovd {
 namespace {
@@ -178,6 +180,27 @@ TEST(EpollReactor, ACallSoonComesOnceFromTheEventLoop)
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, std::vector<unsigned>{kIoSoon});
     EXPECT_EQ(otherCalls, 0);
+}
+
+// Calls asked for outside a round come at the end of the next one, after every descriptor ready
+// by then: what they send is answered in a later pass, with the other answers, not one by one.
+TEST(EpollReactor, CallsAskedForOutsideARoundComeAfterTheReadyDescriptors)
+{
+    std::array<TPair, 3> pairs;
+    std::array<TEpollWatch, 3> watches;
+    std::vector<std::pair<int, unsigned>> calls;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(watches[i].Start(pairs[i].Near(), kIoRead, [&, i](unsigned ready) {
+            calls.emplace_back(i, ready);
+            pairs[i].Drain();
+        }));
+    }
+    watches[0].CallSoon();
+    pairs[1].Poke();
+    pairs[2].Poke();
+    ASSERT_TRUE(WaitFor([&] { return calls.size() >= 3; }));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.back(), std::make_pair(0, unsigned{kIoSoon}));
 }
 
 // Calls asked for within a round still come when the round cannot end first: a callback waiting
