@@ -38,6 +38,19 @@ unsigned ReadyFor(std::uint32_t events)
     return ready;
 }
 
+// Makes the notifier when first wanted, and enables it only while wanted.
+template <typename THandler>
+void FitNotifier(std::unique_ptr<QSocketNotifier>& notifier, int fd, QSocketNotifier::Type type, bool wanted,
+                 THandler handler)
+{
+    if (wanted && !notifier) {
+        notifier = std::make_unique<QSocketNotifier>(fd, type);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, handler);
+    } else if (notifier && notifier->isEnabled() != wanted) {
+        notifier->setEnabled(wanted);
+    }
+}
+
 }  // namespace
 
 TEpollReactor& TEpollReactor::ForThisThread()
@@ -163,12 +176,7 @@ void TEpollReactor::KeepSoonNotifierFitting()
     if (!QCoreApplication::instance() || FSoonFd < 0)
         return;
     const bool wanted = !FSoon.empty() && FSoonRunning.empty();
-    if (wanted && !FSoonNotifier) {
-        FSoonNotifier = std::make_unique<QSocketNotifier>(FSoonFd, QSocketNotifier::Write);
-        QObject::connect(FSoonNotifier.get(), &QSocketNotifier::activated, [this] { SoonReady(); });
-    } else if (FSoonNotifier && FSoonNotifier->isEnabled() != wanted) {
-        FSoonNotifier->setEnabled(wanted);
-    }
+    FitNotifier(FSoonNotifier, FSoonFd, QSocketNotifier::Write, wanted, [this] { SoonReady(); });
 }
 
 void TEpollReactor::SoonReady()
@@ -196,13 +204,7 @@ void TEpollReactor::KeepNotifierFitting()
     // going at its end) the dispatcher is gone and the notifier is left as it is.
     if (!QCoreApplication::instance())
         return;
-    const bool wanted = FActive > 0;
-    if (wanted && !FNotifier) {
-        FNotifier = std::make_unique<QSocketNotifier>(FEpollFd, QSocketNotifier::Read);
-        QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Dispatch(); });
-    } else if (FNotifier && FNotifier->isEnabled() != wanted) {
-        FNotifier->setEnabled(wanted);
-    }
+    FitNotifier(FNotifier, FEpollFd, QSocketNotifier::Read, FActive > 0, [this] { Dispatch(); });
 }
 
 void TEpollReactor::Dispatch()
