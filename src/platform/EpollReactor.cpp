@@ -4,7 +4,6 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <limits>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -16,8 +15,6 @@ namespace {
 // Events taken per wake-up; more stay ready (level-triggered) for the next pass of the event loop,
 // so a flood on many sockets cannot starve timers and windows.
 constexpr int kEventsPerRound = 256;
-// The key of the wake-up descriptor's events, which no watch's key can equal.
-constexpr std::uint64_t kWakeKey = std::numeric_limits<std::uint64_t>::max();
 
 std::uint32_t EpollEventsFor(unsigned interest)
 {
@@ -41,6 +38,19 @@ unsigned ReadyFor(std::uint32_t events)
     return ready;
 }
 
+// Makes the notifier when first wanted, and enables it only while wanted.
+template <typename THandler>
+void FitNotifier(std::unique_ptr<QSocketNotifier>& notifier, int fd, QSocketNotifier::Type type, bool wanted,
+                 THandler handler)
+{
+    if (wanted && !notifier) {
+        notifier = std::make_unique<QSocketNotifier>(fd, type);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, handler);
+    } else if (notifier && notifier->isEnabled() != wanted) {
+        notifier->setEnabled(wanted);
+    }
+}
+
 }  // namespace
 
 TEpollReactor& TEpollReactor::ForThisThread()
@@ -50,27 +60,24 @@ TEpollReactor& TEpollReactor::ForThisThread()
 }
 
 TEpollReactor::TEpollReactor()
-    : FEpollFd(::epoll_create1(EPOLL_CLOEXEC)), FWakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    : FEpollFd(::epoll_create1(EPOLL_CLOEXEC)), FSoonFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
-    if (FEpollFd >= 0 && FWakeFd >= 0) {
-        epoll_event event {};
-        event.events = EPOLLIN;
-        event.data.u64 = kWakeKey;
-        ::epoll_ctl(FEpollFd, EPOLL_CTL_ADD, FWakeFd, &event);
-    }
 }
 
 TEpollReactor::~TEpollReactor()
 {
     // Past the application object (the main thread's reactor ends with the process) the
     // notifier's dispatcher is gone: the notifier is left alone then.
-    if (FNotifier && !QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
         static_cast<void>(FNotifier.release());
+        static_cast<void>(FSoonNotifier.release());
+    }
     FNotifier.reset();
+    FSoonNotifier.reset();
     if (FEpollFd >= 0)
         ::close(FEpollFd);
-    if (FWakeFd >= 0)
-        ::close(FWakeFd);
+    if (FSoonFd >= 0)
+        ::close(FSoonFd);
 }
 
 int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
@@ -115,12 +122,15 @@ bool TEpollReactor::SetInterest(int handle, unsigned interest)
     return true;
 }
 
-void TEpollReactor::Remove(int handle)
+void TEpollReactor::Remove(int handle, bool closing)
 {
     TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
     if (slot.Fd < 0)
         return;
-    ::epoll_ctl(FEpollFd, EPOLL_CTL_DEL, slot.Fd, nullptr);
+    // A copy held by a child between fork and exec keeps a closed descriptor in the set until the
+    // exec; its events carry this watch's old generation and are skipped like any stale ones.
+    if (!closing)
+        ::epoll_ctl(FEpollFd, EPOLL_CTL_DEL, slot.Fd, nullptr);
     slot.Fd = -1;
     slot.Interest = kIoNone;
     // Events of this round already taken from the kernel carry the old generation and are skipped.
@@ -141,8 +151,8 @@ void TEpollReactor::CallSoon(int handle)
         return;
     slot.Soon = true;
     FSoon.push_back(KeyOf(handle));
-    // Within a round the calls run at its end; a nested event loop in a callback is woken too.
-    Wake();
+    // Within a round the calls run at its end; a nested event loop in a callback runs them too.
+    KeepSoonNotifierFitting();
 }
 
 std::uint64_t TEpollReactor::KeyOf(int handle) const
@@ -159,13 +169,26 @@ bool TEpollReactor::Control(int op, int handle, unsigned interest)
     return ::epoll_ctl(FEpollFd, op, FSlots[static_cast<std::size_t>(handle)].Fd, &event) == 0;
 }
 
-void TEpollReactor::Wake()
+void TEpollReactor::KeepSoonNotifierFitting()
 {
-    if (FWoken || FWakeFd < 0)
+    // Enabled while calls wait, except while they run (the calls they ask for wait for them to
+    // end), so that a nested event loop neither spins on it nor blocks with calls waiting.
+    if (!QCoreApplication::instance() || FSoonFd < 0)
         return;
-    const std::uint64_t one = 1;
-    if (::write(FWakeFd, &one, sizeof one) == sizeof one)
-        FWoken = true;
+    const bool wanted = !FSoon.empty() && FSoonRunning.empty();
+    FitNotifier(FSoonNotifier, FSoonFd, QSocketNotifier::Write, wanted, [this] { SoonReady(); });
+}
+
+void TEpollReactor::SoonReady()
+{
+    // The calls come at the end of a round, after what is ready in this pass of the event loop,
+    // as they always did: replies to what they send are then taken together in the next pass.
+    // This round stands in for the set's own notifier in this pass, whose activation is withdrawn.
+    if (FNotifier && FNotifier->isEnabled()) {
+        FNotifier->setEnabled(false);
+        FNotifier->setEnabled(true);
+    }
+    Dispatch();
 }
 
 void TEpollReactor::Release(int handle)
@@ -181,13 +204,7 @@ void TEpollReactor::KeepNotifierFitting()
     // going at its end) the dispatcher is gone and the notifier is left as it is.
     if (!QCoreApplication::instance())
         return;
-    const bool wanted = FActive > 0;
-    if (wanted && !FNotifier) {
-        FNotifier = std::make_unique<QSocketNotifier>(FEpollFd, QSocketNotifier::Read);
-        QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Dispatch(); });
-    } else if (FNotifier && FNotifier->isEnabled() != wanted) {
-        FNotifier->setEnabled(wanted);
-    }
+    FitNotifier(FNotifier, FEpollFd, QSocketNotifier::Read, FActive > 0, [this] { Dispatch(); });
 }
 
 void TEpollReactor::Dispatch()
@@ -197,8 +214,10 @@ void TEpollReactor::Dispatch()
     do {
         count = ::epoll_wait(FEpollFd, events, kEventsPerRound, 0);
     } while (count < 0 && errno == EINTR);
-    if (count <= 0)
+    if (count <= 0) {
+        RunSoon();
         return;
+    }
 
     struct TRound {
         TEpollReactor& Reactor;
@@ -218,12 +237,6 @@ void TEpollReactor::Dispatch()
 
     for (int i = 0; i < count; ++i) {
         const std::uint64_t key = events[i].data.u64;
-        if (key == kWakeKey) {
-            std::uint64_t value = 0;
-            static_cast<void>(::read(FWakeFd, &value, sizeof value));
-            FWoken = false;
-            continue;
-        }
         const auto handle = static_cast<std::size_t>(key & 0xffffffffu);
         if (handle >= FSlots.size())
             continue;
@@ -246,9 +259,14 @@ void TEpollReactor::RunSoon()
     // Calls asked for by these callbacks wait for the next round.
     FSoonRunning.swap(FSoon);
     struct TClearAfter {
-        std::vector<std::uint64_t>& Keys;
-        ~TClearAfter() { Keys.clear(); }
-    } clearAfter {FSoonRunning};
+        TEpollReactor& Reactor;
+        ~TClearAfter()
+        {
+            Reactor.FSoonRunning.clear();
+            Reactor.KeepSoonNotifierFitting();
+        }
+    } clearAfter {*this};
+    KeepSoonNotifierFitting();
     for (const std::uint64_t key : FSoonRunning) {
         TSlot& slot = FSlots[static_cast<std::size_t>(key & 0xffffffffu)];
         if (slot.Fd < 0 || slot.Generation != static_cast<std::uint32_t>(key >> 32))
@@ -292,6 +310,15 @@ void TEpollWatch::Stop()
     if (FHandle < 0)
         return;
     FReactor->Remove(FHandle);
+    FHandle = -1;
+    FInterest = kIoNone;
+}
+
+void TEpollWatch::StopBeforeClose()
+{
+    if (FHandle < 0)
+        return;
+    FReactor->Remove(FHandle, true);
     FHandle = -1;
     FInterest = kIoNone;
 }

@@ -36,8 +36,9 @@ public:
     int Add(int fd, unsigned interest, TCallback callback);
     // False with errno set when the kernel refuses the change.
     bool SetInterest(int handle, unsigned interest);
-    // Must come before the descriptor is closed.
-    void Remove(int handle);
+    // Must come before the descriptor is closed. Closing says the caller closes it next and holds
+    // no copy of it: its last close takes it out of the set, so the kernel need not be asked.
+    void Remove(int handle, bool closing = false);
     // Calls the watch back with kIoSoon once the current round of callbacks is over, or from the
     // event loop when none is running; once however often asked before then.
     void CallSoon(int handle);
@@ -58,14 +59,15 @@ private:
     bool Control(int op, int handle, unsigned interest);
     void Dispatch();
     void RunSoon();
-    void Wake();
+    void SoonReady();
+    void KeepSoonNotifierFitting();
     void Release(int handle);
     void KeepNotifierFitting();
 
     int FEpollFd = -1;
-    // Readable while calls asked for by CallSoon wait for the event loop.
-    int FWakeFd = -1;
-    bool FWoken = false;
+    // Always writable: its notifier, enabled while calls asked for by CallSoon wait, has the event
+    // loop run them without a wake-up written and read back through the kernel.
+    int FSoonFd = -1;
     std::vector<std::uint64_t> FSoon;
     std::vector<std::uint64_t> FSoonRunning;
     // A deque keeps a slot in place while its callback runs, even if a callback adds watches.
@@ -75,6 +77,7 @@ private:
     std::size_t FActive = 0;
     int FDispatchDepth = 0;
     std::unique_ptr<QSocketNotifier> FNotifier;
+    std::unique_ptr<QSocketNotifier> FSoonNotifier;
 };
 
 // One descriptor watched on the calling thread's reactor for as long as the watch lives.
@@ -90,6 +93,8 @@ public:
     bool SetInterest(unsigned interest);
     void CallSoon();
     void Stop();
+    // Stop, for a descriptor the caller closes next and never duplicated.
+    void StopBeforeClose();
     bool IsActive() const { return FHandle >= 0; }
     unsigned Interest() const { return FInterest; }
 

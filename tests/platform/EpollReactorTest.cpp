@@ -12,6 +12,8 @@
 #include <array>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace ovd {
 namespace {
@@ -117,6 +119,46 @@ TEST(EpollReactor, AWatchStoppedDuringARoundGetsNoCallbackFromIt)
     late.Stop();
 }
 
+// A watch stopped for a descriptor about to close is not taken out of the set by a call of its
+// own. Even while a copy (a child's, between fork and exec) keeps the old socket in the set and
+// ready, its events reach no callback, and the descriptor's number serves a new watch at once.
+TEST(EpollReactor, AWatchStoppedBeforeCloseIsSilentEvenWhileACopyKeepsItInTheSet)
+{
+    TPair old;
+    int oldCalls = 0;
+    TEpollWatch watch;
+    const std::size_t before = TEpollReactor::ForThisThread().WatchCount();
+    ASSERT_TRUE(watch.Start(old.Near(), kIoRead, [&](unsigned) { ++oldCalls; }));
+    const int number = old.Near();
+    const int copy = ::dup(number);
+    ASSERT_GE(copy, 0);
+    watch.StopBeforeClose();
+    old.CloseNear();
+    EXPECT_EQ(TEpollReactor::ForThisThread().WatchCount(), before);
+    old.Poke();
+
+    TPair next;
+    ASSERT_EQ(next.Near(), number);
+    std::vector<unsigned> nextCalls;
+    int emptyCalls = 0;
+    ASSERT_TRUE(watch.Start(next.Near(), kIoRead, [&](unsigned ready) {
+        nextCalls.push_back(ready);
+        char byte = 0;
+        if (::recv(next.Near(), &byte, 1, MSG_PEEK) <= 0)
+            ++emptyCalls;
+        next.Drain();
+    }));
+    next.Poke();
+    ASSERT_TRUE(WaitFor([&] { return !nextCalls.empty(); }));
+    EXPECT_EQ(nextCalls.front(), unsigned{kIoRead});
+    ::close(copy);
+    next.Poke();
+    ASSERT_TRUE(WaitFor([&] { return nextCalls.size() >= 2; }));
+    EXPECT_EQ(oldCalls, 0);
+    EXPECT_EQ(emptyCalls, 0);
+    watch.Stop();
+}
+
 // Asked for twice, a call comes once and from the event loop; a watch stopped before it comes gets
 // none.
 TEST(EpollReactor, ACallSoonComesOnceFromTheEventLoop)
@@ -138,6 +180,27 @@ TEST(EpollReactor, ACallSoonComesOnceFromTheEventLoop)
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, std::vector<unsigned>{kIoSoon});
     EXPECT_EQ(otherCalls, 0);
+}
+
+// Calls asked for outside a round come at the end of the next one, after every descriptor ready
+// by then: what they send is answered in a later pass, with the other answers, not one by one.
+TEST(EpollReactor, CallsAskedForOutsideARoundComeAfterTheReadyDescriptors)
+{
+    std::array<TPair, 3> pairs;
+    std::array<TEpollWatch, 3> watches;
+    std::vector<std::pair<int, unsigned>> calls;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(watches[i].Start(pairs[i].Near(), kIoRead, [&, i](unsigned ready) {
+            calls.emplace_back(i, ready);
+            pairs[i].Drain();
+        }));
+    }
+    watches[0].CallSoon();
+    pairs[1].Poke();
+    pairs[2].Poke();
+    ASSERT_TRUE(WaitFor([&] { return calls.size() >= 3; }));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.back(), std::make_pair(0, unsigned{kIoSoon}));
 }
 
 // Calls asked for within a round still come when the round cannot end first: a callback waiting

@@ -291,7 +291,7 @@ void TTcpStream::SocketReady(unsigned ready)
     switch (FState) {
     case QAbstractSocket::ConnectingState:
         if (ready != kIoSoon)
-            TestConnection();
+            TestConnection(ready);
         return;
     case QAbstractSocket::ConnectedState:
         if ((ready & (kIoRead | kIoError)) && (ReadFromSocket() & kReadStopped))
@@ -307,11 +307,13 @@ void TTcpStream::SocketReady(unsigned ready)
     }
 }
 
-void TTcpStream::TestConnection()
+void TTcpStream::TestConnection(unsigned ready)
 {
+    // A failed connect always leaves an error pending, which the socket reports as such: writable
+    // alone, it is connected, and asking for the error would cost a system call a connection.
     int error = 0;
     socklen_t length = sizeof error;
-    if (::getsockopt(FFd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+    if ((ready & kIoError) && ::getsockopt(FFd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
         error = errno;
     if (error == 0) {
         ConnectionMade();
@@ -586,7 +588,7 @@ void TTcpStream::CloseSocket()
         TConnectDeadlines::ForThisThread().Remove(this, FConnectDeadline);
         FConnectDeadline = 0;
     }
-    FWatch.Stop();
+    FWatch.StopBeforeClose();
     if (FFd >= 0) {
         ::close(FFd);
         FFd = -1;

@@ -69,7 +69,7 @@ private:
     void ConnectToNextAddress();
     void ConnectAttemptTimedOut();
     void SocketReady(unsigned ready);
-    void TestConnection();
+    void TestConnection(unsigned ready);
     void ConnectionMade();
     // What a read brought: data, and whether the caller must stop (the connection ended, a new
     // one began, or this object went, in the handlers of the signals on the way).

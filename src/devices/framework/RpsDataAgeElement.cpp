@@ -1,5 +1,6 @@
 #include "devices/framework/RpsDataAgeElement.h"
 
+#include "core/VexUtils.h"
 #include "devices/framework/Rps.h"
 
 namespace ovd {
@@ -23,9 +24,11 @@ TRpsDataAgeElement::TRpsDataAgeElement(TRps& rps, const TCommTimerFactory& timer
 {
 }
 
+// The stamps are in UTC: only their difference is ever read, and the local time would both
+// shift it with the zone and look the zone up again at every poll.
 double TRpsDataAgeElement::AgeOf(TDateTime time)
 {
-    return time > 0 ? NowDateTime() - time : -1;
+    return time > 0 ? GetUtcNow() - time : -1;
 }
 
 void TRpsDataAgeElement::Reset()
@@ -38,20 +41,20 @@ void TRpsDataAgeElement::Reset()
 
 void TRpsDataAgeElement::DataAvailable()
 {
-    DataTime = NowDateTime();
+    DataTime = GetUtcNow();
     if (!DataTimer.IsActive())
         DataTimer.Enable();
 }
 
 void TRpsDataAgeElement::DataChanged()
 {
-    DataTime = NowDateTime();
+    DataTime = GetUtcNow();
     DataTimer.Enable();
 }
 
 void TRpsDataAgeElement::AlarmStateReceived()
 {
-    AlarmTime = NowDateTime();
+    AlarmTime = GetUtcNow();
     AlarmTimer.Enable();
 }
 

@@ -30,6 +30,7 @@ public:
     void AlarmStateReceived();
 
     TRps& Rps;
+    // When last polled, in UTC; 0 for never.
     TDateTime AlarmTime = 0;
     TDateTime DataTime = 0;
 

@@ -64,6 +64,30 @@ TEST_F(DataAge, IsUnknownUntilPolledAndAfterReset)
     EXPECT_TRUE(Timers.Running().empty());
 }
 
+// An age is the time gone by: the local zone moving on (summer time, the operator changing it)
+// between the poll and the reading does not age the data.
+TEST_F(DataAge, IsTheTimeGoneByWhateverTheLocalZoneDoes)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    TRpsDataAgeElement age(Rps, Timers.Factory());
+    qputenv("TZ", "UTC0");
+    age.DataAvailable();
+    age.AlarmStateReceived();
+    qputenv("TZ", "XYZ-5");
+    const double dataAge = age.GetDataAge();
+    const double alarmAge = age.GetAlarmAge();
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    constexpr double kMinute = 1.0 / (24 * 60);
+    EXPECT_GE(dataAge, 0);
+    EXPECT_LT(dataAge, kMinute);
+    EXPECT_GE(alarmAge, 0);
+    EXPECT_LT(alarmAge, kMinute);
+}
+
 TEST_F(DataAge, EachTickTellsTheObserversAndTheTimerRunsOn)
 {
     TRpsDataAgeElement age(Rps, Timers.Factory());
