@@ -40,6 +40,8 @@
 #include <QValueAxis>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace ovd::test {
 namespace {
@@ -265,6 +267,34 @@ TEST_F(RyndoProcessPages, EachModelsPagesHaveTheirRowsAndShowQuestionMarksWhileN
         Node.reset();
         ReleaseDevices();
     }
+}
+
+// Each fast-charge setting row shows its own object: a row bound to a neighbour's object would
+// read the same kind of number and pass unnoticed.
+TEST_F(RyndoProcessPages, FastChargeSettingsShowTheirOwnObjects)
+{
+    THesta& hesta = Online<THesta>(Hesta, 137);
+    TRyndoFastCharge& fc = *hesta.FastCharge;
+    auto& page = Open<THestaFastChargeForm>("Fast Charge");
+    const std::pair<QLineEdit*, TMibObject*> rows[] = {
+        {page.VoltageValue, fc.Voltage},
+        {page.VoltsThresholdValue, fc.VoltsThreshold},
+        {page.DischargeThresholdValue, fc.AhThreshold},
+        {page.MaxDurationValue, fc.MaxDuration},
+        {page.RechargeValue, fc.RechargePercentage},
+    };
+    int value = 51;
+    for (const auto& [edit, obj] : rows)
+        Set(obj, QString::number(value++));
+    hesta.NotifyValuesChanged();
+    QStringList shown;
+    for (const auto& [edit, obj] : rows) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_EQ(edit->text(), obj->GetValueAsString());
+        shown << edit->text();
+    }
+    shown.removeDuplicates();
+    EXPECT_EQ(shown.size(), std::size(rows));
 }
 
 TEST_F(RyndoProcessPages, TimingTextsByModel)
