@@ -8,6 +8,7 @@
 #include "app/controls/OurComboBox.h"
 #include "app/controls/OurDateTimePicker.h"
 #include "app/forms/LogOffTimer.h"
+#include "app/pages/SettingRows.h"
 #include "core/AppConfig.h"
 #include "core/DateTime.h"
 #include "core/TemperatureScale.h"
@@ -32,9 +33,7 @@
 #include <QPushButton>
 #include <QValueAxis>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <limits>
-#include <utility>
 
 namespace ovd::test {
 namespace {
@@ -282,31 +281,17 @@ TEST_F(FyrnaProcessPages, FastChargeShowsNoMinutesWhileInactiveAndTheDischargeOn
     EXPECT_EQ(Hint(page.StopButton), "Stop Fast Charge.");
 }
 
-// Each setting row shows its own object: a row bound to a neighbour's object would read the same
-// kind of number and pass unnoticed.
 TEST_F(FyrnaProcessPages, FastChargeSettingsShowTheirOwnObjects)
 {
     TFyrna& rps = Online();
     TFyrnaFastCharge& fc = *rps.FastCharge;
     auto& page = Open<TFyrnaFastChargeForm>({kProcesses, "Fast Charge"});
-    const std::pair<QLineEdit*, TMibObject*> rows[] = {
-        {page.VoltageValue, fc.Object(TFyrnaFastCharge::fcVoltage)},
-        {page.VoltsThresholdValue, fc.Object(TFyrnaFastCharge::fcVoltsThreshold)},
-        {page.DischargeThresholdValue, fc.Object(TFyrnaFastCharge::fcAmpHrThreshold)},
-        {page.MaxDurationValue, fc.Object(TFyrnaFastCharge::fcMaxDuration)},
-        {page.RechargeValue, fc.Object(TFyrnaFastCharge::fcRechargePercentage)},
-    };
-    int value = 51;
-    for (const auto& [edit, obj] : rows)
-        Poll(rps, {{obj, QString::number(value++)}});
-    QStringList shown;
-    for (const auto& [edit, obj] : rows) {
-        SCOPED_TRACE(edit->objectName().toStdString());
-        EXPECT_EQ(edit->text(), obj->GetValueAsString());
-        shown << edit->text();
-    }
-    shown.removeDuplicates();
-    EXPECT_EQ(shown.size(), std::size(rows));
+    ExpectSettingsShowTheirOwnObjects({{page.VoltageValue, fc.Object(TFyrnaFastCharge::fcVoltage)},
+                                       {page.VoltsThresholdValue, fc.Object(TFyrnaFastCharge::fcVoltsThreshold)},
+                                       {page.DischargeThresholdValue, fc.Object(TFyrnaFastCharge::fcAmpHrThreshold)},
+                                       {page.MaxDurationValue, fc.Object(TFyrnaFastCharge::fcMaxDuration)},
+                                       {page.RechargeValue, fc.Object(TFyrnaFastCharge::fcRechargePercentage)}},
+                                      [&](TMibObject* obj, const QString& text) { Poll(rps, {{obj, text}}); });
 }
 
 TEST_F(FyrnaProcessPages, TemperatureCompensationOffsetAndCurve)

@@ -10,6 +10,7 @@
 #include "../../belko/pages/BelkoPagesWorld.h"
 
 #include "app/controls/OurComboBox.h"
+#include "app/pages/SettingRows.h"
 #include "core/TemperatureScale.h"
 #include "devices/abrin/pages/AbrinProcessFrm.h"
 #include "devices/belko/pages/BelkoProcessFrm.h"
@@ -25,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -196,31 +196,17 @@ TYPED_TEST(MiniProcessPageKindsTest, TemperaturesShowInTheUsersScale)
     this->Render(fahrenheit, "TempComp-Fahrenheit");
 }
 
-// Each fast-charge setting row shows its own object: a row bound to a neighbour's object would
-// read the same kind of number and pass unnoticed.
 TYPED_TEST(MiniProcessPageKindsTest, FastChargeSettingsShowTheirOwnObjects)
 {
     this->Online();
     auto& fc = *this->Rps->FastCharge;
     auto& page = this->template Open<typename TypeParam::TFastCharge>("Fast Charge");
-    const std::pair<QLineEdit*, TMibObject*> rows[] = {
-        {page.VoltageValue, fc.Voltage},
-        {page.VoltsThresholdValue, fc.VoltsThreshold},
-        {page.DischargeThresholdValue, fc.AmpHrThreshold},
-        {page.MaxDurationValue, fc.MaxDuration},
-        {page.RechargeValue, fc.RechargePercentage},
-    };
-    int value = 51;
-    for (const auto& [edit, obj] : rows)
-        this->Poll({{obj, QString::number(value++)}});
-    QStringList shown;
-    for (const auto& [edit, obj] : rows) {
-        SCOPED_TRACE(edit->objectName().toStdString());
-        EXPECT_EQ(edit->text(), obj->GetValueAsString());
-        shown << edit->text();
-    }
-    shown.removeDuplicates();
-    EXPECT_EQ(shown.size(), std::size(rows));
+    ExpectSettingsShowTheirOwnObjects({{page.VoltageValue, fc.Voltage},
+                                       {page.VoltsThresholdValue, fc.VoltsThreshold},
+                                       {page.DischargeThresholdValue, fc.AmpHrThreshold},
+                                       {page.MaxDurationValue, fc.MaxDuration},
+                                       {page.RechargeValue, fc.RechargePercentage}},
+                                      [this](TMibObject* obj, const QString& text) { this->Poll({{obj, text}}); });
 }
 
 TYPED_TEST(MiniProcessPageKindsTest, CurrentLimitCaptionsCarryTheirUnitsAndTheReadingsShow)

@@ -11,6 +11,7 @@
 
 #include "app/controls/OurComboBox.h"
 #include "app/model/NodeClassTable.h"
+#include "app/pages/SettingRows.h"
 #include "app/pages/TestChart.h"
 #include "app/pages/UserMainForm.h"
 #include "comms/ManualTimers.h"
@@ -40,8 +41,6 @@
 #include <QValueAxis>
 #include <gtest/gtest.h>
 #include <cmath>
-#include <iterator>
-#include <utility>
 
 namespace ovd::test {
 namespace {
@@ -269,32 +268,20 @@ TEST_F(RyndoProcessPages, EachModelsPagesHaveTheirRowsAndShowQuestionMarksWhileN
     }
 }
 
-// Each fast-charge setting row shows its own object: a row bound to a neighbour's object would
-// read the same kind of number and pass unnoticed.
 TEST_F(RyndoProcessPages, FastChargeSettingsShowTheirOwnObjects)
 {
     THesta& hesta = Online<THesta>(Hesta, 137);
     TRyndoFastCharge& fc = *hesta.FastCharge;
     auto& page = Open<THestaFastChargeForm>("Fast Charge");
-    const std::pair<QLineEdit*, TMibObject*> rows[] = {
-        {page.VoltageValue, fc.Voltage},
-        {page.VoltsThresholdValue, fc.VoltsThreshold},
-        {page.DischargeThresholdValue, fc.AhThreshold},
-        {page.MaxDurationValue, fc.MaxDuration},
-        {page.RechargeValue, fc.RechargePercentage},
-    };
-    int value = 51;
-    for (const auto& [edit, obj] : rows)
-        Set(obj, QString::number(value++));
-    hesta.NotifyValuesChanged();
-    QStringList shown;
-    for (const auto& [edit, obj] : rows) {
-        SCOPED_TRACE(edit->objectName().toStdString());
-        EXPECT_EQ(edit->text(), obj->GetValueAsString());
-        shown << edit->text();
-    }
-    shown.removeDuplicates();
-    EXPECT_EQ(shown.size(), std::size(rows));
+    ExpectSettingsShowTheirOwnObjects({{page.VoltageValue, fc.Voltage},
+                                       {page.VoltsThresholdValue, fc.VoltsThreshold},
+                                       {page.DischargeThresholdValue, fc.AhThreshold},
+                                       {page.MaxDurationValue, fc.MaxDuration},
+                                       {page.RechargeValue, fc.RechargePercentage}},
+                                      [&](TMibObject* obj, const QString& text) {
+                                          Set(obj, text);
+                                          hesta.NotifyValuesChanged();
+                                      });
 }
 
 TEST_F(RyndoProcessPages, TimingTextsByModel)
