@@ -9,6 +9,7 @@
 
 #include "app/pages/CompensationChart.h"
 #include "app/pages/ElementParts.h"
+#include "app/pages/FastChargeRows.h"
 #include "app/pages/ProcessForm.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 class QLineSeries;
@@ -35,10 +37,48 @@ namespace ovd {
 // The help topic of a bus voltage reading on every process page.
 constexpr int kProcessBusVoltageHelp = 2159;
 
-template <class TModelProcessForm>
-class TManualEqualiseFormOf : public TModelProcessForm {
+// What the kinds share: each stands on the model's process-page base and shows one process element
+// of the device (its member Element), whose control state the device's GetState reads. A kind's
+// second template parameter only names the model's device for its base clause.
+template <class TModelProcessForm, auto Element, auto GetState>
+class TProcessKindOf : public TModelProcessForm {
 public:
     using TDevice = typename TModelProcessForm::TDevice;
+    using TElement = TProcessElementOf<std::remove_cvref_t<decltype(std::declval<TDevice&>().*Element)>>;
+
+protected:
+    using TPart = TMibObject* TElement::*;
+
+    TProcessKindOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
+        : TModelProcessForm(owner, node, parentControl, panelName)
+    {
+    }
+
+    // The element's switch, and its settings, on the device the page shows now.
+    TOurComboBox* AddSwitch(const char* caption, const char* name)
+    {
+        return this->AddCombo(caption, name, Bound(&TElement::EnableObject));
+    }
+    QLineEdit* AddSetting(const char* caption, const char* name, TPart part)
+    {
+        return this->AddEdit(caption, name, Bound(part));
+    }
+    // One of the element's objects; null while the device lacks the element.
+    TMibObject* Part(TPart part) const { return ProcessPartOf(this->Device->*Element, part); }
+
+    std::uint8_t State() const override { return static_cast<std::uint8_t>((this->Device->*GetState)()); }
+
+private:
+    static typename TModelProcessForm::TObjectOf Bound(TPart part)
+    {
+        return [part](TDevice& device) { return ProcessPartOf(device.*Element, part); };
+    }
+};
+
+template <class TModelProcessForm, class TDevice = typename TModelProcessForm::TDevice>
+class TManualEqualiseFormOf
+    : public TProcessKindOf<TModelProcessForm, &TDevice::ManualEqualise, &TDevice::GetManualEqualiseState> {
+public:
     using TEqualise = TProcessElementOf<decltype(TDevice::ManualEqualise)>;
     using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
 
@@ -52,19 +92,16 @@ public:
     };
 
     TManualEqualiseFormOf(QWidget* owner, TNode& node, QWidget* parentControl, TBehaviour behaviour)
-        : TModelProcessForm(owner, node, parentControl, "MEPanel"), FBehaviour(std::move(behaviour))
+        : TManualEqualiseFormOf::TProcessKindOf(owner, node, parentControl, "MEPanel"),
+          FBehaviour(std::move(behaviour))
     {
-        using P = TEqualise;
-        MECombo = this->AddCombo("Manual Equalise", "MECombo",
-                                 [](TDevice& d) { return ProcessPartOf(d.ManualEqualise, &P::EnableObject); });
+        MECombo = this->AddSwitch("Manual Equalise", "MECombo");
         const auto addDuration = [this] {
-            DurationValue = this->AddEdit("Duration (mins)", "DurationValue",
-                                          [](TDevice& d) { return ProcessPartOf(d.ManualEqualise, &P::Duration); });
+            DurationValue = this->AddSetting("Duration (mins)", "DurationValue", &TEqualise::Duration);
         };
         if (FBehaviour.DurationFirst)
             addDuration();
-        VoltageValue = this->AddEdit("Charging Voltage (V)", "VoltageValue",
-                                     [](TDevice& d) { return ProcessPartOf(d.ManualEqualise, &P::Voltage); });
+        VoltageValue = this->AddSetting("Charging Voltage (V)", "VoltageValue", &TEqualise::Voltage);
         if (!FBehaviour.DurationFirst)
             addDuration();
         FloatVoltageValue = this->AddValue("Float Voltage (V)", "FloatVoltageValue");
@@ -87,17 +124,12 @@ public:
     QPushButton* StopButton;
 
 protected:
-    std::uint8_t State() const override
-    {
-        return static_cast<std::uint8_t>(this->Device->GetManualEqualiseState());
-    }
-
     void ShowValues() override
     {
         const bool active = FBehaviour.Active(*this->Device);
         this->ShowValue(FloatVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::FloatVoltage));
-        this->ShowElapsed(ElapsedTimeValue, active, ProcessPartOf(this->Device->ManualEqualise, &TEqualise::StartTime));
-        this->ShowOffset(OffSetVoltageValue, active, ProcessPartOf(this->Device->ManualEqualise, &TEqualise::Voltage));
+        this->ShowElapsed(ElapsedTimeValue, active, this->Part(&TEqualise::StartTime));
+        this->ShowOffset(OffSetVoltageValue, active, this->Part(&TEqualise::Voltage));
     }
 
     void SetHelpContexts() override
@@ -116,10 +148,11 @@ private:
     TBehaviour FBehaviour;
 };
 
-template <class TModelProcessForm>
-class TFastChargeFormOf : public TModelProcessForm {
+template <class TModelProcessForm, class TDevice = typename TModelProcessForm::TDevice>
+class TFastChargeFormOf
+    : public TProcessKindOf<TModelProcessForm, &TDevice::FastCharge, &TDevice::GetFastChargeState>,
+      public TFastChargeRows {
 public:
-    using TDevice = typename TModelProcessForm::TDevice;
     using TCharge = TProcessElementOf<decltype(TDevice::FastCharge)>;
     using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
     using TBatteries = TProcessElementOf<decltype(TDevice::Batteries)>;
@@ -137,52 +170,28 @@ public:
     };
 
     TFastChargeFormOf(QWidget* owner, TNode& node, QWidget* parentControl, TBehaviour behaviour)
-        : TModelProcessForm(owner, node, parentControl, "FCPanel"), FBehaviour(std::move(behaviour))
+        : TFastChargeFormOf::TProcessKindOf(owner, node, parentControl, "FCPanel"), FBehaviour(std::move(behaviour))
     {
-        using P = TCharge;
-        const auto of = [](TMibObject* P::*member) {
-            return [member](TDevice& d) { return ProcessPartOf(d.FastCharge, member); };
+        const auto of = [this](TMibObject* TCharge::*part) -> TEditCells::TObjectOf {
+            return [this, part] { return this->Part(part); };
         };
-        FCCombo = this->AddCombo("Fast Charge", "FCCombo",
-                                 [](TDevice& d) { return ProcessPartOf(d.FastCharge, &P::EnableObject); });
-        VoltageValue = this->AddEdit("Charging Voltage (V)", "VoltageValue", of(&P::Voltage));
-        this->FPanel.Rows.BeginGroup("Start Conditions");
-        VoltsThresholdValue = this->AddEdit("Voltage Threshold (V)", "VoltsThresholdValue", of(&P::VoltsThreshold));
-        DischargeThresholdValue =
-            this->AddEdit("Discharge Threshold (%)", "DischargeThresholdValue", of(&P::AmpHrThreshold));
-        this->FPanel.Rows.EndGroup();
-        this->FPanel.Rows.BeginGroup("Stop Conditions");
-        MaxDurationValue = this->AddEdit("Maximum Duration (mins)", "MaxDurationValue", of(&P::MaxDuration));
-        RechargeValue = this->AddEdit("Recharge (%)", "RechargeValue", of(&P::RechargePercentage));
-        this->FPanel.Rows.EndGroup();
-        BusVoltageValue = this->AddValue("Bus Voltage (V)", "BusVoltageValue");
-        BatteryCapacityValue = this->AddValue(FBehaviour.CapacityCaption, "BatteryCapacityValue");
-        BatteryDischargeConditionValue =
-            this->AddValue(FBehaviour.DischargeCaption, "BatteryDischargeConditionValue");
-        if (FBehaviour.ElapsedBeforeOffset)
-            ElapsedTimeValue = this->AddValue(FBehaviour.ElapsedCaption, "ElapsedTimeValue");
-        OffsetVoltageValue = this->AddValue("Offset Voltage (V)", "OffsetVoltageValue");
-        if (!FBehaviour.ElapsedBeforeOffset)
-            ElapsedTimeValue = this->AddValue(FBehaviour.ElapsedCaption, "ElapsedTimeValue");
+        AddFastChargeRows(this->FPanel,
+                          {.Enable = of(&TCharge::EnableObject),
+                           .Voltage = of(&TCharge::Voltage),
+                           .VoltsThreshold = of(&TCharge::VoltsThreshold),
+                           .AmpHrThreshold = of(&TCharge::AmpHrThreshold),
+                           .MaxDuration = of(&TCharge::MaxDuration),
+                           .RechargePercentage = of(&TCharge::RechargePercentage)},
+                          {.Capacity = FBehaviour.CapacityCaption,
+                           .Discharge = FBehaviour.DischargeCaption,
+                           .Elapsed = FBehaviour.ElapsedCaption,
+                           .ElapsedBeforeOffset = FBehaviour.ElapsedBeforeOffset});
+        // The switch's help, as on every process page.
+        this->FCombo = FCCombo;
         StopButton = this->AddCommand("S&top", "StopButton", TProcessCommand::StopFastCharge);
     }
 
-    TOurComboBox* FCCombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* VoltsThresholdValue;
-    QLineEdit* DischargeThresholdValue;
-    QLineEdit* MaxDurationValue;
-    QLineEdit* RechargeValue;
-    QLabel* BusVoltageValue;
-    QLabel* BatteryCapacityValue;
-    QLabel* BatteryDischargeConditionValue;
-    QLabel* ElapsedTimeValue;
-    QLabel* OffsetVoltageValue;
-    QPushButton* StopButton;
-
 protected:
-    std::uint8_t State() const override { return static_cast<std::uint8_t>(this->Device->GetFastChargeState()); }
-
     void ShowValues() override
     {
         TDevice& device = *this->Device;
@@ -194,10 +203,8 @@ protected:
                             ProcessPartOf(device.Batteries, &TBatteries::DischargeCondition));
         else
             this->SetStaticText(BatteryDischargeConditionValue, TranslateText(QStringLiteral("N/A")));
-        this->ShowElapsed(ElapsedTimeValue, FBehaviour.Running(device),
-                          ProcessPartOf(device.FastCharge, &TCharge::StartTime));
-        this->ShowOffset(OffsetVoltageValue, FBehaviour.Active(device),
-                         ProcessPartOf(device.FastCharge, &TCharge::Voltage));
+        this->ShowElapsed(ElapsedTimeValue, FBehaviour.Running(device), this->Part(&TCharge::StartTime));
+        this->ShowOffset(OffsetVoltageValue, FBehaviour.Active(device), this->Part(&TCharge::Voltage));
     }
 
     void SetHelpContexts() override
@@ -220,10 +227,10 @@ private:
     TBehaviour FBehaviour;
 };
 
-template <class TModelProcessForm>
-class TTempCompFormOf : public TModelProcessForm {
+template <class TModelProcessForm, class TDevice = typename TModelProcessForm::TDevice>
+class TTempCompFormOf
+    : public TProcessKindOf<TModelProcessForm, &TDevice::TemperatureCompensation, &TDevice::GetTempCompState> {
 public:
-    using TDevice = typename TModelProcessForm::TDevice;
     using TCompensation = TProcessElementOf<decltype(TDevice::TemperatureCompensation)>;
     using TBatteries = TProcessElementOf<decltype(TDevice::Batteries)>;
 
@@ -235,20 +242,16 @@ public:
     };
 
     TTempCompFormOf(QWidget* owner, TNode& node, QWidget* parentControl, TBehaviour behaviour)
-        : TModelProcessForm(owner, node, parentControl, "TCPanel"),
+        : TTempCompFormOf::TProcessKindOf(owner, node, parentControl, "TCPanel"),
           FChart(this->ContentPanel),
           FBehaviour(std::move(behaviour))
     {
         using P = TCompensation;
-        const auto of = [](TMibObject* P::*member) {
-            return [member](TDevice& d) { return ProcessPartOf(d.TemperatureCompensation, member); };
-        };
-        TCCombo = this->AddCombo("Temperature Compensation", "TCCombo",
-                                 [](TDevice& d) { return ProcessPartOf(d.TemperatureCompensation, &P::EnableObject); });
-        SlopeValue = this->AddEdit("Slope (mV/dC/Cell)", "SlopeValue", of(&P::Slope));
-        ReferenceTempValue = this->AddEdit("Reference (dC)", "ReferenceTempValue", of(&P::ReferenceTemperature));
-        LowTempCutOffValue = this->AddEdit("Low Cutoff (dC)", "LowTempCutOffValue", of(&P::LowTemperatureCutoff));
-        HighTempCutOffValue = this->AddEdit("High Cutoff (dC)", "HighTempCutOffValue", of(&P::HighTemperatureCutoff));
+        TCCombo = this->AddSwitch("Temperature Compensation", "TCCombo");
+        SlopeValue = this->AddSetting("Slope (mV/dC/Cell)", "SlopeValue", &P::Slope);
+        ReferenceTempValue = this->AddSetting("Reference (dC)", "ReferenceTempValue", &P::ReferenceTemperature);
+        LowTempCutOffValue = this->AddSetting("Low Cutoff (dC)", "LowTempCutOffValue", &P::LowTemperatureCutoff);
+        HighTempCutOffValue = this->AddSetting("High Cutoff (dC)", "HighTempCutOffValue", &P::HighTemperatureCutoff);
         BatteryTempValue = this->AddValue("Battery Temperature (dC)", "BatteryTempValue");
         TempCompValue = this->AddValue("Temperature Compensation (mV)", "TempCompValue");
 
@@ -300,8 +303,6 @@ protected:
         TModelProcessForm::Initialise();
         FixDegreeSigns();
     }
-    std::uint8_t State() const override { return static_cast<std::uint8_t>(this->Device->GetTempCompState()); }
-
     void ShowValues() override
     {
         const TMibObject* temperature = ProcessPartOf(this->Device->Batteries, &TBatteries::BatteryTemperature);
@@ -342,10 +343,7 @@ protected:
 
 private:
     // A setting in the user's temperature scale where it is a temperature.
-    double Setting(TMibObject* TCompensation::*member) const
-    {
-        return ProcessDisplayNumberOf(ProcessPartOf(this->Device->TemperatureCompensation, member));
-    }
+    double Setting(TMibObject* TCompensation::*member) const { return ProcessDisplayNumberOf(this->Part(member)); }
     double CellsPerString() const
     {
         return ProcessNumberOf(ProcessPartOf(this->Device->Batteries, &TBatteries::CellsPerString));
@@ -378,26 +376,20 @@ private:
     TBehaviour FBehaviour;
 };
 
-template <class TModelProcessForm>
-class TBatteryCurrentLimitFormOf : public TModelProcessForm {
+template <class TModelProcessForm, class TDevice = typename TModelProcessForm::TDevice>
+class TBatteryCurrentLimitFormOf
+    : public TProcessKindOf<TModelProcessForm, &TDevice::BatteryCurrentLimit, &TDevice::GetBatteryCurrentLimitState> {
 public:
-    using TDevice = typename TModelProcessForm::TDevice;
     using TLimit = TProcessElementOf<decltype(TDevice::BatteryCurrentLimit)>;
     using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
     using TBatteries = TProcessElementOf<decltype(TDevice::Batteries)>;
 
     TBatteryCurrentLimitFormOf(QWidget* owner, TNode& node, QWidget* parentControl)
-        : TModelProcessForm(owner, node, parentControl, "BCLPanel")
+        : TBatteryCurrentLimitFormOf::TProcessKindOf(owner, node, parentControl, "BCLPanel")
     {
-        BCLCombo = this->AddCombo("Battery Current Limit", "BCLCombo", [](TDevice& d) {
-            return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::EnableObject);
-        });
-        CurrentLimitValue = this->AddEdit("Current Limit", "CurrentLimitValue", [](TDevice& d) {
-            return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::CurrentLimit);
-        });
-        DeadBandValue = this->AddEdit("Dead Band", "DeadBandValue", [](TDevice& d) {
-            return ProcessPartOf(d.BatteryCurrentLimit, &TLimit::Deadband);
-        });
+        BCLCombo = this->AddSwitch("Battery Current Limit", "BCLCombo");
+        CurrentLimitValue = this->AddSetting("Current Limit", "CurrentLimitValue", &TLimit::CurrentLimit);
+        DeadBandValue = this->AddSetting("Dead Band", "DeadBandValue", &TLimit::Deadband);
         VoltageStepValue = this->AddValue("Voltage Step (V)", "VoltageStepValue");
         OperatingVoltageValue = this->AddValue("Operating Voltage (V)", "OperatingVoltageValue");
         TargetVoltageValue = this->AddValue("Target Voltage (V)", "TargetVoltageValue");
@@ -413,14 +405,8 @@ public:
     QLabel* BatteryCurrentValue;
 
 protected:
-    std::uint8_t State() const override
-    {
-        return static_cast<std::uint8_t>(this->Device->GetBatteryCurrentLimitState());
-    }
-
     void ShowValues() override
     {
-        const auto& limit = this->Device->BatteryCurrentLimit;
         // The limit and dead band are in the units the device's interface gives them; an interface
         // that names none leaves the caption as it was rather than "()".
         const auto caption = [this](QWidget* control, const char* format, const TMibObject* obj) {
@@ -429,9 +415,9 @@ protected:
                 label->setText(TranslateFormat(QString::fromLatin1(format),
                                                {TranslateText(obj->GetSpec()->GetUnitsText())}));
         };
-        caption(CurrentLimitValue, "Current Limit (%s)", ProcessPartOf(limit, &TLimit::CurrentLimit));
-        caption(DeadBandValue, "Dead Band (%s)", ProcessPartOf(limit, &TLimit::Deadband));
-        this->ShowValue(VoltageStepValue, ProcessPartOf(limit, &TLimit::VoltageStep));
+        caption(CurrentLimitValue, "Current Limit (%s)", this->Part(&TLimit::CurrentLimit));
+        caption(DeadBandValue, "Dead Band (%s)", this->Part(&TLimit::Deadband));
+        this->ShowValue(VoltageStepValue, this->Part(&TLimit::VoltageStep));
         this->ShowValue(OperatingVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::OperatingVoltage));
         this->ShowValue(TargetVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::TargetVoltage));
         this->ShowValue(BatteryCurrentValue, ProcessPartOf(this->Device->Batteries, &TBatteries::BatteryCurrent));
@@ -449,19 +435,17 @@ protected:
     }
 };
 
-template <class TModelProcessForm>
-class TActiveVoltageControlFormOf : public TModelProcessForm {
+template <class TModelProcessForm, class TDevice = typename TModelProcessForm::TDevice>
+class TActiveVoltageControlFormOf
+    : public TProcessKindOf<TModelProcessForm, &TDevice::ActiveVoltageControl, &TDevice::GetActiveVoltageControlState> {
 public:
-    using TDevice = typename TModelProcessForm::TDevice;
     using TControl = TProcessElementOf<decltype(TDevice::ActiveVoltageControl)>;
     using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
 
     TActiveVoltageControlFormOf(QWidget* owner, TNode& node, QWidget* parentControl)
-        : TModelProcessForm(owner, node, parentControl, "AVCPanel")
+        : TActiveVoltageControlFormOf::TProcessKindOf(owner, node, parentControl, "AVCPanel")
     {
-        AVCCombo = this->AddCombo("Active Voltage Control", "AVCCombo", [](TDevice& d) {
-            return ProcessPartOf(d.ActiveVoltageControl, &TControl::EnableObject);
-        });
+        AVCCombo = this->AddSwitch("Active Voltage Control", "AVCCombo");
         ControlRangeValue = this->AddValue("Control Range +/- (V)", "ControlRangeValue");
         BusVoltageValue = this->AddValue("Bus Voltage (V)", "BusVoltageValue");
         ControlVoltageValue = this->AddValue("Control Voltage (V)", "ControlVoltageValue");
@@ -475,15 +459,9 @@ public:
     QLabel* TargetVoltageValue;
 
 protected:
-    std::uint8_t State() const override
-    {
-        return static_cast<std::uint8_t>(this->Device->GetActiveVoltageControlState());
-    }
-
     void ShowValues() override
     {
-        this->ShowValue(ControlRangeValue,
-                        ProcessPartOf(this->Device->ActiveVoltageControl, &TControl::ControlOffsetLimit));
+        this->ShowValue(ControlRangeValue, this->Part(&TControl::ControlOffsetLimit));
         this->ShowValue(BusVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::BusVoltage));
         this->ShowValue(ControlVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::ControlVoltage));
         this->ShowValue(TargetVoltageValue, ProcessPartOf(this->Device->Voltages, &TVoltages::TargetVoltage));

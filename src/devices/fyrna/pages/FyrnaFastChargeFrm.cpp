@@ -31,28 +31,20 @@ TFyrnaFastChargeForm::TFyrnaFastChargeForm(QWidget* owner, TNode& node, QWidget*
     : TFyrnaProcessForm(owner, node, parentControl, "FyrnaFCPanel")
 {
     AddStatus();
-    FCCombo = AddCombo("Fast Charge", "FCCombo",
-                       [](TFyrna& f) { return FastChargeObject(f, TFyrnaControlFunction::cfEnable); });
-    VoltageValue = AddEdit("Charging Voltage (V)", "VoltageValue",
-                           [](TFyrna& f) { return FastChargeObject(f, TFyrnaFastCharge::fcVoltage); });
-    BeginGroup("Start Conditions");
-    VoltsThresholdValue = AddEdit("Voltage Threshold (V)", "VoltsThresholdValue",
-                                  [](TFyrna& f) { return FastChargeObject(f, TFyrnaFastCharge::fcVoltsThreshold); });
-    DischargeThresholdValue =
-        AddEdit("Discharge Threshold (%)", "DischargeThresholdValue",
-                [](TFyrna& f) { return FastChargeObject(f, TFyrnaFastCharge::fcAmpHrThreshold); });
-    EndGroup();
-    BeginGroup("Stop Conditions");
-    MaxDurationValue = AddEdit("Maximum Duration (mins)", "MaxDurationValue",
-                               [](TFyrna& f) { return FastChargeObject(f, TFyrnaFastCharge::fcMaxDuration); });
-    RechargeValue = AddEdit("Recharge (%)", "RechargeValue",
-                            [](TFyrna& f) { return FastChargeObject(f, TFyrnaFastCharge::fcRechargePercentage); });
-    EndGroup();
-    BusVoltageValue = AddValue("Bus Voltage (V)", "BusVoltageValue");
-    BatteryCapacityValue = AddValue("Battery Capacity (Ah)", "BatteryCapacityValue");
-    BatteryDischargeConditionValue = AddValue("Battery Discharge Condition (Ah)", "BatteryDischargeConditionValue");
-    OffsetVoltageValue = AddValue("Offset Voltage (V)", "OffsetVoltageValue");
-    ElapsedTimeValue = AddValue("Elapsed time (mins)", "ElapsedTimeValue");
+    const auto of = [this](int row) -> TEditCells::TObjectOf {
+        return [this, row] { return FastChargeObject(GetFyrna(), row); };
+    };
+    AddFastChargeRows(FPanel,
+                      {.Enable = of(TFyrnaControlFunction::cfEnable),
+                       .Voltage = of(TFyrnaFastCharge::fcVoltage),
+                       .VoltsThreshold = of(TFyrnaFastCharge::fcVoltsThreshold),
+                       .AmpHrThreshold = of(TFyrnaFastCharge::fcAmpHrThreshold),
+                       .MaxDuration = of(TFyrnaFastCharge::fcMaxDuration),
+                       .RechargePercentage = of(TFyrnaFastCharge::fcRechargePercentage)},
+                      {.Capacity = "Battery Capacity (Ah)",
+                       .Discharge = "Battery Discharge Condition (Ah)",
+                       .Elapsed = "Elapsed time (mins)",
+                       .ElapsedBeforeOffset = false});
     StopButton = AddButton("S&top", "StopButton", [this] { StopButtonClick(); });
 }
 

@@ -3,29 +3,17 @@
 // the battery values it decides by, the state, elapsed time and offset of a charge, and a Stop
 // command.
 
+#include "app/pages/FastChargeRows.h"
 #include "devices/fyrna/pages/FyrnaProcessFrm.h"
 
 namespace ovd {
 
-class TFyrnaFastChargeForm : public TFyrnaProcessForm {
+class TFyrnaFastChargeForm : public TFyrnaProcessForm, public TFastChargeRows {
     Q_OBJECT
 public:
     TFyrnaFastChargeForm(QWidget* owner, TNode& node, QWidget* parentControl);
 
     TFyrnaCommandCheck CanStop() const;
-
-    TOurComboBox* FCCombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* VoltsThresholdValue;
-    QLineEdit* DischargeThresholdValue;
-    QLineEdit* MaxDurationValue;
-    QLineEdit* RechargeValue;
-    QLabel* BusVoltageValue;
-    QLabel* BatteryCapacityValue;
-    QLabel* BatteryDischargeConditionValue;
-    QLabel* OffsetVoltageValue;
-    QLabel* ElapsedTimeValue;
-    QPushButton* StopButton;
 
 protected:
     void SetHelpContexts() override;

@@ -286,25 +286,19 @@ TRyndoFastChargePage<TBase>::TRyndoFastChargePage(QWidget* owner, TNode& node, Q
     using TField = TMibObject* TRyndoFastCharge::*;
     const auto of = [this](TField field) { return [this, field] { return Field(Element(), field); }; };
     TControlProcessPanel& panel = this->FPanel;
-    FCCombo = panel.AddCombo("Fast Charge", "FCCombo", of(&TRyndoFastCharge::EnableObject));
-    VoltageValue = panel.AddEdit("Charging Voltage (V)", "VoltageValue", of(&TRyndoFastCharge::Voltage));
-    panel.Rows.BeginGroup("Start Conditions");
-    VoltsThresholdValue =
-        panel.AddEdit("Voltage Threshold (V)", "VoltsThresholdValue", of(&TRyndoFastCharge::VoltsThreshold));
-    DischargeThresholdValue =
-        panel.AddEdit("Discharge Threshold (%)", "DischargeThresholdValue", of(&TRyndoFastCharge::AhThreshold));
-    panel.Rows.EndGroup();
-    panel.Rows.BeginGroup("Stop Conditions");
-    MaxDurationValue = panel.AddEdit("Maximum Duration (mins)", "MaxDurationValue", of(&TRyndoFastCharge::MaxDuration));
-    RechargeValue = panel.AddEdit("Recharge (%)", "RechargeValue", of(&TRyndoFastCharge::RechargePercentage));
-    panel.Rows.EndGroup();
-    BusVoltageValue = this->AddValue("Bus Voltage (V)", "BusVoltageValue");
-    BatteryCapacityValue = this->AddValue("Battery Capacity (Ah)", "BatteryCapacityValue");
-    BatteryDischargeConditionValue =
-        this->AddValue(this->PageModel().DischargedCaption, "BatteryDischargeConditionValue");
-    OffsetVoltageValue = this->AddValue("Offset Voltage (V)", "OffsetVoltageValue");
-    ElapsedTimeValue = this->AddValue("Elapsed Time", "ElapsedTimeValue", "elapsedTimeLabel");
+    this->AddFastChargeRows(panel,
+                            {.Enable = of(&TRyndoFastCharge::EnableObject),
+                             .Voltage = of(&TRyndoFastCharge::Voltage),
+                             .VoltsThreshold = of(&TRyndoFastCharge::VoltsThreshold),
+                             .AmpHrThreshold = of(&TRyndoFastCharge::AhThreshold),
+                             .MaxDuration = of(&TRyndoFastCharge::MaxDuration),
+                             .RechargePercentage = of(&TRyndoFastCharge::RechargePercentage)},
+                            {.Capacity = "Battery Capacity (Ah)",
+                             .Discharge = this->PageModel().DischargedCaption,
+                             .Elapsed = "Elapsed Time",
+                             .ElapsedBeforeOffset = false});
     elapsedTimeLabel = panel.Rows.FindCaption(ElapsedTimeValue);
+    elapsedTimeLabel->setObjectName(QStringLiteral("elapsedTimeLabel"));
     panel.AddStatus();
     StopButton = panel.AddButton("S&top", "StopButton", [this] {
         this->RunCommand("Stop fast charge", [this] { return CanStop(); }, [this] { Element()->Stop(); });

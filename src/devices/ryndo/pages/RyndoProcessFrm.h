@@ -6,6 +6,7 @@
 // command flow's confirmation; the battery-test page also charts the running test's samples.
 
 #include "app/pages/ControlProcessPanel.h"
+#include "app/pages/FastChargeRows.h"
 #include "devices/ryndo/pages/RyndoFrm.h"
 #include "devices/ryndo/pages/RyndoPageParts.h"
 #include "devices/ryndo/pages/RyndoProcessChecks.h"
@@ -96,25 +97,14 @@ private:
 };
 
 template <class TBase>
-class TRyndoFastChargePage : public TRyndoProcessPage<TBase> {
+class TRyndoFastChargePage : public TRyndoProcessPage<TBase>, public TFastChargeRows {
 public:
     TRyndoFastChargePage(QWidget* owner, TNode& node, QWidget* parentControl);
 
     TCommandCheck CanStop() const;
 
-    TOurComboBox* FCCombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* VoltsThresholdValue;
-    QLineEdit* DischargeThresholdValue;
-    QLineEdit* MaxDurationValue;
-    QLineEdit* RechargeValue;
-    QLabel* BusVoltageValue;
-    QLabel* BatteryCapacityValue;
-    QLabel* BatteryDischargeConditionValue;
-    QLabel* OffsetVoltageValue;
-    QLabel* ElapsedTimeValue;
+    // The elapsed time's caption, which some models turn into the maximum time remaining.
     QLabel* elapsedTimeLabel;
-    QPushButton* StopButton;
 
 protected:
     void SetHelpContexts() override;

@@ -8,6 +8,7 @@
 #include "app/controls/OurComboBox.h"
 #include "app/controls/OurDateTimePicker.h"
 #include "app/forms/LogOffTimer.h"
+#include "app/pages/SettingRows.h"
 #include "core/AppConfig.h"
 #include "core/DateTime.h"
 #include "core/TemperatureScale.h"
@@ -278,6 +279,19 @@ TEST_F(FyrnaProcessPages, FastChargeShowsNoMinutesWhileInactiveAndTheDischargeOn
     EXPECT_EQ(page.OffsetVoltageValue->text(), FloatPrecision(rps, 3));
     EXPECT_TRUE(page.OffsetVoltageValue->text().startsWith("3"));
     EXPECT_EQ(Hint(page.StopButton), "Stop Fast Charge.");
+}
+
+TEST_F(FyrnaProcessPages, FastChargeSettingsShowTheirOwnObjects)
+{
+    TFyrna& rps = Online();
+    TFyrnaFastCharge& fc = *rps.FastCharge;
+    auto& page = Open<TFyrnaFastChargeForm>({kProcesses, "Fast Charge"});
+    ExpectSettingsShowTheirOwnObjects({{page.VoltageValue, fc.Object(TFyrnaFastCharge::fcVoltage)},
+                                       {page.VoltsThresholdValue, fc.Object(TFyrnaFastCharge::fcVoltsThreshold)},
+                                       {page.DischargeThresholdValue, fc.Object(TFyrnaFastCharge::fcAmpHrThreshold)},
+                                       {page.MaxDurationValue, fc.Object(TFyrnaFastCharge::fcMaxDuration)},
+                                       {page.RechargeValue, fc.Object(TFyrnaFastCharge::fcRechargePercentage)}},
+                                      [&](TMibObject* obj, const QString& text) { Poll(rps, {{obj, text}}); });
 }
 
 TEST_F(FyrnaProcessPages, TemperatureCompensationOffsetAndCurve)

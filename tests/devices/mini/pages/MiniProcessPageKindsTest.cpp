@@ -1,15 +1,16 @@
 // The control-process pages the Abrin and the Belko share, one test over both models: the
 // temperature compensation value clamped to the cutoffs, its curve, axis and degree signs in
 // either scale, no compensation while the device does not compensate, an unreadable temperature
-// and a device not registered; the battery current limit's unit captions and readings; the active
-// voltage control's readings; each page's help topics. With OVD_RENDER_DIR set the pages are also
-// saved there as pictures.
+// and a device not registered; the fast-charge settings each on its own object; the battery
+// current limit's unit captions and readings; the active voltage control's readings; each page's
+// help topics. With OVD_RENDER_DIR set the pages are also saved there as pictures.
 
 #include "MiniProcessPagesFixture.h"
 #include "../../abrin/pages/AbrinPagesWorld.h"
 #include "../../belko/pages/BelkoPagesWorld.h"
 
 #include "app/controls/OurComboBox.h"
+#include "app/pages/SettingRows.h"
 #include "core/TemperatureScale.h"
 #include "devices/abrin/pages/AbrinProcessFrm.h"
 #include "devices/belko/pages/BelkoProcessFrm.h"
@@ -34,6 +35,7 @@ namespace {
 
 struct AbrinPages {
     using TFixture = MiniProcessPagesFixture<AbrinPagesWorld, ovd::TAbrinNode>;
+    using TFastCharge = TAbrinFastChargeForm;
     using TTempComp = TAbrinTempCompForm;
     using TCurrentLimit = TAbrinBatteryCurrentLimitForm;
     using TVoltageControl = TAbrinActiveVoltageControlForm;
@@ -44,6 +46,7 @@ struct AbrinPages {
 
 struct BelkoPages {
     using TFixture = MiniProcessPagesFixture<BelkoPagesWorld, ovd::TBelkoNode>;
+    using TFastCharge = TBelkoFastChargeForm;
     using TTempComp = TBelkoTempCompForm;
     using TCurrentLimit = TBelkoBatteryCurrentLimitForm;
     using TVoltageControl = TBelkoActiveVoltageControlForm;
@@ -191,6 +194,19 @@ TYPED_TEST(MiniProcessPageKindsTest, TemperaturesShowInTheUsersScale)
     EXPECT_DOUBLE_EQ(fahrenheit.BottomAxis->min(), -13);
     EXPECT_DOUBLE_EQ(fahrenheit.BottomAxis->max(), 185);
     this->Render(fahrenheit, "TempComp-Fahrenheit");
+}
+
+TYPED_TEST(MiniProcessPageKindsTest, FastChargeSettingsShowTheirOwnObjects)
+{
+    this->Online();
+    auto& fc = *this->Rps->FastCharge;
+    auto& page = this->template Open<typename TypeParam::TFastCharge>("Fast Charge");
+    ExpectSettingsShowTheirOwnObjects({{page.VoltageValue, fc.Voltage},
+                                       {page.VoltsThresholdValue, fc.VoltsThreshold},
+                                       {page.DischargeThresholdValue, fc.AmpHrThreshold},
+                                       {page.MaxDurationValue, fc.MaxDuration},
+                                       {page.RechargeValue, fc.RechargePercentage}},
+                                      [this](TMibObject* obj, const QString& text) { this->Poll({{obj, text}}); });
 }
 
 TYPED_TEST(MiniProcessPageKindsTest, CurrentLimitCaptionsCarryTheirUnitsAndTheReadingsShow)

@@ -11,6 +11,7 @@
 
 #include "app/controls/OurComboBox.h"
 #include "app/model/NodeClassTable.h"
+#include "app/pages/SettingRows.h"
 #include "app/pages/TestChart.h"
 #include "app/pages/UserMainForm.h"
 #include "comms/ManualTimers.h"
@@ -265,6 +266,22 @@ TEST_F(RyndoProcessPages, EachModelsPagesHaveTheirRowsAndShowQuestionMarksWhileN
         Node.reset();
         ReleaseDevices();
     }
+}
+
+TEST_F(RyndoProcessPages, FastChargeSettingsShowTheirOwnObjects)
+{
+    THesta& hesta = Online<THesta>(Hesta, 137);
+    TRyndoFastCharge& fc = *hesta.FastCharge;
+    auto& page = Open<THestaFastChargeForm>("Fast Charge");
+    ExpectSettingsShowTheirOwnObjects({{page.VoltageValue, fc.Voltage},
+                                       {page.VoltsThresholdValue, fc.VoltsThreshold},
+                                       {page.DischargeThresholdValue, fc.AhThreshold},
+                                       {page.MaxDurationValue, fc.MaxDuration},
+                                       {page.RechargeValue, fc.RechargePercentage}},
+                                      [&](TMibObject* obj, const QString& text) {
+                                          Set(obj, text);
+                                          hesta.NotifyValuesChanged();
+                                      });
 }
 
 TEST_F(RyndoProcessPages, TimingTextsByModel)
