@@ -48,7 +48,12 @@ inline QByteArray ReadProcessLine(QProcess& process, int waitMs)
 // test processes at once) can take seconds over what an idle one takes.
 inline bool RunUntil(const std::function<bool()>& done, const std::function<void()>& eachTurn = {})
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers make the program and its simulators several times slower.
+    constexpr int kWaitMs = 60000;
+#else
     constexpr int kWaitMs = 20000;
+#endif
     constexpr int kSliceMs = 5;
     QDeadlineTimer deadline(kWaitMs);
     for (;;) {
