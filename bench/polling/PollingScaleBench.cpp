@@ -72,10 +72,12 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -744,8 +746,17 @@ public:
             FThread = std::thread([this] { Run(); });
     }
     ~TFloorClient() { Stop(); }
-    // The thread's CPU seconds so far.
-    double Cpu() const { return FCpu.load(); }
+    // The thread's CPU seconds so far, read from its clock: the thread itself takes its time only
+    // at the end of a slice, as a system call per round would be charged to the floor.
+    double Cpu()
+    {
+        clockid_t clock{};
+        timespec now{};
+        if (FThread.joinable() && pthread_getcpuclockid(FThread.native_handle(), &clock) == 0
+            && clock_gettime(clock, &now) == 0)
+            return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+        return FCpu.load();
+    }
     // Its CPU per frame in each slice; empty when it could not replay.
     std::vector<double> Stop()
     {
@@ -770,7 +781,6 @@ private:
 
     void Run()
     {
-        const double cpuStart = CpuSeconds(RUSAGE_THREAD);
         const auto codeOf = [](const QByteArray& frame) {
             return FrameCode(QByteArray::fromRawData(frame.constData(), frame.size()));
         };
@@ -857,14 +867,14 @@ private:
                 line.LinkUp = !disconnecting[line.Session];
                 ok = begin(i);
             }
-            const double cpu = CpuSeconds(RUSAGE_THREAD);
-            FCpu = cpu - cpuStart;
             if (sliceFrames >= kSliceFrames) {
+                const double cpu = CpuSeconds(RUSAGE_THREAD);
                 FSamples.push_back((cpu - sliceCpu) * 1e6 / static_cast<double>(sliceFrames));
                 sliceCpu = cpu;
                 sliceFrames = 0;
             }
         }
+        FCpu = CpuSeconds(RUSAGE_THREAD);
         if (!ok)
             QTextStream(stderr) << "The floor's client stopped: a device could not be reached\n";
         if (FDropped > 0)
