@@ -86,13 +86,12 @@ void TTarselAppLayer::FrameReceived(const TByteString& data)
     try {
         TItemBasedAppLayer::FrameReceived(data);
     } catch (const ESlaveBusy&) {
-        SendRequest(FLastRequest);
+        FLink.SendData(Address(), FLastRequest);
     }
 }
 
-TByteString TTarselAppLayer::DataIdBytes(std::uint16_t dataId, bool write, bool rcp)
+void TTarselAppLayer::AppendDataId(TByteString& bytes, std::uint16_t dataId, bool write, bool rcp)
 {
-    TByteString bytes;
     if (!rcp) {
         const std::uint16_t id = write ? (dataId | kWriteBit) : dataId;
         bytes.AppendByte(static_cast<std::uint8_t>(id >> 8));
@@ -104,7 +103,6 @@ TByteString TTarselAppLayer::DataIdBytes(std::uint16_t dataId, bool write, bool 
         bytes.AppendByte(static_cast<std::uint8_t>(opcode >> 8));
         bytes.AppendByte(static_cast<std::uint8_t>(opcode & 0xFF));
     }
-    return bytes;
 }
 
 void TTarselAppLayer::SendCurrentItem(bool isSet)
@@ -135,22 +133,23 @@ void TTarselAppLayer::SendCurrentItem(bool isSet)
     }
     const auto dataId = static_cast<std::uint16_t>(item.GetSpec()->DataId);
     SetCurrentDataId(dataId);
-    TByteString request = DataIdBytes(dataId, write, FLink.IsRcp());
-    request.Append(body);
-    SendRequest(request);
+    SendNewRequest(dataId, write, body);
 }
 
 void TTarselAppLayer::SendWrite(std::uint16_t dataId, const TByteString& value)
 {
-    TByteString request = DataIdBytes(dataId, true, FLink.IsRcp());
-    request.Append(value);
-    SendRequest(request);
+    SendNewRequest(dataId, true, value);
 }
 
-void TTarselAppLayer::SendRequest(TByteString request)
+void TTarselAppLayer::SendNewRequest(std::uint16_t dataId, bool write, const TByteString& body)
 {
-    FLastRequest = request;
-    FLink.SendData(Address(), request);
+    // Built in the buffer of the request before last, which the link has copied into its frame:
+    // a request costs no allocation once both buffers have grown.
+    FNextRequest.SetBytes(nullptr, 0);
+    AppendDataId(FNextRequest, dataId, write, FLink.IsRcp());
+    FNextRequest.Append(body);
+    std::swap(FNextRequest, FLastRequest);
+    FLink.SendData(Address(), FLastRequest);
 }
 
 void TTarselAppLayer::RaiseBusy(bool passThrough)
