@@ -6,7 +6,17 @@
 namespace ovd {
 namespace {
 
-constexpr std::size_t kSizes = TStatePool::kLargest / TStatePool::kStep;
+// Block sizes 24, 40, 56 ... 248: what the C library's allocator gives for those requests
+// anyway, so a pooled state takes no more room than one from the heap.
+constexpr std::size_t kSmallest = 24;
+constexpr std::size_t kStep = 16;
+constexpr std::size_t kSizes = 15;
+constexpr int kBlocksPerSize = 32;
+
+std::size_t BlockSize(std::size_t index)
+{
+    return kSmallest + index * kStep;
+}
 
 // A freed block holds the link to the next free block of its size.
 struct TFreeBlock {
@@ -38,7 +48,9 @@ thread_local TPoolLists tPool;
 // The size class of size; kSizes for a block the pool does not keep.
 std::size_t SizeClass(std::size_t size)
 {
-    return std::min((size + TStatePool::kStep - 1) / TStatePool::kStep - 1, kSizes);
+    if (size <= kSmallest)
+        return 0;
+    return std::min((size - kSmallest + kStep - 1) / kStep, kSizes);
 }
 
 }  // namespace
@@ -55,7 +67,7 @@ void* TStatePool::Take(std::size_t size)
             return block;
         }
     }
-    return ::operator new((index + 1) * kStep);
+    return ::operator new(BlockSize(index));
 }
 
 void TStatePool::Give(void* memory, std::size_t size) noexcept

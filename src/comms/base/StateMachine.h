@@ -12,13 +12,10 @@
 
 namespace ovd {
 
-// Freed state memory of the calling thread, by size in steps of kStep bytes, a few blocks a size.
+// Freed state memory of the calling thread, kept by size, a few blocks a size; a large state's
+// memory comes from the heap and goes back to it.
 class TStatePool {
 public:
-    static constexpr std::size_t kStep = 16;
-    static constexpr std::size_t kLargest = 256;
-    static constexpr int kBlocksPerSize = 32;
-
     static void* Take(std::size_t size);
     static void Give(void* memory, std::size_t size) noexcept;
 };
