@@ -143,12 +143,11 @@ void TTarselAppLayer::SendWrite(std::uint16_t dataId, const TByteString& value)
 
 void TTarselAppLayer::SendNewRequest(std::uint16_t dataId, bool write, const TByteString& body)
 {
-    // Built in the buffer of the request before last, which the link has copied into its frame:
-    // a request costs no allocation once both buffers have grown.
-    FNextRequest.SetBytes(nullptr, 0);
-    AppendDataId(FNextRequest, dataId, write, FLink.IsRcp());
-    FNextRequest.Append(body);
-    std::swap(FNextRequest, FLastRequest);
+    // Written over the last request, whose bytes the link copied into its frame: a request costs
+    // no allocation once the buffer has grown. Nothing raises once the writing has begun.
+    FLastRequest.SetBytes(nullptr, 0);
+    AppendDataId(FLastRequest, dataId, write, FLink.IsRcp());
+    FLastRequest.Append(body);
     FLink.SendData(Address(), FLastRequest);
 }
 

@@ -46,7 +46,6 @@ private:
     int FBusyReplies = 0;
     // What a busy slave is asked again: after a pre-get this is the write, not the read.
     TByteString FLastRequest;
-    TByteString FNextRequest;
 };
 
 }  // namespace ovd
