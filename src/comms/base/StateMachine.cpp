@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kSmallest = 24;
 constexpr std::size_t kStep = 16;
 constexpr std::size_t kSizes = 15;
-constexpr int kBlocksPerSize = 32;
+constexpr int kBlocksPerSize = 8;
 
 std::size_t BlockSize(std::size_t index)
 {
