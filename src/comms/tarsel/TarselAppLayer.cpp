@@ -23,6 +23,8 @@ constexpr int kErrorNoData = 400;
 constexpr int kErrorPassThroughUnsupported = 405;
 constexpr int kErrorFlagMissing = 403;
 constexpr int kErrorTargetSilent = 404;
+// Room a request buffer keeps from one request to the next: a read with its table index.
+constexpr qsizetype kKeptRequestRoom = 64;
 
 [[noreturn]] void RaiseAtItem(int code)
 {
@@ -145,6 +147,9 @@ void TTarselAppLayer::SendNewRequest(std::uint16_t dataId, bool write, const TBy
 {
     // Written over the last request, whose bytes the link copied into its frame: a request costs
     // no allocation once the buffer has grown. Nothing raises once the writing has begun.
+    // A buffer grown for a long write is let go for a short read, not kept by every idle device.
+    if (FLastRequest.Bytes().capacity() > kKeptRequestRoom && body.GetLength() < kKeptRequestRoom / 2)
+        FLastRequest = TByteString();
     FLastRequest.SetBytes(nullptr, 0);
     AppendDataId(FLastRequest, dataId, write, FLink.IsRcp());
     FLastRequest.Append(body);

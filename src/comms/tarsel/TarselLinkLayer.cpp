@@ -239,6 +239,10 @@ void TTarselLinkLayer::SendFrame(int code, const TByteString& data, bool escapeC
         FHeader.Toggle = 0;
     if (!FDevice || !FDevice->IsOpen())
         throw ETarselException::CreateCoded(kErrorConnectionDropped);
+    // A session ends with its disconnect: the room its largest frame needed is let go, not kept
+    // by every idle device.
+    if (code == TTarselFrame::kDisconnect)
+        FLastFrame = QByteArray();
     if (FFormat.Rcp)
         FLastFrame = TTarselFrame::Build(FFormat, FHeader, code, data).Bytes();
     else
