@@ -9,6 +9,14 @@
 
 namespace ovd {
 
+struct TCommTimerList {
+    TQtCommTimer* Head = nullptr;
+    TQtCommTimer* Tail = nullptr;
+    // The key under which the list is among the heads; earlier than its first timer's own once
+    // that timer was started again in place, until the queue looks at it.
+    std::pair<qint64, quint64> HeadKey{};
+};
+
 // The running timers of one thread, a list for each interval in order of due time, the lists'
 // first timers by due time, and the one Qt timer set for the earliest.
 class TCommTimerQueue {
@@ -32,44 +40,66 @@ public:
     void Add(TQtCommTimer& timer, int intervalMs)
     {
         timer.FInterval = std::max(intervalMs, 0);
-        timer.FKey = {FClock.nsecsElapsed() + qint64{timer.FInterval} * kNsPerMs, ++FStarted};
+        timer.FKey = NewKey(timer.FInterval);
         timer.FQueue = this;
-        TList& list = FLists[timer.FInterval];
+        // Lists stay when they empty: a thread runs a handful of intervals.
+        TCommTimerList& list = FLists[timer.FInterval];
+        timer.FList = &list;
         timer.FPrev = list.Tail;
         timer.FNext = nullptr;
         if (list.Tail) {
             list.Tail->FNext = &timer;
         } else {
             list.Head = &timer;
-            FHeads.emplace(timer.FKey, timer.FInterval);
+            list.HeadKey = timer.FKey;
+            if (FSpareHead) {
+                FSpareHead.value() = {timer.FKey, timer.FInterval};
+                FHeads.insert(std::move(FSpareHead));
+            } else {
+                FHeads.emplace(timer.FKey, timer.FInterval);
+            }
         }
         list.Tail = &timer;
         if (FHeads.begin()->first == timer.FKey)
             Schedule();
     }
 
+    // Starts an active timer of this queue again; a new key is later than every other of its
+    // list, so the last of the list keeps its place, and a list's entry among the heads that is
+    // now early is put right when the queue comes to it.
+    void Restart(TQtCommTimer& timer, int intervalMs)
+    {
+        if (timer.FNext || timer.FInterval != std::max(intervalMs, 0)) {
+            Remove(timer);
+            Add(timer, intervalMs);
+            return;
+        }
+        timer.FKey = NewKey(timer.FInterval);
+    }
+
     // The Qt timer stays set when it was the earliest: firing early costs one look.
     void Remove(TQtCommTimer& timer)
     {
-        const auto it = FLists.find(timer.FInterval);
-        TList& list = it->second;
+        TCommTimerList& list = *timer.FList;
         if (list.Head == &timer) {
             // The next timer of the list takes the head's node: a reply timer stopped and started
             // on every frame costs no allocation.
-            auto node = FHeads.extract({timer.FKey, timer.FInterval});
-            if (timer.FNext && node) {
-                node.value() = {timer.FNext->FKey, timer.FInterval};
+            auto node = FHeads.extract({list.HeadKey, timer.FInterval});
+            if (timer.FNext) {
+                list.HeadKey = timer.FNext->FKey;
+                node.value() = {list.HeadKey, timer.FInterval};
                 FHeads.insert(std::move(node));
-            } else if (timer.FNext) {
-                FHeads.emplace(timer.FNext->FKey, timer.FInterval);
+            } else {
+                // Kept for the next list that fills: a lone timer stopped and started costs no
+                // allocation either.
+                FSpareHead = std::move(node);
             }
         }
         (timer.FPrev ? timer.FPrev->FNext : list.Head) = timer.FNext;
         (timer.FNext ? timer.FNext->FPrev : list.Tail) = timer.FPrev;
         timer.FPrev = timer.FNext = nullptr;
         timer.FQueue = nullptr;
-        if (!list.Head)
-            FLists.erase(it);
+        timer.FList = nullptr;
         if (FHeads.empty())
             FTimer.stop();
     }
@@ -77,10 +107,10 @@ public:
 private:
     static constexpr qint64 kNsPerMs = 1000000;
 
-    struct TList {
-        TQtCommTimer* Head = nullptr;
-        TQtCommTimer* Tail = nullptr;
-    };
+    TQtCommTimer::TKey NewKey(int interval)
+    {
+        return {FClock.nsecsElapsed() + qint64{interval} * kNsPerMs, ++FStarted};
+    }
 
     void Schedule()
     {
@@ -94,14 +124,27 @@ private:
     }
 
     // The earliest timer due by now and started up to started; null for none. A list whose first
-    // timer was started later holds only later ones.
-    TQtCommTimer* Due(qint64 now, quint64 started) const
+    // timer was started later holds only later ones. An early entry is moved to its first timer's
+    // key on the way.
+    TQtCommTimer* Due(qint64 now, quint64 started)
     {
-        for (const auto& [key, interval] : FHeads) {
+        auto it = FHeads.begin();
+        while (it != FHeads.end()) {
+            const auto [key, interval] = *it;
             if (key.first > now)
                 return nullptr;
+            TCommTimerList& list = FLists.at(interval);
+            if (key != list.Head->FKey) {
+                auto node = FHeads.extract(it);
+                list.HeadKey = list.Head->FKey;
+                node.value().first = list.HeadKey;
+                FHeads.insert(std::move(node));
+                it = FHeads.begin();
+                continue;
+            }
             if (key.second <= started)
-                return FLists.at(interval).Head;
+                return list.Head;
+            ++it;
         }
         return nullptr;
     }
@@ -125,8 +168,9 @@ private:
     QTimer FTimer;
     quint64 FStarted = 0;
     // By interval: a handful for the reply, idle and polling timers of every device.
-    std::unordered_map<int, TList> FLists;
+    std::unordered_map<int, TCommTimerList> FLists;
     std::set<std::pair<TQtCommTimer::TKey, int>> FHeads;
+    std::set<std::pair<TQtCommTimer::TKey, int>>::node_type FSpareHead;
 };
 
 TQtCommTimer::~TQtCommTimer()
@@ -136,8 +180,13 @@ TQtCommTimer::~TQtCommTimer()
 
 void TQtCommTimer::Start(int intervalMs)
 {
+    TCommTimerQueue& queue = TCommTimerQueue::OfThisThread();
+    if (FQueue == &queue) {
+        queue.Restart(*this, intervalMs);
+        return;
+    }
     Stop();
-    TCommTimerQueue::OfThisThread().Add(*this, intervalMs);
+    queue.Add(*this, intervalMs);
 }
 
 void TQtCommTimer::Stop()

@@ -21,12 +21,15 @@ public:
 using TCommTimerFactory = std::function<std::unique_ptr<ICommTimer>()>;
 
 class TCommTimerQueue;
+struct TCommTimerList;
 
 // The program's timer, on the thread that started it. Every device has several, and Qt searches
 // its own timers one by one on each start and stop: the program's timers of a thread share one Qt
 // timer instead, set for the earliest of them. Timers started with the same interval fall due in
 // the order they were started, so each interval keeps a list of its own: a start, or a stop of a
-// timer that is not the first of its list, costs the same however many timers run.
+// timer that is not the first of its list, costs the same however many timers run. A timer
+// started again while the last of its list (a reply timer restarted once its frame is out) stays
+// where it is.
 class TQtCommTimer : public ICommTimer {
 public:
     TQtCommTimer() = default;
@@ -47,6 +50,7 @@ private:
     TKey FKey{};
     // The neighbours in the list of the timers started with the same interval.
     int FInterval = 0;
+    TCommTimerList* FList = nullptr;
     TQtCommTimer* FPrev = nullptr;
     TQtCommTimer* FNext = nullptr;
 };

@@ -8,6 +8,11 @@
 #include "mib/MibObjectList.h"
 
 namespace ovd {
+namespace {
+
+constexpr std::size_t kHeldRepliesAtFirst = 8;
+
+}  // namespace
 
 void TItemBasedAppLayerState::StartPreparedCommand()
 {
@@ -73,6 +78,9 @@ void TALSProcessingCommand::FrameReceived(const TByteString& data)
         if (!layer.IsSet()) {
             TCollectedItems together = layer.TakeTogether();
             layer.Translator().Check(item, reply, together);
+            // Room for a command's usual replies at once, not grown one doubling at a time.
+            if (FHeld.empty())
+                FHeld.reserve(kHeldRepliesAtFirst);
             FHeld.push_back({reply, &item, std::move(together)});
         } else if (reply.GetLength() > 0) {
             layer.RaiseAtCurrentItem(TItemBasedAppLayer::kErrorDataFormat);

@@ -23,6 +23,8 @@ constexpr int kErrorNoData = 400;
 constexpr int kErrorPassThroughUnsupported = 405;
 constexpr int kErrorFlagMissing = 403;
 constexpr int kErrorTargetSilent = 404;
+// Room a request buffer keeps from one request to the next: a read with its table index.
+constexpr qsizetype kKeptRequestRoom = 64;
 
 [[noreturn]] void RaiseAtItem(int code)
 {
@@ -86,13 +88,12 @@ void TTarselAppLayer::FrameReceived(const TByteString& data)
     try {
         TItemBasedAppLayer::FrameReceived(data);
     } catch (const ESlaveBusy&) {
-        SendRequest(FLastRequest);
+        FLink.SendData(Address(), FLastRequest);
     }
 }
 
-TByteString TTarselAppLayer::DataIdBytes(std::uint16_t dataId, bool write, bool rcp)
+void TTarselAppLayer::AppendDataId(TByteString& bytes, std::uint16_t dataId, bool write, bool rcp)
 {
-    TByteString bytes;
     if (!rcp) {
         const std::uint16_t id = write ? (dataId | kWriteBit) : dataId;
         bytes.AppendByte(static_cast<std::uint8_t>(id >> 8));
@@ -104,7 +105,6 @@ TByteString TTarselAppLayer::DataIdBytes(std::uint16_t dataId, bool write, bool 
         bytes.AppendByte(static_cast<std::uint8_t>(opcode >> 8));
         bytes.AppendByte(static_cast<std::uint8_t>(opcode & 0xFF));
     }
-    return bytes;
 }
 
 void TTarselAppLayer::SendCurrentItem(bool isSet)
@@ -135,22 +135,25 @@ void TTarselAppLayer::SendCurrentItem(bool isSet)
     }
     const auto dataId = static_cast<std::uint16_t>(item.GetSpec()->DataId);
     SetCurrentDataId(dataId);
-    TByteString request = DataIdBytes(dataId, write, FLink.IsRcp());
-    request.Append(body);
-    SendRequest(request);
+    SendNewRequest(dataId, write, body);
 }
 
 void TTarselAppLayer::SendWrite(std::uint16_t dataId, const TByteString& value)
 {
-    TByteString request = DataIdBytes(dataId, true, FLink.IsRcp());
-    request.Append(value);
-    SendRequest(request);
+    SendNewRequest(dataId, true, value);
 }
 
-void TTarselAppLayer::SendRequest(TByteString request)
+void TTarselAppLayer::SendNewRequest(std::uint16_t dataId, bool write, const TByteString& body)
 {
-    FLastRequest = request;
-    FLink.SendData(Address(), request);
+    // Written over the last request, whose bytes the link copied into its frame: a request costs
+    // no allocation once the buffer has grown. Nothing raises once the writing has begun.
+    // A buffer grown for a long write is let go for a short read, not kept by every idle device.
+    if (FLastRequest.Bytes().capacity() > kKeptRequestRoom && body.GetLength() < kKeptRequestRoom / 2)
+        FLastRequest = TByteString();
+    FLastRequest.SetBytes(nullptr, 0);
+    AppendDataId(FLastRequest, dataId, write, FLink.IsRcp());
+    FLastRequest.Append(body);
+    FLink.SendData(Address(), FLastRequest);
 }
 
 void TTarselAppLayer::RaiseBusy(bool passThrough)

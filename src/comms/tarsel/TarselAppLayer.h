@@ -31,13 +31,14 @@ public:
     void SendWrite(std::uint16_t dataId, const TByteString& value) override;
     void CheckResponseStatus(TByteString& data) override;
 
-    // The request's leading data id bytes.
-    static TByteString DataIdBytes(std::uint16_t dataId, bool write, bool rcp);
+    // Appends a request's leading data id bytes.
+    static void AppendDataId(TByteString& bytes, std::uint16_t dataId, bool write, bool rcp);
 
 private:
     // A busy status: ESlaveBusy, or 307 once the slave has been asked often enough.
     [[noreturn]] void RaiseBusy(bool passThrough);
-    void SendRequest(TByteString request);
+    // Sends the data id and body as the request, which becomes the last request.
+    void SendNewRequest(std::uint16_t dataId, bool write, const TByteString& body);
 
     TTarselLinkLayer& FLink;
     bool FTracking = false;

@@ -96,22 +96,32 @@ TByteString TTarselFrame::Build(const TTarselFrameFormat& format, const TTarselF
 TByteString TTarselFrame::BuildStuffed(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
                                        const TByteString& data, bool escapeControls)
 {
+    QByteArray stuffed;
+    BuildStuffed(format, header, code, data, escapeControls, stuffed);
+    return TByteString(std::move(stuffed));
+}
+
+void TTarselFrame::BuildStuffed(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
+                                const TByteString& data, bool escapeControls, QByteArray& out)
+{
     // Room for the largest frame: flag, two address bytes, control and length, data, CRC.
     std::array<std::uint8_t, 1 + 2 + 2 + kMaxDataLength + 2> frame;
     const int length = Length(format, header, code, data);
     Write(format, header, code, data, frame.data());
-    return Stuff(frame.data(), length, escapeControls);
+    Stuff(frame.data(), length, escapeControls, out);
 }
 
 TByteString TTarselFrame::Stuff(const TByteString& frame, bool escapeControls)
 {
-    return Stuff(frame.GetData(), frame.GetLength(), escapeControls);
+    QByteArray stuffed;
+    Stuff(frame.GetData(), frame.GetLength(), escapeControls, stuffed);
+    return TByteString(std::move(stuffed));
 }
 
-TByteString TTarselFrame::Stuff(const std::uint8_t* frame, int length, bool escapeControls)
+void TTarselFrame::Stuff(const std::uint8_t* frame, int length, bool escapeControls, QByteArray& stuffed)
 {
     // Written into room for the worst case, then cut.
-    QByteArray stuffed(2 * length, Qt::Uninitialized);
+    stuffed.resize(2 * length);
     char* out = stuffed.data();
     for (int i = 0; i < length; ++i) {
         const std::uint8_t b = frame[i];
@@ -125,7 +135,6 @@ TByteString TTarselFrame::Stuff(const std::uint8_t* frame, int length, bool esca
         }
     }
     stuffed.truncate(out - stuffed.constData());
-    return TByteString(std::move(stuffed));
 }
 
 TByteString TTarselFrame::Check(const TTarselFrameFormat& format, const TTarselFrameHeader& header,

@@ -55,6 +55,10 @@ public:
     // stays on the stack.
     static TByteString BuildStuffed(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
                                     const TByteString& data, bool escapeControls);
+    // BuildStuffed written over out: a link sends a frame per request, and out keeps its buffer
+    // from frame to frame unless someone else still holds it. Raising, it leaves out as it was.
+    static void BuildStuffed(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
+                             const TByteString& data, bool escapeControls, QByteArray& out);
     // The data field of an accepted reply; a rejected one raises ETarselException with its code.
     static TByteString Check(const TTarselFrameFormat& format, const TTarselFrameHeader& header,
                              const TByteString& frame, int expectedCode);
@@ -66,7 +70,7 @@ private:
     // Writes the unstuffed frame, Length bytes, at out.
     static void Write(const TTarselFrameFormat& format, const TTarselFrameHeader& header, int code,
                       const TByteString& data, std::uint8_t* out);
-    static TByteString Stuff(const std::uint8_t* frame, int length, bool escapeControls);
+    static void Stuff(const std::uint8_t* frame, int length, bool escapeControls, QByteArray& out);
 };
 
 }  // namespace ovd

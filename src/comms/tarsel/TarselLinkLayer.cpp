@@ -239,17 +239,22 @@ void TTarselLinkLayer::SendFrame(int code, const TByteString& data, bool escapeC
         FHeader.Toggle = 0;
     if (!FDevice || !FDevice->IsOpen())
         throw ETarselException::CreateCoded(kErrorConnectionDropped);
-    FLastFrame = FFormat.Rcp ? TTarselFrame::Build(FFormat, FHeader, code, data)
-                             : TTarselFrame::BuildStuffed(FFormat, FHeader, code, data,
-                                                          escapeControls || FEscapeControlChars);
-    FDevice->Send(FLastFrame.Bytes(), FFormat.Rcp);
+    // A session ends with its disconnect: the room its largest frame needed is let go, not kept
+    // by every idle device.
+    if (code == TTarselFrame::kDisconnect)
+        FLastFrame = QByteArray();
+    if (FFormat.Rcp)
+        FLastFrame = TTarselFrame::Build(FFormat, FHeader, code, data).Bytes();
+    else
+        TTarselFrame::BuildStuffed(FFormat, FHeader, code, data, escapeControls || FEscapeControlChars, FLastFrame);
+    FDevice->Send(FLastFrame, FFormat.Rcp);
 }
 
 void TTarselLinkLayer::ResendLastFrame()
 {
     if (!FDevice || !FDevice->IsOpen())
         throw ETarselException::CreateCoded(kErrorConnectionDropped);
-    FDevice->Send(FLastFrame.Bytes(), FFormat.Rcp);
+    FDevice->Send(FLastFrame, FFormat.Rcp);
 }
 
 }  // namespace ovd

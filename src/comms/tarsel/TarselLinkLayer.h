@@ -97,7 +97,8 @@ private:
     TTarselFrameFormat FFormat;
     TTarselFrameHeader FHeader;
     bool FEscapeControlChars = false;
-    TByteString FLastFrame;
+    // The frame sent last, as sent, for a resend; the next frame is written over it.
+    QByteArray FLastFrame;
     TTarselReceiver FReceiver;
     TStateMachine<TTarselLinkLayerState> FMachine;
 };

@@ -44,14 +44,14 @@ TByteString TTarselMibObjectTranslator::ToBytes(const TMibObject& item) const
 
 void TTarselMibObjectTranslator::FromBytes(TMibObject& item, const TByteString& bytes) const
 {
-    // Integers come most significant byte first: reversed in one copy, not a shared copy and
-    // then a detaching one.
+    // Integers come most significant byte first: reversed into a buffer the thread keeps, as
+    // every integer of every reply passes here; an object that held on to it leaves it shared,
+    // and the next integer then gets a buffer of its own.
     const bool integer = item.GetSpec()->GetSysType() == TSysType::stInteger;
-    TByteString reversed;
+    thread_local TByteString reversed;
     if (integer) {
-        QByteArray copy(bytes.Bytes().size(), Qt::Uninitialized);
-        std::reverse_copy(bytes.Bytes().cbegin(), bytes.Bytes().cend(), copy.begin());
-        reversed = TByteString(std::move(copy));
+        reversed.SetBytes(nullptr, bytes.GetLength());
+        std::reverse_copy(bytes.GetData(), bytes.GetData() + bytes.GetLength(), reversed.GetData());
     }
     try {
         item.ReadFromByteString(integer ? reversed : bytes);

@@ -7,7 +7,7 @@ namespace ovd {
 TTarselReceiver::TTarselReceiver(int addressWidth, bool noFlag)
     : FNoFlag(noFlag),
       FMinimumLength(TTarselFrame::MinimumLength(addressWidth, noFlag)),
-      FBuffer(static_cast<std::size_t>(FMinimumLength + TTarselFrame::kMaxDataLength)),
+      FBuffer(FMinimumLength + TTarselFrame::kMaxDataLength, Qt::Uninitialized),
       FPhaseLengths{-1, addressWidth, 1, 1, 0, 2, -1}
 {
     Reset();
@@ -21,9 +21,20 @@ void TTarselReceiver::Reset()
     FEscapePending = false;
 }
 
+void TTarselReceiver::StartBuffer()
+{
+    const qsizetype room = FMinimumLength + TTarselFrame::kMaxDataLength;
+    if (!FBuffer.isDetached())
+        FBuffer = QByteArray(room, Qt::Uninitialized);
+    else
+        FBuffer.resize(room);  // within its capacity: no allocation
+    FData = reinterpret_cast<std::uint8_t*>(FBuffer.data());
+    FLength = 0;
+}
+
 void TTarselReceiver::Store(std::uint8_t b)
 {
-    FBuffer[static_cast<std::size_t>(FLength++)] = b;
+    FData[FLength++] = b;
 }
 
 void TTarselReceiver::StartFrame()
@@ -37,11 +48,11 @@ void TTarselReceiver::AddByte(std::uint8_t b)
 {
     if (FNoFlag) {
         if (FPhase == kIdle) {
-            FLength = 0;
+            StartBuffer();
             StartFrame();
         }
     } else if (b == TTarselFrame::kFlag) {
-        FLength = 0;
+        StartBuffer();
         Store(b);
         StartFrame();
         return;
@@ -70,7 +81,8 @@ void TTarselReceiver::AddByte(std::uint8_t b)
 
 TByteString TTarselReceiver::TakeFrame()
 {
-    TByteString frame(QByteArray(reinterpret_cast<const char*>(FBuffer.data()), FLength));
+    FBuffer.truncate(FLength);
+    TByteString frame(FBuffer);
     Reset();
     return frame;
 }

@@ -5,8 +5,8 @@
 #include "core/ByteString.h"
 
 #include <array>
+#include <QByteArray>
 #include <cstdint>
-#include <vector>
 
 namespace ovd {
 
@@ -25,14 +25,18 @@ private:
     enum TPhase { kIdle, kAddress, kControl, kLength, kData, kCrc, kComplete };
 
     void StartFrame();
+    // Makes the buffer writable before a frame's first byte.
+    void StartBuffer();
     void Store(std::uint8_t b);
 
     bool FNoFlag;
     int FMinimumLength;
     int FPhase = kIdle;
-    // Every received byte passes here: it is stored into room for the largest frame, made once,
-    // and the frame leaves as one piece.
-    std::vector<std::uint8_t> FBuffer;
+    // Every received byte passes here: it is stored into room for the largest frame, and the frame
+    // leaves as one piece sharing this buffer. Once its taker has let it go the next frame is
+    // written into the same buffer; while a taker still holds one, the next gets a buffer of its own.
+    QByteArray FBuffer;
+    std::uint8_t* FData = nullptr;
     int FLength = 0;
     bool FEscapePending = false;
     int FRemaining = 0;

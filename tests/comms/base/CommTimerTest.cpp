@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace ovd {
 namespace {
@@ -67,6 +68,42 @@ TEST(CommTimer, TimersOfOneIntervalKeepTheirOrderWhenOthersLeave)
     timers[2]->Start(15);
     ASSERT_TRUE(RunUntil([&] { return fired.size() == 3; })) << fired.join(' ').toStdString();
     EXPECT_EQ(fired, (QStringList{"short", "d", "c"}));
+}
+
+// A timer started again counts from then, whether it was the last of its list (it stays where it
+// is), the first (it goes to the end) or alone in it; stopped after that, it leaves no trace.
+TEST(CommTimer, TimersStartedAgainCountFromThenWhereverTheyStoodInTheirList)
+{
+    QStringList fired;
+    std::map<QString, std::unique_ptr<ICommTimer>> timers;
+    for (const char* name : {"p", "q", "r", "alone", "between", "kick", "gone"}) {
+        auto& timer = timers[QLatin1String(name)];
+        timer = CreateQtCommTimer();
+        timer->OnTimer = [&fired, name] { fired << QLatin1String(name); };
+    }
+    for (const char* name : {"p", "q", "r"})
+        timers[QLatin1String(name)]->Start(15);
+    timers["r"]->Start(15);  // the last: stays last
+    timers["p"]->Start(15);  // the first: goes behind r
+    timers["alone"]->Start(16);
+    timers["between"]->Start(19);
+    // Restarted a few ms on, by a handler, "alone" falls due after "between" whenever it runs.
+    timers["kick"]->OnTimer = [&] {
+        fired << "kick";
+        timers["alone"]->Start(16);
+        timers["gone"]->Start(7);
+        timers["gone"]->Start(7);
+        timers["gone"]->Stop();
+    };
+    timers["kick"]->Start(4);
+    ASSERT_TRUE(RunUntil([&] { return fired.size() == 6; })) << fired.join(' ').toStdString();
+    EXPECT_EQ(fired, (QStringList{"kick", "q", "r", "p", "between", "alone"}));
+    for (const auto& [name, timer] : timers)
+        EXPECT_FALSE(timer->IsActive()) << name.toStdString();
+    // Whatever entries the restarts left behind, the queue still works.
+    timers["gone"]->Start(1);
+    ASSERT_TRUE(RunUntil([&] { return fired.size() == 7; }));
+    EXPECT_EQ(fired.last(), "gone");
 }
 
 TEST(CommTimer, AHandlerMayFreeOrRestartTimersDueWithIt)

@@ -54,10 +54,12 @@ TEST(TarselAppLayer, DataIdsOfReadsWritesAndRcpOpcodes)
         {5, false, true, "05"},         {40, false, true, "1f09"},
         {0x0203, true, true, "03"},     {0x1E, false, true, "1e"},
     };
-    for (const TCase& c : cases)
-        EXPECT_EQ(TTarselAppLayer::DataIdBytes(static_cast<std::uint16_t>(c.DataId), c.Write, c.Rcp).Bytes(),
-                  Hex(c.Hex))
-            << c.DataId;
+    for (const TCase& c : cases) {
+        // Appended after what the request holds already.
+        TByteString request(Hex("aa"));
+        TTarselAppLayer::AppendDataId(request, static_cast<std::uint16_t>(c.DataId), c.Write, c.Rcp);
+        EXPECT_EQ(request.Bytes(), Hex("aa") + Hex(c.Hex)) << c.DataId;
+    }
 
     TLayerFixture<TRCLinkLayer> rcp;
     TItemWorld world;

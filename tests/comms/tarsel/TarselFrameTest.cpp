@@ -238,6 +238,48 @@ TEST(TarselReceiver, RcpTakesEveryByteAsIs)
     EXPECT_EQ(receiver.TakeFrame().Bytes(), reply);
 }
 
+// The receiver writes each frame into one buffer it keeps: a frame its taker still holds must not
+// change under it, whether the next frame arrives whole, cut short or longer.
+TEST(TarselReceiver, AFrameKeptByItsTakerStaysAsReceivedWhileLaterFramesArrive)
+{
+    for (const bool rcp : {false, true}) {
+        const int width = rcp ? 1 : 2;
+        TTarselReceiver receiver(width, rcp);
+        std::vector<std::pair<TByteString, QByteArray>> kept;
+        const QByteArray replies[] = {
+            SlaveFrame(1, 5, 0, Hex("0042"), rcp, width),
+            SlaveFrame(1, 5, 1, Hex("00112233445566778899"), rcp, width),
+            SlaveFrame(1, 5, 0, {}, rcp, width),
+        };
+        for (int round = 0; round < 2; ++round)
+            for (const QByteArray& reply : replies) {
+                for (char c : reply)
+                    receiver.AddByte(static_cast<std::uint8_t>(c));
+                ASSERT_TRUE(receiver.IsComplete());
+                TByteString frame = receiver.TakeFrame();
+                // Frames let go of at once, as the link does, and frames held on to.
+                if (round == 1)
+                    kept.emplace_back(std::move(frame), Received(reply, width, rcp).Bytes());
+                else
+                    EXPECT_EQ(CheckError(frame, {.Address = 1, .Toggle = reply == replies[1] ? 1 : 0}, 5,
+                                         rcp ? kRcp : kTarsel),
+                              0);
+            }
+        if (!rcp) {
+            // A frame cut short by a time-out, then a new one, write over no kept frame either.
+            for (char c : replies[1].left(5))
+                receiver.AddByte(static_cast<std::uint8_t>(c));
+            receiver.Reset();
+        }
+        for (char c : replies[0])
+            receiver.AddByte(static_cast<std::uint8_t>(c));
+        ASSERT_TRUE(receiver.IsComplete());
+        EXPECT_EQ(receiver.TakeFrame().Bytes(), Received(replies[0], width, rcp).Bytes()) << rcp;
+        for (const auto& [frame, reply] : kept)
+            EXPECT_EQ(frame.Bytes(), reply) << rcp;
+    }
+}
+
 TEST(TarselReceiver, ZeroLengthGoesStraightToTheCrc)
 {
     const QByteArray reply = SlaveFrame(1, 5, 0, {});
