@@ -73,7 +73,7 @@ void TALSProcessingCommand::FrameReceived(const TByteString& data)
         if (!layer.IsSet()) {
             TCollectedItems together = layer.TakeTogether();
             layer.Translator().Check(item, reply, together);
-            FHeld.push_back({reply, &item, std::move(together)});
+            layer.HeldReplies().push_back({reply, &item, std::move(together)});
         } else if (reply.GetLength() > 0) {
             layer.RaiseAtCurrentItem(TItemBasedAppLayer::kErrorDataFormat);
         }
@@ -82,7 +82,7 @@ void TALSProcessingCommand::FrameReceived(const TByteString& data)
         layer.Machine().ChangeTo<TALSIdle>(layer);
         WriteHeldReplies();
     } catch (const ECommCodedException& e) {
-        FHeld.clear();
+        layer.HeldReplies().clear();
         EndWithProtocolError(e);
         return;
     }
@@ -94,10 +94,14 @@ void TALSProcessingCommand::WriteHeldReplies()
 {
     TItemBasedAppLayer& layer = Layer();
     // In the order received; those after a refused one are dropped with it.
-    const std::vector<THeldReply> held = std::move(FHeld);
-    FHeld.clear();
-    for (const THeldReply& reply : held)
+    std::vector<TItemBasedAppLayer::THeldReply> held = std::move(layer.HeldReplies());
+    layer.HeldReplies().clear();
+    for (const TItemBasedAppLayer::THeldReply& reply : held)
         layer.Translator().Decode(*reply.Item, reply.Bytes, reply.Together);
+    // The room goes back for the next command, unless a command began while these were written.
+    held.clear();
+    if (layer.HeldReplies().empty())
+        layer.HeldReplies().swap(held);
 }
 
 void TALSProcessingCommand::LinkError(int code, const QString& text)
