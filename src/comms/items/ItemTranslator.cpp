@@ -241,7 +241,9 @@ TCollectedItems TItemTranslator::CollectCommandItems(const TMibObject& item, con
 {
     // In the order of the positions, as the walk of the whole list finds them.
     TCollectedItems items;
-    for (const auto& [dataId, position] : positions.Of(item.GetSpec()->DataId, list)) {
+    const std::span<const std::pair<int, int>> candidates = positions.Of(item.GetSpec()->DataId, list);
+    items.reserve(candidates.size());
+    for (const auto& [dataId, position] : candidates) {
         TMibObject* other = list.GetMibObject(position);
         if (SameCommandInstance(item, *other) && !items.emplace(other->GetSpec()->Position, other).second)
             RaiseDuplicate();

@@ -36,6 +36,7 @@ public:
     std::pair<const_iterator, bool> emplace(int key, TMibObject* object);
     const_iterator erase(const_iterator at) { return FItems.erase(at); }
     void clear() { FItems.clear(); }
+    void reserve(std::size_t count) { FItems.reserve(count); }
 
     std::size_t size() const { return FItems.size(); }
     bool empty() const { return FItems.empty(); }
