@@ -98,9 +98,11 @@ void TALSProcessingCommand::WriteHeldReplies()
     layer.HeldReplies().clear();
     for (const TItemBasedAppLayer::THeldReply& reply : held)
         layer.Translator().Decode(*reply.Item, reply.Bytes, reply.Together);
-    // The room goes back for the next command, unless a command began while these were written.
+    // The room of a poll's few replies goes back for the next command (unless one began while
+    // these were written); a long read's is freed, not kept by every line.
+    constexpr std::size_t kKeptReplies = 8;
     held.clear();
-    if (layer.HeldReplies().empty())
+    if (held.capacity() <= kKeptReplies && layer.HeldReplies().empty())
         layer.HeldReplies().swap(held);
 }
 
