@@ -53,8 +53,8 @@ public:
     // once (a reply checked is held with it until it is written).
     TCollectedItems TakeTogether();
     // Replies of a Get with the object each belongs to and the objects that travel with it, in
-    // the order received, held until the command's last reply came. The layer keeps them so that
-    // their room serves the next command; Prepare empties them.
+    // the order received, held until the command's last reply came. The layer keeps them, so that
+    // the room of a poll's few replies serves the next command; Prepare empties them.
     struct THeldReply {
         TByteString Bytes;
         TMibObject* Item = nullptr;
