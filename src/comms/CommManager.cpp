@@ -149,17 +149,14 @@ bool TCommManager::IsConnectionRequestWaiting(const ICommsSettings& settings, bo
 
 bool TCommManager::IsSameLine(const ICommsSettings& settings, const TConnection* connection) const
 {
-    const TConnectionSettings mine = settings.GetConnectionSettings();
-    if (mine.LinkType != ltEthernet || settings.GetProtocol() == cpSNMP
+    // Asked at every session: the line's own fields are compared, the connection settings (which
+    // read the proxy options from the configuration file) are not made.
+    if (settings.GetLinkType() != ltEthernet || settings.GetProtocol() == cpSNMP
         || GetAppConfig().GetTcpSimultaneousConnectionLimit() <= 0 || !connection
         || connection->RpsId() == settings.GetRpsId())
         return true;
     const ICommsSettings* other = FRpsLookup ? FRpsLookup(connection->RpsId()) : nullptr;
-    if (!other)
-        return false;
-    const TConnectionSettings theirs = other->GetConnectionSettings();
-    return theirs.IpHost == mine.IpHost && theirs.IpPort == mine.IpPort
-           && theirs.TelnetProcessing == mine.TelnetProcessing;
+    return other && other->GetTcpLine() == settings.GetTcpLine();
 }
 
 void TCommManager::OpenLayers(TPort& port, const ICommsSettings& settings, std::unique_ptr<TConnection>& connection,

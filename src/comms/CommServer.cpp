@@ -59,8 +59,11 @@ void TCommServer::PostRunQueue()
 
 void TCommServer::QueueRequest(std::unique_ptr<TRequest> request)
 {
-    if (auto* command = dynamic_cast<TSessionCommandRequest*>(request.get()); command && command->StartsSession())
-        command->SessionHandle = command->RequestId();
+    // Only a session command starts a session; asked without a cast, as every request passes here.
+    if (request->StartsSession()) {
+        auto& command = static_cast<TSessionCommandRequest&>(*request);
+        command.SessionHandle = command.RequestId();
+    }
     FQueue->Add(std::move(request));
     PostRunQueue();
 }

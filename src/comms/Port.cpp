@@ -157,6 +157,7 @@ void TPort::StartProcessing()
 
 void TPort::PrepareLayers(const ICommsSettings& settings)
 {
+    FIdleTimeoutMs.reset();
     FManager.OpenLayers(*this, settings, FConnection, FTransaction, FAppLayer);
     LinkType = settings.GetLinkType();
     RouteLinkEvents();
@@ -264,7 +265,9 @@ void TPort::StartIdleTimer(const TPortState* owner)
         FIdleTimer->OnTimer = [this] { RunGuarded("TPort idle timer", [this] { Shut(); }); };
     }
     FIdleTimerOwner = owner;
-    FIdleTimer->Start(GetAppConfig().GetCommsAutoDisconnectTimeout());
+    if (!FIdleTimeoutMs)
+        FIdleTimeoutMs = GetAppConfig().GetCommsAutoDisconnectTimeout();
+    FIdleTimer->Start(*FIdleTimeoutMs);
 }
 
 void TPort::StopIdleTimer(const TPortState* owner)

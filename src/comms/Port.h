@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ovd {
@@ -126,6 +127,8 @@ private:
     TRequestQueue* FQueue = nullptr;
     std::unique_ptr<ICommTimer> FIdleTimer;
     const TPortState* FIdleTimerOwner = nullptr;
+    // The configured idle time, read once for each connection: an edit shows at the next one.
+    std::optional<int> FIdleTimeoutMs;
     std::unique_ptr<ICommTimer> FCallbackWaitTimer;
     std::uint32_t FWaitingRequestId = 0;
     TStateMachine<TPortState> FMachine;

@@ -1,5 +1,6 @@
 #include "comms/PortWorld.h"
 #include "comms/transactions/StateTransaction.h"
+#include "core/AppConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,31 @@ TEST_F(PortTest, PlainReadsShareTheOpenLinkWhichClosesHardWhenIdle)
     Pump();
     EXPECT_EQ(StateOf(Rps7), "TPSClosed");
     EXPECT_EQ(World.LinksMade, 1);
+}
+
+// The idle time is read once for each connection: an edit to the configuration shows from the
+// next connection on.
+TEST_F(PortTest, AnEditedIdleTimeHoldsFromTheNextConnection)
+{
+    for (const int idleMs : {10000, 2500}) {
+        SCOPED_TRACE(idleMs);
+        GetAppConfig().SetCommsAutoDisconnectTimeout(idleMs);
+        Read(Rps7);
+        Pump();
+        World.Link->Up();
+        World.App->Done();
+        Read(Rps7);
+        Pump();
+        World.App->Done();
+        TManualTimer* idle = Timers.LastActive();
+        ASSERT_NE(idle, nullptr);
+        EXPECT_EQ(idle->LastInterval, idleMs);
+        idle->Fire();
+        World.Link->Down();
+        Pump();
+        EXPECT_EQ(StateOf(Rps7), "TPSClosed");
+        Take();
+    }
 }
 
 TEST_F(PortTest, ARequestForAnotherRpsClosesTheLinkAndReconnects)

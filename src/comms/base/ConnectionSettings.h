@@ -33,4 +33,13 @@ struct TConnectionSettings {
     bool PollByCallback = false;
 };
 
+// What tells one TCP line from another: two RPSs with equal ones may share a connection.
+struct TTcpLine {
+    QString IpHost;
+    QString IpPort;
+    bool TelnetProcessing = false;
+
+    bool operator==(const TTcpLine&) const = default;
+};
+
 }  // namespace ovd

@@ -24,6 +24,11 @@ public:
     // (which reads the proxy options from the configuration file).
     virtual TLinkType GetLinkType() const { return GetConnectionSettings().LinkType; }
     virtual bool PollsByCallback() const { return GetConnectionSettings().PollByCallback; }
+    virtual TTcpLine GetTcpLine() const
+    {
+        const TConnectionSettings s = GetConnectionSettings();
+        return {s.IpHost, s.IpPort, s.TelnetProcessing};
+    }
     // Switches the settings to another protocol stack with that stack's model and address (a
     // callback listener that finds the caller speaks the other protocol).
     virtual void ChangeProtocol(TCommProtocol protocol, TMonitorType monitorType, const QString& address) = 0;

@@ -42,7 +42,7 @@ public:
     // Raises OnDataError when assigned, else OnError.
     void DoError(int code, const QString& text) const;
     // The queue asks these of every waiting request for each one it serves, so they answer
-    // without a cast. A request that opens a session:
+    // without a cast. A request that opens a session (only a TSessionCommandRequest does):
     virtual bool StartsSession() const { return false; }
     // A request that the open session of that handle, opened for that RPS, may serve.
     virtual bool ServesSession(int rpsId, std::uint32_t sessionHandle) const

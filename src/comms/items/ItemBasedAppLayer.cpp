@@ -35,6 +35,7 @@ void TItemBasedAppLayer::Cancel()
 void TItemBasedAppLayer::Reset()
 {
     FMachine.ChangeTo<TALSIdle>(*this);
+    FHeld.clear();
 }
 
 void TItemBasedAppLayer::FrameReceived(const TByteString& data)
@@ -67,6 +68,7 @@ void TItemBasedAppLayer::Prepare(const QString& address, TMibObjectList& objects
     FCovered.clear();
     FDataIds.Clear();
     FTogether.clear();
+    FHeld.clear();
     FIsSet = isSet;
     FAddress = address;
 }

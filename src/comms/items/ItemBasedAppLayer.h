@@ -52,6 +52,15 @@ public:
     // The current item's command or block column as AdvanceToNextItem collected it, handed over
     // once (a reply checked is held with it until it is written).
     TCollectedItems TakeTogether();
+    // Replies of a Get with the object each belongs to and the objects that travel with it, in
+    // the order received, held until the command's last reply came. The layer keeps them, so that
+    // the room of a poll's few replies serves the next command; Prepare empties them.
+    struct THeldReply {
+        TByteString Bytes;
+        TMibObject* Item = nullptr;
+        TCollectedItems Together;
+    };
+    std::vector<THeldReply>& HeldReplies() { return FHeld; }
     // AdvanceToNextItem, then sends the current item's request.
     bool NextRequest();
     // A Set whose current item is part of a command or block column the list does not complete.
@@ -90,6 +99,7 @@ private:
     std::vector<TCoveredKey> FCovered;
     TDataIdPositions FDataIds;
     TCollectedItems FTogether;
+    std::vector<THeldReply> FHeld;
     TMibObjectList* FObjects = nullptr;
     int FPosition = 0;
     int FCurrentDataId = 0;

@@ -8,12 +8,6 @@
 #include "mib/MibObjectList.h"
 
 namespace ovd {
-namespace {
-
-constexpr std::size_t kHeldRepliesAtFirst = 8;
-
-}  // namespace
-
 void TItemBasedAppLayerState::StartPreparedCommand()
 {
     TItemBasedAppLayer& layer = FLayer;
@@ -78,10 +72,7 @@ void TALSProcessingCommand::FrameReceived(const TByteString& data)
         if (!layer.IsSet()) {
             TCollectedItems together = layer.TakeTogether();
             layer.Translator().Check(item, reply, together);
-            // Room for a command's usual replies at once, not grown one doubling at a time.
-            if (FHeld.empty())
-                FHeld.reserve(kHeldRepliesAtFirst);
-            FHeld.push_back({reply, &item, std::move(together)});
+            layer.HeldReplies().push_back({reply, &item, std::move(together)});
         } else if (reply.GetLength() > 0) {
             layer.RaiseAtCurrentItem(TItemBasedAppLayer::kErrorDataFormat);
         }
@@ -90,7 +81,7 @@ void TALSProcessingCommand::FrameReceived(const TByteString& data)
         layer.Machine().ChangeTo<TALSIdle>(layer);
         WriteHeldReplies();
     } catch (const ECommCodedException& e) {
-        FHeld.clear();
+        layer.HeldReplies().clear();
         EndWithProtocolError(e);
         return;
     }
@@ -102,10 +93,16 @@ void TALSProcessingCommand::WriteHeldReplies()
 {
     TItemBasedAppLayer& layer = Layer();
     // In the order received; those after a refused one are dropped with it.
-    const std::vector<THeldReply> held = std::move(FHeld);
-    FHeld.clear();
-    for (const THeldReply& reply : held)
+    std::vector<TItemBasedAppLayer::THeldReply> held = std::move(layer.HeldReplies());
+    layer.HeldReplies().clear();
+    for (const TItemBasedAppLayer::THeldReply& reply : held)
         layer.Translator().Decode(*reply.Item, reply.Bytes, reply.Together);
+    // The room of a poll's few replies goes back for the next command (unless one began while
+    // these were written); a long read's is freed, not kept by every line.
+    constexpr std::size_t kKeptReplies = 8;
+    held.clear();
+    if (held.capacity() <= kKeptReplies && layer.HeldReplies().empty())
+        layer.HeldReplies().swap(held);
 }
 
 void TALSProcessingCommand::LinkError(int code, const QString& text)

@@ -75,15 +75,6 @@ protected:
 
 private:
     void WriteHeldReplies();
-
-    // Replies of a Get with the object each belongs to and the objects that travel with it, in
-    // the order received.
-    struct THeldReply {
-        TByteString Bytes;
-        TMibObject* Item = nullptr;
-        TCollectedItems Together;
-    };
-    std::vector<THeldReply> FHeld;
 };
 
 class TALSPerformingPreGet : public TALSProcessingCommand {

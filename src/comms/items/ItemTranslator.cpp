@@ -108,6 +108,21 @@ bool TItemKeyOrder::operator()(int a, int b) const
     return std::lexicographical_compare(KeyText(a, endA), endA, KeyText(b, endB), endB);
 }
 
+std::pair<TCollectedItems::const_iterator, bool> TCollectedItems::emplace(int key, TMibObject* object)
+{
+    const TItemKeyOrder before;
+    // Members mostly come in key order: they go at the end without a search.
+    if (FItems.empty() || before(FItems.back().first, key)) {
+        FItems.emplace_back(key, object);
+        return {std::prev(FItems.end()), true};
+    }
+    const auto at = std::lower_bound(FItems.begin(), FItems.end(), key,
+                                     [&before](const value_type& item, int k) { return before(item.first, k); });
+    if (at != FItems.end() && !before(key, at->first))
+        return {at, false};
+    return {FItems.emplace(at, key, object), true};
+}
+
 std::span<const std::pair<int, int>> TDataIdPositions::Of(int dataId, const TMibObjectList& list)
 {
     if (!FMade || FCount != list.Count()) {
@@ -226,7 +241,9 @@ TCollectedItems TItemTranslator::CollectCommandItems(const TMibObject& item, con
 {
     // In the order of the positions, as the walk of the whole list finds them.
     TCollectedItems items;
-    for (const auto& [dataId, position] : positions.Of(item.GetSpec()->DataId, list)) {
+    const std::span<const std::pair<int, int>> candidates = positions.Of(item.GetSpec()->DataId, list);
+    items.reserve(candidates.size());
+    for (const auto& [dataId, position] : candidates) {
         TMibObject* other = list.GetMibObject(position);
         if (SameCommandInstance(item, *other) && !items.emplace(other->GetSpec()->Position, other).second)
             RaiseDuplicate();

@@ -7,7 +7,6 @@
 #include "core/ByteString.h"
 
 #include <QString>
-#include <map>
 #include <span>
 #include <utility>
 #include <vector>
@@ -24,8 +23,31 @@ struct TItemKeyOrder {
     bool operator()(int a, int b) const;
 };
 
-// Objects of one command or block column, keyed by position or row index.
-using TCollectedItems = std::map<int, TMibObject*, TItemKeyOrder>;
+// Objects of one command or block column, keyed by position or row index, in TItemKeyOrder. One
+// sorted array: a reply's members are collected at every frame, so they take one allocation, not
+// one for each member.
+class TCollectedItems {
+public:
+    using value_type = std::pair<int, TMibObject*>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+    using const_reverse_iterator = std::vector<value_type>::const_reverse_iterator;
+
+    // As a map's: false, and nothing added, when the key is held already.
+    std::pair<const_iterator, bool> emplace(int key, TMibObject* object);
+    const_iterator erase(const_iterator at) { return FItems.erase(at); }
+    void clear() { FItems.clear(); }
+    void reserve(std::size_t count) { FItems.reserve(count); }
+
+    std::size_t size() const { return FItems.size(); }
+    bool empty() const { return FItems.empty(); }
+    const_iterator begin() const { return FItems.begin(); }
+    const_iterator end() const { return FItems.end(); }
+    const_reverse_iterator rbegin() const { return FItems.rbegin(); }
+    const_reverse_iterator rend() const { return FItems.rend(); }
+
+private:
+    std::vector<value_type> FItems;
+};
 
 // The name and data id that a coded error quotes for an object.
 TCodedItemRef ItemRefOf(const TMibObject& item);

@@ -61,6 +61,7 @@ public:
     TConnectionSettings GetConnectionSettings() const override;
     TLinkType GetLinkType() const override { return LinkType; }
     bool PollsByCallback() const override { return PollByCallback; }
+    TTcpLine GetTcpLine() const override { return {GetIpHost(), IpPort, Telnet}; }
     void ChangeProtocol(TCommProtocol protocol, TMonitorType monitorType, const QString& address) override;
 
     QString GetModemName() const { return ModemName; }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace ovd {
 namespace {
 
@@ -263,6 +265,45 @@ TEST(ItemTranslator, KeysSortAsTheirFourDigitTextsDo)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TItemKeyOrder()(c.A, c.B), c.Before) << c.A << " before " << c.B;
+}
+
+// Members are collected in whatever order the list holds them: each lands in its key's place, and
+// a key taken already keeps its first object.
+TEST(ItemTranslator, CollectedItemsStandInKeyOrderAndRefuseASecondObjectForAKey)
+{
+    TItemWorld world;
+    TMibType& byte = world.Int(1);
+    TMibObject& first = world.Object(world.Item(byte, 0x0200, 1));
+    TMibObject& second = world.Object(world.Item(byte, 0x0200, 2));
+    const struct {
+        std::vector<int> Added;
+        std::vector<int> Order;
+    } cases[] = {
+        {{1, 2, 3}, {1, 2, 3}},
+        {{3, 1, 2}, {1, 2, 3}},
+        {{10, 9, 12345, -1, 2}, {-1, 2, 9, 10, 12345}},
+        {{12345, 10000, 9999}, {10000, 12345, 9999}},
+        {{5, 1, 5, 1, 3}, {1, 3, 5}},
+    };
+    for (const auto& c : cases) {
+        TCollectedItems items;
+        std::map<int, TMibObject*> firstOf;
+        for (int key : c.Added) {
+            const bool isNew = !firstOf.contains(key);
+            TMibObject* object = isNew ? &first : &second;
+            const auto [at, added] = items.emplace(key, object);
+            EXPECT_EQ(added, isNew) << key;
+            EXPECT_EQ(at->first, key);
+            EXPECT_EQ(at->second, isNew ? object : firstOf[key]);
+            firstOf.emplace(key, object);
+        }
+        std::vector<int> order;
+        for (const auto& [key, object] : items) {
+            order.push_back(key);
+            EXPECT_EQ(object, &first);
+        }
+        EXPECT_EQ(order, c.Order);
+    }
 }
 
 TEST(ItemTranslator, TwoObjectsForOneRowAreRefused)

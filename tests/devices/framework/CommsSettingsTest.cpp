@@ -408,6 +408,31 @@ TEST_F(CommsSettingsTest, ProxyOnlyWhenAskedWithoutTheDefault)
     EXPECT_EQ(s.GetProxyPort(), "15000");
 }
 
+// Two RPSs share a TCP connection when these agree: they must be the connection settings' own.
+TEST_F(CommsSettingsTest, TheTcpLineIsTheOneTheConnectionSettingsOpen)
+{
+    WriteConfig("[Comms]\nIP Proxy Default=1\n");
+    const struct {
+        const char* Host;
+        const char* Port;
+        bool Telnet;
+    } cases[] = {
+        {"10.0.0.1", "4001", false},
+        {"rps.example proxy=10.0.0.9:15001", "4002", true},
+        {"rps.example NOPROXY", "", false},
+        {" leading", "23", true},
+    };
+    for (const auto& c : cases) {
+        TCommsSettings s(TMonitorType::Fyrna, 1);
+        s.LinkType = ltEthernet;
+        s.IpHost = QString::fromLatin1(c.Host);
+        s.IpPort = QString::fromLatin1(c.Port);
+        s.Telnet = c.Telnet;
+        const TConnectionSettings opened = s.GetConnectionSettings();
+        EXPECT_EQ(s.GetTcpLine(), (TTcpLine{opened.IpHost, opened.IpPort, opened.TelnetProcessing})) << c.Host;
+    }
+}
+
 TEST_F(CommsSettingsTest, Descriptions)
 {
     TCommsSettings s(TMonitorType::Fyrna, 1);
