@@ -87,8 +87,9 @@ TEST_F(PendingChangeLifetime, AChangeWhoseObjectIsFreedLeavesEveryListAndTheView
         TRpsPendingChangeList* deviceList = c.free();
 
         EXPECT_EQ(GlobalNames(), QStringList{});
-        if (deviceList)
+        if (deviceList) {
             EXPECT_EQ(deviceList->GetCount(), 0);
+        }
         EXPECT_EQ(View.Log, QStringList{"removed v-cid-Boost-Voltage"});
     }
 }
