@@ -131,10 +131,10 @@ void TMibObject::TInstanceName::CopyFrom(const TInstanceName& other)
     FBits = bits;
 }
 
-const QString& TMibObject::TInstanceName::Get() const
+const QString& TMibObject::TInstanceName::Empty()
 {
     static const QString kEmpty;
-    return FBits ? *reinterpret_cast<const QString*>(FBits & ~kOwned) : kEmpty;
+    return kEmpty;
 }
 
 TMibObject::TMibObject() = default;

@@ -224,12 +224,13 @@ private:
         // An owned name is copied (its text stays shared), a shared one is shared.
         void CopyFrom(const TInstanceName& other);
 
-        const QString& Get() const;
+        const QString& Get() const { return FBits ? *reinterpret_cast<const QString*>(FBits & ~kOwned) : Empty(); }
         bool IsOwned() const { return (FBits & kOwned) != 0; }
 
     private:
         static constexpr std::uintptr_t kOwned = 1;
         explicit TInstanceName(std::uintptr_t bits) : FBits(bits) {}
+        static const QString& Empty();
         void Free();
 
         // Zero: the empty name.
