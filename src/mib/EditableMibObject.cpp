@@ -10,7 +10,27 @@
 
 namespace ovd {
 
+// A device holds tens of editable objects: each stays within one 96-byte heap block.
+static_assert(sizeof(void*) != 8 || sizeof(TEditableMibObject) <= 88);
+
 namespace {
+
+const TEditableMibObjectState& StateObjectOf(TEditableItemState state)
+{
+    switch (state) {
+    case TEditableItemState::pcsNormal:
+        break;
+    case TEditableItemState::pcsPending:
+        return GetEditableMibObjectState<TPending>();
+    case TEditableItemState::pcsInvalid:
+        return GetEditableMibObjectState<TInvalid>();
+    case TEditableItemState::pcsConflicting:
+        return GetEditableMibObjectState<TConflicting>();
+    case TEditableItemState::pcsFailed:
+        return GetEditableMibObjectState<TFailed>();
+    }
+    return GetEditableMibObjectState<TNormal>();
+}
 
 IPendingChangeRegistry*& Registry()
 {
@@ -101,7 +121,17 @@ void TEditableMibObject::Initialise()
 
 void TEditableMibObject::ResetState()
 {
-    FState = &GetEditableMibObjectState<TNormal>();
+    FState = TEditableItemState::pcsNormal;
+}
+
+const TEditableMibObjectState& TEditableMibObject::GetStateObject() const
+{
+    return StateObjectOf(FState);
+}
+
+bool TEditableMibObject::CanRetry() const
+{
+    return GetStateObject().CanRetry();
 }
 
 template <class F>
@@ -122,8 +152,7 @@ auto TEditableMibObject::ReadPolled(F read) const
 void TEditableMibObject::SetRawValue(const void* data, int size)
 {
     TMibObject::SetRawValue(data, size);
-    if (FState)
-        PolledValueChanged();
+    PolledValueChanged();
 }
 
 void TEditableMibObject::ReadFromByteString(const TByteString& bytes)
@@ -134,27 +163,27 @@ void TEditableMibObject::ReadFromByteString(const TByteString& bytes)
 
 QString TEditableMibObject::GetValueAsString() const
 {
-    return FReadingPolled ? TMibObject::GetValueAsString() : FState->GetValueAsString(*this);
+    return FReadingPolled ? TMibObject::GetValueAsString() : GetStateObject().GetValueAsString(*this);
 }
 
 QString TEditableMibObject::GetStringValue() const
 {
-    return FReadingPolled ? TMibObject::GetStringValue() : FState->GetStringValue(*this);
+    return FReadingPolled ? TMibObject::GetStringValue() : GetStateObject().GetStringValue(*this);
 }
 
 bool TEditableMibObject::GetBooleanValue() const
 {
-    return FReadingPolled ? TMibObject::GetBooleanValue() : FState->GetBooleanValue(*this);
+    return FReadingPolled ? TMibObject::GetBooleanValue() : GetStateObject().GetBooleanValue(*this);
 }
 
 std::int32_t TEditableMibObject::GetIntegerValue() const
 {
-    return FReadingPolled ? TMibObject::GetIntegerValue() : FState->GetIntegerValue(*this);
+    return FReadingPolled ? TMibObject::GetIntegerValue() : GetStateObject().GetIntegerValue(*this);
 }
 
 float TEditableMibObject::GetRealValue() const
 {
-    return FReadingPolled ? TMibObject::GetRealValue() : FState->GetRealValue(*this);
+    return FReadingPolled ? TMibObject::GetRealValue() : GetStateObject().GetRealValue(*this);
 }
 
 QString TEditableMibObject::GetPolledValueAsString() const
@@ -184,17 +213,17 @@ QString TEditableMibObject::GetPolledStringValue() const
 
 void TEditableMibObject::WarningChanged()
 {
-    FState->WarningChanged(*this);
+    GetStateObject().WarningChanged(*this);
 }
 
 void TEditableMibObject::BeginEdit()
 {
-    FState->BeginEdit(*this);
+    GetStateObject().BeginEdit(*this);
 }
 
 void TEditableMibObject::EndEdit()
 {
-    FState->EndEdit(*this);
+    GetStateObject().EndEdit(*this);
 }
 
 void TEditableMibObject::SetNewValueAsString(const QString& s)
@@ -225,36 +254,36 @@ void TEditableMibObject::UpdatePendingState()
 {
     Notes().ChangeTime = GetMibLocalNow();
     if (GetNewValueAsString() != GetPolledValueAsString())
-        FState->ChangeEntered(*this);
+        GetStateObject().ChangeEntered(*this);
     else
-        FState->CancelChange(*this);
+        GetStateObject().CancelChange(*this);
     CheckRules();
 }
 
 void TEditableMibObject::ChangeSucceeded()
 {
-    FState->ChangeSucceeded(*this);
+    GetStateObject().ChangeSucceeded(*this);
 }
 
 void TEditableMibObject::ChangeFailed(const QString& reason)
 {
-    FState->ChangeFailed(*this, reason);
+    GetStateObject().ChangeFailed(*this, reason);
     Notes().FailureReason = reason;
 }
 
 void TEditableMibObject::Retry()
 {
-    FState->Retry(*this);
+    GetStateObject().Retry(*this);
 }
 
 void TEditableMibObject::CancelChange()
 {
-    FState->CancelChange(*this);
+    GetStateObject().CancelChange(*this);
 }
 
 void TEditableMibObject::PolledValueChanged()
 {
-    FState->PolledValueChanged(*this);
+    GetStateObject().PolledValueChanged(*this);
 }
 
 bool TEditableMibObject::IsValid() const
@@ -308,7 +337,7 @@ void TEditableMibObject::SetGroupId(int groupId)
     if (groupId == FGroupId)
         return;
     FGroupId = groupId;
-    FState->Changed(*this);
+    GetStateObject().Changed(*this);
 }
 
 QString TEditableMibObject::GetVariableName() const
@@ -331,8 +360,8 @@ void TEditableMibObject::ChangeStateTo(const TEditableMibObjectState& state)
 {
     if (FNotes)
         FNotes->FailureReason.clear();
-    FState = &state;
-    FState->Enter(*this);
+    FState = state.GetState();
+    state.Enter(*this);
 }
 
 void TEditableMibObject::TakePolledAsOld()

@@ -96,12 +96,12 @@ public:
     void CancelChange();
     void PolledValueChanged();
 
-    TEditableItemState GetState() const { return FState->GetState(); }
-    const TEditableMibObjectState& GetStateObject() const { return *FState; }
+    TEditableItemState GetState() const { return FState; }
+    const TEditableMibObjectState& GetStateObject() const;
     // No rule, or a rule that holds.
     bool IsValid() const;
     // Only a conflict can be retried.
-    bool CanRetry() const { return FState->CanRetry(); }
+    bool CanRetry() const;
     bool CanDownload() const { return IsValid() && !CanRetry(); }
     // The rule's warning when a rule fails, else the reason of the last failed download (empty
     // while the device is sending its changes).
@@ -175,11 +175,13 @@ private:
     TEditNotes& Notes();
     QString DefaultVariableName() const;
 
-    const TEditableMibObjectState* FState = nullptr;
     IEditableObjectOwner* FRps = nullptr;
     std::unique_ptr<TEditNotes> FNotes;
     std::int32_t FRpsId = 0;
     int FGroupId = 0;
+    // The state by its code, each code having one shared state object: a device holds tens of
+    // editable objects.
+    TEditableItemState FState = TEditableItemState::pcsNormal;
     // Set while a polled getter reads through the base class, whose text conversion calls the
     // typed getters that the state answers otherwise.
     mutable bool FReadingPolled = false;

@@ -83,8 +83,8 @@ std::uint32_t NotAvailableCode(int size, bool isSigned)
 
 }  // namespace
 
-// A device holds hundreds of objects: the plain object stays within one 80-byte heap block.
-static_assert(sizeof(void*) != 8 || sizeof(TMibObject) <= 72);
+// A device holds hundreds of objects: the plain object stays within one 64-byte heap block.
+static_assert(sizeof(void*) != 8 || sizeof(TMibObject) <= 56);
 
 void TMibObject::TValueBytes::Free()
 {
@@ -114,9 +114,32 @@ QByteArray TMibObject::TValueBytes::Bytes(int from, int count) const
     return QByteArray(Data() + from, std::clamp(count, 0, FSize - from));
 }
 
+void TMibObject::TInstanceName::Free()
+{
+    if (IsOwned())
+        delete reinterpret_cast<const QString*>(FBits & ~kOwned);
+    FBits = 0;
+}
+
+void TMibObject::TInstanceName::CopyFrom(const TInstanceName& other)
+{
+    if (&other == this)
+        return;
+    const std::uintptr_t bits =
+        other.IsOwned() ? reinterpret_cast<std::uintptr_t>(new QString(other.Get())) | kOwned : other.FBits;
+    Free();
+    FBits = bits;
+}
+
+const QString& TMibObject::TInstanceName::Empty()
+{
+    static const QString kEmpty;
+    return kEmpty;
+}
+
 TMibObject::TMibObject() = default;
 
-TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(spec.ScalarInstanceName()), FSpec(&spec)
+TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(TInstanceName::Shared(spec.ScalarInstanceName())), FSpec(&spec)
 {
     AllocateValueBuffer();
     const bool defaultApplies = spec.Access == TMibAccess::maUnspecified
@@ -126,14 +149,17 @@ TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(spec.ScalarInstance
 }
 
 TMibObject::TMibObject(TMibObjectSpec& spec, const QList<int>& indices)
-    : FInstanceName(ObjectName(spec, indices)), FSpec(&spec)
+    : FInstanceName(TInstanceName::Owned(ObjectName(spec, indices))), FSpec(&spec)
 {
     AllocateValueBuffer();
     if (spec.DefaultValue && spec.Access == TMibAccess::maUnspecified)
         SetDefaultValue();
 }
 
-TMibObject::~TMibObject() = default;
+TMibObject::~TMibObject()
+{
+    DropRules();
+}
 
 int TMibObject::MaxSize() const
 {
@@ -207,7 +233,7 @@ std::unique_ptr<TMibObject> TMibObject::CreateClone(const TMibObject& source)
 
 void TMibObject::Assign(const TMibObject& source)
 {
-    FInstanceName = source.FInstanceName;
+    FInstanceName.CopyFrom(source.FInstanceName);
     FSpec = source.FSpec;
     FValueIsSet = source.FValueIsSet;
     // The new buffer starts zeroed, so an unset copy never holds stale bytes.
@@ -559,25 +585,30 @@ TByteString TMibObject::WriteToByteString() const
 
 void TMibObject::DropRules()
 {
+    if (FOwnsRule)
+        delete static_cast<TCompoundRule*>(FRule);
+    FOwnsRule = false;
     FRule = nullptr;
-    FCompoundRule.reset();
 }
 
 void TMibObject::AddRule(TIRule* rule)
 {
     // A rule that names the object twice is still checked once.
-    if (FRule == rule || (FCompoundRule && FCompoundRule->HasRule(rule)))
+    auto* compound = FOwnsRule ? static_cast<TCompoundRule*>(FRule) : nullptr;
+    if (FRule == rule || (compound && compound->HasRule(rule)))
         return;
     if (!FRule) {
         FRule = rule;
         return;
     }
-    if (!FCompoundRule) {
-        FCompoundRule = std::make_unique<TCompoundRule>(FRule->GetRuleContainer());
-        FCompoundRule->AddRule(FRule);
-        FRule = FCompoundRule.get();
+    if (!compound) {
+        auto made = std::make_unique<TCompoundRule>(FRule->GetRuleContainer());
+        made->AddRule(FRule);
+        compound = made.release();
+        FRule = compound;
+        FOwnsRule = true;
     }
-    FCompoundRule->AddRule(rule);
+    compound->AddRule(rule);
 }
 
 }  // namespace ovd

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ovd {
@@ -91,7 +92,7 @@ public:
     static std::unique_ptr<TMibObject> CreateClone(const TMibObject& source);
     virtual void Assign(const TMibObject& source);
 
-    const QString& GetInstanceName() const { return FInstanceName; }
+    const QString& GetInstanceName() const { return FInstanceName.Get(); }
     bool GetValueIsSet() const { return FValueIsSet; }
     TMibObjectSpec* GetSpec() const { return FSpec; }
 
@@ -154,6 +155,8 @@ public:
     virtual void WarningChanged() {}
 
 protected:
+    // Made as a table cell (or assigned from one).
+    bool IsCell() const { return FInstanceName.IsOwned(); }
     void MarkValueSet() { FValueIsSet = true; }
     void AllocateValueBuffer();
     void SetDefaultValue();
@@ -203,13 +206,45 @@ private:
         int FSize = 0;
     };
 
-    // The set flag shares the value bytes' padding.
+    // A scalar's instance name is its item's, shared by every device of the model; a cell owns its
+    // own. A device holds hundreds of objects, so the name costs one pointer, whose low bit marks
+    // an owned name.
+    class TInstanceName {
+    public:
+        TInstanceName() = default;
+        static TInstanceName Shared(const QString& name) { return TInstanceName(reinterpret_cast<std::uintptr_t>(&name)); }
+        static TInstanceName Owned(QString name)
+        {
+            return TInstanceName(reinterpret_cast<std::uintptr_t>(new QString(std::move(name))) | kOwned);
+        }
+        ~TInstanceName() { Free(); }
+        TInstanceName(const TInstanceName&) = delete;
+        TInstanceName(TInstanceName&& other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
+        TInstanceName& operator=(const TInstanceName&) = delete;
+        // An owned name is copied (its text stays shared), a shared one is shared.
+        void CopyFrom(const TInstanceName& other);
+
+        const QString& Get() const { return FBits ? *reinterpret_cast<const QString*>(FBits & ~kOwned) : Empty(); }
+        bool IsOwned() const { return (FBits & kOwned) != 0; }
+
+    private:
+        static constexpr std::uintptr_t kOwned = 1;
+        explicit TInstanceName(std::uintptr_t bits) : FBits(bits) {}
+        static const QString& Empty();
+        void Free();
+
+        // Zero: the empty name.
+        std::uintptr_t FBits = 0;
+    };
+
+    // The set flag and the mark of an owned compound rule share the value bytes' padding.
     [[no_unique_address]] TValueBytes FValue;
     bool FValueIsSet = false;
-    QString FInstanceName;
+    // FRule is a compound rule the object made to hold several, and frees.
+    bool FOwnsRule = false;
+    TInstanceName FInstanceName;
     TMibObjectSpec* FSpec = nullptr;
     TIRule* FRule = nullptr;
-    std::unique_ptr<TCompoundRule> FCompoundRule;
 };
 
 }  // namespace ovd

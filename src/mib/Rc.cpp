@@ -18,19 +18,19 @@ TRc::~TRc()
     FRules.clear();
 }
 
-std::vector<TRc::TNamedObject>::const_iterator TRc::LowerBound(const QString& name) const
+std::vector<TMibObject*>::const_iterator TRc::LowerBound(const QString& name) const
 {
     return std::lower_bound(FObjectsByName.begin(), FObjectsByName.end(), name,
-                            [](const TNamedObject& entry, const QString& n) { return entry.first < n; });
+                            [](const TMibObject* entry, const QString& n) { return entry->GetInstanceName() < n; });
 }
 
 void TRc::Register(TMibObject& object)
 {
     const QString& name = object.GetInstanceName();
     const auto at = LowerBound(name);
-    if (at != FObjectsByName.end() && at->first == name)
+    if (at != FObjectsByName.end() && (*at)->GetInstanceName() == name)
         throw ERuleContainerError(Format("Duplicate MIB object instance name : %s", {name}));
-    FObjectsByName.insert(at, TNamedObject{name, &object});
+    FObjectsByName.insert(at, &object);
 }
 
 void TRc::AddMibObject(std::unique_ptr<TMibObject> object)
@@ -47,7 +47,7 @@ void TRc::RegisterMibObject(TMibObject& object)
 void TRc::UnregisterMibObject(TMibObject& object)
 {
     const auto it = LowerBound(object.GetInstanceName());
-    if (it == FObjectsByName.end() || it->first != object.GetInstanceName() || it->second != &object)
+    if (it == FObjectsByName.end() || *it != &object)
         return;
     if (object.GetRule() && object.GetRule()->GetRuleContainer() == this)
         object.DropRules();
@@ -64,16 +64,12 @@ void TRc::Squeeze()
 TMibObject* TRc::FindMibObject(const QString& name) const
 {
     const auto it = LowerBound(name);
-    return it == FObjectsByName.end() || it->first != name ? nullptr : it->second;
+    return it == FObjectsByName.end() || (*it)->GetInstanceName() != name ? nullptr : *it;
 }
 
 std::vector<TMibObject*> TRc::GetMibObjects() const
 {
-    std::vector<TMibObject*> objects;
-    objects.reserve(FObjectsByName.size());
-    for (const auto& [name, object] : FObjectsByName)
-        objects.push_back(object);
-    return objects;
+    return FObjectsByName;
 }
 
 void TRc::ClearAll()
@@ -81,7 +77,7 @@ void TRc::ClearAll()
     OnChange = nullptr;
     FWarnings.clear();
     // An object must not keep pointing at a rule that goes now.
-    for (const auto& [name, object] : FObjectsByName)
+    for (TMibObject* object : FObjectsByName)
         if (object->GetRule() && object->GetRule()->GetRuleContainer() == this)
             object->DropRules();
     FObjectsByName.clear();

@@ -72,13 +72,12 @@ private:
     void Register(TMibObject& object);
     void Changed() const;
 
-    using TNamedObject = std::pair<QString, TMibObject*>;
     // The position of name, or where it would stand.
-    std::vector<TNamedObject>::const_iterator LowerBound(const QString& name) const;
+    std::vector<TMibObject*>::const_iterator LowerBound(const QString& name) const;
 
-    // In instance-name order: one small record for each of a device's editable objects, where a
-    // tree kept a node of its own for each.
-    std::vector<TNamedObject> FObjectsByName;
+    // In instance-name order: one pointer for each of a device's editable objects, where a tree
+    // kept a node of its own for each. An object's name does not change while it is registered.
+    std::vector<TMibObject*> FObjectsByName;
     std::vector<std::unique_ptr<TMibObject>> FOwnedObjects;
     std::vector<std::unique_ptr<TIRule>> FRules;
     // The warnings belong to their rules.

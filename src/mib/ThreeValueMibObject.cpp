@@ -50,7 +50,7 @@ struct TThreeValueMibObject::TEditValues {
 TThreeValueMibObject::TThreeValueMibObject(TMibObjectSpec& spec) : TMibObject(spec) {}
 
 TThreeValueMibObject::TThreeValueMibObject(TMibObjectSpec& spec, const QList<int>& indices)
-    : TMibObject(spec, indices), FCell(true)
+    : TMibObject(spec, indices)
 {
 }
 
@@ -60,7 +60,7 @@ TThreeValueMibObject::TEditValues& TThreeValueMibObject::EditValues() const
 {
     if (!FEditValues) {
         TMibObjectSpec& spec = *GetSpec();
-        FEditValues = FCell ? std::make_unique<TEditValues>(*this, spec, CellIndices(*this))
+        FEditValues = IsCell() ? std::make_unique<TEditValues>(*this, spec, CellIndices(*this))
                             : std::make_unique<TEditValues>(*this, spec);
     }
     return *FEditValues;

@@ -24,7 +24,6 @@ private:
     TEditValues& EditValues() const;
 
     mutable std::unique_ptr<TEditValues> FEditValues;
-    bool FCell = false;
 };
 
 }  // namespace ovd

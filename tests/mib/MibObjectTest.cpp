@@ -304,6 +304,19 @@ TEST(MibObject, AssignAndCloneCopyNameSpecAndValue)
     EXPECT_EQ(clone->GetDateTimeValue(), 0);
     clone->SetRawValue(nullptr, 0);
     EXPECT_EQ(clone->GetIPAddressAsString(), QStringLiteral("0.0.0.0"));
+
+    // A copy of a cell keeps the cell's name once the cell is gone, and each assignment between
+    // cells and scalars takes the source's name.
+    const QString cellName = QStringLiteral("1.3.6.1.4.1.32473.2.1.5.2.3");
+    auto cell = std::make_unique<TMibObject>(item.Spec(), QList<int>{2, 3});
+    const auto cellCopy = TMibObject::CreateClone(*cell);
+    cell.reset();
+    EXPECT_EQ(cellCopy->GetInstanceName(), cellName);
+    clone->Assign(*cellCopy);
+    cellCopy->Assign(*source);
+    EXPECT_EQ(cellCopy->GetInstanceName(), source->GetInstanceName());
+    EXPECT_EQ(clone->GetInstanceName(), cellName);
+    EXPECT_EQ(TMibObject().GetInstanceName(), QString());
 }
 
 TEST(MibObject, BitFieldsAndNotAvailableValues)

@@ -31,11 +31,11 @@ void TFyrnaBatteryTest::ProcessStarted()
     LoadCurrent = CreateRealTimeObject(QStringLiteral("rana-Load-Current"));
     BatteryTemperature = CreateRealTimeObject(QStringLiteral("rana-Battery-Temperature"));
     ObjectsBound = true;
-    SampleList.Clear();
+    TMibObjectList objects;
     for (TMibObject* obj : {StartTimeObject(), SecondsOnObject(), BatteryCurrent, LoadCurrent, BatteryTemperature,
                             SystemVoltage, StateObject()})
-        SampleList.Add(obj);
-    Sampling.Start(Device().GetPollingServices(), *Rps().CommsSettings, kPriorityUser, true, SampleList,
+        objects.Add(obj);
+    Sampling.Start(Device().GetPollingServices(), *Rps().CommsSettings, kPriorityUser, true, objects,
                    GetAppConfig().GetBatteryTestPollInterval() * kMsPerSecond, [this] { AddSample(); },
                    [this](const QString& text) { ShowError(text); });
 }
@@ -78,7 +78,6 @@ void TFyrnaBatteryTest::ProcessStopped()
 
 void TFyrnaBatteryTest::ReleaseSamplingObjects()
 {
-    SampleList.Clear();
     for (TMibObject** obj : {&SystemVoltage, &BatteryCurrent, &LoadCurrent, &BatteryTemperature}) {
         if (*obj)
             ReleaseObject(*obj);

@@ -62,7 +62,6 @@ private:
     TMibObject* BatteryCurrent = nullptr;
     TMibObject* LoadCurrent = nullptr;
     TMibObject* BatteryTemperature = nullptr;
-    TMibObjectList SampleList;
     TRecurringPoll Sampling;
     bool ObjectsBound = false;
     std::vector<std::unique_ptr<TFyrnaBatteryTestResult>> Results;

@@ -117,11 +117,11 @@ void TFyrnaControlFunction::CancelOneOff(bool& pending, std::uint32_t requestId)
 
 void TFyrnaControlFunction::WriteRelease(std::function<void()> next)
 {
-    WorkingList.Clear();
-    WorkingList.Add(CommandObject);
+    TMibObjectList objects;
+    objects.Add(CommandObject);
     ReleaseWritePending = true;
     ReleaseWriteId = QueueOneOff(
-        false, WorkingList,
+        false, objects,
         [this, next] {
             ReleaseWritePending = false;
             next();
@@ -135,11 +135,11 @@ void TFyrnaControlFunction::WriteRelease(std::function<void()> next)
 void TFyrnaControlFunction::SendCommand()
 {
     CommandObject->SetIntegerValue(kCommandSet);
-    WorkingList.Clear();
-    WorkingList.Add(CommandObject);
+    TMibObjectList objects;
+    objects.Add(CommandObject);
     CommandWritePending = true;
     CommandWriteId = QueueOneOff(
-        false, WorkingList,
+        false, objects,
         [this] {
             CommandWritePending = false;
             if (!StateChangeTimer)
@@ -166,11 +166,11 @@ void TFyrnaControlFunction::StartFastPoll()
 {
     if (!CommandObject || !StateObject())
         return;
-    FastPollList.Clear();
-    FastPollList.Add(CommandObject);
-    FastPollList.Add(StateObject());
-    AddFastPollObjects(FastPollList);
-    FastPoll.Start(Device().GetPollingServices(), *Rps().CommsSettings, kPriorityUser, true, FastPollList,
+    TMibObjectList objects;
+    objects.Add(CommandObject);
+    objects.Add(StateObject());
+    AddFastPollObjects(objects);
+    FastPoll.Start(Device().GetPollingServices(), *Rps().CommsSettings, kPriorityUser, true, objects,
                    kFastPollIntervalMs, [this] { FastPollReceived(); }, [this](const QString& text) { ShowError(text); });
 }
 
@@ -230,7 +230,6 @@ void TFyrnaControlFunction::CancelRequests()
     CancelOneOff(CommandWritePending, CommandWriteId);
     StopFastPoll();
     CancelOneOff(ReleaseWritePending, ReleaseWriteId);
-    WorkingList.Clear();
 }
 
 void TFyrnaControlFunction::RealTime2Available()
@@ -375,12 +374,12 @@ void TFyrnaTimedFunction::ReadStartTime()
 {
     if (!StartTimeObject() || !SecondsOnObject() || StartTimeReadPending)
         return;
-    StartTimeList.Clear();
-    StartTimeList.Add(StartTimeObject());
-    StartTimeList.Add(SecondsOnObject());
+    TMibObjectList objects;
+    objects.Add(StartTimeObject());
+    objects.Add(SecondsOnObject());
     StartTimeReadPending = true;
     StartTimeReadId = QueueOneOff(
-        true, StartTimeList,
+        true, objects,
         [this] {
             StartTimeReadPending = false;
             StartTimeValid = true;

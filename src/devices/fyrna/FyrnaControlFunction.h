@@ -54,7 +54,8 @@ public:
 
 protected:
     // A one-off request at the user's priority on the device's settings, outside any transaction.
-    // Its events reach the function only while it lives; answers the request id.
+    // Its events reach the function only while it lives; answers the request id. The request
+    // copies the list, so a list made for the call will do.
     std::uint32_t QueueOneOff(bool isGet, const TMibObjectList& objects, std::function<void()> complete,
                               std::function<void(const QString& text)> error);
     void CancelOneOff(bool& pending, std::uint32_t requestId);
@@ -81,8 +82,6 @@ private:
     const char* FName;
     std::uint8_t RequestedAction = raNone;
     std::unique_ptr<ICommTimer> StateChangeTimer;
-    TMibObjectList WorkingList;
-    TMibObjectList FastPollList;
     TRecurringPoll FastPoll;
     std::uint32_t CommandWriteId = 0;
     bool CommandWritePending = false;
@@ -126,7 +125,6 @@ protected:
 
 private:
     bool StartTimeRegistered = false;
-    TMibObjectList StartTimeList;
     std::uint32_t StartTimeReadId = 0;
     bool StartTimeReadPending = false;
 };

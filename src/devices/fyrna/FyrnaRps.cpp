@@ -391,6 +391,7 @@ void TFyrna::ForEachElement(const std::function<void(TFyrnaElement&)>& call)
 {
     if (!FFyrnaElements || !FElementsSeen.isSharedWith(Elements)) {
         auto found = std::make_shared<std::vector<TFyrnaElement*>>();
+        found->reserve(static_cast<std::size_t>(Elements.size()));
         for (TRpsElement* element : Elements) {
             if (auto* fyrna = dynamic_cast<TFyrnaElement*>(element))
                 found->push_back(fyrna);
@@ -412,6 +413,8 @@ void TFyrna::RealTime2Available()
 
 void TFyrna::SqueezeLists()
 {
+    // The elements are all made once the identity is known; the room kept for more goes.
+    FOwnedElements.shrink_to_fit();
     MibObjects.Squeeze();
     if (PollingManager)
         PollingManager->SqueezeLists();
