@@ -88,7 +88,7 @@ TEST(ServeDeviceProgram, ManyControllersOfAModelHaveSerialNumbersOfTheirOwn)
             ASSERT_TRUE(line.contains(QLatin1String("listening"))) << line.toStdString();
             serials << line.section(QStringLiteral(", serial "), 1).section(QLatin1Char(' '), 0, 0);
         }
-        const QString prefix = QLatin1String(model).left(2).toUpper();
+        const QString prefix = QString::fromLatin1(model).left(2).toUpper();
         EXPECT_EQ(serials, (QStringList{prefix + QStringLiteral("-0001"), prefix + QStringLiteral("-0002"),
                                         prefix + QStringLiteral("-0003")}));
     }

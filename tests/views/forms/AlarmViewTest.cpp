@@ -262,7 +262,7 @@ TEST_F(AlarmViewTest, ABatchUpdateThatSortsARowAfterItsNeighbourMovesIt)
 
     // Now the newest: it goes from the top to the bottom.
     GetGlobalAlarmList().BeginUpdate();
-    door->SetActivationTime(NowDateTime() + 1);
+    door->SetActivationTime(NowDateTime() + 0.0001);
     GetGlobalAlarmList().AlarmChanged(*door, false);
     GetGlobalAlarmList().EndUpdate();
     EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Mains Fail"), QStringLiteral("Load High"), QStringLiteral("Door Open")}));
@@ -290,10 +290,11 @@ TEST_F(AlarmViewTest, ColumnsWidenForTheRowsThatArriveAfterTheFirst)
     EXPECT_EQ(clipped(), QStringList{});
 
     // A column the user narrowed stays as it is.
-    list.setColumnWidth(0, 20);
+    list.setColumnWidth(0, list.columnWidth(0) / 2);
+    const int narrowed = list.columnWidth(0);
     RaiseWith(QStringLiteral("Mains Fail"), 3, asCritical);
     QCoreApplication::processEvents();
-    EXPECT_EQ(list.columnWidth(0), 20);
+    EXPECT_EQ(list.columnWidth(0), narrowed);
 }
 
 // Counts the paint events of the widgets it watches.
