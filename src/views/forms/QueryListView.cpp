@@ -142,6 +142,9 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
         RowsArrived();
     });
     connect(&query.Model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) { RowsChanged(first); });
+    // Rows that change or scroll into sight may need wider columns than the first ones did.
+    connect(&query.Model(), &QAbstractItemModel::dataChanged, this, &TQueryListView::RowsArrived);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TQueryListView::RowsArrived);
 }
 
 void TQueryListView::RowsChanged(int first)
@@ -205,7 +208,7 @@ void TQueryListView::showEvent(QShowEvent* event)
 
 void TQueryListView::RowsArrived()
 {
-    if (FWidthsKept || FRowsFitted || FFitQueued || !FShownOnce)
+    if (FWidthsKept || FFitQueued || !FShownOnce)
         return;
     // After the event that filled the list: its view puts its remembered widths back first.
     FFitQueued = true;
@@ -237,8 +240,6 @@ void TQueryListView::FitColumnsToContents()
             FFitWidths[section] = wanted;
         }
     }
-    if (FQuery.Model().rowCount() > 0)
-        FRowsFitted = true;
 }
 
 void TQueryListView::SetDefaultColumnWidths()

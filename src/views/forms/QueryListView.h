@@ -44,9 +44,9 @@ public:
 
     // Column widths from the catalogue, for the views that keep no saved widths.
     void SetDefaultColumnWidths();
-    // Widens each column to its header and to the rows in sight. It runs by itself once at the
-    // first show and once when the first rows arrive. A column whose width someone else set (a
-    // saved width, the user's drag) keeps it.
+    // Widens each column to its header and to the rows in sight. It runs by itself at the first
+    // show and after rows arrive, change or scroll into sight (once an event loop pass). A column
+    // whose width someone else set (a saved width, the user's drag) keeps it.
     void FitColumnsToContents();
     // Saved widths win: no fitting from now on.
     void KeepColumnWidths() { FWidthsKept = true; }
@@ -76,7 +76,6 @@ private:
     TDataQuery& FQuery;
     bool FWidthsKept = false;
     bool FShownOnce = false;
-    bool FRowsFitted = false;
     bool FFitQueued = false;
     // The width each column had by default (from the catalogue, or as set before the first show)
     // or from the last fit; a column of another width was sized by someone else.

@@ -304,6 +304,38 @@ TEST_F(BelkoAlarms, AChangeOfUrgencyReplacesTheAlarm)
     }
 }
 
+// Each mapping but 50 raises; only 51, 53, 55 and 57 make an urgent alarm, a fresh one or one whose
+// mapping moved into their class.
+TEST_F(BelkoAlarms, EveryUrgentMappingRaisesAnUrgentAlarm)
+{
+    const struct {
+        int Mapping;
+        bool Urgent;
+    } cases[] = {{51, true}, {52, false}, {53, true}, {54, false}, {55, true}, {56, false}, {57, true}, {58, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mapping);
+        MakeQuiet();
+        Object("cdi-LED-Mapping", 2).SetIntegerValue(c.Mapping);
+        Object("rdt-Digital-Input-State", 2).SetBooleanValue(true);
+        Register();
+        ASSERT_NE(Own(1502), nullptr);
+        EXPECT_EQ(Own(1502)->IsUrgent(), c.Urgent);
+        FreshAlarmList();
+
+        if (c.Mapping > 57)
+            continue;  // any other mapping keeps the alarm as it is
+        MakeQuiet();
+        Object("cdi-LED-Mapping", 2).SetIntegerValue(c.Urgent ? 52 : 51);
+        Object("rdt-Digital-Input-State", 2).SetBooleanValue(true);
+        Register();
+        Object("cdi-LED-Mapping", 2).SetIntegerValue(c.Mapping);
+        LaterPoll(true);
+        ASSERT_NE(Own(1502), nullptr);
+        EXPECT_EQ(Own(1502)->IsUrgent(), c.Urgent);
+        FreshAlarmList();
+    }
+}
+
 // A renamed input keeps its alarm and notes the old name; outside a Pontal the input's group does
 // not count, so a grouped input keeps its alarm too.
 TEST_F(BelkoAlarms, ARenamedInputKeepsItsAlarmWithANote)

@@ -252,6 +252,51 @@ TEST_F(AlarmViewTest, ABatchMovesOnlyItsOwnRowsAndKeepsTheSelectionAndTheOtherRo
         EXPECT_LE(q.VisibleRow(row - 1)->GetFieldFloat(1), q.VisibleRow(row)->GetFieldFloat(1)) << row;
 }
 
+TEST_F(AlarmViewTest, ABatchUpdateThatSortsARowAfterItsNeighbourMovesIt)
+{
+    // Oldest first: Door Open, Mains Fail, Load High.
+    RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    RaiseWith(QStringLiteral("Mains Fail"), 2, asCritical);
+    TAlarm* door = RaiseWith(QStringLiteral("Door Open"), 3, asMinor);
+    ASSERT_EQ(Shown(), (QStringList{QStringLiteral("Door Open"), QStringLiteral("Mains Fail"), QStringLiteral("Load High")}));
+
+    // Now the newest: it goes from the top to the bottom.
+    GetGlobalAlarmList().BeginUpdate();
+    door->SetActivationTime(NowDateTime() + 0.0001);
+    GetGlobalAlarmList().AlarmChanged(*door, false);
+    GetGlobalAlarmList().EndUpdate();
+    EXPECT_EQ(Shown(), (QStringList{QStringLiteral("Mains Fail"), QStringLiteral("Load High"), QStringLiteral("Door Open")}));
+}
+
+TEST_F(AlarmViewTest, ColumnsWidenForTheRowsThatArriveAfterTheFirst)
+{
+    // Opened empty: the columns fit their headers.
+    View->show();
+    QCoreApplication::processEvents();
+    TQueryListView& list = *View->AlarmLV;
+    const auto clipped = [&list] {
+        QStringList headers;
+        for (int s = 0; s < list.model()->columnCount(); ++s)
+            if (list.columnWidth(s) < list.ColumnFitWidth(s))
+                headers << list.model()->headerData(s, Qt::Horizontal).toString();
+        return headers;
+    };
+    RaiseWith(QStringLiteral("Load High"), 1, asMajor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clipped(), QStringList{});
+
+    RaiseWith(QStringLiteral("Rectifier Communications Lost On Every Shelf Of The Rack"), 2, asMinor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clipped(), QStringList{});
+
+    // A column the user narrowed stays as it is.
+    list.setColumnWidth(0, list.columnWidth(0) / 2);
+    const int narrowed = list.columnWidth(0);
+    RaiseWith(QStringLiteral("Mains Fail"), 3, asCritical);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(0), narrowed);
+}
+
 // Counts the paint events of the widgets it watches.
 class TPaintCounter : public QObject {
 public:

@@ -1,0 +1,94 @@
+// The installation's interface files of the Ryndo, Kemba, Jarol, Belko, Abrin and Caspe models
+// describe their items as the pages show them: a bus of 5400 hundredths reads 54.00 V, limits and
+// thresholds carry units, LED mappings and rectifier states read as names.
+
+#include "mib/MibObject.h"
+#include "mib/MibObjectSpec.h"
+#include "mib/MibSpec.h"
+#include "mib/MibSpecCatalogue.h"
+#include "mib/readers/MibSpecFileReader.h"
+#include "mib/readers/MibSpecSource.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+namespace ovd {
+namespace {
+
+struct TInstalled {
+    TMonitorType Model;
+    int Version;
+};
+
+const TInstalled kInstalled[] = {
+    {TMonitorType::Eskel_00c, 44}, {TMonitorType::Gelvo, 15},  {TMonitorType::Gelvo, 39},  {TMonitorType::Hesta, 13},
+    {TMonitorType::Hesta, 21},     {TMonitorType::Hesta, 68},  {TMonitorType::Hesta, 111}, {TMonitorType::Hesta, 135},
+    {TMonitorType::Hesta, 137},    {TMonitorType::Jarol, 7},   {TMonitorType::Jarol, 14},  {TMonitorType::Kemba, 21},
+    {TMonitorType::Kemba, 36},     {TMonitorType::Kemba, 56},  {TMonitorType::Kemba, 65},
+};
+
+const char* const kSources[] = {"Abrin-MIB-6.xml", "Abrin-MIB-7.xml", "Belko-MIB-4.xml", "Belko-MIB-6.xml", "Caspe-MIB-6.xml",
+                                "Dumar-MIB-20.xml", "Gelvo-MIB-20.xml", "Gelvo-MIB-29.xml"};
+
+// The item's text and units with a value set: raw for an integer item, else real.
+std::pair<QString, QString> Shown(const TMibSpec& spec, const QString& name, double value, int index = -1)
+{
+    std::unique_ptr<TMibObject> obj = index < 0 ? spec.CreateMibObject(name) : spec.CreateTableCell(name, {index});
+    if (obj->GetSpec()->GetSysType() == TSysType::stReal)
+        obj->SetRealValue(static_cast<float>(value));
+    else
+        obj->SetIntegerValue(static_cast<std::int32_t>(value));
+    return {obj->GetValueAsString(), obj->GetSpec()->GetUnitsText()};
+}
+
+TEST(InstalledInterfaceFiles, RyndoVoltagesReadInVoltsAndRectifierStatesByName)
+{
+    TMibSpecCatalogue catalogue(test::SourcePath("data/interfaces/"));
+    catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+    for (const TInstalled& installed : kInstalled) {
+        SCOPED_TRACE(testing::Message() << MonitorTypeName(installed.Model).toStdString() << " " << installed.Version);
+        const TMibSpec& spec = catalogue.LoadInterface(installed.Model, installed.Version, false);
+        int buses = 0;
+        for (const char* bus : {"rana-Bus-Voltage", "rDynamics-Bus-Voltage", "rSystemAnalogs-Bus-Voltage"}) {
+            if (!spec.HasMibComponent(QLatin1String(bus)))
+                continue;
+            ++buses;
+            EXPECT_EQ(Shown(spec, QLatin1String(bus), 5400), std::make_pair(QStringLiteral("54.00"), QStringLiteral("V")));
+        }
+        EXPECT_EQ(buses, 1);
+        for (const char* current : {"rana-Load-Current", "rDynamics-Load-Current", "rSystemAnalogs-Load-Current"})
+            if (spec.HasMibComponent(QLatin1String(current)))
+                EXPECT_EQ(Shown(spec, QLatin1String(current), 200).second, QStringLiteral("A"));
+        if (spec.HasMibTableColumn(QStringLiteral("r-Rectifier-Registration-State"))) {
+            EXPECT_EQ(Shown(spec, QStringLiteral("r-Rectifier-Registration-State"), 1, 1).first, QStringLiteral("Registered"));
+            EXPECT_EQ(Shown(spec, QStringLiteral("r-Rectifier-Registration-State"), 2, 1).first, QStringLiteral("Comms Lost"));
+        }
+    }
+}
+
+TEST(InstalledInterfaceFiles, MiniModelsGiveTheirLimitsThresholdsAndLedMappingsUnitsAndNames)
+{
+    for (const char* source : kSources) {
+        SCOPED_TRACE(source);
+        TMibSpec spec;
+        TMibSpecSource::Read(spec, test::SourcePath("data/interface-sources/") + QLatin1String(source));
+        const struct {
+            const char* Item;
+            const char* Units;
+        } units[] = {
+            {"cbcl-Current-Limit", "A"},      {"cbcl-Deadband", "A"},       {"ca-Low-Float-Threshold", "V"},
+            {"ca-High-Load-Threshold", "V"},  {"ca-High-Current-Threshold", "A"}, {"rana-Bus-Voltage", "V"},
+        };
+        for (const auto& u : units)
+            if (spec.HasMibComponent(QLatin1String(u.Item)))
+                EXPECT_EQ(spec.GetItemSpec(QLatin1String(u.Item)).GetUnitsText(), QLatin1String(u.Units)) << u.Item;
+        if (spec.HasMibTableColumn(QStringLiteral("cat-LED-Mapping"))) {
+            EXPECT_EQ(Shown(spec, QStringLiteral("cat-LED-Mapping"), 50, 1).first, QStringLiteral("No Alarm"));
+            EXPECT_EQ(Shown(spec, QStringLiteral("cat-LED-Mapping"), 52, 1).first, QStringLiteral("Non Urgent 1"));
+            EXPECT_EQ(Shown(spec, QStringLiteral("cat-LED-Mapping"), 57, 1).first, QStringLiteral("Urgent 4"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ovd
