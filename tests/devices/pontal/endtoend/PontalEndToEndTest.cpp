@@ -288,6 +288,26 @@ TEST_F(PontalEndToEnd, MembersFillTheGroupsFollowTheirControllersAndTakeBackThei
     });
     for (const QString& row : expected)
         EXPECT_TRUE(rows.contains(row)) << rows.join(" | ").toStdString();
+
+    // A release change replaces the member: its channels leave with the old object and return when
+    // the controller is release 4 again and the new object registers.
+    const auto restartAs = [&](int configVersion) {
+        FyrnaDevice->SetInterfaceVersions(configVersion, 106);
+        Listed(FyrnaId).DisableComms();
+        ASSERT_TRUE(RunUntil([&] { return !Listed(FyrnaId).Stopping; }, [&] { Timers.Fire(1000); }));
+        Listed(FyrnaId).EnableComms();
+    };
+    const int fyrnaChannels = static_cast<int>(GroupsText().count("R" + f + "CT"));
+    restartAs(130);
+    ASSERT_TRUE(RunUntil([&] { return dynamic_cast<TFyrnar3*>(&Listed(FyrnaId)) != nullptr; }, [&] { Timers.Fire(1000); }))
+        << FyrnaDevice->Log.join(" | ").toStdString();
+    EXPECT_TRUE(Pontal->IsMember(Listed(FyrnaId)));
+    EXPECT_FALSE(GroupsText().contains("R" + f + "CT")) << GroupsText().toStdString();
+    restartAs(203);
+    ASSERT_TRUE(Settle([&] { return dynamic_cast<TFyrnar4*>(&Listed(FyrnaId)) && Listed(FyrnaId).Registered; }))
+        << FyrnaDevice->Log.join(" | ").toStdString();
+    EXPECT_EQ(GroupsText().count("R" + f + "CT"), fyrnaChannels) << GroupsText().toStdString();
+    EXPECT_EQ(Pontal->GetMemberCount(), 3);
 }
 
 }  // namespace
