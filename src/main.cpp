@@ -36,6 +36,7 @@
 #include "db/forms/DatabaseUpgradingForm.h"
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/belko/BelkoModel.h"
+#include "devices/pontal/PontalModel.h"
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/caspe/pages/CaspeNode.h"
 #include "devices/abrin/pages/AbrinNode.h"
@@ -140,6 +141,7 @@ void RegisterMainProgramParts()
     ovd::RegisterBelkoModel();
     ovd::RegisterCaspeModel();
     ovd::RegisterAbrinModel();
+    ovd::RegisterPontalModel();
     ovd::RegisterFyrnaNode();
     ovd::RegisterBelkoNode();
     ovd::RegisterCaspeNode();
