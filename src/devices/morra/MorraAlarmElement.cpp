@@ -2,6 +2,8 @@
 
 #include "devices/framework/AlarmServices.h"
 #include "devices/framework/PollingManager.h"
+#include "devices/framework/ShellState.h"
+#include "devices/morra/MorraAlarms.h"
 #include "devices/morra/MorraRps.h"
 #include "devices/morra/MorraStrings.h"
 #include "mib/MibEnumeratedType.h"
@@ -11,6 +13,26 @@
 #include <algorithm>
 
 namespace ovd {
+
+TMorraClearLatchedAlarms::TMorraClearLatchedAlarms(const TMibObject& clearObject)
+    : ClearObject(TMibObject::CreateClone(clearObject))
+{
+    SessionKind = skConnectNow;
+    RequestsAlarmPoll = true;
+}
+
+TMorraClearLatchedAlarms::~TMorraClearLatchedAlarms() = default;
+
+void TMorraClearLatchedAlarms::Execute()
+{
+    Objects.Clear();
+    Objects.Add(ClearObject.get());
+    // A failure is not shown and not repeated.
+    Request.Write(*this, Objects,
+                  {.Complete = [this] { CommandComplete(); },
+                   .Error = [this](const QString&) { CommandFailed(QString()); },
+                   .Processing = [this] { NotifyStarted(); }});
+}
 
 TMorraAlarmElement::TMorraAlarmElement(TMorra& morra) : TMiniAlarmElement(morra), Morra(morra) {}
 
@@ -40,6 +62,10 @@ void TMorraAlarmElement::MibSpecAvailable()
         UrgentTypeStates.push_back(CreateConfigTableObject(QStringLiteral("cat-Urgent-State"), {i}, 1));
         NonUrgentTypeStates.push_back(CreateConfigTableObject(QStringLiteral("cat-NonUrgent-State"), {i}, 1));
     }
+    if (Rps.MibSpec->HasMibComponent(QStringLiteral("ra-Clear-All-Cap-and-SoH-Alarms"))) {
+        ClearObject = Rps.MibSpec->CreateMibObject(QStringLiteral("ra-Clear-All-Cap-and-SoH-Alarms"));
+        ClearObject->SetBooleanValue(true);
+    }
 }
 
 void TMorraAlarmElement::DestroyMibObjects()
@@ -57,6 +83,7 @@ void TMorraAlarmElement::DestroyMibObjects()
         }
         states->clear();
     }
+    ClearObject.reset();
 }
 
 bool TMorraAlarmElement::AnySummaryAlarm() const
@@ -74,10 +101,21 @@ void TMorraAlarmElement::ReconcileAlarms()
 {
     {
         const TAlarmUpdateBatch batch;
+        if (Morra.BatteryAlarms)
+            Morra.BatteryAlarms->Reconcile();
+        if (Morra.SystemAlarms)
+            Morra.SystemAlarms->Reconcile();
         if (Morra.Strings)
             Morra.Strings->ReconcileAlarms();
     }
     StampAlarmPoll();
+}
+
+void TMorraAlarmElement::QueueClearLatchedAlarms()
+{
+    if (IsApplicationClosing() || !Rps.CommsEnabled || !ClearObject)
+        return;
+    Rps.AddCommand(std::make_unique<TMorraClearLatchedAlarms>(*ClearObject));
 }
 
 }  // namespace ovd

@@ -6,6 +6,7 @@
 #include "devices/framework/ShellState.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/morra/MorraAlarmElement.h"
+#include "devices/morra/MorraAlarms.h"
 #include "devices/morra/MorraClock.h"
 #include "devices/morra/MorraStrings.h"
 #include "devices/morra/MorraSystemElements.h"
@@ -89,6 +90,8 @@ TMorra::~TMorra()
     FreeMorraElement(*this, Strings);
     FreeMorraElement(*this, AlarmElement);
     FreeMorraElement(*this, Clock);
+    FreeMorraElement(*this, BatteryAlarms);
+    FreeMorraElement(*this, SystemAlarms);
     FreeMorraElement(*this, Summary);
     LogSettings.reset();
 }
@@ -142,6 +145,10 @@ void TMorra::Initialise()
     AddElement(AlarmElement.get());
     Clock = std::make_unique<TMorraClock>(*this);
     AddElement(Clock.get());
+    BatteryAlarms = std::make_unique<TMorraBatteryAlarmCollection>(*this);
+    AddElement(BatteryAlarms.get());
+    SystemAlarms = std::make_unique<TMorraSystemAlarmCollection>(*this);
+    AddElement(SystemAlarms.get());
     Summary = std::make_unique<TMorraSummary>(*this);
     AddElement(Summary.get());
 }
@@ -225,6 +232,12 @@ void TMorra::SetStandalone(bool value)
     Standalone = value;
     if (!IsApplicationClosing() && OwnerList())
         OwnerList()->SaveToFile();
+}
+
+void TMorra::ClearLatchedAlarms()
+{
+    if (AlarmElement)
+        AlarmElement->QueueClearLatchedAlarms();
 }
 
 bool TMorra::IsDataValid() const

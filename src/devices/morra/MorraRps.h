@@ -15,7 +15,9 @@
 namespace ovd {
 
 class TMorraAlarmElement;
+class TMorraBatteryAlarmCollection;
 class TMorraClock;
+class TMorraSystemAlarmCollection;
 class TMorraStrings;
 class TMorraSummary;
 class TMorraSystemParameters;
@@ -55,6 +57,8 @@ public:
     void RealTime2Changed() override;
     // The device writes no rows of its own polled values yet.
     void LogRealTimeValues() override {}
+    // The unit is asked to clear its latched alarms.
+    void ClearLatchedAlarms() override;
 
     // The polled counts once the configuration was read (kept from then on), else the last known;
     // within 0..4 strings and 0..25 blocs.
@@ -83,6 +87,8 @@ public:
     std::unique_ptr<TMorraStrings> Strings;
     std::unique_ptr<TMorraAlarmElement> AlarmElement;
     std::unique_ptr<TMorraClock> Clock;
+    std::unique_ptr<TMorraBatteryAlarmCollection> BatteryAlarms;
+    std::unique_ptr<TMorraSystemAlarmCollection> SystemAlarms;
     std::unique_ptr<TMorraSummary> Summary;
     std::array<std::unique_ptr<TMorraLogSettings>, kMorraUploadLogCount> UploadSettings;
     std::unique_ptr<TMorraLogSettings> LogSettings;

@@ -2,17 +2,29 @@
 
 #include "core/Translations.h"
 #include "devices/framework/PollingManager.h"
+#include "devices/morra/MorraAlarms.h"
 #include "devices/morra/MorraRps.h"
 #include "mib/MibObject.h"
 
 #include <algorithm>
 
 namespace ovd {
-TMorraBloc::TMorraBloc(TMorra& morra, int string, int index) : TMiniElement(morra), String(string), Index(index) {}
+TMorraBloc::TMorraBloc(TMorra& morra, int string, int index)
+    : TMiniElement(morra),
+      BlocAlarms(std::make_unique<TMorraBlocAlarmCollection>(morra, string + 1, index + 1)),
+      String(string),
+      Index(index)
+{
+}
 
 TMorraBloc::~TMorraBloc()
 {
     TMorraBloc::DestroyMibObjects();
+}
+
+void TMorraBloc::MibSpecAvailable()
+{
+    BlocAlarms->MibSpecAvailable();
 }
 
 void TMorraBloc::Config1Available()
@@ -33,6 +45,7 @@ void TMorraBloc::DestroyMibObjects()
 {
     ReleaseRealTime2Objects(*this, {&Voltage, &EstimatedCapacity, &StateOfHealth, &PreciseCapacity});
     ObjectsMade = false;
+    BlocAlarms->DestroyMibObjects();
 }
 
 bool TMorraBloc::IsMeasured() const
@@ -52,7 +65,16 @@ QString TMorraBloc::GetVoltageText() const
     return Voltage ? Voltage->GetValueAsString() : QString();
 }
 
-TMorraString::TMorraString(TMorra& morra, int index) : TMiniElement(morra), Morra(morra), Index(index)
+void TMorraBloc::GetActiveAlarms(QList<TAlarm*>& list) const
+{
+    BlocAlarms->GetActiveAlarms(list);
+}
+
+TMorraString::TMorraString(TMorra& morra, int index)
+    : TMiniElement(morra),
+      Morra(morra),
+      Index(index),
+      StringAlarms(std::make_unique<TMorraStringAlarmCollection>(morra, index + 1))
 {
     // The string's own MibSpecAvailable binds them.
     const int blocs = morra.GetBlocsPerString();
@@ -68,6 +90,7 @@ TMorraString::~TMorraString()
 
 void TMorraString::MibSpecAvailable()
 {
+    StringAlarms->MibSpecAvailable();
     for (const auto& bloc : Blocs)
         bloc->MibSpecAvailable();
 }
@@ -78,6 +101,7 @@ void TMorraString::DestroyMibObjects()
                                  &AverageReserveTime, &WorstReserveTime, &EstimatedCapacity, &PreciseCapacity,
                                  &StateOfHealth, &EstimatedCapacityTime, &PreciseCapacityTime, &StateOfHealthTime});
     ObjectsMade = false;
+    StringAlarms->DestroyMibObjects();
     for (const auto& bloc : Blocs)
         bloc->DestroyMibObjects();
 }
@@ -111,8 +135,11 @@ bool TMorraString::ResizeBlocs(int count)
     const size_t wanted = static_cast<size_t>(std::clamp(count, 0, kMorraMaxBlocs));
     if (Blocs.size() == wanted)
         return false;
-    while (Blocs.size() > wanted)
+    while (Blocs.size() > wanted) {
+        // Its alarms would never be reconciled again.
+        Blocs.back()->BlocAlarms->DeactivateAlarms();
         Blocs.pop_back();
+    }
     while (Blocs.size() < wanted) {
         Blocs.push_back(std::make_unique<TMorraBloc>(Morra, Index, static_cast<int>(Blocs.size())));
         if (Rps.MibSpec)
@@ -134,6 +161,11 @@ int TMorraString::GetTotalVoltage() const
 bool TMorraString::HasMeasuredBloc() const
 {
     return std::ranges::any_of(Blocs, [](const auto& bloc) { return bloc->IsMeasured(); });
+}
+
+void TMorraString::GetActiveAlarms(QList<TAlarm*>& list) const
+{
+    StringAlarms->GetActiveAlarms(list);
 }
 
 int TMorraString::GetLowestBlocVoltage() const
@@ -186,13 +218,41 @@ void TMorraStrings::Config2Available()
         Strings[static_cast<size_t>(i)]->Config2Available();
 }
 
+void TMorraStrings::ReconcileAlarms()
+{
+    const int polled = std::min(GetCount(), Morra.GetNumberOfStrings());
+    for (int i = 0; i < polled; ++i) {
+        const TMorraString& string = *Strings[static_cast<size_t>(i)];
+        string.StringAlarms->Reconcile();
+        for (const auto& bloc : string.Blocs)
+            bloc->BlocAlarms->Reconcile();
+    }
+}
+
+void TMorraStrings::GetAlarmStates(std::array<std::uint8_t, 104>& states) const
+{
+    for (const auto& string : Strings) {
+        const auto s = static_cast<size_t>(string->Index);
+        states[100 + s] = static_cast<std::uint8_t>(string->StringAlarms->GetWorstState());
+        for (const auto& bloc : string->Blocs)
+            states[static_cast<size_t>(bloc->Index) * kMorraMaxStrings + s] =
+                static_cast<std::uint8_t>(bloc->BlocAlarms->GetWorstState());
+    }
+}
+
 void TMorraStrings::FollowPolledCounts()
 {
     const auto strings = static_cast<size_t>(Morra.GetNumberOfStrings());
     const int blocs = Morra.GetBlocsPerString();
     bool changed = Strings.size() != strings;
-    while (Strings.size() > strings)
+    while (Strings.size() > strings) {
+        // Its alarms and its blocs' would never be reconciled again.
+        TMorraString& last = *Strings.back();
+        last.StringAlarms->DeactivateAlarms();
+        for (const auto& bloc : last.Blocs)
+            bloc->BlocAlarms->DeactivateAlarms();
         Strings.pop_back();
+    }
     while (Strings.size() < strings) {
         Strings.push_back(std::make_unique<TMorraString>(Morra, static_cast<int>(Strings.size())));
         if (Rps.MibSpec)

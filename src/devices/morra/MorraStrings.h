@@ -5,10 +5,17 @@
 
 #include "devices/morra/MorraElement.h"
 
+#include <QList>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace ovd {
+
+class TAlarm;
+class TMorraBlocAlarmCollection;
+class TMorraStringAlarmCollection;
 
 class TMorraBloc : public TMiniElement {
 public:
@@ -19,6 +26,7 @@ public:
     TMorraBloc(TMorra& morra, int string, int index);
     ~TMorraBloc() override;
 
+    void MibSpecAvailable() override;
     // The first call makes the bloc's real-time objects.
     void Config1Available() override;
     void DestroyMibObjects() override;
@@ -29,7 +37,9 @@ public:
     int GetVoltageValue() const;
     // "N/A" for a bloc that is not measured.
     QString GetVoltageText() const;
+    void GetActiveAlarms(QList<TAlarm*>& list) const;
 
+    std::unique_ptr<TMorraBlocAlarmCollection> BlocAlarms;
     const int String;
     const int Index;
     TMibObject* Voltage = nullptr;
@@ -57,11 +67,13 @@ public:
     bool HasMeasuredBloc() const;
     // TMorraBloc::kNotMeasured when no bloc is measured.
     int GetLowestBlocVoltage() const;
+    void GetActiveAlarms(QList<TAlarm*>& list) const;
     TMorraBloc& GetBloc(int index) const { return *Blocs.at(static_cast<size_t>(index)); }
     int GetBlocCount() const { return static_cast<int>(Blocs.size()); }
 
     TMorra& Morra;
     const int Index;
+    std::unique_ptr<TMorraStringAlarmCollection> StringAlarms;
     std::vector<std::unique_ptr<TMorraBloc>> Blocs;
     TMibObject* Current = nullptr;
     TMibObject* Temperature = nullptr;
@@ -91,6 +103,11 @@ public:
     void Config2Changed() override { FollowPolledCounts(); }
     // For the strings up to the polled count.
     void Config2Available() override;
+    // The alarms of each string up to the polled count, then of its blocs.
+    void ReconcileAlarms() override;
+    // The worst alarm state of string s at [100 + s], of bloc b of string s at [b * 4 + s]; the
+    // entries of absent strings and blocs keep what they held.
+    void GetAlarmStates(std::array<std::uint8_t, 104>& states) const;
 
     TMorraString& GetString(int index) const { return *Strings.at(static_cast<size_t>(index)); }
     int GetCount() const { return static_cast<int>(Strings.size()); }

@@ -14,7 +14,7 @@ namespace ovd::test {
 namespace {
 
 constexpr double kSecond = 1.0 / 86400;
-constexpr std::uint32_t kSession = 41;
+constexpr std::uint32_t kClockSession = 41;
 
 // The process's local zone while it lives.
 class TLocalZone {
@@ -152,7 +152,7 @@ protected:
     {
         auto command = std::make_unique<TCMorraSetClock>(*Rps->Clock->SetValue);
         command->SessionSettings = Rps->CommsSettings.get();
-        command->SessionHandle = kSession;
+        command->SessionHandle = kClockSession;
         command->Comms = &Comms;
         command->SetRps(Rps.get());
         command->SetOnStarted([this](TCommandHandle) { ++Started; });
@@ -175,7 +175,7 @@ TEST_F(MorraSetClock, WritesTheComputersTimeWithoutTheDatabaseLock)
     EXPECT_FALSE(request->IsGet);
     EXPECT_EQ(request->TransactionMode, txmNone);
     EXPECT_EQ(request->Priority, 1);
-    EXPECT_EQ(request->SessionHandle, kSession);
+    EXPECT_EQ(request->SessionHandle, kClockSession);
     ASSERT_EQ(request->Objects().Count(), 1);
     const TMibObject* written = request->Objects().GetMibObject(0);
     EXPECT_EQ(written->GetSpec()->ComponentName, "rsv-Time-Date");

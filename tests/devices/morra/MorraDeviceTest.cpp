@@ -9,6 +9,7 @@
 #include "devices/framework/RpsList.h"
 #include "devices/framework/ShellState.h"
 #include "devices/morra/MorraAlarmElement.h"
+#include "devices/morra/MorraAlarms.h"
 #include "devices/morra/MorraClock.h"
 #include "devices/morra/MorraModel.h"
 #include "devices/morra/MorraSystemElements.h"
@@ -54,11 +55,12 @@ TEST_F(MorraDevice, TheClassTableMakesAMorraWithItsElementsInOrder)
     EXPECT_EQ(rps.GetRpsAlarmList(), rps.AlarmElement->OwnAlarms.get());
 
     const int count = rps.GetElementCount();
-    ASSERT_GE(count, 5);
-    const QList<TRpsElement*> own{rps.SystemParameters.get(), rps.Strings.get(), rps.AlarmElement.get(), rps.Clock.get(),
+    ASSERT_GE(count, 7);
+    const QList<TRpsElement*> own{rps.SystemParameters.get(), rps.Strings.get(),       rps.AlarmElement.get(),
+                                  rps.Clock.get(),            rps.BatteryAlarms.get(), rps.SystemAlarms.get(),
                                   rps.Summary.get()};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(rps.GetElement(count - 5 + i), own[i]) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(rps.GetElement(count - 7 + i), own[i]) << i;
 
     // The device reached the program over other settings: the manager polls over them.
     TCommsSettings called(TMonitorType::Morra, 9);
