@@ -4,16 +4,21 @@
 // timers; the polling engine's timers belong to the test, and every wait is bounded.
 
 #include "devices/mini/MiniModelEndToEnd.h"
+#include "app/browser/ModalAnswer.h"
+#include "app/pages/UserMainForm.h"
 
 #include "core/Writer.h"
 #include "devices/framework/FormatClockError.h"
 #include "devices/framework/RpsList.h"
+#include "alarms/Alarm.h"
+#include "devices/morra/MorraAlarmElement.h"
 #include "devices/morra/MorraClock.h"
 #include "devices/morra/MorraModel.h"
 #include "devices/morra/MorraRps.h"
 #include "devices/morra/MorraStrings.h"
 #include "devices/morra/MorraSystemElements.h"
 #include "simulator/MorraDevice.h"
+#include "views/forms/AlarmFrm.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +123,97 @@ TEST_F(MorraEndToEnd, RegistersReadsEveryStringAndBlocAndFollowsAShrinkingBatter
     EXPECT_EQ(morra.GetBlocsPerString(), 10);
     EXPECT_EQ(Written(morra), Written(rps));
     rps.DisableComms();
+}
+
+// Alarms raised and cleared at the unit reach the device's and the program's alarm lists and the
+// event log, as far as their alarm types are configured to raise alarms.
+TEST_F(MorraEndToEnd, TheUnitsAlarmsAreRaisedAndClearedAsTheirTypesAreConfigured)
+{
+    TMorra& rps = StartMorra();
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    // Battery alarm 2 is of alarm type 2, which raises alarms.
+    SetMorraItem(*Device, *Spec, QStringLiteral("rbta-Urgent-Active 2 1"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    TBatteryAlarm* low = rps.GetRpsAlarmList()->FindBatteryAlarm(2, true);
+    ASSERT_NE(low, nullptr);
+    EXPECT_TRUE(low->IsActive() && low->IsUrgent());
+    EXPECT_TRUE(GloballyListed(low));
+    QStringList rows = AlarmRows(rps.RpsId);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].startsWith("1|") && rows[0].endsWith("|2|Battery Low Voltage")) << rows[0].toStdString();
+
+    // Battery alarm 3 (type 3) configured 2 stays out until its type is configured 3.
+    SetMorraItem(*Device, *Spec, QStringLiteral("cat-Urgent-State 3 2"));
+    SetMorraItem(*Device, *Spec, QStringLiteral("ccc-Configuration-CRC 5002"));
+    SetMorraItem(*Device, *Spec, QStringLiteral("rbta-Urgent-Active 3 1"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_EQ(rps.GetRpsAlarmList()->FindBatteryAlarm(3, true), nullptr);
+    SetMorraItem(*Device, *Spec, QStringLiteral("cat-Urgent-State 3 3"));
+    SetMorraItem(*Device, *Spec, QStringLiteral("ccc-Configuration-CRC 5003"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    const TBatteryAlarm* hot = rps.GetRpsAlarmList()->FindBatteryAlarm(3, true);
+    ASSERT_NE(hot, nullptr);
+    EXPECT_TRUE(hot->IsActive());
+
+    // Cleared at the unit: deactivated and logged.
+    SetMorraItem(*Device, *Spec, QStringLiteral("rbta-Urgent-Active 2 0"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    const TBatteryAlarm* cleared = rps.GetRpsAlarmList()->FindBatteryAlarm(2, true);
+    EXPECT_TRUE(!cleared || !cleared->IsActive());
+    rows = AlarmRows(rps.RpsId);
+    ASSERT_EQ(rows.size(), 3) << rows.join(", ").toStdString();
+    EXPECT_TRUE(rows[2].startsWith("2|") && rows[2].endsWith("|2|Battery Low Voltage")) << rows[2].toStdString();
+
+    // Bloc 7 of string 2.
+    SetMorraItem(*Device, *Spec, QStringLiteral("rba-Bloc-Low-Voltage 2 7 1"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    const TBlocAlarm* bloc = rps.GetRpsAlarmList()->FindBlocAlarm(2, false, 2, 7);
+    ASSERT_NE(bloc, nullptr);
+    EXPECT_TRUE(bloc->IsActive() && bloc->IsNonUrgent());
+    std::array<std::uint8_t, 104> states{};
+    rps.Strings->GetAlarmStates(states);
+    EXPECT_EQ(states[25], 1);
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT s.StateID, s.AlarmNumber, s.String, s.Bloc FROM EventLog e JOIN "
+                                  "MorraStringBlocAlarm s ON s.EventID = e.EventID WHERE e.RpsID = %1")
+                       .arg(rps.RpsId)),
+              QStringList{"1|2|2|7"});
+    rps.DisableComms();
+}
+
+// The alarm view's "Clear 'Latched' Morra Alarms" writes the unit's clear item and the alarm state
+// is read again at once; with the device's comms disabled nothing is written.
+TEST_F(MorraEndToEnd, TheAlarmViewClearsTheUnitsLatchedAlarms)
+{
+    TUserMainForm main;
+    main.User.SetRight(ar_ControlProcesses, true);
+    TMorra& rps = StartMorra();
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    const int clearId = Spec->CreateMibObject(QStringLiteral("ra-Clear-All-Cap-and-SoH-Alarms"))->GetSpec()->DataId;
+    // A summary flag of the alarm state.
+    const int summaryId = Spec->CreateTableCell(QStringLiteral("rsuma-Urgent-Active"), {1})->GetSpec()->DataId;
+    const QString write = QStringLiteral("Write %1").arg(clearId);
+    std::unique_ptr<TAlarmForm> view = CreateForm<TAlarmForm>(nullptr, nullptr);
+    TIntList ids;
+    ids.Add(rps.RpsId);
+    view->SetRpsIds(ids);
+    Device->Log.clear();
+    AnswerNextModal(QStringLiteral("Yes"));
+    view->ClearLatchedAlarmsClick(0);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] {
+        const qsizetype written = Device->Log.indexOf(write);
+        return written >= 0 && Device->Log.indexOf(QStringLiteral("Read %1").arg(summaryId), written) > written;
+    })) << Trail(rps);
+    EXPECT_EQ(Device->Log.count(write), 1);
+
+    rps.DisableComms();
+    ASSERT_TRUE(RunUntil([&] { return !rps.Stopping; }));
+    Device->Log.clear();
+    AnswerNextModal(QStringLiteral("Yes"));
+    view->ClearLatchedAlarmsClick(0);
+    rps.ClearLatchedAlarms();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Device->Log.contains(write));
 }
 
 // The unit's clock five minutes behind with clock updates on: a standalone unit has it set once,
