@@ -7,6 +7,7 @@
 #include "alarms/Alarm.h"
 #include "alarms/AlarmList.h"
 #include "devices/framework/ShellState.h"
+#include "devices/mini/MiniDataAgeElement.h"
 #include "devices/morra/MorraAlarmElement.h"
 #include "devices/morra/MorraAlarms.h"
 
@@ -195,6 +196,20 @@ TEST_F(MorraAlarms, AnAlarmIsRaisedClearedAndRaisedAgainOnTheSameObject)
     ASSERT_NE(bloc, nullptr);
     EXPECT_EQ(bloc->StringNumber(), 2);
     EXPECT_EQ(bloc->BlocNumber(), 3);
+}
+
+TEST_F(MorraAlarms, EachPollReconcilesInOneBatchOfTheAlarmListAndStampsTheAlarmPoll)
+{
+    TTestMorra& rps = Start();
+    State(*rps.BatteryAlarms, 1, false).StateObject->SetBooleanValue(true);
+    State(*rps.Strings->GetString(1).GetBloc(0).BlocAlarms, 2, false).StateObject->SetBooleanValue(true);
+    TFakeAlarms batches;
+    rps.DataAgeElement->DataAge->AlarmTime = 0;
+    LaterPoll();
+    EXPECT_EQ(batches.Log, (QStringList{"begin", "end"}));
+    EXPECT_NE(rps.DataAgeElement->DataAge->AlarmTime, 0);
+    EXPECT_NE(rps.GetRpsAlarmList()->FindBatteryAlarm(1, false), nullptr);
+    EXPECT_NE(rps.GetRpsAlarmList()->FindBlocAlarm(2, false, 2, 1), nullptr);
 }
 
 TEST_F(MorraAlarms, WorstStatesAndActiveAlarmsOfStringsAndBlocs)
