@@ -15,6 +15,7 @@
 #include "devices/framework/ShellState.h"
 #include "devices/belko/BelkoModel.h"
 #include "devices/fyrna/FyrnaModel.h"
+#include "devices/morra/MorraModel.h"
 #include "devices/ryndo/RyndoModels.h"
 
 #include <QFile>
@@ -38,6 +39,8 @@ QString SetUpOnce()
         ovd::RegisterBelkoModel();
         // So do the Gelvo, Hesta, Kemba and Jarol classes (password, logs, the old layout section).
         ovd::RegisterRyndoModels();
+        // The Morra its counts, standalone flag and log settings records.
+        ovd::RegisterMorraModel();
         ovd::SetStartingUp(true);
     }
     return ovd::GetAppConfig().GetRpsListFileName();
