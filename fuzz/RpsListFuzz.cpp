@@ -16,6 +16,7 @@
 #include "devices/belko/BelkoModel.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/pontal/PontalModel.h"
+#include "devices/morra/MorraModel.h"
 #include "devices/ryndo/RyndoModels.h"
 
 #include <QFile>
@@ -41,6 +42,8 @@ QString SetUpOnce()
         ovd::RegisterRyndoModels();
         // The Pontal its groups and channels (with their order lists from version 25 on).
         ovd::RegisterPontalModel();
+        // The Morra its counts, standalone flag and log settings records.
+        ovd::RegisterMorraModel();
         ovd::SetStartingUp(true);
     }
     return ovd::GetAppConfig().GetRpsListFileName();

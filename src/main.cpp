@@ -42,6 +42,7 @@
 #include "devices/abrin/pages/AbrinNode.h"
 #include "devices/caspe/CaspeModel.h"
 #include "devices/abrin/AbrinModel.h"
+#include "devices/morra/MorraModel.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 #include "devices/fyrna/pages/FyrnaRectifierFrm.h"
@@ -142,6 +143,7 @@ void RegisterMainProgramParts()
     ovd::RegisterCaspeModel();
     ovd::RegisterAbrinModel();
     ovd::RegisterPontalModel();
+    ovd::RegisterMorraModel();
     ovd::RegisterFyrnaNode();
     ovd::RegisterBelkoNode();
     ovd::RegisterCaspeNode();

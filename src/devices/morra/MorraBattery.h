@@ -1,11 +1,11 @@
 #pragma once
 // What the data-log view asks of a Morra battery monitor: how its battery is built. The Morra device
-// implements it and tells its observers of a change of its strings with WM_MORRA_STRINGS_CHANGED;
-// the view finds it by a cast.
+// implements it and tells its observers of a change of its strings or blocs with
+// WM_MORRA_STRUCTURE_CHANGED; the view finds it by a cast.
 
 namespace ovd {
 
-constexpr unsigned WM_MORRA_STRINGS_CHANGED = 1472;
+constexpr unsigned WM_MORRA_STRUCTURE_CHANGED = 1472;
 
 class IMorraBattery {
 public:

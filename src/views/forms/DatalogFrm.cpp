@@ -451,7 +451,7 @@ void TDatalogForm::RpsMessage(TMessage& message)
         CheckAvailability();
         ReloadLog();
         break;
-    case WM_MORRA_STRINGS_CHANGED:
+    case WM_MORRA_STRUCTURE_CHANGED:
         RecreateQuery();
         break;
     default:

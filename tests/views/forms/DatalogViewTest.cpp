@@ -269,7 +269,7 @@ TEST_F(DatalogViewTest, AMorraShowsTheLogOfItsRadioItemForThePageNode)
     View->MorraMenuItemClick(mmAnalogueValues);
     Settle();
     static_cast<TTestMorraBattery*>(GetRpsList().FindRps(kMorraId))->Blocs = 3;
-    TMessage strings{.Msg = WM_MORRA_STRINGS_CHANGED};
+    TMessage strings{.Msg = WM_MORRA_STRUCTURE_CHANGED};
     GetRpsList().FindRps(kMorraId)->NotifyObservers(strings);
     Settle();
     EXPECT_EQ(View->Query()->Model().columnCount(), 13);

@@ -1,0 +1,268 @@
+#include "devices/morra/MorraRps.h"
+
+#include "core/Reader.h"
+#include "core/Writer.h"
+#include "devices/framework/RpsList.h"
+#include "devices/framework/ShellState.h"
+#include "devices/mini/MiniPendingChangeElement.h"
+#include "devices/morra/MorraAlarmElement.h"
+#include "devices/morra/MorraAlarms.h"
+#include "devices/morra/MorraClock.h"
+#include "devices/morra/MorraStrings.h"
+#include "devices/morra/MorraSystemElements.h"
+#include "mib/MibObject.h"
+#include "mib/MibSpec.h"
+
+#include <algorithm>
+
+namespace ovd {
+namespace {
+
+// The interface versions the Morra's interface files come in.
+constexpr int kMorraVersions[] = {4, 5};
+// The list versions that added the counts, the standalone flag and the log settings, and those
+// that kept one more flag after them.
+constexpr int kLastListWithoutCounts = 16;
+constexpr int kLastListWithoutStandalone = 17;
+constexpr int kLastListWithoutLogSettings = 18;
+constexpr int kFirstListWithExtraFlag = 20;
+constexpr int kLastListWithExtraFlag = 22;
+
+std::optional<TPollingServices>& NextMorraServices()
+{
+    static std::optional<TPollingServices> services;
+    return services;
+}
+
+template <class T>
+void FreeMorraElement(TRps& rps, std::unique_ptr<T>& element)
+{
+    if (element) {
+        rps.RemoveElement(element.get());
+        element.reset();
+    }
+}
+
+// The polled count within 0..most; none before the configuration was read.
+std::optional<int> PolledCount(const TMibObject* obj, int most)
+{
+    if (!obj || !obj->GetValueIsSet())
+        return std::nullopt;
+    return std::clamp(obj->GetIntegerValue(), 0, most);
+}
+
+// The uploads of complete and partial discharges are on for a new device, the others off.
+bool UploadOnByDefault(TMorraUploadLog log)
+{
+    return log == TMorraUploadLog::FullDischarge || log == TMorraUploadLog::PartialADischarge
+           || log == TMorraUploadLog::PartialBDischarge;
+}
+
+}  // namespace
+
+TMorra::TMorra()
+{
+    if (NextMorraServices())
+        Services = *NextMorraServices();
+    for (int i = 0; i < kMorraUploadLogCount; ++i)
+        UploadSettings[static_cast<size_t>(i)] =
+            std::make_unique<TMorraLogSettings>(UploadOnByDefault(static_cast<TMorraUploadLog>(i)));
+    LogSettings = std::make_unique<TMorraLogSettings>(false);
+}
+
+void TMorra::SetNextServices(std::optional<TPollingServices> services)
+{
+    NextMorraServices() = std::move(services);
+}
+
+TMorra::~TMorra()
+{
+    // The rules over the objects go before the elements release them.
+    if (PendingChangeElement)
+        PendingChangeElement->DestroyMibObjects();
+    // The manager's coordinator may still hold poll requests over the elements' objects.
+    PollingManager.reset();
+    if (PendingChangeElement) {
+        RemoveElement(PendingChangeElement.get());
+        PendingChangeElement.reset();
+    }
+    FreeMorraElement(*this, SystemParameters);
+    FreeMorraElement(*this, Strings);
+    FreeMorraElement(*this, AlarmElement);
+    FreeMorraElement(*this, Clock);
+    FreeMorraElement(*this, BatteryAlarms);
+    FreeMorraElement(*this, SystemAlarms);
+    FreeMorraElement(*this, Summary);
+    LogSettings.reset();
+}
+
+void TMorra::InitDefaults()
+{
+    TMiniRps::InitDefaults();
+    Standalone = false;
+}
+
+void TMorra::ReadFromStream(TReader& reader, int listVersion)
+{
+    TMiniRps::ReadFromStream(reader, listVersion);
+    BlocsPerString = 0;
+    NumberOfStrings = 0;
+    Standalone = false;
+    if (listVersion > kLastListWithoutCounts) {
+        BlocsPerString = std::clamp(reader.ReadInteger(), 0, kMorraMaxBlocs);
+        NumberOfStrings = std::clamp(reader.ReadInteger(), 0, kMorraMaxStrings);
+    }
+    if (listVersion > kLastListWithoutStandalone)
+        Standalone = reader.ReadBoolean();
+    if (listVersion > kLastListWithoutLogSettings) {
+        for (const auto& settings : UploadSettings)
+            settings->ReadFromStream(reader, listVersion);
+        LogSettings->ReadFromStream(reader, listVersion);
+    }
+    if (listVersion >= kFirstListWithExtraFlag && listVersion <= kLastListWithExtraFlag)
+        reader.ReadBoolean();
+}
+
+void TMorra::WriteToStream(TWriter& writer) const
+{
+    TMiniRps::WriteToStream(writer);
+    writer.WriteInteger(GetBlocsPerString());
+    writer.WriteInteger(GetNumberOfStrings());
+    writer.WriteBoolean(Standalone);
+    for (const auto& settings : UploadSettings)
+        settings->WriteToStream(writer);
+    LogSettings->WriteToStream(writer);
+}
+
+void TMorra::Initialise()
+{
+    TMiniRps::Initialise();
+    SystemParameters = std::make_unique<TMorraSystemParameters>(*this);
+    AddElement(SystemParameters.get());
+    Strings = std::make_unique<TMorraStrings>(*this);
+    AddElement(Strings.get());
+    AlarmElement = std::make_unique<TMorraAlarmElement>(*this);
+    AddElement(AlarmElement.get());
+    Clock = std::make_unique<TMorraClock>(*this);
+    AddElement(Clock.get());
+    BatteryAlarms = std::make_unique<TMorraBatteryAlarmCollection>(*this);
+    AddElement(BatteryAlarms.get());
+    SystemAlarms = std::make_unique<TMorraSystemAlarmCollection>(*this);
+    AddElement(SystemAlarms.get());
+    Summary = std::make_unique<TMorraSummary>(*this);
+    AddElement(Summary.get());
+}
+
+TRpsAlarmList* TMorra::GetRpsAlarmList()
+{
+    return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr;
+}
+
+void TMorra::CommsFailed(const QString& reason)
+{
+    if (AlarmElement)
+        AlarmElement->CommsFailed(reason);
+}
+
+void TMorra::CommsRestored()
+{
+    if (AlarmElement)
+        AlarmElement->CommsRestored();
+}
+
+void TMorra::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
+{
+    versions.reset();
+    for (int version : kMorraVersions)
+        versions.set(static_cast<size_t>(version));
+}
+
+std::unique_ptr<TMibObject> TMorra::GetConfigCrcObject()
+{
+    return MibSpec->CreateMibObject(QStringLiteral("ccc-Configuration-CRC"));
+}
+
+std::unique_ptr<TMibObject> TMorra::GetSerialNumberObject()
+{
+    return MibSpec->CreateMibObject(QStringLiteral("cid-Morra-Serial-Number"));
+}
+
+std::unique_ptr<TMibObject> TMorra::CreateAlarmReportFlagObject()
+{
+    std::unique_ptr<TMibObject> flag = MibSpec->CreateMibObject(QStringLiteral("ra-alarms-read"));
+    flag->SetBooleanValue(true);
+    return flag;
+}
+
+void TMorra::Config1Changed()
+{
+    // Against the counts known before this read: the getters take the new ones over.
+    const int known = NumberOfStrings;
+    const int knownBlocs = BlocsPerString;
+    const std::optional<int> strings = Strings ? PolledCount(Strings->NumberOfStringsObject, kMorraMaxStrings) : std::nullopt;
+    const std::optional<int> blocs = Strings ? PolledCount(Strings->BlocsPerStringObject, kMorraMaxBlocs) : std::nullopt;
+    LayoutGrew = (strings && *strings > known) || (blocs && *blocs > knownBlocs);
+    TMiniRps::Config1Changed();
+}
+
+void TMorra::RealTime2Changed()
+{
+    LayoutGrew = false;
+    TMiniRps::RealTime2Changed();
+}
+
+int TMorra::GetNumberOfStrings() const
+{
+    if (const std::optional<int> polled = Strings ? PolledCount(Strings->NumberOfStringsObject, kMorraMaxStrings) : std::nullopt)
+        NumberOfStrings = *polled;
+    return std::clamp(NumberOfStrings, 0, kMorraMaxStrings);
+}
+
+int TMorra::GetBlocsPerString() const
+{
+    if (const std::optional<int> polled = Strings ? PolledCount(Strings->BlocsPerStringObject, kMorraMaxBlocs) : std::nullopt)
+        BlocsPerString = *polled;
+    return std::clamp(BlocsPerString, 0, kMorraMaxBlocs);
+}
+
+void TMorra::SetStandalone(bool value)
+{
+    if (value == Standalone)
+        return;
+    Standalone = value;
+    if (!IsApplicationClosing() && OwnerList())
+        OwnerList()->SaveToFile();
+}
+
+void TMorra::ClearLatchedAlarms()
+{
+    if (AlarmElement)
+        AlarmElement->QueueClearLatchedAlarms();
+}
+
+bool TMorra::IsDataValid() const
+{
+    return Registered && !LayoutGrew;
+}
+
+void TMorra::NotifyStructureChanged()
+{
+    TMessage message{.Msg = WM_MORRA_STRUCTURE_CHANGED};
+    NotifyObservers(message);
+}
+
+void TMorra::NotifyEventsUploaded()
+{
+    TMessage message{.Msg = WM_MORRA_EVENTS_UPLOADED};
+    NotifyObservers(message);
+}
+
+void TMorra::StructureChanged()
+{
+    NotifyStructureChanged();
+    // The list keeps the counts, so that the tree shows the strings before the next poll.
+    if (!IsApplicationClosing() && OwnerList())
+        OwnerList()->SaveSoon();
+}
+
+}  // namespace ovd

@@ -1,0 +1,97 @@
+#pragma once
+// The Morra battery monitor: up to four battery strings of up to 25 blocs, their live values, the
+// unit's clock, identity and battery summary, and its summary alarms, on the Mini framework. It
+// keeps the last known string and bloc counts and whether it stands alone in the RPS list.
+
+#include "devices/mini/MiniRps.h"
+#include "devices/morra/MorraBattery.h"
+#include "devices/morra/MorraLogSettings.h"
+#include "devices/morra/MorraStandalone.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace ovd {
+
+class TMorraAlarmElement;
+class TMorraBatteryAlarmCollection;
+class TMorraClock;
+class TMorraSystemAlarmCollection;
+class TMorraStrings;
+class TMorraSummary;
+class TMorraSystemParameters;
+
+// Sent after a batch of the unit's events was handed to the database.
+constexpr unsigned WM_MORRA_EVENTS_UPLOADED = 1473;
+
+// The Morra's log uploads in the order the RPS list keeps their settings.
+enum class TMorraUploadLog { EventLog, PartialADischarge, PartialBDischarge, FullDischarge, YearlyFloat, WeeklyFloat };
+constexpr int kMorraUploadLogCount = 6;
+
+class TMorra : public TMiniRps, public IMorraBattery, public IMorraStandalone {
+public:
+    TMorra();
+    ~TMorra() override;
+
+    // Services for the devices made from now on (the RPS list's class table makes them); tests
+    // set their own timers, null goes back to the program's.
+    static void SetNextServices(std::optional<TPollingServices> services);
+
+    void InitDefaults() override;
+    void ReadFromStream(TReader& reader, int listVersion) override;
+    void WriteToStream(TWriter& writer) const override;
+    // The framework's elements, then the Morra's in the order they hear every event.
+    void Initialise() override;
+    TRpsAlarmList* GetRpsAlarmList() override;
+    void CommsFailed(const QString& reason) override;
+    void CommsRestored() override;
+
+    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
+    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
+    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
+    std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
+    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
+    // Notes whether the unit reports more strings or blocs than known.
+    void Config1Changed() override;
+    void RealTime2Changed() override;
+    // The device writes no rows of its own polled values yet.
+    void LogRealTimeValues() override {}
+    // The unit is asked to clear its latched alarms.
+    void ClearLatchedAlarms() override;
+
+    // The polled counts once the configuration was read (kept from then on), else the last known;
+    // within 0..4 strings and 0..25 blocs.
+    int GetNumberOfStrings() const;
+    int GetBlocsPerString() const override;
+    int GetStringCount() const override { return GetNumberOfStrings(); }
+    bool GetStandalone() const override { return Standalone; }
+    // A change saves the RPS list unless the program is closing.
+    void SetStandalone(bool value) override;
+    // Registered, and the values polled for the layout now known.
+    bool IsDataValid() const;
+
+    void NotifyStructureChanged();
+    void NotifyEventsUploaded();
+    // Strings or blocs were made or freed: the observers hear of it and the list keeps the counts.
+    void StructureChanged();
+
+    // The settings of each upload, until the log elements take them, and the device's own logging.
+    TMorraLogSettings& UploadLogSettings(TMorraUploadLog log) const { return *UploadSettings.at(static_cast<size_t>(log)); }
+
+    mutable int BlocsPerString = 0;
+    mutable int NumberOfStrings = 0;
+    bool Standalone = false;
+    bool LayoutGrew = false;
+    std::unique_ptr<TMorraSystemParameters> SystemParameters;
+    std::unique_ptr<TMorraStrings> Strings;
+    std::unique_ptr<TMorraAlarmElement> AlarmElement;
+    std::unique_ptr<TMorraClock> Clock;
+    std::unique_ptr<TMorraBatteryAlarmCollection> BatteryAlarms;
+    std::unique_ptr<TMorraSystemAlarmCollection> SystemAlarms;
+    std::unique_ptr<TMorraSummary> Summary;
+    std::array<std::unique_ptr<TMorraLogSettings>, kMorraUploadLogCount> UploadSettings;
+    std::unique_ptr<TMorraLogSettings> LogSettings;
+};
+
+}  // namespace ovd
