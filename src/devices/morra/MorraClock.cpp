@@ -73,10 +73,17 @@ bool TMorraClock::ClockNearerUtc(int biasMinutes, int differenceMinutes)
 void TMorraClock::DecideUtc()
 {
     ClockIsUtc = false;
-    if (Morra.GetStandalone() || !TimeDate || !TimeDate->GetValueIsSet())
+    if (Morra.GetStandalone())
+        return;
+    const int bias = GetTimeZoneBias();
+    if (bias == 0) {
+        ClockIsUtc = true;
+        return;
+    }
+    if (!TimeDate || !TimeDate->GetValueIsSet())
         return;
     const auto difference = static_cast<int>(std::lround((TimeDate->GetDateTimeValue() - NowDateTime()) * kMinutesPerDay));
-    ClockIsUtc = ClockNearerUtc(GetTimeZoneBias(), difference);
+    ClockIsUtc = ClockNearerUtc(bias, difference);
 }
 
 void TMorraClock::CheckClock()

@@ -55,7 +55,7 @@ public:
     // Notes whether the unit reports more strings or blocs than known.
     void Config1Changed() override;
     void RealTime2Changed() override;
-    // The device writes no rows of its own polled values yet.
+    // Rows of the polled string values come with local datalogging; none until then.
     void LogRealTimeValues() override {}
     // The unit is asked to clear its latched alarms.
     void ClearLatchedAlarms() override;
