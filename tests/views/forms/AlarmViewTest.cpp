@@ -2,7 +2,8 @@
 // which alarms belong to it, the changes the list reports one by one and within a batch (repainted
 // once a frame while they pour in), masked alarms, acknowledging with and without a note (an
 // alarm gone meanwhile skipped, nothing on Cancel or for a user without the right when it runs),
-// deleting notes, the clear-latched warning without the right, and its saved state.
+// deleting notes, the clear-latched warning without the right, its saved state, and columns that
+// widen for the rows that come after the first.
 
 #include "app/browser/ModalAnswer.h"
 #include "app/pages/UserMainForm.h"
