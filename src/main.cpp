@@ -41,6 +41,7 @@
 #include "devices/abrin/pages/AbrinNode.h"
 #include "devices/caspe/CaspeModel.h"
 #include "devices/abrin/AbrinModel.h"
+#include "devices/lisko/LiskoModel.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 #include "devices/fyrna/pages/FyrnaRectifierFrm.h"
@@ -140,6 +141,7 @@ void RegisterMainProgramParts()
     ovd::RegisterBelkoModel();
     ovd::RegisterCaspeModel();
     ovd::RegisterAbrinModel();
+    ovd::RegisterLiskoModel();
     ovd::RegisterFyrnaNode();
     ovd::RegisterBelkoNode();
     ovd::RegisterCaspeNode();

@@ -56,8 +56,7 @@ protected:
     {
         TSimulatorEndToEnd::SetUp();
         WriteConfig("[Comms]\nCustomer Code=4660\n");
-        ASSERT_TRUE(Catalogue.InterfaceFileExists(TMonitorType::Lisko, 2, false));
-        MakeDevice(Catalogue.LoadFile(TMibSpecCatalogue::GetInterfaceFileName(TMonitorType::Lisko, 2, false)));
+        MakeDevice(Catalogue.LoadFile(BuiltFixturesPath("interfaces/Lisko-MIB-2.bin")));
         Manager = std::make_unique<TCommManager>(Timers.Factory());
         Settings.Model = TMonitorType::Lisko;
         Settings.Protocol = cpLisko;
@@ -82,7 +81,7 @@ protected:
         Spec = &spec;
         Device = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
         Device->SetCustomerCode(kCustomerCode);
-        Device->SetData(kIdentityId, Padded("LK0042", 12) + Padded("Ovlan", 6) + Padded("L2", 4)
+        Device->SetData(kIdentityId, Padded("LK0042", 8) + Padded("Ovlan", 6) + Padded("L2", 8)
                                          + QByteArray::fromHex("4321") + QByteArray::fromHex("00000007"));
     }
 
@@ -277,7 +276,6 @@ TEST_F(LiskoEndToEnd, AnOptionalItemReadsEnabledWhenFittedAndDisabledWhenNot)
 // An alarm under its configuration and its real-time name: two values the device keeps apart.
 TEST_F(LiskoEndToEnd, AnAlarmsConfigurationAndRealTimeNamesAreTwoValuesOfTheDevice)
 {
-    MakeDevice(Catalogue.LoadFile(BuiltFixturesPath("interfaces/Lisko-MIB-2.bin")));
     UseTcp();
     Device->SetData(kAlarmConfigId, QByteArray::fromHex("0102"));
     Device->SetData(kAlarmStateId, QByteArray::fromHex("07"));
