@@ -3,6 +3,7 @@
 #include "core/Translations.h"
 #include "db/facade/DBQueuer.h"
 #include "devices/framework/PollingManager.h"
+#include "devices/lisko/LiskoAlarmResetElement.h"
 #include "devices/lisko/LiskoAlarms.h"
 #include "devices/lisko/LiskoClock.h"
 #include "devices/lisko/LiskoDataAgeElement.h"
@@ -69,6 +70,7 @@ TLisko::~TLisko()
     if (PollingManager)
         static_cast<TLiskoPollingManager&>(*PollingManager).Coordinator.reset();
     FreeLiskoElement(*this, DataAge);
+    FreeLiskoElement(*this, AlarmReset);
     FreeLiskoElement(*this, Alarms);
     FreeLiskoElement(*this, Clock);
     FreeLiskoElement(*this, System);
@@ -91,7 +93,10 @@ void TLisko::Initialise()
     Add(PendingChanges, std::make_unique<TLiskoPendingChangeElement>(*this));
     Add(System, std::make_unique<TLiskoSystem>(*this));
     Add(Clock, std::make_unique<TLiskoClock>(*this));
-    Add(Alarms, std::make_unique<TLiskoAlarms>(*this));
+    // The alarm element exists before the reset element, which reads its states, but hears after it.
+    auto alarms = std::make_unique<TLiskoAlarms>(*this);
+    Add(AlarmReset, std::make_unique<TLiskoAlarmResetElement>(*this, *alarms));
+    Add(Alarms, std::move(alarms));
     Add(DataAge, std::make_unique<TLiskoDataAgeElement>(*this, Services.Timers));
     Alarms->OnAlarmStateReceived = [this] { DataAge->AlarmStateReceived(); };
 }

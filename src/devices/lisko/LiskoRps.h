@@ -16,6 +16,7 @@
 
 namespace ovd {
 
+class TLiskoAlarmResetElement;
 class TLiskoAlarms;
 class TLiskoClock;
 class TLiskoDataAgeElement;
@@ -98,6 +99,7 @@ public:
     TSystemVoltage SystemVoltage = sv24VSystem;
     std::unique_ptr<TLiskoSystem> System;
     std::unique_ptr<TLiskoClock> Clock;
+    std::unique_ptr<TLiskoAlarmResetElement> AlarmReset;
     std::unique_ptr<TLiskoAlarms> Alarms;
     std::unique_ptr<TLiskoPendingChangeElement> PendingChanges;
     std::unique_ptr<TLiskoDataAgeElement> DataAge;

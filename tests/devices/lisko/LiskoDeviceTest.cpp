@@ -5,6 +5,7 @@
 #include "devices/lisko/LiskoWorld.h"
 
 #include "core/AppConfig.h"
+#include "devices/lisko/LiskoAlarmResetElement.h"
 #include "devices/lisko/LiskoAlarms.h"
 #include "devices/lisko/LiskoClock.h"
 #include "devices/lisko/LiskoDataAgeElement.h"
@@ -80,7 +81,7 @@ TEST_F(LiskoDevice, InitialiseMakesThePollingManagerAndTheElementsInTheirOrder)
 {
     ASSERT_NE(Rps->PollingManager, nullptr);
     const QList<TRpsElement*> expected{Rps->PendingChanges.get(), Rps->System.get(), Rps->Clock.get(),
-                                       Rps->Alarms.get(), Rps->DataAge.get()};
+                                       Rps->AlarmReset.get(), Rps->Alarms.get(), Rps->DataAge.get()};
     EXPECT_EQ(Rps->Elements, expected);
     // The version item is read before anything is known of the device.
     EXPECT_EQ(Manager().InterfaceVersionsList->Count(), 1);
