@@ -18,6 +18,10 @@
 #include "devices/framework/FormatClockError.h"
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/framework/RpsClasses.h"
+#include "alarms/Alarm.h"
+#include "alarms/RpsAlarmList.h"
+#include "devices/lisko/LiskoAlarmResetElement.h"
+#include "devices/lisko/LiskoAlarms.h"
 #include "devices/lisko/LiskoClock.h"
 #include "devices/lisko/LiskoModel.h"
 #include "devices/lisko/LiskoPollingManager.h"
@@ -65,7 +69,10 @@ protected:
         Spec = &Catalogue.LoadInterface(TMonitorType::Lisko, 2, false);
         Device = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
         FillLiskoDevice(*Device, *Spec, 2);
-        Device->OnWritten = [this](int dataId) { Written << dataId; };
+        Device->OnWritten = [this](int dataId) {
+            Written << dataId;
+            LiskoDeviceWritten(*Device, *Spec, dataId);
+        };
     }
     void TearDown() override
     {
@@ -129,6 +136,24 @@ protected:
         return Rows(QStringLiteral("SELECT ACVoltage, BusVoltage, LoadCurrent, BatteryCurrent, BatteryTemperature, "
                                    "CapacityRemaining, AhDischarged, AuxTemp FROM DataLog WHERE RpsID = %1")
                         .arg(rpsId));
+    }
+
+    // "<state>|<priority>|<alarm number>|<description>" of the device's rows of its own alarms.
+    QStringList AlarmRows(int rpsId)
+    {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT s.StateID, s.PriorityID, s.AlarmNumber, s.Description FROM EventLog e "
+                                   "JOIN SystemAlarm s ON s.EventID = e.EventID WHERE e.RpsID = %1 AND s.AlarmNumber > 0 "
+                                   "ORDER BY e.EventID")
+                        .arg(rpsId));
+    }
+    static TSystemAlarm* Alarm(TLisko& rps, int code) { return rps.Alarms->AlarmList->FindSystemAlarm(code); }
+    static bool AlarmActive(TLisko& rps, int code) { return Alarm(rps, code) && Alarm(rps, code)->IsActive(); }
+    // One alarm poll, done when the condition holds.
+    static bool PollAlarmsUntil(TLisko& rps, const std::function<bool()>& condition)
+    {
+        rps.PollAlarmsNow();
+        return WaitForIdleAnd(rps, condition);
     }
 
     TLiveTimers CommTimers;
@@ -236,6 +261,44 @@ TEST_F(LiskoEndToEnd, TheSavedRpsListReadsBackTheSame)
     EXPECT_EQ(back->CommsSettings->ExpectedSerialNumber, kLiskoSerial);
     EXPECT_EQ(back->Identity->Version, 2);
     EXPECT_EQ(Streamed(*back), saved);
+}
+
+TEST_F(LiskoEndToEnd, AMainsFailSetOnTheDeviceIsRaisedUrgentAndClearedWithoutATableRead)
+{
+    constexpr int kMainsFail = 15;
+    TLisko& rps = StartLisko();
+    SetLiskoAlarm(*Device, *Spec, kMainsFail, true);
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return AlarmActive(rps, kMainsFail); })) << Trail(rps);
+    TSystemAlarm* alarm = Alarm(rps, kMainsFail);
+    EXPECT_TRUE(alarm->IsUrgent());
+    EXPECT_EQ(alarm->DeviceDescription(), "Mains Fail");
+    bool listed = false;
+    for (int i = 0; i < GetGlobalAlarmList().GetCount(); ++i)
+        listed = listed || GetGlobalAlarmList().GetAlarm(i) == alarm;
+    EXPECT_TRUE(listed);
+
+    const qsizetype cellReads = Device->CellLog.size();
+    SetLiskoAlarm(*Device, *Spec, kMainsFail, false);
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return !AlarmActive(rps, kMainsFail); })) << Trail(rps);
+    EXPECT_EQ(Device->CellLog.size(), cellReads) << "cleared from the summary alone";
+    const QStringList rows = AlarmRows(rps.RpsId);
+    ASSERT_EQ(rows.size(), 2) << rows.join(", ").toStdString();
+    EXPECT_TRUE(rows[0].startsWith("1|") && rows[0].endsWith("|15|Mains Fail")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("2|") && rows[1].endsWith("|15|Mains Fail")) << rows[1].toStdString();
+}
+
+TEST_F(LiskoEndToEnd, ALatchedAlarmIsResetThroughTheWrite)
+{
+    constexpr int kBatteryTestFail = 21;
+    TLisko& rps = StartLisko();
+    SetLiskoAlarm(*Device, *Spec, kBatteryTestFail, true);
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return AlarmActive(rps, kBatteryTestFail); })) << Trail(rps);
+    EXPECT_TRUE(rps.AlarmReset->HasActiveLatchedAlarms());
+    rps.AlarmReset->ResetLatchedAlarms();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.AlarmReset->IsResetting(); })) << Trail(rps);
+    EXPECT_FALSE(LiskoAlarmActive(*Device, *Spec, kBatteryTestFail));
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return !AlarmActive(rps, kBatteryTestFail); })) << Trail(rps);
+    EXPECT_FALSE(rps.AlarmReset->HasActiveLatchedAlarms());
 }
 
 class LiskoClockEndToEnd : public LiskoEndToEnd {
