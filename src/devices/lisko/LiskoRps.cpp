@@ -5,6 +5,7 @@
 #include "devices/framework/PollingManager.h"
 #include "devices/lisko/LiskoAlarmResetElement.h"
 #include "devices/lisko/LiskoAlarms.h"
+#include "devices/lisko/LiskoAnalogueChannels.h"
 #include "devices/lisko/LiskoClock.h"
 #include "devices/lisko/LiskoDataAgeElement.h"
 #include "devices/lisko/LiskoPendingChangeElement.h"
@@ -19,10 +20,6 @@
 
 namespace ovd {
 namespace {
-
-// What a data-log record holds for a value the device does not give: a quiet NaN with every
-// mantissa bit set.
-const float kLiskoNoValue = std::bit_cast<float>(std::uint32_t{0x7FFFFFFF});
 
 struct TLiskoVariant {
     const char* Model;
@@ -71,6 +68,7 @@ TLisko::~TLisko()
         static_cast<TLiskoPollingManager&>(*PollingManager).Coordinator.reset();
     FreeLiskoElement(*this, DataAge);
     FreeLiskoElement(*this, AlarmReset);
+    FreeLiskoElement(*this, AnalogueChannels);
     FreeLiskoElement(*this, Alarms);
     FreeLiskoElement(*this, Clock);
     FreeLiskoElement(*this, System);
@@ -93,6 +91,7 @@ void TLisko::Initialise()
     Add(PendingChanges, std::make_unique<TLiskoPendingChangeElement>(*this));
     Add(System, std::make_unique<TLiskoSystem>(*this));
     Add(Clock, std::make_unique<TLiskoClock>(*this));
+    Add(AnalogueChannels, std::make_unique<TLiskoAnalogueChannels>(*this));
     // The alarm element exists before the reset element, which reads its states, but hears after it.
     auto alarms = std::make_unique<TLiskoAlarms>(*this);
     Add(AlarmReset, std::make_unique<TLiskoAlarmResetElement>(*this, *alarms));
@@ -184,10 +183,17 @@ TDataLogValues TLisko::GetDataLogValues() const
 {
     const TMibObject* floatCurrent = System ? System->FloatCurrent.get() : nullptr;
     const float loadCurrent = floatCurrent && floatCurrent->GetValueIsSet() ? floatCurrent->GetRealValue() : kLiskoNoValue;
-    // The bus voltage, battery current and battery temperature are analogue channels, which this
-    // device does not read yet.
-    return {kLiskoNoValue, kLiskoNoValue, loadCurrent, kLiskoNoValue,
-            kLiskoNoValue, kLiskoNoValue, kLiskoNoValue, kLiskoNoValue};
+    const auto channel = [this](int position) {
+        return AnalogueChannels ? AnalogueChannels->GetChannel(position).Value() : kLiskoNoValue;
+    };
+    return {kLiskoNoValue,
+            channel(TLiskoAnalogueChannels::acSystemBusVoltage),
+            loadCurrent,
+            channel(TLiskoAnalogueChannels::acBoostBusCurrent),
+            channel(TLiskoAnalogueChannels::acBatteryTemperature),
+            kLiskoNoValue,
+            kLiskoNoValue,
+            kLiskoNoValue};
 }
 
 void TLisko::LogRealTimeValues()

@@ -17,6 +17,7 @@
 namespace ovd {
 
 class TLiskoAlarmResetElement;
+class TLiskoAnalogueChannels;
 class TLiskoAlarms;
 class TLiskoClock;
 class TLiskoDataAgeElement;
@@ -99,6 +100,7 @@ public:
     TSystemVoltage SystemVoltage = sv24VSystem;
     std::unique_ptr<TLiskoSystem> System;
     std::unique_ptr<TLiskoClock> Clock;
+    std::unique_ptr<TLiskoAnalogueChannels> AnalogueChannels;
     std::unique_ptr<TLiskoAlarmResetElement> AlarmReset;
     std::unique_ptr<TLiskoAlarms> Alarms;
     std::unique_ptr<TLiskoPendingChangeElement> PendingChanges;

@@ -7,6 +7,7 @@
 #include "core/AppConfig.h"
 #include "devices/lisko/LiskoAlarmResetElement.h"
 #include "devices/lisko/LiskoAlarms.h"
+#include "devices/lisko/LiskoAnalogueChannels.h"
 #include "devices/lisko/LiskoClock.h"
 #include "devices/lisko/LiskoDataAgeElement.h"
 #include "devices/lisko/LiskoPendingChangeElement.h"
@@ -14,6 +15,7 @@
 #include "mib/EditableMibObject.h"
 
 #include <bit>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -80,8 +82,9 @@ protected:
 TEST_F(LiskoDevice, InitialiseMakesThePollingManagerAndTheElementsInTheirOrder)
 {
     ASSERT_NE(Rps->PollingManager, nullptr);
-    const QList<TRpsElement*> expected{Rps->PendingChanges.get(), Rps->System.get(), Rps->Clock.get(),
-                                       Rps->AlarmReset.get(), Rps->Alarms.get(), Rps->DataAge.get()};
+    const QList<TRpsElement*> expected{Rps->PendingChanges.get(), Rps->System.get(),      Rps->Clock.get(),
+                                       Rps->AnalogueChannels.get(), Rps->AlarmReset.get(), Rps->Alarms.get(),
+                                       Rps->DataAge.get()};
     EXPECT_EQ(Rps->Elements, expected);
     // The version item is read before anything is known of the device.
     EXPECT_EQ(Manager().InterfaceVersionsList->Count(), 1);
@@ -272,6 +275,38 @@ TEST_F(LiskoDevice, TheSystemReadsItsIdentityOnceAndKeepsTheFloatValuesInEveryPo
     EXPECT_TRUE(Polled(kPollRealTime1, Rps->System->FloatVoltage.get()));
     EXPECT_TRUE(Polled(kPollRealTime1, Rps->System->FloatCurrent.get()));
     EXPECT_EQ(Rps->GetSystemVoltage(), sv24VSystem);
+}
+
+TEST_F(LiskoDevice, FittedPolledChannelsBindTheirValuesOncePerBinding)
+{
+    Enable(QStringLiteral("LK-1"));
+    TLiskoAnalogueChannels& channels = *Rps->AnalogueChannels;
+    ASSERT_EQ(channels.FittedCells.size(), 7u);
+    EXPECT_TRUE(Polled(kPollConfig1, channels.FittedCells[0].get()));
+    // The device lists 1, 2, 3, 4, 5 and 6: 3 and 6 are never polled; 7 is not fitted.
+    for (int row = 1; row <= 6; ++row)
+        channels.FittedCells[static_cast<size_t>(row - 1)]->SetIntegerValue(row);
+    channels.FittedCells[6]->SetIntegerValue(0);
+    Manager().AlarmStatePolled();
+    Manager().Config1Polled();
+    Manager().Config2Polled();
+    QList<int> bound;
+    for (int position = 0; position < TLiskoAnalogueChannels::kChannelCount; ++position) {
+        const TLiskoAnalogueChannel& channel = channels.GetChannel(position);
+        if (channel.ValueAvailable) {
+            bound << channel.Code;
+            EXPECT_TRUE(Polled(kPollRealTime1, channel.ValueObject.get())) << channel.Code;
+        }
+    }
+    EXPECT_EQ(bound, (QList<int>{1, 2, 4, 5}));
+    EXPECT_TRUE(std::isnan(channels.GetChannel(0).Value())) << "not read yet";
+    channels.GetChannel(4).ValueObject->SetRealValue(25.0f);
+    EXPECT_EQ(Rps->GetDataLogValues()[4], 25.0f);
+
+    // A new binding forgets the values until the table is read again.
+    Rps->ReloadMibObjects();
+    EXPECT_FALSE(channels.GetChannel(4).ValueAvailable);
+    EXPECT_TRUE(std::isnan(Rps->GetDataLogValues()[4]));
 }
 
 TEST(LiskoInstallationDate, TwelveDigitsShowTheDateAndTimeAnythingElseIsInvalid)

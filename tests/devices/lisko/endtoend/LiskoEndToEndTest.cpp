@@ -181,7 +181,9 @@ TEST_F(LiskoEndToEnd, RegistersAndWritesADataLogRowForEachRealTimePoll)
     EXPECT_EQ(rps.System->FloatVoltage->GetRealValue(), 54.5f);
     EXPECT_GE(rps.GetRealTimeDataAge(), 0);
     EXPECT_GE(rps.GetAlarmDataAge(), 0);
-    EXPECT_EQ(DataLogRows(rps.RpsId), QStringList{"nan|nan|20|nan|nan|nan|nan|nan"});
+    // Bus voltage, battery current and temperature from the fitted channels; no AC voltage,
+    // capacity, discharge or aux temperature.
+    EXPECT_EQ(DataLogRows(rps.RpsId), QStringList{"nan|53.5|20|-2|25|nan|nan|nan"});
 
     // The identity is read once per binding; the float values at every poll.
     const qsizetype identityReads = Device->Log.count(QStringLiteral("Read 336"));
