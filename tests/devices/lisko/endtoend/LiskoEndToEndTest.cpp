@@ -303,6 +303,20 @@ TEST_F(LiskoEndToEnd, ALatchedAlarmIsResetThroughTheWrite)
     EXPECT_FALSE(rps.AlarmReset->HasActiveLatchedAlarms());
 }
 
+TEST_F(LiskoEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextSessionClearsIt)
+{
+    TLisko& rps = StartLisko();
+    ASSERT_EQ(Alarm(rps, 0), nullptr);
+    Device->DropNextRequest();
+    rps.PollDataNow();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return AlarmActive(rps, 0); })) << Trail(rps);
+    EXPECT_TRUE(Alarm(rps, 0)->DeviceDescription().startsWith("Remote Communications Lost - "))
+        << Alarm(rps, 0)->DeviceDescription().toStdString();
+    // The retry interval has passed: the next session clears it.
+    Timers.FireEach(kRetryMs);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !AlarmActive(rps, 0); })) << Trail(rps);
+}
+
 class LiskoClockEndToEnd : public LiskoEndToEnd {
 protected:
     QByteArray ExtraConfig() const override { return "[Polling]\nEnable RPS Clock Updates=1\n"; }
