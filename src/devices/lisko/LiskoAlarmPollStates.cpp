@@ -29,9 +29,12 @@ void TLiskoAPSCheckSummary::Enter()
     } else if (present) {
         next = nFitted;
     }
+    if (next == nIdle)
+        Alarms.AlarmStateReceived();
+    if ((next != nIdle || Alarms.HasActiveAlarms()) && Alarms.OnAlarmPollWork)
+        Alarms.OnAlarmPollWork();
     switch (next) {
     case nIdle:
-        Alarms.AlarmStateReceived();
         Alarms.ChangeState<TLiskoAPSIdle>();
         break;
     case nFitted:

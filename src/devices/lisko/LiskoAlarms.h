@@ -72,6 +72,8 @@ public:
     bool Destroying = false;
     // The alarm state was read and handled: the data-age element stamps the alarm age.
     std::function<void()> OnAlarmStateReceived;
+    // The alarm session has work to do: the alarm-polled analogues are read in it.
+    std::function<void()> OnAlarmPollWork;
 
 private:
     void CommandEnded(TCommandHandle handle, bool succeeded);

@@ -3,6 +3,7 @@
 #include "core/Translations.h"
 #include "db/facade/DBQueuer.h"
 #include "devices/framework/PollingManager.h"
+#include "devices/lisko/LiskoAlarmPolledAnalogues.h"
 #include "devices/lisko/LiskoAlarmResetElement.h"
 #include "devices/lisko/LiskoAlarms.h"
 #include "devices/lisko/LiskoAnalogueChannels.h"
@@ -68,6 +69,7 @@ TLisko::~TLisko()
         static_cast<TLiskoPollingManager&>(*PollingManager).Coordinator.reset();
     FreeLiskoElement(*this, DataAge);
     FreeLiskoElement(*this, AlarmReset);
+    FreeLiskoElement(*this, AlarmPolledAnalogues);
     FreeLiskoElement(*this, AnalogueChannels);
     FreeLiskoElement(*this, Alarms);
     FreeLiskoElement(*this, Clock);
@@ -92,12 +94,14 @@ void TLisko::Initialise()
     Add(System, std::make_unique<TLiskoSystem>(*this));
     Add(Clock, std::make_unique<TLiskoClock>(*this));
     Add(AnalogueChannels, std::make_unique<TLiskoAnalogueChannels>(*this));
+    Add(AlarmPolledAnalogues, std::make_unique<TLiskoAlarmPolledAnalogues>(*this, *System, *AnalogueChannels));
     // The alarm element exists before the reset element, which reads its states, but hears after it.
     auto alarms = std::make_unique<TLiskoAlarms>(*this);
     Add(AlarmReset, std::make_unique<TLiskoAlarmResetElement>(*this, *alarms));
     Add(Alarms, std::move(alarms));
     Add(DataAge, std::make_unique<TLiskoDataAgeElement>(*this, Services.Timers));
     Alarms->OnAlarmStateReceived = [this] { DataAge->AlarmStateReceived(); };
+    Alarms->OnAlarmPollWork = [this] { AlarmPolledAnalogues->StartRead(); };
 }
 
 TRpsAlarmList* TLisko::GetRpsAlarmList()

@@ -16,6 +16,7 @@
 
 namespace ovd {
 
+class TLiskoAlarmPolledAnalogues;
 class TLiskoAlarmResetElement;
 class TLiskoAnalogueChannels;
 class TLiskoAlarms;
@@ -101,6 +102,7 @@ public:
     std::unique_ptr<TLiskoSystem> System;
     std::unique_ptr<TLiskoClock> Clock;
     std::unique_ptr<TLiskoAnalogueChannels> AnalogueChannels;
+    std::unique_ptr<TLiskoAlarmPolledAnalogues> AlarmPolledAnalogues;
     std::unique_ptr<TLiskoAlarmResetElement> AlarmReset;
     std::unique_ptr<TLiskoAlarms> Alarms;
     std::unique_ptr<TLiskoPendingChangeElement> PendingChanges;

@@ -6,6 +6,7 @@
 
 #include "alarms/Alarm.h"
 #include "alarms/RpsAlarmList.h"
+#include "devices/lisko/LiskoAlarmPolledAnalogues.h"
 #include "devices/lisko/LiskoAlarmResetElement.h"
 #include "devices/lisko/LiskoAlarms.h"
 #include "devices/lisko/LiskoCommands.h"
@@ -13,6 +14,7 @@
 #include "mib/EditableMibObject.h"
 #include "polling/OvdCommands.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -37,16 +39,38 @@ protected:
         Alarms().Summary->SetIntegerValue(flags);
         Manager().AlarmStatePolled();
     }
-    // The queued read: its objects' names, and its end with the values given by cell index.
-    std::unique_ptr<TCGetObjectList> TakeRead()
+    // Every queued read, taken from the queue; the column (or item) each reads.
+    std::vector<std::unique_ptr<TCGetObjectList>> TakeReads()
     {
-        std::unique_ptr<TOvdCommand> command = Queue().PopFirst();
-        auto* read = dynamic_cast<TCGetObjectList*>(command.get());
-        if (!read)
-            return nullptr;
-        command.release();
-        EXPECT_EQ(read->SessionKind, skAlarmCommand);
-        return std::unique_ptr<TCGetObjectList>(read);
+        std::vector<std::unique_ptr<TCGetObjectList>> reads;
+        while (std::unique_ptr<TOvdCommand> command = Queue().PopFirst()) {
+            if (auto* read = dynamic_cast<TCGetObjectList*>(command.get())) {
+                command.release();
+                EXPECT_EQ(read->SessionKind, skAlarmCommand);
+                reads.emplace_back(read);
+            }
+        }
+        return reads;
+    }
+    static QString ReadOf(const TCGetObjectList& read)
+    {
+        return read.Objects->Count() > 0 ? read.Objects->GetMibObject(0)->GetSpec()->ComponentName : QString();
+    }
+    // The queued read of that column; the others are dropped.
+    std::unique_ptr<TCGetObjectList> TakeRead(const char* column)
+    {
+        for (auto& read : TakeReads()) {
+            if (ReadOf(*read) == QLatin1String(column))
+                return std::move(read);
+        }
+        return nullptr;
+    }
+    QStringList QueuedReads()
+    {
+        QStringList names;
+        for (const auto& read : TakeReads())
+            names << ReadOf(*read);
+        return names;
     }
     // A cell is named after its column's object id and its index.
     static int CellIndex(const TMibObject& cell) { return cell.GetInstanceName().section(QLatin1Char('.'), -1).toInt(); }
@@ -69,11 +93,11 @@ protected:
     {
         AlarmState(0);
         AlarmState(1);
-        auto fitted = TakeRead();
+        auto fitted = TakeRead("rae-Alarm");
         ASSERT_NE(fitted, nullptr);
         ASSERT_EQ(fitted->Objects->Count(), kLiskoAlarmCount);
         Answer(*fitted, {{1, kMainsFail}, {2, 99}, {3, kBatteryTestFail}});
-        auto states = TakeRead();
+        auto states = TakeRead("rae-Active");
         ASSERT_NE(states, nullptr);
         ASSERT_EQ(states->Objects->Count(), 2);
         Answer(*states, {{1, 1}, {3, 0}});
@@ -150,7 +174,7 @@ TEST_F(LiskoAlarmPolling, FittedAlarmsAreReadOnceAndAnActiveOneIsRaisedByTheTabl
 
     // A changed state reads only the active flags again.
     AlarmState(0x41);
-    auto states = TakeRead();
+    auto states = TakeRead("rae-Active");
     ASSERT_NE(states, nullptr);
     EXPECT_EQ(states->Objects->Count(), 2);
     Answer(*states, {{1, 0}, {3, 1}});
@@ -162,30 +186,32 @@ TEST_F(LiskoAlarmPolling, FittedAlarmsAreReadOnceAndAnActiveOneIsRaisedByTheTabl
 TEST_F(LiskoAlarmPolling, TheSummaryDecidesWhatTheAlarmSessionReads)
 {
     AlarmState(0);
-    // Nothing listed: nothing present needs no read; a present alarm reads the fitted table.
+    // Nothing listed: nothing present needs no read; a present alarm reads the fitted table and
+    // the alarm-polled analogues.
     AlarmState(0);
     EXPECT_STREQ(State(), "TLiskoAPSIdle");
-    EXPECT_EQ(Queue().GetCount(), 0);
+    EXPECT_EQ(QueuedReads(), QStringList{});
     AlarmState(2);
     EXPECT_STREQ(State(), "TLiskoAPSGetFittedAlarms");
+    EXPECT_EQ(QueuedReads(), (QStringList{"rae-Analogue-Channel", "rae-Alarm"}));
     Alarms().PollingDisabled();
-    Queue().Clear();
 
     RaiseMainsFail();
     ASSERT_TRUE(Alarm(kMainsFail)->IsActive());
-    // Listed: present but unchanged reads nothing; changed reads the active flags only.
+    // Listed: present but unchanged reads only the alarm-polled analogues; changed reads the
+    // active flags too.
     AlarmState(1);
     EXPECT_STREQ(State(), "TLiskoAPSIdle");
-    EXPECT_EQ(Queue().GetCount(), 0);
+    EXPECT_EQ(QueuedReads(), QStringList{"rae-Analogue-Channel"});
     AlarmState(0x41);
     EXPECT_STREQ(State(), "TLiskoAPSGetAlarmStates");
-    auto states = TakeRead();
+    auto states = TakeRead("rae-Active");
     ASSERT_NE(states, nullptr);
     Answer(*states, {{1, 1}, {3, 0}});
     EXPECT_TRUE(Alarm(kMainsFail)->IsActive());
-    // Listed, bits 0 and 1 clear: cleared without a read.
+    // Listed, bits 0 and 1 clear: cleared without a table read.
     AlarmState(0);
-    EXPECT_EQ(Queue().GetCount(), 0);
+    EXPECT_FALSE(QueuedReads().contains("rae-Active"));
     EXPECT_FALSE(Alarm(kMainsFail)->IsActive());
     EXPECT_STREQ(State(), "TLiskoAPSIdle");
 }
@@ -206,7 +232,7 @@ TEST_F(LiskoAlarmPolling, AFailedOrCancelledReadGoesBackToIdleWithoutTheStamp)
         Rps->DataAge->DataAge->AlarmTime = 0;
         AlarmState(1);
         ASSERT_STREQ(State(), "TLiskoAPSGetFittedAlarms");
-        auto read = TakeRead();
+        auto read = TakeRead("rae-Alarm");
         ASSERT_NE(read, nullptr);
         if (cancel)
             Alarms().PollingDisabled();
@@ -229,6 +255,42 @@ TEST_F(LiskoAlarmPolling, AnAlarmOfAReplacedUnitClearsWithTheNewUnitsClearSummar
     AlarmState(0);
     EXPECT_FALSE(Alarm(kMainsFail)->IsActive());
     EXPECT_STREQ(State(), "TLiskoAPSIdle");
+}
+
+TEST_F(LiskoAlarmPolling, TheAlarmPolledAnaloguesReadTheFittedTableUntilAllFourAreKnown)
+{
+    TLiskoAlarmPolledAnalogues& analogues = *Rps->AlarmPolledAnalogues;
+    EXPECT_EQ(analogues.GetAge(), -1);
+    // Without a battery-temperature channel the fitted table is read at every start.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        analogues.StartRead();
+        auto fitted = TakeRead("rae-Analogue-Channel");
+        ASSERT_NE(fitted, nullptr);
+        EXPECT_EQ(fitted->Objects->Count(), 7);
+        Answer(*fitted, {{1, 1}, {2, 2}, {3, 4}});
+        auto values = TakeRead("rana-Float-Voltage");
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->Objects->Count(), 3);
+        values->CommandComplete();
+        EXPECT_STREQ(analogues.CurrentState().Name(), "TIdle");
+        EXPECT_GE(analogues.GetAge(), 0);
+        EXPECT_EQ(analogues.BatteryTemperature, nullptr);
+    }
+    // A failed read keeps the values and their stamp.
+    const TDateTime stamp = analogues.TimeStamp;
+    analogues.StartRead();
+    TakeRead("rae-Analogue-Channel")->CommandFailed(QString());
+    EXPECT_STREQ(analogues.CurrentState().Name(), "TIdle");
+    EXPECT_EQ(analogues.TimeStamp, stamp);
+    // A data poll fills in all four when no alarm poll refreshed them since the alarm state.
+    analogues.AlarmStateAvailable();
+    analogues.RealTime2Changed();
+    EXPECT_TRUE(analogues.HasObjects());
+    EXPECT_TRUE(std::isnan(analogues.BatteryTemperature->GetRealValue()));
+    analogues.DestroyMibObjects();
+    EXPECT_EQ(analogues.GetAge(), -1);
+    EXPECT_FALSE(analogues.HasObjects());
 }
 
 TEST_F(LiskoAlarmPolling, TheResetWritesTheItemsDefault)

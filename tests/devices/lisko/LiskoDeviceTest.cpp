@@ -5,6 +5,7 @@
 #include "devices/lisko/LiskoWorld.h"
 
 #include "core/AppConfig.h"
+#include "devices/lisko/LiskoAlarmPolledAnalogues.h"
 #include "devices/lisko/LiskoAlarmResetElement.h"
 #include "devices/lisko/LiskoAlarms.h"
 #include "devices/lisko/LiskoAnalogueChannels.h"
@@ -82,9 +83,10 @@ protected:
 TEST_F(LiskoDevice, InitialiseMakesThePollingManagerAndTheElementsInTheirOrder)
 {
     ASSERT_NE(Rps->PollingManager, nullptr);
-    const QList<TRpsElement*> expected{Rps->PendingChanges.get(), Rps->System.get(),      Rps->Clock.get(),
-                                       Rps->AnalogueChannels.get(), Rps->AlarmReset.get(), Rps->Alarms.get(),
-                                       Rps->DataAge.get()};
+    const QList<TRpsElement*> expected{Rps->PendingChanges.get(),       Rps->System.get(),
+                                       Rps->Clock.get(),                Rps->AnalogueChannels.get(),
+                                       Rps->AlarmPolledAnalogues.get(), Rps->AlarmReset.get(),
+                                       Rps->Alarms.get(),               Rps->DataAge.get()};
     EXPECT_EQ(Rps->Elements, expected);
     // The version item is read before anything is known of the device.
     EXPECT_EQ(Manager().InterfaceVersionsList->Count(), 1);

@@ -20,6 +20,7 @@
 #include "devices/framework/RpsClasses.h"
 #include "alarms/Alarm.h"
 #include "alarms/RpsAlarmList.h"
+#include "devices/lisko/LiskoAlarmPolledAnalogues.h"
 #include "devices/lisko/LiskoAlarmResetElement.h"
 #include "devices/lisko/LiskoAlarms.h"
 #include "devices/lisko/LiskoClock.h"
@@ -282,7 +283,12 @@ TEST_F(LiskoEndToEnd, AMainsFailSetOnTheDeviceIsRaisedUrgentAndClearedWithoutATa
     const qsizetype cellReads = Device->CellLog.size();
     SetLiskoAlarm(*Device, *Spec, kMainsFail, false);
     ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return !AlarmActive(rps, kMainsFail); })) << Trail(rps);
-    EXPECT_EQ(Device->CellLog.size(), cellReads) << "cleared from the summary alone";
+    // Cleared from the summary alone: the active table is not read (the analogues are).
+    EXPECT_TRUE(Device->CellLog.mid(cellReads).filter(QStringLiteral("Read 357[")).isEmpty())
+        << Device->CellLog.mid(cellReads).join(" ").toStdString();
+    EXPECT_FALSE(Device->CellLog.mid(cellReads).filter(QStringLiteral("Read 360[")).isEmpty())
+        << Device->CellLog.mid(cellReads).join(" ").toStdString();
+    EXPECT_EQ(rps.AlarmPolledAnalogues->BatteryTemperature->GetRealValue(), 25.0f);
     const QStringList rows = AlarmRows(rps.RpsId);
     ASSERT_EQ(rows.size(), 2) << rows.join(", ").toStdString();
     EXPECT_TRUE(rows[0].startsWith("1|") && rows[0].endsWith("|15|Mains Fail")) << rows[0].toStdString();
