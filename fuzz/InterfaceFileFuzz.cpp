@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Each file with the stem it is read under; the Kemba file, read as a Hesta's, brings a table rule.
     const std::pair<const char*, int> files[] = {
         {"tests/fixtures/interfaces/Hesta-MIB-21.xml", 0}, {"data/interfaces/Fyrna-CONFIG-MIB-60.xml", 1},
-        {"data/interfaces/Fyrna-RTDB-MIB-14.xml", 2},      {"data/interfaces/Lisko-MIB-2.xml", 3},
+        {"data/interfaces/Fyrna-RTDB-MIB-14.xml", 2},      {"data/interface-sources/Lisko-MIB-2.xml", 3},
         {"tests/fixtures/interfaces/Hesta-MIB-22.xml", 0}, {"tests/fixtures/interfaces/Kemba-MIB-56.xml", 0},
     };
     for (const auto& [file, stem] : files) {

@@ -43,6 +43,7 @@
 #include "devices/caspe/CaspeModel.h"
 #include "devices/abrin/AbrinModel.h"
 #include "devices/morra/MorraModel.h"
+#include "devices/lisko/LiskoModel.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 #include "devices/fyrna/pages/FyrnaRectifierFrm.h"
@@ -144,6 +145,7 @@ void RegisterMainProgramParts()
     ovd::RegisterAbrinModel();
     ovd::RegisterPontalModel();
     ovd::RegisterMorraModel();
+    ovd::RegisterLiskoModel();
     ovd::RegisterFyrnaNode();
     ovd::RegisterBelkoNode();
     ovd::RegisterCaspeNode();

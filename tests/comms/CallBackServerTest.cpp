@@ -175,6 +175,10 @@ TEST_F(CallBackServerTest, DuplicateSerialNumberFixChoosesTheProductSerialForGel
 
 TEST_F(CallBackServerTest, LiskoCallersAreKnownByTheirIdentity)
 {
+    // The Lisko's interface file is built from its source.
+    TMibSpecCatalogue built(BuiltFixturesPath("interfaces/"));
+    built.SetFileReader(std::make_unique<TMibSpecFileReader>());
+    GetCallBackServices().Catalogue = &built;
     auto server = MakeServer();
     server->SetMonitorType(TMonitorType::Lisko);
     EXPECT_EQ(Settings->Protocol, cpLisko);

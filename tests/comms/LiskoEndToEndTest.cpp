@@ -21,9 +21,8 @@ constexpr int kSiteNameId = 32;
 constexpr int kFloatVoltageId = 0x0105;
 constexpr int kClockId = 0x0120;
 constexpr int kBatteryTestId = 0x0130;
-// The alarm's configuration and its state, in the object-stream test interface.
-constexpr int kAlarmConfigId = 320;
-constexpr int kAlarmStateId = 321;
+// The float voltage and current readings, in the object-stream test interface.
+constexpr int kFloatReadingsId = 352;
 constexpr std::uint16_t kCustomerCode = 4660;
 constexpr std::uint16_t kSiteId = 0x4321;
 constexpr int kReplyTimeoutMs = TLiskoLinkSettings::kDefaultResponseTimeoutMs;
@@ -56,8 +55,7 @@ protected:
     {
         TSimulatorEndToEnd::SetUp();
         WriteConfig("[Comms]\nCustomer Code=4660\n");
-        ASSERT_TRUE(Catalogue.InterfaceFileExists(TMonitorType::Lisko, 2, false));
-        MakeDevice(Catalogue.LoadFile(TMibSpecCatalogue::GetInterfaceFileName(TMonitorType::Lisko, 2, false)));
+        MakeDevice(Catalogue.LoadFile(BuiltFixturesPath("interfaces/Lisko-MIB-2.bin")));
         Manager = std::make_unique<TCommManager>(Timers.Factory());
         Settings.Model = TMonitorType::Lisko;
         Settings.Protocol = cpLisko;
@@ -82,7 +80,7 @@ protected:
         Spec = &spec;
         Device = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
         Device->SetCustomerCode(kCustomerCode);
-        Device->SetData(kIdentityId, Padded("LK0042", 12) + Padded("Ovlan", 6) + Padded("L2", 4)
+        Device->SetData(kIdentityId, Padded("LK0042", 8) + Padded("Ovlan", 6) + Padded("L2", 8)
                                          + QByteArray::fromHex("4321") + QByteArray::fromHex("00000007"));
     }
 
@@ -274,22 +272,22 @@ TEST_F(LiskoEndToEnd, AnOptionalItemReadsEnabledWhenFittedAndDisabledWhenNot)
     EXPECT_EQ(test.GetValueAsString(), "Disabled");
 }
 
-// An alarm under its configuration and its real-time name: two values the device keeps apart.
-TEST_F(LiskoEndToEnd, AnAlarmsConfigurationAndRealTimeNamesAreTwoValuesOfTheDevice)
+// The float voltage's setting and its reading under one name and two prefixes: two values the
+// device keeps apart.
+TEST_F(LiskoEndToEnd, ASettingAndAReadingOfOneNameAreTwoValuesOfTheDevice)
 {
-    MakeDevice(Catalogue.LoadFile(BuiltFixturesPath("interfaces/Lisko-MIB-2.bin")));
     UseTcp();
-    Device->SetData(kAlarmConfigId, QByteArray::fromHex("0102"));
-    Device->SetData(kAlarmStateId, QByteArray::fromHex("07"));
-    TMibObject& configured = Object("cae-Alarm");
-    TMibObject& state = Object("rae-Alarm");
-    EXPECT_NE(configured.GetInstanceName(), state.GetInstanceName());
+    Device->SetData(kFloatVoltageId, QByteArray::fromHex("C03A98"));
+    Device->SetData(kFloatReadingsId, QByteArray::fromHex("C0157C") + QByteArray::fromHex("C03A98"));
+    TMibObject& configured = Object("cb-Float-Voltage");
+    TMibObject& reading = Object("rana-Float-Voltage");
+    EXPECT_NE(configured.GetInstanceName(), reading.GetInstanceName());
     const auto read = Data(true);
     ExpectOnly(read, QStringLiteral("Complete %1"));
-    EXPECT_EQ(configured.GetIntegerValue(), 0x0102);
-    EXPECT_EQ(state.GetIntegerValue(), 7);
-    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Read %1").arg(kAlarmConfigId))) << Device->Log.join(" | ").toStdString();
-    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Read %1").arg(kAlarmStateId))) << Device->Log.join(" | ").toStdString();
+    EXPECT_FLOAT_EQ(configured.GetRealValue(), 1.5f);
+    EXPECT_FLOAT_EQ(reading.GetRealValue(), 0.55f);
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Read %1").arg(kFloatVoltageId))) << Device->Log.join(" | ").toStdString();
+    EXPECT_TRUE(Device->Log.contains(QStringLiteral("Read %1").arg(kFloatReadingsId))) << Device->Log.join(" | ").toStdString();
 }
 
 }  // namespace

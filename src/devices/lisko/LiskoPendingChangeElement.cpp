@@ -6,8 +6,6 @@
 
 namespace ovd {
 
-TLiskoElement::TLiskoElement(ILiskoDevice& device) : Device(device), Rps(device.AsRps()) {}
-
 TLiskoPendingChangeElement::TLiskoPendingChangeElement(ILiskoDevice& device) : TLiskoElement(device) {}
 
 TLiskoPendingChangeElement::~TLiskoPendingChangeElement()

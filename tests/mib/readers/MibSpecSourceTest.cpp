@@ -50,14 +50,17 @@ TEST_F(MibSpecSourceTest, SourceNamesValuesApartIndexesTwiceAndGivesDefaults)
     // The count's default is what a fresh object of it holds.
     EXPECT_EQ(morra->CreateMibObject("cb-Num-Of-Strings")->GetIntegerValue(), 4);
 
-    // The alarm's configuration and its state: two items, two object ids, one name each.
+    // The float voltage's setting and its reading: two items, two object ids, one name each.
     const auto lisko = ReadSource(test::FixturesPath("interface-sources/Lisko-MIB-2.xml"));
-    const TMibObjectSpec& configured = lisko->GetItemSpec("cae-Alarm");
-    const TMibObjectSpec& state = lisko->GetItemSpec("rae-Alarm");
-    EXPECT_NE(configured.ObjectId, state.ObjectId);
-    EXPECT_EQ(configured.DataId, 320);
-    EXPECT_EQ(state.DataId, 321);
-    EXPECT_FALSE(lisko->HasMibComponent("rae-Alarm-State"));
+    const TMibObjectSpec& configured = lisko->GetItemSpec("cb-Float-Voltage");
+    const TMibObjectSpec& reading = lisko->GetItemSpec("rana-Float-Voltage");
+    EXPECT_NE(configured.ObjectId, reading.ObjectId);
+    EXPECT_EQ(configured.DataId, 261);
+    EXPECT_EQ(reading.DataId, 352);
+    EXPECT_FALSE(lisko->HasMibComponent("rana-Float-Voltage-Reading"));
+    // A table column named the same way.
+    EXPECT_TRUE(lisko->HasMibTableColumn("rae-Alarm"));
+    EXPECT_FALSE(lisko->HasMibTableColumn("rae-Fitted-Alarm"));
 
     // The build's tool wrote the same specifications in the object-stream form.
     for (const auto& [name, spec] : {std::pair{"Morra-MIB-5.bin", morra.get()}, std::pair{"Lisko-MIB-2.bin", lisko.get()}}) {

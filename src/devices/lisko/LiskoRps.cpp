@@ -1,0 +1,319 @@
+#include "devices/lisko/LiskoRps.h"
+
+#include "core/Translations.h"
+#include "db/facade/DBQueuer.h"
+#include "devices/framework/PollingManager.h"
+#include "devices/lisko/LiskoAlarmPolledAnalogues.h"
+#include "devices/lisko/LiskoAlarmResetElement.h"
+#include "devices/lisko/LiskoAlarms.h"
+#include "devices/lisko/LiskoAnalogueChannels.h"
+#include "devices/lisko/LiskoClock.h"
+#include "devices/lisko/LiskoDataAgeElement.h"
+#include "devices/lisko/LiskoPendingChangeElement.h"
+#include "devices/lisko/LiskoPollingManager.h"
+#include "devices/lisko/LiskoSystem.h"
+#include "mib/MibObject.h"
+#include "mib/MibSpec.h"
+#include "mib/MibSpecCatalogue.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace ovd {
+namespace {
+
+struct TLiskoVariant {
+    const char* Model;
+    int Variant;
+};
+
+constexpr TLiskoVariant kLiskoVariants[] = {
+    {.Model = "Lisko 27", .Variant = 0},
+    {.Model = "Lisko 29", .Variant = 1},
+    {.Model = "Lisko 25", .Variant = 2},
+    {.Model = "Lisko 31", .Variant = 3},
+};
+constexpr int kLiskoDefaultVariant = 1;
+
+std::optional<TPollingServices>& NextLiskoServices()
+{
+    static std::optional<TPollingServices> services;
+    return services;
+}
+
+template <class T>
+void FreeLiskoElement(TRps& rps, std::unique_ptr<T>& element)
+{
+    if (element) {
+        rps.RemoveElement(element.get());
+        element.reset();
+    }
+}
+
+}  // namespace
+
+TLisko::TLisko() : Services(NextLiskoServices() ? *NextLiskoServices() : DefaultPollingServices()) {}
+
+void TLisko::SetNextServices(std::optional<TPollingServices> services)
+{
+    NextLiskoServices() = std::move(services);
+}
+
+TLisko::~TLisko()
+{
+    // The rules over the objects go before the elements release them.
+    if (PendingChanges)
+        PendingChanges->DestroyMibObjects();
+    // The coordinator's machine may still hold requests over the elements' objects.
+    if (PollingManager)
+        static_cast<TLiskoPollingManager&>(*PollingManager).Coordinator.reset();
+    FreeLiskoElement(*this, DataAge);
+    FreeLiskoElement(*this, AlarmReset);
+    FreeLiskoElement(*this, AlarmPolledAnalogues);
+    FreeLiskoElement(*this, AnalogueChannels);
+    FreeLiskoElement(*this, Alarms);
+    FreeLiskoElement(*this, Clock);
+    FreeLiskoElement(*this, System);
+    FreeLiskoElement(*this, PendingChanges);
+    PollingManager.reset();
+}
+
+template <class T>
+T& TLisko::Add(std::unique_ptr<T>& field, std::unique_ptr<T> element)
+{
+    field = std::move(element);
+    AddElement(field.get());
+    return *field;
+}
+
+void TLisko::Initialise()
+{
+    TRps::Initialise();
+    PollingManager = std::make_unique<TLiskoPollingManager>(*this, Services);
+    Add(PendingChanges, std::make_unique<TLiskoPendingChangeElement>(*this));
+    Add(System, std::make_unique<TLiskoSystem>(*this));
+    Add(Clock, std::make_unique<TLiskoClock>(*this));
+    Add(AnalogueChannels, std::make_unique<TLiskoAnalogueChannels>(*this));
+    Add(AlarmPolledAnalogues, std::make_unique<TLiskoAlarmPolledAnalogues>(*this, *System, *AnalogueChannels));
+    // The alarm element exists before the reset element, which reads its states, but hears after it.
+    auto alarms = std::make_unique<TLiskoAlarms>(*this);
+    Add(AlarmReset, std::make_unique<TLiskoAlarmResetElement>(*this, *alarms));
+    Add(Alarms, std::move(alarms));
+    Add(DataAge, std::make_unique<TLiskoDataAgeElement>(*this, Services.Timers));
+    Alarms->OnAlarmStateReceived = [this] { DataAge->AlarmStateReceived(); };
+    Alarms->OnAlarmPollWork = [this] { AlarmPolledAnalogues->StartRead(); };
+}
+
+TRpsAlarmList* TLisko::GetRpsAlarmList()
+{
+    return Alarms ? Alarms->AlarmList.get() : nullptr;
+}
+
+TRpsPendingChangeList* TLisko::GetPendingChangeList()
+{
+    return PendingChanges ? &PendingChanges->GetPendingChangeList() : nullptr;
+}
+
+double TLisko::GetAlarmDataAge()
+{
+    return DataAge ? DataAge->GetAlarmAge() : -1;
+}
+
+double TLisko::GetRealTimeDataAge()
+{
+    return DataAge ? DataAge->GetDataAge() : -1;
+}
+
+void TLisko::RpsRegistered()
+{
+    TRps::RpsRegistered();
+    LogRealTimeValues();
+}
+
+void TLisko::ApplyIdentity(const TRpsIdentity& identity)
+{
+    TMibSpecCatalogue& catalogue = GetMibSpecCatalogue();
+    if (!catalogue.InterfaceFileExists(TMonitorType::Lisko, identity.Version, false))
+        throw EDontLikeThoseMibObjects(TranslateFormat(
+            QStringLiteral("OvidaneII does not support an %s of interface version %d, please contact Velmark."),
+            {MonitorTypeEnumName(TMonitorType::Lisko), identity.Version}));
+    try {
+        InterfaceSpec = &catalogue.LoadInterface(TMonitorType::Lisko, identity.Version, false);
+    } catch (const EDontLikeThoseMibObjects&) {
+        throw;
+    } catch (const Exception& e) {
+        // A damaged file refuses the device like a missing one, instead of escaping the polling.
+        throw EDontLikeThoseMibObjects(e.Text());
+    }
+    Identity->Version = identity.Version;
+}
+
+void TLisko::CommsFailed(const QString& reason)
+{
+    if (Alarms)
+        Alarms->CommsFailed(reason);
+}
+
+void TLisko::CommsRestored()
+{
+    if (Alarms)
+        Alarms->CommsRestored();
+}
+
+void TLisko::ConnectUsing(const TCommsSettings& settings)
+{
+    if (PollingManager)
+        PollingManager->ConnectUsing(settings);
+}
+
+void TLisko::SendPendingChanges()
+{
+    if (PendingChanges && PendingChanges->GetPendingChangeList().GetCount() > 0)
+        PendingChanges->WritePendingChanges();
+}
+
+bool TLisko::IsSendingPendingChanges() const
+{
+    return PendingChanges && PendingChanges->IsWriting();
+}
+
+void TLisko::PollDataNow()
+{
+    FullPoll = true;
+    TRps::PollDataNow();
+}
+
+TDataLogValues TLisko::GetDataLogValues() const
+{
+    const TMibObject* floatCurrent = System ? System->FloatCurrent.get() : nullptr;
+    const float loadCurrent = floatCurrent && floatCurrent->GetValueIsSet() ? floatCurrent->GetRealValue() : kLiskoNoValue;
+    const auto channel = [this](int position) {
+        return AnalogueChannels ? AnalogueChannels->GetChannel(position).Value() : kLiskoNoValue;
+    };
+    return {kLiskoNoValue,
+            channel(TLiskoAnalogueChannels::acSystemBusVoltage),
+            loadCurrent,
+            channel(TLiskoAnalogueChannels::acBoostBusCurrent),
+            channel(TLiskoAnalogueChannels::acBatteryTemperature),
+            kLiskoNoValue,
+            kLiskoNoValue,
+            kLiskoNoValue};
+}
+
+void TLisko::LogRealTimeValues()
+{
+    GetDBQueuer().AddLocalDataLogRecordIfEnabled(RpsId, GetDataLogValues(), NowDateTime());
+}
+
+int TLisko::GetControllerVariant() const
+{
+    const TMibObject* model = System ? System->Model.get() : nullptr;
+    if (!model || !model->GetValueIsSet())
+        return kLiskoDefaultVariant;
+    const QString text = model->GetValueAsString().trimmed();
+    for (const TLiskoVariant& variant : kLiskoVariants) {
+        if (text == QLatin1String(variant.Model))
+            return variant.Variant;
+    }
+    return kLiskoDefaultVariant;
+}
+
+void TLisko::AcceptIdentity(const QString& model, const QString& siteId, const QString& serialNumber)
+{
+    bool changed = false;
+    CheckSerialNumber(serialNumber, changed);
+    ModelText = model;
+    SiteIdText = siteId;
+    if (changed)
+        ReloadMibObjects();
+}
+
+void TLisko::CheckIdentity(const QString& model, const QString& siteId, const QString& serialNumber) const
+{
+    if (serialNumber != LastSerialNumber || model != ModelText || siteId != SiteIdText)
+        throw EDontLikeThoseMibObjects(TranslateText(
+            QStringLiteral("The CPU serial number of this RPS is not the same as the expected CPU serial number.")));
+}
+
+void TLisko::ReloadMibObjects()
+{
+    // Objects bound afresh are registered afresh: the first poll after it takes the hooks of a
+    // first reading and ends in the registration.
+    Registered = false;
+    const QList<TRpsElement*> elements = Elements;
+    for (TRpsElement* element : elements)
+        element->DestroyMibObjects();
+    PollingManager->FreeMibObjects();
+    PollingManager->CreateMibObjects();
+    BindMibObjects([&elements] {
+        for (TRpsElement* element : elements)
+            element->MibSpecAvailable();
+    });
+}
+
+void TLisko::ForEachElement(const std::function<void(TLiskoElement&)>& call)
+{
+    const QList<TRpsElement*> elements = Elements;
+    for (TRpsElement* element : elements) {
+        if (auto* lisko = dynamic_cast<TLiskoElement*>(element))
+            call(*lisko);
+    }
+}
+
+void TLisko::AlarmStateAvailable()
+{
+    ForEachElement([](TLiskoElement& e) { e.AlarmStateAvailable(); });
+}
+
+void TLisko::Config1Available()
+{
+    ForEachElement([](TLiskoElement& e) { e.Config1Available(); });
+    ForEachElement([](TLiskoElement& e) { e.AfterConfig1Available(); });
+}
+
+void TLisko::ConfigAvailable()
+{
+    ForEachElement([](TLiskoElement& e) { e.ConfigAvailable(); });
+}
+
+void TLisko::RealTime1Available()
+{
+    ForEachElement([](TLiskoElement& e) { e.RealTime1Available(); });
+}
+
+void TLisko::RealTime2Available()
+{
+    ForEachElement([](TLiskoElement& e) { e.RealTime2Available(); });
+}
+
+void TLisko::Config1Changed()
+{
+    ForEachElement([](TLiskoElement& e) { e.Config1Changed(); });
+}
+
+void TLisko::ConditionalConfigChanged()
+{
+    ForEachElement([](TLiskoElement& e) { e.ConditionalConfigChanged(); });
+}
+
+void TLisko::RealTime1Changed()
+{
+    ForEachElement([](TLiskoElement& e) { e.RealTime1Changed(); });
+    LogRealTimeValues();
+}
+
+void TLisko::RealTime2Changed()
+{
+    ForEachElement([](TLiskoElement& e) { e.RealTime2Changed(); });
+}
+
+void TLisko::PollComplete()
+{
+    FullPoll = false;
+    const QList<TRpsElement*> elements = Elements;
+    for (TRpsElement* element : elements)
+        element->PollComplete();
+    NotifyValuesChanged();
+}
+
+}  // namespace ovd

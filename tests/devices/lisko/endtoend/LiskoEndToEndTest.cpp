@@ -1,0 +1,355 @@
+// A Lisko of the program's own class in an RPS list, enabled, polled and registered against the
+// device simulator speaking Lisko over loopback TCP through the real comm manager and polling
+// engine, with its registration, data-log rows and clock events in an embedded database. The comm
+// manager runs on live Qt timers; the polling engine's timers belong to the test, and every wait
+// is bounded.
+
+#include "db/facade/EventLogFixture.h"
+#include "devices/framework/SimulatorLine.h"
+#include "polling/PollingWorld.h"
+
+#include "alarms/AlarmList.h"
+#include "app/eventlog/FacadeRegisteredSerialStore.h"
+#include "comms/CommManager.h"
+#include "comms/LiveTimers.h"
+#include "core/AppConfig.h"
+#include "db/facade/FacadeEventLogs.h"
+#include "devices/framework/DeviceEventLog.h"
+#include "devices/framework/FormatClockError.h"
+#include "devices/framework/RegisteredSerialStore.h"
+#include "devices/framework/RpsClasses.h"
+#include "alarms/Alarm.h"
+#include "alarms/RpsAlarmList.h"
+#include "devices/lisko/LiskoAlarmPolledAnalogues.h"
+#include "devices/lisko/LiskoAlarmResetElement.h"
+#include "devices/lisko/LiskoAlarms.h"
+#include "devices/lisko/LiskoClock.h"
+#include "devices/lisko/LiskoModel.h"
+#include "devices/lisko/LiskoPollingManager.h"
+#include "devices/lisko/LiskoRps.h"
+#include "devices/lisko/LiskoSystem.h"
+#include "mib/MibSpec.h"
+#include "mib/MibSpecCatalogue.h"
+#include "mib/readers/MibSpecFileReader.h"
+#include "simulator/DeviceSimulator.h"
+#include "simulator/LiskoDevice.h"
+
+#include "core/Writer.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace ovd::test {
+namespace {
+
+constexpr int kDefaultConfigurationId = 338;
+constexpr int kClockId = 339;
+constexpr int kConfigChangeEvent = 10;
+constexpr double kSecondsPerDayE2e = 86400.0;
+
+class LiskoEndToEnd : public EventLogTest {
+protected:
+    LiskoEndToEnd() : Catalogue(BuiltFixturesPath("interfaces/")) {}
+
+    void SetUp() override
+    {
+        EventLogTest::SetUp();
+        ResetAppConfig();
+        WriteConfig("[DataLog]\nDataLog File=" + FPath.toUtf8() + "\nDataLog Enabled=1\nLocal Datalogging=1\n"
+                    + ExtraConfig());
+        FreeMibSpecCatalogue();
+        FreeGlobalAlarmList();
+        UseAlarmList();
+        Catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+        QFile::copy(BuiltFixturesPath("interfaces/Lisko-MIB-2.bin"), GetAppConfig().GetDataPath() + "Lisko-MIB-2.bin");
+        FPrevious = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
+        FPreviousEventLog = SetDeviceEventLog(&FacadeDeviceEventLog());
+        CreateCommManager(CommTimers.Factory());
+        TLisko::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
+        RegisterLiskoModel();
+        Spec = &Catalogue.LoadInterface(TMonitorType::Lisko, 2, false);
+        Device = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
+        FillLiskoDevice(*Device, *Spec, 2);
+        Device->OnWritten = [this](int dataId) {
+            Written << dataId;
+            LiskoDeviceWritten(*Device, *Spec, dataId);
+        };
+    }
+    void TearDown() override
+    {
+        StopListedDevices();
+        FreeGlobalAlarmList();
+        Device.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TLisko::SetNextServices(std::nullopt);
+        SetRegisteredSerialStore(FPrevious);
+        SetDeviceEventLog(FPreviousEventLog);
+        ResetRpsClasses();
+        FreeMibSpecCatalogue();
+        EventLogTest::TearDown();
+    }
+    virtual QByteArray ExtraConfig() const { return {}; }
+
+    // A listed Lisko reaching the simulator as Lisko device 1; its comms enabled.
+    TLisko& AddLisko()
+    {
+        auto& rps = dynamic_cast<TLisko&>(GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Lisko)));
+        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Lisko')").arg(rps.RpsId)});
+        const quint16 port = Device->ListenTcp();
+        EXPECT_NE(port, 0);
+        rps.CommsSettings->LinkType = ltEthernet;
+        rps.CommsSettings->Protocol = cpLisko;
+        rps.CommsSettings->Address = QStringLiteral("1");
+        rps.CommsSettings->IpHost = QStringLiteral("127.0.0.1");
+        rps.CommsSettings->IpPort = QString::number(port);
+        rps.EnableComms();
+        return rps;
+    }
+    TLisko& StartLisko()
+    {
+        TLisko& rps = AddLisko();
+        EXPECT_TRUE(WaitForIdleAnd(rps, [&] { return rps.Registered; })) << Trail(rps);
+        return rps;
+    }
+    static TOvdPollingMachine& Machine(TLisko& rps)
+    {
+        return *static_cast<TLiskoPollingManager&>(*rps.PollingManager).Coordinator->Machine;
+    }
+    static bool WaitForIdleAnd(TLisko& rps, const std::function<bool()>& condition)
+    {
+        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); });
+    }
+    // One full data poll, done when it completed.
+    static bool PollData(TLisko& rps)
+    {
+        rps.PollDataNow();
+        return WaitForIdleAnd(rps, [&] { return !rps.IsFullPoll(); });
+    }
+    std::string Trail(TLisko& rps)
+    {
+        return (QStringList{Machine(rps).StateName(), Machine(rps).LastErrorText, rps.StatusText} + Device->Log)
+            .join(" | ")
+            .toStdString();
+    }
+    QStringList DataLogRows(int rpsId)
+    {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT ACVoltage, BusVoltage, LoadCurrent, BatteryCurrent, BatteryTemperature, "
+                                   "CapacityRemaining, AhDischarged, AuxTemp FROM DataLog WHERE RpsID = %1")
+                        .arg(rpsId));
+    }
+
+    // "<state>|<priority>|<alarm number>|<description>" of the device's rows of its own alarms.
+    QStringList AlarmRows(int rpsId)
+    {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT s.StateID, s.PriorityID, s.AlarmNumber, s.Description FROM EventLog e "
+                                   "JOIN SystemAlarm s ON s.EventID = e.EventID WHERE e.RpsID = %1 AND s.AlarmNumber > 0 "
+                                   "ORDER BY e.EventID")
+                        .arg(rpsId));
+    }
+    static TSystemAlarm* Alarm(TLisko& rps, int code) { return rps.Alarms->AlarmList->FindSystemAlarm(code); }
+    static bool AlarmActive(TLisko& rps, int code) { return Alarm(rps, code) && Alarm(rps, code)->IsActive(); }
+    // One alarm poll, done when the condition holds.
+    static bool PollAlarmsUntil(TLisko& rps, const std::function<bool()>& condition)
+    {
+        rps.PollAlarmsNow();
+        return WaitForIdleAnd(rps, condition);
+    }
+
+    TLiveTimers CommTimers;
+    TTestTimers Timers;
+    TMibSpecCatalogue Catalogue;
+    const TMibSpec* Spec = nullptr;
+    std::unique_ptr<TDeviceSimulator> Device;
+    QList<int> Written;
+
+private:
+    IRegisteredSerialStore* FPrevious = nullptr;
+    IDeviceEventLog* FPreviousEventLog = nullptr;
+};
+
+TEST_F(LiskoEndToEnd, RegistersAndWritesADataLogRowForEachRealTimePoll)
+{
+    TLisko& rps = StartLisko();
+    EXPECT_EQ(Device->Log.mid(0, 2), (QStringList{"SiteIdentity", "LogOn"}));
+    EXPECT_EQ(rps.LastSerialNumber, kLiskoSerial);
+    EXPECT_EQ(rps.ModelText, kLiskoModel);
+    EXPECT_EQ(rps.SiteIdText, QString::number(kLiskoSiteId));
+    EXPECT_EQ(rps.GetControllerVariant(), 0);
+    EXPECT_EQ(rps.System->Location->GetStringValue(), "Yard");
+    EXPECT_EQ(rps.System->GetInstallationDateText(), "25/12/2007 14:30:00");
+    EXPECT_EQ(rps.System->FloatVoltage->GetRealValue(), 54.5f);
+    EXPECT_GE(rps.GetRealTimeDataAge(), 0);
+    EXPECT_GE(rps.GetAlarmDataAge(), 0);
+    // Bus voltage, battery current and temperature from the fitted channels; no AC voltage,
+    // capacity, discharge or aux temperature.
+    EXPECT_EQ(DataLogRows(rps.RpsId), QStringList{"nan|53.5|20|-2|25|nan|nan|nan"});
+
+    // The identity is read once per binding; the float values at every poll.
+    const qsizetype identityReads = Device->Log.count(QStringLiteral("Read 336"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_EQ(Device->Log.count(QStringLiteral("Read 336")), identityReads);
+    EXPECT_EQ(DataLogRows(rps.RpsId).size(), 2);
+    EXPECT_TRUE(Written.isEmpty()) << "the clock is right and nothing was changed";
+}
+
+TEST_F(LiskoEndToEnd, AVersionWithoutAnInterfaceFileFailsEnablingWithItsText)
+{
+    Device->SetData(kLiskoVersionId, QByteArray(1, '\3'));
+    TLisko& rps = AddLisko();
+    const QString text = QStringLiteral("OvidaneII does not support an Lisko of interface version 3, please contact Velmark.");
+    EXPECT_TRUE(RunUntil([&] { return Machine(rps).LastErrorText.contains(text); })) << Trail(rps);
+    EXPECT_FALSE(rps.Registered);
+}
+
+TEST_F(LiskoEndToEnd, AChangedSerialNumberFailsTheNextSessionAndIsAcceptedWhenEnabledAgain)
+{
+    TLisko& rps = StartLisko();
+    SetLiskoItem(*Device, *Spec, QStringLiteral("cp-Serial-Number LK-00043"));
+    rps.PollDataNow();
+    const QString text =
+        QStringLiteral("The CPU serial number of this RPS is not the same as the expected CPU serial number.");
+    ASSERT_TRUE(RunUntil([&] { return Machine(rps).LastErrorText.contains(text); })) << Trail(rps);
+    EXPECT_EQ(rps.LastSerialNumber, kLiskoSerial);
+
+    // The operator accepts the new unit: the expected serial number is cleared, comms enabled again.
+    rps.DisableComms();
+    ASSERT_TRUE(RunUntil([&] { return !rps.Stopping; })) << Trail(rps);
+    std::unique_ptr<TRpsProperties> props = rps.GetProperties();
+    props->CommsSettings.SerialNumber.clear();
+    rps.SetProperties(*props);
+    const TMibObject* model = rps.System->Model.get();
+    rps.EnableComms();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return rps.Registered && rps.LastSerialNumber == "LK-00043"; })) << Trail(rps);
+    EXPECT_NE(rps.System->Model.get(), model) << "the elements bound their objects afresh";
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+}
+
+TEST_F(LiskoEndToEnd, TheDefaultConfigurationWriteReachesTheDevice)
+{
+    TLisko& rps = StartLisko();
+    rps.System->SetDefaultConfiguration();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.System->IsSettingDefaults(); })) << Trail(rps);
+    EXPECT_EQ(Written, QList<int>{kDefaultConfigurationId});
+    EXPECT_EQ(Device->Data(kDefaultConfigurationId), QByteArray(1, '\1'));
+    EXPECT_TRUE(rps.StatusText.isEmpty() || !rps.StatusText.contains("rror")) << rps.StatusText.toStdString();
+}
+
+// The device as the list file holds it.
+QByteArray Streamed(const TRps& rps)
+{
+    QByteArray bytes;
+    {
+        TWriter writer(bytes);
+        rps.WriteToStream(writer);
+    }
+    return bytes;
+}
+
+TEST_F(LiskoEndToEnd, TheSavedRpsListReadsBackTheSame)
+{
+    TLisko& rps = StartLisko();
+    const int id = rps.RpsId;
+    rps.Name = QStringLiteral("Lisko at the yard");
+    rps.DisableComms();
+    ASSERT_TRUE(RunUntil([&] { return !rps.Stopping; })) << Trail(rps);
+    const QByteArray saved = Streamed(rps);
+    ASSERT_TRUE(GetRpsList().SaveToFile());
+    ResetRpsList();
+    GetRpsList().LoadFromFile();
+    auto* back = dynamic_cast<TLisko*>(GetRpsList().FindRps(id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Name, "Lisko at the yard");
+    EXPECT_EQ(back->CommsSettings->ExpectedSerialNumber, kLiskoSerial);
+    EXPECT_EQ(back->Identity->Version, 2);
+    EXPECT_EQ(Streamed(*back), saved);
+}
+
+TEST_F(LiskoEndToEnd, AMainsFailSetOnTheDeviceIsRaisedUrgentAndClearedWithoutATableRead)
+{
+    constexpr int kMainsFail = 15;
+    TLisko& rps = StartLisko();
+    SetLiskoAlarm(*Device, *Spec, kMainsFail, true);
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return AlarmActive(rps, kMainsFail); })) << Trail(rps);
+    TSystemAlarm* alarm = Alarm(rps, kMainsFail);
+    EXPECT_TRUE(alarm->IsUrgent());
+    EXPECT_EQ(alarm->DeviceDescription(), "Mains Fail");
+    bool listed = false;
+    for (int i = 0; i < GetGlobalAlarmList().GetCount(); ++i)
+        listed = listed || GetGlobalAlarmList().GetAlarm(i) == alarm;
+    EXPECT_TRUE(listed);
+
+    const qsizetype cellReads = Device->CellLog.size();
+    SetLiskoAlarm(*Device, *Spec, kMainsFail, false);
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return !AlarmActive(rps, kMainsFail); })) << Trail(rps);
+    // Cleared from the summary alone: the active table is not read (the analogues are).
+    EXPECT_TRUE(Device->CellLog.mid(cellReads).filter(QStringLiteral("Read 357[")).isEmpty())
+        << Device->CellLog.mid(cellReads).join(" ").toStdString();
+    EXPECT_FALSE(Device->CellLog.mid(cellReads).filter(QStringLiteral("Read 360[")).isEmpty())
+        << Device->CellLog.mid(cellReads).join(" ").toStdString();
+    EXPECT_EQ(rps.AlarmPolledAnalogues->BatteryTemperature->GetRealValue(), 25.0f);
+    const QStringList rows = AlarmRows(rps.RpsId);
+    ASSERT_EQ(rows.size(), 2) << rows.join(", ").toStdString();
+    EXPECT_TRUE(rows[0].startsWith("1|") && rows[0].endsWith("|15|Mains Fail")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("2|") && rows[1].endsWith("|15|Mains Fail")) << rows[1].toStdString();
+}
+
+TEST_F(LiskoEndToEnd, ALatchedAlarmIsResetThroughTheWrite)
+{
+    constexpr int kBatteryTestFail = 21;
+    TLisko& rps = StartLisko();
+    SetLiskoAlarm(*Device, *Spec, kBatteryTestFail, true);
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return AlarmActive(rps, kBatteryTestFail); })) << Trail(rps);
+    EXPECT_TRUE(rps.AlarmReset->HasActiveLatchedAlarms());
+    rps.AlarmReset->ResetLatchedAlarms();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.AlarmReset->IsResetting(); })) << Trail(rps);
+    EXPECT_FALSE(LiskoAlarmActive(*Device, *Spec, kBatteryTestFail));
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return !AlarmActive(rps, kBatteryTestFail); })) << Trail(rps);
+    EXPECT_FALSE(rps.AlarmReset->HasActiveLatchedAlarms());
+}
+
+TEST_F(LiskoEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextSessionClearsIt)
+{
+    TLisko& rps = StartLisko();
+    ASSERT_EQ(Alarm(rps, 0), nullptr);
+    Device->DropNextRequest();
+    rps.PollDataNow();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return AlarmActive(rps, 0); })) << Trail(rps);
+    EXPECT_TRUE(Alarm(rps, 0)->DeviceDescription().startsWith("Remote Communications Lost - "))
+        << Alarm(rps, 0)->DeviceDescription().toStdString();
+    // The retry interval has passed: the next session clears it.
+    Timers.FireEach(kRetryMs);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !AlarmActive(rps, 0); })) << Trail(rps);
+}
+
+class LiskoClockEndToEnd : public LiskoEndToEnd {
+protected:
+    QByteArray ExtraConfig() const override { return "[Polling]\nEnable RPS Clock Updates=1\n"; }
+};
+
+TEST_F(LiskoClockEndToEnd, AClockTwoMinutesBehindIsSetAndTheUpdateLogged)
+{
+    SetLiskoClock(*Device, *Spec, NowDateTime() - 121 / kSecondsPerDayE2e);
+    TLisko& rps = StartLisko();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return Written.contains(kClockId) && !rps.Clock->UpdateInProgress; }))
+        << Trail(rps);
+    const double difference = rps.Clock->Difference;
+    EXPECT_NEAR(difference * kSecondsPerDayE2e, 121, 5);
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT e.EventTypeID, e.RecordNumber, c.InitiatedFromID, c.ConfigItem, c.OldValue, "
+                                  "c.NewValue FROM EventLog e JOIN ConfigChange c ON c.EventID = e.EventID "
+                                  "WHERE e.RpsID = %1")
+                       .arg(rps.RpsId)),
+              QStringList{QStringLiteral("%1|-1|4|Lisko Clock Updated. %2|N/A|N/A")
+                              .arg(kConfigChangeEvent)
+                              .arg(FormatClockError(difference))});
+    EXPECT_TRUE(FormatClockError(difference).contains("behind")) << FormatClockError(difference).toStdString();
+
+    // The device's clock is now the computer's: the next poll leaves it alone.
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_EQ(Written.count(kClockId), 1);
+}
+
+}  // namespace
+}  // namespace ovd::test
