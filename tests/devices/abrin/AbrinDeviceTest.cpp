@@ -135,12 +135,12 @@ void SetInput(TAbrin& rps, int input, bool active, int led, const QString& label
 TEST_F(AbrinDevice, RegistrationRaisesTheActiveSlotsAndInputsAtTheRegistrationTime)
 {
     TTestAbrin& rps = Make();
-    SetSlot(rps, 3, true, kAbrinLedUrgent);
-    SetSlot(rps, 4, true, kAbrinLedNoAlarm);
+    SetSlot(rps, 3, true, kLedMappingUrgent);
+    SetSlot(rps, 4, true, kLedMappingNoAlarm);
     SetSlot(rps, 8, true, 52);
-    SetSlot(rps, 9, false, kAbrinLedUrgent);
-    SetInput(rps, 2, true, kAbrinLedUrgent, QStringLiteral("Door"));
-    SetInput(rps, 3, true, kAbrinLedNoAlarm, QStringLiteral("Smoke"));
+    SetSlot(rps, 9, false, kLedMappingUrgent);
+    SetInput(rps, 2, true, kLedMappingUrgent, QStringLiteral("Door"));
+    SetInput(rps, 3, true, kLedMappingNoAlarm, QStringLiteral("Smoke"));
     Object("rsuma-Active", 1).SetBooleanValue(false);
     Object("rsuma-Active", 2).SetBooleanValue(false);
     EXPECT_FALSE(rps.AlarmElement->HasSystemAlarms());
@@ -233,7 +233,7 @@ TEST_F(AbrinDevice, ALaterPollReplacesAlarmsOnlyAfterAConfigurationOrRealTimeRea
 TEST_F(AbrinDevice, AClearedUnacknowledgedAlarmIsReplacedWithoutError)
 {
     TTestAbrin& rps = Make();
-    SetInput(rps, 2, true, kAbrinLedUrgent, QStringLiteral("Door"));
+    SetInput(rps, 2, true, kLedMappingUrgent, QStringLiteral("Door"));
     Register();
     rps.DigitalInputs->GetInput(2).State->SetBooleanValue(false);
     LaterPoll();
