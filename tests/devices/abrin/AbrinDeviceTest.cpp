@@ -354,6 +354,8 @@ TEST_F(AbrinDevice, ShutdownAndStartupQueueSetProcessStateCommands)
 {
     TTestAbrin& rps = Make();
     TAbrinRectifier& rectifier = rps.Rectifiers->GetRectifier(2);
+    // Nothing is asked of a rectifier whose shutdown flag was never read.
+    EXPECT_FALSE(rectifier.Shutdown());
     rectifier.Present->SetBooleanValue(true);
     rectifier.Failed->SetBooleanValue(false);
     rectifier.ShutdownObject->SetBooleanValue(false);
@@ -369,36 +371,36 @@ TEST_F(AbrinDevice, ShutdownAndStartupQueueSetProcessStateCommands)
     EXPECT_FALSE(rectifier.ShutdownObject->GetBooleanValue());
     EXPECT_EQ(shutdown->StateObject, rectifier.ShutdownObject);
     EXPECT_EQ(shutdown->FollowUpObjects, nullptr);
-    EXPECT_TRUE(rectifier.ShutdownPending && rectifier.CommandQueued);
+    EXPECT_TRUE(rectifier.Command == TMiniRectifierCommand::Shutdown);
     rectifier.ShutdownObject->SetBooleanValue(true);
     rectifier.Present->SetBooleanValue(false);
     shutdown->CommandComplete();
-    EXPECT_FALSE(rectifier.ShutdownPending || rectifier.CommandQueued);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_FALSE(Polled(kPollRealTime2, *rectifier.OutputCurrent));
     EXPECT_EQ(controlChanges, 1);
 
-    ASSERT_TRUE(rectifier.Startup());
+    ASSERT_TRUE(rectifier.Restart());
     auto* startup = dynamic_cast<TCMiniSetProcessState*>(Keeper->Kept[1].get());
     ASSERT_NE(startup, nullptr);
     EXPECT_FALSE(startup->ControlObject->GetBooleanValue());
     ASSERT_NE(startup->FollowUpObjects, nullptr);
     EXPECT_EQ(startup->FollowUpObjects->Count(), 3);
-    EXPECT_TRUE(rectifier.StartupPending);
+    EXPECT_TRUE(rectifier.Command == TMiniRectifierCommand::Restart);
     rectifier.ShutdownObject->SetBooleanValue(false);
     rectifier.Present->SetBooleanValue(true);
     startup->CommandComplete();
     EXPECT_TRUE(Polled(kPollRealTime2, *rectifier.OutputCurrent));
-    EXPECT_FALSE(rectifier.StartupPending || rectifier.CommandQueued);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_EQ(controlChanges, 2);
 
     // A failure and a polling stop both forget the command.
     ASSERT_TRUE(rectifier.Shutdown());
     Keeper->Kept[2]->CommandFailed(QStringLiteral("lost"));
-    EXPECT_FALSE(rectifier.ShutdownPending || rectifier.CommandQueued);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_EQ(controlChanges, 3);
-    ASSERT_TRUE(rectifier.Startup());
+    ASSERT_TRUE(rectifier.Restart());
     rps.Rectifiers->PollingDisabled();
-    EXPECT_FALSE(rectifier.StartupPending || rectifier.CommandQueued);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_EQ(rectifier.CommandHandle, 0);
 }
 
