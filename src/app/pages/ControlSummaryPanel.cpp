@@ -25,6 +25,23 @@ constexpr int kValueWidth = 80;
 
 }  // namespace
 
+TOurSpeedButton* NewProcessButton(TRPSForm& form, QWidget* parent, const char* name, const char* caption,
+                                  const char* target, const TProcessButtonLook& look, const char* click)
+{
+    auto* button = new TOurSpeedButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromLatin1(caption));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (look.WordWrap)
+        button->SetWordWrap(true);
+    button->setMinimumSize(look.MinimumWidth, look.MinimumHeight);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QObject::connect(button, &QToolButton::clicked, &form, [&form, target, click] {
+        RunGuarded(click, [&] { GoToNodeBelow(form, form.Node(), {QString::fromLatin1(target)}); });
+    });
+    return button;
+}
+
 TControlSummaryPanel::TControlSummaryPanel(TRPSForm& form, const char* panelName, std::vector<TProcessButton> buttons,
                                            std::function<TObjects()> objects)
     : Panel(NewContentPanel(form, panelName)), FForm(form), FButtons(std::move(buttons)), FObjects(std::move(objects))
@@ -57,20 +74,11 @@ TControlSummaryPanel::TControlSummaryPanel(TRPSForm& form, const char* panelName
         panel->setObjectName(QString::fromLatin1(def.PanelName));
         auto* layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* button = new TOurSpeedButton(panel);
-        button->setObjectName(QString::fromLatin1(def.Name));
-        button->setText(QString::fromLatin1(def.Caption));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setMinimumSize(180, 30);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* button = NewProcessButton(form, panel, def.Name, def.Caption, def.Target, {180, 30},
+                                        "TControlSummaryForm.ProcessButtonClick");
         layout->addWidget(button);
         buttonColumn->addWidget(panel);
         ProcessButtons.push_back(button);
-        const char* target = def.Target;
-        QObject::connect(button, &QToolButton::clicked, &form, [&form, target] {
-            RunGuarded("TControlSummaryForm.ProcessButtonClick",
-                       [&] { GoToNodeBelow(form, form.Node(), {QString::fromLatin1(target)}); });
-        });
         FLeds.push_back(std::make_unique<TLedSpeedButtonState>(*button, form.LedImageList));
     }
     GoToSystemSummary = NewGoToParentButton(form, Panel, "System Schematic", "GoToSystemSummary",

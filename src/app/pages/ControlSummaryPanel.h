@@ -37,6 +37,18 @@ struct TSummaryButtonOf {
     TStateQuery State;
 };
 
+// How a summary's process button looks: its least size, and whether its caption wraps.
+struct TProcessButtonLook {
+    int MinimumWidth;
+    int MinimumHeight;
+    bool WordWrap = false;
+};
+
+// A process LED button of a summary page that leads to the page node target below the page's node
+// (click names the click in a fault report). The caller places it.
+TOurSpeedButton* NewProcessButton(TRPSForm& form, QWidget* parent, const char* name, const char* caption,
+                                  const char* target, const TProcessButtonLook& look, const char* click);
+
 class TControlSummaryPanel {
 public:
     using TProcessButton = TSummaryButtonOf<std::function<int()>>;

@@ -3,60 +3,147 @@
 #include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/RPSFrm.h"
+#include "app/pages/ValueText.h"
+#include "core/TemperatureScale.h"
 #include "i18n/forms/HelpContext.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace ovd {
-namespace {
 
-constexpr int kValueChars = 34;
-
-}  // namespace
-
-TIdentityPanel::TIdentityPanel(TRPSForm& form, const char* panelName, std::vector<TRow> rows)
-    : Panel(NewContentPanel(form, panelName)), FForm(form), FRowDefs(std::move(rows))
+TIdentityPanel::TIdentityPanel(TRPSForm& form, const TDesign& design)
+    : Panel(NewContentPanel(form, design.PanelName)), FForm(form), FDesign(design)
 {
-    auto* content = new QVBoxLayout(Panel);
+    FContent = new QVBoxLayout(Panel);
     auto* grid = new QGridLayout;
-    content->addLayout(grid);
-    FRows = std::make_unique<TCaptionedRows>(Panel, grid, Qt::AlignRight | Qt::AlignVCenter);
-    for (const TRow& row : FRowDefs) {
-        QLabel* value = FValues.AddRow(*FRows, row.Caption, row.Name, 0);
-        value->setMinimumWidth(value->fontMetrics().averageCharWidth() * kValueChars);
+    if (FDesign.MemoPanelSize.isValid()) {
+        Panel->setMinimumSize(FDesign.MemoPanelSize);
+        auto* columns = new QHBoxLayout;
+        FContent->addLayout(columns);
+        // The rows keep their height however tall the memos beside them grow.
+        auto* left = new QVBoxLayout;
+        left->addLayout(grid);
+        left->addStretch(1);
+        columns->addLayout(left);
+        FMemos = new QVBoxLayout;
+        columns->addLayout(FMemos, 1);
+    } else {
+        FContent->addLayout(grid);
     }
-    GoToSystemSummary = NewGoToParentButton(form, Panel, "System Schematic", "GoToSystemSummary",
-                                            "TIdentityForm.GoToSystemSummaryClick");
-    content->addWidget(GoToSystemSummary, 0, Qt::AlignRight);
-    content->addStretch(1);
+    // The captions stand right-aligned against their values.
+    FRows = std::make_unique<TCaptionedRows>(Panel, grid, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+TIdentityPanel::TIdentityPanel(TRPSForm& form, const TDesign& design, std::vector<TValueRow> rows)
+    : TIdentityPanel(form, design)
+{
+    AddRows(std::move(rows));
+    AddGoToSystemSummary();
+}
+
+void TIdentityPanel::AddRows(std::vector<TValueRow> rows)
+{
+    for (TValueRow& row : rows) {
+        if (row.Kind == TValueRow::TKind::Memo && FMemos) {
+            auto* caption = new QLabel(QString::fromLatin1(row.Caption), Panel);
+            // The memo fills a panel of its own, which the layout sizes.
+            auto* memoPanel = new QWidget(Panel);
+            memoPanel->setObjectName(QString::fromLatin1(row.Name) + QStringLiteral("Panel"));
+            auto* fill = new QVBoxLayout(memoPanel);
+            fill->setContentsMargins(0, 0, 0, 0);
+            auto* memo = new QPlainTextEdit(memoPanel);
+            memo->setObjectName(QString::fromLatin1(row.Name));
+            memo->setReadOnly(true);
+            memo->setPlainText(TUnknownValueTexts::Unknown());
+            fill->addWidget(memo);
+            caption->setBuddy(memo);
+            FMemos->addWidget(caption);
+            FMemos->addWidget(memoPanel, 1);
+            FShown.push_back({std::move(row), memo});
+            continue;
+        }
+        QLabel* value = NewValueText(Panel, row.Name, TUnknownValueTexts::Unknown(), 0);
+        // Room for the longest text the device keeps.
+        value->setMinimumWidth(FDesign.ValueWidth > 0 ? FDesign.ValueWidth
+                                                      : value->fontMetrics().averageCharWidth() * FDesign.ValueChars);
+        FRows->AddRow(row.Caption, value);
+        if (row.Kind != TValueRow::TKind::Kept)
+            FUnknown.Add(value);
+        FShown.push_back({std::move(row), value});
+    }
+}
+
+void TIdentityPanel::AddGoToSystemSummary()
+{
+    GoToSystemSummary = NewGoToParentButton(FForm, Panel, "System Schematic", FDesign.GoToName, FDesign.GoToClick);
+    FContent->addWidget(GoToSystemSummary, 0, Qt::AlignRight);
+    FContent->addStretch(1);
+}
+
+QLabel* TIdentityPanel::Value(const QString& name) const
+{
+    return Panel->findChild<QLabel*>(name);
+}
+
+QPlainTextEdit* TIdentityPanel::Memo(const QString& name) const
+{
+    return Panel->findChild<QPlainTextEdit*>(name);
 }
 
 void TIdentityPanel::AlignLabels()
 {
-    for (QLabel* value : FValues.Texts())
+    for (QLabel* value : FUnknown.Texts())
         FForm.AlignLabels(FRows->FindCaption(value), value, nullptr);
+}
+
+void TIdentityPanel::FixDegreeSigns()
+{
+    for (const TShownRow& shown : FShown) {
+        if (QByteArray(shown.Row.Caption).contains("(dC)")) {
+            if (QLabel* caption = FRows->FindCaption(shown.Control))
+                caption->setText(WithTemperatureUnit(caption->text()));
+        }
+    }
 }
 
 void TIdentityPanel::SetHelpContexts()
 {
-    SetHelpContext(&FForm, 2310);
-    SetHelpContext(Panel, 2310);
-    for (size_t i = 0; i < FRowDefs.size(); ++i)
-        SetHelpContext(FValues.Texts()[i], FRowDefs[i].Help);
-    SetHelpContext(GoToSystemSummary, 2131);
+    if (FDesign.PageHelp)
+        SetHelpContext(&FForm, FDesign.Help);
+    SetHelpContext(Panel, FDesign.Help);
+    for (const TShownRow& shown : FShown)
+        if (shown.Row.Help != 0)
+            SetHelpContext(shown.Control, shown.Row.Help);
+    if (GoToSystemSummary && FDesign.GoToHelp != 0)
+        SetHelpContext(GoToSystemSummary, FDesign.GoToHelp);
 }
 
-void TIdentityPanel::UpdateDisplay(bool registered)
+void TIdentityPanel::UpdateDisplay(bool known)
 {
-    if (!registered) {
-        FValues.ShowUnknown(FForm);
-        return;
+    if (!known)
+        FUnknown.ShowUnknown(FForm);
+    for (const TShownRow& shown : FShown) {
+        const TValueRow& row = shown.Row;
+        if (row.Kind == TValueRow::TKind::Memo) {
+            auto* memo = static_cast<QPlainTextEdit*>(shown.Control);
+            memo->clear();
+            memo->setPlainText(known ? row.Text() : TUnknownValueTexts::Unknown());
+            // The first lines show, however long the text.
+            memo->moveCursor(QTextCursor::Start);
+            memo->ensureCursorVisible();
+            continue;
+        }
+        if (known)
+            FForm.SetStaticText(static_cast<QLabel*>(shown.Control), row.Text());
+        if (row.Hint)
+            shown.Control->setToolTip(known ? row.Hint() : QString());
     }
-    for (size_t i = 0; i < FRowDefs.size(); ++i)
-        FForm.SetStaticText(FValues.Texts()[i], FRowDefs[i].Text());
 }
 
 }  // namespace ovd

@@ -148,15 +148,15 @@ QString TAbrinAlarmElement::GetAlarmName(int slot) const
 TAbrinAlarmElement::TSource TAbrinAlarmElement::SlotSource(int slot) const
 {
     const TAbrinAlarmState& state = GetAlarmState(slot);
-    return {slot, 0, state.IsActive(), AbrinInteger(state.LedMapping, kAbrinLedNoAlarm), GetAlarmName(slot)};
+    return {slot, 0, state.IsActive(), AbrinInteger(state.LedMapping, kLedMappingNoAlarm), GetAlarmName(slot)};
 }
 
 TAbrinAlarmElement::TSource TAbrinAlarmElement::InputSource(int input) const
 {
     const TAbrinDigitalInput* in = Abrin.DigitalInputs ? &Abrin.DigitalInputs->GetInput(input) : nullptr;
     if (!in)
-        return {kSlots + input, input, false, kAbrinLedNoAlarm, QString()};
-    return {kSlots + input, input, AbrinFlag(in->State), AbrinInteger(in->LedMapping, kAbrinLedNoAlarm),
+        return {kSlots + input, input, false, kLedMappingNoAlarm, QString()};
+    return {kSlots + input, input, AbrinFlag(in->State), AbrinInteger(in->LedMapping, kLedMappingNoAlarm),
             AbrinIsSet(in->Label) ? in->Label->GetValueAsString() : QString()};
 }
 
@@ -166,7 +166,7 @@ void TAbrinAlarmElement::Raise(const TSource& source, TDateTime time)
         source.Input > 0 ? std::make_unique<TDigitalInputAlarm>(Rps, source.AlarmId, source.Input)
                          : std::make_unique<TSystemAlarm>(Rps, source.AlarmId);
     alarm->SetDescription(source.Description);
-    alarm->SetUrgent(source.LedMapping == kAbrinLedUrgent);
+    alarm->SetUrgent(source.LedMapping == kLedMappingUrgent);
     alarm->SetActivationTime(time);
     TSystemAlarm* listed = alarm.get();
     try {
@@ -187,7 +187,7 @@ void TAbrinAlarmElement::CheckState(const TSource& source, TDateTime time)
         if (alarm && !alarm->IsActive()) {
             alarm->SetActivationTime(time);
             alarm->Activate(true, -1, true);
-        } else if (!alarm && source.LedMapping != kAbrinLedNoAlarm) {
+        } else if (!alarm && source.LedMapping != kLedMappingNoAlarm) {
             Raise(source, time);
         }
     } else if (alarm && alarm->IsActive()) {
@@ -201,8 +201,8 @@ void TAbrinAlarmElement::CheckConfig(const TSource& source, TDateTime time)
     TSystemAlarm* alarm = OwnAlarms->FindSystemAlarm(source.AlarmId);
     if (!alarm)
         return;
-    const bool replace = source.LedMapping == kAbrinLedNoAlarm ||
-                         (source.LedMapping == kAbrinLedUrgent) != alarm->IsUrgent() ||
+    const bool replace = source.LedMapping == kLedMappingNoAlarm ||
+                         (source.LedMapping == kLedMappingUrgent) != alarm->IsUrgent() ||
                          (source.Input > 0 && alarm->DeviceDescription() != source.Description);
     if (!replace)
         return;
@@ -213,7 +213,7 @@ void TAbrinAlarmElement::CheckConfig(const TSource& source, TDateTime time)
     }
     if (TSystemAlarm* still = OwnAlarms->FindSystemAlarm(source.AlarmId))
         still->RemoveAndFree();
-    if (source.LedMapping != kAbrinLedNoAlarm)
+    if (source.LedMapping != kLedMappingNoAlarm)
         Raise(source, time);
 }
 

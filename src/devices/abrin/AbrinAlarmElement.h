@@ -5,6 +5,7 @@
 
 #include "core/DateTime.h"
 #include "devices/mini/MiniAlarmElement.h"
+#include "devices/mini/MiniLedMapping.h"
 
 #include <array>
 #include <memory>
@@ -13,10 +14,6 @@ namespace ovd {
 
 class TAbrin;
 class TSystemAlarm;
-
-// LED mapping codes: no alarm, an urgent alarm; any other value raises a non-urgent one.
-constexpr int kAbrinLedNoAlarm = 50;
-constexpr int kAbrinLedUrgent = 51;
 
 class TAbrinAlarmState : public TMiniElement {
 public:

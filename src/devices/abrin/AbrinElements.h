@@ -88,28 +88,12 @@ using TAbrinRectifierState = TMiniRectifierState;
 class TAbrinRectifier : public TMiniRectifier {
 public:
     TAbrinRectifier(TMiniRps& rps, int number) : TMiniRectifier(rps), Number(number) {}
-    ~TAbrinRectifier() override { TAbrinRectifier::DestroyMibObjects(); }
     void MibSpecAvailable() override;
-    void DestroyMibObjects() override;
-    void PollingDisabled() override;
-
-    // Queue the rectifier's shutdown or start-up; False (nothing queued) before the objects exist.
-    bool Shutdown();
-    bool Startup();
 
     const int Number;
-    TCommandHandle CommandHandle = 0;
-    bool CommandQueued = false;
-    bool ShutdownPending = false;
-    bool StartupPending = false;
 
 protected:
     int EventNumber() const override { return Number; }
-
-private:
-    bool Queue(bool shutdown);
-    void CommandSucceeded(bool shutdown);
-    void CommandFailed();
 };
 
 // A collection whose members are elements of the device but not in its element list.

@@ -42,9 +42,9 @@ bool BooleanOf(const TMibObject* obj)
 // What the device's LED mapping asks of an alarm's severity agrees with the alarm.
 bool SeverityAgrees(int ledMapping, const TAlarm& alarm)
 {
-    if (IsBelkoUrgentMapping(ledMapping))
+    if (IsUrgentLedMapping(ledMapping))
         return alarm.IsUrgent();
-    if (IsBelkoNonUrgentMapping(ledMapping))
+    if (IsNonUrgentLedMapping(ledMapping))
         return !alarm.IsUrgent();
     return true;
 }
@@ -182,28 +182,28 @@ TBelkoAlarmInfo TBelkoAlarmElement::GetAlarmInfo(TBelkoAlarmKind kind, int posit
         const TBelkoAlarmState& state = Collection->GetState(static_cast<TBelkoAlarmTable>(kind - bkSystem), position - 1);
         info.Present = state.IsPresent();
         info.Name = prefix + state.Name;
-        info.LedMapping = BelkoPolledInteger(state.LedMapping, kBelkoNoAlarmMapping);
+        info.LedMapping = BelkoPolledInteger(state.LedMapping, kLedMappingNoAlarm);
         info.Active = BooleanOf(state.Active);
         info.Group = 0;
     } else if (IsInputKind(kind)) {
         const TBelkoIntDigitalInput& input = channels.GetIntDigitalInput(position - 1);
         info.Present = input.IsFitted();
         info.Name = prefix + BelkoPolledText(input.AlphaLabelObject);
-        info.LedMapping = BelkoPolledInteger(input.LedMapping, kBelkoNoAlarmMapping);
+        info.LedMapping = BelkoPolledInteger(input.LedMapping, kLedMappingNoAlarm);
         info.Active = BooleanOf(input.StateObject);
         info.Group = Belko.SupportsChannels() ? BelkoPolledInteger(input.GroupObject, 0) : 0;
     } else if (kind == bkExternalInputs) {
         const TBelkoExtDigitalInput& input = channels.GetExtDigitalInput(position - 1);
         info.Present = input.IsFitted();
         info.Name = BelkoPolledText(input.AlphaLabelObject);
-        info.LedMapping = BelkoPolledInteger(input.LedMapping, kBelkoNoAlarmMapping);
+        info.LedMapping = BelkoPolledInteger(input.LedMapping, kLedMappingNoAlarm);
         info.Active = BelkoPolledInteger(input.StateObject, 0) == kBelkoOutputActive;
         info.Group = BelkoPolledInteger(input.GroupObject, 0);
     } else {
         const TBelkoExtAnalogState& state = channels.GetAnalogState(position - 1);
         info.Present = state.IsFitted();
         info.Name = state.GetStateWord() + QLatin1Char(' ') + BelkoPolledText(state.GetAlphaLabelObject());
-        info.LedMapping = BelkoPolledInteger(state.LedMapping, kBelkoNoAlarmMapping);
+        info.LedMapping = BelkoPolledInteger(state.LedMapping, kLedMappingNoAlarm);
         info.Active = BooleanOf(state.StateObject);
         info.Group = BelkoPolledInteger(state.GroupObject, 0);
     }
@@ -234,7 +234,7 @@ std::unique_ptr<TSystemAlarm> TBelkoAlarmElement::CreateAlarm(int alarmId, const
                                                               int group) const
 {
     std::unique_ptr<TSystemAlarm> alarm = NewMemberAlarm(alarmId, name, group);
-    alarm->SetUrgent(IsBelkoUrgentMapping(ledMapping));
+    alarm->SetUrgent(IsUrgentLedMapping(ledMapping));
     return alarm;
 }
 
@@ -261,7 +261,7 @@ void TBelkoAlarmElement::Apply(const TBelkoAlarmInfo& info, TDateTime time)
             if (alarm && !alarm->IsActive()) {
                 alarm->SetActivationTime(time);
                 alarm->Activate(true, -1, !Moving);
-            } else if (!alarm && info.LedMapping != kBelkoNoAlarmMapping) {
+            } else if (!alarm && info.LedMapping != kLedMappingNoAlarm) {
                 Activate(CreateAlarm(info.AlarmId, info.Name, info.LedMapping, info.Group), time, !Moving);
             }
         } else if (alarm && alarm->IsActive()) {
@@ -282,7 +282,7 @@ void TBelkoAlarmElement::UpdateExisting(const TBelkoAlarmInfo& info, TDateTime t
     const int placedGroup = MemberPontalRps() && info.Group > 0 ? info.Group : 0;
     const int alarmGroup = dynamic_cast<TPontalAlarm*>(alarm) ? alarm->GroupId() : 0;
     try {
-        if (info.Present && info.LedMapping != kBelkoNoAlarmMapping && SeverityAgrees(info.LedMapping, *alarm)
+        if (info.Present && info.LedMapping != kLedMappingNoAlarm && SeverityAgrees(info.LedMapping, *alarm)
             && alarmGroup == placedGroup) {
             if (alarm->DeviceDescription() != info.Name) {
                 const QString line =
@@ -301,7 +301,7 @@ void TBelkoAlarmElement::UpdateExisting(const TBelkoAlarmInfo& info, TDateTime t
         // Still listed when it waits for acknowledgement.
         if (TSystemAlarm* left = FindMemberAlarm(info.AlarmId))
             left->RemoveAndFree();
-        if (info.Present && info.LedMapping != kBelkoNoAlarmMapping)
+        if (info.Present && info.LedMapping != kLedMappingNoAlarm)
             Activate(CreateAlarm(info.AlarmId, info.Name, info.LedMapping, info.Group), time, !Moving);
     } catch (const EDeactivateAlarm&) {
         // One inconsistent alarm does not stop the others.

@@ -22,16 +22,6 @@ QString TableItem(TBelkoAlarmTable table, const char* prefix, const char* item)
 
 }  // namespace
 
-bool IsBelkoUrgentMapping(int ledMapping)
-{
-    return ledMapping == 51 || ledMapping == 53 || ledMapping == 55 || ledMapping == 57;
-}
-
-bool IsBelkoNonUrgentMapping(int ledMapping)
-{
-    return ledMapping == 52 || ledMapping == 54 || ledMapping == 56;
-}
-
 QString BelkoAlarmThresholdName(TBelkoAlarmTable table, int number)
 {
     static const char* const kSystem[] = {"ca-Low-Float-Threshold", "ca-Low-Load-Threshold",

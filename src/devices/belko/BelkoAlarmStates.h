@@ -5,6 +5,7 @@
 // present. The entries are built once per interface specification from the tables' enumerations.
 
 #include "devices/mini/MiniElement.h"
+#include "devices/mini/MiniLedMapping.h"
 
 #include <memory>
 #include <vector>
@@ -14,11 +15,6 @@ namespace ovd {
 // The alarm tables, in the order they are built and reconciled.
 enum TBelkoAlarmTable : int { btSystem = 0, btMaster = 1, btSlave1 = 2, btSlave2 = 3, btSlave3 = 4 };
 constexpr int kBelkoAlarmTableCount = 5;
-
-// A LED mapping of 50 raises no alarm; 51, 53, 55 and 57 raise an Urgent one, others Non-Urgent.
-constexpr int kBelkoNoAlarmMapping = 50;
-bool IsBelkoUrgentMapping(int ledMapping);
-bool IsBelkoNonUrgentMapping(int ledMapping);
 
 // Entries with a fixed role elsewhere in the model.
 constexpr int kBelkoMainsFailAlarm = 10;

@@ -41,15 +41,6 @@ QString SlavePresenceName(int controller)
 
 }  // namespace
 
-int BelkoSeverityOf(int ledMapping)
-{
-    switch (ledMapping) {
-    case 51: case 53: case 55: case 57: return 6;
-    case 52: case 54: case 56: return 4;
-    default: return 0;
-    }
-}
-
 QString BelkoControllerInfix(int controller)
 {
     return controller == 0 ? QString() : QStringLiteral("s%1").arg(controller);

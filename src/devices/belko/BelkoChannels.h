@@ -8,6 +8,7 @@
 
 #include "devices/mini/MiniChannel.h"
 #include "devices/mini/MiniChannelCollection.h"
+#include "devices/mini/MiniLedMapping.h"
 #include "mib/MibObjectSpec.h"
 
 #include <memory>
@@ -30,8 +31,6 @@ constexpr int kBelkoRelayNewStateBase = 61;
 constexpr int kBelkoRelayNewStateStride = 7;
 constexpr int kBelkoExtOutputNewStateBase = 88;
 
-// The channel severity of a LED mapping: 6 Urgent, 4 Non-Urgent, 0 otherwise.
-int BelkoSeverityOf(int ledMapping);
 // The device's value as last read (an edit pending does not count); empty or otherwise while unread.
 QString BelkoPolledText(const TMibObject* obj);
 int BelkoPolledInteger(const TMibObject* obj, int otherwise);
@@ -124,7 +123,7 @@ public:
     TMibObject* GetValueObject() const override { return StateObject; }
     TMibObject* GetThresholdObject() const override { return ThresholdObject; }
     void GetThresholdTypeText(QString& text) const override { text = GetStateWord(); }
-    int GetAlarmState() const override { return BelkoSeverityOf(IntegerOf(LedMapping, 0)); }
+    int GetAlarmState() const override { return LedMappingSeverity(IntegerOf(LedMapping, 0)); }
     void GetActiveText(QString& text) const override;
     bool IsActive() const override;
 
@@ -151,7 +150,7 @@ public:
     using TBelkoChannel::TBelkoChannel;
 
     TMibObject* GetValueObject() const override { return StateObject; }
-    int GetAlarmState() const override { return BelkoSeverityOf(IntegerOf(LedMapping, 0)); }
+    int GetAlarmState() const override { return LedMappingSeverity(IntegerOf(LedMapping, 0)); }
     // "Active" or "Inactive" translated for a Boolean state, else the state's text.
     void GetActiveText(QString& text) const override;
     // A Boolean state, or an integer one of 30.

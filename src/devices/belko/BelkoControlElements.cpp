@@ -3,7 +3,6 @@
 #include "core/Translations.h"
 #include "devices/belko/BelkoBatteryTestElement.h"
 #include "devices/belko/BelkoElements.h"
-#include "devices/belko/BelkoMonitorElements.h"
 #include "devices/belko/BelkoRps.h"
 #include "devices/framework/PollingManager.h"
 #include "mib/MibObject.h"
@@ -124,9 +123,9 @@ void TBelkoBatteryCurrentLimit::GetControlName(QString& name) const
     name = TranslateText(QStringLiteral("Battery Current Limit"));
 }
 
-TBelkoLowVoltsDisconnect::TBelkoLowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor, const char* prefix, int alarm,
+TBelkoLowVoltsDisconnect::TBelkoLowVoltsDisconnect(TBelko& rps, QString alarmColumn, const char* prefix, int alarm,
                                                    const char* name)
-    : TBelkoPolledStateElement(rps), Monitor(monitor), FPrefix(QString::fromLatin1(prefix)), FAlarm(alarm), FName(name)
+    : TBelkoPolledStateElement(rps), FAlarmColumn(std::move(alarmColumn)), FPrefix(QString::fromLatin1(prefix)), FAlarm(alarm), FName(name)
 {
 }
 
@@ -139,7 +138,7 @@ void TBelkoLowVoltsDisconnect::MibSpecAvailable()
     RecognitionTime = CreateEditableObject(setting("Recognition-Time"));
     ConfigObjects = {&EnableObject, &DisconnectVoltage, &ReconnectVoltage, &RecognitionTime};
     StateObject = CreateRealTimeObject(QStringLiteral("r%1-Low-Volts-Disconnect").arg(FPrefix));
-    DisconnectedActive = CreateRealTimeTableObject(Monitor.AlarmActiveColumn(), {FAlarm}, 1);
+    DisconnectedActive = CreateRealTimeTableObject(FAlarmColumn, {FAlarm}, 1);
 }
 
 void TBelkoLowVoltsDisconnect::DestroyMibObjects()
@@ -158,42 +157,29 @@ void TBelkoLowVoltsDisconnect::GetControlName(QString& name) const
     name = TranslateText(QString::fromLatin1(FName));
 }
 
-TBelkoMasterLowVoltsDisconnect::TBelkoMasterLowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor)
-    : TBelkoLowVoltsDisconnect(rps, monitor, "lvd", kMasterDisconnectedAlarm, "Master LVD")
+TBelkoMasterLowVoltsDisconnect::TBelkoMasterLowVoltsDisconnect(TBelko& rps, QString alarmColumn)
+    : TBelkoLowVoltsDisconnect(rps, std::move(alarmColumn), "lvd", kMasterDisconnectedAlarm, "Master LVD")
 {
 }
 
-TBelkoMasterLowVoltsDisconnect2::TBelkoMasterLowVoltsDisconnect2(TBelko& rps, TBelkoMonitor& monitor)
-    : TBelkoLowVoltsDisconnect(rps, monitor, "lvd2", kMasterDisconnected2Alarm, "Master LVD 2")
+TBelkoMasterLowVoltsDisconnect2::TBelkoMasterLowVoltsDisconnect2(TBelko& rps, QString alarmColumn)
+    : TBelkoLowVoltsDisconnect(rps, std::move(alarmColumn), "lvd2", kMasterDisconnected2Alarm, "Master LVD 2")
 {
 }
 
-TBelkoSlave1LowVoltsDisconnect::TBelkoSlave1LowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor)
-    : TBelkoLowVoltsDisconnect(rps, monitor, "lvds1", kSlaveDisconnectedAlarm, "Slave 1 LVD")
+TBelkoSlave1LowVoltsDisconnect::TBelkoSlave1LowVoltsDisconnect(TBelko& rps, QString alarmColumn)
+    : TBelkoLowVoltsDisconnect(rps, std::move(alarmColumn), "lvds1", kSlaveDisconnectedAlarm, "Slave 1 LVD")
 {
 }
 
-TBelkoSlave2LowVoltsDisconnect::TBelkoSlave2LowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor)
-    : TBelkoLowVoltsDisconnect(rps, monitor, "lvds2", kSlaveDisconnectedAlarm, "Slave 2 LVD")
+TBelkoSlave2LowVoltsDisconnect::TBelkoSlave2LowVoltsDisconnect(TBelko& rps, QString alarmColumn)
+    : TBelkoLowVoltsDisconnect(rps, std::move(alarmColumn), "lvds2", kSlaveDisconnectedAlarm, "Slave 2 LVD")
 {
 }
 
-TBelkoSlave3LowVoltsDisconnect::TBelkoSlave3LowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor)
-    : TBelkoLowVoltsDisconnect(rps, monitor, "lvds3", kSlaveDisconnectedAlarm, "Slave 3 LVD")
+TBelkoSlave3LowVoltsDisconnect::TBelkoSlave3LowVoltsDisconnect(TBelko& rps, QString alarmColumn)
+    : TBelkoLowVoltsDisconnect(rps, std::move(alarmColumn), "lvds3", kSlaveDisconnectedAlarm, "Slave 3 LVD")
 {
-}
-
-void CreateBelkoLowVoltsDisconnects(TBelko& rps, TBelkoMonitors& monitors)
-{
-    TBelkoMonitor& master = monitors.GetMonitor(1);
-    master.Lvd = std::make_unique<TBelkoMasterLowVoltsDisconnect>(rps, master);
-    master.Lvd2 = std::make_unique<TBelkoMasterLowVoltsDisconnect2>(rps, master);
-    TBelkoMonitor& slave1 = monitors.GetMonitor(2);
-    slave1.Lvd = std::make_unique<TBelkoSlave1LowVoltsDisconnect>(rps, slave1);
-    TBelkoMonitor& slave2 = monitors.GetMonitor(3);
-    slave2.Lvd = std::make_unique<TBelkoSlave2LowVoltsDisconnect>(rps, slave2);
-    TBelkoMonitor& slave3 = monitors.GetMonitor(4);
-    slave3.Lvd = std::make_unique<TBelkoSlave3LowVoltsDisconnect>(rps, slave3);
 }
 
 }  // namespace ovd

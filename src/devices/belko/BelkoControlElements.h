@@ -7,8 +7,6 @@
 
 namespace ovd {
 
-class TBelkoMonitor;
-class TBelkoMonitors;
 
 class TBelkoACMetering : public TBelkoControlElement {
 public:
@@ -94,7 +92,6 @@ public:
     // False while the alarm's active cell holds no value.
     virtual bool IsDisconnected() const;
 
-    TBelkoMonitor& Monitor;
     TMibObject* DisconnectVoltage = nullptr;
     TMibObject* ReconnectVoltage = nullptr;
     TMibObject* RecognitionTime = nullptr;
@@ -102,10 +99,12 @@ public:
     TMibObject* DisconnectedActive = nullptr;
 
 protected:
-    // Prefix "lvd", "lvd2", "lvds1"...; the alarm's number in the controller's table.
-    TBelkoLowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor, const char* prefix, int alarm, const char* name);
+    // Prefix "lvd", "lvd2", "lvds1"...; the alarm's number in its controller's table, whose active
+    // cells are alarmColumn.
+    TBelkoLowVoltsDisconnect(TBelko& rps, QString alarmColumn, const char* prefix, int alarm, const char* name);
 
 private:
+    const QString FAlarmColumn;
     const QString FPrefix;
     const int FAlarm;
     const char* const FName;
@@ -113,30 +112,27 @@ private:
 
 class TBelkoMasterLowVoltsDisconnect : public TBelkoLowVoltsDisconnect {
 public:
-    TBelkoMasterLowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor);
+    TBelkoMasterLowVoltsDisconnect(TBelko& rps, QString alarmColumn);
 };
 
 class TBelkoMasterLowVoltsDisconnect2 : public TBelkoLowVoltsDisconnect {
 public:
-    TBelkoMasterLowVoltsDisconnect2(TBelko& rps, TBelkoMonitor& monitor);
+    TBelkoMasterLowVoltsDisconnect2(TBelko& rps, QString alarmColumn);
 };
 
 class TBelkoSlave1LowVoltsDisconnect : public TBelkoLowVoltsDisconnect {
 public:
-    TBelkoSlave1LowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor);
+    TBelkoSlave1LowVoltsDisconnect(TBelko& rps, QString alarmColumn);
 };
 
 class TBelkoSlave2LowVoltsDisconnect : public TBelkoLowVoltsDisconnect {
 public:
-    TBelkoSlave2LowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor);
+    TBelkoSlave2LowVoltsDisconnect(TBelko& rps, QString alarmColumn);
 };
 
 class TBelkoSlave3LowVoltsDisconnect : public TBelkoLowVoltsDisconnect {
 public:
-    TBelkoSlave3LowVoltsDisconnect(TBelko& rps, TBelkoMonitor& monitor);
+    TBelkoSlave3LowVoltsDisconnect(TBelko& rps, QString alarmColumn);
 };
-
-// Gives each controller of the device its disconnects.
-void CreateBelkoLowVoltsDisconnects(TBelko& rps, TBelkoMonitors& monitors);
 
 }  // namespace ovd

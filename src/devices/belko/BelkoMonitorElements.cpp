@@ -175,4 +175,17 @@ void TBelkoMonitors::Forward(void (TMiniElement::*hook)())
 
 void TBelkoMonitors::DestroyMibObjects() { Forward(&TMiniElement::DestroyMibObjects); }
 
+void CreateBelkoLowVoltsDisconnects(TBelko& rps, TBelkoMonitors& monitors)
+{
+    TBelkoMonitor& master = monitors.GetMonitor(1);
+    master.Lvd = std::make_unique<TBelkoMasterLowVoltsDisconnect>(rps, master.AlarmActiveColumn());
+    master.Lvd2 = std::make_unique<TBelkoMasterLowVoltsDisconnect2>(rps, master.AlarmActiveColumn());
+    TBelkoMonitor& slave1 = monitors.GetMonitor(2);
+    slave1.Lvd = std::make_unique<TBelkoSlave1LowVoltsDisconnect>(rps, slave1.AlarmActiveColumn());
+    TBelkoMonitor& slave2 = monitors.GetMonitor(3);
+    slave2.Lvd = std::make_unique<TBelkoSlave2LowVoltsDisconnect>(rps, slave2.AlarmActiveColumn());
+    TBelkoMonitor& slave3 = monitors.GetMonitor(4);
+    slave3.Lvd = std::make_unique<TBelkoSlave3LowVoltsDisconnect>(rps, slave3.AlarmActiveColumn());
+}
+
 }  // namespace ovd

@@ -10,6 +10,7 @@
 
 namespace ovd {
 
+class TBelko;
 class TBelkoLowVoltsDisconnect;
 
 class TBelkoMonitor : public TBelkoElementGroup {
@@ -86,5 +87,8 @@ public:
 protected:
     void Forward(void (TMiniElement::*hook)()) override;
 };
+
+// Gives each controller of the device its disconnects.
+void CreateBelkoLowVoltsDisconnects(TBelko& rps, TBelkoMonitors& monitors);
 
 }  // namespace ovd

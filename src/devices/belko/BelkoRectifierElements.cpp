@@ -1,6 +1,5 @@
 #include "devices/belko/BelkoRectifierElements.h"
 
-#include "devices/mini/MiniCommands.h"
 #include "devices/mini/MiniRps.h"
 #include "mib/MibObject.h"
 
@@ -10,70 +9,6 @@ void TBelkoRectifier::BindObjects(int position)
 {
     Position = position;
     BindCells(ValueTable(), ControlTable(), position, true);
-}
-
-void TBelkoRectifier::PollingDisabled()
-{
-    CommandHandle = 0;
-    CommandPending = false;
-    ShutdownSent = false;
-    RestartSent = false;
-}
-
-bool TBelkoRectifier::Shutdown()
-{
-    return Queue(true);
-}
-
-bool TBelkoRectifier::Restart()
-{
-    return Queue(false);
-}
-
-bool TBelkoRectifier::Queue(bool shutdown)
-{
-    if (!ShutdownObject || !ShutdownObject->GetValueIsSet())
-        return false;
-    std::unique_ptr<TMibObject> control = TMibObject::CreateClone(*ShutdownObject);
-    control->SetBooleanValue(shutdown);
-    TMibObjectList followUps;
-    if (!shutdown) {
-        for (TMibObject* obj : {Present, Failed, PhaseFailed, OutputCurrent})
-            followUps.Add(obj);
-    }
-    auto command = std::make_unique<TCMiniSetProcessState>(*control, shutdown ? nullptr : &followUps, *ShutdownObject);
-    command->SessionKind = skConnectNow;
-    command->SetOnSuccess([this, shutdown](TCommandHandle) { CommandSucceeded(shutdown); });
-    command->SetOnFailure([this](TCommandHandle, const QString&) { CommandFailed(); });
-    (shutdown ? ShutdownSent : RestartSent) = true;
-    CommandPending = true;
-    CommandHandle = Rps.AddCommand(std::move(command));
-    return true;
-}
-
-void TBelkoRectifier::CommandSucceeded(bool shutdown)
-{
-    if (shutdown) {
-        UpdateOutputCurrentPolling();
-        ShutdownSent = false;
-    } else {
-        // Polled again at once when the restart brought the rectifier back without a fault.
-        if (Flag(Present) && !Flag(Failed) && !Flag(ShutdownObject) && !Flag(PhaseFailed))
-            PollOutputCurrent();
-        RestartSent = false;
-    }
-    CommandPending = false;
-    CommandHandle = 0;
-    Rps.NotifyControlStateChanged();
-}
-
-void TBelkoRectifier::CommandFailed()
-{
-    CommandPending = false;
-    ShutdownSent = false;
-    RestartSent = false;
-    CommandHandle = 0;
-    Rps.NotifyControlStateChanged();
 }
 
 TBelkoRectifiers::TBelkoRectifiers(TMiniRps& rps, int slave) : TBelkoElementGroup(rps), Slave(slave)

@@ -2,7 +2,6 @@
 // The six rectifier positions of one Belko controller, with the shutdown and restart commands of
 // the rack layout's menu.
 
-#include "devices/framework/OvdCommand.h"
 #include "devices/belko/BelkoElementGroup.h"
 #include "devices/mini/MiniRectifier.h"
 
@@ -19,29 +18,14 @@ public:
 
     // The five cells of the position; presence, faults and shutdown join real-time group 1.
     void BindObjects(int position);
-    void PollingDisabled() override;
-
-    // Queue the command that shuts the rectifier down or restarts it; False (nothing queued) while
-    // its shutdown flag has not been read.
-    bool Shutdown();
-    bool Restart();
 
     int Position;
-    TCommandHandle CommandHandle = 0;
-    bool CommandPending = false;
-    bool ShutdownSent = false;
-    bool RestartSent = false;
 
 protected:
     // The table items' command names: "rectt" and "rectct" for the master.
     virtual QString ValueTable() const = 0;
     virtual QString ControlTable() const = 0;
     int EventNumber() const override { return Position; }
-
-private:
-    bool Queue(bool shutdown);
-    void CommandSucceeded(bool shutdown);
-    void CommandFailed();
 };
 
 class TBelkoMasterRectifier : public TBelkoRectifier {

@@ -12,16 +12,6 @@
 
 namespace ovd {
 
-bool IsCaspeUrgentMapping(int mapping)
-{
-    return mapping == 51 || mapping == 53 || mapping == 55 || mapping == 57;
-}
-
-bool IsCaspeNonUrgentMapping(int mapping)
-{
-    return mapping == 52 || mapping == 54 || mapping == 56;
-}
-
 void TCaspeAlarmState::DestroyMibObjects()
 {
     if (LedMapping)
@@ -170,7 +160,7 @@ bool TCaspeAlarmElement::IsEntryAlarmActive(int number) const
         return false;
     const TCaspeAlarmState& entry = Collection->GetEntry(number);
     const auto set = [](const TMibObject* obj) { return obj && obj->GetValueIsSet(); };
-    return set(entry.LedMapping) && set(entry.Active) && entry.LedMapping->GetIntegerValue() != kCaspeNoAlarm
+    return set(entry.LedMapping) && set(entry.Active) && entry.LedMapping->GetIntegerValue() != kLedMappingNoAlarm
         && entry.Active->GetBooleanValue();
 }
 
@@ -200,7 +190,7 @@ void TCaspeAlarmElement::Raise(const TCaspeAlarmInfo& info, TDateTime time)
 {
     auto alarm = std::make_unique<TSystemAlarm>(Rps, info.AlarmId);
     alarm->SetDescription(info.Name);
-    alarm->SetUrgent(IsCaspeUrgentMapping(info.LedMapping));
+    alarm->SetUrgent(IsUrgentLedMapping(info.LedMapping));
     alarm->SetActivationTime(time);
     TSystemAlarm* listed = alarm.get();
     try {
@@ -221,15 +211,15 @@ void TCaspeAlarmElement::CheckConfiguration(const TCaspeAlarmInfo& info, TDateTi
         return;
     const int mapping = info.LedMapping;
     try {
-        if (mapping == kCaspeNoAlarm || (IsCaspeUrgentMapping(mapping) && !alarm->IsUrgent())
-            || (IsCaspeNonUrgentMapping(mapping) && alarm->IsUrgent())) {
+        if (mapping == kLedMappingNoAlarm || (IsUrgentLedMapping(mapping) && !alarm->IsUrgent())
+            || (IsNonUrgentLedMapping(mapping) && alarm->IsUrgent())) {
             alarm->SetDeactivationTime(time);
             if (alarm->IsActive())
                 alarm->Deactivate(true, -1);
             // Still listed when it waits for acknowledgement.
             if (TSystemAlarm* left = OwnAlarms->FindSystemAlarm(info.AlarmId))
                 left->RemoveAndFree();
-            if (mapping != kCaspeNoAlarm)
+            if (mapping != kLedMappingNoAlarm)
                 Raise(info, time);
         } else if (alarm->DeviceDescription() != info.Name) {
             const QString old = alarm->DeviceDescription();
@@ -252,7 +242,7 @@ void TCaspeAlarmElement::CheckState(const TCaspeAlarmInfo& info, TDateTime time)
             if (alarm) {
                 alarm->SetActivationTime(time);
                 alarm->Activate(true, -1, true);
-            } else if (info.LedMapping != kCaspeNoAlarm) {
+            } else if (info.LedMapping != kLedMappingNoAlarm) {
                 Raise(info, time);
             }
         } else if (alarm && alarm->IsActive()) {

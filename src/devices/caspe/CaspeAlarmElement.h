@@ -6,6 +6,7 @@
 
 #include "core/DateTime.h"
 #include "devices/mini/MiniAlarmElement.h"
+#include "devices/mini/MiniLedMapping.h"
 
 #include <memory>
 #include <vector>
@@ -13,11 +14,6 @@
 namespace ovd {
 
 class TMibEnumeratedType;
-
-// The LED mapping an entry's alarm follows: 50 raises none.
-constexpr int kCaspeNoAlarm = 50;
-bool IsCaspeUrgentMapping(int mapping);
-bool IsCaspeNonUrgentMapping(int mapping);
 
 // One entry of the table.
 class TCaspeAlarmState : public TMiniElement {
@@ -88,7 +84,7 @@ private:
 struct TCaspeAlarmInfo {
     int AlarmId = 0;
     QString Name;
-    int LedMapping = kCaspeNoAlarm;
+    int LedMapping = kLedMappingNoAlarm;
     bool Active = false;
     int Group = 0;
 };

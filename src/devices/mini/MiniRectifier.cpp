@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/Translations.h"
 #include "devices/framework/DeviceEventLog.h"
+#include "devices/mini/MiniCommands.h"
 #include "devices/mini/MiniRps.h"
 #include "mib/MibObject.h"
 
@@ -47,6 +48,55 @@ void TMiniRectifier::DestroyMibObjects()
         ReleaseMibObject(*obj);
     }
     ReleaseMibObject(OutputCurrent);
+    Command = TMiniRectifierCommand::None;
+}
+
+void TMiniRectifier::PollingDisabled()
+{
+    Command = TMiniRectifierCommand::None;
+    CommandHandle = 0;
+}
+
+bool TMiniRectifier::Queue(TMiniRectifierCommand command)
+{
+    if (!ShutdownObject || !ShutdownObject->GetValueIsSet())
+        return false;
+    const bool shutdown = command == TMiniRectifierCommand::Shutdown;
+    std::unique_ptr<TMibObject> control = TMibObject::CreateClone(*ShutdownObject);
+    control->SetBooleanValue(shutdown);
+    // A restart reads the rectifier back at once.
+    TMibObjectList followUps;
+    for (TMibObject* obj : {Present, Failed, PhaseFailed, OutputCurrent}) {
+        if (obj)
+            followUps.Add(obj);
+    }
+    auto sent = std::make_unique<TCMiniSetProcessState>(*control, shutdown ? nullptr : &followUps, *ShutdownObject);
+    sent->SessionKind = skConnectNow;
+    sent->SetOnSuccess([this, command](TCommandHandle) { CommandSucceeded(command); });
+    sent->SetOnFailure([this](TCommandHandle, const QString&) { CommandFailed(); });
+    Command = command;
+    CommandHandle = Rps.AddCommand(std::move(sent));
+    return true;
+}
+
+void TMiniRectifier::CommandSucceeded(TMiniRectifierCommand command)
+{
+    if (command == TMiniRectifierCommand::Shutdown) {
+        UpdateOutputCurrentPolling();
+    } else if (Flag(Present) && !Flag(Failed) && !Flag(ShutdownObject) && !Flag(PhaseFailed)) {
+        // Polled again at once when the restart brought the rectifier back without a fault.
+        PollOutputCurrent();
+    }
+    Command = TMiniRectifierCommand::None;
+    CommandHandle = 0;
+    Rps.NotifyControlStateChanged();
+}
+
+void TMiniRectifier::CommandFailed()
+{
+    Command = TMiniRectifierCommand::None;
+    CommandHandle = 0;
+    Rps.NotifyControlStateChanged();
 }
 
 void TMiniRectifier::PollOutputCurrent()

@@ -3,6 +3,7 @@
 // (polled only while the rectifier is present) and the logging of its shutdown and restart.
 
 #include "core/DateTime.h"
+#include "devices/framework/OvdCommand.h"
 #include "devices/mini/MiniElement.h"
 
 namespace ovd {
@@ -11,6 +12,10 @@ struct TMiniRectifierState {
     bool ShutDown = false;
     bool operator==(const TMiniRectifierState&) const = default;
 };
+
+// The command the rack layout's menu sent a rectifier and the device has not answered yet: one
+// at a time.
+enum class TMiniRectifierCommand { None, Shutdown, Restart };
 
 class TMiniRectifier : public TMiniElement {
 public:
@@ -23,6 +28,13 @@ public:
     void RealTime2Changed() override;
     void RpsRegistered() override;
     void PollComplete() override;
+    // A command waiting for its answer is forgotten.
+    void PollingDisabled() override;
+
+    // Queue the command that shuts the rectifier down or restarts it; False (nothing queued) while
+    // its shutdown flag has never been read.
+    bool Shutdown() { return Queue(TMiniRectifierCommand::Shutdown); }
+    bool Restart() { return Queue(TMiniRectifierCommand::Restart); }
 
     TMiniRectifierState CurrentState;
     TMiniRectifierState LoggedState;
@@ -33,6 +45,8 @@ public:
     TMibObject* ShutdownObject = nullptr;
     TMibObject* OutputCurrent = nullptr;
     bool OutputCurrentPolled = false;
+    TMiniRectifierCommand Command = TMiniRectifierCommand::None;
+    TCommandHandle CommandHandle = 0;
 
 protected:
     // False while the object has not been read.
@@ -50,6 +64,9 @@ protected:
 
 private:
     void LogShutdownChange(TDateTime time);
+    bool Queue(TMiniRectifierCommand command);
+    void CommandSucceeded(TMiniRectifierCommand command);
+    void CommandFailed();
 };
 
 }  // namespace ovd

@@ -135,12 +135,12 @@ void SetInput(TAbrin& rps, int input, bool active, int led, const QString& label
 TEST_F(AbrinDevice, RegistrationRaisesTheActiveSlotsAndInputsAtTheRegistrationTime)
 {
     TTestAbrin& rps = Make();
-    SetSlot(rps, 3, true, kAbrinLedUrgent);
-    SetSlot(rps, 4, true, kAbrinLedNoAlarm);
+    SetSlot(rps, 3, true, kLedMappingUrgent);
+    SetSlot(rps, 4, true, kLedMappingNoAlarm);
     SetSlot(rps, 8, true, 52);
-    SetSlot(rps, 9, false, kAbrinLedUrgent);
-    SetInput(rps, 2, true, kAbrinLedUrgent, QStringLiteral("Door"));
-    SetInput(rps, 3, true, kAbrinLedNoAlarm, QStringLiteral("Smoke"));
+    SetSlot(rps, 9, false, kLedMappingUrgent);
+    SetInput(rps, 2, true, kLedMappingUrgent, QStringLiteral("Door"));
+    SetInput(rps, 3, true, kLedMappingNoAlarm, QStringLiteral("Smoke"));
     Object("rsuma-Active", 1).SetBooleanValue(false);
     Object("rsuma-Active", 2).SetBooleanValue(false);
     EXPECT_FALSE(rps.AlarmElement->HasSystemAlarms());
@@ -233,7 +233,7 @@ TEST_F(AbrinDevice, ALaterPollReplacesAlarmsOnlyAfterAConfigurationOrRealTimeRea
 TEST_F(AbrinDevice, AClearedUnacknowledgedAlarmIsReplacedWithoutError)
 {
     TTestAbrin& rps = Make();
-    SetInput(rps, 2, true, kAbrinLedUrgent, QStringLiteral("Door"));
+    SetInput(rps, 2, true, kLedMappingUrgent, QStringLiteral("Door"));
     Register();
     rps.DigitalInputs->GetInput(2).State->SetBooleanValue(false);
     LaterPoll();
@@ -354,6 +354,8 @@ TEST_F(AbrinDevice, ShutdownAndStartupQueueSetProcessStateCommands)
 {
     TTestAbrin& rps = Make();
     TAbrinRectifier& rectifier = rps.Rectifiers->GetRectifier(2);
+    // Nothing is asked of a rectifier whose shutdown flag was never read.
+    EXPECT_FALSE(rectifier.Shutdown());
     rectifier.Present->SetBooleanValue(true);
     rectifier.Failed->SetBooleanValue(false);
     rectifier.ShutdownObject->SetBooleanValue(false);
@@ -369,36 +371,36 @@ TEST_F(AbrinDevice, ShutdownAndStartupQueueSetProcessStateCommands)
     EXPECT_FALSE(rectifier.ShutdownObject->GetBooleanValue());
     EXPECT_EQ(shutdown->StateObject, rectifier.ShutdownObject);
     EXPECT_EQ(shutdown->FollowUpObjects, nullptr);
-    EXPECT_TRUE(rectifier.ShutdownPending && rectifier.CommandQueued);
+    EXPECT_TRUE(rectifier.Command == TMiniRectifierCommand::Shutdown);
     rectifier.ShutdownObject->SetBooleanValue(true);
     rectifier.Present->SetBooleanValue(false);
     shutdown->CommandComplete();
-    EXPECT_FALSE(rectifier.ShutdownPending || rectifier.CommandQueued);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_FALSE(Polled(kPollRealTime2, *rectifier.OutputCurrent));
     EXPECT_EQ(controlChanges, 1);
 
-    ASSERT_TRUE(rectifier.Startup());
+    ASSERT_TRUE(rectifier.Restart());
     auto* startup = dynamic_cast<TCMiniSetProcessState*>(Keeper->Kept[1].get());
     ASSERT_NE(startup, nullptr);
     EXPECT_FALSE(startup->ControlObject->GetBooleanValue());
     ASSERT_NE(startup->FollowUpObjects, nullptr);
     EXPECT_EQ(startup->FollowUpObjects->Count(), 3);
-    EXPECT_TRUE(rectifier.StartupPending);
+    EXPECT_TRUE(rectifier.Command == TMiniRectifierCommand::Restart);
     rectifier.ShutdownObject->SetBooleanValue(false);
     rectifier.Present->SetBooleanValue(true);
     startup->CommandComplete();
     EXPECT_TRUE(Polled(kPollRealTime2, *rectifier.OutputCurrent));
-    EXPECT_FALSE(rectifier.StartupPending || rectifier.CommandQueued);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_EQ(controlChanges, 2);
 
     // A failure and a polling stop both forget the command.
     ASSERT_TRUE(rectifier.Shutdown());
     Keeper->Kept[2]->CommandFailed(QStringLiteral("lost"));
-    EXPECT_FALSE(rectifier.ShutdownPending || rectifier.CommandQueued);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_EQ(controlChanges, 3);
-    ASSERT_TRUE(rectifier.Startup());
+    ASSERT_TRUE(rectifier.Restart());
     rps.Rectifiers->PollingDisabled();
-    EXPECT_FALSE(rectifier.StartupPending || rectifier.CommandQueued);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_EQ(rectifier.CommandHandle, 0);
 }
 

@@ -312,12 +312,12 @@ TEST_F(BelkoDevice, ShutdownAndRestartQueueSetProcessStateCommands)
     EXPECT_TRUE(shutdown->ControlObject->GetBooleanValue());
     EXPECT_EQ(shutdown->StateObject, rectifier.ShutdownObject);
     EXPECT_EQ(shutdown->FollowUpObjects, nullptr);
-    EXPECT_TRUE(rectifier.ShutdownSent && rectifier.CommandPending);
+    EXPECT_TRUE(rectifier.Command == TMiniRectifierCommand::Shutdown);
     EXPECT_EQ(rectifier.CommandHandle, 1);
     rectifier.ShutdownObject->SetBooleanValue(true);
     rectifier.Present->SetBooleanValue(false);
     shutdown->CommandComplete();
-    EXPECT_FALSE(rectifier.ShutdownSent || rectifier.CommandPending);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_FALSE(Polled(kPollRealTime2, *rectifier.OutputCurrent));
     EXPECT_EQ(controlChanges, 1);
 
@@ -327,23 +327,23 @@ TEST_F(BelkoDevice, ShutdownAndRestartQueueSetProcessStateCommands)
     EXPECT_FALSE(restart->ControlObject->GetBooleanValue());
     ASSERT_NE(restart->FollowUpObjects, nullptr);
     EXPECT_EQ(restart->FollowUpObjects->Count(), 4);
-    EXPECT_TRUE(rectifier.RestartSent);
+    EXPECT_TRUE(rectifier.Command == TMiniRectifierCommand::Restart);
     // Back without a fault: its current is polled at once.
     rectifier.ShutdownObject->SetBooleanValue(false);
     rectifier.Present->SetBooleanValue(true);
     restart->CommandComplete();
     EXPECT_TRUE(Polled(kPollRealTime2, *rectifier.OutputCurrent));
-    EXPECT_FALSE(rectifier.RestartSent || rectifier.CommandPending);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_EQ(controlChanges, 2);
 
     // A failure and a polling stop both forget the command.
     ASSERT_TRUE(rectifier.Shutdown());
     Keeper->Kept[2]->CommandFailed(QStringLiteral("lost"));
-    EXPECT_FALSE(rectifier.ShutdownSent || rectifier.CommandPending);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_EQ(controlChanges, 3);
     ASSERT_TRUE(rectifier.Restart());
     rps.Monitors->PollingDisabled();
-    EXPECT_FALSE(rectifier.RestartSent || rectifier.CommandPending);
+    EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_EQ(rectifier.CommandHandle, 0);
 }
 

@@ -165,11 +165,11 @@ protected:
     {
         TTestCaspe& rps = Make();
         for (int i = 1; i <= 40; ++i) {
-            Object("cat-LED-Mapping", i).SetIntegerValue(kCaspeNoAlarm);
+            Object("cat-LED-Mapping", i).SetIntegerValue(kLedMappingNoAlarm);
             Object("rat-Active", i).SetBooleanValue(false);
         }
         for (int j = 1; j <= 4; ++j) {
-            Object("cdi-LED-Mapping", j).SetIntegerValue(kCaspeNoAlarm);
+            Object("cdi-LED-Mapping", j).SetIntegerValue(kLedMappingNoAlarm);
             Object("rdt-Digital-Input-State", j).SetBooleanValue(false);
             Object("cdi-Alpha-Label", j).SetStringValue(QStringLiteral("Input %1").arg(j));
         }

@@ -215,21 +215,21 @@ TEST_F(RyndoAlarms, SeverityAndActivityReadByModel)
         EXPECT_EQ(RyndoSeverityOfLevel(level), expected) << level;
 
     struct Activity {
-        TRyndoActivityRule Rule;
+        TRyndoGrading Rule;
         const char* Active;
         const char* Held;
     };
     // Which of the values 0..6 and 156..160 are active and which held.
-    const Activity activities[] = {{TRyndoActivityRule::Hesta, "2 3 5", "4"},
-                                   {TRyndoActivityRule::Jarol, "2 3 4", "5"},
-                                   {TRyndoActivityRule::Gelvo, "157 158", "159"}};
+    const Activity activities[] = {{TRyndoGrading::Hesta, "2 3 5", "4"},
+                                   {TRyndoGrading::Jarol, "2 3 4", "5"},
+                                   {TRyndoGrading::Gelvo, "157 158", "159"}};
     for (const Activity& c : activities) {
         QStringList active;
         QStringList held;
         for (int value : {0, 1, 2, 3, 4, 5, 6, 156, 157, 158, 159, 160}) {
-            if (RyndoStateIsActive(c.Rule, value))
+            if (RyndoAlarmStateIsActive(c.Rule, value))
                 active << QString::number(value);
-            if (RyndoStateIsHeld(c.Rule, value))
+            if (RyndoAlarmStateIsHeld(c.Rule, value))
                 held << QString::number(value);
         }
         EXPECT_EQ(active.join(' '), QLatin1String(c.Active));

@@ -142,7 +142,7 @@ TEST_F(RyndoChannels, ActiveStatesAndAlarmStatesByModel)
         {TRyndoGrading::Kemba, 0, false},
     };
     for (const TActive& a : active)
-        EXPECT_EQ(IsRyndoStateActive(a.Grading, a.State), a.Active) << static_cast<int>(a.Grading) << " " << a.State;
+        EXPECT_EQ(RyndoChannelStateIsActive(a.Grading, a.State), a.Active) << static_cast<int>(a.Grading) << " " << a.State;
 
     auto& kemba = Bound<TKemba>(TMonitorType::Kemba, 56);
     TMibObject* grade = ChannelAs<TRyndoAlarmChannel>(kemba, 10).GradeObject;
@@ -167,7 +167,7 @@ TEST_F(RyndoChannels, ActiveStatesAndAlarmStatesByModel)
         {"Critical", 8}, {"MAJOR", 7}, {"non-urgent", 4}, {"Non Urgent", 0}, {"Event", 2}, {"Disabled", 1}, {"", 0},
     };
     for (const auto& [text, state] : texts)
-        EXPECT_EQ(RyndoAlarmStateFromSeverityText(text), state) << text.toStdString();
+        EXPECT_EQ(RyndoAlarmStateOfSeverityText(text), state) << text.toStdString();
 }
 
 TEST_F(RyndoChannels, AKembaInputPollsItsValueOnlyWhileFittedAndRegistersItOnce)

@@ -236,11 +236,11 @@ void TAbrinRackLayoutForm::MDShutdownStartupClick()
     auto warn = [this](const QString& text) {
         IvMessageDlg(text, QString(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, Dictionary());
     };
-    if (rectifier->ShutdownPending) {
+    if (rectifier->Command == TMiniRectifierCommand::Shutdown) {
         warn(TranslateFormat(QStringLiteral("Rectifier %d is being shutdown."), {number}));
         return;
     }
-    if (rectifier->StartupPending) {
+    if (rectifier->Command == TMiniRectifierCommand::Restart) {
         warn(TranslateFormat(QStringLiteral("Rectifier %d is being started up."), {number}));
         return;
     }
@@ -257,7 +257,7 @@ void TAbrinRackLayoutForm::MDShutdownStartupClick()
         != mrYes)
         return;
     if (shutDown)
-        rectifier->Startup();
+        rectifier->Restart();
     else
         rectifier->Shutdown();
     UpdateDisplay();

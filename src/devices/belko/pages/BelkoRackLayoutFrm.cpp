@@ -431,11 +431,11 @@ void TBelkoRackLayoutForm::MDShutdownStartupClick()
     auto warn = [this](const QString& text) {
         IvMessageDlg(text, QString(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, Dictionary());
     };
-    if (rectifier->ShutdownSent) {
+    if (rectifier->Command == TMiniRectifierCommand::Shutdown) {
         warn(TranslateFormat(QStringLiteral("%s monitor, Rectifier %d is being shutdown."), {name, number}));
         return;
     }
-    if (rectifier->RestartSent) {
+    if (rectifier->Command == TMiniRectifierCommand::Restart) {
         warn(TranslateFormat(QStringLiteral("%s monitor, Rectifier %d is being started up."), {name, number}));
         return;
     }

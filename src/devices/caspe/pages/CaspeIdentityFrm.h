@@ -2,11 +2,8 @@
 // The "System Identification" page of a Caspe device: the identity texts the controller reports,
 // when it was last reset, its software and hardware and the version of its interface.
 
-#include "app/pages/CaptionedRows.h"
-#include "app/pages/UnknownValueTexts.h"
+#include "app/pages/IdentityPanel.h"
 #include "devices/caspe/pages/CaspeFrm.h"
-
-#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -21,7 +18,7 @@ public:
     TCaspeIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
 
     // The value texts in the order of the page.
-    const std::vector<QLabel*>& Values() const { return FValues.Texts(); }
+    const std::vector<QLabel*>& Values() const { return FPanel.Values(); }
 
     QWidget* CaspeIdPanel;
     QPushButton* GoToSystemSummary;
@@ -32,8 +29,7 @@ protected:
     void UpdateDisplay() override;
 
 private:
-    std::unique_ptr<TCaptionedRows> FRows;
-    TUnknownValueTexts FValues;
+    TIdentityPanel FPanel;
 };
 
 }  // namespace ovd

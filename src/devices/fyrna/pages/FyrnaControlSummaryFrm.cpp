@@ -3,6 +3,7 @@
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/OurSpeedButton.h"
 #include "app/pages/ContentPanel.h"
+#include "app/pages/ControlSummaryPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/ValueText.h"
 #include "devices/framework/StateAppearance.h"
@@ -91,20 +92,11 @@ TFyrnaControlSummaryForm::TFyrnaControlSummaryForm(QWidget* owner, TNode& node, 
         panel->setObjectName(QString::fromLatin1(def.PanelName));
         auto* layout = new QVBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* button = new TOurSpeedButton(panel);
-        button->setObjectName(QString::fromLatin1(def.Name));
-        button->setText(QString::fromLatin1(def.Caption));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->SetWordWrap(true);
-        button->setMinimumSize(120, 40);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* button = NewProcessButton(*this, panel, def.Name, def.Caption, def.Target, {120, 40, true},
+                                        "TFyrnaControlSummaryForm.ProcessButtonClick");
         layout->addWidget(button);
         grid->addWidget(panel, row, column);
         ProcessButtons.push_back(button);
-        const char* target = def.Target;
-        connect(button, &QToolButton::clicked, this, [this, target] {
-            RunGuarded("TFyrnaControlSummaryForm.ProcessButtonClick", [&] { GoToNodeBelow(Node(), {target}); });
-        });
     };
 
     // Inputs on the left feed the processes in the middle, which set the target the loop follows.

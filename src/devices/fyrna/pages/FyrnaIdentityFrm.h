@@ -3,17 +3,13 @@
 // reports, its CPU serial number, when it was last reset, its software and the versions of its two
 // interfaces.
 
-#include "app/pages/CaptionedRows.h"
-#include "app/pages/UnknownValueTexts.h"
+#include "app/pages/IdentityPanel.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
-
-#include <memory>
 
 class QLabel;
 class QPushButton;
 
 namespace ovd {
-
 
 class TFyrnaIdentityForm : public TFyrnaForm {
     Q_OBJECT
@@ -41,11 +37,7 @@ protected:
     void UpdateDisplay() override;
 
 private:
-    QLabel* AddValue(const char* caption, const char* name);
-
-    std::unique_ptr<TCaptionedRows> FRows;
-    // The value texts in the order of the page.
-    TUnknownValueTexts FValues;
+    TIdentityPanel FPanel;
 };
 
 }  // namespace ovd

@@ -40,16 +40,7 @@ TFyrnaTestGraph::TFyrnaTestGraph(QWidget* parent, std::function<double()> durati
 
 void TFyrnaTestGraph::SetTitles()
 {
-    const bool fahrenheit = AttachTemperatureAxis();
-    if (fahrenheit) {
-        LeftAxis->setTitleText(TranslateText(QStringLiteral("Volts")));
-        RightAxis->setTitleText(TranslateText(QStringLiteral("Amps (-ve)")) + QStringLiteral("     ")
-                                + TranslateText(QStringLiteral("dC")));
-    } else {
-        LeftAxis->setTitleText(TranslateText(QStringLiteral("Volts")) + QStringLiteral("         ")
-                               + TranslateText(QStringLiteral("dC")));
-        RightAxis->setTitleText(TranslateText(QStringLiteral("Amps (-ve)")));
-    }
+    SetValueAxisTitles();
     BottomAxis->setTitleText(TranslateText(QStringLiteral("Elapsed Time  (hrs:mins)")));
     SetSeriesNames();
     FixDegreeSigns();

@@ -9,8 +9,6 @@
 namespace ovd {
 namespace {
 
-constexpr int kGelvoUrgent = 41;
-
 // Nothing is read from a cell the device has not reported yet.
 bool IsSet(const TMibObject* obj)
 {
@@ -18,56 +16,6 @@ bool IsSet(const TMibObject* obj)
 }
 
 }  // namespace
-
-int RyndoSeverityOfText(const QString& text)
-{
-    static const char* const kNames[] = {"Critical", "Major", "Urgent", "Minor", "Non-Urgent"};
-    for (int i = 0; i < 5; ++i) {
-        if (text.compare(QLatin1String(kNames[i]), Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return kSeverityWithoutState;
-}
-
-int RyndoSeverityOfLevel(int level)
-{
-    switch (level) {
-    case 1:
-        return asCritical;
-    case 2:
-        return asMajor;
-    case 3:
-        return asMinor;
-    default:
-        return kSeverityWithoutState;
-    }
-}
-
-bool RyndoStateIsActive(TRyndoActivityRule rule, int value)
-{
-    switch (rule) {
-    case TRyndoActivityRule::Hesta:
-        return value == 2 || value == 3 || value == 5;
-    case TRyndoActivityRule::Jarol:
-        return value == 2 || value == 3 || value == 4;
-    case TRyndoActivityRule::Gelvo:
-        return value == 157 || value == 158;
-    }
-    return false;
-}
-
-bool RyndoStateIsHeld(TRyndoActivityRule rule, int value)
-{
-    switch (rule) {
-    case TRyndoActivityRule::Hesta:
-        return value == 4;
-    case TRyndoActivityRule::Jarol:
-        return value == 5;
-    case TRyndoActivityRule::Gelvo:
-        return value == 159;
-    }
-    return false;
-}
 
 TRyndoAlarmState::TRyndoAlarmState(TMiniRps& rps, TRyndoAlarmStateKind kind, int index, QString fixedDescription)
     : TMiniElement(rps), Kind(std::move(kind)), Index(index), FixedDescription(std::move(fixedDescription))
@@ -153,12 +101,12 @@ int TRyndoAlarmState::StateValue() const
 
 bool TRyndoAlarmState::IsActive() const
 {
-    return RyndoStateIsActive(Kind.Activity, StateValue());
+    return RyndoAlarmStateIsActive(Kind.Activity, StateValue());
 }
 
 bool TRyndoAlarmState::IsHeld() const
 {
-    return RyndoStateIsHeld(Kind.Activity, StateValue());
+    return RyndoAlarmStateIsHeld(Kind.Activity, StateValue());
 }
 
 }  // namespace ovd

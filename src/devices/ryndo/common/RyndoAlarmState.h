@@ -4,6 +4,7 @@
 // cells these are and how their values read, so one class serves every kind, set up by a table.
 
 #include "devices/mini/MiniElement.h"
+#include "devices/ryndo/common/RyndoCodes.h"
 
 #include <QString>
 
@@ -15,19 +16,6 @@ enum class TRyndoSeverityRule {
     Level,    // 1 critical, 2 major, 3 minor
     Urgency,  // 41 urgent, anything else non-urgent
 };
-
-// Which state values count as active and which as held.
-enum class TRyndoActivityRule {
-    Hesta,  // 2, 3, 5 active; 4 held (the Kemba too)
-    Jarol,  // 2, 3, 4 active; 5 held
-    Gelvo,  // 157, 158 active; 159 held
-};
-
-// The severity of a severity value; 5 for none.
-int RyndoSeverityOfText(const QString& text);
-int RyndoSeverityOfLevel(int level);
-bool RyndoStateIsActive(TRyndoActivityRule rule, int value);
-bool RyndoStateIsHeld(TRyndoActivityRule rule, int value);
 
 struct TRyndoAlarmStateKind {
     QString StateName;
@@ -46,7 +34,8 @@ struct TRyndoAlarmStateKind {
     // Added to the index to give the alarm id.
     int IdOffset = 1;
     TRyndoSeverityRule Severity = TRyndoSeverityRule::Text;
-    TRyndoActivityRule Activity = TRyndoActivityRule::Hesta;
+    // Whose values of the state cell count as active and held.
+    TRyndoGrading Activity = TRyndoGrading::Hesta;
 };
 
 class TRyndoAlarmState : public TMiniElement {

@@ -24,18 +24,6 @@ constexpr int kKembaAutomatic = 7;
 
 }  // namespace
 
-int RyndoAlarmStateFromSeverityText(const QString& text)
-{
-    static const QList<QPair<QString, int>> kTexts = {
-        {"Critical", 8}, {"Major", 7}, {"Urgent", 6}, {"Minor", 5}, {"Non-Urgent", 4},
-        {"Warning", 3},  {"Event", 2}, {"Disabled", 1},
-    };
-    for (const auto& [name, state] : kTexts)
-        if (text.compare(name, Qt::CaseInsensitive) == 0)
-            return state;
-    return 0;
-}
-
 namespace {
 
 QString ActiveText(bool active)
@@ -49,39 +37,6 @@ QString DisplayText(const TMibObject* obj)
 }
 
 }  // namespace
-
-bool IsRyndoStateActive(TRyndoGrading grading, int state)
-{
-    switch (grading) {
-    case TRyndoGrading::Gelvo:
-        return state == 156 || state == 157 || state == 158;
-    case TRyndoGrading::Jarol:
-        return state >= 1 && state <= 4;
-    case TRyndoGrading::Hesta:
-    case TRyndoGrading::Kemba:
-        return state == 1 || state == 2 || state == 3 || state == 5;
-    }
-    return false;
-}
-
-int RyndoAlarmStateOf(TRyndoGrading grading, const TMibObject* grade)
-{
-    if (!grade || !grade->GetValueIsSet())
-        return 0;
-    if (grading == TRyndoGrading::Hesta)
-        return RyndoAlarmStateFromSeverityText(grade->GetValueAsString());
-    const int value = grade->GetIntegerValue();
-    if (grading == TRyndoGrading::Gelvo)
-        return value == 40 ? 2 : value == 41 ? 6 : value == 42 ? 4 : 0;
-    switch (value) {
-    case 0: return 1;
-    case 1: return 8;
-    case 2: return 7;
-    case 3: return 5;
-    case 4: return 3;
-    default: return 0;
-    }
-}
 
 // ---- the channel base
 

@@ -5,6 +5,7 @@
 // model names; the named classes below only give the names and numbers.
 
 #include "devices/mini/MiniChannel.h"
+#include "devices/ryndo/common/RyndoCodes.h"
 #include "devices/mini/MiniChannelCollection.h"
 #include "mib/MibObjectSpec.h"
 
@@ -18,15 +19,6 @@ namespace ovd {
 class TEditableMibObject;
 class TEditableRealTimeObject;
 class TMibType;
-
-// Which states count as active and how a grade maps to the Pontal's alarm states.
-enum class TRyndoGrading { Gelvo, Hesta, Kemba, Jarol };
-
-bool IsRyndoStateActive(TRyndoGrading grading, int state);
-// A grade's text ("Critical" .. "Disabled", any case) as the Pontal's alarm state; 0 otherwise.
-int RyndoAlarmStateFromSeverityText(const QString& text);
-// 0 (None) for a grade it does not know.
-int RyndoAlarmStateOf(TRyndoGrading grading, const TMibObject* grade);
 
 // Where a channel finds its items: a table cell at its table index, or a scalar item.
 class TRyndoChannel : public TMiniChannel {
@@ -172,7 +164,7 @@ public:
     void GetThresholdTypeText(QString& text) const override { text = GetStateName(); }
     int GetAlarmState() const override { return RyndoAlarmStateOf(Grading, GradeObject); }
     void GetActiveText(QString& text) const override;
-    bool IsActive() const override { return IsRyndoStateActive(Grading, IntegerOf(StateObject, -1)); }
+    bool IsActive() const override { return RyndoChannelStateIsActive(Grading, IntegerOf(StateObject, -1)); }
 
     const TAnalogStateItems Items;
     TMibObject* InputLabel = nullptr;
@@ -213,7 +205,7 @@ public:
     void GetActiveStateText(QString& text) const override;
     int GetAlarmState() const override { return RyndoAlarmStateOf(Grading, GradeObject); }
     void GetActiveText(QString& text) const override;
-    bool IsActive() const override { return IsRyndoStateActive(Grading, IntegerOf(StateObject, -1)); }
+    bool IsActive() const override { return RyndoChannelStateIsActive(Grading, IntegerOf(StateObject, -1)); }
 
     const TDigitalInputItems Items;
     TMibObject* StatusObject = nullptr;

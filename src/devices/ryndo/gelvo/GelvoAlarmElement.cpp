@@ -16,7 +16,7 @@ TRyndoAlarmStateKind GelvoKind(QString state, QString urgency, int offset)
     kind.SeverityName = std::move(urgency);
     kind.IdOffset = offset;
     kind.Severity = TRyndoSeverityRule::Urgency;
-    kind.Activity = TRyndoActivityRule::Gelvo;
+    kind.Activity = TRyndoGrading::Gelvo;
     return kind;
 }
 

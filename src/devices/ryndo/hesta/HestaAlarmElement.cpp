@@ -18,7 +18,7 @@ TRyndoAlarmStateKind HestaKind(QString state, int list, QString severity, int of
     kind.SeverityName = std::move(severity);
     kind.IdOffset = offset;
     kind.Severity = TRyndoSeverityRule::Text;
-    kind.Activity = TRyndoActivityRule::Hesta;
+    kind.Activity = TRyndoGrading::Hesta;
     return kind;
 }
 

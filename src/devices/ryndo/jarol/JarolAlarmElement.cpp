@@ -29,7 +29,7 @@ void TJarolAlarmElement::MibSpecAvailable()
     system.StateName = QStringLiteral("r-System-Alarm-State");
     system.SeverityName = QStringLiteral("cSystemAlarmUrgency-System-Alarm-Severity");
     system.Severity = TRyndoSeverityRule::Level;
-    system.Activity = TRyndoActivityRule::Jarol;
+    system.Activity = TRyndoGrading::Jarol;
     for (int i = 0; i < alarms->GetValueCount(); ++i) {
         const TEnumValue& value = *alarms->GetValue(i);
         AddState(std::make_unique<TRyndoAlarmState>(Rps, system, value.Value, value.GetDisplayName()));

@@ -14,7 +14,7 @@ TRyndoAlarmStateKind KembaKind(QString state, int list, QString severity, int of
     kind.SeverityName = std::move(severity);
     kind.IdOffset = offset;
     kind.Severity = TRyndoSeverityRule::Level;
-    kind.Activity = TRyndoActivityRule::Hesta;
+    kind.Activity = TRyndoGrading::Hesta;
     return kind;
 }
 

@@ -48,7 +48,7 @@ const TMibObject* AhDischargedOf(const TGelvo& device)
 }
 
 template <class TDevice>
-std::vector<TRyndoValueRow> BatteryRows(const TDevice& device, const char* currentCaption,
+std::vector<TValueRow> BatteryRows(const TDevice& device, const char* currentCaption,
                                         const char* dischargeCaption)
 {
     const auto text = [&device](TBatteryField field) {
@@ -63,7 +63,7 @@ std::vector<TRyndoValueRow> BatteryRows(const TDevice& device, const char* curre
     };
 }
 
-TRyndoValueRow TimeRemainingRow(std::function<QString()> text)
+TValueRow TimeRemainingRow(std::function<QString()> text)
 {
     return {"Time Remaining (hr:min)", kTimeRemainingName, std::move(text)};
 }
@@ -110,7 +110,7 @@ void TRyndoBatteryPageOf<TBase>::UpdateDisplay()
         const bool shown = GetAppConfig().GetDisplayTimeRemainingEstimate();
         if (TimeRemaining->isHidden() == shown) {
             TimeRemaining->setVisible(shown);
-            if (QLabel* caption = this->FRows->FindCaption(TimeRemaining))
+            if (QLabel* caption = this->FPanel.CaptionOf(TimeRemaining))
                 caption->setVisible(shown);
         }
     }
@@ -132,7 +132,7 @@ TGelvoBatteryForm::TGelvoBatteryForm(QWidget* owner, TNode& node, QWidget* paren
 THestaBatteryForm::THestaBatteryForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TRyndoBatteryPageOf(owner, node, parentControl, "HestaBatteryPanel", kBatteryPanel, kBatteryHelp, kBatteryValueWidth)
 {
-    std::vector<TRyndoValueRow> rows = BatteryRows(Device(), "Battery Current (A)", "Ah Discharged (Ah)");
+    std::vector<TValueRow> rows = BatteryRows(Device(), "Battery Current (A)", "Ah Discharged (Ah)");
     const THesta& hesta = Device();
     rows.push_back(TimeRemainingRow(
         [&hesta] { return RyndoTimeRemainingText(hesta.Batteries, [&hesta] { return HestaCondition(hesta); }); }));
@@ -153,10 +153,10 @@ TKembaBatteryForm::TKembaBatteryForm(QWidget* owner, TNode& node, QWidget* paren
     : TRyndoBatteryPageOf(owner, node, parentControl, "KembaBatteryPanel", kKembaBatteryPanel, kBatteryHelp, kBatteryValueWidth)
 {
     const TKemba& kemba = Device();
-    std::vector<TRyndoValueRow> rows{
+    std::vector<TValueRow> rows{
         {"Battery Charge State", "BatteryChargeState",
          [&kemba] { return RyndoObjectText(kemba.Batteries ? kemba.Batteries->BatteryState : nullptr); }}};
-    for (TRyndoValueRow& row : BatteryRows(kemba, "Battery Current (A)", "Ah Discharged (Ah)"))
+    for (TValueRow& row : BatteryRows(kemba, "Battery Current (A)", "Ah Discharged (Ah)"))
         rows.push_back(std::move(row));
     rows.push_back(TimeRemainingRow(
         [&kemba] { return RyndoTimeRemainingText(kemba.Batteries, [&kemba] { return KembaCondition(kemba); }); }));
@@ -170,7 +170,7 @@ TKembaBatteryForm::TKembaBatteryForm(QWidget* owner, TNode& node, QWidget* paren
     ResetBatteryStateButton = new QPushButton(QStringLiteral("Reset Battery State"), panel);
     ResetBatteryStateButton->setObjectName(QStringLiteral("ResetBatteryStateButton"));
     layout->addWidget(ResetBatteryStateButton);
-    FContent->addWidget(panel, 0, Qt::AlignRight);
+    FPanel.Content()->addWidget(panel, 0, Qt::AlignRight);
     connect(ResetBatteryStateButton, &QPushButton::clicked, this, [this] {
         RunGuarded("TKembaBatteryForm.ResetBatteryStateButtonClick", [this] { ResetBatteryStateButtonClick(); });
     });

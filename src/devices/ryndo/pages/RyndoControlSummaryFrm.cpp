@@ -4,6 +4,7 @@
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/OurSpeedButton.h"
 #include "app/pages/ContentPanel.h"
+#include "app/pages/ControlSummaryPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/UnknownValueTexts.h"
 #include "app/pages/ValueText.h"
@@ -125,20 +126,10 @@ TRyndoControlSummaryOf<TBase>::TRyndoControlSummaryOf(QWidget* owner, TNode& nod
     for (int row = 0; row < static_cast<int>(std::size(kProcessButtons)); ++row) {
         const TProcessButtonDef& def = kProcessButtons[row];
         arrow(TLineDirection::ldRight, row, 1, Qt::AlignVCenter);
-        auto* button = new TOurSpeedButton(ContentPanel);
-        button->setObjectName(QString::fromLatin1(def.Name));
-        button->setText(QString::fromLatin1(def.Caption));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->SetWordWrap(true);
-        button->setMinimumSize(120, 36);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* button = NewProcessButton(*this, ContentPanel, def.Name, def.Caption, def.Target, {120, 36, true},
+                                        "TRyndoControlSummaryForm.ProcessButtonClick");
         grid->addWidget(button, row, 2);
         arrow(TLineDirection::ldRight, row, 3, Qt::AlignVCenter);
-        const char* target = def.Target;
-        QObject::connect(button, &QToolButton::clicked, this, [this, target] {
-            RunGuarded("TRyndoControlSummaryForm.ProcessButtonClick",
-                       [&] { GoToNodeBelow(*this, this->Node(), {QLatin1String(target)}); });
-        });
         buttons.push_back(button);
     }
     EButton = buttons[0];

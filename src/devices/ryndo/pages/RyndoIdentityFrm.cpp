@@ -17,7 +17,7 @@ constexpr int kGelvoIdentityHelp = 8010;
 constexpr int kIdentityHelp = 10008010;
 constexpr int kIdentityValueWidth = 140;
 
-using TIdentityRowKind = TRyndoValueRow::TKind;
+using TIdentityRowKind = TValueRow::TKind;
 using TObjectField = TMibObject* TRyndoSystem::*;
 
 QString InterfaceVersionText(const TRps& rps)
@@ -28,7 +28,7 @@ QString InterfaceVersionText(const TRps& rps)
 // The Hesta, Kemba and Jarol name the same fields of their identity element; only the Gelvo's
 // element is of its own kind.
 template <class TDevice>
-std::vector<TRyndoValueRow> IdentityRows(const TDevice& device)
+std::vector<TValueRow> IdentityRows(const TDevice& device)
 {
     const auto text = [&device](TObjectField field) {
         return [&device, field] { return RyndoObjectText(device.System ? device.System->*field : nullptr); };
@@ -50,7 +50,7 @@ std::vector<TRyndoValueRow> IdentityRows(const TDevice& device)
     };
 }
 
-std::vector<TRyndoValueRow> GelvoIdentityRows(const TGelvo& device)
+std::vector<TValueRow> GelvoIdentityRows(const TGelvo& device)
 {
     using TGelvoField = TMibObject* TGelvoSystem::*;
     const auto text = [&device](TGelvoField field) {

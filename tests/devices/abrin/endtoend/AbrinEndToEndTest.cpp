@@ -137,11 +137,11 @@ TEST_F(AbrinAlarmsEndToEnd, RectifierAndProcessCommandsAndARestartAreLogged)
     const int shutdownId = Spec->GetColumnSpec(QStringLiteral("rrectc-Shutdown")).DataId;
 
     ASSERT_TRUE(rectifier.Shutdown());
-    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rectifier.CommandQueued; })) << Trail(rps);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return rectifier.Command == TMiniRectifierCommand::None; })) << Trail(rps);
     EXPECT_EQ(Device->Cell(shutdownId, 2), QByteArray(1, '\xFF'));
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
-    ASSERT_TRUE(rectifier.Startup());
-    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rectifier.CommandQueued; })) << Trail(rps);
+    ASSERT_TRUE(rectifier.Restart());
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return rectifier.Command == TMiniRectifierCommand::None; })) << Trail(rps);
     EXPECT_EQ(Device->Cell(shutdownId, 2), QByteArray(1, '\0'));
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
 

@@ -218,13 +218,13 @@ TEST_F(AbrinRackLayoutTest, MenuShowsLoadAndShutsRectifiersDownAndStartsThem)
     AnswerNextModal(QStringLiteral("Yes"), &texts);
     page.MDShutdownStartupClick();
     EXPECT_EQ(Keeper->Kept.size(), 1u);
-    EXPECT_TRUE(Rectifier(2).ShutdownPending);
+    EXPECT_TRUE(Rectifier(2).Command == TMiniRectifierCommand::Shutdown);
     // A second click while the first is queued: a warning, nothing queued.
     AnswerNextModal(QStringLiteral("OK"), &texts);
     page.MDShutdownStartupClick();
     EXPECT_EQ(Keeper->Kept.size(), 1u);
     // Shut down, and the user without the right.
-    Rectifier(2).ShutdownPending = false;
+    Rectifier(2).Command = TMiniRectifierCommand::None;
     Rectifier(2).ShutdownObject->SetBooleanValue(true);
     page.PopupOn(image(2));
     EXPECT_EQ(page.MDShutdown->text(), "&Startup Rectifier");
@@ -235,7 +235,7 @@ TEST_F(AbrinRackLayoutTest, MenuShowsLoadAndShutsRectifiersDownAndStartsThem)
     Main->User.SetRight(ar_RectifierShutdown, true);
     AnswerNextModal(QStringLiteral("Yes"), &texts);
     page.MDShutdownStartupClick();
-    EXPECT_TRUE(Rectifier(2).StartupPending);
+    EXPECT_TRUE(Rectifier(2).Command == TMiniRectifierCommand::Restart);
     AnswerNextModal(QStringLiteral("OK"), &texts);
     page.MDShutdownStartupClick();
     EXPECT_EQ(texts, (QStringList{"Shutdown Rectifier 2?", "Shutdown Rectifier 2?", "Rectifier 2 is being shutdown.",

@@ -55,12 +55,12 @@ TEST_F(BelkoRectifierEndToEnd, AShutdownAndARestartChangeTheDeviceAndAreLogged)
     const int shutdownId = CellId("rrectct-Shutdown");
 
     ASSERT_TRUE(rectifier.Shutdown());
-    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rectifier.CommandPending; })) << Trail(rps);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return rectifier.Command == TMiniRectifierCommand::None; })) << Trail(rps);
     EXPECT_EQ(Device->Cell(shutdownId, 4), QByteArray(1, '\xFF'));
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
 
     ASSERT_TRUE(rectifier.Restart());
-    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rectifier.CommandPending; })) << Trail(rps);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return rectifier.Command == TMiniRectifierCommand::None; })) << Trail(rps);
     EXPECT_EQ(Device->Cell(shutdownId, 4), QByteArray(1, '\0'));
     EXPECT_EQ(rectifier.OutputCurrent->GetRealValue(), 12.5f);
     ASSERT_TRUE(PollData(rps)) << Trail(rps);

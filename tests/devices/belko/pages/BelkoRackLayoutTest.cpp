@@ -310,11 +310,11 @@ TEST_F(BelkoRackLayoutTest, PopupAndShutdown)
     answer("Yes");
     page.MDShutdownStartupClick();
     EXPECT_EQ(Keeper->Kept.size(), 1u);
-    EXPECT_TRUE(Rectifier(1, 2).ShutdownSent);
+    EXPECT_TRUE(Rectifier(1, 2).Command == TMiniRectifierCommand::Shutdown);
     answer("OK");
     page.MDShutdownStartupClick();
     Main->User.SetRight(ar_RectifierShutdown, false);
-    Rectifier(1, 2).ShutdownSent = false;
+    Rectifier(1, 2).Command = TMiniRectifierCommand::None;
     Rectifier(1, 2).ShutdownObject->SetBooleanValue(true);
     answer("OK");
     page.MDShutdownStartupClick();

@@ -6,6 +6,7 @@
 
 #include "app/model/NodeTreeFixture.h"
 #include "app/pages/UserMainForm.h"
+#include "app/pages/PageRender.h"
 #include "devices/ryndo/RyndoWorld.h"
 #include "../../../i18n/forms/LongTexts.h"
 #include "../../../i18n/forms/ModalSafety.h"
@@ -875,6 +876,18 @@ TEST_F(RyndoOverviewPagesTest, LongerTextsAreShownWholeAndEveryPageRenders)
             Render(plain, name + QStringLiteral("-Registered"));
             EXPECT_EQ(ClippedTexts(*plain.ScrollPanel), QStringList{});
         }
+    }
+}
+
+// Every page of each model's tree drawn to pictures where OVD_RENDER_DIR asks for them.
+TEST_F(RyndoOverviewPagesTest, EveryPageOfEachModelsTreeDraws)
+{
+    const std::pair<TMonitorType, int> models[] = {{Gelvo, 20}, {Hesta, 137}, {Eskel, 137}, {Kemba, 65}, {Jarol, 14}};
+    for (const auto& [model, version] : models) {
+        TRyndoRootNode& node = MakeNode(model, version);
+        Online(*node.Rps);
+        const int drawn = RenderPageTree(node, QStringLiteral("Ryndo") + MonitorTypeName(model));
+        EXPECT_TRUE(PageRenderDir().isEmpty() || drawn > 5) << drawn;
     }
 }
 

@@ -96,7 +96,7 @@ TEST_F(AbrinMapEditEndToEnd, APlacedAbrinPollsShowsItsSystemPageAndShutsARectifi
     rack.MDShutdown->trigger();
     EXPECT_EQ(texts.size(), 1);
     TAbrinRectifier& rectifier = rps->Rectifiers->GetRectifier(2);
-    ASSERT_TRUE(RunUntil([&] { return !rectifier.CommandQueued; }));
+    ASSERT_TRUE(RunUntil([&] { return rectifier.Command == TMiniRectifierCommand::None; }));
     const int shutdownId = Spec->GetColumnSpec(QStringLiteral("rrectc-Shutdown")).DataId;
     EXPECT_EQ(Device().Cell(shutdownId, 2), QByteArray(1, '\xFF'));
     ASSERT_TRUE(PollData(*rps));

@@ -259,7 +259,7 @@ TEST_F(AbrinPagesEndToEnd, AnOperatorGoesThroughEveryPageEditsAThresholdRunsEqua
     AnswerNextModal(QStringLiteral("Yes"));
     rack.MDShutdown->trigger();
     TAbrinRectifier& rectifier = rps->Rectifiers->GetRectifier(2);
-    ASSERT_TRUE(RunUntil([&] { return !rectifier.CommandQueued; }));
+    ASSERT_TRUE(RunUntil([&] { return rectifier.Command == TMiniRectifierCommand::None; }));
     ASSERT_TRUE(PollData(*rps));
     EXPECT_EQ(ControlRows(rps->RpsId), (QStringList{"1|Manual Equalise", "14|Rectifer 2 Shutdown"}));
     Render(QStringLiteral("SystemShutDown"));

@@ -107,7 +107,7 @@ TEST_F(BelkoRackLayoutEndToEnd, ArrangesFromTheDeviceWritesChangesAndShutsDownAR
     AnswerYes();
     page.MDShutdownStartupClick();
     TBelkoRectifier& rectifier = rps.Monitors->GetMonitor(1).Rectifiers->GetRectifier(4);
-    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rectifier.CommandPending; })) << Trail(rps);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return rectifier.Command == TMiniRectifierCommand::None; })) << Trail(rps);
     EXPECT_EQ(Device->Cell(CellId("rrectct-Shutdown"), 4), QByteArray(1, '\xFF'));
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
     EXPECT_TRUE(page.Image(1, 4)->DrawnLayers() & rlShutDown);
