@@ -164,7 +164,6 @@ void TACConnecting::SessionOpened()
 {
     FRequest.Outstanding = false;
     Connector.SetStatus(csNone);
-    Connector.Rps->CommsRestored();
     if (Connector.OnSessionOpened)
         Connector.OnSessionOpened(FRequest.RequestId, Connector.Settings(), Connector.Priority, msAlarmPoll);
     Connector.ChangeState<TACTimerTicking>();

@@ -230,7 +230,6 @@ void TDCConnecting::SessionOpened()
 {
     FRequest.Outstanding = false;
     Connector.SetStatus(csNone);
-    Connector.Rps->CommsRestored();
     // A command poll becomes a full data poll when the data is due anyway.
     const int interval = Connector.DataPollInterval();
     if (Connector.PollType == msCommandPoll && interval > 0

@@ -463,8 +463,12 @@ void TPSSessionClosed::Initiate()
         ReportCommsFailure(*Machine.Rps, Machine.LastErrorCode, Machine.LastErrorText);
         if (Machine.OnSessionFailed)
             Machine.OnSessionFailed(handle, settings);
-    } else if (Machine.OnSessionClosed) {
-        Machine.OnSessionClosed(handle, settings);
+    } else {
+        // Only a session that went through clears the comms-lost alarm: a device that answers the
+        // connection but fails every session keeps it raised.
+        Machine.Rps->CommsRestored();
+        if (Machine.OnSessionClosed)
+            Machine.OnSessionClosed(handle, settings);
     }
     Machine.SessionHandle = 0;
     Machine.SessionSettings = nullptr;

@@ -64,6 +64,7 @@ private:
 class TDataLogQuery : public TDataQuery {
 public:
     explicit TDataLogQuery(HWND form = kNoWindow);
+    ~TDataLogQuery() override { DetachReader(); }
 
     // The device whose rows are read: its model chooses the layout.
     void SetRpsId(int rpsId);

@@ -394,10 +394,16 @@ TDataQuery::TDataQuery(HWND form, std::unique_ptr<TRowStore> store)
 TDataQuery::~TDataQuery()
 {
     GetDataQueryManager().RemoveQuery(*this);
+    DetachReader();
+}
+
+void TDataQuery::DetachReader()
+{
+    if (FClosing && !FLink->Query)
+        return;
     FClosing = true;
     // No signal from here: a receiver would meet a query half destroyed.
     CancelPendingReads();
-    // Waits for a row hook still running on the reader thread; later ones find no query.
     std::lock_guard lock(FLink->Lock);
     FLink->Query = nullptr;
 }

@@ -361,6 +361,10 @@ public:
 
     QString GetTitle() const { return Title; }
     void CancelReads();
+    // Cancels the reads and waits for a row hook still running on the reader thread; later hooks
+    // find no query. Every class that makes rows calls it first in its destructor: the reader
+    // must not meet its rows' maker, or what that maker holds, half destroyed.
+    void DetachReader();
     // Drops every row and empties the list.
     virtual void ClearRecords();
     void ApplyFilterAndSort();

@@ -335,6 +335,7 @@ template <class TRow>
 class TEventLogQueryOf : public TEventLogQuery {
 public:
     using TEventLogQuery::TEventLogQuery;
+    ~TEventLogQueryOf() override { DetachReader(); }
     std::unique_ptr<TDataRecord> CreateRecord(TIBSQL& sql) override { return Keep(std::make_unique<TRow>(sql)); }
 };
 

@@ -51,6 +51,7 @@ public:
 class TMorraDataQuery : public TDataQuery {
 public:
     explicit TMorraDataQuery(HWND form = kNoWindow) : TDataQuery(form) {}
+    ~TMorraDataQuery() override { DetachReader(); }
 
     QString GetRefreshSql() const override;
     QString GetUpdateSql() const override;
@@ -136,6 +137,7 @@ public:
 class TMorraDataQueryAnalogValuesString : public TMorraDataQueryAnalogValues {
 public:
     explicit TMorraDataQueryAnalogValuesString(HWND form = kNoWindow);
+    ~TMorraDataQueryAnalogValuesString() override { DetachReader(); }
     int GetColumnId(int index) const override;
     void SetStringBlocFilter(const TStringBlocFilter& filter) override;
 
@@ -149,6 +151,7 @@ private:
 class TMorraDataQueryAnalogValuesBattery : public TMorraDataQueryAnalogValues {
 public:
     explicit TMorraDataQueryAnalogValuesBattery(HWND form = kNoWindow);
+    ~TMorraDataQueryAnalogValuesBattery() override { DetachReader(); }
 
 protected:
     std::unique_ptr<TMorraDataRec> NewRecord() const override;
@@ -201,6 +204,7 @@ public:
 class TMorraDataQueryBatteryLifeTime : public TMorraDataQuery {
 public:
     explicit TMorraDataQueryBatteryLifeTime(HWND form = kNoWindow);
+    ~TMorraDataQueryBatteryLifeTime() override { DetachReader(); }
 
 protected:
     std::unique_ptr<TMorraDataRec> NewRecord() const override;
@@ -209,6 +213,7 @@ protected:
 class TMorraDataQueryStringLifeTime : public TMorraDataQuery {
 public:
     explicit TMorraDataQueryStringLifeTime(HWND form = kNoWindow);
+    ~TMorraDataQueryStringLifeTime() override { DetachReader(); }
 
 protected:
     std::unique_ptr<TMorraDataRec> NewRecord() const override;
@@ -217,6 +222,7 @@ protected:
 class TMorraDataQueryBlocLifeTime : public TMorraDataQuery {
 public:
     explicit TMorraDataQueryBlocLifeTime(HWND form = kNoWindow);
+    ~TMorraDataQueryBlocLifeTime() override { DetachReader(); }
 
 protected:
     std::unique_ptr<TMorraDataRec> NewRecord() const override;

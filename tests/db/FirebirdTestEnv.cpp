@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -94,7 +95,16 @@ QString RunIsqlScript(const QString& database, const QString& script, const QStr
     isql.start(QStringLiteral("isql-fb"), args);
     isql.write(script.toUtf8());
     isql.closeWriteChannel();
-    isql.waitForFinished(120000);
+    // A script cut short leaves a database that later fails as something else: the run says so.
+    constexpr int kIsqlBoundMs = 120000;
+    if (!isql.waitForFinished(kIsqlBoundMs)) {
+        isql.kill();
+        isql.waitForFinished();
+        ADD_FAILURE() << "isql-fb did not finish its script within " << kIsqlBoundMs / 1000 << " s: "
+                      << script.left(200).toStdString();
+    } else if (isql.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "isql-fb ended by a signal in its script: " << script.left(200).toStdString();
+    }
     return QString::fromLocal8Bit(isql.readAll());
 }
 

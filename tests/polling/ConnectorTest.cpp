@@ -77,7 +77,8 @@ TEST_F(Connectors, AnAlarmPollFallsDueOnItsTimerAndOpensASession)
     const std::uint32_t id = Comms.LastId();
     Comms.Complete();
     EXPECT_EQ(Opened, QStringList{QStringLiteral("%1 own 0 msAlarmPoll").arg(id)});
-    EXPECT_EQ(Rps.Log, QStringList{"CommsRestored"});
+    // The comms-lost alarm waits for the session to go through.
+    EXPECT_TRUE(Rps.Log.isEmpty()) << Rps.Log.join(", ").toStdString();
     EXPECT_EQ(Status.last(), "alarm 0");
     EXPECT_STREQ(Alarm->StateName(), "TACTimerTicking");
     EXPECT_EQ(Timers.Running(), std::vector<int>{kAlarmIntervalMs});

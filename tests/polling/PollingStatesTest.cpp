@@ -273,7 +273,7 @@ TEST_F(PollingStates, ADataPollShowsItsStepsAndHandsEachGroupToTheManager)
     EXPECT_EQ(Rps->Log, (QStringList{"CheckIdentity", "ConfigCrcPolled", "AlarmStatePolled", "OnAlarmPollFinished",
                                      "Save 1", "Config1Polled", "Save 2", "Config2Polled", "resetConfigCrcValue",
                                      "RealTime1Polled", "RealTime2Polled", "PollComplete", "OnDataPollFinished",
-                                     QStringLiteral("closed %1").arg(kSession), "OnIdle"}));
+                                     "CommsRestored", QStringLiteral("closed %1").arg(kSession), "OnIdle"}));
     EXPECT_EQ(Machine->MetaState, msIdle);
     EXPECT_EQ(Machine->SessionHandle, 0u);
     EXPECT_EQ(Machine->SessionSettings, nullptr);

@@ -511,8 +511,10 @@ int RunGuardian(const TGuardianParameters& parameters, TIvDictionary* dictionary
     QApplication::setQuitOnLastWindowClosed(false);
     TAppInstanceReporter& reporter = GetAppInstanceReporter(QString::fromLatin1(kGuardianInstanceName));
     reporter.SendStartupCommence();
-    if (!reporter.IsFirstInstance())
+    if (!reporter.IsFirstInstance()) {
+        TAppInstanceReporter::SayAlreadyRunning();
         return 0;
+    }
     TAppInstanceObserver& observer = GetAppInstanceObserver(QString::fromLatin1(kMainInstanceName));
     SetGuardianDictionary(dictionary);
     bool quit = false;

@@ -1,7 +1,10 @@
 #include "app/instance/AppInstance.h"
 
+#include "core/Translations.h"
 #include "platform/BroadcastSocket.h"
 #include "platform/Guarded.h"
+
+#include <QTextStream>
 
 #include <stdexcept>
 #include <vector>
@@ -105,6 +108,11 @@ void FreeAppInstances()
     auto& registry = Registry();
     while (!registry.empty())
         registry.pop_back();
+}
+
+void TAppInstanceReporter::SayAlreadyRunning()
+{
+    QTextStream(stderr) << TranslateText(QStringLiteral("Ovidane is already running.")) << '\n';
 }
 
 }  // namespace ovd

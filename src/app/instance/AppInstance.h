@@ -53,6 +53,9 @@ public:
     // Takes the named lock when nobody holds it.
     explicit TAppInstanceReporter(QString name);
     bool IsFirstInstance() const { return static_cast<bool>(FLock); }
+    // A second instance says on standard error why it ends at once; the running one comes to the
+    // front on its start-up message.
+    static void SayAlreadyRunning();
 
     // Usable from any thread.
     void SendHeartBeat() const { Broadcast(akHeartBeat); }

@@ -63,8 +63,10 @@ int RunMainProgram(const TMainWindowFactory& makeMainWindow)
 {
     TAppInstanceReporter& reporter = GetAppInstanceReporter(QString::fromLatin1(kMainInstanceName));
     reporter.SendStartupCommence();
-    if (!reporter.IsFirstInstance())
+    if (!reporter.IsFirstInstance()) {
+        TAppInstanceReporter::SayAlreadyRunning();
         return 0;
+    }
     GetAppInstanceObserver(QString::fromLatin1(kGuardianInstanceName));
     InstallExceptionHandler();
     // The signals are held in every thread (main holds them first): the database engine's own

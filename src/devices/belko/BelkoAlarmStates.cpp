@@ -1,5 +1,6 @@
 #include "devices/belko/BelkoAlarmStates.h"
 
+#include "core/Format.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/mini/MiniRps.h"
@@ -149,8 +150,14 @@ void TBelkoAlarmCollection::Build()
     for (int t = 0; t < kBelkoAlarmTableCount; ++t) {
         const auto table = static_cast<TBelkoAlarmTable>(t);
         const QString item = TableItem(table, "c", "Alarm");
-        if (!Rps.MibSpec->HasMibTableColumn(item))
+        if (!Rps.MibSpec->HasMibTableColumn(item)) {
+            // Without its table the controller has no such alarms; as a single item it would
+            // leave every alarm of the table unseen.
+            if (Rps.MibSpec->HasMibComponent(item))
+                throw EMibSpecError(
+                    Format("The interface %s has \"%s\" as a single item, not a table column", {Rps.MibSpec->FileName, item}));
             continue;
+        }
         // The enumeration is the column's, whichever cell is made to reach it.
         const std::unique_ptr<TMibObject> cell = Rps.MibSpec->CreateTableCell(item, {1});
         const TMibEnumeratedType* alarms = cell->GetSpec()->GetEnumeratedType();

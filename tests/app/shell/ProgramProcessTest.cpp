@@ -35,8 +35,9 @@ protected:
         if (!heldLock.isEmpty())
             parameters = QStringList{Runtime.filePath(heldLock.first() + QStringLiteral(".lock"))} + parameters;
         process.start(heldLock.isEmpty() ? parameters.takeFirst() : QStringLiteral("flock"), parameters);
-        EXPECT_TRUE(process.waitForFinished(60000)) << parameters.join(' ').toStdString();
+        EXPECT_TRUE(process.waitForFinished(60000)) << "the program's end: " << parameters.join(' ').toStdString();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        Errors = QString::fromLocal8Bit(process.readAllStandardError());
         return process.exitCode();
     }
 
@@ -44,12 +45,17 @@ protected:
 
     QTemporaryDir Data;
     QTemporaryDir Runtime;
+    // What the last run wrote on standard error.
+    QString Errors;
 };
 
 TEST_F(ProgramProcessTest, ASecondInstanceOfEitherKindEndsAtOnce)
 {
+    // Each says why it ends: started from a terminal, it would otherwise seem to do nothing.
     EXPECT_EQ(Run({"Trelvanco-Kavrin"}, DataSwitches() << "/NoGuardian"), 0);
+    EXPECT_TRUE(Errors.contains(QStringLiteral("Ovidane is already running."))) << Errors.toStdString();
     EXPECT_EQ(Run({"Trelvanco-Kavrin-Guardian"}, DataSwitches()), 0);
+    EXPECT_TRUE(Errors.contains(QStringLiteral("Ovidane is already running."))) << Errors.toStdString();
 }
 
 TEST_F(ProgramProcessTest, OneShotRuns)

@@ -85,7 +85,7 @@ protected:
     {
         ASSERT_TRUE(WaitFor([] {
             return GetDBThreadedAccess().IsDrained();
-        }));
+        })) << "the database writer to run everything queued";
         QCoreApplication::sendPostedEvents();
     }
 };

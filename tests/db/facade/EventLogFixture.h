@@ -96,7 +96,7 @@ protected:
     {
         ASSERT_TRUE(WaitFor([] {
             return GetDBThreadedAccess().IsDrained();
-        }));
+        })) << "the database writer to run everything queued";
         QCoreApplication::sendPostedEvents();
     }
 

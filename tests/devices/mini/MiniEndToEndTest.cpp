@@ -65,6 +65,33 @@ TEST_F(MiniEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextGoodSessionCle
     EXPECT_EQ(Alarms.Log.filter("deactivate").size(), 1);
 }
 
+TEST_F(MiniEndToEnd, TheCommsLostAlarmStaysRaisedWhileTheDeviceAnswersButEverySessionFails)
+{
+    Rps->EnableComms();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Registered; })) << Trail();
+
+    // Every data reply damaged: the line opens at each retry, the session fails.
+    Device->GarbleReplies(1000000);
+    Rps->PollDataNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms.Alarm(0) != nullptr; })) << Trail();
+    for (int retry = 1; retry <= 4; ++retry) {
+        const qsizetype garbled = Device->Log.count(QStringLiteral("Garbled"));
+        Timers.FireEach(kRetryMs);
+        ASSERT_TRUE(WaitForIdleAnd([&] { return Device->Log.count(QStringLiteral("Garbled")) > garbled; }))
+            << "retry " << retry << " to reach the device: " << Trail();
+        EXPECT_TRUE(Alarms.Alarm(0)->Active) << "retry " << retry;
+    }
+    EXPECT_EQ(Alarms.Log.filter(QRegularExpression(QStringLiteral("^activate"))).size(), 1)
+        << Alarms.Log.join(", ").toStdString();
+    EXPECT_TRUE(Alarms.Log.filter("deactivate").isEmpty()) << Alarms.Log.join(", ").toStdString();
+
+    // The first session that goes through clears it.
+    Device->GarbleReplies(0);
+    Timers.FireEach(kRetryMs);
+    ASSERT_TRUE(WaitForIdleAnd([&] { return !Alarms.Alarm(0)->Active; })) << Trail();
+    EXPECT_EQ(Alarms.Log.filter("deactivate").size(), 1);
+}
+
 // A pending change downloaded under the database-state item's lock: read, lock, write, update and
 // unlock, CRC read, then a data poll.
 TEST_F(MiniEndToEnd, APendingChangeIsDownloadedUnderTheDatabaseLock)

@@ -164,6 +164,62 @@ TEST_F(RyndoLogsEndToEnd, AJarolStartsAtItsLastRestartNumber)
     EXPECT_EQ(Numbers("EventLog", jarol.RpsId), Range(8, 12));
 }
 
+TEST_F(RyndoLogsEndToEnd, ALatestNumberBeyondReasonIsNeitherReadNorKept)
+{
+    struct TCase {
+        TMonitorType Model;
+        int Version;
+        const char* Serial;
+        const char* Prefix;
+    };
+    const TCase cases[] = {
+        {Kemba, 56, "KB-0056", "rLogIndices-Event-Log-"},
+        {Hesta, 68, "HS-0068", "rLogIndices-Event-Log-"},
+        {Jarol, 14, "JR-0014", "rEventLogInformation-"},
+        {Gelvo, 20, "GV-0020", "rlog-"},
+    };
+    for (const TCase& c : cases) {
+        for (const quint32 hostile : {0xFFFFFFFFu, 30u + (1u << 31)}) {
+            TMiniRps& rps = Start(c.Model, c.Version, c.Serial);
+            TRyndoLogUpload& log = c.Model == Kemba   ? static_cast<TRyndoLogUpload&>(*dynamic_cast<TKemba&>(rps).Eventlog)
+                                   : c.Model == Hesta ? *dynamic_cast<THesta&>(rps).Eventlog
+                                   : c.Model == Jarol ? static_cast<TRyndoLogUpload&>(*dynamic_cast<TJarol&>(rps).Eventlog)
+                                                      : *dynamic_cast<TGelvo&>(rps).Eventlog;
+            const bool numbered = c.Model == Jarol || c.Model == Gelvo;
+            const QString earliest = QLatin1String(c.Prefix) + (numbered ? "Earliest-Event-Log-Number" : "Earliest-Index");
+            const QString latest = QLatin1String(c.Prefix) + (numbered ? "Latest-Event-Log-Number" : "Latest-Index");
+            const auto hold = [&](quint32 last, quint32 reported) {
+                for (quint32 n = 1; n <= last; ++n) {
+                    if (c.Model == Gelvo)
+                        SetGelvoEventRecord(*Device, *Spec, n, 10 * n, 126, 0);
+                    else if (c.Model == Jarol)
+                        SetJarolEventRecord(*Device, *Spec, n, 60 * n, 4, 0);
+                    else
+                        SetRyndoEventRecord(*Device, *Spec, n, kLogStart + 60 * n, 4, 0);
+                }
+                SetRyndoLogNumbers(*Device, *Spec, earliest, latest, 1, reported);
+            };
+            const std::string label = std::string(c.Serial) + " latest " + std::to_string(hostile);
+            hold(30, 30);
+            ASSERT_TRUE(Register(rps, log)) << Trail(rps);
+            ASSERT_TRUE(Upload(rps, log, 30)) << Trail(rps);
+
+            // One faulty reply: nothing past the device's records is read and the mark stays.
+            hold(30, hostile);
+            ASSERT_TRUE(PollData(rps, latest.toLatin1().constData())) << Trail(rps);
+            ASSERT_TRUE(WaitForIdle(rps, [&] { return !log.IsUploading(); })) << Trail(rps);
+            EXPECT_EQ(log.FLastRecord, 30) << label;
+            EXPECT_EQ(Numbers("EventLog", rps.RpsId), Range(1, 30)) << label;
+
+            // The records made afterwards under the next numbers are all read, each once.
+            hold(40, 40);
+            ASSERT_TRUE(Upload(rps, log, 40)) << label << " " << Trail(rps);
+            EXPECT_EQ(Numbers("EventLog", rps.RpsId), Range(1, 40)) << label;
+            rps.DisableComms();
+        }
+    }
+}
+
 TEST_F(RyndoLogsEndToEnd, AlarmAndOutputEventsBecomeTheirRows)
 {
     auto& kemba = dynamic_cast<TKemba&>(Start(Kemba, 56, "KB-0056"));

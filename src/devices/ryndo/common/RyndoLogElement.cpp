@@ -14,6 +14,7 @@
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
 #include "polling/OvdCommands.h"
+#include "polling/Trace.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,6 +25,9 @@ namespace ovd {
 namespace {
 
 constexpr std::int64_t kNothingToRead = -1;
+// No log of these controllers holds more records than its table's 65,536 rows, nor gains more
+// between two reads of its numbers.
+constexpr std::int64_t kMaxLogRecords = 65536;
 constexpr double kRyndoLogSecondsPerDay = 86400.0;
 
 // The database keeps record numbers in a signed column; -1 there means no record stored.
@@ -55,6 +59,12 @@ public:
 private:
     std::function<void()> FDone;
 };
+
+const TTrace& LogUploadTrace()
+{
+    static const TTrace trace(QStringLiteral("LogUpload"));
+    return trace;
+}
 
 const TMibObject* HeldObject(const TMiniRps& rps, const QString& name)
 {
@@ -148,6 +158,9 @@ void TRyndoLogUpload::DestroyMibObjects()
 {
     CancelUpload();
     FLastRecord = 0;
+    FSeenLatest = -1;
+    FDoubtedLatest = -1;
+    FIndexFault = false;
     TRyndoLogElement::DestroyMibObjects();
 }
 
@@ -245,9 +258,51 @@ std::int64_t TRyndoLogUpload::FirstRecord() const
     return std::max(earliest, FLastRecord + 1);
 }
 
+bool TRyndoLogUpload::IndexesPlausible()
+{
+    const std::int64_t earliest = Earliest();
+    const std::int64_t latest = Latest();
+    const std::int64_t reference = FSeenLatest >= 0 ? FSeenLatest : FLastRecord;
+    // A long jump is taken once the next read confirms it: a device long away may have made
+    // that many records.
+    const bool confirmed = FDoubtedLatest >= 0 && latest >= FDoubtedLatest && latest - FDoubtedLatest <= kMaxLogRecords;
+    QString fault;
+    bool refused = true;
+    if (latest - earliest + 1 > kMaxLogRecords) {
+        fault = QStringLiteral("holds %1 records").arg(latest - earliest + 1);
+    } else if (reference >= 0 && latest - reference > kMaxLogRecords && !confirmed) {
+        fault = QStringLiteral("jumped from %1").arg(reference);
+        FDoubtedLatest = latest;
+    } else if (latest < FSeenLatest) {
+        // A log cleared at the device also goes back: the models' own rules decide on it.
+        fault = QStringLiteral("went back from %1").arg(FSeenLatest);
+        refused = false;
+    }
+    const bool known = FIndexFault;
+    FIndexFault = !fault.isEmpty();
+    if (FIndexFault && !known) {
+        // Once for each fault, not at every poll while it lasts.
+        const QString line = QStringLiteral("%1 %2: the device's log (earliest %3, latest %4) %5; %6")
+                                 .arg(Rps.Name, Identifier)
+                                 .arg(earliest)
+                                 .arg(latest)
+                                 .arg(fault, refused ? QStringLiteral("nothing read") : QStringLiteral("read on"));
+        LogUploadTrace().Write(line);
+        qWarning("%s", qUtf8Printable(line));
+    }
+    if (FIndexFault && refused)
+        return false;
+    FDoubtedLatest = -1;
+    FSeenLatest = latest;
+    return true;
+}
+
 void TRyndoLogUpload::ActiveRealtimeChanged()
 {
     if (!IsBound() || !GetDBQueuer().IsDatabaseReady() || FHandle != 0 || !Rps.MibSpec)
+        return;
+    // A number beyond reason is neither read nor kept as a mark.
+    if (!IndexesPlausible())
         return;
     if (ChecksDevice())
         DeviceCheck();

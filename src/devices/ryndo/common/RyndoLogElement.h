@@ -91,6 +91,12 @@ public:
 
     // The number of the last record stored; see the class comment.
     std::int64_t FLastRecord = 0;
+    // The device's latest number at the last pass that took it; -1 before the first.
+    std::int64_t FSeenLatest = -1;
+    // A jump beyond reason refused once; -1 for none.
+    std::int64_t FDoubtedLatest = -1;
+    // The device's numbers are at fault (already logged).
+    bool FIndexFault = false;
     TMibObject* FEarliestIndex = nullptr;
     TMibObject* FLatestIndex = nullptr;
     // Only logs that restart their numbering at the device's restart.
@@ -134,6 +140,9 @@ protected:
     void FreeBatch();
 
 private:
+    // False when the device's numbers are beyond reason: the fault is logged, nothing is read and
+    // no mark moves.
+    bool IndexesPlausible();
     void DeviceCheck();
     void UploadEntriesSuccess(TCommandHandle handle);
     void UploadEntriesFailed(TCommandHandle handle);

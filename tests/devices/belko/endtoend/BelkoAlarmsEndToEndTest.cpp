@@ -9,10 +9,16 @@
 
 #include "alarms/Alarm.h"
 #include "alarms/AlarmList.h"
+#include "core/AppConfig.h"
+#include "core/FileSave.h"
 #include "devices/belko/BelkoAlarmElement.h"
 #include "devices/belko/BelkoChannels.h"
 #include "devices/mini/MiniPontalPendingChangeElement.h"
 #include "mib/EditableMibObject.h"
+#include "mib/readers/BinMibSpecWriter.h"
+#include "mib/readers/MibSpecSource.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +185,31 @@ TEST_F(BelkoAlarmsEndToEnd, APontalTakesTheGroupedAlarmsAndHandsBackARelayComman
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
     EXPECT_EQ(state.GetIntegerValue(), 31);
     rps.DetachFromPontal();
+}
+
+// An interface file that gives the system alarms as a single item: the device is not polled
+// without them, and its status says why.
+TEST_F(BelkoAlarmsEndToEnd, AnAlarmItemThatIsNoTableColumnIsNamedAtRegistration)
+{
+    QFile source(FixturesPath("interface-sources/Belko-MIB-6.xml"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray xml = source.readAll();
+    const QByteArray column = R"(<Command commandId="2232" name="at" table="true"><Data>Alarm</Data></Command>)";
+    ASSERT_TRUE(xml.contains(column));
+    xml.replace(column, R"(<Command commandId="2232" name="at"><Data>Alarm</Data></Command>)");
+    const QString single = GetAppConfig().GetDataPath() + QStringLiteral("single.xml");
+    SaveFile(single, xml);
+    TMibSpec spec;
+    TMibSpecSource::Read(spec, single);
+    ASSERT_TRUE(spec.HasMibComponent(QStringLiteral("cat-Alarm")));
+    ASSERT_FALSE(spec.HasMibTableColumn(QStringLiteral("cat-Alarm")));
+    SaveFile(GetAppConfig().GetDataPath() + QStringLiteral("Belko-MIB-6.bin"), WriteBinMibSpec(spec));
+
+    TBelko& rps = AddBelko(6);
+    rps.EnableComms();
+    const QString said = QStringLiteral("has \"cat-Alarm\" as a single item, not a table column");
+    ASSERT_TRUE(RunUntil([&] { return rps.StatusText.contains(said); })) << "the status naming the item: " << Trail(rps);
+    EXPECT_FALSE(rps.Registered);
 }
 
 }  // namespace
