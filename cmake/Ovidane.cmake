@@ -119,9 +119,10 @@ endfunction()
 # GUI: the suite shows windows and gets a QApplication instead of a QCoreApplication. ALONE: its files
 # are compiled one by one, not in batches.
 # RECURSE: the suite takes the subfolders' tests too (one suite for a stack of layers whose fakes
-# span them). PROPERTIES: further test properties of every case (a fixture the suite needs).
+# span them). PROPERTIES: further test properties of every case. FIXTURES: the test fixtures every
+# case needs (tests/CMakeLists.txt sets them up), so that no case starts before what it uses is made.
 function(ovd_test name folder)
-  cmake_parse_arguments(ARG "GUI;RECURSE;ALONE" "" "DEPENDS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;RECURSE;ALONE" "" "DEPENDS;PROPERTIES;FIXTURES" ${ARGN})
   if(ARG_RECURSE)
     set(glob GLOB_RECURSE)
   else()
@@ -147,4 +148,12 @@ function(ovd_test name folder)
   # A hung test fails on its own instead of holding the whole run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${ARG_PROPERTIES})
+  # Set once the cases are listed: a list does not pass through gtest_discover_tests' PROPERTIES.
+  if(ARG_FIXTURES)
+    set(fixtures ${CMAKE_CURRENT_BINARY_DIR}/${name}_fixtures.cmake)
+    file(WRITE ${fixtures} "if(${name}_TESTS)\n"
+         "  set_tests_properties(\${${name}_TESTS} PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${fixtures})
+  endif()
 endfunction()

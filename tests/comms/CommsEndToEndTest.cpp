@@ -21,11 +21,11 @@ constexpr int kSiteDataId = 16395;
 constexpr int kCellVoltageId = 16405;
 constexpr int kCellLimitId = 16406;
 constexpr int kPollDelayMs = 1234;
-constexpr int kReplyTimeoutMs = TTarselLinkSettings::kDefaultResponseTimeoutMs;
+constexpr int kTarselReplyTimeoutMs = TTarselLinkSettings::kDefaultResponseTimeoutMs;
 
 class CommsEndToEnd : public TSimulatorEndToEnd {
 protected:
-    CommsEndToEnd() : TSimulatorEndToEnd(11, kReplyTimeoutMs) {}
+    CommsEndToEnd() : TSimulatorEndToEnd(11, kTarselReplyTimeoutMs) {}
 
     void SetUp() override
     {

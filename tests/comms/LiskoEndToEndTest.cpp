@@ -25,7 +25,7 @@ constexpr int kBatteryTestId = 0x0130;
 constexpr int kFloatReadingsId = 352;
 constexpr std::uint16_t kCustomerCode = 4660;
 constexpr std::uint16_t kSiteId = 0x4321;
-constexpr int kReplyTimeoutMs = TLiskoLinkSettings::kDefaultResponseTimeoutMs;
+constexpr int kLiskoReplyTimeoutMs = TLiskoLinkSettings::kDefaultResponseTimeoutMs;
 // What the port reports for a request that got no reply.
 constexpr int kNoResponse = 118;
 
@@ -49,7 +49,7 @@ QByteArray Padded(const QByteArray& text, int size)
 
 class LiskoEndToEnd : public TSimulatorEndToEnd {
 protected:
-    LiskoEndToEnd() : TSimulatorEndToEnd(12, kReplyTimeoutMs) {}
+    LiskoEndToEnd() : TSimulatorEndToEnd(12, kLiskoReplyTimeoutMs) {}
 
     void SetUp() override
     {

@@ -65,8 +65,14 @@ QString CachedFile(const QString& name, const QDateTime& madeFrom, const std::fu
     QDir().mkpath(dir);
     QLockFile lock(dir + QStringLiteral("/lock"));
     lock.setStaleLockTime(std::chrono::minutes(10));
-    EXPECT_TRUE(lock.lock());
     const QString file = dir + QLatin1Char('/') + name;
+    // Within a case's time-out (120 s), so that a case that waits in vain says what for.
+    constexpr int waitMs = 100 * 1000;
+    if (!lock.tryLock(waitMs)) {
+        ADD_FAILURE() << "Gave up after " << waitMs / 1000 << " s waiting for another case to make the cached databases in "
+                      << dir.toStdString() << " (for " << name.toStdString() << ")";
+        return file;
+    }
     const QFileInfo info(file);
     if (!info.exists() || info.lastModified() < madeFrom) {
         const QString work = file + QStringLiteral(".new");
@@ -483,6 +489,16 @@ TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
 }
 
 // Edge cases of the chain on databases the chain itself took to a version.
+// Made by the run before the other cases (the DbUpgradeCache fixture in tests/CMakeLists.txt): the
+// versions that the cases start from, which take minutes on a loaded machine.
+using UpgradeCache = UpgradeTest;
+
+TEST_F(UpgradeCache, HoldsTheStartingVersions)
+{
+    for (int version : {24, 31, 34, 35})
+        EXPECT_TRUE(QFile::exists(DatabaseAt(version))) << version;
+}
+
 TEST_F(UpgradeTest, StartingVersions)
 {
     struct TCase {

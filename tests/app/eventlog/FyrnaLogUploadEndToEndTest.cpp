@@ -15,15 +15,13 @@
 namespace ovd::test {
 namespace {
 
-// Data ids of real-time interface 39's log commands.
+// Data ids of real-time interface 39's log commands; the two logs' own are the simulator's (FyrnaDevice.h).
 constexpr int kEarliestEventId = 16764;
 constexpr int kDatalogNumbersId = 16765;
-constexpr int kEventLogId = 16766;
-constexpr int kDatalogId = 16767;
 constexpr int kFirstCode = 502;
 constexpr int kLastCode = 520;
 
-quint32 UnixSeconds(TDateTime time)
+quint32 UploadUnixSeconds(TDateTime time)
 {
     return static_cast<quint32>(std::llround((time - kUnixEpochDateTime) * 86400.0));
 }
@@ -81,16 +79,16 @@ TEST_F(FyrnaLogUploadEndToEnd, EventsAndDataRecordsReadInOneRequestBecomeTheirRo
     // One record per event code, numbers 1 to 19, a minute apart.
     for (int code = kFirstCode; code <= kLastCode; ++code) {
         const int n = code - kFirstCode + 1;
-        const QByteArray data = code == 518 ? BigEndian32(UnixSeconds(start)) + QByteArray(4, '\0')
+        const QByteArray data = code == 518 ? BigEndian32(UploadUnixSeconds(start)) + QByteArray(4, '\0')
                                             : Word(2) + Word(1) + Word(1) + Word(1);
-        Device->SetCell(kEventLogId, n, BigEndian32(UnixSeconds(start + n / 1440.0)) + Word(code) + data);
+        Device->SetCell(kEventLogId, n, BigEndian32(UploadUnixSeconds(start + n / 1440.0)) + Word(code) + data);
     }
     Device->SetData(kEarliestEventId, BigEndian32(1));
     Device->SetData(kFyrnaLatestEventId, BigEndian32(kLastCode - kFirstCode + 1));
     // Data records 31 to 35; their layout follows the command's items.
     for (int n = 31; n <= 35; ++n)
         Device->SetCell(kDatalogId, n,
-                        Single(230 + n) + BigEndian32(UnixSeconds(start + n / 1440.0)) + Single(53.5f) + Single(20) + Single(-2)
+                        Single(230 + n) + BigEndian32(UploadUnixSeconds(start + n / 1440.0)) + Single(53.5f) + Single(20) + Single(-2)
                             + Single(25) + Single(80));
     Device->SetData(kDatalogNumbersId, BigEndian32(35) + BigEndian32(30));
 

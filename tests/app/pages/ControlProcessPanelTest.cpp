@@ -16,7 +16,6 @@
 namespace ovd::test {
 namespace {
 
-const QColor kGreen(0, 0x80, 0);
 constexpr int kLocked = 9;
 
 // A control-process page that says only its rows and its own behaviour.

@@ -17,9 +17,6 @@ namespace {
 constexpr int kAccessId = 16396;
 constexpr int kCountId = 16398;
 constexpr int kAlarmReportId = 16401;
-const QColor kBlack(0, 0, 0);
-const QColor kGreen(0, 0x80, 0);
-const QColor kRed(0xFF, 0, 0);
 
 class EditRoadEndToEnd : public MiniEndToEndWorld<TPageMini> {
 protected:

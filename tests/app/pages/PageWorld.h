@@ -17,6 +17,7 @@
 #include "mib/IRule.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,6 +226,11 @@ public:
 };
 
 // The message of a box; then the box's button of that caption is clicked.
+// The colours the pages paint their texts in.
+inline const QColor kBlack(0, 0, 0);
+inline const QColor kGreen(0, 0x80, 0);
+inline const QColor kRed(0xFF, 0, 0);
+
 inline QString AnswerBox(QWidget* box, const QString& button)
 {
     const auto* message = qobject_cast<TIvMessageForm*>(box);

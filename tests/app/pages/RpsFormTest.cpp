@@ -16,9 +16,6 @@
 namespace ovd::test {
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kGreen(0, 0x80, 0);
-const QColor kRed(0xFF, 0, 0);
 const QColor kBlue(0, 0, 0xFF);
 
 using RpsForm = PageFixture;

@@ -26,10 +26,7 @@ using test::TFakeDevice;
 using test::TFakeTimer;
 using test::TItemWorld;
 
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
+using test::Hex;
 
 // The "Flag" enumeration that heads optional commands.
 std::unique_ptr<TMibEnumeratedType> MakeFlagType()

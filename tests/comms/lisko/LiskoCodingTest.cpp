@@ -1,3 +1,4 @@
+#include "comms/FakeDevice.h"
 #include "comms/lisko/LiskoCoding.h"
 #include "comms/lisko/LiskoException.h"
 
@@ -8,10 +9,7 @@
 namespace ovd {
 namespace {
 
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
+using test::Hex;
 
 template <class F>
 int CodeOf(F&& f)

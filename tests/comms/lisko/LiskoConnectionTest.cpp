@@ -14,10 +14,10 @@ namespace ovd {
 namespace {
 
 // The lines of the device at address 7, written out by hand.
-const QByteArray kSiteIdentityLine = "*0780000079\r";
+const QByteArray kDevice7SiteIdentityLine = "*0780000079\r";
 const QByteArray kReadLine = "*0781050073\r";
 const QByteArray kWriteLine = "*0781850105ED\r";
-const QByteArray kLogOffLine = "*07809000E9\r";
+const QByteArray kDevice7LogOffLine = "*07809000E9\r";
 
 using test::Hex;
 using test::LiskoOk;
@@ -84,7 +84,7 @@ TEST_F(LiskoConnectionTest, OpensLogsOnExchangesAndLogsOff)
     EXPECT_EQ(Connection->Address(), 7);
     EXPECT_EQ(Device->Calls, QStringList{QStringLiteral("Open")});
     Device->ReportOpened();
-    EXPECT_EQ(Device->LastSent(), kSiteIdentityLine);
+    EXPECT_EQ(Device->LastSent(), kDevice7SiteIdentityLine);
     AnswerLogOn();
     EXPECT_EQ(Events, QStringList{QStringLiteral("Connected")});
     EXPECT_TRUE(Connection->IsConnected());
@@ -103,7 +103,7 @@ TEST_F(LiskoConnectionTest, OpensLogsOnExchangesAndLogsOff)
 
     Events.clear();
     Connection->Disconnect();
-    EXPECT_EQ(Device->LastSent(), kLogOffLine);
+    EXPECT_EQ(Device->LastSent(), kDevice7LogOffLine);
     Device->Inject(LiskoOk());
     EXPECT_EQ(Device->Calls.back(), QStringLiteral("Disconnect"));
     Device->ReportLineClosed();
@@ -117,7 +117,7 @@ TEST_F(LiskoConnectionTest, AccessDeniedLogsOnAgainOncePerRequest)
     Connection->Send(0x0105, {}, false);
     Device->Inject(LiskoReply(0xFA));
     // A new site identity and key, then the same request once more.
-    EXPECT_EQ(Device->LastSent(), kSiteIdentityLine);
+    EXPECT_EQ(Device->LastSent(), kDevice7SiteIdentityLine);
     AnswerLogOn();
     ASSERT_EQ(Device->Sent.size(), 4u);
     EXPECT_EQ(SentAt(3), kReadLine);
@@ -147,7 +147,7 @@ TEST_F(LiskoConnectionTest, DisconnectWhileARequestIsPendingWaitsForItsReply)
     EXPECT_EQ(Device->Sent.size(), 1u);
     Device->Inject(LiskoOk(Hex("01")));
     EXPECT_EQ(Events, QStringList{QStringLiteral("NoResponse")});
-    EXPECT_EQ(Device->LastSent(), kLogOffLine);
+    EXPECT_EQ(Device->LastSent(), kDevice7LogOffLine);
     Timer->Fire();
     Timer->Fire();
     EXPECT_EQ(Device->Calls.back(), QStringLiteral("Disconnect"));
@@ -184,7 +184,7 @@ TEST_F(LiskoConnectionTest, FailuresWhileConnecting)
     Device->Inject(LiskoOk(SiteIdentity(1)));
     Connection->Cancel();
     Device->Inject(LiskoOk());
-    EXPECT_EQ(Device->LastSent(), kLogOffLine);
+    EXPECT_EQ(Device->LastSent(), kDevice7LogOffLine);
     Device->Inject(LiskoOk());
     EXPECT_EQ(Device->Calls.back(), QStringLiteral("Abandon"));
     EXPECT_TRUE(Events.isEmpty());
@@ -236,7 +236,7 @@ TEST_F(LiskoConnectionTest, DestroyedWhileLoggedOnWritesTheLogOff)
     Connect();
     Connection.reset();
     ASSERT_EQ(Device->Sent.size(), 1u);
-    EXPECT_EQ(Device->LastSent(), kLogOffLine);
+    EXPECT_EQ(Device->LastSent(), kDevice7LogOffLine);
     EXPECT_EQ(DeviceHolder.use_count(), 1);
 }
 

@@ -19,15 +19,15 @@ using test::SiteIdentity;
 using test::TFakeDevice;
 using test::TFakeTimer;
 
-constexpr std::uint16_t kCustomerCode = 27953;
+constexpr std::uint16_t kSecuredCustomerCode = 27953;
 // The lines of the device at address 9, written out by hand; the key is that of site id 0x1234.
-const QByteArray kSiteIdentityLine = "*0980000077\r";
-const QByteArray kLogOnLine = "*098010041F009F4F56\r";
-const QByteArray kLogOffLine = "*09809000E7\r";
+const QByteArray kSecuredSiteIdentityLine = "*0980000077\r";
+const QByteArray kSecuredLogOnLine = "*098010041F009F4F56\r";
+const QByteArray kSecuredLogOffLine = "*09809000E7\r";
 
 TEST(LiskoSecurity, KeyFollowsFromSiteIdAndCustomerCodeAlone)
 {
-    EXPECT_EQ(LiskoLogOnKey(0x1234, kCustomerCode), 0x1F009F4Fu);
+    EXPECT_EQ(LiskoLogOnKey(0x1234, kSecuredCustomerCode), 0x1F009F4Fu);
     // The sum wraps at 16 bits.
     EXPECT_EQ(LiskoLogOnKey(0xFFFF, 1), LiskoLogOnKey(0, 0));
     EXPECT_EQ(LiskoLogOnKey(0, 0), 0x6C4F0001u);
@@ -40,7 +40,7 @@ protected:
     LiskoSecurityTest() : Device(&Timer), Link(Device)
     {
         Device.Opened = true;
-        Security = std::make_unique<TLiskoSecurity>(Link, kCustomerCode);
+        Security = std::make_unique<TLiskoSecurity>(Link, kSecuredCustomerCode);
         Link.OnData = [this](const TByteString& p) { Security->DataReceived(p); };
         Link.OnError = [this](int code, const QString& text) { Security->Error(code, text); };
         Link.OnTimeout = [this] { Security->Timeout(); };
@@ -73,16 +73,16 @@ TEST_F(LiskoSecurityTest, LogsOnWithTheDerivedKeyAndLogsOff)
 {
     EXPECT_FALSE(Security->MayBeLoggedOn());
     Security->LogOn(9);
-    EXPECT_EQ(Device.LastSent(), kSiteIdentityLine);
+    EXPECT_EQ(Device.LastSent(), kSecuredSiteIdentityLine);
     Device.Inject(LiskoOk(SiteIdentity(0x1234)));
-    EXPECT_EQ(Device.LastSent(), kLogOnLine);
+    EXPECT_EQ(Device.LastSent(), kSecuredLogOnLine);
     EXPECT_FALSE(Device.SendSlowly());
     Device.Inject(LiskoOk());
     EXPECT_EQ(Events, QStringList{QStringLiteral("LoggedOn")});
     EXPECT_TRUE(Security->MayBeLoggedOn());
 
     Security->LogOff();
-    EXPECT_EQ(Device.LastSent(), kLogOffLine);
+    EXPECT_EQ(Device.LastSent(), kSecuredLogOffLine);
     // The log-off reply is not examined: even an error ends in logged off.
     Device.Inject(LiskoReply(0xFF));
     EXPECT_EQ(Events.back(), QStringLiteral("LoggedOff"));
@@ -155,7 +155,7 @@ TEST_F(LiskoSecurityTest, LogOffDuringTheExchangeWaitsForThePendingReply)
     Device.Inject(LiskoOk(SiteIdentity(1)));
     Security->LogOff();
     Device.Inject(LiskoOk());
-    EXPECT_EQ(Device.LastSent(), kLogOffLine);
+    EXPECT_EQ(Device.LastSent(), kSecuredLogOffLine);
     Device.Inject(LiskoOk());
     EXPECT_EQ(Events, QStringList{QStringLiteral("LoggedOff")});
 
@@ -174,18 +174,18 @@ TEST_F(LiskoSecurityTest, DestroyingWritesTheLogOffOnlyWhenLoggedOn)
     Security.reset();
     EXPECT_TRUE(Device.Sent.empty());
 
-    Security = std::make_unique<TLiskoSecurity>(Link, kCustomerCode);
+    Security = std::make_unique<TLiskoSecurity>(Link, kSecuredCustomerCode);
     Security->LogOn(9);
     Device.Inject(LiskoOk(SiteIdentity(1)));
     Device.Inject(LiskoOk());
     Device.Sent.clear();
     Security.reset();
     ASSERT_EQ(Device.Sent.size(), 1u);
-    EXPECT_EQ(Device.LastSent(), kLogOffLine);
+    EXPECT_EQ(Device.LastSent(), kSecuredLogOffLine);
     EXPECT_EQ(Device.SendingState(), TDevice::TSendingState::Idle);
 
     // Reset forgets the log-on: nothing to log off.
-    Security = std::make_unique<TLiskoSecurity>(Link, kCustomerCode);
+    Security = std::make_unique<TLiskoSecurity>(Link, kSecuredCustomerCode);
     LogOn();
     Security->Reset();
     Security.reset();

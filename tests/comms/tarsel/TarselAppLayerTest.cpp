@@ -1,3 +1,4 @@
+#include "comms/FakeDevice.h"
 #include "comms/items/ItemTestWorld.h"
 
 #include "comms/tarsel/TarselAppLayer.h"
@@ -13,10 +14,7 @@ using test::AddAll;
 using test::TItemWorld;
 using test::TRecordingLink;
 
-QByteArray Hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
+using test::Hex;
 
 // A Tarsel application layer over a recording link, with every end event written down.
 template <class TLink = TTarselLinkLayer>

@@ -78,11 +78,11 @@ public:
     std::vector<TEvent> Events;
 };
 
-using TarselFixture = TLinkFixture<TTarselLinkLayer>;
+using TarselLinkFixture = TLinkFixture<TTarselLinkLayer>;
 
 TEST(TarselLink, OpensConnectsAndExchangesWithTheToggle)
 {
-    TarselFixture f({.Retries = 1, .EscapeControlChars = false, .ResponseTimeoutMs = 2500});
+    TarselLinkFixture f({.Retries = 1, .EscapeControlChars = false, .ResponseTimeoutMs = 2500});
     f.Open();
     EXPECT_EQ(f.Link.RpsId(), 101);
     EXPECT_EQ(f.Device->Calls, QStringList{QStringLiteral("Open")});
@@ -128,7 +128,7 @@ TEST(TarselLink, OpensConnectsAndExchangesWithTheToggle)
 
 TEST(TarselLink, RetriesResendTheSameFrame)
 {
-    TarselFixture f;  // one retry by default
+    TarselLinkFixture f;  // one retry by default
     f.Connect();
     f.Link.SendData(QStringLiteral("1"), TByteString(Hex("0005")));
     const QByteArray first = f.Device->LastSent();
@@ -157,7 +157,7 @@ TEST(TarselLink, RetriesResendTheSameFrame)
 
 TEST(TarselLink, NoRetriesEndsOnTheFirstTimeout)
 {
-    TarselFixture f({.Retries = 0});
+    TarselLinkFixture f({.Retries = 0});
     f.Connect();
     f.Link.SendData(QStringLiteral("1"), TByteString(Hex("0005")));
     f.Timer->Fire();
@@ -167,7 +167,7 @@ TEST(TarselLink, NoRetriesEndsOnTheFirstTimeout)
 
 TEST(TarselLink, GarbageAndTruncatedRepliesAreRetriedAndNeverDelivered)
 {
-    TarselFixture f;
+    TarselLinkFixture f;
     f.Connect();
     f.Link.SendData(QStringLiteral("1"), TByteString(Hex("0005")));
     QByteArray corrupt = SlaveFrame(1, 5, 0, Hex("0011"));
@@ -182,7 +182,7 @@ TEST(TarselLink, GarbageAndTruncatedRepliesAreRetriedAndNeverDelivered)
 
 TEST(TarselLink, GracefulDisconnectWaitsForTheReply)
 {
-    TarselFixture f;
+    TarselLinkFixture f;
     f.Connect();
     f.Link.SendData(QStringLiteral("1"), TByteString(Hex("0005")));
     f.Link.Disconnect();
@@ -197,7 +197,7 @@ TEST(TarselLink, GracefulDisconnectWaitsForTheReply)
 
 TEST(TarselLink, HardDisconnectWhileWaiting)
 {
-    TarselFixture f;
+    TarselLinkFixture f;
     f.Connect();
     f.Link.SendData(QStringLiteral("1"), TByteString(Hex("0005")));
     f.Link.HardDisconnect();
@@ -211,7 +211,7 @@ TEST(TarselLink, HardDisconnectWhileWaiting)
 TEST(TarselLink, ConnectFailures)
 {
     {
-        TarselFixture f;
+        TarselLinkFixture f;
         f.Open();
         f.Device->ReportOpened();
         f.Device->Inject(SlaveFrame(1, 6, 0, {}));
@@ -219,14 +219,14 @@ TEST(TarselLink, ConnectFailures)
         EXPECT_EQ(f.Device->Calls.back(), QStringLiteral("Abandon"));
     }
     {
-        TarselFixture f;
+        TarselLinkFixture f;
         f.Open();
         f.Device->ReportOpened();
         f.Device->Inject(SlaveFrame(1, 6, 0, Hex("0000")));
         EXPECT_EQ(f.Names(), QStringList{QStringLiteral("Error 204")});
     }
     {
-        TarselFixture f;
+        TarselLinkFixture f;
         f.Open();
         f.Device->ConnectRetries = 1;
         f.Device->ReportOpened();
@@ -238,7 +238,7 @@ TEST(TarselLink, ConnectFailures)
         EXPECT_EQ(f.Device->Calls.back(), QStringLiteral("CloseAndReport"));
     }
     {
-        TarselFixture f;
+        TarselLinkFixture f;
         f.Open();
         f.Device->ReportOpened();
         f.Device->ReportLineClosed();
@@ -248,7 +248,7 @@ TEST(TarselLink, ConnectFailures)
 
 TEST(TarselLink, CancelledConnectAnswersALateAcknowledgeWithADisconnect)
 {
-    TarselFixture f;
+    TarselLinkFixture f;
     f.Open();
     f.Device->ReportOpened();
     f.Link.Cancel();
@@ -263,7 +263,7 @@ TEST(TarselLink, CancelledConnectAnswersALateAcknowledgeWithADisconnect)
 
 TEST(TarselLink, EscapeSettingAppliesToDataAndDisconnectFrames)
 {
-    TarselFixture f({.Retries = 1, .EscapeControlChars = true});
+    TarselLinkFixture f({.Retries = 1, .EscapeControlChars = true});
     f.Open();
     f.Device->ReportOpened();
     EXPECT_TRUE(f.Device->LastSent().contains(Hex("407D21FF"))) << "connect data byte 0xFF";
@@ -274,7 +274,7 @@ TEST(TarselLink, EscapeSettingAppliesToDataAndDisconnectFrames)
 
 TEST(TarselLink, SetAddress)
 {
-    TarselFixture f;
+    TarselLinkFixture f;
     struct {
         const char* text;
         bool ok;
@@ -311,7 +311,7 @@ TEST(TarselLink, SetAddress)
 
 TEST(TarselLink, BadAddressesAreReportedAsAddressErrors)
 {
-    TarselFixture f;
+    TarselLinkFixture f;
     f.Open(QStringLiteral("70000"));
     f.Open(QStringLiteral("abc"));
     EXPECT_EQ(f.Names(), (QStringList{QStringLiteral("Error 200"), QStringLiteral("Error 200")}));
@@ -330,7 +330,7 @@ TEST(TarselLink, BadAddressesAreReportedAsAddressErrors)
 
 TEST(TarselLink, SendingOverAClosedDeviceReports111)
 {
-    TarselFixture f;
+    TarselLinkFixture f;
     f.Connect();
     f.Device->Opened = false;
     f.Link.SendData(QStringLiteral("1"), TByteString(Hex("0005")));
@@ -348,7 +348,7 @@ TEST(TarselLink, ARequestThatCannotGoOutLeavesTheLinkReadyForTheNext)
         {false, 2, "LinkError 111"},
     };
     for (const auto& c : cases) {
-        TarselFixture f;
+        TarselLinkFixture f;
         f.Connect();
         f.Device->Opened = c.DeviceOpen;
         f.Link.SendData(QStringLiteral("1"), TByteString(QByteArray(c.DataLength, '\x05')));

@@ -6,11 +6,11 @@
 namespace ovd::test {
 namespace {
 
-const QString kStatus = QStringLiteral("Get 16384");
+const QString kFyrnaStatus = QStringLiteral("Get 16384");
 const QString kResetPending = QStringLiteral("Get 16386");
 const QString kOpen = QStringLiteral("Set 16385=400");
 const QString kClose = QStringLiteral("Set 16385=401");
-const QString kUpdate = QStringLiteral("Set 16385=402");
+const QString kFyrnaUpdate = QStringLiteral("Set 16385=402");
 
 class FyrnaTransactionTest : public TransactionFixture {
 protected:
@@ -20,7 +20,7 @@ protected:
         tx.Begin(QStringLiteral("7"));
         App.Done();
         App.Reply(status);
-        EXPECT_EQ(Take(), (QStringList{kOpen, kStatus, "Begun"}));
+        EXPECT_EQ(Take(), (QStringList{kOpen, kFyrnaStatus, "Begun"}));
         return tx;
     }
 
@@ -31,7 +31,7 @@ protected:
         tx.EndWithUpdate();
         App.Reply(resetPending);
         App.Done();
-        EXPECT_EQ(Take(), (QStringList{kResetPending, kUpdate}));
+        EXPECT_EQ(Take(), (QStringList{kResetPending, kFyrnaUpdate}));
         return tx;
     }
 
@@ -92,7 +92,7 @@ TEST_F(FyrnaTransactionTest, StatusAfterOpenThatIsNotOpenFails)
         tx.Begin(QStringLiteral("7"));
         App.Done();
         App.Reply(c.Status);
-        EXPECT_EQ(Take(), (QStringList{kOpen, kStatus, c.Outcome})) << c.Status;
+        EXPECT_EQ(Take(), (QStringList{kOpen, kFyrnaStatus, c.Outcome})) << c.Status;
         EXPECT_FALSE(tx.CanSet());
     }
 }
@@ -114,7 +114,7 @@ TEST_F(FyrnaTransactionTest, RefusedOpenSynchronisesByTheDatabaseState)
         for (int i = 0; i < c.Then.size(); ++i)
             App.Done();
         App.Reply(412);
-        EXPECT_EQ(Take(), (QStringList{kOpen, kStatus} + c.Then + QStringList{kStatus, "Begun"})) << c.Status;
+        EXPECT_EQ(Take(), (QStringList{kOpen, kFyrnaStatus} + c.Then + QStringList{kFyrnaStatus, "Begun"})) << c.Status;
         EXPECT_TRUE(tx.CanGet());
     }
 }
@@ -123,13 +123,13 @@ TEST_F(FyrnaTransactionTest, BusyWhileSynchronisingIsReadAgainButNotForever)
 {
     Synchronising(413);
     App.Reply(411);
-    EXPECT_EQ(Take(), (QStringList{kOpen, kStatus, kStatus, kOpen}));
+    EXPECT_EQ(Take(), (QStringList{kOpen, kFyrnaStatus, kFyrnaStatus, kOpen}));
 
     Synchronising(413);
     for (int i = 0; i < 100 && App.Pending(); ++i)
         App.Reply(413);
     const QStringList log = Take();
-    EXPECT_EQ(log.count(kStatus), 50);
+    EXPECT_EQ(log.count(kFyrnaStatus), 50);
     EXPECT_EQ(log.last(), "Error 124: Access Failure, Target database state cannot be determined.");
     EXPECT_FALSE(App.Pending());
 }
@@ -161,7 +161,7 @@ TEST_F(FyrnaTransactionTest, UpdatePollsTheStateAtTheConfiguredDelayUntilDone)
     Poll(413);
     Poll(413);
     Poll(412);
-    EXPECT_EQ(Take(), (QStringList{kStatus, kStatus, kStatus, kClose}));
+    EXPECT_EQ(Take(), (QStringList{kFyrnaStatus, kFyrnaStatus, kFyrnaStatus, kClose}));
     App.Done();
     EXPECT_EQ(Take(), QStringList{"Ended"});
     EXPECT_FALSE(tx.CanSet());
@@ -182,7 +182,7 @@ TEST_F(FyrnaTransactionTest, FailedUpdateClosesThenReportsWhy)
     for (const TCase& c : cases) {
         Updating();
         Poll(c.Status);
-        EXPECT_EQ(Take(), (QStringList{kStatus, kClose})) << c.Status;
+        EXPECT_EQ(Take(), (QStringList{kFyrnaStatus, kClose})) << c.Status;
         App.Done();
         EXPECT_EQ(Take(), QStringList{c.Outcome});
     }
@@ -200,7 +200,7 @@ TEST_F(FyrnaTransactionTest, UpdateThatStaysBusyIsGivenUp)
     for (int i = 0; i < 120; ++i)
         Poll(413);
     const QStringList log = Take();
-    EXPECT_EQ(log.count(kStatus), 120);
+    EXPECT_EQ(log.count(kFyrnaStatus), 120);
     EXPECT_EQ(log.last(), kClose);
     App.Done();
     EXPECT_EQ(Take(), QStringList{"Error 124: Access Failure, Target database state cannot be determined."});
@@ -211,13 +211,13 @@ TEST_F(FyrnaTransactionTest, SilenceDuringUpdateIsSuccessOnlyWithAResetPending)
     Updating(421);
     PollTimer().Fire();
     App.Silence();
-    EXPECT_EQ(Take(), (QStringList{kStatus, "Disconnect", "Ended"}));
+    EXPECT_EQ(Take(), (QStringList{kFyrnaStatus, "Disconnect", "Ended"}));
 
     Updating(420);
     Link.Connected = false;
     PollTimer().Fire();
     App.Silence();
-    EXPECT_EQ(Take(), (QStringList{kStatus, "Error 124: Access Failure, Target database state cannot be determined."}));
+    EXPECT_EQ(Take(), (QStringList{kFyrnaStatus, "Error 124: Access Failure, Target database state cannot be determined."}));
 }
 
 TEST_F(FyrnaTransactionTest, SilenceWhileOpeningDropsTheLink)
@@ -226,7 +226,7 @@ TEST_F(FyrnaTransactionTest, SilenceWhileOpeningDropsTheLink)
     tx.Begin(QStringLiteral("7"));
     App.Done();
     App.Silence();
-    EXPECT_EQ(Take(), (QStringList{kOpen, kStatus, "Disconnect"}));
+    EXPECT_EQ(Take(), (QStringList{kOpen, kFyrnaStatus, "Disconnect"}));
     tx.Begin(QStringLiteral("7"));
     EXPECT_EQ(Take(), QStringList{kOpen});
 }

@@ -6,10 +6,10 @@
 namespace ovd::test {
 namespace {
 
-const QString kStatus = QStringLiteral("Get 16384");
+const QString kHestaStatus = QStringLiteral("Get 16384");
 const QString kLock = QStringLiteral("Set 16385=400");
 const QString kUnlock = QStringLiteral("Set 16385=401");
-const QString kUpdate = QStringLiteral("Set 16385=402");
+const QString kHestaUpdate = QStringLiteral("Set 16385=402");
 const QString kResetConfig = QStringLiteral("Set 32765");
 
 class HestaTransactionTest : public TransactionFixture {
@@ -31,7 +31,7 @@ protected:
     {
         THestaTransaction& tx = Make<THestaTransaction>();
         Lock();
-        EXPECT_EQ(Take(), (QStringList{kStatus, kLock, kStatus, "Begun"}));
+        EXPECT_EQ(Take(), (QStringList{kHestaStatus, kLock, kHestaStatus, "Begun"}));
         return tx;
     }
 
@@ -40,7 +40,7 @@ protected:
         THestaTransaction& tx = Locked();
         tx.EndWithUpdate();
         App.Done();
-        EXPECT_EQ(Take(), QStringList{kUpdate});
+        EXPECT_EQ(Take(), QStringList{kHestaUpdate});
         return tx;
     }
 
@@ -66,14 +66,14 @@ TEST_F(HestaTransactionTest, LocksAndUnlocksWithCommandsCheckedInTheStatus)
     Tx->End();
     App.Done();
     App.Reply(411);
-    EXPECT_EQ(Take(), (QStringList{kUnlock, kStatus, "Ended"}));
+    EXPECT_EQ(Take(), (QStringList{kUnlock, kHestaStatus, "Ended"}));
 }
 
 TEST_F(HestaTransactionTest, ResetsTheConfigurationOnlyWhenAskedAfterTheLockBeforeBegun)
 {
     Make<THestaTransaction>();
     Lock(true);
-    EXPECT_EQ(Take(), (QStringList{kStatus, kLock, kStatus, kResetConfig}));
+    EXPECT_EQ(Take(), (QStringList{kHestaStatus, kLock, kHestaStatus, kResetConfig}));
     App.Done();
     EXPECT_EQ(Take(), QStringList{"Begun"});
     Tx->End();
@@ -82,7 +82,7 @@ TEST_F(HestaTransactionTest, ResetsTheConfigurationOnlyWhenAskedAfterTheLockBefo
     Take();
 
     Lock();
-    EXPECT_EQ(Take(), (QStringList{kStatus, kLock, kStatus, "Begun"}));
+    EXPECT_EQ(Take(), (QStringList{kHestaStatus, kLock, kHestaStatus, "Begun"}));
 }
 
 TEST_F(HestaTransactionTest, ResetAskedForBySessionThatFailedIsNotCarriedIntoTheNext)
@@ -92,7 +92,7 @@ TEST_F(HestaTransactionTest, ResetAskedForBySessionThatFailedIsNotCarriedIntoThe
     App.Reply(410);
     Take();
     Lock();
-    EXPECT_EQ(Take(), (QStringList{kStatus, kLock, kStatus, "Begun"}));
+    EXPECT_EQ(Take(), (QStringList{kHestaStatus, kLock, kHestaStatus, "Begun"}));
 }
 
 TEST_F(HestaTransactionTest, UnexpectedStatusesFailWithNoSpaceAfterTheColon)
@@ -136,7 +136,7 @@ TEST_F(HestaTransactionTest, UpdatePollsTheStatusAtTheConfiguredDelayUntilDone)
         Poll(413);
         Poll(413);
         Poll(done);
-        EXPECT_EQ(Take(), (QStringList{kStatus, kStatus, kStatus, "Ended"})) << done;
+        EXPECT_EQ(Take(), (QStringList{kHestaStatus, kHestaStatus, kHestaStatus, "Ended"})) << done;
         EXPECT_FALSE(tx.CanSet());
     }
 }
@@ -155,7 +155,7 @@ TEST_F(HestaTransactionTest, FailedUpdateUnlocksThenReportsWhy)
         Updating();
         Poll(c.Status);
         App.Done();
-        EXPECT_EQ(Take(), (QStringList{kStatus, kUnlock, kStatus})) << c.Status;
+        EXPECT_EQ(Take(), (QStringList{kHestaStatus, kUnlock, kHestaStatus})) << c.Status;
         App.Reply(411);
         EXPECT_EQ(Take(), QStringList{c.Outcome});
     }
@@ -189,7 +189,7 @@ TEST_F(HestaTransactionTest, RefusalEndsWithItsCodeAndSilenceDropsTheLink)
     Updating();
     PollTimer().Fire();
     App.Silence();
-    EXPECT_EQ(Take(), (QStringList{kStatus, "Disconnect"}));
+    EXPECT_EQ(Take(), (QStringList{kHestaStatus, "Disconnect"}));
     EXPECT_FALSE(Tx->CanSet());
 }
 
@@ -198,7 +198,7 @@ TEST_F(HestaTransactionTest, AbortCancelsTheRequestOutAndStopsThePolling)
     THestaTransaction& tx = Make<THestaTransaction>();
     tx.Begin(QStringLiteral("3"));
     tx.Abort();
-    EXPECT_EQ(Take(), (QStringList{kStatus, "Cancel"}));
+    EXPECT_EQ(Take(), (QStringList{kHestaStatus, "Cancel"}));
 
     THestaTransaction& updating = Updating();
     updating.Abort();

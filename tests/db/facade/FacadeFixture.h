@@ -28,6 +28,10 @@
 
 namespace ovd::test {
 
+// The libraries whose code upgrades a database (defined with the build's paths in TestPaths.cpp): the
+// upgraded database the suites copy is made anew when they change.
+QStringList DatabaseLibraryFiles();
+
 inline TIntList Ids(std::initializer_list<int> ids)
 {
     TIntList list;
@@ -187,14 +191,17 @@ protected:
     }
 
     // FPath becomes a copy of the installed template brought to the current schema. The upgraded file
-    // is made once for each build of the suite and of the template and kept beside the test program:
-    // cases running side by side wait for the one that makes it instead of each upgrading the template.
+    // is made once for each build of the database code and of the template, and every suite copies the
+    // same file: the run makes it before the cases that need it (the FacadeUpgradedDatabase fixture
+    // in tests/CMakeLists.txt), and a case that finds another program making it waits, boundedly.
     void PlaceUpgradedDatabase()
     {
         const QString cached = UpgradedDatabasePath();
         QLockFile making(cached + QStringLiteral(".lock"));
         making.setStaleLockTime(0);
-        ASSERT_TRUE(making.lock());
+        ASSERT_TRUE(making.tryLock(kUpgradedDatabaseWaitMs))
+            << "Gave up after " << kUpgradedDatabaseWaitMs / 1000 << " s waiting for another test program to make "
+            << cached.toStdString() << " (its lock: " << cached.toStdString() << ".lock)";
         QFile::remove(FPath);
         if (QFile::exists(cached)) {
             ASSERT_TRUE(QFile::copy(cached, FPath));
@@ -211,15 +218,19 @@ protected:
         ASSERT_EQ(error, QString());
         KeepUpgradedDatabase(cached);
     }
+    // Beside the test programs, named after what it is made from.
     static QString UpgradedDatabasePath()
     {
-        const QFileInfo program(QCoreApplication::applicationFilePath());
+        QString made;
+        for (const QString& file : DatabaseLibraryFiles())
+            made += QStringLiteral("-%1").arg(QFileInfo(file).lastModified().toMSecsSinceEpoch());
         const QFileInfo source(SourcePath("data/db/template-v1.sql"));
-        return QStringLiteral("%1/%2-v35-%3-%4.fdb")
-            .arg(program.absolutePath(), program.fileName())
-            .arg(program.lastModified().toMSecsSinceEpoch())
+        return QStringLiteral("%1/upgraded-v35%2-%3.fdb")
+            .arg(QCoreApplication::applicationDirPath(), made)
             .arg(source.lastModified().toMSecsSinceEpoch());
     }
+    // Within a case's time-out (120 s), so that a case that waits in vain says what for.
+    static constexpr int kUpgradedDatabaseWaitMs = 100 * 1000;
 
     QString FPath;
     TUpgradeItemFactory FPreviousFactory;
@@ -232,7 +243,7 @@ private:
     void KeepUpgradedDatabase(const QString& cached) const
     {
         const QFileInfo target(cached);
-        const QString prefix = target.fileName().section(QStringLiteral("-v35-"), 0, 0) + QStringLiteral("-v35-");
+        const QString prefix = QStringLiteral("upgraded-v35-");
         // Test programs run side by side: each writes its own partial file, and the rename replaces
         // what another may have put there meanwhile in one step.
         for (const QFileInfo& old : QDir(target.absolutePath()).entryInfoList({prefix + QStringLiteral("*.fdb")}))

@@ -9,7 +9,7 @@
 namespace ovd::test {
 namespace {
 
-const QString kPrefix = QStringLiteral("1.3.6.1.4.1.32473.2.");
+const QString kOidPrefix = QStringLiteral("1.3.6.1.4.1.32473.2.");
 
 class PollingManagerTest : public FrameworkFixture {
 protected:
@@ -18,8 +18,8 @@ protected:
         FrameworkFixture::SetUp();
         TMibSpecBuilder(FSpec)
             .Type(Primitive(TSysType::stInteger, 4, true, "Int"))
-            .Item("c-Alpha", kPrefix + "1.1", "Int", 9)
-            .Item("c-Beta", kPrefix + "1.2", "Int", 10);
+            .Item("c-Alpha", kOidPrefix + "1.1", "Int", 9)
+            .Item("c-Beta", kOidPrefix + "1.2", "Int", 10);
         Alpha = FSpec.CreateMibObject("c-Alpha");
         Beta = FSpec.CreateMibObject("c-Beta");
     }
@@ -80,7 +80,7 @@ TEST_F(PollingManagerTest, FreeMibObjectsEmptiesThePollListsAndDropsTheFlagObjec
     EXPECT_EQ(Counts(m), (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 1}));
     EXPECT_EQ(m.GetAlarmReportFlagObject(), nullptr);
     // The objects are not the lists' to free.
-    EXPECT_EQ(Alpha->GetInstanceName(), kPrefix + "1.1.0");
+    EXPECT_EQ(Alpha->GetInstanceName(), kOidPrefix + "1.1.0");
 }
 
 TEST_F(PollingManagerTest, TheFlagObjectLeavesTheLockOnlyAsACopy)
@@ -95,7 +95,7 @@ TEST_F(PollingManagerTest, TheFlagObjectLeavesTheLockOnlyAsACopy)
     std::unique_ptr<TMibObject> copy = m.GetAlarmReportFlagObject();
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy.get(), held);
-    EXPECT_EQ(copy->GetInstanceName(), kPrefix + "1.2.0");
+    EXPECT_EQ(copy->GetInstanceName(), kOidPrefix + "1.2.0");
     EXPECT_EQ(copy->GetIntegerValue(), 7);
     copy->SetIntegerValue(8);
     EXPECT_EQ(m.GetAlarmReportFlagObject()->GetIntegerValue(), 7);

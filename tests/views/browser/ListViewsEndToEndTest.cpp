@@ -19,16 +19,16 @@ namespace ovd::test {
 namespace {
 
 // List positions of the RPS list's columns.
-constexpr int kStatus = 3;
-constexpr int kAlarmAge = 4;
-constexpr int kDataAge = 5;
-constexpr int kUnacknowledged = 6;
-constexpr int kAcknowledged = 7;
-constexpr int kRpsId = 12;
+constexpr int kRpsStatus = 3;
+constexpr int kRpsAlarmAge = 4;
+constexpr int kRpsDataAge = 5;
+constexpr int kRpsUnacknowledged = 6;
+constexpr int kRpsAcknowledged = 7;
+constexpr int kRpsIdColumn = 12;
 // And of the pending changes'.
-constexpr int kOld = 6;
-constexpr int kNew = 7;
-constexpr int kState = 9;
+constexpr int kChangeOld = 6;
+constexpr int kChangeNew = 7;
+constexpr int kChangeState = 9;
 
 class ListViewsEndToEndTest : public ListViewFixture, public TMiniAtSimulator<TAlarmedMini> {
 protected:
@@ -76,7 +76,7 @@ protected:
     }
     QString MiniCell(const TRpsListForm& view, int position) const
     {
-        const int row = static_cast<int>(Column(view.Query(), kRpsId).indexOf(QString::number(Rps->RpsId)));
+        const int row = static_cast<int>(Column(view.Query(), kRpsIdColumn).indexOf(QString::number(Rps->RpsId)));
         return view.Query().GetCellText(row, position);
     }
     TEditableMibObject& Boost() { return dynamic_cast<TEditableMibObject&>(*Rps->Element().Editable); }
@@ -93,27 +93,27 @@ private:
 TEST_F(ListViewsEndToEndTest, TheRpsListFollowsThePolledDeviceItsAlarmsAndItsComms)
 {
     TRpsListForm& view = RpsList();
-    EXPECT_EQ(MiniCell(view, kAlarmAge), QString());
+    EXPECT_EQ(MiniCell(view, kRpsAlarmAge), QString());
     Enable();
-    EXPECT_EQ(MiniCell(view, kStatus), Rps->StatusText);
+    EXPECT_EQ(MiniCell(view, kRpsStatus), Rps->StatusText);
     Rps->PollAlarmsNow();
-    ASSERT_TRUE(WaitForIdleAnd([&] { return !MiniCell(view, kAlarmAge).isEmpty(); })) << Trail();
-    EXPECT_TRUE(MiniCell(view, kAlarmAge).startsWith(QStringLiteral("0:00:00:"))) << MiniCell(view, kAlarmAge).toStdString();
-    EXPECT_TRUE(MiniCell(view, kDataAge).startsWith(QStringLiteral("0:00:0"))) << MiniCell(view, kDataAge).toStdString();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return !MiniCell(view, kRpsAlarmAge).isEmpty(); })) << Trail();
+    EXPECT_TRUE(MiniCell(view, kRpsAlarmAge).startsWith(QStringLiteral("0:00:00:"))) << MiniCell(view, kRpsAlarmAge).toStdString();
+    EXPECT_TRUE(MiniCell(view, kRpsDataAge).startsWith(QStringLiteral("0:00:0"))) << MiniCell(view, kRpsDataAge).toStdString();
 
     // Raised by a poll: one unacknowledged; acknowledged: the two counts swap at once.
     Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
     Rps->PollAlarmsNow();
-    ASSERT_TRUE(WaitForIdleAnd([&] { return MiniCell(view, kUnacknowledged) == QStringLiteral("1"); })) << Trail();
-    EXPECT_EQ(MiniCell(view, kAcknowledged), QStringLiteral("0"));
+    ASSERT_TRUE(WaitForIdleAnd([&] { return MiniCell(view, kRpsUnacknowledged) == QStringLiteral("1"); })) << Trail();
+    EXPECT_EQ(MiniCell(view, kRpsAcknowledged), QStringLiteral("0"));
     TSystemAlarm* alarm = Rps->GetRpsAlarmList()->FindSystemAlarm(kLoadAlarmId);
     ASSERT_TRUE(alarm);
     {
         TAlarmUpdateBatch batch;
         alarm->Acknowledge();
     }
-    EXPECT_EQ(MiniCell(view, kUnacknowledged), QStringLiteral("0"));
-    EXPECT_EQ(MiniCell(view, kAcknowledged), QStringLiteral("1"));
+    EXPECT_EQ(MiniCell(view, kRpsUnacknowledged), QStringLiteral("0"));
+    EXPECT_EQ(MiniCell(view, kRpsAcknowledged), QStringLiteral("1"));
     Render(view, QStringLiteral("RpsListPolled.png"));
 
     // Disabled from the popup: the event is written and the RPS list file saved.
@@ -121,7 +121,7 @@ TEST_F(ListViewsEndToEndTest, TheRpsListFollowsThePolledDeviceItsAlarmsAndItsCom
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    const int row = static_cast<int>(Column(view.Query(), kRpsId).indexOf(QString::number(Rps->RpsId)));
+    const int row = static_cast<int>(Column(view.Query(), kRpsIdColumn).indexOf(QString::number(Rps->RpsId)));
     SelectRows(*view.RpsLV, {row});
     view.PopupMenu1Popup();
     ASSERT_TRUE(view.DisableCommsMI->isEnabled());
@@ -148,8 +148,8 @@ TEST_F(ListViewsEndToEndTest, APendingValueIsDownloadedFromThePopupAndAnOvertake
     Boost().BeginEdit();
     Boost().SetNewValueAsString(QStringLiteral("55.4"));
     ASSERT_EQ(q.Model().rowCount(), 1);
-    EXPECT_EQ(q.GetCellText(0, kOld), QStringLiteral("55.20"));
-    EXPECT_EQ(q.GetCellText(0, kNew), QStringLiteral("55.40"));
+    EXPECT_EQ(q.GetCellText(0, kChangeOld), QStringLiteral("55.20"));
+    EXPECT_EQ(q.GetCellText(0, kChangeNew), QStringLiteral("55.40"));
     view.PopupMenu1Popup();
     ASSERT_TRUE(view.DownloadAllMI->isEnabled());
     view.DownloadAllMI->trigger();
@@ -164,14 +164,14 @@ TEST_F(ListViewsEndToEndTest, APendingValueIsDownloadedFromThePopupAndAnOvertake
     Device->SetData(kMiniCrcId, Word(0x1235));
     Device->SetData(kMiniVoltagesId, Word(5310) + Word(5530));
     Rps->PollDataNow();
-    ASSERT_TRUE(WaitForIdleAnd([&] { return q.GetCellText(0, kState) == QStringLiteral("Conflicting"); })) << Trail();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return q.GetCellText(0, kChangeState) == QStringLiteral("Conflicting"); })) << Trail();
     SelectRows(*view.PendingChangeLV, {0});
     view.PopupMenu1Popup();
     EXPECT_FALSE(view.DownloadAllMI->isEnabled());
     ASSERT_TRUE(view.RetryMI->isEnabled());
     view.RetryMI->trigger();
-    EXPECT_EQ(q.GetCellText(0, kState), QStringLiteral("Pending"));
-    EXPECT_EQ(q.GetCellText(0, kOld), QStringLiteral("55.30"));
+    EXPECT_EQ(q.GetCellText(0, kChangeState), QStringLiteral("Pending"));
+    EXPECT_EQ(q.GetCellText(0, kChangeOld), QStringLiteral("55.30"));
     Render(view, QStringLiteral("PendingChangesRetried.png"));
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 // List positions of the columns.
 constexpr int kUser = 2;
-constexpr int kName = 4;
+constexpr int kChangeName = 4;
 constexpr int kItem = 5;
 constexpr int kOld = 6;
 constexpr int kNew = 7;
@@ -113,7 +113,7 @@ TEST_F(PendingChangeViewTest, RowsShowTheChangesWithTheUserLoggedOnNow)
     TPendingChangeQuery& q = view.Query();
     q.SortByColumn(29, 0);
     ASSERT_EQ(q.Model().rowCount(), 2);
-    EXPECT_EQ(Column(q, kName), (QStringList{"One", "Two"}));
+    EXPECT_EQ(Column(q, kChangeName), (QStringList{"One", "Two"}));
     // The operator reads the items' words and the states' words, not the program's names.
     EXPECT_EQ(Column(q, kItem), (QStringList{"Boost Voltage", "Float Voltage"}));
     EXPECT_EQ(Column(q, kOld), (QStringList{"56.00", "50.00"}));

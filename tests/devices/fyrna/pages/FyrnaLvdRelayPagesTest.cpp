@@ -33,14 +33,7 @@
 namespace ovd::test {
 namespace {
 
-const char* const kProcesses = "Control Processes";
 constexpr int kRelayFree = 20;
-
-void SetInteger(TMibObject* obj, int value)
-{
-    ASSERT_NE(obj, nullptr);
-    obj->SetIntegerValue(value);
-}
 
 class FyrnaLvdRelayPages : public FyrnaPagesWorld {
 protected:

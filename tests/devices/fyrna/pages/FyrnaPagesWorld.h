@@ -42,6 +42,15 @@ public:
 };
 
 // The message of a box; then the box's button of that caption is clicked.
+// The caption of the page that lists the control processes.
+inline constexpr const char* kProcesses = "Control Processes";
+
+inline void SetInteger(TMibObject* obj, int value)
+{
+    ASSERT_NE(obj, nullptr);
+    obj->SetIntegerValue(value);
+}
+
 inline QString AnswerBox(QWidget* box, const QString& button)
 {
     const auto* message = qobject_cast<TIvMessageForm*>(box);

@@ -38,15 +38,8 @@
 namespace ovd::test {
 namespace {
 
-const char* const kProcesses = "Control Processes";
 const QString kMeEditedHint =
     "Cannot start manual equalise because some of it's configuration items have been edited.";
-
-void SetInteger(TMibObject* obj, int value)
-{
-    ASSERT_NE(obj, nullptr);
-    obj->SetIntegerValue(value);
-}
 
 class FyrnaProcessPages : public FyrnaPagesWorld {
 protected:

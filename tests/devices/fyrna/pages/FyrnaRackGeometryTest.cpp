@@ -20,7 +20,7 @@ TMagazinesPerRack Racks(std::initializer_list<int> counts)
 }
 
 // The numbers of one magazine (row) of a rack, columns 1..6.
-std::array<int, kRackMaxColumns> Row(const TRackNumbers& numbers, int magazine)
+std::array<int, kRackMaxColumns> MagazineRow(const TRackNumbers& numbers, int magazine)
 {
     return numbers[static_cast<std::size_t>(magazine - 1)];
 }
@@ -100,7 +100,7 @@ TEST(FyrnaRackGeometry, MediumRacksNumberTheirPositionsAndShowTheUnitsSparePosit
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(Row(MediumRackNumbers(c.Numbering), c.Magazine), c.Numbers);
+        EXPECT_EQ(MagazineRow(MediumRackNumbers(c.Numbering), c.Magazine), c.Numbers);
     }
 }
 

@@ -36,8 +36,8 @@
 namespace ovd::test {
 namespace {
 
-constexpr int kRegistrationId = 16494;
-constexpr int kShutdownStatusId = 16504;
+constexpr int kRectifierRegistrationId = 16494;
+constexpr int kRectifierShutdownStatusId = 16504;
 constexpr int kShutdownId = 16505;
 constexpr int kRestartId = 16506;
 constexpr int kNumber = 10;
@@ -49,9 +49,9 @@ TMemoryRow Longer(const char* native, const char* english)
 }
 
 // The main window: the current user and the dictionary the windows translate through.
-class TUserMainForm : public TMultilingualForm, public ICurrentUserHolder {
+class TRectifierMainForm : public TMultilingualForm, public ICurrentUserHolder {
 public:
-    TUserMainForm()
+    TRectifierMainForm()
         : FDictionary(OpenDictionary({Longer("Rectifier %s Unregistered", "Rectifier %s is not registered"),
                                       Longer("Active States", "Active states of the rectifier"),
                                       Longer("N/A", "Not available"),
@@ -64,7 +64,7 @@ public:
         SetApplicationMainForm(this);
         SetMainWindowDictionary(FDictionary.get());
     }
-    ~TUserMainForm() override
+    ~TRectifierMainForm() override
     {
         SetMainWindowDictionary(nullptr);
         SetApplicationMainForm(nullptr);
@@ -85,7 +85,7 @@ protected:
         FyrnaWorldOn::SetUp();
         FreeGlobalAlarmList();
         UseAlarmList();
-        MainForm = std::make_unique<TUserMainForm>();
+        MainForm = std::make_unique<TRectifierMainForm>();
         // The configuration interface with the rectifier summary alarms.
         CreateDevice(150, 40);
         const int shutdownId = Catalogue.LoadInterface(TMonitorType::Fyrna, 150, false)
@@ -94,7 +94,7 @@ protected:
         Device->SetData(shutdownId, QByteArray(1, 20));
         // Rectifiers per unit, two items on in the same group.
         Device->SetData(shutdownId + 2, QByteArray(1, 3));
-        Device->SetCell(kRegistrationId, kNumber, QByteArray(1, 2));
+        Device->SetCell(kRectifierRegistrationId, kNumber, QByteArray(1, 2));
         Id = EnableRegisteredDevice();
         RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Fyrna')").arg(Id)});
         PollData();
@@ -133,8 +133,8 @@ protected:
                 writtenAt = static_cast<int>(Device->Log.size());
         };
         const bool result = RunUntil(done, [&] {
-            if (writtenAt >= 0 && Device->Log.indexOf(QStringLiteral("Read %1").arg(kShutdownStatusId), writtenAt) >= 0) {
-                Device->SetCell(kShutdownStatusId, kNumber, QByteArray(1, static_cast<char>(newStatus)));
+            if (writtenAt >= 0 && Device->Log.indexOf(QStringLiteral("Read %1").arg(kRectifierShutdownStatusId), writtenAt) >= 0) {
+                Device->SetCell(kRectifierShutdownStatusId, kNumber, QByteArray(1, static_cast<char>(newStatus)));
                 writtenAt = -1;
             }
             CommTimers.FireOne(500);
@@ -189,7 +189,7 @@ protected:
     }
     bool Enabled(QAction* action) { return action->isEnabled(); }
 
-    std::unique_ptr<TUserMainForm> MainForm;
+    std::unique_ptr<TRectifierMainForm> MainForm;
     std::unique_ptr<TFyrnaRectifierForm> Window;
     TModalSafety Safety;
     QString BoxText;
@@ -226,7 +226,7 @@ TEST_F(FyrnaRectifierWindow, ShowsTheValuesStateAndButtonsAsTheRectifierReportsT
 
     // The controller reports the rectifier gone: unregistered, nothing to show or do.
     Rps().Rectifiers->ShutdownEnable()->SetIntegerValue(20);
-    Device->SetCell(kRegistrationId, kNumber, QByteArray(1, 0));
+    Device->SetCell(kRectifierRegistrationId, kNumber, QByteArray(1, 0));
     PollData();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Rectifier %1 is not registered").arg(name));
     for (const QLabel* value : {window.ACIn, window.DCOut, window.RectCurrent, window.RectPower, window.RectHeatSinkTemp})
@@ -472,7 +472,7 @@ TEST_F(FyrnaRectifierWindow, RendersForEverySizeAndState)
     Rps().RackLayout->RectifierSize = TRectifierSize::rsMedium;
     Open(11).grab().save(out + QStringLiteral("/FyrnaRectifier-NoData.png"));
     Window.reset();
-    Device->SetCell(kShutdownStatusId, kNumber, QByteArray(1, 1));
+    Device->SetCell(kRectifierShutdownStatusId, kNumber, QByteArray(1, 1));
     PollData();
     ASSERT_TRUE(Rectifier().IsShutDown());
     Open().grab().save(out + QStringLiteral("/FyrnaRectifier-ShutDown.png"));

@@ -20,12 +20,12 @@ namespace ovd::test {
 namespace {
 
 // Of configuration interface 130.
-constexpr int kPerUnitId = 16427;
+constexpr int kPerUnitConfigId = 16427;
 
 TEST_F(FyrnaPagesEndToEnd, APlacedFyrnaPollsTheControllerAndItsSystemPageIsTheSchematic)
 {
     CreateDevice(130, 40);
-    Device->SetData(kPerUnitId, Byte(3));
+    Device->SetData(kPerUnitConfigId, Byte(3));
     for (int number : {1, 2})
         Device->SetCell(kRegistrationId, number, Byte(2));
     ovd::TFyrnaNode& node = PlaceRegisteredFyrna();

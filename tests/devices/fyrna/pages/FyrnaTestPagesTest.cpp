@@ -32,16 +32,9 @@
 namespace ovd::test {
 namespace {
 
-const char* const kProcesses = "Control Processes";
 constexpr int kStartTime = 1000;
 using TBt = TFyrnaSimpleBatteryTestElement;
 using TDt = TFyrnaDischargeTestElement;
-
-void SetInteger(TMibObject* obj, int value)
-{
-    ASSERT_NE(obj, nullptr);
-    obj->SetIntegerValue(value);
-}
 
 double AxisMinutes(const QAbstractAxis* axis)
 {
