@@ -55,6 +55,59 @@ void TPontalRemoveChannelQI::DoQuery(TIBSQL& sql)
     sql.Close();
 }
 
+void TPontalAddChannelQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO PontalChannels (ChannelFieldName, PontalID, RpsID, ChannelNumber, ChannelTypeID, "
+                              "ChannelGroupID, AlphaLabel, Units, ThePrecision, ChannelStatusID) VALUES (:ChannelFieldName, "
+                              ":PontalID, :RpsID, :ChannelNumber, :ChannelTypeID, :ChannelGroupID, :AlphaLabel, :Units, "
+                              ":Precision, :ChannelStatusID)"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("ChannelFieldName")).SetAsString(Record.ChannelFieldName);
+    sql.ParamByName(QStringLiteral("PontalID")).SetAsInteger(Record.PontalID);
+    sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(Record.RpsID);
+    sql.ParamByName(QStringLiteral("ChannelNumber")).SetAsInteger(Record.ChannelNumber);
+    sql.ParamByName(QStringLiteral("ChannelTypeID")).SetAsInteger(Record.ChannelTypeID);
+    sql.ParamByName(QStringLiteral("ChannelGroupID")).SetAsInteger(Record.ChannelGroupID);
+    sql.ParamByName(QStringLiteral("AlphaLabel")).SetAsString(Record.AlphaLabel);
+    sql.ParamByName(QStringLiteral("Units")).SetAsString(Record.Units);
+    sql.ParamByName(QStringLiteral("Precision")).SetAsInteger(Record.Precision);
+    sql.ParamByName(QStringLiteral("ChannelStatusID")).SetAsInteger(Record.ChannelStatusID);
+    sql.ExecQuery();
+    sql.Close();
+    sql.SetSQL(QStringLiteral("ALTER TABLE ") + GetPontalTableName(Record.PontalID) + QStringLiteral(" ADD ")
+               + Record.ChannelFieldName
+               + (ChannelTypeStoresFloat(Record.ChannelTypeID) ? QStringLiteral(" FLOAT") : QStringLiteral(" INTEGER")));
+    sql.ExecQuery();
+    sql.Close();
+}
+
+void TPontalUpdateChannelQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("UPDATE PontalChannels SET ChannelGroupID = :ChannelGroupID, AlphaLabel = :AlphaLabel, Units = "
+                              ":Units, ThePrecision = :Precision, ChannelStatusID = :ChannelStatusID WHERE ChannelFieldName = "
+                              ":ChannelFieldName"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("ChannelGroupID")).SetAsInteger(Record.ChannelGroupID);
+    sql.ParamByName(QStringLiteral("AlphaLabel")).SetAsString(Record.AlphaLabel);
+    sql.ParamByName(QStringLiteral("Units")).SetAsString(Record.Units);
+    sql.ParamByName(QStringLiteral("Precision")).SetAsInteger(Record.Precision);
+    sql.ParamByName(QStringLiteral("ChannelStatusID")).SetAsInteger(Record.ChannelStatusID);
+    sql.ParamByName(QStringLiteral("ChannelFieldName")).SetAsString(Record.ChannelFieldName);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+void TPontalUpdateChannelStatusQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("UPDATE PontalChannels SET ChannelStatusID = :ChannelStatusID WHERE ChannelFieldName = "
+                              ":ChannelFieldName"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("ChannelStatusID")).SetAsInteger(Record.ChannelStatusID);
+    sql.ParamByName(QStringLiteral("ChannelFieldName")).SetAsString(Record.ChannelFieldName);
+    sql.ExecQuery();
+    sql.Close();
+}
+
 void TPontalGroupNameWriterQI::DoQuery(TIBSQL& sql)
 {
     sql.SetSQL(QStringLiteral("UPDATE ChannelGroups SET Description = :aGroupName WHERE ChannelGroupId = :aGroupId"));

@@ -25,6 +25,43 @@ struct TPontalChannelCompleteRecord {
     std::uint8_t ChannelTypeID = 0;
 };
 
+// What an update of a logged channel's row writes.
+struct TPontalChannelUpdateRecord {
+    QString ChannelFieldName;
+    int ChannelGroupID = 0;
+    QString AlphaLabel;
+    QString Units;
+    int Precision = 0;
+    std::uint8_t ChannelStatusID = 0;
+};
+
+struct TPontalChannelStatusRecord {
+    QString ChannelFieldName;
+    std::uint8_t ChannelStatusID = 0;
+};
+
+// The channel's row, then its column in the Pontal's value table (FLOAT or INTEGER by its type).
+class TPontalAddChannelQI : public TDBQIWriter {
+public:
+    explicit TPontalAddChannelQI(TPontalChannelCompleteRecord record) : Record(std::move(record)) {}
+    const TPontalChannelCompleteRecord Record;
+    void DoQuery(TIBSQL& sql) override;
+};
+
+class TPontalUpdateChannelQI : public TDBQIWriter {
+public:
+    explicit TPontalUpdateChannelQI(TPontalChannelUpdateRecord record) : Record(std::move(record)) {}
+    const TPontalChannelUpdateRecord Record;
+    void DoQuery(TIBSQL& sql) override;
+};
+
+class TPontalUpdateChannelStatusQI : public TDBQIWriter {
+public:
+    explicit TPontalUpdateChannelStatusQI(TPontalChannelStatusRecord record) : Record(std::move(record)) {}
+    const TPontalChannelStatusRecord Record;
+    void DoQuery(TIBSQL& sql) override;
+};
+
 // Every channel row of one Pontal, sorted by field name.
 class TPontalChannelCompleteReadQI : public TDBQIReader {
 public:
