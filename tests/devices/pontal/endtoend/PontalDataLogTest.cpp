@@ -169,10 +169,13 @@ TEST_F(PontalDataLog, LoggedChannelsGetRowsAndTypedColumnsAndEachMemberPollOneRo
     WaitForWriter();
     EXPECT_EQ(ChannelRows().first(), QStringLiteral("R150CT2CN3 150 2 3 Mains 1"));
 
-    // Unlogged outside an edit: row and column go.
+    // Unlogged outside an edit: row and column go; so do a device's before its node moves.
     Channel("R151CT6CN1").SetLogged(false);
+    EXPECT_EQ(CountLoggedChannels(GetRpsList(), *Plain), 2);
+    StopLoggingChannels(GetRpsList(), *Plain);
+    EXPECT_EQ(CountLoggedChannels(GetRpsList(), *Plain), 0);
     WaitForWriter();
-    EXPECT_EQ(Columns(), (QStringList{"R150CT2CN3 10", "R150CT7CN1 8", "R151CT10CN1 8"}));
+    EXPECT_EQ(Columns(), (QStringList{"R151CT10CN1 8"}));
 }
 
 TEST_F(PontalDataLog, AnEditKeepsUnloggedColumnsUntilSavedAndDiscardingDropsWhatItMade)
@@ -180,11 +183,11 @@ TEST_F(PontalDataLog, AnEditKeepsUnloggedColumnsUntilSavedAndDiscardingDropsWhat
     Log({"R150CT2CN3", "R150CT7CN1"});
     Channel("R150CT7CN1").SetStatus(TPontalChannel::kStatusDisabled);
     SetMapLayoutEditMode(true);
-    Pontal->GetDataLogManager()->BeginEdit();
+    BeginPontalsMapEdit(GetRpsList());
     Channel("R150CT2CN3").SetLogged(false);
     WaitForWriter();
     EXPECT_EQ(Columns(), (QStringList{"R150CT2CN3 10", "R150CT7CN1 8"}));
-    Pontal->GetDataLogManager()->EndEdit(true, {});
+    EndPontalsMapEdit(GetRpsList(), true, {});
     WaitForWriter();
     EXPECT_EQ(Columns(), (QStringList{"R150CT7CN1 8"}));
 
