@@ -55,6 +55,33 @@ void TPontalRemoveChannelQI::DoQuery(TIBSQL& sql)
     sql.Close();
 }
 
+std::unique_ptr<TPontalChannelConfigRecord> TPontalChannelConfigReaderQI::TakeRecord(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return std::move(FRecords[static_cast<std::size_t>(index)]);
+}
+
+void TPontalChannelConfigReaderQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("SELECT ChannelFieldName, ChannelTypeID, AlphaLabel, Units, ThePrecision FROM PontalChannels "
+                              "WHERE PontalID = %1 and CHANNELGROUPID = %2")
+                   .arg(PontalId)
+                   .arg(GroupNumber));
+    sql.ExecQuery();
+    FRecords.clear();
+    for (; !sql.Eof() && !Cancelled; sql.Next()) {
+        auto record = std::make_unique<TPontalChannelConfigRecord>();
+        record->ChannelFieldName = sql.Fields(0).AsString().trimmed();
+        record->ChannelTypeID = static_cast<std::uint8_t>(sql.Fields(1).AsInteger());
+        record->AlphaLabel = sql.Fields(2).AsString().trimmed();
+        record->Units = sql.Fields(3).AsString().trimmed();
+        record->Precision = sql.Fields(4).IsNull() ? 0 : sql.Fields(4).AsInteger();
+        FRecords.push_back(std::move(record));
+    }
+    sql.Close();
+}
+
 void TPontalAddChannelQI::DoQuery(TIBSQL& sql)
 {
     sql.SetSQL(QStringLiteral("INSERT INTO PontalChannels (ChannelFieldName, PontalID, RpsID, ChannelNumber, ChannelTypeID, "

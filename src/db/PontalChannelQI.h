@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ovd {
@@ -60,6 +61,40 @@ public:
     explicit TPontalUpdateChannelStatusQI(TPontalChannelStatusRecord record) : Record(std::move(record)) {}
     const TPontalChannelStatusRecord Record;
     void DoQuery(TIBSQL& sql) override;
+};
+
+// What a group's page needs of a logged channel's row; the three editable values change in place.
+struct TPontalChannelConfigRecord {
+    QString ChannelFieldName;
+    std::uint8_t ChannelTypeID = 0;
+    QString AlphaLabel;
+    QString Units;
+    int Precision = 0;
+    void SetDescription(const QString& alphaLabel, int precision, const QString& units)
+    {
+        AlphaLabel = alphaLabel;
+        Precision = precision;
+        Units = units;
+    }
+};
+
+// The logged channels of one group of a Pontal, read until the end or until cancelled; what was
+// read is kept either way.
+class TPontalChannelConfigReaderQI : public TDBQIReader {
+public:
+    TPontalChannelConfigReaderQI(int pontalId, int groupNumber) : PontalId(pontalId), GroupNumber(groupNumber) {}
+    const int PontalId;
+    const int GroupNumber;
+
+    int GetCount() const { return static_cast<int>(FRecords.size()); }
+    // The caller owns the record from then on; its place stays empty.
+    std::unique_ptr<TPontalChannelConfigRecord> TakeRecord(int index);
+
+protected:
+    void DoQuery(TIBSQL& sql) override;
+
+private:
+    std::vector<std::unique_ptr<TPontalChannelConfigRecord>> FRecords;
 };
 
 // Every channel row of one Pontal, sorted by field name.

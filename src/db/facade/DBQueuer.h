@@ -296,6 +296,9 @@ public:
     int RemovePontalChannel(int pontalId, const QString& fieldName);
     int UpdatePontalChannel(const TPontalChannelUpdateRecord& record);
     int UpdatePontalChannelStatus(const TPontalChannelStatusRecord& record);
+    // The logged channels of one group on the reader thread: the data callback gets the item as a
+    // TPontalChannelConfigReaderQI. The handle, or -1 while the database is not ready.
+    int ReadPontalChannelConfig(int pontalId, int groupNumber, TDBQIErrorEvent onError, TDBQIDataEvent onData);
 
 private:
     void SetConnectionLostHandlers();

@@ -2,6 +2,7 @@
 // columns in the Pontal's value table.
 
 #include "db/DBAccess.h"
+#include "db/DBThreadedAccess.h"
 #include "db/PontalChannelQI.h"
 #include "db/facade/DBQueuer.h"
 
@@ -33,6 +34,16 @@ int TDBQueuer::UpdatePontalChannelStatus(const TPontalChannelStatusRecord& recor
     if (!CheckReady())
         return -1;
     return static_cast<int>(QueueWriter(std::make_unique<TPontalUpdateChannelStatusQI>(record)));
+}
+
+int TDBQueuer::ReadPontalChannelConfig(int pontalId, int groupNumber, TDBQIErrorEvent onError, TDBQIDataEvent onData)
+{
+    if (!CheckReady())
+        return -1;
+    auto item = std::make_unique<TPontalChannelConfigReaderQI>(pontalId, groupNumber);
+    item->SetOnError(std::move(onError));
+    item->SetOnData(std::move(onData));
+    return static_cast<int>(GetUIDBThreadedAccess().AddItem(std::move(item)));
 }
 
 }  // namespace ovd

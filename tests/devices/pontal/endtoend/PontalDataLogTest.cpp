@@ -6,6 +6,7 @@
 #include "db/facade/EventLogFixture.h"
 #include "devices/pontal/PontalWorld.h"
 
+#include "devices/framework/SimulatorLine.h"
 #include "devices/pontal/PontalDataLog.h"
 
 namespace ovd::test {
@@ -147,6 +148,23 @@ TEST_F(PontalDataLog, LoggedChannelsGetRowsAndTypedColumnsAndEachMemberPollOneRo
     EXPECT_EQ(ChannelRows(), (QStringList{"R150CT2CN3 150 2 3 ch3 0", "R150CT7CN1 150 7 3 ch1 0",
                                           "R151CT10CN1 151 10 3 ch1 0", "R151CT6CN1 151 6 3 ch1 0"}));
     EXPECT_EQ(Columns(), (QStringList{"R150CT2CN3 10", "R150CT7CN1 8", "R151CT10CN1 8", "R151CT6CN1 8"}));
+
+    // A group's configuration on the reader thread, texts trimmed.
+    QStringList config;
+    bool done = false;
+    GetDBQueuer().ReadPontalChannelConfig(
+        kPontalId, 3, [&](TDBQIReader&, const QString& error) { config << error; done = true; },
+        [&](TDBQIReader& item, TIBSQL&) {
+            auto& reader = static_cast<TPontalChannelConfigReaderQI&>(item);
+            for (int i = 0; i < reader.GetCount(); ++i) {
+                std::unique_ptr<TPontalChannelConfigRecord> record = reader.TakeRecord(i);
+                config << QStringLiteral("%1 %2 %3").arg(record->ChannelFieldName).arg(record->ChannelTypeID).arg(record->AlphaLabel);
+            }
+            done = true;
+        });
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    config.sort();
+    EXPECT_EQ(config, (QStringList{"R150CT2CN3 2 ch3", "R150CT7CN1 7 ch1", "R151CT10CN1 10 ch1", "R151CT6CN1 6 ch1"}));
 
     const QString select = QStringLiteral("SELECT R150CT2CN3, R150CT7CN1, R151CT6CN1, R151CT10CN1 FROM Pontal%1 "
                                           "ORDER BY EventID")
