@@ -7,6 +7,7 @@
 #include "alarms/print/TextPrinter.h"
 #include "app/instance/AppInstance.h"
 #include "app/browser/FormStateFile.h"
+#include "app/browser/ViewServices.h"
 #include "app/dialogs/AppDialogs.h"
 #include "app/users/UserEventLog.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
@@ -37,6 +38,8 @@
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/belko/BelkoModel.h"
 #include "devices/pontal/PontalModel.h"
+#include "devices/framework/RpsList.h"
+#include "devices/pontal/PontalRps.h"
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/caspe/pages/CaspeNode.h"
 #include "devices/abrin/pages/AbrinNode.h"
@@ -129,6 +132,26 @@ void RegisterAlarms()
     ovd::UseNotifierInMainWindow();
 }
 
+// What the browser asks of the Pontals: their members' comms, the logged channels of a device it
+// moves, and the map-edit bracket of their data logs.
+void RegisterPontalBrowserServices()
+{
+    ovd::TBrowserModelServices& services = ovd::BrowserModelServices();
+    services.AnyMemberCommsActive = [](const ovd::TRps& rps) {
+        const auto* pontal = dynamic_cast<const ovd::TPontalRps*>(&rps);
+        return pontal && pontal->AnyMemberCommsActive();
+    };
+    services.LoggedChannelCount = [](const ovd::TRps& device) { return ovd::CountLoggedChannels(ovd::GetRpsList(), device); };
+    services.StopLoggingChannels = [](ovd::TRps& device) { ovd::StopLoggingChannels(ovd::GetRpsList(), device); };
+    services.BeginPontalMapEdit = [] { ovd::BeginPontalsMapEdit(ovd::GetRpsList()); };
+    services.EndPontalMapEdit = [](bool saved, const ovd::TIntList& deleted) {
+        QStringList ids;
+        for (int i = 0; i < deleted.Count(); ++i)
+            ids << QString::number(deleted.GetItem(i));
+        ovd::EndPontalsMapEdit(ovd::GetRpsList(), saved, ids);
+    };
+}
+
 void RegisterMainProgramParts()
 {
     ovd::UseCallBackServerList();
@@ -144,6 +167,7 @@ void RegisterMainProgramParts()
     ovd::RegisterCaspeModel();
     ovd::RegisterAbrinModel();
     ovd::RegisterPontalModel();
+    RegisterPontalBrowserServices();
     ovd::RegisterMorraModel();
     ovd::RegisterLiskoModel();
     ovd::RegisterFyrnaNode();

@@ -55,6 +55,86 @@ void TPontalRemoveChannelQI::DoQuery(TIBSQL& sql)
     sql.Close();
 }
 
+std::unique_ptr<TPontalChannelConfigRecord> TPontalChannelConfigReaderQI::TakeRecord(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return std::move(FRecords[static_cast<std::size_t>(index)]);
+}
+
+void TPontalChannelConfigReaderQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("SELECT ChannelFieldName, ChannelTypeID, AlphaLabel, Units, ThePrecision FROM PontalChannels "
+                              "WHERE PontalID = %1 and CHANNELGROUPID = %2")
+                   .arg(PontalId)
+                   .arg(GroupNumber));
+    sql.ExecQuery();
+    FRecords.clear();
+    for (; !sql.Eof() && !Cancelled; sql.Next()) {
+        auto record = std::make_unique<TPontalChannelConfigRecord>();
+        record->ChannelFieldName = sql.Fields(0).AsString().trimmed();
+        record->ChannelTypeID = static_cast<std::uint8_t>(sql.Fields(1).AsInteger());
+        record->AlphaLabel = sql.Fields(2).AsString().trimmed();
+        record->Units = sql.Fields(3).AsString().trimmed();
+        record->Precision = sql.Fields(4).IsNull() ? 0 : sql.Fields(4).AsInteger();
+        FRecords.push_back(std::move(record));
+    }
+    sql.Close();
+}
+
+void TPontalAddChannelQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("INSERT INTO PontalChannels (ChannelFieldName, PontalID, RpsID, ChannelNumber, ChannelTypeID, "
+                              "ChannelGroupID, AlphaLabel, Units, ThePrecision, ChannelStatusID) VALUES (:ChannelFieldName, "
+                              ":PontalID, :RpsID, :ChannelNumber, :ChannelTypeID, :ChannelGroupID, :AlphaLabel, :Units, "
+                              ":Precision, :ChannelStatusID)"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("ChannelFieldName")).SetAsString(Record.ChannelFieldName);
+    sql.ParamByName(QStringLiteral("PontalID")).SetAsInteger(Record.PontalID);
+    sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(Record.RpsID);
+    sql.ParamByName(QStringLiteral("ChannelNumber")).SetAsInteger(Record.ChannelNumber);
+    sql.ParamByName(QStringLiteral("ChannelTypeID")).SetAsInteger(Record.ChannelTypeID);
+    sql.ParamByName(QStringLiteral("ChannelGroupID")).SetAsInteger(Record.ChannelGroupID);
+    sql.ParamByName(QStringLiteral("AlphaLabel")).SetAsString(Record.AlphaLabel);
+    sql.ParamByName(QStringLiteral("Units")).SetAsString(Record.Units);
+    sql.ParamByName(QStringLiteral("Precision")).SetAsInteger(Record.Precision);
+    sql.ParamByName(QStringLiteral("ChannelStatusID")).SetAsInteger(Record.ChannelStatusID);
+    sql.ExecQuery();
+    sql.Close();
+    sql.SetSQL(QStringLiteral("ALTER TABLE ") + GetPontalTableName(Record.PontalID) + QStringLiteral(" ADD ")
+               + Record.ChannelFieldName
+               + (ChannelTypeStoresFloat(Record.ChannelTypeID) ? QStringLiteral(" FLOAT") : QStringLiteral(" INTEGER")));
+    sql.ExecQuery();
+    sql.Close();
+}
+
+void TPontalUpdateChannelQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("UPDATE PontalChannels SET ChannelGroupID = :ChannelGroupID, AlphaLabel = :AlphaLabel, Units = "
+                              ":Units, ThePrecision = :Precision, ChannelStatusID = :ChannelStatusID WHERE ChannelFieldName = "
+                              ":ChannelFieldName"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("ChannelGroupID")).SetAsInteger(Record.ChannelGroupID);
+    sql.ParamByName(QStringLiteral("AlphaLabel")).SetAsString(Record.AlphaLabel);
+    sql.ParamByName(QStringLiteral("Units")).SetAsString(Record.Units);
+    sql.ParamByName(QStringLiteral("Precision")).SetAsInteger(Record.Precision);
+    sql.ParamByName(QStringLiteral("ChannelStatusID")).SetAsInteger(Record.ChannelStatusID);
+    sql.ParamByName(QStringLiteral("ChannelFieldName")).SetAsString(Record.ChannelFieldName);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+void TPontalUpdateChannelStatusQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("UPDATE PontalChannels SET ChannelStatusID = :ChannelStatusID WHERE ChannelFieldName = "
+                              ":ChannelFieldName"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("ChannelStatusID")).SetAsInteger(Record.ChannelStatusID);
+    sql.ParamByName(QStringLiteral("ChannelFieldName")).SetAsString(Record.ChannelFieldName);
+    sql.ExecQuery();
+    sql.Close();
+}
+
 void TPontalGroupNameWriterQI::DoQuery(TIBSQL& sql)
 {
     sql.SetSQL(QStringLiteral("UPDATE ChannelGroups SET Description = :aGroupName WHERE ChannelGroupId = :aGroupId"));

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ovd {
@@ -23,6 +24,77 @@ struct TPontalChannelCompleteRecord {
     int Precision = 0;
     std::uint8_t ChannelStatusID = 0;
     std::uint8_t ChannelTypeID = 0;
+};
+
+// What an update of a logged channel's row writes.
+struct TPontalChannelUpdateRecord {
+    QString ChannelFieldName;
+    int ChannelGroupID = 0;
+    QString AlphaLabel;
+    QString Units;
+    int Precision = 0;
+    std::uint8_t ChannelStatusID = 0;
+};
+
+struct TPontalChannelStatusRecord {
+    QString ChannelFieldName;
+    std::uint8_t ChannelStatusID = 0;
+};
+
+// The channel's row, then its column in the Pontal's value table (FLOAT or INTEGER by its type).
+class TPontalAddChannelQI : public TDBQIWriter {
+public:
+    explicit TPontalAddChannelQI(TPontalChannelCompleteRecord record) : Record(std::move(record)) {}
+    const TPontalChannelCompleteRecord Record;
+    void DoQuery(TIBSQL& sql) override;
+};
+
+class TPontalUpdateChannelQI : public TDBQIWriter {
+public:
+    explicit TPontalUpdateChannelQI(TPontalChannelUpdateRecord record) : Record(std::move(record)) {}
+    const TPontalChannelUpdateRecord Record;
+    void DoQuery(TIBSQL& sql) override;
+};
+
+class TPontalUpdateChannelStatusQI : public TDBQIWriter {
+public:
+    explicit TPontalUpdateChannelStatusQI(TPontalChannelStatusRecord record) : Record(std::move(record)) {}
+    const TPontalChannelStatusRecord Record;
+    void DoQuery(TIBSQL& sql) override;
+};
+
+// What a group's page needs of a logged channel's row; the three editable values change in place.
+struct TPontalChannelConfigRecord {
+    QString ChannelFieldName;
+    std::uint8_t ChannelTypeID = 0;
+    QString AlphaLabel;
+    QString Units;
+    int Precision = 0;
+    void SetDescription(const QString& alphaLabel, int precision, const QString& units)
+    {
+        AlphaLabel = alphaLabel;
+        Precision = precision;
+        Units = units;
+    }
+};
+
+// The logged channels of one group of a Pontal, read until the end or until cancelled; what was
+// read is kept either way.
+class TPontalChannelConfigReaderQI : public TDBQIReader {
+public:
+    TPontalChannelConfigReaderQI(int pontalId, int groupNumber) : PontalId(pontalId), GroupNumber(groupNumber) {}
+    const int PontalId;
+    const int GroupNumber;
+
+    int GetCount() const { return static_cast<int>(FRecords.size()); }
+    // The caller owns the record from then on; its place stays empty.
+    std::unique_ptr<TPontalChannelConfigRecord> TakeRecord(int index);
+
+protected:
+    void DoQuery(TIBSQL& sql) override;
+
+private:
+    std::vector<std::unique_ptr<TPontalChannelConfigRecord>> FRecords;
 };
 
 // Every channel row of one Pontal, sorted by field name.

@@ -37,6 +37,9 @@ class TStringBlocFilter;
 class TAnalogLogEntry;
 class TDischargeLogEntry;
 class TDataLogStatsQI;
+struct TPontalChannelCompleteRecord;
+struct TPontalChannelStatusRecord;
+struct TPontalChannelUpdateRecord;
 
 // What the facade needs of the main window, which registers itself.
 class IDBMainWindow {
@@ -320,6 +323,15 @@ public:
     // every channel of the listed member devices (ids as decimal text) on the writer.
     void SetPontalGroupName(int groupId, const QString& name);
     int SyncPontalChannels(int pontalId, const QStringList& rpsIds);
+    // A logged channel's row and column (synchronous: both exist when it succeeds); its removal,
+    // its values and its status on the writer. Each -1 while the database is not ready.
+    int AddPontalChannel(const TPontalChannelCompleteRecord& record);
+    int RemovePontalChannel(int pontalId, const QString& fieldName);
+    int UpdatePontalChannel(const TPontalChannelUpdateRecord& record);
+    int UpdatePontalChannelStatus(const TPontalChannelStatusRecord& record);
+    // The logged channels of one group on the reader thread: the data callback gets the item as a
+    // TPontalChannelConfigReaderQI. The handle, or -1 while the database is not ready.
+    int ReadPontalChannelConfig(int pontalId, int groupNumber, TDBQIErrorEvent onError, TDBQIDataEvent onData);
 
 private:
     void SetConnectionLostHandlers();

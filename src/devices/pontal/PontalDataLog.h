@@ -1,14 +1,19 @@
 #pragma once
-// The Pontal's data log as the rest of the model calls it: the manager keeps the database's
-// channel rows and data-table columns in step with the logged channels, the element writes rows
-// of member values. The data log fills these in; until then they record nothing.
+// The Pontal's data log: the manager keeps the database's channel rows and value-table columns in
+// step with the logged channels (at once, or, for removals, at the end of an edit of the map
+// layout), and the element samples a member's logged channel values into one row of the table.
 
+#include "db/PontalChannelQI.h"
 #include "devices/pontal/PontalElement.h"
 
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace ovd {
 
+class IChannel;
+class TIBSQL;
 class IPontalChannelSource;
 class TPontalChannel;
 
@@ -19,20 +24,48 @@ public:
     TPontalDataLogManager(const TPontalDataLogManager&) = delete;
     TPontalDataLogManager& operator=(const TPontalDataLogManager&) = delete;
 
-    // A logged channel's descriptive values changed.
-    virtual void UpdateChannel(TPontalChannel& channel) { (void)channel; }
-    virtual void ChannelLogged(TPontalChannel& channel) { (void)channel; }
-    virtual void ChannelUnlogged(TPontalChannel& channel) { (void)channel; }
-    virtual void UpdateChannelStatus(TPontalChannel& channel) { (void)channel; }
+    // Called by the channel, before it changes its own flag.
+    void ChannelLogged(TPontalChannel& channel);
+    void ChannelUnlogged(TPontalChannel& channel);
+    // A logged channel's descriptive values or its status changed.
+    void UpdateChannel(TPontalChannel& channel);
+    void UpdateChannelStatus(TPontalChannel& channel);
+
+    // The map layout enters edit mode: the logged channels as they are now.
+    void BeginEdit();
+    // The edit was saved (removals applied, the channels of deleted devices dropped) or discarded
+    // (the columns made during the edit dropped, the statuses restored).
+    void EndEdit(bool commit, const QStringList& deletedRpsIds);
+    // The start-up check, on the check's statement and transaction: the logged channels and the
+    // database's rows brought in line both ways.
+    void CheckChannelTable(TIBSQL& sql);
+
+    // Each sorted by field name.
+    const std::vector<TPontalChannelCompleteRecord>& GetSnapshot() const { return Snapshot; }
+    const std::vector<TPontalChannelCompleteRecord>& GetAddedInEdit() const { return AddedInEdit; }
+    const std::vector<TPontalChannelCompleteRecord>& GetRemovedInEdit() const { return RemovedInEdit; }
 
     TPontalRps& Pontal;
+
+private:
+    TPontalChannelCompleteRecord RecordOf(const TPontalChannel& channel) const;
+
+    std::vector<TPontalChannelCompleteRecord> Snapshot;
+    std::vector<TPontalChannelCompleteRecord> AddedInEdit;
+    std::vector<TPontalChannelCompleteRecord> RemovedInEdit;
 };
+
+// Runs every Pontal's start-up check inside the RPS-list check of the database.
+void RegisterPontalChannelCheck();
+
+// The state code a Hesta, Eskel or Kemba input or analogue state is logged as.
+int MapStateCode(int value);
 
 class TPontalDatalogElement : public TPontalElement {
 public:
     using TPontalElement::TPontalElement;
-    // One row of the member's logged channel values.
-    virtual void LogMemberValues(IPontalChannelSource& member) { (void)member; }
+    // One row of the member's logged, enabled and available channel values; none without any.
+    virtual void LogMemberValues(IPontalChannelSource& member);
 };
 
 // The main window re-reads the channel columns of its open Pontal data-log views; the shell

@@ -335,11 +335,60 @@ void TPontalRps::LogMemberChannelValues(IPontalChannelSource& member)
         DatalogElement->LogMemberValues(member);
 }
 
-void NotifyPontalsGroupNameChanged(const TRpsList& list, int groupNumber)
+namespace {
+
+void ForEachPontal(const TRpsList& list, const std::function<void(TPontalRps&)>& action)
 {
     for (int i = 0; i < list.GetCount(); ++i)
         if (auto* pontal = dynamic_cast<TPontalRps*>(list.GetRps(i)))
-            pontal->GroupNameChanged(groupNumber);
+            action(*pontal);
+}
+
+// The logged channels of the device in every Pontal of the list.
+std::vector<TPontalChannel*> LoggedChannelsOf(const TRpsList& list, const TRps& device)
+{
+    std::vector<TPontalChannel*> logged;
+    ForEachPontal(list, [&](TPontalRps& pontal) {
+        if (const TPontalChannelElement* channels = pontal.GetChannelElement())
+            for (int i = 0; i < channels->GetChannelCount(); ++i)
+                if (channels->GetChannel(i)->GetRpsId() == device.RpsId && channels->GetChannel(i)->IsLogged())
+                    logged.push_back(channels->GetChannel(i));
+    });
+    return logged;
+}
+
+}  // namespace
+
+void NotifyPontalsGroupNameChanged(const TRpsList& list, int groupNumber)
+{
+    ForEachPontal(list, [groupNumber](TPontalRps& pontal) { pontal.GroupNameChanged(groupNumber); });
+}
+
+void BeginPontalsMapEdit(const TRpsList& list)
+{
+    ForEachPontal(list, [](TPontalRps& pontal) {
+        if (TPontalDataLogManager* manager = pontal.GetDataLogManager())
+            manager->BeginEdit();
+    });
+}
+
+void EndPontalsMapEdit(const TRpsList& list, bool saved, const QStringList& deletedRpsIds)
+{
+    ForEachPontal(list, [&](TPontalRps& pontal) {
+        if (TPontalDataLogManager* manager = pontal.GetDataLogManager())
+            manager->EndEdit(saved, deletedRpsIds);
+    });
+}
+
+int CountLoggedChannels(const TRpsList& list, const TRps& device)
+{
+    return static_cast<int>(LoggedChannelsOf(list, device).size());
+}
+
+void StopLoggingChannels(const TRpsList& list, const TRps& device)
+{
+    for (TPontalChannel* channel : LoggedChannelsOf(list, device))
+        channel->SetLogged(false);
 }
 
 }  // namespace ovd

@@ -6,6 +6,8 @@
 #include "devices/framework/PontalChannels.h"
 #include "devices/framework/Rps.h"
 
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -127,5 +129,13 @@ private:
 
 // Tells the observers of every Pontal of the list that a group's name changed.
 void NotifyPontalsGroupNameChanged(const TRpsList& list, int groupNumber);
+// The map layout enters edit mode, or leaves it (saved or discarded; the ids of the devices
+// deleted during the edit): every Pontal's data log hears of it.
+void BeginPontalsMapEdit(const TRpsList& list);
+void EndPontalsMapEdit(const TRpsList& list, bool saved, const QStringList& deletedRpsIds);
+// The channels of a device that the Pontals of the list log, and ending their logging (before the
+// device node moves).
+int CountLoggedChannels(const TRpsList& list, const TRps& device);
+void StopLoggingChannels(const TRpsList& list, const TRps& device);
 
 }  // namespace ovd

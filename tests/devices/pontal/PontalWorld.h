@@ -6,6 +6,7 @@
 #include "devices/framework/TestModels.h"
 
 #include "core/ByteString.h"
+#include "db/facade/DBQueuer.h"
 #include "devices/framework/PontalChannels.h"
 #include "devices/pontal/PontalChannelElement.h"
 #include "devices/pontal/PontalGroup.h"
@@ -199,6 +200,8 @@ protected:
         if (Pontal)
             Pontal->RemoveObserver(&Observer);
         FrameworkFixture::TearDown();
+        // The data log asked the facade, which keeps this test's configuration.
+        FreeDBQueuer();
     }
     TFakeMember& AddMember(int rpsId)
     {

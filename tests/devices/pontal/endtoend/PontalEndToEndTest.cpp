@@ -206,6 +206,31 @@ TEST_F(PontalEndToEnd, MembersFillTheGroupsFollowTheirControllersAndTakeBackThei
         EXPECT_TRUE(Pontal->GetChannelElement()->GetChannel(i)->IsAvailable()) << i;
     EXPECT_TRUE(Kinds.Seen.contains(kChangedPontalGroups));
 
+    // Logged: a FLOAT column for the Kemba's input, an INTEGER one for the Fyrna's analogue state;
+    // a member's poll adds a row of that member's columns only.
+    ASSERT_GT(GetDBQueuer().AddPontal(Pontal->RpsId, QStringLiteral("Pontal"), QStringLiteral("\\Site")), 0);
+    for (const QString& name : {"R" + k + "CT2CN1", "R" + f + "CT4CN1"})
+        Pontal->GetChannelElement()->FindChannelByFieldName(name)->SetLogged(true);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS rf "
+                                  "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE rf.RDB$RELATION_NAME = "
+                                  "'PONTAL%1' AND rf.RDB$FIELD_NAME STARTING WITH 'R' ORDER BY 1")
+                       .arg(Pontal->RpsId)),
+              (QStringList{"R" + f + "CT4CN1 8", "R" + k + "CT2CN1 10"}));
+    {
+        const QString inputRead = QStringLiteral("Read %1").arg(Column(kembaSpec, "r-AI-High-State"));
+        kembaDevice.Log.clear();
+        kemba.PollDataNow();
+        ASSERT_TRUE(Settle([&] { return kembaDevice.Log.contains(inputRead); })) << Trail(kemba);
+        WaitForWriter();
+        const QStringList rows = Rows(QStringLiteral("SELECT R%1CT2CN1, R%2CT4CN1 FROM Pontal%3")
+                                          .arg(kemba.RpsId)
+                                          .arg(FyrnaId)
+                                          .arg(Pontal->RpsId));
+        EXPECT_FALSE(rows.filter(QRegularExpression(QStringLiteral("^[^n].*\\|null$"))).isEmpty()) << rows.join(" ").toStdString();
+        for (const QString& row : rows)
+            EXPECT_EQ(row.count(QStringLiteral("null")), 1) << row.toStdString();
+    }
+
     // The Kemba's input goes to group 4 on the controller: the next configuration poll moves it.
     Kinds.Seen.clear();
     kembaDevice.SetCell(Column(kembaSpec, "cAIConfig-AI-Group"), 1, QByteArray(1, 4));

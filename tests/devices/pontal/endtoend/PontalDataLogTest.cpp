@@ -1,0 +1,278 @@
+// The Pontal's data log on an embedded database through the real facade: logged channels get their
+// rows and a FLOAT or INTEGER column in the Pontal's value table, a member's values become one row
+// of that member's columns, and an edit of the map layout defers removals until it is saved or
+// drops what it made when discarded.
+
+#include "db/facade/EventLogFixture.h"
+#include "devices/pontal/PontalWorld.h"
+
+#include "devices/framework/SimulatorLine.h"
+#include "devices/pontal/PontalDataLog.h"
+
+namespace ovd::test {
+namespace {
+
+constexpr int kPontalId = 200;
+
+// A member channel of one kind whose value object the test sets.
+class TInputChannel : public TFakeChannel, public IDigitalInputChannel {
+public:
+    using TFakeChannel::TFakeChannel;
+    TMibObject* GetValueObject() const override { return Value; }
+    void GetActiveStateText(QString& text) const override { text.clear(); }
+    TMibObject* Value = nullptr;
+};
+class TOutputChannel : public TFakeChannel, public IDigitalOutputChannel {
+public:
+    using TFakeChannel::TFakeChannel;
+    TMibObject* GetValueObject() const override { return Value; }
+    void GetActiveStateText(QString& text) const override { text.clear(); }
+    bool CanControl() const override { return true; }
+    TMibObject* Value = nullptr;
+};
+class TAnalogChannel : public TFakeChannel, public IAnalogInputChannel {
+public:
+    using TFakeChannel::TFakeChannel;
+    TMibObject* GetValueObject() const override { return Value; }
+    TMibObject* GetUnitsObject() const override { return nullptr; }
+    TMibObject* Value = nullptr;
+};
+TMibObjectSpec& ItemEndingWith(const TMibSpec& spec, const QString& suffix)
+{
+    for (int i = 0; i < spec.GetMibComponentCount(); ++i)
+        if (spec.GetMibComponent(i)->ComponentName.endsWith(suffix))
+            return spec.GetItemSpec(spec.GetMibComponent(i)->ComponentName);
+    for (int i = 0; i < spec.GetMibTableColumnCount(); ++i)
+        if (spec.GetMibTableColumn(i)->ComponentName.endsWith(suffix))
+            return *spec.GetMibTableColumn(i);
+    throw Exception(QStringLiteral("No item ") + suffix);
+}
+
+class PontalDataLog : public EventLogTest {
+protected:
+    void SetUp() override
+    {
+        EventLogTest::SetUp();
+        RegisterPontalModel();
+        // A plain member, and a Kemba whose inputs and outputs are logged as state codes.
+        for (TMonitorType model : {TMonitorType::Morra, TMonitorType::Kemba})
+            RegisterRpsClass(model, [] { return std::make_unique<TFakeMember>(); });
+        Kemba = std::make_unique<TMibSpec>();
+        TXmlMibSpecReader::Read(*Kemba, FixturesPath("interfaces/Kemba-MIB-56.xml"));
+        Hesta = std::make_unique<TMibSpec>();
+        TXmlMibSpecReader::Read(*Hesta, FixturesPath("interfaces/Hesta-MIB-13.xml"));
+        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (150, 'plain')"),
+                              QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (151, 'kemba')")});
+        ASSERT_GT(GetDBQueuer().AddPontal(kPontalId, QStringLiteral("Pontal"), QStringLiteral("\\Site")), 0);
+        Pontal = &dynamic_cast<TPontalRps&>(GetRpsList().AddRpsWithId(kPontalId, CreateRpsIdentity(TMonitorType::Pontal)));
+        Plain = &Member(150, TMonitorType::Morra);
+        KembaMember = &Member(151, TMonitorType::Kemba);
+
+        // Plain: an analogue input of 12.5 and a digital input storing True; Kemba: a digital input
+        // of 2, an output of 3 and an alarm that is active.
+        Values.push_back(std::make_unique<TMibObject>(ItemEndingWith(*Kemba, QStringLiteral("Data-Log-Bus-Voltage"))));
+        Values.back()->SetRealValue(12.5f);
+        Add<TAnalogChannel>(*Plain, 2, 3, Values.back().get());
+        Values.push_back(std::make_unique<TMibObject>(ItemEndingWith(*Hesta, QStringLiteral("Rectifier-AC-Fail"))));
+        Values.back()->SetBooleanValue(true);
+        Add<TInputChannel>(*Plain, 7, 1, Values.back().get());
+        TMibObjectSpec& state = ItemEndingWith(*Kemba, QStringLiteral("DI-State"));
+        for (int value : {2, 3}) {
+            Values.push_back(std::make_unique<TMibObject>(state, QList<int>{1}));
+            Values.back()->SetIntegerValue(value);
+        }
+        Add<TInputChannel>(*KembaMember, 6, 1, Values[2].get());
+        Add<TOutputChannel>(*KembaMember, 10, 1, Values[3].get());
+        for (TFakeMember* member : {Plain, KembaMember}) {
+            Pontal->AddMember(*member);
+            member->Register();
+        }
+        ASSERT_EQ(Pontal->GetChannelElement()->GetChannelCount(), 4);
+    }
+    void TearDown() override
+    {
+        SetMapLayoutEditMode(false);
+        EventLogTest::TearDown();
+    }
+    static TFakeMember& Member(int id, TMonitorType model)
+    {
+        return dynamic_cast<TFakeMember&>(GetRpsList().AddRpsWithId(id, CreateRpsIdentity(model)));
+    }
+    template <class T>
+    void Add(TFakeMember& member, std::uint8_t type, int number, TMibObject* value)
+    {
+        auto channel = std::make_unique<T>(member, *Kemba, type, number);
+        channel->Value = value;
+        TFakeMember::SetGroup(*channel, 3);
+        PollText(channel->Label, QStringLiteral("ch%1").arg(number));
+        member.Channels.push_back(std::move(channel));
+    }
+    TPontalChannel& Channel(const char* name) const
+    {
+        return *Pontal->GetChannelElement()->FindChannelByFieldName(QString::fromLatin1(name));
+    }
+    void Log(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            Channel(name).SetLogged(true);
+    }
+    // Column name and Firebird field type (8 INTEGER, 10 FLOAT) of the value table.
+    QStringList Columns() const
+    {
+        return Rows(QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME) || ' ' || f.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS rf "
+                                   "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE "
+                                   "rf.RDB$RELATION_NAME = 'PONTAL%1' AND rf.RDB$FIELD_NAME STARTING WITH 'R' "
+                                   "ORDER BY 1")
+                        .arg(kPontalId));
+    }
+    QStringList ChannelRows() const
+    {
+        return Rows(QStringLiteral("SELECT TRIM(ChannelFieldName) || ' ' || RpsID || ' ' || ChannelTypeID || ' ' || "
+                                   "ChannelGroupID || ' ' || TRIM(AlphaLabel) || ' ' || ChannelStatusID FROM PontalChannels "
+                                   "WHERE PontalID = %1 ORDER BY 1")
+                        .arg(kPontalId));
+    }
+
+    std::unique_ptr<TMibSpec> Kemba;
+    std::unique_ptr<TMibSpec> Hesta;
+    std::vector<std::unique_ptr<TMibObject>> Values;
+    TPontalRps* Pontal = nullptr;
+    TFakeMember* Plain = nullptr;
+    TFakeMember* KembaMember = nullptr;
+};
+
+TEST_F(PontalDataLog, LoggedChannelsGetRowsAndTypedColumnsAndEachMemberPollOneRowOfItsOwn)
+{
+    Log({"R150CT2CN3", "R150CT7CN1", "R151CT6CN1", "R151CT10CN1"});
+    // Synchronous: there when the call returns.
+    EXPECT_EQ(ChannelRows(), (QStringList{"R150CT2CN3 150 2 3 ch3 0", "R150CT7CN1 150 7 3 ch1 0",
+                                          "R151CT10CN1 151 10 3 ch1 0", "R151CT6CN1 151 6 3 ch1 0"}));
+    EXPECT_EQ(Columns(), (QStringList{"R150CT2CN3 10", "R150CT7CN1 8", "R151CT10CN1 8", "R151CT6CN1 8"}));
+
+    // A group's configuration on the reader thread, texts trimmed.
+    QStringList config;
+    bool done = false;
+    GetDBQueuer().ReadPontalChannelConfig(
+        kPontalId, 3, [&](TDBQIReader&, const QString& error) { config << error; done = true; },
+        [&](TDBQIReader& item, TIBSQL&) {
+            auto& reader = static_cast<TPontalChannelConfigReaderQI&>(item);
+            for (int i = 0; i < reader.GetCount(); ++i) {
+                std::unique_ptr<TPontalChannelConfigRecord> record = reader.TakeRecord(i);
+                config << QStringLiteral("%1 %2 %3").arg(record->ChannelFieldName).arg(record->ChannelTypeID).arg(record->AlphaLabel);
+            }
+            done = true;
+        });
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    config.sort();
+    EXPECT_EQ(config, (QStringList{"R150CT2CN3 2 ch3", "R150CT7CN1 7 ch1", "R151CT10CN1 10 ch1", "R151CT6CN1 6 ch1"}));
+
+    const QString select = QStringLiteral("SELECT R150CT2CN3, R150CT7CN1, R151CT6CN1, R151CT10CN1 FROM Pontal%1 "
+                                          "ORDER BY EventID")
+                               .arg(kPontalId);
+    Pontal->LogMemberChannelValues(*Plain);
+    Pontal->LogMemberChannelValues(*KembaMember);
+    // A disabled channel keeps its column and is not sampled; an unset value is skipped.
+    Channel("R150CT2CN3").SetStatus(TPontalChannel::kStatusDisabled);
+    Values.push_back(std::make_unique<TMibObject>(*Values[1]->GetSpec()));
+    dynamic_cast<TInputChannel&>(*Plain->Channels[1]).Value = Values.back().get();
+    Pontal->LogMemberChannelValues(*Plain);
+    WaitForWriter();
+    EXPECT_EQ(Rows(select), (QStringList{"12.5|1|null|null", "null|null|157|13"}));
+    EXPECT_EQ(Columns().size(), 4);
+    EXPECT_EQ(ChannelRows().first(), QStringLiteral("R150CT2CN3 150 2 3 ch3 1"));
+
+    // Values changed on the member reach the row.
+    PollText(Plain->Channels[0]->Label, QStringLiteral("Mains"));
+    Plain->Config2Changed();
+    WaitForWriter();
+    EXPECT_EQ(ChannelRows().first(), QStringLiteral("R150CT2CN3 150 2 3 Mains 1"));
+
+    // Unlogged outside an edit: row and column go; so do a device's before its node moves.
+    Channel("R151CT6CN1").SetLogged(false);
+    EXPECT_EQ(CountLoggedChannels(GetRpsList(), *Plain), 2);
+    StopLoggingChannels(GetRpsList(), *Plain);
+    EXPECT_EQ(CountLoggedChannels(GetRpsList(), *Plain), 0);
+    WaitForWriter();
+    EXPECT_EQ(Columns(), (QStringList{"R151CT10CN1 8"}));
+}
+
+TEST_F(PontalDataLog, AnEditKeepsUnloggedColumnsUntilSavedAndDiscardingDropsWhatItMade)
+{
+    Log({"R150CT2CN3", "R150CT7CN1"});
+    Channel("R150CT7CN1").SetStatus(TPontalChannel::kStatusDisabled);
+    SetMapLayoutEditMode(true);
+    BeginPontalsMapEdit(GetRpsList());
+    Channel("R150CT2CN3").SetLogged(false);
+    WaitForWriter();
+    EXPECT_EQ(Columns(), (QStringList{"R150CT2CN3 10", "R150CT7CN1 8"}));
+    EndPontalsMapEdit(GetRpsList(), true, {});
+    WaitForWriter();
+    EXPECT_EQ(Columns(), (QStringList{"R150CT7CN1 8"}));
+
+    // Discarded: the column made during the edit goes, the status of the one kept comes back.
+    Pontal->GetDataLogManager()->BeginEdit();
+    Log({"R151CT6CN1"});
+    EXPECT_EQ(Columns(), (QStringList{"R150CT7CN1 8", "R151CT6CN1 8"}));
+    Channel("R150CT7CN1").SetStatusValue(TPontalChannel::kStatusEnabled);
+    Pontal->GetDataLogManager()->UpdateChannelStatus(Channel("R150CT7CN1"));
+    Channel("R150CT7CN1").SetLogged(false);
+    Pontal->GetDataLogManager()->EndEdit(false, {});
+    WaitForWriter();
+    EXPECT_EQ(Columns(), (QStringList{"R150CT7CN1 8"}));
+    EXPECT_EQ(ChannelRows(), (QStringList{"R150CT7CN1 150 7 3 ch1 1"}));
+    EXPECT_TRUE(Pontal->GetDataLogManager()->GetSnapshot().empty());
+    EXPECT_TRUE(Pontal->GetDataLogManager()->GetRemovedInEdit().empty());
+
+    // Devices deleted during a saved edit lose their channels.
+    Pontal->GetDataLogManager()->BeginEdit();
+    Pontal->GetDataLogManager()->EndEdit(true, {QStringLiteral("150")});
+    WaitForWriter();
+    EXPECT_TRUE(Columns().isEmpty());
+}
+
+TEST_F(PontalDataLog, TheStartUpCheckRepairsBothWays)
+{
+    Log({"R150CT2CN3", "R150CT7CN1"});
+    // Lost from the database: the analogue input's row and column; a label the row does not know;
+    // a row of a channel the Pontal lost, and one of a device that is gone.
+    RunStatements(FPath, {QStringLiteral("ALTER TABLE Pontal%1 DROP R150CT2CN3").arg(kPontalId),
+                          QStringLiteral("DELETE FROM PontalChannels WHERE ChannelFieldName = 'R150CT2CN3'"),
+                          QStringLiteral("UPDATE PontalChannels SET AlphaLabel = 'old' WHERE ChannelFieldName = 'R150CT7CN1'")});
+    TPontalChannelCompleteRecord lost;
+    lost.ChannelFieldName = QStringLiteral("R151CT6CN1");
+    lost.PontalID = kPontalId;
+    lost.RpsID = 151;
+    lost.ChannelNumber = 1;
+    lost.ChannelTypeID = 6;
+    lost.ChannelGroupID = 9;
+    TPontalChannelCompleteRecord gone = lost;
+    gone.ChannelFieldName = QStringLiteral("R105CT6CN1");
+    gone.RpsID = 105;
+    TPontalChannel* kembaInput = Pontal->GetChannelElement()->FindChannelByFieldName(lost.ChannelFieldName);
+    Pontal->GetChannelElement()->DeleteChannel(kembaInput);
+    ASSERT_GT(GetDBQueuer().AddPontalChannel(lost), 0);
+    ASSERT_GT(GetDBQueuer().AddPontalChannel(gone), 0);
+    GetRpsList().DeleteRps(105);
+
+    GetDBQueuer().CheckRpsList();
+    EXPECT_EQ(Columns(), (QStringList{"R150CT2CN3 10", "R150CT7CN1 8", "R151CT6CN1 8"}));
+    EXPECT_EQ(ChannelRows(), (QStringList{"R150CT2CN3 150 2 3 ch3 0", "R150CT7CN1 150 7 3 ch1 0",
+                                          "R151CT6CN1 151 6 9  0"}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT e.RpsID, e.EventTypeID, e.GroupId FROM EventLog e WHERE e.EventTypeID = 19")),
+              (QStringList{QStringLiteral("%1|19|3").arg(kPontalId)}));
+    // The channel the Pontal lost comes back logged but disabled.
+    TPontalChannel& adopted = Channel("R151CT6CN1");
+    EXPECT_TRUE(adopted.IsLogged());
+    EXPECT_FALSE(adopted.IsBound());
+    EXPECT_EQ(adopted.GetStatus(), TPontalChannel::kStatusDisabled);
+}
+
+TEST(PontalSampling, StateCodes)
+{
+    const std::pair<int, int> codes[] = {{1, 156}, {2, 157}, {5, 157}, {3, 158}, {0, 155}, {4, 155}, {9, 155}};
+    for (const auto& [value, code] : codes)
+        EXPECT_EQ(MapStateCode(value), code) << value;
+}
+
+}  // namespace
+}  // namespace ovd::test
