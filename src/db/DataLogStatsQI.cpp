@@ -1,7 +1,7 @@
 #include "db/DataLogStatsQI.h"
 
 #include "db/IBSQL.h"
-#include "db/MorraRecordNumberQI.h"
+#include "db/MorraLogType.h"
 #include "db/PurgeQI.h"
 
 #include <algorithm>
@@ -173,8 +173,8 @@ void TMorraGetEarliestLogDatalogEntry::DoQuery(TIBSQL& sql)
 {
     sql.SetSQL(QStringLiteral("SELECT min(theTimeStamp) FROM MorraAnalogValues WHERE LogTypeId in (:Yearly, :Local)"));
     sql.Prepare();
-    sql.ParamByName(QStringLiteral("Yearly")).SetAsInteger(mlYearly);
-    sql.ParamByName(QStringLiteral("Local")).SetAsInteger(mlLocal);
+    sql.ParamByName(QStringLiteral("Yearly")).SetAsInteger(ltYearlyFloat);
+    sql.ParamByName(QStringLiteral("Local")).SetAsInteger(ltOVD2Logged);
     sql.ExecQuery();
     const TDateTime analogue = ReadEarliest(sql);
     sql.Close();

@@ -6,43 +6,82 @@ namespace ovd {
 
 namespace {
 
-QString LogNumberColumn(std::uint8_t logType)
+int NumberOrNone(const TIBField& field)
+{
+    return field.IsNull() ? kMorraNoRecordNumber : field.AsInteger();
+}
+
+}  // namespace
+
+QString MorraRecordNumberColumn(std::uint8_t logType)
 {
     switch (logType) {
-    case mlFullDischarge:
+    case ltWeeklyFloat:
+        return QStringLiteral("Weekly");
+    case ltYearlyFloat:
+        return QStringLiteral("Yearly");
+    case ltFullDischarge:
+        return QStringLiteral("DischargeRecordNumber");
+    case ltPartialDischargeA:
+        return QStringLiteral("PartialA");
+    case ltPartialDischargeB:
+        return QStringLiteral("PartialB");
+    default:
+        throw EDBQIError(QStringLiteral("Log type %1 has no record number.").arg(logType));
+    }
+}
+
+QString MorraLogNumberColumn(std::uint8_t logType)
+{
+    switch (logType) {
+    case ltFullDischarge:
         return QStringLiteral("DischargeLogNumber");
-    case mlPartialDischargeA:
+    case ltPartialDischargeA:
         return QStringLiteral("PartialALognumber");
-    case mlPartialDischargeB:
+    case ltPartialDischargeB:
         return QStringLiteral("PartialBLognumber");
     default:
         throw EDBQIError(QStringLiteral("Log type %1 has no log number.").arg(logType));
     }
 }
 
-}  // namespace
-
-QString TMorraRecordNumberReaderQI::RecordNumberColumn() const
+void TMorraRecordNumberWriterQI::DoQuery(TIBSQL& sql)
 {
-    switch (LogType) {
-    case mlWeekly:
-        return QStringLiteral("Weekly");
-    case mlYearly:
-        return QStringLiteral("Yearly");
-    case mlFullDischarge:
-        return QStringLiteral("DischargeRecordNumber");
-    case mlPartialDischargeA:
-        return QStringLiteral("PartialA");
-    case mlPartialDischargeB:
-        return QStringLiteral("PartialB");
-    default:
-        throw EDBQIError(QStringLiteral("Log type %1 has no record number.").arg(LogType));
-    }
+    sql.SetSQL(QStringLiteral("UPDATE MorraLatestLogNumbers ") + AssignedColumns()
+               + QStringLiteral("WHERE RpsID = :RpsID and StringNumber = :StringNumber"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(RpsId);
+    sql.ParamByName(QStringLiteral("StringNumber")).SetAsInteger(StringNumber);
+    BindValues(sql);
+    sql.ExecQuery();
+    sql.Close();
+}
+
+QString TMorraRecordNumberWriterQI::AssignedColumns() const
+{
+    return QStringLiteral("SET ") + MorraRecordNumberColumn(LogType) + QStringLiteral(" = :RecordNumber ");
+}
+
+void TMorraRecordNumberWriterQI::BindValues(TIBSQL& sql) const
+{
+    sql.ParamByName(QStringLiteral("RecordNumber")).SetAsInteger(RecordNumber);
+}
+
+QString TDischargeRecordNumberWriterQI::AssignedColumns() const
+{
+    return QStringLiteral(" SET ") + MorraRecordNumberColumn(LogType) + QStringLiteral(" = :RecordNumber, ")
+           + MorraLogNumberColumn(LogType) + QStringLiteral(" = :LogNumber  ");
+}
+
+void TDischargeRecordNumberWriterQI::BindValues(TIBSQL& sql) const
+{
+    TMorraRecordNumberWriterQI::BindValues(sql);
+    sql.ParamByName(QStringLiteral("LogNumber")).SetAsInteger(LogNumber);
 }
 
 QString TMorraRecordNumberReaderQI::SelectedColumns() const
 {
-    return RecordNumberColumn();
+    return MorraRecordNumberColumn(LogType);
 }
 
 void TMorraRecordNumberReaderQI::DoQuery(TIBSQL& sql)
@@ -60,18 +99,29 @@ void TMorraRecordNumberReaderQI::DoQuery(TIBSQL& sql)
 
 void TMorraRecordNumberReaderQI::ReadResult(TIBSQL& sql)
 {
-    RecordNumber = sql.Fields(0).IsNull() ? -2 : sql.Fields(0).AsInteger();
+    RecordNumber = NumberOrNone(sql.Fields(0));
 }
 
 QString TMorraDischargeRecordNumberReaderQI::SelectedColumns() const
 {
-    return RecordNumberColumn() + QLatin1Char(',') + LogNumberColumn(LogType);
+    return MorraRecordNumberColumn(LogType) + QLatin1Char(',') + MorraLogNumberColumn(LogType);
 }
 
 void TMorraDischargeRecordNumberReaderQI::ReadResult(TIBSQL& sql)
 {
     TMorraRecordNumberReaderQI::ReadResult(sql);
     LogNumber = sql.Fields(1).IsNull() ? 0 : sql.Fields(1).AsInteger();
+}
+
+void TMorraEventlogRecordNumberReaderQI::DoQuery(TIBSQL& sql)
+{
+    sql.SetSQL(QStringLiteral("Select LatestEventlogNumber FROM Rps  WHERE RpsID = :RpsID "));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(RpsId);
+    sql.ExecQuery();
+    if (!sql.Eof())
+        RecordNumber = NumberOrNone(sql.Fields(0));
+    sql.Close();
 }
 
 }  // namespace ovd

@@ -11,8 +11,8 @@ namespace ovd {
 
 namespace {
 
-constexpr int kYearlyLog = mlYearly;
-constexpr int kLocalLog = mlLocal;
+constexpr int kYearlyLog = ltYearlyFloat;
+constexpr int kLocalLog = ltOVD2Logged;
 
 void RunStatement(TIBSQL& sql, const QString& text)
 {
@@ -236,7 +236,7 @@ bool TMorraDischargeLogAgeStringPurge::IsPurgeCandidate(int, TDateTime midTime) 
 void TMorraDischargeLogPurge::DoQuery(TIBSQL& sql)
 {
     for (int rpsId : RpsIds) {
-        for (std::uint8_t logType : {mlFullDischarge, mlPartialDischargeA, mlPartialDischargeB}) {
+        for (std::uint8_t logType : {ltFullDischarge, ltPartialDischargeA, ltPartialDischargeB}) {
             std::unique_ptr<TMorraDischargeLogStringPurge> purge = CreateStringPurge();
             purge->RpsId = rpsId;
             purge->LogType = logType;

@@ -5,6 +5,7 @@
 // also lays its exports out with one date-and-time field per row.
 
 #include "core/DateTime.h"
+#include "db/MorraLogType.h"
 #include "devices/framework/StringBlocFilter.h"
 #include "views/DataQuery.h"
 
@@ -17,11 +18,6 @@ namespace ovd {
 constexpr int kNoByteValue = 255;
 constexpr int kNoWordValue = 65535;
 constexpr int kNoIntegerValue = -1;
-
-// The Morra log types, as stored.
-enum TMorraLogType : int {
-    ltOVD2Logged, ltWeeklyFloat, ltYearlyFloat, ltFullDischarge, ltPartialDischargeA, ltPartialDischargeB,
-};
 
 // The column layouts (query kinds) of the five Morra logs.
 enum : int {

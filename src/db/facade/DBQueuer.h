@@ -14,6 +14,7 @@
 #include "db/DBQueueItem.h"
 #include "db/DataLogWriterQI.h"
 #include "db/DateRestriction.h"
+#include "db/MorraLifeTimeQI.h"
 #include "db/PontalData.h"
 #include "db/PurgeData.h"
 #include "db/PurgeQI.h"
@@ -33,6 +34,8 @@ class IEventAlarm;
 class TDBExecutor;
 class TEventLogWriterQI;
 class TStringBlocFilter;
+class TAnalogLogEntry;
+class TDischargeLogEntry;
 class TDataLogStatsQI;
 
 // What the facade needs of the main window, which registers itself.
@@ -283,6 +286,36 @@ public:
     int CountPartialDischargeLogEntries(TDBQIErrorEvent onError, TDBQIDataEvent onData);
     int GetOldestPartialDischargeLog(TDBQIErrorEvent onError, TDBQIDataEvent onData);
 
+    // Morra logs. The rows go to the writer, entries copied (-1 when they cannot be queued); an
+    // uploaded row stores the string's latest record number of its log with it, a discharge row also
+    // its discharge number as the latest log number. The latest numbers and lifetime marks are read
+    // and written on the synchronous executor: a reader gives -2 as the record number, 0 as the log
+    // number and -1 as each mark when nothing is stored, when it fails or while the database is not
+    // ready; the writers then give 0.
+    int AddLocalAnalogLogEntry(int rpsId, const TAnalogLogEntry& entry);
+    int AddWeeklyFloatLogEntry(int rpsId, const TAnalogLogEntry& entry);
+    int AddYearlyFloatLogEntry(int rpsId, const TAnalogLogEntry& entry);
+    int AddFullDischargeLogEntry(int rpsId, const TDischargeLogEntry& entry);
+    int AddPartialADischargeLogEntry(int rpsId, const TDischargeLogEntry& entry);
+    int AddPartialBDischargeLogEntry(int rpsId, const TDischargeLogEntry& entry);
+    int GetWeeklyFloatRecordNumber(int rpsId, int string);
+    int GetYearlyFloatRecordNumber(int rpsId, int string);
+    int SetWeeklyFloatRecordNumber(int rpsId, int string, int number);
+    int SetYearlyFloatRecordNumber(int rpsId, int string, int number);
+    void GetFullDischargeRecordNumber(int rpsId, int string, int& number, int& logNumber);
+    void GetPartialADischargeRecordNumber(int rpsId, int string, int& number, int& logNumber);
+    void GetPartialBDischargeRecordNumber(int rpsId, int string, int& number, int& logNumber);
+    int SetFullDischargeRecordNumber(int rpsId, int string, int number, int logNumber);
+    int SetPartialADischargeRecordNumber(int rpsId, int string, int number, int logNumber);
+    int SetPartialBDischargeRecordNumber(int rpsId, int string, int number, int logNumber);
+    // The battery's row has string number 0; string and bloc rows carry the unit's measurement times.
+    int AddBatteryLifetimeEntry(int rpsId, int estimated, TDateTime timeStamp, int precise, int stateOfHealth);
+    int AddStringLifetimeEntry(int rpsId, int string, TDateTime timeStamp, const TMorraLifeTimeValues& values);
+    int AddBlocLifetimeEntry(int rpsId, int string, TDateTime timeStamp, int bloc, const TMorraLifeTimeValues& values);
+    TMorraLifeTimeStamps GetLatestLifetimeStamps(int rpsId, int string);
+    int SetLatestLifetimeStamps(int rpsId, int string, const TMorraLifeTimeStamps& stamps);
+    int GetMorraEventLogRecordNumber(int rpsId);
+
     // Pontal channel groups and channels (gated): the name on the synchronous executor, the removal of
     // every channel of the listed member devices (ids as decimal text) on the writer.
     void SetPontalGroupName(int groupId, const QString& name);
@@ -308,6 +341,9 @@ private:
     int QueueEvent(std::unique_ptr<TEventLogWriterQI> item, IEventAlarm* alarm = nullptr, bool updateLatest = false,
                    int recordNumber = -1, int groupId = 0);
     int QueueApplicationEvent(std::uint8_t eventType, const QString& note, bool withUser = true);
+    int QueueMorraLogItem(std::unique_ptr<TDBQueueItem> item);
+    int SetFloatRecordNumber(int rpsId, int string, int number, std::uint8_t logType);
+    int SetDischargeRecordNumber(int rpsId, int string, int number, int logNumber, std::uint8_t logType);
 
     std::unique_ptr<IWindowTimer> FReconnectTimer;
     int FReconnectDelay = kFirstReconnectDelayMs;

@@ -2,7 +2,7 @@
 // as items on an upgraded database and through the facade's writer.
 
 #include "PurgeFixture.h"
-#include "db/MorraRecordNumberQI.h"
+#include "db/MorraLogType.h"
 
 #include <numeric>
 
@@ -121,7 +121,7 @@ TEST_F(PurgeTest, DischargeLogsGoByTheMiddleOfTheirSamplesAndTheCurrentLogOfAStr
     InsertAnalog(107, 2, 1, 0, kNow - 30);
 
     // The candidates of the full log of string 1, earliest middle first, without the current log.
-    auto candidates = std::make_unique<TGetCandidateLogs>(107, 1, mlFullDischarge);
+    auto candidates = std::make_unique<TGetCandidateLogs>(107, 1, ltFullDischarge);
     std::vector<int> order;
     candidates->SetOnData([&order](TDBQIReader& item, TIBSQL&) {
         for (const TDischargeLogInfo& log : static_cast<TGetCandidateLogs&>(item).Logs)

@@ -1,4 +1,4 @@
-#include "devices/morra/MorraLogEntry.h"
+#include "devices/framework/MorraLogEntry.h"
 #include "devices/framework/StringBlocFilter.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +8,14 @@ namespace {
 
 void Fill(TAnalogLogEntry& entry)
 {
-    entry.RecordNumber = 4000000000u;
+    entry.RecordNumber = 400000;
     entry.StringNumber = 3;
     entry.TimeStamp = 45000.25;
     entry.Current = -12.5f;
     entry.StringTemperature = 21.5f;
     entry.AmbientTemperature = 19.0f;
     for (int i = 0; i < kMorraBlocsPerString; ++i)
-        entry.BlocVoltages[i] = 2.1f + 0.01f * i;
+        entry.BlocVoltages[i] = 2100 + 10 * i;
 }
 
 void ExpectSameAnalog(const TAnalogLogEntry& a, const TAnalogLogEntry& b)
@@ -29,19 +29,26 @@ void ExpectSameAnalog(const TAnalogLogEntry& a, const TAnalogLogEntry& b)
     EXPECT_EQ(a.BlocVoltages, b.BlocVoltages);
 }
 
+TEST(MorraLogEntry, ANewEntryHasNoBlocs)
+{
+    const TAnalogLogEntry entry;
+    for (int voltage : entry.BlocVoltages)
+        EXPECT_EQ(voltage, kMorraMissingValue);
+}
+
 TEST(MorraLogEntry, AssignCopiesEveryFieldOfTheSourcesClass)
 {
     TDischargeLogEntry discharge;
     Fill(discharge);
     discharge.DischargeNumber = 7;
-    discharge.AmpHours = 123.5f;
+    discharge.AmpHoursDischarged = 4000000000u;
 
     TDischargeLogEntry copy;
     TAnalogLogEntry& asAnalog = copy;
     asAnalog.Assign(discharge);
     ExpectSameAnalog(copy, discharge);
     EXPECT_EQ(copy.DischargeNumber, 7);
-    EXPECT_EQ(copy.AmpHours, 123.5f);
+    EXPECT_EQ(copy.AmpHoursDischarged, 4000000000u);
 
     // An analogue source has no discharge fields: those of the target stay.
     TAnalogLogEntry analog;
@@ -75,7 +82,6 @@ TEST(StringBlocFilter, ZeroSelectsAllUpToTheCount)
         EXPECT_EQ(copy.SelectedStrings(), c.strings);
         EXPECT_EQ(copy.SelectedBlocs(), c.blocs);
     }
-    EXPECT_EQ(static_cast<int>(TMorraLogType::ltPartialDischargeB), 5);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "devices/morra/MorraLogEntry.h"
+#include "devices/framework/MorraLogEntry.h"
 
 namespace ovd {
 
@@ -18,7 +18,7 @@ void TDischargeLogEntry::Assign(const TAnalogLogEntry& source)
     TAnalogLogEntry::Assign(source);
     if (const auto* discharge = dynamic_cast<const TDischargeLogEntry*>(&source)) {
         DischargeNumber = discharge->DischargeNumber;
-        AmpHours = discharge->AmpHours;
+        AmpHoursDischarged = discharge->AmpHoursDischarged;
     }
 }
 
