@@ -318,6 +318,13 @@ public:
     TMorraLifeTimeStamps GetLatestLifetimeStamps(int rpsId, int string);
     int SetLatestLifetimeStamps(int rpsId, int string, const TMorraLifeTimeStamps& stamps);
     int GetMorraEventLogRecordNumber(int rpsId);
+    // The same stored numbers read on the writer, behind the rows queued before them, so that an
+    // upload never waits on the database: onNumbers gets the record number (-2 when none is
+    // stored) and the discharge log number (0 for the other logs), onFailed a failed read; either
+    // runs on the main thread. -1, and neither runs, when the database is not ready. Log type
+    // ltOVD2Logged stands for the event log (string 0).
+    int ReadMorraLogNumbers(int rpsId, std::uint8_t logType, int string,
+                            std::function<void(int number, int logNumber)> onNumbers, std::function<void()> onFailed);
 
     // Pontal channel groups and channels (gated): the name on the synchronous executor, the removal of
     // every channel of the listed member devices (ids as decimal text) on the writer.

@@ -3,6 +3,7 @@
 
 #include "db/DBAccess.h"
 #include "db/MorraLifeTimeQI.h"
+#include "db/MorraLogType.h"
 #include "db/MorraRecordNumberQI.h"
 #include "db/facade/AnalogLogWriter.h"
 #include "db/facade/DBQueuer.h"
@@ -52,7 +53,46 @@ void ReadDischargeNumbers(TDBQueuer& queuer, int rpsId, int string, std::uint8_t
     logNumber = numbers.second;
 }
 
+// Hands what take finds in the reader to onNumbers once the writer has run it.
+template <class TReader, class TTake>
+int QueueMorraReader(TDBQueuer& queuer, std::unique_ptr<TReader> reader, TTake take,
+                     std::function<void(int, int)> onNumbers, std::function<void()> onFailed)
+{
+    reader->SetOnData([take, onNumbers = std::move(onNumbers)](TDBQIReader& item, TIBSQL&) {
+        const auto [number, logNumber] = take(static_cast<const TReader&>(item));
+        onNumbers(number, logNumber);
+    });
+    reader->SetOnError([onFailed = std::move(onFailed)](TDBQIReader&, const QString&) { onFailed(); });
+    return static_cast<int>(queuer.QueueWriter(std::move(reader)));
+}
+
 }  // namespace
+
+int TDBQueuer::ReadMorraLogNumbers(int rpsId, std::uint8_t logType, int string,
+                                   std::function<void(int number, int logNumber)> onNumbers,
+                                   std::function<void()> onFailed)
+{
+    if (!CheckReady())
+        return -1;
+    switch (logType) {
+    case ltOVD2Logged:
+        return QueueMorraReader(
+            *this, std::make_unique<TMorraEventlogRecordNumberReaderQI>(rpsId),
+            [](const TMorraEventlogRecordNumberReaderQI& r) { return std::pair{r.RecordNumber, 0}; },
+            std::move(onNumbers), std::move(onFailed));
+    case ltWeeklyFloat:
+    case ltYearlyFloat:
+        return QueueMorraReader(
+            *this, std::make_unique<TMorraFloatRecordNumberReaderQI>(rpsId, string, logType),
+            [](const TMorraFloatRecordNumberReaderQI& r) { return std::pair{r.RecordNumber, 0}; },
+            std::move(onNumbers), std::move(onFailed));
+    default:
+        return QueueMorraReader(
+            *this, std::make_unique<TMorraDischargeRecordNumberReaderQI>(rpsId, string, logType),
+            [](const TMorraDischargeRecordNumberReaderQI& r) { return std::pair{r.RecordNumber, r.LogNumber}; },
+            std::move(onNumbers), std::move(onFailed));
+    }
+}
 
 int TDBQueuer::QueueMorraLogItem(std::unique_ptr<TDBQueueItem> item)
 {

@@ -3,6 +3,7 @@
 // answers for NULLs, missing rows, failures and a database not ready, and the lifetime rows and marks.
 
 #include "RpsTableFixture.h"
+#include "db/MorraLogType.h"
 #include "db/MorraRecordNumberQI.h"
 #include "devices/framework/MorraLogEntry.h"
 
@@ -263,6 +264,47 @@ TEST_F(MorraLogTest, LifetimeRowsAndTheLatestMarksOfEachString)
                   "3 1000 <null> 3000",
                   "4 -1 -1 -1",
               }));
+}
+
+TEST_F(MorraLogTest, TheQueuedNumberReaderAnswersBehindTheRowsQueuedBeforeIt)
+{
+    TDBQueuer& queuer = GetDBQueuer();
+    QStringList answers;
+    auto read = [&](std::uint8_t logType, int string) {
+        return queuer.ReadMorraLogNumbers(
+            kMorra, logType, string,
+            [&answers, logType](int number, int logNumber) {
+                answers << QStringLiteral("%1:%2/%3").arg(logType).arg(number).arg(logNumber);
+            },
+            [&answers] { answers << QStringLiteral("failed"); });
+    };
+    {
+        std::promise<void> release = HoldWriter();
+        EXPECT_GT(read(ltWeeklyFloat, 1), 0);
+        EXPECT_GT(queuer.AddWeeklyFloatLogEntry(kMorra, *MakeEntry(1, 17, {2000})), 0);
+        auto discharge = MakeEntry<TDischargeLogEntry>(2, 40, {2000});
+        discharge->DischargeNumber = 3;
+        EXPECT_GT(queuer.AddFullDischargeLogEntry(kMorra, *discharge), 0);
+        EXPECT_GT(queuer.SetLatestEventLogNumber(kMorra, 30, true), 0);
+        for (auto [logType, string] : {std::pair{ltWeeklyFloat, 1}, std::pair{ltFullDischarge, 2},
+                                       std::pair{ltYearlyFloat, 1}, std::pair{ltOVD2Logged, 0}})
+            EXPECT_GT(read(logType, string), 0);
+        EXPECT_TRUE(answers.isEmpty()) << "nothing waits on the writer";
+        release.set_value();
+        WaitForWriter();
+    }
+    EXPECT_EQ(answers, (QStringList{"1:-2/0", "1:17/0", "3:40/3", "2:-2/0", "0:30/0"}));
+
+    FreeDBQueuer();
+    Configure(false);
+    answers.clear();
+    TDBQueuer& away = GetDBQueuer();
+    ASSERT_FALSE(away.IsDatabaseReady());
+    EXPECT_EQ(away.ReadMorraLogNumbers(kMorra, ltWeeklyFloat, 1, [&answers](int, int) { answers << "number"; },
+                                       [&answers] { answers << "failed"; }),
+              -1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answers.isEmpty());
 }
 
 TEST_F(MorraLogTest, WhileTheDatabaseIsNotReadyNothingIsStoredAndTheReadersGiveNothingStored)

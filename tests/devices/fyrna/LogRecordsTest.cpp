@@ -4,7 +4,7 @@
 #include "FyrnaWorld.h"
 
 #include "core/VexUtils.h"
-#include "devices/fyrna/FindAgedLogEntryCommand.h"
+#include "polling/FindAgedLogEntryCommand.h"
 #include "devices/fyrna/FyrnaEventLogSpecificFunctions.h"
 #include "devices/fyrna/FyrnaLogEntry.h"
 

@@ -1,10 +1,21 @@
-#include "devices/fyrna/FindAgedLogEntryCommand.h"
+#include "polling/FindAgedLogEntryCommand.h"
 
 #include "core/VexUtils.h"
-#include "devices/fyrna/FyrnaLogSpecificFunctions.h"
 #include "mib/MibObject.h"
 
+#include <cmath>
+
 namespace ovd {
+
+namespace {
+
+// Records are stamped to the second: a record of the target's second is the one looked for.
+bool IsSameLoggedSecond(TDateTime a, TDateTime b)
+{
+    return std::llround(a * 86400.0) == std::llround(b * 86400.0);
+}
+
+}  // namespace
 
 TFindAgedLogEntryCommand::TFindAgedLogEntryCommand(bool preferLater, TMibObject* earliestObject,
                                                    TMibObject* latestObject)
@@ -63,7 +74,7 @@ void TFindAgedLogEntryCommand::Compare()
     const TDateTime recordTime = UnixTimeToDateTime(TimeObject->GetCardinalValue());
     FObjects.Clear();
     TimeObject.reset();
-    if (FyrnaDateTimeText(recordTime) == FyrnaDateTimeText(TargetTime)) {
+    if (IsSameLoggedSecond(recordTime, TargetTime)) {
         Found(Middle);
         return;
     }

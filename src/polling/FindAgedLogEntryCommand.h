@@ -27,6 +27,7 @@ public:
     virtual int GetLatestNumber() const;
     virtual int GetEarliestNumber() const;
     virtual int GetUpperBound() const { return GetLatestNumber(); }
+    // The number of the record at a search position, for logs whose numbers wrap.
     virtual int ToLogNumber(int position) const { return position; }
     // The time-stamp object (seconds since 1970-01-01) of that record.
     virtual std::unique_ptr<TMibObject> CreateTimeObject(int logNumber) = 0;

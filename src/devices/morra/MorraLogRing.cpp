@@ -1,0 +1,100 @@
+#include "devices/morra/MorraLogRing.h"
+
+namespace ovd::morralog {
+
+namespace {
+
+int RingForward(int from, int to)
+{
+    return ((to - from) % kNumbers + kNumbers) % kNumbers;
+}
+
+bool RingHolds(int number, int earliest, int latest)
+{
+    if (IsWrapped(earliest, latest))
+        return number >= earliest || number <= latest;
+    return number >= earliest && number <= latest;
+}
+
+}  // namespace
+
+int EntriesHeld(int earliest, int latest)
+{
+    return IsWrapped(earliest, latest) ? latest - earliest + kNumbers : latest - earliest;
+}
+
+int Unfold(int number, int earliest, int latest)
+{
+    return IsWrapped(earliest, latest) && number < earliest ? number + kNumbers : number;
+}
+
+int Fold(int position)
+{
+    return position < 0 ? position : position % kNumbers;
+}
+
+TValidation ValidateLastNumber(int earliest, int latest, int lastNumber)
+{
+    if (lastNumber == kNoneStored || lastNumber < 0)
+        return {earliest - 1};
+    if (RingHolds(lastNumber, earliest, latest))
+        return {lastNumber};
+    // Outside the entries held: either the entries after it were overwritten (it lies just behind
+    // Earliest) or the unit's Latest went back behind it (it lies just ahead of Latest).
+    if (RingForward(latest, lastNumber) < RingForward(lastNumber, earliest))
+        return {lastNumber, true};
+    return {earliest - 1};
+}
+
+TDischargeValidation ValidateDischarge(int earliest, int latest, int lastNumber, int storedLogNumber,
+                                       int deviceLogNumber)
+{
+    if (deviceLogNumber != storedLogNumber)
+        return {{latest != earliest ? earliest - 1 : latest}, deviceLogNumber};
+    return {ValidateLastNumber(earliest, latest, lastNumber), storedLogNumber};
+}
+
+TBatch NextBatch(int earliest, int latest, int lastNumber)
+{
+    if (IsWrapped(earliest, latest)) {
+        if (lastNumber == kMaxNumber)
+            return {0, latest < kBatchRecords - 1 ? latest : kBatchRecords - 1};
+        if (lastNumber > latest) {
+            const int first = lastNumber + 1;
+            return {first, kMaxNumber - first < kBatchRecords - 1 ? kMaxNumber : first + kBatchRecords - 1};
+        }
+    }
+    const int first = lastNumber + 1;
+    return {first, latest - first < kBatchRecords - 1 ? latest : first + kBatchRecords - 1};
+}
+
+int Outstanding(int earliest, int latest, int lastNumber)
+{
+    if (lastNumber < 0)
+        return latest - earliest;
+    if (latest < lastNumber)
+        return latest - lastNumber + kNumbers;
+    return latest - lastNumber;
+}
+
+int StartAtFound(int earliest, int latest, int lastNumber, int found)
+{
+    const int from = Unfold(found, earliest, latest) - 1;
+    int position = lastNumber < 0 ? lastNumber : Unfold(lastNumber, earliest, latest);
+    if (position < from)
+        position = from;
+    return Fold(position);
+}
+
+TProgress Progress(int progressBase, TBatch batch, int latest)
+{
+    int base = progressBase == -1 ? batch.First : progressBase;
+    if (batch.First < base)
+        base = 0;
+    int total = latest - base;
+    if (total < 0)
+        total = kMaxNumber - base;
+    return {base, batch.First - base, batch.Last - base, total};
+}
+
+}  // namespace ovd::morralog
