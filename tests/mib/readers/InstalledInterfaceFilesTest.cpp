@@ -56,9 +56,11 @@ TEST(InstalledInterfaceFiles, RyndoVoltagesReadInVoltsAndRectifierStatesByName)
             EXPECT_EQ(Shown(spec, QLatin1String(bus), 5400), std::make_pair(QStringLiteral("54.00"), QStringLiteral("V")));
         }
         EXPECT_EQ(buses, 1);
-        for (const char* current : {"rana-Load-Current", "rDynamics-Load-Current", "rSystemAnalogs-Load-Current"})
-            if (spec.HasMibComponent(QLatin1String(current)))
+        for (const char* current : {"rana-Load-Current", "rDynamics-Load-Current", "rSystemAnalogs-Load-Current"}) {
+            if (spec.HasMibComponent(QLatin1String(current))) {
                 EXPECT_EQ(Shown(spec, QLatin1String(current), 200).second, QStringLiteral("A"));
+            }
+        }
         if (spec.HasMibTableColumn(QStringLiteral("r-Rectifier-Registration-State"))) {
             EXPECT_EQ(Shown(spec, QStringLiteral("r-Rectifier-Registration-State"), 1, 1).first, QStringLiteral("Registered"));
             EXPECT_EQ(Shown(spec, QStringLiteral("r-Rectifier-Registration-State"), 2, 1).first, QStringLiteral("Comms Lost"));
@@ -79,9 +81,11 @@ TEST(InstalledInterfaceFiles, MiniModelsGiveTheirLimitsThresholdsAndLedMappingsU
             {"cbcl-Current-Limit", "A"},      {"cbcl-Deadband", "A"},       {"ca-Low-Float-Threshold", "V"},
             {"ca-High-Load-Threshold", "V"},  {"ca-High-Current-Threshold", "A"}, {"rana-Bus-Voltage", "V"},
         };
-        for (const auto& u : units)
-            if (spec.HasMibComponent(QLatin1String(u.Item)))
+        for (const auto& u : units) {
+            if (spec.HasMibComponent(QLatin1String(u.Item))) {
                 EXPECT_EQ(spec.GetItemSpec(QLatin1String(u.Item)).GetUnitsText(), QLatin1String(u.Units)) << u.Item;
+            }
+        }
         if (spec.HasMibTableColumn(QStringLiteral("cat-LED-Mapping"))) {
             EXPECT_EQ(Shown(spec, QStringLiteral("cat-LED-Mapping"), 50, 1).first, QStringLiteral("No Alarm"));
             EXPECT_EQ(Shown(spec, QStringLiteral("cat-LED-Mapping"), 52, 1).first, QStringLiteral("Non Urgent 1"));
