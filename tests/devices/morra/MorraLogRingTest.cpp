@@ -80,8 +80,9 @@ TEST(MorraLogRing, ValidationAndCounts)
         const TValidation v = ValidateLastNumber(c.Earliest, c.Latest, c.LastNumber);
         EXPECT_EQ(v.LastNumber, c.Valid) << c.Earliest << " " << c.Latest << " " << c.LastNumber;
         EXPECT_EQ(v.LatestWentBack, c.WentBack) << c.LastNumber;
-        if (!v.LatestWentBack)
+        if (!v.LatestWentBack) {
             EXPECT_EQ(Outstanding(c.Earliest, c.Latest, v.LastNumber), c.Outstanding) << c.LastNumber;
+        }
     }
     EXPECT_EQ(EntriesHeld(100, 140), 40);
     EXPECT_EQ(EntriesHeld(65530, 5), 11);
