@@ -39,7 +39,7 @@ namespace {
 // Data ids of the release-3 test interfaces (configuration 130, real-time 40).
 constexpr int kRectifierShutdownId = 16425;
 constexpr int kPerUnitId = 16427;
-constexpr int kRegistrationId = 16494;
+constexpr int kRectifierRegistrationId = 16494;
 constexpr int kOutputCurrentId = 16495;
 constexpr int kShutdownStatusId = 16504;
 
@@ -90,7 +90,7 @@ protected:
         Device->SetData(kPerUnitId, QByteArray(1, 3));
         Device->SetData(kRectifierShutdownId, QByteArray(1, 20));
         for (int number : kRegistered)
-            Device->SetCell(kRegistrationId, number, QByteArray(1, 2));
+            Device->SetCell(kRectifierRegistrationId, number, QByteArray(1, 2));
         Device->SetCell(kShutdownStatusId, 10, QByteArray(1, 1));
         // No remaining capacity known yet.
         Device->SetCell(kFyrnaInternalValueId, 1, Single(std::numeric_limits<float>::quiet_NaN()));
