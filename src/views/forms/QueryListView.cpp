@@ -131,6 +131,9 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    // A fit measures the rows in sight only: it runs after every change, and a list may hold a
+    // million rows.
+    horizontalHeader()->setResizeContentsPrecision(0);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunGuarded("list header click", [&] { HeaderClicked(section); }); });
     connect(&query.Model(), &QAbstractItemModel::modelReset, this, &TQueryListView::RowsArrived);
