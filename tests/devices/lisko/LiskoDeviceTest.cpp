@@ -160,7 +160,8 @@ TEST_F(LiskoDevice, TheIdentityStepsLoadTheInterfaceBindTheElementsAndRefuseACha
     EXPECT_EQ(Rps->System->Model.get(), model);
     Rps->CommsSettings->ExpectedSerialNumber.clear();
     Enable(QStringLiteral("LK-2"), QStringLiteral("Lisko 29"));
-    EXPECT_NE(Rps->System->Model.get(), model);
+    // (A rebound object may take the freed one's address, so the rebinding shows by the unit's
+    // registration, not by the object's address.)
     EXPECT_FALSE(Rps->Registered) << "the new unit registers with its first poll";
     EXPECT_EQ(Rps->LastSerialNumber, "LK-2");
     EXPECT_EQ(Rps->ModelText, "Lisko 29");
