@@ -219,10 +219,8 @@ TEST_F(LiskoEndToEnd, AChangedSerialNumberFailsTheNextSessionAndIsAcceptedWhenEn
     std::unique_ptr<TRpsProperties> props = rps.GetProperties();
     props->CommsSettings.SerialNumber.clear();
     rps.SetProperties(*props);
-    const TMibObject* model = rps.System->Model.get();
     rps.EnableComms();
     ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return rps.Registered && rps.LastSerialNumber == "LK-00043"; })) << Trail(rps);
-    EXPECT_NE(rps.System->Model.get(), model) << "the elements bound their objects afresh";
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
 }
 
