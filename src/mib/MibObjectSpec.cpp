@@ -17,7 +17,7 @@ namespace ovd {
 namespace {
 
 // Items whose units do not say so but which hold temperatures.
-const std::array<const char*, 16> kTemperatureItems = {
+const std::array<const char*, 18> kTemperatureItems = {
     "rana-Battery-Temperature",
     "rrectv-Heatsink-Temperature",
     "rrectv-Ambient-Temperature",
@@ -35,6 +35,9 @@ const std::array<const char*, 16> kTemperatureItems = {
     "cSystemControlsConfig-Aux-Temp-Shutdown-High-Turn-On-Threshold",
     "cSystemControlsConfig-Aux-Temp-Shutdown-Low-Turn-Off-Threshold",
     "cSystemControlsConfig-Aux-Temp-Shutdown-Low-Turn-On-Threshold",
+    // The Morra's ambient and string temperatures, which its pages caption in the user's scale.
+    "rana-Ambient-Temperature",
+    "rssv-String-Temperature",
 };
 
 constexpr int kGeneralRealDigits = 5;

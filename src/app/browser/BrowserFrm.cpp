@@ -374,7 +374,7 @@ QString TBrowserForm::NodeText(TNode& node) const
             return (node.GetParent() ? node.GetParent()->GetDisplayCaption() + QStringLiteral(" - ") : QString()) +
                    node.GetDisplayCaption();
         const TRpsRootNode* root = DeviceRootOf(&node);
-        return (root ? root->GetDisplayCaption() + QStringLiteral(" - ") : QString()) + node.GetDisplayCaption();
+        return (root ? root->GetDisplayCaption() + QStringLiteral(" - ") : QString()) + device->GetQualifiedCaption();
     }
     return node.GetDisplayCaption();
 }

@@ -9,6 +9,11 @@ void TFacadeRpsTableUpdates::AddRps(int rpsId, const QString& name, const QStrin
     GetDBQueuer().AddRps(rpsId, name, location);
 }
 
+void TFacadeRpsTableUpdates::AddMorra(int rpsId, const QString& name, const QString& location)
+{
+    GetDBQueuer().AddMorra(rpsId, name, location);
+}
+
 void TFacadeRpsTableUpdates::SetRpsName(int rpsId, const QString& name)
 {
     GetDBQueuer().SetRpsName(rpsId, name);

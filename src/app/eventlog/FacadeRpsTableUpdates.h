@@ -9,6 +9,7 @@ namespace ovd {
 class TFacadeRpsTableUpdates : public IRpsTableUpdates {
 public:
     void AddRps(int rpsId, const QString& name, const QString& location) override;
+    void AddMorra(int rpsId, const QString& name, const QString& location) override;
     void SetRpsName(int rpsId, const QString& name) override;
     void SetRpsLocation(int rpsId, const QString& location) override;
 };

@@ -325,9 +325,14 @@ void TRpsRootNode::RegisterNewRps()
     if (!Rps)
         return;
     if (IRpsTableUpdates* updates = GetRpsTableUpdates())
-        updates->AddRps(Rps->RpsId, Rps->Name, Rps->Location);
+        AddRpsRow(*updates);
     if (TNodeList* list = FindNodeList())
         list->RpsAdded(Rps->RpsId);
+}
+
+void TRpsRootNode::AddRpsRow(IRpsTableUpdates& updates)
+{
+    updates.AddRps(Rps->RpsId, Rps->Name, Rps->Location);
 }
 
 TRpsChildNode::TRpsChildNode(const QString& caption, std::uint8_t imageKind, TRps* rps, TNode& parent)

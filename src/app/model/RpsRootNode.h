@@ -13,6 +13,7 @@
 namespace ovd {
 
 struct TDeviceNodeClass;
+class IRpsTableUpdates;
 
 struct TRpsNodeProperties : TNodeProperties {
     QString Name;
@@ -48,6 +49,9 @@ public:
     void CreateForm(QWidget* owner, QWidget* panel, bool editMode) override;
     void AddRpsIds(TIntList& list) const override;
     std::unique_ptr<TCopiedNodeContainer> CreateCopy() const override { return nullptr; }
+    // The caption the browser's title shows after the device's; a page node below another page
+    // node names both.
+    virtual QString GetQualifiedCaption() const { return GetDisplayCaption(); }
 
     // Not owned.
     TRps* Rps = nullptr;
@@ -91,6 +95,10 @@ public:
     void SetProperties(const TRpsNodeProperties& props) override;
 
     void RpsMessage(TMessage& message) override;
+
+protected:
+    // The device's rows of a new device in the database; models with rows of their own add them.
+    virtual void AddRpsRow(IRpsTableUpdates& updates);
 
 private:
     void RegisterNewRps();

@@ -11,6 +11,8 @@ class IRpsTableUpdates {
 public:
     virtual ~IRpsTableUpdates() = default;
     virtual void AddRps(int rpsId, const QString& name, const QString& location) = 0;
+    // A Morra's Rps row with its rows of latest log numbers and lifetime marks per string.
+    virtual void AddMorra(int rpsId, const QString& name, const QString& location) { AddRps(rpsId, name, location); }
     virtual void SetRpsName(int rpsId, const QString& name) = 0;
     virtual void SetRpsLocation(int rpsId, const QString& location) = 0;
 };

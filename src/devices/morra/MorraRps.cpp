@@ -259,10 +259,9 @@ void TMorra::NotifyEventsUploaded()
 
 void TMorra::StructureChanged()
 {
+    // The device's node brings its string and bloc nodes in step and saves the list, which keeps
+    // the counts.
     NotifyStructureChanged();
-    // The list keeps the counts, so that the tree shows the strings before the next poll.
-    if (!IsApplicationClosing() && OwnerList())
-        OwnerList()->SaveSoon();
 }
 
 }  // namespace ovd

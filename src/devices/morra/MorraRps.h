@@ -73,7 +73,8 @@ public:
 
     void NotifyStructureChanged();
     void NotifyEventsUploaded();
-    // Strings or blocs were made or freed: the observers hear of it and the list keeps the counts.
+    // Strings or blocs were made or freed: the observers hear of it (the device's node saves the
+    // list, which keeps the counts).
     void StructureChanged();
 
     // The settings of each upload, until the log elements take them, and the device's own logging.

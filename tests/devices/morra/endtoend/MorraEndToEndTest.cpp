@@ -112,8 +112,9 @@ TEST_F(MorraEndToEnd, RegistersReadsEveryStringAndBlocAndFollowsAShrinkingBatter
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
     EXPECT_EQ(Structure.Count, 2);
 
-    // The list keeps the counts: read back from its file, the device is the same.
-    GetRpsList().FlushSave();
+    // The list keeps the counts: saved (as the device's node does on the change) and read back from
+    // its file, the device is the same.
+    GetRpsList().SaveToFile();
     TRpsList loaded;
     loaded.LoadFromFile();
     const TRps* back = loaded.FindRps(rps.RpsId);

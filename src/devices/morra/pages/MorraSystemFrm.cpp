@@ -1,0 +1,429 @@
+#include "devices/morra/pages/MorraSystemFrm.h"
+
+#include "app/pages/CaptionedRows.h"
+#include "app/pages/ContentPanel.h"
+#include "app/pages/PageNavigation.h"
+#include "app/pages/SchematicValues.h"
+#include "core/Format.h"
+#include "core/Reader.h"
+#include "core/TemperatureScale.h"
+#include "core/Translations.h"
+#include "core/Writer.h"
+#include "devices/morra/MorraAlarms.h"
+#include "devices/morra/MorraRps.h"
+#include "devices/morra/MorraStrings.h"
+#include "devices/morra/MorraSystemElements.h"
+#include "devices/morra/pages/MorraImages.h"
+#include "devices/morra/pages/MorraMarkTable.h"
+#include "i18n/forms/HelpContext.h"
+#include "mib/MibObject.h"
+#include "platform/Guarded.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ovd {
+namespace {
+
+// The schematic's drawing: a row per string of its button, its alarm picture, its blocs and its
+// current.
+constexpr int kMargin = 8;
+constexpr int kHeaderHeight = 28;
+constexpr int kRowHeight = 40;
+constexpr QSize kStringButtonSize{64, 20};
+constexpr QSize kBlocButtonSize{16, 20};
+constexpr int kAlarmImageLeft = kMargin + 64 + 6;
+constexpr int kFirstBlocLeft = kAlarmImageLeft + 22;
+constexpr int kCurrentLeft = kFirstBlocLeft + TMorraSystemForm::kBlocs * TMorraSystemForm::kBlocSpacing + 10;
+constexpr int kCurrentWidth = 72;
+constexpr int kValueWidth = 80;
+
+const char* const kRowCaptions[] = {
+    "String No.",          "Urgency",
+    "Current (A)",         "Voltage (mV)",
+    "Temperature (dC)",    "Reserve Time (min)",
+    "Reserve Charge (Ah)", "Estimated Capacity (Ah)",
+    "Precise Capacity (Ah)", "State Of Health",
+};
+enum TTableRow { trString, trUrgency, trCurrent, trVoltage, trTemperature, trReserveTime, trReserveCharge,
+                 trEstimatedCapacity, trPreciseCapacity, trStateOfHealth, trCount };
+
+int RowTop(int string)
+{
+    return kHeaderHeight + string * kRowHeight;
+}
+
+int RowOf(const QGridLayout& grid)
+{
+    return grid.rowCount() - 1;
+}
+
+QLabel* Units(QWidget* parent, const char* name, const char* text)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QString TableCaption(const char* caption)
+{
+    return WithTemperatureUnit(TranslateText(QString::fromLatin1(caption)));
+}
+
+}  // namespace
+
+std::unique_ptr<TRpsFormState> TMorraSystemFormState::CreateFromStream(TReader& reader)
+{
+    return std::make_unique<TMorraSystemFormState>(reader.ReadBoolean());
+}
+
+void TMorraSystemFormState::WriteFields(TWriter& writer) const
+{
+    writer.WriteBoolean(SchematicActive);
+}
+
+TMorraSystemForm::TMorraSystemForm(QWidget* owner, TNode& node, QWidget* parentControl)
+    : TMorraForm(owner, node, parentControl)
+{
+    setObjectName(QStringLiteral("MorraSystemForm"));
+    ContentPanel = NewContentPanel(*this, "MorraSystemPanel");
+    auto* column = new QVBoxLayout(ContentPanel);
+    auto* valuesPanel = new QWidget(ContentPanel);
+    valuesPanel->setObjectName(QStringLiteral("ValuesPanel"));
+    auto* grid = new QGridLayout(valuesPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    TCaptionedRows rows(valuesPanel, grid, Qt::AlignRight | Qt::AlignVCenter);
+    struct TRow {
+        QLabel*& Value;
+        const char* Caption;
+        const char* Name;
+        const char* Units;
+    };
+    const TRow table[] = {
+        {ReserveTimeValue, "Battery Reserve Time", "ReserveTimeValue", "min"},
+        {ReserveChargeValue, "Battery Reserve Charge", "ReserveChargeValue", "Ah"},
+        {PreciseCapacityValue, "Battery Precise Capacity", "PreciseCapacityValue", "Ah"},
+        {EstimatedCapacityValue, "Battery Estimated Capacity", "EstimatedCapacityValue", "Ah"},
+        {StateOfHealthValue, "Battery State Of Health", "StateOfHealthValue", nullptr},
+        {RatedCapacityValue, "Rated Battery Capacity", "RatedCapacityValue", "Ah"},
+        {NumberOfStringsValue, "Number Of Strings", "NumberOfStringsValue", nullptr},
+        {BlocsPerStringValue, "Blocs Per String", "BlocsPerStringValue", nullptr},
+        {AmbientTemperatureValue, "Ambient Temperature", "AmbientTemperatureValue", "dC"},
+        {BlocTypeValue, "Bloc Type", "BlocTypeValue", nullptr},
+    };
+    for (const TRow& row : table) {
+        row.Value = FValues.AddRow(rows, row.Caption, row.Name, kValueWidth);
+        row.Value->setText(QStringLiteral("Unknown"));
+        if (row.Units) {
+            QLabel* units = Units(valuesPanel, (row.Name + std::string("Units")).c_str(), row.Units);
+            grid->addWidget(units, RowOf(*grid), 2);
+            if (row.Value == AmbientTemperatureValue)
+                AmbientTemperatureUnits = units;
+        }
+    }
+    grid->setColumnStretch(3, 1);
+    column->addWidget(valuesPanel);
+
+    PageControl = new QTabWidget(ContentPanel);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    SchematicTab = new QWidget;
+    SchematicTab->setObjectName(QStringLiteral("SchematicTab"));
+    TableTab = new QWidget;
+    TableTab->setObjectName(QStringLiteral("TableTab"));
+    PageControl->addTab(SchematicTab, QStringLiteral("Schematic"));
+    PageControl->addTab(TableTab, QStringLiteral("Table"));
+    column->addWidget(PageControl, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    BuildSchematic();
+    BuildTable();
+    AlarmStates.fill(3);
+    FixDegreeSigns();
+}
+
+void TMorraSystemForm::BuildSchematic()
+{
+    SchematicTab->setMinimumSize(kCurrentLeft + kCurrentWidth + kMargin, RowTop(kStrings) + kMargin);
+    BatteryAlarmImage = new QLabel(SchematicTab);
+    BatteryAlarmImage->setObjectName(QStringLiteral("BatteryAlarmImage"));
+    BatteryAlarmImage->setGeometry(kMargin, 4, 16, 20);
+    auto* currentCaption = new QLabel(QStringLiteral("Current (A)"), SchematicTab);
+    currentCaption->setObjectName(QStringLiteral("CurrentCaption"));
+    currentCaption->move(kCurrentLeft, 6);
+    LowestVoltageMarker = new QLabel(SchematicTab);
+    LowestVoltageMarker->setObjectName(QStringLiteral("LowestVoltageMarker"));
+    LowestVoltageMarker->setPixmap(MorraLowestVoltageMarker());
+    LowestVoltageMarker->resize(MorraLowestVoltageMarker().size());
+    LowestVoltageMarker->hide();
+    const QPixmap bloc = MorraImage(kMorraBlocImage);
+    for (int s = 0; s < kStrings; ++s) {
+        const int top = RowTop(s);
+        QToolButton*& stringButton = StringButtons[static_cast<size_t>(s)];
+        stringButton = new QToolButton(SchematicTab);
+        stringButton->setObjectName(QStringLiteral("StringButton%1").arg(s + 1));
+        stringButton->setText(TranslateFormat(QStringLiteral("String %d"), {s + 1}));
+        stringButton->setGeometry(QRect(QPoint(kMargin, top), kStringButtonSize));
+        connect(stringButton, &QToolButton::clicked, this,
+                [this, s] { RunGuarded("TMorraSystemForm.StringButtonClick", [this, s] { GoToString(s); }); });
+
+        QLabel*& alarm = StringAlarmImages[static_cast<size_t>(s)];
+        alarm = new QLabel(SchematicTab);
+        alarm->setObjectName(QStringLiteral("StringAlarmImage%1").arg(s + 1));
+        alarm->setGeometry(kAlarmImageLeft, top + 1, 16, 20);
+        alarm->installEventFilter(this);
+
+        QLabel*& current = StringCurrentTexts[static_cast<size_t>(s)];
+        current = new QLabel(SchematicTab);
+        current->setObjectName(QStringLiteral("StringCurrentText%1").arg(s + 1));
+        current->setGeometry(kCurrentLeft, top, kCurrentWidth, kBlocButtonSize.height());
+
+        for (int b = 0; b < kBlocs; ++b) {
+            auto* button = new QToolButton(SchematicTab);
+            button->setObjectName(QStringLiteral("BlocButton%1_%2").arg(s + 1).arg(b + 1));
+            button->setAutoRaise(true);
+            button->setIconSize(bloc.size());
+            button->setIcon(QIcon(bloc));
+            button->setGeometry(QRect(QPoint(kFirstBlocLeft + b * kBlocSpacing, top), kBlocButtonSize));
+            button->setToolTip(TranslateFormat(QStringLiteral("Bloc %d"), {b + 1}));
+            connect(button, &QToolButton::clicked, this,
+                    [this, s, b] { RunGuarded("TMorraSystemForm.BlocButtonClick", [this, s, b] { GoToBloc(s, b); }); });
+            BlocInfos[static_cast<size_t>(s)][static_cast<size_t>(b)] = {button, kMorraBlocImage};
+        }
+    }
+    UpdateBlocButtons();
+    UpdateStringButtons();
+}
+
+void TMorraSystemForm::BuildTable()
+{
+    auto* layout = new QVBoxLayout(TableTab);
+    StringTable = NewMorraTable(TableTab, "StringTable", kMorraUrgentMark, kMorraNonUrgentMark);
+    StringTable->setRowCount(trCount);
+    StringTable->setColumnCount(1);
+    layout->addWidget(StringTable, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch(1);
+    UpdateTable();
+}
+
+bool TMorraSystemForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int s = 0; s < kStrings; ++s)
+            if (watched == StringAlarmImages[static_cast<size_t>(s)]) {
+                RunGuarded("TMorraSystemForm.StringAlarmClick", [this, s] { GoToString(s); });
+                return true;
+            }
+    }
+    return TMorraForm::eventFilter(watched, event);
+}
+
+void TMorraSystemForm::SetHelpContexts()
+{
+    SetHelpContext(ContentPanel, kContentHelp);
+    SetHelpContext(PageControl, kPageControlHelp);
+    SetHelpContext(StringTable, kTableHelp);
+}
+
+void TMorraSystemForm::SetScrollPanel()
+{
+    ScrollPanel->adjustSize();
+}
+
+void TMorraSystemForm::FixDegreeSigns()
+{
+    AmbientTemperatureUnits->setText(WithTemperatureUnit(QStringLiteral("dC")));
+    SetMorraCell(*StringTable, trTemperature, 0, TableCaption(kRowCaptions[trTemperature]));
+}
+
+std::unique_ptr<TRpsFormState> TMorraSystemForm::CreateFormState() const
+{
+    return std::make_unique<TMorraSystemFormState>(PageControl->currentWidget() == SchematicTab);
+}
+
+void TMorraSystemForm::ApplyFormState(const TRpsFormState& state)
+{
+    if (const auto* own = dynamic_cast<const TMorraSystemFormState*>(&state))
+        PageControl->setCurrentWidget(own->SchematicActive ? SchematicTab : TableTab);
+}
+
+void TMorraSystemForm::UpdateDisplay()
+{
+    if (!Morra->IsDataValid()) {
+        ShowUnknown();
+        return;
+    }
+    ShowValues();
+    AlarmStates.fill(3);
+    if (Morra->Strings)
+        Morra->Strings->GetAlarmStates(AlarmStates);
+    UpdateBlocButtons();
+    UpdateStringButtons();
+    UpdateStringAlarms();
+    UpdateBatteryAlarm();
+    UpdateTable();
+    UpdateLowestVoltageMarker();
+}
+
+void TMorraSystemForm::ShowUnknown()
+{
+    FValues.ShowUnknown(*this);
+    for (QLabel* current : StringCurrentTexts)
+        SetStaticText(current, TranslateText(QStringLiteral("N/A")));
+}
+
+void TMorraSystemForm::ShowValues()
+{
+    const TMorraSummary* summary = Morra->Summary.get();
+    const TMorraSystemParameters* parameters = Morra->SystemParameters.get();
+    const TMorraStrings* strings = Morra->Strings.get();
+    const auto of = [](const auto* element, auto member) { return ValueTextOf(element ? element->*member : nullptr); };
+    SetStaticText(ReserveTimeValue, of(summary, &TMorraSummary::ReserveTime));
+    SetStaticText(ReserveChargeValue, of(summary, &TMorraSummary::ReserveCharge));
+    SetStaticText(PreciseCapacityValue, of(summary, &TMorraSummary::PreciseCapacity));
+    SetStaticText(EstimatedCapacityValue, of(summary, &TMorraSummary::EstimatedCapacity));
+    SetStaticText(StateOfHealthValue, of(summary, &TMorraSummary::StateOfHealth));
+    const bool rated = parameters && parameters->RatedBlocCapacity && parameters->RatedBlocCapacity->GetValueIsSet();
+    SetStaticText(RatedCapacityValue,
+                  rated ? QString::number(parameters->GetRatedBatteryCapacity()) : TUnknownValueTexts::Unknown());
+    SetStaticText(NumberOfStringsValue, of(strings, &TMorraStrings::NumberOfStringsObject));
+    SetStaticText(BlocsPerStringValue, of(strings, &TMorraStrings::BlocsPerStringObject));
+    SetStaticText(AmbientTemperatureValue, of(summary, &TMorraSummary::AmbientTemperature));
+    SetStaticText(BlocTypeValue, of(parameters, &TMorraSystemParameters::BlocType));
+    const int installed = Morra->Strings ? std::min(Morra->Strings->GetCount(), Morra->GetNumberOfStrings()) : 0;
+    for (int s = 0; s < kStrings; ++s) {
+        QLabel* current = StringCurrentTexts[static_cast<size_t>(s)];
+        SetStaticText(current, s < installed ? ValueTextOf(Morra->Strings->GetString(s).Current) : QString());
+    }
+}
+
+void TMorraSystemForm::UpdateBlocButtons()
+{
+    const int strings = Morra->GetNumberOfStrings();
+    const int blocs = Morra->GetBlocsPerString();
+    for (int s = 0; s < kStrings; ++s) {
+        for (int b = 0; b < kBlocs; ++b) {
+            TBlocInfo& info = BlocInfos[static_cast<size_t>(s)][static_cast<size_t>(b)];
+            const int image = MorraAlarmImageIndex(AlarmStates[static_cast<size_t>(BlocEntry(s, b))]);
+            const int index = image < 0 ? kMorraBlocImage : image;
+            if (index != info.ImageIndex) {
+                info.Button->setIcon(QIcon(MorraImage(index)));
+                info.ImageIndex = index;
+            }
+            info.Button->setEnabled(s < strings && b < blocs);
+        }
+    }
+}
+
+void TMorraSystemForm::UpdateStringButtons()
+{
+    const int strings = Morra->GetNumberOfStrings();
+    for (int s = 0; s < kStrings; ++s) {
+        QToolButton* button = StringButtons[static_cast<size_t>(s)];
+        const bool installed = s < strings;
+        button->setEnabled(installed);
+        button->setToolTip(installed ? TranslateFormat(QStringLiteral("String %d"), {s + 1})
+                                     : TranslateText(QStringLiteral("Not Installed")));
+    }
+}
+
+void TMorraSystemForm::UpdateStringAlarms()
+{
+    for (int s = 0; s < kStrings; ++s) {
+        const int image = MorraAlarmImageIndex(AlarmStates[static_cast<size_t>(StringEntry(s))]);
+        QLabel* label = StringAlarmImages[static_cast<size_t>(s)];
+        if (image < 0)
+            label->clear();
+        else
+            label->setPixmap(MorraImage(image));
+    }
+}
+
+void TMorraSystemForm::UpdateBatteryAlarm()
+{
+    const int image = MorraAlarmImageIndex(Morra->BatteryAlarms ? Morra->BatteryAlarms->GetWorstState() : 0);
+    if (image == FBatteryImage)
+        return;
+    FBatteryImage = image;
+    if (image < 0)
+        BatteryAlarmImage->clear();
+    else
+        BatteryAlarmImage->setPixmap(MorraImage(image));
+}
+
+void TMorraSystemForm::UpdateLowestVoltageMarker()
+{
+    FMarked = {-1, -1};
+    int lowest = TMorraBloc::kNotMeasured;
+    const int strings = Morra->Strings ? std::min(Morra->Strings->GetCount(), kStrings) : 0;
+    for (int s = 0; s < strings; ++s) {
+        const TMorraString& string = Morra->Strings->GetString(s);
+        const int voltage = string.GetLowestBlocVoltage();
+        if (voltage >= lowest)
+            continue;
+        lowest = voltage;
+        for (int b = 0; b < std::min(string.GetBlocCount(), kBlocs); ++b) {
+            if (string.GetBloc(b).GetVoltageValue() == voltage) {
+                FMarked = {s, b};
+                break;
+            }
+        }
+    }
+    if (FMarked.first < 0) {
+        LowestVoltageMarker->hide();
+        return;
+    }
+    const QToolButton* button =
+        BlocInfos[static_cast<size_t>(FMarked.first)][static_cast<size_t>(FMarked.second)].Button;
+    LowestVoltageMarker->move(button->x() + (button->width() - LowestVoltageMarker->width()) / 2,
+                              button->y() + button->height() + 1);
+    LowestVoltageMarker->setToolTip(
+        TranslateFormat(QStringLiteral("The lowest bloc voltage in the battery is %d (mV)."), {lowest}));
+    LowestVoltageMarker->show();
+}
+
+void TMorraSystemForm::UpdateTable()
+{
+    const bool valid = Morra->IsDataValid() && Morra->Strings;
+    const int strings = valid ? std::min(Morra->Strings->GetCount(), Morra->GetNumberOfStrings()) : 0;
+    StringTable->setColumnCount(1 + strings);
+    for (int row = 0; row < trCount; ++row)
+        SetMorraCell(*StringTable, row, 0, TableCaption(kRowCaptions[row]));
+    for (int s = 0; s < strings; ++s) {
+        const TMorraString& string = Morra->Strings->GetString(s);
+        const int column = s + 1;
+        const QString voltage =
+            string.HasMeasuredBloc() ? QString::number(string.GetTotalVoltage()) : TranslateText(QStringLiteral("N/A"));
+        const std::pair<int, QString> cells[] = {
+            {trString, TranslateText(QStringLiteral("String ")) + QString::number(s + 1)},
+            {trUrgency, MorraAlarmCellMark(AlarmStates[static_cast<size_t>(StringEntry(s))])},
+            {trCurrent, ValueTextOf(string.Current)},
+            {trVoltage, voltage},
+            {trTemperature, ValueTextOf(string.Temperature)},
+            {trReserveTime, ValueTextOf(string.AverageReserveTime)},
+            {trReserveCharge, ValueTextOf(string.AverageReserveCharge)},
+            {trEstimatedCapacity, ValueTextOf(string.EstimatedCapacity)},
+            {trPreciseCapacity, ValueTextOf(string.PreciseCapacity)},
+            {trStateOfHealth, ValueTextOf(string.StateOfHealth)},
+        };
+        for (const auto& [row, text] : cells)
+            SetMorraCell(*StringTable, row, column, text);
+    }
+    FitMorraColumns(*StringTable, QStringLiteral(" "));
+    FitMorraTable(*StringTable, trCount);
+}
+
+void TMorraSystemForm::GoToString(int string)
+{
+    GoToNodeBelow(*this, Node(), {Format(QStringLiteral("String %d"), {string + 1})});
+}
+
+void TMorraSystemForm::GoToBloc(int string, int bloc)
+{
+    GoToNodeBelow(*this, Node(),
+                  {Format(QStringLiteral("String %d"), {string + 1}), Format(QStringLiteral("Bloc %d"), {bloc + 1})});
+}
+
+}  // namespace ovd
