@@ -13,11 +13,6 @@ namespace {
 constexpr int kDefaultColumnWidth = 64;
 constexpr int kCellMargin = 2;
 
-bool IsFixed(int row, int column)
-{
-    return row == 0 || column == 0;
-}
-
 }  // namespace
 
 QString MorraAlarmCellMark(int state)
@@ -29,8 +24,8 @@ QString MorraAlarmCellMark(int state)
     return kMorraNoCellMark;
 }
 
-TMorraMarkDelegate::TMorraMarkDelegate(QObject* parent, int urgentImage, int nonUrgentImage)
-    : QStyledItemDelegate(parent), FUrgentImage(urgentImage), FNonUrgentImage(nonUrgentImage)
+TMorraMarkDelegate::TMorraMarkDelegate(QObject* parent, int urgentImage, int nonUrgentImage, int fixedColumns)
+    : QStyledItemDelegate(parent), FUrgentImage(urgentImage), FNonUrgentImage(nonUrgentImage), FFixedColumns(fixedColumns)
 {
 }
 
@@ -73,7 +68,7 @@ void TMorraMarkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-QTableWidget* NewMorraTable(QWidget* parent, const char* name, int urgentImage, int nonUrgentImage)
+QTableWidget* NewMorraTable(QWidget* parent, const char* name, int urgentImage, int nonUrgentImage, int fixedColumns)
 {
     auto* table = new QTableWidget(parent);
     table->setObjectName(QString::fromLatin1(name));
@@ -83,7 +78,7 @@ QTableWidget* NewMorraTable(QWidget* parent, const char* name, int urgentImage, 
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setItemDelegate(new TMorraMarkDelegate(table, urgentImage, nonUrgentImage));
+    table->setItemDelegate(new TMorraMarkDelegate(table, urgentImage, nonUrgentImage, fixedColumns));
     return table;
 }
 
@@ -98,18 +93,23 @@ void SetMorraCell(QTableWidget& table, int row, int column, const QString& text)
         item->setText(text);
 }
 
-void FitMorraColumns(QTableWidget& table, const QString& padding)
+void FitMorraColumns(QTableWidget& table, const QString& padding, bool everyCell)
 {
     const QFontMetrics metrics = table.fontMetrics();
+    const auto* delegate = static_cast<const TMorraMarkDelegate*>(table.itemDelegate());
     for (int column = 0; column < table.columnCount(); ++column) {
         int width = kDefaultColumnWidth;
         for (int row = 0; row < table.rowCount(); ++row) {
-            if (!IsFixed(row, column))
+            if (!everyCell && !delegate->IsFixed(row, column))
                 continue;
             const QTableWidgetItem* item = table.item(row, column);
-            if (item)
-                width = std::max(width, metrics.horizontalAdvance(TMorraMarkDelegate::TextOf(item->text()) + padding) +
-                                            2 * kCellMargin);
+            if (!item)
+                continue;
+            const QString text = item->text();
+            const bool marked = text.contains(kMorraUrgentCellMark) || text.contains(kMorraNonUrgentCellMark) ||
+                                text.contains(kMorraNoCellMark);
+            const int indent = marked ? TMorraMarkDelegate::kTextIndent : 2 * kCellMargin;
+            width = std::max(width, metrics.horizontalAdvance(TMorraMarkDelegate::TextOf(text) + padding) + indent);
         }
         table.setColumnWidth(column, width);
     }

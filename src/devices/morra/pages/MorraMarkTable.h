@@ -20,8 +20,11 @@ QString MorraAlarmCellMark(int state);
 
 class TMorraMarkDelegate : public QStyledItemDelegate {
 public:
-    // The picture indexes (MorraImage) the two alarm marks draw.
-    TMorraMarkDelegate(QObject* parent, int urgentImage, int nonUrgentImage);
+    // The picture indexes (MorraImage) the two alarm marks draw; the first fixedColumns columns
+    // (and row 0) are captions.
+    TMorraMarkDelegate(QObject* parent, int urgentImage, int nonUrgentImage, int fixedColumns);
+
+    bool IsFixed(int row, int column) const { return row == 0 || column < FFixedColumns; }
 
     // The picture index a cell's text draws, -1 for none; the text it shows.
     int ImageOf(const QString& cellText) const;
@@ -34,15 +37,17 @@ public:
 private:
     int FUrgentImage;
     int FNonUrgentImage;
+    int FFixedColumns;
 };
 
 // A read-only grid without headers, drawn through the delegate.
-QTableWidget* NewMorraTable(QWidget* parent, const char* name, int urgentImage, int nonUrgentImage);
-// The cell's text; row 0 and column 0 are captions, drawn as fixed cells.
+QTableWidget* NewMorraTable(QWidget* parent, const char* name, int urgentImage, int nonUrgentImage,
+                            int fixedColumns = 1);
+// The cell's text.
 void SetMorraCell(QTableWidget& table, int row, int column, const QString& text);
-// Column widths from their captions: the widest text of the column's fixed cells plus the padding,
-// at least the default width.
-void FitMorraColumns(QTableWidget& table, const QString& padding);
+// Column widths from their captions: the widest text of the column's fixed cells (of every cell
+// with everyCell) plus the padding, at least the default width.
+void FitMorraColumns(QTableWidget& table, const QString& padding, bool everyCell = false);
 // The grid's width is that of its columns plus 2; its height shows every row up to visibleRows,
 // scrolling beyond.
 void FitMorraTable(QTableWidget& table, int visibleRows);

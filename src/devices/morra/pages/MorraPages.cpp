@@ -1,12 +1,15 @@
 #include "devices/morra/pages/MorraPages.h"
 
+#include "devices/morra/pages/MorraBlocFrm.h"
+#include "devices/morra/pages/MorraIdentificationFrm.h"
+#include "devices/morra/pages/MorraStringFrm.h"
 #include "devices/morra/pages/MorraSystemFrm.h"
 
 namespace ovd {
 
 TPageFormClass MorraIdentificationPageClass()
 {
-    return {};
+    return PageFormClassOf<TMorraIdentificationForm>();
 }
 
 TPageFormClass MorraLogManagementPageClass()
@@ -16,20 +19,25 @@ TPageFormClass MorraLogManagementPageClass()
 
 TPageFormClass MorraStringPageClass(int stringNumber)
 {
-    (void)stringNumber;
-    return {};
+    return [stringNumber](QWidget* owner, TRpsNode& node, QWidget* panel) {
+        auto* page = new TMorraStringForm(owner, node, panel, stringNumber - 1);
+        page->CreateStep();
+    };
 }
 
 TPageFormClass MorraBlocPageClass(int stringNumber, int blocNumber)
 {
-    (void)stringNumber;
-    (void)blocNumber;
-    return {};
+    return [stringNumber, blocNumber](QWidget* owner, TRpsNode& node, QWidget* panel) {
+        auto* page = new TMorraBlocForm(owner, node, panel, stringNumber - 1, blocNumber - 1);
+        page->CreateStep();
+    };
 }
 
 void RegisterMorraFormStates()
 {
     RegisterRpsFormState(TMorraSystemFormState::kClassName, &TMorraSystemFormState::CreateFromStream);
+    RegisterRpsFormState(TMorraStringFormState::kClassName, &TMorraStringFormState::CreateFromStream);
+    RegisterRpsFormState(TMorraBlocFormState::kClassName, &TMorraBlocFormState::CreateFromStream);
 }
 
 }  // namespace ovd

@@ -1,6 +1,5 @@
 #include "devices/morra/pages/MorraSystemFrm.h"
 
-#include "app/pages/CaptionedRows.h"
 #include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/SchematicValues.h"
@@ -35,12 +34,11 @@ constexpr int kMargin = 8;
 constexpr int kHeaderHeight = 28;
 constexpr int kRowHeight = 40;
 constexpr QSize kStringButtonSize{64, 20};
-constexpr QSize kBlocButtonSize{16, 20};
+constexpr int kBlocButtonHeight = 20;
 constexpr int kAlarmImageLeft = kMargin + 64 + 6;
 constexpr int kFirstBlocLeft = kAlarmImageLeft + 22;
 constexpr int kCurrentLeft = kFirstBlocLeft + TMorraSystemForm::kBlocs * TMorraSystemForm::kBlocSpacing + 10;
 constexpr int kCurrentWidth = 72;
-constexpr int kValueWidth = 80;
 
 const char* const kRowCaptions[] = {
     "String No.",          "Urgency",
@@ -55,18 +53,6 @@ enum TTableRow { trString, trUrgency, trCurrent, trVoltage, trTemperature, trRes
 int RowTop(int string)
 {
     return kHeaderHeight + string * kRowHeight;
-}
-
-int RowOf(const QGridLayout& grid)
-{
-    return grid.rowCount() - 1;
-}
-
-QLabel* Units(QWidget* parent, const char* name, const char* text)
-{
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 QString TableCaption(const char* caption)
@@ -92,18 +78,7 @@ TMorraSystemForm::TMorraSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     setObjectName(QStringLiteral("MorraSystemForm"));
     ContentPanel = NewContentPanel(*this, "MorraSystemPanel");
     auto* column = new QVBoxLayout(ContentPanel);
-    auto* valuesPanel = new QWidget(ContentPanel);
-    valuesPanel->setObjectName(QStringLiteral("ValuesPanel"));
-    auto* grid = new QGridLayout(valuesPanel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    TCaptionedRows rows(valuesPanel, grid, Qt::AlignRight | Qt::AlignVCenter);
-    struct TRow {
-        QLabel*& Value;
-        const char* Caption;
-        const char* Name;
-        const char* Units;
-    };
-    const TRow table[] = {
+    const std::vector<TMorraValueRow> rows = {
         {ReserveTimeValue, "Battery Reserve Time", "ReserveTimeValue", "min"},
         {ReserveChargeValue, "Battery Reserve Charge", "ReserveChargeValue", "Ah"},
         {PreciseCapacityValue, "Battery Precise Capacity", "PreciseCapacityValue", "Ah"},
@@ -115,17 +90,8 @@ TMorraSystemForm::TMorraSystemForm(QWidget* owner, TNode& node, QWidget* parentC
         {AmbientTemperatureValue, "Ambient Temperature", "AmbientTemperatureValue", "dC"},
         {BlocTypeValue, "Bloc Type", "BlocTypeValue", nullptr},
     };
-    for (const TRow& row : table) {
-        row.Value = FValues.AddRow(rows, row.Caption, row.Name, kValueWidth);
-        row.Value->setText(QStringLiteral("Unknown"));
-        if (row.Units) {
-            QLabel* units = Units(valuesPanel, (row.Name + std::string("Units")).c_str(), row.Units);
-            grid->addWidget(units, RowOf(*grid), 2);
-            if (row.Value == AmbientTemperatureValue)
-                AmbientTemperatureUnits = units;
-        }
-    }
-    grid->setColumnStretch(3, 1);
+    QWidget* valuesPanel = NewMorraValuePanel(ContentPanel, FValues, rows, FTemperatureUnits);
+    AmbientTemperatureUnits = FTemperatureUnits.front();
     column->addWidget(valuesPanel);
 
     PageControl = new QTabWidget(ContentPanel);
@@ -158,7 +124,6 @@ void TMorraSystemForm::BuildSchematic()
     LowestVoltageMarker->setPixmap(MorraLowestVoltageMarker());
     LowestVoltageMarker->resize(MorraLowestVoltageMarker().size());
     LowestVoltageMarker->hide();
-    const QPixmap bloc = MorraImage(kMorraBlocImage);
     for (int s = 0; s < kStrings; ++s) {
         const int top = RowTop(s);
         QToolButton*& stringButton = StringButtons[static_cast<size_t>(s)];
@@ -178,19 +143,14 @@ void TMorraSystemForm::BuildSchematic()
         QLabel*& current = StringCurrentTexts[static_cast<size_t>(s)];
         current = new QLabel(SchematicTab);
         current->setObjectName(QStringLiteral("StringCurrentText%1").arg(s + 1));
-        current->setGeometry(kCurrentLeft, top, kCurrentWidth, kBlocButtonSize.height());
+        current->setGeometry(kCurrentLeft, top, kCurrentWidth, kBlocButtonHeight);
 
         for (int b = 0; b < kBlocs; ++b) {
-            auto* button = new QToolButton(SchematicTab);
-            button->setObjectName(QStringLiteral("BlocButton%1_%2").arg(s + 1).arg(b + 1));
-            button->setAutoRaise(true);
-            button->setIconSize(bloc.size());
-            button->setIcon(QIcon(bloc));
-            button->setGeometry(QRect(QPoint(kFirstBlocLeft + b * kBlocSpacing, top), kBlocButtonSize));
-            button->setToolTip(TranslateFormat(QStringLiteral("Bloc %d"), {b + 1}));
-            connect(button, &QToolButton::clicked, this,
+            TBlocInfo info = NewMorraBlocButton(SchematicTab, QStringLiteral("BlocButton%1_%2").arg(s + 1).arg(b + 1), b);
+            info.Button->move(kFirstBlocLeft + b * kBlocSpacing, top);
+            connect(info.Button, &QToolButton::clicked, this,
                     [this, s, b] { RunGuarded("TMorraSystemForm.BlocButtonClick", [this, s, b] { GoToBloc(s, b); }); });
-            BlocInfos[static_cast<size_t>(s)][static_cast<size_t>(b)] = {button, kMorraBlocImage};
+            BlocInfos[static_cast<size_t>(s)][static_cast<size_t>(b)] = info;
         }
     }
     UpdateBlocButtons();
@@ -234,7 +194,7 @@ void TMorraSystemForm::SetScrollPanel()
 
 void TMorraSystemForm::FixDegreeSigns()
 {
-    AmbientTemperatureUnits->setText(WithTemperatureUnit(QStringLiteral("dC")));
+    ShowTemperatureUnits(FTemperatureUnits);
     SetMorraCell(*StringTable, trTemperature, 0, TableCaption(kRowCaptions[trTemperature]));
 }
 
@@ -265,6 +225,9 @@ void TMorraSystemForm::UpdateDisplay()
     UpdateBatteryAlarm();
     UpdateTable();
     UpdateLowestVoltageMarker();
+    // The table grows with the strings.
+    SetScrollPanel();
+    UpdateScrollBars();
 }
 
 void TMorraSystemForm::ShowUnknown()
@@ -306,12 +269,7 @@ void TMorraSystemForm::UpdateBlocButtons()
     for (int s = 0; s < kStrings; ++s) {
         for (int b = 0; b < kBlocs; ++b) {
             TBlocInfo& info = BlocInfos[static_cast<size_t>(s)][static_cast<size_t>(b)];
-            const int image = MorraAlarmImageIndex(AlarmStates[static_cast<size_t>(BlocEntry(s, b))]);
-            const int index = image < 0 ? kMorraBlocImage : image;
-            if (index != info.ImageIndex) {
-                info.Button->setIcon(QIcon(MorraImage(index)));
-                info.ImageIndex = index;
-            }
+            ShowBlocAlarmState(info, AlarmStates[static_cast<size_t>(BlocEntry(s, b))]);
             info.Button->setEnabled(s < strings && b < blocs);
         }
     }

@@ -6,6 +6,7 @@
 #include "app/pages/RpsFormState.h"
 #include "app/pages/UnknownValueTexts.h"
 #include "devices/morra/pages/MorraFrm.h"
+#include "devices/morra/pages/MorraPageParts.h"
 
 #include <array>
 #include <cstdint>
@@ -29,12 +30,6 @@ public:
 
 protected:
     void WriteFields(TWriter& writer) const override;
-};
-
-// A bloc button of the schematic and the picture it shows.
-struct TBlocInfo {
-    QToolButton* Button = nullptr;
-    int ImageIndex = 0;
 };
 
 class TMorraSystemForm : public TMorraForm {
@@ -105,6 +100,7 @@ private:
     void GoToBloc(int string, int bloc);
 
     TUnknownValueTexts FValues;
+    std::vector<QLabel*> FTemperatureUnits;
     std::pair<int, int> FMarked{-1, -1};
     int FBatteryImage = -1;
 };
