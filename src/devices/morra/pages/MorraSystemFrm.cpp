@@ -34,10 +34,8 @@ constexpr int kMargin = 8;
 constexpr int kHeaderHeight = 28;
 constexpr int kRowHeight = 40;
 constexpr QSize kStringButtonSize{64, 20};
+constexpr int kImageWidth = 16;
 constexpr int kBlocButtonHeight = 20;
-constexpr int kAlarmImageLeft = kMargin + 64 + 6;
-constexpr int kFirstBlocLeft = kAlarmImageLeft + 22;
-constexpr int kCurrentLeft = kFirstBlocLeft + TMorraSystemForm::kBlocs * TMorraSystemForm::kBlocSpacing + 10;
 constexpr int kCurrentWidth = 72;
 
 const char* const kRowCaptions[] = {
@@ -112,42 +110,35 @@ TMorraSystemForm::TMorraSystemForm(QWidget* owner, TNode& node, QWidget* parentC
 
 void TMorraSystemForm::BuildSchematic()
 {
-    SchematicTab->setMinimumSize(kCurrentLeft + kCurrentWidth + kMargin, RowTop(kStrings) + kMargin);
     BatteryAlarmImage = new QLabel(SchematicTab);
     BatteryAlarmImage->setObjectName(QStringLiteral("BatteryAlarmImage"));
     BatteryAlarmImage->setGeometry(kMargin, 4, 16, 20);
-    auto* currentCaption = new QLabel(QStringLiteral("Current (A)"), SchematicTab);
-    currentCaption->setObjectName(QStringLiteral("CurrentCaption"));
-    currentCaption->move(kCurrentLeft, 6);
+    CurrentCaption = new QLabel(QStringLiteral("Current (A)"), SchematicTab);
+    CurrentCaption->setObjectName(QStringLiteral("CurrentCaption"));
     LowestVoltageMarker = new QLabel(SchematicTab);
     LowestVoltageMarker->setObjectName(QStringLiteral("LowestVoltageMarker"));
     LowestVoltageMarker->setPixmap(MorraLowestVoltageMarker());
     LowestVoltageMarker->resize(MorraLowestVoltageMarker().size());
     LowestVoltageMarker->hide();
     for (int s = 0; s < kStrings; ++s) {
-        const int top = RowTop(s);
         QToolButton*& stringButton = StringButtons[static_cast<size_t>(s)];
         stringButton = new QToolButton(SchematicTab);
         stringButton->setObjectName(QStringLiteral("StringButton%1").arg(s + 1));
         stringButton->setText(TranslateFormat(QStringLiteral("String %d"), {s + 1}));
-        stringButton->setGeometry(QRect(QPoint(kMargin, top), kStringButtonSize));
         connect(stringButton, &QToolButton::clicked, this,
                 [this, s] { RunGuarded("TMorraSystemForm.StringButtonClick", [this, s] { GoToString(s); }); });
 
         QLabel*& alarm = StringAlarmImages[static_cast<size_t>(s)];
         alarm = new QLabel(SchematicTab);
         alarm->setObjectName(QStringLiteral("StringAlarmImage%1").arg(s + 1));
-        alarm->setGeometry(kAlarmImageLeft, top + 1, 16, 20);
         alarm->installEventFilter(this);
 
         QLabel*& current = StringCurrentTexts[static_cast<size_t>(s)];
         current = new QLabel(SchematicTab);
         current->setObjectName(QStringLiteral("StringCurrentText%1").arg(s + 1));
-        current->setGeometry(kCurrentLeft, top, kCurrentWidth, kBlocButtonHeight);
 
         for (int b = 0; b < kBlocs; ++b) {
             TBlocInfo info = NewMorraBlocButton(SchematicTab, QStringLiteral("BlocButton%1_%2").arg(s + 1).arg(b + 1), b);
-            info.Button->move(kFirstBlocLeft + b * kBlocSpacing, top);
             connect(info.Button, &QToolButton::clicked, this,
                     [this, s, b] { RunGuarded("TMorraSystemForm.BlocButtonClick", [this, s, b] { GoToBloc(s, b); }); });
             BlocInfos[static_cast<size_t>(s)][static_cast<size_t>(b)] = info;
@@ -155,6 +146,42 @@ void TMorraSystemForm::BuildSchematic()
     }
     UpdateBlocButtons();
     UpdateStringButtons();
+}
+
+void TMorraSystemForm::Initialise()
+{
+    PlaceSchematic();
+    TMorraForm::Initialise();
+}
+
+void TMorraSystemForm::AfterTranslate()
+{
+    PlaceSchematic();
+}
+
+void TMorraSystemForm::PlaceSchematic()
+{
+    // The string buttons and the current column are as wide as their translated texts.
+    int buttonWidth = kStringButtonSize.width();
+    for (QToolButton* button : StringButtons)
+        buttonWidth = std::max(buttonWidth, button->sizeHint().width());
+    const int alarmLeft = kMargin + buttonWidth + 6;
+    const int firstBlocLeft = alarmLeft + kImageWidth + 6;
+    const int currentLeft = firstBlocLeft + kBlocs * kBlocSpacing + 10;
+    const int currentWidth = std::max(kCurrentWidth, CurrentCaption->sizeHint().width());
+    CurrentCaption->setGeometry(currentLeft, 6, currentWidth, CurrentCaption->sizeHint().height());
+    for (int s = 0; s < kStrings; ++s) {
+        const int top = RowTop(s);
+        const auto i = static_cast<size_t>(s);
+        StringButtons[i]->setGeometry(kMargin, top, buttonWidth, kStringButtonSize.height());
+        StringAlarmImages[i]->setGeometry(alarmLeft, top + 1, kImageWidth, kBlocButtonHeight);
+        StringCurrentTexts[i]->setGeometry(currentLeft, top, currentWidth, kBlocButtonHeight);
+        for (int b = 0; b < kBlocs; ++b)
+            BlocInfos[i][static_cast<size_t>(b)].Button->move(firstBlocLeft + b * kBlocSpacing, top);
+    }
+    SchematicTab->setMinimumSize(currentLeft + currentWidth + kMargin, RowTop(kStrings) + kMargin);
+    if (FMarked.first >= 0)
+        UpdateLowestVoltageMarker();
 }
 
 void TMorraSystemForm::BuildTable()

@@ -73,6 +73,7 @@ public:
     QTableWidget* StringTable = nullptr;
     QLabel* BatteryAlarmImage = nullptr;
     QLabel* LowestVoltageMarker = nullptr;
+    QLabel* CurrentCaption = nullptr;
     std::array<QToolButton*, kStrings> StringButtons{};
     std::array<QLabel*, kStrings> StringAlarmImages{};
     std::array<QLabel*, kStrings> StringCurrentTexts{};
@@ -80,6 +81,8 @@ public:
     std::array<std::uint8_t, 104> AlarmStates{};
 
 protected:
+    void Initialise() override;
+    void AfterTranslate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void SetHelpContexts() override;
     void SetScrollPanel() override;
@@ -87,6 +90,8 @@ protected:
 
 private:
     void BuildSchematic();
+    // Places the schematic's controls by the widths of their texts.
+    void PlaceSchematic();
     void BuildTable();
     void ShowValues();
     void ShowUnknown();

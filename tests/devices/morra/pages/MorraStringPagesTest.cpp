@@ -12,7 +12,9 @@
 #include "devices/morra/pages/MorraIdentificationFrm.h"
 #include "devices/morra/pages/MorraImages.h"
 #include "devices/morra/pages/MorraStringFrm.h"
+#include "devices/morra/pages/MorraSystemFrm.h"
 #include "i18n/forms/HelpContext.h"
+#include "../../../i18n/forms/LongTexts.h"
 #include "mib/MibObject.h"
 
 #include <QBarCategoryAxis>
@@ -247,6 +249,29 @@ TEST_F(MorraStringPages, EachPageReopensOnItsSavedTab)
     auto& blocAgain = Open<TMorraBlocForm>(&BlocNode(2, 2));
     blocAgain.ApplyFormState(*saved);
     EXPECT_EQ(blocAgain.PageControl->currentIndex(), 1);
+}
+
+// Every page under the test dictionary of longer texts shows its texts whole.
+TEST_F(MorraStringPages, LongerTextsAreShownWhole)
+{
+    Start(12);
+    std::vector<TNode*> nodes{Node.get(), &StringNode(2), &BlocNode(2, 3), Node->GetChild(0)};
+    QStringList natives;
+    for (TNode* node : nodes) {
+        Open<TMorraForm>(node);
+        natives += ShownTexts(*Panels.back());
+    }
+    Panels.clear();
+    Main.reset();
+    Main = std::make_unique<TUserMainForm>(LongerTextRows(natives), kFrench);
+    for (TNode* node : nodes) {
+        SCOPED_TRACE(node->Caption.toStdString());
+        auto& page = Open<TMorraForm>(node);
+        SettleLayouts();
+        EXPECT_TRUE(ShownTexts(page).join(QLatin1Char('|')).contains(kLongerText));
+        EXPECT_EQ(ClippedTexts(page), QStringList{});
+        SaveRender(page, QStringLiteral("Longer-") + QString(node->Caption).remove(QLatin1Char(' ')));
+    }
 }
 
 // Pictures to look at: the string page (12 blocs, one not measured, alarms) on each tab, in
