@@ -10,6 +10,11 @@
 #include "app/maps/endtoend/SimulatedMapEdit.h"
 
 #include "app/maps/HotSpot.h"
+#include "devices/framework/StringBlocFilter.h"
+#include "views/DataQuery.h"
+#include "views/forms/DatalogFrm.h"
+#include "views/forms/LogViews.h"
+#include "app/browser/ViewServices.h"
 #include "devices/framework/RpsList.h"
 #include "devices/morra/MorraModel.h"
 #include "devices/morra/MorraRps.h"
@@ -37,10 +42,12 @@ protected:
         SimulatedMapEditTest::SetUp();
         FreeGlobalAlarmList();
         UseAlarmList();
+        RegisterLogViews();
     }
     void TearDown() override
     {
         SimulatedMapEditTest::TearDown();
+        ResetBrowserServices();
         FreeGlobalAlarmList();
     }
     void InstallModels() override
@@ -156,6 +163,16 @@ TEST_F(MorraMapEditEndToEnd, APlacedMorraPollsAndItsTreeAndSystemPageFollowTheSi
     ASSERT_TRUE(bloc);
     EXPECT_EQ(bloc->GetPath(), node->GetPath() + QStringLiteral("\\String 2\\Bloc 7"));
     EXPECT_EQ(dynamic_cast<TMorraChildNode*>(bloc)->GetQualifiedCaption(), "String 2 / Bloc 7");
+    // The data-log view on the bloc's node asks for that string and bloc only.
+    Browser().SetViewType(bvDataLog);
+    auto* dataLog = dynamic_cast<TDatalogForm*>(Browser().ViewPage());
+    ASSERT_TRUE(dataLog);
+    ASSERT_TRUE(dataLog->Query());
+    const TStringBlocFilter* filter = dataLog->Query()->GetStringBlocFilter();
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->SelectedStrings(), QList<int>{2});
+    EXPECT_EQ(filter->SelectedBlocs(), QList<int>{7});
+    Browser().SetViewType(bvSystem);
 
     // Two strings at the simulator: string 3 goes with its blocs, and the list keeps the count.
     Browser().SelectNode(node);
