@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -194,7 +195,9 @@ TEST_F(MorraSystemPage, ButtonsLeadToTheirStringAndBlocNodes)
     auto& page = Open<TMorraSystemForm>();
     page.BlocInfos[1][6].Button->click();
     page.StringButtons[0]->click();
-    EXPECT_EQ(Browser.Visited, (QStringList{"\\Batteries\\String 2\\Bloc 7", "\\Batteries\\String 1"}));
+    QTest::mouseClick(page.StringAlarmImages[1], Qt::LeftButton);
+    EXPECT_EQ(Browser.Visited,
+              (QStringList{"\\Batteries\\String 2\\Bloc 7", "\\Batteries\\String 1", "\\Batteries\\String 2"}));
 }
 
 TEST_F(MorraSystemPage, TheSavedTabIsTheOneShownAgain)
