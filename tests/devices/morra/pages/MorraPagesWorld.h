@@ -10,6 +10,7 @@
 #include "devices/morra/MorraAlarmElement.h"
 #include "devices/morra/MorraAlarms.h"
 #include "devices/morra/pages/MorraNode.h"
+#include "devices/morra/pages/MorraPages.h"
 
 #include <QWidget>
 #include <memory>
@@ -39,6 +40,8 @@ protected:
         MorraWorld::SetUp();
         // Alarm batches tell the devices (and so their nodes and pages) of their changes.
         UseAlarmList();
+        // The saved views of the pages read back by their class names.
+        RegisterMorraFormStates();
         Main = std::make_unique<TUserMainForm>();
     }
     void TearDown() override
