@@ -43,6 +43,7 @@ namespace {
 class TLiskoDefaultObject : public TMibObject {
 public:
     explicit TLiskoDefaultObject(TMibObjectSpec& spec) : TMibObject(spec) { SetDefaultValue(); }
+    TLiskoDefaultObject(TMibObjectSpec& spec, const QList<int>& indexes) : TMibObject(spec, indexes) { SetDefaultValue(); }
 };
 
 }  // namespace
@@ -53,6 +54,14 @@ std::unique_ptr<TMibObject> TLiskoElement::NewDefaultObject(const QString& name)
     if (!spec)
         return nullptr;
     return std::make_unique<TLiskoDefaultObject>(spec->GetItemSpec(name));
+}
+
+std::unique_ptr<TMibObject> TLiskoElement::NewDefaultTableObject(const QString& name, const QList<int>& indexes)
+{
+    const TMibSpec* spec = Device.GetInterfaceSpec();
+    if (!spec)
+        return nullptr;
+    return std::make_unique<TLiskoDefaultObject>(spec->GetColumnSpec(name), indexes);
 }
 
 TMibObject* TLiskoElement::CreateEditableTableObject(const QString&, const QList<int>&, int)

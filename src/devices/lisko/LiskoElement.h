@@ -9,6 +9,7 @@
 // order the polling steps end; each element's destructor calls its own DestroyMibObjects first.
 
 #include "devices/framework/RpsElement.h"
+#include "devices/lisko/LiskoTypeDefs.h"
 #include "mib/MibObject.h"
 
 #include <cstdint>
@@ -30,6 +31,10 @@ public:
     virtual TMibSpec* GetInterfaceSpec() const { return nullptr; }
     // A full data poll was asked for and has not completed yet.
     virtual bool IsFullPoll() const { return false; }
+    // The battery bus, learnt from the low-volts-disconnect threshold.
+    virtual TSystemVoltage GetSystemVoltage() const { return sv24VSystem; }
+    // One local data-log record of the current values.
+    virtual void LogRealTimeValues() {}
     // The battery-test element's configuration object "cbt-Battery-Test" and its real-time objects
     // "rbt-Flags" and "rbt-State"; null while the device has none.
     virtual TMibObject* GetBatteryTestObject() = 0;
@@ -76,6 +81,7 @@ public:
     // A new object holding the interface file's default for the item: what the commands that
     // reset the device write.
     std::unique_ptr<TMibObject> NewDefaultObject(const QString& name);
+    std::unique_ptr<TMibObject> NewDefaultTableObject(const QString& name, const QList<int>& indexes);
     std::unique_ptr<TMibObject> NewRealTimeObject(const QString& name)
     {
         return std::unique_ptr<TMibObject>(CreateRealTimeObject(name));

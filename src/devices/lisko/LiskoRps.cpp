@@ -7,6 +7,8 @@
 #include "devices/lisko/LiskoAlarmResetElement.h"
 #include "devices/lisko/LiskoAlarms.h"
 #include "devices/lisko/LiskoAnalogueChannels.h"
+#include "devices/lisko/LiskoBatteryTest.h"
+#include "devices/lisko/LiskoCallBack.h"
 #include "devices/lisko/LiskoClock.h"
 #include "devices/lisko/LiskoDataAgeElement.h"
 #include "devices/lisko/LiskoPendingChangeElement.h"
@@ -34,6 +36,18 @@ constexpr TLiskoVariant kLiskoVariants[] = {
     {.Model = "Lisko 31", .Variant = 3},
 };
 constexpr int kLiskoDefaultVariant = 1;
+// The variant without an active alarm callback.
+constexpr int kNoCallbackVariant = 1;
+// Display states of the shared state table.
+constexpr std::uint8_t kDisplayDisabled = 1;
+constexpr std::uint8_t kDisplayEnabled = 2;
+constexpr std::uint8_t kDisplayStarting = 5;
+constexpr std::uint8_t kDisplayStopping = 6;
+constexpr std::uint8_t kDisplayInactive = 7;
+constexpr std::uint8_t kDisplayActive = 8;
+constexpr std::uint8_t kDisplayFailed = 10;
+constexpr std::uint8_t kDisplayNotAvailable = 12;
+constexpr std::uint8_t kDisplayDefaulting = 17;
 
 std::optional<TPollingServices>& NextLiskoServices()
 {
@@ -68,10 +82,12 @@ TLisko::~TLisko()
     if (PollingManager)
         static_cast<TLiskoPollingManager&>(*PollingManager).Coordinator.reset();
     FreeLiskoElement(*this, DataAge);
+    FreeLiskoElement(*this, BatteryTest);
     FreeLiskoElement(*this, AlarmReset);
     FreeLiskoElement(*this, AlarmPolledAnalogues);
     FreeLiskoElement(*this, AnalogueChannels);
     FreeLiskoElement(*this, Alarms);
+    FreeLiskoElement(*this, CallBack);
     FreeLiskoElement(*this, Clock);
     FreeLiskoElement(*this, System);
     FreeLiskoElement(*this, PendingChanges);
@@ -93,12 +109,14 @@ void TLisko::Initialise()
     Add(PendingChanges, std::make_unique<TLiskoPendingChangeElement>(*this));
     Add(System, std::make_unique<TLiskoSystem>(*this));
     Add(Clock, std::make_unique<TLiskoClock>(*this));
+    Add(CallBack, std::make_unique<TLiskoCallBack>(*this));
     Add(AnalogueChannels, std::make_unique<TLiskoAnalogueChannels>(*this));
     Add(AlarmPolledAnalogues, std::make_unique<TLiskoAlarmPolledAnalogues>(*this, *System, *AnalogueChannels));
     // The alarm element exists before the reset element, which reads its states, but hears after it.
     auto alarms = std::make_unique<TLiskoAlarms>(*this);
     Add(AlarmReset, std::make_unique<TLiskoAlarmResetElement>(*this, *alarms));
     Add(Alarms, std::move(alarms));
+    Add(BatteryTest, std::make_unique<TLiskoBatteryTest>(*this, *AnalogueChannels, *System, Services.Timers));
     Add(DataAge, std::make_unique<TLiskoDataAgeElement>(*this, Services.Timers));
     Alarms->OnAlarmStateReceived = [this] { DataAge->AlarmStateReceived(); };
     Alarms->OnAlarmPollWork = [this] { AlarmPolledAnalogues->StartRead(); };
@@ -203,6 +221,54 @@ TDataLogValues TLisko::GetDataLogValues() const
 void TLisko::LogRealTimeValues()
 {
     GetDBQueuer().AddLocalDataLogRecordIfEnabled(RpsId, GetDataLogValues(), NowDateTime());
+}
+
+TMibObject* TLisko::GetBatteryTestObject()
+{
+    return BatteryTest ? BatteryTest->EnableObject : nullptr;
+}
+
+TMibObject* TLisko::GetBatteryTestFlagsObject()
+{
+    return BatteryTest ? BatteryTest->Flags.get() : nullptr;
+}
+
+TMibObject* TLisko::GetBatteryTestStateObject()
+{
+    return BatteryTest ? BatteryTest->State.get() : nullptr;
+}
+
+bool TLisko::IsCallbackTableItem(const TMibObject& obj) const
+{
+    return dynamic_cast<const TLiskoPoxyCallbackTableItemMibObject*>(&obj) != nullptr;
+}
+
+std::unique_ptr<TOvdCommand> TLisko::CreateSetAlarmTableCommand()
+{
+    return CallBack ? CallBack->CreateSetAlarmTableCommand() : nullptr;
+}
+
+std::uint8_t TLisko::GetBatteryTestState() const
+{
+    const TLiskoBatteryTest* test = BatteryTest.get();
+    if (!test || !test->IsEnabled())
+        return kDisplayDisabled;
+    if (test->IsStarting())
+        return kDisplayStarting;
+    if (test->IsStopping())
+        return kDisplayStopping;
+    if (test->IsActive())
+        return kDisplayActive;
+    return test->IsFailed() ? kDisplayFailed : kDisplayInactive;
+}
+
+std::uint8_t TLisko::GetCallbackState() const
+{
+    if (GetControllerVariant() == kNoCallbackVariant)
+        return kDisplayNotAvailable;
+    if (CallBack && CallBack->IsSettingDefaults())
+        return kDisplayDefaulting;
+    return CallBack && CallBack->IsEnabled() ? kDisplayEnabled : kDisplayDisabled;
 }
 
 int TLisko::GetControllerVariant() const

@@ -20,6 +20,8 @@ class TLiskoAlarmPolledAnalogues;
 class TLiskoAlarmResetElement;
 class TLiskoAnalogueChannels;
 class TLiskoAlarms;
+class TLiskoBatteryTest;
+class TLiskoCallBack;
 class TLiskoClock;
 class TLiskoDataAgeElement;
 class TLiskoPendingChangeElement;
@@ -58,16 +60,21 @@ public:
     TRps& AsRps() override { return *this; }
     TMibSpec* GetInterfaceSpec() const override { return InterfaceSpec; }
     bool IsFullPoll() const override { return FullPoll; }
-    TMibObject* GetBatteryTestObject() override { return nullptr; }
-    TMibObject* GetBatteryTestFlagsObject() override { return nullptr; }
-    TMibObject* GetBatteryTestStateObject() override { return nullptr; }
-    bool IsCallbackTableItem(const TMibObject&) const override { return false; }
-    std::unique_ptr<TOvdCommand> CreateSetAlarmTableCommand() override { return nullptr; }
+    TMibObject* GetBatteryTestObject() override;
+    TMibObject* GetBatteryTestFlagsObject() override;
+    TMibObject* GetBatteryTestStateObject() override;
+    bool IsCallbackTableItem(const TMibObject& obj) const override;
+    std::unique_ptr<TOvdCommand> CreateSetAlarmTableCommand() override;
 
     // One local data-log record of the current values.
-    void LogRealTimeValues();
+    void LogRealTimeValues() override;
     TDataLogValues GetDataLogValues() const;
-    TSystemVoltage GetSystemVoltage() const { return SystemVoltage; }
+    TSystemVoltage GetSystemVoltage() const override { return SystemVoltage; }
+    // Display states of the shared state table: not enabled 1, starting 5, stopping 6, active 8,
+    // failed 10, else 7.
+    std::uint8_t GetBatteryTestState() const;
+    // Variant 1 (no callback) 12, defaults being set 17, enabled 2, else 1.
+    std::uint8_t GetCallbackState() const;
     // 0 to 3 by the model text ("Lisko 27" 0, "Lisko 29" 1, "Lisko 25" 2, "Lisko 31" 3); 1 for
     // any other and while the model is not read.
     int GetControllerVariant() const;
@@ -101,10 +108,12 @@ public:
     TSystemVoltage SystemVoltage = sv24VSystem;
     std::unique_ptr<TLiskoSystem> System;
     std::unique_ptr<TLiskoClock> Clock;
+    std::unique_ptr<TLiskoCallBack> CallBack;
     std::unique_ptr<TLiskoAnalogueChannels> AnalogueChannels;
     std::unique_ptr<TLiskoAlarmPolledAnalogues> AlarmPolledAnalogues;
     std::unique_ptr<TLiskoAlarmResetElement> AlarmReset;
     std::unique_ptr<TLiskoAlarms> Alarms;
+    std::unique_ptr<TLiskoBatteryTest> BatteryTest;
     std::unique_ptr<TLiskoPendingChangeElement> PendingChanges;
     std::unique_ptr<TLiskoDataAgeElement> DataAge;
 

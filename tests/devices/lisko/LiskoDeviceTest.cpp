@@ -84,9 +84,10 @@ TEST_F(LiskoDevice, InitialiseMakesThePollingManagerAndTheElementsInTheirOrder)
 {
     ASSERT_NE(Rps->PollingManager, nullptr);
     const QList<TRpsElement*> expected{Rps->PendingChanges.get(),       Rps->System.get(),
-                                       Rps->Clock.get(),                Rps->AnalogueChannels.get(),
-                                       Rps->AlarmPolledAnalogues.get(), Rps->AlarmReset.get(),
-                                       Rps->Alarms.get(),               Rps->DataAge.get()};
+                                       Rps->Clock.get(),                Rps->CallBack.get(),
+                                       Rps->AnalogueChannels.get(),     Rps->AlarmPolledAnalogues.get(),
+                                       Rps->AlarmReset.get(),           Rps->Alarms.get(),
+                                       Rps->BatteryTest.get(),          Rps->DataAge.get()};
     EXPECT_EQ(Rps->Elements, expected);
     // The version item is read before anything is known of the device.
     EXPECT_EQ(Manager().InterfaceVersionsList->Count(), 1);

@@ -10,7 +10,11 @@
 
 #include "alarms/AlarmList.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
+#include "comms/AtModemSim.h"
+#include "comms/CallBackServer.h"
 #include "comms/CommManager.h"
+#include "comms/PseudoTerminal.h"
+#include "devices/framework/CallbackRegistry.h"
 #include "comms/LiveTimers.h"
 #include "core/AppConfig.h"
 #include "db/facade/FacadeEventLogs.h"
@@ -23,6 +27,8 @@
 #include "devices/lisko/LiskoAlarmPolledAnalogues.h"
 #include "devices/lisko/LiskoAlarmResetElement.h"
 #include "devices/lisko/LiskoAlarms.h"
+#include "devices/lisko/LiskoBatteryTest.h"
+#include "devices/lisko/LiskoCallBack.h"
 #include "devices/lisko/LiskoClock.h"
 #include "devices/lisko/LiskoModel.h"
 #include "devices/lisko/LiskoPollingManager.h"
@@ -32,6 +38,7 @@
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
+#include "simulator/LiskoBatteryTestProcess.h"
 #include "simulator/LiskoDevice.h"
 
 #include "core/Writer.h"
@@ -347,6 +354,157 @@ TEST_F(LiskoClockEndToEnd, AClockTwoMinutesBehindIsSetAndTheUpdateLogged)
     // The device's clock is now the computer's: the next poll leaves it alone.
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
     EXPECT_EQ(Written.count(kClockId), 1);
+}
+
+class LiskoBatteryTestEndToEnd : public LiskoEndToEnd {
+protected:
+    static constexpr int kSampleMs = 1000;
+    QByteArray ExtraConfig() const override { return "[Polling]\nBattery Test Poll Interval(sec)=1\n"; }
+    // One tick of the sample timer, done when the sample is in.
+    bool Sample(TLisko& rps)
+    {
+        const int count = rps.BatteryTest->GetResultCount();
+        return Timers.Fire(kSampleMs)
+               && WaitForIdleAnd(rps, [&] {
+                      return !rps.BatteryTest->IsSampling() || rps.BatteryTest->GetResultCount() > count;
+                  });
+    }
+};
+
+TEST_F(LiskoBatteryTestEndToEnd, AStartedTestIsSampledUntilTheControllerEndsIt)
+{
+    constexpr int kBatteryTestControlId = 306;
+    TLisko& rps = StartLisko();
+    const qsizetype rows = DataLogRows(rps.RpsId).size();
+    rps.BatteryTest->Start();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.BatteryTest->CommandPending; })) << Trail(rps);
+    EXPECT_TRUE(Written.contains(kBatteryTestControlId));
+    EXPECT_EQ(LiskoBatteryTestState(*Device, *Spec), kLiskoTestActive);
+    EXPECT_TRUE(rps.BatteryTest->IsSampling());
+    EXPECT_EQ(rps.GetBatteryTestState(), 8);
+    ASSERT_EQ(rps.BatteryTest->GetResultCount(), 1);
+
+    ASSERT_TRUE(Sample(rps)) << Trail(rps);
+    ASSERT_EQ(rps.BatteryTest->GetResultCount(), 2);
+    const TLiskoBatteryTestResult& sample = rps.BatteryTest->GetResult(1);
+    EXPECT_EQ(sample.FloatVoltage, 54.5f);
+    EXPECT_EQ(sample.BatteryTemperature, 25.0f);
+    EXPECT_EQ(sample.BoostBusCurrent, -2.0f);
+
+    SetLiskoItem(*Device, *Spec, QStringLiteral("rana-Float-Voltage 46.25"));
+    EndLiskoBatteryTest(*Device, *Spec, false);
+    ASSERT_TRUE(Sample(rps)) << Trail(rps);
+    EXPECT_FALSE(rps.BatteryTest->IsSampling());
+    EXPECT_EQ(rps.BatteryTest->GetResultCount(), 3);
+    EXPECT_EQ(rps.BatteryTest->GetFinalFloatVoltage(), 46.25f);
+    EXPECT_EQ(rps.GetBatteryTestState(), 7);
+    // A data-log row for every sample.
+    EXPECT_GE(DataLogRows(rps.RpsId).size(), rows + 3);
+    EXPECT_TRUE(DataLogRows(rps.RpsId).contains("nan|53.5|20|-2|25|nan|nan|nan"));
+}
+
+TEST_F(LiskoBatteryTestEndToEnd, ATestStartedOnTheControllerIsSampledFromTheNextPollAndItsFailureShown)
+{
+    constexpr int kBatteryTestFail = 21;
+    TLisko& rps = StartLisko();
+    SetLiskoItem(*Device, *Spec, QStringLiteral("rbt-State 1"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_TRUE(rps.BatteryTest->IsSampling());
+    EndLiskoBatteryTest(*Device, *Spec, true);
+    ASSERT_TRUE(Sample(rps)) << Trail(rps);
+    EXPECT_FALSE(rps.BatteryTest->IsSampling());
+    EXPECT_EQ(rps.BatteryTest->GetResultCount(), 1);
+    EXPECT_TRUE(rps.BatteryTest->IsFailed());
+    EXPECT_EQ(rps.GetBatteryTestState(), 10);
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return AlarmActive(rps, kBatteryTestFail); })) << Trail(rps);
+}
+
+TEST_F(LiskoEndToEnd, TheCallbackTableIsReadIntoTicksAndTheTicksWrittenAsOneTable)
+{
+    constexpr int kCallbackTableId = 320;
+    SetLiskoCallbackEntry(*Device, *Spec, 1, 15);
+    SetLiskoCallbackEntry(*Device, *Spec, 2, 17);
+    TLisko& rps = StartLisko();
+    TLiskoCallBack& callback = *rps.CallBack;
+    EXPECT_EQ(rps.GetCallbackState(), 2);
+    QStringList ticked;
+    for (int i = 1; i <= TLiskoCallBack::kAlarmCheckCount; ++i) {
+        if (callback.GetAlarmCheckObject(i)->GetBooleanValue())
+            ticked << callback.GetAlarmCheckObject(i)->AlarmName;
+    }
+    EXPECT_EQ(ticked, (QStringList{"Mains Fail", "Low Voltage Disconnect"}));
+
+    // High load ticked, low-voltage disconnect unticked.
+    callback.GetAlarmCheckObject(1)->SetNewIntegerValue(1);
+    callback.GetAlarmCheckObject(13)->SetNewIntegerValue(0);
+    rps.SendPendingChanges();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] {
+        return !rps.IsSendingPendingChanges() && rps.GetPendingChangeList()->GetCount() == 0;
+    })) << Trail(rps);
+    EXPECT_EQ(Written.count(kCallbackTableId), 8);
+    QList<int> entries;
+    for (int entry = 1; entry <= 8; ++entry)
+        entries << LiskoCallbackEntry(*Device, *Spec, entry);
+    EXPECT_EQ(entries, (QList<int>{3, 15, 0, 0, 0, 0, 0, 0}));
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT c.ConfigItem, c.OldValue, c.NewValue FROM EventLog e JOIN ConfigChange c "
+                                  "ON c.EventID = e.EventID WHERE e.RpsID = %1 ORDER BY e.EventID")
+                       .arg(rps.RpsId)),
+              (QStringList{"Callback on a High Load alarm|False|True",
+                           "Callback on a Low Voltage Disconnect alarm|True|False"}));
+}
+
+// The same Lisko calling in: a callback server on a modem of the scripted AT modem answers the
+// device simulator behind it, finds the listed Lisko by its identity and the Lisko polls over the
+// answered line.
+class LiskoCallInEndToEnd : public LiskoEndToEnd {
+protected:
+    // The modem's pauses after a call is answered pass at once.
+    QByteArray ExtraConfig() const override { return "[Comms]\nModem Pause(msec)=1\nModem Carrier Pause(msec)=1\n"; }
+    void SetUp() override
+    {
+        LiskoEndToEnd::SetUp();
+        Caller = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
+        FillLiskoDevice(*Caller, *Spec, 2);
+        Modem.OnData = [this](const QByteArray& bytes) { Caller->Receive(bytes); };
+        Caller->SetWriter([this](const QByteArray& bytes) { Modem.SendData(bytes); });
+        UseRpsListForCallbacks();
+        GetCallBackServices().Timers = CommTimers.Factory();
+        GetCallBackServices().Trace = [this](const QString& line) { TraceLines << line; };
+    }
+    void TearDown() override
+    {
+        Server.reset();
+        GetCallBackServices() = {};
+        LiskoEndToEnd::TearDown();
+        Caller.reset();
+    }
+    bool WaitForCall(const std::function<bool()>& done) { return WaitUntil(done, 20000, {&Pty}); }
+
+    TPseudoTerminal Pty;
+    TAtModemSim Modem{Pty};
+    std::unique_ptr<TDeviceSimulator> Caller;
+    std::unique_ptr<TCallBackServer> Server;
+    QStringList TraceLines;
+};
+
+TEST_F(LiskoCallInEndToEnd, TheCallerIsFoundByItsLiskoIdentityAndPolledOverTheAnsweredCall)
+{
+    constexpr int kAcknowledgeActiveAlarmId = 353;
+    TLisko& rps = StartLisko();
+    Server = std::make_unique<TCallBackServer>(Pty.SlaveName(), -100);
+    // The modem answers Lisko callers.
+    Server->SetMonitorType(TMonitorType::Lisko);
+    ASSERT_TRUE(WaitForCall([this] { return Modem.AutoAnswerRings() > 0; }));
+    for (int i = 0; i < Modem.AutoAnswerRings(); ++i)
+        Modem.Ring();
+    ASSERT_TRUE(WaitForCall([&] { return Caller->Log.contains(QStringLiteral("Write %1").arg(kAcknowledgeActiveAlarmId)); }))
+        << (QStringList{Trail(rps)} + Caller->Log + TraceLines).join(" | ").toStdString();
+    // Identified on the call, then polled on it: nothing was dialled.
+    EXPECT_EQ(Caller->Log.mid(0, 3), (QStringList{"Connect", "SiteIdentity", "LogOn"})) << Caller->Log.join(' ').toStdString();
+    EXPECT_FALSE(Modem.Commands().join(' ').contains("ATD"));
+    EXPECT_TRUE(TraceLines.contains(QStringLiteral("Found RPS, serial number : %1 at %2\\%3").arg(kLiskoSerial, rps.Location, rps.Name)))
+        << TraceLines.join('\n').toStdString();
 }
 
 }  // namespace
