@@ -34,6 +34,7 @@
 #include "devices/lisko/LiskoPollingManager.h"
 #include "devices/lisko/LiskoRps.h"
 #include "devices/lisko/LiskoSystem.h"
+#include "polling/RpsPendingChangeList.h"
 #include "mib/MibSpec.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
@@ -499,7 +500,7 @@ TEST_F(LiskoCallInEndToEnd, TheCallerIsFoundByItsLiskoIdentityAndPolledOverTheAn
     for (int i = 0; i < Modem.AutoAnswerRings(); ++i)
         Modem.Ring();
     ASSERT_TRUE(WaitForCall([&] { return Caller->Log.contains(QStringLiteral("Write %1").arg(kAcknowledgeActiveAlarmId)); }))
-        << (QStringList{Trail(rps)} + Caller->Log + TraceLines).join(" | ").toStdString();
+        << Trail(rps) << (Caller->Log + TraceLines).join(" | ").toStdString();
     // Identified on the call, then polled on it: nothing was dialled.
     EXPECT_EQ(Caller->Log.mid(0, 3), (QStringList{"Connect", "SiteIdentity", "LogOn"})) << Caller->Log.join(' ').toStdString();
     EXPECT_FALSE(Modem.Commands().join(' ').contains("ATD"));
