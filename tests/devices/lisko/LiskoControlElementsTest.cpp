@@ -207,6 +207,37 @@ TEST_F(LiskoControl, TheFastChargeStateFollowsTheEqualiseStateOnceBothAreEnabled
     EXPECT_EQ(Rps->GetFastChargeState(), 1);
 }
 
+TEST_F(LiskoControl, TheTriggerValuesArePolledOnlyWhileFastChargeMatters)
+{
+    Register();
+    TLiskoFastCharge& fastCharge = *Rps->FastCharge;
+    const TMibObject* value = fastCharge.TriggerValues[1].get();
+    EXPECT_TRUE(Polled(kPollRealTime2, value)) << "read in the first poll";
+    struct TCase {
+        int EqualiseSwitch, FastChargeSwitch, State;
+        bool Polled;
+    };
+    const TCase cases[] = {
+        {kOn, kOn, 0, false}, {kOn, kOn, 1, true},  {kOn, kOn, 2, true}, {kOn, kOn, 3, true},
+        {kOn, kOn, 4, true},  {kOn, kOn, 5, false}, {0, kOn, 1, false},  {kOn, 0, 2, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.EqualiseSwitch << " " << c.FastChargeSwitch << " " << c.State);
+        Equalise().Enable->SetIntegerValue(c.EqualiseSwitch);
+        fastCharge.Enable->SetIntegerValue(c.FastChargeSwitch);
+        Equalise().EqualiseStateObject->SetIntegerValue(c.State);
+        fastCharge.RealTime2Changed();
+        EXPECT_EQ(Polled(kPollRealTime2, value), c.Polled);
+        // A full poll reads them whatever the state.
+        Rps->FullPoll = true;
+        fastCharge.RealTime1Changed();
+        EXPECT_TRUE(Polled(kPollRealTime2, value));
+        Rps->FullPoll = false;
+        fastCharge.RealTime1Changed();
+        EXPECT_EQ(Polled(kPollRealTime2, value), c.Polled);
+    }
+}
+
 TEST_F(LiskoControl, TheShownStatesTakeTheFirstRuleThatApplies)
 {
     Register();
@@ -286,6 +317,10 @@ TEST_F(LiskoControl, AManualEqualiseStartsAndStopsThroughTheControlSessionAndLog
     stop->CommandFailed(QString());
     EXPECT_FALSE(manual.IsCommandPending());
     EXPECT_EQ(events.Events.last(), "7 2 1 -1 Manual Equalise 0");
+    // Polling disabled: nothing is pending any more.
+    manual.Start();
+    manual.PollingDisabled();
+    EXPECT_EQ(manual.GetControlState(), TLiskoControlElement::csEnabled);
 
     // A pending edit of the switch counts for manual equalise, not for the others.
     Equalise().Enable->BeginEdit();
