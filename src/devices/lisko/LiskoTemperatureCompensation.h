@@ -1,8 +1,10 @@
 #pragma once
 // The Lisko's temperature compensation: the controller moves its float voltage by a slope (in
 // millivolts a degree) times the battery temperature's distance from a reference, at most 10
-// degrees either way. Temperatures stay in the device's unit (degrees Celsius); only the Display
-// operations give them in the user's scale, as the pages show them.
+// degrees either way. Temperatures stay in the device's unit (degrees Celsius): the reference
+// temperature, the slope (per degree) and the battery temperature it is applied to. Only the
+// Display operations give them in the user's scale; a page shows the reference through
+// TemperatureToDisplay and the slope through the scale's ConvertPerDegree.
 
 #include "devices/lisko/LiskoControlElement.h"
 
