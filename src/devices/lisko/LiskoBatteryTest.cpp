@@ -70,14 +70,7 @@ void TLiskoBatteryTest::MibSpecAvailable()
     Flags = NewRealTimeObject(QStringLiteral("rbt-Flags"));
     BatteryTestControl = NewRealTimeObject(QStringLiteral("rbt-Battery-Test"));
     Duration = NewEditableObject(QStringLiteral("cbt-Duration"));
-    if (const TMibSpec* spec = Device.GetInterfaceSpec()) {
-        TMibObjectSpec& item = spec->GetItemSpec(QStringLiteral("cbt-Termination-Voltage"));
-        TerminationVoltage = std::make_unique<TFreeRangingEditableMibObject>(item);
-        TerminationVoltage->SetRps(&Rps);
-        TerminationVoltage->SetRpsId(Rps.RpsId);
-        if (item.Range)
-            TerminationVoltage->GetOwnRange() = *item.Range;
-    }
+    TerminationVoltage = NewRangedObject(QStringLiteral("cbt-Termination-Voltage"));
     State = NewRealTimeObject(QStringLiteral("rbt-State"));
     for (TMibObject* obj : {static_cast<TMibObject*>(Duration.get()), static_cast<TMibObject*>(TerminationVoltage.get())}) {
         if (obj)
@@ -108,11 +101,8 @@ void TLiskoBatteryTest::UnregisterEnableObject()
 void TLiskoBatteryTest::RpsRegistered()
 {
     TLiskoControlElement::RpsRegistered();
-    if (!TerminationVoltage)
-        return;
     const TTerminationRange& range = kTerminationRanges[Device.GetSystemVoltage() == sv48VSystem ? 1 : 0];
-    TerminationVoltage->GetOwnRange().Minimum = range.Minimum;
-    TerminationVoltage->GetOwnRange().Maximum = range.Maximum;
+    SetRange(TerminationVoltage.get(), range.Minimum, range.Maximum);
 }
 
 void TLiskoBatteryTest::Command(int value)
@@ -187,7 +177,7 @@ void TLiskoBatteryTest::Tick()
     BuildSampleList();
     auto read = std::make_unique<TCGetObjectList>(SampleList);
     read->SessionKind = skBackground;
-    const std::weak_ptr<int> life = FLife.Watch();
+    const std::weak_ptr<int> life = FSampleLife.Watch();
     read->SetOnSuccess([this, life](TCommandHandle) {
         if (!life.expired() && ReadPending)
             ReadSucceeded();

@@ -107,6 +107,8 @@ private:
     void BuildSampleList();
     void CancelRead();
     bool StateIs(int value) const;
+
+    TLifeToken FSampleLife;
 };
 
 }  // namespace ovd

@@ -178,7 +178,7 @@ void TLiskoCallBack::SetDefaultCallbackParameters()
     if (!DefaultParameters)
         return;
     SettingDefaults = true;
-    DefaultsHandle = QueueLiskoDefaultWrite(Rps, *NewDefaultObject(kDefaultParametersName), FLife.Watch(),
+    DefaultsHandle = QueueLiskoDefaultWrite(Rps, *NewDefaultObject(kDefaultParametersName), FDefaultsLife.Watch(),
                                             [this] { DefaultsEnded(); });
 }
 

@@ -67,6 +67,8 @@ private:
     // A tick beyond the table's size is refused as it is made: it could never be written.
     void CheckTickLimit(TLiskoPoxyCallbackTableItemMibObject& box);
     void DefaultsEnded();
+
+    TLifeToken FDefaultsLife;
 };
 
 }  // namespace ovd

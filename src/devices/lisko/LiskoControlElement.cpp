@@ -1,39 +1,11 @@
 #include "devices/lisko/LiskoControlElement.h"
 
-#include "core/AppConfig.h"
-#include "core/DateTime.h"
-#include "devices/framework/DeviceEventLog.h"
+#include "devices/framework/ControlProcessLog.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/framework/Rps.h"
+#include "mib/FreeRangingEditableMibObject.h"
 
 namespace ovd {
-namespace {
-
-// The event-log state of a control state: 5 disabled, 4 enabled, 1 active, 2 inactive; 0 none.
-std::uint8_t LiskoEventState(std::uint8_t state)
-{
-    switch (state) {
-    case TLiskoControlElement::csDisabled:
-        return 5;
-    case 2:
-        return 4;
-    case TLiskoControlElement::csActive:
-        return 1;
-    case TLiskoControlElement::csEnabled:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-}  // namespace
-
-TLiskoControlElement::TLiskoControlElement(ILiskoDevice& device) : TLiskoElement(device) {}
-
-TLiskoControlElement::~TLiskoControlElement()
-{
-    Destroying = true;
-}
 
 bool TLiskoControlElement::IsEnabled() const
 {
@@ -77,7 +49,7 @@ void TLiskoControlElement::UnregisterConditionalObjects()
 std::uint8_t TLiskoControlElement::GetControlState() const
 {
     if (CommandPending)
-        return Starting ? csStarting : (Stopping ? csStopping : csNone);
+        return Starting ? csStarting : Stopping ? csStopping : csNone;
     if (!IsEnabled())
         return csDisabled;
     return IsActive() ? csActive : csEnabled;
@@ -85,14 +57,7 @@ std::uint8_t TLiskoControlElement::GetControlState() const
 
 void TLiskoControlElement::LogStateChange(bool force)
 {
-    const std::uint8_t state = GetControlState();
-    if (state == LoggedState && !force)
-        return;
-    const std::uint8_t eventState = LiskoEventState(state);
-    if (eventState == 0)
-        return;
-    GetDeviceEventLog().LogControlFunction(Rps.RpsId, eventState, true, -1, GetProcessName(), 0, NowDateTime());
-    LoggedState = state;
+    LogControlProcessState(Rps.RpsId, GetControlState(), LoggedState, force, GetProcessName());
 }
 
 void TLiskoControlElement::Start()
@@ -113,6 +78,16 @@ void TLiskoControlElement::Stop()
 
 void TLiskoControlElement::CommandSucceeded()
 {
+    CommandEnded();
+}
+
+void TLiskoControlElement::CommandFailed()
+{
+    CommandEnded();
+}
+
+void TLiskoControlElement::CommandEnded()
+{
     if (Starting)
         Starting = false;
     else
@@ -120,11 +95,6 @@ void TLiskoControlElement::CommandSucceeded()
     CommandPending = false;
     LogStateChange(false);
     Rps.NotifyControlStateChanged();
-}
-
-void TLiskoControlElement::CommandFailed()
-{
-    TLiskoControlElement::CommandSucceeded();
 }
 
 void TLiskoControlElement::QueueCommand(std::unique_ptr<TOvdCommand> command)
@@ -155,6 +125,7 @@ void TLiskoControlElement::ConfigAvailable()
 
 void TLiskoControlElement::Config1Changed()
 {
+    // Configuration list 2 is read after list 1 in the same poll: the settings come with it.
     if (Device.IsFullPoll() || IsEnabled() != LastEnabled)
         RegisterConditionalObjects();
     LastEnabled = IsEnabled();
@@ -168,15 +139,7 @@ void TLiskoControlElement::ConditionalConfigChanged()
 void TLiskoControlElement::RpsRegistered()
 {
     LastEnabled = IsEnabled();
-    if (GetAppConfig().GetLogControlProcessesOnRegistration())
-        LogStateChange(true);
-    else
-        LoggedState = GetControlState();
-}
-
-void TLiskoControlElement::RealTime2Changed()
-{
-    LogStateChange(false);
+    RegisterControlProcessState(GetControlState(), LoggedState, [this] { LogStateChange(true); });
 }
 
 void TLiskoControlElement::PollingDisabled()
@@ -191,12 +154,24 @@ void TLiskoControlElement::DestroyMibObjects()
     Starting = false;
     Stopping = false;
     LastEnabled = false;
-    if (EnableObject)
-        UnregisterEnableObject();
+    UnregisterEnableObject();
     if (!Destroying) {
         UnregisterConditionalObjects();
         ConditionalObjects.Clear();
     }
+}
+
+void TLiskoControlElement::SetRange(TFreeRangingEditableMibObject* obj, double minimum, double maximum)
+{
+    if (!obj)
+        return;
+    obj->GetOwnRange().Minimum = minimum;
+    obj->GetOwnRange().Maximum = maximum;
+}
+
+int TLiskoControlElement::PolledValue(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet() ? obj->GetIntegerValue() : -1;
 }
 
 }  // namespace ovd

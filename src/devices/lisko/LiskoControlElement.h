@@ -1,14 +1,14 @@
 #pragma once
-// The base of the Lisko's control processes. The controller runs them itself; the program reads
-// each one's enable item at every data poll and its other settings only when needed (after a
-// binding, when the enable item changed or a full poll was asked), condenses its state for the
-// pages, logs the state's changes as control-function events, and starts or stops it by writing
-// one real-time item.
+// The base of the Lisko's control processes (equalise in its three forms, low-volts disconnect,
+// temperature compensation and the others). The controller runs them itself; each element here
+// polls its enable item at every data poll and its settings only when needed (the first poll after
+// binding, and again when the enable item changed or a full poll was asked for, which keeps the
+// second configuration list small), condenses its objects into a control state, logs that
+// state's changes as control-function events and starts or stops the process by a write.
 
 #include "devices/framework/OvdCommand.h"
 #include "devices/framework/PollingComms.h"
 #include "devices/lisko/LiskoElement.h"
-#include "mib/EditableMibObject.h"
 #include "mib/MibObjectList.h"
 
 #include <QString>
@@ -17,14 +17,21 @@
 
 namespace ovd {
 
+class TFreeRangingEditableMibObject;
+
 class TLiskoControlElement : public TLiskoElement {
 public:
-    // The control states.
-    enum : std::uint8_t { csNone = 0, csDisabled = 1, csActive = 3, csEnabled = 4, csStarting = 5, csStopping = 6 };
+    // What an enable item holds while the process is enabled.
     static constexpr int kEnabledValue = 255;
+    // The control states.
+    static constexpr std::uint8_t csNone = 0;
+    static constexpr std::uint8_t csDisabled = 1;
+    static constexpr std::uint8_t csActive = 3;
+    static constexpr std::uint8_t csEnabled = 4;
+    static constexpr std::uint8_t csStarting = 5;
+    static constexpr std::uint8_t csStopping = 6;
 
-    explicit TLiskoControlElement(ILiskoDevice& device);
-    ~TLiskoControlElement() override;
+    using TLiskoElement::TLiskoElement;
 
     // The enable object's polled value is 255.
     virtual bool IsEnabled() const;
@@ -32,54 +39,58 @@ public:
     // The enable object in configuration list 1.
     virtual void RegisterEnableObject();
     virtual void UnregisterEnableObject();
-    // Every conditional object in configuration list 2; nothing when already so.
+    // The settings in configuration list 2, each way once.
     virtual void UnregisterConditionalObjects();
     virtual void RegisterConditionalObjects();
     // The name in the event log.
     virtual QString GetProcessName() const = 0;
-    // While a command is pending: starting 5, stopping 6, else 0; otherwise disabled 1, active 3,
-    // enabled 4.
+    // While a command is pending: starting, stopping (else none); then disabled, active or enabled.
     virtual std::uint8_t GetControlState() const;
-    // Logs the state when it changed since the last logged one, or when forced; 0, 5 and 6 are
-    // never logged.
+    // When the state changed since the last logged one, or when forced; starting and stopping
+    // are never logged.
     virtual void LogStateChange(bool force);
-    // The bookkeeping of a start or stop; subclasses queue their command first.
+    // The bookkeeping of a start or stop whose command the subclass queued.
     virtual void Start();
     virtual void Stop();
-    // The ends of the start and stop commands.
     virtual void CommandSucceeded();
     virtual void CommandFailed();
 
-    // Registers the enable object, then the conditional objects: the first data poll reads them all.
+    // Subclasses create their objects first, then call these.
     void MibSpecAvailable() override;
     void ConfigAvailable() override;
     void Config1Changed() override;
     void ConditionalConfigChanged() override;
-    // Logged at registration only when so configured; otherwise the state is only remembered.
+    void RealTime2Changed() override { LogStateChange(false); }
     void RpsRegistered() override;
-    void RealTime2Changed() override;
     void PollingDisabled() override;
+    // Subclasses free their own objects after it.
     void DestroyMibObjects() override;
 
-    bool IsStarting() const { return CommandPending && Starting; }
-    bool IsStopping() const { return CommandPending && Stopping; }
+    bool IsCommandPending() const { return CommandPending; }
+    bool IsStarting() const { return Starting; }
+    bool IsStopping() const { return Stopping; }
 
     bool Destroying = false;
     bool CommandPending = false;
     TCommandHandle CommandHandle = 0;
-    // The element's settings read only when needed; the element owns them through its fields.
+    // The settings read only when needed; owned by the subclass's fields.
     TMibObjectList ConditionalObjects;
     std::uint8_t LoggedState = csNone;
     bool LastEnabled = false;
     bool Starting = false;
     bool Stopping = false;
-    // Owned by the subclass.
     TEditableMibObject* EnableObject = nullptr;
 
 protected:
-    // Queues a start or stop command (session kind 3), its ends to CommandSucceeded and
-    // CommandFailed; the handle is kept.
+    // Queued in the control session, its ends reaching CommandSucceeded and CommandFailed.
     void QueueCommand(std::unique_ptr<TOvdCommand> command);
+    static void SetRange(TFreeRangingEditableMibObject* obj, double minimum, double maximum);
+    // The integer value of a polled object, or -1 while it holds none.
+    static int PolledValue(const TMibObject* obj);
+
+private:
+    void CommandEnded();
+
     TLifeToken FLife;
 };
 

@@ -18,6 +18,7 @@
 namespace ovd {
 
 class TEditableMibObject;
+class TFreeRangingEditableMibObject;
 class TMibObject;
 class TMibSpec;
 class TOvdCommand;
@@ -31,7 +32,9 @@ public:
     virtual TMibSpec* GetInterfaceSpec() const { return nullptr; }
     // A full data poll was asked for and has not completed yet.
     virtual bool IsFullPoll() const { return false; }
-    // The battery bus, learnt from the low-volts-disconnect threshold.
+    // 0 to 3 by the controller's model; 1 while it is not known.
+    virtual int GetControllerVariant() const { return 1; }
+    // As the low-volts disconnect learnt it; 24 V until then.
     virtual TSystemVoltage GetSystemVoltage() const { return sv24VSystem; }
     // One local data-log record of the current values.
     virtual void LogRealTimeValues() {}
@@ -78,6 +81,9 @@ public:
     // The same factories as owners.
     std::unique_ptr<TMibObject> NewConfigObject(const QString& name) { return std::unique_ptr<TMibObject>(CreateConfigObject(name)); }
     std::unique_ptr<TEditableMibObject> NewEditableObject(const QString& name);
+    // An editable object whose range this device sets (by its system voltage), apart from every
+    // other device of the interface version; it starts with the item's range.
+    std::unique_ptr<TFreeRangingEditableMibObject> NewRangedObject(const QString& name);
     // A new object holding the interface file's default for the item: what the commands that
     // reset the device write.
     std::unique_ptr<TMibObject> NewDefaultObject(const QString& name);

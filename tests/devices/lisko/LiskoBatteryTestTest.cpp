@@ -8,6 +8,7 @@
 #include "core/AppConfig.h"
 #include "devices/lisko/LiskoBatteryTest.h"
 #include "devices/lisko/LiskoCommands.h"
+#include "devices/lisko/LiskoLowVoltsDisconnect.h"
 #include "devices/lisko/LiskoSystem.h"
 #include "mib/MibSpec.h"
 #include "platform/Messages.h"
@@ -48,8 +49,9 @@ protected:
     TLiskoBatteryTest& Test() { return *Rps->BatteryTest; }
     TOvdCommandQueue& Queue() { return Manager().Coordinator->Machine->Queue; }
     // The first data poll with the test enabled in that state; the device is then registered.
-    void Register(int state, int enable = 255)
+    void Register(int state, int enable = 255, float disconnectThreshold = 21.0f)
     {
+        Rps->LowVoltsDisconnect->ThresholdVoltage->SetRealValue(disconnectThreshold);
         Test().EnableObject->SetIntegerValue(enable);
         Test().State->SetIntegerValue(state);
         Rps->System->FloatVoltage->SetRealValue(52.0f);
@@ -238,13 +240,11 @@ TEST_F(LiskoBatteryTestElement, TheTerminationVoltageRangeIsThisDevicesOwn)
 {
     const TRange* shared = Rps->InterfaceSpec->GetItemSpec(QStringLiteral("cbt-Termination-Voltage")).Range.get();
     const std::pair<double, double> before{shared->Minimum, shared->Maximum};
-    Rps->SystemVoltage = sv48VSystem;
-    Register(0);
+    Register(0, 255, 42.0f);
     EXPECT_EQ(Test().TerminationVoltage->GetRange()->Minimum, 43.0);
     EXPECT_EQ(Test().TerminationVoltage->GetRange()->Maximum, 55.0);
     EXPECT_EQ((std::pair<double, double>{shared->Minimum, shared->Maximum}), before);
     Rps->ReloadMibObjects();
-    Rps->SystemVoltage = sv24VSystem;
     Register(0);
     EXPECT_EQ(Test().TerminationVoltage->GetRange()->Minimum, 21.5);
     EXPECT_EQ(Test().TerminationVoltage->GetRange()->Maximum, 27.5);
