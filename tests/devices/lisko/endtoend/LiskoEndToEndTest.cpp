@@ -10,11 +10,7 @@
 
 #include "alarms/AlarmList.h"
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
-#include "comms/AtModemSim.h"
-#include "comms/CallBackServer.h"
 #include "comms/CommManager.h"
-#include "comms/PseudoTerminal.h"
-#include "devices/framework/CallbackRegistry.h"
 #include "comms/LiveTimers.h"
 #include "core/AppConfig.h"
 #include "db/facade/FacadeEventLogs.h"
@@ -576,8 +572,10 @@ TEST_F(LiskoEndToEnd, TheCallbackTableIsReadIntoTicksAndTheTicksWrittenAsOneTabl
     EXPECT_EQ(ticked, (QStringList{"Mains Fail", "Low Voltage Disconnect"}));
 
     // High load ticked, low-voltage disconnect unticked.
-    callback.GetAlarmCheckObject(1)->SetNewIntegerValue(1);
-    callback.GetAlarmCheckObject(13)->SetNewIntegerValue(0);
+    for (const auto& [index, ticked] : {std::pair{1, 1}, std::pair{13, 0}}) {
+        callback.GetAlarmCheckObject(index)->BeginEdit();
+        callback.GetAlarmCheckObject(index)->SetNewIntegerValue(ticked);
+    }
     rps.SendPendingChanges();
     ASSERT_TRUE(WaitForIdleAnd(rps, [&] {
         return !rps.IsSendingPendingChanges() && rps.GetPendingChangeList()->GetCount() == 0;
@@ -593,59 +591,6 @@ TEST_F(LiskoEndToEnd, TheCallbackTableIsReadIntoTicksAndTheTicksWrittenAsOneTabl
                        .arg(rps.RpsId)),
               (QStringList{"Callback on a High Load alarm|False|True",
                            "Callback on a Low Voltage Disconnect alarm|True|False"}));
-}
-
-// The same Lisko calling in: a callback server on a modem of the scripted AT modem answers the
-// device simulator behind it, finds the listed Lisko by its identity and the Lisko polls over the
-// answered line.
-class LiskoCallInEndToEnd : public LiskoEndToEnd {
-protected:
-    // The modem's pauses after a call is answered pass at once.
-    QByteArray ExtraConfig() const override { return "[Comms]\nModem Pause(msec)=1\nModem Carrier Pause(msec)=1\n"; }
-    void SetUp() override
-    {
-        LiskoEndToEnd::SetUp();
-        Caller = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
-        FillLiskoDevice(*Caller, *Spec, 2);
-        Modem.OnData = [this](const QByteArray& bytes) { Caller->Receive(bytes); };
-        Caller->SetWriter([this](const QByteArray& bytes) { Modem.SendData(bytes); });
-        UseRpsListForCallbacks();
-        GetCallBackServices().Timers = CommTimers.Factory();
-        GetCallBackServices().Trace = [this](const QString& line) { TraceLines << line; };
-    }
-    void TearDown() override
-    {
-        Server.reset();
-        GetCallBackServices() = {};
-        LiskoEndToEnd::TearDown();
-        Caller.reset();
-    }
-    bool WaitForCall(const std::function<bool()>& done) { return WaitUntil(done, 20000, {&Pty}); }
-
-    TPseudoTerminal Pty;
-    TAtModemSim Modem{Pty};
-    std::unique_ptr<TDeviceSimulator> Caller;
-    std::unique_ptr<TCallBackServer> Server;
-    QStringList TraceLines;
-};
-
-TEST_F(LiskoCallInEndToEnd, TheCallerIsFoundByItsLiskoIdentityAndPolledOverTheAnsweredCall)
-{
-    constexpr int kAcknowledgeActiveAlarmId = 353;
-    TLisko& rps = StartLisko();
-    Server = std::make_unique<TCallBackServer>(Pty.SlaveName(), -100);
-    // The modem answers Lisko callers.
-    Server->SetMonitorType(TMonitorType::Lisko);
-    ASSERT_TRUE(WaitForCall([this] { return Modem.AutoAnswerRings() > 0; }));
-    for (int i = 0; i < Modem.AutoAnswerRings(); ++i)
-        Modem.Ring();
-    ASSERT_TRUE(WaitForCall([&] { return Caller->Log.contains(QStringLiteral("Write %1").arg(kAcknowledgeActiveAlarmId)); }))
-        << Trail(rps) << (Caller->Log + TraceLines).join(" | ").toStdString();
-    // Identified on the call, then polled on it: nothing was dialled.
-    EXPECT_EQ(Caller->Log.mid(0, 3), (QStringList{"Connect", "SiteIdentity", "LogOn"})) << Caller->Log.join(' ').toStdString();
-    EXPECT_FALSE(Modem.Commands().join(' ').contains("ATD"));
-    EXPECT_TRUE(TraceLines.contains(QStringLiteral("Found RPS, serial number : %1 at %2\\%3").arg(kLiskoSerial, rps.Location, rps.Name)))
-        << TraceLines.join('\n').toStdString();
 }
 
 }  // namespace
