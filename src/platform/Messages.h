@@ -26,6 +26,8 @@ constexpr unsigned WM_RPS_STATUS_CHANGED = 1425;
 constexpr unsigned WM_RPS_ALARMS_CHANGED = 1426;
 constexpr unsigned WM_RPS_BATTERY_TEST_SAMPLE = 1427;
 constexpr unsigned WM_RPS_COMMS_STATE_CHANGED = 1432;
+// A Lisko battery-test sample; LParam the sample, which its element keeps owning.
+constexpr unsigned WM_LISKO_BATTERY_TEST_SAMPLE = 1441;
 constexpr unsigned WM_RPS_REPLACED = 1446;
 constexpr unsigned WM_RPS_DESTROYED = 1447;
 constexpr unsigned WM_RPS_PROPERTIES_CHANGED = 1448;

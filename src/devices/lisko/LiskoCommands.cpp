@@ -1,5 +1,6 @@
 #include "devices/lisko/LiskoCommands.h"
 
+#include "devices/framework/Rps.h"
 #include "mib/MibObject.h"
 
 namespace ovd {
@@ -63,6 +64,22 @@ void TCLiskoSetObjects::Execute()
                   {.Complete = [this] { CommandComplete(); },
                    .Error = [this](const QString& text) { ShowErrorAndFail(text); },
                    .Processing = {}});
+}
+
+TCommandHandle QueueLiskoDefaultWrite(TRps& rps, const TMibObject& obj, std::weak_ptr<int> life,
+                                      const std::function<void()>& ended)
+{
+    auto command = std::make_unique<TCLiskoSetCommand>(obj);
+    command->SessionKind = skConnectNow;
+    command->SetOnSuccess([life, ended](TCommandHandle) {
+        if (!life.expired())
+            ended();
+    });
+    command->SetOnFailure([life, ended](TCommandHandle, const QString&) {
+        if (!life.expired())
+            ended();
+    });
+    return rps.AddCommand(std::move(command));
 }
 
 }  // namespace ovd

@@ -6,12 +6,14 @@
 #include "polling/OvdCommands.h"
 #include "mib/MibObjectList.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace ovd {
 
 class TMibObject;
+class TRps;
 
 // Writes one object, then reads the read-back objects when there are any.
 class TCLiskoSetCommand : public TCRequestCommand {
@@ -55,5 +57,10 @@ public:
 private:
     TMibObjectList FObjects;
 };
+
+// Writes obj's value (an item's default, for the commands that reset the device) at once, with no
+// read-back; ended runs when it succeeds or fails, unless life has expired.
+TCommandHandle QueueLiskoDefaultWrite(TRps& rps, const TMibObject& obj, std::weak_ptr<int> life,
+                                      const std::function<void()>& ended);
 
 }  // namespace ovd

@@ -73,20 +73,9 @@ void TLiskoSystem::SetDefaultConfiguration()
 {
     if (!DefaultConfiguration)
         return;
-    const std::unique_ptr<TMibObject> defaults = NewDefaultObject(kDefaultConfigurationName);
-    auto command = std::make_unique<TCLiskoSetCommand>(*defaults);
-    command->SessionKind = skConnectNow;
-    const std::weak_ptr<int> life = FLife.Watch();
-    command->SetOnSuccess([this, life](TCommandHandle) {
-        if (!life.expired())
-            DefaultsEnded();
-    });
-    command->SetOnFailure([this, life](TCommandHandle, const QString&) {
-        if (!life.expired())
-            DefaultsEnded();
-    });
     SettingDefaults = true;
-    DefaultsHandle = Rps.AddCommand(std::move(command));
+    DefaultsHandle = QueueLiskoDefaultWrite(Rps, *NewDefaultObject(kDefaultConfigurationName), FLife.Watch(),
+                                            [this] { DefaultsEnded(); });
 }
 
 void TLiskoSystem::DefaultsEnded()
