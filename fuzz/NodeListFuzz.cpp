@@ -35,13 +35,9 @@ void SetUpOnce()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     SetUpOnce();
-    ResetRpsList();
-    GetGroupNameList().Clear();
-    TNode::SetNodeIdCounter(0);
     const QString problem =
-        test::CheckNodeListFile(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+        test::CheckFreshNodeListFile(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     if (!problem.isEmpty())
         qFatal("Node-tree file: %s", qUtf8Printable(problem));
-    ResetRpsList();
     return 0;
 }

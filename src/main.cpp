@@ -43,6 +43,7 @@
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/caspe/pages/CaspeNode.h"
 #include "devices/morra/pages/MorraNode.h"
+#include "devices/pontal/pages/PontalNode.h"
 #include "devices/abrin/pages/AbrinNode.h"
 #include "devices/caspe/CaspeModel.h"
 #include "devices/abrin/AbrinModel.h"
@@ -175,6 +176,7 @@ void RegisterMainProgramParts()
     ovd::RegisterBelkoNode();
     ovd::RegisterCaspeNode();
     ovd::RegisterMorraNode();
+    ovd::RegisterPontalNode();
     ovd::RegisterAbrinNode();
     ovd::RegisterFyrnaRectifierWindow();
     // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.

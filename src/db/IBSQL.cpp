@@ -462,6 +462,11 @@ unsigned TIBField::Type() const
     return FSql->FPrepared.Columns[FIndex].Type;
 }
 
+bool TIBField::IsInteger32() const
+{
+    return Type() == SQL_LONG && Scale() == 0;
+}
+
 int TIBField::Scale() const
 {
     return FSql->FPrepared.Columns[FIndex].Scale;

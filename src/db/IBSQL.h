@@ -62,6 +62,8 @@ public:
     // CHAR values keep their padding.
     QString AsString() const;
     TDateTime AsDateTime() const;
+    // A 32-bit integer column (INTEGER, no scale).
+    bool IsInteger32() const;
 
 private:
     friend class TIBSQL;

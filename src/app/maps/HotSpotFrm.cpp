@@ -8,6 +8,7 @@
 #include "devices/framework/ShellState.h"
 #include "i18n/forms/HelpContext.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -297,6 +298,24 @@ void THotSpotForm::DeleteHotSpot(const QString& name)
         child->DeleteTreeItem(*items);
     HotSpotNode().DeleteChildNode(*child);
     SetLayoutModified();
+}
+
+void THotSpotForm::SyncHotSpotsWithNode()
+{
+    CancelInlineEdit();
+    const auto& defs = HotSpotNode().HotSpots;
+    std::erase_if(FHotSpots, [this, &defs](const auto& onScreen) {
+        const bool kept = std::any_of(defs.begin(), defs.end(), [&](const auto& def) { return def.get() == &onScreen->Def(); });
+        if (!kept && FMenuHotSpot == onScreen.get())
+            FMenuHotSpot = nullptr;
+        return !kept;
+    });
+    for (const auto& def : defs) {
+        const bool shown = std::any_of(FHotSpots.begin(), FHotSpots.end(), [&](const auto& onScreen) { return &onScreen->Def() == def.get(); });
+        if (!shown)
+            AddOnScreenHotSpot(*def);
+    }
+    Layout();
 }
 
 void THotSpotForm::DeleteMapLabel(const TMapLabelDef& label)

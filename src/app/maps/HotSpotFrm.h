@@ -49,6 +49,8 @@ public:
     void PasteAt(int x, int y);
     bool PlaceToolItem(int x, int y, bool shift);
     void DeleteHotSpot(const QString& name);
+    // The node's hot spots came, went or moved outside the page: the page shows them as they are.
+    void SyncHotSpotsWithNode();
     void DeleteMapLabel(const TMapLabelDef& label);
 
     THotSpotNode& HotSpotNode() const;

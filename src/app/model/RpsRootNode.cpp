@@ -89,35 +89,43 @@ TRpsRootNode::~TRpsRootNode()
         Rps->RemoveObserver(this);
 }
 
+int ReadNodeRpsId(TReader& reader, int version)
+{
+    if (version >= kFirstVersionWithIntegerIds)
+        return reader.ReadInteger();
+    const QString idText = reader.ReadString();
+    bool ok = false;
+    const int rpsId = idText.toInt(&ok);
+    if (!ok)
+        throw EReadError(TranslateFormat(QStringLiteral("'%s' is not a valid RPS id."), {idText}));
+    return rpsId;
+}
+
+TRps* FindOrAddNodeRps(int rpsId, std::unique_ptr<TRpsIdentity> identity, const QString& name, const TNode* parent)
+{
+    TRpsList& list = GetRpsList();
+    if (TRps* rps = list.FindRpsWithIdentity(rpsId, identity))
+        return rps;
+    if (!identity)
+        return nullptr;
+    TRps* rps = nullptr;
+    try {
+        rps = &list.AddRpsWithId(rpsId, std::move(identity));
+    } catch (const Exception&) {
+        // A model without a device class: the record leaves no node.
+        return nullptr;
+    }
+    rps->Name = name;
+    rps->Location = parent ? parent->GetPath() : QString();
+    list.SaveToFile();
+    return rps;
+}
+
 std::unique_ptr<TNode> TRpsRootNode::CreateInstanceFromStream(TReader& reader, TNode* parent, int version)
 {
     const QString name = reader.ReadString();
-    int rpsId = 0;
-    if (version < kFirstVersionWithIntegerIds) {
-        const QString idText = reader.ReadString();
-        bool ok = false;
-        rpsId = idText.toInt(&ok);
-        if (!ok)
-            throw EReadError(TranslateFormat(QStringLiteral("'%s' is not a valid RPS id."), {idText}));
-    } else {
-        rpsId = reader.ReadInteger();
-    }
-    std::unique_ptr<TRpsIdentity> identity = ReadRpsIdentity(reader, reader.ReadIdent());
-    TRpsList& list = GetRpsList();
-    TRps* rps = list.FindRpsWithIdentity(rpsId, identity);
-    if (!rps && identity) {
-        try {
-            rps = &list.AddRpsWithId(rpsId, std::move(identity));
-        } catch (const Exception&) {
-            // A model without a device class: the record leaves no node.
-            rps = nullptr;
-        }
-        if (rps) {
-            rps->Name = name;
-            rps->Location = parent ? parent->GetPath() : QString();
-            list.SaveToFile();
-        }
-    }
+    const int rpsId = ReadNodeRpsId(reader, version);
+    TRps* rps = FindOrAddNodeRps(rpsId, ReadRpsIdentity(reader, reader.ReadIdent()), name, parent);
     const TDeviceNodeClass* nodeClass = rps ? FindDeviceNodeClass(rps->Identity->MonitorType) : nullptr;
     std::unique_ptr<TRpsRootNode> node = nodeClass ? Create(*nodeClass, name, *rps, parent) : nullptr;
     if (!node) {

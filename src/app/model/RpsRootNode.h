@@ -105,6 +105,13 @@ private:
     void FreePageNodes();
 };
 
+// The RPS id of a node record: a String before node-file version 15, an Integer from it on. Raises
+// EReadError for a String that is no number.
+int ReadNodeRpsId(TReader& reader, int version);
+// The device of a node record; when the list lacks it, one is added with the record's identity
+// (named name, located under parent) and the list is saved. Null when no device can be made.
+TRps* FindOrAddNodeRps(int rpsId, std::unique_ptr<TRpsIdentity> identity, const QString& name, const TNode* parent);
+
 class TRpsChildNode : public TRpsNode {
 public:
     TRpsChildNode(const QString& caption, std::uint8_t imageKind, TRps* rps, TNode& parent);

@@ -339,6 +339,10 @@ public:
     // The logged channels of one group on the reader thread: the data callback gets the item as a
     // TPontalChannelConfigReaderQI. The handle, or -1 while the database is not ready.
     int ReadPontalChannelConfig(int pontalId, int groupNumber, TDBQIErrorEvent onError, TDBQIDataEvent onData);
+    // The rows above lastEventId that hold a value in one of the columns, inside the date window, on
+    // the reader thread: the data callback gets the item as a TPontalDataReaderQI.
+    int ReadPontalData(int pontalId, const QStringList& columns, TDBQIErrorEvent onError, TDBQIDataEvent onData,
+                       const TDateRestriction& restriction, int lastEventId);
 
 private:
     void SetConnectionLostHandlers();

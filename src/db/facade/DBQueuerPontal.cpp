@@ -4,6 +4,7 @@
 #include "db/DBAccess.h"
 #include "db/DBThreadedAccess.h"
 #include "db/PontalChannelQI.h"
+#include "db/PontalDataReaderQI.h"
 #include "db/facade/DBQueuer.h"
 
 namespace ovd {
@@ -41,6 +42,17 @@ int TDBQueuer::ReadPontalChannelConfig(int pontalId, int groupNumber, TDBQIError
     if (!CheckReady())
         return -1;
     auto item = std::make_unique<TPontalChannelConfigReaderQI>(pontalId, groupNumber);
+    item->SetOnError(std::move(onError));
+    item->SetOnData(std::move(onData));
+    return static_cast<int>(GetUIDBThreadedAccess().AddItem(std::move(item)));
+}
+
+int TDBQueuer::ReadPontalData(int pontalId, const QStringList& columns, TDBQIErrorEvent onError, TDBQIDataEvent onData,
+                              const TDateRestriction& restriction, int lastEventId)
+{
+    if (!CheckReady())
+        return -1;
+    auto item = std::make_unique<TPontalDataReaderQI>(pontalId, restriction, lastEventId, columns);
     item->SetOnError(std::move(onError));
     item->SetOnData(std::move(onData));
     return static_cast<int>(GetUIDBThreadedAccess().AddItem(std::move(item)));

@@ -391,4 +391,16 @@ void StopLoggingChannels(const TRpsList& list, const TRps& device)
         channel->SetLogged(false);
 }
 
+QStringList LoggedGroupFieldNames(const TRpsList& list, int pontalId, int groupNumber)
+{
+    QStringList names;
+    const auto* pontal = dynamic_cast<const TPontalRps*>(list.FindRps(pontalId));
+    const TPontalGroup* group =
+        pontal && pontal->GetGroupElement() ? pontal->GetGroupElement()->FindGroup(groupNumber) : nullptr;
+    for (int i = 0; group && i < group->GetChannelCount(); ++i)
+        if (const TPontalChannel* channel = group->GetChannel(i); channel && channel->IsLogged())
+            names << channel->GetFieldName();
+    return names;
+}
+
 }  // namespace ovd

@@ -137,5 +137,8 @@ void EndPontalsMapEdit(const TRpsList& list, bool saved, const QStringList& dele
 // device node moves).
 int CountLoggedChannels(const TRpsList& list, const TRps& device);
 void StopLoggingChannels(const TRpsList& list, const TRps& device);
+// The field names of the logged channels of a Pontal's group, in the group's display order; empty
+// when the Pontal or the group is gone.
+QStringList LoggedGroupFieldNames(const TRpsList& list, int pontalId, int groupNumber);
 
 }  // namespace ovd

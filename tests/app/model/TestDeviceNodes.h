@@ -97,4 +97,16 @@ inline QString CheckNodeListFile(const QByteArray& bytes)
     return problem;
 }
 
+// CheckNodeListFile on a fresh RPS list, group-name list and node-id counter, as a fuzz target
+// feeds it; the RPS list is emptied again afterwards.
+inline QString CheckFreshNodeListFile(const QByteArray& bytes)
+{
+    ResetRpsList();
+    GetGroupNameList().Clear();
+    TNode::SetNodeIdCounter(0);
+    const QString problem = CheckNodeListFile(bytes);
+    ResetRpsList();
+    return problem;
+}
+
 }  // namespace ovd::test

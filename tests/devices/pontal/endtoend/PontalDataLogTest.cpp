@@ -8,6 +8,8 @@
 
 #include "devices/framework/SimulatorLine.h"
 #include "devices/pontal/PontalDataLog.h"
+#include "app/browser/ViewServices.h"
+#include "views/PontalDataQuery.h"
 
 namespace ovd::test {
 namespace {
@@ -265,6 +267,146 @@ TEST_F(PontalDataLog, TheStartUpCheckRepairsBothWays)
     EXPECT_TRUE(adopted.IsLogged());
     EXPECT_FALSE(adopted.IsBound());
     EXPECT_EQ(adopted.GetStatus(), TPontalChannel::kStatusDisabled);
+}
+
+// A data manager over the group of the four logged channels, with its events counted.
+class PontalDataQueryTest : public PontalDataLog {
+protected:
+    void SetUp() override
+    {
+        PontalDataLog::SetUp();
+        Log({"R150CT2CN3", "R150CT7CN1", "R151CT6CN1", "R151CT10CN1"});
+        Manager.OnColumnsChanged = [this] { ++ColumnChanges; };
+        Manager.OnRecordsAdded = [this] { ++RecordBatches; };
+        Manager.OnComplete = [this] { ++Completions; };
+    }
+    void Insert(const char* stamp, const QString& columns, const QString& values)
+    {
+        RunStatements(FPath, {QStringLiteral("INSERT INTO Pontal%1 (theTimeStamp, %2) VALUES ('%3', %4)")
+                                  .arg(kPontalId)
+                                  .arg(columns, QString::fromLatin1(stamp), values)});
+    }
+    // No window (kind 0), or the last two days (kind 1).
+    static TRestrictionState Window(int kind)
+    {
+        TRestrictionState window;
+        window.Kind = kind;
+        window.Days = 2;
+        return window;
+    }
+    bool Completes(int count)
+    {
+        return RunUntil([&] { return Completions == count; }) && !Manager.IsBusy();
+    }
+    QStringList Keys() const
+    {
+        QStringList keys;
+        for (int i = 0; i < Manager.GetColumnCount(); ++i)
+            keys << Manager.GetColumn(i).Key;
+        return keys;
+    }
+    // Each record's texts in the visible column order, joined by "|".
+    QStringList Texts() const
+    {
+        QStringList lines;
+        for (int r = 0; r < Manager.GetRecordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < Manager.GetColumnCount(); ++c) {
+                const TDisplayField* field = Manager.GetRecord(r).FindField(Manager.GetColumn(c).Key);
+                cells << (field ? field->Text() : QStringLiteral("-"));
+            }
+            lines << cells.join(QLatin1Char('|'));
+        }
+        return lines;
+    }
+
+    TPontalDataManager Manager{[](int pontalId, int group) { return LoggedGroupFieldNames(GetRpsList(), pontalId, group); }};
+    TRestrictionState NoWindow = Window(0);
+    int ColumnChanges = 0;
+    int RecordBatches = 0;
+    int Completions = 0;
+};
+
+TEST_F(PontalDataQueryTest, ShowsTheGroupsRowsSortedAndARefreshAddsOnlyNewerRowsInPlace)
+{
+    RunStatements(FPath, {QStringLiteral("UPDATE PontalChannels SET Units = 'V', ThePrecision = 2 WHERE ChannelFieldName = "
+                                         "'R150CT2CN3'")});
+    Insert("2000-01-01 10:00:00", QStringLiteral("R150CT2CN3, R150CT7CN1"), QStringLiteral("12.5, 1"));
+    Insert("2000-01-01 10:00:00", QStringLiteral("R151CT6CN1, R151CT10CN1"), QStringLiteral("157, 13"));
+    Insert("2000-01-01 09:00:00", QStringLiteral("R150CT7CN1"), QStringLiteral("0"));
+    // Rows do not come back in EventID order: the first row now has the highest id.
+    RunStatements(FPath, {QStringLiteral("UPDATE Pontal%1 SET EventID = 1000 WHERE R150CT2CN3 = 12.5").arg(kPontalId),
+                          QStringLiteral("SET GENERATOR gPontalEventID TO 2000")});
+
+    Manager.Start(kPontalId, 3, &NoWindow);
+    EXPECT_TRUE(Manager.IsBusy());
+    ASSERT_TRUE(Completes(1));
+    EXPECT_EQ(Manager.Query().GetLastEventId(), 1000);
+    EXPECT_EQ(Keys(), (QStringList{kDateFieldKey, kTimeFieldKey, "R150CT7CN1", "R151CT10CN1", "R151CT6CN1", "R150CT2CN3"}));
+    EXPECT_EQ(Manager.GetColumn(5).State.Caption, QStringLiteral("ch3 (V)"));
+    EXPECT_EQ(Manager.FindColumn("R150CT2CN3")->SortKind, skFloat);
+    EXPECT_EQ(Manager.FindColumn("R150CT7CN1")->SortKind, skText);
+    EXPECT_EQ(ColumnChanges, 1);
+    EXPECT_EQ(Manager.GetRecordCount(), 3);
+
+    // Newest first, then by the Kemba input's text.
+    TColumnDef& date = *Manager.FindColumn(kDateFieldKey);
+    date.State.SetSortPosition(1);
+    date.State.SetSortDirection(TColumnState::sdDescending);
+    Manager.FindColumn("R151CT6CN1")->State.SetSortPosition(2);
+    Manager.FindColumn("R151CT6CN1")->State.SetSortDirection(TColumnState::sdAscending);
+    Manager.Resort();
+    EXPECT_EQ(Texts(), (QStringList{"01/01/2000|10:00:00|db_null_data|Disabled|Active|db_null_data",
+                                    "01/01/2000|10:00:00|True|db_null_data|db_null_data|12.50",
+                                    "01/01/2000|09:00:00|False|db_null_data|db_null_data|db_null_data"}));
+    QString description;
+    Manager.GetSortDescription(description);
+    EXPECT_EQ(description, QStringLiteral("Date and Time (reverse order) ch1 "));
+
+    // A refresh inside a date window: only the newer row within it, placed first; the label
+    // changed meanwhile reaches its column.
+    RunStatements(FPath, {QStringLiteral("INSERT INTO Pontal%1 (theTimeStamp, R150CT2CN3) VALUES (CURRENT_TIMESTAMP, 13)")
+                              .arg(kPontalId),
+                          QStringLiteral("INSERT INTO Pontal%1 (theTimeStamp, R150CT2CN3) VALUES ('1990-01-01', 14)").arg(kPontalId),
+                          QStringLiteral("UPDATE PontalChannels SET AlphaLabel = 'Battery' WHERE ChannelFieldName = 'R150CT2CN3'")});
+    const TRestrictionState lastDays = Window(1);
+    Manager.Refresh(&lastDays);
+    ASSERT_TRUE(Completes(2));
+    ASSERT_EQ(Manager.GetRecordCount(), 4);
+    EXPECT_EQ(Manager.FindColumn("R150CT2CN3")->State.Caption, QStringLiteral("Battery (V)"));
+    // The renamed column moved to its caption's place among the channels.
+    EXPECT_EQ(Keys()[2], QStringLiteral("R150CT2CN3"));
+    EXPECT_EQ(Texts().first().section(QLatin1Char('|'), 2, 2), QStringLiteral("13.00"));
+    EXPECT_GT(Manager.Query().GetLastEventId(), 2000);
+
+    // Cleared: the columns with their sort settings stay.
+    Manager.ClearRecords();
+    EXPECT_EQ(Manager.GetRecordCount(), 0);
+    EXPECT_EQ(Manager.GetColumnCount(), 6);
+    EXPECT_EQ(Manager.FindColumn(kDateFieldKey)->State.GetSortPosition(), 1);
+}
+
+TEST_F(PontalDataQueryTest, AGroupWithoutLoggedChannelsIsNeverReadAndAStoppedQueryStaysQuiet)
+{
+    Insert("2000-01-01 10:00:00", QStringLiteral("R150CT2CN3"), QStringLiteral("12.5"));
+    Manager.Start(kPontalId, 9, &NoWindow);
+    ASSERT_TRUE(Completes(1));
+    EXPECT_EQ(Manager.GetColumnCount(), 0);
+    EXPECT_EQ(RecordBatches, 1);
+
+    // Stopped while reading the configuration: nothing more arrives.
+    Manager.Start(kPontalId, 3, &NoWindow);
+    Manager.Stop();
+    EXPECT_FALSE(Manager.IsBusy());
+    // Started again while reading: one complete read.
+    Manager.Start(kPontalId, 3, &NoWindow);
+    Manager.Start(kPontalId, 3, &NoWindow);
+    ASSERT_TRUE(Completes(2));
+    EXPECT_EQ(Manager.GetRecordCount(), 1);
+    // The reads left behind have come back by the end of the next one: none of them counted.
+    Manager.Refresh(&NoWindow);
+    ASSERT_TRUE(Completes(3));
+    EXPECT_EQ(Manager.GetRecordCount(), 1);
 }
 
 TEST(PontalSampling, StateCodes)

@@ -17,6 +17,8 @@
 #include "devices/pontal/PontalGroup.h"
 #include "devices/pontal/PontalModel.h"
 #include "devices/pontal/PontalRps.h"
+#include "app/browser/ViewServices.h"
+#include "views/PontalDataQuery.h"
 #include "mib/EditableMibObject.h"
 #include "models/DeviceDriving.h"
 #include "polling/OvdPollingMachine.h"
@@ -229,6 +231,24 @@ TEST_F(PontalEndToEnd, MembersFillTheGroupsFollowTheirControllersAndTakeBackThei
         EXPECT_FALSE(rows.filter(QRegularExpression(QStringLiteral("^[^n].*\\|null$"))).isEmpty()) << rows.join(" ").toStdString();
         for (const QString& row : rows)
             EXPECT_EQ(row.count(QStringLiteral("null")), 1) << row.toStdString();
+    }
+
+    // The group's data-log list over those rows: Date, Time and the two channels, every row shown.
+    {
+        TPontalDataManager manager([](int pontalId, int group) { return LoggedGroupFieldNames(GetRpsList(), pontalId, group); });
+        bool complete = false;
+        manager.OnComplete = [&] { complete = true; };
+        TRestrictionState lastDays;
+        manager.Start(Pontal->RpsId, 2, &lastDays);
+        ASSERT_TRUE(Settle([&] { return complete; }));
+        ASSERT_EQ(manager.GetColumnCount(), 4);
+        EXPECT_EQ(manager.GetColumn(0).Key, kDateFieldKey);
+        const int shown = static_cast<int>(Rows(QStringLiteral("SELECT EventID FROM Pontal%1").arg(Pontal->RpsId)).size());
+        EXPECT_EQ(manager.GetRecordCount(), shown);
+        ASSERT_GT(shown, 0);
+        const TDisplayField* value = manager.GetRecord(0).FindField("R" + k + "CT2CN1");
+        ASSERT_NE(value, nullptr);
+        EXPECT_FALSE(value->Text().isEmpty());
     }
 
     // The Kemba's input goes to group 4 on the controller: the next configuration poll moves it.
