@@ -237,7 +237,10 @@ void TPSOpening::RunOnOpenLink()
                 return;
             }
             port.ChangeState<TPSBeginningTransactionSession>();
-            port.Transaction()->Begin(address);
+            if (command->OverOwnLock)
+                port.Transaction()->BeginOverOwnLock(address);
+            else
+                port.Transaction()->Begin(address);
             return;
         case claEndWithUpdate:
         case claEndWithoutUpdate:

@@ -102,7 +102,13 @@ void TOvdPollingCoordinator::IncomingConnection(TCommsSettings& settings)
 
 TCommandHandle TOvdPollingCoordinator::AddCommand(std::unique_ptr<TOvdCommand> command)
 {
-    if (command->UsesConfigDatabase) {
+    if (command->ReleasesOwnLock) {
+        // Takes the lock over and ends it without an update.
+        command->UpdateCommand = std::make_unique<TOvdUnlockDatabaseCommand>(*this);
+        auto lock = std::make_unique<TOvdLockDatabaseCommand>(*this);
+        lock->OverOwnLock = true;
+        command->LockCommand = std::move(lock);
+    } else if (command->UsesConfigDatabase) {
         command->UpdateCommand = std::make_unique<TOvdDatabaseAndCRCUpdateCommand>(*this);
         command->LockCommand = std::make_unique<TOvdLockDatabaseCommand>(*this);
     }
@@ -300,6 +306,7 @@ void TOvdDatabaseCommand::Execute()
     TOvdPollingCoordinator* coordinator = Coordinator;
 
     auto open = std::make_unique<TSessionCommandRequest>(kPriorityDatabase, *SessionSettings, getOpenLockAction());
+    open->OverOwnLock = OverOwnLock;
     const std::uint32_t openId = open->RequestId();
     open->OnComplete = [life, this] {
         if (!life.expired())
@@ -431,6 +438,11 @@ void TOvdLockDatabaseCommand::Execute()
 void TOvdLockDatabaseCommand::ChangeStateAfterOpenSessionResponseOk()
 {
     CommandComplete();
+}
+
+TOvdUnlockDatabaseCommand::TOvdUnlockDatabaseCommand(TOvdPollingCoordinator& coordinator)
+    : TOvdDatabaseCommand(coordinator, QStringLiteral("TOvdUnlockDatabaseCommand"))
+{
 }
 
 TOvdDatabaseAndCRCUpdateCommand::TOvdDatabaseAndCRCUpdateCommand(TOvdPollingCoordinator& coordinator)

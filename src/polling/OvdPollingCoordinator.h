@@ -124,6 +124,9 @@ public:
     bool OpenOutstanding = false;
     std::uint32_t CloseRequestId = 0;
     bool CloseOutstanding = false;
+    // A locking open finds a lock that this system left in an earlier run: it is taken over, not
+    // refused as busy.
+    bool OverOwnLock = false;
 
 protected:
     virtual void ChangeStateAfterOpenSessionResponseOk() = 0;
@@ -158,6 +161,18 @@ public:
 protected:
     void ChangeStateAfterOpenSessionResponseOk() override;
     TLockAction getOpenLockAction() const override { return claStartLocked; }
+    TLockAction getCloseLockAction() const override { return claEndWithoutUpdate; }
+};
+
+// Ends the locked session without an update, which unlocks the device's configuration database
+// and drops what was written into it, and opens an unlocked one.
+class TOvdUnlockDatabaseCommand : public TOvdDatabaseCommand {
+public:
+    explicit TOvdUnlockDatabaseCommand(TOvdPollingCoordinator& coordinator);
+
+protected:
+    void ChangeStateAfterOpenSessionResponseOk() override { CommandComplete(); }
+    TLockAction getOpenLockAction() const override { return claStartNotLocked; }
     TLockAction getCloseLockAction() const override { return claEndWithoutUpdate; }
 };
 

@@ -6,6 +6,7 @@
 #include "devices/framework/PollingManager.h"
 #include "devices/framework/Rps.h"
 #include "mib/EditableMibObject.h"
+#include "polling/ReleaseOwnLockCommand.h"
 
 #include <algorithm>
 
@@ -91,6 +92,102 @@ TPendingChangeWriter::~TPendingChangeWriter()
 void TPendingChangeWriter::CreateRules(TMonitorType model, TIMibSpec& spec)
 {
     Rules = std::make_unique<TEditableItemRc>(model, EditableList, spec);
+    FindInterruptedDownload();
+}
+
+void TPendingChangeWriter::FindInterruptedDownload()
+{
+    if (FRecordChecked)
+        return;
+    FRecordChecked = true;
+    std::optional<TPendingChangeRecord> record = LoadPendingChangeRecord(Rps.RpsId);
+    if (!record)
+        return;
+    if (!Rps.Identity || record->Model != MonitorTypeEnumName(Rps.Identity->MonitorType)) {
+        RemovePendingChangeRecord(Rps.RpsId);
+        return;
+    }
+    FInterrupted = std::move(record->Changes);
+    // A model whose every session is opened locked takes its own lock over as it opens, and the
+    // session ends without an update, which drops what the interrupted download wrote.
+    if (!Rps.UsesTransactionSession())
+        QueueLockRelease();
+}
+
+void TPendingChangeWriter::QueueLockRelease()
+{
+    auto release = std::make_unique<TReleaseOwnLockCommand>();
+    const std::weak_ptr<int> life = FLife.Watch();
+    release->SetOnSuccess([this, life](TCommandHandle) {
+        if (life.expired())
+            return;
+        FReleasingLock = false;
+        // A download begun meanwhile keeps its own record.
+        if (FInterrupted.empty() && !Writing)
+            RemovePendingChangeRecord(Rps.RpsId);
+    });
+    // The session failed with it: the next session tries again.
+    release->SetOnFailure([this, life](TCommandHandle, const QString&) {
+        if (!life.expired() && !Destroying)
+            QueueLockRelease();
+    });
+    FReleasingLock = true;
+    Rps.AddCommand(std::move(release));
+}
+
+void TPendingChangeWriter::RestoreInterruptedChanges()
+{
+    if (FInterrupted.empty())
+        return;
+    const std::vector<TRecordedChange> changes = std::move(FInterrupted);
+    FInterrupted.clear();
+    for (const TRecordedChange& change : changes) {
+        for (int i = 0; i < EditableList.Count(); ++i) {
+            auto* editable = dynamic_cast<TEditableMibObject*>(EditableList.GetMibObject(i));
+            if (!editable || editable->GetInstanceName() != change.Name)
+                continue;
+            // One the user has changed again since keeps the user's change.
+            if (editable->GetState() == TEditableItemState::pcsNormal) {
+                editable->BeginEdit();
+                if (change.Value)
+                    editable->SetNewRawValue(change.Value->constData(), static_cast<int>(change.Value->size()));
+                else
+                    editable->SetNewRawValue(nullptr, 0);
+            }
+            break;
+        }
+    }
+    if (!FReleasingLock && !Writing)
+        RemovePendingChangeRecord(Rps.RpsId);
+    Rps.NotifyValuesChanged();
+}
+
+// Before the lock can be taken: should the program end while the download holds it, the next run
+// knows the lock for its own and the changes are not lost.
+void TPendingChangeWriter::RecordDownload()
+{
+    TPendingChangeRecord record{.RpsId = Rps.RpsId,
+                                .Model = Rps.Identity ? MonitorTypeEnumName(Rps.Identity->MonitorType) : QString(),
+                                .Changes = {}};
+    for (int i = 0; i < WriteList.Count(); ++i) {
+        if (auto* editable = dynamic_cast<TEditableMibObject*>(WriteList.GetMibObject(i)))
+            record.Changes.push_back({.Name = editable->GetInstanceName(), .Value = editable->GetNewRawValue()});
+    }
+    // The changes that were still to be offered again stay in the record.
+    for (const TRecordedChange& change : FInterrupted)
+        record.Changes.push_back(change);
+    try {
+        SavePendingChangeRecord(record);
+    } catch (Exception& e) {
+        // The download goes on as it always did; only its recovery after a crash is lost.
+        WriteFaultReport(e);
+    }
+}
+
+void TPendingChangeWriter::DownloadEnded()
+{
+    if (!FReleasingLock && FInterrupted.empty())
+        RemovePendingChangeRecord(Rps.RpsId);
 }
 
 void TPendingChangeWriter::AdoptRuleObjects()
@@ -157,6 +254,7 @@ void TPendingChangeWriter::WritePendingChanges()
             WriteStarted = true;
     });
     Written = command->Written;
+    RecordDownload();
     // Before the command is queued: a refusal may reach the events at once.
     Writing = true;
     CommandHandle = Rps.AddCommand(std::move(command));
@@ -192,6 +290,8 @@ void TPendingChangeWriter::WriteFailed(const QString& reason)
 
 void TPendingChangeWriter::ClearWrite()
 {
+    if (Writing)
+        DownloadEnded();
     WriteList.Clear();
     Written.reset();
     Writing = false;

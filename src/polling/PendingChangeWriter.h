@@ -7,6 +7,7 @@
 #include "devices/framework/EditableItemRc.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/framework/PollingComms.h"
+#include "polling/PendingChangeRecord.h"
 #include "polling/RpsPendingChangeCommand.h"
 #include "polling/RpsPendingChangeList.h"
 #include "mib/MibObjectList.h"
@@ -50,6 +51,11 @@ public:
     void AdoptRuleObjects();
     void Config2Available();
     void CheckRules();
+    // Once the device's interface is known: a record of a download that never ended (the program
+    // was ended while it ran) has its lock released at the next session and its changes offered
+    // again once the configuration has been read.
+    void FindInterruptedDownload();
+    void RestoreInterruptedChanges();
     void WritePendingChanges();
     void CancelWrite();
     void CancelPendingChanges() { CancelAllChanges(PendingList); }
@@ -78,8 +84,15 @@ private:
     void ClearWrite();
     void DetachRules();
     void ClearObjectLists();
+    void RecordDownload();
+    void DownloadEnded();
+    void QueueLockRelease();
 
     TLifeToken FLife;
+    bool FRecordChecked = false;
+    // The changes of the interrupted download, until they are offered again.
+    std::vector<TRecordedChange> FInterrupted;
+    bool FReleasingLock = false;
     // Tells the events of a withdrawn or forgotten download from those of the current one.
     int FDownload = 0;
 };
@@ -103,8 +116,16 @@ public:
 
     void PollingDisabled() override { Writer.PollingDisabled(); }
     void DestroyMibObjects() override { Writer.DestroyMibObjects(); }
-    void Config2Available() override { Writer.Config2Available(); }
-    void Config2Changed() override { Writer.CheckRules(); }
+    void Config2Available() override
+    {
+        Writer.Config2Available();
+        Writer.RestoreInterruptedChanges();
+    }
+    void Config2Changed() override
+    {
+        Writer.CheckRules();
+        Writer.RestoreInterruptedChanges();
+    }
 
     void AddEditableObject(TMibObject& obj) { Writer.AddEditableObject(obj); }
     // An editable object its element releases before the interfaces go.

@@ -81,6 +81,8 @@ public:
     const TLockAction LockAction;
     // A starting request gets its own id when queued; an ending one names the session it ends.
     std::uint32_t SessionHandle = 0;
+    // A locking start that takes over a lock this system left in an earlier run.
+    bool OverOwnLock = false;
     std::function<void(const QString& text)> OnSessionClosed;
 };
 

@@ -27,6 +27,10 @@ public:
     virtual void Begin(const QString& address) = 0;
     // Locks it and resets its configuration where the model supports that.
     virtual void BeginWithReset(const QString& address) { Begin(address); }
+    // Locks it when a lock that this system took in an earlier run, and never released (the
+    // program was ended while it held it), may still hold it: that lock is taken over rather than
+    // reported busy. Models whose transaction recovers its own lock anyway keep Begin.
+    virtual void BeginOverOwnLock(const QString& address) { Begin(address); }
     // Commits and unlocks; ends in OnEnded or OnError.
     virtual void EndWithUpdate() = 0;
     // Unlocks without an update; ends in OnEnded or OnError.

@@ -63,6 +63,18 @@ void TAbrinTransaction::GetStateText(QString& s) const
 
 void TAbrinTransaction::Begin(const QString& address)
 {
+    Start(address, false);
+}
+
+void TAbrinTransaction::BeginOverOwnLock(const QString& address)
+{
+    Start(address, true);
+}
+
+// Each session says afresh whether a lock found is its own.
+void TAbrinTransaction::Start(const QString& address, bool overOwnLock)
+{
+    FOverOwnLock = overOwnLock;
     KeepAddress(address);
     Run([](TAbrinTxState& s) { s.Begin(); });
 }

@@ -36,6 +36,7 @@ public:
     bool CanSet() const override;
     void GetStateText(QString& s) const override;
     void Begin(const QString& address) override;
+    void BeginOverOwnLock(const QString& address) override;
     void EndWithUpdate() override;
     void End() override;
     void Abort() override;
@@ -45,8 +46,13 @@ public:
     // Writes the state wanted.
     void AskFor(TAbrinDBState state);
     void ReadState();
+    // A lock found before locking is this system's own, left from an earlier run.
+    bool OverOwnLock() const { return FOverOwnLock; }
 
 private:
+    void Start(const QString& address, bool overOwnLock);
+
+    bool FOverOwnLock = false;
     std::unique_ptr<TMibObject> FDatabaseState;
 };
 

@@ -62,6 +62,8 @@ void TAbrinTxCheckB4Lock::ResponseOK()
 {
     if (!ReportedIs(Transaction(), {dbsLock, dbsUpdate}))
         ChangeTo<TAbrinTxLocking>();
+    else if (Transaction().OverOwnLock() && ReportedIs(Transaction(), {dbsLock}))
+        ChangeTo<TAbrinTxLocked>();  // still ours: what was written into it goes at the unlock
     else
         Fail(kCodeDatabaseBusy, TranslateText(QStringLiteral("Database unavailable, The monitor is being accessed by the front panel")));
 }

@@ -57,11 +57,17 @@ void THestaTransaction::BeginWithReset(const QString& address)
     Start(address, true);
 }
 
+void THestaTransaction::BeginOverOwnLock(const QString& address)
+{
+    Start(address, false, true);
+}
+
 // Each session says afresh whether it resets, so a reset asked for by a session that failed
-// before the lock is never carried into the next one.
-void THestaTransaction::Start(const QString& address, bool reset)
+// before the lock is never carried into the next one; the same for a lock found being its own.
+void THestaTransaction::Start(const QString& address, bool reset, bool overOwnLock)
 {
     FResetRequested = reset;
+    FOverOwnLock = overOwnLock;
     KeepAddress(address);
     Run([](THestaTxState& s) { s.Begin(); });
 }

@@ -33,6 +33,7 @@ public:
     void GetStateText(QString& s) const override;
     void Begin(const QString& address) override;
     void BeginWithReset(const QString& address) override;
+    void BeginOverOwnLock(const QString& address) override;
     void EndWithUpdate() override;
     void End() override;
     void Abort() override;
@@ -42,6 +43,8 @@ public:
     // Writes "r-Reset-Config"; the request is used up.
     void WriteResetConfig();
     bool ResetRequested() const { return FResetRequested; }
+    // A lock found before locking is this system's own, left from an earlier run.
+    bool OverOwnLock() const { return FOverOwnLock; }
     // None before a reply filled the status.
     std::optional<int> Status() const { return HeldInteger(*FStatus); }
     // The status as the device's messages quote it.
@@ -49,7 +52,7 @@ public:
     const TCommTimerFactory& TimerFactory() const { return FTimerFactory; }
 
 private:
-    void Start(const QString& address, bool reset);
+    void Start(const QString& address, bool reset, bool overOwnLock = false);
 
     TMibSpecCatalogue& FCatalogue;
     TCommTimerFactory FTimerFactory;
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<TMibObject> FCommand;
     std::unique_ptr<TMibObject> FResetConfig;
     bool FResetRequested = false;
+    bool FOverOwnLock = false;
 };
 
 }  // namespace ovd

@@ -47,6 +47,8 @@ void THestaTxCheckStateB4Lock::ResponseOK()
     const std::optional<int> status = Transaction().Status();
     if (status == THestaTransaction::kStatusUnlocked)
         ChangeTo<THestaTxLocking>();
+    else if (status == THestaTransaction::kStatusLocked && Transaction().OverOwnLock())
+        ChangeTo<THestaTxLocked>();  // still ours: what was written into it goes at the unlock
     else if (status == THestaTransaction::kStatusHeld || status == THestaTransaction::kStatusBusy)
         Fail(kCodeDatabaseBusy, CommCodeText(kCodeDatabaseBusy));
     else

@@ -93,6 +93,9 @@ public:
     TCommandHandle HoldHandle = 0;
     // Changes the device's configuration database: the coordinator attaches the two sub-commands.
     bool UsesConfigDatabase = false;
+    // Takes over the configuration-database lock that this system left in an earlier run and
+    // releases it: the coordinator attaches a lock command that takes it and an unlock command.
+    bool ReleasesOwnLock = false;
     // The database-and-CRC update and the database lock; run as sub-commands, never queued.
     std::unique_ptr<TOvdCommand> UpdateCommand;
     std::unique_ptr<TOvdCommand> LockCommand;

@@ -6,6 +6,7 @@
 #include "db/facade/DBQueuer.h"
 #include "devices/fyrna/FyrnaBatteries.h"
 #include "devices/fyrna/FyrnaLoad.h"
+#include "devices/framework/RegisteredSerialStore.h"
 #include "devices/fyrna/FyrnaLogSpecificFunctions.h"
 #include "devices/fyrna/FyrnaLogUploader.h"
 #include "devices/fyrna/FyrnaLogUploaderStates.h"
@@ -147,6 +148,16 @@ void TFyrnaLogElement::CheckIdentity()
 {
     if (!GetDBQueuer().IsDatabaseReady())
         return;
+    // Read while the database was away, the identity its rows belong to is not known (an empty
+    // text): it is read now. Unknown is never a replaced controller, which would skip every record
+    // it holds.
+    if (SerialNumber.isEmpty()) {
+        IRegisteredSerialStore& store = GetRegisteredSerialStore();
+        SerialNumber = store.GetLastRegisteredSerialNumber(Rps().RpsId);
+        SoftwareVersion = store.GetLastRegisteredAppVersion(Rps().RpsId);
+        if (SerialNumber.isEmpty())
+            return;
+    }
     QString serial;
     Rps().GetSerialNumber(serial);
     const QString version = Fyrna().System ? Fyrna().System->GetSoftwareVersion() : Fyrna().GetSoftwareVersion();

@@ -5,9 +5,12 @@
 
 #include "app/eventlog/FyrnaLogUploadFixture.h"
 
+#include "app/eventlog/FacadeRegisteredSerialStore.h"
 #include "db/DBAccess.h"
+#include "devices/framework/RegisteredSerialStore.h"
 #include "devices/fyrna/FyrnaLogUploaderStates.h"
 
+#include <QScopeGuard>
 #include <bit>
 
 namespace ovd::test {
@@ -128,6 +131,58 @@ TEST_F(FyrnaLogUploadersEndToEnd, ADatabaseAwayMidUploadMakesTheUploaderWaitAndR
     // then on resumes the upload.
     WaitForWriter();
     EXPECT_EQ(Numbers(false), Range(502, 511));
+
+    GetDBQueuer().Enabled = true;
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
+    EXPECT_EQ(Numbers(false), Range(502, 530));
+    EXPECT_EQ(StoredLatest(false), 530);
+}
+
+// A controller this database knows (an earlier run stored its records up to 510, with the serial
+// number and software version it registered) is polled by a program whose database is not ready at
+// the first poll (or whose data log is switched off): every poll's session still closes, and once
+// the database is back the upload goes on after 510. An identity read while the database was away
+// is unknown, never a replaced controller whose numbering starts again at its newest record.
+TEST_F(FyrnaLogUploadersEndToEnd, PollsGoOnWhileTheDatabaseIsOffFromTheFirstPollAndUploadOnceItIsBack)
+{
+    Hold(false, 500, 530);
+    // The program's own store of registered identities, which reads nothing while the database is off.
+    IRegisteredSerialStore* const fixtureStore = SetRegisteredSerialStore(&FacadeRegisteredSerialStore());
+    const auto restoreStore = qScopeGuard([fixtureStore] { SetRegisteredSerialStore(fixtureStore); });
+    // The earlier run: registered with the database on.
+    Register(false);
+    const QString serial = GetRegisteredSerialStore().GetLastRegisteredSerialNumber(Id);
+    const QString version = GetRegisteredSerialStore().GetLastRegisteredAppVersion(Id);
+    ASSERT_FALSE(serial.isEmpty() || serial == QLatin1String("-1") || version.isEmpty());
+    Listed(Id).RemoveObserver(Observer.get());
+    Observer.reset();
+    Listed(Id).DisableComms();
+    GetRpsList().DeleteRps(Id);
+
+    // This run: the same controller listed again, the database off from the start.
+    Id = AddFyrna().RpsId;
+    QStringList earlier{QStringLiteral("INSERT INTO Rps (RpsID, Name, LastRegisteredSerialNumber, LastRegisteredAppVersion, "
+                                       "LatestEventlogNumber) VALUES (%1, 'Fyrna', '%2', '%3', 510)")
+                            .arg(Id)
+                            .arg(serial, version)};
+    for (int n : Range(502, 510))
+        earlier << QStringLiteral("INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, RecordNumber) "
+                                  "VALUES (%1, CURRENT_TIMESTAMP, 20, %2)")
+                       .arg(Id)
+                       .arg(n);
+    RunStatements(FPath, earlier);
+    GetDBQueuer().Enabled = false;
+    ASSERT_TRUE(Connect(Listed(Id)));
+    Listed(Id).EnableComms();
+    ASSERT_TRUE(WaitForIdle(Id, [](TFyrna& rps) { return rps.Registered; })) << Trail(Id);
+    TFyrnaLogElement& events = Element(false);
+    events.EnableAutomatic();
+    for (int poll = 1; poll <= 3; ++poll) {
+        const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
+        Listed(Id).PollDataNow();
+        ASSERT_TRUE(WaitForIdle(Id, [&](TFyrna&) { return Device->Log.count(QStringLiteral("Close")) > sessions; }))
+            << "poll " << poll << ": " << Trail(Id);
+    }
 
     GetDBQueuer().Enabled = true;
     ASSERT_TRUE(Settle(false)) << Trail(Id);

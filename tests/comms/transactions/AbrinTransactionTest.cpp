@@ -47,6 +47,28 @@ TEST_F(AbrinTransactionTest, DatabaseLockedOrUpdatingElsewhereIsBusyWithoutAnyWr
     }
 }
 
+// A lock this system left in an earlier run is taken over as it stands, and unlocked; a database
+// being updated is still busy.
+TEST_F(AbrinTransactionTest, OwnLockLeftFromAnEarlierRunIsTakenOverAndUnlocked)
+{
+    TAbrinTransaction& tx = Make<TAbrinTransaction>();
+    tx.BeginOverOwnLock(QStringLiteral("1"));
+    App.Reply(dbsLock);
+    EXPECT_EQ(Take(), (QStringList{kStateItem, "StartWriteTracking", "Begun"}));
+    EXPECT_TRUE(tx.CanSet());
+    tx.End();
+    App.Done();
+    EXPECT_EQ(Take(), (QStringList{"Set 16403=1", "StopWriteTracking", "Ended"}));
+
+    // Only that session: the next one finds a lock busy again.
+    tx.Begin(QStringLiteral("1"));
+    App.Reply(dbsLock);
+    EXPECT_EQ(Take().last(), "Error 126: Database unavailable, The monitor is being accessed by the front panel");
+    tx.BeginOverOwnLock(QStringLiteral("1"));
+    App.Reply(dbsUpdate);
+    EXPECT_EQ(Take().last(), "Error 126: Database unavailable, The monitor is being accessed by the front panel");
+}
+
 TEST_F(AbrinTransactionTest, LockNotTakenNamesTheStateUntranslated)
 {
     for (int state : {dbsUnlock, dbsUpdate}) {

@@ -95,6 +95,29 @@ TEST_F(HestaTransactionTest, ResetAskedForBySessionThatFailedIsNotCarriedIntoThe
     EXPECT_EQ(Take(), (QStringList{kHestaStatus, kLock, kHestaStatus, "Begun"}));
 }
 
+// A lock this system left in an earlier run (status 412, locked by the system) is taken over as it
+// stands, and unlocked; held elsewhere stays busy.
+TEST_F(HestaTransactionTest, OwnLockLeftFromAnEarlierRunIsTakenOverAndUnlocked)
+{
+    THestaTransaction& tx = Make<THestaTransaction>();
+    tx.BeginOverOwnLock(QStringLiteral("3"));
+    App.Reply(412);
+    EXPECT_EQ(Take(), (QStringList{kHestaStatus, "Begun"}));
+    EXPECT_TRUE(tx.CanSet());
+    tx.End();
+    App.Done();
+    App.Reply(411);
+    EXPECT_EQ(Take(), (QStringList{kUnlock, kHestaStatus, "Ended"}));
+
+    tx.Begin(QStringLiteral("3"));
+    App.Reply(412);
+    EXPECT_EQ(Take().last(), "Error 124: Unexpected database state before lock :412");
+    tx.BeginOverOwnLock(QStringLiteral("3"));
+    App.Reply(410);
+    EXPECT_EQ(Take().last(),
+              "Error 126: Target database unavailable (It is being accessed via the front panel or by other management software)");
+}
+
 TEST_F(HestaTransactionTest, UnexpectedStatusesFailWithNoSpaceAfterTheColon)
 {
     const QString busy =

@@ -2,6 +2,7 @@
 
 #include "app/controls/DeviceImage.h"
 #include "app/main/MainFrm.h"
+#include "app/pages/UserAction.h"
 #include "app/users/CurrentUser.h"
 #include "core/Translations.h"
 #include "devices/belko/BelkoElements.h"
@@ -440,17 +441,19 @@ void TBelkoRackLayoutForm::MDShutdownStartupClick()
         return;
     }
     const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
-    const TUser& user = CurrentUserOfApp();
-    if (!user.HasRight(ar_RectifierShutdown)) {
-        warn(RectifierShutdownRefusal(shutDown, user.UserId()));
+    const TUserAction action{
+        .Right = ar_RectifierShutdown,
+        .Refusal = [shutDown](const QString& userId) { return RectifierShutdownRefusal(shutDown, userId); },
+        .Question = TranslateFormat(shutDown ? QStringLiteral("Startup Rectifier %d at %s monitor?")
+                                             : QStringLiteral("Shutdown Rectifier %d at %s monitor?"),
+                                    {number, name})};
+    // The right is asked again after the answer, of whoever is logged on then; a log-off closes
+    // the question unanswered.
+    if (!ConfirmUserAction(action, Dictionary()))
         return;
-    }
-    const QString question = TranslateFormat(
-        shutDown ? QStringLiteral("Startup Rectifier %d at %s monitor?") : QStringLiteral("Shutdown Rectifier %d at %s monitor?"),
-        {number, name});
-    if (IvMessageDlg(question, QString(), TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, 0,
-                     Dictionary())
-        != mrYes)
+    // The rectifier may have gone, or the image the menu was for, while the question was open.
+    rectifier = FMenuImage && Device->IsOnline() ? RectifierOf(*FMenuImage) : nullptr;
+    if (!rectifier || !IsPolled(rectifier->ShutdownObject) || rectifier->Command != TMiniRectifierCommand::None)
         return;
     if (shutDown)
         rectifier->Restart();

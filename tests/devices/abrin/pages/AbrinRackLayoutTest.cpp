@@ -248,5 +248,23 @@ TEST_F(AbrinRackLayoutTest, MenuShowsLoadAndShutsRectifiersDownAndStartsThem)
     EXPECT_EQ(texts.size(), 6);
 }
 
+// The right is asked of whoever answers: a user who took the place of the one asked, without the
+// right, is refused and nothing is queued.
+TEST_F(AbrinRackLayoutTest, AShutdownAnsweredByAUserWithoutTheRightQueuesNothing)
+{
+    TTestAbrin& rps = Online();
+    Rectifier(2).Present->SetBooleanValue(true);
+    Rectifier(2).ShutdownObject->SetBooleanValue(false);
+    TAbrinRackLayoutForm& page = OpenRack(rps);
+    page.PopupOn(page.Images()[2]);
+    QStringList texts;
+    AnswerYesAsUserWithout(*Main, ar_RectifierShutdown, texts);
+    page.MDShutdownStartupClick();
+    EXPECT_EQ(texts, (QStringList{"Shutdown Rectifier 2?", "Cannot shut down the rectifier because user 'Viewer' does "
+                                                           "not have rectifier shutdown access rights."}));
+    EXPECT_EQ(Keeper->Kept.size(), 0u);
+    EXPECT_TRUE(Rectifier(2).Command == TMiniRectifierCommand::None);
+}
+
 }  // namespace
 }  // namespace ovd::test

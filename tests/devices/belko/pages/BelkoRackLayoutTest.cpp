@@ -328,6 +328,25 @@ TEST_F(BelkoRackLayoutTest, PopupAndShutdown)
     EXPECT_EQ(texts.size(), 4);
 }
 
+// The right is asked of whoever answers: a user who took the place of the one asked, without the
+// right, is refused and nothing is queued.
+TEST_F(BelkoRackLayoutTest, AShutdownAnsweredByAUserWithoutTheRightQueuesNothing)
+{
+    TTestBelko& rps = Online();
+    Rectifier(1, 2).Present->SetBooleanValue(true);
+    Rectifier(1, 2).ShutdownObject->SetBooleanValue(true);
+    TBelkoRackLayoutForm& page = Open(rps);
+    page.PopupOn(page.Image(1, 2));
+    QStringList texts;
+    AnswerYesAsUserWithout(*Main, ar_RectifierShutdown, texts);
+    page.MDShutdownStartupClick();
+    EXPECT_EQ(texts, (QStringList{"Startup Rectifier 2 at Master monitor?", "Cannot restart the rectifier because user "
+                                                                            "'Viewer' does not have rectifier shutdown "
+                                                                            "access rights."}));
+    EXPECT_EQ(Keeper->Kept.size(), 0u);
+    EXPECT_TRUE(Rectifier(1, 2).Command == TMiniRectifierCommand::None);
+}
+
 // The panel's edit mode is the main window's rack-layout flag, which refuses map editing.
 TEST_F(BelkoRackLayoutTest, EditModeIsTheMainWindowsFlag)
 {

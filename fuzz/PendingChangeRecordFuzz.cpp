@@ -1,0 +1,45 @@
+// Reads arbitrary text as the record a download leaves in the data directory while it may hold the
+// device's lock. Checked: the text is refused as such (EReadError) or read as a record that is
+// written back to a text that reads as the same record.
+
+#include "FuzzSupport.h"
+
+#include "core/Filer.h"
+#include "polling/PendingChangeRecord.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace ovd;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool seeded = [] {
+        fuzz::EnsureApplication();
+        const TPendingChangeRecord record{.RpsId = 100,
+                                          .Model = QStringLiteral("Abrin"),
+                                          .Changes = {{.Name = QStringLiteral("1.3.6.1.4.1.9.34.0"), .Value = QByteArray("\x01\x2c", 2)},
+                                                      {.Name = QStringLiteral("1.3.6.1.4.1.9.35.2"), .Value = std::nullopt},
+                                                      {.Name = QStringLiteral("a name with blanks"), .Value = QByteArray()}}};
+        fuzz::WriteSeed(QStringLiteral("three-changes"), WritePendingChangeRecord(record));
+        fuzz::WriteSeed(QStringLiteral("no-changes"), WritePendingChangeRecord({.RpsId = 7, .Model = QStringLiteral("Hesta"), .Changes = {}}));
+        return true;
+    }();
+    (void)seeded;
+    const QByteArray text = fuzz::Bytes(data, size);
+    TPendingChangeRecord record;
+    try {
+        record = ReadPendingChangeRecord(text);
+    } catch (const EReadError&) {
+        return 0;
+    }
+    const QByteArray again = WritePendingChangeRecord(record);
+    TPendingChangeRecord reread;
+    try {
+        reread = ReadPendingChangeRecord(again);
+    } catch (const EReadError& e) {
+        fuzz::Fail("a record written back is refused", e.Text());
+    }
+    fuzz::Check(reread == record, "a record written back reads otherwise", QString::fromUtf8(again));
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What a download is about to write, kept in the data directory from before the device's
+// configuration database is locked until the download has ended. A record found when the device
+// is loaded again means the program ended while it held, or may have held, the lock: the lock is
+// then released and the changes are offered again.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace ovd {
+
+struct TRecordedChange {
+    // The object's instance name (its object id and indexes).
+    QString Name;
+    // The new value as written; none for a value unset.
+    std::optional<QByteArray> Value;
+    bool operator==(const TRecordedChange&) const = default;
+};
+
+struct TPendingChangeRecord {
+    int RpsId = 0;
+    // The device model's enumeration name, so that a record is never applied to another model
+    // listed under the same id later.
+    QString Model;
+    std::vector<TRecordedChange> Changes;
+    bool operator==(const TPendingChangeRecord&) const = default;
+};
+
+QString PendingChangeRecordFileName(int rpsId);
+QByteArray WritePendingChangeRecord(const TPendingChangeRecord& record);
+// EReadError for a text that is not such a record.
+TPendingChangeRecord ReadPendingChangeRecord(const QByteArray& text);
+
+// Raises EFileSaveError when it cannot be written (the download must not lock without it).
+void SavePendingChangeRecord(const TPendingChangeRecord& record);
+// None when the device has none; a record that cannot be read gets a fault report and is none.
+std::optional<TPendingChangeRecord> LoadPendingChangeRecord(int rpsId);
+void RemovePendingChangeRecord(int rpsId);
+
+}  // namespace ovd

@@ -1,0 +1,161 @@
+// A download cut short by the death of the program: a child process (this test program, the case
+// below that only runs as such a child) polls an Abrin that the simulator here serves, downloads a
+// change and is killed with SIGKILL as soon as it holds the device's configuration-database lock.
+// A fresh instance over the same data directory then releases that lock at its first session and
+// offers the change again, which downloads.
+
+#include "devices/mini/MiniModelEndToEnd.h"
+
+#include "devices/abrin/AbrinElements.h"
+#include "devices/abrin/AbrinModel.h"
+#include "devices/abrin/AbrinRps.h"
+#include "mib/EditableMibObject.h"
+#include "polling/PendingChangeRecord.h"
+#include "polling/Trace.h"
+#include "simulator/AbrinDevice.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace ovd::test {
+namespace {
+
+// Set in the child: the port of the parent's simulator.
+constexpr char kChildPortVariable[] = "OVD_STALE_LOCK_CHILD_PORT";
+constexpr int kVersion = 7;
+
+// In the child: once the download writes inside the lock, says so and waits to be killed.
+class TStopInsideTheLock : public ITraceSink {
+public:
+    void TraceLine(const QString& category, const QString& line) override
+    {
+        if (category != QLatin1String("Rps Pending Change Command") || !line.startsWith(QLatin1String("Writing")))
+            return;
+        std::printf("LOCKED %s\n", qPrintable(GetAppConfig().GetRpsDataDirectory()));
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+};
+
+class AbrinStaleLockEndToEnd : public MiniModelEndToEnd<TAbrin> {
+protected:
+    AbrinStaleLockEndToEnd() : MiniModelEndToEnd(BuiltFixturesPath("interfaces/"), true) {}
+
+    void SetUp() override
+    {
+        MiniModelEndToEnd::SetUp();
+        Install(BuiltFixturesPath("interfaces/"), {"Abrin-MIB-7.bin"});
+        RegisterAbrinModel();
+        Spec = &Catalogue.LoadInterface(TMonitorType::Abrin, kVersion, false);
+    }
+    void TearDown() override
+    {
+        SetTraceSink(nullptr);
+        MiniModelEndToEnd::TearDown();
+    }
+
+    // A listed Abrin reaching the simulator at that port, enabled and registered.
+    TAbrin& AddRegistered(quint16 port)
+    {
+        auto& rps = dynamic_cast<TAbrin&>(GetRpsList().AddNewRps(CreateRpsIdentity(TMonitorType::Abrin)));
+        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Abrin')").arg(rps.RpsId)});
+        ReachOverTcp(*rps.CommsSettings, port);
+        rps.EnableComms();
+        EXPECT_TRUE(WaitForIdleAnd(rps, [&] { return rps.Registered; })) << Machine(rps).LastErrorText.toStdString();
+        return rps;
+    }
+    static TEditableMibObject& Capacity(TAbrin& rps)
+    {
+        return dynamic_cast<TEditableMibObject&>(*rps.Batteries->TotalBatteryCapacity);
+    }
+    int CapacityId() const { return Spec->GetItemSpec(QStringLiteral("cb-Total-Battery-Capacity")).DataId; }
+    // The simulator's database: locked after its last "Open" unless a "Close" followed.
+    bool DeviceLocked() const
+    {
+        return Device->Log.lastIndexOf(QStringLiteral("Open")) > Device->Log.lastIndexOf(QStringLiteral("Close"));
+    }
+};
+
+// Runs only as the child of the case below.
+TEST_F(AbrinStaleLockEndToEnd, ChildDownloadsUntilKilled)
+{
+    const quint16 port = static_cast<quint16>(qEnvironmentVariableIntValue(kChildPortVariable));
+    if (port == 0)
+        GTEST_SKIP() << "the child of AProgramKilledInsideTheLockReleasesItAtTheNextRunAndOffersTheChangeAgain";
+    TAbrin& rps = AddRegistered(port);
+    ASSERT_TRUE(rps.Registered);
+    TEditableMibObject& capacity = Capacity(rps);
+    capacity.BeginEdit();
+    capacity.SetNewIntegerValue(capacity.GetIntegerValue() + 50);
+    TStopInsideTheLock stop;
+    SetTraceSink(&stop);
+    rps.SendPendingChanges();
+    RunUntil([] { return false; });
+    FAIL() << "the download never wrote inside the lock: " << Machine(rps).LastErrorText.toStdString();
+}
+
+TEST_F(AbrinStaleLockEndToEnd, AProgramKilledInsideTheLockReleasesItAtTheNextRunAndOffersTheChangeAgain)
+{
+    Device = std::make_unique<TDeviceSimulator>(*Spec);
+    FillAbrinDevice(*Device, *Spec, kVersion);
+    const quint16 port = Device->ListenTcp();
+    ASSERT_NE(port, 0);
+    const QByteArray before = Device->Data(CapacityId());
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kChildPortVariable), QString::number(port));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AbrinStaleLockEndToEnd.ChildDownloadsUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    const bool locked = RunUntil([&] {
+        said += child.readAllStandardOutput();
+        return said.contains("LOCKED ") && said.endsWith('\n');
+    });
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    child.waitForFinished();
+    ASSERT_TRUE(locked) << said.toStdString() << Device->Log.join(" | ").toStdString();
+    ASSERT_TRUE(DeviceLocked()) << Device->Log.join(" | ").toStdString();
+
+    // The fresh instance finds in its data directory what the killed one left in its own.
+    const QString childData = QString::fromUtf8(said.mid(said.indexOf("LOCKED ") + 7).trimmed());
+    for (const QString& left : QDir(childData).entryList({QStringLiteral("PendingChanges-*")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(childData + left, GetAppConfig().GetRpsDataDirectory() + left));
+
+    Device->Log.clear();
+    TAbrin& rps = AddRegistered(port);
+    ASSERT_TRUE(rps.Registered);
+    TEditableMibObject& capacity = Capacity(rps);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] {
+        return Device->Log.contains(QStringLiteral("Close")) && !DeviceLocked()
+               && !QFile::exists(PendingChangeRecordFileName(rps.RpsId));
+    })) << Trail(rps);
+    // Released without an update: the device still holds the old value, the change is offered again.
+    EXPECT_EQ(Device->Data(CapacityId()), before);
+    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Update"))) << Trail(rps);
+    ASSERT_EQ(capacity.GetState(), TEditableItemState::pcsPending) << Trail(rps);
+    const int wanted = capacity.GetPolledIntegerValue() + 50;
+    EXPECT_EQ(capacity.GetNewIntegerValue(), wanted);
+
+    // And now it downloads.
+    Device->Log.clear();
+    rps.SendPendingChanges();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.IsSendingPendingChanges() && capacity.GetState() == TEditableItemState::pcsNormal; }))
+        << Trail(rps);
+    EXPECT_NE(Device->Data(CapacityId()), before);
+    EXPECT_EQ(capacity.GetIntegerValue(), wanted);
+    EXPECT_FALSE(DeviceLocked());
+    EXPECT_FALSE(QFile::exists(PendingChangeRecordFileName(rps.RpsId)));
+}
+
+}  // namespace
+}  // namespace ovd::test
