@@ -42,6 +42,7 @@
 #include "devices/pontal/PontalRps.h"
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/caspe/pages/CaspeNode.h"
+#include "devices/lisko/pages/LiskoNode.h"
 #include "devices/abrin/pages/AbrinNode.h"
 #include "devices/caspe/CaspeModel.h"
 #include "devices/abrin/AbrinModel.h"
@@ -173,6 +174,7 @@ void RegisterMainProgramParts()
     ovd::RegisterFyrnaNode();
     ovd::RegisterBelkoNode();
     ovd::RegisterCaspeNode();
+    ovd::RegisterLiskoNode();
     ovd::RegisterAbrinNode();
     ovd::RegisterFyrnaRectifierWindow();
     // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.

@@ -1,0 +1,87 @@
+#pragma once
+// A Lisko of the program's own class over the project's interface file, enabled and polled step
+// by step, its root node with its page nodes, and its pages opened in panels of their own.
+
+#include "../LiskoWorld.h"
+#include "app/pages/PageBrowser.h"
+#include "app/pages/UserMainForm.h"
+
+#include "app/pages/RPSFrm.h"
+#include "devices/lisko/LiskoAlarmPolledAnalogues.h"
+#include "devices/lisko/LiskoSystem.h"
+#include "devices/lisko/pages/LiskoNode.h"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace ovd::test {
+
+class LiskoPagesWorld : public LiskoWorld {
+protected:
+    void SetUp() override
+    {
+        LiskoWorld::SetUp();
+        UseAlarmList();
+        Main = std::make_unique<TUserMainForm>();
+        Main->User.SetRight(ar_ConfigChanges, true);
+        Main->User.SetRight(ar_ControlProcesses, true);
+        Node = std::make_unique<ovd::TLiskoNode>(QStringLiteral("Plant"), *Rps, nullptr);
+        Node->CreateChildNodes();
+    }
+    void TearDown() override
+    {
+        Panels.clear();
+        Node.reset();
+        Main.reset();
+        LiskoWorld::TearDown();
+    }
+
+    // Enabled and polled once: registered and online.
+    void Online()
+    {
+        Enable(QStringLiteral("LK-1"));
+        DataPoll();
+        Rps->CommsEnabled = true;
+        Rps->Enabled = true;
+        ASSERT_TRUE(Rps->IsOnline());
+    }
+    // The page node of that caption path below the device node; the device node for none.
+    TRpsNode& PageNode(const QStringList& captions = {})
+    {
+        TNode* node = Node.get();
+        for (const QString& caption : captions)
+            node = node->FindChild(caption);
+        return dynamic_cast<TRpsNode&>(*node);
+    }
+    // A page of class TPage on that page node, in a panel of its own.
+    template <class TPage>
+    TPage& Open(const QStringList& captions = {}, QSize panelSize = {760, 460})
+    {
+        Panels.push_back(std::make_unique<QWidget>());
+        Panels.back()->resize(panelSize);
+        TPage* page = CreatePage<TPage>(nullptr, PageNode(captions), Panels.back().get());
+        page->SetBrowser(&Browser);
+        Panels.back()->show();
+        return *page;
+    }
+    // The four values the alarm poll keeps, as a read of them left them (the data poll made them).
+    void AlarmPolledValues(float floatVoltage, float busCurrent, float temperature, float boostCurrent)
+    {
+        TLiskoAlarmPolledAnalogues& analogues = *Rps->AlarmPolledAnalogues;
+        ASSERT_TRUE(analogues.ValuesAvailable && analogues.HasObjects());
+        analogues.FloatVoltage->SetRealValue(floatVoltage);
+        analogues.BusCurrent->SetRealValue(busCurrent);
+        analogues.BatteryTemperature->SetRealValue(temperature);
+        analogues.BoostCurrent->SetRealValue(boostCurrent);
+        Rps->NotifyValuesChanged();
+    }
+
+    // The pages translate through its dictionary.
+    std::unique_ptr<TUserMainForm> Main;
+    std::unique_ptr<ovd::TLiskoNode> Node;
+    std::vector<std::unique_ptr<QWidget>> Panels;
+    TPageBrowser Browser;
+};
+
+}  // namespace ovd::test
