@@ -3,6 +3,8 @@
 #include "devices/framework/PollingManager.h"
 #include "devices/framework/Rps.h"
 #include "mib/EditableMibObject.h"
+#include "mib/FreeRangingEditableMibObject.h"
+#include "mib/MibObjectSpec.h"
 #include "mib/MibSpec.h"
 
 namespace ovd {
@@ -26,14 +28,31 @@ TMibObject* TLiskoElement::CreateEditableObject(const QString& name)
     return NewEditableObject(name).release();
 }
 
-std::unique_ptr<TEditableMibObject> TLiskoElement::NewEditableObject(const QString& name)
+namespace {
+
+template <class T>
+std::unique_ptr<T> NewOwnedEditable(const TMibSpec* spec, const QString& name, TRps& rps)
 {
-    const TMibSpec* spec = Device.GetInterfaceSpec();
     if (!spec)
         return nullptr;
-    auto obj = std::make_unique<TEditableMibObject>(spec->GetItemSpec(name));
-    obj->SetRps(&Rps);
-    obj->SetRpsId(Rps.RpsId);
+    auto obj = std::make_unique<T>(spec->GetItemSpec(name));
+    obj->SetRps(&rps);
+    obj->SetRpsId(rps.RpsId);
+    return obj;
+}
+
+}  // namespace
+
+std::unique_ptr<TEditableMibObject> TLiskoElement::NewEditableObject(const QString& name)
+{
+    return NewOwnedEditable<TEditableMibObject>(Device.GetInterfaceSpec(), name, Rps);
+}
+
+std::unique_ptr<TFreeRangingEditableMibObject> TLiskoElement::NewRangedObject(const QString& name)
+{
+    auto obj = NewOwnedEditable<TFreeRangingEditableMibObject>(Device.GetInterfaceSpec(), name, Rps);
+    if (obj && obj->GetSpec()->Range)
+        obj->GetOwnRange() = *obj->GetSpec()->Range;
     return obj;
 }
 

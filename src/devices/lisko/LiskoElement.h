@@ -9,6 +9,7 @@
 // order the polling steps end; each element's destructor calls its own DestroyMibObjects first.
 
 #include "devices/framework/RpsElement.h"
+#include "devices/lisko/LiskoTypeDefs.h"
 #include "mib/MibObject.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 namespace ovd {
 
 class TEditableMibObject;
+class TFreeRangingEditableMibObject;
 class TMibObject;
 class TMibSpec;
 class TOvdCommand;
@@ -30,6 +32,10 @@ public:
     virtual TMibSpec* GetInterfaceSpec() const { return nullptr; }
     // A full data poll was asked for and has not completed yet.
     virtual bool IsFullPoll() const { return false; }
+    // 0 to 3 by the controller's model; 1 while it is not known.
+    virtual int GetControllerVariant() const { return 1; }
+    // As the low-volts disconnect learnt it; 24 V until then.
+    virtual TSystemVoltage GetSystemVoltage() const { return sv24VSystem; }
     // The battery-test element's configuration object "cbt-Battery-Test" and its real-time objects
     // "rbt-Flags" and "rbt-State"; null while the device has none.
     virtual TMibObject* GetBatteryTestObject() = 0;
@@ -73,6 +79,9 @@ public:
     // The same factories as owners.
     std::unique_ptr<TMibObject> NewConfigObject(const QString& name) { return std::unique_ptr<TMibObject>(CreateConfigObject(name)); }
     std::unique_ptr<TEditableMibObject> NewEditableObject(const QString& name);
+    // An editable object whose range this device sets (by its system voltage), apart from every
+    // other device of the interface version; it starts with the item's range.
+    std::unique_ptr<TFreeRangingEditableMibObject> NewRangedObject(const QString& name);
     // A new object holding the interface file's default for the item: what the commands that
     // reset the device write.
     std::unique_ptr<TMibObject> NewDefaultObject(const QString& name);

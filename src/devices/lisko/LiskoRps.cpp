@@ -9,9 +9,12 @@
 #include "devices/lisko/LiskoAnalogueChannels.h"
 #include "devices/lisko/LiskoClock.h"
 #include "devices/lisko/LiskoDataAgeElement.h"
+#include "devices/lisko/LiskoEqualise.h"
+#include "devices/lisko/LiskoLowVoltsDisconnect.h"
 #include "devices/lisko/LiskoPendingChangeElement.h"
 #include "devices/lisko/LiskoPollingManager.h"
 #include "devices/lisko/LiskoSystem.h"
+#include "devices/lisko/LiskoTemperatureCompensation.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
 #include "mib/MibSpecCatalogue.h"
@@ -34,6 +37,18 @@ constexpr TLiskoVariant kLiskoVariants[] = {
     {.Model = "Lisko 31", .Variant = 3},
 };
 constexpr int kLiskoDefaultVariant = 1;
+
+// The codes of the shared state table that the control processes show.
+constexpr std::uint8_t kStateDisabled = 1;
+constexpr std::uint8_t kStateSuspended = 4;
+constexpr std::uint8_t kStateStarting = 5;
+constexpr std::uint8_t kStateStopping = 6;
+constexpr std::uint8_t kStateInactive = 7;
+constexpr std::uint8_t kStateActive = 8;
+constexpr std::uint8_t kStateLocked = 9;
+constexpr std::uint8_t kStateTriggered = 14;
+constexpr std::uint8_t kStateNotTriggered = 15;
+constexpr std::uint8_t kStateFloatCharge = 16;
 
 std::optional<TPollingServices>& NextLiskoServices()
 {
@@ -68,10 +83,16 @@ TLisko::~TLisko()
     if (PollingManager)
         static_cast<TLiskoPollingManager&>(*PollingManager).Coordinator.reset();
     FreeLiskoElement(*this, DataAge);
+    FreeLiskoElement(*this, LowVoltsDisconnect);
     FreeLiskoElement(*this, AlarmReset);
     FreeLiskoElement(*this, AlarmPolledAnalogues);
     FreeLiskoElement(*this, AnalogueChannels);
     FreeLiskoElement(*this, Alarms);
+    FreeLiskoElement(*this, FastCharge);
+    FreeLiskoElement(*this, ManualEqualise);
+    FreeLiskoElement(*this, PeriodicEqualise);
+    FreeLiskoElement(*this, Equalise);
+    FreeLiskoElement(*this, TemperatureCompensation);
     FreeLiskoElement(*this, Clock);
     FreeLiskoElement(*this, System);
     FreeLiskoElement(*this, PendingChanges);
@@ -93,12 +114,18 @@ void TLisko::Initialise()
     Add(PendingChanges, std::make_unique<TLiskoPendingChangeElement>(*this));
     Add(System, std::make_unique<TLiskoSystem>(*this));
     Add(Clock, std::make_unique<TLiskoClock>(*this));
+    Add(TemperatureCompensation, std::make_unique<TLiskoTemperatureCompensation>(*this));
+    Add(Equalise, std::make_unique<TLiskoEqualise>(*this));
+    Add(PeriodicEqualise, std::make_unique<TLiskoPeriodicEqualise>(*this, *Equalise));
+    Add(ManualEqualise, std::make_unique<TLiskoManualEqualise>(*this, *Equalise));
+    Add(FastCharge, std::make_unique<TLiskoFastCharge>(*this, *Equalise));
     Add(AnalogueChannels, std::make_unique<TLiskoAnalogueChannels>(*this));
     Add(AlarmPolledAnalogues, std::make_unique<TLiskoAlarmPolledAnalogues>(*this, *System, *AnalogueChannels));
     // The alarm element exists before the reset element, which reads its states, but hears after it.
     auto alarms = std::make_unique<TLiskoAlarms>(*this);
     Add(AlarmReset, std::make_unique<TLiskoAlarmResetElement>(*this, *alarms));
     Add(Alarms, std::move(alarms));
+    Add(LowVoltsDisconnect, std::make_unique<TLiskoLowVoltsDisconnect>(*this, *Alarms));
     Add(DataAge, std::make_unique<TLiskoDataAgeElement>(*this, Services.Timers));
     Alarms->OnAlarmStateReceived = [this] { DataAge->AlarmStateReceived(); };
     Alarms->OnAlarmPollWork = [this] { AlarmPolledAnalogues->StartRead(); };
@@ -216,6 +243,86 @@ int TLisko::GetControllerVariant() const
             return variant.Variant;
     }
     return kLiskoDefaultVariant;
+}
+
+TSystemVoltage TLisko::GetSystemVoltage() const
+{
+    return LowVoltsDisconnect ? LowVoltsDisconnect->GetSystemVoltage() : sv24VSystem;
+}
+
+std::uint8_t TLisko::GetTempCompState() const
+{
+    if (!TemperatureCompensation || !TemperatureCompensation->IsEnabled())
+        return kStateDisabled;
+    if (Equalise->IsEnabled() && Equalise->IsActive())
+        return kStateSuspended;
+    return kStateActive;
+}
+
+std::uint8_t TLisko::GetLvdState() const
+{
+    if (!LowVoltsDisconnect || !LowVoltsDisconnect->IsEnabled())
+        return kStateDisabled;
+    return LowVoltsDisconnect->IsActive() ? kStateActive : kStateInactive;
+}
+
+std::uint8_t TLisko::GetEqualiseState() const
+{
+    if (!Equalise || !Equalise->IsEnabled())
+        return kStateDisabled;
+    if (ManualEqualise->IsStarting())
+        return kStateStarting;
+    if (ManualEqualise->IsStopping() || FastCharge->IsStopping() || PeriodicEqualise->IsStopping())
+        return kStateStopping;
+    return Equalise->IsActive() ? kStateActive : kStateInactive;
+}
+
+std::uint8_t TLisko::GetPeriodicEqualiseState() const
+{
+    if (!Equalise || !Equalise->IsEnabled() || !PeriodicEqualise->IsEnabled())
+        return kStateDisabled;
+    if ((ManualEqualise->IsEnabled() && ManualEqualise->IsActive()) || (FastCharge->IsEnabled() && FastCharge->IsActive()))
+        return kStateLocked;
+    return PeriodicEqualise->IsActive() ? kStateActive : kStateInactive;
+}
+
+std::uint8_t TLisko::GetFastChargeState() const
+{
+    if (!Equalise || !Equalise->IsEnabled() || !FastCharge->IsEnabled())
+        return kStateDisabled;
+    switch (Equalise->GetEqualiseState()) {
+    case TLiskoEqualise::esInactive:
+        return kStateInactive;
+    case TLiskoEqualise::esFastChargeNotTriggered:
+        return kStateNotTriggered;
+    case TLiskoEqualise::esFastChargeTriggered:
+        return kStateTriggered;
+    case TLiskoEqualise::esFloatCharge:
+        return kStateFloatCharge;
+    case TLiskoEqualise::esFastChargeActive:
+        return kStateActive;
+    case TLiskoEqualise::esPeriodicEqualiseActive:
+    case TLiskoEqualise::esManualEqualiseActive:
+        return kStateLocked;
+    default:
+        return kStateDisabled;
+    }
+}
+
+float TLisko::GetTempCompAdjustment() const
+{
+    if (GetTempCompState() != kStateActive)
+        return 0.0f;
+    const float temperature = AnalogueChannels->GetChannel(TLiskoAnalogueChannels::acBatteryTemperature).Value();
+    return TemperatureCompensation->CompensationVoltage(temperature);
+}
+
+float TLisko::GetEqualiseAdjustment() const
+{
+    if (GetEqualiseState() != kStateActive)
+        return 0.0f;
+    const TMibObject* increment = Equalise->VoltageIncrement.get();
+    return increment && increment->GetValueIsSet() ? increment->GetRealValue() : 0.0f;
 }
 
 void TLisko::AcceptIdentity(const QString& model, const QString& siteId, const QString& serialNumber)

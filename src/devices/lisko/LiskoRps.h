@@ -22,6 +22,12 @@ class TLiskoAnalogueChannels;
 class TLiskoAlarms;
 class TLiskoClock;
 class TLiskoDataAgeElement;
+class TLiskoEqualise;
+class TLiskoFastCharge;
+class TLiskoLowVoltsDisconnect;
+class TLiskoManualEqualise;
+class TLiskoPeriodicEqualise;
+class TLiskoTemperatureCompensation;
 class TLiskoPendingChangeElement;
 class TLiskoSystem;
 class TMibSpec;
@@ -67,10 +73,25 @@ public:
     // One local data-log record of the current values.
     void LogRealTimeValues();
     TDataLogValues GetDataLogValues() const;
-    TSystemVoltage GetSystemVoltage() const { return SystemVoltage; }
+    // As the low-volts disconnect learnt it from its threshold; 24 V until then.
+    TSystemVoltage GetSystemVoltage() const override;
     // 0 to 3 by the model text ("Lisko 27" 0, "Lisko 29" 1, "Lisko 25" 2, "Lisko 31" 3); 1 for
     // any other and while the model is not read.
-    int GetControllerVariant() const;
+    int GetControllerVariant() const override;
+
+    // The control processes' states as the pages show them, codes of the shared state table (1
+    // Disabled, 4 Suspended, 5 Starting, 6 Stopping, 7 Inactive, 8 Active, 9 Locked, 14
+    // Triggered, 15 Not Triggered, 16 Float Charge).
+    std::uint8_t GetTempCompState() const;
+    std::uint8_t GetLvdState() const;
+    std::uint8_t GetEqualiseState() const;
+    std::uint8_t GetPeriodicEqualiseState() const;
+    std::uint8_t GetFastChargeState() const;
+    // Millivolts, for the battery temperature; 0 unless compensation is active. The battery
+    // temperature is read in the device's unit.
+    float GetTempCompAdjustment() const;
+    // Volts: the voltage increment while an equalise is active, else 0.
+    float GetEqualiseAdjustment() const;
 
     // The polling manager's identity steps. AcceptIdentity raises for an empty, unexpected or
     // duplicate serial number and rebinds every element when the serial number counts as
@@ -98,13 +119,18 @@ public:
     QString ModelText;
     QString SiteIdText;
     bool FullPoll = false;
-    TSystemVoltage SystemVoltage = sv24VSystem;
     std::unique_ptr<TLiskoSystem> System;
     std::unique_ptr<TLiskoClock> Clock;
+    std::unique_ptr<TLiskoTemperatureCompensation> TemperatureCompensation;
+    std::unique_ptr<TLiskoEqualise> Equalise;
+    std::unique_ptr<TLiskoPeriodicEqualise> PeriodicEqualise;
+    std::unique_ptr<TLiskoManualEqualise> ManualEqualise;
+    std::unique_ptr<TLiskoFastCharge> FastCharge;
     std::unique_ptr<TLiskoAnalogueChannels> AnalogueChannels;
     std::unique_ptr<TLiskoAlarmPolledAnalogues> AlarmPolledAnalogues;
     std::unique_ptr<TLiskoAlarmResetElement> AlarmReset;
     std::unique_ptr<TLiskoAlarms> Alarms;
+    std::unique_ptr<TLiskoLowVoltsDisconnect> LowVoltsDisconnect;
     std::unique_ptr<TLiskoPendingChangeElement> PendingChanges;
     std::unique_ptr<TLiskoDataAgeElement> DataAge;
 

@@ -111,6 +111,12 @@ TEST(ServeDeviceProgram, TypedLinesRaiseAndClearAlarmsByNameAddLogRecordsAndSetV
     EXPECT_EQ(abrin.Type(QStringLiteral("alarm Mains-Fail on")), QStringLiteral("Raised Mains-Fail"));
     EXPECT_EQ(abrin.Type(QStringLiteral("logs 3")), QStringLiteral("This controller has no logs to add to"));
     EXPECT_TRUE(abrin.Type(QStringLiteral("help")).startsWith(QLatin1String("Usage:")));
+
+    TServed lisko({QStringLiteral("--model=Lisko")});
+    ASSERT_TRUE(lisko.Line().contains(QLatin1String("listening")));
+    EXPECT_EQ(lisko.Type(QStringLiteral("alarm mains-fail on")), QStringLiteral("Raised mains-fail"));
+    EXPECT_TRUE(lisko.Type(QStringLiteral("alarm")).contains(QLatin1String("mains-fail")));
+    EXPECT_EQ(lisko.Type(QStringLiteral("rana-Float-Voltage 53.25")), QStringLiteral("Set rana-Float-Voltage 53.25"));
 }
 
 }  // namespace

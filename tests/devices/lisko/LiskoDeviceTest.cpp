@@ -3,6 +3,9 @@
 // values and the controller variant.
 
 #include "devices/lisko/LiskoWorld.h"
+#include "devices/lisko/LiskoEqualise.h"
+#include "devices/lisko/LiskoLowVoltsDisconnect.h"
+#include "devices/lisko/LiskoTemperatureCompensation.h"
 
 #include "core/AppConfig.h"
 #include "devices/lisko/LiskoAlarmPolledAnalogues.h"
@@ -84,9 +87,12 @@ TEST_F(LiskoDevice, InitialiseMakesThePollingManagerAndTheElementsInTheirOrder)
 {
     ASSERT_NE(Rps->PollingManager, nullptr);
     const QList<TRpsElement*> expected{Rps->PendingChanges.get(),       Rps->System.get(),
-                                       Rps->Clock.get(),                Rps->AnalogueChannels.get(),
-                                       Rps->AlarmPolledAnalogues.get(), Rps->AlarmReset.get(),
-                                       Rps->Alarms.get(),               Rps->DataAge.get()};
+                                       Rps->Clock.get(),                Rps->TemperatureCompensation.get(),
+                                       Rps->Equalise.get(),             Rps->PeriodicEqualise.get(),
+                                       Rps->ManualEqualise.get(),       Rps->FastCharge.get(),
+                                       Rps->AnalogueChannels.get(),     Rps->AlarmPolledAnalogues.get(),
+                                       Rps->AlarmReset.get(),           Rps->Alarms.get(),
+                                       Rps->LowVoltsDisconnect.get(),   Rps->DataAge.get()};
     EXPECT_EQ(Rps->Elements, expected);
     // The version item is read before anything is known of the device.
     EXPECT_EQ(Manager().InterfaceVersionsList->Count(), 1);

@@ -32,11 +32,20 @@
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "simulator/DeviceSimulator.h"
+#include "simulator/HandServed.h"
+#include "simulator/ItemText.h"
 #include "simulator/LiskoDevice.h"
+#include "devices/lisko/LiskoAnalogueChannels.h"
+#include "devices/lisko/LiskoEqualise.h"
+#include "devices/lisko/LiskoLowVoltsDisconnect.h"
+#include "devices/lisko/LiskoTemperatureCompensation.h"
+#include "mib/FreeRangingEditableMibObject.h"
+#include "polling/RpsPendingChangeList.h"
 
 #include "core/Writer.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -74,6 +83,7 @@ protected:
             Written << dataId;
             LiskoDeviceWritten(*Device, *Spec, dataId);
         };
+        Device->OnRead = [this](int dataId) { LiskoDeviceRead(*Device, *Spec, dataId); };
     }
     void TearDown() override
     {
@@ -155,6 +165,26 @@ protected:
     {
         rps.PollAlarmsNow();
         return WaitForIdleAnd(rps, condition);
+    }
+
+    // A data poll of the schedule's, not a full one the operator asked for.
+    bool PollDataQuietly(TLisko& rps)
+    {
+        const qsizetype floatReads = Device->Log.count(QStringLiteral("Read 352"));
+        rps.PollingManager->PollDataNow();
+        return WaitForIdleAnd(rps, [&] { return Device->Log.count(QStringLiteral("Read 352")) > floatReads; });
+    }
+    int ItemId(const char* name) const { return Spec->GetItemSpec(QLatin1String(name)).DataId; }
+    QStringList ControlRows(int rpsId)
+    {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT c.StateID, c.Description FROM ControlFunction c JOIN EventLog e ON "
+                                   "e.EventID = c.EventID WHERE e.RpsID = %1 ORDER BY e.EventID")
+                        .arg(rpsId));
+    }
+    static bool CommandDone(TLisko& rps, const TLiskoControlElement& element)
+    {
+        return WaitForIdleAnd(rps, [&] { return !element.IsCommandPending(); });
     }
 
     TLiveTimers CommTimers;
@@ -268,8 +298,14 @@ TEST_F(LiskoEndToEnd, AMainsFailSetOnTheDeviceIsRaisedUrgentAndClearedWithoutATa
 {
     constexpr int kMainsFail = 15;
     TLisko& rps = StartLisko();
+    const qsizetype before = Device->Log.size();
     SetLiskoAlarm(*Device, *Spec, kMainsFail, true);
     ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return AlarmActive(rps, kMainsFail); })) << Trail(rps);
+    // The fitted alarms once, the active ones in each session the summary calls for (the data
+    // poll after the raise has one), each in one request for the whole column.
+    EXPECT_EQ(Device->Log.mid(before).count(QStringLiteral("Read 356")), 1) << Trail(rps);
+    EXPECT_GE(Device->Log.mid(before).count(QStringLiteral("Read 357")), 1) << Trail(rps);
+    EXPECT_TRUE(Device->CellLog.filter(QRegularExpression(QStringLiteral("35[67]\\["))).isEmpty());
     TSystemAlarm* alarm = Alarm(rps, kMainsFail);
     EXPECT_TRUE(alarm->IsUrgent());
     EXPECT_EQ(alarm->DeviceDescription(), "Mains Fail");
@@ -278,12 +314,12 @@ TEST_F(LiskoEndToEnd, AMainsFailSetOnTheDeviceIsRaisedUrgentAndClearedWithoutATa
         listed = listed || GetGlobalAlarmList().GetAlarm(i) == alarm;
     EXPECT_TRUE(listed);
 
+    const qsizetype reads = Device->Log.size();
     const qsizetype cellReads = Device->CellLog.size();
     SetLiskoAlarm(*Device, *Spec, kMainsFail, false);
     ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return !AlarmActive(rps, kMainsFail); })) << Trail(rps);
     // Cleared from the summary alone: the active table is not read (the analogues are).
-    EXPECT_TRUE(Device->CellLog.mid(cellReads).filter(QStringLiteral("Read 357[")).isEmpty())
-        << Device->CellLog.mid(cellReads).join(" ").toStdString();
+    EXPECT_FALSE(Device->Log.mid(reads).contains(QStringLiteral("Read 357"))) << Trail(rps);
     EXPECT_FALSE(Device->CellLog.mid(cellReads).filter(QStringLiteral("Read 360[")).isEmpty())
         << Device->CellLog.mid(cellReads).join(" ").toStdString();
     EXPECT_EQ(rps.AlarmPolledAnalogues->BatteryTemperature->GetRealValue(), 25.0f);
@@ -291,6 +327,26 @@ TEST_F(LiskoEndToEnd, AMainsFailSetOnTheDeviceIsRaisedUrgentAndClearedWithoutATa
     ASSERT_EQ(rows.size(), 2) << rows.join(", ").toStdString();
     EXPECT_TRUE(rows[0].startsWith("1|") && rows[0].endsWith("|15|Mains Fail")) << rows[0].toStdString();
     EXPECT_TRUE(rows[1].startsWith("2|") && rows[1].endsWith("|15|Mains Fail")) << rows[1].toStdString();
+}
+
+// What a person types to the simulator program reaches the program as the Lisko codes it.
+TEST_F(LiskoEndToEnd, TypedValuesAndAlarmsReachTheProgramInTheLiskosCoding)
+{
+    TLisko& rps = StartLisko();
+    QString error;
+    ASSERT_TRUE(SetItemFromText(*Device, *Spec, QStringLiteral("rana-Float-Voltage 53.25"), error)) << error.toStdString();
+    ASSERT_TRUE(SetItemFromText(*Device, *Spec, QStringLiteral("rave-Analogue-Value 5 30.5"), error)) << error.toStdString();
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_NEAR(rps.System->FloatVoltage->GetRealValue(), 53.25f, 0.01f);
+    EXPECT_NEAR(rps.AnalogueChannels->GetChannel(TLiskoAnalogueChannels::acBatteryTemperature).Value(), 30.5f, 0.01f);
+
+    QString message;
+    ASSERT_TRUE(SetNamedAlarm(*Device, {Spec}, QStringLiteral("Mains-Fail"), true, message)) << message.toStdString();
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return AlarmActive(rps, 15); })) << Trail(rps);
+    ASSERT_TRUE(SetNamedAlarm(*Device, {Spec}, QStringLiteral("mains-fail"), false, message)) << message.toStdString();
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return !AlarmActive(rps, 15); })) << Trail(rps);
+    EXPECT_FALSE(SetNamedAlarm(*Device, {Spec}, QStringLiteral("fuse-fail"), true, message));
+    EXPECT_TRUE(message.startsWith("No alarm fuse-fail is fitted; the alarms: mains-fail")) << message.toStdString();
 }
 
 TEST_F(LiskoEndToEnd, ALatchedAlarmIsResetThroughTheWrite)
@@ -319,6 +375,90 @@ TEST_F(LiskoEndToEnd, ADroppedLineRaisesTheCommsLostAlarmAndTheNextSessionClears
     // The retry interval has passed: the next session clears it.
     Timers.FireEach(kRetryMs);
     ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !AlarmActive(rps, 0); })) << Trail(rps);
+}
+
+TEST_F(LiskoEndToEnd, AManualEqualiseIsStartedAndStoppedAndLoggedWithoutStarting)
+{
+    TLisko& rps = StartLisko();
+    EXPECT_EQ(rps.GetEqualiseState(), 7);
+    rps.ManualEqualise->Start();
+    // Its command connects at once: no timer of the engine is fired.
+    ASSERT_TRUE(CommandDone(rps, *rps.ManualEqualise)) << Trail(rps);
+    EXPECT_EQ(LiskoReal(*Device, *Spec, QStringLiteral("re-Equalise-State"), {}), 6);
+    EXPECT_TRUE(rps.ManualEqualise->IsActive());
+    EXPECT_EQ(rps.GetEqualiseState(), 8);
+    EXPECT_GT(rps.Equalise->MinutesRemaining->GetIntegerValue(), 0);
+
+    rps.ManualEqualise->Stop();
+    ASSERT_TRUE(CommandDone(rps, *rps.ManualEqualise)) << Trail(rps);
+    EXPECT_FALSE(rps.ManualEqualise->IsActive());
+    EXPECT_EQ(ControlRows(rps.RpsId), (QStringList{"1|Manual Equalise", "2|Manual Equalise"}));
+
+    // A stop the device answers with an error still reads the state back and ends as done.
+    rps.ManualEqualise->Start();
+    ASSERT_TRUE(CommandDone(rps, *rps.ManualEqualise)) << Trail(rps);
+    Device->RefuseWrites(ItemId("re-Equalise-Control"));
+    const qsizetype before = Device->Log.size();
+    rps.ManualEqualise->Stop();
+    ASSERT_TRUE(CommandDone(rps, *rps.ManualEqualise)) << Trail(rps);
+    const QStringList stop = Device->Log.mid(before);
+    ASSERT_TRUE(stop.contains(QStringLiteral("Refused %1").arg(ItemId("re-Equalise-Control")))) << Trail(rps);
+    EXPECT_TRUE(stop.contains(QStringLiteral("Read %1").arg(ItemId("re-Equalise-State")))) << Trail(rps);
+    EXPECT_TRUE(rps.ManualEqualise->IsActive()) << "the device kept equalising";
+    EXPECT_EQ(ControlRows(rps.RpsId).size(), 3);
+}
+
+TEST_F(LiskoEndToEnd, TogglingEqualiseOnTheDeviceReadsItsSettingsInTheNextDataPollOnly)
+{
+    TLisko& rps = StartLisko();
+    const QString durationRead = QStringLiteral("Read %1").arg(ItemId("ce-Duration"));
+    ASSERT_TRUE(PollDataQuietly(rps)) << Trail(rps);
+    const qsizetype reads = Device->Log.count(durationRead);
+    SetLiskoItem(*Device, *Spec, QStringLiteral("ce-Equalise 0"));
+    ASSERT_TRUE(PollDataQuietly(rps)) << Trail(rps);
+    EXPECT_EQ(Device->Log.count(durationRead), reads + 1);
+    EXPECT_FALSE(rps.Equalise->IsEnabled());
+    EXPECT_EQ(rps.GetEqualiseState(), 1);
+    ASSERT_TRUE(PollDataQuietly(rps)) << Trail(rps);
+    EXPECT_EQ(Device->Log.count(durationRead), reads + 1);
+}
+
+TEST_F(LiskoEndToEnd, AFortyVoltThresholdMakesAFortyEightVoltSystemWhoseSlopeIsWrittenAsAPendingChange)
+{
+    SetLiskoItem(*Device, *Spec, QStringLiteral("clvd-Threshold-Voltage 40"));
+    TLisko& rps = StartLisko();
+    EXPECT_EQ(rps.GetSystemVoltage(), sv48VSystem);
+    TFreeRangingEditableMibObject& slope = *rps.TemperatureCompensation->Slope;
+    EXPECT_EQ(slope.GetRange()->Minimum, -192.0);
+    EXPECT_EQ(slope.GetRange()->Maximum, -24.0);
+    EXPECT_EQ(rps.LowVoltsDisconnect->ThresholdVoltage->GetRange()->Minimum, 38.0);
+    // A 24 V controller's slope is out of this one's range.
+    slope.BeginEdit();
+    EXPECT_ANY_THROW(slope.SetNewValueAsString(QStringLiteral("5")));
+
+    slope.SetNewValueAsString(QStringLiteral("-100"));
+    ASSERT_EQ(rps.GetPendingChangeList()->GetCount(), 1);
+    rps.SendPendingChanges();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.IsSendingPendingChanges() && Written.contains(ItemId("ctc-Slope")); }))
+        << Trail(rps);
+    EXPECT_FLOAT_EQ(LiskoReal(*Device, *Spec, QStringLiteral("ctc-Slope"), {}), -100.0f);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return slope.GetPolledRealValue() == -100.0f; })) << Trail(rps);
+    // The Lisko's transaction opens without an exchange of its own.
+    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Open")));
+}
+
+TEST_F(LiskoEndToEnd, TheDisconnectedBatteryIsReconnected)
+{
+    constexpr int kDisconnect = 17;
+    TLisko& rps = StartLisko();
+    SetLiskoAlarm(*Device, *Spec, kDisconnect, true);
+    ASSERT_TRUE(PollAlarmsUntil(rps, [&] { return AlarmActive(rps, kDisconnect); })) << Trail(rps);
+    EXPECT_EQ(rps.GetLvdState(), 8);
+    rps.LowVoltsDisconnect->Reconnect();
+    ASSERT_TRUE(CommandDone(rps, *rps.LowVoltsDisconnect)) << Trail(rps);
+    EXPECT_FALSE(LiskoAlarmActive(*Device, *Spec, kDisconnect));
+    // The alarm's flag was read back with the write.
+    EXPECT_EQ(rps.GetLvdState(), 7);
 }
 
 class LiskoClockEndToEnd : public LiskoEndToEnd {
