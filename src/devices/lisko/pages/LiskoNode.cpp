@@ -3,6 +3,7 @@
 #include "alarms/NodeAlarmState.h"
 #include "app/model/NodeClassTable.h"
 #include "devices/framework/RpsIdentity.h"
+#include "devices/lisko/pages/LiskoControlSummaryFrm.h"
 #include "devices/lisko/pages/LiskoSchematicFrm.h"
 #include "devices/lisko/pages/LiskoSystemIDFrm.h"
 
@@ -19,7 +20,7 @@ const std::vector<TLiskoPageNode>& PageNodeTable()
 {
     static const std::vector<TLiskoPageNode> table = {
         {"System Identification", nullptr, kPageImage, PageFormClassOf<TLiskoSystemIDForm>()},
-        {kControlProcesses, nullptr, kFolderImage, {}},
+        {kControlProcesses, nullptr, kFolderImage, PageFormClassOf<TLiskoControlSummaryForm>()},
         {"Temperature Compensation", kControlProcesses, kPageImage, {}},
         {"Equalise", kControlProcesses, kPageImage, {}},
         {"Periodic Equalise", "Equalise", kPageImage, {}},

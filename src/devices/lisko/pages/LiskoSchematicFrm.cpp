@@ -22,7 +22,7 @@
 namespace ovd {
 namespace {
 
-constexpr int kValueWidth = 64;
+constexpr int kSchematicValueWidth = 64;
 constexpr int kBusGap = 40;
 
 // The controller's rack: a cabinet with the controller on top and three rectifiers below it.
@@ -93,7 +93,7 @@ protected:
 
 QLabel* Value(QGridLayout& grid, const char* caption, const char* name, QLabel** captionLabel = nullptr)
 {
-    QLabel* value = NewValueText(nullptr, name, TUnknownValueTexts::Unknown(), kValueWidth,
+    QLabel* value = NewValueText(nullptr, name, TUnknownValueTexts::Unknown(), kSchematicValueWidth,
                                  Qt::AlignRight | Qt::AlignVCenter);
     auto* label = new QLabel(QString::fromLatin1(caption));
     label->setBuddy(value);

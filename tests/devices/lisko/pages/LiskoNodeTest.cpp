@@ -70,7 +70,7 @@ TEST_F(LiskoNodeTest, ANewNodeFromTheMapMakesALiskoWithEveryPageNodeInOrder)
     EXPECT_TRUE(lisko->PageFormClass);
     EXPECT_EQ(TreeOf(*lisko), (QStringList{
                                   "System Identification 11 page",
-                                  "Control Processes 10",
+                                  "Control Processes 10 page",
                                   "Control Processes > Temperature Compensation 11",
                                   "Control Processes > Equalise 11",
                                   "Control Processes > Equalise > Periodic Equalise 11",

@@ -8,6 +8,7 @@
 
 #include "app/pages/RPSFrm.h"
 #include "devices/lisko/LiskoAlarmPolledAnalogues.h"
+#include "devices/lisko/LiskoAnalogueChannels.h"
 #include "devices/lisko/LiskoSystem.h"
 #include "devices/lisko/pages/LiskoNode.h"
 
@@ -37,10 +38,13 @@ protected:
         LiskoWorld::TearDown();
     }
 
-    // Enabled and polled once: registered and online.
-    void Online()
+    // Enabled and polled once: registered and online; with channels 1, 2, 4 and 5 fitted and bound
+    // (5 the battery temperature) where asked.
+    void Online(bool channels = false)
     {
         Enable(QStringLiteral("LK-1"));
+        if (channels)
+            FitChannels();
         DataPoll();
         Rps->CommsEnabled = true;
         Rps->Enabled = true;
@@ -75,6 +79,21 @@ protected:
         analogues.BatteryTemperature->SetRealValue(temperature);
         analogues.BoostCurrent->SetRealValue(boostCurrent);
         Rps->NotifyValuesChanged();
+    }
+
+    // The fitted-channel table as the first data poll after enabling reads it.
+    void FitChannels()
+    {
+        TLiskoAnalogueChannels& channels = *Rps->AnalogueChannels;
+        for (int row = 1; row <= TLiskoAnalogueChannels::kChannelCount; ++row)
+            channels.FittedCells[static_cast<size_t>(row - 1)]->SetIntegerValue(row <= 5 ? row : 0);
+        Manager().AlarmStatePolled();
+        Manager().Config1Polled();
+        Manager().Config2Polled();
+    }
+    TMibObject& BatteryTemperature()
+    {
+        return *Rps->AnalogueChannels->GetChannel(TLiskoAnalogueChannels::acBatteryTemperature).ValueObject;
     }
 
     // The pages translate through its dictionary.

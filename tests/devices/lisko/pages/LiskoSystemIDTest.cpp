@@ -5,6 +5,8 @@
 #include "LiskoPagesWorld.h"
 #include "../../../app/browser/ModalAnswer.h"
 
+#include "devices/lisko/LiskoLowVoltsDisconnect.h"
+#include "mib/FreeRangingEditableMibObject.h"
 #include "devices/lisko/pages/LiskoSystemIDFrm.h"
 #include "i18n/forms/HelpContext.h"
 #include "i18n/forms/MessageFrm.h"
@@ -51,7 +53,7 @@ TEST_F(LiskoSystemID, SevenRowsUnknownUntilRegisteredThenTheDevicesValues)
     system.Location->SetStringValue(QStringLiteral("Hill Top"));
     system.Manufacturer->SetStringValue(QStringLiteral("Tarsel"));
     system.InstallationDate->SetStringValue(QStringLiteral("200712251430"));
-    Rps->SystemVoltage = sv48VSystem;
+    Rps->LowVoltsDisconnect->SystemVoltage = sv48VSystem;
     Rps->NotifyValuesChanged();
     EXPECT_EQ(page.SiteIDValue->text(), "4660");
     EXPECT_EQ(page.LocationValue->text(), "Hill Top");
@@ -60,7 +62,7 @@ TEST_F(LiskoSystemID, SevenRowsUnknownUntilRegisteredThenTheDevicesValues)
     EXPECT_EQ(page.SystemVotlageTypeValue->text(), "sv48VSystem");
     EXPECT_EQ(page.ManufacturerValue->text(), "Tarsel");
     EXPECT_EQ(page.InstallationDateValue->text(), "25/12/2007 14:30:00");
-    Rps->SystemVoltage = sv24VSystem;
+    Rps->LowVoltsDisconnect->SystemVoltage = sv24VSystem;
     Rps->NotifyValuesChanged();
     EXPECT_EQ(page.SystemVotlageTypeValue->text(), "sv24VSystem");
 }
