@@ -4,6 +4,7 @@
 #include "app/model/NodeClassTable.h"
 #include "devices/framework/RpsIdentity.h"
 #include "devices/lisko/pages/LiskoControlSummaryFrm.h"
+#include "devices/lisko/pages/LiskoEqualiseFrm.h"
 #include "devices/lisko/pages/LiskoSchematicFrm.h"
 #include "devices/lisko/pages/LiskoSystemIDFrm.h"
 
@@ -22,9 +23,9 @@ const std::vector<TLiskoPageNode>& PageNodeTable()
         {"System Identification", nullptr, kPageImage, PageFormClassOf<TLiskoSystemIDForm>()},
         {kControlProcesses, nullptr, kFolderImage, PageFormClassOf<TLiskoControlSummaryForm>()},
         {"Temperature Compensation", kControlProcesses, kPageImage, {}},
-        {"Equalise", kControlProcesses, kPageImage, {}},
-        {"Periodic Equalise", "Equalise", kPageImage, {}},
-        {"Fast Charge", "Equalise", kPageImage, {}},
+        {"Equalise", kControlProcesses, kPageImage, PageFormClassOf<TLiskoEqualiseForm>()},
+        {"Periodic Equalise", "Equalise", kPageImage, PageFormClassOf<TLiskoPeriodicEqualiseForm>()},
+        {"Fast Charge", "Equalise", kPageImage, PageFormClassOf<TLiskoFastChargeForm>()},
         {"LVD", kControlProcesses, kPageImage, {}},
         {"Battery Test", kControlProcesses, kPageImage, {}},
         {"Active Alarm Callback", kControlProcesses, kPageImage, {}},
