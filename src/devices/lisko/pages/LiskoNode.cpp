@@ -5,6 +5,7 @@
 #include "devices/framework/RpsIdentity.h"
 #include "devices/lisko/pages/LiskoControlSummaryFrm.h"
 #include "devices/lisko/pages/LiskoEqualiseFrm.h"
+#include "devices/lisko/pages/LiskoLvdFrm.h"
 #include "devices/lisko/pages/LiskoSchematicFrm.h"
 #include "devices/lisko/pages/LiskoSystemIDFrm.h"
 
@@ -26,7 +27,7 @@ const std::vector<TLiskoPageNode>& PageNodeTable()
         {"Equalise", kControlProcesses, kPageImage, PageFormClassOf<TLiskoEqualiseForm>()},
         {"Periodic Equalise", "Equalise", kPageImage, PageFormClassOf<TLiskoPeriodicEqualiseForm>()},
         {"Fast Charge", "Equalise", kPageImage, PageFormClassOf<TLiskoFastChargeForm>()},
-        {"LVD", kControlProcesses, kPageImage, {}},
+        {"LVD", kControlProcesses, kPageImage, PageFormClassOf<TLiskoLowVoltsDisconnectForm>()},
         {"Battery Test", kControlProcesses, kPageImage, {}},
         {"Active Alarm Callback", kControlProcesses, kPageImage, {}},
         {"Alarm Configuration", nullptr, kPageImage, {}},

@@ -7,9 +7,13 @@
 #include "alarms/Alarm.h"
 #include "alarms/AlarmList.h"
 #include "core/TemperatureScale.h"
+#include "devices/lisko/LiskoLowVoltsDisconnect.h"
+#include "devices/lisko/pages/LiskoLvdFrm.h"
 #include "devices/lisko/pages/LiskoSchematicFrm.h"
+#include "mib/FreeRangingEditableMibObject.h"
 
 #include <QScopeGuard>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -58,6 +62,18 @@ TEST_F(LiskoPagesRender, EveryPageOfTheTreeDraws)
     minor->Acknowledge();
     page.UpdateAlarmIndicators();
     Grab("SchematicAlarmsAcknowledged");
+
+    // The disconnect cycle of each system voltage.
+    TLiskoLowVoltsDisconnect& lvd = *Rps->LowVoltsDisconnect;
+    lvd.Enable->SetIntegerValue(255);
+    for (const auto& [voltage, threshold, name] :
+         {std::tuple{sv48VSystem, 42.0f, "Lvd48V"}, std::tuple{sv24VSystem, 21.0f, "Lvd24V"}}) {
+        lvd.SystemVoltage = voltage;
+        lvd.ThresholdVoltage->SetRealValue(threshold);
+        lvd.Hysteresis->SetRealValue(4.0f);
+        Open<TLiskoLowVoltsDisconnectForm>({"Control Processes", "LVD"}, {900, 700});
+        Grab(name);
+    }
 }
 
 }  // namespace
