@@ -8,6 +8,7 @@
 #include "devices/lisko/pages/LiskoLvdFrm.h"
 #include "devices/lisko/pages/LiskoSchematicFrm.h"
 #include "devices/lisko/pages/LiskoSystemIDFrm.h"
+#include "devices/lisko/pages/LiskoTempCompFrm.h"
 
 #include <map>
 
@@ -23,7 +24,7 @@ const std::vector<TLiskoPageNode>& PageNodeTable()
     static const std::vector<TLiskoPageNode> table = {
         {"System Identification", nullptr, kPageImage, PageFormClassOf<TLiskoSystemIDForm>()},
         {kControlProcesses, nullptr, kFolderImage, PageFormClassOf<TLiskoControlSummaryForm>()},
-        {"Temperature Compensation", kControlProcesses, kPageImage, {}},
+        {"Temperature Compensation", kControlProcesses, kPageImage, PageFormClassOf<TLiskoTempCompForm>()},
         {"Equalise", kControlProcesses, kPageImage, PageFormClassOf<TLiskoEqualiseForm>()},
         {"Periodic Equalise", "Equalise", kPageImage, PageFormClassOf<TLiskoPeriodicEqualiseForm>()},
         {"Fast Charge", "Equalise", kPageImage, PageFormClassOf<TLiskoFastChargeForm>()},

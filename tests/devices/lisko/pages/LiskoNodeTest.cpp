@@ -71,7 +71,7 @@ TEST_F(LiskoNodeTest, ANewNodeFromTheMapMakesALiskoWithEveryPageNodeInOrder)
     EXPECT_EQ(TreeOf(*lisko), (QStringList{
                                   "System Identification 11 page",
                                   "Control Processes 10 page",
-                                  "Control Processes > Temperature Compensation 11",
+                                  "Control Processes > Temperature Compensation 11 page",
                                   "Control Processes > Equalise 11 page",
                                   "Control Processes > Equalise > Periodic Equalise 11 page",
                                   "Control Processes > Equalise > Fast Charge 11 page",

@@ -8,7 +8,9 @@
 #include "alarms/AlarmList.h"
 #include "core/TemperatureScale.h"
 #include "devices/lisko/LiskoLowVoltsDisconnect.h"
+#include "devices/lisko/LiskoTemperatureCompensation.h"
 #include "devices/lisko/pages/LiskoLvdFrm.h"
+#include "devices/lisko/pages/LiskoTempCompFrm.h"
 #include "devices/lisko/pages/LiskoSchematicFrm.h"
 #include "mib/FreeRangingEditableMibObject.h"
 
@@ -72,6 +74,22 @@ TEST_F(LiskoPagesRender, EveryPageOfTheTreeDraws)
         lvd.ThresholdVoltage->SetRealValue(threshold);
         lvd.Hysteresis->SetRealValue(4.0f);
         Open<TLiskoLowVoltsDisconnectForm>({"Control Processes", "LVD"}, {900, 700});
+        Grab(name);
+    }
+
+    // The compensation curve of each slope sign, in either scale.
+    TLiskoTemperatureCompensation& tc = *Rps->TemperatureCompensation;
+    tc.Enable->SetIntegerValue(255);
+    tc.ReferenceTemperature->SetRealValue(25.0f);
+    for (const auto& [slope, scale, name] :
+         {std::tuple{-72.0f, TTemperatureScale::kCelsius, "TempCompFallingC"},
+          std::tuple{12.0f, TTemperatureScale::kCelsius, "TempCompRisingC"},
+          std::tuple{-72.0f, TTemperatureScale::kFahrenheit, "TempCompFallingF"},
+          std::tuple{12.0f, TTemperatureScale::kFahrenheit, "TempCompRisingF"}}) {
+        GetTemperatureScale().SetScale(scale);
+        const auto back = qScopeGuard([] { ResetTemperatureScale(); });
+        tc.Slope->SetRealValue(slope);
+        Open<TLiskoTempCompForm>({"Control Processes", "Temperature Compensation"}, {900, 760});
         Grab(name);
     }
 }
