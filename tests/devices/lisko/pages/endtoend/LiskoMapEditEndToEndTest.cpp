@@ -4,7 +4,9 @@
 // loopback TCP in the Lisko protocol; leaving map editing saves; the device logs on, polls and
 // registers; its schematic, identification and control summary show the simulator's values; an
 // urgent alarm set at the simulator lights the urgent lamp, flashing, and the node's alarm state
-// climbs; Default, confirmed, writes the default-configuration item at the simulator.
+// climbs; Default, confirmed, writes the default-configuration item at the simulator; Start on the
+// Equalise page, held while the mains fail is raised, then confirmed, runs manual equalise there
+// until Stop.
 
 #include "app/maps/endtoend/SimulatedMapEdit.h"
 
@@ -14,7 +16,10 @@
 #include "devices/lisko/LiskoModel.h"
 #include "devices/lisko/LiskoRps.h"
 #include "devices/lisko/LiskoSystem.h"
+#include "app/controls/OurSpeedButton.h"
+#include "devices/lisko/LiskoEqualise.h"
 #include "devices/lisko/pages/LiskoControlSummaryFrm.h"
+#include "devices/lisko/pages/LiskoEqualiseFrm.h"
 #include "devices/lisko/pages/LiskoNode.h"
 #include "devices/lisko/pages/LiskoSchematicFrm.h"
 #include "devices/lisko/pages/LiskoSystemIDFrm.h"
@@ -126,6 +131,30 @@ TEST_F(LiskoMapEditEndToEnd, APlacedLiskoPollsAndItsPagesShowTheSimulator)
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->OffsetAValue->text(), "0.0");
     EXPECT_NE(summary->OffsetBValue->text(), "?");
+
+    // Start on the Equalise page, confirmed: manual equalise runs on the simulator with minutes
+    // remaining; Stop ends it.
+    summary->EButton->click();
+    auto* equalise = Page<TLiskoEqualiseForm>();
+    ASSERT_TRUE(equalise);
+    // The mains fail still raised holds Start, with its reason.
+    EXPECT_FALSE(equalise->StartButton->isEnabled());
+    EXPECT_EQ(equalise->StartButton->toolTip(), "Cannot start equalise because there is a mains fail alarm.");
+    SetLiskoAlarm(Device(), spec, kMainsFail, false);
+    rps->PollDataNow();
+    ASSERT_TRUE(RunUntil([&] { return equalise->StartButton->isEnabled(); }))
+        << equalise->StartButton->toolTip().toStdString();
+    AnswerNextModal(QStringLiteral("Yes"));
+    equalise->StartButton->click();
+    ASSERT_TRUE(RunUntil([&] { return rps->ManualEqualise->IsActive() && !rps->ManualEqualise->IsCommandPending(); }))
+        << rps->StatusText.toStdString();
+    EXPECT_EQ(equalise->StatusText->text(), "Active");
+    EXPECT_GT(equalise->TimeRemainingValue->text().toInt(), 0) << equalise->TimeRemainingValue->text().toStdString();
+    EXPECT_EQ(equalise->StopButton->toolTip(), "Stop Manual Equalise.");
+    AnswerNextModal(QStringLiteral("Yes"));
+    equalise->StopButton->click();
+    ASSERT_TRUE(RunUntil([&] { return !rps->ManualEqualise->IsActive() && !rps->ManualEqualise->IsCommandPending(); }));
+    EXPECT_EQ(equalise->TimeRemainingValue->text(), "N/A");
 }
 
 }  // namespace
