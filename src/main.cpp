@@ -44,6 +44,7 @@
 #include "devices/caspe/pages/CaspeNode.h"
 #include "devices/morra/pages/MorraNode.h"
 #include "devices/pontal/pages/PontalNode.h"
+#include "devices/lisko/pages/LiskoNode.h"
 #include "devices/abrin/pages/AbrinNode.h"
 #include "devices/caspe/CaspeModel.h"
 #include "devices/abrin/AbrinModel.h"
@@ -177,6 +178,7 @@ void RegisterMainProgramParts()
     ovd::RegisterCaspeNode();
     ovd::RegisterMorraNode();
     ovd::RegisterPontalNode();
+    ovd::RegisterLiskoNode();
     ovd::RegisterAbrinNode();
     ovd::RegisterFyrnaRectifierWindow();
     // The Gelvo, Hesta, Kemba and Jarol families: their device classes and their password page.

@@ -10,6 +10,7 @@
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace ovd {
 namespace {
@@ -103,6 +104,13 @@ void TCompensationChart::Clear()
         series->clear();
     Labels.clear();
     PlaceLabels();
+}
+
+void TCompensationChart::SetTemperatureRange(double lowCelsius, double highCelsius, double labelStep)
+{
+    BottomAxis->setRange(TemperatureToDisplay(lowCelsius), TemperatureToDisplay(highCelsius));
+    BottomAxis->setTickCount(static_cast<int>(std::lround((highCelsius - lowCelsius) / labelStep)) + 1);
+    BottomAxis->setMinorTickCount(1);
 }
 
 void TCompensationChart::PlaceLabels()

@@ -31,6 +31,9 @@ public:
                            double highOffset, double axisMinimum, double axisMaximum, const QStringList& labels);
     // Every series and label emptied.
     void Clear();
+    // The temperature axis from lowCelsius to highCelsius in the user's scale, a labelled mark
+    // every labelStep degrees Celsius with an unlabelled one between each two.
+    void SetTemperatureRange(double lowCelsius, double highCelsius, double labelStep);
 
     QChartView* const View;
     QValueAxis* const LeftAxis;

@@ -34,12 +34,13 @@ void TEditCells::ShowObjects()
             else if (FForm.CanUpdateControl(cell.Control))
                 static_cast<QLineEdit*>(cell.Control)->setText(TranslateText(QStringLiteral("N/A")));
             break;
+        // A picker keeps its time until the object has a value to show.
         case TKind::Date:
-            if (obj)
+            if (obj && obj->GetValueIsSet())
                 FForm.ShowMibObjectInDatePicker(static_cast<TOurDateTimePicker*>(cell.Control), *obj);
             break;
         case TKind::Time:
-            if (obj)
+            if (obj && obj->GetValueIsSet())
                 FForm.ShowMibObjectInTimePicker(static_cast<TOurDateTimePicker*>(cell.Control), *obj);
             break;
         }

@@ -1,6 +1,7 @@
 #include "app/pages/SchematicValues.h"
 
 #include "core/Format.h"
+#include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/framework/Rps.h"
 #include "mib/MibObject.h"
@@ -65,15 +66,35 @@ QString TotalRectifierCurrentText(const TMibObject* load, const TMibObject* batt
     return TranslateText(QStringLiteral("N/A"));
 }
 
-void ShowTemperature(QLabel* text, const TMibObject* obj)
+namespace {
+
+template <class TText>
+void ShowFiniteOrOutOfRange(QLabel* text, const TMibObject* obj, TText finiteText)
 {
     if (IsFiniteValue(obj)) {
-        text->setText(obj->GetValueAsString());
+        text->setText(finiteText(*obj));
         text->setToolTip(QString());
     } else {
         text->setText(TranslateText(QStringLiteral("O/R")));
         text->setToolTip(TranslateText(QStringLiteral("Out of range.")));
     }
+}
+
+}  // namespace
+
+void ShowTemperature(QLabel* text, const TMibObject* obj)
+{
+    ShowFiniteOrOutOfRange(text, obj, [](const TMibObject& finite) { return finite.GetValueAsString(); });
+}
+
+QString CelsiusValueText(const TMibObject& obj)
+{
+    return obj.GetSpec()->FormatReal(static_cast<float>(TemperatureToDisplay(obj.GetRealValue())));
+}
+
+void ShowCelsiusTemperature(QLabel* text, const TMibObject* obj)
+{
+    ShowFiniteOrOutOfRange(text, obj, CelsiusValueText);
 }
 
 std::optional<bool> BatteryCurrentDirection(const TMibObject* load, const TMibObject* battery)

@@ -30,6 +30,11 @@ QString ValueTextOf(const TMibObject* obj);
 QString TotalRectifierCurrentText(const TMibObject* load, const TMibObject* battery);
 // The display text when finite, else "O/R" with the hint "Out of range.".
 void ShowTemperature(QLabel* text, const TMibObject* obj);
+// A temperature that an item holds in degrees Celsius without saying so in its units (a channel
+// value of any kind): in the user's scale with the item's format. Needs a finite value.
+QString CelsiusValueText(const TMibObject& obj);
+// As ShowTemperature, for such an item.
+void ShowCelsiusTemperature(QLabel* text, const TMibObject* obj);
 // Whether the battery current has a direction to show: both currents finite and the battery's at
 // least half a unit of its last decimal shown (any current but 0 without decimals). The value is
 // whether it is negative.

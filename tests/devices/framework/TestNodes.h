@@ -52,6 +52,14 @@ public:
     void Delete() override {}
 };
 
+// A map node that counts the alarm-state updates its children pass up.
+class TCountingMap : public TTestNode {
+public:
+    using TTestNode::TTestNode;
+    void UpdateAlarmState() override { ++Updates; }
+    int Updates = 0;
+};
+
 class TTestMapNode : public TTestNode {
 public:
     using TTestNode::TTestNode;

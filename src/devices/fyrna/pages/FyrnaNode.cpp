@@ -2,10 +2,10 @@
 
 #include "app/model/NodeClassTable.h"
 #include "app/model/NodeList.h"
+#include "app/pages/AlarmLamps.h"
 #include "devices/framework/NodeClasses.h"
 #include "devices/framework/RpsIdentity.h"
 #include "devices/fyrna/pages/FyrnaAlarmConfigurationFrm.h"
-#include "devices/fyrna/pages/FyrnaAlarmLamps.h"
 #include "devices/fyrna/pages/FyrnaBatteryCurrentLimitFrm.h"
 #include "devices/fyrna/pages/FyrnaBatteryTestFrm.h"
 #include "devices/fyrna/pages/FyrnaControlSummaryFrm.h"
@@ -142,7 +142,7 @@ void TFyrnaNode::UpdateAlarmState()
 {
     if (!Rps)
         return;
-    const std::optional<TRpsAlarmStates> states = FyrnaAlarmStatesOf(*Rps);
+    const std::optional<TRpsAlarmStates> states = RpsAlarmStatesOf(*Rps);
     if (!states || states->Overall == AlarmState)
         return;
     AlarmState = states->Overall;

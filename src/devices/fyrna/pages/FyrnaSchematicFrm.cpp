@@ -1,6 +1,7 @@
 #include "devices/fyrna/pages/FyrnaSchematicFrm.h"
 
 #include "app/controls/Meter.h"
+#include "app/pages/AlarmLamps.h"
 #include "app/pages/ValueText.h"
 #include "app/users/CurrentUser.h"
 #include "core/Reader.h"
@@ -12,7 +13,6 @@
 #include "devices/fyrna/FyrnaRectifiers.h"
 #include "devices/fyrna/FyrnaRps.h"
 #include "devices/fyrna/FyrnaSystemAnalogs.h"
-#include "devices/fyrna/pages/FyrnaAlarmLamps.h"
 #include "devices/fyrna/pages/FyrnaPageRules.h"
 #include "devices/fyrna/pages/FyrnaRackLayoutEditor.h"
 #include "devices/fyrna/pages/FyrnaRackPictures.h"
@@ -72,18 +72,6 @@ TValueRow AddRow(QGridLayout& grid, const char* caption, QLabel* value, const ch
     grid.addWidget(value, row, 1);
     grid.addWidget(labels.Unit, row, 2);
     return labels;
-}
-
-QPixmap LampPixmap(const QColor& colour)
-{
-    QPixmap pixmap(kLampSize, kLampSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0x40, 0x40, 0x40));
-    painter.setBrush(colour);
-    painter.drawEllipse(1, 1, kLampSize - 3, kLampSize - 3);
-    return pixmap;
 }
 
 QString ValueTextOf(const TMibObject* obj)
@@ -230,8 +218,7 @@ TFyrnaSchematicForm::TFyrnaSchematicForm(QWidget* owner, TNode& node, QWidget* p
     for (QWidget* w : {BusLine, ControlPanel})
         w->setProperty(kTag, 1);
 
-    AlarmFlashTimer.setInterval(kFyrnaLampFlashMs);
-    UpdateDataAgeTimer.setInterval(1000);
+    AlarmFlashTimer.setInterval(kAlarmLampFlashMs);
 
     RackLayout1 = new QAction(QStringLiteral("&Rack Layout"), systemMenu);
     systemMenu->insertAction(Properties, RackLayout1);
@@ -429,10 +416,7 @@ void TFyrnaSchematicForm::UpdateDisplay()
     MeanACPowerInUnit->hide();
     const TFyrnaSystemAnalogs* analogs = FFyrna->SystemAnalogs;
     if (!analogs || !analogs->ValuesValid()) {
-        if (UpdateDataAgeTimer.isActive()) {
-            UpdateDataAgeTimer.stop();
-            UpdateDataAgeTimerTimer();
-        }
+        UpdateDataAgeTimer.Follow(false);
         return;
     }
     if (FFyrna->Registered) {
@@ -459,17 +443,12 @@ void TFyrnaSchematicForm::UpdateDisplay()
         BatteryCapacityRemaining->setText(TranslateText(QStringLiteral("N/A")));
         BatteryCapacityRemaining->setToolTip(QString());
     }
-    UpdateDataAgeTimer.start();
+    UpdateDataAgeTimer.Follow(true);
 }
 
 void TFyrnaSchematicForm::UpdateDataAgeTimerTimer()
 {
-    // The browser shows the age of the page's data in its status bar.
-    if (auto* observer = dynamic_cast<IRpsObserver*>(Browser())) {
-        TMessage message;
-        message.Msg = WM_RPS_STATUS_CHANGED;
-        observer->RpsMessage(message);
-    }
+    UpdateDataAgeTimer.Tick();
 }
 
 double TFyrnaSchematicForm::GetDataAge() const
@@ -479,10 +458,10 @@ double TFyrnaSchematicForm::GetDataAge() const
 
 void TFyrnaSchematicForm::ShowLamps()
 {
-    const TRpsAlarmStates states = FyrnaAlarmStatesOf(*FFyrna).value_or(TRpsAlarmStates{});
-    const TFyrnaLamps lamps = FyrnaAlarmLamps(states, !FFlashPhase);
-    UrgentAlarmLED->setPixmap(LampPixmap(lamps.Urgent));
-    NonUrgentAlarmLED->setPixmap(LampPixmap(lamps.NonUrgent));
+    const TRpsAlarmStates states = RpsAlarmStatesOf(*FFyrna).value_or(TRpsAlarmStates{});
+    const TAlarmLamps lamps = AlarmLamps(states, !FFlashPhase);
+    UrgentAlarmLED->setPixmap(LampPixmap(lamps.Urgent, kLampSize));
+    NonUrgentAlarmLED->setPixmap(LampPixmap(lamps.NonUrgent, kLampSize));
     if (lamps.Flashing && !AlarmFlashTimer.isActive())
         AlarmFlashTimer.start();
     else if (!lamps.Flashing)

@@ -6,6 +6,7 @@
 // them; the controls right of the racks (property "Tag" 1) move with the racks' right edge so
 // that the drawing always fits. The show-all choice is kept in the page's view state.
 
+#include "app/pages/AlarmLamps.h"
 #include "app/pages/RpsFormState.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
 #include "devices/fyrna/pages/FyrnaRack.h"
@@ -101,7 +102,7 @@ public:
     QWidget* ExpandRackButtonPanel = nullptr;
     QToolButton* ExpandRackButton = nullptr;
     QTimer AlarmFlashTimer;
-    QTimer UpdateDataAgeTimer;
+    TDataAgeTimer UpdateDataAgeTimer{*this};
     QAction* RackLayout1 = nullptr;
 
 protected:

@@ -3,6 +3,7 @@
 #include "app/controls/LedSpeedButtonState.h"
 #include "app/controls/Meter.h"
 #include "app/controls/OurSpeedButton.h"
+#include "app/pages/AlarmLamps.h"
 #include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "core/Format.h"
@@ -16,7 +17,6 @@
 #include "devices/fyrna/FyrnaRps.h"
 #include "devices/fyrna/FyrnaVoltages.h"
 #include "devices/fyrna/Fyrnar3Rectifiers.h"
-#include "devices/fyrna/pages/FyrnaAlarmLamps.h"
 #include "devices/fyrna/pages/FyrnaPageRules.h"
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObject.h"
@@ -267,7 +267,7 @@ TFyrnaSummaryGaugeForm::TFyrnaSummaryGaugeForm(QWidget* owner, TNode& node, QWid
 
     AlarmFlashTimer = new QTimer(this);
     AlarmFlashTimer->setObjectName(QStringLiteral("AlarmFlashTimer"));
-    AlarmFlashTimer->setInterval(kFyrnaLampFlashMs);
+    AlarmFlashTimer->setInterval(kAlarmLampFlashMs);
     connect(AlarmFlashTimer, &QTimer::timeout, this,
             [this] { RunGuarded("TFyrnaSummaryGaugeForm.AlarmFlashTimerTimer", [this] { AlarmFlashTimerTimer(); }); });
     FUrgentColor = FNonUrgentColor = ColorFromBgr(0x808080);
@@ -517,7 +517,7 @@ void TFyrnaSummaryGaugeForm::TemperatureChoiceClick()
 
 void TFyrnaSummaryGaugeForm::UpdateAlarmIndicators()
 {
-    const std::optional<TRpsAlarmStates> states = FyrnaAlarmStatesOf(GetFyrna());
+    const std::optional<TRpsAlarmStates> states = RpsAlarmStatesOf(GetFyrna());
     if (!states)
         return;
     // Only an unacknowledged urgent or non-urgent alarm flashes here, not a critical one alone.
@@ -528,7 +528,7 @@ void TFyrnaSummaryGaugeForm::UpdateAlarmIndicators()
         AlarmFlashTimer->stop();
         FFlashDark = false;
     }
-    const TFyrnaLamps lamps = FyrnaAlarmLamps(*states, FFlashDark);
+    const TAlarmLamps lamps = AlarmLamps(*states, FFlashDark);
     FUrgentColor = lamps.Urgent;
     FNonUrgentColor = lamps.NonUrgent;
     ShowLamps();

@@ -58,7 +58,7 @@ protected:
 
     // The node's properties point its device at a simulator listening on that loopback port, with
     // comms on, as the properties dialog stores them; false when the node refuses them.
-    static bool PointAtSimulator(TRpsRootNode& node, quint16 port)
+    static bool PointAtSimulator(TRpsRootNode& node, quint16 port, TCommProtocol protocol = cpTarselP)
     {
         std::unique_ptr<TRpsNodeProperties> props = node.GetProperties();
         if (!props || !props->RpsProperties)
@@ -66,7 +66,7 @@ protected:
         props->RpsProperties->CommsEnabled = true;
         TCommsSettingsProperties& comms = props->RpsProperties->CommsSettings;
         comms.LinkType = ltEthernet;
-        comms.Protocol = cpTarselP;
+        comms.Protocol = protocol;
         comms.Address = QStringLiteral("1");
         comms.IpHost = QStringLiteral("127.0.0.1");
         comms.IpPort = QString::number(port);

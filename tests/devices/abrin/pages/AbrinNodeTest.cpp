@@ -16,13 +16,6 @@
 namespace ovd::test {
 namespace {
 
-class TCountingMap : public TTestNode {
-public:
-    using TTestNode::TTestNode;
-    void UpdateAlarmState() override { ++Updates; }
-    int Updates = 0;
-};
-
 class AbrinNodeTest : public AbrinPagesWorld {
 protected:
     void SetUp() override

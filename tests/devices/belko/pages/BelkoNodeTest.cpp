@@ -19,13 +19,6 @@
 namespace ovd::test {
 namespace {
 
-class TCountingMap : public TTestNode {
-public:
-    using TTestNode::TTestNode;
-    void UpdateAlarmState() override { ++Updates; }
-    int Updates = 0;
-};
-
 // A browser that checks that a node it is told to let go is still in the tree while it does.
 class TCheckingBrowser : public TRecordingBrowser {
 public:

@@ -19,13 +19,6 @@
 namespace ovd::test {
 namespace {
 
-class TCountingMap : public TTestNode {
-public:
-    using TTestNode::TTestNode;
-    void UpdateAlarmState() override { ++Updates; }
-    int Updates = 0;
-};
-
 class CaspeNodeTest : public CaspePagesWorld {
 protected:
     void SetUp() override

@@ -6,10 +6,10 @@
 
 #include "alarms/AlarmList.h"
 #include "alarms/RpsAlarmList.h"
+#include "app/pages/AlarmLamps.h"
 #include "devices/framework/RpsClasses.h"
 #include "devices/fyrna/FyrnaModel.h"
 #include "devices/fyrna/FyrnaRps.h"
-#include "devices/fyrna/pages/FyrnaAlarmLamps.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
 #include "devices/fyrna/pages/FyrnaNode.h"
 
@@ -222,7 +222,7 @@ TEST_F(FyrnaNodeTest, AlarmStateFollowsTheDevicesAlarmListOnlyOnAChange)
 
     // Without its alarm list, and with an empty one: nothing changes.
     rps.NotifyAlarmsChanged();
-    EXPECT_FALSE(FyrnaAlarmStatesOf(rps));
+    EXPECT_FALSE(RpsAlarmStatesOf(rps));
     rps.Alarms = std::make_unique<TRpsAlarmList>();
     rps.NotifyAlarmsChanged();
     EXPECT_EQ(Parent.Updates, 0);
@@ -241,7 +241,7 @@ TEST_F(FyrnaNodeTest, AlarmStateFollowsTheDevicesAlarmListOnlyOnAChange)
     EXPECT_EQ(Parent.Updates, 1);
     rps.NotifyAlarmsChanged();
     EXPECT_EQ(Parent.Updates, 1);
-    const std::optional<TRpsAlarmStates> states = FyrnaAlarmStatesOf(rps);
+    const std::optional<TRpsAlarmStates> states = RpsAlarmStatesOf(rps);
     ASSERT_TRUE(states);
     EXPECT_EQ(states->Minor, raised);
     EXPECT_EQ(states->Major, 0);
@@ -283,7 +283,7 @@ TEST_F(FyrnaNodeTest, APageFollowsTheReplacedDeviceAndRefusesAnotherModel)
     EXPECT_THROW(CreatePage<TTestFyrnaPage>(nullptr, orphan, &panel), EFyrnaPageError);
 }
 
-TEST(FyrnaAlarmLampsTest, LampsByStateAndFlashPhase)
+TEST(AlarmLampsTest, LampsByStateAndFlashPhase)
 {
     const QColor red(0xFF, 0, 0);
     const QColor yellow(0xFF, 0xFF, 0);
@@ -312,7 +312,7 @@ TEST(FyrnaAlarmLampsTest, LampsByStateAndFlashPhase)
         {.States = {3, 5, 4}, .Dark = true, .Urgent = red, .NonUrgent = yellow, .Flashing = false},
     };
     for (const TCase& c : cases) {
-        const TFyrnaLamps lamps = FyrnaAlarmLamps(c.States, c.Dark);
+        const TAlarmLamps lamps = AlarmLamps(c.States, c.Dark);
         SCOPED_TRACE(QStringLiteral("%1 %2 %3 dark %4")
                          .arg(c.States.Overall)
                          .arg(c.States.Major)
@@ -323,7 +323,7 @@ TEST(FyrnaAlarmLampsTest, LampsByStateAndFlashPhase)
         EXPECT_EQ(lamps.NonUrgent, c.NonUrgent);
         EXPECT_EQ(lamps.Flashing, c.Flashing);
     }
-    EXPECT_EQ(kFyrnaLampFlashMs, 500);
+    EXPECT_EQ(kAlarmLampFlashMs, 500);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // data-age tick, and a device that is not registered drawing nothing.
 
 #include "../FyrnaWorld.h"
+#include "app/pages/PageBrowser.h"
 #include "app/pages/UserMainForm.h"
 
 #include "alarms/AlarmList.h"
@@ -45,25 +46,6 @@ constexpr int kShutdownStatusId = 16504;
 
 // Registered with the controller; 10 is shut down.
 const int kRegistered[] = {1, 2, 4, 10};
-
-// The browser as the page sees it: where it was sent, and the status refreshes it was told of.
-class TPageBrowser : public ISystemFormBrowser, public IRpsObserver {
-public:
-    bool EditMode() const override { return false; }
-    bool CanGoHome() const override { return false; }
-    bool CanGoToNext() const override { return false; }
-    bool CanGoToPrevious() const override { return false; }
-    void GoToHome() override {}
-    void GoToNext() override {}
-    void GoToPrevious() override {}
-    void GoToNode(TNode& node) override { Visited << node.Caption; }
-    void PrepareAlarmBehaviourMenu(TNode&, const TAlarmBehaviourMenuItems&) override {}
-    void SetLayoutModified() override {}
-    void RpsMessage(TMessage& message) override { StatusRefreshes += message.Msg == WM_RPS_STATUS_CHANGED ? 1 : 0; }
-    QString ObserverClassName() const override { return QStringLiteral("TPageBrowser"); }
-    QStringList Visited;
-    int StatusRefreshes = 0;
-};
 
 class FyrnaSchematic : public FyrnaWorld {
 protected:

@@ -24,13 +24,6 @@ namespace {
 
 using enum TMonitorType;
 
-class TCountingMap : public TTestNode {
-public:
-    using TTestNode::TTestNode;
-    void UpdateAlarmState() override { ++Updates; }
-    int Updates = 0;
-};
-
 // Every text in brackets, so that a caption stored translated shows it.
 class TBracketDictionary : public ITextDictionary {
 public:

@@ -1,0 +1,103 @@
+#include "devices/lisko/pages/LiskoProcessRules.h"
+
+#include "core/Translations.h"
+
+namespace ovd {
+namespace {
+
+TCommandCheck Refused(const char* hint)
+{
+    return {false, hint[0] ? TranslateText(QString::fromLatin1(hint)) : QString()};
+}
+
+TCommandCheck Allowed(const char* hint)
+{
+    return {true, hint[0] ? TranslateText(QString::fromLatin1(hint)) : QString()};
+}
+
+}  // namespace
+
+TCommandCheck LiskoEqualiseStartCheck(const TLiskoEqualiseFacts& f)
+{
+    if (!f.Online)
+        return Refused("Cannot start equalise until comms are established.");
+    if (!f.EqualiseEnabled)
+        return Refused("Cannot start equalise because Equalise is disabled.");
+    if (f.MainsFail)
+        return Refused("Cannot start equalise because there is a mains fail alarm.");
+    if (f.EqualiseActive)
+        return Refused("Cannot start equalise because it is already active.");
+    if (f.ManualStarting)
+        return Refused("");
+    if (f.SettingsEdited)
+        return Refused("Cannot start equalise because some of it's configuration items have been edited.");
+    return Allowed("Start Equalise.");
+}
+
+TCommandCheck LiskoEqualiseStopCheck(const TLiskoEqualiseFacts& f)
+{
+    if (!f.Online)
+        return Refused("Cannot stop equalise until comms are established.");
+    if (!f.EqualiseEnabled)
+        return Refused("Cannot stop equalise because Equalise is disabled.");
+    if (!f.EqualiseActive)
+        return Refused("Cannot stop equalise because it is not active.");
+    if (f.ManualStopping || f.PeriodicStopping)
+        return Refused("");
+    if (f.FastChargeStopping)
+        return Refused("Cannot stop equalise because equalise is already stopping.");
+    if (f.SettingsEdited)
+        return Refused("Cannot stop equalise because some of it's configuration items have been edited.");
+    // The hint names the process the button stops.
+    if (f.ManualRunning)
+        return Allowed("Stop Manual Equalise.");
+    if (f.PeriodicRunning)
+        return Allowed("Stop Periodic Equalise.");
+    if (f.FastChargeRunning)
+        return Allowed("Stop Fast Charge.");
+    return Allowed("");
+}
+
+TCommandCheck LiskoPeriodicEqualiseStopCheck(const TLiskoScheduledFacts& f)
+{
+    if (!f.Online)
+        return Refused("Cannot stop periodic equalise until comms are established.");
+    if (!f.EqualiseEnabled)
+        return Refused("Cannot stop periodic equalise because Equalise is not enabled.");
+    if (!f.Enabled)
+        return Refused("Cannot stop periodic equalise because it is not enabled.");
+    if (!f.Active)
+        return Refused("Cannot stop periodic equalise because it is not active.");
+    if (f.SettingsEdited)
+        return Refused("Cannot stop periodic equalise because some of it's configuration items have been edited.");
+    return Allowed("Stop Periodic Equalise.");
+}
+
+TCommandCheck LiskoFastChargeStopCheck(const TLiskoScheduledFacts& f)
+{
+    if (!f.Online)
+        return Refused("Cannot stop fast charge until comms are established.");
+    if (f.EqualiseEnabled && f.Enabled && f.Active) {
+        if (f.SettingsEdited)
+            return Refused("Cannot stop fast charge while its settings are edited: send or cancel the changes first.");
+        return Allowed("Stop Fast Charge.");
+    }
+    return Refused("Cannot stop fast charge because it is not active.");
+}
+
+TCommandCheck LiskoReconnectCheck(const TLiskoReconnectFacts& f)
+{
+    if (!f.Online)
+        return Refused("Cannot reconnect tbe battery until comms are established.");
+    if (!f.LvdActive)
+        return Refused("Cannot reconect the battery because its already connected.");
+    if (f.ReconnectPending)
+        return Refused("Cannot reconnect the battery because it is being reconnected.");
+    if (f.Threshold > f.BusVoltage)
+        return Refused("The battery cannot be reconnected because the bus voltage is below the disconnect voltage.");
+    if (f.SettingsEdited)
+        return Refused("Cannot reconnect the battery because some of it's configuration items have been edited.");
+    return Allowed("Reconnect the battery.");
+}
+
+}  // namespace ovd
