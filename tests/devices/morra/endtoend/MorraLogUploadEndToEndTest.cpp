@@ -7,6 +7,7 @@
 #include "core/ConfigSections.h"
 #include "core/VexUtils.h"
 #include "db/facade/DBQueuer.h"
+#include "devices/framework/RegisteredSerialStore.h"
 #include "devices/morra/MorraLogElements.h"
 #include "devices/morra/MorraLogUploader.h"
 #include "devices/morra/MorraModel.h"
@@ -207,6 +208,57 @@ TEST_F(MorraLogUploadEndToEnd, ANewUnitsEventLogIsReadFromTheMidnightAskedFor)
     })) << Trail(rps);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND EventTypeID = 22").arg(rps.RpsId)),
               21);
+    rps.DisableComms();
+}
+
+// Another unit at the address: each log starts at its Latest, the old unit's event rows lose their
+// record numbers, and only what the new unit logs later is read; a new discharge log on the unit
+// is read whole.
+TEST_F(MorraLogUploadEndToEnd, AReplacedUnitStartsEachLogAtItsLatest)
+{
+    TMorra& rps = StartMorra();
+    GetRegisteredSerialStore().SetLastRegisteredSerialNumber(rps.RpsId, QStringLiteral("MO-0001"));
+    GetDBQueuer().LogMorraSystemRestart(rps.RpsId, 5, NowDateTime());
+    const std::uint32_t start = DateTimeToUnixTime(NowDateTime()) - 100000;
+    for (int r = 0; r <= 12; ++r)
+        SetMorraEventRecord(*Device, *Spec, r, start + r, QByteArray("\x64", 1));
+    SetMorraEventLog(*Device, *Spec, 0, 10);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("fdl"), 1, 0, 4, 3);
+    for (int r = 0; r <= 9; ++r)
+        SetMorraDataRecord(*Device, *Spec, QStringLiteral("fdl"), 1, r, start + r);
+    rps.UploadLogSettings(TMorraUploadLog::EventLog).Enabled = true;
+    rps.UploadLogSettings(TMorraUploadLog::FullDischarge).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollUntil(rps, [&] {
+        return Count(QStringLiteral("SELECT LatestEventlogNumber FROM Rps WHERE RpsID = %1").arg(rps.RpsId)) == 10;
+    })) << UploaderTrail(rps);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RecordNumber FROM EventLog WHERE RpsID = %1 AND EventTypeID = 22").arg(rps.RpsId)),
+              QStringList{"-3"});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT DischargeRecordNumber, DischargeLogNumber FROM MorraLatestLogNumbers WHERE "
+                                  "RpsID = %1 AND StringNumber = 1")
+                       .arg(rps.RpsId)),
+              QStringList{"4|3"});
+    EXPECT_TRUE(Stored(rps.RpsId, ltFullDischarge).isEmpty());
+
+    // New records after the replacement are read; a new discharge log is read whole.
+    SetMorraEventLog(*Device, *Spec, 0, 12);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("fdl"), 1, 5, 9, 4);
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltFullDischarge) == QStringList{"1|5|5|5|9"}; }))
+        << Stored(rps.RpsId, ltFullDischarge).join(", ").toStdString();
+    ASSERT_TRUE(PollUntil(rps, [&] {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND EventTypeID = 22").arg(rps.RpsId))
+               == 3;
+    })) << UploaderTrail(rps);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RecordNumber FROM EventLog WHERE RpsID = %1 AND EventTypeID = 22 ORDER BY "
+                                  "RecordNumber")
+                       .arg(rps.RpsId)),
+              (QStringList{"-3", "11", "12"}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MorraAnalogValues WHERE RpsID = %1 AND DischargeNumber = 4 AND "
+                                   "AmpHrsD = 4")
+                        .arg(rps.RpsId)),
+              5);
     rps.DisableComms();
 }
 
