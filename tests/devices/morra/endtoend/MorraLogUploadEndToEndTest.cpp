@@ -211,6 +211,24 @@ TEST_F(MorraLogUploadEndToEnd, ANewUnitsEventLogIsReadFromTheMidnightAskedFor)
     rps.DisableComms();
 }
 
+// The weekly log's search settles on the later of the two records around the midnight asked for.
+TEST_F(MorraLogUploadEndToEnd, ANewUnitsWeeklyLogIsReadFromTheFirstRecordAfterTheMidnightAskedFor)
+{
+    GetAppConfig().GetIniFile().WriteInteger(kDataLogSection, QStringLiteral("Days of Weekly Float Log to read for new Morra"),
+                                             7);
+    TMorra& rps = StartMorra();
+    // Record r five hours apart from midnight ten days ago: midnight seven days ago lies between 14 and 15.
+    const std::uint32_t tenDaysAgo = DateTimeToUnixTime(std::trunc(NowDateTime()) - 10);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("lwfl"), 1, 0, 40);
+    for (int r = 0; r <= 40; ++r)
+        SetMorraDataRecord(*Device, *Spec, QStringLiteral("lwfl"), 1, r, tenDaysAgo + r * 5 * 3600);
+    rps.UploadLogSettings(TMorraUploadLog::WeeklyFloat).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltWeeklyFloat) == QStringList{"1|26|26|15|40"}; }))
+        << Stored(rps.RpsId, ltWeeklyFloat).join(", ").toStdString();
+    rps.DisableComms();
+}
+
 // Another unit at the address: each log starts at its Latest, the old unit's event rows lose their
 // record numbers, and only what the new unit logs later is read; a new discharge log on the unit
 // is read whole.
