@@ -229,6 +229,45 @@ TEST_F(MorraLogUploadEndToEnd, ANewUnitsWeeklyLogIsReadFromTheFirstRecordAfterTh
     rps.DisableComms();
 }
 
+// The hand-served unit's growing logs: with every upload on, a new unit's yearly and discharge logs
+// are read whole, its weekly and event logs from their Latest; what each log adds later is read.
+TEST_F(MorraLogUploadEndToEnd, EveryLogOfAGrowingUnitIsFollowed)
+{
+    TMorra& rps = StartMorra();
+    const std::uint32_t now = DateTimeToUnixTime(NowDateTime());
+    ASSERT_TRUE(AddMorraLogRecords(*Device, *Spec, 5, now));
+    for (int log = 0; log < kMorraUploadLogCount; ++log)
+        rps.UploadLogSettings(static_cast<TMorraUploadLog>(log)).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    const auto outstanding = [&] {
+        int total = rps.EventlogElement->GetOutstanding();
+        for (const TMorraDataLogElement* log : {rps.WeeklyFloatLog.get(), rps.YearlyFloatLog.get(), rps.FullDischargeLog.get(),
+                                                rps.PartialADischargeLog.get(), rps.PartialBDischargeLog.get()})
+            total += log->GetOutstanding();
+        return total;
+    };
+    const QStringList whole{"1|5|5|0|4", "2|5|5|0|4", "3|5|5|0|4"};
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltPartialDischargeB) == whole && outstanding() == 0; }))
+        << UploaderTrail(rps);
+    for (int logType : {ltYearlyFloat, ltFullDischarge, ltPartialDischargeA})
+        EXPECT_EQ(Stored(rps.RpsId, logType), whole) << logType;
+    EXPECT_TRUE(Stored(rps.RpsId, ltWeeklyFloat).isEmpty());
+
+    ASSERT_TRUE(AddMorraLogRecords(*Device, *Spec, 3, now + 60));
+    const QStringList grown{"1|8|8|0|7", "2|8|8|0|7", "3|8|8|0|7"};
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltPartialDischargeB) == grown && outstanding() == 0; }))
+        << UploaderTrail(rps);
+    EXPECT_EQ(Stored(rps.RpsId, ltWeeklyFloat), (QStringList{"1|3|3|5|7", "2|3|3|5|7", "3|3|3|5|7"}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RecordNumber FROM EventLog WHERE RpsID = %1 AND RecordNumber >= 0 ORDER BY "
+                                  "RecordNumber")
+                       .arg(rps.RpsId)),
+              (QStringList{"5", "6", "7"}))
+        << Rows(QStringLiteral("SELECT RecordNumber, EventTypeID FROM EventLog WHERE RpsID = %1 ORDER BY EventID").arg(rps.RpsId))
+               .join(", ")
+               .toStdString();
+    rps.DisableComms();
+}
+
 // Another unit at the address: each log starts at its Latest, the old unit's event rows lose their
 // record numbers, and only what the new unit logs later is read; a new discharge log on the unit
 // is read whole.
