@@ -325,6 +325,9 @@ public:
     // ltOVD2Logged stands for the event log (string 0).
     int ReadMorraLogNumbers(int rpsId, std::uint8_t logType, int string,
                             std::function<void(int number, int logNumber)> onNumbers, std::function<void()> onFailed);
+    // The stored numbers of one log written on the writer, behind the rows queued before them (the
+    // discharge log number for the discharge logs only); -1 when the database is not ready.
+    int StoreMorraLogNumbers(int rpsId, std::uint8_t logType, int string, int number, int logNumber);
 
     // Pontal channel groups and channels (gated): the name on the synchronous executor, the removal of
     // every channel of the listed member devices (ids as decimal text) on the writer.

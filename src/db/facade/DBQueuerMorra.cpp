@@ -5,6 +5,7 @@
 #include "db/MorraLifeTimeQI.h"
 #include "db/MorraLogType.h"
 #include "db/MorraRecordNumberQI.h"
+#include "db/RpsColumnQI.h"
 #include "db/facade/AnalogLogWriter.h"
 #include "db/facade/DBQueuer.h"
 
@@ -91,6 +92,22 @@ int TDBQueuer::ReadMorraLogNumbers(int rpsId, std::uint8_t logType, int string,
             *this, std::make_unique<TMorraDischargeRecordNumberReaderQI>(rpsId, string, logType),
             [](const TMorraDischargeRecordNumberReaderQI& r) { return std::pair{r.RecordNumber, r.LogNumber}; },
             std::move(onNumbers), std::move(onFailed));
+    }
+}
+
+int TDBQueuer::StoreMorraLogNumbers(int rpsId, std::uint8_t logType, int string, int number, int logNumber)
+{
+    if (!CheckReady())
+        return -1;
+    switch (logType) {
+    case ltOVD2Logged:
+        return static_cast<int>(QueueWriter(std::make_unique<TLatestEventlogNumberWriterQI>(rpsId, number)));
+    case ltWeeklyFloat:
+    case ltYearlyFloat:
+        return static_cast<int>(QueueWriter(std::make_unique<TFloatRecordNumberWriterQI>(rpsId, string, number, logType)));
+    default:
+        return static_cast<int>(
+            QueueWriter(std::make_unique<TDischargeRecordNumberWriterQI>(rpsId, string, number, logType, logNumber)));
     }
 }
 

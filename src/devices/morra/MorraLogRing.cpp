@@ -35,7 +35,8 @@ int Fold(int position)
 
 TValidation ValidateLastNumber(int earliest, int latest, int lastNumber)
 {
-    if (lastNumber == kNoneStored || lastNumber < 0)
+    // A number no log can hold (a damaged row) counts as none stored.
+    if (lastNumber == kNoneStored || lastNumber < 0 || lastNumber > kMaxNumber)
         return {earliest - 1};
     if (RingHolds(lastNumber, earliest, latest))
         return {lastNumber};

@@ -2,12 +2,16 @@
 
 #include "core/Reader.h"
 #include "core/Writer.h"
+#include "db/facade/DBQueuer.h"
+#include "devices/framework/MorraLogEntry.h"
 #include "devices/framework/RpsList.h"
 #include "devices/framework/ShellState.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/morra/MorraAlarmElement.h"
 #include "devices/morra/MorraAlarms.h"
 #include "devices/morra/MorraClock.h"
+#include "devices/morra/MorraLifeTime.h"
+#include "devices/morra/MorraLogElements.h"
 #include "devices/morra/MorraStrings.h"
 #include "devices/morra/MorraSystemElements.h"
 #include "mib/MibObject.h"
@@ -60,6 +64,25 @@ bool UploadOnByDefault(TMorraUploadLog log)
 
 }  // namespace
 
+TMorraLogType MorraUploadLogType(TMorraUploadLog log)
+{
+    switch (log) {
+    case TMorraUploadLog::EventLog:
+        return ltOVD2Logged;
+    case TMorraUploadLog::PartialADischarge:
+        return ltPartialDischargeA;
+    case TMorraUploadLog::PartialBDischarge:
+        return ltPartialDischargeB;
+    case TMorraUploadLog::FullDischarge:
+        return ltFullDischarge;
+    case TMorraUploadLog::YearlyFloat:
+        return ltYearlyFloat;
+    case TMorraUploadLog::WeeklyFloat:
+        break;
+    }
+    return ltWeeklyFloat;
+}
+
 TMorra::TMorra()
 {
     if (NextMorraServices())
@@ -93,6 +116,10 @@ TMorra::~TMorra()
     FreeMorraElement(*this, BatteryAlarms);
     FreeMorraElement(*this, SystemAlarms);
     FreeMorraElement(*this, Summary);
+    FreeMorraElement(*this, LifeTimeLogs);
+    FreeMorraElement(*this, EventlogElement);
+    for (auto* log : {&WeeklyFloatLog, &YearlyFloatLog, &FullDischargeLog, &PartialADischargeLog, &PartialBDischargeLog})
+        FreeMorraElement(*this, *log);
     LogSettings.reset();
 }
 
@@ -151,6 +178,37 @@ void TMorra::Initialise()
     AddElement(SystemAlarms.get());
     Summary = std::make_unique<TMorraSummary>(*this);
     AddElement(Summary.get());
+    LifeTimeLogs = std::make_unique<TMorraLifeTimeLogsContainer>(*this);
+    AddElement(LifeTimeLogs.get());
+    EventlogElement = std::make_unique<TMorraEventlogElement>(*this, UploadLogSettings(TMorraUploadLog::EventLog));
+    AddElement(EventlogElement.get());
+    const std::pair<std::unique_ptr<TMorraDataLogElement>*, TMorraUploadLog> logs[] = {
+        {&WeeklyFloatLog, TMorraUploadLog::WeeklyFloat},
+        {&YearlyFloatLog, TMorraUploadLog::YearlyFloat},
+        {&FullDischargeLog, TMorraUploadLog::FullDischarge},
+        {&PartialADischargeLog, TMorraUploadLog::PartialADischarge},
+        {&PartialBDischargeLog, TMorraUploadLog::PartialBDischarge},
+    };
+    for (const auto& [element, log] : logs) {
+        *element = std::make_unique<TMorraDataLogElement>(*this, MorraUploadLogType(log), UploadLogSettings(log));
+        AddElement(element->get());
+    }
+}
+
+void TMorra::SetUploadEnabled(TMorraUploadLog log, bool enabled)
+{
+    UploadLogSettings(log).Enabled = enabled;
+    if (enabled)
+        return;
+    if (log == TMorraUploadLog::EventLog) {
+        if (EventlogElement)
+            EventlogElement->CancelUpload();
+        return;
+    }
+    for (TMorraDataLogElement* element : {WeeklyFloatLog.get(), YearlyFloatLog.get(), FullDischargeLog.get(),
+                                          PartialADischargeLog.get(), PartialBDischargeLog.get()})
+        if (element && element->LogType == MorraUploadLogType(log))
+            element->CancelUploads();
 }
 
 TRpsAlarmList* TMorra::GetRpsAlarmList()
@@ -232,6 +290,33 @@ void TMorra::SetStandalone(bool value)
     Standalone = value;
     if (!IsApplicationClosing() && OwnerList())
         OwnerList()->SaveToFile();
+}
+
+void TMorra::LogRealTimeValues()
+{
+    if (!LogSettings->Enabled || !Strings)
+        return;
+    TDBQueuer& db = GetDBQueuer();
+    const TMibObject* ambient = Summary ? Summary->AmbientTemperature : nullptr;
+    auto real = [](const TMibObject* obj) { return obj && obj->GetValueIsSet() ? obj->GetRealValue() : 0.0f; };
+    for (int i = 0; i < Strings->GetCount(); ++i) {
+        const TMorraString& string = Strings->GetString(i);
+        TAnalogLogEntry entry;
+        entry.RecordNumber = kMorraOwnRecordNumber;
+        entry.StringNumber = i + 1;
+        entry.TimeStamp = NowDateTime();
+        entry.Current = real(string.Current);
+        entry.StringTemperature = real(string.Temperature);
+        entry.AmbientTemperature = real(ambient);
+        const int blocs = std::min(string.GetBlocCount(), kMorraBlocsPerString);
+        for (int b = 0; b < blocs; ++b) {
+            const TMibObject* voltage = string.GetBloc(b).Voltage;
+            entry.BlocVoltages[static_cast<size_t>(b)] =
+                voltage && voltage->GetValueIsSet() ? voltage->GetIntegerValue() : kMorraInvalidBlocVoltage;
+        }
+        db.AddLocalAnalogLogEntry(RpsId, entry);
+        db.RefreshDataLogForms(RpsId);
+    }
 }
 
 void TMorra::ClearLatchedAlarms()

@@ -3,6 +3,7 @@
 // unit's clock, identity and battery summary, and its summary alarms, on the Mini framework. It
 // keeps the last known string and bloc counts and whether it stands alone in the RPS list.
 
+#include "db/MorraLogType.h"
 #include "devices/mini/MiniRps.h"
 #include "devices/morra/MorraBattery.h"
 #include "devices/morra/MorraLogSettings.h"
@@ -17,6 +18,9 @@ namespace ovd {
 class TMorraAlarmElement;
 class TMorraBatteryAlarmCollection;
 class TMorraClock;
+class TMorraLifeTimeLogsContainer;
+class TMorraDataLogElement;
+class TMorraEventlogElement;
 class TMorraSystemAlarmCollection;
 class TMorraStrings;
 class TMorraSummary;
@@ -28,6 +32,8 @@ constexpr unsigned WM_MORRA_EVENTS_UPLOADED = 1473;
 // The Morra's log uploads in the order the RPS list keeps their settings.
 enum class TMorraUploadLog { EventLog, PartialADischarge, PartialBDischarge, FullDischarge, YearlyFloat, WeeklyFloat };
 constexpr int kMorraUploadLogCount = 6;
+// The log type each upload stores its rows under (the event log: ltOVD2Logged).
+TMorraLogType MorraUploadLogType(TMorraUploadLog log);
 
 class TMorra : public TMiniRps, public IMorraBattery, public IMorraStandalone {
 public:
@@ -55,8 +61,9 @@ public:
     // Notes whether the unit reports more strings or blocs than known.
     void Config1Changed() override;
     void RealTime2Changed() override;
-    // Rows of the polled string values come with local datalogging; none until then.
-    void LogRealTimeValues() override {}
+    // With local datalogging on, one row of each string's polled values, then the data-log views
+    // refresh.
+    void LogRealTimeValues() override;
     // The unit is asked to clear its latched alarms.
     void ClearLatchedAlarms() override;
 
@@ -79,6 +86,8 @@ public:
 
     // The settings of each upload, until the log elements take them, and the device's own logging.
     TMorraLogSettings& UploadLogSettings(TMorraUploadLog log) const { return *UploadSettings.at(static_cast<size_t>(log)); }
+    // An upload switched off stops at once: what it queued is cancelled.
+    void SetUploadEnabled(TMorraUploadLog log, bool enabled);
 
     mutable int BlocsPerString = 0;
     mutable int NumberOfStrings = 0;
@@ -91,6 +100,13 @@ public:
     std::unique_ptr<TMorraBatteryAlarmCollection> BatteryAlarms;
     std::unique_ptr<TMorraSystemAlarmCollection> SystemAlarms;
     std::unique_ptr<TMorraSummary> Summary;
+    std::unique_ptr<TMorraLifeTimeLogsContainer> LifeTimeLogs;
+    std::unique_ptr<TMorraEventlogElement> EventlogElement;
+    std::unique_ptr<TMorraDataLogElement> WeeklyFloatLog;
+    std::unique_ptr<TMorraDataLogElement> YearlyFloatLog;
+    std::unique_ptr<TMorraDataLogElement> FullDischargeLog;
+    std::unique_ptr<TMorraDataLogElement> PartialADischargeLog;
+    std::unique_ptr<TMorraDataLogElement> PartialBDischargeLog;
     std::array<std::unique_ptr<TMorraLogSettings>, kMorraUploadLogCount> UploadSettings;
     std::unique_ptr<TMorraLogSettings> LogSettings;
 };

@@ -224,24 +224,34 @@ void TXmlMibSpecReader::WalkChildren(const TXMLNode& parent, const QString& pare
             RememberDataItem(child, objectId, community);
         } else if (child.HasName(QStringLiteral("Table"))) {
             FTableObjectIds[&child] = objectId;
+            // Tables of one id after the first are not found by it.
+            const QString tableKey = AttributeText(child, "@id").toLower();
+            const bool firstOfId = !FTables.contains(tableKey);
+            if (firstOfId)
+                FTables.insert(tableKey, {.Node = &child, .Columns = {}});
             for (int k = 0; k < child.Count(); ++k) {
                 const TXMLNode& column = *child.GetChild(k);
-                if (column.HasName(QStringLiteral("DataItem")))
-                    RememberDataItem(column, objectId + QLatin1Char('.') + QString::number(k + 1), community);
-                else if (column.HasName(QStringLiteral("Group")) || column.HasName(QStringLiteral("Table")))
+                if (column.HasName(QStringLiteral("DataItem"))) {
+                    const size_t entry =
+                        RememberDataItem(column, objectId + QLatin1Char('.') + QString::number(k + 1), community);
+                    const QString key = GetRequiredXmlNode(column, QStringLiteral("@id"))->GetText().toLower();
+                    if (TTableEntry& table = FTables[tableKey]; firstOfId && !table.Columns.contains(key))
+                        table.Columns.insert(key, entry);
+                } else if (column.HasName(QStringLiteral("Group")) || column.HasName(QStringLiteral("Table")))
                     throw EXMLIOError(Format("\"%s\" Node is unexpected to be under the \"%s\"", {column.Name(), child.Name()}));
             }
         }
     }
 }
 
-void TXmlMibSpecReader::RememberDataItem(const TXMLNode& item, const QString& objectId, const QString& community)
+size_t TXmlMibSpecReader::RememberDataItem(const TXMLNode& item, const QString& objectId, const QString& community)
 {
     const QString key = GetRequiredXmlNode(item, QStringLiteral("@id"))->GetText().toLower();
-    if (FDataItemIds.contains(key))
-        return;
-    FDataItemIds.insert(key, FDataItems.size());
+    const size_t entry = FDataItems.size();
     FDataItems.push_back({.Node = &item, .ObjectId = objectId, .InheritedCommunity = community});
+    if (!FDataItemIds.contains(key))
+        FDataItemIds.insert(key, entry);
+    return entry;
 }
 
 const TXmlMibSpecReader::TDataItemEntry& TXmlMibSpecReader::FindDataItem(const TXMLNode& data) const
@@ -250,6 +260,17 @@ const TXmlMibSpecReader::TDataItemEntry& TXmlMibSpecReader::FindDataItem(const T
     const auto it = FDataItemIds.constFind(id.toLower());
     if (it == FDataItemIds.constEnd())
         throw EXMLIOError(Format("DataItem not found \"%s\"", {id}));
+    return FDataItems[*it];
+}
+
+const TXmlMibSpecReader::TDataItemEntry& TXmlMibSpecReader::FindColumn(const TTableEntry& table,
+                                                                       const TXMLNode& data) const
+{
+    const QString id = data.GetText().trimmed();
+    const auto it = table.Columns.constFind(id.toLower());
+    if (it == table.Columns.constEnd())
+        throw EXMLIOError(Format("DataItem not found \"%s\" in table \"%s\"",
+                                 {id, GetRequiredXmlNode(*table.Node, QStringLiteral("@id"))->GetText()}));
     return FDataItems[*it];
 }
 
@@ -280,16 +301,26 @@ void TXmlMibSpecReader::ReadCommand(const TXMLNode& command, int base)
     std::vector<TXMLNode*> data;
     command.FindChildren(QStringLiteral("Data"), data);
     TCommandTable table;
-    if (const TXMLNode* tableAttribute = command.FindChild(QStringLiteral("@table")); tableAttribute && !data.empty())
-        table = FindOrMakeTable(*data.front(), tableAttribute->GetText() == QLatin1String("block"));
+    const TXMLNode* tableAttribute = command.FindChild(QStringLiteral("@table"));
+    const bool block = tableAttribute && tableAttribute->GetText() == QLatin1String("block");
+    if (const TXMLNode* tableId = command.FindChild(QStringLiteral("@tableId"))) {
+        // Columns of that table, found among its own: tables may share column ids.
+        const auto it = FTables.constFind(tableId->GetText().toLower());
+        if (it == FTables.constEnd())
+            throw EXMLIOError(Format("Table not found \"%s\"", {tableId->GetText()}));
+        table = FindOrMakeTable(*it->Node, block);
+        table.Columns = &*it;
+    } else if (tableAttribute && !data.empty()) {
+        const TXMLNode& tableNode = *FindDataItem(*data.front()).Node->Parent();
+        CheckXmlNodeName(tableNode, QStringLiteral("Table"));
+        table = FindOrMakeTable(tableNode, block);
+    }
     for (size_t i = 0; i < data.size(); ++i)
         MakeItem(*data[i], static_cast<int>(i) + 1, prefix, op, base + commandId, table);
 }
 
-TXmlMibSpecReader::TCommandTable TXmlMibSpecReader::FindOrMakeTable(const TXMLNode& firstData, bool block)
+TXmlMibSpecReader::TCommandTable TXmlMibSpecReader::FindOrMakeTable(const TXMLNode& tableNode, bool block)
 {
-    const TXMLNode& tableNode = *FindDataItem(firstData).Node->Parent();
-    CheckXmlNodeName(tableNode, QStringLiteral("Table"));
     const QString name = QStringLiteral("cr-") + GetRequiredXmlNode(tableNode, QStringLiteral("@id"))->GetText();
     if (TMibComponentSpec* existing = FSpec.FindMibComponent(name)) {
         const auto* item = dynamic_cast<TMibObjectSpec*>(existing);
@@ -361,7 +392,7 @@ TMibType* TXmlMibSpecReader::IndexType(const TXMLNode& table) const
 void TXmlMibSpecReader::MakeItem(const TXMLNode& data, int index, const QString& prefix, const QString& op, int dataId,
                                  const TCommandTable& table)
 {
-    const TDataItemEntry& entry = FindDataItem(data);
+    const TDataItemEntry& entry = table.Columns ? FindColumn(*table.Columns, data) : FindDataItem(data);
     const TXMLNode& node = *entry.Node;
     const QString id = GetRequiredXmlNode(node, QStringLiteral("@id"))->GetText();
     // The item's own attribute wins over what a group passed down.

@@ -41,10 +41,18 @@ private:
         QString InheritedCommunity;
     };
 
-    // The table a command's items become columns of.
+    // A Table element and its DataItems by lower-cased id (the first of two equal ids wins).
+    struct TTableEntry {
+        const TXMLNode* Node = nullptr;
+        QHash<QString, size_t> Columns;
+    };
+
+    // The table a command's items become columns of; with Columns, its items are found among
+    // that table's own.
     struct TCommandTable {
         TMibTableType* Type = nullptr;
         bool Block = false;
+        const TTableEntry* Columns = nullptr;
     };
 
     explicit TXmlMibSpecReader(TIMibSpec& spec) : FSpec(spec) {}
@@ -54,11 +62,13 @@ private:
     void AddType(const TXMLNode& definition);
     void ReadDataItems(const TXMLNode& dataItems);
     void WalkChildren(const TXMLNode& parent, const QString& parentObjectId, const QString& community);
-    void RememberDataItem(const TXMLNode& item, const QString& objectId, const QString& community);
+    // Every DataItem gets an entry; the id map keeps the first of each id.
+    size_t RememberDataItem(const TXMLNode& item, const QString& objectId, const QString& community);
     void ReadProtocols(const TXMLNode& protocols);
     void ReadCommand(const TXMLNode& command, int base);
     const TDataItemEntry& FindDataItem(const TXMLNode& data) const;
-    TCommandTable FindOrMakeTable(const TXMLNode& firstData, bool block);
+    const TDataItemEntry& FindColumn(const TTableEntry& table, const TXMLNode& data) const;
+    TCommandTable FindOrMakeTable(const TXMLNode& tableNode, bool block);
     TMibType* IndexType(const TXMLNode& table) const;
     void MakeItem(const TXMLNode& data, int index, const QString& prefix, const QString& op, int dataId,
                   const TCommandTable& table);
@@ -75,6 +85,8 @@ private:
     // Lower-cased DataItem id to its entry; the first of two equal ids wins.
     QHash<QString, size_t> FDataItemIds;
     std::map<const TXMLNode*, QString> FTableObjectIds;
+    // Tables by lower-cased id; the first of two equal ids wins.
+    QHash<QString, TTableEntry> FTables;
     // The root, groups and table items by object id.
     QHash<QString, TMibComponentSpec*> FBranches;
 };

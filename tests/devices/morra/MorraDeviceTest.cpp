@@ -11,6 +11,8 @@
 #include "devices/morra/MorraAlarmElement.h"
 #include "devices/morra/MorraAlarms.h"
 #include "devices/morra/MorraClock.h"
+#include "devices/morra/MorraLifeTime.h"
+#include "devices/morra/MorraLogElements.h"
 #include "devices/morra/MorraModel.h"
 #include "devices/morra/MorraSystemElements.h"
 
@@ -54,13 +56,16 @@ TEST_F(MorraDevice, TheClassTableMakesAMorraWithItsElementsInOrder)
     EXPECT_EQ(rps.GetCommsEnableObject(), nullptr);
     EXPECT_EQ(rps.GetRpsAlarmList(), rps.AlarmElement->OwnAlarms.get());
 
-    const int count = rps.GetElementCount();
-    ASSERT_GE(count, 7);
     const QList<TRpsElement*> own{rps.SystemParameters.get(), rps.Strings.get(),       rps.AlarmElement.get(),
                                   rps.Clock.get(),            rps.BatteryAlarms.get(), rps.SystemAlarms.get(),
-                                  rps.Summary.get()};
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(rps.GetElement(count - 7 + i), own[i]) << i;
+                                  rps.Summary.get(),          rps.LifeTimeLogs.get(),  rps.EventlogElement.get(),
+                                  rps.WeeklyFloatLog.get(),   rps.YearlyFloatLog.get(), rps.FullDischargeLog.get(),
+                                  rps.PartialADischargeLog.get(), rps.PartialBDischargeLog.get()};
+    const int count = rps.GetElementCount();
+    const int owned = static_cast<int>(own.size());
+    ASSERT_GE(count, owned);
+    for (int i = 0; i < owned; ++i)
+        EXPECT_EQ(rps.GetElement(count - owned + i), own[i]) << i;
 
     // The device reached the program over other settings: the manager polls over them.
     TCommsSettings called(TMonitorType::Morra, 9);

@@ -75,6 +75,8 @@ TEST(MorraLogRing, ValidationAndCounts)
         // The unit's Latest went back behind the stored number: kept, nothing read.
         {100, 140, 150, 150, true, 0},
         {65530, 5, 9, 9, true, 0},
+        // A stored number no log can hold reads the log from its Earliest.
+        {65530, 63082, 68499, 65529, false, 63089},
     };
     for (const Case& c : cases) {
         const TValidation v = ValidateLastNumber(c.Earliest, c.Latest, c.LastNumber);

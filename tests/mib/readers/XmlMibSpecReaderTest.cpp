@@ -191,6 +191,70 @@ TEST_F(XmlMibSpecReaderTest, ATableCompareNamesItsTableColumnsAndScalarsByTheirI
         EXPECT_EQ(LoadError("Hesta-MIB-21.xml", withRule(c.rule)), c.message) << c.rule;
 }
 
+// Tables may share column ids: a command that names its table finds its columns among that
+// table's own, whatever other tables or scalars of the same id come first.
+TEST_F(XmlMibSpecReaderTest, ACommandNamingItsTableFindsTheColumnsOfThatTable)
+{
+    const QByteArray text = R"(<Interface format="9" version="5.0">
+  <Types/>
+  <DataItems>
+    <DataItem id="Latest" type="Unsigned16" access="read-only"/>
+    <Table id="Weekly" indexType="Unsigned8" minIndex="1" maxIndex="4">
+      <DataItem id="Latest" type="Unsigned16" access="read-only"/>
+      <DataItem id="Exists" type="Boolean" access="read-only"/>
+    </Table>
+    <Table id="Yearly" indexType="Unsigned8" minIndex="1" maxIndex="4">
+      <DataItem id="Exists" type="Boolean" access="read-only"/>
+      <DataItem id="Latest" type="Unsigned32" access="read-only"/>
+    </Table>
+  </DataItems>
+  <Protocols>
+    <TarselP>
+      <Command commandId="1" name="e"><Data>Latest</Data></Command>
+      <Command commandId="2" name="w" table="true" tableId="weekly"><Data>Latest</Data><Data>Exists</Data></Command>
+      <Command commandId="3" name="y" table="true" tableId="Yearly"><Data>Latest</Data></Command>
+      <Command commandId="4" name="y2" table="true" tableId="Yearly"><Data>Exists</Data></Command>
+    </TarselP>
+  </Protocols>
+</Interface>
+)";
+    TMibSpec& spec = Load("Hesta-MIB-21.xml", text);
+    EXPECT_EQ(Item(spec, "re-Latest").ObjectId, kRoot + ".1");
+    // A table's four attributes take its first numbers.
+    EXPECT_EQ(spec.GetColumnSpec("rw-Latest").ObjectId, kRoot + ".2.5");
+    EXPECT_EQ(spec.GetColumnSpec("rw-Exists").ObjectId, kRoot + ".2.6");
+    EXPECT_EQ(spec.GetColumnSpec("ry-Latest").ObjectId, kRoot + ".3.6");
+    EXPECT_EQ(spec.GetColumnSpec("ry-Latest").MibType->Name, "Unsigned32");
+    EXPECT_EQ(spec.GetColumnSpec("ry2-Exists").ObjectId, kRoot + ".3.5");
+    const auto* yearly = dynamic_cast<const TMibTableType*>(spec.FindMibType("cr-Yearly"));
+    ASSERT_NE(yearly, nullptr);
+    EXPECT_EQ(S(test::DumpType(*yearly, test::TDumpScope::Everything)),
+              S("type cr-Yearly size 0..0 kind 0 index 1 rows 4 columns cr-Yearly-Index ry2-Exists ry-Latest"));
+    // Both XML forms and the object-stream form agree.
+    EXPECT_EQ(test::DumpSpec(Load("Hesta-MIB-21.bix", ToBix(text))).mid(1), test::DumpSpec(spec).mid(1));
+    EXPECT_EQ(test::DumpSpec(Load("Hesta-MIB-21.bin", test::WriteBinMibSpec(spec)), test::TDumpScope::BinForm),
+              test::DumpSpec(spec, test::TDumpScope::BinForm));
+
+    struct TCase {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"tableId=\"weekly\"", "tableId=\"Monthly\"", "Table not found \"Monthly\"."},
+        {"<Data>Latest</Data><Data>Exists</Data>", "<Data>Latest</Data><Data>Missing</Data>",
+         "DataItem not found \"Missing\" in table \"Weekly\"."},
+        // A scalar is no column of the table.
+        {"tableId=\"weekly\"><Data>Latest</Data><Data>Exists</Data>", "tableId=\"weekly\"><Data>Latest</Data><Data>Nope</Data>",
+         "DataItem not found \"Nope\" in table \"Weekly\"."},
+    };
+    for (const TCase& c : cases) {
+        QByteArray bad = text;
+        bad.replace(c.from, c.to);
+        EXPECT_EQ(LoadError("Hesta-MIB-21.xml", bad), c.message) << c.from;
+    }
+}
+
 TEST_F(XmlMibSpecReaderTest, Format8GroupsPassCommunitiesAndDuplicatesGiveWayToLargerDataItems)
 {
     TMibSpec& spec = Load("Hesta-MIB-22.xml", Fixture("Hesta-MIB-22.xml"));

@@ -16,8 +16,10 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace ovd {
 namespace {
@@ -147,6 +149,22 @@ void FillMorraLifetimeGrid(QTableWidget& grid, const TMorraString& string, const
         const bool known = time && time->GetValueIsSet() && clock;
         SetMorraCell(grid, r + 1, 1, known ? DateTimeToStr(clock->GetTimeStamp(*time)) : QStringLiteral("?"));
     }
+}
+
+QWidget* NewMorraTab(QTabWidget* tabs, const char* name, const char* caption)
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(QString::fromLatin1(name));
+    tabs->addTab(tab, QString::fromLatin1(caption));
+    return tab;
+}
+
+QVBoxLayout* PlaceTopLeft(QWidget* tab, QWidget* content)
+{
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(content, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch(1);
+    return layout;
 }
 
 }  // namespace ovd

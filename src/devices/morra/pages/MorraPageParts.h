@@ -8,8 +8,10 @@
 
 class QGridLayout;
 class QLabel;
+class QTabWidget;
 class QTableWidget;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace ovd {
@@ -54,5 +56,10 @@ void FillMorraAlarmGrid(QTableWidget& grid, const QList<TAlarm*>& alarms);
 // The dates the unit last measured a string's precise and estimated capacity and state of health.
 QTableWidget* NewMorraLifetimeGrid(QWidget* parent, const char* name);
 void FillMorraLifetimeGrid(QTableWidget& grid, const TMorraString& string, const TMorraClock* clock);
+
+// A new tab of tabs, named and captioned.
+QWidget* NewMorraTab(QTabWidget* tabs, const char* name, const char* caption);
+// Lays content out in the top left corner of tab; returns the tab's layout.
+QVBoxLayout* PlaceTopLeft(QWidget* tab, QWidget* content);
 
 }  // namespace ovd

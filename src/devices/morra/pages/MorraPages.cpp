@@ -2,6 +2,7 @@
 
 #include "devices/morra/pages/MorraBlocFrm.h"
 #include "devices/morra/pages/MorraIdentificationFrm.h"
+#include "devices/morra/pages/MorraLogManagementFrm.h"
 #include "devices/morra/pages/MorraStringFrm.h"
 #include "devices/morra/pages/MorraSystemFrm.h"
 
@@ -14,7 +15,7 @@ TPageFormClass MorraIdentificationPageClass()
 
 TPageFormClass MorraLogManagementPageClass()
 {
-    return {};
+    return PageFormClassOf<TMorraLogManagementForm>();
 }
 
 TPageFormClass MorraStringPageClass(int stringNumber)
@@ -38,6 +39,7 @@ void RegisterMorraFormStates()
     RegisterRpsFormState(TMorraSystemFormState::kClassName, &TMorraSystemFormState::CreateFromStream);
     RegisterRpsFormState(TMorraStringFormState::kClassName, &TMorraStringFormState::CreateFromStream);
     RegisterRpsFormState(TMorraBlocFormState::kClassName, &TMorraBlocFormState::CreateFromStream);
+    RegisterRpsFormState(TMorraLogManagementFormState::kClassName, &TMorraLogManagementFormState::CreateFromStream);
 }
 
 }  // namespace ovd

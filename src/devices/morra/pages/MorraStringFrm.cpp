@@ -37,22 +37,6 @@ constexpr QSize kChartSize{760, 320};
 const char* const kBlocColumns[] = {"Bloc No.",           "Voltage (mV)",           "Rated Capacity (Ah)",
                                     "Precise Capacity (Ah)", "Estimated Capacity (Ah)", "State Of Health"};
 
-QWidget* NewTab(QTabWidget* tabs, const char* name, const char* caption)
-{
-    auto* tab = new QWidget;
-    tab->setObjectName(QString::fromLatin1(name));
-    tabs->addTab(tab, QString::fromLatin1(caption));
-    return tab;
-}
-
-QVBoxLayout* TopLeft(QWidget* tab, QWidget* content)
-{
-    auto* layout = new QVBoxLayout(tab);
-    layout->addWidget(content, 0, Qt::AlignLeft | Qt::AlignTop);
-    layout->addStretch(1);
-    return layout;
-}
-
 }  // namespace
 
 TMorraStringForm::TMorraStringForm(QWidget* owner, TNode& node, QWidget* parentControl, int stringIndex)
@@ -88,10 +72,10 @@ TMorraStringForm::TMorraStringForm(QWidget* owner, TNode& node, QWidget* parentC
 
     PageControl = new QTabWidget(ContentPanel);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    QWidget* chartTab = NewTab(PageControl, "ChartTab", "Chart");
-    QWidget* tableTab = NewTab(PageControl, "TableTab", "Table");
-    QWidget* alarmsTab = NewTab(PageControl, "AlarmsTab", "String Alarms");
-    QWidget* lifetimeTab = NewTab(PageControl, "LifetimeTab", "LifeTime Dates");
+    QWidget* chartTab = NewMorraTab(PageControl, "ChartTab", "Chart");
+    QWidget* tableTab = NewMorraTab(PageControl, "TableTab", "Table");
+    QWidget* alarmsTab = NewMorraTab(PageControl, "AlarmsTab", "String Alarms");
+    QWidget* lifetimeTab = NewMorraTab(PageControl, "LifetimeTab", "LifeTime Dates");
 
     Voltages = new QBarSet(TranslateText(QStringLiteral("Voltage, mV")));
     Series = new QBarSeries;
@@ -119,7 +103,7 @@ TMorraStringForm::TMorraStringForm(QWidget* owner, TNode& node, QWidget* parentC
     ChartView = new QChartView(Chart, chartTab);
     ChartView->setObjectName(QStringLiteral("BlocVoltageChart"));
     ChartView->setMinimumSize(kChartSize);
-    TopLeft(chartTab, ChartView);
+    PlaceTopLeft(chartTab, ChartView);
     connect(Voltages, &QBarSet::clicked, this,
             [this](int index) { RunGuarded("TMorraStringForm.ChartClick", [this, index] { BarClicked(index); }); });
 
@@ -133,11 +117,11 @@ TMorraStringForm::TMorraStringForm(QWidget* owner, TNode& node, QWidget* parentC
     FitMorraTable(*BlocTable, kVisibleTableRows);
     tableTab->setMinimumSize(BlocTable->size() + QSize(24, 24));
     BlocTable->setRowCount(1);
-    TopLeft(tableTab, BlocTable);
+    PlaceTopLeft(tableTab, BlocTable);
     AlarmGrid = NewMorraAlarmGrid(alarmsTab, "AlarmGrid");
-    TopLeft(alarmsTab, AlarmGrid);
+    PlaceTopLeft(alarmsTab, AlarmGrid);
     LifetimeGrid = NewMorraLifetimeGrid(lifetimeTab, "LifetimeGrid");
-    TopLeft(lifetimeTab, LifetimeGrid);
+    PlaceTopLeft(lifetimeTab, LifetimeGrid);
     column->addWidget(PageControl, 0, Qt::AlignLeft);
     column->addStretch(1);
     AlarmStates.fill(3);

@@ -255,7 +255,8 @@ TEST_F(MorraStringPages, EachPageReopensOnItsSavedTab)
 TEST_F(MorraStringPages, LongerTextsAreShownWhole)
 {
     Start(12);
-    std::vector<TNode*> nodes{Node.get(), &StringNode(2), &BlocNode(2, 3), Node->GetChild(0)};
+    std::vector<TNode*> nodes{Node.get(), &StringNode(2), &BlocNode(2, 3), Node->GetChild(0),
+                              Node->GetChild(Node->GetChildCount() - 1)};
     QStringList natives;
     for (TNode* node : nodes) {
         Open<TMorraForm>(node);

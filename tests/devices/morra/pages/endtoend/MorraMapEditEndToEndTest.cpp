@@ -5,7 +5,8 @@
 // editing saves; the device polls and registers; its string and bloc nodes appear and the system
 // page shows the simulator's values; bloc and string alarms set at the simulator colour their bloc
 // and string; a bloc button leads to the bloc's node; a string removed at the simulator takes its node
-// away and the RPS list keeps the new count. With OVD_RENDER_DIR set the page is saved there.
+// away and the RPS list keeps the new count; "Log Management" shows the unit's counts and keeps an
+// upload switched there in the RPS list. With OVD_RENDER_DIR set the page is saved there.
 
 #include "app/maps/endtoend/SimulatedMapEdit.h"
 
@@ -19,13 +20,16 @@
 #include "devices/morra/MorraModel.h"
 #include "devices/morra/MorraRps.h"
 #include "devices/morra/MorraStrings.h"
+#include "devices/morra/MorraLogSettings.h"
 #include "devices/morra/pages/MorraImages.h"
+#include "devices/morra/pages/MorraLogManagementFrm.h"
 #include "devices/morra/pages/MorraNode.h"
 #include "devices/morra/pages/MorraSystemFrm.h"
 #include "mib/MibSpec.h"
 #include "polling/RpsPendingChangeList.h"
 #include "simulator/MorraDevice.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QTableWidget>
@@ -93,7 +97,7 @@ protected:
 
 TEST_F(MorraMapEditEndToEnd, APlacedMorraPollsAndItsTreeAndSystemPageFollowTheSimulator)
 {
-    StartEditingAs({ar_EditMapLayout});
+    StartEditingAs({ar_EditMapLayout, ar_LogManagement});
     TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Morra"));
     ASSERT_TRUE(def);
     EXPECT_EQ(def->BitmapName, "DEFAULTMORRABITMAP");
@@ -190,6 +194,22 @@ TEST_F(MorraMapEditEndToEnd, APlacedMorraPollsAndItsTreeAndSystemPageFollowTheSi
     const auto* back = dynamic_cast<const TMorra*>(loaded.FindRps(id));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetNumberOfStrings(), 2);
+
+    // "Log Management": the unit's counts, and an upload switched there kept in the RPS list.
+    Browser().SelectNode(node->GetChild(node->GetChildCount() - 1));
+    auto* logs = dynamic_cast<TMorraLogManagementForm*>(Browser().SystemPage());
+    ASSERT_TRUE(logs);
+    EXPECT_NE(logs->Group(QStringLiteral("Events"))->TotalValue->text(), "?");
+    QCheckBox* weekly = logs->Group(QStringLiteral("WeeklyFloat"))->CheckBox;
+    ASSERT_TRUE(weekly->isEnabled());
+    const bool weeklyWas = weekly->isChecked();
+    weekly->click();
+    TRpsList switched;
+    switched.LoadFromFile();
+    const auto* kept = dynamic_cast<const TMorra*>(switched.FindRps(id));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->UploadLogSettings(TMorraUploadLog::WeeklyFloat).Enabled, !weeklyWas);
+    Render(QStringLiteral("LogManagement"));
 
     // The pages wrote nothing to the unit.
     EXPECT_EQ(rps->GetPendingChangeList()->GetCount(), 0);

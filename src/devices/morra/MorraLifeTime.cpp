@@ -1,0 +1,326 @@
+#include "devices/morra/MorraLifeTime.h"
+
+#include "core/DateTime.h"
+#include "db/EventLogContext.h"
+#include "db/facade/DBQueuer.h"
+#include "devices/framework/ShellState.h"
+#include "devices/morra/MorraClock.h"
+#include "devices/morra/MorraRps.h"
+#include "mib/MibObject.h"
+#include "platform/Messages.h"
+#include "polling/OvdCommands.h"
+
+namespace ovd {
+namespace {
+
+void PostDataLogChanged(int rpsId)
+{
+    if (IsApplicationClosing())
+        return;
+    if (IDBMainWindow* window = GetDBMainWindow())
+        PostUnlessShuttingDown(window->MainWindowHandle(), WM_DATA_LOG_CHANGED, static_cast<WParam>(rpsId));
+}
+
+// The polled measurement time as the unit counts it; -1 before it was read.
+int PolledStamp(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet() ? static_cast<int>(obj->GetCardinalValue()) : -1;
+}
+
+}  // namespace
+
+TMorraLifeTimeElement::~TMorraLifeTimeElement() = default;
+
+void TMorraLifeTimeElement::DestroyMibObjects()
+{
+    for (TMibObject** obj : {&EstimatedCapacity, &PreciseCapacity, &StateOfHealth})
+        *obj = nullptr;
+    while (Values.Count() > 0) {
+        TMibObject* obj = Values.GetMibObject(0);
+        Values.Release(obj);
+        ReleaseMibObject(obj);
+    }
+}
+
+TMibObject* TMorraLifeTimeElement::MakeValue(const QString& name, const QList<int>& indexes)
+{
+    TMibObject* obj = indexes.isEmpty() ? CreateRealTimeObject(name)
+                                        : CreateRealTimeTableObject(name, indexes, static_cast<int>(indexes.size()));
+    Values.Add(obj, true);
+    return obj;
+}
+
+int TMorraLifeTimeElement::IntegerOf(const TMibObject* obj) const
+{
+    return obj && obj->GetValueIsSet() ? obj->GetIntegerValue() : 0;
+}
+
+void TMorraLifeTimeElement::UploadValues()
+{
+    if (!IsInstalled() || Reading || Values.Count() == 0 || !GetDBQueuer().IsDatabaseReady())
+        return;
+    auto command = std::make_unique<TCGetObjectList>(Values);
+    command->SessionKind = skAnySession;
+    const std::weak_ptr<int> life = FLife.Watch();
+    command->SetOnSuccess([this, life](TCommandHandle) {
+        if (!life.expired())
+            ReadEnded(true);
+    });
+    command->SetOnFailure([this, life](TCommandHandle, const QString&) {
+        if (!life.expired())
+            ReadEnded(false);
+    });
+    Reading = true;
+    Handle = Rps.AddCommand(std::move(command));
+}
+
+void TMorraLifeTimeElement::ReadEnded(bool succeeded)
+{
+    Reading = false;
+    Handle = 0;
+    if (!succeeded)
+        return;
+    StoreValues();
+    Rps.NotifyValuesChanged();
+    PostDataLogChanged(Rps.RpsId);
+}
+
+void TMorraLifeTimeBatteryElement::MibSpecAvailable()
+{
+    EstimatedCapacity = MakeValue(QStringLiteral("rsb-Battery-Estimated-Capacity"));
+    PreciseCapacity = MakeValue(QStringLiteral("rsb-Battery-Precise-Capacity"));
+    StateOfHealth = MakeValue(QStringLiteral("rsb-Battery-State-Of-Health"));
+}
+
+void TMorraLifeTimeBatteryElement::StoreValues()
+{
+    GetDBQueuer().AddBatteryLifetimeEntry(Rps.RpsId, IntegerOf(EstimatedCapacity), NowDateTime(),
+                                          IntegerOf(PreciseCapacity), IntegerOf(StateOfHealth));
+}
+
+void TMorraLifeTimeBlocElement::MibSpecAvailable()
+{
+    const QList<int> cell{String, Bloc};
+    EstimatedCapacity = MakeValue(QStringLiteral("rbvv-Bloc-Estimated-Capacity"), cell);
+    PreciseCapacity = MakeValue(QStringLiteral("rbvv-Bloc-Precise-Capacity"), cell);
+    StateOfHealth = MakeValue(QStringLiteral("rbvv-Bloc-State-Of-Health"), cell);
+}
+
+void TMorraLifeTimeBlocElement::StoreValues()
+{
+    GetDBQueuer().AddBlocLifetimeEntry(
+        Rps.RpsId, String, NowDateTime(), Bloc,
+        Owner.MeasuredValues(IntegerOf(EstimatedCapacity), IntegerOf(PreciseCapacity), IntegerOf(StateOfHealth)));
+}
+
+TMorraLifeTimeStringElement::TMorraLifeTimeStringElement(TMorra& morra, int string)
+    : TMorraLifeTimeElement(morra), String(string)
+{
+    for (int bloc = 1; bloc <= kMorraMaxBlocs; ++bloc)
+        Blocs.push_back(std::make_unique<TMorraLifeTimeBlocElement>(morra, string, bloc, *this));
+}
+
+TMorraLifeTimeStringElement::~TMorraLifeTimeStringElement()
+{
+    FDestroying = true;
+    TMorraLifeTimeStringElement::DestroyMibObjects();
+}
+
+void TMorraLifeTimeStringElement::MibSpecAvailable()
+{
+    const QList<int> cell{String};
+    EstimatedCapacity = MakeValue(QStringLiteral("rssv-String-Estimated-Capacity"), cell);
+    PreciseCapacity = MakeValue(QStringLiteral("rssv-String-Precise-Capacity"), cell);
+    StateOfHealth = MakeValue(QStringLiteral("rssv-String-State-Of-Health"), cell);
+    StateOfHealthTime = MakeValue(QStringLiteral("rssv-State-Of-Health-Time"), cell);
+    EstimatedCapacityTime = MakeValue(QStringLiteral("rssv-Estimated-Capacity-Time"), cell);
+    PreciseCapacityTime = MakeValue(QStringLiteral("rssv-Precise-Capacity-Time"), cell);
+    for (const auto& bloc : Blocs)
+        bloc->MibSpecAvailable();
+}
+
+void TMorraLifeTimeStringElement::DestroyMibObjects()
+{
+    StateOfHealthTime = EstimatedCapacityTime = PreciseCapacityTime = nullptr;
+    TMorraLifeTimeElement::DestroyMibObjects();
+    if (!FDestroying)
+        for (const auto& bloc : Blocs)
+            bloc->DestroyMibObjects();
+}
+
+void TMorraLifeTimeStringElement::UploadValues()
+{
+    TMorraLifeTimeElement::UploadValues();
+    if (IsInstalled())
+        for (const auto& bloc : Blocs)
+            bloc->UploadValues();
+}
+
+TMorraLifeTimeValues TMorraLifeTimeStringElement::MeasuredValues(int estimated, int precise, int stateOfHealth) const
+{
+    auto converted = [this](const TMibObject* obj) -> TDateTime {
+        if (!obj || !obj->GetValueIsSet())
+            return 0;
+        return Morra.Clock ? Morra.Clock->GetTimeStamp(*obj) : obj->GetDateTimeValue();
+    };
+    return {.EstimatedCapacity = estimated,
+            .PreciseCapacity = precise,
+            .SOH = stateOfHealth,
+            .EstCapTimeStamp = converted(EstimatedCapacityTime),
+            .PrecCapTimeStamp = converted(PreciseCapacityTime),
+            .SOHTimeStamp = converted(StateOfHealthTime)};
+}
+
+void TMorraLifeTimeStringElement::StoreValues()
+{
+    GetDBQueuer().AddStringLifetimeEntry(
+        Rps.RpsId, String, NowDateTime(),
+        MeasuredValues(IntegerOf(EstimatedCapacity), IntegerOf(PreciseCapacity), IntegerOf(StateOfHealth)));
+}
+
+void TMorraLifeTimeStringTimeStampManager::MibSpecAvailable()
+{
+    LoadStamps();
+    const QList<int> cell{String};
+    StateOfHealthTime = CreateRealTimeTableObject(QStringLiteral("rssv-State-Of-Health-Time"), cell, 1);
+    EstimatedCapacityTime = CreateRealTimeTableObject(QStringLiteral("rssv-Estimated-Capacity-Time"), cell, 1);
+    PreciseCapacityTime = CreateRealTimeTableObject(QStringLiteral("rssv-Precise-Capacity-Time"), cell, 1);
+}
+
+void TMorraLifeTimeStringTimeStampManager::DestroyMibObjects()
+{
+    for (TMibObject** obj : {&StateOfHealthTime, &EstimatedCapacityTime, &PreciseCapacityTime}) {
+        if (*obj && Registered)
+            UnregisterRealTime2Object(*obj);
+        ReleaseMibObject(*obj);
+    }
+    Registered = false;
+}
+
+void TMorraLifeTimeStringTimeStampManager::LoadStamps()
+{
+    TDBQueuer& db = GetDBQueuer();
+    StampsLoaded = db.IsDatabaseReady();
+    Stamps = StampsLoaded ? db.GetLatestLifetimeStamps(Rps.RpsId, String) : TMorraLifeTimeStamps{};
+}
+
+void TMorraLifeTimeStringTimeStampManager::FollowInstalled()
+{
+    if (!StateOfHealthTime)
+        return;
+    const bool installed = StringInstalled(String);
+    if (installed == Registered)
+        return;
+    for (TMibObject* obj : {StateOfHealthTime, EstimatedCapacityTime, PreciseCapacityTime}) {
+        if (installed)
+            RegisterRealTime2Object(obj);
+        else
+            UnregisterRealTime2Object(obj);
+    }
+    Registered = installed;
+}
+
+void TMorraLifeTimeStringTimeStampManager::CheckTimes()
+{
+    if (!StringInstalled(String) || !StateOfHealthTime)
+        return;
+    // A measurement seen while the database is away is recorded once it is back: the stamps move
+    // only with what is stored, and are read again first when they could not be read before.
+    if (!GetDBQueuer().IsDatabaseReady())
+        return;
+    if (!StampsLoaded)
+        LoadStamps();
+    const TMorraLifeTimeStamps polled{.EstimatedCap = PolledStamp(EstimatedCapacityTime),
+                                      .PreciseCap = PolledStamp(PreciseCapacityTime),
+                                      .SOH = PolledStamp(StateOfHealthTime)};
+    if (polled == Stamps)
+        return;
+    Stamps = polled;
+    GetDBQueuer().SetLatestLifetimeStamps(Rps.RpsId, String, Stamps);
+    Callback.StringTimesChanged(String);
+}
+
+TMorraLifeTimeLogsContainer::TMorraLifeTimeLogsContainer(TMorra& morra) : TMorraElement(morra)
+{
+    for (int s = 0; s < kMorraMaxStrings; ++s) {
+        Managers[static_cast<size_t>(s)] = std::make_unique<TMorraLifeTimeStringTimeStampManager>(morra, s + 1, *this);
+        Strings[static_cast<size_t>(s)] = std::make_unique<TMorraLifeTimeStringElement>(morra, s + 1);
+    }
+    Battery = std::make_unique<TMorraLifeTimeBatteryElement>(morra);
+}
+
+TMorraLifeTimeLogsContainer::~TMorraLifeTimeLogsContainer()
+{
+    FDestroying = true;
+}
+
+void TMorraLifeTimeLogsContainer::MibSpecAvailable()
+{
+    for (const auto& manager : Managers)
+        manager->MibSpecAvailable();
+    for (const auto& string : Strings)
+        string->MibSpecAvailable();
+    Battery->MibSpecAvailable();
+}
+
+void TMorraLifeTimeLogsContainer::ForManagers(void (TMorraLifeTimeStringTimeStampManager::*event)())
+{
+    for (const auto& manager : Managers)
+        (manager.get()->*event)();
+}
+
+void TMorraLifeTimeLogsContainer::Config2Available()
+{
+    ForManagers(&TMorraLifeTimeStringTimeStampManager::Config2Available);
+}
+
+void TMorraLifeTimeLogsContainer::Config2Changed()
+{
+    ForManagers(&TMorraLifeTimeStringTimeStampManager::Config2Changed);
+}
+
+void TMorraLifeTimeLogsContainer::RealTime2Available()
+{
+    ForManagers(&TMorraLifeTimeStringTimeStampManager::RealTime2Available);
+}
+
+void TMorraLifeTimeLogsContainer::RealTime2Changed()
+{
+    ForManagers(&TMorraLifeTimeStringTimeStampManager::RealTime2Changed);
+}
+
+void TMorraLifeTimeLogsContainer::LogDatabaseChanged()
+{
+    ForManagers(&TMorraLifeTimeStringTimeStampManager::LogDatabaseChanged);
+}
+
+// The battery's and the blocs' reads too: a read the engine drops unanswered would keep them
+// waiting for good.
+void TMorraLifeTimeLogsContainer::PollingDisabled()
+{
+    for (const auto& string : Strings) {
+        string->PollingDisabled();
+        for (const auto& bloc : string->Blocs)
+            bloc->PollingDisabled();
+    }
+    Battery->PollingDisabled();
+}
+
+void TMorraLifeTimeLogsContainer::DestroyMibObjects()
+{
+    if (FDestroying)
+        return;
+    for (const auto& manager : Managers)
+        manager->DestroyMibObjects();
+    for (const auto& string : Strings)
+        string->DestroyMibObjects();
+    Battery->DestroyMibObjects();
+}
+
+void TMorraLifeTimeLogsContainer::StringTimesChanged(int string)
+{
+    Strings.at(static_cast<size_t>(string - 1))->UploadValues();
+    Battery->UploadValues();
+}
+
+}  // namespace ovd

@@ -1,0 +1,162 @@
+#pragma once
+// The Morra's lifetime history: when a string reports a new measurement time, that string's
+// capacities and state of health, its blocs' and the battery's are read from the unit and stored.
+// The measurement times last stored live in the database, so a restart records nothing twice.
+
+#include "db/MorraLifeTimeQI.h"
+#include "devices/framework/PollingComms.h"
+#include "devices/morra/MorraElement.h"
+#include "mib/MibObjectList.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace ovd {
+
+class TMorraLifeTimeStringElement;
+
+// Reads its values from the unit in one command and stores them.
+class TMorraLifeTimeElement : public TMorraElement {
+public:
+    using TMorraElement::TMorraElement;
+    ~TMorraLifeTimeElement() override;
+
+    void PollingDisabled() override { Reading = false; }
+    void DestroyMibObjects() override;
+
+    virtual void StoreValues() = 0;
+    virtual bool IsInstalled() const = 0;
+    // Queued unless not installed, a read is under way or the database is not ready.
+    virtual void UploadValues();
+
+    TCommandHandle Handle = 0;
+    bool Reading = false;
+    TMibObject* EstimatedCapacity = nullptr;
+    TMibObject* PreciseCapacity = nullptr;
+    TMibObject* StateOfHealth = nullptr;
+    TMibObjectList Values;
+
+protected:
+    // Each made object joins Values; none goes into a poll list.
+    TMibObject* MakeValue(const QString& name, const QList<int>& indexes = {});
+    int IntegerOf(const TMibObject* obj) const;
+
+private:
+    void ReadEnded(bool succeeded);
+
+    TLifeToken FLife;
+};
+
+class TMorraLifeTimeBatteryElement : public TMorraLifeTimeElement {
+public:
+    using TMorraLifeTimeElement::TMorraLifeTimeElement;
+    ~TMorraLifeTimeBatteryElement() override { TMorraLifeTimeElement::DestroyMibObjects(); }
+    void MibSpecAvailable() override;
+    void StoreValues() override;
+    bool IsInstalled() const override { return true; }
+};
+
+class TMorraLifeTimeBlocElement : public TMorraLifeTimeElement {
+public:
+    TMorraLifeTimeBlocElement(TMorra& morra, int string, int bloc, TMorraLifeTimeStringElement& owner)
+        : TMorraLifeTimeElement(morra), String(string), Bloc(bloc), Owner(owner)
+    {
+    }
+    ~TMorraLifeTimeBlocElement() override { TMorraLifeTimeElement::DestroyMibObjects(); }
+    void MibSpecAvailable() override;
+    void StoreValues() override;
+    bool IsInstalled() const override { return BlocInstalled(Bloc); }
+
+    const int String;
+    const int Bloc;
+    TMorraLifeTimeStringElement& Owner;
+};
+
+class TMorraLifeTimeStringElement : public TMorraLifeTimeElement {
+public:
+    // String is 1-based; its 25 blocs are made with it.
+    TMorraLifeTimeStringElement(TMorra& morra, int string);
+    ~TMorraLifeTimeStringElement() override;
+    void MibSpecAvailable() override;
+    void DestroyMibObjects() override;
+    void StoreValues() override;
+    bool IsInstalled() const override { return StringInstalled(String); }
+    // Then each installed bloc's.
+    void UploadValues() override;
+    // The string's values with the unit's measurement times, converted by the clock.
+    TMorraLifeTimeValues MeasuredValues(int estimated, int precise, int stateOfHealth) const;
+
+    const int String;
+    TMibObject* StateOfHealthTime = nullptr;
+    TMibObject* EstimatedCapacityTime = nullptr;
+    TMibObject* PreciseCapacityTime = nullptr;
+    std::vector<std::unique_ptr<TMorraLifeTimeBlocElement>> Blocs;
+
+private:
+    bool FDestroying = false;
+};
+
+class TMorraLifeTimeLogsContainer;
+
+// Watches one string's measurement times and calls the container back when one moved.
+class TMorraLifeTimeStringTimeStampManager : public TMorraElement {
+public:
+    TMorraLifeTimeStringTimeStampManager(TMorra& morra, int string, TMorraLifeTimeLogsContainer& callback)
+        : TMorraElement(morra), String(string), Callback(callback)
+    {
+    }
+    ~TMorraLifeTimeStringTimeStampManager() override { TMorraLifeTimeStringTimeStampManager::DestroyMibObjects(); }
+
+    void MibSpecAvailable() override;
+    void DestroyMibObjects() override;
+    void Config2Available() override { FollowInstalled(); }
+    void Config2Changed() override { FollowInstalled(); }
+    void RealTime2Available() override { CheckTimes(); }
+    void RealTime2Changed() override { CheckTimes(); }
+    void LogDatabaseChanged() override { LoadStamps(); }
+
+    const int String;
+    TMibObject* StateOfHealthTime = nullptr;
+    TMibObject* EstimatedCapacityTime = nullptr;
+    TMibObject* PreciseCapacityTime = nullptr;
+    TMorraLifeTimeStamps Stamps;
+    // The stamps were read from a ready database; until then none is compared.
+    bool StampsLoaded = false;
+    bool Registered = false;
+    TMorraLifeTimeLogsContainer& Callback;
+
+private:
+    void LoadStamps();
+    void FollowInstalled();
+    void CheckTimes();
+};
+
+class TMorraLifeTimeLogsContainer : public TMorraElement {
+public:
+    explicit TMorraLifeTimeLogsContainer(TMorra& morra);
+    ~TMorraLifeTimeLogsContainer() override;
+
+    void MibSpecAvailable() override;
+    void Config2Available() override;
+    void Config2Changed() override;
+    void RealTime2Available() override;
+    void RealTime2Changed() override;
+    void LogDatabaseChanged() override;
+    void PollingDisabled() override;
+    void DestroyMibObjects() override;
+
+    // A manager saw a new measurement on string (1-based).
+    void StringTimesChanged(int string);
+
+    std::array<std::unique_ptr<TMorraLifeTimeStringTimeStampManager>, kMorraMaxStrings> Managers;
+    std::array<std::unique_ptr<TMorraLifeTimeStringElement>, kMorraMaxStrings> Strings;
+    std::unique_ptr<TMorraLifeTimeBatteryElement> Battery;
+
+private:
+    void ForManagers(void (TMorraLifeTimeStringTimeStampManager::*event)());
+
+    bool FDestroying = false;
+};
+
+}  // namespace ovd

@@ -1,0 +1,528 @@
+#include "devices/morra/MorraLogUploader.h"
+
+#include "alarms/AlarmList.h"
+#include "core/AppConfig.h"
+#include "core/Exception.h"
+#include "core/FaultReporter.h"
+#include "core/Format.h"
+#include "core/Translations.h"
+#include "db/facade/DBQueuer.h"
+#include "devices/framework/MorraLogEntry.h"
+#include "devices/framework/RegisteredSerialStore.h"
+#include "devices/morra/MorraEventCodes.h"
+#include "devices/morra/MorraFindCommands.h"
+#include "devices/morra/MorraLogRing.h"
+#include "devices/morra/MorraLogSettings.h"
+#include "devices/morra/MorraRps.h"
+#include "devices/morra/MorraUploadStart.h"
+#include "mib/MibObject.h"
+#include "mib/MibTimeText.h"
+#include "polling/OvdCommands.h"
+
+namespace ovd {
+
+// Keeps replaced states alive until the outermost call into the uploader returns.
+class TMorraUploaderCall {
+public:
+    explicit TMorraUploaderCall(TMorraDatalogUploader& uploader) : FUploader(uploader) { ++FUploader.FDepth; }
+    ~TMorraUploaderCall()
+    {
+        if (--FUploader.FDepth == 0)
+            FUploader.FRetired.clear();
+    }
+    TMorraUploaderCall(const TMorraUploaderCall&) = delete;
+    TMorraUploaderCall& operator=(const TMorraUploaderCall&) = delete;
+
+private:
+    TMorraDatalogUploader& FUploader;
+};
+
+namespace {
+
+constexpr std::uint8_t kStateActive = 1;
+constexpr std::uint8_t kStateInactive = 2;
+
+int PolledNumber(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet() ? static_cast<int>(obj->GetCardinalValue() % morralog::kNumbers) : -1;
+}
+
+TMorraStoredNumbers::TReader NumbersReader(int rpsId, TMorraLogType logType, int string)
+{
+    return [rpsId, logType, string](std::function<void(int, int)> onNumbers, std::function<void()> onFailed) {
+        return GetDBQueuer().ReadMorraLogNumbers(rpsId, logType, string, std::move(onNumbers), std::move(onFailed));
+    };
+}
+
+QString LastRegisteredSerial(const TMorra& morra)
+{
+    return GetRegisteredSerialStore().GetLastRegisteredSerialNumber(morra.RpsId);
+}
+
+}  // namespace
+
+int TMorraDatalogUploaderState::GetOutstanding() const
+{
+    const int latest = Uploader.Latest();
+    if (latest < 0)
+        return 0;
+    return morralog::Outstanding(Uploader.Earliest(), latest, Uploader.LastNumber);
+}
+
+TMorraDatalogUploader::TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string,
+                                             TMorraLogSettings& settings, TMibObject* earliest, TMibObject* latest,
+                                             TMibObject* logExists, TMibObject* logNumber)
+    : Morra(morra),
+      Kind(MorraLogKind(logType)),
+      String(string),
+      Settings(settings),
+      EarliestObject(earliest),
+      LatestObject(latest),
+      LogExistsObject(logExists),
+      LogNumberObject(logNumber),
+      SerialAtCreation(LastRegisteredSerial(morra)),
+      StoredNumbers(NumbersReader(morra.RpsId, logType, string)),
+      State(std::make_unique<TDUPInitialisingLogNumber>(*this))
+{
+}
+
+TMorraDatalogUploader::~TMorraDatalogUploader() = default;
+
+void TMorraDatalogUploader::Switch(std::unique_ptr<TMorraDatalogUploaderState> next)
+{
+    TMorraUploaderCall call(*this);
+    FRetired.push_back(std::move(State));
+    State = std::move(next);
+    State->Enter();
+}
+
+void TMorraDatalogUploader::Poll()
+{
+    TMorraUploaderCall call(*this);
+    State->Poll();
+}
+
+void TMorraDatalogUploader::Cancel()
+{
+    TMorraUploaderCall call(*this);
+    State->Cancel();
+}
+
+void TMorraDatalogUploader::LogDatabaseChanged()
+{
+    TMorraUploaderCall call(*this);
+    State->LogDatabaseChanged();
+}
+
+void TMorraDatalogUploader::PollingDisabled()
+{
+    TMorraUploaderCall call(*this);
+    State->PollingDisabled();
+}
+
+int TMorraDatalogUploader::GetOutstanding() const
+{
+    return State->GetOutstanding();
+}
+
+int TMorraDatalogUploader::Earliest() const
+{
+    return PolledNumber(EarliestObject);
+}
+
+int TMorraDatalogUploader::Latest() const
+{
+    return PolledNumber(LatestObject);
+}
+
+int TMorraDatalogUploader::DeviceLogNumber() const
+{
+    return LogNumberObject && LogNumberObject->GetValueIsSet() ? static_cast<int>(LogNumberObject->GetCardinalValue())
+                                                               : 0;
+}
+
+bool TMorraDatalogUploader::CanUpload() const
+{
+    if (!GetDBQueuer().IsDatabaseReady() || !Settings.Enabled || Earliest() < 0 || Latest() < 0)
+        return false;
+    if (String == 0)
+        return true;
+    return Morra.GetNumberOfStrings() >= String && LogExistsObject && LogExistsObject->GetValueIsSet()
+           && LogExistsObject->GetBooleanValue();
+}
+
+int TMorraDatalogUploader::GetDaysToRead() const
+{
+    switch (Kind.LogType) {
+    case ltOVD2Logged:
+        return GetAppConfig().GetDaysOfEventlogToReadForNewMorra();
+    case ltWeeklyFloat:
+        return GetAppConfig().GetDaysOfWeeklyFloatLogToReadForNewMorra();
+    default:
+        return 0;
+    }
+}
+
+QString TMorraDatalogUploader::GetDescription() const
+{
+    const QString text = QLatin1String(Kind.Description);
+    return String == 0 ? TranslateText(text) : TranslateFormat(text, {String});
+}
+
+bool TMorraDatalogUploader::LoadLastNumber()
+{
+    if (NumbersLoaded)
+        return true;
+    int number = morralog::kNoneStored;
+    int logNumber = 0;
+    if (!StoredNumbers.Load(number, logNumber))
+        return false;
+    LastNumber = number;
+    StoredLogNumber = logNumber;
+    NumbersLoaded = true;
+    return true;
+}
+
+bool TMorraDatalogUploader::ValidateLastNumber()
+{
+    morralog::TValidation result;
+    if (Kind.Discharge) {
+        const morralog::TDischargeValidation discharge =
+            morralog::ValidateDischarge(Earliest(), Latest(), LastNumber, StoredLogNumber, DeviceLogNumber());
+        StoredLogNumber = discharge.StoredLogNumber;
+        result = discharge;
+    } else {
+        result = morralog::ValidateLastNumber(Earliest(), Latest(), LastNumber);
+    }
+    LastNumber = result.LastNumber;
+    if (result.LatestWentBack) {
+        // Nothing is read and nothing is moved: the stored records stay the mark.
+        Exception fault(Format("Morra %d: the %s reports its newest record %d behind the last one stored, %d; "
+                               "nothing is read",
+                               {Morra.RpsId, GetDescription(), Latest(), LastNumber}));
+        WriteFaultReport(fault);
+        return false;
+    }
+    return true;
+}
+
+void TMorraDatalogUploader::InitialiseForNewDevice()
+{
+    const int earliest = Earliest();
+    const int latest = Latest();
+    if (Kind.Discharge)
+        StoredLogNumber = DeviceLogNumber();
+    LastNumber = Kind.ReadWholeLogWhenNew && earliest != latest ? earliest - 1 : latest;
+    StoreNumbers();
+}
+
+void TMorraDatalogUploader::InitialiseForReplacedDevice()
+{
+    if (Kind.Discharge)
+        StoredLogNumber = DeviceLogNumber();
+    LastNumber = Latest();
+    StoreNumbers();
+    if (Kind.LogType == ltOVD2Logged)
+        GetDBQueuer().ClearRemoteEventLogRecordNumbers(Morra.RpsId);
+}
+
+void TMorraDatalogUploader::StoreNumbers()
+{
+    GetDBQueuer().StoreMorraLogNumbers(Morra.RpsId, Kind.LogType, String, LastNumber, StoredLogNumber);
+}
+
+std::unique_ptr<TMorraLogEntry> TMorraDatalogUploader::CreateEntry(int number) const
+{
+    if (Kind.LogType == ltOVD2Logged)
+        return std::make_unique<TMorraEventlogEntry>(Morra, number);
+    return std::make_unique<TMorraAnalogLogEntry>(Morra, Kind, String, number, StoredLogNumber);
+}
+
+int TMorraDatalogUploader::StoreEntries(const std::vector<std::unique_ptr<TMorraLogEntry>>& entries)
+{
+    TDBQueuer& db = GetDBQueuer();
+    int last = LastNumber;
+    const bool events = Kind.LogType == ltOVD2Logged;
+    if (events)
+        AlarmsBeginEventLogUpdate();
+    for (const auto& entry : entries) {
+        // A record the full queue would refuse is read again once there is room.
+        if (!db.IsDatabaseReady() || !db.HasRoomForLogItem())
+            break;
+        bool queued = false;
+        if (events) {
+            queued = StoreEventEntry(static_cast<const TMorraEventlogEntry&>(*entry));
+        } else {
+            const auto& analog = static_cast<const TMorraAnalogLogEntry&>(*entry);
+            if (Kind.Discharge) {
+                TDischargeLogEntry row;
+                analog.Fill(row);
+                if (Kind.LogType == ltFullDischarge)
+                    queued = db.AddFullDischargeLogEntry(Morra.RpsId, row) >= 0;
+                else if (Kind.LogType == ltPartialDischargeA)
+                    queued = db.AddPartialADischargeLogEntry(Morra.RpsId, row) >= 0;
+                else
+                    queued = db.AddPartialBDischargeLogEntry(Morra.RpsId, row) >= 0;
+            } else {
+                TAnalogLogEntry row;
+                analog.Fill(row);
+                queued = (Kind.LogType == ltWeeklyFloat ? db.AddWeeklyFloatLogEntry(Morra.RpsId, row)
+                                                        : db.AddYearlyFloatLogEntry(Morra.RpsId, row))
+                         >= 0;
+            }
+        }
+        if (!queued)
+            break;
+        last = entry->RecordNumber;
+    }
+    if (events) {
+        AlarmsEndEventLogUpdate();
+        Morra.NotifyEventsUploaded();
+    } else {
+        db.RefreshDataLogForms(Morra.RpsId);
+    }
+    return last;
+}
+
+bool TMorraDatalogUploader::StoreEventEntry(const TMorraEventlogEntry& entry)
+{
+    TDBQueuer& db = GetDBQueuer();
+    const int rpsId = Morra.RpsId;
+    const int number = entry.RecordNumber;
+    const TDateTime time = entry.GetTimeStamp();
+    const TMorraEvent event = DecodeMorraEvent(entry.GetDescription());
+    switch (event.Kind) {
+    case TMorraEventKind::SystemRestart:
+        return db.LogMorraSystemRestart(rpsId, number, time) >= 0;
+    case TMorraEventKind::ConfigDatabaseInitialised:
+        return db.LogConfigDatabaseInitialised(rpsId, number, time) >= 0;
+    case TMorraEventKind::PartialDischargeComplete:
+        return db.LogPartialDischargeComplete(rpsId, event.String, number, time) >= 0;
+    case TMorraEventKind::FullDischargeComplete:
+        return db.LogFullDischargeComplete(rpsId, event.String, number, time) >= 0;
+    case TMorraEventKind::RealTimeClockSet:
+        return db.LogRealTimeClockSet(rpsId, number, time) >= 0;
+    case TMorraEventKind::DischargeTableInitialised:
+        return db.LogDischargeTableInitialised(rpsId, event.String, number, event.Bloc, time) >= 0;
+    case TMorraEventKind::Alarm: {
+        TMorraAlarmName name;
+        // An alarm the interface cannot name is passed over, its number stored.
+        if (!DescribeMorraAlarm(Morra.MibSpec, event.AlarmId, name))
+            break;
+        const std::uint8_t state = event.Raised ? kStateActive : kStateInactive;
+        if (event.IsSystemAlarm())
+            return db.LogDeviceSystemAlarm(rpsId, state, nullptr, number, name.Description, event.Urgent, name.Number,
+                                           time)
+                   >= 0;
+        return db.LogStringBlocAlarm(rpsId, state, nullptr, number, event.Bloc, event.String, name.Description,
+                                     event.Urgent, name.Number, time)
+               >= 0;
+    }
+    case TMorraEventKind::NumberOnly:
+        break;
+    }
+    return db.SetLatestEventLogNumber(rpsId, number, true) >= 0;
+}
+
+std::unique_ptr<TOvdCommand> TMorraDatalogUploader::CreateFindCommand()
+{
+    if (Kind.LogType == ltOVD2Logged)
+        return std::make_unique<TMorraEventlogFindAgedLogEntryCommand>(*Morra.MibSpec, EarliestObject, LatestObject);
+    return std::make_unique<TMorraWeeklylogFindAgedLogEntryCommand>(*Morra.MibSpec, String, EarliestObject,
+                                                                    LatestObject);
+}
+
+int TDUPInitialisingLogNumber::GetOutstanding() const
+{
+    const int latest = Uploader.Latest();
+    return latest < 0 ? 0 : morralog::EntriesHeld(Uploader.Earliest(), latest);
+}
+
+void TDUPInitialisingLogNumber::Poll()
+{
+    if (!Uploader.CanUpload() || !Uploader.LoadLastNumber())
+        return;
+    if (!Uploader.ValidateLastNumber())
+        return;
+    QString serial;
+    Uploader.Morra.GetSerialNumber(serial);
+    switch (DecideMorraUploadStart(Uploader.SerialAtCreation, serial, Uploader.GetDaysToRead(),
+                                   Uploader.Kind.HistoricSearch)) {
+    case TMorraUploadStart::ReplacedDevice:
+        Uploader.InitialiseForReplacedDevice();
+        Uploader.ChangeState<TDUPIdle>();
+        return;
+    case TMorraUploadStart::HistoricSearch:
+        Uploader.ChangeState<TDUPFindingHistoricLogIndex>();
+        return;
+    case TMorraUploadStart::NewDevice:
+        Uploader.InitialiseForNewDevice();
+        break;
+    case TMorraUploadStart::SameDevice:
+        break;
+    }
+    if (Uploader.Latest() != Uploader.LastNumber)
+        Uploader.ChangeState<TDUPUploadlogEntries>();
+    else
+        Uploader.ChangeState<TDUPIdle>();
+}
+
+void TDUPIdle::Enter()
+{
+    Uploader.ProgressBase = -1;
+}
+
+void TDUPIdle::Poll()
+{
+    Uploader.ChangeState<TDUPValidateUpload>();
+}
+
+void TDUPIdle::LogDatabaseChanged()
+{
+    Uploader.StoredNumbers.Forget();
+    Uploader.NumbersLoaded = false;
+}
+
+void TDUPValidateUpload::Enter()
+{
+    if (Uploader.CanUpload() && Uploader.LoadLastNumber() && Uploader.ValidateLastNumber())
+        Uploader.ChangeState<TDUPUploadlogEntries>();
+    else
+        Uploader.ChangeState<TDUPIdle>();
+}
+
+TDUPUploadlogEntries::~TDUPUploadlogEntries() = default;
+
+void TDUPUploadlogEntries::Enter()
+{
+    const int earliest = Uploader.Earliest();
+    const int latest = Uploader.Latest();
+    if (latest == Uploader.LastNumber || latest < 0) {
+        Uploader.ChangeState<TDUPIdle>();
+        return;
+    }
+    const morralog::TBatch batch = morralog::NextBatch(earliest, latest, Uploader.LastNumber);
+    for (int number = batch.First; number <= batch.Last; ++number) {
+        Entries.push_back(Uploader.CreateEntry(number));
+        Entries.back()->AddMibObjects(Objects);
+    }
+    auto command = std::make_unique<TCGetObjectList>(Objects);
+    command->SessionKind = skBackground;
+    command->KeepQueued = true;
+    const morralog::TProgress progress = morralog::Progress(Uploader.ProgressBase, batch, latest);
+    Uploader.ProgressBase = progress.Base;
+    command->StatusText = TranslateFormat("Reading log entries %3s - %3s of %3s  - %s.",
+                                          {QString::number(progress.From), QString::number(progress.To),
+                                           QString::number(progress.Total), Uploader.GetDescription()});
+    const std::weak_ptr<int> life = Life.Watch();
+    TMorraDatalogUploader& uploader = Uploader;
+    command->SetOnSuccess([this, life, &uploader](TCommandHandle) {
+        if (!life.expired())
+            BatchRead();
+    });
+    command->SetOnFailure([this, life, &uploader](TCommandHandle, const QString&) {
+        if (!life.expired()) {
+            Handle = 0;
+            FreeBatch();
+            uploader.ChangeState<TDUPIdle>();
+        }
+    });
+    Handle = Uploader.Morra.AddCommand(std::move(command));
+}
+
+void TDUPUploadlogEntries::BatchRead()
+{
+    Handle = 0;
+    // Handed over only while the database takes it, the last number moving with what it took;
+    // the rest is read again.
+    const bool ready = GetDBQueuer().IsDatabaseReady();
+    const int last = ready ? Uploader.StoreEntries(Entries) : Uploader.LastNumber;
+    const bool all = !Entries.empty() && last == Entries.back()->RecordNumber;
+    Uploader.LastNumber = last;
+    FreeBatch();
+    if (ready && all)
+        Uploader.ChangeState<TDUPValidateUpload>();
+    else
+        Uploader.ChangeState<TDUPIdle>();
+}
+
+void TDUPUploadlogEntries::FreeBatch()
+{
+    Objects.Clear();
+    Entries.clear();
+}
+
+void TDUPUploadlogEntries::Stop()
+{
+    if (Handle != 0) {
+        const TCommandHandle handle = Handle;
+        Handle = 0;
+        Uploader.Morra.CancelCommand(handle);
+    }
+    FreeBatch();
+    Uploader.ChangeState<TDUPIdle>();
+}
+
+TDUPFindingHistoricLogIndex::~TDUPFindingHistoricLogIndex() = default;
+
+int TDUPFindingHistoricLogIndex::GetOutstanding() const
+{
+    const int latest = Uploader.Latest();
+    return latest < 0 ? 0 : morralog::EntriesHeld(Uploader.Earliest(), latest);
+}
+
+void TDUPFindingHistoricLogIndex::Enter()
+{
+    const int days = Uploader.GetDaysToRead();
+    if (days < 1) {
+        Uploader.ChangeState<TDUPIdle>();
+        return;
+    }
+    const TDateTime target = MorraHistoricTarget(NowDateTime(), days);
+    std::unique_ptr<TOvdCommand> created = Uploader.CreateFindCommand();
+    auto& command = static_cast<TFindAgedLogEntryCommand&>(*created);
+    command.TargetTime = target;
+    command.SessionKind = skBackground;
+    command.KeepQueued = true;
+    command.StatusText = TranslateFormat("Finding log record for %s - %s",
+                                         {DateText(target), Uploader.GetDescription()});
+    const std::weak_ptr<int> life = Life.Watch();
+    TMorraDatalogUploader& uploader = Uploader;
+    command.OnFound = [this, life, &uploader](TCommandHandle, int found) {
+        if (life.expired())
+            return;
+        Outstanding = false;
+        Handle = 0;
+        uploader.LastNumber =
+            morralog::StartAtFound(uploader.Earliest(), uploader.Latest(), uploader.LastNumber, found);
+        uploader.ChangeState<TDUPUploadlogEntries>();
+    };
+    command.SetOnFailure([this, life, &uploader](TCommandHandle, const QString&) {
+        if (life.expired())
+            return;
+        Outstanding = false;
+        Handle = 0;
+        // Nothing old is read; the mark is kept, so that a restart does not read the whole log.
+        uploader.LastNumber = uploader.Latest();
+        uploader.StoreNumbers();
+        uploader.ChangeState<TDUPIdle>();
+    });
+    Outstanding = true;
+    Handle = Uploader.Morra.AddCommand(std::move(created));
+}
+
+void TDUPFindingHistoricLogIndex::Poll()
+{
+    if (Uploader.CanUpload() && !Outstanding)
+        Enter();
+}
+
+void TDUPFindingHistoricLogIndex::Stop()
+{
+    if (Outstanding && Handle != 0)
+        Uploader.Morra.CancelCommand(Handle);
+    Outstanding = false;
+    Handle = 0;
+}
+
+}  // namespace ovd

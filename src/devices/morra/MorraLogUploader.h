@@ -1,0 +1,181 @@
+#pragma once
+// Copies one of a Morra's logs (the event log, or one string's data log) into the database, each
+// record once and none skipped: after every real-time poll it reads the records after the last one
+// stored in batches of at most 11, and hands each batch to the database only while the database
+// is ready, moving its last number with it. The stored numbers are read on the writer and kept in
+// memory, so that no poll waits on the database.
+
+#include "devices/framework/OvdCommand.h"
+#include "devices/framework/PollingComms.h"
+#include "devices/morra/MorraLogEntries.h"
+#include "devices/morra/MorraStoredNumbers.h"
+#include "mib/MibObjectList.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace ovd {
+
+class TMibObject;
+class TMorra;
+class TMorraDatalogUploader;
+class TMorraLogSettings;
+
+class TMorraDatalogUploaderState {
+public:
+    explicit TMorraDatalogUploaderState(TMorraDatalogUploader& uploader) : Uploader(uploader) {}
+    virtual ~TMorraDatalogUploaderState() = default;
+    virtual const char* Name() const = 0;
+    virtual void Enter() = 0;
+    virtual int GetOutstanding() const;
+    virtual void Cancel() {}
+    virtual void Poll() {}
+    virtual void LogDatabaseChanged() {}
+    virtual void PollingDisabled() {}
+
+protected:
+    TMorraDatalogUploader& Uploader;
+    // Callbacks of commands the state queued find it gone once it was replaced.
+    TLifeToken Life;
+};
+
+class TMorraDatalogUploader {
+public:
+    // String 0 for the event log. The objects are the log element's; logExists and logNumber may
+    // be null (event log; float logs have no log number).
+    TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string, TMorraLogSettings& settings,
+                          TMibObject* earliest, TMibObject* latest, TMibObject* logExists, TMibObject* logNumber);
+    ~TMorraDatalogUploader();
+    TMorraDatalogUploader(const TMorraDatalogUploader&) = delete;
+    TMorraDatalogUploader& operator=(const TMorraDatalogUploader&) = delete;
+
+    void Poll();
+    void Cancel();
+    void LogDatabaseChanged();
+    void PollingDisabled();
+    int GetOutstanding() const;
+
+    // Database ready, upload on, and for a string's log the string and its log present and both
+    // numbers polled.
+    bool CanUpload() const;
+    int GetDaysToRead() const;
+    QString GetDescription() const;
+    // The stored numbers known (read behind the rows queued before); false while they are read.
+    bool LoadLastNumber();
+    // LastNumber checked against the records the unit holds; false when the unit's Latest went
+    // back behind it (reported as a device fault, nothing read).
+    bool ValidateLastNumber();
+    void InitialiseForNewDevice();
+    void InitialiseForReplacedDevice();
+    // The numbers written on the writer.
+    void StoreNumbers();
+    int Earliest() const;
+    int Latest() const;
+    // The unit's current discharge log number; 0 for the other logs.
+    int DeviceLogNumber() const;
+    std::unique_ptr<TMorraLogEntry> CreateEntry(int number) const;
+    // Hands the entries to the database in order while it takes them; the last record handed
+    // over, or LastNumber when none was.
+    int StoreEntries(const std::vector<std::unique_ptr<TMorraLogEntry>>& entries);
+    std::unique_ptr<TOvdCommand> CreateFindCommand();
+
+    template <class TState>
+    void ChangeState()
+    {
+        Switch(std::make_unique<TState>(*this));
+    }
+    const TMorraDatalogUploaderState& GetState() const { return *State; }
+
+    TMorra& Morra;
+    const TMorraLogKind& Kind;
+    const int String;
+    TMorraLogSettings& Settings;
+    TMibObject* const EarliestObject;
+    TMibObject* const LatestObject;
+    TMibObject* const LogExistsObject;
+    TMibObject* const LogNumberObject;
+    const QString SerialAtCreation;
+    int LastNumber = -2;
+    int StoredLogNumber = 0;
+    int ProgressBase = -1;
+    // The stored numbers were taken over from the database since it last changed.
+    bool NumbersLoaded = false;
+    TMorraStoredNumbers StoredNumbers;
+    TLifeToken Life;
+
+private:
+    void Switch(std::unique_ptr<TMorraDatalogUploaderState> next);
+    bool StoreEventEntry(const TMorraEventlogEntry& entry);
+
+    std::unique_ptr<TMorraDatalogUploaderState> State;
+    // A replaced state lives on until the call into it returns.
+    std::vector<std::unique_ptr<TMorraDatalogUploaderState>> FRetired;
+    int FDepth = 0;
+    friend class TMorraUploaderCall;
+};
+
+// Waits for the first poll at which the uploader may upload, then decides where it starts.
+class TDUPInitialisingLogNumber : public TMorraDatalogUploaderState {
+public:
+    using TMorraDatalogUploaderState::TMorraDatalogUploaderState;
+    const char* Name() const override { return "TDUPInitialisingLogNumber"; }
+    void Enter() override {}
+    int GetOutstanding() const override;
+    void Poll() override;
+};
+
+class TDUPIdle : public TMorraDatalogUploaderState {
+public:
+    using TMorraDatalogUploaderState::TMorraDatalogUploaderState;
+    const char* Name() const override { return "TDUPIdle"; }
+    void Enter() override;
+    void Poll() override;
+    void LogDatabaseChanged() override;
+};
+
+class TDUPValidateUpload : public TMorraDatalogUploaderState {
+public:
+    using TMorraDatalogUploaderState::TMorraDatalogUploaderState;
+    const char* Name() const override { return "TDUPValidateUpload"; }
+    void Enter() override;
+};
+
+class TDUPUploadlogEntries : public TMorraDatalogUploaderState {
+public:
+    using TMorraDatalogUploaderState::TMorraDatalogUploaderState;
+    ~TDUPUploadlogEntries() override;
+    const char* Name() const override { return "TDUPUploadlogEntries"; }
+    void Enter() override;
+    void Cancel() override { Stop(); }
+    void PollingDisabled() override { Stop(); }
+
+    TCommandHandle Handle = 0;
+    std::vector<std::unique_ptr<TMorraLogEntry>> Entries;
+    TMibObjectList Objects;
+
+private:
+    void BatchRead();
+    void Stop();
+    void FreeBatch();
+};
+
+class TDUPFindingHistoricLogIndex : public TMorraDatalogUploaderState {
+public:
+    using TMorraDatalogUploaderState::TMorraDatalogUploaderState;
+    ~TDUPFindingHistoricLogIndex() override;
+    const char* Name() const override { return "TDUPFindingHistoricLogIndex"; }
+    void Enter() override;
+    int GetOutstanding() const override;
+    void Poll() override;
+    void Cancel() override { Stop(); }
+    void PollingDisabled() override { Stop(); }
+
+    TCommandHandle Handle = 0;
+    bool Outstanding = false;
+
+private:
+    void Stop();
+};
+
+}  // namespace ovd

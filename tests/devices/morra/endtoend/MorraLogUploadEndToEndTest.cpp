@@ -1,0 +1,323 @@
+// A Morra polled against the device simulator with the real facade on an embedded database: its
+// event log and its strings' data logs uploaded, every record stored once and none skipped.
+
+#include "devices/mini/MiniModelEndToEnd.h"
+
+#include "core/AppConfig.h"
+#include "core/ConfigSections.h"
+#include "core/VexUtils.h"
+#include "db/facade/DBQueuer.h"
+#include "devices/framework/RegisteredSerialStore.h"
+#include "devices/morra/MorraLogElements.h"
+#include "devices/morra/MorraLogUploader.h"
+#include "devices/morra/MorraModel.h"
+#include "devices/morra/MorraRps.h"
+#include "simulator/MorraDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ovd::test {
+namespace {
+
+constexpr std::uint32_t kHalfDay = 12 * 3600;
+
+class MorraLogUploadEndToEnd : public MiniModelEndToEnd<TMorra> {
+protected:
+    MorraLogUploadEndToEnd() : MiniModelEndToEnd(BuiltFixturesPath("interfaces/"), true) {}
+
+    void SetUp() override
+    {
+        MiniModelEndToEnd::SetUp();
+        Install(BuiltFixturesPath("interfaces/"), {"Morra-MIB-5.bin"});
+        RegisterMorraModel();
+    }
+
+    TMorra& StartMorra()
+    {
+        TMorra& rps = AddModel(TMonitorType::Morra, 5, FillMorraDevice, "Morra");
+        RunStatements(FPath, {QStringLiteral("DELETE FROM Rps WHERE RpsID = %1").arg(rps.RpsId)});
+        EXPECT_GE(GetDBQueuer().AddMorra(rps.RpsId, QStringLiteral("Morra"), QString()), 0);
+        // Only the logs a test switches on.
+        for (int log = 0; log < kMorraUploadLogCount; ++log)
+            rps.UploadLogSettings(static_cast<TMorraUploadLog>(log)).Enabled = false;
+        return rps;
+    }
+    bool Register(TMorra& rps)
+    {
+        rps.EnableComms();
+        return WaitForIdleAnd(rps, [&] { return rps.Registered; });
+    }
+    // Data polls until done holds after one (at most 40).
+    bool PollUntil(TMorra& rps, const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 40; ++i) {
+            if (!PollData(rps))
+                return false;
+            WaitForWriter();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    // "<string>|<rows>|<distinct numbers>|<first>|<last>" of the device's rows of a log type.
+    QStringList Stored(int rpsId, int logType)
+    {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT StringNumber, COUNT(*), COUNT(DISTINCT RecordNumber), MIN(RecordNumber), "
+                                   "MAX(RecordNumber) FROM MorraAnalogValues WHERE RpsID = %1 AND LogTypeID = %2 GROUP "
+                                   "BY StringNumber ORDER BY StringNumber")
+                        .arg(rpsId)
+                        .arg(logType));
+    }
+    static std::string UploaderTrail(TMorra& rps)
+    {
+        const TMorraDatalogUploader* u = rps.EventlogElement->Uploader.get();
+        return u ? QStringLiteral("%1 last %2 earliest %3 latest %4")
+                       .arg(QLatin1String(u->GetState().Name()))
+                       .arg(u->LastNumber)
+                       .arg(u->Earliest())
+                       .arg(u->Latest())
+                       .toStdString()
+                 : std::string("no uploader");
+    }
+    int Count(const QString& sql)
+    {
+        WaitForWriter();
+        return Rows(sql).value(0).toInt();
+    }
+};
+
+// The yearly log of a new unit is read whole, in batches, then only what is new; a log that wrapped
+// past the last record stored is read from its earliest record; the database off between polls
+// loses and doubles nothing.
+TEST_F(MorraLogUploadEndToEnd, EveryStringsYearlyLogIsStoredOnceWithoutGaps)
+{
+    TMorra& rps = StartMorra();
+    const std::uint32_t start = DateTimeToUnixTime(NowDateTime()) - 100000;
+    for (int s : {1, 3}) {
+        SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), s, 100, 125);
+        for (int r = 100; r <= 125; ++r)
+            SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), s, r, start + r * 60);
+    }
+    // String 2's log is about to wrap.
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 2, 65520, 65525);
+    for (int r = 65520; r <= 65535; ++r)
+        SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 2, r, start + 9000 + r);
+    for (int r = 0; r <= 5; ++r)
+        SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 2, r, start + 9000 + 65536 + r);
+    rps.UploadLogSettings(TMorraUploadLog::YearlyFloat).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    // One batch in, then the database goes away for two polls.
+    ASSERT_TRUE(PollUntil(rps, [&] { return !Stored(rps.RpsId, ltYearlyFloat).isEmpty(); })) << Trail(rps);
+    GetDBQueuer().Enabled = false;
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    GetDBQueuer().Enabled = true;
+    const QStringList whole{"1|26|26|100|125", "2|6|6|65520|65525", "3|26|26|100|125"};
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat) == whole; }))
+        << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
+    EXPECT_EQ(rps.YearlyFloatLog->GetOutstanding(), 0);
+    EXPECT_EQ(rps.YearlyFloatLog->GetTotalEntries(), 55);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT StringNumber, Yearly FROM MorraLatestLogNumbers WHERE RpsID = %1 ORDER BY "
+                                  "StringNumber")
+                       .arg(rps.RpsId)),
+              (QStringList{"1|125", "2|65525", "3|125", "4|null"}));
+    // A row as the unit logged it: 12 blocs, the rest absent.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT theCurrent, AmbientTemp, BlocV1, BlocV12, BlocV13 FROM MorraAnalogValues "
+                                  "WHERE RpsID = %1 AND LogTypeID = 2 AND StringNumber = 3 AND RecordNumber = 110")
+                       .arg(rps.RpsId)),
+              QStringList{"55|21.5|2011|2022|null"});
+
+    // Twenty new records on string 1; string 2 wrapped past 65535; string 3's newest number went
+    // back: nothing of it is read and its mark stays, until the unit goes on past it.
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 1, 100, 145);
+    for (int r = 126; r <= 145; ++r)
+        SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 1, r, start + r * 60);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 2, 65520, 5);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 3, 100, 110);
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat).value(1) == "2|22|22|0|65535"; }))
+        << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat).value(0) == "1|46|46|100|145"; }))
+        << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
+    EXPECT_EQ(Stored(rps.RpsId, ltYearlyFloat).value(2), "3|26|26|100|125");
+    EXPECT_EQ(Count(QStringLiteral("SELECT Yearly FROM MorraLatestLogNumbers WHERE RpsID = %1 AND StringNumber = 3")
+                        .arg(rps.RpsId)),
+              125);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 3, 100, 128);
+    for (int r = 126; r <= 128; ++r)
+        SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 3, r, start + r * 60);
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat).value(2) == "3|29|29|100|128"; }))
+        << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
+
+    // Switched off: nothing more is read.
+    rps.SetUploadEnabled(TMorraUploadLog::YearlyFloat, false);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 3, 100, 130);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_EQ(Stored(rps.RpsId, ltYearlyFloat).value(2), "3|29|29|100|128");
+    rps.DisableComms();
+}
+
+// A new unit with 7 days of its event log asked for: the search finds that midnight's record and
+// the upload starts there; each event code becomes its row, other codes only move the number.
+TEST_F(MorraLogUploadEndToEnd, ANewUnitsEventLogIsReadFromTheMidnightAskedFor)
+{
+    GetAppConfig().GetIniFile().WriteInteger(kDataLogSection, QStringLiteral("Days of Eventlog to read for new Morra"), 7);
+    TMorra& rps = StartMorra();
+    // Record i was logged i half-days after midnight ten days ago: record 6 at midnight seven days ago.
+    const std::uint32_t tenDaysAgo = DateTimeToUnixTime(std::trunc(NowDateTime()) - 10);
+    const QList<QByteArray> events{
+        QByteArray("\x64", 1),          QByteArray("\x65", 1),           QByteArray("\x66", 1),
+        QByteArray("\x67", 1),          QByteArray("\x68\x02", 2),       QByteArray("\x69\x03", 2),
+        QByteArray("\x6A", 1),          QByteArray("\x6B\x01\x04", 3),   QByteArray("\x6C\x07\x00\x00\x00", 5),
+        QByteArray("\x6D\x02\x00\x02\x00", 5), QByteArray("\x6E\x03\x00\x02\x05", 5), QByteArray("\x6F\x01", 2),
+    };
+    for (int r = 0; r <= 31; ++r)
+        SetMorraEventRecord(*Device, *Spec, r, tenDaysAgo + r * kHalfDay, r >= 20 ? events[r - 20] : QByteArray("\x67", 1));
+    SetMorraEventLog(*Device, *Spec, 0, 31);
+    rps.UploadLogSettings(TMorraUploadLog::EventLog).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollUntil(rps, [&] {
+        return Count(QStringLiteral("SELECT LatestEventlogNumber FROM Rps WHERE RpsID = %1").arg(rps.RpsId)) == 31;
+    })) << UploaderTrail(rps);
+    EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0);
+    const QStringList rows = Rows(QStringLiteral("SELECT RecordNumber, EventTypeID FROM EventLog WHERE RpsID = %1 AND "
+                                                 "RecordNumber >= 0 ORDER BY RecordNumber")
+                                      .arg(rps.RpsId));
+    ASSERT_FALSE(rows.isEmpty());
+    // Nothing before the midnight asked for.
+    EXPECT_EQ(rows.front().section('|', 0, 0).toInt(), 20);
+    EXPECT_EQ(rows.size(), 10) << rows.join(", ").toStdString();
+    EXPECT_TRUE(rows.contains("20|22") && rows.contains("21|23") && rows.contains("24|28") && rows.contains("25|27")
+                && rows.contains("27|29"))
+        << rows.join(", ").toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT e.RecordNumber, s.StateID, s.AlarmNumber, s.PriorityID, s.String, s.Bloc FROM "
+                                  "EventLog e JOIN MorraStringBlocAlarm s ON s.EventID = e.EventID WHERE e.RpsID = %1 "
+                                  "ORDER BY e.RecordNumber")
+                       .arg(rps.RpsId)),
+              (QStringList{"29|2|21|3|2|0", "30|1|40|5|2|5"}));
+
+    // Twenty new records later only they are read.
+    for (int r = 32; r <= 51; ++r)
+        SetMorraEventRecord(*Device, *Spec, r, tenDaysAgo + r * kHalfDay, QByteArray("\x64", 1));
+    SetMorraEventLog(*Device, *Spec, 0, 51);
+    ASSERT_TRUE(PollUntil(rps, [&] {
+        return Count(QStringLiteral("SELECT LatestEventlogNumber FROM Rps WHERE RpsID = %1").arg(rps.RpsId)) == 51;
+    })) << Trail(rps);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND EventTypeID = 22").arg(rps.RpsId)),
+              21);
+    rps.DisableComms();
+}
+
+// The weekly log's search settles on the later of the two records around the midnight asked for.
+TEST_F(MorraLogUploadEndToEnd, ANewUnitsWeeklyLogIsReadFromTheFirstRecordAfterTheMidnightAskedFor)
+{
+    GetAppConfig().GetIniFile().WriteInteger(kDataLogSection, QStringLiteral("Days of Weekly Float Log to read for new Morra"),
+                                             7);
+    TMorra& rps = StartMorra();
+    // Record r five hours apart from midnight ten days ago: midnight seven days ago lies between 14 and 15.
+    const std::uint32_t tenDaysAgo = DateTimeToUnixTime(std::trunc(NowDateTime()) - 10);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("lwfl"), 1, 0, 40);
+    for (int r = 0; r <= 40; ++r)
+        SetMorraDataRecord(*Device, *Spec, QStringLiteral("lwfl"), 1, r, tenDaysAgo + r * 5 * 3600);
+    rps.UploadLogSettings(TMorraUploadLog::WeeklyFloat).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltWeeklyFloat) == QStringList{"1|26|26|15|40"}; }))
+        << Stored(rps.RpsId, ltWeeklyFloat).join(", ").toStdString();
+    rps.DisableComms();
+}
+
+// The hand-served unit's growing logs: with every upload on, a new unit's yearly and discharge logs
+// are read whole, its weekly and event logs from their Latest; what each log adds later is read.
+TEST_F(MorraLogUploadEndToEnd, EveryLogOfAGrowingUnitIsFollowed)
+{
+    TMorra& rps = StartMorra();
+    const std::uint32_t now = DateTimeToUnixTime(NowDateTime());
+    ASSERT_TRUE(AddMorraLogRecords(*Device, *Spec, 5, now));
+    for (int log = 0; log < kMorraUploadLogCount; ++log)
+        rps.UploadLogSettings(static_cast<TMorraUploadLog>(log)).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    const auto outstanding = [&] {
+        int total = rps.EventlogElement->GetOutstanding();
+        for (const TMorraDataLogElement* log : {rps.WeeklyFloatLog.get(), rps.YearlyFloatLog.get(), rps.FullDischargeLog.get(),
+                                                rps.PartialADischargeLog.get(), rps.PartialBDischargeLog.get()})
+            total += log->GetOutstanding();
+        return total;
+    };
+    const QStringList whole{"1|5|5|0|4", "2|5|5|0|4", "3|5|5|0|4"};
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltPartialDischargeB) == whole && outstanding() == 0; }))
+        << UploaderTrail(rps);
+    for (int logType : {ltYearlyFloat, ltFullDischarge, ltPartialDischargeA})
+        EXPECT_EQ(Stored(rps.RpsId, logType), whole) << logType;
+    EXPECT_TRUE(Stored(rps.RpsId, ltWeeklyFloat).isEmpty());
+
+    ASSERT_TRUE(AddMorraLogRecords(*Device, *Spec, 3, now + 60));
+    const QStringList grown{"1|8|8|0|7", "2|8|8|0|7", "3|8|8|0|7"};
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltPartialDischargeB) == grown && outstanding() == 0; }))
+        << UploaderTrail(rps);
+    EXPECT_EQ(Stored(rps.RpsId, ltWeeklyFloat), (QStringList{"1|3|3|5|7", "2|3|3|5|7", "3|3|3|5|7"}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RecordNumber FROM EventLog WHERE RpsID = %1 AND RecordNumber >= 0 ORDER BY "
+                                  "RecordNumber")
+                       .arg(rps.RpsId)),
+              (QStringList{"5", "6", "7"}))
+        << Rows(QStringLiteral("SELECT RecordNumber, EventTypeID FROM EventLog WHERE RpsID = %1 ORDER BY EventID").arg(rps.RpsId))
+               .join(", ")
+               .toStdString();
+    rps.DisableComms();
+}
+
+// Another unit at the address: each log starts at its Latest, the old unit's event rows lose their
+// record numbers, and only what the new unit logs later is read; a new discharge log on the unit
+// is read whole.
+TEST_F(MorraLogUploadEndToEnd, AReplacedUnitStartsEachLogAtItsLatest)
+{
+    TMorra& rps = StartMorra();
+    GetRegisteredSerialStore().SetLastRegisteredSerialNumber(rps.RpsId, QStringLiteral("MO-0001"));
+    GetDBQueuer().LogMorraSystemRestart(rps.RpsId, 5, NowDateTime());
+    const std::uint32_t start = DateTimeToUnixTime(NowDateTime()) - 100000;
+    for (int r = 0; r <= 12; ++r)
+        SetMorraEventRecord(*Device, *Spec, r, start + r, QByteArray("\x64", 1));
+    SetMorraEventLog(*Device, *Spec, 0, 10);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("fdl"), 1, 0, 4, 3);
+    for (int r = 0; r <= 9; ++r)
+        SetMorraDataRecord(*Device, *Spec, QStringLiteral("fdl"), 1, r, start + r);
+    rps.UploadLogSettings(TMorraUploadLog::EventLog).Enabled = true;
+    rps.UploadLogSettings(TMorraUploadLog::FullDischarge).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollUntil(rps, [&] {
+        return Count(QStringLiteral("SELECT LatestEventlogNumber FROM Rps WHERE RpsID = %1").arg(rps.RpsId)) == 10;
+    })) << UploaderTrail(rps);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RecordNumber FROM EventLog WHERE RpsID = %1 AND EventTypeID = 22").arg(rps.RpsId)),
+              QStringList{"-3"});
+    EXPECT_EQ(Rows(QStringLiteral("SELECT DischargeRecordNumber, DischargeLogNumber FROM MorraLatestLogNumbers WHERE "
+                                  "RpsID = %1 AND StringNumber = 1")
+                       .arg(rps.RpsId)),
+              QStringList{"4|3"});
+    EXPECT_TRUE(Stored(rps.RpsId, ltFullDischarge).isEmpty());
+
+    // New records after the replacement are read; a new discharge log is read whole.
+    SetMorraEventLog(*Device, *Spec, 0, 12);
+    SetMorraDataLog(*Device, *Spec, QStringLiteral("fdl"), 1, 5, 9, 4);
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltFullDischarge) == QStringList{"1|5|5|5|9"}; }))
+        << Stored(rps.RpsId, ltFullDischarge).join(", ").toStdString();
+    ASSERT_TRUE(PollUntil(rps, [&] {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND EventTypeID = 22").arg(rps.RpsId))
+               == 3;
+    })) << UploaderTrail(rps);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RecordNumber FROM EventLog WHERE RpsID = %1 AND EventTypeID = 22 ORDER BY "
+                                  "RecordNumber")
+                       .arg(rps.RpsId)),
+              (QStringList{"-3", "11", "12"}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MorraAnalogValues WHERE RpsID = %1 AND DischargeNumber = 4 AND "
+                                   "AmpHrsD = 4")
+                        .arg(rps.RpsId)),
+              5);
+    rps.DisableComms();
+}
+
+}  // namespace
+}  // namespace ovd::test
