@@ -184,6 +184,10 @@ void TCommManager::OpenLayers(TPort& port, const ICommsSettings& settings, std::
         device = server->CallbackDevice();
     else if (stack && sameLine && IsExactly(connection.get(), stack->LinkClass))
         device = connection->SharedDevice();
+    // The retired link is freed later, and freeing it would clear the device's handlers that
+    // the new link has set by then: it lets go of the device now.
+    if (device && connection && connection->SharedDevice() == device)
+        connection->SetDevice(nullptr);
 
     port.RetireLayers(std::move(transaction), std::move(appLayer), std::move(connection));
     if (!stack)

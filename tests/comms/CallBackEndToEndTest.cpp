@@ -11,6 +11,7 @@
 #include "comms/devices/TapiDevice.h"
 #include "mib/MibObject.h"
 #include "simulator/DeviceSimulator.h"
+#include "simulator/LiskoDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ public:
     std::optional<TCallbackRps> FindRegisteredRps(TMonitorType model, const QString& serial) override
     {
         Asked << MonitorTypeEnumName(model) + QLatin1Char('/') + serial;
-        if (model != TMonitorType::Abrin || serial != QLatin1String("SN-1"))
+        if (model != Model || serial != Serial)
             return std::nullopt;
         TCallbackRps rps;
         rps.Settings = &RpsSettings;
@@ -87,6 +88,8 @@ public:
     }
 
     QString Line;
+    TMonitorType Model = TMonitorType::Abrin;
+    QString Serial = QStringLiteral("SN-1");
     TTestSettings RpsSettings{7, QStringLiteral("TCP-elsewhere")};
     QStringList Asked;
     std::shared_ptr<ICommsSettings> Handed;
@@ -145,6 +148,20 @@ protected:
             return done();
         });
     }
+    // The handed settings read the item over the answered call; true when it came with a value.
+    bool ReadOverTheCall(const char* name)
+    {
+        auto item = Spec->CreateMibObject(QString::fromLatin1(name));
+        TMibObjectList objects;
+        objects.Add(item.get());
+        bool read = false;
+        auto request = std::make_unique<TOneOffDataRequest>(std::uint8_t{1}, *Registry.Handed, true, txmNone, objects);
+        request->OnComplete = [&read] { read = true; };
+        Manager->QueueRequest(*Registry.Handed, std::move(request));
+        const bool done = WaitFor([&read] { return read; }) && item->GetValueIsSet();
+        objects.Clear();
+        return done;
+    }
     bool SetupFailed() const { return Server->StateName() == QLatin1String("TCbsCallbackFailed"); }
     // The modem drops the line after every arming until the device gives up listening.
     bool RefuseListening()
@@ -196,16 +213,7 @@ TEST_F(CallBackEndToEnd, ACallerIsIdentifiedAndItsRpsReadsOverTheAnsweredLine)
     EXPECT_EQ(Server->Settings()->GetMonitorType(), TMonitorType::Abrin);
 
     // The RPS reads over the answered call.
-    auto site = Spec->CreateMibObject(QStringLiteral("cid-System-Site-Name"));
-    TMibObjectList objects;
-    objects.Add(site.get());
-    bool read = false;
-    auto request = std::make_unique<TOneOffDataRequest>(std::uint8_t{1}, *Registry.Handed, true, txmNone, objects);
-    request->OnComplete = [&read] { read = true; };
-    Manager->QueueRequest(*Registry.Handed, std::move(request));
-    ASSERT_TRUE(WaitFor([&read] { return read; })) << Device->Log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(site->GetValueIsSet());
-    objects.Clear();
+    EXPECT_TRUE(ReadOverTheCall("cid-System-Site-Name")) << Describe();
     EXPECT_EQ(Server->StateName(), QStringLiteral("TCbsIdle"));
 }
 
@@ -242,6 +250,42 @@ TEST_F(CallBackEndToEnd, AModemThatCannotListenShowsTheWindowAndListensAfterTheR
 
     ASSERT_TRUE(Call());
     ASSERT_TRUE(WaitFor([this] { return Registry.Handed != nullptr; })) << Describe();
+}
+
+}  // namespace
+}  // namespace ovd::test
+
+namespace ovd::test {
+namespace {
+
+// A Lisko calls in: the Tarsel link finds no Tarsel device on the answered line, the line is
+// opened again as Lisko, and the caller is known by its Lisko identity.
+class LiskoCallBackEndToEnd : public CallBackEndToEnd {
+protected:
+    void SetUp() override
+    {
+        CallBackEndToEnd::SetUp();
+        BuiltCatalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+        GetCallBackServices().Catalogue = &BuiltCatalogue;
+        Spec = &BuiltCatalogue.LoadInterface(TMonitorType::Lisko, 2, false);
+        Device = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
+        FillLiskoDevice(*Device, *Spec, 2);
+        Device->SetWriter([this](const QByteArray& bytes) { Sent += bytes; Modem.SendData(bytes); });
+        Registry.Model = TMonitorType::Lisko;
+        Registry.Serial = kLiskoSerial;
+    }
+
+    TMibSpecCatalogue BuiltCatalogue{BuiltFixturesPath("interfaces/")};
+};
+
+TEST_F(LiskoCallBackEndToEnd, TheCallerIsKnownByItsIdentityAndItsRpsReadsOverTheAnsweredLine)
+{
+    Server = std::make_unique<TCallBackServer>(QStringLiteral("Modem A"), -100);
+    ASSERT_TRUE(Call());
+    ASSERT_TRUE(WaitFor([this] { return Registry.Handed != nullptr; })) << Describe();
+    EXPECT_EQ(Registry.Asked, QStringList{QStringLiteral("Lisko/") + kLiskoSerial});
+    EXPECT_EQ(Server->Settings()->GetProtocol(), cpLisko);
+    EXPECT_TRUE(ReadOverTheCall("cs-Site-Name")) << Describe();
 }
 
 }  // namespace

@@ -47,6 +47,9 @@
 #include "polling/RpsPendingChangeList.h"
 
 #include "core/Writer.h"
+#include "comms/AtModemSim.h"
+#include "comms/CallBackServer.h"
+#include "devices/framework/CallbackRegistry.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -591,6 +594,61 @@ TEST_F(LiskoEndToEnd, TheCallbackTableIsReadIntoTicksAndTheTicksWrittenAsOneTabl
                        .arg(rps.RpsId)),
               (QStringList{"Callback on a High Load alarm|False|True",
                            "Callback on a Low Voltage Disconnect alarm|True|False"}));
+}
+
+
+// A registered Lisko calls in: a callback server on a modem of the scripted AT modem answers, the
+// Tarsel link finds no Tarsel device and the line is opened as Lisko, the caller is known by its
+// Lisko identity and the registered Lisko polls over the answered call.
+class LiskoCallInEndToEnd : public LiskoEndToEnd {
+protected:
+    // The modem's pauses after a call is answered pass at once.
+    QByteArray ExtraConfig() const override { return "[Comms]\nModem Pause(msec)=1\nModem Carrier Pause(msec)=1\n"; }
+    void SetUp() override
+    {
+        LiskoEndToEnd::SetUp();
+        Caller = std::make_unique<TDeviceSimulator>(*Spec, 1, TDeviceSimulator::TProtocol::Lisko);
+        FillLiskoDevice(*Caller, *Spec, 2);
+        Caller->OnWritten = [this](int dataId) { LiskoDeviceWritten(*Caller, *Spec, dataId); };
+        Caller->OnRead = [this](int dataId) { LiskoDeviceRead(*Caller, *Spec, dataId); };
+        Modem.OnData = [this](const QByteArray& bytes) { Caller->Receive(bytes); };
+        Caller->SetWriter([this](const QByteArray& bytes) { Modem.SendData(bytes); });
+        UseRpsListForCallbacks();
+        TCallBackServices& services = GetCallBackServices();
+        services.Timers = CommTimers.Factory();
+        services.Catalogue = &Catalogue;
+        services.Trace = [this](const QString& line) { TraceLines << line; };
+    }
+    void TearDown() override
+    {
+        Server.reset();
+        GetCallBackServices() = {};
+        LiskoEndToEnd::TearDown();
+        Caller.reset();
+    }
+    bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, 20000, {&Pty}); }
+
+    TPseudoTerminal Pty;
+    TAtModemSim Modem{Pty};
+    std::unique_ptr<TDeviceSimulator> Caller;
+    std::unique_ptr<TCallBackServer> Server;
+    QStringList TraceLines;
+};
+
+TEST_F(LiskoCallInEndToEnd, TheCallerIsKnownByItsIdentityAndAcknowledgesItsAlarmsOnTheAnsweredCall)
+{
+    TLisko& rps = StartLisko();
+    Server = std::make_unique<TCallBackServer>(Pty.SlaveName(), -100);
+    ASSERT_TRUE(WaitFor([this] { return Modem.AutoAnswerRings() > 0; }));
+    for (int i = 0; i < Modem.AutoAnswerRings(); ++i)
+        Modem.Ring();
+    const QString acknowledge = QStringLiteral("Write %1").arg(ItemId("ramc-Acknowledge-Active-Alarm"));
+    ASSERT_TRUE(WaitFor([&] { return Caller->Log.contains(acknowledge); }))
+        << (TraceLines + Caller->Log).join('\n').toStdString();
+    EXPECT_TRUE(TraceLines.contains(QStringLiteral("Found RPS, serial number : %1 at %2\\%3").arg(kLiskoSerial, rps.Location, rps.Name)))
+        << TraceLines.join('\n').toStdString();
+    EXPECT_FALSE(Modem.Commands().join(' ').contains("ATD"));
+    EXPECT_FALSE(Device->Log.contains(acknowledge)) << "polled on the call, not over its own line";
 }
 
 }  // namespace
