@@ -84,7 +84,8 @@ public:
     // list, which keeps the counts).
     void StructureChanged();
 
-    // The settings of each upload, until the log elements take them, and the device's own logging.
+    // The settings of each upload (the log elements use them; the list keeps them here, also for a
+    // device whose interface is not loaded) and the device's own logging.
     TMorraLogSettings& UploadLogSettings(TMorraUploadLog log) const { return *UploadSettings.at(static_cast<size_t>(log)); }
     // An upload switched off stops at once: what it queued is cancelled.
     void SetUploadEnabled(TMorraUploadLog log, bool enabled);
