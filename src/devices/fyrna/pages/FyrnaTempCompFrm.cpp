@@ -1,6 +1,7 @@
 #include "devices/fyrna/pages/FyrnaTempCompFrm.h"
 
 #include "app/controls/OurComboBox.h"
+#include "app/pages/ValueText.h"
 #include "core/Format.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
@@ -160,6 +161,9 @@ void TFyrnaTempCompForm::UpdateDisplay()
     if (fyrna.Registered && fyrna.TemperatureCompensation) {
         ShowStatus(fyrna.GetTemperatureCompensationState());
         ShowSettings();
+        if (auto* caption = qobject_cast<QLabel*>(FindRowCaption(SlopeValue)))
+            caption->setText(DegreeCaption(TranslateText(QStringLiteral("Slope (mV/dC/Cell)")),
+                                           CompensationObject(fyrna, TFyrnaTemperatureCompensation::tcSlope)));
         const TMibObject* temperature = BatteryObject(fyrna, TFyrnaBatteries::boBatteryTemperature);
         const double t = FyrnaDisplayValue(temperature);
         if (std::isfinite(t)) {

@@ -1,6 +1,7 @@
 #include "devices/ryndo/pages/RyndoTempCompFrm.h"
 
 #include "app/controls/OurComboBox.h"
+#include "app/pages/ValueText.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/ryndo/common/RyndoControlElement.h"
@@ -17,6 +18,7 @@
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
+#include "mib/UsersScale.h"
 
 #include <QChart>
 #include <QChartView>
@@ -66,7 +68,7 @@ double RyndoRealValue(const TMibObject* obj)
 double RyndoDisplayRealValue(const TMibObject* obj)
 {
     const double value = RyndoRealValue(obj);
-    return std::isfinite(value) ? obj->GetSpec()->ToDisplayReal(value) : value;
+    return std::isfinite(value) ? ToUsersScale(*obj->GetSpec(), value) : value;
 }
 
 QChart* NewRyndoChart()
@@ -197,6 +199,8 @@ void TRyndoTempCompFormOf<TBase>::UpdateDisplay()
     if (device.Registered && tc) {
         this->FPanel.ShowStatus(tc->GetProcessState());
         this->FPanel.ShowSettings();
+        if (QLabel* caption = this->CaptionOf(SlopeValue))
+            caption->setText(DegreeCaption(TranslateText(QStringLiteral("Slope (mV/dC/Cell)")), tc->Slope));
         this->ShowValue(TempCompValue, tc->OffsetVoltage);
         this->ShowValue(BatteryTempValue, batteries ? batteries->BatteryTemperature : nullptr);
         DrawCurve();

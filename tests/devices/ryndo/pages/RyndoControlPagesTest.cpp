@@ -336,9 +336,63 @@ TEST_F(RyndoControlPagesTest, TheCurveIsClearedWhenItCannotBeComputedAndFollowsT
     Changed(rps);
     const QList<QPointF> points = curve->points();
     ASSERT_EQ(points.size(), 4);
-    // The fixture's reference carries no temperature units: 77 is read as it stands.
-    EXPECT_EQ(points[1], QPointF(32, (32 - 77) * 2 * 24));
-    EXPECT_EQ(points[2], QPointF(122, (122 - 77) * 2 * 24));
+    // The reference of 77 °F is 25 °C and 2 mV per °C is 10/9 mV per °F: the curve bends at 32
+    // and 122 °F to the millivolts of 0 and 50 °C.
+    EXPECT_EQ(points[1].x(), 32);
+    EXPECT_NEAR(points[1].y(), (0 - 25) * 2 * 24, 1e-3);
+    EXPECT_EQ(points[2].x(), 122);
+    EXPECT_NEAR(points[2].y(), (50 - 25) * 2 * 24, 1e-3);
+}
+
+TEST_F(RyndoControlPagesTest, InFahrenheitTheReferenceIsShownAndTypedInFahrenheitAndTheSlopeSaysItsScale)
+{
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    TRyndoRootNode& node = MakeNode(Gelvo, 20);
+    TRps& rps = *node.Rps;
+    rps.CommsEnabled = true;
+    rps.Enabled = true;
+    rps.Registered = true;
+    const auto reset = qScopeGuard([&] {
+        rps.Registered = false;
+        rps.CommsEnabled = false;
+        rps.Enabled = false;
+    });
+    LongTexts = std::make_unique<TUserMainForm>();
+    LongTexts->User.SetRight(ar_ConfigChanges, true);
+    TRPSForm& page = Open<TRPSForm>(node, "Temperature Compensation");
+    auto* referenceObject = dynamic_cast<TEditableMibObject*>(ObjectNamed(rps, "ctc-Reference-Temperature"));
+    auto* slopeObject = ObjectNamed(rps, "ctc-Slope");
+    ASSERT_TRUE(referenceObject && slopeObject);
+    // The device holds 25 °C and 3 mV per °C per cell.
+    referenceObject->SetIntegerValue(25);
+    slopeObject->SetIntegerValue(3);
+    Changed(rps);
+    auto* reference = Child<QLineEdit>(page, "ReferenceTempValue");
+    auto* slope = Child<QLineEdit>(page, "SlopeValue");
+    const auto caption = [&page](const QWidget* control) {
+        for (QLabel* label : page.findChildren<QLabel*>())
+            if (label->buddy() == control)
+                return label->text();
+        return QString();
+    };
+    EXPECT_EQ(caption(reference), QStringLiteral("Reference (°F)"));
+    EXPECT_EQ(reference->text(), "77");
+    // A whole number of millivolts per °C has no whole number per °F: it stays in °C, and says so.
+    EXPECT_EQ(caption(slope), QStringLiteral("Slope (mV/°C/Cell)"));
+    EXPECT_EQ(slope->text(), "3");
+
+    // The operator types 86 °F: the device is sent 30 °C.
+    Panel.Widget.show();
+    Panel.Widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Panel.Widget));
+    ASSERT_TRUE(reference->isEnabled());
+    reference->setFocus();
+    reference->selectAll();
+    QTest::keyClicks(reference, "86");
+    QTest::keyClick(reference, Qt::Key_Return);
+    EXPECT_EQ(referenceObject->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(referenceObject->GetNewIntegerValue(), 30);
+    referenceObject->CancelChange();
 }
 
 TEST_F(RyndoControlPagesTest, CurrentLimitShowsEachModelsObjectsAndKeepsItsUnitsCaption)
