@@ -6,9 +6,6 @@
 namespace ovd {
 namespace {
 
-constexpr double kAcFailTime = 10;
-constexpr double kDisconnectTime = 35;
-constexpr double kReconnectTime = 60;
 // Room above the highest voltage the system may run at.
 constexpr double kVoltageHeadroom = 1.15;
 
@@ -25,12 +22,12 @@ TLvdCycle LvdCycleOf(double floatVoltage, double disconnectVoltage, double recon
                                : std::max({floatVoltage, disconnectVoltage, reconnectVoltage});
     cycle.AxisMaximum = kVoltageHeadroom * highest;
     cycle.Valid = true;
-    cycle.Fall = {{0, floatVoltage}, {kAcFailTime, floatVoltage}, {kDisconnectTime, disconnectVoltage},
-                  {kDisconnectTime, 0}};
-    cycle.Reconnected = {{kReconnectTime, 0}, {kReconnectTime, floatVoltage}, {kLvdTimeAxisEnd, floatVoltage}};
-    cycle.DisconnectLine = {{0, disconnectVoltage}, {kDisconnectTime, disconnectVoltage}};
-    cycle.ReconnectLine = {{0, reconnectVoltage}, {kReconnectTime, reconnectVoltage}};
-    cycle.ACFail = {{kAcFailTime, floatVoltage}, {kAcFailTime, 0}};
+    cycle.Fall = {{0, floatVoltage}, {kLvdAcFailTime, floatVoltage}, {kLvdDisconnectTime, disconnectVoltage},
+                  {kLvdDisconnectTime, 0}};
+    cycle.Reconnected = {{kLvdReconnectTime, 0}, {kLvdReconnectTime, floatVoltage}, {kLvdTimeAxisEnd, floatVoltage}};
+    cycle.DisconnectLine = {{0, disconnectVoltage}, {kLvdDisconnectTime, disconnectVoltage}};
+    cycle.ReconnectLine = {{0, reconnectVoltage}, {kLvdReconnectTime, reconnectVoltage}};
+    cycle.ACFail = {{kLvdAcFailTime, floatVoltage}, {kLvdAcFailTime, 0}};
     return cycle;
 }
 

@@ -8,7 +8,11 @@
 
 namespace ovd {
 
-// The end of the cycle's time axis.
+// The times of the cycle: AC fails, the load is disconnected, AC returns and the battery
+// reconnects; the end of the time axis.
+constexpr double kLvdAcFailTime = 10;
+constexpr double kLvdDisconnectTime = 35;
+constexpr double kLvdReconnectTime = 60;
 constexpr double kLvdTimeAxisEnd = 100;
 
 struct TLvdCycle {

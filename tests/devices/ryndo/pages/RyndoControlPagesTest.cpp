@@ -4,6 +4,7 @@
 // registration, the extras panel, the Kemba's tabs, edits and saved tab, and the pages in a
 // language with longer texts. With OVD_RENDER_DIR set the pages are also saved there as pictures.
 
+#include "app/pages/LvdCycle.h"
 #include "app/model/NodeTreeFixture.h"
 #include "app/pages/UserMainForm.h"
 #include "devices/ryndo/RyndoWorld.h"
@@ -212,20 +213,6 @@ TEST(RyndoCompensationCurve, OffsetsAxisAndCrossingFollowTheSettings)
     for (const auto& [reference, slope] : {std::pair{-kHuge, kHuge}, std::pair{0.0F, std::nanf("")},
                                            std::pair{std::numeric_limits<float>::infinity(), 1.0F}})
         EXPECT_FALSE(RyndoCompensationCurveOf(reference, slope, 24, 0, 50).Valid);
-}
-
-TEST(RyndoLvdCycle, PointsFollowTheVoltagesAndTheAxisEndsAboveTheMaximum)
-{
-    const TRyndoLvdCycle c = RyndoLvdCycleOf(60, 54, 46, 50);
-    ASSERT_TRUE(c.Valid);
-    EXPECT_DOUBLE_EQ(c.AxisMaximum, 69);
-    EXPECT_EQ(c.Discharge, (QList<QPointF>{{0, 54}, {10, 54}, {35, 46}, {35, 0}}));
-    EXPECT_EQ(c.Recharge, (QList<QPointF>{{60, 0}, {60, 54}, {100, 54}}));
-    EXPECT_EQ(c.DisconnectLine, (QList<QPointF>{{0, 46}, {35, 46}}));
-    EXPECT_EQ(c.ReconnectLine, (QList<QPointF>{{0, 50}, {60, 50}}));
-    EXPECT_EQ(c.ACFailLine, (QList<QPointF>{{10, 54}, {10, 0}}));
-    EXPECT_FALSE(RyndoLvdCycleOf(std::nan(""), 54, 46, 50).Valid);
-    EXPECT_FALSE(RyndoLvdCycleOf(60, 54, std::numeric_limits<double>::infinity(), 50).Valid);
 }
 
 TEST_F(RyndoControlPagesTest, TemperatureCompensationShowsEachModelsObjectsAndItsCurve)
@@ -568,11 +555,11 @@ TEST_F(RyndoControlPagesTest, LvdPagesShowTheirLvdsObjectsExtrasAndCycle)
         }
         // The cycle of the device's voltages, the axis 15 % above the maximum system voltage.
         const auto real = [&](const char* name) { return RyndoRealValue(ObjectNamed(rps, QLatin1String(name))); };
-        const TRyndoLvdCycle cycle =
-            RyndoLvdCycleOf(real(c.MaxVoltage), real(c.FloatVoltage), real(c.Disconnect), real(c.Reconnect));
+        const TLvdCycle cycle =
+            LvdCycleOf(real(c.FloatVoltage), real(c.Disconnect), real(c.Reconnect), real(c.MaxVoltage));
         EXPECT_DOUBLE_EQ(left->max(), cycle.AxisMaximum);
         EXPECT_GT(left->max(), 0);
-        EXPECT_EQ(SeriesOf(page, "LVDSeries1")->points(), cycle.Discharge);
+        EXPECT_EQ(SeriesOf(page, "LVDSeries1")->points(), cycle.Fall);
         EXPECT_EQ(SeriesOf(page, "ReconnectVoltageSeries")->points(), cycle.ReconnectLine);
         rps.Registered = false;
         Changed(rps);
