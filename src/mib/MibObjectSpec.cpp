@@ -8,6 +8,7 @@
 #include "mib/MibTableType.h"
 #include "mib/PrecisionModifiers.h"
 #include "mib/Rounding.h"
+#include "mib/UsersScale.h"
 
 #include <array>
 #include <cmath>
@@ -17,7 +18,7 @@ namespace ovd {
 namespace {
 
 // Items whose units do not say so but which hold temperatures.
-const std::array<const char*, 18> kTemperatureItems = {
+const std::array<const char*, 23> kTemperatureItems = {
     "rana-Battery-Temperature",
     "rrectv-Heatsink-Temperature",
     "rrectv-Ambient-Temperature",
@@ -38,6 +39,19 @@ const std::array<const char*, 18> kTemperatureItems = {
     // The Morra's ambient and string temperatures, which its pages caption in the user's scale.
     "rana-Ambient-Temperature",
     "rssv-String-Temperature",
+    // The temperature-compensation settings of every model.
+    "ctc-Reference-Temperature",
+    "ctc-Low-Temperature-Cutoff",
+    "ctc-High-Temperature-Cutoff",
+    "cConfigItems-Temperature-Compensation-Reference-Temperature",
+    "cSystemControlsConfig-Temperature-Compensation-Reference-Temperature",
+};
+
+// Items whose units do not say so but which are per degree: the compensation slopes.
+const std::array<const char*, 3> kPerDegreeItems = {
+    "ctc-Slope",
+    "cConfigItems-Temperature-Compensation-Slope",
+    "cSystemControlsConfig-Temperature-Compensation-Slope",
 };
 
 constexpr int kGeneralRealDigits = 5;
@@ -57,7 +71,32 @@ double ConvertTemperatureKind(const TTemperatureScaleConverter* converter, TTemp
     return value;
 }
 
+// The kind the item's text is converted by: a whole number per degree Celsius has no whole number
+// per degree Fahrenheit, and is shown as it is rather than rounded to another slope.
+TTemperatureKind ConvertedKind(const TMibObjectSpec& spec)
+{
+    if (spec.TemperatureKind == TTemperatureKind::tkPerDegree && spec.MibType
+        && spec.GetSysType() == TSysType::stInteger && !spec.IsScaledInteger())
+        return TTemperatureKind::tkNone;
+    return spec.TemperatureKind;
+}
+
 }  // namespace
+
+bool ShowsInUsersScale(const TMibObjectSpec& spec)
+{
+    return ConvertedKind(spec) != TTemperatureKind::tkNone;
+}
+
+QString DegreeUnitText(const TMibObjectSpec& spec)
+{
+    return ShowsInUsersScale(spec) ? TemperatureUnitText() : QString(QChar(0x00B0)) + QLatin1Char('C');
+}
+
+double ToUsersScale(const TMibObjectSpec& spec, double value)
+{
+    return ConvertTemperatureKind(GetTemperatureScale().ToDisplay(), spec.TemperatureKind, value);
+}
 
 void TMibObjectSpecReleaser::operator()(TMibObjectSpec* spec) const
 {
@@ -132,6 +171,13 @@ void TMibObjectSpec::SetReadOnly(bool value)
 
 QString TMibObjectSpec::GetUnitsText() const
 {
+    // Temperatures and slopes are shown in a scale of their own: their units say which.
+    if (TemperatureKind == TTemperatureKind::tkTemperature)
+        return DegreeUnitText(*this);
+    if (TemperatureKind == TTemperatureKind::tkPerDegree && IsPerDegreeUnits(Units))
+        return TranslateText(QString(Units)
+                                 .replace(QLatin1String("degrees-Celsius"), DegreeUnitText(*this))
+                                 .replace(QLatin1String("degrees C"), DegreeUnitText(*this)));
     return TranslateText(Units);
 }
 
@@ -158,19 +204,22 @@ TTemperatureKind TMibObjectSpec::ComputeTemperatureKind() const
         namedTemperature = namedTemperature || ComponentName == QLatin1String(name);
     if (IsTemperatureUnits(Units) || namedTemperature)
         return TTemperatureKind::tkTemperature;
-    if (IsPerDegreeUnits(Units))
+    bool namedPerDegree = false;
+    for (const char* name : kPerDegreeItems)
+        namedPerDegree = namedPerDegree || ComponentName == QLatin1String(name);
+    if (IsPerDegreeUnits(Units) || namedPerDegree)
         return TTemperatureKind::tkPerDegree;
     return TTemperatureKind::tkNone;
 }
 
 double TMibObjectSpec::ToDisplay(double value) const
 {
-    return ConvertTemperatureKind(GetTemperatureScale().ToDisplay(), TemperatureKind, value);
+    return ConvertTemperatureKind(GetTemperatureScale().ToDisplay(), ConvertedKind(*this), value);
 }
 
 double TMibObjectSpec::FromDisplay(double value) const
 {
-    return ConvertTemperatureKind(GetTemperatureScale().FromDisplay(), TemperatureKind, value);
+    return ConvertTemperatureKind(GetTemperatureScale().FromDisplay(), ConvertedKind(*this), value);
 }
 
 double TMibObjectSpec::ToDisplayReal(double value) const

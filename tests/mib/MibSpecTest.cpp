@@ -4,6 +4,7 @@
 #include "core/TemperatureScale.h"
 #include "mib/DisplayName.h"
 #include "mib/MibTableType.h"
+#include "mib/UsersScale.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,12 @@ TEST(MibObjectSpec, UnitsAndNamesSetTheTemperatureKind)
         {"rSystemAnalogs-Auxiliary-Temperature", nullptr, TTemperatureKind::tkTemperature},
         {"rRectifierData-Rectifier-Heatsink-Temperature", nullptr, TTemperatureKind::tkTemperature},
         {"cSystemControlsConfig-Aux-Temp-Shutdown-Low-Turn-On-Threshold", nullptr, TTemperatureKind::tkTemperature},
-        {"cSystemControlsConfig-Temperature-Compensation-Slope", nullptr, TTemperatureKind::tkNone},
+        // The compensation settings of every model, which no interface gives units.
+        {"ctc-Reference-Temperature", nullptr, TTemperatureKind::tkTemperature},
+        {"ctc-High-Temperature-Cutoff", nullptr, TTemperatureKind::tkTemperature},
+        {"cConfigItems-Temperature-Compensation-Reference-Temperature", nullptr, TTemperatureKind::tkTemperature},
+        {"ctc-Slope", nullptr, TTemperatureKind::tkPerDegree},
+        {"cSystemControlsConfig-Temperature-Compensation-Slope", nullptr, TTemperatureKind::tkPerDegree},
         {"c-Volts", "V", TTemperatureKind::tkNone},
         {"c-Plain", nullptr, TTemperatureKind::tkNone},
     };
@@ -115,7 +121,33 @@ TEST(MibObjectSpec, UnitsAndNamesSetTheTemperatureKind)
         if (c.kind == TTemperatureKind::tkTemperature) {
             EXPECT_DOUBLE_EQ(item.Spec().ToDisplayReal(25), 77) << c.name;
         }
+        if (c.kind == TTemperatureKind::tkPerDegree) {
+            EXPECT_DOUBLE_EQ(item.Spec().ToDisplayReal(1.8), 1) << c.name;
+            EXPECT_DOUBLE_EQ(item.Spec().FromDisplayReal(1), 1.8) << c.name;
+        }
     }
+    ResetTemperatureScale();
+}
+
+TEST(MibObjectSpec, AWholeNumberPerDegreeStaysInCelsiusAndItsUnitsSaySo)
+{
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    TTestItem slope(Primitive(TSysType::stInteger, 2), QStringLiteral("ctc-Slope"));
+    slope.WithUnits(QStringLiteral("mV/degrees C/Cell"));
+    EXPECT_EQ(slope.Spec().ToDisplayInteger(3), 3);
+    EXPECT_EQ(slope.Spec().FromDisplayInteger(3), 3);
+    EXPECT_FALSE(ShowsInUsersScale(slope.Spec()));
+    EXPECT_EQ(slope.Spec().GetUnitsText(), QStringLiteral("mV/°C/Cell"));
+    // Figures drawn from it are per degree of the user's scale all the same.
+    EXPECT_DOUBLE_EQ(ToUsersScale(slope.Spec(), 1.8), 1);
+
+    TTestItem real(Primitive(TSysType::stReal, 4), QStringLiteral("ctc-Slope"));
+    real.WithUnits(QStringLiteral("mV/degrees C/Cell"));
+    EXPECT_TRUE(ShowsInUsersScale(real.Spec()));
+    EXPECT_EQ(real.Spec().GetUnitsText(), QStringLiteral("mV/°F/Cell"));
+    TTestItem reference(Primitive(TSysType::stInteger, 2), QStringLiteral("ctc-Reference-Temperature"));
+    EXPECT_EQ(reference.Spec().GetUnitsText(), QStringLiteral("°F"));
+    EXPECT_EQ(reference.Spec().ToDisplayInteger(25), 77);
     ResetTemperatureScale();
 }
 

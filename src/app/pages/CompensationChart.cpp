@@ -115,18 +115,28 @@ void TCompensationChart::SetTemperatureRange(double lowCelsius, double highCelsi
 
 void TCompensationChart::PlaceLabels()
 {
-    QChart* chart = View->chart();
-    const QList<QPointF> points = TCSeries->points();
-    while (FLabelItems.size() < static_cast<std::size_t>(Labels.size()))
-        FLabelItems.push_back(new QGraphicsSimpleTextItem(chart));
-    for (std::size_t i = 0; i < FLabelItems.size(); ++i) {
+    PlaceCurveLabels(*View->chart(), *TCSeries, Labels, FLabelItems, {});
+}
+
+void PlaceCurveLabels(QChart& chart, QLineSeries& series, const QStringList& labels,
+                      std::vector<QGraphicsSimpleTextItem*>& items, const TCurveLabelPlacement& placement)
+{
+    while (items.size() < static_cast<std::size_t>(labels.size())) {
+        items.push_back(new QGraphicsSimpleTextItem(&chart));
+        if (placement.Z != 0)
+            items.back()->setZValue(placement.Z);
+    }
+    const QList<QPointF> points = series.points();
+    for (std::size_t i = 0; i < items.size(); ++i) {
         const auto index = static_cast<qsizetype>(i);
-        const bool shown = index < Labels.size() && index < points.size();
-        FLabelItems[i]->setVisible(shown);
+        const bool shown = index < labels.size() && index < points.size();
+        items[i]->setVisible(shown);
         if (!shown)
             continue;
-        FLabelItems[i]->setText(Labels[index]);
-        FLabelItems[i]->setPos(chart->mapToPosition(points[index], TCSeries) + QPointF(4, -18));
+        items[i]->setText(labels[index]);
+        const double up = placement.Up + (placement.AboveItsHeight ? items[i]->boundingRect().height() : 0);
+        items[i]->setPos(chart.mapToPosition(points[index], &series)
+                         + QPointF(placement.Right, -up));
     }
 }
 

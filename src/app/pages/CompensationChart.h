@@ -6,9 +6,11 @@
 // model's page supplies the cutoffs and offsets in the user's temperature scale and the offset
 // axis's range; the temperature axis runs from -25 to 85 °C in the user's scale.
 
+#include <QPointF>
 #include <QStringList>
 #include <vector>
 
+class QChart;
 class QChartView;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
@@ -16,6 +18,20 @@ class QValueAxis;
 class QWidget;
 
 namespace ovd {
+
+// Where a point's label stands: moved right by Right from the point, and up by Up, or by its own
+// height and Up where AboveItsHeight; drawn at Z among the chart's items.
+struct TCurveLabelPlacement {
+    double Right = 4;
+    double Up = 18;
+    bool AboveItsHeight = false;
+    double Z = 0;
+};
+
+// Labels beside the points of series, in order; items, made as needed, past the labels or the
+// points hidden. Again whenever the plot area moves.
+void PlaceCurveLabels(QChart& chart, QLineSeries& series, const QStringList& labels,
+                      std::vector<QGraphicsSimpleTextItem*>& items, const TCurveLabelPlacement& placement);
 
 class TCompensationChart {
 public:

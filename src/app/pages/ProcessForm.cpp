@@ -1,6 +1,7 @@
 #include "app/pages/ProcessForm.h"
 
 #include "mib/MibObject.h"
+#include "mib/UsersScale.h"
 
 #include <cmath>
 #include <limits>
@@ -18,7 +19,7 @@ double ProcessNumberOf(const TMibObject* obj)
 double ProcessDisplayNumberOf(const TMibObject* obj)
 {
     const double value = ProcessNumberOf(obj);
-    return std::isfinite(value) && obj->GetSpec() ? obj->GetSpec()->ToDisplayReal(value) : value;
+    return std::isfinite(value) && obj->GetSpec() ? ToUsersScale(*obj->GetSpec(), value) : value;
 }
 
 }  // namespace ovd

@@ -11,6 +11,7 @@
 #include "app/pages/ElementParts.h"
 #include "app/pages/FastChargeRows.h"
 #include "app/pages/ProcessForm.h"
+#include "app/pages/ValueText.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "i18n/forms/HelpContext.h"
@@ -305,6 +306,9 @@ protected:
     }
     void ShowValues() override
     {
+        if (QLabel* caption = this->FPanel.Rows.FindCaption(SlopeValue))
+            caption->setText(DegreeCaption(TranslateText(QStringLiteral("Slope (mV/dC/Cell)")),
+                                           this->Part(&TCompensation::Slope)));
         const TMibObject* temperature = ProcessPartOf(this->Device->Batteries, &TBatteries::BatteryTemperature);
         const double t = ProcessDisplayNumberOf(temperature);
         if (!std::isfinite(t)) {

@@ -159,14 +159,6 @@ void TCaspeRectifier::BindObjects(int number)
     BindCells(QStringLiteral("rectt"), QStringLiteral("rectct"), number, true);
 }
 
-void TCaspeRectifier::PollingDisabled()
-{
-    CommandHandle = 0;
-    CommandPending = false;
-    StartingUp = false;
-    ShuttingDown = false;
-}
-
 TCaspeRectifiers::TCaspeRectifiers(TMiniRps& rps) : TMiniElement(rps)
 {
     for (int number = 1; number <= kRectifiers; ++number)

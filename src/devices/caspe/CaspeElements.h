@@ -3,7 +3,6 @@
 // monitor with its six rectifiers.
 
 #include "core/DateTime.h"
-#include "devices/framework/OvdCommand.h"
 #include "devices/mini/MiniElement.h"
 #include "devices/mini/MiniRectifier.h"
 
@@ -125,18 +124,11 @@ public:
 
     // The five cells of the number; presence, faults and shutdown join real-time group 1.
     void BindObjects(int number);
-    void PollingDisabled() override;
 
     int Number;
-    TCommandHandle CommandHandle = 0;
-    bool CommandPending = false;
-    bool StartingUp = false;
-    bool ShuttingDown = false;
-    int ControlState = 0;
 
 protected:
     int EventNumber() const override { return Number; }
-    void ShutdownChangeLogged() override { ControlState = 0; }
 };
 
 // The six rectifiers with their output power and rated current; every event goes on to rectifiers

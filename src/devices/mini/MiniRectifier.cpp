@@ -148,7 +148,6 @@ void TMiniRectifier::LogShutdownChange(TDateTime time)
 {
     if (CurrentState == LoggedState)
         return;
-    ShutdownChangeLogged();
     // The device's own event texts, spelling and all.
     const bool shutDown = CurrentState.ShutDown;
     const QString text = TranslateFormat(shutDown ? QStringLiteral("Rectifer %d Shutdown") : QStringLiteral("Rectifer %d Restart"),

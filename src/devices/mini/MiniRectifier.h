@@ -59,8 +59,6 @@ protected:
     void StopPollingOutputCurrent();
     // The rectifier's number in the event texts.
     virtual int EventNumber() const = 0;
-    // Called as a change of the shutdown state is logged.
-    virtual void ShutdownChangeLogged() {}
 
 private:
     void LogShutdownChange(TDateTime time);

@@ -192,6 +192,9 @@ void TBinMibSpecReader::ReadItemFields(TMibObjectSpec& item)
     FReader.ReadListEnd();
     item.TemperatureKind =
         static_cast<TTemperatureKind>(CheckedOrdinal(FReader.ReadInteger(), kTemperatureKindCount, "temperature kind"));
+    // A file written before an item was known to hold a temperature still shows it in the user's scale.
+    if (item.TemperatureKind == TTemperatureKind::tkNone)
+        item.UpdateTemperatureKind();
     // Every item of this form is visible at every community level.
     item.Community = TMibCommunity::mcSystemShared;
     if (const QString collision = TMibSpecCatalogue::BuiltInCollision(item); !collision.isEmpty())

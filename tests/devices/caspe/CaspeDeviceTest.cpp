@@ -396,10 +396,11 @@ TEST_F(CaspeDevice, OutputCurrentIsPolledOnlyWhilePresent)
     QString name;
     rps.Monitor->GetMonitorName(name);
     EXPECT_EQ(name, "Caspe");
-    rectifier.CommandPending = rectifier.StartingUp = rectifier.ShuttingDown = true;
+    // A command waiting for its answer is forgotten when polling stops.
+    rectifier.Command = TMiniRectifierCommand::Shutdown;
     rectifier.CommandHandle = 4;
     rps.Monitor->PollingDisabled();
-    EXPECT_FALSE(rectifier.CommandPending || rectifier.StartingUp || rectifier.ShuttingDown);
+    EXPECT_EQ(rectifier.Command, TMiniRectifierCommand::None);
     EXPECT_EQ(rectifier.CommandHandle, 0);
 }
 

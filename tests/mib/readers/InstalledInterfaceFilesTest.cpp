@@ -2,6 +2,7 @@
 // describe their items as the pages show them: a bus of 5400 hundredths reads 54.00 V, limits and
 // thresholds carry units, LED mappings and rectifier states read as names.
 
+#include "core/TemperatureScale.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
 #include "mib/MibSpec.h"
@@ -10,6 +11,7 @@
 #include "mib/readers/MibSpecSource.h"
 #include "TestPaths.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace ovd {
@@ -91,6 +93,44 @@ TEST(InstalledInterfaceFiles, MiniModelsGiveTheirLimitsThresholdsAndLedMappingsU
             EXPECT_EQ(Shown(spec, QStringLiteral("cat-LED-Mapping"), 52, 1).first, QStringLiteral("Non Urgent 1"));
             EXPECT_EQ(Shown(spec, QStringLiteral("cat-LED-Mapping"), 57, 1).first, QStringLiteral("Urgent 4"));
         }
+    }
+}
+
+TEST(InstalledInterfaceFiles, MiniModelsTemperatureSettingsAndThresholdsShowInTheUsersScale)
+{
+    const char* const temperatures[] = {
+        "ca-Batt-Temp-Threshold", "ca-Room-Temp-Threshold", "cam-Batt-Temp-Threshold", "cam-Aux-Temp-Threshold",
+        "cas1-Temp-1-Threshold",  "cas3-Temp-2-Threshold",  "ctc-Reference-Temperature", "ctc-Low-Temperature-Cutoff",
+        "ctc-High-Temperature-Cutoff",
+    };
+    const auto reset = qScopeGuard([] { ResetTemperatureScale(); });
+    for (const char* source : kSources) {
+        SCOPED_TRACE(source);
+        TMibSpec spec;
+        TMibSpecSource::Read(spec, test::SourcePath("data/interface-sources/") + QLatin1String(source));
+        // The Ryndo models keep whole numbers, checked with their pages.
+        if (!QLatin1String(source).startsWith(QLatin1String("Belko"))
+            && !QLatin1String(source).startsWith(QLatin1String("Abrin")))
+            continue;
+        int found = 0;
+        for (const char* item : temperatures) {
+            if (!spec.HasMibComponent(QLatin1String(item)))
+                continue;
+            ++found;
+            GetTemperatureScale().SetScale(TTemperatureScale::kCelsius);
+            EXPECT_EQ(Shown(spec, QLatin1String(item), 25), std::make_pair(QStringLiteral("25"), QStringLiteral("°C")))
+                << item;
+            GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+            EXPECT_EQ(Shown(spec, QLatin1String(item), 25), std::make_pair(QStringLiteral("77"), QStringLiteral("°F")))
+                << item;
+        }
+        EXPECT_GE(found, 4);
+        GetTemperatureScale().SetScale(TTemperatureScale::kCelsius);
+        EXPECT_EQ(Shown(spec, QStringLiteral("ctc-Slope"), -3.6),
+                  std::make_pair(QStringLiteral("-3.6"), QStringLiteral("mV/°C/Cell")));
+        GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+        EXPECT_EQ(Shown(spec, QStringLiteral("ctc-Slope"), -3.6),
+                  std::make_pair(QStringLiteral("-2"), QStringLiteral("mV/°F/Cell")));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "devices/abrin/pages/AbrinProcessFrm.h"
 
 #include "app/controls/OurComboBox.h"
+#include "app/pages/LvdCycle.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/abrin/AbrinAlarmElement.h"
@@ -28,8 +29,6 @@ namespace {
 
 // The alarm slot raised while every rectifier is in Rectifier Fail.
 constexpr int kAllRectifiersFailedSlot = 15;
-// The LVD chart's voltage axis reaches this far above the highest system voltage.
-constexpr double kLvdAxisMargin = 1.15;
 
 template <class TProcess>
 TMibObject* ProcessEnableOf(const std::unique_ptr<TProcess>& process)
@@ -185,7 +184,7 @@ TAbrinLowVoltsDisconnectForm::TAbrinLowVoltsDisconnectForm(QWidget* owner, TNode
     LVDChart->setMinimumSize(420, 260);
     TimeAxis = new QValueAxis;
     TimeAxis->setObjectName(QStringLiteral("BottomAxis"));
-    TimeAxis->setRange(0, 100);
+    TimeAxis->setRange(0, kLvdTimeAxisEnd);
     TimeAxis->setLabelsVisible(false);
     chart->addAxis(TimeAxis, Qt::AlignBottom);
     VoltageAxis = new QValueAxis;
@@ -228,21 +227,23 @@ void TAbrinLowVoltsDisconnectForm::ShowUnknownExtras()
 void TAbrinLowVoltsDisconnectForm::DrawChart()
 {
     const TAbrinLowVoltsDisconnect* lvd = Device->LowVoltsDisconnect.get();
-    const double maximum = ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::MaxSystemVoltage));
-    const double floatVoltage = ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::FloatVoltage));
-    const double disconnect = ProcessNumberOf(lvd ? lvd->DisconnectVoltage : nullptr);
-    const double reconnect = ProcessNumberOf(lvd ? lvd->ReconnectVoltage : nullptr);
-    if (!std::isfinite(maximum) || !std::isfinite(floatVoltage) || !std::isfinite(disconnect)
-        || !std::isfinite(reconnect)) {
+    const TLvdCycle cycle =
+        LvdCycleOf(ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::FloatVoltage)),
+                   ProcessNumberOf(lvd ? lvd->DisconnectVoltage : nullptr),
+                   ProcessNumberOf(lvd ? lvd->ReconnectVoltage : nullptr),
+                   ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::MaxSystemVoltage)));
+    if (!cycle.Valid) {
         ClearChart();
         return;
     }
-    VoltageAxis->setRange(0, kLvdAxisMargin * maximum);
-    LVDSeries1->replace({QPointF(0, floatVoltage), QPointF(10, floatVoltage), QPointF(35, disconnect), QPointF(35, 0)});
-    LVDSeries2->replace({QPointF(60, 0), QPointF(60, floatVoltage), QPointF(100, floatVoltage)});
-    DisconnectVoltageSeries->replace({QPointF(0, disconnect), QPointF(35, disconnect)});
-    ReconnectVoltageSeries->replace({QPointF(0, reconnect), QPointF(60, reconnect)});
-    ACFailSeries->replace({QPointF(10, floatVoltage), QPointF(10, 0)});
+    // A cycle of nothing but zero volts would leave an axis of no height: the last one stays.
+    if (cycle.AxisMaximum > 0)
+        VoltageAxis->setRange(0, cycle.AxisMaximum);
+    LVDSeries1->replace(cycle.Fall);
+    LVDSeries2->replace(cycle.Reconnected);
+    DisconnectVoltageSeries->replace(cycle.DisconnectLine);
+    ReconnectVoltageSeries->replace(cycle.ReconnectLine);
+    ACFailSeries->replace(cycle.ACFail);
 }
 
 void TAbrinLowVoltsDisconnectForm::ClearChart()

@@ -1,5 +1,6 @@
 #include "devices/belko/pages/BelkoLvdFrm.h"
 
+#include "app/pages/LvdCycle.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/UnknownValueTexts.h"
 #include "core/Translations.h"
@@ -26,34 +27,6 @@
 #include <cmath>
 
 namespace ovd {
-namespace {
-
-constexpr double kAcFailTime = 10;
-constexpr double kDisconnectTime = 35;
-constexpr double kReconnectTime = 60;
-constexpr double kTimeAxisEnd = 100;
-// Room above the highest voltage the system may run at.
-constexpr double kVoltageHeadroom = 1.15;
-
-}  // namespace
-
-TBelkoLvdCycle BelkoLvdCycleOf(double floatVoltage, double disconnectVoltage, double reconnectVoltage,
-                               double maxSystemVoltage)
-{
-    TBelkoLvdCycle cycle;
-    cycle.AxisMaximum = kVoltageHeadroom * maxSystemVoltage;
-    for (double value : {floatVoltage, disconnectVoltage, reconnectVoltage, cycle.AxisMaximum})
-        if (!std::isfinite(value))
-            return {};
-    cycle.Valid = true;
-    cycle.Fall = {{0, floatVoltage}, {kAcFailTime, floatVoltage}, {kDisconnectTime, disconnectVoltage},
-                  {kDisconnectTime, 0}};
-    cycle.Reconnected = {{kReconnectTime, 0}, {kReconnectTime, floatVoltage}, {kTimeAxisEnd, floatVoltage}};
-    cycle.DisconnectLine = {{0, disconnectVoltage}, {kDisconnectTime, disconnectVoltage}};
-    cycle.ReconnectLine = {{0, reconnectVoltage}, {kReconnectTime, reconnectVoltage}};
-    cycle.ACFail = {{kAcFailTime, floatVoltage}, {kAcFailTime, 0}};
-    return cycle;
-}
 
 TBelkoLowVoltsDisconnectForm::TBelkoLowVoltsDisconnectForm(QWidget* owner, TNode& node, QWidget* parentControl,
                                                            TBelkoLvdSource source)
@@ -80,7 +53,7 @@ TBelkoLowVoltsDisconnectForm::TBelkoLowVoltsDisconnectForm(QWidget* owner, TNode
     BottomAxis = new QValueAxis;
     BottomAxis->setObjectName(QStringLiteral("BottomAxis"));
     BottomAxis->setTitleText(QStringLiteral("Time"));
-    BottomAxis->setRange(0, kTimeAxisEnd);
+    BottomAxis->setRange(0, kLvdTimeAxisEnd);
     BottomAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(LeftAxis, Qt::AlignLeft);
     chart->addAxis(BottomAxis, Qt::AlignBottom);
@@ -184,13 +157,13 @@ void TBelkoLowVoltsDisconnectForm::ShowLvdState(const QString& text)
 
 void TBelkoLowVoltsDisconnectForm::DrawCycle()
 {
-    TBelkoLvdCycle cycle;
+    TLvdCycle cycle;
     if (Device->Registered && Device->Voltages) {
         using L = TBelkoLowVoltsDisconnect;
-        cycle = BelkoLvdCycleOf(NumberOf(Device->Voltages->FloatVoltage), NumberOf(LvdMember(&L::DisconnectVoltage)),
+        cycle = LvdCycleOf(NumberOf(Device->Voltages->FloatVoltage), NumberOf(LvdMember(&L::DisconnectVoltage)),
                                 NumberOf(LvdMember(&L::ReconnectVoltage)), NumberOf(Device->Voltages->MaxSystemVoltage));
     }
-    // A device reporting no maximum system voltage would leave an axis of no height: the last one stays.
+    // A cycle of nothing but zero volts would leave an axis of no height: the last one stays.
     if (cycle.Valid && cycle.AxisMaximum > 0)
         LeftAxis->setRange(0, cycle.AxisMaximum);
     LVDSeries1->replace(cycle.Fall);

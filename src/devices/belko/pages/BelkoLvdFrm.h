@@ -19,21 +19,6 @@ namespace ovd {
 
 class TBelkoLowVoltsDisconnect;
 
-// One disconnect cycle against a time axis of 0 to 100: AC fails at 10, the bus falls from the
-// float voltage to the disconnect voltage at 35, AC returns and the battery reconnects at 60.
-struct TBelkoLvdCycle {
-    // False when any value is not a finite number: the chart is left empty.
-    bool Valid = false;
-    double AxisMaximum = 0;
-    QList<QPointF> Fall;
-    QList<QPointF> Reconnected;
-    QList<QPointF> DisconnectLine;
-    QList<QPointF> ReconnectLine;
-    QList<QPointF> ACFail;
-};
-TBelkoLvdCycle BelkoLvdCycleOf(double floatVoltage, double disconnectVoltage, double reconnectVoltage,
-                               double maxSystemVoltage);
-
 // Which LVD a page shows: the controller (0 master, 1 to 3 slaves) and, on the master, which of its two.
 struct TBelkoLvdSource {
     int Slave;

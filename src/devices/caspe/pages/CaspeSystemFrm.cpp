@@ -2,6 +2,7 @@
 
 #include "app/pages/SchematicValues.h"
 #include "app/pages/ValueText.h"
+#include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/caspe/CaspeAlarmElement.h"
 #include "devices/caspe/CaspeElements.h"
@@ -322,7 +323,7 @@ void TCaspeSystemForm::SetEditMode(bool value)
 void TCaspeSystemForm::FixDegreeSigns()
 {
     for (QLabel* label : {XUnitAuxTemp, BatteryPaneldCLabel, dCLabel1})
-        label->setText(FixDegreeSign(label->text()));
+        label->setText(WithTemperatureUnit(FixDegreeSign(label->text())));
 }
 
 void TCaspeSystemForm::SetScrollPanel()

@@ -6,6 +6,7 @@
 #include "devices/fyrna/FyrnaRectifiers.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
+#include "mib/UsersScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ QString FyrnaObjectText(const TMibObject* obj)
 double FyrnaDisplayValue(const TMibObject* obj)
 {
     const float value = FyrnaNumericValue(obj);
-    return std::isfinite(value) ? obj->GetSpec()->ToDisplayReal(value) : value;
+    return std::isfinite(value) ? ToUsersScale(*obj->GetSpec(), value) : value;
 }
 
 QString FyrnaDegreeText(const QString& text)

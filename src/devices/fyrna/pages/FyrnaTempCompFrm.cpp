@@ -1,6 +1,8 @@
 #include "devices/fyrna/pages/FyrnaTempCompFrm.h"
 
 #include "app/controls/OurComboBox.h"
+#include "app/pages/CompensationChart.h"
+#include "app/pages/ValueText.h"
 #include "core/Format.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
@@ -31,6 +33,8 @@ namespace {
 // The temperature axis spans the batteries' working range, in the user's scale.
 constexpr double kAxisLowCelsius = -25;
 constexpr double kAxisHighCelsius = 85;
+// A point's label stands just right of it and above it, over the curves.
+constexpr TCurveLabelPlacement kCurveLabels{.Right = 3, .Up = 2, .AboveItsHeight = true, .Z = 10};
 
 TMibObject* CompensationObject(TFyrna& fyrna, int row)
 {
@@ -160,6 +164,9 @@ void TFyrnaTempCompForm::UpdateDisplay()
     if (fyrna.Registered && fyrna.TemperatureCompensation) {
         ShowStatus(fyrna.GetTemperatureCompensationState());
         ShowSettings();
+        if (auto* caption = qobject_cast<QLabel*>(FindRowCaption(SlopeValue)))
+            caption->setText(DegreeCaption(TranslateText(QStringLiteral("Slope (mV/dC/Cell)")),
+                                           CompensationObject(fyrna, TFyrnaTemperatureCompensation::tcSlope)));
         const TMibObject* temperature = BatteryObject(fyrna, TFyrnaBatteries::boBatteryTemperature);
         const double t = FyrnaDisplayValue(temperature);
         if (std::isfinite(t)) {
@@ -216,21 +223,7 @@ void TFyrnaTempCompForm::DrawCurve()
 
 void TFyrnaTempCompForm::PlaceCurveLabels()
 {
-    QChart* chart = TCChart->chart();
-    while (FLabelItems.size() < static_cast<size_t>(TCLabels.size())) {
-        FLabelItems.push_back(new QGraphicsSimpleTextItem(chart));
-        FLabelItems.back()->setZValue(10);
-    }
-    const QList<QPointF> points = TCSeries->points();
-    for (size_t i = 0; i < FLabelItems.size(); ++i) {
-        const bool shown = i < static_cast<size_t>(TCLabels.size()) && static_cast<qsizetype>(i) < points.size();
-        FLabelItems[i]->setVisible(shown);
-        if (!shown)
-            continue;
-        FLabelItems[i]->setText(TCLabels[static_cast<qsizetype>(i)]);
-        const QPointF at = chart->mapToPosition(points[static_cast<qsizetype>(i)], TCSeries);
-        FLabelItems[i]->setPos(at + QPointF(3, -FLabelItems[i]->boundingRect().height() - 2));
-    }
+    ovd::PlaceCurveLabels(*TCChart->chart(), *TCSeries, TCLabels, FLabelItems, kCurveLabels);
 }
 
 void TFyrnaTempCompForm::ClearCurve()

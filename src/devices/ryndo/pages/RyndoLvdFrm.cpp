@@ -1,5 +1,6 @@
 #include "devices/ryndo/pages/RyndoLvdFrm.h"
 
+#include "app/pages/LvdCycle.h"
 #include "core/Translations.h"
 #include "devices/ryndo/common/RyndoControlElement.h"
 #include "devices/ryndo/common/RyndoMeasurements.h"
@@ -30,13 +31,6 @@
 namespace ovd {
 namespace {
 
-// The cycle's times on the 0..100 time axis.
-constexpr double kACFail = 10;
-constexpr double kDisconnect = 35;
-constexpr double kReconnect = 60;
-constexpr double kTimeEnd = 100;
-// The voltage axis ends this far above the maximum system voltage.
-constexpr double kAxisHeadroom = 1.15;
 constexpr int kExtrasWidth = TRyndoLvdFormOf<TGelvoForm>::kCommonLeftWithExtras - 8;
 
 double RealOf(const TMibObject* obj)
@@ -45,26 +39,6 @@ double RealOf(const TMibObject* obj)
 }
 
 }  // namespace
-
-TRyndoLvdCycle RyndoLvdCycleOf(double maxSystemVoltage, double floatVoltage, double disconnectVoltage,
-                               double reconnectVoltage)
-{
-    TRyndoLvdCycle c;
-    c.Valid = std::isfinite(maxSystemVoltage) && std::isfinite(floatVoltage) && std::isfinite(disconnectVoltage)
-              && std::isfinite(reconnectVoltage);
-    if (!c.Valid)
-        return c;
-    c.AxisMaximum = kAxisHeadroom * maxSystemVoltage;
-    const double f = floatVoltage;
-    const double d = disconnectVoltage;
-    const double r = reconnectVoltage;
-    c.Discharge = {{0, f}, {kACFail, f}, {kDisconnect, d}, {kDisconnect, 0}};
-    c.Recharge = {{kReconnect, 0}, {kReconnect, f}, {kTimeEnd, f}};
-    c.DisconnectLine = {{0, d}, {kDisconnect, d}};
-    c.ReconnectLine = {{0, r}, {kReconnect, r}};
-    c.ACFailLine = {{kACFail, f}, {kACFail, 0}};
-    return c;
-}
 
 template <class TBase>
 TRyndoLvdFormOf<TBase>::TRyndoLvdFormOf(QWidget* owner, TNode& node, QWidget* parentControl,
@@ -143,7 +117,7 @@ TRyndoLvdFormOf<TBase>::TRyndoLvdFormOf(QWidget* owner, TNode& node, QWidget* pa
     LeftAxis->setTickInterval(10);
     LeftAxis->setMinorTickCount(4);
     BottomAxis = new QValueAxis;
-    BottomAxis->setRange(0, kTimeEnd);
+    BottomAxis->setRange(0, kLvdTimeAxisEnd);
     BottomAxis->setLabelsVisible(false);
     BottomAxis->setGridLineVisible(false);
     BottomAxis->setMinorGridLineVisible(false);
@@ -243,19 +217,19 @@ void TRyndoLvdFormOf<TBase>::DrawLvdChart()
     auto& device = this->Device();
     const TRyndoVoltages* voltages = device.Voltages;
     TRyndoLvd* lvd = GetLvdElement();
-    const TRyndoLvdCycle c = RyndoLvdCycleOf(
-        RealOf(voltages ? voltages->MaxSystemVoltage : nullptr), RealOf(voltages ? voltages->FloatVoltage : nullptr),
-        RealOf(lvd ? lvd->DisconnectVoltage : nullptr), RealOf(lvd ? lvd->ReconnectVoltage : nullptr));
+    const TLvdCycle c = LvdCycleOf(
+        RealOf(voltages ? voltages->FloatVoltage : nullptr), RealOf(lvd ? lvd->DisconnectVoltage : nullptr),
+        RealOf(lvd ? lvd->ReconnectVoltage : nullptr), RealOf(voltages ? voltages->MaxSystemVoltage : nullptr));
     if (!c.Valid) {
         ClearLvdChart();
         return;
     }
     LeftAxis->setRange(0, c.AxisMaximum);
-    LVDSeries1->replace(c.Discharge);
-    LVDSeries2->replace(c.Recharge);
+    LVDSeries1->replace(c.Fall);
+    LVDSeries2->replace(c.Reconnected);
     DisconnectVoltageSeries->replace(c.DisconnectLine);
     ReconnectVoltageSeries->replace(c.ReconnectLine);
-    ACFailSeries->replace(c.ACFailLine);
+    ACFailSeries->replace(c.ACFail);
     PlaceChartTexts();
 }
 
@@ -274,9 +248,9 @@ void TRyndoLvdFormOf<TBase>::PlaceChartTexts()
     const QRectF plot = chart->plotArea();
     // "AC Fail" and "Disconnect" centred above the plot at their times, "AC Restore / Reconnect"
     // starting at its time so that it cannot run into "Disconnect".
-    const double times[] = {kACFail, kDisconnect, kReconnect};
+    const double times[] = {kLvdAcFailTime, kLvdDisconnectTime, kLvdReconnectTime};
     for (size_t i = 0; i < 3; ++i) {
-        const double x = plot.left() + plot.width() * times[i] / kTimeEnd;
+        const double x = plot.left() + plot.width() * times[i] / kLvdTimeAxisEnd;
         const double width = FChartTexts[i]->boundingRect().width();
         FChartTexts[i]->setPos(i == 2 ? x + 3 : x - width / 2, plot.top() - 2);
         FChartTexts[i]->setVisible(!LVDSeries1->points().isEmpty());

@@ -19,17 +19,6 @@ namespace ovd {
 
 class TRyndoLvd;
 
-// The disconnect cycle: float voltage until the AC fails at 10, the battery discharging to the
-// disconnect voltage and the load disconnected at 35, reconnected when the AC returns at 60.
-struct TRyndoLvdCycle {
-    // False when a figure is not finite: nothing is drawn.
-    bool Valid = false;
-    double AxisMaximum = 0;
-    QList<QPointF> Discharge, Recharge, DisconnectLine, ReconnectLine, ACFailLine;
-};
-TRyndoLvdCycle RyndoLvdCycleOf(double maxSystemVoltage, double floatVoltage, double disconnectVoltage,
-                               double reconnectVoltage);
-
 struct TRyndoLvdPageKind {
     int Number;
     int HelpContext;

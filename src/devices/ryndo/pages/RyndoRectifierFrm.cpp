@@ -2,6 +2,7 @@
 
 #include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
+#include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/ryndo/gelvo/GelvoRectifiers.h"
 #include "devices/ryndo/hesta/HestaRectifiers.h"
@@ -116,9 +117,8 @@ QString RyndoRectifierHeader(TRyndoRectifierColumn kind)
     for (const THeaderDef& def : kHeaders) {
         if (def.Kind != kind)
             continue;
-        // The temperature unit is shown as the degree sign.
-        QString degrees = TranslateText(QStringLiteral("dC"));
-        degrees.replace(QStringLiteral("dC"), QStringLiteral("°C"));
+        // The heatsink temperatures show in the user's scale: so does their unit.
+        const QString degrees = WithTemperatureUnit(TranslateText(QStringLiteral("dC")));
         const QString suffix = def.Suffix ? QString::fromLatin1(def.Suffix) : QStringLiteral(", ") + degrees;
         return TranslateWords(def.Words) + suffix;
     }

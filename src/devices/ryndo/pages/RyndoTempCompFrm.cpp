@@ -1,6 +1,8 @@
 #include "devices/ryndo/pages/RyndoTempCompFrm.h"
 
 #include "app/controls/OurComboBox.h"
+#include "app/pages/CompensationChart.h"
+#include "app/pages/ValueText.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/ryndo/common/RyndoControlElement.h"
@@ -17,6 +19,7 @@
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
+#include "mib/UsersScale.h"
 
 #include <QChart>
 #include <QChartView>
@@ -39,6 +42,8 @@ constexpr double kTMinCelsius = 0;
 constexpr double kTMaxCelsius = 50;
 constexpr float kOffsetAxisSpan = 3000;
 constexpr float kOffsetAxisMargin = 1.25F;
+// A point's label stands just right of it and above it, over the curves.
+constexpr TCurveLabelPlacement kCurveLabels{.Right = 3, .Up = 2, .AboveItsHeight = true, .Z = 10};
 
 float DisplayReal(const TMibObject* obj)
 {
@@ -66,7 +71,7 @@ double RyndoRealValue(const TMibObject* obj)
 double RyndoDisplayRealValue(const TMibObject* obj)
 {
     const double value = RyndoRealValue(obj);
-    return std::isfinite(value) ? obj->GetSpec()->ToDisplayReal(value) : value;
+    return std::isfinite(value) ? ToUsersScale(*obj->GetSpec(), value) : value;
 }
 
 QChart* NewRyndoChart()
@@ -197,6 +202,8 @@ void TRyndoTempCompFormOf<TBase>::UpdateDisplay()
     if (device.Registered && tc) {
         this->FPanel.ShowStatus(tc->GetProcessState());
         this->FPanel.ShowSettings();
+        if (QLabel* caption = this->CaptionOf(SlopeValue))
+            caption->setText(DegreeCaption(TranslateText(QStringLiteral("Slope (mV/dC/Cell)")), tc->Slope));
         this->ShowValue(TempCompValue, tc->OffsetVoltage);
         this->ShowValue(BatteryTempValue, batteries ? batteries->BatteryTemperature : nullptr);
         DrawCurve();
@@ -250,22 +257,7 @@ void TRyndoTempCompFormOf<TBase>::ClearCurve()
 template <class TBase>
 void TRyndoTempCompFormOf<TBase>::PlaceCurveLabels()
 {
-    QChart* chart = TCChart->chart();
-    while (FLabelItems.size() < static_cast<size_t>(TCLabels.size())) {
-        FLabelItems.push_back(new QGraphicsSimpleTextItem(chart));
-        FLabelItems.back()->setZValue(10);
-    }
-    const QList<QPointF> points = TCSeries->points();
-    for (size_t i = 0; i < FLabelItems.size(); ++i) {
-        const auto at = static_cast<qsizetype>(i);
-        const bool shown = at < TCLabels.size() && at < points.size();
-        FLabelItems[i]->setVisible(shown);
-        if (!shown)
-            continue;
-        FLabelItems[i]->setText(TCLabels[at]);
-        const QPointF p = chart->mapToPosition(points[at], TCSeries);
-        FLabelItems[i]->setPos(p + QPointF(3, -FLabelItems[i]->boundingRect().height() - 2));
-    }
+    ovd::PlaceCurveLabels(*TCChart->chart(), *TCSeries, TCLabels, FLabelItems, kCurveLabels);
 }
 
 template class TRyndoTempCompFormOf<TGelvoForm>;

@@ -26,6 +26,7 @@
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace ovd::test {
 namespace {
@@ -202,6 +203,16 @@ TEST_F(AbrinProcessPagesTest, LvdShowsItsStateOrIdleAndDrawsItsCycle)
     EXPECT_EQ(PointsOf(page.ReconnectVoltageSeries), (QList<QPointF>{{0, 48}, {60, 48}}));
     EXPECT_EQ(PointsOf(page.ACFailSeries), (QList<QPointF>{{10, 54}, {10, 0}}));
     Render(page, QStringLiteral("LVD-Idle"));
+
+    // A device that reports no maximum system voltage still shows its cycle, below an axis that
+    // ends above the cycle's highest voltage.
+    for (const float maximum : {std::numeric_limits<float>::quiet_NaN(), 0.0F}) {
+        rps.Voltages->MaxSystemVoltage->SetRealValue(maximum);
+        rps.NotifyValuesChanged();
+        EXPECT_EQ(PointsOf(page.LVDSeries1), (QList<QPointF>{{0, 54}, {10, 54}, {35, 44}, {35, 0}}));
+        EXPECT_EQ(PointsOf(page.ReconnectVoltageSeries), (QList<QPointF>{{0, 48}, {60, 48}}));
+        EXPECT_DOUBLE_EQ(page.VoltageAxis->max(), 1.15 * 54);
+    }
 
     Poll({{lvd.EnableObject, QString::number(kEnabled)}, {lvd.StateObject, "1"}});
     EXPECT_EQ(page.LVDStateValue->text(), lvd.StateObject->GetValueAsString() + QLatin1Char(' '));

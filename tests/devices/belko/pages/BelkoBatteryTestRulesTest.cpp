@@ -2,7 +2,6 @@
 // chart's current axis, and the LVD pages' disconnect cycle.
 
 #include "devices/belko/pages/BelkoBatteryTestRules.h"
-#include "devices/belko/pages/BelkoLvdFrm.h"
 
 #include <gtest/gtest.h>
 
@@ -123,27 +122,6 @@ TEST(BelkoBatteryTestRulesTest, TheCurrentAxisGrowsToTheNextHundredOnceReached)
     };
     for (const auto& [maximum, largest, grown] : cases)
         EXPECT_DOUBLE_EQ(BelkoCurrentAxisMaximum(maximum, largest), grown) << maximum << " " << largest;
-}
-
-TEST(BelkoLvdCycleTest, TheCycleFallsToTheDisconnectVoltageAndReconnectsAtSixty)
-{
-    const TBelkoLvdCycle cycle = BelkoLvdCycleOf(54, 42, 48, 60);
-    ASSERT_TRUE(cycle.Valid);
-    EXPECT_DOUBLE_EQ(cycle.AxisMaximum, 69);
-    EXPECT_EQ(cycle.Fall, (QList<QPointF>{{0, 54}, {10, 54}, {35, 42}, {35, 0}}));
-    EXPECT_EQ(cycle.Reconnected, (QList<QPointF>{{60, 0}, {60, 54}, {100, 54}}));
-    EXPECT_EQ(cycle.DisconnectLine, (QList<QPointF>{{0, 42}, {35, 42}}));
-    EXPECT_EQ(cycle.ReconnectLine, (QList<QPointF>{{0, 48}, {60, 48}}));
-    EXPECT_EQ(cycle.ACFail, (QList<QPointF>{{10, 54}, {10, 0}}));
-
-    for (int missing = 0; missing < 4; ++missing) {
-        double values[] = {54, 42, 48, 60};
-        values[missing] = missing % 2 ? kBtNaN : INFINITY;
-        const TBelkoLvdCycle empty = BelkoLvdCycleOf(values[0], values[1], values[2], values[3]);
-        EXPECT_FALSE(empty.Valid) << missing;
-        EXPECT_TRUE(empty.Fall.isEmpty() && empty.Reconnected.isEmpty() && empty.DisconnectLine.isEmpty()
-                    && empty.ReconnectLine.isEmpty() && empty.ACFail.isEmpty());
-    }
 }
 
 }  // namespace

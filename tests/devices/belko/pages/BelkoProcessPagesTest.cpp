@@ -41,6 +41,7 @@
 #include <QScrollBar>
 #include <QValueAxis>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 namespace ovd::test {
@@ -284,9 +285,13 @@ TEST_F(BelkoLvdPageTest, TheMasterLvdsShowTheirSettingsStateAndDisconnectCycle)
         EXPECT_EQ(Points(page.LVDSeries1), (QList<QPointF>{{0, 54}, {10, 54}, {35, 42}, {35, 0}}));
         EXPECT_EQ(Points(page.ReconnectVoltageSeries), (QList<QPointF>{{0, 48}, {60, 48}}));
         EXPECT_EQ(Points(page.LVDSeries2).size(), 3);
-        // No maximum reported: the axis keeps its height.
-        Poll({{Rps->Voltages->MaxSystemVoltage, "0"}});
-        EXPECT_DOUBLE_EQ(page.LeftAxis->max(), 69);
+        // No maximum reported: the cycle stays, below an axis ending above its highest voltage.
+        for (const float maximum : {0.0F, std::numeric_limits<float>::quiet_NaN()}) {
+            Rps->Voltages->MaxSystemVoltage->SetRealValue(maximum);
+            rps.NotifyValuesChanged();
+            EXPECT_DOUBLE_EQ(page.LeftAxis->max(), 1.15 * 54);
+            EXPECT_EQ(Points(page.LVDSeries1), (QList<QPointF>{{0, 54}, {10, 54}, {35, 42}, {35, 0}}));
+        }
         Poll({{Rps->Voltages->MaxSystemVoltage, "60"}});
         Render(page, second ? "Lvd2-Enabled" : "Lvd-Enabled");
 

@@ -4,6 +4,7 @@
 
 #include "CaspePagesWorld.h"
 
+#include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/caspe/CaspeAlarmElement.h"
 #include "devices/caspe/pages/CaspeRackLayoutFrm.h"
@@ -16,6 +17,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -142,6 +144,23 @@ TEST_F(CaspeSystemPageTest, TotalsArrowAndTemperatures)
     }
     EXPECT_EQ(page.RoomTempValue->text(), rps.System->AuxTemperature->GetValueAsString());
     EXPECT_TRUE(page.RoomTempValue->toolTip().isEmpty());
+}
+
+TEST_F(CaspeSystemPageTest, InFahrenheitTheTemperaturesAndTheirUnitsAreInFahrenheit)
+{
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    const auto reset = qScopeGuard([] { ResetTemperatureScale(); });
+    TTestCaspe& rps = Online();
+    TCaspeSystemForm& page = OpenSystem(rps);
+    rps.Batteries->BatteryTemperature->SetRealValue(25);
+    rps.System->AuxTemperature->SetRealValue(20);
+    rps.NotifyValuesChanged();
+    for (QLabel* text : {page.TrayTemperatureValue, page.StringTemperatureValue})
+        EXPECT_EQ(text->text(), "77") << text->objectName().toStdString();
+    EXPECT_EQ(page.RoomTempValue->text(), "68");
+    // Every unit beside a temperature is the user's degree sign, never the stored "dC".
+    for (QLabel* unit : {page.dCLabel1, page.BatteryPaneldCLabel, page.XUnitAuxTemp})
+        EXPECT_EQ(unit->text(), QStringLiteral("°F")) << unit->objectName().toStdString();
 }
 
 TEST_F(CaspeSystemPageTest, ACValuesFollowTheMeteringAndUnknownBeforeRegistration)

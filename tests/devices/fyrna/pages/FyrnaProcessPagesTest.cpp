@@ -344,6 +344,52 @@ TEST_F(FyrnaProcessPages, TheTemperatureAxisAndItsCaptionAreInTheUsersScale)
     EXPECT_EQ(page.AxisLabel->text(), QString::fromUtf8("Battery Temperature (\u00B0F)"));
 }
 
+TEST_F(FyrnaProcessPages, InFahrenheitTheSettingsShowAndAreTypedInTheScaleTheirCaptionsSay)
+{
+    TFyrna& rps = Online();
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    const auto celsius = qScopeGuard([] { ResetTemperatureScale(); });
+    TFyrnaTemperatureCompensation& tc = *rps.TemperatureCompensation;
+    using T = TFyrnaTemperatureCompensation;
+    SetInteger(tc.EnableObject(), kFyrnaEnabled);
+    SetInteger(rps.Batteries->Object(TFyrnaBatteries::boCellsPerString), 24);
+    // The device holds 25 °C, cutoffs of 0 and 50 °C and 3 mV per °C per cell.
+    for (const auto& [row, value] : {std::pair{T::tcReferenceTemperature, 25}, std::pair{T::tcLowCutoff, 0},
+                                     std::pair{T::tcHighCutoff, 50}, std::pair{T::tcSlope, 3}})
+        SetInteger(tc.Object(row), value);
+    auto& page = Open<TFyrnaTempCompForm>({kProcesses, "Temperature Compensation"});
+    rps.NotifyValuesChanged();
+    const auto caption = [&page](const QWidget* control) {
+        for (QLabel* label : page.findChildren<QLabel*>())
+            if (label->buddy() == control)
+                return label->text();
+        return QString();
+    };
+    EXPECT_EQ(caption(page.ReferenceTempValue), QStringLiteral("Reference (°F)"));
+    EXPECT_EQ(page.ReferenceTempValue->text(), "77");
+    EXPECT_EQ(caption(page.LowTempCutOffValue), QStringLiteral("Low Cutoff (°F)"));
+    EXPECT_EQ(page.LowTempCutOffValue->text(), "32");
+    EXPECT_EQ(page.HighTempCutOffValue->text(), "122");
+    // A whole number of millivolts per °C has no whole number per °F: it stays in °C, and says so.
+    EXPECT_EQ(caption(page.SlopeValue), QStringLiteral("Slope (mV/°C/Cell)"));
+    EXPECT_EQ(page.SlopeValue->text(), "3");
+    // The curve bends at 32 and 122 °F to the millivolts of 0 and 50 °C.
+    const QList<QPointF> points = page.TCSeries->points();
+    ASSERT_EQ(points.size(), 4);
+    EXPECT_EQ(points[1].x(), 32);
+    EXPECT_NEAR(points[1].y(), (0 - 25) * 3 * 24, 1e-3);
+    EXPECT_EQ(points[2].x(), 122);
+    EXPECT_NEAR(points[2].y(), (50 - 25) * 3 * 24, 1e-3);
+
+    // 86 °F typed reaches the device as 30 °C.
+    auto* reference = dynamic_cast<TEditableMibObject*>(tc.Object(T::tcReferenceTemperature));
+    ASSERT_NE(reference, nullptr);
+    Type(page.ReferenceTempValue, "86");
+    ASSERT_EQ(reference->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(reference->GetNewIntegerValue(), 30);
+    reference->CancelChange();
+}
+
 TEST_F(FyrnaProcessPages, BatteryCurrentLimitAndNavigation)
 {
     TFyrna& rps = Online();

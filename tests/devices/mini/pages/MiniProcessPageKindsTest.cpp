@@ -15,6 +15,7 @@
 #include "devices/abrin/pages/AbrinProcessFrm.h"
 #include "devices/belko/pages/BelkoProcessFrm.h"
 #include "i18n/forms/HelpContext.h"
+#include "mib/EditableMibObject.h"
 #include "mib/MibObjectSpec.h"
 
 #include <QChartView>
@@ -194,6 +195,54 @@ TYPED_TEST(MiniProcessPageKindsTest, TemperaturesShowInTheUsersScale)
     EXPECT_DOUBLE_EQ(fahrenheit.BottomAxis->min(), -13);
     EXPECT_DOUBLE_EQ(fahrenheit.BottomAxis->max(), 185);
     this->Render(fahrenheit, "TempComp-Fahrenheit");
+}
+
+TYPED_TEST(MiniProcessPageKindsTest, InFahrenheitTheSettingsShowAndAreTypedInFahrenheit)
+{
+    // Reference 25 °C, cutoffs 0 and 50 °C, a slope of -3 mV/°C/Cell, 20 °C at the battery.
+    auto& celsius = this->Compensating("-3");
+    const QString compensation = celsius.TempCompValue->text();
+    ASSERT_EQ(compensation, "360");
+    this->Panel.reset();
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    auto& page = this->template Open<typename TypeParam::TTempComp>("Temperature Compensation");
+    this->Rps->NotifyValuesChanged();
+
+    // Every caption in °F sits over a value in °F; the compensation is the same millivolts.
+    const struct {
+        QLineEdit* Edit;
+        const char* Caption;
+        const char* Text;
+    } settings[] = {
+        {page.SlopeValue, "Slope (mV/°F/Cell)", "-1.6667"},
+        {page.ReferenceTempValue, "Reference (°F)", "77"},
+        {page.LowTempCutOffValue, "Low Cutoff (°F)", "32"},
+        {page.HighTempCutOffValue, "High Cutoff (°F)", "122"},
+    };
+    for (const auto& s : settings) {
+        EXPECT_EQ(this->CaptionOf(page, s.Edit), QString::fromUtf8(s.Caption));
+        EXPECT_EQ(s.Edit->text(), QLatin1String(s.Text)) << s.Caption;
+    }
+    EXPECT_EQ(this->CaptionOf(page, page.BatteryTempValue), QStringLiteral("Battery Temperature (°F)"));
+    EXPECT_EQ(page.BatteryTempValue->text(), "68");
+    EXPECT_EQ(page.TempCompValue->text(), compensation);
+    // The curve bends at the cutoffs, in °F.
+    EXPECT_EQ(page.TMinSeries->points().value(0).x(), 32);
+    EXPECT_EQ(page.TMaxSeries->points().value(0).x(), 122);
+
+    // What the operator types in °F reaches the device in °C: 86 °F is 30 °C, and -1 mV per °F is
+    // -1.8 mV per °C.
+    auto& tc = *this->Rps->TemperatureCompensation;
+    auto* reference = dynamic_cast<TEditableMibObject*>(tc.ReferenceTemperature);
+    auto* slope = dynamic_cast<TEditableMibObject*>(tc.Slope);
+    ASSERT_TRUE(reference && slope);
+    this->Type(page.ReferenceTempValue, QStringLiteral("86"));
+    EXPECT_EQ(reference->GetState(), TEditableItemState::pcsPending);
+    EXPECT_FLOAT_EQ(reference->GetNewRealValue(), 30);
+    this->Type(page.SlopeValue, QStringLiteral("-1"));
+    EXPECT_EQ(slope->GetState(), TEditableItemState::pcsPending);
+    EXPECT_FLOAT_EQ(slope->GetNewRealValue(), -1.8F);
+    this->Render(page, "TempComp-Fahrenheit-Typed");
 }
 
 TYPED_TEST(MiniProcessPageKindsTest, FastChargeSettingsShowTheirOwnObjects)

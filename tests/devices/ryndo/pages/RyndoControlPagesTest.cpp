@@ -4,6 +4,7 @@
 // registration, the extras panel, the Kemba's tabs, edits and saved tab, and the pages in a
 // language with longer texts. With OVD_RENDER_DIR set the pages are also saved there as pictures.
 
+#include "app/pages/LvdCycle.h"
 #include "app/model/NodeTreeFixture.h"
 #include "app/pages/UserMainForm.h"
 #include "devices/ryndo/RyndoWorld.h"
@@ -214,20 +215,6 @@ TEST(RyndoCompensationCurve, OffsetsAxisAndCrossingFollowTheSettings)
         EXPECT_FALSE(RyndoCompensationCurveOf(reference, slope, 24, 0, 50).Valid);
 }
 
-TEST(RyndoLvdCycle, PointsFollowTheVoltagesAndTheAxisEndsAboveTheMaximum)
-{
-    const TRyndoLvdCycle c = RyndoLvdCycleOf(60, 54, 46, 50);
-    ASSERT_TRUE(c.Valid);
-    EXPECT_DOUBLE_EQ(c.AxisMaximum, 69);
-    EXPECT_EQ(c.Discharge, (QList<QPointF>{{0, 54}, {10, 54}, {35, 46}, {35, 0}}));
-    EXPECT_EQ(c.Recharge, (QList<QPointF>{{60, 0}, {60, 54}, {100, 54}}));
-    EXPECT_EQ(c.DisconnectLine, (QList<QPointF>{{0, 46}, {35, 46}}));
-    EXPECT_EQ(c.ReconnectLine, (QList<QPointF>{{0, 50}, {60, 50}}));
-    EXPECT_EQ(c.ACFailLine, (QList<QPointF>{{10, 54}, {10, 0}}));
-    EXPECT_FALSE(RyndoLvdCycleOf(std::nan(""), 54, 46, 50).Valid);
-    EXPECT_FALSE(RyndoLvdCycleOf(60, 54, std::numeric_limits<double>::infinity(), 50).Valid);
-}
-
 TEST_F(RyndoControlPagesTest, TemperatureCompensationShowsEachModelsObjectsAndItsCurve)
 {
     struct TCase {
@@ -336,9 +323,63 @@ TEST_F(RyndoControlPagesTest, TheCurveIsClearedWhenItCannotBeComputedAndFollowsT
     Changed(rps);
     const QList<QPointF> points = curve->points();
     ASSERT_EQ(points.size(), 4);
-    // The fixture's reference carries no temperature units: 77 is read as it stands.
-    EXPECT_EQ(points[1], QPointF(32, (32 - 77) * 2 * 24));
-    EXPECT_EQ(points[2], QPointF(122, (122 - 77) * 2 * 24));
+    // The reference of 77 °F is 25 °C and 2 mV per °C is 10/9 mV per °F: the curve bends at 32
+    // and 122 °F to the millivolts of 0 and 50 °C.
+    EXPECT_EQ(points[1].x(), 32);
+    EXPECT_NEAR(points[1].y(), (0 - 25) * 2 * 24, 1e-3);
+    EXPECT_EQ(points[2].x(), 122);
+    EXPECT_NEAR(points[2].y(), (50 - 25) * 2 * 24, 1e-3);
+}
+
+TEST_F(RyndoControlPagesTest, InFahrenheitTheReferenceIsShownAndTypedInFahrenheitAndTheSlopeSaysItsScale)
+{
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    TRyndoRootNode& node = MakeNode(Gelvo, 20);
+    TRps& rps = *node.Rps;
+    rps.CommsEnabled = true;
+    rps.Enabled = true;
+    rps.Registered = true;
+    const auto reset = qScopeGuard([&] {
+        rps.Registered = false;
+        rps.CommsEnabled = false;
+        rps.Enabled = false;
+    });
+    LongTexts = std::make_unique<TUserMainForm>();
+    LongTexts->User.SetRight(ar_ConfigChanges, true);
+    TRPSForm& page = Open<TRPSForm>(node, "Temperature Compensation");
+    auto* referenceObject = dynamic_cast<TEditableMibObject*>(ObjectNamed(rps, "ctc-Reference-Temperature"));
+    auto* slopeObject = ObjectNamed(rps, "ctc-Slope");
+    ASSERT_TRUE(referenceObject && slopeObject);
+    // The device holds 25 °C and 3 mV per °C per cell.
+    referenceObject->SetIntegerValue(25);
+    slopeObject->SetIntegerValue(3);
+    Changed(rps);
+    auto* reference = Child<QLineEdit>(page, "ReferenceTempValue");
+    auto* slope = Child<QLineEdit>(page, "SlopeValue");
+    const auto caption = [&page](const QWidget* control) {
+        for (QLabel* label : page.findChildren<QLabel*>())
+            if (label->buddy() == control)
+                return label->text();
+        return QString();
+    };
+    EXPECT_EQ(caption(reference), QStringLiteral("Reference (°F)"));
+    EXPECT_EQ(reference->text(), "77");
+    // A whole number of millivolts per °C has no whole number per °F: it stays in °C, and says so.
+    EXPECT_EQ(caption(slope), QStringLiteral("Slope (mV/°C/Cell)"));
+    EXPECT_EQ(slope->text(), "3");
+
+    // The operator types 86 °F: the device is sent 30 °C.
+    Panel.Widget.show();
+    Panel.Widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Panel.Widget));
+    ASSERT_TRUE(reference->isEnabled());
+    reference->setFocus();
+    reference->selectAll();
+    QTest::keyClicks(reference, "86");
+    QTest::keyClick(reference, Qt::Key_Return);
+    EXPECT_EQ(referenceObject->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(referenceObject->GetNewIntegerValue(), 30);
+    referenceObject->CancelChange();
 }
 
 TEST_F(RyndoControlPagesTest, CurrentLimitShowsEachModelsObjectsAndKeepsItsUnitsCaption)
@@ -514,11 +555,11 @@ TEST_F(RyndoControlPagesTest, LvdPagesShowTheirLvdsObjectsExtrasAndCycle)
         }
         // The cycle of the device's voltages, the axis 15 % above the maximum system voltage.
         const auto real = [&](const char* name) { return RyndoRealValue(ObjectNamed(rps, QLatin1String(name))); };
-        const TRyndoLvdCycle cycle =
-            RyndoLvdCycleOf(real(c.MaxVoltage), real(c.FloatVoltage), real(c.Disconnect), real(c.Reconnect));
+        const TLvdCycle cycle =
+            LvdCycleOf(real(c.FloatVoltage), real(c.Disconnect), real(c.Reconnect), real(c.MaxVoltage));
         EXPECT_DOUBLE_EQ(left->max(), cycle.AxisMaximum);
         EXPECT_GT(left->max(), 0);
-        EXPECT_EQ(SeriesOf(page, "LVDSeries1")->points(), cycle.Discharge);
+        EXPECT_EQ(SeriesOf(page, "LVDSeries1")->points(), cycle.Fall);
         EXPECT_EQ(SeriesOf(page, "ReconnectVoltageSeries")->points(), cycle.ReconnectLine);
         rps.Registered = false;
         Changed(rps);

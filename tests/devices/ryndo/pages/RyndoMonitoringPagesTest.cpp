@@ -15,6 +15,7 @@
 #include "devices/ryndo/hesta/HestaRectifiers.h"
 #include "devices/ryndo/jarol/JarolRectifiers.h"
 #include "devices/ryndo/kemba/KembaRectifiers.h"
+#include "core/TemperatureScale.h"
 #include "core/AppConfig.h"
 #include "devices/framework/ShellState.h"
 #include "devices/ryndo/gelvo/GelvoElements.h"
@@ -36,6 +37,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -197,6 +199,23 @@ TEST_F(RyndoMonitoringPages, EachModelShowsItsColumnsWithUnitsAndWidths)
         EXPECT_EQ(page.ScrollPanel->size(), grid.RectifiersPanel->size());
         EXPECT_EQ(grid.GoToSystemSummary->text(), "System Schematic");
     }
+}
+
+TEST_F(RyndoMonitoringPages, InFahrenheitTheHeatsinkColumnSaysFahrenheitOverFahrenheitValues)
+{
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    const auto reset = qScopeGuard([] { ResetTemperatureScale(); });
+    THesta& hesta = Device<THesta>(Hesta, 137);
+    Present(hesta, *hesta.Rectifiers, {{1, 10}});
+    At(*hesta.Rectifiers, 1).HeatsinkTemperature->SetIntegerValue(25);
+    TRPSForm& page = Open();
+    QTableView& grid = *GridOf(page).rectGrid;
+    hesta.Registered = true;
+    Changed(hesta);
+    const QStringList headers = Row(grid, 0);
+    const qsizetype column = headers.indexOf(QStringLiteral("Heatsink Temp, °F"));
+    ASSERT_GE(column, 0) << headers.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Row(grid, 1).value(column), "77");
 }
 
 TEST_F(RyndoMonitoringPages, RowsFollowRegistrationAndThePresentRectifiersInDisplayOrder)

@@ -1,0 +1,32 @@
+#pragma once
+// The disconnect cycle an LVD page draws: one cycle against a time axis of 0 to 100. AC fails at
+// 10, the bus falls from the float voltage to the disconnect voltage and the load is disconnected
+// at 35, AC returns and the battery reconnects at 60.
+
+#include <QList>
+#include <QPointF>
+
+namespace ovd {
+
+// The times of the cycle: AC fails, the load is disconnected, AC returns and the battery
+// reconnects; the end of the time axis.
+constexpr double kLvdAcFailTime = 10;
+constexpr double kLvdDisconnectTime = 35;
+constexpr double kLvdReconnectTime = 60;
+constexpr double kLvdTimeAxisEnd = 100;
+
+struct TLvdCycle {
+    // False when a voltage of the cycle is not a finite number: the chart is left empty.
+    bool Valid = false;
+    // Above the highest voltage the system may run at: the maximum system voltage, or the
+    // highest voltage of the cycle where the device reports no maximum.
+    double AxisMaximum = 0;
+    QList<QPointF> Fall;
+    QList<QPointF> Reconnected;
+    QList<QPointF> DisconnectLine;
+    QList<QPointF> ReconnectLine;
+    QList<QPointF> ACFail;
+};
+TLvdCycle LvdCycleOf(double floatVoltage, double disconnectVoltage, double reconnectVoltage, double maxSystemVoltage);
+
+}  // namespace ovd
