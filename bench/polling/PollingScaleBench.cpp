@@ -2,14 +2,19 @@
 // manager, coordinators, connectors, polling machines) for N = 100, 1,000 and 10,000 (or the sizes
 // given), and the floor: the first devices' own request frames, byte for byte, sent over the same
 // kind of sockets to devices of its own by a plain client, ten sessions at a time, on a thread of its own,
-// beside the engine in the same window. Two models: the Fyrna test model (a few requests a session,
-// no database) and the real Fyrna model (configuration 150, real-time 39, automatic
+// beside the engine in the same window. The models: the Fyrna test model (a few requests a session,
+// no database), the real Fyrna model (configuration 150, real-time 39, automatic
 // upload of both logs on, into an embedded database; at 1,000 devices at most unless the sizes are
-// given). The devices run in child processes (this program with --serve), so that the CPU time and
+// given), and every other model the simulator serves over Tarsel (the Gelvo, Dumar, Eskel_00c, Hesta,
+// Eskel, Kemba and Jarol with their log uploads on, the Belko, Caspe, Abrin and Morra), each device
+// with a serial number of its own, the program's own classes on the same database ("all": each of
+// them). The workload "growing" adds a record to each of a device's logs every 20 s and raises or
+// clears one of its alarms every minute; "quiet" (the default) leaves them as they are. The devices run in child processes (this program with --serve), so that the CPU time and
 // the memory measured are the engine's alone; each model and size runs in a child of its own.
 //
 //   PollingScaleBench [--sizes 100,1000,10000] [--alarm 10] [--data 30] [--seconds 60]
-//                     [--models test,fyrna]    (the models, each size on each)
+//                     [--models test,fyrna]    (the models, each size on each; "all": every one)
+//                     [--workload quiet|growing] (logs that stay, or grow with alarms that change)
 //                     [--register-seconds 300] (the window for every device to register)
 //                     [--connection-limit L]   (the configured TCP connection limit; 0: none;
 //                                               the test model only)
@@ -38,6 +43,15 @@
 #include "db/TestItems.h"
 #include "devices/framework/SimulatorLine.h"
 #include "polling/TestFyrnaManager.h"
+#include "simulator/AbrinDevice.h"
+#include "simulator/BelkoDevice.h"
+#include "simulator/CaspeDevice.h"
+#include "simulator/HandServed.h"
+#include "simulator/MorraDevice.h"
+#include "simulator/RyndoChannels.h"
+#include "simulator/RyndoDevices.h"
+#include "simulator/RyndoMeasurements.h"
+#include "TestPaths.h"
 
 #include "comms/CommManager.h"
 #include "comms/CommServer.h"
@@ -50,6 +64,12 @@
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsIdentity.h"
 #include "devices/framework/RpsList.h"
+#include "devices/abrin/AbrinModel.h"
+#include "devices/belko/BelkoModel.h"
+#include "devices/caspe/CaspeModel.h"
+#include "devices/morra/MorraModel.h"
+#include "devices/ryndo/RyndoModels.h"
+#include "devices/ryndo/common/RyndoLogElement.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
 #include "platform/EventDispatcher.h"
@@ -58,6 +78,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -189,12 +210,95 @@ std::unique_ptr<TDeviceSimulator> NewTestDevice(const TMibSpec& spec, int index)
     return device;
 }
 
-int Serve(int first, int count, int replyDelayMs, bool fyrna)
+// The other models the simulator serves over Tarsel, at the versions it serves by default.
+struct TBenchModel {
+    const char* Name;
+    TMonitorType Model;
+    int Version;
+    void (*Fill)(TDeviceSimulator& device, const TMibSpec& spec, const TBenchModel& model);
+};
+
+void FillRyndo(TDeviceSimulator& device, const TMibSpec& spec, const TBenchModel& model)
+{
+    FillRyndoDevice(device, spec, SlaveDeviceTypeOf(model.Model), model.Version, "RY-0001");
+    FillRyndoMeasurements(device, spec);
+    SetRyndoAuxTemperature(device, spec, {});
+    FillRyndoGelvoChannels(device, spec);
+}
+template <void (*Fill)(TDeviceSimulator&, const TMibSpec&, int)>
+void FillMini(TDeviceSimulator& device, const TMibSpec& spec, const TBenchModel& model)
+{
+    Fill(device, spec, model.Version);
+}
+
+constexpr TBenchModel kBenchModels[] = {
+    {"gelvo", TMonitorType::Gelvo, 20, FillRyndo},         {"dumar", TMonitorType::Dumar, 20, FillRyndo},
+    {"eskel_00c", TMonitorType::Eskel_00c, 44, FillRyndo}, {"hesta", TMonitorType::Hesta, 21, FillRyndo},
+    {"eskel", TMonitorType::Eskel, 21, FillRyndo},         {"kemba", TMonitorType::Kemba, 21, FillRyndo},
+    {"jarol", TMonitorType::Jarol, 7, FillRyndo},          {"belko", TMonitorType::Belko, 6, FillMini<FillBelkoDevice>},
+    {"caspe", TMonitorType::Caspe, 6, FillMini<FillCaspeDevice>}, {"abrin", TMonitorType::Abrin, 7, FillMini<FillAbrinDevice>},
+    {"morra", TMonitorType::Morra, 5, FillMini<FillMorraDevice>},
+};
+
+const TBenchModel* FindBenchModel(const QString& name)
+{
+    for (const TBenchModel& model : kBenchModels) {
+        if (name == QLatin1String(model.Name))
+            return &model;
+    }
+    return nullptr;
+}
+
+// The model's interface as the simulator finds it: the installation's file where it has the
+// version, else the fixtures', else the one the build made from its sources. The engine's data
+// directory gets the files in the same order.
+const QStringList& InterfaceFolders()
+{
+    static const QStringList folders{SourcePath("data/interfaces/"), FixturesPath("interfaces/"),
+                                     BuiltFixturesPath("interfaces/")};
+    return folders;
+}
+const TMibSpec& LoadModelSpec(const TBenchModel& model)
+{
+    static std::vector<std::unique_ptr<TMibSpecCatalogue>> catalogues;
+    for (const QString& folder : InterfaceFolders()) {
+        auto& catalogue = catalogues.emplace_back(std::make_unique<TMibSpecCatalogue>(folder));
+        catalogue->SetFileReader(std::make_unique<TMibSpecFileReader>());
+        if (catalogue->InterfaceFileExists(model.Model, model.Version, false))
+            return catalogue->LoadInterface(model.Model, model.Version, false);
+    }
+    return catalogues.back()->LoadInterface(model.Model, model.Version, false);
+}
+
+// A controller of the model as the simulator serves it, with a serial number of its own.
+constexpr quint32 kFirstSecondsOn = 86400;
+std::unique_ptr<TDeviceSimulator> NewModelDevice(const TBenchModel& model, const TMibSpec& spec, int index)
+{
+    auto device = std::make_unique<TDeviceSimulator>(spec);
+    model.Fill(*device, spec, model);
+    const TServedSpecs specs{&spec};
+    SetServedSerial(*device, specs, NumberedSerial(QLatin1String(model.Name), index + 1));
+    NameEmptyAlarmSlots(*device, specs);
+    FillPlantValues(*device, specs);
+    SetSecondsOn(*device, specs, kFirstSecondsOn);
+    AddLogRecords(*device, specs, kHeldLogRecords, static_cast<quint32>(QDateTime::currentSecsSinceEpoch()), kFirstSecondsOn);
+    return device;
+}
+
+// The growing workload: a record in each log this often, and an alarm raised or cleared.
+constexpr int kGrowMs = 20000;
+constexpr int kAlarmChangeMs = 60000;
+
+int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool growing)
 {
     RaiseOpenFileLimit();
     TMibSpecCatalogue catalogue{QStringLiteral(OVD_FIXTURES_DIR "/interfaces/")};
     const TMibSpec& spec = LoadTestSpec(catalogue);
+    const bool fyrna = modelName == QLatin1String("fyrna");
+    const TBenchModel* model = FindBenchModel(modelName);
+    const TMibSpec* modelSpec = model ? &LoadModelSpec(*model) : nullptr;
     std::vector<std::unique_ptr<TDeviceSimulator>> devices;
+    std::vector<TServedSpecs> specs;
     QTextStream out(stdout);
     // The first devices' request frames from the last "mark" on, as they came (the floor replays
     // them), each device's in a list of its own.
@@ -203,7 +307,12 @@ int Serve(int first, int count, int replyDelayMs, bool fyrna)
     bool marked = false;
     TTally tally;
     for (int i = first; i < first + count; ++i) {
-        std::unique_ptr<TDeviceSimulator> device = fyrna ? NewFyrnaDevice(catalogue, i) : NewTestDevice(spec, i);
+        std::unique_ptr<TDeviceSimulator> device = fyrna   ? NewFyrnaDevice(catalogue, i)
+                                                   : model ? NewModelDevice(*model, *modelSpec, i)
+                                                           : NewTestDevice(spec, i);
+        specs.push_back(fyrna ? TServedSpecs{&catalogue.LoadInterface(TMonitorType::Fyrna, kFyrnaConfig, false),
+                                             &catalogue.LoadInterface(TMonitorType::Fyrna, kFyrnaRealTime, true)}
+                              : TServedSpecs{modelSpec ? modelSpec : &spec});
         device->SetReplyDelay(replyDelayMs);
         const quint16 port = device->ListenTcp();
         if (port == 0) {
@@ -245,6 +354,46 @@ int Serve(int first, int count, int replyDelayMs, bool fyrna)
     QObject::connect(&tallyTimer, &QTimer::timeout, take);
     tallyTimer.start(500);
 
+    // The controllers' seconds-on counters run (a standing one reads as a restart), and with the
+    // growing workload their logs grow and an alarm comes and goes.
+    QElapsedTimer running;
+    running.start();
+    const auto secondsOn = [&] { return kFirstSecondsOn + static_cast<quint32>(running.elapsed() / kMsPerSecond); };
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            SetSecondsOn(*devices[i], specs[i], secondsOn());
+    });
+    if (model)
+        clock.start(kMsPerSecond);
+    int latest = kHeldLogRecords;
+    QTimer grow;
+    QObject::connect(&grow, &QTimer::timeout, [&] {
+        ++latest;
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (fyrna) {
+                HoldLogRecords(*devices[i], false, 0, latest);
+                HoldLogRecords(*devices[i], true, 0, latest);
+            } else if (model)
+                AddLogRecords(*devices[i], specs[i], 1, static_cast<quint32>(QDateTime::currentSecsSinceEpoch()), secondsOn());
+        }
+    });
+    bool raised = false;
+    QTimer alarm;
+    QObject::connect(&alarm, &QTimer::timeout, [&] {
+        raised = !raised;
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            const QStringList names = AlarmNames(specs[i]);
+            QString message;
+            if (!names.isEmpty())
+                SetNamedAlarm(*devices[i], specs[i], names.front(), raised, message);
+        }
+    });
+    if (growing && (fyrna || model)) {
+        grow.start(kGrowMs);
+        alarm.start(kAlarmChangeMs);
+    }
+
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char line[64] = {};
@@ -280,7 +429,7 @@ int Serve(int first, int count, int replyDelayMs, bool fyrna)
 // One process of devices.
 class TDeviceProcess {
 public:
-    TDeviceProcess(int first, int count, int replyDelayMs, bool fyrna)
+    TDeviceProcess(int first, int count, int replyDelayMs, const QString& model, bool growing)
     {
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The devices' own dispatcher stays the same whichever the engine runs on.
@@ -289,7 +438,7 @@ public:
         FProcess.setProcessEnvironment(environment);
         FProcess.start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--serve"), QString::number(first), QString::number(count),
-                        QString::number(replyDelayMs), fyrna ? QStringLiteral("fyrna") : QStringLiteral("test")});
+                        QString::number(replyDelayMs), model, growing ? QStringLiteral("growing") : QStringLiteral("quiet")});
     }
     ~TDeviceProcess()
     {
@@ -326,11 +475,11 @@ class TDevices {
 public:
     static constexpr int kPerProcess = 1000;
 
-    TDevices(int count, int replyDelayMs, bool fyrna)
+    TDevices(int count, int replyDelayMs, const QString& model, bool growing)
     {
         for (int first = 0; first < count; first += kPerProcess)
             FProcesses.push_back(
-                std::make_unique<TDeviceProcess>(first, std::min(kPerProcess, count - first), replyDelayMs, fyrna));
+                std::make_unique<TDeviceProcess>(first, std::min(kPerProcess, count - first), replyDelayMs, model, growing));
         for (std::size_t i = 0; i < FProcesses.size(); ++i)
             FProcesses[i]->ReadPorts(std::min(kPerProcess, count - static_cast<int>(i) * kPerProcess), Ports);
     }
@@ -511,8 +660,12 @@ struct TSettings {
     // The configured "TCP Simultaneous Connection Limit"; negative: the program's default.
     int ConnectionLimit = -1;
     int ReplyDelayMs = 0;
-    // The real Fyrna model (configuration 150, real-time 39, log upload on) instead of the test model.
+    // "test", "fyrna" (the real one: configuration 150, real-time 39, log upload on) or another
+    // model the simulator serves.
+    QString Model = QStringLiteral("test");
     bool Fyrna = false;
+    // Logs that grow and alarms that change.
+    bool Growing = false;
     int RegisterSeconds = 300;
 };
 
@@ -524,6 +677,9 @@ struct TResult {
     double RequestsPerSession = 0;
     double CpuPerSessionUs = 0;
     double FloorCpuPerSessionUs = 0;
+    // The ratio, per request frame: a model whose link stays up across polls may end no session in
+    // the window.
+    double CpuRatio = 0;
     double KbPerRps = 0;
     double HeapKbPerRps = 0;
     // The traced devices' sessions, and the engine's, in request frames.
@@ -586,8 +742,10 @@ constexpr int kFirstRpsId = 1000;
 void WriteRpsList(const std::vector<quint16>& ports, const TSettings& settings)
 {
     TRpsList& list = GetRpsList();
+    const TBenchModel* model = FindBenchModel(settings.Model);
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        TRps& rps = list.AddRpsWithId(kFirstRpsId + static_cast<int>(i), CreateRpsIdentity(TMonitorType::Fyrna));
+        TRps& rps = list.AddRpsWithId(kFirstRpsId + static_cast<int>(i),
+                                      CreateRpsIdentity(model ? model->Model : TMonitorType::Fyrna));
         rps.Name = SerialOf(static_cast<int>(i));
         TCommsSettings& comms = *rps.CommsSettings;
         comms.LinkType = ltEthernet;
@@ -639,7 +797,24 @@ int FrameCommand(const QByteArray& frame)
 // The sessions of the frames the first device took, each as its frames' bytes on the wire. A
 // session is a connection, from the link's connect to its disconnect (the test model), or, on a
 // line that stays connected, the configuration database opened and closed again (the Fyrna). A
-// session cut off by the start or the end of the trace is left out.
+// session cut off by the start or the end of the trace is left out. A device whose link stays up
+// across polls (a poll every 10 s keeps it from idling out) may show neither in the trace: then
+// each run of data frames counts as a session, replayed over a connected link; the floor's cost
+// is per frame, so how the frames are cut does not move it.
+std::vector<std::vector<QByteArray>> DataRuns(const std::vector<QByteArray>& frames)
+{
+    std::vector<std::vector<QByteArray>> runs(1);
+    for (const QByteArray& frame : frames) {
+        if (frame.size() < 5)
+            continue;
+        if (FrameCode(frame) == TTarselFrame::kData)
+            runs.back().push_back(TTarselFrame::Stuff(TByteString(frame), false).GetStringValue());
+        else if (!runs.back().empty())
+            runs.emplace_back();
+    }
+    std::erase_if(runs, [](const std::vector<QByteArray>& run) { return run.size() <= 2; });
+    return runs;
+}
 std::vector<std::vector<QByteArray>> SessionFrames(const std::vector<QByteArray>& frames)
 {
     std::vector<std::vector<QByteArray>> sessions;
@@ -665,7 +840,7 @@ std::vector<std::vector<QByteArray>> SessionFrames(const std::vector<QByteArray>
             endCode = -1;
         }
     }
-    return sessions;
+    return sessions.empty() ? DataRuns(frames) : sessions;
 }
 
 // Reads one whole reply frame; false when the line closed.
@@ -896,11 +1071,12 @@ private:
 
 // ---- One size --------------------------------------------------------------------------------
 
-// The real Fyrna model's world: the program's Fyrna classes and interface files, the facade on an
-// upgraded database with automatic log upload, and the program's alarm list; the engine on the
-// program's timers.
+// The real models' world: the program's classes and interface files of the Fyrna and of the
+// benchmark's other model, the facade on an upgraded database with automatic log upload, and the
+// program's alarm list; the engine on the program's timers.
 class TFyrnaWorld : public FyrnaLogUploadersEndToEnd {
 public:
+    explicit TFyrnaWorld(const TBenchModel* model) : FModel(model) {}
     void TestBody() override {}
     void Start()
     {
@@ -909,6 +1085,17 @@ public:
         ResetCommManager();
         CreateCommManager(CreateEngineTimer);
         TFyrna::SetNextServices(std::nullopt);
+        if (FModel) {
+            for (const QString& folder : InterfaceFolders()) {
+                for (const QString& file : QDir(folder).entryList(QDir::Files))
+                    QFile::copy(folder + file, GetAppConfig().GetDataPath() + file);
+            }
+            RegisterRyndoModels();
+            RegisterBelkoModel();
+            RegisterCaspeModel();
+            RegisterAbrinModel();
+            RegisterMorraModel();
+        }
     }
     void Stop() { TearDown(); }
     // The devices' rows, which their logs' records refer to.
@@ -924,19 +1111,28 @@ public:
     // database queue's thread attached by a first read.
     void LoadShared() const
     {
-        GetMibSpecCatalogue().LoadInterface(TMonitorType::Fyrna, kFyrnaRealTime, true);
-        GetMibSpecCatalogue().LoadInterface(TMonitorType::Fyrna, kFyrnaConfig, false);
+        if (FModel)
+            GetMibSpecCatalogue().LoadInterface(FModel->Model, FModel->Version, false);
+        else {
+            GetMibSpecCatalogue().LoadInterface(TMonitorType::Fyrna, kFyrnaRealTime, true);
+            GetMibSpecCatalogue().LoadInterface(TMonitorType::Fyrna, kFyrnaConfig, false);
+        }
         GetDBThreadedAccess().AddItem(std::make_unique<TTestReader>(QStringLiteral("SELECT COUNT(*) FROM Rps")));
         WaitForWriter();
     }
-    // Every registered device uploads both its logs automatically.
+    // Every registered device uploads its logs automatically, those it has.
     static void UploadAll()
     {
         for (int i = 0; i < GetRpsList().GetCount(); ++i) {
-            auto* rps = dynamic_cast<TFyrna*>(GetRpsList().GetRps(i));
+            TRps* listed = GetRpsList().GetRps(i);
+            auto* rps = dynamic_cast<TFyrna*>(listed);
             if (rps && rps->EventLog && rps->DataLog) {
                 rps->EventLog->EnableAutomatic();
                 rps->DataLog->EnableAutomatic();
+            }
+            for (int e = 0; e < listed->GetElementCount(); ++e) {
+                if (auto* log = dynamic_cast<TRyndoLogUpload*>(listed->GetElement(e)))
+                    log->SetUploadEnabled(true);
             }
         }
     }
@@ -955,6 +1151,9 @@ public:
         }
         return uploaded;
     }
+
+private:
+    const TBenchModel* FModel;
 };
 
 // Bytes the heap holds, mapped blocks included.
@@ -968,18 +1167,18 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
 {
     TResult r;
     r.N = n;
-    TDevices devices(n, settings.ReplyDelayMs, settings.Fyrna);
+    TDevices devices(n, settings.ReplyDelayMs, settings.Model, settings.Growing);
     // The floor's own devices, answering at once.
     constexpr int kFloorDevices = 20;
-    TDevices floorDevices(kFloorDevices, 0, settings.Fyrna);
+    TDevices floorDevices(kFloorDevices, 0, settings.Model, settings.Growing);
     if (!devices.Ok(n) || !floorDevices.Ok(kFloorDevices)) {
         QTextStream(stderr) << "The devices of N = " << n << " did not start\n";
         return r;
     }
     QTemporaryDir dir;
     std::unique_ptr<TFyrnaWorld> world;
-    if (settings.Fyrna) {
-        world = std::make_unique<TFyrnaWorld>();
+    if (settings.Model != QLatin1String("test")) {
+        world = std::make_unique<TFyrnaWorld>(FindBenchModel(settings.Model));
         world->Start();
         world->AddRows(kFirstRpsId, n);
         world->LoadShared();
@@ -1036,7 +1235,9 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         TFyrnaWorld::UploadAll();
         timer.start();
         const qint64 uploadDeadline = NowMs() + static_cast<qint64>(settings.RegisterSeconds) * kMsPerSecond;
-        while ((r.Uploaded = TFyrnaWorld::UploadedCount()) < r.Registered || !GetDBThreadedAccess().IsDrained()) {
+        // The other models' uploads run in the settling below: their first is one batch a poll.
+        while ((r.Uploaded = settings.Fyrna ? TFyrnaWorld::UploadedCount() : r.Registered) < r.Registered
+               || !GetDBThreadedAccess().IsDrained()) {
             if (NowMs() >= uploadDeadline)
                 break;
             RunFor(100);
@@ -1139,6 +1340,8 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     std::sort(floors.begin(), floors.end());
     r.FloorSlices = static_cast<int>(floors.size());
     r.FloorCpuPerSessionUs = floors.empty() ? 0 : floors[floors.size() / 2] * r.FramesPerSession;
+    const qint64 frames = after.Frames - before.Frames;
+    r.CpuRatio = floors.empty() || frames == 0 ? 0 : cpu * 1e6 / static_cast<double>(frames) / floors[floors.size() / 2];
     return r;
 }
 
@@ -1150,19 +1353,19 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
         << (settings.ConnectionLimit < 0 ? QStringLiteral("default") : QString::number(settings.ConnectionLimit))
         << ", devices answering after " << settings.ReplyDelayMs << " ms, engine on "
         << QAbstractEventDispatcher::instance()->metaObject()->className() << "\n\n";
-    out << "| model | N | sessions/s | requests/session | engine CPU/session (us) | floor CPU/session (us) | ratio"
+    out << "| model | workload | N | sessions/s | requests/session | engine CPU/session (us) | floor CPU/session (us) | ratio"
            " | resident KB/RPS | heap KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
            " | not started | load (ms) | enable (ms) | load+enable / read bytes | file bytes | all registered (ms)"
            " | registration/device (ms) | registration CPU/device (ms) | logs uploaded (ms) | lines | most requests waiting | open files | sessions begun, not ended | connection limit"
            " | load average | frames/session | traced frames/session | floor slices |\n|"
-        << QString(QStringLiteral("---|")).repeated(32) << "\n";
+        << QString(QStringLiteral("---|")).repeated(33) << "\n";
     for (const TResult& r : results) {
-        const double ratio = r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0;
+        const double ratio = r.CpuRatio;
         const double readRatio = r.ReadBytesMs > 0 ? (r.LoadMs + r.EnableMs) / r.ReadBytesMs : 0;
-        const QString model = settings.Fyrna ? QStringLiteral("fyrna") : QStringLiteral("test");
+        const QString& model = settings.Model;
         // The Fyrna's polls are not timed against their due times.
         const auto timed = [&](const QString& figure) { return r.Polls ? figure : QStringLiteral("-"); };
-        out << "| " << model << " | " << r.N << " | " << QString::number(r.SessionsPerSecond, 'f', 1) << " | "
+        out << "| " << model << " | " << (settings.Growing ? "growing" : "quiet") << " | " << r.N << " | " << QString::number(r.SessionsPerSecond, 'f', 1) << " | "
             << QString::number(r.RequestsPerSession, 'f', 2) << " | " << QString::number(r.CpuPerSessionUs, 'f', 0)
             << " | " << QString::number(r.FloorCpuPerSessionUs, 'f', 0) << " | " << QString::number(ratio, 'f', 2)
             << " | " << QString::number(r.KbPerRps, 'f', 1) << " | " << QString::number(r.HeapKbPerRps, 'f', 1) << " | "
@@ -1175,7 +1378,7 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
             << QString::number(r.RegisterAllMs, 'f', 0) << " (" << r.Registered << ") | "
             << QString::number(r.Registered ? r.RegisterAllMs / r.Registered : 0, 'f', 2) << " | "
             << QString::number(r.Registered ? r.RegisterCpuMs / r.Registered : 0, 'f', 2) << " | "
-            << (settings.Fyrna ? QStringLiteral("%1 (%2)").arg(r.UploadAllMs, 0, 'f', 0).arg(r.Uploaded) : QStringLiteral("-"))
+            << (settings.Model != QLatin1String("test") ? QStringLiteral("%1 (%2)").arg(r.UploadAllMs, 0, 'f', 0).arg(r.Uploaded) : QStringLiteral("-"))
             << " | " << r.Lines << " | "
             << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " | " << r.ConnectionLimit << " | "
             << QString::number(r.LoadAverage, 'f', 1) << " | " << QString::number(r.FramesPerSession, 'f', 1) << " | "
@@ -1202,8 +1405,8 @@ int RunAll(const TSettings& settings)
         Report({results.back()}, settings);
         const TResult& r = results.back();
         // For the parent of a comparison, which sums up against the goals.
-        QTextStream(stdout) << "#figures " << (settings.Fyrna ? "fyrna " : "test ") << r.N << ' '
-                            << (r.FloorCpuPerSessionUs > 0 ? r.CpuPerSessionUs / r.FloorCpuPerSessionUs : 0) << ' '
+        QTextStream(stdout) << "#figures " << settings.Model << ' ' << r.N << ' '
+                            << r.CpuRatio << ' '
                             << r.HeapKbPerRps << ' ' << (r.Registered ? r.RegisterAllMs / r.Registered : 0) << ' '
                             << r.Registered << ' ' << (r.Registered ? r.RegisterCpuMs / r.Registered : 0) << Qt::endl;
     }
@@ -1238,7 +1441,7 @@ void SumUp(const QString& run, const std::map<int, TFigures>& figures)
     for (const auto& [n, f] : figures)
         out << " N = " << n << ": CPU/session " << QString::number(f.CpuRatio, 'f', 2) << "x the floor (goal <= "
             << kGoalCpuRatio << "), heap " << QString::number(f.HeapKb, 'f', 1) << " KB per device"
-            << (run.startsWith(QLatin1String("fyrna")) ? QStringLiteral(" (goal <= %1)").arg(kGoalFyrnaHeapKb) : QString())
+            << (!run.startsWith(QLatin1String("test ")) ? QStringLiteral(" (goal <= %1)").arg(kGoalFyrnaHeapKb) : QString())
             << (f.Registered < n ? QStringLiteral(", only %1 registered").arg(f.Registered) : QString()) << ";";
     const TFigures& smallest = figures.begin()->second;
     const TFigures& largest = figures.rbegin()->second;
@@ -1265,7 +1468,7 @@ int CompareRuns(const QStringList& models, const QStringList& dispatchers, const
     std::map<QString, std::map<int, TFigures>> figures;
     for (int n : settings.Sizes) {
         for (const QString& model : models) {
-            if (model == QLatin1String("fyrna") && !sizesGiven && n > kLargestFyrnaByDefault)
+            if (model != QLatin1String("test") && !sizesGiven && n > kLargestFyrnaByDefault)
                 continue;
             for (const QString& dispatcher : dispatchers) {
                 QProcess child;
@@ -1321,7 +1524,8 @@ int main(int argc, char** argv)
         ovd::UseUnixEventDispatcher();
     QCoreApplication app(argc, argv);
     if (args.size() > 4 && args[1] == QLatin1String("--serve"))
-        return ovd::test::Serve(args[2].toInt(), args[3].toInt(), args[4].toInt(), args.value(5) == QLatin1String("fyrna"));
+        return ovd::test::Serve(args[2].toInt(), args[3].toInt(), args[4].toInt(), args.value(5),
+                                args.value(6) == QLatin1String("growing"));
     ovd::test::TSettings settings;
     // The options for the children of a comparison: all but the sizes and the dispatchers.
     QStringList others;
@@ -1339,6 +1543,11 @@ int main(int argc, char** argv)
             continue;
         if (args[i] == QLatin1String("--models")) {
             models = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (models == QStringList{QStringLiteral("all")}) {
+                models = QStringList{QStringLiteral("test"), QStringLiteral("fyrna")};
+                for (const ovd::test::TBenchModel& model : ovd::test::kBenchModels)
+                    models << QLatin1String(model.Name);
+            }
             continue;
         }
         others << args[i] << args[i + 1];
@@ -1354,12 +1563,15 @@ int main(int argc, char** argv)
             settings.WindowSeconds = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--register-seconds")) {
             settings.RegisterSeconds = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--workload")) {
+            settings.Growing = args[i + 1] == QLatin1String("growing");
         } else if (args[i] == QLatin1String("--reply-delay-ms")) {
             settings.ReplyDelayMs = std::max(0, args[i + 1].toInt());
         }
     }
     if (dispatchers.size() > 1 || models.size() > 1)
         return ovd::test::CompareRuns(models, dispatchers, settings, sizesGiven, others);
-    settings.Fyrna = models.value(0) == QLatin1String("fyrna");
+    settings.Model = models.value(0);
+    settings.Fyrna = settings.Model == QLatin1String("fyrna");
     return ovd::test::RunAll(settings);
 }

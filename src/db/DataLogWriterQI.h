@@ -41,6 +41,9 @@ public:
 
     // Records uploaded from a device go: the next upload fetches them again.
     bool IsDiscardable() const override { return RecordNumber >= 0; }
+    // The records of a poll round, queued one after another, are written in one transaction and one
+    // forced write; each record's latest number goes in the same transaction as the record.
+    bool SharesTransaction() const override { return true; }
 
 protected:
     void DoQuery(TIBSQL& sql) override;

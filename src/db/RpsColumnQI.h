@@ -55,6 +55,8 @@ class TLatestEventlogNumberWriterQI : public TRpsColumnWriterQI {
 public:
     TLatestEventlogNumberWriterQI(int rpsId, int number);
     const int Number;
+    // Stored in the transaction of the uploaded records queued before it.
+    bool SharesTransaction() const override { return true; }
 
 protected:
     void BindValue(TIBParam& param) const override;
@@ -64,6 +66,8 @@ class TLatestDataLogNumberWriterQI : public TRpsColumnWriterQI {
 public:
     TLatestDataLogNumberWriterQI(int rpsId, int number);
     const int Number;
+    // Stored in the transaction of the uploaded records queued before it.
+    bool SharesTransaction() const override { return true; }
 
 protected:
     void BindValue(TIBParam& param) const override;

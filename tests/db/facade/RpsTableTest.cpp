@@ -138,6 +138,51 @@ TEST_F(RpsTableTest, NotesAreStoredOnEveryEventOfTheirNoteIdOnTheRecordAndOnTheD
     EXPECT_EQ(GetDBThreadedAccess().ErrorCount(), 0);
 }
 
+// Uploaded records and log numbers queued together share one transaction (and one forced write); a writer that
+// fails among them rolls the batch back and each record is written again alone, its latest number
+// with it, so that no number is stored ahead of its record.
+TEST_F(RpsTableTest, UploadedRecordsQueuedTogetherShareATransactionAndOneThatFailsLeavesTheOthersWritten)
+{
+    TDBQueuer& queuer = GetDBQueuer();
+    std::vector<int> transactions;
+    const auto noteTransaction = [&transactions] {
+        return std::make_unique<TTestSharingWriter>([&transactions](TIBSQL& sql) {
+            sql.SetSQL(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+            sql.ExecQuery();
+            transactions.push_back(sql.Fields(0).AsInteger());
+            sql.Close();
+        });
+    };
+    {
+        std::promise<void> release = HoldWriter();
+        queuer.QueueWriter(noteTransaction());
+        for (int number : {1, 2, 3})
+            queuer.AddRemoteDataLogRecord(105, SomeValues(), true, number, Jan10() + number / 100.0);
+        queuer.SetLatestEventLogNumber(105, 9, true);
+        queuer.QueueWriter(noteTransaction());
+        release.set_value();
+        WaitForWriter();
+        ASSERT_EQ(transactions.size(), 2U);
+        EXPECT_EQ(transactions[0], transactions[1]);
+        EXPECT_EQ(queuer.GetLatestDataLogNumber(105), 3);
+        EXPECT_EQ(queuer.GetLatestEventLogNumber(105), 9);
+    }
+    {
+        std::promise<void> release = HoldWriter();
+        queuer.AddRemoteDataLogRecord(105, SomeValues(), true, 4, Jan10() + 0.04);
+        queuer.QueueWriter(std::make_unique<TTestSharingWriter>([](TIBSQL& sql) {
+            sql.SetSQL(QStringLiteral("INSERT INTO NoSuchTable (A) VALUES (1)"));
+            sql.ExecQuery();
+        }));
+        queuer.AddRemoteDataLogRecord(105, SomeValues(), true, 5, Jan10() + 0.05);
+        release.set_value();
+        WaitForWriter();
+    }
+    EXPECT_EQ(Rows(QStringLiteral("SELECT RecordNumber FROM DataLog WHERE RpsID = 105 ORDER BY RecordNumber")),
+              (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(queuer.GetLatestDataLogNumber(105), 5);
+}
+
 TEST_F(RpsTableTest, TheDataLogWriterSkipsGoneDevicesAndDuplicatesAdvancesTheLatestNumberAndStoresItsNote)
 {
     TDBQueuer& queuer = GetDBQueuer();
