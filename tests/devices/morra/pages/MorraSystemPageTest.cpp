@@ -178,8 +178,9 @@ TEST_F(MorraSystemPage, TheMarkerStandsUnderTheFirstBlocOfLowestVoltage)
         EXPECT_GT(page.LowestVoltageMarker->y(), button->geometry().bottom());
         EXPECT_LT(page.LowestVoltageMarker->y(), button->geometry().bottom() + 4);
         EXPECT_TRUE(button->geometry().contains(page.LowestVoltageMarker->geometry().center().x(), button->y()));
-        if (c.Hint)
+        if (c.Hint) {
             EXPECT_EQ(page.LowestVoltageMarker->toolTip(), c.Hint);
+        }
     }
     for (int s = 0; s < 2; ++s)
         for (int b = 0; b < 10; ++b)
