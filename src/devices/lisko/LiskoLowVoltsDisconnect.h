@@ -5,6 +5,7 @@
 
 #include "devices/lisko/LiskoControlElement.h"
 #include "devices/lisko/LiskoTypeDefs.h"
+#include "mib/FreeRangingEditableMibObject.h"
 
 #include <memory>
 
