@@ -1,5 +1,6 @@
-// Feeds the Morra log uploads any Earliest and Latest a unit may report, any stored last number and
-// any discharge log numbers: once the last number is validated, the batches read every record the
+// Feeds the Morra log uploads (TMorraDatalogUploader, whose every use of the unit's numbers goes
+// through these ring functions) any Earliest and Latest a unit may report, any stored last number and
+// any discharge log numbers, or a new unit's start: once the last number is validated or chosen, the batches read every record the
 // unit holds after it exactly once, in order, at most 11 at a time and never across 65535, ending
 // at Latest; a Latest behind the last number reads nothing; progress stays within the ring.
 
@@ -16,7 +17,7 @@ namespace ring = ovd::morralog;
 namespace {
 
 // Earliest, Latest, stored log number, device log number (two bytes each), the last number stored
-// (four) and a flag byte: bit 0 a discharge log.
+// (four) and a flag byte: bit 0 a discharge log, bit 1 a new unit, bit 2 its whole log read.
 constexpr std::size_t kInputSize = 13;
 
 QByteArray Input(quint16 earliest, quint16 latest, qint32 last, quint16 stored = 0, quint16 device = 0,
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::WriteSeed(QStringLiteral("went-back"), Input(100, 110, 125));
     fuzz::WriteSeed(QStringLiteral("new-discharge"), Input(5, 9, 4, 3, 4, true));
     fuzz::WriteSeed(QStringLiteral("one-record"), Input(7, 7, -2, 0, 2, true));
+    QByteArray fresh = Input(65000, 40, -2);
+    fresh[12] = 6;
+    fuzz::WriteSeed(QStringLiteral("new-unit-whole"), fresh);
     return 0;
 }
 
@@ -67,8 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const int last = qFromBigEndian<qint32>(input.constData() + 8);
     const bool discharge = (input[12] & 1) != 0;
 
-    ring::TValidation validated = discharge ? ring::ValidateDischarge(earliest, latest, last, stored, device)
-                                            : ring::ValidateLastNumber(earliest, latest, last);
+    const bool newUnit = (input[12] & 2) != 0;
+    const bool readWhole = (input[12] & 4) != 0;
+    ring::TValidation validated;
+    if (newUnit) {
+        validated.LastNumber = ring::StartForNewUnit(earliest, latest, readWhole);
+        fuzz::Check(validated.LastNumber == latest || readWhole, "a new unit read past records it was not to read");
+    } else {
+        validated = discharge ? ring::ValidateDischarge(earliest, latest, last, stored, device)
+                              : ring::ValidateLastNumber(earliest, latest, last);
+    }
     if (validated.LatestWentBack) {
         fuzz::Check(validated.LastNumber == last, "a Latest that went back moved the last number");
         return 0;

@@ -78,6 +78,11 @@ int Outstanding(int earliest, int latest, int lastNumber)
     return latest - lastNumber;
 }
 
+int StartForNewUnit(int earliest, int latest, bool readWhole)
+{
+    return readWhole && earliest != latest ? earliest - 1 : latest;
+}
+
 int StartAtFound(int earliest, int latest, int lastNumber, int found)
 {
     const int from = Unfold(found, earliest, latest) - 1;

@@ -39,6 +39,10 @@ struct TBatch {
     int First;
     int Last;
 };
+// Where a new unit's log starts: from Earliest when the whole log is read (a log of one entry
+// reads nothing), else at Latest.
+int StartForNewUnit(int earliest, int latest, bool readWhole);
+
 // The next records after LastNumber: at most kBatchRecords, never across 65535.
 TBatch NextBatch(int earliest, int latest, int lastNumber);
 // Entries after LastNumber, as shown to the user.

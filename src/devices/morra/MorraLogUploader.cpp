@@ -212,7 +212,7 @@ void TMorraDatalogUploader::InitialiseForNewDevice()
     const int latest = Latest();
     if (Kind.Discharge)
         StoredLogNumber = DeviceLogNumber();
-    LastNumber = Kind.ReadWholeLogWhenNew && earliest != latest ? earliest - 1 : latest;
+    LastNumber = morralog::StartForNewUnit(earliest, latest, Kind.ReadWholeLogWhenNew);
     StoreNumbers();
 }
 
