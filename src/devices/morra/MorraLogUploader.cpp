@@ -277,6 +277,8 @@ int TMorraDatalogUploader::StoreEntries(const std::vector<std::unique_ptr<TMorra
     }
     if (events) {
         AlarmsEndEventLogUpdate();
+        // The log-management page refreshes on the notice: it counts what is left after this batch.
+        LastNumber = last;
         Morra.NotifyEventsUploaded();
     } else {
         db.RefreshDataLogForms(Morra.RpsId);
