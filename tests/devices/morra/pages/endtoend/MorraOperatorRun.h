@@ -11,6 +11,8 @@
 #include "app/browser/ViewServices.h"
 #include "app/users/CurrentUser.h"
 #include "core/TemperatureScale.h"
+#include "db/facade/FacadeEventLogs.h"
+#include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/RpsList.h"
 #include "devices/morra/MorraModel.h"
 #include "devices/morra/MorraRps.h"
@@ -36,6 +38,7 @@ protected:
         Host = std::make_unique<TMainFormAlarmHost>(*Main);
         FPreviousHost = SetAlarmListHost(Host.get());
         FPreviousCounts = SetAlarmCounts(Host.get());
+        FPreviousEventLog = SetDeviceEventLog(&FacadeDeviceEventLog());
         RegisterLogViews();
         // The program's behaviour class reads the tree back at a restart: the root gets one of it.
         GetNodeList().GetRoot()->AlarmBehaviour = TRpsAlarmBehaviour::Create();
@@ -47,6 +50,7 @@ protected:
         FreeGlobalAlarmList();
         SetAlarmListHost(FPreviousHost);
         SetAlarmCounts(FPreviousCounts);
+        SetDeviceEventLog(FPreviousEventLog);
         ResetBrowserServices();
         Host.reset();
         ResetTemperatureScale();
@@ -138,7 +142,8 @@ protected:
     void Simulate(const QString& line) { SetMorraItem(Device(), *Spec, line); }
     int DataId(const QString& item) const { return Spec->CreateMibObject(item)->GetSpec()->DataId; }
     TDeviceSimulator& Device() const { return *Devices.front(); }
-    QString DeviceLog() const { return Device().Log.join(' '); }
+    // The simulator's last 40 log lines.
+    QString DeviceLog() const { return Device().Log.mid(std::max<qsizetype>(0, Device().Log.size() - 40)).join(' '); }
 
     const TMibSpec* Spec = nullptr;
     std::unique_ptr<TMainFormAlarmHost> Host;
@@ -146,6 +151,7 @@ protected:
 private:
     IAlarmListHost* FPreviousHost = nullptr;
     IAlarmCounts* FPreviousCounts = nullptr;
+    IDeviceEventLog* FPreviousEventLog = nullptr;
 };
 
 }  // namespace ovd::test

@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -313,14 +314,15 @@ TEST_F(MorraOperatorRun, EveryPageShowsTheSimulatorAndAStringAlarmIsRaisedWithou
     clear->trigger();
     ASSERT_TRUE(PollUntil(rps, [&] { return Device().Log.contains(clearWrite); })) << DeviceLog().toStdString();
     EXPECT_EQ(Device().Log.count(clearWrite), 1);
-    // The alarm poll it repeats clears the unit's report flag.
-    const QString flagWrite = QStringLiteral("Write %1").arg(DataId(QStringLiteral("ra-alarms-read")));
-    EXPECT_TRUE(RunUntil([&] { return Device().Log.indexOf(flagWrite, Device().Log.indexOf(clearWrite)) > 0; }))
-        << DeviceLog().toStdString();
-
-    // None of it inside the device's lock: a Morra has none.
-    EXPECT_FALSE(Device().Log.contains(QStringLiteral("Open"))) << DeviceLog().toStdString();
-    EXPECT_FALSE(Device().Log.contains(QStringLiteral("Update"))) << DeviceLog().toStdString();
+    // The only writes the unit had; none of them inside the device's lock: a Morra has none.
+    QStringList writes = Device().Log.filter(QRegularExpression(QStringLiteral("^Write ")));
+    writes.removeDuplicates();
+    writes.sort();
+    QStringList expectedWrites{clockWrite, clearWrite};
+    expectedWrites.sort();
+    EXPECT_EQ(writes, expectedWrites);
+    EXPECT_FALSE(Device().Log.contains(QStringLiteral("Open")));
+    EXPECT_FALSE(Device().Log.contains(QStringLiteral("Update")));
     EXPECT_EQ(rps.GetPendingChangeList()->GetCount(), 0);
     Browser().SetViewType(bvSystem);
 }
