@@ -22,6 +22,8 @@
 #include "views/forms/LogViews.h"
 
 #include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTest>
 
 #include <functional>
 
@@ -93,6 +95,13 @@ protected:
         StopEditingAndSave();
         TMorra& rps = *node->Morra();
         return RunUntil([&] { return rps.IsDataValid(); }) ? node : nullptr;
+    }
+
+    // The operator clicks the browser window's tab of that view.
+    void ShowView(int view)
+    {
+        QTabBar& tabs = *Window->BrowserForm().Tabs;
+        QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(view).center());
     }
 
     // One data poll that has read the real-time values.

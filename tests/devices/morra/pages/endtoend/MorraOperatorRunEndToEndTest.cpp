@@ -9,7 +9,8 @@
 //   and of each string's weekly and yearly logs once, in order, while the unit's logs grow; the
 //   outstanding counts fall to 0 and the event counts follow each stored batch; the data-log view
 //   shows a string's weekly rows with a column per bloc and a bloc's lifetime rows; restarted, the
-//   program shows the same Morra with its settings and stores nothing twice.
+//   program shows the same Morra with its settings and stores nothing twice, of these logs or of the
+//   discharge logs a new device uploads.
 // With OVD_RENDER_DIR set the main window is saved there at each step.
 
 #include "MorraOperatorRun.h"
@@ -244,7 +245,7 @@ TEST_F(MorraOperatorRun, EveryPageShowsTheSimulatorAndAStringAlarmIsRaisedWithou
     EXPECT_FALSE(system->StringAlarmImages[1]->pixmap().isNull());
     EXPECT_TRUE(system->StringAlarmImages[0]->pixmap().isNull());
     // In the alarm view and the event log.
-    Browser().SetViewType(bvAlarms);
+    ShowView(bvAlarms);
     auto* alarms = dynamic_cast<TAlarmForm*>(Browser().ViewPage());
     ASSERT_TRUE(alarms);
     QStringList descriptions;
@@ -256,7 +257,7 @@ TEST_F(MorraOperatorRun, EveryPageShowsTheSimulatorAndAStringAlarmIsRaisedWithou
     })) << descriptions.join(", ").toStdString();
     Picture(QStringLiteral("AlarmView"));
     WaitForWriter();
-    Browser().SetViewType(bvEventLog);
+    ShowView(bvEventLog);
     auto* events = dynamic_cast<TEventLogForm*>(Browser().ViewPage());
     ASSERT_TRUE(events);
     EXPECT_TRUE(RunUntil([&] { return EventStates(*events).contains(QStringLiteral("Active")); }))
@@ -301,7 +302,7 @@ TEST_F(MorraOperatorRun, EveryPageShowsTheSimulatorAndAStringAlarmIsRaisedWithou
               QStringList{"1"});
 
     // Alarm > "Clear 'Latched' Morra Alarms" over the alarm view, answered Yes.
-    Browser().SetViewType(bvAlarms);
+    ShowView(bvAlarms);
     Main->UpdateMenus();
     QAction* clear = nullptr;
     for (QAction* item : Main->ClearLatchedModelItems)
@@ -324,7 +325,7 @@ TEST_F(MorraOperatorRun, EveryPageShowsTheSimulatorAndAStringAlarmIsRaisedWithou
     EXPECT_FALSE(Device().Log.contains(QStringLiteral("Open")));
     EXPECT_FALSE(Device().Log.contains(QStringLiteral("Update")));
     EXPECT_EQ(rps.GetPendingChangeList()->GetCount(), 0);
-    Browser().SetViewType(bvSystem);
+    ShowView(bvSystem);
 }
 
 TEST_F(MorraOperatorRun, TickedUploadsStoreEveryRecordOnceAsTheLogsGrowAndAcrossARestart)
@@ -393,7 +394,7 @@ TEST_F(MorraOperatorRun, TickedUploadsStoreEveryRecordOnceAsTheLogsGrowAndAcross
 
     // The data-log view on string 2: its weekly rows, a column per bloc.
     Browser().SelectNode(PageNode(*node, QStringLiteral("String 2")));
-    Browser().SetViewType(bvDataLog);
+    ShowView(bvDataLog);
     auto* dataLog = dynamic_cast<TDatalogForm*>(Browser().ViewPage());
     ASSERT_TRUE(dataLog);
     ASSERT_TRUE(RunUntil([&] { return dataLog->Query() && !dataLog->IsWaiting() && dataLog->Query()->Model().rowCount() > 0; }));
@@ -434,7 +435,7 @@ TEST_F(MorraOperatorRun, TickedUploadsStoreEveryRecordOnceAsTheLogsGrowAndAcross
                          .join('|');
     EXPECT_EQ(lifetimes, (QStringList{"2|7|157|167|87", "2|7|157|167|87"}));
     Picture(QStringLiteral("DataLogBlocLifeTime"));
-    Browser().SetViewType(bvSystem);
+    ShowView(bvSystem);
 
     // Restarted: the same Morra with its uploads ticked, and only what the unit logged since is stored.
     const QString settings = Settings(*rps);
@@ -443,13 +444,29 @@ TEST_F(MorraOperatorRun, TickedUploadsStoreEveryRecordOnceAsTheLogsGrowAndAcross
     ASSERT_TRUE(rps);
     EXPECT_EQ(Settings(*rps), settings);
     EXPECT_EQ(rps->GetNumberOfStrings(), kMorraSimulatedStrings);
-    ASSERT_TRUE(GetNodeList().FindNodeByPath(nodePath));
+    node = dynamic_cast<TMorraNode*>(GetNodeList().FindNodeByPath(nodePath));
+    ASSERT_TRUE(node && node->Morra() == rps);
+    ASSERT_TRUE(PageNode(*node, QStringLiteral("String 3\\Bloc 12")));
+    page = dynamic_cast<TMorraLogManagementForm*>(Open(PageNode(*node, TMorraNode::kLogManagement)));
+    ASSERT_TRUE(page);
+    for (const char* group : {"WeeklyFloat", "YearlyFloat", "Events", "FullDischarge", "PartialDischarge"})
+        EXPECT_TRUE(page->Group(QLatin1String(group))->CheckBox->isChecked()) << group;
+    EXPECT_FALSE(page->Group(QStringLiteral("Local"))->CheckBox->isChecked());
     ASSERT_TRUE(RunUntil([&] { return rps->IsDataValid(); }));
     ASSERT_TRUE(AddMorraLogRecords(Device(), *Spec, 15, now - 600));
     ASSERT_TRUE(PollUntil(*rps, [&] { return uploaded(49); }))
         << Stored(id, ltYearlyFloat).join(", ").toStdString() << " / " << Stored(id, ltWeeklyFloat).join(", ").toStdString()
         << " / " << EventNumbers(id).toStdString();
-    EXPECT_TRUE(PollUntil(*rps, [&] { return rps->EventlogElement->GetOutstanding() == 0; }));
+    // The discharge uploads, on for a new device, read every string's logs whole, once.
+    const QStringList whole{"1|50|50|0|49", "2|50|50|0|49", "3|50|50|0|49"};
+    for (int logType : {ltFullDischarge, ltPartialDischargeA, ltPartialDischargeB})
+        EXPECT_TRUE(PollUntil(*rps, [&] { return Stored(id, logType) == whole; }))
+            << logType << ": " << Stored(id, logType).join(", ").toStdString();
+    for (const char* group : {"FullDischarge", "PartialDischarge", "WeeklyFloat", "YearlyFloat", "Events"})
+        EXPECT_TRUE(PollUntil(*rps, [&] { return page->Group(QLatin1String(group))->OutstandingValue->text() == "0"; }))
+            << group;
+    EXPECT_EQ(page->Group(QStringLiteral("Events"))->TotalValue->text(), "49");
+    Picture(QStringLiteral("Restarted"));
 }
 
 }  // namespace
