@@ -17,11 +17,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace ovd::test {
 namespace {
 
 constexpr std::uint32_t kHalfDay = 12 * 3600;
+
+// Hears of each batch of events the device stored.
+class TBatchListener : public IRpsObserver {
+public:
+    void RpsMessage(TMessage& message) override
+    {
+        if (message.Msg == WM_MORRA_EVENTS_UPLOADED && OnBatch)
+            OnBatch();
+    }
+    std::function<void()> OnBatch;
+};
 
 class MorraLogUploadEndToEnd : public MiniModelEndToEnd<TMorra> {
 protected:
@@ -208,6 +220,32 @@ TEST_F(MorraLogUploadEndToEnd, ANewUnitsEventLogIsReadFromTheMidnightAskedFor)
     })) << Trail(rps);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND EventTypeID = 22").arg(rps.RpsId)),
               21);
+    rps.DisableComms();
+}
+
+// Each stored batch of events is announced with the counts after it: what hears of it (the
+// log-management page) reads what is still to come.
+TEST_F(MorraLogUploadEndToEnd, EachStoredBatchOfEventsIsAnnouncedWithWhatItLeft)
+{
+    TMorra& rps = StartMorra();
+    const std::uint32_t now = DateTimeToUnixTime(NowDateTime());
+    SetMorraEventRecord(*Device, *Spec, 0, now, QByteArray("\x64", 1));
+    SetMorraEventLog(*Device, *Spec, 0, 0);
+    rps.UploadLogSettings(TMorraUploadLog::EventLog).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    QStringList left;
+    TBatchListener listener;
+    listener.OnBatch = [&] { left << QString::number(rps.EventlogElement->GetOutstanding()); };
+    rps.AddObserver(&listener);
+    for (int r = 1; r <= 30; ++r)
+        SetMorraEventRecord(*Device, *Spec, r, now + r, QByteArray("\x64", 1));
+    SetMorraEventLog(*Device, *Spec, 0, 30);
+    EXPECT_TRUE(PollUntil(rps, [&] { return rps.EventlogElement->GetOutstanding() == 0 && left.size() == 3; }))
+        << UploaderTrail(rps);
+    rps.RemoveObserver(&listener);
+    // Batches of 11, 11 and 8.
+    EXPECT_EQ(left, (QStringList{"19", "8", "0"}));
     rps.DisableComms();
 }
 
