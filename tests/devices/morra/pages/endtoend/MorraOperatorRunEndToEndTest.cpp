@@ -467,6 +467,24 @@ TEST_F(MorraOperatorRun, TickedUploadsStoreEveryRecordOnceAsTheLogsGrowAndAcross
             << group;
     EXPECT_EQ(page->Group(QStringLiteral("Events"))->TotalValue->text(), "49");
     Picture(QStringLiteral("Restarted"));
+
+    // isql-fb, with the program's connections closed, finds every log of every string (log type 0 is
+    // the program's own logging) and the event log stored without gaps or doubles.
+    rps->DisableComms();
+    ASSERT_TRUE(RunUntil([&] { return !rps->Stopping; }));
+    WaitForWriter();
+    const QStringList runs = Isql(QStringLiteral("SELECT LogTypeID, StringNumber, COUNT(*), COUNT(DISTINCT RecordNumber), "
+                                                 "MAX(RecordNumber) - MIN(RecordNumber) + 1 FROM MorraAnalogValues WHERE "
+                                                 "RpsID = %1 AND LogTypeID > 0 GROUP BY LogTypeID, StringNumber;\n"
+                                                 "SELECT 9, 0, COUNT(*), COUNT(DISTINCT RecordNumber), MAX(RecordNumber) - "
+                                                 "MIN(RecordNumber) + 1 FROM EventLog WHERE RpsID = %1 AND RecordNumber >= 0;\n")
+                                      .arg(id));
+    EXPECT_EQ(runs.size(), 5 * kMorraSimulatedStrings + 1) << runs.join(" / ").toStdString();
+    for (const QString& run : runs) {
+        const QStringList n = run.split(u' ');
+        ASSERT_EQ(n.size(), 5) << run.toStdString();
+        EXPECT_TRUE(n[2] == n[3] && n[3] == n[4]) << run.toStdString();
+    }
 }
 
 }  // namespace
