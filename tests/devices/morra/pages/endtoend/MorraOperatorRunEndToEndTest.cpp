@@ -407,6 +407,8 @@ TEST_F(MorraOperatorRun, TickedUploadsStoreEveryRecordOnceAsTheLogsGrowAndAcross
         if (Cell(analog, row, "Data Source") != QLatin1String("Weekly Float"))
             continue;
         EXPECT_EQ(Cell(analog, row, "String"), "2");
+        // Logged at 20 °C.
+        EXPECT_EQ(Cell(analog, row, "String Temperature (°F)"), "68.0");
         const int record = Cell(analog, row, "Record Number").toInt();
         // Bloc b of record r logged 2000 + r + b mV.
         EXPECT_EQ(Cell(analog, row, "Bloc 12 (V)"), QString::number((2000 + record + 12) / 1000.0, 'f', 3)) << record;
