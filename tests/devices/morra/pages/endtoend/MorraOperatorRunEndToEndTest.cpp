@@ -62,16 +62,6 @@ constexpr double kSecondOfDay = 1.0 / 86400;
 constexpr int kEventStateColumn = 7;
 constexpr int kAlarmDescriptionColumn = 5;
 
-// What each stored log holds for the device: "<string>|<rows>|<distinct numbers>|<first>|<last>".
-QString LogSummarySql(int rpsId, int logType)
-{
-    return QStringLiteral("SELECT StringNumber, COUNT(*), COUNT(DISTINCT RecordNumber), MIN(RecordNumber), "
-                          "MAX(RecordNumber) FROM MorraAnalogValues WHERE RpsID = %1 AND LogTypeID = %2 GROUP BY "
-                          "StringNumber ORDER BY StringNumber")
-        .arg(rpsId)
-        .arg(logType);
-}
-
 double ShownNumber(const QLabel* label)
 {
     bool ok = false;
@@ -101,10 +91,15 @@ protected:
                         .arg(rpsId))
             .value(0);
     }
+    // "<string>|<rows>|<distinct numbers>|<first>|<last>" of each string's stored log of that type.
     QStringList Stored(int rpsId, int logType)
     {
         WaitForWriter();
-        return Rows(LogSummarySql(rpsId, logType));
+        return Rows(QStringLiteral("SELECT StringNumber, COUNT(*), COUNT(DISTINCT RecordNumber), MIN(RecordNumber), "
+                                   "MAX(RecordNumber) FROM MorraAnalogValues WHERE RpsID = %1 AND LogTypeID = %2 GROUP BY "
+                                   "StringNumber ORDER BY StringNumber")
+                        .arg(rpsId)
+                        .arg(logType));
     }
     // Which uploads are on, and the device's own logging.
     static QString Settings(const TMorra& rps)
@@ -121,7 +116,7 @@ protected:
             states << row->GetFieldText(kEventStateColumn);
         return states;
     }
-    // The data-log view's column titles and the texts of its rows.
+    // The data-log view's column titles, and the text of a row under one of them.
     static QStringList Titles(const TDataQuery& query)
     {
         QStringList titles;
