@@ -5,8 +5,8 @@
 // registers; its schematic, identification and control summary show the simulator's values; an
 // urgent alarm set at the simulator lights the urgent lamp, flashing, and the node's alarm state
 // climbs; Default, confirmed, writes the default-configuration item at the simulator; Start on the
-// Equalise page, held while the mains fail is raised, then confirmed, runs manual equalise there
-// until Stop.
+// Equalise page, held while the mains fail is raised, then confirmed, shows Starting and runs
+// manual equalise there, with minutes remaining, until Stop.
 
 #include "LiskoPlacedRun.h"
 
@@ -103,8 +103,15 @@ TEST_F(LiskoMapEditEndToEnd, APlacedLiskoPollsAndItsPagesShowTheSimulator)
         << equalise->StartButton->toolTip().toStdString();
     AnswerNextModal(QStringLiteral("Yes"));
     equalise->StartButton->click();
-    ASSERT_TRUE(RunUntil([&] { return rps->ManualEqualise->IsActive() && !rps->ManualEqualise->IsCommandPending(); }))
+    // The states the page shows on the way, each once.
+    QStringList shown{equalise->StatusText->text()};
+    ASSERT_TRUE(RunUntil([&] { return rps->ManualEqualise->IsActive() && !rps->ManualEqualise->IsCommandPending(); },
+                         [&] {
+                             if (shown.last() != equalise->StatusText->text())
+                                 shown << equalise->StatusText->text();
+                         }))
         << rps->StatusText.toStdString();
+    EXPECT_EQ(shown.first(), "Starting");
     EXPECT_EQ(equalise->StatusText->text(), "Active");
     EXPECT_GT(equalise->TimeRemainingValue->text().toInt(), 0) << equalise->TimeRemainingValue->text().toStdString();
     EXPECT_EQ(equalise->StopButton->toolTip(), "Stop Manual Equalise.");
