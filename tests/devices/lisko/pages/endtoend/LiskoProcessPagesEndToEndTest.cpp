@@ -8,6 +8,7 @@
 
 #include "LiskoPlacedRun.h"
 
+#include "app/controls/OurComboBox.h"
 #include "core/TemperatureScale.h"
 #include "devices/lisko/LiskoEqualise.h"
 #include "devices/lisko/LiskoLowVoltsDisconnect.h"
@@ -157,6 +158,9 @@ TEST_F(LiskoProcessPagesEndToEnd, TheSlopeTypedReachesTheDeviceAndTheChartFollow
         const QStringList texts = ShownTexts(*page);
         EXPECT_TRUE(texts.contains(QStringLiteral("Slope (mV/%1)").arg(QString::fromUtf8(c.Unit))))
             << texts.join('|').toStdString();
+        // The reference and the low cutoff in the same scale as their captions.
+        EXPECT_EQ(page->RefTempCombo->currentText(), QString::number(c.Reference));
+        EXPECT_EQ(page->LowTempCutOffValue->text(), QString::number(c.LowCutoff));
 
         ASSERT_TRUE(TypeInto(*page->SlopeValue, QString::fromLatin1(c.Typed)));
         ASSERT_EQ(slope.GetState(), TEditableItemState::pcsPending) << page->SlopeValue->text().toStdString();
