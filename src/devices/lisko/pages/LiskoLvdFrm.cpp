@@ -122,16 +122,8 @@ std::uint8_t TLiskoLowVoltsDisconnectForm::State() const
 
 void TLiskoLowVoltsDisconnectForm::ShowState(const char* text)
 {
+    // The page widens for a longer text once the display is updated, never narrower than designed.
     SetStaticText(LVDStateValue, TranslateText(QString::fromLatin1(text)));
-    // Wider for a longer text, never narrower than designed.
-    if (FDesignedWidth == 0)
-        FDesignedWidth = ContentPanel->width();
-    LVDStateValue->setMinimumWidth(
-        std::max(TControlProcessPanel::kValueWidth, LVDStateValue->fontMetrics().horizontalAdvance(LVDStateValue->text()) + 8));
-    ContentPanel->adjustSize();
-    ScrollPanel->adjustSize();
-    ScrollPanel->resize(std::max(ScrollPanel->width(), FDesignedWidth), ScrollPanel->height());
-    UpdateScrollBars();
 }
 
 void TLiskoLowVoltsDisconnectForm::ShowCycle(const TLiskoLvdCycle& cycle)

@@ -62,7 +62,6 @@ private:
     double BusVoltage() const;
     void ShowState(const char* text);
     void ShowCycle(const TLiskoLvdCycle& cycle);
-    int FDesignedWidth = 0;
 };
 
 }  // namespace ovd

@@ -1,5 +1,6 @@
 #include "devices/lisko/pages/LiskoProcessFrm.h"
 
+#include "app/controls/OurComboBox.h"
 #include "app/pages/ProcessForm.h"
 #include "app/pages/UnknownValueTexts.h"
 #include "core/Translations.h"
@@ -47,7 +48,11 @@ TLiskoProcessForm::TLiskoProcessForm(QWidget* owner, TNode& node, QWidget* paren
 
 TOurComboBox* TLiskoProcessForm::AddCombo(const char* caption, const char* name, TObjectOf object)
 {
-    return FPanel.AddCombo(caption, name, [this, object = std::move(object)] { return object(*Device); });
+    TOurComboBox* combo = FPanel.AddCombo(caption, name, [this, object = std::move(object)] { return object(*Device); });
+    // Its items come from the device once registered, after the page was first shown with "?": it
+    // widens for them (a longer language's words).
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return combo;
 }
 
 QLineEdit* TLiskoProcessForm::AddEdit(const char* caption, const char* name, TObjectOf object)
@@ -102,6 +107,20 @@ void TLiskoProcessForm::UpdateDisplay()
         ShowCommandCheck(command.Button, command.Check());
     FPanel.Edits.EnableByRight();
     EnableOwnControls();
+    FitContent();
+}
+
+void TLiskoProcessForm::FitContent()
+{
+    // Texts longer than those the page was laid out with (a state or an item in a language of longer
+    // words) widen it rather than being cut; it never becomes smaller than laid out.
+    if (!FDesignedSize.isValid())
+        FDesignedSize = ScrollPanel->size();
+    const QSize fitted = ScrollPanel->sizeHint().expandedTo(FDesignedSize);
+    if (fitted != ScrollPanel->size()) {
+        ScrollPanel->resize(fitted);
+        UpdateScrollBars();
+    }
 }
 
 void TLiskoProcessForm::StoreEdit()

@@ -7,6 +7,8 @@
 #include "app/pages/ControlProcessPanel.h"
 #include "devices/lisko/pages/LiskoFrm.h"
 
+#include <QSize>
+
 #include <functional>
 #include <vector>
 
@@ -66,11 +68,14 @@ protected:
     TControlProcessPanel FPanel;
 
 private:
+    void FitContent();
+
     struct TCommand {
         QPushButton* Button;
         std::function<TCommandCheck()> Check;
     };
     std::vector<TCommand> FCommands;
+    QSize FDesignedSize;
 };
 
 }  // namespace ovd

@@ -16,6 +16,7 @@
 #include "simulator/DeviceSimulator.h"
 #include "simulator/FixtureInterfaces.h"
 
+#include <QLineEdit>
 #include <QTreeWidgetItem>
 
 namespace ovd::test {
@@ -96,6 +97,19 @@ protected:
         return texts;
     }
 
+    // The operator types text over the edit's value and presses Return; false when the main window
+    // does not become active.
+    bool TypeInto(QLineEdit& edit, const QString& text)
+    {
+        Main->activateWindow();
+        if (!QTest::qWaitForWindowActive(Main.get()))
+            return false;
+        edit.setFocus(Qt::MouseFocusReason);
+        edit.selectAll();
+        QTest::keyClicks(&edit, text);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        return true;
+    }
     // The current user becomes "Operator" with these rights (map editing among them), and Browser >
     // Edit Layout is chosen.
     void StartEditingAs(std::initializer_list<TUserAccessRights> rights)

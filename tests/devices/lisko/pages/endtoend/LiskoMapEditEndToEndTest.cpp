@@ -5,26 +5,20 @@
 // registers; its schematic, identification and control summary show the simulator's values; an
 // urgent alarm set at the simulator lights the urgent lamp, flashing, and the node's alarm state
 // climbs; Default, confirmed, writes the default-configuration item at the simulator; Start on the
-// Equalise page, held while the mains fail is raised, then confirmed, runs manual equalise there
-// until Stop.
+// Equalise page, held while the mains fail is raised, then confirmed, shows Starting and runs
+// manual equalise there, with minutes remaining, until Stop.
 
-#include "app/maps/endtoend/SimulatedMapEdit.h"
+#include "LiskoPlacedRun.h"
 
 #include "alarms/Alarm.h"
-#include "alarms/AlarmList.h"
 #include "alarms/RpsAlarmList.h"
-#include "devices/lisko/LiskoModel.h"
-#include "devices/lisko/LiskoRps.h"
 #include "devices/lisko/LiskoSystem.h"
 #include "app/controls/OurSpeedButton.h"
 #include "devices/lisko/LiskoEqualise.h"
 #include "devices/lisko/pages/LiskoControlSummaryFrm.h"
 #include "devices/lisko/pages/LiskoEqualiseFrm.h"
-#include "devices/lisko/pages/LiskoNode.h"
 #include "devices/lisko/pages/LiskoSchematicFrm.h"
 #include "devices/lisko/pages/LiskoSystemIDFrm.h"
-#include "mib/MibSpec.h"
-#include "simulator/LiskoDevice.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -35,63 +29,26 @@ namespace {
 
 constexpr int kMainsFail = 15;
 
-class LiskoMapEditEndToEnd : public SimulatedMapEditTest<TLisko> {
+class LiskoMapEditEndToEnd : public LiskoPlacedRunEndToEnd {
 protected:
-    void SetUp() override
-    {
-        SimulatedMapEditTest::SetUp();
-        FreeGlobalAlarmList();
-        UseAlarmList();
-    }
-    void TearDown() override
-    {
-        SimulatedMapEditTest::TearDown();
-        FreeGlobalAlarmList();
-    }
-    void InstallModels() override
-    {
-        QFile::copy(BuiltFixturesPath("interfaces/Lisko-MIB-2.bin"), GetAppConfig().GetDataPath() + "Lisko-MIB-2.bin");
-        RegisterLiskoModel();
-    }
-    void RegisterNodeClasses() override { RegisterLiskoNode(); }
-
-    TDeviceSimulator& Device() const { return *Devices.front(); }
     template <class TPage>
     TPage* Page() const
     {
         return dynamic_cast<TPage*>(Browser().SystemPage());
     }
-    QList<int> Written;
 };
 
 TEST_F(LiskoMapEditEndToEnd, APlacedLiskoPollsAndItsPagesShowTheSimulator)
 {
-    StartEditingAs({ar_EditMapLayout, ar_ConfigChanges, ar_ControlProcesses});
-    TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Lisko"), QStringLiteral("Tarsel Hotspot1"));
-    ASSERT_TRUE(def);
-    EXPECT_EQ(def->BitmapName, "DEFAULTTARSELBITMAP");
-    auto* node = dynamic_cast<ovd::TLiskoNode*>(def->Node);
-    ASSERT_TRUE(node);
-    auto* rps = dynamic_cast<TLisko*>(node->Rps);
-    ASSERT_TRUE(rps);
+    ovd::TLiskoNode* node = PlaceRegistered();
+    ASSERT_TRUE(node) << (Rps ? Rps->StatusText.toStdString() : "not placed");
+    EXPECT_EQ(GetNodeList().GetRoot()->FindMapHotSpotDef(QStringLiteral("Tarsel Hotspot1"))->BitmapName,
+              "DEFAULTTARSELBITMAP");
     QTreeWidgetItem* item = Browser().ItemOf(*node);
     ASSERT_TRUE(item);
     EXPECT_EQ(ItemTree(*item).size(), 10);
-
-    const TMibSpec& spec = Fixtures.LoadInterface(TMonitorType::Lisko, 2, false);
-    Devices.push_back(std::make_unique<TDeviceSimulator>(spec, 1, TDeviceSimulator::TProtocol::Lisko));
-    FillLiskoDevice(Device(), spec, 2);
-    Device().OnWritten = [this, &spec](int dataId) {
-        Written << dataId;
-        LiskoDeviceWritten(Device(), spec, dataId);
-    };
-    Device().OnRead = [this, &spec](int dataId) { LiskoDeviceRead(Device(), spec, dataId); };
-    const quint16 port = Device().ListenTcp();
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(PointAtSimulator(*node, port, cpLisko));
-
-    StopEditingAndSave();
-    ASSERT_TRUE(RunUntil([&] { return rps->Registered; })) << rps->StatusText.toStdString();
+    TLisko* rps = Rps;
+    const TMibSpec& spec = *Spec;
     EXPECT_EQ(rps->LastSerialNumber, kLiskoSerial);
 
     // The schematic: the four values as the device holds them.
@@ -146,8 +103,15 @@ TEST_F(LiskoMapEditEndToEnd, APlacedLiskoPollsAndItsPagesShowTheSimulator)
         << equalise->StartButton->toolTip().toStdString();
     AnswerNextModal(QStringLiteral("Yes"));
     equalise->StartButton->click();
-    ASSERT_TRUE(RunUntil([&] { return rps->ManualEqualise->IsActive() && !rps->ManualEqualise->IsCommandPending(); }))
+    // The states the page shows on the way, each once.
+    QStringList shown{equalise->StatusText->text()};
+    ASSERT_TRUE(RunUntil([&] { return rps->ManualEqualise->IsActive() && !rps->ManualEqualise->IsCommandPending(); },
+                         [&] {
+                             if (shown.last() != equalise->StatusText->text())
+                                 shown << equalise->StatusText->text();
+                         }))
         << rps->StatusText.toStdString();
+    EXPECT_EQ(shown.first(), "Starting");
     EXPECT_EQ(equalise->StatusText->text(), "Active");
     EXPECT_GT(equalise->TimeRemainingValue->text().toInt(), 0) << equalise->TimeRemainingValue->text().toStdString();
     EXPECT_EQ(equalise->StopButton->toolTip(), "Stop Manual Equalise.");
