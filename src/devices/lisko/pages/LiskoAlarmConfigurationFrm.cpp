@@ -88,7 +88,9 @@ TAlarmGridCell TLiskoAlarmConfigurationForm::Cell(int col, int row) const
             return {.Text = TUnknownValueTexts::Unknown()};
         TAlarmGridCell cell{.Text = threshold->GetValueAsString(), .Color = StateColorOf(*threshold)};
         const QString units = threshold->GetSpec() ? threshold->GetSpec()->GetUnitsText() : QString();
-        if (!units.isEmpty())
+        // A threshold not read yet reads "?" alone.
+        const bool known = threshold->GetValueIsSet() || threshold->GetState() != TEditableItemState::pcsNormal;
+        if (known && !units.isEmpty())
             cell.Text += QLatin1Char(' ') + units;
         return cell;
     }

@@ -60,6 +60,9 @@ TLiskoBatteryTestForm::TLiskoBatteryTestForm(QWidget* owner, TNode& node, QWidge
     BottomAxis->setObjectName(QStringLiteral("BottomAxis"));
     ResultsChart = new TTestChart(ContentPanel, BottomAxis, kVoltageAxisMaximum, kCurrentAxisMaximum,
                                   {"BusVoltageValue", "BatteryCurrentValue", "BatteryTempValue"});
+    // Ticks at round numbers: every 10 V, every 100 A.
+    ResultsChart->LeftAxis->setTickCount(8);
+    ResultsChart->RightAxis->setTickCount(6);
     BusVoltageValue = FPanel.Values.Add(ResultsChart->BusVoltageText);
     BatteryCurrentValue = FPanel.Values.Add(ResultsChart->BatteryCurrentText);
     BatteryTempValue = FPanel.Values.Add(ResultsChart->BatteryTemperatureText);

@@ -133,6 +133,9 @@ TEST_F(LiskoPagesRender, TheBatteryTestCallbackAndAlarmPagesDraw)
     test.TerminationVoltage->SetRealValue(44.0f);
     test.StartTime = NowDateTime() - 50.0 / 1440;
     BatteryTemperature().SetRealValue(24.0f);
+    TLiskoAnalogueChannels& channels = *Rps->AnalogueChannels;
+    channels.GetChannel(TLiskoAnalogueChannels::acSystemBusVoltage).ValueObject->SetRealValue(48.0f);
+    channels.GetChannel(TLiskoAnalogueChannels::acBoostBusCurrent).ValueObject->SetRealValue(-280.0f);
     for (int minute = 0; minute <= 50; minute += 5) {
         auto result = std::make_unique<TLiskoBatteryTestResult>();
         result->TimeStamp = test.StartTime + minute / 1440.0;
@@ -175,7 +178,9 @@ TEST_F(LiskoPagesRender, TheBatteryTestCallbackAndAlarmPagesDraw)
     Grab("CallbackTable");
     Focus(callback.CallbackTable);
     const QRect cell = callback.Grid->CellRect(1, 12);
-    QTest::mouseDClick(callback.CallbackTable->viewport(), Qt::LeftButton, {}, cell.center());
+    for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(callback.CallbackTable->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(callback.Grid->IsOpen());
     Grab("CallbackTableListOpen");
     QTest::keyClick(callback.TableComboBox, Qt::Key_Escape);
     Rps->System->Model->SetStringValue(QStringLiteral("Lisko 29"));
