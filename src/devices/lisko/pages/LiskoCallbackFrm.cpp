@@ -269,6 +269,17 @@ QWidget* TLiskoCallbackForm::NewFlowChart()
     return chart;
 }
 
+void TLiskoCallbackForm::ShowUnknownEnable()
+{
+    // The list the page filled itself is emptied first, so that the combo shows "?" alone.
+    if (FComboFilled && CanUpdateControl(CBCombo)) {
+        const QSignalBlocker detached(CBCombo);
+        CBCombo->clear();
+        FComboFilled = false;
+    }
+    ShowUnknownInComboBox(CBCombo);
+}
+
 bool TLiskoCallbackForm::NotAvailable() const
 {
     return Device->GetCallbackState() == kCallbackNotAvailable;
@@ -351,8 +362,7 @@ void TLiskoCallbackForm::ShowEnableCombo()
         return;
     const TMibEnumeratedType* enumeration = enable->GetSpec()->GetEnumeratedType();
     if (!enumeration || (enable->GetState() == TEditableItemState::pcsNormal && !enable->GetValueIsSet())) {
-        ShowUnknownInComboBox(CBCombo);
-        FComboFilled = false;
+        ShowUnknownEnable();
         return;
     }
     const QSignalBlocker detached(CBCombo);
@@ -378,14 +388,12 @@ void TLiskoCallbackForm::ShowEnableCombo()
 void TLiskoCallbackForm::UpdateDisplay()
 {
     if (!Device->Registered) {
-        ShowUnknownInComboBox(CBCombo);
-        FComboFilled = false;
+        ShowUnknownEnable();
         DisplayState(StatusText, 0);
         FEdits.ShowUnknown();
     } else if (NotAvailable()) {
         DisplayState(StatusText, kCallbackNotAvailable);
-        ShowUnknownInComboBox(CBCombo);
-        FComboFilled = false;
+        ShowUnknownEnable();
         for (QLineEdit* e : {PhoneNumberValue, WaitingForCarrierTimeOutValue, RetriesValue, RetryIntervalValue,
                              AttemptsValue, AttemptsIntervalValue})
             if (CanUpdateControl(e))

@@ -83,6 +83,7 @@ protected:
 private:
     bool NotAvailable() const;
     void ShowEnableCombo();
+    void ShowUnknownEnable();
     void StorePhoneNumber();
     QWidget* NewFlowChart();
 

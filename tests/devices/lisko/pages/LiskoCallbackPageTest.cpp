@@ -72,6 +72,8 @@ TEST_F(LiskoCallbackPage, UnknownUntilRegisteredAndNotAvailableWithoutCallback)
     EXPECT_EQ(page.Cell(1, 0).Text, "Enabled for Callback");
 
     Online();
+    Reports(1);
+    EXPECT_EQ(page.CBCombo->currentText(), "Enabled");
     Reports(1, "Lisko 29");
     EXPECT_EQ(page.StatusText->text(), "Not Available");
     EXPECT_EQ(page.CBCombo->currentText(), "?");
