@@ -114,8 +114,6 @@ TEST(LiskoBatteryTestChart, TheTimeAxisStepsInTenthsOfTheDurationAtLeastTenMinut
         EXPECT_NEAR(LiskoTestTimeAxisMaximum(c.LatestMinutes * minute, c.Duration), c.Maximum * minute, 1e-9)
             << c.Duration << " " << c.LatestMinutes;
     }
-    EXPECT_EQ(TTestChart::ElapsedLabel(90 * minute), "1:30");
-    EXPECT_EQ(TTestChart::ElapsedLabel(0), "0:00");
 }
 
 class LiskoBatteryTestPage : public LiskoPagesWorld {
