@@ -1,6 +1,8 @@
 #include "app/pages/AlarmThresholdGrid.h"
 
+#include "app/controls/OurComboBox.h"
 #include "app/pages/RPSFrm.h"
+#include "mib/MibObjectSpec.h"
 #include "platform/Guarded.h"
 
 #include <QHeaderView>
@@ -35,7 +37,7 @@ public:
         painter->save();
         painter->setClipRect(option.rect);
         painter->fillRect(option.rect, palette.color(selected ? QPalette::Highlight : QPalette::Base));
-        const bool nameColumn = index.column() == 0;
+        const bool nameColumn = index.column() == 0 && FGrid.NameLeds;
         if (nameColumn && cell.Led >= 0 && static_cast<size_t>(cell.Led) < FForm.LedImageList.size())
             painter->drawPixmap(option.rect.left() + kLedLeft, option.rect.top() + kTop,
                                 FForm.LedImageList[static_cast<size_t>(cell.Led)]);
@@ -103,6 +105,7 @@ TAlarmThresholdGrid::TAlarmThresholdGrid(TRPSForm& form, QWidget* parent, const 
     for (int c = 0; c < static_cast<int>(FDesignWidths.size()); ++c)
         Table->setColumnWidth(c, FDesignWidths[static_cast<size_t>(c)]);
     Table->installEventFilter(this);
+    form.installEventFilter(this);
 
     EditBox = new QLineEdit(Table->viewport());
     EditBox->setObjectName(QStringLiteral("EditBox"));
@@ -111,6 +114,7 @@ TAlarmThresholdGrid::TAlarmThresholdGrid(TRPSForm& form, QWidget* parent, const 
     EditBox->removeEventFilter(&form);
     EditBox->hide();
     EditBox->setEnabled(false);
+    Editor = EditBox;
 
     connect(Table, &QTableWidget::cellClicked, this, [this](int row, int col) {
         RunGuarded("TAlarmThresholdGrid.AlarmTableClick", [&] { Click(col, row + 1); });
@@ -140,12 +144,28 @@ void TAlarmThresholdGrid::FitColumns()
         int width = FDesignWidths[static_cast<size_t>(c)];
         if (caption)
             width = std::max(width, headerMetrics.horizontalAdvance(caption->text()) + headerMargins);
-        const int offset = c == 0 ? kLedTextOffset : kTextOffset;
+        const int offset = c == 0 && NameLeds ? kLedTextOffset : kTextOffset;
         for (int row = 1; row < RowCount(); ++row)
             width = std::max(width, offset + metrics.horizontalAdvance(Cell(c, row).Text) + 2 * kTextOffset);
         Table->setColumnWidth(c, width);
     }
     SetRowCount(RowCount());
+}
+
+TOurComboBox* TAlarmThresholdGrid::UseList(const QStringList& items, const char* name,
+                                           std::function<void(TOurComboBox*, const TEditableMibObject&)> showIn)
+{
+    auto* list = new TOurComboBox(Table->viewport());
+    list->setObjectName(QString::fromLatin1(name));
+    list->addItems(items);
+    list->setCurrentIndex(0);
+    FForm.WireEditControl(list);
+    list->removeEventFilter(&FForm);
+    list->hide();
+    list->setEnabled(false);
+    Editor = list;
+    FShowInList = std::move(showIn);
+    return list;
 }
 
 int TAlarmThresholdGrid::RowCount() const
@@ -185,7 +205,7 @@ void TAlarmThresholdGrid::Click(int col, int row)
     const bool again = FLastClick == cell;
     FLastClick = cell;
     if (again) {
-        FForm.OnEditControlExit(EditBox);
+        FForm.OnEditControlExit(Editor);
         Open(col, row);
     }
 }
@@ -196,7 +216,7 @@ void TAlarmThresholdGrid::DblClick(int col, int row)
     FLastClick = cell;
     if (FOpen && FEditCell == cell)
         return;
-    FForm.OnEditControlExit(EditBox);
+    FForm.OnEditControlExit(Editor);
     Open(col, row);
 }
 
@@ -209,36 +229,55 @@ void TAlarmThresholdGrid::Open(int col, int row)
         return;
     FEditCell = QPoint(col, row);
     FEditObject = obj;
-    FForm.ShowMibObjectInEdit(EditBox, *obj);
-    EditBox->installEventFilter(&FForm);
+    if (auto* list = qobject_cast<TOurComboBox*>(Editor)) {
+        if (FShowInList)
+            FShowInList(list, *obj);
+    } else {
+        FForm.ShowMibObjectInEdit(EditBox, *obj);
+    }
+    Editor->installEventFilter(&FForm);
     // Installed last, the grid's key handler sees Enter and Escape first.
-    EditBox->installEventFilter(this);
-    EditBox->setGeometry(CellRect(col, row));
-    EditBox->show();
-    EditBox->setEnabled(true);
-    EditBox->raise();
+    Editor->installEventFilter(this);
+    Editor->setGeometry(CellRect(col, row));
+    Editor->show();
+    Editor->setEnabled(true);
+    Editor->raise();
     FOpen = true;
-    EditBox->setFocus(Qt::OtherFocusReason);
-    FForm.OnEditControlEnter(EditBox);
+    Editor->setFocus(Qt::OtherFocusReason);
+    FForm.OnEditControlEnter(Editor);
+}
+
+TEditableMibObject* TAlarmThresholdGrid::NumericEditObject() const
+{
+    if (FForm.EditControl() != EditBox || !FEditObject || !FEditObject->GetSpec())
+        return nullptr;
+    const TSysType type = FEditObject->GetSpec()->GetSysType();
+    return type == TSysType::stInteger || type == TSysType::stReal ? FEditObject : nullptr;
 }
 
 void TAlarmThresholdGrid::Closed()
 {
-    if (!FOpen && !EditBox->isVisible())
+    if (!FOpen && !Editor->isVisible())
         return;
     const QRect cell = CellRect(FEditCell.x(), FEditCell.y());
     FOpen = false;
     FEditObject = nullptr;
-    EditBox->removeEventFilter(&FForm);
-    EditBox->removeEventFilter(this);
-    EditBox->hide();
-    EditBox->setEnabled(false);
+    Editor->removeEventFilter(&FForm);
+    Editor->removeEventFilter(this);
+    Editor->hide();
+    Editor->setEnabled(false);
     FEditCell = QPoint(-1, -1);
     Table->viewport()->repaint(cell);
 }
 
 bool TAlarmThresholdGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window that lost the focus tells its child widgets by WindowDeactivate; a page on its own
+    // hears of it as an activation change.
+    const bool deactivated = event->type() == QEvent::WindowDeactivate
+                             || (event->type() == QEvent::ActivationChange && !FForm.isActiveWindow());
+    if (watched == &FForm && deactivated && FOpen)
+        RunGuarded("TAlarmThresholdGrid.FormDeactivate", [this] { FForm.OnEditControlExit(Editor); });
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -250,10 +289,10 @@ bool TAlarmThresholdGrid::eventFilter(QObject* watched, QEvent* event)
         });
         return true;
     }
-    if (watched == EditBox && FOpen && (IsEnter(key) || key == Qt::Key_Escape)) {
+    if (watched == Editor && FOpen && (IsEnter(key) || key == Qt::Key_Escape)) {
         RunGuarded("TAlarmThresholdGrid.OnEditControlKeyPress", [&] {
             if (IsEnter(key))
-                FForm.OnEditControlExit(EditBox);
+                FForm.OnEditControlExit(Editor);
             else if (Cancel)
                 Cancel();
             Table->setFocus(Qt::OtherFocusReason);

@@ -5,7 +5,8 @@
 // becomes a pending change like any other. Enter in the box stores the edit, Escape drops it; the
 // focus goes back to the grid either way. A model's page supplies what each cell shows and which
 // rows have a threshold editable in place; it keeps BeginEdit, StoreEdit and EndEdit and passes the
-// latter to the grid.
+// latter to the grid. A grid whose values are picked from a list (True or False) opens a drop-down
+// list in place of the edit box, on the same click rules.
 
 #include <QColor>
 #include <QObject>
@@ -19,10 +20,12 @@
 
 class QLineEdit;
 class QTableWidget;
+class QWidget;
 
 namespace ovd {
 
 class TEditableMibObject;
+class TOurComboBox;
 class TRPSForm;
 
 // What one cell shows: its text, a LED picture of the page's LED images left of the text (none
@@ -51,6 +54,10 @@ public:
 
     // Rows with the header row; the grid is sized to show them all.
     void SetRowCount(int rows);
+    // Cells open a drop-down list of items (named name) in place of the edit box; showIn selects
+    // the item of the object being edited.
+    TOurComboBox* UseList(const QStringList& items, const char* name,
+                          std::function<void(TOurComboBox*, const TEditableMibObject&)> showIn);
     // Each column as wide as its design width, widened where its header or a cell's text needs
     // more (translated texts and the screen's font may be wider than the design's).
     void FitColumns();
@@ -62,8 +69,11 @@ public:
     QRect CellRect(int col, int row) const;
     void Repaint();
 
-    // The page is deactivated or the device changes: the page stores and ends an open edit.
+    // While the page is deactivated an open edit is stored and ended; the device changing, the page
+    // stores and ends it itself.
     bool IsOpen() const { return FOpen; }
+    // The threshold being edited in the edit box, when it holds a number (integer or real).
+    TEditableMibObject* NumericEditObject() const;
     TEditableMibObject* EditObject() const { return FEditObject; }
     QPoint EditCell() const { return FEditCell; }
     // The page's EndEdit: the box is hidden and the cell repainted at once.
@@ -71,6 +81,10 @@ public:
 
     QTableWidget* Table;
     QLineEdit* EditBox;
+    // What opens over a cell: the edit box, or the list UseList made.
+    QWidget* Editor;
+    // Column 0 leaves room for a LED left of its text.
+    bool NameLeds = true;
     TCellOf CellOf;
     TEditableOf EditableOf;
     // The page cancels an edit in progress and ends it.
@@ -90,6 +104,7 @@ private:
     bool FOpen = false;
     QPoint FEditCell{-1, -1};
     QPoint FLastClick{-1, -1};
+    std::function<void(TOurComboBox*, const TEditableMibObject&)> FShowInList;
 };
 
 }  // namespace ovd

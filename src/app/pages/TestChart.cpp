@@ -4,6 +4,7 @@
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
@@ -21,6 +22,8 @@ const QColor kChartBusVoltageColour(Qt::red);
 // Plain yellow is unreadable on the light background.
 const QColor kChartBatteryCurrentColour = QColor(Qt::yellow).darker(120);
 const QColor kChartTemperatureColour(Qt::blue);
+constexpr double kMinutesInDay = 1440;
+constexpr double kCurrentAxisStep = 100;
 
 QLabel* NewSampleText(QWidget* parent, const char* name)
 {
@@ -155,6 +158,39 @@ void TTestChart::SetValueAxisTitles()
                                + TranslateText(QStringLiteral("dC")));
         RightAxis->setTitleText(TranslateText(QStringLiteral("Amps (-ve)")));
     }
+}
+
+void TTestChart::RaiseCurrentAxis()
+{
+    double highest = NAN;
+    for (const QPointF& point : BatteryCurrentSeries->points())
+        highest = std::isfinite(highest) ? std::max(highest, point.y()) : point.y();
+    if (std::isfinite(highest) && highest >= RightAxis->max())
+        RightAxis->setMax((std::trunc(highest / kCurrentAxisStep) + 1) * kCurrentAxisStep);
+}
+
+QCategoryAxis* TTestChart::NewElapsedAxis()
+{
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    return axis;
+}
+
+void TTestChart::SetElapsedAxis(QCategoryAxis* axis, double maximum, double step)
+{
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setStartValue(0);
+    for (int i = 0; step > 0 && i * step <= maximum * (1 + 1e-9); ++i)
+        axis->append(ElapsedLabel(i * step), i * step);
+    axis->setRange(0, maximum);
+}
+
+QString TTestChart::ElapsedLabel(double days)
+{
+    // A label falls between whole minutes: the minute it is in, allowing for rounding.
+    const auto minutes = static_cast<long long>(std::floor(days * kMinutesInDay + 1e-6));
+    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace ovd

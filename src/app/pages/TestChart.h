@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QAbstractAxis;
+class QCategoryAxis;
 class QChartView;
 class QLabel;
 class QLineSeries;
@@ -55,6 +56,16 @@ public:
     // The temperature series on its axis, and the value axes titled "Volts" and "Amps (-ve)" with the
     // temperature unit on the temperature's axis (spaced apart from the other unit).
     void SetValueAxisTitles();
+    // The current axis raised to the next hundred above the highest charted current once that
+    // reaches it; never lowered.
+    void RaiseCurrentAxis();
+
+    // A time axis of elapsed days labelled in hours and minutes.
+    static QCategoryAxis* NewElapsedAxis();
+    // The elapsed axis from 0 to maximum days, labelled "h:mm" at every step (of a minute or more).
+    static void SetElapsedAxis(QCategoryAxis* axis, double maximum, double step);
+    // Elapsed days as "h:mm", in the whole minute they fall in.
+    static QString ElapsedLabel(double days);
 
     QChartView* ResultsChart;
     QLineSeries* BusVoltageSeries;

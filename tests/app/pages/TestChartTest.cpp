@@ -1,9 +1,11 @@
 // The shared test chart: which sample values reach which series, the temperature's axis by the
-// user's scale, and the value texts' colours.
+// user's scale, the value texts' colours, the current axis raised in hundreds and the elapsed axis's
+// labels.
 
 #include "app/pages/TestChart.h"
 #include "core/TemperatureScale.h"
 
+#include <QCategoryAxis>
 #include <QLabel>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -77,6 +79,26 @@ TEST(TestChart, ValueTextsTakeTheirSeriesColoursOnlyWhileThereAreSamples)
     chart.SetValueColours(false);
     for (const QLabel* text : {chart.BusVoltageText, chart.BatteryCurrentText, chart.BatteryTemperatureText})
         EXPECT_EQ(colour(text), plain);
+}
+
+TEST(TestChart, TheCurrentAxisRisesToTheHundredAboveTheHighestCurrentAndTheElapsedAxisIsLabelled)
+{
+    QCategoryAxis* elapsed = TTestChart::NewElapsedAxis();
+    TTestChart chart(nullptr, elapsed, 70, 500, {"Bus", "Current", "Temperature"});
+    const double nan = std::nan("");
+    for (const auto& [current, maximum] : {std::pair{-499.0, 500.0}, std::pair{-500.0, 600.0}, std::pair{-520.0, 600.0},
+                                           std::pair{-100.0, 600.0}, std::pair{-601.0, 700.0}}) {
+        chart.AddPoint({1, nan, current, nan});
+        chart.RaiseCurrentAxis();
+        EXPECT_EQ(chart.RightAxis->max(), maximum) << current;
+    }
+    const double minute = 1.0 / 1440;
+    TTestChart::SetElapsedAxis(elapsed, 120 * minute, 60 * minute);
+    EXPECT_EQ(elapsed->categoriesLabels(), (QStringList{"0:00", "1:00", "2:00"}));
+    EXPECT_DOUBLE_EQ(elapsed->max(), 120 * minute);
+    TTestChart::SetElapsedAxis(elapsed, 30 * minute, 10 * minute);
+    EXPECT_EQ(elapsed->categoriesLabels(), (QStringList{"0:00", "0:10", "0:20", "0:30"}));
+    EXPECT_EQ(TTestChart::ElapsedLabel(90 * minute), "1:30");
 }
 
 }  // namespace

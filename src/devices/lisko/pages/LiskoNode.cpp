@@ -3,6 +3,9 @@
 #include "alarms/NodeAlarmState.h"
 #include "app/model/NodeClassTable.h"
 #include "devices/framework/RpsIdentity.h"
+#include "devices/lisko/pages/LiskoAlarmConfigurationFrm.h"
+#include "devices/lisko/pages/LiskoBatteryTestFrm.h"
+#include "devices/lisko/pages/LiskoCallbackFrm.h"
 #include "devices/lisko/pages/LiskoControlSummaryFrm.h"
 #include "devices/lisko/pages/LiskoEqualiseFrm.h"
 #include "devices/lisko/pages/LiskoLvdFrm.h"
@@ -29,9 +32,9 @@ const std::vector<TLiskoPageNode>& PageNodeTable()
         {"Periodic Equalise", "Equalise", kPageImage, PageFormClassOf<TLiskoPeriodicEqualiseForm>()},
         {"Fast Charge", "Equalise", kPageImage, PageFormClassOf<TLiskoFastChargeForm>()},
         {"LVD", kControlProcesses, kPageImage, PageFormClassOf<TLiskoLowVoltsDisconnectForm>()},
-        {"Battery Test", kControlProcesses, kPageImage, {}},
-        {"Active Alarm Callback", kControlProcesses, kPageImage, {}},
-        {"Alarm Configuration", nullptr, kPageImage, {}},
+        {"Battery Test", kControlProcesses, kPageImage, PageFormClassOf<TLiskoBatteryTestForm>()},
+        {"Active Alarm Callback", kControlProcesses, kPageImage, PageFormClassOf<TLiskoCallbackForm>()},
+        {"Alarm Configuration", nullptr, kPageImage, PageFormClassOf<TLiskoAlarmConfigurationForm>()},
     };
     return table;
 }
@@ -64,6 +67,7 @@ void TLiskoNode::CreateChildNodes()
 
 void RegisterLiskoNode()
 {
+    RegisterLiskoCallbackForm();
     RegisterDeviceNodeClass({
         .MonitorType = TMonitorType::Lisko,
         .ClassName = TLiskoNode::kClassName,

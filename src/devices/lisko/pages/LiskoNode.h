@@ -35,7 +35,7 @@ public:
     QString NodeClassName() const override { return kClassName; }
 };
 
-// Registers the Lisko node class: its map tool and its device-node class.
+// Registers the Lisko node class: its map tool and its device-node class, and its pages' states.
 void RegisterLiskoNode();
 
 }  // namespace ovd

@@ -4,6 +4,7 @@
 #include "app/pages/ProcessForm.h"
 #include "app/pages/UnknownValueTexts.h"
 #include "core/Translations.h"
+#include "devices/lisko/LiskoEqualise.h"
 #include "devices/lisko/LiskoRps.h"
 #include "devices/lisko/LiskoSystem.h"
 #include "i18n/forms/HelpContext.h"

@@ -2,8 +2,14 @@
 
 #include "core/Translations.h"
 
+#include <cmath>
+
 namespace ovd {
 namespace {
+
+constexpr double kMinutesPerDay = 1440;
+constexpr double kLeastTimeStepMinutes = 10;
+constexpr int kDisplayActive = 8;
 
 TCommandCheck Refused(const char* hint)
 {
@@ -98,6 +104,64 @@ TCommandCheck LiskoReconnectCheck(const TLiskoReconnectFacts& f)
     if (f.SettingsEdited)
         return Refused("Cannot reconnect the battery because some of it's configuration items have been edited.");
     return Allowed("Reconnect the battery.");
+}
+
+TCommandCheck LiskoBatteryTestStartCheck(const TLiskoBatteryTestFacts& f)
+{
+    if (!f.Online)
+        return Refused("Cannot start a battery test until comms are established.");
+    if (!f.Enabled)
+        return Refused("Cannot start a battery test because it is disabled.");
+    if (f.MainsFail)
+        return Refused("Cannot start a battery test because there is a mains fail alarm.");
+    if (f.TerminationVoltage >= f.BusVoltage)
+        return Refused("Cannot start a battery test because the bus voltage is less than the termination voltage.");
+    if (f.Starting)
+        return Refused("Cannot start a battery test because the battery test is already starting.");
+    if (f.Stopping)
+        return Refused("Cannot start a battery test because the battery test is already stopping.");
+    if (f.Active)
+        return Refused("Cannot start a battery test because the battery test is already active.");
+    if (f.Failed)
+        return Refused("A previous test has failed, further test are inhibited until the alarms are reset.");
+    if (f.SettingsEdited)
+        return Refused("Cannot start battery test because some of it's configuration items have been edited.");
+    return Allowed("Start Battery Test.");
+}
+
+TCommandCheck LiskoBatteryTestStopCheck(const TLiskoBatteryTestFacts& f)
+{
+    if (!f.Online)
+        return Refused("Cannot stop a battery test until comms are established.");
+    if (f.State != kDisplayActive)
+        return Refused("Cannot stop a battery test because it is not Active.");
+    if (f.Stopping)
+        return Refused("Cannot stop a battery test because it is already stopping.");
+    if (f.SettingsEdited)
+        return Refused("Cannot stop battery test because some of it's configuration items have been edited.");
+    return Allowed("Stop Battery Test.");
+}
+
+TCommandCheck LiskoBatteryTestClearCheck(const TLiskoBatteryTestFacts& f)
+{
+    if (!f.HasResults)
+        return Refused("There are no results to clear.");
+    if (f.Online && f.Active)
+        return Refused("Cannot clear test results while a battery test is Active.");
+    return Allowed("Clear test results.");
+}
+
+double LiskoTestTimeStep(double durationMinutes)
+{
+    const double tenth = std::isfinite(durationMinutes) ? durationMinutes / 10 : 0;
+    return std::max(tenth, kLeastTimeStepMinutes) / kMinutesPerDay;
+}
+
+double LiskoTestTimeAxisMaximum(double latest, double durationMinutes)
+{
+    const double step = LiskoTestTimeStep(durationMinutes);
+    const double elapsed = std::isfinite(latest) && latest > 0 ? latest : 0;
+    return step * (std::trunc(elapsed / step) + 1);
 }
 
 }  // namespace ovd

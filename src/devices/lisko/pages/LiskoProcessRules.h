@@ -53,4 +53,34 @@ struct TLiskoReconnectFacts {
 
 TCommandCheck LiskoReconnectCheck(const TLiskoReconnectFacts& facts);
 
+// The battery test as its page sees it. Voltages not known are NaN.
+struct TLiskoBatteryTestFacts {
+    bool Online = false;
+    bool Enabled = false;
+    // Alarm 15 fitted and active.
+    bool MainsFail = false;
+    double TerminationVoltage = 0;
+    double BusVoltage = 0;
+    bool Starting = false;
+    bool Stopping = false;
+    bool Active = false;
+    bool Failed = false;
+    // The device's display state of the test (8 Active).
+    int State = 0;
+    // 'cbt-Battery-Test', 'cbt-Termination-Voltage' or 'cbt-Duration' is not in the normal edit state.
+    bool SettingsEdited = false;
+    bool HasResults = false;
+};
+
+// A bus voltage not known refuses nothing: the controller ends the test at its termination voltage.
+TCommandCheck LiskoBatteryTestStartCheck(const TLiskoBatteryTestFacts& facts);
+TCommandCheck LiskoBatteryTestStopCheck(const TLiskoBatteryTestFacts& facts);
+TCommandCheck LiskoBatteryTestClearCheck(const TLiskoBatteryTestFacts& facts);
+
+// The step of the battery-test chart's time axis in days: a tenth of the test's duration (minutes),
+// never less than 10 minutes.
+double LiskoTestTimeStep(double durationMinutes);
+// The time axis's maximum in days: the step above the latest elapsed time.
+double LiskoTestTimeAxisMaximum(double latest, double durationMinutes);
+
 }  // namespace ovd

@@ -36,17 +36,6 @@ protected:
         Equalise().Duration->SetIntegerValue(60);
         Rps->NotifyValuesChanged();
     }
-    static void Type(QWidget* control, const QString& text)
-    {
-        // The edit flow follows the focus, which only an active window hands out.
-        control->window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(control->window()));
-        control->setFocus(Qt::MouseFocusReason);
-        if (auto* line = qobject_cast<QLineEdit*>(control))
-            line->selectAll();
-        QTest::keyClicks(control, text);
-        QTest::keyClick(control, Qt::Key_Return);
-    }
 };
 
 TEST_F(LiskoEqualisePages, WhileManualEqualiseRunsStopStopsItAfterItsQuestion)

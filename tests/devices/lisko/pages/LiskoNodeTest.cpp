@@ -76,9 +76,9 @@ TEST_F(LiskoNodeTest, ANewNodeFromTheMapMakesALiskoWithEveryPageNodeInOrder)
                                   "Control Processes > Equalise > Periodic Equalise 11 page",
                                   "Control Processes > Equalise > Fast Charge 11 page",
                                   "Control Processes > LVD 11 page",
-                                  "Control Processes > Battery Test 11",
-                                  "Control Processes > Active Alarm Callback 11",
-                                  "Alarm Configuration 11",
+                                  "Control Processes > Battery Test 11 page",
+                                  "Control Processes > Active Alarm Callback 11 page",
+                                  "Alarm Configuration 11 page",
                               }));
     node.reset();
     ResetRpsList();

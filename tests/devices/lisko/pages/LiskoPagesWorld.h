@@ -12,6 +12,8 @@
 #include "devices/lisko/LiskoSystem.h"
 #include "devices/lisko/pages/LiskoNode.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -79,6 +81,23 @@ protected:
         analogues.BatteryTemperature->SetRealValue(temperature);
         analogues.BoostCurrent->SetRealValue(boostCurrent);
         Rps->NotifyValuesChanged();
+    }
+
+    // Text typed into the control, then Enter.
+    static void Type(QWidget* control, const QString& text)
+    {
+        // The edit flow follows the focus, which only an active window hands out.
+        Focus(control);
+        if (auto* line = qobject_cast<QLineEdit*>(control))
+            line->selectAll();
+        QTest::keyClicks(control, text);
+        QTest::keyClick(control, Qt::Key_Return);
+    }
+    static void Focus(QWidget* control)
+    {
+        control->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(control->window()));
+        control->setFocus(Qt::MouseFocusReason);
     }
 
     // The fitted-channel table as the first data poll after enabling reads it.
