@@ -19,13 +19,6 @@ constexpr double kRightAxisMaximum = 200;
 // Labels at every tenth of the time axis.
 constexpr int kTimeTicks = 10;
 
-QCategoryAxis* NewElapsedAxis()
-{
-    auto* axis = new QCategoryAxis;
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    return axis;
-}
-
 }  // namespace
 
 TFyrnaTestGraph::TFyrnaTestGraph(QWidget* parent, std::function<double()> duration)
