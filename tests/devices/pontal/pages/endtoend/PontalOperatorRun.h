@@ -8,6 +8,7 @@
 #include "app/maps/endtoend/SimulatedMapEdit.h"
 #include "devices/ryndo/RyndoWorld.h"
 
+#include "alarms/AlarmList.h"
 #include "app/browser/ViewServices.h"
 #include "comms/transactions/FyrnaTransaction.h"
 #include "comms/transactions/HestaTransaction.h"
@@ -72,6 +73,12 @@ protected:
         GetCommManager().RegisterTransaction<TFyrnaTransaction>(TMonitorType::Fyrna, [this](TProtocol& app, TConnection& link) {
             return std::make_unique<TFyrnaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
         });
+        // The real global alarm list, hosted by the main window.
+        FreeGlobalAlarmList();
+        UseAlarmList();
+        Host = std::make_unique<TMainFormAlarmHost>(*Main);
+        FPreviousHost = SetAlarmListHost(Host.get());
+        FPreviousCounts = SetAlarmCounts(Host.get());
     }
     void TearDown() override
     {
@@ -83,6 +90,10 @@ protected:
         SimulatedMapEditTest::TearDown();
         TFyrna::SetNextServices(std::nullopt);
         ResetBrowserServices();
+        FreeGlobalAlarmList();
+        SetAlarmListHost(FPreviousHost);
+        SetAlarmCounts(FPreviousCounts);
+        Host.reset();
     }
 
     // The Fyrna's simulator: a digital state in kFyrnaGroup labelled "Door".
@@ -100,7 +111,8 @@ protected:
         FyrnaDevice->SetCell(kFyrnaStateGroupId, 1, QByteArray(1, kFyrnaGroup));
         FyrnaDevice->SetCell(kFyrnaStateLabelId, 1, FyrnaText("Door"));
     }
-    // The Kemba's simulator: analogue input 1 "Fuel" and digital output 1 in kKembaGroup.
+    // The Kemba's simulator: analogue input 1 "Fuel", digital output 1 and smart alarm 1 in
+    // kKembaGroup.
     void StartKembaSimulator()
     {
         KembaSpec = &Fixtures.LoadInterface(TMonitorType::Kemba, 56, false);
@@ -113,6 +125,11 @@ protected:
         KembaDevice->SetCell(KembaId("cAIConfig-AI-Group"), 1, QByteArray(1, kKembaGroup));
         KembaDevice->SetCell(KembaId("cDOConfig-DO-Status"), 1, QByteArray(1, '\x01'));
         KembaDevice->SetCell(KembaId("cDOConfig-DO-Group"), 1, QByteArray(1, kKembaGroup));
+        // Smart alarm 1, major, in the same group, inactive.
+        KembaDevice->SetCell(KembaId("cSmartAlarmConfig1-Smart-Alarm-Group"), 1, QByteArray(1, kKembaGroup));
+        KembaDevice->SetCell(KembaId("cSmartAlarmConfig1-Smart-Alarm-Name"), 1, RyndoText("Smart"));
+        KembaDevice->SetCell(KembaId("c-Smart-Alarm-Severity"), 1, QByteArray(1, 2));
+        KembaDevice->SetCell(KembaId("r-Smart-Alarm-State"), 1, QByteArray(1, 0));
         // Its mode on, and so under control; the mode follows a manual output written, as the
         // controller's does (output 0 off, 2 on).
         const int mode = KembaId("r-DO-State");
@@ -204,6 +221,11 @@ protected:
     TPontalRps* Pontal = nullptr;
     TRpsRootNode* KembaNode = nullptr;
     TRpsRootNode* FyrnaNode = nullptr;
+    std::unique_ptr<TMainFormAlarmHost> Host;
+
+private:
+    IAlarmListHost* FPreviousHost = nullptr;
+    IAlarmCounts* FPreviousCounts = nullptr;
 };
 
 }  // namespace ovd::test

@@ -3,7 +3,9 @@
 // the polls; a group's page shows a panel per channel; a label typed becomes a pending change of
 // the Pontal and, sent, is written inside the member simulator's lock and read back; a Fyrna label
 // of 21 characters is refused; the Kemba's output asks before its chosen state is written; a
-// drag in map edit mode reorders a group.
+// drag in map edit mode reorders a group and the saved list keeps it; a member's alarm in a group
+// lights the group's node and the Pontal's, and a group renamed in the tree takes its node, its
+// alarm's location and the database's group name with it.
 
 #include "devices/pontal/pages/endtoend/PontalOperatorRun.h"
 
@@ -11,9 +13,13 @@
 #include "devices/pontal/pages/ChannelPanels.h"
 #include "devices/pontal/pages/DigitalOutputPanel.h"
 
+#include "alarms/Alarm.h"
+#include "alarms/RpsAlarmList.h"
+#include "app/browser/BrowserFrm.h"
 #include "app/controls/OurComboBox.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace ovd::test {
 namespace {
@@ -43,6 +49,13 @@ TEST_F(PontalOperatorRun, GroupPagesShowEditAndSortTheMembersChannels)
     auto* fuel = dynamic_cast<TAnalogInputPanel*>(PanelLabelled(*page, QStringLiteral("Fuel")));
     ASSERT_TRUE(fuel);
     EXPECT_EQ(fuel->DisplayLabel->text(), QStringLiteral("Fuel"));
+    // The rows laid out, the main window repaints again.
+    EXPECT_TRUE(Main->updatesEnabled());
+    // A short page scrolls its rows.
+    Main->resize(1000, 300);
+    EXPECT_TRUE(RunUntil([&] { return page->DisplayScrollBar->isVisible(); }))
+        << page->DisplayPanel->height() << " " << page->ChannelViewPanel->height();
+    Main->resize(1000, 700);
 
     // A label typed on the Configuration tab: a pending change of the Pontal, written inside the
     // Kemba's lock and read back.
@@ -137,6 +150,58 @@ TEST_F(PontalOperatorRun, GroupPagesShowEditAndSortTheMembersChannels)
     EXPECT_EQ(group->GetChannel(1)->GetFieldName(), first);
     StopEditingAndSave();
     EXPECT_EQ(group->GetChannelOrder().value(1), first);
+}
+
+TEST_F(PontalOperatorRun, AGroupsAlarmLightsItsNodeAndARenameReachesTheNodeTheAlarmAndTheDatabase)
+{
+    ASSERT_TRUE(PlacePontalWithMembers()) << KembaDevice->Log.join(" ").toStdString();
+    TPontalChildNode* groupNode = GroupNode(kKembaGroup);
+    ASSERT_EQ(groupNode->AlarmState, 0);
+
+    // The Kemba's smart alarm of the group raised: its node and the Pontal's light up.
+    KembaDevice->SetCell(KembaId("r-Smart-Alarm-State"), 1, QByteArray(1, 5));
+    // The summaries (urgent, non-urgent, critical) tell the poll to read the alarm states.
+    KembaDevice->SetData(KembaSpec->GetItemSpec(QStringLiteral("rStates-Summary-Alarm-Urgent")).DataId, QByteArray("\x01\x00\x00", 3));
+    KembaDevice->Log.clear();
+    Kemba()->PollDataNow();
+    ASSERT_TRUE(Settle([&] { return groupNode->AlarmState != 0; })) << KembaDevice->Log.join(" ").toStdString();
+    EXPECT_NE(PontalNode->AlarmState, 0);
+    const TAlarm* alarm = nullptr;
+    TRpsAlarmList& alarms = *Pontal->GetRpsAlarmList();
+    for (int i = 0; i < alarms.GetCount(); ++i)
+        if (alarms.GetAlarm(i)->GroupId() == kKembaGroup)
+            alarm = alarms.GetAlarm(i);
+    ASSERT_TRUE(alarm);
+    const TPontalChildNode* otherGroup = GroupNode(kFyrnaGroup);
+    EXPECT_EQ(otherGroup->AlarmState, 0);
+
+    // The group renamed in the browser's tree while editing the layout: its node, the location of
+    // its alarm and the database's group names follow.
+    Main->SetEditLayoutMode(true);
+    Editing = true;
+    Window->BrowserForm().RenameItem(Browser().ItemOf(*groupNode), QStringLiteral("Fuel bay"));
+    EXPECT_EQ(groupNode->GetDisplayCaption(), QStringLiteral("Fuel bay"));
+    EXPECT_EQ(Browser().ItemOf(*groupNode)->text(0), QStringLiteral("Fuel bay"));
+    EXPECT_TRUE(alarm->GetLocation().endsWith(QStringLiteral("\\Fuel bay"))) << alarm->GetLocation().toStdString();
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TRIM(Description) FROM ChannelGroups WHERE ChannelGroupID = %1").arg(kKembaGroup)),
+              QStringList{QStringLiteral("Fuel bay")});
+    // A channel moved to the end of the group.
+    TPontalGroupForm* page = OpenGroupPage(kKembaGroup);
+    ASSERT_TRUE(page);
+    ASSERT_GE(page->DragHandles().size(), 2U);
+    const TPontalGroup* group = Pontal->GetGroupElement()->FindGroup(kKembaGroup);
+    const int last = group->GetChannelCount() - 1;
+    const QString moved = group->GetChannel(0)->GetFieldName();
+    ASSERT_TRUE(page->DragDropPanelDragOver(page->DragImage(last), page->DragImage(0), 5, 30));
+    page->DragDropPanelDragDrop(page->DragImage(last), page->DragImage(0));
+    const QStringList order = group->GetChannelOrder();
+    ASSERT_EQ(order.value(last), moved);
+    StopEditingAndSave();
+
+    // The saved RPS list keeps the group's new order.
+    EXPECT_FALSE(GetRpsList().SavePending());
+    EXPECT_EQ(Pontal->GetGroupElement()->FindGroup(kKembaGroup)->GetChannelOrder(), order);
 }
 
 }  // namespace
