@@ -3,6 +3,7 @@
 #include "app/browser/TreeImages.h"
 #include "app/browser/ViewServices.h"
 #include "app/main/MainFrm.h"
+#include "app/pages/UserAction.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
 #include "core/Writer.h"
@@ -336,7 +337,7 @@ void TPontalGroupForm::ScrollBarChange()
 
 void TPontalGroupForm::UpdateDisplay()
 {
-    if (FRebuilding || FUpdating)
+    if (FRebuilding || FUpdating || RpsGone())
         return;
     FUpdating = true;
     const TMainWindowLock lock;
@@ -357,6 +358,8 @@ void TPontalGroupForm::RpsMessage(TMessage& message)
         TRPSForm::RpsMessage(message);
         return;
     }
+    if (RpsGone())
+        return;
     FRebuilding = true;
     const TMainWindowLock lock;
     const auto restore = qScopeGuard([this] {
@@ -604,10 +607,8 @@ void TPontalGroupForm::DOButtonClick(QWidget* button)
             message += QStringLiteral("\r\n\r\n") + others;
     }
     FPontal->NotifyValuesChanged();
-    if (!message.isEmpty()
-        && IvMessageDlg(message, QString(), TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, 0,
-                        Dictionary())
-               == mrYes)
+    // No answers as a log-off does: the change stays in the pending-change list.
+    if (!message.isEmpty() && ConfirmUserAction({.Right = ar_ConfigChanges, .Question = message}, Dictionary()))
         FPontal->SendPendingChanges();
 }
 
