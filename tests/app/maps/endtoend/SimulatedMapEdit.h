@@ -132,19 +132,6 @@ protected:
         Editing = false;
     }
 
-    // The operator types text over the edit's value and presses Return; false when the main window
-    // does not become active.
-    bool TypeInto(QLineEdit& edit, const QString& text)
-    {
-        Main->activateWindow();
-        if (!QTest::qWaitForWindowActive(Main.get()))
-            return false;
-        edit.setFocus(Qt::MouseFocusReason);
-        edit.selectAll();
-        QTest::keyClicks(&edit, text);
-        QTest::keyClick(&edit, Qt::Key_Return);
-        return true;
-    }
     // The simulator's log: the configuration lock opened, the item written, the lock updated.
     static bool WrittenInTheLock(const QStringList& log, int dataId)
     {
