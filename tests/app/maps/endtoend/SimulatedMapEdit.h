@@ -132,6 +132,25 @@ protected:
         Editing = false;
     }
 
+    // The program closes (its devices shut down, its windows close) and starts again over the same
+    // files and database: the RPS list and the node tree read back, comms resumed, a browser window
+    // opened. False when the node tree does not read back.
+    bool RestartProgram()
+    {
+        GetRpsList().FlushSave();
+        GetRpsList().ShutdownAll();
+        GetRpsList().WaitForPollingToStop();
+        CloseWindows();
+        WaitForWriter();
+        ReleaseNodeList();
+        ResetRpsList();
+        GetRpsList().LoadFromFile();
+        if (GetNodeList().LoadFailed())
+            return false;
+        Window = TMDIContainerForm::Create(*Main);
+        GetRpsList().ResumeAllComms();
+        return true;
+    }
     // The simulator's log: the configuration lock opened, the item written, the lock updated.
     static bool WrittenInTheLock(const QStringList& log, int dataId)
     {

@@ -117,24 +117,12 @@ protected:
         return RunUntil(done, [&] { rps.PollDataNow(); });
     }
 
-    // The program closes (its devices shut down, its windows close) and starts again over the same
-    // files and database: the RPS list and the node tree read back, comms resumed, a browser window
-    // opened. The Morra of that RPS id as read back, or null.
+    // The program restarted; the Morra of that RPS id as read back, or null.
     TMorra* Restart(int rpsId)
     {
-        GetRpsList().FlushSave();
-        GetRpsList().ShutdownAll();
-        GetRpsList().WaitForPollingToStop();
-        CloseWindows();
-        WaitForWriter();
-        ReleaseNodeList();
-        ResetRpsList();
-        GetRpsList().LoadFromFile();
-        if (GetNodeList().LoadFailed())
+        if (!RestartProgram())
             return nullptr;
-        Window = TMDIContainerForm::Create(*Main);
         Maximise();
-        GetRpsList().ResumeAllComms();
         return dynamic_cast<TMorra*>(GetRpsList().FindRps(rpsId));
     }
 

@@ -9,6 +9,7 @@
 #include "devices/ryndo/RyndoWorld.h"
 
 #include "alarms/AlarmList.h"
+#include "devices/framework/RpsAlarmBehaviour.h"
 #include "app/browser/ViewServices.h"
 #include "comms/transactions/FyrnaTransaction.h"
 #include "comms/transactions/HestaTransaction.h"
@@ -79,6 +80,8 @@ protected:
         Host = std::make_unique<TMainFormAlarmHost>(*Main);
         FPreviousHost = SetAlarmListHost(Host.get());
         FPreviousCounts = SetAlarmCounts(Host.get());
+        // The program's behaviour class reads the tree back at a restart: the root gets one of it.
+        GetNodeList().GetRoot()->AlarmBehaviour = TRpsAlarmBehaviour::Create();
     }
     void TearDown() override
     {
