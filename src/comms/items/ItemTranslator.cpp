@@ -343,9 +343,11 @@ void TItemTranslator::PatchCommand(const TMibObject& item, const TMibObjectList&
             SetBit(patched, spec.ByteOffset, spec.BitIndex, FirstByteSet(bytes));
             continue;
         }
-        if (spec.ByteOffset < 0 || spec.ByteOffset + bytes.GetLength() > patched.GetLength())
+        // Where the protocol puts it in the data it sends, not always where the layout does.
+        const int offset = Offset(*member);
+        if (offset < 0 || offset + bytes.GetLength() > patched.GetLength())
             Raise(kErrorDataFormat, *member);
-        std::copy_n(bytes.GetData(), bytes.GetLength(), patched.GetData() + spec.ByteOffset);
+        std::copy_n(bytes.GetData(), bytes.GetLength(), patched.GetData() + offset);
     }
     data = patched;
 }

@@ -70,40 +70,52 @@ void TLiskoAppLayer::SendCurrentItem(bool isSet)
     if (OnProgress)
         OnProgress(Position(), Objects().Count());
     FErrorSeen = false;
-    FWriting = isSet;
+    // Part of a command or block column is written whole: its data is read first and the write
+    // of the patched data follows the reply (SendWrite).
+    const bool write = isSet && !NeedsPreGet();
+    FWriting = write;
     const TMibObject& item = *CurrentItem();
     const TItemTranslator& translator = Translator();
-    const bool block = TItemTranslator::IsBlockColumnCell(item);
-    const bool member = !TItemTranslator::IsTableColumn(item) && TItemTranslator::IsCommandMember(item);
-    if (isSet && ((block && !translator.AllBlockCellsPresent(item, Objects()))
-                  || (member && !translator.AllCommandItemsPresent(item, Objects()))))
-        RaiseAtCurrentItem(kErrorPartialSet);
-
-    TByteString body;
+    TByteString body = RowIndexOf(item);
     if (TItemTranslator::IsPerCellColumnCell(item)) {
-        const int row = TItemTranslator::RowIndex(item.GetInstanceName());
-        body.AppendByte(static_cast<std::uint8_t>((row >> 8) & 0xFF));
-        body.AppendByte(static_cast<std::uint8_t>(row & 0xFF));
-        if (isSet)
+        if (write)
             body.Append(translator.ToBytes(item));
-    } else if (isSet) {
-        if (block)
+    } else if (write) {
+        if (TItemTranslator::IsBlockColumnCell(item))
             body = translator.EncodeBlockColumn(item, Objects());
-        else if (member)
+        else if (TItemTranslator::IsCommandMember(item))
             body = translator.EncodeCommand(item, Objects());
         else
             body = translator.ToBytes(item);
     }
-    const int dataId = item.GetSpec()->DataId;
-    SetCurrentDataId(dataId);
-    // Writes go out one character at a time: the devices cannot take them faster.
-    FConnection.Send(TLiskoCoding::Command(dataId, isSet), body, isSet);
+    Send(item.GetSpec()->DataId, body, write);
 }
 
-void TLiskoAppLayer::SendWrite(std::uint16_t, const TByteString&)
+void TLiskoAppLayer::SendWrite(std::uint16_t dataId, const TByteString& value)
 {
-    // Never reached: a partial Set is refused before its read.
-    RaiseAtCurrentItem(kErrorPartialSet);
+    FErrorSeen = false;
+    FWriting = true;
+    TByteString body = RowIndexOf(*CurrentItem());
+    body.Append(value);
+    Send(dataId, body, true);
+}
+
+TByteString TLiskoAppLayer::RowIndexOf(const TMibObject& item)
+{
+    TByteString index;
+    if (TItemTranslator::IsPerCellColumnCell(item)) {
+        const int row = TItemTranslator::RowIndex(item.GetInstanceName());
+        index.AppendByte(static_cast<std::uint8_t>((row >> 8) & 0xFF));
+        index.AppendByte(static_cast<std::uint8_t>(row & 0xFF));
+    }
+    return index;
+}
+
+void TLiskoAppLayer::Send(int dataId, const TByteString& body, bool write)
+{
+    SetCurrentDataId(dataId);
+    // Writes go out one character at a time: the devices cannot take them faster.
+    FConnection.Send(TLiskoCoding::Command(dataId, write), body, write);
 }
 
 void TLiskoAppLayer::CheckResponseStatus(TByteString& data)

@@ -11,10 +11,6 @@ class TLiskoConnection;
 
 class TLiskoAppLayer : public TItemBasedAppLayer {
 public:
-    // A Set that covers only part of a command or block column: Lisko has no read-patch-write,
-    // so it is refused before anything is sent.
-    static constexpr int kErrorPartialSet = 504;
-
     explicit TLiskoAppLayer(TLiskoConnection& connection);
     ~TLiskoAppLayer() override;
 
@@ -23,6 +19,7 @@ public:
     // A command member stands for the "Flag" item that heads it, when there is one.
     TMibObject* CurrentItem() const override;
     void SendCurrentItem(bool isSet) override;
+    // The write of a command or block column read whole and patched with the list's values.
     void SendWrite(std::uint16_t dataId, const TByteString& value) override;
     // The link has checked the return code; this is where a read's reply is completed: the
     // "Enabled" flag put in front, short replies of data id 32 padded.
@@ -30,6 +27,9 @@ public:
     bool ShouldReportLinkError(int code) override;
 
 private:
+    // A per-cell column cell's request starts with its row; other requests have no index.
+    static TByteString RowIndexOf(const TMibObject& item);
+    void Send(int dataId, const TByteString& body, bool write);
     // Hands a reply made here to the layer as if the device had sent it.
     void Deliver(const QByteArray& reply);
     // The integer of the flag item's enumeration value; false when the type has no such value.

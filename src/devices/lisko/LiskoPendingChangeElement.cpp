@@ -70,10 +70,9 @@ void TLiskoPendingChangeElement::Queue(TPart part, std::unique_ptr<TOvdCommand> 
         if (current())
             Succeeded(part);
     });
-    // A failed download leaves its objects pending.
-    command->SetOnFailure([this, current, part](TCommandHandle, const QString&) {
+    command->SetOnFailure([this, current, part](TCommandHandle, const QString& reason) {
         if (current())
-            Ended(part);
+            Failed(part, reason);
     });
     if (auto* writing = dynamic_cast<TRpsPendingChangeCommand*>(command.get()))
         download.Written = writing->Written;
@@ -81,15 +80,31 @@ void TLiskoPendingChangeElement::Queue(TPart part, std::unique_ptr<TOvdCommand> 
     download.Handle = Rps.AddCommand(std::move(command));
 }
 
-void TLiskoPendingChangeElement::Succeeded(TPart part)
+void TLiskoPendingChangeElement::ForEachChange(TPart part, const std::function<void(TEditableMibObject&)>& call)
 {
-    TDownload& download = Downloads[part];
-    const std::shared_ptr<TWrittenValues> written = download.Written;
-    for (int i = 0; i < download.List.Count(); ++i) {
-        auto* editable = dynamic_cast<TEditableMibObject*>(download.List.GetMibObject(i));
+    const TMibObjectList& list = Downloads[part].List;
+    for (int i = 0; i < list.Count(); ++i) {
+        auto* editable = dynamic_cast<TEditableMibObject*>(list.GetMibObject(i));
         // Of a battery test only the configuration object is a change of its own.
         if (editable && (part != lpBatteryTest || editable == Device.GetBatteryTestObject()))
-            CommitWritten(Rps, *editable, written.get());
+            call(*editable);
+    }
+}
+
+void TLiskoPendingChangeElement::Succeeded(TPart part)
+{
+    const std::shared_ptr<TWrittenValues> written = Downloads[part].Written;
+    ForEachChange(part, [&](TEditableMibObject& obj) { CommitWritten(Rps, obj, written.get()); });
+    Ended(part);
+}
+
+void TLiskoPendingChangeElement::Failed(TPart part, const QString& reason)
+{
+    // A download refused before it was sent (a change in conflict) shows through its objects;
+    // any other failure is told on the changes it leaves, which can be sent again.
+    if (!reason.isEmpty()) {
+        ForEachChange(part, [&](TEditableMibObject& obj) { obj.ChangeFailed(reason); });
+        Rps.NotifyValuesChanged();
     }
     Ended(part);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The Lisko model's pending-change element: the device's pending changes, downloaded in up to
 // three commands: a battery-test change (with the test's real-time objects), the callback-table
-// items (through the device's set-alarm-table command) and the rest. A failed command leaves its
-// objects pending; once none runs any more the device's data is polled.
+// items (through the device's set-alarm-table command) and the rest. A command that failed with a
+// reason marks its changes failed with it (they stay to be sent again); once none runs any more
+// the device's data is polled.
 
 #include "devices/lisko/LiskoElement.h"
 #include "devices/framework/OvdCommand.h"
@@ -12,9 +13,12 @@
 #include "mib/MibObjectList.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace ovd {
+
+class TEditableMibObject;
 
 class TLiskoPendingChangeElement : public TLiskoElement {
 public:
@@ -45,7 +49,10 @@ public:
 
 private:
     void Queue(TPart part, std::unique_ptr<TOvdCommand> command);
+    // The changes of the download's list: every editable object but a battery test's real-time ones.
+    void ForEachChange(TPart part, const std::function<void(TEditableMibObject&)>& call);
     void Succeeded(TPart part);
+    void Failed(TPart part, const QString& reason);
     void Ended(TPart part);
 
     TLifeToken FLife;

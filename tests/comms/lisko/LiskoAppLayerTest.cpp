@@ -345,23 +345,40 @@ TEST_F(LiskoAppLayerTest, RepeatedAccessDenialIsReported)
     EXPECT_EQ(Events, QStringList{QStringLiteral("Error 501")});
 }
 
-TEST_F(LiskoAppLayerTest, APartialSetOfACommandOrBlockIsRefusedBeforeAnythingIsSent)
+TEST_F(LiskoAppLayerTest, APartialSetOfACommandOrBlockReadsItWholeAndWritesItBackPatched)
 {
-    TMibObject& a = World.Object(World.Item(World.Int(2), 0x0110, 1));
-    World.Object(World.Item(World.Int(2), 0x0110, 2));
+    TMibPrimitiveType& realType = World.Type(TSysType::stReal, 4, 4);
+    World.Object(World.Item(realType, 0x0110, 1));
+    TMibObject& middle = World.Object(World.Item(realType, 0x0110, 2));
+    World.Object(World.Item(realType, 0x0110, 3));
     TMibTableType& table = World.Table({&World.Int(1)}, 2);
     TMibTableColumnSpec& column = World.Column(table, World.Int(2), 0x0111, true);
     TMibObject& cell = World.Cell(column, {1});
     World.Layout();
-    a.SetIntegerValue(1);
+    middle.SetRealValue(1.5f);
     cell.SetIntegerValue(1);
-    for (TMibObject* partial : {&a, &cell}) {
+    struct TCase {
+        TMibObject* Partial;
+        int DataId;
+        const char* Read;
+        const char* Written;
+    };
+    // The reals travel in three bytes where their type has four: 1.5 lands in the second three.
+    const TCase cases[] = {{&middle, 0x0110, "C03A98C000000FFFFE", "C03A98C03A980FFFFE"},
+                           {&cell, 0x0111, "00050006", "00010006"}};
+    for (const TCase& c : cases) {
         TMibObjectList list;
-        list.Add(partial);
+        list.Add(c.Partial);
         Events.clear();
         Layer.Set(QString(), list);
-        EXPECT_EQ(Events, QStringList{QStringLiteral("Error 504")});
-        EXPECT_TRUE(Device->Sent.empty());
+        EXPECT_EQ(Request(), std::make_pair(c.DataId, QByteArray()));
+        EXPECT_FALSE(Device->SendSlowly());
+        Device->Inject(LiskoOk(Hex(c.Read)));
+        EXPECT_EQ(Request(), std::make_pair(c.DataId | 0x80, Hex(c.Written)));
+        EXPECT_TRUE(Device->SendSlowly());
+        EXPECT_TRUE(Events.isEmpty());
+        Device->Inject(LiskoOk());
+        EXPECT_EQ(Events, QStringList{QStringLiteral("Complete")});
     }
 }
 

@@ -43,6 +43,8 @@
 #include "devices/lisko/LiskoEqualise.h"
 #include "devices/lisko/LiskoLowVoltsDisconnect.h"
 #include "devices/lisko/LiskoTemperatureCompensation.h"
+#include "devices/lisko/LiskoAlarmState.h"
+#include "mib/EditableMibObject.h"
 #include "mib/FreeRangingEditableMibObject.h"
 #include "polling/RpsPendingChangeList.h"
 
@@ -452,6 +454,49 @@ TEST_F(LiskoEndToEnd, AFortyVoltThresholdMakesAFortyEightVoltSystemWhoseSlopeIsW
     ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return slope.GetPolledRealValue() == -100.0f; })) << Trail(rps);
     // The Lisko's transaction opens without an exchange of its own.
     EXPECT_FALSE(Device->Log.contains(QStringLiteral("Open")));
+}
+
+// The four alarm thresholds travel in one command: one of them is written with the other three
+// as the device holds them; a write the device refuses is told on the change, which stays to be
+// sent again.
+TEST_F(LiskoEndToEnd, OneAlarmThresholdIsWrittenInItsCommandAndARefusedWriteIsTold)
+{
+    const QStringList thresholds{"ca-Load-Voltage-High", "ca-Float-Voltage-High", "ca-Float-Voltage-Low",
+                                 "ca-Load-Voltage-Low"};
+    const float held[] = {58.0f, 56.0f, 50.0f, 44.0f};
+    for (int i = 0; i < thresholds.size(); ++i)
+        SetLiskoItem(*Device, *Spec, QStringLiteral("%1 %2").arg(thresholds[i]).arg(held[i]));
+    TLisko& rps = StartLisko();
+    TEditableMibObject& floatHigh = *rps.Alarms->FindAlarmStateByCode(4)->ThresholdObject;
+    const auto edit = [&](const char* value) {
+        floatHigh.BeginEdit();
+        floatHigh.SetNewValueAsString(QLatin1String(value));
+        ASSERT_EQ(rps.GetPendingChangeList()->GetCount(), 1);
+        rps.SendPendingChanges();
+        ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.IsSendingPendingChanges(); })) << Trail(rps);
+    };
+
+    edit("56.5");
+    ASSERT_EQ(rps.GetPendingChangeList()->GetCount(), 0) << Trail(rps);
+    QList<float> device;
+    for (const QString& name : thresholds)
+        device << LiskoReal(*Device, *Spec, name, {});
+    EXPECT_EQ(device, (QList<float>{58.0f, 56.5f, 50.0f, 44.0f}));
+    WaitForWriter();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT c.OldValue, c.NewValue FROM EventLog e JOIN ConfigChange c "
+                                  "ON c.EventID = e.EventID WHERE e.RpsID = %1")
+                       .arg(rps.RpsId)),
+              QStringList{"56|56.5"});
+
+    Device->RefuseWrites(ItemId("ca-Float-Voltage-High"));
+    edit("57");
+    EXPECT_EQ(floatHigh.GetState(), TEditableItemState::pcsFailed);
+    EXPECT_EQ(floatHigh.GetFailureReason(),
+              QStringLiteral("Link Error: 504 Command Failed - There was an Error in the Command Message Format. at "
+                             "item %1")
+                  .arg(ItemId("ca-Float-Voltage-High")));
+    EXPECT_EQ(rps.GetPendingChangeList()->GetCount(), 1);
+    EXPECT_FLOAT_EQ(LiskoReal(*Device, *Spec, QStringLiteral("ca-Float-Voltage-High"), {}), 56.5f);
 }
 
 TEST_F(LiskoEndToEnd, TheDisconnectedBatteryIsReconnected)

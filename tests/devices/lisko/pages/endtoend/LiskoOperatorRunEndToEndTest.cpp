@@ -2,8 +2,8 @@
 // the global alarm list, the log views and the real facade on an upgraded embedded database: the
 // Lisko tool places it, its properties point it at the simulated Lisko over loopback TCP, it logs
 // on, polls and registers, and every page of its tree shows the simulator's values. The callback's
-// phone number and a tick of its alarm table are written (no lock: the Lisko has none) and read
-// back, each with its configuration-change event; an alarm
+// phone number, a tick of its alarm table and an alarm threshold edited in its grid are written
+// (no lock: the Lisko has none) and read back, each with its configuration-change event; an alarm
 // set at the simulator reaches the alarm view, the event log, the schematic's lamp and its grid
 // row; a battery test started on its page charts every sample, each a data-log row; a test the
 // simulator fails holds Start until the latched alarms are reset on the alarm page; and the
@@ -309,6 +309,42 @@ TEST_F(LiskoOperatorRun, ThePhoneNumberAndATickAreWrittenAndReadBackAndTheDefaul
     callback->DefaultButton->click();
     ASSERT_TRUE(RunUntil([&] { return !Rps->CallBack->IsSettingDefaults(); }));
     EXPECT_TRUE(Written.contains(DataId("cd-Default-Modem-Callback-Parameters")));
+}
+
+TEST_F(LiskoOperatorRun, AnAlarmThresholdEditedInTheGridIsWrittenAndReadBack)
+{
+    constexpr int kHighFloatVoltage = 4;
+    ASSERT_TRUE(PlaceRegistered()) << (Rps ? Rps->StatusText.toStdString() : "not placed");
+    const QStringList thresholds{"ca-Load-Voltage-High", "ca-Float-Voltage-High", "ca-Float-Voltage-Low",
+                                 "ca-Load-Voltage-Low"};
+    const QList<float> before{58.0f, 56.0f, 50.0f, 44.0f};
+    for (int i = 0; i < thresholds.size(); ++i)
+        SetLiskoItem(*Device, *Spec, QStringLiteral("%1 %2").arg(thresholds[i]).arg(before[i]));
+    auto* page = Open<TLiskoAlarmConfigurationForm>({"Alarm Configuration"});
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(RunUntil([&] { return page->Cell(1, kHighFloatVoltage).Text == "56 V"; }, [&] { Rps->PollDataNow(); }))
+        << page->Cell(1, kHighFloatVoltage).Text.toStdString();
+
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    page->AlarmTable->setFocus();
+    const QRect cell = page->Grid->CellRect(1, kHighFloatVoltage);
+    ClickCell(*page->AlarmTable, cell);
+    ClickCell(*page->AlarmTable, cell);
+    ASSERT_TRUE(page->Grid->IsOpen());
+    ASSERT_TRUE(TypeInto(*page->EditBox, QStringLiteral("56.5")));
+    EXPECT_EQ(Rps->GetPendingChangeList()->GetCount(), 1);
+    ASSERT_TRUE(Send()) << Rps->StatusText.toStdString();
+    // Written in its command with the other three thresholds as the device held them.
+    QList<float> held;
+    for (const QString& name : thresholds)
+        held << LiskoReal(*Device, *Spec, name, {});
+    EXPECT_EQ(held, (QList<float>{58.0f, 56.5f, 50.0f, 44.0f}));
+
+    // Read back by the next poll.
+    EXPECT_TRUE(RunUntil([&] { return page->Cell(1, kHighFloatVoltage).Text == "56.5 V"; }, [&] { Rps->PollDataNow(); }))
+        << page->Cell(1, kHighFloatVoltage).Text.toStdString();
+    EXPECT_EQ(ConfigChanges(), QStringList{"Float Voltage High|56|56.5"});
 }
 
 TEST_F(LiskoOperatorRun, ABatteryTestChartsEachSampleAndAFailedOneWaitsForTheReset)
