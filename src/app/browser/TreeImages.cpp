@@ -146,6 +146,11 @@ QPixmap AlarmMarkImage(int index)
     default:
         return {};
     }
+    return AlarmBellPixmap(colour);
+}
+
+QPixmap AlarmBellPixmap(const QColor& colour)
+{
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);

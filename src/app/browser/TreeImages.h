@@ -21,5 +21,7 @@ constexpr int kMarkFlash = 9;
 const QList<QIcon>& TreeImages();
 // Null for an index without a mark.
 QPixmap AlarmMarkImage(int index);
+// The bell of the alarm marks in another colour.
+QPixmap AlarmBellPixmap(const QColor& colour);
 
 }  // namespace ovd

@@ -21,6 +21,7 @@
 #include "devices/pontal/PontalGroup.h"
 #include "devices/pontal/PontalRps.h"
 #include "devices/pontal/pages/PontalFrm.h"
+#include "devices/pontal/pages/PontalGroupFrm.h"
 #include "devices/pontal/pages/PontalHotSpotPlacement.h"
 #include "platform/Messages.h"
 
@@ -451,10 +452,10 @@ bool TPontalChildNode::ValidateCaption(const QString& name, QString& errorText) 
 
 void TPontalChildNode::CreateForm(QWidget* owner, QWidget* panel, bool editMode)
 {
-    // The group's own page is not built yet: the panel stays empty.
-    (void)owner;
-    (void)panel;
-    (void)editMode;
+    if (!FPontal)
+        return;
+    TPontalGroupForm* page = CreatePage<TPontalGroupForm>(owner, *this, panel);
+    page->SetEditMode(editMode);
 }
 
 void TPontalChildNode::UpdateAlarmState()
@@ -540,6 +541,7 @@ void RegisterPontalNode()
         const auto* group = dynamic_cast<const TPontalChildNode*>(&node);
         return group ? group->GetGroupNumber() : -1;
     };
+    RegisterPontalGroupForm();
 }
 
 }  // namespace ovd

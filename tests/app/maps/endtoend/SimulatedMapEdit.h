@@ -16,6 +16,8 @@
 #include "simulator/DeviceSimulator.h"
 #include "simulator/FixtureInterfaces.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 namespace ovd::test {
@@ -115,6 +117,27 @@ protected:
         AnswerNextModal(QStringLiteral("Yes"));
         Main->SetEditLayoutMode(false);
         Editing = false;
+    }
+
+    // The operator types text over the edit's value and presses Return; false when the main window
+    // does not become active.
+    bool TypeInto(QLineEdit& edit, const QString& text)
+    {
+        Main->activateWindow();
+        if (!QTest::qWaitForWindowActive(Main.get()))
+            return false;
+        edit.setFocus(Qt::MouseFocusReason);
+        edit.selectAll();
+        QTest::keyClicks(&edit, text);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        return true;
+    }
+    // The simulator's log: the configuration lock opened, the item written, the lock updated.
+    static bool WrittenInTheLock(const QStringList& log, int dataId)
+    {
+        const qsizetype open = log.indexOf(QStringLiteral("Open"));
+        const qsizetype written = log.indexOf(QStringLiteral("Write %1").arg(dataId));
+        return open >= 0 && open < written && written < log.indexOf(QStringLiteral("Update"), open);
     }
 
     TFixtureInterfaces Fixtures;

@@ -2,8 +2,7 @@
 // with their hot spots placed down the grid, renames reaching every Pontal, the node file read back
 // and repaired, and its page with the Pontal's rules, drawn where OVD_RENDER_DIR asks.
 
-#include "app/maps/MapPageFixture.h"
-#include "devices/pontal/PontalWorld.h"
+#include "devices/pontal/pages/PontalGroupPageFixture.h"
 
 #include "app/browser/ViewServices.h"
 #include "core/IntList.h"
@@ -16,8 +15,6 @@
 
 namespace ovd::test {
 namespace {
-
-using TKembaNode = TTestModelNode<TMonitorType::Kemba>;
 
 class TRecordingMessages : public IUserMessageSink {
 public:
@@ -60,26 +57,13 @@ TEST(PontalHotSpotPlacement, DownTheColumnsClearOfOthersThenAlongTheLeftEdge)
     EXPECT_EQ(full[75], QPoint(20, 959));
 }
 
-class PontalNodeTest : public MapPageFixture {
+class PontalNodeTest : public PontalPagesFixture {
 protected:
-    void SetUp() override
-    {
-        MapPageFixture::SetUp();
-        RegisterPontalModel();
-        RegisterRpsClass(TMonitorType::Kemba, [] { return std::make_unique<TFakeMember>(); });
-        TKembaNode::Register();
-        RegisterPontalNode();
-        SetPlacementRandom([](int) { return 0; });
-        Spec = std::make_unique<TMibSpec>();
-        TXmlMibSpecReader::Read(*Spec, FixturesPath("interfaces/Kemba-MIB-56.xml"));
-    }
     void TearDown() override
     {
         Page.reset();
         PontalPage.reset();
-        SetPlacementRandom({});
-        ResetBrowserServices();
-        MapPageFixture::TearDown();
+        PontalPagesFixture::TearDown();
     }
     TPontalNode& AddPontal()
     {
@@ -125,7 +109,6 @@ protected:
         return *PontalPage;
     }
 
-    std::unique_ptr<TMibSpec> Spec;
     std::unique_ptr<TPontalForm> PontalPage;
 };
 

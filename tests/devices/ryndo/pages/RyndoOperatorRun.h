@@ -161,26 +161,6 @@ protected:
         return false;
     }
 
-    // The operator types text over the edit's value and presses Return; false when the main window
-    // does not become active.
-    bool TypeInto(QLineEdit& edit, const QString& text)
-    {
-        Main->activateWindow();
-        if (!QTest::qWaitForWindowActive(Main.get()))
-            return false;
-        edit.setFocus(Qt::MouseFocusReason);
-        edit.selectAll();
-        QTest::keyClicks(&edit, text);
-        QTest::keyClick(&edit, Qt::Key_Return);
-        return true;
-    }
-    // The simulator's log: the configuration lock opened, the item written, the lock updated.
-    static bool WrittenInTheLock(const QStringList& log, int dataId)
-    {
-        const qsizetype open = log.indexOf(QStringLiteral("Open"));
-        const qsizetype written = log.indexOf(QStringLiteral("Write %1").arg(dataId));
-        return open >= 0 && open < written && written < log.indexOf(QStringLiteral("Update"), open);
-    }
 
     // The battery test's duration typed on the model's page is written between the simulator's Open
     // and Update and read back, on the page and in the device's element.

@@ -1,0 +1,143 @@
+// An operator's run on a Pontal in the real main window: a Pontal placed from the map holding a
+// release-4 Fyrna and a Kemba 56, each polled against its simulator; the group nodes appear after
+// the polls; a group's page shows a panel per channel; a label typed becomes a pending change of
+// the Pontal and, sent, is written inside the member simulator's lock and read back; a Fyrna label
+// of 21 characters is refused; the Kemba's output asks before its chosen state is written; a
+// drag in map edit mode reorders a group.
+
+#include "devices/pontal/pages/endtoend/PontalOperatorRun.h"
+
+#include "app/browser/ModalAnswer.h"
+#include "devices/pontal/pages/ChannelPanels.h"
+#include "devices/pontal/pages/DigitalOutputPanel.h"
+
+#include "app/controls/OurComboBox.h"
+
+#include <QPushButton>
+
+namespace ovd::test {
+namespace {
+
+TChannelPanel* PanelLabelled(const TPontalGroupForm& page, const QString& label)
+{
+    for (TChannelPanel* panel : page.Panels())
+        if (panel->Channel().GetAlphaLabel() == label)
+            return panel;
+    return nullptr;
+}
+
+TEST_F(PontalOperatorRun, GroupPagesShowEditAndSortTheMembersChannels)
+{
+    ASSERT_TRUE(PlacePontalWithMembers()) << NodeTree(*GetNodeList().GetRoot()).join(" | ").toStdString() << "\n"
+                                           << KembaDevice->Log.join(" ").toStdString();
+    const QStringList tree = NodeTree(*PontalNode);
+    EXPECT_TRUE(tree.contains(GroupNode(kKembaGroup)->Caption)) << tree.join(" | ").toStdString();
+    EXPECT_TRUE(tree.contains(GroupNode(kFyrnaGroup)->Caption)) << tree.join(" | ").toStdString();
+
+    // The Kemba's group: a panel per channel, the polled label shown.
+    TPontalGroupForm* page = OpenGroupPage(kKembaGroup);
+    ASSERT_TRUE(page);
+    const TPontalGroup* group = Pontal->GetGroupElement()->FindGroup(kKembaGroup);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(static_cast<int>(page->Panels().size()), group->GetChannelCount());
+    auto* fuel = dynamic_cast<TAnalogInputPanel*>(PanelLabelled(*page, QStringLiteral("Fuel")));
+    ASSERT_TRUE(fuel);
+    EXPECT_EQ(fuel->DisplayLabel->text(), QStringLiteral("Fuel"));
+
+    // A label typed on the Configuration tab: a pending change of the Pontal, written inside the
+    // Kemba's lock and read back.
+    page->ShowTab(TPontalGroupForm::kConfigurationTab);
+    ASSERT_TRUE(fuel->AlphaLabelEdit->isEnabled());
+    ASSERT_TRUE(TypeInto(*fuel->AlphaLabelEdit, QStringLiteral("Tank")));
+    auto& label = dynamic_cast<TEditableMibObject&>(*fuel->Channel().GetLiveChannel()->GetAlphaLabelObject());
+    ASSERT_EQ(label.GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(Pontal->GetPendingChangeList()->GetCount(), 1);
+    KembaDevice->Log.clear();
+    Pontal->SendPendingChanges();
+    ASSERT_TRUE(Settle([&] { return !Pontal->IsSendingPendingChanges() && label.GetState() == TEditableItemState::pcsNormal; }))
+        << KembaDevice->Log.join(' ').toStdString();
+    EXPECT_TRUE(WrittenInTheLock(KembaDevice->Log, KembaId("cAIConfig-AI-Name"))) << KembaDevice->Log.join(' ').toStdString();
+    Kemba()->PollDataNow();
+    EXPECT_TRUE(Settle([&] { return fuel->AlphaLabelEdit->text() == QStringLiteral("Tank"); }))
+        << fuel->AlphaLabelEdit->text().toStdString();
+    EXPECT_EQ(label.GetPolledValueAsString(), QStringLiteral("Tank"));
+
+    // The Kemba's output (a multi-state one in this interface): a state chosen in its list is
+    // pending and "Apply" asks; No leaves the change pending, Yes writes it.
+    page->ShowTab(TPontalGroupForm::kRealtimeTab);
+    TDigitalOutputPanel* output = nullptr;
+    for (TChannelPanel* panel : page->Panels())
+        if (auto* found = dynamic_cast<TDigitalOutputPanel*>(panel))
+            output = found;
+    ASSERT_TRUE(output);
+    ASSERT_EQ(output->OutputKind(), TDigitalOutputPanel::okMultiState);
+    ASSERT_TRUE(Settle([&] { return output->StateList->isEnabled() && output->StateList->currentIndex() >= 0; }))
+        << output->StateList->currentText().toStdString();
+    EXPECT_FALSE(output->Button->isEnabled());
+    auto& state = dynamic_cast<TEditableMibObject&>(*output->GetMibObjectForControl(output->Button));
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    TOurComboBox* list = output->StateList;
+    list->setFocus(Qt::MouseFocusReason);
+    // Manual off: the controller's mode follows the output written.
+    constexpr int kManualOff = 5;
+    ASSERT_GE(list->findData(kManualOff), 0);
+    for (int i = 0; i < list->count() && list->currentIndex() > list->findData(kManualOff); ++i)
+        QTest::keyClick(list, Qt::Key_Up);
+    for (int i = 0; i < list->count() && list->currentIndex() < list->findData(kManualOff); ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    const QString chosen = list->currentText();
+    ASSERT_EQ(list->currentData().toInt(), kManualOff);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(state.GetState(), TEditableItemState::pcsPending) << chosen.toStdString();
+    ASSERT_TRUE(output->Button->isEnabled());
+    QStringList texts;
+    AnswerNextModal(QStringLiteral("No"), &texts);
+    output->Button->click();
+    EXPECT_TRUE(texts.join(' ').contains(QStringLiteral("Download '%1' immediately?").arg(output->Channel().GetAlphaLabel())))
+        << texts.join(' ').toStdString();
+    EXPECT_EQ(state.GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(Pontal->GetPendingChangeList()->GetCount(), 1);
+    KembaDevice->Log.clear();
+    AnswerNextModal(QStringLiteral("Yes"));
+    output->Button->click();
+    ASSERT_TRUE(Settle([&] { return !Pontal->IsSendingPendingChanges() && state.GetState() == TEditableItemState::pcsNormal; }))
+        << KembaDevice->Log.join(' ').toStdString();
+    EXPECT_TRUE(KembaDevice->Log.contains(QStringLiteral("Write %1").arg(KembaId("r-DO-Control-State"))))
+        << KembaDevice->Log.join(' ').toStdString();
+    Kemba()->PollDataNow();
+    EXPECT_TRUE(Settle([&] { return list->currentText() == chosen && state.GetState() == TEditableItemState::pcsNormal; }))
+        << list->currentText().toStdString();
+
+    // The Fyrna's group: a label of 21 characters is refused with the Fyrna's message.
+    TPontalGroupForm* fyrnaPage = OpenGroupPage(kFyrnaGroup);
+    ASSERT_TRUE(fyrnaPage);
+    TChannelPanel* door = PanelLabelled(*fyrnaPage, QStringLiteral("Door"));
+    ASSERT_TRUE(door);
+    fyrnaPage->ShowTab(TPontalGroupForm::kConfigurationTab);
+    ASSERT_TRUE(door->AlphaLabelEdit->isEnabled());
+    texts.clear();
+    AnswerNextModal(QStringLiteral("OK"), &texts);
+    ASSERT_TRUE(TypeInto(*door->AlphaLabelEdit, QStringLiteral("ABCDEFGHIJKLMNOPQRSTU")));
+    EXPECT_TRUE(texts.join(' ').contains(QStringLiteral("This label is too long. The maximum length is 20 characters.")))
+        << texts.join(' ').toStdString();
+    EXPECT_EQ(dynamic_cast<TEditableMibObject&>(*door->Channel().GetLiveChannel()->GetAlphaLabelObject()).GetState(),
+              TEditableItemState::pcsNormal);
+
+    // In map edit mode the Kemba's group is sorted by a drag; leaving map editing saves it.
+    page = OpenGroupPage(kKembaGroup);
+    ASSERT_TRUE(page);
+    Main->SetEditLayoutMode(true);
+    Editing = true;
+    ASSERT_GE(page->Panels().size(), 2U);
+    const QString first = group->GetChannel(0)->GetFieldName();
+    ASSERT_TRUE(page->DragDropPanelDragOver(page->DragImage(1), page->DragImage(0), 5, 30));
+    page->DragDropPanelDragDrop(page->DragImage(1), page->DragImage(0));
+    page->DragDropPanelEndDrag();
+    EXPECT_EQ(group->GetChannel(1)->GetFieldName(), first);
+    StopEditingAndSave();
+    EXPECT_EQ(group->GetChannelOrder().value(1), first);
+}
+
+}  // namespace
+}  // namespace ovd::test
