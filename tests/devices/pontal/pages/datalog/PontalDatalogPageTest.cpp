@@ -368,6 +368,44 @@ TEST_F(PontalDatalogPage, TheUnavailableDatabaseShowsItsReasonInsteadOfTheList)
     Render(*page, QStringLiteral("PontalDataLogUnavailable.png"));
 }
 
+TEST_F(PontalDatalogPage, ThePontalsMessagesReachThePage)
+{
+    LogFourWithRows();
+    Open();
+    const auto send = [this](unsigned msg, TRps* other = nullptr) {
+        TMessage message;
+        message.Msg = msg;
+        message.LParam_ = reinterpret_cast<LParam>(other);
+        Page->RpsMessage(message);
+    };
+    // A log changed: everything read again.
+    send(WM_RPS_LOG_CHANGED);
+    EXPECT_TRUE(Page->IsBusy());
+    Settle();
+    // Logs reloaded (the database back): a new manager reads the columns and rows again.
+    send(WM_RPS_LOGS_RELOADED);
+    EXPECT_EQ(Page->Model().columnCount(), 0);
+    Settle();
+    EXPECT_EQ(Page->Model().rowCount(), 3);
+    EXPECT_EQ(Images().front(), 1);
+    // Changes counted until a refresh takes one each.
+    send(WM_RPS_CHANGED);
+    send(WM_RPS_CHANGED);
+    EXPECT_EQ(Page->PendingChanges(), 2);
+    // Replaced, then destroyed: followed, then forgotten.
+    TRps& other = *GetRpsList().FindRps(105);
+    send(WM_RPS_REPLACED, &other);
+    EXPECT_EQ(Page->Pontal(), &other);
+    EXPECT_EQ(Page->RpsId(), 105);
+    send(WM_RPS_DESTROYED);
+    // A device being destroyed lets go of its observers itself.
+    other.RemoveObserver(Page.get());
+    EXPECT_EQ(Page->Pontal(), nullptr);
+    EXPECT_EQ(Page->RpsId(), -1);
+    Page->RefreshLog(false);
+    EXPECT_EQ(Page->Model().rowCount(), 0);
+}
+
 // ---- the dialog ----
 
 TEST_F(PontalDatalogPage, WithoutTheRightTheDialogIsReadOnly)
