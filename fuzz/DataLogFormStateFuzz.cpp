@@ -3,7 +3,7 @@
 // read, written and read again, writes the same bytes.
 
 #include "FuzzDataDirectory.h"
-#include "FuzzSupport.h"
+#include "FuzzRoundTrip.h"
 
 #include "app/browser/ViewServices.h"
 #include "core/Filer.h"
@@ -41,21 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A new state starts in the data directory.
     fuzz::UseFuzzDataDirectory();
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    std::unique_ptr<TDataLogFormState> state;
-    try {
-        state = Read(input);
-    } catch (const EStreamError&) {
-        return 0;
-    }
-    if (!state)
-        return 0;
-    const QByteArray written = Write(*state);
-    std::unique_ptr<TDataLogFormState> again;
-    try {
-        again = Read(written);
-    } catch (const EStreamError& e) {
-        fuzz::Fail("A written data-log state does not read back", e.Text());
-    }
-    fuzz::Check(again && Write(*again) == written, "A data-log state read back writes other bytes");
+    fuzz::CheckRoundTrip(input, Read, Write,
+                         "A written data-log state does not read back",
+                         "A data-log state read back writes other bytes");
     return 0;
 }

@@ -43,6 +43,7 @@
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/caspe/pages/CaspeNode.h"
 #include "devices/morra/pages/MorraNode.h"
+#include "devices/pontal/pages/PontalDatalogFrm.h"
 #include "devices/pontal/pages/PontalNode.h"
 #include "devices/lisko/pages/LiskoNode.h"
 #include "devices/abrin/pages/AbrinNode.h"
@@ -178,6 +179,7 @@ void RegisterMainProgramParts()
     ovd::RegisterCaspeNode();
     ovd::RegisterMorraNode();
     ovd::RegisterPontalNode();
+    ovd::RegisterPontalDataLogPage();
     ovd::RegisterLiskoNode();
     ovd::RegisterAbrinNode();
     ovd::RegisterFyrnaRectifierWindow();

@@ -49,6 +49,7 @@ constexpr int kColumnPositions = kLastColumnIndex + 1;
 constexpr int kQueryKindCount = 22;
 // The Date column: the default sort key and the stand-in of a saved key this kind lacks.
 constexpr int kDateColumn = 1;
+constexpr int kTimeColumn = 2;
 
 // Null for 0 and for ids outside the catalogue.
 const TColumnInfo* FindColumnInfo(int columnId);

@@ -25,10 +25,8 @@
 namespace ovd {
 namespace {
 
-const QString kAscending = QStringLiteral("I");
-const QString kDescending = QStringLiteral("D");
-// Sort images: 1 the only key; 2 to 10 the first nine keys of several; 11 every later key;
-// descending adds 11.
+const QString& kAscending = kSortAscending;
+const QString& kDescending = kSortDescending;
 constexpr int kSingleKeyImage = 1;
 constexpr int kNumberedKeys = 9;
 constexpr int kLaterKeysImage = 11;
@@ -930,6 +928,14 @@ void TDataQuery::SetDefaultSort()
     SortSpec.AddInteger(kAscending, DefaultSortColumn);
 }
 
+int SortKeyImage(int rank, int keyCount, bool descending)
+{
+    int image = kSingleKeyImage;
+    if (keyCount > 1)
+        image = rank < kNumberedKeys ? rank + 2 : kLaterKeysImage;
+    return descending ? image + kDescendingImageOffset : image;
+}
+
 void TDataQuery::UpdateSortIndicators()
 {
     // Keys on columns this kind lacks show on the Date column.
@@ -946,15 +952,7 @@ void TDataQuery::UpdateSortIndicators()
         if (column == 0)
             continue;
         const int entry = working.IndexOfInteger(column);
-        int image = -1;
-        if (entry >= 0) {
-            if (working.Count() == 1)
-                image = kSingleKeyImage;
-            else
-                image = entry < kNumberedKeys ? entry + 2 : kLaterKeysImage;
-            if (working.GetString(entry) != kAscending)
-                image += kDescendingImageOffset;
-        }
+        const int image = entry < 0 ? -1 : SortKeyImage(entry, working.Count(), working.GetString(entry) != kAscending);
         FModel->SetHeaderImage(position, image);
     }
 }

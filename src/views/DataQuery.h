@@ -41,6 +41,19 @@ public:
     using Exception::Exception;
 };
 
+// The lines that produce hands to its sink go to fileName through the save helper, a block at a
+// time, so memory stays the same whatever the number of rows; a failure leaves an earlier file
+// as it was. Raises EExportError with the message the user is shown.
+using TExportSink = std::function<void(QStringList& lines)>;
+void WriteExportFile(const QString& fileName, const std::function<void(const TExportSink& take)>& produce);
+
+// The texts of a sort key's direction in the saved sort specifications.
+inline const QString kSortAscending = QStringLiteral("I");
+inline const QString kSortDescending = QStringLiteral("D");
+// The header image of the sort key of rank (from 0) among keyCount keys: 1 for the only key, 2 to
+// 10 for the first nine of several, 11 for every later one; a descending key's is 11 more.
+int SortKeyImage(int rank, int keyCount, bool descending);
+
 // Message to the view's form when reading starts and when it ends.
 constexpr unsigned WM_QUERY_READING_CHANGED = 1109;
 

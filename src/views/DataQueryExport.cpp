@@ -19,7 +19,6 @@ namespace ovd {
 namespace {
 
 constexpr int kDateAndTimeColumn = 3;
-constexpr int kTimeColumn = 2;
 
 bool NeedsQuotes(const QString& field, QChar separator)
 {
@@ -180,35 +179,12 @@ void TDataQuery::WriteExportRpsList(QStringList& file, const TIntList& rpsIds)
     }
 }
 
-void TDataQuery::ExportToFile(const QString& fileName, int scope)
+void WriteExportFile(const QString& fileName, const std::function<void(const TExportSink& take)>& produce)
 {
     int writeError = 0;
-    const auto write = [this, scope, &writeError](QIODevice& device) {
+    const auto write = [&produce, &writeError](QIODevice& device) {
         TExportStream stream(device, writeError);
-        QStringList lines;
-        const auto take = [&] { stream.Take(lines); };
-        WriteExportHeader(lines);
-        take();
-        if (scope == esAll) {
-            for (std::uint32_t index = 0; index < Rows->End(); ++index) {
-                if (!Rows->Holds(index))
-                    continue;
-                WriteExportRecord(lines, *Rows->Row(index));
-                take();
-            }
-        } else if (scope == esDisplayed) {
-            for (std::uint32_t index : VisibleRows) {
-                WriteExportRecord(lines, *Rows->Row(index));
-                take();
-            }
-        } else {
-            for (const auto& row : SelectedRecords) {
-                WriteExportRecord(lines, *row);
-                take();
-            }
-        }
-        WriteExportFooter(lines, scope);
-        take();
+        produce([&stream](QStringList& lines) { stream.Take(lines); });
         stream.Flush();
     };
     // The save helper writes beside the old file and renames only a checked file into place: a
@@ -217,9 +193,42 @@ void TDataQuery::ExportToFile(const QString& fileName, int scope)
     try {
         SaveFile(fileName, write);
     } catch (const EFileSaveError& e) {
-        const int systemError = writeError != 0 ? writeError : errno;
+        ThrowFileError(fileName, e.Reason(), writeError != 0 ? writeError : errno);
+    }
+}
+
+void TDataQuery::ExportToFile(const QString& fileName, int scope)
+{
+    const auto produce = [this, scope](const TExportSink& take) {
+        QStringList lines;
+        WriteExportHeader(lines);
+        take(lines);
+        if (scope == esAll) {
+            for (std::uint32_t index = 0; index < Rows->End(); ++index) {
+                if (!Rows->Holds(index))
+                    continue;
+                WriteExportRecord(lines, *Rows->Row(index));
+                take(lines);
+            }
+        } else if (scope == esDisplayed) {
+            for (std::uint32_t index : VisibleRows) {
+                WriteExportRecord(lines, *Rows->Row(index));
+                take(lines);
+            }
+        } else {
+            for (const auto& row : SelectedRecords) {
+                WriteExportRecord(lines, *row);
+                take(lines);
+            }
+        }
+        WriteExportFooter(lines, scope);
+        take(lines);
+    };
+    try {
+        WriteExportFile(fileName, produce);
+    } catch (const EExportError&) {
         ExportLines.clear();
-        ThrowFileError(fileName, e.Reason(), systemError);
+        throw;
     }
     ExportLines.clear();
 }

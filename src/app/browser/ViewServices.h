@@ -97,8 +97,9 @@ public:
     virtual void SelectGroup(TRps& pontal, int groupNumber) { (void)pontal; (void)groupNumber; }
     // The event-log view without a kept state: all events, default sort.
     virtual void SelectDefaultQuery() {}
-    // Its state; the Pontal data-log view builds its own with the kept data-log state.
-    virtual std::unique_ptr<TViewFormState> SaveState(const TViewFormState* dataLogState) = 0;
+    // Its state; the Pontal data-log view builds its own with the kept data-log state, to which it
+    // gives its Date and Time widths and its sort on them: the two views keep them in step.
+    virtual std::unique_ptr<TViewFormState> SaveState(TViewFormState* dataLogState) = 0;
     virtual void RestoreState(const TViewFormState& state, const TViewFormState* dataLogState) = 0;
     // The event-log and data-log views' date window; null for the others.
     virtual TRestrictionState* Restriction() { return nullptr; }

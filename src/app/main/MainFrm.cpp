@@ -1076,9 +1076,11 @@ void TMainForm::ReloadDataLogForms()
 
 void TMainForm::RefreshPontalDataLogForms()
 {
+    // A Pontal's channels or groups changed: its pages read their columns and rows again, where a
+    // data-log refresh (1112) reads only the rows newer than those shown.
     for (IDataLogView* v : std::vector(FDataLogForms))
         if (v->IsPontal())
-            v->RefreshLog();
+            v->ReloadLog();
 }
 
 void TMainForm::ResetEventLogForms()

@@ -326,13 +326,19 @@ void TNodeList::PontalDeleted(int pontalId)
         browser->PontalDeleted(pontalId);
 }
 
-void TNodeList::SaveLayoutOrMarkModified()
+bool TNodeList::MarkMapEditModified()
 {
     INodeListBrowser* browser = FirstBrowser();
-    if (browser && browser->IsMapEditMode()) {
-        browser->SetLayoutModified();
+    if (!browser || !browser->IsMapEditMode())
+        return false;
+    browser->SetLayoutModified();
+    return true;
+}
+
+void TNodeList::SaveLayoutOrMarkModified()
+{
+    if (MarkMapEditModified())
         return;
-    }
     BackupFile();
     SaveToFile();
 }

@@ -89,6 +89,9 @@ public:
     void PontalDeleted(int pontalId);
 
     void SaveLayoutOrMarkModified();
+    // True when the first browser edits the map layout: its edit is then marked modified, so that
+    // what changed is saved with the edit.
+    bool MarkMapEditModified();
     // Deletes every device of the RPS list that no node stands for; nothing after a failed load.
     void RemoveUnreferencedRps();
 

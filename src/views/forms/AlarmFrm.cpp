@@ -504,7 +504,7 @@ void TAlarmForm::closeEvent(QCloseEvent* e)
     TMultilingualForm::closeEvent(e);
 }
 
-std::unique_ptr<TViewFormState> TAlarmForm::SaveState(const TViewFormState*)
+std::unique_ptr<TViewFormState> TAlarmForm::SaveState(TViewFormState*)
 {
     SaveColumnWidths();
     auto state = std::make_unique<TAlarmFormState>();

@@ -58,7 +58,7 @@ public:
     QWidget* Widget() override { return this; }
     bool SetRpsIds(const TIntList& ids) override;
     void Reload() override { ReloadAlarms(); }
-    std::unique_ptr<TViewFormState> SaveState(const TViewFormState* dataLogState) override;
+    std::unique_ptr<TViewFormState> SaveState(TViewFormState* dataLogState) override;
     void RestoreState(const TViewFormState& state, const TViewFormState* dataLogState) override;
     bool IsFiltered() const override;
     int HelpContext() const override { return 1071; }

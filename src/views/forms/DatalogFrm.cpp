@@ -482,8 +482,7 @@ void TDatalogForm::ApplyColumnWidths()
 
 void TDatalogForm::UpdateCaption()
 {
-    if (auto* window = dynamic_cast<IBrowserWindow*>(FOwner))
-        window->UpdateCaptions();
+    UpdateBrowserCaptions(FOwner);
 }
 
 void TDatalogForm::CancelReads()
@@ -597,7 +596,7 @@ void TDatalogForm::ExportMIClick(int scope)
 
 // ---- state ----
 
-std::unique_ptr<TViewFormState> TDatalogForm::SaveState(const TViewFormState*)
+std::unique_ptr<TViewFormState> TDatalogForm::SaveState(TViewFormState*)
 {
     auto state = std::make_unique<TDataLogFormState>();
     RememberColumnWidths();

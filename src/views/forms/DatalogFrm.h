@@ -71,7 +71,7 @@ public:
     bool SetRpsIds(const TIntList&) override { return false; }
     void RefreshLog(bool newRowsOnly) override;
     void SetNode(TNode& node, TRps* device) override;
-    std::unique_ptr<TViewFormState> SaveState(const TViewFormState* dataLogState) override;
+    std::unique_ptr<TViewFormState> SaveState(TViewFormState* dataLogState) override;
     void RestoreState(const TViewFormState& state, const TViewFormState* dataLogState) override;
     TRestrictionState* Restriction() override { return &FRestriction; }
     void CancelReads() override;

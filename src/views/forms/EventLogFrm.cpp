@@ -341,8 +341,7 @@ void TEventLogForm::RestoreColumnWidths()
 
 void TEventLogForm::UpdateCaption()
 {
-    if (auto* window = dynamic_cast<IBrowserWindow*>(FOwner))
-        window->UpdateCaptions();
+    UpdateBrowserCaptions(FOwner);
 }
 
 void TEventLogForm::CancelReads()
@@ -451,7 +450,7 @@ void TEventLogForm::EventLogPopupPopup()
     RestrictionMI->setEnabled(ready);
 }
 
-std::unique_ptr<TViewFormState> TEventLogForm::SaveState(const TViewFormState*)
+std::unique_ptr<TViewFormState> TEventLogForm::SaveState(TViewFormState*)
 {
     auto state = std::make_unique<TEventLogFormState>();
     state->QueryKind = MarkedKind();

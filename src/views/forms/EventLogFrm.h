@@ -63,7 +63,7 @@ public:
     bool SetRpsIds(const TIntList& ids) override;
     void RefreshLog(bool newRowsOnly) override;
     void SelectDefaultQuery() override { Reset(); }
-    std::unique_ptr<TViewFormState> SaveState(const TViewFormState* dataLogState) override;
+    std::unique_ptr<TViewFormState> SaveState(TViewFormState* dataLogState) override;
     void RestoreState(const TViewFormState& state, const TViewFormState* dataLogState) override;
     TRestrictionState* Restriction() override { return &FRestriction; }
     void CancelReads() override;

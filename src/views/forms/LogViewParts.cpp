@@ -64,12 +64,17 @@ namespace {
 
 void FilterChanged(TDataQuery& query, QWidget* browserWindow)
 {
-    if (auto* window = dynamic_cast<IBrowserWindow*>(browserWindow))
-        window->UpdateCaptions();
+    UpdateBrowserCaptions(browserWindow);
     query.ApplyFilterAndSort();
 }
 
 }  // namespace
+
+void UpdateBrowserCaptions(QWidget* browserWindow)
+{
+    if (auto* window = dynamic_cast<IBrowserWindow*>(browserWindow))
+        window->UpdateCaptions();
+}
 
 void EditViewFilter(QWidget& form, TDataQuery& query, QWidget* browserWindow)
 {
@@ -91,15 +96,21 @@ TExportFileChooser& ExportFileChooser()
     return chooser;
 }
 
-void ExportView(QWidget* owner, TDataQuery& query, int scope, QString& directory, QString& fileName)
+QString AskExportFile(QWidget* owner, QString& directory, QString& fileName)
 {
     const QString chosen = ExportFileChooser()(owner, directory, directory + fileName);
     if (chosen.isEmpty())
-        return;
+        return {};
     const QFileInfo file(chosen);
     directory = file.absolutePath() + QLatin1Char('/');
     fileName = file.fileName();
-    ExportQueryRows(query, chosen, scope);
+    return chosen;
+}
+
+void ExportView(QWidget* owner, TDataQuery& query, int scope, QString& directory, QString& fileName)
+{
+    if (const QString chosen = AskExportFile(owner, directory, fileName); !chosen.isEmpty())
+        ExportQueryRows(query, chosen, scope);
 }
 
 QPixmap AlarmListImage(int image)

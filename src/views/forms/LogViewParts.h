@@ -25,14 +25,20 @@ void EmbedInPanel(QWidget& form, QWidget* panel);
 using TExportFileChooser = std::function<QString(QWidget* owner, const QString& directory, const QString& fileName)>;
 TExportFileChooser& ExportFileChooser();
 
-// Asks for the file (starting at directory and fileName), remembers the choice in them and
-// exports the scope's rows to it.
+// Asks for the file (starting at directory and fileName) and remembers the choice in them; the
+// chosen path, or empty when the user cancelled.
+QString AskExportFile(QWidget* owner, QString& directory, QString& fileName);
+// Asks for the file as above and exports the scope's rows to it.
 void ExportView(QWidget* owner, TDataQuery& query, int scope, QString& directory, QString& fileName);
 
 // Severity images 23 to 28 (minor, major, critical; then the same inactive) and the alarm state
 // images (0 unacknowledged, 1 acknowledged); the sort arrows below 23.
 QPixmap AlarmListImage(int image);
 QPixmap AlarmStateImage(int image);
+
+// The browser window's captions follow its view (the waiting marker, the filter); browserWindow may
+// be null.
+void UpdateBrowserCaptions(QWidget* browserWindow);
 
 // The filter dialog over the query; on OK the browser window's captions are rebuilt and the rows
 // filtered again. browserWindow may be null.

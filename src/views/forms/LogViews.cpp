@@ -5,6 +5,7 @@
 #include "app/browser/MDIContainerFrm.h"
 #include "app/main/MainFrm.h"
 #include "core/Translations.h"
+#include "db/PurgeData.h"
 #include "db/purge/PurgeManager.h"
 #include "forms/MultilingualFrm.h"
 #include "i18n/forms/MessageDlg.h"
@@ -40,7 +41,8 @@ IAlarmsView* ActiveAlarmsView()
     return dynamic_cast<TAlarmForm*>(ActiveViewPage());
 }
 
-// The active page's list whose selected rows "Purge selected" removes: an event log or a data log.
+// The active page's list whose selected rows "Purge selected" removes: an event log or a data log
+// (a Pontal data-log page answers for itself).
 TQueryListView* ActivePurgeList()
 {
     IBrowserViewPage* page = ActiveViewPage();
@@ -53,6 +55,8 @@ TQueryListView* ActivePurgeList()
 
 bool HasPurgeSelection()
 {
+    if (const auto* pontal = dynamic_cast<const IPontalPurgeView*>(ActiveViewPage()))
+        return pontal->HasSelectedRows();
     const TQueryListView* list = ActivePurgeList();
     return list && list->selectionModel() && list->selectionModel()->hasSelection();
 }
@@ -79,6 +83,12 @@ bool ConfirmPurge(const char* question)
 void PurgeSelected(QWidget*)
 {
     IBrowserViewPage* page = ActiveViewPage();
+    if (auto* pontal = dynamic_cast<IPontalPurgeView*>(page)) {
+        std::unique_ptr<TPontalRPurgeData> data = pontal->CreatePurgeData();
+        if (data && data->GetEventIdCount() > 0 && ConfirmPurge("Purge the selected data log records?"))
+            GetPurgeManager().PurgeSelectedPontalData(std::move(data));
+        return;
+    }
     if (auto* events = dynamic_cast<TEventLogForm*>(page); events && events->Query()) {
         TDataQuery& query = *events->Query();
         query.CopySelectedRecords();

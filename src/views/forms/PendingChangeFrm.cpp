@@ -310,7 +310,7 @@ void TPendingChangeForm::closeEvent(QCloseEvent* e)
     TMultilingualForm::closeEvent(e);
 }
 
-std::unique_ptr<TViewFormState> TPendingChangeForm::SaveState(const TViewFormState*)
+std::unique_ptr<TViewFormState> TPendingChangeForm::SaveState(TViewFormState*)
 {
     TakeColumnWidths(*PendingChangeLV, ColumnWidths);
     auto state = std::make_unique<TPendingChangeFormState>();

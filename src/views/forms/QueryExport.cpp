@@ -7,20 +7,28 @@
 
 namespace ovd {
 
-bool ExportQueryRows(TDataQuery& query, const QString& fileName, int scope)
+bool RunExport(const std::function<void()>& write)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString failure;
     try {
-        query.ExportToFile(fileName, scope);
+        write();
     } catch (const EExportError& e) {
         failure = e.Text();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
     }
     QApplication::restoreOverrideCursor();
     if (failure.isEmpty())
         return true;
     DialogError(failure);
     return false;
+}
+
+bool ExportQueryRows(TDataQuery& query, const QString& fileName, int scope)
+{
+    return RunExport([&] { query.ExportToFile(fileName, scope); });
 }
 
 }  // namespace ovd

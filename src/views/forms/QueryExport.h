@@ -1,14 +1,17 @@
 #pragma once
-// A list view's "E&xport data": the query's rows of one scope written to a file, with the wait
-// cursor, and the failure shown in an error box.
+// A list view's "E&xport data": the rows written to a file, with the wait cursor, and the failure
+// shown in an error box.
 
 #include <QString>
+#include <functional>
 
 namespace ovd {
 
 class TDataQuery;
 
-// True when the file was written.
+// Runs write under the wait cursor; an EExportError it raises is shown. True when it succeeded.
+bool RunExport(const std::function<void()>& write);
+// The query's rows of one scope; true when the file was written.
 bool ExportQueryRows(TDataQuery& query, const QString& fileName, int scope);
 
 }  // namespace ovd

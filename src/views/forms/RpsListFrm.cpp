@@ -377,7 +377,7 @@ void TRpsListForm::showEvent(QShowEvent* e)
     FQuery->UpdateSortIndicators();
 }
 
-std::unique_ptr<TViewFormState> TRpsListForm::SaveState(const TViewFormState*)
+std::unique_ptr<TViewFormState> TRpsListForm::SaveState(TViewFormState*)
 {
     TakeColumnWidths(*RpsLV, ColumnWidths);
     auto state = std::make_unique<TRpsListFormState>();

@@ -80,7 +80,7 @@ public:
         Log << QStringLiteral("node %1 %2").arg(node.Caption).arg(device ? device->RpsId : 0);
     }
     void SelectDefaultQuery() override { Log << QStringLiteral("default query"); }
-    std::unique_ptr<TViewFormState> SaveState(const TViewFormState*) override
+    std::unique_ptr<TViewFormState> SaveState(TViewFormState*) override
     {
         return std::make_unique<TTestViewState>(Kind, Value);
     }

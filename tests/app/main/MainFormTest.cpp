@@ -156,6 +156,10 @@ TEST_F(MainFormTest, EventViewsWaitForEveryAnnouncedUpdateAndDataViewsFollowThei
     EXPECT_EQ(pontal.Calls, QStringList{"new"});
     deliver(WM_DATA_LOG_PURGED);
     EXPECT_EQ(device7.Calls, QStringList{"all"});
+    // A Pontal's channels or groups changed: its pages alone read everything again.
+    Form->RefreshPontalDataLogForms();
+    EXPECT_EQ(pontal.Calls, (QStringList{"new", "all", "all"}));
+    EXPECT_EQ(device8.Calls, (QStringList{"new", "all"}));
     Form->UnregisterEventLogForm(&events);
     deliver(WM_EVENT_LOG_CHANGED);
     EXPECT_EQ(events.Calls.size(), 3);
