@@ -6,10 +6,12 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ovd {
@@ -28,22 +30,23 @@ QValueAxis* NewAxis(QChart* chart, const char* name, Qt::Alignment alignment)
     return axis;
 }
 
-QLineSeries* NewSeries(QChart* chart, const char* name, const QPen& pen)
+QLineSeries* NewSeries(const char* name, const QPen& pen)
 {
     auto* series = new QLineSeries;
     series->setObjectName(QString::fromLatin1(name));
     series->setPen(pen);
-    chart->addSeries(series);
-    for (QAbstractAxis* axis : chart->axes())
-        series->attachAxis(axis);
     return series;
 }
 
-QChartView* NewView(QWidget* parent)
+QChartView* NewView(QWidget* parent, const TCompensationChartLook& look)
 {
     auto* chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
+    if (!look.Framed) {
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+        chart->setBackgroundPen(Qt::NoPen);
+    }
     auto* view = new QChartView(chart, parent);
     view->setObjectName(QStringLiteral("TCChart"));
     view->setFrameShape(QFrame::NoFrame);
@@ -53,23 +56,45 @@ QChartView* NewView(QWidget* parent)
 
 }  // namespace
 
-TCompensationChart::TCompensationChart(QWidget* parent)
-    : View(NewView(parent)),
+TCompensationChart::TCompensationChart(QWidget* parent, const TCompensationChartLook& look)
+    : View(NewView(parent, look)),
       LeftAxis(NewAxis(View->chart(), "LeftAxis", Qt::AlignLeft)),
       BottomAxis(NewAxis(View->chart(), "BottomAxis", Qt::AlignBottom)),
-      TCSeries(NewSeries(View->chart(), "TCSeries", QPen(Qt::red, 2))),
-      TMinSeries(NewSeries(View->chart(), "TMinSeries", QPen(Qt::gray, 1, Qt::DashLine))),
-      TMaxSeries(NewSeries(View->chart(), "TMaxSeries", QPen(Qt::gray, 1, Qt::DashLine))),
-      MinOffsetSeries(NewSeries(View->chart(), "MinOffsetSeries", QPen(Qt::gray, 1, Qt::DashLine))),
-      ZeroSeries(NewSeries(View->chart(), "ZeroSeries", QPen(Qt::black, 1)))
+      TCSeries(NewSeries("TCSeries", look.Curve)),
+      TMinSeries(NewSeries("TMinSeries", look.Guides)),
+      TMaxSeries(NewSeries("TMaxSeries", look.Guides)),
+      MinOffsetSeries(NewSeries("MinOffsetSeries", look.Guides)),
+      ZeroSeries(NewSeries("ZeroSeries", QPen(Qt::black, 1))),
+      FLabelPlacement(look.Labels)
 {
-    LeftAxis->setTitleText(TranslateText(QStringLiteral("Voltage Offset (mV)")));
+    // The series added last is drawn over the others.
+    std::array<QLineSeries*, 5> order{TCSeries, TMinSeries, TMaxSeries, MinOffsetSeries, ZeroSeries};
+    if (!look.CurveUnderGuides)
+        std::swap(order.front(), order.back());
+    for (QLineSeries* series : order) {
+        View->chart()->addSeries(series);
+        series->attachAxis(LeftAxis);
+        series->attachAxis(BottomAxis);
+    }
+    if (look.OffsetAxisTitle)
+        LeftAxis->setTitleText(TranslateText(QStringLiteral("Voltage Offset (mV)")));
+    if (!look.GridLines) {
+        for (QValueAxis* axis : {LeftAxis, BottomAxis}) {
+            axis->setGridLineVisible(false);
+            axis->setMinorGridLineVisible(false);
+        }
+    }
     BottomAxis->setTickCount(kTemperatureTicks);
     BottomAxis->setRange(TemperatureToDisplay(kLowCelsius), TemperatureToDisplay(kHighCelsius));
-    TCSeries->setPointsVisible(true);
-    // Room for every temperature label, three digits and a sign in either scale.
-    const int labelSlot = QFontMetrics(BottomAxis->labelsFont()).horizontalAdvance(QStringLiteral("-888")) + 12;
-    View->setMinimumSize(std::max(420, kTemperatureTicks * labelSlot + 90), 260);
+    TCSeries->setPointsVisible(look.CurvePoints);
+    const QFontMetrics labels(BottomAxis->labelsFont());
+    if (look.MinimumSize) {
+        View->setMinimumSize(look.MinimumSize(labels));
+    } else {
+        // Room for every temperature label, three digits and a sign in either scale.
+        const int labelSlot = labels.horizontalAdvance(QStringLiteral("-888")) + 12;
+        View->setMinimumSize(std::max(420, kTemperatureTicks * labelSlot + 90), 260);
+    }
     QObject::connect(View->chart(), &QChart::plotAreaChanged, View, [this] { PlaceLabels(); });
 }
 
@@ -115,7 +140,7 @@ void TCompensationChart::SetTemperatureRange(double lowCelsius, double highCelsi
 
 void TCompensationChart::PlaceLabels()
 {
-    PlaceCurveLabels(*View->chart(), *TCSeries, Labels, FLabelItems, {});
+    PlaceCurveLabels(*View->chart(), *TCSeries, Labels, FLabelItems, FLabelPlacement);
 }
 
 void PlaceCurveLabels(QChart& chart, QLineSeries& series, const QStringList& labels,

@@ -4,14 +4,18 @@
 // dashed guides from the cutoffs to the temperature axis and from the high end back to the offset
 // axis, a line at 0 mV where the temperature axis crosses, and labels beside the curve's points. A
 // model's page supplies the cutoffs and offsets in the user's temperature scale and the offset
-// axis's range; the temperature axis runs from -25 to 85 °C in the user's scale.
+// axis's range, and how its model draws the chart; the temperature axis runs from -25 to 85 °C in
+// the user's scale.
 
+#include <QPen>
 #include <QPointF>
+#include <QSize>
 #include <QStringList>
 #include <vector>
 
 class QChart;
 class QChartView;
+class QFontMetrics;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
@@ -33,10 +37,26 @@ struct TCurveLabelPlacement {
 void PlaceCurveLabels(QChart& chart, QLineSeries& series, const QStringList& labels,
                       std::vector<QGraphicsSimpleTextItem*>& items, const TCurveLabelPlacement& placement);
 
+// How a model draws the chart; the defaults are the Mini models' chart.
+struct TCompensationChartLook {
+    QPen Curve{Qt::red, 2};
+    QPen Guides{Qt::gray, 1, Qt::DashLine};
+    // The curve's points marked, and the curve drawn under the guides and the zero line.
+    bool CurvePoints = true;
+    bool CurveUnderGuides = true;
+    // The chart keeps its margins and background frame.
+    bool Framed = true;
+    bool OffsetAxisTitle = true;
+    bool GridLines = true;
+    TCurveLabelPlacement Labels{};
+    // The view's least size, for the labels of the temperature axis in its font.
+    QSize (*MinimumSize)(const QFontMetrics& labels) = nullptr;
+};
+
 class TCompensationChart {
 public:
     // The view, named TCChart, under parent; every series empty.
-    explicit TCompensationChart(QWidget* parent);
+    explicit TCompensationChart(QWidget* parent, const TCompensationChartLook& look = {});
 
     // The curve through (axis start, lowOffset), (lowCutoff, lowOffset), (highCutoff, highOffset),
     // (axis end, highOffset), its points labelled by labels in that order.
@@ -66,6 +86,7 @@ private:
     // The labels beside their points; again whenever the plot area moves.
     void PlaceLabels();
 
+    const TCurveLabelPlacement FLabelPlacement;
     std::vector<QGraphicsSimpleTextItem*> FLabelItems;
 };
 

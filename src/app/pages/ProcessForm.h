@@ -1,10 +1,10 @@
 #pragma once
-// The base of a model's control-process pages: the shared control-process panel filled from the
-// device at every refresh, the process's buttons checked by the shared rules and, confirmed and
-// checked again, run on the device. A model's base page says how its device answers the rules'
-// questions and runs a command; each page adds its rows, state and values.
+// The base of a Mini model's control-process pages: the process page filled from the device at
+// every refresh, the process's buttons checked by the shared rules and, confirmed and checked
+// again, run on the device. A model's base page says how its device answers the rules' questions
+// and runs a command; each page adds its rows, state and values.
 
-#include "app/pages/ControlProcessPanel.h"
+#include "app/pages/ProcessPage.h"
 #include "app/pages/ProcessRules.h"
 #include "app/controls/OurComboBox.h"
 #include "devices/framework/Rps.h"
@@ -30,14 +30,20 @@ double ProcessNumberOf(const TMibObject* obj);
 // The same in the user's temperature scale where the object is a temperature.
 double ProcessDisplayNumberOf(const TMibObject* obj);
 
+// The device a Mini model's page base shows (its member Device).
 template <class TModelForm>
-class TProcessForm : public TModelForm {
+using TMiniPageDevice = std::remove_pointer_t<std::remove_const_t<decltype(TModelForm::Device)>>;
+
+template <class TModelForm>
+class TProcessForm : public TProcessPageOf<TModelForm, TMiniPageDevice<TModelForm>> {
+    using TProcessPage = TProcessPageOf<TModelForm, TMiniPageDevice<TModelForm>>;
+
 public:
-    using TDevice = std::remove_pointer_t<std::remove_const_t<decltype(TModelForm::Device)>>;
-    using TObjectOf = std::function<TMibObject*(TDevice&)>;
+    using TDevice = TMiniPageDevice<TModelForm>;
+    using typename TProcessPage::TObjectOf;
 
     TProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
-        : TModelForm(owner, node, parentControl), FPanel(*this, panelName)
+        : TProcessPage(owner, node, parentControl, panelName)
     {
         ContentPanel = FPanel.ContentPanel;
         StatusText = FPanel.StatusText;
@@ -63,16 +69,15 @@ public:
     QPushButton* GoToControlSummary;
 
 protected:
+    using TProcessPage::FPanel;
+
+    TDevice& PageDevice() const override { return *this->Device; }
+    // The process's switch, whose help every process page shares.
     TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object)
     {
-        FCombo = FPanel.AddCombo(caption, name, [this, object = std::move(object)] { return object(*this->Device); });
+        FCombo = TProcessPage::AddCombo(caption, name, std::move(object));
         return FCombo;
     }
-    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object)
-    {
-        return FPanel.AddEdit(caption, name, [this, object = std::move(object)] { return object(*this->Device); });
-    }
-    QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
     // A button that, confirmed, issues command when its rule still allows it.
     QPushButton* AddCommand(const char* caption, const char* name, TProcessCommand command)
     {
@@ -136,13 +141,6 @@ protected:
         ShowOwnCommands();
         FPanel.Edits.EnableByRight();
     }
-    void SetScrollPanel() override { FPanel.Finish(); }
-    void BeginEdit() override { FPanel.Edits.BeginEdit(this->EditControl()); }
-    void StoreEdit() override
-    {
-        FPanel.Edits.StoreEdit(this->EditControl());
-        TModelForm::StoreEdit();
-    }
     // The help topics every page shares (combo, "Control Functions", status) and its own.
     void SetPageHelp(int page, int status)
     {
@@ -153,7 +151,6 @@ protected:
         SetHelpContext(GoToControlSummary, kControlFunctionsHelp);
     }
 
-    TControlProcessPanel FPanel;
     TOurComboBox* FCombo = nullptr;
 
 private:

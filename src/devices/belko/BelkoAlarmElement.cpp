@@ -3,7 +3,7 @@
 #include "alarms/Alarm.h"
 #include "core/Translations.h"
 #include "devices/belko/BelkoChannels.h"
-#include "devices/belko/BelkoRps.h"
+#include "devices/belko/BelkoParts.h"
 #include "devices/framework/AlarmServices.h"
 #include "devices/framework/PollingManager.h"
 #include "mib/MibObject.h"
@@ -73,7 +73,7 @@ int BelkoAlarmIdBase(TBelkoAlarmKind kind)
     return kKinds[kind].Base;
 }
 
-TBelkoAlarmElement::TBelkoAlarmElement(TBelko& rps)
+TBelkoAlarmElement::TBelkoAlarmElement(TBelkoParts& rps)
     : TMiniAlarmElement(rps), Belko(rps), Collection(std::make_unique<TBelkoAlarmCollection>(rps))
 {
 }
@@ -155,13 +155,13 @@ void TBelkoAlarmElement::PollComplete()
 int TBelkoAlarmElement::FirstPosition(TBelkoAlarmKind kind) const
 {
     if (IsInputKind(kind))
-        return (kind - bkMasterInputs) * (Belko.ChannelCollection->GetIntDigitalInputCount() / kControllers) + 1;
+        return (kind - bkMasterInputs) * (Belko.Channels()->GetIntDigitalInputCount() / kControllers) + 1;
     return 1;
 }
 
 int TBelkoAlarmElement::LastPosition(TBelkoAlarmKind kind) const
 {
-    const TBelkoChannelCollection& channels = *Belko.ChannelCollection;
+    const TBelkoChannelCollection& channels = *Belko.Channels();
     if (IsTableKind(kind))
         return Collection->GetCount(static_cast<TBelkoAlarmTable>(kind - bkSystem));
     if (IsInputKind(kind))
@@ -177,7 +177,7 @@ TBelkoAlarmInfo TBelkoAlarmElement::GetAlarmInfo(TBelkoAlarmKind kind, int posit
     info.AlarmId = BelkoAlarmIdBase(kind) + position;
     const char* source = kKinds[kind].Source;
     const QString prefix = source ? TranslateText(QString::fromLatin1(source)) + QStringLiteral(", ") : QString();
-    const TBelkoChannelCollection& channels = *Belko.ChannelCollection;
+    const TBelkoChannelCollection& channels = *Belko.Channels();
     if (IsTableKind(kind)) {
         const TBelkoAlarmState& state = Collection->GetState(static_cast<TBelkoAlarmTable>(kind - bkSystem), position - 1);
         info.Present = state.IsPresent();

@@ -16,7 +16,7 @@
 namespace ovd {
 
 class IPontal;
-class TBelko;
+class TBelkoParts;
 class TSystemAlarm;
 
 // The kinds of alarm the element raises; each has an identifier base and a source text.
@@ -50,7 +50,7 @@ struct TBelkoAlarmInfo {
 
 class TBelkoAlarmElement : public TMiniAlarmElement {
 public:
-    explicit TBelkoAlarmElement(TBelko& rps);
+    explicit TBelkoAlarmElement(TBelkoParts& rps);
     ~TBelkoAlarmElement() override;
 
     void MibSpecAvailable() override;
@@ -82,7 +82,7 @@ public:
     int GetTableCount(TBelkoAlarmTable table) const { return Collection->GetCount(table); }
     TBelkoAlarmState& GetTableState(TBelkoAlarmTable table, int index) const { return Collection->GetState(table, index); }
 
-    TBelko& Belko;
+    TBelkoParts& Belko;
     std::unique_ptr<TBelkoAlarmCollection> Collection;
     TMibObject* SummaryActive1 = nullptr;
     TMibObject* SummaryActive2 = nullptr;

@@ -2,8 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/Translations.h"
-#include "devices/belko/BelkoRps.h"
-#include "devices/belko/BelkoSystemElement.h"
+#include "devices/belko/BelkoParts.h"
 #include "devices/framework/CommsSettings.h"
 #include "devices/framework/PollingManager.h"
 #include "mib/MibObject.h"
@@ -150,7 +149,7 @@ void TBelkoBatteryTest::Start()
     if (!CanCommand(TriggerObject, StateObject))
         return;
     TriggerObject->SetBooleanValue(true);
-    Queue(*TriggerObject, {StartTime, Belko.System ? Belko.System->SecondsOn : nullptr}, StartSent, true);
+    Queue(*TriggerObject, {StartTime, Belko.SecondsOn()}, StartSent, true);
 }
 
 void TBelkoBatteryTest::Stop()

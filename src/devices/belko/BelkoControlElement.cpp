@@ -1,6 +1,6 @@
 #include "devices/belko/BelkoControlElement.h"
 
-#include "devices/belko/BelkoRps.h"
+#include "devices/belko/BelkoParts.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniCommands.h"
 #include "mib/MibObject.h"
@@ -11,7 +11,7 @@
 
 namespace ovd {
 
-TBelkoControlElement::TBelkoControlElement(TBelko& rps) : TMiniControlElement(rps), Belko(rps) {}
+TBelkoControlElement::TBelkoControlElement(TBelkoParts& rps) : TMiniControlElement(rps), Belko(rps) {}
 
 bool TBelkoControlElement::IsEnabled() const
 {

@@ -13,7 +13,7 @@
 
 namespace ovd {
 
-class TBelko;
+class TBelkoParts;
 class TMibObjectList;
 
 class TBelkoControlElement : public TMiniControlElement {
@@ -21,7 +21,7 @@ public:
     // What the device reports of a process that runs.
     static constexpr int kRunningValue = 30;
 
-    explicit TBelkoControlElement(TBelko& rps);
+    explicit TBelkoControlElement(TBelkoParts& rps);
 
     // 1 disabled, 3 active, 4 enabled and idle; never 0.
     virtual std::uint8_t GetControlState() const;
@@ -38,7 +38,7 @@ public:
     void PollComplete() override { LogControlState(false); }
     void DestroyMibObjects() override;
 
-    TBelko& Belko;
+    TBelkoParts& Belko;
     std::uint8_t LoggedState = 0;
     TMibObject* EnableObject = nullptr;
 
@@ -92,7 +92,7 @@ protected:
 // written with the value the interface gives it (the control is never polled).
 class TBelkoStoppableProcess : public TBelkoPolledStateElement {
 public:
-    explicit TBelkoStoppableProcess(TBelko& rps) : TBelkoPolledStateElement(rps) { ReevaluateAtRealTime1 = true; }
+    explicit TBelkoStoppableProcess(TBelkoParts& rps) : TBelkoPolledStateElement(rps) { ReevaluateAtRealTime1 = true; }
     void DestroyMibObjects() override;
 
     TMibObject* StartTime = nullptr;

@@ -1,9 +1,8 @@
 #include "devices/belko/BelkoControlElements.h"
 
 #include "core/Translations.h"
-#include "devices/belko/BelkoBatteryTestElement.h"
 #include "devices/belko/BelkoElements.h"
-#include "devices/belko/BelkoRps.h"
+#include "devices/belko/BelkoParts.h"
 #include "devices/framework/PollingManager.h"
 #include "mib/MibObject.h"
 
@@ -72,7 +71,7 @@ void TBelkoActiveVoltageControl::MibSpecAvailable()
 
 bool TBelkoActiveVoltageControl::IsActive() const
 {
-    const TBelkoVoltages* v = Belko.Voltages.get();
+    const TBelkoVoltages* v = Belko.VoltagesPart();
     if (!IsEnabled() || !v || !HasValue(v->ControlVoltage) || !HasValue(v->TargetVoltage))
         return false;
     return v->ControlVoltage->GetValueAsString() != v->TargetVoltage->GetValueAsString();
@@ -95,11 +94,11 @@ void TBelkoTemperatureCompensation::MibSpecAvailable()
 
 bool TBelkoTemperatureCompensation::IsActive() const
 {
-    const TBelkoBatteries* b = Belko.Batteries.get();
+    const TBelkoBatteries* b = Belko.BatteriesPart();
     if (!IsEnabled() || !b || !HasValue(b->BatteryTemperature) || !std::isfinite(b->BatteryTemperature->GetRealValue()))
         return false;
     // The controller does not compensate while it tests the battery.
-    return !(Belko.BatteryTest && Belko.BatteryTest->IsActive());
+    return !Belko.BatteryTestActive();
 }
 
 void TBelkoTemperatureCompensation::GetControlName(QString& name) const
@@ -123,7 +122,7 @@ void TBelkoBatteryCurrentLimit::GetControlName(QString& name) const
     name = TranslateText(QStringLiteral("Battery Current Limit"));
 }
 
-TBelkoLowVoltsDisconnect::TBelkoLowVoltsDisconnect(TBelko& rps, QString alarmColumn, const char* prefix, int alarm,
+TBelkoLowVoltsDisconnect::TBelkoLowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn, const char* prefix, int alarm,
                                                    const char* name)
     : TBelkoPolledStateElement(rps), FAlarmColumn(std::move(alarmColumn)), FPrefix(QString::fromLatin1(prefix)), FAlarm(alarm), FName(name)
 {
@@ -157,27 +156,27 @@ void TBelkoLowVoltsDisconnect::GetControlName(QString& name) const
     name = TranslateText(QString::fromLatin1(FName));
 }
 
-TBelkoMasterLowVoltsDisconnect::TBelkoMasterLowVoltsDisconnect(TBelko& rps, QString alarmColumn)
+TBelkoMasterLowVoltsDisconnect::TBelkoMasterLowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn)
     : TBelkoLowVoltsDisconnect(rps, std::move(alarmColumn), "lvd", kMasterDisconnectedAlarm, "Master LVD")
 {
 }
 
-TBelkoMasterLowVoltsDisconnect2::TBelkoMasterLowVoltsDisconnect2(TBelko& rps, QString alarmColumn)
+TBelkoMasterLowVoltsDisconnect2::TBelkoMasterLowVoltsDisconnect2(TBelkoParts& rps, QString alarmColumn)
     : TBelkoLowVoltsDisconnect(rps, std::move(alarmColumn), "lvd2", kMasterDisconnected2Alarm, "Master LVD 2")
 {
 }
 
-TBelkoSlave1LowVoltsDisconnect::TBelkoSlave1LowVoltsDisconnect(TBelko& rps, QString alarmColumn)
+TBelkoSlave1LowVoltsDisconnect::TBelkoSlave1LowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn)
     : TBelkoLowVoltsDisconnect(rps, std::move(alarmColumn), "lvds1", kSlaveDisconnectedAlarm, "Slave 1 LVD")
 {
 }
 
-TBelkoSlave2LowVoltsDisconnect::TBelkoSlave2LowVoltsDisconnect(TBelko& rps, QString alarmColumn)
+TBelkoSlave2LowVoltsDisconnect::TBelkoSlave2LowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn)
     : TBelkoLowVoltsDisconnect(rps, std::move(alarmColumn), "lvds2", kSlaveDisconnectedAlarm, "Slave 2 LVD")
 {
 }
 
-TBelkoSlave3LowVoltsDisconnect::TBelkoSlave3LowVoltsDisconnect(TBelko& rps, QString alarmColumn)
+TBelkoSlave3LowVoltsDisconnect::TBelkoSlave3LowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn)
     : TBelkoLowVoltsDisconnect(rps, std::move(alarmColumn), "lvds3", kSlaveDisconnectedAlarm, "Slave 3 LVD")
 {
 }

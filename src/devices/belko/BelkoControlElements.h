@@ -101,7 +101,7 @@ public:
 protected:
     // Prefix "lvd", "lvd2", "lvds1"...; the alarm's number in its controller's table, whose active
     // cells are alarmColumn.
-    TBelkoLowVoltsDisconnect(TBelko& rps, QString alarmColumn, const char* prefix, int alarm, const char* name);
+    TBelkoLowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn, const char* prefix, int alarm, const char* name);
 
 private:
     const QString FAlarmColumn;
@@ -112,27 +112,27 @@ private:
 
 class TBelkoMasterLowVoltsDisconnect : public TBelkoLowVoltsDisconnect {
 public:
-    TBelkoMasterLowVoltsDisconnect(TBelko& rps, QString alarmColumn);
+    TBelkoMasterLowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn);
 };
 
 class TBelkoMasterLowVoltsDisconnect2 : public TBelkoLowVoltsDisconnect {
 public:
-    TBelkoMasterLowVoltsDisconnect2(TBelko& rps, QString alarmColumn);
+    TBelkoMasterLowVoltsDisconnect2(TBelkoParts& rps, QString alarmColumn);
 };
 
 class TBelkoSlave1LowVoltsDisconnect : public TBelkoLowVoltsDisconnect {
 public:
-    TBelkoSlave1LowVoltsDisconnect(TBelko& rps, QString alarmColumn);
+    TBelkoSlave1LowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn);
 };
 
 class TBelkoSlave2LowVoltsDisconnect : public TBelkoLowVoltsDisconnect {
 public:
-    TBelkoSlave2LowVoltsDisconnect(TBelko& rps, QString alarmColumn);
+    TBelkoSlave2LowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn);
 };
 
 class TBelkoSlave3LowVoltsDisconnect : public TBelkoLowVoltsDisconnect {
 public:
-    TBelkoSlave3LowVoltsDisconnect(TBelko& rps, QString alarmColumn);
+    TBelkoSlave3LowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn);
 };
 
 }  // namespace ovd

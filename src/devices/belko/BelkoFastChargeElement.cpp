@@ -1,13 +1,12 @@
 #include "devices/belko/BelkoFastChargeElement.h"
 
 #include "core/Translations.h"
-#include "devices/belko/BelkoRps.h"
-#include "devices/belko/BelkoSystemElement.h"
+#include "devices/belko/BelkoParts.h"
 #include "devices/framework/PollingManager.h"
 
 namespace ovd {
 
-TBelkoFastCharge::TBelkoFastCharge(TBelko& rps) : TBelkoStoppableProcess(rps)
+TBelkoFastCharge::TBelkoFastCharge(TBelkoParts& rps) : TBelkoStoppableProcess(rps)
 {
     StartTimeList = kPollRealTime2;
 }
@@ -44,7 +43,7 @@ void TBelkoFastCharge::GetControlName(QString& name) const
 
 void TBelkoFastCharge::Stop()
 {
-    QueueStop({StartTime, Belko.System ? Belko.System->SecondsOn : nullptr},
+    QueueStop({StartTime, Belko.SecondsOn()},
               [this] { SetPolled(StartTime, kPollRealTime2, StartTimeRegistered, false); });
 }
 

@@ -10,7 +10,7 @@ class TBelkoFastCharge : public TBelkoStoppableProcess {
 public:
     static constexpr int kPendingValue = 32;
 
-    explicit TBelkoFastCharge(TBelko& rps);
+    explicit TBelkoFastCharge(TBelkoParts& rps);
     ~TBelkoFastCharge() override { TBelkoFastCharge::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;

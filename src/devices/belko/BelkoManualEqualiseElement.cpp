@@ -1,14 +1,13 @@
 #include "devices/belko/BelkoManualEqualiseElement.h"
 
 #include "core/Translations.h"
-#include "devices/belko/BelkoRps.h"
-#include "devices/belko/BelkoSystemElement.h"
+#include "devices/belko/BelkoParts.h"
 #include "devices/framework/PollingManager.h"
 #include "mib/MibObject.h"
 
 namespace ovd {
 
-TBelkoManualEqualise::TBelkoManualEqualise(TBelko& rps) : TBelkoPolledStateElement(rps)
+TBelkoManualEqualise::TBelkoManualEqualise(TBelkoParts& rps) : TBelkoPolledStateElement(rps)
 {
     ReevaluateAtRealTime1 = true;
 }
@@ -72,7 +71,7 @@ void TBelkoManualEqualise::Queue(bool start)
     StartObject->SetBooleanValue(start);
     QList<TMibObject*> followUps;
     if (start)
-        followUps = {StartTime, Belko.System ? Belko.System->SecondsOn : nullptr};
+        followUps = {StartTime, Belko.SecondsOn()};
     (start ? StartSent : StopSent) = true;
     CommandHandle = QueueProcessCommand(
         *StartObject, *StateObject, followUps,

@@ -7,7 +7,7 @@ namespace ovd {
 
 class TBelkoManualEqualise : public TBelkoPolledStateElement {
 public:
-    explicit TBelkoManualEqualise(TBelko& rps);
+    explicit TBelkoManualEqualise(TBelkoParts& rps);
     ~TBelkoManualEqualise() override { TBelkoManualEqualise::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;

@@ -175,7 +175,7 @@ void TBelkoMonitors::Forward(void (TMiniElement::*hook)())
 
 void TBelkoMonitors::DestroyMibObjects() { Forward(&TMiniElement::DestroyMibObjects); }
 
-void CreateBelkoLowVoltsDisconnects(TBelko& rps, TBelkoMonitors& monitors)
+void CreateBelkoLowVoltsDisconnects(TBelkoParts& rps, TBelkoMonitors& monitors)
 {
     TBelkoMonitor& master = monitors.GetMonitor(1);
     master.Lvd = std::make_unique<TBelkoMasterLowVoltsDisconnect>(rps, master.AlarmActiveColumn());

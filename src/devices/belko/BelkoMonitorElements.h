@@ -10,7 +10,7 @@
 
 namespace ovd {
 
-class TBelko;
+class TBelkoParts;
 class TBelkoLowVoltsDisconnect;
 
 class TBelkoMonitor : public TBelkoElementGroup {
@@ -89,6 +89,6 @@ protected:
 };
 
 // Gives each controller of the device its disconnects.
-void CreateBelkoLowVoltsDisconnects(TBelko& rps, TBelkoMonitors& monitors);
+void CreateBelkoLowVoltsDisconnects(TBelkoParts& rps, TBelkoMonitors& monitors);
 
 }  // namespace ovd

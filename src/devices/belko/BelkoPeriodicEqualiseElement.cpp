@@ -5,7 +5,7 @@
 
 namespace ovd {
 
-TBelkoPeriodicEqualise::TBelkoPeriodicEqualise(TBelko& rps) : TBelkoStoppableProcess(rps)
+TBelkoPeriodicEqualise::TBelkoPeriodicEqualise(TBelkoParts& rps) : TBelkoStoppableProcess(rps)
 {
     StartTimeList = kPollRealTime1;
 }

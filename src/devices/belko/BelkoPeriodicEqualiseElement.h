@@ -8,7 +8,7 @@ namespace ovd {
 
 class TBelkoPeriodicEqualise : public TBelkoStoppableProcess {
 public:
-    explicit TBelkoPeriodicEqualise(TBelko& rps);
+    explicit TBelkoPeriodicEqualise(TBelkoParts& rps);
     ~TBelkoPeriodicEqualise() override { TBelkoPeriodicEqualise::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;

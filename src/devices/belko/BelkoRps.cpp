@@ -321,6 +321,16 @@ IChannel* TBelko::GetChannel(int index) const
     return ChannelCollection ? ChannelCollection->GetChannel(index) : nullptr;
 }
 
+TMibObject* TBelko::SecondsOn() const
+{
+    return System ? System->SecondsOn : nullptr;
+}
+
+bool TBelko::BatteryTestActive() const
+{
+    return BatteryTest && BatteryTest->IsActive();
+}
+
 bool TBelko::ChannelsSupported() const
 {
     return PollingManager && PollingManager->GetInterfaceMajorVersion() > kLastVersionWithoutChannels;

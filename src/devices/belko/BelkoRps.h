@@ -5,7 +5,7 @@
 
 #include "db/DataLogWriterQI.h"
 #include "devices/belko/BelkoControlStates.h"
-#include "devices/mini/MiniPontal.h"
+#include "devices/belko/BelkoParts.h"
 
 #include <memory>
 #include <optional>
@@ -29,7 +29,7 @@ class TBelkoMonitors;
 class TBelkoSystem;
 class TBelkoVoltages;
 
-class TBelko : public TMiniPontal, public IBelkoControlStates {
+class TBelko : public TBelkoParts, public IBelkoControlStates {
 public:
     // The first RPS list version that stores the fitted flags.
     static constexpr int kFirstListWithFittedFlags = 22;
@@ -63,8 +63,12 @@ public:
     int GetChannelCount() const override;
     IChannel* GetChannel(int index) const override;
 
-    // The device offers external channels from interface major version 5 on.
-    bool ChannelsSupported() const;
+    bool ChannelsSupported() const override;
+    TMibObject* SecondsOn() const override;
+    const TBelkoVoltages* VoltagesPart() const override { return Voltages.get(); }
+    const TBelkoBatteries* BatteriesPart() const override { return Batteries.get(); }
+    bool BatteryTestActive() const override;
+    const TBelkoChannelCollection* Channels() const override { return ChannelCollection.get(); }
     // The data-log row of the current values; NaN where the device gives none.
     TDataLogValues GetDataLogValues() const;
 

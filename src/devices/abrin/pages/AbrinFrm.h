@@ -2,7 +2,7 @@
 // The base of every Abrin page: binds the page to the Abrin of its node, so that the pages reach
 // the Abrin's elements directly. It has no controls of its own.
 
-#include "app/pages/RPSFrm.h"
+#include "app/pages/ModelForm.h"
 #include "core/Exception.h"
 
 namespace ovd {
@@ -15,16 +15,11 @@ public:
     using Exception::Exception;
 };
 
-class TAbrinForm : public TRPSForm {
+class TAbrinForm : public TModelFormOf<TAbrin, EAbrinPageError> {
     Q_OBJECT
 public:
     // Raises EAbrinPageError unless node is a device node of an Abrin.
     TAbrinForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TRps& GetRps() const override;
-
-    // Not owned.
-    TAbrin* const Device;
 };
 
 }  // namespace ovd

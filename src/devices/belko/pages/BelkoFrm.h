@@ -2,7 +2,7 @@
 // The base of every Belko page: binds the page to the Belko of its node, so that the pages reach
 // the Belko's elements directly. It has no controls of its own.
 
-#include "app/pages/RPSFrm.h"
+#include "app/pages/ModelForm.h"
 #include "core/Exception.h"
 
 namespace ovd {
@@ -15,16 +15,11 @@ public:
     using Exception::Exception;
 };
 
-class TBelkoForm : public TRPSForm {
+class TBelkoForm : public TModelFormOf<TBelko, EBelkoPageError> {
     Q_OBJECT
 public:
     // Raises EBelkoPageError unless node is a device node of a Belko.
     TBelkoForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TRps& GetRps() const override;
-
-    // Not owned.
-    TBelko* const Device;
 };
 
 }  // namespace ovd

@@ -2,7 +2,7 @@
 // The base of every Caspe page: binds the page to the Caspe of its node, so that the pages reach
 // the Caspe's elements directly. It has no controls of its own.
 
-#include "app/pages/RPSFrm.h"
+#include "app/pages/ModelForm.h"
 #include "core/Exception.h"
 
 namespace ovd {
@@ -15,16 +15,11 @@ public:
     using Exception::Exception;
 };
 
-class TCaspeForm : public TRPSForm {
+class TCaspeForm : public TModelFormOf<TCaspe, ECaspePageError> {
     Q_OBJECT
 public:
     // Raises ECaspePageError unless node is a device node of a Caspe.
     TCaspeForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TRps& GetRps() const override;
-
-    // Not owned.
-    TCaspe* const Device;
 };
 
 }  // namespace ovd

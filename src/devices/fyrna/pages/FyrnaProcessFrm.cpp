@@ -15,7 +15,7 @@
 namespace ovd {
 
 TFyrnaProcessForm::TFyrnaProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
-    : TFyrnaForm(owner, node, parentControl), FPanel(*this, panelName)
+    : TProcessPageOf(owner, node, parentControl, panelName)
 {
     ContentPanel = FPanel.ContentPanel;
     StatusText = FPanel.StatusText;
@@ -52,12 +52,6 @@ void TFyrnaProcessForm::ShowElapsedAndOffset(QLabel* elapsed, QLabel* offset, bo
     const TMibObject* floatVoltage = FloatVoltage();
     SetStaticText(offset, floatVoltage ? floatVoltage->GetSpec()->FormatReal(static_cast<float>(value))
                                        : FloatToStrFixed(value, 2));
-}
-
-void TFyrnaProcessForm::StoreEdit()
-{
-    FPanel.Edits.StoreEdit(EditControl());
-    TFyrnaForm::StoreEdit();
 }
 
 }  // namespace ovd

@@ -1,10 +1,10 @@
 #pragma once
-// The common shape of the Fyrna control-process pages: the shared control-process panel (rows of
-// the process's settings and values, its status text, its command buttons and the "Control
-// Functions" button), with each setting found on the current Fyrna object, and the readings that
-// the Fyrna's timed processes share (float voltage, elapsed minutes, offset voltage).
+// The common shape of the Fyrna control-process pages: the kit's process page (rows of the
+// process's settings and values, its status text, its command buttons and the "Control Functions"
+// button), with each setting found on the current Fyrna object, and the readings that the Fyrna's
+// timed processes share (float voltage, elapsed minutes, offset voltage).
 
-#include "app/pages/ControlProcessPanel.h"
+#include "app/pages/ProcessPage.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
 #include "devices/fyrna/pages/FyrnaPageRules.h"
 
@@ -20,12 +20,12 @@ class QPushButton;
 
 namespace ovd {
 
+class TFyrna;
 class TFyrnaFunction;
 class TMibObject;
-class TOurComboBox;
 class TOurDateTimePicker;
 
-class TFyrnaProcessForm : public TFyrnaForm {
+class TFyrnaProcessForm : public TProcessPageOf<TFyrnaForm, TFyrna> {
     Q_OBJECT
 public:
     TFyrnaProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName);
@@ -40,24 +40,14 @@ public:
     QPushButton* ControlFunctionsButton;
 
 protected:
-    using TObjectOf = std::function<TMibObject*(TFyrna&)>;
-
-    // Rows are added to the content panel, or to the group begun last until EndGroup.
-    TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object)
-    {
-        return FPanel.AddCombo(caption, name, OnCurrent(std::move(object)));
-    }
-    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object)
-    {
-        return FPanel.AddEdit(caption, name, OnCurrent(std::move(object)));
-    }
+    TFyrna& PageDevice() const override { return GetFyrna(); }
     // A date or time picker with a grey "?" cover lying over it; the cover shows while shown is false.
     TOurDateTimePicker* AddPicker(const char* caption, const char* name, TObjectOf object, bool date,
                                   QLabel*& cover, const char* coverName)
     {
         return FPanel.AddPicker(caption, name, OnCurrent(std::move(object)), date, cover, coverName);
     }
-    QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
+    // Rows are added to the content panel, or to the group begun last until EndGroup.
     QGroupBox* BeginGroup(const char* caption) { return FPanel.Rows.BeginGroup(caption); }
     // Rows go into grid (a grid of another panel of the page) until EndGroup.
     void BeginRows(QGridLayout* grid) { FPanel.Rows.BeginRows(grid); }
@@ -91,20 +81,8 @@ protected:
     // The float voltage's text and object.
     const TMibObject* FloatVoltage() const;
 
-    void SetScrollPanel() override { FPanel.Finish(); }
-    void BeginEdit() override { FPanel.Edits.BeginEdit(EditControl()); }
-    void StoreEdit() override;
     // The process's control-state code on StatusText; 0 before registration.
     void ShowStatus(int code) { FPanel.ShowStatus(code); }
-
-    TControlProcessPanel FPanel;
-
-private:
-    // The setting's object on the Fyrna object the page shows now.
-    TEditCells::TObjectOf OnCurrent(TObjectOf object)
-    {
-        return [this, object = std::move(object)] { return object(GetFyrna()); };
-    }
 };
 
 }  // namespace ovd

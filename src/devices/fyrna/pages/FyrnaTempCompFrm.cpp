@@ -14,11 +14,8 @@
 #include "mib/MibObject.h"
 
 #include <QPushButton>
-#include <QChart>
 #include <QChartView>
 #include <QFontMetrics>
-#include <QGraphicsLayout>
-#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -30,11 +27,22 @@
 namespace ovd {
 namespace {
 
-// The temperature axis spans the batteries' working range, in the user's scale.
-constexpr double kAxisLowCelsius = -25;
-constexpr double kAxisHighCelsius = 85;
-// A point's label stands just right of it and above it, over the curves.
-constexpr TCurveLabelPlacement kCurveLabels{.Right = 3, .Up = 2, .AboveItsHeight = true, .Z = 10};
+// The offset axis of a page without a curve, in mV either side of 0.
+constexpr double kOffsetAxisSpan = 3000;
+// The curve over its guides without its points marked, no frame around the chart, and a point's
+// label just right of it and above it, over the curves.
+const TCompensationChartLook kChartLook{
+    .CurvePoints = false,
+    .CurveUnderGuides = false,
+    .Framed = false,
+    .OffsetAxisTitle = false,
+    .Labels = {.Right = 3, .Up = 2, .AboveItsHeight = true, .Z = 10},
+    // Wide enough for every bottom-axis label (up to "-888") beside the left axis's, none elided.
+    .MinimumSize = [](const QFontMetrics& labels) {
+        const int slot = labels.horizontalAdvance(QStringLiteral("-888")) + 8;
+        return QSize(std::max(360, 12 * slot + labels.horizontalAdvance(QStringLiteral("-3000")) + 24), 240);
+    },
+};
 
 TMibObject* CompensationObject(TFyrna& fyrna, int row)
 {
@@ -46,16 +54,12 @@ const TMibObject* BatteryObject(const TFyrna& fyrna, TFyrnaBatteries::TObject wh
     return fyrna.Batteries ? fyrna.Batteries->Object(which) : nullptr;
 }
 
-double ToDisplayTemperature(double celsius)
-{
-    const TTemperatureScaleConverter* convert = GetTemperatureScale().ToDisplay();
-    return convert ? convert->ConvertTemperature(celsius) : celsius;
-}
-
 }  // namespace
 
 TFyrnaTempCompForm::TFyrnaTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TFyrnaProcessForm(owner, node, parentControl, "TCPanel")
+    : TFyrnaProcessForm(owner, node, parentControl, "TCPanel"),
+      Chart(ContentPanel, kChartLook),
+      TCLabels(Chart.Labels)
 {
     AddStatus();
     TCCombo = AddCombo("Temperature Compensation", "TCCombo",
@@ -74,55 +78,21 @@ TFyrnaTempCompForm::TFyrnaTempCompForm(QWidget* owner, TNode& node, QWidget* par
     BatteryTempValue = AddValue("Battery Temperature (dC)", "BatteryTempValue");
     TempCompValue = AddValue("Offset Voltage (V)", "TempCompValue");
 
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    // No frame around the chart.
-    chart->setBackgroundRoundness(0);
-    chart->setBackgroundPen(Qt::NoPen);
-    const auto series = [chart](const char* name, const QColor& color, int width) {
-        auto* s = new QLineSeries;
-        s->setObjectName(QString::fromLatin1(name));
-        s->setPen(QPen(color, width, name == QLatin1String("TCSeries") ? Qt::SolidLine : Qt::DashLine));
-        chart->addSeries(s);
-        return s;
-    };
-    ZeroSeries = series("ZeroSeries", Qt::black, 1);
-    ZeroSeries->setPen(QPen(Qt::black, 1));
-    TMinSeries = series("TMinSeries", Qt::gray, 1);
-    TMaxSeries = series("TMaxSeries", Qt::gray, 1);
-    MinOffsetSeries = series("MinOffsetSeries", Qt::gray, 1);
-    TCSeries = series("TCSeries", Qt::red, 2);
+    TCChart = Chart.View;
+    LeftAxis = Chart.LeftAxis;
+    BottomAxis = Chart.BottomAxis;
+    TCSeries = Chart.TCSeries;
     TCSeries->setName(QStringLiteral("TempComp"));
-    LeftAxis = new QValueAxis;
-    LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
-    BottomAxis = new QValueAxis;
-    BottomAxis->setLabelFormat(QStringLiteral("%.0f"));
-    // A tick every tenth of the range.
-    BottomAxis->setTickCount(12);
-    chart->addAxis(LeftAxis, Qt::AlignLeft);
-    chart->addAxis(BottomAxis, Qt::AlignBottom);
-    for (QLineSeries* s : {ZeroSeries, TMinSeries, TMaxSeries, MinOffsetSeries, TCSeries}) {
-        s->attachAxis(LeftAxis);
-        s->attachAxis(BottomAxis);
-    }
-    TCChart = new QChartView(chart, ContentPanel);
-    TCChart->setObjectName(QStringLiteral("TCChart"));
-    TCChart->setRenderHint(QPainter::Antialiasing);
-    TCChart->setFrameShape(QFrame::NoFrame);
-    // Wide enough for every bottom-axis label (up to "-888") beside the left axis's, none elided.
-    const QFontMetrics labels(BottomAxis->labelsFont());
-    const int slot = labels.horizontalAdvance(QStringLiteral("-888")) + 8;
-    TCChart->setMinimumSize(std::max(360, 12 * slot + labels.horizontalAdvance(QStringLiteral("-3000")) + 24), 240);
+    TMinSeries = Chart.TMinSeries;
+    TMaxSeries = Chart.TMaxSeries;
+    MinOffsetSeries = Chart.MinOffsetSeries;
+    ZeroSeries = Chart.ZeroSeries;
     AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), ContentPanel);
     AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
     AxisLabel->setAlignment(Qt::AlignCenter);
     auto* content = static_cast<QVBoxLayout*>(ContentPanel->layout());
     content->addWidget(TCChart);
     content->addWidget(AxisLabel);
-
-    BottomAxis->setRange(ToDisplayTemperature(kAxisLowCelsius), ToDisplayTemperature(kAxisHighCelsius));
-    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceCurveLabels(); });
     ClearCurve();
 }
 
@@ -207,32 +177,16 @@ void TFyrnaTempCompForm::DrawCurve()
         ClearCurve();
         return;
     }
-    LeftAxis->setRange(curve.AxisMinimum, curve.AxisMaximum);
-    const double left = BottomAxis->min();
-    const double right = BottomAxis->max();
-    ZeroSeries->replace({QPointF(left, 0), QPointF(right, 0)});
-    TCSeries->replace({QPointF(left, curve.LowOffset), QPointF(curve.LowCutoff, curve.LowOffset),
-                       QPointF(curve.HighCutoff, curve.HighOffset), QPointF(right, curve.HighOffset)});
-    TCLabels = {QStringLiteral(" "), TranslateText(QStringLiteral("TMin")), TranslateText(QStringLiteral("TMax")),
-                QStringLiteral(" ")};
-    TMinSeries->replace({QPointF(curve.LowCutoff, 0), QPointF(curve.LowCutoff, curve.LowOffset)});
-    TMaxSeries->replace({QPointF(curve.HighCutoff, 0), QPointF(curve.HighCutoff, curve.HighOffset)});
-    MinOffsetSeries->replace({QPointF(left, curve.HighOffset), QPointF(curve.HighCutoff, curve.HighOffset)});
-    PlaceCurveLabels();
-}
-
-void TFyrnaTempCompForm::PlaceCurveLabels()
-{
-    ovd::PlaceCurveLabels(*TCChart->chart(), *TCSeries, TCLabels, FLabelItems, kCurveLabels);
+    Chart.Draw(curve.LowCutoff, curve.LowOffset, curve.HighCutoff, curve.HighOffset, curve.AxisMinimum,
+               curve.AxisMaximum,
+               {QStringLiteral(" "), TranslateText(QStringLiteral("TMin")), TranslateText(QStringLiteral("TMax")),
+                QStringLiteral(" ")});
 }
 
 void TFyrnaTempCompForm::ClearCurve()
 {
-    for (QLineSeries* s : {ZeroSeries, TMinSeries, TMaxSeries, MinOffsetSeries, TCSeries})
-        s->clear();
-    TCLabels.clear();
-    PlaceCurveLabels();
-    LeftAxis->setRange(-3000, 3000);
+    Chart.Clear();
+    LeftAxis->setRange(-kOffsetAxisSpan, kOffsetAxisSpan);
 }
 
 }  // namespace ovd

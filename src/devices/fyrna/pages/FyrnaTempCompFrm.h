@@ -2,13 +2,8 @@
 // The "Temperature Compensation" page: the compensation settings, the battery temperature and the
 // offset the controller applies at it, and the compensation curve over the temperature range.
 
+#include "app/pages/CompensationChart.h"
 #include "devices/fyrna/pages/FyrnaProcessFrm.h"
-
-class QChart;
-class QGraphicsSimpleTextItem;
-class QChartView;
-class QLineSeries;
-class QValueAxis;
 
 namespace ovd {
 
@@ -28,6 +23,8 @@ public:
     QLineEdit* HighTempCutOffValue;
     QLabel* BatteryTempValue;
     QLabel* TempCompValue;
+    // The curve; the pointers below are its parts.
+    TCompensationChart Chart;
     QChartView* TCChart;
     QLineSeries* TMinSeries;
     QLineSeries* TMaxSeries;
@@ -39,18 +36,12 @@ public:
     QValueAxis* BottomAxis;
     QLabel* AxisLabel;
     // The labels of TCSeries's points, in order: " ", "TMin", "TMax", " ".
-    QStringList TCLabels;
+    const QStringList& TCLabels;
 
 protected:
     void Initialise() override;
     void SetHelpContexts() override;
     void UpdateDisplay() override;
-
-private:
-    // The labels drawn beside their points; again whenever the plot area moves.
-    void PlaceCurveLabels();
-
-    std::vector<QGraphicsSimpleTextItem*> FLabelItems;
 };
 
 }  // namespace ovd

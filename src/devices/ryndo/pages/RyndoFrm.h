@@ -10,6 +10,9 @@
 #include "devices/ryndo/jarol/JarolRps.h"
 #include "devices/ryndo/kemba/KembaRps.h"
 
+#include <type_traits>
+#include <utility>
+
 namespace ovd {
 
 // A page opened on a node that is not a device node of its model.
@@ -56,6 +59,10 @@ private:
 
     TDevice& FDevice;
 };
+
+// The device a model's page base shows.
+template <class TModelForm>
+using TRyndoPageDevice = std::remove_reference_t<decltype(std::declval<TModelForm&>().Device())>;
 
 class TGelvoForm : public TRyndoModelForm<TGelvo> {
 public:

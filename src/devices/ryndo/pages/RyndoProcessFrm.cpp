@@ -112,22 +112,15 @@ QString RyndoDurationText(const TMibObject* obj)
 template <class TBase>
 TRyndoProcessPage<TBase>::TRyndoProcessPage(QWidget* owner, TNode& node, QWidget* parentControl,
                                             const char* panelName)
-    : TBase(owner, node, parentControl), FPanel(*this, panelName)
+    : TRyndoProcessPage::TProcessPageOf(owner, node, parentControl, panelName)
 {
-    StatusText = FPanel.StatusText;
+    StatusText = this->FPanel.StatusText;
 }
 
 template <class TBase>
 const TRyndoProcessPageModel& TRyndoProcessPage<TBase>::PageModel() const
 {
     return RyndoProcessPageModel(ModelOf<TBase>());
-}
-
-template <class TBase>
-void TRyndoProcessPage<TBase>::StoreEdit()
-{
-    FPanel.Edits.StoreEdit(this->EditControl());
-    TBase::StoreEdit();
 }
 
 template <class TBase>
@@ -149,9 +142,9 @@ TRyndoCheckInput TRyndoProcessPage<TBase>::CheckInput(const char* action, std::u
 template <class TBase>
 QLabel* TRyndoProcessPage<TBase>::AddValue(const char* caption, const char* name, const char* captionName)
 {
-    QLabel* value = FPanel.AddValue(caption, name);
+    QLabel* value = this->FPanel.AddValue(caption, name);
     if (captionName)
-        FPanel.Rows.FindCaption(value)->setObjectName(QString::fromLatin1(captionName));
+        this->FPanel.Rows.FindCaption(value)->setObjectName(QString::fromLatin1(captionName));
     return value;
 }
 

@@ -5,8 +5,8 @@
 // control-process panel, shows the process's state and timing, and runs its commands after the
 // command flow's confirmation; the battery-test page also charts the running test's samples.
 
-#include "app/pages/ControlProcessPanel.h"
 #include "app/pages/FastChargeRows.h"
+#include "app/pages/ProcessPage.h"
 #include "devices/ryndo/pages/RyndoFrm.h"
 #include "devices/ryndo/pages/RyndoPageParts.h"
 #include "devices/ryndo/pages/RyndoProcessChecks.h"
@@ -37,9 +37,9 @@ const TRyndoProcessPageModel& RyndoProcessPageModel(TRyndoModel model);
 QString RyndoDurationText(const TMibObject* obj);
 
 template <class TBase>
-class TRyndoProcessPage : public TBase {
+class TRyndoProcessPage : public TProcessPageOf<TBase, TRyndoPageDevice<TBase>> {
 public:
-    bool HasEditedConfigItems() const override { return FPanel.Edits.AnyEdited(); }
+    bool HasEditedConfigItems() const override { return this->FPanel.Edits.AnyEdited(); }
     const TRyndoProcessPageModel& PageModel() const;
 
     QLabel* StatusText;
@@ -47,9 +47,7 @@ public:
 protected:
     TRyndoProcessPage(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName);
 
-    void SetScrollPanel() override { FPanel.Finish(); }
-    void BeginEdit() override { FPanel.Edits.BeginEdit(this->EditControl()); }
-    void StoreEdit() override;
+    TRyndoPageDevice<TBase>& PageDevice() const override { return this->Device(); }
     // The check's input: the base page's refusal of the action (translated from its lower-case
     // text), the state, and the start-allowed object's value and hint by model.
     TRyndoCheckInput CheckInput(const char* action, std::uint8_t state, const TMibObject* startAllowed) const;
@@ -60,8 +58,6 @@ protected:
     // Runs the command after the confirmation when the check still allows it, then shows its state.
     void RunCommand(const char* confirmation, const std::function<TCommandCheck()>& check,
                     const std::function<void()>& command);
-
-    TControlProcessPanel FPanel;
 };
 
 template <class TBase>

@@ -1,11 +1,10 @@
 #pragma once
 // The common shape of the Gelvo, Hesta, Kemba and Jarol settings pages (temperature compensation,
-// current limit, LVDs): the shared
-// control-process panel (settings as edit cells, readings as value texts, the status text and the
-// "Control Functions" button), each setting found on the model's current device. TBase is the
-// model's page base.
+// current limit, LVDs): the kit's process page (settings as edit cells, readings as value texts,
+// the status text and the "Control Functions" button), each setting found on the model's current
+// device. TBase is the model's page base.
 
-#include "app/pages/ControlProcessPanel.h"
+#include "app/pages/ProcessPage.h"
 #include "devices/ryndo/pages/RyndoFrm.h"
 
 #include <QLabel>
@@ -22,49 +21,24 @@ class TMibObject;
 class TOurComboBox;
 
 template <class TBase>
-class TRyndoProcessFormOf : public TBase {
+class TRyndoProcessFormOf : public TProcessPageOf<TBase, TRyndoPageDevice<TBase>> {
 public:
-    using TDevice = std::remove_reference_t<decltype(std::declval<TBase&>().Device())>;
-    using TObjectOf = std::function<TMibObject*(TDevice&)>;
+    using TDevice = TRyndoPageDevice<TBase>;
 
     TRyndoProcessFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
-        : TBase(owner, node, parentControl), FPanel(*this, panelName)
+        : TRyndoProcessFormOf::TProcessPageOf(owner, node, parentControl, panelName)
     {
     }
 
-    QWidget* ContentPanel() const { return FPanel.ContentPanel; }
-    QLabel* StatusText() const { return FPanel.StatusText; }
+    QWidget* ContentPanel() const { return this->FPanel.ContentPanel; }
+    QLabel* StatusText() const { return this->FPanel.StatusText; }
     // The caption label of a row's control.
-    QLabel* CaptionOf(const QWidget* control) const { return FPanel.Rows.FindCaption(control); }
+    QLabel* CaptionOf(const QWidget* control) const { return this->FPanel.Rows.FindCaption(control); }
 
 protected:
-    TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object)
-    {
-        return FPanel.AddCombo(caption, name, OnCurrent(std::move(object)));
-    }
-    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object)
-    {
-        return FPanel.AddEdit(caption, name, OnCurrent(std::move(object)));
-    }
-    QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
+    TDevice& PageDevice() const override { return this->Device(); }
     // The object's display text on a value text; "?" without the object.
     void ShowValue(QLabel* text, const TMibObject* obj);
-
-    void SetScrollPanel() override { FPanel.Finish(); }
-    void BeginEdit() override { FPanel.Edits.BeginEdit(this->EditControl()); }
-    void StoreEdit() override
-    {
-        FPanel.Edits.StoreEdit(this->EditControl());
-        TBase::StoreEdit();
-    }
-
-    TControlProcessPanel FPanel;
-
-private:
-    TEditCells::TObjectOf OnCurrent(TObjectOf object)
-    {
-        return [this, object = std::move(object)] { return object(this->Device()); };
-    }
 };
 
 // The object's display text; "?" without the object.

@@ -42,8 +42,18 @@ constexpr double kTMinCelsius = 0;
 constexpr double kTMaxCelsius = 50;
 constexpr float kOffsetAxisSpan = 3000;
 constexpr float kOffsetAxisMargin = 1.25F;
-// A point's label stands just right of it and above it, over the curves.
-constexpr TCurveLabelPlacement kCurveLabels{.Right = 3, .Up = 2, .AboveItsHeight = true, .Z = 10};
+// A navy curve over red dotted guides, without its points marked; no frame around the chart and
+// no grid; a point's label just right of it and above it, over the curves.
+const TCompensationChartLook kChartLook{
+    .Curve = QPen(QColor(0, 0, 128), 2),
+    .Guides = QPen(Qt::red, 1, Qt::DotLine),
+    .CurvePoints = false,
+    .CurveUnderGuides = false,
+    .Framed = false,
+    .GridLines = false,
+    .Labels = {.Right = 3, .Up = 2, .AboveItsHeight = true, .Z = 10},
+    .MinimumSize = [](const QFontMetrics&) { return QSize(420, 260); },
+};
 
 float DisplayReal(const TMibObject* obj)
 {
@@ -112,7 +122,10 @@ TRyndoCompensationCurve RyndoCompensationCurveOf(float reference, float slope, i
 template <class TBase>
 TRyndoTempCompFormOf<TBase>::TRyndoTempCompFormOf(QWidget* owner, TNode& node, QWidget* parentControl,
                                                   int helpContext)
-    : TRyndoProcessFormOf<TBase>(owner, node, parentControl, "TCPanel"), FHelpContext(helpContext)
+    : TRyndoProcessFormOf<TBase>(owner, node, parentControl, "TCPanel"),
+      Chart(this->ContentPanel(), kChartLook),
+      TCLabels(Chart.Labels),
+      FHelpContext(helpContext)
 {
     const auto tc = [](auto& device) -> TRyndoTC* { return device.TC; };
     TCCombo = this->AddCombo("Temperature Compensation", "TCCombo", [tc](auto& d) {
@@ -126,40 +139,20 @@ TRyndoTempCompFormOf<TBase>::TRyndoTempCompFormOf(QWidget* owner, TNode& node, Q
     TempCompValue = this->AddValue("Offset Voltage (V)", "TempCompValue");
     BatteryTempValue = this->AddValue("Battery Temperature (dC)", "BatteryTempValue");
 
-    QChart* chart = NewRyndoChart();
-    const auto series = [chart](const char* name, const QPen& pen) { return AddRyndoSeries(*chart, name, pen); };
-    ZeroSeries = series("ZeroSeries", QPen(Qt::black, 1));
-    TMinSeries = series("TMinSeries", QPen(Qt::red, 1, Qt::DotLine));
-    TMaxSeries = series("TMaxSeries", QPen(Qt::red, 1, Qt::DotLine));
-    MinOffsetSeries = series("MinOffsetSeries", QPen(Qt::red, 1, Qt::DotLine));
-    TCSeries = series("TCSeries", QPen(QColor(0, 0, 128), 2));
-    LeftAxis = new QValueAxis;
-    LeftAxis->setLabelFormat(QStringLiteral("%.0f"));
-    LeftAxis->setTitleText(QStringLiteral("Voltage Offset (mV)"));
-    LeftAxis->setGridLineVisible(false);
-    LeftAxis->setMinorGridLineVisible(false);
-    BottomAxis = new QValueAxis;
-    BottomAxis->setLabelFormat(QStringLiteral("%.0f"));
-    BottomAxis->setGridLineVisible(false);
-    BottomAxis->setMinorGridLineVisible(false);
+    TCChart = Chart.View;
+    LeftAxis = Chart.LeftAxis;
+    BottomAxis = Chart.BottomAxis;
     BottomAxis->setMinorTickCount(4);
-    chart->addAxis(LeftAxis, Qt::AlignLeft);
-    chart->addAxis(BottomAxis, Qt::AlignBottom);
-    for (QLineSeries* s : {ZeroSeries, TMinSeries, TMaxSeries, MinOffsetSeries, TCSeries}) {
-        s->attachAxis(LeftAxis);
-        s->attachAxis(BottomAxis);
-    }
-    TCChart = new QChartView(chart, this->ContentPanel());
-    TCChart->setObjectName(QStringLiteral("TCChart"));
-    TCChart->setRenderHint(QPainter::Antialiasing);
-    TCChart->setFrameShape(QFrame::NoFrame);
-    TCChart->setMinimumSize(420, 260);
+    TCSeries = Chart.TCSeries;
+    TMinSeries = Chart.TMinSeries;
+    TMaxSeries = Chart.TMaxSeries;
+    MinOffsetSeries = Chart.MinOffsetSeries;
+    ZeroSeries = Chart.ZeroSeries;
     AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), this->ContentPanel());
     AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
     AxisLabel->setAlignment(Qt::AlignCenter);
     this->FPanel.ContentLayout()->addWidget(TCChart, 1);
     this->FPanel.ContentLayout()->addWidget(AxisLabel);
-    QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceCurveLabels(); });
 }
 
 template <class TBase>
@@ -229,35 +222,16 @@ void TRyndoTempCompFormOf<TBase>::DrawCurve()
         ClearCurve();
         return;
     }
-    LeftAxis->setRange(Curve.AxisMinimum, Curve.AxisMaximum);
-    const double left = BottomAxis->min();
-    const double right = BottomAxis->max();
-    // Qt's temperature axis stays at the plot's edge: the zero line shows where it crosses.
-    ZeroSeries->replace({QPointF(left, 0), QPointF(right, 0)});
-    TCSeries->replace({QPointF(left, Curve.OffMin), QPointF(Curve.TMin, Curve.OffMin),
-                       QPointF(Curve.TMax, Curve.OffMax), QPointF(right, Curve.OffMax)});
-    TCLabels = {QStringLiteral(" "), IvTranslate(QStringLiteral("TMin")), IvTranslate(QStringLiteral("TMax")),
-                QStringLiteral(" ")};
-    TMinSeries->replace({QPointF(Curve.TMin, 0), QPointF(Curve.TMin, Curve.OffMin)});
-    TMaxSeries->replace({QPointF(Curve.TMax, 0), QPointF(Curve.TMax, Curve.OffMax)});
-    MinOffsetSeries->replace({QPointF(left, Curve.OffMax), QPointF(Curve.TMax, Curve.OffMax)});
-    PlaceCurveLabels();
+    Chart.Draw(Curve.TMin, Curve.OffMin, Curve.TMax, Curve.OffMax, Curve.AxisMinimum, Curve.AxisMaximum,
+               {QStringLiteral(" "), IvTranslate(QStringLiteral("TMin")), IvTranslate(QStringLiteral("TMax")),
+                QStringLiteral(" ")});
 }
 
 template <class TBase>
 void TRyndoTempCompFormOf<TBase>::ClearCurve()
 {
-    for (QLineSeries* s : {ZeroSeries, TMinSeries, TMaxSeries, MinOffsetSeries, TCSeries})
-        s->clear();
-    TCLabels.clear();
+    Chart.Clear();
     LeftAxis->setRange(-kOffsetAxisSpan, kOffsetAxisSpan);
-    PlaceCurveLabels();
-}
-
-template <class TBase>
-void TRyndoTempCompFormOf<TBase>::PlaceCurveLabels()
-{
-    ovd::PlaceCurveLabels(*TCChart->chart(), *TCSeries, TCLabels, FLabelItems, kCurveLabels);
 }
 
 template class TRyndoTempCompFormOf<TGelvoForm>;

@@ -4,15 +4,8 @@
 // offset the controller applies, and the compensation curve between 0 and 50 degrees Celsius. The
 // four models differ only in their help context.
 
+#include "app/pages/CompensationChart.h"
 #include "devices/ryndo/pages/RyndoSettingsFrm.h"
-
-#include <QStringList>
-#include <vector>
-
-class QChartView;
-class QGraphicsSimpleTextItem;
-class QLineSeries;
-class QValueAxis;
 
 namespace ovd {
 
@@ -52,6 +45,8 @@ public:
     QLineEdit* ReferenceTempValue;
     QLabel* TempCompValue;
     QLabel* BatteryTempValue;
+    // The curve; the pointers below are its parts.
+    TCompensationChart Chart;
     QChartView* TCChart;
     QLineSeries* TCSeries;
     QLineSeries* TMinSeries;
@@ -63,7 +58,7 @@ public:
     QValueAxis* BottomAxis;
     QLabel* AxisLabel;
     // The labels of TCSeries's points, in order: " ", "TMin", "TMax", " ".
-    QStringList TCLabels;
+    const QStringList& TCLabels;
     // The last curve drawn.
     TRyndoCompensationCurve Curve;
 
@@ -73,11 +68,7 @@ protected:
     void UpdateDisplay() override;
 
 private:
-    // The point labels beside their points; again whenever the plot area moves.
-    void PlaceCurveLabels();
-
     const int FHelpContext;
-    std::vector<QGraphicsSimpleTextItem*> FLabelItems;
 };
 
 class TGelvoTempCompForm : public TRyndoTempCompFormOf<TGelvoForm> {

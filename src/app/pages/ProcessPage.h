@@ -1,0 +1,62 @@
+#pragma once
+// The base of every model's control-process and settings pages: the model's page base holding the
+// control-process panel, its rows bound to the device the page shows now, and the page's edit,
+// store and layout steps handed to the panel. The model's process base says how its page reaches
+// that device and adds its own rules and readings; TProcessForm adds those of the Mini models.
+
+#include "app/pages/ControlProcessPanel.h"
+
+#include <QLabel>
+#include <functional>
+#include <utility>
+
+class QLineEdit;
+
+namespace ovd {
+
+class TMibObject;
+class TNode;
+class TOurComboBox;
+
+template <class TModelForm, class TDevice>
+class TProcessPageOf : public TModelForm {
+public:
+    using TObjectOf = std::function<TMibObject*(TDevice&)>;
+
+protected:
+    TProcessPageOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
+        : TModelForm(owner, node, parentControl), FPanel(*this, panelName)
+    {
+    }
+
+    // The device the page shows now; a model may replace it while the page is open.
+    virtual TDevice& PageDevice() const = 0;
+
+    TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object)
+    {
+        return FPanel.AddCombo(caption, name, OnCurrent(std::move(object)));
+    }
+    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object)
+    {
+        return FPanel.AddEdit(caption, name, OnCurrent(std::move(object)));
+    }
+    QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
+
+    void SetScrollPanel() override { FPanel.Finish(); }
+    void BeginEdit() override { FPanel.Edits.BeginEdit(this->EditControl()); }
+    void StoreEdit() override
+    {
+        FPanel.Edits.StoreEdit(this->EditControl());
+        TModelForm::StoreEdit();
+    }
+
+    TControlProcessPanel FPanel;
+
+    // The setting's object on the device the page shows when the cell reads or writes it.
+    TEditCells::TObjectOf OnCurrent(TObjectOf object)
+    {
+        return [this, object = std::move(object)] { return object(PageDevice()); };
+    }
+};
+
+}  // namespace ovd
