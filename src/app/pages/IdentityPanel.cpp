@@ -3,9 +3,12 @@
 #include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/RPSFrm.h"
+#include "app/pages/SchematicValues.h"
 #include "app/pages/ValueText.h"
 #include "core/TemperatureScale.h"
+#include "core/Translations.h"
 #include "i18n/forms/HelpContext.h"
+#include "mib/MibObject.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -84,6 +87,13 @@ void TIdentityPanel::AddGoToSystemSummary()
     GoToSystemSummary = NewGoToParentButton(FForm, Panel, "System Schematic", FDesign.GoToName, FDesign.GoToClick);
     FContent->addWidget(GoToSystemSummary, 0, Qt::AlignRight);
     FContent->addStretch(1);
+}
+
+QString DateValueText(const TMibObject* obj)
+{
+    if (obj && obj->GetValueIsSet() && obj->GetCardinalValue() == 0)
+        return TranslateText(QStringLiteral("N/A"));
+    return ValueTextOf(obj);
 }
 
 QLabel* TIdentityPanel::Value(const QString& name) const
