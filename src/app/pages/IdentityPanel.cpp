@@ -5,7 +5,6 @@
 #include "app/pages/RPSFrm.h"
 #include "app/pages/SchematicValues.h"
 #include "app/pages/ValueText.h"
-#include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "i18n/forms/HelpContext.h"
 #include "mib/MibObject.h"
@@ -110,16 +109,6 @@ void TIdentityPanel::AlignLabels()
 {
     for (QLabel* value : FUnknown.Texts())
         FForm.AlignLabels(FRows->FindCaption(value), value, nullptr);
-}
-
-void TIdentityPanel::FixDegreeSigns()
-{
-    for (const TShownRow& shown : FShown) {
-        if (QByteArray(shown.Row.Caption).contains("(dC)")) {
-            if (QLabel* caption = FRows->FindCaption(shown.Control))
-                caption->setText(WithTemperatureUnit(caption->text()));
-        }
-    }
 }
 
 void TIdentityPanel::SetHelpContexts()

@@ -79,8 +79,6 @@ public:
 
     // Each caption aligned to its value; a page calls it when shown (translations change widths).
     void AlignLabels();
-    // Captions in the stored degree unit ("(dC)") read in the user's.
-    void FixDegreeSigns();
     void SetHelpContexts();
     // Every row's text, or "?" unless known.
     void UpdateDisplay(bool known);
