@@ -1,11 +1,15 @@
 #include "forms/MultilingualFrm.h"
 
+#include "core/TemperatureScale.h"
 #include "i18n/Dictionary.h"
 #include "i18n/forms/MessageDlg.h"
 
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 namespace ovd {
@@ -62,6 +66,8 @@ void TMultilingualForm::DoCreate()
     if (FCreated)
         return;
     FCreated = true;
+    // After the translation, which looks the captions up as the dictionary holds them ("dC").
+    const auto degrees = qScopeGuard([this] { FixDegreeSigns(); });
     for (const char* property : {"Caption", "Hint", "Title", "Filter"})
         FTranslator.Targets.Add({.ClassName = {}, .PropertyName = QString::fromLatin1(property)});
     FTranslator.Targets.Add({.ClassName = QStringLiteral("QTabBar"), .PropertyName = QStringLiteral("Tabs")});
@@ -82,6 +88,29 @@ void TMultilingualForm::DoCreate()
         AfterTranslate();
     }
     SetHelpContexts();
+}
+
+QString TMultilingualForm::FixDegreeSign(const QString& s)
+{
+    static const QRegularExpression kUnit(QStringLiteral("(?<![A-Za-z])dC(?![A-Za-z])"));
+    if (!s.contains(QLatin1String("dC")))
+        return s;
+    return QString(s).replace(kUnit, TemperatureUnitText());
+}
+
+void TMultilingualForm::FixDegreeSigns()
+{
+    const auto fix = [](auto* control, auto text, auto setText) {
+        const QString fixed = FixDegreeSign((control->*text)());
+        if (fixed != (control->*text)())
+            (control->*setText)(fixed);
+    };
+    for (QLabel* label : findChildren<QLabel*>())
+        fix(label, &QLabel::text, &QLabel::setText);
+    for (QGroupBox* box : findChildren<QGroupBox*>())
+        fix(box, &QGroupBox::title, &QGroupBox::setTitle);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        fix(button, &QAbstractButton::text, &QAbstractButton::setText);
 }
 
 TIvMessageForm* ShowNonModalMessage(const QString& msg, const QString& caption, TMsgDlgType type)

@@ -27,13 +27,17 @@ public:
     // Guardian window have one.
     virtual TIvDictionary* OwnDictionary() const { return nullptr; }
 
-    // Unicode texts show the degree sign in every language: nothing to replace.
-    static QString FixDegreeSign(const QString& s) { return s; }
+    // Each "dC" of a caption (the degree unit as the captions and the dictionary hold it) as the
+    // user's degree unit: "Reference (dC)" reads "Reference (°F)" under Fahrenheit. A "dC" inside
+    // a word stays.
+    static QString FixDegreeSign(const QString& s);
 
     // The creation step: translation and help contexts. CreateForm calls it once.
     void DoCreate();
-    // Device pages pass their temperature captions through FixDegreeSign here.
-    virtual void FixDegreeSigns() {}
+    // Every caption of the window (labels, group boxes, buttons) through FixDegreeSign; the
+    // creation step runs it after translating, and pages again after a change of language. A page
+    // adds the captions its controls hold elsewhere (chart axes).
+    virtual void FixDegreeSigns();
 
 protected:
     // Every window sets the help-context numbers of itself and its controls here.

@@ -245,9 +245,9 @@ void TPendingChangeWriter::WritePendingChanges()
         if (current())
             WriteSucceeded();
     });
-    command->SetOnFailure([this, current](TCommandHandle, const QString& reason) {
+    command->SetOnFailure([this, current, leftLocked = command->LeftLocked](TCommandHandle, const QString& reason) {
         if (current())
-            WriteFailed(reason);
+            WriteFailed(reason, *leftLocked);
     });
     command->SetOnStarted([this, current](TCommandHandle) {
         if (current())
@@ -278,8 +278,13 @@ void TPendingChangeWriter::WriteSucceeded()
     }
 }
 
-void TPendingChangeWriter::WriteFailed(const QString& reason)
+void TPendingChangeWriter::WriteFailed(const QString& reason, bool leftLocked)
 {
+    // The link went while this system held the device's lock: the next session ends it without an
+    // update, or every later download finds the device locked. Until then the record stays, so
+    // that a run ended meanwhile still knows the lock for its own.
+    if (leftLocked && !Rps.UsesTransactionSession() && !FReleasingLock)
+        QueueLockRelease();
     for (int i = 0; i < WriteList.Count(); ++i) {
         if (auto* editable = dynamic_cast<TEditableMibObject*>(WriteList.GetMibObject(i)))
             editable->ChangeFailed(reason);

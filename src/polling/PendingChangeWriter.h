@@ -80,7 +80,8 @@ public:
 
 private:
     void WriteSucceeded();
-    void WriteFailed(const QString& reason);
+    // leftLocked: the session was lost inside the device's lock.
+    void WriteFailed(const QString& reason, bool leftLocked);
     void ClearWrite();
     void DetachRules();
     void ClearObjectLists();

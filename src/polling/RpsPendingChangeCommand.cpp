@@ -41,6 +41,8 @@ void TRpsPendingChangeCommand::Cancel()
 void TRpsPendingChangeCommand::SessionError(const QString& errorText)
 {
     SessionLost = true;
+    if (InsideLock)
+        *LeftLocked = true;
     Trace.Write(QStringLiteral("SessionError : %1").arg(errorText));
     State->SessionError(errorText);
     TOvdCommand::SessionError(errorText);
@@ -109,6 +111,8 @@ void TRpsPCSGetOldValues::ResponseOK()
             return;
         }
     }
+    // A Lisko keeps no database lock.
+    Command.InsideLock = !Command.IsLisko();
     Command.ChangeState<TRpsPCSLockDatabase>();
 }
 
@@ -193,6 +197,7 @@ void TRpsPCSMakeChanges::ResponseOK()
 
 void TRpsPCSUpdateDatabase::Next()
 {
+    Command.InsideLock = false;
     Command.ChangeState<TRpsPCSLogout>();
 }
 

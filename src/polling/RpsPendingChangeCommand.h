@@ -67,6 +67,11 @@ public:
     bool SessionLost = false;
     bool LoggingOut = false;
     QString FailureText;
+    // From the lock's request until the update ended it.
+    bool InsideLock = false;
+    // The session was lost inside the lock: the device may still hold this system's lock, which
+    // no one else can end. Shared so that the creator may read it after the command has gone.
+    const std::shared_ptr<bool> LeftLocked = std::make_shared<bool>(false);
 
 private:
     TStepChanges<TRpsPendingChangeCommandState> FSteps;

@@ -1,15 +1,19 @@
 #include "forms/MultilingualFrm.h"
 
+#include "core/TemperatureScale.h"
+
 #include "i18n/forms/HelpContext.h"
 #include "i18n/forms/MemoryDictionary.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -151,10 +155,60 @@ TEST_F(MultilingualForm, UnderAThirdKindOfMainWindowNothingIsTranslated)
     EXPECT_EQ(HelpContextOf(form.get()), 0);
 }
 
-TEST_F(MultilingualForm, DegreeSignsNeedNoFixInUnicode)
+TEST_F(MultilingualForm, EachDcOfACaptionReadsInTheUsersDegreeUnit)
 {
-    const QString caption = QStringLiteral("Low 5°C, high 40°C");
-    EXPECT_EQ(TMultilingualForm::FixDegreeSign(caption), caption);
+    const auto reset = qScopeGuard([] { ResetTemperatureScale(); });
+    const struct {
+        std::uint8_t Scale;
+        const char* Caption;
+        QString Shown;
+    } cases[] = {
+        {TTemperatureScale::kCelsius, "Battery Temp (dC)", QStringLiteral("Battery Temp (°C)")},
+        {TTemperatureScale::kFahrenheit, "Battery Temp (dC)", QStringLiteral("Battery Temp (°F)")},
+        {TTemperatureScale::kFahrenheit, "Slope (mV/dC/Cell)", QStringLiteral("Slope (mV/°F/Cell)")},
+        {TTemperatureScale::kFahrenheit, "dC", QStringLiteral("°F")},
+        {TTemperatureScale::kFahrenheit, "Low dC, high dC", QStringLiteral("Low °F, high °F")},
+        // Inside a word it is no unit; a caption in degrees already stays.
+        {TTemperatureScale::kFahrenheit, "AddCell OddCount", QStringLiteral("AddCell OddCount")},
+        {TTemperatureScale::kCelsius, "Low 5°C", QStringLiteral("Low 5°C")},
+    };
+    for (const auto& c : cases) {
+        GetTemperatureScale().SetScale(c.Scale);
+        EXPECT_EQ(TMultilingualForm::FixDegreeSign(QString::fromUtf8(c.Caption)), c.Shown) << c.Caption;
+    }
+}
+
+// A page's temperature captions as they are made: "dC", the form of the dictionary's texts.
+class TDegreeForm : public TMultilingualForm {
+    Q_OBJECT
+public:
+    TDegreeForm()
+    {
+        Label = new QLabel("Battery Temp (dC)", this);
+        Box = new QGroupBox("Aux (dC)", this);
+        Unit = new QLabel("dC", Box);
+        Button = new QPushButton("Cancel", this);
+    }
+    QLabel* Label;
+    QGroupBox* Box;
+    QLabel* Unit;
+    QPushButton* Button;
+};
+
+TEST_F(MultilingualForm, CaptionsAreTranslatedThenShowTheUsersDegreeUnit)
+{
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    const auto reset = qScopeGuard([] { ResetTemperatureScale(); });
+    QList<test::TMemoryRow> rows = FormRows();
+    rows << Row("Battery Temp (dC)", QStringLiteral("Temp. batterie (dC)"));
+    auto dictionary = test::OpenDictionary(rows, kFrench);
+    TSampleMainForm main(dictionary.get());
+    SetApplicationMainForm(&main);
+    auto form = CreateForm<TDegreeForm>();
+    EXPECT_EQ(form->Label->text(), QStringLiteral("Temp. batterie (°F)"));
+    EXPECT_EQ(form->Box->title(), QStringLiteral("Aux (°F)"));
+    EXPECT_EQ(form->Unit->text(), QStringLiteral("°F"));
+    EXPECT_EQ(form->Button->text(), "Annuler");
 }
 
 TEST_F(MultilingualForm, NonModalMessagesStayOnTopAndFreeOnlyThemselves)

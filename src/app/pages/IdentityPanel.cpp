@@ -3,9 +3,11 @@
 #include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/RPSFrm.h"
+#include "app/pages/SchematicValues.h"
 #include "app/pages/ValueText.h"
-#include "core/TemperatureScale.h"
+#include "core/Translations.h"
 #include "i18n/forms/HelpContext.h"
+#include "mib/MibObject.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,6 +88,13 @@ void TIdentityPanel::AddGoToSystemSummary()
     FContent->addStretch(1);
 }
 
+QString DateValueText(const TMibObject* obj)
+{
+    if (obj && obj->GetValueIsSet() && obj->GetCardinalValue() == 0)
+        return TranslateText(QStringLiteral("N/A"));
+    return ValueTextOf(obj);
+}
+
 QLabel* TIdentityPanel::Value(const QString& name) const
 {
     return Panel->findChild<QLabel*>(name);
@@ -100,16 +109,6 @@ void TIdentityPanel::AlignLabels()
 {
     for (QLabel* value : FUnknown.Texts())
         FForm.AlignLabels(FRows->FindCaption(value), value, nullptr);
-}
-
-void TIdentityPanel::FixDegreeSigns()
-{
-    for (const TShownRow& shown : FShown) {
-        if (QByteArray(shown.Row.Caption).contains("(dC)")) {
-            if (QLabel* caption = FRows->FindCaption(shown.Control))
-                caption->setText(WithTemperatureUnit(caption->text()));
-        }
-    }
 }
 
 void TIdentityPanel::SetHelpContexts()

@@ -21,7 +21,12 @@ class QWidget;
 
 namespace ovd {
 
+class TMibObject;
 class TRPSForm;
+
+// A date that the device holds as 0 until someone sets it ("Run Up Date"): "N/A" then, rather
+// than 1 Jan 1970; else its display text ("?" while unknown).
+QString DateValueText(const TMibObject* obj);
 
 struct TValueRow {
     enum class TKind {
@@ -74,8 +79,6 @@ public:
 
     // Each caption aligned to its value; a page calls it when shown (translations change widths).
     void AlignLabels();
-    // Captions in the stored degree unit ("(dC)") read in the user's.
-    void FixDegreeSigns();
     void SetHelpContexts();
     // Every row's text, or "?" unless known.
     void UpdateDisplay(bool known);

@@ -30,7 +30,10 @@ std::vector<TValueRow> TarselPIdentityRows(const TDevice& device, const TTarselP
         {.Caption = "System Serial Number", .Name = names[2], .Text = field(&TSystem::SystemSerialNumber), .Help = 2316},
         {.Caption = "TarselP Address", .Name = names[3], .Text = field(&TSystem::Address), .Help = 2318},
         {.Caption = "Baud Rate", .Name = names[4], .Text = field(&TSystem::BaudRate), .Help = 2320},
-        {.Caption = "Run Up Date", .Name = names[5], .Text = field(&TSystem::RunUpDate), .Help = 2322},
+        {.Caption = "Run Up Date",
+         .Name = names[5],
+         .Text = [&device] { return DateValueText(device.System ? device.System.get()->RunUpDate : nullptr); },
+         .Help = 2322},
         {.Caption = "Last Reset On",
          .Name = names[6],
          .Text = [&device, lastReset] {

@@ -17,16 +17,19 @@
 #include "devices/ryndo/gelvo/GelvoRps.h"
 #include "devices/ryndo/hesta/HestaAlarmElement.h"
 #include "devices/ryndo/hesta/HestaControlElements.h"
+#include "devices/ryndo/hesta/HestaMeasurements.h"
 #include "devices/ryndo/hesta/HestaRps.h"
 #include "devices/ryndo/kemba/KembaAlarmElement.h"
 #include "devices/ryndo/kemba/KembaControlElements.h"
 #include "devices/ryndo/kemba/KembaRps.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObject.h"
+#include "polling/PendingChangeRecord.h"
 #include "simulator/RyndoAlarms.h"
 #include "simulator/RyndoToggle.h"
 #include "views/forms/AlarmFrm.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -226,6 +229,44 @@ TEST_F(ControlEndToEnd, AKembaEnableEditCountsAtOnceAndAnLvdEditBreakingTheRuleI
     EXPECT_FALSE(Device->Log.contains(Op("Write", Id("cSystemControlsConfig-LVD1-Disconnect-Voltage")))) << Trail(kemba);
     EXPECT_EQ(Device->Data(Id("cSystemControlsConfig-LVD1-Disconnect-Voltage")), word(460));
     EXPECT_EQ(disconnect.GetState(), TEditableItemState::pcsInvalid);
+}
+
+// The link lost while the download holds the Hesta's lock: the device stays locked by this
+// system, which ends the lock without an update at its next session; the failed change then
+// downloads.
+TEST_F(ControlEndToEnd, AHestaLinkLostInsideTheLockIsReleasedAtTheNextSession)
+{
+    auto& hesta = Registered<THesta>(Hesta, 137);
+    ASSERT_TRUE(Register(hesta)) << Trail(hesta);
+    const int floatId = Id("cConfigItems-Float-Voltage");
+    const QByteArray before = Device->Data(floatId);
+    auto& voltage = dynamic_cast<TEditableMibObject&>(*hesta.Voltages->FloatVoltage);
+    voltage.BeginEdit();
+    const int wanted = voltage.GetIntegerValue() + 5;
+    voltage.SetNewIntegerValue(wanted);
+    voltage.EndEdit();
+    Device->DropLineAtWrite(floatId);
+    Device->Log.clear();
+    hesta.SendPendingChanges();
+    ASSERT_TRUE(WaitForIdle(hesta, [&] { return !hesta.IsSendingPendingChanges(); })) << Trail(hesta);
+    ASSERT_TRUE(Device->Log.contains(QStringLiteral("Drop"))) << Trail(hesta);
+    EXPECT_EQ(voltage.GetState(), TEditableItemState::pcsFailed);
+    ASSERT_EQ(Device->Database(), TDeviceSimulator::dbOpen) << Trail(hesta);
+
+    hesta.PollDataNow();
+    ASSERT_TRUE(WaitForIdle(hesta, [&] {
+        return Device->Database() == TDeviceSimulator::dbClosed && !QFile::exists(PendingChangeRecordFileName(hesta.RpsId));
+    })) << Trail(hesta);
+    EXPECT_EQ(Device->Data(floatId), before);
+    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Update"))) << Trail(hesta);
+
+    Device->Log.clear();
+    hesta.SendPendingChanges();
+    ASSERT_TRUE(WaitForIdle(hesta, [&] { return !hesta.IsSendingPendingChanges(); })) << Trail(hesta);
+    EXPECT_EQ(voltage.GetState(), TEditableItemState::pcsNormal) << Trail(hesta);
+    EXPECT_EQ(voltage.GetIntegerValue(), wanted);
+    EXPECT_NE(Device->Data(floatId), before);
+    EXPECT_EQ(Device->Database(), TDeviceSimulator::dbClosed);
 }
 
 TEST_F(ControlEndToEnd, TheAlarmViewClearsTheLatchedAlarmsInEachModelsOrderEachOnlyWhenIdle)

@@ -2,6 +2,7 @@
 // describe their items as the pages show them: a bus of 5400 hundredths reads 54.00 V, limits and
 // thresholds carry units, LED mappings and rectifier states read as names.
 
+#include "core/DateTime.h"
 #include "core/TemperatureScale.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
@@ -131,6 +132,36 @@ TEST(InstalledInterfaceFiles, MiniModelsTemperatureSettingsAndThresholdsShowInTh
         GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
         EXPECT_EQ(Shown(spec, QStringLiteral("ctc-Slope"), -3.6),
                   std::make_pair(QStringLiteral("-2"), QStringLiteral("mV/°F/Cell")));
+    }
+}
+
+TEST(InstalledInterfaceFiles, RunUpDatesAreDaysSince1970)
+{
+    TMibSpecCatalogue catalogue(test::SourcePath("data/interfaces/"));
+    catalogue.SetFileReader(std::make_unique<TMibSpecFileReader>());
+    std::vector<std::pair<QString, const TMibSpec*>> specs;
+    for (const TInstalled& installed : kInstalled)
+        specs.emplace_back(MonitorTypeName(installed.Model) + QString::number(installed.Version),
+                           &catalogue.LoadInterface(installed.Model, installed.Version, false));
+    std::vector<std::unique_ptr<TMibSpec>> sources;
+    for (const char* source : kSources) {
+        sources.push_back(std::make_unique<TMibSpec>());
+        TMibSpecSource::Read(*sources.back(), test::SourcePath("data/interface-sources/") + QLatin1String(source));
+        specs.emplace_back(QLatin1String(source), sources.back().get());
+    }
+    for (const auto& [name, spec] : specs) {
+        SCOPED_TRACE(name.toStdString());
+        int found = 0;
+        for (const char* item : {"csys-Run-Up-Date", "cIdentityReadWrite-Run-Up-Date", "rIdentityReadOnly-Run-Up-Date",
+                                 "r-Run-Up-Date"}) {
+            if (!spec->HasMibComponent(QLatin1String(item)))
+                continue;
+            ++found;
+            std::unique_ptr<TMibObject> obj = spec->CreateMibObject(QLatin1String(item));
+            obj->SetIntegerValue(20000);
+            EXPECT_EQ(obj->GetDateTimeValue(), EncodeDate(2024, 10, 4)) << item;
+        }
+        EXPECT_EQ(found, 1);
     }
 }
 

@@ -23,7 +23,7 @@ std::vector<TValueRow> CaspeIdentityRows(const TCaspe& caspe)
         {"CPU Serial Number", "CpuSerialNumber", field(&TCaspeSystem::SerialNumber)},
         {"TarselP Address", "TarselPAddress", field(&TCaspeSystem::Address)},
         {"Baud Rate", "BaudRate", field(&TCaspeSystem::BaudRate)},
-        {"Run Up Date", "RunUpDate", field(&TCaspeSystem::RunUpDate)},
+        {"Run Up Date", "RunUpDate", [&caspe] { return DateValueText(caspe.System->RunUpDate); }},
         {"Last Reset On", "LastResetOn",
          [&caspe] {
              // Until seconds-on has been read there is no start time, rather than one in 1899.

@@ -2,7 +2,6 @@
 
 #include "app/pages/SchematicValues.h"
 #include "app/pages/ValueText.h"
-#include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/caspe/CaspeAlarmElement.h"
 #include "devices/caspe/CaspeElements.h"
@@ -311,19 +310,12 @@ void TCaspeSystemForm::Initialise()
     FArrowNegative = false;
     // The rack arranged before the page heard of it: the trays follow it now.
     RackResized();
-    FixDegreeSigns();
 }
 
 void TCaspeSystemForm::SetEditMode(bool value)
 {
     FRackLayout->SetEditMode(value);
     TCaspeForm::SetEditMode(value);
-}
-
-void TCaspeSystemForm::FixDegreeSigns()
-{
-    for (QLabel* label : {XUnitAuxTemp, BatteryPaneldCLabel, dCLabel1})
-        label->setText(WithTemperatureUnit(FixDegreeSign(label->text())));
 }
 
 void TCaspeSystemForm::SetScrollPanel()

@@ -30,7 +30,6 @@ public:
     TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentControl);
 
     void SetEditMode(bool value) override;
-    void FixDegreeSigns() override;
 
     TCaspeRackLayoutForm* RackLayout() const { return FRackLayout; }
     bool ACValuesShown() const { return FACShown; }

@@ -4,6 +4,7 @@
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniRps.h"
 #include "mib/MibObject.h"
+#include "mib/MibObjectSpec.h"
 #include "mib/MibSpec.h"
 
 #include <algorithm>
@@ -28,6 +29,15 @@ QString RectifierStatusText(const TMibObject* status, const std::vector<TRectifi
     if (extraText && extraSet)
         text += TranslateText(QString::fromLatin1(extraText)) + QStringLiteral("; ");
     return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString RectifierStateText(bool registered, bool commsLost)
+{
+    if (registered)
+        return TranslateText(QStringLiteral("Registered"));
+    if (commsLost)
+        return TranslateText(QStringLiteral("Comms Lost"));
+    return TranslateText(QStringLiteral("Not Detected"));
 }
 
 const std::vector<TRectifierFlag>& GelvoHestaRectifierFlags()
@@ -190,6 +200,19 @@ bool TRegisteredRectifier::IsPresent() const
 QString TRegisteredRectifier::GetStatusText() const
 {
     return RectifierStatusText(Status, Flags);
+}
+
+QString TRegisteredRectifier::GetStateText() const
+{
+    constexpr int kRegistered = 1;
+    constexpr int kCommsLost = 2;
+    const TMibObject* state = RegistrationState;
+    if (!state || !state->GetValueIsSet() || state->GetSpec()->GetEnumeratedType())
+        return state ? state->GetValueAsString() : QStringLiteral("?");
+    const int value = state->GetIntegerValue();
+    if (value < 0 || value > kCommsLost)
+        return state->GetValueAsString();
+    return RectifierStateText(value == kRegistered, value == kCommsLost);
 }
 
 void TRegisteredRectifiers::MibSpecAvailable()

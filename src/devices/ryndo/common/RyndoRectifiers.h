@@ -26,6 +26,10 @@ struct TRectifierFlag {
 QString RectifierStatusText(const TMibObject* status, const std::vector<TRectifierFlag>& flags,
                             const char* extraText = nullptr, bool extraSet = false);
 
+// "Registered", "Comms Lost" or "Not Detected", translated: a rectifier's state as the controller
+// knows it.
+QString RectifierStateText(bool registered, bool commsLost);
+
 // The status flags the Gelvo and the Hesta share, in their display order (AC fail apart).
 const std::vector<TRectifierFlag>& GelvoHestaRectifierFlags();
 // The Kemba's and the Jarol's: the low twelve bits, bit 0 first; they differ in bits 9 and 11.
@@ -116,6 +120,9 @@ public:
     void RealTime1Changed() override;
     bool IsPresent() const override;
     QString GetStatusText() const override;
+    // The registration state's value name; an interface that gives it as a bare number (0 none,
+    // 1 registered, 2 comms lost) reads by the same names.
+    QString GetStateText() const;
 
     TMibObject* RegistrationState = nullptr;
     TMibObject* SerialNumber = nullptr;

@@ -36,11 +36,7 @@ void TGelvoRectifier::Update(bool registered, bool commsLost, bool acFail)
 
 QString TGelvoRectifier::GetStateText() const
 {
-    if (Registered)
-        return TranslateText(QStringLiteral("Registered"));
-    if (CommsLost)
-        return TranslateText(QStringLiteral("Comms Lost"));
-    return TranslateText(QStringLiteral("Not Detected"));
+    return RectifierStateText(Registered, CommsLost);
 }
 
 QString TGelvoRectifier::GetStatusText() const

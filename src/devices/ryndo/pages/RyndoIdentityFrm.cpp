@@ -20,6 +20,11 @@ constexpr int kIdentityValueWidth = 140;
 using TIdentityRowKind = TValueRow::TKind;
 using TObjectField = TMibObject* TRyndoSystem::*;
 
+QString RunUpDateText(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet() ? DateValueText(obj) : NotAvailableText();
+}
+
 QString InterfaceVersionText(const TRps& rps)
 {
     return rps.Identity ? QString::number(rps.Identity->Version) : NotAvailableText();
@@ -42,7 +47,7 @@ std::vector<TValueRow> IdentityRows(const TDevice& device)
         {"Contact", "Contact", text(&TRyndoSystem::Contact), TIdentityRowKind::Memo},
         {"Site Notes", "SiteNotes", text(&TRyndoSystem::SiteNotes), TIdentityRowKind::Memo},
         {"Serial Number", "SerialNumber", text(&TRyndoSystem::SerialNumber)},
-        {"Run Up Date", "RunUpDate", text(&TRyndoSystem::RunUpDate)},
+        {"Run Up Date", "RunUpDate", [&device] { return RunUpDateText(device.System ? device.System->RunUpDate : nullptr); }},
         {"Configuration Name", "ConfigurationName", text(&TRyndoSystem::ConfigurationName)},
         {"Software Version", "SoftwareVersion", text(&TRyndoSystem::SoftwareVersion)},
         {"Hardware Version", "HardwareVersion", text(&TRyndoSystem::HardwareVersion)},
@@ -64,7 +69,7 @@ std::vector<TValueRow> GelvoIdentityRows(const TGelvo& device)
         {"Site Address", "SiteAddress", text(&TGelvoSystem::SiteAddress)},
         {"CPU Serial Number", "SerialNumber", text(&TGelvoSystem::SerialNumber)},
         {"Product Serial Number", "ProductSerialNumber", text(&TGelvoSystem::ProductSerialNumber)},
-        {"Run Up Date", "RunUpDate", text(&TGelvoSystem::RunUpDate)},
+        {"Run Up Date", "RunUpDate", [&device] { return RunUpDateText(device.System ? device.System->RunUpDate : nullptr); }},
         {"Last Reset On", "LastResetOn",
          [&device] { return device.System ? DateTimeToStr(device.System->RunUpTime) : NotAvailableText(); }},
         {"Configuration Name", "ConfigurationName", text(&TGelvoSystem::ConfigurationName)},

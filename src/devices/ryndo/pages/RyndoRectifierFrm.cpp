@@ -93,7 +93,7 @@ QString RegisteredCellText(const TRegisteredRectifier& r, TRyndoRectifierColumn 
 {
     switch (kind) {
     case Number: return QString::number(r.Number);
-    case State: return ValueOf(r.RegistrationState);
+    case State: return r.GetStateText();
     case SerialNumber: return ValueOf(r.SerialNumber);
     case ACVoltage: return ValueOf(r.ReportedACVoltage);
     case Phase1: return ValueOf(r.Phase[0]);

@@ -34,14 +34,6 @@ QLabel* TRyndoValuePageOf<TBase>::Caption(const QString& name) const
 }
 
 template <class TBase>
-void TRyndoValuePageOf<TBase>::Initialise()
-{
-    TBase::Initialise();
-    // The translated captions get their degree sign.
-    FixDegreeSigns();
-}
-
-template <class TBase>
 void TRyndoValuePageOf<TBase>::SetScrollPanel()
 {
     this->ScrollPanel->adjustSize();

@@ -30,11 +30,8 @@ public:
     QPlainTextEdit* Memo(const QString& name) const { return FPanel.Memo(name); }
     // The caption of the value of that name; null when it has none.
     QLabel* Caption(const QString& name) const;
-    // Captions in the stored degree unit read in the user's.
-    void FixDegreeSigns() override { FPanel.FixDegreeSigns(); }
 
 protected:
-    void Initialise() override;
     void AddRows(std::vector<TValueRow> rows) { FPanel.AddRows(std::move(rows)); }
     // The button back to the schematic, under the rows.
     void AddGoToSystemSummary();

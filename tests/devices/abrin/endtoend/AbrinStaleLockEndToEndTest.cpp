@@ -2,7 +2,7 @@
 // below that only runs as such a child) polls an Abrin that the simulator here serves, downloads a
 // change and is killed with SIGKILL as soon as it holds the device's configuration-database lock.
 // A fresh instance over the same data directory then releases that lock at its first session and
-// offers the change again, which downloads.
+// offers the change again, which downloads. A link lost inside the lock is released the same way.
 
 #include "devices/mini/MiniModelEndToEnd.h"
 
@@ -60,6 +60,13 @@ protected:
         MiniModelEndToEnd::TearDown();
     }
 
+    // The simulated Abrin, listening: its port.
+    quint16 Serve()
+    {
+        Device = std::make_unique<TDeviceSimulator>(*Spec);
+        FillAbrinDevice(*Device, *Spec, kVersion);
+        return Device->ListenTcp();
+    }
     // A listed Abrin reaching the simulator at that port, enabled and registered.
     TAbrin& AddRegistered(quint16 port)
     {
@@ -102,9 +109,7 @@ TEST_F(AbrinStaleLockEndToEnd, ChildDownloadsUntilKilled)
 
 TEST_F(AbrinStaleLockEndToEnd, AProgramKilledInsideTheLockReleasesItAtTheNextRunAndOffersTheChangeAgain)
 {
-    Device = std::make_unique<TDeviceSimulator>(*Spec);
-    FillAbrinDevice(*Device, *Spec, kVersion);
-    const quint16 port = Device->ListenTcp();
+    const quint16 port = Serve();
     ASSERT_NE(port, 0);
     const QByteArray before = Device->Data(CapacityId());
 
@@ -155,6 +160,43 @@ TEST_F(AbrinStaleLockEndToEnd, AProgramKilledInsideTheLockReleasesItAtTheNextRun
     EXPECT_EQ(capacity.GetIntegerValue(), wanted);
     EXPECT_FALSE(DeviceLocked());
     EXPECT_FALSE(QFile::exists(PendingChangeRecordFileName(rps.RpsId)));
+}
+
+// The link lost while the download holds the lock: the device stays locked by this system, which
+// ends the lock without an update at its next session; the failed change then downloads.
+TEST_F(AbrinStaleLockEndToEnd, ALinkLostInsideTheLockIsReleasedAtTheNextSession)
+{
+    const quint16 port = Serve();
+    ASSERT_NE(port, 0);
+    const QByteArray before = Device->Data(CapacityId());
+    TAbrin& rps = AddRegistered(port);
+    ASSERT_TRUE(rps.Registered);
+    TEditableMibObject& capacity = Capacity(rps);
+    capacity.BeginEdit();
+    const int wanted = capacity.GetIntegerValue() + 50;
+    capacity.SetNewIntegerValue(wanted);
+    Device->DropLineAtWrite(CapacityId());
+    Device->Log.clear();
+    rps.SendPendingChanges();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.IsSendingPendingChanges(); })) << Trail(rps);
+    ASSERT_TRUE(Device->Log.contains(QStringLiteral("Drop"))) << Trail(rps);
+    EXPECT_EQ(capacity.GetState(), TEditableItemState::pcsFailed);
+    ASSERT_TRUE(DeviceLocked()) << Trail(rps);
+
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] {
+        return !DeviceLocked() && !QFile::exists(PendingChangeRecordFileName(rps.RpsId));
+    })) << Trail(rps);
+    EXPECT_EQ(Device->Data(CapacityId()), before);
+    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Update"))) << Trail(rps);
+
+    Device->Log.clear();
+    rps.SendPendingChanges();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.IsSendingPendingChanges(); })) << Trail(rps);
+    EXPECT_EQ(capacity.GetState(), TEditableItemState::pcsNormal) << Trail(rps);
+    EXPECT_EQ(capacity.GetIntegerValue(), wanted);
+    EXPECT_NE(Device->Data(CapacityId()), before);
+    EXPECT_FALSE(DeviceLocked());
 }
 
 }  // namespace

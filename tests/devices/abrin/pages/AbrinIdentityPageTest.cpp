@@ -82,6 +82,13 @@ TEST_F(AbrinIdentityPageTest, TwelveRowsUnknownUntilRegisteredThenTheDevicesIden
         EXPECT_EQ(values[11]->text(), QString::number(version));
         EXPECT_EQ(values[11]->objectName(), "InterfaceVersionValue");
         EXPECT_EQ(HelpContextOf(values[6]), 2323);
+        // Set, the run-up date reads as its item says; a device that was never given one holds 0.
+        rps.System->RunUpDate->SetIntegerValue(20000);
+        rps.NotifyValuesChanged();
+        EXPECT_EQ(values[5]->text(), rps.System->RunUpDate->GetValueAsString());
+        rps.System->RunUpDate->SetIntegerValue(0);
+        rps.NotifyValuesChanged();
+        EXPECT_EQ(values[5]->text(), "N/A");
         Render(page, QStringLiteral("Registered"));
 
         Browser.Visited.clear();

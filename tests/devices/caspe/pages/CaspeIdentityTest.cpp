@@ -58,6 +58,9 @@ TEST_F(CaspeIdentityTest, TwelveRowsUnknownUntilRegisteredThenTheDevicesValues)
     EXPECT_LE(start, after - 1.0);
     EXPECT_EQ(page.Values()[7]->text(), DateTimeToStr(start));
     EXPECT_EQ(page.Values()[11]->text(), "6");
+    rps.System->RunUpDate->SetIntegerValue(0);
+    rps.NotifyValuesChanged();
+    EXPECT_EQ(page.Values()[6]->text(), "N/A");
 
     rps.Registered = false;
     rps.NotifyValuesChanged();

@@ -260,6 +260,27 @@ TEST_F(RyndoMonitoringPages, RowsFollowRegistrationAndThePresentRectifiersInDisp
     EXPECT_EQ(Row(grid, 1), QStringList(9, QStringLiteral("?")));
 }
 
+// Interfaces that give the registration state as a bare number read by the Gelvo's names too.
+TEST_F(RyndoMonitoringPages, TheStateColumnReadsRegisteredOrCommsLostNotANumber)
+{
+    const auto check = [this](auto& device) {
+        SCOPED_TRACE(MonitorTypeName(device.Identity->MonitorType).toStdString());
+        Present(device, *device.Rectifiers, {{1, 100}});
+        TRPSForm& page = Open();
+        device.Registered = true;
+        Changed(device);
+        QTableView& grid = *GridOf(page).rectGrid;
+        ASSERT_EQ(grid.model()->rowCount(), 2);
+        EXPECT_EQ(grid.model()->index(1, 0).data().toString(), "Registered");
+        At(*device.Rectifiers, 1).RegistrationState->SetIntegerValue(2);
+        Changed(device);
+        EXPECT_EQ(grid.model()->index(1, 0).data().toString(), "Comms Lost");
+    };
+    check(Device<THesta>(Hesta, 137));
+    check(Device<TKemba>(Kemba, 21));
+    check(Device<TJarol>(Jarol, 14));
+}
+
 TEST_F(RyndoMonitoringPages, TheGelvoNumbersItsRectifiersAndShowsTheirState)
 {
     TGelvo& gelvo = Device<TGelvo>(Gelvo, 29);

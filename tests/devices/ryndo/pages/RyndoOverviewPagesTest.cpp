@@ -354,6 +354,12 @@ TEST_F(RyndoOverviewPagesTest, IdentityPagesShowEachModelsObjectsOnceRegisteredA
         if (c.Model == Gelvo) {
             EXPECT_EQ(Child(page, "LastResetOn")->text(), DateTimeToStr(EncodeDate(2026, 3, 4) + 0.5));
         }
+        // A run-up date the device holds as 0 has never been set: not 1 Jan 1970.
+        for (const auto& [name, objects] : c.Values)
+            if (qstrcmp(name, "RunUpDate") == 0)
+                EitherObject(rps, objects)->SetIntegerValue(0);
+        Changed(rps);
+        EXPECT_EQ(Child(page, "RunUpDate")->text(), "N/A");
         if (memos) {
             QPlainTextEdit* contact = Child<QPlainTextEdit>(page, "Contact");
             EXPECT_EQ(contact->toPlainText(), "Ann\nDepot 4\nCall");
