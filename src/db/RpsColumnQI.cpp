@@ -124,9 +124,6 @@ TRpsColumnReaderQI::TRpsColumnReaderQI(int rpsId, QString statement) : RpsId(rps
 
 void TRpsColumnReaderQI::DoQuery(TIBSQL& sql)
 {
-    // A fixed text per column, read at every upload of a device's logs: the attachment keeps it
-    // prepared between items.
-    sql.KeepPrepared = true;
     sql.SetSQL(FStatement);
     sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(RpsId);
     sql.ExecQuery();
