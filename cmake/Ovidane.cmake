@@ -36,7 +36,8 @@ set(OVD_TEST_COMPILE_OPTIONS -O0 -Wno-subobject-linkage)
 # OVD_ALONE_SOURCES. The files of a batched suite must not share names in their anonymous namespaces;
 # a suite whose files still do is built file by file (ALONE).
 set(OVD_TEST_BATCH 8)
-# Library files that share names of internal linkage with a neighbour (by their path in the checkout).
+# Library files (and the device simulator's) that share names of internal linkage with a neighbour
+# (by their path in the checkout).
 set(OVD_ALONE_SOURCES
     src/alarms/forms/ABCmdLineDialogFrm.cpp
     src/alarms/forms/ABEmailDialogFrm.cpp
@@ -75,6 +76,8 @@ set(OVD_ALONE_SOURCES
     src/views/forms/DataFilterFrm.cpp
     src/views/forms/LogViewParts.cpp
     src/views/forms/PendingChangeFrm.cpp
+    tests/fixtures/simulator/AbrinDevice.cpp
+    tests/fixtures/simulator/RyndoChannels.cpp
 )
 function(ovd_batch_sources name out base)
   set(kept)

@@ -3,7 +3,39 @@
 #include "core/Translations.h"
 #include "mib/DisplayName.h"
 
+#include <QVarLengthArray>
+
+#include <map>
+
 namespace ovd {
+
+namespace {
+
+// The shared names of one component's cells stay bounded: a table of a few thousand cells shares
+// all of them, a log numbered by record shares its first ones only.
+constexpr std::size_t kMaxSharedCellNames = 4096;
+
+// Cells are made on several threads (polls, uploads, pages); names are made rarely, after which a
+// lookup is short.
+std::mutex& CellNamesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+struct TMibComponentSpec::TCellNames {
+    // A map: its names keep their addresses while others are added.
+    std::map<QList<int>, QString> Names;
+};
+
+TMibComponentSpec::TMibComponentSpec(QString name, QString objectId)
+    : ComponentName(std::move(name)), ObjectId(std::move(objectId))
+{
+}
+
+TMibComponentSpec::~TMibComponentSpec() = default;
 
 void TMibComponentSpec::SetCaption(const QString& s)
 {
@@ -20,6 +52,40 @@ const QString& TMibComponentSpec::ScalarInstanceName() const
 {
     std::call_once(FScalarInstanceNameMade, [this] { FScalarInstanceName = ObjectId + QStringLiteral(".0"); });
     return FScalarInstanceName;
+}
+
+// Sized once: appending to the shared item id would leave every cell's name with room to grow.
+QString TMibComponentSpec::CellInstanceName(const QList<int>& indices) const
+{
+    if (indices.isEmpty())
+        return ObjectId;
+    QVarLengthArray<QString, 4> parts;
+    qsizetype length = ObjectId.size();
+    for (int index : indices) {
+        parts.append(QString::number(index));
+        length += 1 + parts.back().size();
+    }
+    QString name;
+    name.reserve(length);
+    name += ObjectId;
+    for (const QString& part : parts) {
+        name += QLatin1Char('.');
+        name += part;
+    }
+    return name;
+}
+
+const QString* TMibComponentSpec::SharedCellInstanceName(const QList<int>& indices) const
+{
+    const std::lock_guard<std::mutex> hold(CellNamesLock());
+    if (!FCellNames)
+        FCellNames = std::make_unique<TCellNames>();
+    std::map<QList<int>, QString>& names = FCellNames->Names;
+    if (const auto found = names.find(indices); found != names.end())
+        return &found->second;
+    if (names.size() >= kMaxSharedCellNames)
+        return nullptr;
+    return &names.emplace(indices, CellInstanceName(indices)).first->second;
 }
 
 }  // namespace ovd

@@ -3,7 +3,9 @@
 
 #include "mib/MibTypes.h"
 
+#include <QList>
 #include <QString>
+#include <memory>
 #include <mutex>
 
 namespace ovd {
@@ -12,11 +14,8 @@ class TWriter;
 
 class TMibComponentSpec {
 public:
-    TMibComponentSpec(QString name, QString objectId)
-        : ComponentName(std::move(name)), ObjectId(std::move(objectId))
-    {
-    }
-    virtual ~TMibComponentSpec() = default;
+    TMibComponentSpec(QString name, QString objectId);
+    virtual ~TMibComponentSpec();
     TMibComponentSpec(const TMibComponentSpec&) = delete;
     TMibComponentSpec& operator=(const TMibComponentSpec&) = delete;
 
@@ -38,10 +37,19 @@ public:
     // The name of the component's one instance (its object id and ".0"), made once and shared by
     // the instances of every device.
     const QString& ScalarInstanceName() const;
+    // The name of the component's cell at indices (its object id and each index, dots between).
+    QString CellInstanceName(const QList<int>& indices) const;
+    // The same name, made once and shared by the cells of every device; none once the component
+    // has shared as many names as it keeps (a log's cells numbered by record), whose cells then
+    // name themselves.
+    const QString* SharedCellInstanceName(const QList<int>& indices) const;
 
 private:
+    struct TCellNames;
+
     mutable QString FScalarInstanceName;
     mutable std::once_flag FScalarInstanceNameMade;
+    mutable std::unique_ptr<TCellNames> FCellNames;
 };
 
 class TMibBranchSpec : public TMibComponentSpec {

@@ -20,27 +20,6 @@ namespace {
 
 constexpr int kBinaryCountSize = 4;
 
-// Sized once: appending to the shared item id would leave every cell's name with room to grow.
-QString ObjectName(const TMibObjectSpec& spec, const QList<int>& indices)
-{
-    if (indices.isEmpty())
-        return spec.ObjectId;
-    QVarLengthArray<QString, 4> parts;
-    qsizetype length = spec.ObjectId.size();
-    for (int index : indices) {
-        parts.append(QString::number(index));
-        length += 1 + parts.back().size();
-    }
-    QString name;
-    name.reserve(length);
-    name += spec.ObjectId;
-    for (const QString& part : parts) {
-        name += QLatin1Char('.');
-        name += part;
-    }
-    return name;
-}
-
 std::int32_t DefaultAsInteger(const TMibDefaultValue& value)
 {
     if (const auto* i = std::get_if<std::int32_t>(&value))
@@ -121,6 +100,13 @@ void TMibObject::TInstanceName::Free()
     FBits = 0;
 }
 
+TMibObject::TInstanceName TMibObject::TInstanceName::OfCell(const TMibObjectSpec& spec, const QList<int>& indices)
+{
+    if (const QString* shared = spec.SharedCellInstanceName(indices))
+        return TInstanceName(reinterpret_cast<std::uintptr_t>(shared) | kSharedCell);
+    return Owned(spec.CellInstanceName(indices));
+}
+
 void TMibObject::TInstanceName::CopyFrom(const TInstanceName& other)
 {
     if (&other == this)
@@ -149,7 +135,7 @@ TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(TInstanceName::Shar
 }
 
 TMibObject::TMibObject(TMibObjectSpec& spec, const QList<int>& indices)
-    : FInstanceName(TInstanceName::Owned(ObjectName(spec, indices))), FSpec(&spec)
+    : FInstanceName(TInstanceName::OfCell(spec, indices)), FSpec(&spec)
 {
     AllocateValueBuffer();
     if (spec.DefaultValue && spec.Access == TMibAccess::maUnspecified)

@@ -156,7 +156,7 @@ public:
 
 protected:
     // Made as a table cell (or assigned from one).
-    bool IsCell() const { return FInstanceName.IsOwned(); }
+    bool IsCell() const { return FInstanceName.IsCell(); }
     void MarkValueSet() { FValueIsSet = true; }
     void AllocateValueBuffer();
     void SetDefaultValue();
@@ -206,9 +206,10 @@ private:
         int FSize = 0;
     };
 
-    // A scalar's instance name is its item's, shared by every device of the model; a cell owns its
-    // own. A device holds hundreds of objects, so the name costs one pointer, whose low bit marks
-    // an owned name.
+    // A scalar's instance name is its item's, shared by every device of the model; so is a cell's,
+    // kept by its column, unless the column keeps no more names and the cell owns its own. A
+    // device holds hundreds of objects, so the name costs one pointer, whose low bits mark an
+    // owned name and a cell's shared one.
     class TInstanceName {
     public:
         TInstanceName() = default;
@@ -217,6 +218,7 @@ private:
         {
             return TInstanceName(reinterpret_cast<std::uintptr_t>(new QString(std::move(name))) | kOwned);
         }
+        static TInstanceName OfCell(const TMibObjectSpec& spec, const QList<int>& indices);
         ~TInstanceName() { Free(); }
         TInstanceName(const TInstanceName&) = delete;
         TInstanceName(TInstanceName&& other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
@@ -224,11 +226,15 @@ private:
         // An owned name is copied (its text stays shared), a shared one is shared.
         void CopyFrom(const TInstanceName& other);
 
-        const QString& Get() const { return FBits ? *reinterpret_cast<const QString*>(FBits & ~kOwned) : Empty(); }
+        const QString& Get() const { return FBits ? *reinterpret_cast<const QString*>(FBits & ~kMarks) : Empty(); }
         bool IsOwned() const { return (FBits & kOwned) != 0; }
+        bool IsCell() const { return (FBits & kMarks) != 0; }
 
     private:
         static constexpr std::uintptr_t kOwned = 1;
+        static constexpr std::uintptr_t kSharedCell = 2;
+        static constexpr std::uintptr_t kMarks = kOwned | kSharedCell;
+        static_assert(alignof(QString) > kMarks);
         explicit TInstanceName(std::uintptr_t bits) : FBits(bits) {}
         static const QString& Empty();
         void Free();

@@ -476,10 +476,9 @@ TMibObject* TMibObjectList::FindOrCreateCell(const TMibObjectClass& mibObjectCla
 TMibObject* TMibObjectList::FindOrCreateCellForSpec(const TMibObjectClass& mibObjectClass, TMibObjectSpec& columnSpec,
                                                     const QList<int>& indices)
 {
-    QString instanceName = columnSpec.ObjectId;
-    for (int index : indices)
-        instanceName += QLatin1Char('.') + QString::number(index);
-    return FindOrCreateInstance(columnSpec, instanceName,
+    const QString* shared = columnSpec.SharedCellInstanceName(indices);
+    const QString own = shared ? QString() : columnSpec.CellInstanceName(indices);
+    return FindOrCreateInstance(columnSpec, shared ? *shared : own,
                                 [&] { return mibObjectClass.CreateTableCell(columnSpec, indices); });
 }
 

@@ -18,6 +18,22 @@ TEST(MibObject, ScalarsAndCellsAreNamedAfterTheirObjectId)
     EXPECT_EQ(TMibObject(item.Spec()).GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.0"));
     EXPECT_EQ(TMibObject(item.Spec(), {7}).GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.7"));
     EXPECT_EQ(TMibObject(item.Spec(), {2, 3}).GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.2.3"));
+
+    // Every device's cell at the same indices shares one name kept by the item; the item keeps a
+    // bounded number of them, and the cells past that (a log's record numbers) name themselves.
+    const TMibObject first(item.Spec(), {2, 3});
+    const TMibObject second(item.Spec(), {2, 3});
+    EXPECT_EQ(&first.GetInstanceName(), &second.GetInstanceName());
+    std::vector<std::unique_ptr<TMibObject>> records;
+    for (int number = 1; number <= 5000; ++number)
+        records.push_back(std::make_unique<TMibObject>(item.Spec(), QList<int>{number}));
+    for (int number : {1, 4096, 4097, 5000})
+        EXPECT_EQ(records[static_cast<std::size_t>(number - 1)]->GetInstanceName(),
+                  QStringLiteral("1.3.6.1.4.1.32473.2.1.5.%1").arg(number));
+    EXPECT_NE(&records.back()->GetInstanceName(), &TMibObject(item.Spec(), {5000}).GetInstanceName());
+    const auto copy = TMibObject::CreateClone(*records.back());
+    records.clear();
+    EXPECT_EQ(copy->GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.5000"));
 }
 
 TEST(MibObject, DefaultsApplyToUnspecifiedAccessAndToNumOfScalars)
