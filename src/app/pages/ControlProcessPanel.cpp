@@ -72,6 +72,9 @@ TOurComboBox* TControlProcessPanel::AddCombo(const char* caption, const char* na
 {
     auto* combo = new TOurComboBox(ContentPanel);
     combo->setMinimumWidth(kValueWidth);
+    // Its items come from the device once registered, after the page was first shown with "?": it
+    // widens for them (a longer language's words).
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     AddCell(caption, name, combo, TEditCells::TKind::Combo, std::move(object));
     return combo;
 }

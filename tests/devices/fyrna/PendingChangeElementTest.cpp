@@ -277,8 +277,8 @@ TEST_F(PendingChangeElement, RuleObjectsAreAdoptedAndTheRulesCheckedAndDropped)
 }
 
 // The Lisko element splits a download into the battery test, the callback table and the rest;
-// only the battery test's configuration object is committed, a failure leaves its objects
-// pending without a reason, and the data poll follows once none runs.
+// only the battery test's configuration object is committed, a refused download marks its objects
+// failed with the device's reason (they stay to be sent again), and the data poll follows once none runs.
 TEST_F(PendingChangeElement, ALiskoDownloadIsSplitAndPollsDataOnceAllHaveEnded)
 {
     Rps->Lisko = std::make_unique<TLiskoPendingChangeElement>(*Rps);
@@ -311,8 +311,8 @@ TEST_F(PendingChangeElement, ALiskoDownloadIsSplitAndPollsDataOnceAllHaveEnded)
     EXPECT_FALSE(Rps->IsSendingPendingChanges());
     EXPECT_EQ(test.GetState(), TEditableItemState::pcsNormal);
     EXPECT_EQ(callback.GetState(), TEditableItemState::pcsNormal);
-    EXPECT_EQ(other.GetState(), TEditableItemState::pcsPending);
-    EXPECT_TRUE(other.GetFailureReason().isEmpty());
+    EXPECT_EQ(other.GetState(), TEditableItemState::pcsFailed);
+    EXPECT_TRUE(other.GetFailureReason().contains(QStringLiteral("refused"))) << other.GetFailureReason().toStdString();
     EXPECT_EQ(EventLog.Events.size(), 2);
 }
 

@@ -49,11 +49,7 @@ TLiskoProcessForm::TLiskoProcessForm(QWidget* owner, TNode& node, QWidget* paren
 
 TOurComboBox* TLiskoProcessForm::AddCombo(const char* caption, const char* name, TObjectOf object)
 {
-    TOurComboBox* combo = FPanel.AddCombo(caption, name, [this, object = std::move(object)] { return object(*Device); });
-    // Its items come from the device once registered, after the page was first shown with "?": it
-    // widens for them (a longer language's words).
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    return combo;
+    return FPanel.AddCombo(caption, name, [this, object = std::move(object)] { return object(*Device); });
 }
 
 QLineEdit* TLiskoProcessForm::AddEdit(const char* caption, const char* name, TObjectOf object)

@@ -102,7 +102,7 @@ TEST_F(PontalDataLogPageRun, LoggedChannelsGetColumnsAndRowsThatThePageShowsExpo
     ASSERT_TRUE(PlacePontalWithMembers()) << NodeTree(*GetNodeList().GetRoot()).join(" | ").toStdString();
     GrantDataLogRight();
 
-    // The Fyrna group's one channel, then the Kemba group's two: three channels logged.
+    // The Fyrna group's one channel, then every channel of the Kemba group (its input, output and smart alarm).
     TPontalDatalogForm* page = DataLogPage(kFyrnaGroup);
     ASSERT_TRUE(page);
     ASSERT_TRUE(Settle([&] { return !page->IsBusy(); }));
@@ -125,13 +125,13 @@ TEST_F(PontalDataLogPageRun, LoggedChannelsGetColumnsAndRowsThatThePageShowsExpo
     QStringList logged = LoggedGroupFieldNames(GetRpsList(), Pontal->RpsId, kKembaGroup)
                          + LoggedGroupFieldNames(GetRpsList(), Pontal->RpsId, kFyrnaGroup);
     logged.sort();
-    EXPECT_EQ(logged.size(), 3);
+    EXPECT_EQ(logged.size(), 1 + group->GetChannelCount()) << logged.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(ValueColumns(), logged);
     WaitForWriter();
     const QStringList events = Rows(QStringLiteral("SELECT TRIM(c.AlphaLabel) || ' ' || c.NewStateID FROM LoggedChannelChange c "
                                                    "JOIN EventLog e ON e.EventID = c.EventID WHERE e.RpsID = %1 ORDER BY c.EventID")
                                         .arg(Pontal->RpsId));
-    EXPECT_EQ(events.size(), 3);
+    EXPECT_EQ(events.size(), logged.size());
     EXPECT_TRUE(events.contains(QStringLiteral("Door 0")) && events.contains(QStringLiteral("Fuel 0")))
         << events.join('|').toStdString();
 
@@ -187,6 +187,17 @@ TEST_F(PontalDataLogPageRun, LoggedChannelsGetColumnsAndRowsThatThePageShowsExpo
     ASSERT_TRUE(Settle([&] { return !page->IsBusy() && page->Model().rowCount() > 0 && Shown(*page, eventId).isEmpty(); }))
         << Shown(*page, eventId).toStdString();
     EXPECT_FALSE(page->HasSelectedRows());
+
+    // Restarted, the program shows the group's logged columns and the rows it kept.
+    const QStringList captions = Captions(*page);
+    const int firstKept = page->Manager()->GetRecord(0).EventID;
+    ASSERT_TRUE(RestartAndPollAgain()) << NodeTree(*GetNodeList().GetRoot()).join(" | ").toStdString();
+    page = DataLogPage(kKembaGroup);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(Settle([&] { return !page->IsBusy() && page->Model().rowCount() > 0; }));
+    EXPECT_EQ(Captions(*page), captions);
+    EXPECT_EQ(page->Manager()->GetRecord(0).EventID, firstKept);
+    EXPECT_TRUE(Shown(*page, eventId).isEmpty());
 }
 
 }  // namespace

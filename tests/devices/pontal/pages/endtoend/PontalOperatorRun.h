@@ -176,11 +176,39 @@ protected:
         if (!kembaPort || !fyrnaPort || !PointAtSimulator(*KembaNode, kembaPort) || !PointAtSimulator(*FyrnaNode, fyrnaPort))
             return false;
         StopEditingAndSave();
+        return PollUntilGroupsShow();
+    }
+    // Both members polled until registered and their group nodes shown.
+    bool PollUntilGroupsShow()
+    {
         return RunUntil([this] { return Kemba() && Kemba()->Registered && Fyrna() && Fyrna()->Registered && GroupNode(kFyrnaGroup) && GroupNode(kKembaGroup); },
                         [this] {
                             CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay());
                             Timers.Fire(1000);
                         });
+    }
+    // The program restarted over the same files and database: the Pontal and its members found again
+    // on the maps, polled until their group nodes are back; false when any is missing.
+    bool RestartAndPollAgain()
+    {
+        PontalNode = nullptr;
+        Pontal = nullptr;
+        KembaNode = FyrnaNode = nullptr;
+        if (!RestartProgram())
+            return false;
+        PontalNode = dynamic_cast<TPontalNode*>(GetNodeList().GetRoot()->FindChild(QStringLiteral("Pontal Hotspot1")));
+        if (!PontalNode || !PontalNode->GetPontal())
+            return false;
+        Pontal = PontalNode->GetPontal();
+        KembaNode = MemberNode("Kemba");
+        FyrnaNode = MemberNode("Fyrna");
+        return KembaNode && FyrnaNode && PollUntilGroupsShow();
+    }
+    // The member placed with that tool on the Pontal's page.
+    TRpsRootNode* MemberNode(const char* tool) const
+    {
+        const TMapHotSpotDef* def = PontalNode->FindMapHotSpotDef(QString::fromLatin1(tool) + QStringLiteral(" Hotspot1"));
+        return def ? dynamic_cast<TRpsRootNode*>(def->Node) : nullptr;
     }
     // A device tool on the Pontal's page, a click at (x, y) sixths of its picture.
     TRpsRootNode* PlaceOnPontalPage(const char* tool, QPoint sixths)

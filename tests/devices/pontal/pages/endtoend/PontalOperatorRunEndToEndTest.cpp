@@ -211,28 +211,10 @@ TEST_F(PontalOperatorRun, RestartedTheProgramShowsTheSamePontalMembersAndGroups)
     ASSERT_TRUE(PlacePontalWithMembers()) << KembaDevice->Log.join(" ").toStdString();
     const int pontalId = Pontal->RpsId;
     const QStringList order = Pontal->GetGroupElement()->FindGroup(kKembaGroup)->GetChannelOrder();
-    PontalNode = nullptr;
-    Pontal = nullptr;
-    KembaNode = FyrnaNode = nullptr;
-
-    ASSERT_TRUE(RestartProgram());
-    PontalNode = dynamic_cast<TPontalNode*>(GetNodeList().GetRoot()->FindChild(QStringLiteral("Pontal Hotspot1")));
-    ASSERT_TRUE(PontalNode && PontalNode->GetPontal());
-    Pontal = PontalNode->GetPontal();
+    ASSERT_TRUE(RestartAndPollAgain()) << NodeTree(*GetNodeList().GetRoot()).join(" | ").toStdString();
     EXPECT_EQ(Pontal->RpsId, pontalId);
     EXPECT_EQ(Pontal->GetMemberCount(), 2);
-    for (auto [node, tool] : {std::pair{&KembaNode, "Kemba"}, std::pair{&FyrnaNode, "Fyrna"}}) {
-        const TMapHotSpotDef* def = PontalNode->FindMapHotSpotDef(QString::fromLatin1(tool) + QStringLiteral(" Hotspot1"));
-        *node = def ? dynamic_cast<TRpsRootNode*>(def->Node) : nullptr;
-        ASSERT_TRUE(*node) << tool;
-        EXPECT_TRUE(Pontal->IsMember(*(*node)->Rps)) << tool;
-    }
-    ASSERT_TRUE(RunUntil([this] { return Kemba()->Registered && Fyrna()->Registered && GroupNode(kFyrnaGroup) && GroupNode(kKembaGroup); },
-                         [this] {
-                             CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay());
-                             Timers.Fire(1000);
-                         }))
-        << KembaDevice->Log.join(" ").toStdString();
+    EXPECT_TRUE(Pontal->IsMember(*Kemba()) && Pontal->IsMember(*Fyrna()));
     EXPECT_EQ(Pontal->GetGroupElement()->FindGroup(kKembaGroup)->GetChannelOrder(), order);
 }
 
