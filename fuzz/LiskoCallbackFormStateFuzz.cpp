@@ -2,7 +2,7 @@
 // file holds it: the class name, then the sheet. A state either raises the object stream's own
 // error, or what it read, written and read again, writes the same bytes.
 
-#include "FuzzSupport.h"
+#include "FuzzRoundTrip.h"
 
 #include "app/pages/RpsFormState.h"
 #include "core/Filer.h"
@@ -44,21 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    std::unique_ptr<TRpsFormState> state;
-    try {
-        state = Read(input);
-    } catch (const EStreamError&) {
-        return 0;
-    }
-    if (!state)
-        return 0;
-    const QByteArray written = Write(*state);
-    std::unique_ptr<TRpsFormState> again;
-    try {
-        again = Read(written);
-    } catch (const EStreamError& e) {
-        fuzz::Fail("A written callback page state does not read back", e.Text());
-    }
-    fuzz::Check(again && Write(*again) == written, "A callback page state read back writes other bytes");
+    fuzz::CheckRoundTrip(input, Read, Write, "A written callback page state does not read back",
+                         "A callback page state read back writes other bytes");
     return 0;
 }

@@ -1,5 +1,5 @@
-// Feeds the Morra log uploads (TMorraDatalogUploader, whose every use of the unit's numbers goes
-// through these ring functions) any Earliest and Latest a unit may report, any stored last number and
+// Feeds the Morra log uploads (TMorraDatalogUploader in src/devices/morra/MorraLogUploader.cpp, whose
+// every use of the numbers the unit reports goes through these ring functions) any Earliest and Latest a unit may report, any stored last number and
 // any discharge log numbers, or a new unit's start: once the last number is validated or chosen, the batches read every record the
 // unit holds after it exactly once, in order, at most 11 at a time and never across 65535, ending
 // at Latest; a Latest behind the last number reads nothing; progress stays within the ring.
