@@ -155,6 +155,18 @@ void TControlProcessPanel::Finish()
     FForm.ScrollPanel->adjustSize();
 }
 
+void TControlProcessPanel::FitContent()
+{
+    QWidget* page = FForm.ScrollPanel;
+    if (!FDesignedSize.isValid())
+        FDesignedSize = page->size();
+    const QSize fitted = page->sizeHint().expandedTo(FDesignedSize);
+    if (fitted == page->size())
+        return;
+    page->resize(fitted);
+    FForm.UpdateScrollBars();
+}
+
 void TControlProcessPanel::ShowStatus(int code)
 {
     FForm.DisplayState(StatusText, static_cast<std::uint8_t>(code));

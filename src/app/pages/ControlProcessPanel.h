@@ -15,6 +15,7 @@
 #include "app/pages/EditCells.h"
 #include "app/pages/UnknownValueTexts.h"
 
+#include <QSize>
 #include <functional>
 #include <initializer_list>
 
@@ -57,6 +58,10 @@ public:
 
     // The foot of the panel; the page calls it from SetScrollPanel.
     void Finish();
+    // Texts longer than those the page was laid out with (a state, or an item in a language of
+    // longer words) widen the page rather than being cut; it never becomes smaller than laid out.
+    // The page calls it after each refresh.
+    void FitContent();
 
     // The process's control-state code on the status text; 0 shows the state of an unknown process.
     void ShowStatus(int code);
@@ -80,6 +85,8 @@ private:
 
     TRPSForm& FForm;
     QVBoxLayout* FContentLayout;
+    // The page's size at its first refresh; invalid before it.
+    QSize FDesignedSize;
 };
 
 }  // namespace ovd

@@ -8,6 +8,14 @@
 
 namespace ovd {
 
+TPageFormClass ProcessPageOf(const TProcessPages& pages, const QString& caption)
+{
+    for (const auto& [pageCaption, page] : pages)
+        if (pageCaption == caption)
+            return page;
+    return {};
+}
+
 double ProcessNumberOf(const TMibObject* obj)
 {
     // Integer objects hold no real value: each is read as its own type.

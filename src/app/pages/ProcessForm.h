@@ -1,9 +1,11 @@
 #pragma once
 // The base of a Mini model's control-process pages: the process page filled from the device at
 // every refresh, the process's buttons checked by the shared rules and, confirmed and checked
-// again, run on the device. A model's base page says how its device answers the rules' questions
-// and runs a command; each page adds its rows, state and values.
+// again, run on the device's process of that name (ManualEqualise, FastCharge, PeriodicEqualise).
+// A model's base page says how its device answers the rules' questions; each page adds its rows,
+// state and values.
 
+#include "app/model/RpsRootNode.h"
 #include "app/pages/ProcessPage.h"
 #include "app/pages/ProcessRules.h"
 #include "app/controls/OurComboBox.h"
@@ -24,6 +26,11 @@ namespace ovd {
 
 class TMibObject;
 class TNode;
+
+// A model's process pages by the caption of their node below "Control Processes".
+using TProcessPages = std::vector<std::pair<QString, TPageFormClass>>;
+// The page of the node with caption; none for another caption.
+TPageFormClass ProcessPageOf(const TProcessPages& pages, const QString& caption);
 
 // An object's number, each read as its own type; NaN when it has no value.
 double ProcessNumberOf(const TMibObject* obj);
@@ -96,11 +103,18 @@ protected:
     // What the rules ask of the device.
     virtual bool MainsFail() const = 0;
     virtual bool AllRectifiersFailed() const = 0;
-    // Sends the command to the device's process.
-    virtual void Run(TProcessCommand command) = 0;
+
     // The objects the offset and elapsed time are reckoned from.
-    virtual const TMibObject* FloatVoltage() const = 0;
-    virtual const TMibObject* SecondsOn() const = 0;
+    const TMibObject* FloatVoltage() const
+    {
+        const auto& voltages = this->Device->Voltages;
+        return voltages ? voltages->FloatVoltage : nullptr;
+    }
+    const TMibObject* SecondsOn() const
+    {
+        const auto& system = this->Device->System;
+        return system ? system->SecondsOn : nullptr;
+    }
 
     // The object's value as a number (integer objects read as integers); NaN without a value.
     static double NumberOf(const TMibObject* obj) { return ProcessNumberOf(obj); }
@@ -140,6 +154,7 @@ protected:
             ShowCommandCheck(button, Check(command));
         ShowOwnCommands();
         FPanel.Edits.EnableByRight();
+        FPanel.FitContent();
     }
     // The help topics every page shares (combo, "Control Functions", status) and its own.
     void SetPageHelp(int page, int status)
@@ -163,6 +178,26 @@ private:
         if (!this->ConfirmControlAction(ProcessAction(command)) || !Check(command).Allowed)
             return;
         Run(command);
+    }
+    void Run(TProcessCommand command)
+    {
+        TDevice& device = *this->Device;
+        switch (command) {
+        case TProcessCommand::StartManualEqualise:
+            device.ManualEqualise->Start();
+            break;
+        case TProcessCommand::StopManualEqualise:
+            device.ManualEqualise->Stop();
+            break;
+        case TProcessCommand::StopFastCharge:
+            device.FastCharge->Stop();
+            break;
+        case TProcessCommand::StopPeriodicEqualise:
+            // Only a device with a periodic equalise has the page that stops it.
+            if constexpr (requires(TDevice& d) { d.PeriodicEqualise->Stop(); })
+                device.PeriodicEqualise->Stop();
+            break;
+        }
     }
 
     std::vector<std::pair<QPushButton*, TProcessCommand>> FCommands;

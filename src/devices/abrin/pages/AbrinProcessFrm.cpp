@@ -31,12 +31,6 @@ namespace {
 constexpr int kAllRectifiersFailedSlot = 15;
 
 template <class TProcess>
-TMibObject* ProcessEnableOf(const std::unique_ptr<TProcess>& process)
-{
-    return process ? process->EnableObject : nullptr;
-}
-
-template <class TProcess>
 bool ProcessActive(const std::unique_ptr<TProcess>& process)
 {
     return process && process->IsActive();
@@ -75,33 +69,6 @@ bool TAbrinProcessForm::MainsFail() const
 bool TAbrinProcessForm::AllRectifiersFailed() const
 {
     return Device->AlarmElement && Device->AlarmElement->IsSlotActive(kAllRectifiersFailedSlot);
-}
-
-void TAbrinProcessForm::Run(TProcessCommand command)
-{
-    switch (command) {
-    case TProcessCommand::StartManualEqualise:
-        Device->ManualEqualise->Start();
-        break;
-    case TProcessCommand::StopManualEqualise:
-        Device->ManualEqualise->Stop();
-        break;
-    case TProcessCommand::StopFastCharge:
-        Device->FastCharge->Stop();
-        break;
-    case TProcessCommand::StopPeriodicEqualise:
-        break;
-    }
-}
-
-const TMibObject* TAbrinProcessForm::FloatVoltage() const
-{
-    return ProcessPartOf(Device->Voltages, &TMiniVoltages::FloatVoltage);
-}
-
-const TMibObject* TAbrinProcessForm::SecondsOn() const
-{
-    return ProcessPartOf(Device->System, &TAbrinSystem::SecondsOn);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -147,25 +114,12 @@ TAbrinTempCompForm::TAbrinTempCompForm(QWidget* owner, TNode& node, QWidget* par
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TAbrinBatteryCurrentLimitForm::TAbrinBatteryCurrentLimitForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TBatteryCurrentLimitFormOf(owner, node, parentControl)
-{
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
-TAbrinActiveVoltageControlForm::TAbrinActiveVoltageControlForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TActiveVoltageControlFormOf(owner, node, parentControl)
-{
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
 TAbrinLowVoltsDisconnectForm::TAbrinLowVoltsDisconnectForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TAbrinProcessForm(owner, node, parentControl, "LVDPanel")
 {
     using P = TAbrinLowVoltsDisconnect;
-    LVDCombo = AddCombo("LVD", "LVDCombo", [](TAbrin& a) { return ProcessEnableOf(a.LowVoltsDisconnect); });
+    LVDCombo =
+        AddCombo("LVD", "LVDCombo", [](TAbrin& a) { return ProcessPartOf(a.LowVoltsDisconnect, &P::EnableObject); });
     DisconnectVoltageValue = AddEdit("Disconnect Voltage (V)", "DisconnectVoltageValue",
                                      [](TAbrin& a) { return ProcessPartOf(a.LowVoltsDisconnect, &P::DisconnectVoltage); });
     ReconnectVoltageValue = AddEdit("Reconnect Voltage (V)", "ReconnectVoltageValue",
@@ -267,7 +221,7 @@ void TAbrinLowVoltsDisconnectForm::SetHelpContexts()
 
 TPageFormClass AbrinProcessPageOf(const QString& caption)
 {
-    static const std::vector<std::pair<QString, TPageFormClass>> pages = {
+    static const TProcessPages pages = {
         {QStringLiteral("Manual Equalise"), PageFormClassOf<TAbrinManualEqualiseForm>()},
         {QStringLiteral("Fast Charge"), PageFormClassOf<TAbrinFastChargeForm>()},
         {QStringLiteral("Temperature Compensation"), PageFormClassOf<TAbrinTempCompForm>()},
@@ -275,10 +229,7 @@ TPageFormClass AbrinProcessPageOf(const QString& caption)
         {QStringLiteral("Active Voltage Control"), PageFormClassOf<TAbrinActiveVoltageControlForm>()},
         {QStringLiteral("LVD"), PageFormClassOf<TAbrinLowVoltsDisconnectForm>()},
     };
-    for (const auto& [pageCaption, page] : pages)
-        if (pageCaption == caption)
-            return page;
-    return {};
+    return ProcessPageOf(pages, caption);
 }
 
 }  // namespace ovd

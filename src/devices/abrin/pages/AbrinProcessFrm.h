@@ -35,9 +35,6 @@ public:
 protected:
     bool MainsFail() const override;
     bool AllRectifiersFailed() const override;
-    void Run(TProcessCommand command) override;
-    const TMibObject* FloatVoltage() const override;
-    const TMibObject* SecondsOn() const override;
 };
 
 class TAbrinManualEqualiseForm : public TManualEqualiseFormOf<TAbrinProcessForm> {
@@ -61,13 +58,13 @@ public:
 class TAbrinBatteryCurrentLimitForm : public TBatteryCurrentLimitFormOf<TAbrinProcessForm> {
     Q_OBJECT
 public:
-    TAbrinBatteryCurrentLimitForm(QWidget* owner, TNode& node, QWidget* parentControl);
+    using TBatteryCurrentLimitFormOf::TBatteryCurrentLimitFormOf;
 };
 
 class TAbrinActiveVoltageControlForm : public TActiveVoltageControlFormOf<TAbrinProcessForm> {
     Q_OBJECT
 public:
-    TAbrinActiveVoltageControlForm(QWidget* owner, TNode& node, QWidget* parentControl);
+    using TActiveVoltageControlFormOf::TActiveVoltageControlFormOf;
 };
 
 class TAbrinLowVoltsDisconnectForm : public TAbrinProcessForm {

@@ -3,13 +3,12 @@
 #include "alarms/Alarm.h"
 #include "alarms/RpsAlarmList.h"
 #include "app/controls/DeviceImage.h"
-#include "app/pages/UserAction.h"
+#include "app/pages/RackRectifierCommand.h"
 #include "core/Translations.h"
 #include "devices/abrin/AbrinAlarmElement.h"
 #include "devices/abrin/AbrinElements.h"
 #include "devices/abrin/AbrinRps.h"
 #include "i18n/forms/HelpContext.h"
-#include "i18n/forms/MessageDlg.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObjectSpec.h"
 #include "platform/Guarded.h"
@@ -207,16 +206,9 @@ void TAbrinRackLayoutForm::RackAndDeviceMenuPopup()
 {
     MRShowLoad->setChecked(FShowLoad);
     MRShowLoad->setText(TranslateText(FShowLoad ? QStringLiteral("Hide &Load") : QStringLiteral("Show &Load")));
-    for (QAction* hidden : {MDOpen, MDShutdown, MDSlotExist, MRLayoutItem})
+    for (QAction* hidden : {MDOpen, MDSlotExist, MRLayoutItem})
         hidden->setVisible(false);
-    const TAbrinRectifier* rectifier = FMenuImage ? RectifierOf(*FMenuImage) : nullptr;
-    if (rectifier && IsPolled(rectifier->ShutdownObject)) {
-        const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
-        MDShutdown->setVisible(true);
-        MDShutdown->setChecked(shutDown);
-        MDShutdown->setText(TranslateText(shutDown ? QStringLiteral("&Startup Rectifier")
-                                                   : QStringLiteral("&Shutdown Rectifier")));
-    }
+    ShowRectifierShutdownItem(*MDShutdown, FMenuImage ? RectifierOf(*FMenuImage) : nullptr);
     MDSeparatorAct->setVisible(MDOpen->isVisible() || MDShutdown->isVisible() || MDSlotExist->isVisible());
 }
 
@@ -227,42 +219,19 @@ void TAbrinRackLayoutForm::MRShowLoadClick()
 
 void TAbrinRackLayoutForm::MDShutdownStartupClick()
 {
-    if (!FMenuImage || !Device->IsOnline())
-        return;
-    TAbrinRectifier* rectifier = RectifierOf(*FMenuImage);
-    if (!rectifier || !IsPolled(rectifier->ShutdownObject))
+    if (!FMenuImage)
         return;
     const int number = FMenuImage->Slot;
-    auto warn = [this](const QString& text) {
-        IvMessageDlg(text, QString(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, Dictionary());
+    const TRackRectifierTexts texts{
+        .BeingShutdown = TranslateFormat(QStringLiteral("Rectifier %d is being shutdown."), {number}),
+        .BeingStartedUp = TranslateFormat(QStringLiteral("Rectifier %d is being started up."), {number}),
+        .ShutdownQuestion = TranslateFormat(QStringLiteral("Shutdown Rectifier %d?"), {number}),
+        .StartupQuestion = TranslateFormat(QStringLiteral("Startup Rectifier %d?"), {number})};
+    const std::function<TAbrinRectifier*()> find = [this] {
+        return FMenuImage && Device->IsOnline() ? RectifierOf(*FMenuImage) : nullptr;
     };
-    if (rectifier->Command == TMiniRectifierCommand::Shutdown) {
-        warn(TranslateFormat(QStringLiteral("Rectifier %d is being shutdown."), {number}));
-        return;
-    }
-    if (rectifier->Command == TMiniRectifierCommand::Restart) {
-        warn(TranslateFormat(QStringLiteral("Rectifier %d is being started up."), {number}));
-        return;
-    }
-    const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
-    const TUserAction action{
-        .Right = ar_RectifierShutdown,
-        .Refusal = [shutDown](const QString& userId) { return RectifierShutdownRefusal(shutDown, userId); },
-        .Question = TranslateFormat(shutDown ? QStringLiteral("Startup Rectifier %d?") : QStringLiteral("Shutdown Rectifier %d?"),
-                                    {number})};
-    // The right is asked again after the answer, of whoever is logged on then; a log-off closes
-    // the question unanswered.
-    if (!ConfirmUserAction(action, Dictionary()))
-        return;
-    // The rectifier may have gone, or the image the menu was for, while the question was open.
-    rectifier = FMenuImage && Device->IsOnline() ? RectifierOf(*FMenuImage) : nullptr;
-    if (!rectifier || !IsPolled(rectifier->ShutdownObject) || rectifier->Command != TMiniRectifierCommand::None)
-        return;
-    if (shutDown)
-        rectifier->Restart();
-    else
-        rectifier->Shutdown();
-    UpdateDisplay();
+    if (ShutdownOrStartRectifier(*this, find, texts))
+        UpdateDisplay();
 }
 
 }  // namespace ovd

@@ -45,12 +45,6 @@ bool SystemAlarmActive(const TBelko& belko, int alarm)
     return active && active->GetValueIsSet() && active->GetBooleanValue();
 }
 
-template <class TProcess>
-TMibObject* ProcessEnableOf(const std::unique_ptr<TProcess>& process)
-{
-    return process ? process->EnableObject : nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -63,35 +57,6 @@ bool TBelkoProcessForm::MainsFail() const
 bool TBelkoProcessForm::AllRectifiersFailed() const
 {
     return SystemAlarmActive(*Device, kAllRectifiersFailedAlarm);
-}
-
-void TBelkoProcessForm::Run(TProcessCommand command)
-{
-    TBelko& belko = *Device;
-    switch (command) {
-    case TProcessCommand::StartManualEqualise:
-        belko.ManualEqualise->Start();
-        break;
-    case TProcessCommand::StopManualEqualise:
-        belko.ManualEqualise->Stop();
-        break;
-    case TProcessCommand::StopFastCharge:
-        belko.FastCharge->Stop();
-        break;
-    case TProcessCommand::StopPeriodicEqualise:
-        belko.PeriodicEqualise->Stop();
-        break;
-    }
-}
-
-const TMibObject* TBelkoProcessForm::FloatVoltage() const
-{
-    return Device->Voltages ? Device->Voltages->FloatVoltage : nullptr;
-}
-
-const TMibObject* TBelkoProcessForm::SecondsOn() const
-{
-    return Device->System ? Device->System->SecondsOn : nullptr;
 }
 
 void TBelkoProcessForm::ShowNextActive(QLabel* text, bool enabled, const TMibObject* startTime,
@@ -144,7 +109,8 @@ TBelkoPeriodicEqualiseForm::TBelkoPeriodicEqualiseForm(QWidget* owner, TNode& no
     : TBelkoProcessForm(owner, node, parentControl, "PEPanel")
 {
     using P = TBelkoPeriodicEqualise;
-    MECombo = AddCombo("Periodic Equalise", "MECombo", [](TBelko& b) { return ProcessEnableOf(b.PeriodicEqualise); });
+    MECombo = AddCombo("Periodic Equalise", "MECombo",
+                       [](TBelko& b) { return ProcessPartOf(b.PeriodicEqualise, &P::EnableObject); });
     VoltageValue = AddEdit("Charging Voltage (V)", "VoltageValue",
                            [](TBelko& b) { return ProcessPartOf(b.PeriodicEqualise, &P::Voltage); });
     DurationValue = AddEdit("Duration (mins)", "DurationValue",
@@ -197,23 +163,9 @@ TBelkoTempCompForm::TBelkoTempCompForm(QWidget* owner, TNode& node, QWidget* par
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TBelkoBatteryCurrentLimitForm::TBelkoBatteryCurrentLimitForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TBatteryCurrentLimitFormOf(owner, node, parentControl)
-{
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
-TBelkoActiveVoltageControlForm::TBelkoActiveVoltageControlForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TActiveVoltageControlFormOf(owner, node, parentControl)
-{
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
 TPageFormClass BelkoProcessPageOf(const QString& caption)
 {
-    static const std::vector<std::pair<QString, TPageFormClass>> pages = {
+    static const TProcessPages pages = {
         {QStringLiteral("Manual Equalise"), PageFormClassOf<TBelkoManualEqualiseForm>()},
         {QStringLiteral("Fast Charge"), PageFormClassOf<TBelkoFastChargeForm>()},
         {QStringLiteral("Periodic Equalise"), PageFormClassOf<TBelkoPeriodicEqualiseForm>()},
@@ -221,10 +173,7 @@ TPageFormClass BelkoProcessPageOf(const QString& caption)
         {QStringLiteral("Battery Current Limit"), PageFormClassOf<TBelkoBatteryCurrentLimitForm>()},
         {QStringLiteral("Active Voltage Control"), PageFormClassOf<TBelkoActiveVoltageControlForm>()},
     };
-    for (const auto& [pageCaption, page] : pages)
-        if (pageCaption == caption)
-            return page;
-    return {};
+    return ProcessPageOf(pages, caption);
 }
 
 }  // namespace ovd

@@ -37,9 +37,6 @@ public:
 protected:
     bool MainsFail() const override;
     bool AllRectifiersFailed() const override;
-    void Run(TProcessCommand command) override;
-    const TMibObject* FloatVoltage() const override;
-    const TMibObject* SecondsOn() const override;
     // The date a process runs next, in the interval's state colour; "N/A" while it is disabled.
     void ShowNextActive(QLabel* text, bool enabled, const TMibObject* startTime, const TMibObject* interval);
     // "N/A" in the normal colour.
@@ -88,13 +85,13 @@ public:
 class TBelkoBatteryCurrentLimitForm : public TBatteryCurrentLimitFormOf<TBelkoProcessForm> {
     Q_OBJECT
 public:
-    TBelkoBatteryCurrentLimitForm(QWidget* owner, TNode& node, QWidget* parentControl);
+    using TBatteryCurrentLimitFormOf::TBatteryCurrentLimitFormOf;
 };
 
 class TBelkoActiveVoltageControlForm : public TActiveVoltageControlFormOf<TBelkoProcessForm> {
     Q_OBJECT
 public:
-    TBelkoActiveVoltageControlForm(QWidget* owner, TNode& node, QWidget* parentControl);
+    using TActiveVoltageControlFormOf::TActiveVoltageControlFormOf;
 };
 
 // The page of a process node below "Control Processes", by its caption; none for another caption.

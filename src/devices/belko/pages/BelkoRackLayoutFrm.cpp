@@ -2,7 +2,7 @@
 
 #include "app/controls/DeviceImage.h"
 #include "app/main/MainFrm.h"
-#include "app/pages/UserAction.h"
+#include "app/pages/RackRectifierCommand.h"
 #include "app/users/CurrentUser.h"
 #include "core/Translations.h"
 #include "devices/belko/BelkoElements.h"
@@ -10,7 +10,6 @@
 #include "devices/belko/BelkoRps.h"
 #include "devices/belko/BelkoSystemElement.h"
 #include "i18n/forms/HelpContext.h"
-#include "i18n/forms/MessageDlg.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObjectSpec.h"
 #include "platform/Guarded.h"
@@ -406,60 +405,29 @@ void TBelkoRackLayoutForm::RackAndDeviceMenuPopup()
 
     MDSlotExist->setVisible(FMenuImage && FEditMode);
     MDSlotExist->setChecked(FMenuImage && FMenuImage->SlotExists);
-    const TBelkoRectifier* rectifier = FMenuImage ? RectifierOf(*FMenuImage) : nullptr;
-    const bool shutdownShown = rectifier && IsPolled(rectifier->ShutdownObject);
-    MDShutdown->setVisible(shutdownShown);
-    if (shutdownShown) {
-        const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
+    if (ShowRectifierShutdownItem(*MDShutdown, FMenuImage ? RectifierOf(*FMenuImage) : nullptr))
         MDShutdown->setEnabled(Device->IsOnline());
-        MDShutdown->setChecked(shutDown);
-        MDShutdown->setText(TranslateText(shutDown ? QStringLiteral("&Startup Rectifier")
-                                                   : QStringLiteral("&Shutdown Rectifier")));
-    }
     MDSeparatorAct->setVisible(MDSlotExist->isVisible() || MDShutdown->isVisible());
 }
 
 void TBelkoRackLayoutForm::MDShutdownStartupClick()
 {
-    if (!FMenuImage || !Device->IsOnline())
-        return;
-    TBelkoRectifier* rectifier = RectifierOf(*FMenuImage);
-    if (!rectifier || !IsPolled(rectifier->ShutdownObject))
+    if (!FMenuImage || !RectifierOf(*FMenuImage))
         return;
     QString name;
     MonitorOf(*FMenuImage).GetName(name);
     const int number = FMenuImage->Slot;
-    auto warn = [this](const QString& text) {
-        IvMessageDlg(text, QString(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, Dictionary());
+    const TRackRectifierTexts texts{
+        .BeingShutdown = TranslateFormat(QStringLiteral("%s monitor, Rectifier %d is being shutdown."), {name, number}),
+        .BeingStartedUp =
+            TranslateFormat(QStringLiteral("%s monitor, Rectifier %d is being started up."), {name, number}),
+        .ShutdownQuestion = TranslateFormat(QStringLiteral("Shutdown Rectifier %d at %s monitor?"), {number, name}),
+        .StartupQuestion = TranslateFormat(QStringLiteral("Startup Rectifier %d at %s monitor?"), {number, name})};
+    const std::function<TBelkoRectifier*()> find = [this] {
+        return FMenuImage && Device->IsOnline() ? RectifierOf(*FMenuImage) : nullptr;
     };
-    if (rectifier->Command == TMiniRectifierCommand::Shutdown) {
-        warn(TranslateFormat(QStringLiteral("%s monitor, Rectifier %d is being shutdown."), {name, number}));
-        return;
-    }
-    if (rectifier->Command == TMiniRectifierCommand::Restart) {
-        warn(TranslateFormat(QStringLiteral("%s monitor, Rectifier %d is being started up."), {name, number}));
-        return;
-    }
-    const bool shutDown = rectifier->ShutdownObject->GetBooleanValue();
-    const TUserAction action{
-        .Right = ar_RectifierShutdown,
-        .Refusal = [shutDown](const QString& userId) { return RectifierShutdownRefusal(shutDown, userId); },
-        .Question = TranslateFormat(shutDown ? QStringLiteral("Startup Rectifier %d at %s monitor?")
-                                             : QStringLiteral("Shutdown Rectifier %d at %s monitor?"),
-                                    {number, name})};
-    // The right is asked again after the answer, of whoever is logged on then; a log-off closes
-    // the question unanswered.
-    if (!ConfirmUserAction(action, Dictionary()))
-        return;
-    // The rectifier may have gone, or the image the menu was for, while the question was open.
-    rectifier = FMenuImage && Device->IsOnline() ? RectifierOf(*FMenuImage) : nullptr;
-    if (!rectifier || !IsPolled(rectifier->ShutdownObject) || rectifier->Command != TMiniRectifierCommand::None)
-        return;
-    if (shutDown)
-        rectifier->Restart();
-    else
-        rectifier->Shutdown();
-    UpdateDisplay();
+    if (ShutdownOrStartRectifier(*this, find, texts))
+        UpdateDisplay();
 }
 
 }  // namespace ovd

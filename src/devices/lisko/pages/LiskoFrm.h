@@ -2,7 +2,7 @@
 // The base of every Lisko page: binds the page to the Lisko of its node, so that the pages reach
 // the Lisko's elements directly. It has no controls of its own.
 
-#include "app/pages/RPSFrm.h"
+#include "app/pages/ModelForm.h"
 #include "core/Exception.h"
 
 namespace ovd {
@@ -15,16 +15,11 @@ public:
     using Exception::Exception;
 };
 
-class TLiskoForm : public TRPSForm {
+class TLiskoForm : public TModelFormOf<TLisko, ELiskoPageError> {
     Q_OBJECT
 public:
     // Raises ELiskoPageError unless node is a device node of a Lisko.
     TLiskoForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TRps& GetRps() const override;
-
-    // Not owned.
-    TLisko* const Device;
 };
 
 }  // namespace ovd

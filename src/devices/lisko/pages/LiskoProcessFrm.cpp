@@ -26,7 +26,7 @@ constexpr int kControlFunctionsHelp = 3142;
 
 TLiskoProcessForm::TLiskoProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName,
                                      int levelsUp)
-    : TLiskoForm(owner, node, parentControl), FPanel(*this, panelName)
+    : TProcessPageOf(owner, node, parentControl, panelName)
 {
     ContentPanel = FPanel.ContentPanel;
     StatusText = FPanel.StatusText;
@@ -45,16 +45,6 @@ TLiskoProcessForm::TLiskoProcessForm(QWidget* owner, TNode& node, QWidget* paren
             });
         });
     }
-}
-
-TOurComboBox* TLiskoProcessForm::AddCombo(const char* caption, const char* name, TObjectOf object)
-{
-    return FPanel.AddCombo(caption, name, [this, object = std::move(object)] { return object(*Device); });
-}
-
-QLineEdit* TLiskoProcessForm::AddEdit(const char* caption, const char* name, TObjectOf object)
-{
-    return FPanel.AddEdit(caption, name, [this, object = std::move(object)] { return object(*Device); });
 }
 
 QPushButton* TLiskoProcessForm::AddCommand(const char* caption, const char* name, std::function<TCommandCheck()> check,
@@ -104,26 +94,7 @@ void TLiskoProcessForm::UpdateDisplay()
         ShowCommandCheck(command.Button, command.Check());
     FPanel.Edits.EnableByRight();
     EnableOwnControls();
-    FitContent();
-}
-
-void TLiskoProcessForm::FitContent()
-{
-    // Texts longer than those the page was laid out with (a state or an item in a language of longer
-    // words) widen it rather than being cut; it never becomes smaller than laid out.
-    if (!FDesignedSize.isValid())
-        FDesignedSize = ScrollPanel->size();
-    const QSize fitted = ScrollPanel->sizeHint().expandedTo(FDesignedSize);
-    if (fitted != ScrollPanel->size()) {
-        ScrollPanel->resize(fitted);
-        UpdateScrollBars();
-    }
-}
-
-void TLiskoProcessForm::StoreEdit()
-{
-    FPanel.Edits.StoreEdit(EditControl());
-    TLiskoForm::StoreEdit();
+    FPanel.FitContent();
 }
 
 void TLiskoProcessForm::SetPageHelp(int page, int status, QWidget* combo)

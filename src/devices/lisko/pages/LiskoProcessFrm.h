@@ -4,42 +4,33 @@
 // each enabled by the page's own guard, whose text is the button's hint.
 
 #include "app/pages/CommandCheck.h"
-#include "app/pages/ControlProcessPanel.h"
+#include "app/pages/ProcessPage.h"
 #include "devices/lisko/pages/LiskoFrm.h"
-
-#include <QSize>
 
 #include <functional>
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace ovd {
 
+class TLisko;
 class TMibObject;
-class TOurComboBox;
 
-class TLiskoProcessForm : public TLiskoForm {
+class TLiskoProcessForm : public TProcessPageOf<TLiskoForm, TLisko> {
     Q_OBJECT
 public:
     // The page's "Control Functions" leads to the Control Processes page, levelsUp nodes above the
     // page's own.
     TLiskoProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName, int levelsUp = 1);
 
-    void PropertiesChanged() override {}
-
     QWidget* ContentPanel;
     QLabel* StatusText;
     QPushButton* GoToControlSummary;
 
 protected:
-    using TObjectOf = std::function<TMibObject*(TLisko&)>;
-
-    TOurComboBox* AddCombo(const char* caption, const char* name, TObjectOf object);
-    QLineEdit* AddEdit(const char* caption, const char* name, TObjectOf object);
-    QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
+    TLisko& PageDevice() const override { return *Device; }
     // A button enabled by check; a click runs click (which confirms and checks again itself).
     QPushButton* AddCommand(const char* caption, const char* name, std::function<TCommandCheck()> check,
                             std::function<void()> click);
@@ -59,23 +50,15 @@ protected:
     void ShowValueOrNA(QLabel* text, const TMibObject* obj);
 
     void UpdateDisplay() final;
-    void SetScrollPanel() override { FPanel.Finish(); }
-    void BeginEdit() override { FPanel.Edits.BeginEdit(EditControl()); }
-    void StoreEdit() override;
     // The help topics every page shares (content, status, switch, "Control Functions").
     void SetPageHelp(int page, int status, QWidget* combo);
 
-    TControlProcessPanel FPanel;
-
 private:
-    void FitContent();
-
     struct TCommand {
         QPushButton* Button;
         std::function<TCommandCheck()> Check;
     };
     std::vector<TCommand> FCommands;
-    QSize FDesignedSize;
 };
 
 }  // namespace ovd

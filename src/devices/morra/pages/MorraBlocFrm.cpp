@@ -90,7 +90,7 @@ TMorraBlocForm::TMorraBlocForm(QWidget* owner, TNode& node, QWidget* parentContr
 
 TMorraString* TMorraBlocForm::String() const
 {
-    const TMorraStrings* strings = Morra->Strings.get();
+    const TMorraStrings* strings = Device->Strings.get();
     return strings && StringIndex < strings->GetCount() ? &strings->GetString(StringIndex) : nullptr;
 }
 
@@ -127,7 +127,7 @@ void TMorraBlocForm::UpdateDisplay()
 {
     UpdateNavigation();
     const TMorraBloc* bloc = Bloc();
-    if (!Morra->IsDataValid() || !bloc) {
+    if (!Device->IsDataValid() || !bloc) {
         FValues.ShowUnknown(*this);
         return;
     }
@@ -135,12 +135,12 @@ void TMorraBlocForm::UpdateDisplay()
     SetStaticText(EstimatedCapacityValue, ValueTextOf(bloc->EstimatedCapacity));
     SetStaticText(PreciseCapacityValue, ValueTextOf(bloc->PreciseCapacity));
     SetStaticText(StateOfHealthValue, ValueTextOf(bloc->StateOfHealth));
-    const TMorraSystemParameters* parameters = Morra->SystemParameters.get();
+    const TMorraSystemParameters* parameters = Device->SystemParameters.get();
     SetStaticText(RatedCapacityValue, ValueTextOf(parameters ? parameters->RatedBlocCapacity : nullptr));
     QList<TAlarm*> alarms;
     bloc->GetActiveAlarms(alarms);
     FillMorraAlarmGrid(*AlarmGrid, alarms);
-    FillMorraLifetimeGrid(*LifetimeGrid, *String(), Morra->Clock.get());
+    FillMorraLifetimeGrid(*LifetimeGrid, *String(), Device->Clock.get());
     // The alarm grid grows with its rows.
     SetScrollPanel();
     UpdateScrollBars();
@@ -153,7 +153,7 @@ void TMorraBlocForm::UpdateNavigation()
     PreviousButton->setEnabled(!first);
     PreviousButton->setToolTip(first ? TranslateText(QStringLiteral("Previous Bloc"))
                                      : TranslateFormat(QStringLiteral("Bloc %d"), {BlocIndex}));
-    const bool last = BlocIndex + 1 >= Morra->GetBlocsPerString();
+    const bool last = BlocIndex + 1 >= Device->GetBlocsPerString();
     NextButton->setEnabled(!last);
     NextButton->setToolTip(last ? TranslateText(QStringLiteral("Bloc Not Installed"))
                                 : TranslateFormat(QStringLiteral("Bloc %d"), {BlocIndex + 2}));

@@ -2,7 +2,7 @@
 // The base of every Morra page: binds the page to the Morra of its node, so that the pages reach
 // the Morra's strings, blocs and elements directly. It has no controls of its own.
 
-#include "app/pages/RPSFrm.h"
+#include "app/pages/ModelForm.h"
 #include "core/Exception.h"
 
 namespace ovd {
@@ -15,16 +15,11 @@ public:
     using Exception::Exception;
 };
 
-class TMorraForm : public TRPSForm {
+class TMorraForm : public TModelFormOf<TMorra, EMorraPageError> {
     Q_OBJECT
 public:
     // Raises EMorraPageError unless node is a device node of a Morra.
     TMorraForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-    TRps& GetRps() const override;
-
-    // Not owned.
-    TMorra* const Morra;
 };
 
 }  // namespace ovd

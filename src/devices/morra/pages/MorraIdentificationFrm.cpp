@@ -40,7 +40,7 @@ TMorraIdentificationForm::TMorraIdentificationForm(QWidget* owner, TNode& node, 
               .ValueChars = 30,
               .MemoPanelSize = {640, 240},
               .GoToClick = "TMorraIdentificationForm.GoToSystemSummaryClick"},
-             MorraIdentityRows(*Morra))
+             MorraIdentityRows(*Device))
 {
     setObjectName(QStringLiteral("MorraIdentificationForm"));
     // The values read "Unknown" until the page is first shown.
@@ -61,7 +61,7 @@ void TMorraIdentificationForm::SetScrollPanel()
 
 void TMorraIdentificationForm::UpdateDisplay()
 {
-    FPanel.UpdateDisplay(Morra->IsDataValid() && Morra->SystemParameters);
+    FPanel.UpdateDisplay(Device->IsDataValid() && Device->SystemParameters);
 }
 
 }  // namespace ovd

@@ -217,14 +217,14 @@ void TMorraLogManagementForm::UpdateDisplay()
     for (const TGroup& group : Groups) {
         bool ticked = false;
         if (group.Logs.empty())
-            ticked = Morra->LogSettings && Morra->LogSettings->Enabled;
+            ticked = Device->LogSettings && Device->LogSettings->Enabled;
         for (TMorraUploadLog log : group.Logs)
-            ticked = ticked || Morra->UploadLogSettings(log).Enabled;
+            ticked = ticked || Device->UploadLogSettings(log).Enabled;
         group.CheckBox->setChecked(ticked);
         group.CheckBox->setEnabled(right);
         if (group.Logs.empty())
             continue;
-        const std::optional<TCounts> counts = GroupCounts(*Morra, group.Logs);
+        const std::optional<TCounts> counts = GroupCounts(*Device, group.Logs);
         SetStaticText(group.TotalValue, counts ? QString::number(counts->Total) : TUnknownValueTexts::Unknown());
         SetStaticText(group.OutstandingValue,
                       counts ? QString::number(counts->Outstanding) : TUnknownValueTexts::Unknown());
@@ -235,11 +235,11 @@ void TMorraLogManagementForm::UpdateDisplay()
 void TMorraLogManagementForm::CheckBoxClick(const TGroup& group)
 {
     const bool enabled = group.CheckBox->isChecked();
-    if (group.Logs.empty() && Morra->LogSettings)
-        Morra->LogSettings->Enabled = enabled;
+    if (group.Logs.empty() && Device->LogSettings)
+        Device->LogSettings->Enabled = enabled;
     // Switching an upload off cancels what it queued.
     for (TMorraUploadLog log : group.Logs)
-        Morra->SetUploadEnabled(log, enabled);
+        Device->SetUploadEnabled(log, enabled);
     UpdateDisplay();
     SaveRpsList();
 }

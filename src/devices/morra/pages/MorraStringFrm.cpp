@@ -131,7 +131,7 @@ TMorraStringForm::TMorraStringForm(QWidget* owner, TNode& node, QWidget* parentC
 
 TMorraString* TMorraStringForm::String() const
 {
-    const TMorraStrings* strings = Morra->Strings.get();
+    const TMorraStrings* strings = Device->Strings.get();
     return strings && StringIndex < strings->GetCount() ? &strings->GetString(StringIndex) : nullptr;
 }
 
@@ -169,7 +169,7 @@ void TMorraStringForm::ApplyFormState(const TRpsFormState& state)
 void TMorraStringForm::UpdateDisplay()
 {
     const TMorraString* string = String();
-    if (!Morra->IsDataValid() || !string) {
+    if (!Device->IsDataValid() || !string) {
         FValues.ShowUnknown(*this);
         return;
     }
@@ -180,19 +180,19 @@ void TMorraStringForm::UpdateDisplay()
     SetStaticText(StateOfHealthValue, ValueTextOf(string->StateOfHealth));
     SetStaticText(CurrentValue, ValueTextOf(string->Current));
     SetStaticText(TemperatureValue, ValueTextOf(string->Temperature));
-    const TMorraSystemParameters* parameters = Morra->SystemParameters.get();
+    const TMorraSystemParameters* parameters = Device->SystemParameters.get();
     const bool rated = parameters && parameters->RatedBlocCapacity && parameters->RatedBlocCapacity->GetValueIsSet();
     SetStaticText(RatedCapacityValue,
                   rated ? QString::number(parameters->GetRatedBlocCapacity()) : TUnknownValueTexts::Unknown());
     AlarmStates.fill(3);
-    Morra->Strings->GetAlarmStates(AlarmStates);
+    Device->Strings->GetAlarmStates(AlarmStates);
     UpdateChart(*string);
     UpdateTable(*string);
     QList<TAlarm*> alarms;
     string->GetActiveAlarms(alarms);
     FillMorraAlarmGrid(*AlarmGrid, alarms);
     UpdateBlocButtons(*string);
-    FillMorraLifetimeGrid(*LifetimeGrid, *string, Morra->Clock.get());
+    FillMorraLifetimeGrid(*LifetimeGrid, *string, Device->Clock.get());
     // The alarm grid grows with its rows.
     SetScrollPanel();
     UpdateScrollBars();
@@ -223,7 +223,7 @@ void TMorraStringForm::UpdateTable(const TMorraString& string)
     BlocTable->setRowCount(1 + blocs);
     for (int c = 0; c < static_cast<int>(std::size(kBlocColumns)); ++c)
         SetMorraCell(*BlocTable, 0, c, TranslateText(QString::fromLatin1(kBlocColumns[c])));
-    const TMorraSystemParameters* parameters = Morra->SystemParameters.get();
+    const TMorraSystemParameters* parameters = Device->SystemParameters.get();
     const QString rated = ValueTextOf(parameters ? parameters->RatedBlocCapacity : nullptr);
     for (int b = 0; b < blocs; ++b) {
         const TMorraBloc& bloc = string.GetBloc(b);

@@ -238,14 +238,14 @@ void TMorraSystemForm::ApplyFormState(const TRpsFormState& state)
 
 void TMorraSystemForm::UpdateDisplay()
 {
-    if (!Morra->IsDataValid()) {
+    if (!Device->IsDataValid()) {
         ShowUnknown();
         return;
     }
     ShowValues();
     AlarmStates.fill(3);
-    if (Morra->Strings)
-        Morra->Strings->GetAlarmStates(AlarmStates);
+    if (Device->Strings)
+        Device->Strings->GetAlarmStates(AlarmStates);
     UpdateBlocButtons();
     UpdateStringButtons();
     UpdateStringAlarms();
@@ -266,9 +266,9 @@ void TMorraSystemForm::ShowUnknown()
 
 void TMorraSystemForm::ShowValues()
 {
-    const TMorraSummary* summary = Morra->Summary.get();
-    const TMorraSystemParameters* parameters = Morra->SystemParameters.get();
-    const TMorraStrings* strings = Morra->Strings.get();
+    const TMorraSummary* summary = Device->Summary.get();
+    const TMorraSystemParameters* parameters = Device->SystemParameters.get();
+    const TMorraStrings* strings = Device->Strings.get();
     const auto of = [](const auto* element, auto member) { return ValueTextOf(element ? element->*member : nullptr); };
     SetStaticText(ReserveTimeValue, of(summary, &TMorraSummary::ReserveTime));
     SetStaticText(ReserveChargeValue, of(summary, &TMorraSummary::ReserveCharge));
@@ -282,17 +282,17 @@ void TMorraSystemForm::ShowValues()
     SetStaticText(BlocsPerStringValue, of(strings, &TMorraStrings::BlocsPerStringObject));
     SetStaticText(AmbientTemperatureValue, of(summary, &TMorraSummary::AmbientTemperature));
     SetStaticText(BlocTypeValue, of(parameters, &TMorraSystemParameters::BlocType));
-    const int installed = Morra->Strings ? std::min(Morra->Strings->GetCount(), Morra->GetNumberOfStrings()) : 0;
+    const int installed = Device->Strings ? std::min(Device->Strings->GetCount(), Device->GetNumberOfStrings()) : 0;
     for (int s = 0; s < kStrings; ++s) {
         QLabel* current = StringCurrentTexts[static_cast<size_t>(s)];
-        SetStaticText(current, s < installed ? ValueTextOf(Morra->Strings->GetString(s).Current) : QString());
+        SetStaticText(current, s < installed ? ValueTextOf(Device->Strings->GetString(s).Current) : QString());
     }
 }
 
 void TMorraSystemForm::UpdateBlocButtons()
 {
-    const int strings = Morra->GetNumberOfStrings();
-    const int blocs = Morra->GetBlocsPerString();
+    const int strings = Device->GetNumberOfStrings();
+    const int blocs = Device->GetBlocsPerString();
     for (int s = 0; s < kStrings; ++s) {
         for (int b = 0; b < kBlocs; ++b) {
             TBlocInfo& info = BlocInfos[static_cast<size_t>(s)][static_cast<size_t>(b)];
@@ -304,7 +304,7 @@ void TMorraSystemForm::UpdateBlocButtons()
 
 void TMorraSystemForm::UpdateStringButtons()
 {
-    const int strings = Morra->GetNumberOfStrings();
+    const int strings = Device->GetNumberOfStrings();
     for (int s = 0; s < kStrings; ++s) {
         QToolButton* button = StringButtons[static_cast<size_t>(s)];
         const bool installed = s < strings;
@@ -328,7 +328,7 @@ void TMorraSystemForm::UpdateStringAlarms()
 
 void TMorraSystemForm::UpdateBatteryAlarm()
 {
-    const int image = MorraAlarmImageIndex(Morra->BatteryAlarms ? Morra->BatteryAlarms->GetWorstState() : 0);
+    const int image = MorraAlarmImageIndex(Device->BatteryAlarms ? Device->BatteryAlarms->GetWorstState() : 0);
     if (image == FBatteryImage)
         return;
     FBatteryImage = image;
@@ -342,9 +342,9 @@ void TMorraSystemForm::UpdateLowestVoltageMarker()
 {
     FMarked = {-1, -1};
     int lowest = TMorraBloc::kNotMeasured;
-    const int strings = Morra->Strings ? std::min(Morra->Strings->GetCount(), kStrings) : 0;
+    const int strings = Device->Strings ? std::min(Device->Strings->GetCount(), kStrings) : 0;
     for (int s = 0; s < strings; ++s) {
-        const TMorraString& string = Morra->Strings->GetString(s);
+        const TMorraString& string = Device->Strings->GetString(s);
         const int voltage = string.GetLowestBlocVoltage();
         if (voltage >= lowest)
             continue;
@@ -371,13 +371,13 @@ void TMorraSystemForm::UpdateLowestVoltageMarker()
 
 void TMorraSystemForm::UpdateTable()
 {
-    const bool valid = Morra->IsDataValid() && Morra->Strings;
-    const int strings = valid ? std::min(Morra->Strings->GetCount(), Morra->GetNumberOfStrings()) : 0;
+    const bool valid = Device->IsDataValid() && Device->Strings;
+    const int strings = valid ? std::min(Device->Strings->GetCount(), Device->GetNumberOfStrings()) : 0;
     StringTable->setColumnCount(1 + strings);
     for (int row = 0; row < trCount; ++row)
         SetMorraCell(*StringTable, row, 0, TableCaption(kRowCaptions[row]));
     for (int s = 0; s < strings; ++s) {
-        const TMorraString& string = Morra->Strings->GetString(s);
+        const TMorraString& string = Device->Strings->GetString(s);
         const int column = s + 1;
         const QString voltage =
             string.HasMeasuredBloc() ? QString::number(string.GetTotalVoltage()) : TranslateText(QStringLiteral("N/A"));
