@@ -8,6 +8,7 @@
 #include "core/Format.h"
 #include "platform/Guarded.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +159,9 @@ void TControlProcessPanel::Finish()
 void TControlProcessPanel::FitContent()
 {
     QWidget* page = FForm.ScrollPanel;
+    // A text set in this refresh reaches the page's size hint only through the layouts' requests
+    // still waiting: without them it would fit at the next refresh, which need never come.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (!FDesignedSize.isValid())
         FDesignedSize = page->size();
     const QSize fitted = page->sizeHint().expandedTo(FDesignedSize);

@@ -1,5 +1,7 @@
 #include "app/pages/LvdCycle.h"
 
+#include <QLineSeries>
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +31,17 @@ TLvdCycle LvdCycleOf(double floatVoltage, double disconnectVoltage, double recon
     cycle.ReconnectLine = {{0, reconnectVoltage}, {kLvdReconnectTime, reconnectVoltage}};
     cycle.ACFail = {{kLvdAcFailTime, floatVoltage}, {kLvdAcFailTime, 0}};
     return cycle;
+}
+
+void DrawLvdCycle(const TLvdCycle& cycle, const TLvdChartLines& lines)
+{
+    if (cycle.Valid && cycle.AxisMaximum > 0)
+        lines.VoltageAxis->setRange(0, cycle.AxisMaximum);
+    lines.Fall->replace(cycle.Fall);
+    lines.Reconnected->replace(cycle.Reconnected);
+    lines.DisconnectLine->replace(cycle.DisconnectLine);
+    lines.ReconnectLine->replace(cycle.ReconnectLine);
+    lines.ACFail->replace(cycle.ACFail);
 }
 
 }  // namespace ovd

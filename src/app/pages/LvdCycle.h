@@ -6,6 +6,9 @@
 #include <QList>
 #include <QPointF>
 
+class QLineSeries;
+class QValueAxis;
+
 namespace ovd {
 
 // The times of the cycle: AC fails, the load is disconnected, AC returns and the battery
@@ -28,5 +31,18 @@ struct TLvdCycle {
     QList<QPointF> ACFail;
 };
 TLvdCycle LvdCycleOf(double floatVoltage, double disconnectVoltage, double reconnectVoltage, double maxSystemVoltage);
+
+// The lines of an LVD page's chart, one for each of the cycle's, and its voltage axis.
+struct TLvdChartLines {
+    QValueAxis* VoltageAxis;
+    QLineSeries* Fall;
+    QLineSeries* Reconnected;
+    QLineSeries* DisconnectLine;
+    QLineSeries* ReconnectLine;
+    QLineSeries* ACFail;
+};
+// Draws cycle on the lines; an invalid cycle leaves them empty. The voltage axis keeps its range
+// where the cycle has no height (nothing but zero volts).
+void DrawLvdCycle(const TLvdCycle& cycle, const TLvdChartLines& lines);
 
 }  // namespace ovd

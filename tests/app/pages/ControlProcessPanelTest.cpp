@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -43,13 +44,14 @@ public:
         if (known) {
             Process.ShowStatus(kLocked);
             Process.ShowSettings();
-            SetStaticText(Output, Rps.Page->Output->GetValueAsString());
+            SetStaticText(Output, Rps.Page->Output->GetValueAsString() + OutputSuffix);
         } else {
             Process.ShowUnknown();
         }
         TControlProcessPanel::ShowCovers({DateCover}, !known);
         ShowCommandCheck(Start, Check);
         Process.Edits.EnableByRight();
+        Process.FitContent();
     }
     void BeginEdit() override { Process.Edits.BeginEdit(EditControl()); }
     void StoreEdit() override { Process.Edits.StoreEdit(EditControl()); }
@@ -68,6 +70,8 @@ public:
     TCommandCheck Check;
     bool WithoutObjects = false;
     int Starts = 0;
+    // Lengthens the output's text, as a language of longer words would.
+    QString OutputSuffix;
 };
 
 class ControlProcessPanel : public PageFixture {
@@ -188,6 +192,24 @@ TEST_F(ControlProcessPanel, CellsFollowTheEditRightAndButtonsTheirCheck)
 
     P->Process.ControlFunctionsButton->click();
     EXPECT_EQ(Browser.Log.back(), "goto Site");
+}
+
+TEST_F(ControlProcessPanel, ALongerTextWidensThePageWhichNeverBecomesSmallerThanLaidOut)
+{
+    QWidget& page = *P->ScrollPanel;
+    const QSize designed = page.size();
+    ASSERT_LT(designed.width(), ProcessPanel->width());
+
+    P->OutputSuffix = QString(90, QLatin1Char('W'));
+    Repaint();
+    EXPECT_GT(page.width(), ProcessPanel->width());
+    EXPECT_GE(P->Output->width(), P->Output->sizeHint().width());
+    EXPECT_TRUE(P->HScrollBar->isVisible());
+
+    P->OutputSuffix.clear();
+    Repaint();
+    EXPECT_EQ(page.size(), designed);
+    EXPECT_FALSE(P->HScrollBar->isVisible());
 }
 
 TEST_F(ControlProcessPanel, NavigationFollowsCaptionsAsStoredAndGoesNowhereWhenOneIsMissing)

@@ -175,35 +175,22 @@ void TAbrinLowVoltsDisconnectForm::ShowValues()
 void TAbrinLowVoltsDisconnectForm::ShowUnknownExtras()
 {
     SetStaticText(LVDStateValue, TUnknownValueTexts::Unknown() + QStringLiteral("     "));
-    ClearChart();
+    DrawLvdCycle({}, ChartLines());
 }
 
 void TAbrinLowVoltsDisconnectForm::DrawChart()
 {
     const TAbrinLowVoltsDisconnect* lvd = Device->LowVoltsDisconnect.get();
-    const TLvdCycle cycle =
-        LvdCycleOf(ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::FloatVoltage)),
-                   ProcessNumberOf(lvd ? lvd->DisconnectVoltage : nullptr),
-                   ProcessNumberOf(lvd ? lvd->ReconnectVoltage : nullptr),
-                   ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::MaxSystemVoltage)));
-    if (!cycle.Valid) {
-        ClearChart();
-        return;
-    }
-    // A cycle of nothing but zero volts would leave an axis of no height: the last one stays.
-    if (cycle.AxisMaximum > 0)
-        VoltageAxis->setRange(0, cycle.AxisMaximum);
-    LVDSeries1->replace(cycle.Fall);
-    LVDSeries2->replace(cycle.Reconnected);
-    DisconnectVoltageSeries->replace(cycle.DisconnectLine);
-    ReconnectVoltageSeries->replace(cycle.ReconnectLine);
-    ACFailSeries->replace(cycle.ACFail);
+    DrawLvdCycle(LvdCycleOf(ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::FloatVoltage)),
+                            ProcessNumberOf(lvd ? lvd->DisconnectVoltage : nullptr),
+                            ProcessNumberOf(lvd ? lvd->ReconnectVoltage : nullptr),
+                            ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::MaxSystemVoltage))),
+                 ChartLines());
 }
 
-void TAbrinLowVoltsDisconnectForm::ClearChart()
+TLvdChartLines TAbrinLowVoltsDisconnectForm::ChartLines() const
 {
-    for (QLineSeries* series : {LVDSeries1, LVDSeries2, DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries})
-        series->clear();
+    return {VoltageAxis, LVDSeries1, LVDSeries2, DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries};
 }
 
 void TAbrinLowVoltsDisconnectForm::SetHelpContexts()

@@ -4,6 +4,7 @@
 // shared control-process panel with the process's rows and the shared button rules; the Abrin's
 // compensation counts while the process is enabled and its chart marks the reference point.
 
+#include "app/pages/LvdCycle.h"
 #include "app/pages/ProcessForm.h"
 #include "app/pages/ProcessPageKinds.h"
 #include "devices/abrin/AbrinControlElements.h"
@@ -16,16 +17,10 @@
 #include <vector>
 
 class QChartView;
-class QLabel;
-class QLineEdit;
 class QLineSeries;
-class QPushButton;
 class QValueAxis;
 
 namespace ovd {
-
-class TMibObject;
-class TOurComboBox;
 
 class TAbrinProcessForm : public TProcessForm<TAbrinForm> {
     Q_OBJECT
@@ -96,7 +91,7 @@ protected:
 private:
     // The LVD's cycle over a time axis: float voltage, mains fail, disconnect, restore and reconnect.
     void DrawChart();
-    void ClearChart();
+    TLvdChartLines ChartLines() const;
 };
 
 // The page of a process node below "Control Processes", by its caption; none for another caption.

@@ -163,14 +163,7 @@ void TBelkoLowVoltsDisconnectForm::DrawCycle()
         cycle = LvdCycleOf(NumberOf(Device->Voltages->FloatVoltage), NumberOf(LvdMember(&L::DisconnectVoltage)),
                                 NumberOf(LvdMember(&L::ReconnectVoltage)), NumberOf(Device->Voltages->MaxSystemVoltage));
     }
-    // A cycle of nothing but zero volts would leave an axis of no height: the last one stays.
-    if (cycle.Valid && cycle.AxisMaximum > 0)
-        LeftAxis->setRange(0, cycle.AxisMaximum);
-    LVDSeries1->replace(cycle.Fall);
-    LVDSeries2->replace(cycle.Reconnected);
-    DisconnectVoltageSeries->replace(cycle.DisconnectLine);
-    ReconnectVoltageSeries->replace(cycle.ReconnectLine);
-    ACFailSeries->replace(cycle.ACFail);
+    DrawLvdCycle(cycle, {LeftAxis, LVDSeries1, LVDSeries2, DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries});
 }
 
 void TBelkoLowVoltsDisconnectForm::SetScrollPanel()

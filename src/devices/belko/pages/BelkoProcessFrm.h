@@ -17,17 +17,7 @@
 #include <QStringList>
 #include <vector>
 
-class QChartView;
-class QLabel;
-class QLineEdit;
-class QLineSeries;
-class QPushButton;
-class QValueAxis;
-
 namespace ovd {
-
-class TMibObject;
-class TOurComboBox;
 
 class TBelkoProcessForm : public TProcessForm<TBelkoForm> {
     Q_OBJECT
