@@ -1,5 +1,7 @@
 #include "devices/belko/pages/BelkoBatteryTestRules.h"
 
+#include "app/pages/BatteryTestRules.h"
+
 #include "core/Translations.h"
 
 #include <cmath>
@@ -7,7 +9,6 @@
 namespace ovd {
 namespace {
 
-constexpr int kActive = 8;
 constexpr int kFailed = 10;
 
 TCommandCheck Refused(const char* hint)
@@ -20,46 +21,22 @@ TCommandCheck Allowed(const char* hint)
     return {true, TranslateText(QString::fromLatin1(hint))};
 }
 
-TCommandCheck StartCheck(const TBelkoBatteryTestFacts& f)
+TBatteryTestFacts SharedFacts(const TBelkoBatteryTestFacts& f)
 {
-    if (!f.Online)
-        return Refused("Cannot start a battery test until comms are established.");
-    if (!f.Registered)
-        return {};
-    if (!f.Enabled)
-        return Refused("Cannot start a battery test because it is disabled.");
-    if (f.MainsFail)
-        return Refused("Cannot start a battery test because there is a mains fail alarm.");
-    if (f.TerminationVoltage >= f.BusVoltage)
-        return Refused("Cannot start a battery test because the bus voltage is less than the termination voltage.");
-    if (f.StartSent)
-        return Refused("Cannot start a battery test because the battery test is already starting.");
-    if (f.StopSent)
-        return Refused("Cannot start a battery test because the battery test is already stopping.");
-    if (f.Active)
-        return Refused("Cannot start a battery test because the battery test is already active.");
-    if (f.Failed)
-        return Refused("A previous test has failed, further test are inhibited until the alarms are reset.");
-    if (f.Edited)
-        return Refused("Cannot start battery test because some of it's configuration items have been edited.");
-    if (f.LockoutKnown && f.LockoutRemaining != 0)
-        return Refused("Cannot start a battery test because lockout time has not expired.");
-    return Allowed("Start Battery Test.");
-}
-
-TCommandCheck StopCheck(const TBelkoBatteryTestFacts& f)
-{
-    if (!f.Online)
-        return Refused("Cannot stop a battery test until comms are established.");
-    if (!f.Registered)
-        return {};
-    if (f.State != kActive)
-        return Refused("Cannot stop a battery test because it is not Active.");
-    if (f.StopSent)
-        return Refused("Cannot stop a battery test because it is already stopping.");
-    if (f.Edited)
-        return Refused("Cannot stop battery test because some of it's configuration items have been edited.");
-    return Allowed("Stop Battery Test.");
+    return {.Online = f.Online,
+            .Registered = f.Registered,
+            .State = f.State,
+            .Enabled = f.Enabled,
+            .Active = f.Active,
+            .Failed = f.Failed,
+            .MainsFail = f.MainsFail,
+            .TerminationVoltage = f.TerminationVoltage,
+            .BusVoltage = f.BusVoltage,
+            .Starting = f.StartSent,
+            .Stopping = f.StopSent,
+            .Edited = f.Edited,
+            .LockoutKnown = f.LockoutKnown,
+            .LockoutRemaining = f.LockoutRemaining};
 }
 
 TCommandCheck ResetCheck(const TBelkoBatteryTestFacts& f)
@@ -85,9 +62,9 @@ TCommandCheck BelkoBatteryTestCheck(TBelkoBatteryTestCommand command, const TBel
 {
     switch (command) {
     case TBelkoBatteryTestCommand::Start:
-        return StartCheck(facts);
+        return BatteryTestStartCheck(SharedFacts(facts));
     case TBelkoBatteryTestCommand::Stop:
-        return StopCheck(facts);
+        return BatteryTestStopCheck(SharedFacts(facts));
     case TBelkoBatteryTestCommand::Reset:
         return ResetCheck(facts);
     }

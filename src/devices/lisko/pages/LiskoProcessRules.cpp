@@ -1,5 +1,7 @@
 #include "devices/lisko/pages/LiskoProcessRules.h"
 
+#include "app/pages/BatteryTestRules.h"
+
 #include "core/Translations.h"
 
 #include <cmath>
@@ -9,7 +11,6 @@ namespace {
 
 constexpr double kMinutesPerDay = 1440;
 constexpr double kLeastTimeStepMinutes = 10;
-constexpr int kDisplayActive = 8;
 
 TCommandCheck Refused(const char* hint)
 {
@@ -19,6 +20,22 @@ TCommandCheck Refused(const char* hint)
 TCommandCheck Allowed(const char* hint)
 {
     return {true, hint[0] ? TranslateText(QString::fromLatin1(hint)) : QString()};
+}
+
+// The Lisko's page refuses by its values before registration too.
+TBatteryTestFacts SharedFacts(const TLiskoBatteryTestFacts& f)
+{
+    return {.Online = f.Online,
+            .State = f.State,
+            .Enabled = f.Enabled,
+            .Active = f.Active,
+            .Failed = f.Failed,
+            .MainsFail = f.MainsFail,
+            .TerminationVoltage = f.TerminationVoltage,
+            .BusVoltage = f.BusVoltage,
+            .Starting = f.Starting,
+            .Stopping = f.Stopping,
+            .Edited = f.SettingsEdited};
 }
 
 }  // namespace
@@ -108,38 +125,12 @@ TCommandCheck LiskoReconnectCheck(const TLiskoReconnectFacts& f)
 
 TCommandCheck LiskoBatteryTestStartCheck(const TLiskoBatteryTestFacts& f)
 {
-    if (!f.Online)
-        return Refused("Cannot start a battery test until comms are established.");
-    if (!f.Enabled)
-        return Refused("Cannot start a battery test because it is disabled.");
-    if (f.MainsFail)
-        return Refused("Cannot start a battery test because there is a mains fail alarm.");
-    if (f.TerminationVoltage >= f.BusVoltage)
-        return Refused("Cannot start a battery test because the bus voltage is less than the termination voltage.");
-    if (f.Starting)
-        return Refused("Cannot start a battery test because the battery test is already starting.");
-    if (f.Stopping)
-        return Refused("Cannot start a battery test because the battery test is already stopping.");
-    if (f.Active)
-        return Refused("Cannot start a battery test because the battery test is already active.");
-    if (f.Failed)
-        return Refused("A previous test has failed, further test are inhibited until the alarms are reset.");
-    if (f.SettingsEdited)
-        return Refused("Cannot start battery test because some of it's configuration items have been edited.");
-    return Allowed("Start Battery Test.");
+    return BatteryTestStartCheck(SharedFacts(f));
 }
 
 TCommandCheck LiskoBatteryTestStopCheck(const TLiskoBatteryTestFacts& f)
 {
-    if (!f.Online)
-        return Refused("Cannot stop a battery test until comms are established.");
-    if (f.State != kDisplayActive)
-        return Refused("Cannot stop a battery test because it is not Active.");
-    if (f.Stopping)
-        return Refused("Cannot stop a battery test because it is already stopping.");
-    if (f.SettingsEdited)
-        return Refused("Cannot stop battery test because some of it's configuration items have been edited.");
-    return Allowed("Stop Battery Test.");
+    return BatteryTestStopCheck(SharedFacts(f));
 }
 
 TCommandCheck LiskoBatteryTestClearCheck(const TLiskoBatteryTestFacts& f)
