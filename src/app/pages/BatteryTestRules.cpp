@@ -30,9 +30,9 @@ TCommandCheck BatteryTestStartCheck(const TBatteryTestFacts& f)
     if (f.TerminationVoltage >= f.BusVoltage)
         return BatteryTestRefused(
             "Cannot start a battery test because the bus voltage is less than the termination voltage.");
-    if (f.Starting)
+    if (f.StartSent)
         return BatteryTestRefused("Cannot start a battery test because the battery test is already starting.");
-    if (f.Stopping)
+    if (f.StopSent)
         return BatteryTestRefused("Cannot start a battery test because the battery test is already stopping.");
     if (f.Active)
         return BatteryTestRefused("Cannot start a battery test because the battery test is already active.");
@@ -54,7 +54,7 @@ TCommandCheck BatteryTestStopCheck(const TBatteryTestFacts& f)
         return {};
     if (f.State != kBatteryTestActiveState)
         return BatteryTestRefused("Cannot stop a battery test because it is not Active.");
-    if (f.Stopping)
+    if (f.StopSent)
         return BatteryTestRefused("Cannot stop a battery test because it is already stopping.");
     if (f.Edited)
         return BatteryTestRefused(

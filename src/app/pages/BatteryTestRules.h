@@ -14,9 +14,8 @@ constexpr int kBatteryTestActiveState = 8;
 struct TBatteryTestFacts {
     bool Online = false;
     // Online but not yet registered the buttons wait with an empty hint (the alarms and settings
-    // hold no values yet); a model whose page refuses by its values before registration too leaves
-    // it set.
-    bool Registered = true;
+    // hold no values yet).
+    bool Registered = false;
     // The test's control-state code.
     int State = 0;
     bool Enabled = false;
@@ -26,8 +25,9 @@ struct TBatteryTestFacts {
     // A bus voltage not known refuses nothing: the controller ends the test at its termination voltage.
     double TerminationVoltage = 0;
     double BusVoltage = 0;
-    bool Starting = false;
-    bool Stopping = false;
+    // A start or stop command is waiting for its answer.
+    bool StartSent = false;
+    bool StopSent = false;
     // Any of the test's settings is a pending or refused change.
     bool Edited = false;
     // The device has a lockout counter and it has been read.

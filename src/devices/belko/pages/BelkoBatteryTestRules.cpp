@@ -1,7 +1,5 @@
 #include "devices/belko/pages/BelkoBatteryTestRules.h"
 
-#include "app/pages/BatteryTestRules.h"
-
 #include "core/Translations.h"
 
 #include <cmath>
@@ -19,24 +17,6 @@ TCommandCheck Refused(const char* hint)
 TCommandCheck Allowed(const char* hint)
 {
     return {true, TranslateText(QString::fromLatin1(hint))};
-}
-
-TBatteryTestFacts SharedFacts(const TBelkoBatteryTestFacts& f)
-{
-    return {.Online = f.Online,
-            .Registered = f.Registered,
-            .State = f.State,
-            .Enabled = f.Enabled,
-            .Active = f.Active,
-            .Failed = f.Failed,
-            .MainsFail = f.MainsFail,
-            .TerminationVoltage = f.TerminationVoltage,
-            .BusVoltage = f.BusVoltage,
-            .Starting = f.StartSent,
-            .Stopping = f.StopSent,
-            .Edited = f.Edited,
-            .LockoutKnown = f.LockoutKnown,
-            .LockoutRemaining = f.LockoutRemaining};
 }
 
 TCommandCheck ResetCheck(const TBelkoBatteryTestFacts& f)
@@ -62,9 +42,9 @@ TCommandCheck BelkoBatteryTestCheck(TBelkoBatteryTestCommand command, const TBel
 {
     switch (command) {
     case TBelkoBatteryTestCommand::Start:
-        return BatteryTestStartCheck(SharedFacts(facts));
+        return BatteryTestStartCheck(facts);
     case TBelkoBatteryTestCommand::Stop:
-        return BatteryTestStopCheck(SharedFacts(facts));
+        return BatteryTestStopCheck(facts);
     case TBelkoBatteryTestCommand::Reset:
         return ResetCheck(facts);
     }

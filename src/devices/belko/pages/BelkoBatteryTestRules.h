@@ -3,7 +3,7 @@
 // Stop or Reset Status may be pressed (and the hint that says why not), the lockout time still to
 // run, and how far the chart's current axis grows.
 
-#include "app/pages/CommandCheck.h"
+#include "app/pages/BatteryTestRules.h"
 
 #include <QString>
 
@@ -11,26 +11,9 @@ namespace ovd {
 
 enum class TBelkoBatteryTestCommand { Start, Stop, Reset };
 
-// What the buttons' rules look at.
-struct TBelkoBatteryTestFacts {
-    bool Online = false;
-    bool Registered = false;
-    // The test's control-state code.
-    int State = 0;
-    bool Enabled = false;
-    bool Active = false;
-    bool Failed = false;
-    bool MainsFail = false;
-    double TerminationVoltage = 0;
-    double BusVoltage = 0;
-    bool StartSent = false;
-    bool StopSent = false;
+// What the buttons' rules look at: the shared rules' facts and whether a reset is waiting.
+struct TBelkoBatteryTestFacts : TBatteryTestFacts {
     bool ResetSent = false;
-    // Any of the test's settings is a pending or refused change.
-    bool Edited = false;
-    // The device has the lockout counter and it has been read.
-    bool LockoutKnown = false;
-    double LockoutRemaining = 0;
 };
 
 // The first matching rule decides; the hint is translated. Online but not yet registered the

@@ -25,17 +25,20 @@ TCommandCheck Allowed(const char* hint)
 // The Lisko's page refuses by its values before registration too.
 TBatteryTestFacts SharedFacts(const TLiskoBatteryTestFacts& f)
 {
-    return {.Online = f.Online,
-            .State = f.State,
-            .Enabled = f.Enabled,
-            .Active = f.Active,
-            .Failed = f.Failed,
-            .MainsFail = f.MainsFail,
-            .TerminationVoltage = f.TerminationVoltage,
-            .BusVoltage = f.BusVoltage,
-            .Starting = f.Starting,
-            .Stopping = f.Stopping,
-            .Edited = f.SettingsEdited};
+    TBatteryTestFacts shared;
+    shared.Online = f.Online;
+    shared.Registered = true;
+    shared.State = f.State;
+    shared.Enabled = f.Enabled;
+    shared.Active = f.Active;
+    shared.Failed = f.Failed;
+    shared.MainsFail = f.MainsFail;
+    shared.TerminationVoltage = f.TerminationVoltage;
+    shared.BusVoltage = f.BusVoltage;
+    shared.StartSent = f.Starting;
+    shared.StopSent = f.Stopping;
+    shared.Edited = f.SettingsEdited;
+    return shared;
 }
 
 }  // namespace
