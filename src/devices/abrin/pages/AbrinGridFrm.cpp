@@ -211,24 +211,15 @@ TEditableMibObject* TAbrinAlarmConfigurationForm::EditableThreshold(int col, int
     return threshold;
 }
 
-TEditableMibObject* TAbrinAlarmConfigurationForm::NumericEditObject() const
-{
-    TEditableMibObject* obj = Grid->EditObject();
-    if (EditControl() != EditBox || !obj || !obj->GetSpec())
-        return nullptr;
-    const TSysType type = obj->GetSpec()->GetSysType();
-    return type == TSysType::stInteger || type == TSysType::stReal ? obj : nullptr;
-}
-
 void TAbrinAlarmConfigurationForm::BeginEdit()
 {
-    if (TEditableMibObject* obj = NumericEditObject())
+    if (TEditableMibObject* obj = Grid->NumericEditObject())
         EditMibObject(*obj);
 }
 
 void TAbrinAlarmConfigurationForm::StoreEdit()
 {
-    if (TEditableMibObject* obj = NumericEditObject()) {
+    if (TEditableMibObject* obj = Grid->NumericEditObject()) {
         if (obj->GetSpec()->GetSysType() == TSysType::stReal)
             StoreEditText3();
         else

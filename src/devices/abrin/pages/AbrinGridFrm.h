@@ -98,9 +98,6 @@ protected:
     void EndEdit() override;
     bool event(QEvent* e) override;
 
-private:
-    // The threshold being edited, when it holds a number.
-    TEditableMibObject* NumericEditObject() const;
 };
 
 }  // namespace ovd

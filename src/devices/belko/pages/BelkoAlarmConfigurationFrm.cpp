@@ -38,23 +38,18 @@ const std::vector<int> TBelkoAlarmConfigurationForm::kDesignWidths = {150, 90, 1
 
 TBelkoAlarmConfigurationForm::TBelkoAlarmConfigurationForm(QWidget* owner, TNode& node, QWidget* parentControl,
                                                            TBelkoAlarmTable table)
-    : TBelkoForm(owner, node, parentControl), Table(table)
+    : TAlarmThresholdPageOf(owner, node, parentControl), Table(table)
 {
     AlarmPanel = NewContentPanel(*this, "AlarmPanel");
     QStringList headers;
     for (const char* header : {"Alarm Name", "Threshold", "LED State", "Relay Mapping", "Relay Mapping 2"})
         headers << TranslateText(QString::fromLatin1(header));
-    Grid = new TAlarmThresholdGrid(*this, AlarmPanel, kDesignWidths, headers, logicalDpiX());
+    NewGrid(AlarmPanel, kDesignWidths, headers);
     AlarmTable = Grid->Table;
     EditBox = Grid->EditBox;
     AlarmTable->move(kGridMargin, kGridMargin);
     Grid->CellOf = [this](int col, int row) { return Cell(col, row); };
     Grid->EditableOf = [this](int col, int row) { return EditableThreshold(col, row); };
-    Grid->Cancel = [this] {
-        if (Editing())
-            CancelEdit();
-        EndEdit();
-    };
 }
 
 int TBelkoAlarmConfigurationForm::GetAlarmCount() const
@@ -137,34 +132,6 @@ void TBelkoAlarmConfigurationForm::UpdateDisplay()
         SetScrollPanel();
     }
     Grid->Repaint();
-}
-
-TEditableMibObject* TBelkoAlarmConfigurationForm::NumericEditObject() const
-{
-    TEditableMibObject* obj = Grid->EditObject();
-    if (EditControl() != EditBox || !obj || !obj->GetSpec())
-        return nullptr;
-    const TSysType type = obj->GetSpec()->GetSysType();
-    return type == TSysType::stInteger || type == TSysType::stReal ? obj : nullptr;
-}
-
-void TBelkoAlarmConfigurationForm::BeginEdit()
-{
-    if (TEditableMibObject* obj = NumericEditObject())
-        EditMibObject(*obj);
-}
-
-void TBelkoAlarmConfigurationForm::StoreEdit()
-{
-    if (NumericEditObject())
-        StoreEditText(EditBox->text());
-    TBelkoForm::StoreEdit();
-}
-
-void TBelkoAlarmConfigurationForm::EndEdit()
-{
-    Grid->Closed();
-    TBelkoForm::EndEdit();
 }
 
 bool TBelkoAlarmConfigurationForm::event(QEvent* e)

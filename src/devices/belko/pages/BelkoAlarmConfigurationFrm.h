@@ -4,7 +4,7 @@
 // thresholds, the thresholds edited in place. A slave that is not present shows "N/A" in place of
 // its thresholds and mappings.
 
-#include "app/pages/AlarmThresholdGrid.h"
+#include "app/pages/AlarmThresholdPage.h"
 #include "devices/belko/BelkoAlarmStates.h"
 #include "devices/belko/pages/BelkoFrm.h"
 
@@ -15,7 +15,7 @@ namespace ovd {
 
 class TNode;
 
-class TBelkoAlarmConfigurationForm : public TBelkoForm {
+class TBelkoAlarmConfigurationForm : public TAlarmThresholdPageOf<TBelkoForm> {
     Q_OBJECT
 public:
     // Design widths of the columns at 96 pixels per inch.
@@ -35,7 +35,6 @@ public:
 
     const TBelkoAlarmTable Table;
     QWidget* AlarmPanel;
-    TAlarmThresholdGrid* Grid;
     QTableWidget* AlarmTable;
     QLineEdit* EditBox;
 
@@ -43,14 +42,7 @@ protected:
     void SetHelpContexts() override;
     void SetScrollPanel() override;
     void UpdateDisplay() override;
-    void BeginEdit() override;
-    void StoreEdit() override;
-    void EndEdit() override;
     bool event(QEvent* e) override;
-
-private:
-    // The threshold being edited, when it holds a number.
-    TEditableMibObject* NumericEditObject() const;
 };
 
 // The pages by table, for their nodes.

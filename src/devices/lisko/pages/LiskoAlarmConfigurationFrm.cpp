@@ -37,23 +37,18 @@ QString YesNo(bool yes)
 const std::vector<int> TLiskoAlarmConfigurationForm::kDesignWidths = {200, 82, 53, 70, 65};
 
 TLiskoAlarmConfigurationForm::TLiskoAlarmConfigurationForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TLiskoForm(owner, node, parentControl)
+    : TAlarmThresholdPageOf(owner, node, parentControl)
 {
     ContentPanel = NewContentPanel(*this, "AlarmPanel");
     QStringList headers;
     for (const char* header : {"Alarm Name", "Threshold", "Fitted", "Urgency", "Latched"})
         headers << TranslateText(QString::fromLatin1(header));
-    Grid = new TAlarmThresholdGrid(*this, ContentPanel, kDesignWidths, headers, logicalDpiX());
+    NewGrid(ContentPanel, kDesignWidths, headers);
     AlarmTable = Grid->Table;
     EditBox = Grid->EditBox;
     Grid->SetRowCount(kRows);
     Grid->CellOf = [this](int col, int row) { return Cell(col, row); };
     Grid->EditableOf = [this](int col, int row) { return EditableThreshold(col, row); };
-    Grid->Cancel = [this] {
-        if (Editing())
-            CancelEdit();
-        EndEdit();
-    };
     AlarmTable->move(kAlarmGridMargin, kAlarmGridMargin);
     FDesignedGrid = AlarmTable->size();
 
@@ -177,25 +172,6 @@ void TLiskoAlarmConfigurationForm::resizeEvent(QResizeEvent* e)
 {
     TLiskoForm::resizeEvent(e);
     SetScrollPanel();
-}
-
-void TLiskoAlarmConfigurationForm::BeginEdit()
-{
-    if (TEditableMibObject* obj = Grid->NumericEditObject())
-        EditMibObject(*obj);
-}
-
-void TLiskoAlarmConfigurationForm::StoreEdit()
-{
-    if (Grid->NumericEditObject())
-        StoreEditText(EditBox->text());
-    TLiskoForm::StoreEdit();
-}
-
-void TLiskoAlarmConfigurationForm::EndEdit()
-{
-    Grid->Closed();
-    TLiskoForm::EndEdit();
 }
 
 void TLiskoAlarmConfigurationForm::SetHelpContexts()

@@ -4,7 +4,7 @@
 // is fitted, urgent and latched; and the button that resets the latched alarms. The grid fills
 // the page's height and scrolls when the page is lower than the whole grid.
 
-#include "app/pages/AlarmThresholdGrid.h"
+#include "app/pages/AlarmThresholdPage.h"
 #include "app/pages/CommandCheck.h"
 #include "devices/lisko/pages/LiskoFrm.h"
 
@@ -14,7 +14,7 @@ class QTableWidget;
 
 namespace ovd {
 
-class TLiskoAlarmConfigurationForm : public TLiskoForm {
+class TLiskoAlarmConfigurationForm : public TAlarmThresholdPageOf<TLiskoForm> {
     Q_OBJECT
 public:
     // Design widths of the columns at 96 pixels per inch.
@@ -32,7 +32,6 @@ public:
     void ResetButtonClick();
 
     QWidget* ContentPanel;
-    TAlarmThresholdGrid* Grid;
     QTableWidget* AlarmTable;
     QLineEdit* EditBox;
     QPushButton* ResetButton;
@@ -41,9 +40,6 @@ protected:
     void SetHelpContexts() override;
     void SetScrollPanel() override;
     void UpdateDisplay() override;
-    void BeginEdit() override;
-    void StoreEdit() override;
-    void EndEdit() override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
