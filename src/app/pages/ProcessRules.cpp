@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace ovd {
 namespace {
@@ -14,69 +13,130 @@ constexpr double kProcessSecondsPerDay = 86400.0;
 constexpr double kAxisLeast = 3000.0;
 constexpr double kAxisMargin = 1.25;
 
-TCommandCheck ProcessRefused(const char* hint)
-{
-    return {false, hint[0] ? TranslateText(QString::fromLatin1(hint)) : QString()};
-}
-
-bool ProcessStateIn(int state, std::initializer_list<int> states)
-{
-    return std::find(states.begin(), states.end(), state) != states.end();
-}
-
-// The texts of one process's buttons.
-struct TProcessTexts {
+// The texts of one shared process command; a stop command has no Disabled or Active text.
+struct TCommandTexts {
     const char* Offline;
+    const char* Disabled;
+    const char* Active;
     const char* NotActive;
     const char* Edited;
     const char* Allowed;
 };
 
-TCommandCheck StopCheck(const TProcessTexts& texts, std::initializer_list<int> notActive, bool waitsInTransition,
-                        const TProcessFacts& facts)
+// Where a family's row of a command differs: the states in which the command is refused as not
+// active, those in which the button waits without a hint, and whether it waits for registration.
+struct TFamilyRow {
+    TStateSet NotActive;
+    TStateSet Waits;
+    bool WaitsUnregistered;
+};
+
+struct TCommandRow {
+    TProcessCommand Command;
+    TCommandTexts Texts;
+    TFamilyRow Mini;
+    TFamilyRow Fyrna;
+};
+
+const TCommandRow kCommandRows[] = {
+    {TProcessCommand::StartManualEqualise,
+     {"Cannot start manual equalise until comms are established.",
+      "Cannot start manual equalise because it is disabled.", "Cannot start manual equalise because it is already active.",
+      nullptr, "Cannot start manual equalise because some of it's configuration items have been edited.",
+      "Start Manual Equalise."},
+     {{}, {5, 6}, true},
+     {{}, {5, 6}, false}},
+    {TProcessCommand::StopManualEqualise,
+     {"Cannot stop manual equalise until comms are established.", nullptr, nullptr,
+      "Cannot stop manual equalise because it is not active.",
+      "Cannot stop manual equalise because some of it's configuration items have been edited.", "Stop Manual Equalise."},
+     {{1, 2, 7, 10}, {5, 6}, true},
+     {{1, 7}, {5, 6}, false}},
+    {TProcessCommand::StopFastCharge,
+     {"Cannot stop fast charge until comms are established.", nullptr, nullptr,
+      "Cannot stop fast charge because it is not active.",
+      "Cannot stop fast charge because some of it's configuration items have been edited.", "Stop Fast Charge."},
+     {{1, 2, 3, 6}, {}, true},
+     {{1, 2, 3, 6, 7}, {}, false}},
+    {TProcessCommand::StopPeriodicEqualise,
+     {"Cannot stop periodic equalise until comms are established.", nullptr, nullptr,
+      "Cannot stop periodic equalise because it is not active.",
+      "Cannot stop periodic equalise because some of it's configuration items have been edited.",
+      "Stop Periodic Equalise."},
+     {{1, 2, 7, 10}, {5, 6}, true},
+     {{1, 7}, {6}, false}},
+};
+
+// The rule of a command's row for a family; a step whose text the command lacks is left out. The
+// facts a family does not give (the Fyrna's mains fail, the Mini's control-allowed flag) never hold.
+TProcessRule RuleOf(const TCommandRow& row, TProcessFamily family)
 {
-    if (!facts.Online)
-        return ProcessRefused(texts.Offline);
-    if (!facts.Registered)
-        return ProcessRefused("");
-    if (ProcessStateIn(facts.State, notActive))
-        return ProcessRefused(texts.NotActive);
-    if (waitsInTransition && ProcessStateIn(facts.State, {5, 6}))
-        return ProcessRefused("");
-    if (facts.Edited)
-        return ProcessRefused(texts.Edited);
-    return {true, TranslateText(QString::fromLatin1(texts.Allowed))};
+    const TCommandTexts& t = row.Texts;
+    const TFamilyRow& f = family == TProcessFamily::Mini ? row.Mini : row.Fyrna;
+    TProcessRule rule{{{TRuleStep::Offline, t.Offline}}, t.Allowed};
+    if (f.WaitsUnregistered)
+        rule.Steps.push_back({TRuleStep::Unregistered, ""});
+    if (t.Disabled)
+        rule.Steps.push_back({TRuleStep::InStates, t.Disabled, {1}});
+    if (t.Active)
+        rule.Steps.push_back({TRuleStep::InStates, t.Active, {8}});
+    if (t.NotActive)
+        rule.Steps.push_back({TRuleStep::InStates, t.NotActive, f.NotActive});
+    rule.Steps.push_back({TRuleStep::InStates, "", f.Waits});
+    if (row.Command == TProcessCommand::StartManualEqualise) {
+        rule.Steps.push_back(
+            {TRuleStep::MainsFail, "Cannot start manual equalise because there is a mains fail alarm."});
+        rule.Steps.push_back({TRuleStep::AllRectifiersFailed,
+                              "Cannot start manual equalise because all rectifiers are in Rectifier Fail."});
+        rule.Steps.push_back({TRuleStep::NotAllowed, ""});
+    }
+    rule.Steps.push_back({TRuleStep::Edited, t.Edited});
+    return rule;
 }
 
-TCommandCheck StartManualEqualiseCheck(const TProcessFacts& facts)
+bool Holds(const TRuleStep& step, const TProcessFacts& facts)
 {
-    if (!facts.Online)
-        return ProcessRefused("Cannot start manual equalise until comms are established.");
-    if (!facts.Registered)
-        return ProcessRefused("");
-    if (facts.State == 1)
-        return ProcessRefused("Cannot start manual equalise because it is disabled.");
-    if (facts.State == 8)
-        return ProcessRefused("Cannot start manual equalise because it is already active.");
-    if (ProcessStateIn(facts.State, {5, 6}))
-        return ProcessRefused("");
-    if (facts.MainsFail)
-        return ProcessRefused("Cannot start manual equalise because there is a mains fail alarm.");
-    if (facts.AllRectifiersFailed)
-        return ProcessRefused("Cannot start manual equalise because all rectifiers are in Rectifier Fail.");
-    if (facts.Edited)
-        return ProcessRefused("Cannot start manual equalise because some of it's configuration items have been edited.");
-    return {true, TranslateText(QStringLiteral("Start Manual Equalise."))};
+    switch (step.When) {
+    case TRuleStep::Offline:
+        return !facts.Online;
+    case TRuleStep::NotInstalled:
+        return !facts.Installed;
+    case TRuleStep::Unregistered:
+        return !facts.Registered;
+    case TRuleStep::PageRefused:
+        return facts.PageRefused;
+    case TRuleStep::InStates:
+        return step.States.Contains(facts.State);
+    case TRuleStep::MainsFail:
+        return facts.MainsFail;
+    case TRuleStep::AllRectifiersFailed:
+        return facts.AllRectifiersFailed;
+    case TRuleStep::NotAllowed:
+        return !facts.Allowed;
+    case TRuleStep::Busy:
+        return facts.Busy;
+    case TRuleStep::Edited:
+        return facts.Edited;
+    }
+    return false;
+}
+
+QString HintOf(const char* hint, const QString& given)
+{
+    if (!hint)
+        return given;
+    return hint[0] ? TranslateText(QString::fromLatin1(hint)) : QString();
 }
 
 }  // namespace
 
-QString ProcessElapsedText(bool running, double secondsOn, double startTime)
+QString ProcessElapsedText(bool running, double secondsOn, double startTime, TElapsedForm form)
 {
     const double difference = secondsOn - startTime;
-    if (!running || !std::isfinite(difference) || difference < 0)
-        return QStringLiteral("0:00");
-    const long long seconds = static_cast<long long>(difference);
+    const bool none = !running || !std::isfinite(difference) || difference < 0;
+    const long long seconds = none ? 0 : static_cast<long long>(difference);
+    if (form == TElapsedForm::WholeMinutes)
+        return QString::number(seconds / 60);
     return Format(QStringLiteral("%d:%.2d"), {static_cast<int>(seconds / 60), static_cast<int>(seconds % 60)});
 }
 
@@ -113,31 +173,24 @@ TCompensationCurve CompensationCurveOf(double slope, double reference, double lo
     return curve;
 }
 
-TCommandCheck ProcessCheck(TProcessCommand command, const TProcessFacts& facts)
+TCommandCheck CheckProcessRule(const TProcessRule& rule, const TProcessFacts& facts)
 {
-    switch (command) {
-    case TProcessCommand::StartManualEqualise:
-        return StartManualEqualiseCheck(facts);
-    case TProcessCommand::StopManualEqualise:
-        return StopCheck({"Cannot stop manual equalise until comms are established.",
-                          "Cannot stop manual equalise because it is not active.",
-                          "Cannot stop manual equalise because some of it's configuration items have been edited.",
-                          "Stop Manual Equalise."},
-                         {1, 2, 7, 10}, true, facts);
-    case TProcessCommand::StopFastCharge:
-        return StopCheck({"Cannot stop fast charge until comms are established.",
-                          "Cannot stop fast charge because it is not active.",
-                          "Cannot stop fast charge because some of it's configuration items have been edited.",
-                          "Stop Fast Charge."},
-                         {1, 2, 3, 6}, false, facts);
-    case TProcessCommand::StopPeriodicEqualise:
-        return StopCheck({"Cannot stop periodic equalise until comms are established.",
-                          "Cannot stop periodic equalise because it is not active.",
-                          "Cannot stop periodic equalise because some of it's configuration items have been edited.",
-                          "Stop Periodic Equalise."},
-                         {1, 2, 7, 10}, true, facts);
+    for (const TRuleStep& step : rule.Steps) {
+        if (!Holds(step, facts))
+            continue;
+        const QString& given = step.When == TRuleStep::PageRefused ? facts.PageRefusal : facts.DeviceHint;
+        return {false, HintOf(step.Hint, given)};
     }
-    return ProcessRefused("");
+    return {true, HintOf(rule.Allowed, facts.DeviceHint)};
+}
+
+TCommandCheck ProcessCheck(TProcessCommand command, const TProcessFacts& facts, TProcessFamily family)
+{
+    for (const TCommandRow& row : kCommandRows) {
+        if (row.Command == command)
+            return CheckProcessRule(RuleOf(row, family), facts);
+    }
+    return {};
 }
 
 QString ProcessAction(TProcessCommand command)

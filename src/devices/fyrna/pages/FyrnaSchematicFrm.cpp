@@ -4,10 +4,8 @@
 #include "app/pages/AlarmLamps.h"
 #include "app/pages/ValueText.h"
 #include "app/users/CurrentUser.h"
-#include "core/Reader.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
-#include "core/Writer.h"
 #include "devices/fyrna/FyrnaBatteries.h"
 #include "devices/fyrna/FyrnaRackLayout.h"
 #include "devices/fyrna/FyrnaRectifiers.h"
@@ -97,13 +95,8 @@ void OpenFyrnaRectifier(TFyrna& fyrna, TFyrnaRectifier& rectifier)
         RectifierOpener()(fyrna, rectifier);
 }
 
-void TFyrnaSchematicFormState::WriteFields(TWriter& writer) const
-{
-    writer.WriteBoolean(ShowAllRacks);
-}
-
 TFyrnaSchematicForm::TFyrnaSchematicForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TFyrnaForm(owner, node, parentControl)
+    : TSchematicFormOf(owner, node, parentControl)
 {
     SchematicPanel = new QWidget(ScrollPanel);
     SchematicPanel->setObjectName(QStringLiteral("SchematicPanel"));
@@ -245,12 +238,6 @@ TFyrnaSchematicForm::~TFyrnaSchematicForm()
     AlarmFlashTimer.stop();
     UpdateDataAgeTimer.stop();
     FRacks.clear();
-}
-
-void TFyrnaSchematicForm::Initialise()
-{
-    TFyrnaForm::Initialise();
-    FormCreate();
 }
 
 void TFyrnaSchematicForm::FormCreate()
@@ -508,7 +495,7 @@ void TFyrnaSchematicForm::ExpandRackButtonClick()
 
 void TFyrnaSchematicForm::RpsReplaced(TRps& next)
 {
-    TFyrnaForm::RpsReplaced(next);
+    TSchematicFormOf::RpsReplaced(next);
     const int oldRight = RacksRight();
     ExpandRackButtonPanel->hide();
     FLargeRacks = false;
@@ -552,7 +539,7 @@ void TFyrnaSchematicForm::GoToSystemSummaryClick()
 
 void TFyrnaSchematicForm::systemMenuPopup()
 {
-    TFyrnaForm::systemMenuPopup();
+    TSchematicFormOf::systemMenuPopup();
     // The main window holds who is logged on; nobody has a right without it.
     static const TUser nobody;
     const auto* holder = dynamic_cast<const ICurrentUserHolder*>(ApplicationMainForm());
@@ -572,25 +559,17 @@ void TFyrnaSchematicForm::RackLayout1Click()
     });
 }
 
-std::unique_ptr<TRpsFormState> TFyrnaSchematicForm::CreateFormState() const
+void TFyrnaSchematicForm::ApplyChoice(bool showAllRacks)
 {
-    return std::make_unique<TFyrnaSchematicFormState>(FShowAllRacks);
-}
-
-void TFyrnaSchematicForm::ApplyFormState(const TRpsFormState& state)
-{
-    const auto* own = dynamic_cast<const TFyrnaSchematicFormState*>(&state);
-    if (!own || own->ShowAllRacks == FShowAllRacks)
+    if (showAllRacks == FShowAllRacks)
         return;
-    FShowAllRacks = own->ShowAllRacks;
+    FShowAllRacks = showAllRacks;
     PropertiesChanged();
 }
 
 void RegisterFyrnaSchematicForm()
 {
-    RegisterRpsFormState(TFyrnaSchematicFormState::kClassName, [](TReader& reader) {
-        return std::make_unique<TFyrnaSchematicFormState>(reader.ReadBoolean());
-    });
+    TFyrnaSchematicFormState::Register();
 }
 
 }  // namespace ovd
