@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ovd {
 namespace {
@@ -13,86 +14,48 @@ constexpr double kProcessSecondsPerDay = 86400.0;
 constexpr double kAxisLeast = 3000.0;
 constexpr double kAxisMargin = 1.25;
 
-// The texts of one shared process command; a stop command has no Disabled or Active text.
-struct TCommandTexts {
-    const char* Offline;
-    const char* Disabled;
-    const char* Active;
-    const char* NotActive;
-    const char* Edited;
-    const char* Allowed;
-};
-
-// Where a family's row of a command differs: the states in which the command is refused as not
-// active, those in which the button waits without a hint, and whether it waits for registration.
-struct TFamilyRow {
-    TStateSet NotActive;
-    TStateSet Waits;
-    bool WaitsUnregistered;
-};
-
+// The shared commands' texts and where the Mini's and the Fyrna's rows differ.
 struct TCommandRow {
     TProcessCommand Command;
     TCommandTexts Texts;
-    TFamilyRow Mini;
-    TFamilyRow Fyrna;
+    TRowStates Mini;
+    TRowStates Fyrna;
 };
 
 const TCommandRow kCommandRows[] = {
     {TProcessCommand::StartManualEqualise,
-     {"Cannot start manual equalise until comms are established.",
-      "Cannot start manual equalise because it is disabled.", "Cannot start manual equalise because it is already active.",
-      nullptr, "Cannot start manual equalise because some of it's configuration items have been edited.",
-      "Start Manual Equalise."},
-     {{}, {5, 6}, true},
-     {{}, {5, 6}, false}},
+     {.Offline = "Cannot start manual equalise until comms are established.",
+      .Disabled = "Cannot start manual equalise because it is disabled.",
+      .Active = "Cannot start manual equalise because it is already active.",
+      .MainsFail = "Cannot start manual equalise because there is a mains fail alarm.",
+      .AllRectifiersFailed = "Cannot start manual equalise because all rectifiers are in Rectifier Fail.",
+      .ControlRefused = "",
+      .Edited = "Cannot start manual equalise because some of it's configuration items have been edited.",
+      .Allowed = "Start Manual Equalise."},
+     {.Waits = {5, 6}, .WaitsUnregistered = true},
+     {.Waits = {5, 6}}},
     {TProcessCommand::StopManualEqualise,
-     {"Cannot stop manual equalise until comms are established.", nullptr, nullptr,
-      "Cannot stop manual equalise because it is not active.",
-      "Cannot stop manual equalise because some of it's configuration items have been edited.", "Stop Manual Equalise."},
-     {{1, 2, 7, 10}, {5, 6}, true},
-     {{1, 7}, {5, 6}, false}},
+     {.Offline = "Cannot stop manual equalise until comms are established.",
+      .NotActive = "Cannot stop manual equalise because it is not active.",
+      .Edited = "Cannot stop manual equalise because some of it's configuration items have been edited.",
+      .Allowed = "Stop Manual Equalise."},
+     {.NotActive = {1, 2, 7, 10}, .Waits = {5, 6}, .WaitsUnregistered = true},
+     {.NotActive = {1, 7}, .Waits = {5, 6}}},
     {TProcessCommand::StopFastCharge,
-     {"Cannot stop fast charge until comms are established.", nullptr, nullptr,
-      "Cannot stop fast charge because it is not active.",
-      "Cannot stop fast charge because some of it's configuration items have been edited.", "Stop Fast Charge."},
-     {{1, 2, 3, 6}, {}, true},
-     {{1, 2, 3, 6, 7}, {}, false}},
+     {.Offline = "Cannot stop fast charge until comms are established.",
+      .NotActive = "Cannot stop fast charge because it is not active.",
+      .Edited = "Cannot stop fast charge because some of it's configuration items have been edited.",
+      .Allowed = "Stop Fast Charge."},
+     {.NotActive = {1, 2, 3, 6}, .WaitsUnregistered = true},
+     {.NotActive = {1, 2, 3, 6, 7}}},
     {TProcessCommand::StopPeriodicEqualise,
-     {"Cannot stop periodic equalise until comms are established.", nullptr, nullptr,
-      "Cannot stop periodic equalise because it is not active.",
-      "Cannot stop periodic equalise because some of it's configuration items have been edited.",
-      "Stop Periodic Equalise."},
-     {{1, 2, 7, 10}, {5, 6}, true},
-     {{1, 7}, {6}, false}},
+     {.Offline = "Cannot stop periodic equalise until comms are established.",
+      .NotActive = "Cannot stop periodic equalise because it is not active.",
+      .Edited = "Cannot stop periodic equalise because some of it's configuration items have been edited.",
+      .Allowed = "Stop Periodic Equalise."},
+     {.NotActive = {1, 2, 7, 10}, .Waits = {5, 6}, .WaitsUnregistered = true},
+     {.NotActive = {1, 7}, .Waits = {6}}},
 };
-
-// The rule of a command's row for a family; a step whose text the command lacks is left out. The
-// facts a family does not give (the Fyrna's mains fail, the Mini's control-allowed flag) never hold.
-TProcessRule RuleOf(const TCommandRow& row, TProcessFamily family)
-{
-    const TCommandTexts& t = row.Texts;
-    const TFamilyRow& f = family == TProcessFamily::Mini ? row.Mini : row.Fyrna;
-    TProcessRule rule{{{TRuleStep::Offline, t.Offline}}, t.Allowed};
-    if (f.WaitsUnregistered)
-        rule.Steps.push_back({TRuleStep::Unregistered, ""});
-    if (t.Disabled)
-        rule.Steps.push_back({TRuleStep::InStates, t.Disabled, {1}});
-    if (t.Active)
-        rule.Steps.push_back({TRuleStep::InStates, t.Active, {8}});
-    if (t.NotActive)
-        rule.Steps.push_back({TRuleStep::InStates, t.NotActive, f.NotActive});
-    rule.Steps.push_back({TRuleStep::InStates, "", f.Waits});
-    if (row.Command == TProcessCommand::StartManualEqualise) {
-        rule.Steps.push_back(
-            {TRuleStep::MainsFail, "Cannot start manual equalise because there is a mains fail alarm."});
-        rule.Steps.push_back({TRuleStep::AllRectifiersFailed,
-                              "Cannot start manual equalise because all rectifiers are in Rectifier Fail."});
-        rule.Steps.push_back({TRuleStep::NotAllowed, ""});
-    }
-    rule.Steps.push_back({TRuleStep::Edited, t.Edited});
-    return rule;
-}
 
 bool Holds(const TRuleStep& step, const TProcessFacts& facts)
 {
@@ -184,11 +147,36 @@ TCommandCheck CheckProcessRule(const TProcessRule& rule, const TProcessFacts& fa
     return {true, HintOf(rule.Allowed, facts.DeviceHint)};
 }
 
+TProcessRule CommandRule(const TCommandTexts& t, const TRowStates& states)
+{
+    const std::pair<TRuleStep::TWhen, const char*> before[] = {
+        {TRuleStep::Offline, t.Offline}, {TRuleStep::Unregistered, states.WaitsUnregistered ? "" : nullptr},
+        {TRuleStep::NotInstalled, t.NotInstalled}};
+    const std::pair<const char*, TStateSet> inStates[] = {
+        {t.Disabled, {1}}, {t.Active, {8}}, {t.Locked, {9}}, {t.NotActive, states.NotActive}, {"", states.Waits}};
+    const std::pair<TRuleStep::TWhen, const char*> after[] = {
+        {TRuleStep::MainsFail, t.MainsFail}, {TRuleStep::AllRectifiersFailed, t.AllRectifiersFailed},
+        {TRuleStep::NotAllowed, t.ControlRefused}, {TRuleStep::Edited, t.Edited},
+        {TRuleStep::NotAllowed, t.Unavailable}};
+    TProcessRule rule{{}, t.Allowed};
+    for (const auto& [when, hint] : before)
+        if (hint)
+            rule.Steps.push_back({when, hint});
+    for (const auto& [hint, set] : inStates)
+        if (hint)
+            rule.Steps.push_back({TRuleStep::InStates, hint, set});
+    for (const auto& [when, hint] : after)
+        if (hint)
+            rule.Steps.push_back({when, hint});
+    return rule;
+}
+
 TCommandCheck ProcessCheck(TProcessCommand command, const TProcessFacts& facts, TProcessFamily family)
 {
     for (const TCommandRow& row : kCommandRows) {
         if (row.Command == command)
-            return CheckProcessRule(RuleOf(row, family), facts);
+            return CheckProcessRule(CommandRule(row.Texts, family == TProcessFamily::Mini ? row.Mini : row.Fyrna),
+                                    facts);
     }
     return {};
 }

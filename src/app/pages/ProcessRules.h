@@ -56,18 +56,20 @@ public:
         for (int state : states)
             FBits |= Bit(state);
     }
-    // Every state but these.
+    // Every state but these (any code a device may send, however large).
     static constexpr TStateSet AllBut(std::initializer_list<int> states)
     {
         TStateSet set(states);
-        set.FBits = ~set.FBits;
+        set.FAllBut = true;
         return set;
     }
-    constexpr bool Contains(int state) const { return (FBits & Bit(state)) != 0; }
+    constexpr bool Contains(int state) const { return ((FBits & Bit(state)) != 0) != FAllBut; }
 
 private:
+    // The codes the shared state table holds are below 64.
     static constexpr std::uint64_t Bit(int state) { return state >= 0 && state < 64 ? std::uint64_t{1} << state : 0; }
     std::uint64_t FBits = 0;
+    bool FAllBut = false;
 };
 
 // What a command button's rule looks at; a model's page fills what its rules ask.
@@ -114,6 +116,40 @@ struct TProcessRule {
 };
 
 TCommandCheck CheckProcessRule(const TProcessRule& rule, const TProcessFacts& facts);
+
+// The texts of a start or stop command's row, in the order its steps are checked; a step whose
+// text is null is left out.
+struct TCommandTexts {
+    const char* Offline = nullptr;
+    const char* NotInstalled = nullptr;
+    // In state 1, 8 or 9.
+    const char* Disabled = nullptr;
+    const char* Active = nullptr;
+    const char* Locked = nullptr;
+    // In the row's not-active states.
+    const char* NotActive = nullptr;
+    const char* MainsFail = nullptr;
+    const char* AllRectifiersFailed = nullptr;
+    // The controller does not allow control now (before the edited settings are asked).
+    const char* ControlRefused = nullptr;
+    const char* Edited = nullptr;
+    // The controller does not allow the command now (after them).
+    const char* Unavailable = nullptr;
+    const char* Allowed = nullptr;
+};
+
+// Where two rows of a command with the same texts differ: the states in which it is refused as not
+// active, those in which the button waits without a hint (the process changes), and whether it
+// waits while the device is online but not registered.
+struct TRowStates {
+    TStateSet NotActive{};
+    TStateSet Waits{};
+    bool WaitsUnregistered = false;
+};
+
+// A command's row: offline, unregistered, not installed, the states, the controller's and the
+// settings' refusals, in that order.
+TProcessRule CommandRule(const TCommandTexts& texts, const TRowStates& states);
 
 // The process commands the Mini models and the Fyrna share, with the same texts.
 enum class TProcessCommand { StartManualEqualise, StopManualEqualise, StopFastCharge, StopPeriodicEqualise };

@@ -20,43 +20,11 @@ constexpr int kReconnecting = 11;
 constexpr double kCurrentAxisStep = 100.0;
 constexpr double kMinutesPerDay = 1440.0;
 
-// The texts of a test's start or stop rule; null where the rule has no such step.
-struct TTestTexts {
-    const char* Offline;
-    const char* NotInstalled;
-    const char* Disabled;
-    const char* Active;
-    const char* Locked;
-    const char* NotActive;
-    const char* Edited;
-    const char* Unavailable;
-    const char* Allowed;
-};
-
-// The rows of the battery and discharge tests: refused offline, without the function, in a state
-// that excludes the command, while it changes (no hint), edited, or while the controller does not
-// allow it.
-TProcessRule TestRule(const TTestTexts& t)
+// The battery and discharge tests wait while they change; a stop is refused while not active.
+TFyrnaCommandCheck CheckTest(const TCommandTexts& texts, const TProcessFacts& facts)
 {
-    TProcessRule rule{{{TRuleStep::Offline, t.Offline}}, t.Allowed};
-    const std::pair<const char*, TStateSet> states[] = {
-        {t.Disabled, {kDisabled}}, {t.Active, {kActive}}, {t.Locked, {kLocked}},
-        {t.NotActive, {kDisabled, kInactive, kLocked}}};
-    if (t.NotInstalled)
-        rule.Steps.push_back({TRuleStep::NotInstalled, t.NotInstalled});
-    for (const auto& [text, set] : states)
-        if (text)
-            rule.Steps.push_back({TRuleStep::InStates, text, set});
-    rule.Steps.push_back({TRuleStep::InStates, "", {kStarting, kStopping}});
-    rule.Steps.push_back({TRuleStep::Edited, t.Edited});
-    if (t.Unavailable)
-        rule.Steps.push_back({TRuleStep::NotAllowed, t.Unavailable});
-    return rule;
-}
-
-TFyrnaCommandCheck CheckTest(const TTestTexts& texts, const TProcessFacts& facts)
-{
-    return CheckProcessRule(TestRule(texts), facts);
+    return CheckProcessRule(
+        CommandRule(texts, {.NotActive = {kDisabled, kInactive, kLocked}, .Waits = {kStarting, kStopping}}), facts);
 }
 
 double NextHundred(double value)
@@ -193,13 +161,13 @@ TFyrnaCommandCheck DischargeTestCanClearAlarm(bool online, bool installed, bool 
 
 TFyrnaCommandCheck LvdCanReconnect(bool online, int state, bool connectAllowed, bool edited)
 {
-    static const TProcessRule kReconnect{
-        {{TRuleStep::Offline, "Cannot reconnect the battery until comms are established."},
-         {TRuleStep::InStates, "Cannot reconnect the battery because it is not disconnected.", {kDisabled, kInactive}},
-         {TRuleStep::InStates, "", {kReconnecting}},
-         {TRuleStep::NotAllowed, ""},
-         {TRuleStep::Edited, "Cannot reconnect the battery because some of it's configuration items have been edited."}},
-        "Reconnect the battery."};
+    static const TProcessRule kReconnect = CommandRule(
+        {.Offline = "Cannot reconnect the battery until comms are established.",
+         .NotActive = "Cannot reconnect the battery because it is not disconnected.",
+         .ControlRefused = "",
+         .Edited = "Cannot reconnect the battery because some of it's configuration items have been edited.",
+         .Allowed = "Reconnect the battery."},
+        {.NotActive = {kDisabled, kInactive}, .Waits = {kReconnecting}});
     return CheckProcessRule(kReconnect, {.Online = online, .State = state, .Edited = edited, .Allowed = connectAllowed});
 }
 
