@@ -7,9 +7,9 @@
 //
 // The schematic kind (TSchematicFormOf) with the Mini models' drawing: a template over the model's
 // page base (whose Device holds Voltages, Load and Batteries), its rack panel and its view-state
-// class, whose saved choice is the rack panel's show-load. A model's page gives its differences as a design table (captions,
-// buttons, and which objects give the room temperature, the AC values and the switches of AC
-// metering and fast charge) and where its panels and rack stand.
+// class. A model's page gives its differences as a design table (captions, buttons, and which
+// objects give the room temperature, the AC values and the switches of AC metering and fast
+// charge) and where its panels and rack stand.
 
 #include "app/controls/RackFrame.h"
 #include "app/pages/ElementParts.h"

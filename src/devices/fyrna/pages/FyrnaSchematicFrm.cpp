@@ -72,11 +72,6 @@ TValueRow AddRow(QGridLayout& grid, const char* caption, QLabel* value, const ch
     return labels;
 }
 
-QString ValueTextOf(const TMibObject* obj)
-{
-    return obj ? obj->GetValueAsString() : TranslateText(QStringLiteral("N/A"));
-}
-
 bool IsFinite(const TMibObject* obj)
 {
     return obj && obj->GetValueIsSet() && std::isfinite(FyrnaNumericValue(obj));
@@ -416,16 +411,16 @@ void TFyrnaSchematicForm::UpdateDisplay()
     MeanACVoltsIn->setText(FormatFloatOrNA(0, FyrnaNumericValue(analogs->Value(A::avInternalValue5))));
     Voltage->setText(FormatFloatOrNA(2, FyrnaNumericValue(analogs->Value(A::avSystemVoltage))));
     RectifierCurrent->setText(FormatFloatOrNA(0, analogs->GetRectifierCurrent()));
-    LoadCurrent->setText(ValueTextOf(analogs->Value(A::avLoadCurrent)));
-    BatteryCurrent->setText(ValueTextOf(analogs->Value(A::avBatteryCurrent)));
-    BatteryTemperature->setText(ValueTextOf(analogs->Value(A::avBatteryTemperature)));
+    LoadCurrent->setText(FyrnaObjectText(analogs->Value(A::avLoadCurrent)));
+    BatteryCurrent->setText(FyrnaObjectText(analogs->Value(A::avBatteryCurrent)));
+    BatteryTemperature->setText(FyrnaObjectText(analogs->Value(A::avBatteryTemperature)));
     const TMibObject* capacity = FFyrna->Batteries ? FFyrna->Batteries->Object(TFyrnaBatteries::boTotalCapacity) : nullptr;
     BatteryCapacity->setText(IsFinite(capacity) ? capacity->GetValueAsString() : TranslateText(QStringLiteral("N/A")));
     const TMibObject* remaining = analogs->Value(A::avInternalValue1);
     if (IsFinite(remaining)) {
         BatteryCapacityRemaining->setText(remaining->GetValueAsString());
         BatteryCapacityRemaining->setToolTip(TranslateFormat(QStringLiteral("Reserve Time = %s minutes."),
-                                                             {ValueTextOf(analogs->Value(A::avInternalValue2))}));
+                                                             {FyrnaObjectText(analogs->Value(A::avInternalValue2))}));
     } else {
         BatteryCapacityRemaining->setText(TranslateText(QStringLiteral("N/A")));
         BatteryCapacityRemaining->setToolTip(QString());
@@ -516,10 +511,7 @@ void TFyrnaSchematicForm::ShowRectifier(int rectifierNumber)
 
 void TFyrnaSchematicForm::GoToPage(const char* caption)
 {
-    if (!Browser())
-        return;
-    if (TNode* node = Node().FindChild(QString::fromLatin1(caption)))
-        Browser()->GoToNode(*node);
+    GoToNodeBelow(Node(), {caption});
 }
 
 void TFyrnaSchematicForm::GoToControlSummaryClick()

@@ -1,6 +1,7 @@
 #include "devices/fyrna/pages/FyrnaTestPageRules.h"
 
 #include "app/pages/ProcessRules.h"
+#include "app/pages/TestChart.h"
 #include "core/Translations.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ constexpr int kLocked = 9;
 constexpr int kReconnecting = 11;
 
 constexpr double kCurrentAxisStep = 100.0;
-constexpr double kMinutesPerDay = 1440.0;
 
 // The battery and discharge tests wait while they change; a stop is refused while not active.
 TFyrnaCommandCheck CheckTest(const TCommandTexts& texts, const TProcessFacts& facts)
@@ -55,9 +55,7 @@ double FyrnaTimeAxisMaximum(double elapsed, double duration)
 
 QString FyrnaElapsedLabel(double days)
 {
-    // A label falls between whole minutes: the minute it is in, allowing for rounding.
-    const auto minutes = static_cast<long long>(std::floor(days * kMinutesPerDay + 1e-6));
-    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return TTestChart::ElapsedLabel(days);
 }
 
 double FyrnaCurrentAxisForValue(double maximum, double value)

@@ -27,8 +27,8 @@ TProcessFacts FactsOf(const TRyndoCheckInput& in, bool allowed = true, bool busy
             .DeviceHint = in.StartAllowedHint};
 }
 
-// A start the controller allows by its start-allowed value, refused while the process changes
-// (no hint) or in the states given.
+// A start the controller allows by its start-allowed value, with the controller's hint: refused
+// by the base page first, then in the state step given.
 TCommandCheck StartCheck(const TRyndoCheckInput& in, bool allowed, TRuleStep inState)
 {
     const TProcessRule rule{{{TRuleStep::PageRefused, nullptr}, inState, {TRuleStep::NotAllowed, nullptr}}, nullptr};
