@@ -2,6 +2,7 @@
 
 #include "app/controls/Meter.h"
 #include "app/pages/AlarmLamps.h"
+#include "app/pages/SchematicValues.h"
 #include "app/pages/ValueText.h"
 #include "app/users/CurrentUser.h"
 #include "core/Translations.h"
@@ -124,12 +125,7 @@ TFyrnaSchematicForm::TFyrnaSchematicForm(QWidget* owner, TNode& node, QWidget* p
 
     // Right of the racks: the DC bus and the column of values, lamps and buttons.
     const int busX = kFirstRackLeft + kLaidOutRackWidth + kBusGap;
-    BusLine = new QFrame(SchematicPanel);
-    BusLine->setObjectName(QStringLiteral("BusLine"));
-    BusLine->setAutoFillBackground(true);
-    QPalette bus = BusLine->palette();
-    bus.setColor(QPalette::Window, ColorFromBgr(kBusBlue));
-    BusLine->setPalette(bus);
+    BusLine = NewWire(SchematicPanel, "BusLine", ColorFromBgr(kBusBlue));
     BusLine->setGeometry(busX, 29, 3, 380);
 
     ControlPanel = new QWidget(SchematicPanel);
