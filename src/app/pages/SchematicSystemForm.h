@@ -5,14 +5,16 @@
 // control-process pages with each process's state as an LED (TSystemControlButtons). The rack
 // panel's show-load choice is the page's view state.
 //
-// A template over the model's page base (whose Device holds Voltages, Load and Batteries), its rack
-// panel and its view-state class. A model's page gives its differences as a design table (captions,
-// buttons, and which objects give the room temperature, the AC values and the switches of AC
-// metering and fast charge) and where its panels and rack stand.
+// The schematic kind (TSchematicFormOf) with the Mini models' drawing: a template over the model's
+// page base (whose Device holds Voltages, Load and Batteries), its rack panel and its view-state
+// class. A model's page gives its differences as a design table (captions, buttons, and which
+// objects give the room temperature, the AC values and the switches of AC metering and fast
+// charge) and where its panels and rack stand.
 
 #include "app/controls/RackFrame.h"
 #include "app/pages/ElementParts.h"
 #include "app/pages/SchematicControls.h"
+#include "app/pages/SchematicForm.h"
 #include "app/pages/SchematicValues.h"
 #include "app/pages/SystemControlButtons.h"
 #include "core/TemperatureScale.h"
@@ -35,7 +37,7 @@ namespace ovd {
 class TNode;
 
 template <class TModelForm, class TRackLayout, class TFormState>
-class TSchematicSystemFormOf : public TModelForm, public TSchematicControls {
+class TSchematicSystemFormOf : public TSchematicFormOf<TModelForm, TFormState>, public TSchematicControls {
 public:
     using TDevice = std::remove_pointer_t<std::remove_const_t<decltype(TModelForm::Device)>>;
 
@@ -64,7 +66,7 @@ public:
     };
 
     TSchematicSystemFormOf(QWidget* owner, TNode& node, QWidget* parentControl, TDesign design)
-        : TModelForm(owner, node, parentControl), FDesign(std::move(design))
+        : TSchematicFormOf<TModelForm, TFormState>(owner, node, parentControl), FDesign(std::move(design))
     {
         this->setObjectName(QString::fromLatin1(FDesign.FormName));
         auto* content = new QWidget(this->ScrollPanel);
@@ -93,17 +95,6 @@ public:
         // The stored unit "dC" reads as the user's temperature unit.
         for (QLabel* units : {XUnitAuxTemp, XBatteryPanelUnitsTemp})
             units->setText(this->FixDegreeSign(WithTemperatureUnit(units->text())));
-    }
-
-    std::unique_ptr<TRpsFormState> CreateFormState() const override
-    {
-        return std::make_unique<TFormState>(FRackLayout->GetShowLoad());
-    }
-
-    void ApplyFormState(const TRpsFormState& state) override
-    {
-        if (const auto* own = dynamic_cast<const TFormState*>(&state))
-            FRackLayout->SetShowLoad(own->ShowLoad);
     }
 
     // The captions, below the device's node, of the page a button leads to.
@@ -148,11 +139,8 @@ protected:
         return x + width;
     }
 
-    void Initialise() override
-    {
-        TModelForm::Initialise();
-        FormCreate();
-    }
+    bool SavedChoice() const override { return FRackLayout->GetShowLoad(); }
+    void ApplyChoice(bool showLoad) override { FRackLayout->SetShowLoad(showLoad); }
 
     void SetHelpContexts() override { SetSchematicHelpContexts(); }
 
@@ -218,7 +206,7 @@ private:
     static constexpr int kEnabled = 20;
     static bool SwitchedOn(const TMibObject* onOff) { return CurrentIntegerOf(onOff) == kEnabled; }
 
-    void FormCreate()
+    void FormCreate() override
     {
         FACShown = !ACVoltageValue->isHidden();
         for (QGroupBox* panel : {ACPanel, RoomPanel, DCPanel, BatteryPanel})

@@ -1,6 +1,6 @@
 #include "devices/fyrna/pages/FyrnaPageRules.h"
 
-#include "core/Format.h"
+#include "app/pages/ProcessRules.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/fyrna/FyrnaRectifiers.h"
@@ -14,27 +14,16 @@
 namespace ovd {
 namespace {
 
-// Control-state codes the guards look at.
-constexpr int kDisabled = 1;
-constexpr int kEnabled = 2;
-constexpr int kPending = 3;
-constexpr int kStarting = 5;
-constexpr int kStopping = 6;
-constexpr int kInactive = 7;
-constexpr int kActive = 8;
-
 constexpr double kCurrentScaleStep = 200.0;
 constexpr double kLeastOffsetAxis = 3000.0;
 constexpr double kOffsetAxisMargin = 1.25;
 
-TFyrnaCommandCheck Refused(const char* hint)
+// The Fyrna's row of a shared command: its controller says whether control is allowed; it has no
+// registration to wait for.
+TFyrnaCommandCheck FyrnaCheck(TProcessCommand command, bool online, int state, bool edited, bool controlAllowed = true)
 {
-    return {.Allowed = false, .Hint = hint ? TranslateText(QString::fromLatin1(hint)) : QString()};
-}
-
-TFyrnaCommandCheck Allowed(const char* hint)
-{
-    return {.Allowed = true, .Hint = TranslateText(QString::fromLatin1(hint))};
+    return ProcessCheck(command, {.Online = online, .State = state, .Edited = edited, .Allowed = controlAllowed},
+                        TProcessFamily::Fyrna);
 }
 
 }  // namespace
@@ -57,57 +46,22 @@ QString FyrnaDegreeText(const QString& text)
 
 TFyrnaCommandCheck ManualEqualiseCanStart(bool online, int state, bool controlAllowed, bool edited)
 {
-    if (!online)
-        return Refused("Cannot start manual equalise until comms are established.");
-    if (state == kDisabled)
-        return Refused("Cannot start manual equalise because it is disabled.");
-    if (state == kActive)
-        return Refused("Cannot start manual equalise because it is already active.");
-    if (state != kStarting && state != kStopping && controlAllowed) {
-        if (edited)
-            return Refused("Cannot start manual equalise because some of it's configuration items have been edited.");
-        return Allowed("Start Manual Equalise.");
-    }
-    return Refused(nullptr);
+    return FyrnaCheck(TProcessCommand::StartManualEqualise, online, state, edited, controlAllowed);
 }
 
 TFyrnaCommandCheck ManualEqualiseCanStop(bool online, int state, bool edited)
 {
-    if (!online)
-        return Refused("Cannot stop manual equalise until comms are established.");
-    if (state == kDisabled || state == kInactive)
-        return Refused("Cannot stop manual equalise because it is not active.");
-    if (state != kStarting && state != kStopping) {
-        if (edited)
-            return Refused("Cannot stop manual equalise because some of it's configuration items have been edited.");
-        return Allowed("Stop Manual Equalise.");
-    }
-    return Refused(nullptr);
+    return FyrnaCheck(TProcessCommand::StopManualEqualise, online, state, edited);
 }
 
 TFyrnaCommandCheck PeriodicEqualiseCanStop(bool online, int state, bool edited)
 {
-    if (!online)
-        return Refused("Cannot stop periodic equalise until comms are established.");
-    if (state == kDisabled || state == kInactive)
-        return Refused("Cannot stop periodic equalise because it is not active.");
-    if (state == kStopping)
-        return Refused(nullptr);
-    if (edited)
-        return Refused("Cannot stop periodic equalise because some of it's configuration items have been edited.");
-    return Allowed("Stop Periodic Equalise.");
+    return FyrnaCheck(TProcessCommand::StopPeriodicEqualise, online, state, edited);
 }
 
 TFyrnaCommandCheck FastChargeCanStop(bool online, int state, bool edited)
 {
-    if (!online)
-        return Refused("Cannot stop fast charge until comms are established.");
-    for (int inactive : {kDisabled, kEnabled, kPending, kStopping, kInactive})
-        if (state == inactive)
-            return Refused("Cannot stop fast charge because it is not active.");
-    if (edited)
-        return Refused("Cannot stop fast charge because some of it's configuration items have been edited.");
-    return Allowed("Stop Fast Charge.");
+    return FyrnaCheck(TProcessCommand::StopFastCharge, online, state, edited);
 }
 
 double FyrnaCurrentScale(double totalCurrentLimit)
@@ -117,7 +71,7 @@ double FyrnaCurrentScale(double totalCurrentLimit)
 
 QString FyrnaElapsedMinutes(double secondsOn, double startTime)
 {
-    return FloatToStrFixed(std::trunc((secondsOn - startTime) / 60.0), 0);
+    return ProcessElapsedText(true, secondsOn, startTime, TElapsedForm::WholeMinutes);
 }
 
 double FyrnaCompensationOffset(double slope, double temperature, double reference, double lowCutoff,

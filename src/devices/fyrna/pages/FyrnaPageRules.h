@@ -22,8 +22,9 @@ QString FyrnaDegreeText(const QString& text);
 // Whether a command button is enabled, and its hint.
 using TFyrnaCommandCheck = TCommandCheck;
 
-// state is the process's control-state code; edited: one of the page's settings is not in the
-// normal edit state, so no command goes out until that change is sent or cancelled.
+// The Fyrna's rows of the page kit's process rules (ProcessRules.h). state is the process's
+// control-state code; edited: one of the page's settings is not in the normal edit state, so no
+// command goes out until that change is sent or cancelled.
 TFyrnaCommandCheck ManualEqualiseCanStart(bool online, int state, bool controlAllowed, bool edited);
 TFyrnaCommandCheck ManualEqualiseCanStop(bool online, int state, bool edited);
 TFyrnaCommandCheck PeriodicEqualiseCanStop(bool online, int state, bool edited);
@@ -32,7 +33,8 @@ TFyrnaCommandCheck FastChargeCanStop(bool online, int state, bool edited);
 // The next multiple of 200 A above the total current limit.
 double FyrnaCurrentScale(double totalCurrentLimit);
 
-// Elapsed whole minutes of a timed process from the controller's seconds-on counter.
+// Elapsed whole minutes of a timed process from the controller's seconds-on counter; "0" while the
+// counter is below the start time (a restarted controller).
 QString FyrnaElapsedMinutes(double secondsOn, double startTime);
 
 // Millivolts over the string: slope (per degree and cell) x (temperature held within the cutoffs -

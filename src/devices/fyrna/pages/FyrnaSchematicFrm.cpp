@@ -2,12 +2,11 @@
 
 #include "app/controls/Meter.h"
 #include "app/pages/AlarmLamps.h"
+#include "app/pages/SchematicValues.h"
 #include "app/pages/ValueText.h"
 #include "app/users/CurrentUser.h"
-#include "core/Reader.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
-#include "core/Writer.h"
 #include "devices/fyrna/FyrnaBatteries.h"
 #include "devices/fyrna/FyrnaRackLayout.h"
 #include "devices/fyrna/FyrnaRectifiers.h"
@@ -74,11 +73,6 @@ TValueRow AddRow(QGridLayout& grid, const char* caption, QLabel* value, const ch
     return labels;
 }
 
-QString ValueTextOf(const TMibObject* obj)
-{
-    return obj ? obj->GetValueAsString() : TranslateText(QStringLiteral("N/A"));
-}
-
 bool IsFinite(const TMibObject* obj)
 {
     return obj && obj->GetValueIsSet() && std::isfinite(FyrnaNumericValue(obj));
@@ -97,13 +91,8 @@ void OpenFyrnaRectifier(TFyrna& fyrna, TFyrnaRectifier& rectifier)
         RectifierOpener()(fyrna, rectifier);
 }
 
-void TFyrnaSchematicFormState::WriteFields(TWriter& writer) const
-{
-    writer.WriteBoolean(ShowAllRacks);
-}
-
 TFyrnaSchematicForm::TFyrnaSchematicForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TFyrnaForm(owner, node, parentControl)
+    : TSchematicFormOf(owner, node, parentControl)
 {
     SchematicPanel = new QWidget(ScrollPanel);
     SchematicPanel->setObjectName(QStringLiteral("SchematicPanel"));
@@ -136,12 +125,7 @@ TFyrnaSchematicForm::TFyrnaSchematicForm(QWidget* owner, TNode& node, QWidget* p
 
     // Right of the racks: the DC bus and the column of values, lamps and buttons.
     const int busX = kFirstRackLeft + kLaidOutRackWidth + kBusGap;
-    BusLine = new QFrame(SchematicPanel);
-    BusLine->setObjectName(QStringLiteral("BusLine"));
-    BusLine->setAutoFillBackground(true);
-    QPalette bus = BusLine->palette();
-    bus.setColor(QPalette::Window, ColorFromBgr(kBusBlue));
-    BusLine->setPalette(bus);
+    BusLine = NewWire(SchematicPanel, "BusLine", ColorFromBgr(kBusBlue));
     BusLine->setGeometry(busX, 29, 3, 380);
 
     ControlPanel = new QWidget(SchematicPanel);
@@ -245,12 +229,6 @@ TFyrnaSchematicForm::~TFyrnaSchematicForm()
     AlarmFlashTimer.stop();
     UpdateDataAgeTimer.stop();
     FRacks.clear();
-}
-
-void TFyrnaSchematicForm::Initialise()
-{
-    TFyrnaForm::Initialise();
-    FormCreate();
 }
 
 void TFyrnaSchematicForm::FormCreate()
@@ -429,16 +407,16 @@ void TFyrnaSchematicForm::UpdateDisplay()
     MeanACVoltsIn->setText(FormatFloatOrNA(0, FyrnaNumericValue(analogs->Value(A::avInternalValue5))));
     Voltage->setText(FormatFloatOrNA(2, FyrnaNumericValue(analogs->Value(A::avSystemVoltage))));
     RectifierCurrent->setText(FormatFloatOrNA(0, analogs->GetRectifierCurrent()));
-    LoadCurrent->setText(ValueTextOf(analogs->Value(A::avLoadCurrent)));
-    BatteryCurrent->setText(ValueTextOf(analogs->Value(A::avBatteryCurrent)));
-    BatteryTemperature->setText(ValueTextOf(analogs->Value(A::avBatteryTemperature)));
+    LoadCurrent->setText(FyrnaObjectText(analogs->Value(A::avLoadCurrent)));
+    BatteryCurrent->setText(FyrnaObjectText(analogs->Value(A::avBatteryCurrent)));
+    BatteryTemperature->setText(FyrnaObjectText(analogs->Value(A::avBatteryTemperature)));
     const TMibObject* capacity = FFyrna->Batteries ? FFyrna->Batteries->Object(TFyrnaBatteries::boTotalCapacity) : nullptr;
     BatteryCapacity->setText(IsFinite(capacity) ? capacity->GetValueAsString() : TranslateText(QStringLiteral("N/A")));
     const TMibObject* remaining = analogs->Value(A::avInternalValue1);
     if (IsFinite(remaining)) {
         BatteryCapacityRemaining->setText(remaining->GetValueAsString());
         BatteryCapacityRemaining->setToolTip(TranslateFormat(QStringLiteral("Reserve Time = %s minutes."),
-                                                             {ValueTextOf(analogs->Value(A::avInternalValue2))}));
+                                                             {FyrnaObjectText(analogs->Value(A::avInternalValue2))}));
     } else {
         BatteryCapacityRemaining->setText(TranslateText(QStringLiteral("N/A")));
         BatteryCapacityRemaining->setToolTip(QString());
@@ -508,7 +486,7 @@ void TFyrnaSchematicForm::ExpandRackButtonClick()
 
 void TFyrnaSchematicForm::RpsReplaced(TRps& next)
 {
-    TFyrnaForm::RpsReplaced(next);
+    TSchematicFormOf::RpsReplaced(next);
     const int oldRight = RacksRight();
     ExpandRackButtonPanel->hide();
     FLargeRacks = false;
@@ -529,10 +507,7 @@ void TFyrnaSchematicForm::ShowRectifier(int rectifierNumber)
 
 void TFyrnaSchematicForm::GoToPage(const char* caption)
 {
-    if (!Browser())
-        return;
-    if (TNode* node = Node().FindChild(QString::fromLatin1(caption)))
-        Browser()->GoToNode(*node);
+    GoToNodeBelow(Node(), {caption});
 }
 
 void TFyrnaSchematicForm::GoToControlSummaryClick()
@@ -552,7 +527,7 @@ void TFyrnaSchematicForm::GoToSystemSummaryClick()
 
 void TFyrnaSchematicForm::systemMenuPopup()
 {
-    TFyrnaForm::systemMenuPopup();
+    TSchematicFormOf::systemMenuPopup();
     // The main window holds who is logged on; nobody has a right without it.
     static const TUser nobody;
     const auto* holder = dynamic_cast<const ICurrentUserHolder*>(ApplicationMainForm());
@@ -572,25 +547,17 @@ void TFyrnaSchematicForm::RackLayout1Click()
     });
 }
 
-std::unique_ptr<TRpsFormState> TFyrnaSchematicForm::CreateFormState() const
+void TFyrnaSchematicForm::ApplyChoice(bool showAllRacks)
 {
-    return std::make_unique<TFyrnaSchematicFormState>(FShowAllRacks);
-}
-
-void TFyrnaSchematicForm::ApplyFormState(const TRpsFormState& state)
-{
-    const auto* own = dynamic_cast<const TFyrnaSchematicFormState*>(&state);
-    if (!own || own->ShowAllRacks == FShowAllRacks)
+    if (showAllRacks == FShowAllRacks)
         return;
-    FShowAllRacks = own->ShowAllRacks;
+    FShowAllRacks = showAllRacks;
     PropertiesChanged();
 }
 
 void RegisterFyrnaSchematicForm()
 {
-    RegisterRpsFormState(TFyrnaSchematicFormState::kClassName, [](TReader& reader) {
-        return std::make_unique<TFyrnaSchematicFormState>(reader.ReadBoolean());
-    });
+    TFyrnaSchematicFormState::Register();
 }
 
 }  // namespace ovd

@@ -4,10 +4,11 @@
 // the urgent and non-urgent lamps, buttons to the alarm, control and summary pages, and the
 // rectifier racks built from the device's rack layout. The page shows the first rack or all of
 // them; the controls right of the racks (property "Tag" 1) move with the racks' right edge so
-// that the drawing always fits. The show-all choice is kept in the page's view state.
+// that the drawing always fits. The page stands on the kit's schematic kind, whose saved choice is
+// the show-all.
 
 #include "app/pages/AlarmLamps.h"
-#include "app/pages/RpsFormState.h"
+#include "app/pages/SchematicForm.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
 #include "devices/fyrna/pages/FyrnaRack.h"
 
@@ -22,18 +23,17 @@ class QToolButton;
 
 namespace ovd {
 
-class TFyrnaSchematicFormState : public TRpsFormStateOf<TFyrnaSchematicFormState> {
+struct TFyrnaSchematicChoice {
+    bool ShowAllRacks = false;
+};
+class TFyrnaSchematicFormState
+    : public TSchematicFormStateOf<TFyrnaSchematicFormState, TFyrnaSchematicChoice, &TFyrnaSchematicChoice::ShowAllRacks> {
 public:
     static inline const QString kClassName = QStringLiteral("TFyrnaSchematicFormState");
-    explicit TFyrnaSchematicFormState(bool showAllRacks = false) : ShowAllRacks(showAllRacks) {}
-    QString ClassName() const override { return kClassName; }
-    bool ShowAllRacks;
-
-protected:
-    void WriteFields(TWriter& writer) const override;
+    using TSchematicFormStateOf::TSchematicFormStateOf;
 };
 
-class TFyrnaSchematicForm : public TFyrnaForm {
+class TFyrnaSchematicForm : public TSchematicFormOf<TFyrnaForm, TFyrnaSchematicFormState> {
     Q_OBJECT
 public:
     // The content panel's least size; the racks' controls were laid out for a rack this wide.
@@ -46,8 +46,6 @@ public:
     void FixDegreeSigns() override;
     void PropertiesChanged() override;
     void UpdateAlarmIndicators() override;
-    std::unique_ptr<TRpsFormState> CreateFormState() const override;
-    void ApplyFormState(const TRpsFormState& state) override;
     bool HasDataAge() const override { return true; }
     double GetDataAge() const override;
     void systemMenuPopup() override;
@@ -106,14 +104,15 @@ public:
     QAction* RackLayout1 = nullptr;
 
 protected:
-    void Initialise() override;
+    void FormCreate() override;
+    bool SavedChoice() const override { return FShowAllRacks; }
+    void ApplyChoice(bool showAllRacks) override;
     void SetHelpContexts() override;
     void SetScrollPanel() override;
     void UpdateDisplay() override;
     void RpsReplaced(TRps& next) override;
 
 private:
-    void FormCreate();
     void GoToPage(const char* caption);
     void ShowLamps();
     // The racks' right edge: the last shown rack's.

@@ -48,14 +48,7 @@ void TFyrnaTestGraph::FixDegreeSigns()
 
 void TFyrnaTestGraph::SetTimeAxis(double maximum)
 {
-    for (const QString& label : BottomAxis->categoriesLabels())
-        BottomAxis->remove(label);
-    BottomAxis->setStartValue(0);
-    for (int i = 0; i <= kTimeTicks; ++i) {
-        const double at = maximum * i / kTimeTicks;
-        BottomAxis->append(FyrnaElapsedLabel(at), at);
-    }
-    BottomAxis->setRange(0, maximum);
+    SetElapsedAxis(BottomAxis, maximum, maximum / kTimeTicks);
 }
 
 void TFyrnaTestGraph::LoadChart(const TFyrnaBatteryTest& test)

@@ -1,5 +1,7 @@
 #include "devices/fyrna/pages/FyrnaTestPageRules.h"
 
+#include "app/pages/ProcessRules.h"
+#include "app/pages/TestChart.h"
 #include "core/Translations.h"
 
 #include <algorithm>
@@ -17,21 +19,12 @@ constexpr int kLocked = 9;
 constexpr int kReconnecting = 11;
 
 constexpr double kCurrentAxisStep = 100.0;
-constexpr double kMinutesPerDay = 1440.0;
 
-TFyrnaCommandCheck Refused(const char* hint)
+// The battery and discharge tests wait while they change; a stop is refused while not active.
+TFyrnaCommandCheck CheckTest(const TCommandTexts& texts, const TProcessFacts& facts)
 {
-    return {.Allowed = false, .Hint = hint ? TranslateText(QString::fromLatin1(hint)) : QString()};
-}
-
-TFyrnaCommandCheck Allowed(const char* hint)
-{
-    return {.Allowed = true, .Hint = TranslateText(QString::fromLatin1(hint))};
-}
-
-bool Changing(int state)
-{
-    return state == kStarting || state == kStopping;
+    return CheckProcessRule(
+        CommandRule(texts, {.NotActive = {kDisabled, kInactive, kLocked}, .Waits = {kStarting, kStopping}}), facts);
 }
 
 double NextHundred(double value)
@@ -62,9 +55,7 @@ double FyrnaTimeAxisMaximum(double elapsed, double duration)
 
 QString FyrnaElapsedLabel(double days)
 {
-    // A label falls between whole minutes: the minute it is in, allowing for rounding.
-    const auto minutes = static_cast<long long>(std::floor(days * kMinutesPerDay + 1e-6));
-    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return TTestChart::ElapsedLabel(days);
 }
 
 double FyrnaCurrentAxisForValue(double maximum, double value)
@@ -91,116 +82,91 @@ QString FyrnaLockoutText(bool shown, double seconds)
 
 TFyrnaCommandCheck BatteryTestCanStart(bool online, int state, bool edited, bool allowed)
 {
-    if (!online)
-        return Refused("Cannot start a battery test until comms are established.");
-    if (state == kDisabled)
-        return Refused("Cannot start a battery test because it is disabled.");
-    if (state == kActive)
-        return Refused("Cannot start a battery test because it is already active.");
-    if (state == kLocked)
-        return Refused("Cannot start a battery test because it is locked.");
-    if (Changing(state))
-        return Refused(nullptr);
-    if (edited)
-        return Refused("Cannot start a battery test because some of it's configuration items have been edited.");
-    if (allowed)
-        return Allowed("Start Battery Test.");
-    return Refused("Cannot start a battery test because it is unavailable.");
+    return CheckTest({.Offline = "Cannot start a battery test until comms are established.",
+                      .Disabled = "Cannot start a battery test because it is disabled.",
+                      .Active = "Cannot start a battery test because it is already active.",
+                      .Locked = "Cannot start a battery test because it is locked.",
+                      .Edited = "Cannot start a battery test because some of it's configuration items have been edited.",
+                      .Unavailable = "Cannot start a battery test because it is unavailable.",
+                      .Allowed = "Start Battery Test."},
+                     {.Online = online, .State = state, .Edited = edited, .Allowed = allowed});
 }
 
 TFyrnaCommandCheck BatteryTestCanStop(bool online, int state, bool edited)
 {
-    if (!online)
-        return Refused("Cannot stop a battery test until comms are established.");
-    if (state == kDisabled || state == kInactive || state == kLocked)
-        return Refused("Cannot stop a battery test because it is not active.");
-    if (Changing(state))
-        return Refused(nullptr);
-    if (edited)
-        return Refused("Cannot stop battery test because some of it's configuration items have been edited.");
-    return Allowed("Stop Battery Test.");
+    return CheckTest({.Offline = "Cannot stop a battery test until comms are established.",
+                      .NotActive = "Cannot stop a battery test because it is not active.",
+                      .Edited = "Cannot stop battery test because some of it's configuration items have been edited.",
+                      .Allowed = "Stop Battery Test."},
+                     {.Online = online, .State = state, .Edited = edited});
 }
 
 TFyrnaCommandCheck DischargeTestCanStart(bool online, bool installed, int state, bool edited, bool allowed)
 {
-    if (!online)
-        return Refused("Cannot start a discharge test until comms are established.");
-    if (!installed)
-        return Refused("Cannot start a discharge test because the function is not installed.");
-    if (state == kDisabled)
-        return Refused("Cannot start a discharge test because it is disabled.");
-    if (state == kLocked)
-        return Refused("Cannot start a discharge test because it is locked.");
-    if (state == kActive)
-        return Refused("Cannot start a discharge test because it is already active.");
-    if (Changing(state))
-        return Refused(nullptr);
-    if (edited)
-        return Refused("Cannot start a discharge test because some of it's configuration items have been edited.");
-    if (allowed)
-        return Allowed("Start Discharge Test.");
-    return Refused("Cannot start a discharge test because it is unavailable.");
+    return CheckTest(
+        {.Offline = "Cannot start a discharge test until comms are established.",
+         .NotInstalled = "Cannot start a discharge test because the function is not installed.",
+         .Disabled = "Cannot start a discharge test because it is disabled.",
+         .Active = "Cannot start a discharge test because it is already active.",
+         .Locked = "Cannot start a discharge test because it is locked.",
+         .Edited = "Cannot start a discharge test because some of it's configuration items have been edited.",
+         .Unavailable = "Cannot start a discharge test because it is unavailable.",
+         .Allowed = "Start Discharge Test."},
+        {.Online = online, .State = state, .Edited = edited, .Installed = installed, .Allowed = allowed});
 }
 
 TFyrnaCommandCheck DischargeTestCanStop(bool online, bool installed, int state, bool edited)
 {
-    if (!online)
-        return Refused("Cannot stop a discharge test until comms are established.");
-    if (!installed)
-        return Refused("Cannot stop a discharge test because the function is not installed.");
-    if (state == kDisabled || state == kInactive || state == kLocked)
-        return Refused("Cannot stop a discharge test because it is not active.");
-    if (Changing(state))
-        return Refused(nullptr);
-    if (edited)
-        return Refused("Cannot stop a discharge test because some of it's configuration items have been edited.");
-    return Allowed("Stop Discharge Test");
+    return CheckTest(
+        {.Offline = "Cannot stop a discharge test until comms are established.",
+         .NotInstalled = "Cannot stop a discharge test because the function is not installed.",
+         .NotActive = "Cannot stop a discharge test because it is not active.",
+         .Edited = "Cannot stop a discharge test because some of it's configuration items have been edited.",
+         .Allowed = "Stop Discharge Test"},
+        {.Online = online, .State = state, .Edited = edited, .Installed = installed});
 }
 
 TFyrnaCommandCheck DischargeTestCanAccept(bool online, bool installed, int state, bool acceptPending, bool valid,
                                           bool tablesEqual)
 {
-    if (!online)
-        return Refused("Cannot accept test result until comms are established.");
-    if (!installed)
-        return Refused("Cannot accept test results because the discharge test function is not installed.");
-    if (state == kActive)
-        return Refused("Cannot accept test results because the discharge test is active.");
-    if (acceptPending)
-        return Refused(nullptr);
-    if (!valid)
-        return Refused("Cannot accept test results because valid test results have not been obtained.");
+    static const TProcessRule kAccept{
+        {{TRuleStep::Offline, "Cannot accept test result until comms are established."},
+         {TRuleStep::NotInstalled, "Cannot accept test results because the discharge test function is not installed."},
+         {TRuleStep::InStates, "Cannot accept test results because the discharge test is active.", {kActive}},
+         {TRuleStep::Busy, ""},
+         {TRuleStep::NotAllowed, "Cannot accept test results because valid test results have not been obtained."}},
+        "Accept Test Results."};
+    const TFyrnaCommandCheck check = CheckProcessRule(
+        kAccept, {.Online = online, .State = state, .Installed = installed, .Allowed = valid, .Busy = acceptPending});
     // Nothing to accept: the configuration already holds the measured table.
-    if (tablesEqual)
-        return Refused(nullptr);
-    return Allowed("Accept Test Results.");
+    if (check.Allowed && tablesEqual)
+        return {};
+    return check;
 }
 
 TFyrnaCommandCheck DischargeTestCanClearAlarm(bool online, bool installed, bool setFlagPending, bool finished)
 {
-    if (!online)
-        return Refused("Cannot clear discharge test finished alarm until comms are established.");
-    if (!installed)
-        return Refused("Cannot clear discharge test finished alarm because the discharge test function is not installed.");
-    if (setFlagPending)
-        return Refused(nullptr);
-    if (finished)
-        return Allowed("Clear Discharge Test Finished Alarm.");
-    return Refused("Cannot clear discharge test finished alarm because the alarm is not active.");
+    static const TProcessRule kClear{
+        {{TRuleStep::Offline, "Cannot clear discharge test finished alarm until comms are established."},
+         {TRuleStep::NotInstalled,
+          "Cannot clear discharge test finished alarm because the discharge test function is not installed."},
+         {TRuleStep::Busy, ""},
+         {TRuleStep::NotAllowed, "Cannot clear discharge test finished alarm because the alarm is not active."}},
+        "Clear Discharge Test Finished Alarm."};
+    return CheckProcessRule(
+        kClear, {.Online = online, .Installed = installed, .Allowed = finished, .Busy = setFlagPending});
 }
 
 TFyrnaCommandCheck LvdCanReconnect(bool online, int state, bool connectAllowed, bool edited)
 {
-    if (!online)
-        return Refused("Cannot reconnect the battery until comms are established.");
-    if (state == kDisabled || state == kInactive)
-        return Refused("Cannot reconnect the battery because it is not disconnected.");
-    if (state != kReconnecting && connectAllowed) {
-        if (edited)
-            return Refused("Cannot reconnect the battery because some of it's configuration items have been edited.");
-        return Allowed("Reconnect the battery.");
-    }
-    return Refused(nullptr);
+    static const TProcessRule kReconnect = CommandRule(
+        {.Offline = "Cannot reconnect the battery until comms are established.",
+         .NotActive = "Cannot reconnect the battery because it is not disconnected.",
+         .ControlRefused = "",
+         .Edited = "Cannot reconnect the battery because some of it's configuration items have been edited.",
+         .Allowed = "Reconnect the battery."},
+        {.NotActive = {kDisabled, kInactive}, .Waits = {kReconnecting}});
+    return CheckProcessRule(kReconnect, {.Online = online, .State = state, .Edited = edited, .Allowed = connectAllowed});
 }
 
 }  // namespace ovd

@@ -6,10 +6,10 @@
 
 namespace ovd {
 
-class TGelvoSchematicFormState : public TRyndoSchematicFormStateOf<TGelvoSchematicFormState> {
+class TGelvoSchematicFormState : public TRyndoSchematicFormState<TGelvoSchematicFormState> {
 public:
     static inline const QString kClassName = QStringLiteral("TGelvoSchematicFormState");
-    using TRyndoSchematicFormStateOf::TRyndoSchematicFormStateOf;
+    using TSchematicFormStateOf::TSchematicFormStateOf;
 };
 
 class TGelvoSchematicForm : public TRyndoSchematicFormOf<TGelvoForm, TGelvoSchematicFormState> {

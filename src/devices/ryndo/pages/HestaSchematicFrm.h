@@ -7,10 +7,10 @@
 
 namespace ovd {
 
-class THestaSchematicFormState : public TRyndoSchematicFormStateOf<THestaSchematicFormState> {
+class THestaSchematicFormState : public TRyndoSchematicFormState<THestaSchematicFormState> {
 public:
     static inline const QString kClassName = QStringLiteral("THestaSchematicFormState");
-    using TRyndoSchematicFormStateOf::TRyndoSchematicFormStateOf;
+    using TSchematicFormStateOf::TSchematicFormStateOf;
 };
 
 class THestaSchematicForm : public TRyndoSchematicFormOf<THestaForm, THestaSchematicFormState> {

@@ -1,5 +1,6 @@
 #include "devices/ryndo/pages/RyndoProcessChecks.h"
 
+#include "app/pages/ProcessRules.h"
 #include "core/Format.h"
 #include "core/Translations.h"
 
@@ -14,29 +15,30 @@ constexpr std::uint32_t kSecondsPerDay = 86400;
 // The shared state table's code of an enabled process that is not running.
 constexpr std::uint8_t kEnabled = 2;
 
-TCommandCheck Refused(const TRyndoCheckInput& in)
+// The facts a Ryndo rule asks: the base page's refusal first (comms, access, edited settings),
+// the state, and whether the controller allows a start, with its hint.
+TProcessFacts FactsOf(const TRyndoCheckInput& in, bool allowed = true, bool busy = false)
 {
-    return {false, in.Refusal};
+    return {.State = in.State,
+            .Allowed = allowed,
+            .Busy = busy,
+            .PageRefused = in.Refused,
+            .PageRefusal = in.Refusal,
+            .DeviceHint = in.StartAllowedHint};
 }
 
-TCommandCheck Translated(bool allowed, const char* hint)
+// A start the controller allows by its start-allowed value, with the controller's hint: refused
+// by the base page first, then in the state step given.
+TCommandCheck StartCheck(const TRyndoCheckInput& in, bool allowed, TRuleStep inState)
 {
-    return {allowed, TranslateText(QString::fromLatin1(hint))};
-}
-
-bool IsBusy(std::uint8_t state)
-{
-    return state == Starting || state == Stopping;
+    const TProcessRule rule{{{TRuleStep::PageRefused, nullptr}, inState, {TRuleStep::NotAllowed, nullptr}}, nullptr};
+    return CheckProcessRule(rule, FactsOf(in, allowed));
 }
 
 }  // namespace
 
 TCommandCheck RyndoEqualiseStartCheck(TRyndoModel model, const TRyndoCheckInput& in, bool accepts192)
 {
-    if (in.Refused)
-        return Refused(in);
-    if (IsBusy(in.State))
-        return {false, QString()};
     bool allowed = false;
     switch (model) {
     case TRyndoModel::Jarol:
@@ -49,69 +51,48 @@ TCommandCheck RyndoEqualiseStartCheck(TRyndoModel model, const TRyndoCheckInput&
         allowed = in.StartAllowed == 191;
         break;
     }
-    return {allowed, in.StartAllowedHint};
+    return StartCheck(in, allowed, {TRuleStep::InStates, "", {Starting, Stopping}});
 }
 
 TCommandCheck RyndoEqualiseStopCheck(const TRyndoCheckInput& in)
 {
-    if (in.Refused)
-        return Refused(in);
-    switch (in.State) {
-    case Disabled:
-    case kEnabled:
-    case Inactive:
-    case Failed:
-        return Translated(false, "Cannot stop equalise because it is not active.");
-    case Starting:
-    case Stopping:
-        return {false, QString()};
-    default:
-        return Translated(true, "Stop Equalise.");
-    }
+    static const TProcessRule kStop{
+        {{TRuleStep::PageRefused, nullptr},
+         {TRuleStep::InStates, "Cannot stop equalise because it is not active.", {Disabled, kEnabled, Inactive, Failed}},
+         {TRuleStep::InStates, "", {Starting, Stopping}}},
+        "Stop Equalise."};
+    return CheckProcessRule(kStop, FactsOf(in));
 }
 
 TCommandCheck RyndoFastChargeStopCheck(TRyndoModel model, const TRyndoCheckInput& in)
 {
-    if (in.Refused)
-        return Refused(in);
     // The Hesta and Kemba may be stopped while a charge waits to begin.
     const bool pendingStoppable = model == TRyndoModel::Hesta || model == TRyndoModel::Kemba;
-    switch (in.State) {
-    case Pending:
-        if (pendingStoppable)
-            break;
-        [[fallthrough]];
-    case Disabled:
-    case kEnabled:
-    case Stopping:
-    case Inactive:
-    case Unknown:
-        return Translated(false, "Cannot stop fast charge because it is not active.");
-    default:
-        break;
-    }
-    return Translated(true, "Stop Fast Charge.");
+    const TStateSet notActive = pendingStoppable ? TStateSet{Disabled, kEnabled, Stopping, Inactive, Unknown}
+                                                 : TStateSet{Disabled, kEnabled, Pending, Stopping, Inactive, Unknown};
+    const TProcessRule rule{{{TRuleStep::PageRefused, nullptr},
+                             {TRuleStep::InStates, "Cannot stop fast charge because it is not active.", notActive}},
+                            "Stop Fast Charge."};
+    return CheckProcessRule(rule, FactsOf(in));
 }
 
 TCommandCheck RyndoBatteryTestStartCheck(TRyndoModel model, const TRyndoCheckInput& in)
 {
-    if (in.Refused)
-        return Refused(in);
-    if (in.State == Starting)
-        return Translated(false, "Cannot start a battery test because the battery test is already starting.");
     const int allowedValue = model == TRyndoModel::Jarol ? 1 : 191;
-    return {in.StartAllowed == allowedValue, in.StartAllowedHint};
+    return StartCheck(in, in.StartAllowed == allowedValue,
+                      {TRuleStep::InStates,
+                       "Cannot start a battery test because the battery test is already starting.",
+                       {Starting}});
 }
 
 TCommandCheck RyndoBatteryTestStopCheck(const TRyndoCheckInput& in)
 {
-    if (in.Refused)
-        return Refused(in);
-    if (in.State == Stopping)
-        return Translated(false, "Cannot stop a battery test because it is already stopping.");
-    if (in.State == Active)
-        return Translated(true, "Stop Battery Test.");
-    return Translated(false, "Cannot stop a battery test because it is not active.");
+    static const TProcessRule kStop{
+        {{TRuleStep::PageRefused, nullptr},
+         {TRuleStep::InStates, "Cannot stop a battery test because it is already stopping.", {Stopping}},
+         {TRuleStep::InStates, "Cannot stop a battery test because it is not active.", TStateSet::AllBut({Active})}},
+        "Stop Battery Test."};
+    return CheckProcessRule(kStop, FactsOf(in));
 }
 
 const char* RyndoBatteryTestResetAction(TRyndoModel model)
@@ -137,13 +118,11 @@ TCommandCheck RyndoBatteryTestResetCheck(TRyndoModel model, const TRyndoCheckInp
          "Cannot reset battery test failed alarm because it is already resetting."},
     };
     const TTexts& texts = kTexts[static_cast<int>(model)];
-    if (in.Refused)
-        return Refused(in);
-    if (in.State != Failed)
-        return Translated(false, texts.NotFailed);
-    if (resetBusy)
-        return Translated(false, texts.Busy);
-    return Translated(true, "Reset Battery Test Fail Alarm.");
+    const TProcessRule rule{{{TRuleStep::PageRefused, nullptr},
+                             {TRuleStep::InStates, texts.NotFailed, TStateSet::AllBut({Failed})},
+                             {TRuleStep::Busy, texts.Busy}},
+                            "Reset Battery Test Fail Alarm."};
+    return CheckProcessRule(rule, FactsOf(in, true, resetBusy));
 }
 
 QString GelvoLockoutText(std::uint32_t seconds)

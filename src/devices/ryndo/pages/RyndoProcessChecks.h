@@ -1,7 +1,8 @@
 #pragma once
 // The rules that enable the Start, Stop and Reset Alarm buttons of the equalise, fast-charge and
 // battery-test pages of the Gelvo, Hesta, Kemba and Jarol, and the hint each button then shows.
-// The page gathers what the rules look at; the rules decide.
+// The page gathers what the rules look at; the rules are rows of the page kit's rule table
+// (ProcessRules.h).
 
 #include "app/pages/CommandCheck.h"
 #include "devices/ryndo/common/RyndoControlElement.h"

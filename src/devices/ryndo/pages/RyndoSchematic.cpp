@@ -2,6 +2,7 @@
 
 #include "alarms/RpsAlarmList.h"
 #include "app/controls/Meter.h"
+#include "app/pages/SchematicValues.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
 #include "devices/ryndo/pages/RyndoNode.h"
@@ -30,12 +31,8 @@ constexpr int kSchematicGap = 4;
 
 QFrame* SchematicBar(QWidget* parent, const QRect& geometry, unsigned bgr)
 {
-    auto* bar = new QFrame(parent);
+    QFrame* bar = NewWire(parent, "", ColorFromBgr(bgr));
     bar->setGeometry(geometry);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, ColorFromBgr(bgr));
-    bar->setPalette(palette);
     return bar;
 }
 

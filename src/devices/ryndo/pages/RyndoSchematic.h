@@ -6,9 +6,7 @@
 // control processes and the device's web page. The models differ only in what their layout
 // says and in the objects they show; each page says those and shares the rest.
 
-#include "app/pages/RpsFormState.h"
-#include "core/Reader.h"
-#include "core/Writer.h"
+#include "app/pages/SchematicForm.h"
 #include "devices/ryndo/pages/RyndoFrm.h"
 
 #include <QLabel>
@@ -16,7 +14,6 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 class QFrame;
@@ -192,13 +189,13 @@ public:
     virtual TRyndoSchematic& GetSchematic() = 0;
 };
 
-// The page base of the four schematics: TBase is the model's base form; TState, when given, the
-// page's saved view state, made new (False) and applying nothing.
+// The page base of the four schematics on the kit's schematic kind: TBase is the model's base form;
+// TState, when given, the page's saved view state, which holds a choice the page does not use.
 template <class TBase, class TState = void>
-class TRyndoSchematicFormOf : public TBase, public IRyndoSchematicPage {
+class TRyndoSchematicFormOf : public TSchematicFormOf<TBase, TState>, public IRyndoSchematicPage {
 public:
     TRyndoSchematicFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const TRyndoSchematicLayout& layout)
-        : TBase(owner, node, parentControl), Schematic(*this, layout)
+        : TSchematicFormOf<TBase, TState>(owner, node, parentControl), Schematic(*this, layout)
     {
     }
 
@@ -206,29 +203,25 @@ public:
     void FixDegreeSigns() override { Schematic.FixDegreeSigns(); }
     void PropertiesChanged() override { Schematic.PropertiesChanged(); }
     void UpdateAlarmIndicators() override { Schematic.UpdateAlarmIndicators(); }
-    std::unique_ptr<TRpsFormState> CreateFormState() const override
-    {
-        if constexpr (std::is_void_v<TState>)
-            return nullptr;
-        else
-            return std::make_unique<TState>(false);
-    }
-    void ApplyFormState(const TRpsFormState& /*state*/) override {}
 
     TRyndoSchematic Schematic;
 
 protected:
-    void Initialise() override
-    {
-        TBase::Initialise();
-        Schematic.FormCreate();
-    }
+    void FormCreate() override { Schematic.FormCreate(); }
     void SetHelpContexts() override { Schematic.SetHelpContexts(); }
     void SetScrollPanel() override { Schematic.SetScrollPanel(); }
     void UpdateDisplay() override { Schematic.UpdateDisplay(Objects()); }
     // The model's objects as the device is bound now.
     virtual TRyndoSchematicObjects Objects() const = 0;
 };
+
+// The saved view state of the Gelvo and Hesta schematics: one Boolean the page keeps but does not
+// use, so that window-layout files keep their shape.
+struct TRyndoSchematicChoice {
+    bool Value = false;
+};
+template <class TDerived>
+using TRyndoSchematicFormState = TSchematicFormStateOf<TDerived, TRyndoSchematicChoice, &TRyndoSchematicChoice::Value>;
 
 // The objects the models' measurement elements hold under the same names.
 template <class TDevice>
@@ -251,24 +244,5 @@ TRyndoSchematicObjects MeasuredObjects(const TDevice& device)
     }
     return objects;
 }
-
-// The saved view state of the Gelvo and Hesta schematics: one Boolean the page keeps but does not
-// use, so that window-layout files keep their shape.
-template <class TDerived>
-class TRyndoSchematicFormStateOf : public TRpsFormStateOf<TDerived> {
-public:
-    explicit TRyndoSchematicFormStateOf(bool value = false) : Value(value) {}
-    QString ClassName() const override { return TDerived::kClassName; }
-    // Its reader for the window-layout file.
-    static void Register()
-    {
-        RegisterRpsFormState(TDerived::kClassName,
-                             [](TReader& reader) { return std::make_unique<TDerived>(reader.ReadBoolean()); });
-    }
-    bool Value;
-
-protected:
-    void WriteFields(TWriter& writer) const override { writer.WriteBoolean(Value); }
-};
 
 }  // namespace ovd
