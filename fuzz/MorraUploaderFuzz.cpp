@@ -36,12 +36,6 @@ namespace ring = ovd::morralog;
 
 namespace {
 
-std::unique_ptr<TMibSpec>& Spec()
-{
-    static std::unique_ptr<TMibSpec> spec;
-    return spec;
-}
-
 // The bytes of the input, read in turn; zeros once they run out.
 class TInput {
 public:
@@ -182,7 +176,7 @@ QByteArray Answer(int records)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::UseScratchConfig();
-    Spec() = fuzz::ReadFixtureInterface(QStringLiteral("Morra-MIB-5.xml"));
+    fuzz::TargetInterface() = fuzz::ReadFixtureInterface(QStringLiteral("Morra-MIB-5.xml"));
     if (!fuzz::SeedsAsked())
         return 0;
     const QByteArray poll = Op(opPoll) + Op(opNumbers) + Op(opPoll);
@@ -219,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     static TMorra morra;
     if (!morra.CommsSettings) {
-        morra.MibSpec = Spec().get();
+        morra.MibSpec = fuzz::TargetInterface().get();
         morra.RpsId = 1;
         morra.CommsSettings = std::make_unique<TCommsSettings>(TMonitorType::Morra, 1);
         morra.CommsSettings->ExpectedSerialNumber = QStringLiteral("MO-0005");
@@ -233,9 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     GetAppConfig().GetIniFile().WriteInteger(QStringLiteral("DataLog"), QStringLiteral("Days of Eventlog to read for new Morra"),
                                             days);
 
-    TMibObject earliest(Spec()->GetItemSpec(QStringLiteral("re-Earliest-Log")));
-    TMibObject latest(Spec()->GetItemSpec(QStringLiteral("re-Latest-Log")));
-    const TMibObject unread(Spec()->GetItemSpec(QStringLiteral("re-Latest-Log")));
+    TMibObject earliest(fuzz::TargetInterface()->GetItemSpec(QStringLiteral("re-Earliest-Log")));
+    TMibObject latest(fuzz::TargetInterface()->GetItemSpec(QStringLiteral("re-Latest-Log")));
+    const TMibObject unread(fuzz::TargetInterface()->GetItemSpec(QStringLiteral("re-Latest-Log")));
     TMorraLogSettings settings(true);
     std::vector<TQueued> queued;
     TCommandHandle lastHandle = 0;
