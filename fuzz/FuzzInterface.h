@@ -34,4 +34,11 @@ inline std::unique_ptr<TMibSpec> ReadFixtureInterface(const QString& name)
     return spec;
 }
 
+// The specification a target reads once, in its initialisation, and uses for every input.
+inline std::unique_ptr<TMibSpec>& TargetInterface()
+{
+    static std::unique_ptr<TMibSpec> spec;
+    return spec;
+}
+
 }  // namespace ovd::fuzz

@@ -22,12 +22,6 @@ namespace {
 // Code, time stamp, then the event data.
 constexpr std::size_t kHeaderSize = 6;
 
-std::unique_ptr<TMibSpec>& Spec()
-{
-    static std::unique_ptr<TMibSpec> spec;
-    return spec;
-}
-
 TMibObject& Cell(const TFyrnaLogEntry& entry, const char* column)
 {
     TMibObjectList cells;
@@ -51,7 +45,7 @@ QByteArray Record(int code, quint32 time, const QByteArray& data)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::UseScratchConfig();
-    Spec() = fuzz::ReadFixtureInterface(QStringLiteral("Fyrna-RTDB-MIB-39.xml"));
+    fuzz::TargetInterface() = fuzz::ReadFixtureInterface(QStringLiteral("Fyrna-RTDB-MIB-39.xml"));
     if (!fuzz::SeedsAsked())
         return 0;
     // One record of every code the controller logs, with data in the form each code expects.
@@ -74,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const quint32 time = qFromBigEndian<quint32>(input.constData() + 2);
     const QByteArray data = input.mid(kHeaderSize);
 
-    TFyrnaEventLogEntry entry(*Spec(), 1);
+    TFyrnaEventLogEntry entry(*fuzz::TargetInterface(), 1);
     Cell(entry, "rel-Time-Stamp").SetCardinalValue(time);
     Cell(entry, "rel-Event-Code").SetIntegerValue(code);
     Cell(entry, "rel-Event-Data").SetRawValue(data.constData(), static_cast<int>(data.size()));

@@ -20,12 +20,6 @@ namespace {
 // Newest and oldest number as the device sends them, then From, To and the numbers passed over.
 constexpr std::size_t kInputSize = 20;
 
-std::unique_ptr<TMibSpec>& Spec()
-{
-    static std::unique_ptr<TMibSpec> spec;
-    return spec;
-}
-
 QByteArray Input(quint32 latest, quint32 earliest, qint32 from, qint32 to, qint32 scanned)
 {
     QByteArray bytes(kInputSize, '\0');
@@ -42,7 +36,7 @@ QByteArray Input(quint32 latest, quint32 earliest, qint32 from, qint32 to, qint3
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::UseScratchConfig();
-    Spec() = fuzz::ReadFixtureInterface(QStringLiteral("Fyrna-RTDB-MIB-39.xml"));
+    fuzz::TargetInterface() = fuzz::ReadFixtureInterface(QStringLiteral("Fyrna-RTDB-MIB-39.xml"));
     if (!fuzz::SeedsAsked())
         return 0;
     fuzz::WriteSeed(QStringLiteral("held"), Input(900, 600, 1, 1000, 150));
@@ -60,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
     static TFyrna device;
     const QByteArray input = fuzz::Bytes(bytes, size);
-    TMibObject latest(Spec()->GetItemSpec(QStringLiteral("re-Latest-Event")));
-    TMibObject earliest(Spec()->GetItemSpec(QStringLiteral("re-Earliest-Event")));
+    TMibObject latest(fuzz::TargetInterface()->GetItemSpec(QStringLiteral("re-Latest-Event")));
+    TMibObject earliest(fuzz::TargetInterface()->GetItemSpec(QStringLiteral("re-Earliest-Event")));
     latest.SetRawValue(input.constData(), 4);
     earliest.SetRawValue(input.constData() + 4, 4);
     TFyrnaManualEventLogUploader uploader(device, 0, false, false, &latest, &earliest);

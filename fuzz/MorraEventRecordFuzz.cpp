@@ -11,20 +11,10 @@
 
 using namespace ovd;
 
-namespace {
-
-std::unique_ptr<TMibSpec>& Spec()
-{
-    static std::unique_ptr<TMibSpec> spec;
-    return spec;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::UseScratchConfig();
-    Spec() = fuzz::ReadFixtureInterface(QStringLiteral("Morra-MIB-5.xml"));
+    fuzz::TargetInterface() = fuzz::ReadFixtureInterface(QStringLiteral("Morra-MIB-5.xml"));
     if (!fuzz::SeedsAsked())
         return 0;
     // One description of every code the unit logs, with its parameters, and short ones.
@@ -50,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                     "an alarm's parameters are not its bytes");
         TMorraAlarmName name;
         try {
-            if (DescribeMorraAlarm(Spec().get(), event.AlarmId, name))
+            if (DescribeMorraAlarm(fuzz::TargetInterface().get(), event.AlarmId, name))
                 fuzz::Check(!name.Description.isEmpty(), "a described alarm without a name");
         } catch (const std::exception& e) {
             fuzz::Fail("describing an alarm raised", QString::fromLocal8Bit(e.what()));

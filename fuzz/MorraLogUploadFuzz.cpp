@@ -1,8 +1,9 @@
-// Feeds the Morra log uploads (TMorraDatalogUploader in src/devices/morra/MorraLogUploader.cpp, whose
-// every use of the numbers the unit reports goes through these ring functions) any Earliest and Latest a unit may report, any stored last number and
-// any discharge log numbers, or a new unit's start: once the last number is validated or chosen, the batches read every record the
-// unit holds after it exactly once, in order, at most 11 at a time and never across 65535, ending
-// at Latest; a Latest behind the last number reads nothing; progress stays within the ring.
+// Feeds the ring functions of the Morra log uploads (through which the uploader reads every number
+// a unit reports; MorraUploaderFuzz drives the uploader itself) any Earliest and Latest a unit may
+// report, any stored last number and any discharge log numbers, or a new unit's start: once the
+// last number is validated or chosen, the batches read every record the unit holds after it
+// exactly once, in order, at most 11 at a time and never across 65535, ending at Latest; a Latest
+// behind the last number reads nothing; progress stays within the ring.
 
 #include "FuzzSupport.h"
 

@@ -51,6 +51,13 @@ TMultilingualForm* ApplicationMainForm()
 TMultilingualForm::TMultilingualForm(QWidget* parent) : QDialog(parent), FTranslator(this)
 {
     installEventFilter(new TEmbeddedEscape(this));
+    // A later translation starts from the captions as translated and fixes them again after; the
+    // creation step fixes them itself, once the window's own step after translating has run.
+    FTranslator.OnBeforeTranslate = [this](TIvTranslator&) { RestoreDegreeSources(); };
+    FTranslator.OnAfterTranslate = [this](TIvTranslator&) {
+        if (!FTranslating)
+            FixDegreeSigns();
+    };
 }
 
 TIvDictionary* TMultilingualForm::ChooseDictionary() const
@@ -98,19 +105,64 @@ QString TMultilingualForm::FixDegreeSign(const QString& s)
     return QString(s).replace(kUnit, TemperatureUnitText());
 }
 
+namespace {
+
+// The caption of the controls whose "dC" the base form fixes; null for any other.
+QString CaptionOf(const QObject* control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (const auto* box = qobject_cast<const QGroupBox*>(control))
+        return box->title();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    return {};
+}
+
+void SetCaption(QObject* control, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+    else if (auto* box = qobject_cast<QGroupBox*>(control))
+        box->setTitle(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(text);
+}
+
+}  // namespace
+
+void TMultilingualForm::RestoreDegreeSources()
+{
+    for (const TDegreeCaption& caption : FDegreeCaptions)
+        if (caption.Control && CaptionOf(caption.Control) == caption.Shown)
+            SetCaption(caption.Control, caption.Source);
+}
+
 void TMultilingualForm::FixDegreeSigns()
 {
-    const auto fix = [](auto* control, auto text, auto setText) {
-        const QString fixed = FixDegreeSign((control->*text)());
-        if (fixed != (control->*text)())
-            (control->*setText)(fixed);
+    std::vector<TDegreeCaption> kept;
+    const auto fix = [&](QObject* control) {
+        const QString text = CaptionOf(control);
+        // Still as last fixed: the fix starts again from its source, in the scale of now. A text
+        // that code or a translation gave it since is its new source.
+        QString source = text;
+        for (const TDegreeCaption& caption : FDegreeCaptions)
+            if (caption.Control == control && caption.Shown == text)
+                source = caption.Source;
+        const QString fixed = FixDegreeSign(source);
+        if (fixed == source)
+            return;
+        kept.push_back({control, source, fixed});
+        if (fixed != text)
+            SetCaption(control, fixed);
     };
     for (QLabel* label : findChildren<QLabel*>())
-        fix(label, &QLabel::text, &QLabel::setText);
+        fix(label);
     for (QGroupBox* box : findChildren<QGroupBox*>())
-        fix(box, &QGroupBox::title, &QGroupBox::setTitle);
+        fix(box);
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
-        fix(button, &QAbstractButton::text, &QAbstractButton::setText);
+        fix(button);
+    FDegreeCaptions = std::move(kept);
 }
 
 TIvMessageForm* ShowNonModalMessage(const QString& msg, const QString& caption, TMsgDlgType type)

@@ -12,7 +12,9 @@
 #include "i18n/forms/Translator.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <memory>
+#include <vector>
 
 namespace ovd {
 
@@ -35,7 +37,9 @@ public:
     // The creation step: translation and help contexts. CreateForm calls it once.
     void DoCreate();
     // Every caption of the window (labels, group boxes, buttons) through FixDegreeSign; the
-    // creation step runs it after translating, and pages again after a change of language. A page
+    // creation step runs it after translating, every later translation of the window after its
+    // pass, and an owner again after a change of the temperature scale. A caption keeps its text
+    // as translated ("dC"): the next pass translates from it and the next fix starts from it. A page
     // adds the captions its controls hold elsewhere (chart axes).
     virtual void FixDegreeSigns();
 
@@ -45,9 +49,20 @@ protected:
     virtual void AfterTranslate() {}
 
 private:
+    // A caption that shows Shown in place of its text Source.
+    struct TDegreeCaption {
+        QPointer<QObject> Control;
+        QString Source;
+        QString Shown;
+    };
+
     TIvDictionary* ChooseDictionary() const;
+    // Before a translation pass: each caption still as fixed reads its source again, the text the
+    // translator last gave it.
+    void RestoreDegreeSources();
 
     TIvTranslator FTranslator;
+    std::vector<TDegreeCaption> FDegreeCaptions;
     bool FTranslating = false;
     bool FCreated = false;
 };

@@ -4,6 +4,7 @@
 
 #include "i18n/forms/HelpContext.h"
 #include "i18n/forms/MemoryDictionary.h"
+#include "i18n/forms/LongTexts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -209,6 +210,62 @@ TEST_F(MultilingualForm, CaptionsAreTranslatedThenShowTheUsersDegreeUnit)
     EXPECT_EQ(form->Box->title(), QStringLiteral("Aux (°F)"));
     EXPECT_EQ(form->Unit->text(), QStringLiteral("°F"));
     EXPECT_EQ(form->Button->text(), "Annuler");
+}
+
+// A window made in English, translated again into the longer texts and back, its scale switched
+// between and with the languages: each caption translates from its text and shows the unit of now.
+TEST_F(MultilingualForm, FixedCaptionsTranslateAgainAndFollowTheScale)
+{
+    const auto reset = qScopeGuard([] { ResetTemperatureScale(); });
+    GetTemperatureScale().SetScale(TTemperatureScale::kCelsius);
+    auto dictionary = test::OpenDictionary(test::LongerTextRows({"Battery Temp (dC)", "Aux (dC)", "Cancel"}),
+                                           test::kEnglish);
+    TSampleMainForm main(dictionary.get());
+    SetApplicationMainForm(&main);
+    auto form = CreateForm<TDegreeForm>();
+    const auto shown = [&form] {
+        return QStringList{form->Label->text(), form->Box->title(), form->Unit->text(), form->Button->text()};
+    };
+    const QString longer = test::kLongerText;
+    ASSERT_EQ(shown(), (QStringList{"Battery Temp (°C)", "Aux (°C)", "°C", "Cancel"}));
+
+    struct TStep {
+        const char* Name;
+        int Language;
+        std::uint8_t Scale;
+        bool Translated;  // else the owner only fixes the captions again, as after a change of scale
+        QStringList Shown;
+    };
+    const TStep steps[] = {
+        {"longer", kFrench, TTemperatureScale::kCelsius, true,
+         {"Battery Temp (°C)" + longer, "Aux (°C)" + longer, "°C", "Cancel" + longer}},
+        {"longer in F", kFrench, TTemperatureScale::kFahrenheit, false,
+         {"Battery Temp (°F)" + longer, "Aux (°F)" + longer, "°F", "Cancel" + longer}},
+        {"back in F", test::kEnglish, TTemperatureScale::kFahrenheit, true,
+         {"Battery Temp (°F)", "Aux (°F)", "°F", "Cancel"}},
+        {"longer again in C", kFrench, TTemperatureScale::kCelsius, true,
+         {"Battery Temp (°C)" + longer, "Aux (°C)" + longer, "°C", "Cancel" + longer}},
+        {"back in C", test::kEnglish, TTemperatureScale::kCelsius, true,
+         {"Battery Temp (°C)", "Aux (°C)", "°C", "Cancel"}},
+        {"in F", test::kEnglish, TTemperatureScale::kFahrenheit, false,
+         {"Battery Temp (°F)", "Aux (°F)", "°F", "Cancel"}},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        // The locale, which chooses the scale, changes before the window is translated again.
+        GetTemperatureScale().SetScale(step.Scale);
+        if (step.Translated) {
+            dictionary->SetLanguage(step.Language);
+            form->Translator().Translate();
+        } else {
+            form->FixDegreeSigns();
+        }
+        EXPECT_EQ(shown(), step.Shown);
+    }
+    // A caption that code sets anew is its own source from then on.
+    form->Label->setText("Room (dC)");
+    form->FixDegreeSigns();
+    EXPECT_EQ(form->Label->text(), QStringLiteral("Room (°F)"));
 }
 
 TEST_F(MultilingualForm, NonModalMessagesStayOnTopAndFreeOnlyThemselves)

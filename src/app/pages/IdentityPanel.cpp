@@ -1,5 +1,6 @@
 #include "app/pages/IdentityPanel.h"
 
+#include "alarms/AlarmNotifier.h"
 #include "app/pages/ContentPanel.h"
 #include "app/pages/PageNavigation.h"
 #include "app/pages/RPSFrm.h"
@@ -93,6 +94,11 @@ QString DateValueText(const TMibObject* obj)
     if (obj && obj->GetValueIsSet() && obj->GetCardinalValue() == 0)
         return TranslateText(QStringLiteral("N/A"));
     return ValueTextOf(obj);
+}
+
+QString StartTimeText(TDateTime start)
+{
+    return start != 0 ? DateTimeToStr(start) : TUnknownValueTexts::Unknown();
 }
 
 QLabel* TIdentityPanel::Value(const QString& name) const

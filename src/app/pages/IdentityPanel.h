@@ -6,6 +6,7 @@
 
 #include "app/pages/CaptionedRows.h"
 #include "app/pages/UnknownValueTexts.h"
+#include "core/DateTime.h"
 
 #include <QSize>
 #include <QString>
@@ -27,6 +28,9 @@ class TRPSForm;
 // A date that the device holds as 0 until someone sets it ("Run Up Date"): "N/A" then, rather
 // than 1 Jan 1970; else its display text ("?" while unknown).
 QString DateValueText(const TMibObject* obj);
+// The time the device last started ("Last Reset On"), 0 until its seconds-on counter has been read:
+// "?" then, rather than a date in 1899.
+QString StartTimeText(TDateTime start);
 
 struct TValueRow {
     enum class TKind {

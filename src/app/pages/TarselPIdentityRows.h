@@ -5,7 +5,6 @@
 
 #include "app/pages/IdentityPanel.h"
 #include "app/pages/SchematicValues.h"
-#include "core/DateTime.h"
 #include "devices/framework/RpsIdentity.h"
 
 #include <array>
@@ -36,12 +35,7 @@ std::vector<TValueRow> TarselPIdentityRows(const TDevice& device, const TTarselP
          .Help = 2322},
         {.Caption = "Last Reset On",
          .Name = names[6],
-         .Text = [&device, lastReset] {
-             // Not known until the seconds on have been read.
-             if (!device.System || device.System.get()->*lastReset == 0)
-                 return TUnknownValueTexts::Unknown();
-             return DateTimeToStr(device.System.get()->*lastReset);
-         },
+         .Text = [&device, lastReset] { return StartTimeText(device.System ? device.System.get()->*lastReset : 0); },
          .Help = 2323},
         {.Caption = "Configuration Name", .Name = names[7], .Text = field(&TSystem::ConfigurationName), .Help = 2324},
         {.Caption = "CPU Serial Number", .Name = names[8], .Text = field(&TSystem::SerialNumber), .Help = 2325},

@@ -103,8 +103,10 @@ TDateTime TAbrinSystem::GetRunUpTime() const
 
 void TAbrinSystem::RealTime2Available()
 {
-    RunUpTime = GetRunUpTime();
-    FSecondsOn = SecondsOn && SecondsOn->GetValueIsSet() ? SecondsOn->GetCardinalValue() : 0;
+    const bool read = SecondsOn && SecondsOn->GetValueIsSet();
+    // No start time until the counter has been read: not the time of this poll.
+    RunUpTime = read ? GetRunUpTime() : 0;
+    FSecondsOn = read ? SecondsOn->GetCardinalValue() : 0;
 }
 
 void TAbrinSystem::RealTime2Changed()

@@ -6,13 +6,13 @@
 #include "core/FaultReporter.h"
 #include "core/Format.h"
 #include "core/Translations.h"
-#include "db/facade/DBQueuer.h"
 #include "devices/framework/MorraLogEntry.h"
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/morra/MorraEventCodes.h"
 #include "devices/morra/MorraFindCommands.h"
 #include "devices/morra/MorraLogRing.h"
 #include "devices/morra/MorraLogSettings.h"
+#include "devices/morra/MorraLogStore.h"
 #include "devices/morra/MorraRps.h"
 #include "devices/morra/MorraUploadStart.h"
 #include "mib/MibObject.h"
@@ -39,9 +39,6 @@ private:
 
 namespace {
 
-constexpr std::uint8_t kStateActive = 1;
-constexpr std::uint8_t kStateInactive = 2;
-
 int PolledNumber(const TMibObject* obj)
 {
     return obj && obj->GetValueIsSet() ? static_cast<int>(obj->GetCardinalValue() % morralog::kNumbers) : -1;
@@ -50,7 +47,7 @@ int PolledNumber(const TMibObject* obj)
 TMorraStoredNumbers::TReader NumbersReader(int rpsId, TMorraLogType logType, int string)
 {
     return [rpsId, logType, string](std::function<void(int, int)> onNumbers, std::function<void()> onFailed) {
-        return GetDBQueuer().ReadMorraLogNumbers(rpsId, logType, string, std::move(onNumbers), std::move(onFailed));
+        return GetMorraLogStore().ReadNumbers(rpsId, logType, string, std::move(onNumbers), std::move(onFailed));
     };
 }
 
@@ -143,7 +140,7 @@ int TMorraDatalogUploader::DeviceLogNumber() const
 
 bool TMorraDatalogUploader::CanUpload() const
 {
-    if (!GetDBQueuer().IsDatabaseReady() || !Settings.Enabled || Earliest() < 0 || Latest() < 0)
+    if (!GetMorraLogStore().IsReady() || !Settings.Enabled || Earliest() < 0 || Latest() < 0)
         return false;
     if (String == 0)
         return true;
@@ -223,12 +220,12 @@ void TMorraDatalogUploader::InitialiseForReplacedDevice()
     LastNumber = Latest();
     StoreNumbers();
     if (Kind.LogType == ltOVD2Logged)
-        GetDBQueuer().ClearRemoteEventLogRecordNumbers(Morra.RpsId);
+        GetMorraLogStore().ClearEventNumbers(Morra.RpsId);
 }
 
 void TMorraDatalogUploader::StoreNumbers()
 {
-    GetDBQueuer().StoreMorraLogNumbers(Morra.RpsId, Kind.LogType, String, LastNumber, StoredLogNumber);
+    GetMorraLogStore().StoreNumbers(Morra.RpsId, Kind.LogType, String, LastNumber, StoredLogNumber);
 }
 
 std::unique_ptr<TMorraLogEntry> TMorraDatalogUploader::CreateEntry(int number) const
@@ -240,14 +237,14 @@ std::unique_ptr<TMorraLogEntry> TMorraDatalogUploader::CreateEntry(int number) c
 
 int TMorraDatalogUploader::StoreEntries(const std::vector<std::unique_ptr<TMorraLogEntry>>& entries)
 {
-    TDBQueuer& db = GetDBQueuer();
+    IMorraLogStore& store = GetMorraLogStore();
     int last = LastNumber;
     const bool events = Kind.LogType == ltOVD2Logged;
     if (events)
         AlarmsBeginEventLogUpdate();
     for (const auto& entry : entries) {
         // A record the full queue would refuse is read again once there is room.
-        if (!db.IsDatabaseReady() || !db.HasRoomForLogItem())
+        if (!store.IsReady() || !store.HasRoom())
             break;
         bool queued = false;
         if (events) {
@@ -257,18 +254,11 @@ int TMorraDatalogUploader::StoreEntries(const std::vector<std::unique_ptr<TMorra
             if (Kind.Discharge) {
                 TDischargeLogEntry row;
                 analog.Fill(row);
-                if (Kind.LogType == ltFullDischarge)
-                    queued = db.AddFullDischargeLogEntry(Morra.RpsId, row) >= 0;
-                else if (Kind.LogType == ltPartialDischargeA)
-                    queued = db.AddPartialADischargeLogEntry(Morra.RpsId, row) >= 0;
-                else
-                    queued = db.AddPartialBDischargeLogEntry(Morra.RpsId, row) >= 0;
+                queued = store.AddDischarge(Morra.RpsId, Kind.LogType, row);
             } else {
                 TAnalogLogEntry row;
                 analog.Fill(row);
-                queued = (Kind.LogType == ltWeeklyFloat ? db.AddWeeklyFloatLogEntry(Morra.RpsId, row)
-                                                        : db.AddYearlyFloatLogEntry(Morra.RpsId, row))
-                         >= 0;
+                queued = store.AddAnalog(Morra.RpsId, Kind.LogType, row);
             }
         }
         if (!queued)
@@ -281,49 +271,32 @@ int TMorraDatalogUploader::StoreEntries(const std::vector<std::unique_ptr<TMorra
         LastNumber = last;
         Morra.NotifyEventsUploaded();
     } else {
-        db.RefreshDataLogForms(Morra.RpsId);
+        store.RefreshDataLogForms(Morra.RpsId);
     }
     return last;
 }
 
 bool TMorraDatalogUploader::StoreEventEntry(const TMorraEventlogEntry& entry)
 {
-    TDBQueuer& db = GetDBQueuer();
-    const int rpsId = Morra.RpsId;
-    const int number = entry.RecordNumber;
-    const TDateTime time = entry.GetTimeStamp();
     const TMorraEvent event = DecodeMorraEvent(entry.GetDescription());
-    switch (event.Kind) {
-    case TMorraEventKind::SystemRestart:
-        return db.LogMorraSystemRestart(rpsId, number, time) >= 0;
-    case TMorraEventKind::ConfigDatabaseInitialised:
-        return db.LogConfigDatabaseInitialised(rpsId, number, time) >= 0;
-    case TMorraEventKind::PartialDischargeComplete:
-        return db.LogPartialDischargeComplete(rpsId, event.String, number, time) >= 0;
-    case TMorraEventKind::FullDischargeComplete:
-        return db.LogFullDischargeComplete(rpsId, event.String, number, time) >= 0;
-    case TMorraEventKind::RealTimeClockSet:
-        return db.LogRealTimeClockSet(rpsId, number, time) >= 0;
-    case TMorraEventKind::DischargeTableInitialised:
-        return db.LogDischargeTableInitialised(rpsId, event.String, number, event.Bloc, time) >= 0;
-    case TMorraEventKind::Alarm: {
-        TMorraAlarmName name;
-        // An alarm the interface cannot name is passed over, its number stored.
-        if (!DescribeMorraAlarm(Morra.MibSpec, event.AlarmId, name))
-            break;
-        const std::uint8_t state = event.Raised ? kStateActive : kStateInactive;
-        if (event.IsSystemAlarm())
-            return db.LogDeviceSystemAlarm(rpsId, state, nullptr, number, name.Description, event.Urgent, name.Number,
-                                           time)
-                   >= 0;
-        return db.LogStringBlocAlarm(rpsId, state, nullptr, number, event.Bloc, event.String, name.Description,
-                                     event.Urgent, name.Number, time)
-               >= 0;
-    }
-    case TMorraEventKind::NumberOnly:
-        break;
-    }
-    return db.SetLatestEventLogNumber(rpsId, number, true) >= 0;
+    TMorraAlarmName name;
+    // An alarm the interface cannot name is passed over, its number stored.
+    const bool named = event.Kind == TMorraEventKind::Alarm && DescribeMorraAlarm(Morra.MibSpec, event.AlarmId, name);
+    return GetMorraLogStore().AddEvent(Morra.RpsId, entry.RecordNumber, entry.GetTimeStamp(), event,
+                                       named ? &name : nullptr);
+}
+
+TCommandHandle TMorraDatalogUploader::AddCommand(std::unique_ptr<TOvdCommand> command)
+{
+    return Commands.Add ? Commands.Add(std::move(command)) : Morra.AddCommand(std::move(command));
+}
+
+void TMorraDatalogUploader::CancelCommand(TCommandHandle handle)
+{
+    if (Commands.Cancel)
+        Commands.Cancel(handle);
+    else
+        Morra.CancelCommand(handle);
 }
 
 std::unique_ptr<TOvdCommand> TMorraDatalogUploader::CreateFindCommand()
@@ -429,7 +402,7 @@ void TDUPUploadlogEntries::Enter()
             uploader.ChangeState<TDUPIdle>();
         }
     });
-    Handle = Uploader.Morra.AddCommand(std::move(command));
+    Handle = Uploader.AddCommand(std::move(command));
 }
 
 void TDUPUploadlogEntries::BatchRead()
@@ -437,7 +410,7 @@ void TDUPUploadlogEntries::BatchRead()
     Handle = 0;
     // Handed over only while the database takes it, the last number moving with what it took;
     // the rest is read again.
-    const bool ready = GetDBQueuer().IsDatabaseReady();
+    const bool ready = GetMorraLogStore().IsReady();
     const int last = ready ? Uploader.StoreEntries(Entries) : Uploader.LastNumber;
     const bool all = !Entries.empty() && last == Entries.back()->RecordNumber;
     Uploader.LastNumber = last;
@@ -459,7 +432,7 @@ void TDUPUploadlogEntries::Stop()
     if (Handle != 0) {
         const TCommandHandle handle = Handle;
         Handle = 0;
-        Uploader.Morra.CancelCommand(handle);
+        Uploader.CancelCommand(handle);
     }
     FreeBatch();
     Uploader.ChangeState<TDUPIdle>();
@@ -510,7 +483,7 @@ void TDUPFindingHistoricLogIndex::Enter()
         uploader.ChangeState<TDUPIdle>();
     });
     Outstanding = true;
-    Handle = Uploader.Morra.AddCommand(std::move(created));
+    Handle = Uploader.AddCommand(std::move(created));
 }
 
 void TDUPFindingHistoricLogIndex::Poll()
@@ -522,7 +495,7 @@ void TDUPFindingHistoricLogIndex::Poll()
 void TDUPFindingHistoricLogIndex::Stop()
 {
     if (Outstanding && Handle != 0)
-        Uploader.Morra.CancelCommand(Handle);
+        Uploader.CancelCommand(Handle);
     Outstanding = false;
     Handle = 0;
 }

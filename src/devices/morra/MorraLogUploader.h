@@ -12,6 +12,7 @@
 #include "mib/MibObjectList.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     // over, or LastNumber when none was.
     int StoreEntries(const std::vector<std::unique_ptr<TMorraLogEntry>>& entries);
     std::unique_ptr<TOvdCommand> CreateFindCommand();
+    // The reads go to the unit's command queue unless Commands says otherwise.
+    TCommandHandle AddCommand(std::unique_ptr<TOvdCommand> command);
+    void CancelCommand(TCommandHandle handle);
 
     template <class TState>
     void ChangeState()
@@ -103,6 +107,12 @@ public:
     bool NumbersLoaded = false;
     TMorraStoredNumbers StoredNumbers;
     TLifeToken Life;
+    // Where a fuzz target takes the reads in place of the unit's command queue; empty: the queue.
+    struct TCommands {
+        std::function<TCommandHandle(std::unique_ptr<TOvdCommand>)> Add;
+        std::function<void(TCommandHandle)> Cancel;
+    };
+    TCommands Commands;
 
 private:
     void Switch(std::unique_ptr<TMorraDatalogUploaderState> next);

@@ -4,6 +4,7 @@
 #include "core/Writer.h"
 #include "db/facade/DBQueuer.h"
 #include "devices/framework/MorraLogEntry.h"
+#include "devices/framework/PollingManager.h"
 #include "devices/framework/RpsList.h"
 #include "devices/framework/ShellState.h"
 #include "devices/mini/MiniPendingChangeElement.h"

@@ -24,12 +24,7 @@ std::vector<TValueRow> CaspeIdentityRows(const TCaspe& caspe)
         {"TarselP Address", "TarselPAddress", field(&TCaspeSystem::Address)},
         {"Baud Rate", "BaudRate", field(&TCaspeSystem::BaudRate)},
         {"Run Up Date", "RunUpDate", [&caspe] { return DateValueText(caspe.System->RunUpDate); }},
-        {"Last Reset On", "LastResetOn",
-         [&caspe] {
-             // Until seconds-on has been read there is no start time, rather than one in 1899.
-             const TDateTime start = caspe.System->GetStartTime();
-             return start != 0 ? DateTimeToStr(start) : TUnknownValueTexts::Unknown();
-         }},
+        {"Last Reset On", "LastResetOn", [&caspe] { return StartTimeText(caspe.System->GetStartTime()); }},
         {"Configuration Name", "ConfigurationName", field(&TCaspeSystem::ConfigurationName)},
         {"Software Version", "SoftwareVersion", field(&TCaspeSystem::SoftwareVersion)},
         {"Hardware Version", "HardwareVersion", field(&TCaspeSystem::HardwareVersion)},

@@ -49,9 +49,11 @@ std::vector<TValueRow> FyrnaIdentityRows(TFyrna& fyrna)
          .Name = "LastResetOn",
          .Text =
              [&fyrna] {
-                 const float secondsOn = FyrnaNumericValue(fyrna.System->Object(soSecondsOn));
-                 return std::isfinite(secondsOn) ? DateTimeToStr(NowDateTime() - secondsOn / kSecondsPerDay)
-                                                 : TranslateText(QStringLiteral("N/A"));
+                 const TMibObject* counter = fyrna.System->Object(soSecondsOn);
+                 if (!counter)
+                     return TranslateText(QStringLiteral("N/A"));
+                 const float secondsOn = FyrnaNumericValue(counter);
+                 return StartTimeText(std::isfinite(secondsOn) ? NowDateTime() - secondsOn / kSecondsPerDay : 0);
              }},
         {.Caption = "CPU Software Version", .Name = "CpuSoftwareVersion", .Text = text(soCpuBoard)},
         {.Caption = "Config Interface",

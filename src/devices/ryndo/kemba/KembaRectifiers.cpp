@@ -1,6 +1,7 @@
 #include "devices/ryndo/kemba/KembaRectifiers.h"
 
 #include "devices/ryndo/kemba/KembaRps.h"
+#include "mib/MibObject.h"
 
 namespace ovd {
 
@@ -33,6 +34,17 @@ std::unique_ptr<TRectifier> TKembaRectifiers::CreateRectifier(int number)
     FNames.MaxPowerLimit = row("Maximum-Power-Limit");
     FNames.HeatsinkTemperature = row("Heatsink-Temperature");
     return std::make_unique<TRegisteredRectifier>(Rps, number, FNames, KembaRectifierFlags());
+}
+
+std::optional<bool> TKembaRectifiers::IsThreePhaseSystem() const
+{
+    if (!ThreePhaseSystem || !ThreePhaseSystem->GetValueIsSet())
+        return std::nullopt;
+    switch (ThreePhaseSystem->GetIntegerValue()) {
+    case 0: return false;
+    case 1: return true;
+    default: return std::nullopt;
+    }
 }
 
 void TKembaRectifiers::BindOwnObjects()

@@ -4,6 +4,8 @@
 
 #include "devices/ryndo/common/RyndoRectifiers.h"
 
+#include <optional>
+
 namespace ovd {
 
 class TKemba;
@@ -15,6 +17,10 @@ public:
     explicit TKembaRectifiers(TKemba& rps);
 
     TMibObject* ThreePhaseSystem = nullptr;
+
+    // Whether the system is three-phase: the flag reads 1 or 0; unknown while it is unread, absent
+    // or any other value.
+    std::optional<bool> IsThreePhaseSystem() const;
 
 protected:
     std::unique_ptr<TRectifier> CreateRectifier(int number) override;

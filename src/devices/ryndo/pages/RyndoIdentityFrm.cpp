@@ -71,7 +71,7 @@ std::vector<TValueRow> GelvoIdentityRows(const TGelvo& device)
         {"Product Serial Number", "ProductSerialNumber", text(&TGelvoSystem::ProductSerialNumber)},
         {"Run Up Date", "RunUpDate", [&device] { return RunUpDateText(device.System ? device.System->RunUpDate : nullptr); }},
         {"Last Reset On", "LastResetOn",
-         [&device] { return device.System ? DateTimeToStr(device.System->RunUpTime) : NotAvailableText(); }},
+         [&device] { return device.System ? StartTimeText(device.System->RunUpTime) : NotAvailableText(); }},
         {"Configuration Name", "ConfigurationName", text(&TGelvoSystem::ConfigurationName)},
         {"Software Version", "SoftwareVersion", text(&TGelvoSystem::SoftwareVersion)},
         {"Hardware Version", "HardwareVersion", text(&TGelvoSystem::HardwareVersion)},

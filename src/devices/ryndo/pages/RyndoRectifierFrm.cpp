@@ -152,7 +152,8 @@ public:
     {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
-        const TRyndoRectifierColumn kind = FColumns[static_cast<std::size_t>(index.column())].Kind;
+        const TRyndoRectifierColumnDef& column = FColumns[static_cast<std::size_t>(index.column())];
+        const TRyndoRectifierColumn kind = column.Kind;
         if (index.row() == 0)
             return RyndoRectifierHeader(kind);
         if (NoneDetected())
@@ -161,7 +162,7 @@ public:
         if (!FRegistered || !FRectifiers || index.row() > FCount)
             return QStringLiteral("?");
         TRectifier* rectifier = FRectifiers->GetRectifier(index.row() - 1);
-        return rectifier ? RyndoRectifierCellText(*rectifier, kind) : QStringLiteral("?");
+        return rectifier && !column.Unknown ? RyndoRectifierCellText(*rectifier, kind) : QStringLiteral("?");
     }
 
     bool NoneDetected() const { return FRegistered && FCount <= 0; }
@@ -267,6 +268,13 @@ void TRyndoRectifierGrid::ShowColumn(TRyndoRectifierColumn kind, bool shown)
     width = shown ? static_cast<int>(std::lround(kDefaultColumnWidth * FScale)) : -width;
 }
 
+void TRyndoRectifierGrid::SetColumnUnknown(TRyndoRectifierColumn kind, bool unknown)
+{
+    const int column = ColumnOf(kind);
+    if (column >= 0)
+        FColumns[static_cast<std::size_t>(column)].Unknown = unknown;
+}
+
 void TRyndoRectifierGrid::Update(bool registered, TRectifierCollection* rectifiers)
 {
     FModel->Reset(registered, rectifiers);
@@ -361,15 +369,20 @@ void TKembaRectifiersForm::UpdateDisplay()
 {
     TKemba& kemba = Device();
     // From the interfaces with three-phase objects the power shows, and the phases replace the AC
-    // column while the system is three-phase.
+    // column while the system is three-phase. While the flag is unknown the columns stay as they
+    // were and only their cells read "?".
+    std::optional<bool> threePhase = false;
     if (kemba.Registered && kemba.HasThreePhaseObjects()) {
         Grid.ShowColumn(Power, true);
-        const TMibObject* flag = kemba.Rectifiers ? kemba.Rectifiers->ThreePhaseSystem : nullptr;
-        const bool threePhase = flag && flag->GetIntegerValue() != 0;
-        Grid.ShowColumn(ACVoltage, !threePhase);
-        for (TRyndoRectifierColumn phase : {Phase1, Phase2, Phase3})
-            Grid.ShowColumn(phase, threePhase);
+        threePhase = kemba.Rectifiers ? kemba.Rectifiers->IsThreePhaseSystem() : std::nullopt;
+        if (threePhase) {
+            Grid.ShowColumn(ACVoltage, !*threePhase);
+            for (TRyndoRectifierColumn phase : {Phase1, Phase2, Phase3})
+                Grid.ShowColumn(phase, *threePhase);
+        }
     }
+    for (TRyndoRectifierColumn voltage : {ACVoltage, Phase1, Phase2, Phase3})
+        Grid.SetColumnUnknown(voltage, !threePhase);
     TRyndoRectifiersFormOf::UpdateDisplay();
 }
 

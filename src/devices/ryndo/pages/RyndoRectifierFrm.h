@@ -26,6 +26,8 @@ enum class TRyndoRectifierColumn : std::uint8_t {
 struct TRyndoRectifierColumnDef {
     TRyndoRectifierColumn Kind;
     int Width;
+    // Its cells read "?" while what decides their meaning is unknown.
+    bool Unknown = false;
 };
 
 // The column's header: its words translated one by one, then its unit suffix.
@@ -44,6 +46,8 @@ public:
     // Shows or hides a column; a column shown again gets the default width.
     void ShowColumn(TRyndoRectifierColumn kind, bool shown);
     bool IsColumnShown(TRyndoRectifierColumn kind) const;
+    // The column's cells read "?" (the rest of each row its values) while unknown.
+    void SetColumnUnknown(TRyndoRectifierColumn kind, bool unknown);
     // The factor applied once to every width and row height.
     double Scale() const { return FScale; }
 

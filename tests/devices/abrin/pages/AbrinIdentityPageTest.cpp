@@ -74,6 +74,9 @@ TEST_F(AbrinIdentityPageTest, TwelveRowsUnknownUntilRegisteredThenTheDevicesIden
         Render(page, QStringLiteral("Unregistered"));
 
         rps.Registered = true;
+        // Polled, its seconds-on counter never read: no start time, rather than the poll's.
+        rps.NotifyValuesChanged();
+        EXPECT_EQ(values[6]->text(), "?");
         rps.System->SystemType->SetValueAsString(QStringLiteral("AB48"));
         rps.System->RunUpTime = EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7);
         rps.NotifyValuesChanged();

@@ -33,6 +33,11 @@ void FyrnaIdentityPages::CheckIdentity(int config, int realTime, bool hasSite, b
     for (QLabel* value : {page.SystemType, page.SiteName, page.CpuSerialNumber, page.LastResetOn, page.RealtimeInterface})
         EXPECT_EQ(value->text(), "?") << value->objectName().toStdString();
     EXPECT_EQ(page.SiteName->toolTip(), "");
+    // Registered before its seconds-on counter was read: no reset time yet.
+    rps.Registered = true;
+    rps.NotifyValuesChanged();
+    EXPECT_EQ(page.LastResetOn->text(), "?");
+    rps.Registered = false;
 
     TFyrnaSystem& system = *rps.System;
     if (hasSite)

@@ -41,6 +41,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace ovd::test {
 namespace {
@@ -355,6 +356,83 @@ TEST_F(RyndoMonitoringPages, AKembaWithPhasesSwapsItsACColumnForThePhasesAndShow
             EXPECT_FALSE(grid.IsColumnShown(TRyndoRectifierColumn::Phase1));
             EXPECT_EQ(grid.rectGrid->width(), narrow + static_cast<int>(std::lround(55 * grid.Scale())) + 1);
         }
+    }
+}
+
+// A flag never read, or reading a value that is neither 0 nor 1, says nothing of the phases: the
+// columns stay as they were, the rest of each row shows its values, and only the voltages the flag
+// decides read "?". In either scale, the heatsink column included.
+TEST_F(RyndoMonitoringPages, AKembaWhoseThreePhaseFlagIsUnknownShowsEveryValueButTheVoltagesItDecides)
+{
+    struct TCase {
+        const char* Name;
+        std::optional<int> Before;
+        std::optional<int> Flag;
+        QStringList Voltages;
+        std::uint8_t Scale;
+    };
+    const TCase cases[] = {
+        {"never read", std::nullopt, std::nullopt, {"AC Voltage, V"}, TTemperatureScale::kCelsius},
+        {"no such value", std::nullopt, 7, {"AC Voltage, V"}, TTemperatureScale::kFahrenheit},
+        {"three-phase, then no such value", 1, -1, {"Phase 1, V", "Phase 2, V", "Phase 3, V"},
+         TTemperatureScale::kCelsius},
+    };
+    const auto reset = qScopeGuard([] { ResetTemperatureScale(); });
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GetTemperatureScale().SetScale(c.Scale);
+        TKemba& kemba = Device<TKemba>(Kemba, 36);
+        Present(kemba, *kemba.Rectifiers, {{1, 10}});
+        TRegisteredRectifier& r = At(*kemba.Rectifiers, 1);
+        r.ReportedVoltage->SetIntegerValue(5400);
+        r.ReportedCurrent->SetIntegerValue(12);
+        r.OutputPower->SetIntegerValue(40);
+        r.HeatsinkTemperature->SetIntegerValue(25);
+        TRPSForm& page = Open();
+        QTableView& grid = *GridOf(page).rectGrid;
+        kemba.Registered = true;
+        if (c.Before) {
+            kemba.Rectifiers->ThreePhaseSystem->SetIntegerValue(*c.Before);
+            Changed(kemba);
+        }
+        if (c.Flag)
+            kemba.Rectifiers->ThreePhaseSystem->SetIntegerValue(*c.Flag);
+        Changed(kemba);
+
+        const QString heatsink = c.Scale == TTemperatureScale::kCelsius ? QStringLiteral("Heatsink Temp, °C")
+                                                                         : QStringLiteral("Heatsink Temp, °F");
+        QStringList headers{"State", "Serial Number"};
+        headers << c.Voltages << "Voltage, V" << "Current, A" << "Power, %" << heatsink << "Current Limit, A "
+                << "Power Limit, W" << "Status";
+        ASSERT_EQ(Row(grid, 0), headers);
+        const QStringList row = Row(grid, 1);
+        const auto cell = [&](const QString& header) { return row.value(headers.indexOf(header)); };
+        for (const QString& voltage : c.Voltages)
+            EXPECT_EQ(cell(voltage), "?") << voltage.toStdString();
+        EXPECT_EQ(cell("State"), r.GetStateText());
+        EXPECT_EQ(cell("Serial Number"), "10");
+        EXPECT_EQ(cell("Voltage, V"), r.ReportedVoltage->GetValueAsString());
+        EXPECT_EQ(cell("Current, A"), r.ReportedCurrent->GetValueAsString());
+        EXPECT_EQ(cell("Power, %"), r.OutputPower->GetValueAsString());
+        EXPECT_EQ(cell(heatsink), c.Scale == TTemperatureScale::kCelsius ? "25" : "77");
+        EXPECT_EQ(cell("Status"), r.GetStatusText());
+        const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+        if (!out.isEmpty()) {
+            Panel->show();
+            page.resize(page.ScrollPanel->size());
+            SettleLayouts();
+            page.grab().save(out + QStringLiteral("/RyndoMonitoring-Kemba-UnknownPhases-%1.png")
+                                       .arg(QString::fromLatin1(c.Name).replace(' ', '-')));
+        }
+
+        // Read as single-phase at last: the AC column and its values.
+        kemba.Rectifiers->ThreePhaseSystem->SetIntegerValue(0);
+        r.ReportedACVoltage->SetIntegerValue(231);
+        Changed(kemba);
+        headers = Row(grid, 0);
+        EXPECT_TRUE(GridOf(page).IsColumnShown(TRyndoRectifierColumn::ACVoltage));
+        EXPECT_FALSE(GridOf(page).IsColumnShown(TRyndoRectifierColumn::Phase1));
+        EXPECT_EQ(Row(grid, 1).value(headers.indexOf("AC Voltage, V")), r.ReportedACVoltage->GetValueAsString());
     }
 }
 

@@ -341,6 +341,12 @@ TEST_F(RyndoOverviewPagesTest, IdentityPagesShowEachModelsObjectsOnceRegisteredA
         EXPECT_EQ(Child(page, "InterfaceVersion")->text(), "?");
 
         rps.Registered = true;
+        if (c.Model == Gelvo) {
+            // Registered, its seconds-on counter not read yet: no start time, not one in 1899.
+            Changed(rps);
+            EXPECT_EQ(Child(page, "LastResetOn")->text(), "?");
+            Render(page, QStringLiteral("GelvoIdentity-CounterUnread"));
+        }
         if (auto* gelvo = dynamic_cast<TGelvo*>(&rps))
             gelvo->System->RunUpTime = EncodeDate(2026, 3, 4) + 0.5;
         Changed(rps);
