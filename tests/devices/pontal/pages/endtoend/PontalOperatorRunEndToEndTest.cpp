@@ -166,11 +166,8 @@ TEST_F(PontalOperatorRun, AGroupsAlarmLightsItsNodeAndARenameReachesTheNodeTheAl
     Kemba()->PollDataNow();
     ASSERT_TRUE(Settle([&] { return groupNode->AlarmState != 0; })) << KembaDevice->Log.join(" ").toStdString();
     EXPECT_NE(PontalNode->AlarmState, 0);
-    const TAlarm* alarm = nullptr;
-    TRpsAlarmList& alarms = *Pontal->GetRpsAlarmList();
-    for (int i = 0; i < alarms.GetCount(); ++i)
-        if (alarms.GetAlarm(i)->GroupId() == kKembaGroup)
-            alarm = alarms.GetAlarm(i);
+    EXPECT_EQ(GroupAlarmShown(kKembaGroup), groupNode->AlarmState);
+    const TAlarm* alarm = GroupAlarm(kKembaGroup);
     ASSERT_TRUE(alarm);
     const TPontalChildNode* otherGroup = GroupNode(kFyrnaGroup);
     EXPECT_EQ(otherGroup->AlarmState, 0);
