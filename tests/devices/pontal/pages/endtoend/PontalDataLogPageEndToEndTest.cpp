@@ -8,6 +8,7 @@
 
 #include "devices/pontal/pages/endtoend/PontalOperatorRun.h"
 
+#include "app/browser/BrowserFrm.h"
 #include "app/browser/ModalAnswer.h"
 #include "devices/pontal/PontalDataLog.h"
 #include "devices/pontal/pages/LogChannelPropertiesFrm.h"
@@ -19,6 +20,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -46,10 +48,10 @@ protected:
         user->SetRight(ar_EditDataLog, true);
         Main->SetCurrentUser(std::move(user));
     }
-    // The Data Log tab with the group's node selected.
+    // The Data Log tab chosen with the group's node selected.
     TPontalDatalogForm* DataLogPage(int group)
     {
-        Browser().SetViewType(bvDataLog);
+        Window->BrowserForm().Tabs->setCurrentIndex(bvDataLog);
         if (TPontalChildNode* node = GroupNode(group))
             Browser().SelectNode(node);
         return dynamic_cast<TPontalDatalogForm*>(Browser().ViewPage());
@@ -244,6 +246,7 @@ TEST_F(PontalDataLogPageRun, ABelkoMembersChannelIsLoggedWithTheOthersAndItsRows
     })) << Captions(*page).join('|').toStdString();
     const int eventId = belkoRow();
     const QString shown = Shown(*page, eventId);
+    Render(QStringLiteral("pontal-datalog-belko.png"));
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM Pontal%1 WHERE EventID = %2").arg(Pontal->RpsId).arg(eventId)),
               QStringList{"1"});
 

@@ -301,6 +301,16 @@ protected:
                                             : spot->AlarmFrame->isHidden();
         return shown ? node->AlarmState : -1;
     }
+    // The widget (the main window when none) drawn where OVD_RENDER_DIR asks.
+    void Render(const QString& name, QWidget* widget = nullptr) const
+    {
+        const QString dir = qEnvironmentVariable("OVD_RENDER_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QCoreApplication::processEvents();
+        (widget ? widget : Main.get())->grab().save(dir + QLatin1Char('/') + name);
+    }
     // Every member idle (the polls of the moment done) and the condition holding.
     bool Settle(const std::function<bool()>& condition)
     {
