@@ -246,6 +246,8 @@ TEST_F(PontalDataLogPageRun, ABelkoMembersChannelIsLoggedWithTheOthersAndItsRows
     })) << Captions(*page).join('|').toStdString();
     const int eventId = belkoRow();
     const QString shown = Shown(*page, eventId);
+    // The page paints: made and refreshed inside the browser's frozen window, it is not left frozen.
+    EXPECT_TRUE(page->isVisible() && page->updatesEnabled());
     Render(QStringLiteral("pontal-datalog-belko.png"));
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM Pontal%1 WHERE EventID = %2").arg(Pontal->RpsId).arg(eventId)),
               QStringList{"1"});
