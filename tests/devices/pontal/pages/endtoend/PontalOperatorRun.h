@@ -19,6 +19,7 @@
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/framework/RpsAlarmBehaviour.h"
 #include "app/browser/ViewServices.h"
+#include "app/model/GroupNameList.h"
 #include "comms/transactions/FyrnaTransaction.h"
 #include "comms/transactions/HestaTransaction.h"
 #include "devices/fyrna/FyrnaModel.h"
@@ -107,6 +108,8 @@ protected:
                 pending.GetItem(i).CancelChange();
         }
         SimulatedMapEditTest::TearDown();
+        // A group renamed by one run is not the next run's.
+        GetGroupNameList().Clear();
         TFyrna::SetNextServices(std::nullopt);
         TBelko::SetNextServices(std::nullopt);
         ResetBrowserServices();
