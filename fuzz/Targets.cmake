@@ -43,3 +43,5 @@ ovd_fuzz_target(PendingChangeRecordFuzz DEPENDS ovd_polling)
 ovd_fuzz_target(MorraLogUploadFuzz DEPENDS ovd_devices_morra)
 ovd_fuzz_target(MorraUploaderFuzz DEPENDS ovd_devices_morra ovd_mib_readers)
 ovd_fuzz_target(LiskoCallbackFormStateFuzz DEPENDS ovd_devices_lisko_pages)
+# The reader of a Pontal's value table, over one embedded database a process.
+ovd_fuzz_target(PontalDataReaderFuzz DEPENDS ovd_db)

@@ -53,7 +53,8 @@ TViewPageKind KindOfView(int view)
 // The window stops drawing while the page is swapped.
 class TUpdatesLock {
 public:
-    explicit TUpdatesLock(QWidget* window) : FWindow(window), FWasEnabled(window && window->updatesEnabled())
+    // The window's own setting: one inherited from a frozen parent must not stay behind on it.
+    explicit TUpdatesLock(QWidget* window) : FWindow(window), FWasEnabled(window && !window->testAttribute(Qt::WA_ForceUpdatesDisabled))
     {
         if (FWindow)
             FWindow->setUpdatesEnabled(false);

@@ -115,12 +115,21 @@ void TFyrnaAlarmConfigProxyForState::Refresh()
 {
     const int crc = FElement.GetConfigCrc();
     const bool stale = Config() && crc != Config()->ConfigCrcAtReset;
-    if (FSnapshot && !stale)
+    if (FSnapshot && !stale) {
         DropSnapshot();
-    else if (FSnapshot && crc != FLastCrc)
-        ClearSnapshotValues();
-    else if (!FSnapshot && stale)
+    } else if (FSnapshot && crc != FLastCrc) {
+        // The system alarms are bound once their count has been read: a snapshot taken before
+        // (the alarm state is read before the configuration) holds none of them, and would drop
+        // every alarm raised while the configuration keeps changing. Its copies are taken again.
+        if (Config() && FSystemCopies.size() != Config()->SystemAlarms.size()) {
+            DropSnapshot();
+            TakeSnapshot();
+        } else {
+            ClearSnapshotValues();
+        }
+    } else if (!FSnapshot && stale) {
         TakeSnapshot();
+    }
     if (FElement.IsPacked()) {
         if (!FConfigurationInfo)
             FConfigurationInfo = FElement.CreateRealTimeObject(QStringLiteral("ra-Alarm-Configuration-Info"));

@@ -104,6 +104,18 @@ TEST_F(BrowserTest, DevicePageStatesComeBackAndServeAnotherDeviceOfTheSamePage)
     EXPECT_EQ(DevicePage(B())->Value, 7);
 }
 
+// A view changed while a window around the browser is frozen (the main window's own changes freeze
+// it) leaves the browser window painting once that window thaws.
+TEST_F(BrowserTest, AViewChangedInsideAFrozenWindowLeavesTheBrowserPaintingAfterwards)
+{
+    QWidget* around = Window->SubWindow();
+    around->setUpdatesEnabled(false);
+    B().SetViewType(bvEventLog);
+    around->setUpdatesEnabled(true);
+    EXPECT_TRUE(Window->updatesEnabled());
+    EXPECT_TRUE(Form().updatesEnabled());
+}
+
 TEST_F(BrowserTest, ListViewsGetTheNodesIdsAndKeepTheirStates)
 {
     B().SetViewType(bvEventLog);

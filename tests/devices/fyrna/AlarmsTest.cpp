@@ -334,6 +334,32 @@ TEST_F(FyrnaAlarms, WithoutSystemAlarmsTheSnapshotGoesStraightToTheActiveStates)
     EXPECT_EQ(state.StoredConfigCrc, 9);
 }
 
+// The first alarm state comes before the configuration, whose count binds the system alarms: a
+// snapshot taken then holds none of them, and is taken again at the next configuration.
+TEST_F(FyrnaAlarms, ASnapshotTakenBeforeTheSystemAlarmsWereBoundIsTakenAgainWithThem)
+{
+    TFyrna& rps = Bound(150, 106);
+    TFyrnaAlarmStateElement& state = State(rps);
+    const std::vector<TFyrnaSystemAlarmConfig*> bound = Config(rps).SystemAlarms;
+    ASSERT_EQ(bound.size(), 4U);
+    Config(rps).SystemAlarms.clear();
+    Manager(rps).ConfigCrcObject->SetIntegerValue(0x55);
+    state.ConfigView().Refresh();
+    ASSERT_TRUE(state.ConfigView().IsSnapshot());
+    EXPECT_EQ(state.ConfigView().GetSystemAlarmConfig(0), nullptr);
+
+    Config(rps).SystemAlarms = bound;
+    Manager(rps).ConfigCrcObject->SetIntegerValue(0x56);
+    state.ConfigView().Refresh();
+    ASSERT_TRUE(state.ConfigView().IsSnapshot());
+    for (int n = 0; n < 4; ++n) {
+        const TFyrnaSystemAlarmConfig* copy = state.ConfigView().GetSystemAlarmConfig(n);
+        ASSERT_NE(copy, nullptr) << n;
+        EXPECT_TRUE(copy->IsCopy);
+        EXPECT_NE(copy, bound[static_cast<std::size_t>(n)]);
+    }
+}
+
 // What the notifier hears of one reconciliation, with the notes of the alarms that go.
 class TNoteNotifier : public IAlarmNotifier {
 public:

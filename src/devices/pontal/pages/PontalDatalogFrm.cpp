@@ -43,7 +43,8 @@ constexpr int kNewColumnWidth = 60;
 // Hourglass and frozen window while the columns are rebuilt.
 class TBusyWindow {
 public:
-    explicit TBusyWindow(QWidget& window) : FWindow(window), FWasEnabled(window.updatesEnabled())
+    // Its own setting: one inherited from a frozen parent must not stay behind on it.
+    explicit TBusyWindow(QWidget& window) : FWindow(window), FWasEnabled(!window.testAttribute(Qt::WA_ForceUpdatesDisabled))
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         FWindow.setUpdatesEnabled(false);
@@ -269,7 +270,9 @@ void TPontalDatalogForm::RefreshLog(bool onlyIfChanged)
         return;
     }
     {
-        const bool wasEnabled = updatesEnabled();
+        // The page's own setting: the browser creates and refreshes it inside its frozen window,
+        // and a disabled state taken from there would stay on the page, which would never paint.
+        const bool wasEnabled = !testAttribute(Qt::WA_ForceUpdatesDisabled);
         setUpdatesEnabled(false);
         if (!onlyIfChanged) {
             // The manager frees its records: the list lets go of them first.

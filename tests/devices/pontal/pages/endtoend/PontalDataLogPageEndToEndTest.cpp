@@ -3,10 +3,12 @@
 // one; their columns and events appear; each Kemba poll adds a row the open page reads without
 // reading the others again, in date order; the page exports a file that reads back; a row selected
 // and purged through Options > Data Logging > "Purge selected" loses the page's values, keeps its
-// time and leaves the page.
+// time and leaves the page. A Belko placed beside them joins the Kemba's group: its channel is logged
+// with the others, its polls add the rows the open page shows, and a restart keeps them.
 
 #include "devices/pontal/pages/endtoend/PontalOperatorRun.h"
 
+#include "app/browser/BrowserFrm.h"
 #include "app/browser/ModalAnswer.h"
 #include "devices/pontal/PontalDataLog.h"
 #include "devices/pontal/pages/LogChannelPropertiesFrm.h"
@@ -18,6 +20,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -45,10 +48,10 @@ protected:
         user->SetRight(ar_EditDataLog, true);
         Main->SetCurrentUser(std::move(user));
     }
-    // The Data Log tab with the group's node selected.
+    // The Data Log tab chosen with the group's node selected.
     TPontalDatalogForm* DataLogPage(int group)
     {
-        Browser().SetViewType(bvDataLog);
+        Window->BrowserForm().Tabs->setCurrentIndex(bvDataLog);
         if (TPontalChildNode* node = GroupNode(group))
             Browser().SelectNode(node);
         return dynamic_cast<TPontalDatalogForm*>(Browser().ViewPage());
@@ -198,6 +201,66 @@ TEST_F(PontalDataLogPageRun, LoggedChannelsGetColumnsAndRowsThatThePageShowsExpo
     EXPECT_EQ(Captions(*page), captions);
     EXPECT_EQ(page->Manager()->GetRecord(0).EventID, firstKept);
     EXPECT_TRUE(Shown(*page, eventId).isEmpty());
+}
+
+TEST_F(PontalDataLogPageRun, ABelkoMembersChannelIsLoggedWithTheOthersAndItsRowsOutliveARestart)
+{
+    WithBelko = true;
+    ASSERT_TRUE(PlacePontalWithMembers()) << NodeTree(*GetNodeList().GetRoot()).join(" | ").toStdString() << "\n"
+                                           << BelkoDevice->Log.join(" ").toStdString();
+    GrantDataLogRight();
+    // The Belko's input and its two threshold states stand in the group beside the Kemba's channels.
+    const TPontalGroup* group = Pontal->GetGroupElement()->FindGroup(kBelkoGroup);
+    ASSERT_TRUE(group);
+    QStringList belkoChannels;
+    for (int i = 0; i < group->GetChannelCount(); ++i)
+        if (group->GetChannel(i)->GetRpsId() == Belko()->RpsId)
+            belkoChannels << group->GetChannel(i)->GetAlphaLabel();
+    EXPECT_EQ(belkoChannels, (QStringList{"Room", "Room High", "Room Low"}));
+
+    TPontalDatalogForm* page = DataLogPage(kBelkoGroup);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(Settle([&] { return !page->IsBusy(); }));
+    LogEveryChannel(*page);
+    ASSERT_TRUE(Settle([&] { return !page->IsBusy() && page->Model().columnCount() == 2 + group->GetChannelCount(); }))
+        << Captions(*page).join('|').toStdString();
+    const qsizetype room = Captions(*page).indexOf(QStringLiteral("Room"));
+    ASSERT_GE(room, 2) << Captions(*page).join('|').toStdString();
+    EXPECT_TRUE(Captions(*page).contains(QStringLiteral("Fuel")));
+    EXPECT_EQ(ValueColumns().size(), group->GetChannelCount());
+
+    // A Belko poll writes a row of its values; the open page shows it with the input's reading.
+    const auto belkoRow = [&] {
+        for (int r = 0; r < page->Model().rowCount(); ++r)
+            if (page->CellText(r, static_cast<int>(room)).startsWith(QStringLiteral("21.5")))
+                return page->Manager()->GetRecord(r).EventID;
+        return 0;
+    };
+    ASSERT_TRUE(Settle([&] {
+        if (page->IsBusy())
+            return false;
+        if (belkoRow())
+            return true;
+        Belko()->PollDataNow();
+        return false;
+    })) << Captions(*page).join('|').toStdString();
+    const int eventId = belkoRow();
+    const QString shown = Shown(*page, eventId);
+    // The page paints: made and refreshed inside the browser's frozen window, it is not left frozen.
+    EXPECT_TRUE(page->isVisible() && page->updatesEnabled());
+    Render(QStringLiteral("pontal-datalog-belko.png"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM Pontal%1 WHERE EventID = %2").arg(Pontal->RpsId).arg(eventId)),
+              QStringList{"1"});
+
+    // Restarted: the same columns, and the Belko's row as it was.
+    const QStringList captions = Captions(*page);
+    ASSERT_TRUE(RestartAndPollAgain()) << NodeTree(*GetNodeList().GetRoot()).join(" | ").toStdString();
+    EXPECT_TRUE(Pontal->IsMember(*Belko()));
+    page = DataLogPage(kBelkoGroup);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(Settle([&] { return !page->IsBusy() && !Shown(*page, eventId).isEmpty(); })) << Captions(*page).join('|').toStdString();
+    EXPECT_EQ(Captions(*page), captions);
+    EXPECT_EQ(Shown(*page, eventId), shown);
 }
 
 }  // namespace

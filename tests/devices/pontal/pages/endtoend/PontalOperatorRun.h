@@ -1,16 +1,25 @@
 #pragma once
 // A Pontal placed from the map in the real main window, holding a release-4 Fyrna (configuration
-// 203) and a Kemba 56 that an operator placed on the Pontal's page with their tools, each pointed
-// at a simulator of its own over loopback TCP and polled until registered: the grouped channels
-// fill the Pontal's groups and the group nodes appear. The steps the runs share: the group page of
-// a group, a label typed on it, the simulators' logs.
+// 203) and a Kemba 56 (and, where a run asks, a Belko 6) that an operator placed on the Pontal's
+// page with their tools, each pointed at a simulator of its own over loopback TCP and polled until
+// registered: the grouped channels fill the Pontal's groups and the group nodes appear. The steps
+// the runs share: the group page of a group, a label typed on it, the simulators' logs, a group's
+// alarm seen on its node and its hot spot.
 
 #include "app/maps/endtoend/SimulatedMapEdit.h"
 #include "devices/ryndo/RyndoWorld.h"
 
+#include "alarms/Alarm.h"
 #include "alarms/AlarmList.h"
+#include "alarms/RpsAlarmList.h"
+#include "app/maps/AlarmFrame.h"
+#include "app/maps/HotSpot.h"
+#include "devices/belko/BelkoModel.h"
+#include "devices/belko/BelkoRps.h"
+#include "devices/belko/pages/BelkoNode.h"
 #include "devices/framework/RpsAlarmBehaviour.h"
 #include "app/browser/ViewServices.h"
+#include "app/model/GroupNameList.h"
 #include "comms/transactions/FyrnaTransaction.h"
 #include "comms/transactions/HestaTransaction.h"
 #include "devices/fyrna/FyrnaModel.h"
@@ -27,6 +36,7 @@
 #include "devices/ryndo/pages/RyndoNode.h"
 #include "mib/EditableMibObject.h"
 #include "polling/RpsPendingChangeList.h"
+#include "simulator/BelkoDevice.h"
 #include "simulator/FyrnaDevice.h"
 #include "simulator/RyndoDevices.h"
 #include "simulator/RyndoToggle.h"
@@ -47,26 +57,33 @@ protected:
     // The groups the simulators' channels are in.
     static constexpr int kFyrnaGroup = 3;
     static constexpr int kKembaGroup = 2;
+    // The Belko's external analogue input 1 "Room" (with its high and low states) joins the Kemba's
+    // group.
+    static constexpr int kBelkoGroup = kKembaGroup;
 
     void InstallModels() override
     {
         InstallRyndoInterfaces(GetAppConfig().GetDataPath());
         for (const QString& file : QDir(FixturesPath("interfaces")).entryList({"Fyrna-*-MIB-*.xml"}))
             QFile::copy(FixturesPath("interfaces/") + file, GetAppConfig().GetDataPath() + file);
+        QFile::copy(BuiltFixturesPath("interfaces/Belko-MIB-6.bin"), GetAppConfig().GetDataPath() + "Belko-MIB-6.bin");
         RegisterRyndoModels();
         RegisterFyrnaModel();
+        RegisterBelkoModel();
         RegisterPontalModel();
     }
     void RegisterNodeClasses() override
     {
         RegisterRyndoNodes();
         RegisterFyrnaNode();
+        RegisterBelkoNode();
         RegisterPontalNode();
     }
     void SetUp() override
     {
         SimulatedMapEditTest::SetUp();
         TFyrna::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
+        TBelko::SetNextServices(TPollingServices{.Comms = DefaultPollingServices().Comms, .Timers = Timers.Factory()});
         // The configuration locks' state reads wait on the test's timers.
         GetCommManager().RegisterTransaction<THestaTransaction>(TMonitorType::Kemba, [this](TProtocol& app, TConnection& link) {
             return std::make_unique<THestaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
@@ -91,7 +108,10 @@ protected:
                 pending.GetItem(i).CancelChange();
         }
         SimulatedMapEditTest::TearDown();
+        // A group renamed by one run is not the next run's.
+        GetGroupNameList().Clear();
         TFyrna::SetNextServices(std::nullopt);
+        TBelko::SetNextServices(std::nullopt);
         ResetBrowserServices();
         FreeGlobalAlarmList();
         SetAlarmListHost(FPreviousHost);
@@ -150,6 +170,16 @@ protected:
     {
         return KembaSpec->FindMibTableColumn(QString::fromLatin1(column))->DataId;
     }
+    // The Belko's simulator: external analogue input 1 "Room" reading 21.5 in kBelkoGroup.
+    void StartBelkoSimulator()
+    {
+        BelkoSpec = &Fixtures.LoadInterface(TMonitorType::Belko, 6, false);
+        Devices.push_back(std::make_unique<TDeviceSimulator>(*BelkoSpec));
+        BelkoDevice = Devices.back().get();
+        FillBelkoDevice(*BelkoDevice, *BelkoSpec, 6);
+        SetBelkoItem(*BelkoDevice, *BelkoSpec, QStringLiteral("caie-Group-Tag 1 %1").arg(kBelkoGroup));
+        SetBelkoItem(*BelkoDevice, *BelkoSpec, QStringLiteral("reat-Value 1 21.5"));
+    }
 
     // An operator with the layout, comms, configuration and control rights places a Pontal on the
     // root map and, on its page, a Kemba and a Fyrna; their properties point at the simulators;
@@ -158,6 +188,8 @@ protected:
     {
         StartFyrnaSimulator();
         StartKembaSimulator();
+        if (WithBelko)
+            StartBelkoSimulator();
         StartEditingAs({ar_EditMapLayout, ar_EditComms, ar_ConfigChanges, ar_ControlProcesses});
         Browser().SelectNode(GetNodeList().GetRoot());
         TMapHotSpotDef* def = PlaceWithTool(QStringLiteral("Pontal"), QStringLiteral("Pontal Hotspot1"));
@@ -175,13 +207,20 @@ protected:
         const quint16 fyrnaPort = FyrnaDevice->ListenTcp();
         if (!kembaPort || !fyrnaPort || !PointAtSimulator(*KembaNode, kembaPort) || !PointAtSimulator(*FyrnaNode, fyrnaPort))
             return false;
+        if (WithBelko) {
+            BelkoNode = PlaceOnPontalPage("Belko", {3, 3});
+            const quint16 belkoPort = BelkoDevice->ListenTcp();
+            if (!BelkoNode || !belkoPort || !PointAtSimulator(*BelkoNode, belkoPort))
+                return false;
+        }
         StopEditingAndSave();
         return PollUntilGroupsShow();
     }
     // Both members polled until registered and their group nodes shown.
     bool PollUntilGroupsShow()
     {
-        return RunUntil([this] { return Kemba() && Kemba()->Registered && Fyrna() && Fyrna()->Registered && GroupNode(kFyrnaGroup) && GroupNode(kKembaGroup); },
+        return RunUntil([this] { return Kemba() && Kemba()->Registered && Fyrna() && Fyrna()->Registered && GroupNode(kFyrnaGroup) && GroupNode(kKembaGroup)
+                                        && (!WithBelko || (Belko() && Belko()->Registered)); },
                         [this] {
                             CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay());
                             Timers.Fire(1000);
@@ -193,7 +232,7 @@ protected:
     {
         PontalNode = nullptr;
         Pontal = nullptr;
-        KembaNode = FyrnaNode = nullptr;
+        KembaNode = FyrnaNode = BelkoNode = nullptr;
         if (!RestartProgram())
             return false;
         PontalNode = dynamic_cast<TPontalNode*>(GetNodeList().GetRoot()->FindChild(QStringLiteral("Pontal Hotspot1")));
@@ -202,7 +241,8 @@ protected:
         Pontal = PontalNode->GetPontal();
         KembaNode = MemberNode("Kemba");
         FyrnaNode = MemberNode("Fyrna");
-        return KembaNode && FyrnaNode && PollUntilGroupsShow();
+        BelkoNode = WithBelko ? MemberNode("Belko") : nullptr;
+        return KembaNode && FyrnaNode && (!WithBelko || BelkoNode) && PollUntilGroupsShow();
     }
     // The member placed with that tool on the Pontal's page.
     TRpsRootNode* MemberNode(const char* tool) const
@@ -225,6 +265,7 @@ protected:
     }
     TRps* Kemba() const { return KembaNode ? KembaNode->Rps : nullptr; }
     TRps* Fyrna() const { return FyrnaNode ? FyrnaNode->Rps : nullptr; }
+    TRps* Belko() const { return BelkoNode ? BelkoNode->Rps : nullptr; }
     TPontalChildNode* GroupNode(int group) const { return PontalNode ? PontalNode->FindGroupNode(group) : nullptr; }
 
     // The group's node selected in the browser: its page.
@@ -235,6 +276,43 @@ protected:
             return nullptr;
         Browser().SelectNode(node);
         return dynamic_cast<TPontalGroupForm*>(Browser().SystemPage());
+    }
+    // The alarm of the Pontal's list in that group, if any.
+    const TAlarm* GroupAlarm(int group) const
+    {
+        TRpsAlarmList& alarms = *Pontal->GetRpsAlarmList();
+        for (int i = 0; i < alarms.GetCount(); ++i)
+            if (alarms.GetAlarm(i)->GroupId() == group)
+                return alarms.GetAlarm(i);
+        return nullptr;
+    }
+    // The group's alarm state as the operator sees it: its node's, and on the Pontal's page its hot
+    // spot's alarm frame filled in that state's colour (hidden without an alarm); -1 when the two
+    // disagree or the hot spot is missing. The Pontal's page is shown for it.
+    int GroupAlarmShown(int group)
+    {
+        TPontalChildNode* node = GroupNode(group);
+        if (!node)
+            return -1;
+        Browser().SelectNode(PontalNode);
+        auto* page = dynamic_cast<TPontalForm*>(Browser().SystemPage());
+        const THotSpot* spot = page ? page->FindHotSpot(node->Caption) : nullptr;
+        if (!spot)
+            return -1;
+        const QColor colour = AlarmFrameColour(node->AlarmState);
+        const bool shown = colour.isValid() ? spot->AlarmFrame->palette().color(QPalette::Window) == colour
+                                            : spot->AlarmFrame->isHidden();
+        return shown ? node->AlarmState : -1;
+    }
+    // The widget (the main window when none) drawn where OVD_RENDER_DIR asks.
+    void Render(const QString& name, QWidget* widget = nullptr) const
+    {
+        const QString dir = qEnvironmentVariable("OVD_RENDER_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QCoreApplication::processEvents();
+        (widget ? widget : Main.get())->grab().save(dir + QLatin1Char('/') + name);
     }
     // Every member idle (the polls of the moment done) and the condition holding.
     bool Settle(const std::function<bool()>& condition)
@@ -247,11 +325,16 @@ protected:
 
     TDeviceSimulator* FyrnaDevice = nullptr;
     TDeviceSimulator* KembaDevice = nullptr;
+    TDeviceSimulator* BelkoDevice = nullptr;
     const TMibSpec* KembaSpec = nullptr;
+    const TMibSpec* BelkoSpec = nullptr;
+    // The run places a Belko beside the Fyrna and the Kemba.
+    bool WithBelko = false;
     TPontalNode* PontalNode = nullptr;
     TPontalRps* Pontal = nullptr;
     TRpsRootNode* KembaNode = nullptr;
     TRpsRootNode* FyrnaNode = nullptr;
+    TRpsRootNode* BelkoNode = nullptr;
     std::unique_ptr<TMainFormAlarmHost> Host;
 
 private:

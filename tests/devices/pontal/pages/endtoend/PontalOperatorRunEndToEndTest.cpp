@@ -5,11 +5,13 @@
 // of 21 characters is refused; the Kemba's output asks before its chosen state is written; a
 // drag in map edit mode reorders a group and the saved list keeps it; a member's alarm in a group
 // lights the group's node and the Pontal's, and a group renamed in the tree takes its node, its
-// alarm's location and the database's group name with it.
+// alarm's location and the database's group name with it; a Fyrna alarm moved into a group on the
+// group page lights that group's node and hot spot while the controller raises it.
 
 #include "devices/pontal/pages/endtoend/PontalOperatorRun.h"
 
 #include "app/browser/ModalAnswer.h"
+#include "simulator/HandServed.h"
 #include "devices/pontal/pages/ChannelPanels.h"
 #include "devices/pontal/pages/DigitalOutputPanel.h"
 
@@ -166,11 +168,8 @@ TEST_F(PontalOperatorRun, AGroupsAlarmLightsItsNodeAndARenameReachesTheNodeTheAl
     Kemba()->PollDataNow();
     ASSERT_TRUE(Settle([&] { return groupNode->AlarmState != 0; })) << KembaDevice->Log.join(" ").toStdString();
     EXPECT_NE(PontalNode->AlarmState, 0);
-    const TAlarm* alarm = nullptr;
-    TRpsAlarmList& alarms = *Pontal->GetRpsAlarmList();
-    for (int i = 0; i < alarms.GetCount(); ++i)
-        if (alarms.GetAlarm(i)->GroupId() == kKembaGroup)
-            alarm = alarms.GetAlarm(i);
+    EXPECT_EQ(GroupAlarmShown(kKembaGroup), groupNode->AlarmState);
+    const TAlarm* alarm = GroupAlarm(kKembaGroup);
     ASSERT_TRUE(alarm);
     const TPontalChildNode* otherGroup = GroupNode(kFyrnaGroup);
     EXPECT_EQ(otherGroup->AlarmState, 0);
@@ -202,6 +201,87 @@ TEST_F(PontalOperatorRun, AGroupsAlarmLightsItsNodeAndARenameReachesTheNodeTheAl
     // The saved RPS list keeps the group's new order.
     EXPECT_FALSE(GetRpsList().SavePending());
     EXPECT_EQ(Pontal->GetGroupElement()->FindGroup(kKembaGroup)->GetChannelOrder(), order);
+}
+
+// The Fyrna's system alarm 1 "Smoke" (non-urgent, so that it leaves when it clears) arrives
+// configured in a group of its own; the operator moves it into another group on the group page
+// ("Group" on the Configuration tab); the controller raising it by name lights the new group's node
+// and hot spot, the other groups stay dark, and clearing it clears them.
+TEST_F(PontalOperatorRun, AFyrnaAlarmMovedIntoAGroupLightsItsNodeWhileRaised)
+{
+    constexpr int kArrivedGroup = 4;
+    constexpr int kChosenGroup = 5;
+    ASSERT_TRUE(PlacePontalWithMembers()) << FyrnaDevice->Log.join(" ").toStdString();
+    const TMibSpec& config = Fixtures.LoadInterface(TMonitorType::Fyrna, 203, false);
+    const TMibSpec& realTime = Fixtures.LoadInterface(TMonitorType::Fyrna, 106, true);
+    const auto cell = [&](const char* column) { return config.FindMibTableColumn(QString::fromLatin1(column))->DataId; };
+    FyrnaDevice->SetCell(cell("csa-Status"), 1, QByteArray(1, 20));
+    FyrnaDevice->SetCell(cell("csa-Alpha-Label"), 1, FyrnaText("Smoke"));
+    FyrnaDevice->SetCell(cell("csa-Urgency"), 1, QByteArray(1, static_cast<char>(211)));
+    FyrnaDevice->SetCell(cell("csa-Group"), 1, QByteArray(1, kArrivedGroup));
+    // Enabled non-urgent: bit 4 + 1 - 1 of the four alarms' configuration bits.
+    FyrnaDevice->SetData(kFyrnaAlarmConfigurationBitsId, QByteArray("\x00\x10", 2));
+    int crc = 0x1234;
+    const auto configurationChanged = [&] {
+        FyrnaDevice->SetData(kFyrnaCrcId, BigEndian32(++crc));
+        Fyrna()->PollDataNow();
+    };
+    configurationChanged();
+    ASSERT_TRUE(Settle([&] { return GroupNode(kArrivedGroup) != nullptr; })) << NodeTree(*PontalNode).join(" | ").toStdString();
+
+    // On the group page its "Group" becomes 5 and is written to the Fyrna; the controller's
+    // changed configuration moves the channel, its old group's node goes and the new one's comes.
+    TPontalGroupForm* page = OpenGroupPage(kArrivedGroup);
+    ASSERT_TRUE(page);
+    TChannelPanel* smoke = PanelLabelled(*page, QStringLiteral("Smoke"));
+    ASSERT_TRUE(smoke);
+    page->ShowTab(TPontalGroupForm::kConfigurationTab);
+    ASSERT_TRUE(smoke->GroupEdit->isEnabled());
+    ASSERT_TRUE(TypeInto(*smoke->GroupEdit, QString::number(kChosenGroup)));
+    ASSERT_EQ(Pontal->GetPendingChangeList()->GetCount(), 1);
+    FyrnaDevice->Log.clear();
+    Pontal->SendPendingChanges();
+    ASSERT_TRUE(Settle([&] { return !Pontal->IsSendingPendingChanges() && Pontal->GetPendingChangeList()->GetCount() == 0; }))
+        << FyrnaDevice->Log.join(' ').toStdString();
+    // The Fyrna writes its values, then updates its configuration database.
+    const qsizetype written = FyrnaDevice->Log.indexOf(QStringLiteral("Write %1").arg(cell("csa-Group")));
+    EXPECT_TRUE(written >= 0 && FyrnaDevice->Log.indexOf(QStringLiteral("Update"), written) > written)
+        << FyrnaDevice->Log.join(' ').toStdString();
+    configurationChanged();
+    ASSERT_TRUE(Settle([&] { return GroupNode(kChosenGroup) && !GroupNode(kArrivedGroup); }))
+        << NodeTree(*PontalNode).join(" | ").toStdString();
+    ASSERT_EQ(GroupAlarmShown(kChosenGroup), 0);
+
+    // Raised by name on the controller: the chosen group's node and hot spot show it.
+    QString message;
+    ASSERT_TRUE(SetNamedAlarm(*FyrnaDevice, {&config, &realTime}, QStringLiteral("Smoke"), true, message)) << message.toStdString();
+    // Its alarm poll comes with the changed configuration's session, before that configuration is
+    // read: the alarm is taken from what that session reads of it.
+    FyrnaDevice->Log.clear();
+    Fyrna()->PollAlarmsNow();
+    ASSERT_TRUE(Settle([&] { return GroupNode(kChosenGroup)->AlarmState != 0; })) << FyrnaDevice->Log.join(' ').toStdString();
+    EXPECT_GT(GroupAlarmShown(kChosenGroup), 0);
+    Render(QStringLiteral("pontal-fyrna-group-alarm.png"));
+    EXPECT_NE(PontalNode->AlarmState, 0);
+    const TAlarm* alarm = GroupAlarm(kChosenGroup);
+    ASSERT_TRUE(alarm);
+    EXPECT_EQ(alarm->GetDescription(), QStringLiteral("Smoke"));
+    EXPECT_EQ(GroupAlarmShown(kFyrnaGroup), 0);
+    EXPECT_EQ(GroupAlarmShown(kKembaGroup), 0);
+
+    // Cleared: the group's node, its hot spot and the Pontal's node go dark.
+    ASSERT_TRUE(SetNamedAlarm(*FyrnaDevice, {&config, &realTime}, QStringLiteral("Smoke"), false, message)) << message.toStdString();
+    // Alarm polls asked for until it shows: one asked while a session is open is answered by that
+    // session, which may have read the alarm state already.
+    ASSERT_TRUE(Settle([&] {
+        if (GroupNode(kChosenGroup)->AlarmState == 0)
+            return true;
+        Fyrna()->PollAlarmsNow();
+        return false;
+    })) << FyrnaDevice->Log.join(' ').toStdString();
+    EXPECT_EQ(GroupAlarmShown(kChosenGroup), 0);
+    EXPECT_EQ(GroupAlarm(kChosenGroup), nullptr);
+    EXPECT_EQ(PontalNode->AlarmState, 0);
 }
 
 // Closed and started again over the same files and database, the program shows the same Pontal with
