@@ -6,6 +6,7 @@
 #include "i18n/FakeLocaleProvider.h"
 #include "i18n/IvErrors.h"
 #include "i18n/MLDWriter.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -371,6 +372,19 @@ TEST(Language, CompletesFromTheLocaleData)
     unknown.Complete(provider);
     EXPECT_EQ(unknown.CodePage, 1252);
     EXPECT_EQ(unknown.EnglishName, "");
+}
+
+// The installation's dictionary: the program's texts read as themselves in English, and a key the
+// program asks for by name reads as its visible text, never as the key.
+TEST_F(Dictionary, TheInstalledDictionaryGivesKeysTheirVisibleText)
+{
+    TIvBinaryDictionary d(Provider);
+    d.SetFileName(test::DictionaryFile());
+    d.SetLanguage(1);
+    d.Open();
+    ASSERT_TRUE(d.GetActive());
+    EXPECT_EQ(d.Translate("db_null_data"), "N/A");
+    EXPECT_EQ(d.Translate("Data export aborted."), "Data export aborted.");
 }
 
 }  // namespace

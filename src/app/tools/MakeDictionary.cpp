@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <cstdio>
@@ -60,6 +61,11 @@ QStringList ProgramTexts(const QString& sourceDirectory)
     return texts;
 }
 
+// Keys the program asks for by name, with the visible text an operator reads in their place.
+const QHash<QString, QString> kVisibleTexts = {
+    {QStringLiteral("db_null_data"), QStringLiteral("N/A")},
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -73,8 +79,10 @@ int main(int argc, char** argv)
     ovd::test::TMLDContent content;
     content.EightBit = false;
     content.Languages = {{.PrimaryId = 0, .DefaultSubId = 0}, {.PrimaryId = 9, .EnglishName = "English"}};
-    for (const QString& text : ProgramTexts(args[2]))
-        content.Rows.append({text, {}, {}, {text}});
+    for (const QString& text : ProgramTexts(args[2])) {
+        const QString visible = kVisibleTexts.value(text, text);
+        content.Rows.append({text, {}, {}, {visible}});
+    }
     try {
         ovd::SaveFile(args[1], ovd::test::WriteMLD(content));
     } catch (const ovd::EFileSaveError& e) {
