@@ -146,12 +146,6 @@ void TMiniRps::PollComplete()
     const QList<TRpsElement*> elements = Elements;
     for (TRpsElement* element : elements)
         element->PollComplete();
-    // Objects that joined the polls with the first configuration read (alarm entries of present
-    // slaves, channels) leave the lists apart from other devices' until squeezed again; a list
-    // unchanged since its last squeeze costs nothing here.
-    MibObjects.Squeeze();
-    if (PollingManager)
-        PollingManager->SqueezeLists();
     NotifyValuesChanged();
 }
 
