@@ -2,6 +2,7 @@
 
 #include "core/Translations.h"
 #include "mib/DisplayName.h"
+#include "mib/MibObjectSpec.h"
 
 #include <QVarLengthArray>
 
@@ -27,7 +28,7 @@ std::mutex& CellNamesLock()
 
 struct TMibComponentSpec::TCellNames {
     // A map: its names keep their addresses while others are added.
-    std::map<QList<int>, QString> Names;
+    std::map<QList<int>, TMibInstanceKey> Names;
 };
 
 TMibComponentSpec::TMibComponentSpec(QString name, QString objectId)
@@ -48,10 +49,13 @@ QString TMibComponentSpec::GetDisplayName() const
     return TranslateText(HasCaption ? Caption : MakeDisplayName(ComponentName, true));
 }
 
-const QString& TMibComponentSpec::ScalarInstanceName() const
+const TMibInstanceKey& TMibComponentSpec::ScalarInstanceKey() const
 {
-    std::call_once(FScalarInstanceNameMade, [this] { FScalarInstanceName = ObjectId + QStringLiteral(".0"); });
-    return FScalarInstanceName;
+    std::call_once(FScalarInstanceKeyMade, [this] {
+        FScalarInstanceKey.Name = ObjectId + QStringLiteral(".0");
+        FScalarInstanceKey.Spec = dynamic_cast<TMibObjectSpec*>(const_cast<TMibComponentSpec*>(this));
+    });
+    return FScalarInstanceKey;
 }
 
 // Sized once: appending to the shared item id would leave every cell's name with room to grow.
@@ -77,15 +81,22 @@ QString TMibComponentSpec::CellInstanceName(const QList<int>& indices) const
 
 const QString* TMibComponentSpec::SharedCellInstanceName(const QList<int>& indices) const
 {
+    const TMibInstanceKey* key = SharedCellInstanceKey(indices);
+    return key ? &key->Name : nullptr;
+}
+
+const TMibInstanceKey* TMibComponentSpec::SharedCellInstanceKey(const QList<int>& indices) const
+{
     const std::lock_guard<std::mutex> hold(CellNamesLock());
     if (!FCellNames)
         FCellNames = std::make_unique<TCellNames>();
-    std::map<QList<int>, QString>& names = FCellNames->Names;
+    std::map<QList<int>, TMibInstanceKey>& names = FCellNames->Names;
     if (const auto found = names.find(indices); found != names.end())
         return &found->second;
     if (names.size() >= kMaxSharedCellNames)
         return nullptr;
-    return &names.emplace(indices, CellInstanceName(indices)).first->second;
+    TMibObjectSpec* spec = dynamic_cast<TMibObjectSpec*>(const_cast<TMibComponentSpec*>(this));
+    return &names.emplace(indices, TMibInstanceKey{CellInstanceName(indices), spec}).first->second;
 }
 
 }  // namespace ovd

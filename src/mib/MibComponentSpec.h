@@ -10,7 +10,16 @@
 
 namespace ovd {
 
+class TMibObjectSpec;
 class TWriter;
+
+// An instance's name and the item (or column) it is of: what a MIB object is made from and found by,
+// shared by the instances of every device.
+struct TMibInstanceKey {
+    QString Name;
+    // Null for a branch's name.
+    TMibObjectSpec* Spec = nullptr;
+};
 
 class TMibComponentSpec {
 public:
@@ -36,19 +45,21 @@ public:
 
     // The name of the component's one instance (its object id and ".0"), made once and shared by
     // the instances of every device.
-    const QString& ScalarInstanceName() const;
+    const QString& ScalarInstanceName() const { return ScalarInstanceKey().Name; }
+    const TMibInstanceKey& ScalarInstanceKey() const;
     // The name of the component's cell at indices (its object id and each index, dots between).
     QString CellInstanceName(const QList<int>& indices) const;
     // The same name, made once and shared by the cells of every device; none once the component
     // has shared as many names as it keeps (a log's cells numbered by record), whose cells then
     // name themselves.
     const QString* SharedCellInstanceName(const QList<int>& indices) const;
+    const TMibInstanceKey* SharedCellInstanceKey(const QList<int>& indices) const;
 
 private:
     struct TCellNames;
 
-    mutable QString FScalarInstanceName;
-    mutable std::once_flag FScalarInstanceNameMade;
+    mutable TMibInstanceKey FScalarInstanceKey;
+    mutable std::once_flag FScalarInstanceKeyMade;
     mutable std::unique_ptr<TCellNames> FCellNames;
 };
 

@@ -19,7 +19,8 @@ std::uint32_t Key(std::int32_t value)
 
 QString TEnumValue::GetDisplayName() const
 {
-    return TranslateText(MakeDisplayName(Name, false));
+    std::call_once(FDisplayNameMade, [this] { FDisplayName = MakeDisplayName(Name, false); });
+    return TranslateText(FDisplayName);
 }
 
 QString TEnumValue::GetHintText() const

@@ -4,6 +4,8 @@
 #include "mib/MibTypes.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ovd {
@@ -20,6 +22,11 @@ public:
     QString Hint;
     QString Name;
     std::int32_t Value;
+
+private:
+    // Made from Name once: every device's alarm names and every value's text share its characters.
+    mutable QString FDisplayName;
+    mutable std::once_flag FDisplayNameMade;
 };
 
 class TMibEnumeratedType final : public TMibType {

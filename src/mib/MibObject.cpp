@@ -62,8 +62,8 @@ std::uint32_t NotAvailableCode(int size, bool isSigned)
 
 }  // namespace
 
-// A device holds hundreds of objects: the plain object stays within one 64-byte heap block.
-static_assert(sizeof(void*) != 8 || sizeof(TMibObject) <= 56);
+// A device holds hundreds of objects: the plain object stays within one 48-byte heap block.
+static_assert(sizeof(void*) != 8 || sizeof(TMibObject) <= 40);
 
 void TMibObject::TValueBytes::Free()
 {
@@ -96,15 +96,15 @@ QByteArray TMibObject::TValueBytes::Bytes(int from, int count) const
 void TMibObject::TInstanceName::Free()
 {
     if (IsOwned())
-        delete reinterpret_cast<const QString*>(FBits & ~kOwned);
+        delete &Key();
     FBits = 0;
 }
 
-TMibObject::TInstanceName TMibObject::TInstanceName::OfCell(const TMibObjectSpec& spec, const QList<int>& indices)
+TMibObject::TInstanceName TMibObject::TInstanceName::OfCell(TMibObjectSpec& spec, const QList<int>& indices)
 {
-    if (const QString* shared = spec.SharedCellInstanceName(indices))
+    if (const TMibInstanceKey* shared = spec.SharedCellInstanceKey(indices))
         return TInstanceName(reinterpret_cast<std::uintptr_t>(shared) | kSharedCell);
-    return Owned(spec.CellInstanceName(indices));
+    return Owned(TMibInstanceKey{spec.CellInstanceName(indices), &spec});
 }
 
 void TMibObject::TInstanceName::CopyFrom(const TInstanceName& other)
@@ -112,7 +112,7 @@ void TMibObject::TInstanceName::CopyFrom(const TInstanceName& other)
     if (&other == this)
         return;
     const std::uintptr_t bits =
-        other.IsOwned() ? reinterpret_cast<std::uintptr_t>(new QString(other.Get())) | kOwned : other.FBits;
+        other.IsOwned() ? reinterpret_cast<std::uintptr_t>(new TMibInstanceKey(other.Key())) | kOwned : other.FBits;
     Free();
     FBits = bits;
 }
@@ -125,7 +125,7 @@ const QString& TMibObject::TInstanceName::Empty()
 
 TMibObject::TMibObject() = default;
 
-TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(TInstanceName::Shared(spec.ScalarInstanceName())), FSpec(&spec)
+TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(TInstanceName::Shared(spec.ScalarInstanceKey()))
 {
     AllocateValueBuffer();
     const bool defaultApplies = spec.Access == TMibAccess::maUnspecified
@@ -135,7 +135,7 @@ TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(TInstanceName::Shar
 }
 
 TMibObject::TMibObject(TMibObjectSpec& spec, const QList<int>& indices)
-    : FInstanceName(TInstanceName::OfCell(spec, indices)), FSpec(&spec)
+    : FInstanceName(TInstanceName::OfCell(spec, indices))
 {
     AllocateValueBuffer();
     if (spec.DefaultValue && spec.Access == TMibAccess::maUnspecified)
@@ -149,19 +149,20 @@ TMibObject::~TMibObject()
 
 int TMibObject::MaxSize() const
 {
-    return FSpec && FSpec->MibType ? std::max(FSpec->MibType->MaxSize, 0) : 0;
+    const TMibObjectSpec* spec = GetSpec();
+    return spec && spec->MibType ? std::max(spec->MibType->MaxSize, 0) : 0;
 }
 
 bool TMibObject::IsUnsignedPrimitive() const
 {
-    const auto* primitive = FSpec->GetPrimitiveType();
+    const auto* primitive = GetSpec()->GetPrimitiveType();
     return primitive && !primitive->Signed;
 }
 
 void TMibObject::AllocateValueBuffer()
 {
     FValue.Reset(0);
-    if (!FSpec)
+    if (!GetSpec())
         return;
     switch (SysType()) {
     case TSysType::stInteger:
@@ -185,9 +186,9 @@ void TMibObject::AllocateValueBuffer()
 
 void TMibObject::SetDefaultValue()
 {
-    if (!FSpec->DefaultValue)
+    if (!GetSpec()->DefaultValue)
         return;
-    const TMibDefaultValue& value = *FSpec->DefaultValue;
+    const TMibDefaultValue& value = *GetSpec()->DefaultValue;
     switch (SysType()) {
     case TSysType::stInteger:
         SetIntegerValue(DefaultAsInteger(value));
@@ -206,7 +207,7 @@ void TMibObject::SetDefaultValue()
     case TSysType::stBinary:
     case TSysType::stNoData:
         throw Exception(Format("TMibObject.SetDefaultValue, default value not supported for type: %s. (MibObject: %s)",
-                               {SysTypeName(SysType()), FSpec->ComponentName}));
+                               {SysTypeName(SysType()), GetSpec()->ComponentName}));
     }
 }
 
@@ -220,7 +221,6 @@ std::unique_ptr<TMibObject> TMibObject::CreateClone(const TMibObject& source)
 void TMibObject::Assign(const TMibObject& source)
 {
     FInstanceName.CopyFrom(source.FInstanceName);
-    FSpec = source.FSpec;
     FValueIsSet = source.FValueIsSet;
     // The new buffer starts zeroed, so an unset copy never holds stale bytes.
     AllocateValueBuffer();
@@ -231,7 +231,7 @@ void TMibObject::Assign(const TMibObject& source)
 void TMibObject::SetRawValue(const void* data, int size)
 {
     if (!data) {
-        if (!FSpec || SysType() != TSysType::stNoData)
+        if (!GetSpec() || SysType() != TSysType::stNoData)
             FValueIsSet = false;
         return;
     }
@@ -326,7 +326,7 @@ void TMibObject::CheckSet(const char* operation) const
 {
     if (!FValueIsSet)
         throw EValueIsNotSetError(QStringLiteral("mibObject.%1 : %2.valueIsSet is false.")
-                                      .arg(QLatin1String(operation), FSpec ? FSpec->ComponentName : QString()));
+                                      .arg(QLatin1String(operation), GetSpec() ? GetSpec()->ComponentName : QString()));
 }
 
 std::int32_t TMibObject::GetIntegerValue() const
@@ -350,15 +350,15 @@ bool TMibObject::GetBooleanValue() const
 float TMibObject::GetRealValue() const
 {
     CheckSet("GetRealValue");
-    if (FSpec->IsScaledInteger())
-        return static_cast<float>(GetIntegerValue()) * FSpec->GetPrecisionScale();
+    if (GetSpec()->IsScaledInteger())
+        return static_cast<float>(GetIntegerValue()) * GetSpec()->GetPrecisionScale();
     return std::bit_cast<float>(Load32());
 }
 
 QString TMibObject::GetStringValue() const
 {
     CheckSet("GetStringValue");
-    if (const auto* enumeration = FSpec->GetEnumeratedType()) {
+    if (const auto* enumeration = GetSpec()->GetEnumeratedType()) {
         const TEnumValue* value = enumeration->FindValue(static_cast<std::int32_t>(Load32()));
         return value ? value->Name : QString();
     }
@@ -372,12 +372,12 @@ QByteArray TMibObject::GetUtf8StringValue() const
 
 std::int32_t TMibObject::GetDisplayIntegerValue() const
 {
-    return FSpec->ToDisplayInteger(GetIntegerValue());
+    return GetSpec()->ToDisplayInteger(GetIntegerValue());
 }
 
 float TMibObject::GetDisplayRealValue() const
 {
-    return static_cast<float>(FSpec->ToDisplayReal(GetRealValue()));
+    return static_cast<float>(GetSpec()->ToDisplayReal(GetRealValue()));
 }
 
 TBitField TMibObject::GetBitField() const
@@ -408,32 +408,32 @@ bool TMibObject::IsNotAvailable() const
 {
     if (!FValueIsSet || SysType() != TSysType::stInteger)
         return false;
-    const auto* primitive = FSpec->GetPrimitiveType();
+    const auto* primitive = GetSpec()->GetPrimitiveType();
     return primitive && primitive->HasNaN && Load32() == NotAvailableCode(primitive->MaxSize, primitive->Signed);
 }
 
 QString TMibObject::GetValueHint() const
 {
-    const auto* enumeration = FSpec->GetEnumeratedType();
+    const auto* enumeration = GetSpec()->GetEnumeratedType();
     const TEnumValue* value = enumeration ? enumeration->FindValue(static_cast<std::int32_t>(Load32())) : nullptr;
     return value ? value->GetHintText() : QString();
 }
 
 const TRange* TMibObject::GetRange() const
 {
-    return FSpec->Range.get();
+    return GetSpec()->Range.get();
 }
 
 double TMibObject::GetDisplayMaximum() const
 {
     const TRange* range = GetRange();
-    return FSpec->ToDisplayReal(range ? range->Maximum : TRange().Maximum);
+    return GetSpec()->ToDisplayReal(range ? range->Maximum : TRange().Maximum);
 }
 
 double TMibObject::GetDisplayMinimum() const
 {
     const TRange* range = GetRange();
-    return FSpec->ToDisplayReal(range ? range->Minimum : TRange().Minimum);
+    return GetSpec()->ToDisplayReal(range ? range->Minimum : TRange().Minimum);
 }
 
 void TMibObject::SetIntegerValue(std::int32_t value)
@@ -450,8 +450,8 @@ void TMibObject::SetCardinalValue(std::uint32_t value)
 
 void TMibObject::SetRealValue(float value)
 {
-    if (FSpec->IsScaledInteger()) {
-        SetIntegerValue(RoundToNearest<std::int32_t>(static_cast<double>(value) / FSpec->GetPrecisionScale()));
+    if (GetSpec()->IsScaledInteger()) {
+        SetIntegerValue(RoundToNearest<std::int32_t>(static_cast<double>(value) / GetSpec()->GetPrecisionScale()));
         return;
     }
     Store32(std::bit_cast<std::uint32_t>(value));
@@ -467,7 +467,7 @@ void TMibObject::SetBooleanValue(bool value)
 
 void TMibObject::SetStringValue(const QString& s)
 {
-    const auto* primitive = FSpec->GetPrimitiveType();
+    const auto* primitive = GetSpec()->GetPrimitiveType();
     if (primitive && primitive->IsUtf8String() && !s.isEmpty()) {
         const auto length = static_cast<int>(s.toUtf8().size());
         if (length > MaxSize())
@@ -481,12 +481,12 @@ void TMibObject::SetStringValue(const QString& s)
 
 void TMibObject::ReadFromByteString(const TByteString& bytes)
 {
-    const auto* primitive = FSpec->GetPrimitiveType();
+    const auto* primitive = GetSpec()->GetPrimitiveType();
     switch (SysType()) {
     case TSysType::stInteger: {
         const bool isSigned = primitive && primitive->Signed;
         const std::int32_t value = isSigned ? bytes.GetIntegerValue() : static_cast<std::int32_t>(bytes.GetUnsignedValue());
-        const auto* enumeration = FSpec->GetEnumeratedType();
+        const auto* enumeration = GetSpec()->GetEnumeratedType();
         if (enumeration && !enumeration->FindValue(value))
             FValueIsSet = false;
         else
@@ -532,7 +532,7 @@ void TMibObject::ReadFromByteString(const TByteString& bytes)
 TByteString TMibObject::WriteToByteString() const
 {
     TByteString bytes;
-    const auto* primitive = FSpec->GetPrimitiveType();
+    const auto* primitive = GetSpec()->GetPrimitiveType();
     switch (SysType()) {
     case TSysType::stInteger: {
         const auto value = IsUnsignedPrimitive() ? static_cast<std::int32_t>(GetCardinalValue()) : GetIntegerValue();

@@ -94,7 +94,7 @@ public:
 
     const QString& GetInstanceName() const { return FInstanceName.Get(); }
     bool GetValueIsSet() const { return FValueIsSet; }
-    TMibObjectSpec* GetSpec() const { return FSpec; }
+    TMibObjectSpec* GetSpec() const { return FInstanceName.Spec(); }
 
     // A null data marks the object unset (a no-data object stays set). A value longer than the
     // item allows is cut to its maximum size.
@@ -162,7 +162,7 @@ protected:
     void SetDefaultValue();
 
 private:
-    TSysType SysType() const { return FSpec->GetSysType(); }
+    TSysType SysType() const { return GetSpec()->GetSysType(); }
     int MaxSize() const;
     bool IsUnsignedPrimitive() const;
     void CheckSet(const char* operation) const;
@@ -206,27 +206,28 @@ private:
         int FSize = 0;
     };
 
-    // A scalar's instance name is its item's, shared by every device of the model; so is a cell's,
-    // kept by its column, unless the column keeps no more names and the cell owns its own. A
-    // device holds hundreds of objects, so the name costs one pointer, whose low bits mark an
-    // owned name and a cell's shared one.
+    // A scalar's instance name and item are its item's key, shared by every device of the model; so
+    // is a cell's, kept by its column, unless the column keeps no more names and the cell owns its
+    // own key. A device holds hundreds of objects, so name and item cost one pointer, whose low bits
+    // mark an owned key and a cell's shared one.
     class TInstanceName {
     public:
         TInstanceName() = default;
-        static TInstanceName Shared(const QString& name) { return TInstanceName(reinterpret_cast<std::uintptr_t>(&name)); }
-        static TInstanceName Owned(QString name)
+        static TInstanceName Shared(const TMibInstanceKey& key) { return TInstanceName(reinterpret_cast<std::uintptr_t>(&key)); }
+        static TInstanceName Owned(TMibInstanceKey key)
         {
-            return TInstanceName(reinterpret_cast<std::uintptr_t>(new QString(std::move(name))) | kOwned);
+            return TInstanceName(reinterpret_cast<std::uintptr_t>(new TMibInstanceKey(std::move(key))) | kOwned);
         }
-        static TInstanceName OfCell(const TMibObjectSpec& spec, const QList<int>& indices);
+        static TInstanceName OfCell(TMibObjectSpec& spec, const QList<int>& indices);
         ~TInstanceName() { Free(); }
         TInstanceName(const TInstanceName&) = delete;
         TInstanceName(TInstanceName&& other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
         TInstanceName& operator=(const TInstanceName&) = delete;
-        // An owned name is copied (its text stays shared), a shared one is shared.
+        // An owned key is copied (its text stays shared), a shared one is shared.
         void CopyFrom(const TInstanceName& other);
 
-        const QString& Get() const { return FBits ? *reinterpret_cast<const QString*>(FBits & ~kMarks) : Empty(); }
+        const QString& Get() const { return FBits ? Key().Name : Empty(); }
+        TMibObjectSpec* Spec() const { return FBits ? Key().Spec : nullptr; }
         bool IsOwned() const { return (FBits & kOwned) != 0; }
         bool IsCell() const { return (FBits & kMarks) != 0; }
 
@@ -234,12 +235,13 @@ private:
         static constexpr std::uintptr_t kOwned = 1;
         static constexpr std::uintptr_t kSharedCell = 2;
         static constexpr std::uintptr_t kMarks = kOwned | kSharedCell;
-        static_assert(alignof(QString) > kMarks);
+        static_assert(alignof(TMibInstanceKey) > kMarks);
         explicit TInstanceName(std::uintptr_t bits) : FBits(bits) {}
+        const TMibInstanceKey& Key() const { return *reinterpret_cast<const TMibInstanceKey*>(FBits & ~kMarks); }
         static const QString& Empty();
         void Free();
 
-        // Zero: the empty name.
+        // Zero: the empty name and no item.
         std::uintptr_t FBits = 0;
     };
 
@@ -249,7 +251,6 @@ private:
     // FRule is a compound rule the object made to hold several, and frees.
     bool FOwnsRule = false;
     TInstanceName FInstanceName;
-    TMibObjectSpec* FSpec = nullptr;
     TIRule* FRule = nullptr;
 };
 

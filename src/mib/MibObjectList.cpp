@@ -5,7 +5,10 @@
 #include "mib/MibSpec.h"
 
 #include <algorithm>
+#include <mutex>
+#include <numeric>
 #include <optional>
+#include <unordered_map>
 
 #include <charconv>
 #include <string_view>
@@ -132,9 +135,91 @@ void MakeRoomForOne(std::vector<T>& array)
         array.reserve(array.size() + std::max<std::size_t>(array.size() / 4, 4));
 }
 
+// The layouts that lists share, each kept while a list holds it.
+class TLayoutPool {
+public:
+    template <class Layout>
+    std::shared_ptr<Layout> Share(std::shared_ptr<Layout> layout, std::size_t hash)
+    {
+        const std::lock_guard lock(FMutex);
+        if (++FAddedSinceSweep >= kSweepEvery)
+            Sweep();
+        auto [first, last] = FLayouts.equal_range(hash);
+        for (auto at = first; at != last; ++at)
+            if (std::shared_ptr<const void> held = at->second.lock()) {
+                const auto* equal = static_cast<const Layout*>(held.get());
+                if (*equal == *layout)
+                    return std::const_pointer_cast<Layout>(std::static_pointer_cast<const Layout>(held));
+            }
+        layout->Shared = true;
+        FLayouts.emplace(hash, std::weak_ptr<const void>(layout));
+        return layout;
+    }
+
+private:
+    static constexpr int kSweepEvery = 256;
+
+    void Sweep()
+    {
+        FAddedSinceSweep = 0;
+        std::erase_if(FLayouts, [](const auto& entry) { return entry.second.expired(); });
+    }
+
+    std::mutex FMutex;
+    std::unordered_multimap<std::size_t, std::weak_ptr<const void>> FLayouts;
+    int FAddedSinceSweep = 0;
+};
+
+TLayoutPool& LayoutPool()
+{
+    // Never freed: lists may be squeezed while other static objects go.
+    static TLayoutPool* const pool = new TLayoutPool;
+    return *pool;
+}
+
+template <class T>
+std::size_t HashOf(std::size_t seed, const std::vector<T>& values)
+{
+    return qHashRange(values.begin(), values.end(), seed);
+}
+
 }  // namespace
 
+bool TMibObjectList::TLayout::operator==(const TLayout& other) const
+{
+    return FreeSlot == other.FreeSlot && LastSequence == other.LastSequence && ByName == other.ByName
+           && Index == other.Index && Older == other.Older && Sequence == other.Sequence;
+}
+
 TMibObjectList::TMibObjectList() = default;
+
+const TMibObjectList::TLayout& TMibObjectList::Layout() const
+{
+    static const TLayout kEmpty;
+    return FLayout ? *FLayout : kEmpty;
+}
+
+TMibObjectList::TLayout& TMibObjectList::OwnLayout()
+{
+    if (!FLayout) {
+        FLayout = std::make_shared<TLayout>();
+    } else if (FLayout->Shared) {
+        auto own = std::make_shared<TLayout>(*FLayout);
+        own->Shared = false;
+        FLayout = std::move(own);
+    }
+    return *FLayout;
+}
+
+std::shared_ptr<TMibObjectList::TLayout> TMibObjectList::ShareLayout(std::shared_ptr<TLayout> layout)
+{
+    std::size_t hash = qHashMulti(0, layout->FreeSlot, layout->LastSequence);
+    hash = HashOf(hash, layout->ByName);
+    hash = HashOf(hash, layout->Index);
+    hash = HashOf(hash, layout->Older);
+    hash = HashOf(hash, layout->Sequence);
+    return LayoutPool().Share(std::move(layout), hash);
+}
 
 void TMibObjectList::ForgetDataIdOrder()
 {
@@ -151,31 +236,32 @@ TMibObjectList::~TMibObjectList()
 
 TMibObject* TMibObjectList::GetMibObject(int index) const
 {
-    return FSlots[FByName.at(static_cast<size_t>(index))].MibObject;
+    return FObjects[Layout().ByName.at(static_cast<size_t>(index))];
 }
 
 TMOContainer TMibObjectList::GetContainer(int index) const
 {
-    const TSlot& slot = FSlots[FByName.at(static_cast<size_t>(index))];
-    return TMOContainer{slot.MibObject, slot.RefCount};
+    const std::uint32_t slot = Layout().ByName.at(static_cast<size_t>(index));
+    return TMOContainer{FObjects[slot], FRefCounts[slot]};
 }
 
 TMibObject* TMibObjectList::GetDataIdObject(int index) const
 {
-    return FSlots[ByDataId().at(static_cast<size_t>(index)).Slot].MibObject;
+    return FObjects[ByDataId().at(static_cast<size_t>(index)).Slot];
 }
 
 const std::vector<TMibObjectList::TDataIdEntry>& TMibObjectList::ByDataId() const
 {
     if (!FByDataIdMade) {
+        const TLayout& layout = Layout();
         FByDataId.clear();
-        FByDataId.reserve(FByName.size());
-        for (std::uint32_t slot : FByName)
-            FByDataId.push_back(TDataIdEntry{DataIdOf(*FSlots[slot].MibObject), slot});
+        FByDataId.reserve(layout.ByName.size());
+        for (std::uint32_t slot : layout.ByName)
+            FByDataId.push_back(TDataIdEntry{DataIdOf(*FObjects[slot]), slot});
         // One data id's entries stand newest first.
-        std::sort(FByDataId.begin(), FByDataId.end(), [this](const TDataIdEntry& a, const TDataIdEntry& b) {
+        std::sort(FByDataId.begin(), FByDataId.end(), [&layout](const TDataIdEntry& a, const TDataIdEntry& b) {
             const int order = CompareDataIds(a.DataId, b.DataId);
-            return order != 0 ? order < 0 : FSlots[a.Slot].Sequence > FSlots[b.Slot].Sequence;
+            return order != 0 ? order < 0 : layout.Sequence[a.Slot] > layout.Sequence[b.Slot];
         });
         FByDataIdMade = true;
     }
@@ -184,112 +270,121 @@ const std::vector<TMibObjectList::TDataIdEntry>& TMibObjectList::ByDataId() cons
 
 const QString& TMibObjectList::NameAt(std::uint32_t slot) const
 {
-    return ComponentNameOf(*FSlots[slot].MibObject);
+    return ComponentNameOf(*FObjects[slot]);
 }
 
 bool TMibObjectList::FindComponent(const QString& componentName, int& index) const
 {
-    const auto at = std::lower_bound(FByName.begin(), FByName.end(), componentName,
+    const std::vector<std::uint32_t>& byName = Layout().ByName;
+    const auto at = std::lower_bound(byName.begin(), byName.end(), componentName,
                                      [this](std::uint32_t slot, const QString& k) { return CompareNames(NameAt(slot), k) < 0; });
-    index = static_cast<int>(at - FByName.begin());
-    return at != FByName.end() && CompareNames(NameAt(*at), componentName) == 0;
+    index = static_cast<int>(at - byName.begin());
+    return at != byName.end() && CompareNames(NameAt(*at), componentName) == 0;
 }
 
-std::size_t TMibObjectList::BucketOf(const QString& componentName, const QString& instanceName) const
+namespace {
+
+std::size_t BucketOf(const QString& componentName, const QString& instanceName, std::size_t buckets)
 {
-    return qHashMulti(0, componentName, instanceName) & (FIndex.size() - 1);
+    return qHashMulti(0, componentName, instanceName) & (buckets - 1);
 }
 
-std::size_t TMibObjectList::BucketOfSlot(std::uint32_t slot) const
+}  // namespace
+
+std::size_t TMibObjectList::BucketOfSlot(const TLayout& layout, std::uint32_t slot) const
 {
-    const TMibObject& mibObject = *FSlots[slot].MibObject;
-    return BucketOf(ComponentNameOf(mibObject), mibObject.GetInstanceName());
+    const TMibObject& mibObject = *FObjects[slot];
+    return BucketOf(ComponentNameOf(mibObject), mibObject.GetInstanceName(), layout.Index.size());
 }
 
 std::uint32_t TMibObjectList::FindInstance(const QString& componentName, const QString& instanceName) const
 {
-    if (FIndex.empty())
+    const std::vector<std::uint32_t>& index = Layout().Index;
+    if (index.empty())
         return kNone;
-    const std::size_t mask = FIndex.size() - 1;
-    for (std::size_t bucket = BucketOf(componentName, instanceName);; bucket = (bucket + 1) & mask) {
-        const std::uint32_t slot = FIndex[bucket];
+    const std::size_t mask = index.size() - 1;
+    for (std::size_t bucket = BucketOf(componentName, instanceName, index.size());; bucket = (bucket + 1) & mask) {
+        const std::uint32_t slot = index[bucket];
         if (slot == kNone)
             return kNone;
-        const TMibObject& held = *FSlots[slot].MibObject;
+        const TMibObject& held = *FObjects[slot];
         if (held.GetInstanceName() == instanceName && ComponentNameOf(held) == componentName)
             return slot;
     }
 }
 
 // The slot's name is not indexed yet.
-void TMibObjectList::IndexSlot(std::uint32_t slot)
+void TMibObjectList::IndexSlot(TLayout& layout, std::uint32_t slot)
 {
-    if (FIndex.size() * kIndexLoadNumerator < (FByName.size() + 1) * kIndexLoadDenominator)
-        RebuildIndex(IndexSizeFor(FByName.size() + 1));
-    const std::size_t mask = FIndex.size() - 1;
-    std::size_t bucket = BucketOfSlot(slot);
-    while (FIndex[bucket] != kNone)
+    if (layout.Index.size() * kIndexLoadNumerator < (layout.ByName.size() + 1) * kIndexLoadDenominator)
+        RebuildIndex(layout, IndexSizeFor(layout.ByName.size() + 1));
+    const std::size_t mask = layout.Index.size() - 1;
+    std::size_t bucket = BucketOfSlot(layout, slot);
+    while (layout.Index[bucket] != kNone)
         bucket = (bucket + 1) & mask;
-    FIndex[bucket] = slot;
+    layout.Index[bucket] = slot;
 }
 
 // Empties the bucket and moves back the entries that probed past it, so that no search stops
 // short of them.
-void TMibObjectList::UnindexBucket(std::size_t bucket)
+void TMibObjectList::UnindexBucket(TLayout& layout, std::size_t bucket)
 {
-    const std::size_t mask = FIndex.size() - 1;
+    std::vector<std::uint32_t>& index = layout.Index;
+    const std::size_t mask = index.size() - 1;
     std::size_t hole = bucket;
-    for (std::size_t next = (hole + 1) & mask; FIndex[next] != kNone; next = (next + 1) & mask) {
-        const std::size_t home = BucketOfSlot(FIndex[next]);
+    for (std::size_t next = (hole + 1) & mask; index[next] != kNone; next = (next + 1) & mask) {
+        const std::size_t home = BucketOfSlot(layout, index[next]);
         // The entry may fill the hole when its home does not lie cyclically in (hole, next].
         const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
         if (!homeBetween) {
-            FIndex[hole] = FIndex[next];
+            index[hole] = index[next];
             hole = next;
         }
     }
-    FIndex[hole] = kNone;
+    index[hole] = kNone;
 }
 
-void TMibObjectList::RebuildIndex(std::size_t buckets)
+void TMibObjectList::RebuildIndex(TLayout& layout, std::size_t buckets)
 {
-    FIndex = std::vector<std::uint32_t>(buckets, kNone);
+    std::vector<std::uint32_t>& index = layout.Index;
+    index = std::vector<std::uint32_t>(buckets, kNone);
     const std::size_t mask = buckets - 1;
     // Only the newest entry of a name is indexed: older duplicates are reached through it.
-    for (std::uint32_t slot : FByName) {
-        std::size_t bucket = BucketOfSlot(slot);
+    for (std::uint32_t slot : layout.ByName) {
+        std::size_t bucket = BucketOfSlot(layout, slot);
         bool older = false;
-        while (FIndex[bucket] != kNone) {
-            const TMibObject& held = *FSlots[FIndex[bucket]].MibObject;
-            const TMibObject& mine = *FSlots[slot].MibObject;
+        while (index[bucket] != kNone) {
+            const TMibObject& held = *FObjects[index[bucket]];
+            const TMibObject& mine = *FObjects[slot];
             if (held.GetInstanceName() == mine.GetInstanceName() && ComponentNameOf(held) == ComponentNameOf(mine)) {
-                if (FSlots[slot].Sequence > FSlots[FIndex[bucket]].Sequence)
-                    FIndex[bucket] = slot;
+                if (layout.Sequence[slot] > layout.Sequence[index[bucket]])
+                    index[bucket] = slot;
                 older = true;
                 break;
             }
             bucket = (bucket + 1) & mask;
         }
         if (!older)
-            FIndex[bucket] = slot;
+            index[bucket] = slot;
     }
 }
 
 int TMibObjectList::PositionOf(const QString& componentName, std::uint64_t sequence) const
 {
+    const TLayout& layout = Layout();
     int first = 0;
     FindComponent(componentName, first);
-    auto end = std::upper_bound(FByName.begin() + first, FByName.end(), componentName,
+    auto end = std::upper_bound(layout.ByName.begin() + first, layout.ByName.end(), componentName,
                                 [this](const QString& k, std::uint32_t slot) { return CompareNames(k, NameAt(slot)) < 0; });
-    auto at = std::lower_bound(FByName.begin() + first, end, sequence,
-                               [this](std::uint32_t slot, std::uint64_t s) { return FSlots[slot].Sequence > s; });
-    return static_cast<int>(at - FByName.begin());
+    auto at = std::lower_bound(layout.ByName.begin() + first, end, sequence,
+                               [&layout](std::uint32_t slot, std::uint64_t s) { return layout.Sequence[slot] > s; });
+    return static_cast<int>(at - layout.ByName.begin());
 }
 
 int TMibObjectList::IndexOfObjectId(const QString& componentName, const QString& objectId) const
 {
     const std::uint32_t slot = FindInstance(componentName, objectId);
-    return slot == kNone ? -1 : PositionOf(componentName, FSlots[slot].Sequence);
+    return slot == kNone ? -1 : PositionOf(componentName, Layout().Sequence[slot]);
 }
 
 int TMibObjectList::IndexOfDataId(int dataId, const QString& objectId) const
@@ -313,7 +408,7 @@ void TMibObjectList::Add(TMibObject* mibObject, bool allowDuplicate)
     const std::uint32_t held =
         allowDuplicate ? kNone : FindInstance(ComponentNameOf(*mibObject), mibObject->GetInstanceName());
     if (held != kNone)
-        ++FSlots[held].RefCount;
+        ++FRefCounts[held];
     else
         AddEntry(mibObject);
 }
@@ -323,35 +418,45 @@ void TMibObjectList::AddEntry(TMibObject* mibObject)
 {
     const QString& name = ComponentNameOf(*mibObject);
     const std::uint32_t older = FindInstance(name, mibObject->GetInstanceName());
-    std::uint32_t slot = FFreeSlot;
+    TLayout& layout = OwnLayout();
+    std::uint32_t slot = layout.FreeSlot;
     if (slot != kNone) {
-        FFreeSlot = FSlots[slot].Older;
+        layout.FreeSlot = layout.Older[slot];
     } else {
-        slot = static_cast<std::uint32_t>(FSlots.size());
-        MakeRoomForOne(FSlots);
-        FSlots.emplace_back();
+        slot = static_cast<std::uint32_t>(FObjects.size());
+        MakeRoomForOne(FObjects);
+        FObjects.push_back(nullptr);
+        MakeRoomForOne(FRefCounts);
+        FRefCounts.push_back(0);
+        MakeRoomForOne(layout.Older);
+        layout.Older.push_back(kNone);
+        MakeRoomForOne(layout.Sequence);
+        layout.Sequence.push_back(0);
     }
-    FSlots[slot] = TSlot{mibObject, 1, older, ++FSequence};
+    FObjects[slot] = mibObject;
+    FRefCounts[slot] = 1;
+    layout.Older[slot] = older;
+    layout.Sequence[slot] = ++layout.LastSequence;
     int position = 0;
     FindComponent(name, position);
     if (older == kNone) {
-        IndexSlot(slot);
+        IndexSlot(layout, slot);
     } else {
         // The newest entry of the name stands for it in the index.
-        const std::size_t mask = FIndex.size() - 1;
-        std::size_t bucket = BucketOfSlot(older);
-        while (FIndex[bucket] != older)
+        const std::size_t mask = layout.Index.size() - 1;
+        std::size_t bucket = BucketOfSlot(layout, older);
+        while (layout.Index[bucket] != older)
             bucket = (bucket + 1) & mask;
-        FIndex[bucket] = slot;
+        layout.Index[bucket] = slot;
     }
-    MakeRoomForOne(FByName);
-    FByName.insert(FByName.begin() + position, slot);
+    MakeRoomForOne(layout.ByName);
+    layout.ByName.insert(layout.ByName.begin() + position, slot);
     ForgetDataIdOrder();
 }
 
 void TMibObjectList::AddList(const TMibObjectList& list, bool allowDuplicate)
 {
-    if (allowDuplicate && FSlots.empty() && &list != this) {
+    if (allowDuplicate && FObjects.empty() && &list != this) {
         CopyEntriesFrom(list);
         return;
     }
@@ -365,17 +470,23 @@ void TMibObjectList::AddList(const TMibObjectList& list, bool allowDuplicate)
 // goes before its equals), and a name that stands twice chained to its earlier entry.
 void TMibObjectList::CopyEntriesFrom(const TMibObjectList& list)
 {
-    const std::size_t count = list.FByName.size();
+    const TLayout& source = list.Layout();
+    const std::size_t count = source.ByName.size();
     if (count == 0)
         return;
+    TLayout& layout = OwnLayout();
     // The copy's slot of each of the list's slots in use: its position there.
-    std::vector<std::uint32_t> copyOf(list.FSlots.size(), kNone);
-    FSlots.reserve(count);
-    for (std::uint32_t source : list.FByName) {
-        copyOf[source] = static_cast<std::uint32_t>(FSlots.size());
-        FSlots.push_back(TSlot{list.FSlots[source].MibObject, 1, kNone, ++FSequence});
+    std::vector<std::uint32_t> copyOf(list.FObjects.size(), kNone);
+    FObjects.reserve(count);
+    FRefCounts.assign(count, 1);
+    layout.Older.assign(count, kNone);
+    layout.Sequence.reserve(count);
+    for (std::uint32_t slot : source.ByName) {
+        copyOf[slot] = static_cast<std::uint32_t>(FObjects.size());
+        FObjects.push_back(list.FObjects[slot]);
+        layout.Sequence.push_back(++layout.LastSequence);
     }
-    FByName.resize(count);
+    layout.ByName.resize(count);
     for (std::size_t first = 0; first < count;) {
         const QString& name = NameAt(static_cast<std::uint32_t>(first));
         std::size_t end = first + 1;
@@ -389,22 +500,22 @@ void TMibObjectList::CopyEntriesFrom(const TMibObjectList& list)
             ++end;
         }
         for (std::size_t position = first; position < end; ++position)
-            FByName[position] = static_cast<std::uint32_t>(end - 1 - (position - first));
+            layout.ByName[position] = static_cast<std::uint32_t>(end - 1 - (position - first));
         first = end;
     }
     // A name's entries stand newest first in the list, so the copy adds them oldest last: its
     // chains run the other way, and the list's oldest entry of a name is the copy's newest.
-    for (std::uint32_t source : list.FByName)
-        if (const std::uint32_t older = list.FSlots[source].Older; older != kNone)
-            FSlots[copyOf[older]].Older = copyOf[source];
+    for (std::uint32_t slot : source.ByName)
+        if (const std::uint32_t older = source.Older[slot]; older != kNone)
+            layout.Older[copyOf[older]] = copyOf[slot];
     // The same names in buckets of the same size: the list's layout serves the copy.
-    FIndex.resize(list.FIndex.size());
-    for (std::size_t bucket = 0; bucket < FIndex.size(); ++bucket) {
-        std::uint32_t slot = list.FIndex[bucket];
+    layout.Index.resize(source.Index.size());
+    for (std::size_t bucket = 0; bucket < layout.Index.size(); ++bucket) {
+        std::uint32_t slot = source.Index[bucket];
         if (slot != kNone)
-            while (list.FSlots[slot].Older != kNone)
-                slot = list.FSlots[slot].Older;
-        FIndex[bucket] = slot == kNone ? kNone : copyOf[slot];
+            while (source.Older[slot] != kNone)
+                slot = source.Older[slot];
+        layout.Index[bucket] = slot == kNone ? kNone : copyOf[slot];
     }
     ForgetDataIdOrder();
 }
@@ -417,21 +528,24 @@ bool TMibObjectList::Release(const TMibObject* mibObject)
     const std::uint32_t slot = FindInstance(name, mibObject->GetInstanceName());
     if (slot == kNone)
         return false;
-    TSlot& entry = FSlots[slot];
-    if (--entry.RefCount > 0)
+    if (--FRefCounts[slot] > 0)
         return false;
-    FByName.erase(FByName.begin() + PositionOf(name, entry.Sequence));
+    TLayout& layout = OwnLayout();
+    layout.ByName.erase(layout.ByName.begin() + PositionOf(name, layout.Sequence[slot]));
     ForgetDataIdOrder();
-    const std::size_t mask = FIndex.size() - 1;
-    std::size_t bucket = BucketOfSlot(slot);
-    while (FIndex[bucket] != slot)
+    const std::size_t mask = layout.Index.size() - 1;
+    std::size_t bucket = BucketOfSlot(layout, slot);
+    while (layout.Index[bucket] != slot)
         bucket = (bucket + 1) & mask;
-    if (entry.Older != kNone)
-        FIndex[bucket] = entry.Older;
+    if (layout.Older[slot] != kNone)
+        layout.Index[bucket] = layout.Older[slot];
     else
-        UnindexBucket(bucket);
-    entry = TSlot{nullptr, 0, FFreeSlot, 0};
-    FFreeSlot = slot;
+        UnindexBucket(layout, bucket);
+    FObjects[slot] = nullptr;
+    FRefCounts[slot] = 0;
+    layout.Older[slot] = layout.FreeSlot;
+    layout.Sequence[slot] = 0;
+    layout.FreeSlot = slot;
     return true;
 }
 
@@ -446,8 +560,8 @@ TMibObject* TMibObjectList::FindOrCreateInstance(const TMibObjectSpec& spec, con
                                                  const std::function<std::unique_ptr<TMibObject>()>& create)
 {
     if (const std::uint32_t held = FindInstance(spec.ComponentName, instanceName); held != kNone) {
-        ++FSlots[held].RefCount;
-        return FSlots[held].MibObject;
+        ++FRefCounts[held];
+        return FObjects[held];
     }
     // Owned from here on by its holders, through FreeMibObject.
     TMibObject* made = create().release();
@@ -484,53 +598,66 @@ TMibObject* TMibObjectList::FindOrCreateCellForSpec(const TMibObjectClass& mibOb
 
 void TMibObjectList::Clear()
 {
-    FSlots.clear();
-    FFreeSlot = kNone;
-    FByName.clear();
+    FObjects.clear();
+    FRefCounts.clear();
+    FLayout.reset();
     ForgetDataIdOrder();
-    FIndex.clear();
 }
 
 void TMibObjectList::ClearAndFreeObjects()
 {
-    for (std::uint32_t slot : FByName)
-        delete FSlots[slot].MibObject;
+    for (std::uint32_t slot : Layout().ByName)
+        delete FObjects[slot];
     Clear();
 }
 
+// The squeezed layout has its slots in the order of the positions and its sequences numbered from
+// one in their old order, its index made afresh: lists that hold the same names in the same order
+// come to equal layouts, whatever their slots went through.
 void TMibObjectList::Squeeze()
 {
-    // Already tight: nothing to give back, and the index is as a rebuild would size it.
-    if (FFreeSlot == kNone && FSlots.size() == FSlots.capacity() && FByName.size() == FByName.capacity()
-        && FIndex.size() == (FByName.empty() ? 0 : IndexSizeFor(FByName.size())))
-        return;
-    if (FFreeSlot != kNone) {
-        // Renumbers the slots in use, in their old order.
-        std::vector<std::uint32_t> renumbered(FSlots.size(), kNone);
-        std::vector<TSlot> kept;
-        kept.reserve(FByName.size());
-        for (std::uint32_t slot = 0; slot < FSlots.size(); ++slot) {
-            if (FSlots[slot].MibObject) {
-                renumbered[slot] = static_cast<std::uint32_t>(kept.size());
-                kept.push_back(FSlots[slot]);
-            }
-        }
-        for (TSlot& slot : kept)
-            if (slot.Older != kNone)
-                slot.Older = renumbered[slot.Older];
-        for (std::uint32_t& slot : FByName)
-            slot = renumbered[slot];
+    const std::size_t count = static_cast<std::size_t>(Count());
+    if (count == 0) {
+        std::vector<TMibObject*>().swap(FObjects);
+        std::vector<std::int32_t>().swap(FRefCounts);
+        FLayout.reset();
         ForgetDataIdOrder();
-        FSlots = std::move(kept);
-        FFreeSlot = kNone;
-    }
-    FSlots.shrink_to_fit();
-    FByName.shrink_to_fit();
-    if (FByName.empty()) {
-        std::vector<std::uint32_t>().swap(FIndex);
         return;
     }
-    RebuildIndex(IndexSizeFor(FByName.size()));
+    // Unchanged since it was squeezed.
+    if (FLayout->Shared)
+        return;
+    const TLayout& old = *FLayout;
+    std::vector<std::uint32_t> positionOf(FObjects.size(), kNone);
+    for (std::uint32_t position = 0; position < count; ++position)
+        positionOf[old.ByName[position]] = position;
+    std::vector<std::uint32_t> byAge(count);
+    std::iota(byAge.begin(), byAge.end(), 0u);
+    std::sort(byAge.begin(), byAge.end(), [&old](std::uint32_t a, std::uint32_t b) {
+        return old.Sequence[old.ByName[a]] < old.Sequence[old.ByName[b]];
+    });
+    auto layout = std::make_shared<TLayout>();
+    layout->Sequence.resize(count);
+    for (std::uint32_t age = 0; age < count; ++age)
+        layout->Sequence[byAge[age]] = age + 1;
+    layout->LastSequence = count;
+    layout->Older.resize(count);
+    layout->ByName.resize(count);
+    std::vector<TMibObject*> objects(count);
+    std::vector<std::int32_t> refCounts(count);
+    for (std::uint32_t position = 0; position < count; ++position) {
+        const std::uint32_t slot = old.ByName[position];
+        const std::uint32_t older = old.Older[slot];
+        layout->Older[position] = older == kNone ? kNone : positionOf[older];
+        layout->ByName[position] = position;
+        objects[position] = FObjects[slot];
+        refCounts[position] = FRefCounts[slot];
+    }
+    FObjects = std::move(objects);
+    FRefCounts = std::move(refCounts);
+    RebuildIndex(*layout, IndexSizeFor(count));
+    ForgetDataIdOrder();
+    FLayout = ShareLayout(std::move(layout));
 }
 
 void TMibObjectList::WriteEntries(TWriter& writer) const

@@ -38,7 +38,7 @@ public:
     TMibObjectList(const TMibObjectList&) = delete;
     TMibObjectList& operator=(const TMibObjectList&) = delete;
 
-    int Count() const { return static_cast<int>(FByName.size()); }
+    int Count() const { return FLayout ? static_cast<int>(FLayout->ByName.size()) : 0; }
     // Positions follow the component names, ignoring case; entries of one component stand in
     // reverse order of addition.
     TMibObject* GetMibObject(int index) const;
@@ -76,8 +76,8 @@ public:
     // Forgets every entry; the objects survive.
     void Clear();
     void ClearAndFreeObjects();
-    // Gives back the room kept for growth, once a list that lives long is complete; cheap when
-    // there is none.
+    // Gives back the room kept for growth, once a list that lives long is complete, and shares the
+    // list's layout with the lists whose layout is the same; cheap when nothing changed since.
     void Squeeze();
 
     // The raw values of the objects, as the polled-value cache keeps them.
@@ -92,23 +92,39 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    // One entry per addition. A device's lists hold thousands of entries, so an entry is one small
-    // record in one array, and the orders and the name index below refer to it by number; a
-    // released slot is reused by the next addition.
-    struct TSlot {
-        TMibObject* MibObject = nullptr;
-        std::int32_t RefCount = 0;
+    // Where the entries stand, apart from the objects: slots, orders and the name index. A device's
+    // long-lived lists hold thousands of entries, and every device of one interface holds the same
+    // names in the same order, so a squeezed list shares its layout with every list that has an
+    // equal one; a shared layout is never changed again, and a list that changes takes its own copy.
+    // One entry per addition, by slot; a released slot is reused by the next addition.
+    struct TLayout {
         // The entry of the same component and instance name added before this one; for a free
         // slot, the next free one.
-        std::uint32_t Older = kNone;
+        std::vector<std::uint32_t> Older;
         // Order of addition: one component's entries stand in falling order of it.
-        std::uint64_t Sequence = 0;
+        std::vector<std::uint64_t> Sequence;
+        // Slots in the order of the positions: component names ignoring case, then newest first.
+        std::vector<std::uint32_t> ByName;
+        // The name index: open addressing on the hash of component and instance name, each bucket
+        // the slot of the newest entry of its name (older duplicates hang off it) or kNone.
+        std::vector<std::uint32_t> Index;
+        std::uint32_t FreeSlot = kNone;
+        std::uint64_t LastSequence = 0;
+        // Shared through the pool of layouts: read only.
+        bool Shared = false;
+
+        bool operator==(const TLayout& other) const;
     };
     // In the order of the data ids' decimal texts.
     struct TDataIdEntry {
         std::int32_t DataId;
         std::uint32_t Slot;
     };
+
+    const TLayout& Layout() const;
+    // The layout, made or copied first when there is none or it is shared.
+    TLayout& OwnLayout();
+    static std::shared_ptr<TLayout> ShareLayout(std::shared_ptr<TLayout> layout);
 
     TMibObject* FindOrCreateInstance(const TMibObjectSpec& spec, const QString& instanceName,
                                      const std::function<std::unique_ptr<TMibObject>()>& create);
@@ -121,27 +137,23 @@ private:
     int PositionOf(const QString& componentName, std::uint64_t sequence) const;
     const QString& NameAt(std::uint32_t slot) const;
 
-    // The name index: open addressing on the hash of component and instance name, each bucket the
-    // slot of the newest entry of its name (older duplicates hang off it) or kNone.
-    std::size_t BucketOf(const QString& componentName, const QString& instanceName) const;
-    std::size_t BucketOfSlot(std::uint32_t slot) const;
-    void IndexSlot(std::uint32_t slot);
-    void UnindexBucket(std::size_t bucket);
-    void RebuildIndex(std::size_t buckets);
+    std::size_t BucketOfSlot(const TLayout& layout, std::uint32_t slot) const;
+    void IndexSlot(TLayout& layout, std::uint32_t slot);
+    void UnindexBucket(TLayout& layout, std::size_t bucket);
+    void RebuildIndex(TLayout& layout, std::size_t buckets);
 
     // The data-id order, made when first asked for after a change: nothing in the program walks
     // it on the way of a poll, so a device's lists do not keep it.
     const std::vector<TDataIdEntry>& ByDataId() const;
     void ForgetDataIdOrder();
 
-    std::vector<TSlot> FSlots;
-    std::uint32_t FFreeSlot = kNone;
-    // Slots in the order of the positions: component names ignoring case, then newest first.
-    std::vector<std::uint32_t> FByName;
+    // What is the device's own, by slot: the object (null in a free slot) and its references.
+    std::vector<TMibObject*> FObjects;
+    std::vector<std::int32_t> FRefCounts;
+    // Null while the list never held an entry.
+    std::shared_ptr<TLayout> FLayout;
     mutable std::vector<TDataIdEntry> FByDataId;
     mutable bool FByDataIdMade = false;
-    std::vector<std::uint32_t> FIndex;
-    std::uint64_t FSequence = 0;
 };
 
 using TMibObjectListRef = std::shared_ptr<TMibObjectList>;

@@ -99,7 +99,7 @@ QString TMibObject::GetValueAsString() const
 {
     if (!FValueIsSet)
         return QStringLiteral("?");
-    if (const auto* enumeration = FSpec->GetEnumeratedType()) {
+    if (const auto* enumeration = GetSpec()->GetEnumeratedType()) {
         const TEnumValue* value = enumeration->FindValue(GetIntegerValue());
         return value ? value->GetDisplayName() : QString::number(GetIntegerValue());
     }
@@ -111,13 +111,13 @@ QString TMibObject::GetValueAsString() const
         return text;
     switch (SysType()) {
     case TSysType::stInteger:
-        if (FSpec->IsScaledInteger())
-            return FSpec->FormatReal(static_cast<float>(FSpec->ToDisplayReal(GetRealValue())));
+        if (GetSpec()->IsScaledInteger())
+            return GetSpec()->FormatReal(static_cast<float>(GetSpec()->ToDisplayReal(GetRealValue())));
         if (IsUnsignedPrimitive())
-            return QString::number(FSpec->ToDisplayCardinal(GetCardinalValue()));
-        return QString::number(FSpec->ToDisplayInteger(GetIntegerValue()));
+            return QString::number(GetSpec()->ToDisplayCardinal(GetCardinalValue()));
+        return QString::number(GetSpec()->ToDisplayInteger(GetIntegerValue()));
     case TSysType::stReal:
-        return FSpec->FormatReal(static_cast<float>(FSpec->ToDisplayReal(GetRealValue())));
+        return GetSpec()->FormatReal(static_cast<float>(GetSpec()->ToDisplayReal(GetRealValue())));
     case TSysType::stString:
         return StoredText();
     case TSysType::stBoolean:
@@ -133,7 +133,7 @@ QString TMibObject::GetValueAsString() const
 QString TMibObject::RenderByDisplayKind(bool& rendered) const
 {
     rendered = true;
-    switch (FSpec->MibType->DisplayKind) {
+    switch (GetSpec()->MibType->DisplayKind) {
     case TMibDisplayKind::dkTime:
         return TimeText(GetDateTimeValue());
     case TMibDisplayKind::dkDate:
@@ -159,17 +159,17 @@ QString TMibObject::RenderByDisplayKind(bool& rendered) const
 
 void TMibObject::SetValueAsString(const QString& s)
 {
-    if (const auto* enumeration = FSpec->GetEnumeratedType()) {
+    if (const auto* enumeration = GetSpec()->GetEnumeratedType()) {
         const TEnumValue* value = enumeration->FindValueByDisplayName(s);
         if (!value)
             value = enumeration->FindValueByName(s);
         if (!value)
             throw EMibObjectEnumeratedValueError(
-                TranslateFormat(QStringLiteral("'%s' is not a valid value for %s."), {s, FSpec->GetDisplayName()}));
+                TranslateFormat(QStringLiteral("'%s' is not a valid value for %s."), {s, GetSpec()->GetDisplayName()}));
         SetIntegerValue(value->Value);
         return;
     }
-    switch (FSpec->MibType->DisplayKind) {
+    switch (GetSpec()->MibType->DisplayKind) {
     case TMibDisplayKind::dkTime:
         SetDateTimeValue(ParseTimeText(s));
         return;
@@ -200,14 +200,14 @@ void TMibObject::SetValueAsString(const QString& s)
     }
     switch (SysType()) {
     case TSysType::stInteger:
-        if (FSpec->IsScaledInteger()) {
+        if (GetSpec()->IsScaledInteger()) {
             SetRealFromString(s);
         } else if (IsUnsignedPrimitive()) {
-            const std::uint32_t value = FSpec->FromDisplayCardinal(StrToUnsignedInt(s));
+            const std::uint32_t value = GetSpec()->FromDisplayCardinal(StrToUnsignedInt(s));
             CheckCardinalRange(value);
             SetCardinalValue(value);
         } else {
-            const std::int32_t value = FSpec->FromDisplayInteger(StrToSignedInt(s));
+            const std::int32_t value = GetSpec()->FromDisplayInteger(StrToSignedInt(s));
             CheckIntegerRange(value);
             SetIntegerValue(value);
         }
@@ -242,18 +242,18 @@ void TMibObject::SetRealFromString(const QString& s)
     else if (text.compare(TranslateText(QStringLiteral("-inf")), Qt::CaseInsensitive) == 0)
         value = -std::numeric_limits<double>::infinity();
     else
-        value = FSpec->FromDisplayReal(ParseDisplayReal(s));
+        value = GetSpec()->FromDisplayReal(ParseDisplayReal(s));
     CheckRealRange(value);
-    if (FSpec->IsScaledInteger()) {
+    if (GetSpec()->IsScaledInteger()) {
         // The count of units must fit the integer type, whatever the item's range allows.
-        const double count = std::nearbyint(static_cast<double>(static_cast<float>(value)) / FSpec->GetPrecisionScale());
-        const auto* primitive = FSpec->GetPrimitiveType();
-        const TTypeLimits limits = IntegerTypeLimits(FSpec->MibType->MaxSize, !primitive || primitive->Signed);
+        const double count = std::nearbyint(static_cast<double>(static_cast<float>(value)) / GetSpec()->GetPrecisionScale());
+        const auto* primitive = GetSpec()->GetPrimitiveType();
+        const TTypeLimits limits = IntegerTypeLimits(GetSpec()->MibType->MaxSize, !primitive || primitive->Signed);
         if (!(count >= static_cast<double>(limits.Minimum) && count <= static_cast<double>(limits.Maximum))) {
-            const double scale = FSpec->GetPrecisionScale();
-            EMibObjectRangeError e = EMibObjectRangeError::CreateForReal(FSpec->ToDisplayReal(value),
-                                                                         FSpec->ToDisplayReal(limits.Maximum * scale),
-                                                                         FSpec->ToDisplayReal(limits.Minimum * scale));
+            const double scale = GetSpec()->GetPrecisionScale();
+            EMibObjectRangeError e = EMibObjectRangeError::CreateForReal(GetSpec()->ToDisplayReal(value),
+                                                                         GetSpec()->ToDisplayReal(limits.Maximum * scale),
+                                                                         GetSpec()->ToDisplayReal(limits.Minimum * scale));
             throw e;
         }
     }
@@ -278,10 +278,10 @@ void TMibObject::SetBooleanFromString(const QString& s)
 void TMibObject::SetBinaryFromString(const QString& s)
 {
     const int count = static_cast<int>(s.size() / 2);
-    if (s.size() % 2 != 0 || count < FSpec->MibType->MinSize || count > FSpec->MibType->MaxSize || !IsHexText(s))
+    if (s.size() % 2 != 0 || count < GetSpec()->MibType->MinSize || count > GetSpec()->MibType->MaxSize || !IsHexText(s))
         throw EMibObjectEnumeratedValueError(
             TranslateFormat(QStringLiteral("'%s' is not a valid value for Binary[%d..%d]."),
-                            {s, FSpec->MibType->MinSize, FSpec->MibType->MaxSize}));
+                            {s, GetSpec()->MibType->MinSize, GetSpec()->MibType->MaxSize}));
     const QByteArray bytes = QByteArray::fromHex(s.toLatin1());
     SetRawValue(bytes.constData(), static_cast<int>(bytes.size()));
 }
@@ -299,11 +299,11 @@ void TMibObject::SetPasswordFromString(const QString& s)
 
 TDateTime TMibObject::GetDateTimeValue() const
 {
-    const auto* primitive = FSpec->GetPrimitiveType();
+    const auto* primitive = GetSpec()->GetPrimitiveType();
     const bool isSigned = !primitive || primitive->Signed;
     const std::uint32_t raw = Load32();
     const double seconds = isSigned ? static_cast<double>(static_cast<std::int32_t>(raw)) : static_cast<double>(raw);
-    switch (FSpec->MibType->DisplayKind) {
+    switch (GetSpec()->MibType->DisplayKind) {
     case TMibDisplayKind::dkDate:
         return static_cast<std::int32_t>(raw) + kUnixEpochDateTime;
     case TMibDisplayKind::dkTime:
@@ -320,7 +320,7 @@ TDateTime TMibObject::GetDateTimeValue() const
 
 void TMibObject::SetDateTimeValue(TDateTime value)
 {
-    switch (FSpec->MibType->DisplayKind) {
+    switch (GetSpec()->MibType->DisplayKind) {
     case TMibDisplayKind::dkDate: {
         const double days = std::trunc(value) - kUnixEpochDateTime;
         const TRange* range = GetRange();
@@ -399,7 +399,7 @@ void TMibObject::SetObjectIdFromString(const QString& s)
 
 void TMibObject::CheckIntegerRange(std::int32_t value) const
 {
-    InDisplayUnits(*FSpec, [&] {
+    InDisplayUnits(*GetSpec(), [&] {
         if (const TRange* range = GetRange())
             range->CheckInteger(value);
         else
@@ -409,7 +409,7 @@ void TMibObject::CheckIntegerRange(std::int32_t value) const
 
 void TMibObject::CheckCardinalRange(std::uint32_t value) const
 {
-    InDisplayUnits(*FSpec, [&] {
+    InDisplayUnits(*GetSpec(), [&] {
         if (const TRange* range = GetRange())
             range->CheckCardinal(value);
         else
@@ -419,7 +419,7 @@ void TMibObject::CheckCardinalRange(std::uint32_t value) const
 
 void TMibObject::CheckTypeRange(std::int64_t value) const
 {
-    const auto* primitive = FSpec->GetPrimitiveType();
+    const auto* primitive = GetSpec()->GetPrimitiveType();
     if (!primitive)
         return;
     const TTypeLimits limits = IntegerTypeLimits(primitive->MaxSize, primitive->Signed);
@@ -438,12 +438,12 @@ void TMibObject::CheckRealRange(double value) const
         throw EMibObjectValueError(QStringLiteral("\"NAN\" is not an acceptable value for this item"));
     if (range->Contains(value))
         return;
-    EMibObjectRangeError e = EMibObjectRangeError::CreateForReal(FSpec->ToDisplayReal(value),
-                                                                 FSpec->ToDisplayReal(range->Maximum),
-                                                                 FSpec->ToDisplayReal(range->Minimum));
-    e.SetMessage(Format(e.FormatText, {FSpec->FormatReal(static_cast<float>(e.Minimum)),
-                                       FSpec->FormatReal(static_cast<float>(e.Maximum)),
-                                       FSpec->FormatReal(static_cast<float>(e.Value))}));
+    EMibObjectRangeError e = EMibObjectRangeError::CreateForReal(GetSpec()->ToDisplayReal(value),
+                                                                 GetSpec()->ToDisplayReal(range->Maximum),
+                                                                 GetSpec()->ToDisplayReal(range->Minimum));
+    e.SetMessage(Format(e.FormatText, {GetSpec()->FormatReal(static_cast<float>(e.Minimum)),
+                                       GetSpec()->FormatReal(static_cast<float>(e.Maximum)),
+                                       GetSpec()->FormatReal(static_cast<float>(e.Value))}));
     throw e;
 }
 

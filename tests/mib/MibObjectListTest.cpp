@@ -56,6 +56,20 @@ protected:
         return names;
     }
 
+    // Each entry's instance name, references and the position a lookup of its name finds.
+    static QStringList NamesReferencesAndLookups(const TMibObjectList& list)
+    {
+        QStringList entries;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TMibObject* obj = list.GetMibObject(i);
+            entries << QStringLiteral("%1 %2 %3")
+                           .arg(obj->GetInstanceName().mid(kPrefix.size()))
+                           .arg(list.GetContainer(i).RefCount)
+                           .arg(list.IndexOfObjectId(obj->GetSpec()->ComponentName, obj->GetInstanceName()));
+        }
+        return entries;
+    }
+
     static QByteArray Saved(const TMibObjectList& list)
     {
         QByteArray bytes;
@@ -291,6 +305,58 @@ TEST_F(MibObjectListTest, SqueezingKeepsEveryEntryWhereItStands)
     for (TMibObject* cell : cells)
         if (cell)
             delete cell;
+}
+
+// Two devices' lists of the same names, squeezed, may share where their entries stand; whatever one
+// of them does afterwards (entries added, released, references counted, another squeeze) leaves the
+// other's positions, references and lookups as they were.
+TEST_F(MibObjectListTest, ListsOfTheSameNamesStayApartAfterTheyAreSqueezed)
+{
+    const TMibObjectClass& plain = MibObjectClassOf<TMibObject>();
+    TMibObjectList first;
+    TMibObjectList second;
+    auto fill = [&](TMibObjectList& list, bool churn) {
+        list.FindOrCreate(plain, "c-Alpha", FSpec);
+        for (int row = 1; row <= 30; ++row)
+            list.FindOrCreateCell(plain, "c-Cell", {row}, FSpec);
+        if (churn) {
+            // Another history to the same entries: a slot freed, later sequences.
+            TMibObject* passing = list.FindOrCreateCell(plain, "c-Cell", {31}, FSpec);
+            list.FreeMibObject(passing);
+        }
+        list.FindOrCreate(plain, "c-Gamma", FSpec);
+        list.Squeeze();
+    };
+    fill(first, false);
+    fill(second, true);
+    const auto snapshot = &MibObjectListTest::NamesReferencesAndLookups;
+    const QStringList secondBefore = snapshot(second);
+    ASSERT_EQ(snapshot(first), secondBefore);
+    for (int i = 0; i < first.Count(); ++i)
+        EXPECT_NE(first.GetMibObject(i), second.GetMibObject(i)) << i;
+
+    TMibObject* extra = first.FindOrCreateCell(plain, "c-Cell", {99}, FSpec);
+    TMibObject* alpha = first.FindOrCreate(plain, "c-Alpha", FSpec);
+    TMibObject* gone = first.FindOrCreateCell(plain, "c-Cell", {7}, FSpec);
+    first.Release(gone);
+    first.FreeMibObject(gone);
+    EXPECT_EQ(first.Count(), 32);
+    EXPECT_EQ(first.IndexOfObjectId("c-Cell", kPrefix + "5.1.2.7"), -1);
+    EXPECT_EQ(first.GetMibObject(first.IndexOfObjectId("c-Cell", kPrefix + "5.1.2.99")), extra);
+    EXPECT_EQ(snapshot(second), secondBefore);
+    EXPECT_EQ(second.IndexOfObjectId("c-Cell", kPrefix + "5.1.2.99"), -1);
+    EXPECT_GE(second.IndexOfObjectId("c-Cell", kPrefix + "5.1.2.7"), 0);
+
+    first.Squeeze();
+    EXPECT_EQ(first.GetContainer(first.IndexOfObjectId("c-Alpha", alpha->GetInstanceName())).RefCount, 2);
+    EXPECT_EQ(snapshot(second), secondBefore);
+    // Releasing every entry of the second list leaves the first whole.
+    const QStringList firstBefore = snapshot(first);
+    second.ClearAndFreeObjects();
+    second.Squeeze();
+    EXPECT_EQ(snapshot(first), firstBefore);
+    first.Release(alpha);
+    first.ClearAndFreeObjects();
 }
 
 // A request's copy of a list is taken in one pass when the copy starts empty; it must come out as

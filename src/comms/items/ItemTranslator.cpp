@@ -242,7 +242,9 @@ TCollectedItems TItemTranslator::CollectCommandItems(const TMibObject& item, con
     // In the order of the positions, as the walk of the whole list finds them.
     TCollectedItems items;
     const std::span<const std::pair<int, int>> candidates = positions.Of(item.GetSpec()->DataId, list);
-    items.reserve(candidates.size());
+    // A reply holds its items while its request is in flight: room for the command's members, not
+    // for every object of its data id (a device's cells of one command number hundreds).
+    items.reserve(std::min(candidates.size(), static_cast<std::size_t>(std::max(item.GetSpec()->GroupCount, 0))));
     for (const auto& [dataId, position] : candidates) {
         TMibObject* other = list.GetMibObject(position);
         if (SameCommandInstance(item, *other) && !items.emplace(other->GetSpec()->Position, other).second)

@@ -94,8 +94,17 @@ TLisko::~TLisko()
     if (PendingChanges)
         PendingChanges->DestroyMibObjects();
     // The coordinator's machine may still hold requests over the elements' objects.
-    if (PollingManager)
-        static_cast<TLiskoPollingManager&>(*PollingManager).Coordinator.reset();
+    if (PollingManager) {
+        auto& manager = static_cast<TLiskoPollingManager&>(*PollingManager);
+        manager.Coordinator.reset();
+        // The elements free the objects they own as they go, some of them (a battery test's
+        // conditional settings) still in a poll list; nothing polls any more, so the lists let
+        // go of every object first, and no later release walks past a freed one.
+        for (const TMibObjectListRef& list : {manager.InterfaceVersionsList, manager.SerialNumberList,
+                                              manager.CommsEnableList, manager.AlarmStateList, manager.Config1List,
+                                              manager.Config2List, manager.RealTime1List, manager.RealTime2List})
+            list->Clear();
+    }
     FreeLiskoElement(*this, DataAge);
     FreeLiskoElement(*this, BatteryTest);
     FreeLiskoElement(*this, LowVoltsDisconnect);

@@ -231,6 +231,11 @@ void TMiniPollingManager::PollComplete()
 {
     RaiseByRegistration("FMini.PollComplete", [](TMiniRps& rps) { rps.PollComplete(); },
                         "FMini.rpsRegistered", [](TMiniRps& rps) { rps.MarkRegistered(); });
+    // Objects that joined the polls with the poll's reads (present rectifiers, alarm entries of
+    // present slaves) keep the lists apart from other devices' until they are squeezed again; a
+    // list unchanged since its last squeeze costs nothing here.
+    Rps->MibObjects.Squeeze();
+    SqueezeLists();
 }
 
 bool TMiniPollingManager::hasConfigCrcChanged()

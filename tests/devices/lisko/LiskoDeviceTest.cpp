@@ -242,11 +242,13 @@ TEST_F(LiskoDevice, TheElementFactoriesMakeANewObjectOfTheDevicesInterfaceForEac
     EXPECT_EQ(element.CreateEditableTableObject(QStringLiteral("csi-Location"), {1}, 1), nullptr);
 
     // An element that goes takes its objects out of the poll lists first.
-    const TMibObject* current = Rps->System->FloatCurrent.get();
+    // Named before it goes: the freed object is not to be read.
+    const TMibObject& current = *Rps->System->FloatCurrent;
+    const QString component = current.GetSpec()->ComponentName;
+    const QString instance = current.GetInstanceName();
     Rps->RemoveElement(Rps->System.get());
     Rps->System.reset();
-    int index = -1;
-    EXPECT_FALSE(Manager().RealTime1List->FindMibObject(*current, index));
+    EXPECT_EQ(Manager().RealTime1List->IndexOfObjectId(component, instance), -1);
 }
 
 TEST_F(LiskoDevice, TheDataLogValuesTakeTheFloatCurrentAndMarkTheRestAsNoValue)
