@@ -35,7 +35,7 @@ set(OVD_TEST_COMPILE_OPTIONS -O0 -Wno-subobject-linkage)
 # the compiler cache. A file with its own moc output is compiled alone, and so is a file in
 # OVD_ALONE_SOURCES. The files of a batched suite must not share names in their anonymous namespaces;
 # a suite whose files still do is built file by file (ALONE).
-set(OVD_TEST_BATCH 16)
+set(OVD_TEST_BATCH 8)
 # Library files (and the device simulator's) that share names of internal linkage with a neighbour
 # (by their path in the checkout).
 set(OVD_ALONE_SOURCES
@@ -99,12 +99,6 @@ function(ovd_batch_sources name out base)
   endforeach()
   list(SORT batched)
   list(LENGTH batched left)
-  # As few batches as OVD_TEST_BATCH allows, of even sizes.
-  set(size ${OVD_TEST_BATCH})
-  if(left GREATER 0)
-    math(EXPR size "(${left} + ${OVD_TEST_BATCH} - 1) / ${OVD_TEST_BATCH}")
-    math(EXPR size "(${left} + ${size} - 1) / ${size}")
-  endif()
   set(content "")
   set(count 0)
   set(index 0)
@@ -113,7 +107,7 @@ function(ovd_batch_sources name out base)
     string(APPEND content "#include \"${relative}\"\n")
     math(EXPR count "${count} + 1")
     math(EXPR left "${left} - 1")
-    if(count EQUAL size OR left EQUAL 0)
+    if(count EQUAL OVD_TEST_BATCH OR left EQUAL 0)
       set(batch ${CMAKE_CURRENT_BINARY_DIR}/batches/${name}_${index}.cpp)
       file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
       list(APPEND kept ${batch})
