@@ -20,6 +20,7 @@
 #include "polling/GlobalPendingChangeList.h"
 #include "devices/framework/RpsList.h"
 #include "devices/framework/ShellState.h"
+#include "forms/FrozenUpdates.h"
 #include "i18n/forms/MessageDlg.h"
 
 #include <QApplication>
@@ -49,28 +50,6 @@ TViewPageKind KindOfView(int view)
         return vpPendingChanges;
     }
 }
-
-// The window stops drawing while the page is swapped.
-class TUpdatesLock {
-public:
-    // The window's own setting: one inherited from a frozen parent must not stay behind on it.
-    explicit TUpdatesLock(QWidget* window) : FWindow(window), FWasEnabled(window && !window->testAttribute(Qt::WA_ForceUpdatesDisabled))
-    {
-        if (FWindow)
-            FWindow->setUpdatesEnabled(false);
-    }
-    ~TUpdatesLock()
-    {
-        if (FWindow && FWasEnabled)
-            FWindow->setUpdatesEnabled(true);
-    }
-    TUpdatesLock(const TUpdatesLock&) = delete;
-    TUpdatesLock& operator=(const TUpdatesLock&) = delete;
-
-private:
-    QPointer<QWidget> FWindow;
-    bool FWasEnabled;
-};
 
 QString ClassNameOf(const QObject& object)
 {
@@ -270,7 +249,7 @@ void TBrowser::SelectNode(TNode* node)
     GatherIds(ids);
     switch (FViewType) {
     case bvSystem: {
-        TUpdatesLock lock(FWindow.Widget());
+        const TFrozenUpdates frozen(FWindow.Widget());
         ClosePage();
         CreateViewPage();
         break;
@@ -294,7 +273,7 @@ void TBrowser::SelectNode(TNode* node)
                 open->SelectGroup(*pontal, BrowserModelServices().GroupNumberOfNode(*node));
             open->RefreshLog(false);
         } else if (group || !open || FViewPageKind != vpDataLog) {
-            TUpdatesLock lock(FWindow.Widget());
+            const TFrozenUpdates frozen(FWindow.Widget());
             ClosePage();
             CreateViewPage();
         } else {
@@ -330,7 +309,7 @@ void TBrowser::SetViewType(int view)
     if (view == FViewType || view < 0 || view >= kBrowserViewCount)
         return;
     FViewType = view;
-    TUpdatesLock lock(FWindow.Widget());
+    const TFrozenUpdates frozen(FWindow.Widget());
     ClosePage();
     CreateViewPage();
     UpdateStatusInfo();
@@ -338,7 +317,7 @@ void TBrowser::SetViewType(int view)
 
 void TBrowser::RecreatePage()
 {
-    TUpdatesLock lock(FWindow.Widget());
+    const TFrozenUpdates frozen(FWindow.Widget());
     ClosePage();
     CreateViewPage();
 }

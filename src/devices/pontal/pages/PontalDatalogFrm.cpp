@@ -15,6 +15,7 @@
 #include "devices/pontal/pages/PontalDataLogColumns.h"
 #include "devices/pontal/pages/PontalDataLogFormState.h"
 #include "devices/pontal/pages/PontalDataLogModel.h"
+#include "forms/FrozenUpdates.h"
 #include "i18n/forms/HelpContext.h"
 #include "platform/Guarded.h"
 #include "platform/Messages.h"
@@ -43,23 +44,13 @@ constexpr int kNewColumnWidth = 60;
 // Hourglass and frozen window while the columns are rebuilt.
 class TBusyWindow {
 public:
-    // Its own setting: one inherited from a frozen parent must not stay behind on it.
-    explicit TBusyWindow(QWidget& window) : FWindow(window), FWasEnabled(!window.testAttribute(Qt::WA_ForceUpdatesDisabled))
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        FWindow.setUpdatesEnabled(false);
-    }
-    ~TBusyWindow()
-    {
-        FWindow.setUpdatesEnabled(FWasEnabled);
-        QApplication::restoreOverrideCursor();
-    }
+    explicit TBusyWindow(QWidget& window) : FFrozen(&window) { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyWindow() { QApplication::restoreOverrideCursor(); }
     TBusyWindow(const TBusyWindow&) = delete;
     TBusyWindow& operator=(const TBusyWindow&) = delete;
 
 private:
-    QWidget& FWindow;
-    bool FWasEnabled;
+    TFrozenUpdates FFrozen;
 };
 
 bool IsDateOrTime(const QString& key)
@@ -270,10 +261,8 @@ void TPontalDatalogForm::RefreshLog(bool onlyIfChanged)
         return;
     }
     {
-        // The page's own setting: the browser creates and refreshes it inside its frozen window,
-        // and a disabled state taken from there would stay on the page, which would never paint.
-        const bool wasEnabled = !testAttribute(Qt::WA_ForceUpdatesDisabled);
-        setUpdatesEnabled(false);
+        // The browser creates and refreshes the page inside its own frozen window.
+        const TFrozenUpdates frozen(this);
         if (!onlyIfChanged) {
             // The manager frees its records: the list lets go of them first.
             FModel->SetItemCount(0);
@@ -284,7 +273,6 @@ void TPontalDatalogForm::RefreshLog(bool onlyIfChanged)
             UpdateCaption();
             --FChangeNotices;
         }
-        setUpdatesEnabled(wasEnabled);
     }
     if (!GetDBQueuer().IsDatabaseReady())
         ShowReason();
