@@ -126,7 +126,7 @@ TEST_F(NodeTest, OnlyNodesBelowTheRootCanBeDeletedAndNeverDuringALogPurge)
     }
 }
 
-class TCountingMap : public TTestMapNode {
+class TCountingMapNode : public TTestMapNode {
 public:
     using TTestMapNode::TTestMapNode;
     void UpdateAlarmState() override
@@ -139,7 +139,7 @@ public:
 
 TEST_F(NodeTest, AlarmStateClimbsToTheRootOnlyWhenTheHighestStateChanges)
 {
-    auto root = std::make_unique<TCountingMap>("Map Level 1");
+    auto root = std::make_unique<TCountingMapNode>("Map Level 1");
     auto& map = root->Add(std::make_unique<TTestMapNode>("North"));
     auto& a = map.Add(std::make_unique<TTestDeviceNode>("A", *Rps));
     auto& b = map.Add(std::make_unique<TTestDeviceNode>("B", *Rps));

@@ -29,7 +29,7 @@ constexpr int kBatteryTestState = 16703;
 constexpr int kBatteryTestStartTime = 16706;
 constexpr int kBatteryTestFailState = 16714;
 
-QByteArray Byte(int value)
+QByteArray ByteOf(int value)
 {
     return QByteArray(1, static_cast<char>(value));
 }
@@ -102,14 +102,14 @@ protected:
     void PlayController(int commandId, int newState, bool clearCommand)
     {
         Device->OnWritten = [this, commandId, newState, clearCommand](int dataId) {
-            if (dataId == commandId && Device->Data(dataId) == Byte(1))
+            if (dataId == commandId && Device->Data(dataId) == ByteOf(1))
                 FWrittenAt = static_cast<int>(Device->Log.size());
         };
         FTurn = [this, commandId, newState, clearCommand] {
             if (FWrittenAt >= 0 && Count(Read(kManualEqualiseState), FWrittenAt) >= 2) {
                 Device->SetData(kManualEqualiseState, Word(newState));
                 if (clearCommand)
-                    Device->SetData(commandId, Byte(0));
+                    Device->SetData(commandId, ByteOf(0));
                 FWrittenAt = -1;
             }
         };
@@ -154,7 +154,7 @@ TEST_F(FyrnaControl, ManualEqualiseStartsAndStopsByTheHandshake)
     equalise.Start();
     EXPECT_TRUE(equalise.IsStarting());
     ASSERT_TRUE(RunController([&] {
-        return equalise.IsActive() && Device->Data(kManualEqualiseStart) == Byte(2)
+        return equalise.IsActive() && Device->Data(kManualEqualiseStart) == ByteOf(2)
                && Device->Log.lastIndexOf(Read(kManualEqualiseState)) > Device->Log.lastIndexOf(Write(kManualEqualiseStart));
     })) << Trail(id);
     EXPECT_EQ(Count(Write(kManualEqualiseStart)), 2);
@@ -192,7 +192,7 @@ TEST_F(FyrnaControl, AControllerThatNeverChangesIsReleasedAtTheTimeOut)
     EXPECT_FALSE(equalise.IsStarting());
     EXPECT_FALSE(equalise.IsStarting());
     ASSERT_TRUE(RunUntil([&] {
-        return Device->Data(kManualEqualiseStart) == Byte(2)
+        return Device->Data(kManualEqualiseStart) == ByteOf(2)
                && Device->Log.lastIndexOf(Read(kManualEqualiseState)) > Device->Log.lastIndexOf(Write(kManualEqualiseStart));
     })) << Trail(id);
     EXPECT_EQ(Listed(id).GetManualEqualiseState(), 7);
@@ -422,18 +422,18 @@ TEST_F(FyrnaControl, ARunningBatteryTestIsSampledUntilItStops)
 TEST_F(FyrnaControl, TheFailStateIsResetInsideTheDatabaseTransactionThenPolled)
 {
     CreateDevice(120, 39);
-    Device->SetData(kBatteryTestFailState, Byte(1));
+    Device->SetData(kBatteryTestFailState, ByteOf(1));
     const int id = EnableRegistered();
     TFyrnaSimpleBatteryTestElement& test = *Listed(id).BatteryTest;
     EXPECT_TRUE(test.IsInFailState());
     Device->Log.clear();
-    Device->SetData(kBatteryTestFailState, Byte(0));
+    Device->SetData(kBatteryTestFailState, ByteOf(0));
     test.ResetFailState();
     EXPECT_TRUE(test.IsSetFlagPending());
     test.ResetFailState();
     ASSERT_TRUE(RunUntil([&] { return !test.IsSetFlagPending() && Device->Log.contains(Read(kBatteryTestState)); }))
         << Trail(id);
-    EXPECT_EQ(Device->Data(kBatteryTestFailState), Byte(2));
+    EXPECT_EQ(Device->Data(kBatteryTestFailState), ByteOf(2));
     EXPECT_EQ(Count(Write(kBatteryTestFailState)), 1);
     const int write = static_cast<int>(Device->Log.indexOf(Write(kBatteryTestFailState)));
     EXPECT_GT(write, Device->Log.indexOf(QStringLiteral("Open"))) << Trail(id);

@@ -23,7 +23,7 @@ namespace {
 // "rac-Report-Dial-Out" of real-time interface 106, a writable byte: the output of the tests.
 const QString kOutput = QStringLiteral("rac-Report-Dial-Out");
 constexpr int kOutputId = 16488;
-constexpr int kSecond = 1000;
+constexpr int kOneSecond = 1000;
 // Configuration 204 gives the digital outputs the analogue states' commands; real-time 106 has
 // their output's value and the value asked of it.
 constexpr int kRelayValueId = 16533;
@@ -164,7 +164,7 @@ protected:
     {
         return RunUntil(done, [this] {
             CommTimers.FireOne(GetAppConfig().GetFyrnaDatabaseStatePollDelay());
-            Timers.Fire(kSecond);
+            Timers.Fire(kOneSecond);
         });
     }
     int Index(const QString& entry, int from = 0) const { return static_cast<int>(Device->Log.indexOf(entry, from)); }

@@ -33,7 +33,7 @@ namespace {
 
 using enum TMonitorType;
 
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double kDaySeconds = 86400.0;
 
 // Counts the data-log rows a device writes of its real-time values.
 template <class T>
@@ -356,8 +356,8 @@ protected:
     // computer's current second behind the computer's.
     static void Behind(TRyndoClockElement& clock, int seconds)
     {
-        const double now = std::floor(NowDateTime() * kSecondsPerDay);
-        clock.DeviceTimeObject->SetDateTimeValue((now - seconds) / kSecondsPerDay);
+        const double now = std::floor(NowDateTime() * kDaySeconds);
+        clock.DeviceTimeObject->SetDateTimeValue((now - seconds) / kDaySeconds);
     }
 };
 
@@ -420,7 +420,7 @@ TEST_F(RyndoClockTest, TheDriftIsTruncatedToWholeSecondsAndComparedWithTheAccura
         EXPECT_EQ(Commands.size() - before, row.writes ? 1u : 0u);
         EXPECT_EQ(clock.CommandHandle != 0, row.writes);
         if (row.writes) {
-            EXPECT_NEAR(clock.Difference * kSecondsPerDay, row.behind + 0.5, 0.5);
+            EXPECT_NEAR(clock.Difference * kDaySeconds, row.behind + 0.5, 0.5);
         }
     }
 }
@@ -437,7 +437,7 @@ TEST_F(RyndoClockTest, OneWriteOfTheComputersTimeAtATimeLoggedWhenItSucceeds)
     EXPECT_EQ(write->SessionKind, skAnySession);
     EXPECT_EQ(write->StatusText, "Updating the clock.");
     // The value written is the computer's time when it is read.
-    EXPECT_NEAR(write->ValueObject->GetDateTimeValue() * kSecondsPerDay, NowDateTime() * kSecondsPerDay, 2);
+    EXPECT_NEAR(write->ValueObject->GetDateTimeValue() * kDaySeconds, NowDateTime() * kDaySeconds, 2);
 
     clock.RealTime2Changed();
     EXPECT_EQ(Commands.size(), 1u);

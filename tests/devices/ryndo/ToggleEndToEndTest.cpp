@@ -17,7 +17,7 @@ namespace {
 
 using enum TMonitorType;
 
-const QByteArray kPassword = "secret";
+const QByteArray kTogglePassword = "secret";
 
 // An action as the models' control elements hold one: its toggle item, and its state item (none
 // for a Kemba action without one) polled with the real-time values.
@@ -107,9 +107,9 @@ protected:
         ToggleId = RyndoDataId(*Spec, QString::fromLatin1(toggle));
         StateId = RyndoDataId(*Spec, QString::fromLatin1(state));
         ASSERT_GE(ToggleId, 0);
-        dynamic_cast<TRyndoPontal&>(*Rps).Password = QString::fromLatin1(kPassword);
+        dynamic_cast<TRyndoPontal&>(*Rps).Password = QString::fromLatin1(kTogglePassword);
         if (learnLogin)
-            LearnRyndoLogin(*Device, *Spec, kPassword);
+            LearnRyndoLogin(*Device, *Spec, kTogglePassword);
         Actions = std::make_unique<TRyndoToggleActions>(*Device, *Spec);
         if (StateId >= 0) {
             Device->SetData(StateId, QByteArray(1, 5));
@@ -280,7 +280,7 @@ TEST_F(ToggleEndToEnd, FailuresShowTheMessageWithTheLogInsTextOrTheDevicesErrorI
         Device->Log.clear();
         Device->AcceptWrites();
         Messages.Entries.clear();
-        dynamic_cast<TRyndoPontal&>(*Rps).Password = QString::fromLatin1(kPassword);
+        dynamic_cast<TRyndoPontal&>(*Rps).Password = QString::fromLatin1(kTogglePassword);
     }
 }
 

@@ -55,7 +55,7 @@ TEST_F(BinMibSpecReaderTest, FileWrittenByTheClassesLoadsIntoTheSameSpecificatio
 // One record of each class, laid out field by field as the files hold them.
 using TRecord = std::function<void(TEncryptedWriter&)>;
 
-QByteArray Bytes(const TRecord& record)
+QByteArray RecordBytes(const TRecord& record)
 {
     QByteArray bytes;
     TEncryptedWriter writer(bytes);
@@ -180,7 +180,7 @@ TEST_F(BinMibSpecReaderTest, EachClassHasItsStoredLayout)
         Strings(w, {"cr-Rects"});
         w.WriteBoolean(true);
     };
-    const QByteArray file = Bytes([&](TEncryptedWriter& w) {
+    const QByteArray file = RecordBytes([&](TEncryptedWriter& w) {
         Strings(w, {"MIB specification"});
         for (int value : {17, 20, 1, Ord(TMonitorType::Gelvo)})
             w.WriteInteger(value);
@@ -263,7 +263,7 @@ TEST_F(BinMibSpecReaderTest, EachClassHasItsStoredLayout)
         {&column, [&](TEncryptedWriter& w) { volts.Write(w); }},
     };
     for (size_t i = 0; i < std::size(writes); ++i)
-        EXPECT_EQ(Bytes(writes[i].second).toHex(), Bytes(*writes[i].first).toHex()) << "record " << i;
+        EXPECT_EQ(RecordBytes(writes[i].second).toHex(), RecordBytes(*writes[i].first).toHex()) << "record " << i;
 }
 
 TEST_F(BinMibSpecReaderTest, DamagedFilesFailWithTheirMessage)

@@ -15,7 +15,7 @@ namespace {
 const QString kRoot = QStringLiteral("1.3.6.1.4.1.32473.2.12");
 
 // Failed comparisons of texts show the texts.
-std::string S(const QString& text)
+std::string StdText(const QString& text)
 {
     return text.toStdString();
 }
@@ -46,18 +46,18 @@ TEST_F(XmlMibSpecReaderTest, Format9FileBuildsTypesItemsAndTables)
     EXPECT_EQ(spec.MinorVersion, 3);
 
     // Types: the body decides, the built-ins come first and win over a later namesake.
-    EXPECT_EQ(S(test::DumpType(*spec.FindMibType("Host-Data"), test::TDumpScope::Everything)),
-              S("type Host-Data size 6..6 kind 0 sys 4 signed 1 unicode 0 nan 0 utf8 0"));
-    EXPECT_EQ(S(test::DumpType(*spec.FindMibType("Site-Text"), test::TDumpScope::Everything)),
-              S("type Site-Text size 20..20 kind 0 sys 2 signed 1 unicode 0 nan 0 utf8 1"));
-    EXPECT_EQ(S(test::DumpType(*spec.FindMibType("Flags"), test::TDumpScope::Everything)),
-              S("type Flags size 2..2 kind 0 sys 4 signed 1 unicode 0 nan 0 utf8 0"));
-    EXPECT_EQ(S(test::DumpType(*spec.FindMibType("Level16"), test::TDumpScope::Everything)),
-              S("type Level16 size 2..2 kind 0 sys 0 signed 0 unicode 0 nan 1 utf8 0"));
-    EXPECT_EQ(S(test::DumpType(*spec.FindMibType("Time"), test::TDumpScope::Everything)),
-              S("type Time size 4..4 kind 1 sys 0 signed 0 unicode 0 nan 0 utf8 0"));
-    EXPECT_EQ(S(test::DumpType(*spec.FindMibType("Unsigned8"), test::TDumpScope::Everything)),
-              S("type Unsigned8 size 1..1 kind 0 sys 0 signed 0 unicode 0 nan 0 utf8 0"));
+    EXPECT_EQ(StdText(test::DumpType(*spec.FindMibType("Host-Data"), test::TDumpScope::Everything)),
+              StdText("type Host-Data size 6..6 kind 0 sys 4 signed 1 unicode 0 nan 0 utf8 0"));
+    EXPECT_EQ(StdText(test::DumpType(*spec.FindMibType("Site-Text"), test::TDumpScope::Everything)),
+              StdText("type Site-Text size 20..20 kind 0 sys 2 signed 1 unicode 0 nan 0 utf8 1"));
+    EXPECT_EQ(StdText(test::DumpType(*spec.FindMibType("Flags"), test::TDumpScope::Everything)),
+              StdText("type Flags size 2..2 kind 0 sys 4 signed 1 unicode 0 nan 0 utf8 0"));
+    EXPECT_EQ(StdText(test::DumpType(*spec.FindMibType("Level16"), test::TDumpScope::Everything)),
+              StdText("type Level16 size 2..2 kind 0 sys 0 signed 0 unicode 0 nan 1 utf8 0"));
+    EXPECT_EQ(StdText(test::DumpType(*spec.FindMibType("Time"), test::TDumpScope::Everything)),
+              StdText("type Time size 4..4 kind 1 sys 0 signed 0 unicode 0 nan 0 utf8 0"));
+    EXPECT_EQ(StdText(test::DumpType(*spec.FindMibType("Unsigned8"), test::TDumpScope::Everything)),
+              StdText("type Unsigned8 size 1..1 kind 0 sys 0 signed 0 unicode 0 nan 0 utf8 0"));
     const auto* mode = dynamic_cast<const TMibEnumeratedType*>(spec.FindMibType("Mode"));
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(test::DumpType(*mode, test::TDumpScope::Everything), "type Mode size 1..1 kind 0 off=0 idle=1 test=2 on=3");
@@ -73,15 +73,15 @@ TEST_F(XmlMibSpecReaderTest, Format9FileBuildsTypesItemsAndTables)
     EXPECT_EQ(Item(spec, "csv-Site-Name").DataId, 16389);
     EXPECT_FALSE(spec.HasMibComponent("rrt-Unused"));
 
-    EXPECT_EQ(S(test::DumpComponent(Item(spec, "csv-Float-Voltage"), test::TDumpScope::Everything)),
-              S("csv-Float-Voltage " + kRoot + ".1.3 depth 2 data 16389 pos 2 type Unsigned16 access 3 units 'V' desc "
+    EXPECT_EQ(StdText(test::DumpComponent(Item(spec, "csv-Float-Voltage"), test::TDumpScope::Everything)),
+              StdText("csv-Float-Voltage " + kRoot + ".1.3 depth 2 data 16389 pos 2 type Unsigned16 access 3 units 'V' desc "
                 "'Float <b>voltage</b> of the batteries' protocol 0 temp 0 layout 20/0/4/44 decimals 2 range 40.5..60 "
                 "community 0 caption ''"));
     EXPECT_EQ(Item(spec, "csv-Site-Name").Caption, "Site");
     EXPECT_EQ(Item(spec, "csv-Site-Name").Community, TMibCommunity::mcSystemUnique);
     // A Config group passes no community down in format 9.
-    EXPECT_EQ(S(test::DumpComponent(Item(spec, "rrt-Battery-Temp"), test::TDumpScope::Everything)),
-              S("rrt-Battery-Temp " + kRoot + ".1.6 depth 0 data 16390 pos 1 type Level16 access 1 units 'degrees C' desc "
+    EXPECT_EQ(StdText(test::DumpComponent(Item(spec, "rrt-Battery-Temp"), test::TDumpScope::Everything)),
+              StdText("rrt-Battery-Temp " + kRoot + ".1.6 depth 0 data 16390 pos 1 type Level16 access 1 units 'degrees C' desc "
                 "'Measured at the string' protocol 0 temp 1 layout 0/0/3/7 range -5..inf community 4 caption ''"));
     EXPECT_EQ(Item(spec, "rrt-Mode").Access, TMibAccess::maReadOnly);
     EXPECT_EQ(Item(spec, "rrw-Mode").Access, TMibAccess::maWriteOnly);
@@ -101,8 +101,8 @@ TEST_F(XmlMibSpecReaderTest, TablesRulesAndConfigurationComponents)
     const auto* rect = dynamic_cast<const TMibTableType*>(spec.FindMibType("cr-Rect"));
     ASSERT_NE(rect, nullptr);
     // A second command on the same table adds its items as further columns.
-    EXPECT_EQ(S(test::DumpType(*rect, test::TDumpScope::Everything)),
-              S("type cr-Rect size 0..0 kind 0 index 1 rows 16 columns cr-Rect-Index crect-Rect-Voltage crect2-Rect-Current"));
+    EXPECT_EQ(StdText(test::DumpType(*rect, test::TDumpScope::Everything)),
+              StdText("type cr-Rect size 0..0 kind 0 index 1 rows 16 columns cr-Rect-Index crect-Rect-Voltage crect2-Rect-Current"));
     EXPECT_EQ(rect->GetColumn(0)->ObjectId, kRoot + ".3.1");
     EXPECT_EQ(rect->GetColumn(1)->ObjectId, kRoot + ".3.5");
     EXPECT_EQ(rect->GetColumn(0)->Caption, "Num");
@@ -116,8 +116,8 @@ TEST_F(XmlMibSpecReaderTest, TablesRulesAndConfigurationComponents)
     ASSERT_NE(modeTable, nullptr);
     EXPECT_EQ(modeTable->RowCount, 4);
     const TMibTableColumnSpec& flags = spec.GetColumnSpec("rmt-Mode-Flags");
-    EXPECT_EQ(S(test::DumpComponent(flags, test::TDumpScope::Everything)),
-              S("rmt-Mode-Flags " + kRoot + ".4.3 depth 0 data 16394 pos 0 type Flags access 1 units '\u00b0C' desc '' "
+    EXPECT_EQ(StdText(test::DumpComponent(flags, test::TDumpScope::Everything)),
+              StdText("rmt-Mode-Flags " + kRoot + ".4.3 depth 0 data 16394 pos 0 type Flags access 1 units '\u00b0C' desc '' "
                 "protocol 0 temp 0 layout 0/0/0/0 community 4 caption 'Flags' table cr-Mode-Table block 1"));
     EXPECT_EQ(modeTable->GetColumn(0)->Caption, "Mode");
 
@@ -228,8 +228,8 @@ TEST_F(XmlMibSpecReaderTest, ACommandNamingItsTableFindsTheColumnsOfThatTable)
     EXPECT_EQ(spec.GetColumnSpec("ry2-Exists").ObjectId, kRoot + ".3.5");
     const auto* yearly = dynamic_cast<const TMibTableType*>(spec.FindMibType("cr-Yearly"));
     ASSERT_NE(yearly, nullptr);
-    EXPECT_EQ(S(test::DumpType(*yearly, test::TDumpScope::Everything)),
-              S("type cr-Yearly size 0..0 kind 0 index 1 rows 4 columns cr-Yearly-Index ry2-Exists ry-Latest"));
+    EXPECT_EQ(StdText(test::DumpType(*yearly, test::TDumpScope::Everything)),
+              StdText("type cr-Yearly size 0..0 kind 0 index 1 rows 4 columns cr-Yearly-Index ry2-Exists ry-Latest"));
     // Both XML forms and the object-stream form agree.
     EXPECT_EQ(test::DumpSpec(Load("Hesta-MIB-21.bix", ToBix(text))).mid(1), test::DumpSpec(spec).mid(1));
     EXPECT_EQ(test::DumpSpec(Load("Hesta-MIB-21.bin", test::WriteBinMibSpec(spec)), test::TDumpScope::BinForm),

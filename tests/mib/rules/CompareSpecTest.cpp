@@ -11,7 +11,7 @@ namespace ovd {
 namespace {
 
 // Item names in braces, constants as written.
-QString Shown(const TOperandSpec* operand)
+QString OperandText(const TOperandSpec* operand)
 {
     return operand ? operand->GetDisplayText([](const QString& id) { return QLatin1Char('{') + id + QLatin1Char('}'); })
                    : QStringLiteral("nil");
@@ -44,9 +44,9 @@ TEST(CompareSpec, ParsesIntoOperandTreesInTheLanguagesOwnOrder)
     for (const Case& c : cases) {
         TNumericComparisonSpec spec;
         spec.ParseExpression(QString::fromLatin1(c.expression));
-        EXPECT_EQ(Shown(spec.Left.get()), QLatin1String(c.left)) << c.expression;
+        EXPECT_EQ(OperandText(spec.Left.get()), QLatin1String(c.left)) << c.expression;
         EXPECT_EQ(spec.Operator, QLatin1String(c.op)) << c.expression;
-        EXPECT_EQ(Shown(spec.Right.get()), QLatin1String(c.right)) << c.expression;
+        EXPECT_EQ(OperandText(spec.Right.get()), QLatin1String(c.right)) << c.expression;
     }
 
     TNumericComparisonSpec spec;
@@ -182,9 +182,9 @@ TEST(CompareSpecStream, BothFormsReadBackWhatTheyWrote)
     reader.ReadString();
     const auto readBack = TRuleSpec::CreateFromReader(QStringLiteral("TNumericComparisonSpec"), reader);
     const auto& read = dynamic_cast<const TNumericComparisonSpec&>(*readBack);
-    EXPECT_EQ(Shown(read.Left.get()), QStringLiteral("( ( {1.1.1} - {1.1.2} ) / 2 )"));
+    EXPECT_EQ(OperandText(read.Left.get()), QStringLiteral("( ( {1.1.1} - {1.1.2} ) / 2 )"));
     EXPECT_EQ(read.Operator, QStringLiteral(">="));
-    EXPECT_EQ(Shown(read.Right.get()), QStringLiteral("-0.5"));
+    EXPECT_EQ(OperandText(read.Right.get()), QStringLiteral("-0.5"));
 }
 
 TEST(CompareSpecStream, TheStoredLayoutAndItsUnknownParts)

@@ -14,7 +14,7 @@
 namespace ovd::test {
 namespace {
 
-using B = TBelkoSystemForm;
+using BelkoSystem = TBelkoSystemForm;
 
 class BelkoSystemPageTest : public BelkoPagesWorld {
 protected:
@@ -47,11 +47,11 @@ TEST_F(BelkoSystemPageTest, SlaveButtonsStandInSlaveOrderWithoutGaps)
     rps.Slave1Fitted = true;
     rps.Slave3Fitted = true;
     TBelkoSystemForm& page = Open();
-    const TOurSpeedButton* s1 = page.Button(B::cbLVDS1);
-    const TOurSpeedButton* s2 = page.Button(B::cbLVDS2);
-    const TOurSpeedButton* s3 = page.Button(B::cbLVDS3);
+    const TOurSpeedButton* s1 = page.Button(BelkoSystem::cbLVDS1);
+    const TOurSpeedButton* s2 = page.Button(BelkoSystem::cbLVDS2);
+    const TOurSpeedButton* s3 = page.Button(BelkoSystem::cbLVDS3);
     const int top = s1->y();
-    EXPECT_EQ(top, page.Button(B::cbLVD2)->geometry().bottom() + 1);
+    EXPECT_EQ(top, page.Button(BelkoSystem::cbLVD2)->geometry().bottom() + 1);
     EXPECT_TRUE(Shown(s1));
     EXPECT_FALSE(Shown(s2));
     EXPECT_TRUE(Shown(s3));

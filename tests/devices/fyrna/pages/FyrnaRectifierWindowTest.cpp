@@ -36,11 +36,11 @@
 namespace ovd::test {
 namespace {
 
-constexpr int kRectifierRegistrationId = 16494;
+constexpr int kWindowRegistrationId = 16494;
 constexpr int kRectifierShutdownStatusId = 16504;
-constexpr int kShutdownId = 16505;
-constexpr int kRestartId = 16506;
-constexpr int kNumber = 10;
+constexpr int kWindowShutdownId = 16505;
+constexpr int kWindowRestartId = 16506;
+constexpr int kWindowRectifier = 10;
 
 // English texts longer than the program's own, for the texts the tests look at.
 TMemoryRow Longer(const char* native, const char* english)
@@ -94,7 +94,7 @@ protected:
         Device->SetData(shutdownId, QByteArray(1, 20));
         // Rectifiers per unit, two items on in the same group.
         Device->SetData(shutdownId + 2, QByteArray(1, 3));
-        Device->SetCell(kRectifierRegistrationId, kNumber, QByteArray(1, 2));
+        Device->SetCell(kWindowRegistrationId, kWindowRectifier, QByteArray(1, 2));
         Id = EnableRegisteredDevice();
         RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, 'Fyrna')").arg(Id)});
         PollData();
@@ -109,14 +109,14 @@ protected:
         MainForm.reset();
     }
     TFyrna& Rps() { return Listed(Id); }
-    TFyrnaRectifier& Rectifier(int number = kNumber) { return *Rps().Rectifiers->GetRectifier(number); }
+    TFyrnaRectifier& Rectifier(int number = kWindowRectifier) { return *Rps().Rectifiers->GetRectifier(number); }
     void PollData()
     {
         const qsizetype sessions = Device->Log.count(QStringLiteral("Close"));
         Rps().PollDataNow();
         EXPECT_TRUE(WaitForIdle(Id, [&](TFyrna&) { return Device->Log.count(QStringLiteral("Close")) > sessions; })) << Trail(Id);
     }
-    TFyrnaRectifierForm& Open(int number = kNumber)
+    TFyrnaRectifierForm& Open(int number = kWindowRectifier)
     {
         ObserversBefore = Rps().ObserverCount();
         Window = CreateForm<TFyrnaRectifierForm>(nullptr, Rectifier(number), Rps());
@@ -129,12 +129,12 @@ protected:
     {
         int writtenAt = -1;
         Device->OnWritten = [&](int dataId) {
-            if (dataId == commandId && Device->Cell(dataId, kNumber) == QByteArray(1, 1))
+            if (dataId == commandId && Device->Cell(dataId, kWindowRectifier) == QByteArray(1, 1))
                 writtenAt = static_cast<int>(Device->Log.size());
         };
         const bool result = RunUntil(done, [&] {
             if (writtenAt >= 0 && Device->Log.indexOf(QStringLiteral("Read %1").arg(kRectifierShutdownStatusId), writtenAt) >= 0) {
-                Device->SetCell(kRectifierShutdownStatusId, kNumber, QByteArray(1, static_cast<char>(newStatus)));
+                Device->SetCell(kRectifierShutdownStatusId, kWindowRectifier, QByteArray(1, static_cast<char>(newStatus)));
                 writtenAt = -1;
             }
             CommTimers.FireOne(500);
@@ -226,7 +226,7 @@ TEST_F(FyrnaRectifierWindow, ShowsTheValuesStateAndButtonsAsTheRectifierReportsT
 
     // The controller reports the rectifier gone: unregistered, nothing to show or do.
     Rps().Rectifiers->ShutdownEnable()->SetIntegerValue(20);
-    Device->SetCell(kRectifierRegistrationId, kNumber, QByteArray(1, 0));
+    Device->SetCell(kWindowRegistrationId, kWindowRectifier, QByteArray(1, 0));
     PollData();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Rectifier %1 is not registered").arg(name));
     for (const QLabel* value : {window.ACIn, window.DCOut, window.RectCurrent, window.RectPower, window.RectHeatSinkTemp})
@@ -248,10 +248,10 @@ TEST_F(FyrnaRectifierWindow, ShutDownAndRestartedThroughTheHandshakeWithTheCapti
     AnswerNextBox(QStringLiteral("Yes"));
     QTest::mouseClick(window.ShutdownBtn, Qt::LeftButton);
     EXPECT_EQ(BoxText, QStringLiteral("Shut down this rectifier?"));
-    ASSERT_TRUE(RunController(kShutdownId, 1, [&] { return Rectifier().IsShutDown() && !Rectifier().IsShutdownStartPending(); }))
+    ASSERT_TRUE(RunController(kWindowShutdownId, 1, [&] { return Rectifier().IsShutDown() && !Rectifier().IsShutdownStartPending(); }))
         << Trail(Id);
     PollData();
-    EXPECT_EQ(Device->Cell(kShutdownId, kNumber), QByteArray(1, 2)) << "written and released";
+    EXPECT_EQ(Device->Cell(kWindowShutdownId, kWindowRectifier), QByteArray(1, 2)) << "written and released";
     EXPECT_TRUE(captions.contains(QStringLiteral("Rectifier %1 Shutting Down").arg(name))) << captions.join(", ").toStdString();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Rectifier %1 Shutdown").arg(name));
     EXPECT_FALSE(window.ShutdownBtn->isEnabled());
@@ -262,7 +262,7 @@ TEST_F(FyrnaRectifierWindow, ShutDownAndRestartedThroughTheHandshakeWithTheCapti
     AnswerNextBox(QStringLiteral("Yes"));
     QTest::mouseClick(window.RestartBtn, Qt::LeftButton);
     EXPECT_EQ(BoxText, QStringLiteral("Restart this rectifier?"));
-    ASSERT_TRUE(RunController(kRestartId, 0, [&] { return !Rectifier().IsShutDown() && !Rectifier().IsShutdownStopPending(); }))
+    ASSERT_TRUE(RunController(kWindowRestartId, 0, [&] { return !Rectifier().IsShutDown() && !Rectifier().IsShutdownStopPending(); }))
         << Trail(Id);
     PollData();
     EXPECT_TRUE(captions.contains(QStringLiteral("Rectifier %1 Restarting").arg(name))) << captions.join(", ").toStdString();
@@ -297,7 +297,7 @@ TEST_F(FyrnaRectifierWindow, ShutdownAndRestartNeedTheRightAndAYes)
 
 TEST_F(FyrnaRectifierWindow, ListsOnlyItsRectifiersAlarmsAndKeepsThemInStep)
 {
-    TRectifierAlarm& urgent = Raise(1, kNumber, asUrgent, "Fan Fail");
+    TRectifierAlarm& urgent = Raise(1, kWindowRectifier, asUrgent, "Fan Fail");
     Raise(1, 1, asUrgent, "Other Rectifier");
     EnableRectifierSummary(true);
     TFyrnaRectifierForm& window = Open();
@@ -306,7 +306,7 @@ TEST_F(FyrnaRectifierWindow, ListsOnlyItsRectifiersAlarmsAndKeepsThemInStep)
     EXPECT_EQ(window.AlarmListView->contextMenuPolicy(), Qt::CustomContextMenu);
 
     // Added while open, with the image of each state.
-    TRectifierAlarm& minor = Raise(2, kNumber, asNonUrgent, "Over Temperature");
+    TRectifierAlarm& minor = Raise(2, kWindowRectifier, asNonUrgent, "Over Temperature");
     ASSERT_EQ(window.AlarmListView->topLevelItemCount(), 2);
     const auto image = [&](const TAlarm& alarm) { return FyrnaAlarmImageIndex(alarm); };
     EXPECT_EQ(image(urgent), 1);
@@ -316,7 +316,7 @@ TEST_F(FyrnaRectifierWindow, ListsOnlyItsRectifiersAlarmsAndKeepsThemInStep)
     EXPECT_EQ(image(minor), 2);
     EXPECT_EQ(image(urgent), 3);
     EXPECT_EQ(window.FindAlarmItem(urgent)->data(0, Qt::UserRole + 1).toInt(), 3) << "refilled on the change";
-    TRectifierAlarm& cleared = Raise(3, kNumber, asUrgent, "Mains");
+    TRectifierAlarm& cleared = Raise(3, kWindowRectifier, asUrgent, "Mains");
     cleared.Deactivate(true, -1);
     ASSERT_TRUE(GetGlobalAlarmList().Contains(cleared)) << "an unacknowledged urgent alarm stays until acknowledged";
     EXPECT_EQ(image(cleared), 5);
@@ -331,7 +331,7 @@ TEST_F(FyrnaRectifierWindow, ListsOnlyItsRectifiersAlarmsAndKeepsThemInStep)
 
     // Closed, it hears no more.
     window.reject();
-    Raise(4, kNumber, asUrgent, "After");
+    Raise(4, kWindowRectifier, asUrgent, "After");
     EXPECT_EQ(window.AlarmListView->topLevelItemCount(), 1);
     EXPECT_EQ(Rps().ObserverCount(), ObserversBefore);
 }
@@ -346,10 +346,10 @@ TEST_F(FyrnaRectifierWindow, WithoutARectifierSummaryTheListShowsActiveStatesWit
 
 TEST_F(FyrnaRectifierWindow, ThePopupAcknowledgesTheSelectionInOneBatchWithItsEventRows)
 {
-    TRectifierAlarm& first = Raise(1, kNumber, asUrgent, "Fan Fail");
-    TRectifierAlarm& masked = Raise(2, kNumber, asUrgent, "Masked");
+    TRectifierAlarm& first = Raise(1, kWindowRectifier, asUrgent, "Fan Fail");
+    TRectifierAlarm& masked = Raise(2, kWindowRectifier, asUrgent, "Masked");
     masked.SetMasked(true);
-    TRectifierAlarm& third = Raise(3, kNumber, asNonUrgent, "Over Temperature");
+    TRectifierAlarm& third = Raise(3, kWindowRectifier, asNonUrgent, "Over Temperature");
     EnableRectifierSummary(true);
     TFyrnaRectifierForm& window = Open();
 
@@ -395,7 +395,7 @@ TEST_F(FyrnaRectifierWindow, ThePopupAcknowledgesTheSelectionInOneBatchWithItsEv
 
 TEST_F(FyrnaRectifierWindow, AcknowledgingAfterTheNoteLeavesAnAlarmMadeSinceTheSelectionAlone)
 {
-    TRectifierAlarm* selected = &Raise(1, kNumber, asUrgent, "Fan Fail");
+    TRectifierAlarm* selected = &Raise(1, kWindowRectifier, asUrgent, "Fan Fail");
     EnableRectifierSummary(true);
     TFyrnaRectifierForm& window = Open();
     TRectifierAlarm* replacement = nullptr;
@@ -405,7 +405,7 @@ TEST_F(FyrnaRectifierWindow, AcknowledgingAfterTheNoteLeavesAnAlarmMadeSinceTheS
         edited = handles;
         EXPECT_FALSE(withApply);
         selected->RemoveAndFree();
-        replacement = &Raise(1, kNumber, asUrgent, "Fan Fail");
+        replacement = &Raise(1, kWindowRectifier, asUrgent, "Fan Fail");
         return true;
     });
     const std::uint64_t handle = selected->EventAlarmHandle();
@@ -423,7 +423,7 @@ TEST_F(FyrnaRectifierWindow, AcknowledgingAfterTheNoteLeavesAnAlarmMadeSinceTheS
 TEST_F(FyrnaRectifierWindow, OpensModallyInTheScreenCentreThroughTheSchematicsSeam)
 {
     RegisterFyrnaRectifierWindow();
-    Raise(1, kNumber, asUrgent, "Fan Fail");
+    Raise(1, kWindowRectifier, asUrgent, "Fan Fail");
     const int observers = Rps().ObserverCount();
     bool seen = false;
     AnswerModal([&](QWidget* modal) {
@@ -455,13 +455,13 @@ TEST_F(FyrnaRectifierWindow, RendersForEverySizeAndState)
     if (out.isEmpty())
         GTEST_SKIP() << "OVD_RENDER_DIR not set";
     EnableRectifierSummary(true);
-    TRectifierAlarm& acknowledged = Raise(1, kNumber, asUrgent, "Fan Fail");
+    TRectifierAlarm& acknowledged = Raise(1, kWindowRectifier, asUrgent, "Fan Fail");
     acknowledged.Acknowledge();
-    Raise(2, kNumber, asUrgent, "Over Voltage");
-    Raise(3, kNumber, asNonUrgent, "Over Temperature");
-    TRectifierAlarm& ackMinor = Raise(4, kNumber, asNonUrgent, "Current Limit");
+    Raise(2, kWindowRectifier, asUrgent, "Over Voltage");
+    Raise(3, kWindowRectifier, asNonUrgent, "Over Temperature");
+    TRectifierAlarm& ackMinor = Raise(4, kWindowRectifier, asNonUrgent, "Current Limit");
     ackMinor.Acknowledge();
-    Raise(5, kNumber, asUrgent, "Mains Fail").Deactivate(true, -1);
+    Raise(5, kWindowRectifier, asUrgent, "Mains Fail").Deactivate(true, -1);
     const char* names[] = {"Medium", "Large", "Tovik", "Kremm", "MarsuV", "MarsuH"};
     for (int size = 0; size < kRectifierSizeCount; ++size) {
         Rps().RackLayout->RectifierSize = static_cast<TRectifierSize>(size);
@@ -472,7 +472,7 @@ TEST_F(FyrnaRectifierWindow, RendersForEverySizeAndState)
     Rps().RackLayout->RectifierSize = TRectifierSize::rsMedium;
     Open(11).grab().save(out + QStringLiteral("/FyrnaRectifier-NoData.png"));
     Window.reset();
-    Device->SetCell(kRectifierShutdownStatusId, kNumber, QByteArray(1, 1));
+    Device->SetCell(kRectifierShutdownStatusId, kWindowRectifier, QByteArray(1, 1));
     PollData();
     ASSERT_TRUE(Rectifier().IsShutDown());
     Open().grab().save(out + QStringLiteral("/FyrnaRectifier-ShutDown.png"));

@@ -42,7 +42,7 @@ constexpr int kRectifierShutdownId = 16425;
 constexpr int kPerUnitId = 16427;
 constexpr int kRectifierRegistrationId = 16494;
 constexpr int kOutputCurrentId = 16495;
-constexpr int kShutdownStatusId = 16504;
+constexpr int kSchematicShutdownStatusId = 16504;
 
 // Registered with the controller; 10 is shut down.
 const int kRegistered[] = {1, 2, 4, 10};
@@ -73,7 +73,7 @@ protected:
         Device->SetData(kRectifierShutdownId, QByteArray(1, 20));
         for (int number : kRegistered)
             Device->SetCell(kRectifierRegistrationId, number, QByteArray(1, 2));
-        Device->SetCell(kShutdownStatusId, 10, QByteArray(1, 1));
+        Device->SetCell(kSchematicShutdownStatusId, 10, QByteArray(1, 1));
         // No remaining capacity known yet.
         Device->SetCell(kFyrnaInternalValueId, 1, Single(std::numeric_limits<float>::quiet_NaN()));
         Device->SetCell(kFyrnaInternalValueId, 2, Single(45));
