@@ -21,6 +21,12 @@
 
 namespace ovd::test {
 
+// The suites' event time; a function: the date's epoch is a static of another unit.
+inline TDateTime Jan10()
+{
+    return EncodeDate(2026, 1, 10) + 0.5;
+}
+
 class TFakeEventAlarm : public IEventAlarm {
 public:
     explicit TFakeEventAlarm(std::uint64_t handle) : FHandle(handle) {}

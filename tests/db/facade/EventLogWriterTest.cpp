@@ -10,12 +10,6 @@
 namespace ovd::test {
 namespace {
 
-// A function: the date's epoch is a static of another unit.
-TDateTime Jan10()
-{
-    return EncodeDate(2026, 1, 10) + 0.5;
-}
-
 QString EventRowsSelect()
 {
     return QStringLiteral("SELECT RpsID, UserID, EventTypeID, GroupId, RecordNumber FROM EventLog ORDER BY EventID");

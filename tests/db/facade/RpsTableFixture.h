@@ -10,11 +10,6 @@
 
 namespace ovd::test {
 
-inline TDateTime Jan10()
-{
-    return EncodeDate(2026, 1, 10) + 0.5;
-}
-
 inline TDataLogValues SomeValues()
 {
     return {1, 2, 3, 4, 5, 6, 7, 8};
