@@ -10,6 +10,7 @@ function(ovd_library name folder)
     file(GLOB all CONFIGURE_DEPENDS
          ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
     # The library's files are compiled in batches too (below), named from src/, its include folder.
+    set(OVD_BATCH_SIZE ${OVD_LIBRARY_BATCH})
     ovd_batch_sources(${name} all ${CMAKE_SOURCE_DIR}/src ${all})
     add_library(${name} STATIC ${all})
     set(scope PUBLIC)
@@ -28,14 +29,17 @@ endfunction()
 # header's type of internal linkage; in a test file it is not one.
 set(OVD_TEST_COMPILE_OPTIONS -O0 -Wno-subobject-linkage)
 
-# A suite's or a library's files are compiled in batches of OVD_TEST_BATCH: each batch is one generated
-# source that includes its files, so the headers they share are parsed and their inline code is built
-# once a batch (eight Fyrna test files: 70 s apart, 21 s as one batch). The generated sources name the
-# files by their path from `base` (the checkout, or src/ for a library), the same in every clone, for
-# the compiler cache. A file with its own moc output is compiled alone, and so is a file in
-# OVD_ALONE_SOURCES. The files of a batched suite must not share names in their anonymous namespaces;
-# a suite whose files still do is built file by file (ALONE).
-set(OVD_TEST_BATCH 8)
+# A suite's or a library's files are compiled in batches: each batch is one generated source that
+# includes its files, so the headers they share are parsed and their inline code is built once a batch
+# (eight Fyrna test files: 70 s apart, 21 s as one batch). A suite's batches hold up to OVD_TEST_BATCH
+# files; a library's (at -O2, where the headers are most of a batch's time) up to OVD_LIBRARY_BATCH.
+# Larger batches cost more when one file changes: the whole batch is compiled again. The generated
+# sources name the files by their path from `base` (the checkout, or src/ for a library), the same in
+# every clone, for the compiler cache. A file with its own moc output is compiled alone, and so is a
+# file in OVD_ALONE_SOURCES. The files of a batched target must not share names of internal linkage
+# (the test batch_names checks it); a suite whose files still do is built file by file (ALONE).
+set(OVD_TEST_BATCH 16)
+set(OVD_LIBRARY_BATCH 32)
 # Library files (and the device simulator's) that share names of internal linkage with a neighbour
 # (by their path in the checkout).
 set(OVD_ALONE_SOURCES
@@ -44,6 +48,7 @@ set(OVD_ALONE_SOURCES
     src/alarms/forms/ABPagerDialogFrm.cpp
     src/alarms/forms/ABPrinterDialogFrm.cpp
     src/app/model/GroupNameList.cpp
+    src/app/pages/CycleChart.cpp
     src/comms/CallBackServerList.cpp
     src/comms/lisko/LiskoAppLayer.cpp
     src/comms/transactions/AbrinTxStates.cpp
@@ -57,6 +62,7 @@ set(OVD_ALONE_SOURCES
     src/devices/framework/RegisteredSerialStore.cpp
     src/devices/fyrna/FyrnaAlarmStateElement.cpp
     src/devices/fyrna/FyrnaBatteryTest.cpp
+    src/devices/fyrna/FyrnaChannel.cpp
     src/devices/fyrna/FyrnaRectifierAlarmStates.cpp
     src/devices/fyrna/FyrnaSystemAlarmStates.cpp
     src/devices/fyrna/pages/FyrnaBatteryTestFrm.cpp
@@ -70,6 +76,7 @@ set(OVD_ALONE_SOURCES
     src/devices/fyrna/pages/FyrnaTestPageRules.cpp
     src/mib/MibObjectText.cpp
     src/polling/OvdAlarmConnector.cpp
+    src/polling/PendingChangeWriter.cpp
     src/views/MorraDataQuery.cpp
     src/views/PendingChangeQuery.cpp
     src/views/forms/DBRestrictionsFrm.cpp
@@ -98,25 +105,48 @@ function(ovd_batch_sources name out base)
     endif()
   endforeach()
   list(SORT batched)
-  list(LENGTH batched left)
+  # What scripts/check-batch-names.py reads: every batched file of the target and its folder's headers,
+  # which may meet in one batch as files come and go.
+  if(batched)
+    set(listed ${batched})
+    foreach(source ${ARGN})
+      if(source MATCHES "\\.h$")
+        list(APPEND listed ${source})
+      endif()
+    endforeach()
+    list(JOIN listed "\n" listing)
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/batches/${name}.sources CONTENT "${listing}\n" @ONLY)
+    set_property(GLOBAL APPEND PROPERTY OVD_BATCH_LISTS ${CMAKE_CURRENT_BINARY_DIR}/batches/${name}.sources)
+  endif()
+  # As few batches as the size allows, their files shared out evenly (17 files: 9 and 8, not 16 and 1).
+  if(NOT OVD_BATCH_SIZE)
+    set(OVD_BATCH_SIZE ${OVD_TEST_BATCH})
+  endif()
+  list(LENGTH batched total)
+  math(EXPR batches "(${total} + ${OVD_BATCH_SIZE} - 1) / ${OVD_BATCH_SIZE}")
   set(content "")
-  set(count 0)
+  set(position 0)
   set(index 0)
   foreach(source ${batched})
     file(RELATIVE_PATH relative ${base} ${source})
     string(APPEND content "#include \"${relative}\"\n")
-    math(EXPR count "${count} + 1")
-    math(EXPR left "${left} - 1")
-    if(count EQUAL OVD_TEST_BATCH OR left EQUAL 0)
+    math(EXPR position "${position} + 1")
+    math(EXPR last "(${index} + 1) * ${total} / ${batches}")
+    if(position EQUAL last)
       set(batch ${CMAKE_CURRENT_BINARY_DIR}/batches/${name}_${index}.cpp)
       file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
       list(APPEND kept ${batch})
       set(content "")
-      set(count 0)
       math(EXPR index "${index} + 1")
     endif()
   endforeach()
   set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# The check that no two files of a batched target share a name of internal linkage, as a test.
+function(ovd_batch_name_check)
+  get_property(lists GLOBAL PROPERTY OVD_BATCH_LISTS)
+  add_test(NAME batch_names COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check-batch-names.py ${lists})
 endfunction()
 
 # GUI: the suite shows windows and gets a QApplication instead of a QCoreApplication. ALONE: its files
@@ -161,7 +191,9 @@ function(ovd_test name folder)
   endif()
 endfunction()
 
-# AUTOMOC's moc runs through cmake/moc.in, which leaves out the compiler's own include folders.
+# AUTOMOC's moc runs through cmake/moc.in, which leaves out the compiler's own include folders. A target
+# none of whose files moc would read (no Q_OBJECT, Q_GADGET or Q_NAMESPACE, no moc output included)
+# gets no AUTOMOC step at all: CMake's own scan of a target took most of such a step's time.
 function(ovd_lean_moc)
   get_target_property(moc Qt6::moc IMPORTED_LOCATION)
   if(NOT moc)
@@ -182,9 +214,50 @@ function(ovd_lean_moc)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
       get_target_property(automoc ${target} AUTOMOC)
-      if(automoc)
+      if(NOT automoc)
+        continue()
+      endif()
+      ovd_needs_moc(${target} needed)
+      if(needed)
         set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE ${wrapper})
+      else()
+        set_property(TARGET ${target} PROPERTY AUTOMOC OFF)
       endif()
     endforeach()
   endwhile()
+endfunction()
+
+# Whether AUTOMOC has work in a target: any of its files, or the header beside one of its sources
+# (which AUTOMOC reads too), names something moc handles. A source CMake only knows at generation
+# time (a generator expression) counts as one that does.
+function(ovd_needs_moc target out)
+  get_target_property(type ${target} TYPE)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(${out} FALSE PARENT_SCOPE)
+  if(type STREQUAL "INTERFACE_LIBRARY" OR NOT sources)
+    return()
+  endif()
+  foreach(source ${sources})
+    if(source MATCHES "\\$<")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${source_dir}/${source})
+    endif()
+    set(files ${source})
+    if(source MATCHES "^(.*)\\.cpp$")
+      list(APPEND files ${CMAKE_MATCH_1}.h)
+    endif()
+    foreach(file ${files})
+      if(file MATCHES "\\.(cpp|h)$" AND EXISTS ${file})
+        file(STRINGS ${file} found REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|moc_|\\.moc\"")
+        if(found)
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
