@@ -260,8 +260,7 @@ def project_includes(path):
         for folder in [os.path.dirname(path)] + SEARCH:
             candidate = os.path.normpath(os.path.join(folder, name))
             if os.path.isfile(candidate):
-                if candidate.startswith(ROOT + os.sep):
-                    found.add(candidate)
+                found.add(candidate)
                 break
     return found
 
