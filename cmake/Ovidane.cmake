@@ -60,6 +60,7 @@ set(OVD_ALONE_SOURCES
     src/devices/framework/AlarmServices.cpp
     src/devices/framework/DeviceEventLog.cpp
     src/devices/framework/RegisteredSerialStore.cpp
+    src/devices/belko/pages/BelkoSystemFrm.cpp
     src/devices/fyrna/FyrnaAlarmStateElement.cpp
     src/devices/fyrna/FyrnaBatteryTest.cpp
     src/devices/fyrna/FyrnaChannel.cpp

@@ -8,8 +8,10 @@ A batched target's files are compiled as included files of one source (ovd_batch
 cmake/Ovidane.cmake), so a name that two of them declare in an anonymous namespace, `static` at
 namespace scope, or as a constant at namespace scope meets the other file's: a second definition of
 the same kind fails to compile, but two functions with different parameters overload each other and a
-call may silently take the other file's. Which files share a batch changes as files come and go, so
-every pair of a target's files counts. Prints each shared name with its files and exits 1 if any.
+call may silently take the other file's. Type and namespace aliases at namespace scope count too. A
+name that a project header declares meets a file's own name the same way when only other files of the
+target include that header. Which files share a batch changes as files come and go, so every pair of a
+target's files counts. Prints each shared name with its files and exits 1 if any.
 """
 import os
 import re
@@ -153,6 +155,11 @@ def internal_names(path, every=False):
                 stack.append('anon' if anon else 'ns')
                 i = j + 1
                 continue
+            if j < n and toks[j] == '=':
+                # A namespace alias, the file's own.
+                names.append(toks[i + 1])
+                while j < n and toks[j] != ';':
+                    j += 1
             i = j + 1
             continue
         if not statement and t == 'extern' and i + 2 < n and toks[i + 1] == '"' and toks[i + 2] == '{':
@@ -225,7 +232,8 @@ def record(names, statement, stack, every):
         return
     if head[0] == 'using' and len(head) > 1 and head[1] == 'namespace':
         return
-    internal = inside_anon or every
+    # A type alias at namespace scope is the file's own as much as a name in its anonymous namespace.
+    internal = inside_anon or every or head[0] in ('using', 'typedef')
     if not internal:
         before = []
         depth = 0

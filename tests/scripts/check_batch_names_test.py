@@ -50,10 +50,12 @@ inline constexpr int kInlineShared = 3;
 extern const int kExternShared;
 int External(int v) { static int kLocal = 0; return v + kLocal; }
 class TClass { static constexpr int kMember = 1; };
+using S = TClass;
+namespace fs = std::filesystem;
 }  // namespace ovd
 ''')
         names = set(check.internal_names(a))
-        self.assertEqual(names, {'kShared', 'TRow', 'Rows', 'Helper', 'Twice', 'FileStatic', 'kPassword'})
+        self.assertEqual(names, {'kShared', 'TRow', 'Rows', 'Helper', 'Twice', 'FileStatic', 'kPassword', 'S', 'fs'})
 
     def test_overloads_of_two_files_are_found_and_distinct_names_pass(self):
         a = self.write('A.cpp', 'namespace { int Helper(int v) { return v; } }\n')
