@@ -10,8 +10,8 @@
 
 namespace ovd {
 
-// A device holds tens of editable objects: each stays within one 96-byte heap block.
-static_assert(sizeof(void*) != 8 || sizeof(TEditableMibObject) <= 88);
+// A device holds tens of editable objects: each takes 72 bytes at most of a slab.
+static_assert(sizeof(void*) != 8 || sizeof(TEditableMibObject) <= 72);
 
 namespace {
 

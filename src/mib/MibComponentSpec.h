@@ -14,8 +14,9 @@ class TMibObjectSpec;
 class TWriter;
 
 // An instance's name and the item (or column) it is of: what a MIB object is made from and found by,
-// shared by the instances of every device.
-struct TMibInstanceKey {
+// shared by the instances of every device. Aligned to 32 bytes (its size), so that an object that
+// points to its key keeps five marks of its own in the pointer's low bits.
+struct alignas(32) TMibInstanceKey {
     QString Name;
     // Null for a branch's name.
     TMibObjectSpec* Spec = nullptr;

@@ -11,8 +11,11 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace ovd {
 
@@ -62,42 +65,178 @@ std::uint32_t NotAvailableCode(int size, bool isSigned)
 
 }  // namespace
 
-// A device holds hundreds of objects: the plain object stays within one 48-byte heap block.
-static_assert(sizeof(void*) != 8 || sizeof(TMibObject) <= 40);
+// A device holds hundreds of objects: the plain object takes 24 bytes of a slab.
+static_assert(sizeof(void*) != 8 || sizeof(TMibObject) <= 24);
 
-void TMibObject::TValueBytes::Free()
+namespace {
+
+// The rules kept for objects, apart from the objects: few objects have one, and each object would
+// otherwise carry room for it. An object marks that it has an entry.
+struct TKeptRule {
+    TIRule* Rule = nullptr;
+    // A compound rule the object made to hold several, and frees.
+    bool Owned = false;
+};
+
+struct TKeptRules {
+    std::mutex Lock;
+    std::unordered_map<const TMibObject*, TKeptRule> ByObject;
+};
+
+TKeptRules& KeptRules()
 {
-    if (FSize > kInline)
-        delete[] FHeap;
-    FSize = 0;
-    std::memset(FInline, 0, kInline);
+    // Never freed: objects that outlive the statics still drop their rules.
+    static auto* rules = new TKeptRules;
+    return *rules;
 }
 
-void TMibObject::TValueBytes::Reset(int size)
+}  // namespace
+
+namespace {
+
+// The slabs MIB objects come from, a free list for each size (in steps of 8 bytes). A slab is
+// never given back: the objects of a device that goes are those of the next one. The address
+// sanitizer's builds leave objects to the heap, so that it still sees their use after free.
+class TObjectSlabs {
+public:
+    static constexpr std::size_t kStep = 8;
+    static constexpr std::size_t kLargest = 256;
+
+    static bool Pooled(std::size_t size) { return kPooled && size <= kLargest; }
+
+    void* Take(std::size_t size)
+    {
+        const std::size_t kind = KindOf(size);
+        const std::lock_guard lock(FLock);
+        void*& head = FFree[kind];
+        if (!head)
+            Refill(kind);
+        void* slot = head;
+        head = *static_cast<void**>(slot);
+        return slot;
+    }
+
+    void Give(void* slot, std::size_t size)
+    {
+        const std::size_t kind = KindOf(size);
+        const std::lock_guard lock(FLock);
+        *static_cast<void**>(slot) = FFree[kind];
+        FFree[kind] = slot;
+    }
+
+private:
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kPooled = false;
+#else
+    static constexpr bool kPooled = true;
+#endif
+    // About 4 KB a slab, less the heap's header.
+    static constexpr std::size_t kSlabBytes = 4096 - 16;
+
+    static std::size_t KindOf(std::size_t size) { return (std::max(size, sizeof(void*)) + kStep - 1) / kStep; }
+
+    void Refill(std::size_t kind)
+    {
+        const std::size_t slotBytes = kind * kStep;
+        const std::size_t count = kSlabBytes / slotBytes;
+        auto* slab = static_cast<char*>(::operator new(count * slotBytes));
+        FSlabs.push_back(slab);
+        void* head = nullptr;
+        for (std::size_t i = count; i-- > 0;) {
+            void* slot = slab + i * slotBytes;
+            *static_cast<void**>(slot) = head;
+            head = slot;
+        }
+        FFree[kind] = head;
+    }
+
+    std::mutex FLock;
+    std::array<void*, kLargest / kStep + 1> FFree{};
+    std::vector<char*> FSlabs;
+};
+
+TObjectSlabs& ObjectSlabs()
 {
-    Free();
-    size = std::max(size, 0);
-    if (size > kInline)
-        FHeap = new char[static_cast<size_t>(size)]();
-    FSize = size;
+    // Never freed: objects freed after the statics go back to it.
+    static auto* slabs = new TObjectSlabs;
+    return *slabs;
 }
 
-void TMibObject::TValueBytes::Zero()
+}  // namespace
+
+// Slots are aligned to 8 bytes: MIB objects hold pointers and numbers only.
+static_assert(alignof(TMibObject) <= TObjectSlabs::kStep);
+
+void* TMibObject::operator new(std::size_t size)
 {
-    std::memset(Data(), 0, static_cast<size_t>(FSize));
+    return TObjectSlabs::Pooled(size) ? ObjectSlabs().Take(size) : ::operator new(size);
 }
 
-QByteArray TMibObject::TValueBytes::Bytes(int from, int count) const
+void TMibObject::operator delete(void* object, std::size_t size) noexcept
 {
-    from = std::clamp(from, 0, FSize);
-    return QByteArray(Data() + from, std::clamp(count, 0, FSize - from));
+    if (!object)
+        return;
+    if (TObjectSlabs::Pooled(size))
+        ObjectSlabs().Give(object, size);
+    else
+        ::operator delete(object);
 }
 
-void TMibObject::TInstanceName::Free()
+int TMibObject::ValueSize() const
+{
+    const TMibObjectSpec* spec = GetSpec();
+    if (!spec)
+        return 0;
+    switch (spec->GetSysType()) {
+    case TSysType::stInteger:
+    case TSysType::stReal:
+        return 4;
+    case TSysType::stString:
+        return 2 * MaxSize() + 2;
+    case TSysType::stBoolean:
+        return 1;
+    case TSysType::stBinary:
+        return kBinaryCountSize + MaxSize();
+    case TSysType::stNoData:
+        break;
+    }
+    return 0;
+}
+
+void TMibObject::FreeValue()
+{
+    if (FInstanceName.Has(TInstanceName::kValueOnHeap))
+        delete[] FValue.Heap;
+    FInstanceName.Mark(TInstanceName::kValueOnHeap, false);
+    std::memset(FValue.Inline, 0, kInlineValue);
+}
+
+void TMibObject::ResetValue(int size)
+{
+    FreeValue();
+    if (size > kInlineValue) {
+        FValue.Heap = new char[static_cast<size_t>(size)]();
+        FInstanceName.Mark(TInstanceName::kValueOnHeap, true);
+    }
+}
+
+void TMibObject::ZeroValue()
+{
+    std::memset(ValueData(), 0, static_cast<size_t>(ValueSize()));
+}
+
+QByteArray TMibObject::ValueBytes(int from, int count) const
+{
+    const int size = ValueSize();
+    from = std::clamp(from, 0, size);
+    return QByteArray(ValueData() + from, std::clamp(count, 0, size - from));
+}
+
+void TMibObject::TInstanceName::FreeKey()
 {
     if (IsOwned())
         delete &Key();
-    FBits = 0;
+    FBits &= kObjectMarks;
 }
 
 TMibObject::TInstanceName TMibObject::TInstanceName::OfCell(TMibObjectSpec& spec, const QList<int>& indices)
@@ -111,10 +250,10 @@ void TMibObject::TInstanceName::CopyFrom(const TInstanceName& other)
 {
     if (&other == this)
         return;
-    const std::uintptr_t bits =
-        other.IsOwned() ? reinterpret_cast<std::uintptr_t>(new TMibInstanceKey(other.Key())) | kOwned : other.FBits;
-    Free();
-    FBits = bits;
+    const std::uintptr_t bits = other.IsOwned() ? reinterpret_cast<std::uintptr_t>(new TMibInstanceKey(other.Key())) | kOwned
+                                                : other.FBits & ~kObjectMarks;
+    FreeKey();
+    FBits = bits | (FBits & kObjectMarks);
 }
 
 const QString& TMibObject::TInstanceName::Empty()
@@ -145,6 +284,7 @@ TMibObject::TMibObject(TMibObjectSpec& spec, const QList<int>& indices)
 TMibObject::~TMibObject()
 {
     DropRules();
+    FreeValue();
 }
 
 int TMibObject::MaxSize() const
@@ -161,27 +301,9 @@ bool TMibObject::IsUnsignedPrimitive() const
 
 void TMibObject::AllocateValueBuffer()
 {
-    FValue.Reset(0);
-    if (!GetSpec())
-        return;
-    switch (SysType()) {
-    case TSysType::stInteger:
-    case TSysType::stReal:
-        FValue.Reset(4);
-        break;
-    case TSysType::stString:
-        FValue.Reset(2 * MaxSize() + 2);
-        break;
-    case TSysType::stBoolean:
-        FValue.Reset(1);
-        break;
-    case TSysType::stBinary:
-        FValue.Reset(kBinaryCountSize + MaxSize());
-        break;
-    case TSysType::stNoData:
-        FValueIsSet = true;
-        break;
-    }
+    ResetValue(ValueSize());
+    if (GetSpec() && SysType() == TSysType::stNoData)
+        SetValueIsSet(true);
 }
 
 void TMibObject::SetDefaultValue()
@@ -195,11 +317,11 @@ void TMibObject::SetDefaultValue()
         break;
     case TSysType::stReal:
         Store32(std::bit_cast<std::uint32_t>(DefaultAsReal(value)));
-        FValueIsSet = true;
+        SetValueIsSet(true);
         break;
     case TSysType::stString:
         StoreText(DefaultAsText(value));
-        FValueIsSet = true;
+        SetValueIsSet(true);
         break;
     case TSysType::stBoolean:
         SetBooleanValue((DefaultAsInteger(value) & 0xFF) != 0);
@@ -221,7 +343,7 @@ std::unique_ptr<TMibObject> TMibObject::CreateClone(const TMibObject& source)
 void TMibObject::Assign(const TMibObject& source)
 {
     FInstanceName.CopyFrom(source.FInstanceName);
-    FValueIsSet = source.FValueIsSet;
+    SetValueIsSet(source.GetValueIsSet());
     // The new buffer starts zeroed, so an unset copy never holds stale bytes.
     AllocateValueBuffer();
     if (const auto raw = source.GetRawValue())
@@ -232,7 +354,7 @@ void TMibObject::SetRawValue(const void* data, int size)
 {
     if (!data) {
         if (!GetSpec() || SysType() != TSysType::stNoData)
-            FValueIsSet = false;
+            SetValueIsSet(false);
         return;
     }
     size = std::max(size, 0);
@@ -241,13 +363,13 @@ void TMibObject::SetRawValue(const void* data, int size)
     case TSysType::stInteger:
     case TSysType::stReal:
     case TSysType::stBoolean:
-        FValue.Zero();
-        std::memcpy(FValue.Data(), bytes, static_cast<size_t>(std::min(size, FValue.Size())));
+        ZeroValue();
+        std::memcpy(ValueData(), bytes, static_cast<size_t>(std::min(size, ValueSize())));
         break;
     case TSysType::stString: {
         const int units = std::min(size / 2, MaxSize());
-        std::memcpy(FValue.Data(), bytes, static_cast<size_t>(units) * 2);
-        std::memset(FValue.Data() + units * 2, 0, 2);
+        std::memcpy(ValueData(), bytes, static_cast<size_t>(units) * 2);
+        std::memset(ValueData() + units * 2, 0, 2);
         break;
     }
     case TSysType::stBinary:
@@ -256,23 +378,23 @@ void TMibObject::SetRawValue(const void* data, int size)
     case TSysType::stNoData:
         break;
     }
-    FValueIsSet = true;
+    SetValueIsSet(true);
 }
 
 std::optional<QByteArray> TMibObject::GetRawValue() const
 {
-    if (!FValueIsSet)
+    if (!GetValueIsSet())
         return std::nullopt;
     switch (SysType()) {
     case TSysType::stInteger:
     case TSysType::stReal:
     case TSysType::stBoolean:
-        return FValue.Bytes(0, FValue.Size());
+        return ValueBytes(0, ValueSize());
     case TSysType::stString:
-        return FValue.Bytes(0, static_cast<int>(StoredText().size()) * 2);
+        return ValueBytes(0, static_cast<int>(StoredText().size()) * 2);
     case TSysType::stBinary: {
         const auto count = static_cast<int>(Load32());
-        return FValue.Bytes(kBinaryCountSize, std::clamp(count, 0, MaxSize()));
+        return ValueBytes(kBinaryCountSize, std::clamp(count, 0, MaxSize()));
     }
     case TSysType::stNoData:
         break;
@@ -283,22 +405,22 @@ std::optional<QByteArray> TMibObject::GetRawValue() const
 std::uint32_t TMibObject::Load32() const
 {
     std::uint32_t value = 0;
-    std::memcpy(&value, FValue.Data(), static_cast<size_t>(std::min(FValue.Size(), 4)));
+    std::memcpy(&value, ValueData(), static_cast<size_t>(std::min(ValueSize(), 4)));
     return value;
 }
 
 void TMibObject::Store32(std::uint32_t value)
 {
-    std::memcpy(FValue.Data(), &value, static_cast<size_t>(std::min(FValue.Size(), 4)));
+    std::memcpy(ValueData(), &value, static_cast<size_t>(std::min(ValueSize(), 4)));
 }
 
 QString TMibObject::StoredText() const
 {
     QString text;
-    const int maxUnits = FValue.Size() / 2;
+    const int maxUnits = ValueSize() / 2;
     for (int i = 0; i < maxUnits; ++i) {
         char16_t unit;
-        std::memcpy(&unit, FValue.Data() + 2 * i, 2);
+        std::memcpy(&unit, ValueData() + 2 * i, 2);
         if (unit == 0)
             break;
         text.append(QChar(unit));
@@ -309,22 +431,22 @@ QString TMibObject::StoredText() const
 void TMibObject::StoreText(const QString& s)
 {
     const int units = static_cast<int>(std::min<qsizetype>(s.size(), MaxSize()));
-    FValue.Zero();
-    std::memcpy(FValue.Data(), s.constData(), static_cast<size_t>(units) * 2);
+    ZeroValue();
+    std::memcpy(ValueData(), s.constData(), static_cast<size_t>(units) * 2);
 }
 
 void TMibObject::StoreBinary(const char* data, int count)
 {
     count = std::clamp(count, 0, MaxSize());
-    FValue.Zero();
+    ZeroValue();
     const auto stored = static_cast<std::uint32_t>(count);
-    std::memcpy(FValue.Data(), &stored, kBinaryCountSize);
-    std::memcpy(FValue.Data() + kBinaryCountSize, data, static_cast<size_t>(count));
+    std::memcpy(ValueData(), &stored, kBinaryCountSize);
+    std::memcpy(ValueData() + kBinaryCountSize, data, static_cast<size_t>(count));
 }
 
 void TMibObject::CheckSet(const char* operation) const
 {
-    if (!FValueIsSet)
+    if (!GetValueIsSet())
         throw EValueIsNotSetError(QStringLiteral("mibObject.%1 : %2.valueIsSet is false.")
                                       .arg(QLatin1String(operation), GetSpec() ? GetSpec()->ComponentName : QString()));
 }
@@ -344,7 +466,7 @@ std::uint32_t TMibObject::GetCardinalValue() const
 bool TMibObject::GetBooleanValue() const
 {
     CheckSet("GetBooleanValue");
-    return FValue.Size() > 0 && FValue.Data()[0] != 0;
+    return ValueSize() > 0 && ValueData()[0] != 0;
 }
 
 float TMibObject::GetRealValue() const
@@ -406,7 +528,7 @@ TBitField TMibObject::GetBitFieldReversed() const
 
 bool TMibObject::IsNotAvailable() const
 {
-    if (!FValueIsSet || SysType() != TSysType::stInteger)
+    if (!GetValueIsSet() || SysType() != TSysType::stInteger)
         return false;
     const auto* primitive = GetSpec()->GetPrimitiveType();
     return primitive && primitive->HasNaN && Load32() == NotAvailableCode(primitive->MaxSize, primitive->Signed);
@@ -439,13 +561,13 @@ double TMibObject::GetDisplayMinimum() const
 void TMibObject::SetIntegerValue(std::int32_t value)
 {
     Store32(static_cast<std::uint32_t>(value));
-    FValueIsSet = true;
+    SetValueIsSet(true);
 }
 
 void TMibObject::SetCardinalValue(std::uint32_t value)
 {
     Store32(value);
-    FValueIsSet = true;
+    SetValueIsSet(true);
 }
 
 void TMibObject::SetRealValue(float value)
@@ -455,14 +577,14 @@ void TMibObject::SetRealValue(float value)
         return;
     }
     Store32(std::bit_cast<std::uint32_t>(value));
-    FValueIsSet = true;
+    SetValueIsSet(true);
 }
 
 void TMibObject::SetBooleanValue(bool value)
 {
-    if (FValue.Size() > 0)
-        FValue.Data()[0] = static_cast<char>(value ? 0xFF : 0x00);
-    FValueIsSet = true;
+    if (ValueSize() > 0)
+        ValueData()[0] = static_cast<char>(value ? 0xFF : 0x00);
+    SetValueIsSet(true);
 }
 
 void TMibObject::SetStringValue(const QString& s)
@@ -476,7 +598,7 @@ void TMibObject::SetStringValue(const QString& s)
                                 {s, length * 100 / std::max(MaxSize(), 1)}));
     }
     StoreText(s);
-    FValueIsSet = true;
+    SetValueIsSet(true);
 }
 
 void TMibObject::ReadFromByteString(const TByteString& bytes)
@@ -488,7 +610,7 @@ void TMibObject::ReadFromByteString(const TByteString& bytes)
         const std::int32_t value = isSigned ? bytes.GetIntegerValue() : static_cast<std::int32_t>(bytes.GetUnsignedValue());
         const auto* enumeration = GetSpec()->GetEnumeratedType();
         if (enumeration && !enumeration->FindValue(value))
-            FValueIsSet = false;
+            SetValueIsSet(false);
         else
             SetIntegerValue(value);
         break;
@@ -508,13 +630,13 @@ void TMibObject::ReadFromByteString(const TByteString& bytes)
             for (int i = 0; i + 1 < units.GetLength(); i += 2)
                 text.append(QChar(static_cast<char16_t>(units[i] | (units[i + 1] << 8))));
             StoreText(text);
-            FValueIsSet = true;
+            SetValueIsSet(true);
         } else if (primitive && primitive->IsUtf8String()) {
             StoreText(QString::fromUtf8(bytes.Bytes()));
-            FValueIsSet = true;
+            SetValueIsSet(true);
         } else {
             StoreText(AnsiToString(bytes.Bytes()));
-            FValueIsSet = true;
+            SetValueIsSet(true);
         }
         break;
     case TSysType::stBoolean:
@@ -522,7 +644,7 @@ void TMibObject::ReadFromByteString(const TByteString& bytes)
         break;
     case TSysType::stBinary:
         StoreBinary(bytes.Bytes().constData(), bytes.GetLength());
-        FValueIsSet = true;
+        SetValueIsSet(true);
         break;
     case TSysType::stNoData:
         break;
@@ -569,30 +691,52 @@ TByteString TMibObject::WriteToByteString() const
     return bytes;
 }
 
+TIRule* TMibObject::GetRule() const
+{
+    if (!FInstanceName.Has(TInstanceName::kHasRule))
+        return nullptr;
+    TKeptRules& rules = KeptRules();
+    const std::lock_guard lock(rules.Lock);
+    return rules.ByObject.at(this).Rule;
+}
+
 void TMibObject::DropRules()
 {
-    if (FOwnsRule)
-        delete static_cast<TCompoundRule*>(FRule);
-    FOwnsRule = false;
-    FRule = nullptr;
+    if (!FInstanceName.Has(TInstanceName::kHasRule))
+        return;
+    TKeptRule kept;
+    {
+        TKeptRules& rules = KeptRules();
+        const std::lock_guard lock(rules.Lock);
+        const auto at = rules.ByObject.find(this);
+        kept = at->second;
+        rules.ByObject.erase(at);
+    }
+    FInstanceName.Mark(TInstanceName::kHasRule, false);
+    if (kept.Owned)
+        delete static_cast<TCompoundRule*>(kept.Rule);
 }
 
 void TMibObject::AddRule(TIRule* rule)
 {
+    TKeptRules& rules = KeptRules();
+    const std::lock_guard lock(rules.Lock);
+    TKeptRule& kept = rules.ByObject[this];
+    FInstanceName.Mark(TInstanceName::kHasRule, true);
     // A rule that names the object twice is still checked once.
-    auto* compound = FOwnsRule ? static_cast<TCompoundRule*>(FRule) : nullptr;
-    if (FRule == rule || (compound && compound->HasRule(rule)))
+    auto* compound = kept.Owned ? static_cast<TCompoundRule*>(kept.Rule) : nullptr;
+    if (kept.Rule == rule || (compound && compound->HasRule(rule)))
         return;
-    if (!FRule) {
-        FRule = rule;
+    if (!kept.Rule) {
+        kept.Rule = rule;
         return;
     }
     if (!compound) {
-        auto made = std::make_unique<TCompoundRule>(FRule->GetRuleContainer());
-        made->AddRule(FRule);
+        auto made = std::make_unique<TCompoundRule>(kept.Rule->GetRuleContainer());
+        made->AddRule(kept.Rule);
         compound = made.release();
-        FRule = compound;
-        FOwnsRule = true;
+        kept.Rule = compound;
+        kept.Owned = true;
     }
     compound->AddRule(rule);
 }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -87,13 +88,18 @@ public:
     TMibObject(const TMibObject&) = delete;
     TMibObject& operator=(const TMibObject&) = delete;
 
+    // Objects of every class come from slabs of their size: a device holds hundreds of small
+    // objects, and the heap's own header and rounding would add a third to each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
+
     // A copy of any descendant is a plain TMibObject unless the class says otherwise.
     virtual const TMibObjectClass& GetCloneClass() const { return MibObjectClassOf<TMibObject>(); }
     static std::unique_ptr<TMibObject> CreateClone(const TMibObject& source);
     virtual void Assign(const TMibObject& source);
 
     const QString& GetInstanceName() const { return FInstanceName.Get(); }
-    bool GetValueIsSet() const { return FValueIsSet; }
+    bool GetValueIsSet() const { return FInstanceName.Has(TInstanceName::kValueSet); }
     TMibObjectSpec* GetSpec() const { return FInstanceName.Spec(); }
 
     // A null data marks the object unset (a no-data object stays set). A value longer than the
@@ -148,7 +154,7 @@ public:
     // A second rule makes a compound rule, owned by the object, that holds both. A rule given
     // again is ignored.
     void AddRule(TIRule* rule);
-    TIRule* GetRule() const { return FRule; }
+    TIRule* GetRule() const;
     // Forgets every rule, when the rules' container lets them go.
     void DropRules();
     // A rule's warning that names this object became active or inactive.
@@ -157,7 +163,7 @@ public:
 protected:
     // Made as a table cell (or assigned from one).
     bool IsCell() const { return FInstanceName.IsCell(); }
-    void MarkValueSet() { FValueIsSet = true; }
+    void MarkValueSet() { FInstanceName.Mark(TInstanceName::kValueSet, true); }
     void AllocateValueBuffer();
     void SetDefaultValue();
 
@@ -177,41 +183,38 @@ private:
     void SetBooleanFromString(const QString& s);
     void SetPasswordFromString(const QString& s);
 
-    // The value's bytes: numbers and Booleans inline, longer values (texts, blocks) on the heap.
-    // A device holds hundreds of objects, most of them numbers.
-    class TValueBytes {
-    public:
-        TValueBytes() = default;
-        ~TValueBytes() { Free(); }
-        TValueBytes(const TValueBytes&) = delete;
-        TValueBytes& operator=(const TValueBytes&) = delete;
+    void SetValueIsSet(bool set) { FInstanceName.Mark(TInstanceName::kValueSet, set); }
+    // The value's byte count follows from the item (its type and maximum size), so the object
+    // does not keep it; a value of more than kInlineValue bytes lives on the heap.
+    int ValueSize() const;
+    char* ValueData() { return FInstanceName.Has(TInstanceName::kValueOnHeap) ? FValue.Heap : FValue.Inline; }
+    const char* ValueData() const { return FInstanceName.Has(TInstanceName::kValueOnHeap) ? FValue.Heap : FValue.Inline; }
+    // size zero bytes.
+    void ResetValue(int size);
+    void FreeValue();
+    void ZeroValue();
+    // At most count bytes from from on.
+    QByteArray ValueBytes(int from, int count) const;
 
-        // size zero bytes.
-        void Reset(int size);
-        void Zero();
-        char* Data() { return FSize > kInline ? FHeap : FInline; }
-        const char* Data() const { return FSize > kInline ? FHeap : FInline; }
-        int Size() const { return FSize; }
-        // At most count bytes from from on.
-        QByteArray Bytes(int from, int count) const;
-
-    private:
-        static constexpr int kInline = 8;
-        void Free();
-
-        union {
-            char FInline[kInline] = {};
-            char* FHeap;
-        };
-        int FSize = 0;
+    static constexpr int kInlineValue = 8;
+    // Numbers and Booleans inline, longer values (texts, blocks) on the heap. A device holds
+    // hundreds of objects, most of them numbers.
+    union TValueBytes {
+        char Inline[kInlineValue] = {};
+        char* Heap;
     };
 
     // A scalar's instance name and item are its item's key, shared by every device of the model; so
     // is a cell's, kept by its column, unless the column keeps no more names and the cell owns its
     // own key. A device holds hundreds of objects, so name and item cost one pointer, whose low bits
-    // mark an owned key and a cell's shared one.
+    // mark an owned key and a cell's shared one, and carry the object's own marks: its value set,
+    // its value on the heap, and a rule kept for it.
     class TInstanceName {
     public:
+        static constexpr std::uintptr_t kValueSet = 4;
+        static constexpr std::uintptr_t kValueOnHeap = 8;
+        static constexpr std::uintptr_t kHasRule = 16;
+
         TInstanceName() = default;
         static TInstanceName Shared(const TMibInstanceKey& key) { return TInstanceName(reinterpret_cast<std::uintptr_t>(&key)); }
         static TInstanceName Owned(TMibInstanceKey key)
@@ -219,39 +222,40 @@ private:
             return TInstanceName(reinterpret_cast<std::uintptr_t>(new TMibInstanceKey(std::move(key))) | kOwned);
         }
         static TInstanceName OfCell(TMibObjectSpec& spec, const QList<int>& indices);
-        ~TInstanceName() { Free(); }
+        ~TInstanceName() { FreeKey(); }
         TInstanceName(const TInstanceName&) = delete;
         TInstanceName(TInstanceName&& other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
         TInstanceName& operator=(const TInstanceName&) = delete;
-        // An owned key is copied (its text stays shared), a shared one is shared.
+        // An owned key is copied (its text stays shared), a shared one is shared; the object's own
+        // marks stay as they were.
         void CopyFrom(const TInstanceName& other);
 
-        const QString& Get() const { return FBits ? Key().Name : Empty(); }
-        TMibObjectSpec* Spec() const { return FBits ? Key().Spec : nullptr; }
+        const QString& Get() const { return HasKey() ? Key().Name : Empty(); }
+        TMibObjectSpec* Spec() const { return HasKey() ? Key().Spec : nullptr; }
         bool IsOwned() const { return (FBits & kOwned) != 0; }
-        bool IsCell() const { return (FBits & kMarks) != 0; }
+        bool IsCell() const { return (FBits & (kOwned | kSharedCell)) != 0; }
+        bool Has(std::uintptr_t mark) const { return (FBits & mark) != 0; }
+        void Mark(std::uintptr_t mark, bool on) { FBits = on ? FBits | mark : FBits & ~mark; }
 
     private:
         static constexpr std::uintptr_t kOwned = 1;
         static constexpr std::uintptr_t kSharedCell = 2;
-        static constexpr std::uintptr_t kMarks = kOwned | kSharedCell;
+        static constexpr std::uintptr_t kObjectMarks = kValueSet | kValueOnHeap | kHasRule;
+        static constexpr std::uintptr_t kMarks = kOwned | kSharedCell | kObjectMarks;
         static_assert(alignof(TMibInstanceKey) > kMarks);
         explicit TInstanceName(std::uintptr_t bits) : FBits(bits) {}
+        bool HasKey() const { return (FBits & ~kMarks) != 0; }
         const TMibInstanceKey& Key() const { return *reinterpret_cast<const TMibInstanceKey*>(FBits & ~kMarks); }
         static const QString& Empty();
-        void Free();
+        // Frees an owned key; the object's own marks stay.
+        void FreeKey();
 
-        // Zero: the empty name and no item.
+        // Zero: the empty name, no item and no marks.
         std::uintptr_t FBits = 0;
     };
 
-    // The set flag and the mark of an owned compound rule share the value bytes' padding.
-    [[no_unique_address]] TValueBytes FValue;
-    bool FValueIsSet = false;
-    // FRule is a compound rule the object made to hold several, and frees.
-    bool FOwnsRule = false;
+    TValueBytes FValue;
     TInstanceName FInstanceName;
-    TIRule* FRule = nullptr;
 };
 
 }  // namespace ovd

@@ -188,7 +188,8 @@ std::size_t HashOf(std::size_t seed, const std::vector<T>& values)
 bool TMibObjectList::TLayout::operator==(const TLayout& other) const
 {
     return FreeSlot == other.FreeSlot && LastSequence == other.LastSequence && ByName == other.ByName
-           && Index == other.Index && Older == other.Older && Sequence == other.Sequence;
+           && Index == other.Index && Older == other.Older && Sequence == other.Sequence
+           && RefCounts == other.RefCounts;
 }
 
 TMibObjectList::TMibObjectList() = default;
@@ -218,6 +219,7 @@ std::shared_ptr<TMibObjectList::TLayout> TMibObjectList::ShareLayout(std::shared
     hash = HashOf(hash, layout->Index);
     hash = HashOf(hash, layout->Older);
     hash = HashOf(hash, layout->Sequence);
+    hash = HashOf(hash, layout->RefCounts);
     return LayoutPool().Share(std::move(layout), hash);
 }
 
@@ -242,7 +244,7 @@ TMibObject* TMibObjectList::GetMibObject(int index) const
 TMOContainer TMibObjectList::GetContainer(int index) const
 {
     const std::uint32_t slot = Layout().ByName.at(static_cast<size_t>(index));
-    return TMOContainer{FObjects[slot], FRefCounts[slot]};
+    return TMOContainer{FObjects[slot], Layout().RefCounts[slot]};
 }
 
 TMibObject* TMibObjectList::GetDataIdObject(int index) const
@@ -408,7 +410,7 @@ void TMibObjectList::Add(TMibObject* mibObject, bool allowDuplicate)
     const std::uint32_t held =
         allowDuplicate ? kNone : FindInstance(ComponentNameOf(*mibObject), mibObject->GetInstanceName());
     if (held != kNone)
-        ++FRefCounts[held];
+        ++OwnLayout().RefCounts[held];
     else
         AddEntry(mibObject);
 }
@@ -426,15 +428,15 @@ void TMibObjectList::AddEntry(TMibObject* mibObject)
         slot = static_cast<std::uint32_t>(FObjects.size());
         MakeRoomForOne(FObjects);
         FObjects.push_back(nullptr);
-        MakeRoomForOne(FRefCounts);
-        FRefCounts.push_back(0);
+        MakeRoomForOne(layout.RefCounts);
+        layout.RefCounts.push_back(0);
         MakeRoomForOne(layout.Older);
         layout.Older.push_back(kNone);
         MakeRoomForOne(layout.Sequence);
         layout.Sequence.push_back(0);
     }
     FObjects[slot] = mibObject;
-    FRefCounts[slot] = 1;
+    layout.RefCounts[slot] = 1;
     layout.Older[slot] = older;
     layout.Sequence[slot] = ++layout.LastSequence;
     int position = 0;
@@ -478,7 +480,7 @@ void TMibObjectList::CopyEntriesFrom(const TMibObjectList& list)
     // The copy's slot of each of the list's slots in use: its position there.
     std::vector<std::uint32_t> copyOf(list.FObjects.size(), kNone);
     FObjects.reserve(count);
-    FRefCounts.assign(count, 1);
+    layout.RefCounts.assign(count, 1);
     layout.Older.assign(count, kNone);
     layout.Sequence.reserve(count);
     for (std::uint32_t slot : source.ByName) {
@@ -528,9 +530,9 @@ bool TMibObjectList::Release(const TMibObject* mibObject)
     const std::uint32_t slot = FindInstance(name, mibObject->GetInstanceName());
     if (slot == kNone)
         return false;
-    if (--FRefCounts[slot] > 0)
-        return false;
     TLayout& layout = OwnLayout();
+    if (--layout.RefCounts[slot] > 0)
+        return false;
     layout.ByName.erase(layout.ByName.begin() + PositionOf(name, layout.Sequence[slot]));
     ForgetDataIdOrder();
     const std::size_t mask = layout.Index.size() - 1;
@@ -542,7 +544,7 @@ bool TMibObjectList::Release(const TMibObject* mibObject)
     else
         UnindexBucket(layout, bucket);
     FObjects[slot] = nullptr;
-    FRefCounts[slot] = 0;
+    layout.RefCounts[slot] = 0;
     layout.Older[slot] = layout.FreeSlot;
     layout.Sequence[slot] = 0;
     layout.FreeSlot = slot;
@@ -560,7 +562,7 @@ TMibObject* TMibObjectList::FindOrCreateInstance(const TMibObjectSpec& spec, con
                                                  const std::function<std::unique_ptr<TMibObject>()>& create)
 {
     if (const std::uint32_t held = FindInstance(spec.ComponentName, instanceName); held != kNone) {
-        ++FRefCounts[held];
+        ++OwnLayout().RefCounts[held];
         return FObjects[held];
     }
     // Owned from here on by its holders, through FreeMibObject.
@@ -599,7 +601,6 @@ TMibObject* TMibObjectList::FindOrCreateCellForSpec(const TMibObjectClass& mibOb
 void TMibObjectList::Clear()
 {
     FObjects.clear();
-    FRefCounts.clear();
     FLayout.reset();
     ForgetDataIdOrder();
 }
@@ -619,7 +620,6 @@ void TMibObjectList::Squeeze()
     const std::size_t count = static_cast<std::size_t>(Count());
     if (count == 0) {
         std::vector<TMibObject*>().swap(FObjects);
-        std::vector<std::int32_t>().swap(FRefCounts);
         FLayout.reset();
         ForgetDataIdOrder();
         return;
@@ -644,17 +644,16 @@ void TMibObjectList::Squeeze()
     layout->Older.resize(count);
     layout->ByName.resize(count);
     std::vector<TMibObject*> objects(count);
-    std::vector<std::int32_t> refCounts(count);
+    layout->RefCounts.resize(count);
     for (std::uint32_t position = 0; position < count; ++position) {
         const std::uint32_t slot = old.ByName[position];
         const std::uint32_t older = old.Older[slot];
         layout->Older[position] = older == kNone ? kNone : positionOf[older];
         layout->ByName[position] = position;
         objects[position] = FObjects[slot];
-        refCounts[position] = FRefCounts[slot];
+        layout->RefCounts[position] = old.RefCounts[slot];
     }
     FObjects = std::move(objects);
-    FRefCounts = std::move(refCounts);
     RebuildIndex(*layout, IndexSizeFor(count));
     ForgetDataIdOrder();
     FLayout = ShareLayout(std::move(layout));

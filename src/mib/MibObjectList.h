@@ -108,6 +108,9 @@ private:
         // The name index: open addressing on the hash of component and instance name, each bucket
         // the slot of the newest entry of its name (older duplicates hang off it) or kNone.
         std::vector<std::uint32_t> Index;
+        // The references to each slot's object: every device's lists hold theirs alike, so they
+        // are shared with the layout.
+        std::vector<std::int32_t> RefCounts;
         std::uint32_t FreeSlot = kNone;
         std::uint64_t LastSequence = 0;
         // Shared through the pool of layouts: read only.
@@ -147,9 +150,8 @@ private:
     const std::vector<TDataIdEntry>& ByDataId() const;
     void ForgetDataIdOrder();
 
-    // What is the device's own, by slot: the object (null in a free slot) and its references.
+    // What is the device's own, by slot: the object (null in a free slot).
     std::vector<TMibObject*> FObjects;
-    std::vector<std::int32_t> FRefCounts;
     // Null while the list never held an entry.
     std::shared_ptr<TLayout> FLayout;
     mutable std::vector<TDataIdEntry> FByDataId;

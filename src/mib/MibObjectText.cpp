@@ -97,7 +97,7 @@ void InDisplayUnits(const TMibObjectSpec& spec, F check)
 
 QString TMibObject::GetValueAsString() const
 {
-    if (!FValueIsSet)
+    if (!GetValueIsSet())
         return QStringLiteral("?");
     if (const auto* enumeration = GetSpec()->GetEnumeratedType()) {
         const TEnumValue* value = enumeration->FindValue(GetIntegerValue());
@@ -227,7 +227,7 @@ void TMibObject::SetValueAsString(const QString& s)
     case TSysType::stNoData:
         if (!s.isEmpty())
             throw EMibObjectValueError(TranslateText(QStringLiteral("No data value expected for this item.")));
-        FValueIsSet = true;
+        SetValueIsSet(true);
         break;
     }
 }

@@ -359,6 +359,37 @@ TEST_F(MibObjectListTest, ListsOfTheSameNamesStayApartAfterTheyAreSqueezed)
     first.ClearAndFreeObjects();
 }
 
+// Squeezed lists of equal entries share their references' counts too: a reference added to or
+// dropped from one list, its entries unchanged, is that list's alone.
+TEST_F(MibObjectListTest, AReferenceCountedInOneSqueezedListIsThatListsAlone)
+{
+    const TMibObjectClass& plain = MibObjectClassOf<TMibObject>();
+    TMibObjectList lists[2];
+    TMibObject* alphas[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        alphas[i] = lists[i].FindOrCreate(plain, "c-Alpha", FSpec);
+        for (int row = 1; row <= 10; ++row)
+            lists[i].FindOrCreateCell(plain, "c-Cell", {row}, FSpec);
+        lists[i].Squeeze();
+    }
+    const QStringList before = NamesReferencesAndLookups(lists[0]);
+    ASSERT_EQ(NamesReferencesAndLookups(lists[1]), before);
+    const int at = lists[1].IndexOfObjectId("c-Alpha", alphas[1]->GetInstanceName());
+    lists[1].Add(alphas[1]);
+    EXPECT_EQ(lists[1].GetContainer(at).RefCount, 2);
+    EXPECT_EQ(NamesReferencesAndLookups(lists[0]), before);
+    EXPECT_FALSE(lists[1].Release(alphas[1]));
+    lists[1].Squeeze();
+    EXPECT_EQ(NamesReferencesAndLookups(lists[1]), before);
+    // The last reference of one list's entry goes; the other list's entry stays.
+    const QString alphaName = alphas[1]->GetInstanceName();
+    lists[1].FreeMibObject(alphas[1]);
+    EXPECT_EQ(lists[1].IndexOfObjectId("c-Alpha", alphaName), -1);
+    EXPECT_EQ(NamesReferencesAndLookups(lists[0]), before);
+    for (TMibObjectList& list : lists)
+        list.ClearAndFreeObjects();
+}
+
 // A request's copy of a list is taken in one pass when the copy starts empty; it must come out as
 // adding the entries one by one does (runs of a component reversed, duplicates chained), so that a
 // request walks its objects, and finds and releases them, exactly as before.

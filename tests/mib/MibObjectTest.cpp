@@ -393,6 +393,64 @@ TEST(MibObject, ASecondRuleMakesAnOwnedCompoundRule)
     EXPECT_EQ(compound->GetRule(2), &third);
 }
 
+// An object keeps its rule and its value's room apart from the name it takes from another, and
+// an object made where a freed one stood (objects come from slabs of their size) starts unset,
+// zeroed and without the freed one's rules.
+TEST(MibObject, RulesAndValuesStayWithTheObjectAcrossAssignmentsAndReuse)
+{
+    class TTestRule : public TIRule {
+    public:
+        using TIRule::TIRule;
+        void Check() override {}
+        void AddAffectedObjects(TObjectSet& /*list*/) const override {}
+    };
+    auto* container = reinterpret_cast<TRc*>(0x1000);
+    TTestRule first(container);
+    TTestRule second(container);
+    TTestItem text(Primitive(TSysType::stString, 20));
+    TTestItem number(Primitive(TSysType::stInteger, 4));
+
+    const auto object = text.Object();
+    object->AddRule(&first);
+    object->SetStringValue(QStringLiteral("longer than eight bytes"));
+    auto cell = std::make_unique<TMibObject>(number.Spec(), QList<int>{2});
+    cell->SetIntegerValue(7);
+    object->Assign(*cell);
+    cell.reset();
+    EXPECT_EQ(object->GetRule(), &first);
+    EXPECT_EQ(object->GetIntegerValue(), 7);
+    EXPECT_EQ(object->GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.2"));
+    object->Assign(*text.Object());
+    EXPECT_FALSE(object->GetValueIsSet());
+    EXPECT_EQ(object->GetRule(), &first);
+    object->SetStringValue(QStringLiteral("again a long text"));
+    EXPECT_EQ(object->GetStringValue(), QStringLiteral("again a long text"));
+    object->DropRules();
+    EXPECT_EQ(object->GetRule(), nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::unique_ptr<TMibObject>> objects;
+        for (int i = 0; i < 200; ++i) {
+            objects.push_back(round ? number.Object() : text.Object());
+            EXPECT_FALSE(objects.back()->GetValueIsSet()) << round << " " << i;
+            EXPECT_EQ(objects.back()->GetRule(), nullptr) << round << " " << i;
+            if (round == 0) {
+                objects.back()->SetRawValue("a\0", 2);
+                EXPECT_EQ(objects.back()->GetStringValue(), QStringLiteral("a")) << i;
+                objects.back()->SetStringValue(QStringLiteral("text %1 of many").arg(i));
+            } else {
+                EXPECT_EQ(objects.back()->GetDateTimeValue(), 0) << i;
+                objects.back()->SetIntegerValue(i + 1);
+            }
+            objects.back()->AddRule(&first);
+            objects.back()->AddRule(&second);
+        }
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(round ? QString::number(objects[i]->GetIntegerValue()) : objects[i]->GetStringValue(),
+                      round ? QString::number(i + 1) : QStringLiteral("text %1 of many").arg(i));
+    }
+}
+
 TEST(MibObject, TooLongUtf8TextIsRefusedAndTheValueKept)
 {
     auto type = Primitive(TSysType::stString, 4);

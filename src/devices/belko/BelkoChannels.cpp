@@ -12,6 +12,8 @@
 #include "mib/PrecisionMibObject.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 namespace ovd {
 namespace {
@@ -63,6 +65,30 @@ int BelkoPolledInteger(const TMibObject* obj, int otherwise)
         return editable->GetPolledIntegerValue();
     return obj->GetIntegerValue();
 }
+
+// A state label's item: a text of the input's label, a blank and the state word. Every device's
+// labels of one size share one, kept while a label uses it.
+struct TBelkoStateLabelItem {
+    std::unique_ptr<TMibType> Type;
+    TMibSpecRef<TMibObjectSpec> Spec;
+
+    static std::shared_ptr<TBelkoStateLabelItem> OfSize(int maxSize)
+    {
+        static std::mutex lock;
+        static std::map<int, std::weak_ptr<TBelkoStateLabelItem>> items;
+        const std::lock_guard hold(lock);
+        if (auto held = items[maxSize].lock())
+            return held;
+        auto item = std::make_shared<TBelkoStateLabelItem>();
+        item->Type = std::make_unique<TMibPrimitiveType>(QStringLiteral("ProxyStateNameString"), maxSize, 0,
+                                                         TSysType::stString);
+        item->Spec = TMibObjectSpec::Create(QStringLiteral("ProxyStateName"), QStringLiteral("1"));
+        item->Spec->TypeName = QStringLiteral("ProxyStateNameString");
+        item->Spec->MibType = item->Type.get();
+        items[maxSize] = item;
+        return item;
+    }
+};
 
 // ---- the channel base
 
@@ -168,6 +194,12 @@ void TBelkoChannel::DestroyMibObjects()
     AlphaLabelObject = nullptr;
 }
 
+void TBelkoChannel::SqueezeHeld()
+{
+    FHeld.shrink_to_fit();
+    FPolled.shrink_to_fit();
+}
+
 int TBelkoChannel::IntegerOf(const TMibObject* obj, int otherwise) const
 {
     return BelkoPolledInteger(obj, otherwise);
@@ -251,12 +283,8 @@ void TBelkoExtAnalogState::MibSpecAvailable()
     const QString word = GetStateWord();
     const TMibPrimitiveType* labelType = InputLabel->GetSpec() ? InputLabel->GetSpec()->GetPrimitiveType() : nullptr;
     const int maxSize = (labelType ? labelType->MaxSize : 0) + static_cast<int>(word.size()) + 2;
-    FLabelType = std::make_unique<TMibPrimitiveType>(QStringLiteral("ProxyStateNameString"), maxSize, 0,
-                                                      TSysType::stString);
-    FLabelSpec = TMibObjectSpec::Create(QStringLiteral("ProxyStateName"), QStringLiteral("1"));
-    FLabelSpec->TypeName = QStringLiteral("ProxyStateNameString");
-    FLabelSpec->MibType = FLabelType.get();
-    FStateLabel = std::make_unique<TEditableMibObject>(*FLabelSpec);
+    FLabelItem = TBelkoStateLabelItem::OfSize(maxSize);
+    FStateLabel = std::make_unique<TEditableMibObject>(*FLabelItem->Spec);
     AlphaLabelObject = FStateLabel.get();
     RefreshStateLabel();
     BindLabelObjects();
@@ -266,8 +294,7 @@ void TBelkoExtAnalogState::DestroyMibObjects()
 {
     TBelkoChannel::DestroyMibObjects();
     FStateLabel.reset();
-    FLabelSpec.reset();
-    FLabelType.reset();
+    FLabelItem.reset();
     FStatePolled = false;
 }
 
@@ -643,6 +670,9 @@ void TBelkoChannelCollection::MibSpecAvailable()
             channel->MibSpecAvailable();
     for (TBelkoRelayChannel* relay : Relays)
         relay->MibSpecAvailable();
+    for (auto& channel : Channels)
+        if (auto* belko = dynamic_cast<TBelkoChannel*>(channel.get()))
+            belko->SqueezeHeld();
 }
 
 void TBelkoChannelCollection::DestroyMibObjects()

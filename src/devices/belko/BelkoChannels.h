@@ -38,6 +38,7 @@ int BelkoPolledInteger(const TMibObject* obj, int otherwise);
 QString BelkoControllerInfix(int controller);
 
 class TBelkoChannelCollection;
+struct TBelkoStateLabelItem;
 
 // Holds the channel's objects and releases them; keeps which of them it registered for polling.
 class TBelkoChannel : public TMiniChannel {
@@ -47,6 +48,8 @@ public:
 
     std::uint8_t GetChannelType() const override { return Type; }
     void DestroyMibObjects() override;
+    // Gives back what the lists of held and polled objects kept for growth, once bound.
+    void SqueezeHeld();
 
     const std::uint8_t Type;
 
@@ -138,8 +141,8 @@ public:
 private:
     void RefreshStateLabel() const;
 
-    std::unique_ptr<TMibType> FLabelType;
-    TMibSpecRef<TMibObjectSpec> FLabelSpec;
+    // The label's item, shared by the labels of one size on every device.
+    std::shared_ptr<TBelkoStateLabelItem> FLabelItem;
     std::unique_ptr<TEditableMibObject> FStateLabel;
     bool FStatePolled = false;
 };

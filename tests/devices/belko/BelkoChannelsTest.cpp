@@ -188,6 +188,15 @@ TEST_F(BelkoChannels, LabelsAndVariableNamesFollowTheChannel)
     Object("caie-Alpha-Label", 2).SetStringValue(QStringLiteral("Room"));
     EXPECT_EQ(low.GetAlphaLabelObject()->GetStringValue(), "Room Low");
     EXPECT_EQ(Channels().GetAnalogState(1).GetAlphaLabelObject()->GetStringValue(), "Room High");
+    // Labels of one length share their item (every device's do), and one label's going leaves
+    // the others' item whole.
+    TBelkoExtAnalogState& high = Channels().GetAnalogState(0);
+    EXPECT_EQ(high.GetAlphaLabelObject()->GetSpec(), Channels().GetAnalogState(1).GetAlphaLabelObject()->GetSpec());
+    EXPECT_NE(high.GetAlphaLabelObject()->GetSpec(), low.GetAlphaLabelObject()->GetSpec());
+    high.DestroyMibObjects();
+    EXPECT_EQ(Channels().GetAnalogState(1).GetAlphaLabelObject()->GetStringValue(), "Room High");
+    high.MibSpecAvailable();
+    EXPECT_EQ(high.GetAlphaLabelObject()->GetSpec(), Channels().GetAnalogState(1).GetAlphaLabelObject()->GetSpec());
     QString word;
     low.GetThresholdTypeText(word);
     EXPECT_EQ(word, "Low");
