@@ -115,6 +115,7 @@ void TEditableMibObject::Initialise()
     if (FNotes) {
         FNotes->VariableName = QString();
         FNotes->OwnVariableName = false;
+        FNotes->Namer = nullptr;
     }
     FGroupId = 0;
 }
@@ -330,6 +331,18 @@ void TEditableMibObject::SetVariableName(const QString& name)
         return;
     Notes().VariableName = name;
     Notes().OwnVariableName = true;
+    Notes().Namer = nullptr;
+}
+
+void TEditableMibObject::SetVariableNamer(const IVariableNamer* namer)
+{
+    if (!namer && !FNotes)
+        return;
+    Notes().Namer = namer;
+    if (namer) {
+        Notes().VariableName = QString();
+        Notes().OwnVariableName = false;
+    }
 }
 
 void TEditableMibObject::SetGroupId(int groupId)
@@ -342,6 +355,8 @@ void TEditableMibObject::SetGroupId(int groupId)
 
 QString TEditableMibObject::GetVariableName() const
 {
+    if (FNotes && FNotes->Namer)
+        return FNotes->Namer->VariableNameOf(*this);
     return FNotes && FNotes->OwnVariableName ? FNotes->VariableName : DefaultVariableName();
 }
 

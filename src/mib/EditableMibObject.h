@@ -23,6 +23,16 @@ enum class TEditableItemState : std::uint8_t { pcsNormal, pcsPending, pcsInvalid
 extern const std::array<QString, 5> kEditableItemStateNames;
 const QString& EditableItemStateName(TEditableItemState state);
 
+// Names an object when it is asked for its name, from what the object stands for at that moment (a
+// channel's label and group), so that no device keeps that text for every object it could name.
+class IVariableNamer {
+public:
+    virtual QString VariableNameOf(const TEditableMibObject& obj) const = 0;
+
+protected:
+    ~IVariableNamer() = default;
+};
+
 // One stateless shared instance per state; every operation takes the object it acts on.
 class TEditableMibObjectState {
 public:
@@ -114,6 +124,10 @@ public:
     void SetRps(IEditableObjectOwner* rps) { FRps = rps; }
     IEditableObjectOwner* GetRps() const { return FRps; }
     void SetVariableName(const QString& name);
+    // The namer names the object from now on, until a name is set or the object is initialised
+    // (null: the default name). Its owner takes it back (or sets a name) before it goes.
+    void SetVariableNamer(const IVariableNamer* namer);
+    const IVariableNamer* GetVariableNamer() const { return FNotes ? FNotes->Namer : nullptr; }
     // "v-" and the item's name unless one was set (made when asked: most objects keep it).
     QString GetVariableName() const;
     QString GetVariableCaption() const;
@@ -171,6 +185,7 @@ private:
         TDateTime ChangeTime = 0;
         QString VariableName;
         bool OwnVariableName = false;
+        const IVariableNamer* Namer = nullptr;
     };
     TEditNotes& Notes();
     QString DefaultVariableName() const;

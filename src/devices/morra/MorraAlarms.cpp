@@ -3,6 +3,7 @@
 #include "alarms/Alarm.h"
 #include "alarms/RpsAlarmList.h"
 #include "core/DateTime.h"
+#include "core/KeptOnce.h"
 #include "devices/framework/AlarmServices.h"
 #include "devices/mini/MiniAlarmElement.h"
 #include "devices/morra/MorraAlarmElement.h"
@@ -11,6 +12,7 @@
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
 #include "mib/MibTableType.h"
+
 
 namespace ovd {
 namespace {
@@ -25,34 +27,19 @@ const TMibEnumeratedType* FindEnumeration(const TMorra& morra, const QString& na
 
 }  // namespace
 
-TMorraAlarmState::TMorraAlarmState(TMorra& morra, int alarmId, bool urgent, QString objectName, QString description,
-                                   TMorraStateCell cell)
-    : TMorraElement(morra),
-      AlarmId(alarmId),
-      Urgent(urgent),
-      ObjectName(std::move(objectName)),
-      Description(std::move(description)),
-      Cell(std::move(cell))
+void TMorraAlarmState::Bind(TMiniElement& owner)
 {
+    const TMorraStateCell& cell = Fact.Cell;
+    StateObject = owner.CreateRealTimeTableObject(cell.Item, cell.Indexes, static_cast<int>(cell.Indexes.size()));
+    if (cell.PolledHere)
+        owner.RegisterRealTime1Object(StateObject);
 }
 
-TMorraAlarmState::~TMorraAlarmState()
+void TMorraAlarmState::Release(TMiniElement& owner)
 {
-    TMorraAlarmState::DestroyMibObjects();
-}
-
-void TMorraAlarmState::MibSpecAvailable()
-{
-    StateObject = CreateRealTimeTableObject(Cell.Item, Cell.Indexes, static_cast<int>(Cell.Indexes.size()));
-    if (Cell.PolledHere)
-        RegisterRealTime1Object(StateObject);
-}
-
-void TMorraAlarmState::DestroyMibObjects()
-{
-    if (StateObject && Cell.PolledHere)
-        UnregisterRealTime1Object(StateObject);
-    ReleaseMibObject(StateObject);
+    if (StateObject && Fact.Cell.PolledHere)
+        owner.UnregisterRealTime1Object(StateObject);
+    owner.ReleaseMibObject(StateObject);
 }
 
 bool TMorraAlarmState::IsRaised() const
@@ -76,13 +63,13 @@ void TMorraAlarmCollection::MibSpecAvailable()
     if (States.empty())
         CreateStates();
     for (const auto& state : States)
-        state->MibSpecAvailable();
+        state->Bind(*this);
 }
 
 void TMorraAlarmCollection::DestroyMibObjects()
 {
     for (const auto& state : States)
-        state->DestroyMibObjects();
+        state->Release(*this);
     ConfigMap = nullptr;
 }
 
@@ -97,10 +84,16 @@ void TMorraAlarmCollection::AddTableStates(const QString& tableName, bool urgent
         return;
     for (int i = table->IndexColumnCount; i < table->GetColumnCount(); ++i) {
         const TMibTableColumnSpec* column = table->GetColumn(i);
-        States.push_back(std::make_unique<TMorraAlarmState>(Morra, i - idOffset, urgent, column->ComponentName,
-                                                            column->GetDisplayName(),
-                                                            TMorraStateCell{.Item = column->ComponentName, .Indexes = indexes}));
+        AddState({.AlarmId = i - idOffset,
+                  .Urgent = urgent,
+                  .Description = column->GetDisplayName(),
+                  .Cell = {.Item = column->ComponentName, .Indexes = indexes}});
     }
+}
+
+void TMorraAlarmCollection::AddState(TMorraStateFact fact)
+{
+    States.push_back(std::make_unique<TMorraAlarmState>(KeptOnce(std::move(fact))));
 }
 
 bool TMorraAlarmCollection::Counts(const TMorraAlarmState& state) const
@@ -142,7 +135,7 @@ void TMorraAlarmCollection::Reconcile(const TMorraAlarmState& state)
             alarm->Activate(true, -1, true);
         } else if (!alarm && counts) {
             std::unique_ptr<TSystemAlarm> created = CreateAlarm(state);
-            created->SetDescription(state.Description);
+            created->SetDescription(state.Fact.Description);
             created->SetUrgent(state.Urgent);
             created->SetActivationTime(NowDateTime());
             TMiniAlarmElement::ActivateNew(std::move(created), true);
@@ -197,8 +190,10 @@ void TMorraBatteryAlarmCollection::CreateStates()
         const TEnumValue& value = *alarms->GetValue(i);
         for (bool urgent : {true, false}) {
             const QString item = urgent ? QStringLiteral("rbta-Urgent-Active") : QStringLiteral("rbta-NonUrgent-Active");
-            States.push_back(std::make_unique<TMorraAlarmState>(Morra, value.Value, urgent, value.Name, value.GetDisplayName(),
-                                                                TMorraStateCell{.Item = item, .Indexes = {value.Value}}));
+            AddState({.AlarmId = value.Value,
+                      .Urgent = urgent,
+                      .Description = value.GetDisplayName(),
+                      .Cell = {.Item = item, .Indexes = {value.Value}}});
         }
     }
 }
@@ -222,9 +217,10 @@ void TMorraSystemAlarmCollection::CreateStates()
     for (int i = 0; alarms && i < alarms->GetValueCount(); ++i) {
         const TEnumValue& value = *alarms->GetValue(i);
         // The alarm element polls the summary flags with the alarm state.
-        States.push_back(std::make_unique<TMorraAlarmState>(
-            Morra, value.Value, false, value.Name, value.GetDisplayName(),
-            TMorraStateCell{.Item = QStringLiteral("rsuma-NonUrgent-Active"), .Indexes = {value.Value}, .PolledHere = false}));
+        AddState({.AlarmId = value.Value,
+                  .Urgent = false,
+                  .Description = value.GetDisplayName(),
+                  .Cell = {.Item = QStringLiteral("rsuma-NonUrgent-Active"), .Indexes = {value.Value}, .PolledHere = false}});
     }
 }
 

@@ -4,8 +4,10 @@
 // type is configured to raise alarms.
 
 #include "devices/morra/MorraElement.h"
+#include "devices/mini/MiniElement.h"
 
 #include <QList>
+#include <compare>
 #include <memory>
 #include <vector>
 
@@ -21,25 +23,38 @@ struct TMorraStateCell {
     QString Item;
     QList<int> Indexes;
     bool PolledHere = true;
+
+    std::weak_ordering operator<=>(const TMorraStateCell&) const = default;
+    bool operator==(const TMorraStateCell&) const = default;
 };
 
-// One alarm flag of the unit.
-class TMorraAlarmState : public TMorraElement {
-public:
-    TMorraAlarmState(TMorra& morra, int alarmId, bool urgent, QString objectName, QString description,
-                     TMorraStateCell cell);
-    ~TMorraAlarmState() override;
+// What a flag is, the same on every device of the interface: kept once and shared.
+struct TMorraStateFact {
+    int AlarmId = 0;
+    bool Urgent = false;
+    QString Description;
+    TMorraStateCell Cell;
 
-    void MibSpecAvailable() override;
-    void DestroyMibObjects() override;
+    std::weak_ordering operator<=>(const TMorraStateFact&) const = default;
+    bool operator==(const TMorraStateFact&) const = default;
+};
+
+// One alarm flag of the unit: a unit has hundreds, so each keeps only its object and where its
+// shared fact is; its collection binds and releases the object.
+class TMorraAlarmState {
+public:
+    explicit TMorraAlarmState(const TMorraStateFact& fact) : Fact(fact), AlarmId(fact.AlarmId), Urgent(fact.Urgent) {}
+    TMorraAlarmState(const TMorraAlarmState&) = delete;
+    TMorraAlarmState& operator=(const TMorraAlarmState&) = delete;
+
+    void Bind(TMiniElement& owner);
+    void Release(TMiniElement& owner);
     bool IsRaised() const;
 
+    const TMorraStateFact& Fact;
+    TMibObject* StateObject = nullptr;
     const int AlarmId;
     const bool Urgent;
-    const QString ObjectName;
-    const QString Description;
-    const TMorraStateCell Cell;
-    TMibObject* StateObject = nullptr;
 };
 
 class TMorraAlarmCollection : public TMiniElement {
@@ -78,6 +93,8 @@ protected:
     // gives it), read at indexes; its id is the column's position among all columns, less
     // idOffset.
     void AddTableStates(const QString& tableName, bool urgent, int idOffset, const QList<int>& indexes);
+    // The state of that fact, shared with every device that has the same.
+    void AddState(TMorraStateFact fact);
 
 private:
     void Reconcile(const TMorraAlarmState& state);

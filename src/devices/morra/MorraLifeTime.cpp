@@ -10,6 +10,8 @@
 #include "platform/Messages.h"
 #include "polling/OvdCommands.h"
 
+#include <algorithm>
+
 namespace ovd {
 namespace {
 
@@ -98,13 +100,19 @@ void TMorraLifeTimeBatteryElement::StoreValues()
                                           IntegerOf(PreciseCapacity), IntegerOf(StateOfHealth));
 }
 
-void TMorraLifeTimeBlocElement::MibSpecAvailable()
+void TMorraLifeTimeBlocElement::UploadValues()
 {
-    const QList<int> cell{String, Bloc};
-    EstimatedCapacity = MakeValue(QStringLiteral("rbvv-Bloc-Estimated-Capacity"), cell);
-    PreciseCapacity = MakeValue(QStringLiteral("rbvv-Bloc-Precise-Capacity"), cell);
-    StateOfHealth = MakeValue(QStringLiteral("rbvv-Bloc-State-Of-Health"), cell);
+    if (Reading || !IsInstalled() || !GetDBQueuer().IsDatabaseReady())
+        return;
+    if (Values.Count() == 0) {
+        const QList<int> cell{String, Bloc};
+        EstimatedCapacity = MakeValue(QStringLiteral("rbvv-Bloc-Estimated-Capacity"), cell);
+        PreciseCapacity = MakeValue(QStringLiteral("rbvv-Bloc-Precise-Capacity"), cell);
+        StateOfHealth = MakeValue(QStringLiteral("rbvv-Bloc-State-Of-Health"), cell);
+    }
+    TMorraLifeTimeElement::UploadValues();
 }
+
 
 void TMorraLifeTimeBlocElement::StoreValues()
 {
@@ -116,8 +124,6 @@ void TMorraLifeTimeBlocElement::StoreValues()
 TMorraLifeTimeStringElement::TMorraLifeTimeStringElement(TMorra& morra, int string)
     : TMorraLifeTimeElement(morra), String(string)
 {
-    for (int bloc = 1; bloc <= kMorraMaxBlocs; ++bloc)
-        Blocs.push_back(std::make_unique<TMorraLifeTimeBlocElement>(morra, string, bloc, *this));
 }
 
 TMorraLifeTimeStringElement::~TMorraLifeTimeStringElement()
@@ -135,8 +141,6 @@ void TMorraLifeTimeStringElement::MibSpecAvailable()
     StateOfHealthTime = MakeValue(QStringLiteral("rssv-State-Of-Health-Time"), cell);
     EstimatedCapacityTime = MakeValue(QStringLiteral("rssv-Estimated-Capacity-Time"), cell);
     PreciseCapacityTime = MakeValue(QStringLiteral("rssv-Precise-Capacity-Time"), cell);
-    for (const auto& bloc : Blocs)
-        bloc->MibSpecAvailable();
 }
 
 void TMorraLifeTimeStringElement::DestroyMibObjects()
@@ -151,9 +155,20 @@ void TMorraLifeTimeStringElement::DestroyMibObjects()
 void TMorraLifeTimeStringElement::UploadValues()
 {
     TMorraLifeTimeElement::UploadValues();
-    if (IsInstalled())
-        for (const auto& bloc : Blocs)
-            bloc->UploadValues();
+    // Values hold nothing before the interface is loaded.
+    if (!IsInstalled() || Values.Count() == 0)
+        return;
+    if (Blocs.empty())
+        for (int bloc = 1; bloc <= kMorraMaxBlocs; ++bloc)
+            Blocs.push_back(std::make_unique<TMorraLifeTimeBlocElement>(Morra, String, bloc, *this));
+    for (const auto& bloc : Blocs)
+        bloc->UploadValues();
+}
+
+void TMorraLifeTimeStringElement::ReleaseIdleBlocs()
+{
+    if (std::all_of(Blocs.begin(), Blocs.end(), [](const auto& bloc) { return bloc->IsIdle(); }))
+        Blocs.clear();
 }
 
 TMorraLifeTimeValues TMorraLifeTimeStringElement::MeasuredValues(int estimated, int precise, int stateOfHealth) const
@@ -286,6 +301,9 @@ void TMorraLifeTimeLogsContainer::RealTime2Available()
 
 void TMorraLifeTimeLogsContainer::RealTime2Changed()
 {
+    // A poll later than the blocs' reads, well outside their completion.
+    for (const auto& string : Strings)
+        string->ReleaseIdleBlocs();
     ForManagers(&TMorraLifeTimeStringTimeStampManager::RealTime2Changed);
 }
 

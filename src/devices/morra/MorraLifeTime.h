@@ -57,6 +57,9 @@ public:
     bool IsInstalled() const override { return true; }
 };
 
+// A unit has up to a hundred blocs whose values are read only when a measurement time moves: a
+// string makes its blocs' readers for a read and lets them go, with their objects, once every one
+// of them is over (ReleaseIdleBlocs), so that an idle device holds none of them.
 class TMorraLifeTimeBlocElement : public TMorraLifeTimeElement {
 public:
     TMorraLifeTimeBlocElement(TMorra& morra, int string, int bloc, TMorraLifeTimeStringElement& owner)
@@ -64,9 +67,12 @@ public:
     {
     }
     ~TMorraLifeTimeBlocElement() override { TMorraLifeTimeElement::DestroyMibObjects(); }
-    void MibSpecAvailable() override;
     void StoreValues() override;
     bool IsInstalled() const override { return BlocInstalled(Bloc); }
+    // Its objects made first.
+    void UploadValues() override;
+    // No read was started, or the last one ended (a read the engine dropped never says so).
+    bool IsIdle() const { return !Reading && Handle == 0; }
 
     const int String;
     const int Bloc;
@@ -75,15 +81,17 @@ public:
 
 class TMorraLifeTimeStringElement : public TMorraLifeTimeElement {
 public:
-    // String is 1-based; its 25 blocs are made with it.
+    // String is 1-based.
     TMorraLifeTimeStringElement(TMorra& morra, int string);
     ~TMorraLifeTimeStringElement() override;
     void MibSpecAvailable() override;
     void DestroyMibObjects() override;
     void StoreValues() override;
     bool IsInstalled() const override { return StringInstalled(String); }
-    // Then each installed bloc's.
+    // Then each installed bloc's, its 25 blocs' readers made first.
     void UploadValues() override;
+    // The blocs' readers go once none is reading; called outside any read's completion.
+    void ReleaseIdleBlocs();
     // The string's values with the unit's measurement times, converted by the clock.
     TMorraLifeTimeValues MeasuredValues(int estimated, int precise, int stateOfHealth) const;
 

@@ -106,7 +106,7 @@ TEST_F(MorraAlarms, EachCollectionMakesItsStatesFromTheInterface)
             const TState& expected = c.States[i];
             EXPECT_EQ(state.AlarmId, expected.Id) << i;
             EXPECT_EQ(state.Urgent, expected.Urgent) << i;
-            EXPECT_EQ(state.Description, expected.Description) << i;
+            EXPECT_EQ(state.Fact.Description, expected.Description) << i;
             EXPECT_EQ(state.StateObject, expected.Flag) << i;
             EXPECT_TRUE(Polled(expected.PollKind, *state.StateObject)) << i;
         }

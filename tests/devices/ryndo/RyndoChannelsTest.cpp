@@ -119,6 +119,10 @@ TEST_F(RyndoChannels, ThresholdsAndOutputStatesAreNamedAfterTheChannel)
     low.UpdateObjectLabels();
     EXPECT_EQ(dynamic_cast<TEditableMibObject&>(*low.ThresholdObject).GetVariableName(),
               "Threshold of Fuel Low (Analog State[4])");
+    // Named when asked: a label that changed since is in the name.
+    kemba.GetChannel(1)->GetAlphaLabelObject()->SetStringValue(QStringLiteral("Gas"));
+    EXPECT_EQ(dynamic_cast<TEditableMibObject&>(*low.ThresholdObject).GetVariableName(),
+              "Threshold of Gas Low (Analog State[4])");
 
     auto& jarol = Bound<TJarol>(TMonitorType::Jarol, 14);
     auto& output = ChannelAs<TRyndoDigitalOutput>(jarol, 5);

@@ -1,6 +1,7 @@
 #include "devices/ryndo/common/RyndoAlarmState.h"
 
 #include "alarms/Alarm.h"
+#include "core/KeptOnce.h"
 #include "core/Translations.h"
 #include "devices/mini/MiniRps.h"
 #include "mib/EditableMibObject.h"
@@ -18,7 +19,7 @@ bool IsSet(const TMibObject* obj)
 }  // namespace
 
 TRyndoAlarmState::TRyndoAlarmState(TMiniRps& rps, TRyndoAlarmStateKind kind, int index, QString fixedDescription)
-    : TMiniElement(rps), Kind(std::move(kind)), Index(index), FixedDescription(std::move(fixedDescription))
+    : TMiniElement(rps), Kind(KeptOnce(std::move(kind))), Index(index), FixedDescription(std::move(fixedDescription))
 {
 }
 

@@ -7,6 +7,7 @@
 #include "devices/ryndo/common/RyndoCodes.h"
 
 #include <QString>
+#include <compare>
 
 namespace ovd {
 
@@ -36,6 +37,9 @@ struct TRyndoAlarmStateKind {
     TRyndoSeverityRule Severity = TRyndoSeverityRule::Text;
     // Whose values of the state cell count as active and held.
     TRyndoGrading Activity = TRyndoGrading::Hesta;
+
+    std::weak_ordering operator<=>(const TRyndoAlarmStateKind&) const = default;
+    bool operator==(const TRyndoAlarmStateKind&) const = default;
 };
 
 class TRyndoAlarmState : public TMiniElement {
@@ -57,7 +61,8 @@ public:
     bool IsActive() const;
     bool IsHeld() const;
 
-    const TRyndoAlarmStateKind Kind;
+    // Shared by every state, of any device, of the same kind.
+    const TRyndoAlarmStateKind& Kind;
     const int Index;
     const QString FixedDescription;
     TMibObject* StateObject = nullptr;

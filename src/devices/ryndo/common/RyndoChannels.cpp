@@ -1,6 +1,7 @@
 #include "devices/ryndo/common/RyndoChannels.h"
 
 #include "app/model/GroupNameList.h"
+#include "core/KeptOnce.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
 #include "devices/framework/PollingManager.h"
@@ -13,6 +14,9 @@
 #include "mib/MibTypes.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace ovd {
 namespace {
@@ -34,6 +38,28 @@ QString ActiveText(bool active)
 QString DisplayText(const TMibObject* obj)
 {
     return obj && obj->GetValueIsSet() ? obj->GetValueAsString() : QString();
+}
+
+// A private label's type and specification depend only on their sizes and names: one of each
+// serves every channel and device that asks for it.
+struct TPrivateLabelSpec {
+    std::unique_ptr<TMibType> Type;
+    TMibSpecRef<TMibObjectSpec> Spec;
+};
+
+TMibObjectSpec& SharedPrivateLabelSpec(const QString& typeName, const QString& objectId, int maxSize, int minSize)
+{
+    static std::mutex guard;
+    static std::map<std::tuple<QString, QString, int, int>, TPrivateLabelSpec> kept;
+    const std::lock_guard lock(guard);
+    TPrivateLabelSpec& label = kept[{typeName, objectId, maxSize, minSize}];
+    if (!label.Spec) {
+        label.Type = std::make_unique<TMibPrimitiveType>(typeName, maxSize, minSize, TSysType::stString);
+        label.Spec = TMibObjectSpec::Create(QStringLiteral("ProxyStateName"), objectId);
+        label.Spec->TypeName = typeName;
+        label.Spec->MibType = label.Type.get();
+    }
+    return *label.Spec;
 }
 
 }  // namespace
@@ -108,11 +134,7 @@ TMibObject* TRyndoChannel::BindSharedRealTime(TMibObject*& field, const QString&
 TEditableMibObject* TRyndoChannel::MakePrivateLabel(const QString& typeName, const QString& objectId, int maxSize,
                                                     int minSize, const QString& text)
 {
-    FLabelType = std::make_unique<TMibPrimitiveType>(typeName, maxSize, minSize, TSysType::stString);
-    FLabelSpec = TMibObjectSpec::Create(QStringLiteral("ProxyStateName"), objectId);
-    FLabelSpec->TypeName = typeName;
-    FLabelSpec->MibType = FLabelType.get();
-    PrivateLabel = std::make_unique<TEditableMibObject>(*FLabelSpec);
+    PrivateLabel = std::make_unique<TEditableMibObject>(SharedPrivateLabelSpec(typeName, objectId, maxSize, minSize));
     PrivateLabel->SetStringValue(text);
     return PrivateLabel.get();
 }
@@ -134,16 +156,63 @@ void TRyndoChannel::ReleaseItem(TMibObject*& field)
     }
 }
 
+void TRyndoChannel::NameAfterChannel(TMibObject* obj)
+{
+    if (auto* editable = dynamic_cast<TEditableMibObject*>(obj))
+        editable->SetVariableNamer(this);
+}
+
+void TRyndoChannel::FixNames()
+{
+    auto fix = [this](TMibObject* obj) {
+        auto* editable = dynamic_cast<TEditableMibObject*>(obj);
+        if (editable && editable->GetVariableNamer() == this)
+            editable->SetVariableName(VariableNameOf(*editable));
+    };
+    for (TMibObject* obj : {AlphaLabelObject, GroupObject, NamedObject()})
+        fix(obj);
+    // Also those whose field a destructor has left behind.
+    for (const TBinding& binding : FBindings)
+        fix(*binding.Field);
+}
+
+void TRyndoChannel::UpdateObjectLabels()
+{
+    FNamedGroup = IntegerOf(GroupObject);
+    NameAfterChannel(AlphaLabelObject);
+    NameAfterChannel(GroupObject);
+}
+
+QString TRyndoChannel::TypeText() const
+{
+    return TranslateText(ChannelTypeName(Type));
+}
+
+QString TRyndoChannel::LabelText(const TMibObject* label)
+{
+    return label && label->GetValueIsSet() ? label->GetStringValue() : QString();
+}
+
+QString TRyndoChannel::VariableNameOf(const TEditableMibObject& obj) const
+{
+    const FormatArgs args{LabelText(AlphaLabelObject), TypeText(), ChannelNumber,
+                          GetGroupNameList().GetDisplayGroupName(FNamedGroup)};
+    if (&obj == AlphaLabelObject)
+        return TranslateFormat(QStringLiteral("Alpha Label of %s(%s[%d]) in group %s"), args);
+    if (&obj == GroupObject)
+        return TranslateFormat(QStringLiteral("Group Value of %s(%s[%d]) in group %s"), args);
+    return QStringLiteral("v-") + obj.GetSpec()->ComponentName;
+}
+
 void TRyndoChannel::DestroyMibObjects()
 {
+    FixNames();
     while (!FBindings.empty())
         ReleaseItem(*FBindings.back().Field);
     if (AlphaLabelObject == PrivateLabel.get())
         AlphaLabelObject = nullptr;
     RemoveFromPendingChanges(PrivateLabel.get(), true);
     PrivateLabel.reset();
-    FLabelSpec.reset();
-    FLabelType.reset();
 }
 
 int TRyndoChannel::IntegerOf(const TMibObject* obj, int otherwise) const
@@ -155,7 +224,7 @@ int TRyndoChannel::IntegerOf(const TMibObject* obj, int otherwise) const
 
 TRyndoAnalogInput::TRyndoAnalogInput(TMiniPontal& rps, int channelNumber, int tableIndex, std::uint8_t type,
                                      TRyndoGrading grading, TAnalogInputItems items)
-    : TRyndoChannel(rps, channelNumber, tableIndex, type, grading), Items(std::move(items))
+    : TRyndoChannel(rps, channelNumber, tableIndex, type, grading), Items(KeptOnce(std::move(items)))
 {
 }
 
@@ -227,7 +296,7 @@ void TRyndoAnalogInput::GetUnitsText(QString& text) const
 
 TRyndoAnalogState::TRyndoAnalogState(TMiniPontal& rps, int channelNumber, int tableIndex, TRyndoGrading grading,
                                      TAnalogStateItems items)
-    : TRyndoChannel(rps, channelNumber, tableIndex, 4, grading), Items(std::move(items))
+    : TRyndoChannel(rps, channelNumber, tableIndex, 4, grading), Items(KeptOnce(std::move(items)))
 {
 }
 
@@ -302,13 +371,15 @@ void TRyndoAnalogState::Config2Changed()
 
 void TRyndoAnalogState::UpdateObjectLabels()
 {
-    auto* threshold = dynamic_cast<TEditableMibObject*>(ThresholdObject);
-    if (!threshold)
-        return;
-    const QString typeName = TranslateText(ChannelTypeName(Type));
-    const TMibObject* label = GetAlphaLabelObject();
-    threshold->SetVariableName(TranslateFormat(QStringLiteral("Threshold of %s (%s[%d])"),
-                                               {DisplayText(label), typeName, ChannelNumber}));
+    NameAfterChannel(ThresholdObject);
+}
+
+QString TRyndoAnalogState::VariableNameOf(const TEditableMibObject& obj) const
+{
+    if (&obj != ThresholdObject)
+        return TRyndoChannel::VariableNameOf(obj);
+    return TranslateFormat(QStringLiteral("Threshold of %s (%s[%d])"),
+                           {DisplayText(GetAlphaLabelObject()), TypeText(), ChannelNumber});
 }
 
 void TRyndoAnalogState::BindLabelObjects()
@@ -327,7 +398,7 @@ void TRyndoAnalogState::GetActiveText(QString& text) const
 
 TRyndoDigitalInput::TRyndoDigitalInput(TMiniPontal& rps, int channelNumber, int tableIndex, std::uint8_t type,
                                        TRyndoGrading grading, TDigitalInputItems items)
-    : TRyndoChannel(rps, channelNumber, tableIndex, type, grading), Items(std::move(items))
+    : TRyndoChannel(rps, channelNumber, tableIndex, type, grading), Items(KeptOnce(std::move(items)))
 {
 }
 
@@ -377,11 +448,16 @@ void TRyndoOutputChannel::Config2Changed()
 
 void TRyndoOutputChannel::UpdateObjectLabels()
 {
-    TMiniChannel::UpdateObjectLabels();
-    if (auto* state = dynamic_cast<TEditableMibObject*>(GetValueObject()))
-        state->SetVariableName(TranslateFormat(QStringLiteral("Current State of %s (%s[%d])"),
-                                               {DisplayText(AlphaLabelObject), TranslateText(ChannelTypeName(Type)),
-                                                ChannelNumber}));
+    TRyndoChannel::UpdateObjectLabels();
+    NameAfterChannel(GetValueObject());
+}
+
+QString TRyndoOutputChannel::VariableNameOf(const TEditableMibObject& obj) const
+{
+    if (&obj != GetValueObject())
+        return TRyndoChannel::VariableNameOf(obj);
+    return TranslateFormat(QStringLiteral("Current State of %s (%s[%d])"),
+                           {DisplayText(AlphaLabelObject), TypeText(), ChannelNumber});
 }
 
 void TRyndoOutputChannel::BindLabelObjects()
@@ -400,7 +476,7 @@ void TRyndoOutputChannel::GetActiveStateText(QString& text) const
 
 TRyndoDigitalOutput::TRyndoDigitalOutput(TMiniPontal& rps, int channelNumber, int tableIndex,
                                          TDigitalOutputItems items)
-    : TRyndoOutputChannel(rps, channelNumber, tableIndex, items.LabelToPending ? 10 : 9), Items(std::move(items))
+    : TRyndoOutputChannel(rps, channelNumber, tableIndex, items.LabelToPending ? 10 : 9), Items(KeptOnce(std::move(items)))
 {
 }
 

@@ -7,10 +7,12 @@
 #include "devices/mini/MiniChannel.h"
 #include "devices/ryndo/common/RyndoCodes.h"
 #include "devices/mini/MiniChannelCollection.h"
+#include "mib/EditableMibObject.h"
 #include "mib/MibObjectSpec.h"
 
 #include <QList>
 #include <QPair>
+#include <compare>
 #include <memory>
 #include <vector>
 
@@ -20,8 +22,10 @@ class TEditableMibObject;
 class TEditableRealTimeObject;
 class TMibType;
 
-// Where a channel finds its items: a table cell at its table index, or a scalar item.
-class TRyndoChannel : public TMiniChannel {
+// Where a channel finds its items: a table cell at its table index, or a scalar item. Its objects
+// are named after the channel when asked (VariableNameOf), from its label and number and the group
+// it had when it was last found grouped.
+class TRyndoChannel : public TMiniChannel, public IVariableNamer {
 public:
     TRyndoChannel(TMiniPontal& rps, int channelNumber, int tableIndex, std::uint8_t type, TRyndoGrading grading);
     ~TRyndoChannel() override;
@@ -29,8 +33,11 @@ public:
     std::uint8_t GetChannelType() const override { return Type; }
     // An item the channel needs is not in the device's interface: its collection drops it.
     bool LacksItems() const { return FLacksItems; }
-    // Every bound object released, the private label with its specification freed.
+    // Every bound object released, the private label freed.
     void DestroyMibObjects() override;
+    // The label and group objects named after the channel.
+    void UpdateObjectLabels() override;
+    QString VariableNameOf(const TEditableMibObject& obj) const override;
 
     const int TableIndex;
     const std::uint8_t Type;
@@ -54,6 +61,13 @@ protected:
                                          const QString& text);
     void ReleaseItem(TMibObject*& field);
     int IntegerOf(const TMibObject* obj, int otherwise = 0) const;
+    // The object, when editable, named by this channel from now on.
+    void NameAfterChannel(TMibObject* obj);
+    // A further object the channel names, besides its label and group.
+    virtual TMibObject* NamedObject() const { return nullptr; }
+    // The channel's type name, translated, and its label's text.
+    QString TypeText() const;
+    static QString LabelText(const TMibObject* label);
 
     std::unique_ptr<TEditableMibObject> PrivateLabel;
 
@@ -66,10 +80,12 @@ private:
     // False, with a null field, when the interface lacks the item.
     bool Has(TMibObject*& field, const QString& name);
 
+    // The objects this channel names keep the names they have now.
+    void FixNames();
+
     std::vector<TBinding> FBindings;
     bool FLacksItems = false;
-    std::unique_ptr<TMibType> FLabelType;
-    TMibSpecRef<TMibObjectSpec> FLabelSpec;
+    int FNamedGroup = 0;
 };
 
 // The item names of an analogue input; empty: none. In these item tables a name's {} marks leaving
@@ -89,6 +105,9 @@ struct TAnalogInputItems {
     // The value is polled only while the channel is fitted.
     bool ValueWhileFitted = false;
     int Precision = 0;
+
+    std::weak_ordering operator<=>(const TAnalogInputItems&) const = default;
+    bool operator==(const TAnalogInputItems&) const = default;
 };
 
 class TRyndoAnalogInput : public TRyndoChannel, public IAnalogInputChannel {
@@ -109,7 +128,8 @@ public:
 
     bool IsValueRegistered() const { return ValueRegistered; }
 
-    const TAnalogInputItems Items;
+    // Shared by every channel that names the same items.
+    const TAnalogInputItems& Items;
     TMibObject* StatusObject = nullptr;
     TMibObject* UnitsObject = nullptr;
     TMibObject* ValueObject = nullptr;
@@ -141,6 +161,9 @@ struct TAnalogStateItems {
     QString AlarmEnumeration{};
     QString AlarmValue{};
     bool High = true;
+
+    std::weak_ordering operator<=>(const TAnalogStateItems&) const = default;
+    bool operator==(const TAnalogStateItems&) const = default;
 };
 
 class TRyndoAnalogState : public TRyndoChannel, public IAnalogStateChannel, public IAnalogStateAlarmChannel {
@@ -154,6 +177,8 @@ public:
     void Config2Changed() override;
     bool IsFitted() const override;
     void UpdateObjectLabels() override;
+    QString VariableNameOf(const TEditableMibObject& obj) const override;
+    TMibObject* NamedObject() const override { return ThresholdObject; }
     void BindLabelObjects() override;
     TMibObject* GetAlphaLabelObject() const override;
     // "High" or "Low", translated.
@@ -166,7 +191,8 @@ public:
     void GetActiveText(QString& text) const override;
     bool IsActive() const override { return RyndoChannelStateIsActive(Grading, IntegerOf(StateObject, -1)); }
 
-    const TAnalogStateItems Items;
+    // Shared by every channel that names the same items.
+    const TAnalogStateItems& Items;
     TMibObject* InputLabel = nullptr;
     TMibObject* StatusObject = nullptr;
     TMibObject* ThresholdObject = nullptr;
@@ -192,6 +218,9 @@ struct TDigitalInputItems {
     int StateList = 0;
     // Table index − FirstIndex + 1 is the channel number (Hesta's user alarms).
     int FirstIndex = 0;
+
+    std::weak_ordering operator<=>(const TDigitalInputItems&) const = default;
+    bool operator==(const TDigitalInputItems&) const = default;
 };
 
 class TRyndoDigitalInput : public TRyndoChannel, public IDigitalInputChannel, public IDigitalInputAlarmChannel {
@@ -207,7 +236,8 @@ public:
     void GetActiveText(QString& text) const override;
     bool IsActive() const override { return RyndoChannelStateIsActive(Grading, IntegerOf(StateObject, -1)); }
 
-    const TDigitalInputItems Items;
+    // Shared by every channel that names the same items.
+    const TDigitalInputItems& Items;
     TMibObject* StatusObject = nullptr;
     TMibObject* ActiveStateObject = nullptr;
     TMibObject* GradeObject = nullptr;
@@ -233,6 +263,9 @@ struct TDigitalOutputItems {
     int InactiveValue = 1;
     // The label joins the Pontal's pending changes (not for relays).
     bool LabelToPending = true;
+
+    std::weak_ordering operator<=>(const TDigitalOutputItems&) const = default;
+    bool operator==(const TDigitalOutputItems&) const = default;
 };
 
 // What every output shares: its editable state (the object the Pontal writes) is named after the
@@ -243,6 +276,8 @@ public:
 
     void Config2Changed() override;
     void UpdateObjectLabels() override;
+    QString VariableNameOf(const TEditableMibObject& obj) const override;
+    TMibObject* NamedObject() const override { return GetValueObject(); }
     void BindLabelObjects() override;
     void GetActiveStateText(QString& text) const override;
 
@@ -265,7 +300,8 @@ public:
     int GetActiveValue() const override { return Items.ActiveValue; }
     int GetInactiveValue() const override { return Items.InactiveValue; }
 
-    const TDigitalOutputItems Items;
+    // Shared by every channel that names the same items.
+    const TDigitalOutputItems& Items;
     std::unique_ptr<TEditableRealTimeObject> Pair;
 };
 

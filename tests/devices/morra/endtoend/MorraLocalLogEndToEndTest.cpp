@@ -166,6 +166,9 @@ TEST_F(MorraLocalLogEndToEnd, ANewMeasurementIsRecordedOnceForItsStringItsBlocsA
     last = LastLifeTimeId(rps.RpsId);
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
     ASSERT_TRUE(LifeTimeReadsDone(rps)) << Trail(rps);
+    // Between measurements no bloc keeps a reader or its objects.
+    for (const auto& string : rps.LifeTimeLogs->Strings)
+        EXPECT_TRUE(string->Blocs.empty()) << string->String;
     TMorraLifeTimeLogsContainer restarted(rps);
     restarted.MibSpecAvailable();
     restarted.Config2Available();
