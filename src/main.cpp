@@ -31,6 +31,7 @@
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "comms/forms/RetryCallbackSetupFrm.h"
+#include "db/DBAccess.h"
 #include "db/facade/FacadeEventLogs.h"
 #include "db/forms/AutoPurgeWarningFrm.h"
 #include "db/forms/DataBackupFrm.h"
@@ -288,6 +289,7 @@ int main(int argc, char** argv)
     // One descriptor per open line: thousands of TCP devices need more than the usual soft limit.
     ovd::RaiseOpenFileLimit();
     ovd::UseUnixEventDispatcher();
+    ovd::SetWriterGatherWindow(ovd::kProgramWriterGatherWindow);
     ovd::TOvdApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Ovidane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("OvidaneII"));

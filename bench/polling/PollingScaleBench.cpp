@@ -60,6 +60,7 @@
 #include "core/AppConfig.h"
 #include "core/CommandLine.h"
 #include "core/GlobalConfig.h"
+#include "db/DBAccess.h"
 #include "db/DBThreadedAccess.h"
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsIdentity.h"
@@ -1523,6 +1524,8 @@ int main(int argc, char** argv)
     else
         ovd::UseUnixEventDispatcher();
     QCoreApplication app(argc, argv);
+    // The engine's writer as the program sets it up.
+    ovd::SetWriterGatherWindow(ovd::kProgramWriterGatherWindow);
     if (args.size() > 4 && args[1] == QLatin1String("--serve"))
         return ovd::test::Serve(args[2].toInt(), args[3].toInt(), args[4].toInt(), args.value(5),
                                 args.value(6) == QLatin1String("growing"));

@@ -33,6 +33,7 @@ void TDBAccess::ExecuteItem()
 namespace {
 
 struct TExecutors {
+    std::chrono::milliseconds WriterGatherWindow{0};
     std::unique_ptr<TDBThreadedAccess> Writer;
     std::unique_ptr<TDBThreadedAccess> Reader;
     std::unique_ptr<TDBAccess> Sync;
@@ -53,8 +54,16 @@ TDBThreadedAccess& GetDBThreadedAccess()
         writer = std::make_unique<TDBThreadedAccess>(QStringLiteral("TDBThreadedAccess"));
         // Events and log entries handed to it wait out a lost connection.
         writer->SetKeepsItemsWhenLost(true);
+        writer->SetGatherWindow(Executors().WriterGatherWindow);
     }
     return *writer;
+}
+
+void SetWriterGatherWindow(std::chrono::milliseconds window)
+{
+    Executors().WriterGatherWindow = window;
+    if (TDBThreadedAccess* writer = Executors().Writer.get())
+        writer->SetGatherWindow(window);
 }
 
 TDBThreadedAccess& GetUIDBThreadedAccess()

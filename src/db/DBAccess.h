@@ -4,6 +4,8 @@
 
 #include "db/DBExecutor.h"
 
+#include <chrono>
+
 namespace ovd {
 
 class TDBThreadedAccess;
@@ -35,6 +37,12 @@ TDBAccess& GetDBAccess();
 TDBThreadedAccess* FindDBThreadedAccess();
 TDBThreadedAccess* FindUIDBThreadedAccess();
 TDBAccess* FindDBAccess();
+
+// How long the program's background writer gathers sharing writers before it commits (see
+// TDBThreadedAccess::SetGatherWindow); the suites leave it at zero and write at once.
+constexpr std::chrono::milliseconds kProgramWriterGatherWindow{1000};
+// Applies to the background writer now and to any made later, until changed.
+void SetWriterGatherWindow(std::chrono::milliseconds window);
 
 // Frees the three executors (application finalisation, and between tests); the threads are
 // stopped and waited for first.

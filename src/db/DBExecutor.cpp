@@ -204,8 +204,9 @@ void TDBExecutor::TakeQueuedSharers(TBatch& batch)
     if (FConnectionHeld)
         return;
     while (batch.size() < kBatchLimit && !FQueue.IsEmpty()) {
-        const auto* next = dynamic_cast<const TDBQIWriter*>(&FQueue.Front());
-        if (!next || !next->SharesTransaction())
+        const auto& front = static_cast<const TDBQueueItem&>(FQueue.Front());
+        const auto* next = dynamic_cast<const TDBQIWriter*>(&front);
+        if (!front.FollowsWrites() && (!next || !next->SharesTransaction()))
             break;
         batch.emplace_back(static_cast<TDBQueueItem*>(FQueue.Pop().release()));
         FBatch.push_back(batch.back().get());
@@ -224,7 +225,8 @@ void TDBExecutor::RunBatch(TBatch batch)
     sql.Transaction = &transaction;
     sql.ParamCheck = true;
     const auto anyCancelled = [&batch] {
-        return std::any_of(batch.begin(), batch.end(), [](const auto& item) { return item->Cancelled.load(); });
+        return std::any_of(batch.begin(), batch.end(),
+                           [](const auto& item) { return !item->FollowsWrites() && item->Cancelled.load(); });
     };
     bool written = false;
     try {
@@ -232,9 +234,11 @@ void TDBExecutor::RunBatch(TBatch batch)
         for (std::size_t i = 0; i < batch.size(); ++i) {
             TDBQueueItem& item = *batch[i];
             SetActive(&item);
-            if (item.Cancelled)
-                break;
-            static_cast<TDBQIQuery&>(item).DoQuery(sql);
+            if (!item.FollowsWrites()) {
+                if (item.Cancelled)
+                    break;
+                static_cast<TDBQIQuery&>(item).DoQuery(sql);
+            }
             // What was queued while the batch wrote joins it before the commit: a writer woken by
             // the first item of a burst would otherwise commit that item alone, and the rest of the
             // burst in a batch out of step with the limit.
@@ -269,8 +273,10 @@ void TDBExecutor::RunBatch(TBatch batch)
         FActiveHandle = 0;
         for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
             if (!(*it)->Cancelled) {
+                // A token never starts a batch, so it takes no alone turn.
+                if (!(*it)->FollowsWrites())
+                    ++FAloneCount;
                 FQueue.PushFront(std::move(*it));
-                ++FAloneCount;
             }
         }
         return;
@@ -282,9 +288,18 @@ void TDBExecutor::RunBatch(TBatch batch)
             FActiveItem = item.get();
             FActiveHandle = item->Handle;
         }
-        if (!item->Cancelled)
+        std::exception_ptr fault;
+        if (item->FollowsWrites()) {
+            try {
+                if (!item->Cancelled)
+                    item->Execute(database);
+            } catch (...) {
+                fault = std::current_exception();
+            }
+        } else if (!item->Cancelled) {
             static_cast<TDBQIQuery&>(*item).Committed();
-        FinishItem(std::move(item), nullptr);
+        }
+        FinishItem(std::move(item), fault);
     }
 }
 

@@ -59,6 +59,9 @@ public:
     virtual bool IsDatabaseItem() const = 0;
     // Whether the item may be dropped unrun when the pending log items are discarded.
     virtual bool IsDiscardable() const { return false; }
+    // A token that works on no database and only tells the main thread about the writes queued
+    // before it: it may ride in their batch, run after its commit, and it never hurries one.
+    virtual bool FollowsWrites() const { return false; }
 };
 
 class TDBQIQuery : public TDBQueueItem {

@@ -44,6 +44,9 @@ std::uint32_t TDBThreadedAccess::AddItem(std::unique_ptr<TDBQueueItem> item)
     std::uint32_t handle;
     {
         std::lock_guard lock(FLock);
+        const auto* writer = dynamic_cast<const TDBQIWriter*>(item.get());
+        if ((!writer || !writer->SharesTransaction()) && !item->FollowsWrites())
+            FUrgentQueued = true;
         handle = FQueue.Push(std::move(item));
         FWakeRequested = true;
     }
@@ -83,6 +86,29 @@ void TDBThreadedAccess::ConnectionReopened()
     }
     FWake.notify_one();
     Start();
+}
+
+void TDBThreadedAccess::SetGatherWindow(std::chrono::milliseconds window)
+{
+    {
+        std::lock_guard lock(FLock);
+        FGatherWindow = window;
+    }
+    FWake.notify_one();
+}
+
+void TDBThreadedAccess::Gather(std::unique_lock<std::mutex>& lock)
+{
+    if (FGatherWindow.count() <= 0 || FQueue.IsEmpty())
+        return;
+    const auto* head = dynamic_cast<const TDBQIWriter*>(&FQueue.Front());
+    if (!head || !head->SharesTransaction())
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + FGatherWindow;
+    FWake.wait_until(lock, deadline, [this] {
+        return FStopRequested || FUrgentQueued || FGatherWindow.count() <= 0
+               || FQueue.Count() >= static_cast<int>(kBatchLimit);
+    });
 }
 
 void TDBThreadedAccess::Stop()
@@ -126,6 +152,7 @@ void TDBThreadedAccess::Execute()
         if (FStopRequested)
             break;
         FWake.wait(lock, [this] { return FWakeRequested || FStopRequested; });
+        Gather(lock);
         FWakeRequested = false;
         FPassDone = false;
         if (FStopRequested)
@@ -143,6 +170,11 @@ void TDBThreadedAccess::Execute()
 
 void TDBThreadedAccess::ProcessQueue()
 {
+    {
+        // What this pass finds queued it writes; only what comes later may end the next gathering.
+        std::lock_guard lock(FLock);
+        FUrgentQueued = false;
+    }
     FBusy = true;
     while (std::unique_ptr<TDBQueueItem> item = PopActive())
         RunActive(std::move(item));

@@ -7,6 +7,7 @@
 #include "db/DBExecutor.h"
 
 #include <QObject>
+#include <chrono>
 #include <condition_variable>
 #include <thread>
 
@@ -27,6 +28,13 @@ public:
     void CancelItem(std::uint32_t handle);
     // Frees, without callbacks, every queued item that says it may go.
     void DiscardPendingLogItems();
+
+    // A sharing writer that wakes the thread waits up to this long for others to join its
+    // transaction, so that a steady trickle of small records costs one forced-write commit per
+    // window instead of one each; a writer that does not share, a full batch or a stop ends the
+    // wait at once. Zero (the default) writes at once. What waits is only queued, not stored: a
+    // record's number is stored in its own transaction, so a kill loses nothing stored.
+    void SetGatherWindow(std::chrono::milliseconds window);
 
     // After a last pass over what is queued, the thread ends.
     void Stop();
@@ -59,6 +67,8 @@ private:
     void Start();
     void Execute();
     void ProcessQueue();
+    // Under the lock: waits while a lone sharing writer gathers others, as SetGatherWindow says.
+    void Gather(std::unique_lock<std::mutex>& lock);
 
     QString FName;
     std::thread FThread;
@@ -67,6 +77,9 @@ private:
     bool FWakeRequested = false;
     bool FPassDone = false;
     bool FStopRequested = false;
+    // Under FLock: something was queued since the last pass that must not wait for a batch.
+    bool FUrgentQueued = false;
+    std::chrono::milliseconds FGatherWindow{0};
     std::atomic<bool> FBusy = false;
     std::atomic<bool> FFinished = false;
 

@@ -238,6 +238,7 @@ public:
     void Execute(TIBDatabase&) override;
     bool IsDatabaseItem() const override { return false; }
     bool IsDiscardable() const override { return true; }
+    bool FollowsWrites() const override { return true; }
 
 protected:
     virtual void Message(unsigned& msg, WParam& wParam) const = 0;

@@ -478,6 +478,60 @@ TEST_F(ExecutorTest, SharingWritersQueuedWhileABatchWritesJoinItUpToTheLimit)
     EXPECT_NE(transactionOf[plain + 1], transactionOf[plain]);
 }
 
+// Works on no database; tells of the writes before it.
+class TTestToken : public TDBQueueItem {
+public:
+    void Execute(TIBDatabase&) override {}
+    bool IsDatabaseItem() const override { return false; }
+    bool FollowsWrites() const override { return true; }
+};
+
+// A gathering writer holds a lone sharing writer for others to join its transaction until a
+// writer that does not share comes, or a stop.
+TEST_F(ExecutorTest, AGatheringWriterCommitsATrickleAsOneUntilAPlainWriterOrAStopEndsTheWait)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    SetWriterGatherWindow(std::chrono::hours(1));
+    struct TRestore {
+        ~TRestore() { SetWriterGatherWindow(std::chrono::milliseconds(0)); }
+    } restore;
+    const auto runUntilDone = [&](std::unique_ptr<TDBQueueItem> item) {
+        QEventLoop loop;
+        item->OnComplete = [&] { loop.quit(); };
+        writer.AddItem(std::move(item));
+        QTimer::singleShot(kBound, &loop, [&] { loop.exit(1); });
+        return loop.exec() == 0;
+    };
+    // The thread's first pass is over and it waits: what comes next wakes it.
+    ASSERT_TRUE(runUntilDone(std::make_unique<TTestWriter>(InsertRow(0))));
+    for (const auto end = std::chrono::steady_clock::now() + kBound;
+         !writer.IsSettled() && std::chrono::steady_clock::now() < end;)
+        std::this_thread::yield();
+    std::vector<int> transactionOf(7);
+    // A token that tells of the first row rides in the batch, after its commit, and ends no wait.
+    for (int row = 1; row <= 3; ++row) {
+        auto item = std::make_unique<TTestSharingWriter>(InTransaction(transactionOf[row], InsertRow(row)));
+        Watch(*item, QString::number(row));
+        writer.AddItem(std::move(item));
+        if (row == 1) {
+            auto token = std::make_unique<TTestToken>();
+            Watch(*token, QStringLiteral("token"));
+            writer.AddItem(std::move(token));
+        }
+    }
+    ASSERT_TRUE(runUntilDone(std::make_unique<TTestWriter>(InTransaction(transactionOf[4], InsertRow(4)))));
+    EXPECT_EQ(transactionOf[2], transactionOf[1]);
+    EXPECT_EQ(transactionOf[3], transactionOf[1]);
+    EXPECT_NE(transactionOf[4], transactionOf[1]);
+    EXPECT_EQ(FLog, (QStringList{"1 done", "token done", "2 done", "3 done"}));
+    for (int row = 5; row <= 6; ++row)
+        writer.AddItem(std::make_unique<TTestSharingWriter>(InTransaction(transactionOf[row], InsertRow(row))));
+    writer.Stop();
+    writer.WaitForFinish();
+    EXPECT_EQ(transactionOf[6], transactionOf[5]);
+    EXPECT_EQ(Rows(), 7);
+}
+
 TEST_F(ExecutorTest, CallbacksAreServedByTheEventLoopWhileTheThreadRuns)
 {
     TDBThreadedAccess& writer = GetDBThreadedAccess();
