@@ -224,6 +224,8 @@ void TRyndoLvdFormOf<TBase>::DrawLvdChart()
         ClearLvdChart();
         return;
     }
+    // The axis follows the cycle even where it has no height.
+    LeftAxis->setRange(0, c.AxisMaximum);
     DrawLvdCycle(c, ChartLines());
     PlaceChartTexts();
 }
