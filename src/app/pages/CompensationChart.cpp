@@ -3,11 +3,13 @@
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
 
+#include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
+#include <QLabel>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
@@ -163,6 +165,24 @@ void PlaceCurveLabels(QChart& chart, QLineSeries& series, const QStringList& lab
         items[i]->setPos(chart.mapToPosition(points[index], &series)
                          + QPointF(placement.Right, -up));
     }
+}
+
+void TTempCompControls::PlaceChart(const TCompensationChart& chart, QWidget* panel, QBoxLayout& layout,
+                                   int chartStretch)
+{
+    TCChart = chart.View;
+    LeftAxis = chart.LeftAxis;
+    BottomAxis = chart.BottomAxis;
+    TCSeries = chart.TCSeries;
+    TMinSeries = chart.TMinSeries;
+    TMaxSeries = chart.TMaxSeries;
+    MinOffsetSeries = chart.MinOffsetSeries;
+    ZeroSeries = chart.ZeroSeries;
+    AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), panel);
+    AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
+    AxisLabel->setAlignment(Qt::AlignCenter);
+    layout.addWidget(TCChart, chartStretch);
+    layout.addWidget(AxisLabel);
 }
 
 }  // namespace ovd

@@ -7,19 +7,15 @@
 // axis's range, and how its model draws the chart; the temperature axis runs from -25 to 85 °C in
 // the user's scale.
 
+#include "app/pages/PageWidgets.h"
+
 #include <QPen>
 #include <QPointF>
 #include <QSize>
 #include <QStringList>
 #include <vector>
 
-class QChart;
-class QChartView;
 class QFontMetrics;
-class QGraphicsSimpleTextItem;
-class QLineSeries;
-class QValueAxis;
-class QWidget;
 
 namespace ovd {
 
@@ -88,6 +84,30 @@ private:
 
     const TCurveLabelPlacement FLabelPlacement;
     std::vector<QGraphicsSimpleTextItem*> FLabelItems;
+};
+
+// The controls a temperature-compensation page names: the switch, the slope and reference, the
+// battery temperature and the compensation applied at it, and its curve's parts with the caption of
+// the temperature axis under the chart.
+struct TTempCompControls {
+    TOurComboBox* TCCombo = nullptr;
+    QLineEdit* SlopeValue = nullptr;
+    QLineEdit* ReferenceTempValue = nullptr;
+    QLabel* BatteryTempValue = nullptr;
+    QLabel* TempCompValue = nullptr;
+    QChartView* TCChart = nullptr;
+    QValueAxis* LeftAxis = nullptr;
+    QValueAxis* BottomAxis = nullptr;
+    QLineSeries* TCSeries = nullptr;
+    QLineSeries* TMinSeries = nullptr;
+    QLineSeries* TMaxSeries = nullptr;
+    QLineSeries* MinOffsetSeries = nullptr;
+    QLineSeries* ZeroSeries = nullptr;
+    QLabel* AxisLabel = nullptr;
+
+    // Names chart's parts, and lays the chart (stretched by chartStretch) and the axis caption out
+    // at the end of layout, in panel.
+    void PlaceChart(const TCompensationChart& chart, QWidget* panel, QBoxLayout& layout, int chartStretch = 0);
 };
 
 }  // namespace ovd

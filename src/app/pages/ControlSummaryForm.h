@@ -2,14 +2,17 @@
 // The "Control Processes" page of models whose device holds Voltages and Batteries elements by
 // those names: the shared control summary (TControlSummaryPanel) on the model's page base, its
 // values read from those elements. A model's page gives its panel's name and its process buttons,
-// each with how to read its process's state from the device.
+// each with how to read its process's state from the device. Also the page drawn as the voltage
+// control loop (TControlDiagramFormOf), on any model's page base.
 
 #include "app/pages/ControlSummaryPanel.h"
 #include "app/pages/ElementParts.h"
+#include "app/pages/SizedPage.h"
 #include "mib/EditableMibObject.h"
 
 #include <QLineEdit>
 
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -42,7 +45,7 @@ inline constexpr TSummaryProcess ActiveVoltageControl{"AVCButton", "Active Volta
 }  // namespace SummaryProcesses
 
 template <class TModelForm>
-class TControlSummaryFormOf : public TModelForm {
+class TControlSummaryFormOf : public TSizedPageOf<TModelForm> {
 public:
     using TDevice = std::remove_pointer_t<std::remove_const_t<decltype(TModelForm::Device)>>;
 
@@ -56,7 +59,7 @@ public:
 
     TControlSummaryFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName,
                           std::vector<TProcessButton> buttons)
-        : TModelForm(owner, node, parentControl),
+        : TSizedPageOf<TModelForm>(owner, node, parentControl),
           FPanel(*this, panelName, PanelButtons(std::move(buttons)), [this] { return Objects(); }),
           FloatVoltageValue(FPanel.FloatVoltageValue),
           MaxVoltageValue(FPanel.MaxVoltageValue),
@@ -90,13 +93,7 @@ public:
     QPushButton* const GoToSystemSummary;
 
 protected:
-    void Initialise() override
-    {
-        TModelForm::Initialise();
-        FixDegreeSigns();
-    }
     void SetHelpContexts() override { FPanel.SetHelpContexts(); }
-    void SetScrollPanel() override { this->ScrollPanel->adjustSize(); }
     void UpdateDisplay() override { FPanel.UpdateDisplay(this->Device->Registered); }
 
     void BeginEdit() override
@@ -138,6 +135,72 @@ private:
         objects.TargetVoltage = ProcessPartOf(device.Voltages, &TVoltages::TargetVoltage);
         objects.OperatingVoltage = ProcessPartOf(device.Voltages, &TVoltages::OperatingVoltage);
         return objects;
+    }
+};
+
+// A "Control Processes" page drawn as the voltage control loop (TControlDiagram) on a model's page
+// base: the model gives the drawing and what it reads from the device.
+template <class TBase>
+class TControlDiagramFormOf : public TSizedPageOf<TBase> {
+public:
+    TControlDiagramFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const TControlDiagramDesign& design,
+                          TControlDiagramReads reads)
+        : TSizedPageOf<TBase>(owner, node, parentControl),
+          Diagram(*this, design, std::move(reads)),
+          ContentPanel(Diagram.Panel),
+          FloatVoltageValue(Diagram.FloatVoltageValue),
+          MaxVoltageValue(Diagram.MaxVoltageValue),
+          MinVoltageValue(Diagram.MinVoltageValue),
+          BatteryTempValue(Diagram.BatteryTempValue),
+          BatteryTempLabel(Diagram.BatteryTempLabel),
+          BatteryCurrentValue(Diagram.BatteryCurrentValue),
+          BusVoltageValue(Diagram.BusVoltageValue),
+          ControlVoltageValue(Diagram.ControlVoltageValue),
+          TargetVoltageValue(Diagram.TargetVoltageValue),
+          OperatingVoltageValue(Diagram.OperatingVoltageValue),
+          ProcessButtons(Diagram.ProcessButtons),
+          AVCStateImage(Diagram.AVCStateImage),
+          GoToSystemSummary(Diagram.GoToSystemSummary)
+    {
+    }
+
+    void FixDegreeSigns() override { Diagram.FixDegreeSigns(); }
+    const TLedSpeedButtonState& Led(int index) const { return Diagram.Led(index); }
+    std::uint8_t AvcState() const { return Diagram.AvcState(); }
+    int AvcDrawCount() const { return Diagram.AvcDrawCount(); }
+
+    TControlDiagram Diagram;
+    QWidget* const ContentPanel;
+    QLineEdit* const FloatVoltageValue;
+    QLabel* const MaxVoltageValue;
+    QLabel* const MinVoltageValue;
+    QLabel* const BatteryTempValue;
+    QLabel* const BatteryTempLabel;
+    QLabel* const BatteryCurrentValue;
+    QLabel* const BusVoltageValue;
+    QLabel* const ControlVoltageValue;
+    QLabel* const TargetVoltageValue;
+    QLabel* const OperatingVoltageValue;
+    // In the order of the design's buttons.
+    const std::vector<TOurSpeedButton*> ProcessButtons;
+    QLabel* const AVCStateImage;
+    QPushButton* const GoToSystemSummary;
+
+protected:
+    void SetHelpContexts() override { Diagram.SetHelpContexts(); }
+    void UpdateDisplay() override { Diagram.UpdateDisplay(this->GetRps().Registered); }
+
+    void BeginEdit() override
+    {
+        if (TEditableMibObject* floatVoltage = Diagram.EditedObject())
+            this->EditMibObject(*floatVoltage);
+    }
+
+    void StoreEdit() override
+    {
+        if (this->EditControl() == FloatVoltageValue)
+            this->StoreEditText3();
+        TBase::StoreEdit();
     }
 };
 

@@ -3,11 +3,10 @@
 // 10, the bus falls from the float voltage to the disconnect voltage and the load is disconnected
 // at 35, AC returns and the battery reconnects at 60.
 
+#include "app/pages/PageWidgets.h"
+
 #include <QList>
 #include <QPointF>
-
-class QLineSeries;
-class QValueAxis;
 
 namespace ovd {
 
@@ -44,5 +43,29 @@ struct TLvdChartLines {
 // Draws cycle on the lines; an invalid cycle leaves them empty. The voltage axis keeps its range
 // where the cycle has no height (nothing but zero volts).
 void DrawLvdCycle(const TLvdCycle& cycle, const TLvdChartLines& lines);
+
+// The controls an LVD page names: the switch, the disconnect and reconnect settings, the bus
+// voltage and the LVD's state, and the chart of the cycle.
+struct TLvdControls {
+    TOurComboBox* LVDCombo = nullptr;
+    QLineEdit* DisconnectVoltageValue = nullptr;
+    QLineEdit* ReconnectVoltageValue = nullptr;
+    QLineEdit* RecognitionTimeValue = nullptr;
+    QLabel* BusVoltageValue = nullptr;
+    QLabel* LVDStateValue = nullptr;
+    QChartView* LVDChart = nullptr;
+    QLineSeries* LVDSeries1 = nullptr;
+    QLineSeries* LVDSeries2 = nullptr;
+    QLineSeries* DisconnectVoltageSeries = nullptr;
+    QLineSeries* ReconnectVoltageSeries = nullptr;
+    QLineSeries* ACFailSeries = nullptr;
+    QValueAxis* LeftAxis = nullptr;
+    QValueAxis* BottomAxis = nullptr;
+
+    TLvdChartLines ChartLines() const
+    {
+        return {LeftAxis, LVDSeries1, LVDSeries2, DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries};
+    }
+};
 
 }  // namespace ovd

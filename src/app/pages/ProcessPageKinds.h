@@ -230,7 +230,8 @@ private:
 
 template <class TModelProcessForm, class TDevice = typename TModelProcessForm::TDevice>
 class TTempCompFormOf
-    : public TProcessKindOf<TModelProcessForm, &TDevice::TemperatureCompensation, &TDevice::GetTempCompState> {
+    : public TProcessKindOf<TModelProcessForm, &TDevice::TemperatureCompensation, &TDevice::GetTempCompState>,
+      public TTempCompControls {
 public:
     using TCompensation = TProcessElementOf<decltype(TDevice::TemperatureCompensation)>;
     using TBatteries = TProcessElementOf<decltype(TDevice::Batteries)>;
@@ -256,18 +257,7 @@ public:
         BatteryTempValue = this->AddValue("Battery Temperature (dC)", "BatteryTempValue");
         TempCompValue = this->AddValue("Temperature Compensation (mV)", "TempCompValue");
 
-        TCChart = FChart.View;
-        LeftAxis = FChart.LeftAxis;
-        BottomAxis = FChart.BottomAxis;
-        TCSeries = FChart.TCSeries;
-        TMinSeries = FChart.TMinSeries;
-        TMaxSeries = FChart.TMaxSeries;
-        MinOffsetSeries = FChart.MinOffsetSeries;
-        AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), this->ContentPanel);
-        AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
-        AxisLabel->setAlignment(Qt::AlignCenter);
-        this->FPanel.ContentLayout()->addWidget(TCChart);
-        this->FPanel.ContentLayout()->addWidget(AxisLabel);
+        PlaceChart(FChart, this->ContentPanel, *this->FPanel.ContentLayout());
     }
 
     void FixDegreeSigns() override
@@ -280,21 +270,8 @@ public:
                 caption->setText(WithTemperatureUnit(this->FixDegreeSign(caption->text())));
     }
 
-    TOurComboBox* TCCombo;
-    QLineEdit* SlopeValue;
-    QLineEdit* ReferenceTempValue;
     QLineEdit* LowTempCutOffValue;
     QLineEdit* HighTempCutOffValue;
-    QLabel* BatteryTempValue;
-    QLabel* TempCompValue;
-    QChartView* TCChart;
-    QValueAxis* LeftAxis;
-    QValueAxis* BottomAxis;
-    QLineSeries* TCSeries;
-    QLineSeries* TMinSeries;
-    QLineSeries* TMaxSeries;
-    QLineSeries* MinOffsetSeries;
-    QLabel* AxisLabel;
     // The labels of TCSeries's points, in order.
     const QStringList& TCLabels() const { return FChart.Labels; }
 

@@ -26,14 +26,6 @@
 namespace ovd {
 namespace {
 
-// The schematic's time axis: AC fails at 10, the battery is disconnected at 35 and reconnected
-// when AC returns at 60.
-constexpr double kTimeAxis = 100;
-constexpr double kAcFail = 10;
-constexpr double kDisconnect = 35;
-constexpr double kReconnect = 60;
-constexpr double kVoltageHeadroom = 1.15;
-
 // Enough decimals that neighbouring tick labels differ, whatever the range.
 void SetTickLabelFormat(QValueAxis& axis)
 {
@@ -87,7 +79,7 @@ TFyrnaLVDForm::TFyrnaLVDForm(QWidget* owner, TNode& node, QWidget* parentControl
     LVDSeries2 = series("LVDSeries2", Qt::blue, Qt::SolidLine);
     LeftAxis = new QValueAxis;
     BottomAxis = new QValueAxis;
-    BottomAxis->setRange(0, kTimeAxis);
+    BottomAxis->setRange(0, kLvdTimeAxisEnd);
     // A schematic: the time axis has no scale, only its title.
     BottomAxis->setLabelsColor(Qt::transparent);
     BottomAxis->setTitleText(TranslateText(QStringLiteral("Time")));
@@ -180,20 +172,15 @@ void TFyrnaLVDForm::DrawLvdChart()
     const double f = value(FloatVoltage());
     const double d = value(LvdObject(fyrna, TFyrnaLVD::lvdDisconnectVoltage));
     const double r = value(LvdObject(fyrna, TFyrnaLVD::lvdReconnectVoltage));
-    const double top = kVoltageHeadroom
-                       * value(fyrna.Voltages ? fyrna.Voltages->Object(TFyrnaVoltages::voMaxVoltage) : nullptr);
-    // A value that is not a number draws nothing.
-    if (!std::isfinite(f) || !std::isfinite(d) || !std::isfinite(r) || !std::isfinite(top) || !(top > 0)) {
+    const double max = value(fyrna.Voltages ? fyrna.Voltages->Object(TFyrnaVoltages::voMaxVoltage) : nullptr);
+    const TLvdCycle cycle = LvdCycleOf(f, d, r, max);
+    // A value that is not a number draws nothing; nor does a device that reports no maximum.
+    if (!cycle.Valid || !std::isfinite(max) || !(max > 0)) {
         ClearLvdChart();
         return;
     }
-    LeftAxis->setRange(0, top);
+    DrawLvdCycle(cycle, ChartLines());
     SetTickLabelFormat(*LeftAxis);
-    LVDSeries1->replace({QPointF(0, f), QPointF(kAcFail, f), QPointF(kDisconnect, d), QPointF(kDisconnect, 0)});
-    LVDSeries2->replace({QPointF(kReconnect, 0), QPointF(kReconnect, f), QPointF(kTimeAxis, f)});
-    DisconnectVoltageSeries->replace({QPointF(0, d), QPointF(kDisconnect, d)});
-    ReconnectVoltageSeries->replace({QPointF(0, r), QPointF(kReconnect, r)});
-    ACFailSeries->replace({QPointF(kAcFail, f), QPointF(kAcFail, 0)});
     PlaceLabels();
 }
 

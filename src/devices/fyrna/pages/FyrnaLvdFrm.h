@@ -3,16 +3,14 @@
 // connected, a schematic of one disconnect and reconnect, and the Reconnect command with the
 // reason it is refused.
 
+#include "app/pages/LvdCycle.h"
 #include "devices/fyrna/pages/FyrnaProcessFrm.h"
 
-class QChartView;
 class QGraphicsSimpleTextItem;
-class QLineSeries;
-class QValueAxis;
 
 namespace ovd {
 
-class TFyrnaLVDForm : public TFyrnaProcessForm {
+class TFyrnaLVDForm : public TFyrnaProcessForm, public TLvdControls {
     Q_OBJECT
 public:
     TFyrnaLVDForm(QWidget* owner, TNode& node, QWidget* parentControl);
@@ -21,22 +19,8 @@ public:
     void DrawLvdChart();
     void ClearLvdChart();
 
-    TOurComboBox* LVDCombo;
-    QLineEdit* DisconnectVoltageValue;
-    QLineEdit* ReconnectVoltageValue;
-    QLineEdit* RecognitionTimeValue;
     QLineEdit* InhibitPeriodValue;
-    QLabel* BusVoltageValue;
-    QLabel* LVDStateValue;
     QPushButton* ReconnectButton;
-    QChartView* LVDChart;
-    QLineSeries* DisconnectVoltageSeries;
-    QLineSeries* ReconnectVoltageSeries;
-    QLineSeries* ACFailSeries;
-    QLineSeries* LVDSeries1;
-    QLineSeries* LVDSeries2;
-    QValueAxis* LeftAxis;
-    QValueAxis* BottomAxis;
     // The width the panel was laid out with.
     int FDesignWidth = 0;
 

@@ -4,6 +4,7 @@
 // button), with each setting found on the current Fyrna object, and the readings that the Fyrna's
 // timed processes share (float voltage, elapsed minutes, offset voltage).
 
+#include "app/pages/PageWidgets.h"
 #include "app/pages/ProcessPage.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
 #include "devices/fyrna/pages/FyrnaPageRules.h"
@@ -13,10 +14,7 @@
 #include <initializer_list>
 
 class QAbstractButton;
-class QGridLayout;
 class QGroupBox;
-class QLineEdit;
-class QPushButton;
 
 namespace ovd {
 

@@ -119,7 +119,7 @@ void TFyrnaSummaryGaugeFormState::WriteFields(TWriter& writer) const
 }
 
 TFyrnaSummaryGaugeForm::TFyrnaSummaryGaugeForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TFyrnaForm(owner, node, parentControl)
+    : TSizedPageOf(owner, node, parentControl)
 {
     GaugePanel = NewContentPanel(*this, "GaugePanel");
     auto* content = new QGridLayout(GaugePanel);
@@ -294,13 +294,6 @@ TFyrnaSummaryGaugeForm::TFyrnaSummaryGaugeForm(QWidget* owner, TNode& node, QWid
 
 TFyrnaSummaryGaugeForm::~TFyrnaSummaryGaugeForm() = default;
 
-void TFyrnaSummaryGaugeForm::Initialise()
-{
-    TFyrnaForm::Initialise();
-    // The translated captions get their degree sign.
-    FixDegreeSigns();
-}
-
 void TFyrnaSummaryGaugeForm::SetHelpContexts()
 {
     SetHelpContext(this, 1130);
@@ -329,11 +322,6 @@ void TFyrnaSummaryGaugeForm::SetHelpContexts()
 void TFyrnaSummaryGaugeForm::FixDegreeSigns()
 {
     TemperatureGauge->SetCaption(FyrnaDegreeText(TemperatureGauge->Caption()));
-}
-
-void TFyrnaSummaryGaugeForm::SetScrollPanel()
-{
-    ScrollPanel->adjustSize();
 }
 
 std::unique_ptr<TRpsFormState> TFyrnaSummaryGaugeForm::CreateFormState() const

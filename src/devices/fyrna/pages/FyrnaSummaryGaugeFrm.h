@@ -5,22 +5,15 @@
 // page, and the urgent and non-urgent alarm lamps. Which quantity four of the gauges show is the
 // user's choice, kept in the page's view state.
 
+#include "app/pages/PageWidgets.h"
 #include "app/pages/RpsFormState.h"
+#include "app/pages/SizedPage.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
 
 #include <memory>
 #include <vector>
 
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QTimer;
-
 namespace ovd {
-
-class TLedSpeedButtonState;
-class TMeter;
-class TOurSpeedButton;
 
 // The gauge choices, in the order they are stored.
 class TFyrnaSummaryGaugeFormState : public TRpsFormStateOf<TFyrnaSummaryGaugeFormState> {
@@ -46,7 +39,7 @@ struct TFyrnaProcessButtonDef {
     int (TFyrna::*State)() const;
 };
 
-class TFyrnaSummaryGaugeForm : public TFyrnaForm {
+class TFyrnaSummaryGaugeForm : public TSizedPageOf<TFyrnaForm> {
     Q_OBJECT
 public:
     TFyrnaSummaryGaugeForm(QWidget* owner, TNode& node, QWidget* parentControl);
@@ -97,9 +90,7 @@ public:
     QTimer* AlarmFlashTimer;
 
 protected:
-    void Initialise() override;
     void SetHelpContexts() override;
-    void SetScrollPanel() override;
     void UpdateDisplay() override;
 
 private:

@@ -78,21 +78,8 @@ TFyrnaTempCompForm::TFyrnaTempCompForm(QWidget* owner, TNode& node, QWidget* par
     BatteryTempValue = AddValue("Battery Temperature (dC)", "BatteryTempValue");
     TempCompValue = AddValue("Offset Voltage (V)", "TempCompValue");
 
-    TCChart = Chart.View;
-    LeftAxis = Chart.LeftAxis;
-    BottomAxis = Chart.BottomAxis;
-    TCSeries = Chart.TCSeries;
+    PlaceChart(Chart, ContentPanel, *static_cast<QVBoxLayout*>(ContentPanel->layout()));
     TCSeries->setName(QStringLiteral("TempComp"));
-    TMinSeries = Chart.TMinSeries;
-    TMaxSeries = Chart.TMaxSeries;
-    MinOffsetSeries = Chart.MinOffsetSeries;
-    ZeroSeries = Chart.ZeroSeries;
-    AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), ContentPanel);
-    AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
-    AxisLabel->setAlignment(Qt::AlignCenter);
-    auto* content = static_cast<QVBoxLayout*>(ContentPanel->layout());
-    content->addWidget(TCChart);
-    content->addWidget(AxisLabel);
     ClearCurve();
 }
 

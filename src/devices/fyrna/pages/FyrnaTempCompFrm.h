@@ -7,7 +7,7 @@
 
 namespace ovd {
 
-class TFyrnaTempCompForm : public TFyrnaProcessForm {
+class TFyrnaTempCompForm : public TFyrnaProcessForm, public TTempCompControls {
     Q_OBJECT
 public:
     TFyrnaTempCompForm(QWidget* owner, TNode& node, QWidget* parentControl);
@@ -16,25 +16,10 @@ public:
     void DrawCurve();
     void ClearCurve();
 
-    TOurComboBox* TCCombo;
-    QLineEdit* SlopeValue;
-    QLineEdit* ReferenceTempValue;
     QLineEdit* LowTempCutOffValue;
     QLineEdit* HighTempCutOffValue;
-    QLabel* BatteryTempValue;
-    QLabel* TempCompValue;
-    // The curve; the pointers below are its parts.
+    // The curve; TTempCompControls names its parts.
     TCompensationChart Chart;
-    QChartView* TCChart;
-    QLineSeries* TMinSeries;
-    QLineSeries* TMaxSeries;
-    QLineSeries* MinOffsetSeries;
-    QLineSeries* TCSeries;
-    // Where the temperature axis crosses the offset axis.
-    QLineSeries* ZeroSeries;
-    QValueAxis* LeftAxis;
-    QValueAxis* BottomAxis;
-    QLabel* AxisLabel;
     // The labels of TCSeries's points, in order: " ", "TMin", "TMax", " ".
     const QStringList& TCLabels;
 

@@ -46,27 +46,25 @@ std::uint8_t BatteryTestStateOf(const TDevice& lisko)
     return 0;
 }
 
-// A process button: its name, caption, the page it leads to, its panel and help, its state.
-struct TLiskoProcess {
-    const char* Name;
-    const char* Caption;
-    const char* Target;
-    const char* PanelName;
-    int Help;
-    std::uint8_t (*State)(const TLisko&);
-};
-
-const TLiskoProcess kProcesses[] = {
-    {"EButton", "Equalise", "Equalise", "EBtnPanel", 3423,
-     [](const TLisko& lisko) { return lisko.GetEqualiseState(); }},
-    {"CBButton", "Alarm Callback", "Active Alarm Callback", "CBBtnPanel", 3437,
-     [](const TLisko& lisko) { return CallbackStateOf(lisko); }},
-    {"TCButton", "Temp Comp", "Temperature Compensation", "TCBtnPanel", 3424,
-     [](const TLisko& lisko) { return lisko.GetTempCompState(); }},
-    {"BTButton", "Battery Test", "Battery Test", "BTBtnPanel", 3438,
-     [](const TLisko& lisko) { return BatteryTestStateOf(lisko); }},
-    {"LVDButton", "LVD", "LVD", "LVDBtnPanel", 3439, [](const TLisko& lisko) { return lisko.GetLvdState(); }},
-};
+std::vector<TControlSummaryPanel::TProcessButton> LiskoProcessButtons(const TLiskoForm& form)
+{
+    // The states of every LED, read from the device the page shows now.
+    const auto state = [&form](std::uint8_t (*of)(const TLisko&)) {
+        return [&form, of] { return int{of(*form.Device)}; };
+    };
+    return {
+        {"EButton", "Equalise", "Equalise", "EBtnPanel", 3423,
+         state([](const TLisko& lisko) { return lisko.GetEqualiseState(); })},
+        {"CBButton", "Alarm Callback", "Active Alarm Callback", "CBBtnPanel", 3437,
+         state([](const TLisko& lisko) { return CallbackStateOf(lisko); })},
+        {"TCButton", "Temp Comp", "Temperature Compensation", "TCBtnPanel", 3424,
+         state([](const TLisko& lisko) { return lisko.GetTempCompState(); })},
+        {"BTButton", "Battery Test", "Battery Test", "BTBtnPanel", 3438,
+         state([](const TLisko& lisko) { return BatteryTestStateOf(lisko); })},
+        {"LVDButton", "LVD", "LVD", "LVDBtnPanel", 3439,
+         state([](const TLisko& lisko) { return lisko.GetLvdState(); })},
+    };
+}
 
 }  // namespace
 
@@ -77,68 +75,47 @@ TLiskoAdjustmentTexts LiskoAdjustmentTexts(double tempCompMillivolts, double equ
 }
 
 TLiskoControlSummaryForm::TLiskoControlSummaryForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TLiskoForm(owner, node, parentControl), LiskoScrollPanel(NewContentPanel(*this, "LiskoScrollPanel"))
+    : TSizedPageOf(owner, node, parentControl),
+      FPanel(*this,
+             {.PanelName = "LiskoScrollPanel", .ValuesName = "ValuesPanel",
+              .ButtonClick = "TLiskoControlSummaryForm.ProcessButtonClick",
+              .GoToClick = "TLiskoControlSummaryForm.GoToSystemSummaryClick"},
+             LiskoProcessButtons(*this), [this](TCaptionedRows& rows) { AddRows(rows); }),
+      LiskoScrollPanel(FPanel.Panel),
+      EButton(FPanel.ProcessButtons[0]),
+      CBButton(FPanel.ProcessButtons[1]),
+      TCButton(FPanel.ProcessButtons[2]),
+      BTButton(FPanel.ProcessButtons[3]),
+      LVDButton(FPanel.ProcessButtons[4]),
+      GoToSystemSummary(FPanel.GoToSystemSummary)
 {
-    auto* content = new QHBoxLayout(LiskoScrollPanel);
-    auto* valuesBox = new QGroupBox(LiskoScrollPanel);
-    valuesBox->setObjectName(QStringLiteral("ValuesPanel"));
-    content->addWidget(valuesBox, 0, Qt::AlignTop);
-    FRows = std::make_unique<TCaptionedRows>(valuesBox, new QGridLayout(valuesBox), Qt::AlignRight | Qt::AlignVCenter);
-    const auto value = [this](const char* caption, const char* name) {
-        return FValues.AddRow(*FRows, caption, name, kSummaryValueWidth);
+}
+
+void TLiskoControlSummaryForm::AddRows(TCaptionedRows& rows)
+{
+    const auto value = [&](const char* caption, const char* name) {
+        return FValues.AddRow(rows, caption, name, kSummaryValueWidth);
     };
     BatteryTempValue = value("Battery Temperature (dC)", "BatteryTempValue");
     TempCompAdjustmentValue = value("Temp Comp Adjustment (V)", "TempCompAdjustmentValue");
     EqualiseAdjustmentValue = value("Equalise Adjustment (V)", "EqualiseAdjustmentValue");
     // The controller applies no offset of its own beside the two adjustments: known always.
-    OffsetAValue = NewValueText(valuesBox, "OffsetAValue", QStringLiteral("0.0"), kSummaryValueWidth);
-    FRows->AddRow("Offset A (V)", OffsetAValue);
+    OffsetAValue = NewValueText(rows.Panel(), "OffsetAValue", QStringLiteral("0.0"), kSummaryValueWidth);
+    rows.AddRow("Offset A (V)", OffsetAValue);
     OffsetBValue = value("Offset B (V)", "OffsetBValue");
-
-    auto* buttonColumn = new QVBoxLayout;
-    content->addLayout(buttonColumn);
-    for (const TLiskoProcess& process : kProcesses) {
-        auto* panel = new QFrame(LiskoScrollPanel);
-        panel->setObjectName(QString::fromLatin1(process.PanelName));
-        auto* layout = new QVBoxLayout(panel);
-        layout->setContentsMargins(0, 0, 0, 0);
-        TOurSpeedButton* button = NewProcessButton(*this, panel, process.Name, process.Caption, process.Target,
-                                                   {180, 30}, "TLiskoControlSummaryForm.ProcessButtonClick");
-        layout->addWidget(button);
-        buttonColumn->addWidget(panel);
-        FLamps.push_back({button, std::make_unique<TLedSpeedButtonState>(*button, LedImageList),
-                          [this, state = process.State] { return state(*Device); }});
-    }
-    EButton = FLamps[0].Button;
-    CBButton = FLamps[1].Button;
-    TCButton = FLamps[2].Button;
-    BTButton = FLamps[3].Button;
-    LVDButton = FLamps[4].Button;
-    GoToSystemSummary = NewGoToParentButton(*this, LiskoScrollPanel, "System Schematic", "GoToSystemSummary",
-                                            "TLiskoControlSummaryForm.GoToSystemSummaryClick");
-    buttonColumn->addSpacing(12);
-    buttonColumn->addWidget(GoToSystemSummary);
-    buttonColumn->addStretch(1);
-    content->addStretch(1);
 }
 
 TLiskoControlSummaryForm::~TLiskoControlSummaryForm() = default;
 
-void TLiskoControlSummaryForm::Initialise()
-{
-    TLiskoForm::Initialise();
-    FixDegreeSigns();
-}
-
 void TLiskoControlSummaryForm::FixDegreeSigns()
 {
-    if (QLabel* caption = FRows->FindCaption(BatteryTempValue))
+    if (QLabel* caption = FPanel.Rows().FindCaption(BatteryTempValue))
         caption->setText(WithTemperatureUnit(FixDegreeSign(caption->text())));
 }
 
 std::uint8_t TLiskoControlSummaryForm::LedState(int button) const
 {
-    return FLamps.at(static_cast<size_t>(button)).Led->State();
+    return FPanel.Led(button).State();
 }
 
 void TLiskoControlSummaryForm::SetHelpContexts()
@@ -146,25 +123,17 @@ void TLiskoControlSummaryForm::SetHelpContexts()
     const std::pair<QWidget*, int> contexts[] = {
         {LiskoScrollPanel, 3420},         {OffsetAValue, 3425},           {OffsetBValue, 3432},
         {BatteryTempValue, 3434},         {EqualiseAdjustmentValue, 3219}, {TempCompAdjustmentValue, 3207},
-        {GoToSystemSummary, 3131},
     };
     for (const auto& [widget, context] : contexts)
         SetHelpContext(widget, context);
-    for (const TLiskoProcess& process : kProcesses)
-        SetHelpContext(LiskoScrollPanel->findChild<QWidget*>(QString::fromLatin1(process.PanelName)), process.Help);
-}
-
-void TLiskoControlSummaryForm::SetScrollPanel()
-{
-    ScrollPanel->adjustSize();
+    FPanel.SetButtonHelp(3131);
 }
 
 void TLiskoControlSummaryForm::UpdateDisplay()
 {
     if (!Device->Registered) {
         FValues.ShowUnknown(*this);
-        for (TLamp& lamp : FLamps)
-            lamp.Led->SetState(0);
+        FPanel.ShowStates(false);
         return;
     }
     const TLiskoAnalogueChannel* temperature =
@@ -179,8 +148,7 @@ void TLiskoControlSummaryForm::UpdateDisplay()
     SetStaticText(TempCompAdjustmentValue, adjustments.TempComp);
     SetStaticText(EqualiseAdjustmentValue, adjustments.Equalise);
     SetStaticText(OffsetBValue, adjustments.Offset);
-    for (TLamp& lamp : FLamps)
-        lamp.Led->SetState(lamp.State());
+    FPanel.ShowStates(true);
 }
 
 }  // namespace ovd

@@ -3,21 +3,11 @@
 // controller applies now, one LED button per control process leading to its page, and the way
 // back to the schematic.
 
-#include "app/pages/CaptionedRows.h"
-#include "app/pages/UnknownValueTexts.h"
+#include "app/pages/ControlSummaryPanel.h"
+#include "app/pages/SizedPage.h"
 #include "devices/lisko/pages/LiskoFrm.h"
 
-#include <functional>
-#include <memory>
-#include <vector>
-
-class QLabel;
-class QPushButton;
-
 namespace ovd {
-
-class TLedSpeedButtonState;
-class TOurSpeedButton;
 
 // The adjustments as the page shows them: the compensation in volts (the device gives
 // millivolts), the equalise increment and their sum, 2 decimals or "N/A".
@@ -29,7 +19,7 @@ struct TLiskoAdjustmentTexts {
 };
 TLiskoAdjustmentTexts LiskoAdjustmentTexts(double tempCompMillivolts, double equaliseVolts);
 
-class TLiskoControlSummaryForm : public TLiskoForm {
+class TLiskoControlSummaryForm : public TSizedPageOf<TLiskoForm> {
     Q_OBJECT
 public:
     TLiskoControlSummaryForm(QWidget* owner, TNode& node, QWidget* parentControl);
@@ -40,35 +30,31 @@ public:
     // The state the lamp of a button shows.
     std::uint8_t LedState(int button) const;
 
-    QWidget* LiskoScrollPanel;
-    QLabel* BatteryTempValue;
-    QLabel* OffsetAValue;
-    QLabel* TempCompAdjustmentValue;
-    QLabel* EqualiseAdjustmentValue;
-    QLabel* OffsetBValue;
-    TOurSpeedButton* EButton;
-    TOurSpeedButton* CBButton;
-    TOurSpeedButton* TCButton;
-    TOurSpeedButton* BTButton;
-    TOurSpeedButton* LVDButton;
-    QPushButton* GoToSystemSummary;
+private:
+    // Filled while the panel is made, as are the values: before it.
+    TUnknownValueTexts FValues;
+
+public:
+    QLabel* BatteryTempValue = nullptr;
+    QLabel* OffsetAValue = nullptr;
+    QLabel* TempCompAdjustmentValue = nullptr;
+    QLabel* EqualiseAdjustmentValue = nullptr;
+    QLabel* OffsetBValue = nullptr;
+    TControlSummaryPanel FPanel;
+    QWidget* const LiskoScrollPanel;
+    TOurSpeedButton* const EButton;
+    TOurSpeedButton* const CBButton;
+    TOurSpeedButton* const TCButton;
+    TOurSpeedButton* const BTButton;
+    TOurSpeedButton* const LVDButton;
+    QPushButton* const GoToSystemSummary;
 
 protected:
-    void Initialise() override;
     void SetHelpContexts() override;
-    void SetScrollPanel() override;
     void UpdateDisplay() override;
 
 private:
-    struct TLamp {
-        TOurSpeedButton* Button;
-        std::unique_ptr<TLedSpeedButtonState> Led;
-        std::function<std::uint8_t()> State;
-    };
-
-    std::unique_ptr<TCaptionedRows> FRows;
-    TUnknownValueTexts FValues;
-    std::vector<TLamp> FLamps;
+    void AddRows(TCaptionedRows& rows);
 };
 
 }  // namespace ovd

@@ -3,21 +3,15 @@
 // equalise runs, and lamps leading to the two pages below it), "Periodic Equalise" and "Fast
 // Charge", each with its settings, the time remaining and the voltage offset applied now.
 
+#include "app/pages/PageWidgets.h"
 #include "devices/lisko/pages/LiskoProcessFrm.h"
 #include "devices/lisko/pages/LiskoProcessRules.h"
 
 #include <memory>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace ovd {
 
-class TLedSpeedButtonState;
-class TOurComboBox;
 class TOurDateTimePicker;
-class TOurSpeedButton;
 
 class TLiskoEqualiseForm : public TLiskoProcessForm {
     Q_OBJECT

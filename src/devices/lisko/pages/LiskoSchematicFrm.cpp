@@ -123,7 +123,7 @@ QLabel* Lamp(QWidget* parent, const char* name)
 }  // namespace
 
 TLiskoSchematicForm::TLiskoSchematicForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TLiskoForm(owner, node, parentControl)
+    : TSizedPageOf(owner, node, parentControl)
 {
     setObjectName(QStringLiteral("LiskoSchematicForm"));
     auto* scrollLayout = new QVBoxLayout(ScrollPanel);
@@ -194,12 +194,6 @@ TLiskoSchematicForm::TLiskoSchematicForm(QWidget* owner, TNode& node, QWidget* p
            &TLiskoSchematicForm::UpdateDataAgeTimerTimer);
 }
 
-void TLiskoSchematicForm::Initialise()
-{
-    TLiskoForm::Initialise();
-    FixDegreeSigns();
-}
-
 void TLiskoSchematicForm::FixDegreeSigns()
 {
     TemperatureLabel->setText(WithTemperatureUnit(FixDegreeSign(TemperatureLabel->text())));
@@ -214,11 +208,6 @@ void TLiskoSchematicForm::SetHelpContexts()
     };
     for (const auto& [widget, context] : contexts)
         SetHelpContext(widget, context);
-}
-
-void TLiskoSchematicForm::SetScrollPanel()
-{
-    ScrollPanel->adjustSize();
 }
 
 void TLiskoSchematicForm::UpdateDisplay()

@@ -5,17 +5,17 @@
 // status line shows how old the four values are.
 
 #include "app/pages/AlarmLamps.h"
+#include "app/pages/PageWidgets.h"
+#include "app/pages/SizedPage.h"
 #include "devices/lisko/pages/LiskoFrm.h"
 
 #include <memory>
 
 class QGroupBox;
-class QLabel;
-class QPushButton;
 
 namespace ovd {
 
-class TLiskoSchematicForm : public TLiskoForm {
+class TLiskoSchematicForm : public TSizedPageOf<TLiskoForm> {
     Q_OBJECT
 public:
     static constexpr int kLampSize = 16;
@@ -53,9 +53,7 @@ public:
     TDataAgeTimer UpdateDataAgeTimer{*this};
 
 protected:
-    void Initialise() override;
     void SetHelpContexts() override;
-    void SetScrollPanel() override;
     void UpdateDisplay() override;
 
 private:

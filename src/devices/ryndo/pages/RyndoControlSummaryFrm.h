@@ -4,71 +4,24 @@
 // the operating, target, control and bus voltages. The float voltage is edited here; each process
 // button shows its state and opens its page; active voltage control shows its state beside them.
 
+#include "app/pages/ControlSummaryForm.h"
 #include "devices/ryndo/pages/RyndoFrm.h"
-
-#include <cstdint>
-#include <memory>
-#include <vector>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace ovd {
 
-class TLedSpeedButtonState;
-class TOurSpeedButton;
-struct TRyndoPageParts;
-
 template <class TBase>
-class TRyndoControlSummaryOf : public TBase {
+class TRyndoControlSummaryOf : public TControlDiagramFormOf<TBase> {
 public:
     TRyndoControlSummaryOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName,
                            int helpContext);
-    ~TRyndoControlSummaryOf() override;
 
-    void FixDegreeSigns() override;
-    std::uint8_t AvcState() const { return FAvcState; }
-    // In order: equalise, battery test, fast charge, temperature compensation, battery current limit.
-    const TLedSpeedButtonState& Led(int index) const { return *FLeds[static_cast<size_t>(index)]; }
-    // How often the active-voltage-control image was drawn.
-    int AvcDrawCount() const { return FAvcDrawCount; }
-
-    QWidget* ContentPanel;
-    QLineEdit* FloatVoltageValue;
-    QLabel* MaxVoltageValue;
-    QLabel* MinVoltageValue;
-    QLabel* BatteryTempValue;
-    QLabel* BatteryTempLabel;
-    QLabel* BatteryCurrentValue;
-    QLabel* BusVoltageValue;
-    QLabel* ControlVoltageValue;
-    QLabel* TargetVoltageValue;
-    QLabel* OperatingVoltageValue;
-    TOurSpeedButton* EButton;
-    TOurSpeedButton* BTButton;
-    TOurSpeedButton* FCButton;
-    TOurSpeedButton* TCButton;
-    TOurSpeedButton* BCLButton;
-    QLabel* AVCStateImage;
-    QPushButton* GoToSystemSummary;
-
-protected:
-    void Initialise() override;
-    void SetHelpContexts() override;
-    void SetScrollPanel() override;
-    void UpdateDisplay() override;
-    void BeginEdit() override;
-    void StoreEdit() override;
-
-private:
-    TRyndoPageParts Parts() const;
-    void DrawAvcState();
-
-    std::vector<std::unique_ptr<TLedSpeedButtonState>> FLeds;
-    std::uint8_t FAvcState = 0;
-    int FAvcDrawCount = 0;
-    const int FHelpContext;
+    // The LEDs in order: equalise, battery test, fast charge, temperature compensation, battery
+    // current limit.
+    TOurSpeedButton* const EButton;
+    TOurSpeedButton* const BTButton;
+    TOurSpeedButton* const FCButton;
+    TOurSpeedButton* const TCButton;
+    TOurSpeedButton* const BCLButton;
 };
 
 extern template class TRyndoControlSummaryOf<TGelvoForm>;

@@ -224,12 +224,9 @@ void TRyndoLvdFormOf<TBase>::DrawLvdChart()
         ClearLvdChart();
         return;
     }
+    // The axis follows the cycle even where it has no height.
     LeftAxis->setRange(0, c.AxisMaximum);
-    LVDSeries1->replace(c.Fall);
-    LVDSeries2->replace(c.Reconnected);
-    DisconnectVoltageSeries->replace(c.DisconnectLine);
-    ReconnectVoltageSeries->replace(c.ReconnectLine);
-    ACFailSeries->replace(c.ACFail);
+    DrawLvdCycle(c, ChartLines());
     PlaceChartTexts();
 }
 

@@ -4,16 +4,11 @@
 // differ in the rows of the extras panel (disconnect timer, delay, slave mode), when that panel
 // shows, how the LVD state is padded, and their help context; the table below each class says so.
 
+#include "app/pages/LvdCycle.h"
 #include "devices/ryndo/pages/RyndoSettingsFrm.h"
 
-#include <QList>
-#include <QPointF>
-
-class QChartView;
 class QGraphicsSimpleTextItem;
 class QHBoxLayout;
-class QLineSeries;
-class QValueAxis;
 
 namespace ovd {
 
@@ -33,7 +28,7 @@ struct TRyndoLvdPageKind {
 };
 
 template <class TBase>
-class TRyndoLvdFormOf : public TRyndoProcessFormOf<TBase> {
+class TRyndoLvdFormOf : public TRyndoProcessFormOf<TBase>, public TLvdControls {
 public:
     // Where the common panel starts with the extras panel beside it, and without.
     static constexpr int kCommonLeftWithExtras = 192;
@@ -45,26 +40,12 @@ public:
     void DrawLvdChart();
     void ClearLvdChart();
 
-    TOurComboBox* LVDCombo;
-    QLineEdit* DisconnectVoltageValue;
-    QLineEdit* ReconnectVoltageValue;
-    QLineEdit* RecognitionTimeValue;
     QWidget* ExtrasPanel;
     QWidget* CommonPanel;
     // Null where the page has no such row.
     QLabel* TimerEnabledValue = nullptr;
     QLineEdit* DisconnectDelayValue = nullptr;
     QLabel* SlaveModeValue = nullptr;
-    QLabel* BusVoltageValue;
-    QLabel* LVDStateValue;
-    QChartView* LVDChart;
-    QLineSeries* LVDSeries1;
-    QLineSeries* LVDSeries2;
-    QLineSeries* DisconnectVoltageSeries;
-    QLineSeries* ReconnectVoltageSeries;
-    QLineSeries* ACFailSeries;
-    QValueAxis* LeftAxis;
-    QValueAxis* BottomAxis;
 
 protected:
     void Initialise() override;

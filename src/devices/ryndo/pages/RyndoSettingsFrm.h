@@ -4,21 +4,18 @@
 // the status text and the "Control Functions" button), each setting found on the model's current
 // device. TBase is the model's page base.
 
+#include "app/pages/PageWidgets.h"
 #include "app/pages/ProcessPage.h"
 #include "devices/ryndo/pages/RyndoFrm.h"
 
 #include <QLabel>
 #include <functional>
 
-class QChart;
-class QLineEdit;
-class QLineSeries;
 class QPen;
 
 namespace ovd {
 
 class TMibObject;
-class TOurComboBox;
 
 template <class TBase>
 class TRyndoProcessFormOf : public TProcessPageOf<TBase, TRyndoPageDevice<TBase>> {

@@ -139,20 +139,8 @@ TRyndoTempCompFormOf<TBase>::TRyndoTempCompFormOf(QWidget* owner, TNode& node, Q
     TempCompValue = this->AddValue("Offset Voltage (V)", "TempCompValue");
     BatteryTempValue = this->AddValue("Battery Temperature (dC)", "BatteryTempValue");
 
-    TCChart = Chart.View;
-    LeftAxis = Chart.LeftAxis;
-    BottomAxis = Chart.BottomAxis;
+    PlaceChart(Chart, this->ContentPanel(), *this->FPanel.ContentLayout(), 1);
     BottomAxis->setMinorTickCount(4);
-    TCSeries = Chart.TCSeries;
-    TMinSeries = Chart.TMinSeries;
-    TMaxSeries = Chart.TMaxSeries;
-    MinOffsetSeries = Chart.MinOffsetSeries;
-    ZeroSeries = Chart.ZeroSeries;
-    AxisLabel = new QLabel(QStringLiteral("Battery Temperature (dC)"), this->ContentPanel());
-    AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
-    AxisLabel->setAlignment(Qt::AlignCenter);
-    this->FPanel.ContentLayout()->addWidget(TCChart, 1);
-    this->FPanel.ContentLayout()->addWidget(AxisLabel);
 }
 
 template <class TBase>

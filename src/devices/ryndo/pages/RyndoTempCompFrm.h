@@ -31,7 +31,7 @@ struct TRyndoCompensationCurve {
 TRyndoCompensationCurve RyndoCompensationCurveOf(float reference, float slope, int cells, double tMin, double tMax);
 
 template <class TBase>
-class TRyndoTempCompFormOf : public TRyndoProcessFormOf<TBase> {
+class TRyndoTempCompFormOf : public TRyndoProcessFormOf<TBase>, public TTempCompControls {
 public:
     TRyndoTempCompFormOf(QWidget* owner, TNode& node, QWidget* parentControl, int helpContext);
 
@@ -40,23 +40,8 @@ public:
     void DrawCurve();
     void ClearCurve();
 
-    TOurComboBox* TCCombo;
-    QLineEdit* SlopeValue;
-    QLineEdit* ReferenceTempValue;
-    QLabel* TempCompValue;
-    QLabel* BatteryTempValue;
-    // The curve; the pointers below are its parts.
+    // The curve; TTempCompControls names its parts.
     TCompensationChart Chart;
-    QChartView* TCChart;
-    QLineSeries* TCSeries;
-    QLineSeries* TMinSeries;
-    QLineSeries* TMaxSeries;
-    QLineSeries* MinOffsetSeries;
-    // The zero-offset line, where the temperature axis crosses.
-    QLineSeries* ZeroSeries;
-    QValueAxis* LeftAxis;
-    QValueAxis* BottomAxis;
-    QLabel* AxisLabel;
     // The labels of TCSeries's points, in order: " ", "TMin", "TMax", " ".
     const QStringList& TCLabels;
     // The last curve drawn.
