@@ -133,16 +133,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TRpsFormState> TLiskoCallbackFormState::CreateFromStream(TReader& reader)
-{
-    return std::make_unique<TLiskoCallbackFormState>(reader.ReadInteger());
-}
-
-void TLiskoCallbackFormState::WriteFields(TWriter& writer) const
-{
-    writer.WriteInteger(ActiveSheet);
-}
-
 TLiskoCallbackForm::TLiskoCallbackForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TLiskoForm(owner, node, parentControl), FEdits(*this)
 {
@@ -501,7 +491,7 @@ void TLiskoCallbackForm::SetHelpContexts()
 
 void RegisterLiskoCallbackForm()
 {
-    RegisterRpsFormState(TLiskoCallbackFormState::kClassName, &TLiskoCallbackFormState::CreateFromStream);
+    TLiskoCallbackFormState::Register();
 }
 
 }  // namespace ovd
