@@ -1,8 +1,8 @@
 #pragma once
 // A read-only value page ("System Identification", the Ryndo "Batteries") over a model's page base:
 // the kit's identity panel fed by the page's rows, and the steps every such page takes alike (the
-// help topics, the scroll panel sized to its content, the values shown or "?"). A page gives its
-// design, its rows and when its device's values are known.
+// help topics, the values shown or "?"). A page gives its design, its rows and when its device's
+// values are known.
 
 #include "app/pages/IdentityPanel.h"
 
@@ -38,7 +38,6 @@ protected:
     virtual bool ValuesKnown() const = 0;
 
     void SetHelpContexts() override { FPanel.SetHelpContexts(); }
-    void SetScrollPanel() override { this->ScrollPanel->adjustSize(); }
     void UpdateDisplay() override { FPanel.UpdateDisplay(ValuesKnown()); }
     void showEvent(QShowEvent* e) override
     {

@@ -461,11 +461,6 @@ void TLiskoCallbackForm::CommitEdit(QWidget* control)
     CallbackTable->setFocus(Qt::OtherFocusReason);
 }
 
-void TLiskoCallbackForm::SetScrollPanel()
-{
-    ScrollPanel->adjustSize();
-}
-
 void TLiskoCallbackForm::SetHelpContexts()
 {
     const std::pair<QWidget*, int> contexts[] = {

@@ -68,7 +68,6 @@ public:
 
 protected:
     void SetHelpContexts() override;
-    void SetScrollPanel() override;
     void UpdateDisplay() override;
     void BeginEdit() override;
     void StoreEdit() override;
