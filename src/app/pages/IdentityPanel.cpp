@@ -117,6 +117,12 @@ void TIdentityPanel::AlignLabels()
         FForm.AlignLabels(FRows->FindCaption(value), value, nullptr);
 }
 
+void TIdentityPanel::Shown()
+{
+    if (FDesign.AlignOnShow)
+        AlignLabels();
+}
+
 void TIdentityPanel::SetHelpContexts()
 {
     if (FDesign.PageHelp)

@@ -67,6 +67,8 @@ public:
         const char* GoToClick = "TIdentityForm.GoToSystemSummaryClick";
         // The button's help topic; 0: the panel's.
         int GoToHelp = 0;
+        // The captions aligned again each time the page shows (translated captions change widths).
+        bool AlignOnShow = false;
     };
 
     // The panel without rows, for a page that adds its rows and the button itself.
@@ -83,6 +85,8 @@ public:
 
     // Each caption aligned to its value; a page calls it when shown (translations change widths).
     void AlignLabels();
+    // The page is shown: the captions aligned where the design asks it.
+    void Shown();
     void SetHelpContexts();
     // Every row's text, or "?" unless known.
     void UpdateDisplay(bool known);

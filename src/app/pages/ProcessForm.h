@@ -2,8 +2,8 @@
 // The base of a Mini model's control-process pages: the process page filled from the device at
 // every refresh, the process's buttons checked by the shared rules and, confirmed and checked
 // again, run on the device's process of that name (ManualEqualise, FastCharge, PeriodicEqualise).
-// A model's base page says how its device answers the rules' questions; each page adds its rows,
-// state and values.
+// A model says how its device answers the rules' questions (MainsFailOf, AllRectifiersFailedOf
+// of its device, declared beside its page base); each page adds its rows, state and values.
 
 #include "app/model/RpsRootNode.h"
 #include "app/pages/ProcessPage.h"
@@ -42,8 +42,8 @@ template <class TModelForm>
 using TMiniPageDevice = std::remove_pointer_t<std::remove_const_t<decltype(TModelForm::Device)>>;
 
 template <class TModelForm>
-class TProcessForm : public TProcessPageOf<TModelForm, TMiniPageDevice<TModelForm>> {
-    using TProcessPage = TProcessPageOf<TModelForm, TMiniPageDevice<TModelForm>>;
+class TProcessForm : public TStatusProcessPageOf<TModelForm, TMiniPageDevice<TModelForm>> {
+    using TProcessPage = TStatusProcessPageOf<TModelForm, TMiniPageDevice<TModelForm>>;
 
 public:
     using TDevice = TMiniPageDevice<TModelForm>;
@@ -52,10 +52,6 @@ public:
     TProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
         : TProcessPage(owner, node, parentControl, panelName)
     {
-        ContentPanel = FPanel.ContentPanel;
-        StatusText = FPanel.StatusText;
-        GoToControlSummary = FPanel.ControlFunctionsButton;
-        FPanel.AddStatus();
     }
 
     // The rule of the button that issues command, on the device as it is now.
@@ -64,16 +60,16 @@ public:
         TProcessFacts facts;
         facts.Online = this->GetRps().IsOnline();
         facts.Registered = this->GetRps().Registered;
-        facts.State = State();
-        facts.MainsFail = MainsFail();
-        facts.AllRectifiersFailed = AllRectifiersFailed();
+        facts.State = this->State();
+        facts.MainsFail = MainsFailOf(*this->Device);
+        facts.AllRectifiersFailed = AllRectifiersFailedOf(*this->Device);
         facts.Edited = FPanel.Edits.AnyEdited();
         return ProcessCheck(command, facts);
     }
 
-    QWidget* ContentPanel;
-    QLabel* StatusText;
-    QPushButton* GoToControlSummary;
+    using TProcessPage::ContentPanel;
+    using TProcessPage::StatusText;
+    using TProcessPage::GoToControlSummary;
 
 protected:
     using TProcessPage::FPanel;
@@ -92,17 +88,8 @@ protected:
         FCommands.emplace_back(button, command);
         return button;
     }
-    // The process's control-state code.
-    virtual std::uint8_t State() const = 0;
-    // The registered device's readings.
-    virtual void ShowValues() = 0;
-    // The page's own part of showing an unregistered device.
-    virtual void ShowUnknownExtras() {}
     // Buttons of the page's own, shown after every refresh.
     virtual void ShowOwnCommands() {}
-    // What the rules ask of the device.
-    virtual bool MainsFail() const = 0;
-    virtual bool AllRectifiersFailed() const = 0;
 
     // The objects the offset and elapsed time are reckoned from.
     const TMibObject* FloatVoltage() const
@@ -142,14 +129,7 @@ protected:
 
     void UpdateDisplay() final
     {
-        if (this->GetRps().Registered) {
-            FPanel.ShowStatus(State());
-            FPanel.ShowSettings();
-            ShowValues();
-        } else {
-            FPanel.ShowUnknown();
-            ShowUnknownExtras();
-        }
+        this->ShowProcess();
         for (const auto& [button, command] : FCommands)
             ShowCommandCheck(button, Check(command));
         ShowOwnCommands();

@@ -7,10 +7,12 @@
 #include "app/pages/ControlProcessPanel.h"
 
 #include <QLabel>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
 class QLineEdit;
+class QPushButton;
 
 namespace ovd {
 
@@ -56,6 +58,45 @@ protected:
     TEditCells::TObjectOf OnCurrent(TObjectOf object)
     {
         return [this, object = std::move(object)] { return object(PageDevice()); };
+    }
+};
+
+// A process page with a status row (the Mini models', the Lisko's): at each refresh the process's
+// state, its settings and the page's readings off a registered device, "?" in each before.
+template <class TModelForm, class TDevice>
+class TStatusProcessPageOf : public TProcessPageOf<TModelForm, TDevice> {
+public:
+    QWidget* ContentPanel;
+    QLabel* StatusText;
+    QPushButton* GoToControlSummary;
+
+protected:
+    TStatusProcessPageOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
+        : TProcessPageOf<TModelForm, TDevice>(owner, node, parentControl, panelName)
+    {
+        ContentPanel = this->FPanel.ContentPanel;
+        StatusText = this->FPanel.StatusText;
+        GoToControlSummary = this->FPanel.ControlFunctionsButton;
+        this->FPanel.AddStatus();
+    }
+
+    // The process's control-state code.
+    virtual std::uint8_t State() const = 0;
+    // The registered device's readings.
+    virtual void ShowValues() = 0;
+    // The page's own part of showing an unregistered device.
+    virtual void ShowUnknownExtras() {}
+
+    void ShowProcess()
+    {
+        if (this->GetRps().Registered) {
+            this->FPanel.ShowStatus(State());
+            this->FPanel.ShowSettings();
+            ShowValues();
+        } else {
+            this->FPanel.ShowUnknown();
+            ShowUnknownExtras();
+        }
     }
 };
 

@@ -232,6 +232,11 @@ void TRPSForm::showEvent(QShowEvent* e)
 
 // Scrolling ----------------------------------------------------------------------------------
 
+void TRPSForm::SetScrollPanel()
+{
+    ScrollPanel->adjustSize();
+}
+
 void TRPSForm::InitScrollPanel()
 {
     ScrollPanel->move(0, 0);

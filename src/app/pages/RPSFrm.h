@@ -151,8 +151,9 @@ public:
 
 protected:
     void Initialise() override;
-    // The page moves its content into ScrollPanel and sizes it.
-    virtual void SetScrollPanel() = 0;
+    // The page moves its content into ScrollPanel and sizes it; a page whose content already stands
+    // there sizes it to what it holds.
+    virtual void SetScrollPanel();
     // The page shows the current model values and enables its controls.
     virtual void UpdateDisplay() = 0;
     virtual void CommitEdit(QWidget* control);

@@ -53,7 +53,7 @@ std::vector<TValueRow> TarselPIdentityRows(const TDevice& device, const TTarselP
 // The design of their pages: the help topic of the page and of each value, the button's own.
 inline TIdentityPanel::TDesign TarselPIdentityDesign(const char* panelName)
 {
-    return {.PanelName = panelName, .Help = 2310, .PageHelp = true, .GoToHelp = 2131};
+    return {.PanelName = panelName, .Help = 2310, .PageHelp = true, .GoToHelp = 2131, .AlignOnShow = true};
 }
 
 }  // namespace ovd

@@ -17,26 +17,10 @@ constexpr TTarselPIdentityNames kValueNames = {
 }  // namespace
 
 TAbrinIdentityForm::TAbrinIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TAbrinForm(owner, node, parentControl),
-      FPanel(*this, TarselPIdentityDesign("AbrinIdPanel"), TarselPIdentityRows(*Device, kValueNames, &TAbrinSystem::RunUpTime))
+    : TIdentityFormOf(owner, node, parentControl, TarselPIdentityDesign("AbrinIdPanel"))
 {
-}
-
-void TAbrinIdentityForm::showEvent(QShowEvent* e)
-{
-    TAbrinForm::showEvent(e);
-    // Translated captions may have changed their widths.
-    FPanel.AlignLabels();
-}
-
-void TAbrinIdentityForm::SetScrollPanel()
-{
-    ScrollPanel->adjustSize();
-}
-
-void TAbrinIdentityForm::UpdateDisplay()
-{
-    FPanel.UpdateDisplay(Device->Registered);
+    AddRows(TarselPIdentityRows(*Device, kValueNames, &TAbrinSystem::RunUpTime));
+    AddGoToSystemSummary();
 }
 
 }  // namespace ovd

@@ -2,23 +2,20 @@
 // The "System Identification" page of an Abrin: what the controller reports about itself, when it
 // was last reset and the version of its interface.
 
-#include "app/pages/IdentityPanel.h"
+#include "app/pages/IdentityForm.h"
 #include "devices/abrin/pages/AbrinFrm.h"
 
 namespace ovd {
 
-class TAbrinIdentityForm : public TAbrinForm {
+class TAbrinIdentityForm : public TIdentityFormOf<TAbrinForm> {
     Q_OBJECT
 public:
     TAbrinIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
 
-    TIdentityPanel FPanel;
+    using TIdentityFormOf::FPanel;
 
 protected:
-    void SetHelpContexts() override { FPanel.SetHelpContexts(); }
-    void SetScrollPanel() override;
-    void UpdateDisplay() override;
-    void showEvent(QShowEvent* e) override;
+    bool ValuesKnown() const override { return Device->Registered; }
 };
 
 }  // namespace ovd

@@ -61,14 +61,14 @@ QLineSeries* NewLvdSeries(QChart* chart, const char* name, const QPen& pen, cons
 
 // ---------------------------------------------------------------------------------------------------------------
 
-bool TAbrinProcessForm::MainsFail() const
+bool MainsFailOf(const TAbrin& abrin)
 {
-    return Device->AlarmElement && Device->AlarmElement->IsMainsFailActive();
+    return abrin.AlarmElement && abrin.AlarmElement->IsMainsFailActive();
 }
 
-bool TAbrinProcessForm::AllRectifiersFailed() const
+bool AllRectifiersFailedOf(const TAbrin& abrin)
 {
-    return Device->AlarmElement && Device->AlarmElement->IsSlotActive(kAllRectifiersFailedSlot);
+    return abrin.AlarmElement && abrin.AlarmElement->IsSlotActive(kAllRectifiersFailedSlot);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -115,7 +115,7 @@ TAbrinTempCompForm::TAbrinTempCompForm(QWidget* owner, TNode& node, QWidget* par
 // ---------------------------------------------------------------------------------------------------------------
 
 TAbrinLowVoltsDisconnectForm::TAbrinLowVoltsDisconnectForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TAbrinProcessForm(owner, node, parentControl, "LVDPanel")
+    : TMiniLvdFormOf(owner, node, parentControl)
 {
     using P = TAbrinLowVoltsDisconnect;
     LVDCombo =
@@ -175,7 +175,7 @@ void TAbrinLowVoltsDisconnectForm::ShowValues()
 void TAbrinLowVoltsDisconnectForm::ShowUnknownExtras()
 {
     SetStaticText(LVDStateValue, TUnknownValueTexts::Unknown() + QStringLiteral("     "));
-    DrawLvdCycle({}, ChartLines());
+    DrawLvdCycle({}, ChartLines(VoltageAxis));
 }
 
 void TAbrinLowVoltsDisconnectForm::DrawChart()
@@ -185,23 +185,7 @@ void TAbrinLowVoltsDisconnectForm::DrawChart()
                             ProcessNumberOf(lvd ? lvd->DisconnectVoltage : nullptr),
                             ProcessNumberOf(lvd ? lvd->ReconnectVoltage : nullptr),
                             ProcessNumberOf(ProcessPartOf(Device->Voltages, &TMiniVoltages::MaxSystemVoltage))),
-                 ChartLines());
-}
-
-TLvdChartLines TAbrinLowVoltsDisconnectForm::ChartLines() const
-{
-    return {VoltageAxis, LVDSeries1, LVDSeries2, DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries};
-}
-
-void TAbrinLowVoltsDisconnectForm::SetHelpContexts()
-{
-    SetPageHelp(2260, 2261);
-    SetHelpContext(RecognitionTimeValue, 2264);
-    SetHelpContext(DisconnectVoltageValue, 2265);
-    SetHelpContext(ReconnectVoltageValue, 2266);
-    SetHelpContext(LVDChart, 2267);
-    SetHelpContext(LVDStateValue, 2268);
-    SetHelpContext(BusVoltageValue, kProcessBusVoltageHelp);
+                 ChartLines(VoltageAxis));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 // shared control-process panel with the process's rows and the shared button rules; the Abrin's
 // compensation counts while the process is enabled and its chart marks the reference point.
 
-#include "app/pages/LvdCycle.h"
+#include "app/pages/MiniLvdForm.h"
 #include "app/pages/ProcessForm.h"
 #include "app/pages/ProcessPageKinds.h"
 #include "devices/abrin/AbrinControlElements.h"
@@ -16,20 +16,18 @@
 #include <functional>
 #include <vector>
 
-class QChartView;
-class QLineSeries;
 class QValueAxis;
 
 namespace ovd {
+
+// What the process rules ask of an Abrin.
+bool MainsFailOf(const TAbrin& abrin);
+bool AllRectifiersFailedOf(const TAbrin& abrin);
 
 class TAbrinProcessForm : public TProcessForm<TAbrinForm> {
     Q_OBJECT
 public:
     using TProcessForm::TProcessForm;
-
-protected:
-    bool MainsFail() const override;
-    bool AllRectifiersFailed() const override;
 };
 
 class TAbrinManualEqualiseForm : public TManualEqualiseFormOf<TAbrinProcessForm> {
@@ -62,36 +60,22 @@ public:
     using TActiveVoltageControlFormOf::TActiveVoltageControlFormOf;
 };
 
-class TAbrinLowVoltsDisconnectForm : public TAbrinProcessForm {
+class TAbrinLowVoltsDisconnectForm : public TMiniLvdFormOf<TAbrinProcessForm> {
     Q_OBJECT
 public:
     TAbrinLowVoltsDisconnectForm(QWidget* owner, TNode& node, QWidget* parentControl);
 
-    TOurComboBox* LVDCombo;
-    QLineEdit* DisconnectVoltageValue;
-    QLineEdit* ReconnectVoltageValue;
-    QLineEdit* RecognitionTimeValue;
-    QLabel* BusVoltageValue;
-    QLabel* LVDStateValue;
-    QChartView* LVDChart;
     QValueAxis* TimeAxis;
     QValueAxis* VoltageAxis;
-    QLineSeries* LVDSeries1;
-    QLineSeries* LVDSeries2;
-    QLineSeries* DisconnectVoltageSeries;
-    QLineSeries* ReconnectVoltageSeries;
-    QLineSeries* ACFailSeries;
 
 protected:
     std::uint8_t State() const override;
     void ShowValues() override;
     void ShowUnknownExtras() override;
-    void SetHelpContexts() override;
 
 private:
     // The LVD's cycle over a time axis: float voltage, mains fail, disconnect, restore and reconnect.
     void DrawChart();
-    TLvdChartLines ChartLines() const;
 };
 
 // The page of a process node below "Control Processes", by its caption; none for another caption.

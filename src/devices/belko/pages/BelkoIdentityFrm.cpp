@@ -17,34 +17,12 @@ constexpr TTarselPIdentityNames kValueNames = {
 }  // namespace
 
 TBelkoIdentityForm::TBelkoIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TBelkoForm(owner, node, parentControl),
-      FPanel(*this, TarselPIdentityDesign("BelkoIdPanel"),
-             TarselPIdentityRows(*Device, kValueNames, &TBelkoSystem::LastResetTime))
+    : TIdentityFormOf(owner, node, parentControl, TarselPIdentityDesign("BelkoIdPanel"))
 {
+    AddRows(TarselPIdentityRows(*Device, kValueNames, &TBelkoSystem::LastResetTime));
+    AddGoToSystemSummary();
     BelkoIdPanel = FPanel.Panel;
     GoToSystemSummary = FPanel.GoToSystemSummary;
-}
-
-void TBelkoIdentityForm::showEvent(QShowEvent* e)
-{
-    TBelkoForm::showEvent(e);
-    // Translated captions may have changed their widths.
-    FPanel.AlignLabels();
-}
-
-void TBelkoIdentityForm::SetHelpContexts()
-{
-    FPanel.SetHelpContexts();
-}
-
-void TBelkoIdentityForm::SetScrollPanel()
-{
-    ScrollPanel->adjustSize();
-}
-
-void TBelkoIdentityForm::UpdateDisplay()
-{
-    FPanel.UpdateDisplay(Device->Registered);
 }
 
 }  // namespace ovd

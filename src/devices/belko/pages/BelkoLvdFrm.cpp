@@ -30,7 +30,7 @@ namespace ovd {
 
 TBelkoLowVoltsDisconnectForm::TBelkoLowVoltsDisconnectForm(QWidget* owner, TNode& node, QWidget* parentControl,
                                                            TBelkoLvdSource source)
-    : TBelkoProcessForm(owner, node, parentControl, "LVDPanel"), FSource(source)
+    : TMiniLvdFormOf(owner, node, parentControl), FSource(source)
 {
     using L = TBelkoLowVoltsDisconnect;
     const auto of = [this](TMibObject* L::*member) { return [this, member](TBelko&) { return LvdMember(member); }; };
@@ -163,7 +163,7 @@ void TBelkoLowVoltsDisconnectForm::DrawCycle()
         cycle = LvdCycleOf(NumberOf(Device->Voltages->FloatVoltage), NumberOf(LvdMember(&L::DisconnectVoltage)),
                                 NumberOf(LvdMember(&L::ReconnectVoltage)), NumberOf(Device->Voltages->MaxSystemVoltage));
     }
-    DrawLvdCycle(cycle, {LeftAxis, LVDSeries1, LVDSeries2, DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries});
+    DrawLvdCycle(cycle, ChartLines(LeftAxis));
 }
 
 void TBelkoLowVoltsDisconnectForm::SetScrollPanel()
@@ -172,16 +172,6 @@ void TBelkoLowVoltsDisconnectForm::SetScrollPanel()
     FCreationWidth = ContentPanel->sizeHint().width();
 }
 
-void TBelkoLowVoltsDisconnectForm::SetHelpContexts()
-{
-    SetPageHelp(2260, 2261);
-    SetHelpContext(RecognitionTimeValue, 2264);
-    SetHelpContext(DisconnectVoltageValue, 2265);
-    SetHelpContext(ReconnectVoltageValue, 2266);
-    SetHelpContext(LVDChart, 2267);
-    SetHelpContext(LVDStateValue, 2268);
-    SetHelpContext(BusVoltageValue, 2159);
-}
 
 TPageFormClass BelkoSlaveLvdPageOf(int slave)
 {

@@ -4,15 +4,12 @@
 // settings, its state and the bus voltage it watches, with a chart of one disconnect cycle drawn
 // from the configured voltages; the pages differ only in which controller and LVD they show.
 
+#include "app/pages/MiniLvdForm.h"
 #include "devices/belko/pages/BelkoProcessFrm.h"
 
 #include <QList>
 #include <QPointF>
 
-class QChartView;
-class QLabel;
-class QLineEdit;
-class QLineSeries;
 class QValueAxis;
 
 namespace ovd {
@@ -25,7 +22,7 @@ struct TBelkoLvdSource {
     bool Second;
 };
 
-class TBelkoLowVoltsDisconnectForm : public TBelkoProcessForm {
+class TBelkoLowVoltsDisconnectForm : public TMiniLvdFormOf<TBelkoProcessForm> {
     Q_OBJECT
 public:
     TBelkoLowVoltsDisconnectForm(QWidget* owner, TNode& node, QWidget* parentControl, TBelkoLvdSource source);
@@ -37,27 +34,14 @@ public:
     virtual std::uint8_t GetLvdStatus() const;
     virtual TMibObject* GetBusVoltage() const;
 
-    TOurComboBox* LVDCombo;
-    QLineEdit* DisconnectVoltageValue;
-    QLineEdit* ReconnectVoltageValue;
-    QLineEdit* RecognitionTimeValue;
-    QLabel* LVDStateValue;
-    QLabel* BusVoltageValue;
-    QChartView* LVDChart;
     QValueAxis* LeftAxis;
     QValueAxis* BottomAxis;
-    QLineSeries* LVDSeries1;
-    QLineSeries* LVDSeries2;
-    QLineSeries* DisconnectVoltageSeries;
-    QLineSeries* ReconnectVoltageSeries;
-    QLineSeries* ACFailSeries;
 
 protected:
     std::uint8_t State() const override { return GetLvdStatus(); }
     void ShowValues() override;
     void ShowUnknownExtras() override;
     void SetScrollPanel() override;
-    void SetHelpContexts() override;
 
 private:
     TMibObject* LvdMember(TMibObject* TBelkoLowVoltsDisconnect::*member) const;

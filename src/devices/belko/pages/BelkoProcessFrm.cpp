@@ -49,14 +49,14 @@ bool SystemAlarmActive(const TBelko& belko, int alarm)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-bool TBelkoProcessForm::MainsFail() const
+bool MainsFailOf(const TBelko& belko)
 {
-    return Device->AlarmElement && Device->AlarmElement->IsMainsFail();
+    return belko.AlarmElement && belko.AlarmElement->IsMainsFail();
 }
 
-bool TBelkoProcessForm::AllRectifiersFailed() const
+bool AllRectifiersFailedOf(const TBelko& belko)
 {
-    return SystemAlarmActive(*Device, kAllRectifiersFailedAlarm);
+    return SystemAlarmActive(belko, kAllRectifiersFailedAlarm);
 }
 
 void TBelkoProcessForm::ShowNextActive(QLabel* text, bool enabled, const TMibObject* startTime,

@@ -19,14 +19,16 @@
 
 namespace ovd {
 
+// What the process rules ask of a Belko.
+bool MainsFailOf(const TBelko& belko);
+bool AllRectifiersFailedOf(const TBelko& belko);
+
 class TBelkoProcessForm : public TProcessForm<TBelkoForm> {
     Q_OBJECT
 public:
     using TProcessForm::TProcessForm;
 
 protected:
-    bool MainsFail() const override;
-    bool AllRectifiersFailed() const override;
     // The date a process runs next, in the interval's state colour; "N/A" while it is disabled.
     void ShowNextActive(QLabel* text, bool enabled, const TMibObject* startTime, const TMibObject* interval);
     // "N/A" in the normal colour.

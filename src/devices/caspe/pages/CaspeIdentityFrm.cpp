@@ -36,31 +36,21 @@ std::vector<TValueRow> CaspeIdentityRows(const TCaspe& caspe)
 }  // namespace
 
 TCaspeIdentityForm::TCaspeIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TCaspeForm(owner, node, parentControl),
-      FPanel(*this,
-             {.PanelName = "CaspeIdPanel",
-              .Help = kHelp,
-              .ValueChars = 30,
-              .GoToClick = "TCaspeIdentityForm.GoToSystemSummaryClick"},
-             CaspeIdentityRows(*Device))
+    : TIdentityFormOf(owner, node, parentControl,
+                      {.PanelName = "CaspeIdPanel",
+                       .Help = kHelp,
+                       .ValueChars = 30,
+                       .GoToClick = "TCaspeIdentityForm.GoToSystemSummaryClick"})
 {
+    AddRows(CaspeIdentityRows(*Device));
+    AddGoToSystemSummary();
     CaspeIdPanel = FPanel.Panel;
     GoToSystemSummary = FPanel.GoToSystemSummary;
 }
 
-void TCaspeIdentityForm::SetHelpContexts()
+bool TCaspeIdentityForm::ValuesKnown() const
 {
-    FPanel.SetHelpContexts();
-}
-
-void TCaspeIdentityForm::SetScrollPanel()
-{
-    ScrollPanel->adjustSize();
-}
-
-void TCaspeIdentityForm::UpdateDisplay()
-{
-    FPanel.UpdateDisplay(Device->Registered && Device->System);
+    return Device->Registered && Device->System;
 }
 
 }  // namespace ovd

@@ -68,14 +68,14 @@ std::vector<TValueRow> FyrnaIdentityRows(TFyrna& fyrna)
 }  // namespace
 
 TFyrnaIdentityForm::TFyrnaIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TFyrnaForm(owner, node, parentControl),
-      FPanel(*this,
-             {.PanelName = "FyrnaIdPanel",
-              .Help = 1990,
-              .GoToName = "GoToSystemSchematic",
-              .GoToClick = "TFyrnaIdentityForm.GoToSystemSchematicClick"},
-             FyrnaIdentityRows(GetFyrna()))
+    : TIdentityFormOf(owner, node, parentControl,
+                      {.PanelName = "FyrnaIdPanel",
+                       .Help = 1990,
+                       .GoToName = "GoToSystemSchematic",
+                       .GoToClick = "TFyrnaIdentityForm.GoToSystemSchematicClick"})
 {
+    AddRows(FyrnaIdentityRows(GetFyrna()));
+    AddGoToSystemSummary();
     FyrnaIdPanel = FPanel.Panel;
     QLabel** values[] = {&SystemType,        &SystemLocation,  &SystemSerialNumber, &SiteName,
                          &SiteAddress,       &ConfigurationName, &FyrnaSerialNumber, &CpuSerialNumber,
@@ -85,20 +85,10 @@ TFyrnaIdentityForm::TFyrnaIdentityForm(QWidget* owner, TNode& node, QWidget* par
     GoToSystemSchematic = FPanel.GoToSystemSummary;
 }
 
-void TFyrnaIdentityForm::SetHelpContexts()
+bool TFyrnaIdentityForm::ValuesKnown() const
 {
-    FPanel.SetHelpContexts();
-}
-
-void TFyrnaIdentityForm::SetScrollPanel()
-{
-    ScrollPanel->adjustSize();
-}
-
-void TFyrnaIdentityForm::UpdateDisplay()
-{
-    TFyrna& fyrna = GetFyrna();
-    FPanel.UpdateDisplay(fyrna.Registered && fyrna.System);
+    const TFyrna& fyrna = GetFyrna();
+    return fyrna.Registered && fyrna.System;
 }
 
 }  // namespace ovd

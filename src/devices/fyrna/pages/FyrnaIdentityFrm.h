@@ -3,7 +3,7 @@
 // reports, its CPU serial number, when it was last reset, its software and the versions of its two
 // interfaces.
 
-#include "app/pages/IdentityPanel.h"
+#include "app/pages/IdentityForm.h"
 #include "devices/fyrna/pages/FyrnaFrm.h"
 
 class QLabel;
@@ -11,7 +11,7 @@ class QPushButton;
 
 namespace ovd {
 
-class TFyrnaIdentityForm : public TFyrnaForm {
+class TFyrnaIdentityForm : public TIdentityFormOf<TFyrnaForm> {
     Q_OBJECT
 public:
     TFyrnaIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
@@ -32,12 +32,7 @@ public:
     QPushButton* GoToSystemSchematic;
 
 protected:
-    void SetHelpContexts() override;
-    void SetScrollPanel() override;
-    void UpdateDisplay() override;
-
-private:
-    TIdentityPanel FPanel;
+    bool ValuesKnown() const override;
 };
 
 }  // namespace ovd

@@ -133,16 +133,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TRpsFormState> TLiskoCallbackFormState::CreateFromStream(TReader& reader)
-{
-    return std::make_unique<TLiskoCallbackFormState>(reader.ReadInteger());
-}
-
-void TLiskoCallbackFormState::WriteFields(TWriter& writer) const
-{
-    writer.WriteInteger(ActiveSheet);
-}
-
 TLiskoCallbackForm::TLiskoCallbackForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TLiskoForm(owner, node, parentControl), FEdits(*this)
 {
@@ -471,11 +461,6 @@ void TLiskoCallbackForm::CommitEdit(QWidget* control)
     CallbackTable->setFocus(Qt::OtherFocusReason);
 }
 
-void TLiskoCallbackForm::SetScrollPanel()
-{
-    ScrollPanel->adjustSize();
-}
-
 void TLiskoCallbackForm::SetHelpContexts()
 {
     const std::pair<QWidget*, int> contexts[] = {
@@ -501,7 +486,7 @@ void TLiskoCallbackForm::SetHelpContexts()
 
 void RegisterLiskoCallbackForm()
 {
-    RegisterRpsFormState(TLiskoCallbackFormState::kClassName, &TLiskoCallbackFormState::CreateFromStream);
+    TLiskoCallbackFormState::Register();
 }
 
 }  // namespace ovd

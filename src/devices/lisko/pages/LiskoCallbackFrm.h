@@ -7,7 +7,7 @@
 #include "app/pages/AlarmThresholdGrid.h"
 #include "app/pages/CommandCheck.h"
 #include "app/pages/EditCells.h"
-#include "app/pages/RpsFormState.h"
+#include "app/pages/TabFormState.h"
 #include "devices/lisko/pages/LiskoFrm.h"
 
 class QLabel;
@@ -19,19 +19,14 @@ class QTableWidget;
 namespace ovd {
 
 class TOurComboBox;
-class TReader;
 
 // The sheet the page showed: 0 "Configuration", 1 "Callback Alarm Table".
-class TLiskoCallbackFormState : public TRpsFormStateOf<TLiskoCallbackFormState> {
+class TLiskoCallbackFormState : public TTabFormStateOf<TLiskoCallbackFormState> {
 public:
     static inline const QString kClassName = QStringLiteral("TLiskoCallbackFormState");
     explicit TLiskoCallbackFormState(std::int32_t activeSheet = 0) : ActiveSheet(activeSheet) {}
-    static std::unique_ptr<TRpsFormState> CreateFromStream(TReader& reader);
-    QString ClassName() const override { return kClassName; }
+    std::int32_t Index() const { return ActiveSheet; }
     std::int32_t ActiveSheet;
-
-protected:
-    void WriteFields(TWriter& writer) const override;
 };
 
 class TLiskoCallbackForm : public TLiskoForm {
@@ -73,7 +68,6 @@ public:
 
 protected:
     void SetHelpContexts() override;
-    void SetScrollPanel() override;
     void UpdateDisplay() override;
     void BeginEdit() override;
     void StoreEdit() override;

@@ -26,12 +26,8 @@ constexpr int kControlFunctionsHelp = 3142;
 
 TLiskoProcessForm::TLiskoProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName,
                                      int levelsUp)
-    : TProcessPageOf(owner, node, parentControl, panelName)
+    : TStatusProcessPageOf(owner, node, parentControl, panelName)
 {
-    ContentPanel = FPanel.ContentPanel;
-    StatusText = FPanel.StatusText;
-    GoToControlSummary = FPanel.ControlFunctionsButton;
-    FPanel.AddStatus();
     if (levelsUp > 1) {
         // The kit's button goes to the parent; these pages stand a level deeper.
         disconnect(GoToControlSummary, &QPushButton::clicked, this, nullptr);
@@ -82,14 +78,7 @@ void TLiskoProcessForm::ShowValueOrNA(QLabel* text, const TMibObject* obj)
 
 void TLiskoProcessForm::UpdateDisplay()
 {
-    if (Device->Registered) {
-        FPanel.ShowStatus(State());
-        FPanel.ShowSettings();
-        ShowValues();
-    } else {
-        FPanel.ShowUnknown();
-        ShowUnknownExtras();
-    }
+    ShowProcess();
     for (const TCommand& command : FCommands)
         ShowCommandCheck(command.Button, command.Check());
     FPanel.Edits.EnableByRight();

@@ -18,16 +18,12 @@ namespace ovd {
 class TLisko;
 class TMibObject;
 
-class TLiskoProcessForm : public TProcessPageOf<TLiskoForm, TLisko> {
+class TLiskoProcessForm : public TStatusProcessPageOf<TLiskoForm, TLisko> {
     Q_OBJECT
 public:
     // The page's "Control Functions" leads to the Control Processes page, levelsUp nodes above the
     // page's own.
     TLiskoProcessForm(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName, int levelsUp = 1);
-
-    QWidget* ContentPanel;
-    QLabel* StatusText;
-    QPushButton* GoToControlSummary;
 
 protected:
     TLisko& PageDevice() const override { return *Device; }
@@ -35,11 +31,6 @@ protected:
     QPushButton* AddCommand(const char* caption, const char* name, std::function<TCommandCheck()> check,
                             std::function<void()> click);
 
-    // The process's display state, and the registered device's readings.
-    virtual std::uint8_t State() const = 0;
-    virtual void ShowValues() = 0;
-    // What an unregistered device's page shows beyond "?" in every value.
-    virtual void ShowUnknownExtras() {}
     // After the settings are enabled by the edit right: the page's own conditions.
     virtual void EnableOwnControls() {}
 

@@ -54,11 +54,11 @@ TCommandCheck LiskoDefaultCheck(bool online, bool settingDefaults)
 }
 
 TLiskoSystemIDForm::TLiskoSystemIDForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TLiskoForm(owner, node, parentControl),
-      FPanel(*this, {.PanelName = "LiskoScrollPanel", .Help = kHelp, .ValueChars = 30,
-                     .GoToClick = "TLiskoSystemIDForm.GoToSystemSummaryClick", .GoToHelp = 3131})
+    : TIdentityFormOf(owner, node, parentControl,
+                      {.PanelName = "LiskoScrollPanel", .Help = kHelp, .ValueChars = 30,
+                       .GoToClick = "TLiskoSystemIDForm.GoToSystemSummaryClick", .GoToHelp = 3131})
 {
-    FPanel.AddRows(LiskoIdentityRows(*Device));
+    AddRows(LiskoIdentityRows(*Device));
     const auto value = [this](const char* name) { return FPanel.Value(QString::fromLatin1(name)); };
     SiteIDValue = value("SiteIDValue");
     LocationValue = value("LocationValue");
@@ -77,7 +77,7 @@ TLiskoSystemIDForm::TLiskoSystemIDForm(QWidget* owner, TNode& node, QWidget* par
     defaultRow->addStretch(1);
     defaultRow->addWidget(DefaultButton);
     FPanel.Content()->addWidget(DefaultPanel);
-    FPanel.AddGoToSystemSummary();
+    AddGoToSystemSummary();
     GoToSystemSummary = FPanel.GoToSystemSummary;
     connect(DefaultButton, &QPushButton::clicked, this,
             [this] { RunGuarded("TLiskoSystemIDForm.DefaultButtonClick", [this] { DefaultButtonClick(); }); });
@@ -107,20 +107,20 @@ void TLiskoSystemIDForm::DefaultButtonClick()
         Device->System->SetDefaultConfiguration();
 }
 
-void TLiskoSystemIDForm::SetHelpContexts()
+bool TLiskoSystemIDForm::ValuesKnown() const
 {
-    FPanel.SetHelpContexts();
-    SetHelpContext(DefaultPanel, 3321);
+    return Device->Registered && Device->System;
 }
 
-void TLiskoSystemIDForm::SetScrollPanel()
+void TLiskoSystemIDForm::SetHelpContexts()
 {
-    ScrollPanel->adjustSize();
+    TIdentityFormOf::SetHelpContexts();
+    SetHelpContext(DefaultPanel, 3321);
 }
 
 void TLiskoSystemIDForm::UpdateDisplay()
 {
-    FPanel.UpdateDisplay(Device->Registered && Device->System);
+    TIdentityFormOf::UpdateDisplay();
     ShowCommandCheck(DefaultButton, DefaultCheck());
 }
 

@@ -3,7 +3,7 @@
 // button that restores the controller's default configuration.
 
 #include "app/pages/CommandCheck.h"
-#include "app/pages/IdentityPanel.h"
+#include "app/pages/IdentityForm.h"
 #include "devices/lisko/pages/LiskoFrm.h"
 
 class QLabel;
@@ -14,15 +14,13 @@ namespace ovd {
 // Whether the default configuration may be restored now, with the button's hint.
 TCommandCheck LiskoDefaultCheck(bool online, bool settingDefaults);
 
-class TLiskoSystemIDForm : public TLiskoForm {
+class TLiskoSystemIDForm : public TIdentityFormOf<TLiskoForm> {
     Q_OBJECT
 public:
     TLiskoSystemIDForm(QWidget* owner, TNode& node, QWidget* parentControl);
 
     void DefaultButtonClick();
     TCommandCheck DefaultCheck() const;
-    // The value texts in the order of the page.
-    const std::vector<QLabel*>& Values() const { return FPanel.Values(); }
 
     QLabel* SiteIDValue;
     QLabel* LocationValue;
@@ -36,12 +34,10 @@ public:
     QPushButton* GoToSystemSummary;
 
 protected:
+    bool ValuesKnown() const override;
+    // The button's help and its rule besides the panel's.
     void SetHelpContexts() override;
-    void SetScrollPanel() override;
     void UpdateDisplay() override;
-
-private:
-    TIdentityPanel FPanel;
 };
 
 }  // namespace ovd

@@ -32,36 +32,31 @@ std::vector<TValueRow> MorraIdentityRows(const TMorra& morra)
 }  // namespace
 
 TMorraIdentificationForm::TMorraIdentificationForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TMorraForm(owner, node, parentControl),
-      FPanel(*this,
-             {.PanelName = "MorraIdPanel",
-              .Help = kHelp,
-              .PageHelp = true,
-              .ValueChars = 30,
-              .MemoPanelSize = {640, 240},
-              .GoToClick = "TMorraIdentificationForm.GoToSystemSummaryClick"},
-             MorraIdentityRows(*Device))
+    : TIdentityFormOf(owner, node, parentControl,
+                      {.PanelName = "MorraIdPanel",
+                       .Help = kHelp,
+                       .PageHelp = true,
+                       .ValueChars = 30,
+                       .MemoPanelSize = {640, 240},
+                       .GoToClick = "TMorraIdentificationForm.GoToSystemSummaryClick"})
 {
+    AddRows(MorraIdentityRows(*Device));
+    AddGoToSystemSummary();
     setObjectName(QStringLiteral("MorraIdentificationForm"));
     // The values read "Unknown" until the page is first shown.
     for (QLabel* value : FPanel.Values())
         value->setText(QStringLiteral("Unknown"));
 }
 
+bool TMorraIdentificationForm::ValuesKnown() const
+{
+    return Device->IsDataValid() && Device->SystemParameters;
+}
+
 void TMorraIdentificationForm::SetHelpContexts()
 {
-    FPanel.SetHelpContexts();
+    TIdentityFormOf::SetHelpContexts();
     SetHelpContext(ScrollPanel, kHelp);
-}
-
-void TMorraIdentificationForm::SetScrollPanel()
-{
-    ScrollPanel->adjustSize();
-}
-
-void TMorraIdentificationForm::UpdateDisplay()
-{
-    FPanel.UpdateDisplay(Device->IsDataValid() && Device->SystemParameters);
 }
 
 }  // namespace ovd

@@ -34,18 +34,6 @@ constexpr int kMargin = 8;
 
 }  // namespace
 
-void TKembaLvdFormState::Register()
-{
-    RegisterRpsFormState(kClassName, [](TReader& reader) {
-        return std::make_unique<TKembaLvdFormState>(reader.ReadInteger());
-    });
-}
-
-void TKembaLvdFormState::WriteFields(TWriter& writer) const
-{
-    writer.WriteInteger(TabIndex);
-}
-
 TKembaLVDForm::TKembaLVDForm(QWidget* owner, TNode& node, QWidget* parentControl)
     : TKembaForm(owner, node, parentControl), FEdits(*this)
 {

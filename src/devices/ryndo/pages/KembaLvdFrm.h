@@ -5,6 +5,7 @@
 // The selected tab is kept with the window layout.
 
 #include "app/pages/EditCells.h"
+#include "app/pages/TabFormState.h"
 #include "devices/ryndo/pages/RyndoFrm.h"
 
 #include <vector>
@@ -17,18 +18,13 @@ namespace ovd {
 
 class TKembaLVD;
 
-class TKembaLvdFormState : public TRpsFormStateOf<TKembaLvdFormState> {
+class TKembaLvdFormState : public TTabFormStateOf<TKembaLvdFormState> {
 public:
     static inline const QString kClassName = QStringLiteral("TKembaLvdFormState");
     explicit TKembaLvdFormState(std::int32_t tabIndex = 0) : TabIndex(tabIndex) {}
-    QString ClassName() const override { return kClassName; }
-    // Its reader for the window-layout file.
-    static void Register();
+    std::int32_t Index() const { return TabIndex; }
 
     std::int32_t TabIndex;
-
-protected:
-    void WriteFields(TWriter& writer) const override;
 };
 
 class TKembaLVDForm : public TKembaForm {

@@ -12,36 +12,24 @@ class TGelvoIdentityForm : public TRyndoValuePageOf<TGelvoForm> {
     Q_OBJECT
 public:
     TGelvoIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-protected:
-    void UpdateDisplay() override { ShowRows(GetRps().Registered); }
 };
 
 class THestaIdentityForm : public TRyndoValuePageOf<THestaForm> {
     Q_OBJECT
 public:
     THestaIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-protected:
-    void UpdateDisplay() override { ShowRows(GetRps().Registered); }
 };
 
 class TKembaIdentityForm : public TRyndoValuePageOf<TKembaForm> {
     Q_OBJECT
 public:
     TKembaIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-protected:
-    void UpdateDisplay() override { ShowRows(GetRps().Registered); }
 };
 
 class TJarolIdentityForm : public TRyndoValuePageOf<TJarolForm> {
     Q_OBJECT
 public:
     TJarolIdentityForm(QWidget* owner, TNode& node, QWidget* parentControl);
-
-protected:
-    void UpdateDisplay() override { ShowRows(GetRps().Registered); }
 };
 
 }  // namespace ovd

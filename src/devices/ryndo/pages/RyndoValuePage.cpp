@@ -8,13 +8,13 @@ namespace ovd {
 template <class TBase>
 TRyndoValuePageOf<TBase>::TRyndoValuePageOf(QWidget* owner, TNode& node, QWidget* parentControl,
                                              const char* panelName, QSize panelSize, int helpContext, int valueWidth)
-    : TBase(owner, node, parentControl),
-      FPanel(*this, {.PanelName = panelName,
-                     .Help = helpContext,
-                     .PageHelp = true,
-                     .ValueWidth = valueWidth,
-                     .MemoPanelSize = panelSize,
-                     .GoToClick = "TRyndoValuePage.GoToSystemSummaryClick"})
+    : TIdentityFormOf<TBase>(owner, node, parentControl,
+                             {.PanelName = panelName,
+                              .Help = helpContext,
+                              .PageHelp = true,
+                              .ValueWidth = valueWidth,
+                              .MemoPanelSize = panelSize,
+                              .GoToClick = "TRyndoValuePage.GoToSystemSummaryClick"})
 {
     ContentPanel = FPanel.Panel;
 }
@@ -22,7 +22,7 @@ TRyndoValuePageOf<TBase>::TRyndoValuePageOf(QWidget* owner, TNode& node, QWidget
 template <class TBase>
 void TRyndoValuePageOf<TBase>::AddGoToSystemSummary()
 {
-    FPanel.AddGoToSystemSummary();
+    TIdentityFormOf<TBase>::AddGoToSystemSummary();
     GoToSystemSummary = FPanel.GoToSystemSummary;
 }
 
@@ -31,12 +31,6 @@ QLabel* TRyndoValuePageOf<TBase>::Caption(const QString& name) const
 {
     const QLabel* value = Value(name);
     return value ? FPanel.CaptionOf(value) : nullptr;
-}
-
-template <class TBase>
-void TRyndoValuePageOf<TBase>::SetScrollPanel()
-{
-    this->ScrollPanel->adjustSize();
 }
 
 template class TRyndoValuePageOf<TGelvoForm>;

@@ -4,7 +4,7 @@
 // how to read its text off the device. Until the device is registered every value reads "?" and
 // each memo the single line "?"; a kept row holds its last text instead.
 
-#include "app/pages/IdentityPanel.h"
+#include "app/pages/IdentityForm.h"
 #include "devices/ryndo/pages/RyndoFrm.h"
 #include "devices/ryndo/pages/RyndoPageParts.h"
 
@@ -17,7 +17,7 @@ class QPushButton;
 namespace ovd {
 
 template <class TBase>
-class TRyndoValuePageOf : public TBase {
+class TRyndoValuePageOf : public TIdentityFormOf<TBase> {
 public:
     // The page's content panel of that name and least size, under the help topic.
     TRyndoValuePageOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName, QSize panelSize,
@@ -32,15 +32,13 @@ public:
     QLabel* Caption(const QString& name) const;
 
 protected:
-    void AddRows(std::vector<TValueRow> rows) { FPanel.AddRows(std::move(rows)); }
+    using TIdentityFormOf<TBase>::FPanel;
+
     // The button back to the schematic, under the rows.
     void AddGoToSystemSummary();
-    void SetHelpContexts() override { FPanel.SetHelpContexts(); }
-    void SetScrollPanel() override;
+    bool ValuesKnown() const override { return this->GetRps().Registered; }
     // Every row's text, or "?" unless registered.
     void ShowRows(bool registered) { FPanel.UpdateDisplay(registered); }
-
-    TIdentityPanel FPanel;
 };
 
 extern template class TRyndoValuePageOf<TGelvoForm>;

@@ -200,6 +200,18 @@ TEST_F(LiskoCallbackPage, ASecondClickOpensTheTrueFalseListAndAChoiceBecomesAPen
     EXPECT_EQ(CallBack().GetAlarmCheckObject(1)->GetState(), TEditableItemState::pcsNormal);
 }
 
+TEST_F(LiskoCallbackPage, TheSavedSheetIsWrittenAsWindowLayoutFilesHoldIt)
+{
+    // The bytes a stored window-layout file holds for the table sheet.
+    const QByteArray stored("\x07\x17TLiskoCallbackFormState\x02\x01", 27);
+    QByteArray bytes;
+    {
+        TWriter writer(bytes);
+        TLiskoCallbackFormState(TLiskoCallbackForm::kTableSheet).SaveToWriter(writer);
+    }
+    EXPECT_EQ(bytes, stored);
+}
+
 TEST_F(LiskoCallbackPage, TheSheetIsKeptAsTheClassNameAndAnInteger)
 {
     RegisterLiskoCallbackForm();
