@@ -20,30 +20,19 @@ namespace ovd {
 class TNode;
 
 template <class TBase>
-class TMiniLvdFormOf : public TBase {
+class TMiniLvdFormOf : public TBase, public TLvdControls {
 public:
     TMiniLvdFormOf(QWidget* owner, TNode& node, QWidget* parentControl) : TBase(owner, node, parentControl, "LVDPanel")
     {
     }
 
-    TOurComboBox* LVDCombo = nullptr;
-    QLineEdit* DisconnectVoltageValue = nullptr;
-    QLineEdit* ReconnectVoltageValue = nullptr;
-    QLineEdit* RecognitionTimeValue = nullptr;
-    QLabel* BusVoltageValue = nullptr;
-    QLabel* LVDStateValue = nullptr;
-    QChartView* LVDChart = nullptr;
-    QLineSeries* LVDSeries1 = nullptr;
-    QLineSeries* LVDSeries2 = nullptr;
-    QLineSeries* DisconnectVoltageSeries = nullptr;
-    QLineSeries* ReconnectVoltageSeries = nullptr;
-    QLineSeries* ACFailSeries = nullptr;
-
 protected:
     // The lines a cycle is drawn on, against the model's voltage axis.
     TLvdChartLines ChartLines(QValueAxis* voltageAxis) const
     {
-        return {voltageAxis, LVDSeries1, LVDSeries2, DisconnectVoltageSeries, ReconnectVoltageSeries, ACFailSeries};
+        TLvdChartLines lines = TLvdControls::ChartLines();
+        lines.VoltageAxis = voltageAxis;
+        return lines;
     }
 
     void SetHelpContexts() override

@@ -163,7 +163,7 @@ void TBelkoLowVoltsDisconnectForm::DrawCycle()
         cycle = LvdCycleOf(NumberOf(Device->Voltages->FloatVoltage), NumberOf(LvdMember(&L::DisconnectVoltage)),
                                 NumberOf(LvdMember(&L::ReconnectVoltage)), NumberOf(Device->Voltages->MaxSystemVoltage));
     }
-    DrawLvdCycle(cycle, ChartLines(LeftAxis));
+    DrawLvdCycle(cycle, TLvdControls::ChartLines());
 }
 
 void TBelkoLowVoltsDisconnectForm::SetScrollPanel()

@@ -34,9 +34,6 @@ public:
     virtual std::uint8_t GetLvdStatus() const;
     virtual TMibObject* GetBusVoltage() const;
 
-    QValueAxis* LeftAxis;
-    QValueAxis* BottomAxis;
-
 protected:
     std::uint8_t State() const override { return GetLvdStatus(); }
     void ShowValues() override;
