@@ -234,7 +234,12 @@ TEST_F(MorraLogUploadEndToEnd, EachStoredBatchOfEventsIsAnnouncedWithWhatItLeft)
     SetMorraEventLog(*Device, *Spec, 0, 0);
     rps.UploadLogSettings(TMorraUploadLog::EventLog).Enabled = true;
     ASSERT_TRUE(Register(rps)) << Trail(rps);
-    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    // A new unit's mark is set from the log's newest record once its stored numbers are read: on a
+    // loaded machine that may take more than the first poll, and records added before it are passed over.
+    ASSERT_TRUE(PollUntil(rps, [&] {
+        const TMorraDatalogUploader* u = rps.EventlogElement->Uploader.get();
+        return u && u->LastNumber == 0 && QLatin1String(u->GetState().Name()) == QLatin1String("TDUPIdle");
+    })) << UploaderTrail(rps);
     QStringList left;
     TBatchListener listener;
     listener.OnBatch = [&] { left << QString::number(rps.EventlogElement->GetOutstanding()); };
