@@ -164,7 +164,7 @@ void TControlProcessPanel::FitContent()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (!FDesignedSize.isValid())
         FDesignedSize = page->size();
-    const QSize fitted = page->sizeHint().expandedTo(FDesignedSize);
+    const QSize fitted = page->sizeHint().expandedTo(Fit == TFit::KeepWidest ? page->size() : FDesignedSize);
     if (fitted == page->size())
         return;
     page->resize(fitted);

@@ -56,11 +56,15 @@ public:
     // The pickers' covers in front of them (shown) or behind them.
     static void ShowCovers(std::initializer_list<QLabel*> covers, bool shown);
 
+    // How far a widened page narrows again once its longer texts are gone: back to the size it was
+    // laid out with, or not at all (the Ryndo models' pages keep the widest size they took).
+    enum class TFit { BackToLaidOut, KeepWidest };
+
     // The foot of the panel; the page calls it from SetScrollPanel.
     void Finish();
     // Texts longer than those the page was laid out with (a state, or an item in a language of
-    // longer words) widen the page rather than being cut; it never becomes smaller than laid out.
-    // The page calls it after each refresh.
+    // longer words) widen the page rather than being cut; it never becomes smaller than laid out
+    // (than its widest under KeepWidest). The page calls it after each refresh.
     void FitContent();
 
     // The process's control-state code on the status text; 0 shows the state of an unknown process.
@@ -78,6 +82,7 @@ public:
     TCaptionedRows Rows;
     TEditCells Edits;
     TUnknownValueTexts Values;
+    TFit Fit = TFit::BackToLaidOut;
 
 private:
     void AddCell(const char* caption, const char* name, QWidget* control, TEditCells::TKind kind,

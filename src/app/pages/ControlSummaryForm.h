@@ -45,7 +45,7 @@ inline constexpr TSummaryProcess ActiveVoltageControl{"AVCButton", "Active Volta
 }  // namespace SummaryProcesses
 
 template <class TModelForm>
-class TControlSummaryFormOf : public TSizedPageOf<TModelForm> {
+class TControlSummaryFormOf : public TSizedPageOf<TModelForm>, public TSummaryControls {
 public:
     using TDevice = std::remove_pointer_t<std::remove_const_t<decltype(TModelForm::Device)>>;
 
@@ -60,37 +60,15 @@ public:
     TControlSummaryFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName,
                           std::vector<TProcessButton> buttons)
         : TSizedPageOf<TModelForm>(owner, node, parentControl),
-          FPanel(*this, panelName, PanelButtons(std::move(buttons)), [this] { return Objects(); }),
-          FloatVoltageValue(FPanel.FloatVoltageValue),
-          MaxVoltageValue(FPanel.MaxVoltageValue),
-          MinVoltageValue(FPanel.MinVoltageValue),
-          BatteryTempValue(FPanel.BatteryTempValue),
-          BatteryCurrentValue(FPanel.BatteryCurrentValue),
-          BusVoltageValue(FPanel.BusVoltageValue),
-          ControlVoltageValue(FPanel.ControlVoltageValue),
-          TargetVoltageValue(FPanel.TargetVoltageValue),
-          OperatingVoltageValue(FPanel.OperatingVoltageValue),
-          ProcessButtons(FPanel.ProcessButtons),
-          GoToSystemSummary(FPanel.GoToSystemSummary)
+          FPanel(*this, panelName, PanelButtons(std::move(buttons)), [this] { return Objects(); })
     {
+        static_cast<TSummaryControls&>(*this) = FPanel;
     }
 
     void FixDegreeSigns() override { FPanel.FixDegreeSigns(); }
     const TLedSpeedButtonState& Led(int index) const { return FPanel.Led(index); }
 
     TControlSummaryPanel FPanel;
-    QLineEdit* const FloatVoltageValue;
-    QLabel* const MaxVoltageValue;
-    QLabel* const MinVoltageValue;
-    QLabel* const BatteryTempValue;
-    QLabel* const BatteryCurrentValue;
-    QLabel* const BusVoltageValue;
-    QLabel* const ControlVoltageValue;
-    QLabel* const TargetVoltageValue;
-    QLabel* const OperatingVoltageValue;
-    // In the order the model gives them.
-    const std::vector<TOurSpeedButton*> ProcessButtons;
-    QPushButton* const GoToSystemSummary;
 
 protected:
     void SetHelpContexts() override { FPanel.SetHelpContexts(); }
@@ -139,29 +117,20 @@ private:
 };
 
 // A "Control Processes" page drawn as the voltage control loop (TControlDiagram) on a model's page
-// base: the model gives the drawing and what it reads from the device.
+// base: the model gives the drawing and what it reads from the device. Both kinds name the controls
+// of their panel or diagram (TSummaryControls) as their own.
 template <class TBase>
-class TControlDiagramFormOf : public TSizedPageOf<TBase> {
+class TControlDiagramFormOf : public TSizedPageOf<TBase>, public TSummaryControls {
 public:
     TControlDiagramFormOf(QWidget* owner, TNode& node, QWidget* parentControl, const TControlDiagramDesign& design,
                           TControlDiagramReads reads)
         : TSizedPageOf<TBase>(owner, node, parentControl),
           Diagram(*this, design, std::move(reads)),
           ContentPanel(Diagram.Panel),
-          FloatVoltageValue(Diagram.FloatVoltageValue),
-          MaxVoltageValue(Diagram.MaxVoltageValue),
-          MinVoltageValue(Diagram.MinVoltageValue),
-          BatteryTempValue(Diagram.BatteryTempValue),
           BatteryTempLabel(Diagram.BatteryTempLabel),
-          BatteryCurrentValue(Diagram.BatteryCurrentValue),
-          BusVoltageValue(Diagram.BusVoltageValue),
-          ControlVoltageValue(Diagram.ControlVoltageValue),
-          TargetVoltageValue(Diagram.TargetVoltageValue),
-          OperatingVoltageValue(Diagram.OperatingVoltageValue),
-          ProcessButtons(Diagram.ProcessButtons),
-          AVCStateImage(Diagram.AVCStateImage),
-          GoToSystemSummary(Diagram.GoToSystemSummary)
+          AVCStateImage(Diagram.AVCStateImage)
     {
+        static_cast<TSummaryControls&>(*this) = Diagram;
     }
 
     void FixDegreeSigns() override { Diagram.FixDegreeSigns(); }
@@ -171,20 +140,8 @@ public:
 
     TControlDiagram Diagram;
     QWidget* const ContentPanel;
-    QLineEdit* const FloatVoltageValue;
-    QLabel* const MaxVoltageValue;
-    QLabel* const MinVoltageValue;
-    QLabel* const BatteryTempValue;
     QLabel* const BatteryTempLabel;
-    QLabel* const BatteryCurrentValue;
-    QLabel* const BusVoltageValue;
-    QLabel* const ControlVoltageValue;
-    QLabel* const TargetVoltageValue;
-    QLabel* const OperatingVoltageValue;
-    // In the order of the design's buttons.
-    const std::vector<TOurSpeedButton*> ProcessButtons;
     QLabel* const AVCStateImage;
-    QPushButton* const GoToSystemSummary;
 
 protected:
     void SetHelpContexts() override { Diagram.SetHelpContexts(); }

@@ -275,17 +275,17 @@ QWidget* TControlDiagram::NewBlockValue(const TDiagramBlock& block)
     }
     struct TNamed {
         const char* Name;
-        QLabel* TControlDiagram::*Member;
+        QLabel* TSummaryControls::*Member;
     };
     static const std::pair<TSummaryValue, TNamed> kNames[] = {
-        {TSummaryValue::MaxVoltage, {"MaxVoltageValue", &TControlDiagram::MaxVoltageValue}},
-        {TSummaryValue::MinVoltage, {"MinVoltageValue", &TControlDiagram::MinVoltageValue}},
-        {TSummaryValue::BatteryTemperature, {"BatteryTempValue", &TControlDiagram::BatteryTempValue}},
-        {TSummaryValue::BatteryCurrent, {"BatteryCurrentValue", &TControlDiagram::BatteryCurrentValue}},
-        {TSummaryValue::BusVoltage, {"BusVoltageValue", &TControlDiagram::BusVoltageValue}},
-        {TSummaryValue::ControlVoltage, {"ControlVoltageValue", &TControlDiagram::ControlVoltageValue}},
-        {TSummaryValue::TargetVoltage, {"TargetVoltageValue", &TControlDiagram::TargetVoltageValue}},
-        {TSummaryValue::OperatingVoltage, {"OperatingVoltageValue", &TControlDiagram::OperatingVoltageValue}},
+        {TSummaryValue::MaxVoltage, {"MaxVoltageValue", &TSummaryControls::MaxVoltageValue}},
+        {TSummaryValue::MinVoltage, {"MinVoltageValue", &TSummaryControls::MinVoltageValue}},
+        {TSummaryValue::BatteryTemperature, {"BatteryTempValue", &TSummaryControls::BatteryTempValue}},
+        {TSummaryValue::BatteryCurrent, {"BatteryCurrentValue", &TSummaryControls::BatteryCurrentValue}},
+        {TSummaryValue::BusVoltage, {"BusVoltageValue", &TSummaryControls::BusVoltageValue}},
+        {TSummaryValue::ControlVoltage, {"ControlVoltageValue", &TSummaryControls::ControlVoltageValue}},
+        {TSummaryValue::TargetVoltage, {"TargetVoltageValue", &TSummaryControls::TargetVoltageValue}},
+        {TSummaryValue::OperatingVoltage, {"OperatingVoltageValue", &TSummaryControls::OperatingVoltageValue}},
     };
     for (const auto& [value, named] : kNames)
         if (value == block.Value) {

@@ -48,7 +48,24 @@ struct TProcessButtonLook {
 TOurSpeedButton* NewProcessButton(TRPSForm& form, QWidget* parent, const char* name, const char* caption,
                                   const char* target, const TProcessButtonLook& look, const char* click);
 
-class TControlSummaryPanel {
+// The controls every "Control Processes" page names, whether its values stand in rows or in the
+// blocks of a diagram: the system's value texts (the float voltage editable), the process buttons
+// in the order the model gives them, and the way back to the schematic.
+struct TSummaryControls {
+    QLineEdit* FloatVoltageValue = nullptr;
+    QLabel* MaxVoltageValue = nullptr;
+    QLabel* MinVoltageValue = nullptr;
+    QLabel* BatteryTempValue = nullptr;
+    QLabel* BatteryCurrentValue = nullptr;
+    QLabel* BusVoltageValue = nullptr;
+    QLabel* ControlVoltageValue = nullptr;
+    QLabel* TargetVoltageValue = nullptr;
+    QLabel* OperatingVoltageValue = nullptr;
+    std::vector<TOurSpeedButton*> ProcessButtons;
+    QPushButton* GoToSystemSummary = nullptr;
+};
+
+class TControlSummaryPanel : public TSummaryControls {
 public:
     using TProcessButton = TSummaryButtonOf<std::function<int()>>;
     // The device's objects the values show; any may be missing.
@@ -97,17 +114,6 @@ public:
     const TLedSpeedButtonState& Led(int index) const { return *FLeds[static_cast<size_t>(index)]; }
 
     QWidget* const Panel;
-    QLineEdit* FloatVoltageValue = nullptr;
-    QLabel* MaxVoltageValue = nullptr;
-    QLabel* MinVoltageValue = nullptr;
-    QLabel* BatteryTempValue = nullptr;
-    QLabel* BatteryCurrentValue = nullptr;
-    QLabel* BusVoltageValue = nullptr;
-    QLabel* ControlVoltageValue = nullptr;
-    QLabel* TargetVoltageValue = nullptr;
-    QLabel* OperatingVoltageValue = nullptr;
-    std::vector<TOurSpeedButton*> ProcessButtons;
-    QPushButton* GoToSystemSummary;
 
 private:
     void AddVoltageRows(TCaptionedRows& rows);
@@ -208,7 +214,7 @@ struct TControlDiagramReads {
     std::function<int()> ActiveVoltageControlState;
 };
 
-class TControlDiagram {
+class TControlDiagram : public TSummaryControls {
 public:
     TControlDiagram(TRPSForm& form, const TControlDiagramDesign& design, TControlDiagramReads reads);
     ~TControlDiagram();
@@ -225,20 +231,9 @@ public:
     int AvcDrawCount() const { return FAvcDrawCount; }
 
     QWidget* const Panel;
-    QLineEdit* FloatVoltageValue = nullptr;
-    QLabel* MaxVoltageValue = nullptr;
-    QLabel* MinVoltageValue = nullptr;
-    QLabel* BatteryTempValue = nullptr;
+    // The battery temperature's caption, which names the user's scale.
     QLabel* BatteryTempLabel = nullptr;
-    QLabel* BatteryCurrentValue = nullptr;
-    QLabel* BusVoltageValue = nullptr;
-    QLabel* ControlVoltageValue = nullptr;
-    QLabel* TargetVoltageValue = nullptr;
-    QLabel* OperatingVoltageValue = nullptr;
-    // In the order of the design's buttons.
-    std::vector<TOurSpeedButton*> ProcessButtons;
     QLabel* AVCStateImage = nullptr;
-    QPushButton* GoToSystemSummary = nullptr;
 
 private:
     QWidget* NewBlockValue(const TDiagramBlock& block);

@@ -52,4 +52,21 @@ private:
     std::vector<TCell> FCells;
 };
 
+// A page over TBase whose edits are all edit cells: the page's edit flow begins and stores through
+// its cells.
+template <class TBase>
+class TEditCellsPageOf : public TBase {
+protected:
+    using TBase::TBase;
+
+    virtual TEditCells& Cells() = 0;
+
+    void BeginEdit() override { Cells().BeginEdit(this->EditControl()); }
+    void StoreEdit() override
+    {
+        Cells().StoreEdit(this->EditControl());
+        TBase::StoreEdit();
+    }
+};
+
 }  // namespace ovd

@@ -21,13 +21,13 @@ class TNode;
 class TOurComboBox;
 
 template <class TModelForm, class TDevice>
-class TProcessPageOf : public TModelForm {
+class TProcessPageOf : public TEditCellsPageOf<TModelForm> {
 public:
     using TObjectOf = std::function<TMibObject*(TDevice&)>;
 
 protected:
     TProcessPageOf(QWidget* owner, TNode& node, QWidget* parentControl, const char* panelName)
-        : TModelForm(owner, node, parentControl), FPanel(*this, panelName)
+        : TEditCellsPageOf<TModelForm>(owner, node, parentControl), FPanel(*this, panelName)
     {
     }
 
@@ -45,12 +45,7 @@ protected:
     QLabel* AddValue(const char* caption, const char* name) { return FPanel.AddValue(caption, name); }
 
     void SetScrollPanel() override { FPanel.Finish(); }
-    void BeginEdit() override { FPanel.Edits.BeginEdit(this->EditControl()); }
-    void StoreEdit() override
-    {
-        FPanel.Edits.StoreEdit(this->EditControl());
-        TModelForm::StoreEdit();
-    }
+    TEditCells& Cells() override { return FPanel.Edits; }
 
     TControlProcessPanel FPanel;
 
@@ -59,6 +54,17 @@ protected:
     {
         return [this, object = std::move(object)] { return object(PageDevice()); };
     }
+};
+
+// The controls every equalise page with Start and Stop commands names: the charging voltage and
+// duration of a run, the float voltage and the offset a run lifts it by, and the two commands.
+struct TEqualiseControls {
+    QLineEdit* VoltageValue = nullptr;
+    QLineEdit* DurationValue = nullptr;
+    QLabel* FloatVoltageValue = nullptr;
+    QLabel* OffSetVoltageValue = nullptr;
+    QPushButton* StartButton = nullptr;
+    QPushButton* StopButton = nullptr;
 };
 
 // A process page with a status row (the Mini models', the Lisko's): at each refresh the process's

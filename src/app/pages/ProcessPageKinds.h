@@ -78,7 +78,8 @@ private:
 
 template <class TModelProcessForm, class TDevice = typename TModelProcessForm::TDevice>
 class TManualEqualiseFormOf
-    : public TProcessKindOf<TModelProcessForm, &TDevice::ManualEqualise, &TDevice::GetManualEqualiseState> {
+    : public TProcessKindOf<TModelProcessForm, &TDevice::ManualEqualise, &TDevice::GetManualEqualiseState>,
+      public TEqualiseControls {
 public:
     using TEqualise = TProcessElementOf<decltype(TDevice::ManualEqualise)>;
     using TVoltages = TProcessElementOf<decltype(TDevice::Voltages)>;
@@ -116,13 +117,7 @@ public:
     }
 
     TOurComboBox* MECombo;
-    QLineEdit* DurationValue;
-    QLineEdit* VoltageValue;
-    QLabel* FloatVoltageValue;
     QLabel* ElapsedTimeValue;
-    QLabel* OffSetVoltageValue;
-    QPushButton* StartButton;
-    QPushButton* StopButton;
 
 protected:
     void ShowValues() override

@@ -200,16 +200,24 @@ TEST_F(ControlProcessPanel, ALongerTextWidensThePageWhichNeverBecomesSmallerThan
     const QSize designed = page.size();
     ASSERT_LT(designed.width(), ProcessPanel->width());
 
-    P->OutputSuffix = QString(90, QLatin1Char('W'));
-    Repaint();
-    EXPECT_GT(page.width(), ProcessPanel->width());
-    EXPECT_GE(P->Output->width(), P->Output->sizeHint().width());
-    EXPECT_TRUE(P->HScrollBar->isVisible());
+    // Once the longer text is gone the page narrows back to its laid-out size, or keeps its widest.
+    using TFit = TControlProcessPanel::TFit;
+    for (const TFit fit : {TFit::BackToLaidOut, TFit::KeepWidest}) {
+        SCOPED_TRACE(fit == TFit::KeepWidest ? "KeepWidest" : "BackToLaidOut");
+        P->Process.Fit = fit;
+        P->OutputSuffix = QString(90, QLatin1Char('W'));
+        Repaint();
+        EXPECT_GT(page.width(), ProcessPanel->width());
+        EXPECT_GE(P->Output->width(), P->Output->sizeHint().width());
+        EXPECT_TRUE(P->HScrollBar->isVisible());
+        const QSize widest = page.size();
 
-    P->OutputSuffix.clear();
-    Repaint();
-    EXPECT_EQ(page.size(), designed);
-    EXPECT_FALSE(P->HScrollBar->isVisible());
+        P->OutputSuffix.clear();
+        Repaint();
+        const bool keeps = fit == TFit::KeepWidest;
+        EXPECT_EQ(page.size(), keeps ? widest : designed);
+        EXPECT_EQ(P->HScrollBar->isVisible(), keeps);
+    }
 }
 
 TEST_F(ControlProcessPanel, NavigationFollowsCaptionsAsStoredAndGoesNowhereWhenOneIsMissing)

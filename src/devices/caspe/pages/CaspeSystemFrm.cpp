@@ -143,7 +143,7 @@ QPixmap ThermometerPicture()
 }  // namespace
 
 TCaspeSystemForm::TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TCaspeForm(owner, node, parentControl)
+    : TSchematicFormOf(owner, node, parentControl)
 {
     setObjectName(QStringLiteral("CaspeSystemForm"));
     CaspeSystemPanel = new QWidget(ScrollPanel);
@@ -266,9 +266,8 @@ TCaspeSystemForm::TCaspeSystemForm(QWidget* owner, TNode& node, QWidget* parentC
     FRackLayout->RackResized = [this] { RackResized(); };
 }
 
-void TCaspeSystemForm::Initialise()
+void TCaspeSystemForm::FormCreate()
 {
-    TCaspeForm::Initialise();
     // Laid out from the translated texts: each panel as wide as its rows need.
     for (QWidget* panel : std::initializer_list<QWidget*>{PanelAC, BusPanel, PanelDC, LoadPanel, BatteryCurrentPanel,
                                                           TrayPanel, StringPanel, RoomPanel})
@@ -315,7 +314,7 @@ void TCaspeSystemForm::Initialise()
 void TCaspeSystemForm::SetEditMode(bool value)
 {
     FRackLayout->SetEditMode(value);
-    TCaspeForm::SetEditMode(value);
+    TSchematicFormOf::SetEditMode(value);
 }
 
 void TCaspeSystemForm::SetScrollPanel()

@@ -4,6 +4,7 @@
 // either as trays (with their values and alarm lamps) or as a string (with the room temperature),
 // as the device reports its battery. The trays move down as the rack grows.
 
+#include "app/pages/SchematicForm.h"
 #include "devices/caspe/pages/CaspeFrm.h"
 
 #include <QPixmap>
@@ -17,7 +18,7 @@ namespace ovd {
 
 class TCaspeRackLayoutForm;
 
-class TCaspeSystemForm : public TCaspeForm {
+class TCaspeSystemForm : public TSchematicFormOf<TCaspeForm> {
     Q_OBJECT
 public:
     static constexpr int kTrayHelp = 7001;
@@ -85,7 +86,7 @@ public:
     std::array<QPixmap, 4> ArrowImages;
 
 protected:
-    void Initialise() override;
+    void FormCreate() override;
     void SetScrollPanel() override;
     void UpdateDisplay() override;
 

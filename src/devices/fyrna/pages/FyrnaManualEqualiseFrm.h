@@ -6,7 +6,7 @@
 
 namespace ovd {
 
-class TFyrnaManualEqualiseForm : public TFyrnaProcessForm {
+class TFyrnaManualEqualiseForm : public TFyrnaProcessForm, public TEqualiseControls {
     Q_OBJECT
 public:
     TFyrnaManualEqualiseForm(QWidget* owner, TNode& node, QWidget* parentControl);
@@ -15,13 +15,7 @@ public:
     TFyrnaCommandCheck CanStop() const;
 
     TOurComboBox* MECombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* DurationValue;
-    QLabel* FloatVoltageValue;
-    QLabel* OffSetVoltageValue;
     QLabel* ElapsedTimeValue;
-    QPushButton* StartButton;
-    QPushButton* StopButton;
 
 protected:
     void SetHelpContexts() override;

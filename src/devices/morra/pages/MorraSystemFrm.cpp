@@ -4,10 +4,8 @@
 #include "app/pages/PageNavigation.h"
 #include "app/pages/SchematicValues.h"
 #include "core/Format.h"
-#include "core/Reader.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
-#include "core/Writer.h"
 #include "devices/morra/MorraAlarms.h"
 #include "devices/morra/MorraRps.h"
 #include "devices/morra/MorraStrings.h"
@@ -60,18 +58,8 @@ QString TableCaption(const char* caption)
 
 }  // namespace
 
-std::unique_ptr<TRpsFormState> TMorraSystemFormState::CreateFromStream(TReader& reader)
-{
-    return std::make_unique<TMorraSystemFormState>(reader.ReadBoolean());
-}
-
-void TMorraSystemFormState::WriteFields(TWriter& writer) const
-{
-    writer.WriteBoolean(SchematicActive);
-}
-
 TMorraSystemForm::TMorraSystemForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TMorraForm(owner, node, parentControl)
+    : TSchematicFormOf(owner, node, parentControl)
 {
     setObjectName(QStringLiteral("MorraSystemForm"));
     ContentPanel = NewContentPanel(*this, "MorraSystemPanel");
@@ -148,10 +136,12 @@ void TMorraSystemForm::BuildSchematic()
     UpdateStringButtons();
 }
 
-void TMorraSystemForm::Initialise()
+void TMorraSystemForm::FormCreate()
 {
     PlaceSchematic();
-    TMorraForm::Initialise();
+    // The scroll panel holds the schematic as placed from its translated texts.
+    SetScrollPanel();
+    UpdateScrollBars();
 }
 
 void TMorraSystemForm::AfterTranslate()
@@ -204,7 +194,7 @@ bool TMorraSystemForm::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
     }
-    return TMorraForm::eventFilter(watched, event);
+    return TSchematicFormOf::eventFilter(watched, event);
 }
 
 void TMorraSystemForm::SetHelpContexts()
@@ -225,15 +215,14 @@ void TMorraSystemForm::FixDegreeSigns()
     SetMorraCell(*StringTable, trTemperature, 0, TableCaption(kRowCaptions[trTemperature]));
 }
 
-std::unique_ptr<TRpsFormState> TMorraSystemForm::CreateFormState() const
+bool TMorraSystemForm::SavedChoice() const
 {
-    return std::make_unique<TMorraSystemFormState>(PageControl->currentWidget() == SchematicTab);
+    return PageControl->currentWidget() == SchematicTab;
 }
 
-void TMorraSystemForm::ApplyFormState(const TRpsFormState& state)
+void TMorraSystemForm::ApplyChoice(bool schematicActive)
 {
-    if (const auto* own = dynamic_cast<const TMorraSystemFormState*>(&state))
-        PageControl->setCurrentWidget(own->SchematicActive ? SchematicTab : TableTab);
+    PageControl->setCurrentWidget(schematicActive ? SchematicTab : TableTab);
 }
 
 void TMorraSystemForm::UpdateDisplay()

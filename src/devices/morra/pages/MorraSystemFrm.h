@@ -3,7 +3,7 @@
 // per bloc coloured by its alarm state and a marker under the bloc of lowest voltage, and a table
 // of the strings' values.
 
-#include "app/pages/RpsFormState.h"
+#include "app/pages/SchematicForm.h"
 #include "app/pages/UnknownValueTexts.h"
 #include "devices/morra/pages/MorraFrm.h"
 #include "devices/morra/pages/MorraPageParts.h"
@@ -20,19 +20,19 @@ class QToolButton;
 
 namespace ovd {
 
-class TMorraSystemFormState : public TRpsFormStateOf<TMorraSystemFormState> {
-public:
-    static inline const QString kClassName = QStringLiteral("TMorraSystemFormState");
-    explicit TMorraSystemFormState(bool schematicActive = true) : SchematicActive(schematicActive) {}
-    static std::unique_ptr<TRpsFormState> CreateFromStream(TReader& reader);
-    QString ClassName() const override { return kClassName; }
+struct TMorraSystemChoice {
+    // The schematic's tab is shown, not the table's.
     bool SchematicActive;
-
-protected:
-    void WriteFields(TWriter& writer) const override;
 };
 
-class TMorraSystemForm : public TMorraForm {
+class TMorraSystemFormState
+    : public TSchematicFormStateOf<TMorraSystemFormState, TMorraSystemChoice, &TMorraSystemChoice::SchematicActive> {
+public:
+    static inline const QString kClassName = QStringLiteral("TMorraSystemFormState");
+    explicit TMorraSystemFormState(bool schematicActive = true) : TSchematicFormStateOf(schematicActive) {}
+};
+
+class TMorraSystemForm : public TSchematicFormOf<TMorraForm, TMorraSystemFormState> {
     Q_OBJECT
 public:
     static constexpr int kStrings = 4;
@@ -47,8 +47,6 @@ public:
 
     TMorraSystemForm(QWidget* owner, TNode& node, QWidget* parentControl);
 
-    std::unique_ptr<TRpsFormState> CreateFormState() const override;
-    void ApplyFormState(const TRpsFormState& state) override;
     void FixDegreeSigns() override;
 
     // The bloc of lowest voltage the marker stands under, as (string, bloc), 0-based; (-1, -1)
@@ -81,7 +79,9 @@ public:
     std::array<std::uint8_t, 104> AlarmStates{};
 
 protected:
-    void Initialise() override;
+    void FormCreate() override;
+    bool SavedChoice() const override;
+    void ApplyChoice(bool schematicActive) override;
     void AfterTranslate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void SetHelpContexts() override;

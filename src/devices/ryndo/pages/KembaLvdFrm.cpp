@@ -35,7 +35,7 @@ constexpr int kMargin = 8;
 }  // namespace
 
 TKembaLVDForm::TKembaLVDForm(QWidget* owner, TNode& node, QWidget* parentControl)
-    : TKembaForm(owner, node, parentControl), FEdits(*this)
+    : TEditCellsPageOf(owner, node, parentControl), FEdits(*this)
 {
     LVDPanel = NewContentPanel(*this, "LVDPanel");
     auto* content = new QVBoxLayout(LVDPanel);
@@ -299,18 +299,6 @@ void TKembaLVDForm::UpdateDisplay()
         }
     }
     EnableControls();
-}
-
-void TKembaLVDForm::BeginEdit()
-{
-    // The edit's object is that of the LVD shown now; it is stored there whatever tab is shown then.
-    FEdits.BeginEdit(EditControl());
-}
-
-void TKembaLVDForm::StoreEdit()
-{
-    FEdits.StoreEdit(EditControl());
-    TKembaForm::StoreEdit();
 }
 
 void TKembaLVDForm::EnableControls()

@@ -27,7 +27,7 @@ public:
     std::int32_t TabIndex;
 };
 
-class TKembaLVDForm : public TKembaForm {
+class TKembaLVDForm : public TEditCellsPageOf<TKembaForm> {
     Q_OBJECT
 public:
     // The state value of an LVD that the table lists but the device does not have.
@@ -67,8 +67,8 @@ protected:
     void SetHelpContexts() override;
     void SetScrollPanel() override;
     void UpdateDisplay() override;
-    void BeginEdit() override;
-    void StoreEdit() override;
+    // The edit's object is that of the LVD shown now; it is stored there whatever tab is shown then.
+    TEditCells& Cells() override { return FEdits; }
     virtual void EnableControls();
 
 private:

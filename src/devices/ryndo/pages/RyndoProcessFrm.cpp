@@ -115,6 +115,7 @@ TRyndoProcessPage<TBase>::TRyndoProcessPage(QWidget* owner, TNode& node, QWidget
     : TRyndoProcessPage::TProcessPageOf(owner, node, parentControl, panelName)
 {
     StatusText = this->FPanel.StatusText;
+    this->FPanel.Fit = TControlProcessPanel::TFit::KeepWidest;
 }
 
 template <class TBase>
@@ -146,19 +147,6 @@ QLabel* TRyndoProcessPage<TBase>::AddValue(const char* caption, const char* name
     if (captionName)
         this->FPanel.Rows.FindCaption(value)->setObjectName(QString::fromLatin1(captionName));
     return value;
-}
-
-template <class TBase>
-void TRyndoProcessPage<TBase>::FitContent()
-{
-    QWidget* content = this->ScrollPanel;
-    if (!content)
-        return;
-    const QSize wanted = content->sizeHint().expandedTo(content->size());
-    if (wanted == content->size())
-        return;
-    content->resize(wanted);
-    this->UpdateScrollBars();
 }
 
 template <class TBase>
@@ -267,7 +255,7 @@ void TRyndoEqualisePage<TBase>::UpdateDisplay()
     ShowCommandCheck(StartButton, CanStart());
     ShowCommandCheck(StopButton, CanStop());
     panel.Edits.EnableByRight();
-    this->FitContent();
+    this->FPanel.FitContent();
 }
 
 // ---- fast charge
@@ -354,7 +342,7 @@ void TRyndoFastChargePage<TBase>::UpdateDisplay()
     }
     ShowCommandCheck(StopButton, CanStop());
     panel.Edits.EnableByRight();
-    this->FitContent();
+    this->FPanel.FitContent();
 }
 
 // ---- battery test
@@ -561,7 +549,7 @@ void TRyndoBatteryTestPage<TBase>::UpdateDisplay()
     ShowCommandCheck(StopButton, CanStop());
     ShowCommandCheck(ResetButton, CanReset());
     panel.Edits.EnableByRight();
-    this->FitContent();
+    this->FPanel.FitContent();
 }
 
 template class TRyndoProcessPage<TGelvoForm>;

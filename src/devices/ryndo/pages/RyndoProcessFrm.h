@@ -53,15 +53,13 @@ protected:
     TRyndoCheckInput CheckInput(const char* action, std::uint8_t state, const TMibObject* startAllowed) const;
     // A captioned value text; its caption's object name is captionName when given.
     QLabel* AddValue(const char* caption, const char* name, const char* captionName = nullptr);
-    // The content panel grown to texts that came longer than at creation (a state, a translation).
-    void FitContent();
     // Runs the command after the confirmation when the check still allows it, then shows its state.
     void RunCommand(const char* confirmation, const std::function<TCommandCheck()>& check,
                     const std::function<void()>& command);
 };
 
 template <class TBase>
-class TRyndoEqualisePage : public TRyndoProcessPage<TBase> {
+class TRyndoEqualisePage : public TRyndoProcessPage<TBase>, public TEqualiseControls {
 public:
     TRyndoEqualisePage(QWidget* owner, TNode& node, QWidget* parentControl);
 
@@ -69,20 +67,14 @@ public:
     TCommandCheck CanStop() const;
 
     TOurComboBox* ECombo;
-    QLineEdit* VoltageValue;
-    QLineEdit* DurationValue;
     QLineEdit* IntervalValue;
     // Null on the models without them.
     QLineEdit* FirstDateTimeValue = nullptr;
     QLabel* ExternalInputValue = nullptr;
-    QLabel* FloatVoltageValue;
-    QLabel* OffSetVoltageValue;
     // ElapsedTimeValue and NextActiveTimeValue on the Gelvo, else RemainingTimeValue and
     // NextStartTimeValue.
     QLabel* TimingValue;
     QLabel* NextStartValue;
-    QPushButton* StartButton;
-    QPushButton* StopButton;
 
 protected:
     void SetHelpContexts() override;
