@@ -63,6 +63,9 @@ TBelkoAlarmCollection::~TBelkoAlarmCollection()
     TBelkoAlarmCollection::DestroyMibObjects();
 }
 
+// A device has about a hundred entries.
+static_assert(sizeof(void*) != 8 || sizeof(TBelkoAlarmState) <= 64);
+
 void TBelkoAlarmCollection::Build()
 {
     for (int t = 0; t < kBelkoAlarmTableCount; ++t) {
@@ -96,18 +99,18 @@ void TBelkoAlarmCollection::Bind(TBelkoAlarmState& state)
     if (state.IsSlave()) {
         // Its cells come with the slave (Config1Changed).
         state.PresentObject = GetMibObject(MibObjectClassOf<TMibObject>(),
-                                           QStringLiteral("ci-Slave-%1-Present").arg(state.Table - btSlave1 + 1));
+                                           QStringLiteral("ci-Slave-%1-Present").arg(state.GetTable() - btSlave1 + 1));
         RegisterConfig1Object(state.PresentObject);
         state.Polled = false;
     } else {
         const QList<int> cell{state.Number};
-        state.LedMapping = CreateConfigTableObject(TableItem(state.Table, "c", "LED-Mapping"), cell, 1);
-        state.RelayMapping = CreateConfigTableObject(TableItem(state.Table, "c", "Relay-Mapping"), cell, 1);
-        state.RelayMapping2 = CreateConfigTableObject(TableItem(state.Table, "c", "Relay-Mapping-2"), cell, 1);
-        state.Active = CreateRealTimeTableObject(TableItem(state.Table, "r", "Active"), cell, 1);
+        state.LedMapping = CreateConfigTableObject(TableItem(state.GetTable(), "c", "LED-Mapping"), cell, 1);
+        state.RelayMapping = CreateConfigTableObject(TableItem(state.GetTable(), "c", "Relay-Mapping"), cell, 1);
+        state.RelayMapping2 = CreateConfigTableObject(TableItem(state.GetTable(), "c", "Relay-Mapping-2"), cell, 1);
+        state.Active = CreateRealTimeTableObject(TableItem(state.GetTable(), "r", "Active"), cell, 1);
         RegisterRealTime2Object(state.Active);
     }
-    const QString threshold = BelkoAlarmThresholdName(state.Table, state.Number);
+    const QString threshold = BelkoAlarmThresholdName(state.GetTable(), state.Number);
     if (!threshold.isEmpty() && HasMibObject(threshold))
         state.Threshold = CreateEditableObject(threshold);
 }
@@ -116,10 +119,10 @@ void TBelkoAlarmCollection::MakeSlaveCells(TBelkoAlarmState& state)
 {
     const QList<int> cell{state.Number};
     const TMibObjectClass& plain = MibObjectClassOf<TMibObject>();
-    state.LedMapping = GetTableMibObject(plain, TableItem(state.Table, "c", "LED-Mapping"), cell, 1);
-    state.RelayMapping = GetTableMibObject(plain, TableItem(state.Table, "c", "Relay-Mapping"), cell, 1);
-    state.RelayMapping2 = GetTableMibObject(plain, TableItem(state.Table, "c", "Relay-Mapping-2"), cell, 1);
-    state.Active = GetRealTimeTableMibObject(plain, TableItem(state.Table, "r", "Active"), cell, 1);
+    state.LedMapping = GetTableMibObject(plain, TableItem(state.GetTable(), "c", "LED-Mapping"), cell, 1);
+    state.RelayMapping = GetTableMibObject(plain, TableItem(state.GetTable(), "c", "Relay-Mapping"), cell, 1);
+    state.RelayMapping2 = GetTableMibObject(plain, TableItem(state.GetTable(), "c", "Relay-Mapping-2"), cell, 1);
+    state.Active = GetRealTimeTableMibObject(plain, TableItem(state.GetTable(), "r", "Active"), cell, 1);
 }
 
 void TBelkoAlarmCollection::Register(TBelkoAlarmState& state, bool polled)

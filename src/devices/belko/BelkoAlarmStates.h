@@ -8,6 +8,7 @@
 #include "devices/mini/MiniElement.h"
 #include "devices/mini/MiniLedMapping.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace ovd {
@@ -26,14 +27,16 @@ QString BelkoAlarmThresholdName(TBelkoAlarmTable table, int number);
 // device; the entry holds its objects.
 class TBelkoAlarmState {
 public:
-    TBelkoAlarmState(TBelkoAlarmTable table, int number, const QString& name) : Table(table), Number(number), Name(name) {}
+    TBelkoAlarmState(TBelkoAlarmTable table, int number, const QString& name)
+        : Name(name), Number(static_cast<std::int16_t>(number)), FTable(static_cast<std::uint8_t>(table))
+    {
+    }
 
     // No presence object, or the slave reports itself present.
     bool IsPresent() const;
-    bool IsSlave() const { return Table >= btSlave1; }
+    bool IsSlave() const { return GetTable() >= btSlave1; }
+    TBelkoAlarmTable GetTable() const { return static_cast<TBelkoAlarmTable>(FTable); }
 
-    const TBelkoAlarmTable Table;
-    const int Number;
     // Translated display name of the table's enumeration value Number.
     const QString& Name;
     TMibObject* PresentObject = nullptr;
@@ -42,8 +45,13 @@ public:
     TMibObject* RelayMapping2 = nullptr;
     TMibObject* Active = nullptr;
     TMibObject* Threshold = nullptr;
+    // A table has at most a few dozen entries.
+    const std::int16_t Number;
     // A slave's entry: its objects are registered for polling.
     bool Polled = false;
+
+private:
+    const std::uint8_t FTable;
 };
 
 class TBelkoAlarmCollection : public TMiniElement {
