@@ -10,8 +10,8 @@
 
 namespace ovd {
 
-// A device holds tens of editable objects: each takes 72 bytes at most of a slab.
-static_assert(sizeof(void*) != 8 || sizeof(TEditableMibObject) <= 72);
+// A device holds tens of editable objects: each takes 56 bytes at most of a slab.
+static_assert(sizeof(void*) != 8 || sizeof(TEditableMibObject) <= 56);
 
 namespace {
 

@@ -4,9 +4,13 @@
 #include "mib/DisplayName.h"
 #include "mib/MibObjectSpec.h"
 
+#include "core/Exception.h"
+
 #include <QVarLengthArray>
 
+#include <atomic>
 #include <map>
+#include <vector>
 
 namespace ovd {
 
@@ -24,7 +28,71 @@ std::mutex& CellNamesLock()
     return lock;
 }
 
+// The shared keys by number, for objects that name theirs by number: blocks of numbers that are
+// never moved or freed, so that a reader needs no lock; a number goes back to a free list when its
+// key goes. The blocks' table is zeroed at load, so that no code makes or frees it.
+constexpr int kKeyBlockBits = 10;
+constexpr std::uint32_t kKeyBlockSize = 1u << kKeyBlockBits;
+using TKeyBlock = std::atomic<const TMibInstanceKey*>;
+constinit std::atomic<TKeyBlock*> gKeyBlocks[std::size_t{1} << (TMibInstanceKey::kNumberBits - kKeyBlockBits)]{};
+
+struct TKeyNumberPool {
+    std::mutex Lock;
+    // Number 0 is none.
+    std::uint32_t Next = 1;
+    std::vector<std::uint32_t> Free;
+};
+
+TKeyNumberPool& KeyNumberPool()
+{
+    // Never freed: keys of specifications that outlive the statics still give their numbers back.
+    static auto* pool = new TKeyNumberPool;
+    return *pool;
+}
+
+TKeyBlock& KeyEntry(std::uint32_t number)
+{
+    return gKeyBlocks[number >> kKeyBlockBits].load(std::memory_order_acquire)[number & (kKeyBlockSize - 1)];
+}
+
 }  // namespace
+
+TMibInstanceKey::~TMibInstanceKey()
+{
+    if (!Number)
+        return;
+    TKeyNumberPool& pool = KeyNumberPool();
+    const std::lock_guard hold(pool.Lock);
+    KeyEntry(Number).store(nullptr, std::memory_order_relaxed);
+    pool.Free.push_back(Number);
+}
+
+void TMibInstanceKey::Share()
+{
+    if (Number)
+        return;
+    TKeyNumberPool& pool = KeyNumberPool();
+    const std::lock_guard hold(pool.Lock);
+    std::uint32_t number = 0;
+    if (!pool.Free.empty()) {
+        number = pool.Free.back();
+        pool.Free.pop_back();
+    } else {
+        if (pool.Next >> kNumberBits)
+            throw Exception(QStringLiteral("More interface items than MIB objects can name"));
+        number = pool.Next++;
+    }
+    std::atomic<TKeyBlock*>& block = gKeyBlocks[number >> kKeyBlockBits];
+    if (!block.load(std::memory_order_relaxed))
+        block.store(new TKeyBlock[kKeyBlockSize](), std::memory_order_release);
+    KeyEntry(number).store(this, std::memory_order_release);
+    Number = number;
+}
+
+const TMibInstanceKey* TMibInstanceKey::OfNumber(std::uint32_t number)
+{
+    return number ? KeyEntry(number).load(std::memory_order_acquire) : nullptr;
+}
 
 struct TMibComponentSpec::TCellNames {
     // A map: its names keep their addresses while others are added.
@@ -54,6 +122,7 @@ const TMibInstanceKey& TMibComponentSpec::ScalarInstanceKey() const
     std::call_once(FScalarInstanceKeyMade, [this] {
         FScalarInstanceKey.Name = ObjectId + QStringLiteral(".0");
         FScalarInstanceKey.Spec = dynamic_cast<TMibObjectSpec*>(const_cast<TMibComponentSpec*>(this));
+        FScalarInstanceKey.Share();
     });
     return FScalarInstanceKey;
 }
@@ -96,7 +165,9 @@ const TMibInstanceKey* TMibComponentSpec::SharedCellInstanceKey(const QList<int>
     if (names.size() >= kMaxSharedCellNames)
         return nullptr;
     TMibObjectSpec* spec = dynamic_cast<TMibObjectSpec*>(const_cast<TMibComponentSpec*>(this));
-    return &names.emplace(indices, TMibInstanceKey{CellInstanceName(indices), spec}).first->second;
+    TMibInstanceKey& key = names.try_emplace(indices, CellInstanceName(indices), spec, true, false).first->second;
+    key.Share();
+    return &key;
 }
 
 }  // namespace ovd

@@ -5,21 +5,48 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace ovd {
 
 class TMibObjectSpec;
 class TWriter;
 
-// An instance's name and the item (or column) it is of: what a MIB object is made from and found by,
-// shared by the instances of every device. Aligned to 32 bytes (its size), so that an object that
-// points to its key keeps five marks of its own in the pointer's low bits.
-struct alignas(32) TMibInstanceKey {
+// An instance's name and the item (or column) it is of: what a MIB object is made from and found by.
+// A shared key (an item's one instance, a column's cell) serves the instances of every device and
+// has a number, by which an object refers to it in a few bits of its word; a cell past the names
+// its column shares owns its key.
+struct TMibInstanceKey {
+    // The largest number a shared key takes (numbers are reused once a key goes).
+    static constexpr int kNumberBits = 26;
+
+    TMibInstanceKey() = default;
+    TMibInstanceKey(QString name, TMibObjectSpec* spec, bool cell, bool owned)
+        : Name(std::move(name)), Spec(spec), Cell(cell), Owned(owned)
+    {
+    }
+    // Gives back its number.
+    ~TMibInstanceKey();
+    TMibInstanceKey(const TMibInstanceKey&) = delete;
+    TMibInstanceKey& operator=(const TMibInstanceKey&) = delete;
+
+    // Numbers a key that every device shares, once its name and item are set.
+    void Share();
+    // The shared key of that number; null for 0.
+    static const TMibInstanceKey* OfNumber(std::uint32_t number);
+
     QString Name;
     // Null for a branch's name.
     TMibObjectSpec* Spec = nullptr;
+    // 0 until shared.
+    std::uint32_t Number = 0;
+    // A table cell's (not an item's one instance).
+    bool Cell = false;
+    // An object's own, freed with it.
+    bool Owned = false;
 };
 
 class TMibComponentSpec {

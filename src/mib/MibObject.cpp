@@ -65,8 +65,8 @@ std::uint32_t NotAvailableCode(int size, bool isSigned)
 
 }  // namespace
 
-// A device holds hundreds of objects: the plain object takes 24 bytes of a slab.
-static_assert(sizeof(void*) != 8 || sizeof(TMibObject) <= 24);
+// A device holds hundreds of objects: the plain object takes 16 bytes of a slab.
+static_assert(sizeof(void*) != 8 || sizeof(TMibObject) <= 16);
 
 namespace {
 
@@ -182,42 +182,55 @@ void TMibObject::operator delete(void* object, std::size_t size) noexcept
         ::operator delete(object);
 }
 
-int TMibObject::ValueSize() const
+namespace {
+
+int ValueSizeOf(const TMibObjectSpec* spec)
 {
-    const TMibObjectSpec* spec = GetSpec();
     if (!spec)
         return 0;
+    const int maxSize = spec->MibType ? std::max(spec->MibType->MaxSize, 0) : 0;
     switch (spec->GetSysType()) {
     case TSysType::stInteger:
     case TSysType::stReal:
         return 4;
     case TSysType::stString:
-        return 2 * MaxSize() + 2;
+        return 2 * maxSize + 2;
     case TSysType::stBoolean:
         return 1;
     case TSysType::stBinary:
-        return kBinaryCountSize + MaxSize();
+        return kBinaryCountSize + maxSize;
     case TSysType::stNoData:
         break;
     }
     return 0;
 }
 
-void TMibObject::FreeValue()
+}  // namespace
+
+// The value inline sits in the word's upper half.
+static_assert(std::endian::native == std::endian::little);
+
+void TMibObject::TBody::Reset(const TMibInstanceKey* key, int size)
 {
-    if (FInstanceName.Has(TInstanceName::kValueOnHeap))
-        delete[] FValue.Heap;
-    FInstanceName.Mark(TInstanceName::kValueOnHeap, false);
-    std::memset(FValue.Inline, 0, kInlineValue);
+    const TMibInstanceKey* old = Key();
+    void* block = OnHeap() ? Block() : nullptr;
+    const std::uint64_t marks = FBits & (kValueSet | kHasRule);
+    if (!key || (key->Number != 0 && size <= kInlineValue)) {
+        FBits = (key ? static_cast<std::uint64_t>(key->Number) << kNumberShift : 0) | marks;
+    } else {
+        void* made = ::operator new(sizeof(THeapValue) + static_cast<std::size_t>(size));
+        std::memset(made, 0, sizeof(THeapValue) + static_cast<std::size_t>(size));
+        static_cast<THeapValue*>(made)->Key = key;
+        FBits = reinterpret_cast<std::uintptr_t>(made) | kOnHeap | marks;
+    }
+    if (old && old->Owned && old != key)
+        delete old;
+    ::operator delete(block);
 }
 
-void TMibObject::ResetValue(int size)
+int TMibObject::ValueSize() const
 {
-    FreeValue();
-    if (size > kInlineValue) {
-        FValue.Heap = new char[static_cast<size_t>(size)]();
-        FInstanceName.Mark(TInstanceName::kValueOnHeap, true);
-    }
+    return ValueSizeOf(GetSpec());
 }
 
 void TMibObject::ZeroValue()
@@ -232,41 +245,25 @@ QByteArray TMibObject::ValueBytes(int from, int count) const
     return QByteArray(ValueData() + from, std::clamp(count, 0, size - from));
 }
 
-void TMibObject::TInstanceName::FreeKey()
-{
-    if (IsOwned())
-        delete &Key();
-    FBits &= kObjectMarks;
-}
-
-TMibObject::TInstanceName TMibObject::TInstanceName::OfCell(TMibObjectSpec& spec, const QList<int>& indices)
-{
-    if (const TMibInstanceKey* shared = spec.SharedCellInstanceKey(indices))
-        return TInstanceName(reinterpret_cast<std::uintptr_t>(shared) | kSharedCell);
-    return Owned(TMibInstanceKey{spec.CellInstanceName(indices), &spec});
-}
-
-void TMibObject::TInstanceName::CopyFrom(const TInstanceName& other)
-{
-    if (&other == this)
-        return;
-    const std::uintptr_t bits = other.IsOwned() ? reinterpret_cast<std::uintptr_t>(new TMibInstanceKey(other.Key())) | kOwned
-                                                : other.FBits & ~kObjectMarks;
-    FreeKey();
-    FBits = bits | (FBits & kObjectMarks);
-}
-
-const QString& TMibObject::TInstanceName::Empty()
+const QString& TMibObject::GetInstanceName() const
 {
     static const QString kEmpty;
-    return kEmpty;
+    const TMibInstanceKey* key = FBody.Key();
+    return key ? key->Name : kEmpty;
+}
+
+void TMibObject::Bind(const TMibInstanceKey* key)
+{
+    FBody.Reset(key, ValueSizeOf(key ? key->Spec : nullptr));
+    if (key && key->Spec && key->Spec->GetSysType() == TSysType::stNoData)
+        SetValueIsSet(true);
 }
 
 TMibObject::TMibObject() = default;
 
-TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(TInstanceName::Shared(spec.ScalarInstanceKey()))
+TMibObject::TMibObject(TMibObjectSpec& spec)
 {
-    AllocateValueBuffer();
+    Bind(&spec.ScalarInstanceKey());
     const bool defaultApplies = spec.Access == TMibAccess::maUnspecified
         || spec.ComponentName.contains(QLatin1String("-Num-Of-"));
     if (spec.DefaultValue && defaultApplies)
@@ -274,9 +271,9 @@ TMibObject::TMibObject(TMibObjectSpec& spec) : FInstanceName(TInstanceName::Shar
 }
 
 TMibObject::TMibObject(TMibObjectSpec& spec, const QList<int>& indices)
-    : FInstanceName(TInstanceName::OfCell(spec, indices))
 {
-    AllocateValueBuffer();
+    const TMibInstanceKey* shared = spec.SharedCellInstanceKey(indices);
+    Bind(shared ? shared : new TMibInstanceKey(spec.CellInstanceName(indices), &spec, true, true));
     if (spec.DefaultValue && spec.Access == TMibAccess::maUnspecified)
         SetDefaultValue();
 }
@@ -284,7 +281,6 @@ TMibObject::TMibObject(TMibObjectSpec& spec, const QList<int>& indices)
 TMibObject::~TMibObject()
 {
     DropRules();
-    FreeValue();
 }
 
 int TMibObject::MaxSize() const
@@ -301,9 +297,7 @@ bool TMibObject::IsUnsignedPrimitive() const
 
 void TMibObject::AllocateValueBuffer()
 {
-    ResetValue(ValueSize());
-    if (GetSpec() && SysType() == TSysType::stNoData)
-        SetValueIsSet(true);
+    Bind(FBody.Key());
 }
 
 void TMibObject::SetDefaultValue()
@@ -342,11 +336,16 @@ std::unique_ptr<TMibObject> TMibObject::CreateClone(const TMibObject& source)
 
 void TMibObject::Assign(const TMibObject& source)
 {
-    FInstanceName.CopyFrom(source.FInstanceName);
-    SetValueIsSet(source.GetValueIsSet());
+    const auto raw = source.GetRawValue();
+    const bool set = source.GetValueIsSet();
+    // An owned key is copied (its text stays shared), a shared one is shared.
+    const TMibInstanceKey* key = source.FBody.Key();
+    if (key && key->Owned)
+        key = new TMibInstanceKey(key->Name, key->Spec, true, true);
+    SetValueIsSet(set);
     // The new buffer starts zeroed, so an unset copy never holds stale bytes.
-    AllocateValueBuffer();
-    if (const auto raw = source.GetRawValue())
+    Bind(key);
+    if (raw)
         SetRawValue(raw->constData(), static_cast<int>(raw->size()));
 }
 
@@ -693,7 +692,7 @@ TByteString TMibObject::WriteToByteString() const
 
 TIRule* TMibObject::GetRule() const
 {
-    if (!FInstanceName.Has(TInstanceName::kHasRule))
+    if (!FBody.Has(TBody::kHasRule))
         return nullptr;
     TKeptRules& rules = KeptRules();
     const std::lock_guard lock(rules.Lock);
@@ -702,7 +701,7 @@ TIRule* TMibObject::GetRule() const
 
 void TMibObject::DropRules()
 {
-    if (!FInstanceName.Has(TInstanceName::kHasRule))
+    if (!FBody.Has(TBody::kHasRule))
         return;
     TKeptRule kept;
     {
@@ -712,7 +711,7 @@ void TMibObject::DropRules()
         kept = at->second;
         rules.ByObject.erase(at);
     }
-    FInstanceName.Mark(TInstanceName::kHasRule, false);
+    FBody.Mark(TBody::kHasRule, false);
     if (kept.Owned)
         delete static_cast<TCompoundRule*>(kept.Rule);
 }
@@ -722,7 +721,7 @@ void TMibObject::AddRule(TIRule* rule)
     TKeptRules& rules = KeptRules();
     const std::lock_guard lock(rules.Lock);
     TKeptRule& kept = rules.ByObject[this];
-    FInstanceName.Mark(TInstanceName::kHasRule, true);
+    FBody.Mark(TBody::kHasRule, true);
     // A rule that names the object twice is still checked once.
     auto* compound = kept.Owned ? static_cast<TCompoundRule*>(kept.Rule) : nullptr;
     if (kept.Rule == rule || (compound && compound->HasRule(rule)))

@@ -98,9 +98,13 @@ public:
     static std::unique_ptr<TMibObject> CreateClone(const TMibObject& source);
     virtual void Assign(const TMibObject& source);
 
-    const QString& GetInstanceName() const { return FInstanceName.Get(); }
-    bool GetValueIsSet() const { return FInstanceName.Has(TInstanceName::kValueSet); }
-    TMibObjectSpec* GetSpec() const { return FInstanceName.Spec(); }
+    const QString& GetInstanceName() const;
+    bool GetValueIsSet() const { return FBody.Has(TBody::kValueSet); }
+    TMibObjectSpec* GetSpec() const
+    {
+        const TMibInstanceKey* key = FBody.Key();
+        return key ? key->Spec : nullptr;
+    }
 
     // A null data marks the object unset (a no-data object stays set). A value longer than the
     // item allows is cut to its maximum size.
@@ -162,8 +166,8 @@ public:
 
 protected:
     // Made as a table cell (or assigned from one).
-    bool IsCell() const { return FInstanceName.IsCell(); }
-    void MarkValueSet() { FInstanceName.Mark(TInstanceName::kValueSet, true); }
+    bool IsCell() const { return FBody.Key() && FBody.Key()->Cell; }
+    void MarkValueSet() { FBody.Mark(TBody::kValueSet, true); }
     void AllocateValueBuffer();
     void SetDefaultValue();
 
@@ -183,79 +187,66 @@ private:
     void SetBooleanFromString(const QString& s);
     void SetPasswordFromString(const QString& s);
 
-    void SetValueIsSet(bool set) { FInstanceName.Mark(TInstanceName::kValueSet, set); }
+    void SetValueIsSet(bool set) { FBody.Mark(TBody::kValueSet, set); }
+    // The object's key from now on, with the room its item's value takes, zeroed; the marks stay.
+    void Bind(const TMibInstanceKey* key);
     // The value's byte count follows from the item (its type and maximum size), so the object
-    // does not keep it; a value of more than kInlineValue bytes lives on the heap.
+    // does not keep it.
     int ValueSize() const;
-    char* ValueData() { return FInstanceName.Has(TInstanceName::kValueOnHeap) ? FValue.Heap : FValue.Inline; }
-    const char* ValueData() const { return FInstanceName.Has(TInstanceName::kValueOnHeap) ? FValue.Heap : FValue.Inline; }
-    // size zero bytes.
-    void ResetValue(int size);
-    void FreeValue();
+    char* ValueData() { return FBody.Value(); }
+    const char* ValueData() const { return FBody.Value(); }
     void ZeroValue();
     // At most count bytes from from on.
     QByteArray ValueBytes(int from, int count) const;
 
-    static constexpr int kInlineValue = 8;
-    // Numbers and Booleans inline, longer values (texts, blocks) on the heap. A device holds
-    // hundreds of objects, most of them numbers.
-    union TValueBytes {
-        char Inline[kInlineValue] = {};
-        char* Heap;
-    };
-
-    // A scalar's instance name and item are its item's key, shared by every device of the model; so
-    // is a cell's, kept by its column, unless the column keeps no more names and the cell owns its
-    // own key. A device holds hundreds of objects, so name and item cost one pointer, whose low bits
-    // mark an owned key and a cell's shared one, and carry the object's own marks: its value set,
-    // its value on the heap, and a rule kept for it.
-    class TInstanceName {
+    // A device holds hundreds of objects, most of them numbers, so an object is its class and one
+    // word: the number of its key (its item's, or its cell's, shared by every device of the model)
+    // with its marks (value set, rule kept for it) and a value of up to four bytes. A longer value,
+    // or a key of the object's own (a cell past those its column shares), lives in a block on the
+    // heap that begins with the key; the word then points to it.
+    class TBody {
     public:
-        static constexpr std::uintptr_t kValueSet = 4;
-        static constexpr std::uintptr_t kValueOnHeap = 8;
-        static constexpr std::uintptr_t kHasRule = 16;
+        static constexpr std::uint64_t kValueSet = 2;
+        static constexpr std::uint64_t kHasRule = 4;
 
-        TInstanceName() = default;
-        static TInstanceName Shared(const TMibInstanceKey& key) { return TInstanceName(reinterpret_cast<std::uintptr_t>(&key)); }
-        static TInstanceName Owned(TMibInstanceKey key)
+        TBody() = default;
+        ~TBody() { Reset(nullptr, 0); }
+        TBody(const TBody&) = delete;
+        TBody& operator=(const TBody&) = delete;
+
+        const TMibInstanceKey* Key() const
         {
-            return TInstanceName(reinterpret_cast<std::uintptr_t>(new TMibInstanceKey(std::move(key))) | kOwned);
+            return OnHeap() ? Block()->Key : TMibInstanceKey::OfNumber(static_cast<std::uint32_t>((FBits & kNumberMask) >> kNumberShift));
         }
-        static TInstanceName OfCell(TMibObjectSpec& spec, const QList<int>& indices);
-        ~TInstanceName() { FreeKey(); }
-        TInstanceName(const TInstanceName&) = delete;
-        TInstanceName(TInstanceName&& other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
-        TInstanceName& operator=(const TInstanceName&) = delete;
-        // An owned key is copied (its text stays shared), a shared one is shared; the object's own
-        // marks stay as they were.
-        void CopyFrom(const TInstanceName& other);
-
-        const QString& Get() const { return HasKey() ? Key().Name : Empty(); }
-        TMibObjectSpec* Spec() const { return HasKey() ? Key().Spec : nullptr; }
-        bool IsOwned() const { return (FBits & kOwned) != 0; }
-        bool IsCell() const { return (FBits & (kOwned | kSharedCell)) != 0; }
-        bool Has(std::uintptr_t mark) const { return (FBits & mark) != 0; }
-        void Mark(std::uintptr_t mark, bool on) { FBits = on ? FBits | mark : FBits & ~mark; }
+        // key from now on (an owned key is freed with the object, or when another takes its
+        // place), with room for size bytes of value, zeroed; the marks stay.
+        void Reset(const TMibInstanceKey* key, int size);
+        char* Value() { return OnHeap() ? reinterpret_cast<char*>(Block() + 1) : reinterpret_cast<char*>(&FBits) + kInlineAt; }
+        const char* Value() const
+        {
+            return OnHeap() ? reinterpret_cast<const char*>(Block() + 1) : reinterpret_cast<const char*>(&FBits) + kInlineAt;
+        }
+        bool Has(std::uint64_t mark) const { return (FBits & mark) != 0; }
+        void Mark(std::uint64_t mark, bool on) { FBits = on ? FBits | mark : FBits & ~mark; }
 
     private:
-        static constexpr std::uintptr_t kOwned = 1;
-        static constexpr std::uintptr_t kSharedCell = 2;
-        static constexpr std::uintptr_t kObjectMarks = kValueSet | kValueOnHeap | kHasRule;
-        static constexpr std::uintptr_t kMarks = kOwned | kSharedCell | kObjectMarks;
-        static_assert(alignof(TMibInstanceKey) > kMarks);
-        explicit TInstanceName(std::uintptr_t bits) : FBits(bits) {}
-        bool HasKey() const { return (FBits & ~kMarks) != 0; }
-        const TMibInstanceKey& Key() const { return *reinterpret_cast<const TMibInstanceKey*>(FBits & ~kMarks); }
-        static const QString& Empty();
-        // Frees an owned key; the object's own marks stay.
-        void FreeKey();
+        static constexpr std::uint64_t kOnHeap = 1;
+        static constexpr std::uint64_t kMarks = kOnHeap | kValueSet | kHasRule;
+        static constexpr int kNumberShift = 3;
+        static constexpr std::uint64_t kNumberMask = ((std::uint64_t{1} << TMibInstanceKey::kNumberBits) - 1) << kNumberShift;
+        // The upper half of the word (little-endian).
+        static constexpr int kInlineAt = 4;
+        static constexpr int kInlineValue = 4;
+        struct THeapValue {
+            const TMibInstanceKey* Key;
+        };
+        bool OnHeap() const { return (FBits & kOnHeap) != 0; }
+        THeapValue* Block() const { return reinterpret_cast<THeapValue*>(FBits & ~kMarks); }
 
-        // Zero: the empty name, no item and no marks.
-        std::uintptr_t FBits = 0;
+        std::uint64_t FBits = 0;
     };
 
-    TValueBytes FValue;
-    TInstanceName FInstanceName;
+    TBody FBody;
 };
 
 }  // namespace ovd

@@ -36,6 +36,29 @@ TEST(MibObject, ScalarsAndCellsAreNamedAfterTheirObjectId)
     EXPECT_EQ(copy->GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.5000"));
 }
 
+// An object names its key by a number that the key gives back when its interface goes; the objects
+// of the interfaces that stay keep their names and items while others come and go.
+TEST(MibObject, ObjectsKeepTheirKeysWhileOtherInterfacesComeAndGo)
+{
+    TTestItem kept(Primitive(TSysType::stInteger, 4), QStringLiteral("c-Kept"));
+    const auto scalar = kept.Object();
+    const TMibObject cell(kept.Spec(), {3});
+    scalar->SetIntegerValue(-5);
+    for (int round = 0; round < 3; ++round) {
+        auto gone = std::make_unique<TTestItem>(Primitive(TSysType::stString, 10), QStringLiteral("c-Gone"));
+        const auto text = gone->Object();
+        text->SetStringValue(QStringLiteral("round %1").arg(round));
+        EXPECT_EQ(TMibObject(gone->Spec(), {3}).GetSpec(), &gone->Spec());
+        EXPECT_EQ(text->GetStringValue(), QStringLiteral("round %1").arg(round));
+    }
+    TTestItem later(Primitive(TSysType::stBoolean, 1), QStringLiteral("c-Later"));
+    EXPECT_EQ(later.Object()->GetSpec(), &later.Spec());
+    EXPECT_EQ(scalar->GetSpec(), &kept.Spec());
+    EXPECT_EQ(scalar->GetIntegerValue(), -5);
+    EXPECT_EQ(cell.GetSpec(), &kept.Spec());
+    EXPECT_EQ(cell.GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.3"));
+}
+
 TEST(MibObject, DefaultsApplyToUnspecifiedAccessAndToNumOfScalars)
 {
     struct Case {
@@ -270,10 +293,13 @@ TEST(MibObject, ShortAndLongValuesStoreCutAndCopyAlike)
     const TCase cases[] = {
         {TSysType::stBoolean, 1, QByteArray("\xFF", 1), QByteArray("\xFF", 1)},
         {TSysType::stInteger, 4, QByteArray("\x01\x02\x03\x04\x05", 5), QByteArray("\x01\x02\x03\x04", 4)},
-        // Texts of 3 units fit eight bytes with their end; 4 do not.
+        // A text of 1 unit fits the object's four bytes with its end; longer ones do not.
+        {TSysType::stString, 1, QByteArray("a\0b\0", 4), QByteArray("a\0", 2)},
+        {TSysType::stString, 2, text3, QByteArray("a\0b\0", 4)},
         {TSysType::stString, 3, text4, text3},
         {TSysType::stString, 4, text4 + QByteArray("e\0", 2), text4},
         // Blocks keep a 4-byte count before their bytes.
+        {TSysType::stBinary, 1, QByteArray("\x01\x02", 2), QByteArray("\x01", 1)},
         {TSysType::stBinary, 4, QByteArray("\x01\x02\x03\x04\x05", 5), QByteArray("\x01\x02\x03\x04", 4)},
         {TSysType::stBinary, 5, QByteArray("\x01\x02\x03\x04\x05\x06", 6), QByteArray("\x01\x02\x03\x04\x05", 5)},
         {TSysType::stBinary, 40, QByteArray(40, 'x'), QByteArray(40, 'x')},

@@ -73,6 +73,13 @@ void TItemBasedAppLayer::Prepare(const QString& address, TMibObjectList& objects
     FAddress = address;
 }
 
+void TItemBasedAppLayer::ReleaseCommandRoom()
+{
+    std::vector<TCoveredKey>().swap(FCovered);
+    FDataIds.Release();
+    FTogether = {};
+}
+
 TItemBasedAppLayer::TCoveredKey TItemBasedAppLayer::CoveredKey(const TMibObject& item)
 {
     // A data item that two commands carry is one instance name under two data ids: the request of

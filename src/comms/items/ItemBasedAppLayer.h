@@ -61,6 +61,9 @@ public:
         TCollectedItems Together;
     };
     std::vector<THeldReply>& HeldReplies() { return FHeld; }
+    // A command ended: what it covered and its list's positions are let go, so that an idle line
+    // keeps no room of the longest list it carried.
+    void ReleaseCommandRoom();
     // AdvanceToNextItem, then sends the current item's request.
     bool NextRequest();
     // A Set whose current item is part of a command or block column the list does not complete.

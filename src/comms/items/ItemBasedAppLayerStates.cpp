@@ -38,6 +38,11 @@ void TItemBasedAppLayerState::EndWithProtocolError(const ECommCodedException& e)
         layer.OnError(e.ErrorCode(), ProtocolErrorText(e.ErrorCode(), TruncateExceptionMessage(e.Message())));
 }
 
+TALSIdle::TALSIdle(TItemBasedAppLayer& layer) : TItemBasedAppLayerState(layer)
+{
+    layer.ReleaseCommandRoom();
+}
+
 void TALSIdle::Get(const QString& address, TMibObjectList& objects)
 {
     Layer().Prepare(address, objects, false);

@@ -53,7 +53,8 @@ private:
 
 class TALSIdle : public TItemBasedAppLayerState {
 public:
-    using TItemBasedAppLayerState::TItemBasedAppLayerState;
+    // The command before, if any, has ended.
+    explicit TALSIdle(TItemBasedAppLayer& layer);
     void FrameReceived(const TByteString&) override {}
     void LinkError(int, const QString&) override {}
     void NoResponse() override {}

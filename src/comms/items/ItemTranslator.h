@@ -59,6 +59,12 @@ public:
     // Forgets the positions; the next Of makes them anew from its list (as it does when the list's
     // count changed).
     void Clear() { FMade = false; }
+    // Clear, and the room of the positions goes too.
+    void Release()
+    {
+        std::vector<std::pair<int, int>>().swap(FEntries);
+        FMade = false;
+    }
     // The positions of list's objects with that data id, lowest first.
     std::span<const std::pair<int, int>> Of(int dataId, const TMibObjectList& list);
 

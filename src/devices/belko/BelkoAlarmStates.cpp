@@ -1,6 +1,7 @@
 #include "devices/belko/BelkoAlarmStates.h"
 
 #include "core/Format.h"
+#include "core/KeptOnce.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/mini/MiniRps.h"
@@ -50,92 +51,9 @@ QString BelkoAlarmThresholdName(TBelkoAlarmTable table, int number)
 
 // ---- one entry
 
-TBelkoAlarmState::TBelkoAlarmState(TMiniRps& rps, TBelkoAlarmTable table, int number, QString name)
-    : TMiniElement(rps), Table(table), Number(number), Name(std::move(name))
-{
-}
-
-TBelkoAlarmState::~TBelkoAlarmState()
-{
-    TBelkoAlarmState::DestroyMibObjects();
-}
-
-void TBelkoAlarmState::MibSpecAvailable()
-{
-    const QList<int> cell{Number};
-    const QString led = TableItem(Table, "c", "LED-Mapping");
-    const QString relay = TableItem(Table, "c", "Relay-Mapping");
-    const QString relay2 = TableItem(Table, "c", "Relay-Mapping-2");
-    const QString active = TableItem(Table, "r", "Active");
-    if (IsSlave()) {
-        // Polled only while the slave is present (Config1Changed).
-        PresentObject = GetMibObject(MibObjectClassOf<TMibObject>(), QStringLiteral("ci-Slave-%1-Present").arg(Table - btSlave1 + 1));
-        RegisterConfig1Object(PresentObject);
-        LedMapping = GetTableMibObject(MibObjectClassOf<TMibObject>(), led, cell, 1);
-        RelayMapping = GetTableMibObject(MibObjectClassOf<TMibObject>(), relay, cell, 1);
-        RelayMapping2 = GetTableMibObject(MibObjectClassOf<TMibObject>(), relay2, cell, 1);
-        Active = GetRealTimeTableMibObject(MibObjectClassOf<TMibObject>(), active, cell, 1);
-        Polled = false;
-    } else {
-        LedMapping = CreateConfigTableObject(led, cell, 1);
-        RelayMapping = CreateConfigTableObject(relay, cell, 1);
-        RelayMapping2 = CreateConfigTableObject(relay2, cell, 1);
-        Active = CreateRealTimeTableObject(active, cell, 1);
-        RegisterRealTime2Object(Active);
-    }
-    const QString threshold = BelkoAlarmThresholdName(Table, Number);
-    if (!threshold.isEmpty() && HasMibObject(threshold))
-        Threshold = CreateEditableObject(threshold);
-}
-
 bool TBelkoAlarmState::IsPresent() const
 {
     return !PresentObject || (PresentObject->GetValueIsSet() && PresentObject->GetIntegerValue() == 20);
-}
-
-void TBelkoAlarmState::Register(bool polled)
-{
-    for (TMibObject* mapping : {LedMapping, RelayMapping, RelayMapping2}) {
-        if (polled)
-            RegisterConfig2Object(mapping);
-        else
-            UnregisterConfig2Object(mapping);
-    }
-    if (polled)
-        RegisterRealTime2Object(Active);
-    else
-        UnregisterRealTime2Object(Active);
-    Polled = polled;
-}
-
-void TBelkoAlarmState::Config1Changed()
-{
-    if (IsSlave() && LedMapping && IsPresent() != Polled)
-        Register(IsPresent());
-}
-
-void TBelkoAlarmState::DestroyMibObjects()
-{
-    if (IsSlave()) {
-        if (Polled)
-            Register(false);
-        if (PresentObject)
-            Rps.UnregisterPolledObject(kPollConfig1, PresentObject);
-    } else {
-        for (TMibObject* mapping : {LedMapping, RelayMapping, RelayMapping2})
-            if (mapping)
-                UnregisterConfig2Object(mapping);
-        if (Active)
-            UnregisterRealTime2Object(Active);
-    }
-    if (Threshold) {
-        UnregisterConfig2Object(Threshold);
-        if (Rps.PendingChangeElement)
-            Rps.PendingChangeElement->RemoveEditableObject(*Threshold);
-    }
-    for (TMibObject** obj : {&PresentObject, &LedMapping, &RelayMapping, &RelayMapping2, &Active, &Threshold})
-        ReleaseMibObject(*obj);
-    Polled = false;
 }
 
 // ---- the tables
@@ -144,6 +62,9 @@ TBelkoAlarmCollection::~TBelkoAlarmCollection()
 {
     TBelkoAlarmCollection::DestroyMibObjects();
 }
+
+// A device has about a hundred entries.
+static_assert(sizeof(void*) != 8 || sizeof(TBelkoAlarmState) <= 64);
 
 void TBelkoAlarmCollection::Build()
 {
@@ -162,39 +83,119 @@ void TBelkoAlarmCollection::Build()
         const std::unique_ptr<TMibObject> cell = Rps.MibSpec->CreateTableCell(item, {1});
         const TMibEnumeratedType* alarms = cell->GetSpec()->GetEnumeratedType();
         const int count = alarms ? alarms->GetValueCount() : 0;
+        Tables[t].reserve(static_cast<size_t>(count));
         for (int number = 1; number <= count; ++number) {
             // A number the enumeration skips still has its entry, so that positions and alarm
             // numbers stay equal; it has no name.
             const TEnumValue* value = alarms->FindValue(number);
-            States.push_back(
-                std::make_unique<TBelkoAlarmState>(Rps, table, number, value ? value->GetDisplayName() : QString()));
-            Tables[t].push_back(States.back().get());
+            Tables[t].emplace_back(table, number, KeptOnce(value ? value->GetDisplayName() : QString()));
         }
     }
     Built = true;
+}
+
+void TBelkoAlarmCollection::Bind(TBelkoAlarmState& state)
+{
+    if (state.IsSlave()) {
+        // Its cells come with the slave (Config1Changed).
+        state.PresentObject = GetMibObject(MibObjectClassOf<TMibObject>(),
+                                           QStringLiteral("ci-Slave-%1-Present").arg(state.GetTable() - btSlave1 + 1));
+        RegisterConfig1Object(state.PresentObject);
+        state.Polled = false;
+    } else {
+        const QList<int> cell{state.Number};
+        state.LedMapping = CreateConfigTableObject(TableItem(state.GetTable(), "c", "LED-Mapping"), cell, 1);
+        state.RelayMapping = CreateConfigTableObject(TableItem(state.GetTable(), "c", "Relay-Mapping"), cell, 1);
+        state.RelayMapping2 = CreateConfigTableObject(TableItem(state.GetTable(), "c", "Relay-Mapping-2"), cell, 1);
+        state.Active = CreateRealTimeTableObject(TableItem(state.GetTable(), "r", "Active"), cell, 1);
+        RegisterRealTime2Object(state.Active);
+    }
+    const QString threshold = BelkoAlarmThresholdName(state.GetTable(), state.Number);
+    if (!threshold.isEmpty() && HasMibObject(threshold))
+        state.Threshold = CreateEditableObject(threshold);
+}
+
+void TBelkoAlarmCollection::MakeSlaveCells(TBelkoAlarmState& state)
+{
+    const QList<int> cell{state.Number};
+    const TMibObjectClass& plain = MibObjectClassOf<TMibObject>();
+    state.LedMapping = GetTableMibObject(plain, TableItem(state.GetTable(), "c", "LED-Mapping"), cell, 1);
+    state.RelayMapping = GetTableMibObject(plain, TableItem(state.GetTable(), "c", "Relay-Mapping"), cell, 1);
+    state.RelayMapping2 = GetTableMibObject(plain, TableItem(state.GetTable(), "c", "Relay-Mapping-2"), cell, 1);
+    state.Active = GetRealTimeTableMibObject(plain, TableItem(state.GetTable(), "r", "Active"), cell, 1);
+}
+
+void TBelkoAlarmCollection::Register(TBelkoAlarmState& state, bool polled)
+{
+    for (TMibObject* mapping : {state.LedMapping, state.RelayMapping, state.RelayMapping2}) {
+        if (polled)
+            RegisterConfig2Object(mapping);
+        else
+            UnregisterConfig2Object(mapping);
+    }
+    if (polled)
+        RegisterRealTime2Object(state.Active);
+    else
+        UnregisterRealTime2Object(state.Active);
+    state.Polled = polled;
 }
 
 void TBelkoAlarmCollection::MibSpecAvailable()
 {
     if (!Built)
         Build();
-    for (auto& state : States)
-        state->MibSpecAvailable();
+    for (auto& table : Tables)
+        for (TBelkoAlarmState& state : table)
+            Bind(state);
 }
 
 void TBelkoAlarmCollection::Config1Changed()
 {
-    for (auto& state : States)
-        state->Config1Changed();
+    for (auto& table : Tables)
+        for (TBelkoAlarmState& state : table) {
+            if (!state.IsSlave() || state.IsPresent() == state.Polled)
+                continue;
+            // Once made, a slave's cells stay while it is absent: its page keeps their last values.
+            if (!state.LedMapping)
+                MakeSlaveCells(state);
+            Register(state, state.IsPresent());
+        }
+}
+
+void TBelkoAlarmCollection::Release(TBelkoAlarmState& state)
+{
+    if (state.IsSlave()) {
+        if (state.Polled)
+            Register(state, false);
+        if (state.PresentObject)
+            Rps.UnregisterPolledObject(kPollConfig1, state.PresentObject);
+    } else {
+        for (TMibObject* mapping : {state.LedMapping, state.RelayMapping, state.RelayMapping2})
+            if (mapping)
+                UnregisterConfig2Object(mapping);
+        if (state.Active)
+            UnregisterRealTime2Object(state.Active);
+    }
+    if (state.Threshold) {
+        UnregisterConfig2Object(state.Threshold);
+        if (Rps.PendingChangeElement)
+            Rps.PendingChangeElement->RemoveEditableObject(*state.Threshold);
+    }
+    for (TMibObject** obj : {&state.PresentObject, &state.LedMapping, &state.RelayMapping, &state.RelayMapping2,
+                             &state.Active, &state.Threshold})
+        ReleaseMibObject(*obj);
+    state.Polled = false;
 }
 
 void TBelkoAlarmCollection::DestroyMibObjects()
 {
     if (!Built)
         return;
-    States.clear();
-    for (auto& table : Tables)
+    for (auto& table : Tables) {
+        for (TBelkoAlarmState& state : table)
+            Release(state);
         table.clear();
+    }
     Built = false;
 }
 

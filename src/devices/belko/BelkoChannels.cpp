@@ -1,6 +1,7 @@
 #include "devices/belko/BelkoChannels.h"
 
 #include "app/model/GroupNameList.h"
+#include "core/Exception.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
 #include "devices/framework/PollingManager.h"
@@ -12,6 +13,7 @@
 #include "mib/PrecisionMibObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -102,40 +104,51 @@ TBelkoChannel::~TBelkoChannel()
     TBelkoChannel::DestroyMibObjects();
 }
 
+TBelkoChannel::THeld& TBelkoChannel::Keep(TMibObject*& field, bool config2, bool editable)
+{
+    const std::ptrdiff_t offset = reinterpret_cast<char*>(&field) - reinterpret_cast<char*>(this);
+    if (FHeldCount == kMaxHeld || offset < 0 || offset > INT16_MAX)
+        throw Exception(QStringLiteral("A Belko channel holds more objects than it has room for"));
+    THeld& held = FHeld[FHeldCount++];
+    held = THeld{static_cast<std::int16_t>(offset), config2, editable, kNotPolled};
+    return held;
+}
+
 TMibObject* TBelkoChannel::Hold(TMibObject*& field, const QString& name, int index)
 {
     field = index == kScalar ? GetMibObject(MibObjectClassOf<TMibObject>(), name)
                              : GetTableMibObject(MibObjectClassOf<TMibObject>(), name, {index}, 1);
-    FHeld.push_back({&field, false, false});
+    Keep(field, false, false);
     return field;
 }
 
 TMibObject* TBelkoChannel::HoldPolled(TMibObject*& field, const QString& name, int index, std::uint8_t pollKind)
 {
-    Hold(field, name, index);
+    field = index == kScalar ? GetMibObject(MibObjectClassOf<TMibObject>(), name)
+                             : GetTableMibObject(MibObjectClassOf<TMibObject>(), name, {index}, 1);
+    Keep(field, false, false).PolledKind = pollKind;
     Rps.RegisterPolledObject(pollKind, field);
-    FPolled.emplace_back(field, pollKind);
     return field;
 }
 
 TMibObject* TBelkoChannel::HoldRealTime(TMibObject*& field, const QString& name, int index)
 {
     field = CreateRealTimeTableObject(name, {index}, 1);
-    FHeld.push_back({&field, false, false});
+    Keep(field, false, false);
     return field;
 }
 
 TMibObject* TBelkoChannel::HoldConfig2(TMibObject*& field, const QString& name, int index)
 {
     field = CreateConfigTableObject(name, {index}, 1);
-    FHeld.push_back({&field, true, false});
+    Keep(field, true, false);
     return field;
 }
 
 TMibObject* TBelkoChannel::HoldEditable(TMibObject*& field, const QString& name, int index, bool toPontal)
 {
     field = CreateEditableTableObject(name, {index}, 1);
-    FHeld.push_back({&field, true, true});
+    Keep(field, true, true);
     if (toPontal)
         AddToPendingChanges(field);
     return field;
@@ -144,7 +157,7 @@ TMibObject* TBelkoChannel::HoldEditable(TMibObject*& field, const QString& name,
 TMibObject* TBelkoChannel::HoldEditableRealTime(TMibObject*& field, const QString& name, int index)
 {
     field = GetRealTimeTableMibObject(SpecMibObjectClassOf<TEditableMibObject>(), name, {index}, 1);
-    FHeld.push_back({&field, false, false});
+    Keep(field, false, false);
     return field;
 }
 
@@ -156,14 +169,17 @@ void TBelkoChannel::Follow(bool& registered, bool want,
     for (const auto& [obj, kind] : objects) {
         if (!obj)
             continue;
+        THeld* held = nullptr;
+        for (int i = 0; i < FHeldCount && !held; ++i)
+            if (FieldAt(FHeld[i]) == obj)
+                held = &FHeld[i];
         if (want) {
             Rps.RegisterPolledObject(kind, obj);
-            FPolled.emplace_back(obj, kind);
-        } else {
+            if (held)
+                held->PolledKind = kind;
+        } else if (held && held->PolledKind == kind) {
             Rps.UnregisterPolledObject(kind, obj);
-            const auto it = std::find(FPolled.begin(), FPolled.end(), std::make_pair(obj, kind));
-            if (it != FPolled.end())
-                FPolled.erase(it);
+            held->PolledKind = kNotPolled;
         }
     }
     registered = want;
@@ -171,13 +187,15 @@ void TBelkoChannel::Follow(bool& registered, bool want,
 
 void TBelkoChannel::DestroyMibObjects()
 {
-    for (const auto& [obj, kind] : FPolled)
-        Rps.UnregisterPolledObject(kind, obj);
-    FPolled.clear();
-    while (!FHeld.empty()) {
-        const THeld held = FHeld.back();
-        FHeld.pop_back();
-        TMibObject*& field = *held.Field;
+    for (int i = 0; i < FHeldCount; ++i) {
+        THeld& held = FHeld[i];
+        if (held.PolledKind != kNotPolled && FieldAt(held))
+            Rps.UnregisterPolledObject(held.PolledKind, FieldAt(held));
+        held.PolledKind = kNotPolled;
+    }
+    while (FHeldCount > 0) {
+        const THeld held = FHeld[--FHeldCount];
+        TMibObject*& field = FieldAt(held);
         if (!field)
             continue;
         if (held.Editable) {
@@ -192,12 +210,6 @@ void TBelkoChannel::DestroyMibObjects()
     }
     GroupObject = nullptr;
     AlphaLabelObject = nullptr;
-}
-
-void TBelkoChannel::SqueezeHeld()
-{
-    FHeld.shrink_to_fit();
-    FPolled.shrink_to_fit();
 }
 
 int TBelkoChannel::IntegerOf(const TMibObject* obj, int otherwise) const
@@ -670,9 +682,6 @@ void TBelkoChannelCollection::MibSpecAvailable()
             channel->MibSpecAvailable();
     for (TBelkoRelayChannel* relay : Relays)
         relay->MibSpecAvailable();
-    for (auto& channel : Channels)
-        if (auto* belko = dynamic_cast<TBelkoChannel*>(channel.get()))
-            belko->SqueezeHeld();
 }
 
 void TBelkoChannelCollection::DestroyMibObjects()

@@ -11,6 +11,7 @@
 #include "devices/mini/MiniLedMapping.h"
 #include "mib/MibObjectSpec.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -48,9 +49,6 @@ public:
 
     std::uint8_t GetChannelType() const override { return Type; }
     void DestroyMibObjects() override;
-    // Gives back what the lists of held and polled objects kept for growth, once bound.
-    void SqueezeHeld();
-
     const std::uint8_t Type;
 
 protected:
@@ -67,19 +65,33 @@ protected:
     TMibObject* HoldEditable(TMibObject*& field, const QString& name, int index, bool toPontal);
     // An editable real-time cell: an output's commanded state.
     TMibObject* HoldEditableRealTime(TMibObject*& field, const QString& name, int index);
-    // The objects join (want) or leave their poll lists when want differs from registered.
+    // The objects join (want) or leave their poll lists when want differs from registered; each
+    // is one the channel holds.
     void Follow(bool& registered, bool want, std::initializer_list<std::pair<TMibObject*, std::uint8_t>> objects);
     int IntegerOf(const TMibObject* obj, int otherwise) const;
 
 private:
+    // A field that holds an object, by its place in the channel, and what was done with it. A
+    // device has dozens of channels of a few fields each, so they are kept in the channel itself.
     struct THeld {
-        TMibObject** Field;
-        bool Config2;
-        bool Editable;
+        std::int16_t Offset = 0;
+        bool Config2 = false;
+        bool Editable = false;
+        // The poll list its object was registered in by HoldPolled or Follow, or kNotPolled.
+        std::uint8_t PolledKind = kNotPolled;
     };
-    std::vector<THeld> FHeld;
-    // What Follow registered, released with the objects.
-    std::vector<std::pair<TMibObject*, std::uint8_t>> FPolled;
+    static constexpr std::uint8_t kNotPolled = 0xFF;
+    // The most fields a channel holds.
+    static constexpr int kMaxHeld = 8;
+
+    TMibObject*& FieldAt(const THeld& held)
+    {
+        return *reinterpret_cast<TMibObject**>(reinterpret_cast<char*>(this) + held.Offset);
+    }
+    THeld& Keep(TMibObject*& field, bool config2, bool editable);
+
+    std::array<THeld, kMaxHeld> FHeld{};
+    std::uint8_t FHeldCount = 0;
 };
 
 class TBelkoExtAnalogInput : public TBelkoChannel, public IAnalogInputChannel {

@@ -69,6 +69,12 @@ void TMiniPontalPendingChangeElement::CancelPendingChanges()
     TChannelDownload::CancelPontalChanges(Member.Pontal, Member.RpsId);
 }
 
+void TMiniPontalPendingChangeElement::RpsRegistered()
+{
+    TMiniPendingChangeElement::RpsRegistered();
+    ChannelObjects.Squeeze();
+}
+
 void TMiniPontalPendingChangeElement::DestroyMibObjects()
 {
     TMiniPendingChangeElement::DestroyMibObjects();

@@ -16,6 +16,8 @@ public:
 
     void PollingDisabled() override;
     void DestroyMibObjects() override;
+    // The channels' objects are all known by then: their list gives back its room for growth.
+    void RpsRegistered() override;
     bool IsWriting() const override;
     bool IsWriteStarted() const override;
     void CancelWrite() override;

@@ -60,16 +60,22 @@ protected:
     TTestBelko& MakeQuiet(int version = 6)
     {
         TTestBelko& rps = Make(version);
-        const char* const tables[] = {"at", "amt", "as1t", "as2t", "as3t"};
-        for (int t = btSystem; t <= btSlave3; ++t) {
-            const char* table = tables[t];
-            for (int i = 1; i <= rps.AlarmElement->GetTableCount(static_cast<TBelkoAlarmTable>(t)); ++i) {
-                Object(QStringLiteral("c%1-LED-Mapping").arg(QLatin1String(table)), i).SetIntegerValue(50);
-                Object(QStringLiteral("r%1-Active").arg(QLatin1String(table)), i).SetBooleanValue(false);
-            }
-        }
         for (int k = 1; k <= 3; ++k)
             Object(QStringLiteral("ci-Slave-%1-Present").arg(k)).SetIntegerValue(k == 2 ? 0 : 20);
+        // The presence as the first configuration poll reads it: an absent slave's entries have no
+        // objects of its table.
+        rps.AlarmElement->Config1Changed();
+        for (int t = btSystem; t <= btSlave3; ++t) {
+            const auto table = static_cast<TBelkoAlarmTable>(t);
+            for (int i = 0; i < rps.AlarmElement->GetTableCount(table); ++i) {
+                TBelkoAlarmState& entry = rps.AlarmElement->GetTableState(table, i);
+                EXPECT_EQ(entry.LedMapping != nullptr, t != btSlave2) << t << " " << i;
+                if (entry.LedMapping)
+                    entry.LedMapping->SetIntegerValue(50);
+                if (entry.Active)
+                    entry.Active->SetBooleanValue(false);
+            }
+        }
         for (const char* infix : {"", "s1", "s2", "s3"}) {
             for (int n = 1; n <= 3; ++n) {
                 Object(QStringLiteral("cdi%1-LED-Mapping").arg(QLatin1String(infix)), n).SetIntegerValue(50);
@@ -212,25 +218,35 @@ TEST_F(BelkoAlarms, AlarmInfoGivesEachKindItsIdentifierNameAndGroup)
     }
 }
 
+// An absent slave's entries have no objects of its table until it is first present; then they are
+// polled while it is present, and keep their last values while it is not.
 TEST_F(BelkoAlarms, ASlavesEntriesArePolledOnlyWhileItIsPresent)
 {
     MakeQuiet();
     Register();
-    TMibObject& mapping = Object("cas2t-LED-Mapping", 4);
-    TMibObject& active = Object("ras2t-Active", 4);
-    EXPECT_FALSE(Polled(kPollConfig2, mapping));
-    EXPECT_FALSE(Polled(kPollRealTime2, active));
+    const TBelkoAlarmState& entry = Element().GetTableState(btSlave2, 3);
+    EXPECT_EQ(entry.LedMapping, nullptr);
+    EXPECT_EQ(entry.RelayMapping2, nullptr);
+    EXPECT_EQ(entry.Active, nullptr);
     EXPECT_TRUE(Polled(kPollConfig2, Object("cas1t-Relay-Mapping", 4)));
     EXPECT_TRUE(Polled(kPollRealTime2, Object("rat-Active", 4)));
     Object("ci-Slave-2-Present").SetIntegerValue(20);
     Rps->Manager().Config1Polled();
     Rps->Manager().Config1Polled();
-    EXPECT_TRUE(Polled(kPollConfig2, mapping));
-    EXPECT_TRUE(Polled(kPollRealTime2, active));
+    ASSERT_NE(entry.LedMapping, nullptr);
+    ASSERT_NE(entry.Active, nullptr);
+    EXPECT_EQ(entry.LedMapping, &Object("cas2t-LED-Mapping", 4));
+    EXPECT_TRUE(Polled(kPollConfig2, *entry.LedMapping));
+    EXPECT_TRUE(Polled(kPollConfig2, *entry.RelayMapping2));
+    EXPECT_TRUE(Polled(kPollRealTime2, *entry.Active));
+    entry.Active->SetBooleanValue(true);
+    const TMibObject* mapping = entry.LedMapping;
     Object("ci-Slave-2-Present").SetIntegerValue(0);
     Rps->Manager().Config1Polled();
-    EXPECT_FALSE(Polled(kPollConfig2, mapping));
-    EXPECT_FALSE(Polled(kPollRealTime2, active));
+    EXPECT_FALSE(Polled(kPollConfig2, *entry.LedMapping));
+    EXPECT_FALSE(Polled(kPollRealTime2, *entry.Active));
+    EXPECT_EQ(entry.LedMapping, mapping);
+    EXPECT_TRUE(entry.Active->GetBooleanValue());
 }
 
 // Urgency by the mapping; 50 never raises, even while active; an absent slave's alarm is cleared

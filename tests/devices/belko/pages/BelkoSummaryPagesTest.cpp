@@ -260,6 +260,8 @@ TEST_F(BelkoSummaryPagesTest, AnAbsentSlavesPageShowsNotAvailableButKeepsNamesAn
     rps.Slave1Fitted = true;
     TBelkoAlarmState& alarm = Alarm(btSlave1, 0);
     Poll({{alarm.PresentObject, "20"}});
+    // As the configuration poll that read the presence: the slave's entries get their objects.
+    Rps->AlarmElement->Config1Changed();
     auto& page = Open<TBelkoSlave1AlarmConfigurationForm>(
         {"System Alarm Configuration", "Slave 1 Alarm Configuration"});
     const int row = ThresholdRow(btSlave1);
