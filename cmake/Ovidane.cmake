@@ -262,3 +262,31 @@ function(ovd_needs_moc target out)
     endforeach()
   endforeach()
 endfunction()
+
+# The longer cases' usual times (tests/case-times.txt: seconds and name a line, `scripts/test-times
+# --write-times` makes it from a run) as their COST, so that a build that has not run its tests yet
+# starts them first, as ctest does from its own record once it has: a long case started last holds
+# the whole run. The file is read when ctest starts, after the suites' cases are listed; a case the
+# file names that no suite has any more is passed over.
+function(ovd_test_costs table)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/case_costs.cmake)
+  file(CONFIGURE OUTPUT ${script} @ONLY CONTENT [=[
+get_cmake_property(ovd_variables VARIABLES)
+foreach(ovd_variable IN LISTS ovd_variables)
+  if(ovd_variable MATCHES "_TESTS$")
+    foreach(ovd_case IN LISTS ${ovd_variable})
+      set("ovd_listed_${ovd_case}" 1)
+    endforeach()
+  endif()
+endforeach()
+file(STRINGS "@table@" ovd_lines REGEX "^[0-9]")
+foreach(ovd_line IN LISTS ovd_lines)
+  if(ovd_line MATCHES "^([0-9.]+) (.+)$")
+    if(DEFINED "ovd_listed_${CMAKE_MATCH_2}")
+      set_tests_properties("${CMAKE_MATCH_2}" PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endif()
+endforeach()
+]=])
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()

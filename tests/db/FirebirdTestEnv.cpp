@@ -6,11 +6,16 @@
 #include "db/IBTransaction.h"
 #include "TestPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -59,6 +64,34 @@ void CreateTestDatabase(const QString& name, int dialect)
                        QStringLiteral("sql_dialect=%1").arg(dialect), QStringLiteral("page_size=4096"),
                        QStringLiteral("force_write=0")};
     database.CreateDatabase();
+}
+
+void CopyKeptDatabase(const QString& kept, const QString& path, const std::function<void(const QString&)>& make)
+{
+    if (!QFile::exists(kept)) {
+        // Test programs run side by side: one makes the file, under another name renamed in one step,
+        // and the others wait for it.
+        constexpr int kWaitMs = 100 * 1000;
+        QLockFile making(kept + QStringLiteral(".lock"));
+        making.setStaleLockTime(0);
+        if (!making.tryLock(kWaitMs))
+            throw std::runtime_error("Gave up waiting for another test program to make " + kept.toStdString());
+        if (!QFile::exists(kept)) {
+            const QString partial = kept + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+            QFile::remove(partial);
+            make(partial);
+            if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(kept).constData()) != 0)
+                throw std::runtime_error("Could not rename " + partial.toStdString());
+        }
+    }
+    if (!QFile::copy(kept, path))
+        throw std::runtime_error("Could not copy " + kept.toStdString() + " to " + path.toStdString());
+}
+
+void PlaceEmptyDatabase(const QString& path, int dialect)
+{
+    CopyKeptDatabase(QStringLiteral("%1/empty-dialect%2.fdb").arg(QCoreApplication::applicationDirPath()).arg(dialect),
+                     path, [dialect](const QString& made) { CreateTestDatabase(made, dialect); });
 }
 
 TTestSession::TTestSession(const QString& name)
@@ -110,12 +143,20 @@ QString RunIsqlScript(const QString& database, const QString& script, const QStr
 
 void MakeTemplateDatabase(const QString& path)
 {
-    QFile source(test::SourcePath("data/db/template-v1.sql"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QString script = QString::fromUtf8(source.readAll());
-    script.replace(QStringLiteral("@DATABASE@"), path);
-    const QString output = RunIsqlScript(QString(), script, {QStringLiteral("-b")});
-    ASSERT_TRUE(QFile::exists(path)) << output.toStdString();
+    const QFileInfo source(test::SourcePath("data/db/template-v1.sql"));
+    const QString kept = QStringLiteral("%1/template-v1-%2.fdb")
+                             .arg(QCoreApplication::applicationDirPath())
+                             .arg(source.lastModified().toMSecsSinceEpoch());
+    CopyKeptDatabase(kept, path, [&source](const QString& made) {
+        QFile file(source.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("Could not read " + source.filePath().toStdString());
+        QString script = QString::fromUtf8(file.readAll());
+        script.replace(QStringLiteral("@DATABASE@"), made);
+        const QString output = RunIsqlScript(QString(), script, {QStringLiteral("-b")});
+        if (!QFile::exists(made))
+            throw std::runtime_error("isql-fb made no database from the template: " + output.toStdString());
+    });
 }
 
 void DbTest::SetUp()
@@ -138,7 +179,7 @@ void DbTest::TearDown()
 QString DbTest::NewDatabase(const QString& fileName, int dialect)
 {
     const QString path = FFiles.path() + QLatin1Char('/') + fileName;
-    CreateTestDatabase(path, dialect);
+    PlaceEmptyDatabase(path, dialect);
     return path;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -24,6 +25,10 @@ bool ServerListening();
 
 // Makes a database file of the given dialect (name: a path, or "host:path"); raises on failure.
 void CreateTestDatabase(const QString& name, int dialect = 3);
+// Copies a new, empty database of the dialect to the path; raises on failure. The engine takes a
+// second or more to make one (it loads every character set's collations), so the file is made
+// once for each build of the test programs, beside them, and copied.
+void PlaceEmptyDatabase(const QString& path, int dialect = 3);
 
 // A database opened as KavrinV2, a writing transaction on it (not started) and a statement on both.
 struct TTestSession {
@@ -39,8 +44,12 @@ void RunStatements(const QString& name, const QStringList& statements);
 // Feeds the script to isql-fb on the database (none: the script makes its own) and returns what it
 // printed. The embedded engine lets only one process have a file open at a time.
 QString RunIsqlScript(const QString& database, const QString& script, const QStringList& extra = {});
-// The installation's empty database made from its template script, as the installation makes it.
+// The installation's empty database made from its template script, as the installation makes it:
+// made once for each build of the test programs and each version of the script, and copied.
 void MakeTemplateDatabase(const QString& path);
+// Copies kept to the path, kept made first by make (given the name to make it under) when it is
+// not there yet; raises on failure.
+void CopyKeptDatabase(const QString& kept, const QString& path, const std::function<void(const QString&)>& make);
 
 // A test with its own configuration whose data-log file lies in a directory the server can use too.
 class DbTest : public TempConfigDir {
@@ -48,7 +57,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A new database file, path only.
+    // A new, empty database file (PlaceEmptyDatabase), path only.
     QString NewDatabase(const QString& fileName = QStringLiteral("test.fdb"), int dialect = 3);
     // Points the configuration at the file (and the server, when given).
     void UseDatabase(const QString& path, const QString& server = QString());

@@ -10,6 +10,7 @@
 #include "app/eventlog/FacadeRegisteredSerialStore.h"
 #include "comms/CommManager.h"
 #include "comms/LiveTimers.h"
+#include "comms/transactions/HestaTransaction.h"
 #include "devices/framework/SimulatorLine.h"
 #include "mib/MibSpecCatalogue.h"
 #include "mib/readers/MibSpecFileReader.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidgetItem>
+
+#include <initializer_list>
 
 namespace ovd::test {
 
@@ -96,6 +99,25 @@ protected:
             texts += NodeTree(*node.GetChild(i), indent + QStringLiteral("- "));
         }
         return texts;
+    }
+
+    // The configuration lock's state reads of these models (the Hesta family's transaction) wait on
+    // the test's live timers rather than the real delay.
+    void LockStateOnTestTimers(std::initializer_list<TMonitorType> models)
+    {
+        for (TMonitorType model : models) {
+            GetCommManager().RegisterTransaction<THestaTransaction>(model, [this](TProtocol& app, TConnection& link) {
+                return std::make_unique<THestaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
+            });
+        }
+    }
+    // Runs the program until the condition holds, as RunUntil does, with the wait after a write to a
+    // controller's database cut short (LockStateOnTestTimers): the program reads the database's
+    // state again only after that delay (five seconds), and the simulator has committed at once.
+    bool RunUntilWritten(const std::function<bool()>& done)
+    {
+        const int stateDelay = GetAppConfig().GetFyrnaDatabaseStatePollDelay();
+        return RunUntil(done, [&] { CommTimers.FireOne(stateDelay); });
     }
 
     // The operator types text over the edit's value and presses Return; false when the main window

@@ -96,6 +96,7 @@ protected:
     }
     void TearDown() override
     {
+        LogOffIdleLines();
         StopListedDevices();
         FreeGlobalAlarmList();
         Device.reset();
@@ -108,6 +109,17 @@ protected:
         EventLogTest::TearDown();
     }
     virtual QByteArray ExtraConfig() const { return {}; }
+    // The devices stop and their idle line is shut, so that the connection logs off while the
+    // simulator, on this thread, can answer: a connection torn down logged on sends its log-off and
+    // waits out the reply's time-out (three seconds) for an answer that cannot come.
+    void LogOffIdleLines()
+    {
+        for (int i = 0; i < GetRpsList().GetCount(); ++i)
+            GetRpsList().GetRps(i)->DisableComms();
+        const int idleMs = GetAppConfig().GetCommsAutoDisconnectTimeout();
+        RunUntil([this] { return !Device || Device->Log.lastIndexOf(QStringLiteral("LogOn")) <= Device->Log.lastIndexOf(QStringLiteral("LogOff")); },
+                 [this, idleMs] { CommTimers.FireOne(idleMs); });
+    }
 
     // A listed Lisko reaching the simulator as Lisko device 1; its comms enabled.
     TLisko& AddLisko()

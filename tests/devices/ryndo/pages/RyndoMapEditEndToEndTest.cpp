@@ -55,6 +55,12 @@ protected:
         InstallRyndoInterfaces(GetAppConfig().GetDataPath());
         RegisterRyndoModels();
     }
+    void SetUp() override
+    {
+        SimulatedMapEditTest::SetUp();
+        // The writes' lock state reads wait on the test's timers (RunUntilWritten).
+        LockStateOnTestTimers({Hesta, Kemba});
+    }
     void TearDown() override
     {
         SimulatedMapEditTest::TearDown();
@@ -359,7 +365,7 @@ TEST_F(RyndoMapEditEndToEndTest, ControlPagesShowAndWriteWhatTheSimulatorHolds)
     const auto download = [this](TRps& rps, TDeviceSimulator& device) {
         device.Log.clear();
         rps.SendPendingChanges();
-        return RunUntil([&] { return !rps.IsSendingPendingChanges() && rps.GetPendingChangeList()->GetCount() == 0; });
+        return RunUntilWritten([&] { return !rps.IsSendingPendingChanges() && rps.GetPendingChangeList()->GetCount() == 0; });
     };
     const auto repoll = [this](TRps& device) {
         auto& rps = dynamic_cast<TMiniRps&>(device);
@@ -433,7 +439,7 @@ TEST_F(RyndoMapEditEndToEndTest, ControlPagesShowAndWriteWhatTheSimulatorHolds)
     kembaDevice.Log.clear();
     kembaDevice.CellLog.clear();
     kemba.SendPendingChanges();
-    ASSERT_TRUE(RunUntil([&] { return !kemba.IsSendingPendingChanges(); }));
+    ASSERT_TRUE(RunUntilWritten([&] { return !kemba.IsSendingPendingChanges(); }));
     // A poll queued after the sending has seen it through.
     ASSERT_TRUE(repoll(kemba));
     EXPECT_FALSE(kembaDevice.Log.contains(QStringLiteral("Open"))) << kembaDevice.Log.join(QLatin1Char(' ')).toStdString();

@@ -71,16 +71,6 @@ protected:
             RegisterPasswordModel(model);
         PasswordOnPage = true;
     }
-    // The configuration lock's state reads of these models wait on the test's timers rather than
-    // the real delay.
-    void LockStateOnTestTimers(std::initializer_list<TMonitorType> models)
-    {
-        for (TMonitorType model : models) {
-            GetCommManager().RegisterTransaction<THestaTransaction>(model, [this](TProtocol& app, TConnection& link) {
-                return std::make_unique<THestaTransaction>(app, link, GetMibSpecCatalogue(), CommTimers.Factory());
-            });
-        }
-    }
     void RegisterNodeClasses() override { RegisterRyndoNodes(); }
 
     int Id(const char* item) const { return RyndoDataId(*Spec, QString::fromLatin1(item)); }

@@ -278,9 +278,7 @@ protected:
 
         Device->Log.clear();
         rps.SendPendingChanges();
-        const int stateDelay = GetAppConfig().GetFyrnaDatabaseStatePollDelay();
-        ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && stored() != before; },
-                             [&] { CommTimers.FireOne(stateDelay); }))
+        ASSERT_TRUE(RunUntilWritten([&] { return !rps.IsSendingPendingChanges() && stored() != before; }))
             << typed.toStdString() << ": " << Device->Log.join(' ').toStdString();
         EXPECT_TRUE(WrittenInTheLock(Device->Log, id)) << Device->Log.join(' ').toStdString();
         if (setting.Stored >= 0) {

@@ -39,6 +39,12 @@ protected:
         InstallRyndoInterfaces(GetAppConfig().GetDataPath());
         RegisterRyndoModels();
     }
+    void SetUp() override
+    {
+        SimulatedMapEditTest::SetUp();
+        // The writes' lock state reads wait on the test's timers (RunUntilWritten).
+        LockStateOnTestTimers({Hesta, Kemba});
+    }
     void RegisterNodeClasses() override { RegisterRyndoNodes(); }
 
     // A node of the model placed in map editing, pointed at a new simulated controller.
@@ -149,7 +155,7 @@ TEST_F(RyndoOverviewPagesEndToEndTest, IdentityAndSummaryShowWhatTheDevicePolled
         TDeviceSimulator& device = *Devices[i];
         device.Log.clear();
         rps.SendPendingChanges();
-        ASSERT_TRUE(RunUntil([&] { return floatVoltage->GetState() == TEditableItemState::pcsNormal; }))
+        ASSERT_TRUE(RunUntilWritten([&] { return floatVoltage->GetState() == TEditableItemState::pcsNormal; }))
             << static_cast<int>(floatVoltage->GetState());
         EXPECT_EQ(floatVoltage->GetValueAsString(), typed);
         const int open = device.Log.indexOf(QStringLiteral("Open"));

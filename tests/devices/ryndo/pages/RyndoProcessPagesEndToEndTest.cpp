@@ -62,6 +62,7 @@ constexpr int kSamplePollSeconds = 7;
 
 TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFromItsPage)
 {
+    LockStateOnTestTimers({Hesta});
     GetAppConfig().SetBatteryTestPollInterval(kSamplePollSeconds);
     // The simulated controller: idle test, start allowed, a log-on guarding its writes, and a start
     // toggle that turns the state to 97 when the test lets the device act.
@@ -93,7 +94,7 @@ TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFrom
     Device->Log.clear();
     const int durationId = duration.GetSpec()->DataId;
     hesta.SendPendingChanges();
-    ASSERT_TRUE(RunUntil([&] { return !hesta.IsSendingPendingChanges() && page->StartButton->isEnabled(); }))
+    ASSERT_TRUE(RunUntilWritten([&] { return !hesta.IsSendingPendingChanges() && page->StartButton->isEnabled(); }))
         << page->StartButton->toolTip().toStdString() << " " << Device->Log.join(' ').toStdString();
     EXPECT_EQ(duration.GetState(), TEditableItemState::pcsNormal);
     // The simulator's log: the configuration opened, the duration written, the configuration updated.
@@ -504,9 +505,8 @@ protected:
         ASSERT_EQ(floatVoltage->GetState(), TEditableItemState::pcsPending);
         Device->Log.clear();
         rps.SendPendingChanges();
-        const int stateDelay = GetAppConfig().GetFyrnaDatabaseStatePollDelay();
-        ASSERT_TRUE(RunUntil([&] { return !rps.IsSendingPendingChanges() && floatVoltage->GetState() == TEditableItemState::pcsNormal; },
-                             [&] { CommTimers.FireOne(stateDelay); }))
+        ASSERT_TRUE(RunUntilWritten(
+            [&] { return !rps.IsSendingPendingChanges() && floatVoltage->GetState() == TEditableItemState::pcsNormal; }))
             << Device->Log.join(' ').toStdString();
         const int floatId = Id("cConfigItems-Float-Voltage");
         const QStringList& log = Device->Log;
