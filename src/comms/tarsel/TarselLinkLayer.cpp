@@ -65,7 +65,7 @@ void TTarselLinkLayer::ReleaseDevice()
 {
     if (!FDevice)
         return;
-    FDevice->OnByte = nullptr;
+    FDevice->OnBytes = nullptr;
     FDevice->OnTimeout = nullptr;
     FDevice->OnOpened = nullptr;
     FDevice->OnClosed = nullptr;
@@ -86,7 +86,7 @@ void TTarselLinkLayer::SetDevice(std::shared_ptr<TDevice> device)
     FDevice = std::move(device);
     if (!FDevice)
         return;
-    FDevice->OnByte = [this](std::uint8_t b) { ByteReceived(b); };
+    FDevice->OnBytes = [this](const std::uint8_t* data, std::size_t size) { return BytesReceived(data, size); };
     FDevice->OnTimeout = [this] { TimedOut(); };
     FDevice->OnOpened = [this] { DeviceEvent([](TTarselLinkLayerState& s) { s.DeviceOpened(); }); };
     FDevice->OnClosed = [this] { DeviceEvent([](TTarselLinkLayerState& s) { s.DeviceClosed(); }); };
@@ -106,13 +106,15 @@ void TTarselLinkLayer::DeviceEvent(F&& event)
     }
 }
 
-void TTarselLinkLayer::ByteReceived(std::uint8_t b)
+std::size_t TTarselLinkLayer::BytesReceived(const std::uint8_t* data, std::size_t size)
 {
-    FReceiver.AddByte(b);
+    const std::size_t taken = FReceiver.AddBytes(data, size);
     if (!FReceiver.IsComplete())
-        return;
+        return taken;
     const TByteString frame = FReceiver.TakeFrame();
+    // The frame's handling may end the exchange, or this layer: the device goes on with the rest.
     DeviceEvent([&](TTarselLinkLayerState& s) { s.FrameReceived(frame); });
+    return taken;
 }
 
 void TTarselLinkLayer::TimedOut()

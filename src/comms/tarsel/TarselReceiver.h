@@ -4,8 +4,9 @@
 
 #include "core/ByteString.h"
 
-#include <array>
 #include <QByteArray>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace ovd {
@@ -16,6 +17,8 @@ public:
 
     void Reset();
     void AddByte(std::uint8_t b);
+    // Adds bytes until a frame is complete or they run out; how many it took.
+    std::size_t AddBytes(const std::uint8_t* data, std::size_t size);
     bool IsComplete() const { return FPhase == kComplete; }
     // Hands the frame to the caller and starts afresh.
     TByteString TakeFrame();
