@@ -123,15 +123,10 @@ void TDevice::OutputSent()
 void TDevice::DataAvailable(const QByteArray& bytes)
 {
     // Bytes that arrive while no frame is outstanding are dropped.
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    const auto size = static_cast<std::size_t>(bytes.size());
-    for (std::size_t at = 0; at < size && FSendingState != TSendingState::Idle;) {
-        if (OnBytes)
-            at += std::max<std::size_t>(1, OnBytes(data + at, size - at));
-        else if (OnByte)
-            OnByte(data[at++]);
-        else
+    for (char c : bytes) {
+        if (FSendingState == TSendingState::Idle || !OnByte)
             return;
+        OnByte(static_cast<std::uint8_t>(c));
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,9 +76,6 @@ public:
     virtual bool IsOpenForCallback() const { return false; }
 
     std::function<void(std::uint8_t)> OnByte;
-    // In place of OnByte: takes received bytes from the first on, as many as it wants (at least
-    // one), and says how many it took; the device drops the rest once it is idle again.
-    std::function<std::size_t(const std::uint8_t* data, std::size_t size)> OnBytes;
     std::function<void()> OnTimeout;
     std::function<void()> OnOpened;
     std::function<void()> OnClosed;

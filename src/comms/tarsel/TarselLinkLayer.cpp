@@ -65,7 +65,7 @@ void TTarselLinkLayer::ReleaseDevice()
 {
     if (!FDevice)
         return;
-    FDevice->OnBytes = nullptr;
+    FDevice->OnByte = nullptr;
     FDevice->OnTimeout = nullptr;
     FDevice->OnOpened = nullptr;
     FDevice->OnClosed = nullptr;
@@ -86,7 +86,7 @@ void TTarselLinkLayer::SetDevice(std::shared_ptr<TDevice> device)
     FDevice = std::move(device);
     if (!FDevice)
         return;
-    FDevice->OnBytes = [this](const std::uint8_t* data, std::size_t size) { return BytesReceived(data, size); };
+    FDevice->OnByte = [this](std::uint8_t b) { ByteReceived(b); };
     FDevice->OnTimeout = [this] { TimedOut(); };
     FDevice->OnOpened = [this] { DeviceEvent([](TTarselLinkLayerState& s) { s.DeviceOpened(); }); };
     FDevice->OnClosed = [this] { DeviceEvent([](TTarselLinkLayerState& s) { s.DeviceClosed(); }); };
@@ -106,15 +106,13 @@ void TTarselLinkLayer::DeviceEvent(F&& event)
     }
 }
 
-std::size_t TTarselLinkLayer::BytesReceived(const std::uint8_t* data, std::size_t size)
+void TTarselLinkLayer::ByteReceived(std::uint8_t b)
 {
-    const std::size_t taken = FReceiver.AddBytes(data, size);
+    FReceiver.AddByte(b);
     if (!FReceiver.IsComplete())
-        return taken;
+        return;
     const TByteString frame = FReceiver.TakeFrame();
-    // The frame's handling may end the exchange, or this layer: the device goes on with the rest.
     DeviceEvent([&](TTarselLinkLayerState& s) { s.FrameReceived(frame); });
-    return taken;
 }
 
 void TTarselLinkLayer::TimedOut()

@@ -82,8 +82,7 @@ private:
     void SendFrame(int code, const TByteString& data, bool escapeControls);
     void ResendLastFrame();
     void ReleaseDevice();
-    // Takes bytes up to the end of a frame and hands the frame on; how many it took.
-    std::size_t BytesReceived(const std::uint8_t* data, std::size_t size);
+    void ByteReceived(std::uint8_t b);
     void TimedOut();
     // Runs a device event; a send that fails inside it drops the link with the failure's code.
     template <class F>

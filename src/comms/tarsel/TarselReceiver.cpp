@@ -79,14 +79,6 @@ void TTarselReceiver::AddByte(std::uint8_t b)
     }
 }
 
-std::size_t TTarselReceiver::AddBytes(const std::uint8_t* data, std::size_t size)
-{
-    std::size_t taken = 0;
-    while (taken < size && FPhase != kComplete)
-        AddByte(data[taken++]);
-    return taken;
-}
-
 TByteString TTarselReceiver::TakeFrame()
 {
     FBuffer.truncate(FLength);

@@ -4,9 +4,8 @@
 
 #include "core/ByteString.h"
 
-#include <QByteArray>
 #include <array>
-#include <cstddef>
+#include <QByteArray>
 #include <cstdint>
 
 namespace ovd {
@@ -17,8 +16,6 @@ public:
 
     void Reset();
     void AddByte(std::uint8_t b);
-    // Adds bytes until a frame is complete or they run out; how many it took.
-    std::size_t AddBytes(const std::uint8_t* data, std::size_t size);
     bool IsComplete() const { return FPhase == kComplete; }
     // Hands the frame to the caller and starts afresh.
     TByteString TakeFrame();
