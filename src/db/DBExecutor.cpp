@@ -342,6 +342,7 @@ void TDBExecutor::FinishItem(std::unique_ptr<TDBQueueItem> item, std::exception_
         }
     }
     if (fault) {
+        ++FFailedItems;
         // Also a failure in OnComplete, or one before the transaction began, reaches OnError with its text.
         item->ErrorMessage = ExceptionText(fault);
         if (!item->Cancelled && item->OnError) {
@@ -409,6 +410,7 @@ void TDBExecutor::FailQueuedItems()
     const QString text = GetErrorText();
     for (auto& queued : items) {
         auto& item = static_cast<TDBQueueItem&>(*queued);
+        ++FFailedItems;
         item.ErrorMessage = text;
         if (item.OnError) {
             try {

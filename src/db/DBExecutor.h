@@ -58,6 +58,8 @@ public:
     // meet a failed batch between its leaving the running state and its items' going back in line.
     bool IsDrained() const;
     int ErrorCount() const { return FErrorCount; }
+    // Items that have failed on this executor so far (their OnError due or run); never goes down.
+    std::uint64_t FailedItemCount() const { return FFailedItems; }
     QString LastErrorText() const;
     // The background writer keeps what it was given when its connection is lost: an item that the
     // database's going away broke goes back to the head of the queue, nothing queued is failed, and
@@ -116,6 +118,7 @@ private:
     bool FWaitingForItem = false;
     std::condition_variable FItemLeft;
     std::atomic<int> FErrorCount = 0;
+    std::atomic<std::uint64_t> FFailedItems = 0;
     QString FLastErrorText;
     std::atomic<bool> FKeepsItems = false;
     bool FRunsBatches = false;

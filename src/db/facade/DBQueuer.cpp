@@ -74,6 +74,15 @@ public:
     bool IsDatabaseItem() const override { return false; }
 };
 
+// Rides in the batch of the writes queued before it: it runs once they are committed.
+class TAfterWritesQI : public TDBQueueItem {
+public:
+    void Execute(TIBDatabase&) override {}
+    bool IsDatabaseItem() const override { return false; }
+    bool IsDiscardable() const override { return true; }
+    bool FollowsWrites() const override { return true; }
+};
+
 }  // namespace
 
 IDBMainWindow* SetDBMainWindow(IDBMainWindow* window)
@@ -401,6 +410,26 @@ bool TDBQueuer::CancelRead(std::uint32_t handle)
 std::uint32_t TDBQueuer::QueueWriter(std::unique_ptr<TDBQueueItem> item)
 {
     return GetDBThreadedAccess().AddItem(std::move(item));
+}
+
+std::uint64_t TDBQueuer::WriterFailureCount() const
+{
+    const TDBThreadedAccess* writer = FindDBThreadedAccess();
+    return writer ? writer->FailedItemCount() : 0;
+}
+
+int TDBQueuer::QueueAfterWrites(std::uint64_t failuresBefore, std::function<void(bool written)> onDone)
+{
+    if (!CanQueueLogItem())
+        return -1;
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    // The writer runs its items in order and hands each one's callbacks over before the next: a
+    // count unchanged when the token's turn comes means that nothing before it failed since then.
+    auto token = std::make_unique<TAfterWritesQI>();
+    auto done = std::make_shared<std::function<void(bool)>>(std::move(onDone));
+    token->OnComplete = [done, &writer, failuresBefore] { (*done)(writer.FailedItemCount() == failuresBefore); };
+    token->OnError = [done] { (*done)(false); };
+    return AsHandle(QueueWriter(std::move(token)));
 }
 
 int TDBQueuer::GetWriterQueueCount() const

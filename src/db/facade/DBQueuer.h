@@ -233,6 +233,15 @@ public:
     // read. Either runs on the main thread; -1, and neither runs, when the database is not ready.
     int ReadLatestEventLogNumber(int rpsId, std::function<void(int number)> onNumber, std::function<void()> onFailed);
     int ReadLatestDataLogNumber(int rpsId, std::function<void(int number)> onNumber, std::function<void()> onFailed);
+    // The writer's failed items so far: taken before queueing writes whose outcome QueueAfterWrites
+    // is to tell (the writer may run them before the call that queued them returns).
+    std::uint64_t WriterFailureCount() const;
+    // onDone runs on the main thread once every item queued on the writer before it has run: true
+    // when no item of the writer failed since failuresBefore was taken (what they wrote is
+    // committed), false when one did or the writer gave up its queue. It does not run for a token
+    // discarded at the program's close; -1, and it does not run, when the database is not ready
+    // and nothing may wait for it.
+    int QueueAfterWrites(std::uint64_t failuresBefore, std::function<void(bool written)> onDone);
     TDateTime GetLatestEventLogTimeStamp(int rpsId);
     void GetLastRegisteredSerialNumber(int rpsId, QString& serial);
     void GetLastRegisteredAppVersion(int rpsId, QString& version);

@@ -81,4 +81,9 @@ int TFyrnaDataLogSpecificFunctions::ReadLatestNumber(std::function<void(int numb
     return GetDBQueuer().ReadLatestDataLogNumber(Device.RpsId, std::move(onNumber), std::move(onFailed));
 }
 
+bool TFyrnaDataLogSpecificFunctions::ReadsWrittenNumber() const
+{
+    return Device.RtdbVersionAbove38();
+}
+
 }  // namespace ovd

@@ -47,6 +47,9 @@ public:
     // The same number read on the writer, behind what is queued; the handle, -1 when nothing was
     // queued (then neither callback runs, unless the number is known without the database).
     virtual int ReadLatestNumber(std::function<void(int number)> onNumber, std::function<void()> onFailed) = 0;
+    // Whether ReadLatestNumber gives what the writes set, so that an uploader may keep the number it
+    // wrote instead of reading it back.
+    virtual bool ReadsWrittenNumber() const { return true; }
     virtual QString GetLogName() const = 0;
 
 protected:
@@ -68,6 +71,7 @@ public:
     // Also -1 for a controller whose real-time interface has no data log (version 38 and below).
     int GetLatestNumber() override;
     int ReadLatestNumber(std::function<void(int number)> onNumber, std::function<void()> onFailed) override;
+    bool ReadsWrittenNumber() const override;
     QString GetLogName() const override { return QStringLiteral("data log"); }
 };
 

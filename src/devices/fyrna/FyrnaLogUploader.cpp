@@ -77,13 +77,8 @@ void TFyrnaLogUploader::ReadStoredNumber()
     const int generation = stored->Generation;
     auto onNumber = [weak, generation](int number) {
         const std::shared_ptr<TStoredLogNumber> current = weak.lock();
-        if (!current || current->Generation != generation)
-            return;
-        current->Known = true;
-        current->Reading = false;
-        current->Value = number;
-        if (std::exchange(current->PollWaiting, false) && current->OnLoaded)
-            current->OnLoaded();
+        if (current && current->Generation == generation)
+            current->Loaded(number);
     };
     // A failed read is no number: the next need asks again.
     auto onFailed = [weak, generation] {
@@ -94,6 +89,37 @@ void TFyrnaLogUploader::ReadStoredNumber()
     stored->Reading = true;
     if (Functions->ReadLatestNumber(std::move(onNumber), std::move(onFailed)) < 0 && stored->Generation == generation)
         stored->Reading = false;
+}
+
+void TFyrnaLogUploader::AwaitWrittenNumber(int number, std::uint64_t failuresBefore)
+{
+    const std::shared_ptr<TStoredLogNumber> stored = Stored;
+    const std::weak_ptr<TStoredLogNumber> weak = stored;
+    const int generation = stored->Generation;
+    auto onDone = [weak, generation, number](bool written) {
+        const std::shared_ptr<TStoredLogNumber> current = weak.lock();
+        if (!current || current->Generation != generation)
+            return;
+        if (written) {
+            current->Loaded(number);
+            return;
+        }
+        // The row may hold less than was written: the next need reads it.
+        current->Known = current->Reading = false;
+    };
+    stored->Reading = true;
+    if (GetDBQueuer().QueueAfterWrites(failuresBefore, std::move(onDone)) < 0 && stored->Generation == generation)
+        stored->Reading = false;
+}
+
+void TFyrnaLogUploader::BatchWritten(int number, std::uint64_t failuresBefore)
+{
+    // Nothing written leaves the row, and so the number known of it, as it was.
+    if (number < 0)
+        return;
+    Stored->Forget();
+    if (Functions->ReadsWrittenNumber())
+        AwaitWrittenNumber(number, failuresBefore);
 }
 
 bool TFyrnaLogUploader::LoadLatestNumber()
@@ -118,12 +144,16 @@ void TFyrnaLogUploader::ResetLogNumber()
     if (Stored->Known && Stored->Value == latest)
         return;
     // Behind the records of a run still queued for the writer, which set the number as they are
-    // stored: once it has run, the row holds this number. The read behind it tells a failed write.
+    // stored: once it has run, the row holds this number, unless a write failed.
+    const std::uint64_t failures = GetDBQueuer().WriterFailureCount();
     Functions->SetLatestNumber(latest, true);
     Stored->Forget();
     Stored->Known = true;
     Stored->Value = latest;
-    ReadStoredNumber();
+    if (Functions->ReadsWrittenNumber())
+        AwaitWrittenNumber(latest, failures);
+    else
+        ReadStoredNumber();
 }
 
 void TFyrnaLogUploader::HoldToken()
@@ -601,10 +631,14 @@ void TUploadRecordsStateFunctions::UploadSucceeded()
     UploadFailures = 0;
     Uploader.HoldToken();
     TFyrnaLogSpecificFunctions& functions = *Uploader.Functions;
+    // Taken before the first store: the writer may run it at once.
+    const std::uint64_t failures = GetDBQueuer().WriterFailureCount();
     functions.BeginBatch();
     const bool automatic = IsAutomaticKind(Uploader.Kind);
     const int earliest = Uploader.DeviceEarliestNumber();
     bool refused = false;
+    // The number the automatic stores leave in the row.
+    int written = -1;
     for (const std::unique_ptr<TFyrnaLogEntry>& entry : Batch) {
         // Unread or already overwritten by the device: never stored.
         if (!entry->IsValid() || entry->RecordNumber < earliest + 1) {
@@ -618,19 +652,20 @@ void TUploadRecordsStateFunctions::UploadSucceeded()
             }
             Uploader.StoreRecord(*entry);
             SetNumber(automatic ? entry->RecordNumber : entry->RecordNumber + 1);
+            written = entry->RecordNumber;
         }
     }
     Batch.clear();
     if (automatic && LastInDatabase != -1 && !refused) {
         functions.SetLatestNumber(LastInDatabase, true);
-        Uploader.LatestNumber = LastInDatabase;
+        Uploader.LatestNumber = written = LastInDatabase;
     }
     Uploader.RecordsToProcess.clear();
     functions.EndBatch();
     Uploader.Stored->ClearedAt = -1;
     // The automatic stores move the stored number as they run.
     if (automatic)
-        Uploader.ForgetStoredNumber();
+        Uploader.BatchWritten(written, failures);
     const std::weak_ptr<bool> alive = FAlive;
     Uploader.NotifyStateChanged();
     // An observer may have stopped the upload on hearing of the batch.

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ovd {
@@ -45,7 +46,8 @@ private:
 
 // A device's stored latest record number of one log, shared by the log's two uploaders so that
 // their polls never wait on the database. It is read on the writer, behind everything queued
-// before, and forgotten whenever an uploader queues a change to it: the next need reads it again.
+// before, once; an uploader that queues a change to it knows it again once the change has been
+// written, and forgets it when a write failed: the next need reads it again.
 struct TStoredLogNumber {
     bool Known = false;
     bool Reading = false;
@@ -63,6 +65,15 @@ struct TStoredLogNumber {
     {
         Known = Reading = false;
         ++Generation;
+    }
+    // The number is in: a poll that went without it goes on.
+    void Loaded(int number)
+    {
+        Known = true;
+        Reading = false;
+        Value = number;
+        if (std::exchange(PollWaiting, false) && OnLoaded)
+            OnLoaded();
     }
 };
 
@@ -92,6 +103,8 @@ public:
     void ResetLogNumber();
     // The stored number may have changed behind the uploaders: it is read again at the next need.
     void ForgetStoredNumber() { Stored->Forget(); }
+    // After an automatic batch whose writes left number in the row (-1: they wrote none).
+    void BatchWritten(int number, std::uint64_t failuresBefore);
     // Tokens of the uploader's session kind: the session stays open while a hold is registered.
     void HoldToken();
     void ReleaseToken();
@@ -138,6 +151,9 @@ private:
     void ClearStoredRecordNumbers();
     // Queues the read of the stored number on the writer.
     void ReadStoredNumber();
+    // In place of that read after queued writes that leave number in the row: known once they have
+    // run, unless a write of the writer failed since failuresBefore was taken.
+    void AwaitWrittenNumber(int number, std::uint64_t failuresBefore);
 
     int FDepth = 0;
     std::vector<std::unique_ptr<TFyrnaUploaderStateBase>> FRetired;

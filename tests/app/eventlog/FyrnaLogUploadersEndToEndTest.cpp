@@ -271,6 +271,52 @@ TEST_F(FyrnaLogUploadersEndToEnd, PollsNeverWaitOnTheDatabaseAndRewriteNothingUn
     EXPECT_EQ(StoredLatest(false), 40);
 }
 
+// The data log of a registered device holds records 1 to 25, of which 10 are stored; the statements
+// run on the database before the automatic upload of the others.
+class FyrnaKeptNumberTest : public FyrnaLogUploadersEndToEnd {
+protected:
+    TFyrnaLogElement& UploadAfterTen(const QStringList& statements)
+    {
+        Hold(true, 0, 25);
+        TFyrnaLogElement& data = Register(true);
+        Store(true, {}, 10);
+        data.ClearLocalLogging();
+        if (!statements.isEmpty())
+            RunStatements(FPath, statements);
+        data.EnableAutomatic();
+        EXPECT_TRUE(Settle(true)) << Trail(Id);
+        return data;
+    }
+};
+
+// Once the writer has stored a batch, the automatic uploader knows the number the batch left in the
+// row without reading it back.
+TEST_F(FyrnaKeptNumberTest, TheNumberABatchStoredIsKnownWithoutReadingItBack)
+{
+    const TStoredLogNumber& stored = *UploadAfterTen({}).AutomaticUploader->Stored;
+    EXPECT_EQ(Numbers(true), Range(11, 25));
+    EXPECT_TRUE(stored.Known);
+    EXPECT_FALSE(stored.Reading);
+    EXPECT_EQ(stored.Value, 25);
+    EXPECT_EQ(StoredLatest(true), 25);
+}
+
+// A store that fails (here the newest record's number is refused, and its row with it) leaves the
+// number unknown: the next poll reads what the row holds and asks the device for that record again.
+TEST_F(FyrnaKeptNumberTest, AFailedStoreLeavesTheNumberToBeReadAndItsRecordIsAskedForAgain)
+{
+    const TFyrnaLogElement& data = UploadAfterTen(
+        {QStringLiteral("ALTER TABLE Rps ADD CONSTRAINT ckTestNewest CHECK (LatestDatalogNumber <> 25)")});
+    EXPECT_EQ(Numbers(true), Range(11, 24));
+    EXPECT_FALSE(data.AutomaticUploader->Stored->Known);
+    EXPECT_EQ(UploadCommands(true), (QList<int>{10, 5}));
+
+    ASSERT_TRUE(Settle(true)) << Trail(Id);
+    EXPECT_EQ(UploadCommands(true), (QList<int>{10, 5, 1}));
+    EXPECT_EQ(Numbers(true), Range(11, 24));
+    EXPECT_EQ(StoredLatest(true), 24);
+}
+
 // Every real-time group 2 poll writes a local row of the polled values, with the two values a
 // Fyrna record lacks not available, while the switch is on.
 TEST_F(FyrnaLogUploadersEndToEnd, LocalDataRowsFollowTheRealTimePollsWhileSwitchedOn)
