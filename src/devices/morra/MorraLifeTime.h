@@ -35,12 +35,16 @@ public:
     TMibObject* EstimatedCapacity = nullptr;
     TMibObject* PreciseCapacity = nullptr;
     TMibObject* StateOfHealth = nullptr;
-    TMibObjectList Values;
+    // What the last read asked for: made with the first read, as most elements never read (a
+    // device holds a dozen of them), and kept, as a read the engine drops may still refer to it.
+    std::unique_ptr<TMibObjectList> Values;
 
 protected:
-    // Each made object joins Values; none goes into a poll list.
+    // None goes into a poll list.
     TMibObject* MakeValue(const QString& name, const QList<int>& indexes = {});
     int IntegerOf(const TMibObject* obj) const;
+    // The objects the element made and reads (null before the interface is loaded).
+    virtual std::vector<TMibObject**> ValueFields() { return {&EstimatedCapacity, &PreciseCapacity, &StateOfHealth}; }
 
 private:
     void ReadEnded(bool succeeded);
@@ -94,6 +98,15 @@ public:
     void ReleaseIdleBlocs();
     // The string's values with the unit's measurement times, converted by the clock.
     TMorraLifeTimeValues MeasuredValues(int estimated, int precise, int stateOfHealth) const;
+
+protected:
+    std::vector<TMibObject**> ValueFields() override
+    {
+        return {&EstimatedCapacity, &PreciseCapacity, &StateOfHealth, &StateOfHealthTime, &EstimatedCapacityTime,
+                &PreciseCapacityTime};
+    }
+
+public:
 
     const int String;
     TMibObject* StateOfHealthTime = nullptr;

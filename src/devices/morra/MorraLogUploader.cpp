@@ -288,13 +288,13 @@ bool TMorraDatalogUploader::StoreEventEntry(const TMorraEventlogEntry& entry)
 
 TCommandHandle TMorraDatalogUploader::AddCommand(std::unique_ptr<TOvdCommand> command)
 {
-    return Commands.Add ? Commands.Add(std::move(command)) : Morra.AddCommand(std::move(command));
+    return Commands ? Commands->Add(std::move(command)) : Morra.AddCommand(std::move(command));
 }
 
 void TMorraDatalogUploader::CancelCommand(TCommandHandle handle)
 {
-    if (Commands.Cancel)
-        Commands.Cancel(handle);
+    if (Commands)
+        Commands->Cancel(handle);
     else
         Morra.CancelCommand(handle);
 }

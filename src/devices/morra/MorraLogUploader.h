@@ -37,8 +37,6 @@ public:
 
 protected:
     TMorraDatalogUploader& Uploader;
-    // Callbacks of commands the state queued find it gone once it was replaced.
-    TLifeToken Life;
 };
 
 class TMorraDatalogUploader {
@@ -106,13 +104,12 @@ public:
     // The stored numbers were taken over from the database since it last changed.
     bool NumbersLoaded = false;
     TMorraStoredNumbers StoredNumbers;
-    TLifeToken Life;
-    // Where a fuzz target takes the reads in place of the unit's command queue; empty: the queue.
+    // Where a fuzz target takes the reads in place of the unit's command queue; null: the queue.
     struct TCommands {
         std::function<TCommandHandle(std::unique_ptr<TOvdCommand>)> Add;
         std::function<void(TCommandHandle)> Cancel;
     };
-    TCommands Commands;
+    std::unique_ptr<TCommands> Commands;
 
 private:
     void Switch(std::unique_ptr<TMorraDatalogUploaderState> next);
@@ -165,6 +162,8 @@ public:
     TMibObjectList Objects;
 
 private:
+    // Callbacks of the read find the state gone once it was replaced.
+    TLifeToken Life;
     void BatchRead();
     void Stop();
     void FreeBatch();
@@ -185,6 +184,8 @@ public:
     bool Outstanding = false;
 
 private:
+    // Callbacks of the search find the state gone once it was replaced.
+    TLifeToken Life;
     void Stop();
 };
 
