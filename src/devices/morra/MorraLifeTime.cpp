@@ -56,6 +56,7 @@ void TMorraLifeTimeElement::UploadValues()
 {
     if (!IsInstalled() || Reading || !EstimatedCapacity || !GetDBQueuer().IsDatabaseReady())
         return;
+    // One left behind by a read the engine dropped may still be referred to: it is filled again.
     if (!Values)
         Values = std::make_unique<TMibObjectList>();
     Values->Clear();
@@ -74,6 +75,12 @@ void TMorraLifeTimeElement::UploadValues()
     });
     Reading = true;
     Handle = Rps.AddCommand(std::move(command));
+}
+
+void TMorraLifeTimeElement::ReleaseIdleValues()
+{
+    if (IsIdle())
+        Values.reset();
 }
 
 void TMorraLifeTimeElement::ReadEnded(bool succeeded)
@@ -300,9 +307,12 @@ void TMorraLifeTimeLogsContainer::RealTime2Available()
 
 void TMorraLifeTimeLogsContainer::RealTime2Changed()
 {
-    // A poll later than the blocs' reads, well outside their completion.
-    for (const auto& string : Strings)
+    // A poll later than the reads, well outside their completion.
+    for (const auto& string : Strings) {
         string->ReleaseIdleBlocs();
+        string->ReleaseIdleValues();
+    }
+    Battery->ReleaseIdleValues();
     ForManagers(&TMorraLifeTimeStringTimeStampManager::RealTime2Changed);
 }
 

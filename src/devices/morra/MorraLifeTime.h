@@ -29,14 +29,19 @@ public:
     virtual bool IsInstalled() const = 0;
     // Queued unless not installed, a read is under way or the database is not ready.
     virtual void UploadValues();
+    // No read was started, or the last one ended (a read the engine dropped never says so).
+    bool IsIdle() const { return !Reading && Handle == 0; }
+    // The read list goes when idle; called outside any read's completion.
+    void ReleaseIdleValues();
 
     TCommandHandle Handle = 0;
     bool Reading = false;
     TMibObject* EstimatedCapacity = nullptr;
     TMibObject* PreciseCapacity = nullptr;
     TMibObject* StateOfHealth = nullptr;
-    // What the last read asked for: made with the first read, as most elements never read (a
-    // device holds a dozen of them), and kept, as a read the engine drops may still refer to it.
+    // What the read under way asks for: made for a read (a device holds a dozen of these elements,
+    // which read only when a measurement time moves) and let go once it ended
+    // (ReleaseIdleValues); a read the engine drops unanswered may still refer to it.
     std::unique_ptr<TMibObjectList> Values;
 
 protected:
@@ -75,8 +80,6 @@ public:
     bool IsInstalled() const override { return BlocInstalled(Bloc); }
     // Its objects made first.
     void UploadValues() override;
-    // No read was started, or the last one ended (a read the engine dropped never says so).
-    bool IsIdle() const { return !Reading && Handle == 0; }
 
     const int String;
     const int Bloc;
