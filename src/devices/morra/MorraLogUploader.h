@@ -23,6 +23,11 @@ class TMorra;
 class TMorraDatalogUploader;
 class TMorraLogSettings;
 
+// The serial number last registered for the device, which an uploader made now starts from.
+QString MorraLastRegisteredSerial(const TMorra& morra);
+// The records the unit holds by its polled Earliest and Latest; 0 before Latest was polled.
+int MorraEntriesHeld(const TMibObject* earliest, const TMibObject* latest);
+
 class TMorraDatalogUploaderState {
 public:
     explicit TMorraDatalogUploaderState(TMorraDatalogUploader& uploader) : Uploader(uploader) {}
@@ -45,6 +50,10 @@ public:
     // be null (event log; float logs have no log number).
     TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string, TMorraLogSettings& settings,
                           TMibObject* earliest, TMibObject* latest, TMibObject* logExists, TMibObject* logNumber);
+    // serialAtCreation: the serial number last registered when the log's objects were bound.
+    TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string, TMorraLogSettings& settings,
+                          TMibObject* earliest, TMibObject* latest, TMibObject* logExists, TMibObject* logNumber,
+                          QString serialAtCreation);
     ~TMorraDatalogUploader();
     TMorraDatalogUploader(const TMorraDatalogUploader&) = delete;
     TMorraDatalogUploader& operator=(const TMorraDatalogUploader&) = delete;
