@@ -9,6 +9,8 @@ namespace ovd {
 TMibObject* TRyndoElement::Remember(TMibObject*& field, TMibObject* obj, int pollKind, bool editable)
 {
     field = obj;
+    // Bound once for each interface load and kept as bound: no room is kept for more.
+    FBindings.reserve(FBindings.size() + 1);
     FBindings.emplace_back(field, pollKind, editable);
     return obj;
 }
