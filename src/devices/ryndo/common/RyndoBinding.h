@@ -5,7 +5,10 @@
 
 #include "devices/framework/PollingManager.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 namespace ovd {
 
@@ -20,6 +23,8 @@ public:
     {
     }
 
+    TRyndoBinding() : FBits(0) {}
+
     TMibObject*& Field() const { return *reinterpret_cast<TMibObject**>(FBits & ~kMarks); }
     bool Binds(const TMibObject* const& field) const { return &Field() == &field; }
     // -1 for none.
@@ -32,6 +37,36 @@ private:
     static_assert(alignof(TMibObject*) > kMarks && kPollRealTime2 + 1 < kEditable);
 
     std::uintptr_t FBits;
+};
+
+// The few bindings of a channel, in place: no channel binds more than six objects, and a device has
+// dozens of channels.
+class TRyndoChannelBindings {
+public:
+    static constexpr std::size_t kMost = 6;
+
+    // More than kMost is a fault of the channel's class.
+    void Add(TRyndoBinding binding)
+    {
+        if (FCount == kMost)
+            throw std::length_error("a channel binds more objects than it keeps");
+        FBindings[FCount++] = binding;
+    }
+    // The later bindings move up.
+    void Erase(const TRyndoBinding* binding)
+    {
+        std::copy(binding + 1, end(), FBindings + (binding - FBindings));
+        --FCount;
+    }
+    bool empty() const { return FCount == 0; }
+    const TRyndoBinding& back() const { return FBindings[FCount - 1]; }
+    const TRyndoBinding* begin() const { return FBindings; }
+    const TRyndoBinding* end() const { return FBindings + FCount; }
+
+private:
+    // Only the first FCount are bindings.
+    TRyndoBinding FBindings[kMost]{};
+    std::uint8_t FCount = 0;
 };
 
 }  // namespace ovd

@@ -91,7 +91,7 @@ TMibObject* TRyndoChannel::BindEditableItem(TMibObject*& field, const QString& n
     if (!Has(field, name))
         return nullptr;
     field = index == kScalar ? CreateEditableObject(name) : CreateEditableTableObject(name, {index}, 1);
-    FBindings.emplace_back(field, kPollConfig2, true);
+    FBindings.Add({field, kPollConfig2, true});
     if (addToPending)
         AddToPendingChanges(field);
     return field;
@@ -104,7 +104,7 @@ TMibObject* TRyndoChannel::BindConfigItem(TMibObject*& field, const QString& nam
     field = index == kScalar ? GetMibObject(MibObjectClassOf<TMibObject>(), name)
                              : GetTableMibObject(MibObjectClassOf<TMibObject>(), name, {index}, 1);
     Rps.RegisterPolledObject(static_cast<std::uint8_t>(pollKind), field);
-    FBindings.emplace_back(field, pollKind, false);
+    FBindings.Add({field, pollKind, false});
     return field;
 }
 
@@ -115,7 +115,7 @@ TMibObject* TRyndoChannel::BindRealTimeItem(TMibObject*& field, const QString& n
     field = index == kScalar ? CreateRealTimeObject(name) : CreateRealTimeTableObject(name, {index}, 1);
     if (pollKind != kNotPolledHere)
         Rps.RegisterPolledObject(static_cast<std::uint8_t>(pollKind), field);
-    FBindings.emplace_back(field, pollKind, false);
+    FBindings.Add({field, pollKind, false});
     return field;
 }
 
@@ -127,7 +127,7 @@ TMibObject* TRyndoChannel::BindSharedRealTime(TMibObject*& field, const QString&
                      : GetRealTimeTableMibObject(MibObjectClassOf<TMibObject>(), name, {TableIndex}, 1);
     if (pollKind != kNotPolledHere)
         Rps.RegisterPolledObject(static_cast<std::uint8_t>(pollKind), field);
-    FBindings.emplace_back(field, pollKind, false);
+    FBindings.Add({field, pollKind, false});
     return field;
 }
 
@@ -151,7 +151,7 @@ void TRyndoChannel::ReleaseItem(TMibObject*& field)
             Rps.PendingChangeElement->RemoveEditableObject(*field);
         }
         ReleaseMibObject(field);
-        FBindings.erase(it);
+        FBindings.Erase(it);
         return;
     }
 }
@@ -646,8 +646,6 @@ void TRyndoChannelCollection::MibSpecAvailable()
             channel->DestroyMibObjects();
             it = Channels.erase(it);
         } else {
-            if (channel)
-                channel->BindingComplete();
             ++it;
         }
     }

@@ -39,8 +39,6 @@ public:
     // The label and group objects named after the channel.
     void UpdateObjectLabels() override;
     QString VariableNameOf(const TEditableMibObject& obj) const override;
-    // Bound: the bindings give back the room kept for more (a device has dozens of channels).
-    void BindingComplete() { FBindings.shrink_to_fit(); }
 
     const int TableIndex;
     const std::uint8_t Type;
@@ -81,7 +79,7 @@ private:
     // The objects this channel names keep the names they have now.
     void FixNames();
 
-    std::vector<TRyndoBinding> FBindings;
+    TRyndoChannelBindings FBindings;
     bool FLacksItems = false;
     int FNamedGroup = 0;
 };
