@@ -235,7 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     TCommandHandle lastHandle = 0;
     {
         TMorraDatalogUploader uploader(morra, ltOVD2Logged, 0, settings, &earliest, &latest, nullptr, nullptr);
-        uploader.Commands.Add = [&](std::unique_ptr<TOvdCommand> command) {
+        uploader.Commands = std::make_unique<TMorraDatalogUploader::TCommands>();
+        uploader.Commands->Add = [&](std::unique_ptr<TOvdCommand> command) {
             fuzz::Check(queued.empty(), "a second read was queued while one was out");
             TQueued read{std::move(command), ++lastHandle, {}};
             if (const auto* batch = dynamic_cast<const TDUPUploadlogEntries*>(&uploader.GetState())) {
@@ -254,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             queued.push_back(std::move(read));
             return queued.back().Handle;
         };
-        uploader.Commands.Cancel = [&](TCommandHandle handle) {
+        uploader.Commands->Cancel = [&](TCommandHandle handle) {
             std::erase_if(queued, [handle](const TQueued& read) { return read.Handle == handle; });
         };
 

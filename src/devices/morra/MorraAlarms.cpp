@@ -47,8 +47,8 @@ bool TMorraAlarmState::IsRaised() const
     return StateObject && StateObject->GetValueIsSet() && StateObject->GetBooleanValue();
 }
 
-TMorraAlarmCollection::TMorraAlarmCollection(TMorra& morra, QString configMapName)
-    : TMiniElement(morra), Morra(morra), ConfigMapName(std::move(configMapName))
+TMorraAlarmCollection::TMorraAlarmCollection(TMorra& morra, const char* configMapName)
+    : TMiniElement(morra), Morra(morra), ConfigMapName(configMapName)
 {
 }
 
@@ -59,17 +59,19 @@ TMorraAlarmCollection::~TMorraAlarmCollection()
 
 void TMorraAlarmCollection::MibSpecAvailable()
 {
-    ConfigMap = ConfigMapName.isEmpty() ? nullptr : FindEnumeration(Morra, ConfigMapName);
-    if (States.empty())
+    ConfigMap = ConfigMapName ? FindEnumeration(Morra, QLatin1String(ConfigMapName)) : nullptr;
+    if (States.empty()) {
         CreateStates();
-    for (const auto& state : States)
-        state->Bind(*this);
+        States.shrink_to_fit();
+    }
+    for (TMorraAlarmState& state : States)
+        state.Bind(*this);
 }
 
 void TMorraAlarmCollection::DestroyMibObjects()
 {
-    for (const auto& state : States)
-        state->Release(*this);
+    for (TMorraAlarmState& state : States)
+        state.Release(*this);
     ConfigMap = nullptr;
 }
 
@@ -93,23 +95,23 @@ void TMorraAlarmCollection::AddTableStates(const QString& tableName, bool urgent
 
 void TMorraAlarmCollection::AddState(TMorraStateFact fact)
 {
-    States.push_back(std::make_unique<TMorraAlarmState>(KeptOnce(std::move(fact))));
+    States.emplace_back(KeptOnce(std::move(fact)));
 }
 
 bool TMorraAlarmCollection::Counts(const TMorraAlarmState& state) const
 {
     if (!state.IsRaised())
         return false;
-    if (ConfigMapName.isEmpty())
+    if (!ConfigMapName)
         return true;
     // A map value or an alarm type the interface lacks cannot be judged: it raises nothing.
-    const TEnumValue* mapped = ConfigMap ? ConfigMap->FindValue(state.AlarmId) : nullptr;
+    const TEnumValue* mapped = ConfigMap ? ConfigMap->FindValue(state.AlarmId()) : nullptr;
     const TMibEnumeratedType* types = FindEnumeration(Morra, QStringLiteral("Alarm-Type"));
     const TEnumValue* type = mapped && types ? types->FindValueByName(mapped->Name) : nullptr;
     if (!type || !Morra.AlarmElement)
         return false;
     const std::vector<TMibObject*>& configured =
-        state.Urgent ? Morra.AlarmElement->UrgentTypeStates : Morra.AlarmElement->NonUrgentTypeStates;
+        state.Urgent() ? Morra.AlarmElement->UrgentTypeStates : Morra.AlarmElement->NonUrgentTypeStates;
     if (type->Value < 1 || type->Value > static_cast<int>(configured.size()))
         return false;
     const TMibObject* typeState = configured[static_cast<size_t>(type->Value - 1)];
@@ -118,8 +120,8 @@ bool TMorraAlarmCollection::Counts(const TMorraAlarmState& state) const
 
 void TMorraAlarmCollection::Reconcile()
 {
-    for (const auto& state : States)
-        Reconcile(*state);
+    for (const TMorraAlarmState& state : States)
+        Reconcile(state);
 }
 
 void TMorraAlarmCollection::Reconcile(const TMorraAlarmState& state)
@@ -136,7 +138,7 @@ void TMorraAlarmCollection::Reconcile(const TMorraAlarmState& state)
         } else if (!alarm && counts) {
             std::unique_ptr<TSystemAlarm> created = CreateAlarm(state);
             created->SetDescription(state.Fact.Description);
-            created->SetUrgent(state.Urgent);
+            created->SetUrgent(state.Urgent());
             created->SetActivationTime(NowDateTime());
             TMiniAlarmElement::ActivateNew(std::move(created), true);
         }
@@ -148,10 +150,10 @@ void TMorraAlarmCollection::Reconcile(const TMorraAlarmState& state)
 int TMorraAlarmCollection::GetWorstState() const
 {
     int worst = 0;
-    for (const auto& state : States) {
-        if (!Counts(*state))
+    for (const TMorraAlarmState& state : States) {
+        if (!Counts(state))
             continue;
-        if (state->Urgent)
+        if (state.Urgent())
             return 2;
         worst = 1;
     }
@@ -160,8 +162,8 @@ int TMorraAlarmCollection::GetWorstState() const
 
 void TMorraAlarmCollection::GetActiveAlarms(QList<TAlarm*>& list) const
 {
-    for (const auto& state : States) {
-        if (TAlarm* alarm = FindAlarm(*state))
+    for (const TMorraAlarmState& state : States) {
+        if (TAlarm* alarm = FindAlarm(state))
             list.append(alarm);
     }
 }
@@ -169,8 +171,8 @@ void TMorraAlarmCollection::GetActiveAlarms(QList<TAlarm*>& list) const
 void TMorraAlarmCollection::DeactivateAlarms()
 {
     const TAlarmUpdateBatch batch;
-    for (const auto& state : States) {
-        TAlarm* alarm = FindAlarm(*state);
+    for (const TMorraAlarmState& state : States) {
+        TAlarm* alarm = FindAlarm(state);
         if (!alarm || !alarm->IsActive())
             continue;
         alarm->SetDeactivationTime(NowDateTime());
@@ -179,7 +181,7 @@ void TMorraAlarmCollection::DeactivateAlarms()
 }
 
 TMorraBatteryAlarmCollection::TMorraBatteryAlarmCollection(TMorra& morra)
-    : TMorraAlarmCollection(morra, QStringLiteral("Battery-Alarm-Config-Map"))
+    : TMorraAlarmCollection(morra, "Battery-Alarm-Config-Map")
 {
 }
 
@@ -201,15 +203,15 @@ void TMorraBatteryAlarmCollection::CreateStates()
 TAlarm* TMorraBatteryAlarmCollection::FindAlarm(const TMorraAlarmState& state) const
 {
     TRpsAlarmList* list = Morra.GetRpsAlarmList();
-    return list ? list->FindBatteryAlarm(state.AlarmId, state.Urgent) : nullptr;
+    return list ? list->FindBatteryAlarm(state.AlarmId(), state.Urgent()) : nullptr;
 }
 
 std::unique_ptr<TSystemAlarm> TMorraBatteryAlarmCollection::CreateAlarm(const TMorraAlarmState& state) const
 {
-    return std::make_unique<TBatteryAlarm>(Morra, state.AlarmId);
+    return std::make_unique<TBatteryAlarm>(Morra, state.AlarmId());
 }
 
-TMorraSystemAlarmCollection::TMorraSystemAlarmCollection(TMorra& morra) : TMorraAlarmCollection(morra, QString()) {}
+TMorraSystemAlarmCollection::TMorraSystemAlarmCollection(TMorra& morra) : TMorraAlarmCollection(morra, nullptr) {}
 
 void TMorraSystemAlarmCollection::CreateStates()
 {
@@ -227,16 +229,16 @@ void TMorraSystemAlarmCollection::CreateStates()
 TAlarm* TMorraSystemAlarmCollection::FindAlarm(const TMorraAlarmState& state) const
 {
     TRpsAlarmList* list = Morra.GetRpsAlarmList();
-    return list ? list->FindSystemAlarm(state.AlarmId) : nullptr;
+    return list ? list->FindSystemAlarm(state.AlarmId()) : nullptr;
 }
 
 std::unique_ptr<TSystemAlarm> TMorraSystemAlarmCollection::CreateAlarm(const TMorraAlarmState& state) const
 {
-    return std::make_unique<TSystemAlarm>(Morra, state.AlarmId);
+    return std::make_unique<TSystemAlarm>(Morra, state.AlarmId());
 }
 
 TMorraStringAlarmCollection::TMorraStringAlarmCollection(TMorra& morra, int string)
-    : TMorraAlarmCollection(morra, QStringLiteral("String-Alarm-Config-Map")), String(string)
+    : TMorraAlarmCollection(morra, "String-Alarm-Config-Map"), String(string)
 {
 }
 
@@ -249,16 +251,16 @@ void TMorraStringAlarmCollection::CreateStates()
 TAlarm* TMorraStringAlarmCollection::FindAlarm(const TMorraAlarmState& state) const
 {
     TRpsAlarmList* list = Morra.GetRpsAlarmList();
-    return list ? list->FindStringAlarm(state.AlarmId, state.Urgent, String) : nullptr;
+    return list ? list->FindStringAlarm(state.AlarmId(), state.Urgent(), String) : nullptr;
 }
 
 std::unique_ptr<TSystemAlarm> TMorraStringAlarmCollection::CreateAlarm(const TMorraAlarmState& state) const
 {
-    return std::make_unique<TStringAlarm>(Morra, state.AlarmId, String);
+    return std::make_unique<TStringAlarm>(Morra, state.AlarmId(), String);
 }
 
 TMorraBlocAlarmCollection::TMorraBlocAlarmCollection(TMorra& morra, int string, int bloc)
-    : TMorraAlarmCollection(morra, QStringLiteral("Bloc-Alarm-Config-Map")), String(string), Bloc(bloc)
+    : TMorraAlarmCollection(morra, "Bloc-Alarm-Config-Map"), String(string), Bloc(bloc)
 {
 }
 
@@ -271,12 +273,12 @@ void TMorraBlocAlarmCollection::CreateStates()
 TAlarm* TMorraBlocAlarmCollection::FindAlarm(const TMorraAlarmState& state) const
 {
     TRpsAlarmList* list = Morra.GetRpsAlarmList();
-    return list ? list->FindBlocAlarm(state.AlarmId, state.Urgent, String, Bloc) : nullptr;
+    return list ? list->FindBlocAlarm(state.AlarmId(), state.Urgent(), String, Bloc) : nullptr;
 }
 
 std::unique_ptr<TSystemAlarm> TMorraBlocAlarmCollection::CreateAlarm(const TMorraAlarmState& state) const
 {
-    return std::make_unique<TBlocAlarm>(Morra, state.AlarmId, String, Bloc);
+    return std::make_unique<TBlocAlarm>(Morra, state.AlarmId(), String, Bloc);
 }
 
 }  // namespace ovd

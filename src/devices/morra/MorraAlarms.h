@@ -39,29 +39,30 @@ struct TMorraStateFact {
     bool operator==(const TMorraStateFact&) const = default;
 };
 
-// One alarm flag of the unit: a unit has hundreds, so each keeps only its object and where its
-// shared fact is; its collection binds and releases the object.
+// One alarm flag of the unit: a unit has hundreds, so each keeps only where its shared fact is and
+// its object, in place in its collection; the collection binds and releases the object.
 class TMorraAlarmState {
 public:
-    explicit TMorraAlarmState(const TMorraStateFact& fact) : Fact(fact), AlarmId(fact.AlarmId), Urgent(fact.Urgent) {}
+    explicit TMorraAlarmState(const TMorraStateFact& fact) : Fact(fact) {}
+    TMorraAlarmState(TMorraAlarmState&&) = default;
     TMorraAlarmState(const TMorraAlarmState&) = delete;
     TMorraAlarmState& operator=(const TMorraAlarmState&) = delete;
 
     void Bind(TMiniElement& owner);
     void Release(TMiniElement& owner);
     bool IsRaised() const;
+    int AlarmId() const { return Fact.AlarmId; }
+    bool Urgent() const { return Fact.Urgent; }
 
     const TMorraStateFact& Fact;
     TMibObject* StateObject = nullptr;
-    const int AlarmId;
-    const bool Urgent;
 };
 
 class TMorraAlarmCollection : public TMiniElement {
 public:
-    // ConfigMapName: the enumeration that gives each alarm its alarm type; empty when every raised
+    // configMapName: the enumeration that gives each alarm its alarm type; null when every raised
     // state counts.
-    TMorraAlarmCollection(TMorra& morra, QString configMapName);
+    TMorraAlarmCollection(TMorra& morra, const char* configMapName);
     ~TMorraAlarmCollection() override;
 
     // The states are made the first time; each binds its flag.
@@ -80,8 +81,10 @@ public:
     bool Counts(const TMorraAlarmState& state) const;
 
     TMorra& Morra;
-    std::vector<std::unique_ptr<TMorraAlarmState>> States;
-    const QString ConfigMapName;
+    // Made once, with the interface first bound; they stay in place from then on.
+    std::vector<TMorraAlarmState> States;
+    // Null when every raised state counts.
+    const char* const ConfigMapName;
     const TMibEnumeratedType* ConfigMap = nullptr;
 
 protected:

@@ -35,21 +35,16 @@ TMorraLifeTimeElement::~TMorraLifeTimeElement() = default;
 
 void TMorraLifeTimeElement::DestroyMibObjects()
 {
-    for (TMibObject** obj : {&EstimatedCapacity, &PreciseCapacity, &StateOfHealth})
-        *obj = nullptr;
-    while (Values.Count() > 0) {
-        TMibObject* obj = Values.GetMibObject(0);
-        Values.Release(obj);
-        ReleaseMibObject(obj);
-    }
+    if (Values)
+        Values->Clear();
+    for (TMibObject** obj : ValueFields())
+        ReleaseMibObject(*obj);
 }
 
 TMibObject* TMorraLifeTimeElement::MakeValue(const QString& name, const QList<int>& indexes)
 {
-    TMibObject* obj = indexes.isEmpty() ? CreateRealTimeObject(name)
-                                        : CreateRealTimeTableObject(name, indexes, static_cast<int>(indexes.size()));
-    Values.Add(obj, true);
-    return obj;
+    return indexes.isEmpty() ? CreateRealTimeObject(name)
+                             : CreateRealTimeTableObject(name, indexes, static_cast<int>(indexes.size()));
 }
 
 int TMorraLifeTimeElement::IntegerOf(const TMibObject* obj) const
@@ -59,9 +54,15 @@ int TMorraLifeTimeElement::IntegerOf(const TMibObject* obj) const
 
 void TMorraLifeTimeElement::UploadValues()
 {
-    if (!IsInstalled() || Reading || Values.Count() == 0 || !GetDBQueuer().IsDatabaseReady())
+    if (!IsInstalled() || Reading || !EstimatedCapacity || !GetDBQueuer().IsDatabaseReady())
         return;
-    auto command = std::make_unique<TCGetObjectList>(Values);
+    // One left behind by a read the engine dropped may still be referred to: it is filled again.
+    if (!Values)
+        Values = std::make_unique<TMibObjectList>();
+    Values->Clear();
+    for (TMibObject** obj : ValueFields())
+        Values->Add(*obj, true);
+    auto command = std::make_unique<TCGetObjectList>(*Values);
     command->SessionKind = skAnySession;
     const std::weak_ptr<int> life = FLife.Watch();
     command->SetOnSuccess([this, life](TCommandHandle) {
@@ -74,6 +75,12 @@ void TMorraLifeTimeElement::UploadValues()
     });
     Reading = true;
     Handle = Rps.AddCommand(std::move(command));
+}
+
+void TMorraLifeTimeElement::ReleaseIdleValues()
+{
+    if (IsIdle())
+        Values.reset();
 }
 
 void TMorraLifeTimeElement::ReadEnded(bool succeeded)
@@ -104,7 +111,7 @@ void TMorraLifeTimeBlocElement::UploadValues()
 {
     if (Reading || !IsInstalled() || !GetDBQueuer().IsDatabaseReady())
         return;
-    if (Values.Count() == 0) {
+    if (!EstimatedCapacity) {
         const QList<int> cell{String, Bloc};
         EstimatedCapacity = MakeValue(QStringLiteral("rbvv-Bloc-Estimated-Capacity"), cell);
         PreciseCapacity = MakeValue(QStringLiteral("rbvv-Bloc-Precise-Capacity"), cell);
@@ -145,7 +152,6 @@ void TMorraLifeTimeStringElement::MibSpecAvailable()
 
 void TMorraLifeTimeStringElement::DestroyMibObjects()
 {
-    StateOfHealthTime = EstimatedCapacityTime = PreciseCapacityTime = nullptr;
     TMorraLifeTimeElement::DestroyMibObjects();
     if (!FDestroying)
         for (const auto& bloc : Blocs)
@@ -155,8 +161,8 @@ void TMorraLifeTimeStringElement::DestroyMibObjects()
 void TMorraLifeTimeStringElement::UploadValues()
 {
     TMorraLifeTimeElement::UploadValues();
-    // Values hold nothing before the interface is loaded.
-    if (!IsInstalled() || Values.Count() == 0)
+    // Nothing is made before the interface is loaded.
+    if (!IsInstalled() || !EstimatedCapacity)
         return;
     if (Blocs.empty())
         for (int bloc = 1; bloc <= kMorraMaxBlocs; ++bloc)
@@ -301,9 +307,12 @@ void TMorraLifeTimeLogsContainer::RealTime2Available()
 
 void TMorraLifeTimeLogsContainer::RealTime2Changed()
 {
-    // A poll later than the blocs' reads, well outside their completion.
-    for (const auto& string : Strings)
+    // A poll later than the reads, well outside their completion.
+    for (const auto& string : Strings) {
         string->ReleaseIdleBlocs();
+        string->ReleaseIdleValues();
+    }
+    Battery->ReleaseIdleValues();
     ForManagers(&TMorraLifeTimeStringTimeStampManager::RealTime2Changed);
 }
 

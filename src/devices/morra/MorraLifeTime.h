@@ -29,18 +29,27 @@ public:
     virtual bool IsInstalled() const = 0;
     // Queued unless not installed, a read is under way or the database is not ready.
     virtual void UploadValues();
+    // No read was started, or the last one ended (a read the engine dropped never says so).
+    bool IsIdle() const { return !Reading && Handle == 0; }
+    // The read list goes when idle; called outside any read's completion.
+    void ReleaseIdleValues();
 
     TCommandHandle Handle = 0;
     bool Reading = false;
     TMibObject* EstimatedCapacity = nullptr;
     TMibObject* PreciseCapacity = nullptr;
     TMibObject* StateOfHealth = nullptr;
-    TMibObjectList Values;
+    // What the read under way asks for: made for a read (a device holds a dozen of these elements,
+    // which read only when a measurement time moves) and let go once it ended
+    // (ReleaseIdleValues); a read the engine drops unanswered may still refer to it.
+    std::unique_ptr<TMibObjectList> Values;
 
 protected:
-    // Each made object joins Values; none goes into a poll list.
+    // None goes into a poll list.
     TMibObject* MakeValue(const QString& name, const QList<int>& indexes = {});
     int IntegerOf(const TMibObject* obj) const;
+    // The objects the element made and reads (null before the interface is loaded).
+    virtual std::vector<TMibObject**> ValueFields() { return {&EstimatedCapacity, &PreciseCapacity, &StateOfHealth}; }
 
 private:
     void ReadEnded(bool succeeded);
@@ -71,8 +80,6 @@ public:
     bool IsInstalled() const override { return BlocInstalled(Bloc); }
     // Its objects made first.
     void UploadValues() override;
-    // No read was started, or the last one ended (a read the engine dropped never says so).
-    bool IsIdle() const { return !Reading && Handle == 0; }
 
     const int String;
     const int Bloc;
@@ -94,6 +101,15 @@ public:
     void ReleaseIdleBlocs();
     // The string's values with the unit's measurement times, converted by the clock.
     TMorraLifeTimeValues MeasuredValues(int estimated, int precise, int stateOfHealth) const;
+
+protected:
+    std::vector<TMibObject**> ValueFields() override
+    {
+        return {&EstimatedCapacity, &PreciseCapacity, &StateOfHealth, &StateOfHealthTime, &EstimatedCapacityTime,
+                &PreciseCapacityTime};
+    }
+
+public:
 
     const int String;
     TMibObject* StateOfHealthTime = nullptr;

@@ -40,8 +40,15 @@ TMorraLogElementBase::~TMorraLogElementBase() = default;
 
 void TMorraLogElementBase::Poll()
 {
+    if (!Uploader && Earliest && WantsUploader())
+        Uploader = MakeUploader();
     if (Uploader)
         Uploader->Poll();
+}
+
+bool TMorraLogElementBase::WantsUploader() const
+{
+    return Settings.Enabled;
 }
 
 void TMorraLogElementBase::PollingDisabled()
@@ -66,7 +73,8 @@ int TMorraLogElementBase::GetTotalEntries() const
 
 int TMorraLogElementBase::GetOutstanding() const
 {
-    return Uploader ? Uploader->GetOutstanding() : 0;
+    // None made yet: what an uploader counts before it starts.
+    return Uploader ? Uploader->GetOutstanding() : MorraEntriesHeld(Earliest, Latest);
 }
 
 void TMorraLogElementBase::CancelUpload()
@@ -90,8 +98,13 @@ void TMorraEventlogElement::MibSpecAvailable()
     Latest = CreateRealTimeObject(QLatin1String(names.Latest));
     RegisterRealTime1Object(Earliest);
     RegisterRealTime1Object(Latest);
-    Uploader = std::make_unique<TMorraDatalogUploader>(Morra, ltOVD2Logged, 0, Settings, Earliest, Latest, nullptr,
-                                                       nullptr);
+    SerialAtBinding = MorraLastRegisteredSerial(Morra);
+}
+
+std::unique_ptr<TMorraDatalogUploader> TMorraEventlogElement::MakeUploader()
+{
+    return std::make_unique<TMorraDatalogUploader>(Morra, ltOVD2Logged, 0, Settings, Earliest, Latest, nullptr, nullptr,
+                                                   SerialAtBinding);
 }
 
 void TMorraEventlogElement::DestroyMibObjects()
@@ -114,8 +127,17 @@ void TMorraDatalogStringElement::MibSpecAvailable()
     Latest = CreateRealTimeTableObject(QLatin1String(names.Latest), cell, 1);
     if (names.LogNumber)
         LogNumber = CreateRealTimeTableObject(QLatin1String(names.LogNumber), cell, 1);
-    Uploader = std::make_unique<TMorraDatalogUploader>(Morra, LogType, String, Settings, Earliest, Latest, LogExists,
-                                                       LogNumber);
+}
+
+bool TMorraDatalogStringElement::WantsUploader() const
+{
+    return TMorraLogElementBase::WantsUploader() && Morra.GetNumberOfStrings() >= String;
+}
+
+std::unique_ptr<TMorraDatalogUploader> TMorraDatalogStringElement::MakeUploader()
+{
+    return std::make_unique<TMorraDatalogUploader>(Morra, LogType, String, Settings, Earliest, Latest, LogExists,
+                                                   LogNumber, SerialAtBinding);
 }
 
 void TMorraDatalogStringElement::FollowLogExists()
@@ -166,7 +188,12 @@ TMorraDataLogElement::~TMorraDataLogElement()
 
 void TMorraDataLogElement::MibSpecAvailable()
 {
-    ForEach([](TMorraDatalogStringElement& e) { e.MibSpecAvailable(); });
+    // Read once for the four strings, which share the text.
+    const QString serial = MorraLastRegisteredSerial(Morra);
+    ForEach([&serial](TMorraDatalogStringElement& e) {
+        e.MibSpecAvailable();
+        e.SerialAtBinding = serial;
+    });
 }
 
 void TMorraDataLogElement::DestroyMibObjects()

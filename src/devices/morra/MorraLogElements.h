@@ -6,6 +6,7 @@
 #include "db/MorraLogType.h"
 #include "devices/morra/MorraElement.h"
 
+#include <QString>
 #include <array>
 #include <memory>
 
@@ -14,7 +15,9 @@ namespace ovd {
 class TMorraDatalogUploader;
 class TMorraLogSettings;
 
-// The uploader of a log element: made with the interface's objects, freed with them.
+// The uploader of a log element: made at the first poll at which its log is to be read (its upload
+// on and, for a string's log, the string present), as most of a unit's 21 logs are never uploaded;
+// freed with the interface's objects.
 class TMorraLogElementBase : public TMorraElement {
 public:
     TMorraLogElementBase(TMorra& morra, TMorraLogSettings& settings);
@@ -33,12 +36,18 @@ public:
     TMorraLogSettings& Settings;
     TMibObject* Earliest = nullptr;
     TMibObject* Latest = nullptr;
+    // The serial number last registered for the device when the objects were bound: the uploader
+    // made later tells a replaced unit by it.
+    QString SerialAtBinding;
     std::unique_ptr<TMorraDatalogUploader> Uploader;
 
 protected:
+    // The uploader made first when its log is to be read.
     void Poll();
     // Cancels what the uploader has queued and frees it.
     void FreeUploader();
+    virtual bool WantsUploader() const;
+    virtual std::unique_ptr<TMorraDatalogUploader> MakeUploader() = 0;
 };
 
 class TMorraEventlogElement : public TMorraLogElementBase {
@@ -47,6 +56,9 @@ public:
     ~TMorraEventlogElement() override { TMorraEventlogElement::DestroyMibObjects(); }
     void MibSpecAvailable() override;
     void DestroyMibObjects() override;
+
+protected:
+    std::unique_ptr<TMorraDatalogUploader> MakeUploader() override;
 };
 
 class TMorraDatalogStringElement : public TMorraLogElementBase {
@@ -68,6 +80,10 @@ public:
     TMibObject* LogExists = nullptr;
     TMibObject* LogNumber = nullptr;
     bool NumbersRegistered = false;
+
+protected:
+    bool WantsUploader() const override;
+    std::unique_ptr<TMorraDatalogUploader> MakeUploader() override;
 
 private:
     void FollowLogExists();

@@ -51,12 +51,18 @@ TMorraStoredNumbers::TReader NumbersReader(int rpsId, TMorraLogType logType, int
     };
 }
 
-QString LastRegisteredSerial(const TMorra& morra)
+}  // namespace
+
+QString MorraLastRegisteredSerial(const TMorra& morra)
 {
     return GetRegisteredSerialStore().GetLastRegisteredSerialNumber(morra.RpsId);
 }
 
-}  // namespace
+int MorraEntriesHeld(const TMibObject* earliest, const TMibObject* latest)
+{
+    const int last = PolledNumber(latest);
+    return last < 0 ? 0 : morralog::EntriesHeld(PolledNumber(earliest), last);
+}
 
 int TMorraDatalogUploaderState::GetOutstanding() const
 {
@@ -69,6 +75,14 @@ int TMorraDatalogUploaderState::GetOutstanding() const
 TMorraDatalogUploader::TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string,
                                              TMorraLogSettings& settings, TMibObject* earliest, TMibObject* latest,
                                              TMibObject* logExists, TMibObject* logNumber)
+    : TMorraDatalogUploader(morra, logType, string, settings, earliest, latest, logExists, logNumber,
+                            MorraLastRegisteredSerial(morra))
+{
+}
+
+TMorraDatalogUploader::TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string,
+                                             TMorraLogSettings& settings, TMibObject* earliest, TMibObject* latest,
+                                             TMibObject* logExists, TMibObject* logNumber, QString serialAtCreation)
     : Morra(morra),
       Kind(MorraLogKind(logType)),
       String(string),
@@ -77,7 +91,7 @@ TMorraDatalogUploader::TMorraDatalogUploader(TMorra& morra, TMorraLogType logTyp
       LatestObject(latest),
       LogExistsObject(logExists),
       LogNumberObject(logNumber),
-      SerialAtCreation(LastRegisteredSerial(morra)),
+      SerialAtCreation(std::move(serialAtCreation)),
       StoredNumbers(NumbersReader(morra.RpsId, logType, string)),
       State(std::make_unique<TDUPInitialisingLogNumber>(*this))
 {
@@ -288,13 +302,13 @@ bool TMorraDatalogUploader::StoreEventEntry(const TMorraEventlogEntry& entry)
 
 TCommandHandle TMorraDatalogUploader::AddCommand(std::unique_ptr<TOvdCommand> command)
 {
-    return Commands.Add ? Commands.Add(std::move(command)) : Morra.AddCommand(std::move(command));
+    return Commands ? Commands->Add(std::move(command)) : Morra.AddCommand(std::move(command));
 }
 
 void TMorraDatalogUploader::CancelCommand(TCommandHandle handle)
 {
-    if (Commands.Cancel)
-        Commands.Cancel(handle);
+    if (Commands)
+        Commands->Cancel(handle);
     else
         Morra.CancelCommand(handle);
 }
@@ -309,8 +323,7 @@ std::unique_ptr<TOvdCommand> TMorraDatalogUploader::CreateFindCommand()
 
 int TDUPInitialisingLogNumber::GetOutstanding() const
 {
-    const int latest = Uploader.Latest();
-    return latest < 0 ? 0 : morralog::EntriesHeld(Uploader.Earliest(), latest);
+    return MorraEntriesHeld(Uploader.EarliestObject, Uploader.LatestObject);
 }
 
 void TDUPInitialisingLogNumber::Poll()
@@ -442,8 +455,7 @@ TDUPFindingHistoricLogIndex::~TDUPFindingHistoricLogIndex() = default;
 
 int TDUPFindingHistoricLogIndex::GetOutstanding() const
 {
-    const int latest = Uploader.Latest();
-    return latest < 0 ? 0 : morralog::EntriesHeld(Uploader.Earliest(), latest);
+    return MorraEntriesHeld(Uploader.EarliestObject, Uploader.LatestObject);
 }
 
 void TDUPFindingHistoricLogIndex::Enter()

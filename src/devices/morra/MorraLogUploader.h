@@ -23,6 +23,11 @@ class TMorra;
 class TMorraDatalogUploader;
 class TMorraLogSettings;
 
+// The serial number last registered for the device, which an uploader made now starts from.
+QString MorraLastRegisteredSerial(const TMorra& morra);
+// The records the unit holds by its polled Earliest and Latest; 0 before Latest was polled.
+int MorraEntriesHeld(const TMibObject* earliest, const TMibObject* latest);
+
 class TMorraDatalogUploaderState {
 public:
     explicit TMorraDatalogUploaderState(TMorraDatalogUploader& uploader) : Uploader(uploader) {}
@@ -37,8 +42,6 @@ public:
 
 protected:
     TMorraDatalogUploader& Uploader;
-    // Callbacks of commands the state queued find it gone once it was replaced.
-    TLifeToken Life;
 };
 
 class TMorraDatalogUploader {
@@ -47,6 +50,10 @@ public:
     // be null (event log; float logs have no log number).
     TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string, TMorraLogSettings& settings,
                           TMibObject* earliest, TMibObject* latest, TMibObject* logExists, TMibObject* logNumber);
+    // serialAtCreation: the serial number last registered when the log's objects were bound.
+    TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string, TMorraLogSettings& settings,
+                          TMibObject* earliest, TMibObject* latest, TMibObject* logExists, TMibObject* logNumber,
+                          QString serialAtCreation);
     ~TMorraDatalogUploader();
     TMorraDatalogUploader(const TMorraDatalogUploader&) = delete;
     TMorraDatalogUploader& operator=(const TMorraDatalogUploader&) = delete;
@@ -106,13 +113,12 @@ public:
     // The stored numbers were taken over from the database since it last changed.
     bool NumbersLoaded = false;
     TMorraStoredNumbers StoredNumbers;
-    TLifeToken Life;
-    // Where a fuzz target takes the reads in place of the unit's command queue; empty: the queue.
+    // Where a fuzz target takes the reads in place of the unit's command queue; null: the queue.
     struct TCommands {
         std::function<TCommandHandle(std::unique_ptr<TOvdCommand>)> Add;
         std::function<void(TCommandHandle)> Cancel;
     };
-    TCommands Commands;
+    std::unique_ptr<TCommands> Commands;
 
 private:
     void Switch(std::unique_ptr<TMorraDatalogUploaderState> next);
@@ -165,6 +171,8 @@ public:
     TMibObjectList Objects;
 
 private:
+    // Callbacks of the read find the state gone once it was replaced.
+    TLifeToken Life;
     void BatchRead();
     void Stop();
     void FreeBatch();
@@ -185,6 +193,8 @@ public:
     bool Outstanding = false;
 
 private:
+    // Callbacks of the search find the state gone once it was replaced.
+    TLifeToken Life;
     void Stop();
 };
 

@@ -34,9 +34,9 @@ protected:
     }
     static TMorraAlarmState& State(TMorraAlarmCollection& collection, int alarmId, bool urgent)
     {
-        for (const auto& state : collection.States)
-            if (state->AlarmId == alarmId && state->Urgent == urgent)
-                return *state;
+        for (TMorraAlarmState& state : collection.States)
+            if (state.AlarmId() == alarmId && state.Urgent() == urgent)
+                return state;
         throw std::runtime_error("no such state");
     }
     // The flag of that state raised or cleared at the unit, then a later poll.
@@ -102,23 +102,23 @@ TEST_F(MorraAlarms, EachCollectionMakesItsStatesFromTheInterface)
         SCOPED_TRACE(c.Name);
         ASSERT_EQ(c.Collection->States.size(), c.States.size());
         for (size_t i = 0; i < c.States.size(); ++i) {
-            const TMorraAlarmState& state = *c.Collection->States[i];
+            const TMorraAlarmState& state = c.Collection->States[i];
             const TState& expected = c.States[i];
-            EXPECT_EQ(state.AlarmId, expected.Id) << i;
-            EXPECT_EQ(state.Urgent, expected.Urgent) << i;
+            EXPECT_EQ(state.AlarmId(), expected.Id) << i;
+            EXPECT_EQ(state.Urgent(), expected.Urgent) << i;
             EXPECT_EQ(state.Fact.Description, expected.Description) << i;
             EXPECT_EQ(state.StateObject, expected.Flag) << i;
             EXPECT_TRUE(Polled(expected.PollKind, *state.StateObject)) << i;
         }
     }
-    EXPECT_FALSE(Polled(kPollRealTime1, *rps.SystemAlarms->States[0]->StateObject));
+    EXPECT_FALSE(Polled(kPollRealTime1, *rps.SystemAlarms->States[0].StateObject));
 
     // Made once: a reload of the interface binds the same states again.
-    const TMorraAlarmState* first = rps.BatteryAlarms->States[0].get();
+    const TMorraAlarmState* first = &rps.BatteryAlarms->States[0];
     rps.BatteryAlarms->DestroyMibObjects();
     EXPECT_EQ(first->StateObject, nullptr);
     rps.BatteryAlarms->MibSpecAvailable();
-    EXPECT_EQ(rps.BatteryAlarms->States[0].get(), first);
+    EXPECT_EQ(&rps.BatteryAlarms->States[0], first);
     EXPECT_EQ(rps.BatteryAlarms->States.size(), 8u);
     EXPECT_NE(first->StateObject, nullptr);
 }
@@ -158,7 +158,7 @@ TEST_F(MorraAlarms, ARaisedStateCountsWhenItsAlarmTypeIsConfiguredThree)
     EXPECT_TRUE(strings.Counts(capacity));
     strings.ConfigMap = nullptr;
     EXPECT_FALSE(strings.Counts(capacity));
-    TMorraAlarmState& system = *rps.SystemAlarms->States[0];
+    TMorraAlarmState& system = rps.SystemAlarms->States[0];
     system.StateObject->SetBooleanValue(true);
     EXPECT_TRUE(rps.SystemAlarms->Counts(system));
 }

@@ -36,6 +36,9 @@ QStringList CellNames(const TMorraLogEntry& entry)
 TEST_F(MorraLogElements, TheSixUploadersAndTheirRecords)
 {
     TTestMorra& rps = Make(3, 12);
+    // Every upload on, so that each log's uploader is made at the first poll.
+    for (int log = 0; log < kMorraUploadLogCount; ++log)
+        rps.UploadLogSettings(static_cast<TMorraUploadLog>(log)).Enabled = true;
     Register();
     struct TCase {
         TMorraDatalogUploader* Uploader;
@@ -112,6 +115,31 @@ TEST_F(MorraLogElements, ARecordBecomesItsRowWithTheBlocsItHas)
     EXPECT_EQ(row.BlocVoltages[11], kMorraInvalidBlocVoltage);
     EXPECT_EQ(row.BlocVoltages[12], kMorraMissingValue);
     EXPECT_EQ(row.BlocVoltages[24], kMorraMissingValue);
+}
+
+// An uploader is made only for a log that is to be read: its upload on, and its string present. A
+// log without one counts what the unit holds as outstanding, as an uploader does before it starts.
+TEST_F(MorraLogElements, AnUploaderIsMadeOnlyForALogToBeRead)
+{
+    TTestMorra& rps = Make(3, 12);
+    Register();
+    TMorraDatalogStringElement& weekly = *rps.WeeklyFloatLog->Strings[1];
+    EXPECT_EQ(rps.EventlogElement->Uploader, nullptr);
+    EXPECT_EQ(weekly.Uploader, nullptr);
+    EXPECT_NE(rps.FullDischargeLog->Strings[2]->Uploader, nullptr);
+    // The unit has three strings.
+    EXPECT_EQ(rps.FullDischargeLog->Strings[3]->Uploader, nullptr);
+
+    weekly.Earliest->SetCardinalValue(10);
+    weekly.Latest->SetCardinalValue(14);
+    EXPECT_EQ(weekly.GetOutstanding(), 4);
+
+    rps.SetUploadEnabled(TMorraUploadLog::WeeklyFloat, true);
+    rps.Manager().RealTime2Polled();
+    ASSERT_NE(weekly.Uploader, nullptr);
+    EXPECT_EQ(weekly.Uploader->String, 2);
+    EXPECT_EQ(weekly.GetOutstanding(), 4);
+    EXPECT_EQ(rps.WeeklyFloatLog->Strings[3]->Uploader, nullptr);
 }
 
 // A string's numbers are polled while its log exists; switching a log off cancels every string.

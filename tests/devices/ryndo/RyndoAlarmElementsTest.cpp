@@ -472,6 +472,16 @@ TEST_F(RyndoAlarms, EventsAndCodesFindTheirStates)
     EXPECT_EQ(RyndoAlarmStateKey(-2), "FFFFFFFE");
 }
 
+// States are kept in the order of their keys' texts: past four digits and below zero that is not
+// the order of the numbers.
+TEST(RyndoAlarmKeys, TheStatesOrderIsTheOrderOfTheirKeys)
+{
+    const int ids[] = {0, 1, 9, 10, 0xF, 0x10, 0xFFF, 0xFFFF, 0x10000, 0xFFFFF, 0x7FFFFFFF, -1, -2, -0x10000};
+    for (int a : ids)
+        for (int b : ids)
+            EXPECT_EQ(TRyndoAlarmKeyOrder()(a, b), RyndoAlarmStateKey(a) < RyndoAlarmStateKey(b)) << a << " " << b;
+}
+
 TEST_F(RyndoAlarms, GelvoEventCodesMapOntoTheStatesOfEachKind)
 {
     auto& gelvo = Bound<TGelvo>(Gelvo, 20);

@@ -14,6 +14,8 @@
 #include "mib/MibSpec.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace ovd {
 namespace {
@@ -67,6 +69,23 @@ QString RyndoAlarmStateKey(int alarmId)
 {
     const int width = alarmId < 0 ? 8 : 4;
     return QStringLiteral("%1").arg(static_cast<quint32>(alarmId), width, 16, QLatin1Char('0')).toUpper();
+}
+
+namespace {
+
+// The key's text as RyndoAlarmStateKey makes it, short enough to stay off the heap.
+std::string KeyText(int alarmId)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", alarmId < 0 ? 8 : 4, static_cast<unsigned>(alarmId));
+    return text;
+}
+
+}  // namespace
+
+bool TRyndoAlarmKeyOrder::operator()(int a, int b) const
+{
+    return KeyText(a) < KeyText(b);
 }
 
 int RyndoEventAlarmIdOffset(int eventType, bool kemba)
@@ -162,7 +181,7 @@ void TRyndoAlarmElement::ClearStates()
 
 TRyndoAlarmState* TRyndoAlarmElement::AddState(std::unique_ptr<TRyndoAlarmState> state)
 {
-    const QString key = RyndoAlarmStateKey(state->GetAlarmId());
+    const int key = state->GetAlarmId();
     if (FStates.count(key)) {
         Trace.Write(QStringLiteral("Alarm id %1 is reported twice; the second alarm state is left out").arg(state->GetAlarmId()));
         return nullptr;
@@ -182,7 +201,7 @@ TRyndoAlarmState* TRyndoAlarmElement::AddState(std::unique_ptr<TRyndoAlarmState>
 
 TRyndoAlarmState* TRyndoAlarmElement::FindState(int alarmId) const
 {
-    const auto it = FStates.find(RyndoAlarmStateKey(alarmId));
+    const auto it = FStates.find(alarmId);
     return it == FStates.end() ? nullptr : it->second.get();
 }
 

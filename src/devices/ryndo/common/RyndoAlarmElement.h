@@ -23,6 +23,10 @@ class TMibEnumeratedType;
 
 // The key of an alarm id: upper-case hexadecimal of at least 4 digits; a negative id gives 8.
 QString RyndoAlarmStateKey(int alarmId);
+// Alarm ids in the order of their keys, without making the keys' texts.
+struct TRyndoAlarmKeyOrder {
+    bool operator()(int a, int b) const;
+};
 // What a Hesta or Kemba event's index is offset by to give the alarm id of its state.
 int RyndoEventAlarmIdOffset(int eventType, bool kemba);
 
@@ -95,7 +99,7 @@ private:
     void MoveOldPontalAlarms(TRps& oldPontal);
     void MoveOwnInactiveAlarms();
 
-    std::map<QString, std::unique_ptr<TRyndoAlarmState>> FStates;
+    std::map<int, std::unique_ptr<TRyndoAlarmState>, TRyndoAlarmKeyOrder> FStates;
     std::vector<TRyndoAlarmState*> FOrder;
     std::vector<TMibObject*> FSummaries;
     std::vector<TMibObject*> FKept;

@@ -91,7 +91,7 @@ TMibObject* TRyndoChannel::BindEditableItem(TMibObject*& field, const QString& n
     if (!Has(field, name))
         return nullptr;
     field = index == kScalar ? CreateEditableObject(name) : CreateEditableTableObject(name, {index}, 1);
-    FBindings.push_back({&field, kPollConfig2, true});
+    FBindings.Add({field, kPollConfig2, true});
     if (addToPending)
         AddToPendingChanges(field);
     return field;
@@ -104,7 +104,7 @@ TMibObject* TRyndoChannel::BindConfigItem(TMibObject*& field, const QString& nam
     field = index == kScalar ? GetMibObject(MibObjectClassOf<TMibObject>(), name)
                              : GetTableMibObject(MibObjectClassOf<TMibObject>(), name, {index}, 1);
     Rps.RegisterPolledObject(static_cast<std::uint8_t>(pollKind), field);
-    FBindings.push_back({&field, pollKind, false});
+    FBindings.Add({field, pollKind, false});
     return field;
 }
 
@@ -115,7 +115,7 @@ TMibObject* TRyndoChannel::BindRealTimeItem(TMibObject*& field, const QString& n
     field = index == kScalar ? CreateRealTimeObject(name) : CreateRealTimeTableObject(name, {index}, 1);
     if (pollKind != kNotPolledHere)
         Rps.RegisterPolledObject(static_cast<std::uint8_t>(pollKind), field);
-    FBindings.push_back({&field, pollKind, false});
+    FBindings.Add({field, pollKind, false});
     return field;
 }
 
@@ -127,7 +127,7 @@ TMibObject* TRyndoChannel::BindSharedRealTime(TMibObject*& field, const QString&
                      : GetRealTimeTableMibObject(MibObjectClassOf<TMibObject>(), name, {TableIndex}, 1);
     if (pollKind != kNotPolledHere)
         Rps.RegisterPolledObject(static_cast<std::uint8_t>(pollKind), field);
-    FBindings.push_back({&field, pollKind, false});
+    FBindings.Add({field, pollKind, false});
     return field;
 }
 
@@ -142,16 +142,16 @@ TEditableMibObject* TRyndoChannel::MakePrivateLabel(const QString& typeName, con
 void TRyndoChannel::ReleaseItem(TMibObject*& field)
 {
     for (auto it = FBindings.begin(); it != FBindings.end(); ++it) {
-        if (it->Field != &field)
+        if (!it->Binds(field))
             continue;
-        if (field && it->PollKind != kNotPolledHere)
-            Rps.UnregisterPolledObject(static_cast<std::uint8_t>(it->PollKind), field);
-        if (field && it->Editable && Rps.PendingChangeElement) {
+        if (field && it->PollKind() != kNotPolledHere)
+            Rps.UnregisterPolledObject(static_cast<std::uint8_t>(it->PollKind()), field);
+        if (field && it->Editable() && Rps.PendingChangeElement) {
             RemoveFromPendingChanges(field, false);
             Rps.PendingChangeElement->RemoveEditableObject(*field);
         }
         ReleaseMibObject(field);
-        FBindings.erase(it);
+        FBindings.Erase(it);
         return;
     }
 }
@@ -172,8 +172,8 @@ void TRyndoChannel::FixNames()
     for (TMibObject* obj : {AlphaLabelObject, GroupObject, NamedObject()})
         fix(obj);
     // Also those whose field a destructor has left behind.
-    for (const TBinding& binding : FBindings)
-        fix(*binding.Field);
+    for (const TRyndoBinding& binding : FBindings)
+        fix(binding.Field());
 }
 
 void TRyndoChannel::UpdateObjectLabels()
@@ -208,7 +208,7 @@ void TRyndoChannel::DestroyMibObjects()
 {
     FixNames();
     while (!FBindings.empty())
-        ReleaseItem(*FBindings.back().Field);
+        ReleaseItem(FBindings.back().Field());
     if (AlphaLabelObject == PrivateLabel.get())
         AlphaLabelObject = nullptr;
     RemoveFromPendingChanges(PrivateLabel.get(), true);

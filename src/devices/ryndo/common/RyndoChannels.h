@@ -5,6 +5,7 @@
 // model names; the named classes below only give the names and numbers.
 
 #include "devices/mini/MiniChannel.h"
+#include "devices/ryndo/common/RyndoBinding.h"
 #include "devices/ryndo/common/RyndoCodes.h"
 #include "devices/mini/MiniChannelCollection.h"
 #include "mib/EditableMibObject.h"
@@ -72,18 +73,13 @@ protected:
     std::unique_ptr<TEditableMibObject> PrivateLabel;
 
 private:
-    struct TBinding {
-        TMibObject** Field;
-        int PollKind;
-        bool Editable;
-    };
     // False, with a null field, when the interface lacks the item.
     bool Has(TMibObject*& field, const QString& name);
 
     // The objects this channel names keep the names they have now.
     void FixNames();
 
-    std::vector<TBinding> FBindings;
+    TRyndoChannelBindings FBindings;
     bool FLacksItems = false;
     int FNamedGroup = 0;
 };

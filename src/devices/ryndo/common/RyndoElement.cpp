@@ -6,10 +6,12 @@
 
 namespace ovd {
 
-TMibObject* TRyndoElement::Remember(TMibObject*& field, TMibObject* obj, int pollKind)
+TMibObject* TRyndoElement::Remember(TMibObject*& field, TMibObject* obj, int pollKind, bool editable)
 {
     field = obj;
-    FBindings.push_back({.Field = &field, .PollKind = pollKind});
+    // Bound once for each interface load and kept as bound: no room is kept for more.
+    FBindings.reserve(FBindings.size() + 1);
+    FBindings.emplace_back(field, pollKind, editable);
     return obj;
 }
 
@@ -40,9 +42,7 @@ TMibObject* TRyndoElement::BindRealTime(TMibObject*& field, const QString& name)
 
 TMibObject* TRyndoElement::BindEditable(TMibObject*& field, const QString& name)
 {
-    TMibObject* obj = Remember(field, CreateEditableObject(name), kPollConfig2);
-    FBindings.back().Editable = true;
-    return obj;
+    return Remember(field, CreateEditableObject(name), kPollConfig2, true);
 }
 
 TMibObject* TRyndoElement::BindConfigCell(TMibObject*& field, const QString& name, int index)
@@ -62,9 +62,7 @@ TMibObject* TRyndoElement::BindRealTimeCell(TMibObject*& field, const QString& n
 
 TMibObject* TRyndoElement::BindEditableCell(TMibObject*& field, const QString& name, int index)
 {
-    TMibObject* obj = Remember(field, CreateEditableTableObject(name, {index}, 1), kPollConfig2);
-    FBindings.back().Editable = true;
-    return obj;
+    return Remember(field, CreateEditableTableObject(name, {index}, 1), kPollConfig2, true);
 }
 
 QString TRyndoElement::EitherName(const QString& first, const QString& second) const
@@ -83,10 +81,10 @@ void TRyndoElement::DestroyMibObjects()
 {
     // Last bound, first released.
     for (auto it = FBindings.rbegin(); it != FBindings.rend(); ++it) {
-        TMibObject*& field = *it->Field;
-        if (field && it->PollKind != kNotPolled)
-            Rps.UnregisterPolledObject(static_cast<std::uint8_t>(it->PollKind), field);
-        if (field && it->Editable && Rps.PendingChangeElement)
+        TMibObject*& field = it->Field();
+        if (field && it->PollKind() != kNotPolled)
+            Rps.UnregisterPolledObject(static_cast<std::uint8_t>(it->PollKind()), field);
+        if (field && it->Editable() && Rps.PendingChangeElement)
             Rps.PendingChangeElement->RemoveEditableObject(*field);
         ReleaseMibObject(field);
     }

@@ -3,6 +3,7 @@
 // fields and remembers each binding, so that releasing them is one loop and no field is missed.
 
 #include "devices/mini/MiniElement.h"
+#include "devices/ryndo/common/RyndoBinding.h"
 
 #include <vector>
 
@@ -41,16 +42,11 @@ protected:
     static constexpr int kNotPolled = -1;
 
 private:
-    struct TBinding {
-        TMibObject** Field;
-        // kNotPolled for an object in no poll list.
-        int PollKind;
-        // Also one of the device's pending-change objects.
-        bool Editable = false;
-    };
-    TMibObject* Remember(TMibObject*& field, TMibObject* obj, int pollKind);
+    // pollKind kNotPolled for an object in no poll list; an editable one is also one of the
+    // device's pending-change objects.
+    TMibObject* Remember(TMibObject*& field, TMibObject* obj, int pollKind, bool editable = false);
 
-    std::vector<TBinding> FBindings;
+    std::vector<TRyndoBinding> FBindings;
 };
 
 }  // namespace ovd

@@ -90,8 +90,8 @@ protected:
     void SetFlag(TMorraAlarmCollection& collection, bool urgent, bool raised)
     {
         for (const auto& state : collection.States) {
-            if (state->Urgent == urgent) {
-                state->StateObject->SetBooleanValue(raised);
+            if (state.Urgent() == urgent) {
+                state.StateObject->SetBooleanValue(raised);
                 break;
             }
         }
