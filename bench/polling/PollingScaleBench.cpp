@@ -102,6 +102,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -1268,11 +1269,12 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         replayed.empty() ? 0 : static_cast<double>(replayedFrames) / static_cast<double>(replayed.size());
     // For a profiler attached to the window alone.
     QTextStream(stderr) << "N = " << n << ": measuring " << settings.WindowSeconds << " s from now" << Qt::endl;
-    TFloorClient floor(floorDevices.Ports, std::move(replayed));
+    // The floor's replayed frames are the bench's own: it goes before the heap is read again.
+    std::optional<TFloorClient> floor(std::in_place, floorDevices.Ports, std::move(replayed));
     Stats = {};
     Stats.Recording = true;
     const TTally before = devices.Count();
-    const double floorCpuBefore = floor.Cpu();
+    const double floorCpuBefore = floor->Cpu();
     const double cpuBefore = CpuSeconds();
     const qint64 start = NowMs();
     // Sampled once a second: the requests waiting on all lines.
@@ -1285,8 +1287,9 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         RunFor(kMsPerSecond);
         r.MaxQueued = std::max(r.MaxQueued, QueuedRequests(portKeys));
     }
-    const double cpu = CpuSeconds() - cpuBefore - (floor.Cpu() - floorCpuBefore);
-    std::vector<double> floors = floor.Stop();
+    const double cpu = CpuSeconds() - cpuBefore - (floor->Cpu() - floorCpuBefore);
+    std::vector<double> floors = floor->Stop();
+    floor.reset();
     const double seconds = static_cast<double>(NowMs() - start) / kMsPerSecond;
     const TTally after = devices.Count();
     Stats.Recording = false;
