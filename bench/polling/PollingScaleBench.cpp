@@ -1537,6 +1537,30 @@ int main(int argc, char** argv)
     QStringList others;
     QStringList models{QStringLiteral("test"), QStringLiteral("fyrna")};
     bool sizesGiven = false;
+    // A misspelt option or model would otherwise measure a default run, or none, without a word.
+    const QStringList options{QStringLiteral("--sizes"), QStringLiteral("--dispatchers"), QStringLiteral("--models"),
+                              QStringLiteral("--alarm"), QStringLiteral("--data"), QStringLiteral("--qt-timers"),
+                              QStringLiteral("--connection-limit"), QStringLiteral("--seconds"),
+                              QStringLiteral("--register-seconds"), QStringLiteral("--workload"),
+                              QStringLiteral("--reply-delay-ms")};
+    QStringList known{QStringLiteral("all"), QStringLiteral("test"), QStringLiteral("fyrna")};
+    for (const ovd::test::TBenchModel& model : ovd::test::kBenchModels)
+        known << QLatin1String(model.Name);
+    const auto usage = [&](const QString& fault) {
+        QTextStream(stderr) << fault << "\nOptions (each with a value): " << options.join(QLatin1Char(' '))
+                            << "\nModels (--models, comma-separated): " << known.join(QLatin1Char(',')) << Qt::endl;
+        return 2;
+    };
+    for (int i = 1; i < args.size(); i += 2) {
+        if (!options.contains(args[i]))
+            return usage(QStringLiteral("Unknown option: %1").arg(args[i]));
+        if (i + 1 >= args.size())
+            return usage(QStringLiteral("%1 needs a value").arg(args[i]));
+        if (args[i] == QLatin1String("--models"))
+            for (const QString& model : args[i + 1].toLower().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (!known.contains(model))
+                    return usage(QStringLiteral("Unknown model: %1").arg(model));
+    }
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--sizes")) {
             sizesGiven = true;
@@ -1548,7 +1572,7 @@ int main(int argc, char** argv)
         if (args[i] == QLatin1String("--dispatchers"))
             continue;
         if (args[i] == QLatin1String("--models")) {
-            models = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+            models = args[i + 1].toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
             if (models == QStringList{QStringLiteral("all")}) {
                 models = QStringList{QStringLiteral("test"), QStringLiteral("fyrna")};
                 for (const ovd::test::TBenchModel& model : ovd::test::kBenchModels)
