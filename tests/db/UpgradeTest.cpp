@@ -89,13 +89,9 @@ QString TemplateFile()
 {
     static const QString path = [] {
         const QString sql = test::SourcePath("data/db/template-v1.sql");
-        return CachedFile(QStringLiteral("template.fdb"), QFileInfo(sql).lastModified(), [&sql](const QString& file) {
-            QFile source(sql);
-            EXPECT_TRUE(source.open(QIODevice::ReadOnly));
-            QString script = QString::fromUtf8(source.readAll());
-            script.replace(QStringLiteral("@DATABASE@"), file);
-            const QString output = RunIsqlScript(QString(), script, {QStringLiteral("-b")});
-            EXPECT_TRUE(QFile::exists(file)) << output.toStdString();
+        return CachedFile(QStringLiteral("template.fdb"), QFileInfo(sql).lastModified(), [](const QString& file) {
+            MakeTemplateDatabase(file);
+            EXPECT_TRUE(QFile::exists(file));
             // Test files need no synchronous writes.
             QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
                                                       QStringLiteral("-user"), kTestUser, QStringLiteral("-password"),
