@@ -20,10 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
-#include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace ovd::test {
@@ -196,27 +195,23 @@ protected:
     // in tests/CMakeLists.txt), and a case that finds another program making it waits, boundedly.
     void PlaceUpgradedDatabase()
     {
-        const QString cached = UpgradedDatabasePath();
-        QLockFile making(cached + QStringLiteral(".lock"));
-        making.setStaleLockTime(0);
-        ASSERT_TRUE(making.tryLock(kUpgradedDatabaseWaitMs))
-            << "Gave up after " << kUpgradedDatabaseWaitMs / 1000 << " s waiting for another test program to make "
-            << cached.toStdString() << " (its lock: " << cached.toStdString() << ".lock)";
         QFile::remove(FPath);
-        if (QFile::exists(cached)) {
-            ASSERT_TRUE(QFile::copy(cached, FPath));
-            return;
-        }
-        MakeTemplateDatabase(FPath);
-        Configure(true);
-        QString error;
-        auto upgrade = std::make_unique<TDBUpgraderQI>();
-        TDBUpgraderQI* raw = upgrade.get();
-        raw->OnError = [&error, raw] { error = raw->ErrorMessage; };
-        GetDBAccess().AddItem(std::move(upgrade));
-        FreeDBExecutors();
-        ASSERT_EQ(error, QString());
-        KeepUpgradedDatabase(cached);
+        CopyKeptDatabase(UpgradedDatabasePath(), FPath, [this](const QString& made) {
+            PruneUpgradedDatabases(made);
+            MakeTemplateDatabase(FPath);
+            Configure(true);
+            QString error;
+            auto upgrade = std::make_unique<TDBUpgraderQI>();
+            TDBUpgraderQI* raw = upgrade.get();
+            raw->OnError = [&error, raw] { error = raw->ErrorMessage; };
+            GetDBAccess().AddItem(std::move(upgrade));
+            FreeDBExecutors();
+            if (!error.isEmpty())
+                throw std::runtime_error("The template's upgrade failed: " + error.toStdString());
+            // The kept file is copied back to FPath.
+            if (!QFile::rename(FPath, made))
+                throw std::runtime_error("Could not move " + FPath.toStdString() + " to " + made.toStdString());
+        });
     }
     // Beside the test programs, named after what it is made from.
     static QString UpgradedDatabasePath()
@@ -229,9 +224,6 @@ protected:
             .arg(QCoreApplication::applicationDirPath(), made)
             .arg(source.lastModified().toMSecsSinceEpoch());
     }
-    // Within a case's time-out (120 s), so that a case that waits in vain says what for.
-    static constexpr int kUpgradedDatabaseWaitMs = 100 * 1000;
-
     QString FPath;
     TUpgradeItemFactory FPreviousFactory;
     TReconnectTimerFactory FPreviousTimerFactory;
@@ -239,20 +231,14 @@ protected:
     TFakeWindowTimer* ReconnectTimer = nullptr;
 
 private:
-    // Written under another name and renamed, so that no test copies half a file; older ones go.
-    void KeepUpgradedDatabase(const QString& cached) const
+    // The upgraded files of earlier builds go as a new one is made.
+    static void PruneUpgradedDatabases(const QString& made)
     {
-        const QFileInfo target(cached);
-        const QString prefix = QStringLiteral("upgraded-v35-");
-        // Test programs run side by side: each writes its own partial file, and the rename replaces
-        // what another may have put there meanwhile in one step.
-        for (const QFileInfo& old : QDir(target.absolutePath()).entryInfoList({prefix + QStringLiteral("*.fdb")}))
-            if (old.absoluteFilePath() != target.absoluteFilePath())
+        const QFileInfo target(made);
+        const QString kept = UpgradedDatabasePath();
+        for (const QFileInfo& old : QDir(target.absolutePath()).entryInfoList({QStringLiteral("upgraded-v35-*.fdb")}))
+            if (old.absoluteFilePath() != QFileInfo(kept).absoluteFilePath())
                 QFile::remove(old.absoluteFilePath());
-        const QString partial = cached + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
-        QFile::remove(partial);
-        ASSERT_TRUE(QFile::copy(FPath, partial));
-        ASSERT_EQ(std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(cached).constData()), 0);
     }
 };
 
