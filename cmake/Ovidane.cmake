@@ -179,9 +179,15 @@ function(ovd_test name folder)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock ${testmain})
   target_compile_options(${name} PRIVATE ${OVD_TEST_COMPILE_OPTIONS})
+  # The library every case preloads (OVD_TEST_PRELOAD, tests/CMakeLists.txt).
+  set(preload)
+  if(OVD_TEST_PRELOAD)
+    add_dependencies(${name} ${OVD_TEST_PRELOAD_TARGET})
+    set(preload ENVIRONMENT_MODIFICATION "${OVD_TEST_PRELOAD}")
+  endif()
   # A hung test fails on its own instead of holding the whole run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${ARG_PROPERTIES})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${preload} TIMEOUT 120 ${ARG_PROPERTIES})
   # Set once the cases are listed: a list does not pass through gtest_discover_tests' PROPERTIES.
   if(ARG_FIXTURES)
     set(fixtures ${CMAKE_CURRENT_BINARY_DIR}/${name}_fixtures.cmake)

@@ -141,10 +141,21 @@ QString RunIsqlScript(const QString& database, const QString& script, const QStr
     return QString::fromLocal8Bit(isql.readAll());
 }
 
+void WriteAsynchronously(const QString& path)
+{
+    TIBDatabase database;
+    database.DatabaseName = path;
+    database.Params = {QStringLiteral("user_name=") + kTestUser, QStringLiteral("password=") + kTestPassword,
+                       QStringLiteral("force_write=0")};
+    database.Open();
+    database.Close();
+}
+
 void MakeTemplateDatabase(const QString& path)
 {
     const QFileInfo source(test::SourcePath("data/db/template-v1.sql"));
-    const QString kept = QStringLiteral("%1/template-v1-%2.fdb")
+    // "async": forced writes off (earlier builds kept the file with them on).
+    const QString kept = QStringLiteral("%1/template-v1-async-%2.fdb")
                              .arg(QCoreApplication::applicationDirPath())
                              .arg(source.lastModified().toMSecsSinceEpoch());
     CopyKeptDatabase(kept, path, [&source](const QString& made) {
@@ -156,6 +167,7 @@ void MakeTemplateDatabase(const QString& path)
         const QString output = RunIsqlScript(QString(), script, {QStringLiteral("-b")});
         if (!QFile::exists(made))
             throw std::runtime_error("isql-fb made no database from the template: " + output.toStdString());
+        WriteAsynchronously(made);
     });
 }
 

@@ -44,8 +44,13 @@ void RunStatements(const QString& name, const QStringList& statements);
 // Feeds the script to isql-fb on the database (none: the script makes its own) and returns what it
 // printed. The embedded engine lets only one process have a file open at a time.
 QString RunIsqlScript(const QString& database, const QString& script, const QStringList& extra = {});
-// The installation's empty database made from its template script, as the installation makes it:
-// made once for each build of the test programs and each version of the script, and copied.
+// Turns the database's forced writes off: each commit then leaves its pages to the system's cache
+// instead of waiting for the disk. A test program that is killed keeps what it wrote; only a power
+// loss would lose it, which no test meets.
+void WriteAsynchronously(const QString& path);
+// The installation's empty database made from its template script, as the installation makes it
+// but with forced writes off (the cases commit thousands of times between them): made once for
+// each build of the test programs and each version of the script, and copied.
 void MakeTemplateDatabase(const QString& path);
 // Copies kept to the path, kept made first by make (given the name to make it under) when it is
 // not there yet; raises on failure.

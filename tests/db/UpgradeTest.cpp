@@ -92,10 +92,6 @@ QString TemplateFile()
         return CachedFile(QStringLiteral("template.fdb"), QFileInfo(sql).lastModified(), [](const QString& file) {
             MakeTemplateDatabase(file);
             EXPECT_TRUE(QFile::exists(file));
-            // Test files need no synchronous writes.
-            QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
-                                                      QStringLiteral("-user"), kTestUser, QStringLiteral("-password"),
-                                                      kTestPassword, file});
         });
     }();
     return path;

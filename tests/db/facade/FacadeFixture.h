@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -110,13 +111,18 @@ protected:
     }
 
     // Lets events run until the condition holds; a fault ends the wait after 30 s, or the bound.
+    // The loop sleeps until an event comes: the worker threads change some conditions without
+    // posting one, so a short timer wakes it to look again (looping on processEvents, which returns
+    // at once when nothing is pending, kept a core busy in system calls for as long as it waited).
     static bool WaitFor(const std::function<bool()>& condition, int boundMs = 30000)
     {
         QDeadlineTimer deadline(boundMs);
+        QTimer look;
+        look.start(2);
         while (!condition()) {
             if (deadline.hasExpired())
                 return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         return true;
     }
@@ -220,7 +226,8 @@ protected:
         for (const QString& file : DatabaseLibraryFiles())
             made += QStringLiteral("-%1").arg(QFileInfo(file).lastModified().toMSecsSinceEpoch());
         const QFileInfo source(SourcePath("data/db/template-v1.sql"));
-        return QStringLiteral("%1/upgraded-v35%2-%3.fdb")
+        // "async": made from the template with forced writes off.
+        return QStringLiteral("%1/upgraded-v35-async%2-%3.fdb")
             .arg(QCoreApplication::applicationDirPath(), made)
             .arg(source.lastModified().toMSecsSinceEpoch());
     }
