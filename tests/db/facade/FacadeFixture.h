@@ -123,6 +123,8 @@ protected:
             if (deadline.hasExpired())
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            // What those events posted runs too before the condition is looked at again.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         return true;
     }
