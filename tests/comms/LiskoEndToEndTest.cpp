@@ -5,6 +5,7 @@
 
 #include "SimulatorEndToEnd.h"
 
+#include "comms/lisko/LiskoConnection.h"
 #include "comms/lisko/LiskoException.h"
 #include "comms/lisko/LiskoLinkLayer.h"
 #include "mib/MibEnumeratedType.h"
@@ -178,7 +179,7 @@ TEST_F(LiskoEndToEnd, ALineDroppedWhileLoggedOnIsLoggedOffWithoutWaitingForTheDe
         loop.quit();
     });
     loop.exec();
-    ASSERT_TRUE(Wait([&] { return !Device->LoggedOn(); }));
+    ASSERT_TRUE(Wait([&] { return !Device->LoggedOn() && TLiskoConnection::PendingLogOffCount() == 0; }));
     EXPECT_EQ(Device->Lines.last(), kLogOffLine);
 }
 

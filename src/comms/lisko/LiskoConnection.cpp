@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <utility>
 #include <vector>
 
 namespace ovd {
@@ -29,6 +30,8 @@ public:
     TLiskoLogOff(const TLiskoLogOff&) = delete;
     TLiskoLogOff& operator=(const TLiskoLogOff&) = delete;
 
+    std::uint64_t Serial() const { return FSerial; }
+
 private:
     void RequestEnded();
     void Finish();
@@ -38,6 +41,8 @@ private:
     std::unique_ptr<TLiskoSecurity> FSecurity;
     bool FAwaitingRequest = false;
     bool FFinished = false;
+    // Names it in the posted removal: another may have taken its address by then.
+    std::uint64_t FSerial = 0;
 };
 
 std::vector<std::unique_ptr<TLiskoLogOff>>& PendingLogOffs()
@@ -51,6 +56,8 @@ TLiskoLogOff::TLiskoLogOff(std::shared_ptr<TDevice> device, std::unique_ptr<TLis
                            std::unique_ptr<TLiskoSecurity> security)
     : FDevice(std::move(device)), FLink(std::move(link)), FSecurity(std::move(security))
 {
+    static std::uint64_t serials = 0;
+    FSerial = ++serials;
     FDevice->OnOpened = nullptr;
     FDevice->OnClosed = [this] { Finish(); };
     FDevice->OnError = [this](int, const QString&) { Finish(); };
@@ -109,9 +116,8 @@ void TLiskoLogOff::Finish()
     // Freed from the event loop: this runs inside the link's and the device's own calls.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [this] {
-            auto& pending = PendingLogOffs();
-            std::erase_if(pending, [this](const auto& logOff) { return logOff.get() == this; });
+        [serial = FSerial] {
+            std::erase_if(PendingLogOffs(), [serial](const auto& logOff) { return logOff->Serial() == serial; });
         },
         Qt::QueuedConnection);
 }
@@ -129,6 +135,19 @@ TLiskoConnectionSettings TLiskoConnectionSettings::FromConfig(const TGlobalConfi
 {
     return {.Link = TLiskoLinkSettings::FromConfig(config),
             .CustomerCode = static_cast<std::uint16_t>(config.GetCustomerCode())};
+}
+
+int TLiskoConnection::PendingLogOffCount()
+{
+    return static_cast<int>(PendingLogOffs().size());
+}
+
+void TLiskoConnection::EndPendingLogOffs()
+{
+    // Moved out first: a line's last event may still remove its own.
+    auto ending = std::move(PendingLogOffs());
+    PendingLogOffs().clear();
+    ending.clear();
 }
 
 TLiskoConnection::TLiskoConnection(QString portKey, TLiskoConnectionSettings settings, TDeviceFactory deviceFactory)

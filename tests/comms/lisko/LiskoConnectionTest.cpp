@@ -77,6 +77,17 @@ protected:
         Device->Sent.clear();
     }
 
+    // As the running program drops a connection: from inside the event loop.
+    void DropInEventLoop()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            Connection.reset();
+            loop.quit();
+        });
+        loop.exec();
+    }
+
     QByteArray SentAt(std::size_t i) const { return Device->Sent.at(i).Data; }
 
     std::shared_ptr<TFakeDevice> DeviceHolder;
@@ -278,14 +289,10 @@ TEST_F(LiskoConnectionTest, DestroyedWhileLoggedOnReturnsAtOnceAndLogsOffOnTheLi
         if (c.RequestUnderWay)
             Connection->Send(0x0105, {}, false);
 
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, [&] {
-            Connection.reset();
-            loop.quit();
-        });
-        loop.exec();
+        DropInEventLoop();
         EXPECT_TRUE(Device->Waits.empty());
         EXPECT_GT(DeviceHolder.use_count(), 1);
+        EXPECT_EQ(TLiskoConnection::PendingLogOffCount(), 1);
         if (c.RequestUnderWay) {
             // The reply of the request comes first; only then the log-off.
             EXPECT_EQ(Device->LastSent(), kReadLine);
@@ -295,11 +302,24 @@ TEST_F(LiskoConnectionTest, DestroyedWhileLoggedOnReturnsAtOnceAndLogsOffOnTheLi
 
         c.End(*Device, *Timer);
         QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        EXPECT_EQ(TLiskoConnection::PendingLogOffCount(), 0);
         EXPECT_EQ(DeviceHolder.use_count(), 1);
         EXPECT_FALSE(Device->OnByte);
         EXPECT_FALSE(Device->OnClosed);
         EXPECT_TRUE(Events.empty()) << Events.join(", ").toStdString();
     }
+
+    // The comm manager's end drops one still unanswered, writing nothing more.
+    MakeConnection();
+    Connect();
+    DropInEventLoop();
+    Device->Sent.clear();
+    TLiskoConnection::EndPendingLogOffs();
+    EXPECT_EQ(TLiskoConnection::PendingLogOffCount(), 0);
+    EXPECT_EQ(DeviceHolder.use_count(), 1);
+    EXPECT_TRUE(Device->Sent.empty());
+    EXPECT_TRUE(Device->Waits.empty());
+    EXPECT_FALSE(Device->OnByte);
 }
 
 }  // namespace
