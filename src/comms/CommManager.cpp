@@ -8,10 +8,13 @@
 #include "comms/base/Protocol.h"
 #include "comms/base/Request.h"
 #include "comms/devices/TapiDevice.h"
+#include "comms/lisko/LiskoConnection.h"
 #include "comms/base/Transaction.h"
 #include "comms/devices/WinsockDevice.h"
 #include "core/AppConfig.h"
 #include "core/Translations.h"
+
+#include <QThread>
 
 namespace ovd {
 
@@ -34,6 +37,10 @@ void FreeInstance()
     if (EndHandler())
         EndHandler()();
     Instance().reset();
+    // Outside the event loop (the program's end) a log-off still under way can never finish: none
+    // outlives the manager, nor the timers it was made with. Inside it they finish on their own.
+    if (QThread::currentThread()->loopLevel() == 0)
+        TLiskoConnection::EndPendingLogOffs();
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 
 #include "alarms/AlarmBehaviour.h"
 #include "alarms/AlarmNotifier.h"
+#include "alarms/notify/PagerMessageSender.h"
 #include "alarms/AlarmsFixture.h"
 #include "core/AppConfig.h"
 #include "devices/framework/TestNodes.h"
@@ -206,6 +207,41 @@ protected:
 
 private:
     IAlarmNotifier* FPrevious = nullptr;
+};
+
+// The pager link's Qt timers with its send interval (a pause for more pages to join the first)
+// cut short: the tests wait for the modem and the messenger, not for the pause.
+class TQuickSendTimer : public ICommTimer {
+public:
+    TQuickSendTimer() : FTimer(CreateQtCommTimer())
+    {
+        FTimer->OnTimer = [this] {
+            if (OnTimer)
+                OnTimer();
+        };
+    }
+    void Start(int intervalMs) override
+    {
+        FTimer->Start(intervalMs == TPagerMessageSender::kSendInterval ? kQuickSendMs : intervalMs);
+    }
+    void Stop() override { FTimer->Stop(); }
+    bool IsActive() const override { return FTimer->IsActive(); }
+
+private:
+    static constexpr int kQuickSendMs = 10;
+    std::unique_ptr<ICommTimer> FTimer;
+};
+
+// While it lives, the shared pager link is made on those timers.
+class TQuickPagerTimers {
+public:
+    TQuickPagerTimers()
+    {
+        SetPagerSenderTimers([] { return std::make_unique<TQuickSendTimer>(); });
+    }
+    ~TQuickPagerTimers() { SetPagerSenderTimers(CreateQtCommTimer); }
+    TQuickPagerTimers(const TQuickPagerTimers&) = delete;
+    TQuickPagerTimers& operator=(const TQuickPagerTimers&) = delete;
 };
 
 }  // namespace ovd::test

@@ -5,12 +5,15 @@
 
 #include "SimulatorEndToEnd.h"
 
+#include "comms/lisko/LiskoConnection.h"
 #include "comms/lisko/LiskoException.h"
 #include "comms/lisko/LiskoLinkLayer.h"
 #include "mib/MibEnumeratedType.h"
 #include "mib/MibObject.h"
 
 #include <QDate>
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -158,6 +161,25 @@ TEST_F(LiskoEndToEnd, OverTcpAReadFillsTheObjectsAndAWriteReachesTheDevice)
     const auto close = Queue(std::make_unique<TCloseConnectionRequest>(std::uint8_t{1}, Settings));
     ASSERT_TRUE(Wait([&] { return !Device->LoggedOn() && !Log.isEmpty(); })) << Log.join(" | ").toStdString();
     EXPECT_EQ(Log, QStringList{QStringLiteral("Complete %1").arg(close)});
+    EXPECT_EQ(Device->Lines.last(), kLogOffLine);
+}
+
+// The program drops its lines from inside the event loop: a line still logged on is logged off
+// on the line's own events, the device's answer read back after the manager has gone.
+TEST_F(LiskoEndToEnd, ALineDroppedWhileLoggedOnIsLoggedOffWithoutWaitingForTheDevice)
+{
+    UseTcp();
+    Object("cp-Serial-Number");
+    ExpectOnly(Data(true), QStringLiteral("Complete %1"));
+    ASSERT_TRUE(Device->LoggedOn());
+
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        Manager.reset();
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_TRUE(Wait([&] { return !Device->LoggedOn() && TLiskoConnection::PendingLogOffCount() == 0; }));
     EXPECT_EQ(Device->Lines.last(), kLogOffLine);
 }
 

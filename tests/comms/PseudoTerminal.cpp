@@ -1,9 +1,7 @@
 #include "comms/PseudoTerminal.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include "platform/EventWaits.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,9 +13,6 @@
 
 namespace ovd::test {
 
-namespace {
-constexpr int kSliceMs = 5;
-}
 
 TPseudoTerminal::TPseudoTerminal()
 {
@@ -73,18 +68,10 @@ void TPseudoTerminal::Pump()
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs,
                std::initializer_list<TPseudoTerminal*> terminals)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
+    return RunEventsUntil(timeoutMs, done, [terminals] {
         for (TPseudoTerminal* t : terminals)
             t->Pump();
-        if (done())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop slice;
-        QTimer::singleShot(kSliceMs, &slice, &QEventLoop::quit);
-        slice.exec();
-    }
+    });
 }
 
 }  // namespace ovd::test

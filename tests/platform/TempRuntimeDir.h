@@ -3,9 +3,9 @@
 // the processes it starts) at a temporary directory, and puts everything back afterwards.
 
 #include "platform/BroadcastSocket.h"
+#include "platform/EventWaits.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <functional>
@@ -41,13 +41,7 @@ private:
 // a loaded machine only makes the wait longer.
 inline bool WaitFor(const std::function<bool()>& condition, int boundMs = 20000)
 {
-    QDeadlineTimer deadline(boundMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return RunEventsUntil(boundMs, condition);
 }
 
 }  // namespace ovd::test

@@ -324,13 +324,19 @@ void TPagerMessageSender::SetCurrentService(const QString& name)
 
 namespace {
 std::unique_ptr<TPagerMessageSender> SharedPagerSender;
+TCommTimerFactory SharedPagerTimers = CreateQtCommTimer;
 }
 
 TPagerMessageSender& GetPagerMessageSender(TAlarmNotifier& notifier)
 {
     if (!SharedPagerSender)
-        SharedPagerSender = std::make_unique<TPagerMessageSender>(notifier);
+        SharedPagerSender = std::make_unique<TPagerMessageSender>(notifier, SharedPagerTimers);
     return *SharedPagerSender;
+}
+
+void SetPagerSenderTimers(TCommTimerFactory timers)
+{
+    SharedPagerTimers = std::move(timers);
 }
 
 void FreePagerMessageSender()

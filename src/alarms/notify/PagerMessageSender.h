@@ -98,6 +98,8 @@ private:
 // program ends.
 TPagerMessageSender& GetPagerMessageSender(TAlarmNotifier& notifier);
 void FreePagerMessageSender();
+// The timers the shared link is made with from now on (Qt's by default).
+void SetPagerSenderTimers(TCommTimerFactory timers);
 // Takes the page off the shared link, when there is one.
 void ForgetPagerMessage(IPagerMessage& message);
 

@@ -56,6 +56,12 @@ public:
     TLiskoLinkLayer* LinkLayer() const { return FLinkLayer.get(); }
     TLiskoSecurity* Security() const { return FSecurity.get(); }
 
+    // A connection dropped while logged on, from inside the event loop, logs off on the line's own
+    // events after it has gone: the log-offs still under way.
+    static int PendingLogOffCount();
+    // Drops them unanswered (the comm manager's end), so that none outlives what its line uses.
+    static void EndPendingLogOffs();
+
     std::function<void(const TByteString& data)> OnData;
     std::function<void(int code, const QString& text)> OnLinkError;
     std::function<void()> OnNoResponse;

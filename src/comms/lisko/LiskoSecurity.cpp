@@ -74,6 +74,11 @@ bool TLiskoSecurity::MayBeLoggedOn() const
     return FMachine.Current().MayBeLoggedOn();
 }
 
+bool TLiskoSecurity::IsLoggedOn() const
+{
+    return FMachine.Current().IsLoggedOn();
+}
+
 // ---- states -----------------------------------------------------------------------------------
 
 template <class TNext>

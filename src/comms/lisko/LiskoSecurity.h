@@ -28,7 +28,8 @@ public:
 
     // The link is not owned; the customer code is [Comms] "Customer Code".
     TLiskoSecurity(TLiskoLinkLayer& link, std::uint16_t customerCode);
-    // Still (maybe) logged on: the log-off goes out without waiting for its reply.
+    // Still (maybe) logged on: the log-off is written and its answer awaited on the spot, so a
+    // connection hands a live log-on to an asynchronous log-off first (LiskoConnection.cpp).
     ~TLiskoSecurity();
     TLiskoSecurity(const TLiskoSecurity&) = delete;
     TLiskoSecurity& operator=(const TLiskoSecurity&) = delete;
@@ -42,6 +43,8 @@ public:
     // Forgets the log-on (the line was lost).
     void Reset();
     bool MayBeLoggedOn() const;
+    // Logged on and not exchanging: a request of the connection's may be on the link.
+    bool IsLoggedOn() const;
 
     std::function<void()> OnLoggedOn;
     std::function<void()> OnLoggedOff;

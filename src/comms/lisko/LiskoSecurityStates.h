@@ -32,6 +32,7 @@ public:
     virtual void LogOn() {}
     virtual void LogOff() {}
     virtual bool MayBeLoggedOn() const { return true; }
+    virtual bool IsLoggedOn() const { return false; }
 
 protected:
     template <class TNext>
@@ -83,6 +84,7 @@ class TssLoggedOn : public TLiskoSecurityState {
 public:
     using TLiskoSecurityState::TLiskoSecurityState;
     void LogOff() override { StartLoggingOff(); }
+    bool IsLoggedOn() const override { return true; }
 };
 
 // The states on the way out: whatever ends the pending request ends in logged off.

@@ -481,6 +481,7 @@ TEST_F(AlarmsEndToEnd, APolledAlarmIsMailedBySmtpAndPagedOverHttpAndTheClearingP
 
 TEST_F(AlarmsEndToEnd, APolledAlarmIsPagedThroughTheMessengerAndTheModem)
 {
+    TQuickPagerTimers quickTimers;
     TRealKindsNotifier real;
     TPseudoTerminal pty;
     TAtModemSim modem(pty);

@@ -4,8 +4,8 @@
 #include "alarms/NotifierFixture.h"
 #include "alarms/notify/PagerMessageSender.h"
 #include "pager/PagerLinkMessages.h"
+#include "platform/EventWaits.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -29,14 +29,7 @@ struct TPage : IPagerMessage {
 // Runs the event loop until the condition holds (at most five seconds).
 bool WaitFor(const std::function<bool()>& condition)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.hasExpired(5000))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return RunEventsUntil(5000, condition);
 }
 
 class PagerLinkTest : public NotifierTest {

@@ -45,6 +45,7 @@ protected:
         return WaitUntil([&] { return LogText().contains(text); }, 30000, {&Pty});
     }
 
+    TQuickPagerTimers QuickTimers;
     TNotificationKinds RealKinds;
     QTemporaryDir Scratch;
     TPseudoTerminal Pty;

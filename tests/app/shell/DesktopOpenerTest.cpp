@@ -2,9 +2,8 @@
 // opener with the environment the program received.
 
 #include "app/shell/DesktopOpener.h"
+#include "platform/EventWaits.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,9 +34,7 @@ TEST(DesktopOpenerTest, TheDesktopsOpenerGetsTheUrlWithTheEnvironmentTheProgramR
     for (const char* scheme : {"file", "http", "https"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     QFile written(page + QStringLiteral(".env"));
-    QDeadlineTimer deadline(20000);
-    while (!written.exists() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::RunEventsUntil(20000, [&] { return written.exists(); });
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLocal8Bit(written.readAll()).split(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains("PATH=" + QString::fromLocal8Bit(path)));

@@ -2,9 +2,8 @@
 // its time, never while stopped or after it is freed, whatever the handlers of others do.
 
 #include "comms/base/CommTimer.h"
+#include "platform/EventWaits.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <map>
@@ -15,12 +14,7 @@ namespace {
 // Runs the message loop until done, for at most two seconds.
 bool RunUntil(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(2000);
-    while (!done() && !deadline.hasExpired()) {
-        QEventLoop loop;
-        loop.processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return done();
+    return test::RunEventsUntil(2000, done);
 }
 
 TEST(CommTimer, TimersFireOnceInOrderOfTheirTimeAndNeverWhenStoppedOrFreed)

@@ -6,8 +6,12 @@
 #include "comms/lisko/LiskoSecurity.h"
 #include "core/Exception.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace ovd {
@@ -33,6 +37,11 @@ protected:
     {
         DeviceHolder = std::make_shared<TFakeDevice>(&Timer);
         Device = DeviceHolder.get();
+        MakeConnection();
+    }
+
+    void MakeConnection()
+    {
         Connection = std::make_unique<TLiskoConnection>(
             QStringLiteral("//ltDirect/COM1"), TLiskoConnectionSettings{},
             [this](const TConnectionSettings&) { return std::shared_ptr<TDevice>(DeviceHolder); });
@@ -66,6 +75,17 @@ protected:
         ASSERT_TRUE(Connection->IsConnected());
         Events.clear();
         Device->Sent.clear();
+    }
+
+    // As the running program drops a connection: from inside the event loop.
+    void DropInEventLoop()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            Connection.reset();
+            loop.quit();
+        });
+        loop.exec();
     }
 
     QByteArray SentAt(std::size_t i) const { return Device->Sent.at(i).Data; }
@@ -231,6 +251,7 @@ TEST_F(LiskoConnectionTest, LosingTheDeviceForgetsTheLogOn)
     EXPECT_FALSE(Device->OnByte);
 }
 
+// Outside the event loop (the program's last teardown) nothing would bring the answer later.
 TEST_F(LiskoConnectionTest, DestroyedWhileLoggedOnWritesTheLogOff)
 {
     Connect();
@@ -238,6 +259,67 @@ TEST_F(LiskoConnectionTest, DestroyedWhileLoggedOnWritesTheLogOff)
     ASSERT_EQ(Device->Sent.size(), 1u);
     EXPECT_EQ(Device->LastSent(), kDevice7LogOffLine);
     EXPECT_EQ(DeviceHolder.use_count(), 1);
+}
+
+// In the running program the connection goes from inside the event loop: the log-off goes on
+// without it, on the line's own events, and the thread never waits for the device.
+TEST_F(LiskoConnectionTest, DestroyedWhileLoggedOnReturnsAtOnceAndLogsOffOnTheLinesEvents)
+{
+    struct TCase {
+        const char* Name;
+        bool RequestUnderWay;
+        std::function<void(TFakeDevice&, TFakeTimer&)> End;
+    };
+    const TCase cases[] = {
+        {"answered", false, [](TFakeDevice& d, TFakeTimer&) { d.Inject(LiskoOk()); }},
+        {"refused", false, [](TFakeDevice& d, TFakeTimer&) { d.Inject(LiskoReply(0xFD)); }},
+        {"unanswered, retried once", false,
+         [](TFakeDevice&, TFakeTimer& t) {
+             t.Fire();
+             t.Fire();
+         }},
+        {"line lost", false, [](TFakeDevice& d, TFakeTimer&) { d.ReportLineClosed(); }},
+        {"after a request under way", true, [](TFakeDevice& d, TFakeTimer&) { d.Inject(LiskoOk()); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeConnection();
+        Connect();
+        Device->Waits.clear();
+        if (c.RequestUnderWay)
+            Connection->Send(0x0105, {}, false);
+
+        DropInEventLoop();
+        EXPECT_TRUE(Device->Waits.empty());
+        EXPECT_GT(DeviceHolder.use_count(), 1);
+        EXPECT_EQ(TLiskoConnection::PendingLogOffCount(), 1);
+        if (c.RequestUnderWay) {
+            // The reply of the request comes first; only then the log-off.
+            EXPECT_EQ(Device->LastSent(), kReadLine);
+            Device->Inject(LiskoOk(Hex("0A0B")));
+        }
+        EXPECT_EQ(Device->LastSent(), kDevice7LogOffLine);
+
+        c.End(*Device, *Timer);
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        EXPECT_EQ(TLiskoConnection::PendingLogOffCount(), 0);
+        EXPECT_EQ(DeviceHolder.use_count(), 1);
+        EXPECT_FALSE(Device->OnByte);
+        EXPECT_FALSE(Device->OnClosed);
+        EXPECT_TRUE(Events.empty()) << Events.join(", ").toStdString();
+    }
+
+    // The comm manager's end drops one still unanswered, writing nothing more.
+    MakeConnection();
+    Connect();
+    DropInEventLoop();
+    Device->Sent.clear();
+    TLiskoConnection::EndPendingLogOffs();
+    EXPECT_EQ(TLiskoConnection::PendingLogOffCount(), 0);
+    EXPECT_EQ(DeviceHolder.use_count(), 1);
+    EXPECT_TRUE(Device->Sent.empty());
+    EXPECT_TRUE(Device->Waits.empty());
+    EXPECT_FALSE(Device->OnByte);
 }
 
 }  // namespace

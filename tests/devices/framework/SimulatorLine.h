@@ -3,11 +3,12 @@
 // over loopback TCP, a bounded run of the message loop, and the end of the listed devices' comms.
 
 #include "comms/CommManager.h"
+#include "comms/lisko/LiskoConnection.h"
 #include "devices/framework/CommsSettings.h"
 #include "devices/framework/RpsList.h"
+#include "platform/EventWaits.h"
 #include "simulator/DeviceSimulator.h"
 
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
@@ -43,9 +44,8 @@ inline QByteArray ReadProcessLine(QProcess& process, int waitMs)
     return process.readLine().trimmed();
 }
 
-// Runs the message loop in short slices until done, calling eachTurn before every check; false
-// when the bound passes first. The bound only ends a failing wait: a loaded machine (CI runs many
-// test processes at once) can take seconds over what an idle one takes.
+// RunUntil's bound only ends a failing wait: a loaded machine (CI runs many test processes at
+// once) can take seconds over what an idle one takes.
 inline bool RunUntil(const std::function<bool()>& done, const std::function<void()>& eachTurn = {})
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -54,19 +54,7 @@ inline bool RunUntil(const std::function<bool()>& done, const std::function<void
 #else
     constexpr int kWaitMs = 20000;
 #endif
-    constexpr int kSliceMs = 5;
-    QDeadlineTimer deadline(kWaitMs);
-    for (;;) {
-        if (eachTurn)
-            eachTurn();
-        if (done())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop slice;
-        QTimer::singleShot(kSliceMs, &slice, &QEventLoop::quit);
-        slice.exec();
-    }
+    return RunEventsUntil(kWaitMs, done, eachTurn);
 }
 
 // A 16-bit item value as the device sends it, high byte first.
@@ -78,13 +66,36 @@ inline QByteArray Word(int value)
     return bytes;
 }
 
+// Runs drop from inside the event loop, as the running program drops its lines.
+inline void RunInEventLoop(const std::function<void()>& drop)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        drop();
+        loop.quit();
+    });
+    loop.exec();
+}
+
+// The comm manager goes from inside the event loop, as the running program drops its lines: a Lisko
+// line still logged on logs off on the simulator's answer (the simulator runs on this thread)
+// instead of waiting on the spot for one that cannot come. One left unanswered a while is dropped:
+// a silent simulator's line waits for no time-out. eachTurn runs before every check.
+inline void ResetCommManagerLoggingOff(const std::function<void()>& eachTurn = {})
+{
+    constexpr int kAnswerMs = 2000;
+    RunInEventLoop(ResetCommManager);
+    RunEventsUntil(kAnswerMs, [] { return TLiskoConnection::PendingLogOffCount() == 0; }, eachTurn);
+    TLiskoConnection::EndPendingLogOffs();
+}
+
 // Every listed device stops polling, then the list and the comm manager go.
-inline void StopListedDevices()
+inline void StopListedDevices(const std::function<void()>& eachTurn = {})
 {
     for (int i = 0; i < GetRpsList().GetCount(); ++i)
         GetRpsList().GetRps(i)->DisableComms();
     ResetRpsList();
-    ResetCommManager();
+    ResetCommManagerLoggingOff(eachTurn);
 }
 
 }  // namespace ovd::test

@@ -11,13 +11,12 @@
 
 #include "comms/CommManager.h"
 #include "comms/base/CommTimer.h"
+#include "platform/EventWaits.h"
 #include "platform/FileLimit.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTextStream>
-#include <QTimer>
 #include <algorithm>
 #include <map>
 
@@ -36,6 +35,12 @@ public:
             if (OnTimer)
                 OnTimer();
         };
+    }
+    // The try that is due comes now.
+    void FireNow()
+    {
+        if (FTimer->Enabled())
+            FTimer->OnTimer();
     }
     void SetInterval(int ms) override { FTimer->SetInterval(ms); }
     int Interval() const override { return FTimer->Interval(); }
@@ -132,7 +137,11 @@ protected:
         FreeDBExecutors();
         // The facade tries again on its own timer, as the program does.
         ReconnectTimer = nullptr;
-        SetReconnectTimerFactory([this] { return std::make_unique<TCountedReconnectTimer>(ReconnectTries); });
+        SetReconnectTimerFactory([this] {
+            auto timer = std::make_unique<TCountedReconnectTimer>(ReconnectTries);
+            Reconnect = timer.get();
+            return timer;
+        });
     }
     void TearDown() override
     {
@@ -238,9 +247,7 @@ protected:
             }
             // A slice of the message loop that waits for events, so that the checks do not crowd out
             // the engine on its thread.
-            QEventLoop slice;
-            QTimer::singleShot(kSliceMs, &slice, &QEventLoop::quit);
-            slice.exec();
+            RunEventsFor(kSliceMs);
         }
     }
     // What isql-fb prints for the script on the server's database, line by line, simplified.
@@ -282,6 +289,8 @@ protected:
     TServerOutage Outage;
     std::vector<std::unique_ptr<TSimulatorProcess>> Simulators;
     int ReconnectTries = 0;
+    // The facade's, while it lives.
+    TCountedReconnectTimer* Reconnect = nullptr;
 };
 
 TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroughATenSecondOutage)
@@ -342,6 +351,10 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
     const qint64 outageMs = outage.elapsed();
 
     Outage.SetDown(false);
+    // The next try comes now, not after its doubled delay: what is under test is what reaches the
+    // server once it is back.
+    ASSERT_NE(Reconnect, nullptr);
+    Reconnect->FireNow();
     RunFor(boundMs, [] { return GetDBQueuer().IsDatabaseReady() && !GetDBQueuer().KeepingLogItems(); });
     ASSERT_TRUE(GetDBQueuer().IsDatabaseReady()) << GetDBAccess().GetErrorText().toStdString();
     const qint64 backMs = run.elapsed();

@@ -50,7 +50,7 @@ protected:
         }
         CloseWindows();
         ResetRpsList();
-        ResetCommManager();
+        ResetCommManagerLoggingOff();
         Devices.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetRegisteredSerialStore(FPreviousStore);

@@ -109,9 +109,8 @@ protected:
         EventLogTest::TearDown();
     }
     virtual QByteArray ExtraConfig() const { return {}; }
-    // The devices stop and their idle line is shut, so that the connection logs off while the
-    // simulator, on this thread, can answer: a connection torn down logged on sends its log-off and
-    // waits out the reply's time-out (three seconds) for an answer that cannot come.
+    // The devices stop and their idle line is shut, so that the connection logs off as the program
+    // closes an idle line, and the simulator, on this thread, answers.
     void LogOffIdleLines()
     {
         for (int i = 0; i < GetRpsList().GetCount(); ++i)
@@ -678,7 +677,9 @@ protected:
     }
     void TearDown() override
     {
-        Server.reset();
+        // The answered line logs off on the caller's answer, the modem's line pumped meanwhile.
+        RunInEventLoop([this] { Server.reset(); });
+        StopListedDevices([this] { Pty.Pump(); });
         GetCallBackServices() = {};
         LiskoEndToEnd::TearDown();
         Caller.reset();
