@@ -10,8 +10,8 @@
 
 namespace ovd {
 
-// A device holds tens of editable objects: each takes 56 bytes at most of a slab.
-static_assert(sizeof(void*) != 8 || sizeof(TEditableMibObject) <= 56);
+// A device holds tens of editable objects: each takes 48 bytes at most of a slab.
+static_assert(sizeof(void*) != 8 || sizeof(TEditableMibObject) <= 48);
 
 namespace {
 
@@ -112,10 +112,10 @@ TEditableMibObject::~TEditableMibObject()
 void TEditableMibObject::Initialise()
 {
     ResetState();
-    if (FNotes) {
-        FNotes->VariableName = QString();
-        FNotes->OwnVariableName = false;
-        FNotes->Namer = nullptr;
+    if (TEditNotes* notes = FindNotes()) {
+        notes->VariableName = QString();
+        notes->OwnVariableName = false;
+        notes->Namer = nullptr;
     }
     FGroupId = 0;
 }
@@ -301,22 +301,17 @@ QString TEditableMibObject::GetErrorText() const
     return GetFailureReason();
 }
 
-TEditableMibObject::TEditNotes& TEditableMibObject::Notes()
-{
-    if (!FNotes)
-        FNotes = std::make_unique<TEditNotes>();
-    return *FNotes;
-}
-
 const QString& TEditableMibObject::GetFailureReason() const
 {
     static const QString kNone;
-    return FNotes ? FNotes->FailureReason : kNone;
+    const TEditNotes* notes = FindNotes();
+    return notes ? notes->FailureReason : kNone;
 }
 
 TDateTime TEditableMibObject::GetChangeTime() const
 {
-    return FNotes ? FNotes->ChangeTime : 0;
+    const TEditNotes* notes = FindNotes();
+    return notes ? notes->ChangeTime : 0;
 }
 
 QString TEditableMibObject::DefaultVariableName() const
@@ -327,7 +322,7 @@ QString TEditableMibObject::DefaultVariableName() const
 void TEditableMibObject::SetVariableName(const QString& name)
 {
     // The default name needs no notes of its own: it reads the same either way.
-    if (!FNotes && name == DefaultVariableName())
+    if (!FindNotes() && name == DefaultVariableName())
         return;
     Notes().VariableName = name;
     Notes().OwnVariableName = true;
@@ -336,7 +331,7 @@ void TEditableMibObject::SetVariableName(const QString& name)
 
 void TEditableMibObject::SetVariableNamer(const IVariableNamer* namer)
 {
-    if (!namer && !FNotes)
+    if (!namer && !FindNotes())
         return;
     Notes().Namer = namer;
     if (namer) {
@@ -355,9 +350,16 @@ void TEditableMibObject::SetGroupId(int groupId)
 
 QString TEditableMibObject::GetVariableName() const
 {
-    if (FNotes && FNotes->Namer)
-        return FNotes->Namer->VariableNameOf(*this);
-    return FNotes && FNotes->OwnVariableName ? FNotes->VariableName : DefaultVariableName();
+    const TEditNotes* notes = FindNotes();
+    if (notes && notes->Namer)
+        return notes->Namer->VariableNameOf(*this);
+    return notes && notes->OwnVariableName ? notes->VariableName : DefaultVariableName();
+}
+
+const IVariableNamer* TEditableMibObject::GetVariableNamer() const
+{
+    const TEditNotes* notes = FindNotes();
+    return notes ? notes->Namer : nullptr;
 }
 
 QString TEditableMibObject::GetVariableCaption() const
@@ -373,8 +375,8 @@ void TEditableMibObject::CheckRules()
 
 void TEditableMibObject::ChangeStateTo(const TEditableMibObjectState& state)
 {
-    if (FNotes)
-        FNotes->FailureReason.clear();
+    if (TEditNotes* notes = FindNotes())
+        notes->FailureReason.clear();
     FState = state.GetState();
     state.Enter(*this);
 }

@@ -127,7 +127,7 @@ public:
     // The namer names the object from now on, until a name is set or the object is initialised
     // (null: the default name). Its owner takes it back (or sets a name) before it goes.
     void SetVariableNamer(const IVariableNamer* namer);
-    const IVariableNamer* GetVariableNamer() const { return FNotes ? FNotes->Namer : nullptr; }
+    const IVariableNamer* GetVariableNamer() const;
     // "v-" and the item's name unless one was set (made when asked: most objects keep it).
     QString GetVariableName() const;
     QString GetVariableCaption() const;
@@ -180,18 +180,21 @@ private:
 
     // What an edit or a caller's own name leaves behind, made when first needed: most objects
     // are never edited and keep the default name.
-    struct TEditNotes {
+    struct TEditNotes : TEditBlock {
         QString FailureReason;
         TDateTime ChangeTime = 0;
         QString VariableName;
         bool OwnVariableName = false;
         const IVariableNamer* Namer = nullptr;
     };
-    TEditNotes& Notes();
+    std::unique_ptr<TEditBlock> MakeEditBlock() const override { return std::make_unique<TEditNotes>(); }
+    TEditNotes& Notes() { return static_cast<TEditNotes&>(EditBlock()); }
+    // Null while no edit, name or namer needed them.
+    const TEditNotes* FindNotes() const { return static_cast<const TEditNotes*>(FindEditBlock()); }
+    TEditNotes* FindNotes() { return static_cast<TEditNotes*>(FindEditBlock()); }
     QString DefaultVariableName() const;
 
     IEditableObjectOwner* FRps = nullptr;
-    std::unique_ptr<TEditNotes> FNotes;
     std::int32_t FRpsId = 0;
     int FGroupId = 0;
     // The state by its code, each code having one shared state object: a device holds tens of

@@ -426,8 +426,7 @@ void TMibObjectList::AddEntry(TMibObject* mibObject)
         layout.FreeSlot = layout.Older[slot];
     } else {
         slot = static_cast<std::uint32_t>(FObjects.size());
-        MakeRoomForOne(FObjects);
-        FObjects.push_back(nullptr);
+        FObjects.PushBack(nullptr);
         MakeRoomForOne(layout.RefCounts);
         layout.RefCounts.push_back(0);
         MakeRoomForOne(layout.Older);
@@ -435,7 +434,7 @@ void TMibObjectList::AddEntry(TMibObject* mibObject)
         MakeRoomForOne(layout.Sequence);
         layout.Sequence.push_back(0);
     }
-    FObjects[slot] = mibObject;
+    FObjects.Set(slot, mibObject);
     layout.RefCounts[slot] = 1;
     layout.Older[slot] = older;
     layout.Sequence[slot] = ++layout.LastSequence;
@@ -479,13 +478,13 @@ void TMibObjectList::CopyEntriesFrom(const TMibObjectList& list)
     TLayout& layout = OwnLayout();
     // The copy's slot of each of the list's slots in use: its position there.
     std::vector<std::uint32_t> copyOf(list.FObjects.size(), kNone);
-    FObjects.reserve(count);
+    FObjects.Reserve(count);
     layout.RefCounts.assign(count, 1);
     layout.Older.assign(count, kNone);
     layout.Sequence.reserve(count);
     for (std::uint32_t slot : source.ByName) {
         copyOf[slot] = static_cast<std::uint32_t>(FObjects.size());
-        FObjects.push_back(list.FObjects[slot]);
+        FObjects.PushBack(list.FObjects[slot]);
         layout.Sequence.push_back(++layout.LastSequence);
     }
     layout.ByName.resize(count);
@@ -543,7 +542,7 @@ bool TMibObjectList::Release(const TMibObject* mibObject)
         layout.Index[bucket] = layout.Older[slot];
     else
         UnindexBucket(layout, bucket);
-    FObjects[slot] = nullptr;
+    FObjects.Set(slot, nullptr);
     layout.RefCounts[slot] = 0;
     layout.Older[slot] = layout.FreeSlot;
     layout.Sequence[slot] = 0;
@@ -600,7 +599,7 @@ TMibObject* TMibObjectList::FindOrCreateCellForSpec(const TMibObjectClass& mibOb
 
 void TMibObjectList::Clear()
 {
-    FObjects.clear();
+    FObjects.Clear();
     FLayout.reset();
     ForgetDataIdOrder();
 }
@@ -619,7 +618,7 @@ void TMibObjectList::Squeeze()
 {
     const std::size_t count = static_cast<std::size_t>(Count());
     if (count == 0) {
-        std::vector<TMibObject*>().swap(FObjects);
+        FObjects.Release();
         FLayout.reset();
         ForgetDataIdOrder();
         return;
@@ -643,14 +642,15 @@ void TMibObjectList::Squeeze()
     layout->LastSequence = count;
     layout->Older.resize(count);
     layout->ByName.resize(count);
-    std::vector<TMibObject*> objects(count);
+    TPackedObjectSlots objects;
+    objects.Reserve(count);
     layout->RefCounts.resize(count);
     for (std::uint32_t position = 0; position < count; ++position) {
         const std::uint32_t slot = old.ByName[position];
         const std::uint32_t older = old.Older[slot];
         layout->Older[position] = older == kNone ? kNone : positionOf[older];
         layout->ByName[position] = position;
-        objects[position] = FObjects[slot];
+        objects.PushBack(FObjects[slot]);
         layout->RefCounts[position] = old.RefCounts[slot];
     }
     FObjects = std::move(objects);

@@ -8,6 +8,7 @@
 // objects made by the find-or-create operations are freed that way by their last holder.
 
 #include "mib/MibObject.h"
+#include "mib/PackedObjectSlots.h"
 
 #include <QList>
 #include <QString>
@@ -151,7 +152,7 @@ private:
     void ForgetDataIdOrder();
 
     // What is the device's own, by slot: the object (null in a free slot).
-    std::vector<TMibObject*> FObjects;
+    TPackedObjectSlots FObjects;
     // Null while the list never held an entry.
     std::shared_ptr<TLayout> FLayout;
     mutable std::vector<TDataIdEntry> FByDataId;

@@ -56,14 +56,26 @@ TThreeValueMibObject::TThreeValueMibObject(TMibObjectSpec& spec, const QList<int
 
 TThreeValueMibObject::~TThreeValueMibObject() = default;
 
+TThreeValueMibObject::TEditBlock::TEditBlock() = default;
+
+TThreeValueMibObject::TEditBlock::~TEditBlock() = default;
+
+TThreeValueMibObject::TEditBlock& TThreeValueMibObject::EditBlock() const
+{
+    if (!FEditBlock)
+        FEditBlock = MakeEditBlock();
+    return *FEditBlock;
+}
+
 TThreeValueMibObject::TEditValues& TThreeValueMibObject::EditValues() const
 {
-    if (!FEditValues) {
+    std::unique_ptr<TEditValues>& values = EditBlock().Values;
+    if (!values) {
         TMibObjectSpec& spec = *GetSpec();
-        FEditValues = IsCell() ? std::make_unique<TEditValues>(*this, spec, CellIndices(*this))
-                            : std::make_unique<TEditValues>(*this, spec);
+        values = IsCell() ? std::make_unique<TEditValues>(*this, spec, CellIndices(*this))
+                          : std::make_unique<TEditValues>(*this, spec);
     }
-    return *FEditValues;
+    return *values;
 }
 
 TMibObject& TThreeValueMibObject::GetOldValueObject() const

@@ -17,13 +17,29 @@ public:
     // after a change is sent and a value typed again after a cancel compares with it.
     TMibObject& GetOldValueObject() const;
     TMibObject& GetNewValueObject() const;
-    bool HasEditValues() const { return FEditValues != nullptr; }
+    bool HasEditValues() const { return FEditBlock && FEditBlock->Values; }
+
+protected:
+    struct TEditValues;
+    // What a descendant keeps of an object's edits rides in one block with the edit values, made
+    // on the first need of either: an object pays one pointer for both, and most are never edited.
+    struct TEditBlock {
+        TEditBlock();
+        virtual ~TEditBlock();
+        TEditBlock(const TEditBlock&) = delete;
+        TEditBlock& operator=(const TEditBlock&) = delete;
+
+        std::unique_ptr<TEditValues> Values;
+    };
+    virtual std::unique_ptr<TEditBlock> MakeEditBlock() const { return std::make_unique<TEditBlock>(); }
+    // Null until made.
+    TEditBlock* FindEditBlock() const { return FEditBlock.get(); }
+    TEditBlock& EditBlock() const;
 
 private:
-    struct TEditValues;
     TEditValues& EditValues() const;
 
-    mutable std::unique_ptr<TEditValues> FEditValues;
+    mutable std::unique_ptr<TEditBlock> FEditBlock;
 };
 
 }  // namespace ovd

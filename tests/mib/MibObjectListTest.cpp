@@ -307,6 +307,66 @@ TEST_F(MibObjectListTest, SqueezingKeepsEveryEntryWhereItStands)
             delete cell;
 }
 
+// A list keeps 32-bit slots while its objects are within reach of the shared base, and whole
+// pointers from the first object out of reach (here one on the stack).
+TEST_F(MibObjectListTest, AnObjectOutOfReachWidensTheListWithoutLosingAnEntry)
+{
+    TMibObjectList list;
+    const TMibObjectClass& plain = MibObjectClassOf<TMibObject>();
+    std::vector<TMibObject*> cells;
+    for (int row = 1; row <= 12; ++row)
+        cells.push_back(list.FindOrCreateCell(plain, "c-Cell", {row}, FSpec));
+    list.FreeMibObject(cells[4]);
+    std::uint32_t word = 0;
+    ASSERT_TRUE(TPackedObjectSlots::Pack(cells[0], word));
+    TMibObject onStack(FSpec.GetItemSpec("c-Alpha"));
+    if (std::uint32_t unused = 0; TPackedObjectSlots::Pack(&onStack, unused))
+        GTEST_SKIP() << "The stack lies within reach of the heap here";
+    const QStringList before = NamesReferencesAndLookups(list);
+    list.Add(&onStack);
+    EXPECT_EQ(list.GetMibObject(list.IndexOfObjectId("c-Alpha", onStack.GetInstanceName())), &onStack);
+    for (TMibObject* cell : cells) {
+        if (cell) {
+            EXPECT_EQ(list.GetMibObject(list.IndexOfObjectId("c-Cell", cell->GetInstanceName())), cell);
+        }
+    }
+    // The freed cell's slot is taken again by a new one.
+    TMibObject* again = list.FindOrCreateCell(plain, "c-Cell", {5}, FSpec);
+    EXPECT_EQ(list.GetMibObject(list.IndexOfObjectId("c-Cell", again->GetInstanceName())), again);
+    EXPECT_TRUE(list.Release(&onStack));
+    list.FreeMibObject(again);
+    list.Squeeze();
+    EXPECT_EQ(NamesReferencesAndLookups(list), before);
+    list.ClearAndFreeObjects();
+}
+
+// The words of addresses around the base: null has its own, a step is 8 bytes either way up to
+// 2^31 - 1 of them, and an address off the steps or beyond them has none.
+TEST(PackedObjectSlotsTest, AddressesPackWithinReachOfTheBaseOnly)
+{
+    auto object = std::make_unique<TMibObject>();
+    std::uint32_t word = 0;
+    ASSERT_TRUE(TPackedObjectSlots::Pack(object.get(), word));
+    EXPECT_EQ(TPackedObjectSlots::Unpack(word), object.get());
+    const auto base = reinterpret_cast<std::uintptr_t>(object.get()) - static_cast<std::uintptr_t>(static_cast<std::int32_t>(word)) * 8;
+    constexpr std::intptr_t kMost = 0x7FFFFFFF;
+    const struct {
+        std::intptr_t Offset;
+        bool Packs;
+    } cases[] = {{0, true}, {8, true}, {-8, true}, {4, false}, {kMost * 8, true}, {(kMost + 1) * 8, false},
+                 {-kMost * 8, true}, {-(kMost + 1) * 8, false}};
+    for (const auto& c : cases) {
+        const auto* at = reinterpret_cast<const TMibObject*>(base + static_cast<std::uintptr_t>(c.Offset));
+        const bool packs = TPackedObjectSlots::Pack(at, word);
+        EXPECT_EQ(packs, c.Packs) << c.Offset;
+        if (packs) {
+            EXPECT_EQ(TPackedObjectSlots::Unpack(word), at) << c.Offset;
+        }
+    }
+    ASSERT_TRUE(TPackedObjectSlots::Pack(nullptr, word));
+    EXPECT_EQ(TPackedObjectSlots::Unpack(word), nullptr);
+}
+
 // Two devices' lists of the same names, squeezed, may share where their entries stand; whatever one
 // of them does afterwards (entries added, released, references counted, another squeeze) leaves the
 // other's positions, references and lookups as they were.

@@ -110,7 +110,7 @@ TBelkoChannel::THeld& TBelkoChannel::Keep(TMibObject*& field, bool config2, bool
     if (FHeldCount == kMaxHeld || offset < 0 || offset > INT16_MAX)
         throw Exception(QStringLiteral("A Belko channel holds more objects than it has room for"));
     THeld& held = FHeld[FHeldCount++];
-    held = THeld{static_cast<std::int16_t>(offset), config2, editable, kNotPolled};
+    held = THeld{static_cast<std::int16_t>(offset), kNotPolled, config2, editable};
     return held;
 }
 

@@ -75,11 +75,12 @@ private:
     // device has dozens of channels of a few fields each, so they are kept in the channel itself.
     struct THeld {
         std::int16_t Offset = 0;
-        bool Config2 = false;
-        bool Editable = false;
         // The poll list its object was registered in by HoldPolled or Follow, or kNotPolled.
         std::uint8_t PolledKind = kNotPolled;
+        bool Config2 : 1 = false;
+        bool Editable : 1 = false;
     };
+    static_assert(sizeof(THeld) <= 4);
     static constexpr std::uint8_t kNotPolled = 0xFF;
     // The most fields a channel holds.
     static constexpr int kMaxHeld = 8;

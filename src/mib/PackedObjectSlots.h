@@ -1,0 +1,45 @@
+#pragma once
+// The objects of a MIB object list, by slot. A device's lists hold thousands of entries, so a slot
+// keeps a 32-bit word: the object's distance from a base that every list shares, in steps of 8
+// bytes (objects are aligned to 8, and the objects of one heap lie within 16 GB of each other).
+// A list that meets an object out of that reach (one on the stack, or in another heap) keeps two
+// words a slot, the whole pointer, until it is emptied.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ovd {
+
+class TMibObject;
+
+class TPackedObjectSlots {
+public:
+    std::size_t size() const { return FWide ? FWords.size() / 2 : FWords.size(); }
+    bool empty() const { return FWords.empty(); }
+    TMibObject* operator[](std::size_t slot) const;
+    void Set(std::size_t slot, TMibObject* mibObject);
+    // A long-lived list gains a few entries after it was squeezed: it grows by a quarter, not by
+    // doubling.
+    void PushBack(TMibObject* mibObject);
+    void Reserve(std::size_t count);
+    // Keeps the room.
+    void Clear();
+    // Gives the room back too.
+    void Release();
+    // Whole pointers kept (for the tests).
+    bool IsWide() const { return FWide; }
+
+    // The word of an object, false when it is out of reach (null has its own word).
+    static bool Pack(const TMibObject* mibObject, std::uint32_t& word);
+    static TMibObject* Unpack(std::uint32_t word);
+
+private:
+    void Widen();
+    void Grow(std::size_t words);
+
+    std::vector<std::uint32_t> FWords;
+    bool FWide = false;
+};
+
+}  // namespace ovd
