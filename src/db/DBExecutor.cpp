@@ -206,7 +206,7 @@ void TDBExecutor::TakeQueuedSharers(TBatch& batch)
     while (batch.size() < kBatchLimit && !FQueue.IsEmpty()) {
         const auto& front = static_cast<const TDBQueueItem&>(FQueue.Front());
         const auto* next = dynamic_cast<const TDBQIWriter*>(&front);
-        if (!front.FollowsWrites() && (!next || !next->SharesTransaction()))
+        if (!front.FollowsWrites() && !front.RidesWrites() && (!next || !next->SharesTransaction()))
             break;
         batch.emplace_back(static_cast<TDBQueueItem*>(FQueue.Pop().release()));
         FBatch.push_back(batch.back().get());
@@ -224,9 +224,11 @@ void TDBExecutor::RunBatch(TBatch batch)
     sql.Database = &database;
     sql.Transaction = &transaction;
     sql.ParamCheck = true;
+    // A reader writes nothing: its cancel only drops its answer.
     const auto anyCancelled = [&batch] {
-        return std::any_of(batch.begin(), batch.end(),
-                           [](const auto& item) { return !item->FollowsWrites() && item->Cancelled.load(); });
+        return std::any_of(batch.begin(), batch.end(), [](const auto& item) {
+            return !item->FollowsWrites() && !item->RidesWrites() && item->Cancelled.load();
+        });
     };
     bool written = false;
     try {
@@ -235,9 +237,10 @@ void TDBExecutor::RunBatch(TBatch batch)
             TDBQueueItem& item = *batch[i];
             SetActive(&item);
             if (!item.FollowsWrites()) {
-                if (item.Cancelled)
+                if (item.Cancelled && !item.RidesWrites())
                     break;
-                static_cast<TDBQIQuery&>(item).DoQuery(sql);
+                if (!item.Cancelled)
+                    static_cast<TDBQIQuery&>(item).DoQuery(sql);
             }
             // What was queued while the batch wrote joins it before the commit: a writer woken by
             // the first item of a burst would otherwise commit that item alone, and the rest of the
@@ -273,8 +276,8 @@ void TDBExecutor::RunBatch(TBatch batch)
         FActiveHandle = 0;
         for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
             if (!(*it)->Cancelled) {
-                // A token never starts a batch, so it takes no alone turn.
-                if (!(*it)->FollowsWrites())
+                // A token or a reader never starts a batch, so it takes no alone turn.
+                if (!(*it)->FollowsWrites() && !(*it)->RidesWrites())
                     ++FAloneCount;
                 FQueue.PushFront(std::move(*it));
             }
@@ -297,7 +300,12 @@ void TDBExecutor::RunBatch(TBatch batch)
                 fault = std::current_exception();
             }
         } else if (!item->Cancelled) {
-            static_cast<TDBQIQuery&>(*item).Committed();
+            auto& query = static_cast<TDBQIQuery&>(*item);
+            // A reader's answer is copied out already; its handler still gets a statement, one
+            // that holds no results.
+            if (item->RidesWrites() && !query.Sql)
+                query.Sql = std::make_unique<TIBSQL>();
+            query.Committed();
         }
         FinishItem(std::move(item), fault);
     }

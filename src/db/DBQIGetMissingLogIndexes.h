@@ -25,6 +25,9 @@ public:
     const int Last;
     std::vector<TLogIndexObject> Indexes;
 
+    // Asked at every upload step: it must not cost the gathering writer a commit of its own.
+    bool RidesWrites() const override { return true; }
+
 protected:
     virtual QString GetTableName() const = 0;
     void DoQuery(TIBSQL& sql) override;

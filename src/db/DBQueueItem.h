@@ -62,6 +62,10 @@ public:
     // A token that works on no database and only tells the main thread about the writes queued
     // before it: it may ride in their batch, run after its commit, and it never hurries one.
     virtual bool FollowsWrites() const { return false; }
+    // A reader that asks what the writes queued before it leave: a threaded executor may run it in
+    // their batch, after them and in their transaction, and hand its answer on after the commit;
+    // it ends a gathering writer's wait only after a short while, not at once.
+    virtual bool RidesWrites() const { return false; }
 };
 
 class TDBQIQuery : public TDBQueueItem {

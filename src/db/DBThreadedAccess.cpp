@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 #include <utility>
 
 namespace ovd {
@@ -45,8 +46,12 @@ std::uint32_t TDBThreadedAccess::AddItem(std::unique_ptr<TDBQueueItem> item)
     {
         std::lock_guard lock(FLock);
         const auto* writer = dynamic_cast<const TDBQIWriter*>(item.get());
-        if ((!writer || !writer->SharesTransaction()) && !item->FollowsWrites())
+        if (item->RidesWrites()) {
+            if (!FReaderDeadline)
+                FReaderDeadline = std::chrono::steady_clock::now() + kReaderGatherWait;
+        } else if ((!writer || !writer->SharesTransaction()) && !item->FollowsWrites()) {
             FUrgentQueued = true;
+        }
         handle = FQueue.Push(std::move(item));
         FWakeRequested = true;
     }
@@ -104,11 +109,17 @@ void TDBThreadedAccess::Gather(std::unique_lock<std::mutex>& lock)
     const auto* head = dynamic_cast<const TDBQIWriter*>(&FQueue.Front());
     if (!head || !head->SharesTransaction())
         return;
-    const auto deadline = std::chrono::steady_clock::now() + FGatherWindow;
-    FWake.wait_until(lock, deadline, [this] {
-        return FStopRequested || FUrgentQueued || FGatherWindow.count() <= 0
-               || FQueue.Count() >= static_cast<int>(kBatchLimit);
-    });
+    const auto windowEnd = std::chrono::steady_clock::now() + FGatherWindow;
+    // A reader queued meanwhile brings the end nearer: AddItem wakes the wait to take it in.
+    for (;;) {
+        if (FStopRequested || FUrgentQueued || FGatherWindow.count() <= 0
+            || FQueue.Count() >= static_cast<int>(kBatchLimit))
+            return;
+        const auto end = FReaderDeadline ? std::min(windowEnd, *FReaderDeadline) : windowEnd;
+        if (std::chrono::steady_clock::now() >= end)
+            return;
+        FWake.wait_until(lock, end);
+    }
 }
 
 void TDBThreadedAccess::Stop()
@@ -174,6 +185,7 @@ void TDBThreadedAccess::ProcessQueue()
         // What this pass finds queued it writes; only what comes later may end the next gathering.
         std::lock_guard lock(FLock);
         FUrgentQueued = false;
+        FReaderDeadline.reset();
     }
     FBusy = true;
     while (std::unique_ptr<TDBQueueItem> item = PopActive())

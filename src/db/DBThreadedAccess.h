@@ -9,6 +9,7 @@
 #include <QObject>
 #include <chrono>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 namespace ovd {
@@ -33,8 +34,11 @@ public:
     // transaction, so that a steady trickle of small records costs one forced-write commit per
     // window instead of one each; a writer that does not share, a full batch or a stop ends the
     // wait at once. Zero (the default) writes at once. What waits is only queued, not stored: a
-    // record's number is stored in its own transaction, so a kill loses nothing stored.
+    // record's number is stored in its own transaction, so a kill loses nothing stored. A reader
+    // that rides the writes (the uploaders' question of which numbers are stored, asked at every
+    // step) ends it kReaderGatherWait after it came, and runs in the batch, after the writes.
     void SetGatherWindow(std::chrono::milliseconds window);
+    static constexpr std::chrono::milliseconds kReaderGatherWait{200};
 
     // After a last pass over what is queued, the thread ends.
     void Stop();
@@ -79,6 +83,8 @@ private:
     bool FStopRequested = false;
     // Under FLock: something was queued since the last pass that must not wait for a batch.
     bool FUrgentQueued = false;
+    // Under FLock: when the first reader queued since the last pass ends a gathering wait.
+    std::optional<std::chrono::steady_clock::time_point> FReaderDeadline;
     std::chrono::milliseconds FGatherWindow{0};
     std::atomic<bool> FBusy = false;
     std::atomic<bool> FFinished = false;

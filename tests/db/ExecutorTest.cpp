@@ -478,6 +478,14 @@ TEST_F(ExecutorTest, SharingWritersQueuedWhileABatchWritesJoinItUpToTheLimit)
     EXPECT_NE(transactionOf[plain + 1], transactionOf[plain]);
 }
 
+// The program's gathering writer for the length of a test, the suites' writing at once after it.
+struct TGathering {
+    explicit TGathering(std::chrono::milliseconds window) { SetWriterGatherWindow(window); }
+    ~TGathering() { SetWriterGatherWindow(std::chrono::milliseconds(0)); }
+    TGathering(const TGathering&) = delete;
+    TGathering& operator=(const TGathering&) = delete;
+};
+
 // Works on no database; tells of the writes before it.
 class TTestToken : public TDBQueueItem {
 public:
@@ -491,10 +499,7 @@ public:
 TEST_F(ExecutorTest, AGatheringWriterCommitsATrickleAsOneUntilAPlainWriterOrAStopEndsTheWait)
 {
     TDBThreadedAccess& writer = GetDBThreadedAccess();
-    SetWriterGatherWindow(std::chrono::hours(1));
-    struct TRestore {
-        ~TRestore() { SetWriterGatherWindow(std::chrono::milliseconds(0)); }
-    } restore;
+    const TGathering gathering(std::chrono::hours(1));
     const auto runUntilDone = [&](std::unique_ptr<TDBQueueItem> item) {
         QEventLoop loop;
         item->OnComplete = [&] { loop.quit(); };
@@ -530,6 +535,65 @@ TEST_F(ExecutorTest, AGatheringWriterCommitsATrickleAsOneUntilAPlainWriterOrASto
     writer.WaitForFinish();
     EXPECT_EQ(transactionOf[6], transactionOf[5]);
     EXPECT_EQ(Rows(), 7);
+}
+
+// Counts the rows and notes its transaction; asks what the writes queued before it leave.
+class TRidingCount : public TDBQIReader {
+public:
+    int Count = -1;
+    int Transaction = 0;
+    bool RidesWrites() const override { return true; }
+
+protected:
+    void DoQuery(TIBSQL& sql) override
+    {
+        InTransaction(Transaction, [this](TIBSQL& inner) {
+            inner.SetSQL(QStringLiteral("SELECT count(*) FROM T"));
+            inner.ExecQuery();
+            Count = inner.Fields(0).AsInteger();
+        })(sql);
+    }
+};
+
+// A reader that rides the writes does not cost the gathering writer a commit of its own: it ends
+// the wait only after a short while, runs in the batch after the writes queued before it, sees
+// them, and gets its answer after the commit, in queue order.
+TEST_F(ExecutorTest, AReaderThatRidesTheWritesRunsInTheGatheredBatchAndEndsTheWaitAfterAWhile)
+{
+    TDBThreadedAccess& writer = GetDBThreadedAccess();
+    const TGathering gathering(std::chrono::hours(1));
+    std::vector<int> transactionOf(4);
+    for (int row = 1; row <= 2; ++row) {
+        auto item = std::make_unique<TTestSharingWriter>(InTransaction(transactionOf[row], InsertRow(row)));
+        Watch(*item, QString::number(row));
+        writer.AddItem(std::move(item));
+    }
+    auto reader = std::make_unique<TRidingCount>();
+    int seen = -1;
+    int readIn = 0;
+    QEventLoop loop;
+    reader->SetOnData([&](TDBQIReader& item, TIBSQL&) {
+        FLog << QStringLiteral("reader done");
+        seen = static_cast<TRidingCount&>(item).Count;
+        readIn = static_cast<TRidingCount&>(item).Transaction;
+    });
+    writer.AddItem(std::move(reader));
+    auto last = std::make_unique<TTestSharingWriter>(InTransaction(transactionOf[3], InsertRow(3)));
+    last->OnComplete = [&] {
+        FLog << QStringLiteral("3 done");
+        loop.quit();
+    };
+    writer.AddItem(std::move(last));
+    // Nothing but the reader's arrival ends an hour's wait.
+    QTimer::singleShot(kBound, &loop, [&] { loop.exit(1); });
+    ASSERT_EQ(loop.exec(), 0);
+    EXPECT_EQ(FLog, (QStringList{"1 done", "2 done", "reader done", "3 done"}));
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(readIn, transactionOf[1]);
+    EXPECT_EQ(transactionOf[2], transactionOf[1]);
+    EXPECT_EQ(transactionOf[3], transactionOf[1]);
+    writer.Stop();
+    writer.WaitForFinish();
 }
 
 TEST_F(ExecutorTest, CallbacksAreServedByTheEventLoopWhileTheThreadRuns)
