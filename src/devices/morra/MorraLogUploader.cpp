@@ -19,6 +19,8 @@
 #include "mib/MibTimeText.h"
 #include "polling/OvdCommands.h"
 
+#include <utility>
+
 namespace ovd {
 
 // Keeps replaced states alive until the outermost call into the uploader returns.
@@ -389,20 +391,19 @@ void TDUPUploadlogEntries::Enter()
         Uploader.ChangeState<TDUPIdle>();
         return;
     }
-    const morralog::TBatch batch = morralog::NextBatch(earliest, latest, Uploader.LastNumber);
-    for (int number = batch.First; number <= batch.Last; ++number) {
-        Entries.push_back(Uploader.CreateEntry(number));
-        Entries.back()->AddMibObjects(Objects);
-    }
-    auto command = std::make_unique<TCGetObjectList>(Objects);
+    Batch = morralog::NextBatch(earliest, latest, Uploader.LastNumber);
+    const std::weak_ptr<int> life = Life.Watch();
+    auto command = std::make_unique<TMorraBatchRead>(Objects, [this, life] {
+        if (!life.expired())
+            MakeEntries();
+    });
     command->SessionKind = skBackground;
     command->KeepQueued = true;
-    const morralog::TProgress progress = morralog::Progress(Uploader.ProgressBase, batch, latest);
+    const morralog::TProgress progress = morralog::Progress(Uploader.ProgressBase, Batch, latest);
     Uploader.ProgressBase = progress.Base;
     command->StatusText = TranslateFormat("Reading log entries %3s - %3s of %3s  - %s.",
                                           {QString::number(progress.From), QString::number(progress.To),
                                            QString::number(progress.Total), Uploader.GetDescription()});
-    const std::weak_ptr<int> life = Life.Watch();
     TMorraDatalogUploader& uploader = Uploader;
     command->SetOnSuccess([this, life, &uploader](TCommandHandle) {
         if (!life.expired())
@@ -416,6 +417,26 @@ void TDUPUploadlogEntries::Enter()
         }
     });
     Handle = Uploader.AddCommand(std::move(command));
+}
+
+void TMorraBatchRead::MakeCells()
+{
+    if (FMakeCells)
+        std::exchange(FMakeCells, nullptr)();
+}
+
+void TMorraBatchRead::Execute()
+{
+    MakeCells();
+    TCGetObjectList::Execute();
+}
+
+void TDUPUploadlogEntries::MakeEntries()
+{
+    for (int number = Batch.First; number <= Batch.Last; ++number) {
+        Entries.push_back(Uploader.CreateEntry(number));
+        Entries.back()->AddMibObjects(Objects);
+    }
 }
 
 void TDUPUploadlogEntries::BatchRead()

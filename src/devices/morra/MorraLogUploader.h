@@ -8,8 +8,10 @@
 #include "devices/framework/OvdCommand.h"
 #include "devices/framework/PollingComms.h"
 #include "devices/morra/MorraLogEntries.h"
+#include "devices/morra/MorraLogRing.h"
 #include "devices/morra/MorraStoredNumbers.h"
 #include "mib/MibObjectList.h"
+#include "polling/OvdCommands.h"
 
 #include <QString>
 #include <functional>
@@ -157,6 +159,23 @@ public:
     void Enter() override;
 };
 
+// The read of one batch. Its cells are made when the read starts, not when it is queued: the
+// logs of a unit that grow together would otherwise each hold a batch of cells while their reads
+// wait behind one another.
+class TMorraBatchRead : public TCGetObjectList {
+public:
+    TMorraBatchRead(TMibObjectList& objects, std::function<void()> makeCells)
+        : TCGetObjectList(objects), FMakeCells(std::move(makeCells))
+    {
+    }
+    // The batch's cells, made once.
+    void MakeCells();
+    void Execute() override;
+
+private:
+    std::function<void()> FMakeCells;
+};
+
 class TDUPUploadlogEntries : public TMorraDatalogUploaderState {
 public:
     using TMorraDatalogUploaderState::TMorraDatalogUploaderState;
@@ -167,12 +186,16 @@ public:
     void PollingDisabled() override { Stop(); }
 
     TCommandHandle Handle = 0;
+    // The records of the read, decided when it was queued.
+    morralog::TBatch Batch{0, -1};
+    // Empty until the read starts.
     std::vector<std::unique_ptr<TMorraLogEntry>> Entries;
     TMibObjectList Objects;
 
 private:
     // Callbacks of the read find the state gone once it was replaced.
     TLifeToken Life;
+    void MakeEntries();
     void BatchRead();
     void Stop();
     void FreeBatch();
