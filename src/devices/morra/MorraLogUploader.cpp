@@ -19,8 +19,6 @@
 #include "mib/MibTimeText.h"
 #include "polling/OvdCommands.h"
 
-#include <utility>
-
 namespace ovd {
 
 // Keeps replaced states alive until the outermost call into the uploader returns.
@@ -392,42 +390,40 @@ void TDUPUploadlogEntries::Enter()
         return;
     }
     Batch = morralog::NextBatch(earliest, latest, Uploader.LastNumber);
-    const std::weak_ptr<int> life = Life.Watch();
-    auto command = std::make_unique<TMorraBatchRead>(Objects, [this, life] {
-        if (!life.expired())
-            MakeEntries();
-    });
+    Progress = morralog::Progress(Uploader.ProgressBase, Batch, latest);
+    Uploader.ProgressBase = Progress.Base;
+    auto command = std::make_unique<TMorraBatchRead>(*this);
     command->SessionKind = skBackground;
     command->KeepQueued = true;
-    const morralog::TProgress progress = morralog::Progress(Uploader.ProgressBase, Batch, latest);
-    Uploader.ProgressBase = progress.Base;
-    command->StatusText = TranslateFormat("Reading log entries %3s - %3s of %3s  - %s.",
-                                          {QString::number(progress.From), QString::number(progress.To),
-                                           QString::number(progress.Total), Uploader.GetDescription()});
-    TMorraDatalogUploader& uploader = Uploader;
-    command->SetOnSuccess([this, life, &uploader](TCommandHandle) {
-        if (!life.expired())
-            BatchRead();
-    });
-    command->SetOnFailure([this, life, &uploader](TCommandHandle, const QString&) {
-        if (!life.expired()) {
-            Handle = 0;
-            FreeBatch();
-            uploader.ChangeState<TDUPIdle>();
-        }
-    });
     Handle = Uploader.AddCommand(std::move(command));
+}
+
+TMorraBatchRead::TMorraBatchRead(TDUPUploadlogEntries& state)
+    : TCGetObjectList(state.Objects), FState(state), FLife(state.Life.Watch())
+{
+    // The command outlives its callbacks' calls, the state may not.
+    SetOnSuccess([this](TCommandHandle) {
+        if (!FLife.expired())
+            FState.BatchRead();
+    });
+    SetOnFailure([this](TCommandHandle, const QString&) {
+        if (!FLife.expired())
+            FState.ReadFailed();
+    });
 }
 
 void TMorraBatchRead::MakeCells()
 {
-    if (FMakeCells)
-        std::exchange(FMakeCells, nullptr)();
+    if (!FCellsMade && !FLife.expired())
+        FState.MakeEntries();
+    FCellsMade = true;
 }
 
 void TMorraBatchRead::Execute()
 {
     MakeCells();
+    if (Rps && !FLife.expired())
+        Rps->SetStatusText(FState.StatusText());
     TCGetObjectList::Execute();
 }
 
@@ -437,6 +433,20 @@ void TDUPUploadlogEntries::MakeEntries()
         Entries.push_back(Uploader.CreateEntry(number));
         Entries.back()->AddMibObjects(Objects);
     }
+}
+
+QString TDUPUploadlogEntries::StatusText() const
+{
+    return TranslateFormat("Reading log entries %3s - %3s of %3s  - %s.",
+                           {QString::number(Progress.From), QString::number(Progress.To),
+                            QString::number(Progress.Total), Uploader.GetDescription()});
+}
+
+void TDUPUploadlogEntries::ReadFailed()
+{
+    Handle = 0;
+    FreeBatch();
+    Uploader.ChangeState<TDUPIdle>();
 }
 
 void TDUPUploadlogEntries::BatchRead()

@@ -159,21 +159,23 @@ public:
     void Enter() override;
 };
 
-// The read of one batch. Its cells are made when the read starts, not when it is queued: the
-// logs of a unit that grow together would otherwise each hold a batch of cells while their reads
-// wait behind one another.
+class TDUPUploadlogEntries;
+
+// The read of one batch. Its cells and its status text are made when the read starts, not when it
+// is queued: the logs of a unit that grow together would otherwise each hold a batch of cells
+// while their reads wait behind one another, and the device's other reads before them.
 class TMorraBatchRead : public TCGetObjectList {
 public:
-    TMorraBatchRead(TMibObjectList& objects, std::function<void()> makeCells)
-        : TCGetObjectList(objects), FMakeCells(std::move(makeCells))
-    {
-    }
+    explicit TMorraBatchRead(TDUPUploadlogEntries& state);
     // The batch's cells, made once.
     void MakeCells();
     void Execute() override;
 
 private:
-    std::function<void()> FMakeCells;
+    TDUPUploadlogEntries& FState;
+    // The state's: its callbacks find it gone once it was replaced.
+    std::weak_ptr<int> FLife;
+    bool FCellsMade = false;
 };
 
 class TDUPUploadlogEntries : public TMorraDatalogUploaderState {
@@ -186,17 +188,20 @@ public:
     void PollingDisabled() override { Stop(); }
 
     TCommandHandle Handle = 0;
-    // The records of the read, decided when it was queued.
+    // The records of the read and where they stand in the run, decided when it was queued.
     morralog::TBatch Batch{0, -1};
+    morralog::TProgress Progress{};
     // Empty until the read starts.
     std::vector<std::unique_ptr<TMorraLogEntry>> Entries;
     TMibObjectList Objects;
 
 private:
-    // Callbacks of the read find the state gone once it was replaced.
+    friend class TMorraBatchRead;
     TLifeToken Life;
     void MakeEntries();
+    QString StatusText() const;
     void BatchRead();
+    void ReadFailed();
     void Stop();
     void FreeBatch();
 };
