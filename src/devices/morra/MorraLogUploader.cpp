@@ -154,7 +154,9 @@ int TMorraDatalogUploader::DeviceLogNumber() const
 
 bool TMorraDatalogUploader::CanUpload() const
 {
-    if (!GetMorraLogStore().IsReady() || !Settings.Enabled || Earliest() < 0 || Latest() < 0)
+    // No read is queued that the database could not take.
+    const IMorraLogStore& store = GetMorraLogStore();
+    if (!store.IsReady() || !store.HasRoom() || !Settings.Enabled || Earliest() < 0 || Latest() < 0)
         return false;
     if (String == 0)
         return true;

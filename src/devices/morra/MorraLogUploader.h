@@ -66,8 +66,8 @@ public:
     void PollingDisabled();
     int GetOutstanding() const;
 
-    // Database ready, upload on, and for a string's log the string and its log present and both
-    // numbers polled.
+    // Database ready with room for rows, upload on, and for a string's log the string and its log
+    // present and both numbers polled.
     bool CanUpload() const;
     int GetDaysToRead() const;
     QString GetDescription() const;
