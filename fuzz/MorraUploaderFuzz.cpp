@@ -238,6 +238,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         uploader.Commands = std::make_unique<TMorraDatalogUploader::TCommands>();
         uploader.Commands->Add = [&](std::unique_ptr<TOvdCommand> command) {
             fuzz::Check(queued.empty(), "a second read was queued while one was out");
+            // A batch's cells are made as its read starts; made here, they are checked at once.
+            if (auto* batchRead = dynamic_cast<TMorraBatchRead*>(command.get()))
+                batchRead->MakeCells();
             TQueued read{std::move(command), ++lastHandle, {}};
             if (const auto* batch = dynamic_cast<const TDUPUploadlogEntries*>(&uploader.GetState())) {
                 const int first = ring::Fold(uploader.LastNumber + 1);

@@ -14,7 +14,14 @@ constexpr std::uint8_t kStateInactive = 2;
 class TDatabaseMorraLogStore : public IMorraLogStore {
 public:
     bool IsReady() const override { return GetDBQueuer().IsDatabaseReady(); }
-    bool HasRoom() const override { return GetDBQueuer().HasRoomForLogItem(); }
+    // The writer's queue takes as many rows while it falls behind the units as while the database
+    // is away: a writer slower than a thousand units' growing logs would otherwise hold every row
+    // read until it caught up. The rows wait on the units instead, read once there is room.
+    bool HasRoom() const override
+    {
+        const TDBQueuer& db = GetDBQueuer();
+        return db.HasRoomForLogItem() && db.GetWriterQueueCount() < db.MaxWaitingLogItems;
+    }
     int ReadNumbers(int rpsId, TMorraLogType logType, int string, std::function<void(int, int)> onNumbers,
                     std::function<void()> onFailed) override
     {

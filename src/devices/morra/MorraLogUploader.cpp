@@ -154,7 +154,9 @@ int TMorraDatalogUploader::DeviceLogNumber() const
 
 bool TMorraDatalogUploader::CanUpload() const
 {
-    if (!GetMorraLogStore().IsReady() || !Settings.Enabled || Earliest() < 0 || Latest() < 0)
+    // No read is queued that the database could not take.
+    const IMorraLogStore& store = GetMorraLogStore();
+    if (!store.IsReady() || !store.HasRoom() || !Settings.Enabled || Earliest() < 0 || Latest() < 0)
         return false;
     if (String == 0)
         return true;
@@ -389,33 +391,64 @@ void TDUPUploadlogEntries::Enter()
         Uploader.ChangeState<TDUPIdle>();
         return;
     }
-    const morralog::TBatch batch = morralog::NextBatch(earliest, latest, Uploader.LastNumber);
-    for (int number = batch.First; number <= batch.Last; ++number) {
+    Batch = morralog::NextBatch(earliest, latest, Uploader.LastNumber);
+    Progress = morralog::Progress(Uploader.ProgressBase, Batch, latest);
+    Uploader.ProgressBase = Progress.Base;
+    auto command = std::make_unique<TMorraBatchRead>(*this);
+    command->SessionKind = skBackground;
+    command->KeepQueued = true;
+    Handle = Uploader.AddCommand(std::move(command));
+}
+
+TMorraBatchRead::TMorraBatchRead(TDUPUploadlogEntries& state)
+    : TCGetObjectList(state.Objects), FState(state), FLife(state.Life.Watch())
+{
+    // The command outlives its callbacks' calls, the state may not.
+    SetOnSuccess([this](TCommandHandle) {
+        if (!FLife.expired())
+            FState.BatchRead();
+    });
+    SetOnFailure([this](TCommandHandle, const QString&) {
+        if (!FLife.expired())
+            FState.ReadFailed();
+    });
+}
+
+void TMorraBatchRead::MakeCells()
+{
+    if (!FCellsMade && !FLife.expired())
+        FState.MakeEntries();
+    FCellsMade = true;
+}
+
+void TMorraBatchRead::Execute()
+{
+    MakeCells();
+    if (Rps && !FLife.expired())
+        Rps->SetStatusText(FState.StatusText());
+    TCGetObjectList::Execute();
+}
+
+void TDUPUploadlogEntries::MakeEntries()
+{
+    for (int number = Batch.First; number <= Batch.Last; ++number) {
         Entries.push_back(Uploader.CreateEntry(number));
         Entries.back()->AddMibObjects(Objects);
     }
-    auto command = std::make_unique<TCGetObjectList>(Objects);
-    command->SessionKind = skBackground;
-    command->KeepQueued = true;
-    const morralog::TProgress progress = morralog::Progress(Uploader.ProgressBase, batch, latest);
-    Uploader.ProgressBase = progress.Base;
-    command->StatusText = TranslateFormat("Reading log entries %3s - %3s of %3s  - %s.",
-                                          {QString::number(progress.From), QString::number(progress.To),
-                                           QString::number(progress.Total), Uploader.GetDescription()});
-    const std::weak_ptr<int> life = Life.Watch();
-    TMorraDatalogUploader& uploader = Uploader;
-    command->SetOnSuccess([this, life, &uploader](TCommandHandle) {
-        if (!life.expired())
-            BatchRead();
-    });
-    command->SetOnFailure([this, life, &uploader](TCommandHandle, const QString&) {
-        if (!life.expired()) {
-            Handle = 0;
-            FreeBatch();
-            uploader.ChangeState<TDUPIdle>();
-        }
-    });
-    Handle = Uploader.AddCommand(std::move(command));
+}
+
+QString TDUPUploadlogEntries::StatusText() const
+{
+    return TranslateFormat("Reading log entries %3s - %3s of %3s  - %s.",
+                           {QString::number(Progress.From), QString::number(Progress.To),
+                            QString::number(Progress.Total), Uploader.GetDescription()});
+}
+
+void TDUPUploadlogEntries::ReadFailed()
+{
+    Handle = 0;
+    FreeBatch();
+    Uploader.ChangeState<TDUPIdle>();
 }
 
 void TDUPUploadlogEntries::BatchRead()

@@ -8,8 +8,10 @@
 #include "devices/framework/OvdCommand.h"
 #include "devices/framework/PollingComms.h"
 #include "devices/morra/MorraLogEntries.h"
+#include "devices/morra/MorraLogRing.h"
 #include "devices/morra/MorraStoredNumbers.h"
 #include "mib/MibObjectList.h"
+#include "polling/OvdCommands.h"
 
 #include <QString>
 #include <functional>
@@ -64,8 +66,8 @@ public:
     void PollingDisabled();
     int GetOutstanding() const;
 
-    // Database ready, upload on, and for a string's log the string and its log present and both
-    // numbers polled.
+    // Database ready with room for rows, upload on, and for a string's log the string and its log
+    // present and both numbers polled.
     bool CanUpload() const;
     int GetDaysToRead() const;
     QString GetDescription() const;
@@ -157,6 +159,25 @@ public:
     void Enter() override;
 };
 
+class TDUPUploadlogEntries;
+
+// The read of one batch. Its cells and its status text are made when the read starts, not when it
+// is queued: the logs of a unit that grow together would otherwise each hold a batch of cells
+// while their reads wait behind one another, and the device's other reads before them.
+class TMorraBatchRead : public TCGetObjectList {
+public:
+    explicit TMorraBatchRead(TDUPUploadlogEntries& state);
+    // The batch's cells, made once.
+    void MakeCells();
+    void Execute() override;
+
+private:
+    TDUPUploadlogEntries& FState;
+    // The state's: its callbacks find it gone once it was replaced.
+    std::weak_ptr<int> FLife;
+    bool FCellsMade = false;
+};
+
 class TDUPUploadlogEntries : public TMorraDatalogUploaderState {
 public:
     using TMorraDatalogUploaderState::TMorraDatalogUploaderState;
@@ -167,13 +188,20 @@ public:
     void PollingDisabled() override { Stop(); }
 
     TCommandHandle Handle = 0;
+    // The records of the read and where they stand in the run, decided when it was queued.
+    morralog::TBatch Batch{0, -1};
+    morralog::TProgress Progress{};
+    // Empty until the read starts.
     std::vector<std::unique_ptr<TMorraLogEntry>> Entries;
     TMibObjectList Objects;
 
 private:
-    // Callbacks of the read find the state gone once it was replaced.
+    friend class TMorraBatchRead;
     TLifeToken Life;
+    void MakeEntries();
+    QString StatusText() const;
     void BatchRead();
+    void ReadFailed();
     void Stop();
     void FreeBatch();
 };

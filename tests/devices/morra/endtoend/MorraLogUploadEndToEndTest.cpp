@@ -161,6 +161,16 @@ TEST_F(MorraLogUploadEndToEnd, EveryStringsYearlyLogIsStoredOnceWithoutGaps)
     SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 3, 100, 128);
     for (int r = 126; r <= 128; ++r)
         SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 3, r, start + r * 60);
+    // A writer as far behind as its queue may grow: the new records wait on the unit, unread, until
+    // it has room again.
+    GetDBQueuer().MaxWaitingLogItems = 0;
+    const bool polled = PollData(rps) && PollData(rps);
+    const QString heldBack = Stored(rps.RpsId, ltYearlyFloat).value(2);
+    const QString state = QLatin1String(rps.YearlyFloatLog->Strings[2]->Uploader->GetState().Name());
+    GetDBQueuer().MaxWaitingLogItems = kMaxWaitingLogItems;
+    ASSERT_TRUE(polled) << Trail(rps);
+    EXPECT_EQ(heldBack, "3|26|26|100|125");
+    EXPECT_EQ(state, "TDUPIdle");
     ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat).value(2) == "3|29|29|100|128"; }))
         << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
 
