@@ -381,7 +381,11 @@ TEST_F(LiskoOperatorRun, ABatteryTestChartsEachSampleAndAFailedOneWaitsForTheRes
     EXPECT_FALSE(Rps->BatteryTest->IsSampling());
     // The failure raises an alarm, whose poll may log the values too.
     EXPECT_GE(DataLogRowCount(), before + samples + 1);
-    ASSERT_TRUE(RunUntil([&] { return Rps->BatteryTest->IsFailed() && Rps->AlarmReset->HasActiveLatchedAlarms(); },
+    // The page shows a change at its next refresh, after the poll that brought it.
+    ASSERT_TRUE(RunUntil([&] {
+                             return Rps->BatteryTest->IsFailed() && Rps->AlarmReset->HasActiveLatchedAlarms()
+                                 && page->StatusText->text() == "Failed";
+                         },
                          [&] {
                              Rps->PollAlarmsNow();
                              Rps->PollDataNow();
