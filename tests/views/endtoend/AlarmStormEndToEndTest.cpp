@@ -46,12 +46,7 @@ protected:
     {
         MainWindowAlarmsTest::SetUp();
         // A test file needs no synchronous writes.
-        TIBDatabase async;
-        async.DatabaseName = FPath;
-        async.Params = {QStringLiteral("user_name=") + kTestUser, QStringLiteral("password=") + kTestPassword,
-                        QStringLiteral("force_write=0")};
-        async.Open();
-        async.Close();
+        WriteAsynchronously(FPath);
         // The devices' rows, ids from four digits.
         QStringList digits;
         for (int digit = 0; digit < 10; ++digit)
