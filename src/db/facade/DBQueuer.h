@@ -325,7 +325,8 @@ public:
     int AddStringLifetimeEntry(int rpsId, int string, TDateTime timeStamp, const TMorraLifeTimeValues& values);
     int AddBlocLifetimeEntry(int rpsId, int string, TDateTime timeStamp, int bloc, const TMorraLifeTimeValues& values);
     TMorraLifeTimeStamps GetLatestLifetimeStamps(int rpsId, int string);
-    int SetLatestLifetimeStamps(int rpsId, int string, const TMorraLifeTimeStamps& stamps);
+    // Queued: on the writer after what was queued before, instead of a commit of its own now.
+    int SetLatestLifetimeStamps(int rpsId, int string, const TMorraLifeTimeStamps& stamps, bool queued = false);
     int GetMorraEventLogRecordNumber(int rpsId);
     // The same stored numbers read on the writer, behind the rows queued before them, so that an
     // upload never waits on the database: onNumbers gets the record number (-2 when none is

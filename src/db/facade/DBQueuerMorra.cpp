@@ -237,11 +237,12 @@ TMorraLifeTimeStamps TDBQueuer::GetLatestLifetimeStamps(int rpsId, int string)
                           [](const TMorraLifeTimeStampsReader& reader) { return reader.Stamps; });
 }
 
-int TDBQueuer::SetLatestLifetimeStamps(int rpsId, int string, const TMorraLifeTimeStamps& stamps)
+int TDBQueuer::SetLatestLifetimeStamps(int rpsId, int string, const TMorraLifeTimeStamps& stamps, bool queued)
 {
     if (!CheckReady())
         return kMorraNotWritten;
-    return RunMorraWriter(std::make_unique<TMorraLifeTimeStampsWriter>(rpsId, string, stamps));
+    auto item = std::make_unique<TMorraLifeTimeStampsWriter>(rpsId, string, stamps);
+    return queued ? static_cast<int>(QueueWriter(std::move(item))) : RunMorraWriter(std::move(item));
 }
 
 int TDBQueuer::GetMorraEventLogRecordNumber(int rpsId)

@@ -201,7 +201,9 @@ void TMorraLifeTimeStringElement::StoreValues()
 
 void TMorraLifeTimeStringTimeStampManager::MibSpecAvailable()
 {
-    LoadStamps();
+    // Read at the first comparison, for a string the unit has: a registration does not wait on the
+    // database for the strings it lacks.
+    StampsLoaded = false;
     const QList<int> cell{String};
     StateOfHealthTime = CreateRealTimeTableObject(QStringLiteral("rssv-State-Of-Health-Time"), cell, 1);
     EstimatedCapacityTime = CreateRealTimeTableObject(QStringLiteral("rssv-Estimated-Capacity-Time"), cell, 1);
@@ -257,7 +259,9 @@ void TMorraLifeTimeStringTimeStampManager::CheckTimes()
     if (polled == Stamps)
         return;
     Stamps = polled;
-    GetDBQueuer().SetLatestLifetimeStamps(Rps.RpsId, String, Stamps);
+    // On the writer: the main thread does not wait for a commit of its own at every device's first
+    // poll.
+    GetDBQueuer().SetLatestLifetimeStamps(Rps.RpsId, String, Stamps, true);
     Callback.StringTimesChanged(String);
 }
 

@@ -138,7 +138,8 @@ public:
     void Config2Changed() override { FollowInstalled(); }
     void RealTime2Available() override { CheckTimes(); }
     void RealTime2Changed() override { CheckTimes(); }
-    void LogDatabaseChanged() override { LoadStamps(); }
+    // Read again at the next comparison.
+    void LogDatabaseChanged() override { StampsLoaded = false; }
 
     const int String;
     TMibObject* StateOfHealthTime = nullptr;

@@ -188,7 +188,6 @@ TMorraDataLogElement::~TMorraDataLogElement()
 
 void TMorraDataLogElement::MibSpecAvailable()
 {
-    // Read once for the four strings, which share the text.
     const QString serial = MorraLastRegisteredSerial(Morra);
     ForEach([&serial](TMorraDatalogStringElement& e) {
         e.MibSpecAvailable();

@@ -7,7 +7,6 @@
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "devices/framework/MorraLogEntry.h"
-#include "devices/framework/RegisteredSerialStore.h"
 #include "devices/morra/MorraEventCodes.h"
 #include "devices/morra/MorraFindCommands.h"
 #include "devices/morra/MorraLogRing.h"
@@ -55,7 +54,9 @@ TMorraStoredNumbers::TReader NumbersReader(int rpsId, TMorraLogType logType, int
 
 QString MorraLastRegisteredSerial(const TMorra& morra)
 {
-    return GetRegisteredSerialStore().GetLastRegisteredSerialNumber(morra.RpsId);
+    // Read by the device when its serial number was polled, just before its objects were bound, and
+    // kept as it registers: the six logs' elements do not each ask the database again.
+    return morra.LastRegisteredCpuSerial;
 }
 
 int MorraEntriesHeld(const TMibObject* earliest, const TMibObject* latest)

@@ -4,6 +4,7 @@
 
 #include "devices/mini/MiniModelEndToEnd.h"
 
+#include "db/DBAccess.h"
 #include "db/facade/DBQueuer.h"
 #include "devices/framework/RpsList.h"
 #include "devices/morra/MorraLifeTime.h"
@@ -185,6 +186,29 @@ TEST_F(MorraLocalLogEndToEnd, ANewMeasurementIsRecordedOnceForItsStringItsBlocsA
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
     ASSERT_TRUE(LifeTimeReadsDone(rps)) << Trail(rps);
     EXPECT_EQ(LifeTimeRows(rps.RpsId, last), MeasurementRows(1, Measured(1, 0), Measured(1, 1), Measured(1, 2)) + BatteryRow());
+    rps.DisableComms();
+}
+
+// A new unit's registration and first lifetime records make the main thread wait on the database
+// only for what it cannot go on without: the serial number last registered, read once for the
+// device and its six logs, its storing, and the marks of the strings the unit has; the marks it
+// moves are written on the writer, after the records queued before them.
+TEST_F(MorraLocalLogEndToEnd, ARegistrationWaitsOnTheDatabaseOnlyForWhatItNeeds)
+{
+    TMorra& rps = StartMorra(false);
+    for (int log = 0; log < kMorraUploadLogCount; ++log)
+        rps.UploadLogSettings(static_cast<TMorraUploadLog>(log)).Enabled = true;
+    const int waits = GetDBAccess().SubmittedCount();
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    ASSERT_TRUE(LifeTimeReadsDone(rps)) << Trail(rps);
+    EXPECT_EQ(GetDBAccess().SubmittedCount() - waits, 2 + kMorraSimulatedStrings);
+    EXPECT_EQ(Stamps(rps.RpsId).value(kMorraSimulatedStrings - 1),
+              QStringLiteral("%1|%2|%3|%4")
+                  .arg(kMorraSimulatedStrings)
+                  .arg(Measured(kMorraSimulatedStrings, 0))
+                  .arg(Measured(kMorraSimulatedStrings, 1))
+                  .arg(Measured(kMorraSimulatedStrings, 2)));
     rps.DisableComms();
 }
 
