@@ -194,9 +194,11 @@ TMorraLifeTimeValues TMorraLifeTimeStringElement::MeasuredValues(int estimated, 
 
 void TMorraLifeTimeStringElement::StoreValues()
 {
-    GetDBQueuer().AddStringLifetimeEntry(
+    const int queued = GetDBQueuer().AddStringLifetimeEntry(
         Rps.RpsId, String, NowDateTime(),
         MeasuredValues(IntegerOf(EstimatedCapacity), IntegerOf(PreciseCapacity), IntegerOf(StateOfHealth)));
+    if (queued >= 0 && OnStored)
+        OnStored();
 }
 
 void TMorraLifeTimeStringTimeStampManager::MibSpecAvailable()
@@ -256,13 +258,20 @@ void TMorraLifeTimeStringTimeStampManager::CheckTimes()
     const TMorraLifeTimeStamps polled{.EstimatedCap = PolledStamp(EstimatedCapacityTime),
                                       .PreciseCap = PolledStamp(PreciseCapacityTime),
                                       .SOH = PolledStamp(StateOfHealthTime)};
-    if (polled == Stamps)
+    // The marks move once the string's values are stored: a read that failed, or whose row the
+    // writer refused, is tried again at the next poll instead of losing the measurement.
+    if (polled == Stamps || Callback.StringReading(String))
         return;
-    Stamps = polled;
-    // On the writer: the main thread does not wait for a commit of its own at every device's first
-    // poll.
-    GetDBQueuer().SetLatestLifetimeStamps(Rps.RpsId, String, Stamps, true);
+    Pending = polled;
     Callback.StringTimesChanged(String);
+}
+
+void TMorraLifeTimeStringTimeStampManager::ValuesStored()
+{
+    Stamps = Pending;
+    // On the writer, after the string's row: the main thread does not wait for a commit of its own
+    // at every device's first poll.
+    GetDBQueuer().SetLatestLifetimeStamps(Rps.RpsId, String, Stamps, true);
 }
 
 TMorraLifeTimeLogsContainer::TMorraLifeTimeLogsContainer(TMorra& morra) : TMorraElement(morra)
@@ -270,6 +279,9 @@ TMorraLifeTimeLogsContainer::TMorraLifeTimeLogsContainer(TMorra& morra) : TMorra
     for (int s = 0; s < kMorraMaxStrings; ++s) {
         Managers[static_cast<size_t>(s)] = std::make_unique<TMorraLifeTimeStringTimeStampManager>(morra, s + 1, *this);
         Strings[static_cast<size_t>(s)] = std::make_unique<TMorraLifeTimeStringElement>(morra, s + 1);
+        Strings[static_cast<size_t>(s)]->OnStored = [manager = Managers[static_cast<size_t>(s)].get()] {
+            manager->ValuesStored();
+        };
     }
     Battery = std::make_unique<TMorraLifeTimeBatteryElement>(morra);
 }
@@ -346,6 +358,11 @@ void TMorraLifeTimeLogsContainer::DestroyMibObjects()
     for (const auto& string : Strings)
         string->DestroyMibObjects();
     Battery->DestroyMibObjects();
+}
+
+bool TMorraLifeTimeLogsContainer::StringReading(int string) const
+{
+    return Strings.at(static_cast<size_t>(string - 1))->Reading;
 }
 
 void TMorraLifeTimeLogsContainer::StringTimesChanged(int string)

@@ -9,6 +9,7 @@
 #include "mib/MibObjectList.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,8 @@ public:
     TMibObject* EstimatedCapacityTime = nullptr;
     TMibObject* PreciseCapacityTime = nullptr;
     std::vector<std::unique_ptr<TMorraLifeTimeBlocElement>> Blocs;
+    // Called once the string's row was queued on the writer.
+    std::function<void()> OnStored;
 
 private:
     bool FDestroying = false;
@@ -140,12 +143,16 @@ public:
     void RealTime2Changed() override { CheckTimes(); }
     // Read again at the next comparison.
     void LogDatabaseChanged() override { StampsLoaded = false; }
+    // The string's values read for the new marks were queued: the marks follow them.
+    void ValuesStored();
 
     const int String;
     TMibObject* StateOfHealthTime = nullptr;
     TMibObject* EstimatedCapacityTime = nullptr;
     TMibObject* PreciseCapacityTime = nullptr;
+    // Stored, and those polled that the read under way is for.
     TMorraLifeTimeStamps Stamps;
+    TMorraLifeTimeStamps Pending;
     // The stamps were read from a ready database; until then none is compared.
     bool StampsLoaded = false;
     bool Registered = false;
@@ -173,6 +180,7 @@ public:
 
     // A manager saw a new measurement on string (1-based).
     void StringTimesChanged(int string);
+    bool StringReading(int string) const;
 
     std::array<std::unique_ptr<TMorraLifeTimeStringTimeStampManager>, kMorraMaxStrings> Managers;
     std::array<std::unique_ptr<TMorraLifeTimeStringElement>, kMorraMaxStrings> Strings;

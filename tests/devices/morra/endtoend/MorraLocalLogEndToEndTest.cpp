@@ -212,6 +212,42 @@ TEST_F(MorraLocalLogEndToEnd, ARegistrationWaitsOnTheDatabaseOnlyForWhatItNeeds)
     rps.DisableComms();
 }
 
+// The read of a new measurement fails (the line drops in its midst): the string's marks stay where
+// they were, so that the next poll reads it again and it is recorded, once, instead of lost.
+TEST_F(MorraLocalLogEndToEnd, AMeasurementWhoseReadFailedIsReadAgain)
+{
+    TMorra& rps = StartMorra(false);
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    ASSERT_TRUE(LifeTimeReadsDone(rps)) << Trail(rps);
+    const int last = LastLifeTimeId(rps.RpsId);
+    const QStringList stamps = Stamps(rps.RpsId);
+    const TMorraLifeTimeStringElement& string = *rps.LifeTimeLogs->Strings[2];
+    const int capacity = string.EstimatedCapacity->GetSpec()->DataId;
+    bool armed = true;
+    Device->OnRead = [&](int dataId) {
+        if (armed && dataId == capacity && string.Reading) {
+            armed = false;
+            Device->DropNextRequest();
+        }
+    };
+    const std::uint32_t soh = Measured(3, 2) + 86400;
+    SetMorraLifeTimes(*Device, *Spec, 3, Measured(3, 0), Measured(3, 1), soh);
+    PollData(rps);
+    ASSERT_TRUE(LifeTimeReadsDone(rps)) << Trail(rps);
+    ASSERT_FALSE(armed) << Trail(rps);
+    const QString row = MeasurementRows(3, Measured(3, 0), Measured(3, 1), soh).front();
+    EXPECT_FALSE(LifeTimeRows(rps.RpsId, last).contains(row));
+    EXPECT_EQ(Stamps(rps.RpsId), stamps);
+
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    ASSERT_TRUE(LifeTimeReadsDone(rps)) << Trail(rps);
+    EXPECT_EQ(LifeTimeRows(rps.RpsId, last).count(row), 1);
+    EXPECT_EQ(Stamps(rps.RpsId).value(2), QStringLiteral("3|%1|%2|%3").arg(Measured(3, 0)).arg(Measured(3, 1)).arg(soh));
+    Device->OnRead = nullptr;
+    rps.DisableComms();
+}
+
 // A measurement seen while the database is away is recorded once it is back, not lost.
 TEST_F(MorraLocalLogEndToEnd, AMeasurementWhileTheDatabaseIsOffIsRecordedWhenItIsBack)
 {
