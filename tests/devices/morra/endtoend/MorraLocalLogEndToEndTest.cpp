@@ -58,6 +58,11 @@ protected:
         WaitForWriter();
         return done;
     }
+    // Registered, polled once and its first lifetime records stored.
+    bool RegisterAndStoreFirstMeasurements(TMorra& rps)
+    {
+        return Register(rps) && PollData(rps) && LifeTimeReadsDone(rps);
+    }
     int Count(const QString& where)
     {
         WaitForWriter();
@@ -134,9 +139,7 @@ TEST_F(MorraLocalLogEndToEnd, EachPollAddsARowOfEveryStringsValues)
 TEST_F(MorraLocalLogEndToEnd, ANewMeasurementIsRecordedOnceForItsStringItsBlocsAndTheBattery)
 {
     TMorra& rps = StartMorra(false);
-    ASSERT_TRUE(Register(rps)) << Trail(rps);
-    ASSERT_TRUE(PollData(rps)) << Trail(rps);
-    ASSERT_TRUE(LifeTimeReadsDone(rps)) << Trail(rps);
+    ASSERT_TRUE(RegisterAndStoreFirstMeasurements(rps)) << Trail(rps);
     // A new Morra: every string with its blocs, the battery once.
     QStringList first;
     for (int s = 1; s <= kMorraSimulatedStrings; ++s) {
@@ -217,9 +220,7 @@ TEST_F(MorraLocalLogEndToEnd, ARegistrationWaitsOnTheDatabaseOnlyForWhatItNeeds)
 TEST_F(MorraLocalLogEndToEnd, AMeasurementWhoseReadFailedIsReadAgain)
 {
     TMorra& rps = StartMorra(false);
-    ASSERT_TRUE(Register(rps)) << Trail(rps);
-    ASSERT_TRUE(PollData(rps)) << Trail(rps);
-    ASSERT_TRUE(LifeTimeReadsDone(rps)) << Trail(rps);
+    ASSERT_TRUE(RegisterAndStoreFirstMeasurements(rps)) << Trail(rps);
     const int last = LastLifeTimeId(rps.RpsId);
     const QStringList stamps = Stamps(rps.RpsId);
     const TMorraLifeTimeStringElement& string = *rps.LifeTimeLogs->Strings[2];
@@ -252,9 +253,7 @@ TEST_F(MorraLocalLogEndToEnd, AMeasurementWhoseReadFailedIsReadAgain)
 TEST_F(MorraLocalLogEndToEnd, AMeasurementWhileTheDatabaseIsOffIsRecordedWhenItIsBack)
 {
     TMorra& rps = StartMorra(false);
-    ASSERT_TRUE(Register(rps)) << Trail(rps);
-    ASSERT_TRUE(PollData(rps)) << Trail(rps);
-    ASSERT_TRUE(LifeTimeReadsDone(rps)) << Trail(rps);
+    ASSERT_TRUE(RegisterAndStoreFirstMeasurements(rps)) << Trail(rps);
     const int last = LastLifeTimeId(rps.RpsId);
     GetDBQueuer().Enabled = false;
     SetMorraLifeTimes(*Device, *Spec, 2, Measured(2, 0) + 5, Measured(2, 1), Measured(2, 2));
