@@ -180,8 +180,8 @@ TBelkoAlarmInfo TBelkoAlarmElement::GetAlarmInfo(TBelkoAlarmKind kind, int posit
     const TBelkoChannelCollection& channels = *Belko.Channels();
     if (IsTableKind(kind)) {
         const TBelkoAlarmState& state = Collection->GetState(static_cast<TBelkoAlarmTable>(kind - bkSystem), position - 1);
-        info.Present = state.IsPresent();
-        info.Name = prefix + state.Name;
+        info.Present = Collection->IsPresent(state.GetTable());
+        info.Name = prefix + state.Name();
         info.LedMapping = BelkoPolledInteger(state.LedMapping, kLedMappingNoAlarm);
         info.Active = BooleanOf(state.Active);
         info.Group = 0;

@@ -1,7 +1,6 @@
 #include "devices/belko/BelkoAlarmStates.h"
 
 #include "core/Format.h"
-#include "core/KeptOnce.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/mini/MiniRps.h"
@@ -9,6 +8,10 @@
 #include "mib/MibObject.h"
 #include "mib/MibObjectSpec.h"
 #include "mib/MibSpec.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
 
 namespace ovd {
 namespace {
@@ -22,38 +25,84 @@ QString TableItem(TBelkoAlarmTable table, const char* prefix, const char* item)
                                          QLatin1String(item));
 }
 
+// The numbers of the first entry with a threshold: the system's table's thresholds start at 1.
+constexpr int kMasterFirstThreshold = 18;
+constexpr int kSlaveFirstThreshold = 17;
+constexpr int kSystemThresholds = 5;
+constexpr int kMasterThresholds = 4;
+constexpr int kSlaveThresholds = 6;
+
+// The entries' names, each kept once for every device, by their place; the places fit the
+// entries' 16 bits.
+class TAlarmNames {
+public:
+    std::uint16_t Keep(const QString& name)
+    {
+        const std::lock_guard lock(FGuard);
+        const auto [at, added] = FPlaces.try_emplace(name, static_cast<std::uint16_t>(FNames.size()));
+        if (added) {
+            if (FNames.size() > 0xFFFF)
+                throw Exception("Too many distinct alarm names");
+            FNames.push_back(name);
+        }
+        return at->second;
+    }
+    const QString& At(std::uint16_t place)
+    {
+        const std::lock_guard lock(FGuard);
+        return FNames[place];
+    }
+
+private:
+    std::mutex FGuard;
+    std::map<QString, std::uint16_t> FPlaces;
+    // Never shrinks, so that a name's reference stays good.
+    std::deque<QString> FNames;
+};
+
+TAlarmNames& AlarmNames()
+{
+    static auto* names = new TAlarmNames;
+    return *names;
+}
+
 }  // namespace
 
 QString BelkoAlarmThresholdName(TBelkoAlarmTable table, int number)
 {
-    static const char* const kSystem[] = {"ca-Low-Float-Threshold", "ca-Low-Load-Threshold",
-                                          "ca-High-Float-Threshold", "ca-High-Load-Threshold",
-                                          "ca-High-Current-Threshold"};
-    static const char* const kMaster[] = {"cam-Batt-Temp-Threshold", "cam-Aux-Temp-Threshold",
-                                          "cam-High-AC-Volts-Threshold", "cam-Low-AC-Volts-Threshold"};
+    static const char* const kSystem[kSystemThresholds] = {"ca-Low-Float-Threshold", "ca-Low-Load-Threshold",
+                                                           "ca-High-Float-Threshold", "ca-High-Load-Threshold",
+                                                           "ca-High-Current-Threshold"};
+    static const char* const kMaster[kMasterThresholds] = {"cam-Batt-Temp-Threshold", "cam-Aux-Temp-Threshold",
+                                                           "cam-High-AC-Volts-Threshold", "cam-Low-AC-Volts-Threshold"};
     // Each slave's, after its prefix "cas1-", "cas2-" or "cas3-".
-    static const char* const kSlave[] = {"High-Volts-Threshold", "Low-Volts-Threshold",   "Temp-1-Threshold",
-                                         "Temp-2-Threshold",     "High-AC-Volts-Threshold", "Low-AC-Volts-Threshold"};
-    constexpr int kMasterFirst = 18;
-    constexpr int kSlaveFirst = 17;
+    static const char* const kSlave[kSlaveThresholds] = {"High-Volts-Threshold", "Low-Volts-Threshold",
+                                                         "Temp-1-Threshold",     "Temp-2-Threshold",
+                                                         "High-AC-Volts-Threshold", "Low-AC-Volts-Threshold"};
     switch (table) {
     case btSystem:
-        return number >= 1 && number <= 5 ? QString::fromLatin1(kSystem[number - 1]) : QString();
+        return number >= 1 && number <= kSystemThresholds ? QString::fromLatin1(kSystem[number - 1]) : QString();
     case btMaster:
-        return number >= kMasterFirst && number < kMasterFirst + 4 ? QString::fromLatin1(kMaster[number - kMasterFirst])
-                                                                   : QString();
+        return number >= kMasterFirstThreshold && number < kMasterFirstThreshold + kMasterThresholds
+                   ? QString::fromLatin1(kMaster[number - kMasterFirstThreshold])
+                   : QString();
     default:
-        if (number < kSlaveFirst || number >= kSlaveFirst + 6)
+        if (number < kSlaveFirstThreshold || number >= kSlaveFirstThreshold + kSlaveThresholds)
             return QString();
-        return QStringLiteral("cas%1-%2").arg(table - btSlave1 + 1).arg(QLatin1String(kSlave[number - kSlaveFirst]));
+        return QStringLiteral("cas%1-%2").arg(table - btSlave1 + 1).arg(QLatin1String(kSlave[number - kSlaveFirstThreshold]));
     }
 }
 
 // ---- one entry
 
-bool TBelkoAlarmState::IsPresent() const
+TBelkoAlarmState::TBelkoAlarmState(TBelkoAlarmTable table, int number, const QString& name)
+    : Number(static_cast<std::int16_t>(number)), FTable(static_cast<std::uint8_t>(table)), FName(AlarmNames().Keep(name))
 {
-    return !PresentObject || (PresentObject->GetValueIsSet() && PresentObject->GetIntegerValue() == 20);
+}
+
+const QString& TBelkoAlarmState::Name() const
+{
+    return AlarmNames().At(FName);
 }
 
 // ---- the tables
@@ -64,7 +113,46 @@ TBelkoAlarmCollection::~TBelkoAlarmCollection()
 }
 
 // A device has about a hundred entries.
-static_assert(sizeof(void*) != 8 || sizeof(TBelkoAlarmState) <= 64);
+static_assert(sizeof(void*) != 8 || sizeof(TBelkoAlarmState) <= 40);
+
+int TBelkoAlarmCollection::ThresholdSlot(TBelkoAlarmTable table, int number)
+{
+    int first = kSlaveFirstThreshold;
+    int count = kSlaveThresholds;
+    if (table == btSystem) {
+        first = 1;
+        count = kSystemThresholds;
+    } else if (table == btMaster) {
+        first = kMasterFirstThreshold;
+        count = kMasterThresholds;
+    }
+    return number >= first && number < first + count ? number - first : -1;
+}
+static_assert(kSystemThresholds <= TBelkoAlarmCollection::kMaxThresholds && kMasterThresholds <= TBelkoAlarmCollection::kMaxThresholds
+              && kSlaveThresholds <= TBelkoAlarmCollection::kMaxThresholds);
+
+TMibObject** TBelkoAlarmCollection::ThresholdOf(const TBelkoAlarmState& state)
+{
+    const int slot = ThresholdSlot(state.GetTable(), state.Number);
+    return slot < 0 ? nullptr : &FThresholds[state.GetTable()][slot];
+}
+
+TMibObject* TBelkoAlarmCollection::GetThreshold(TBelkoAlarmTable table, int index) const
+{
+    const int slot = ThresholdSlot(table, index + 1);
+    return slot < 0 ? nullptr : FThresholds[table][slot];
+}
+
+TMibObject* TBelkoAlarmCollection::GetPresentObject(TBelkoAlarmTable table) const
+{
+    return table >= btSlave1 ? FPresentObjects[table - btSlave1] : nullptr;
+}
+
+bool TBelkoAlarmCollection::IsPresent(TBelkoAlarmTable table) const
+{
+    const TMibObject* present = GetPresentObject(table);
+    return !present || (present->GetValueIsSet() && present->GetIntegerValue() == 20);
+}
 
 void TBelkoAlarmCollection::Build()
 {
@@ -88,7 +176,7 @@ void TBelkoAlarmCollection::Build()
             // A number the enumeration skips still has its entry, so that positions and alarm
             // numbers stay equal; it has no name.
             const TEnumValue* value = alarms->FindValue(number);
-            Tables[t].emplace_back(table, number, KeptOnce(value ? value->GetDisplayName() : QString()));
+            Tables[t].emplace_back(table, number, value ? value->GetDisplayName() : QString());
         }
     }
     Built = true;
@@ -98,9 +186,6 @@ void TBelkoAlarmCollection::Bind(TBelkoAlarmState& state)
 {
     if (state.IsSlave()) {
         // Its cells come with the slave (Config1Changed).
-        state.PresentObject = GetMibObject(MibObjectClassOf<TMibObject>(),
-                                           QStringLiteral("ci-Slave-%1-Present").arg(state.GetTable() - btSlave1 + 1));
-        RegisterConfig1Object(state.PresentObject);
         state.Polled = false;
     } else {
         const QList<int> cell{state.Number};
@@ -110,9 +195,10 @@ void TBelkoAlarmCollection::Bind(TBelkoAlarmState& state)
         state.Active = CreateRealTimeTableObject(TableItem(state.GetTable(), "r", "Active"), cell, 1);
         RegisterRealTime2Object(state.Active);
     }
-    const QString threshold = BelkoAlarmThresholdName(state.GetTable(), state.Number);
+    TMibObject** slot = ThresholdOf(state);
+    const QString threshold = slot ? BelkoAlarmThresholdName(state.GetTable(), state.Number) : QString();
     if (!threshold.isEmpty() && HasMibObject(threshold))
-        state.Threshold = CreateEditableObject(threshold);
+        *slot = CreateEditableObject(threshold);
 }
 
 void TBelkoAlarmCollection::MakeSlaveCells(TBelkoAlarmState& state)
@@ -144,6 +230,13 @@ void TBelkoAlarmCollection::MibSpecAvailable()
 {
     if (!Built)
         Build();
+    for (int t = btSlave1; t < kBelkoAlarmTableCount; ++t) {
+        if (Tables[t].empty())
+            continue;
+        TMibObject*& present = FPresentObjects[t - btSlave1];
+        present = GetMibObject(MibObjectClassOf<TMibObject>(), QStringLiteral("ci-Slave-%1-Present").arg(t - btSlave1 + 1));
+        RegisterConfig1Object(present);
+    }
     for (auto& table : Tables)
         for (TBelkoAlarmState& state : table)
             Bind(state);
@@ -151,15 +244,17 @@ void TBelkoAlarmCollection::MibSpecAvailable()
 
 void TBelkoAlarmCollection::Config1Changed()
 {
-    for (auto& table : Tables)
-        for (TBelkoAlarmState& state : table) {
-            if (!state.IsSlave() || state.IsPresent() == state.Polled)
+    for (int t = btSlave1; t < kBelkoAlarmTableCount; ++t) {
+        const bool present = IsPresent(static_cast<TBelkoAlarmTable>(t));
+        for (TBelkoAlarmState& state : Tables[t]) {
+            if (present == state.Polled)
                 continue;
             // Once made, a slave's cells stay while it is absent: its page keeps their last values.
             if (!state.LedMapping)
                 MakeSlaveCells(state);
-            Register(state, state.IsPresent());
+            Register(state, present);
         }
+    }
 }
 
 void TBelkoAlarmCollection::Release(TBelkoAlarmState& state)
@@ -167,8 +262,6 @@ void TBelkoAlarmCollection::Release(TBelkoAlarmState& state)
     if (state.IsSlave()) {
         if (state.Polled)
             Register(state, false);
-        if (state.PresentObject)
-            Rps.UnregisterPolledObject(kPollConfig1, state.PresentObject);
     } else {
         for (TMibObject* mapping : {state.LedMapping, state.RelayMapping, state.RelayMapping2})
             if (mapping)
@@ -176,13 +269,13 @@ void TBelkoAlarmCollection::Release(TBelkoAlarmState& state)
         if (state.Active)
             UnregisterRealTime2Object(state.Active);
     }
-    if (state.Threshold) {
-        UnregisterConfig2Object(state.Threshold);
+    if (TMibObject** threshold = ThresholdOf(state); threshold && *threshold) {
+        UnregisterConfig2Object(*threshold);
         if (Rps.PendingChangeElement)
-            Rps.PendingChangeElement->RemoveEditableObject(*state.Threshold);
+            Rps.PendingChangeElement->RemoveEditableObject(**threshold);
+        ReleaseMibObject(*threshold);
     }
-    for (TMibObject** obj : {&state.PresentObject, &state.LedMapping, &state.RelayMapping, &state.RelayMapping2,
-                             &state.Active, &state.Threshold})
+    for (TMibObject** obj : {&state.LedMapping, &state.RelayMapping, &state.RelayMapping2, &state.Active})
         ReleaseMibObject(*obj);
     state.Polled = false;
 }
@@ -195,6 +288,11 @@ void TBelkoAlarmCollection::DestroyMibObjects()
         for (TBelkoAlarmState& state : table)
             Release(state);
         table.clear();
+    }
+    for (TMibObject*& present : FPresentObjects) {
+        if (present)
+            Rps.UnregisterPolledObject(kPollConfig1, present);
+        ReleaseMibObject(present);
     }
     Built = false;
 }

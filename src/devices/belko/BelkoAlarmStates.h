@@ -23,28 +23,22 @@ constexpr int kBelkoMainsFailAlarm = 10;
 // The threshold item of an entry; empty when it has none.
 QString BelkoAlarmThresholdName(TBelkoAlarmTable table, int number);
 
-// One entry of a device's table. What the interface says of it (its name) is kept once for every
-// device; the entry holds its objects.
+// One entry of a device's table: its cells. A device has about a hundred entries, so what every
+// device of the interface has alike (the name) is kept once, and what only a few entries or a whole
+// table have (a threshold, a slave's presence) is kept by the collection.
 class TBelkoAlarmState {
 public:
-    TBelkoAlarmState(TBelkoAlarmTable table, int number, const QString& name)
-        : Name(name), Number(static_cast<std::int16_t>(number)), FTable(static_cast<std::uint8_t>(table))
-    {
-    }
+    TBelkoAlarmState(TBelkoAlarmTable table, int number, const QString& name);
 
-    // No presence object, or the slave reports itself present.
-    bool IsPresent() const;
     bool IsSlave() const { return GetTable() >= btSlave1; }
     TBelkoAlarmTable GetTable() const { return static_cast<TBelkoAlarmTable>(FTable); }
-
     // Translated display name of the table's enumeration value Number.
-    const QString& Name;
-    TMibObject* PresentObject = nullptr;
+    const QString& Name() const;
+
     TMibObject* LedMapping = nullptr;
     TMibObject* RelayMapping = nullptr;
     TMibObject* RelayMapping2 = nullptr;
     TMibObject* Active = nullptr;
-    TMibObject* Threshold = nullptr;
     // A table has at most a few dozen entries.
     const std::int16_t Number;
     // A slave's entry: its objects are registered for polling.
@@ -52,6 +46,8 @@ public:
 
 private:
     const std::uint8_t FTable;
+    // The name's place among the names kept for every device.
+    std::uint16_t FName;
 };
 
 class TBelkoAlarmCollection : public TMiniElement {
@@ -67,6 +63,12 @@ public:
     void DestroyMibObjects() override;
 
     int GetCount(TBelkoAlarmTable table) const { return static_cast<int>(Tables[table].size()); }
+    // The slave's presence item; null for the system's and the master's tables.
+    TMibObject* GetPresentObject(TBelkoAlarmTable table) const;
+    // No presence object, or the slave reports itself present.
+    bool IsPresent(TBelkoAlarmTable table) const;
+    // The threshold of the entry at index (zero-based); null when it has none.
+    TMibObject* GetThreshold(TBelkoAlarmTable table, int index) const;
     // Zero-based.
     TBelkoAlarmState& GetState(TBelkoAlarmTable table, int index) { return Tables[table].at(static_cast<size_t>(index)); }
     const TBelkoAlarmState& GetState(TBelkoAlarmTable table, int index) const
@@ -78,13 +80,25 @@ public:
     // In alarm-number order; never grown once built, so that the pages may keep an entry.
     std::vector<TBelkoAlarmState> Tables[kBelkoAlarmTableCount];
 
+    // The most thresholds a table has, at consecutive numbers.
+    static constexpr int kMaxThresholds = 6;
+
 private:
+    // The slot of the entry's threshold, or -1.
+    static int ThresholdSlot(TBelkoAlarmTable table, int number);
+    // The collection's place for the entry's threshold; null when the entry has none.
+    TMibObject** ThresholdOf(const TBelkoAlarmState& state);
+
     void Build();
     void Bind(TBelkoAlarmState& state);
     // A slave's table cells, made when the slave is first present.
     void MakeSlaveCells(TBelkoAlarmState& state);
     void Register(TBelkoAlarmState& state, bool polled);
     void Release(TBelkoAlarmState& state);
+
+    // Slaves 1 to 3.
+    TMibObject* FPresentObjects[kBelkoAlarmTableCount - btSlave1] = {};
+    TMibObject* FThresholds[kBelkoAlarmTableCount][kMaxThresholds] = {};
 };
 
 }  // namespace ovd

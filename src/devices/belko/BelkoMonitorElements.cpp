@@ -3,6 +3,7 @@
 #include "alarms/Alarm.h"
 #include "alarms/RpsAlarmList.h"
 #include "core/Translations.h"
+#include "devices/belko/BelkoChannels.h"
 #include "devices/belko/BelkoControlElements.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/mini/MiniRps.h"
@@ -55,6 +56,21 @@ void TBelkoMonitor::BindObjects(int index)
     if (slave > 0) {
         PresentObject = GetMibObject(MibObjectClassOf<TMibObject>(), QStringLiteral("ci-Slave-%1-Present").arg(slave));
         RegisterConfig1Object(PresentObject);
+    } else {
+        BindCells();
+    }
+    for (auto* lvd : {Lvd.get(), Lvd2.get()}) {
+        if (lvd)
+            lvd->MibSpecAvailable();
+    }
+}
+
+// An absent slave (a Belko with fewer than three) has none of these polled for nothing; once made
+// they stay, so that its pages keep their last values.
+void TBelkoMonitor::BindCells()
+{
+    const int slave = Slave();
+    if (slave > 0) {
         BusVoltage = CreateRealTimeObject(QStringLiteral("ranas%1-Bus-Voltage").arg(slave));
         RegisterRealTime1Object(BusVoltage);
     }
@@ -67,10 +83,26 @@ void TBelkoMonitor::BindObjects(int index)
     if (slave == 0)
         Lvd2FailedActive = CreateRealTimeTableObject(AlarmTable(slave), {kMasterLvd2FailedAlarm}, 1);
     Rectifiers->MibSpecAvailable();
-    for (auto* lvd : {Lvd.get(), Lvd2.get()}) {
-        if (lvd)
-            lvd->MibSpecAvailable();
-    }
+    CellsBound = true;
+}
+
+bool TBelkoMonitor::ReportedPresent() const
+{
+    return PresentObject && PresentObject->GetValueIsSet() && PresentObject->GetIntegerValue() == kBelkoFitted;
+}
+
+void TBelkoMonitor::Config1Available()
+{
+    if (!CellsBound && ReportedPresent())
+        BindCells();
+    TBelkoElementGroup::Config1Available();
+}
+
+void TBelkoMonitor::Config1Changed()
+{
+    if (!CellsBound && ReportedPresent())
+        BindCells();
+    TBelkoElementGroup::Config1Changed();
 }
 
 void TBelkoMonitor::DestroyMibObjects()
@@ -87,6 +119,7 @@ void TBelkoMonitor::DestroyMibObjects()
                              &Lvd2FailedActive})
         ReleaseMibObject(*obj);
     Forward(&TMiniElement::DestroyMibObjects);
+    CellsBound = false;
 }
 
 void TBelkoMonitor::Forward(void (TMiniElement::*hook)())

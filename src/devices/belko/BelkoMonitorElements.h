@@ -19,9 +19,12 @@ public:
     TBelkoMonitor(TMiniRps& rps, int slave);
     ~TBelkoMonitor() override;
 
-    // The controller's own objects, then its rectifiers' and LVDs'.
+    // The controller's own objects, then its rectifiers' and LVDs'. A slave's presence comes
+    // first; its own cells and its rectifiers' are made when it is first reported present.
     void BindObjects(int index);
     void DestroyMibObjects() override;
+    void Config1Available() override;
+    void Config1Changed() override;
 
     // False while the alarm's active cell holds no value.
     bool IsLvdFailed() const;
@@ -49,9 +52,16 @@ public:
     TMibObject* LvdFailedActive = nullptr;
     TMibObject* Lvd2FailedActive = nullptr;
 
+    // The controller's cells and its rectifiers' are made (and stay made once made).
+    bool CellsBound = false;
+
 protected:
     int Slave() const { return Kind - 2; }
     void Forward(void (TMiniElement::*hook)()) override;
+
+private:
+    void BindCells();
+    bool ReportedPresent() const;
 };
 
 class TBelkoMasterMonitor : public TBelkoMonitor {

@@ -123,10 +123,11 @@ TEST_F(BelkoAlarms, EachTableHasAnEntryPerEnumerationValueWithItsObjects)
         EXPECT_EQ(element.GetTableCount(static_cast<TBelkoAlarmTable>(t)), 22) << t;
     const TBelkoAlarmState& mains = element.GetTableState(btSystem, 9);
     EXPECT_EQ(mains.Number, 10);
-    EXPECT_EQ(mains.Name, "Mains Fail");
+    EXPECT_EQ(mains.Name(), "Mains Fail");
     EXPECT_EQ(mains.LedMapping, &Object("cat-LED-Mapping", 10));
     EXPECT_EQ(mains.RelayMapping2, &Object("cat-Relay-Mapping-2", 10));
-    EXPECT_EQ(mains.PresentObject, nullptr);
+    EXPECT_EQ(element.Collection->GetPresentObject(btSystem), nullptr);
+    EXPECT_EQ(element.Collection->GetPresentObject(btMaster), nullptr);
     // The thresholds of the entries that have one.
     struct TCase {
         TBelkoAlarmTable Table;
@@ -137,10 +138,10 @@ TEST_F(BelkoAlarms, EachTableHasAnEntryPerEnumerationValueWithItsObjects)
                            TCase{btSystem, 6, nullptr}, TCase{btMaster, 18, "cam-Batt-Temp-Threshold"},
                            TCase{btMaster, 17, nullptr}, TCase{btSlave2, 22, "cas2-Low-AC-Volts-Threshold"},
                            TCase{btSlave3, 17, "cas3-High-Volts-Threshold"}}) {
-        const TBelkoAlarmState& state = element.GetTableState(c.Table, c.Number - 1);
-        EXPECT_EQ(state.Threshold, c.Threshold ? &Object(c.Threshold) : nullptr) << c.Table << " " << c.Number;
+        EXPECT_EQ(element.Collection->GetThreshold(c.Table, c.Number - 1), c.Threshold ? &Object(c.Threshold) : nullptr)
+            << c.Table << " " << c.Number;
     }
-    EXPECT_EQ(element.GetTableState(btSlave1, 0).PresentObject, &Object("ci-Slave-1-Present"));
+    EXPECT_EQ(element.Collection->GetPresentObject(btSlave1), &Object("ci-Slave-1-Present"));
 }
 
 // An enumeration that skips a number still gives that number its entry, without a name, so that
@@ -161,10 +162,10 @@ TEST_F(BelkoAlarms, ANumberTheEnumerationSkipsKeepsItsPlaceWithoutAName)
     MakeQuiet();
     // 21 values: the 21st entry is the 21st number.
     ASSERT_EQ(Element().GetTableCount(btSystem), 21);
-    EXPECT_EQ(Element().GetTableState(btSystem, 1).Name, "Low Load");
-    EXPECT_EQ(Element().GetTableState(btSystem, 2).Name, "");
+    EXPECT_EQ(Element().GetTableState(btSystem, 1).Name(), "Low Load");
+    EXPECT_EQ(Element().GetTableState(btSystem, 2).Name(), "");
     EXPECT_EQ(Element().GetTableState(btSystem, 2).Number, 3);
-    EXPECT_EQ(Element().GetTableState(btSystem, 3).Name, "High Load");
+    EXPECT_EQ(Element().GetTableState(btSystem, 3).Name(), "High Load");
     EXPECT_EQ(Element().GetTableState(btSystem, 3).LedMapping, &Object("cat-LED-Mapping", 4));
 }
 

@@ -130,8 +130,10 @@ TEST_F(BelkoProcessStates, EachQueryTakesTheFirstCodeThatApplies)
          },
          {2, 2, 2, 4, 2, 2, 2, 2, 2, 2}},
         {"the LVDs failed (master alarms 15 and 17, slave alarm 16), even disabled",
-         [](W& w, TBelko&) {
+         [](W& w, TBelko& r) {
              w.EnableAll(false);
+             // A slave's alarm cells are read while it is reported present.
+             w.WithSlavesPresent(r);
              w.SetAlarm("ramt-Active", 15, true);
              w.SetAlarm("ramt-Active", 17, true);
              w.SetAlarm("ras1t-Active", 16, true);

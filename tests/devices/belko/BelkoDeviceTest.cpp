@@ -22,7 +22,16 @@
 namespace ovd::test {
 namespace {
 
-using BelkoDevice = BelkoWorld;
+// Most cases look at every controller: the slaves are reported present.
+class BelkoDevice : public BelkoWorld {
+protected:
+    TTestBelko& Make(int version = 6)
+    {
+        TTestBelko& rps = BelkoWorld::Make(version);
+        WithSlavesPresent(rps);
+        return rps;
+    }
+};
 
 TEST_F(BelkoDevice, TheClassTableMakesABelkoThatAnswersWithItsOwnObjects)
 {
@@ -277,7 +286,7 @@ TEST_F(BelkoDevice, ARectifierLogsEachShutdownAndRestart)
     EXPECT_EQ(Events.Times.last(), rps.LastPollTime);
 }
 
-class BelkoLoggingOnRegistration : public BelkoWorld {
+class BelkoLoggingOnRegistration : public BelkoDevice {
 protected:
     QByteArray ConfigBody() const override { return "[DataLog]\nLog Control Processes on Registration=1\n"; }
 };
@@ -347,5 +356,40 @@ TEST_F(BelkoDevice, ShutdownAndRestartQueueSetProcessStateCommands)
     EXPECT_EQ(rectifier.CommandHandle, 0);
 }
 
+// An absent slave's own cells and its rectifiers' are not made or polled until the slave is first
+// reported present; then they are polled, and stay (with their last values) while it is absent again.
+TEST_F(BelkoDevice, AnAbsentSlavesCellsComeWhenItIsFirstReportedPresent)
+{
+    TTestBelko& rps = BelkoWorld::Make();
+    TBelkoMonitor& slave2 = rps.Monitors->GetMonitor(3);
+    TBelkoRectifier& rectifier = slave2.Rectifiers->GetRectifier(1);
+    Object("ci-Slave-2-Present").SetIntegerValue(0);
+    Register();
+    ASSERT_NE(slave2.PresentObject, nullptr);
+    EXPECT_TRUE(Polled(kPollConfig1, *slave2.PresentObject));
+    for (const TMibObject* cell : {slave2.BusVoltage, slave2.SummaryActive1, slave2.LvdFailedActive, rectifier.Present,
+                                   rectifier.ShutdownObject, rectifier.OutputCurrent, slave2.Rectifiers->OutputPower})
+        EXPECT_EQ(cell, nullptr);
+    EXPECT_FALSE(rectifier.Shutdown());
+
+    Object("ci-Slave-2-Present").SetIntegerValue(20);
+    LaterPoll();
+    rps.Monitors->Config1Changed();
+    ASSERT_NE(rectifier.Present, nullptr);
+    EXPECT_EQ(rectifier.Present, &Object("rrects2t-Rectifier-Present", 1));
+    EXPECT_EQ(slave2.BusVoltage, &Object("ranas2-Bus-Voltage"));
+    EXPECT_TRUE(Polled(kPollRealTime1, *rectifier.Present));
+    EXPECT_TRUE(Polled(kPollRealTime1, *slave2.BusVoltage));
+    EXPECT_TRUE(Polled(kPollRealTime2, *slave2.SummaryActive2));
+    EXPECT_TRUE(Polled(kPollConfig2, *slave2.Rectifiers->RatedCurrent));
+
+    const TMibObject* present = rectifier.Present;
+    Object("ci-Slave-2-Present").SetIntegerValue(0);
+    rps.Monitors->Config1Changed();
+    EXPECT_EQ(rectifier.Present, present);
+    EXPECT_TRUE(Polled(kPollRealTime1, *rectifier.Present));
+}
+
 }  // namespace
 }  // namespace ovd::test
+

@@ -73,24 +73,27 @@ TAlarmGridCell TBelkoAlarmConfigurationForm::Cell(int col, int row) const
     if (row > GetAlarmCount())
         return {};
     const TBelkoAlarmState& alarm = GetAlarmState(row - 1);
+    const TBelkoAlarmCollection& tables = *Device->AlarmElement->Collection;
+    const bool present = tables.IsPresent(Table);
     switch (col) {
     case 0:
-        return {.Text = alarm.Name, .Led = IsTrue(alarm.Active) ? 1 : 0};
+        return {.Text = alarm.Name(), .Led = IsTrue(alarm.Active) ? 1 : 0};
     case 1: {
-        if (!alarm.Threshold)
+        const TMibObject* threshold = tables.GetThreshold(Table, row - 1);
+        if (!threshold)
             return {};
-        if (!alarm.IsPresent())
+        if (!present)
             return {.Text = NotAvailable()};
-        TAlarmGridCell cell{.Text = ValueTextOf(alarm.Threshold)};
-        const QString units = alarm.Threshold->GetSpec() ? alarm.Threshold->GetSpec()->GetUnitsText() : QString();
+        TAlarmGridCell cell{.Text = ValueTextOf(threshold)};
+        const QString units = threshold->GetSpec() ? threshold->GetSpec()->GetUnitsText() : QString();
         if (!units.isEmpty())
             cell.Text += QLatin1Char(' ') + TranslateText(units);
-        if (const auto* editable = dynamic_cast<const TEditableMibObject*>(alarm.Threshold))
+        if (const auto* editable = dynamic_cast<const TEditableMibObject*>(threshold))
             cell.Color = StateColorOf(*editable);
         return cell;
     }
     default: {
-        if (!alarm.IsPresent())
+        if (!present)
             return {.Text = NotAvailable()};
         const TMibObject* mapping = col == 2 ? alarm.LedMapping : col == 3 ? alarm.RelayMapping : alarm.RelayMapping2;
         return {.Text = ValueTextOf(mapping)};
@@ -102,10 +105,10 @@ TEditableMibObject* TBelkoAlarmConfigurationForm::EditableThreshold(int col, int
 {
     if (col != 1 || row < 1 || !Device->Registered || row > GetAlarmCount())
         return nullptr;
-    const TBelkoAlarmState& alarm = GetAlarmState(row - 1);
+    const TBelkoAlarmCollection& tables = *Device->AlarmElement->Collection;
     // An absent slave's threshold reads "N/A": there is nothing to edit.
-    auto* threshold = dynamic_cast<TEditableMibObject*>(alarm.Threshold);
-    if (!threshold || !alarm.IsPresent() || !threshold->GetSpec() || threshold->GetSpec()->GetEnumeratedType())
+    auto* threshold = dynamic_cast<TEditableMibObject*>(tables.GetThreshold(Table, row - 1));
+    if (!threshold || !tables.IsPresent(Table) || !threshold->GetSpec() || threshold->GetSpec()->GetEnumeratedType())
         return nullptr;
     return threshold;
 }

@@ -345,8 +345,10 @@ TEST_F(BelkoLvdPageTest, ASlaveLvdShowsItsOwnControllerAndGoesBackToControlProce
     rps.Codes[B::cbLVDS1 + 1] = 8;
     TBelkoMonitor& slave2 = Rps->Monitors->GetMonitor(3);
     ASSERT_NE(slave2.Lvd, nullptr);
-    // Reported present, the slave keeps its page.
+    // Reported present, the slave keeps its page; the configuration poll that read it makes the
+    // slave's cells.
     Poll({{slave2.PresentObject, "20"}});
+    Rps->Monitors->Config1Changed();
     auto& page = OpenAt<TBelkoSlave2LVDForm>(
         {ovd::TBelkoNode::kControlProcesses, QStringLiteral("Master LVD"), QStringLiteral("Slave 2 LVD")});
     EXPECT_EQ(page.GetLvdElement(), slave2.Lvd.get());

@@ -44,6 +44,7 @@ protected:
     TTestBelko& Online()
     {
         TTestBelko& rps = Make();
+        WithSlavesPresent(rps);
         Register();
         rps.CommsEnabled = true;
         rps.Enabled = true;

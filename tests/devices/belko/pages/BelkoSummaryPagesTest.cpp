@@ -83,11 +83,16 @@ protected:
         Rps->NotifyValuesChanged();
     }
     TBelkoAlarmState& Alarm(TBelkoAlarmTable table, int index) { return Rps->AlarmElement->GetTableState(table, index); }
+    TMibObject* Threshold(TBelkoAlarmTable table, int index) const
+    {
+        return Rps->AlarmElement->Collection->GetThreshold(table, index);
+    }
+    TMibObject* Present(TBelkoAlarmTable table) const { return Rps->AlarmElement->Collection->GetPresentObject(table); }
     // The first alarm of the table with a threshold; -1 when none has one.
     int ThresholdRow(TBelkoAlarmTable table)
     {
         for (int i = 0; i < Rps->AlarmElement->GetTableCount(table); ++i)
-            if (Alarm(table, i).Threshold)
+            if (Threshold(table, i))
                 return i;
         return -1;
     }
@@ -206,8 +211,8 @@ TEST_F(BelkoSummaryPagesTest, AlarmGridHasItsColumnsHeadersAndARowPerAlarm)
     EXPECT_EQ(HelpContextOf(table), 2466);
     // Every name is shown whole right of its LED.
     for (int row = 1; row <= count; ++row) {
-        EXPECT_EQ(page.Cell(0, row).Text, Alarm(btSystem, row - 1).Name);
-        EXPECT_LE(40 + table->fontMetrics().horizontalAdvance(Alarm(btSystem, row - 1).Name), table->columnWidth(0));
+        EXPECT_EQ(page.Cell(0, row).Text, Alarm(btSystem, row - 1).Name());
+        EXPECT_LE(40 + table->fontMetrics().horizontalAdvance(Alarm(btSystem, row - 1).Name()), table->columnWidth(0));
     }
 }
 
@@ -217,7 +222,8 @@ TEST_F(BelkoSummaryPagesTest, AlarmCellsShowTheStatesMappingsAndThresholds)
     const int row = ThresholdRow(btSystem);
     ASSERT_GE(row, 0);
     TBelkoAlarmState& alarm = Alarm(btSystem, row);
-    Poll({{alarm.Threshold, "47.5"}, {alarm.LedMapping, "51"}, {alarm.RelayMapping, "3"},
+    TMibObject* threshold = Threshold(btSystem, row);
+    Poll({{threshold, "47.5"}, {alarm.LedMapping, "51"}, {alarm.RelayMapping, "3"},
           {alarm.RelayMapping2, "4"}, {alarm.Active, "True"}});
     rps.Registered = false;
     auto& page = Open<TBelkoSystemAlarmConfigurationForm>(kSystemAlarms);
@@ -229,15 +235,15 @@ TEST_F(BelkoSummaryPagesTest, AlarmCellsShowTheStatesMappingsAndThresholds)
 
     rps.Registered = true;
     rps.NotifyValuesChanged();
-    EXPECT_EQ(page.Cell(0, row + 1).Text, alarm.Name);
+    EXPECT_EQ(page.Cell(0, row + 1).Text, alarm.Name());
     EXPECT_EQ(page.Cell(0, row + 1).Led, 1);
     // A threshold with units shows its value, a blank and the units; one without, its value alone.
-    auto& spec = const_cast<TMibObjectSpec&>(*alarm.Threshold->GetSpec());
+    auto& spec = const_cast<TMibObjectSpec&>(*threshold->GetSpec());
     const QString units = spec.GetUnits();
     spec.SetUnits(QStringLiteral("V"));
-    EXPECT_EQ(page.Cell(1, row + 1).Text, alarm.Threshold->GetValueAsString() + " V");
+    EXPECT_EQ(page.Cell(1, row + 1).Text, threshold->GetValueAsString() + " V");
     spec.SetUnits(QString());
-    EXPECT_EQ(page.Cell(1, row + 1).Text, alarm.Threshold->GetValueAsString());
+    EXPECT_EQ(page.Cell(1, row + 1).Text, threshold->GetValueAsString());
     spec.SetUnits(units);
     EXPECT_EQ(page.Cell(2, row + 1).Text, alarm.LedMapping->GetValueAsString());
     EXPECT_EQ(page.Cell(3, row + 1).Text, alarm.RelayMapping->GetValueAsString());
@@ -246,7 +252,7 @@ TEST_F(BelkoSummaryPagesTest, AlarmCellsShowTheStatesMappingsAndThresholds)
     Poll({{alarm.Active, "False"}});
     EXPECT_EQ(page.Cell(0, row + 1).Led, 0);
     for (int i = 0; i < Rps->AlarmElement->GetTableCount(btSystem); ++i) {
-        if (!Alarm(btSystem, i).Threshold) {
+        if (!Threshold(btSystem, i)) {
             EXPECT_EQ(page.Cell(1, i + 1).Text, "") << i;
         }
     }
@@ -258,19 +264,19 @@ TEST_F(BelkoSummaryPagesTest, AnAbsentSlavesPageShowsNotAvailableButKeepsNamesAn
 {
     TStatedBelko& rps = Online();
     rps.Slave1Fitted = true;
-    TBelkoAlarmState& alarm = Alarm(btSlave1, 0);
-    Poll({{alarm.PresentObject, "20"}});
+    TMibObject* present = Present(btSlave1);
+    Poll({{present, "20"}});
     // As the configuration poll that read the presence: the slave's entries get their objects.
     Rps->AlarmElement->Config1Changed();
     auto& page = Open<TBelkoSlave1AlarmConfigurationForm>(
         {"System Alarm Configuration", "Slave 1 Alarm Configuration"});
     const int row = ThresholdRow(btSlave1);
     ASSERT_GE(row, 0);
-    Poll({{Alarm(btSlave1, row).Threshold, "57"}, {Alarm(btSlave1, row).Active, "True"}});
+    Poll({{Threshold(btSlave1, row), "57"}, {Alarm(btSlave1, row).Active, "True"}});
     EXPECT_NE(page.Cell(1, row + 1).Text, "N/A");
-    Poll({{alarm.PresentObject, "0"}});
-    ASSERT_FALSE(Alarm(btSlave1, row).IsPresent());
-    EXPECT_EQ(page.Cell(0, row + 1).Text, Alarm(btSlave1, row).Name);
+    Poll({{present, "0"}});
+    ASSERT_FALSE(Rps->AlarmElement->Collection->IsPresent(btSlave1));
+    EXPECT_EQ(page.Cell(0, row + 1).Text, Alarm(btSlave1, row).Name());
     EXPECT_EQ(page.Cell(0, row + 1).Led, 1);
     for (int col = 1; col < 5; ++col)
         EXPECT_EQ(page.Cell(col, row + 1).Text, "N/A") << col;
@@ -286,7 +292,7 @@ TEST_F(BelkoSummaryPagesTest, TheEditorOpensOnASecondClickADoubleClickOrEnterOnl
     Online();
     const int row = ThresholdRow(btSystem);
     ASSERT_GE(row, 0);
-    Poll({{Alarm(btSystem, row).Threshold, "47.5"}});
+    Poll({{Threshold(btSystem, row), "47.5"}});
     auto& page = Open<TBelkoSystemAlarmConfigurationForm>(kSystemAlarms);
     QTableWidget* table = page.AlarmTable;
     const QRect threshold = page.Grid->CellRect(1, row + 1);
@@ -300,8 +306,8 @@ TEST_F(BelkoSummaryPagesTest, TheEditorOpensOnASecondClickADoubleClickOrEnterOnl
     ASSERT_TRUE(page.Grid->IsOpen());
     EXPECT_TRUE(page.EditBox->isVisible());
     EXPECT_EQ(page.EditBox->geometry(), threshold);
-    EXPECT_EQ(page.EditBox->text(), Alarm(btSystem, row).Threshold->GetValueAsString());
-    EXPECT_EQ(page.Grid->EditObject(), Alarm(btSystem, row).Threshold);
+    EXPECT_EQ(page.EditBox->text(), Threshold(btSystem, row)->GetValueAsString());
+    EXPECT_EQ(page.Grid->EditObject(), Threshold(btSystem, row));
     Render(page, QStringLiteral("SystemAlarms-Editor"));
     QTest::keyClick(page.EditBox, Qt::Key_Escape);
     EXPECT_FALSE(page.Grid->IsOpen());
@@ -334,9 +340,8 @@ TEST_F(BelkoSummaryPagesTest, EnterStoresTheTypedThresholdEscapeLeavesItAndDeact
     Online();
     const int row = ThresholdRow(btSystem);
     ASSERT_GE(row, 0);
-    TBelkoAlarmState& alarm = Alarm(btSystem, row);
-    Poll({{alarm.Threshold, "47.5"}});
-    auto& threshold = dynamic_cast<TEditableMibObject&>(*alarm.Threshold);
+    Poll({{Threshold(btSystem, row), "47.5"}});
+    auto& threshold = dynamic_cast<TEditableMibObject&>(*Threshold(btSystem, row));
     auto& page = Open<TBelkoSystemAlarmConfigurationForm>(kSystemAlarms);
     QTableWidget* table = page.AlarmTable;
     const QRect cell = page.Grid->CellRect(1, row + 1);
@@ -389,7 +394,7 @@ TEST_F(BelkoSummaryPagesTest, EveryAlarmNodeHasItsPageAndSlavePagesComeWithTheir
             Render(page, QStringLiteral("MasterAlarms"));
     }
     // Slave 3 reported present: its page node comes with its page.
-    Poll({{Alarm(btSlave3, 0).PresentObject, "20"}, {Alarm(btSlave2, 0).PresentObject, "20"}});
+    Poll({{Present(btSlave3), "20"}, {Present(btSlave2), "20"}});
     auto& slave3 = Open<TBelkoAlarmConfigurationForm>({"System Alarm Configuration", "Slave 3 Alarm Configuration"});
     EXPECT_EQ(slave3.Table, btSlave3);
 }
