@@ -15,6 +15,8 @@ namespace {
 // Events taken per wake-up; more stay ready (level-triggered) for the next pass of the event loop,
 // so a flood on many sockets cannot starve timers and windows.
 constexpr int kEventsPerRound = 256;
+// Passes of calls asked for at the end of a round, each pass the calls the one before asked for.
+constexpr int kSoonPassesPerRound = 3;
 
 std::uint32_t EpollEventsFor(unsigned interest)
 {
@@ -279,10 +281,19 @@ void TEpollReactor::Dispatch()
 
 void TEpollReactor::RunSoon()
 {
-    // A round nested in one of these calls leaves the calls to this one.
-    if (FSoon.empty() || !FSoonRunning.empty())
-        return;
-    // Calls asked for by these callbacks wait for the next round.
+    // Calls asked for by these calls run after them, in the same pass of the event loop, a few
+    // times over: a hop that starts a request has its frame sent without a pass of its own. Past
+    // that they wait for the next round, so that calls that keep asking cannot hold the loop.
+    for (int pass = 0; pass < kSoonPassesPerRound; ++pass) {
+        // A round nested in one of these calls leaves the calls to this one.
+        if (FSoon.empty() || !FSoonRunning.empty())
+            return;
+        RunSoonPass();
+    }
+}
+
+void TEpollReactor::RunSoonPass()
+{
     FSoonRunning.swap(FSoon);
     struct TClearAfter {
         TEpollReactor& Reactor;

@@ -67,6 +67,7 @@ private:
     bool Control(int op, int handle, unsigned interest);
     void Dispatch();
     void RunSoon();
+    void RunSoonPass();
     void SoonReady();
     void KeepSoonNotifierFitting();
     int TakeSlot(int fd, unsigned interest, TCallback callback);
