@@ -93,7 +93,11 @@ void TPort::TakeHops()
     // next pass of the event loop.
     std::vector<THop> hops;
     hops.swap(FPendingHops);
+    // A hop's handlers may let the port go, which dropped its other messages with its window.
+    const std::weak_ptr<const bool> life = FLife;
     for (const THop hop : hops) {
+        if (life.expired())
+            return;
         // Each as a message handler of its own: a fault in one leaves the others to run.
         RunGuarded("TPort hop", [this, hop] {
             FreeRetiredLayers();
@@ -105,7 +109,7 @@ void TPort::TakeHops()
             }
         });
     }
-    if (FPendingHops.empty()) {
+    if (!life.expired() && FPendingHops.empty()) {
         // The vector's room is kept for the next hops.
         hops.clear();
         FPendingHops.swap(hops);

@@ -117,6 +117,8 @@ private:
     // thread's wake-up descriptor and take a pass of the event loop for each request.
     TSoonCall FHops;
     std::vector<THop> FPendingHops;
+    // Gone with the port: a hop's handler that lets the port go ends the round of hops.
+    std::shared_ptr<const bool> FLife = std::make_shared<const bool>(true);
     bool FRunQueuePending = false;
     bool FDestroying = false;
     struct TLayers {
