@@ -179,7 +179,7 @@ void TPort::RouteLinkEvents()
     if (!FConnection)
         return;
     FConnection->OnConnected = [this] { Dispatch([](TPortState& s) { s.LinkConnected(); }); };
-    // A close is taken in from the message loop, after the link has finished its own work.
+    // A close is taken in at the end of the round, after the link has finished its own work.
     FConnection->OnClosed = [this] { Hop(THop::LinkLost); };
     FConnection->OnError = [this](int code, const QString& text) {
         Dispatch([&](TPortState& s) { s.LinkFailed(code, text); });
