@@ -14,21 +14,9 @@ constexpr int kCodeModemUnavailable = 133;
 
 }  // namespace
 
-class TCommServer::TWindow : public TMessageWindow {
-public:
-    explicit TWindow(TCommServer& server) : FServer(server) {}
-
-protected:
-    void HandleMessage(TMessage& message) override { FServer.HandleMessage(message); }
-
-private:
-    TCommServer& FServer;
-};
-
 TCommServer::TCommServer(QString portKey, TCommManager& manager, TCommTimerFactory timers)
     : FPortKey(std::move(portKey)),
       FQueue(std::make_unique<TRequestQueue>(FPortKey)),
-      FWindow(std::make_unique<TWindow>(*this)),
       FPort(std::make_unique<TPort>(FPortKey, manager, std::move(timers)))
 {
     FPort->SetQueue(FQueue.get());
@@ -41,20 +29,10 @@ TCommServer::~TCommServer()
     FPort.reset();
 }
 
-void TCommServer::HandleMessage(TMessage& message)
-{
-    if (message.Msg != WM_RUN_REQUEST_QUEUE)
-        return;
-    FRunQueuePending = false;
-    FPort->PostRunQueue();
-}
-
 void TCommServer::PostRunQueue()
 {
-    if (FRunQueuePending)
-        return;
-    FRunQueuePending = true;
-    PostMessage(FWindow.get(), WM_RUN_REQUEST_QUEUE);
+    // The port's own hop: a second one of the server's before it would only delay the request.
+    FPort->PostRunQueue();
 }
 
 void TCommServer::QueueRequest(std::unique_ptr<TRequest> request)

@@ -4,7 +4,6 @@
 #include "comms/CommManager.h"
 #include "comms/Port.h"
 #include "comms/base/RequestQueue.h"
-#include "platform/Messages.h"
 
 #include <QString>
 #include <memory>
@@ -35,18 +34,13 @@ public:
     std::shared_ptr<TDevice> CallbackDevice() const { return FCallbackDevice; }
 
 private:
-    class TWindow;
-
-    void HandleMessage(TMessage& message);
     void ListenFailed();
     void DetachCallbackDevice();
     void CallAnswered();
 
     QString FPortKey;
     std::unique_ptr<TRequestQueue> FQueue;
-    std::unique_ptr<TWindow> FWindow;
     std::unique_ptr<TPort> FPort;
-    bool FRunQueuePending = false;
     std::shared_ptr<TDevice> FCallbackDevice;
     ICommsSettings* FListeningSettings = nullptr;
     TListenFailedEvent FOnListenFailed;

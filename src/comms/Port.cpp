@@ -23,26 +23,17 @@ constexpr int kMsPerSecond = 1000;
 
 }  // namespace
 
-class TPort::TWindow : public TMessageWindow {
-public:
-    explicit TWindow(TPort& port) : FPort(port) {}
-
-protected:
-    void HandleMessage(TMessage& message) override { FPort.HandleMessage(message); }
-
-private:
-    TPort& FPort;
-};
-
 TPort::TPort(QString portKey, TCommManager& manager, TCommTimerFactory timers)
-    : FPortKey(std::move(portKey)), FManager(manager), FTimers(std::move(timers)), FWindow(std::make_unique<TWindow>(*this))
+    : FPortKey(std::move(portKey)), FManager(manager), FTimers(std::move(timers))
 {
+    FHops.Start([this] { TakeHops(); });
     FMachine.ChangeTo<TPSClosed>(*this).Enter();
 }
 
 TPort::~TPort()
 {
     FDestroying = true;
+    FHops.Stop();
     FManager.PortDestroyed(*this);
     FCallbackWaitTimer.reset();
     FIdleTimer.reset();
@@ -90,20 +81,38 @@ void TPort::FreeRetiredLayers()
     FRetiredLayers.clear();
 }
 
-void TPort::HandleMessage(TMessage& message)
+void TPort::Hop(THop hop)
 {
-    FreeRetiredLayers();
-    switch (message.Msg) {
-    case WM_RUN_REQUEST_QUEUE:
-        FRunQueuePending = false;
-        RunQueue();
-        break;
-    case WM_LINK_LOST:
-        if (!FDestroying)
-            Dispatch([](TPortState& s) { s.LinkClosed(); });
-        break;
-    default:
-        break;
+    FPendingHops.push_back(hop);
+    FHops.CallSoon();
+}
+
+void TPort::TakeHops()
+{
+    // Hops asked for while these run wait for the next call, as posted messages waited for the
+    // next pass of the event loop.
+    std::vector<THop> hops;
+    hops.swap(FPendingHops);
+    // A hop's handlers may let the port go, which dropped its other messages with its window.
+    const std::weak_ptr<const bool> life = FLife;
+    for (const THop hop : hops) {
+        if (life.expired())
+            return;
+        // Each as a message handler of its own: a fault in one leaves the others to run.
+        RunGuarded("TPort hop", [this, hop] {
+            FreeRetiredLayers();
+            if (hop == THop::RunQueue) {
+                FRunQueuePending = false;
+                RunQueue();
+            } else if (!FDestroying) {
+                Dispatch([](TPortState& s) { s.LinkClosed(); });
+            }
+        });
+    }
+    if (!life.expired() && FPendingHops.empty()) {
+        // The vector's room is kept for the next hops.
+        hops.clear();
+        FPendingHops.swap(hops);
     }
 }
 
@@ -112,7 +121,7 @@ void TPort::PostRunQueue()
     if (FRunQueuePending)
         return;
     FRunQueuePending = true;
-    PostMessage(FWindow.get(), WM_RUN_REQUEST_QUEUE);
+    Hop(THop::RunQueue);
 }
 
 void TPort::RunQueue()
@@ -170,8 +179,8 @@ void TPort::RouteLinkEvents()
     if (!FConnection)
         return;
     FConnection->OnConnected = [this] { Dispatch([](TPortState& s) { s.LinkConnected(); }); };
-    // A close is taken in from the message loop, after the link has finished its own work.
-    FConnection->OnClosed = [this] { PostMessage(FWindow.get(), WM_LINK_LOST); };
+    // A close is taken in at the end of the round, after the link has finished its own work.
+    FConnection->OnClosed = [this] { Hop(THop::LinkLost); };
     FConnection->OnError = [this](int code, const QString& text) {
         Dispatch([&](TPortState& s) { s.LinkFailed(code, text); });
     };

@@ -7,7 +7,7 @@
 #include "comms/base/CommTimer.h"
 #include "comms/base/StateMachine.h"
 #include "core/CommTypes.h"
-#include "platform/Messages.h"
+#include "platform/EpollReactor.h"
 
 #include <QString>
 #include <cstdint>
@@ -91,7 +91,8 @@ public:
     TLinkType LinkType = ltDirect;
 
 private:
-    class TWindow;
+    // What the port takes in at the end of the reactor's round, in the order asked.
+    enum class THop : unsigned char { RunQueue, LinkLost };
 
     // Runs one event on the current state; a state replaced during it lives until it returns.
     template <class F>
@@ -99,7 +100,8 @@ private:
     {
         FMachine.Dispatch(std::forward<F>(event));
     }
-    void HandleMessage(TMessage& message);
+    void Hop(THop hop);
+    void TakeHops();
     void RunQueue();
     TRequest* SelectNextRequest();
     void SetCurrentRequest(TRequest* request);
@@ -111,7 +113,12 @@ private:
     QString FPortKey;
     TCommManager& FManager;
     TCommTimerFactory FTimers;
-    std::unique_ptr<TWindow> FWindow;
+    // The reactor's own hop to the end of the round: a posted event would write and read the
+    // thread's wake-up descriptor and take a pass of the event loop for each request.
+    TSoonCall FHops;
+    std::vector<THop> FPendingHops;
+    // Gone with the port: a hop's handler that lets the port go ends the round of hops.
+    std::shared_ptr<const bool> FLife = std::make_shared<const bool>(true);
     bool FRunQueuePending = false;
     bool FDestroying = false;
     struct TLayers {

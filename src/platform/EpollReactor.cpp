@@ -15,6 +15,8 @@ namespace {
 // Events taken per wake-up; more stay ready (level-triggered) for the next pass of the event loop,
 // so a flood on many sockets cannot starve timers and windows.
 constexpr int kEventsPerRound = 256;
+// Passes of calls asked for at the end of a round, each pass the calls the one before asked for.
+constexpr int kSoonPassesPerRound = 3;
 
 std::uint32_t EpollEventsFor(unsigned interest)
 {
@@ -80,12 +82,8 @@ TEpollReactor::~TEpollReactor()
         ::close(FSoonFd);
 }
 
-int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
+int TEpollReactor::TakeSlot(int fd, unsigned interest, TCallback callback)
 {
-    if (FEpollFd < 0) {
-        errno = EMFILE;
-        return -1;
-    }
     int handle = 0;
     if (!FFree.empty()) {
         handle = FFree.back();
@@ -99,9 +97,19 @@ int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
     slot.Interest = interest;
     slot.Soon = false;
     slot.Callback = std::move(callback);
+    return handle;
+}
+
+int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
+{
+    if (FEpollFd < 0) {
+        errno = EMFILE;
+        return -1;
+    }
+    const int handle = TakeSlot(fd, interest, std::move(callback));
     if (!Control(EPOLL_CTL_ADD, handle, interest)) {
         const int error = errno;
-        slot.Fd = -1;
+        FSlots[static_cast<std::size_t>(handle)].Fd = kFree;
         Release(handle);
         errno = error;
         return -1;
@@ -109,6 +117,11 @@ int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
     ++FActive;
     KeepNotifierFitting();
     return handle;
+}
+
+int TEpollReactor::AddCall(TCallback callback)
+{
+    return TakeSlot(kCallOnly, kIoNone, std::move(callback));
 }
 
 bool TEpollReactor::SetInterest(int handle, unsigned interest)
@@ -125,29 +138,38 @@ bool TEpollReactor::SetInterest(int handle, unsigned interest)
 void TEpollReactor::Remove(int handle, bool closing)
 {
     TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
-    if (slot.Fd < 0)
+    if (slot.Fd == kFree)
         return;
+    const bool watched = slot.Fd != kCallOnly;
     // A copy held by a child between fork and exec keeps a closed descriptor in the set until the
     // exec; its events carry this watch's old generation and are skipped like any stale ones.
-    if (!closing)
+    if (watched && !closing)
         ::epoll_ctl(FEpollFd, EPOLL_CTL_DEL, slot.Fd, nullptr);
-    slot.Fd = -1;
+    slot.Fd = kFree;
     slot.Interest = kIoNone;
-    // Events of this round already taken from the kernel carry the old generation and are skipped.
+    // Events of this round already taken from the kernel, and calls asked for, carry the old
+    // generation and are skipped.
     ++slot.Generation;
+    ReleaseWhenIdle(handle);
+    if (!watched)
+        return;
     --FActive;
-    // The callback may be the one running: it stays until the round is over.
-    if (FDispatchDepth > 0)
+    KeepNotifierFitting();
+}
+
+void TEpollReactor::ReleaseWhenIdle(int handle)
+{
+    // The callback may be the one running: it stays until the round, or the calls, are over.
+    if (FDispatchDepth > 0 || !FSoonRunning.empty())
         FReleaseAfterRound.push_back(handle);
     else
         Release(handle);
-    KeepNotifierFitting();
 }
 
 void TEpollReactor::CallSoon(int handle)
 {
     TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
-    if (slot.Fd < 0 || slot.Soon)
+    if (slot.Fd == kFree || slot.Soon)
         return;
     slot.Soon = true;
     FSoon.push_back(KeyOf(handle));
@@ -191,6 +213,16 @@ void TEpollReactor::SoonReady()
     Dispatch();
 }
 
+void TEpollReactor::ReleaseAfterRound()
+{
+    if (FDispatchDepth > 0 || !FSoonRunning.empty())
+        return;
+    for (int handle : FReleaseAfterRound)
+        Release(handle);
+    FReleaseAfterRound.clear();
+    KeepNotifierFitting();
+}
+
 void TEpollReactor::Release(int handle)
 {
     FSlots[static_cast<std::size_t>(handle)].Callback = nullptr;
@@ -226,12 +258,8 @@ void TEpollReactor::Dispatch()
         TRound& operator=(const TRound&) = delete;
         ~TRound()
         {
-            if (--Reactor.FDispatchDepth > 0)
-                return;
-            for (int handle : Reactor.FReleaseAfterRound)
-                Reactor.Release(handle);
-            Reactor.FReleaseAfterRound.clear();
-            Reactor.KeepNotifierFitting();
+            --Reactor.FDispatchDepth;
+            Reactor.ReleaseAfterRound();
         }
     } round(*this);
 
@@ -253,27 +281,58 @@ void TEpollReactor::Dispatch()
 
 void TEpollReactor::RunSoon()
 {
-    // A round nested in one of these calls leaves the calls to this one.
-    if (FSoon.empty() || !FSoonRunning.empty())
-        return;
-    // Calls asked for by these callbacks wait for the next round.
+    // Calls asked for by these calls run after them, in the same pass of the event loop, a few
+    // times over: a hop that starts a request has its frame sent without a pass of its own. Past
+    // that they wait for the next round, so that calls that keep asking cannot hold the loop.
+    for (int pass = 0; pass < kSoonPassesPerRound; ++pass) {
+        // A round nested in one of these calls leaves the calls to this one.
+        if (FSoon.empty() || !FSoonRunning.empty())
+            return;
+        RunSoonPass();
+    }
+}
+
+void TEpollReactor::RunSoonPass()
+{
     FSoonRunning.swap(FSoon);
     struct TClearAfter {
         TEpollReactor& Reactor;
         ~TClearAfter()
         {
             Reactor.FSoonRunning.clear();
+            Reactor.ReleaseAfterRound();
             Reactor.KeepSoonNotifierFitting();
         }
     } clearAfter {*this};
     KeepSoonNotifierFitting();
     for (const std::uint64_t key : FSoonRunning) {
         TSlot& slot = FSlots[static_cast<std::size_t>(key & 0xffffffffu)];
-        if (slot.Fd < 0 || slot.Generation != static_cast<std::uint32_t>(key >> 32))
+        if (slot.Fd == kFree || slot.Generation != static_cast<std::uint32_t>(key >> 32))
             continue;
         slot.Soon = false;
         slot.Callback(kIoSoon);
     }
+}
+
+void TSoonCall::Start(std::function<void()> callback)
+{
+    Stop();
+    FReactor = &TEpollReactor::ForThisThread();
+    FHandle = FReactor->AddCall([callback = std::move(callback)](unsigned) { callback(); });
+}
+
+void TSoonCall::CallSoon()
+{
+    if (FHandle >= 0)
+        FReactor->CallSoon(FHandle);
+}
+
+void TSoonCall::Stop()
+{
+    if (FHandle < 0)
+        return;
+    FReactor->Remove(FHandle);
+    FHandle = -1;
 }
 
 bool TEpollWatch::Start(int fd, unsigned interest, TEpollReactor::TCallback callback)

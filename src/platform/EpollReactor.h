@@ -34,6 +34,10 @@ public:
 
     // A handle for the watch, or -1 with errno set when the descriptor cannot be watched.
     int Add(int fd, unsigned interest, TCallback callback);
+    // A handle for a callback with no descriptor, run only when asked for by CallSoon: a hop to
+    // the end of the round that costs no system call, where a posted event writes and reads the
+    // thread's wake-up descriptor and takes a pass of the event loop of its own.
+    int AddCall(TCallback callback);
     // False with errno set when the kernel refuses the change.
     bool SetInterest(int handle, unsigned interest);
     // Must come before the descriptor is closed. Closing says the caller closes it next and holds
@@ -47,8 +51,12 @@ public:
 private:
     TEpollReactor();
 
+    // A slot's descriptor: a free slot's, and a call's, which has none.
+    static constexpr int kFree = -1;
+    static constexpr int kCallOnly = -2;
+
     struct TSlot {
-        int Fd = -1;
+        int Fd = kFree;
         unsigned Interest = kIoNone;
         std::uint32_t Generation = 0;
         bool Soon = false;
@@ -59,8 +67,12 @@ private:
     bool Control(int op, int handle, unsigned interest);
     void Dispatch();
     void RunSoon();
+    void RunSoonPass();
     void SoonReady();
     void KeepSoonNotifierFitting();
+    int TakeSlot(int fd, unsigned interest, TCallback callback);
+    void ReleaseWhenIdle(int handle);
+    void ReleaseAfterRound();
     void Release(int handle);
     void KeepNotifierFitting();
 
@@ -102,6 +114,26 @@ private:
     TEpollReactor* FReactor = nullptr;
     int FHandle = -1;
     unsigned FInterest = kIoNone;
+};
+
+// A callback run on the calling thread's reactor when asked for, once however often asked before
+// it runs, and never once the call is gone: at the end of the current round of callbacks, or from
+// the event loop when none is running, in the order asked among the thread's calls and watches.
+class TSoonCall {
+public:
+    TSoonCall() = default;
+    TSoonCall(const TSoonCall&) = delete;
+    TSoonCall& operator=(const TSoonCall&) = delete;
+    ~TSoonCall() { Stop(); }
+
+    void Start(std::function<void()> callback);
+    // Nothing before Start or after Stop.
+    void CallSoon();
+    void Stop();
+
+private:
+    TEpollReactor* FReactor = nullptr;
+    int FHandle = -1;
 };
 
 }  // namespace ovd

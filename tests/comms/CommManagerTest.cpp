@@ -26,8 +26,8 @@ TEST_F(CommManagerTest, OneServerPerPortKeyWhateverItsCase)
     EXPECT_EQ(Manager->FindServer(QStringLiteral("Com3"))->Queue().ActiveCount(), 2);
 }
 
-// The line's server and then its port each take one run-queue message, however many requests
-// were queued before the message loop ran.
+// The line's port takes one run-queue hop, in one pass of the message loop, however many
+// requests were queued before the loop ran.
 TEST_F(CommManagerTest, TenRequestsQueuedInOneGoCostAsManyRunQueueMessagesAsOne)
 {
     TTestSettings single(1, QStringLiteral("COM5"));
@@ -35,7 +35,7 @@ TEST_F(CommManagerTest, TenRequestsQueuedInOneGoCostAsManyRunQueueMessagesAsOne)
     Read(single);
     Pump();
     const int forOne = counter.Posted;
-    EXPECT_EQ(forOne, 2);
+    EXPECT_EQ(forOne, 1);
     counter.Posted = 0;
     for (int i = 0; i < 10; ++i)
         Read(Rps7);

@@ -1,7 +1,6 @@
 #include "comms/PortWorld.h"
 
 #include "comms/base/CommException.h"
-#include "platform/Messages.h"
 
 namespace ovd::test {
 
@@ -124,8 +123,7 @@ void TScriptedTx::Abort()
 
 bool TRunQueueCounter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == TMessageEvent::EventType()
-        && static_cast<TMessageEvent*>(event)->Message.Msg == WM_RUN_REQUEST_QUEUE)
+    if (event->type() == QEvent::SockAct)
         ++Posted;
     return QObject::eventFilter(watched, event);
 }
@@ -172,15 +170,16 @@ protected:
 
 void PortWorld::Pump()
 {
-    // Each round delivers what the previous one posted: drain until a round delivers nothing, so
-    // that no chain is cut short however long it is. A chain that never ends is a fault.
+    // Each round delivers what the previous one posted or asked the reactor for: drain until a
+    // round delivers nothing, so that no chain is cut short however long it is. A chain that never
+    // ends is a fault.
     constexpr int kRoundLimit = 10000;
     TDeliveryCounter counter;
     QCoreApplication::instance()->installEventFilter(&counter);
     int rounds = 0;
     for (int before = -1; counter.Delivered != before && rounds < kRoundLimit; ++rounds) {
         before = counter.Delivered;
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
     QCoreApplication::instance()->removeEventFilter(&counter);
     EXPECT_LT(rounds, kRoundLimit) << "posted events keep posting more";

@@ -176,7 +176,8 @@ struct TLayerWorld {
     bool AllowSet = true;
 };
 
-// Counts the run-queue messages posted anywhere.
+// Counts the passes of the event loop that ran the reactor's hops (its socket notifier's
+// activations): the lines' run-queue hops ride on them.
 class TRunQueueCounter : public QObject {
 public:
     TRunQueueCounter() { QCoreApplication::instance()->installEventFilter(this); }
@@ -190,7 +191,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Delivers the posted messages, as the message loop would.
+    // Delivers the posted messages and the reactor's hops, as the message loop would.
     static void Pump();
     QStringList Take() { return std::exchange(World.Log, {}); }
 

@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -233,6 +235,64 @@ TEST(EpollReactor, CallsAskedForWithinARoundStillCome)
     ASSERT_TRUE(WaitFor([&] { return calls.size() >= 4; }));
     EXPECT_TRUE(waited);
     EXPECT_EQ(calls, (std::vector<unsigned>{kIoRead, kIoSoon, kIoSoon, kIoSoon}));
+}
+
+// Descriptor-less calls: asked for within a round they come at its end, in the order asked among
+// the watches' calls, once however often asked; one asked again from itself comes in a later
+// round; a stopped one never comes, nor does one that a call before it stops; a call that stops
+// itself is not cut short, and its slot serves the next call once the round is over.
+TEST(EpollReactor, SoonCallsComeAtTheEndOfTheRoundInTheOrderAsked)
+{
+    TPair pair;
+    std::vector<std::string> calls;
+    TEpollWatch watch;
+    TSoonCall first;
+    TSoonCall second;
+    TSoonCall stopped;
+    TSoonCall stoppedByFirst;
+    auto selfStopping = std::make_unique<TSoonCall>();
+    int again = 0;
+    first.Start([&] {
+        calls.emplace_back("first");
+        stoppedByFirst.Stop();
+        if (++again < 2)
+            first.CallSoon();
+    });
+    second.Start([&] { calls.emplace_back("second"); });
+    stopped.Start([&] { calls.emplace_back("stopped"); });
+    stoppedByFirst.Start([&] { calls.emplace_back("stoppedByFirst"); });
+    selfStopping->Start([&] {
+        selfStopping->Stop();
+        calls.emplace_back("selfStopping");
+    });
+    ASSERT_TRUE(watch.Start(pair.Near(), kIoRead, [&](unsigned ready) {
+        if (ready != kIoRead) {
+            calls.emplace_back("watch soon");
+            return;
+        }
+        pair.Drain();
+        calls.emplace_back("ready");
+        second.CallSoon();
+        stopped.CallSoon();
+        first.CallSoon();
+        watch.CallSoon();
+        second.CallSoon();
+        stoppedByFirst.CallSoon();
+        selfStopping->CallSoon();
+        stopped.Stop();
+        // Nothing runs before the round is over.
+        EXPECT_EQ(calls, std::vector<std::string>{"ready"});
+    }));
+    pair.Poke();
+    ASSERT_TRUE(WaitFor([&] { return calls.size() >= 6; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ready", "second", "first", "watch soon", "selfStopping", "first"}));
+    TSoonCall next;
+    bool nextCame = false;
+    next.Start([&] { nextCame = true; });
+    next.CallSoon();
+    ASSERT_TRUE(WaitFor([&] { return nextCame; }));
+    selfStopping.reset();
 }
 
 }  // namespace

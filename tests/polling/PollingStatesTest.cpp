@@ -107,6 +107,9 @@ public:
     {
         Machine.reset();
         Rps.reset();
+        // An object reads its spec as it goes: every one before the catalogue that holds them.
+        for (auto* object : {&Serial, &Crc, &AlarmState, &Config, &RealTime})
+            object->reset();
         FreeMibSpecCatalogue();
         PollingWorld::TearDown();
     }
