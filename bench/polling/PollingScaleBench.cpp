@@ -471,11 +471,14 @@ private:
     QProcess FProcess;
 };
 
-// The devices, a thousand to a process: a process polls all its listening sockets on every turn
-// of its message loop, so one with ten thousand of them would be the bottleneck.
+// The devices, a hundred to a process: a process polls all its sockets on every turn of its
+// message loop, so that a frame costs it in proportion to the devices it serves. With a thousand
+// to a process the devices of a 1,000-device run spent four tenths of their time in that poll and
+// answered more slowly than those of a 100-device run, which made registration look slower per
+// device at the larger size; a hundred to a process keeps a frame's cost the same at every size.
 class TDevices {
 public:
-    static constexpr int kPerProcess = 1000;
+    static constexpr int kPerProcess = 100;
 
     TDevices(int count, int replyDelayMs, const QString& model, bool growing)
     {
