@@ -113,7 +113,7 @@ TBelkoAlarmCollection::~TBelkoAlarmCollection()
 }
 
 // A device has about a hundred entries.
-static_assert(sizeof(void*) != 8 || sizeof(TBelkoAlarmState) <= 40);
+static_assert(sizeof(TBelkoAlarmState) <= 24);
 
 int TBelkoAlarmCollection::ThresholdSlot(TBelkoAlarmTable table, int number)
 {
@@ -213,7 +213,7 @@ void TBelkoAlarmCollection::MakeSlaveCells(TBelkoAlarmState& state)
 
 void TBelkoAlarmCollection::Register(TBelkoAlarmState& state, bool polled)
 {
-    for (TMibObject* mapping : {state.LedMapping, state.RelayMapping, state.RelayMapping2}) {
+    for (TMibObject* mapping : std::initializer_list<TMibObject*>{state.LedMapping, state.RelayMapping, state.RelayMapping2}) {
         if (polled)
             RegisterConfig2Object(mapping);
         else
@@ -263,7 +263,7 @@ void TBelkoAlarmCollection::Release(TBelkoAlarmState& state)
         if (state.Polled)
             Register(state, false);
     } else {
-        for (TMibObject* mapping : {state.LedMapping, state.RelayMapping, state.RelayMapping2})
+        for (TMibObject* mapping : std::initializer_list<TMibObject*>{state.LedMapping, state.RelayMapping, state.RelayMapping2})
             if (mapping)
                 UnregisterConfig2Object(mapping);
         if (state.Active)
@@ -275,8 +275,11 @@ void TBelkoAlarmCollection::Release(TBelkoAlarmState& state)
             Rps.PendingChangeElement->RemoveEditableObject(**threshold);
         ReleaseMibObject(*threshold);
     }
-    for (TMibObject** obj : {&state.LedMapping, &state.RelayMapping, &state.RelayMapping2, &state.Active})
-        ReleaseMibObject(*obj);
+    for (TPackedObjectRef* ref : {&state.LedMapping, &state.RelayMapping, &state.RelayMapping2, &state.Active}) {
+        TMibObject* obj = *ref;
+        ReleaseMibObject(obj);
+        *ref = obj;
+    }
     state.Polled = false;
 }
 

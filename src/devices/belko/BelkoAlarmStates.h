@@ -7,6 +7,7 @@
 
 #include "devices/mini/MiniElement.h"
 #include "devices/mini/MiniLedMapping.h"
+#include "mib/PackedObjectSlots.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,10 +36,11 @@ public:
     // Translated display name of the table's enumeration value Number.
     const QString& Name() const;
 
-    TMibObject* LedMapping = nullptr;
-    TMibObject* RelayMapping = nullptr;
-    TMibObject* RelayMapping2 = nullptr;
-    TMibObject* Active = nullptr;
+    // A word each: the cells are most of an entry.
+    TPackedObjectRef LedMapping;
+    TPackedObjectRef RelayMapping;
+    TPackedObjectRef RelayMapping2;
+    TPackedObjectRef Active;
     // A table has at most a few dozen entries.
     const std::int16_t Number;
     // A slave's entry: its objects are registered for polling.
