@@ -275,11 +275,8 @@ void TBelkoAlarmCollection::Release(TBelkoAlarmState& state)
             Rps.PendingChangeElement->RemoveEditableObject(**threshold);
         ReleaseMibObject(*threshold);
     }
-    for (TPackedObjectRef* ref : {&state.LedMapping, &state.RelayMapping, &state.RelayMapping2, &state.Active}) {
-        TMibObject* obj = *ref;
-        ReleaseMibObject(obj);
-        *ref = obj;
-    }
+    for (TPackedObjectRef* obj : {&state.LedMapping, &state.RelayMapping, &state.RelayMapping2, &state.Active})
+        ReleaseMibObject(*obj);
     state.Polled = false;
 }
 
