@@ -89,7 +89,7 @@ private:
     // The slot of the entry's threshold, or -1.
     static int ThresholdSlot(TBelkoAlarmTable table, int number);
     // The collection's place for the entry's threshold; null when the entry has none.
-    TMibObject** ThresholdOf(const TBelkoAlarmState& state);
+    TPackedObjectRef* ThresholdOf(const TBelkoAlarmState& state);
 
     void Build();
     void Bind(TBelkoAlarmState& state);
@@ -100,7 +100,7 @@ private:
 
     // Slaves 1 to 3.
     TMibObject* FPresentObjects[kBelkoAlarmTableCount - btSlave1] = {};
-    TMibObject* FThresholds[kBelkoAlarmTableCount][kMaxThresholds] = {};
+    TPackedObjectRef FThresholds[kBelkoAlarmTableCount][kMaxThresholds];
 };
 
 }  // namespace ovd
