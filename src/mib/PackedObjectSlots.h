@@ -33,6 +33,7 @@ public:
     // The word of an object, false when it is out of reach (null has its own word).
     static bool Pack(const TMibObject* mibObject, std::uint32_t& word);
     static TMibObject* Unpack(std::uint32_t word);
+    static constexpr std::uint32_t kNullWord = 0x80000000u;
 
 private:
     void Widen();
@@ -40,6 +41,37 @@ private:
 
     std::vector<std::uint32_t> FWords;
     bool FWide = false;
+};
+
+// One object kept in a word, as a list's slot keeps it, for holders that keep many references (a
+// device's alarm entries). An object out of reach is kept in a table of far objects that the word
+// indexes, until the reference lets it go. Moved, never copied.
+class TPackedObjectRef {
+public:
+    TPackedObjectRef() = default;
+    ~TPackedObjectRef() { Set(nullptr); }
+    TPackedObjectRef(const TPackedObjectRef&) = delete;
+    TPackedObjectRef& operator=(const TPackedObjectRef&) = delete;
+    TPackedObjectRef(TPackedObjectRef&& other) noexcept : FWord(other.FWord) { other.FWord = TPackedObjectSlots::kNullWord; }
+    TPackedObjectRef& operator=(TPackedObjectRef&& other) noexcept;
+    TPackedObjectRef& operator=(TMibObject* mibObject)
+    {
+        Set(mibObject);
+        return *this;
+    }
+
+    TMibObject* Get() const;
+    operator TMibObject*() const { return Get(); }
+    TMibObject* operator->() const { return Get(); }
+    TMibObject& operator*() const { return *Get(); }
+
+    // References kept in the far table (for the tests).
+    static std::size_t FarCount();
+
+private:
+    void Set(TMibObject* mibObject);
+
+    std::uint32_t FWord = TPackedObjectSlots::kNullWord;
 };
 
 }  // namespace ovd

@@ -340,8 +340,9 @@ TEST_F(MibObjectListTest, AnObjectOutOfReachWidensTheListWithoutLosingAnEntry)
     list.ClearAndFreeObjects();
 }
 
-// The words of addresses around the base: null has its own, a step is 8 bytes either way up to
-// 2^31 - 1 of them, and an address off the steps or beyond them has none.
+// The words of addresses around the base: null has its own, a step is 8 bytes up to 2^31 - 1 of them
+// above and 2^31 - 2^24 - 1 below (the words just above null index far references), and an
+// address off the steps or beyond them has none.
 TEST(PackedObjectSlotsTest, AddressesPackWithinReachOfTheBaseOnly)
 {
     auto object = std::make_unique<TMibObject>();
@@ -350,11 +351,12 @@ TEST(PackedObjectSlotsTest, AddressesPackWithinReachOfTheBaseOnly)
     EXPECT_EQ(TPackedObjectSlots::Unpack(word), object.get());
     const auto base = reinterpret_cast<std::uintptr_t>(object.get()) - static_cast<std::uintptr_t>(static_cast<std::int32_t>(word)) * 8;
     constexpr std::intptr_t kMost = 0x7FFFFFFF;
+    constexpr std::intptr_t kLeast = kMost - (std::intptr_t{1} << 24);
     const struct {
         std::intptr_t Offset;
         bool Packs;
     } cases[] = {{0, true}, {8, true}, {-8, true}, {4, false}, {kMost * 8, true}, {(kMost + 1) * 8, false},
-                 {-kMost * 8, true}, {-(kMost + 1) * 8, false}};
+                 {-kLeast * 8, true}, {-(kLeast + 1) * 8, false}, {-kMost * 8, false}, {-(kMost + 1) * 8, false}};
     for (const auto& c : cases) {
         const auto* at = reinterpret_cast<const TMibObject*>(base + static_cast<std::uintptr_t>(c.Offset));
         const bool packs = TPackedObjectSlots::Pack(at, word);
@@ -365,6 +367,42 @@ TEST(PackedObjectSlotsTest, AddressesPackWithinReachOfTheBaseOnly)
     }
     ASSERT_TRUE(TPackedObjectSlots::Pack(nullptr, word));
     EXPECT_EQ(TPackedObjectSlots::Unpack(word), nullptr);
+}
+
+// A reference keeps an object in reach in its word, one out of reach in the far table for as long
+// as it holds it: replaced, moved or gone, the table forgets it.
+TEST(PackedObjectSlotsTest, AReferenceKeepsAFarObjectOnlyWhileItHoldsIt)
+{
+    auto object = std::make_unique<TMibObject>();
+    std::uint32_t word = 0;
+    ASSERT_TRUE(TPackedObjectSlots::Pack(object.get(), word));
+    const auto base = reinterpret_cast<std::uintptr_t>(object.get()) - static_cast<std::uintptr_t>(static_cast<std::int32_t>(word)) * 8;
+    // Never reached through: only its address is kept.
+    auto* far = reinterpret_cast<TMibObject*>(base + std::uintptr_t{0x80000000} * 8);
+    const std::size_t farBefore = TPackedObjectRef::FarCount();
+    {
+        TPackedObjectRef ref;
+        EXPECT_EQ(ref.Get(), nullptr);
+        ref = object.get();
+        EXPECT_EQ(ref.Get(), object.get());
+        EXPECT_EQ(TPackedObjectRef::FarCount(), farBefore);
+        ref = far;
+        EXPECT_EQ(ref.Get(), far);
+        EXPECT_EQ(TPackedObjectRef::FarCount(), farBefore + 1);
+        TPackedObjectRef moved(std::move(ref));
+        EXPECT_EQ(moved.Get(), far);
+        EXPECT_EQ(ref.Get(), nullptr);
+        EXPECT_EQ(TPackedObjectRef::FarCount(), farBefore + 1);
+        TPackedObjectRef other;
+        other = far;
+        EXPECT_EQ(TPackedObjectRef::FarCount(), farBefore + 2);
+        other = std::move(moved);
+        EXPECT_EQ(other.Get(), far);
+        EXPECT_EQ(TPackedObjectRef::FarCount(), farBefore + 1);
+        moved = object.get();
+        EXPECT_EQ(moved->GetSpec(), nullptr);
+    }
+    EXPECT_EQ(TPackedObjectRef::FarCount(), farBefore);
 }
 
 // Two devices' lists of the same names, squeezed, may share where their entries stand; whatever one

@@ -113,7 +113,7 @@ TBelkoAlarmCollection::~TBelkoAlarmCollection()
 }
 
 // A device has about a hundred entries.
-static_assert(sizeof(void*) != 8 || sizeof(TBelkoAlarmState) <= 40);
+static_assert(sizeof(TBelkoAlarmState) <= 24);
 
 int TBelkoAlarmCollection::ThresholdSlot(TBelkoAlarmTable table, int number)
 {
@@ -131,7 +131,7 @@ int TBelkoAlarmCollection::ThresholdSlot(TBelkoAlarmTable table, int number)
 static_assert(kSystemThresholds <= TBelkoAlarmCollection::kMaxThresholds && kMasterThresholds <= TBelkoAlarmCollection::kMaxThresholds
               && kSlaveThresholds <= TBelkoAlarmCollection::kMaxThresholds);
 
-TMibObject** TBelkoAlarmCollection::ThresholdOf(const TBelkoAlarmState& state)
+TPackedObjectRef* TBelkoAlarmCollection::ThresholdOf(const TBelkoAlarmState& state)
 {
     const int slot = ThresholdSlot(state.GetTable(), state.Number);
     return slot < 0 ? nullptr : &FThresholds[state.GetTable()][slot];
@@ -140,7 +140,7 @@ TMibObject** TBelkoAlarmCollection::ThresholdOf(const TBelkoAlarmState& state)
 TMibObject* TBelkoAlarmCollection::GetThreshold(TBelkoAlarmTable table, int index) const
 {
     const int slot = ThresholdSlot(table, index + 1);
-    return slot < 0 ? nullptr : FThresholds[table][slot];
+    return slot < 0 ? nullptr : FThresholds[table][slot].Get();
 }
 
 TMibObject* TBelkoAlarmCollection::GetPresentObject(TBelkoAlarmTable table) const
@@ -195,7 +195,7 @@ void TBelkoAlarmCollection::Bind(TBelkoAlarmState& state)
         state.Active = CreateRealTimeTableObject(TableItem(state.GetTable(), "r", "Active"), cell, 1);
         RegisterRealTime2Object(state.Active);
     }
-    TMibObject** slot = ThresholdOf(state);
+    TPackedObjectRef* slot = ThresholdOf(state);
     const QString threshold = slot ? BelkoAlarmThresholdName(state.GetTable(), state.Number) : QString();
     if (!threshold.isEmpty() && HasMibObject(threshold))
         *slot = CreateEditableObject(threshold);
@@ -213,7 +213,7 @@ void TBelkoAlarmCollection::MakeSlaveCells(TBelkoAlarmState& state)
 
 void TBelkoAlarmCollection::Register(TBelkoAlarmState& state, bool polled)
 {
-    for (TMibObject* mapping : {state.LedMapping, state.RelayMapping, state.RelayMapping2}) {
+    for (TMibObject* mapping : std::initializer_list<TMibObject*>{state.LedMapping, state.RelayMapping, state.RelayMapping2}) {
         if (polled)
             RegisterConfig2Object(mapping);
         else
@@ -263,19 +263,19 @@ void TBelkoAlarmCollection::Release(TBelkoAlarmState& state)
         if (state.Polled)
             Register(state, false);
     } else {
-        for (TMibObject* mapping : {state.LedMapping, state.RelayMapping, state.RelayMapping2})
+        for (TMibObject* mapping : std::initializer_list<TMibObject*>{state.LedMapping, state.RelayMapping, state.RelayMapping2})
             if (mapping)
                 UnregisterConfig2Object(mapping);
         if (state.Active)
             UnregisterRealTime2Object(state.Active);
     }
-    if (TMibObject** threshold = ThresholdOf(state); threshold && *threshold) {
+    if (TPackedObjectRef* threshold = ThresholdOf(state); threshold && *threshold) {
         UnregisterConfig2Object(*threshold);
         if (Rps.PendingChangeElement)
             Rps.PendingChangeElement->RemoveEditableObject(**threshold);
         ReleaseMibObject(*threshold);
     }
-    for (TMibObject** obj : {&state.LedMapping, &state.RelayMapping, &state.RelayMapping2, &state.Active})
+    for (TPackedObjectRef* obj : {&state.LedMapping, &state.RelayMapping, &state.RelayMapping2, &state.Active})
         ReleaseMibObject(*obj);
     state.Polled = false;
 }

@@ -7,6 +7,7 @@
 
 #include "devices/mini/MiniElement.h"
 #include "devices/mini/MiniLedMapping.h"
+#include "mib/PackedObjectSlots.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,10 +36,11 @@ public:
     // Translated display name of the table's enumeration value Number.
     const QString& Name() const;
 
-    TMibObject* LedMapping = nullptr;
-    TMibObject* RelayMapping = nullptr;
-    TMibObject* RelayMapping2 = nullptr;
-    TMibObject* Active = nullptr;
+    // A word each: the cells are most of an entry.
+    TPackedObjectRef LedMapping;
+    TPackedObjectRef RelayMapping;
+    TPackedObjectRef RelayMapping2;
+    TPackedObjectRef Active;
     // A table has at most a few dozen entries.
     const std::int16_t Number;
     // A slave's entry: its objects are registered for polling.
@@ -87,7 +89,7 @@ private:
     // The slot of the entry's threshold, or -1.
     static int ThresholdSlot(TBelkoAlarmTable table, int number);
     // The collection's place for the entry's threshold; null when the entry has none.
-    TMibObject** ThresholdOf(const TBelkoAlarmState& state);
+    TPackedObjectRef* ThresholdOf(const TBelkoAlarmState& state);
 
     void Build();
     void Bind(TBelkoAlarmState& state);
@@ -98,7 +100,7 @@ private:
 
     // Slaves 1 to 3.
     TMibObject* FPresentObjects[kBelkoAlarmTableCount - btSlave1] = {};
-    TMibObject* FThresholds[kBelkoAlarmTableCount][kMaxThresholds] = {};
+    TPackedObjectRef FThresholds[kBelkoAlarmTableCount][kMaxThresholds];
 };
 
 }  // namespace ovd

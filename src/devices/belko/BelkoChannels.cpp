@@ -104,61 +104,60 @@ TBelkoChannel::~TBelkoChannel()
     TBelkoChannel::DestroyMibObjects();
 }
 
-TBelkoChannel::THeld& TBelkoChannel::Keep(TMibObject*& field, bool config2, bool editable)
+TBelkoChannel::THeld& TBelkoChannel::Keep(TField field, bool config2, bool editable)
 {
-    const std::ptrdiff_t offset = reinterpret_cast<char*>(&field) - reinterpret_cast<char*>(this);
+    const std::ptrdiff_t offset = static_cast<char*>(field.At()) - reinterpret_cast<char*>(this);
     if (FHeldCount == kMaxHeld || offset < 0 || offset > INT16_MAX)
         throw Exception(QStringLiteral("A Belko channel holds more objects than it has room for"));
     THeld& held = FHeld[FHeldCount++];
-    held = THeld{static_cast<std::int16_t>(offset), kNotPolled, config2, editable};
+    held = THeld{static_cast<std::int16_t>(offset), kNotPolled, config2, editable, field.IsPacked()};
     return held;
 }
 
-TMibObject* TBelkoChannel::Hold(TMibObject*& field, const QString& name, int index)
+TMibObject* TBelkoChannel::Hold(TField field, const QString& name, int index)
 {
-    field = index == kScalar ? GetMibObject(MibObjectClassOf<TMibObject>(), name)
-                             : GetTableMibObject(MibObjectClassOf<TMibObject>(), name, {index}, 1);
+    field.Set(index == kScalar ? GetMibObject(MibObjectClassOf<TMibObject>(), name)
+                               : GetTableMibObject(MibObjectClassOf<TMibObject>(), name, {index}, 1));
     Keep(field, false, false);
-    return field;
+    return field.Get();
 }
 
-TMibObject* TBelkoChannel::HoldPolled(TMibObject*& field, const QString& name, int index, std::uint8_t pollKind)
+TMibObject* TBelkoChannel::HoldPolled(TField field, const QString& name, int index, std::uint8_t pollKind)
 {
-    field = index == kScalar ? GetMibObject(MibObjectClassOf<TMibObject>(), name)
-                             : GetTableMibObject(MibObjectClassOf<TMibObject>(), name, {index}, 1);
-    Keep(field, false, false).PolledKind = pollKind;
-    Rps.RegisterPolledObject(pollKind, field);
-    return field;
+    TMibObject* obj = Hold(field, name, index);
+    FHeld[FHeldCount - 1].PolledKind = pollKind;
+    Rps.RegisterPolledObject(pollKind, obj);
+    return obj;
 }
 
-TMibObject* TBelkoChannel::HoldRealTime(TMibObject*& field, const QString& name, int index)
+TMibObject* TBelkoChannel::HoldRealTime(TField field, const QString& name, int index)
 {
-    field = CreateRealTimeTableObject(name, {index}, 1);
+    field.Set(CreateRealTimeTableObject(name, {index}, 1));
     Keep(field, false, false);
-    return field;
+    return field.Get();
 }
 
-TMibObject* TBelkoChannel::HoldConfig2(TMibObject*& field, const QString& name, int index)
+TMibObject* TBelkoChannel::HoldConfig2(TField field, const QString& name, int index)
 {
-    field = CreateConfigTableObject(name, {index}, 1);
+    field.Set(CreateConfigTableObject(name, {index}, 1));
     Keep(field, true, false);
-    return field;
+    return field.Get();
 }
 
-TMibObject* TBelkoChannel::HoldEditable(TMibObject*& field, const QString& name, int index, bool toPontal)
+TMibObject* TBelkoChannel::HoldEditable(TField field, const QString& name, int index, bool toPontal)
 {
-    field = CreateEditableTableObject(name, {index}, 1);
+    field.Set(CreateEditableTableObject(name, {index}, 1));
     Keep(field, true, true);
     if (toPontal)
-        AddToPendingChanges(field);
-    return field;
+        AddToPendingChanges(field.Get());
+    return field.Get();
 }
 
-TMibObject* TBelkoChannel::HoldEditableRealTime(TMibObject*& field, const QString& name, int index)
+TMibObject* TBelkoChannel::HoldEditableRealTime(TField field, const QString& name, int index)
 {
-    field = GetRealTimeTableMibObject(SpecMibObjectClassOf<TEditableMibObject>(), name, {index}, 1);
+    field.Set(GetRealTimeTableMibObject(SpecMibObjectClassOf<TEditableMibObject>(), name, {index}, 1));
     Keep(field, false, false);
-    return field;
+    return field.Get();
 }
 
 void TBelkoChannel::Follow(bool& registered, bool want,
@@ -171,7 +170,7 @@ void TBelkoChannel::Follow(bool& registered, bool want,
             continue;
         THeld* held = nullptr;
         for (int i = 0; i < FHeldCount && !held; ++i)
-            if (FieldAt(FHeld[i]) == obj)
+            if (FieldAt(FHeld[i]).Get() == obj)
                 held = &FHeld[i];
         if (want) {
             Rps.RegisterPolledObject(kind, obj);
@@ -189,24 +188,25 @@ void TBelkoChannel::DestroyMibObjects()
 {
     for (int i = 0; i < FHeldCount; ++i) {
         THeld& held = FHeld[i];
-        if (held.PolledKind != kNotPolled && FieldAt(held))
-            Rps.UnregisterPolledObject(held.PolledKind, FieldAt(held));
+        if (TMibObject* obj = FieldAt(held).Get(); held.PolledKind != kNotPolled && obj)
+            Rps.UnregisterPolledObject(held.PolledKind, obj);
         held.PolledKind = kNotPolled;
     }
     while (FHeldCount > 0) {
         const THeld held = FHeld[--FHeldCount];
-        TMibObject*& field = FieldAt(held);
-        if (!field)
+        const TField field = FieldAt(held);
+        TMibObject* obj = field.Get();
+        if (!obj)
             continue;
         if (held.Editable) {
-            RemoveFromPendingChanges(field, false);
+            RemoveFromPendingChanges(obj, false);
             if (Rps.PendingChangeElement)
-                Rps.PendingChangeElement->RemoveEditableObject(*field);
+                Rps.PendingChangeElement->RemoveEditableObject(*obj);
         }
         if (held.Config2)
-            UnregisterConfig2Object(field);
-        ReleaseMibObject(field);
-        field = nullptr;
+            UnregisterConfig2Object(obj);
+        ReleaseMibObject(obj);
+        field.Set(nullptr);
     }
     GroupObject = nullptr;
     AlphaLabelObject = nullptr;
@@ -256,7 +256,7 @@ int TBelkoExtAnalogInput::GetPrecision() const
 {
     if (!ValueObject || !ValueObject->GetValueIsSet())
         return 0;
-    if (const auto* precision = dynamic_cast<const TPrecisionMibObject*>(ValueObject))
+    if (const auto* precision = dynamic_cast<const TPrecisionMibObject*>(ValueObject.Get()))
         return precision->GetPrecision();
     const TMibObjectSpec* spec = ValueObject->GetSpec();
     return spec && spec->Precision ? spec->Precision->Decimals : 0;
@@ -326,7 +326,7 @@ bool TBelkoExtAnalogState::IsFitted() const
 {
     if (IntegerOf(StatusObject, -1) != kBelkoFitted || !ThresholdObject || !ThresholdObject->GetValueIsSet())
         return false;
-    const auto* editable = dynamic_cast<const TEditableMibObject*>(ThresholdObject);
+    const auto* editable = dynamic_cast<const TEditableMibObject*>(ThresholdObject.Get());
     return IsFiniteValue(editable ? editable->GetPolledRealValue() : ThresholdObject->GetRealValue());
 }
 
@@ -339,7 +339,7 @@ void TBelkoExtAnalogState::Config2Changed()
 
 void TBelkoExtAnalogState::UpdateObjectLabels()
 {
-    auto* threshold = dynamic_cast<TEditableMibObject*>(ThresholdObject);
+    auto* threshold = dynamic_cast<TEditableMibObject*>(ThresholdObject.Get());
     if (!threshold)
         return;
     const int group = IntegerOf(GroupObject, 0);
@@ -352,7 +352,7 @@ void TBelkoExtAnalogState::UpdateObjectLabels()
 void TBelkoExtAnalogState::BindLabelObjects()
 {
     TMiniChannel::BindLabelObjects();
-    if (auto* threshold = dynamic_cast<TEditableMibObject*>(ThresholdObject))
+    if (auto* threshold = dynamic_cast<TEditableMibObject*>(ThresholdObject.Get()))
         BindEditableObject(*threshold);
 }
 
@@ -493,7 +493,7 @@ void TBelkoOutputChannel::DestroyMibObjects()
 void TBelkoOutputChannel::UpdateObjectLabels()
 {
     TMiniChannel::UpdateObjectLabels();
-    auto* state = dynamic_cast<TEditableMibObject*>(StateObject);
+    auto* state = dynamic_cast<TEditableMibObject*>(StateObject.Get());
     if (!state)
         return;
     const int group = IntegerOf(GroupObject, 0);
@@ -506,7 +506,7 @@ void TBelkoOutputChannel::UpdateObjectLabels()
 void TBelkoOutputChannel::BindLabelObjects()
 {
     TMiniChannel::BindLabelObjects();
-    if (auto* state = dynamic_cast<TEditableMibObject*>(StateObject))
+    if (auto* state = dynamic_cast<TEditableMibObject*>(StateObject.Get()))
         BindEditableObject(*state);
 }
 
@@ -536,7 +536,7 @@ void TBelkoExtDigitalOutput::MibSpecAvailable()
     HoldEditableRealTime(StateObject, QStringLiteral("rert-State"), n);
     HoldRealTime(NewStateObject, QStringLiteral("rrc-Relay-New-State"), kBelkoExtOutputNewStateBase + n);
     FStatePolled = false;
-    if (auto* state = dynamic_cast<TEditableMibObject*>(StateObject); state && NewStateObject) {
+    if (auto* state = dynamic_cast<TEditableMibObject*>(StateObject.Get()); state && NewStateObject) {
         Pair = std::make_unique<TBelkoExtDigOutEditableRealTimeObject>(*state, *NewStateObject);
         AddRealTimeToPendingChanges(Pair.get());
     }
@@ -590,7 +590,7 @@ void TBelkoRelayChannel::MibSpecAvailable()
     HoldEditableRealTime(StateObject, QStringLiteral("rert-State"), stateCell);
     HoldRealTime(NewStateObject, QStringLiteral("rrc-Relay-New-State"),
                  kBelkoRelayNewStateBase + kBelkoRelayNewStateStride * k + n - 1);
-    auto* state = dynamic_cast<TEditableMibObject*>(StateObject);
+    auto* state = dynamic_cast<TEditableMibObject*>(StateObject.Get());
     if (state && NewStateObject && RelayState) {
         state->SetIntegerValue(kBelkoNoCommandPending);
         Pair = std::make_unique<TBelkoIntDigOutEditableRealTimeObject>(*state, *NewStateObject, *RelayState);

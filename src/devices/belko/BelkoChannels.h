@@ -10,6 +10,7 @@
 #include "devices/mini/MiniChannelCollection.h"
 #include "devices/mini/MiniLedMapping.h"
 #include "mib/MibObjectSpec.h"
+#include "mib/PackedObjectSlots.h"
 
 #include <array>
 #include <memory>
@@ -53,18 +54,39 @@ public:
 
 protected:
     static constexpr int kScalar = 0;
+    // A field of the channel that holds an object: the channel's own fields keep a word each (a
+    // device has dozens of channels), the Pontal's label and group fields a whole pointer.
+    class TField {
+    public:
+        TField(TMibObject*& field) : FAt(&field), FPacked(false) {}
+        TField(TPackedObjectRef& field) : FAt(&field), FPacked(true) {}
+        TMibObject* Get() const { return FPacked ? static_cast<TPackedObjectRef*>(FAt)->Get() : *static_cast<TMibObject**>(FAt); }
+        void Set(TMibObject* obj) const
+        {
+            if (FPacked)
+                *static_cast<TPackedObjectRef*>(FAt) = obj;
+            else
+                *static_cast<TMibObject**>(FAt) = obj;
+        }
+        void* At() const { return FAt; }
+        bool IsPacked() const { return FPacked; }
+
+    private:
+        void* FAt;
+        bool FPacked;
+    };
     // A table cell (or with kScalar the item) held without registration.
-    TMibObject* Hold(TMibObject*& field, const QString& name, int index);
+    TMibObject* Hold(TField field, const QString& name, int index);
     // Held and polled in that list for as long as it is held.
-    TMibObject* HoldPolled(TMibObject*& field, const QString& name, int index, std::uint8_t pollKind);
-    TMibObject* HoldRealTime(TMibObject*& field, const QString& name, int index);
+    TMibObject* HoldPolled(TField field, const QString& name, int index, std::uint8_t pollKind);
+    TMibObject* HoldRealTime(TField field, const QString& name, int index);
     // A configuration cell polled in configuration list 2.
-    TMibObject* HoldConfig2(TMibObject*& field, const QString& name, int index);
+    TMibObject* HoldConfig2(TField field, const QString& name, int index);
     // An editable configuration cell (polled in configuration list 2, held by the pending-change
     // element); with toPontal its changes also come back from the Pontal.
-    TMibObject* HoldEditable(TMibObject*& field, const QString& name, int index, bool toPontal);
+    TMibObject* HoldEditable(TField field, const QString& name, int index, bool toPontal);
     // An editable real-time cell: an output's commanded state.
-    TMibObject* HoldEditableRealTime(TMibObject*& field, const QString& name, int index);
+    TMibObject* HoldEditableRealTime(TField field, const QString& name, int index);
     // The objects join (want) or leave their poll lists when want differs from registered; each
     // is one the channel holds.
     void Follow(bool& registered, bool want, std::initializer_list<std::pair<TMibObject*, std::uint8_t>> objects);
@@ -79,17 +101,21 @@ private:
         std::uint8_t PolledKind = kNotPolled;
         bool Config2 : 1 = false;
         bool Editable : 1 = false;
+        bool Packed : 1 = false;
     };
     static_assert(sizeof(THeld) <= 4);
     static constexpr std::uint8_t kNotPolled = 0xFF;
     // The most fields a channel holds.
     static constexpr int kMaxHeld = 8;
 
-    TMibObject*& FieldAt(const THeld& held)
+    TField FieldAt(const THeld& held)
     {
-        return *reinterpret_cast<TMibObject**>(reinterpret_cast<char*>(this) + held.Offset);
+        char* at = reinterpret_cast<char*>(this) + held.Offset;
+        if (held.Packed)
+            return TField(*reinterpret_cast<TPackedObjectRef*>(at));
+        return TField(*reinterpret_cast<TMibObject**>(at));
     }
-    THeld& Keep(TMibObject*& field, bool config2, bool editable);
+    THeld& Keep(TField field, bool config2, bool editable);
 
     std::array<THeld, kMaxHeld> FHeld{};
     std::uint8_t FHeldCount = 0;
@@ -107,8 +133,8 @@ public:
     TMibObject* GetValueObject() const override { return ValueObject; }
     TMibObject* GetUnitsObject() const override { return nullptr; }
 
-    TMibObject* StatusObject = nullptr;
-    TMibObject* ValueObject = nullptr;
+    TPackedObjectRef StatusObject;
+    TPackedObjectRef ValueObject;
 
 private:
     bool FValuePolled = false;
@@ -145,11 +171,11 @@ public:
 
     const int Number;
     const bool High;
-    TMibObject* InputLabel = nullptr;
-    TMibObject* StatusObject = nullptr;
-    TMibObject* ThresholdObject = nullptr;
-    TMibObject* LedMapping = nullptr;
-    TMibObject* StateObject = nullptr;
+    TPackedObjectRef InputLabel;
+    TPackedObjectRef StatusObject;
+    TPackedObjectRef ThresholdObject;
+    TPackedObjectRef LedMapping;
+    TPackedObjectRef StateObject;
 
 private:
     void RefreshStateLabel() const;
@@ -172,8 +198,8 @@ public:
     // A Boolean state, or an integer one of 30.
     bool IsActive() const override;
 
-    TMibObject* LedMapping = nullptr;
-    TMibObject* StateObject = nullptr;
+    TPackedObjectRef LedMapping;
+    TPackedObjectRef StateObject;
 };
 
 class TBelkoExtDigitalInput : public TBelkoDigitalInput {
@@ -186,8 +212,8 @@ public:
     bool IsFitted() const override;
     void GetActiveStateText(QString& text) const override;
 
-    TMibObject* StatusObject = nullptr;
-    TMibObject* ActiveStateObject = nullptr;
+    TPackedObjectRef StatusObject;
+    TPackedObjectRef ActiveStateObject;
 
 private:
     bool FPolled = false;
@@ -208,9 +234,9 @@ public:
 
     const int Controller;
     const int Number;
-    TMibObject* PresentObject = nullptr;
-    TMibObject* RelayMapping = nullptr;
-    TMibObject* RelayMapping2 = nullptr;
+    TPackedObjectRef PresentObject;
+    TPackedObjectRef RelayMapping;
+    TPackedObjectRef RelayMapping2;
 
 private:
     bool FPolled = false;
@@ -232,9 +258,9 @@ public:
     int GetActiveValue() const override { return kBelkoOutputActive; }
     int GetInactiveValue() const override { return kBelkoOutputInactive; }
 
-    TMibObject* ActiveStateObject = nullptr;
-    TMibObject* StateObject = nullptr;
-    TMibObject* NewStateObject = nullptr;
+    TPackedObjectRef ActiveStateObject;
+    TPackedObjectRef StateObject;
+    TPackedObjectRef NewStateObject;
     std::unique_ptr<TEditableRealTimeObject> Pair;
 };
 
@@ -247,7 +273,7 @@ public:
     void Config2Changed() override;
     bool IsFitted() const override;
 
-    TMibObject* StatusObject = nullptr;
+    TPackedObjectRef StatusObject;
 
 private:
     bool FStatePolled = false;
@@ -272,8 +298,8 @@ public:
     const int Controller;
     const int Offset;
     const int Number;
-    TMibObject* PresentObject = nullptr;
-    TMibObject* RelayState = nullptr;
+    TPackedObjectRef PresentObject;
+    TPackedObjectRef RelayState;
 
 private:
     // The editable state's polled value: 35 while the relay state is unknown, else 30 or 31.

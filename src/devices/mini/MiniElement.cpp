@@ -100,6 +100,13 @@ void TMiniElement::ReleaseMibObject(TMibObject*& obj)
         Rps.ReleaseMibObject(obj);
 }
 
+void TMiniElement::ReleaseMibObject(TPackedObjectRef& obj)
+{
+    TMibObject* held = obj;
+    ReleaseMibObject(held);
+    obj = held;
+}
+
 TMibObject* TMiniElement::GetMibObject(const TMibObjectClass& objClass, const QString& name)
 {
     return Rps.GetMibObject(objClass, name);

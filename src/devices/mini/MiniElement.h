@@ -5,6 +5,7 @@
 // before it is registered; the "Changed" hooks for every later reading.
 
 #include "devices/framework/RpsElement.h"
+#include "mib/PackedObjectSlots.h"
 
 #include <QList>
 #include <QString>
@@ -58,6 +59,7 @@ public:
     void UnregisterRealTime2Object(TMibObject* obj);
     // One reference of the device's shared object; obj becomes null. Null is ignored.
     void ReleaseMibObject(TMibObject*& obj);
+    void ReleaseMibObject(TPackedObjectRef& obj);
 
     TMibObject* GetMibObject(const TMibObjectClass& objClass, const QString& name);
     TMibObject* GetTableMibObject(const TMibObjectClass& objClass, const QString& name, const QList<int>& indexes,

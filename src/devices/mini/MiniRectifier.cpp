@@ -33,7 +33,7 @@ void TMiniRectifier::BindCells(const QString& valueTable, const QString& control
         PhaseFailed = cell(valueTable, "Rectifier-Phase-Failed");
     ShutdownObject = cell(controlTable, "Shutdown");
     OutputCurrent = cell(valueTable, "Output-Current");
-    for (TMibObject* obj : {Present, Failed, PhaseFailed, ShutdownObject}) {
+    for (TMibObject* obj : std::initializer_list<TMibObject*>{Present, Failed, PhaseFailed, ShutdownObject}) {
         if (obj)
             RegisterRealTime1Object(obj);
     }
@@ -42,7 +42,7 @@ void TMiniRectifier::BindCells(const QString& valueTable, const QString& control
 void TMiniRectifier::DestroyMibObjects()
 {
     StopPollingOutputCurrent();
-    for (TMibObject** obj : {&Present, &Failed, &PhaseFailed, &ShutdownObject}) {
+    for (TPackedObjectRef* obj : {&Present, &Failed, &PhaseFailed, &ShutdownObject}) {
         if (*obj)
             UnregisterRealTime1Object(*obj);
         ReleaseMibObject(*obj);
@@ -66,7 +66,7 @@ bool TMiniRectifier::Queue(TMiniRectifierCommand command)
     control->SetBooleanValue(shutdown);
     // A restart reads the rectifier back at once.
     TMibObjectList followUps;
-    for (TMibObject* obj : {Present, Failed, PhaseFailed, OutputCurrent}) {
+    for (TMibObject* obj : std::initializer_list<TMibObject*>{Present, Failed, PhaseFailed, OutputCurrent}) {
         if (obj)
             followUps.Add(obj);
     }

@@ -15,7 +15,7 @@ struct TMiniRectifierState {
 
 // The command the rack layout's menu sent a rectifier and the device has not answered yet: one
 // at a time.
-enum class TMiniRectifierCommand { None, Shutdown, Restart };
+enum class TMiniRectifierCommand : std::uint8_t { None, Shutdown, Restart };
 
 class TMiniRectifier : public TMiniElement {
 public:
@@ -38,12 +38,13 @@ public:
 
     TMiniRectifierState CurrentState;
     TMiniRectifierState LoggedState;
-    TMibObject* Present = nullptr;
-    TMibObject* Failed = nullptr;
+    // A word each: a device has dozens of rectifiers.
+    TPackedObjectRef Present;
+    TPackedObjectRef Failed;
     // Null on devices that do not report a phase failure.
-    TMibObject* PhaseFailed = nullptr;
-    TMibObject* ShutdownObject = nullptr;
-    TMibObject* OutputCurrent = nullptr;
+    TPackedObjectRef PhaseFailed;
+    TPackedObjectRef ShutdownObject;
+    TPackedObjectRef OutputCurrent;
     bool OutputCurrentPolled = false;
     TMiniRectifierCommand Command = TMiniRectifierCommand::None;
     TCommandHandle CommandHandle = 0;

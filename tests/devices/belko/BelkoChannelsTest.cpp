@@ -217,7 +217,7 @@ TEST_F(BelkoChannels, LabelsAndVariableNamesFollowTheChannel)
     EXPECT_EQ(variable(Channels().GetExtDigitalOutput(0).StateObject),
               "Current State of Fan(External Digital Output[1]) in group General");
     EXPECT_EQ(variable(Channels().GetRelay(10).StateObject), "Current State of Horn(Digital Output[11]) in group General");
-    EXPECT_EQ(static_cast<TEditableMibObject*>(low.ThresholdObject)->GetGroupId(), 1);
+    EXPECT_EQ(static_cast<TEditableMibObject*>(low.ThresholdObject.Get())->GetGroupId(), 1);
     // A grouped output's state is polled; an ungrouped one's is not.
     EXPECT_TRUE(Polled(kPollRealTime2, Object("rert-State", 1)));
     EXPECT_FALSE(Polled(kPollRealTime2, Object("rert-State", 2)));

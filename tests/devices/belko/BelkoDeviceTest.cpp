@@ -367,7 +367,7 @@ TEST_F(BelkoDevice, AnAbsentSlavesCellsComeWhenItIsFirstReportedPresent)
     Register();
     ASSERT_NE(slave2.PresentObject, nullptr);
     EXPECT_TRUE(Polled(kPollConfig1, *slave2.PresentObject));
-    for (const TMibObject* cell : {slave2.BusVoltage, slave2.SummaryActive1, slave2.LvdFailedActive, rectifier.Present,
+    for (const TMibObject* cell : std::initializer_list<const TMibObject*>{slave2.BusVoltage, slave2.SummaryActive1, slave2.LvdFailedActive, rectifier.Present,
                                    rectifier.ShutdownObject, rectifier.OutputCurrent, slave2.Rectifiers->OutputPower})
         EXPECT_EQ(cell, nullptr);
     EXPECT_FALSE(rectifier.Shutdown());
