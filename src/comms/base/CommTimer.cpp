@@ -42,8 +42,14 @@ public:
         timer.FInterval = std::max(intervalMs, 0);
         timer.FKey = NewKey(timer.FInterval);
         timer.FQueue = this;
-        // Lists stay when they empty: a thread runs a handful of intervals.
-        TCommTimerList& list = FLists[timer.FInterval];
+        // Lists stay when they empty (a thread runs a handful of intervals), and the map's nodes
+        // do not move: a timer started again with its last interval skips the lookup.
+        if (timer.FLastQueue != this || timer.FLastInterval != timer.FInterval) {
+            timer.FLastList = &FLists[timer.FInterval];
+            timer.FLastInterval = timer.FInterval;
+            timer.FLastQueue = this;
+        }
+        TCommTimerList& list = *timer.FLastList;
         timer.FList = &list;
         timer.FPrev = list.Tail;
         timer.FNext = nullptr;
@@ -53,10 +59,10 @@ public:
             list.Head = &timer;
             list.HeadKey = timer.FKey;
             if (FSpareHead) {
-                FSpareHead.value() = {timer.FKey, timer.FInterval};
+                FSpareHead.value() = {timer.FKey, &list};
                 FHeads.insert(std::move(FSpareHead));
             } else {
-                FHeads.emplace(timer.FKey, timer.FInterval);
+                FHeads.emplace(timer.FKey, &list);
             }
         }
         list.Tail = &timer;
@@ -84,10 +90,10 @@ public:
         if (list.Head == &timer) {
             // The next timer of the list takes the head's node: a reply timer stopped and started
             // on every frame costs no allocation.
-            auto node = FHeads.extract({list.HeadKey, timer.FInterval});
+            auto node = FHeads.extract({list.HeadKey, &list});
             if (timer.FNext) {
                 list.HeadKey = timer.FNext->FKey;
-                node.value() = {list.HeadKey, timer.FInterval};
+                node.value() = {list.HeadKey, &list};
                 FHeads.insert(std::move(node));
             } else {
                 // Kept for the next list that fills: a lone timer stopped and started costs no
@@ -130,10 +136,10 @@ private:
     {
         auto it = FHeads.begin();
         while (it != FHeads.end()) {
-            const auto [key, interval] = *it;
+            const auto [key, listOf] = *it;
             if (key.first > now)
                 return nullptr;
-            TCommTimerList& list = FLists.at(interval);
+            TCommTimerList& list = *listOf;
             if (key != list.Head->FKey) {
                 auto node = FHeads.extract(it);
                 list.HeadKey = list.Head->FKey;
@@ -169,8 +175,9 @@ private:
     quint64 FStarted = 0;
     // By interval: a handful for the reply, idle and polling timers of every device.
     std::unordered_map<int, TCommTimerList> FLists;
-    std::set<std::pair<TQtCommTimer::TKey, int>> FHeads;
-    std::set<std::pair<TQtCommTimer::TKey, int>>::node_type FSpareHead;
+    // Keys are unique (each start has its own order), so the lists' addresses never decide.
+    std::set<std::pair<TQtCommTimer::TKey, TCommTimerList*>> FHeads;
+    std::set<std::pair<TQtCommTimer::TKey, TCommTimerList*>>::node_type FSpareHead;
 };
 
 TQtCommTimer::~TQtCommTimer()

@@ -51,6 +51,10 @@ private:
     // The neighbours in the list of the timers started with the same interval.
     int FInterval = 0;
     TCommTimerList* FList = nullptr;
+    // The list of the queue and interval this timer last ran with, kept while it is stopped.
+    TCommTimerQueue* FLastQueue = nullptr;
+    TCommTimerList* FLastList = nullptr;
+    int FLastInterval = 0;
     TQtCommTimer* FPrev = nullptr;
     TQtCommTimer* FNext = nullptr;
 };

@@ -65,6 +65,7 @@ QString RemoteClosedText()
 
 // Bytes taken from the socket per read call.
 constexpr std::size_t kReadChunk = 16384;
+constexpr qsizetype kKeptReadCapacity = 4096;
 // Sent bytes are dropped from the front of the output buffer once this many have gone.
 constexpr qsizetype kCompactAfter = 65536;
 
@@ -200,7 +201,7 @@ void TTcpStream::ConnectToHost(const QString& host, quint16 port)
     ++FAttempt;
     FError = QAbstractSocket::UnknownSocketError;
     FErrorString.clear();
-    FReadBuffer.clear();
+    DropReadBytes();
     FWriteBuffer.clear();
     FWritten = 0;
     FUnreported = 0;
@@ -467,7 +468,20 @@ qint64 TTcpStream::Write(const QByteArray& data)
 
 QByteArray TTcpStream::ReadAll()
 {
-    return std::exchange(FReadBuffer, QByteArray());
+    // Two buffers take turns: the caller's copy shares the one handed out, and the other, emptied
+    // and no longer shared by then, takes the next reads without an allocation each frame.
+    std::swap(FReadBuffer, FReadTaken);
+    DropReadBytes();
+    return FReadTaken;
+}
+
+void TTcpStream::DropReadBytes()
+{
+    // A buffer grown for a rare large read is not kept.
+    if (FReadBuffer.capacity() > kKeptReadCapacity)
+        FReadBuffer = QByteArray();
+    else
+        FReadBuffer.resize(0);
 }
 
 bool TTcpStream::WaitForReadyRead(int ms)
@@ -527,7 +541,7 @@ void TTcpStream::Abort()
     FUnreported = 0;
     if (FState == QAbstractSocket::UnconnectedState)
         return;
-    FReadBuffer.clear();
+    DropReadBytes();
     FAddresses.clear();
     FinishDisconnect();
 }

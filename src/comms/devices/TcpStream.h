@@ -65,6 +65,8 @@ signals:
     void BytesWritten(qint64 count);
 
 private:
+    // Empties the read buffer, keeping its memory for the next reads when it is small.
+    void DropReadBytes();
     void HostLookedUp(const QHostInfo& info);
     void ConnectToNextAddress();
     void ConnectAttemptTimedOut();
@@ -104,6 +106,8 @@ private:
     // Within ConnectToHost, whose caller must not hear of the failure from within.
     bool FReportingConnectFailure = false;
     QByteArray FReadBuffer;
+    // What ReadAll handed out last, kept for its buffer.
+    QByteArray FReadTaken;
     QByteArray FWriteBuffer;
     qsizetype FWritten = 0;
     // Sent, and not yet reported by BytesWritten.

@@ -98,6 +98,27 @@ TEST_F(TcpStreamTest, CarriesDataBothWaysAndSendsABigWriteAsTheSocketDrains)
     EXPECT_EQ(Stream.State(), QAbstractSocket::UnconnectedState);
 }
 
+// The stream keeps its read buffers from frame to frame: what a read handed out stays as it was
+// while the stream reads on, held by the caller or not, and a large read is read whole.
+TEST_F(TcpStreamTest, EachReadKeepsItsBytesWhileTheStreamReadsOn)
+{
+    ConnectAndAccept();
+    QList<QByteArray> held;
+    QObject::connect(&Stream, &TTcpStream::ReadyRead, [&] { held << Received; });
+    const QList<QByteArray> frames{"first", "second", QByteArray(6000, 'x'), "third", "fourth"};
+    QByteArray sent;
+    for (const QByteArray& frame : frames) {
+        sent += frame;
+        Peer->write(frame);
+        Peer->flush();
+        ASSERT_TRUE(WaitUntil([&] { return Received.size() == sent.size(); }, kWaitMs));
+        EXPECT_EQ(Received, sent);
+    }
+    ASSERT_GE(held.size(), frames.size());
+    EXPECT_EQ(held.first(), "first");
+    EXPECT_EQ(held.last(), sent);
+}
+
 // The peer's close, orderly or by reset, reads as the remote host closing, then the disconnect;
 // data sent before an orderly close comes first.
 TEST_F(TcpStreamTest, APeerThatClosesOrResetsGivesRemoteHostClosedThenDisconnected)
