@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 
@@ -375,6 +376,45 @@ TEST_F(BelkoSummaryPagesTest, EnterStoresTheTypedThresholdEscapeLeavesItAndDeact
     EXPECT_FALSE(page.EditBox->isVisible());
     EXPECT_EQ(threshold.GetState(), TEditableItemState::pcsPending);
     EXPECT_EQ(threshold.GetNewValueAsString(), threshold.GetSpec()->FormatReal(45.0f));
+}
+
+TEST_F(BelkoSummaryPagesTest, InFahrenheitATemperatureThresholdReadsAndIsTypedInFahrenheit)
+{
+    Online();
+    // The master's first threshold is the battery temperature's; the test interface gives it no units.
+    const int row = ThresholdRow(btMaster);
+    ASSERT_GE(row, 0);
+    auto& threshold = dynamic_cast<TEditableMibObject&>(*Threshold(btMaster, row));
+    auto& spec = const_cast<TMibObjectSpec&>(*threshold.GetSpec());
+    const QString units = spec.GetUnits();
+    const auto restore = qScopeGuard([&] {
+        spec.SetUnits(units);
+        spec.UpdateTemperatureKind();
+    });
+    spec.SetUnits(QStringLiteral("degrees C"));
+    spec.UpdateTemperatureKind();
+    ASSERT_EQ(spec.TemperatureKind, TTemperatureKind::tkTemperature);
+    threshold.SetRealValue(25);
+    threshold.PolledValueChanged();
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    auto& page = Open<TBelkoAlarmConfigurationForm>(
+        {QStringLiteral("System Alarm Configuration"), QStringLiteral("Master Alarm Configuration")});
+    Rps->NotifyValuesChanged();
+    // The value and its unit in one scale.
+    EXPECT_EQ(page.Cell(1, row + 1).Text, spec.FormatReal(77.0f) + QStringLiteral(" °F"));
+    Render(page, QStringLiteral("MasterAlarms-Fahrenheit"));
+
+    DoubleClick(page.AlarmTable, page.Grid->CellRect(1, row + 1));
+    ASSERT_TRUE(page.Grid->IsOpen());
+    page.EditBox->selectAll();
+    QTest::keyClicks(page.EditBox, "86");
+    QTest::keyClick(page.EditBox, Qt::Key_Return);
+    ASSERT_EQ(threshold.GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(threshold.GetNewValueAsString(), spec.FormatReal(86.0f));
+    // The device is written its own Celsius.
+    GetTemperatureScale().SetScale(TTemperatureScale::kCelsius);
+    EXPECT_EQ(threshold.GetNewValueAsString(), spec.FormatReal(30.0f));
+    threshold.CancelChange();
 }
 
 TEST_F(BelkoSummaryPagesTest, EveryAlarmNodeHasItsPageAndSlavePagesComeWithTheirSlave)
