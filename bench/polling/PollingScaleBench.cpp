@@ -91,6 +91,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
@@ -100,6 +103,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <optional>
@@ -428,27 +433,60 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
     return QCoreApplication::exec();
 }
 
-// One process of devices.
+// One process of devices, on one socket pair that is its standard input and output. The socket
+// is read only when a line is asked for and never watched: a QProcess puts its pipes and its
+// process descriptor in the poll set of the thread that made it, and the engine's thread then
+// polled them at every wake-up, the more the more processes a size has (eleven at 1,000 devices,
+// two at 100), which charged the bench's own bookkeeping to the engine.
 class TDeviceProcess {
 public:
     TDeviceProcess(int first, int count, int replyDelayMs, const QString& model, bool growing)
     {
-        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        int pair[2] = {-1, -1};
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+            return;
         // The devices' own dispatcher stays the same whichever the engine runs on.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
-        FProcess.setProcessEnvironment(environment);
-        FProcess.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--serve"), QString::number(first), QString::number(count),
-                        QString::number(replyDelayMs), model, growing ? QStringLiteral("growing") : QStringLiteral("quiet")});
+        std::vector<QByteArray> strings{QFile::encodeName(QCoreApplication::applicationFilePath()), "--serve",
+                                        QByteArray::number(first), QByteArray::number(count),
+                                        QByteArray::number(replyDelayMs), model.toLocal8Bit(),
+                                        growing ? "growing" : "quiet"};
+        const std::size_t arguments = strings.size();
+        for (const QString& variable : environment.toStringList())
+            strings.push_back(variable.toLocal8Bit());
+        std::vector<char*> argv;
+        std::vector<char*> envp;
+        for (std::size_t i = 0; i < strings.size(); ++i)
+            (i < arguments ? argv : envp).push_back(strings[i].data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pair[1], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, pair[1], STDOUT_FILENO);
+        if (posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            FPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pair[1]);
+        FSocket = pair[0];
     }
     ~TDeviceProcess()
     {
-        FProcess.write("quit\n");
-        if (!FProcess.waitForFinished(10000))
-            FProcess.kill();
-        FProcess.waitForFinished(5000);
+        Send("quit\n");
+        // The child's end closes its side: read to the end, then reap it.
+        while (!ReadLine(kEndWaitMs).isNull()) {
+        }
+        if (FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == 0) {
+            kill(FPid, SIGKILL);
+            waitpid(FPid, nullptr, 0);
+        }
+        if (FSocket >= 0)
+            close(FSocket);
     }
+    TDeviceProcess(const TDeviceProcess&) = delete;
+    TDeviceProcess& operator=(const TDeviceProcess&) = delete;
+
     // The ports, once all listen; fewer when they could not.
     void ReadPorts(int count, std::vector<quint16>& ports)
     {
@@ -462,13 +500,48 @@ public:
     }
     QByteArray Ask(const char* command)
     {
-        FProcess.write(command);
+        Send(command);
         return ReadLine();
     }
 
 private:
-    QByteArray ReadLine() { return ReadProcessLine(FProcess, 120000); }
-    QProcess FProcess;
+    static constexpr int kLineWaitMs = 120000;
+    static constexpr int kEndWaitMs = 10000;
+
+    void Send(const char* command)
+    {
+        if (FSocket >= 0)
+            static_cast<void>(send(FSocket, command, std::strlen(command), MSG_NOSIGNAL));
+    }
+    // The next line, trimmed; a null array when none came within the wait or the child ended.
+    QByteArray ReadLine(int waitMs = kLineWaitMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            if (const qsizetype end = FBuffer.indexOf('\n'); end >= 0) {
+                QByteArray line = FBuffer.left(end).trimmed();
+                FBuffer.remove(0, end + 1);
+                return line.isNull() ? QByteArray("") : line;
+            }
+            pollfd wait{FSocket, POLLIN, 0};
+            const qint64 left = waitMs - waited.elapsed();
+            const int ready = FSocket < 0 || left <= 0 ? 0 : poll(&wait, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return {};
+            char chunk[4096];
+            const ssize_t got = recv(FSocket, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                return {};
+            FBuffer.append(chunk, got);
+        }
+    }
+
+    pid_t FPid = -1;
+    int FSocket = -1;
+    QByteArray FBuffer;
 };
 
 // The devices, a hundred to a process: a process polls all its sockets on every turn of its

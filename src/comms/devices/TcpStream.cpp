@@ -153,7 +153,10 @@ private:
     void Arm()
     {
         const qint64 first = FDue.empty() ? 0 : FDue.begin()->first;
-        if (FTimerFd < 0 || first == FArmedFor)
+        // Armed for no later than the first deadline, it stays: the early expiry finds nothing
+        // due and arms for the next. Connections made at once (most) would otherwise re-arm it
+        // at each attempt, a system call a session; now it is a wake-up a time-out period.
+        if (FTimerFd < 0 || first == FArmedFor || (FArmedFor != 0 && FArmedFor < first))
             return;
         itimerspec when {};
         when.it_value.tv_sec = static_cast<time_t>(first / 1000);
