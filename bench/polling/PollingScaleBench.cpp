@@ -107,6 +107,7 @@
 #include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -477,9 +478,17 @@ public:
         // The child's end closes its side: read to the end, then reap it.
         while (!ReadLine(kEndWaitMs).isNull()) {
         }
-        if (FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == 0) {
-            kill(FPid, SIGKILL);
-            waitpid(FPid, nullptr, 0);
+        if (FPid > 0) {
+            // Its end is on the way once its side closed; one that hangs there is killed.
+            if (const int exited = static_cast<int>(syscall(SYS_pidfd_open, FPid, 0)); exited >= 0) {
+                pollfd wait{exited, POLLIN, 0};
+                static_cast<void>(poll(&wait, 1, kEndWaitMs));
+                close(exited);
+            }
+            if (waitpid(FPid, nullptr, WNOHANG) == 0) {
+                kill(FPid, SIGKILL);
+                waitpid(FPid, nullptr, 0);
+            }
         }
         if (FSocket >= 0)
             close(FSocket);
