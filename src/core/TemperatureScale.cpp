@@ -80,16 +80,46 @@ QString WithTemperatureUnit(const QString& text)
     return QString(text).replace(QLatin1String("dC"), TemperatureUnitText());
 }
 
+namespace {
+
+// Every way an interface writes degrees Celsius as a unit: two in words, and the sign itself, which
+// a source in the 8-bit code page (or an object-stream file written from one) keeps as it is.
+const QLatin1String kCelsiusSpellings[] = {
+    QLatin1String("degrees C"),
+    QLatin1String("degrees-Celsius"),
+    QLatin1String("\xB0" "C"),
+};
+
+bool NamesCelsius(const QString& units)
+{
+    for (const QLatin1String spelling : kCelsiusSpellings)
+        if (units.contains(spelling))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 bool IsTemperatureUnits(const QString& units)
 {
     const QString t = units.trimmed();
-    return t == QLatin1String("degrees C") || t == QLatin1String("degrees-Celsius");
+    for (const QLatin1String spelling : kCelsiusSpellings)
+        if (t == spelling)
+            return true;
+    return false;
 }
 
 bool IsPerDegreeUnits(const QString& units)
 {
-    return (units.contains(QLatin1String("degrees C")) || units.contains(QLatin1String("degrees-Celsius")))
-        && units.contains(QLatin1Char('/'));
+    return NamesCelsius(units) && units.contains(QLatin1Char('/'));
+}
+
+QString WithDegreeUnit(const QString& units, const QString& degree)
+{
+    QString text = units;
+    for (const QLatin1String spelling : kCelsiusSpellings)
+        text.replace(spelling, degree);
+    return text;
 }
 
 }  // namespace ovd

@@ -65,7 +65,11 @@ QString TemperatureUnitText();
 // The text with its stored degree unit "dC" shown as the user's unit.
 QString WithTemperatureUnit(const QString& text);
 
+// Units that are degrees Celsius, whichever way the interface writes them ("degrees C",
+// "degrees-Celsius", "°C"), alone or in a quantity per degree ("mV/°C/Cell").
 bool IsTemperatureUnits(const QString& units);
 bool IsPerDegreeUnits(const QString& units);
+// The units with each spelling of degrees Celsius written as degree, such as "°F".
+QString WithDegreeUnit(const QString& units, const QString& degree);
 
 }  // namespace ovd

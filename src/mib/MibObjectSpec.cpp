@@ -175,9 +175,7 @@ QString TMibObjectSpec::GetUnitsText() const
     if (TemperatureKind == TTemperatureKind::tkTemperature)
         return DegreeUnitText(*this);
     if (TemperatureKind == TTemperatureKind::tkPerDegree && IsPerDegreeUnits(Units))
-        return TranslateText(QString(Units)
-                                 .replace(QLatin1String("degrees-Celsius"), DegreeUnitText(*this))
-                                 .replace(QLatin1String("degrees C"), DegreeUnitText(*this)));
+        return TranslateText(WithDegreeUnit(Units, DegreeUnitText(*this)));
     return TranslateText(Units);
 }
 

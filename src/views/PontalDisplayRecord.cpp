@@ -90,8 +90,9 @@ QString RealText(double value, const TPontalChannelConfigRecord& config)
         return TranslateText(QStringLiteral("N/A"));
     if (IsTemperatureUnits(config.Units))
         value = TemperatureToDisplay(value);
-    else if (IsPerDegreeUnits(config.Units))
-        value = GetTemperatureScale().ToDisplay()->ConvertPerDegree(value);
+    else if (const TTemperatureScaleConverter* convert = GetTemperatureScale().ToDisplay();
+             convert && IsPerDegreeUnits(config.Units))
+        value = convert->ConvertPerDegree(value);
     return config.Precision == -1 ? FloatToStrGeneral(value, 5) : FloatToStrFixed(value, config.Precision);
 }
 
@@ -243,7 +244,10 @@ QString ChannelColumnCaption(const TPontalChannelConfigRecord& config)
 {
     if (config.Units.isEmpty())
         return config.AlphaLabel;
-    return config.AlphaLabel + QStringLiteral(" (") + TranslateText(config.Units) + QLatin1Char(')');
+    // The heading names the scale the column's values are shown in.
+    const bool converted = IsTemperatureUnits(config.Units) || IsPerDegreeUnits(config.Units);
+    const QString units = converted ? WithDegreeUnit(config.Units, TemperatureUnitText()) : config.Units;
+    return config.AlphaLabel + QStringLiteral(" (") + TranslateText(units) + QLatin1Char(')');
 }
 
 }  // namespace ovd

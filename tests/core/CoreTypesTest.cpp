@@ -59,13 +59,33 @@ TEST(TemperatureScale, TheProcessScaleGivesEveryShownTemperatureAndItsUnit)
     ResetTemperatureScale();
 }
 
-TEST(TemperatureScale, RecognisesUnitsTexts)
+TEST(TemperatureScale, RecognisesEverySpellingOfDegreesCelsius)
 {
-    EXPECT_TRUE(IsTemperatureUnits(QStringLiteral(" degrees C ")));
-    EXPECT_TRUE(IsTemperatureUnits(QStringLiteral("degrees-Celsius")));
-    EXPECT_FALSE(IsTemperatureUnits(QStringLiteral("Degrees C")));
-    EXPECT_TRUE(IsPerDegreeUnits(QStringLiteral("mV/degrees C")));
-    EXPECT_FALSE(IsPerDegreeUnits(QStringLiteral("degrees C")));
+    struct TCase {
+        const char* Units;
+        bool Temperature;
+        bool PerDegree;
+        const char* InFahrenheit;
+    } cases[] = {
+        {" degrees C ", true, false, " \u00B0F "},
+        {"degrees-Celsius", true, false, "\u00B0F"},
+        {"\u00B0C", true, false, "\u00B0F"},
+        {" \u00B0C", true, false, " \u00B0F"},
+        {"mV/degrees C", false, true, "mV/\u00B0F"},
+        {"mV/degrees-Celsius/Cell", false, true, "mV/\u00B0F/Cell"},
+        {"mV/\u00B0C/Cell", false, true, "mV/\u00B0F/Cell"},
+        // Case matters, and another unit or a degree sign alone is no temperature.
+        {"Degrees C", false, false, "Degrees C"},
+        {"\u00B0F", false, false, "\u00B0F"},
+        {"\u00B0", false, false, "\u00B0"},
+        {"V", false, false, "V"},
+    };
+    for (const TCase& c : cases) {
+        const QString units = QString::fromUtf8(c.Units);
+        EXPECT_EQ(IsTemperatureUnits(units), c.Temperature) << c.Units;
+        EXPECT_EQ(IsPerDegreeUnits(units), c.PerDegree) << c.Units;
+        EXPECT_EQ(WithDegreeUnit(units, QStringLiteral("\u00B0F")), QString::fromUtf8(c.InFahrenheit)) << c.Units;
+    }
 }
 
 TEST(IntList, AddsRemovesAndAssigns)

@@ -6,6 +6,7 @@
 #include "mib/MibTableType.h"
 #include "mib/UsersScale.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -149,6 +150,62 @@ TEST(MibObjectSpec, AWholeNumberPerDegreeStaysInCelsiusAndItsUnitsSaySo)
     EXPECT_EQ(reference.Spec().GetUnitsText(), QStringLiteral("°F"));
     EXPECT_EQ(reference.Spec().ToDisplayInteger(25), 77);
     ResetTemperatureScale();
+}
+
+TEST(MibObjectSpec, EverySpellingOfDegreesCelsiusShowsAndIsTypedInTheUsersScale)
+{
+    // The spellings interfaces write; each must behave as "degrees C" does.
+    const char* const spellings[] = {"degrees C", "degrees-Celsius", "\u00B0C"};
+    struct TCase {
+        std::uint8_t Scale;
+        const char* Units;  // "%1" stands for the spelling
+        int Decimals;       // on a 16-bit integer item; -1 for a real without decimals
+        double Stored;
+        const char* Shown;
+        const char* UnitsText;
+        double Maximum;     // of the range 0..50 (or -5..0 per degree), as shown
+        const char* Typed;
+        double Written;     // what the device is given, in its own units
+    } cases[] = {
+        {TTemperatureScale::kCelsius, "%1", -1, 25, "25", "\u00B0C", 50, "30", 30},
+        {TTemperatureScale::kFahrenheit, "%1", -1, 25, "77", "\u00B0F", 122, "86", 30},
+        // 85 °F is 29.44 °C: a real keeps it, a tenth-degree item takes the nearest tenth.
+        {TTemperatureScale::kFahrenheit, "%1", -1, 25, "77", "\u00B0F", 122, "85", 29.444444},
+        {TTemperatureScale::kFahrenheit, "%1", 1, 25, "77.0", "\u00B0F", 122, "85", 29.4},
+        {TTemperatureScale::kCelsius, "mV/%1/Cell", -1, -3.6, "-3.6", "mV/\u00B0C/Cell", 0, "-1", -1},
+        // Per degree: the size of a degree only, no offset.
+        {TTemperatureScale::kFahrenheit, "mV/%1/Cell", -1, -3.6, "-2", "mV/\u00B0F/Cell", 0, "-1", -1.8},
+        {TTemperatureScale::kFahrenheit, "mV/%1/Cell", 2, -3.6, "-2.00", "mV/\u00B0F/Cell", 0, "-1.11", -2.0},
+    };
+    const auto reset = qScopeGuard([] { ResetTemperatureScale(); });
+    for (const char* spelling : spellings) {
+        for (const TCase& c : cases) {
+            const QString units =
+                QString::fromLatin1(c.Units).replace(QLatin1String("%1"), QString::fromUtf8(spelling));
+            SCOPED_TRACE(testing::Message() << units.toStdString() << " scale " << int(c.Scale) << " typed "
+                                            << c.Typed);
+            GetTemperatureScale().SetScale(c.Scale);
+            const bool perDegree = units.contains(QLatin1Char('/'));
+            TTestItem item(c.Decimals < 0 ? Primitive(TSysType::stReal, 4) : Primitive(TSysType::stInteger, 2),
+                           QStringLiteral("c-Setting"));
+            item.WithUnits(units);
+            if (c.Decimals >= 0)
+                item.WithDecimals(c.Decimals);
+            if (perDegree)
+                item.WithRange(-5, 0);
+            else
+                item.WithRange(0, 50);
+            EXPECT_EQ(item.Spec().TemperatureKind,
+                      perDegree ? TTemperatureKind::tkPerDegree : TTemperatureKind::tkTemperature);
+            const auto object = item.Object();
+            object->SetRealValue(static_cast<float>(c.Stored));
+            EXPECT_EQ(object->GetValueAsString(), QLatin1String(c.Shown));
+            EXPECT_EQ(item.Spec().GetUnitsText(), QString::fromUtf8(c.UnitsText));
+            EXPECT_DOUBLE_EQ(object->GetDisplayMaximum(), c.Maximum);
+            object->SetValueAsString(QLatin1String(c.Typed));
+            EXPECT_NEAR(object->GetRealValue(), c.Written, 1e-5);
+        }
+    }
 }
 
 TEST(MibObjectSpec, DisplayConversionTakesTheNearestInteger)

@@ -59,12 +59,35 @@ TEST(PontalDisplayRecordTest, CellTextsByChannelType)
     EXPECT_EQ(CellText(null, 2), QStringLiteral("db_null_data"));
 }
 
-TEST(PontalDisplayRecordTest, TemperaturesInTheUsersScale)
+TEST(PontalDisplayRecordTest, TemperaturesAndTheirHeadingsInTheUsersScale)
 {
-    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
-    EXPECT_EQ(CellText(RealValue(25), 3, QStringLiteral("degrees C"), 1), QStringLiteral("77.0"));
-    EXPECT_EQ(CellText(RealValue(-2), 3, QStringLiteral("mV/degrees C"), 2), QStringLiteral("-1.11"));
-    EXPECT_EQ(CellText(RealValue(25), 3, QStringLiteral("V"), 1), QStringLiteral("25.0"));
+    struct TCase {
+        std::uint8_t Scale;
+        const char* Units;
+        double Stored;
+        int Precision;
+        const char* Text;
+        const char* Caption;
+    } cases[] = {
+        {TTemperatureScale::kFahrenheit, "degrees C", 25, 1, "77.0", "Battery (\u00B0F)"},
+        {TTemperatureScale::kFahrenheit, "\u00B0C", 25, 1, "77.0", "Battery (\u00B0F)"},
+        {TTemperatureScale::kFahrenheit, "mV/degrees C", -2, 2, "-1.11", "Battery (mV/\u00B0F)"},
+        {TTemperatureScale::kFahrenheit, "mV/\u00B0C/Cell", -2, 2, "-1.11", "Battery (mV/\u00B0F/Cell)"},
+        {TTemperatureScale::kFahrenheit, "V", 25, 1, "25.0", "Battery (V)"},
+        {TTemperatureScale::kCelsius, "degrees C", 25, 1, "25.0", "Battery (\u00B0C)"},
+        {TTemperatureScale::kCelsius, "mV/\u00B0C/Cell", -2, 2, "-2.00", "Battery (mV/\u00B0C/Cell)"},
+        // A scale without converters leaves the values as they are rather than failing.
+        {7, "mV/degrees C", -2, 2, "-2.00", "Battery (mV/\u00B0C)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Units);
+        GetTemperatureScale().SetScale(c.Scale);
+        const QString units = QString::fromUtf8(c.Units);
+        EXPECT_EQ(CellText(RealValue(static_cast<float>(c.Stored)), 3, units, c.Precision), QLatin1String(c.Text));
+        TPontalChannelConfigRecord config;
+        config.SetDescription(QStringLiteral("Battery"), c.Precision, units);
+        EXPECT_EQ(ChannelColumnCaption(config), QString::fromUtf8(c.Caption));
+    }
     ResetTemperatureScale();
 }
 

@@ -115,10 +115,11 @@ TEST_F(XmlMibSpecReaderTest, TablesRulesAndConfigurationComponents)
     const auto* modeTable = dynamic_cast<const TMibTableType*>(spec.FindMibType("cr-Mode-Table"));
     ASSERT_NE(modeTable, nullptr);
     EXPECT_EQ(modeTable->RowCount, 4);
+    // Its degree sign is written in the code page: the units keep that spelling, a temperature all the same.
     const TMibTableColumnSpec& flags = spec.GetColumnSpec("rmt-Mode-Flags");
     EXPECT_EQ(StdText(test::DumpComponent(flags, test::TDumpScope::Everything)),
               StdText("rmt-Mode-Flags " + kRoot + ".4.3 depth 0 data 16394 pos 0 type Flags access 1 units '\u00b0C' desc '' "
-                "protocol 0 temp 0 layout 0/0/0/0 community 4 caption 'Flags' table cr-Mode-Table block 1"));
+                "protocol 0 temp 1 layout 0/0/0/0 community 4 caption 'Flags' table cr-Mode-Table block 1"));
     EXPECT_EQ(modeTable->GetColumn(0)->Caption, "Mode");
 
     QStringList configuration;

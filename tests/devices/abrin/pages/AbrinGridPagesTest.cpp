@@ -8,9 +8,11 @@
 
 #include "devices/abrin/pages/AbrinGridFrm.h"
 #include "i18n/forms/HelpContext.h"
+#include "core/TemperatureScale.h"
 #include "mib/MibObjectSpec.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 
@@ -142,6 +144,45 @@ TEST_F(AbrinGridPagesTest, AlarmNamesAreReadOnceAfterRegistrationAndThresholdsCa
     ASSERT_EQ(rps.AlarmElement->GetAlarmState(6).Threshold, nullptr);
     EXPECT_EQ(page.Cell(1, 6).Text, "");
     Render(page, QStringLiteral("Alarms"));
+}
+
+TEST_F(AbrinGridPagesTest, InFahrenheitATemperatureThresholdReadsAndIsTypedInFahrenheit)
+{
+    TTestAbrin& rps = Online();
+    // Slot 21 holds the battery temperature's threshold, in the units the Abrin's interface writes
+    // ("°C"; a source in the 8-bit code page keeps the sign as it is), which the test interface lacks.
+    constexpr int kBatteryTemperatureSlot = 21;
+    auto& threshold =
+        dynamic_cast<TEditableMibObject&>(*rps.AlarmElement->GetAlarmState(kBatteryTemperatureSlot).Threshold);
+    auto& spec = const_cast<TMibObjectSpec&>(*threshold.GetSpec());
+    const QString units = spec.GetUnits();
+    const auto restore = qScopeGuard([&] {
+        spec.SetUnits(units);
+        ResetTemperatureScale();
+    });
+    spec.SetUnits(QStringLiteral("\u00B0C"));
+    threshold.SetRealValue(25);
+    threshold.PolledValueChanged();
+    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+    auto& page = OpenGrid<TAbrinAlarmConfigurationForm>(rps, "Alarm Configuration");
+    rps.NotifyValuesChanged();
+    EXPECT_EQ(page.Cell(1, kBatteryTemperatureSlot).Text, spec.FormatReal(77.0f) + QStringLiteral(" °F"));
+    Render(page, QStringLiteral("Alarms-Fahrenheit"));
+
+    // Typed in °F, held for the device in °C: 86 °F is 30 °C.
+    page.Table->setFocus();
+    page.Table->setCurrentCell(kBatteryTemperatureSlot - 1, 1);
+    QTest::keyClick(page.Table, Qt::Key_Return);
+    ASSERT_TRUE(page.Grid->IsOpen());
+    page.EditBox->selectAll();
+    QTest::keyClicks(page.EditBox, "86");
+    QTest::keyClick(page.EditBox, Qt::Key_Return);
+    ASSERT_EQ(threshold.GetState(), TEditableItemState::pcsPending);
+    EXPECT_FLOAT_EQ(threshold.GetNewRealValue(), 30);
+    EXPECT_EQ(page.Cell(1, kBatteryTemperatureSlot).Text, threshold.GetValueAsString() + QStringLiteral(" °F"));
+    EXPECT_EQ(threshold.GetNewValueAsString(), spec.FormatReal(86.0f));
+    Render(page, QStringLiteral("Alarms-Fahrenheit-Typed"));
+    threshold.CancelChange();
 }
 
 TEST_F(AbrinGridPagesTest, ThresholdsOpenOnlyOverASlotWithOneEscapeLeavesAndEnterStoresPending)

@@ -381,40 +381,46 @@ TEST_F(BelkoSummaryPagesTest, EnterStoresTheTypedThresholdEscapeLeavesItAndDeact
 TEST_F(BelkoSummaryPagesTest, InFahrenheitATemperatureThresholdReadsAndIsTypedInFahrenheit)
 {
     Online();
-    // The master's first threshold is the battery temperature's; the test interface gives it no units.
+    // The master's first threshold is the battery temperature's; the test interface gives it no
+    // units, so it takes each spelling of degrees Celsius in turn: the Belko's own interface
+    // writes the sign, which a source in the 8-bit code page keeps as it is.
     const int row = ThresholdRow(btMaster);
     ASSERT_GE(row, 0);
     auto& threshold = dynamic_cast<TEditableMibObject&>(*Threshold(btMaster, row));
     auto& spec = const_cast<TMibObjectSpec&>(*threshold.GetSpec());
     const QString units = spec.GetUnits();
-    const auto restore = qScopeGuard([&] {
-        spec.SetUnits(units);
-        spec.UpdateTemperatureKind();
-    });
-    spec.SetUnits(QStringLiteral("degrees C"));
-    spec.UpdateTemperatureKind();
-    ASSERT_EQ(spec.TemperatureKind, TTemperatureKind::tkTemperature);
-    threshold.SetRealValue(25);
-    threshold.PolledValueChanged();
-    GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
-    auto& page = Open<TBelkoAlarmConfigurationForm>(
-        {QStringLiteral("System Alarm Configuration"), QStringLiteral("Master Alarm Configuration")});
-    Rps->NotifyValuesChanged();
-    // The value and its unit in one scale.
-    EXPECT_EQ(page.Cell(1, row + 1).Text, spec.FormatReal(77.0f) + QStringLiteral(" °F"));
-    Render(page, QStringLiteral("MasterAlarms-Fahrenheit"));
+    const auto restore = qScopeGuard([&] { spec.SetUnits(units); });
+    for (const char* spelling : {"degrees C", "\u00B0C"}) {
+        SCOPED_TRACE(spelling);
+        GetTemperatureScale().SetScale(TTemperatureScale::kCelsius);
+        spec.SetUnits(QString::fromUtf8(spelling));
+        ASSERT_EQ(spec.TemperatureKind, TTemperatureKind::tkTemperature);
+        threshold.SetRealValue(25);
+        threshold.PolledValueChanged();
+        GetTemperatureScale().SetScale(TTemperatureScale::kFahrenheit);
+        auto& page = Open<TBelkoAlarmConfigurationForm>(
+            {QStringLiteral("System Alarm Configuration"), QStringLiteral("Master Alarm Configuration")});
+        Rps->NotifyValuesChanged();
+        // The value and its unit in one scale.
+        EXPECT_EQ(page.Cell(1, row + 1).Text, spec.FormatReal(77.0f) + QStringLiteral(" °F"));
+        Render(page, QStringLiteral("MasterAlarms-Fahrenheit"));
 
-    DoubleClick(page.AlarmTable, page.Grid->CellRect(1, row + 1));
-    ASSERT_TRUE(page.Grid->IsOpen());
-    page.EditBox->selectAll();
-    QTest::keyClicks(page.EditBox, "86");
-    QTest::keyClick(page.EditBox, Qt::Key_Return);
-    ASSERT_EQ(threshold.GetState(), TEditableItemState::pcsPending);
-    EXPECT_EQ(threshold.GetNewValueAsString(), spec.FormatReal(86.0f));
-    // The device is written its own Celsius.
-    GetTemperatureScale().SetScale(TTemperatureScale::kCelsius);
-    EXPECT_EQ(threshold.GetNewValueAsString(), spec.FormatReal(30.0f));
-    threshold.CancelChange();
+        // The device is written its own Celsius: 86 °F is 30 °C; 85 °F is 29.44 °C, kept as the
+        // real the device holds.
+        for (const auto& [typed, celsius] : {std::pair{"86", 30.0F}, std::pair{"85", 29.444445F}}) {
+            DoubleClick(page.AlarmTable, page.Grid->CellRect(1, row + 1));
+            ASSERT_TRUE(page.Grid->IsOpen());
+            page.EditBox->selectAll();
+            QTest::keyClicks(page.EditBox, typed);
+            QTest::keyClick(page.EditBox, Qt::Key_Return);
+            ASSERT_EQ(threshold.GetState(), TEditableItemState::pcsPending);
+            EXPECT_EQ(threshold.GetNewValueAsString(), spec.FormatReal(std::stof(typed)));
+            EXPECT_EQ(page.Cell(1, row + 1).Text, threshold.GetValueAsString() + QStringLiteral(" °F"));
+            EXPECT_FLOAT_EQ(threshold.GetNewRealValue(), celsius);
+            Render(page, QStringLiteral("MasterAlarms-Fahrenheit-Typed%1").arg(QLatin1String(typed)));
+            threshold.CancelChange();
+        }
+    }
 }
 
 TEST_F(BelkoSummaryPagesTest, EveryAlarmNodeHasItsPageAndSlavePagesComeWithTheirSlave)
