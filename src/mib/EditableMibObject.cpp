@@ -2,16 +2,24 @@
 
 #include "core/DisplayTexts.h"
 #include "core/FaultReporter.h"
+#include "core/KeptOnce.h"
 #include "core/Translations.h"
 #include "mib/EditableMibObjectStates.h"
 #include "mib/IRule.h"
 #include "mib/MibClock.h"
 #include "mib/PendingChangeOwners.h"
 
+#include <functional>
+
 namespace ovd {
 
-// A device holds tens of editable objects: each takes 48 bytes at most of a slab.
-static_assert(sizeof(void*) != 8 || sizeof(TEditableMibObject) <= 48);
+// A device holds a hundred or more editable objects: each takes 40 bytes at most of a slab.
+static_assert(sizeof(void*) != 8 || sizeof(TEditableMibObject) <= 40);
+
+bool TEditableOwnership::operator<(const TEditableOwnership& other) const
+{
+    return Rps != other.Rps ? std::less<const IEditableObjectOwner*>()(Rps, other.Rps) : RpsId < other.RpsId;
+}
 
 namespace {
 
@@ -118,6 +126,16 @@ void TEditableMibObject::Initialise()
         notes->Namer = nullptr;
     }
     FGroupId = 0;
+}
+
+void TEditableMibObject::SetRpsId(std::int32_t rpsId)
+{
+    FOwnership = &KeptOnce(TEditableOwnership{GetRps(), rpsId});
+}
+
+void TEditableMibObject::SetRps(IEditableObjectOwner* rps)
+{
+    FOwnership = &KeptOnce(TEditableOwnership{rps, GetRpsId()});
 }
 
 void TEditableMibObject::ResetState()
@@ -296,7 +314,7 @@ QString TEditableMibObject::GetErrorText() const
 {
     if (!IsValid())
         return GetRule()->GetWarningText();
-    if (FRps && FRps->IsSendingPendingChanges())
+    if (IEditableObjectOwner* owner = GetRps(); owner && owner->IsSendingPendingChanges())
         return QString();
     return GetFailureReason();
 }

@@ -33,6 +33,15 @@ protected:
     ~IVariableNamer() = default;
 };
 
+// Who hears of an object's edits and which device it stands for. Every editable object of a device
+// has the same pair, so each distinct pair is kept once (for the program's life) and the objects
+// refer to it.
+struct TEditableOwnership {
+    IEditableObjectOwner* Rps = nullptr;
+    std::int32_t RpsId = 0;
+    bool operator<(const TEditableOwnership& other) const;
+};
+
 // One stateless shared instance per state; every operation takes the object it acts on.
 class TEditableMibObjectState {
 public:
@@ -119,10 +128,10 @@ public:
 
     void SetGroupId(int groupId);
     int GetGroupId() const { return FGroupId; }
-    void SetRpsId(std::int32_t rpsId) { FRpsId = rpsId; }
-    std::int32_t GetRpsId() const { return FRpsId; }
-    void SetRps(IEditableObjectOwner* rps) { FRps = rps; }
-    IEditableObjectOwner* GetRps() const { return FRps; }
+    void SetRpsId(std::int32_t rpsId);
+    std::int32_t GetRpsId() const { return FOwnership ? FOwnership->RpsId : 0; }
+    void SetRps(IEditableObjectOwner* rps);
+    IEditableObjectOwner* GetRps() const { return FOwnership ? FOwnership->Rps : nullptr; }
     void SetVariableName(const QString& name);
     // The namer names the object from now on, until a name is set or the object is initialised
     // (null: the default name). Its owner takes it back (or sets a name) before it goes.
@@ -194,8 +203,8 @@ private:
     TEditNotes* FindNotes() { return static_cast<TEditNotes*>(FindEditBlock()); }
     QString DefaultVariableName() const;
 
-    IEditableObjectOwner* FRps = nullptr;
-    std::int32_t FRpsId = 0;
+    // Null: no owner, device 0.
+    const TEditableOwnership* FOwnership = nullptr;
     int FGroupId = 0;
     // The state by its code, each code having one shared state object: a device holds tens of
     // editable objects.

@@ -225,10 +225,7 @@ std::shared_ptr<TMibObjectList::TLayout> TMibObjectList::ShareLayout(std::shared
 
 void TMibObjectList::ForgetDataIdOrder()
 {
-    if (FByDataIdMade) {
-        std::vector<TDataIdEntry>().swap(FByDataId);
-        FByDataIdMade = false;
-    }
+    FByDataId.reset();
 }
 
 TMibObjectList::~TMibObjectList()
@@ -254,20 +251,20 @@ TMibObject* TMibObjectList::GetDataIdObject(int index) const
 
 const std::vector<TMibObjectList::TDataIdEntry>& TMibObjectList::ByDataId() const
 {
-    if (!FByDataIdMade) {
+    if (!FByDataId) {
         const TLayout& layout = Layout();
-        FByDataId.clear();
-        FByDataId.reserve(layout.ByName.size());
+        auto order = std::make_unique<std::vector<TDataIdEntry>>();
+        order->reserve(layout.ByName.size());
         for (std::uint32_t slot : layout.ByName)
-            FByDataId.push_back(TDataIdEntry{DataIdOf(*FObjects[slot]), slot});
+            order->push_back(TDataIdEntry{DataIdOf(*FObjects[slot]), slot});
         // One data id's entries stand newest first.
-        std::sort(FByDataId.begin(), FByDataId.end(), [&layout](const TDataIdEntry& a, const TDataIdEntry& b) {
-            const int order = CompareDataIds(a.DataId, b.DataId);
-            return order != 0 ? order < 0 : layout.Sequence[a.Slot] > layout.Sequence[b.Slot];
+        std::sort(order->begin(), order->end(), [&layout](const TDataIdEntry& a, const TDataIdEntry& b) {
+            const int compared = CompareDataIds(a.DataId, b.DataId);
+            return compared != 0 ? compared < 0 : layout.Sequence[a.Slot] > layout.Sequence[b.Slot];
         });
-        FByDataIdMade = true;
+        FByDataId = std::move(order);
     }
-    return FByDataId;
+    return *FByDataId;
 }
 
 const QString& TMibObjectList::NameAt(std::uint32_t slot) const

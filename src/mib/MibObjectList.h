@@ -155,8 +155,8 @@ private:
     TPackedObjectSlots FObjects;
     // Null while the list never held an entry.
     std::shared_ptr<TLayout> FLayout;
-    mutable std::vector<TDataIdEntry> FByDataId;
-    mutable bool FByDataIdMade = false;
+    // Null until asked for: a device holds many lists that are never walked in that order.
+    mutable std::unique_ptr<std::vector<TDataIdEntry>> FByDataId;
 };
 
 using TMibObjectListRef = std::shared_ptr<TMibObjectList>;

@@ -363,6 +363,27 @@ TEST_F(EditableMibObjectTest, AGroupChangeIsToldWhileAChangeWaits)
     EXPECT_EQ(FVoltage.GetGroupId(), 3);
 }
 
+// Objects of one device share their owner and device id; setting either on one object leaves the
+// other as it was, and leaves the other objects alone.
+TEST_F(EditableMibObjectTest, TheOwnerAndTheDeviceIdAreSetApart)
+{
+    test::TTestOwner pontal;
+    FVoltage.SetRpsId(7);
+    FDelay.SetRpsId(7);
+    FVoltage.SetRps(&pontal);
+    EXPECT_EQ(FVoltage.GetRps(), &pontal);
+    EXPECT_EQ(FVoltage.GetRpsId(), 7);
+    EXPECT_EQ(FDelay.GetRps(), &FOwner);
+    EXPECT_EQ(FDelay.GetRpsId(), 7);
+    FVoltage.SetRpsId(8);
+    EXPECT_EQ(FVoltage.GetRps(), &pontal);
+    EXPECT_EQ(FVoltage.GetRpsId(), 8);
+    EXPECT_EQ(FDelay.GetRpsId(), 7);
+    const TEditableMibObject fresh(FSpec->GetItemSpec(QStringLiteral("cs-Float-Voltage")));
+    EXPECT_EQ(fresh.GetRps(), nullptr);
+    EXPECT_EQ(fresh.GetRpsId(), 0);
+}
+
 TEST_F(EditableMibObjectTest, StatesHaveTheirNamesAndOnlyAConflictCanBeRetried)
 {
     struct TCase {

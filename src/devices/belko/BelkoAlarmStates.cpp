@@ -96,7 +96,7 @@ QString BelkoAlarmThresholdName(TBelkoAlarmTable table, int number)
 // ---- one entry
 
 TBelkoAlarmState::TBelkoAlarmState(TBelkoAlarmTable table, int number, const QString& name)
-    : Number(static_cast<std::int16_t>(number)), FTable(static_cast<std::uint8_t>(table)), FName(AlarmNames().Keep(name))
+    : Number(static_cast<std::int8_t>(number)), FTable(static_cast<std::uint8_t>(table)), FName(AlarmNames().Keep(name))
 {
 }
 
@@ -113,7 +113,7 @@ TBelkoAlarmCollection::~TBelkoAlarmCollection()
 }
 
 // A device has about a hundred entries.
-static_assert(sizeof(TBelkoAlarmState) <= 24);
+static_assert(sizeof(TBelkoAlarmState) <= 20);
 
 int TBelkoAlarmCollection::ThresholdSlot(TBelkoAlarmTable table, int number)
 {
@@ -171,6 +171,9 @@ void TBelkoAlarmCollection::Build()
         const std::unique_ptr<TMibObject> cell = Rps.MibSpec->CreateTableCell(item, {1});
         const TMibEnumeratedType* alarms = cell->GetSpec()->GetEnumeratedType();
         const int count = alarms ? alarms->GetValueCount() : 0;
+        if (count > TBelkoAlarmState::kMaxNumber)
+            throw EMibSpecError(Format("The interface %s has %d alarms in \"%s\", more than a Belko table holds",
+                                       {Rps.MibSpec->FileName, count, item}));
         Tables[t].reserve(static_cast<size_t>(count));
         for (int number = 1; number <= count; ++number) {
             // A number the enumeration skips still has its entry, so that positions and alarm

@@ -41,13 +41,15 @@ public:
     TPackedObjectRef RelayMapping;
     TPackedObjectRef RelayMapping2;
     TPackedObjectRef Active;
-    // A table has at most a few dozen entries.
-    const std::int16_t Number;
+    // A table has at most a few dozen entries (kMaxNumber).
+    const std::int8_t Number;
     // A slave's entry: its objects are registered for polling.
-    bool Polled = false;
+    bool Polled : 1 = false;
+
+    static constexpr int kMaxNumber = INT8_MAX;
 
 private:
-    const std::uint8_t FTable;
+    const std::uint8_t FTable : 7;
     // The name's place among the names kept for every device.
     std::uint16_t FName;
 };

@@ -29,7 +29,6 @@ void TBelkoBatteryTest::MibSpecAvailable()
     Duration = CreateEditableObject(QStringLiteral("cbt-Duration"));
     Interval = CreateEditableObject(QStringLiteral("cbt-Interval"));
     LockoutPeriod = CreateEditableObject(QStringLiteral("cbt-Lockout-Period"));
-    ConfigObjects = {&EnableObject, &TerminationVoltage, &Duration, &Interval, &LockoutPeriod};
     StateObject = CreateRealTimeObject(QStringLiteral("rbt-Battery-Test"));
     StartTime = CreateRealTimeObject(QStringLiteral("rbt-Start-Time"));
     if (Belko.ChannelsSupported())

@@ -32,6 +32,10 @@ public:
     ~TBelkoBatteryTest() override;
 
     void MibSpecAvailable() override;
+    QList<TMibObject**> ConfigObjects() override
+    {
+        return {&EnableObject, &TerminationVoltage, &Duration, &Interval, &LockoutPeriod};
+    }
     void DestroyMibObjects() override;
     void RpsRegistered() override;
     void Config2Changed() override { Reevaluate(); }

@@ -104,13 +104,26 @@ TBelkoChannel::~TBelkoChannel()
     TBelkoChannel::DestroyMibObjects();
 }
 
+std::uint16_t TBelkoChannel::KindBits(std::uint8_t pollKind)
+{
+    // The lists ignore a kind's top bit.
+    const int kind = pollKind & 0x7F;
+    if (kind >= kNotPolled)
+        throw Exception(QStringLiteral("A Belko channel cannot keep poll kind %1").arg(kind));
+    return static_cast<std::uint16_t>(kind);
+}
+
 TBelkoChannel::THeld& TBelkoChannel::Keep(TField field, bool config2, bool editable)
 {
     const std::ptrdiff_t offset = static_cast<char*>(field.At()) - reinterpret_cast<char*>(this);
-    if (FHeldCount == kMaxHeld || offset < 0 || offset > INT16_MAX)
+    if (FHeldCount == kMaxHeld || offset < 0 || offset % kFieldStep != 0 || offset / kFieldStep > 0xFF)
         throw Exception(QStringLiteral("A Belko channel holds more objects than it has room for"));
     THeld& held = FHeld[FHeldCount++];
-    held = THeld{static_cast<std::int16_t>(offset), kNotPolled, config2, editable, field.IsPacked()};
+    held = THeld{};
+    held.Place = static_cast<std::uint16_t>(offset / kFieldStep);
+    held.Config2 = config2;
+    held.Editable = editable;
+    held.Packed = field.IsPacked();
     return held;
 }
 
@@ -125,7 +138,7 @@ TMibObject* TBelkoChannel::Hold(TField field, const QString& name, int index)
 TMibObject* TBelkoChannel::HoldPolled(TField field, const QString& name, int index, std::uint8_t pollKind)
 {
     TMibObject* obj = Hold(field, name, index);
-    FHeld[FHeldCount - 1].PolledKind = pollKind;
+    FHeld[FHeldCount - 1].PolledKind = KindBits(pollKind);
     Rps.RegisterPolledObject(pollKind, obj);
     return obj;
 }
@@ -175,8 +188,8 @@ void TBelkoChannel::Follow(bool& registered, bool want,
         if (want) {
             Rps.RegisterPolledObject(kind, obj);
             if (held)
-                held->PolledKind = kind;
-        } else if (held && held->PolledKind == kind) {
+                held->PolledKind = KindBits(kind);
+        } else if (held && held->PolledKind == KindBits(kind)) {
             Rps.UnregisterPolledObject(kind, obj);
             held->PolledKind = kNotPolled;
         }

@@ -96,26 +96,31 @@ private:
     // A field that holds an object, by its place in the channel, and what was done with it. A
     // device has dozens of channels of a few fields each, so they are kept in the channel itself.
     struct THeld {
-        std::int16_t Offset = 0;
+        // The field's offset in the channel, in steps of kFieldStep.
+        std::uint16_t Place : 8 = 0;
         // The poll list its object was registered in by HoldPolled or Follow, or kNotPolled.
-        std::uint8_t PolledKind = kNotPolled;
-        bool Config2 : 1 = false;
-        bool Editable : 1 = false;
-        bool Packed : 1 = false;
+        std::uint16_t PolledKind : 3 = kNotPolled;
+        std::uint16_t Config2 : 1 = false;
+        std::uint16_t Editable : 1 = false;
+        std::uint16_t Packed : 1 = false;
     };
-    static_assert(sizeof(THeld) <= 4);
-    static constexpr std::uint8_t kNotPolled = 0xFF;
+    static_assert(sizeof(THeld) <= 2);
+    static constexpr std::uint8_t kNotPolled = 7;
+    // Fields are words or pointers.
+    static constexpr int kFieldStep = 4;
     // The most fields a channel holds.
     static constexpr int kMaxHeld = 8;
 
     TField FieldAt(const THeld& held)
     {
-        char* at = reinterpret_cast<char*>(this) + held.Offset;
+        char* at = reinterpret_cast<char*>(this) + held.Place * kFieldStep;
         if (held.Packed)
             return TField(*reinterpret_cast<TPackedObjectRef*>(at));
         return TField(*reinterpret_cast<TMibObject**>(at));
     }
     THeld& Keep(TField field, bool config2, bool editable);
+    // The kind as a held field keeps it.
+    static std::uint16_t KindBits(std::uint8_t pollKind);
 
     std::array<THeld, kMaxHeld> FHeld{};
     std::uint8_t FHeldCount = 0;

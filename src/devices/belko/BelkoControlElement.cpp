@@ -38,7 +38,8 @@ void TBelkoControlElement::RpsRegistered()
 void TBelkoControlElement::DestroyMibObjects()
 {
     LoggedState = 0;
-    ReleaseConfigObjects(ConfigObjects);
+    QList<TMibObject**> objects = ConfigObjects();
+    ReleaseConfigObjects(objects);
 }
 
 bool TBelkoControlElement::CanCommand(const TMibObject* control, const TMibObject* state)

@@ -52,8 +52,9 @@ protected:
     TCommandHandle QueueProcessCommand(const TMibObject& control, TMibObject& state, const QList<TMibObject*>& followUps,
                                        std::function<void()> succeeded, std::function<void()> failed);
 
-    // The editable and configuration objects, released with the element's objects.
-    QList<TMibObject**> ConfigObjects;
+    // The fields of the editable and configuration objects, released with the element's objects:
+    // the same fields on every device, so they are named when asked rather than kept.
+    virtual QList<TMibObject**> ConfigObjects() { return {}; }
 };
 
 // A process whose enable object alone says everything, and which never logs.

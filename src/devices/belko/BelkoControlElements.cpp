@@ -27,7 +27,6 @@ bool HasValue(const TMibObject* obj)
 void TBelkoACMetering::MibSpecAvailable()
 {
     EnableObject = CreateEditableObject(QStringLiteral("cacm-AC-Metering"));
-    ConfigObjects = {&EnableObject};
     ACVoltage = CreateRealTimeObject(QStringLiteral("rana-AC-Voltage"));
     ACCurrent = CreateRealTimeObject(QStringLiteral("rana-AC-Current"));
 }
@@ -66,7 +65,6 @@ void TBelkoActiveVoltageControl::MibSpecAvailable()
     EnableObject = CreateEditableObject(QStringLiteral("cavc-Active-Voltage-Control"));
     Gain = CreateConfigObject(QStringLiteral("cavc-Gain"));
     ControlOffsetLimit = CreateConfigObject(QStringLiteral("cavc-Control-Offset-Limit"));
-    ConfigObjects = {&EnableObject, &Gain, &ControlOffsetLimit};
 }
 
 bool TBelkoActiveVoltageControl::IsActive() const
@@ -89,7 +87,6 @@ void TBelkoTemperatureCompensation::MibSpecAvailable()
     ReferenceTemperature = CreateEditableObject(QStringLiteral("ctc-Reference-Temperature"));
     LowTemperatureCutoff = CreateEditableObject(QStringLiteral("ctc-Low-Temperature-Cutoff"));
     HighTemperatureCutoff = CreateEditableObject(QStringLiteral("ctc-High-Temperature-Cutoff"));
-    ConfigObjects = {&EnableObject, &Slope, &ReferenceTemperature, &LowTemperatureCutoff, &HighTemperatureCutoff};
 }
 
 bool TBelkoTemperatureCompensation::IsActive() const
@@ -113,7 +110,6 @@ void TBelkoBatteryCurrentLimit::MibSpecAvailable()
     Deadband = CreateEditableObject(QStringLiteral("cbcl-Deadband"));
     TotalBatteryCapacity = CreateEditableObject(QStringLiteral("cb-Total-Battery-Capacity"));
     VoltageStep = CreateConfigObject(QStringLiteral("cbcl-Voltage-Step"));
-    ConfigObjects = {&EnableObject, &CurrentLimit, &Deadband, &TotalBatteryCapacity, &VoltageStep};
     StateObject = CreateRealTimeObject(QStringLiteral("rbcl-Battery-Current-Limit"));
 }
 
@@ -135,7 +131,6 @@ void TBelkoLowVoltsDisconnect::MibSpecAvailable()
     DisconnectVoltage = CreateEditableObject(setting("Disconnect-Voltage"));
     ReconnectVoltage = CreateEditableObject(setting("Reconnect-Voltage"));
     RecognitionTime = CreateEditableObject(setting("Recognition-Time"));
-    ConfigObjects = {&EnableObject, &DisconnectVoltage, &ReconnectVoltage, &RecognitionTime};
     StateObject = CreateRealTimeObject(QStringLiteral("r%1-Low-Volts-Disconnect").arg(FPrefix));
     DisconnectedActive = CreateRealTimeTableObject(FAlarmColumn, {FAlarm}, 1);
 }

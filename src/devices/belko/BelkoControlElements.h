@@ -14,6 +14,7 @@ public:
     ~TBelkoACMetering() override { TBelkoACMetering::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;
+    QList<TMibObject**> ConfigObjects() override { return {&EnableObject}; }
     void DestroyMibObjects() override;
     void Config2Available() override { SetPolling(IsEnabled()); }
     void Config2Changed() override { SetPolling(IsEnabled()); }
@@ -41,6 +42,7 @@ public:
     ~TBelkoActiveVoltageControl() override { TBelkoActiveVoltageControl::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;
+    QList<TMibObject**> ConfigObjects() override { return {&EnableObject, &Gain, &ControlOffsetLimit}; }
     bool IsActive() const override;
     void GetControlName(QString& name) const override;
 
@@ -55,6 +57,10 @@ public:
     ~TBelkoTemperatureCompensation() override { TBelkoTemperatureCompensation::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;
+    QList<TMibObject**> ConfigObjects() override
+    {
+        return {&EnableObject, &Slope, &ReferenceTemperature, &LowTemperatureCutoff, &HighTemperatureCutoff};
+    }
     bool IsActive() const override;
     void GetControlName(QString& name) const override;
 
@@ -70,6 +76,10 @@ public:
     ~TBelkoBatteryCurrentLimit() override { TBelkoBatteryCurrentLimit::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;
+    QList<TMibObject**> ConfigObjects() override
+    {
+        return {&EnableObject, &CurrentLimit, &Deadband, &TotalBatteryCapacity, &VoltageStep};
+    }
     void LogControlState(bool force) override { (void)force; }
     void GetControlName(QString& name) const override;
 
@@ -86,6 +96,10 @@ public:
     ~TBelkoLowVoltsDisconnect() override { TBelkoLowVoltsDisconnect::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;
+    QList<TMibObject**> ConfigObjects() override
+    {
+        return {&EnableObject, &DisconnectVoltage, &ReconnectVoltage, &RecognitionTime};
+    }
     void DestroyMibObjects() override;
     bool IsActive() const override { return IsEnabled() && IsDisconnected(); }
     void GetControlName(QString& name) const override;

@@ -19,7 +19,6 @@ void TBelkoFastCharge::MibSpecAvailable()
     AmpHrThreshold = CreateEditableObject(QStringLiteral("cfc-Amp-Hr-Threshold"));
     VoltsThreshold = CreateEditableObject(QStringLiteral("cfc-Volts-Threshold"));
     RechargePercentage = CreateEditableObject(QStringLiteral("cfc-Recharge-Percentage"));
-    ConfigObjects = {&EnableObject, &Voltage, &MaxDuration, &AmpHrThreshold, &VoltsThreshold, &RechargePercentage};
     StateObject = CreateRealTimeObject(QStringLiteral("rfc-Fast-Charge"));
     StartTime = CreateRealTimeObject(QStringLiteral("rfc-Start-Time"));
     StopObject = CreateRealTimeObject(QStringLiteral("rfc-Stop"));

@@ -14,6 +14,10 @@ public:
     ~TBelkoFastCharge() override { TBelkoFastCharge::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;
+    QList<TMibObject**> ConfigObjects() override
+    {
+        return {&EnableObject, &Voltage, &MaxDuration, &AmpHrThreshold, &VoltsThreshold, &RechargePercentage};
+    }
     void RealTime1Available() override { RealTime1Changed(); }
     void RealTime1Changed() override;
     void RealTime2Changed() override { UpdateStartTimePolling(); }

@@ -17,7 +17,6 @@ void TBelkoManualEqualise::MibSpecAvailable()
     EnableObject = CreateEditableObject(QStringLiteral("cme-Manual-Equalise"));
     Voltage = CreateEditableObject(QStringLiteral("cme-Voltage"));
     Duration = CreateEditableObject(QStringLiteral("cme-Duration"));
-    ConfigObjects = {&EnableObject, &Voltage, &Duration};
     StateObject = CreateRealTimeObject(QStringLiteral("rme-Manual-Equalise"));
     StartTime = CreateRealTimeObject(QStringLiteral("rme-Start-Time"));
     StartObject = CreateRealTimeObject(QStringLiteral("rme-Start"));

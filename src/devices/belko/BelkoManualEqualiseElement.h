@@ -11,6 +11,7 @@ public:
     ~TBelkoManualEqualise() override { TBelkoManualEqualise::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;
+    QList<TMibObject**> ConfigObjects() override { return {&EnableObject, &Voltage, &Duration}; }
     void DestroyMibObjects() override;
     void RealTime1Available() override { RealTime1Changed(); }
     void RealTime1Changed() override;

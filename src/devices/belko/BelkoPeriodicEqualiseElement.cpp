@@ -16,7 +16,6 @@ void TBelkoPeriodicEqualise::MibSpecAvailable()
     Voltage = CreateEditableObject(QStringLiteral("cpe-Voltage"));
     Duration = CreateEditableObject(QStringLiteral("cpe-Duration"));
     Interval = CreateEditableObject(QStringLiteral("cpe-Interval"));
-    ConfigObjects = {&EnableObject, &Voltage, &Duration, &Interval};
     StateObject = CreateRealTimeObject(QStringLiteral("rpe-Periodic-Equalise"));
     StartTime = CreateRealTimeObject(QStringLiteral("rpe-Start-Time"));
     StopObject = CreateRealTimeObject(QStringLiteral("rpe-Stop"));

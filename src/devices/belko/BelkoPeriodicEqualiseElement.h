@@ -12,6 +12,7 @@ public:
     ~TBelkoPeriodicEqualise() override { TBelkoPeriodicEqualise::DestroyMibObjects(); }
 
     void MibSpecAvailable() override;
+    QList<TMibObject**> ConfigObjects() override { return {&EnableObject, &Voltage, &Duration, &Interval}; }
     void RealTime1Available() override { RealTime1Changed(); }
     void GetControlName(QString& name) const override;
 
