@@ -69,6 +69,11 @@ void TItemBasedAppLayer::Prepare(const QString& address, TMibObjectList& objects
     FDataIds.Clear();
     FTogether.clear();
     FHeld.clear();
+    // A read holds a reply for each request, at most one for each object: room made once for a
+    // poll's list, not grown reply by reply (a long table read still grows past it).
+    constexpr int kMostReservedReplies = 128;
+    if (!isSet)
+        FHeld.reserve(static_cast<std::size_t>(std::min(objects.Count(), kMostReservedReplies)));
     FIsSet = isSet;
     FAddress = address;
 }
