@@ -96,9 +96,14 @@ bool TItemBasedAppLayer::IsCovered(const TMibObject& item) const
 {
     if (FCovered.empty())
         return false;
-    const TCoveredKey key = CoveredKey(item);
-    const auto at = std::lower_bound(FCovered.begin(), FCovered.end(), key);
-    return at != FCovered.end() && *at == key;
+    // Compared in place: every object of every request is asked, and a key's copy of the name
+    // would count a reference up and down for each.
+    const int dataId = item.GetSpec()->DataId;
+    const QString& name = item.GetInstanceName();
+    const auto at = std::lower_bound(FCovered.begin(), FCovered.end(), dataId, [&name](const TCoveredKey& key, int id) {
+        return key.first != id ? key.first < id : key.second < name;
+    });
+    return at != FCovered.end() && at->first == dataId && at->second == name;
 }
 
 void TItemBasedAppLayer::Cover(const TMibObject& item)
