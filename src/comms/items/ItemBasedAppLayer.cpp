@@ -69,6 +69,11 @@ void TItemBasedAppLayer::Prepare(const QString& address, TMibObjectList& objects
     FDataIds.Clear();
     FTogether.clear();
     FHeld.clear();
+    // A read holds a reply for each request, at most one for each object: room made once for a
+    // poll's list, not grown reply by reply (a long table read still grows past it).
+    constexpr int kMostReservedReplies = 128;
+    if (!isSet)
+        FHeld.reserve(static_cast<std::size_t>(std::min(objects.Count(), kMostReservedReplies)));
     FIsSet = isSet;
     FAddress = address;
 }
@@ -91,9 +96,14 @@ bool TItemBasedAppLayer::IsCovered(const TMibObject& item) const
 {
     if (FCovered.empty())
         return false;
-    const TCoveredKey key = CoveredKey(item);
-    const auto at = std::lower_bound(FCovered.begin(), FCovered.end(), key);
-    return at != FCovered.end() && *at == key;
+    // Compared in place: every object of every request is asked, and a key's copy of the name
+    // would count a reference up and down for each.
+    const int dataId = item.GetSpec()->DataId;
+    const QString& name = item.GetInstanceName();
+    const auto at = std::lower_bound(FCovered.begin(), FCovered.end(), dataId, [&name](const TCoveredKey& key, int id) {
+        return key.first != id ? key.first < id : key.second < name;
+    });
+    return at != FCovered.end() && at->first == dataId && at->second == name;
 }
 
 void TItemBasedAppLayer::Cover(const TMibObject& item)

@@ -82,15 +82,23 @@ void SetBit(TByteString& data, int byteIndex, int bit, bool value)
     b = value ? (b | mask) : (b & ~mask);
 }
 
-TByteString Slice(const TByteString& data, int offset, int count)
+// A member's bytes of a reply, in a buffer the thread keeps: every member of every reply is cut
+// out here and read at once. An object that held on to the buffer leaves it shared, and the next
+// member then gets one of its own.
+const TByteString& Slice(const TByteString& data, int offset, int count)
 {
-    return TByteString(data.Bytes().mid(offset, count));
+    thread_local TByteString slice;
+    offset = std::clamp(offset, 0, data.GetLength());
+    slice.SetBytes(data.GetData() + offset, std::clamp(count, 0, data.GetLength() - offset));
+    return slice;
 }
 
-TByteString MaskedByte(const TByteString& data, int byteIndex, int bit)
+// The same for a bit's byte, the other bits cleared.
+const TByteString& MaskedByte(const TByteString& data, int byteIndex, int bit)
 {
-    TByteString single;
-    single.AppendByte(static_cast<std::uint8_t>(data[byteIndex] & (1u << bit)));
+    thread_local TByteString single;
+    const auto masked = static_cast<std::uint8_t>(data[byteIndex] & (1u << bit));
+    single.SetBytes(&masked, 1);
     return single;
 }
 

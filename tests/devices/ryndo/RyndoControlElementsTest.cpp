@@ -421,14 +421,19 @@ TEST_F(RyndoControlElements, TheGelvoAndJarolTimeTexts)
     test.ElapsedTime->SetIntegerValue(90);
     test.CountDown->SetIntegerValue(3600);
     test.RealTime2Changed();
-    EXPECT_EQ(test.ElapsedText, FormatDuration(90));
-    EXPECT_EQ(test.NextStartText, "01/03/2026 11:00:00");
+    EXPECT_EQ(test.ElapsedText.Text(), FormatDuration(90));
+    EXPECT_EQ(test.NextStartText.Text(), "01/03/2026 11:00:00");
+    // The texts are the read's, whatever the objects hold when a page shows them.
+    gelvo.System->SecondsOn->SetIntegerValue(9000);
+    test.ElapsedTime->SetIntegerValue(95);
+    EXPECT_EQ(test.ElapsedText.Text(), FormatDuration(90));
+    EXPECT_EQ(test.NextStartText.Text(), "01/03/2026 11:00:00");
     test.ElapsedTime->SetIntegerValue(-1);
     test.CountDown->SetIntegerValue(-1);
     ASSERT_TRUE(test.ElapsedTime->IsNotAvailable());
     test.RealTime2Changed();
-    EXPECT_EQ(test.ElapsedText, "N/A");
-    EXPECT_EQ(test.NextStartText, "N/A");
+    EXPECT_EQ(test.ElapsedText.Text(), "N/A");
+    EXPECT_EQ(test.NextStartText.Text(), "N/A");
 
     // Before elapsed times: seconds-on less the start time, and the next start's seconds-on count.
     LoadAs(gelvo, 14, 20);
@@ -440,8 +445,8 @@ TEST_F(RyndoControlElements, TheGelvoAndJarolTimeTexts)
     older.Interval->SetIntegerValue(7);
     older.NextStartTime->SetIntegerValue(86400 + 60);
     older.RealTime2Changed();
-    EXPECT_EQ(older.ElapsedText, FormatDuration(3600));
-    EXPECT_EQ(older.NextStartText, "02/03/2026 00:01:00");
+    EXPECT_EQ(older.ElapsedText.Text(), FormatDuration(3600));
+    EXPECT_EQ(older.NextStartText.Text(), "02/03/2026 00:01:00");
     struct Case {
         int start, enable, interval;
         const char* elapsed;
@@ -453,26 +458,26 @@ TEST_F(RyndoControlElements, TheGelvoAndJarolTimeTexts)
         older.Interval->SetIntegerValue(c.interval);
         older.RealTime2Changed();
         if (c.elapsed) {
-            EXPECT_EQ(older.ElapsedText, c.elapsed);
+            EXPECT_EQ(older.ElapsedText.Text(), c.elapsed);
         }
-        EXPECT_EQ(older.NextStartText, c.next);
+        EXPECT_EQ(older.NextStartText.Text(), c.next);
     }
     // A start after the seconds-on count (the device restarted since) counts as just started.
     older.StartTime->SetIntegerValue(5000);
     older.RealTime2Changed();
-    EXPECT_EQ(older.ElapsedText, FormatDuration(0));
+    EXPECT_EQ(older.ElapsedText.Text(), FormatDuration(0));
     gelvo.FastCharge->StartTime->SetIntegerValue(4000);
     gelvo.FastCharge->RealTime2Changed();
-    EXPECT_EQ(gelvo.FastCharge->ElapsedText, FormatDuration(600));
+    EXPECT_EQ(gelvo.FastCharge->ElapsedText.Text(), FormatDuration(600));
 
     auto& jarol = Bound<TJarol>(Jarol, 14);
     jarol.System->PowerOnTime = EncodeDate(2026, 3, 1);
     jarol.System->SecondsOn->SetIntegerValue(3600);
     jarol.Equalise->RealTime2Changed();
-    EXPECT_EQ(jarol.Equalise->NextStartText, "N/A");
+    EXPECT_EQ(jarol.Equalise->NextStartText.Text(), "N/A");
     jarol.Equalise->CountDown->SetIntegerValue(1800);
     jarol.Equalise->RealTime2Changed();
-    EXPECT_EQ(jarol.Equalise->NextStartText, "01/03/2026 01:30:00");
+    EXPECT_EQ(jarol.Equalise->NextStartText.Text(), "01/03/2026 01:30:00");
 }
 
 TEST_F(RyndoControlElements, TheKembaLvdListComesFromTheTableOrIsLvd1AndLvd2)

@@ -72,13 +72,28 @@ QString NotAvailableText()
     return TranslateText(QStringLiteral("N/A"));
 }
 
-QString CountDownText(TDateTime powerOnTime, const TMibObject* secondsOn, const TMibObject* countDown)
+QString TRyndoTimeText::Text() const
+{
+    switch (FKind) {
+    case TKind::Empty:
+        return {};
+    case TKind::NotAvailable:
+        return NotAvailableText();
+    case TKind::Duration:
+        return FormatDuration(static_cast<std::uint32_t>(FValue));
+    case TKind::LocalDateTime:
+        return FormatLocalDateTime(FValue);
+    }
+    return {};
+}
+
+TRyndoTimeText CountDownText(TDateTime powerOnTime, const TMibObject* secondsOn, const TMibObject* countDown)
 {
     constexpr double kSecondsPerDay = 86400;
     if (!HasReading(secondsOn) || !HasReading(countDown))
-        return NotAvailableText();
-    return FormatLocalDateTime(powerOnTime + secondsOn->GetCardinalValue() / kSecondsPerDay
-                               + countDown->GetCardinalValue() / kSecondsPerDay);
+        return TRyndoTimeText::NotAvailable();
+    return TRyndoTimeText::LocalDateTime(powerOnTime + secondsOn->GetCardinalValue() / kSecondsPerDay
+                                         + countDown->GetCardinalValue() / kSecondsPerDay);
 }
 
 TRyndoControlElement::TRyndoControlElement(TMiniRps& rps, TRyndoModel model, TRyndoStateTable states)

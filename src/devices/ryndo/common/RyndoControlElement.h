@@ -60,9 +60,30 @@ QString FormatLocalDateTime(TDateTime value);
 bool HasReading(const TMibObject* obj);
 // "N/A", translated.
 QString NotAvailableText();
+
+// A process's time as its page shows it: "N/A", a duration or a local date and time (empty until
+// the first real-time read). Kept as a value at each read and written out only when shown, so
+// that a polled device no page shows formats no dates.
+class TRyndoTimeText {
+public:
+    TRyndoTimeText() = default;
+    static TRyndoTimeText NotAvailable() { return {TKind::NotAvailable, 0}; }
+    static TRyndoTimeText Duration(std::uint32_t seconds) { return {TKind::Duration, static_cast<double>(seconds)}; }
+    static TRyndoTimeText LocalDateTime(TDateTime value) { return {TKind::LocalDateTime, value}; }
+    // As NotAvailableText, FormatDuration or FormatLocalDateTime give it.
+    QString Text() const;
+
+private:
+    enum class TKind : std::uint8_t { Empty, NotAvailable, Duration, LocalDateTime };
+    TRyndoTimeText(TKind kind, double value) : FKind(kind), FValue(value) {}
+
+    TKind FKind = TKind::Empty;
+    double FValue = 0;
+};
+
 // The time of the last real-time read (the power-on time plus the seconds-on count) plus the
-// count-down, as FormatLocalDateTime gives it; "N/A" without a count-down or seconds-on count.
-QString CountDownText(TDateTime powerOnTime, const TMibObject* secondsOn, const TMibObject* countDown);
+// count-down; not available without a count-down or seconds-on count.
+TRyndoTimeText CountDownText(TDateTime powerOnTime, const TMibObject* secondsOn, const TMibObject* countDown);
 
 class TRyndoControlElement : public TRyndoElement {
 public:
@@ -166,8 +187,8 @@ public:
     std::unique_ptr<TToggleElement> StopToggle;
     std::unique_ptr<TToggleElement> ResetFailToggle;
     std::unique_ptr<TRyndoBatteryTestResultsCollector> Collector;
-    QString ElapsedText;
-    QString NextStartText;
+    TRyndoTimeText ElapsedText;
+    TRyndoTimeText NextStartText;
 
 protected:
     // The Gelvo and Jarol work out their time texts after each real-time group 2 read.
@@ -213,7 +234,7 @@ public:
     TMibObject* MaxTimeRemaining = nullptr;
     TMibObject* StopObject = nullptr;
     std::unique_ptr<TToggleElement> StopToggle;
-    QString ElapsedText;
+    TRyndoTimeText ElapsedText;
 
 protected:
     virtual void UpdateTexts() {}
@@ -260,8 +281,8 @@ public:
     TMibObject* StopObject = nullptr;
     std::unique_ptr<TToggleElement> StartToggle;
     std::unique_ptr<TToggleElement> StopToggle;
-    QString ElapsedText;
-    QString NextStartText;
+    TRyndoTimeText ElapsedText;
+    TRyndoTimeText NextStartText;
 
 protected:
     virtual void UpdateTexts() {}

@@ -32,30 +32,31 @@ QString Extended(const TGelvo& gelvo, const char* name)
 
 }  // namespace
 
-QString GelvoElapsedText(const TGelvo& gelvo, const TMibObject* startTime, const TMibObject* elapsedTime)
+TRyndoTimeText GelvoElapsedText(const TGelvo& gelvo, const TMibObject* startTime, const TMibObject* elapsedTime)
 {
     if (gelvo.ReportsElapsedProcessTimes())
-        return HasReading(elapsedTime) ? FormatDuration(elapsedTime->GetCardinalValue()) : NotAvailableText();
+        return HasReading(elapsedTime) ? TRyndoTimeText::Duration(elapsedTime->GetCardinalValue())
+                                       : TRyndoTimeText::NotAvailable();
     const TMibObject* secondsOn = gelvo.System ? gelvo.System->SecondsOn : nullptr;
     if (!HasReading(startTime) || startTime->GetCardinalValue() == 0 || !HasReading(secondsOn))
-        return NotAvailableText();
+        return TRyndoTimeText::NotAvailable();
     const std::uint32_t start = startTime->GetCardinalValue();
     const std::uint32_t on = secondsOn->GetCardinalValue();
-    return FormatDuration(on > start ? on - start : 0);
+    return TRyndoTimeText::Duration(on > start ? on - start : 0);
 }
 
-QString GelvoNextStartText(const TGelvo& gelvo, const TMibObject* enable, const TMibObject* interval,
-                           const TMibObject* nextStart, const TMibObject* countDown)
+TRyndoTimeText GelvoNextStartText(const TGelvo& gelvo, const TMibObject* enable, const TMibObject* interval,
+                                  const TMibObject* nextStart, const TMibObject* countDown)
 {
     const TGelvoSystem* system = gelvo.System;
     if (!system)
-        return NotAvailableText();
+        return TRyndoTimeText::NotAvailable();
     if (!gelvo.ReportsElapsedProcessTimes()) {
         const auto* polled = dynamic_cast<const TEditableMibObject*>(enable);
         const int enableValue = polled && polled->GetValueIsSet() ? polled->GetPolledIntegerValue() : kDisabled;
         if (enableValue == kDisabled || IntegerValueOr(interval, 0) == 0 || !HasReading(nextStart))
-            return NotAvailableText();
-        return FormatLocalDateTime(system->RunUpTime + nextStart->GetCardinalValue() / kSecondsPerDay);
+            return TRyndoTimeText::NotAvailable();
+        return TRyndoTimeText::LocalDateTime(system->RunUpTime + nextStart->GetCardinalValue() / kSecondsPerDay);
     }
     return CountDownText(system->RunUpTime, system->SecondsOn, countDown);
 }

@@ -12,12 +12,12 @@ using TGelvoControlElement = TRyndoControlElement;
 
 // The elapsed time: from the device's own count (interface versions with elapsed times), else from
 // the seconds-on count less the start time; "N/A" when the device gives none.
-QString GelvoElapsedText(const TGelvo& gelvo, const TMibObject* startTime, const TMibObject* elapsedTime);
+TRyndoTimeText GelvoElapsedText(const TGelvo& gelvo, const TMibObject* startTime, const TMibObject* elapsedTime);
 // The next start as the PC's date and time: from the power-on time and the next start's seconds-on
 // count, unless the process is disabled (21) or has no interval; with elapsed times, the last
 // real-time read plus the count-down. "N/A" otherwise.
-QString GelvoNextStartText(const TGelvo& gelvo, const TMibObject* enable, const TMibObject* interval,
-                           const TMibObject* nextStart, const TMibObject* countDown);
+TRyndoTimeText GelvoNextStartText(const TGelvo& gelvo, const TMibObject* enable, const TMibObject* interval,
+                                  const TMibObject* nextStart, const TMibObject* countDown);
 
 class TGelvoBatteryTest : public TRyndoBatteryTest {
 public:

@@ -20,11 +20,11 @@ int ValueOf(const TMibObject* obj)
 
 }  // namespace
 
-QString JarolNextStartText(const TJarol& jarol, const TMibObject* countDown)
+TRyndoTimeText JarolNextStartText(const TJarol& jarol, const TMibObject* countDown)
 {
     const TJarolSystem* system = jarol.System;
     if (!system)
-        return NotAvailableText();
+        return TRyndoTimeText::NotAvailable();
     return CountDownText(system->GetPowerOnTime(), system->SecondsOn, countDown);
 }
 

@@ -11,7 +11,7 @@ class TJarol;
 using TJarolControlElement = TRyndoControlElement;
 
 // The PC's date and time of the last real-time read plus the count-down; "N/A" without one.
-QString JarolNextStartText(const TJarol& jarol, const TMibObject* countDown);
+TRyndoTimeText JarolNextStartText(const TJarol& jarol, const TMibObject* countDown);
 
 class TJarolBatteryTest : public TRyndoBatteryTest {
 public:

@@ -246,9 +246,9 @@ void TRyndoEqualisePage<TBase>::UpdateDisplay()
                 this->SetStaticText(ExternalInputValue, RyndoObjectText(e->ExternalInput));
         }
         this->SetStaticText(TimingValue,
-                            model.ShowsElapsedTime ? e->ElapsedText : RyndoDurationText(e->RemainingTime));
+                            model.ShowsElapsedTime ? e->ElapsedText.Text() : RyndoDurationText(e->RemainingTime));
         this->SetStaticText(NextStartValue,
-                            model.NextStartFromElement ? e->NextStartText : RyndoObjectText(e->NextStartTime));
+                            model.NextStartFromElement ? e->NextStartText.Text() : RyndoObjectText(e->NextStartTime));
     } else {
         panel.ShowUnknown();
     }
@@ -324,7 +324,7 @@ void TRyndoFastChargePage<TBase>::UpdateDisplay()
         this->SetStaticText(OffsetVoltageValue, RyndoObjectText(e->OffsetVoltage));
         switch (this->PageModel().Model) {
         case TRyndoModel::Gelvo:
-            this->SetStaticText(ElapsedTimeValue, e->ElapsedText);
+            this->SetStaticText(ElapsedTimeValue, e->ElapsedText.Text());
             break;
         case TRyndoModel::Jarol:
             this->SetStaticText(ElapsedTimeValue, RyndoDurationText(e->ElapsedTime));
@@ -530,15 +530,15 @@ void TRyndoBatteryTestPage<TBase>::UpdateDisplay()
         this->SetStaticText(Chart->BatteryTemperatureText,
                             RyndoObjectText(batteries ? batteries->BatteryTemperature : nullptr));
         if (model.ShowsElapsedTime) {
-            this->SetStaticText(TimingValue, e->ElapsedText);
-            this->SetStaticText(NextStartValue, e->NextStartText);
+            this->SetStaticText(TimingValue, e->ElapsedText.Text());
+            this->SetStaticText(NextStartValue, e->NextStartText.Text());
             this->SetStaticText(LockoutValue, HasReading(e->LockoutRemaining)
                                                   ? GelvoLockoutText(e->LockoutRemaining->GetCardinalValue())
                                                   : NotAvailableText());
         } else {
             this->SetStaticText(TimingValue, RyndoDurationText(e->RemainingTime));
             this->SetStaticText(NextStartValue,
-                                model.NextStartFromElement ? e->NextStartText : RyndoObjectText(e->NextStartTime));
+                                model.NextStartFromElement ? e->NextStartText.Text() : RyndoObjectText(e->NextStartTime));
             this->SetStaticText(LockoutValue, RyndoDurationText(e->LockoutRemaining));
         }
     } else {

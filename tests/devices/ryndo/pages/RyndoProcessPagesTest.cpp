@@ -332,12 +332,12 @@ TEST_F(RyndoProcessPages, TimingTextsByModel)
     TGelvo& gelvo = Online<TGelvo>(Gelvo, 20);
     auto& test = Open<TGelvoBatteryTestForm>("Battery Test");
     SetInteger(gelvo.BatteryTest->LockoutRemaining, 86400 + 3661);
-    gelvo.BatteryTest->ElapsedText = "elapsed text";
-    gelvo.BatteryTest->NextStartText = "next text";
+    gelvo.BatteryTest->ElapsedText = TRyndoTimeText::Duration(90);
+    gelvo.BatteryTest->NextStartText = TRyndoTimeText::NotAvailable();
     gelvo.NotifyValuesChanged();
     EXPECT_EQ(test.LockoutValue->text(), "1 day, " + QTime(1, 1, 1).toString(GetFormatSettings().LongTimeFormat));
-    EXPECT_EQ(test.TimingValue->text(), "elapsed text");
-    EXPECT_EQ(test.NextStartValue->text(), "next text");
+    EXPECT_EQ(test.TimingValue->text(), FormatDuration(90));
+    EXPECT_EQ(test.NextStartValue->text(), "N/A");
     SetInteger(gelvo.BatteryTest->LockoutRemaining, 2 * 86400);
     gelvo.NotifyValuesChanged();
     EXPECT_EQ(test.LockoutValue->text(), "2 days, " + QTime(0, 0).toString(GetFormatSettings().LongTimeFormat));
