@@ -101,6 +101,7 @@
 #include <malloc.h>
 #include <map>
 #include <netinet/in.h>
+#include <numeric>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -1684,6 +1685,12 @@ int main(int argc, char** argv)
             settings.ReplyDelayMs = std::max(0, args[i + 1].toInt());
         }
     }
+    // Whole rounds of both polls: a window that caught one device's data poll in one run and two
+    // in the next would weigh long and short sessions differently, and a session's fixed cost with
+    // them (a 30 s window on a 20 s data poll read 34 or 60 frames a session by its phase).
+    if (const int round = std::lcm(std::max(1, settings.AlarmSeconds), std::max(1, settings.DataSeconds));
+        settings.WindowSeconds % round != 0)
+        settings.WindowSeconds += round - settings.WindowSeconds % round;
     if (dispatchers.size() > 1 || models.size() > 1)
         return ovd::test::CompareRuns(models, dispatchers, settings, sizesGiven, others);
     settings.Model = models.value(0);
