@@ -532,6 +532,10 @@ private:
             if (const qsizetype end = FBuffer.indexOf('\n'); end >= 0) {
                 QByteArray line = FBuffer.left(end).trimmed();
                 FBuffer.remove(0, end + 1);
+                // A trace's long line leaves its room behind, which the heap figure would charge
+                // to the devices.
+                if (FBuffer.isEmpty())
+                    FBuffer = QByteArray();
                 return line.isNull() ? QByteArray("") : line;
             }
             pollfd wait{FSocket, POLLIN, 0};
