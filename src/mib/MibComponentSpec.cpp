@@ -8,6 +8,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <vector>
@@ -95,7 +96,10 @@ const TMibInstanceKey* TMibInstanceKey::OfNumber(std::uint32_t number)
 }
 
 struct TMibComponentSpec::TCellNames {
-    // A map: its names keep their addresses while others are added.
+    // The declared rows' names, by row from 1: a block, not a node and a key list a cell.
+    std::unique_ptr<TMibInstanceKey[]> Rows;
+    std::size_t RowCount = 0;
+    // The others: a map, whose names keep their addresses while others are added.
     std::map<QList<int>, TMibInstanceKey> Names;
 };
 
@@ -159,15 +163,39 @@ const TMibInstanceKey* TMibComponentSpec::SharedCellInstanceKey(const QList<int>
     const std::lock_guard<std::mutex> hold(CellNamesLock());
     if (!FCellNames)
         FCellNames = std::make_unique<TCellNames>();
+    if (indices.size() == 1 && indices.front() >= 1 && static_cast<std::size_t>(indices.front()) <= FCellNames->RowCount)
+        return &FCellNames->Rows[static_cast<std::size_t>(indices.front()) - 1];
     std::map<QList<int>, TMibInstanceKey>& names = FCellNames->Names;
     if (const auto found = names.find(indices); found != names.end())
         return &found->second;
-    if (names.size() >= kMaxSharedCellNames)
+    if (FCellNames->RowCount + names.size() >= kMaxSharedCellNames)
         return nullptr;
     TMibObjectSpec* spec = dynamic_cast<TMibObjectSpec*>(const_cast<TMibComponentSpec*>(this));
     TMibInstanceKey& key = names.try_emplace(indices, CellInstanceName(indices), spec, true, false).first->second;
     key.Share();
     return &key;
+}
+
+void TMibComponentSpec::ShareRowCellNames(int rows) const
+{
+    const std::lock_guard<std::mutex> hold(CellNamesLock());
+    if (!FCellNames)
+        FCellNames = std::make_unique<TCellNames>();
+    TCellNames& cells = *FCellNames;
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(rows, 0)), kMaxSharedCellNames);
+    // Made once, before any cell takes a name: a name already in the map keeps its key.
+    if (cells.RowCount || !cells.Names.empty() || !count)
+        return;
+    cells.Rows = std::make_unique<TMibInstanceKey[]>(count);
+    TMibObjectSpec* spec = dynamic_cast<TMibObjectSpec*>(const_cast<TMibComponentSpec*>(this));
+    for (std::size_t row = 0; row < count; ++row) {
+        TMibInstanceKey& key = cells.Rows[row];
+        key.Name = CellInstanceName({static_cast<int>(row) + 1});
+        key.Spec = spec;
+        key.Cell = true;
+        key.Share();
+    }
+    cells.RowCount = count;
 }
 
 }  // namespace ovd

@@ -82,6 +82,9 @@ public:
     // name themselves.
     const QString* SharedCellInstanceName(const QList<int>& indices) const;
     const TMibInstanceKey* SharedCellInstanceKey(const QList<int>& indices) const;
+    // Makes the shared names of a one-index column's rows 1 to rows at once, in one block, when the
+    // interface is loaded: every device's cells of the column are named by them.
+    void ShareRowCellNames(int rows) const;
 
 private:
     struct TCellNames;

@@ -650,6 +650,7 @@ void TMibObjectList::Squeeze()
         objects.PushBack(FObjects[slot]);
         layout->RefCounts[position] = old.RefCounts[slot];
     }
+    objects.Compact();
     FObjects = std::move(objects);
     RebuildIndex(*layout, IndexSizeFor(count));
     ForgetDataIdOrder();

@@ -1,6 +1,7 @@
 #include "mib/MibSpec.h"
 
 #include "core/Format.h"
+#include "mib/MibTableType.h"
 
 #include <algorithm>
 #include <map>
@@ -150,6 +151,29 @@ void TIMibSpec::ComputeItemLayouts()
     for (const auto& column : FColumns)
         items.push_back(column.get());
     ComputeItemLayout(items);
+}
+
+void TIMibSpec::ShareInstanceKeys() const
+{
+    // A table of more rows is a log or a record store; a file of more cells than this keeps the
+    // rest to be named as devices make them.
+    constexpr int kMaxNamedRows = 256;
+    constexpr int kMaxNamedCells = 8192;
+    for (const auto& component : FComponents)
+        if (component->GetComponentKind() == TMibComponentKind::ckScalar)
+            component->ScalarInstanceKey();
+    int named = 0;
+    for (const auto& type : FTypes) {
+        const auto* table = dynamic_cast<const TMibTableType*>(type.get());
+        if (!table || table->IndexColumnCount != 1 || table->RowCount <= 0 || table->RowCount > kMaxNamedRows)
+            continue;
+        for (int c = table->IndexColumnCount; c < table->GetColumnCount(); ++c) {
+            if (named + table->RowCount > kMaxNamedCells)
+                return;
+            table->GetColumn(c)->ShareRowCellNames(table->RowCount);
+            named += table->RowCount;
+        }
+    }
 }
 
 void TIMibSpec::ComputeItemLayout(const std::vector<TMibObjectSpec*>& collection)

@@ -83,6 +83,10 @@ public:
     void ComputeItemLayouts();
     // The layout pass over one collection, in collection order.
     static void ComputeItemLayout(const std::vector<TMibObjectSpec*>& collection);
+    // Names once, when the interface is loaded, what every device's objects of it are named by:
+    // each item's one instance and the cells of the tables of a few rows (a log's numbered
+    // records name themselves as they come).
+    void ShareInstanceKeys() const;
 
     // The file's name without directory.
     QString FileName;

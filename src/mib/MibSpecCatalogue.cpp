@@ -148,6 +148,7 @@ std::pair<TMibSpec*, bool> TMibSpecCatalogue::Load(const QString& fileName)
         FReader->ReadBinFile(*spec, fullName);
     else
         FReader->ReadXmlFile(*spec, fullName);
+    spec->ShareInstanceKeys();
     TMibSpec* loaded = spec.get();
     FSpecs.emplace(key, std::move(spec));
     return {loaded, true};

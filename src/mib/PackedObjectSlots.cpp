@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -118,75 +119,172 @@ TMibObject* TPackedObjectSlots::Unpack(std::uint32_t word)
     return reinterpret_cast<TMibObject*>(base + static_cast<std::uintptr_t>(steps * static_cast<std::intptr_t>(kAlignment)));
 }
 
+namespace {
+
+// A compacted slot of that width keeps null as all ones.
+std::uint64_t NullOfWidth(std::uint8_t width)
+{
+    return (std::uint64_t{1} << (8 * width)) - 1;
+}
+
+}  // namespace
+
+// Slots are stored as the low bytes of their values.
+static_assert(std::endian::native == std::endian::little);
+
+std::uint64_t TPackedObjectSlots::Load(std::size_t slot) const
+{
+    // Sizes the compiler knows: each a plain load.
+    const std::uint8_t* at = &FBytes[slot * FWidth];
+    std::uint64_t value = 0;
+    switch (FWidth) {
+    case 2:
+        std::memcpy(&value, at, 2);
+        break;
+    case 3:
+        std::memcpy(&value, at, 3);
+        break;
+    case kWordBytes:
+        std::memcpy(&value, at, kWordBytes);
+        break;
+    default:
+        std::memcpy(&value, at, kPointerBytes);
+        break;
+    }
+    return value;
+}
+
+void TPackedObjectSlots::Store(std::size_t slot, std::uint64_t value)
+{
+    std::memcpy(&FBytes[slot * FWidth], &value, FWidth);
+}
+
 TMibObject* TPackedObjectSlots::operator[](std::size_t slot) const
 {
-    if (!FWide)
-        return Unpack(FWords[slot]);
-    TMibObject* mibObject = nullptr;
-    std::memcpy(&mibObject, &FWords[2 * slot], sizeof mibObject);
-    return mibObject;
+    const std::uint64_t value = Load(slot);
+    if (FWidth == kPointerBytes)
+        return reinterpret_cast<TMibObject*>(static_cast<std::uintptr_t>(value));
+    if (FWidth == kWordBytes)
+        return Unpack(static_cast<std::uint32_t>(value));
+    return value == NullOfWidth(FWidth) ? nullptr : Unpack(FBase + static_cast<std::uint32_t>(value));
+}
+
+bool TPackedObjectSlots::Encode(const TMibObject* mibObject, std::uint64_t& value) const
+{
+    if (FWidth == kPointerBytes) {
+        value = reinterpret_cast<std::uintptr_t>(mibObject);
+        return true;
+    }
+    std::uint32_t word = 0;
+    if (!Pack(mibObject, word))
+        return false;
+    if (FWidth == kWordBytes || word == kNullWord) {
+        value = FWidth == kWordBytes ? word : NullOfWidth(FWidth);
+        return true;
+    }
+    // Below the base the distance wraps round to one out of the span.
+    value = word - FBase;
+    return value < NullOfWidth(FWidth);
 }
 
 void TPackedObjectSlots::Set(std::size_t slot, TMibObject* mibObject)
 {
-    std::uint32_t word = 0;
-    if (!FWide && Pack(mibObject, word)) {
-        FWords[slot] = word;
-        return;
+    std::uint64_t value = 0;
+    if (!Encode(mibObject, value)) {
+        WidenFor(mibObject);
+        Encode(mibObject, value);
     }
-    Widen();
-    std::memcpy(&FWords[2 * slot], &mibObject, sizeof mibObject);
+    Store(slot, value);
 }
 
-void TPackedObjectSlots::Grow(std::size_t words)
+void TPackedObjectSlots::Grow(std::size_t bytes)
 {
-    const std::size_t needed = FWords.size() + words;
-    if (needed > FWords.capacity())
-        FWords.reserve(std::max(needed, FWords.size() + std::max<std::size_t>(FWords.size() / 4, 4)));
+    const std::size_t needed = FBytes.size() + bytes;
+    if (needed > FBytes.capacity())
+        FBytes.reserve(std::max(needed, FBytes.size() + std::max<std::size_t>(FBytes.size() / 4, 4 * FWidth)));
 }
 
 void TPackedObjectSlots::PushBack(TMibObject* mibObject)
 {
-    std::uint32_t word = 0;
-    if (!FWide && Pack(mibObject, word)) {
-        Grow(1);
-        FWords.push_back(word);
-        return;
+    std::uint64_t value = 0;
+    if (!Encode(mibObject, value)) {
+        WidenFor(mibObject);
+        Encode(mibObject, value);
     }
-    Widen();
-    Grow(2);
-    FWords.resize(FWords.size() + 2);
-    std::memcpy(&FWords[FWords.size() - 2], &mibObject, sizeof mibObject);
+    Grow(FWidth);
+    FBytes.resize(FBytes.size() + FWidth);
+    Store(size() - 1, value);
 }
 
 void TPackedObjectSlots::Reserve(std::size_t count)
 {
-    FWords.reserve(FWide ? 2 * count : count);
+    FBytes.reserve(count * FWidth);
 }
 
-void TPackedObjectSlots::Widen()
+void TPackedObjectSlots::WidenFor(const TMibObject* mibObject)
 {
-    if (FWide)
-        return;
-    std::vector<std::uint32_t> wide(2 * FWords.size());
-    for (std::size_t slot = 0; slot < FWords.size(); ++slot) {
-        TMibObject* mibObject = Unpack(FWords[slot]);
-        std::memcpy(&wide[2 * slot], &mibObject, sizeof mibObject);
+    std::uint32_t word = 0;
+    const std::uint8_t width = FWidth < kWordBytes && Pack(mibObject, word) ? kWordBytes : kPointerBytes;
+    Rewrite(width, 0, size() + 1);
+}
+
+void TPackedObjectSlots::Rewrite(std::uint8_t width, std::uint32_t base, std::size_t room)
+{
+    TPackedObjectSlots other;
+    other.FWidth = width;
+    other.FBase = base;
+    other.FBytes.reserve(room * width);
+    other.FBytes.resize(size() * width);
+    for (std::size_t slot = 0; slot < size(); ++slot) {
+        std::uint64_t value = 0;
+        // Chosen to hold every object: it cannot fail.
+        other.Encode((*this)[slot], value);
+        other.Store(slot, value);
     }
-    FWords = std::move(wide);
-    FWide = true;
+    *this = std::move(other);
+}
+
+void TPackedObjectSlots::Compact()
+{
+    if (FWidth == kPointerBytes) {
+        FBytes.shrink_to_fit();
+        return;
+    }
+    std::uint32_t least = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t most = 0;
+    for (std::size_t slot = 0; slot < size(); ++slot) {
+        std::uint32_t word = 0;
+        Pack((*this)[slot], word);
+        if (word != kNullWord) {
+            least = std::min(least, word);
+            most = std::max(most, word);
+        }
+    }
+    const std::uint64_t span = least <= most ? std::uint64_t{most} - least : 0;
+    std::uint8_t width = kWordBytes;
+    for (std::uint8_t narrow : {std::uint8_t{2}, std::uint8_t{3}}) {
+        if (span < NullOfWidth(narrow)) {
+            width = narrow;
+            break;
+        }
+    }
+    if (width == FWidth && FBytes.capacity() == FBytes.size())
+        return;
+    Rewrite(width, least <= most ? least : 0, size());
 }
 
 void TPackedObjectSlots::Clear()
 {
-    FWords.clear();
-    FWide = false;
+    FBytes.clear();
+    FWidth = kWordBytes;
+    FBase = 0;
 }
 
 void TPackedObjectSlots::Release()
 {
-    std::vector<std::uint32_t>().swap(FWords);
-    FWide = false;
+    std::vector<std::uint8_t>().swap(FBytes);
+    FWidth = kWordBytes;
+    FBase = 0;
 }
 
 TPackedObjectRef& TPackedObjectRef::operator=(TPackedObjectRef&& other) noexcept

@@ -369,6 +369,46 @@ TEST(PackedObjectSlotsTest, AddressesPackWithinReachOfTheBaseOnly)
     EXPECT_EQ(TPackedObjectSlots::Unpack(word), nullptr);
 }
 
+// A complete list takes the narrowest slots that its objects' span allows, and an object added out
+// of the span (below its first, beyond its last, or out of reach) widens the slots without losing
+// an entry. The addresses are only kept, never reached through.
+TEST(PackedObjectSlotsTest, CompactedSlotsHoldTheirSpanAndWidenForAnObjectOutOfIt)
+{
+    auto object = std::make_unique<TMibObject>();
+    std::uint32_t word = 0;
+    ASSERT_TRUE(TPackedObjectSlots::Pack(object.get(), word));
+    const auto at = [&object](std::intptr_t steps) {
+        return reinterpret_cast<TMibObject*>(reinterpret_cast<std::uintptr_t>(object.get()) + static_cast<std::uintptr_t>(steps * 8));
+    };
+    TMibObject onStack;
+    const bool stackOutOfReach = !TPackedObjectSlots::Pack(&onStack, word);
+    const struct {
+        std::intptr_t Span;
+        int Compacted;
+        TMibObject* Added;
+        int Widened;
+    } cases[] = {{0, 2, at(-1), 4},          {0xFFFE, 2, at(0xFFFF), 4},   {0xFFFF, 3, at(0xFFFF), 3},
+                 {0xFFFFFE, 3, at(0xFFFFFF), 4}, {0xFFFFFF, 4, at(0x1000000), 4}, {40, 2, nullptr, 2},
+                 {40, 2, stackOutOfReach ? &onStack : at(-1), stackOutOfReach ? 8 : 4}};
+    for (const auto& c : cases) {
+        const std::vector<TMibObject*> objects{at(c.Span), nullptr, at(0), at(c.Span / 2)};
+        TPackedObjectSlots packed;
+        for (TMibObject* o : objects)
+            packed.PushBack(o);
+        packed.Compact();
+        EXPECT_EQ(packed.Width(), c.Compacted) << c.Span;
+        std::vector<TMibObject*> expected = objects;
+        expected.push_back(c.Added);
+        packed.PushBack(c.Added);
+        packed.Set(1, c.Added);
+        expected[1] = c.Added;
+        EXPECT_EQ(packed.Width(), c.Widened) << c.Span;
+        ASSERT_EQ(packed.size(), expected.size());
+        for (std::size_t slot = 0; slot < expected.size(); ++slot)
+            EXPECT_EQ(packed[slot], expected[slot]) << c.Span << " slot " << slot;
+    }
+}
+
 // A reference keeps an object in reach in its word, one out of reach in the far table for as long
 // as it holds it: replaced, moved or gone, the table forgets it.
 TEST(PackedObjectSlotsTest, AReferenceKeepsAFarObjectOnlyWhileItHoldsIt)

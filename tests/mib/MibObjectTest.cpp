@@ -9,6 +9,7 @@ namespace {
 
 using test::Bytes;
 using test::Enumeration;
+using test::kTestObjectId;
 using test::Primitive;
 using test::TTestItem;
 
@@ -34,6 +35,40 @@ TEST(MibObject, ScalarsAndCellsAreNamedAfterTheirObjectId)
     const auto copy = TMibObject::CreateClone(*records.back());
     records.clear();
     EXPECT_EQ(copy->GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.5000"));
+}
+
+// The rows a table declares are named once, with the interface; the cells of every device take
+// those names, other cells (past the rows, or of two indices) still share theirs while the column's
+// share of names lasts, and a column already naming its cells keeps their names.
+TEST(MibObject, DeclaredRowsAreNamedOnceForEveryDevice)
+{
+    TTestItem named(Primitive(TSysType::stInteger, 4));
+    const TMibObject early(named.Spec(), {2});
+    named.Spec().ShareRowCellNames(3);
+    EXPECT_EQ(&TMibObject(named.Spec(), {2}).GetInstanceName(), &early.GetInstanceName());
+
+    TTestItem few(Primitive(TSysType::stInteger, 4));
+    few.Spec().ShareRowCellNames(3);
+    TTestItem many(Primitive(TSysType::stInteger, 4));
+    many.Spec().ShareRowCellNames(5000);
+    const struct {
+        TTestItem& Column;
+        QList<int> Indices;
+        bool Shared;
+    } cases[] = {{few, {1}, true},     {few, {3}, true},     {few, {4}, true},    {few, {2, 3}, true},
+                 {many, {4096}, true}, {many, {4097}, false}, {many, {0}, false}, {many, {2, 3}, false}};
+    for (const auto& c : cases) {
+        const TMibObject first(c.Column.Spec(), c.Indices);
+        const TMibObject second(c.Column.Spec(), c.Indices);
+        QString expected = kTestObjectId;
+        for (int index : c.Indices)
+            expected += QLatin1Char('.') + QString::number(index);
+        EXPECT_EQ(first.GetInstanceName(), expected);
+        EXPECT_EQ(&first.GetInstanceName() == &second.GetInstanceName(), c.Shared) << expected.toStdString();
+        if (c.Shared) {
+            EXPECT_EQ(&first.GetInstanceName(), c.Column.Spec().SharedCellInstanceName(c.Indices));
+        }
+    }
 }
 
 // An object names its key by a number that the key gives back when its interface goes; the objects

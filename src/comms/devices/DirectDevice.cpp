@@ -10,24 +10,45 @@ TDirectDevice::TDirectDevice(QString name, const TDeviceConfig& config, TCommTim
     : TDevice(std::move(name), timers()),
       FConfig(config),
       FTimers(std::move(timers)),
-      FPort(std::make_unique<TNbsComPort>()),
       FWindow(std::make_unique<TDeviceWindow>())
 {
     FWindow->OnMessage = [this](TMessage& message) { HandleMessage(message); };
     SetOverridingTimeout(FTimers(), config.OverridingTimeoutMs);
-    FPort->OnDataAvailable = [this] { DataAvailable(FPort->ReadAll()); };
-    FPort->OnOutputEmpty = [this] { OutputSent(); };
-    FPort->OnLineError = [this](const QString& text) {
-        CloseLine();
-        PortFailed(text);
-    };
 }
 
 TDirectDevice::~TDirectDevice()
 {
+    if (!FPort)
+        return;
     FPort->OnDataAvailable = nullptr;
     FPort->OnOutputEmpty = nullptr;
     FPort->OnLineError = nullptr;
+}
+
+// Made when a serial line is first used: the TCP device, which never opens one, goes without.
+TNbsComPort& TDirectDevice::Port()
+{
+    if (!FPort) {
+        FPort = std::make_unique<TNbsComPort>();
+        FPort->OnDataAvailable = [this] { DataAvailable(FPort->ReadAll()); };
+        FPort->OnOutputEmpty = [this] { OutputSent(); };
+        FPort->OnLineError = [this](const QString& text) {
+            CloseLine();
+            PortFailed(text);
+        };
+    }
+    return *FPort;
+}
+
+bool TDirectDevice::LineIsOpen() const
+{
+    return FPort && FPort->IsOpen();
+}
+
+void TDirectDevice::CloseLine()
+{
+    if (FPort)
+        FPort->Close();
 }
 
 void TDirectDevice::Configure(const TConnectionSettings& settings)
@@ -45,15 +66,16 @@ void TDirectDevice::Open()
 void TDirectDevice::TryOpen()
 {
     try {
-        FPort->SetPortName(FComPortName);
-        FPort->SetBaud(Baud());
-        if (FPort->IsOpen())
-            FPort->FlushBuffers();
+        TNbsComPort& port = Port();
+        port.SetPortName(FComPortName);
+        port.SetBaud(Baud());
+        if (port.IsOpen())
+            port.FlushBuffers();
         if (FOpenState == TOpenState::Closed || FOpenState == TOpenState::Opening) {
-            if (!FPort->IsOpen())
-                FPort->InitPort();
+            if (!port.IsOpen())
+                port.InitPort();
         }
-        if (!FPort->IsOpen())
+        if (!port.IsOpen())
             throw EComPortInUse(CommsCodeText(104));
         FOpenState = TOpenState::Open;
         if (OnOpened)
@@ -155,7 +177,7 @@ void TDirectDevice::PortFailed(const QString& text)
 
 void TDirectDevice::WriteFrame(const QByteArray& data, bool nineBit)
 {
-    FPort->WriteFrame(data, nineBit, SendSlowly(), CharDelay());
+    Port().WriteFrame(data, nineBit, SendSlowly(), CharDelay());
 }
 
 void TDirectDevice::DataAvailable(const QByteArray& bytes)
@@ -183,7 +205,7 @@ bool TDirectDevice::WaitForInput(int ms)
 
 void TDirectDevice::FlushLine()
 {
-    if (FPort->IsOpen())
+    if (FPort && FPort->IsOpen())
         FPort->FlushBuffers();
 }
 

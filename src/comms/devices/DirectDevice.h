@@ -24,7 +24,7 @@ public:
 
     TOpenState OpenState() const { return FOpenState; }
     const QString& ComPortName() const { return FComPortName; }
-    TNbsComPort& Port() { return *FPort; }
+    TNbsComPort& Port();
     const TDeviceConfig& Config() const { return FConfig; }
 
     bool IsOpen() const override { return FOpenState == TOpenState::Open; }
@@ -47,8 +47,8 @@ protected:
     bool WaitForInput(int ms) override;
 
     // The line under the device; the TCP device puts a socket in the serial port's place.
-    virtual bool LineIsOpen() const { return FPort->IsOpen(); }
-    virtual void CloseLine() { FPort->Close(); }
+    virtual bool LineIsOpen() const;
+    virtual void CloseLine();
 
     void PostDeviceMessage(unsigned msg);
     virtual void HandleMessage(TMessage& message);
@@ -64,6 +64,7 @@ private:
 
     TDeviceConfig FConfig;
     TCommTimerFactory FTimers;
+    // Null until the serial line is first used.
     std::unique_ptr<TNbsComPort> FPort;
     std::unique_ptr<TDeviceWindow> FWindow;
     std::unique_ptr<ICommTimer> FRetryTimer;

@@ -688,8 +688,16 @@ void TBelkoChannelCollection::CreateChannels()
 
 void TBelkoChannelCollection::MibSpecAvailable()
 {
-    if (Channels.empty())
+    if (Channels.empty()) {
         CreateChannels();
+        // Made once for the device's life: the room they grew into is waste.
+        Channels.shrink_to_fit();
+        IntDigitalInputs.shrink_to_fit();
+        Relays.shrink_to_fit();
+        AnalogStates.shrink_to_fit();
+        ExtDigitalInputs.shrink_to_fit();
+        ExtDigitalOutputs.shrink_to_fit();
+    }
     for (auto& channel : Channels)
         if (!dynamic_cast<TBelkoRelayChannel*>(channel.get()))
             channel->MibSpecAvailable();

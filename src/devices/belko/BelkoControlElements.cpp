@@ -120,7 +120,7 @@ void TBelkoBatteryCurrentLimit::GetControlName(QString& name) const
 
 TBelkoLowVoltsDisconnect::TBelkoLowVoltsDisconnect(TBelkoParts& rps, QString alarmColumn, const char* prefix, int alarm,
                                                    const char* name)
-    : TBelkoPolledStateElement(rps), FAlarmColumn(std::move(alarmColumn)), FPrefix(QString::fromLatin1(prefix)), FAlarm(alarm), FName(name)
+    : TBelkoPolledStateElement(rps), FAlarmColumn(std::move(alarmColumn)), FPrefix(prefix), FAlarm(alarm), FName(name)
 {
 }
 

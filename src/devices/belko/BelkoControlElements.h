@@ -119,7 +119,7 @@ protected:
 
 private:
     const QString FAlarmColumn;
-    const QString FPrefix;
+    const QLatin1String FPrefix;
     const int FAlarm;
     const char* const FName;
 };

@@ -24,9 +24,14 @@ constexpr int kSlaveLvdFailedAlarm = 16;
 
 constexpr const char* kNames[] = {"Master", "Slave 1", "Slave 2", "Slave 3"};
 
+// One text for every device's elements that keep the name.
 QString AlarmTable(int slave)
 {
-    return slave == 0 ? QStringLiteral("ramt-Active") : QStringLiteral("ras%1t-Active").arg(slave);
+    static const QString tables[] = {QStringLiteral("ramt-Active"), QStringLiteral("ras1t-Active"),
+                                     QStringLiteral("ras2t-Active"), QStringLiteral("ras3t-Active")};
+    if (slave >= 0 && slave < static_cast<int>(std::size(tables)))
+        return tables[slave];
+    return QStringLiteral("ras%1t-Active").arg(slave);
 }
 
 std::uint8_t LvdState(bool failed, const TBelkoLowVoltsDisconnect* lvd)

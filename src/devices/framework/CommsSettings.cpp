@@ -42,6 +42,13 @@ QHash<QString, qsizetype>& ConnectionLimitHosts()
     return hosts;
 }
 
+// The keys of the connection slots: the lines that share a slot share its one text.
+QList<QString>& ConnectionLimitKeys()
+{
+    static QList<QString> keys;
+    return keys;
+}
+
 // Counts the times the numbering started again: keys made before then are stale.
 quint64& ConnectionLimitHostsGeneration()
 {
@@ -140,8 +147,13 @@ QString TCommsSettings::MakeEthernetKey(int limit) const
     auto it = hosts.constFind(hostPort);
     if (it == hosts.constEnd())
         it = hosts.insert(hostPort, hosts.size());
-    const qsizetype index = *it;
-    return QStringLiteral("//") % head % QStringLiteral("/TCPConnLimit:") % QString::number(index % limit);
+    const qsizetype slot = *it % limit;
+    QList<QString>& keys = ConnectionLimitKeys();
+    if (keys.size() <= slot)
+        keys.resize(slot + 1);
+    if (keys[slot].isEmpty())
+        keys[slot] = QStringLiteral("//") % head % QStringLiteral("/TCPConnLimit:") % QString::number(slot);
+    return keys[slot];
 }
 
 QString TCommsSettings::GetIpHost() const

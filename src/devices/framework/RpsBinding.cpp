@@ -87,6 +87,7 @@ void TRps::BindMibObjects(const std::function<void()>& bind)
     WriteBindingRecord(RpsId, 0, false);
     // The lists stay as bound until the next binding: what they kept for growth is waste.
     MibObjects.Squeeze();
+    Elements.squeeze();
     if (PollingManager)
         PollingManager->SqueezeLists();
 }

@@ -71,6 +71,7 @@ void TMiniKeypadAccess::MibSpecAvailable()
         Names = std::make_unique<TKeypadAccessInterfaceSix>();
     else
         Names = std::make_unique<TKeypadAccessInterfaceLatest>();
+    AccessLevels.reserve(Names->GetCount());
     for (int index = 1; index <= Names->GetCount(); ++index)
         AccessLevels.append(CreateConfigTableObject(QStringLiteral("ckp-Keypad-Access"), {index}, 1));
 }
