@@ -2,6 +2,9 @@
 
 #include "core/Translations.h"
 #include "core/VexUtils.h"
+#include "platform/Guarded.h"
+
+#include <utility>
 
 
 namespace ovd {
@@ -10,10 +13,9 @@ TDirectDevice::TDirectDevice(QString name, const TDeviceConfig& config, TCommTim
     : TDevice(std::move(name), timers()),
       FConfig(config),
       FTimers(std::move(timers)),
-      FPort(std::make_unique<TNbsComPort>()),
-      FWindow(std::make_unique<TDeviceWindow>())
+      FPort(std::make_unique<TNbsComPort>())
 {
-    FWindow->OnMessage = [this](TMessage& message) { HandleMessage(message); };
+    FMessages.Start([this] { TakeMessages(); });
     SetOverridingTimeout(FTimers(), config.OverridingTimeoutMs);
     FPort->OnDataAvailable = [this] { DataAvailable(FPort->ReadAll()); };
     FPort->OnOutputEmpty = [this] { OutputSent(); };
@@ -25,6 +27,9 @@ TDirectDevice::TDirectDevice(QString name, const TDeviceConfig& config, TCommTim
 
 TDirectDevice::~TDirectDevice()
 {
+    if (FGoneFlag)
+        *FGoneFlag = true;
+    FMessages.Stop();
     FPort->OnDataAvailable = nullptr;
     FPort->OnOutputEmpty = nullptr;
     FPort->OnLineError = nullptr;
@@ -189,7 +194,33 @@ void TDirectDevice::FlushLine()
 
 void TDirectDevice::PostDeviceMessage(unsigned msg)
 {
-    PostMessage(FWindow.get(), msg);
+    FPendingMessages.push_back(msg);
+    FMessages.CallSoon();
+}
+
+void TDirectDevice::TakeMessages()
+{
+    // Messages posted while these run wait for the next call.
+    std::vector<unsigned> messages;
+    messages.swap(FPendingMessages);
+    bool gone = false;
+    bool* const outer = std::exchange(FGoneFlag, &gone);
+    for (const unsigned msg : messages) {
+        TMessage message{.Msg = msg};
+        // Each as a message handler of its own: a fault in one leaves the others to run.
+        RunGuarded("message handler", [&] { HandleMessage(message); });
+        if (gone) {
+            if (outer)
+                *outer = true;
+            return;
+        }
+    }
+    FGoneFlag = outer;
+    if (FPendingMessages.empty()) {
+        // The vector's room is kept for the next messages.
+        messages.clear();
+        FPendingMessages.swap(messages);
+    }
 }
 
 void TDirectDevice::HandleMessage(TMessage& message)
