@@ -11,7 +11,10 @@ namespace ovd {
 TDevice::TDevice(QString name, std::unique_ptr<ICommTimer> responseTimer)
     : FName(std::move(name)), FResponseTimer(std::move(responseTimer))
 {
-    FResponseTimer->OnTimer = [this] { ResponseTimedOut(); };
+    FResponseTimer->OnTimer = [this] {
+        ArmOverridingTimer();
+        ResponseTimedOut();
+    };
 }
 
 TDevice::~TDevice()
@@ -66,6 +69,7 @@ void TDevice::Send(const QByteArray& data, bool nineBit)
 void TDevice::StopAll()
 {
     FResponseTimer->Stop();
+    FOverridingDue = false;
     if (FOverridingTimer)
         FOverridingTimer->Stop();
     FSendingState = TSendingState::Idle;
@@ -106,8 +110,19 @@ int TDevice::QuietTimeMs() const
 void TDevice::StartResponseTimer()
 {
     FResponseTimer->Start(FResponseTimeoutMs);
+    // The back-stop runs on from the reply's deadline, armed only once that has passed: one timer
+    // a frame, not two started, restarted and stopped on every frame.
     if (FOverridingTimer)
-        FOverridingTimer->Start(FOverridingMs + FResponseTimeoutMs);
+        FOverridingTimer->Stop();
+    FOverridingDue = FOverridingTimer != nullptr;
+}
+
+void TDevice::ArmOverridingTimer()
+{
+    if (!FOverridingDue)
+        return;
+    FOverridingDue = false;
+    FOverridingTimer->Start(std::max(FOverridingMs, 0));
 }
 
 void TDevice::OutputSent()
