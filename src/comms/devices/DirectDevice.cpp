@@ -2,9 +2,6 @@
 
 #include "core/Translations.h"
 #include "core/VexUtils.h"
-#include "platform/Guarded.h"
-
-#include <utility>
 
 
 namespace ovd {
@@ -13,9 +10,10 @@ TDirectDevice::TDirectDevice(QString name, const TDeviceConfig& config, TCommTim
     : TDevice(std::move(name), timers()),
       FConfig(config),
       FTimers(std::move(timers)),
-      FPort(std::make_unique<TNbsComPort>())
+      FPort(std::make_unique<TNbsComPort>()),
+      FWindow(std::make_unique<TDeviceWindow>())
 {
-    FMessages.Start([this] { TakeMessages(); });
+    FWindow->OnMessage = [this](TMessage& message) { HandleMessage(message); };
     SetOverridingTimeout(FTimers(), config.OverridingTimeoutMs);
     FPort->OnDataAvailable = [this] { DataAvailable(FPort->ReadAll()); };
     FPort->OnOutputEmpty = [this] { OutputSent(); };
@@ -27,9 +25,6 @@ TDirectDevice::TDirectDevice(QString name, const TDeviceConfig& config, TCommTim
 
 TDirectDevice::~TDirectDevice()
 {
-    if (FGoneFlag)
-        *FGoneFlag = true;
-    FMessages.Stop();
     FPort->OnDataAvailable = nullptr;
     FPort->OnOutputEmpty = nullptr;
     FPort->OnLineError = nullptr;
@@ -194,33 +189,7 @@ void TDirectDevice::FlushLine()
 
 void TDirectDevice::PostDeviceMessage(unsigned msg)
 {
-    FPendingMessages.push_back(msg);
-    FMessages.CallSoon();
-}
-
-void TDirectDevice::TakeMessages()
-{
-    // Messages posted while these run wait for the next call.
-    std::vector<unsigned> messages;
-    messages.swap(FPendingMessages);
-    bool gone = false;
-    bool* const outer = std::exchange(FGoneFlag, &gone);
-    for (const unsigned msg : messages) {
-        TMessage message{.Msg = msg};
-        // Each as a message handler of its own: a fault in one leaves the others to run.
-        RunGuarded("message handler", [&] { HandleMessage(message); });
-        if (gone) {
-            if (outer)
-                *outer = true;
-            return;
-        }
-    }
-    FGoneFlag = outer;
-    if (FPendingMessages.empty()) {
-        // The vector's room is kept for the next messages.
-        messages.clear();
-        FPendingMessages.swap(messages);
-    }
+    PostMessage(FWindow.get(), msg);
 }
 
 void TDirectDevice::HandleMessage(TMessage& message)

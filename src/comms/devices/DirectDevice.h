@@ -4,12 +4,10 @@
 
 #include "comms/devices/Device.h"
 #include "comms/devices/DeviceConfig.h"
+#include "comms/devices/DeviceWindow.h"
 #include "comms/devices/NbsComPort.h"
-#include "platform/EpollReactor.h"
-#include "platform/Messages.h"
 
 #include <memory>
-#include <vector>
 
 namespace ovd {
 
@@ -63,17 +61,11 @@ protected:
 private:
     void TryOpen();
     void OpenFailedInUse();
-    void TakeMessages();
 
     TDeviceConfig FConfig;
     TCommTimerFactory FTimers;
     std::unique_ptr<TNbsComPort> FPort;
-    // Messages to itself run at the end of the reactor's round, in the order posted: a posted
-    // event cost a write and a read of the thread's wake-up descriptor at every session's end.
-    TSoonCall FMessages;
-    std::vector<unsigned> FPendingMessages;
-    // Set while messages run, so that a handler that lets the device go ends the run.
-    bool* FGoneFlag = nullptr;
+    std::unique_ptr<TDeviceWindow> FWindow;
     std::unique_ptr<ICommTimer> FRetryTimer;
     std::unique_ptr<ICommTimer> FCloseTimer;
     QString FComPortName;
