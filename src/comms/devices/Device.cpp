@@ -11,10 +11,7 @@ namespace ovd {
 TDevice::TDevice(QString name, std::unique_ptr<ICommTimer> responseTimer)
     : FName(std::move(name)), FResponseTimer(std::move(responseTimer))
 {
-    FResponseTimer->OnTimer = [this] {
-        ArmOverridingTimer();
-        ResponseTimedOut();
-    };
+    FResponseTimer->OnTimer = [this] { ResponseTimedOut(); };
 }
 
 TDevice::~TDevice()
@@ -69,7 +66,6 @@ void TDevice::Send(const QByteArray& data, bool nineBit)
 void TDevice::StopAll()
 {
     FResponseTimer->Stop();
-    FOverridingDue = false;
     if (FOverridingTimer)
         FOverridingTimer->Stop();
     FSendingState = TSendingState::Idle;
@@ -110,19 +106,8 @@ int TDevice::QuietTimeMs() const
 void TDevice::StartResponseTimer()
 {
     FResponseTimer->Start(FResponseTimeoutMs);
-    // The back-stop runs on from the reply's deadline, armed only once that has passed: one timer
-    // a frame, not two started, restarted and stopped on every frame.
     if (FOverridingTimer)
-        FOverridingTimer->Stop();
-    FOverridingDue = FOverridingTimer != nullptr;
-}
-
-void TDevice::ArmOverridingTimer()
-{
-    if (!FOverridingDue)
-        return;
-    FOverridingDue = false;
-    FOverridingTimer->Start(std::max(FOverridingMs, 0));
+        FOverridingTimer->Start(FOverridingMs + FResponseTimeoutMs);
 }
 
 void TDevice::OutputSent()

@@ -44,9 +44,8 @@ public:
     bool SendSlowly() const { return FSendSlowly; }
     int CharDelay() const { return FCharDelayMs; }
 
-    // A back-stop that fires this long after the reply time-out should have, when the reply's
-    // time-out was let pass (a device that ignores it while not open); the line is then flushed
-    // as well.
+    // A back-stop that fires this long after the reply time-out should have; the line is then
+    // flushed as well.
     void SetOverridingTimeout(std::unique_ptr<ICommTimer> timer, int overridingMs);
 
     // Writes one frame; NineBit marks the first byte for RCP addressing. The reply time-out
@@ -104,7 +103,6 @@ protected:
 
 private:
     void StartResponseTimer();
-    void ArmOverridingTimer();
     void OverridingTimedOut();
 
     QString FName;
@@ -114,8 +112,6 @@ private:
     std::unique_ptr<ICommTimer> FResponseTimer;
     std::unique_ptr<ICommTimer> FOverridingTimer;
     int FOverridingMs = 0;
-    // The reply's deadline is set and the back-stop is to follow it.
-    bool FOverridingDue = false;
     int FRefCount = 0;
     bool FSendSlowly = false;
     int FCharDelayMs = 0;

@@ -69,7 +69,7 @@ TEST_F(DirectDeviceTest, SendsAFrameAndTimesTheReplyFromTheEndOfTransmission)
 
     Device.Send(QByteArray("\x7e\x00\x01\x45", 4), false);
     EXPECT_EQ(ResponseTimer().LastInterval, 3000);
-    EXPECT_FALSE(OverridingTimer().IsActive()) << "the back-stop waits for the reply's deadline";
+    EXPECT_EQ(OverridingTimer().LastInterval, Config.OverridingTimeoutMs + 3000);
     ASSERT_TRUE(WaitUntil([&] { return Pty.Received().size() == 4; }, 3000, {&Pty}));
     ASSERT_TRUE(WaitUntil([&] { return Device.SendingState() == TDevice::TSendingState::WaitingForReply; }));
     // Re-armed once the output buffer ran empty.
@@ -92,22 +92,6 @@ TEST_F(DirectDeviceTest, OverridingTimerReportsALostTimeout)
     Device.Open();
     Device.Send("abc", false);
     ResponseTimer().Stop();
-    OverridingTimer().Fire();
-    EXPECT_EQ(Events.Timeouts, 1);
-    EXPECT_EQ(Device.SendingState(), TDevice::TSendingState::Idle);
-}
-
-// A reply's deadline that passes while the device is not open is let go; the back-stop follows
-// it by its own time and reports the time-out. Sent again meanwhile, it waits for the new deadline.
-TEST_F(DirectDeviceTest, OverridingTimerFollowsAReplyDeadlineLetPass)
-{
-    Device.Open();
-    Device.Send("abc", false);
-    Device.CloseAndReport();
-    ResponseTimer().Fire();
-    EXPECT_EQ(Events.Timeouts, 0);
-    ASSERT_TRUE(OverridingTimer().IsActive());
-    EXPECT_EQ(OverridingTimer().LastInterval, Config.OverridingTimeoutMs);
     OverridingTimer().Fire();
     EXPECT_EQ(Events.Timeouts, 1);
     EXPECT_EQ(Device.SendingState(), TDevice::TSendingState::Idle);
