@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QHostInfo>
-#include <QPointer>
 
 #include <cerrno>
 #include <cstring>
@@ -191,6 +190,8 @@ TTcpStream::TTcpStream() = default;
 
 TTcpStream::~TTcpStream()
 {
+    for (TLifeGuard* guard = FGuards; guard; guard = guard->FOuter)
+        guard->FStream = nullptr;
     CloseSocket();
 }
 
@@ -366,10 +367,10 @@ unsigned TTcpStream::ReadFromSocket()
     unsigned result = 0;
     if (FReadBuffer.size() > before) {
         result |= kReadData;
-        QPointer<TTcpStream> self(this);
+        const TLifeGuard self(*this);
         const quint64 attempt = FAttempt;
         emit ReadyRead();
-        if (!self || attempt != FAttempt || FState != QAbstractSocket::ConnectedState)
+        if (!self.Alive() || attempt != FAttempt || FState != QAbstractSocket::ConnectedState)
             return result | kReadStopped;
     }
     if (ended < 0)
@@ -425,11 +426,11 @@ qint64 TTcpStream::WriteToSocket()
     qint64 reported = 0;
     if (FUnreported > 0 && !FEmittingBytesWritten) {
         reported = std::exchange(FUnreported, 0);
-        QPointer<TTcpStream> self(this);
+        const TLifeGuard self(*this);
         const quint64 attempt = FAttempt;
         FEmittingBytesWritten = true;
         emit BytesWritten(reported);
-        if (!self)
+        if (!self.Alive())
             return -1;
         FEmittingBytesWritten = false;
         if (attempt != FAttempt)
@@ -578,10 +579,10 @@ void TTcpStream::ConnectionLost(TError error, const QString& text)
 {
     // The error comes while the socket still reads as connected, then the disconnect, as before.
     SetError(error, text);
-    QPointer<TTcpStream> self(this);
+    const TLifeGuard self(*this);
     const quint64 attempt = FAttempt;
     emit ErrorOccurred(error);
-    if (!self || attempt != FAttempt || FState == QAbstractSocket::UnconnectedState)
+    if (!self.Alive() || attempt != FAttempt || FState == QAbstractSocket::UnconnectedState)
         return;
     FinishDisconnect();
 }

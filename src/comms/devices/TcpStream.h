@@ -92,6 +92,27 @@ private:
 
     friend class TConnectDeadlines;
 
+    // Tells a caller whether the stream outlived the handlers of a signal it emitted: a QPointer
+    // cost two atomic counts on every read and write. Guards nest (a handler may read or write
+    // again); the destructor marks each one still open.
+    class TLifeGuard {
+    public:
+        explicit TLifeGuard(TTcpStream& stream) : FStream(&stream), FOuter(stream.FGuards) { stream.FGuards = this; }
+        ~TLifeGuard()
+        {
+            if (FStream)
+                FStream->FGuards = FOuter;
+        }
+        TLifeGuard(const TLifeGuard&) = delete;
+        TLifeGuard& operator=(const TLifeGuard&) = delete;
+        bool Alive() const { return FStream != nullptr; }
+
+    private:
+        friend class TTcpStream;
+        TTcpStream* FStream;
+        TLifeGuard* FOuter;
+    };
+
     int FFd = -1;
     TEpollWatch FWatch;
     TState FState = QAbstractSocket::UnconnectedState;
@@ -113,6 +134,7 @@ private:
     // Sent, and not yet reported by BytesWritten.
     qint64 FUnreported = 0;
     bool FEmittingBytesWritten = false;
+    TLifeGuard* FGuards = nullptr;
 };
 
 }  // namespace ovd

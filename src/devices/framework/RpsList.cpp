@@ -109,9 +109,8 @@ TRps* TRpsList::GetRps(int index) const
 
 TRps* TRpsList::FindRps(int rpsId) const
 {
-    const QString key = RpsKey(rpsId);
-    const auto it = Find(key);
-    return it != FEntries.cend() && it->Key == key ? it->Rps.get() : nullptr;
+    const auto it = FById.find(rpsId);
+    return it != FById.end() ? it->second : nullptr;
 }
 
 TRps& TRpsList::AddRps(std::unique_ptr<TRps> rps)
@@ -123,6 +122,7 @@ TRps& TRpsList::AddRps(std::unique_ptr<TRps> rps)
     TRps& added = *rps;
     added.FOwnerList = this;
     FEntries.insert(it, TEntry{key, std::move(rps)});
+    FById[added.RpsId] = &added;
     FLive->Put(added.RpsId, added.Identity->MonitorType);
     SerialNumberChanged(added);
     return added;
@@ -132,6 +132,7 @@ std::unique_ptr<TRps> TRpsList::TakeAt(std::size_t index)
 {
     std::unique_ptr<TRps> rps = std::move(FEntries[index].Rps);
     FEntries.erase(FEntries.begin() + static_cast<std::ptrdiff_t>(index));
+    FById.erase(rps->RpsId);
     FLive->Remove(rps->RpsId);
     UnfileSerialNumber(*rps);
     rps->FOwnerList = nullptr;
@@ -187,6 +188,7 @@ std::unique_ptr<TRps> TRpsList::ReplaceRps(std::unique_ptr<TRps> newRps)
     UnfileSerialNumber(*old);
     old->FOwnerList = nullptr;
     newRps->FOwnerList = this;
+    FById[newRps->RpsId] = newRps.get();
     it->Rps = std::move(newRps);
     TRps& current = *it->Rps;
     FLive->Put(current.RpsId, current.Identity->MonitorType);

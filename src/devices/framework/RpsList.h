@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QTimer;
@@ -129,6 +130,9 @@ private:
 
     // A deque: the list is emptied from its front, which a vector does in quadratic time.
     std::deque<TEntry> FEntries;
+    // The entries by id: the comms look one up at every session, and the sorted keys cost a
+    // formatted key and a search of string compares that lengthens with the list.
+    std::unordered_map<int, TRps*> FById;
     std::shared_ptr<TLiveRpsSet> FLive;
     TTickSource FTicks;
     QHash<QString, QList<TRps*>> FBySerial;

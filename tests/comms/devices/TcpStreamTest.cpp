@@ -194,5 +194,66 @@ TEST_F(TcpStreamTest, AbortBeforeTheConnectionIsMadeIsSilent)
     EXPECT_EQ(Stream.State(), QAbstractSocket::ConnectedState);
 }
 
+// A handler may free the stream it hears from, even while another of its handlers is still
+// running on the stack (a write from within a read): the stream stops touching itself at once.
+TEST_F(TcpStreamTest, AStreamFreedByAHandlerOfItsOwnSignalStopsThere)
+{
+    enum class TTrigger { PeerWrites, StreamWrites, PeerResets, WriteWithinRead };
+    struct TCase {
+        const char* Name;
+        TTrigger Trigger;
+    };
+    const TCase cases[] = {
+        {"read", TTrigger::PeerWrites},
+        {"written", TTrigger::StreamWrites},
+        {"error", TTrigger::PeerResets},
+        {"written within read", TTrigger::WriteWithinRead},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Peer.reset();
+        auto* stream = new TTcpStream;
+        bool freed = false;
+        const auto free = [&] {
+            if (!freed) {
+                freed = true;
+                delete stream;
+            }
+        };
+        switch (c.Trigger) {
+        case TTrigger::PeerWrites:
+            QObject::connect(stream, &TTcpStream::ReadyRead, free);
+            break;
+        case TTrigger::StreamWrites:
+            QObject::connect(stream, &TTcpStream::BytesWritten, free);
+            break;
+        case TTrigger::PeerResets:
+            QObject::connect(stream, &TTcpStream::ErrorOccurred, free);
+            break;
+        case TTrigger::WriteWithinRead:
+            QObject::connect(stream, &TTcpStream::ReadyRead, [&] {
+                stream->Write(stream->ReadAll());
+                stream->Flush();
+            });
+            QObject::connect(stream, &TTcpStream::BytesWritten, free);
+            break;
+        }
+        stream->ConnectToHost(QStringLiteral("127.0.0.1"), Server.serverPort());
+        ASSERT_TRUE(WaitUntil([&] { return Peer && stream->State() == QAbstractSocket::ConnectedState; }, kWaitMs));
+        if (c.Trigger == TTrigger::StreamWrites) {
+            stream->Write("ping");
+        } else if (c.Trigger == TTrigger::PeerResets) {
+            const linger abortive {.l_onoff = 1, .l_linger = 0};
+            ::setsockopt(static_cast<int>(Peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+            Peer->close();
+        } else {
+            Peer->write("ping");
+            Peer->flush();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return freed; }, kWaitMs));
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace
 }  // namespace ovd

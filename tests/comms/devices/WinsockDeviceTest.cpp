@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <memory>
@@ -126,6 +127,29 @@ TEST_F(WinsockDeviceTest, PeerThatClosesIsReportedClosedNotAsAnError)
     ASSERT_TRUE(WaitUntil([&] { return Closed == 1; }));
     EXPECT_EQ(ErrorCode, 0);
     EXPECT_FALSE(Device.IsOpen());
+}
+
+// Reports the device owes itself come after the call that caused them, once each; a device let go
+// by the handler of one drops the rest.
+TEST_F(WinsockDeviceTest, ClosedReportsComeLaterAndStopWithTheDevice)
+{
+    OpenAndAccept();
+    Device.Disconnect();
+    Device.CloseAndReport();
+    EXPECT_EQ(Closed, 0) << "never from within the call";
+    ASSERT_TRUE(WaitUntil([&] { return Closed == 2; }));
+
+    auto* owned = new TWinsockDevice("tcp", Config, Timers.Factory(), [this] { return NowMs; });
+    int reports = 0;
+    owned->OnClosed = [&] {
+        ++reports;
+        delete owned;
+    };
+    owned->Disconnect();
+    owned->CloseAndReport();
+    ASSERT_TRUE(WaitUntil([&] { return reports == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, 1);
 }
 
 TEST_F(WinsockDeviceTest, HardCloseIsDueOnlyWhenConfiguredAndOverdue)

@@ -395,6 +395,15 @@ TEST_F(RpsListTest, KeysIdsAndLookups)
     list.DeleteRps(107);
     EXPECT_FALSE(live->Contains(107));
     EXPECT_EQ(list.FindCommsSettings(107), nullptr);
+
+    // A device put in another's place is the one found by its id; a negative id is found too.
+    std::unique_ptr<TRps> replacement = NewRps(106);
+    TRps* const replacing = replacement.get();
+    const std::unique_ptr<TRps> replaced = list.ReplaceRps(std::move(replacement));
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(list.FindRps(106), replacing);
+    list.AddRps(NewRps(-5));
+    EXPECT_EQ(list.FindRps(-5)->RpsId, -5);
     ResetRpsList();
     EXPECT_FALSE(live->Contains(57));
 }
