@@ -66,9 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint16_t address = format.AddressWidth == 2 ? static_cast<std::uint16_t>(data[1] << 8 | data[2]) : data[2];
     const TTarselFrameHeader header{.Address = address, .Subaddress = 0, .Toggle = data[1] & 1};
 
+    // Handed over in blocks, as the link layer is: each hand-off stops at a frame's end.
     TTarselReceiver receiver(format.AddressWidth, format.Rcp);
-    for (std::size_t i = 3; i < size; ++i) {
-        receiver.AddByte(data[i]);
+    QByteArrayView rest(data + 3, static_cast<qsizetype>(size - 3));
+    while (!rest.isEmpty()) {
+        rest = rest.sliced(receiver.AddBytes(rest));
         if (receiver.IsComplete())
             CheckFrame(format, header, receiver.TakeFrame());
     }

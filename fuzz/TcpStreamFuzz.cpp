@@ -86,11 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int ends = 0;
     int errors = 0;
     QAbstractSocket::SocketError lastError = QAbstractSocket::UnknownSocketError;
-    QObject::connect(&stream, &TTcpStream::ReadyRead, [&] {
-        const QByteArray got = stream.ReadAll();
+    stream.OnReceived = [&](QByteArrayView got) {
         received += got;
-        stream.Write(got);
-    });
+        stream.Write(got.toByteArray());
+    };
     QObject::connect(&stream, &TTcpStream::Disconnected, [&] { ++ends; });
     QObject::connect(&stream, &TTcpStream::ErrorOccurred, [&](QAbstractSocket::SocketError error) {
         ++errors;

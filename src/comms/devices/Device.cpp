@@ -120,13 +120,19 @@ void TDevice::OutputSent()
         StartResponseTimer();
 }
 
-void TDevice::DataAvailable(const QByteArray& bytes)
+void TDevice::DataAvailable(QByteArrayView bytes)
 {
-    // Bytes that arrive while no frame is outstanding are dropped.
-    for (char c : bytes) {
-        if (FSendingState == TSendingState::Idle || !OnByte)
+    // Bytes that arrive while no frame is outstanding are dropped; a handler may end the wait
+    // for a reply at any byte, so the state is asked again after every hand-off.
+    while (!bytes.isEmpty() && FSendingState != TSendingState::Idle) {
+        if (OnBytes) {
+            bytes = bytes.sliced(OnBytes(bytes));
+            continue;
+        }
+        if (!OnByte)
             return;
-        OnByte(static_cast<std::uint8_t>(c));
+        OnByte(static_cast<std::uint8_t>(bytes.front()));
+        bytes = bytes.sliced(1);
     }
 }
 

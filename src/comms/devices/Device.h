@@ -6,6 +6,7 @@
 #include "comms/base/ConnectionSettings.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,10 @@ public:
     virtual bool HardCloseDue() const { return false; }
     virtual bool IsOpenForCallback() const { return false; }
 
+    // Received bytes go to OnBytes when it is set, else one at a time to OnByte. OnBytes takes
+    // what it wants of a block, at least one byte and no further than the end of a frame, and
+    // says how many it took: the rest is offered again only while a reply is still awaited.
+    std::function<qsizetype(QByteArrayView bytes)> OnBytes;
     std::function<void(std::uint8_t)> OnByte;
     std::function<void()> OnTimeout;
     std::function<void()> OnOpened;
@@ -87,7 +92,7 @@ protected:
     virtual void PortFailed(const QString& text) {}
 
     // Called by the kinds from their line events.
-    virtual void DataAvailable(const QByteArray& bytes);
+    virtual void DataAvailable(QByteArrayView bytes);
     virtual void OutputSent();
     virtual void ResponseTimedOut();
     void ReportClosed();

@@ -180,7 +180,7 @@ void TDirectDevice::WriteFrame(const QByteArray& data, bool nineBit)
     Port().WriteFrame(data, nineBit, SendSlowly(), CharDelay());
 }
 
-void TDirectDevice::DataAvailable(const QByteArray& bytes)
+void TDirectDevice::DataAvailable(QByteArrayView bytes)
 {
     if (FOpenState == TOpenState::Open)
         TDevice::DataAvailable(bytes);

@@ -39,7 +39,7 @@ public:
 protected:
     void WriteFrame(const QByteArray& data, bool nineBit) override;
     void PortFailed(const QString& text) override;
-    void DataAvailable(const QByteArray& bytes) override;
+    void DataAvailable(QByteArrayView bytes) override;
     void OutputSent() override;
     void ResponseTimedOut() override;
     virtual void SetClosed(bool closePort);

@@ -64,7 +64,6 @@ QString RemoteClosedText()
 
 // Bytes taken from the socket per read call.
 constexpr std::size_t kReadChunk = 16384;
-constexpr qsizetype kKeptReadCapacity = 4096;
 // Sent bytes are dropped from the front of the output buffer once this many have gone.
 constexpr qsizetype kCompactAfter = 65536;
 
@@ -205,7 +204,6 @@ void TTcpStream::ConnectToHost(const QString& host, quint16 port)
     ++FAttempt;
     FError = QAbstractSocket::UnknownSocketError;
     FErrorString.clear();
-    DropReadBytes();
     FWriteBuffer.clear();
     FWritten = 0;
     FUnreported = 0;
@@ -342,13 +340,22 @@ void TTcpStream::ConnectionMade()
 
 unsigned TTcpStream::ReadFromSocket()
 {
-    const qsizetype before = FReadBuffer.size();
+    unsigned result = 0;
     int ended = -1;  // 0 for the peer's orderly close, else the errno that ended the connection
     for (;;) {
+        // On the stack, each call its own: a handler that waits for input from within (a drain)
+        // reads into another while the bytes it was handed stay as they were.
         char chunk[kReadChunk];
         const ssize_t got = ::recv(FFd, chunk, sizeof chunk, 0);
         if (got > 0) {
-            FReadBuffer.append(chunk, static_cast<qsizetype>(got));
+            result |= kReadData;
+            if (OnReceived) {
+                const TLifeGuard self(*this);
+                const quint64 attempt = FAttempt;
+                OnReceived(QByteArrayView(chunk, static_cast<qsizetype>(got)));
+                if (!self.Alive() || attempt != FAttempt || FState != QAbstractSocket::ConnectedState)
+                    return result | kReadStopped;
+            }
             // A short read took all there was.
             if (static_cast<std::size_t>(got) < sizeof chunk)
                 break;
@@ -363,15 +370,6 @@ unsigned TTcpStream::ReadFromSocket()
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             ended = errno;
         break;
-    }
-    unsigned result = 0;
-    if (FReadBuffer.size() > before) {
-        result |= kReadData;
-        const TLifeGuard self(*this);
-        const quint64 attempt = FAttempt;
-        emit ReadyRead();
-        if (!self.Alive() || attempt != FAttempt || FState != QAbstractSocket::ConnectedState)
-            return result | kReadStopped;
     }
     if (ended < 0)
         return result;
@@ -429,7 +427,8 @@ qint64 TTcpStream::WriteToSocket()
         const TLifeGuard self(*this);
         const quint64 attempt = FAttempt;
         FEmittingBytesWritten = true;
-        emit BytesWritten(reported);
+        if (OnBytesWritten)
+            OnBytesWritten(reported);
         if (!self.Alive())
             return -1;
         FEmittingBytesWritten = false;
@@ -468,24 +467,6 @@ qint64 TTcpStream::Write(const QByteArray& data)
     if (FState == QAbstractSocket::ConnectedState)
         FWatch.CallSoon();
     return data.size();
-}
-
-QByteArray TTcpStream::ReadAll()
-{
-    // Two buffers take turns: the caller's copy shares the one handed out, and the other, emptied
-    // and no longer shared by then, takes the next reads without an allocation each frame.
-    std::swap(FReadBuffer, FReadTaken);
-    DropReadBytes();
-    return FReadTaken;
-}
-
-void TTcpStream::DropReadBytes()
-{
-    // A buffer grown for a rare large read is not kept.
-    if (FReadBuffer.capacity() > kKeptReadCapacity)
-        FReadBuffer = QByteArray();
-    else
-        FReadBuffer.resize(0);
 }
 
 bool TTcpStream::WaitForReadyRead(int ms)
@@ -545,7 +526,6 @@ void TTcpStream::Abort()
     FUnreported = 0;
     if (FState == QAbstractSocket::UnconnectedState)
         return;
-    DropReadBytes();
     FAddresses.clear();
     FinishDisconnect();
 }

@@ -3,18 +3,21 @@
 // of a QTcpSocket, whose two socket notifiers each cost a slot in every wake-up of Qt's dispatcher.
 // It behaves as the socket did for what the TCP device uses: the same states, the same errors for
 // the same failures, the same signals in the same order (an error before the disconnect that it
-// causes; an orderly close by the peer is RemoteHostClosedError), written data reported by
-// BytesWritten from the event loop (or from Flush), a connect attempt given up after 30 seconds.
-// Unlike the socket, a timed-out WaitForReadyRead is not an error of the connection and reports none.
+// causes; an orderly close by the peer is RemoteHostClosedError), written data reported from the
+// event loop (or from Flush), a connect attempt given up after 30 seconds. Unlike the socket, a
+// timed-out WaitForReadyRead is not an error of the connection and reports none, and what is read
+// and written is reported through direct calls: a signal cost a dispatch on every frame.
 
 #include "platform/EpollReactor.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QHostInfo;
 
@@ -46,27 +49,27 @@ public:
     TError Error() const { return FError; }
     QString ErrorString() const { return FErrorString; }
 
-    QByteArray ReadAll();
-    qint64 BytesAvailable() const { return FReadBuffer.size(); }
     // Buffers the data for the event loop to send; -1 when there is no connection to send it on.
     qint64 Write(const QByteArray& data);
     qint64 BytesToWrite() const { return FWriteBuffer.size() - FWritten; }
     // Hands what the system takes of the buffered data to it now and reports what went; true
     // when there was some.
     bool Flush();
-    // Blocks until input arrives (ReadyRead is emitted from within) or the time is over.
+    // Blocks until input arrives (handed to OnReceived from within) or the time is over.
     bool WaitForReadyRead(int ms);
+
+    // What each read brought, as it comes; the bytes are the stream's only for the call. Unread
+    // input is never kept: without a taker it is dropped.
+    std::function<void(QByteArrayView bytes)> OnReceived;
+    // Bytes handed to the system since the last report.
+    std::function<void(qint64 count)> OnBytesWritten;
 
 signals:
     void Connected();
     void Disconnected();
     void ErrorOccurred(QAbstractSocket::SocketError error);
-    void ReadyRead();
-    void BytesWritten(qint64 count);
 
 private:
-    // Empties the read buffer, keeping its memory for the next reads when it is small.
-    void DropReadBytes();
     void HostLookedUp(const QHostInfo& info);
     void ConnectToNextAddress();
     void ConnectAttemptTimedOut();
@@ -74,7 +77,7 @@ private:
     void TestConnection(unsigned ready);
     void ConnectionMade();
     // What a read brought: data, and whether the caller must stop (the connection ended, a new
-    // one began, or this object went, in the handlers of the signals on the way).
+    // one began, or this object went, in the handlers on the way).
     enum : unsigned { kReadData = 1, kReadStopped = 2 };
     unsigned ReadFromSocket();
     // Sends what the system takes of the buffer, without signals.
@@ -92,7 +95,7 @@ private:
 
     friend class TConnectDeadlines;
 
-    // Tells a caller whether the stream outlived the handlers of a signal it emitted: a QPointer
+    // Tells a caller whether the stream outlived the handlers it called: a QPointer
     // cost two atomic counts on every read and write. Guards nest (a handler may read or write
     // again); the destructor marks each one still open.
     class TLifeGuard {
@@ -126,12 +129,9 @@ private:
     quint64 FAttempt = 0;
     // Within ConnectToHost, whose caller must not hear of the failure from within.
     bool FReportingConnectFailure = false;
-    QByteArray FReadBuffer;
-    // What ReadAll handed out last, kept for its buffer.
-    QByteArray FReadTaken;
     QByteArray FWriteBuffer;
     qsizetype FWritten = 0;
-    // Sent, and not yet reported by BytesWritten.
+    // Sent, and not yet reported to OnBytesWritten.
     qint64 FUnreported = 0;
     bool FEmittingBytesWritten = false;
     TLifeGuard* FGuards = nullptr;

@@ -14,7 +14,7 @@ constexpr unsigned char kSE = 240;
 
 }  // namespace
 
-QByteArray TTelnetFilter::Receive(const QByteArray& bytes, QByteArray& replies)
+QByteArray TTelnetFilter::Receive(QByteArrayView bytes, QByteArray& replies)
 {
     QByteArray data;
     for (char ch : bytes) {

@@ -3,13 +3,14 @@
 // stripped, a data byte 0xFF travels doubled in both directions.
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace ovd {
 
 class TTelnetFilter {
 public:
     // The data bytes of a received block; Replies gets the refusals to send back.
-    QByteArray Receive(const QByteArray& bytes, QByteArray& replies);
+    QByteArray Receive(QByteArrayView bytes, QByteArray& replies);
     static QByteArray Escape(const QByteArray& data);
     void Reset() { FState = TState::Data; }
 

@@ -75,18 +75,20 @@ TWinsockDevice::TWinsockDevice(QString name, const TDeviceConfig& config, TCommT
         if (code != 0)
             RunGuarded("socket error", [this, code] { SocketError(code); });
     });
-    QObject::connect(&FSocket, &TTcpStream::ReadyRead, [this] {
-        RunGuarded("socket data", [this] { SocketData(); });
-    });
-    QObject::connect(&FSocket, &TTcpStream::BytesWritten, [this](qint64) {
+    FSocket.OnReceived = [this](QByteArrayView bytes) {
+        RunGuarded("socket data", [this, bytes] { SocketData(bytes); });
+    };
+    FSocket.OnBytesWritten = [this](qint64) {
         if (FSocket.BytesToWrite() == 0)
             RunGuarded("socket output", [this] { OutputSent(); });
-    });
+    };
 }
 
 TWinsockDevice::~TWinsockDevice()
 {
     QObject::disconnect(&FSocket, nullptr, nullptr, nullptr);
+    FSocket.OnReceived = nullptr;
+    FSocket.OnBytesWritten = nullptr;
     FSocket.Abort();
 }
 
@@ -177,9 +179,8 @@ void TWinsockDevice::SocketDisconnected()
     StopAll();
 }
 
-void TWinsockDevice::SocketData()
+void TWinsockDevice::SocketData(QByteArrayView raw)
 {
-    const QByteArray raw = FSocket.ReadAll();
     if (!FTelnetProcessing) {
         DataAvailable(raw);
         return;
@@ -252,7 +253,6 @@ void TWinsockDevice::WriteFrame(const QByteArray& data, bool nineBit)
 {
     if (!LineIsOpen())
         throw EComPortNotOpen(TranslateText(QStringLiteral("The ethernet socket is not connected")));
-    FSocket.ReadAll();  // stale input belongs to no frame
     if (!SendSlowly()) {
         WriteToSocket(data);
         return;

@@ -22,8 +22,8 @@ public:
     ~TWinsockDevice() override;
 
     const QString& ProxyText() const { return FProxyText; }
-    // The connection itself, for watching what goes out.
-    const TTcpStream& Socket() const { return FSocket; }
+    // The connection itself, for tests that watch what goes out.
+    TTcpStream& Socket() { return FSocket; }
     int PendingError() const { return FPendingError; }
 
     void Configure(const TConnectionSettings& settings) override;
@@ -46,7 +46,7 @@ private:
     void SocketConnected();
     void SocketDisconnected();
     void SocketError(int errorCode);
-    void SocketData();
+    void SocketData(QByteArrayView raw);
     void ReportSocketError(int code, const QString& defaultText);
     void WriteToSocket(const QByteArray& data);
 

@@ -65,7 +65,7 @@ void TTarselLinkLayer::ReleaseDevice()
 {
     if (!FDevice)
         return;
-    FDevice->OnByte = nullptr;
+    FDevice->OnBytes = nullptr;
     FDevice->OnTimeout = nullptr;
     FDevice->OnOpened = nullptr;
     FDevice->OnClosed = nullptr;
@@ -86,7 +86,7 @@ void TTarselLinkLayer::SetDevice(std::shared_ptr<TDevice> device)
     FDevice = std::move(device);
     if (!FDevice)
         return;
-    FDevice->OnByte = [this](std::uint8_t b) { ByteReceived(b); };
+    FDevice->OnBytes = [this](QByteArrayView bytes) { return BytesReceived(bytes); };
     FDevice->OnTimeout = [this] { TimedOut(); };
     FDevice->OnOpened = [this] { DeviceEvent([](TTarselLinkLayerState& s) { s.DeviceOpened(); }); };
     FDevice->OnClosed = [this] { DeviceEvent([](TTarselLinkLayerState& s) { s.DeviceClosed(); }); };
@@ -106,13 +106,14 @@ void TTarselLinkLayer::DeviceEvent(F&& event)
     }
 }
 
-void TTarselLinkLayer::ByteReceived(std::uint8_t b)
+qsizetype TTarselLinkLayer::BytesReceived(QByteArrayView bytes)
 {
-    FReceiver.AddByte(b);
-    if (!FReceiver.IsComplete())
-        return;
-    const TByteString frame = FReceiver.TakeFrame();
-    DeviceEvent([&](TTarselLinkLayerState& s) { s.FrameReceived(frame); });
+    const qsizetype taken = FReceiver.AddBytes(bytes);
+    if (FReceiver.IsComplete()) {
+        const TByteString frame = FReceiver.TakeFrame();
+        DeviceEvent([&](TTarselLinkLayerState& s) { s.FrameReceived(frame); });
+    }
+    return taken;
 }
 
 void TTarselLinkLayer::TimedOut()

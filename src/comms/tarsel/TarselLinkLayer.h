@@ -82,7 +82,7 @@ private:
     void SendFrame(int code, const TByteString& data, bool escapeControls);
     void ResendLastFrame();
     void ReleaseDevice();
-    void ByteReceived(std::uint8_t b);
+    qsizetype BytesReceived(QByteArrayView bytes);
     void TimedOut();
     // Runs a device event; a send that fails inside it drops the link with the failure's code.
     template <class F>

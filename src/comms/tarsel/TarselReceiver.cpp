@@ -79,6 +79,17 @@ void TTarselReceiver::AddByte(std::uint8_t b)
     }
 }
 
+qsizetype TTarselReceiver::AddBytes(QByteArrayView bytes)
+{
+    qsizetype taken = 0;
+    while (taken < bytes.size()) {
+        AddByte(static_cast<std::uint8_t>(bytes[taken++]));
+        if (FPhase == kComplete)
+            break;
+    }
+    return taken;
+}
+
 TByteString TTarselReceiver::TakeFrame()
 {
     FBuffer.truncate(FLength);

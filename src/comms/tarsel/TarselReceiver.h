@@ -6,6 +6,7 @@
 
 #include <array>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <cstdint>
 
 namespace ovd {
@@ -16,6 +17,8 @@ public:
 
     void Reset();
     void AddByte(std::uint8_t b);
+    // Adds bytes up to the end of a frame and says how many it took (all of them when none ends).
+    qsizetype AddBytes(QByteArrayView bytes);
     bool IsComplete() const { return FPhase == kComplete; }
     // Hands the frame to the caller and starts afresh.
     TByteString TakeFrame();

@@ -1,4 +1,4 @@
-// The epoll-driven TCP stream against a loopback server: what it does and the order of its signals.
+// The epoll-driven TCP stream against a loopback server: what it does and the order of its reports.
 
 #include "comms/PseudoTerminal.h"
 #include "comms/devices/TcpStream.h"
@@ -31,11 +31,11 @@ protected:
         QObject::connect(&Stream, &TTcpStream::Disconnected, [this] { Events << "disconnected"; });
         QObject::connect(&Stream, &TTcpStream::ErrorOccurred,
                          [this](QAbstractSocket::SocketError e) { Events << QStringLiteral("error %1").arg(e); });
-        QObject::connect(&Stream, &TTcpStream::ReadyRead, [this] {
+        Stream.OnReceived = [this](QByteArrayView bytes) {
             Events << "read";
-            Received += Stream.ReadAll();
-        });
-        QObject::connect(&Stream, &TTcpStream::BytesWritten, [this](qint64 count) { Written += count; });
+            Received += bytes;
+        };
+        Stream.OnBytesWritten = [this](qint64 count) { Written += count; };
     }
 
     void ConnectAndAccept(const QString& host = QStringLiteral("127.0.0.1"))
@@ -98,25 +98,32 @@ TEST_F(TcpStreamTest, CarriesDataBothWaysAndSendsABigWriteAsTheSocketDrains)
     EXPECT_EQ(Stream.State(), QAbstractSocket::UnconnectedState);
 }
 
-// The stream keeps its read buffers from frame to frame: what a read handed out stays as it was
-// while the stream reads on, held by the caller or not, and a large read is read whole.
+// What a read hands out stays as it was while its handler waits for and reads more input from
+// within (a drain before a last write does), and a large read comes whole, in order.
 TEST_F(TcpStreamTest, EachReadKeepsItsBytesWhileTheStreamReadsOn)
 {
     ConnectAndAccept();
-    QList<QByteArray> held;
-    QObject::connect(&Stream, &TTcpStream::ReadyRead, [&] { held << Received; });
-    const QList<QByteArray> frames{"first", "second", QByteArray(6000, 'x'), "third", "fourth"};
-    QByteArray sent;
-    for (const QByteArray& frame : frames) {
-        sent += frame;
-        Peer->write(frame);
+    QList<QByteArray> seenAfterNestedRead;
+    Stream.OnReceived = [&](QByteArrayView bytes) {
+        Received += bytes;
+        if (bytes != "first")
+            return;
+        Peer->write("second");
         Peer->flush();
-        ASSERT_TRUE(WaitUntil([&] { return Received.size() == sent.size(); }, kWaitMs));
-        EXPECT_EQ(Received, sent);
-    }
-    ASSERT_GE(held.size(), frames.size());
-    EXPECT_EQ(held.first(), "first");
-    EXPECT_EQ(held.last(), sent);
+        EXPECT_TRUE(Stream.WaitForReadyRead(kWaitMs));
+        seenAfterNestedRead << bytes.toByteArray();
+    };
+    Peer->write("first");
+    Peer->flush();
+    ASSERT_TRUE(WaitUntil([&] { return Received.size() >= 11; }, kWaitMs));
+    EXPECT_EQ(Received, "firstsecond");
+    EXPECT_EQ(seenAfterNestedRead, QList<QByteArray>{"first"});
+
+    const QByteArray rest = QByteArray(40000, 'x') + "third";
+    Peer->write(rest);
+    Peer->flush();
+    ASSERT_TRUE(WaitUntil([&] { return Received.size() >= 11 + rest.size(); }, kWaitMs));
+    EXPECT_TRUE(Received == "firstsecond" + rest);
 }
 
 // The peer's close, orderly or by reset, reads as the remote host closing, then the disconnect;
@@ -222,20 +229,20 @@ TEST_F(TcpStreamTest, AStreamFreedByAHandlerOfItsOwnSignalStopsThere)
         };
         switch (c.Trigger) {
         case TTrigger::PeerWrites:
-            QObject::connect(stream, &TTcpStream::ReadyRead, free);
+            stream->OnReceived = [&](QByteArrayView) { free(); };
             break;
         case TTrigger::StreamWrites:
-            QObject::connect(stream, &TTcpStream::BytesWritten, free);
+            stream->OnBytesWritten = [&](qint64) { free(); };
             break;
         case TTrigger::PeerResets:
             QObject::connect(stream, &TTcpStream::ErrorOccurred, free);
             break;
         case TTrigger::WriteWithinRead:
-            QObject::connect(stream, &TTcpStream::ReadyRead, [&] {
-                stream->Write(stream->ReadAll());
+            stream->OnReceived = [&](QByteArrayView bytes) {
+                stream->Write(bytes.toByteArray());
                 stream->Flush();
-            });
-            QObject::connect(stream, &TTcpStream::BytesWritten, free);
+            };
+            stream->OnBytesWritten = [&](qint64) { free(); };
             break;
         }
         stream->ConnectToHost(QStringLiteral("127.0.0.1"), Server.serverPort());

@@ -74,7 +74,11 @@ TEST_F(WinsockDeviceTest, SlowSendWritesEveryCharacterOnItsOwn)
 {
     OpenAndAccept();
     std::vector<qint64> writes;
-    QObject::connect(&Device.Socket(), &TTcpStream::BytesWritten, [&](qint64 count) { writes.push_back(count); });
+    TTcpStream& socket = Device.Socket();
+    socket.OnBytesWritten = [&, deviceHears = socket.OnBytesWritten](qint64 count) {
+        writes.push_back(count);
+        deviceHears(count);
+    };
     Device.SetSendSlowly(true, 1);
     Device.Send("*0A\r", false);
     EXPECT_EQ(writes, (std::vector<qint64>{1, 1, 1, 1}));

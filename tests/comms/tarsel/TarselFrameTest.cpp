@@ -227,6 +227,22 @@ TEST(TarselReceiver, UnstuffsAndResynchronisesOnTheFlag)
     EXPECT_EQ(TTarselReceiver(1, false).MinimumLength(), 6);
 }
 
+TEST(TarselReceiver, ABlockIsTakenUpToTheEndOfAFrame)
+{
+    for (const bool rcp : {false, true}) {
+        SCOPED_TRACE(rcp ? "rcp" : "flag");
+        TTarselReceiver receiver(1, rcp);
+        const QByteArray reply = SlaveFrame(0x7E, 5, 0, Hex("7D7E"), rcp, 1);
+        const QByteArray lead = rcp ? QByteArray() : Hex("0102");
+        const QByteArray wire = lead + reply + reply.left(3);
+        EXPECT_EQ(receiver.AddBytes(wire), lead.size() + reply.size());
+        ASSERT_TRUE(receiver.IsComplete());
+        EXPECT_EQ(receiver.TakeFrame(), Received(reply, 1, rcp));
+        EXPECT_EQ(receiver.AddBytes(QByteArrayView(wire).sliced(lead.size() + reply.size())), 3);
+        EXPECT_FALSE(receiver.IsComplete());
+    }
+}
+
 TEST(TarselReceiver, RcpTakesEveryByteAsIs)
 {
     TTarselReceiver receiver(1, true);

@@ -455,5 +455,58 @@ TEST(Device, ReplyTimeoutCountsFromTheEndOfTransmission)
     EXPECT_EQ(timeouts, 1) << "no time-out without an outstanding frame";
 }
 
+// A block goes to the link layer in pieces that end at a frame's end; what follows in the block is
+// handed on only while a reply is still awaited, as byte by byte: dropped once the reply has ended
+// the wait, kept for the next frame sent from within.
+TEST(Device, ABlockIsHandedOnOnlyWhileAReplyIsAwaited)
+{
+    enum class TAtFrameEnd { KeepWaiting, StopWaiting, SendNext };
+    struct TCase {
+        const char* Name;
+        TAtFrameEnd AtEnd;
+        QByteArray Expected;
+    };
+    const TCase cases[] = {
+        {"still waiting", TAtFrameEnd::KeepWaiting, "abE12E34"},
+        {"wait ended", TAtFrameEnd::StopWaiting, "abE"},
+        {"next frame sent", TAtFrameEnd::SendNext, "abE12E34"},
+    };
+    for (const TCase& c : cases) {
+        for (const bool block : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (block ? ", block" : ", bytes"));
+            TFakeDevice device;
+            device.Opened = true;
+            QByteArray received;
+            const auto take = [&](char b) {
+                received += b;
+                if (b != 'E')
+                    return;
+                if (c.AtEnd == TAtFrameEnd::StopWaiting)
+                    device.StopAll();
+                else if (c.AtEnd == TAtFrameEnd::SendNext)
+                    device.Send("next", false);
+            };
+            if (block) {
+                // At most two bytes a piece, never past a frame's end.
+                device.OnBytes = [&](QByteArrayView bytes) {
+                    qsizetype taken = 0;
+                    while (taken < std::min<qsizetype>(2, bytes.size())) {
+                        const char b = bytes[taken++];
+                        take(b);
+                        if (b == 'E')
+                            break;
+                    }
+                    return taken;
+                };
+            } else {
+                device.OnByte = [&](std::uint8_t b) { take(static_cast<char>(b)); };
+            }
+            device.Send("request", false);
+            device.Inject("abE12E34");
+            EXPECT_EQ(received, c.Expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ovd
