@@ -40,17 +40,20 @@ unsigned ReadyFor(std::uint32_t events)
     return ready;
 }
 
-// Makes the notifier when first wanted, and enables it only while wanted.
+// Makes the notifier when first wanted, and enables it only while wanted; enabled mirrors it.
 template <typename THandler>
-void FitNotifier(std::unique_ptr<QSocketNotifier>& notifier, int fd, QSocketNotifier::Type type, bool wanted,
-                 THandler handler)
+void FitNotifier(std::unique_ptr<QSocketNotifier>& notifier, bool& enabled, int fd, QSocketNotifier::Type type,
+                 bool wanted, THandler handler)
 {
-    if (wanted && !notifier) {
+    if (enabled == wanted)
+        return;
+    if (!notifier) {
         notifier = std::make_unique<QSocketNotifier>(fd, type);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, handler);
-    } else if (notifier && notifier->isEnabled() != wanted) {
+    } else {
         notifier->setEnabled(wanted);
     }
+    enabled = wanted;
 }
 
 }  // namespace
@@ -89,10 +92,11 @@ int TEpollReactor::TakeSlot(int fd, unsigned interest, TCallback callback)
         handle = FFree.back();
         FFree.pop_back();
     } else {
-        handle = static_cast<int>(FSlots.size());
-        FSlots.emplace_back();
+        handle = FSlotCount++;
+        if ((static_cast<std::size_t>(handle) >> kSlotsPerChunkLog2) == FSlotChunks.size())
+            FSlotChunks.push_back(std::make_unique<TSlot[]>(std::size_t{1} << kSlotsPerChunkLog2));
     }
-    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
+    TSlot& slot = SlotAt(handle);
     slot.Fd = fd;
     slot.Interest = interest;
     slot.Soon = false;
@@ -109,7 +113,7 @@ int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
     const int handle = TakeSlot(fd, interest, std::move(callback));
     if (!Control(EPOLL_CTL_ADD, handle, interest)) {
         const int error = errno;
-        FSlots[static_cast<std::size_t>(handle)].Fd = kFree;
+        SlotAt(handle).Fd = kFree;
         Release(handle);
         errno = error;
         return -1;
@@ -126,7 +130,7 @@ int TEpollReactor::AddCall(TCallback callback)
 
 bool TEpollReactor::SetInterest(int handle, unsigned interest)
 {
-    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
+    TSlot& slot = SlotAt(handle);
     if (slot.Fd < 0 || slot.Interest == interest)
         return true;
     if (!Control(EPOLL_CTL_MOD, handle, interest))
@@ -137,7 +141,7 @@ bool TEpollReactor::SetInterest(int handle, unsigned interest)
 
 void TEpollReactor::Remove(int handle, bool closing)
 {
-    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
+    TSlot& slot = SlotAt(handle);
     if (slot.Fd == kFree)
         return;
     const bool watched = slot.Fd != kCallOnly;
@@ -168,7 +172,7 @@ void TEpollReactor::ReleaseWhenIdle(int handle)
 
 void TEpollReactor::CallSoon(int handle)
 {
-    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
+    TSlot& slot = SlotAt(handle);
     if (slot.Fd == kFree || slot.Soon)
         return;
     slot.Soon = true;
@@ -179,7 +183,7 @@ void TEpollReactor::CallSoon(int handle)
 
 std::uint64_t TEpollReactor::KeyOf(int handle) const
 {
-    return (static_cast<std::uint64_t>(FSlots[static_cast<std::size_t>(handle)].Generation) << 32)
+    return (static_cast<std::uint64_t>(SlotAt(handle).Generation) << 32)
            | static_cast<std::uint32_t>(handle);
 }
 
@@ -188,7 +192,7 @@ bool TEpollReactor::Control(int op, int handle, unsigned interest)
     epoll_event event {};
     event.events = EpollEventsFor(interest);
     event.data.u64 = KeyOf(handle);
-    return ::epoll_ctl(FEpollFd, op, FSlots[static_cast<std::size_t>(handle)].Fd, &event) == 0;
+    return ::epoll_ctl(FEpollFd, op, SlotAt(handle).Fd, &event) == 0;
 }
 
 void TEpollReactor::KeepSoonNotifierFitting()
@@ -198,7 +202,7 @@ void TEpollReactor::KeepSoonNotifierFitting()
     if (!QCoreApplication::instance() || FSoonFd < 0)
         return;
     const bool wanted = !FSoon.empty() && FSoonRunning.empty();
-    FitNotifier(FSoonNotifier, FSoonFd, QSocketNotifier::Write, wanted, [this] { SoonReady(); });
+    FitNotifier(FSoonNotifier, FSoonNotifierEnabled, FSoonFd, QSocketNotifier::Write, wanted, [this] { SoonReady(); });
 }
 
 void TEpollReactor::SoonReady()
@@ -206,7 +210,7 @@ void TEpollReactor::SoonReady()
     // The calls come at the end of a round, after what is ready in this pass of the event loop,
     // as they always did: replies to what they send are then taken together in the next pass.
     // This round stands in for the set's own notifier in this pass, whose activation is withdrawn.
-    if (FNotifier && FNotifier->isEnabled()) {
+    if (FNotifierEnabled) {
         FNotifier->setEnabled(false);
         FNotifier->setEnabled(true);
     }
@@ -225,7 +229,7 @@ void TEpollReactor::ReleaseAfterRound()
 
 void TEpollReactor::Release(int handle)
 {
-    FSlots[static_cast<std::size_t>(handle)].Callback = nullptr;
+    SlotAt(handle).Callback = nullptr;
     FFree.push_back(handle);
 }
 
@@ -236,7 +240,7 @@ void TEpollReactor::KeepNotifierFitting()
     // going at its end) the dispatcher is gone and the notifier is left as it is.
     if (!QCoreApplication::instance())
         return;
-    FitNotifier(FNotifier, FEpollFd, QSocketNotifier::Read, FActive > 0, [this] { Dispatch(); });
+    FitNotifier(FNotifier, FNotifierEnabled, FEpollFd, QSocketNotifier::Read, FActive > 0, [this] { Dispatch(); });
 }
 
 void TEpollReactor::Dispatch()
@@ -265,10 +269,10 @@ void TEpollReactor::Dispatch()
 
     for (int i = 0; i < count; ++i) {
         const std::uint64_t key = events[i].data.u64;
-        const auto handle = static_cast<std::size_t>(key & 0xffffffffu);
-        if (handle >= FSlots.size())
+        const auto handle = static_cast<std::uint32_t>(key);
+        if (handle >= static_cast<std::uint32_t>(FSlotCount))
             continue;
-        TSlot& slot = FSlots[handle];
+        TSlot& slot = SlotAt(static_cast<int>(handle));
         if (slot.Fd < 0 || slot.Generation != static_cast<std::uint32_t>(key >> 32))
             continue;
         // An earlier callback of this round may have narrowed what this watch waits for.
@@ -306,7 +310,7 @@ void TEpollReactor::RunSoonPass()
     } clearAfter {*this};
     KeepSoonNotifierFitting();
     for (const std::uint64_t key : FSoonRunning) {
-        TSlot& slot = FSlots[static_cast<std::size_t>(key & 0xffffffffu)];
+        TSlot& slot = SlotAt(static_cast<int>(key & 0xffffffffu));
         if (slot.Fd == kFree || slot.Generation != static_cast<std::uint32_t>(key >> 32))
             continue;
         slot.Soon = false;

@@ -2,8 +2,9 @@
 
 #include "platform/Guarded.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <set>
 #include <unordered_map>
 
@@ -12,18 +13,20 @@ namespace ovd {
 struct TCommTimerList {
     TQtCommTimer* Head = nullptr;
     TQtCommTimer* Tail = nullptr;
-    // The key under which the list is among the heads; earlier than its first timer's own once
-    // that timer was started again in place, until the queue looks at it.
-    std::pair<qint64, quint64> HeadKey{};
+    // Whether the list has an entry among the heads. The entry's key is never later than the
+    // list's first timer's own; it stays as it was when the first timer leaves or the list
+    // empties, until the queue looks at it.
+    bool Listed = false;
 };
 
 // The running timers of one thread, a list for each interval in order of due time, the lists'
-// first timers by due time, and the one Qt timer set for the earliest.
+// first timers by due time, and the one Qt timer set no later than the earliest. A reply timer is
+// started and stopped on every frame: that touches only its list, and the heads and the Qt timer
+// are put right when the Qt timer fires.
 class TCommTimerQueue {
 public:
     TCommTimerQueue()
     {
-        FClock.start();
         FTimer.setSingleShot(true);
         FTimer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&FTimer, &QTimer::timeout, [this] { FireDue(); });
@@ -39,9 +42,11 @@ public:
 
     void Add(TQtCommTimer& timer, int intervalMs)
     {
+        const qint64 now = Now();
         timer.FInterval = std::max(intervalMs, 0);
-        timer.FKey = NewKey(timer.FInterval);
+        timer.FKey = NewKey(now, timer.FInterval);
         timer.FQueue = this;
+        ++FRunning;
         // Lists stay when they empty (a thread runs a handful of intervals), and the map's nodes
         // do not move: a timer started again with its last interval skips the lookup.
         if (timer.FLastQueue != this || timer.FLastInterval != timer.FInterval) {
@@ -57,22 +62,17 @@ public:
             list.Tail->FNext = &timer;
         } else {
             list.Head = &timer;
-            list.HeadKey = timer.FKey;
-            if (FSpareHead) {
-                FSpareHead.value() = {timer.FKey, &list};
-                FHeads.insert(std::move(FSpareHead));
-            } else {
-                FHeads.emplace(timer.FKey, &list);
-            }
+            // A list still listed keeps its entry, which is earlier than this timer's key.
+            if (!list.Listed)
+                List(list, timer.FKey);
         }
         list.Tail = &timer;
-        if (FHeads.begin()->first == timer.FKey)
-            Schedule();
+        if (timer.FKey.first < FArmedNs)
+            Arm(timer.FKey.first, now);
     }
 
     // Starts an active timer of this queue again; a new key is later than every other of its
-    // list, so the last of the list keeps its place, and a list's entry among the heads that is
-    // now early is put right when the queue comes to it.
+    // list, so the last of the list keeps its place.
     void Restart(TQtCommTimer& timer, int intervalMs)
     {
         if (timer.FNext || timer.FInterval != std::max(intervalMs, 0)) {
@@ -80,76 +80,118 @@ public:
             Add(timer, intervalMs);
             return;
         }
-        timer.FKey = NewKey(timer.FInterval);
+        timer.FKey = NewKey(Now(), timer.FInterval);
     }
 
-    // The Qt timer stays set when it was the earliest: firing early costs one look.
+    // The Qt timer stays set when it was the earliest, unless none runs: firing early costs one
+    // look.
     void Remove(TQtCommTimer& timer)
     {
         TCommTimerList& list = *timer.FList;
-        if (list.Head == &timer) {
-            // The next timer of the list takes the head's node: a reply timer stopped and started
-            // on every frame costs no allocation.
-            auto node = FHeads.extract({list.HeadKey, &list});
-            if (timer.FNext) {
-                list.HeadKey = timer.FNext->FKey;
-                node.value() = {list.HeadKey, &list};
-                FHeads.insert(std::move(node));
-            } else {
-                // Kept for the next list that fills: a lone timer stopped and started costs no
-                // allocation either.
-                FSpareHead = std::move(node);
-            }
-        }
         (timer.FPrev ? timer.FPrev->FNext : list.Head) = timer.FNext;
         (timer.FNext ? timer.FNext->FPrev : list.Tail) = timer.FPrev;
         timer.FPrev = timer.FNext = nullptr;
         timer.FQueue = nullptr;
         timer.FList = nullptr;
-        if (FHeads.empty())
-            FTimer.stop();
+        if (--FRunning == 0)
+            Disarm();
     }
 
 private:
     static constexpr qint64 kNsPerMs = 1000000;
+    static constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 
-    TQtCommTimer::TKey NewKey(int interval)
+    using THeads = std::set<std::pair<TQtCommTimer::TKey, TCommTimerList*>>;
+
+    static qint64 Now()
     {
-        return {FClock.nsecsElapsed() + qint64{interval} * kNsPerMs, ++FStarted};
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
 
-    void Schedule()
+    TQtCommTimer::TKey NewKey(qint64 now, int interval)
     {
-        if (FHeads.empty()) {
-            FTimer.stop();
+        return {now + qint64{interval} * kNsPerMs, ++FStarted};
+    }
+
+    void List(TCommTimerList& list, TQtCommTimer::TKey key)
+    {
+        list.Listed = true;
+        // The node of a list that emptied is kept for the next: a lone timer stopped and started
+        // costs no allocation.
+        if (FSpareHead) {
+            FSpareHead.value() = {key, &list};
+            FHeads.insert(std::move(FSpareHead));
+        } else {
+            FHeads.emplace(key, &list);
+        }
+    }
+
+    static bool IsSettled(const THeads::value_type& entry)
+    {
+        const TQtCommTimer* head = entry.second->Head;
+        return head && head->FKey == entry.first;
+    }
+
+    // Moves an entry to its list's first timer's key, or takes it out once the list is empty.
+    void Settle(THeads::iterator it)
+    {
+        auto node = FHeads.extract(it);
+        TCommTimerList& list = *node.value().second;
+        if (!list.Head) {
+            list.Listed = false;
+            FSpareHead = std::move(node);
             return;
         }
-        const qint64 waitNs = FHeads.begin()->first.first - FClock.nsecsElapsed();
+        node.value().first = list.Head->FKey;
+        FHeads.insert(std::move(node));
+    }
+
+    void Arm(qint64 dueNs, qint64 now)
+    {
+        FArmedNs = dueNs;
         // Rounded up: a timer never fires before its time.
+        const qint64 waitNs = dueNs - now;
         FTimer.start(static_cast<int>(std::max<qint64>(0, (waitNs + kNsPerMs - 1) / kNsPerMs)));
     }
 
+    void Disarm()
+    {
+        FArmedNs = kNever;
+        FTimer.stop();
+    }
+
+    // Sets the Qt timer for the earliest timer, settling the entries before it.
+    void Schedule()
+    {
+        while (!FHeads.empty()) {
+            const auto it = FHeads.begin();
+            if (IsSettled(*it)) {
+                if (it->first.first != FArmedNs)
+                    Arm(it->first.first, Now());
+                return;
+            }
+            Settle(it);
+        }
+        Disarm();
+    }
+
     // The earliest timer due by now and started up to started; null for none. A list whose first
-    // timer was started later holds only later ones. An early entry is moved to its first timer's
-    // key on the way.
+    // timer was started later holds only later ones. Entries are settled on the way.
     TQtCommTimer* Due(qint64 now, quint64 started)
     {
         auto it = FHeads.begin();
         while (it != FHeads.end()) {
-            const auto [key, listOf] = *it;
-            if (key.first > now)
+            if (it->first.first > now)
                 return nullptr;
-            TCommTimerList& list = *listOf;
-            if (key != list.Head->FKey) {
-                auto node = FHeads.extract(it);
-                list.HeadKey = list.Head->FKey;
-                node.value().first = list.HeadKey;
-                FHeads.insert(std::move(node));
+            if (!IsSettled(*it)) {
+                Settle(it);
                 it = FHeads.begin();
                 continue;
             }
-            if (key.second <= started)
-                return list.Head;
+            if (it->first.second <= started)
+                return it->second->Head;
             ++it;
         }
         return nullptr;
@@ -159,7 +201,8 @@ private:
     // handler waits for the next round, as it did on its own Qt timer.
     void FireDue()
     {
-        const qint64 now = FClock.nsecsElapsed();
+        FArmedNs = kNever;
+        const qint64 now = Now();
         const quint64 started = FStarted;
         while (TQtCommTimer* timer = Due(now, started)) {
             Remove(*timer);
@@ -170,14 +213,16 @@ private:
         Schedule();
     }
 
-    QElapsedTimer FClock;
     QTimer FTimer;
     quint64 FStarted = 0;
+    int FRunning = 0;
+    // The time the Qt timer is set for, never later than the earliest timer's; kNever when unset.
+    qint64 FArmedNs = kNever;
     // By interval: a handful for the reply, idle and polling timers of every device.
     std::unordered_map<int, TCommTimerList> FLists;
     // Keys are unique (each start has its own order), so the lists' addresses never decide.
-    std::set<std::pair<TQtCommTimer::TKey, TCommTimerList*>> FHeads;
-    std::set<std::pair<TQtCommTimer::TKey, TCommTimerList*>>::node_type FSpareHead;
+    THeads FHeads;
+    THeads::node_type FSpareHead;
 };
 
 TQtCommTimer::~TQtCommTimer()

@@ -25,11 +25,10 @@ struct TCommTimerList;
 
 // The program's timer, on the thread that started it. Every device has several, and Qt searches
 // its own timers one by one on each start and stop: the program's timers of a thread share one Qt
-// timer instead, set for the earliest of them. Timers started with the same interval fall due in
-// the order they were started, so each interval keeps a list of its own: a start, or a stop of a
-// timer that is not the first of its list, costs the same however many timers run. A timer
-// started again while the last of its list (a reply timer restarted once its frame is out) stays
-// where it is.
+// timer instead, set no later than the earliest of them. Timers started with the same interval
+// fall due in the order they were started, so each interval keeps a list of its own: a start or a
+// stop costs the same however many timers run. A timer started again while the last of its list
+// (a reply timer restarted once its frame is out) stays where it is.
 class TQtCommTimer : public ICommTimer {
 public:
     TQtCommTimer() = default;

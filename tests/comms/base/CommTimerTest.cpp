@@ -4,7 +4,9 @@
 #include "comms/base/CommTimer.h"
 #include "platform/EventWaits.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -98,6 +100,49 @@ TEST(CommTimer, TimersStartedAgainCountFromThenWhereverTheyStoodInTheirList)
     timers["gone"]->Start(1);
     ASSERT_TRUE(RunUntil([&] { return fired.size() == 7; }));
     EXPECT_EQ(fired.last(), "gone");
+}
+
+// Timers stopped or started again leave the queue's view of their interval behind until it next
+// looks: a timer started later in the same interval, or again in its own, still waits its whole
+// interval, even when the Qt timer wakes at the time the one before would have been due.
+TEST(CommTimer, ATimerNeverFiresBeforeItsTimeWhateverOthersOfItsIntervalLeftBehind)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(ICommTimer& before, ICommTimer& timer)> StartLater;
+    };
+    const TCase cases[] = {
+        {"after one stopped", [](ICommTimer&, ICommTimer& timer) { timer.Start(20); }},
+        {"behind one still running", [](ICommTimer& before, ICommTimer& timer) {
+             before.Start(20);
+             timer.Start(20);
+             before.Stop();
+         }},
+        {"again, alone", [](ICommTimer&, ICommTimer& timer) {
+             timer.Start(20);
+             timer.Start(20);
+         }},
+    };
+    for (const TCase& c : cases) {
+        // Keeps the queue running while the timers of the interval come and go.
+        auto keeper = CreateQtCommTimer();
+        keeper->Start(10000);
+        auto before = CreateQtCommTimer();
+        auto timer = CreateQtCommTimer();
+        QElapsedTimer sinceStart;
+        qint64 waitedMs = -1;
+        timer->OnTimer = [&] { waitedMs = sinceStart.elapsed(); };
+        before->Start(20);
+        before->Stop();
+        // From outside the queue's own round, so that the Qt timer stays set for the stopped one.
+        QObject context;
+        QTimer::singleShot(8, &context, [&] {
+            sinceStart.start();
+            c.StartLater(*before, *timer);
+        });
+        ASSERT_TRUE(RunUntil([&] { return waitedMs >= 0; })) << c.Name;
+        EXPECT_GE(waitedMs, 20) << c.Name;
+    }
 }
 
 TEST(CommTimer, AHandlerMayFreeOrRestartTimersDueWithIt)
