@@ -1,3 +1,4 @@
+#include "devices/framework/ModelElement.h"
 #include "devices/framework/RpsElementsOf.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,7 @@
 namespace ovd {
 namespace {
 
-class TPlainElement : public TRpsElement {
-public:
-    TMibObject* CreateConfigObject(const QString&) override { return nullptr; }
-    TMibObject* CreateConfigTableObject(const QString&, const QList<int>&, int) override { return nullptr; }
-    TMibObject* CreateEditableObject(const QString&) override { return nullptr; }
-    TMibObject* CreateEditableTableObject(const QString&, const QList<int>&, int) override { return nullptr; }
-    TMibObject* CreateRealTimeObject(const QString&) override { return nullptr; }
-    TMibObject* CreateRealTimeTableObject(const QString&, const QList<int>&, int) override { return nullptr; }
-};
-
-struct TMine : TPlainElement {
+struct TMine : TModelElement {
     explicit TMine(char name) : Name(name) {}
     char Name;
     std::function<void()> Hook;
@@ -30,7 +21,7 @@ struct TMine : TPlainElement {
 TEST(RpsElementsOf, WalksTheElementsOfItsKindAsTheListStoodWhenTheWalkBegan)
 {
     TMine a('a'), b('b'), c('c');
-    TPlainElement other;
+    TModelElement other;
     QList<TRpsElement*> elements{&a, &other, &b};
     TRpsElementsOf<TMine> mine;
     const auto walk = [&] {
