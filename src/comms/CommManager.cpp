@@ -127,13 +127,17 @@ std::uint32_t TCommManager::QueueRequest(const ICommsSettings& settings, std::un
     const std::uint32_t id = request->RequestId();
     if (FDestroying)
         return id;
-    const auto onError = request->OnError;
+    // Only a line that cannot be served fails the request here: its handler is not copied ahead
+    // for every request, as that cost a heap block each.
+    TCommServer* server = nullptr;
     try {
-        ServerOf(settings.GetPortKey()).QueueRequest(std::move(request));
+        server = &ServerOf(settings.GetPortKey());
     } catch (const ECommException& e) {
-        if (onError)
-            onError(e.Text());
+        if (request->OnError)
+            request->OnError(e.Text());
+        return id;
     }
+    server->QueueRequest(std::move(request));
     return id;
 }
 

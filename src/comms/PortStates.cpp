@@ -50,11 +50,12 @@ bool AllowedInTransaction(const TDataRequest& request, const TTransaction* trans
 
 // ---- routines every state shares ----
 
+// The current request is freed as it finishes: its handlers are taken out of it, not copied.
 void TPortState::CompleteRequest()
 {
     std::function<void()> onComplete;
     if (TRequest* r = Current())
-        onComplete = r->OnComplete;
+        onComplete = std::move(r->OnComplete);
     FPort.FinishCurrentRequest();
     if (onComplete)
         onComplete();
@@ -65,8 +66,8 @@ void TPortState::FailRequest(int code, const QString& text)
     std::function<void(const QString&)> onError;
     std::function<void(int, const QString&)> onDataError;
     if (TRequest* r = Current()) {
-        onError = r->OnError;
-        onDataError = r->OnDataError;
+        onError = std::move(r->OnError);
+        onDataError = std::move(r->OnDataError);
     }
     FPort.FinishCurrentRequest();
     if (onDataError)

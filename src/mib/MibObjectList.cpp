@@ -209,6 +209,8 @@ TMibObjectList::TLayout& TMibObjectList::OwnLayout()
         own->Shared = false;
         FLayout = std::move(own);
     }
+    // Whatever the caller changes, a copy made after it no longer looks like the ones before.
+    FCopyLayout.reset();
     return *FLayout;
 }
 
@@ -223,9 +225,10 @@ std::shared_ptr<TMibObjectList::TLayout> TMibObjectList::ShareLayout(std::shared
     return LayoutPool().Share(std::move(layout), hash);
 }
 
-void TMibObjectList::ForgetDataIdOrder()
+void TMibObjectList::ForgetDerived()
 {
     FByDataId.reset();
+    FCopyLayout.reset();
 }
 
 TMibObjectList::~TMibObjectList()
@@ -449,7 +452,7 @@ void TMibObjectList::AddEntry(TMibObject* mibObject)
     }
     MakeRoomForOne(layout.ByName);
     layout.ByName.insert(layout.ByName.begin() + position, slot);
-    ForgetDataIdOrder();
+    ForgetDerived();
 }
 
 void TMibObjectList::AddList(const TMibObjectList& list, bool allowDuplicate)
@@ -463,33 +466,51 @@ void TMibObjectList::AddList(const TMibObjectList& list, bool allowDuplicate)
 }
 
 // Every request copies its caller's list, so an empty list takes a copy in one pass, hashing no
-// name. The result is the one that adding the entries one by one in their positions gives: the
-// slots in that order of addition, each run of one component's entries reversed (each addition
-// goes before its equals), and a name that stands twice chained to its earlier entry.
+// name; the copies of a list whose layout is shared (a device's poll lists) share one layout too,
+// made at the first copy.
 void TMibObjectList::CopyEntriesFrom(const TMibObjectList& list)
 {
     const TLayout& source = list.Layout();
-    const std::size_t count = source.ByName.size();
-    if (count == 0)
+    if (source.ByName.empty())
         return;
-    TLayout& layout = OwnLayout();
-    // The copy's slot of each of the list's slots in use: its position there.
-    std::vector<std::uint32_t> copyOf(list.FObjects.size(), kNone);
-    FObjects.Reserve(count);
+    FObjects.Reserve(source.ByName.size());
+    for (std::uint32_t slot : source.ByName)
+        FObjects.PushBack(list.FObjects[slot]);
+    if (!source.Shared) {
+        FLayout = list.LayoutOfCopy();
+    } else {
+        if (!list.FCopyLayout)
+            list.FCopyLayout = ShareLayout(list.LayoutOfCopy());
+        FLayout = list.FCopyLayout;
+    }
+    ForgetDerived();
+}
+
+// The layout that adding the entries one by one in their positions gives: the slots in that order
+// of addition, each run of one component's entries reversed (each addition goes before its
+// equals), and a name that stands twice chained to its earlier entry.
+std::shared_ptr<TMibObjectList::TLayout> TMibObjectList::LayoutOfCopy() const
+{
+    const TLayout& source = Layout();
+    const std::size_t count = source.ByName.size();
+    auto copy = std::make_shared<TLayout>();
+    TLayout& layout = *copy;
+    // The copy's slot of each of the list's slots in use: its position here.
+    std::vector<std::uint32_t> copyOf(FObjects.size(), kNone);
     layout.RefCounts.assign(count, 1);
     layout.Older.assign(count, kNone);
-    layout.Sequence.reserve(count);
-    for (std::uint32_t slot : source.ByName) {
-        copyOf[slot] = static_cast<std::uint32_t>(FObjects.size());
-        FObjects.PushBack(list.FObjects[slot]);
-        layout.Sequence.push_back(++layout.LastSequence);
+    layout.Sequence.resize(count);
+    for (std::uint32_t position = 0; position < count; ++position) {
+        copyOf[source.ByName[position]] = position;
+        layout.Sequence[position] = position + 1;
     }
+    layout.LastSequence = count;
     layout.ByName.resize(count);
     for (std::size_t first = 0; first < count;) {
-        const QString& name = NameAt(static_cast<std::uint32_t>(first));
+        const QString& name = NameAt(source.ByName[first]);
         std::size_t end = first + 1;
         while (end < count) {
-            const QString& next = NameAt(static_cast<std::uint32_t>(end));
+            const QString& next = NameAt(source.ByName[end]);
             // Entries of one item share its spec's name, so most runs end without comparing text.
             const bool same = (next.constData() == name.constData() && next.size() == name.size())
                               || CompareNames(next, name) == 0;
@@ -515,7 +536,7 @@ void TMibObjectList::CopyEntriesFrom(const TMibObjectList& list)
                 slot = source.Older[slot];
         layout.Index[bucket] = slot == kNone ? kNone : copyOf[slot];
     }
-    ForgetDataIdOrder();
+    return copy;
 }
 
 bool TMibObjectList::Release(const TMibObject* mibObject)
@@ -530,7 +551,7 @@ bool TMibObjectList::Release(const TMibObject* mibObject)
     if (--layout.RefCounts[slot] > 0)
         return false;
     layout.ByName.erase(layout.ByName.begin() + PositionOf(name, layout.Sequence[slot]));
-    ForgetDataIdOrder();
+    ForgetDerived();
     const std::size_t mask = layout.Index.size() - 1;
     std::size_t bucket = BucketOfSlot(layout, slot);
     while (layout.Index[bucket] != slot)
@@ -598,7 +619,7 @@ void TMibObjectList::Clear()
 {
     FObjects.Clear();
     FLayout.reset();
-    ForgetDataIdOrder();
+    ForgetDerived();
 }
 
 void TMibObjectList::ClearAndFreeObjects()
@@ -617,7 +638,7 @@ void TMibObjectList::Squeeze()
     if (count == 0) {
         FObjects.Release();
         FLayout.reset();
-        ForgetDataIdOrder();
+        ForgetDerived();
         return;
     }
     // Unchanged since it was squeezed.
@@ -653,7 +674,7 @@ void TMibObjectList::Squeeze()
     objects.Compact();
     FObjects = std::move(objects);
     RebuildIndex(*layout, IndexSizeFor(count));
-    ForgetDataIdOrder();
+    ForgetDerived();
     FLayout = ShareLayout(std::move(layout));
 }
 

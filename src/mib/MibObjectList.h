@@ -135,6 +135,7 @@ private:
     void AddEntry(TMibObject* mibObject);
     // AddList with duplicates kept, into a list with no slots.
     void CopyEntriesFrom(const TMibObjectList& list);
+    std::shared_ptr<TLayout> LayoutOfCopy() const;
     // The slot of the newest entry of that component (its own spelling) and instance name, or kNone.
     std::uint32_t FindInstance(const QString& componentName, const QString& instanceName) const;
     // The position of the entry added as sequence among componentName's entries.
@@ -149,7 +150,8 @@ private:
     // The data-id order, made when first asked for after a change: nothing in the program walks
     // it on the way of a poll, so a device's lists do not keep it.
     const std::vector<TDataIdEntry>& ByDataId() const;
-    void ForgetDataIdOrder();
+    // Drops what is derived from the entries, once they changed.
+    void ForgetDerived();
 
     // What is the device's own, by slot: the object (null in a free slot).
     TPackedObjectSlots FObjects;
@@ -157,6 +159,9 @@ private:
     std::shared_ptr<TLayout> FLayout;
     // Null until asked for: a device holds many lists that are never walked in that order.
     mutable std::unique_ptr<std::vector<TDataIdEntry>> FByDataId;
+    // The layout of this list's copies while its own is shared, made at the first copy: every
+    // request copies a device's poll list.
+    mutable std::shared_ptr<TLayout> FCopyLayout;
 };
 
 using TMibObjectListRef = std::shared_ptr<TMibObjectList>;

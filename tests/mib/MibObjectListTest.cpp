@@ -563,6 +563,31 @@ TEST_F(MibObjectListTest, CopyingIntoAnEmptyListMatchesAddingOneByOne)
         }
         return entries.join(QLatin1Char('\n')).toStdString();
     };
+    const auto expectCopyLikeOneByOne = [&snapshot](const TMibObjectList& list, const char* when) {
+        TMibObjectList oneByOne;
+        for (int i = 0; i < list.Count(); ++i)
+            oneByOne.Add(list.GetMibObject(i), true);
+        TMibObjectList copied;
+        copied.AddList(list, true);
+        EXPECT_EQ(snapshot(copied), snapshot(oneByOne)) << when;
+    };
+    // A squeezed list's copies share one layout, made at the first: each change of the list,
+    // or its being emptied and filled with other names, shows in the copies made after it.
+    TMibObjectList squeezed;
+    squeezed.AddList(source);
+    squeezed.Squeeze();
+    expectCopyLikeOneByOne(squeezed, "squeezed");
+    expectCopyLikeOneByOne(squeezed, "squeezed, again");
+    squeezed.Add(Make("c-Alpha", 4));
+    expectCopyLikeOneByOne(squeezed, "grown after it was squeezed");
+    squeezed.Squeeze();
+    expectCopyLikeOneByOne(squeezed, "squeezed again");
+    squeezed.Clear();
+    for (const char* name : {"c-Gamma", "c-beta", "c-beta", "c-Alpha"})
+        squeezed.Add(Make(name, 5), true);
+    squeezed.Squeeze();
+    expectCopyLikeOneByOne(squeezed, "filled afresh");
+
     TMibObjectList oneByOne;
     for (int i = 0; i < source.Count(); ++i)
         oneByOne.Add(source.GetMibObject(i), true);

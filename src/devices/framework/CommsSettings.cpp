@@ -158,7 +158,9 @@ QString TCommsSettings::MakeEthernetKey(int limit) const
 
 QString TCommsSettings::GetIpHost() const
 {
-    return IpHost.section(QLatin1Char(' '), 0, 0);
+    // The host before its options (" PROXY", " NOPROXY"); asked at every session, where a
+    // section() of the text cost more than the rest of the comparison of two lines.
+    return IpHost.left(IpHost.indexOf(QLatin1Char(' ')));
 }
 
 bool TCommsSettings::UsesProxy() const

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <typeinfo>
 #include <vector>
@@ -276,7 +277,9 @@ bool TRps::IsOnline() const
 
 void TRps::RpsRegistered()
 {
-    for (TRpsElement* element : Elements)
+    // Walks of the list go through a const view: one that detached it would make the models find
+    // their elements among it again (TRpsElementsOf).
+    for (TRpsElement* element : std::as_const(Elements))
         element->RpsRegistered();
 }
 
@@ -321,7 +324,7 @@ void TRps::StopPolling()
     Enabling = false;
     Enabled = false;
     Stopping = true;
-    for (TRpsElement* element : Elements)
+    for (TRpsElement* element : std::as_const(Elements))
         element->PollingDisabled();
     if (Registered)
         NotifyValuesChanged();
@@ -611,7 +614,7 @@ void TRps::RemoveElement(TRpsElement* element)
 
 void TRps::ConfigCrcReset()
 {
-    for (TRpsElement* element : Elements)
+    for (TRpsElement* element : std::as_const(Elements))
         element->ConfigCrcReset();
 }
 

@@ -389,20 +389,7 @@ bool TFyrna::IsSendingPendingChanges() const
 
 void TFyrna::ForEachElement(const std::function<void(TFyrnaElement&)>& call)
 {
-    if (!FFyrnaElements || !FElementsSeen.isSharedWith(Elements)) {
-        auto found = std::make_shared<std::vector<TFyrnaElement*>>();
-        found->reserve(static_cast<std::size_t>(Elements.size()));
-        for (TRpsElement* element : Elements) {
-            if (auto* fyrna = dynamic_cast<TFyrnaElement*>(element))
-                found->push_back(fyrna);
-        }
-        FElementsSeen = Elements;
-        FFyrnaElements = std::move(found);
-    }
-    // Held while the hooks run: one that changes Elements leaves this walk as it began.
-    const std::shared_ptr<const std::vector<TFyrnaElement*>> elements = FFyrnaElements;
-    for (TFyrnaElement* element : *elements)
-        call(*element);
+    FFyrnaElements.ForEach(Elements, call);
 }
 
 void TFyrna::RealTime2Available()

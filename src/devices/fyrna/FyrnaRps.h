@@ -7,6 +7,7 @@
 
 #include "devices/framework/PollingComms.h"
 #include "devices/framework/Rps.h"
+#include "devices/framework/RpsElementsOf.h"
 #include "core/Reader.h"
 #include "devices/fyrna/FyrnaElement.h"
 #include "mib/MibSpec.h"
@@ -245,7 +246,6 @@ protected:
 
 private:
     void FreeOwnedElement(TFyrnaElement* element);
-    // Over a copy of the element list, so that a hook may add or remove elements.
     void ForEachElement(const std::function<void(TFyrnaElement&)>& call);
     void DropMibObjects();
     // The first polls after binding add a few objects for good (and take some back): the room the
@@ -253,11 +253,7 @@ private:
     void SqueezeLists();
 
     std::vector<std::unique_ptr<TFyrnaElement>> FOwnedElements;
-    // The Fyrna elements of Elements as last seen (every poll event walks them): found again
-    // only once Elements no longer shares its data with FElementsSeen, which any change to it
-    // makes it do.
-    QList<TRpsElement*> FElementsSeen;
-    std::shared_ptr<const std::vector<TFyrnaElement*>> FFyrnaElements;
+    TRpsElementsOf<TFyrnaElement> FFyrnaElements;
 };
 
 }  // namespace ovd

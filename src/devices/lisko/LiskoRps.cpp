@@ -435,11 +435,7 @@ void TLisko::ReloadMibObjects()
 
 void TLisko::ForEachElement(const std::function<void(TLiskoElement&)>& call)
 {
-    const QList<TRpsElement*> elements = Elements;
-    for (TRpsElement* element : elements) {
-        if (auto* lisko = dynamic_cast<TLiskoElement*>(element))
-            call(*lisko);
-    }
+    FLiskoElements.ForEach(Elements, call);
 }
 
 void TLisko::AlarmStateAvailable()

@@ -7,6 +7,7 @@
 #include "db/DataLogWriterQI.h"
 #include "devices/framework/PollingComms.h"
 #include "devices/framework/Rps.h"
+#include "devices/framework/RpsElementsOf.h"
 #include "devices/lisko/LiskoElement.h"
 #include "devices/lisko/LiskoTypeDefs.h"
 
@@ -144,10 +145,11 @@ public:
     std::unique_ptr<TLiskoDataAgeElement> DataAge;
 
 private:
-    // Over a copy of the element list, so that a hook may add or remove elements.
     void ForEachElement(const std::function<void(TLiskoElement&)>& call);
     template <class T>
     T& Add(std::unique_ptr<T>& field, std::unique_ptr<T> element);
+
+    TRpsElementsOf<TLiskoElement> FLiskoElements;
 };
 
 }  // namespace ovd

@@ -112,11 +112,7 @@ void TMiniRps::NotifyLogsReloaded()
 
 void TMiniRps::ForEachElement(const std::function<void(TMiniElement&)>& call)
 {
-    const QList<TRpsElement*> elements = Elements;
-    for (TRpsElement* element : elements) {
-        if (auto* mini = dynamic_cast<TMiniElement*>(element))
-            call(*mini);
-    }
+    FMiniElements.ForEach(Elements, call);
 }
 
 void TMiniRps::RealTime2Available()

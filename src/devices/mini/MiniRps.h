@@ -6,6 +6,7 @@
 
 #include "devices/framework/PollingComms.h"
 #include "devices/framework/Rps.h"
+#include "devices/framework/RpsElementsOf.h"
 
 #include <bitset>
 #include <functional>
@@ -107,8 +108,9 @@ public:
     std::unique_ptr<TMiniDataAgeElement> DataAgeElement;
 
 private:
-    // Over a copy of the element list, so that a hook may add or remove elements.
     void ForEachElement(const std::function<void(TMiniElement&)>& call);
+
+    TRpsElementsOf<TMiniElement> FMiniElements;
 };
 
 }  // namespace ovd

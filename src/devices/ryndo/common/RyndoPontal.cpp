@@ -6,6 +6,8 @@
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/ryndo/common/RyndoAlarmElement.h"
 
+#include <utility>
+
 namespace ovd {
 namespace {
 
@@ -110,7 +112,7 @@ bool TRyndoPontal::LoginDetailsOf(TMibObject* login, TMibObject* level, TMibObje
 
 void TRyndoPontal::LogRealTimeValues()
 {
-    for (TRpsElement* element : Elements) {
+    for (TRpsElement* element : std::as_const(Elements)) {
         if (auto* log = dynamic_cast<TRyndoLogElement*>(element))
             log->LogLocalValues();
     }
