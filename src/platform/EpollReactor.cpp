@@ -92,11 +92,10 @@ int TEpollReactor::TakeSlot(int fd, unsigned interest, TCallback callback)
         handle = FFree.back();
         FFree.pop_back();
     } else {
-        handle = FSlotCount++;
-        if ((static_cast<std::size_t>(handle) >> kSlotsPerChunkLog2) == FSlotChunks.size())
-            FSlotChunks.push_back(std::make_unique<TSlot[]>(std::size_t{1} << kSlotsPerChunkLog2));
+        handle = static_cast<int>(FSlots.size());
+        FSlots.emplace_back();
     }
-    TSlot& slot = SlotAt(handle);
+    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
     slot.Fd = fd;
     slot.Interest = interest;
     slot.Soon = false;
@@ -113,7 +112,7 @@ int TEpollReactor::Add(int fd, unsigned interest, TCallback callback)
     const int handle = TakeSlot(fd, interest, std::move(callback));
     if (!Control(EPOLL_CTL_ADD, handle, interest)) {
         const int error = errno;
-        SlotAt(handle).Fd = kFree;
+        FSlots[static_cast<std::size_t>(handle)].Fd = kFree;
         Release(handle);
         errno = error;
         return -1;
@@ -130,7 +129,7 @@ int TEpollReactor::AddCall(TCallback callback)
 
 bool TEpollReactor::SetInterest(int handle, unsigned interest)
 {
-    TSlot& slot = SlotAt(handle);
+    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
     if (slot.Fd < 0 || slot.Interest == interest)
         return true;
     if (!Control(EPOLL_CTL_MOD, handle, interest))
@@ -141,7 +140,7 @@ bool TEpollReactor::SetInterest(int handle, unsigned interest)
 
 void TEpollReactor::Remove(int handle, bool closing)
 {
-    TSlot& slot = SlotAt(handle);
+    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
     if (slot.Fd == kFree)
         return;
     const bool watched = slot.Fd != kCallOnly;
@@ -172,7 +171,7 @@ void TEpollReactor::ReleaseWhenIdle(int handle)
 
 void TEpollReactor::CallSoon(int handle)
 {
-    TSlot& slot = SlotAt(handle);
+    TSlot& slot = FSlots[static_cast<std::size_t>(handle)];
     if (slot.Fd == kFree || slot.Soon)
         return;
     slot.Soon = true;
@@ -183,7 +182,7 @@ void TEpollReactor::CallSoon(int handle)
 
 std::uint64_t TEpollReactor::KeyOf(int handle) const
 {
-    return (static_cast<std::uint64_t>(SlotAt(handle).Generation) << 32)
+    return (static_cast<std::uint64_t>(FSlots[static_cast<std::size_t>(handle)].Generation) << 32)
            | static_cast<std::uint32_t>(handle);
 }
 
@@ -192,7 +191,7 @@ bool TEpollReactor::Control(int op, int handle, unsigned interest)
     epoll_event event {};
     event.events = EpollEventsFor(interest);
     event.data.u64 = KeyOf(handle);
-    return ::epoll_ctl(FEpollFd, op, SlotAt(handle).Fd, &event) == 0;
+    return ::epoll_ctl(FEpollFd, op, FSlots[static_cast<std::size_t>(handle)].Fd, &event) == 0;
 }
 
 void TEpollReactor::KeepSoonNotifierFitting()
@@ -229,7 +228,7 @@ void TEpollReactor::ReleaseAfterRound()
 
 void TEpollReactor::Release(int handle)
 {
-    SlotAt(handle).Callback = nullptr;
+    FSlots[static_cast<std::size_t>(handle)].Callback = nullptr;
     FFree.push_back(handle);
 }
 
@@ -269,10 +268,10 @@ void TEpollReactor::Dispatch()
 
     for (int i = 0; i < count; ++i) {
         const std::uint64_t key = events[i].data.u64;
-        const auto handle = static_cast<std::uint32_t>(key);
-        if (handle >= static_cast<std::uint32_t>(FSlotCount))
+        const auto handle = static_cast<std::size_t>(key & 0xffffffffu);
+        if (handle >= FSlots.size())
             continue;
-        TSlot& slot = SlotAt(static_cast<int>(handle));
+        TSlot& slot = FSlots[handle];
         if (slot.Fd < 0 || slot.Generation != static_cast<std::uint32_t>(key >> 32))
             continue;
         // An earlier callback of this round may have narrowed what this watch waits for.
@@ -310,7 +309,7 @@ void TEpollReactor::RunSoonPass()
     } clearAfter {*this};
     KeepSoonNotifierFitting();
     for (const std::uint64_t key : FSoonRunning) {
-        TSlot& slot = SlotAt(static_cast<int>(key & 0xffffffffu));
+        TSlot& slot = FSlots[static_cast<std::size_t>(key & 0xffffffffu)];
         if (slot.Fd == kFree || slot.Generation != static_cast<std::uint32_t>(key >> 32))
             continue;
         slot.Soon = false;

@@ -7,6 +7,7 @@
 // included) gets no further callback from that round.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -81,16 +82,8 @@ private:
     int FSoonFd = -1;
     std::vector<std::uint64_t> FSoon;
     std::vector<std::uint64_t> FSoonRunning;
-    // Slots come in chunks that never move, so a slot stays in place while its callback runs,
-    // even if a callback adds watches.
-    static constexpr int kSlotsPerChunkLog2 = 6;
-    TSlot& SlotAt(int handle) const
-    {
-        return FSlotChunks[static_cast<std::size_t>(handle) >> kSlotsPerChunkLog2]
-                          [static_cast<std::size_t>(handle) & ((1u << kSlotsPerChunkLog2) - 1)];
-    }
-    std::vector<std::unique_ptr<TSlot[]>> FSlotChunks;
-    int FSlotCount = 0;
+    // A deque keeps a slot in place while its callback runs, even if a callback adds watches.
+    std::deque<TSlot> FSlots;
     std::vector<int> FFree;
     std::vector<int> FReleaseAfterRound;
     std::size_t FActive = 0;
