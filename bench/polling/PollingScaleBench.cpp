@@ -649,6 +649,7 @@ public:
     void Start(int intervalMs) override { FTimer.start(intervalMs); }
     void Stop() override { FTimer.stop(); }
     bool IsActive() const override { return FTimer.isActive(); }
+    void SetCoarse(bool coarse) override { FTimer.setTimerType(coarse ? Qt::CoarseTimer : Qt::PreciseTimer); }
 
 private:
     QTimer FTimer;
@@ -686,6 +687,7 @@ public:
     }
     void Stop() override { FTimer->Stop(); }
     bool IsActive() const override { return FTimer->IsActive(); }
+    void SetCoarse(bool coarse) override { FTimer->SetCoarse(coarse); }
 
 private:
     TRpsTrack& FTrack;

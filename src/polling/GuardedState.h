@@ -28,15 +28,9 @@ protected:
         };
     }
     // The state's one timer, made on first use; an interval of 0 leaves it stopped.
-    void StartTimer(int intervalMs, std::function<void()> fired)
-    {
-        if (!FTimer)
-            FTimer = FOwner.Services.Timers();
-        FTimer->OnTimer = Guarded(std::move(fired));
-        FTimer->Stop();
-        if (intervalMs > 0)
-            FTimer->Start(intervalMs);
-    }
+    void StartTimer(int intervalMs, std::function<void()> fired) { Start(intervalMs, std::move(fired), false); }
+    // The timer of a periodic poll: coarse, so that the polls of many devices fall due together.
+    void StartPollTimer(int intervalMs, std::function<void()> fired) { Start(intervalMs, std::move(fired), true); }
     void StopTimer()
     {
         if (FTimer)
@@ -44,6 +38,17 @@ protected:
     }
 
 private:
+    void Start(int intervalMs, std::function<void()> fired, bool coarse)
+    {
+        if (!FTimer)
+            FTimer = FOwner.Services.Timers();
+        FTimer->OnTimer = Guarded(std::move(fired));
+        FTimer->Stop();
+        FTimer->SetCoarse(coarse);
+        if (intervalMs > 0)
+            FTimer->Start(intervalMs);
+    }
+
     TOwner& FOwner;
     TLifeToken FLife;
     std::unique_ptr<ICommTimer> FTimer;

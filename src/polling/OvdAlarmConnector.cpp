@@ -86,7 +86,7 @@ void TACTimerTicking::Initiate()
     StopTimer();
     Connector.SetStatus(csNone);
     Connector.Priority = Connector.BasePriority;
-    StartTimer(intervalMs, [this] { Connector.ChangeState<TACConnecting>(); });
+    StartPollTimer(intervalMs, [this] { Connector.ChangeState<TACConnecting>(); });
 }
 
 void TACTimerTicking::ConnectNow(std::uint8_t priority)

@@ -126,7 +126,7 @@ void TDCTimerTicking::Initiate()
     Connector.Incoming = false;
     const int intervalMs =
         DataPollTimerMs(Connector.DataPollInterval(), Connector.Rps->Registered, Connector.Rps->GetRealTimeDataAge());
-    StartTimer(intervalMs, [this] {
+    StartPollTimer(intervalMs, [this] {
         Connector.PollType = msDataPoll;
         Connector.ChangeState<TDCConnecting>();
     });

@@ -328,6 +328,20 @@ TEST_F(Connectors, AConnectionTheDeviceMadeIsUsedOnceAndNeverRetried)
     EXPECT_EQ(Opened.last(), QStringLiteral("%1 other 3 msDataPoll").arg(id));
 }
 
+// Periodic polls may fall due with those of other devices; a retry keeps its exact interval.
+TEST_F(Connectors, OnlyThePeriodicPollTimersAreCoarse)
+{
+    Rps.Registered = true;
+    Rps.RealTimeAge = 0;
+    Alarm->Enable();
+    Data->Enable();
+    EXPECT_EQ(Timers.RunningCoarse(), (std::vector<bool>{true, true}));
+    Alarm->SessionFailed(2);
+    Data->SessionFailed(2, msCommandPoll);
+    EXPECT_EQ(Timers.Running(), (std::vector<int>{kRetryMs, kRetryMs}));
+    EXPECT_EQ(Timers.RunningCoarse(), (std::vector<bool>{false, false}));
+}
+
 TEST_F(Connectors, ASessionThatFailedAfterItOpenedWaitsTheRetryInterval)
 {
     Alarm->Enable();

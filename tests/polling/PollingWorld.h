@@ -116,8 +116,10 @@ public:
     }
     void Stop() override { Active = false; }
     bool IsActive() const override { return Active; }
+    void SetCoarse(bool coarse) override { Coarse = coarse; }
     int Interval = 0;
     bool Active = false;
+    bool Coarse = false;
 
 private:
     std::vector<TTestTimer*>& FLive;
@@ -136,6 +138,16 @@ public:
         for (const TTestTimer* t : FLive) {
             if (t->Active)
                 result.push_back(t->Interval);
+        }
+        return result;
+    }
+    // Whether each running timer is coarse, in the order of Running().
+    std::vector<bool> RunningCoarse() const
+    {
+        std::vector<bool> result;
+        for (const TTestTimer* t : FLive) {
+            if (t->Active)
+                result.push_back(t->Coarse);
         }
         return result;
     }

@@ -19,7 +19,7 @@ struct TCommTimerList {
     bool Listed = false;
 };
 
-// The running timers of one thread, a list for each interval in order of due time, the lists'
+// The running timers of one thread, a list for each interval (and coarseness) in order of due time, the lists'
 // first timers by due time, and the one Qt timer set no later than the earliest. A reply timer is
 // started and stopped on every frame: that touches only its list, and the heads and the Qt timer
 // are put right when the Qt timer fires.
@@ -44,14 +44,18 @@ public:
     {
         const qint64 now = Now();
         timer.FInterval = std::max(intervalMs, 0);
-        timer.FKey = NewKey(now, timer.FInterval);
+        timer.FRunsCoarse = RunsCoarse(timer, timer.FInterval);
+        timer.FKey = NewKey(now, timer.FInterval, timer.FRunsCoarse);
         timer.FQueue = this;
         ++FRunning;
         // Lists stay when they empty (a thread runs a handful of intervals), and the map's nodes
-        // do not move: a timer started again with its last interval skips the lookup.
-        if (timer.FLastQueue != this || timer.FLastInterval != timer.FInterval) {
-            timer.FLastList = &FLists[timer.FInterval];
+        // do not move: a timer started again with its last interval skips the lookup. Coarse
+        // timers keep lists apart: their ticks would break the order of a precise list.
+        if (timer.FLastQueue != this || timer.FLastInterval != timer.FInterval
+            || timer.FLastCoarse != timer.FRunsCoarse) {
+            timer.FLastList = &FLists[ListKey(timer.FInterval, timer.FRunsCoarse)];
             timer.FLastInterval = timer.FInterval;
+            timer.FLastCoarse = timer.FRunsCoarse;
             timer.FLastQueue = this;
         }
         TCommTimerList& list = *timer.FLastList;
@@ -75,12 +79,13 @@ public:
     // list, so the last of the list keeps its place.
     void Restart(TQtCommTimer& timer, int intervalMs)
     {
-        if (timer.FNext || timer.FInterval != std::max(intervalMs, 0)) {
+        const int interval = std::max(intervalMs, 0);
+        if (timer.FNext || timer.FInterval != interval || timer.FRunsCoarse != RunsCoarse(timer, interval)) {
             Remove(timer);
             Add(timer, intervalMs);
             return;
         }
-        timer.FKey = NewKey(Now(), timer.FInterval);
+        timer.FKey = NewKey(Now(), timer.FInterval, timer.FRunsCoarse);
     }
 
     // The Qt timer stays set when it was the earliest, unless none runs: firing early costs one
@@ -110,9 +115,17 @@ private:
             .count();
     }
 
-    TQtCommTimer::TKey NewKey(qint64 now, int interval)
+    static bool RunsCoarse(const TQtCommTimer& timer, int interval)
     {
-        return {now + qint64{interval} * kNsPerMs, ++FStarted};
+        return timer.FCoarse && CoarseGridMs(interval) > 0;
+    }
+
+    static qint64 ListKey(int interval, bool coarse) { return qint64{interval} * 2 + (coarse ? 1 : 0); }
+
+    TQtCommTimer::TKey NewKey(qint64 now, int interval, bool coarse)
+    {
+        const qint64 due = now + qint64{interval} * kNsPerMs;
+        return {coarse ? CoarseDueNs(due, interval) : due, ++FStarted};
     }
 
     void List(TCommTimerList& list, TQtCommTimer::TKey key)
@@ -218,12 +231,31 @@ private:
     int FRunning = 0;
     // The time the Qt timer is set for, never later than the earliest timer's; kNever when unset.
     qint64 FArmedNs = kNever;
-    // By interval: a handful for the reply, idle and polling timers of every device.
-    std::unordered_map<int, TCommTimerList> FLists;
+    // By interval and coarseness: a handful for the reply, idle and polling timers of every device.
+    std::unordered_map<qint64, TCommTimerList> FLists;
     // Keys are unique (each start has its own order), so the lists' addresses never decide.
     THeads FHeads;
     THeads::node_type FSpareHead;
 };
+
+int CoarseGridMs(int intervalMs)
+{
+    // Each tick divides the next, so the ticks of a finer grid include those of every coarser.
+    static constexpr int kTicks[] = {100, 50, 20, 10, 5, 2};
+    for (const int tick : kTicks) {
+        if (tick * 20 <= intervalMs)
+            return tick;
+    }
+    return 0;
+}
+
+qint64 CoarseDueNs(qint64 dueNs, int intervalMs)
+{
+    const qint64 tickNs = qint64{CoarseGridMs(intervalMs)} * 1000000;
+    if (tickNs == 0)
+        return dueNs;
+    return (dueNs + tickNs / 2) / tickNs * tickNs;
+}
 
 TQtCommTimer::~TQtCommTimer()
 {

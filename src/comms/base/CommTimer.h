@@ -14,9 +14,19 @@ public:
     virtual void Start(int intervalMs) = 0;
     virtual void Stop() = 0;
     virtual bool IsActive() const = 0;
+    // A coarse timer falls due on the nearest tick of a grid shared by every coarse timer of its
+    // thread, a twentieth of its interval at most and never over 100 ms: the polls of many devices
+    // then start together and share the thread's wake-ups. From its next start.
+    virtual void SetCoarse(bool coarse) { static_cast<void>(coarse); }
 
     std::function<void()> OnTimer;
 };
+
+// The tick of the grid a coarse timer of this interval falls due on, in ms; 0 for none (short
+// intervals stay precise).
+int CoarseGridMs(int intervalMs);
+// The tick a coarse timer due at dueNs falls due on.
+qint64 CoarseDueNs(qint64 dueNs, int intervalMs);
 
 using TCommTimerFactory = std::function<std::unique_ptr<ICommTimer>()>;
 
@@ -39,6 +49,7 @@ public:
     void Start(int intervalMs) override;
     void Stop() override;
     bool IsActive() const override { return FQueue != nullptr; }
+    void SetCoarse(bool coarse) override { FCoarse = coarse; }
 
 private:
     friend class TCommTimerQueue;
@@ -47,13 +58,17 @@ private:
 
     TCommTimerQueue* FQueue = nullptr;
     TKey FKey{};
-    // The neighbours in the list of the timers started with the same interval.
+    bool FCoarse = false;
+    // The neighbours in the list of the timers started with the same interval and coarseness.
     int FInterval = 0;
+    bool FRunsCoarse = false;
     TCommTimerList* FList = nullptr;
-    // The list of the queue and interval this timer last ran with, kept while it is stopped.
+    // The list of the queue, interval and coarseness this timer last ran with, kept while it is
+    // stopped.
     TCommTimerQueue* FLastQueue = nullptr;
     TCommTimerList* FLastList = nullptr;
     int FLastInterval = 0;
+    bool FLastCoarse = false;
     TQtCommTimer* FPrev = nullptr;
     TQtCommTimer* FNext = nullptr;
 };

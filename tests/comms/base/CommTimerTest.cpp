@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <map>
 
 namespace ovd {
@@ -172,6 +173,73 @@ TEST(CommTimer, AHandlerMayFreeOrRestartTimersDueWithIt)
     self->OnTimer = [&] { self.reset(); };
     self->Start(1);
     EXPECT_TRUE(RunUntil([&] { return !self; }));
+}
+
+}  // namespace
+}  // namespace ovd
+
+namespace ovd {
+namespace {
+
+TEST(CommTimer, ACoarseTimerFallsDueOnTheNearestTickOfAGridOfATwentiethOfItsInterval)
+{
+    constexpr qint64 kMs = 1000000;
+    struct TCase {
+        int IntervalMs;
+        qint64 DueNs;
+        int GridMs;
+        qint64 CoarseNs;
+    };
+    const TCase cases[] = {
+        {39, 1234567, 0, 1234567},                     // too short: precise
+        {40, 1234567, 2, 2 * kMs},                     // past half a tick: on to the next
+        {200, 104 * kMs + 999, 10, 100 * kMs},         // under half a tick: back to it
+        {200, 105 * kMs, 10, 110 * kMs},               // half a tick: on to the next
+        {1999, 12345 * kMs, 50, 12350 * kMs},
+        {2000, 12349 * kMs, 100, 12300 * kMs},
+        {3600000, 86400049 * kMs, 100, 86400000 * kMs}, // never coarser than 100 ms
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.IntervalMs);
+        EXPECT_EQ(CoarseGridMs(c.IntervalMs), c.GridMs);
+        EXPECT_EQ(CoarseDueNs(c.DueNs, c.IntervalMs), c.CoarseNs);
+    }
+}
+
+// Two coarse timers started in one tick's half fall due together, and a precise one of the same
+// interval started between them keeps its own time: it fires before both or after both.
+TEST(CommTimer, CoarseTimersOfOneTickFireTogetherAndPreciseOnesKeepTheirTime)
+{
+    constexpr int kIntervalMs = 200;
+    constexpr qint64 kTickNs = 10 * 1000000;
+    const auto phase = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch()).count() % kTickNs;
+    };
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 5) << "never started both coarse timers in one half of a tick";
+        // Early in a tick, so that both coarse timers round to the same one.
+        ASSERT_TRUE(RunUntil([&] { return phase() < kTickNs / 10; }));
+        QStringList fired;
+        auto first = CreateQtCommTimer();
+        auto precise = CreateQtCommTimer();
+        auto second = CreateQtCommTimer();
+        first->SetCoarse(true);
+        second->SetCoarse(true);
+        first->OnTimer = [&] { fired << "first"; };
+        precise->OnTimer = [&] { fired << "precise"; };
+        second->OnTimer = [&] { fired << "second"; };
+        first->Start(kIntervalMs);
+        precise->Start(kIntervalMs);
+        second->Start(kIntervalMs);
+        if (phase() >= kTickNs / 2)
+            continue;
+        ASSERT_TRUE(RunUntil([&] { return fired.size() == 3; })) << fired.join(' ').toStdString();
+        EXPECT_TRUE(fired == (QStringList{"precise", "first", "second"})
+                    || fired == (QStringList{"first", "second", "precise"}))
+            << fired.join(' ').toStdString();
+        return;
+    }
 }
 
 }  // namespace
