@@ -254,7 +254,9 @@ qint64 CoarseDueNs(qint64 dueNs, int intervalMs)
     const qint64 tickNs = qint64{CoarseGridMs(intervalMs)} * 1000000;
     if (tickNs == 0)
         return dueNs;
-    return (dueNs + tickNs / 2) / tickNs * tickNs;
+    // Up, never early: timers started anywhere in one tick (the polls of one session, say, and the
+    // data they stored) fall due on the same tick again.
+    return (dueNs + tickNs - 1) / tickNs * tickNs;
 }
 
 TQtCommTimer::~TQtCommTimer()

@@ -14,9 +14,10 @@ public:
     virtual void Start(int intervalMs) = 0;
     virtual void Stop() = 0;
     virtual bool IsActive() const = 0;
-    // A coarse timer falls due on the nearest tick of a grid shared by every coarse timer of its
-    // thread, a twentieth of its interval at most and never over 100 ms: the polls of many devices
-    // then start together and share the thread's wake-ups. From its next start.
+    // A coarse timer falls due on the first tick, at or after its time, of a grid shared by every
+    // coarse timer of its thread, a twentieth of its interval at most and never over 100 ms: the
+    // polls of many devices then start together and share the thread's wake-ups. From its next
+    // start.
     virtual void SetCoarse(bool coarse) { static_cast<void>(coarse); }
 
     std::function<void()> OnTimer;
@@ -25,7 +26,7 @@ public:
 // The tick of the grid a coarse timer of this interval falls due on, in ms; 0 for none (short
 // intervals stay precise).
 int CoarseGridMs(int intervalMs);
-// The tick a coarse timer due at dueNs falls due on.
+// The tick a coarse timer due at dueNs falls due on: the first at or after it.
 qint64 CoarseDueNs(qint64 dueNs, int intervalMs);
 
 using TCommTimerFactory = std::function<std::unique_ptr<ICommTimer>()>;

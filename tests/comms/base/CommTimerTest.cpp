@@ -181,7 +181,7 @@ TEST(CommTimer, AHandlerMayFreeOrRestartTimersDueWithIt)
 namespace ovd {
 namespace {
 
-TEST(CommTimer, ACoarseTimerFallsDueOnTheNearestTickOfAGridOfATwentiethOfItsInterval)
+TEST(CommTimer, ACoarseTimerFallsDueOnTheNextTickOfAGridOfATwentiethOfItsInterval)
 {
     constexpr qint64 kMs = 1000000;
     struct TCase {
@@ -191,13 +191,13 @@ TEST(CommTimer, ACoarseTimerFallsDueOnTheNearestTickOfAGridOfATwentiethOfItsInte
         qint64 CoarseNs;
     };
     const TCase cases[] = {
-        {39, 1234567, 0, 1234567},                     // too short: precise
-        {40, 1234567, 2, 2 * kMs},                     // past half a tick: on to the next
-        {200, 104 * kMs + 999, 10, 100 * kMs},         // under half a tick: back to it
-        {200, 105 * kMs, 10, 110 * kMs},               // half a tick: on to the next
-        {1999, 12345 * kMs, 50, 12350 * kMs},
-        {2000, 12349 * kMs, 100, 12300 * kMs},
-        {3600000, 86400049 * kMs, 100, 86400000 * kMs}, // never coarser than 100 ms
+        {39, 1234567, 0, 1234567},                       // too short: precise
+        {40, 1234567, 2, 2 * kMs},
+        {200, 100 * kMs + 1, 10, 110 * kMs},             // never early
+        {200, 110 * kMs, 10, 110 * kMs},                 // on a tick: stays
+        {1999, 12301 * kMs, 50, 12350 * kMs},
+        {2000, 12349 * kMs, 100, 12400 * kMs},
+        {3600000, 86400001 * kMs, 100, 86400100 * kMs},  // never coarser than 100 ms
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.IntervalMs);
@@ -206,8 +206,8 @@ TEST(CommTimer, ACoarseTimerFallsDueOnTheNearestTickOfAGridOfATwentiethOfItsInte
     }
 }
 
-// Two coarse timers started in one tick's half fall due together, and a precise one of the same
-// interval started between them keeps its own time: it fires before both or after both.
+// Two coarse timers started in one tick fall due together, and a precise one of the same interval
+// started between them keeps its own time: it fires before both or after both.
 TEST(CommTimer, CoarseTimersOfOneTickFireTogetherAndPreciseOnesKeepTheirTime)
 {
     constexpr int kIntervalMs = 200;
@@ -217,8 +217,8 @@ TEST(CommTimer, CoarseTimersOfOneTickFireTogetherAndPreciseOnesKeepTheirTime)
                    std::chrono::steady_clock::now().time_since_epoch()).count() % kTickNs;
     };
     for (int attempt = 0;; ++attempt) {
-        ASSERT_LT(attempt, 5) << "never started both coarse timers in one half of a tick";
-        // Early in a tick, so that both coarse timers round to the same one.
+        ASSERT_LT(attempt, 5) << "never started both coarse timers in one tick";
+        // Early in a tick, so that both coarse timers round up to the same one.
         ASSERT_TRUE(RunUntil([&] { return phase() < kTickNs / 10; }));
         QStringList fired;
         auto first = CreateQtCommTimer();
