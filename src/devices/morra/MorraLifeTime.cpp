@@ -10,6 +10,8 @@
 #include "platform/Messages.h"
 #include "polling/OvdCommands.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace ovd {
@@ -87,11 +89,12 @@ void TMorraLifeTimeElement::ReadEnded(bool succeeded)
 {
     Reading = false;
     Handle = 0;
-    if (!succeeded)
-        return;
-    StoreValues();
-    Rps.NotifyValuesChanged();
-    PostDataLogChanged(Rps.RpsId);
+    if (succeeded) {
+        StoreValues();
+        Rps.NotifyValuesChanged();
+        PostDataLogChanged(Rps.RpsId);
+    }
+    ReadOver();
 }
 
 void TMorraLifeTimeBatteryElement::MibSpecAvailable()
@@ -120,6 +123,11 @@ void TMorraLifeTimeBlocElement::UploadValues()
     TMorraLifeTimeElement::UploadValues();
 }
 
+
+void TMorraLifeTimeBlocElement::ReadOver()
+{
+    Owner.BlocReadOver();
+}
 
 void TMorraLifeTimeBlocElement::StoreValues()
 {
@@ -169,12 +177,27 @@ void TMorraLifeTimeStringElement::UploadValues()
             Blocs.push_back(std::make_unique<TMorraLifeTimeBlocElement>(Morra, String, bloc, *this));
     for (const auto& bloc : Blocs)
         bloc->UploadValues();
+    // None of them may have had anything to read.
+    BlocReadOver();
 }
 
 void TMorraLifeTimeStringElement::ReleaseIdleBlocs()
 {
     if (std::all_of(Blocs.begin(), Blocs.end(), [](const auto& bloc) { return bloc->IsIdle(); }))
         Blocs.clear();
+}
+
+void TMorraLifeTimeStringElement::BlocReadOver()
+{
+    if (FReleaseQueued || !std::all_of(Blocs.begin(), Blocs.end(), [](const auto& bloc) { return bloc->IsIdle(); }))
+        return;
+    FReleaseQueued = true;
+    QTimer::singleShot(0, [this, life = FBlocsLife.Watch()] {
+        if (life.expired())
+            return;
+        FReleaseQueued = false;
+        ReleaseIdleBlocs();
+    });
 }
 
 TMorraLifeTimeValues TMorraLifeTimeStringElement::MeasuredValues(int estimated, int precise, int stateOfHealth) const

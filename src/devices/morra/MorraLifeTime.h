@@ -46,6 +46,8 @@ public:
     std::unique_ptr<TMibObjectList> Values;
 
 protected:
+    // A read ended, stored or not; still inside its completion.
+    virtual void ReadOver() {}
     // None goes into a poll list.
     TMibObject* MakeValue(const QString& name, const QList<int>& indexes = {});
     int IntegerOf(const TMibObject* obj) const;
@@ -82,6 +84,11 @@ public:
     // Its objects made first.
     void UploadValues() override;
 
+protected:
+    void ReadOver() override;
+
+public:
+
     const int String;
     const int Bloc;
     TMorraLifeTimeStringElement& Owner;
@@ -100,6 +107,9 @@ public:
     void UploadValues() override;
     // The blocs' readers go once none is reading; called outside any read's completion.
     void ReleaseIdleBlocs();
+    // A bloc's read ended: once the last is over its readers go, right after the completion rather
+    // than at the next data poll, which moving measurement times would find them held at again.
+    void BlocReadOver();
     // The string's values with the unit's measurement times, converted by the clock.
     TMorraLifeTimeValues MeasuredValues(int estimated, int precise, int stateOfHealth) const;
 
@@ -122,6 +132,8 @@ public:
 
 private:
     bool FDestroying = false;
+    bool FReleaseQueued = false;
+    TLifeToken FBlocsLife;
 };
 
 class TMorraLifeTimeLogsContainer;

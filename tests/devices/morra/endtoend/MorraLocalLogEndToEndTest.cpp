@@ -165,6 +165,8 @@ TEST_F(MorraLocalLogEndToEnd, ANewMeasurementIsRecordedOnceForItsStringItsBlocsA
     ASSERT_TRUE(LifeTimeReadsDone(rps)) << Trail(rps);
     EXPECT_EQ(LifeTimeRows(rps.RpsId, last), MeasurementRows(3, Measured(3, 0), Measured(3, 1), soh) + BatteryRow());
     EXPECT_EQ(Stamps(rps.RpsId).value(2), QStringLiteral("3|%1|%2|%3").arg(Measured(3, 0)).arg(Measured(3, 1)).arg(soh));
+    // Its blocs' readers go once their reads are over, without waiting for another poll.
+    EXPECT_TRUE(WaitForIdleAnd(rps, [&] { return rps.LifeTimeLogs->Strings[2]->Blocs.empty(); }));
 
     // Nothing new: nothing recorded; the program started again over the same database neither.
     last = LastLifeTimeId(rps.RpsId);
