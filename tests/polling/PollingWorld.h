@@ -132,25 +132,9 @@ public:
         return [this] { return std::make_unique<TTestTimer>(FLive); };
     }
     // The running timers' intervals.
-    std::vector<int> Running() const
-    {
-        std::vector<int> result;
-        for (const TTestTimer* t : FLive) {
-            if (t->Active)
-                result.push_back(t->Interval);
-        }
-        return result;
-    }
+    std::vector<int> Running() const { return OfRunning(&TTestTimer::Interval); }
     // Whether each running timer is coarse, in the order of Running().
-    std::vector<bool> RunningCoarse() const
-    {
-        std::vector<bool> result;
-        for (const TTestTimer* t : FLive) {
-            if (t->Active)
-                result.push_back(t->Coarse);
-        }
-        return result;
-    }
+    std::vector<bool> RunningCoarse() const { return OfRunning(&TTestTimer::Coarse); }
     // Fires the one running timer (of that interval, when given); false when none runs.
     bool Fire(int intervalMs = -1)
     {
@@ -185,6 +169,16 @@ public:
     }
 
 private:
+    template <class T>
+    std::vector<T> OfRunning(T TTestTimer::*field) const
+    {
+        std::vector<T> result;
+        for (const TTestTimer* t : FLive) {
+            if (t->Active)
+                result.push_back(t->*field);
+        }
+        return result;
+    }
     std::vector<TTestTimer*> FLive;
 };
 

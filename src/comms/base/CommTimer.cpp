@@ -19,10 +19,10 @@ struct TCommTimerList {
     bool Listed = false;
 };
 
-// The running timers of one thread, a list for each interval (and coarseness) in order of due time, the lists'
-// first timers by due time, and the one Qt timer set no later than the earliest. A reply timer is
-// started and stopped on every frame: that touches only its list, and the heads and the Qt timer
-// are put right when the Qt timer fires.
+// The running timers of one thread, a list for each interval and coarseness in order of due time,
+// the lists' first timers by due time, and the one Qt timer set no later than the earliest. A reply
+// timer is started and stopped on every frame: that touches only its list, and the heads and the Qt
+// timer are put right when the Qt timer fires.
 class TCommTimerQueue {
 public:
     TCommTimerQueue()

@@ -84,14 +84,12 @@ public:
     // Its objects made first.
     void UploadValues() override;
 
-protected:
-    void ReadOver() override;
-
-public:
-
     const int String;
     const int Bloc;
     TMorraLifeTimeStringElement& Owner;
+
+protected:
+    void ReadOver() override;
 };
 
 class TMorraLifeTimeStringElement : public TMorraLifeTimeElement {

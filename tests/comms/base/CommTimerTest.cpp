@@ -175,12 +175,6 @@ TEST(CommTimer, AHandlerMayFreeOrRestartTimersDueWithIt)
     EXPECT_TRUE(RunUntil([&] { return !self; }));
 }
 
-}  // namespace
-}  // namespace ovd
-
-namespace ovd {
-namespace {
-
 TEST(CommTimer, ACoarseTimerFallsDueOnTheNextTickOfAGridOfATwentiethOfItsInterval)
 {
     constexpr qint64 kMs = 1000000;
