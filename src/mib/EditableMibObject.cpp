@@ -18,7 +18,9 @@ static_assert(sizeof(void*) != 8 || sizeof(TEditableMibObject) <= 40);
 
 bool TEditableOwnership::operator<(const TEditableOwnership& other) const
 {
-    return Rps != other.Rps ? std::less<const IEditableObjectOwner*>()(Rps, other.Rps) : RpsId < other.RpsId;
+    if (Rps != other.Rps)
+        return std::less<const IEditableObjectOwner*>()(Rps, other.Rps);
+    return RpsId != other.RpsId ? RpsId < other.RpsId : GroupId < other.GroupId;
 }
 
 namespace {
@@ -93,6 +95,9 @@ QString TEditableMibObjectState::GetStringValue(const TEditableMibObject& obj) c
     return obj.GetNewStringValue();
 }
 
+// The state and the ownership's number ride in the rest of the base's last word.
+static_assert(sizeof(TEditableMibObject) <= sizeof(TMibObject) + 8);
+
 TEditableMibObject::TEditableMibObject(TMibObjectSpec& spec) : TThreeValueMibObject(spec)
 {
     Initialise();
@@ -125,17 +130,35 @@ void TEditableMibObject::Initialise()
         notes->OwnVariableName = false;
         notes->Namer = nullptr;
     }
-    FGroupId = 0;
+    if (GetGroupId() != 0) {
+        TEditableOwnership ownership = Ownership();
+        ownership.GroupId = 0;
+        SetOwnership(ownership);
+    }
+}
+
+const TEditableOwnership& TEditableMibObject::Ownership() const
+{
+    return TKeptNumbers<TEditableOwnership>::At(FOwnership);
+}
+
+void TEditableMibObject::SetOwnership(const TEditableOwnership& ownership)
+{
+    FOwnership = TKeptNumbers<TEditableOwnership>::NumberOf(ownership);
 }
 
 void TEditableMibObject::SetRpsId(std::int32_t rpsId)
 {
-    FOwnership = &KeptOnce(TEditableOwnership{GetRps(), rpsId});
+    TEditableOwnership ownership = Ownership();
+    ownership.RpsId = rpsId;
+    SetOwnership(ownership);
 }
 
 void TEditableMibObject::SetRps(IEditableObjectOwner* rps)
 {
-    FOwnership = &KeptOnce(TEditableOwnership{rps, GetRpsId()});
+    TEditableOwnership ownership = Ownership();
+    ownership.Rps = rps;
+    SetOwnership(ownership);
 }
 
 void TEditableMibObject::ResetState()
@@ -153,17 +176,29 @@ bool TEditableMibObject::CanRetry() const
     return GetStateObject().CanRetry();
 }
 
+namespace {
+
+// The object whose polled value this thread reads through the base class.
+thread_local const TEditableMibObject* tReadingPolled = nullptr;
+
+}  // namespace
+
+bool TEditableMibObject::ReadingPolled() const
+{
+    return tReadingPolled == this;
+}
+
 template <class F>
 auto TEditableMibObject::ReadPolled(F read) const
 {
-    const bool outer = FReadingPolled;
-    FReadingPolled = true;
+    const TEditableMibObject* outer = tReadingPolled;
+    tReadingPolled = this;
     try {
         auto result = read();
-        FReadingPolled = outer;
+        tReadingPolled = outer;
         return result;
     } catch (...) {
-        FReadingPolled = outer;
+        tReadingPolled = outer;
         throw;
     }
 }
@@ -182,27 +217,27 @@ void TEditableMibObject::ReadFromByteString(const TByteString& bytes)
 
 QString TEditableMibObject::GetValueAsString() const
 {
-    return FReadingPolled ? TMibObject::GetValueAsString() : GetStateObject().GetValueAsString(*this);
+    return ReadingPolled() ? TMibObject::GetValueAsString() : GetStateObject().GetValueAsString(*this);
 }
 
 QString TEditableMibObject::GetStringValue() const
 {
-    return FReadingPolled ? TMibObject::GetStringValue() : GetStateObject().GetStringValue(*this);
+    return ReadingPolled() ? TMibObject::GetStringValue() : GetStateObject().GetStringValue(*this);
 }
 
 bool TEditableMibObject::GetBooleanValue() const
 {
-    return FReadingPolled ? TMibObject::GetBooleanValue() : GetStateObject().GetBooleanValue(*this);
+    return ReadingPolled() ? TMibObject::GetBooleanValue() : GetStateObject().GetBooleanValue(*this);
 }
 
 std::int32_t TEditableMibObject::GetIntegerValue() const
 {
-    return FReadingPolled ? TMibObject::GetIntegerValue() : GetStateObject().GetIntegerValue(*this);
+    return ReadingPolled() ? TMibObject::GetIntegerValue() : GetStateObject().GetIntegerValue(*this);
 }
 
 float TEditableMibObject::GetRealValue() const
 {
-    return FReadingPolled ? TMibObject::GetRealValue() : GetStateObject().GetRealValue(*this);
+    return ReadingPolled() ? TMibObject::GetRealValue() : GetStateObject().GetRealValue(*this);
 }
 
 QString TEditableMibObject::GetPolledValueAsString() const
@@ -360,9 +395,11 @@ void TEditableMibObject::SetVariableNamer(const IVariableNamer* namer)
 
 void TEditableMibObject::SetGroupId(int groupId)
 {
-    if (groupId == FGroupId)
+    if (groupId == GetGroupId())
         return;
-    FGroupId = groupId;
+    TEditableOwnership ownership = Ownership();
+    ownership.GroupId = groupId;
+    SetOwnership(ownership);
     GetStateObject().Changed(*this);
 }
 

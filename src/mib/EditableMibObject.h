@@ -33,12 +33,13 @@ protected:
     ~IVariableNamer() = default;
 };
 
-// Who hears of an object's edits and which device it stands for. Every editable object of a device
-// has the same pair, so each distinct pair is kept once (for the program's life) and the objects
-// refer to it.
+// Who hears of an object's edits, which device it stands for and the group it is shown in. Many
+// editable objects of a device have the same three, so each distinct three is kept once (for the
+// program's life) and the objects keep its number.
 struct TEditableOwnership {
     IEditableObjectOwner* Rps = nullptr;
     std::int32_t RpsId = 0;
+    std::int32_t GroupId = 0;
     bool operator<(const TEditableOwnership& other) const;
 };
 
@@ -127,11 +128,11 @@ public:
     QString GetErrorText() const;
 
     void SetGroupId(int groupId);
-    int GetGroupId() const { return FGroupId; }
+    int GetGroupId() const { return Ownership().GroupId; }
     void SetRpsId(std::int32_t rpsId);
-    std::int32_t GetRpsId() const { return FOwnership ? FOwnership->RpsId : 0; }
+    std::int32_t GetRpsId() const { return Ownership().RpsId; }
     void SetRps(IEditableObjectOwner* rps);
-    IEditableObjectOwner* GetRps() const { return FOwnership ? FOwnership->Rps : nullptr; }
+    IEditableObjectOwner* GetRps() const { return Ownership().Rps; }
     void SetVariableName(const QString& name);
     // The namer names the object from now on, until a name is set or the object is initialised
     // (null: the default name). Its owner takes it back (or sets a name) before it goes.
@@ -203,15 +204,17 @@ private:
     TEditNotes* FindNotes() { return static_cast<TEditNotes*>(FindEditBlock()); }
     QString DefaultVariableName() const;
 
-    // Null: no owner, device 0.
-    const TEditableOwnership* FOwnership = nullptr;
-    int FGroupId = 0;
-    // The state by its code, each code having one shared state object: a device holds tens of
-    // editable objects.
+    const TEditableOwnership& Ownership() const;
+    void SetOwnership(const TEditableOwnership& ownership);
+    // While a polled getter reads through the base class, whose text conversion calls the typed
+    // getters that the state answers otherwise.
+    bool ReadingPolled() const;
+
+    // A device holds a hundred editable objects or more, so an object is its class, its value, its
+    // state by code (each code having one shared state object) and the number of its ownership.
     TEditableItemState FState = TEditableItemState::pcsNormal;
-    // Set while a polled getter reads through the base class, whose text conversion calls the
-    // typed getters that the state answers otherwise.
-    mutable bool FReadingPolled = false;
+    // 0: no owner, device 0, group 0.
+    std::uint32_t FOwnership = 0;
 };
 
 }  // namespace ovd

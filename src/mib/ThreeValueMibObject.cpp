@@ -1,5 +1,8 @@
 #include "mib/ThreeValueMibObject.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace ovd {
 
 namespace {
@@ -54,17 +57,64 @@ TThreeValueMibObject::TThreeValueMibObject(TMibObjectSpec& spec, const QList<int
 {
 }
 
-TThreeValueMibObject::~TThreeValueMibObject() = default;
+struct TThreeValueMibObject::TEditBlocks {
+    std::mutex Guard;
+    std::unordered_map<const TThreeValueMibObject*, std::unique_ptr<TEditBlock>> Blocks;
+};
+
+TThreeValueMibObject::TEditBlocks& TThreeValueMibObject::EditBlocks()
+{
+    // Never freed: objects that go after the statics still give their blocks back.
+    static auto* blocks = new TEditBlocks;
+    return *blocks;
+}
+
+TThreeValueMibObject::~TThreeValueMibObject()
+{
+    if (!FHasEditBlock)
+        return;
+    std::unique_ptr<TEditBlock> block;
+    {
+        TEditBlocks& blocks = EditBlocks();
+        const std::lock_guard lock(blocks.Guard);
+        const auto at = blocks.Blocks.find(this);
+        block = std::move(at->second);
+        blocks.Blocks.erase(at);
+    }
+    // Its values are objects too: they go outside the lock.
+    block.reset();
+}
 
 TThreeValueMibObject::TEditBlock::TEditBlock() = default;
 
 TThreeValueMibObject::TEditBlock::~TEditBlock() = default;
 
+TThreeValueMibObject::TEditBlock* TThreeValueMibObject::FindEditBlock() const
+{
+    if (!FHasEditBlock)
+        return nullptr;
+    TEditBlocks& blocks = EditBlocks();
+    const std::lock_guard lock(blocks.Guard);
+    return blocks.Blocks.find(this)->second.get();
+}
+
 TThreeValueMibObject::TEditBlock& TThreeValueMibObject::EditBlock() const
 {
-    if (!FEditBlock)
-        FEditBlock = MakeEditBlock();
-    return *FEditBlock;
+    if (TEditBlock* block = FindEditBlock())
+        return *block;
+    std::unique_ptr<TEditBlock> made = MakeEditBlock();
+    TEditBlock& block = *made;
+    TEditBlocks& blocks = EditBlocks();
+    const std::lock_guard lock(blocks.Guard);
+    blocks.Blocks.emplace(this, std::move(made));
+    FHasEditBlock = true;
+    return block;
+}
+
+bool TThreeValueMibObject::HasEditValues() const
+{
+    const TEditBlock* block = FindEditBlock();
+    return block && block->Values;
 }
 
 TThreeValueMibObject::TEditValues& TThreeValueMibObject::EditValues() const

@@ -363,8 +363,31 @@ TEST_F(EditableMibObjectTest, AGroupChangeIsToldWhileAChangeWaits)
     EXPECT_EQ(FVoltage.GetGroupId(), 3);
 }
 
-// Objects of one device share their owner and device id; setting either on one object leaves the
-// other as it was, and leaves the other objects alone.
+// The old and new values are the object's own: an object made where an edited one was (objects
+// reuse the room of those gone) starts without them and edits its own.
+TEST_F(EditableMibObjectTest, AnObjectMadeWhereAnEditedOneWasHasItsOwnValues)
+{
+    TMibObjectSpec& spec = FSpec->GetItemSpec(QStringLiteral("cs-Float-Voltage"));
+    auto first = std::make_unique<TEditableMibObject>(spec);
+    test::Poll(*first, 5400);
+    first->BeginEdit();
+    first->SetNewValueAsString(QStringLiteral("55"));
+    ASSERT_TRUE(first->HasEditValues());
+    const void* room = first.get();
+    first.reset();
+    auto second = std::make_unique<TEditableMibObject>(spec);
+    if (second.get() != room)
+        GTEST_SKIP() << "The object was not made in the room of the one before";
+    EXPECT_FALSE(second->HasEditValues());
+    test::Poll(*second, 5300);
+    second->BeginEdit();
+    second->SetNewValueAsString(QStringLiteral("56"));
+    EXPECT_EQ(second->GetOldValueAsString(), "53.00");
+    EXPECT_EQ(second->GetNewValueAsString(), "56.00");
+}
+
+// Objects of one device share their owner, device id and group; setting one on one object leaves
+// the others as they were, and leaves the other objects alone.
 TEST_F(EditableMibObjectTest, TheOwnerAndTheDeviceIdAreSetApart)
 {
     test::TTestOwner pontal;
@@ -379,9 +402,19 @@ TEST_F(EditableMibObjectTest, TheOwnerAndTheDeviceIdAreSetApart)
     EXPECT_EQ(FVoltage.GetRps(), &pontal);
     EXPECT_EQ(FVoltage.GetRpsId(), 8);
     EXPECT_EQ(FDelay.GetRpsId(), 7);
+    // The group rides with them, apart too; initialising forgets the group only.
+    FVoltage.SetGroupId(4);
+    FVoltage.SetRpsId(9);
+    EXPECT_EQ(FVoltage.GetGroupId(), 4);
+    EXPECT_EQ(FDelay.GetGroupId(), 0);
+    FVoltage.Initialise();
+    EXPECT_EQ(FVoltage.GetGroupId(), 0);
+    EXPECT_EQ(FVoltage.GetRps(), &pontal);
+    EXPECT_EQ(FVoltage.GetRpsId(), 9);
     const TEditableMibObject fresh(FSpec->GetItemSpec(QStringLiteral("cs-Float-Voltage")));
     EXPECT_EQ(fresh.GetRps(), nullptr);
     EXPECT_EQ(fresh.GetRpsId(), 0);
+    EXPECT_EQ(fresh.GetGroupId(), 0);
 }
 
 TEST_F(EditableMibObjectTest, StatesHaveTheirNamesAndOnlyAConflictCanBeRetried)
