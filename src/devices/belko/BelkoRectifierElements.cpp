@@ -3,7 +3,29 @@
 #include "devices/mini/MiniRps.h"
 #include "mib/MibObject.h"
 
+#include <utility>
+
 namespace ovd {
+
+QString TBelkoRectifier::ValueTable() const
+{
+    return Slave == 0 ? QStringLiteral("rectt") : QStringLiteral("rects%1t").arg(Slave);
+}
+
+QString TBelkoRectifier::ControlTable() const
+{
+    return Slave == 0 ? QStringLiteral("rectct") : QStringLiteral("rectcs%1t").arg(Slave);
+}
+
+namespace {
+
+template <std::size_t... Index>
+std::array<TBelkoRectifier, sizeof...(Index)> MakeRectifiers(TMiniRps& rps, int slave, std::index_sequence<Index...>)
+{
+    return {TBelkoRectifier(rps, static_cast<int>(Index) + 1, slave)...};
+}
+
+}  // namespace
 
 void TBelkoRectifier::BindObjects(int position)
 {
@@ -11,15 +33,9 @@ void TBelkoRectifier::BindObjects(int position)
     BindCells(ValueTable(), ControlTable(), position, true);
 }
 
-TBelkoRectifiers::TBelkoRectifiers(TMiniRps& rps, int slave) : TBelkoElementGroup(rps), Slave(slave)
+TBelkoRectifiers::TBelkoRectifiers(TMiniRps& rps, int slave)
+    : TBelkoElementGroup(rps), Slave(slave), Rectifiers(MakeRectifiers(rps, slave, std::make_index_sequence<kPositions>()))
 {
-    for (int position = 1; position <= kPositions; ++position) {
-        auto& rectifier = Rectifiers[static_cast<size_t>(position - 1)];
-        if (slave == 0)
-            rectifier = std::make_unique<TBelkoMasterRectifier>(rps, position);
-        else
-            rectifier = std::make_unique<TBelkoSlaveRectifier>(rps, position, slave);
-    }
 }
 
 TBelkoRectifiers::~TBelkoRectifiers()
@@ -55,8 +71,8 @@ void TBelkoRectifiers::Forward(void (TMiniElement::*hook)())
 {
     if (Destroying)
         return;
-    for (auto& rectifier : Rectifiers)
-        ((*rectifier).*hook)();
+    for (TBelkoRectifier& rectifier : Rectifiers)
+        (rectifier.*hook)();
 }
 
 }  // namespace ovd

@@ -14,39 +14,23 @@ using TBelkoRectifierState = TMiniRectifierState;
 
 class TBelkoRectifier : public TMiniRectifier {
 public:
-    TBelkoRectifier(TMiniRps& rps, int position) : TMiniRectifier(rps), Position(position) {}
+    // Slave 0 is the master.
+    TBelkoRectifier(TMiniRps& rps, int position, int slave) : TMiniRectifier(rps), Position(position), Slave(slave) {}
 
     // The five cells of the position; presence, faults and shutdown join real-time group 1.
     void BindObjects(int position);
 
     int Position;
-
-protected:
-    // The table items' command names: "rectt" and "rectct" for the master.
-    virtual QString ValueTable() const = 0;
-    virtual QString ControlTable() const = 0;
-    int EventNumber() const override { return Position; }
-};
-
-class TBelkoMasterRectifier : public TBelkoRectifier {
-public:
-    using TBelkoRectifier::TBelkoRectifier;
-
-protected:
-    QString ValueTable() const override { return QStringLiteral("rectt"); }
-    QString ControlTable() const override { return QStringLiteral("rectct"); }
-};
-
-// Slave 1, 2 or 3.
-class TBelkoSlaveRectifier : public TBelkoRectifier {
-public:
-    TBelkoSlaveRectifier(TMiniRps& rps, int position, int slave) : TBelkoRectifier(rps, position), Slave(slave) {}
-
     const int Slave;
 
 protected:
-    QString ValueTable() const override { return QStringLiteral("rects%1t").arg(Slave); }
-    QString ControlTable() const override { return QStringLiteral("rectcs%1t").arg(Slave); }
+    int EventNumber() const override { return Position; }
+
+private:
+    // The table items' command names: "rectt" and "rectct" for the master, "rects1t" and
+    // "rectcs1t" for slave 1.
+    QString ValueTable() const;
+    QString ControlTable() const;
 };
 
 // One controller's rectifiers, with its output power and rated current.
@@ -62,12 +46,14 @@ public:
     void DestroyMibObjects() override;
 
     // Position 1 to 6.
-    TBelkoRectifier& GetRectifier(int position) const { return *Rectifiers.at(static_cast<size_t>(position - 1)); }
+    TBelkoRectifier& GetRectifier(int position) { return Rectifiers.at(static_cast<size_t>(position - 1)); }
+    const TBelkoRectifier& GetRectifier(int position) const { return Rectifiers.at(static_cast<size_t>(position - 1)); }
 
     const int Slave;
     bool Destroying = false;
     bool Bound = false;
-    std::array<std::unique_ptr<TBelkoRectifier>, kPositions> Rectifiers;
+    // Held in place: a device has two dozen.
+    std::array<TBelkoRectifier, kPositions> Rectifiers;
     TMibObject* OutputPower = nullptr;
     TMibObject* RatedCurrent = nullptr;
 
