@@ -103,12 +103,10 @@ TThreeValueMibObject::TEditBlock& TThreeValueMibObject::EditBlock() const
     if (TEditBlock* block = FindEditBlock())
         return *block;
     std::unique_ptr<TEditBlock> made = MakeEditBlock();
-    TEditBlock& block = *made;
     TEditBlocks& blocks = EditBlocks();
     const std::lock_guard lock(blocks.Guard);
-    blocks.Blocks.emplace(this, std::move(made));
     FHasEditBlock = true;
-    return block;
+    return *blocks.Blocks.try_emplace(this, std::move(made)).first->second;
 }
 
 bool TThreeValueMibObject::HasEditValues() const
