@@ -660,18 +660,6 @@ T* TBelkoChannelCollection::Add(std::vector<T*>* list, Args&&... args)
 
 void TBelkoChannelCollection::CreateChannels()
 {
-    AddChannels();
-    // Made once per interface: the lists keep no room to grow.
-    Channels.shrink_to_fit();
-    IntDigitalInputs.shrink_to_fit();
-    Relays.shrink_to_fit();
-    ExtDigitalInputs.shrink_to_fit();
-    ExtDigitalOutputs.shrink_to_fit();
-    AnalogStates.shrink_to_fit();
-}
-
-void TBelkoChannelCollection::AddChannels()
-{
     constexpr int kControllers = 4;
     const int c = FindSpecValue(QStringLiteral("cd-Num-Of-Digital-Inputs"));
     for (int k = 0; k < kControllers; ++k)

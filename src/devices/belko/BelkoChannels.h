@@ -343,7 +343,6 @@ public:
     std::vector<TBelkoRelayChannel*> Relays;
 
 private:
-    void AddChannels();
     template <class T, class... Args>
     T* Add(std::vector<T*>* list, Args&&... args);
 };
