@@ -1,5 +1,6 @@
 // Reads arbitrary text as the record a download leaves in the data directory while it may hold the
-// device's lock. Checked: the text is refused as such (EReadError) or read as a record that is
+// device's lock (either version; the corpus keeps records of the first, which said nothing of the
+// lock). Checked: the text is refused as such (EReadError) or read as a record that is
 // written back to a text that reads as the same record.
 
 #include "FuzzSupport.h"
@@ -20,9 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           .Model = QStringLiteral("Abrin"),
                                           .Changes = {{.Name = QStringLiteral("1.3.6.1.4.1.9.34.0"), .Value = QByteArray("\x01\x2c", 2)},
                                                       {.Name = QStringLiteral("1.3.6.1.4.1.9.35.2"), .Value = std::nullopt},
-                                                      {.Name = QStringLiteral("a name with blanks"), .Value = QByteArray()}}};
-        fuzz::WriteSeed(QStringLiteral("three-changes"), WritePendingChangeRecord(record));
-        fuzz::WriteSeed(QStringLiteral("no-changes"), WritePendingChangeRecord({.RpsId = 7, .Model = QStringLiteral("Hesta"), .Changes = {}}));
+                                                      {.Name = QStringLiteral("a name with blanks"), .Value = QByteArray()}},
+                                          .LockTaken = true};
+        fuzz::WriteSeed(QStringLiteral("locked-three-changes"), WritePendingChangeRecord(record));
+        fuzz::WriteSeed(QStringLiteral("unlocked-no-changes"),
+                        WritePendingChangeRecord({.RpsId = 7, .Model = QStringLiteral("Hesta"), .Changes = {}, .LockTaken = false}));
         return true;
     }();
     (void)seeded;

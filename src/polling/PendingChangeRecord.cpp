@@ -11,7 +11,11 @@
 namespace ovd {
 namespace {
 
-const QByteArray kHeader = QByteArrayLiteral("Ovidane pending changes 1");
+// The first version's device line holds the id and the model; the second's adds the lock.
+const QByteArray kHeaderV1 = QByteArrayLiteral("Ovidane pending changes 1");
+const QByteArray kHeader = QByteArrayLiteral("Ovidane pending changes 2");
+const QByteArray kLockTaken = QByteArrayLiteral("locked");
+const QByteArray kLockNotTaken = QByteArrayLiteral("unlocked");
 const QByteArray kNoValue = QByteArrayLiteral("-");
 // Each field of a line is percent-encoded, so a name or value holds no space or line end.
 constexpr char kSeparator = ' ';
@@ -31,7 +35,8 @@ QString PendingChangeRecordFileName(int rpsId)
 QByteArray WritePendingChangeRecord(const TPendingChangeRecord& record)
 {
     QByteArray text = kHeader + '\n';
-    text += QByteArray::number(record.RpsId) + kSeparator + record.Model.toUtf8().toPercentEncoding() + '\n';
+    text += QByteArray::number(record.RpsId) + kSeparator + record.Model.toUtf8().toPercentEncoding() + kSeparator
+            + (record.LockTaken ? kLockTaken : kLockNotTaken) + '\n';
     for (const TRecordedChange& change : record.Changes) {
         text += change.Name.toUtf8().toPercentEncoding() + kSeparator
                 + (change.Value ? change.Value->toHex() : kNoValue) + '\n';
@@ -44,13 +49,18 @@ TPendingChangeRecord ReadPendingChangeRecord(const QByteArray& text)
     QList<QByteArray> lines = text.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    if (lines.size() < 2 || lines[0] != kHeader)
+    if (lines.size() < 2 || (lines[0] != kHeader && lines[0] != kHeaderV1))
         throw Malformed(QStringLiteral("no header"));
     TPendingChangeRecord record;
     const QList<QByteArray> device = lines[1].split(kSeparator);
+    const qsizetype fields = lines[0] == kHeaderV1 ? 2 : 3;
     bool ok = false;
-    if (device.size() == 2)
+    if (device.size() == fields)
         record.RpsId = device[0].toInt(&ok);
+    if (ok && fields == 3) {
+        record.LockTaken = device[2] == kLockTaken;
+        ok = record.LockTaken || device[2] == kLockNotTaken;
+    }
     if (!ok)
         throw Malformed(QStringLiteral("no device"));
     record.Model = QString::fromUtf8(QByteArray::fromPercentEncoding(device[1]));

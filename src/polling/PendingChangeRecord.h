@@ -1,8 +1,10 @@
 #pragma once
 // What a download is about to write, kept in the data directory from before the device's
-// configuration database is locked until the download has ended. A record found when the device
-// is loaded again means the program ended while it held, or may have held, the lock: the lock is
-// then released and the changes are offered again.
+// configuration database is locked until the download has ended, and saved again once the lock
+// was answered. A record found when the device is loaded again means the program ended during the
+// download: its changes are offered again, and a lock the record says was taken is released. A
+// lock the record does not prove is left alone: the device reports the front panel's lock as it
+// reports this system's.
 
 #include <QByteArray>
 #include <QString>
@@ -25,12 +27,15 @@ struct TPendingChangeRecord {
     // listed under the same id later.
     QString Model;
     std::vector<TRecordedChange> Changes;
+    // The device answered the download's lock, which it holds until this system ends it. Never
+    // set in a record of the first version, which was saved only before the lock.
+    bool LockTaken = false;
     bool operator==(const TPendingChangeRecord&) const = default;
 };
 
 QString PendingChangeRecordFileName(int rpsId);
 QByteArray WritePendingChangeRecord(const TPendingChangeRecord& record);
-// EReadError for a text that is not such a record.
+// Either version; EReadError for a text that is not such a record.
 TPendingChangeRecord ReadPendingChangeRecord(const QByteArray& text);
 
 // Raises EFileSaveError when it cannot be written (the download must not lock without it).

@@ -109,8 +109,9 @@ void TPendingChangeWriter::FindInterruptedDownload()
     }
     FInterrupted = std::move(record->Changes);
     // A model whose every session is opened locked takes its own lock over as it opens, and the
-    // session ends without an update, which drops what the interrupted download wrote.
-    if (!Rps.UsesTransactionSession())
+    // session ends without an update, which drops what the interrupted download wrote. A lock the
+    // record does not prove ours is not taken over: it may be the front panel's.
+    if (record->LockTaken && !Rps.UsesTransactionSession())
         QueueLockRelease();
 }
 
@@ -122,9 +123,12 @@ void TPendingChangeWriter::QueueLockRelease()
         if (life.expired())
             return;
         FReleasingLock = false;
-        // A download begun meanwhile keeps its own record.
+        // A download begun meanwhile, or changes still to be offered again, keep the record, which
+        // no longer proves a lock of before.
         if (FInterrupted.empty() && !Writing)
             RemovePendingChangeRecord(Rps.RpsId);
+        else
+            RecordDownload();
     });
     // The session failed with it: the next session tries again.
     release->SetOnFailure([this, life](TCommandHandle, const QString&) {
@@ -162,13 +166,15 @@ void TPendingChangeWriter::RestoreInterruptedChanges()
     Rps.NotifyValuesChanged();
 }
 
-// Before the lock can be taken: should the program end while the download holds it, the next run
-// knows the lock for its own and the changes are not lost.
+// Before the lock is asked for, so that the changes are not lost should the program end, and
+// again once the lock is answered: only then does the next run know the lock for its own. A lock
+// of before still to be released stays known.
 void TPendingChangeWriter::RecordDownload()
 {
     TPendingChangeRecord record{.RpsId = Rps.RpsId,
                                 .Model = Rps.Identity ? MonitorTypeEnumName(Rps.Identity->MonitorType) : QString(),
-                                .Changes = {}};
+                                .Changes = {},
+                                .LockTaken = FLockTaken || FReleasingLock};
     for (int i = 0; i < WriteList.Count(); ++i) {
         if (auto* editable = dynamic_cast<TEditableMibObject*>(WriteList.GetMibObject(i)))
             record.Changes.push_back({.Name = editable->GetInstanceName(), .Value = editable->GetNewRawValue()});
@@ -253,7 +259,14 @@ void TPendingChangeWriter::WritePendingChanges()
         if (current())
             WriteStarted = true;
     });
+    command->OnLockTaken = [this, current] {
+        if (current()) {
+            FLockTaken = true;
+            RecordDownload();
+        }
+    };
     Written = command->Written;
+    FLockTaken = false;
     RecordDownload();
     // Before the command is queued: a refusal may reach the events at once.
     Writing = true;
@@ -301,6 +314,7 @@ void TPendingChangeWriter::ClearWrite()
     Written.reset();
     Writing = false;
     WriteStarted = false;
+    FLockTaken = false;
 }
 
 void TPendingChangeWriter::CancelWrite()

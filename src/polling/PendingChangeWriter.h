@@ -52,8 +52,8 @@ public:
     void Config2Available();
     void CheckRules();
     // Once the device's interface is known: a record of a download that never ended (the program
-    // was ended while it ran) has its lock released at the next session and its changes offered
-    // again once the configuration has been read.
+    // was ended while it ran) has its changes offered again once the configuration has been read,
+    // and its lock released at the next session when the record says the lock was taken.
     void FindInterruptedDownload();
     void RestoreInterruptedChanges();
     void WritePendingChanges();
@@ -94,6 +94,8 @@ private:
     // The changes of the interrupted download, until they are offered again.
     std::vector<TRecordedChange> FInterrupted;
     bool FReleasingLock = false;
+    // The device answered the running download's lock.
+    bool FLockTaken = false;
     // Tells the events of a withdrawn or forgotten download from those of the current one.
     int FDownload = 0;
 };

@@ -111,8 +111,6 @@ void TRpsPCSGetOldValues::ResponseOK()
             return;
         }
     }
-    // A Lisko keeps no database lock.
-    Command.InsideLock = !Command.IsLisko();
     Command.ChangeState<TRpsPCSLockDatabase>();
 }
 
@@ -158,6 +156,10 @@ void TRpsPCSFiddleSession::Cancel()
 
 void TRpsPCSLockDatabase::Next()
 {
+    // A Lisko keeps no database lock.
+    Command.InsideLock = !Command.IsLisko();
+    if (Command.InsideLock && Command.OnLockTaken)
+        Command.OnLockTaken();
     Command.ChangeState<TRpsPCSMakeChanges>();
 }
 

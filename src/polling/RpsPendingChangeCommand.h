@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -67,11 +68,14 @@ public:
     bool SessionLost = false;
     bool LoggingOut = false;
     QString FailureText;
-    // From the lock's request until the update ended it.
+    // From the lock's answer until the update ended it. Before the answer a lock the device
+    // reports may be another's, such as the front panel's.
     bool InsideLock = false;
     // The session was lost inside the lock: the device may still hold this system's lock, which
     // no one else can end. Shared so that the creator may read it after the command has gone.
     const std::shared_ptr<bool> LeftLocked = std::make_shared<bool>(false);
+    // The device answered the lock, before anything is written into it.
+    std::function<void()> OnLockTaken;
 
 private:
     TStepChanges<TRpsPendingChangeCommandState> FSteps;

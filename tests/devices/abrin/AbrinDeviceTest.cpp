@@ -6,6 +6,13 @@
 #include "devices/abrin/AbrinModel.h"
 #include "devices/framework/RpsClasses.h"
 #include "devices/mini/MiniCommands.h"
+#include "mib/EditableMibObject.h"
+#include "mib/MibSpecCatalogue.h"
+#include "polling/PendingChangeRecord.h"
+#include "polling/ReleaseOwnLockCommand.h"
+#include "polling/RpsPendingChangeCommand.h"
+
+#include <QFile>
 
 #include <cmath>
 #include <functional>
@@ -402,6 +409,57 @@ TEST_F(AbrinDevice, ShutdownAndStartupQueueSetProcessStateCommands)
     rps.Rectifiers->PollingDisabled();
     EXPECT_FALSE(rectifier.Command != TMiniRectifierCommand::None);
     EXPECT_EQ(rectifier.CommandHandle, 0);
+}
+
+// The first command of that class the device queued, or null.
+template <class TCommand>
+TCommand* KeptCommand(const TCommandKeeper& keeper)
+{
+    for (const auto& command : keeper.Kept)
+        if (auto* found = dynamic_cast<TCommand*>(command.get()))
+            return found;
+    return nullptr;
+}
+
+// The record of a download says the device holds a lock of this system's only while it does: the
+// lock of an interrupted download until its release has run, then the new download's once the
+// device has answered its lock.
+TEST_F(AbrinDevice, ThePendingChangeRecordSaysTheLockOnlyWhileOneOfThisSystemsIsHeld)
+{
+    const std::unique_ptr<TMibObject> recorded = GetMibSpecCatalogue()
+                                                     .LoadInterface(TMonitorType::Abrin, 7, false)
+                                                     .CreateMibObject(QStringLiteral("cb-Total-Battery-Capacity"));
+    recorded->SetIntegerValue(300);
+    SavePendingChangeRecord({.RpsId = 9,
+                             .Model = MonitorTypeEnumName(TMonitorType::Abrin),
+                             .Changes = {{.Name = recorded->GetInstanceName(), .Value = recorded->GetRawValue()}},
+                             .LockTaken = true});
+    const auto lockTaken = [] {
+        const std::optional<TPendingChangeRecord> record = LoadPendingChangeRecord(9);
+        EXPECT_TRUE(record) << "no record";
+        return record && record->LockTaken;
+    };
+
+    TTestAbrin& rps = Make();
+    TReleaseOwnLockCommand* release = KeptCommand<TReleaseOwnLockCommand>(*Keeper);
+    ASSERT_NE(release, nullptr);
+    Register();
+    auto& capacity = dynamic_cast<TEditableMibObject&>(*rps.Batteries->TotalBatteryCapacity);
+    ASSERT_EQ(capacity.GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(capacity.GetNewIntegerValue(), 300);
+    EXPECT_TRUE(lockTaken());
+
+    // Downloaded again before the release has run: the record still proves the lock of before.
+    rps.SendPendingChanges();
+    TRpsPendingChangeCommand* download = KeptCommand<TRpsPendingChangeCommand>(*Keeper);
+    ASSERT_NE(download, nullptr);
+    EXPECT_TRUE(lockTaken());
+    release->CommandComplete();
+    EXPECT_FALSE(lockTaken());
+    download->OnLockTaken();
+    EXPECT_TRUE(lockTaken());
+    download->CommandComplete();
+    EXPECT_FALSE(QFile::exists(PendingChangeRecordFileName(9)));
 }
 
 }  // namespace

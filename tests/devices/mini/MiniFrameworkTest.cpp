@@ -8,6 +8,10 @@
 #include "mib/EditableMibObject.h"
 #include "mib/MibObjectSpec.h"
 #include "mib/MibSpec.h"
+#include "mib/MibSpecCatalogue.h"
+#include "polling/PendingChangeRecord.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -389,6 +393,40 @@ TEST_F(MiniRps, PendingChangesAndRequestsGoThroughTheElementAndTheManager)
     EXPECT_EQ(Rps->Elements.size(), 3);
     EXPECT_EQ(Rps->Elements[0], Rps->PendingChangeElement.get());
     EXPECT_EQ(Rps->Elements[1], Rps->DataAgeElement.get());
+}
+
+// The change of a download the program did not live to end is offered again once the configuration
+// has been read, unless the user has changed the object again since: the user's later edit wins.
+TEST_F(MiniRps, AnInterruptedDownloadsChangeIsOfferedAgainUnlessTheUserEditedTheObjectSince)
+{
+    std::unique_ptr<TMibObject> recorded =
+        GetMibSpecCatalogue().LoadInterface(TMonitorType::Belko, kMiniVersion, false).CreateMibObject(QStringLiteral("cid-Boost-Voltage"));
+    recorded->SetIntegerValue(5530);
+    struct TCase {
+        bool EditedSince;
+        int Offered;
+    };
+    for (const TCase& c : {TCase{false, 5530}, TCase{true, 5540}}) {
+        SCOPED_TRACE(c.EditedSince);
+        Rps.reset();
+        SavePendingChangeRecord({.RpsId = 7,
+                                 .Model = MonitorTypeEnumName(TMonitorType::Belko),
+                                 .Changes = {{.Name = recorded->GetInstanceName(), .Value = recorded->GetRawValue()}},
+                                 .LockTaken = false});
+        Rps = std::make_unique<TTestMini>(Services());
+        Rps->Initialise();
+        Enable(QStringLiteral("BK-1"));
+        auto& boost = dynamic_cast<TEditableMibObject&>(*Rps->Element().Editable);
+        if (c.EditedSince) {
+            boost.SetIntegerValue(5520);
+            boost.BeginEdit();
+            boost.SetNewIntegerValue(5540);
+        }
+        DataPoll();
+        EXPECT_EQ(boost.GetState(), TEditableItemState::pcsPending);
+        EXPECT_EQ(boost.GetNewIntegerValue(), c.Offered);
+        EXPECT_FALSE(QFile::exists(PendingChangeRecordFileName(7)));
+    }
 }
 
 }  // namespace

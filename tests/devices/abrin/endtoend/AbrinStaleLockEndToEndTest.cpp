@@ -1,8 +1,10 @@
 // A download cut short by the death of the program: a child process (this test program, the case
 // below that only runs as such a child) polls an Abrin that the simulator here serves, downloads a
-// change and is killed with SIGKILL as soon as it holds the device's configuration-database lock.
-// A fresh instance over the same data directory then releases that lock at its first session and
-// offers the change again, which downloads. A link lost inside the lock is released the same way.
+// change and is killed with SIGKILL as soon as it holds the device's configuration-database lock,
+// or before it asked for it. A fresh instance over the same data directory then releases the lock
+// its record proves its own at its first session, and offers the change again, which downloads;
+// a lock its record does not prove (the front panel's, which the device reports as it reports
+// this system's) is left alone. A link lost inside the lock is released the same way.
 
 #include "devices/mini/MiniModelEndToEnd.h"
 
@@ -25,22 +27,29 @@
 namespace ovd::test {
 namespace {
 
-// Set in the child: the port of the parent's simulator.
+// Set in the child: the port of the parent's simulator, and the trace line of the download at
+// which it stops.
 constexpr char kChildPortVariable[] = "OVD_STALE_LOCK_CHILD_PORT";
+constexpr char kChildStopVariable[] = "OVD_STALE_LOCK_CHILD_STOP";
+// Writing inside the lock; reading the old values, before the lock is asked for.
+constexpr char kInsideTheLock[] = "Writing";
+constexpr char kBeforeTheLock[] = "CommandStarted";
 constexpr int kVersion = 7;
 
-// In the child: once the download writes inside the lock, says so and waits to be killed.
-class TStopInsideTheLock : public ITraceSink {
+// In the child: once the download traces that line, says so and waits to be killed.
+class TStopInsideTheDownload : public ITraceSink {
 public:
+    explicit TStopInsideTheDownload(QString at) : At(std::move(at)) {}
     void TraceLine(const QString& category, const QString& line) override
     {
-        if (category != QLatin1String("Rps Pending Change Command") || !line.startsWith(QLatin1String("Writing")))
+        if (category != QLatin1String("Rps Pending Change Command") || !line.startsWith(At))
             return;
-        std::printf("LOCKED %s\n", qPrintable(GetAppConfig().GetRpsDataDirectory()));
+        std::printf("STOPPED %s\n", qPrintable(GetAppConfig().GetRpsDataDirectory()));
         std::fflush(stdout);
         for (;;)
             ::pause();
     }
+    const QString At;
 };
 
 class AbrinStaleLockEndToEnd : public MiniModelEndToEnd<TAbrin> {
@@ -87,6 +96,34 @@ protected:
     {
         return Device->Log.lastIndexOf(QStringLiteral("Open")) > Device->Log.lastIndexOf(QStringLiteral("Close"));
     }
+    // A child polling the simulator at that port downloads capacity + 50 and is killed at that
+    // trace line of the download; what it left in its data directory is copied into this one.
+    void KillTheChildAt(quint16 port, const char* stop)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kChildPortVariable), QString::number(port));
+        environment.insert(QLatin1String(kChildStopVariable), QLatin1String(stop));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=AbrinStaleLockEndToEnd.ChildDownloadsUntilKilled")});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray said;
+        const bool stopped = RunUntil([&] {
+            said += child.readAllStandardOutput();
+            return said.contains("STOPPED ") && said.endsWith('\n');
+        });
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        child.waitForFinished();
+        ASSERT_TRUE(stopped) << "the child never reached " << stop << ": " << said.toStdString()
+                             << Device->Log.join(" | ").toStdString();
+        // The fresh instance finds in its data directory what the killed one left in its own.
+        const QString childData = QString::fromUtf8(said.mid(said.indexOf("STOPPED ") + 8).trimmed());
+        const QStringList left = QDir(childData).entryList({QStringLiteral("PendingChanges-*")}, QDir::Files);
+        ASSERT_EQ(left.size(), 1) << "the killed child left no record of its download";
+        ASSERT_TRUE(QFile::copy(childData + left[0], GetAppConfig().GetRpsDataDirectory() + left[0]));
+    }
 };
 
 // Runs only as the child of the case below.
@@ -94,17 +131,17 @@ TEST_F(AbrinStaleLockEndToEnd, ChildDownloadsUntilKilled)
 {
     const quint16 port = static_cast<quint16>(qEnvironmentVariableIntValue(kChildPortVariable));
     if (port == 0)
-        GTEST_SKIP() << "the child of AProgramKilledInsideTheLockReleasesItAtTheNextRunAndOffersTheChangeAgain";
+        GTEST_SKIP() << "the child of the cases that kill a program during its download";
     TAbrin& rps = AddRegistered(port);
     ASSERT_TRUE(rps.Registered);
     TEditableMibObject& capacity = Capacity(rps);
     capacity.BeginEdit();
     capacity.SetNewIntegerValue(capacity.GetIntegerValue() + 50);
-    TStopInsideTheLock stop;
+    TStopInsideTheDownload stop(qEnvironmentVariable(kChildStopVariable));
     SetTraceSink(&stop);
     rps.SendPendingChanges();
     RunUntil([] { return false; });
-    FAIL() << "the download never wrote inside the lock: " << Machine(rps).LastErrorText.toStdString();
+    FAIL() << "the download never traced " << stop.At.toStdString() << ": " << Machine(rps).LastErrorText.toStdString();
 }
 
 TEST_F(AbrinStaleLockEndToEnd, AProgramKilledInsideTheLockReleasesItAtTheNextRunAndOffersTheChangeAgain)
@@ -112,29 +149,10 @@ TEST_F(AbrinStaleLockEndToEnd, AProgramKilledInsideTheLockReleasesItAtTheNextRun
     const quint16 port = Serve();
     ASSERT_NE(port, 0);
     const QByteArray before = Device->Data(CapacityId());
-
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kChildPortVariable), QString::number(port));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=AbrinStaleLockEndToEnd.ChildDownloadsUntilKilled")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray said;
-    const bool locked = RunUntil([&] {
-        said += child.readAllStandardOutput();
-        return said.contains("LOCKED ") && said.endsWith('\n');
-    });
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-    child.waitForFinished();
-    ASSERT_TRUE(locked) << said.toStdString() << Device->Log.join(" | ").toStdString();
+    KillTheChildAt(port, kInsideTheLock);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(DeviceLocked()) << Device->Log.join(" | ").toStdString();
-
-    // The fresh instance finds in its data directory what the killed one left in its own.
-    const QString childData = QString::fromUtf8(said.mid(said.indexOf("LOCKED ") + 7).trimmed());
-    for (const QString& left : QDir(childData).entryList({QStringLiteral("PendingChanges-*")}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(childData + left, GetAppConfig().GetRpsDataDirectory() + left));
 
     Device->Log.clear();
     TAbrin& rps = AddRegistered(port);
@@ -160,6 +178,44 @@ TEST_F(AbrinStaleLockEndToEnd, AProgramKilledInsideTheLockReleasesItAtTheNextRun
     EXPECT_EQ(capacity.GetIntegerValue(), wanted);
     EXPECT_FALSE(DeviceLocked());
     EXPECT_FALSE(QFile::exists(PendingChangeRecordFileName(rps.RpsId)));
+}
+
+// Killed after its record was saved but before it asked for the lock; the front panel then takes
+// the database. The device reports the panel's lock as it would this system's, and the record does
+// not prove it ours: the fresh instance leaves it alone and offers the change again, which
+// downloads once the panel has let go.
+TEST_F(AbrinStaleLockEndToEnd, AProgramKilledBeforeItsLockLeavesThePanelsLockAloneAndOffersTheChangeAgain)
+{
+    const quint16 port = Serve();
+    ASSERT_NE(port, 0);
+    const QByteArray before = Device->Data(CapacityId());
+    KillTheChildAt(port, kBeforeTheLock);
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(Device->Log.contains(QStringLiteral("Open"))) << Device->Log.join(" | ").toStdString();
+
+    Device->HoldDatabaseElsewhere(true);
+    Device->Log.clear();
+    TAbrin& rps = AddRegistered(port);
+    ASSERT_TRUE(rps.Registered);
+    TEditableMibObject& capacity = Capacity(rps);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] {
+        return capacity.GetState() == TEditableItemState::pcsPending && !QFile::exists(PendingChangeRecordFileName(rps.RpsId));
+    })) << Trail(rps);
+    // One more session, in which a takeover queued at the start would have run by now.
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Close"))) << Trail(rps);
+    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Write %1").arg(TDeviceSimulator::kDatabaseStateId))) << Trail(rps);
+    EXPECT_EQ(Device->Database(), TDeviceSimulator::dbHeldElsewhere);
+    const int wanted = capacity.GetPolledIntegerValue() + 50;
+    EXPECT_EQ(capacity.GetNewIntegerValue(), wanted);
+
+    Device->HoldDatabaseElsewhere(false);
+    rps.SendPendingChanges();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.IsSendingPendingChanges(); })) << Trail(rps);
+    EXPECT_EQ(capacity.GetState(), TEditableItemState::pcsNormal) << Trail(rps);
+    EXPECT_EQ(capacity.GetIntegerValue(), wanted);
+    EXPECT_NE(Device->Data(CapacityId()), before);
 }
 
 // The link lost while the download holds the lock: the device stays locked by this system, which
@@ -197,6 +253,41 @@ TEST_F(AbrinStaleLockEndToEnd, ALinkLostInsideTheLockIsReleasedAtTheNextSession)
     EXPECT_EQ(capacity.GetIntegerValue(), wanted);
     EXPECT_NE(Device->Data(CapacityId()), before);
     EXPECT_FALSE(DeviceLocked());
+}
+
+// The link lost at the lock's request, before the device answered it: a lock the device reports
+// later is not known for this system's. The front panel takes the database meanwhile and keeps its
+// lock through the next session; the failed change downloads once the panel has let go.
+TEST_F(AbrinStaleLockEndToEnd, ALinkLostBeforeTheLockWasAnsweredLeavesThePanelsLockAlone)
+{
+    const quint16 port = Serve();
+    ASSERT_NE(port, 0);
+    TAbrin& rps = AddRegistered(port);
+    ASSERT_TRUE(rps.Registered);
+    TEditableMibObject& capacity = Capacity(rps);
+    capacity.BeginEdit();
+    const int wanted = capacity.GetIntegerValue() + 50;
+    capacity.SetNewIntegerValue(wanted);
+    Device->DropLineAtWrite(TDeviceSimulator::kDatabaseStateId);
+    Device->Log.clear();
+    rps.SendPendingChanges();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.IsSendingPendingChanges(); })) << Trail(rps);
+    ASSERT_TRUE(Device->Log.contains(QStringLiteral("Drop"))) << Trail(rps);
+    ASSERT_FALSE(Device->Log.contains(QStringLiteral("Open"))) << Trail(rps);
+    EXPECT_EQ(capacity.GetState(), TEditableItemState::pcsFailed);
+
+    Device->HoldDatabaseElsewhere(true);
+    Device->Log.clear();
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_FALSE(Device->Log.contains(QStringLiteral("Close"))) << Trail(rps);
+    EXPECT_EQ(Device->Database(), TDeviceSimulator::dbHeldElsewhere);
+    EXPECT_FALSE(QFile::exists(PendingChangeRecordFileName(rps.RpsId)));
+
+    Device->HoldDatabaseElsewhere(false);
+    rps.SendPendingChanges();
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.IsSendingPendingChanges(); })) << Trail(rps);
+    EXPECT_EQ(capacity.GetState(), TEditableItemState::pcsNormal) << Trail(rps);
+    EXPECT_EQ(capacity.GetIntegerValue(), wanted);
 }
 
 }  // namespace

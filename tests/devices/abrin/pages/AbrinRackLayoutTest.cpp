@@ -266,5 +266,26 @@ TEST_F(AbrinRackLayoutTest, AShutdownAnsweredByAUserWithoutTheRightQueuesNothing
     EXPECT_TRUE(Rectifier(2).Command == TMiniRectifierCommand::None);
 }
 
+// The question stays open while the device goes offline: the answer finds no rectifier to command.
+TEST_F(AbrinRackLayoutTest, AShutdownAnsweredAfterTheDeviceWentOfflineQueuesNothing)
+{
+    TTestAbrin& rps = Online();
+    Rectifier(2).Present->SetBooleanValue(true);
+    Rectifier(2).ShutdownObject->SetBooleanValue(false);
+    TAbrinRackLayoutForm& page = OpenRack(rps);
+    page.PopupOn(page.Images()[2]);
+    QStringList texts;
+    AnswerModal([&rps, &texts](QWidget* box) {
+        auto* question = qobject_cast<TIvMessageForm*>(box);
+        texts << question->Message()->text();
+        rps.CommsEnabled = false;
+        question->Button(TMsgDlgBtn::mbYes)->click();
+    });
+    page.MDShutdownStartupClick();
+    EXPECT_EQ(texts, QStringList{"Shutdown Rectifier 2?"});
+    EXPECT_EQ(Keeper->Kept.size(), 0u);
+    EXPECT_TRUE(Rectifier(2).Command == TMiniRectifierCommand::None);
+}
+
 }  // namespace
 }  // namespace ovd::test

@@ -293,6 +293,8 @@ TEST_F(BelkoRackLayoutTest, PopupAndShutdown)
     EXPECT_FALSE(page.MDShutdown->isVisible());
 
     QStringList texts;
+    // A box without the button is not the one expected (a refusal where a question was due, or the
+    // reverse: the right asked is not the rectifier shutdown right): it fails the case and closes.
     auto answer = [&texts](const QString& button) {
         AnswerModal([&texts, button](QWidget* box) {
             auto* message = qobject_cast<TIvMessageForm*>(box);
@@ -300,8 +302,10 @@ TEST_F(BelkoRackLayoutTest, PopupAndShutdown)
             for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
                 if (QString(b->text()).remove(QLatin1Char('&')) == button) {
                     b->click();
-                    break;
+                    return;
                 }
+            ADD_FAILURE() << "no button " << button.toStdString() << " on \"" << texts.last().toStdString() << "\"";
+            message->done(QDialog::Rejected);
         });
     };
     page.PopupOn(page.Image(1, 2));
