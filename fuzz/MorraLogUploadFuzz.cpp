@@ -82,13 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         validated = discharge ? ring::ValidateDischarge(earliest, latest, last, stored, device)
                               : ring::ValidateLastNumber(earliest, latest, last);
     }
-    if (validated.LatestWentBack) {
-        fuzz::Check(validated.LastNumber == last, "a Latest that went back moved the last number");
-        return 0;
-    }
+    if (validated.LatestWentBack)
+        fuzz::Check(validated.LastNumber == ring::BeforeEarliest(earliest, latest),
+                    "a log that went back is not read from its Earliest");
     int number = validated.LastNumber;
     fuzz::Check(number >= -1 && number <= ring::kMaxNumber, "the validated number is outside the ring");
-    fuzz::Check(number == latest || number == earliest - 1 || Held(number, earliest, latest),
+    fuzz::Check(number == latest || number == earliest - 1 || number == ring::kBeforeEarliest
+                    || Held(number, earliest, latest),
                 "the validated number is neither held nor just before Earliest");
     std::vector<bool> seen(ring::kNumbers, false);
     int progressBase = -1;
@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     while (number != latest) {
         fuzz::Check(++batches <= ring::kNumbers / ring::kBatchRecords + 2, "the batches do not reach Latest");
         const ring::TBatch batch = ring::NextBatch(earliest, latest, number);
-        fuzz::Check(batch.First == ring::Fold(number + 1), "a batch does not start after the last number");
+        fuzz::Check(batch.First == (number == ring::kBeforeEarliest ? earliest : ring::Fold(number + 1)),
+                    "a batch does not start after the last number");
         fuzz::Check(batch.First <= batch.Last && batch.Last <= ring::kMaxNumber, "a batch crosses 65535 or runs back");
         fuzz::Check(batch.Last - batch.First < ring::kBatchRecords, "a batch holds more than 11 records");
         for (int n = batch.First; n <= batch.Last; ++n) {

@@ -243,7 +243,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 batchRead->MakeCells();
             TQueued read{std::move(command), ++lastHandle, {}};
             if (const auto* batch = dynamic_cast<const TDUPUploadlogEntries*>(&uploader.GetState())) {
-                const int first = ring::Fold(uploader.LastNumber + 1);
+                const int first = uploader.LastNumber == ring::kBeforeEarliest ? uploader.Earliest()
+                                                                               : ring::Fold(uploader.LastNumber + 1);
                 fuzz::Check(!batch->Entries.empty() && batch->Entries.size() <= std::size_t{ring::kBatchRecords},
                             "a batch holds no record or more than 11");
                 for (std::size_t i = 0; i < batch->Entries.size(); ++i) {

@@ -33,30 +33,40 @@ int Fold(int position)
     return position < 0 ? position : position % kNumbers;
 }
 
+int BeforeEarliest(int earliest, int latest)
+{
+    return Fold(earliest - 1 + kNumbers) == latest ? kBeforeEarliest : earliest - 1;
+}
+
 TValidation ValidateLastNumber(int earliest, int latest, int lastNumber)
 {
+    // Before the earliest entry already.
+    if (lastNumber == kBeforeEarliest)
+        return {lastNumber};
     // A number no log can hold (a damaged row) counts as none stored.
     if (lastNumber == kNoneStored || lastNumber < 0 || lastNumber > kMaxNumber)
-        return {earliest - 1};
+        return {BeforeEarliest(earliest, latest)};
     if (RingHolds(lastNumber, earliest, latest))
         return {lastNumber};
     // Outside the entries held: either the entries after it were overwritten (it lies just behind
     // Earliest) or the unit's Latest went back behind it (it lies just ahead of Latest).
-    if (RingForward(latest, lastNumber) < RingForward(lastNumber, earliest))
-        return {lastNumber, true};
-    return {earliest - 1};
+    return {BeforeEarliest(earliest, latest), RingForward(latest, lastNumber) < RingForward(lastNumber, earliest)};
 }
 
 TDischargeValidation ValidateDischarge(int earliest, int latest, int lastNumber, int storedLogNumber,
                                        int deviceLogNumber)
 {
     if (deviceLogNumber != storedLogNumber)
-        return {{latest != earliest ? earliest - 1 : latest}, deviceLogNumber};
+        return {{latest != earliest ? BeforeEarliest(earliest, latest) : latest}, deviceLogNumber};
     return {ValidateLastNumber(earliest, latest, lastNumber), storedLogNumber};
 }
 
 TBatch NextBatch(int earliest, int latest, int lastNumber)
 {
+    if (lastNumber == kBeforeEarliest) {
+        const int end = IsWrapped(earliest, latest) ? kMaxNumber : latest;
+        return {earliest, end - earliest < kBatchRecords - 1 ? end : earliest + kBatchRecords - 1};
+    }
     if (IsWrapped(earliest, latest)) {
         if (lastNumber == kMaxNumber)
             return {0, latest < kBatchRecords - 1 ? latest : kBatchRecords - 1};
@@ -72,7 +82,7 @@ TBatch NextBatch(int earliest, int latest, int lastNumber)
 int Outstanding(int earliest, int latest, int lastNumber)
 {
     if (lastNumber < 0)
-        return latest - earliest;
+        return EntriesHeld(earliest, latest);
     if (latest < lastNumber)
         return latest - lastNumber + kNumbers;
     return latest - lastNumber;
@@ -80,7 +90,7 @@ int Outstanding(int earliest, int latest, int lastNumber)
 
 int StartForNewUnit(int earliest, int latest, bool readWhole)
 {
-    return readWhole && earliest != latest ? earliest - 1 : latest;
+    return readWhole && earliest != latest ? BeforeEarliest(earliest, latest) : latest;
 }
 
 int StartAtFound(int earliest, int latest, int lastNumber, int found)

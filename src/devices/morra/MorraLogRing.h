@@ -8,6 +8,9 @@ namespace ovd::morralog {
 constexpr int kNumbers = 65536;
 constexpr int kMaxNumber = kNumbers - 1;
 constexpr int kNoneStored = -2;
+// Before the earliest entry where Earliest - 1 cannot say it: a log of 0 first, or a full ring,
+// whose Earliest - 1 is its Latest.
+constexpr int kBeforeEarliest = -1;
 // Records read by one command.
 constexpr int kBatchRecords = 11;
 
@@ -21,11 +24,14 @@ int Fold(int position);
 
 struct TValidation {
     int LastNumber;
-    // Latest lies behind LastNumber: the unit's newest number went back. Nothing is read and the
-    // number is kept, so that nothing stored is read again.
+    // Latest lies behind LastNumber: the unit restarted its log or is another unit. What it holds
+    // is read from its Earliest.
     bool LatestWentBack = false;
 };
-// LastNumber checked against the entries held: none stored or overwritten reads from Earliest.
+// The number just before Earliest: the whole log is read after it.
+int BeforeEarliest(int earliest, int latest);
+// LastNumber checked against the entries held: none stored, overwritten or ahead of Latest reads
+// from Earliest.
 TValidation ValidateLastNumber(int earliest, int latest, int lastNumber);
 
 struct TDischargeValidation : TValidation {

@@ -111,7 +111,34 @@ void TMorraDatalogUploader::Switch(std::unique_ptr<TMorraDatalogUploaderState> n
 void TMorraDatalogUploader::Poll()
 {
     TMorraUploaderCall call(*this);
+    TakeNumbers();
     State->Poll();
+}
+
+void TMorraDatalogUploader::TakeNumbers()
+{
+    const int earliest = PolledNumber(EarliestObject);
+    const int latest = PolledNumber(LatestObject);
+    if (earliest < 0 || latest < 0)
+        return;
+    // A discharge log's number goes with the numbers of the read it came with.
+    const int logNumber = LogNumberObject && LogNumberObject->GetValueIsSet()
+                              ? static_cast<int>(LogNumberObject->GetCardinalValue())
+                              : 0;
+    const std::optional<TLogNumberCheck::TNumbers> before =
+        Numbers.Known() ? std::optional(Numbers.Believed()) : std::nullopt;
+    Numbers.Take({earliest, latest});
+    if (Numbers.Known() && Numbers.Believed() != before)
+        FBelievedLogNumber = FReadLogNumber;
+    else if (Numbers.Known() && Numbers.Believed() == TLogNumberCheck::TNumbers{earliest, latest})
+        FBelievedLogNumber = logNumber;
+    FReadLogNumber = logNumber;
+    const QString fault = Numbers.TakeFault();
+    // A log that went back is reported where it moves the mark.
+    if (fault.isEmpty() || Numbers.WentBack())
+        return;
+    Exception report(Format("Morra %d: the %s's numbers are at fault: %s", {Morra.RpsId, GetDescription(), fault}));
+    WriteFaultReport(report);
 }
 
 void TMorraDatalogUploader::Cancel()
@@ -139,18 +166,17 @@ int TMorraDatalogUploader::GetOutstanding() const
 
 int TMorraDatalogUploader::Earliest() const
 {
-    return PolledNumber(EarliestObject);
+    return Numbers.Known() ? static_cast<int>(Numbers.Believed().Earliest) : -1;
 }
 
 int TMorraDatalogUploader::Latest() const
 {
-    return PolledNumber(LatestObject);
+    return Numbers.Known() ? static_cast<int>(Numbers.Believed().Latest) : -1;
 }
 
 int TMorraDatalogUploader::DeviceLogNumber() const
 {
-    return LogNumberObject && LogNumberObject->GetValueIsSet() ? static_cast<int>(LogNumberObject->GetCardinalValue())
-                                                               : 0;
+    return FBelievedLogNumber;
 }
 
 bool TMorraDatalogUploader::CanUpload() const
@@ -197,7 +223,7 @@ bool TMorraDatalogUploader::LoadLastNumber()
     return true;
 }
 
-bool TMorraDatalogUploader::ValidateLastNumber()
+void TMorraDatalogUploader::ValidateLastNumber()
 {
     morralog::TValidation result;
     if (Kind.Discharge) {
@@ -208,16 +234,17 @@ bool TMorraDatalogUploader::ValidateLastNumber()
     } else {
         result = morralog::ValidateLastNumber(Earliest(), Latest(), LastNumber);
     }
-    LastNumber = result.LastNumber;
+    if (result.LatestWentBack && Kind.LogType == ltOVD2Logged) {
+        // The rows of the log it held before keep no numbers the new records could be taken for.
+        GetMorraLogStore().ClearEventNumbers(Morra.RpsId);
+    }
     if (result.LatestWentBack) {
-        // Nothing is read and nothing is moved: the stored records stay the mark.
         Exception fault(Format("Morra %d: the %s reports its newest record %d behind the last one stored, %d; "
-                               "nothing is read",
+                               "what it holds is read",
                                {Morra.RpsId, GetDescription(), Latest(), LastNumber}));
         WriteFaultReport(fault);
-        return false;
     }
-    return true;
+    LastNumber = result.LastNumber;
 }
 
 void TMorraDatalogUploader::InitialiseForNewDevice()
@@ -333,8 +360,7 @@ void TDUPInitialisingLogNumber::Poll()
 {
     if (!Uploader.CanUpload() || !Uploader.LoadLastNumber())
         return;
-    if (!Uploader.ValidateLastNumber())
-        return;
+    Uploader.ValidateLastNumber();
     QString serial;
     Uploader.Morra.GetSerialNumber(serial);
     switch (DecideMorraUploadStart(Uploader.SerialAtCreation, serial, Uploader.GetDaysToRead(),
@@ -376,10 +402,12 @@ void TDUPIdle::LogDatabaseChanged()
 
 void TDUPValidateUpload::Enter()
 {
-    if (Uploader.CanUpload() && Uploader.LoadLastNumber() && Uploader.ValidateLastNumber())
+    if (Uploader.CanUpload() && Uploader.LoadLastNumber()) {
+        Uploader.ValidateLastNumber();
         Uploader.ChangeState<TDUPUploadlogEntries>();
-    else
+    } else {
         Uploader.ChangeState<TDUPIdle>();
+    }
 }
 
 TDUPUploadlogEntries::~TDUPUploadlogEntries() = default;

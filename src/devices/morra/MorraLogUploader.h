@@ -5,6 +5,7 @@
 // is ready, moving its last number with it. The stored numbers are read on the writer and kept in
 // memory, so that no poll waits on the database.
 
+#include "devices/framework/LogNumberCheck.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/framework/PollingComms.h"
 #include "devices/morra/MorraLogEntries.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ovd {
@@ -73,13 +75,14 @@ public:
     QString GetDescription() const;
     // The stored numbers known (read behind the rows queued before); false while they are read.
     bool LoadLastNumber();
-    // LastNumber checked against the records the unit holds; false when the unit's Latest went
-    // back behind it (reported as a device fault, nothing read).
-    bool ValidateLastNumber();
+    // LastNumber checked against the records the unit holds; a Latest that went back behind it is
+    // reported as a device fault, once, and the log is read from its Earliest.
+    void ValidateLastNumber();
     void InitialiseForNewDevice();
     void InitialiseForReplacedDevice();
     // The numbers written on the writer.
     void StoreNumbers();
+    // The unit's numbers as believed; -1 before any is.
     int Earliest() const;
     int Latest() const;
     // The unit's current discharge log number; 0 for the other logs.
@@ -111,6 +114,8 @@ public:
     const QString SerialAtCreation;
     int LastNumber = -2;
     int StoredLogNumber = 0;
+    // The polled numbers, believed once a poll bears them out.
+    TLogNumberCheck Numbers{morralog::kNumbers, 0};
     int ProgressBase = -1;
     // The stored numbers were taken over from the database since it last changed.
     bool NumbersLoaded = false;
@@ -124,9 +129,14 @@ public:
 
 private:
     void Switch(std::unique_ptr<TMorraDatalogUploaderState> next);
+    // The polled numbers to the check; a fault it saw is reported.
+    void TakeNumbers();
     bool StoreEventEntry(const TMorraEventlogEntry& entry);
 
     std::unique_ptr<TMorraDatalogUploaderState> State;
+    // The discharge log number of the believed numbers' read, and of the last read.
+    int FBelievedLogNumber = 0;
+    int FReadLogNumber = 0;
     // A replaced state lives on until the call into it returns.
     std::vector<std::unique_ptr<TMorraDatalogUploaderState>> FRetired;
     int FDepth = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <vector>
 
 namespace ovd::test {
@@ -72,9 +73,10 @@ TEST(MorraLogRing, ValidationAndCounts)
         {65530, 5, 65528, 65529, false, 12},
         {65530, 5, 3, 3, false, 2},
         {65530, 5, 65533, 65533, false, 8},
-        // The unit's Latest went back behind the stored number: kept, nothing read.
-        {100, 140, 150, 150, true, 0},
-        {65530, 5, 9, 9, true, 0},
+        // The unit's Latest went back behind the stored number: it restarted its log or is another
+        // unit, read from its Earliest.
+        {100, 140, 150, 99, true, 41},
+        {65530, 5, 9, 65529, true, 12},
         // A stored number no log can hold reads the log from its Earliest.
         {65530, 63082, 68499, 65529, false, 63089},
     };
@@ -82,12 +84,26 @@ TEST(MorraLogRing, ValidationAndCounts)
         const TValidation v = ValidateLastNumber(c.Earliest, c.Latest, c.LastNumber);
         EXPECT_EQ(v.LastNumber, c.Valid) << c.Earliest << " " << c.Latest << " " << c.LastNumber;
         EXPECT_EQ(v.LatestWentBack, c.WentBack) << c.LastNumber;
-        if (!v.LatestWentBack) {
-            EXPECT_EQ(Outstanding(c.Earliest, c.Latest, v.LastNumber), c.Outstanding) << c.LastNumber;
-        }
+        EXPECT_EQ(Outstanding(c.Earliest, c.Latest, v.LastNumber), c.Outstanding) << c.LastNumber;
     }
     EXPECT_EQ(EntriesHeld(100, 140), 40);
     EXPECT_EQ(EntriesHeld(65530, 5), 11);
+}
+
+TEST(MorraLogRing, AFullRingIsReadWholeFromItsEarliest)
+{
+    // Its earliest record just after its latest: Earliest - 1 would be Latest, nothing to read.
+    for (const auto& [earliest, latest] : {std::pair{100, 99}, std::pair{0, kMaxNumber}, std::pair{1, 0}}) {
+        const int start = StartForNewUnit(earliest, latest, true);
+        EXPECT_EQ(start, kBeforeEarliest) << earliest;
+        EXPECT_EQ(ValidateDischarge(earliest, latest, 7, 4, 5).LastNumber, kBeforeEarliest) << earliest;
+        EXPECT_EQ(NextBatch(earliest, latest, start).First, earliest) << earliest;
+        const std::vector<int> read = ReadAll(earliest, latest, start);
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(kNumbers)) << earliest;
+        EXPECT_EQ(read.front(), earliest);
+        EXPECT_EQ(read.back(), latest);
+        EXPECT_EQ(std::set<int>(read.begin(), read.end()).size(), read.size());
+    }
 }
 
 TEST(MorraLogRing, DischargeLogNumberDecidesTheStart)
@@ -160,8 +176,6 @@ TEST(MorraLogRing, RandomLogsReadEveryHeldRecordAfterTheMarkOnceInOrder)
             for (int k = 0; k <= held; ++k)
                 expected.push_back((earliest + k) % kNumbers);
         }
-        if (ValidateLastNumber(earliest, latest, lastNumber).LatestWentBack)
-            continue;
         EXPECT_EQ(ReadAll(earliest, latest, lastNumber), expected)
             << earliest << " " << latest << " " << lastNumber;
     }

@@ -82,12 +82,16 @@ protected:
         Bind(rps, version);
         return rps;
     }
+    // The device's numbers, as it has reported them at the reads before: believed.
     static void SetIndices(TRyndoLogUpload& log, int earliest, int latest, int lastRestart = 0)
     {
         log.FEarliestIndex->SetIntegerValue(earliest);
         log.FLatestIndex->SetIntegerValue(latest);
         if (log.FLastRestartIndex)
             log.FLastRestartIndex->SetIntegerValue(lastRestart);
+        for (int read = 0; read < 2; ++read)
+            log.FNumbers.Take({earliest, latest});
+        log.FNumbers.TakeFault();
     }
     static QList<int> Batch(const TRyndoLogUpload& log)
     {
@@ -171,14 +175,14 @@ TEST_F(RyndoLogUpload, EachLogChoosesItsFirstRecordAndBatchesAtMostTen)
         {"Hesta events: nothing new", hesta.Eventlog, 120, 100, 120, 0, {}},
         {"Hesta events: a cleared log restarts at its earliest", hesta.Eventlog, 120, 1, 5, 0, range(1, 5)},
         {"Hesta events: a cleared log whose earliest is 0", hesta.Eventlog, 9, 0, 3, 0, range(0, 3)},
-        {"Kemba events: a cleared log waits for the old latest", kemba.Eventlog, 120, 1, 5, 0, {}},
+        {"Kemba events: a log that went back restarts at its earliest", kemba.Eventlog, 120, 1, 5, 0, range(1, 5)},
         {"Kemba events: none stored reads from the earliest", kemba.Eventlog, -1, 100, 103, 0, range(100, 103)},
         {"Kemba data: a cleared log restarts at its earliest", kemba.Datalog, 120, 1, 5, 0, range(1, 5)},
         {"Hesta data: a single record is not read", hesta.Datalog, 0, 1, 1, 0, {}},
         {"Hesta data: two records are", hesta.Datalog, 0, 1, 2, 0, range(1, 2)},
         {"Jarol: from its last restart", jarol.Eventlog, 10, 1, 60, 50, range(50, 59)},
         {"Jarol: past its last restart", jarol.Eventlog, 55, 1, 60, 50, range(56, 60)},
-        {"Jarol: a cleared log waits", jarol.Eventlog, 120, 1, 60, 0, {}},
+        {"Jarol: a log that went back restarts at its earliest", jarol.Eventlog, 120, 1, 60, 0, range(1, 10)},
         {"Gelvo: the next record", gelvo.Eventlog, 5, 1, 8, 0, range(6, 8)},
         {"Gelvo: a renumbered log whose earliest is 0", gelvo.Eventlog, 9, 0, 3, 0, range(0, 3)},
         {"Gelvo: none stored reads from the earliest", gelvo.Eventlog, -1, 100, 102, 0, range(100, 102)},

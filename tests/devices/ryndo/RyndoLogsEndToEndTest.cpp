@@ -17,7 +17,13 @@
 #include "simulator/RyndoAlarms.h"
 #include "simulator/RyndoLogs.h"
 
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace ovd::test {
 namespace {
@@ -55,11 +61,22 @@ protected:
         log.SetUploadEnabled(true);
         return true;
     }
-    // A data poll, then every upload it started, until the log stored that record.
+    // One data poll that read the log's numbers, and every upload it started.
+    bool PollOnce(TMiniRps& rps, const TRyndoLogUpload& log)
+    {
+        const QString asked = QStringLiteral("Read %1").arg(log.FLatestIndex->GetSpec()->DataId);
+        Device->Log.clear();
+        rps.PollDataNow();
+        return WaitForIdle(rps, [&] { return Device->Log.contains(asked) && !log.IsUploading(); });
+    }
+    // Data polls, and every upload they started, until the log stored that record: the device's
+    // numbers are believed once the next read bears them out.
     bool Upload(TMiniRps& rps, const TRyndoLogUpload& log, std::int64_t last)
     {
-        rps.PollDataNow();
-        const bool done = WaitForIdle(rps, [&] { return log.FLastRecord == last && !log.IsUploading(); });
+        constexpr int kPolls = 3;
+        bool done = false;
+        for (int poll = 0; poll < kPolls && !done; ++poll)
+            done = PollOnce(rps, log) && log.FLastRecord == last;
         WaitForWriter();
         return done;
     }
@@ -93,10 +110,8 @@ TEST_F(RyndoLogsEndToEnd, HestaAndKembaStoreEachRecordOnceInCommandsOfTen)
         TMonitorType Model;
         int Version;
         const char* Serial;
-        // Only the Hesta's event log restarts after the device's log was cleared.
-        bool RestartsCleared;
     };
-    for (const TCase& c : {TCase{Hesta, 68, "HS-0068", true}, TCase{Kemba, 56, "KB-0056", false}}) {
+    for (const TCase& c : {TCase{Hesta, 68, "HS-0068"}, TCase{Kemba, 56, "KB-0056"}}) {
         TMiniRps& rps = Start(c.Model, c.Version, c.Serial);
         TRyndoLogUpload& log = c.Model == Hesta ? static_cast<TRyndoLogUpload&>(*dynamic_cast<THesta&>(rps).Eventlog)
                                                 : *dynamic_cast<TKemba&>(rps).Eventlog;
@@ -114,15 +129,10 @@ TEST_F(RyndoLogsEndToEnd, HestaAndKembaStoreEachRecordOnceInCommandsOfTen)
         EXPECT_EQ(Numbers("EventLog", rps.RpsId), Range(100, 155)) << c.Serial;
         EXPECT_EQ(watch.Counts, std::vector<int>({15, 5, 0})) << c.Serial;
 
-        // The device's log cleared and refilled.
+        // The device's log cleared and refilled (or the unit replaced): what it holds is read.
         HoldEvents(1, 5, 1);
-        if (c.RestartsCleared) {
-            ASSERT_TRUE(Upload(rps, log, 5)) << Trail(rps);
-            EXPECT_EQ(Numbers("EventLog", rps.RpsId), Range(1, 5) + Range(100, 155)) << c.Serial;
-        } else {
-            ASSERT_TRUE(Upload(rps, log, 155)) << Trail(rps);
-            EXPECT_EQ(Numbers("EventLog", rps.RpsId), Range(100, 155)) << c.Serial;
-        }
+        ASSERT_TRUE(Upload(rps, log, 5)) << Trail(rps);
+        EXPECT_EQ(Numbers("EventLog", rps.RpsId), Range(1, 5) + Range(100, 155)) << c.Serial;
         rps.DisableComms();
     }
 }
@@ -217,6 +227,177 @@ TEST_F(RyndoLogsEndToEnd, ALatestNumberBeyondReasonIsNeitherReadNorKept)
             EXPECT_EQ(Numbers("EventLog", rps.RpsId), Range(1, 40)) << label;
             rps.DisableComms();
         }
+    }
+}
+
+// A log of each uploading model: where its numbers are and how its records are held.
+struct TUploadedLog {
+    TMonitorType Model;
+    int Version;
+    const char* Serial;
+    const char* Earliest;
+    const char* Latest;
+    bool Data = false;
+};
+const TUploadedLog kUploadedLogs[] = {
+    {Kemba, 56, "KB-0056", "rLogIndices-Event-Log-Earliest-Index", "rLogIndices-Event-Log-Latest-Index"},
+    {Hesta, 68, "HS-0068", "rLogIndices-Event-Log-Earliest-Index", "rLogIndices-Event-Log-Latest-Index"},
+    {Jarol, 14, "JR-0014", "rEventLogInformation-Earliest-Event-Log-Number", "rEventLogInformation-Latest-Event-Log-Number"},
+    {Gelvo, 20, "GV-0020", "rlog-Earliest-Event-Log-Number", "rlog-Latest-Event-Log-Number"},
+    {Kemba, 56, "KB-0056", "rLogIndices-Data-Log-Earliest-Index", "rLogIndices-Data-Log-Latest-Index", true},
+};
+
+class RyndoFalseLogNumbers : public RyndoLogsEndToEnd {
+protected:
+    TRyndoLogUpload& LogOf(TMiniRps& rps, const TUploadedLog& l)
+    {
+        switch (l.Model) {
+        case Kemba:
+            return l.Data ? static_cast<TRyndoLogUpload&>(*dynamic_cast<TKemba&>(rps).Datalog)
+                          : *dynamic_cast<TKemba&>(rps).Eventlog;
+        case Hesta:
+            return *dynamic_cast<THesta&>(rps).Eventlog;
+        case Jarol:
+            return *dynamic_cast<TJarol&>(rps).Eventlog;
+        default:
+            return *dynamic_cast<TGelvo&>(rps).Eventlog;
+        }
+    }
+    // The device holds records 1 to last.
+    void Hold(const TUploadedLog& l, quint32 last)
+    {
+        for (quint32 n = FHeld + 1; n <= last; ++n) {
+            if (l.Data)
+                SetRyndoDataRecord(*Device, *Spec, n, kLogStart + 600 * n, 230, 50.0f + static_cast<float>(n));
+            else if (l.Model == Gelvo)
+                SetGelvoEventRecord(*Device, *Spec, n, 10 * n, 126, 0);
+            else if (l.Model == Jarol)
+                SetJarolEventRecord(*Device, *Spec, n, 60 * n, 4, 0);
+            else
+                SetRyndoEventRecord(*Device, *Spec, n, kLogStart + 60 * n, 4, 0);
+        }
+        FHeld = std::max(FHeld, last);
+        SetRyndoLogNumbers(*Device, *Spec, QLatin1String(l.Earliest), QLatin1String(l.Latest), 1, last);
+    }
+    TMiniRps& StartLog(const TUploadedLog& l)
+    {
+        FHeld = 0;
+        TMiniRps& rps = Start(l.Model, l.Version, l.Serial);
+        Device->OnReply = [this](QByteArray& reply) {
+            if (!Device->Log.isEmpty() && Rewrite)
+                Rewrite(Device->Log.last(), reply);
+        };
+        return rps;
+    }
+    // The record numbers stored, in order, one line for each row.
+    QStringList Stored(const TUploadedLog& l, int rpsId) { return Numbers(l.Data ? "DataLog" : "EventLog", rpsId); }
+    // A reply's value replaced, its status kept.
+    static void Replace(QByteArray& reply, quint32 value)
+    {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        reply = reply.left(1) + bytes;
+    }
+
+    // Sees each reply with the request it answers.
+    std::function<void(const QString& asked, QByteArray& reply)> Rewrite;
+
+private:
+    quint32 FHeld = 0;
+};
+
+TEST_F(RyndoFalseLogNumbers, OneFalseNumberNeitherStoresNorSkipsNorRepeatsARecord)
+{
+    struct TFalse {
+        const char* Name;
+        std::function<quint32(quint32 latest)> Latest;
+    };
+    const TFalse falses[] = {
+        {"+1,000", [](quint32 latest) { return latest + 1000; }},
+        {"+60,000", [](quint32 latest) { return latest + 60000; }},
+        {"all ones", [](quint32) { return 0xFFFFFFFFu; }},
+        {"back to 5", [](quint32) { return 5u; }},
+    };
+    for (const TUploadedLog& l : kUploadedLogs) {
+        for (const TFalse& f : falses) {
+            const std::string label = std::string(l.Serial) + (l.Data ? " data " : " events ") + f.Name;
+            Rewrite = nullptr;
+            TMiniRps& rps = StartLog(l);
+            TRyndoLogUpload& log = LogOf(rps, l);
+            Hold(l, 30);
+            ASSERT_TRUE(Register(rps, log)) << label << Trail(rps);
+            ASSERT_TRUE(Upload(rps, log, 30)) << label << Trail(rps);
+
+            // The device made ten records; one reply of its latest number says otherwise.
+            Hold(l, 40);
+            const QString latest = Read(l.Latest);
+            bool rewritten = false;
+            const auto forget = qScopeGuard([this] { Rewrite = nullptr; });
+            Rewrite = [&](const QString& asked, QByteArray& reply) {
+                if (asked == latest && !std::exchange(rewritten, true))
+                    Replace(reply, f.Latest(40));
+            };
+            ASSERT_TRUE(PollOnce(rps, log)) << label << Trail(rps);
+            ASSERT_TRUE(rewritten) << label;
+            Hold(l, 60);
+            ASSERT_TRUE(Upload(rps, log, 60)) << label << " " << Trail(rps);
+            ASSERT_TRUE(PollOnce(rps, log)) << label << Trail(rps);
+            EXPECT_EQ(log.FLastRecord, 60) << label;
+            EXPECT_EQ(Stored(l, rps.RpsId), Range(1, 60)) << label;
+            rps.DisableComms();
+        }
+    }
+}
+
+TEST_F(RyndoFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEveryRecordOnce)
+{
+    constexpr int kPolls = 60;
+    constexpr double kSharePercent = 3.0;
+    for (const TUploadedLog& l : kUploadedLogs) {
+        const std::string label = std::string(l.Serial) + (l.Data ? " data" : " events");
+        Rewrite = nullptr;
+        TMiniRps& rps = StartLog(l);
+        TRyndoLogUpload& log = LogOf(rps, l);
+        Hold(l, 10);
+        ASSERT_TRUE(Register(rps, log)) << label << Trail(rps);
+
+        // Replies of both numbers rewritten now and then: a value of any size, one far ahead, one
+        // behind, or a byte changed.
+        QRandomGenerator random(176);
+        const QStringList numbers{Read(l.Earliest), Read(l.Latest)};
+        int rewritten = 0;
+        quint32 held = 10;
+        const auto forget = qScopeGuard([this] { Rewrite = nullptr; });
+        Rewrite = [&](const QString& asked, QByteArray& reply) {
+            if (!numbers.contains(asked) || reply.size() != 5 || random.bounded(100.0) >= kSharePercent)
+                return;
+            ++rewritten;
+            switch (random.bounded(4)) {
+            case 0:
+                Replace(reply, random.generate());
+                break;
+            case 1:
+                Replace(reply, held + random.bounded(1u, 70000u));
+                break;
+            case 2:
+                Replace(reply, random.bounded(held));
+                break;
+            default:
+                reply[1 + random.bounded(4)] ^= static_cast<char>(1 + random.bounded(255));
+                break;
+            }
+        };
+        for (int poll = 0; poll < kPolls; ++poll) {
+            if (poll % 3 == 0)
+                Hold(l, ++held);
+            ASSERT_TRUE(PollOnce(rps, log)) << label << " poll " << poll << Trail(rps);
+        }
+        EXPECT_GT(rewritten, 0) << label;
+
+        Rewrite = nullptr;
+        ASSERT_TRUE(Upload(rps, log, held)) << label << " " << Trail(rps);
+        EXPECT_EQ(Stored(l, rps.RpsId), Range(1, static_cast<int>(held))) << label;
+        rps.DisableComms();
     }
 }
 

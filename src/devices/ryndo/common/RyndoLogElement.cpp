@@ -25,9 +25,6 @@ namespace ovd {
 namespace {
 
 constexpr std::int64_t kNothingToRead = -1;
-// No log of these controllers holds more records than its table's 65,536 rows, nor gains more
-// between two reads of its numbers.
-constexpr std::int64_t kMaxLogRecords = 65536;
 constexpr double kRyndoLogSecondsPerDay = 86400.0;
 
 // The database keeps record numbers in a signed column; -1 there means no record stored.
@@ -158,9 +155,7 @@ void TRyndoLogUpload::DestroyMibObjects()
 {
     CancelUpload();
     FLastRecord = 0;
-    FSeenLatest = -1;
-    FDoubtedLatest = -1;
-    FIndexFault = false;
+    FNumbers.Reset();
     TRyndoLogElement::DestroyMibObjects();
 }
 
@@ -180,12 +175,12 @@ void TRyndoLogUpload::SetUploadEnabled(bool value)
 
 std::int64_t TRyndoLogUpload::Earliest() const
 {
-    return CardinalOf(FEarliestIndex);
+    return FNumbers.Known() ? FNumbers.Believed().Earliest : 0;
 }
 
 std::int64_t TRyndoLogUpload::Latest() const
 {
-    return CardinalOf(FLatestIndex);
+    return FNumbers.Known() ? FNumbers.Believed().Latest : 0;
 }
 
 std::int64_t TRyndoLogUpload::LastRestart() const
@@ -258,58 +253,40 @@ std::int64_t TRyndoLogUpload::FirstRecord() const
     return std::max(earliest, FLastRecord + 1);
 }
 
-bool TRyndoLogUpload::IndexesPlausible()
+void TRyndoLogUpload::TakeNumbers()
 {
-    const std::int64_t earliest = Earliest();
-    const std::int64_t latest = Latest();
-    const std::int64_t reference = FSeenLatest >= 0 ? FSeenLatest : FLastRecord;
-    // A long jump is taken once the next read confirms it: a device long away may have made
-    // that many records.
-    const bool confirmed = FDoubtedLatest >= 0 && latest >= FDoubtedLatest && latest - FDoubtedLatest <= kMaxLogRecords;
-    QString fault;
-    bool refused = true;
-    if (latest - earliest + 1 > kMaxLogRecords) {
-        fault = QStringLiteral("holds %1 records").arg(latest - earliest + 1);
-    } else if (reference >= 0 && latest - reference > kMaxLogRecords && !confirmed) {
-        fault = QStringLiteral("jumped from %1").arg(reference);
-        FDoubtedLatest = latest;
-    } else if (latest < FSeenLatest) {
-        // A log cleared at the device also goes back: the models' own rules decide on it.
-        fault = QStringLiteral("went back from %1").arg(FSeenLatest);
-        refused = false;
-    }
-    const bool known = FIndexFault;
-    FIndexFault = !fault.isEmpty();
-    if (FIndexFault && !known) {
-        // Once for each fault, not at every poll while it lasts.
-        const QString line = QStringLiteral("%1 %2: the device's log (earliest %3, latest %4) %5; %6")
-                                 .arg(Rps.Name, Identifier)
-                                 .arg(earliest)
-                                 .arg(latest)
-                                 .arg(fault, refused ? QStringLiteral("nothing read") : QStringLiteral("read on"));
-        LogUploadTrace().Write(line);
-        qWarning("%s", qUtf8Printable(line));
-    }
-    if (FIndexFault && refused)
-        return false;
-    FDoubtedLatest = -1;
-    FSeenLatest = latest;
-    return true;
+    FNumbers.Take({CardinalOf(FEarliestIndex), CardinalOf(FLatestIndex)});
+    const QString fault = FNumbers.TakeFault();
+    if (fault.isEmpty())
+        return;
+    // Once for each fault, not at every poll while it lasts.
+    const QString line = QStringLiteral("%1 %2: the device's log numbers are at fault: %3").arg(Rps.Name, Identifier, fault);
+    LogUploadTrace().Write(line);
+    qWarning("%s", qUtf8Printable(line));
 }
 
 void TRyndoLogUpload::ActiveRealtimeChanged()
 {
+    if (!IsBound())
+        return;
+    TakeNumbers();
+    UploadPass();
+}
+
+void TRyndoLogUpload::UploadPass()
+{
     if (!IsBound() || !GetDBQueuer().IsDatabaseReady() || FHandle != 0 || !Rps.MibSpec)
         return;
-    // A number beyond reason is neither read nor kept as a mark.
-    if (!IndexesPlausible())
+    // Nothing is read, and no mark moves, by numbers not yet borne out.
+    if (!FNumbers.Known())
         return;
     if (ChecksDevice())
         DeviceCheck();
     if (!FUploadEnabled)
         return;
     BeforeUpload();
-    if (RestartsClearedLog() && Latest() < FLastRecord)
+    // A log that went back was cleared, restarted or is another unit's: what it holds is read.
+    if (Latest() < FLastRecord)
         FLastRecord = Earliest() - 1;
     const std::int64_t first = FirstRecord();
     if (first < 0)
@@ -354,7 +331,7 @@ void TRyndoLogUpload::UploadEntriesSuccess(TCommandHandle handle)
     StoreBatch();
     NotifyRpsLogStatusChanged(Rps);
     FreeBatch();
-    ActiveRealtimeChanged();
+    UploadPass();
 }
 
 // ---- event logs

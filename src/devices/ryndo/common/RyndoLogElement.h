@@ -5,6 +5,7 @@
 
 #include "core/DateTime.h"
 #include "db/DataLogWriterQI.h"
+#include "devices/framework/LogNumberCheck.h"
 #include "devices/framework/OvdCommand.h"
 #include "devices/ryndo/common/RyndoElement.h"
 #include "mib/MibObjectList.h"
@@ -66,6 +67,8 @@ public:
 class TRyndoLogUpload : public TRyndoLogElement {
 public:
     static constexpr int kBatchSize = 10;
+    // No log of these controllers holds more records than its table's 65,536 rows.
+    static constexpr std::int64_t kMaxLogRecords = 65536;
 
     using TRyndoLogElement::TRyndoLogElement;
     ~TRyndoLogUpload() override;
@@ -80,7 +83,7 @@ public:
     // The last stored number read again from the database.
     void LogDatabaseChanged() override;
 
-    // One upload pass.
+    // The device's numbers were read again: one upload pass.
     void ActiveRealtimeChanged();
     // Switching off cancels a running upload.
     void SetUploadEnabled(bool value);
@@ -91,12 +94,8 @@ public:
 
     // The number of the last record stored; see the class comment.
     std::int64_t FLastRecord = 0;
-    // The device's latest number at the last pass that took it; -1 before the first.
-    std::int64_t FSeenLatest = -1;
-    // A jump beyond reason refused once; -1 for none.
-    std::int64_t FDoubtedLatest = -1;
-    // The device's numbers are at fault (already logged).
-    bool FIndexFault = false;
+    // The device's numbers as far as they are believed.
+    TLogNumberCheck FNumbers{0, kMaxLogRecords};
     TMibObject* FEarliestIndex = nullptr;
     TMibObject* FLatestIndex = nullptr;
     // Only logs that restart their numbering at the device's restart.
@@ -122,14 +121,13 @@ protected:
     virtual bool ChecksDevice() const { return true; }
     // Checks after the upload switch and before the first record is chosen.
     virtual void BeforeUpload() {}
-    // A device log cleared behind the program restarts from its earliest record.
-    virtual bool RestartsClearedLog() const { return true; }
     // The first record of the next batch; -1 when nothing is to be read.
     virtual std::int64_t FirstRecord() const;
     // Stores the read batch; the callback has cleared FHandle and checked the database.
     virtual void StoreBatch() = 0;
     virtual QString ProgressFormat() const = 0;
 
+    // The device's numbers as believed; 0 before any is.
     std::int64_t Earliest() const;
     std::int64_t Latest() const;
     std::int64_t LastRestart() const;
@@ -140,9 +138,10 @@ protected:
     void FreeBatch();
 
 private:
-    // False when the device's numbers are beyond reason: the fault is logged, nothing is read and
-    // no mark moves.
-    bool IndexesPlausible();
+    // The read numbers to the check; a fault it saw is logged.
+    void TakeNumbers();
+    // Reads the next batch by the believed numbers.
+    void UploadPass();
     void DeviceCheck();
     void UploadEntriesSuccess(TCommandHandle handle);
     void UploadEntriesFailed(TCommandHandle handle);

@@ -32,7 +32,6 @@ protected:
     TIndexNames IndexNames() const override;
     QStringList Columns() const override;
     bool ChecksDevice() const override { return false; }
-    bool RestartsClearedLog() const override { return false; }
     void BeforeUpload() override { CheckLogReset(); }
     bool EntryMayBeStored() override { return !CheckLogReset(); }
     void EntryStored(const TRyndoLogEntry& entry) override { FLastTime = GetEntryTime(entry); }

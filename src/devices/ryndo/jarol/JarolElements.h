@@ -17,8 +17,7 @@ public:
 
 class TJarol;
 
-// Starts no earlier than the first record after the device's last restart; a cleared device log
-// does not restart it.
+// Starts no earlier than the first record after the device's last restart.
 class TJarolEventlog : public TRyndoEventlog {
 public:
     explicit TJarolEventlog(TJarol& rps);
@@ -27,7 +26,6 @@ public:
 protected:
     TIndexNames IndexNames() const override;
     QStringList Columns() const override;
-    bool RestartsClearedLog() const override { return false; }
     std::int64_t FirstRecord() const override;
 
     TJarol& Jarol;

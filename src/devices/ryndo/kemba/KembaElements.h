@@ -15,14 +15,12 @@ public:
 
 class TKemba;
 
-// Its numbers do not restart when the device's log is cleared: it waits for the old latest number.
 class TKembaEventlog : public TRyndoTypedEventlog {
 public:
     explicit TKembaEventlog(TKemba& rps);
 
 protected:
     TIndexNames IndexNames() const override;
-    bool RestartsClearedLog() const override { return false; }
     bool IsKemba() const override { return true; }
     TRyndoAlarmState* FindAlarmState(int type, int index) const override;
     IChannel* FindOutputChannel(int type, std::uint32_t info) const override;

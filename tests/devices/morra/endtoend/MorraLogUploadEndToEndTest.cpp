@@ -14,10 +14,13 @@
 #include "devices/morra/MorraRps.h"
 #include "simulator/MorraDevice.h"
 
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace ovd::test {
 namespace {
@@ -144,7 +147,7 @@ TEST_F(MorraLogUploadEndToEnd, EveryStringsYearlyLogIsStoredOnceWithoutGaps)
               QStringList{"55|21.5|2011|2022|null"});
 
     // Twenty new records on string 1; string 2 wrapped past 65535; string 3's newest number went
-    // back: nothing of it is read and its mark stays, until the unit goes on past it.
+    // back (the unit restarted that log): what it now holds is read from its earliest, once.
     SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 1, 100, 145);
     for (int r = 126; r <= 145; ++r)
         SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 1, r, start + r * 60);
@@ -154,10 +157,11 @@ TEST_F(MorraLogUploadEndToEnd, EveryStringsYearlyLogIsStoredOnceWithoutGaps)
         << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
     ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat).value(0) == "1|46|46|100|145"; }))
         << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
-    EXPECT_EQ(Stored(rps.RpsId, ltYearlyFloat).value(2), "3|26|26|100|125");
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat).value(2) == "3|37|26|100|125"; }))
+        << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
     EXPECT_EQ(Count(QStringLiteral("SELECT Yearly FROM MorraLatestLogNumbers WHERE RpsID = %1 AND StringNumber = 3")
                         .arg(rps.RpsId)),
-              125);
+              110);
     SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 3, 100, 128);
     for (int r = 126; r <= 128; ++r)
         SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 3, r, start + r * 60);
@@ -169,9 +173,9 @@ TEST_F(MorraLogUploadEndToEnd, EveryStringsYearlyLogIsStoredOnceWithoutGaps)
     const QString state = QLatin1String(rps.YearlyFloatLog->Strings[2]->Uploader->GetState().Name());
     GetDBQueuer().MaxWaitingLogItems = kMaxWaitingLogItems;
     ASSERT_TRUE(polled) << Trail(rps);
-    EXPECT_EQ(heldBack, "3|26|26|100|125");
+    EXPECT_EQ(heldBack, "3|37|26|100|125");
     EXPECT_EQ(state, "TDUPIdle");
-    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat).value(2) == "3|29|29|100|128"; }))
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat).value(2) == "3|55|29|100|128"; }))
         << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
 
     // Switched off: nothing more is read.
@@ -179,7 +183,7 @@ TEST_F(MorraLogUploadEndToEnd, EveryStringsYearlyLogIsStoredOnceWithoutGaps)
     SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 3, 100, 130);
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
-    EXPECT_EQ(Stored(rps.RpsId, ltYearlyFloat).value(2), "3|29|29|100|128");
+    EXPECT_EQ(Stored(rps.RpsId, ltYearlyFloat).value(2), "3|55|29|100|128");
     rps.DisableComms();
 }
 
@@ -325,6 +329,135 @@ TEST_F(MorraLogUploadEndToEnd, EveryLogOfAGrowingUnitIsFollowed)
 // Another unit at the address: each log starts at its Latest, the old unit's event rows lose their
 // record numbers, and only what the new unit logs later is read; a new discharge log on the unit
 // is read whole.
+// A Morra whose replies of its log numbers a faulty line or unit may change.
+class MorraFalseLogNumbers : public MorraLogUploadEndToEnd {
+protected:
+    // A unit registered before, whose event log of records 0 to last is read whole.
+    TMorra& StartKnownUnit(int last)
+    {
+        TMorra& rps = StartMorra();
+        GetRegisteredSerialStore().SetLastRegisteredSerialNumber(rps.RpsId, kMorraSerial);
+        HoldEvents(0, last);
+        Device->OnReply = [this](QByteArray& reply) {
+            if (!Device->Log.isEmpty() && Rewrite)
+                Rewrite(Device->Log.last(), reply);
+        };
+        rps.UploadLogSettings(TMorraUploadLog::EventLog).Enabled = true;
+        return rps;
+    }
+    void HoldEvents(int first, int last, std::uint32_t start = 1772323200)
+    {
+        for (int r = first; r <= last; ++r)
+            SetMorraEventRecord(*Device, *Spec, r, start + r, QByteArray("\x64", 1));
+        SetMorraEventLog(*Device, *Spec, first, last);
+    }
+    QString ReadOf(const char* item) const
+    {
+        return QStringLiteral("Read %1").arg(Spec->CreateMibObject(QLatin1String(item))->GetSpec()->DataId);
+    }
+    QStringList EventNumbers(int rpsId)
+    {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT RecordNumber FROM EventLog WHERE RpsID = %1 AND RecordNumber >= 0 ORDER BY "
+                                   "RecordNumber")
+                        .arg(rpsId));
+    }
+    static QStringList Range(int first, int last)
+    {
+        QStringList numbers;
+        for (int n = first; n <= last; ++n)
+            numbers << QString::number(n);
+        return numbers;
+    }
+    // A reply's value replaced in its own width, its status kept.
+    static void Replace(QByteArray& reply, quint32 value)
+    {
+        for (qsizetype i = reply.size() - 1; i >= 1; --i, value >>= 8)
+            reply[i] = static_cast<char>(value & 0xFF);
+    }
+
+    std::function<void(const QString& asked, QByteArray& reply)> Rewrite;
+};
+
+TEST_F(MorraFalseLogNumbers, OneFalseEventLogNumberNeitherStoresNorSkipsAnEvent)
+{
+    struct TFalse {
+        const char* Name;
+        quint32 Latest;
+    };
+    for (const TFalse f : {TFalse{"+1,000", 1049}, TFalse{"+60,000", 60049}, TFalse{"65,535", 65535}, TFalse{"back to 5", 5}}) {
+        Rewrite = nullptr;
+        TMorra& rps = StartKnownUnit(49);
+        ASSERT_TRUE(Register(rps)) << Trail(rps);
+        ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == Range(0, 49); })) << f.Name << UploaderTrail(rps);
+
+        const QString latest = ReadOf("re-Latest-Log");
+        bool rewritten = false;
+        const auto forget = qScopeGuard([this] { Rewrite = nullptr; });
+        Rewrite = [&](const QString& asked, QByteArray& reply) {
+            if (asked == latest && !std::exchange(rewritten, true))
+                Replace(reply, f.Latest);
+        };
+        ASSERT_TRUE(PollData(rps)) << Trail(rps);
+        ASSERT_TRUE(rewritten) << f.Name;
+        HoldEvents(0, 159);
+        ASSERT_TRUE(PollUntil(rps, [&] { return rps.EventlogElement->Uploader->LastNumber == 159; }))
+            << f.Name << " " << UploaderTrail(rps);
+        ASSERT_TRUE(PollData(rps)) << Trail(rps);
+        EXPECT_EQ(EventNumbers(rps.RpsId), Range(0, 159)) << f.Name;
+        EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0) << f.Name;
+        rps.DisableComms();
+    }
+}
+
+TEST_F(MorraFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEveryEventOnce)
+{
+    constexpr int kPolls = 60;
+    constexpr double kSharePercent = 3.0;
+    TMorra& rps = StartKnownUnit(10);
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    QRandomGenerator random(176);
+    const QStringList numbers{ReadOf("re-Earliest-Log"), ReadOf("re-Latest-Log")};
+    int rewritten = 0;
+    int held = 10;
+    const auto forget = qScopeGuard([this] { Rewrite = nullptr; });
+    Rewrite = [&](const QString& asked, QByteArray& reply) {
+        if (!numbers.contains(asked) || reply.size() < 2 || random.bounded(100.0) >= kSharePercent)
+            return;
+        ++rewritten;
+        Replace(reply, random.generate());
+    };
+    for (int poll = 0; poll < kPolls; ++poll) {
+        if (poll % 3 == 0)
+            HoldEvents(0, ++held);
+        ASSERT_TRUE(PollData(rps)) << "poll " << poll << Trail(rps);
+    }
+    EXPECT_GT(rewritten, 0);
+    Rewrite = nullptr;
+    ASSERT_TRUE(PollUntil(rps, [&] { return rps.EventlogElement->Uploader->LastNumber == held; })) << UploaderTrail(rps);
+    EXPECT_EQ(EventNumbers(rps.RpsId), Range(0, held));
+    rps.DisableComms();
+}
+
+// A unit that restarted its log, or another unit in its place, is read from its earliest record on.
+TEST_F(MorraFalseLogNumbers, AnEventLogThatWentBackIsReadFromItsEarliest)
+{
+    TMorra& rps = StartKnownUnit(50);
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == Range(0, 50); })) << UploaderTrail(rps);
+
+    HoldEvents(20, 22, 1772400000);
+    ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == Range(20, 22); })) << UploaderTrail(rps);
+    EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0);
+    // The earlier rows are kept, without numbers the new records could be taken for.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND RecordNumber < 0").arg(rps.RpsId)), 51);
+
+    // And it goes on with its new records.
+    HoldEvents(20, 30, 1772400000);
+    ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == Range(20, 30); })) << UploaderTrail(rps);
+    rps.DisableComms();
+}
+
 TEST_F(MorraLogUploadEndToEnd, AReplacedUnitStartsEachLogAtItsLatest)
 {
     TMorra& rps = StartMorra();

@@ -611,6 +611,9 @@ TEST_F(RyndoMonitoringPages, LogSwitchesFollowModelRightVersionAndRegistration)
             logs = {gelvo.Datalog, nullptr, gelvo.Eventlog, true};
             gelvo.Eventlog->FEarliestIndex->SetIntegerValue(10);
             gelvo.Eventlog->FLatestIndex->SetIntegerValue(14);
+            // Read twice alike: believed.
+            gelvo.Eventlog->FNumbers.Take({10, 14});
+            gelvo.Eventlog->FNumbers.Take({10, 14});
             gelvo.Eventlog->FLastRecord = -1;
             rps = &gelvo;
         } else if (c.Model == Hesta) {
@@ -722,6 +725,9 @@ TEST_F(RyndoMonitoringPages, TheLogPageIsDrawnAgainWhenTheLogStatusChanges)
     EXPECT_EQ(page.RemoteDataLogCb, nullptr);
     gelvo.Eventlog->FEarliestIndex->SetIntegerValue(1);
     gelvo.Eventlog->FLatestIndex->SetIntegerValue(30);
+    // Read twice alike: believed.
+    gelvo.Eventlog->FNumbers.Take({1, 30});
+    gelvo.Eventlog->FNumbers.Take({1, 30});
     gelvo.Eventlog->FLastRecord = -1;
     Changed(gelvo);
     EXPECT_EQ(page.EventRecordsLeftStatic->text(), "30");

@@ -1,0 +1,82 @@
+// The check every log uploader reads a device's log numbers through: what it believes after each
+// read, and the faults it tells once each.
+
+#include "devices/framework/LogNumberCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ovd::test {
+namespace {
+
+using TNumbers = TLogNumberCheck::TNumbers;
+
+constexpr std::int64_t kCapacity = 65536;
+constexpr std::int64_t kRing = 65536;
+// Nothing believed.
+constexpr TNumbers kNone{-1, -1};
+
+TEST(LogNumberCheck, ANumberIsBelievedOnlyOnceTheNextReadBearsItOut)
+{
+    struct TCase {
+        const char* Name;
+        std::int64_t Ring;
+        std::vector<TNumbers> Reads;
+        // Believed after each read.
+        std::vector<TNumbers> Believed;
+        int Faults;
+        // The read after which the log is believed to have gone back; -1 for none.
+        int WentBackAt = -1;
+    };
+    const TCase cases[] = {
+        {"the first read waits for the second", 0, {{1, 400}, {1, 400}}, {kNone, {1, 400}}, 0},
+        {"a growing log is believed one read behind", 0, {{1, 400}, {1, 401}, {1, 402}}, {kNone, {1, 400}, {1, 401}}, 0},
+        {"a latest 1,000 ahead once", 0, {{1, 400}, {1, 400}, {1, 1400}, {1, 400}}, {kNone, {1, 400}, {1, 400}, {1, 400}}, 1},
+        {"a latest 60,000 ahead once, then growth", 0, {{1, 400}, {1, 400}, {1, 60400}, {1, 401}, {1, 401}},
+         {kNone, {1, 400}, {1, 400}, {1, 400}, {1, 401}}, 1},
+        {"a latest of all ones", 0, {{1, 400}, {1, 400}, {1, 0xFFFFFFFF}, {1, 400}}, {kNone, {1, 400}, {1, 400}, {1, 400}}, 1},
+        {"a latest behind once", 0, {{1, 400}, {1, 400}, {1, 5}, {1, 401}, {1, 402}},
+         {kNone, {1, 400}, {1, 400}, {1, 400}, {1, 401}}, 1},
+        {"an earliest ahead once", 0, {{1, 400}, {1, 400}, {300, 400}, {1, 400}}, {kNone, {1, 400}, {1, 400}, {1, 400}}, 1},
+        {"a log cleared and refilled", 0, {{100, 155}, {100, 155}, {1, 5}, {1, 6}}, {kNone, {100, 155}, {100, 155}, {1, 5}}, 1, 3},
+        {"a long jump taken once the next read confirms it", 0, {{1, 400}, {1, 400}, {10000, 70000}, {10000, 70010}},
+         {kNone, {1, 400}, {1, 400}, {10000, 70000}}, 0},
+        {"a log that would hold more than its table, nothing stored yet", 0, {{1, 65537}, {1, 65537}, {1, 65537}, {1, 30}, {1, 30}},
+         {kNone, kNone, kNone, kNone, {1, 30}}, 1},
+        {"an earliest beyond the latest", 0, {{1, 30}, {1, 30}, {50, 30}, {1, 30}}, {kNone, {1, 30}, {1, 30}, {1, 30}}, 1},
+        {"a ring's latest of 65,535 once", kRing, {{0, 49}, {0, 49}, {0, 65535}, {0, 50}, {0, 51}},
+         {kNone, {0, 49}, {0, 49}, {0, 49}, {0, 50}}, 1},
+        {"a ring growing across its wrap", kRing, {{0, 65534}, {0, 65534}, {1, 3}, {2, 5}}, {kNone, {0, 65534}, {0, 65534}, {1, 3}}, 0},
+        {"a ring that went back", kRing, {{0, 50}, {0, 50}, {20, 22}, {20, 22}}, {kNone, {0, 50}, {0, 50}, {20, 22}}, 1, 3},
+    };
+    for (const TCase& c : cases) {
+        TLogNumberCheck check(c.Ring, c.Ring == 0 ? kCapacity : 0);
+        int faults = 0;
+        for (std::size_t i = 0; i < c.Reads.size(); ++i) {
+            check.Take(c.Reads[i]);
+            faults += !check.TakeFault().isEmpty();
+            EXPECT_EQ(check.Known() ? check.Believed() : kNone, c.Believed[i]) << c.Name << ", read " << i;
+            EXPECT_EQ(check.WentBack(), static_cast<int>(i) == c.WentBackAt) << c.Name << ", read " << i;
+        }
+        EXPECT_EQ(faults, c.Faults) << c.Name;
+    }
+}
+
+TEST(LogNumberCheck, ResetForgetsWhatWasBelieved)
+{
+    TLogNumberCheck check(0, kCapacity);
+    check.Take({1, 10});
+    check.Take({1, 10});
+    ASSERT_TRUE(check.Known());
+    check.Reset();
+    EXPECT_FALSE(check.Known());
+    check.Take({1, 3});
+    EXPECT_FALSE(check.Known());
+    check.Take({1, 3});
+    EXPECT_EQ(check.Believed(), (TNumbers{1, 3}));
+    EXPECT_FALSE(check.WentBack());
+}
+
+}  // namespace
+}  // namespace ovd::test
