@@ -33,12 +33,10 @@ void TItemBasedAppLayerState::EndOnFailure(F&& work)
 void TItemBasedAppLayerState::StartPreparedCommand()
 {
     TItemBasedAppLayer& layer = FLayer;
+    bool nothingToSend = false;
     EndOnFailure([&] {
         if (!layer.AdvanceToNextItem()) {
-            layer.Machine().ChangeTo<TALSIdle>(layer);
-            if (layer.OnError)
-                layer.OnError(TItemBasedAppLayer::kErrorNothingToSend,
-                              TranslateText(QStringLiteral("Packet Contained no legal objects")));
+            nothingToSend = true;
             return;
         }
         // The state changes before the request goes out: the link may answer it at once.
@@ -48,6 +46,11 @@ void TItemBasedAppLayerState::StartPreparedCommand()
             layer.Machine().ChangeTo<TALSProcessingCommand>(layer);
         layer.SendCurrentItem(layer.IsSet());
     });
+    if (!nothingToSend)
+        return;
+    layer.Machine().ChangeTo<TALSIdle>(layer);
+    if (layer.OnError)
+        layer.OnError(TItemBasedAppLayer::kErrorNothingToSend, TranslateText(QStringLiteral("Packet Contained no legal objects")));
 }
 
 void TItemBasedAppLayerState::EndWithProtocolError(const ECommCodedException& e)
