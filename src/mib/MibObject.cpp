@@ -607,11 +607,9 @@ void TMibObject::ReadFromByteString(const TByteString& bytes)
     case TSysType::stInteger: {
         const bool isSigned = primitive && primitive->Signed;
         const std::int32_t value = isSigned ? bytes.GetIntegerValue() : static_cast<std::int32_t>(bytes.GetUnsignedValue());
-        const auto* enumeration = GetSpec()->GetEnumeratedType();
-        if (enumeration && !enumeration->FindValue(value))
-            SetValueIsSet(false);
-        else
-            SetIntegerValue(value);
+        // A value the enumeration does not list is still the device's: kept, and shown as its
+        // number.
+        SetIntegerValue(value);
         break;
     }
     case TSysType::stReal: {

@@ -261,7 +261,8 @@ TEST(MibObject, WireValuesOfTheWrongLengthRaiseOrAreCutAndNeverOverrun)
     }
 }
 
-TEST(MibObject, AnUnknownEnumerationValueLeavesTheObjectUnset)
+// A device may hold a value its interface file does not list: it is still the device's value.
+TEST(MibObject, AnEnumerationValueOutsideItsListIsKeptAndShownAsItsNumber)
 {
     TTestItem item(Enumeration({{"off", 0}, {"on", 20}}, 1));
     const auto object = item.Object();
@@ -270,7 +271,10 @@ TEST(MibObject, AnUnknownEnumerationValueLeavesTheObjectUnset)
     EXPECT_EQ(object->GetStringValue(), QStringLiteral("on"));
     EXPECT_EQ(object->WriteToByteString(), Bytes({20}));
     object->ReadFromByteString(Bytes({7}));
-    EXPECT_FALSE(object->GetValueIsSet());
+    ASSERT_TRUE(object->GetValueIsSet());
+    EXPECT_EQ(object->GetIntegerValue(), 7);
+    EXPECT_EQ(object->GetValueAsString(), QStringLiteral("7"));
+    EXPECT_EQ(object->WriteToByteString(), Bytes({7}));
 }
 
 TEST(MibObject, ScaledIntegersStoreCountsOfTheirUnit)

@@ -164,6 +164,7 @@ public:
     void SelectCursorTool() override;
     bool CanOpenWebView(const TRps& rps) const override;
     void OpenWebView(const TRps& rps) override;
+    bool HoldsLoggedChannels(const TNode& node) const override;
 
 private:
     void Init();

@@ -103,8 +103,7 @@ void TBrowser::ShowProperties(TNode& node)
 
 void TBrowser::DeleteHotSpot(TNode& node)
 {
-    if (Ask(TranslateText(QStringLiteral("Delete this hotspot and any hotspots that connect to it?")),
-            TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo) != mrYes)
+    if (Ask(DeleteHotSpotQuestion(HoldsLoggedChannels(node)), TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo) != mrYes)
         return;
     auto* parent = dynamic_cast<THotSpotNode*>(node.GetParent());
     if (!parent)
@@ -121,6 +120,19 @@ void TBrowser::DeleteHotSpot(TNode& node)
     // The open map page of the parent shows the map without the hot spot.
     if (FViewType == bvSystem && FCurrentNode == parent)
         RecreatePage();
+}
+
+bool TBrowser::HoldsLoggedChannels(const TNode& node) const
+{
+    const auto& count = BrowserModelServices().LoggedChannelCount;
+    if (!count)
+        return false;
+    if (const TRps* rps = DeviceOf(node); rps && count(*rps) > 0)
+        return true;
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (HoldsLoggedChannels(*node.GetChild(i)))
+            return true;
+    return false;
 }
 
 void TBrowser::EnableComms(TNode& node)

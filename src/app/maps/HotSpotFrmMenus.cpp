@@ -35,6 +35,16 @@ TRps* DeviceOf(TNode* node)
 
 }  // namespace
 
+QString DeleteHotSpotQuestion(bool loggedChannels)
+{
+    const QString question = TranslateText(QStringLiteral("Delete this hotspot and any hotspots that connect to it?"));
+    if (!loggedChannels)
+        return question;
+    return TranslateText(QStringLiteral("There are channels on this RPS that are being logged!")) + QLatin1Char('\n')
+           + TranslateText(QStringLiteral("Data for these channels will be deleted when changes are saved.")) + QLatin1Char('\n')
+           + question;
+}
+
 void THotSpotForm::BuildMenus()
 {
     NewMenu = new QMenu(QStringLiteral("&New"), this);
@@ -304,7 +314,11 @@ void THotSpotForm::DeleteMenuItemClick()
 {
     if (FMenuHotSpot) {
         const QString name = FMenuHotSpot->Def().Name;
-        if (AskYesNo(QStringLiteral("Delete this hotspot and any hotspots that connect to it?")))
+        IMapPageBrowser* browser = MapBrowser();
+        const TNode* node = FMenuHotSpot->Node();
+        const bool logged = browser && node && browser->HoldsLoggedChannels(*node);
+        if (IvMessageDlg(DeleteHotSpotQuestion(logged), {}, TMsgDlgType::mtConfirmation,
+                         TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo, 0) == mrYes)
             DeleteHotSpot(name);
     } else if (FMenuLabel) {
         const TMapLabelDef& def = FMenuLabel->Def();

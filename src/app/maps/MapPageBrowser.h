@@ -3,9 +3,12 @@
 // control, the main window's map-edit tool buttons while this browser holds them, and the device's
 // web view opened as the tree opens it. The browser implements it beside ISystemFormBrowser.
 
+#include <QString>
+
 namespace ovd {
 
 class ITreeItems;
+class TNode;
 class TRps;
 struct TNodeClass;
 
@@ -30,6 +33,12 @@ public:
     virtual void SelectCursorTool() = 0;
     virtual bool CanOpenWebView(const TRps& rps) const = 0;
     virtual void OpenWebView(const TRps& rps) = 0;
+    // Some Pontal logs channels of the node's device or of a device below it.
+    virtual bool HoldsLoggedChannels(const TNode&) const { return false; }
 };
+
+// The translated question before a hot spot and those that connect to it are deleted; it says so
+// when channels of theirs are logged, whose data then goes.
+QString DeleteHotSpotQuestion(bool loggedChannels);
 
 }  // namespace ovd

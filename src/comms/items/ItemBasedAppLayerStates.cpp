@@ -4,30 +4,53 @@
 #include "comms/items/ItemBasedAppLayer.h"
 #include "comms/items/ItemTranslator.h"
 #include "core/Translations.h"
+#include "core/Exception.h"
 #include "core/VexUtils.h"
 #include "mib/MibObjectList.h"
 
 namespace ovd {
+
+template <class F>
+void TItemBasedAppLayerState::EndOnFailure(F&& work)
+{
+    TItemBasedAppLayer& layer = FLayer;
+    try {
+        work();
+        return;
+    } catch (const ECommCodedException& e) {
+        layer.HeldReplies().clear();
+        EndWithProtocolError(e);
+    } catch (const ECommException&) {
+        throw;
+    } catch (const std::exception& e) {
+        layer.HeldReplies().clear();
+        layer.Machine().ChangeTo<TALSIdle>(layer);
+        if (layer.OnError)
+            layer.OnError(0, AsProtocolError(ExceptionText(e)));
+    }
+}
+
 void TItemBasedAppLayerState::StartPreparedCommand()
 {
     TItemBasedAppLayer& layer = FLayer;
-    if (!layer.AdvanceToNextItem()) {
-        layer.Machine().ChangeTo<TALSIdle>(layer);
-        if (layer.OnError)
-            layer.OnError(TItemBasedAppLayer::kErrorNothingToSend,
-                          TranslateText(QStringLiteral("Packet Contained no legal objects")));
-        return;
-    }
-    // The state changes before the request goes out: the link may answer it at once.
-    if (layer.NeedsPreGet())
-        layer.Machine().ChangeTo<TALSPerformingPreGet>(layer);
-    else
-        layer.Machine().ChangeTo<TALSProcessingCommand>(layer);
-    try {
+    bool nothingToSend = false;
+    EndOnFailure([&] {
+        if (!layer.AdvanceToNextItem()) {
+            nothingToSend = true;
+            return;
+        }
+        // The state changes before the request goes out: the link may answer it at once.
+        if (layer.NeedsPreGet())
+            layer.Machine().ChangeTo<TALSPerformingPreGet>(layer);
+        else
+            layer.Machine().ChangeTo<TALSProcessingCommand>(layer);
         layer.SendCurrentItem(layer.IsSet());
-    } catch (const ECommCodedException& e) {
-        EndWithProtocolError(e);
-    }
+    });
+    if (!nothingToSend)
+        return;
+    layer.Machine().ChangeTo<TALSIdle>(layer);
+    if (layer.OnError)
+        layer.OnError(TItemBasedAppLayer::kErrorNothingToSend, TranslateText(QStringLiteral("Packet Contained no legal objects")));
 }
 
 void TItemBasedAppLayerState::EndWithProtocolError(const ECommCodedException& e)
@@ -70,7 +93,8 @@ void TALSProcessingCommand::FrameReceived(const TByteString& data)
 {
     TItemBasedAppLayer& layer = Layer();
     TByteString reply = data;
-    try {
+    bool done = false;
+    EndOnFailure([&] {
         layer.ResponseReceived(reply);
         layer.CheckResponseStatus(reply);
         TMibObject& item = *layer.CurrentItem();
@@ -85,12 +109,9 @@ void TALSProcessingCommand::FrameReceived(const TByteString& data)
             return;
         layer.Machine().ChangeTo<TALSIdle>(layer);
         WriteHeldReplies();
-    } catch (const ECommCodedException& e) {
-        layer.HeldReplies().clear();
-        EndWithProtocolError(e);
-        return;
-    }
-    if (layer.OnComplete)
+        done = true;
+    });
+    if (done && layer.OnComplete)
         layer.OnComplete();
 }
 
@@ -137,7 +158,7 @@ void TALSPerformingPreGet::FrameReceived(const TByteString& data)
 {
     TItemBasedAppLayer& layer = Layer();
     TByteString reply = data;
-    try {
+    EndOnFailure([&] {
         layer.CheckResponseStatus(reply);
         TMibObject& item = *layer.CurrentItem();
         const TItemTranslator& translator = layer.Translator();
@@ -150,9 +171,7 @@ void TALSPerformingPreGet::FrameReceived(const TByteString& data)
         }
         layer.Machine().ChangeTo<TALSProcessingCommand>(layer);
         layer.SendWrite(static_cast<std::uint16_t>(item.GetSpec()->DataId), reply);
-    } catch (const ECommCodedException& e) {
-        EndWithProtocolError(e);
-    }
+    });
 }
 
 void TALSCommandCancelled::FrameReceived(const TByteString&)

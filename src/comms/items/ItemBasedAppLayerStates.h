@@ -6,6 +6,7 @@
 //   ProcessingCommand --reply, more to send--> itself (or PerformingPreGet for a partial Set item)
 //   ProcessingCommand --last reply--> Idle, replies written, OnComplete
 //   ProcessingCommand --coded error / link error / no response--> Idle, OnError / OnNoResponse
+//   any state        --any other failure while a command is sent or its reply taken--> Idle, OnError
 //   ProcessingCommand --Cancel--> CommandCancelled
 //   PerformingPreGet --reply read, patched and written back--> ProcessingCommand
 //   CommandCancelled --reply, link error, no response--> Idle
@@ -46,6 +47,11 @@ protected:
     void StartPreparedCommand();
     // Ends the command with the coded exception as a protocol error.
     void EndWithProtocolError(const ECommCodedException& e);
+    // Runs the work of a command; a coded error ends it as a protocol error, and so does any other
+    // failure (its message as the error's text): the request above then ends, instead of waiting
+    // for a reply that has already come. A comms signal for a layer above (a busy slave) passes on.
+    template <class F>
+    void EndOnFailure(F&& work);
 
 private:
     TItemBasedAppLayer& FLayer;

@@ -555,6 +555,28 @@ TEST_F(PontalHooksTest, MapEditTellsThePontalManagersAndLoggedChannelsAreAskedFo
     EXPECT_EQ(Calls, QStringList({QStringLiteral("begin"), QStringLiteral("stop logging 101"), QStringLiteral("end 1 0")}));
 }
 
+// The question before a delete in the tree says so when a device at or below the hot spot has
+// logged channels (Rps B, under North, has two).
+TEST_F(PontalHooksTest, DeletingAHotSpotOverLoggedChannelsSaysTheirDataGoes)
+{
+    ASSERT_TRUE(Form().SetEditMode(true));
+    const QString question = QStringLiteral("Delete this hotspot and any hotspots that connect to it?");
+    const QString logged = QStringLiteral("There are channels on this RPS that are being logged!\n"
+                                          "Data for these channels will be deleted when changes are saved.\n")
+                           + question;
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("\\Site\\North\\Rps B"), logged},
+        {QStringLiteral("\\Site\\North"), logged},
+        {QStringLiteral("\\Site\\South"), question},
+    };
+    for (const auto& [path, asked] : cases) {
+        Form().TreeView->setCurrentItem(Item(Form(), path));
+        Answer(QStringLiteral("No"));
+        QTest::keyRelease(Form().TreeView, Qt::Key_Delete);
+        EXPECT_EQ(Boxes.last(), asked) << path.toStdString();
+    }
+}
+
 TEST_F(BrowserTest, AMaximisedWindowMirrorsItsStatusIntoTheMainWindow)
 {
     Main->MdiArea()->setActiveSubWindow(Window->SubWindow());

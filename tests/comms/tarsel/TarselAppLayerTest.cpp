@@ -143,13 +143,16 @@ TEST(TarselAppLayer, AValueRefusedWhileTheRepliesAreWrittenStopsThereWithoutComp
     TarselFixture f;
     TItemWorld world;
     TMibObject& first = world.Object(world.Item(world.Int(2), 1));
-    TMibObject& choice = world.Object(world.Item(world.Enum(2, {1, 2}), 2));
+    // One byte cannot be UTF-16 text.
+    TMibPrimitiveType& text = world.Type(TSysType::stString, 1, 4);
+    text.SetUnicodeString(true);
+    TMibObject& choice = world.Object(world.Item(text, 2));
     TMibObject& last = world.Object(world.Item(world.Int(2), 3));
     TMibObjectList list;
     AddAll(list, {&first, &choice, &last});
     f.Layer.Get(QStringLiteral("1"), list);
     f.Link.Reply(Hex("000001"));
-    f.Link.Reply(Hex("000009"));
+    f.Link.Reply(Hex("0009"));
     f.Link.Reply(Hex("000003"));
     EXPECT_EQ(f.Events, QStringList{QStringLiteral("Error 401")});
     EXPECT_EQ(first.GetIntegerValue(), 1);

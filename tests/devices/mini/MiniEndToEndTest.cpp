@@ -5,6 +5,7 @@
 #include "mib/EditableMibObject.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -90,6 +91,29 @@ TEST_F(MiniEndToEnd, TheCommsLostAlarmStaysRaisedWhileTheDeviceAnswersButEverySe
     Timers.FireEach(kRetryMs);
     ASSERT_TRUE(WaitForIdleAnd([&] { return !Alarms.Alarm(0)->Active; })) << Trail();
     EXPECT_EQ(Alarms.Log.filter("deactivate").size(), 1);
+}
+
+// A read the program fails on inside the session (here a fault of its own: a poll list holding one
+// item twice, so that the item's command cannot be shared out) ends the session at once with its
+// message, as a protocol error does: in the device's status and the comms-lost alarm.
+TEST_F(MiniEndToEnd, AFailureInsideTheSessionEndsItWithItsMessage)
+{
+    Rps->EnableComms();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Rps->Registered; })) << Trail();
+    ASSERT_EQ(Alarms.Alarm(0), nullptr);
+
+    TMibObject& setting = *Rps->Element().Config;
+    TMibObjectList& polled = *Rps->Manager().PollList(kPollRealTime2);
+    polled.Add(&setting, true);
+    polled.Add(&setting, true);
+    const auto forget = qScopeGuard([&] { Rps->Manager().ForgetPolledObject(setting); });
+    Rps->PollDataNow();
+    ASSERT_TRUE(WaitForIdleAnd([&] { return Alarms.Alarm(0) != nullptr; })) << Trail();
+    const QString message = QStringLiteral("String list does not allow duplicates");
+    EXPECT_TRUE(Alarms.Alarm(0)->Active);
+    EXPECT_TRUE(Alarms.Alarm(0)->Description.contains(message)) << Alarms.Alarm(0)->Description.toStdString();
+    EXPECT_TRUE(Rps->StatusText.contains(message)) << Trail();
+    EXPECT_TRUE(Machine().LastErrorText.startsWith(QStringLiteral("Protocol Error: ") + message)) << Trail();
 }
 
 // A pending change downloaded under the database-state item's lock: read, lock, write, update and

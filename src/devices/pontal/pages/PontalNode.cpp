@@ -339,15 +339,18 @@ QString TPontalNode::NodeClassName() const
     return kPontalNodeIdent;
 }
 
+// The member's hot spot goes before the member leaves the Pontal: a group its channels empty goes
+// with it and redraws the open pages, which would draw the member again (over a freed hot spot).
 void TPontalNode::DeleteChildNode(TNode& node)
 {
+    DeleteHotSpotDef(node.Caption);
     RemoveMemberOf(node);
     THotSpotNode::DeleteChildNode(node);
 }
 
 std::unique_ptr<TNode> TPontalNode::RemoveChildNode(TNode& node, std::unique_ptr<TMapHotSpotDef>& hotSpot)
 {
-    RemoveMemberOf(node);
+    // The inherited removal takes the hot spot off, then RemoveChild lets the member go.
     return THotSpotNode::RemoveChildNode(node, hotSpot);
 }
 

@@ -284,6 +284,53 @@ TEST_F(PontalOperatorRun, AFyrnaAlarmMovedIntoAGroupLightsItsNodeWhileRaised)
     EXPECT_EQ(PontalNode->AlarmState, 0);
 }
 
+// A member whose channel the Pontal logs, deleted from the Pontal's page in map editing: the question
+// says that the logged data goes; the page draws neither the member nor the group that held only its
+// channels once it is deleted.
+TEST_F(PontalOperatorRun, DeletingALoggedMemberSaysItsLoggedDataGoesAndThePageStopsDrawingIt)
+{
+    // As the program asks the Pontals.
+    BrowserModelServices().LoggedChannelCount = [](const TRps& device) { return CountLoggedChannels(GetRpsList(), device); };
+    ASSERT_TRUE(PlacePontalWithMembers()) << KembaDevice->Log.join(" ").toStdString();
+    TPontalGroup* group = Pontal->GetGroupElement()->FindGroup(kKembaGroup);
+    ASSERT_TRUE(group && group->GetChannelCount() > 0);
+    group->GetChannel(0)->SetLogged(true);
+
+    StartEditingAs({ar_EditMapLayout, ar_EditComms, ar_ConfigChanges});
+    Browser().GoToNode(*PontalNode);
+    auto* page = dynamic_cast<TPontalForm*>(Browser().SystemPage());
+    ASSERT_NE(page, nullptr);
+    const QString member = KembaNode->Caption;
+    const QString groupCaption = GroupNode(kKembaGroup)->Caption;
+    THotSpot* spot = page->FindHotSpot(member);
+    ASSERT_NE(spot, nullptr);
+    ASSERT_NE(page->FindHotSpot(groupCaption), nullptr);
+
+    QStringList asked;
+    page->PrepareHotSpotMenu(*spot);
+    AnswerNextModal(QStringLiteral("Yes"), &asked);
+    page->DeleteHotSpotMenuItem->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("channels on this RPS that are being logged"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Delete this hotspot"))) << asked[0].toStdString();
+    KembaNode = nullptr;
+    EXPECT_EQ(Pontal->GetMemberCount(), 1);
+    EXPECT_EQ(page->FindHotSpot(member), nullptr);
+    EXPECT_EQ(page->FindHotSpot(groupCaption), nullptr);
+    EXPECT_EQ(GroupNode(kKembaGroup), nullptr);
+
+    // The Fyrna's channels are not logged: its question is the plain one.
+    spot = page->FindHotSpot(FyrnaNode->Caption);
+    ASSERT_NE(spot, nullptr);
+    asked.clear();
+    page->PrepareHotSpotMenu(*spot);
+    AnswerNextModal(QStringLiteral("No"), &asked);
+    page->DeleteHotSpotMenuItem->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("logged"))) << asked[0].toStdString();
+    StopEditingAndSave();
+}
+
 // Closed and started again over the same files and database, the program shows the same Pontal with
 // its members; their polls bring the group nodes back with the groups' channel order kept.
 TEST_F(PontalOperatorRun, RestartedTheProgramShowsTheSamePontalMembersAndGroups)
