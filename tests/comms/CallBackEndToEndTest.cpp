@@ -128,7 +128,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CallBackWorld::TearDown();
     }
-    bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, 5000, {&Pty}); }
+    bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, kEventBoundMs, {&Pty}); }
     // A call comes in and is answered once the modem listens.
     bool Call()
     {

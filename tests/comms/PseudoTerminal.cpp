@@ -66,12 +66,15 @@ void TPseudoTerminal::Pump()
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs,
-               std::initializer_list<TPseudoTerminal*> terminals)
+               std::initializer_list<TPseudoTerminal*> terminals, const std::source_location& where)
 {
-    return RunEventsUntil(timeoutMs, done, [terminals] {
-        for (TPseudoTerminal* t : terminals)
-            t->Pump();
-    });
+    return RunEventsUntil(
+        timeoutMs, done,
+        [terminals] {
+            for (TPseudoTerminal* t : terminals)
+                t->Pump();
+        },
+        where);
 }
 
 }  // namespace ovd::test

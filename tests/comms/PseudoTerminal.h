@@ -2,6 +2,8 @@
 // A pseudo-terminal pair for the device tests: the device opens the slave by name, the test reads
 // and writes the master. Waits pump Qt's events and the master in turn, bounded in time.
 
+#include "platform/EventWaits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -36,8 +38,10 @@ private:
     bool FSlaveOpen = false;
 };
 
-// Runs the event loop (and the given terminals) until the predicate holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000,
-               std::initializer_list<TPseudoTerminal*> terminals = {});
+// Runs the event loop (and the given terminals) until the predicate holds or the time is up; a wait
+// that gives up says so with the line that asked for it.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kEventBoundMs,
+               std::initializer_list<TPseudoTerminal*> terminals = {},
+               const std::source_location& where = std::source_location::current());
 
 }  // namespace ovd::test

@@ -98,7 +98,7 @@ protected:
                     fireReplyTimeouts);
     }
 
-    static constexpr int kWaitMs = 5000;
+    static constexpr int kWaitMs = kEventBoundMs;
     TLiveTimers Timers;
     TMibSpecCatalogue Catalogue{SourcePath("data/interfaces/")};
     TMibSpec* Spec = nullptr;

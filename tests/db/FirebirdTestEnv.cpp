@@ -128,8 +128,10 @@ QString RunIsqlScript(const QString& database, const QString& script, const QStr
     isql.start(QStringLiteral("isql-fb"), args);
     isql.write(script.toUtf8());
     isql.closeWriteChannel();
-    // A script cut short leaves a database that later fails as something else: the run says so.
-    constexpr int kIsqlBoundMs = 120000;
+    // A script cut short leaves a database that later fails as something else: the run says so. The
+    // bound ends only a script that hangs: a million generated rows take isql-fb a minute on an idle
+    // machine and several on a loaded one.
+    constexpr int kIsqlBoundMs = 600000;
     if (!isql.waitForFinished(kIsqlBoundMs)) {
         isql.kill();
         isql.waitForFinished();

@@ -4,11 +4,34 @@
 // WaitForMoreEvents is dropped, so it keeps a core busy that the other test processes need.
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
+#include <source_location>
 
 namespace ovd::test {
+
+// The bound of a wait for something the program or a peer does at its own pace. It ends only a
+// wait that fails: a busy shared machine (load 40 on 8 cores) runs a test process at a fifth of an
+// idle machine's pace or slower, and the sanitizers slow it several times more. It stays below a
+// case's time limit, so that a wait that gives up says so before the case is killed.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr int kEventBoundMs = 100000;
+#else
+inline constexpr int kEventBoundMs = 60000;
+#endif
+
+// Says on the case's output which wait gave up and after how long: the assertion that follows it
+// can only say that its condition was false.
+inline void ReportWaitGivenUp(qint64 waitedMs, const std::source_location& where, const char* what = nullptr)
+{
+    std::fprintf(stderr, "%s:%u: a wait gave up after %.1f s without %s\n", where.file_name(),
+                 static_cast<unsigned>(where.line()), static_cast<double>(waitedMs) / 1000.0,
+                 what && *what ? what : "its condition");
+    std::fflush(stderr);
+}
 
 // Runs the event loop for ms, handling whatever comes meanwhile.
 inline void RunEventsFor(int ms)
@@ -18,19 +41,24 @@ inline void RunEventsFor(int ms)
     slice.exec();
 }
 
-// Runs the event loop in short slices until done, calling eachTurn before every check; false when
-// boundMs passes first.
-inline bool RunEventsUntil(int boundMs, const std::function<bool()>& done, const std::function<void()>& eachTurn = {})
+// Runs the event loop in short slices until done, calling eachTurn before every check; false, said
+// on the output with where the wait was made, when boundMs passes first.
+inline bool RunEventsUntil(int boundMs, const std::function<bool()>& done, const std::function<void()>& eachTurn = {},
+                           const std::source_location& where = std::source_location::current())
 {
     constexpr int kSliceMs = 5;
+    QElapsedTimer waited;
+    waited.start();
     const QDeadlineTimer deadline(boundMs);
     for (;;) {
         if (eachTurn)
             eachTurn();
         if (done())
             return true;
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            ReportWaitGivenUp(waited.elapsed(), where);
             return false;
+        }
         RunEventsFor(kSliceMs);
     }
 }

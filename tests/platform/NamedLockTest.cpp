@@ -33,12 +33,12 @@ TEST(NamedLockTest, AnotherProcessHoldsUntilItIsKilled)
     // flock(1) takes the lock, its command does not inherit it and waits for its input to end.
     holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), TNamedLock::FileName(name), QStringLiteral("-c"),
                                            QStringLiteral("read x")});
-    ASSERT_TRUE(holder.waitForStarted(20000));
+    ASSERT_TRUE(holder.waitForStarted(test::kEventBoundMs));
     ASSERT_TRUE(test::WaitFor([&] { return TNamedLock::IsHeld(name); }));
     EXPECT_FALSE(TNamedLock::TryAcquire(name));
     holder.kill();
     holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(20000));
+    ASSERT_TRUE(holder.waitForFinished(test::kEventBoundMs));
     EXPECT_TRUE(test::WaitFor([&] { return !TNamedLock::IsHeld(name); }));
     EXPECT_TRUE(TNamedLock::TryAcquire(name));
 }

@@ -27,7 +27,7 @@ TEST(ProgramEnvironmentTest, ChildrenGetWhatTheProgramReceivedNotWhatItSetForIts
     process.setProgram(QStringLiteral("/usr/bin/env"));
     UseProgramEnvironment(process);
     process.start();
-    ASSERT_TRUE(process.waitForFinished(20000));
+    ASSERT_TRUE(process.waitForFinished(test::kEventBoundMs));
     const QString viaQProcess = QString::fromLocal8Bit(process.readAllStandardOutput());
 
     test::TempRuntimeDir runtime;

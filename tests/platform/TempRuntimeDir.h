@@ -39,9 +39,9 @@ private:
 
 // Runs the event loop until the condition holds or the bound passes; the bounds are generous,
 // a loaded machine only makes the wait longer.
-inline bool WaitFor(const std::function<bool()>& condition, int boundMs = 20000)
+inline bool WaitFor(const std::function<bool()>& condition, int boundMs = kEventBoundMs, const std::source_location& where = std::source_location::current())
 {
-    return RunEventsUntil(boundMs, condition);
+    return RunEventsUntil(boundMs, condition, {}, where);
 }
 
 }  // namespace ovd::test

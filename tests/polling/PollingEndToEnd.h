@@ -100,7 +100,10 @@ protected:
 
     TOvdPollingMachine& Machine() { return *Rps->Manager().Coordinator.Machine; }
     TMibObject& Object(const char* name) { return Rps->Manager().Object(name); }
-    static bool WaitFor(const std::function<bool()>& condition) { return RunUntil(condition); }
+    static bool WaitFor(const std::function<bool()>& condition, const std::source_location& where = std::source_location::current())
+    {
+        return RunUntil(condition, {}, where);
+    }
     bool WaitForState(const char* state)
     {
         return WaitFor([&] { return QLatin1String(Machine().StateName()) == QLatin1String(state); });

@@ -507,7 +507,7 @@ TEST_F(AlarmsEndToEnd, APolledAlarmIsPagedThroughTheMessengerAndTheModem)
     Device->SetData(kMiniLoadId, Word(kLoadAlarmLevel));
     Rps->PollAlarmsNow();
     const QByteArray first = TapBlock(QStringLiteral("0123"), QStringLiteral("Load High true"));
-    ASSERT_TRUE(WaitUntil([&] { return modem.DataReceived() == first; }, 30000, {&pty})) << real.LogText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return modem.DataReceived() == first; }, kEventBoundMs, {&pty})) << real.LogText().toStdString();
     Device->SetData(kMiniLoadId, Word(0));
     Rps->PollAlarmsNow();
     // The block reaches the modem through the pseudo-terminal's buffers, the result over the link,

@@ -5,6 +5,7 @@
 #include "ABOptionsFixture.h"
 
 #include "pager/PagerLinkMessages.h"
+#include "platform/EventWaits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -319,22 +320,22 @@ TEST_F(ABOptionsPagerTest, TheServiceListFollowsTheMessengerEverySecond)
     EXPECT_TRUE(Options->ServiceNameCB->isEnabled());
     Client = std::make_unique<QTcpSocket>();
     Client->connectToHost(QStringLiteral("127.0.0.1"), pager.Port());
-    ASSERT_TRUE(Client->waitForConnected(5000));
+    ASSERT_TRUE(Client->waitForConnected(kEventBoundMs));
     Say({QStringLiteral("Vodafone"), QStringLiteral("Optus"), QStringLiteral("bell")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pager.Connected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pager.Connected(); }, kEventBoundMs));
 
     Options->ServiceListRefreshTimer->timeout({});
     EXPECT_EQ(Items(), QStringList({"bell", "Optus", "Vodafone"}));
     EXPECT_EQ(Options->ServiceNameCB->currentText(), "Vodafone");
     // The timer asks the messenger for its list.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Client->bytesAvailable() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Client->bytesAvailable() > 0; }, kEventBoundMs));
     EXPECT_TRUE(Client->readAll().contains("<Type>ss</Type>"));
 
     // A service chosen in the box becomes the link's current one at the next refresh.
     Options->ServiceNameCB->setCurrentText(QStringLiteral("Optus"));
     EXPECT_TRUE(Options->ApplyBtn->isEnabled());
     Say({QStringLiteral("Optus"), QStringLiteral("Telstra")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pager.GetServices().contains("Telstra"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pager.GetServices().contains("Telstra"); }, kEventBoundMs));
     Options->ServiceListRefreshTimer->timeout({});
     EXPECT_EQ(pager.GetCurrentService(), "Optus");
     EXPECT_EQ(GetAppConfig().GetPagerService(), "Optus");

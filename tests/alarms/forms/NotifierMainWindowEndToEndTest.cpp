@@ -9,6 +9,7 @@
 #include "alarms/forms/NotificationFailureDlg.h"
 #include "app/forms/AlarmNotificationLogFrm.h"
 #include "i18n/forms/MessageFrm.h"
+#include "platform/EventWaits.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -71,7 +72,7 @@ TEST_F(NotifierInMainWindow, TheFailureDialogsOkOpensTheNotificationLogInTheMain
         TAlarmUpdateBatch batch;
         alarm->Activate(false, -1, true);
     }
-    ASSERT_TRUE(QTest::qWaitFor([] { return FailureDialogs().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return FailureDialogs().size() == 1; }, kEventBoundMs));
     QPointer<TIvMessageForm> dialog = FailureDialogs().front();
     EXPECT_FALSE(dialog->isModal());
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -80,7 +81,7 @@ TEST_F(NotifierInMainWindow, TheFailureDialogsOkOpensTheNotificationLogInTheMain
 
     // A second failure while it is open is logged without a second dialog.
     notifier.LogFailure(QStringLiteral("PRINTER NOT INSTALLED"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(notifier.GetLogFileName()).contains("PRINTER NOT INSTALLED"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(notifier.GetLogFileName()).contains("PRINTER NOT INSTALLED"); }, kEventBoundMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(FailureDialogs().size(), 1);
 
@@ -95,10 +96,10 @@ TEST_F(NotifierInMainWindow, TheFailureDialogsOkOpensTheNotificationLogInTheMain
     EXPECT_TRUE(shown.contains(QStringLiteral("PRINTER NOT INSTALLED"))) << shown.toStdString();
 
     // Closed, the dialog may come again with the next failure.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kEventBoundMs));
     EXPECT_TRUE(FailureDialogs().isEmpty());
     notifier.LogFailure(QStringLiteral("PAGER FAILED"));
-    EXPECT_TRUE(QTest::qWaitFor([] { return FailureDialogs().size() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return FailureDialogs().size() == 1; }, kEventBoundMs));
 }
 
 }  // namespace

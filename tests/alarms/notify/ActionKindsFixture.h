@@ -7,6 +7,7 @@
 #include "alarms/notify/MapiEmail.h"
 #include "alarms/notify/NotificationKinds.h"
 #include "alarms/notify/SoundNotification.h"
+#include "platform/EventWaits.h"
 #include "TestPaths.h"
 
 #include <QDir>
@@ -56,13 +57,16 @@ private:
     QByteArray FPath;
 };
 
-// Waits for a file that a started program writes (it is not waited for by the worker).
-inline QString WaitForFile(const QString& path)
+// Waits for a file that a started program writes (it is not waited for by the worker); empty, and
+// said on the output, when none comes within the bound.
+inline QString WaitForFile(const QString& path, const std::source_location& where = std::source_location::current())
 {
     QElapsedTimer clock;
     clock.start();
-    while (!QFile::exists(path) && clock.elapsed() < 20000)
+    while (!QFile::exists(path) && clock.elapsed() < kEventBoundMs)
         QThread::msleep(5);
+    if (!QFile::exists(path))
+        ReportWaitGivenUp(clock.elapsed(), where, ("the file " + path.toStdString()).c_str());
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

@@ -26,10 +26,10 @@ struct TPage : IPagerMessage {
     QStringList& Results;
 };
 
-// Runs the event loop until the condition holds (at most five seconds).
-bool WaitFor(const std::function<bool()>& condition)
+// Runs the event loop until the condition holds.
+bool WaitFor(const std::function<bool()>& condition, const std::source_location& where = std::source_location::current())
 {
-    return RunEventsUntil(5000, condition);
+    return RunEventsUntil(kEventBoundMs, condition, {}, where);
 }
 
 class PagerLinkTest : public NotifierTest {
@@ -71,7 +71,7 @@ protected:
     {
         Client = std::make_unique<QTcpSocket>();
         Client->connectToHost(QStringLiteral("127.0.0.1"), sender.Port());
-        ASSERT_TRUE(Client->waitForConnected(5000));
+        ASSERT_TRUE(Client->waitForConnected(kEventBoundMs));
         Say("<XML>\r\nv1.03\r\n<Type>ss</Type>\r\n" + services + "</XML>\r\n");
         ASSERT_TRUE(WaitFor([&] { return sender.Connected(); }));
     }
@@ -117,7 +117,7 @@ TEST_F(PagerLinkTest, StartsTheMessengerOnARandomPortAndSendsPagesOnlyAfterTheSe
     EXPECT_TRUE(SendTimer().Active && ResponseTimer().Active);
     Client = std::make_unique<QTcpSocket>();
     Client->connectToHost(QStringLiteral("127.0.0.1"), sender->Port());
-    ASSERT_TRUE(Client->waitForConnected(5000));
+    ASSERT_TRUE(Client->waitForConnected(kEventBoundMs));
     ASSERT_TRUE(WaitFor([] { return true; }));
     Fire(SendTimer());
     // Nothing goes out before the services are known, and the timer goes on.

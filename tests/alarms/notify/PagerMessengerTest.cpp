@@ -42,7 +42,7 @@ protected:
     }
     bool WaitForLog(const QString& text)
     {
-        return WaitUntil([&] { return LogText().contains(text); }, 30000, {&Pty});
+        return WaitUntil([&] { return LogText().contains(text); }, kEventBoundMs, {&Pty});
     }
 
     TQuickPagerTimers QuickTimers;

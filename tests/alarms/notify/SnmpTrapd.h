@@ -2,6 +2,8 @@
 // snmptrapd in the foreground on a loopback address at a free high port, with its own configuration (no
 // authorisation, numeric OIDs, no MIBs); every trap it receives is one line of Lines().
 
+#include "platform/EventWaits.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -36,7 +38,7 @@ public:
                         QStringLiteral("-c"), conf, QStringLiteral("-F"),
                         QStringLiteral("TRAP %P|%N|%A|%w|%q|%T|%v\n"),
                         QStringLiteral("udp:%1:%2").arg(host).arg(FPort)});
-        Ready = FProcess.waitForStarted(5000) && WaitFor([this] { return FOutput.contains("NET-SNMP version"); });
+        Ready = FProcess.waitForStarted(kEventBoundMs) && WaitFor([this] { return FOutput.contains("NET-SNMP version"); });
     }
     ~TSnmpTrapd()
     {
@@ -47,14 +49,17 @@ public:
     TSnmpTrapd& operator=(const TSnmpTrapd&) = delete;
 
     quint16 Port() const { return FPort; }
-    // Runs the event loop until the condition holds (at most five seconds).
-    bool WaitFor(const std::function<bool()>& condition)
+    // Runs the event loop until the condition holds; a wait that gives up says so.
+    bool WaitFor(const std::function<bool()>& condition,
+                 const std::source_location& where = std::source_location::current())
     {
         QElapsedTimer elapsed;
         elapsed.start();
         while (!condition()) {
-            if (elapsed.hasExpired(5000))
+            if (elapsed.hasExpired(kEventBoundMs)) {
+                ReportWaitGivenUp(elapsed.elapsed(), where);
                 return false;
+            }
             FProcess.waitForReadyRead(20);
             FOutput += FProcess.readAll();
             QCoreApplication::processEvents();

@@ -90,7 +90,7 @@ TEST_F(AppInstanceTest, AStartedProgramsMessagesRaiseTheEvents)
     // A second one announces itself and ends at once, successfully.
     QProcess second;
     second.start(test::GuardianStandIn(), StandInArguments());
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(second.waitForFinished(test::kEventBoundMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(test::WaitFor([&] { return events.count(QStringLiteral("StartupCommence")) == 2; }));
@@ -107,18 +107,18 @@ TEST_F(AppInstanceTest, AnotherHolderOfTheLockMakesAStartedProgramASecondInstanc
     QProcess holder;
     holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), TNamedLock::FileName(kMain), QStringLiteral("-c"),
                                            QStringLiteral("read x")});
-    ASSERT_TRUE(holder.waitForStarted(20000));
+    ASSERT_TRUE(holder.waitForStarted(test::kEventBoundMs));
     ASSERT_TRUE(test::WaitFor([] { return GetAppInstanceObserver(kMain).IsRunning(); }));
     EXPECT_FALSE(TAppInstanceReporter(kMain).IsFirstInstance());
 
     QProcess standIn;
     standIn.start(test::GuardianStandIn(), StandInArguments());
-    ASSERT_TRUE(standIn.waitForFinished(20000));
+    ASSERT_TRUE(standIn.waitForFinished(test::kEventBoundMs));
     EXPECT_EQ(standIn.exitCode(), 0);
     ASSERT_TRUE(test::WaitFor([&] { return !events.isEmpty(); }));
     EXPECT_EQ(events, QStringList{"StartupCommence"});
     holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(20000));
+    ASSERT_TRUE(holder.waitForFinished(test::kEventBoundMs));
 }
 
 TEST_F(AppInstanceTest, HeartBeatsOfAWorkerThreadArriveWhileTheMainThreadSleeps)

@@ -12,6 +12,7 @@
 #include "app/properties/RPSPollingPropertiesFrm.h"
 #include "app/properties/RpsCommsPropertiesFrm.h"
 #include "app/properties/RpsNotePropertiesFrm.h"
+#include "devices/framework/ListedObserver.h"
 #include "devices/framework/Rps.h"
 #include "i18n/forms/HelpContext.h"
 
@@ -65,9 +66,9 @@ TEST_F(DevicePages, TheCommsChoiceFollowsAcrossPagesAndTakesEffectAfterTheSettin
         if (m.Msg == WM_RPS_COMMS_STATE_CHANGED && alarmIntervalAtStart < 0)
             alarmIntervalAtStart = rps.PollingRates.GetProperties().AlarmInterval;
     };
-    rps.AddObserver(&observer);
+    TListedObserver listed(rps, observer);
     ASSERT_TRUE(form->ApplyChanges());
-    rps.RemoveObserver(&observer);
+    listed.Remove();
     EXPECT_EQ(alarmIntervalAtStart, 30);
     EXPECT_TRUE(rps.CommsEnabled);
     EXPECT_EQ(AsTest(rps).ManagerLog, QStringList{"start"});

@@ -1,6 +1,7 @@
 #include "FakeLogind.h"
 
 #include "app/shell/SleepWatcher.h"
+#include "platform/EventWaits.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -28,7 +29,7 @@ TEST(SleepWatcherTest, HoldsADelayInhibitorUntilTheSuspendStepHasRun)
         GTEST_SKIP() << "no dbus-daemon";
     QProcess bus;
     bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-    ASSERT_TRUE(bus.waitForReadyRead(10000));
+    ASSERT_TRUE(bus.waitForReadyRead(test::kEventBoundMs));
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
 
     QThread thread;
@@ -57,7 +58,7 @@ TEST(SleepWatcherTest, HoldsADelayInhibitorUntilTheSuspendStepHasRun)
                                                    QString::fromLatin1(TLogindSleepWatcher::kInterface),
                                                    QStringLiteral("PrepareForSleep"))
                          << entering);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return states.size() == (entering ? 1 : 2); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return states.size() == (entering ? 1 : 2); }, test::kEventBoundMs));
         }
         EXPECT_EQ(states, (QList<bool>{true, false}));
         EXPECT_TRUE(Released(first));

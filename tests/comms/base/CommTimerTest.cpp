@@ -14,10 +14,10 @@
 namespace ovd {
 namespace {
 
-// Runs the message loop until done, for at most two seconds.
-bool RunUntil(const std::function<bool()>& done)
+// Runs the message loop until done.
+bool RunUntil(const std::function<bool()>& done, const std::source_location& where = std::source_location::current())
 {
-    return test::RunEventsUntil(2000, done);
+    return test::RunEventsUntil(test::kEventBoundMs, done, {}, where);
 }
 
 TEST(CommTimer, TimersFireOnceInOrderOfTheirTimeAndNeverWhenStoppedOrFreed)

@@ -64,19 +64,19 @@ TEST_F(DirectDeviceTest, SendsAFrameAndTimesTheReplyFromTheEndOfTransmission)
 
     // Bytes that arrive while no frame is outstanding are dropped.
     Pty.Write("\x01\x02");
-    ASSERT_TRUE(WaitUntil([&] { return Device.Port().IsOpen() && Pty.Received().isEmpty(); }, 200, {&Pty}));
+    ASSERT_TRUE(WaitUntil([&] { return Device.Port().IsOpen() && Pty.Received().isEmpty(); }, test::kEventBoundMs, {&Pty}));
     QCoreApplication::processEvents();
 
     Device.Send(QByteArray("\x7e\x00\x01\x45", 4), false);
     EXPECT_EQ(ResponseTimer().LastInterval, 3000);
     EXPECT_EQ(OverridingTimer().LastInterval, Config.OverridingTimeoutMs + 3000);
-    ASSERT_TRUE(WaitUntil([&] { return Pty.Received().size() == 4; }, 3000, {&Pty}));
+    ASSERT_TRUE(WaitUntil([&] { return Pty.Received().size() == 4; }, test::kEventBoundMs, {&Pty}));
     ASSERT_TRUE(WaitUntil([&] { return Device.SendingState() == TDevice::TSendingState::WaitingForReply; }));
     // Re-armed once the output buffer ran empty.
     EXPECT_EQ(ResponseTimer().Starts, 2);
 
     Pty.Write("\x7e\x06");
-    ASSERT_TRUE(WaitUntil([&] { return Events.Bytes.size() == 2; }, 3000, {&Pty}));
+    ASSERT_TRUE(WaitUntil([&] { return Events.Bytes.size() == 2; }, test::kEventBoundMs, {&Pty}));
     EXPECT_EQ(Events.Bytes, (std::vector<std::uint8_t>{0x7e, 0x06}));
 
     ResponseTimer().Fire();
@@ -101,7 +101,7 @@ TEST_F(DirectDeviceTest, NineBitFrameLeavesTheAddressUnderMarkParity)
 {
     Device.Open();
     Device.Send(QByteArray("\x05\x10\x20", 3), true);
-    ASSERT_TRUE(WaitUntil([&] { return Pty.Received().size() == 3; }, 3000, {&Pty}));
+    ASSERT_TRUE(WaitUntil([&] { return Pty.Received().size() == 3; }, test::kEventBoundMs, {&Pty}));
     EXPECT_EQ(Pty.Received(), QByteArray("\x05\x10\x20", 3));
     EXPECT_EQ(Device.Port().Parity(), QSerialPort::SpaceParity);
     Device.Send("x", false);

@@ -45,7 +45,7 @@ protected:
         Device.Configure(Settings);
     }
 
-    bool WaitFor(const std::function<bool()>& done) { return test::WaitUntil(done, 3000, {&Pty}); }
+    bool WaitFor(const std::function<bool()>& done) { return test::WaitUntil(done, test::kEventBoundMs, {&Pty}); }
     bool WaitForState(const char* name)
     {
         return WaitFor([&] { return std::string(Device.StateName()) == name; });

@@ -81,20 +81,20 @@ TEST(LiskoPty, ConnectsExchangesAndLogsOffOverASerialLine)
     settings.Port = pty.SlaveName();
     settings.Baud = 9600;
     connection.Open(settings);
-    ASSERT_TRUE(WaitUntil([&] { return !events.isEmpty(); }, 3000, {&pty}));
+    ASSERT_TRUE(WaitUntil([&] { return !events.isEmpty(); }, test::kEventBoundMs, {&pty}));
     EXPECT_EQ(events, QStringList{QStringLiteral("Connected")});
 
     connection.Send(0x0105, {}, false);
-    ASSERT_TRUE(WaitUntil([&] { return events.size() == 2; }, 3000, {&pty}));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 2; }, test::kEventBoundMs, {&pty}));
     EXPECT_EQ(events.back(), QStringLiteral("Data c03a98"));
 
     // A write goes out one character at a time and is answered the same.
     connection.Send(0x0185, TByteString(QByteArray::fromHex("C03A98")), true);
-    ASSERT_TRUE(WaitUntil([&] { return events.size() == 3; }, 3000, {&pty}));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 3; }, test::kEventBoundMs, {&pty}));
     EXPECT_EQ(events.back(), QStringLiteral("Data "));
 
     connection.Disconnect();
-    ASSERT_TRUE(WaitUntil([&] { return events.size() == 4; }, 3000, {&pty}));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 4; }, test::kEventBoundMs, {&pty}));
     EXPECT_EQ(events.back(), QStringLiteral("Closed"));
     EXPECT_EQ(slave.Commands, (QList<std::uint16_t>{0, 16, 0x0105, 0x0185, 144}));
 }

@@ -1,4 +1,5 @@
 #include "FacadeFixture.h"
+#include "devices/framework/ListedObserver.h"
 
 #include <atomic>
 #include <chrono>
@@ -189,7 +190,7 @@ TEST_F(FacadeTest, ReconnectingWhileTheFileIsAwayLeavesAllClosedAndWithItBackReo
     TTestMainWindow window;
     TRecordingObserver observer;
     TRps& device = GetRpsList().AddRps(TRps::CreateNew(105, CreateRpsIdentity(TMonitorType::Abrin)));
-    device.AddObserver(&observer);
+    const TListedObserver listed(device, observer);
     int upgrades = 0;
     SetUpgradeItemFactory([&] { return std::make_unique<TFunctionItem>([&] { ++upgrades; }); });
     TDBQueuer& queuer = GetDBQueuer();
@@ -217,7 +218,6 @@ TEST_F(FacadeTest, ReconnectingWhileTheFileIsAwayLeavesAllClosedAndWithItBackReo
     // The lost-connection road is in place again.
     GetUIDBThreadedAccess().AddItem(FatalItem(QStringLiteral("lost again")));
     EXPECT_TRUE(WaitFor([&] { return window.Count(WM_DB_CONNECTION_LOST) == 1; }));
-    device.RemoveObserver(&observer);
 }
 
 TEST_F(FacadeTest, WorkQueuedWhileTheConnectionsAreLostRunsOnceAReconnectOpensThem)

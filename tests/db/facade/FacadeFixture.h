@@ -14,6 +14,7 @@
 #include "devices/framework/TestModels.h"
 #include "platform/WindowHandle.h"
 #include "TestPaths.h"
+#include "platform/EventWaits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -110,18 +111,22 @@ protected:
                     + "\nDataLog Enabled=" + (enabled ? "1" : "0") + "\n");
     }
 
-    // Lets events run until the condition holds; a fault ends the wait after 30 s, or the bound.
+    // Lets events run until the condition holds; a fault ends the wait at the bound, which a wait
+    // that gives up names with the line that asked for it.
     // The loop sleeps until an event comes: the worker threads change some conditions without
     // posting one, so a short timer wakes it to look again (looping on processEvents, which returns
     // at once when nothing is pending, kept a core busy in system calls for as long as it waited).
-    static bool WaitFor(const std::function<bool()>& condition, int boundMs = 30000)
+    static bool WaitFor(const std::function<bool()>& condition, int boundMs = kEventBoundMs,
+                        const std::source_location& where = std::source_location::current())
     {
         QDeadlineTimer deadline(boundMs);
         QTimer look;
         look.start(2);
         while (!condition()) {
-            if (deadline.hasExpired())
+            if (deadline.hasExpired()) {
+                ReportWaitGivenUp(boundMs, where);
                 return false;
+            }
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             // What those events posted runs too before the condition is looked at again.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

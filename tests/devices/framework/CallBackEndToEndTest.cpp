@@ -92,7 +92,7 @@ protected:
     {
         return *static_cast<TOvdMiniCoordinator&>(*Rps->Manager().Coordinator).Coordinator.Machine;
     }
-    bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, 5000, {&Pty}); }
+    bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, kEventBoundMs, {&Pty}); }
     std::string Trail()
     {
         return (QStringList{Machine().StateName(), Machine().LastErrorText, Rps->StatusText} + LineDevice->Log

@@ -4,6 +4,7 @@
 #include "polling/PollingWorld.h"
 
 #include "devices/framework/FormatClockError.h"
+#include "devices/framework/ListedObserver.h"
 #include "devices/framework/RemoteCommsAlarm.h"
 #include "devices/framework/RpsDataAgeElement.h"
 
@@ -91,13 +92,12 @@ TEST_F(DataAge, IsTheTimeGoneByWhateverTheLocalZoneDoes)
 TEST_F(DataAge, EachTickTellsTheObserversAndTheTimerRunsOn)
 {
     TRpsDataAgeElement age(Rps, Timers.Factory());
-    Rps.AddObserver(&Observer);
+    const TListedObserver listed(Rps, Observer);
     age.DataChanged();
     ASSERT_TRUE(Timers.Fire());
     ASSERT_TRUE(Timers.Fire());
     EXPECT_EQ(Observer.Messages, (std::vector<unsigned>{WM_RPS_STATUS_CHANGED, WM_RPS_STATUS_CHANGED}));
     EXPECT_EQ(Timers.Running(), std::vector<int>{60000});
-    Rps.RemoveObserver(&Observer);
 }
 
 class CommsLostAlarm : public FrameworkFixture {

@@ -10,7 +10,7 @@
 namespace ovd::test {
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = kEventBoundMs;
 
 // The program's whole output once it ended by itself.
 QString RunToEnd(const QStringList& arguments, int* exitCode)

@@ -44,17 +44,12 @@ inline QByteArray ReadProcessLine(QProcess& process, int waitMs)
     return process.readLine().trimmed();
 }
 
-// RunUntil's bound only ends a failing wait: a loaded machine (CI runs many test processes at
-// once) can take seconds over what an idle one takes.
-inline bool RunUntil(const std::function<bool()>& done, const std::function<void()>& eachTurn = {})
+// Runs the event loop until done holds, within the bound of a wait for the program (kEventBoundMs);
+// a wait that gives up says so with the line that asked for it.
+inline bool RunUntil(const std::function<bool()>& done, const std::function<void()>& eachTurn = {},
+                     const std::source_location& where = std::source_location::current())
 {
-#ifdef __SANITIZE_ADDRESS__
-    // The sanitizers make the program and its simulators several times slower.
-    constexpr int kWaitMs = 60000;
-#else
-    constexpr int kWaitMs = 20000;
-#endif
-    return RunEventsUntil(kWaitMs, done, eachTurn);
+    return RunEventsUntil(kEventBoundMs, done, eachTurn, where);
 }
 
 // A 16-bit item value as the device sends it, high byte first.

@@ -187,12 +187,14 @@ protected:
         }
         throw Exception(QStringLiteral("No such device"));
     }
-    bool WaitForIdle(int rpsId, const std::function<bool(TFyrna&)>& condition)
+    bool WaitForIdle(int rpsId, const std::function<bool(TFyrna&)>& condition, const std::source_location& where = std::source_location::current())
     {
-        return RunUntil([&] {
-            TFyrna& rps = Listed(rpsId);
-            return condition(rps) && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle");
-        });
+        return RunUntil(
+            [&] {
+                TFyrna& rps = Listed(rpsId);
+                return condition(rps) && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle");
+            },
+            {}, where);
     }
     // Alarm polls of the device until the condition holds.
     bool PollAlarmsUntil(int rpsId, const std::function<bool()>& condition)

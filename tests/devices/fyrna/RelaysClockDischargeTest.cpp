@@ -7,6 +7,7 @@
 #include "comms/transactions/FyrnaTransaction.h"
 #include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/FormatClockError.h"
+#include "devices/framework/ListedObserver.h"
 #include "devices/fyrna/CAcceptDischargeTest.h"
 #include "devices/fyrna/FyrnaClockElement.h"
 #include "devices/fyrna/FyrnaControlFunctions.h"
@@ -438,7 +439,7 @@ TEST_F(FyrnaRelaysClock, ADischargeTestIsSampledWhileItRunsThenReadsValidAndFini
             elapsed.push_back(reinterpret_cast<const TFyrnaBatteryTestResult*>(m.LParam_)->Elapsed);
         batteryTestSamples += m.Msg == WM_FYRNA_BATTERY_TEST_SAMPLE ? 1 : 0;
     };
-    rps.AddObserver(&observer);
+    const TListedObserver listed(rps, observer);
 
     test.Start();
     ASSERT_TRUE(RunUntil([&] { return elapsed.size() == 1; })) << Trail(id);
@@ -483,7 +484,6 @@ TEST_F(FyrnaRelaysClock, ADischargeTestIsSampledWhileItRunsThenReadsValidAndFini
     rps.BatteryTest->StateObject()->SetIntegerValue(kFyrnaProcessActive);
     ASSERT_EQ(rps.GetBatteryTestState(), 8);
     EXPECT_FALSE(test.IsControlAllowed());
-    rps.RemoveObserver(&observer);
 }
 
 // An accept cancelled while the update runs goes no further and the device polls on; one whose

@@ -49,9 +49,9 @@ public:
     {
         return *static_cast<TOvdMiniCoordinator&>(*Rps->Manager().Coordinator).Coordinator.Machine;
     }
-    bool WaitForIdleAnd(const std::function<bool()>& condition)
+    bool WaitForIdleAnd(const std::function<bool()>& condition, const std::source_location& where = std::source_location::current())
     {
-        return RunUntil([&] { return condition() && QLatin1String(Machine().StateName()) == QLatin1String("TPSIdle"); });
+        return RunUntil([&] { return condition() && QLatin1String(Machine().StateName()) == QLatin1String("TPSIdle"); }, {}, where);
     }
     std::string Trail()
     {

@@ -94,9 +94,9 @@ protected:
         auto& manager = static_cast<TMiniPollingManager&>(*rps.PollingManager);
         return *static_cast<TOvdMiniCoordinator&>(*manager.Coordinator).Coordinator.Machine;
     }
-    static bool WaitForIdleAnd(TModel& rps, const std::function<bool()>& condition)
+    static bool WaitForIdleAnd(TModel& rps, const std::function<bool()>& condition, const std::source_location& where = std::source_location::current())
     {
-        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); });
+        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); }, {}, where);
     }
     std::string Trail(TModel& rps)
     {

@@ -353,11 +353,12 @@ protected:
         return *rps.ClockElement;
     }
     // The device's clock, which counts whole seconds, that many seconds and the fraction of the
-    // computer's current second behind the computer's.
-    static void Behind(TRyndoClockElement& clock, int seconds)
+    // computer's current second behind the computer's; that second of the computer's.
+    static double Behind(TRyndoClockElement& clock, int seconds)
     {
         const double now = std::floor(NowDateTime() * kDaySeconds);
         clock.DeviceTimeObject->SetDateTimeValue((now - seconds) / kDaySeconds);
+        return now;
     }
 };
 
@@ -412,15 +413,27 @@ TEST_F(RyndoClockTest, TheDriftIsTruncatedToWholeSecondsAndComparedWithTheAccura
     for (const Row& row : rows) {
         SCOPED_TRACE(QStringLiteral("%1 s behind, accuracy %2").arg(row.behind).arg(row.accuracy).toStdString());
         GetAppConfig().SetRpsClockAccuracy(row.accuracy);
-        TRyndoClockElement& clock = ClockOf<THesta>(Hesta, 68);
-        clock.RealTime1Available();
-        const std::size_t before = Commands.size();
-        Behind(clock, row.behind);
-        clock.RealTime2Available();
+        // The check reads the computer's clock again: when its second turned after Behind read it,
+        // the drift is a second longer (ahead: shorter) than the row says, and the row is tried again
+        // on a new device. The turn is rare; a slow machine only makes it likelier.
+        TRyndoClockElement* checked = nullptr;
+        std::size_t before = 0;
+        for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
+            TRyndoClockElement& clock = ClockOf<THesta>(Hesta, 68);
+            clock.RealTime1Available();
+            before = Commands.size();
+            const double second = Behind(clock, row.behind);
+            clock.RealTime2Available();
+            if (std::floor(NowDateTime() * kDaySeconds) == second)
+                checked = &clock;
+        }
+        ASSERT_NE(checked, nullptr) << "the computer's second turned at every check";
+        TRyndoClockElement& clock = *checked;
         EXPECT_EQ(Commands.size() - before, row.writes ? 1u : 0u);
         EXPECT_EQ(clock.CommandHandle != 0, row.writes);
+        // Within the second that both readings shared; kept in days, it comes back within a microsecond.
         if (row.writes) {
-            EXPECT_NEAR(clock.Difference * kDaySeconds, row.behind + 0.5, 0.5);
+            EXPECT_NEAR(clock.Difference * kDaySeconds, row.behind + 0.5, 0.5 + 1e-3);
         }
     }
 }

@@ -56,9 +56,9 @@ protected:
         return *static_cast<TOvdMiniCoordinator&>(*static_cast<TMiniPollingManager&>(*rps.PollingManager).Coordinator)
                     .Coordinator.Machine;
     }
-    bool WaitForIdle(TMiniRps& rps, const std::function<bool()>& condition)
+    bool WaitForIdle(TMiniRps& rps, const std::function<bool()>& condition, const std::source_location& where = std::source_location::current())
     {
-        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); });
+        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); }, {}, where);
     }
     std::string Trail(TMiniRps& rps) const
     {

@@ -12,6 +12,7 @@
 #include "mib/MibObjectSpec.h"
 #include "mib/MibSpecCatalogue.h"
 #include "TestPaths.h"
+#include "platform/EventWaits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -151,7 +152,15 @@ protected:
     }
 
     // Lets events run until done or the time is up.
-    static bool WaitUntil(const std::function<bool()>& done, int ms = 10000) { return QTest::qWaitFor(done, ms); }
+    static bool WaitUntil(const std::function<bool()>& done, int ms = kEventBoundMs,
+                          const std::source_location& where = std::source_location::current())
+    {
+        // QTest's wait: it also frees the objects deleted later, which some of these waits are for.
+        if (QTest::qWaitFor(done, ms))
+            return true;
+        ReportWaitGivenUp(ms, where);
+        return false;
+    }
 
     // What the polling manager of each device polled held for its next alarm session.
     std::vector<TRecordedAcknowledgement> Acknowledgements;

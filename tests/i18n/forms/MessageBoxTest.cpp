@@ -8,11 +8,14 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
 
 namespace ovd {
 namespace {
@@ -277,15 +280,55 @@ TEST(MessageBox, EveryKindOfLineBreakIsOneBreak)
     EXPECT_EQ(box->Message()->text(), "One.\nTwo.\nThree.");
 }
 
+// A message box is caught at once (below); the safety is for the other modal windows.
 TEST(MessageBox, AModalBoxThatIsNeverClosedFailsTheTestInsteadOfHangingIt)
 {
     EXPECT_NONFATAL_FAILURE(
         {
             const test::TModalSafety safety(std::chrono::milliseconds(1));
-            TIvMessageForm box("Text", {}, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, nullptr, false);
-            box.exec();
+            QDialog window;
+            QLabel text(QStringLiteral("Text"), &window);
+            window.exec();
         },
         "safety timer");
+}
+
+// The suites' main watches every message box: one that no answer waits for fails the case with its
+// texts and is cancelled, so that the call showing it returns at once.
+TEST(MessageBox, ABoxThatNoAnswerWaitsForFailsTheCaseAtOnceWithItsTextAndIsCancelled)
+{
+    auto dictionary = test::OpenDictionary(BoxRows(), kFrench);
+    struct TCase {
+        const char* Text;
+        std::function<int(const QString&)> Show;
+        int Cancelled;  // -1: not compared
+    };
+    const TCase cases[] = {
+        {"Delete the map?",
+         [&dictionary](const QString& text) {
+             return IvMessageDlg(text, {}, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, 0,
+                                 dictionary.get());
+         },
+         mrCancel},
+        {"The program could not start.",
+         [](const QString& text) {
+             QMessageBox box(QMessageBox::Critical, QStringLiteral("Ovidane"), text, QMessageBox::Ok);
+             return box.exec();
+         },
+         -1},
+    };
+    // Without the check, the safety ends the wait with a failure of its own.
+    const test::TModalSafety safety;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        int result = -2;
+        EXPECT_NONFATAL_FAILURE(result = c.Show(QString::fromLatin1(c.Text)),
+                                std::string("A message box the case did not expect:\n  ") + c.Text);
+        if (c.Cancelled != -1) {
+            EXPECT_EQ(result, c.Cancelled);
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 // never closed: while this guard lives, a timer closes every modal window still open when it runs
 // out and fails the test. With none open it only starts again, so a slow set-up (a database built
 // on first use) is not taken for a hang. AnswerModal answers the next modal window.
+// Every GUI suite's main installs InstallUnexpectedBoxCheck: a message box shown modally that no
+// answer was waiting for fails the case at once with its texts and is cancelled, where it would
+// otherwise hold the case until its time limit.
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -61,6 +66,61 @@ inline void AnswerModal(std::function<void(QWidget*)> answer)
         else
             AnswerModal(std::move(answer));
     });
+}
+
+namespace detail {
+
+inline std::string BoxTexts(const QWidget& box)
+{
+    std::string texts;
+    for (const QLabel* label : box.findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts += "\n  " + label->text().toStdString();
+    return texts;
+}
+
+// Looks at a box that was just shown once what was queued before it has run: an answer queued
+// ahead of the box (AnswerModal, a test's own zero-time shot) has then closed it. passes more
+// turns of the queue are given first, for an answer that queues itself again once.
+inline void CheckBoxAnswered(QPointer<QDialog> box, int passes)
+{
+    QTimer::singleShot(0, [box, passes] {
+        if (!box || !box->isVisible())
+            return;
+        if (passes > 0) {
+            CheckBoxAnswered(box, passes - 1);
+            return;
+        }
+        ADD_FAILURE() << "A message box the case did not expect:" << BoxTexts(*box) << "\n  ("
+                      << box->metaObject()->className() << " \"" << box->windowTitle().toStdString() << "\")";
+        box->reject();
+    });
+}
+
+class TUnexpectedBoxCheck : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Only a box run by exec() blocks the case; one shown without it (a progress note) does not.
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && (qobject_cast<QMessageBox*>(watched) || watched->inherits("ovd::TIvMessageForm"))) {
+            auto* box = static_cast<QDialog*>(watched);
+            if (box->testAttribute(Qt::WA_ShowModal))
+                CheckBoxAnswered(box, 2);
+        }
+        return false;
+    }
+};
+
+}  // namespace detail
+
+// Watches every message box the application shows (see the top of the file).
+inline void InstallUnexpectedBoxCheck(QApplication& app)
+{
+    app.installEventFilter(new detail::TUnexpectedBoxCheck(&app));
 }
 
 }  // namespace ovd::test

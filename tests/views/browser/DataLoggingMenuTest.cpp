@@ -13,6 +13,7 @@
 #include "db/forms/DataPurgeFrm.h"
 #include "db/purge/AutoPurger.h"
 #include "db/purge/PurgeManager.h"
+#include "platform/EventWaits.h"
 #include "views/EventLogQuery.h"
 #include "views/forms/EventLogFrm.h"
 
@@ -95,11 +96,11 @@ protected:
         QAction* options = ActionOf(bar->actions(), QStringLiteral("&Options"));
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(options).center());
         QMenu* menu = options->menu();
-        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, kEventBoundMs));
         QAction* logging = ActionOf(menu->actions(), QStringLiteral("&Data Logging"));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(logging).center());
         QMenu* sub = logging->menu();
-        EXPECT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }));
+        EXPECT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, kEventBoundMs));
         QAction* item = ActionOf(sub->actions(), caption);
         if (!item->isEnabled()) {
             sub->close();
@@ -146,7 +147,7 @@ TEST_F(DataLoggingMenuTest, PurgingRemovesTheRowsOlderThanTheManualConditions)
         AnswerNextQuestion(QStringLiteral("Yes"));
         QTest::mouseClick(form->PurgeNowBTN, Qt::LeftButton);
         EXPECT_TRUE(GetAppConfig().GetManualPurgeELCondition());
-        EXPECT_TRUE(QTest::qWaitFor([] { return GetPurgeManager().State() == pmsIdle; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return GetPurgeManager().State() == pmsIdle; }, kEventBoundMs));
         QTest::mouseClick(form->OKBtn, Qt::LeftButton);
     });
     ASSERT_TRUE(ClickDataLoggingItem(QStringLiteral("&Purging...")));
@@ -168,7 +169,7 @@ TEST_F(DataLoggingMenuTest, PurgeSelectedRemovesTheThreeSelectedEventRows)
     ASSERT_NE(events, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return events->Query()->PendingCount == 0 && events->Query()->VisibleCount() == 5;
-    }, 20000));
+    }, kEventBoundMs));
     // Nothing selected: nothing to purge.
     EXPECT_FALSE(ClickDataLoggingItem(QStringLiteral("Purge &selected")));
 
@@ -195,7 +196,7 @@ TEST_F(DataLoggingMenuTest, PurgeSelectedRemovesTheThreeSelectedEventRows)
     EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM EventLog")), QStringList{"5"});
     AnswerNextModal(QStringLiteral("Yes"));
     ASSERT_TRUE(ClickDataLoggingItem(QStringLiteral("Purge &selected")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return GetPurgeManager().State() == pmsIdle; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetPurgeManager().State() == pmsIdle; }, kEventBoundMs));
     WaitForWriter();
     EXPECT_EQ(Rows(QStringLiteral("SELECT EventID FROM EventLog ORDER BY EventID")), kept);
 }

@@ -114,10 +114,10 @@ protected:
     // Runs the program until the condition holds, as RunUntil does, with the wait after a write to a
     // controller's database cut short (LockStateOnTestTimers): the program reads the database's
     // state again only after that delay (five seconds), and the simulator has committed at once.
-    bool RunUntilWritten(const std::function<bool()>& done)
+    bool RunUntilWritten(const std::function<bool()>& done, const std::source_location& where = std::source_location::current())
     {
         const int stateDelay = GetAppConfig().GetFyrnaDatabaseStatePollDelay();
-        return RunUntil(done, [&] { CommTimers.FireOne(stateDelay); });
+        return RunUntil(done, [&] { CommTimers.FireOne(stateDelay); }, where);
     }
 
     // The operator types text over the edit's value and presses Return; false when the main window

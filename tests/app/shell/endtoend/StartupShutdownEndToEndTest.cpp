@@ -248,7 +248,7 @@ protected:
             .join(" | ")
             .toStdString();
     }
-    bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, 5000, {&Pty}); }
+    bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, kEventBoundMs, {&Pty}); }
 
     TLiveTimers CommTimers;
     TTestTimers PollingTimers;

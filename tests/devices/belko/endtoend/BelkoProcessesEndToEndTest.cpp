@@ -6,6 +6,7 @@
 
 #include "devices/belko/BelkoBatteryTestElement.h"
 #include "devices/belko/BelkoManualEqualiseElement.h"
+#include "devices/framework/ListedObserver.h"
 #include "devices/mini/MiniCommands.h"
 #include "platform/Messages.h"
 #include "simulator/BelkoProcesses.h"
@@ -98,7 +99,7 @@ TEST_F(BelkoProcessesEndToEnd, ARunningBatteryTestIsSampledBetweenThePollsUntilI
     // The test's state is polled once the device is registered.
     ASSERT_TRUE(PollData(rps)) << Trail(rps);
     TSampleCounter samples;
-    rps.AddObserver(&samples);
+    TListedObserver listed(rps, samples);
     rps.BatteryTest->Start();
     ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !rps.BatteryTest->StartSent; })) << Trail(rps);
     ASSERT_TRUE(rps.BatteryTest->IsSampling()) << Trail(rps);
@@ -111,7 +112,7 @@ TEST_F(BelkoProcessesEndToEnd, ARunningBatteryTestIsSampledBetweenThePollsUntilI
         ASSERT_TRUE(CommTimers.FireOne(kSampleIntervalMs));
         ASSERT_TRUE(RunUntil([&] { return samples.Count > before; })) << Trail(rps);
     }
-    rps.RemoveObserver(&samples);
+    listed.Remove();
     EXPECT_FALSE(rps.BatteryTest->IsSampling());
     EXPECT_EQ(samples.Count, 3);
     EXPECT_EQ(rps.BatteryTest->GetResultCount(), 3);

@@ -145,9 +145,9 @@ protected:
     {
         return *static_cast<TLiskoPollingManager&>(*rps.PollingManager).Coordinator->Machine;
     }
-    static bool WaitForIdleAnd(TLisko& rps, const std::function<bool()>& condition)
+    static bool WaitForIdleAnd(TLisko& rps, const std::function<bool()>& condition, const std::source_location& where = std::source_location::current())
     {
-        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); });
+        return RunUntil([&] { return condition() && QLatin1String(Machine(rps).StateName()) == QLatin1String("TPSIdle"); }, {}, where);
     }
     // One full data poll, done when it completed.
     static bool PollData(TLisko& rps)
@@ -684,7 +684,7 @@ protected:
         LiskoEndToEnd::TearDown();
         Caller.reset();
     }
-    bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, 20000, {&Pty}); }
+    bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, kEventBoundMs, {&Pty}); }
 
     TPseudoTerminal Pty;
     TAtModemSim Modem{Pty};

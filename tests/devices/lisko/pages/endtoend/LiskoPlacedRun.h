@@ -86,10 +86,10 @@ protected:
         return dynamic_cast<TPage*>(Browser().SystemPage());
     }
     // A data poll now, then the message loop until done.
-    bool PollUntil(const std::function<bool()>& done)
+    bool PollUntil(const std::function<bool()>& done, const std::source_location& where = std::source_location::current())
     {
         Rps->PollDataNow();
-        return RunUntil(done);
+        return RunUntil(done, {}, where);
     }
 
     ovd::TLiskoNode* Node = nullptr;

@@ -112,9 +112,9 @@ protected:
         return RunUntil([&] { return rps.LastPollTime != 0; });
     }
     // Polls until done holds; a poll asked for while another runs is dropped, so it is asked again.
-    static bool PollUntil(TMorra& rps, const std::function<bool()>& done)
+    static bool PollUntil(TMorra& rps, const std::function<bool()>& done, const std::source_location& where = std::source_location::current())
     {
-        return RunUntil(done, [&] { rps.PollDataNow(); });
+        return RunUntil(done, [&] { rps.PollDataNow(); }, where);
     }
 
     // The program restarted; the Morra of that RPS id as read back, or null.

@@ -23,6 +23,7 @@
 #include "core/DateTime.h"
 #include "core/VexUtils.h"
 #include "db/facade/DBQueuer.h"
+#include "devices/framework/ListedObserver.h"
 #include "devices/framework/TestModels.h"
 #include "devices/morra/MorraClock.h"
 #include "devices/morra/MorraLogElements.h"
@@ -364,7 +365,7 @@ TEST_F(MorraOperatorRun, TickedUploadsStoreEveryRecordOnceAsTheLogsGrowAndAcross
         shownAtBatches << page->Group(QStringLiteral("Events"))->OutstandingValue->text();
         leftAtBatches << QString::number(rps->EventlogElement->GetOutstanding());
     };
-    rps->AddObserver(&batches);
+    TListedObserver listed(*rps, batches);
 
     // The unit logs 30 more records of each log: batches of at most 11 read them.
     ASSERT_TRUE(AddMorraLogRecords(Device(), *Spec, 30, now - 1800));
@@ -376,7 +377,7 @@ TEST_F(MorraOperatorRun, TickedUploadsStoreEveryRecordOnceAsTheLogsGrowAndAcross
     ASSERT_TRUE(PollUntil(*rps, [&] { return uploaded(34); }))
         << Stored(id, ltYearlyFloat).join(", ").toStdString() << " / " << Stored(id, ltWeeklyFloat).join(", ").toStdString()
         << " / " << EventNumbers(id).toStdString();
-    rps->RemoveObserver(&batches);
+    listed.Remove();
     const TMorraLogManagementForm::TGroup* eventsGroup = page->Group(QStringLiteral("Events"));
     for (const char* group : {"WeeklyFloat", "YearlyFloat", "Events"})
         EXPECT_TRUE(PollUntil(*rps, [&] { return page->Group(QLatin1String(group))->OutstandingValue->text() == "0"; }))
