@@ -130,6 +130,35 @@ public:
         return rows;
     }
 
+    // Runs a plain SELECT without parameters in a read-only transaction; onRow for each row up to
+    // limit (all when negative). The rows fetched.
+    int Select(const QByteArray& sql, int limit, const std::function<void(const TRow&)>& onRow)
+    {
+        using namespace Firebird;
+        IXpbBuilder* tpb = FUtil->getXpbBuilder(&FStatus, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&FStatus, isc_tpb_read);
+        tpb->insertTag(&FStatus, isc_tpb_wait);
+        ITransaction* transaction = FAttachment->startTransaction(&FStatus, tpb->getBufferLength(&FStatus),
+                                                                  tpb->getBuffer(&FStatus));
+        tpb->dispose();
+        IStatement* statement = FAttachment->prepare(&FStatus, transaction, 0, sql.constData(), SQL_DIALECT_V6,
+                                                     IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* out = statement->getOutputMetadata(&FStatus);
+        std::vector<unsigned char> output(out->getMessageLength(&FStatus));
+        IResultSet* cursor = statement->openCursor(&FStatus, transaction, nullptr, nullptr, out, 0);
+        const TRow row{out, output.data(), FUtil, &FStatus};
+        int rows = 0;
+        while ((limit < 0 || rows < limit) && cursor->fetchNext(&FStatus, output.data()) == IStatus::RESULT_OK) {
+            onRow(row);
+            ++rows;
+        }
+        cursor->close(&FStatus);
+        statement->free(&FStatus);
+        out->release();
+        transaction->rollback(&FStatus);
+        return rows;
+    }
+
 private:
     void Execute(Firebird::ITransaction* transaction, const QByteArray& sql)
     {
