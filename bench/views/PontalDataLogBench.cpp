@@ -33,6 +33,7 @@
 #include "views/PontalDataQuery.h"
 #include "app/browser/ViewServices.h"
 #include "RawEventCursor.h"
+#include "ViewBenchFigures.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -62,18 +63,16 @@ constexpr int kChannels = 20;
 constexpr int kScreenful = 64;
 using bench::kPassword;
 using bench::kUser;
-
-QTextStream& Out()
-{
-    static QTextStream out(stdout);
-    return out;
-}
+using bench::Median;
+using bench::Ms;
+using bench::Out;
+using bench::StatusMb;
 
 struct TChannel {
     QString Name;
     int Type;
     QString Units;
-    QString Value;  // an expression of the row number i
+    QString Value;  // an expression of the row number :i
 };
 
 std::vector<TChannel> Channels()
@@ -83,14 +82,14 @@ std::vector<TChannel> Channels()
         const int member = 501 + c / 4;
         TChannel channel;
         if (c < 8) {
-            channel = {{}, 2, QStringLiteral("V"), QStringLiteral("48 + MOD(i + %1, 80) / 10.0").arg(c * 13)};
+            channel = {{}, 2, QStringLiteral("V"), QStringLiteral("48 + MOD(:i + %1, 80) / 10.0").arg(c * 13)};
         } else if (c < 12) {
             channel = {{}, 3, QStringLiteral("A"),
-                       QStringLiteral("CASE WHEN MOD(i, 50) = 0 THEN NULL ELSE MOD(i * 7 + %1, 10000) / 10.0 END").arg(c)};
+                       QStringLiteral("CASE WHEN MOD(:i, 50) = 0 THEN NULL ELSE MOD(:i * 7 + %1, 10000) / 10.0 END").arg(c)};
         } else if (c < 16) {
-            channel = {{}, 6, QString(), QStringLiteral("30 + MOD(i / %1, 2)").arg(90 + c)};
+            channel = {{}, 6, QString(), QStringLiteral("30 + MOD(:i / %1, 2)").arg(90 + c)};
         } else {
-            channel = {{}, 5, QString(), QStringLiteral("155 + MOD(i / %1, 4)").arg(100 + c)};
+            channel = {{}, 5, QString(), QStringLiteral("155 + MOD(:i / %1, 4)").arg(100 + c)};
         }
         channel.Name = QStringLiteral("R%1CT%2CN%3").arg(member).arg(channel.Type).arg(c % 4 + 1);
         channels.push_back(channel);
@@ -154,7 +153,7 @@ bool MakeDatabase(const QString& path, int rows)
     const QString fill = QStringLiteral("SET TERM ^;\n"
                                         "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
                                         "  WHILE (i < %1) DO BEGIN\n"
-                                        "    INSERT INTO %2 (theTimeStamp, %3) VALUES (DATEADD(i MINUTE TO TIMESTAMP "
+                                        "    INSERT INTO %2 (theTimeStamp, %3) VALUES (DATEADD(:i MINUTE TO TIMESTAMP "
                                         "'2025-01-01 00:00:00'), %4);\n"
                                         "    i = i + 1;\n"
                                         "  END\n"
@@ -179,29 +178,6 @@ bool MakeDatabase(const QString& path, int rows)
 QByteArray ListSql(const QString& tail = {})
 {
     return (TPontalDataReaderQI(kPontalId, {.Kind = TDateRestriction::rkNone}, 0, ChannelNames()).GetSql() + tail).toLatin1();
-}
-
-double Ms(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double StatusMb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(static_cast<int>(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
 }
 
 // The manager's cells as the page's model shows them.

@@ -113,20 +113,8 @@ public:
             std::memcpy(input.data() + in->getOffset(&FStatus, i), &stamp, sizeof stamp);
             *reinterpret_cast<short*>(input.data() + in->getNullOffset(&FStatus, i)) = 0;
         }
-        IMessageMetadata* out = statement->getOutputMetadata(&FStatus);
-        std::vector<unsigned char> output(out->getMessageLength(&FStatus));
-        IResultSet* cursor = statement->openCursor(&FStatus, transaction, in, input.data(), out, 0);
-        const TRow row{out, output.data(), FUtil, &FStatus};
-        int rows = 0;
-        while ((limit < 0 || rows < limit) && cursor->fetchNext(&FStatus, output.data()) == IStatus::RESULT_OK) {
-            onRow(row);
-            ++rows;
-        }
-        cursor->close(&FStatus);
-        statement->free(&FStatus);
+        const int rows = Fetch(transaction, statement, in, input.data(), limit, onRow);
         in->release();
-        out->release();
-        transaction->rollback(&FStatus);
         return rows;
     }
 
@@ -143,9 +131,19 @@ public:
         tpb->dispose();
         IStatement* statement = FAttachment->prepare(&FStatus, transaction, 0, sql.constData(), SQL_DIALECT_V6,
                                                      IStatement::PREPARE_PREFETCH_METADATA);
+        return Fetch(transaction, statement, nullptr, nullptr, limit, onRow);
+    }
+
+private:
+    // Opens the statement's cursor, hands each row to onRow up to limit, then frees the statement
+    // and rolls the transaction back. The rows fetched.
+    int Fetch(Firebird::ITransaction* transaction, Firebird::IStatement* statement, Firebird::IMessageMetadata* in,
+              unsigned char* input, int limit, const std::function<void(const TRow&)>& onRow)
+    {
+        using namespace Firebird;
         IMessageMetadata* out = statement->getOutputMetadata(&FStatus);
         std::vector<unsigned char> output(out->getMessageLength(&FStatus));
-        IResultSet* cursor = statement->openCursor(&FStatus, transaction, nullptr, nullptr, out, 0);
+        IResultSet* cursor = statement->openCursor(&FStatus, transaction, in, input, out, 0);
         const TRow row{out, output.data(), FUtil, &FStatus};
         int rows = 0;
         while ((limit < 0 || rows < limit) && cursor->fetchNext(&FStatus, output.data()) == IStatus::RESULT_OK) {
@@ -159,7 +157,6 @@ public:
         return rows;
     }
 
-private:
     void Execute(Firebird::ITransaction* transaction, const QByteArray& sql)
     {
         FAttachment->execute(&FStatus, transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
