@@ -219,6 +219,8 @@ struct TList {
         };
         Manager.OnRecordsAdded = [this] { Model.Reset(); };
         Manager.OnComplete = [this] { Done = true; };
+        // Every row: no date window.
+        Window.Kind = 0;
         View.setModel(&Model);
         View.resize(900, 700);
         View.show();
