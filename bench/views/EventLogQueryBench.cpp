@@ -32,6 +32,7 @@
 #include "views/EventLogQuery.h"
 #include "views/FilterObject.h"
 #include "RawEventCursor.h"
+#include "ViewBenchFigures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,12 +57,10 @@ using namespace ovd;
 constexpr int kEvents = 1000000;
 using bench::kPassword;
 using bench::kUser;
-
-QTextStream& Out()
-{
-    static QTextStream out(stdout);
-    return out;
-}
+using bench::Median;
+using bench::Ms;
+using bench::Out;
+using bench::StatusMb;
 
 using bench::RunIsql;
 using bench::TRawEventCursor;
@@ -147,19 +146,6 @@ std::map<std::string, std::vector<double>>& Times()
 {
     static std::map<std::string, std::vector<double>> times;
     return times;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Ms(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 // The all-events list of every event in a view of its own, the empty view painted.
@@ -307,17 +293,6 @@ void RawFirstPage(benchmark::State& state)
         state.SetIterationTime(ms / 1e3);
         Times()["RawFirstPage"].push_back(ms);
     }
-}
-
-// The resident and the peak memory of the process, in MB.
-double StatusMb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(static_cast<int>(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
 }
 
 void ResetPeak()

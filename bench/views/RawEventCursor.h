@@ -113,9 +113,37 @@ public:
             std::memcpy(input.data() + in->getOffset(&FStatus, i), &stamp, sizeof stamp);
             *reinterpret_cast<short*>(input.data() + in->getNullOffset(&FStatus, i)) = 0;
         }
+        const int rows = Fetch(transaction, statement, in, input.data(), limit, onRow);
+        in->release();
+        return rows;
+    }
+
+    // Runs a plain SELECT without parameters in a read-only transaction; onRow for each row up to
+    // limit (all when negative). The rows fetched.
+    int Select(const QByteArray& sql, int limit, const std::function<void(const TRow&)>& onRow)
+    {
+        using namespace Firebird;
+        IXpbBuilder* tpb = FUtil->getXpbBuilder(&FStatus, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&FStatus, isc_tpb_read);
+        tpb->insertTag(&FStatus, isc_tpb_wait);
+        ITransaction* transaction = FAttachment->startTransaction(&FStatus, tpb->getBufferLength(&FStatus),
+                                                                  tpb->getBuffer(&FStatus));
+        tpb->dispose();
+        IStatement* statement = FAttachment->prepare(&FStatus, transaction, 0, sql.constData(), SQL_DIALECT_V6,
+                                                     IStatement::PREPARE_PREFETCH_METADATA);
+        return Fetch(transaction, statement, nullptr, nullptr, limit, onRow);
+    }
+
+private:
+    // Opens the statement's cursor, hands each row to onRow up to limit, then frees the statement
+    // and rolls the transaction back. The rows fetched.
+    int Fetch(Firebird::ITransaction* transaction, Firebird::IStatement* statement, Firebird::IMessageMetadata* in,
+              unsigned char* input, int limit, const std::function<void(const TRow&)>& onRow)
+    {
+        using namespace Firebird;
         IMessageMetadata* out = statement->getOutputMetadata(&FStatus);
         std::vector<unsigned char> output(out->getMessageLength(&FStatus));
-        IResultSet* cursor = statement->openCursor(&FStatus, transaction, in, input.data(), out, 0);
+        IResultSet* cursor = statement->openCursor(&FStatus, transaction, in, input, out, 0);
         const TRow row{out, output.data(), FUtil, &FStatus};
         int rows = 0;
         while ((limit < 0 || rows < limit) && cursor->fetchNext(&FStatus, output.data()) == IStatus::RESULT_OK) {
@@ -124,13 +152,11 @@ public:
         }
         cursor->close(&FStatus);
         statement->free(&FStatus);
-        in->release();
         out->release();
         transaction->rollback(&FStatus);
         return rows;
     }
 
-private:
     void Execute(Firebird::ITransaction* transaction, const QByteArray& sql)
     {
         FAttachment->execute(&FStatus, transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,

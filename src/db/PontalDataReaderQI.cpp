@@ -4,8 +4,26 @@
 #include "db/PontalData.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <bit>
+#include <utility>
 
 namespace ovd {
+
+TPontalDataReadField TPontalDataValue::Field(const QString& columnName, int kind) const
+{
+    TPontalDataReadField field;
+    field.ColumnName = columnName;
+    field.Kind = kind;
+    field.Null = Null;
+    if (!Null) {
+        if (kind == TPontalDataReadField::dkInteger)
+            field.IntegerValue = std::bit_cast<std::int32_t>(Bits);
+        else
+            field.RealValue = std::bit_cast<float>(Bits);
+    }
+    return field;
+}
 
 QString TPontalDataReaderQI::GetSql() const
 {
@@ -26,11 +44,18 @@ QString TPontalDataReaderQI::GetSql() const
         .arg(anyValue);
 }
 
-std::unique_ptr<TPontalDataRecord> TPontalDataReaderQI::TakeRecord(int index)
+std::unique_ptr<TPontalDataRecord> TPontalDataReaderQI::TakeRecord(int index) const
 {
     if (index < 0 || index >= GetCount())
         return nullptr;
-    return std::move(FRecords[static_cast<std::size_t>(index)]);
+    const auto row = static_cast<std::size_t>(index);
+    auto record = std::make_unique<TPontalDataRecord>();
+    record->EventID = FKept.EventIds[row];
+    record->TimeStamp = FKept.Stamps[row];
+    record->TableName = FKept.TableName;
+    for (qsizetype c = 0; c < FKept.ColumnNames.size(); ++c)
+        record->Fields.push_back(FKept.Value(row, std::size_t(c)).Field(FKept.ColumnNames[c], FKept.ColumnKinds[std::size_t(c)]));
+    return record;
 }
 
 void TPontalDataReaderQI::DoQuery(TIBSQL& sql)
@@ -45,30 +70,51 @@ void TPontalDataReaderQI::DoQuery(TIBSQL& sql)
         sql.ParamByName(QStringLiteral("lt")).SetAsDateTime(lessThan);
     }
     sql.ExecQuery();
-    FRecords.clear();
-    const QString table = GetPontalTableName(PontalId);
+    // The names and kinds come from the statement, once.
+    TPontalDataBatch shape;
+    shape.TableName = GetPontalTableName(PontalId);
+    const int columns = std::max(0, sql.FieldCount() - 2);
+    for (int i = 0; i < columns; ++i) {
+        const TIBField field = sql.Fields(i + 2);
+        shape.ColumnNames << field.Name().trimmed();
+        shape.ColumnKinds.push_back(field.IsInteger32() ? TPontalDataReadField::dkInteger : TPontalDataReadField::dkReal);
+    }
+    const auto fresh = [&shape] {
+        TPontalDataBatch batch;
+        batch.TableName = shape.TableName;
+        batch.ColumnNames = shape.ColumnNames;
+        batch.ColumnKinds = shape.ColumnKinds;
+        return batch;
+    };
+    TPontalDataBatch batch = fresh();
+    std::size_t limit = OnBatch ? kFirstBatchRows : SIZE_MAX;
     for (; !sql.Eof() && !Cancelled; sql.Next()) {
-        auto record = std::make_unique<TPontalDataRecord>();
-        record->EventID = sql.Fields(0).AsInteger();
-        record->TimeStamp = sql.Fields(1).AsDateTime();
-        record->TableName = table;
-        for (int i = 2; i < sql.FieldCount(); ++i) {
-            const TIBField field = sql.Fields(i);
-            TPontalDataReadField value;
-            value.ColumnName = field.Name().trimmed();
-            value.Kind = field.IsInteger32() ? TPontalDataReadField::dkInteger : TPontalDataReadField::dkReal;
+        batch.EventIds.push_back(sql.Fields(0).AsInteger());
+        batch.Stamps.push_back(sql.Fields(1).AsDateTime());
+        for (int i = 0; i < columns; ++i) {
+            const TIBField field = sql.Fields(i + 2);
+            TPontalDataValue value;
             value.Null = field.IsNull();
-            if (!value.Null) {
-                if (value.Kind == TPontalDataReadField::dkInteger)
-                    value.IntegerValue = field.AsInteger();
-                else
-                    value.RealValue = static_cast<float>(field.AsDouble());
-            }
-            record->Fields.push_back(std::move(value));
+            if (!value.Null)
+                value.Bits = shape.ColumnKinds[std::size_t(i)] == TPontalDataReadField::dkInteger
+                                 ? std::bit_cast<std::uint32_t>(field.AsInteger())
+                                 : std::bit_cast<std::uint32_t>(static_cast<float>(field.AsDouble()));
+            batch.Values.push_back(value);
         }
-        FRecords.push_back(std::move(record));
+        if (batch.RowCount() >= limit) {
+            OnBatch(std::exchange(batch, fresh()));
+            limit = std::min(limit * 4, kLastBatchRows);
+        }
     }
     sql.Close();
+    if (Cancelled)
+        return;
+    if (OnBatch) {
+        if (batch.RowCount() > 0)
+            OnBatch(std::move(batch));
+    } else {
+        FKept = std::move(batch);
+    }
 }
 
 }  // namespace ovd

@@ -1,12 +1,19 @@
 #pragma once
 // The rows of a Pontal's value table for a set of its columns, newer than a given EventID and
 // inside a date window: only rows in which one of those columns has a value.
+//
+// The rows are read into batches of columns rather than an object per value: a plant's log holds
+// millions of values. A reader given a batch hook hands each batch over as it fills (the first a
+// screenful, later ones larger) on the reader thread; without one, it keeps every row in one batch
+// for TakeRecord.
 
 #include "core/DateTime.h"
 #include "db/DBQueueItem.h"
 #include "db/DateRestriction.h"
 
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,8 +38,39 @@ struct TPontalDataRecord {
     std::vector<TPontalDataReadField> Fields;
 };
 
+// A value as stored in a batch: the bits of the integer or of the single-precision real, by the
+// column's kind.
+struct TPontalDataValue {
+    std::uint32_t Bits = 0;
+    bool Null = true;
+
+    bool operator==(const TPontalDataValue&) const = default;
+    // The read field of a column of that name and kind.
+    TPontalDataReadField Field(const QString& columnName, int kind) const;
+};
+
+// Rows read together: their ids and stamps, and for each row a value of every column.
+struct TPontalDataBatch {
+    QString TableName;
+    QStringList ColumnNames;
+    std::vector<int> ColumnKinds;
+    std::vector<std::int32_t> EventIds;
+    std::vector<TDateTime> Stamps;
+    // Row after row, ColumnNames.size() values each.
+    std::vector<TPontalDataValue> Values;
+
+    std::size_t RowCount() const { return EventIds.size(); }
+    const TPontalDataValue& Value(std::size_t row, std::size_t column) const
+    {
+        return Values[row * std::size_t(ColumnNames.size()) + column];
+    }
+};
+
 class TPontalDataReaderQI : public TDBQIReader {
 public:
+    // Called on the reader thread; the batch is the hook's.
+    using TBatchHook = std::function<void(TPontalDataBatch&& batch)>;
+
     TPontalDataReaderQI(int pontalId, const TDateRestriction& restriction, int lastEventId, QStringList columns)
         : PontalId(pontalId), Restriction(restriction), LastEventId(lastEventId), Columns(std::move(columns))
     {
@@ -41,18 +79,23 @@ public:
     const TDateRestriction Restriction;
     const int LastEventId;
     const QStringList Columns;
+    // Set before the item is queued.
+    TBatchHook OnBatch;
+
+    static constexpr std::size_t kFirstBatchRows = 64;
+    static constexpr std::size_t kLastBatchRows = 65536;
 
     // The statement as it is run.
     QString GetSql() const;
-    int GetCount() const { return static_cast<int>(FRecords.size()); }
-    // The caller owns the record from then on; its place stays empty.
-    std::unique_ptr<TPontalDataRecord> TakeRecord(int index);
+    // The rows kept when there is no batch hook.
+    int GetCount() const { return static_cast<int>(FKept.RowCount()); }
+    std::unique_ptr<TPontalDataRecord> TakeRecord(int index) const;
 
 protected:
     void DoQuery(TIBSQL& sql) override;
 
 private:
-    std::vector<std::unique_ptr<TPontalDataRecord>> FRecords;
+    TPontalDataBatch FKept;
 };
 
 }  // namespace ovd

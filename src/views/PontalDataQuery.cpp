@@ -7,7 +7,12 @@
 #include "db/facade/DBQueuer.h"
 #include "views/DataQuery.h"
 
+#include <QCoreApplication>
+#include <malloc.h>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <numeric>
 #include <utility>
 
 namespace ovd {
@@ -40,6 +45,8 @@ public:
     virtual void Results(TDBQIReader& item) = 0;
     virtual void Failed() = 0;
     int Handle = -1;
+    // Lives as long as the state: what the reader thread posts finds it gone once left.
+    const std::shared_ptr<int> Token = std::make_shared<int>(0);
 
 protected:
     void Cancel();
@@ -59,9 +66,11 @@ public:
     void Enter() override;
     void Results(TDBQIReader& item) override;
     void Failed() override;
+    void Batch(TPontalDataBatch&& batch);
 
 private:
     void NoRows();
+    bool FBatches = false;
 };
 
 class TPontalDataQueryComplete : public TPontalDataQueryState {
@@ -112,7 +121,7 @@ void TPontalDataQueryIdle::Refresh()
 
 void TPontalDataQueryClear::Enter()
 {
-    Query.DataRecords.clear();
+    Query.Batches.clear();
     Query.ConfigRecords.clear();
     Query.ChangeState<TPontalDataQueryUploadConfig>();
 }
@@ -178,24 +187,43 @@ void TPontalDataQueryUploadValues::Enter()
     const QStringList names = query.LoggedChannelNames();
     if (!names.isEmpty() && GetDBQueuer().IsDatabaseReady()) {
         auto [onError, onData] = ReadCallbacks(query.FAlive, [&query] { return dynamic_cast<TPontalDataQueryUploadValues*>(query.State.get()); });
+        // Each batch goes to the main thread ahead of the read's results; one that arrives after the
+        // state was left is dropped.
+        std::weak_ptr<int> token = Token;
+        auto onBatch = [token, state = this](TPontalDataBatch&& batch) {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                return;
+            auto rows = std::make_shared<TPontalDataBatch>(std::move(batch));
+            QMetaObject::invokeMethod(
+                app,
+                [token, state, rows] {
+                    if (token.lock())
+                        state->Batch(std::move(*rows));
+                },
+                Qt::QueuedConnection);
+        };
         Handle = GetDBQueuer().ReadPontalData(query.PontalId, names, std::move(onError), std::move(onData),
-                                              query.CurrentRestriction(), query.LastEventId);
+                                              query.CurrentRestriction(), query.LastEventId, std::move(onBatch));
     }
     if (Handle == -1)
         NoRows();
 }
 
-void TPontalDataQueryUploadValues::Results(TDBQIReader& item)
+void TPontalDataQueryUploadValues::Batch(TPontalDataBatch&& batch)
 {
-    auto& reader = static_cast<TPontalDataReaderQI&>(item);
+    if (Query.State.get() != this || Handle == -1)
+        return;
     // The rows come in no particular order: the next refresh starts above the highest seen.
-    for (int i = 0; i < reader.GetCount(); ++i) {
-        std::unique_ptr<TPontalDataRecord> record = reader.TakeRecord(i);
-        if (!record)
-            continue;
-        Query.LastEventId = std::max(Query.LastEventId, record->EventID);
-        Query.DataRecords.push_back(std::move(record));
-    }
+    for (const std::int32_t eventId : batch.EventIds)
+        Query.LastEventId = std::max(Query.LastEventId, int(eventId));
+    Query.Batches.push_back(std::move(batch));
+    FBatches = true;
+    TPontalDataQuery::Fire(Query.OnRecords);
+}
+
+void TPontalDataQueryUploadValues::Results(TDBQIReader&)
+{
     NoRows();
 }
 
@@ -206,7 +234,8 @@ void TPontalDataQueryUploadValues::Failed()
 
 void TPontalDataQueryUploadValues::NoRows()
 {
-    TPontalDataQuery::Fire(Query.OnRecords);
+    if (!FBatches)
+        TPontalDataQuery::Fire(Query.OnRecords);
     Query.ChangeState<TPontalDataQueryComplete>();
 }
 
@@ -272,13 +301,6 @@ bool TPontalDataQuery::IsIdle() const
     return State->IsIdle() || dynamic_cast<const TPontalDataQueryComplete*>(State.get());
 }
 
-std::unique_ptr<TPontalDataRecord> TPontalDataQuery::TakeDataRecord(int index)
-{
-    if (index < 0 || index >= GetDataRecordCount())
-        return nullptr;
-    return std::move(DataRecords[std::size_t(index)]);
-}
-
 std::unique_ptr<TPontalChannelConfigRecord> TPontalDataQuery::TakeConfigRecord(int index)
 {
     if (index < 0 || index >= GetConfigRecordCount())
@@ -308,7 +330,13 @@ TPontalDataManager::TPontalDataManager(TPontalGroupChannelNames channelNames) : 
 {
     FQuery.OnConfig = [this] { ConfigArrived(); };
     FQuery.OnRecords = [this] { RecordsArrived(); };
-    FQuery.OnComplete = [this] { TPontalDataQuery::Fire(OnComplete); };
+    FQuery.OnComplete = [this] {
+        // A long read leaves the heap riddled with the blocks of its batches and merges; their
+        // pages go back to the system rather than staying with the program.
+        if (std::exchange(FReadRows, 0) > kTrimAfterRows)
+            malloc_trim(0);
+        TPontalDataQuery::Fire(OnComplete);
+    };
 }
 
 TPontalDataManager::~TPontalDataManager()
@@ -340,10 +368,11 @@ const TPontalChannelConfigRecord* TPontalDataManager::FindConfig(const QString& 
 
 void TPontalDataManager::ClearRecords()
 {
-    FSorted.clear();
-    FArrived.clear();
-    FDataRecords.clear();
+    std::vector<std::uint32_t>().swap(FSorted);
+    FSortKeys.clear();
+    FRows.Clear();
     FConfigs.clear();
+    ++FGeneration;
 }
 
 void TPontalDataManager::ConfigArrived()
@@ -422,20 +451,34 @@ void TPontalDataManager::RebuildVisibleOrder()
 
 void TPontalDataManager::RecordsArrived()
 {
-    for (int i = 0; i < FQuery.GetDataRecordCount(); ++i) {
-        std::unique_ptr<TPontalDataRecord> data = FQuery.TakeDataRecord(i);
-        if (!data)
+    for (TPontalDataBatch& batch : FQuery.TakeBatches()) {
+        const std::uint32_t first = FRows.RowCount();
+        FRows.Add(batch);
+        FReadRows += batch.RowCount();
+        batch = {};
+        std::vector<std::uint32_t> added(FRows.RowCount() - first);
+        std::iota(added.begin(), added.end(), first);
+        if (FSortColumns.empty()) {
+            // Unsorted, a list keeps the order of arrival.
+            FSorted.insert(FSorted.end(), added.begin(), added.end());
             continue;
-        auto record = std::make_unique<TPontalDisplayRec>();
-        record->EventID = data->EventID;
-        record->TableName = data->TableName;
-        record->AddField(std::make_unique<TTimeField>(data->TimeStamp));
-        record->AddField(std::make_unique<TDateField>(data->TimeStamp));
-        for (const TPontalDataReadField& value : data->Fields)
-            record->AddField(std::make_unique<TChannelDataField>(value, FindConfig(value.ColumnName)));
-        InsertSorted(record.get());
-        FArrived.push_back(std::move(record));
-        FDataRecords.push_back(std::move(data));
+        }
+        // The batch may bring values the sort keys do not know yet.
+        BuildSortKeys();
+        SortIndexes(added);
+        if (added.empty())
+            continue;
+        // Rows in the list's order go after those shown; else the batch is merged in, after the
+        // rows it equals.
+        if (FSorted.empty() || Compare(added.front(), FSorted.back()) >= 0) {
+            FSorted.insert(FSorted.end(), added.begin(), added.end());
+            continue;
+        }
+        std::vector<std::uint32_t> merged;
+        merged.reserve(FSorted.size() + added.size());
+        std::merge(FSorted.begin(), FSorted.end(), added.begin(), added.end(), std::back_inserter(merged),
+                   [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; });
+        FSorted = std::move(merged);
     }
     TPontalDataQuery::Fire(OnRecordsAdded);
 }
@@ -451,100 +494,153 @@ void TPontalDataManager::RebuildSortColumns()
     });
 }
 
-int TPontalDataManager::Compare(const TPontalDisplayRec& a, const TPontalDisplayRec& b) const
+void TPontalDataManager::BuildSortKeys()
 {
+    FSortKeys.clear();
     for (const TColumnDef* column : FSortColumns) {
-        const TDisplayField* left = a.FindField(column->Key);
-        const TDisplayField* right = b.FindField(column->Key);
-        int order = 0;
-        switch (column->SortKind) {
-        case skInteger: {
-            const int x = left ? left->GetSortInteger() : 0;
-            const int y = right ? right->GetSortInteger() : 0;
-            order = x < y ? -1 : x > y ? 1 : 0;
-            break;
+        TSortKey key;
+        key.Descending = column->State.GetSortDirection() == TColumnState::sdDescending;
+        if (column->Key == kDateFieldKey || column->Key == kTimeFieldKey) {
+            key.Integer = column->SortKind == skInteger;
+            FSortKeys.push_back(std::move(key));
+            continue;
         }
-        case skFloat: {
-            const double x = left ? left->GetSortReal() : 0;
-            const double y = right ? right->GetSortReal() : 0;
-            order = x < y ? -1 : x > y ? 1 : 0;
-            break;
+        key.Channel = FRows.ChannelOf(column->Key);
+        // No row has the column: every row has the value of a missing field.
+        if (key.Channel < 0)
+            continue;
+        // A row without the field sorts as 0, or as an empty text.
+        const std::uint32_t codes = FRows.CodeCount(key.Channel);
+        const TPontalChannelConfigRecord* config = FindConfig(column->Key);
+        const QString& name = FRows.ChannelName(key.Channel);
+        const int kind = FRows.ChannelKind(key.Channel);
+        key.OfCode.assign(codes, 0.0);
+        if (column->SortKind == skText) {
+            std::vector<QString> texts(codes);
+            for (std::uint32_t code = 1; code < codes; ++code) {
+                const TPontalDataReadField value = FRows.ValueOf(key.Channel, code).Field(name, kind);
+                texts[code] = TChannelDataField(value, config).Text();
+            }
+            // Ranks by the locale's order; texts are equal only when identical.
+            std::vector<std::uint32_t> order(codes);
+            std::iota(order.begin(), order.end(), 0u);
+            const auto before = [&texts](std::uint32_t a, std::uint32_t b) {
+                const int c = QString::localeAwareCompare(texts[a], texts[b]);
+                return c != 0 ? c < 0 : texts[a].compare(texts[b]) < 0;
+            };
+            std::sort(order.begin(), order.end(), before);
+            double rank = 0;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                if (i > 0 && texts[order[i]] != texts[order[i - 1]])
+                    ++rank;
+                key.OfCode[order[i]] = rank;
+            }
+        } else {
+            for (std::uint32_t code = 1; code < codes; ++code) {
+                const TPontalDataReadField value = FRows.ValueOf(key.Channel, code).Field(name, kind);
+                const TChannelDataField field(value, config);
+                key.OfCode[code] = column->SortKind == skInteger ? double(field.GetSortInteger()) : field.GetSortReal();
+            }
         }
-        case skText: {
-            const QString x = left ? left->Text() : QString();
-            const QString y = right ? right->Text() : QString();
-            order = QString::localeAwareCompare(x, y);
-            // Equal only when identical.
-            if (order == 0)
-                order = x.compare(y);
-            break;
-        }
-        }
-        if (order != 0)
-            return column->State.GetSortDirection() == TColumnState::sdDescending ? -order : order;
+        FSortKeys.push_back(std::move(key));
+    }
+}
+
+double TPontalDataManager::SortValue(const TSortKey& key, std::uint32_t row) const
+{
+    if (key.Channel < 0)
+        return key.Integer ? std::floor(FRows.Stamp(row)) : FRows.Stamp(row);
+    return key.OfCode[FRows.Code(row, key.Channel)];
+}
+
+int TPontalDataManager::Compare(std::uint32_t a, std::uint32_t b) const
+{
+    for (const TSortKey& key : FSortKeys) {
+        const double x = SortValue(key, a);
+        const double y = SortValue(key, b);
+        if (x != y)
+            return (x < y) != key.Descending ? -1 : 1;
     }
     return 0;
 }
 
-void TPontalDataManager::InsertSorted(TPontalDisplayRec* record)
+void TPontalDataManager::SortIndexes(std::vector<std::uint32_t>& rows) const
 {
-    // Unsorted, a list keeps the order of arrival.
-    if (FSorted.empty() || FSortColumns.empty()) {
-        FSorted.push_back(record);
+    if (FSortKeys.empty() || rows.size() < 2)
+        return;
+    if (FSortKeys.size() > 1) {
+        std::stable_sort(rows.begin(), rows.end(), [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; });
         return;
     }
-    if (Compare(*record, *FSorted.front()) < 0) {
-        FSorted.insert(FSorted.begin(), record);
-        return;
-    }
-    if (Compare(*record, *FSorted.back()) > 0) {
-        FSorted.push_back(record);
-        return;
-    }
-    std::size_t low = 0;
-    std::size_t high = FSorted.size() - 1;
-    while (high - low > 1) {
-        const std::size_t middle = (low + high) / 2;
-        const int order = Compare(*record, *FSorted[middle]);
-        if (order == 0) {
-            FSorted.insert(FSorted.begin() + std::ptrdiff_t(middle + 1), record);
-            return;
-        }
-        (order < 0 ? high : low) = middle;
-    }
-    FSorted.insert(FSorted.begin() + std::ptrdiff_t(low + 1), record);
+    // One column, the common case: its values read once, side by side with the rows.
+    const TSortKey& key = FSortKeys.front();
+    std::vector<std::pair<double, std::uint32_t>> keyed;
+    keyed.reserve(rows.size());
+    for (const std::uint32_t row : rows)
+        keyed.emplace_back(key.Descending ? -SortValue(key, row) : SortValue(key, row), row);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = keyed[i].second;
 }
 
 void TPontalDataManager::Resort()
 {
     RebuildSortColumns();
-    if (!FSortColumns.empty() && !FSorted.empty())
-        QuickSort(0, static_cast<int>(FSorted.size()) - 1);
+    BuildSortKeys();
+    if (FSortColumns.empty() || FSorted.empty())
+        return;
+    // From the order of arrival: rows equal in every sort column keep it.
+    std::iota(FSorted.begin(), FSorted.end(), 0u);
+    SortIndexes(FSorted);
 }
 
-void TPontalDataManager::QuickSort(int low, int high)
+std::unique_ptr<TDisplayField> TPontalDataManager::Field(std::uint32_t row, const QString& key) const
 {
-    while (low < high) {
-        int i = low;
-        int j = high;
-        TPontalDisplayRec* pivot = FSorted[std::size_t((low + high) / 2)];
-        while (i <= j) {
-            while (Compare(*FSorted[std::size_t(i)], *pivot) < 0)
-                ++i;
-            while (Compare(*FSorted[std::size_t(j)], *pivot) > 0)
-                --j;
-            if (i <= j)
-                std::swap(FSorted[std::size_t(i++)], FSorted[std::size_t(j--)]);
+    if (key == kDateFieldKey)
+        return std::make_unique<TDateField>(FRows.Stamp(row));
+    if (key == kTimeFieldKey)
+        return std::make_unique<TTimeField>(FRows.Stamp(row));
+    const int channel = FRows.ChannelOf(key);
+    if (channel < 0)
+        return nullptr;
+    const std::uint32_t code = FRows.Code(row, channel);
+    if (code == TPontalRowStore::kAbsent)
+        return nullptr;
+    // The field holds the value it shows.
+    struct TValue {
+        TPontalDataReadField Value;
+    };
+    class TOwnedField : private TValue, public TChannelDataField {
+    public:
+        TOwnedField(TPontalDataReadField value, const TPontalChannelConfigRecord* config)
+            : TValue{std::move(value)}, TChannelDataField(TValue::Value, config)
+        {
         }
-        // The smaller side by recursion, the larger by the loop: the depth stays logarithmic.
-        if (j - low < high - i) {
-            QuickSort(low, j);
-            low = i;
-        } else {
-            QuickSort(i, high);
-            high = j;
-        }
-    }
+    };
+    return std::make_unique<TOwnedField>(FRows.ValueOf(channel, code).Field(FRows.ChannelName(channel), FRows.ChannelKind(channel)),
+                                         FindConfig(key));
+}
+
+bool TPontalDataManager::CellText(int index, const QString& key, QString& text) const
+{
+    if (index < 0 || index >= GetRecordCount())
+        return false;
+    const std::uint32_t row = FSorted[std::size_t(index)];
+    const auto stamp = [&](auto field) {
+        field.GetText(text);
+        return true;
+    };
+    if (key == kDateFieldKey)
+        return stamp(TDateField(FRows.Stamp(row)));
+    if (key == kTimeFieldKey)
+        return stamp(TTimeField(FRows.Stamp(row)));
+    const int channel = FRows.ChannelOf(key);
+    const std::uint32_t code = channel < 0 ? TPontalRowStore::kAbsent : FRows.Code(row, channel);
+    if (code == TPontalRowStore::kAbsent)
+        return false;
+    const TPontalDataReadField value = FRows.ValueOf(channel, code).Field(FRows.ChannelName(channel), FRows.ChannelKind(channel));
+    TChannelDataField(value, FindConfig(key)).GetText(text);
+    return true;
 }
 
 void TPontalDataManager::GetSortDescription(QString& text) const
@@ -557,6 +653,23 @@ void TPontalDataManager::GetSortDescription(QString& text) const
                     ? QStringLiteral(" (") + TranslateText(QStringLiteral("reverse order")) + QStringLiteral(") ")
                     : QStringLiteral(" ");
     }
+}
+
+// ---- TPontalRow ----
+
+int TPontalRow::EventID() const
+{
+    return FManager.FRows.EventId(FRow);
+}
+
+const QString& TPontalRow::TableName() const
+{
+    return FManager.FRows.TableName();
+}
+
+std::unique_ptr<TDisplayField> TPontalRow::FindField(const QString& key) const
+{
+    return FManager.Field(FRow, key);
 }
 
 }  // namespace ovd

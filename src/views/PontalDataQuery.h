@@ -1,25 +1,29 @@
 #pragma once
 // The rows of one Pontal channel group for its data-log list. The query reads the group's channel
-// descriptions, then the rows newer than the newest it has seen; the manager turns them into
-// display records with their columns and keeps them sorted. Main thread; the reads run on the
-// user-interface reader thread.
+// descriptions, then the rows newer than the newest it has seen; the manager keeps them as columns
+// (a plant's log has millions of values), makes their cells' texts when asked, and keeps them
+// sorted. Main thread; the reads run on the user-interface reader thread, and their rows reach the
+// main thread in batches as they are read (the first a screenful), so a long read shows its first
+// rows at once and never holds the window.
 //
 // Query states:
 //   Idle          Start -> Clear; Refresh -> UploadConfig
 //   Clear         (on entry: pending records freed) -> UploadConfig
 //   UploadConfig  (database not ready -> Idle) results -> UploadValues; error -> Idle;
 //                 Start -> Clear; Stop -> Idle
-//   UploadValues  (no logged channels or database not ready -> Complete) results or error -> Complete;
-//                 Start -> Clear; Stop -> Idle
+//   UploadValues  (no logged channels or database not ready -> Complete) batches of rows while in it;
+//                 results or error -> Complete; Start -> Clear; Stop -> Idle
 //   Complete      (on entry: OnComplete) -> Idle
 
 #include "db/DateRestriction.h"
 #include "views/PontalDisplayRecord.h"
+#include "views/PontalRowStore.h"
 
 #include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ovd {
@@ -62,9 +66,9 @@ public:
     void Stop();
     bool IsIdle() const;
 
+    // The batches of rows received and not yet taken, in the order read.
+    std::vector<TPontalDataBatch> TakeBatches() { return std::exchange(Batches, {}); }
     // The taker owns what it takes; the place stays empty.
-    int GetDataRecordCount() const { return static_cast<int>(DataRecords.size()); }
-    std::unique_ptr<TPontalDataRecord> TakeDataRecord(int index);
     int GetConfigRecordCount() const { return static_cast<int>(ConfigRecords.size()); }
     std::unique_ptr<TPontalChannelConfigRecord> TakeConfigRecord(int index);
 
@@ -72,6 +76,7 @@ public:
     int GetGroupNumber() const { return GroupNumber; }
     int GetLastEventId() const { return LastEventId; }
 
+    // After each batch of rows, and once at the end of a read that brought none.
     TEvent OnRecords;
     TEvent OnConfig;
     TEvent OnComplete;
@@ -101,10 +106,26 @@ private:
     // States left while one of them still runs; freed when the outermost change ends.
     std::vector<std::unique_ptr<TPontalDataQueryState>> FLeftStates;
     int FChanging = 0;
-    std::vector<std::unique_ptr<TPontalDataRecord>> DataRecords;
+    std::vector<TPontalDataBatch> Batches;
     std::vector<std::unique_ptr<TPontalChannelConfigRecord>> ConfigRecords;
     // Tells the reads' callbacks whether the query still exists.
     std::shared_ptr<TPontalDataQuery*> FAlive;
+};
+
+class TPontalDataManager;
+
+// A row of the list for as long as the manager keeps its rows.
+class TPontalRow {
+public:
+    TPontalRow(const TPontalDataManager& manager, std::uint32_t row) : FManager(manager), FRow(row) {}
+    int EventID() const;
+    const QString& TableName() const;
+    // The cell of a column's key as a display field; null when the row has no such field.
+    std::unique_ptr<TDisplayField> FindField(const QString& key) const;
+
+private:
+    const TPontalDataManager& FManager;
+    std::uint32_t FRow;
 };
 
 class TPontalDataManager {
@@ -129,7 +150,12 @@ public:
 
     // In sorted order.
     int GetRecordCount() const { return static_cast<int>(FSorted.size()); }
-    const TPontalDisplayRec& GetRecord(int index) const { return *FSorted.at(std::size_t(index)); }
+    TPontalRow GetRecord(int index) const { return {*this, FSorted.at(std::size_t(index))}; }
+    // The text of the record's cell under the key; false when the record has no such field.
+    bool CellText(int index, const QString& key, QString& text) const;
+    // Changes whenever the rows held are dropped: a refresh that only adds rows keeps it.
+    std::uint32_t Generation() const { return FGeneration; }
+    const TPontalRowStore& Rows() const { return FRows; }
 
     // After a change of the columns' sort positions or directions.
     void Resort();
@@ -144,23 +170,39 @@ public:
     TEvent OnComplete;
 
 private:
+    friend class TPontalRow;
+    // The sort value of every row under one sort column.
+    struct TSortKey {
+        int Channel = -1;  // -1: the time stamp
+        bool Integer = false;
+        bool Descending = false;
+        std::vector<double> OfCode;
+    };
+
     void ConfigArrived();
     void RecordsArrived();
     void UpdateColumns();
     void RebuildVisibleOrder();
     void RebuildSortColumns();
+    // For the rows held; made again when rows bring new values.
+    void BuildSortKeys();
+    double SortValue(const TSortKey& key, std::uint32_t row) const;
     // Below 0 when a goes before b, above 0 after, 0 when every sort column finds them equal.
-    int Compare(const TPontalDisplayRec& a, const TPontalDisplayRec& b) const;
-    void InsertSorted(TPontalDisplayRec* record);
-    void QuickSort(int low, int high);
+    int Compare(std::uint32_t a, std::uint32_t b) const;
+    void SortIndexes(std::vector<std::uint32_t>& rows) const;
+    std::unique_ptr<TDisplayField> Field(std::uint32_t row, const QString& key) const;
 
     TPontalDataQuery FQuery;
     std::map<QString, std::unique_ptr<TColumnDef>> FColumns;
     std::vector<TColumnDef*> FVisible;
     std::vector<TColumnDef*> FSortColumns;
-    std::vector<std::unique_ptr<TPontalDataRecord>> FDataRecords;
-    std::vector<std::unique_ptr<TPontalDisplayRec>> FArrived;
-    std::vector<TPontalDisplayRec*> FSorted;
+    std::vector<TSortKey> FSortKeys;
+    TPontalRowStore FRows;
+    std::vector<std::uint32_t> FSorted;
+    std::uint32_t FGeneration = 0;
+    // Rows the current read brought.
+    std::size_t FReadRows = 0;
+    static constexpr std::size_t kTrimAfterRows = 16384;
     std::map<QString, std::unique_ptr<TPontalChannelConfigRecord>> FConfigs;
 };
 

@@ -38,6 +38,7 @@ class TAnalogLogEntry;
 class TDischargeLogEntry;
 class TDataLogStatsQI;
 struct TPontalChannelCompleteRecord;
+struct TPontalDataBatch;
 struct TPontalChannelStatusRecord;
 struct TPontalChannelUpdateRecord;
 
@@ -353,9 +354,11 @@ public:
     // TPontalChannelConfigReaderQI. The handle, or -1 while the database is not ready.
     int ReadPontalChannelConfig(int pontalId, int groupNumber, TDBQIErrorEvent onError, TDBQIDataEvent onData);
     // The rows above lastEventId that hold a value in one of the columns, inside the date window, on
-    // the reader thread: the data callback gets the item as a TPontalDataReaderQI.
+    // the reader thread: the data callback gets the item as a TPontalDataReaderQI. With a batch hook
+    // the rows reach it in batches on the reader thread as they are read, and the item keeps none.
     int ReadPontalData(int pontalId, const QStringList& columns, TDBQIErrorEvent onError, TDBQIDataEvent onData,
-                       const TDateRestriction& restriction, int lastEventId);
+                       const TDateRestriction& restriction, int lastEventId,
+                       std::function<void(TPontalDataBatch&&)> onBatch = nullptr);
 
 private:
     void SetConnectionLostHandlers();

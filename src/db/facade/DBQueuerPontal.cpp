@@ -48,11 +48,13 @@ int TDBQueuer::ReadPontalChannelConfig(int pontalId, int groupNumber, TDBQIError
 }
 
 int TDBQueuer::ReadPontalData(int pontalId, const QStringList& columns, TDBQIErrorEvent onError, TDBQIDataEvent onData,
-                              const TDateRestriction& restriction, int lastEventId)
+                              const TDateRestriction& restriction, int lastEventId,
+                              std::function<void(TPontalDataBatch&&)> onBatch)
 {
     if (!CheckReady())
         return -1;
     auto item = std::make_unique<TPontalDataReaderQI>(pontalId, restriction, lastEventId, columns);
+    item->OnBatch = std::move(onBatch);
     item->SetOnError(std::move(onError));
     item->SetOnData(std::move(onData));
     return static_cast<int>(GetUIDBThreadedAccess().AddItem(std::move(item)));

@@ -391,11 +391,13 @@ void TPontalDatalogForm::DatalogLVColumnClick(int section, Qt::KeyboardModifiers
 
 QString TPontalDatalogForm::CellText(int row, int column) const
 {
-    if (!FManager || FManager->IsBusy() || row < 0 || row >= FManager->GetRecordCount() || column < 0
-        || column >= FModel->columnCount())
+    // Rows show as their batches arrive, while the rest are still being read.
+    if (!FManager || row < 0 || row >= FManager->GetRecordCount() || column < 0 || column >= FModel->columnCount())
         return {};
-    const TDisplayField* field = FManager->GetRecord(row).FindField(FModel->Column(column)->Key);
-    return field ? field->Text() : TranslateText(QStringLiteral("db_null_data"));
+    QString text;
+    if (!FManager->CellText(row, FModel->Column(column)->Key, text))
+        return TranslateText(QStringLiteral("db_null_data"));
+    return text;
 }
 
 // ---- popup ----
@@ -491,9 +493,9 @@ std::unique_ptr<TPontalRPurgeData> TPontalDatalogForm::CreatePurgeData()
     for (const QModelIndex& row : rows) {
         if (row.row() >= FManager->GetRecordCount())
             continue;
-        const TPontalDisplayRec& record = FManager->GetRecord(row.row());
-        data->AddEventId(record.EventID);
-        data->TableName = record.TableName;
+        const TPontalRow record = FManager->GetRecord(row.row());
+        data->AddEventId(record.EventID());
+        data->TableName = record.TableName();
     }
     DatalogLV->clearSelection();
     return data;

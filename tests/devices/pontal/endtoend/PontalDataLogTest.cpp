@@ -182,7 +182,7 @@ protected:
         for (int r = 0; r < Manager.GetRecordCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < Manager.GetColumnCount(); ++c) {
-                const TDisplayField* field = Manager.GetRecord(r).FindField(Manager.GetColumn(c).Key);
+                const auto field = Manager.GetRecord(r).FindField(Manager.GetColumn(c).Key);
                 cells << (field ? field->Text() : QStringLiteral("-"));
             }
             lines << cells.join(QLatin1Char('|'));
@@ -277,6 +277,90 @@ TEST_F(PontalDataQueryTest, AGroupWithoutLoggedChannelsIsNeverReadAndAStoppedQue
     Manager.Refresh(&NoWindow);
     ASSERT_TRUE(Completes(3));
     EXPECT_EQ(Manager.GetRecordCount(), 1);
+}
+
+// A long read: rows reach the manager in batches while it still reads, and each batch lands in the
+// sorted places, the rows before it kept.
+TEST_F(PontalDataQueryTest, RowsArriveInBatchesWhileReadingAndKeepTheSort)
+{
+    constexpr int kRows = 400;
+    // Time stamps in a shuffled order (7919 is prime to 400); the value is the row's place in it.
+    QStringList inserts;
+    for (int i = 0; i < kRows; ++i)
+        inserts << QStringLiteral("INSERT INTO Pontal%1 (theTimeStamp, R150CT2CN3) VALUES (DATEADD(%2 MINUTE TO TIMESTAMP "
+                                  "'2000-01-01 00:00:00'), %2)")
+                       .arg(kPontalId)
+                       .arg(i * 7919 % kRows);
+    RunStatements(FPath, inserts);
+    // Newest first, set as the page sets it when the columns come.
+    Manager.OnColumnsChanged = [this] {
+        ++ColumnChanges;
+        TColumnDef& date = *Manager.FindColumn(kDateFieldKey);
+        date.State.SetSortPosition(1);
+        date.State.SetSortDirection(TColumnState::sdDescending);
+        Manager.Resort();
+    };
+    int shownWhileReading = 0;
+    bool sortedEachTime = true;
+    Manager.OnRecordsAdded = [&] {
+        ++RecordBatches;
+        if (Manager.IsBusy() && shownWhileReading == 0)
+            shownWhileReading = Manager.GetRecordCount();
+        for (int r = 1; r < Manager.GetRecordCount(); ++r)
+            sortedEachTime = sortedEachTime
+                             && Manager.GetRecord(r - 1).FindField(kDateFieldKey)->GetSortReal()
+                                    > Manager.GetRecord(r).FindField(kDateFieldKey)->GetSortReal();
+    };
+    Manager.Start(kPontalId, 3, &NoWindow);
+    ASSERT_TRUE(Completes(1));
+    ASSERT_EQ(Manager.GetRecordCount(), kRows);
+    EXPECT_GE(RecordBatches, 3) << "a screenful, then larger batches";
+    EXPECT_GT(shownWhileReading, 0) << "rows shown before the read ended";
+    EXPECT_LT(shownWhileReading, kRows) << "the first rows shown before the others were read";
+    EXPECT_TRUE(sortedEachTime);
+    for (int r = 0; r < kRows; ++r) {
+        QString text;
+        ASSERT_TRUE(Manager.CellText(r, QStringLiteral("R150CT2CN3"), text));
+        ASSERT_EQ(text.toDouble(), kRows - 1 - r) << r;
+    }
+}
+
+// A channel no longer logged: the rows read before keep its values under its column, the rows read
+// after have no field of it; a new read drops it.
+TEST_F(PontalDataQueryTest, ValuesOfAChannelNoLongerLoggedStayWithTheRowsReadBefore)
+{
+    RunStatements(FPath, {QStringLiteral("UPDATE PontalChannels SET ThePrecision = 1 WHERE ChannelFieldName = 'R150CT2CN3'")});
+    Insert("2000-01-01 10:00:00", QStringLiteral("R150CT2CN3, R150CT7CN1"), QStringLiteral("12.5, 1"));
+    QStringList logged{"R150CT2CN3", "R150CT7CN1"};
+    TPontalDataManager manager([&logged](int, int) { return logged; });
+    int completions = 0;
+    manager.OnComplete = [&] { ++completions; };
+    const auto texts = [&manager](const QString& key) {
+        QStringList cells;
+        for (int r = 0; r < manager.GetRecordCount(); ++r) {
+            QString text;
+            cells << (manager.CellText(r, key, text) ? text : QStringLiteral("-"));
+        }
+        return cells;
+    };
+    manager.Start(kPontalId, 3, &NoWindow);
+    ASSERT_TRUE(RunUntil([&] { return completions == 1; }));
+    ASSERT_EQ(texts(QStringLiteral("R150CT7CN1")), (QStringList{"True"}));
+
+    logged = QStringList{"R150CT2CN3"};
+    Insert("2000-01-01 11:00:00", QStringLiteral("R150CT2CN3, R150CT7CN1"), QStringLiteral("13, 0"));
+    manager.Refresh(&NoWindow);
+    ASSERT_TRUE(RunUntil([&] { return completions == 2; }));
+    ASSERT_EQ(manager.GetRecordCount(), 2);
+    EXPECT_NE(manager.FindColumn(QStringLiteral("R150CT7CN1")), nullptr);
+    EXPECT_EQ(texts(QStringLiteral("R150CT7CN1")), (QStringList{"True", "-"}));
+    EXPECT_EQ(texts(QStringLiteral("R150CT2CN3")), (QStringList{"12.5", "13.0"}));
+    EXPECT_EQ(manager.GetRecord(1).FindField(QStringLiteral("R150CT7CN1")), nullptr);
+
+    manager.Start(kPontalId, 3, &NoWindow);
+    ASSERT_TRUE(RunUntil([&] { return completions == 3; }));
+    EXPECT_EQ(manager.FindColumn(QStringLiteral("R150CT7CN1")), nullptr);
+    EXPECT_EQ(texts(QStringLiteral("R150CT7CN1")), (QStringList{"-", "-"}));
 }
 
 TEST(PontalSampling, StateCodes)

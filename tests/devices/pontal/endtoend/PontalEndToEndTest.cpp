@@ -246,7 +246,7 @@ TEST_F(PontalEndToEnd, MembersFillTheGroupsFollowTheirControllersAndTakeBackThei
         const int shown = static_cast<int>(Rows(QStringLiteral("SELECT EventID FROM Pontal%1").arg(Pontal->RpsId)).size());
         EXPECT_EQ(manager.GetRecordCount(), shown);
         ASSERT_GT(shown, 0);
-        const TDisplayField* value = manager.GetRecord(0).FindField("R" + k + "CT2CN1");
+        const auto value = manager.GetRecord(0).FindField("R" + k + "CT2CN1");
         ASSERT_NE(value, nullptr);
         EXPECT_FALSE(value->Text().isEmpty());
     }

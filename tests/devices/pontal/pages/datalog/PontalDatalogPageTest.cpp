@@ -194,7 +194,7 @@ TEST_F(PontalDatalogPage, SortsOnClickedColumnsAndAChangeNoticeBringsOnlyTheNewe
     Open();
     ASSERT_EQ(Page->Model().rowCount(), 3);
     EXPECT_EQ(Captions(), (QStringList{"Date", "Time", "ch1", "ch1", "ch1", "ch3"}));
-    // A field the row lacks shows the null text; a busy manager shows nothing.
+    // A field the row lacks shows the null text.
     EXPECT_EQ(Lines().first(), QStringLiteral("01/01/2000|09:00:00|True|db_null_data|db_null_data|12.50"));
 
     // Time added behind Date; then Date moved behind Time, descending: 2 and 3 + 11.
@@ -224,8 +224,10 @@ TEST_F(PontalDatalogPage, SortsOnClickedColumnsAndAChangeNoticeBringsOnlyTheNewe
     EXPECT_EQ(Page->Model().rowCount(), 3);
     Pontal->NotifyValuesChanged();
     EXPECT_EQ(Page->PendingChanges(), 1);
+    const QStringList shownBefore = Lines();
     Page->RefreshLog(true);
-    EXPECT_EQ(Lines().first(), QStringLiteral("|||||")) << "cells stay empty while the manager reads";
+    EXPECT_TRUE(Page->IsBusy());
+    EXPECT_EQ(Lines(), shownBefore) << "the rows held stay shown while the manager reads";
     Settle();
     EXPECT_EQ(Page->PendingChanges(), 0);
     ASSERT_EQ(Page->Model().rowCount(), 4);

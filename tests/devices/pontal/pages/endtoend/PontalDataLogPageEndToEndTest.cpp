@@ -81,7 +81,7 @@ protected:
     static QString Shown(const TPontalDatalogForm& page, int eventId)
     {
         for (int r = 0; r < page.Model().rowCount() && page.Manager(); ++r) {
-            if (page.Manager()->GetRecord(r).EventID != eventId)
+            if (page.Manager()->GetRecord(r).EventID() != eventId)
                 continue;
             QStringList cells;
             for (int c = 0; c < page.Model().columnCount(); ++c)
@@ -143,11 +143,13 @@ TEST_F(PontalDataLogPageRun, LoggedChannelsGetColumnsAndRowsThatThePageShowsExpo
         Kemba()->PollDataNow();
         return page->Model().rowCount() >= 1 && !page->IsBusy();
     }));
-    const TPontalDisplayRec* first = &page->Manager()->GetRecord(0);
+    const std::uint32_t generation = page->Manager()->Generation();
+    const int firstEventId = page->Manager()->GetRecord(0).EventID();
     const int shown = page->Model().rowCount();
     Kemba()->PollDataNow();
     ASSERT_TRUE(Settle([&] { return page->Model().rowCount() > shown && !page->IsBusy(); }));
-    EXPECT_EQ(&page->Manager()->GetRecord(0), first) << "no full read again";
+    EXPECT_EQ(page->Manager()->Generation(), generation) << "no full read again";
+    EXPECT_EQ(page->Manager()->GetRecord(0).EventID(), firstEventId);
     const int rows = page->Model().rowCount();
     for (int r = 1; r < rows; ++r)
         EXPECT_LE(page->Manager()->GetRecord(r - 1).FindField(kDateFieldKey)->GetSortReal(),
@@ -170,7 +172,7 @@ TEST_F(PontalDataLogPageRun, LoggedChannelsGetColumnsAndRowsThatThePageShowsExpo
 
     // The first row selected and purged from the Options menu: the values of the page's columns
     // go, its time stays.
-    const int eventId = page->Manager()->GetRecord(0).EventID;
+    const int eventId = page->Manager()->GetRecord(0).EventID();
     const QStringList kembaColumns = LoggedGroupFieldNames(GetRpsList(), Pontal->RpsId, kKembaGroup);
     page->DatalogLV->selectRow(0);
     Main->UpdateMenus();
@@ -193,13 +195,13 @@ TEST_F(PontalDataLogPageRun, LoggedChannelsGetColumnsAndRowsThatThePageShowsExpo
 
     // Restarted, the program shows the group's logged columns and the rows it kept.
     const QStringList captions = Captions(*page);
-    const int firstKept = page->Manager()->GetRecord(0).EventID;
+    const int firstKept = page->Manager()->GetRecord(0).EventID();
     ASSERT_TRUE(RestartAndPollAgain()) << NodeTree(*GetNodeList().GetRoot()).join(" | ").toStdString();
     page = DataLogPage(kKembaGroup);
     ASSERT_TRUE(page);
     ASSERT_TRUE(Settle([&] { return !page->IsBusy() && page->Model().rowCount() > 0; }));
     EXPECT_EQ(Captions(*page), captions);
-    EXPECT_EQ(page->Manager()->GetRecord(0).EventID, firstKept);
+    EXPECT_EQ(page->Manager()->GetRecord(0).EventID(), firstKept);
     EXPECT_TRUE(Shown(*page, eventId).isEmpty());
 }
 
@@ -233,7 +235,7 @@ TEST_F(PontalDataLogPageRun, ABelkoMembersChannelIsLoggedWithTheOthersAndItsRows
     const auto belkoRow = [&] {
         for (int r = 0; r < page->Model().rowCount(); ++r)
             if (page->CellText(r, static_cast<int>(room)).startsWith(QStringLiteral("21.5")))
-                return page->Manager()->GetRecord(r).EventID;
+                return page->Manager()->GetRecord(r).EventID();
         return 0;
     };
     ASSERT_TRUE(Settle([&] {

@@ -1,0 +1,467 @@
+// The Pontal's data-log list at a plant's size against an honest floor: a plain Firebird OO-API
+// cursor running the same SELECT over the same rows (RawEventCursor.h). For each size a database
+// is made once and kept between runs: the installation's template (forced writes on, as installed),
+// upgraded by the program, a Pontal with one group of 20 logged channels added by the program's own
+// work items, then the rows in one EXECUTE BLOCK through isql-fb, one a minute. Of the channels:
+// eight voltages (80 distinct values), four currents (10,000 distinct values, every 50th row
+// empty), four digital inputs and four analogue states.
+//
+// Measured, each as a ratio of the two sides' medians within one run:
+//   first page in a fresh process: a child process each time, the manager's first screenful shown
+//     in a QTableView against the cursor's first 64 rows, each side opening its reading
+//     connection with the read, the engine started before (goal: at most 1.2);
+//   the whole list read again (a full read, as a change of the date window or of the logged
+//     channels does) against every row fetched;
+//   the longest the main thread was held at a time while the list was read (goal: a few frames);
+//   a sort on a current, descending, against the cursor with the same ORDER BY (goal: seconds);
+//   the list's memory at every row above the empty list, in a child process whose engine has read
+//     every row before (goal: at most 50 MB at 1,000,000 rows).
+//
+// The list is the data manager the page shows through a table model of its own cells; the page
+// itself needs the device list and a browser, which add nothing per row.
+//
+//   PontalDataLogBench [--rebuild] [--rows=N]...   (default: 100000 and 1000000)
+
+#include "../BenchDatabase.h"
+#include "core/AppConfig.h"
+#include "db/DBAccess.h"
+#include "db/DBThreadedAccess.h"
+#include "db/PontalChannelQI.h"
+#include "db/PontalData.h"
+#include "db/RpsTableQI.h"
+#include "db/facade/DBQueuer.h"
+#include "views/PontalDataQuery.h"
+#include "app/browser/ViewServices.h"
+#include "RawEventCursor.h"
+#include "ViewBenchFigures.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace ovd;
+
+constexpr int kPontalId = 900;
+constexpr int kGroup = 1;
+constexpr int kChannels = 20;
+constexpr int kScreenful = 64;
+using bench::kPassword;
+using bench::kUser;
+using bench::Median;
+using bench::Ms;
+using bench::Out;
+using bench::StatusMb;
+
+struct TChannel {
+    QString Name;
+    int Type;
+    QString Units;
+    QString Value;  // an expression of the row number :i
+};
+
+std::vector<TChannel> Channels()
+{
+    std::vector<TChannel> channels;
+    for (int c = 0; c < kChannels; ++c) {
+        const int member = 501 + c / 4;
+        TChannel channel;
+        if (c < 8) {
+            channel = {{}, 2, QStringLiteral("V"), QStringLiteral("48 + MOD(:i + %1, 80) / 10.0").arg(c * 13)};
+        } else if (c < 12) {
+            channel = {{}, 3, QStringLiteral("A"),
+                       QStringLiteral("CASE WHEN MOD(:i, 50) = 0 THEN NULL ELSE MOD(:i * 7 + %1, 10000) / 10.0 END").arg(c)};
+        } else if (c < 16) {
+            channel = {{}, 6, QString(), QStringLiteral("30 + MOD(:i / %1, 2)").arg(90 + c)};
+        } else {
+            channel = {{}, 5, QString(), QStringLiteral("155 + MOD(:i / %1, 4)").arg(100 + c)};
+        }
+        channel.Name = QStringLiteral("R%1CT%2CN%3").arg(member).arg(channel.Type).arg(c % 4 + 1);
+        channels.push_back(channel);
+    }
+    return channels;
+}
+
+QStringList ChannelNames()
+{
+    QStringList names;
+    for (const TChannel& channel : Channels())
+        names << channel.Name;
+    return names;
+}
+
+QString DatabasePath(int rows)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                        + QStringLiteral("/ovidane-bench");
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/PontalDataLogBench-v1-%1.fdb").arg(rows);
+}
+
+bool MakeDatabase(const QString& path, int rows)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    if (const QString error = bench::MakeUpgradedDatabase(dir, path); !error.isEmpty()) {
+        Out() << error << Qt::endl;
+        return false;
+    }
+    bench::UseDatabase(dir, path);
+    QString error;
+    const auto run = [&error](std::unique_ptr<TDBQIWriter> item) {
+        TDBQIWriter* raw = item.get();
+        raw->OnError = [&error, raw] { error = raw->ErrorMessage; };
+        GetDBAccess().AddItem(std::move(item));
+    };
+    run(std::make_unique<TPontalAddQI>(kPontalId, QStringLiteral("Plant"), QStringLiteral("Bench")));
+    int number = 0;
+    for (const TChannel& channel : Channels()) {
+        TPontalChannelCompleteRecord record;
+        record.ChannelFieldName = channel.Name;
+        record.PontalID = kPontalId;
+        record.RpsID = channel.Name.mid(1, 3).toInt();
+        record.ChannelNumber = ++number;
+        record.ChannelGroupID = kGroup;
+        record.AlphaLabel = QStringLiteral("Channel %1").arg(number);
+        record.Units = channel.Units;
+        record.Precision = channel.Units.isEmpty() ? 0 : 1;
+        record.ChannelTypeID = static_cast<std::uint8_t>(channel.Type);
+        run(std::make_unique<TPontalAddChannelQI>(record));
+    }
+    FreeDBExecutors();
+    if (!error.isEmpty()) {
+        Out() << "Cannot add the Pontal: " << error << Qt::endl;
+        return false;
+    }
+    QStringList values;
+    for (const TChannel& channel : Channels())
+        values << channel.Value;
+    const QString fill = QStringLiteral("SET TERM ^;\n"
+                                        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+                                        "  WHILE (i < %1) DO BEGIN\n"
+                                        "    INSERT INTO %2 (theTimeStamp, %3) VALUES (DATEADD(:i MINUTE TO TIMESTAMP "
+                                        "'2025-01-01 00:00:00'), %4);\n"
+                                        "    i = i + 1;\n"
+                                        "  END\n"
+                                        "END^\n"
+                                        "SET TERM ;^\n"
+                                        "COMMIT;\n")
+                             .arg(rows)
+                             .arg(GetPontalTableName(kPontalId), ChannelNames().join(QStringLiteral(", ")),
+                                  values.join(QStringLiteral(", ")));
+    QElapsedTimer timer;
+    timer.start();
+    if (const QString filled = bench::RunIsql(fill, path); !filled.trimmed().isEmpty()) {
+        Out() << filled << Qt::endl;
+        QFile::remove(path);
+        return false;
+    }
+    Out() << "Made " << path << " with " << rows << " rows in " << timer.elapsed() / 1000 << " s" << Qt::endl;
+    return true;
+}
+
+// The reader's statement, as the list runs it.
+QByteArray ListSql(const QString& tail = {})
+{
+    return (TPontalDataReaderQI(kPontalId, {.Kind = TDateRestriction::rkNone}, 0, ChannelNames()).GetSql() + tail).toLatin1();
+}
+
+// The manager's cells as the page's model shows them.
+class TListModel : public QAbstractTableModel {
+public:
+    explicit TListModel(TPontalDataManager& manager) : FManager(manager) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FManager.GetColumnCount(); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        QString text;
+        return FManager.CellText(index.row(), FManager.GetColumn(index.column()).Key, text) ? text : QStringLiteral("-");
+    }
+    void Reset()
+    {
+        beginResetModel();
+        FRows = FManager.GetRecordCount();
+        endResetModel();
+    }
+
+private:
+    TPontalDataManager& FManager;
+    int FRows = 0;
+};
+
+// The list of the group in a view, sorted by date as a page opened for the first time is.
+struct TList {
+    TList() : Model(Manager)
+    {
+        Manager.OnColumnsChanged = [this] {
+            if (TColumnDef* date = Manager.FindColumn(kDateFieldKey); date && date->State.GetSortPosition() == 0) {
+                date->State.SetSortPosition(1);
+                date->State.SetSortDirection(TColumnState::sdAscending);
+                Manager.Resort();
+            }
+            Model.Reset();
+        };
+        Manager.OnRecordsAdded = [this] { Model.Reset(); };
+        Manager.OnComplete = [this] { Done = true; };
+        // Every row: no date window.
+        Window.Kind = 0;
+        View.setModel(&Model);
+        View.resize(900, 700);
+        View.show();
+        QCoreApplication::processEvents();
+    }
+    ~TList()
+    {
+        Manager.Stop();
+        View.setModel(nullptr);
+        while (GetUIDBThreadedAccess().GetQueueCount() > 0 || GetUIDBThreadedAccess().GetActiveHandle() != 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents();
+    }
+    // Until the first screenful is painted, or the read ends.
+    double FirstPage()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Done = false;
+        Manager.Start(kPontalId, kGroup, &Window);
+        while (Model.rowCount() < kScreenful && !Done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        View.viewport()->repaint();
+        return Ms(timer);
+    }
+    // Every row read; longest: the longest the event loop was kept from a 5 ms timer meanwhile.
+    double ReadAll(double* longest = nullptr)
+    {
+        QTimer tick;
+        QElapsedTimer since;
+        double held = 0;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            held = std::max(held, Ms(since));
+            since.start();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        since.start();
+        tick.start();
+        Done = false;
+        Manager.Start(kPontalId, kGroup, &Window);
+        while (!Done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        View.scrollToBottom();
+        View.viewport()->repaint();
+        const double ms = Ms(timer);
+        if (longest)
+            *longest = std::max(held, Ms(since));
+        return ms;
+    }
+
+    TPontalDataManager Manager{[](int, int) { return ChannelNames(); }};
+    TListModel Model;
+    QTableView View;
+    TRestrictionState Window;
+    bool Done = false;
+};
+
+bench::TRawEventCursor OpenRaw(const QString& path)
+{
+    return bench::TRawEventCursor(path, kUser, kPassword);
+}
+
+double RawRows(bench::TRawEventCursor& raw, const QByteArray& sql, int limit = -1)
+{
+    QElapsedTimer timer;
+    timer.start();
+    double sum = 0;
+    raw.Select(sql, limit, [&sum](const bench::TRawEventCursor::TRow& row) { sum += row.Integer(0); });
+    if (sum < 0)
+        Out() << sum;
+    return Ms(timer);
+}
+
+std::map<QString, double> RunChild(const QString& mode, int rows)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child=") + mode, QStringLiteral("--rows=%1").arg(rows)});
+    child.waitForFinished(-1);
+    std::map<QString, double> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (const int eq = line.indexOf('='); eq > 0)
+            figures[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toDouble();
+    return figures;
+}
+
+// The database must be open in the child only: the embedded engine holds the file for one process.
+int Child(const QString& mode, int rows)
+{
+    const QString path = DatabasePath(rows);
+    if (mode == QLatin1String("raw-first")) {
+        bench::TRawEventCursor started = OpenRaw(path);
+        QElapsedTimer timer;
+        timer.start();
+        bench::TRawEventCursor raw = OpenRaw(path);
+        RawRows(raw, ListSql(), kScreenful);
+        Out() << "ms=" << Ms(timer) << Qt::endl;
+        return 0;
+    }
+    bench::UseDatabase(QFileInfo(path).absolutePath(), path);
+    if (!GetDBQueuer().IsDatabaseReady())
+        return 1;
+    {
+        TList list;
+        if (mode == QLatin1String("list-first")) {
+            Out() << "ms=" << list.FirstPage() << Qt::endl;
+        } else {
+            // The engine's cache of the table filled first, so that the figure is the list's own.
+            {
+                bench::TRawEventCursor raw = OpenRaw(path);
+                RawRows(raw, ListSql());
+            }
+            const double empty = StatusMb("VmRSS:");
+            list.ReadAll();
+            Out() << "rows=" << list.Manager.GetRecordCount() << Qt::endl;
+            Out() << "list=" << StatusMb("VmRSS:") - empty << Qt::endl;
+        }
+    }
+    FreeDBQueuer();
+    FreeDBExecutors();
+    return 0;
+}
+
+QString Ratio(double list, double raw)
+{
+    return QString::number(raw > 0 ? list / raw : 0, 'f', 2);
+}
+
+void Report(const QString& step, double list, double raw, const char* goal)
+{
+    Out() << step << ": list " << QString::number(list, 'f', 1) << " ms, raw " << QString::number(raw, 'f', 1)
+          << " ms, ratio " << Ratio(list, raw) << " (" << goal << ")" << Qt::endl;
+}
+
+void Measure(int rows)
+{
+    const QString path = DatabasePath(rows);
+    constexpr int kFreshRounds = 7;
+    std::vector<double> freshList;
+    std::vector<double> freshRaw;
+    for (int round = 0; round < kFreshRounds; ++round) {
+        freshList.push_back(RunChild(QStringLiteral("list-first"), rows)[QStringLiteral("ms")]);
+        freshRaw.push_back(RunChild(QStringLiteral("raw-first"), rows)[QStringLiteral("ms")]);
+    }
+    std::map<QString, double> memory = RunChild(QStringLiteral("memory"), rows);
+
+    bench::UseDatabase(QFileInfo(path).absolutePath(), path);
+    if (!GetDBQueuer().IsDatabaseReady()) {
+        Out() << "The database is not ready" << Qt::endl;
+        return;
+    }
+    std::map<std::string, std::vector<double>> times;
+    {
+        TList list;
+        bench::TRawEventCursor raw = OpenRaw(path);
+        const QString current = Channels()[8].Name;
+        constexpr int kRounds = 3;
+        for (int round = 0; round < kRounds; ++round) {
+            double longest = 0;
+            times["read"].push_back(list.ReadAll(&longest));
+            times["held"].push_back(longest);
+            times["rawRead"].push_back(RawRows(raw, ListSql()));
+
+            TColumnDef& date = *list.Manager.FindColumn(kDateFieldKey);
+            TColumnDef& sorted = *list.Manager.FindColumn(current);
+            QElapsedTimer timer;
+            timer.start();
+            date.State.SetSortPosition(0);
+            sorted.State.SetSortPosition(1);
+            sorted.State.SetSortDirection(TColumnState::sdDescending);
+            list.Manager.Resort();
+            list.Model.Reset();
+            list.View.viewport()->repaint();
+            times["sort"].push_back(Ms(timer));
+            times["rawSort"].push_back(RawRows(raw, ListSql(QStringLiteral(" ORDER BY %1 DESC").arg(current))));
+            sorted.State.SetSortPosition(0);
+            date.State.SetSortPosition(1);
+            date.State.SetSortDirection(TColumnState::sdAscending);
+            list.Manager.Resort();
+
+            // A refresh with nothing new: the configuration and the newer rows asked for.
+            timer.start();
+            list.Done = false;
+            list.Manager.Refresh(&list.Window);
+            while (!list.Done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            times["refresh"].push_back(Ms(timer));
+        }
+    }
+    FreeDBQueuer();
+    FreeDBExecutors();
+
+    Out() << "\n" << rows << " rows of " << kChannels << " channels (load " << QString::fromLatin1([] {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        load.open(QIODevice::ReadOnly);
+        return load.readAll().trimmed();
+    }()) << "):" << Qt::endl;
+    Report(QStringLiteral("First page (%1 rows) in a fresh process").arg(kScreenful), Median(freshList), Median(freshRaw),
+           "goal: at most 1.2");
+    Report(QStringLiteral("Every row read again"), Median(times["read"]), Median(times["rawRead"]), "raw: every row fetched");
+    Out() << "Longest hold of the main thread while reading: " << QString::number(Median(times["held"]), 'f', 1) << " ms"
+          << Qt::endl;
+    Report(QStringLiteral("Sort on a current, descending"), Median(times["sort"]), Median(times["rawSort"]),
+           "raw: ORDER BY, every row fetched");
+    Out() << "Refresh with no newer row: " << QString::number(Median(times["refresh"]), 'f', 1) << " ms" << Qt::endl;
+    Out() << "List memory at " << memory[QStringLiteral("rows")] << " rows above the empty list: "
+          << QString::number(memory[QStringLiteral("list")], 'f', 1) << " MB (goal: at most 50 at 1,000,000)" << Qt::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    bool rebuild = false;
+    QString child;
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--rebuild")
+            rebuild = true;
+        else if (arg.startsWith("--child="))
+            child = QString::fromLatin1(arg.mid(8));
+        else if (arg.startsWith("--rows="))
+            sizes.push_back(arg.mid(7).toInt());
+    }
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+    if (!child.isEmpty())
+        return Child(child, sizes.front());
+    QTemporaryDir lockDir;
+    qputenv("FIREBIRD_LOCK", lockDir.path().toLocal8Bit());
+    for (const int rows : sizes) {
+        const QString path = DatabasePath(rows);
+        if ((rebuild || !QFile::exists(path)) && !MakeDatabase(path, rows))
+            return 1;
+    }
+    for (const int rows : sizes)
+        Measure(rows);
+    return 0;
+}
