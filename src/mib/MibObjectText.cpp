@@ -7,6 +7,7 @@
 #include "core/Format.h"
 #include "core/Translations.h"
 #include "core/VexUtils.h"
+#include "mib/DisplayReal.h"
 #include "mib/MibEnumeratedType.h"
 #include "mib/MibTimeText.h"
 #include "mib/Rounding.h"
@@ -49,22 +50,6 @@ bool ParseUnsignedDecimal(const QString& s, std::uint64_t& value)
     return true;
 }
 
-// A real typed in the locale's decimal notation.
-double ParseDisplayReal(const QString& s)
-{
-    QString text = s.trimmed();
-    const QChar separator = GetFormatSettings().DecimalSeparator;
-    bool ok = separator == QLatin1Char('.') || !text.contains(QLatin1Char('.'));
-    text.replace(separator, QLatin1Char('.'));
-    // Digit grouping is no part of the notation: "1,000" is refused, not read as a thousand.
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    const double value = ok ? c.toDouble(text, &ok) : 0;
-    if (!ok)
-        throw EConvertError(Format("'%s' is not a valid floating point value", {s}));
-    return value;
-}
-
 struct TTypeLimits {
     std::int64_t Minimum;
     std::int64_t Maximum;
@@ -94,6 +79,22 @@ void InDisplayUnits(const TMibObjectSpec& spec, F check)
 }
 
 }  // namespace
+
+double ParseDisplayReal(const QString& s)
+{
+    QString text = s.trimmed();
+    const QChar separator = GetFormatSettings().DecimalSeparator;
+    bool ok = separator == QLatin1Char('.') || !text.contains(QLatin1Char('.'));
+    text.replace(separator, QLatin1Char('.'));
+    // Digit grouping is no part of the notation: "1,000" is refused, not read as a thousand.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    const double value = ok ? c.toDouble(text, &ok) : 0;
+    if (!ok)
+        throw EConvertError(Format("'%s' is not a valid floating point value", {s}));
+    return value;
+}
+
 
 QString TMibObject::GetValueAsString() const
 {

@@ -1,6 +1,7 @@
 #include "app/pages/AlarmThresholdGrid.h"
 
 #include "app/controls/OurComboBox.h"
+#include "app/pages/DialogFocus.h"
 #include "app/pages/RPSFrm.h"
 #include "mib/MibObjectSpec.h"
 #include "platform/Guarded.h"
@@ -276,7 +277,7 @@ bool TAlarmThresholdGrid::eventFilter(QObject* watched, QEvent* event)
     // hears of it as an activation change.
     const bool deactivated = event->type() == QEvent::WindowDeactivate
                              || (event->type() == QEvent::ActivationChange && !FForm.isActiveWindow());
-    if (watched == &FForm && deactivated && FOpen)
+    if (watched == &FForm && deactivated && FOpen && !DialogTookFocus())
         RunGuarded("TAlarmThresholdGrid.FormDeactivate", [this] { FForm.OnEditControlExit(Editor); });
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #include "app/pages/RPSFrm.h"
 
+#include "app/pages/DialogFocus.h"
 #include "app/users/CurrentUser.h"
 #include "app/model/RpsRootNode.h"
 #include "app/controls/Meter.h"
@@ -12,6 +13,7 @@
 #include "i18n/forms/MessageDlg.h"
 #include "mib/MibEnumeratedType.h"
 #include "mib/MibObjectSpec.h"
+#include "mib/MibTypes.h"
 #include "platform/Guarded.h"
 
 #include <QAbstractButton>
@@ -75,6 +77,14 @@ QPixmap MakeLed(unsigned bgr)
     painter.setBrush(ColorFromBgr(bgr));
     painter.drawEllipse(1, 1, kLedSize - 3, kLedSize - 3);
     return pixmap;
+}
+
+// A time of day in an item of no time type: seconds of the day, or minutes where the item's units
+// say so.
+int SecondsPerUnitOfDay(const TMibObject& obj)
+{
+    const QString units = obj.GetSpec() ? obj.GetSpec()->Units.trimmed() : QString();
+    return units == QLatin1String("min") || units == QLatin1String("minutes") ? 60 : 1;
 }
 
 bool IsEditableControl(const QObject* o)
@@ -444,7 +454,7 @@ void TRPSForm::ShowMibObjectInTimePicker(TOurDateTimePicker* picker, const TMibO
         SetStateHint(picker, *editable);
     }
     const QSignalBlocker detached(picker);
-    picker->setTime(DateTimeToQDateTime(obj.GetIntegerValue() / kSecondsPerDay).time());
+    picker->setTime(DateTimeToQDateTime(obj.GetIntegerValue() * SecondsPerUnitOfDay(obj) / kSecondsPerDay).time());
 }
 
 void TRPSForm::SetStaticText(QLabel* text, const QString& s)
@@ -629,14 +639,18 @@ void TRPSForm::RefocusEditControl()
 
 void TRPSForm::FormDeactivate()
 {
-    // A dialog taking the focus, such as the warning about a refused value, leaves the edit open.
-    const QWidget* active = QApplication::activeWindow();
-    if (!FEditing || QApplication::activeModalWidget() || (active && active->isModal()))
+    if (!FEditing || DialogTookFocus())
         return;
     QPointer<QWidget> control = FEditControl;
     StoreEdit();
     EndEdit();
     OnEditControlEnter(control);
+}
+
+bool DialogTookFocus()
+{
+    const QWidget* active = QApplication::activeWindow();
+    return QApplication::activeModalWidget() || (active && active->isModal());
 }
 
 void TRPSForm::StartEditing()
@@ -719,8 +733,14 @@ void TRPSForm::StoreEditTime()
     auto* picker = qobject_cast<QDateTimeEdit*>(FEditControl.data());
     if (!picker)
         return;
-    const TDateTime time = picker->time().msecsSinceStartOfDay() / (kSecondsPerDay * 1000);
-    StoreGuarded([&](TEditableMibObject& obj) { obj.SetNewDateTimeValue(time); });
+    const int seconds = picker->time().msecsSinceStartOfDay() / 1000;
+    StoreGuarded([&](TEditableMibObject& obj) {
+        const TMibObjectSpec* spec = obj.GetSpec();
+        if (spec && spec->MibType && spec->MibType->DisplayKind == TMibDisplayKind::dkTime)
+            obj.SetNewDateTimeValue(seconds / kSecondsPerDay);
+        else
+            obj.SetNewIntegerValue(seconds / SecondsPerUnitOfDay(obj));
+    });
 }
 
 void TRPSForm::LeaveEditControl()

@@ -72,9 +72,12 @@ protected:
         return E(code, object ? AtObjectText(text, *object) : text);
     }
 
+public:
+    // The message followed by the item it arose at: "... at item \"NAME\" Data ID 355".
+    static QString AtObjectText(const QString& message, const TCodedItemRef& object);
+
 private:
     static QString AtItemText(const QString& message, int itemId);
-    static QString AtObjectText(const QString& message, const TCodedItemRef& object);
 
     int FErrorCode;
 };

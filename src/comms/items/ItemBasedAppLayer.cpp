@@ -45,7 +45,11 @@ void TItemBasedAppLayer::FrameReceived(const TByteString& data)
 
 void TItemBasedAppLayer::LinkError(int code, const QString& text)
 {
-    const QString message = TranslateFormat(QStringLiteral("%s at item %d"), {text, FCurrentDataId});
+    // The item the request was at, by its name; its data id alone where it is not known.
+    const TMibObject* item = CurrentItem();
+    const bool named = item && item->GetSpec() && item->GetSpec()->DataId == FCurrentDataId;
+    const QString message = named ? ECommCodedException::AtObjectText(text, ItemRefOf(*item))
+                                 : TranslateFormat(QStringLiteral("%s at item %d"), {text, FCurrentDataId});
     FMachine.Dispatch([&](TItemBasedAppLayerState& s) { s.LinkError(code, message); });
 }
 

@@ -3,6 +3,7 @@
 #include "comms/lisko/LiskoException.h"
 #include "comms/lisko/LiskoLinkLayer.h"
 #include "comms/lisko/LiskoSecurityStates.h"
+#include "core/Translations.h"
 
 namespace ovd {
 namespace {
@@ -174,6 +175,17 @@ void TssLoggingOn::DataReceived(const TByteString& payload)
     }
     ChangeTo<TssLoggedOn>();
     ReportLoggedOn();
+}
+
+void TssLoggingOn::Error(int code, const QString& text)
+{
+    if (code != ELiskoException::kAccessDenied) {
+        FailLogOn(code, text);
+        return;
+    }
+    FailLogOn(code, text + QLatin1Char(' ')
+                        + TranslateText(QStringLiteral("The device refused the log-on key made from the customer code: "
+                                                       "the Customer Code of the [Comms] settings must be the device's.")));
 }
 
 void TssLoggingOn::LogOff()

@@ -77,6 +77,8 @@ class TssLoggingOn : public TssExchanging {
 public:
     using TssExchanging::TssExchanging;
     void DataReceived(const TByteString& payload) override;
+    // A refused key says why: it was made from a customer code that is not the device's.
+    void Error(int code, const QString& text) override;
     void LogOff() override;
 };
 

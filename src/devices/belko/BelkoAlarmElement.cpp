@@ -202,7 +202,8 @@ TBelkoAlarmInfo TBelkoAlarmElement::GetAlarmInfo(TBelkoAlarmKind kind, int posit
     } else {
         const TBelkoExtAnalogState& state = channels.GetAnalogState(position - 1);
         info.Present = state.IsFitted();
-        info.Name = state.GetStateWord() + QLatin1Char(' ') + BelkoPolledText(state.GetAlphaLabelObject());
+        // The state's label already ends in its word ("Room High"): the word once.
+        info.Name = BelkoPolledText(state.GetAlphaLabelObject());
         info.LedMapping = BelkoPolledInteger(state.LedMapping, kLedMappingNoAlarm);
         info.Active = BooleanOf(state.StateObject);
         info.Group = BelkoPolledInteger(state.GroupObject, 0);

@@ -523,7 +523,7 @@ void TAlarmForm::RestoreState(const TViewFormState& base, const TViewFormState*)
     if (!state)
         return;
     ColumnWidths = state->ColumnWidths;
-    // Saved widths win over fitting the columns to their contents.
+    // The saved widths are where the columns start; each still widens for rows that need it.
     if (AlarmLV)
         AlarmLV->KeepColumnWidths();
     RestoreColumnWidths();

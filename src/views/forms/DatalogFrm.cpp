@@ -633,7 +633,7 @@ void TDatalogForm::RestoreState(const TViewFormState& base, const TViewFormState
     if (!state)
         return;
     ColumnWidths = state->ColumnWidths;
-    // Saved widths win over fitting the columns to their contents.
+    // The saved widths are where the columns start; each still widens for rows that need it.
     if (DataLogLV)
         DataLogLV->KeepColumnWidths();
     ApplyColumnWidths();

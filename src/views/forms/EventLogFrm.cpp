@@ -469,7 +469,7 @@ void TEventLogForm::RestoreState(const TViewFormState& base, const TViewFormStat
     if (!state)
         return;
     ColumnWidths = state->ColumnWidths;
-    // Saved widths win over fitting the columns to their contents.
+    // The saved widths are where the columns start; each still widens for rows that need it.
     if (EventLogLV)
         EventLogLV->KeepColumnWidths();
     RestoreColumnWidths();

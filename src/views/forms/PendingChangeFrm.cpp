@@ -325,7 +325,7 @@ void TPendingChangeForm::RestoreState(const TViewFormState& base, const TViewFor
     if (!state)
         return;
     ColumnWidths = state->ColumnWidths;
-    // Saved widths win over fitting the columns to their contents.
+    // The saved widths are where the columns start; each still widens for rows that need it.
     if (PendingChangeLV)
         PendingChangeLV->KeepColumnWidths();
     ApplyColumnWidths(*PendingChangeLV, ColumnWidths);

@@ -211,7 +211,7 @@ void TQueryListView::showEvent(QShowEvent* event)
 
 void TQueryListView::RowsArrived()
 {
-    if (FWidthsKept || FFitQueued || !FShownOnce)
+    if (FFitQueued || !FShownOnce)
         return;
     // After the event that filled the list: its view puts its remembered widths back first.
     FFitQueued = true;
@@ -224,6 +224,13 @@ void TQueryListView::RowsArrived()
         Qt::QueuedConnection);
 }
 
+void TQueryListView::KeepColumnWidths()
+{
+    // Taken at the next fit, once the caller has set them.
+    FAdoptWidths = true;
+    RowsArrived();
+}
+
 int TQueryListView::ColumnFitWidth(int section) const
 {
     return std::max(horizontalHeader()->sectionSizeHint(section), sizeHintForColumn(section));
@@ -231,11 +238,12 @@ int TQueryListView::ColumnFitWidth(int section) const
 
 void TQueryListView::FitColumnsToContents()
 {
-    if (FWidthsKept)
-        return;
+    const bool adopt = std::exchange(FAdoptWidths, false);
     for (int section = 0; section < FQuery.Model().columnCount(); ++section) {
         const int width = columnWidth(section);
-        if (FFitWidths.value(section, -1) != width)
+        if (adopt)
+            FFitWidths[section] = width;
+        if (FFitWidths.value(section, -1) != width || width == 0 || isColumnHidden(section))
             continue;
         const int wanted = ColumnFitWidth(section);
         if (wanted > width) {

@@ -46,13 +46,13 @@ public:
     void SetDefaultColumnWidths();
     // Widens each column to its header and to the rows in sight. It runs by itself at the first
     // show and after rows arrive, change or scroll into sight (once an event loop pass). A column
-    // whose width someone else set (a saved width, the user's drag) keeps it.
+    // the user dragged to another width keeps it; so does a column of no width (hidden).
     void FitColumnsToContents();
-    // Saved widths win: no fitting from now on.
-    void KeepColumnWidths() { FWidthsKept = true; }
+    // The widths set from now until the next fit are saved ones: each column starts from its saved
+    // width, never narrower, and still widens for a row that needs more.
+    void KeepColumnWidths();
     // The width a column needs for its header and for the rows in sight.
     int ColumnFitWidth(int section) const;
-    bool ColumnWidthsKept() const { return FWidthsKept; }
     // Arrow of a sort image: 1 to 11 ascending, 12 to 22 descending; with its key number for
     // the numbered ones (2 to 10 and 13 to 21: keys 1 to 9; 11 and 22: every later key).
     static QPixmap SortImage(int image);
@@ -74,7 +74,7 @@ private:
     void RowsArrived();
 
     TDataQuery& FQuery;
-    bool FWidthsKept = false;
+    bool FAdoptWidths = false;
     bool FShownOnce = false;
     bool FFitQueued = false;
     // The width each column had by default (from the catalogue, or as set before the first show)

@@ -395,7 +395,7 @@ void TRpsListForm::RestoreState(const TViewFormState& base, const TViewFormState
     if (!state)
         return;
     ColumnWidths = state->ColumnWidths;
-    // Saved widths win over fitting the columns to their contents.
+    // The saved widths are where the columns start; each still widens for rows that need it.
     if (RpsLV)
         RpsLV->KeepColumnWidths();
     ApplyColumnWidths(*RpsLV, ColumnWidths);

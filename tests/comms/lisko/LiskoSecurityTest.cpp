@@ -107,8 +107,12 @@ TEST_F(LiskoSecurityTest, FailedLogOnsReportOnceAndEndLoggedOff)
          QStringLiteral("Invalid Command Error - The Command was not Recognised."), 1},
         {"log-on with data", LiskoOk(SiteIdentity(1)), LiskoOk(Hex("00")), QStringLiteral("Error 519"),
          QStringLiteral("Unexpected Application Data Received from Slave."), 2},
+        // The key refused: made from another customer code than the device's.
         {"log-on denied", LiskoOk(SiteIdentity(1)), LiskoReply(0xFA), QStringLiteral("Error 501"),
-         QStringLiteral("Access Denied Error- User has insufficient security level to perform the requested function."), 2},
+         QStringLiteral("Access Denied Error- User has insufficient security level to perform the requested function. "
+                        "The device refused the log-on key made from the customer code: the Customer Code of the "
+                        "[Comms] settings must be the device's."),
+         2},
     };
     for (const auto& c : cases) {
         Events.clear();

@@ -501,7 +501,8 @@ TEST(TarselAppLayer, LinkFailuresEndTheCommand)
     f.Layer.Get(QStringLiteral("1"), f.List);
     f.Link.OnLinkError(201, QStringLiteral("Comms Timeout"));
     EXPECT_EQ(f.Events, QStringList{QStringLiteral("Error 201")});
-    EXPECT_EQ(f.LastErrorText, QStringLiteral("Link Error: 201 Comms Timeout at item 4660"));
+    // The item the request was at, by its name and data id.
+    EXPECT_EQ(f.LastErrorText, QStringLiteral("Link Error: 201 Comms Timeout at item \"i000\" Data ID 4660"));
 
     f.Events.clear();
     f.Layer.Get(QStringLiteral("1"), f.List);

@@ -193,8 +193,8 @@ TEST_F(BelkoAlarms, AlarmInfoGivesEachKindItsIdentifierNameAndGroup)
         {bkSlave1Inputs, 4, 2501, "Slave 1, In 1", 2},
         {bkSlave3Inputs, 10, 4501, "Slave 3, In 1", 0},
         {bkExternalInputs, 2, 5502, "Door 2", 4},
-        {bkAnalogStates, 1, 7001, "High Room 1 High", 3},
-        {bkAnalogStates, 4, 7004, "Low Room 2 Low", 0},
+        {bkAnalogStates, 1, 7001, "Room 1 High", 3},
+        {bkAnalogStates, 4, 7004, "Room 2 Low", 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Id);

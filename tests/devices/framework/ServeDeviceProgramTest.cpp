@@ -63,6 +63,8 @@ TEST(ServeDeviceProgram, HelpAndTheListOfModelsServeNothing)
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(help.startsWith(QLatin1String("Usage: ovd_serve_device"))) << help.toStdString();
     EXPECT_TRUE(help.contains(QLatin1String("alarm NAME on")));
+    // A Lisko is served over its own protocol, not Tarsel.
+    EXPECT_TRUE(help.contains(QLatin1String("(a Lisko: of the\nprotocol Lisko)"))) << help.toStdString();
     EXPECT_FALSE(help.contains(QLatin1String("listening")));
 
     const QString models = RunToEnd({QStringLiteral("--list-models")}, &code);

@@ -296,6 +296,20 @@ TEST_F(AlarmViewTest, ColumnsWidenForTheRowsThatArriveAfterTheFirst)
     RaiseWith(QStringLiteral("Mains Fail"), 3, asCritical);
     QCoreApplication::processEvents();
     EXPECT_EQ(list.columnWidth(0), narrowed);
+
+    // Saved widths, as the view is opened again or the program started again, are where the
+    // columns start: never narrower, and wider for a row that needs it.
+    auto state = View->SaveState(nullptr);
+    auto& saved = dynamic_cast<TAlarmFormState&>(*state);
+    saved.ColumnWidths.fill(20);
+    saved.ColumnWidths[0] = 400;
+    View->RestoreState(saved, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(0), 400);
+    RaiseWith(QStringLiteral("Remote Communications Lost At The Far End Of The Line"), 4, asMinor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clipped(), QStringList{});
+    EXPECT_EQ(list.columnWidth(0), 400);
 }
 
 // Counts the paint events of the widgets it watches.

@@ -1,6 +1,7 @@
 #include "devices/abrin/pages/AbrinGridFrm.h"
 
 #include "app/pages/ContentPanel.h"
+#include "app/pages/DialogFocus.h"
 #include "app/pages/SchematicValues.h"
 #include "app/pages/UnknownValueTexts.h"
 #include "core/Translations.h"
@@ -239,7 +240,8 @@ bool TAbrinAlarmConfigurationForm::event(QEvent* e)
     // A page on its own hears of losing the focus as an activation change.
     const bool deactivated = e->type() == QEvent::WindowDeactivate
                              || (e->type() == QEvent::ActivationChange && !isActiveWindow());
-    if (deactivated && Grid->IsOpen()) {
+    // Not for the warning about a refused value: the store that raised it is still running.
+    if (deactivated && Grid->IsOpen() && !DialogTookFocus()) {
         RunGuarded("TAbrinAlarmConfigurationForm.FormDeactivate", [this] {
             if (Editing())
                 StoreEdit();

@@ -1,6 +1,7 @@
 #include "devices/belko/pages/BelkoAlarmConfigurationFrm.h"
 
 #include "app/pages/ContentPanel.h"
+#include "app/pages/DialogFocus.h"
 #include "app/pages/SchematicValues.h"
 #include "app/pages/UnknownValueTexts.h"
 #include "core/Translations.h"
@@ -143,7 +144,8 @@ bool TBelkoAlarmConfigurationForm::event(QEvent* e)
     // hears of it as an activation change.
     const bool deactivated = e->type() == QEvent::WindowDeactivate
                              || (e->type() == QEvent::ActivationChange && !isActiveWindow());
-    if (deactivated && Grid->IsOpen()) {
+    // Not for the warning about a refused value: the store that raised it is still running.
+    if (deactivated && Grid->IsOpen() && !DialogTookFocus()) {
         RunGuarded("TBelkoAlarmConfigurationForm.FormDeactivate", [this] {
             if (Editing())
                 StoreEdit();

@@ -3,6 +3,7 @@
 #include "app/pages/ProcessForm.h"
 #include "app/pages/SchematicValues.h"
 #include "app/pages/TestChart.h"
+#include "app/pages/UnknownValueTexts.h"
 #include "core/DateTime.h"
 #include "core/TemperatureScale.h"
 #include "core/Translations.h"
@@ -29,6 +30,15 @@ namespace {
 
 constexpr int kTestMainsFailAlarm = 15;
 constexpr double kTestMinutesPerDay = 1440;
+
+// Whole minutes since the test began; "?" for a test that began before the program watched it,
+// whose start the device does not tell.
+QString ElapsedMinutesText(const TLiskoBatteryTest& test, TDateTime at)
+{
+    if (test.StartTime == 0)
+        return TUnknownValueTexts::Unknown();
+    return QString::number(std::llround((at - test.StartTime) * kTestMinutesPerDay));
+}
 
 TMibObject* TestChannelValue(const TLisko& d, int position)
 {
@@ -148,10 +158,8 @@ void TLiskoBatteryTestForm::ShowValues()
     UpdateChart();
     const TLisko& d = *Device;
     const TLiskoBatteryTest* test = d.BatteryTest.get();
-    long long elapsed = 0;
-    if (test && test->IsEnabled() && (test->IsActive() || test->IsFailed()))
-        elapsed = std::llround((NowDateTime() - test->StartTime) * kTestMinutesPerDay);
-    SetStaticText(ElapsedTimeValue, QString::number(elapsed));
+    const bool running = test && test->IsEnabled() && (test->IsActive() || test->IsFailed());
+    SetStaticText(ElapsedTimeValue, running ? ElapsedMinutesText(*test, NowDateTime()) : QStringLiteral("0"));
     ShowValueOrNA(BusVoltageValue, TestChannelValue(d, TLiskoAnalogueChannels::acSystemBusVoltage));
     ShowValueOrNA(BatteryCurrentValue, TestChannelValue(d, TLiskoAnalogueChannels::acBoostBusCurrent));
     const TMibObject* temperature = TestChannelValue(d, TLiskoAnalogueChannels::acBatteryTemperature);
@@ -170,7 +178,7 @@ void TLiskoBatteryTestForm::UpdateChart()
     for (int i = ResultsChart->ChartedCount(); i < count; ++i) {
         const TLiskoBatteryTestResult& result = test->GetResult(i);
         const double elapsed = result.TimeStamp - test->StartTime;
-        SetStaticText(ElapsedTimeValue, QString::number(std::llround(elapsed * kTestMinutesPerDay)));
+        SetStaticText(ElapsedTimeValue, ElapsedMinutesText(*test, result.TimeStamp));
         const double temperature = result.BatteryTemperature;
         ResultsChart->AddPoint({.X = elapsed,
                                 .BusVoltage = result.FloatVoltage,

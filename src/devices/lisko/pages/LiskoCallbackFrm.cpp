@@ -6,6 +6,7 @@
 #include "app/pages/PageNavigation.h"
 #include "app/pages/UnknownValueTexts.h"
 #include "app/pages/UserAction.h"
+#include "core/Format.h"
 #include "core/Reader.h"
 #include "core/Translations.h"
 #include "core/Writer.h"
@@ -15,6 +16,7 @@
 #include "i18n/forms/HelpContext.h"
 #include "i18n/forms/MessageDlg.h"
 #include "mib/MibEnumeratedType.h"
+#include "mib/DisplayReal.h"
 #include "platform/Guarded.h"
 
 #include <QGridLayout>
@@ -25,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace ovd {
 namespace {
@@ -36,6 +39,8 @@ constexpr int kCallbackTableHelp = 3510;
 constexpr int kTableColumnWidth = 162;
 constexpr int kTableRows = TLiskoCallBack::kAlarmCheckCount + 1;
 constexpr int kFlowEditWidth = 150;
+// The controller keeps the attempt interval in seconds; the page shows and takes it in minutes.
+constexpr double kSecondsPerMinute = 60;
 
 QString CallbackNA()
 {
@@ -392,6 +397,7 @@ void TLiskoCallbackForm::UpdateDisplay()
         DisplayState(StatusText, Device->GetCallbackState());
         ShowEnableCombo();
         FEdits.ShowObjects();
+        ShowAttemptInterval();
     }
     ShowCommandCheck(DefaultButton, DefaultCheck());
     Grid->Repaint();
@@ -416,6 +422,8 @@ void TLiskoCallbackForm::StoreEdit()
 {
     if (EditControl() == PhoneNumberValue)
         StorePhoneNumber();
+    else if (EditControl() == AttemptsIntervalValue)
+        StoreAttemptInterval();
     else if (EditControl() == CBCombo || EditControl() == TableComboBox)
         StoreEditText(static_cast<TOurComboBox*>(EditControl())->currentText());
     else
@@ -442,6 +450,31 @@ void TLiskoCallbackForm::StorePhoneNumber()
     // The number is left as it was: the repaint after the edit ends shows it again.
     IvMessageDlg(refusal, QString(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, Dictionary());
     phone->EndEdit();
+}
+
+void TLiskoCallbackForm::ShowAttemptInterval()
+{
+    const TEditableMibObject* interval = Device->CallBack ? Device->CallBack->AttemptInterval.get() : nullptr;
+    if (!interval || !interval->GetValueIsSet() || !CanUpdateControl(AttemptsIntervalValue))
+        return;
+    AttemptsIntervalValue->setText(FloatToStrGeneral(interval->GetIntegerValue() / kSecondsPerMinute, 6));
+}
+
+void TLiskoCallbackForm::StoreAttemptInterval()
+{
+    TEditableMibObject* interval = EditObject();
+    if (!interval)
+        return;
+    double minutes = 0;
+    try {
+        minutes = ParseDisplayReal(AttemptsIntervalValue->text());
+    } catch (const Exception& e) {
+        // Left as it was, as a refused phone number is.
+        IvMessageDlg(e.Text(), QString(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, 0, Dictionary());
+        interval->EndEdit();
+        return;
+    }
+    StoreEditText(QString::number(std::llround(minutes * kSecondsPerMinute)));
 }
 
 void TLiskoCallbackForm::EndEdit()

@@ -79,6 +79,8 @@ private:
     void ShowEnableCombo();
     void ShowUnknownEnable();
     void StorePhoneNumber();
+    void ShowAttemptInterval();
+    void StoreAttemptInterval();
     QWidget* NewFlowChart();
 
     TEditCells FEdits;

@@ -50,8 +50,9 @@ TLiskoEqualiseForm::TLiskoEqualiseForm(QWidget* owner, TNode& node, QWidget* par
     : TLiskoProcessForm(owner, node, parentControl, "EqualisePanel")
 {
     ECombo = AddCombo("Equalise", "ECombo", [](TLisko& d) { return d.Equalise ? d.Equalise->Enable.get() : nullptr; });
+    // The controller keeps the equalise duration in whole hours.
     DurationValue =
-        AddEdit("Duration (mins)", "DurationValue", [](TLisko& d) { return d.Equalise ? d.Equalise->Duration.get() : nullptr; });
+        AddEdit("Duration (hrs)", "DurationValue", [](TLisko& d) { return d.Equalise ? d.Equalise->Duration.get() : nullptr; });
     VoltageIncrementValue = AddEdit("Voltage Increment (V)", "VoltageIncrementValue", [](TLisko& d) -> TMibObject* {
         return d.Equalise ? d.Equalise->VoltageIncrement.get() : nullptr;
     });
@@ -185,7 +186,7 @@ TLiskoPeriodicEqualiseForm::TLiskoPeriodicEqualiseForm(QWidget* owner, TNode& no
         "Time Of Day", "TimeOfDayValue",
         [this] { return Device->PeriodicEqualise ? Device->PeriodicEqualise->TimeOfDay.get() : nullptr; }, false,
         UnknownStaticText2, "UnknownStaticText2");
-    DurationValue = AddValue("Duration (mins)", "DurationValue");
+    DurationValue = AddValue("Duration (hrs)", "DurationValue");
     VoltageIncrementValue = AddValue("Voltage Increment (V)", "VoltageIncrementValue");
     NextCycleValue = AddValue("Next Cycle", "NextCycleValue");
     TimeRemainingValue = AddValue("Time Remaining (mins)", "TimeRemainingValue");

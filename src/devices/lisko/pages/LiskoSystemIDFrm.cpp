@@ -18,6 +18,18 @@ namespace {
 
 constexpr int kHelp = 3310;
 
+// The dictionary may name the voltage type by its enumeration name; without a text of its own
+// there, the words an operator reads.
+QString SystemVoltageText(TSystemVoltage voltage)
+{
+    const bool high = voltage == sv48VSystem;
+    const QString name = high ? QStringLiteral("sv48VSystem") : QStringLiteral("sv24VSystem");
+    const QString named = TranslateText(name);
+    if (named != name)
+        return named;
+    return high ? TranslateText(QStringLiteral("48 V System")) : TranslateText(QStringLiteral("24 V System"));
+}
+
 std::vector<TValueRow> LiskoIdentityRows(const TLisko& lisko)
 {
     // The page reads them only while the system element exists.
@@ -30,10 +42,7 @@ std::vector<TValueRow> LiskoIdentityRows(const TLisko& lisko)
         {"Serial Number", "SerialNumberValue", field(&TLiskoSystem::SerialNumber), TValueRow::TKind::Text, 3316},
         {"Model", "ModelValue", field(&TLiskoSystem::Model), TValueRow::TKind::Text, 3315},
         {"System Voltage Type", "SystemVotlageTypeValue",
-         [&lisko] {
-             return TranslateText(lisko.GetSystemVoltage() == sv48VSystem ? QStringLiteral("sv48VSystem")
-                                                                          : QStringLiteral("sv24VSystem"));
-         },
+         [&lisko] { return SystemVoltageText(lisko.GetSystemVoltage()); },
          TValueRow::TKind::Text, 3317},
         {"Manufacturer", "ManufacturerValue", field(&TLiskoSystem::Manufacturer), TValueRow::TKind::Text, 3319},
         {"Installation Date", "InstallationDateValue", [&lisko] { return lisko.System->GetInstallationDateText(); },

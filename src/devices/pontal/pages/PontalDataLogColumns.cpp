@@ -7,6 +7,11 @@
 #include "views/PontalDisplayRecord.h"
 #include "views/forms/DatalogFrm.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QPointer>
+#include <QSet>
+#include <QTableView>
 #include <algorithm>
 
 namespace ovd {
@@ -24,6 +29,64 @@ void PlaceInSort(TColumnState& state, int position)
     state.SetSortPosition(position);
     state.SetSortDirection(direction);
 }
+
+// Widens the columns of one list after the rows that arrive; a child of the list.
+class TColumnFitter : public QObject {
+public:
+    TColumnFitter(QTableView& list, std::function<std::vector<TColumnDef*>()> columns)
+        : QObject(&list), FList(list), FColumns(std::move(columns))
+    {
+        // Measured over the rows in sight: a log may hold very many.
+        list.horizontalHeader()->setResizeContentsPrecision(0);
+        QAbstractItemModel* model = list.model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { Request(); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { Request(); });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] { Request(); });
+        connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { Request(); });
+        connect(list.horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) { Resized(section); });
+    }
+
+private:
+    void Request()
+    {
+        if (std::exchange(FQueued, true))
+            return;
+        QMetaObject::invokeMethod(this, [this] { Fit(); }, Qt::QueuedConnection);
+    }
+    // A width set while a mouse button is down is the user's drag of the header.
+    void Resized(int section)
+    {
+        if (FFitting || QApplication::mouseButtons() == Qt::NoButton)
+            return;
+        const std::vector<TColumnDef*> columns = FColumns();
+        if (section >= 0 && static_cast<std::size_t>(section) < columns.size())
+            FDragged.insert(columns[static_cast<std::size_t>(section)]->Key);
+    }
+    void Fit()
+    {
+        FQueued = false;
+        const std::vector<TColumnDef*> columns = FColumns();
+        QHeaderView& header = *FList.horizontalHeader();
+        FFitting = true;
+        for (std::size_t i = 0; i < columns.size() && static_cast<int>(i) < header.count(); ++i) {
+            const int section = static_cast<int>(i);
+            if (FDragged.contains(columns[i]->Key) || FList.isColumnHidden(section))
+                continue;
+            const int wanted = ColumnContentWidth(FList, section);
+            if (wanted > FList.columnWidth(section)) {
+                FList.setColumnWidth(section, wanted);
+                columns[i]->State.Width = wanted;
+            }
+        }
+        FFitting = false;
+    }
+
+    QTableView& FList;
+    std::function<std::vector<TColumnDef*>()> FColumns;
+    QSet<QString> FDragged;
+    bool FQueued = false;
+    bool FFitting = false;
+};
 
 QString DateCaption()
 {
@@ -86,6 +149,18 @@ std::vector<int> SortHeaderImages(const std::vector<TColumnDef*>& columns)
         images[sorted[std::size_t(rank)]] = SortKeyImage(rank, count, state.GetSortDirection() == TColumnState::sdDescending);
     }
     return images;
+}
+
+int ColumnContentWidth(const QTableView& list, int section)
+{
+    // The view's own measure of the rows, public in its base.
+    const QAbstractItemView& view = list;
+    return std::max(list.horizontalHeader()->sectionSizeHint(section), view.sizeHintForColumn(section));
+}
+
+void FitColumnsToRows(QTableView& list, std::function<std::vector<TColumnDef*>()> columns)
+{
+    new TColumnFitter(list, std::move(columns));
 }
 
 void MakeFirstAscending(TPontalDataLogFormState& layout, const QString& key)

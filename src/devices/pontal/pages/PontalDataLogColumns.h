@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <Qt>
+#include <functional>
 #include <vector>
+
+class QTableView;
 
 namespace ovd {
 
@@ -39,5 +42,13 @@ void GiveDateAndTimeToDataLogState(const TPontalDataLogFormState& layout, const 
 void TakeDateAndTimeFromDataLogState(TPontalDataLogFormState& layout, const TDataLogFormState& old);
 // The Date column's state as a new layout has it: first sort column, ascending.
 void MakeFirstAscending(TPontalDataLogFormState& layout, const QString& key);
+
+// From now on, once an event loop pass after rows arrive or change, each column of the list
+// widens to its header and to the rows in sight, and its state takes the width: a new column's
+// width is where it starts, not where its texts are cut. A column is never narrowed, and one the
+// user dragged keeps the user's width. columns: the list's, in list order.
+void FitColumnsToRows(QTableView& list, std::function<std::vector<TColumnDef*>()> columns);
+// The width a column of the list needs for its header and for the rows in sight.
+int ColumnContentWidth(const QTableView& list, int section);
 
 }  // namespace ovd

@@ -121,6 +121,7 @@ void TPontalDatalogForm::CreateControls()
     });
     connect(DatalogLV->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int section, int, int newSize) { ColumnResized(section, newSize); });
+    FitColumnsToRows(*DatalogLV, [this] { return Columns(); });
     listLayout->addWidget(DatalogLV, 1);
     stack->addWidget(FListPage);
 

@@ -502,9 +502,10 @@ TEST_F(LiskoEndToEnd, OneAlarmThresholdIsWrittenInItsCommandAndARefusedWriteIsTo
     Device->RefuseWrites(ItemId("ca-Float-Voltage-High"));
     edit("57");
     EXPECT_EQ(floatHigh.GetState(), TEditableItemState::pcsFailed);
+    // The item by its name, with its data id.
     EXPECT_EQ(floatHigh.GetFailureReason(),
               QStringLiteral("Link Error: 504 Command Failed - There was an Error in the Command Message Format. at "
-                             "item %1")
+                             "item \"ca-Float-Voltage-High\" Data ID %1")
                   .arg(ItemId("ca-Float-Voltage-High")));
     EXPECT_EQ(rps.GetPendingChangeList()->GetCount(), 1);
     EXPECT_FLOAT_EQ(LiskoReal(*Device, *Spec, QStringLiteral("ca-Float-Voltage-High"), {}), 56.5f);

@@ -183,6 +183,13 @@ TEST_F(LiskoBatteryTestPage, UnknownUntilRegisteredThenTheValuesAndTheElapsedMin
     Test().State->SetIntegerValue(0);
     Rps->NotifyValuesChanged();
     EXPECT_EQ(page.ElapsedTimeValue->text(), "0");
+
+    // A test that was running, or had failed, before the program watched: its start is not known.
+    Test().StartTime = 0;
+    for (int state : {TLiskoBatteryTest::kActiveState, TLiskoBatteryTest::kFailedState}) {
+        Reports(state);
+        EXPECT_EQ(page.ElapsedTimeValue->text(), "?") << state;
+    }
 }
 
 TEST_F(LiskoBatteryTestPage, TheChartFollowsTheResultsAndStartsAgainWhenTheyShrink)

@@ -14,11 +14,14 @@
 #include "devices/lisko/LiskoCallBack.h"
 #include "devices/lisko/pages/LiskoCallbackFrm.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -51,6 +54,27 @@ protected:
     {
         QTest::mouseClick(page.CallbackTable->viewport(), Qt::LeftButton, {}, CellOf(page, col, row).center());
     }
+    // Every warning that opens while it lives is answered and its texts kept, however many there are.
+    struct TWarnings {
+        TWarnings()
+        {
+            QObject::connect(&Answering, &QTimer::timeout, [this] {
+                QWidget* w = QApplication::activeModalWidget();
+                if (!w)
+                    return;
+                QStringList labels;
+                for (const QLabel* label : w->findChildren<QLabel*>())
+                    labels << label->text();
+                Texts << labels.join(QLatin1Char('|'));
+                for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                    if (QString(b->text()).remove(QLatin1Char('&')) == QLatin1String("OK"))
+                        b->click();
+            });
+            Answering.start(0);
+        }
+        QTimer Answering;
+        QStringList Texts;
+    };
     std::vector<QLineEdit*> Edits(const TLiskoCallbackForm& page) const
     {
         return {page.PhoneNumberValue, page.WaitingForCarrierTimeOutValue, page.RetriesValue,
@@ -198,6 +222,53 @@ TEST_F(LiskoCallbackPage, ASecondClickOpensTheTrueFalseListAndAChoiceBecomesAPen
     QTest::keyClick(page.TableComboBox, Qt::Key_Escape);
     EXPECT_FALSE(page.Grid->IsOpen());
     EXPECT_EQ(CallBack().GetAlarmCheckObject(1)->GetState(), TEditableItemState::pcsNormal);
+}
+
+TEST_F(LiskoCallbackPage, ANinthTickIsRefusedOnce)
+{
+    Online();
+    TLiskoCallbackForm& page = OpenTable();
+    Reports(1);
+    for (int row = 1; row <= CallBack().GetTableSize(); ++row)
+        CallBack().GetAlarmCheckObject(row)->SetBooleanValue(true);
+    const int ninth = CallBack().GetTableSize() + 1;
+    Rps->NotifyValuesChanged();
+
+    TWarnings warnings;
+    Focus(page.CallbackTable);
+    Click(page, 1, ninth);
+    Click(page, 1, ninth);
+    ASSERT_TRUE(page.Grid->IsOpen());
+    QTest::keyClick(page.TableComboBox, Qt::Key_Up);
+    QTest::keyClick(page.TableComboBox, Qt::Key_Return);
+    ASSERT_EQ(warnings.Texts.size(), 1) << warnings.Texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.Texts[0].contains("The controller calls back on at most 8 alarms.")) << warnings.Texts[0].toStdString();
+    EXPECT_FALSE(page.Grid->IsOpen());
+    EXPECT_EQ(page.Cell(1, ninth).Text, "False");
+}
+
+// The controller keeps the attempt interval in seconds; the page's caption says minutes.
+TEST_F(LiskoCallbackPage, TheAttemptIntervalIsShownAndTypedInMinutes)
+{
+    Online();
+    TLiskoCallbackForm& page = Open<TLiskoCallbackForm>(kCallbackPage);
+    Reports(1);
+    for (const auto& [seconds, shown] : {std::pair{600, "10"}, std::pair{90, "1.5"}, std::pair{0, "0"}}) {
+        CallBack().AttemptInterval->SetIntegerValue(seconds);
+        Rps->NotifyValuesChanged();
+        EXPECT_EQ(page.AttemptsIntervalValue->text(), shown) << seconds;
+    }
+    TWarnings warnings;
+    Type(page.AttemptsIntervalValue, QStringLiteral("2.5"));
+    EXPECT_EQ(warnings.Texts, QStringList{});
+    EXPECT_EQ(CallBack().AttemptInterval->GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(CallBack().AttemptInterval->GetNewIntegerValue(), 150);
+    EXPECT_EQ(page.AttemptsIntervalValue->text(), "2.5");
+
+    Type(page.AttemptsIntervalValue, QStringLiteral("soon"));
+    EXPECT_EQ(warnings.Texts.size(), 1);
+    EXPECT_EQ(CallBack().AttemptInterval->GetNewIntegerValue(), 150);
+    EXPECT_EQ(page.AttemptsIntervalValue->text(), "2.5");
 }
 
 TEST_F(LiskoCallbackPage, TheSavedSheetIsWrittenAsWindowLayoutFilesHoldIt)

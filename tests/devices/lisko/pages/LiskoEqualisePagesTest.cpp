@@ -127,6 +127,24 @@ TEST_F(LiskoEqualisePages, VariantsTwoAndThreeKeepTheIncrementFixed)
     EXPECT_EQ(page.VoltageIncrementValue->text().toDouble(), 2.0);
 }
 
+// The controller keeps the periodic equalise's time of day in minutes after midnight.
+TEST_F(LiskoEqualisePages, TheTimeOfDayIsShownAndStoredInTheMinutesOfItsItem)
+{
+    Online();
+    TLiskoPeriodicEqualiseForm& periodic = Open<TLiskoPeriodicEqualiseForm>(kEqualise + QStringList{"Periodic Equalise"});
+    TEditableMibObject& timeOfDay = *Rps->PeriodicEqualise->TimeOfDay;
+    timeOfDay.SetIntegerValue(120);
+    Rps->NotifyValuesChanged();
+    EXPECT_EQ(periodic.TimeOfDayValue->time(), QTime(2, 0));
+
+    Focus(periodic.TimeOfDayValue);
+    periodic.TimeOfDayValue->setTime(QTime(3, 30));
+    Focus(periodic.IntervalValue);
+    EXPECT_EQ(timeOfDay.GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(timeOfDay.GetNewIntegerValue(), 210);
+    EXPECT_EQ(periodic.TimeOfDayValue->time(), QTime(3, 30));
+}
+
 TEST_F(LiskoEqualisePages, UnknownUntilRegisteredAndControlFunctionsLeadsToTheSummary)
 {
     Enable(QStringLiteral("LK-1"));

@@ -5,6 +5,7 @@
 #include "LiskoPagesWorld.h"
 #include "../../../app/browser/ModalAnswer.h"
 
+#include "core/Translations.h"
 #include "devices/lisko/LiskoLowVoltsDisconnect.h"
 #include "mib/FreeRangingEditableMibObject.h"
 #include "devices/lisko/pages/LiskoSystemIDFrm.h"
@@ -59,12 +60,27 @@ TEST_F(LiskoSystemID, SevenRowsUnknownUntilRegisteredThenTheDevicesValues)
     EXPECT_EQ(page.LocationValue->text(), "Hill Top");
     EXPECT_EQ(page.SerialNumberValue->text(), "LK-1");
     EXPECT_EQ(page.ModelValue->text(), "Lisko 27");
-    EXPECT_EQ(page.SystemVotlageTypeValue->text(), "sv48VSystem");
+    EXPECT_EQ(page.SystemVotlageTypeValue->text(), "48 V System");
     EXPECT_EQ(page.ManufacturerValue->text(), "Tarsel");
     EXPECT_EQ(page.InstallationDateValue->text(), "25/12/2007 14:30:00");
     Rps->LowVoltsDisconnect->SystemVoltage = sv24VSystem;
     Rps->NotifyValuesChanged();
-    EXPECT_EQ(page.SystemVotlageTypeValue->text(), "sv24VSystem");
+    EXPECT_EQ(page.SystemVotlageTypeValue->text(), "24 V System");
+
+    // A dictionary that has a text for the enumeration name gives it.
+    class TNamed : public ITextDictionary {
+    public:
+        bool GetActive() const override { return true; }
+        QString Translate(const QString& s) const override
+        {
+            return s == QLatin1String("sv24VSystem") ? QStringLiteral("24-Volt-Anlage") : s;
+        }
+    } named;
+    const ITextDictionary* before = GetMainWindowDictionary();
+    SetMainWindowDictionary(&named);
+    Rps->NotifyValuesChanged();
+    SetMainWindowDictionary(before);
+    EXPECT_EQ(page.SystemVotlageTypeValue->text(), "24-Volt-Anlage");
 }
 
 TEST_F(LiskoSystemID, TheDefaultGuardInRuleOrder)

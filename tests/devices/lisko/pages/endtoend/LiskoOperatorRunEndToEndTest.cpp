@@ -244,6 +244,11 @@ TEST_F(LiskoOperatorRun, EveryPageShowsTheSimulatorAndAnAlarmReachesTheViewsTheL
     EXPECT_EQ(alarmsPage->Cell(0, kOperatorMainsFail).Led, 1);
     EXPECT_EQ(alarmsPage->Cell(2, kOperatorMainsFail).Text, "Yes");
     EXPECT_EQ(alarmsPage->Cell(0, 7).Led, 0);
+    // The simulator's thresholds of its 48 V plant, rows 3 to 6.
+    QStringList thresholds;
+    for (int row = 3; row <= 6; ++row)
+        thresholds << alarmsPage->Cell(1, row).Text;
+    EXPECT_EQ(thresholds, (QStringList{"58 V", "56.5 V", "51 V", "46 V"}));
     Picture("AlarmConfigurationMainsFail");
 
     Browser().SetViewType(bvAlarms);

@@ -13,6 +13,7 @@
 #include "app/pages/UserMainForm.h"
 #include "db/PurgeData.h"
 #include "devices/pontal/pages/LogChannelPropertiesFrm.h"
+#include "devices/pontal/pages/PontalDataLogColumns.h"
 #include "devices/pontal/pages/PontalDataLogFormState.h"
 #include "devices/pontal/pages/PontalDataLogModel.h"
 #include "devices/pontal/pages/PontalDatalogFrm.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace ovd::test {
 namespace {
@@ -234,6 +236,46 @@ TEST_F(PontalDatalogPage, SortsOnClickedColumnsAndAChangeNoticeBringsOnlyTheNewe
     EXPECT_TRUE(Lines().first().startsWith(QStringLiteral("01/01/2000|08:00:00|")));
 }
 
+TEST_F(PontalDatalogPage, ColumnsWidenToTheirRowsFromTheWidthTheyStartAtAndADraggedOneKeepsItsWidth)
+{
+    LogFourWithRows();
+    Page->resize(900, 400);
+    Page->show();
+    Open();
+    QCoreApplication::processEvents();
+    QTableView& list = *Page->DatalogLV;
+    const auto cut = [&] {
+        QStringList captions;
+        for (int s = 0; s < Page->Model().columnCount(); ++s)
+            if (list.columnWidth(s) < ColumnContentWidth(list, s))
+                captions << Captions()[s];
+        return captions;
+    };
+    EXPECT_EQ(cut(), QStringList{});
+    for (int s = 0; s < Page->Model().columnCount(); ++s)
+        EXPECT_GE(list.columnWidth(s), 60) << Captions()[s].toStdString();
+    // The layout keeps the widths the rows asked for.
+    const std::unique_ptr<TViewFormState> state = Page->SaveState(nullptr);
+    const auto& layout = dynamic_cast<const TPontalDataLogFormState&>(*state);
+    EXPECT_EQ(layout.FindColumnState(kDateFieldKey)->Width, list.columnWidth(0));
+
+    // The user drags the Date column narrower: later rows leave it so.
+    QHeaderView& header = *list.horizontalHeader();
+    const int edge = header.sectionViewportPosition(0) + header.sectionSize(0) - 1;
+    const int middle = header.height() / 2;
+    QTest::mousePress(header.viewport(), Qt::LeftButton, {}, QPoint(edge, middle));
+    QTest::mouseMove(header.viewport(), QPoint(edge - 20, middle));
+    QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, QPoint(edge - 20, middle));
+    const int dragged = list.columnWidth(0);
+    ASSERT_LT(dragged, ColumnContentWidth(list, 0));
+    Insert("2000-01-02 12:00:00", QStringLiteral("R150CT2CN3"), QStringLiteral("10"));
+    Pontal->NotifyValuesChanged();
+    Page->RefreshLog(true);
+    Settle();
+    ASSERT_EQ(Page->Model().rowCount(), 4);
+    EXPECT_EQ(list.columnWidth(0), dragged);
+}
+
 TEST_F(PontalDatalogPage, ExportWritesTheDisplayedRowsWithTheLocalesSeparatorAndKeepsTheChoice)
 {
     LogFourWithRows();
@@ -343,7 +385,9 @@ TEST_F(PontalDatalogPage, ASavedLayoutComesBackAndShareDateAndTimeWithTheDataLog
     EXPECT_EQ(layout.FindColumnState(kDateFieldKey)->Width, 95);
     EXPECT_EQ(layout.FindColumnState(QStringLiteral("R150CT2CN3"))->Width, 120);
     EXPECT_EQ(device.ColumnWidths.value(QStringLiteral("Date")), 95);
-    EXPECT_EQ(device.ColumnWidths.value(QStringLiteral("Time")), 60);
+    // Time started at 60 and widened to its rows.
+    EXPECT_EQ(device.ColumnWidths.value(QStringLiteral("Time")), Page->DatalogLV->columnWidth(Section(QStringLiteral("Time"))));
+    EXPECT_GE(device.ColumnWidths.value(QStringLiteral("Time")), 60);
     ASSERT_EQ(device.SortSpec.Count(), 1);
     EXPECT_EQ(device.SortSpec.GetString(0), kSortAscending);
     EXPECT_EQ(device.SortSpec.GetInteger(0), kDateColumn);
