@@ -495,9 +495,7 @@ void TItemTranslator::Check(const TMibObject& item, const TByteString& data, con
         CheckBlockColumn(together, data);
     } else if (IsCommandMember(item)) {
         CheckCommand(together, data);
-    } else if (data.GetLength() > MaxSize(item)
-               || (data.GetLength() < MinSize(item) && item.GetSpec()->GetSysType() != TSysType::stBinary)) {
-        // A byte string shorter than its field is the device's own: it sends the bytes it uses.
+    } else if (data.GetLength() < MinSize(item) || data.GetLength() > MaxSize(item)) {
         Raise(kErrorDataFormat, item);
     }
 }
