@@ -94,8 +94,13 @@ bool TChildProcess::IsActive()
 
 bool TChildProcess::Kill(QString* error)
 {
+    return Signal(SIGKILL, error);
+}
+
+bool TChildProcess::Signal(int signal, QString* error)
+{
     ReapReleased();
-    if (FPid <= 0 || FEnded || ::kill(FPid, SIGKILL) == 0)
+    if (FPid <= 0 || FEnded || ::kill(FPid, signal) == 0)
         return true;
     if (error)
         *error = QString::fromLocal8Bit(std::strerror(errno));

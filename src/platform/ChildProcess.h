@@ -26,6 +26,9 @@ public:
     bool IsActive();
     // SIGKILL; false with the system's error text when the signal cannot be sent.
     bool Kill(QString* error = nullptr);
+    // Sends the signal to a child that still runs (nothing to one that has ended); false with the
+    // system's error text when it cannot be sent.
+    bool Signal(int signal, QString* error = nullptr);
     // Forgets the child, reaping it now or, if it still runs, later.
     void Release();
     bool Holds() const { return FPid > 0; }

@@ -25,6 +25,8 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ovd {
 
 namespace {
@@ -298,7 +300,48 @@ void TGuardianForm::StartupCompleted()
 void TGuardianForm::ClosedByUser()
 {
     SetState(gsShutdownByUser);
+    // Asked to end, the program says so before its last steps: the Guardian waits for its end.
+    if (!FEnding)
+        Quit();
+}
+
+void TGuardianForm::Quit()
+{
+    if (std::exchange(FQuitAsked, true))
+        return;
     FEnv.Quit ? FEnv.Quit() : QCoreApplication::exit(0);
+}
+
+void TGuardianForm::TerminationRequested()
+{
+    if (!FEnding && !ProcessIsActive()) {
+        Quit();
+        return;
+    }
+    if (!FEnding) {
+        FEnding = true;
+        FEndingSince = FEnv.Clock();
+        Log(QStringLiteral("Termination requested: Ovidane is asked to shut down"));
+    }
+    QString error;
+    if (!FEnv.Process->AskToEnd(error)) {
+        AppendLogLine(TranslateFormat(QStringLiteral("Termination error: %s"), {error}));
+        Quit();
+    }
+}
+
+bool TGuardianForm::WatchEnding(std::int64_t now)
+{
+    if (!FEnding)
+        return false;
+    if (!ProcessIsActive()) {
+        Quit();
+    } else if (now - FEndingSince > FTimeoutMs) {
+        // It has not shut down within the operator's time-out: it is not responding.
+        TerminateApplication();
+        Quit();
+    }
+    return true;
 }
 
 void TGuardianForm::OtherGuardianStarting()
@@ -324,6 +367,8 @@ void TGuardianForm::WatchTick()
         SetStateImage(FStateBlink ? 4 : 5);
     }
     const std::int64_t now = FEnv.Clock();
+    if (WatchEnding(now))
+        return;
     const bool notResponding = FState == gsNotResponding;
     LabelRestartIn->setVisible(notResponding);
     RestartInEdit->setVisible(notResponding);
@@ -528,11 +573,10 @@ int RunGuardian(const TGuardianParameters& parameters, TIvDictionary* dictionary
             QCoreApplication::exit(0);
         };
         auto form = std::make_unique<TGuardianForm>(parameters, std::move(environment), dictionary);
-        // A termination request (`kill`, a log-out) ends the Guardian as its own close does, with
-        // its shutdown line in the log.
-        OnTerminationSignal(form.get(), [&quit] {
-            quit = true;
-            QCoreApplication::exit(0);
+        // A termination request (`kill`, a log-out) is passed on to the program started, and the
+        // Guardian ends with its shutdown line in the log once that has ended.
+        OnTerminationSignal(form.get(), [form = form.get()] {
+            RunGuarded("Guardian termination", [form] { form->TerminationRequested(); });
         });
         SetApplicationMainForm(form.get());
         form->DoCreate();

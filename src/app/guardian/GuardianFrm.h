@@ -90,6 +90,10 @@ public:
     void StartupCompleted();
     void ClosedByUser();
     void OtherGuardianStarting();
+    // A termination request (`kill`, a log-out, a service stop): the program started is asked to end
+    // and the Guardian ends once it has; with none running it ends at once.
+    void TerminationRequested();
+    bool Ending() const { return FEnding; }
     void WatchTick();
     // Shows the window, as a double click on the tray icon does.
     void ShowWindow();
@@ -119,6 +123,9 @@ private:
     void AppendLogLine(const QString& line);
     void TimeOutTrackBarChange();
     void Restart();
+    void Quit();
+    // While ending: true when the watch has nothing else to do.
+    bool WatchEnding(std::int64_t now);
     bool StateChangedByPendingMessages();
     void ShowRestartCount();
     void HideWindow();
@@ -141,6 +148,9 @@ private:
     bool FTrayBlink = false;
     bool FStateBlink = false;
     bool FClosing = false;
+    bool FEnding = false;
+    bool FQuitAsked = false;
+    std::int64_t FEndingSince = 0;
 };
 
 // Runs the Guardian process until the main program is closed by its user or the Guardian is

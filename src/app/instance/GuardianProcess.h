@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 
@@ -20,6 +21,8 @@ public:
     virtual bool Launch(const QString& program, const QStringList& arguments, QString& error) = 0;
     virtual bool IsActive() = 0;
     virtual bool Terminate(QString& error) = 0;
+    // Asks the program to end as its own close does (SIGTERM).
+    virtual bool AskToEnd(QString& error) = 0;
     virtual void Release() = 0;
 };
 
@@ -31,6 +34,7 @@ public:
     }
     bool IsActive() override { return FChild.IsActive(); }
     bool Terminate(QString& error) override { return FChild.Kill(&error); }
+    bool AskToEnd(QString& error) override { return FChild.Signal(SIGTERM, &error); }
     void Release() override { FChild.Release(); }
     const TChildProcess& Child() const { return FChild; }
 

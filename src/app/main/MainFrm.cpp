@@ -159,9 +159,15 @@ protected:
 
 void StartDictionaryLanguage(TIvDictionary& d, int configured)
 {
-    if (configured == -1)
-        return;
     try {
+        if (configured == TIvDictionary::kUserLanguage) {
+            // None chosen yet: the language of the user's locale, as a translation would open it,
+            // held by its index from now on.
+            OpenInLanguage(d, TIvDictionary::kUserLanguage);
+            d.SetLanguage(d.CurrentLanguageIndex());
+            d.UpdateLocale();
+            return;
+        }
         int language = std::max(configured, 1);
         if (language >= d.GetLanguageCount() || !d.IsCodePageCompatible(d.ReadLanguage(language)))
             language = 1;
@@ -204,8 +210,14 @@ TMainForm::TMainForm(std::unique_ptr<TIvDictionary> dictionary, QWidget* parent)
     FDictionary->SetDictionaryName(QStringLiteral("Dictionary"));
     TIvDictionary* d = FDictionary.get();
     FDictionary->OnLocaleChange = [d] { ApplyMeasurementSystem(d->CurrentLocale().MeasurementSystem); };
-    if (!FDictionary->GetActive())
-        StartDictionaryLanguage(*FDictionary, GetAppConfig().GetLanguage());
+    if (!FDictionary->GetActive()) {
+        const int configured = GetAppConfig().GetLanguage();
+        StartDictionaryLanguage(*FDictionary, configured);
+        // The language this first start chose is the one every later start uses: with none
+        // written, the next start would run in whatever language its first message box opened.
+        if (configured == TIvDictionary::kUserLanguage && FDictionary->GetActive())
+            GetAppConfig().SetLanguage(FDictionary->Language());
+    }
     SetMainWindowDictionary(FDictionary.get());
     SetHelpTopicHandler([](int context) { OpenHelpPage(context); });
     SetApplicationMainForm(this);
@@ -849,6 +861,12 @@ void TMainForm::LogOffClick()
 
 void TMainForm::LanguageClick()
 {
+    // A dictionary that could not be opened at the start is tried again: the dialog needs it open.
+    if (!FDictionary->GetActive()) {
+        StartDictionaryLanguage(*FDictionary, GetAppConfig().GetLanguage());
+        if (FDictionary->GetActive())
+            TranslateWindows();
+    }
     int language = FDictionary->Language();
     if (IvSelectLanguage(this, FDictionary.get(), {}, 0, 1020, language))
         ChangeLanguage(language);
@@ -859,6 +877,9 @@ void TMainForm::ChangeLanguage(int language)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     LockUpdates();
     try {
+        // The windows' own texts come back first: closing the dictionary makes its translators
+        // forget them, and the texts of the old language would then be taken for them.
+        Translator().SetDictionary(nullptr);
         if (FDictionary->GetActive())
             FDictionary->Close();
         OpenInLanguage(*FDictionary, language);
@@ -866,14 +887,19 @@ void TMainForm::ChangeLanguage(int language)
         StartDictionaryLanguage(*FDictionary, 1);
     }
     GetAppConfig().SetLanguage(language);
+    TranslateWindows();
+    UnlockUpdates();
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::TranslateWindows()
+{
     // The browser windows are children and are translated with the main window.
     Translator().SetDictionary(FDictionary.get());
     Translator().Translate();
     for (IMainFormBrowser* browser : Browsers())
         browser->LanguageChanged();
     LayoutStatusPanels();
-    UnlockUpdates();
-    QApplication::restoreOverrideCursor();
 }
 
 void TMainForm::ResetClick()

@@ -41,8 +41,8 @@ class TDeviceDeleteWindow;
 class TMainWindowShell;
 class TNotificationLogKeeper;
 
-// Sets the dictionary's start language from the configured value: -1 leaves it untranslated;
-// values below 1, past the language count or of a code page the system cannot show become 1. Any
+// Sets the dictionary's start language from the configured value: -1 (none chosen) opens it in the
+// language of the user's locale, which it then holds by its index; values below 1, past the language count or of a code page the system cannot show become 1. Any
 // failure falls back to language 1 when that can be shown, else to no translation, silently.
 void StartDictionaryLanguage(TIvDictionary& dictionary, int configured);
 // The temperature scale that follows the locale's measurement system (0 metric, 1 U.S.).
@@ -227,6 +227,7 @@ private:
     void PurgeSelectedClick();
     void ContentsClick();
     void ChangeLanguage(int language);
+    void TranslateWindows();
     bool ConfirmTranslated(const QString& text);
     void WarnTranslated(const QString& text);
     void Warn(const QString& text);

@@ -59,6 +59,14 @@ int IndexColumnCount(const TMibObject& item)
     return column && column->TableType ? column->TableType->IndexColumnCount : 0;
 }
 
+// A byte string that ends its command's bytes.
+bool EndsInBytes(const TMibObject& member)
+{
+    const TMibObjectSpec& spec = *member.GetSpec();
+    return spec.GetSysType() == TSysType::stBinary && spec.MibType && spec.MibType->MaxSize > 0
+        && spec.ByteOffset + spec.MibType->MaxSize == spec.GroupSize;
+}
+
 [[noreturn]] void RaiseDuplicate()
 {
     throw Exception(QStringLiteral("String list does not allow duplicates"));
@@ -385,9 +393,14 @@ void TItemTranslator::CheckCommand(const TCollectedItems& items, const TByteStri
     if (items.empty())
         return;
     TMibObject& first = *items.begin()->second;
-    if (bytes.GetLength() != first.GetSpec()->GroupSize)
+    const int size = first.GetSpec()->GroupSize;
+    // A byte string that ends the command may come shorter: the device sends the bytes it uses.
+    const TMibObject& last = *items.rbegin()->second;
+    const int least = EndsInBytes(last) ? last.GetSpec()->ByteOffset : size;
+    if (bytes.GetLength() > size || bytes.GetLength() < least)
         Raise(kErrorDataFormat, first);
 }
+
 
 void TItemTranslator::DecodeBlockColumn(const TCollectedItems& cells, const TByteString& bytes) const
 {
@@ -421,8 +434,10 @@ void TItemTranslator::DecodeCommand(const TCollectedItems& items, const TByteStr
             FromBytes(*member, MaskedByte(bytes, spec.ByteOffset, spec.BitIndex));
         } else {
             const int offset = Offset(*member);
-            const int size = MaxSize(*member);
-            if (offset < 0 || offset + size > bytes.GetLength())
+            int size = MaxSize(*member);
+            if (EndsInBytes(*member))
+                size = std::min(size, bytes.GetLength() - offset);
+            if (offset < 0 || size < 0 || offset + size > bytes.GetLength())
                 Raise(kErrorDataFormat, *member);
             FromBytes(*member, Slice(bytes, offset, size));
         }

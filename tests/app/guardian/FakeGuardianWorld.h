@@ -53,6 +53,11 @@ public:
         W.Active = false;
         return true;
     }
+    bool AskToEnd(QString&) override
+    {
+        W.Calls << QStringLiteral("ask to end");
+        return true;
+    }
     void Release() override { W.Calls << QStringLiteral("release"); }
 
 private:

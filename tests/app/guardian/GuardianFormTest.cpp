@@ -47,7 +47,7 @@ protected:
     }
 
     // Events and ticks, one per word: c StartupCommence, o StartupComplete, b heartbeat,
-    // x ClosedByUser, X ClosedByUser arrives but waits for the event loop, t watch tick, +N the clock moves N ms, L/l the main lock held/gone,
+    // x ClosedByUser, X ClosedByUser arrives but waits for the event loop, T a termination request, t watch tick, +N the clock moves N ms, L/l the main lock held/gone,
     // d the program ends, F the next launches fail, K killing fails.
     void Run(const QString& script)
     {
@@ -57,6 +57,7 @@ protected:
             else if (c == 'o') Form->StartupCompleted();
             else if (c == 'b') Form->HeartBeat();
             else if (c == 'x') Form->ClosedByUser();
+            else if (c == 'T') Form->TerminationRequested();
             else if (c == 'X') W.Pending = [this] { Form->ClosedByUser(); };
             else if (c == 't') Form->WatchTick();
             else if (c == '+') W.Now += step.mid(1).toLongLong();
@@ -142,6 +143,36 @@ TEST_F(GuardianFormTest, Transitions)
         for (qsizetype i = W.Calls.indexOf(QStringLiteral("launch")); i >= 0; i = W.Calls.indexOf(QStringLiteral("launch"), i + 1))
             EXPECT_EQ(W.Calls.value(i - 1), QStringLiteral("release")) << W.Calls.join(' ').toStdString();
         EXPECT_EQ(W.Quits, c.State == gsShutdownByUser ? 1 : 0);
+        Form.reset();
+    }
+}
+
+// A termination request is passed on to the program started, and the Guardian ends once that has
+// ended (its closing message alone is not its end), never starting it again; one that does not end
+// within the time-out is killed. With no program of its own running the Guardian ends at once.
+TEST_F(GuardianFormTest, ATerminationRequestEndsTheProgramFirst)
+{
+    const struct {
+        const char* Script;
+        int Quits;
+        const char* Calls;  // after the first launch
+    } cases[] = {
+        {"c o b T", 0, "ask to end"},
+        {"c o b T x +50000 t", 0, "ask to end"},
+        {"c o b T x d t", 1, "ask to end"},
+        {"c o b T d +20000 t t", 1, "ask to end"},
+        {"c o b T +60000 t", 0, "ask to end"},
+        {"c o b T +60001 t", 1, "ask to end terminate release"},
+        {"c o b d T", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Script);
+        W = {};
+        Make();
+        Run(QString::fromLatin1(c.Script));
+        EXPECT_EQ(W.Quits, c.Quits);
+        EXPECT_EQ(W.Launches.size(), 1);
+        EXPECT_EQ(W.Calls.mid(W.Calls.indexOf(QStringLiteral("launch")) + 1).join(QLatin1Char(' ')), QLatin1String(c.Calls));
         Form.reset();
     }
 }

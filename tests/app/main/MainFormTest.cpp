@@ -49,7 +49,7 @@ TEST(MainFormLanguage, TheConfiguredLanguageIsKeptOrFallsBackToTheFirst)
     struct {
         int Configured;
         int Expected;  // -1: untranslated
-    } cases[] = {{-1, -1}, {kFrench, kFrench}, {0, kEnglish}, {-7, kEnglish},
+    } cases[] = {{-1, kEnglish} /* the user's locale: en-US */, {kFrench, kFrench}, {0, kEnglish}, {-7, kEnglish},
                  {5, kEnglish}, {kRussian, kEnglish}};  // Russian: code page 1251 on a 1252 system
     for (const auto& c : cases) {
         TMemoryDictionary d({});
@@ -349,6 +349,67 @@ TEST_F(MainFormTest, ChoosingALanguageTranslatesTheWindowAndWritesIt)
     EXPECT_EQ(GetAppConfig().GetLanguage(), kGerman);
     EXPECT_EQ(Form->Frame()->menuBar()->actions().first()->text(), QStringLiteral("&Datei"));
     EXPECT_EQ(Form->StatusPanel(4)->toolTip(), QStringLiteral("Benutzer"));
+}
+
+// A new data directory has no language chosen: the first start opens the dictionary in the user's
+// language and writes it, and a later start (the saved configuration read afresh) runs in the same
+// language, scale and clock (the locale), whoever logs on.
+TEST_F(MainFormTest, ASecondStartKeepsTheLanguageScaleAndClockOfTheFirst)
+{
+    ASSERT_EQ(GetAppConfig().GetLanguage(), -1);
+    auto start = [&] {
+        GetTemperatureScale().SetScale(TTemperatureScale::kCelsius);  // as a new process has it
+        auto dictionary = std::make_unique<TMemoryDictionary>(MainFormRows());
+        const TMemoryDictionary* d = dictionary.get();
+        Form = CreateForm<TMainForm>(std::move(dictionary));
+        Form->SetCurrentUser(User("administrator"));
+        const QString seen = QStringLiteral("%1 language %2 scale %3 locale %4 %5")
+                                 .arg(d->GetActive())
+                                 .arg(d->Language())
+                                 .arg(GetTemperatureScale().GetScale())
+                                 .arg(d->LocaleId())
+                                 .arg(Form->Frame()->menuBar()->actions().first()->text());
+        Form.reset();
+        ResetAppConfig();
+        return seen;
+    };
+    const QString first = start();
+    EXPECT_EQ(first, QStringLiteral("1 language %1 scale %2 locale %3 &File")
+                         .arg(kEnglish)
+                         .arg(TTemperatureScale::kFahrenheit)
+                         .arg(MakeLocaleId(9, 1)));
+    EXPECT_TRUE(ReadFile(InstalledFile()).contains("\nLanguage=1\n")) << ReadFile(InstalledFile()).toStdString();
+    EXPECT_EQ(start(), first);
+    GetTemperatureScale().SetScale(TTemperatureScale::kCelsius);
+}
+
+// A dictionary that could not be opened at the start is opened by the language command, whose
+// dialog then offers the languages instead of refusing.
+TEST_F(MainFormTest, TheLanguageCommandOpensAClosedDictionary)
+{
+    auto dictionary = std::make_unique<TMemoryDictionary>(MainFormRows());
+    TMemoryDictionary* d = dictionary.get();
+    d->Openable = false;
+    GetAppConfig().SetLanguage(kFrench);
+    Form = CreateForm<TMainForm>(std::move(dictionary));
+    ASSERT_FALSE(d->GetActive());
+    d->Openable = true;
+    QString asked;
+    AnswerModal([&](QWidget* w) {
+        asked = w->windowTitle() + QLatin1Char('|') + WindowText(w);
+        auto* tree = w->findChild<QTreeWidget*>();
+        if (tree) {
+            for (QTreeWidgetItem* item : tree->findItems(QStringLiteral("German"), Qt::MatchContains | Qt::MatchRecursive))
+                tree->setCurrentItem(item);
+            ClickButton(w, "OK");
+        } else {
+            ClickButton(w, "OK");
+        }
+    });
+    Form->LanguageItem->trigger();
+    EXPECT_FALSE(asked.contains(QStringLiteral("not open"))) << asked.toStdString();
+    EXPECT_EQ(GetAppConfig().GetLanguage(), kGerman);
+    EXPECT_EQ(Form->Frame()->menuBar()->actions().first()->text(), QStringLiteral("&Datei"));
 }
 
 TEST_F(MainFormTest, TheCloseGateCanKeepTheWindowAndTheLayoutIsSavedWhenAsked)

@@ -43,6 +43,38 @@ protected:
 
     QStringList DataSwitches() const { return {"/Path=" + Data.path(), QStringLiteral("/cfg=CREATE")}; }
 
+    // The database of the data directory, made from the template, its configuration logging to it
+    // with those further [DataLog] lines, and a saved layout without browser windows (the default
+    // layout's message would wait for an answer). Returns the database's file name.
+    QString MakeDataDirectory(const QByteArray& dataLogLines)
+    {
+        const QString database = Data.filePath(QStringLiteral("Datalog/DataLogv5.FDB"));
+        EXPECT_TRUE(QDir().mkpath(Data.filePath(QStringLiteral("Datalog"))));
+        ovd::MakeTemplateDatabase(database);
+        QFile config(Data.filePath(QStringLiteral("Ovidane.cfg")));
+        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[DataLog]\nDataLog Enabled=1\n" + dataLogLines);
+        config.close();
+        EXPECT_TRUE(QFile::copy(ovd::test::SourcePath("fuzz/corpus/FormStateFuzz/no-windows.bin"),
+                                Data.filePath(QStringLiteral("FormState.bin"))));
+        return database;
+    }
+    // Starts the program with those switches; its output until its start completed (at most a minute).
+    QByteArray Start(QProcess& process, const QStringList& switches) const
+    {
+        SetEnvironment(process);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(ovd::test::ProgramFile(), switches);
+        QByteArray output;
+        const QDeadlineTimer deadline(60000);
+        while (!output.contains("Application Startup completed") && !deadline.hasExpired()
+               && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(100);
+            output += process.readAll();
+        }
+        return output;
+    }
+
     QTemporaryDir Data;
     QTemporaryDir Runtime;
     // What the last run wrote on standard error.
@@ -71,28 +103,9 @@ TEST_F(ProgramProcessTest, OneShotRuns)
 // An automatic backup is overdue: the shutdown starts none and leaves no box to answer.
 TEST_F(ProgramProcessTest, TermSignalShutsTheProgramDownAndTheShutdownEventIsWritten)
 {
-    const QString database = Data.filePath(QStringLiteral("Datalog/DataLogv5.FDB"));
-    ASSERT_TRUE(QDir().mkpath(Data.filePath(QStringLiteral("Datalog"))));
-    ovd::MakeTemplateDatabase(database);
-    QFile config(Data.filePath(QStringLiteral("Ovidane.cfg")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("[DataLog]\nDataLog Enabled=1\nBackupNextRunTime=46000\n");
-    config.close();
-    // A saved layout without browser windows: the default layout's message would wait for an answer.
-    ASSERT_TRUE(QFile::copy(ovd::test::SourcePath("fuzz/corpus/FormStateFuzz/no-windows.bin"),
-                            Data.filePath(QStringLiteral("FormState.bin"))));
-
+    const QString database = MakeDataDirectory("BackupNextRunTime=46000\n");
     QProcess process;
-    SetEnvironment(process);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(ovd::test::ProgramFile(), DataSwitches() << QStringLiteral("/NoGuardian"));
-    QByteArray output;
-    const QDeadlineTimer deadline(60000);
-    while (!output.contains("Application Startup completed") && !deadline.hasExpired()
-           && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(100);
-        output += process.readAll();
-    }
+    QByteArray output = Start(process, DataSwitches() << QStringLiteral("/NoGuardian"));
     ASSERT_TRUE(output.contains("Application Startup completed")) << output.toStdString();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
@@ -144,6 +157,37 @@ TEST_F(ProgramProcessTest, TermSignalEndsTheGuardianWithItsShutdownLine)
     EXPECT_EQ(guardian.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(guardian.exitCode(), 0);
     EXPECT_TRUE(log().trimmed().endsWith(QStringLiteral("Guardian - Shutdown"))) << log().toStdString();
+}
+
+// `kill -TERM` of the Guardian that `scripts/run` starts shuts the whole program down: the Guardian
+// passes the request on to the main program it started, which shuts down as a close does, and ends
+// after it, leaving no main program behind.
+TEST_F(ProgramProcessTest, TermSignalToTheGuardianShutsTheMainProgramDownFirst)
+{
+    MakeDataDirectory({});
+    QProcess guardian;
+    // The main program writes to the Guardian's output, which it inherits.
+    QByteArray output = Start(guardian, DataSwitches());
+    ASSERT_TRUE(output.contains("Application Startup completed")) << output.toStdString();
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(guardian.processId()));
+    ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+    const pid_t main = children.readAll().trimmed().toInt();
+    ASSERT_GT(main, 0);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(guardian.processId()), SIGTERM), 0);
+    const bool ended = guardian.waitForFinished(60000);
+    output += guardian.readAll();
+    const bool mainLeft = ::kill(main, 0) == 0;
+    if (mainLeft)
+        ::kill(main, SIGKILL);
+    ASSERT_TRUE(ended) << "the Guardian did not end";
+    EXPECT_FALSE(mainLeft) << "the main program was left running";
+    EXPECT_EQ(guardian.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(guardian.exitCode(), 0);
+    EXPECT_TRUE(output.contains("Application Shutdown completed")) << output.toStdString();
+    QFile log(Data.filePath(QStringLiteral("Guardian.Log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).trimmed().endsWith(QStringLiteral("Guardian - Shutdown")));
 }
 
 // A data directory on a disk that refuses writes: the Guardian cannot keep its log and ends at

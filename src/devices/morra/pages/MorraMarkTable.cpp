@@ -84,6 +84,9 @@ QTableWidget* NewMorraTable(QWidget* parent, const char* name, int urgentImage, 
 
 void SetMorraCell(QTableWidget& table, int row, int column, const QString& text)
 {
+    // A cell outside the grid has no place: the table would neither show nor own it.
+    if (row < 0 || row >= table.rowCount() || column < 0 || column >= table.columnCount())
+        return;
     QTableWidgetItem* item = table.item(row, column);
     if (!item) {
         item = new QTableWidgetItem;

@@ -43,7 +43,7 @@ private:
 // A read-only grid without headers, drawn through the delegate.
 QTableWidget* NewMorraTable(QWidget* parent, const char* name, int urgentImage, int nonUrgentImage,
                             int fixedColumns = 1);
-// The cell's text.
+// The cell's text; nothing for a cell outside the grid.
 void SetMorraCell(QTableWidget& table, int row, int column, const QString& text);
 // Column widths from their captions: the widest text of the column's fixed cells (of every cell
 // with everyCell) plus the padding, at least the default width.

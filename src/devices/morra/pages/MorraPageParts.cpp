@@ -149,6 +149,10 @@ void FillMorraLifetimeGrid(QTableWidget& grid, const TMorraString& string, const
         const bool known = time && time->GetValueIsSet() && clock;
         SetMorraCell(grid, r + 1, 1, known ? DateTimeToStr(clock->GetTimeStamp(*time)) : QStringLiteral("?"));
     }
+    // The dates are as long as the clock format makes them, in the font the page has by now.
+    FitMorraColumns(grid, QStringLiteral("  "), true);
+    grid.setColumnWidth(1, std::max(grid.columnWidth(1), kDateWidth));
+    FitMorraTable(grid, 4);
 }
 
 QWidget* NewMorraTab(QTabWidget* tabs, const char* name, const char* caption)

@@ -109,10 +109,10 @@ TMorraStringForm::TMorraStringForm(QWidget* owner, TNode& node, QWidget* parentC
 
     BlocTable = NewMorraTable(tableTab, "BlocTable", kMorraUrgentImage, kMorraNonUrgentImage);
     BlocTable->setColumnCount(std::size(kBlocColumns));
-    for (int c = 0; c < static_cast<int>(std::size(kBlocColumns)); ++c)
-        SetMorraCell(*BlocTable, 0, c, TranslateText(QString::fromLatin1(kBlocColumns[c])));
     // The tab takes the size of the longest string's table.
     BlocTable->setRowCount(1 + kBlocs);
+    for (int c = 0; c < static_cast<int>(std::size(kBlocColumns)); ++c)
+        SetMorraCell(*BlocTable, 0, c, TranslateText(QString::fromLatin1(kBlocColumns[c])));
     FitMorraColumns(*BlocTable, QStringLiteral("  "));
     FitMorraTable(*BlocTable, kVisibleTableRows);
     tableTab->setMinimumSize(BlocTable->size() + QSize(24, 24));

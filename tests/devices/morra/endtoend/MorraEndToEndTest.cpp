@@ -17,6 +17,7 @@
 #include "devices/morra/MorraRps.h"
 #include "devices/morra/MorraStrings.h"
 #include "devices/morra/MorraSystemElements.h"
+#include "simulator/HandServed.h"
 #include "simulator/MorraDevice.h"
 #include "views/forms/AlarmFrm.h"
 
@@ -179,6 +180,68 @@ TEST_F(MorraEndToEnd, TheUnitsAlarmsAreRaisedAndClearedAsTheirTypesAreConfigured
                                   "MorraStringBlocAlarm s ON s.EventID = e.EventID WHERE e.RpsID = %1")
                        .arg(rps.RpsId)),
               QStringList{"1|2|2|7"});
+    rps.DisableComms();
+}
+
+// An alarm raised at the unit by name sets its summary flag too, as the unit does, and the program
+// reads it; cleared, the summary goes and so does the alarm.
+TEST_F(MorraEndToEnd, AnAlarmRaisedByNameSetsItsSummaryAndIsRead)
+{
+    TMorra& rps = StartMorra();
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    // "<battery urgent><battery non-urgent><strings urgent><strings non-urgent><blocs urgent><blocs non-urgent>"
+    auto summaries = [&] {
+        QString flags;
+        for (int row = 1; row <= 3; ++row)
+            for (const char* item : {"rsuma-Urgent-Active", "rsuma-NonUrgent-Active"}) {
+                const int id = Spec->CreateTableCell(QLatin1String(item), {row})->GetSpec()->DataId;
+                const QByteArray value = Device->Cell(id, {row});
+                flags += !value.isEmpty() && value.at(0) != 0 ? QLatin1Char('1') : QLatin1Char('0');
+            }
+        return flags;
+    };
+    auto batteryActive = [&] {
+        const TBatteryAlarm* alarm = rps.GetRpsAlarmList()->FindBatteryAlarm(2, true);
+        return alarm && alarm->IsActive();
+    };
+    auto blocActive = [&] {
+        const TBlocAlarm* alarm = rps.GetRpsAlarmList()->FindBlocAlarm(2, false, 2, 7);
+        return alarm && alarm->IsActive();
+    };
+    QString message;
+    ASSERT_TRUE(SetNamedAlarm(*Device, {Spec}, QStringLiteral("Battery-Low-Voltage"), true, message)) << message.toStdString();
+    ASSERT_TRUE(SetNamedAlarm(*Device, {Spec}, QStringLiteral("Bloc-Low-Voltage.2.7"), true, message)) << message.toStdString();
+    EXPECT_EQ(summaries(), QStringLiteral("100001"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_TRUE(batteryActive() && blocActive());
+    ASSERT_TRUE(SetNamedAlarm(*Device, {Spec}, QStringLiteral("String-High-Voltage-Warning.3"), true, message));
+    EXPECT_EQ(summaries(), QStringLiteral("100101"));
+    ASSERT_TRUE(SetNamedAlarm(*Device, {Spec}, QStringLiteral("Battery-Low-Voltage"), false, message));
+    ASSERT_TRUE(SetNamedAlarm(*Device, {Spec}, QStringLiteral("String-High-Voltage-Warning.3"), false, message));
+    ASSERT_TRUE(SetNamedAlarm(*Device, {Spec}, QStringLiteral("Bloc-Low-Voltage.2.7"), false, message));
+    EXPECT_EQ(summaries(), QStringLiteral("000000"));
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_FALSE(batteryActive() || blocActive());
+    EXPECT_FALSE(SetNamedAlarm(*Device, {Spec}, QStringLiteral("Mains-Fail"), true, message));
+    EXPECT_TRUE(message.contains(QStringLiteral("String-Low-Voltage-Warning"))) << message.toStdString();
+    rps.DisableComms();
+}
+
+// A unit that reached the program over other comms settings (it called in) has its alarm-report
+// flag cleared by the next alarm poll: "ra-alarms-read" written True.
+TEST_F(MorraEndToEnd, AUnitThatCalledInHasItsAlarmReportFlagWritten)
+{
+    TMorra& rps = StartMorra();
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    const int flag = Spec->GetItemSpec(QStringLiteral("ra-alarms-read")).DataId;
+    Device->SetData(flag, QByteArray(1, '\0'));
+    rps.ConnectUsing(*rps.CommsSettings);
+    rps.PollAlarmsNow();
+    EXPECT_TRUE(WaitForIdleAnd(rps, [&] {
+        const QByteArray value = Device->Data(flag);
+        return !value.isEmpty() && value.at(0) != 0;
+    })) << "the flag written: "
+        << Trail(rps);
     rps.DisableComms();
 }
 

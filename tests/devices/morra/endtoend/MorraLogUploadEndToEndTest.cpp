@@ -188,7 +188,8 @@ TEST_F(MorraLogUploadEndToEnd, EveryStringsYearlyLogIsStoredOnceWithoutGaps)
 }
 
 // A new unit with 7 days of its event log asked for: the search finds that midnight's record and
-// the upload starts there; each event code becomes its row, other codes only move the number.
+// the upload starts there; each event code becomes its row, other codes only move the number. The
+// descriptions are as long as their events need, one the whole field.
 TEST_F(MorraLogUploadEndToEnd, ANewUnitsEventLogIsReadFromTheMidnightAskedFor)
 {
     GetAppConfig().GetIniFile().WriteInteger(kDataLogSection, QStringLiteral("Days of Eventlog to read for new Morra"), 7);
@@ -199,7 +200,7 @@ TEST_F(MorraLogUploadEndToEnd, ANewUnitsEventLogIsReadFromTheMidnightAskedFor)
         QByteArray("\x64", 1),          QByteArray("\x65", 1),           QByteArray("\x66", 1),
         QByteArray("\x67", 1),          QByteArray("\x68\x02", 2),       QByteArray("\x69\x03", 2),
         QByteArray("\x6A", 1),          QByteArray("\x6B\x01\x04", 3),   QByteArray("\x6C\x07\x00\x00\x00", 5),
-        QByteArray("\x6D\x02\x00\x02\x00", 5), QByteArray("\x6E\x03\x00\x02\x05", 5), QByteArray("\x6F\x01", 2),
+        QByteArray("\x6D\x02\x00\x02\x00\x00\x00\x00", 8), QByteArray("\x6E\x03\x00\x02\x05", 5), QByteArray("\x6F\x01", 2),
     };
     for (int r = 0; r <= 31; ++r)
         SetMorraEventRecord(*Device, *Spec, r, tenDaysAgo + r * kHalfDay, r >= 20 ? events[r - 20] : QByteArray("\x67", 1));

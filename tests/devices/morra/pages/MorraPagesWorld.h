@@ -12,7 +12,9 @@
 #include "devices/morra/pages/MorraNode.h"
 #include "devices/morra/pages/MorraPages.h"
 
+#include <QImage>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -101,14 +103,27 @@ protected:
     {
         Rps->Strings->GetString(string).GetBloc(bloc).Voltage->SetIntegerValue(millivolts);
     }
-    void SaveRender(QWidget& page, const QString& name)
+    // The page as drawn, saved under that name when OVD_RENDER_DIR names a folder.
+    QImage SaveRender(QWidget& page, const QString& name)
     {
         const QString dir = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
         QCoreApplication::processEvents();
-        const QImage image = page.grab().toImage();
+        const QImage image = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_FALSE(image.isNull());
         if (!dir.isEmpty())
             image.save(dir + QStringLiteral("/Morra-") + name + QStringLiteral(".png"));
+        return image;
+    }
+    // How many pixels of that colour the drawn page shows where the widget lies (all of the page
+    // without a widget).
+    static int Pixels(const QImage& render, QWidget& page, const QWidget* widget, QColor colour)
+    {
+        const QRect area = widget ? QRect(widget->mapTo(&page, QPoint(0, 0)), widget->size()) : render.rect();
+        int count = 0;
+        for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), render.height() - 1); ++y)
+            for (int x = std::max(area.left(), 0); x <= std::min(area.right(), render.width() - 1); ++x)
+                count += render.pixelColor(x, y) == colour;
+        return count;
     }
 
     // The pages translate through its dictionary.

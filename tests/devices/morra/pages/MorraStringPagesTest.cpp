@@ -11,6 +11,7 @@
 #include "devices/morra/pages/MorraBlocFrm.h"
 #include "devices/morra/pages/MorraIdentificationFrm.h"
 #include "devices/morra/pages/MorraImages.h"
+#include "devices/morra/pages/MorraMarkTable.h"
 #include "devices/morra/pages/MorraStringFrm.h"
 #include "devices/morra/pages/MorraSystemFrm.h"
 #include "i18n/forms/HelpContext.h"
@@ -273,6 +274,39 @@ TEST_F(MorraStringPages, LongerTextsAreShownWhole)
         EXPECT_EQ(ClippedTexts(page), QStringList{});
         SaveRender(page, QStringLiteral("Longer-") + QString(node->Caption).remove(QLatin1Char(' ')));
     }
+}
+
+// The lifetime dates and their caption are shown whole, also in the larger font a page may get
+// after it was made; the bloc table shows its captions before the device registered.
+TEST_F(MorraStringPages, TheTablesFitTheirCaptionsAndDates)
+{
+    Make(2, 12);
+    MakeNode();
+    auto& unregistered = Open<TMorraStringForm>(&StringNode(2));
+    EXPECT_EQ(Cell(*unregistered.BlocTable, 0, 1), "Voltage (mV)");
+    Panels.clear();
+    Node.reset();
+
+    TTestMorra& rps = Start(12);
+    TMorraString& measured = rps.Strings->GetString(1);
+    for (TMibObject* time : {measured.PreciseCapacityTime, measured.EstimatedCapacityTime, measured.StateOfHealthTime})
+        time->SetIntegerValue(1780000000);
+    auto& page = Open<TMorraStringForm>(&StringNode(2));
+    QFont larger = page.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    page.setFont(larger);
+    LaterPoll();
+    for (const QTableWidget* table : {page.LifetimeGrid, page.BlocTable}) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        const QFontMetrics metrics = table->fontMetrics();
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QString text = TMorraMarkDelegate::TextOf(Cell(*table, r, c));
+                EXPECT_LE(metrics.horizontalAdvance(text) + 4, table->columnWidth(c)) << text.toStdString();
+            }
+    }
+    EXPECT_NE(Cell(*page.LifetimeGrid, 1, 1), "?");
+    EXPECT_EQ(Cell(*page.LifetimeGrid, 0, 1), "Date Measured");
 }
 
 // Pictures to look at: the string page (12 blocs, one not measured, alarms) on each tab, in

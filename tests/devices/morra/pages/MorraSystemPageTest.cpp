@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace ovd::test {
 namespace {
 
@@ -236,8 +238,19 @@ TEST_F(MorraSystemPage, TemperaturesShowInTheUsersScale)
 // tabs.
 TEST_F(MorraSystemPage, Renders)
 {
+    // The colours of the drawings: a bloc's case, its non-urgent (yellow) and urgent (red) alarm, the marker.
+    const QColor blocBody(0x9A, 0xB8, 0xD8);
+    const QColor yellow(Qt::yellow);
+    const QColor red(Qt::red);
+    const QColor marker(0x00, 0x40, 0xC0);
+
     Make(2, 10);
-    SaveRender(Open<TMorraSystemForm>(), "System-Unregistered");
+    auto& unregistered = Open<TMorraSystemForm>();
+    const QImage before = SaveRender(unregistered, "System-Unregistered");
+    // Blocs without alarms and no marker.
+    EXPECT_GT(Pixels(before, unregistered, unregistered.BlocInfos[0][0].Button, blocBody), 50);
+    EXPECT_EQ(Pixels(before, unregistered, nullptr, yellow) + Pixels(before, unregistered, nullptr, red), 0);
+    EXPECT_EQ(Pixels(before, unregistered, nullptr, marker), 0);
     Panels.clear();
     Node.reset();
     TTestMorra& rps = Online(2, 10);
@@ -248,9 +261,38 @@ TEST_F(MorraSystemPage, Renders)
     SetFlag(*rps.Strings->GetString(1).StringAlarms, true, true);
     SetFlag(*rps.BatteryAlarms, false, true);
     auto& page = Open<TMorraSystemForm>();
-    SaveRender(page, "System-Schematic");
+    const QImage schematic = SaveRender(page, "System-Schematic");
+    // Each bloc in its alarm's colour, the others plain; the string's and the battery's pictures;
+    // the marker under the lowest bloc.
+    for (const auto& [s, b, colour] : {std::tuple{1, 6, yellow}, std::tuple{0, 2, yellow}, std::tuple{0, 0, blocBody},
+                                       std::tuple{1, 5, blocBody}}) {
+        EXPECT_GT(Pixels(schematic, page, page.BlocInfos[s][b].Button, colour), 50) << s << " " << b;
+        if (colour == blocBody)
+            EXPECT_EQ(Pixels(schematic, page, page.BlocInfos[s][b].Button, yellow), 0) << s << " " << b;
+    }
+    EXPECT_GT(Pixels(schematic, page, page.StringAlarmImages[1], red), 20);
+    EXPECT_EQ(Pixels(schematic, page, page.StringAlarmImages[0], red), 0);
+    EXPECT_GT(Pixels(schematic, page, page.BatteryAlarmImage, yellow), 20);
+    EXPECT_GT(Pixels(schematic, page, page.LowestVoltageMarker, marker), 10);
+    EXPECT_EQ(Pixels(schematic, page, nullptr, marker), Pixels(schematic, page, page.LowestVoltageMarker, marker));
+
     page.PageControl->setCurrentWidget(page.TableTab);
-    SaveRender(page, "System-Table");
+    const QImage table = SaveRender(page, "System-Table");
+    // The table's alarm row: string 2's urgent mark in its column, none in string 1's.
+    const QRect string1 = page.StringTable->visualItemRect(page.StringTable->item(1, 1));
+    const QRect string2 = page.StringTable->visualItemRect(page.StringTable->item(1, 2));
+    const QPoint at = page.StringTable->viewport()->mapTo(&page, QPoint(0, 0));
+    auto cellPixels = [&](const QRect& cell, const QColor& colour) {
+        const QRect area = cell.translated(at);
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += table.pixelColor(x, y) == colour;
+        return count;
+    };
+    EXPECT_GT(cellPixels(string2, red), 20);
+    EXPECT_EQ(cellPixels(string1, red) + cellPixels(string1, yellow), 0);
+    EXPECT_EQ(Pixels(table, page, nullptr, marker), 0);
 }
 
 }  // namespace
