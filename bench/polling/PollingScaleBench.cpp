@@ -19,8 +19,8 @@
 //   PollingScaleBench [--sizes 100,1000,10000] [--alarm 10] [--data 30] [--seconds 60]
 //                     [--models test,fyrna]    (the models, each size on each; "all": every one)
 //                     [--workload quiet|growing] (logs that stay, or grow with alarms that change)
-//                     [--register-seconds 300] (how long registration, or the uploads' catching
-//                                               up after the window, may stand still)
+//                     [--register-seconds 300] (how long registration may stand still;
+//                                               the devices that never did are left out)
 //                     [--connection-limit L]   (the configured TCP connection limit; 0: none;
 //                                               the test model only)
 //                     [--qt-timers 1]          (one Qt timer per engine timer, for comparison)
@@ -263,7 +263,7 @@ constexpr int kMorraNewOnlyLogs = 1 + kMorraSimulatedStrings;
 
 constexpr TBenchModel kBenchModels[] = {
     {"gelvo", TMonitorType::Gelvo, 20, FillRyndo, 1},
-    // The installed Dumar interface describes no event log: its growing devices store alarm events only.
+    // The Dumar interface describes no event log: its growing devices store alarm events only.
     {"dumar", TMonitorType::Dumar, 20, FillRyndo, 0},
     {"eskel_00c", TMonitorType::Eskel_00c, 44, FillRyndo, 1},
     {"hesta", TMonitorType::Hesta, 68, FillRyndo, 2},
@@ -276,7 +276,7 @@ constexpr TBenchModel kBenchModels[] = {
     {"morra", TMonitorType::Morra, 5, FillMini<FillMorraDevice>, kMorraWholeLogs, kMorraNewOnlyLogs},
     {"lisko", TMonitorType::Lisko, 2, FillMini<FillLiskoDevice>, 0, 0, TDeviceSimulator::TProtocol::Lisko},
 };
-// The Fyrna's event and data logs.
+// The Fyrna's event and data logs, read from the first upload on.
 constexpr int kFyrnaLogs = 2;
 
 const TBenchModel* FindBenchModel(const QString& name)
@@ -289,13 +289,12 @@ const TBenchModel* FindBenchModel(const QString& name)
 }
 
 // The model's interface as the simulator finds it: the installation's file where it has the
-// version (those the build makes from the installation's sources included), else the fixtures',
-// else the one the build made from the fixtures' sources. The engine's data directory gets the
-// files in the same order.
+// version, else the fixtures', else the one the build made from its sources. The engine's data
+// directory gets the files in the same order.
 const QStringList& InterfaceFolders()
 {
-    static const QStringList folders{SourcePath("data/interfaces/"), BuiltFixturesPath("../interfaces/"),
-                                     FixturesPath("interfaces/"), BuiltFixturesPath("interfaces/")};
+    static const QStringList folders{SourcePath("data/interfaces/"), FixturesPath("interfaces/"),
+                                     BuiltFixturesPath("interfaces/")};
     return folders;
 }
 const TMibSpec& LoadModelSpec(const TBenchModel& model)
@@ -481,12 +480,15 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
             // The records the devices' stored logs hold, growth stopped: what the program's
             // database must hold of them once its uploads have caught up.
             grow.stop();
-            const int logs = fyrna ? kFyrnaLogs : model ? model->Logs : 0;
-            const int newOnly = model ? model->NewOnlyLogs : 0;
-            // A log read from its first upload on is first read at the first change of the device's
-            // values after its upload was switched on: the first growth, whose record it skips.
-            const int newRecords = std::max(0, latest - kHeldLogRecords - 1);
-            out << static_cast<qint64>(devices.size()) * (logs * latest + newOnly * newRecords) << Qt::endl;
+            // A Fyrna's uploads, switched on, go on from the newest record the device then held. A
+            // Morra's log read from its first upload on is first read at the first change of the
+            // device's values after its upload was switched on: the first growth, whose record it
+            // skips.
+            const qint64 grown = latest - kHeldLogRecords;
+            const qint64 records = fyrna  ? kFyrnaLogs * grown
+                                   : model ? model->Logs * latest + model->NewOnlyLogs * std::max<qint64>(0, grown - 1)
+                                           : 0;
+            out << static_cast<qint64>(devices.size()) * records << Qt::endl;
         } else if (command == "grow") {
             startGrowing();
             out << "ok" << Qt::endl;
@@ -841,12 +843,12 @@ struct TSettings {
     int RegisterSeconds = 300;
 };
 
-// A whole round of both polls and, with the growing workload, of the logs' growth: each round
-// holds the same mix of short and long sessions.
+// A whole round of both polls and, with the growing workload, of the logs' growth and the alarms'
+// changes: each round holds the same mix of short and long sessions.
 int RoundSeconds(const TSettings& settings)
 {
     const int polls = std::lcm(std::max(1, settings.AlarmSeconds), std::max(1, settings.DataSeconds));
-    return settings.Growing ? std::lcm(polls, kGrowMs / kMsPerSecond) : polls;
+    return settings.Growing ? std::lcm(std::lcm(polls, kGrowMs / kMsPerSecond), kAlarmChangeMs / kMsPerSecond) : polls;
 }
 
 struct TResult {
@@ -1532,10 +1534,12 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     // Settled into the steady rhythm (the logs' first uploads done), then measured; the traced
     // devices' frames of one whole round of both polls in the steady rhythm are what the floor
     // replays, all of them.
+    // The logs start growing (and the alarms changing) half a poll round before the trace, so that
+    // the trace's round and the window's hold the same growths and alarm changes.
     const int roundMs = RoundSeconds(settings) * kMsPerSecond;
-    RunFor(std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
     devices.Grow();
     floorDevices.Grow();
+    RunFor(std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
     devices.Mark();
     RunFor(roundMs);
     const TWire wire = model && model->Protocol == TDeviceSimulator::TProtocol::Lisko ? TWire::Lisko
@@ -1634,9 +1638,12 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         // (growth stops here); a device whose uploads fell behind, or records lost on the way,
         // leave the count short.
         r.HeldRecords = devices.Records();
+        // The uploads move at every data poll; the quiet workload's logs are as they were at the
+        // first uploads' end, and only counted.
         qint64 lastProgress = NowMs();
+        const qint64 catchUpStandStillMs = settings.Growing ? 2LL * settings.DataSeconds * kMsPerSecond : 0;
         for (qint64 stored = -1; (r.StoredRecords = world->StoredRecords(kFirstRpsId, n)) < r.HeldRecords
-                                 && NowMs() - lastProgress < standStillMs;) {
+                                 && NowMs() - lastProgress < catchUpStandStillMs;) {
             if (r.StoredRecords > stored) {
                 stored = r.StoredRecords;
                 lastProgress = NowMs();
@@ -1648,7 +1655,7 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
             r.Fault = QStringLiteral("the devices' logs hold %1 records and %2 rows of them were stored, none more in %3 s")
                           .arg(r.HeldRecords)
                           .arg(r.StoredRecords)
-                          .arg(settings.RegisterSeconds);
+                          .arg(catchUpStandStillMs / kMsPerSecond);
         world->Stop();
         world.reset();
     } else {
