@@ -1534,12 +1534,13 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     // Settled into the steady rhythm (the logs' first uploads done), then measured; the traced
     // devices' frames of one whole round of both polls in the steady rhythm are what the floor
     // replays, all of them.
-    // The logs start growing (and the alarms changing) half a poll round before the trace, so that
-    // the trace's round and the window's hold the same growths and alarm changes.
+    // The logs start growing (and the alarms changing) a whole round before the trace: the uploads
+    // follow the growth at the next data poll, and a trace that began half a round after it held
+    // 34 frames a session where the window held 58 (the Gelvo).
     const int roundMs = RoundSeconds(settings) * kMsPerSecond;
     devices.Grow();
     floorDevices.Grow();
-    RunFor(std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
+    RunFor(settings.Growing ? roundMs : std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
     devices.Mark();
     RunFor(roundMs);
     const TWire wire = model && model->Protocol == TDeviceSimulator::TProtocol::Lisko ? TWire::Lisko
