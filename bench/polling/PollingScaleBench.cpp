@@ -1536,11 +1536,13 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     // replays, all of them.
     // The logs start growing (and the alarms changing) a whole round before the trace: the uploads
     // follow the growth at the next data poll, and a trace that began half a round after it held
-    // 34 frames a session where the window held 58 (the Gelvo).
+    // 34 frames a session where the window held 58 (the Gelvo). Half a growth later still, so that
+    // no growth or alarm change falls on the edge of the trace or the window, where one caught it
+    // and the other did not (60 frames a session against 34).
     const int roundMs = RoundSeconds(settings) * kMsPerSecond;
     devices.Grow();
     floorDevices.Grow();
-    RunFor(settings.Growing ? roundMs : std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
+    RunFor(settings.Growing ? roundMs + kGrowMs / 2 : std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
     devices.Mark();
     RunFor(roundMs);
     const TWire wire = model && model->Protocol == TDeviceSimulator::TProtocol::Lisko ? TWire::Lisko
