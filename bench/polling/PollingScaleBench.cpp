@@ -1,21 +1,26 @@
 // Polling at scale: N simulated devices on loopback TCP, polled by the real engine (RPS list, comm
 // manager, coordinators, connectors, polling machines) for N = 100, 1,000 and 10,000 (or the sizes
-// given), and the floor: the first devices' own request frames, byte for byte, sent over the same
-// kind of sockets to devices of its own by a plain client, ten sessions at a time, on a thread of its own,
-// beside the engine in the same window. The models: the Fyrna test model (a few requests a session,
-// no database), the real Fyrna model (configuration 150, real-time 39, automatic
-// upload of both logs on, into an embedded database; at 1,000 devices at most unless the sizes are
-// given), and every other model the simulator serves over Tarsel (the Gelvo, Dumar, Eskel_00c, Hesta,
-// Eskel, Kemba and Jarol with their log uploads on, the Belko, Caspe, Abrin and Morra), each device
-// with a serial number of its own, the program's own classes on the same database ("all": each of
-// them). The workload "growing" adds a record to each of a device's logs every 20 s and raises or
-// clears one of its alarms every minute; "quiet" (the default) leaves them as they are. The devices run in child processes (this program with --serve), so that the CPU time and
-// the memory measured are the engine's alone; each model and size runs in a child of its own.
+// given), and the floor: the first devices' own request frames of one whole round of their polls,
+// byte for byte, all of them, sent over the same kind of sockets to devices of its own by a plain
+// client, ten sessions at a time, on a thread of its own, beside the engine in the same window. The
+// models: the Fyrna test model (a few requests a session, no database), the real Fyrna model
+// (configuration 150, real-time 39, automatic upload of both logs on; at 1,000 devices at most
+// unless the sizes are given), and every other model the simulator serves (the Gelvo, Dumar,
+// Eskel_00c, Hesta, Eskel, Kemba and Jarol with their log uploads on, the Belko, Caspe, Abrin and
+// Morra over Tarsel, the Lisko over its ASCII lines), each device with a serial number of its own,
+// the program's own classes on an embedded database made as the program installs it (forced writes
+// on) ("all": each of them). The workload "growing" adds a record to each of a device's logs every
+// 20 s and raises or clears one of its alarms every minute; "quiet" (the default) leaves them as
+// they are. Either way, after the window the log records the devices hold are counted against the
+// rows stored of them, and a run that stored fewer (or more) fails. The devices run in child
+// processes (this program with --serve), so that the CPU time and the memory measured are the
+// engine's alone; each model and size runs in a child of its own.
 //
 //   PollingScaleBench [--sizes 100,1000,10000] [--alarm 10] [--data 30] [--seconds 60]
 //                     [--models test,fyrna]    (the models, each size on each; "all": every one)
 //                     [--workload quiet|growing] (logs that stay, or grow with alarms that change)
-//                     [--register-seconds 300] (the window for every device to register)
+//                     [--register-seconds 300] (how long registration may stand still;
+//                                               the devices that never did are left out)
 //                     [--connection-limit L]   (the configured TCP connection limit; 0: none;
 //                                               the test model only)
 //                     [--qt-timers 1]          (one Qt timer per engine timer, for comparison)
@@ -32,12 +37,13 @@
 // resident memory and heap (allocated bytes) per registered, polled device, the share of polls that
 // started on time (and how late the others were; the test model only), the time to load and enable
 // the RPS list and its ratio to reading the file's bytes, the time until every device registered
-// and per device, in wall time and in the process's CPU time (it says when not every one did in
-// its window), the time the logs' first uploads took (the Fyrna; measuring starts once they are
-// done, so that their writes are charged at no size), the connection limit in force
-// and the machine's load average at the end of the window. At the end, each model's figures
-// against the goals: CPU per session <= 3x the floor, <= 50 KB heap per Fyrna, registration per
-// device at the largest size <= 1.5x at the smallest.
+// and per device, in wall time and in the process's CPU time (it says when not every one did),
+// the time the logs' first uploads took (the Fyrna; measuring starts once they are
+// done, so that their writes are charged at no size), the connection limit in force, the machine's
+// load average at the end of the window, and the log rows stored against the records held. At the
+// end, each model's figures against the goals: CPU per session <= 3x the floor, <= 50 KB heap per
+// registered device, registration per device at the largest size <= 1.5x at the smallest. The run
+// exits non-zero when a size failed (its line starts "FAILED").
 
 #include "app/eventlog/FyrnaLogUploadFixture.h"
 #include "db/TestItems.h"
@@ -47,6 +53,7 @@
 #include "simulator/BelkoDevice.h"
 #include "simulator/CaspeDevice.h"
 #include "simulator/HandServed.h"
+#include "simulator/LiskoDevice.h"
 #include "simulator/MorraDevice.h"
 #include "simulator/RyndoChannels.h"
 #include "simulator/RyndoDevices.h"
@@ -68,6 +75,7 @@
 #include "devices/abrin/AbrinModel.h"
 #include "devices/belko/BelkoModel.h"
 #include "devices/caspe/CaspeModel.h"
+#include "devices/lisko/LiskoModel.h"
 #include "devices/morra/MorraModel.h"
 #include "devices/ryndo/RyndoModels.h"
 #include "devices/ryndo/common/RyndoLogElement.h"
@@ -219,12 +227,20 @@ std::unique_ptr<TDeviceSimulator> NewTestDevice(const TMibSpec& spec, int index)
     return device;
 }
 
-// The other models the simulator serves over Tarsel, at the versions it serves by default.
+// The other models the simulator serves, each at a version whose interface has the logs the
+// model uploads (a Hesta or Eskel of 21, a Kemba of 21 or a Jarol of 7 has none, and its
+// "growing" devices grew nothing the program stores).
 struct TBenchModel {
     const char* Name;
     TMonitorType Model;
     int Version;
     void (*Fill)(TDeviceSimulator& device, const TMibSpec& spec, const TBenchModel& model);
+    // The device's logs whose records the program stores, each a record longer at every growth:
+    // those it reads whole, and those it reads from the first upload on (a new Morra's event and
+    // weekly logs).
+    int Logs = 0;
+    int NewOnlyLogs = 0;
+    TDeviceSimulator::TProtocol Protocol = TDeviceSimulator::TProtocol::Tarsel;
 };
 
 void FillRyndo(TDeviceSimulator& device, const TMibSpec& spec, const TBenchModel& model)
@@ -240,14 +256,28 @@ void FillMini(TDeviceSimulator& device, const TMibSpec& spec, const TBenchModel&
     Fill(device, spec, model.Version);
 }
 
+// The Morra's yearly and three discharge logs of each string, read whole, and its event log and
+// each string's weekly log, read from the first upload on.
+constexpr int kMorraWholeLogs = 4 * kMorraSimulatedStrings;
+constexpr int kMorraNewOnlyLogs = 1 + kMorraSimulatedStrings;
+
 constexpr TBenchModel kBenchModels[] = {
-    {"gelvo", TMonitorType::Gelvo, 20, FillRyndo},         {"dumar", TMonitorType::Dumar, 20, FillRyndo},
-    {"eskel_00c", TMonitorType::Eskel_00c, 44, FillRyndo}, {"hesta", TMonitorType::Hesta, 21, FillRyndo},
-    {"eskel", TMonitorType::Eskel, 21, FillRyndo},         {"kemba", TMonitorType::Kemba, 21, FillRyndo},
-    {"jarol", TMonitorType::Jarol, 7, FillRyndo},          {"belko", TMonitorType::Belko, 6, FillMini<FillBelkoDevice>},
-    {"caspe", TMonitorType::Caspe, 6, FillMini<FillCaspeDevice>}, {"abrin", TMonitorType::Abrin, 7, FillMini<FillAbrinDevice>},
-    {"morra", TMonitorType::Morra, 5, FillMini<FillMorraDevice>},
+    {"gelvo", TMonitorType::Gelvo, 20, FillRyndo, 1},
+    // The Dumar interface describes no event log: its growing devices store alarm events only.
+    {"dumar", TMonitorType::Dumar, 20, FillRyndo, 0},
+    {"eskel_00c", TMonitorType::Eskel_00c, 44, FillRyndo, 1},
+    {"hesta", TMonitorType::Hesta, 68, FillRyndo, 2},
+    {"eskel", TMonitorType::Eskel, 68, FillRyndo, 2},
+    {"kemba", TMonitorType::Kemba, 56, FillRyndo, 2},
+    {"jarol", TMonitorType::Jarol, 14, FillRyndo, 1},
+    {"belko", TMonitorType::Belko, 6, FillMini<FillBelkoDevice>},
+    {"caspe", TMonitorType::Caspe, 6, FillMini<FillCaspeDevice>},
+    {"abrin", TMonitorType::Abrin, 7, FillMini<FillAbrinDevice>},
+    {"morra", TMonitorType::Morra, 5, FillMini<FillMorraDevice>, kMorraWholeLogs, kMorraNewOnlyLogs},
+    {"lisko", TMonitorType::Lisko, 2, FillMini<FillLiskoDevice>, 0, 0, TDeviceSimulator::TProtocol::Lisko},
 };
+// The Fyrna's event and data logs, read from the first upload on.
+constexpr int kFyrnaLogs = 2;
 
 const TBenchModel* FindBenchModel(const QString& name)
 {
@@ -283,10 +313,15 @@ const TMibSpec& LoadModelSpec(const TBenchModel& model)
 constexpr quint32 kFirstSecondsOn = 86400;
 std::unique_ptr<TDeviceSimulator> NewModelDevice(const TBenchModel& model, const TMibSpec& spec, int index)
 {
-    auto device = std::make_unique<TDeviceSimulator>(spec);
+    auto device = std::make_unique<TDeviceSimulator>(spec, 1, model.Protocol);
     model.Fill(*device, spec, model);
     const TServedSpecs specs{&spec};
-    SetServedSerial(*device, specs, NumberedSerial(QLatin1String(model.Name), index + 1));
+    const QByteArray serial = NumberedSerial(QLatin1String(model.Name), index + 1);
+    // A Lisko's items lie in its own layout; the program refuses a second device of one serial.
+    if (model.Protocol == TDeviceSimulator::TProtocol::Lisko)
+        SetLiskoItem(*device, spec, QStringLiteral("cp-Serial-Number ") + QLatin1String(serial));
+    else
+        SetServedSerial(*device, specs, serial);
     NameEmptyAlarmSlots(*device, specs);
     FillPlantValues(*device, specs);
     SetSecondsOn(*device, specs, kFirstSecondsOn);
@@ -305,6 +340,7 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
     const TMibSpec& spec = LoadTestSpec(catalogue);
     const bool fyrna = modelName == QLatin1String("fyrna");
     const TBenchModel* model = FindBenchModel(modelName);
+    const bool lisko = model && model->Protocol == TDeviceSimulator::TProtocol::Lisko;
     const TMibSpec* modelSpec = model ? &LoadModelSpec(*model) : nullptr;
     std::vector<std::unique_ptr<TDeviceSimulator>> devices;
     std::vector<TServedSpecs> specs;
@@ -341,11 +377,21 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
     }
     out << "ready" << Qt::endl;
 
-    // A Fyrna's sessions open and close its database on a line that stays connected.
-    const QString begins = fyrna ? QStringLiteral("Open") : QStringLiteral("Connect");
-    const QString ends = fyrna ? QStringLiteral("Close") : QStringLiteral("Disconnect");
+    // A Fyrna's sessions open and close its database on a line that stays connected; a Lisko's
+    // log on and off.
+    const QString begins = fyrna ? QStringLiteral("Open") : lisko ? QStringLiteral("LogOn") : QStringLiteral("Connect");
+    const QString ends = fyrna ? QStringLiteral("Close") : lisko ? QStringLiteral("LogOff") : QStringLiteral("Disconnect");
     const auto take = [&] {
         for (std::size_t i = 0; i < devices.size(); ++i) {
+            // A Lisko's requests are lines, which the devices keep apart from their log.
+            if (lisko) {
+                for (const QByteArray& line : devices[i]->Lines) {
+                    ++tally.Frames;
+                    if (marked && i < kTraced && frames[i].size() < kMostFrames)
+                        frames[i] << QString::fromLatin1(line.toHex());
+                }
+                devices[i]->Lines.clear();
+            }
             QStringList& log = devices[i]->Log;
             for (const QString& line : log) {
                 if (line == begins)
@@ -398,10 +444,14 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
                 SetNamedAlarm(*devices[i], specs[i], names.front(), raised, message);
         }
     });
-    if (growing && (fyrna || model)) {
-        grow.start(kGrowMs);
-        alarm.start(kAlarmChangeMs);
-    }
+    // The logs grow once the bench says so: every record held before is then stored, so that a
+    // log read only from its first upload on has nothing left out of the count below.
+    const auto startGrowing = [&] {
+        if (growing && (fyrna || model) && !grow.isActive()) {
+            grow.start(kGrowMs);
+            alarm.start(kAlarmChangeMs);
+        }
+    };
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -424,6 +474,23 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
             for (QStringList& trace : frames)
                 trace.clear();
             marked = true;
+            out << "ok" << Qt::endl;
+        }
+        else if (command == "records") {
+            // The records the devices' stored logs hold, growth stopped: what the program's
+            // database must hold of them once its uploads have caught up.
+            grow.stop();
+            // A Fyrna's uploads, switched on, go on from the newest record the device then held. A
+            // Morra's log read from its first upload on is first read at the first change of the
+            // device's values after its upload was switched on: the first growth, whose record it
+            // skips.
+            const qint64 grown = latest - kHeldLogRecords;
+            const qint64 records = fyrna  ? kFyrnaLogs * grown
+                                   : model ? model->Logs * latest + model->NewOnlyLogs * std::max<qint64>(0, grown - 1)
+                                           : 0;
+            out << static_cast<qint64>(devices.size()) * records << Qt::endl;
+        } else if (command == "grow") {
+            startGrowing();
             out << "ok" << Qt::endl;
         }
         else if (command.startsWith("delay ")) {
@@ -598,6 +665,19 @@ public:
     }
     // The first devices' request frames from now on are kept.
     void Mark() { FProcesses.front()->Ask("mark\n"); }
+    void Grow()
+    {
+        for (const auto& process : FProcesses)
+            process->Ask("grow\n");
+    }
+    // The records the devices' stored logs hold; their logs stop growing.
+    qint64 Records()
+    {
+        qint64 records = 0;
+        for (const auto& process : FProcesses)
+            records += process->Ask("records\n").toLongLong();
+        return records;
+    }
     // Those frames, unstuffed, in order, each device's apart.
     std::vector<std::vector<QByteArray>> Trace()
     {
@@ -763,6 +843,14 @@ struct TSettings {
     int RegisterSeconds = 300;
 };
 
+// A whole round of both polls and, with the growing workload, of the logs' growth and the alarms'
+// changes: each round holds the same mix of short and long sessions.
+int RoundSeconds(const TSettings& settings)
+{
+    const int polls = std::lcm(std::max(1, settings.AlarmSeconds), std::max(1, settings.DataSeconds));
+    return settings.Growing ? std::lcm(std::lcm(polls, kGrowMs / kMsPerSecond), kAlarmChangeMs / kMsPerSecond) : polls;
+}
+
 struct TResult {
     int N = 0;
     int ConnectionLimit = 0;
@@ -797,6 +885,12 @@ struct TResult {
     // The first uploads of the logs, until every device's were stored (or the window ended).
     double UploadAllMs = 0;
     int Uploaded = 0;
+    // The log records the devices hold and the rows of them stored once the uploads caught up
+    // (-1: the test model, which stores nothing).
+    qint64 HeldRecords = 0;
+    qint64 StoredRecords = -1;
+    // Why the size's figures are not of what the program installs and does; empty when they are.
+    QString Fault;
     qint64 FileBytes = 0;
     int Registered = 0;
     qint64 FailedSessions = 0;
@@ -843,7 +937,7 @@ void WriteRpsList(const std::vector<quint16>& ports, const TSettings& settings)
         rps.Name = SerialOf(static_cast<int>(i));
         TCommsSettings& comms = *rps.CommsSettings;
         comms.LinkType = ltEthernet;
-        comms.Protocol = cpTarselP;
+        comms.Protocol = model && model->Protocol == TDeviceSimulator::TProtocol::Lisko ? cpLisko : cpTarselP;
         comms.Address = QStringLiteral("1");
         comms.IpHost = QStringLiteral("127.0.0.1");
         comms.IpPort = QString::number(ports[i]);
@@ -888,53 +982,94 @@ int FrameCommand(const QByteArray& frame)
            - TDeviceSimulator::kCommandBase;
 }
 
-// The sessions of the frames the first device took, each as its frames' bytes on the wire. A
-// session is a connection, from the link's connect to its disconnect (the test model), or, on a
-// line that stays connected, the configuration database opened and closed again (the Fyrna). A
-// session cut off by the start or the end of the trace is left out. A device whose link stays up
-// across polls (a poll every 10 s keeps it from idling out) may show neither in the trace: then
-// each run of data frames counts as a session, replayed over a connected link; the floor's cost
-// is per frame, so how the frames are cut does not move it.
-std::vector<std::vector<QByteArray>> DataRuns(const std::vector<QByteArray>& frames)
+// A Lisko's request line ("*", hex pairs, "\r"): its command, or -1 when it is no whole line.
+constexpr int kLiskoSiteIdentity = 0;
+constexpr int kLiskoLogOff = 144;
+int LiskoCommand(const QByteArray& line)
 {
-    std::vector<std::vector<QByteArray>> runs(1);
-    for (const QByteArray& frame : frames) {
-        if (frame.size() < 5)
-            continue;
-        if (FrameCode(frame) == TTarselFrame::kData)
-            runs.back().push_back(TTarselFrame::Stuff(TByteString(frame), false).GetStringValue());
-        else if (!runs.back().empty())
-            runs.emplace_back();
-    }
-    std::erase_if(runs, [](const std::vector<QByteArray>& run) { return run.size() <= 2; });
-    return runs;
+    constexpr std::uint8_t kCommandBias = 0x80;
+    const QByteArray bytes = QByteArray::fromHex(line.mid(1, line.size() - 2));
+    if (line.size() < 2 || bytes.size() < 3)
+        return -1;
+    return ((static_cast<std::uint8_t>(bytes[1]) - kCommandBias) << 8) | static_cast<std::uint8_t>(bytes[2]);
 }
-std::vector<std::vector<QByteArray>> SessionFrames(const std::vector<QByteArray>& frames)
+
+// How a request frame (or a Lisko line) stands in its session; the wire's kind.
+enum class TFramePlace { Other, Connect, Open, Disconnect, Close, Unanswered };
+enum class TWire { Tarsel, Fyrna, Lisko };
+TFramePlace PlaceOf(const QByteArray& frame, TWire wire)
+{
+    if (wire == TWire::Lisko) {
+        const int command = LiskoCommand(frame);
+        // A session asks the site's identity, for the log-on key, before it logs on.
+        return command == kLiskoSiteIdentity ? TFramePlace::Connect
+               : command == kLiskoLogOff ? TFramePlace::Disconnect
+               : command < 0             ? TFramePlace::Unanswered
+                                         : TFramePlace::Other;
+    }
+    if (frame.size() < 5)
+        return TFramePlace::Unanswered;
+    const int code = FrameCode(frame);
+    const int command = FrameCommand(frame);
+    if (code == TTarselFrame::kConnect)
+        return TFramePlace::Connect;
+    if (code == TTarselFrame::kDisconnect)
+        return TFramePlace::Disconnect;
+    // The devices answer nothing else: a frame of another code would hold up the floor's line.
+    if (code != TTarselFrame::kData)
+        return TFramePlace::Unanswered;
+    // Only a Fyrna's command item opens and closes its database; another model's item of that
+    // number is some value of its own.
+    if (wire != TWire::Fyrna)
+        return TFramePlace::Other;
+    return command == kCommandOpen ? TFramePlace::Open : command == kCommandClose ? TFramePlace::Close : TFramePlace::Other;
+}
+
+// A traced device's frames of one whole round of its polls, cut into its sessions, each as its
+// frames' bytes on the wire. A session runs from the link's connect (a Lisko's question of its
+// site's identity) to its disconnect (log-off), or, on a line that stays connected, from the configuration database opened
+// to its close (the Fyrna). Nothing of the round is left out: the frames before its first session
+// began or after its last ended (sessions the round cut, or a link that stays up across polls) are
+// pieces of their own, replayed over a connected link, so that the floor replays the frames the
+// engine sent, in the mix it sent them.
+std::vector<std::vector<QByteArray>> SessionFrames(const std::vector<QByteArray>& frames, TWire wire)
 {
     std::vector<std::vector<QByteArray>> sessions;
     std::vector<QByteArray> current;
-    int endCode = -1;
+    const auto cut = [&] {
+        if (!current.empty())
+            sessions.push_back(std::move(current));
+        current.clear();
+    };
     for (const QByteArray& frame : frames) {
-        if (frame.size() < 5)
+        const TFramePlace place = PlaceOf(frame, wire);
+        if (place == TFramePlace::Unanswered)
             continue;
-        const int code = FrameCode(frame);
-        const int command = FrameCommand(frame);
-        if (code == TTarselFrame::kConnect || (endCode < 0 && command == kCommandOpen)) {
-            current.clear();
-            endCode = code == TTarselFrame::kConnect ? TTarselFrame::kDisconnect : kCommandClose;
-        }
-        if (endCode < 0)
-            continue;
-        current.push_back(TTarselFrame::Stuff(TByteString(frame), false).GetStringValue());
-        if ((endCode == TTarselFrame::kDisconnect && code == TTarselFrame::kDisconnect)
-            || (endCode == kCommandClose && command == kCommandClose)) {
-            if (current.size() > 2)
-                sessions.push_back(current);
-            current.clear();
-            endCode = -1;
+        if (place == TFramePlace::Connect || place == TFramePlace::Open)
+            cut();
+        current.push_back(wire == TWire::Lisko ? frame : TTarselFrame::Stuff(TByteString(frame), false).GetStringValue());
+        if (place == TFramePlace::Disconnect || place == TFramePlace::Close)
+            cut();
+    }
+    cut();
+    return sessions;
+}
+
+// Reads the line, each byte handed to take, until take says the reply is whole; false when the
+// line closed first.
+template <typename TTake>
+bool ReadWhole(int fd, TTake take)
+{
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (take(static_cast<std::uint8_t>(buffer[i])))
+                return true;
         }
     }
-    return sessions.empty() ? DataRuns(frames) : sessions;
 }
 
 // Reads one whole reply frame; false when the line closed.
@@ -945,35 +1080,37 @@ bool ReadReply(int fd)
     QByteArray frame;
     bool inFrame = false;
     bool escape = false;
-    char buffer[512];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
+    return ReadWhole(fd, [&](std::uint8_t b) {
+        if (b == TTarselFrame::kFlag) {
+            inFrame = true;
+            escape = false;
+            frame = QByteArray(1, static_cast<char>(b));
             return false;
-        for (ssize_t i = 0; i < n; ++i) {
-            auto b = static_cast<std::uint8_t>(buffer[i]);
-            if (b == TTarselFrame::kFlag) {
-                inFrame = true;
-                escape = false;
-                frame = QByteArray(1, static_cast<char>(b));
-                continue;
-            }
-            if (!inFrame)
-                continue;
-            if (b == TTarselFrame::kEscape) {
-                escape = true;
-                continue;
-            }
-            if (escape) {
-                b ^= TTarselFrame::kEscapeXor;
-                escape = false;
-            }
-            frame.append(static_cast<char>(b));
-            if (frame.size() >= kHeaderLength
-                && frame.size() == kHeaderLength + static_cast<std::uint8_t>(frame[kHeaderLength - 1]) + kCrcLength)
-                return true;
         }
-    }
+        if (!inFrame)
+            return false;
+        if (b == TTarselFrame::kEscape) {
+            escape = true;
+            return false;
+        }
+        if (escape) {
+            b ^= TTarselFrame::kEscapeXor;
+            escape = false;
+        }
+        frame.append(static_cast<char>(b));
+        return frame.size() >= kHeaderLength
+               && frame.size() == kHeaderLength + static_cast<std::uint8_t>(frame[kHeaderLength - 1]) + kCrcLength;
+    });
+}
+
+// Reads one whole reply line of a Lisko; false when the line closed.
+bool ReadLiskoReply(int fd)
+{
+    bool inLine = false;
+    return ReadWhole(fd, [&](std::uint8_t c) {
+        inLine = inLine || c == '*';
+        return inLine && c == '\r';
+    });
 }
 
 int ConnectTo(quint16 port)
@@ -995,8 +1132,9 @@ bool Exchange(int fd, const QByteArray& frame)
     return write(fd, frame.constData(), static_cast<size_t>(frame.size())) == frame.size() && ReadReply(fd);
 }
 
+
 // The floor's client, on a thread of its own beside the engine during the measured window, so that
-// both meet the machine in the same state: the sessions replayed, over and over, to twenty devices of
+// both meet the machine in the same state: the sessions replayed, over and over, to forty devices of
 // its own (the engine's keep their sessions to themselves) until stopped, one session in progress
 // on each of ten lines, the lines waited on together as the engine waits on its own (a client that
 // slept on every reply would mostly measure its own sleeping and waking, which moves with the
@@ -1008,8 +1146,8 @@ bool Exchange(int fd, const QByteArray& frame)
 // session was is kept, so that the floor connects as often as the engine does.
 class TFloorClient {
 public:
-    TFloorClient(std::vector<quint16> ports, std::vector<std::vector<QByteArray>> sessions)
-        : FPorts(std::move(ports)), FSessions(std::move(sessions))
+    TFloorClient(std::vector<quint16> ports, std::vector<std::vector<QByteArray>> sessions, TWire wire)
+        : FPorts(std::move(ports)), FSessions(std::move(sessions)), FWire(wire)
     {
         if (!FSessions.empty() && !FPorts.empty())
             FThread = std::thread([this] { Run(); });
@@ -1050,14 +1188,14 @@ private:
 
     void Run()
     {
-        const auto codeOf = [](const QByteArray& frame) {
-            return FrameCode(QByteArray::fromRawData(frame.constData(), frame.size()));
-        };
+        // The replayed Tarsel frames are stuffed; their first bytes, which say what they are, are not.
+        const auto placeOf = [this](const QByteArray& frame) { return PlaceOf(frame, FWire); };
+        const auto readReply = [this](int fd) { return FWire == TWire::Lisko ? ReadLiskoReply(fd) : ReadReply(fd); };
         std::vector<bool> connecting;
         std::vector<bool> disconnecting;
         for (const std::vector<QByteArray>& session : FSessions) {
-            connecting.push_back(codeOf(session.front()) == TTarselFrame::kConnect);
-            disconnecting.push_back(codeOf(session.back()) == TTarselFrame::kDisconnect);
+            connecting.push_back(placeOf(session.front()) == TFramePlace::Connect);
+            disconnecting.push_back(placeOf(session.back()) == TFramePlace::Disconnect);
         }
         // Every connection goes to the next device in turn that no other line holds, so that a
         // device has seen the last one close before it is asked again (it serves one connection
@@ -1093,6 +1231,9 @@ private:
         const auto connectLink = [&](TLine& line) {
             if (line.Fd < 0 && !connectNext(line))
                 return false;
+            // A Lisko has no link of its own beyond the connection.
+            if (FWire == TWire::Lisko)
+                return true;
             ++sliceFrames;
             return Exchange(line.Fd, connectFrame);
         };
@@ -1120,7 +1261,7 @@ private:
                 if (!(waits[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 TLine& line = lines[i];
-                if (!ReadReply(line.Fd)) {
+                if (!readReply(line.Fd)) {
                     ++FDropped;
                     close(line.Fd);
                     line.Fd = -1;
@@ -1156,6 +1297,7 @@ private:
 
     std::vector<quint16> FPorts;
     std::vector<std::vector<QByteArray>> FSessions;
+    TWire FWire;
     std::atomic<bool> FStop = false;
     std::atomic<double> FCpu = 0;
     qint64 FDropped = 0;
@@ -1170,9 +1312,10 @@ private:
 // program's alarm list; the engine on the program's timers.
 class TFyrnaWorld : public FyrnaLogUploadersEndToEnd {
 public:
-    explicit TFyrnaWorld(const TBenchModel* model) : FModel(model) {}
+    explicit TFyrnaWorld(const TBenchModel* model) : FModel(model) { ForcedWrites = true; }
     void TestBody() override {}
-    void Start()
+    // False when the database is not the installed kind.
+    bool Start()
     {
         SetUp();
         ResetRpsList();
@@ -1189,7 +1332,9 @@ public:
             RegisterCaspeModel();
             RegisterAbrinModel();
             RegisterMorraModel();
+            RegisterLiskoModel();
         }
+        return Rows(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")) == QStringList{QStringLiteral("1")};
     }
     void Stop() { TearDown(); }
     // The devices' rows, which their logs' records refer to.
@@ -1213,6 +1358,19 @@ public:
         }
         GetDBThreadedAccess().AddItem(std::make_unique<TTestReader>(QStringLiteral("SELECT COUNT(*) FROM Rps")));
         WaitForWriter();
+    }
+    // The rows uploaded from the devices' logs (those with a record number; alarm events and rows
+    // the program logs itself have none), of the devices from firstId on.
+    qint64 StoredRecords(int firstId, int count) const
+    {
+        const QString devicesFrom = QStringLiteral("RpsID BETWEEN %1 AND %2").arg(firstId).arg(firstId + count - 1);
+        return Rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM EventLog WHERE %1 AND RecordNumber >= 0)"
+                                   " + (SELECT COUNT(*) FROM DataLog WHERE %1 AND RecordNumber >= 0)"
+                                   " + (SELECT COUNT(*) FROM MorraAnalogValues WHERE %1 AND LogTypeID > 0)"
+                                   " FROM RDB$DATABASE")
+                        .arg(devicesFrom))
+            .value(0)
+            .toLongLong();
     }
     // Every registered device uploads its logs automatically, those it has.
     static void UploadAll()
@@ -1261,19 +1419,27 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
 {
     TResult r;
     r.N = n;
+    const TBenchModel* model = FindBenchModel(settings.Model);
     TDevices devices(n, settings.ReplyDelayMs, settings.Model, settings.Growing);
     // The floor's own devices, answering at once.
-    constexpr int kFloorDevices = 20;
+    // Enough that a device the floor left has seen its connection close before it is asked again
+    // (it takes one at a time, and cuts a second).
+    constexpr int kFloorDevices = 40;
     TDevices floorDevices(kFloorDevices, 0, settings.Model, settings.Growing);
     if (!devices.Ok(n) || !floorDevices.Ok(kFloorDevices)) {
-        QTextStream(stderr) << "The devices of N = " << n << " did not start\n";
+        r.Fault = QStringLiteral("the devices did not start");
         return r;
     }
     QTemporaryDir dir;
     std::unique_ptr<TFyrnaWorld> world;
     if (settings.Model != QLatin1String("test")) {
-        world = std::make_unique<TFyrnaWorld>(FindBenchModel(settings.Model));
-        world->Start();
+        world = std::make_unique<TFyrnaWorld>(model);
+        // Measured on the database as the program installs it: every commit waits for the disk.
+        if (!world->Start()) {
+            r.Fault = QStringLiteral("the database has forced writes off, unlike the installed one");
+            world->Stop();
+            return r;
+        }
         world->AddRows(kFirstRpsId, n);
         world->LoadShared();
     } else {
@@ -1313,56 +1479,99 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     timer.start();
     GetRpsList().StartAllComms();
     r.EnableMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    // Enabled over the wire: every device polled once and registered.
-    const qint64 registerDeadline = NowMs() + static_cast<qint64>(settings.RegisterSeconds) * kMsPerSecond;
-    while (RegisteredCount() < n && NowMs() < registerDeadline)
+    // Enabled over the wire: every device polled once and registered. The wait goes on as long as
+    // devices still register: a fixed window cut off the slower models at 1,000 devices, whose
+    // figures were then of fewer devices than their size.
+    const qint64 standStillMs = static_cast<qint64>(settings.RegisterSeconds) * kMsPerSecond;
+    qint64 lastProgress = NowMs();
+    for (int seen = 0; (r.Registered = RegisteredCount()) < n && NowMs() - lastProgress < standStillMs;) {
+        if (r.Registered > seen) {
+            seen = r.Registered;
+            lastProgress = NowMs();
+        }
         RunFor(100);
+    }
     r.RegisterAllMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     r.RegisterCpuMs = (CpuSeconds() - registerCpuBefore) * kMsPerSecond;
-    r.Registered = RegisteredCount();
     if (r.Registered < n)
-        QTextStream(stdout) << "N = " << n << ": only " << r.Registered << " of " << n << " devices registered in "
+        QTextStream(stdout) << "N = " << n << ": only " << r.Registered << " of " << n << " devices registered, none more in "
                             << settings.RegisterSeconds << " s; the figures below are of those\n";
     if (world) {
         // The first uploads go on for minutes when many devices share few lines: measured, their
         // writes would be charged to the steady rhythm at one size and not at another.
         TFyrnaWorld::UploadAll();
         timer.start();
-        const qint64 uploadDeadline = NowMs() + static_cast<qint64>(settings.RegisterSeconds) * kMsPerSecond;
-        // The other models' uploads run in the settling below: their first is one batch a poll.
-        while ((r.Uploaded = settings.Fyrna ? TFyrnaWorld::UploadedCount() : r.Registered) < r.Registered
+        // Until every record the logs hold is stored (the logs do not grow yet), as long as the
+        // uploads move: the other models' first uploads read a batch a poll, and a Morra's
+        // twelve whole logs take minutes at 1,000 devices.
+        const qint64 held = devices.Records();
+        qint64 stored = 0;
+        qint64 lastProgress = NowMs();
+        const auto uploading = [&] {
+            const qint64 now = world->StoredRecords(kFirstRpsId, n);
+            if (now > stored) {
+                stored = now;
+                lastProgress = NowMs();
+            }
+            return stored < held;
+        };
+        // Uploads move at every data poll; a model that uploads only when its values change (the
+        // Morra) stores nothing here, and is given up after two polls.
+        const qint64 uploadStandStillMs = 2LL * settings.DataSeconds * kMsPerSecond;
+        while ((r.Uploaded = settings.Fyrna ? TFyrnaWorld::UploadedCount() : r.Registered) < r.Registered || uploading()
                || !GetDBThreadedAccess().IsDrained()) {
-            if (NowMs() >= uploadDeadline)
+            if (NowMs() - lastProgress >= uploadStandStillMs)
                 break;
-            RunFor(100);
+            RunFor(kMsPerSecond);
         }
         r.UploadAllMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        if (r.Uploaded < r.Registered)
-            QTextStream(stdout) << "N = " << n << ": only " << r.Uploaded << " of " << r.Registered
-                                << " devices had their logs uploaded in " << settings.RegisterSeconds
-                                << " s; the window below still holds first uploads\n";
+        if (r.Uploaded < r.Registered || stored < held)
+            QTextStream(stdout) << "N = " << n << ": only " << r.Uploaded << " of " << r.Registered << " devices had their logs ("
+                                << stored << " of " << held << " records) uploaded, none more in "
+                                << uploadStandStillMs / kMsPerSecond << " s; the window below may hold first uploads\n";
     }
 
     // Settled into the steady rhythm (the logs' first uploads done), then measured; the traced
-    // devices' sessions of the steady rhythm are what the floor replays.
-    const int settleMs = std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond;
-    RunFor(settleMs);
+    // devices' frames of one whole round of both polls in the steady rhythm are what the floor
+    // replays, all of them.
+    // The logs start growing (and the alarms changing) a whole round before the trace: the uploads
+    // follow the growth at the next data poll, and a trace that began half a round after it held
+    // 34 frames a session where the window held 58 (the Gelvo). Half a growth later still, so that
+    // no growth or alarm change falls on the edge of the trace or the window, where one caught it
+    // and the other did not (60 frames a session against 34).
+    const int roundMs = RoundSeconds(settings) * kMsPerSecond;
+    devices.Grow();
+    floorDevices.Grow();
+    RunFor(settings.Growing ? roundMs + kGrowMs / 2 : std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
     devices.Mark();
-    RunFor(settleMs);
+    RunFor(roundMs);
+    const TWire wire = model && model->Protocol == TDeviceSimulator::TProtocol::Lisko ? TWire::Lisko
+                       : settings.Fyrna                                                   ? TWire::Fyrna
+                                                                                          : TWire::Tarsel;
     std::vector<std::vector<QByteArray>> replayed;
-    qint64 replayedFrames = 0;
     for (const std::vector<QByteArray>& trace : devices.Trace()) {
-        for (std::vector<QByteArray>& session : SessionFrames(trace)) {
-            replayedFrames += static_cast<qint64>(session.size());
+        for (std::vector<QByteArray>& session : SessionFrames(trace, wire))
             replayed.push_back(std::move(session));
-        }
+    }
+    const auto sessionCount = [&](const std::vector<QByteArray>& session) {
+        const TFramePlace place = PlaceOf(session.back(), wire);
+        return place == TFramePlace::Disconnect || place == TFramePlace::Close ? 1 : 0;
+    };
+    // As the engine's are counted: by the sessions that ended.
+    qint64 replayedFrames = 0;
+    qint64 replayedSessions = 0;
+    for (const std::vector<QByteArray>& session : replayed) {
+        replayedFrames += static_cast<qint64>(session.size());
+        replayedSessions += sessionCount(session);
     }
     r.FloorRequestsPerSession =
-        replayed.empty() ? 0 : static_cast<double>(replayedFrames) / static_cast<double>(replayed.size());
+        replayedSessions == 0 ? 0 : static_cast<double>(replayedFrames) / static_cast<double>(replayedSessions);
     // For a profiler attached to the window alone.
     QTextStream(stderr) << "N = " << n << ": measuring " << settings.WindowSeconds << " s from now" << Qt::endl;
     // The floor's replayed frames are the bench's own: it goes before the heap is read again.
-    std::optional<TFloorClient> floor(std::in_place, floorDevices.Ports, std::move(replayed));
+    QTextStream(stderr) << "N = " << n << ": the floor replays " << replayed.size() << " pieces, " << replayedSessions
+                        << " sessions ended, " << replayedFrames << " frames" << Qt::endl;
+    std::optional<TFloorClient> floor(std::in_place, floorDevices.Ports, std::move(replayed), wire);
     Stats = {};
     Stats.Recording = true;
     const TTally before = devices.Count();
@@ -1385,6 +1594,9 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     const double seconds = static_cast<double>(NowMs() - start) / kMsPerSecond;
     const TTally after = devices.Count();
     Stats.Recording = false;
+    QTextStream(stderr) << "N = " << n << ": the engine's devices saw " << after.Connects - before.Connects << " sessions begun, "
+                        << after.Disconnects - before.Disconnects << " ended, " << after.Frames - before.Frames << " frames"
+                        << Qt::endl;
     r.LoadAverage = LoadAverage();
     const double residentAfter = ResidentBytes();
     const double heapAfter = HeapBytes();
@@ -1406,8 +1618,10 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     r.SessionsPerSecond = static_cast<double>(sessions) / seconds;
     r.RequestsPerSession = sessions ? static_cast<double>(after.Requests - before.Requests) / sessions : 0;
     r.CpuPerSessionUs = sessions ? cpu * 1e6 / static_cast<double>(sessions) : 0;
-    r.KbPerRps = (residentAfter - residentBefore) / 1024.0 / n;
-    r.HeapKbPerRps = (heapAfter - heapBefore) / 1024.0 / n;
+    // Per device registered: those that never did hold less.
+    const double held = std::max(1, r.Registered);
+    r.KbPerRps = (residentAfter - residentBefore) / 1024.0 / held;
+    r.HeapKbPerRps = (heapAfter - heapBefore) / 1024.0 / held;
     std::vector<qint64>& late = Stats.Lateness;
     std::sort(late.begin(), late.end());
     r.Polls = static_cast<qint64>(late.size());
@@ -1423,6 +1637,28 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     }
 
     if (world) {
+        // Every record the devices' logs hold is stored once the uploads have caught up with them
+        // (growth stops here); a device whose uploads fell behind, or records lost on the way,
+        // leave the count short.
+        r.HeldRecords = devices.Records();
+        // The uploads move at every data poll; the quiet workload's logs are as they were at the
+        // first uploads' end, and only counted.
+        qint64 lastProgress = NowMs();
+        const qint64 catchUpStandStillMs = settings.Growing ? 2LL * settings.DataSeconds * kMsPerSecond : 0;
+        for (qint64 stored = -1; (r.StoredRecords = world->StoredRecords(kFirstRpsId, n)) < r.HeldRecords
+                                 && NowMs() - lastProgress < catchUpStandStillMs;) {
+            if (r.StoredRecords > stored) {
+                stored = r.StoredRecords;
+                lastProgress = NowMs();
+            }
+            RunFor(kMsPerSecond);
+        }
+        // The quiet workload's counts are shown; the growing one's must match.
+        if (settings.Growing && r.StoredRecords != r.HeldRecords)
+            r.Fault = QStringLiteral("the devices' logs hold %1 records and %2 rows of them were stored, none more in %3 s")
+                          .arg(r.HeldRecords)
+                          .arg(r.StoredRecords)
+                          .arg(catchUpStandStillMs / kMsPerSecond);
         world->Stop();
         world.reset();
     } else {
@@ -1453,8 +1689,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
            " | resident KB/RPS | heap KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
            " | not started | load (ms) | enable (ms) | load+enable / read bytes | file bytes | all registered (ms)"
            " | registration/device (ms) | registration CPU/device (ms) | logs uploaded (ms) | lines | most requests waiting | open files | sessions begun, not ended | connection limit"
-           " | load average | frames/session | traced frames/session | floor slices |\n|"
-        << QString(QStringLiteral("---|")).repeated(33) << "\n";
+           " | load average | frames/session | traced frames/session | floor slices | log rows stored / held |\n|"
+        << QString(QStringLiteral("---|")).repeated(34) << "\n";
     for (const TResult& r : results) {
         const double ratio = r.CpuRatio;
         const double readRatio = r.ReadBytesMs > 0 ? (r.LoadMs + r.EnableMs) / r.ReadBytesMs : 0;
@@ -1478,7 +1714,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
             << " | " << r.Lines << " | "
             << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " | " << r.ConnectionLimit << " | "
             << QString::number(r.LoadAverage, 'f', 1) << " | " << QString::number(r.FramesPerSession, 'f', 1) << " | "
-            << QString::number(r.FloorRequestsPerSession, 'f', 1) << " | " << r.FloorSlices
+            << QString::number(r.FloorRequestsPerSession, 'f', 1) << " | " << r.FloorSlices << " | "
+            << (r.StoredRecords < 0 ? QStringLiteral("-") : QStringLiteral("%1 / %2").arg(r.StoredRecords).arg(r.HeldRecords))
             << " |\n";
     }
     out.flush();
@@ -1496,8 +1733,11 @@ int RunAll(const TSettings& settings)
             RegisterFyrnaRelease(variant, [] { return std::make_unique<TBenchRps>(); });
     }
     std::vector<TResult> results;
+    QStringList faults;
     for (int n : settings.Sizes) {
         results.push_back(RunSize(n, settings, spec));
+        if (!results.back().Fault.isEmpty())
+            faults << QStringLiteral("%1 at N = %2: %3").arg(settings.Model).arg(n).arg(results.back().Fault);
         Report({results.back()}, settings);
         const TResult& r = results.back();
         // For the parent of a comparison, which sums up against the goals.
@@ -1509,12 +1749,16 @@ int RunAll(const TSettings& settings)
     QTextStream(stdout) << "\n";
     Report(results, settings);
     FreeMibSpecCatalogue();
-    return 0;
+    for (const QString& fault : faults)
+        QTextStream(stdout) << "FAILED: " << fault << Qt::endl;
+    return faults.isEmpty() ? 0 : 1;
 }
 
 // The goals: engine CPU per session against the floor, heap per registered, polled Fyrna, and
 // registration per device at the largest size against the smallest.
-constexpr double kGoalCpuRatio = 3.0;
+// Quiet sessions within 2x the wire, growing ones (their uploads' writes waiting for the disk) 3x.
+constexpr double kGoalQuietCpuRatio = 2.0;
+constexpr double kGoalGrowingCpuRatio = 3.0;
 constexpr double kGoalFyrnaHeapKb = 50.0;
 constexpr double kGoalRegistrationRatio = 1.5;
 // The real model runs at these sizes at most unless the sizes are given.
@@ -1528,15 +1772,16 @@ struct TFigures {
     double RegistrationCpuMs = 0;
 };
 
-void SumUp(const QString& run, const std::map<int, TFigures>& figures)
+void SumUp(const QString& run, const std::map<int, TFigures>& figures, bool growing)
 {
+    const double goalCpuRatio = growing ? kGoalGrowingCpuRatio : kGoalQuietCpuRatio;
     if (figures.empty())
         return;
     QTextStream out(stdout);
     out << run << ":";
     for (const auto& [n, f] : figures)
         out << " N = " << n << ": CPU/session " << QString::number(f.CpuRatio, 'f', 2) << "x the floor (goal <= "
-            << kGoalCpuRatio << "), heap " << QString::number(f.HeapKb, 'f', 1) << " KB per device"
+            << goalCpuRatio << "), heap " << QString::number(f.HeapKb, 'f', 1) << " KB per device"
             << (!run.startsWith(QLatin1String("test ")) ? QStringLiteral(" (goal <= %1)").arg(kGoalFyrnaHeapKb) : QString())
             << (f.Registered < n ? QStringLiteral(", only %1 registered").arg(f.Registered) : QString()) << ";";
     const TFigures& smallest = figures.begin()->second;
@@ -1562,6 +1807,7 @@ int CompareRuns(const QStringList& models, const QStringList& dispatchers, const
     QString header;
     QStringList rows;
     std::map<QString, std::map<int, TFigures>> figures;
+    QStringList failed;
     for (int n : settings.Sizes) {
         for (const QString& model : models) {
             if (model != QLatin1String("test") && !sizesGiven && n > kLargestFyrnaByDefault)
@@ -1573,6 +1819,8 @@ int CompareRuns(const QStringList& models, const QStringList& dispatchers, const
                             others + QStringList{QStringLiteral("--models"), model, QStringLiteral("--dispatchers"), dispatcher,
                                                  QStringLiteral("--sizes"), QString::number(n)});
                 child.waitForFinished(-1);
+                if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+                    failed << QStringLiteral("%1 at N = %2 on %3").arg(model).arg(n).arg(dispatcher);
                 const QString output = QString::fromUtf8(child.readAllStandardOutput());
                 QString row;
                 for (const QString& line : output.split(QLatin1Char('\n'))) {
@@ -1598,8 +1846,11 @@ int CompareRuns(const QStringList& models, const QStringList& dispatchers, const
     out << "\n| dispatcher " << header << "\n|" << QString(QStringLiteral("---|")).repeated(header.count(QLatin1Char('|')))
         << "\n" << rows.join(QLatin1Char('\n')) << "\n\n";
     for (const auto& [run, byN] : figures)
-        SumUp(run, byN);
-    return 0;
+        SumUp(run, byN, settings.Growing);
+    // Each failed run said why above ("FAILED: ...").
+    if (!failed.isEmpty())
+        out << "FAILED runs: " << failed.join(QStringLiteral(", ")) << Qt::endl;
+    return failed.isEmpty() ? 0 : 1;
 }
 
 }  // namespace
@@ -1694,8 +1945,7 @@ int main(int argc, char** argv)
     // Whole rounds of both polls: a window that caught one device's data poll in one run and two
     // in the next would weigh long and short sessions differently, and a session's fixed cost with
     // them (a 30 s window on a 20 s data poll read 34 or 60 frames a session by its phase).
-    if (const int round = std::lcm(std::max(1, settings.AlarmSeconds), std::max(1, settings.DataSeconds));
-        settings.WindowSeconds % round != 0)
+    if (const int round = ovd::test::RoundSeconds(settings); settings.WindowSeconds % round != 0)
         settings.WindowSeconds += round - settings.WindowSeconds % round;
     if (dispatchers.size() > 1 || models.size() > 1)
         return ovd::test::CompareRuns(models, dispatchers, settings, sizesGiven, others);

@@ -143,14 +143,26 @@ QString RunIsqlScript(const QString& database, const QString& script, const QStr
     return QString::fromLocal8Bit(isql.readAll());
 }
 
-void WriteAsynchronously(const QString& path)
+namespace {
+void SetForcedWrites(const QString& path, bool on)
 {
     TIBDatabase database;
     database.DatabaseName = path;
     database.Params = {QStringLiteral("user_name=") + kTestUser, QStringLiteral("password=") + kTestPassword,
-                       QStringLiteral("force_write=0")};
+                       QStringLiteral("force_write=%1").arg(on ? 1 : 0)};
     database.Open();
     database.Close();
+}
+}  // namespace
+
+void WriteAsynchronously(const QString& path)
+{
+    SetForcedWrites(path, false);
+}
+
+void WriteSynchronously(const QString& path)
+{
+    SetForcedWrites(path, true);
 }
 
 void MakeTemplateDatabase(const QString& path)

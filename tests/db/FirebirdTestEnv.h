@@ -48,6 +48,8 @@ QString RunIsqlScript(const QString& database, const QString& script, const QStr
 // instead of waiting for the disk. A test program that is killed keeps what it wrote; only a power
 // loss would lose it, which no test meets.
 void WriteAsynchronously(const QString& path);
+// Turns them on again, as the installation makes its database (the benchmarks measure that one).
+void WriteSynchronously(const QString& path);
 // The installation's empty database made from its template script, as the installation makes it
 // but with forced writes off (the cases commit thousands of times between them): made once for
 // each build of the test programs and each version of the script, and copied.

@@ -78,6 +78,8 @@ protected:
         FacadeTest::SetUp();
         FPath = FFiles.path() + QStringLiteral("/DataLogv5.FDB");
         PlaceUpgradedDatabase();
+        if (ForcedWrites)
+            WriteSynchronously(FPath);
         // The loopback server, which runs as its own user, may open it too.
         QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                          | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
@@ -96,6 +98,10 @@ protected:
         FacadeTest::TearDown();
         MainWindow.reset();
     }
+
+    // The database as the installation makes it, every commit waiting for the disk; the cases keep
+    // the template's forced writes off.
+    bool ForcedWrites = false;
 
     // Lets the writer run everything queued and the main window take what it posted.
     static void WaitForWriter()

@@ -331,5 +331,17 @@ TEST_F(EventLogTest, WithDataLoggingOffNoEventOperationQueuesAnything)
         EXPECT_EQ(handle, -1);
 }
 
+// The benchmarks measure the database as the installation makes it, every commit waiting for the
+// disk; the cases keep the template's forced writes off.
+class InstalledEventLogDatabase : public EventLogTest {
+protected:
+    InstalledEventLogDatabase() { ForcedWrites = true; }
+};
+
+TEST_F(InstalledEventLogDatabase, WaitsForTheDiskAtEveryCommit)
+{
+    EXPECT_EQ(Rows(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")), QStringList{QStringLiteral("1")});
+}
+
 }  // namespace
 }  // namespace ovd::test
