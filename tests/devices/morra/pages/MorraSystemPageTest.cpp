@@ -267,8 +267,9 @@ TEST_F(MorraSystemPage, Renders)
     for (const auto& [s, b, colour] : {std::tuple{1, 6, yellow}, std::tuple{0, 2, yellow}, std::tuple{0, 0, blocBody},
                                        std::tuple{1, 5, blocBody}}) {
         EXPECT_GT(Pixels(schematic, page, page.BlocInfos[s][b].Button, colour), 50) << s << " " << b;
-        if (colour == blocBody)
+        if (colour == blocBody) {
             EXPECT_EQ(Pixels(schematic, page, page.BlocInfos[s][b].Button, yellow), 0) << s << " " << b;
+        }
     }
     EXPECT_GT(Pixels(schematic, page, page.StringAlarmImages[1], red), 20);
     EXPECT_EQ(Pixels(schematic, page, page.StringAlarmImages[0], red), 0);
