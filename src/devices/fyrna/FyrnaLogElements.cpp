@@ -136,12 +136,27 @@ int TFyrnaLogElement::GetLastUploadedNumber() const
 
 int TFyrnaLogElement::GetLatestNumber() const
 {
-    return LatestObject && LatestObject->GetValueIsSet() ? LatestObject->GetIntegerValue() : -1;
+    return Numbers.Known() ? static_cast<int>(Numbers.Believed().Latest) : -1;
 }
 
 int TFyrnaLogElement::GetEarliestNumber() const
 {
-    return EarliestObject && EarliestObject->GetValueIsSet() ? EarliestObject->GetIntegerValue() : -1;
+    return Numbers.Known() ? static_cast<int>(Numbers.Believed().Earliest) : -1;
+}
+
+void TFyrnaLogElement::TakeNumbers()
+{
+    if (!LatestObject || !EarliestObject || !LatestObject->GetValueIsSet() || !EarliestObject->GetValueIsSet())
+        return;
+    // The numbers are unsigned on the device: a number beyond the largest integer is one it does not hold.
+    auto number = [](const TMibObject* obj) { return static_cast<std::int64_t>(obj->GetCardinalValue()); };
+    Numbers.Take({number(EarliestObject), number(LatestObject)});
+    const QString fault = Numbers.TakeFault();
+    if (fault.isEmpty())
+        return;
+    // Once for each fault, not at every poll while it lasts.
+    qWarning("%s", qUtf8Printable(QStringLiteral("%1 %2: the device's log numbers are at fault: %3")
+                                      .arg(Rps().Name, QLatin1String(Kind.ClassName), fault)));
 }
 
 void TFyrnaLogElement::CheckIdentity()
@@ -202,13 +217,17 @@ void TFyrnaLogElement::MibSpecAvailable()
     Registered = true;
     Bound = true;
     const bool automatic = IsAutomatic();
+    Numbers.Reset();
     AutomaticUploader = CreateAutomaticUploader();
     AutomaticUploader->AutoEnabled = automatic;
     ManualUploader = CreateManualUploader();
     ManualUploader->AutoEnabled = automatic;
     for (TFyrnaLogUploader* uploader :
          {static_cast<TFyrnaLogUploader*>(AutomaticUploader.get()), static_cast<TFyrnaLogUploader*>(ManualUploader.get())})
+    {
         uploader->OnClearStoredRecordNumbers = [this] { ClearStoredRecordNumbers(); };
+        uploader->Numbers = &Numbers;
+    }
     // One stored number for the log; a poll that waited for it runs again once it is read.
     ManualUploader->Stored = AutomaticUploader->Stored;
     AutomaticUploader->Stored->OnLoaded = [this] {
@@ -272,11 +291,13 @@ void TFyrnaLogElement::PollUploaders()
 
 void TFyrnaLogElement::RealTime1Available()
 {
+    TakeNumbers();
     PollUploaders();
 }
 
 void TFyrnaLogElement::RealTime1Changed()
 {
+    TakeNumbers();
     PollUploaders();
 }
 

@@ -5,6 +5,7 @@
 // asks for. The data-log element also writes a local data-log row of the polled values after every
 // real-time group 2 poll. Both keep their switches in the RPS list file.
 
+#include "devices/framework/LogNumberCheck.h"
 #include "devices/fyrna/FyrnaElement.h"
 
 #include <QString>
@@ -84,6 +85,8 @@ public:
     QString SerialNumber;
     QString SoftwareVersion;
     bool Registered = false;
+    // The device's log numbers as believed, shared by both uploaders.
+    TLogNumberCheck Numbers{0, 0};
 
 protected:
     TFyrna& Fyrna() const;
@@ -98,6 +101,8 @@ protected:
 
 private:
     void StopUploaders();
+    // One read of the device's log numbers, at each poll of the group that holds them.
+    void TakeNumbers();
 };
 
 class TFyrnaDataLogElement : public TFyrnaLogElement {

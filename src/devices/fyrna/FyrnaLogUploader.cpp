@@ -3,6 +3,7 @@
 #include "core/Translations.h"
 #include "db/DBQueueItem.h"
 #include "db/facade/DBQueuer.h"
+#include "devices/framework/LogNumberCheck.h"
 #include "devices/framework/ShellState.h"
 #include "devices/fyrna/CFyrnaGetEarliestLogIndex.h"
 #include "devices/fyrna/FyrnaEventLogSpecificFunctions.h"
@@ -136,7 +137,9 @@ bool TFyrnaLogUploader::LoadLatestNumber()
 
 void TFyrnaLogUploader::ResetLogNumber()
 {
-    const int latest = DeviceLatestNumber();
+    // A replaced controller starts at its newest number even before a second read bears it out:
+    // a mark beyond the believed latest is set back to it at the next poll.
+    const int latest = DeviceLatestNumber() >= 0 ? DeviceLatestNumber() : NumberOf(LatestObject);
     // Nothing is known of the device's log before its numbers are read.
     if (latest < 0)
         return;
@@ -184,11 +187,15 @@ void TFyrnaLogUploader::ReleaseToken()
 
 int TFyrnaLogUploader::DeviceLatestNumber() const
 {
+    if (Numbers)
+        return Numbers->Known() ? static_cast<int>(Numbers->Believed().Latest) : -1;
     return NumberOf(LatestObject);
 }
 
 int TFyrnaLogUploader::DeviceEarliestNumber() const
 {
+    if (Numbers)
+        return Numbers->Known() ? static_cast<int>(Numbers->Believed().Earliest) : -1;
     return NumberOf(EarliestObject);
 }
 

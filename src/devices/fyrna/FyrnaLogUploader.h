@@ -19,6 +19,7 @@
 namespace ovd {
 
 class TFyrna;
+class TLogNumberCheck;
 class TFyrnaLogEntry;
 class TFyrnaLogSpecificFunctions;
 class TFyrnaLogUploader;
@@ -134,6 +135,8 @@ public:
     bool AutoEnabled;
     std::unique_ptr<TFyrnaLogSpecificFunctions> Functions;
     std::vector<TLogIndexObject> RecordsToProcess;
+    // The element's: the device's log numbers, believed once a read bears them out; none: as read.
+    const TLogNumberCheck* Numbers = nullptr;
     // The element gives both uploaders of a log the same one.
     std::shared_ptr<TStoredLogNumber> Stored = std::make_shared<TStoredLogNumber>();
 

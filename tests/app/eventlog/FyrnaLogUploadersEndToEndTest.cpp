@@ -10,8 +10,11 @@
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/fyrna/FyrnaLogUploaderStates.h"
 
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QtEndian>
 #include <bit>
+#include <utility>
 
 namespace ovd::test {
 namespace {
@@ -47,6 +50,9 @@ TEST_P(FyrnaLogUploadCases, EveryHeldRecordIsStoredOnceWithItsNumber)
     Store(c.DataLog, c.Stored, c.StoredLatest);
     Device->Log.clear();
     if (c.Manual) {
+        // The range is narrowed to numbers a second read has borne out.
+        ASSERT_TRUE(Settle(c.DataLog)) << Trail(Id);
+        Device->Log.clear();
         element.RequestUpload(c.Manual->first, c.Manual->second);
         ASSERT_TRUE(element.IsManualBusy());
     } else {
@@ -55,6 +61,8 @@ TEST_P(FyrnaLogUploadCases, EveryHeldRecordIsStoredOnceWithItsNumber)
     // The hold tokens keep one session open from the first record read to the last.
     QList<int> commands;
     auto upload = [&] {
+        // The second poll bears out the numbers of a log that grew.
+        ASSERT_TRUE(Settle(c.DataLog)) << Trail(Id);
         ASSERT_TRUE(Settle(c.DataLog)) << Trail(Id);
         EXPECT_EQ(SessionsEndedWhileUploading(c.DataLog), 0) << Trail(Id);
         commands << UploadCommands(c.DataLog);
@@ -197,6 +205,8 @@ TEST_F(FyrnaLogUploadersEndToEnd, StopAndRestartEndTheRunAndLetTheSessionClose)
     Hold(false, 600, 900);
     TFyrnaLogElement& element = Register(false);
     Store(false, {}, 900);
+    // The device's numbers are believed once the next read bears them out.
+    ASSERT_TRUE(Settle(false)) << Trail(Id);
     element.RequestUpload(1, 1000);
     ASSERT_TRUE(RunUntil([&] { return Numbers(false).size() >= 10; })) << Trail(Id);
     element.StopManual();
@@ -315,6 +325,155 @@ TEST_F(FyrnaKeptNumberTest, AFailedStoreLeavesTheNumberToBeReadAndItsRecordIsAsk
     EXPECT_EQ(UploadCommands(true), (QList<int>{10, 5, 1}));
     EXPECT_EQ(Numbers(true), Range(11, 24));
     EXPECT_EQ(StoredLatest(true), 24);
+}
+
+// The automatic uploader of either log against a controller that now and then answers a log
+// number that is not its own: whatever it answers, every record it holds is stored once.
+class FyrnaFalseLogNumbers : public FyrnaLogUploadersEndToEnd {
+protected:
+    // The controller holds records 1 to latest; 10 of them were stored by an earlier run.
+    TFyrnaLogElement& StartLog(bool dataLog, int latest)
+    {
+        // A fresh controller for each case: nothing an earlier case held answers for it.
+        if (Id != 0)
+            CreateDevice(150, 39);
+        Hold(dataLog, 0, latest);
+        TFyrnaLogElement& element = Register(dataLog);
+        Store(dataLog, {}, 10);
+        if (dataLog)
+            element.ClearLocalLogging();
+        Device->OnReply = [this, dataLog](QByteArray& reply) {
+            if (Device->Log.isEmpty() || !Rewrite)
+                return;
+            QString asked = Device->Log.last();
+            // The event log's latest number shares its data id with the system alarms, read
+            // earlier in the poll: it is the read that follows the earliest number.
+            if (!dataLog && asked == LatestItem(false)
+                && (Device->Log.size() < 2 || Device->Log[Device->Log.size() - 2] != EarliestItem(false)))
+                asked = QStringLiteral("Read alarms");
+            Rewrite(asked, reply);
+        };
+        element.EnableAutomatic();
+        return element;
+    }
+    // The item that holds the log's latest number, and where in a reply (after its status) the
+    // latest and the earliest number are.
+    static QString LatestItem(bool dataLog)
+    {
+        return QStringLiteral("Read %1").arg(dataLog ? kDatalogNumbersId : kFyrnaLatestEventId);
+    }
+    static QString EarliestItem(bool dataLog)
+    {
+        return QStringLiteral("Read %1").arg(dataLog ? kDatalogNumbersId : kEarliestEventId);
+    }
+    static void Replace(QByteArray& reply, qsizetype at, quint32 value)
+    {
+        if (reply.size() < at + 4)
+            return;
+        qToBigEndian(value, reply.data() + at);
+    }
+    // Sees each reply with the request it answers.
+    std::function<void(const QString& asked, QByteArray& reply)> Rewrite;
+};
+
+TEST_F(FyrnaFalseLogNumbers, OneFalseLatestNumberNeitherStoresNorSkipsNorRepeatsARecord)
+{
+    struct TFalse {
+        const char* Name;
+        std::function<quint32(quint32 latest)> Latest;
+    };
+    const TFalse falses[] = {
+        {"+1,000", [](quint32 latest) { return latest + 1000; }},
+        {"+60,000", [](quint32 latest) { return latest + 60000; }},
+        {"all ones", [](quint32) { return 0xFFFFFFFFu; }},
+        {"back to 5", [](quint32) { return 5u; }},
+    };
+    for (const bool dataLog : {false, true}) {
+        for (const TFalse& f : falses) {
+            SCOPED_TRACE(std::string(dataLog ? "data " : "events ") + f.Name);
+            Rewrite = nullptr;
+            TFyrnaLogElement& element = StartLog(dataLog, 30);
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_EQ(Numbers(dataLog), Range(11, 30));
+
+            // The controller made ten records; one reply of its latest number says otherwise.
+            Hold(dataLog, 0, 40);
+            bool rewritten = false;
+            const auto forget = qScopeGuard([this] { Rewrite = nullptr; });
+            Rewrite = [&](const QString& asked, QByteArray& reply) {
+                if (asked == LatestItem(dataLog) && !std::exchange(rewritten, true))
+                    Replace(reply, 1, f.Latest(40));
+            };
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(rewritten);
+            Hold(dataLog, 0, 60);
+            for (int poll = 0; poll < 3; ++poll)
+                ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            EXPECT_EQ(Numbers(dataLog), Range(11, 60));
+            EXPECT_EQ(StoredLatest(dataLog), 60);
+            EXPECT_EQ(element.GetLastUploadedNumber(), 60);
+            Listed(Id).RemoveObserver(Observer.get());
+            Observer.reset();
+            Listed(Id).DisableComms();
+            GetRpsList().DeleteRps(Id);
+        }
+    }
+}
+
+TEST_F(FyrnaFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEveryRecordOnce)
+{
+    constexpr int kPolls = 60;
+    constexpr double kSharePercent = 3.0;
+    for (const bool dataLog : {false, true}) {
+        SCOPED_TRACE(dataLog ? "data" : "events");
+        Rewrite = nullptr;
+        int held = 12;
+        StartLog(dataLog, held);
+        // Replies of both numbers rewritten now and then: a value of any size, one far ahead, one
+        // behind, or a byte changed.
+        QRandomGenerator random(176);
+        int rewritten = 0;
+        const auto forget = qScopeGuard([this] { Rewrite = nullptr; });
+        Rewrite = [&](const QString& asked, QByteArray& reply) {
+            const bool latest = asked == LatestItem(dataLog);
+            if ((!latest && asked != EarliestItem(dataLog)) || reply.size() < 5 || random.bounded(100.0) >= kSharePercent)
+                return;
+            // The data log's one item holds both numbers: either is rewritten.
+            const qsizetype at = dataLog && random.bounded(2) ? 5 : 1;
+            ++rewritten;
+            switch (random.bounded(4)) {
+            case 0:
+                Replace(reply, at, random.generate());
+                break;
+            case 1:
+                Replace(reply, at, static_cast<quint32>(held) + random.bounded(1u, 70000u));
+                break;
+            case 2:
+                Replace(reply, at, random.bounded(static_cast<quint32>(held)));
+                break;
+            default:
+                reply[at + random.bounded(4)] ^= static_cast<char>(1 + random.bounded(255));
+                break;
+            }
+        };
+        for (int poll = 0; poll < kPolls; ++poll) {
+            if (poll % 3 == 0)
+                Hold(dataLog, 0, ++held);
+            ASSERT_TRUE(Settle(dataLog)) << "poll " << poll << ": " << Trail(Id);
+        }
+        EXPECT_GT(rewritten, 0);
+
+        Rewrite = nullptr;
+        for (int poll = 0; poll < 3; ++poll)
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        EXPECT_EQ(Numbers(dataLog), Range(11, held));
+        EXPECT_EQ(StoredLatest(dataLog), held);
+        Listed(Id).RemoveObserver(Observer.get());
+        Observer.reset();
+        Listed(Id).DisableComms();
+        GetRpsList().DeleteRps(Id);
+    }
 }
 
 // Every real-time group 2 poll writes a local row of the polled values, with the two values a

@@ -137,8 +137,10 @@ TEST_F(FyrnaLogPageEndToEnd, TheRemoteEventLogSwitchedOnStoresTheEventsWhileTheO
     ASSERT_TRUE(events.IsAutomatic());
     EXPECT_TRUE(page.EventRecordsLeftStatic->isEnabled());
     EXPECT_TRUE(page.EventLogSkipButton->isEnabled());
-    // The controller logs 25 events; the next polls bring them in.
+    // The controller logs 25 events; the next polls bring them in, once a second read bears out
+    // the new latest number.
     HoldLogRecords(*Device, false, 500, 555);
+    PollData();
     ASSERT_TRUE(SettleUploads([&] { return events.AutomaticUploader->IsBusy(); })) << Trail(Id);
 
     EXPECT_EQ(Numbers(false), Range(531, 555)) << Trail(Id);
@@ -158,6 +160,7 @@ TEST_F(FyrnaLogPageEndToEnd, TheRemoteEventLogSwitchedOnStoresTheEventsWhileTheO
     Tick(page.RemoteEventLogCb);
     ASSERT_FALSE(events.IsAutomatic());
     HoldLogRecords(*Device, false, 500, 556);
+    PollData();
     PollData();
     WaitForWriter();
     EXPECT_EQ(Numbers(false), Range(531, 555));

@@ -27,6 +27,13 @@ namespace {
 
 class FyrnaLogPage : public FyrnaPagesWorldOn<EventLogTest> {
 protected:
+    // A log's numbers polled twice alike: read once, a device's numbers are not yet believed.
+    static void PollLogNumbers(TFyrna& rps, std::initializer_list<std::pair<TMibObject*, QString>> values)
+    {
+        Poll(rps, values);
+        rps.RealTime1Changed();
+        rps.RealTime1Changed();
+    }
     using TPage = TFyrnaLogForm;
 
     TPage& OpenPage() { return Open<TPage>({"Log Management"}); }
@@ -107,7 +114,7 @@ TEST_F(FyrnaLogPage, ControlsAreEnabledByVersionRightRegistrationAndComms)
         // Real-time 38 has no record numbers: they stay unknown.
         const bool numbered = rps.EventLog->LatestObject != nullptr;
         if (numbered)
-            Poll(rps, {{rps.EventLog->LatestObject, "12"}, {rps.EventLog->EarliestObject, "3"}});
+            PollLogNumbers(rps, {{rps.EventLog->LatestObject, "12"}, {rps.EventLog->EarliestObject, "3"}});
         auto& page = OpenPage();
         const std::string at = "rt " + std::to_string(c.RealTime) + " right " + std::to_string(c.Right) + " registered "
                                + std::to_string(c.Registered) + " comms " + std::to_string(c.Comms);
@@ -205,7 +212,7 @@ TEST_F(FyrnaLogPage, ActionsNeedTheRightAndAManualRangeIsTakenTheRightWayRound)
     EXPECT_FALSE(rps.DataLog->IsManualBusy());
 
     GrantLogManagement(true);
-    Poll(rps, {{rps.DataLog->LatestObject, "1000"}, {rps.DataLog->EarliestObject, "0"}});
+    PollLogNumbers(rps, {{rps.DataLog->LatestObject, "1000"}, {rps.DataLog->EarliestObject, "0"}});
     page.DataFromIndexEdit->setValue(500);
     page.DataToIndexEdit->setValue(100);
     page.DataManualStartButton->setEnabled(true);
@@ -290,7 +297,7 @@ TEST_F(FyrnaLogPage, Render)
     TFyrna& rps = Online(130, 39);
     GrantLogManagement(true);
     rps.EventLog->EnableAutomatic();
-    Poll(rps, {{rps.EventLog->LatestObject, "120"}, {rps.EventLog->EarliestObject, "3"}});
+    PollLogNumbers(rps, {{rps.EventLog->LatestObject, "120"}, {rps.EventLog->EarliestObject, "3"}});
     auto& page = OpenPage();
     page.ManualDataProgressBar->setValue(40);
     for (QWidget* sheet : {page.AutomaticLogSheet, page.ManualDataLogSheet, page.ManualEventLogSheet}) {

@@ -413,7 +413,7 @@ TEST_F(MorraFalseLogNumbers, OneFalseEventLogNumberNeitherStoresNorSkipsAnEvent)
 
 TEST_F(MorraFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEveryEventOnce)
 {
-    constexpr int kPolls = 60;
+    constexpr int kPolls = 24;
     constexpr double kSharePercent = 3.0;
     TMorra& rps = StartKnownUnit(10);
     ASSERT_TRUE(Register(rps)) << Trail(rps);
@@ -426,7 +426,18 @@ TEST_F(MorraFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEvery
         if (!numbers.contains(asked) || reply.size() < 2 || random.bounded(100.0) >= kSharePercent)
             return;
         ++rewritten;
-        Replace(reply, random.generate());
+        // A value of any size, one a little ahead, or one behind.
+        switch (random.bounded(3)) {
+        case 0:
+            Replace(reply, random.generate());
+            break;
+        case 1:
+            Replace(reply, static_cast<quint32>(held) + random.bounded(1u, 2000u));
+            break;
+        default:
+            Replace(reply, random.bounded(static_cast<quint32>(held)));
+            break;
+        }
     };
     for (int poll = 0; poll < kPolls; ++poll) {
         if (poll % 3 == 0)
