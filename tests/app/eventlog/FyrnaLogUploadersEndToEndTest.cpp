@@ -9,6 +9,7 @@
 #include "db/DBAccess.h"
 #include "devices/framework/RegisteredSerialStore.h"
 #include "devices/fyrna/FyrnaLogUploaderStates.h"
+#include "devices/framework/FalseLogNumbers.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -378,18 +379,8 @@ protected:
 
 TEST_F(FyrnaFalseLogNumbers, OneFalseLatestNumberNeitherStoresNorSkipsNorRepeatsARecord)
 {
-    struct TFalse {
-        const char* Name;
-        std::function<quint32(quint32 latest)> Latest;
-    };
-    const TFalse falses[] = {
-        {"+1,000", [](quint32 latest) { return latest + 1000; }},
-        {"+60,000", [](quint32 latest) { return latest + 60000; }},
-        {"all ones", [](quint32) { return 0xFFFFFFFFu; }},
-        {"back to 5", [](quint32) { return 5u; }},
-    };
     for (const bool dataLog : {false, true}) {
-        for (const TFalse& f : falses) {
+        for (const TFalseLatest& f : FalseLatestNumbers()) {
             SCOPED_TRACE(std::string(dataLog ? "data " : "events ") + f.Name);
             Rewrite = nullptr;
             TFyrnaLogElement& element = StartLog(dataLog, 30);

@@ -16,6 +16,7 @@
 #include "platform/Messages.h"
 #include "simulator/RyndoAlarms.h"
 #include "simulator/RyndoLogs.h"
+#include "devices/framework/FalseLogNumbers.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -308,18 +309,8 @@ private:
 
 TEST_F(RyndoFalseLogNumbers, OneFalseNumberNeitherStoresNorSkipsNorRepeatsARecord)
 {
-    struct TFalse {
-        const char* Name;
-        std::function<quint32(quint32 latest)> Latest;
-    };
-    const TFalse falses[] = {
-        {"+1,000", [](quint32 latest) { return latest + 1000; }},
-        {"+60,000", [](quint32 latest) { return latest + 60000; }},
-        {"all ones", [](quint32) { return 0xFFFFFFFFu; }},
-        {"back to 5", [](quint32) { return 5u; }},
-    };
     for (const TUploadedLog& l : kUploadedLogs) {
-        for (const TFalse& f : falses) {
+        for (const TFalseLatest& f : FalseLatestNumbers()) {
             const std::string label = std::string(l.Serial) + (l.Data ? " data " : " events ") + f.Name;
             Rewrite = nullptr;
             TMiniRps& rps = StartLog(l);
