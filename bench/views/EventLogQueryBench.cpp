@@ -60,6 +60,7 @@ using bench::kUser;
 using bench::Median;
 using bench::Ms;
 using bench::Out;
+using bench::Ratio;
 using bench::StatusMb;
 
 using bench::RunIsql;
@@ -360,11 +361,6 @@ int Child(const QString& mode)
     FreeDBQueuer();
     FreeDBExecutors();
     return 0;
-}
-
-QString Ratio(double query, double raw)
-{
-    return QString::number(raw > 0 ? query / raw : 0, 'f', 2);
 }
 
 void Report(const char* step, const std::vector<double>& query, const std::vector<double>& raw, const char* goal)

@@ -66,6 +66,7 @@ using bench::kUser;
 using bench::Median;
 using bench::Ms;
 using bench::Out;
+using bench::Ratio;
 using bench::StatusMb;
 
 struct TChannel {
@@ -344,11 +345,6 @@ int Child(const QString& mode, int rows)
     FreeDBQueuer();
     FreeDBExecutors();
     return 0;
-}
-
-QString Ratio(double list, double raw)
-{
-    return QString::number(raw > 0 ? list / raw : 0, 'f', 2);
 }
 
 void Report(const QString& step, double list, double raw, const char* goal)

@@ -43,4 +43,10 @@ inline double StatusMb(const char* key)
     return 0;
 }
 
+// How many times the raw figure the measured one is, as the reports print it.
+inline QString Ratio(double measured, double raw)
+{
+    return QString::number(raw > 0 ? measured / raw : 0, 'f', 2);
+}
+
 }  // namespace ovd::bench
