@@ -21,6 +21,15 @@ namespace {
 class AbrinRackLayoutTest : public AbrinPagesWorld {
 protected:
     TAbrinRackLayoutForm& OpenRack(TAbrin& rps) { return Open<TAbrinRackLayoutForm>(rps, 219, 108); }
+    // The rack with its popup menu open on rectifier 2, present and running.
+    TAbrinRackLayoutForm& PopupOnRunningRectifier2(TAbrin& rps)
+    {
+        Rectifier(2).Present->SetBooleanValue(true);
+        Rectifier(2).ShutdownObject->SetBooleanValue(false);
+        TAbrinRackLayoutForm& page = OpenRack(rps);
+        page.PopupOn(page.Images()[2]);
+        return page;
+    }
     // An active alarm of that slot in the device's alarm list.
     void Raise(int slot, bool urgent)
     {
@@ -253,10 +262,7 @@ TEST_F(AbrinRackLayoutTest, MenuShowsLoadAndShutsRectifiersDownAndStartsThem)
 TEST_F(AbrinRackLayoutTest, AShutdownAnsweredByAUserWithoutTheRightQueuesNothing)
 {
     TTestAbrin& rps = Online();
-    Rectifier(2).Present->SetBooleanValue(true);
-    Rectifier(2).ShutdownObject->SetBooleanValue(false);
-    TAbrinRackLayoutForm& page = OpenRack(rps);
-    page.PopupOn(page.Images()[2]);
+    TAbrinRackLayoutForm& page = PopupOnRunningRectifier2(rps);
     QStringList texts;
     AnswerYesAsUserWithout(*Main, ar_RectifierShutdown, texts);
     page.MDShutdownStartupClick();
@@ -270,10 +276,7 @@ TEST_F(AbrinRackLayoutTest, AShutdownAnsweredByAUserWithoutTheRightQueuesNothing
 TEST_F(AbrinRackLayoutTest, AShutdownAnsweredAfterTheDeviceWentOfflineQueuesNothing)
 {
     TTestAbrin& rps = Online();
-    Rectifier(2).Present->SetBooleanValue(true);
-    Rectifier(2).ShutdownObject->SetBooleanValue(false);
-    TAbrinRackLayoutForm& page = OpenRack(rps);
-    page.PopupOn(page.Images()[2]);
+    TAbrinRackLayoutForm& page = PopupOnRunningRectifier2(rps);
     QStringList texts;
     AnswerModal([&rps, &texts](QWidget* box) {
         auto* question = qobject_cast<TIvMessageForm*>(box);
