@@ -28,6 +28,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 namespace ovd {
 namespace {
@@ -136,6 +138,65 @@ private:
     std::vector<TLoop> FLoops;
 };
 
+// The steps of one call, top to bottom. A step the device lets the user set carries its edit: the
+// page's field, the edit's name, the callback's item and a caption beside the edit. A step after
+// which the call is dialled again draws a loop back to "Dial", that far left of the boxes.
+struct TFlowStep {
+    const char* Caption;
+    QLineEdit* TLiskoCallbackForm::*Edit = nullptr;
+    const char* EditName = nullptr;
+    std::unique_ptr<TEditableMibObject> TLiskoCallBack::*Item = nullptr;
+    const char* EditCaption = nullptr;
+    int LoopToDial = 0;
+};
+
+constexpr int kDialStep = 1;
+
+const TFlowStep kFlowSteps[] = {
+    {.Caption = "Callback Alarm Active"},
+    {.Caption = "Dial",
+     .Edit = &TLiskoCallbackForm::PhoneNumberValue,
+     .EditName = "PhoneNumberValue",
+     .Item = &TLiskoCallBack::PhoneNumber,
+     .EditCaption = "Phone Number"},
+    {.Caption = "Waiting for Carrier timeout (s)",
+     .Edit = &TLiskoCallbackForm::WaitingForCarrierTimeOutValue,
+     .EditName = "WaitingForCarrierTimeOutValue",
+     .Item = &TLiskoCallBack::WaitForCarrierTimeout},
+    {.Caption = "Callback Successful"},
+    {.Caption = "Number of Retries",
+     .Edit = &TLiskoCallbackForm::RetriesValue,
+     .EditName = "RetriesValue",
+     .Item = &TLiskoCallBack::RetryCount},
+    {.Caption = "Retry Interval (min)",
+     .Edit = &TLiskoCallbackForm::RetryIntervalValue,
+     .EditName = "RetryIntervalValue",
+     .Item = &TLiskoCallBack::RetryInterval,
+     .LoopToDial = 14},
+    {.Caption = "Number of Attempts",
+     .Edit = &TLiskoCallbackForm::AttemptsValue,
+     .EditName = "AttemptsValue",
+     .Item = &TLiskoCallBack::NumberOfAttempts},
+    {.Caption = "Attempt Interval ( min )",
+     .Edit = &TLiskoCallbackForm::AttemptsIntervalValue,
+     .EditName = "AttemptsIntervalValue",
+     .Item = &TLiskoCallBack::AttemptInterval,
+     .LoopToDial = 30},
+    {.Caption = "Disable Callback"},
+};
+
+// A row of one button at the left of a sheet.
+QWidget* NewButtonRow(QWidget* sheet, const char* name, const std::function<QPushButton*(QWidget*)>& button)
+{
+    auto* row = new QWidget(sheet);
+    row->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button(row));
+    layout->addStretch();
+    return row;
+}
+
 }  // namespace
 
 TLiskoCallbackForm::TLiskoCallbackForm(QWidget* owner, TNode& node, QWidget* parentControl)
@@ -143,26 +204,7 @@ TLiskoCallbackForm::TLiskoCallbackForm(QWidget* owner, TNode& node, QWidget* par
 {
     ContentPanel = NewContentPanel(*this, "CallbackPanel");
     auto* content = new QVBoxLayout(ContentPanel);
-
-    auto* header = new QWidget(ContentPanel);
-    header->setObjectName(QStringLiteral("HeaderPanel"));
-    auto* headerGrid = new QGridLayout(header);
-    TCaptionedRows headerRows(header, headerGrid);
-    StatusText = new QLabel(TUnknownValueTexts::Unknown(), header);
-    StatusText->setObjectName(QStringLiteral("StatusText"));
-    StatusText->setFrameShape(QFrame::Panel);
-    StatusText->setFrameShadow(QFrame::Sunken);
-    StatusText->setAlignment(Qt::AlignCenter);
-    StatusText->setMinimumWidth(kFlowEditWidth);
-    headerRows.AddRow("Status", StatusText);
-    CBCombo = new TOurComboBox(header);
-    CBCombo->setObjectName(QStringLiteral("CBCombo"));
-    CBCombo->setMinimumWidth(kFlowEditWidth);
-    WireEditControl(CBCombo);
-    headerRows.AddRow("Active Alarm Callback", CBCombo);
-    headerGrid->setColumnStretch(2, 1);
-    content->addWidget(header);
-
+    content->addWidget(NewHeader());
     PageControl = new QTabWidget(ContentPanel);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     ConfigurationSheet = new QWidget;
@@ -172,49 +214,77 @@ TLiskoCallbackForm::TLiskoCallbackForm(QWidget* owner, TNode& node, QWidget* par
     PageControl->addTab(ConfigurationSheet, TranslateText(QStringLiteral("Configuration")));
     PageControl->addTab(TableSheet, TranslateText(QStringLiteral("Callback Alarm Table")));
     content->addWidget(PageControl, 1);
+    FillConfigurationSheet();
+    FillTableSheet();
+}
 
-    const auto edit = [this](const char* name, auto member) {
-        auto* e = new QLineEdit;
-        e->setObjectName(QString::fromLatin1(name));
-        e->setFixedWidth(kFlowEditWidth);
-        FEdits.Bind(e, TEditCells::TKind::Text, [this, member]() -> TMibObject* {
-            return Device->CallBack ? (Device->CallBack.get()->*member).get() : nullptr;
-        });
-        return e;
-    };
-    PhoneNumberValue = edit("PhoneNumberValue", &TLiskoCallBack::PhoneNumber);
+QWidget* TLiskoCallbackForm::NewHeader()
+{
+    auto* header = new QWidget(ContentPanel);
+    header->setObjectName(QStringLiteral("HeaderPanel"));
+    auto* grid = new QGridLayout(header);
+    TCaptionedRows rows(header, grid);
+    StatusText = new QLabel(TUnknownValueTexts::Unknown(), header);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setFrameShape(QFrame::Panel);
+    StatusText->setFrameShadow(QFrame::Sunken);
+    StatusText->setAlignment(Qt::AlignCenter);
+    StatusText->setMinimumWidth(kFlowEditWidth);
+    rows.AddRow("Status", StatusText);
+    CBCombo = new TOurComboBox(header);
+    CBCombo->setObjectName(QStringLiteral("CBCombo"));
+    CBCombo->setMinimumWidth(kFlowEditWidth);
+    WireEditControl(CBCombo);
+    rows.AddRow("Active Alarm Callback", CBCombo);
+    grid->setColumnStretch(2, 1);
+    return header;
+}
+
+void TLiskoCallbackForm::FillConfigurationSheet()
+{
+    auto* sheet = new QVBoxLayout(ConfigurationSheet);
+    sheet->addWidget(NewFlowChart(), 0, Qt::AlignLeft);
+    sheet->addWidget(NewButtonRow(ConfigurationSheet, "DefaultPanel", [this](QWidget* row) {
+        DefaultButton = new QPushButton(TranslateText(QStringLiteral("&Default")), row);
+        DefaultButton->setObjectName(QStringLiteral("DefaultButton"));
+        DefaultButton->setEnabled(false);
+        connect(DefaultButton, &QPushButton::clicked, this,
+                [this] { RunGuarded("TLiskoCallbackForm.DefaultButtonClick", [this] { DefaultButtonClick(); }); });
+        return DefaultButton;
+    }));
+    sheet->addStretch();
+    sheet->addWidget(NewButtonRow(ConfigurationSheet, "CFPanel", [this](QWidget* row) {
+        GoToControlSummary = NewGoToParentButton(*this, row, "Control Functions", "GoToControlSummary",
+                                                 "TLiskoCallbackForm.GoToControlSummaryClick");
+        return GoToControlSummary;
+    }));
+}
+
+QWidget* TLiskoCallbackForm::NewFlowChart()
+{
+    auto* chart = new TCallbackFlowChart(ConfigurationSheet);
+    for (const TFlowStep& step : kFlowSteps) {
+        QLineEdit* edit = nullptr;
+        if (step.Edit) {
+            edit = new QLineEdit(chart);
+            edit->setObjectName(QString::fromLatin1(step.EditName));
+            edit->setFixedWidth(kFlowEditWidth);
+            FEdits.Bind(edit, TEditCells::TKind::Text, [this, item = step.Item]() -> TMibObject* {
+                return Device->CallBack ? (Device->CallBack.get()->*item).get() : nullptr;
+            });
+            this->*step.Edit = edit;
+        }
+        chart->AddStep(step.Caption, edit, step.EditCaption);
+    }
+    for (int i = 0; i < static_cast<int>(std::size(kFlowSteps)); ++i)
+        if (kFlowSteps[i].LoopToDial)
+            chart->AddLoop(i, kDialStep, kFlowSteps[i].LoopToDial);
     PhoneNumberValue->setMaxLength(kPhoneNumberLength);
-    WaitingForCarrierTimeOutValue = edit("WaitingForCarrierTimeOutValue", &TLiskoCallBack::WaitForCarrierTimeout);
-    RetriesValue = edit("RetriesValue", &TLiskoCallBack::RetryCount);
-    RetryIntervalValue = edit("RetryIntervalValue", &TLiskoCallBack::RetryInterval);
-    AttemptsValue = edit("AttemptsValue", &TLiskoCallBack::NumberOfAttempts);
-    AttemptsIntervalValue = edit("AttemptsIntervalValue", &TLiskoCallBack::AttemptInterval);
+    return chart;
+}
 
-    auto* configuration = new QVBoxLayout(ConfigurationSheet);
-    configuration->addWidget(NewFlowChart(), 0, Qt::AlignLeft);
-    auto* defaultPanel = new QWidget(ConfigurationSheet);
-    defaultPanel->setObjectName(QStringLiteral("DefaultPanel"));
-    auto* defaultRow = new QHBoxLayout(defaultPanel);
-    defaultRow->setContentsMargins(0, 0, 0, 0);
-    DefaultButton = new QPushButton(TranslateText(QStringLiteral("&Default")), defaultPanel);
-    DefaultButton->setObjectName(QStringLiteral("DefaultButton"));
-    DefaultButton->setEnabled(false);
-    connect(DefaultButton, &QPushButton::clicked, this,
-            [this] { RunGuarded("TLiskoCallbackForm.DefaultButtonClick", [this] { DefaultButtonClick(); }); });
-    defaultRow->addWidget(DefaultButton);
-    defaultRow->addStretch();
-    configuration->addWidget(defaultPanel);
-    configuration->addStretch();
-    auto* cfPanel = new QWidget(ConfigurationSheet);
-    cfPanel->setObjectName(QStringLiteral("CFPanel"));
-    auto* cfRow = new QHBoxLayout(cfPanel);
-    cfRow->setContentsMargins(0, 0, 0, 0);
-    GoToControlSummary = NewGoToParentButton(*this, cfPanel, "Control Functions", "GoToControlSummary",
-                                             "TLiskoCallbackForm.GoToControlSummaryClick");
-    cfRow->addWidget(GoToControlSummary);
-    cfRow->addStretch();
-    configuration->addWidget(cfPanel);
-
+void TLiskoCallbackForm::FillTableSheet()
+{
     Grid = new TAlarmThresholdGrid(*this, TableSheet, {kTableColumnWidth, kTableColumnWidth},
                                    {TranslateText(QStringLiteral("Callback Alarm")),
                                     TranslateText(QStringLiteral("Enabled for Callback"))},
@@ -241,27 +311,6 @@ TLiskoCallbackForm::TLiskoCallbackForm(QWidget* owner, TNode& node, QWidget* par
     auto* table = new QVBoxLayout(TableSheet);
     table->addWidget(CallbackTable, 0, Qt::AlignHCenter);
     table->addStretch();
-}
-
-QWidget* TLiskoCallbackForm::NewFlowChart()
-{
-    auto* chart = new TCallbackFlowChart(ConfigurationSheet);
-    for (QWidget* e : {PhoneNumberValue, WaitingForCarrierTimeOutValue, RetriesValue, RetryIntervalValue, AttemptsValue,
-                       AttemptsIntervalValue})
-        e->setParent(chart);
-    chart->AddStep("Callback Alarm Active");
-    chart->AddStep("Dial", PhoneNumberValue, "Phone Number");
-    chart->AddStep("Waiting for Carrier timeout (s)", WaitingForCarrierTimeOutValue);
-    chart->AddStep("Callback Successful");
-    chart->AddStep("Number of Retries", RetriesValue);
-    chart->AddStep("Retry Interval (min)", RetryIntervalValue);
-    chart->AddStep("Number of Attempts", AttemptsValue);
-    chart->AddStep("Attempt Interval ( min )", AttemptsIntervalValue);
-    chart->AddStep("Disable Callback");
-    // After each retry interval the call is dialled again; after each attempt interval likewise.
-    chart->AddLoop(5, 1, 14);
-    chart->AddLoop(7, 1, 30);
-    return chart;
 }
 
 void TLiskoCallbackForm::ShowUnknownEnable()

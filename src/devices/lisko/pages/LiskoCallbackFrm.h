@@ -81,7 +81,11 @@ private:
     void StorePhoneNumber();
     void ShowAttemptInterval();
     void StoreAttemptInterval();
+    QWidget* NewHeader();
+    void FillConfigurationSheet();
+    // The flow of a call with the edits of its settings.
     QWidget* NewFlowChart();
+    void FillTableSheet();
 
     TEditCells FEdits;
     bool FComboFilled = false;
