@@ -12,7 +12,7 @@
 #include "devices/pontal/PontalGroup.h"
 #include "devices/pontal/PontalRps.h"
 #include "devices/pontal/pages/DigitalOutputPanel.h"
-#include "devices/pontal/pages/FyrnaStringValidator.h"
+#include "devices/fyrna/FyrnaStringValidator.h"
 #include "devices/pontal/pages/PontalNode.h"
 #include "i18n/Dictionary.h"
 #include "i18n/forms/MessageDlg.h"

@@ -1,4 +1,4 @@
-#include "devices/pontal/pages/FyrnaStringValidator.h"
+#include "devices/fyrna/FyrnaStringValidator.h"
 
 #include "core/Translations.h"
 #include "mib/Range.h"
