@@ -147,6 +147,8 @@ public:
 
     // The Gelvo family clears the expected serial number of its settings (validated and applied).
     virtual void ClearExpectedSerialNumber() {}
+    // Models whose alarms latch queue their reset commands.
+    virtual void ClearLatchedAlarms() {}
     // The Pontal model: its member list holds the device / takes another object in its place.
     virtual bool HasMember(const TRps& member) const { (void)member; return false; }
     virtual void ReplaceMember(TRps& oldMember, TRps& newMember) { (void)oldMember; (void)newMember; }

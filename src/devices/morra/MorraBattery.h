@@ -1,7 +1,7 @@
 #pragma once
-// What the data-log view asks of a Morra battery monitor: how its battery is built. The Morra device
-// implements it and tells its observers of a change of its strings or blocs with
-// WM_MORRA_STRUCTURE_CHANGED; the view finds it by a cast.
+// What the Morra's data logs ask of a Morra battery monitor: how its battery is built. The Morra
+// device implements it and tells its observers of a change of its strings or blocs with
+// WM_MORRA_STRUCTURE_CHANGED; the data logs find it by a cast.
 
 namespace ovd {
 

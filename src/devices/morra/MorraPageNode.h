@@ -1,6 +1,6 @@
 #pragma once
 // A tree node of a Morra's own pages: the whole battery (string 0), one string, or one bloc of a
-// string. The Morra model's nodes implement it; the data-log view finds it by a cast.
+// string. The Morra model's nodes implement it; its data logs find it by a cast.
 
 namespace ovd {
 

@@ -10,7 +10,6 @@
 #include "core/Writer.h"
 #include "db/facade/DBQueuer.h"
 #include "devices/framework/RpsList.h"
-#include "devices/mini/MiniRps.h"
 #include "i18n/forms/HelpContext.h"
 #include "platform/Guarded.h"
 #include "views/AlarmQuery.h"
@@ -421,7 +420,7 @@ void TAlarmForm::ClearLatchedAlarmsClick(int tag)
     if (!ConfirmUserAction(clear))
         return;
     for (int i = 0; i < RpsIds.Count(); ++i) {
-        auto* rps = dynamic_cast<TMiniRps*>(GetRpsList().FindRps(RpsIds.GetItem(i)));
+        TRps* rps = GetRpsList().FindRps(RpsIds.GetItem(i));
         if (rps && rps->CommsSettings && rps->CommsSettings->GetMonitorType() == model && rps->IsCommsActive())
             rps->ClearLatchedAlarms();
     }

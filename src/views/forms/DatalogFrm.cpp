@@ -10,8 +10,6 @@
 #include "core/Writer.h"
 #include "db/facade/DBQueuer.h"
 #include "devices/framework/Node.h"
-#include "devices/morra/MorraBattery.h"
-#include "devices/morra/MorraPageNode.h"
 #include "i18n/forms/HelpContext.h"
 #include "i18n/forms/MessageDlg.h"
 #include "platform/Guarded.h"
@@ -19,7 +17,6 @@
 #include "views/DataLogQuery.h"
 #include "views/DataNoteManager.h"
 #include "views/FilterObject.h"
-#include "views/MorraDataQuery.h"
 #include "views/forms/DBRestrictionsFrm.h"
 #include "views/forms/DataNoteEditorFrm.h"
 #include "views/forms/LogViewParts.h"
@@ -35,33 +32,12 @@
 namespace ovd {
 namespace {
 
-constexpr std::array<const char*, 4> kMorraItemCaptions = {"Analogue Values", "Battery Life Time", "String Life Time",
-                                                           "Bloc Life Time"};
-
-bool IsMorra(const TRps* device)
+std::unique_ptr<TDataQuery> CreateQuery(int kind, const TRps* device, HWND form)
 {
-    return device && device->Identity && device->Identity->MonitorType == TMonitorType::Morra;
-}
-
-std::unique_ptr<TDataQuery> CreateQuery(TDataLogQueryClass kind, HWND form)
-{
-    switch (kind) {
-    case TDataLogQueryClass::DataLog:
+    if (kind == kOrdinaryDataLog)
         return std::make_unique<TDataLogQuery>(form);
-    case TDataLogQueryClass::MorraAnalogString:
-        return std::make_unique<TMorraDataQueryAnalogValuesString>(form);
-    case TDataLogQueryClass::MorraAnalogBattery:
-        return std::make_unique<TMorraDataQueryAnalogValuesBattery>(form);
-    case TDataLogQueryClass::MorraBatteryLifeTime:
-        return std::make_unique<TMorraDataQueryBatteryLifeTime>(form);
-    case TDataLogQueryClass::MorraStringLifeTime:
-        return std::make_unique<TMorraDataQueryStringLifeTime>(form);
-    case TDataLogQueryClass::MorraBlocLifeTime:
-        return std::make_unique<TMorraDataQueryBlocLifeTime>(form);
-    case TDataLogQueryClass::None:
-        break;
-    }
-    return nullptr;
+    const IModelDataLogs* logs = kind == kNoDataLog ? nullptr : ModelDataLogsOf(device);
+    return logs ? logs->CreateQuery(kind, form) : nullptr;
 }
 
 }  // namespace
@@ -94,7 +70,7 @@ std::unique_ptr<TDataLogFormState> TDataLogFormState::CreateFromReader(TReader& 
     state->FilterState = TConditionListState::CreateFromReader(reader);
     state->ExportDirectory = reader.ReadString();
     state->ExportFileName = reader.ReadString();
-    state->MorraQueryKind = reader.ReadInteger();
+    state->ModelLogKind = reader.ReadInteger();
     return state;
 }
 
@@ -116,7 +92,7 @@ void TDataLogFormState::SaveToWriter(TWriter& writer) const
     FilterState->SaveToWriter(writer);
     writer.WriteString(ExportDirectory);
     writer.WriteString(ExportFileName);
-    writer.WriteInteger(MorraQueryKind);
+    writer.WriteInteger(ModelLogKind);
 }
 
 std::unique_ptr<TViewFormState> TDataLogFormState::Clone() const
@@ -127,7 +103,7 @@ std::unique_ptr<TViewFormState> TDataLogFormState::Clone() const
     copy->ColumnWidths = ColumnWidths;
     CopySortSpec(SortSpec, copy->SortSpec);
     copy->FilterState.reset(static_cast<TConditionListState*>(FilterState->Clone().release()));
-    copy->MorraQueryKind = MorraQueryKind;
+    copy->ModelLogKind = ModelLogKind;
     return copy;
 }
 
@@ -183,11 +159,22 @@ void TDatalogForm::CreateControls()
     EditNoteMI = item(DataLogPopup, "Edit &note...", [this] { EditNoteMIClick(); });
     DeleteNoteMI = item(DataLogPopup, "Dele&te note", [this] { DeleteNoteMIClick(); });
     DataLogPopup->addSeparator();
-    for (std::size_t i = 0; i < MorraMIs.size(); ++i) {
-        MorraMIs[i] = item(DataLogPopup, kMorraItemCaptions[i], [this, i] { MorraMenuItemClick(static_cast<int>(i)); });
-        MorraMIs[i]->setCheckable(true);
+    for (const auto& logs : RegisteredModelDataLogs()) {
+        const std::vector<QString> captions = logs->ItemCaptions();
+        for (int i = 0; i < static_cast<int>(captions.size()); ++i) {
+            QAction* action = DataLogPopup->addAction(captions[i]);
+            const int index = static_cast<int>(ModelLogMIs.size());
+            connect(action, &QAction::triggered, this,
+                    [this, index] { RunGuarded("data-log radio item", [&] { ModelLogItemClick(index); }); });
+            action->setCheckable(true);
+            ModelLogMIs.push_back(action);
+            FLogItems.push_back({.Model = logs->Model(), .Index = i});
+        }
     }
-    MorraMIs[mmAnalogueValues]->setChecked(true);
+    if (!ModelLogMIs.empty()) {
+        FLogItem = 0;
+        ModelLogMIs[0]->setChecked(true);
+    }
     DataLogPopup->addSeparator();
     FilterMI = item(DataLogPopup, "&Filter...", [this] { FilterMIClick(); });
     ClearFilterMI = item(DataLogPopup, "C&lear filter", [this] { ClearFilterMIClick(); });
@@ -237,23 +224,19 @@ void TDatalogForm::Observe(TRps* device)
         FDevice->AddObserver(this);
 }
 
-TDataLogQueryClass TDatalogForm::GetQueryClass(const TRps* device, bool morraPage, int stringNumber) const
+const IModelDataLogs* TDatalogForm::ItemLogs() const
 {
-    if (!IsMorra(device))
-        return TDataLogQueryClass::DataLog;
-    switch (FMorraItem) {
-    case mmAnalogueValues:
-        return morraPage && stringNumber != 0 ? TDataLogQueryClass::MorraAnalogString
-                                              : TDataLogQueryClass::MorraAnalogBattery;
-    case mmBatteryLifeTime:
-        return TDataLogQueryClass::MorraBatteryLifeTime;
-    case mmStringLifeTime:
-        return TDataLogQueryClass::MorraStringLifeTime;
-    case mmBlocLifeTime:
-        return TDataLogQueryClass::MorraBlocLifeTime;
-    default:
-        return TDataLogQueryClass::None;
-    }
+    return FLogItem < 0 ? nullptr : FindModelDataLogs(FLogItems[FLogItem].Model);
+}
+
+int TDatalogForm::GetLogKind(const TRps* device, const TModelLogPlace& place) const
+{
+    const IModelDataLogs* logs = ModelDataLogsOf(device);
+    if (!logs)
+        return kOrdinaryDataLog;
+    if (logs != ItemLogs())
+        return kNoDataLog;
+    return logs->LogKind(FLogItems[FLogItem].Index, place);
 }
 
 void TDatalogForm::SetNode(TNode& node, TRps* device)
@@ -263,26 +246,22 @@ void TDatalogForm::SetNode(TNode& node, TRps* device)
         Observe(device);
         rebuild = true;
     }
-    const auto* page = dynamic_cast<const IMorraPageNode*>(&node);
-    const int stringNumber = page ? page->GetStringNumber() : 0;
-    const int blocNumber = page ? page->GetBlocNumber() : 0;
-    const TDataLogQueryClass kind = GetQueryClass(device, page != nullptr, stringNumber);
-    rebuild = rebuild || kind != FQueryClass;
+    TModelLogPlace place;
+    const IModelDataLogs* pages = nullptr;
+    for (const auto& logs : RegisteredModelDataLogs())
+        if (logs->PlaceOf(node, place)) {
+            pages = logs.get();
+            break;
+        }
+    const int kind = GetLogKind(device, place);
+    rebuild = rebuild || kind != FLogKind;
     if (&node != FNode) {
         FNode = &node;
-        if (page) {
-            if (kind == TDataLogQueryClass::MorraBlocLifeTime)
-                rebuild = rebuild || stringNumber != FStringNumber || blocNumber != FBlocNumber;
-            if (kind != TDataLogQueryClass::MorraBatteryLifeTime)
-                rebuild = rebuild || stringNumber != FStringNumber;
-            FStringNumber = stringNumber;
-            FBlocNumber = blocNumber;
-        } else {
-            rebuild = rebuild || FStringNumber != 0;
-            FStringNumber = 0;
-            FBlocNumber = 0;
-        }
-        FMorraPage = page != nullptr;
+        if (pages)
+            rebuild = rebuild || pages->ReadsAgain(kind, FPlace, place);
+        else
+            rebuild = rebuild || FPlace.StringNumber != 0;
+        FPlace = place;
     }
     if (rebuild)
         RecreateQuery();
@@ -297,8 +276,8 @@ void TDatalogForm::RecreateQuery()
         DataLogLV = nullptr;
         FQuery.reset();
     }
-    FQueryClass = GetQueryClass(FDevice, FMorraPage, FStringNumber);
-    FQuery = CreateQuery(FQueryClass, FHandle.Get());
+    FLogKind = GetLogKind(FDevice, FPlace);
+    FQuery = CreateQuery(FLogKind, FDevice, FHandle.Get());
     if (FQuery) {
         DataLogLV = new TQueryListView(*FQuery, FListPage);
         DataLogLV->setObjectName(QStringLiteral("DataLogLV"));
@@ -343,17 +322,8 @@ void TDatalogForm::SetUpQuery()
         query->SetRpsId(FDevice->RpsId);
         return;
     }
-    auto* morra = dynamic_cast<TMorraDataQuery*>(FQuery.get());
-    if (!morra)
-        return;
-    morra->RpsId = FDevice->RpsId;
-    const auto* battery = dynamic_cast<const IMorraBattery*>(FDevice);
-    TStringBlocFilter filter;
-    filter.StringNumber = FStringNumber;
-    filter.BlocNumber = FBlocNumber;
-    filter.BlocCount = battery ? battery->GetBlocsPerString() : 0;
-    filter.StringCount = battery ? battery->GetStringCount() : 0;
-    morra->SetStringBlocFilter(filter);
+    if (const IModelDataLogs* logs = ModelDataLogsOf(FDevice); logs && FQuery)
+        logs->SetUpQuery(*FQuery, *FDevice, FPlace);
 }
 
 void TDatalogForm::ReadLog(bool newRows, int rpsId)
@@ -451,10 +421,9 @@ void TDatalogForm::RpsMessage(TMessage& message)
         CheckAvailability();
         ReloadLog();
         break;
-    case WM_MORRA_STRUCTURE_CHANGED:
-        RecreateQuery();
-        break;
     default:
+        if (const IModelDataLogs* logs = ModelDataLogsOf(FDevice); logs && logs->LaysOutAgainOn(message.Msg))
+            RecreateQuery();
         break;
     }
 }
@@ -512,7 +481,7 @@ void TDatalogForm::DataLogPopupPopup()
 {
     const bool ready = GetDBQueuer().IsDatabaseReady();
     const bool shown = ready && !NoDevicePanelShown();
-    const bool morra = IsMorra(FDevice);
+    const IModelDataLogs* logs = ModelDataLogsOf(FDevice);
     if (FQuery)
         FQuery->CopySelectedRecords();
     const bool selected = FQuery && !FQuery->SelectedRecords.empty();
@@ -520,11 +489,11 @@ void TDatalogForm::DataLogPopupPopup()
     if (FQuery)
         for (const auto& row : FQuery->SelectedRecords)
             anyNote = anyNote || !row->Note.isEmpty();
-    const bool notes = BrowserCurrentUser().HasRight(ar_AcknowledgeAlarms) && shown && !morra && selected;
+    const bool notes = BrowserCurrentUser().HasRight(ar_AcknowledgeAlarms) && shown && !logs && selected;
     EditNoteMI->setEnabled(notes);
     DeleteNoteMI->setEnabled(notes && anyNote);
-    for (QAction* action : MorraMIs)
-        action->setEnabled(morra);
+    for (std::size_t i = 0; i < ModelLogMIs.size(); ++i)
+        ModelLogMIs[i]->setEnabled(logs && logs->Model() == FLogItems[i].Model);
     FilterMI->setEnabled(shown);
     ClearFilterMI->setEnabled(shown && IsFiltered());
     RestrictionMI->setEnabled(shown);
@@ -534,14 +503,14 @@ void TDatalogForm::DataLogPopupPopup()
     SelectedExportMI->setEnabled(shown && selected);
 }
 
-void TDatalogForm::MorraMenuItemClick(int item)
+void TDatalogForm::ModelLogItemClick(int item)
 {
-    if (item < 0 || item >= static_cast<int>(MorraMIs.size()))
+    if (item < 0 || item >= static_cast<int>(ModelLogMIs.size()))
         return;
-    const bool changed = item != FMorraItem;
-    FMorraItem = item;
-    for (std::size_t i = 0; i < MorraMIs.size(); ++i)
-        MorraMIs[i]->setChecked(static_cast<int>(i) == item);
+    const bool changed = item != FLogItem;
+    FLogItem = item;
+    for (std::size_t i = 0; i < ModelLogMIs.size(); ++i)
+        ModelLogMIs[i]->setChecked(static_cast<int>(i) == item);
     if (changed)
         RecreateQuery();
 }
@@ -607,23 +576,8 @@ std::unique_ptr<TViewFormState> TDatalogForm::SaveState(TViewFormState*)
     }
     state->ExportDirectory = ExportDirectory;
     state->ExportFileName = ExportFileName;
-    switch (FMorraItem) {
-    case mmAnalogueValues:
-        state->MorraQueryKind = FMorraPage && FStringNumber == 0 ? kMorraAnalogBattery : kMorraAnalogString;
-        break;
-    case mmBatteryLifeTime:
-        state->MorraQueryKind = kMorraBatteryLifeTime;
-        break;
-    case mmStringLifeTime:
-        state->MorraQueryKind = kMorraStringLifeTime;
-        break;
-    case mmBlocLifeTime:
-        state->MorraQueryKind = kMorraBlocLifeTime;
-        break;
-    default:
-        state->MorraQueryKind = 0;
-        break;
-    }
+    if (const IModelDataLogs* logs = ItemLogs())
+        state->ModelLogKind = logs->SavedKind(FLogItems[FLogItem].Index, FPlace);
     return state;
 }
 
@@ -644,22 +598,12 @@ void TDatalogForm::RestoreState(const TViewFormState& base, const TViewFormState
     } else {
         FKeptState.reset(static_cast<TDataLogFormState*>(state->Clone().release()));
     }
-    switch (state->MorraQueryKind) {
-    case kMorraAnalogString:
-    case kMorraAnalogBattery:
-        MorraMenuItemClick(mmAnalogueValues);
-        break;
-    case kMorraBatteryLifeTime:
-        MorraMenuItemClick(mmBatteryLifeTime);
-        break;
-    case kMorraStringLifeTime:
-        MorraMenuItemClick(mmStringLifeTime);
-        break;
-    case kMorraBlocLifeTime:
-        MorraMenuItemClick(mmBlocLifeTime);
-        break;
-    default:
-        break;
+    for (std::size_t i = 0; i < FLogItems.size(); ++i) {
+        const IModelDataLogs* logs = FindModelDataLogs(FLogItems[i].Model);
+        if (logs && state->ModelLogKind != 0 && logs->ItemOfSavedKind(state->ModelLogKind) == FLogItems[i].Index) {
+            ModelLogItemClick(static_cast<int>(i));
+            break;
+        }
     }
     ExportDirectory = state->ExportDirectory;
     ExportFileName = state->ExportFileName;

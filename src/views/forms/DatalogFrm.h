@@ -1,8 +1,8 @@
 #pragma once
 // The "Data Log" page of a browser window: the logged analogue values of the device of the selected
-// tree node. An ordinary device shows its DataLog rows in the layout of its model; a Morra battery
-// monitor shows one of its five logs, picked from the popup menu and narrowed to the string or bloc
-// of the selected Morra page. The page keeps a date restriction, a filter, notes and exports, and
+// tree node. An ordinary device shows its DataLog rows in the layout of its model; a device whose
+// model registered logs of its own shows one of them, picked from the popup menu and narrowed to the
+// place of the selected page node (ModelDataLogs.h). The page keeps a date restriction, a filter, notes and exports, and
 // keeps the column widths by caption when the query is rebuilt for another device. It is one of
 // the main window's data-log views, given the new rows of its device as they are written.
 
@@ -12,10 +12,11 @@
 #include "devices/framework/Rps.h"
 #include "forms/MultilingualFrm.h"
 #include "platform/WindowHandle.h"
+#include "views/ModelDataLogs.h"
 
 #include <QMap>
-#include <array>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -41,23 +42,13 @@ public:
     QMap<QString, int> ColumnWidths;
     TIntStringList SortSpec;
     std::unique_ptr<TConditionListState> FilterState;
-    // 0 the ordinary data log; else the Morra log's query kind (16 to 20).
-    int MorraQueryKind = 0;
+    // 0 without a model's own log; else the kind its model keeps for the selected radio item.
+    int ModelLogKind = 0;
 };
 
-// Which query the page shows.
-enum class TDataLogQueryClass : int {
-    None,
-    DataLog,
-    MorraAnalogString,
-    MorraAnalogBattery,
-    MorraBatteryLifeTime,
-    MorraStringLifeTime,
-    MorraBlocLifeTime,
-};
-
-// The Morra radio items of the popup, in menu order.
-enum TMorraMenuItem : int { mmAnalogueValues, mmBatteryLifeTime, mmStringLifeTime, mmBlocLifeTime, mmNone = -1 };
+// Which query the page shows: none, the ordinary data log, or else a log kind of the device's model.
+constexpr int kNoDataLog = -1;
+constexpr int kOrdinaryDataLog = 0;
 
 class TDatalogForm : public TMultilingualForm, public IBrowserViewPage, public IDataLogView, public IRpsObserver {
     Q_OBJECT
@@ -90,11 +81,11 @@ public:
 
     // New rows, only when rpsId is the shown device's.
     void RefreshNewRows(int rpsId);
-    TDataLogQueryClass GetQueryClass(const TRps* device, bool morraPage, int stringNumber) const;
+    int GetLogKind(const TRps* device, const TModelLogPlace& place) const;
     void RecreateQuery();
 
-    // Popup items.
-    void MorraMenuItemClick(int item);
+    // Popup items; item indexes ModelLogMIs.
+    void ModelLogItemClick(int item);
     void DataLogPopupPopup();
     void EditNoteMIClick();
     void DeleteNoteMIClick();
@@ -104,9 +95,9 @@ public:
     void ExportMIClick(int scope);
 
     TDataQuery* Query() const { return FQuery.get(); }
-    TDataLogQueryClass QueryClass() const { return FQueryClass; }
+    int LogKind() const { return FLogKind; }
     TRps* Device() const { return FDevice; }
-    int MorraItem() const { return FMorraItem; }
+    int ModelLogItem() const { return FLogItem; }
     bool NoDevicePanelShown() const;
 
     TQueryListView* DataLogLV = nullptr;
@@ -116,7 +107,8 @@ public:
     QMenu* DataLogPopup = nullptr;
     QAction* EditNoteMI = nullptr;
     QAction* DeleteNoteMI = nullptr;
-    std::array<QAction*, 4> MorraMIs{};
+    // The radio items of every registered model's logs, in order of registration.
+    std::vector<QAction*> ModelLogMIs;
     QAction* FilterMI = nullptr;
     QAction* ClearFilterMI = nullptr;
     QAction* RestrictionMI = nullptr;
@@ -147,22 +139,30 @@ private:
     void UpdateCaption();
     void Observe(TRps* device);
     void ShowPopup(QWidget* on, const QPoint& at);
+    // The logs of the model of the selected radio item, and that item's index among them.
+    const IModelDataLogs* ItemLogs() const;
+
+    // A radio item: its model, kept by type so that a model registered again is found again.
+    struct TModelLogItem {
+        TMonitorType Model;
+        int Index;
+    };
 
     QWidget* FOwner;
     TWindowHandle FHandle{this};
     std::unique_ptr<TDataQuery> FQuery;
-    TDataLogQueryClass FQueryClass = TDataLogQueryClass::None;
+    int FLogKind = kNoDataLog;
     QWidget* FListPage = nullptr;
     QWidget* FReasonPage = nullptr;
     TRps* FDevice = nullptr;
     // The device of the last read; the form itself before the first, a value no device has.
     const void* FPreviousDevice = this;
-    // The selected node, compared only; and the numbers of a Morra page node.
+    // The selected node, compared only; and its place on its model's pages.
     const TNode* FNode = nullptr;
-    bool FMorraPage = false;
-    int FStringNumber = 0;
-    int FBlocNumber = 0;
-    int FMorraItem = mmAnalogueValues;
+    TModelLogPlace FPlace;
+    std::vector<TModelLogItem> FLogItems;
+    // The checked radio item; the first when there is one.
+    int FLogItem = -1;
     bool FColumnsHidden = false;
     TRestrictionState FRestriction;
     std::unique_ptr<TDataLogFormState> FKeptState;

@@ -1,10 +1,12 @@
 // The data-log page over the query tests' database: the query rebuilt for another device keeping
 // sort, filter and widths by caption, the no-device panel of a map node, new rows only for the shown
-// device, a replaced device followed, the Morra pages and radio items, notes saved on every selected
-// row, the filter, previous-days and save dialogs opened from the popup, and the saved state.
+// device, a replaced device followed, the Morra pages and radio items its registration gives, notes
+// saved on every selected row, the filter, previous-days and save dialogs opened from the popup, and
+// the saved state.
 
 #include "app/browser/ModalAnswer.h"
 #include "app/pages/UserMainForm.h"
+#include "devices/morra/pages/MorraDataLogs.h"
 #include "i18n/forms/MemoryDictionary.h"
 #include "views/DataLogQuery.h"
 #include "views/DataLogTestBase.h"
@@ -32,11 +34,15 @@
 namespace ovd::test {
 namespace {
 
+// The Morra's radio items, in menu order.
+enum { kAnalogueValues, kBatteryLifeTime, kStringLifeTime, kBlocLifeTime };
+
 class DatalogViewTest : public DataLogTestBase {
 protected:
     void SetUp() override
     {
         DataLogTestBase::SetUp();
+        RegisterMorraDataLogs();
         View = CreateForm<TDatalogForm>(nullptr, nullptr);
         View->Restriction()->Kind = 0;
         View->resize(900, 300);
@@ -103,7 +109,7 @@ TEST_F(DatalogViewTest, AnotherDeviceRebuildsTheColumnsKeepingSortFilterAndWidth
     AddLocal(105, {231, 55, 13, -2, 26, 81, 11, 31});
     WaitForWriter();
     Show(Device, kFyrnaId);
-    EXPECT_EQ(View->QueryClass(), TDataLogQueryClass::DataLog);
+    EXPECT_EQ(View->LogKind(), kOrdinaryDataLog);
     EXPECT_EQ(View->Query()->QueryKind, 10);
     EXPECT_GE(Section(QStringLiteral("Capacity Remaining")), 0);
     EXPECT_EQ(Shown(), 1);
@@ -153,7 +159,7 @@ TEST_F(DatalogViewTest, AMapNodeShowsTheNoDevicePanelAndAnEmptyList)
     View->DataLogPopupPopup();
     EXPECT_FALSE(View->FilterMI->isEnabled());
     EXPECT_FALSE(View->ExportMI->isEnabled());
-    EXPECT_FALSE(View->MorraMIs[mmAnalogueValues]->isEnabled());
+    EXPECT_FALSE(View->ModelLogMIs[kAnalogueValues]->isEnabled());
 
     // Back on a device the columns show again.
     Show(Device, 105);
@@ -231,7 +237,7 @@ TEST_F(DatalogViewTest, AMorraShowsTheLogOfItsRadioItemForThePageNode)
     TTestMorraPage bloc3(QStringLiteral("bloc 3"), 1, 3);
 
     Show(string1, kMorraId);
-    EXPECT_EQ(View->QueryClass(), TDataLogQueryClass::MorraAnalogString);
+    EXPECT_EQ(View->LogKind(), kMorraAnalogString);
     EXPECT_EQ(View->Query()->Model().columnCount(), 22);
     EXPECT_EQ(Shown(), 1);
     EXPECT_GE(Section(QStringLiteral("Bloc 12 (V)")), 0);
@@ -240,39 +246,61 @@ TEST_F(DatalogViewTest, AMorraShowsTheLogOfItsRadioItemForThePageNode)
     View->DataLogLV->selectRow(0);
     View->DataLogPopupPopup();
     EXPECT_FALSE(View->EditNoteMI->isEnabled());
-    for (QAction* item : View->MorraMIs)
+    for (QAction* item : View->ModelLogMIs)
         EXPECT_TRUE(item->isEnabled());
-    EXPECT_TRUE(View->MorraMIs[mmAnalogueValues]->isChecked());
+    EXPECT_TRUE(View->ModelLogMIs[kAnalogueValues]->isChecked());
 
     Show(battery, kMorraId);
-    EXPECT_EQ(View->QueryClass(), TDataLogQueryClass::MorraAnalogBattery);
+    EXPECT_EQ(View->LogKind(), kMorraAnalogBattery);
     EXPECT_EQ(Shown(), 2);
-    EXPECT_EQ(dynamic_cast<TDataLogFormState&>(*View->SaveState(nullptr)).MorraQueryKind, kMorraAnalogBattery);
+    EXPECT_EQ(dynamic_cast<TDataLogFormState&>(*View->SaveState(nullptr)).ModelLogKind, kMorraAnalogBattery);
 
     // Clicking the selected item does nothing; another one rebuilds.
     const TDataQuery* before = View->Query();
-    View->MorraMenuItemClick(mmAnalogueValues);
+    View->ModelLogItemClick(kAnalogueValues);
     EXPECT_EQ(View->Query(), before);
-    View->MorraMenuItemClick(mmBlocLifeTime);
-    EXPECT_EQ(View->QueryClass(), TDataLogQueryClass::MorraBlocLifeTime);
-    EXPECT_TRUE(View->MorraMIs[mmBlocLifeTime]->isChecked());
-    EXPECT_FALSE(View->MorraMIs[mmAnalogueValues]->isChecked());
+    View->ModelLogItemClick(kBlocLifeTime);
+    EXPECT_EQ(View->LogKind(), kMorraBlocLifeTime);
+    EXPECT_TRUE(View->ModelLogMIs[kBlocLifeTime]->isChecked());
+    EXPECT_FALSE(View->ModelLogMIs[kAnalogueValues]->isChecked());
     Show(bloc3, kMorraId);
     const auto* filter = View->Query()->GetStringBlocFilter();
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->StringNumber, 1);
     EXPECT_EQ(filter->BlocNumber, 3);
     EXPECT_EQ(filter->BlocCount, 12);
-    EXPECT_EQ(dynamic_cast<TDataLogFormState&>(*View->SaveState(nullptr)).MorraQueryKind, kMorraBlocLifeTime);
+    EXPECT_EQ(dynamic_cast<TDataLogFormState&>(*View->SaveState(nullptr)).ModelLogKind, kMorraBlocLifeTime);
 
     // A changed string configuration rebuilds the query with the device's new blocs.
-    View->MorraMenuItemClick(mmAnalogueValues);
+    View->ModelLogItemClick(kAnalogueValues);
     Settle();
     static_cast<TTestMorraBattery*>(GetRpsList().FindRps(kMorraId))->Blocs = 3;
     TMessage strings{.Msg = WM_MORRA_STRUCTURE_CHANGED};
     GetRpsList().FindRps(kMorraId)->NotifyObservers(strings);
     Settle();
     EXPECT_EQ(View->Query()->Model().columnCount(), 13);
+}
+
+// The page knows a model's own logs only through its registration: without it a Morra's page node
+// shows the device's ordinary data log and the popup has no radio items.
+TEST_F(DatalogViewTest, WithoutTheMorrasRegistrationItsDeviceShowsTheOrdinaryDataLog)
+{
+    View.reset();
+    ResetModelDataLogs();
+    View = CreateForm<TDatalogForm>(nullptr, nullptr);
+    TTestMorraPage string1(QStringLiteral("string 1"), 1, 0);
+    Show(string1, kMorraId);
+    EXPECT_EQ(View->LogKind(), kOrdinaryDataLog);
+    EXPECT_TRUE(View->ModelLogMIs.empty());
+    EXPECT_EQ(dynamic_cast<TDataLogFormState&>(*View->SaveState(nullptr)).ModelLogKind, 0);
+
+    // Registered again, a page made afterwards offers the Morra's four logs.
+    RegisterMorraDataLogs();
+    View = CreateForm<TDatalogForm>(nullptr, nullptr);
+    Show(string1, kMorraId);
+    EXPECT_EQ(View->LogKind(), kMorraAnalogString);
+    ASSERT_EQ(View->ModelLogMIs.size(), 4u);
+    EXPECT_EQ(View->ModelLogMIs[kBlocLifeTime]->text(), QStringLiteral("Bloc Life Time"));
 }
 
 TEST_F(DatalogViewTest, ANoteEditedOnTwoRowsIsStoredOnBoth)
@@ -429,7 +457,7 @@ TEST_F(DatalogViewTest, ARestoredStringLifeTimeStateBuildsItsQueryOnlyForAMorra)
 {
     RegisterLogViews();
     TDataLogFormState saved;
-    saved.MorraQueryKind = kMorraStringLifeTime;
+    saved.ModelLogKind = kMorraStringLifeTime;
     saved.ExportFileName = QStringLiteral("strings.csv");
     saved.ColumnWidths.insert(QStringLiteral("Time"), 91);
     saved.SortSpec.AddInteger(QStringLiteral("D"), 2);
@@ -437,13 +465,13 @@ TEST_F(DatalogViewTest, ARestoredStringLifeTimeStateBuildsItsQueryOnlyForAMorra)
     ASSERT_NE(dynamic_cast<TDataLogFormState*>(read.get()), nullptr);
 
     View->RestoreState(*read, nullptr);
-    EXPECT_TRUE(View->MorraMIs[mmStringLifeTime]->isChecked());
+    EXPECT_TRUE(View->ModelLogMIs[kStringLifeTime]->isChecked());
     EXPECT_EQ(View->ExportFileName, QStringLiteral("strings.csv"));
     Show(Device, 105);
-    EXPECT_EQ(View->QueryClass(), TDataLogQueryClass::DataLog);
+    EXPECT_EQ(View->LogKind(), kOrdinaryDataLog);
     TTestMorraPage string1(QStringLiteral("string 1"), 1, 0);
     Show(string1, kMorraId);
-    EXPECT_EQ(View->QueryClass(), TDataLogQueryClass::MorraStringLifeTime);
+    EXPECT_EQ(View->LogKind(), kMorraStringLifeTime);
     EXPECT_EQ(View->Query()->Title, QStringLiteral("String Life Time"));
     EXPECT_EQ(View->DataLogLV->columnWidth(Section(QStringLiteral("Time"))), 91);
     ASSERT_EQ(View->Query()->SortSpec.Count(), 1);
@@ -451,7 +479,7 @@ TEST_F(DatalogViewTest, ARestoredStringLifeTimeStateBuildsItsQueryOnlyForAMorra)
 
     const std::unique_ptr<TViewFormState> again = StreamViewState(*View->SaveState(nullptr), vpDataLog);
     const auto& state = dynamic_cast<const TDataLogFormState&>(*again);
-    EXPECT_EQ(state.MorraQueryKind, kMorraStringLifeTime);
+    EXPECT_EQ(state.ModelLogKind, kMorraStringLifeTime);
     EXPECT_EQ(state.ColumnWidths.value(QStringLiteral("Time")), 91);
     EXPECT_EQ(state.ExportFileName, QStringLiteral("strings.csv"));
     ResetBrowserServices();

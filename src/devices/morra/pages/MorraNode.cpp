@@ -12,6 +12,7 @@
 #include "devices/framework/ShellState.h"
 #include "devices/morra/MorraRps.h"
 #include "devices/morra/MorraStrings.h"
+#include "devices/morra/pages/MorraDataLogs.h"
 #include "devices/morra/pages/MorraPages.h"
 #include "devices/morra/pages/MorraSystemFrm.h"
 
@@ -197,6 +198,7 @@ void RegisterMorraNode()
         .DefaultIdentity = [] { return CreateRpsIdentity(TMonitorType::Morra); },
     });
     RegisterMorraFormStates();
+    RegisterMorraDataLogs();
 }
 
 }  // namespace ovd

@@ -42,6 +42,7 @@
 #include "views/forms/DatalogFrm.h"
 #include "views/forms/EventLogFrm.h"
 
+#include <QAction>
 #include <QBarSet>
 #include <QCheckBox>
 #include <QLabel>
@@ -421,7 +422,9 @@ TEST_F(MorraOperatorRun, TickedUploadsStoreEveryRecordOnceAsTheLogsGrowAndAcross
     Browser().SelectNode(PageNode(*node, QStringLiteral("String 2\\Bloc 7")));
     dataLog = dynamic_cast<TDatalogForm*>(Browser().ViewPage());
     ASSERT_TRUE(dataLog);
-    dataLog->MorraMenuItemClick(mmBlocLifeTime);
+    for (QAction* item : dataLog->ModelLogMIs)
+        if (item->text() == QLatin1String("Bloc Life Time"))
+            item->trigger();
     ASSERT_TRUE(RunUntil([&] { return dataLog->Query() && !dataLog->IsWaiting() && dataLog->Query()->Model().rowCount() == 1; }));
     SetMorraLifeTimes(Device(), *Spec, 2, kMorraMeasuredAt + 7200, kMorraMeasuredAt + 7201, kMorraMeasuredAt + 7202);
     ASSERT_TRUE(PollUntil(*rps, [&] { return !dataLog->IsWaiting() && dataLog->Query()->Model().rowCount() == 2; }));
