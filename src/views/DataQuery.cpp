@@ -21,6 +21,7 @@
 #include <cmath>
 #include <malloc.h>
 #include <numeric>
+#include <utility>
 
 namespace ovd {
 namespace {
@@ -611,6 +612,12 @@ void TDataQuery::Refresh()
 
 void TDataQuery::FetchNewRecords()
 {
+    // A storm of events asks for new rows once for each: a read already pending, or one that
+    // follows it, finds them all, so the asks fold into at most one read behind the pending one.
+    if (!PendingNewReads.isEmpty()) {
+        FNewRowsWanted = true;
+        return;
+    }
     const TIntList noIds;
     const int handle = GetDBQueuer().ReadData(TDataReaderQI::rkNewRows, GetUpdateSql(), GetStringBlocFilter(),
                                               ToDateRestriction(*Restriction), MakeHooks(false), Window(),
@@ -742,6 +749,9 @@ void TDataQuery::HandleMessage(TMessage& message)
     } else if (message.LParam_ == TDataReaderQI::rkNewRows && PendingNewReads.contains(handle)) {
         MergeNewRecords();
         PendingNewReads.removeOne(handle);
+        // Queued before this read is counted off, so that the view stays reading in between.
+        if (std::exchange(FNewRowsWanted, false))
+            FetchNewRecords();
         if (PendingCount > 0)
             --PendingCount;
     }
@@ -777,6 +787,7 @@ void TDataQuery::CancelPendingReads()
 {
     if (ApplicationShuttingDown())
         return;
+    FNewRowsWanted = false;
     CancelRead(PendingFullRead);
     for (int handle : PendingNewReads)
         CancelRead(handle);

@@ -473,6 +473,8 @@ private:
     TWindowHandle FWindow{this};
     std::shared_ptr<TReadLink> FLink;
     std::atomic<bool> FClosing = false;
+    // New rows were asked for while a new-rows read was pending: one more read follows it.
+    bool FNewRowsWanted = false;
     std::unique_ptr<TQueryListModel> FModel;
     QItemSelectionModel* FSelection = nullptr;
     // Rows when they are kept as objects, else null.

@@ -57,6 +57,32 @@ TEST_F(DataQueryReadTest, AnEmptyReadLeavesHighestIdMinusOneAndTheNextReadTakesE
     EXPECT_EQ(Shown().size(), 2);
 }
 
+TEST_F(DataQueryReadTest, AsksForNewRowsWhileOneIsReadFoldIntoOneReadBehindIt)
+{
+    SeedAndWait({0.5});
+    Query->Refresh();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(Shown().size(), 1);
+
+    // A storm: every event written asks again while the first read is still queued or running.
+    SeedAndWait({0.4});
+    HoldNextRow();
+    Query->FetchNewRecords();
+    ASSERT_TRUE(WaitUntilHeld());
+    // Written after the held read took its rows: only a read behind it can find this one.
+    SeedAndWait({0.3});
+    for (int ask = 0; ask < 50; ++ask)
+        Query->FetchNewRecords();
+    EXPECT_EQ(Query->PendingCount, 1);
+    EXPECT_EQ(Query->PendingNewReads.size(), 1);
+    ReleaseRow();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Shown().size(), 3);
+    // Started once and ended once: the read behind was queued before the first was counted off.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Form.ReadingChanged, 4);
+}
+
 TEST_F(DataQueryReadTest, ALongReadShowsItsFirstBatchBeforeItEnds)
 {
     const int count = TDataQuery::kFirstBatchRows + 8;

@@ -36,7 +36,7 @@ protected:
             query->Restriction->Kind = 0;
         query->SetDefaultSort();
         query->Refresh();
-        EXPECT_TRUE(WaitFor([&] { return query->PendingCount == 0; }, 120000));
+        EXPECT_TRUE(WaitWhileAdvancing([&] { return query->HeldCount(); }, [&] { return query->PendingCount == 0; }));
         QCoreApplication::sendPostedEvents();
         return query;
     }

@@ -18,11 +18,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -113,18 +115,34 @@ protected:
 
     // Lets events run until the condition holds; a fault ends the wait at the bound, which a wait
     // that gives up names with the line that asked for it.
-    // The loop sleeps until an event comes: the worker threads change some conditions without
-    // posting one, so a short timer wakes it to look again (looping on processEvents, which returns
-    // at once when nothing is pending, kept a core busy in system calls for as long as it waited).
     static bool WaitFor(const std::function<bool()>& condition, int boundMs = kEventBoundMs,
                         const std::source_location& where = std::source_location::current())
     {
-        QDeadlineTimer deadline(boundMs);
+        return WaitWhileAdvancing([] { return std::size_t{0}; }, condition, boundMs, where);
+    }
+    // The same for work whose length grows with the machine's load (a million rows read, a storm
+    // of events): the bound counts from the last time progress moved, so a loaded machine only
+    // makes the wait longer and a stalled one still gives up.
+    // The loop sleeps until an event comes: the worker threads change some conditions without
+    // posting one, so a short timer wakes it to look again (looping on processEvents, which returns
+    // at once when nothing is pending, kept a core busy in system calls for as long as it waited).
+    static bool WaitWhileAdvancing(const std::function<std::size_t()>& progress, const std::function<bool()>& condition,
+                                   int stallBoundMs = kEventBoundMs,
+                                   const std::source_location& where = std::source_location::current())
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QDeadlineTimer deadline(stallBoundMs);
+        std::size_t seen = progress();
         QTimer look;
         look.start(2);
         while (!condition()) {
+            if (const std::size_t now = progress(); now != seen) {
+                seen = now;
+                deadline.setRemainingTime(stallBoundMs);
+            }
             if (deadline.hasExpired()) {
-                ReportWaitGivenUp(boundMs, where);
+                ReportWaitGivenUp(waited.elapsed(), where);
                 return false;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

@@ -150,7 +150,8 @@ TEST_F(AlarmStormEndToEnd, EveryAlarmReachesTheListTheViewAndTheLogWhileTheOpera
               (QStringList{QStringLiteral("1|%1").arg(kStormDevices), QStringLiteral("3|1")}));
     TEventLogForm* events = EventLogView();
     ASSERT_NE(events, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return events->Query()->PendingCount == 0; }));
+    ASSERT_TRUE(WaitWhileAdvancing([&] { return events->Query()->HeldCount(); },
+                                   [&] { return events->Query()->PendingCount == 0; }));
     QMap<QString, int> states;
     for (const TRowRef& row : events->Query()->ShownRows())
         ++states[row->GetFieldText(kStormStateColumn)];
