@@ -16,6 +16,7 @@ namespace {
 
 // The interface versions the Abrin's interface files come in.
 constexpr int kSupportedVersions[] = {6, 7};
+constexpr TMiniModelItems kAbrinItems{.SupportedVersions = kSupportedVersions, .SerialNumberItem = "cid-Abrin-Serial-Number"};
 constexpr int kLvdFailedSlot = 19;
 
 float LoggedValue(const TMibObject* obj)
@@ -58,7 +59,7 @@ int PlainState(const TAbrinControlElement* process)
 
 }  // namespace
 
-TAbrin::TAbrin()
+TAbrin::TAbrin() : TMiniRps(kAbrinItems)
 {
     if (NextServices())
         Services = *NextServices();
@@ -77,11 +78,6 @@ TAbrin::~TAbrin()
 void TAbrin::SetNextServices(std::optional<TPollingServices> services)
 {
     NextServices() = std::move(services);
-}
-
-TRpsAlarmList* TAbrin::GetRpsAlarmList()
-{
-    return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr;
 }
 
 void TAbrin::Initialise()
@@ -128,35 +124,6 @@ void TAbrin::DestroyElements()
     Free(*this, ACMetering);
     Free(*this, DigitalInputs);
     Free(*this, AlarmElement);
-}
-
-void TAbrin::CommsFailed(const QString& reason)
-{
-    if (AlarmElement)
-        AlarmElement->CommsFailed(reason);
-}
-
-void TAbrin::CommsRestored()
-{
-    if (AlarmElement)
-        AlarmElement->CommsRestored();
-}
-
-void TAbrin::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
-{
-    versions.reset();
-    for (int version : kSupportedVersions)
-        versions.set(static_cast<size_t>(version));
-}
-
-std::unique_ptr<TMibObject> TAbrin::GetConfigCrcObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("ccc-Configuration-CRC"));
-}
-
-std::unique_ptr<TMibObject> TAbrin::GetSerialNumberObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("cid-Abrin-Serial-Number"));
 }
 
 TDataLogValues TAbrin::GetDataLogValues() const

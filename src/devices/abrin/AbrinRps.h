@@ -48,15 +48,9 @@ public:
     // set their own timers, null goes back to the program's.
     static void SetNextServices(std::optional<TPollingServices> services);
 
-    TRpsAlarmList* GetRpsAlarmList() override;
     void Initialise() override;
     bool GetDataLogKindFlag() const override { return true; }
-    void CommsFailed(const QString& reason) override;
-    void CommsRestored() override;
 
-    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
-    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
-    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
     // The Abrin has no alarm-report flag and no comms-enable item.
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override { return nullptr; }
     std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }

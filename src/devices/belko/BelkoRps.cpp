@@ -26,6 +26,7 @@ namespace {
 
 // The interface versions the Belko's interface files come in.
 constexpr int kSupportedVersions[] = {3, 4, 6};
+constexpr TMiniModelItems kBelkoItems{.SupportedVersions = kSupportedVersions, .SerialNumberItem = "cid-Belko-Serial-Number"};
 // Channels came with interface major version 5.
 constexpr int kLastVersionWithoutChannels = 4;
 
@@ -66,7 +67,7 @@ std::optional<TPollingServices>& NextServices()
 
 }  // namespace
 
-TBelko::TBelko()
+TBelko::TBelko() : TBelkoParts(kBelkoItems)
 {
     if (NextServices())
         Services = *NextServices();
@@ -85,11 +86,6 @@ TBelko::~TBelko()
     // The manager's coordinator may still hold poll requests over the elements' objects.
     PollingManager.reset();
     DestroyMember();
-}
-
-TRpsAlarmList* TBelko::GetRpsAlarmList()
-{
-    return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr;
 }
 
 void TBelko::ReadFromStream(TReader& reader, int listVersion)
@@ -168,38 +164,9 @@ void TBelko::DestroyElements()
     Free(*this, ChannelCollection);
 }
 
-void TBelko::CommsFailed(const QString& reason)
-{
-    if (AlarmElement)
-        AlarmElement->CommsFailed(reason);
-}
-
-void TBelko::CommsRestored()
-{
-    if (AlarmElement)
-        AlarmElement->CommsRestored();
-}
-
-void TBelko::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
-{
-    versions.reset();
-    for (int version : kSupportedVersions)
-        versions.set(static_cast<size_t>(version));
-}
-
 std::unique_ptr<TMibObject> TBelko::MakeObject(const char* name) const
 {
     return MibSpec->CreateMibObject(QString::fromLatin1(name));
-}
-
-std::unique_ptr<TMibObject> TBelko::GetConfigCrcObject()
-{
-    return MakeObject("ccc-Configuration-CRC");
-}
-
-std::unique_ptr<TMibObject> TBelko::GetSerialNumberObject()
-{
-    return MakeObject("cid-Belko-Serial-Number");
 }
 
 std::unique_ptr<TMibObject> TBelko::CreateAlarmReportFlagObject()

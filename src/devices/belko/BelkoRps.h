@@ -41,17 +41,11 @@ public:
     // set their own timers, null goes back to the program's.
     static void SetNextServices(std::optional<TPollingServices> services);
 
-    TRpsAlarmList* GetRpsAlarmList() override;
     void ReadFromStream(TReader& reader, int listVersion) override;
     void WriteToStream(TWriter& writer) const override;
     void Initialise() override;
     bool GetDataLogKindFlag() const override { return true; }
-    void CommsFailed(const QString& reason) override;
-    void CommsRestored() override;
 
-    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
-    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
-    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
     // Writing it clears the device's alarm-report flag.
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
     std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }

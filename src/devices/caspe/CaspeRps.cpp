@@ -15,6 +15,7 @@ namespace {
 
 // The interface versions the Caspe's interface files come in.
 constexpr int kCaspeVersions[] = {6};
+constexpr TMiniModelItems kCaspeItems{.SupportedVersions = kCaspeVersions, .SerialNumberItem = "cid-Caspe-Serial-Number"};
 
 float CaspeLoggedValue(const TMibObject* obj)
 {
@@ -38,7 +39,7 @@ std::optional<TPollingServices>& NextCaspeServices()
 
 }  // namespace
 
-TCaspe::TCaspe()
+TCaspe::TCaspe() : TMiniRps(kCaspeItems)
 {
     if (NextCaspeServices())
         Services = *NextCaspeServices();
@@ -69,11 +70,6 @@ TCaspe::~TCaspe()
     FreeCaspeElement(*this, ACMetering);
 }
 
-TRpsAlarmList* TCaspe::GetRpsAlarmList()
-{
-    return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr;
-}
-
 void TCaspe::Initialise()
 {
     TMiniRps::Initialise();
@@ -92,35 +88,6 @@ void TCaspe::Initialise()
     AddElement(ACMetering.get());
     AlarmElement = std::make_unique<TCaspeAlarmElement>(*this);
     AddElement(AlarmElement.get());
-}
-
-void TCaspe::CommsFailed(const QString& reason)
-{
-    if (AlarmElement)
-        AlarmElement->CommsFailed(reason);
-}
-
-void TCaspe::CommsRestored()
-{
-    if (AlarmElement)
-        AlarmElement->CommsRestored();
-}
-
-void TCaspe::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
-{
-    versions.reset();
-    for (int version : kCaspeVersions)
-        versions.set(static_cast<size_t>(version));
-}
-
-std::unique_ptr<TMibObject> TCaspe::GetConfigCrcObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("ccc-Configuration-CRC"));
-}
-
-std::unique_ptr<TMibObject> TCaspe::GetSerialNumberObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("cid-Caspe-Serial-Number"));
 }
 
 TDataLogValues TCaspe::GetDataLogValues() const

@@ -11,12 +11,14 @@
 #include <bitset>
 #include <functional>
 #include <memory>
+#include <span>
 
 namespace ovd {
 
 class TMibObject;
 struct TMibObjectClass;
 class TMibSpec;
+class TMiniAlarmElement;
 class TMiniDataAgeElement;
 class TMiniElement;
 class TMiniPendingChangeElement;
@@ -24,9 +26,19 @@ class TMiniPendingChangeElement;
 // Interface versions 0 to 255; a version beyond them is never refused.
 using TInterfaceVersions = std::bitset<256>;
 
+// What tells one model of the family from another where the device hooks below are otherwise
+// alike.
+struct TMiniModelItems {
+    // The interface versions the model's interface files come in.
+    std::span<const int> SupportedVersions;
+    // The item of the device's serial number.
+    const char* SerialNumberItem = "";
+};
+
 class TMiniRps : public TRps {
 public:
     TMiniRps();
+    explicit TMiniRps(const TMiniModelItems& items);
     ~TMiniRps() override;
 
     // The polling manager, the pending-change element and the data-age element.
@@ -44,17 +56,24 @@ public:
     void NotifyLogsReloaded() override;
     // The device reached the program over other comms settings (it called in): poll it over them.
     void ConnectUsing(const TCommsSettings& settings) override;
+    // The alarm element's list; null while the model has none.
+    TRpsAlarmList* GetRpsAlarmList() override;
+    // The comms-lost alarm of the alarm element is raised or cleared.
+    void CommsFailed(const QString& reason) override;
+    void CommsRestored() override;
 
     // What the model supplies.
     // Versions the model refuses to poll; none in the base.
     virtual void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const { versions.reset(); }
-    virtual void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const = 0;
+    // The model's items by default.
+    virtual void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const;
     virtual void CreatePendingChangeElement();
     // New objects, owned by the caller: one whose value changes with every configuration change (a
     // CRC or a write counter), the serial number, the alarm-report flag the alarm poll writes, and
     // the object the comms-enable check reads (null when the model has none).
-    virtual std::unique_ptr<TMibObject> GetConfigCrcObject() = 0;
-    virtual std::unique_ptr<TMibObject> GetSerialNumberObject() = 0;
+    // By default the configuration CRC and the model's serial-number item.
+    virtual std::unique_ptr<TMibObject> GetConfigCrcObject();
+    virtual std::unique_ptr<TMibObject> GetSerialNumberObject();
     virtual std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() = 0;
     virtual std::unique_ptr<TMibObject> GetCommsEnableObject() = 0;
     // The Gelvo model and the models derived from it.
@@ -108,9 +127,14 @@ public:
     std::unique_ptr<TMiniDataAgeElement> DataAgeElement;
 
 private:
+    // The alarm element enters itself as it is made and leaves as it goes.
+    friend class TMiniAlarmElement;
+
     void ForEachElement(const std::function<void(TMiniElement&)>& call);
 
     TRpsElementsOf<TMiniElement> FMiniElements;
+    const TMiniModelItems FItems;
+    TMiniAlarmElement* FAlarmElement = nullptr;
 };
 
 }  // namespace ovd

@@ -25,6 +25,7 @@ namespace {
 
 // The interface versions the Morra's interface files come in.
 constexpr int kMorraVersions[] = {4, 5};
+constexpr TMiniModelItems kMorraItems{.SupportedVersions = kMorraVersions, .SerialNumberItem = "cid-Morra-Serial-Number"};
 // The list versions that added the counts, the standalone flag and the log settings, and those
 // that kept one more flag after them.
 constexpr int kLastListWithoutCounts = 16;
@@ -84,7 +85,7 @@ TMorraLogType MorraUploadLogType(TMorraUploadLog log)
     return ltWeeklyFloat;
 }
 
-TMorra::TMorra()
+TMorra::TMorra() : TMorraParts(kMorraItems)
 {
     if (NextMorraServices())
         Services = *NextMorraServices();
@@ -212,40 +213,6 @@ void TMorra::SetUploadEnabled(TMorraUploadLog log, bool enabled)
             element->CancelUploads();
 }
 
-TRpsAlarmList* TMorra::GetRpsAlarmList()
-{
-    return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr;
-}
-
-void TMorra::CommsFailed(const QString& reason)
-{
-    if (AlarmElement)
-        AlarmElement->CommsFailed(reason);
-}
-
-void TMorra::CommsRestored()
-{
-    if (AlarmElement)
-        AlarmElement->CommsRestored();
-}
-
-void TMorra::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
-{
-    versions.reset();
-    for (int version : kMorraVersions)
-        versions.set(static_cast<size_t>(version));
-}
-
-std::unique_ptr<TMibObject> TMorra::GetConfigCrcObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("ccc-Configuration-CRC"));
-}
-
-std::unique_ptr<TMibObject> TMorra::GetSerialNumberObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("cid-Morra-Serial-Number"));
-}
-
 std::unique_ptr<TMibObject> TMorra::CreateAlarmReportFlagObject()
 {
     std::unique_ptr<TMibObject> flag = MibSpec->CreateMibObject(QStringLiteral("ra-alarms-read"));
@@ -341,6 +308,26 @@ void TMorra::NotifyEventsUploaded()
 {
     TMessage message{.Msg = WM_MORRA_EVENTS_UPLOADED};
     NotifyObservers(message);
+}
+
+const TMibObject* TMorra::NumberOfStringsObject() const
+{
+    return Strings ? Strings->NumberOfStringsObject : nullptr;
+}
+
+const TMibObject* TMorra::BlocsPerStringObject() const
+{
+    return Strings ? Strings->BlocsPerStringObject : nullptr;
+}
+
+void TMorra::ReconcileAlarmCollections()
+{
+    if (BatteryAlarms)
+        BatteryAlarms->Reconcile();
+    if (SystemAlarms)
+        SystemAlarms->Reconcile();
+    if (Strings)
+        Strings->ReconcileAlarms();
 }
 
 void TMorra::StructureChanged()
