@@ -39,21 +39,16 @@ enum TAbrinProcessState : int {
     apsFailed = 10,
 };
 
-class TAbrin : public TMiniRps {
+class TAbrin : public TMiniRps, public TMiniNextServices<TAbrin> {
 public:
     TAbrin();
     ~TAbrin() override;
-
-    // Services for the devices made from now on (the RPS list's class table makes them); tests
-    // set their own timers, null goes back to the program's.
-    static void SetNextServices(std::optional<TPollingServices> services);
 
     void Initialise() override;
     bool GetDataLogKindFlag() const override { return true; }
 
     // The Abrin has no alarm-report flag and no comms-enable item.
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override { return nullptr; }
-    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     void LogRealTimeValues() override;
 
     // The data-log row of the current values; NaN where the device gives none.

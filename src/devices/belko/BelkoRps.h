@@ -29,17 +29,13 @@ class TBelkoMonitors;
 class TBelkoSystem;
 class TBelkoVoltages;
 
-class TBelko : public TBelkoParts, public IBelkoControlStates {
+class TBelko : public TBelkoParts, public IBelkoControlStates, public TMiniNextServices<TBelko> {
 public:
     // The first RPS list version that stores the fitted flags.
     static constexpr int kFirstListWithFittedFlags = 22;
 
     TBelko();
     ~TBelko() override;
-
-    // Services for the devices made from now on (the RPS list's class table makes them); tests
-    // set their own timers, null goes back to the program's.
-    static void SetNextServices(std::optional<TPollingServices> services);
 
     void ReadFromStream(TReader& reader, int listVersion) override;
     void WriteToStream(TWriter& writer) const override;
@@ -48,7 +44,6 @@ public:
 
     // Writing it clears the device's alarm-report flag.
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
-    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     void LogRealTimeValues() override;
 
     void PontalChanged(IPontal* oldPontal) override;

@@ -19,20 +19,15 @@ class TCaspeMonitor;
 class TCaspeSystem;
 class TCaspeVoltages;
 
-class TCaspe : public TMiniRps {
+class TCaspe : public TMiniRps, public TMiniNextServices<TCaspe> {
 public:
     TCaspe();
     ~TCaspe() override;
-
-    // Services for the devices made from now on (the RPS list's class table makes them); tests
-    // set their own timers, null goes back to the program's.
-    static void SetNextServices(std::optional<TPollingServices> services);
 
     void Initialise() override;
     bool GetDataLogKindFlag() const override { return true; }
 
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override { return nullptr; }
-    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     void LogRealTimeValues() override;
 
     // The data-log row of the current values; the device gives no capacity remaining.

@@ -10,11 +10,33 @@
 #include "mib/MibSpec.h"
 #include "mib/MibSpecCatalogue.h"
 
+#include <limits>
+
 namespace ovd {
 
 TMiniRps::TMiniRps() : TMiniRps(TMiniModelItems{}) {}
 
-TMiniRps::TMiniRps(const TMiniModelItems& items) : Services(DefaultPollingServices()), FItems(items) {}
+TMiniRps::TMiniRps(const TMiniModelItems& items, const std::optional<TPollingServices>& services)
+    : Services(services ? *services : DefaultPollingServices()), FItems(items)
+{
+}
+
+float LoggedRealValue(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet() ? obj->GetRealValue() : std::numeric_limits<float>::quiet_NaN();
+}
+
+void TMiniRps::PrepareToFreeElements()
+{
+    if (PendingChangeElement)
+        PendingChangeElement->DestroyMibObjects();
+    PollingManager.reset();
+}
+
+void TMiniRps::FreePendingChangeElement()
+{
+    FreeElements(PendingChangeElement);
+}
 
 TMiniRps::~TMiniRps()
 {

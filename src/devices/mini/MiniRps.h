@@ -11,6 +11,7 @@
 #include <bitset>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace ovd {
@@ -35,10 +36,29 @@ struct TMiniModelItems {
     const char* SerialNumberItem = "";
 };
 
+// A data-log value: NaN where the object is missing or holds none.
+float LoggedRealValue(const TMibObject* obj);
+
+// The services for the devices of one model made from now on (the RPS list's class table makes
+// them); tests set their own timers, null goes back to the program's.
+template <class Model>
+class TMiniNextServices {
+public:
+    static void SetNextServices(std::optional<TPollingServices> services) { NextServices() = std::move(services); }
+
+protected:
+    static std::optional<TPollingServices>& NextServices()
+    {
+        static std::optional<TPollingServices> services;
+        return services;
+    }
+};
+
 class TMiniRps : public TRps {
 public:
     TMiniRps();
-    explicit TMiniRps(const TMiniModelItems& items);
+    // Null services: the program's.
+    explicit TMiniRps(const TMiniModelItems& items, const std::optional<TPollingServices>& services = std::nullopt);
     ~TMiniRps() override;
 
     // The polling manager, the pending-change element and the data-age element.
@@ -71,11 +91,11 @@ public:
     // New objects, owned by the caller: one whose value changes with every configuration change (a
     // CRC or a write counter), the serial number, the alarm-report flag the alarm poll writes, and
     // the object the comms-enable check reads (null when the model has none).
-    // By default the configuration CRC and the model's serial-number item.
+    // By default the configuration CRC, the model's serial-number item and no comms-enable object.
     virtual std::unique_ptr<TMibObject> GetConfigCrcObject();
     virtual std::unique_ptr<TMibObject> GetSerialNumberObject();
     virtual std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() = 0;
-    virtual std::unique_ptr<TMibObject> GetCommsEnableObject() = 0;
+    virtual std::unique_ptr<TMibObject> GetCommsEnableObject() { return nullptr; }
     // The Gelvo model and the models derived from it.
     virtual bool IsGelvoClass() const { return false; }
     virtual void RealTime2Available();
@@ -126,7 +146,30 @@ public:
     std::unique_ptr<TMiniPendingChangeElement> PendingChangeElement;
     std::unique_ptr<TMiniDataAgeElement> DataAgeElement;
 
+protected:
+    // A model's destructor starts here, before it frees its elements: the rules over the objects go
+    // before the elements release them, and the manager's coordinator may still hold poll requests
+    // over the elements' objects.
+    void PrepareToFreeElements();
+    // The pending-change element leaves the device and is freed.
+    void FreePendingChangeElement();
+    // Each element leaves the device and is freed, in order; null ones are passed over.
+    template <class... T>
+    void FreeElements(std::unique_ptr<T>&... elements)
+    {
+        (FreeElement(elements), ...);
+    }
+
 private:
+    template <class T>
+    void FreeElement(std::unique_ptr<T>& element)
+    {
+        if (element) {
+            RemoveElement(element.get());
+            element.reset();
+        }
+    }
+
     // The alarm element enters itself as it is made and leaves as it goes.
     friend class TMiniAlarmElement;
 

@@ -34,21 +34,6 @@ constexpr int kLastListWithoutLogSettings = 18;
 constexpr int kFirstListWithExtraFlag = 20;
 constexpr int kLastListWithExtraFlag = 22;
 
-std::optional<TPollingServices>& NextMorraServices()
-{
-    static std::optional<TPollingServices> services;
-    return services;
-}
-
-template <class T>
-void FreeMorraElement(TRps& rps, std::unique_ptr<T>& element)
-{
-    if (element) {
-        rps.RemoveElement(element.get());
-        element.reset();
-    }
-}
-
 // The polled count within 0..most; none before the configuration was read.
 std::optional<int> PolledCount(const TMibObject* obj, int most)
 {
@@ -85,43 +70,21 @@ TMorraLogType MorraUploadLogType(TMorraUploadLog log)
     return ltWeeklyFloat;
 }
 
-TMorra::TMorra() : TMorraParts(kMorraItems)
+TMorra::TMorra() : TMorraParts(kMorraItems, NextServices())
 {
-    if (NextMorraServices())
-        Services = *NextMorraServices();
     for (int i = 0; i < kMorraUploadLogCount; ++i)
         UploadSettings[static_cast<size_t>(i)] =
             std::make_unique<TMorraLogSettings>(UploadOnByDefault(static_cast<TMorraUploadLog>(i)));
     LogSettings = std::make_unique<TMorraLogSettings>(false);
 }
 
-void TMorra::SetNextServices(std::optional<TPollingServices> services)
-{
-    NextMorraServices() = std::move(services);
-}
-
 TMorra::~TMorra()
 {
-    // The rules over the objects go before the elements release them.
-    if (PendingChangeElement)
-        PendingChangeElement->DestroyMibObjects();
-    // The manager's coordinator may still hold poll requests over the elements' objects.
-    PollingManager.reset();
-    if (PendingChangeElement) {
-        RemoveElement(PendingChangeElement.get());
-        PendingChangeElement.reset();
-    }
-    FreeMorraElement(*this, SystemParameters);
-    FreeMorraElement(*this, Strings);
-    FreeMorraElement(*this, AlarmElement);
-    FreeMorraElement(*this, Clock);
-    FreeMorraElement(*this, BatteryAlarms);
-    FreeMorraElement(*this, SystemAlarms);
-    FreeMorraElement(*this, Summary);
-    FreeMorraElement(*this, LifeTimeLogs);
-    FreeMorraElement(*this, EventlogElement);
-    for (auto* log : {&WeeklyFloatLog, &YearlyFloatLog, &FullDischargeLog, &PartialADischargeLog, &PartialBDischargeLog})
-        FreeMorraElement(*this, *log);
+    PrepareToFreeElements();
+    FreePendingChangeElement();
+    FreeElements(SystemParameters, Strings, AlarmElement, Clock, BatteryAlarms, SystemAlarms, Summary, LifeTimeLogs,
+                 EventlogElement, WeeklyFloatLog, YearlyFloatLog, FullDischargeLog, PartialADischargeLog,
+                 PartialBDischargeLog);
     LogSettings.reset();
 }
 

@@ -33,14 +33,10 @@ constexpr int kMorraUploadLogCount = 6;
 // The log type each upload stores its rows under (the event log: ltOVD2Logged).
 TMorraLogType MorraUploadLogType(TMorraUploadLog log);
 
-class TMorra : public TMorraParts {
+class TMorra : public TMorraParts, public TMiniNextServices<TMorra> {
 public:
     TMorra();
     ~TMorra() override;
-
-    // Services for the devices made from now on (the RPS list's class table makes them); tests
-    // set their own timers, null goes back to the program's.
-    static void SetNextServices(std::optional<TPollingServices> services);
 
     void InitDefaults() override;
     void ReadFromStream(TReader& reader, int listVersion) override;
@@ -49,7 +45,6 @@ public:
     void Initialise() override;
 
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
-    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     // Notes whether the unit reports more strings or blocs than known.
     void Config1Changed() override;
     void RealTime2Changed() override;
