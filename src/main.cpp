@@ -38,14 +38,11 @@
 #include "db/forms/DatabaseUpgradingForm.h"
 #include "devices/framework/CallbackRegistry.h"
 #include "devices/belko/BelkoModel.h"
-#include "devices/pontal/PontalModel.h"
 #include "devices/framework/RpsList.h"
-#include "devices/pontal/PontalRps.h"
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/caspe/pages/CaspeNode.h"
 #include "devices/morra/pages/MorraNode.h"
-#include "devices/pontal/pages/PontalDatalogFrm.h"
-#include "devices/pontal/pages/PontalNode.h"
+#include "devices/pontal/pages/PontalRegistration.h"
 #include "devices/lisko/pages/LiskoNode.h"
 #include "devices/abrin/pages/AbrinNode.h"
 #include "devices/caspe/CaspeModel.h"
@@ -137,26 +134,6 @@ void RegisterAlarms()
     ovd::UseNotifierInMainWindow();
 }
 
-// What the browser asks of the Pontals: their members' comms, the logged channels of a device it
-// moves, and the map-edit bracket of their data logs.
-void RegisterPontalBrowserServices()
-{
-    ovd::TBrowserModelServices& services = ovd::BrowserModelServices();
-    services.AnyMemberCommsActive = [](const ovd::TRps& rps) {
-        const auto* pontal = dynamic_cast<const ovd::TPontalRps*>(&rps);
-        return pontal && pontal->AnyMemberCommsActive();
-    };
-    services.LoggedChannelCount = [](const ovd::TRps& device) { return ovd::CountLoggedChannels(ovd::GetRpsList(), device); };
-    services.StopLoggingChannels = [](ovd::TRps& device) { ovd::StopLoggingChannels(ovd::GetRpsList(), device); };
-    services.BeginPontalMapEdit = [] { ovd::BeginPontalsMapEdit(ovd::GetRpsList()); };
-    services.EndPontalMapEdit = [](bool saved, const ovd::TIntList& deleted) {
-        QStringList ids;
-        for (int i = 0; i < deleted.Count(); ++i)
-            ids << QString::number(deleted.GetItem(i));
-        ovd::EndPontalsMapEdit(ovd::GetRpsList(), saved, ids);
-    };
-}
-
 void RegisterMainProgramParts()
 {
     ovd::UseCallBackServerList();
@@ -171,16 +148,13 @@ void RegisterMainProgramParts()
     ovd::RegisterBelkoModel();
     ovd::RegisterCaspeModel();
     ovd::RegisterAbrinModel();
-    ovd::RegisterPontalModel();
-    RegisterPontalBrowserServices();
+    ovd::RegisterPontal();
     ovd::RegisterMorraModel();
     ovd::RegisterLiskoModel();
     ovd::RegisterFyrnaNode();
     ovd::RegisterBelkoNode();
     ovd::RegisterCaspeNode();
     ovd::RegisterMorraNode();
-    ovd::RegisterPontalNode();
-    ovd::RegisterPontalDataLogPage();
     ovd::RegisterLiskoNode();
     ovd::RegisterAbrinNode();
     ovd::RegisterFyrnaRectifierWindow();

@@ -5,6 +5,7 @@
 #include "devices/abrin/AbrinControlElements.h"
 #include "devices/abrin/AbrinElements.h"
 #include "devices/framework/PollingManager.h"
+#include "devices/mini/MiniDataLogRow.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
@@ -16,21 +17,8 @@ namespace {
 
 // The interface versions the Abrin's interface files come in.
 constexpr int kSupportedVersions[] = {6, 7};
+constexpr TMiniModelItems kAbrinItems{.SupportedVersions = kSupportedVersions, .SerialNumberItem = "cid-Abrin-Serial-Number"};
 constexpr int kLvdFailedSlot = 19;
-
-float LoggedValue(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet() ? obj->GetRealValue() : std::numeric_limits<float>::quiet_NaN();
-}
-
-template <class T>
-void Free(TRps& rps, std::unique_ptr<T>& element)
-{
-    if (element) {
-        rps.RemoveElement(element.get());
-        element.reset();
-    }
-}
 
 template <class T>
 T* Add(TRps& rps, std::unique_ptr<T>& element, TAbrin& abrin)
@@ -38,12 +26,6 @@ T* Add(TRps& rps, std::unique_ptr<T>& element, TAbrin& abrin)
     element = std::make_unique<T>(abrin);
     rps.AddElement(element.get());
     return element.get();
-}
-
-std::optional<TPollingServices>& NextServices()
-{
-    static std::optional<TPollingServices> services;
-    return services;
 }
 
 // The codes shared by the processes without a pending state.
@@ -58,30 +40,12 @@ int PlainState(const TAbrinControlElement* process)
 
 }  // namespace
 
-TAbrin::TAbrin()
-{
-    if (NextServices())
-        Services = *NextServices();
-}
+TAbrin::TAbrin() : TMiniRps(kAbrinItems, NextServices()) {}
 
 TAbrin::~TAbrin()
 {
-    // The rules over the objects go before the elements release them.
-    if (PendingChangeElement)
-        PendingChangeElement->DestroyMibObjects();
-    // The manager's coordinator may still hold poll requests over the elements' objects.
-    PollingManager.reset();
+    PrepareToFreeElements();
     DestroyElements();
-}
-
-void TAbrin::SetNextServices(std::optional<TPollingServices> services)
-{
-    NextServices() = std::move(services);
-}
-
-TRpsAlarmList* TAbrin::GetRpsAlarmList()
-{
-    return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr;
 }
 
 void TAbrin::Initialise()
@@ -108,71 +72,16 @@ void TAbrin::Initialise()
 
 void TAbrin::DestroyElements()
 {
-    if (PendingChangeElement) {
-        RemoveElement(PendingChangeElement.get());
-        PendingChangeElement.reset();
-    }
-    Free(*this, System);
-    Free(*this, Voltages);
-    Free(*this, Load);
-    Free(*this, ActiveVoltageControl);
-    Free(*this, TemperatureCompensation);
-    Free(*this, ManualEqualise);
-    Free(*this, FastCharge);
-    Free(*this, LowVoltsDisconnect);
-    Free(*this, BatteryCurrentLimit);
-    Free(*this, Batteries);
-    Free(*this, Rectifiers);
-    Free(*this, Relays);
-    Free(*this, KeypadAccess);
-    Free(*this, ACMetering);
-    Free(*this, DigitalInputs);
-    Free(*this, AlarmElement);
-}
-
-void TAbrin::CommsFailed(const QString& reason)
-{
-    if (AlarmElement)
-        AlarmElement->CommsFailed(reason);
-}
-
-void TAbrin::CommsRestored()
-{
-    if (AlarmElement)
-        AlarmElement->CommsRestored();
-}
-
-void TAbrin::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
-{
-    versions.reset();
-    for (int version : kSupportedVersions)
-        versions.set(static_cast<size_t>(version));
-}
-
-std::unique_ptr<TMibObject> TAbrin::GetConfigCrcObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("ccc-Configuration-CRC"));
-}
-
-std::unique_ptr<TMibObject> TAbrin::GetSerialNumberObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("cid-Abrin-Serial-Number"));
+    FreePendingChangeElement();
+    FreeElements(System, Voltages, Load, ActiveVoltageControl, TemperatureCompensation, ManualEqualise, FastCharge,
+                 LowVoltsDisconnect, BatteryCurrentLimit, Batteries, Rectifiers, Relays, KeypadAccess, ACMetering,
+                 DigitalInputs, AlarmElement);
 }
 
 TDataLogValues TAbrin::GetDataLogValues() const
 {
-    const TAbrinBatteries* b = Batteries.get();
-    return {
-        ACMetering ? ACMetering->GetACVoltage() : std::numeric_limits<float>::quiet_NaN(),
-        LoggedValue(Voltages ? Voltages->BusVoltage : nullptr),
-        LoggedValue(Load ? Load->LoadCurrent : nullptr),
-        LoggedValue(b ? b->BatteryCurrent : nullptr),
-        LoggedValue(b ? b->BatteryTemperature : nullptr),
-        // The device does not report the capacity remaining.
-        std::numeric_limits<float>::quiet_NaN(),
-        LoggedValue(b ? b->DischargeCondition : nullptr),
-        LoggedValue(System ? System->RoomTemp : nullptr),
-    };
+    const float acVoltage = ACMetering ? ACMetering->GetACVoltage() : std::numeric_limits<float>::quiet_NaN();
+    return MiniDataLogRow(*this, acVoltage, System ? System->RoomTemp : nullptr);
 }
 
 void TAbrin::LogRealTimeValues()

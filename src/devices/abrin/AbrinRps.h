@@ -39,27 +39,16 @@ enum TAbrinProcessState : int {
     apsFailed = 10,
 };
 
-class TAbrin : public TMiniRps {
+class TAbrin : public TMiniRps, public TMiniNextServices<TAbrin> {
 public:
     TAbrin();
     ~TAbrin() override;
 
-    // Services for the devices made from now on (the RPS list's class table makes them); tests
-    // set their own timers, null goes back to the program's.
-    static void SetNextServices(std::optional<TPollingServices> services);
-
-    TRpsAlarmList* GetRpsAlarmList() override;
     void Initialise() override;
     bool GetDataLogKindFlag() const override { return true; }
-    void CommsFailed(const QString& reason) override;
-    void CommsRestored() override;
 
-    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
-    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
-    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
     // The Abrin has no alarm-report flag and no comms-enable item.
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override { return nullptr; }
-    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     void LogRealTimeValues() override;
 
     // The data-log row of the current values; NaN where the device gives none.

@@ -13,6 +13,8 @@ class TMibObject;
 
 class TBelkoParts : public TMiniPontal {
 public:
+    using TMiniPontal::TMiniPontal;
+
     // The system's seconds-on counter, read again after a process starts or stops; null before
     // the system element is made.
     virtual TMibObject* SecondsOn() const = 0;

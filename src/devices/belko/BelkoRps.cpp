@@ -15,6 +15,7 @@
 #include "devices/belko/BelkoPeriodicEqualiseElement.h"
 #include "devices/belko/BelkoSystemElement.h"
 #include "devices/framework/PollingManager.h"
+#include "devices/mini/MiniDataLogRow.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
@@ -26,22 +27,9 @@ namespace {
 
 // The interface versions the Belko's interface files come in.
 constexpr int kSupportedVersions[] = {3, 4, 6};
+constexpr TMiniModelItems kBelkoItems{.SupportedVersions = kSupportedVersions, .SerialNumberItem = "cid-Belko-Serial-Number"};
 // Channels came with interface major version 5.
 constexpr int kLastVersionWithoutChannels = 4;
-
-float LoggedValue(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet() ? obj->GetRealValue() : std::numeric_limits<float>::quiet_NaN();
-}
-
-template <class T>
-void Free(TRps& rps, std::unique_ptr<T>& element)
-{
-    if (element) {
-        rps.RemoveElement(element.get());
-        element.reset();
-    }
-}
 
 template <class T>
 void AddOwned(TRps& rps, std::unique_ptr<T>& element, std::unique_ptr<T> made)
@@ -58,38 +46,14 @@ std::uint8_t SimpleState(const TBelkoControlElement* process)
     return process && process->IsEnabled() ? 2 : 1;
 }
 
-std::optional<TPollingServices>& NextServices()
-{
-    static std::optional<TPollingServices> services;
-    return services;
-}
-
 }  // namespace
 
-TBelko::TBelko()
-{
-    if (NextServices())
-        Services = *NextServices();
-}
-
-void TBelko::SetNextServices(std::optional<TPollingServices> services)
-{
-    NextServices() = std::move(services);
-}
+TBelko::TBelko() : TBelkoParts(kBelkoItems, NextServices()) {}
 
 TBelko::~TBelko()
 {
-    // The rules over the objects go before the elements release them.
-    if (PendingChangeElement)
-        PendingChangeElement->DestroyMibObjects();
-    // The manager's coordinator may still hold poll requests over the elements' objects.
-    PollingManager.reset();
+    PrepareToFreeElements();
     DestroyMember();
-}
-
-TRpsAlarmList* TBelko::GetRpsAlarmList()
-{
-    return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr;
 }
 
 void TBelko::ReadFromStream(TReader& reader, int listVersion)
@@ -146,60 +110,15 @@ void TBelko::Initialise()
 
 void TBelko::DestroyElements()
 {
-    if (PendingChangeElement) {
-        RemoveElement(PendingChangeElement.get());
-        PendingChangeElement.reset();
-    }
-    Free(*this, System);
-    Free(*this, Voltages);
-    Free(*this, Load);
-    Free(*this, ActiveVoltageControl);
-    Free(*this, TemperatureCompensation);
-    Free(*this, ManualEqualise);
-    Free(*this, PeriodicEqualise);
-    Free(*this, BatteryTest);
-    Free(*this, FastCharge);
-    Free(*this, BatteryCurrentLimit);
-    Free(*this, Batteries);
-    Free(*this, Monitors);
-    Free(*this, KeypadAccess);
-    Free(*this, AlarmElement);
-    Free(*this, ACMetering);
-    Free(*this, ChannelCollection);
-}
-
-void TBelko::CommsFailed(const QString& reason)
-{
-    if (AlarmElement)
-        AlarmElement->CommsFailed(reason);
-}
-
-void TBelko::CommsRestored()
-{
-    if (AlarmElement)
-        AlarmElement->CommsRestored();
-}
-
-void TBelko::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
-{
-    versions.reset();
-    for (int version : kSupportedVersions)
-        versions.set(static_cast<size_t>(version));
+    FreePendingChangeElement();
+    FreeElements(System, Voltages, Load, ActiveVoltageControl, TemperatureCompensation, ManualEqualise,
+                 PeriodicEqualise, BatteryTest, FastCharge, BatteryCurrentLimit, Batteries, Monitors, KeypadAccess,
+                 AlarmElement, ACMetering, ChannelCollection);
 }
 
 std::unique_ptr<TMibObject> TBelko::MakeObject(const char* name) const
 {
     return MibSpec->CreateMibObject(QString::fromLatin1(name));
-}
-
-std::unique_ptr<TMibObject> TBelko::GetConfigCrcObject()
-{
-    return MakeObject("ccc-Configuration-CRC");
-}
-
-std::unique_ptr<TMibObject> TBelko::GetSerialNumberObject()
-{
-    return MakeObject("cid-Belko-Serial-Number");
 }
 
 std::unique_ptr<TMibObject> TBelko::CreateAlarmReportFlagObject()
@@ -211,20 +130,8 @@ std::unique_ptr<TMibObject> TBelko::CreateAlarmReportFlagObject()
 
 TDataLogValues TBelko::GetDataLogValues() const
 {
-    const TMibObject* busVoltage = Voltages ? Voltages->BusVoltage : nullptr;
-    const TMibObject* loadCurrent = Load ? Load->LoadCurrent : nullptr;
-    const TBelkoBatteries* b = Batteries.get();
-    return {
-        ACMetering ? ACMetering->GetACVoltage() : std::numeric_limits<float>::quiet_NaN(),
-        LoggedValue(busVoltage),
-        LoggedValue(loadCurrent),
-        LoggedValue(b ? b->BatteryCurrent : nullptr),
-        LoggedValue(b ? b->BatteryTemperature : nullptr),
-        // The device does not report the capacity remaining.
-        std::numeric_limits<float>::quiet_NaN(),
-        LoggedValue(b ? b->DischargeCondition : nullptr),
-        LoggedValue(System ? System->AuxTemperature : nullptr),
-    };
+    const float acVoltage = ACMetering ? ACMetering->GetACVoltage() : std::numeric_limits<float>::quiet_NaN();
+    return MiniDataLogRow(*this, acVoltage, System ? System->AuxTemperature : nullptr);
 }
 
 void TBelko::LogRealTimeValues()

@@ -29,7 +29,7 @@ class TBelkoMonitors;
 class TBelkoSystem;
 class TBelkoVoltages;
 
-class TBelko : public TBelkoParts, public IBelkoControlStates {
+class TBelko : public TBelkoParts, public IBelkoControlStates, public TMiniNextServices<TBelko> {
 public:
     // The first RPS list version that stores the fitted flags.
     static constexpr int kFirstListWithFittedFlags = 22;
@@ -37,24 +37,13 @@ public:
     TBelko();
     ~TBelko() override;
 
-    // Services for the devices made from now on (the RPS list's class table makes them); tests
-    // set their own timers, null goes back to the program's.
-    static void SetNextServices(std::optional<TPollingServices> services);
-
-    TRpsAlarmList* GetRpsAlarmList() override;
     void ReadFromStream(TReader& reader, int listVersion) override;
     void WriteToStream(TWriter& writer) const override;
     void Initialise() override;
     bool GetDataLogKindFlag() const override { return true; }
-    void CommsFailed(const QString& reason) override;
-    void CommsRestored() override;
 
-    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
-    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
-    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
     // Writing it clears the device's alarm-report flag.
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
-    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     void LogRealTimeValues() override;
 
     void PontalChanged(IPontal* oldPontal) override;

@@ -4,74 +4,27 @@
 #include "devices/caspe/CaspeAlarmElement.h"
 #include "devices/caspe/CaspeElements.h"
 #include "devices/framework/PollingManager.h"
+#include "devices/mini/MiniDataLogRow.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
-
-#include <limits>
 
 namespace ovd {
 namespace {
 
 // The interface versions the Caspe's interface files come in.
 constexpr int kCaspeVersions[] = {6};
-
-float CaspeLoggedValue(const TMibObject* obj)
-{
-    return obj && obj->GetValueIsSet() ? obj->GetRealValue() : std::numeric_limits<float>::quiet_NaN();
-}
-
-template <class T>
-void FreeCaspeElement(TRps& rps, std::unique_ptr<T>& element)
-{
-    if (element) {
-        rps.RemoveElement(element.get());
-        element.reset();
-    }
-}
-
-std::optional<TPollingServices>& NextCaspeServices()
-{
-    static std::optional<TPollingServices> services;
-    return services;
-}
+constexpr TMiniModelItems kCaspeItems{.SupportedVersions = kCaspeVersions, .SerialNumberItem = "cid-Caspe-Serial-Number"};
 
 }  // namespace
 
-TCaspe::TCaspe()
-{
-    if (NextCaspeServices())
-        Services = *NextCaspeServices();
-}
-
-void TCaspe::SetNextServices(std::optional<TPollingServices> services)
-{
-    NextCaspeServices() = std::move(services);
-}
+TCaspe::TCaspe() : TMiniRps(kCaspeItems, NextServices()) {}
 
 TCaspe::~TCaspe()
 {
-    // The rules over the objects go before the elements release them.
-    if (PendingChangeElement)
-        PendingChangeElement->DestroyMibObjects();
-    // The manager's coordinator may still hold poll requests over the elements' objects.
-    PollingManager.reset();
-    if (PendingChangeElement) {
-        RemoveElement(PendingChangeElement.get());
-        PendingChangeElement.reset();
-    }
-    FreeCaspeElement(*this, System);
-    FreeCaspeElement(*this, Voltages);
-    FreeCaspeElement(*this, Load);
-    FreeCaspeElement(*this, Batteries);
-    FreeCaspeElement(*this, Monitor);
-    FreeCaspeElement(*this, AlarmElement);
-    FreeCaspeElement(*this, ACMetering);
-}
-
-TRpsAlarmList* TCaspe::GetRpsAlarmList()
-{
-    return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr;
+    PrepareToFreeElements();
+    FreePendingChangeElement();
+    FreeElements(System, Voltages, Load, Batteries, Monitor, AlarmElement, ACMetering);
 }
 
 void TCaspe::Initialise()
@@ -94,48 +47,10 @@ void TCaspe::Initialise()
     AddElement(AlarmElement.get());
 }
 
-void TCaspe::CommsFailed(const QString& reason)
-{
-    if (AlarmElement)
-        AlarmElement->CommsFailed(reason);
-}
-
-void TCaspe::CommsRestored()
-{
-    if (AlarmElement)
-        AlarmElement->CommsRestored();
-}
-
-void TCaspe::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
-{
-    versions.reset();
-    for (int version : kCaspeVersions)
-        versions.set(static_cast<size_t>(version));
-}
-
-std::unique_ptr<TMibObject> TCaspe::GetConfigCrcObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("ccc-Configuration-CRC"));
-}
-
-std::unique_ptr<TMibObject> TCaspe::GetSerialNumberObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("cid-Caspe-Serial-Number"));
-}
-
 TDataLogValues TCaspe::GetDataLogValues() const
 {
-    const TCaspeBatteries* b = Batteries.get();
-    return {
-        CaspeLoggedValue(ACMetering ? ACMetering->ACVoltage : nullptr),
-        CaspeLoggedValue(Voltages ? Voltages->BusVoltage : nullptr),
-        CaspeLoggedValue(Load ? Load->LoadCurrent : nullptr),
-        CaspeLoggedValue(b ? b->BatteryCurrent : nullptr),
-        CaspeLoggedValue(b ? b->BatteryTemperature : nullptr),
-        std::numeric_limits<float>::quiet_NaN(),
-        CaspeLoggedValue(b ? b->DischargeCondition : nullptr),
-        CaspeLoggedValue(System ? System->AuxTemperature : nullptr),
-    };
+    return MiniDataLogRow(*this, LoggedRealValue(ACMetering ? ACMetering->ACVoltage : nullptr),
+                          System ? System->AuxTemperature : nullptr);
 }
 
 void TCaspe::LogRealTimeValues()

@@ -19,26 +19,15 @@ class TCaspeMonitor;
 class TCaspeSystem;
 class TCaspeVoltages;
 
-class TCaspe : public TMiniRps {
+class TCaspe : public TMiniRps, public TMiniNextServices<TCaspe> {
 public:
     TCaspe();
     ~TCaspe() override;
 
-    // Services for the devices made from now on (the RPS list's class table makes them); tests
-    // set their own timers, null goes back to the program's.
-    static void SetNextServices(std::optional<TPollingServices> services);
-
-    TRpsAlarmList* GetRpsAlarmList() override;
     void Initialise() override;
     bool GetDataLogKindFlag() const override { return true; }
-    void CommsFailed(const QString& reason) override;
-    void CommsRestored() override;
 
-    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
-    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
-    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override { return nullptr; }
-    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     void LogRealTimeValues() override;
 
     // The data-log row of the current values; the device gives no capacity remaining.

@@ -26,10 +26,13 @@ TMiniAlarmElement::TMiniAlarmElement(TMiniRps& rps)
       OwnAlarms(std::make_unique<TRpsAlarmList>()),
       CommsLostAlarm(std::make_unique<TRemoteCommsAlarm>(rps, *OwnAlarms))
 {
+    rps.FAlarmElement = this;
 }
 
 TMiniAlarmElement::~TMiniAlarmElement()
 {
+    if (Rps.FAlarmElement == this)
+        Rps.FAlarmElement = nullptr;
     CommsLostAlarm.reset();
     OwnAlarms.reset();
 }

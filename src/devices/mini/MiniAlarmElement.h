@@ -27,7 +27,7 @@ public:
     // Alarms the application raised for this device are active.
     virtual bool HasSystemAlarms() = 0;
 
-    // The models call them when a session fails or succeeds.
+    // The device calls them when a session fails or succeeds.
     void CommsFailed(const QString& reason) { CommsLostAlarm->CommsFailed(reason); }
     void CommsRestored() { CommsLostAlarm->CommsRestored(); }
 

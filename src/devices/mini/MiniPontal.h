@@ -12,6 +12,8 @@ class TMiniPontalPendingChangeElement;
 
 class TMiniPontal : public TMiniRps, public IPontalChannelSource {
 public:
+    using TMiniRps::TMiniRps;
+
     // Still in a Pontal: the Pontal hears that the member goes. Models call DestroyMember first in
     // their own destructors, while their elements are still theirs.
     ~TMiniPontal() override;

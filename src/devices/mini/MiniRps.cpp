@@ -1,15 +1,42 @@
 #include "devices/mini/MiniRps.h"
 
 #include "core/Translations.h"
+#include "devices/mini/MiniAlarmElement.h"
 #include "devices/mini/MiniDataAgeElement.h"
 #include "devices/mini/MiniPendingChangeElement.h"
 #include "devices/mini/MiniPollingManager.h"
 #include "devices/framework/RegisteredSerialStore.h"
+#include "mib/MibObject.h"
+#include "mib/MibSpec.h"
 #include "mib/MibSpecCatalogue.h"
+
+#include <limits>
 
 namespace ovd {
 
-TMiniRps::TMiniRps() : Services(DefaultPollingServices()) {}
+TMiniRps::TMiniRps() : TMiniRps(TMiniModelItems{}) {}
+
+TMiniRps::TMiniRps(const TMiniModelItems& items, const std::optional<TPollingServices>& services)
+    : Services(services ? *services : DefaultPollingServices()), FItems(items)
+{
+}
+
+float LoggedRealValue(const TMibObject* obj)
+{
+    return obj && obj->GetValueIsSet() ? obj->GetRealValue() : std::numeric_limits<float>::quiet_NaN();
+}
+
+void TMiniRps::PrepareToFreeElements()
+{
+    if (PendingChangeElement)
+        PendingChangeElement->DestroyMibObjects();
+    PollingManager.reset();
+}
+
+void TMiniRps::FreePendingChangeElement()
+{
+    FreeElements(PendingChangeElement);
+}
 
 TMiniRps::~TMiniRps()
 {
@@ -240,6 +267,40 @@ void TMiniRps::ConnectUsing(const TCommsSettings& settings)
 {
     if (PollingManager)
         PollingManager->ConnectUsing(settings);
+}
+
+TRpsAlarmList* TMiniRps::GetRpsAlarmList()
+{
+    return FAlarmElement ? FAlarmElement->OwnAlarms.get() : nullptr;
+}
+
+void TMiniRps::CommsFailed(const QString& reason)
+{
+    if (FAlarmElement)
+        FAlarmElement->CommsFailed(reason);
+}
+
+void TMiniRps::CommsRestored()
+{
+    if (FAlarmElement)
+        FAlarmElement->CommsRestored();
+}
+
+void TMiniRps::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
+{
+    versions.reset();
+    for (int version : FItems.SupportedVersions)
+        versions.set(static_cast<size_t>(version));
+}
+
+std::unique_ptr<TMibObject> TMiniRps::GetConfigCrcObject()
+{
+    return MibSpec->CreateMibObject(QStringLiteral("ccc-Configuration-CRC"));
+}
+
+std::unique_ptr<TMibObject> TMiniRps::GetSerialNumberObject()
+{
+    return MibSpec->CreateMibObject(QString::fromLatin1(FItems.SerialNumberItem));
 }
 
 }  // namespace ovd

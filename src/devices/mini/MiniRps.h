@@ -11,12 +11,15 @@
 #include <bitset>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 
 namespace ovd {
 
 class TMibObject;
 struct TMibObjectClass;
 class TMibSpec;
+class TMiniAlarmElement;
 class TMiniDataAgeElement;
 class TMiniElement;
 class TMiniPendingChangeElement;
@@ -24,9 +27,38 @@ class TMiniPendingChangeElement;
 // Interface versions 0 to 255; a version beyond them is never refused.
 using TInterfaceVersions = std::bitset<256>;
 
+// What tells one model of the family from another where the device hooks below are otherwise
+// alike.
+struct TMiniModelItems {
+    // The interface versions the model's interface files come in.
+    std::span<const int> SupportedVersions;
+    // The item of the device's serial number.
+    const char* SerialNumberItem = "";
+};
+
+// A data-log value: NaN where the object is missing or holds none.
+float LoggedRealValue(const TMibObject* obj);
+
+// The services for the devices of one model made from now on (the RPS list's class table makes
+// them); tests set their own timers, null goes back to the program's.
+template <class Model>
+class TMiniNextServices {
+public:
+    static void SetNextServices(std::optional<TPollingServices> services) { NextServices() = std::move(services); }
+
+protected:
+    static std::optional<TPollingServices>& NextServices()
+    {
+        static std::optional<TPollingServices> services;
+        return services;
+    }
+};
+
 class TMiniRps : public TRps {
 public:
     TMiniRps();
+    // Null services: the program's.
+    explicit TMiniRps(const TMiniModelItems& items, const std::optional<TPollingServices>& services = std::nullopt);
     ~TMiniRps() override;
 
     // The polling manager, the pending-change element and the data-age element.
@@ -44,19 +76,26 @@ public:
     void NotifyLogsReloaded() override;
     // The device reached the program over other comms settings (it called in): poll it over them.
     void ConnectUsing(const TCommsSettings& settings) override;
+    // The alarm element's list; null while the model has none.
+    TRpsAlarmList* GetRpsAlarmList() override;
+    // The comms-lost alarm of the alarm element is raised or cleared.
+    void CommsFailed(const QString& reason) override;
+    void CommsRestored() override;
 
     // What the model supplies.
     // Versions the model refuses to poll; none in the base.
     virtual void GetRejectedInterfaceVersions(TInterfaceVersions& versions) const { versions.reset(); }
-    virtual void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const = 0;
+    // The model's items by default.
+    virtual void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const;
     virtual void CreatePendingChangeElement();
     // New objects, owned by the caller: one whose value changes with every configuration change (a
     // CRC or a write counter), the serial number, the alarm-report flag the alarm poll writes, and
     // the object the comms-enable check reads (null when the model has none).
-    virtual std::unique_ptr<TMibObject> GetConfigCrcObject() = 0;
-    virtual std::unique_ptr<TMibObject> GetSerialNumberObject() = 0;
+    // By default the configuration CRC, the model's serial-number item and no comms-enable object.
+    virtual std::unique_ptr<TMibObject> GetConfigCrcObject();
+    virtual std::unique_ptr<TMibObject> GetSerialNumberObject();
     virtual std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() = 0;
-    virtual std::unique_ptr<TMibObject> GetCommsEnableObject() = 0;
+    virtual std::unique_ptr<TMibObject> GetCommsEnableObject() { return nullptr; }
     // The Gelvo model and the models derived from it.
     virtual bool IsGelvoClass() const { return false; }
     virtual void RealTime2Available();
@@ -107,10 +146,38 @@ public:
     std::unique_ptr<TMiniPendingChangeElement> PendingChangeElement;
     std::unique_ptr<TMiniDataAgeElement> DataAgeElement;
 
+protected:
+    // A model's destructor starts here, before it frees its elements: the rules over the objects go
+    // before the elements release them, and the manager's coordinator may still hold poll requests
+    // over the elements' objects.
+    void PrepareToFreeElements();
+    // The pending-change element leaves the device and is freed.
+    void FreePendingChangeElement();
+    // Each element leaves the device and is freed, in order; null ones are passed over.
+    template <class... T>
+    void FreeElements(std::unique_ptr<T>&... elements)
+    {
+        (FreeElement(elements), ...);
+    }
+
 private:
+    template <class T>
+    void FreeElement(std::unique_ptr<T>& element)
+    {
+        if (element) {
+            RemoveElement(element.get());
+            element.reset();
+        }
+    }
+
+    // The alarm element enters itself as it is made and leaves as it goes.
+    friend class TMiniAlarmElement;
+
     void ForEachElement(const std::function<void(TMiniElement&)>& call);
 
     TRpsElementsOf<TMiniElement> FMiniElements;
+    const TMiniModelItems FItems;
+    TMiniAlarmElement* FAlarmElement = nullptr;
 };
 
 }  // namespace ovd

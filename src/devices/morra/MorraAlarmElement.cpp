@@ -3,9 +3,7 @@
 #include "devices/framework/AlarmServices.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/framework/ShellState.h"
-#include "devices/morra/MorraAlarms.h"
-#include "devices/morra/MorraRps.h"
-#include "devices/morra/MorraStrings.h"
+#include "devices/morra/MorraParts.h"
 #include "mib/MibEnumeratedType.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
@@ -34,7 +32,7 @@ void TMorraClearLatchedAlarms::Execute()
                    .Processing = [this] { NotifyStarted(); }});
 }
 
-TMorraAlarmElement::TMorraAlarmElement(TMorra& morra) : TMiniAlarmElement(morra), Morra(morra) {}
+TMorraAlarmElement::TMorraAlarmElement(TMorraParts& morra) : TMiniAlarmElement(morra), Morra(morra) {}
 
 TMorraAlarmElement::~TMorraAlarmElement()
 {
@@ -101,12 +99,7 @@ void TMorraAlarmElement::ReconcileAlarms()
 {
     {
         const TAlarmUpdateBatch batch;
-        if (Morra.BatteryAlarms)
-            Morra.BatteryAlarms->Reconcile();
-        if (Morra.SystemAlarms)
-            Morra.SystemAlarms->Reconcile();
-        if (Morra.Strings)
-            Morra.Strings->ReconcileAlarms();
+        Morra.ReconcileAlarmCollections();
     }
     StampAlarmPoll();
 }

@@ -10,7 +10,7 @@
 
 namespace ovd {
 
-class TMorra;
+class TMorraParts;
 
 // Writes the unit's clear-all-latched-alarms item; the session reads the alarm state again after it.
 class TMorraClearLatchedAlarms : public TCRequestCommand {
@@ -26,7 +26,7 @@ public:
 
 class TMorraAlarmElement : public TMiniAlarmElement {
 public:
-    explicit TMorraAlarmElement(TMorra& morra);
+    explicit TMorraAlarmElement(TMorraParts& morra);
     ~TMorraAlarmElement() override;
 
     void MibSpecAvailable() override;
@@ -43,7 +43,7 @@ public:
     // Unless the program is closing or the device's comms are disabled.
     void QueueClearLatchedAlarms();
 
-    TMorra& Morra;
+    TMorraParts& Morra;
     // "rsuma-NonUrgent-Active" and "rsuma-Urgent-Active" of each summary alarm, in that order.
     std::vector<TMibObject*> SummaryObjects;
     // One of each per alarm type, numbered from 1 at index 0.

@@ -7,7 +7,7 @@
 #include "devices/framework/AlarmServices.h"
 #include "devices/mini/MiniAlarmElement.h"
 #include "devices/morra/MorraAlarmElement.h"
-#include "devices/morra/MorraRps.h"
+#include "devices/morra/MorraParts.h"
 #include "mib/MibEnumeratedType.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
@@ -20,7 +20,7 @@ namespace {
 // The alarm-type state that raises alarms.
 constexpr int kAlarmTypeRaises = 3;
 
-const TMibEnumeratedType* FindEnumeration(const TMorra& morra, const QString& name)
+const TMibEnumeratedType* FindEnumeration(const TMorraParts& morra, const QString& name)
 {
     return morra.MibSpec ? dynamic_cast<const TMibEnumeratedType*>(morra.MibSpec->FindMibType(name)) : nullptr;
 }
@@ -47,7 +47,7 @@ bool TMorraAlarmState::IsRaised() const
     return StateObject && StateObject->GetValueIsSet() && StateObject->GetBooleanValue();
 }
 
-TMorraAlarmCollection::TMorraAlarmCollection(TMorra& morra, const char* configMapName)
+TMorraAlarmCollection::TMorraAlarmCollection(TMorraParts& morra, const char* configMapName)
     : TMiniElement(morra), Morra(morra), ConfigMapName(configMapName)
 {
 }
@@ -108,10 +108,10 @@ bool TMorraAlarmCollection::Counts(const TMorraAlarmState& state) const
     const TEnumValue* mapped = ConfigMap ? ConfigMap->FindValue(state.AlarmId()) : nullptr;
     const TMibEnumeratedType* types = FindEnumeration(Morra, QStringLiteral("Alarm-Type"));
     const TEnumValue* type = mapped && types ? types->FindValueByName(mapped->Name) : nullptr;
-    if (!type || !Morra.AlarmElement)
+    const TMorraAlarmElement* alarms = Morra.AlarmPart();
+    if (!type || !alarms)
         return false;
-    const std::vector<TMibObject*>& configured =
-        state.Urgent() ? Morra.AlarmElement->UrgentTypeStates : Morra.AlarmElement->NonUrgentTypeStates;
+    const std::vector<TMibObject*>& configured = state.Urgent() ? alarms->UrgentTypeStates : alarms->NonUrgentTypeStates;
     if (type->Value < 1 || type->Value > static_cast<int>(configured.size()))
         return false;
     const TMibObject* typeState = configured[static_cast<size_t>(type->Value - 1)];
@@ -180,7 +180,7 @@ void TMorraAlarmCollection::DeactivateAlarms()
     }
 }
 
-TMorraBatteryAlarmCollection::TMorraBatteryAlarmCollection(TMorra& morra)
+TMorraBatteryAlarmCollection::TMorraBatteryAlarmCollection(TMorraParts& morra)
     : TMorraAlarmCollection(morra, "Battery-Alarm-Config-Map")
 {
 }
@@ -211,7 +211,7 @@ std::unique_ptr<TSystemAlarm> TMorraBatteryAlarmCollection::CreateAlarm(const TM
     return std::make_unique<TBatteryAlarm>(Morra, state.AlarmId());
 }
 
-TMorraSystemAlarmCollection::TMorraSystemAlarmCollection(TMorra& morra) : TMorraAlarmCollection(morra, nullptr) {}
+TMorraSystemAlarmCollection::TMorraSystemAlarmCollection(TMorraParts& morra) : TMorraAlarmCollection(morra, nullptr) {}
 
 void TMorraSystemAlarmCollection::CreateStates()
 {
@@ -237,7 +237,7 @@ std::unique_ptr<TSystemAlarm> TMorraSystemAlarmCollection::CreateAlarm(const TMo
     return std::make_unique<TSystemAlarm>(Morra, state.AlarmId());
 }
 
-TMorraStringAlarmCollection::TMorraStringAlarmCollection(TMorra& morra, int string)
+TMorraStringAlarmCollection::TMorraStringAlarmCollection(TMorraParts& morra, int string)
     : TMorraAlarmCollection(morra, "String-Alarm-Config-Map"), String(string)
 {
 }
@@ -259,7 +259,7 @@ std::unique_ptr<TSystemAlarm> TMorraStringAlarmCollection::CreateAlarm(const TMo
     return std::make_unique<TStringAlarm>(Morra, state.AlarmId(), String);
 }
 
-TMorraBlocAlarmCollection::TMorraBlocAlarmCollection(TMorra& morra, int string, int bloc)
+TMorraBlocAlarmCollection::TMorraBlocAlarmCollection(TMorraParts& morra, int string, int bloc)
     : TMorraAlarmCollection(morra, "Bloc-Alarm-Config-Map"), String(string), Bloc(bloc)
 {
 }

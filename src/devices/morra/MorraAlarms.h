@@ -62,7 +62,7 @@ class TMorraAlarmCollection : public TMiniElement {
 public:
     // configMapName: the enumeration that gives each alarm its alarm type; null when every raised
     // state counts.
-    TMorraAlarmCollection(TMorra& morra, const char* configMapName);
+    TMorraAlarmCollection(TMorraParts& morra, const char* configMapName);
     ~TMorraAlarmCollection() override;
 
     // The states are made the first time; each binds its flag.
@@ -80,7 +80,7 @@ public:
     // The state is raised and its alarm type raises alarms.
     bool Counts(const TMorraAlarmState& state) const;
 
-    TMorra& Morra;
+    TMorraParts& Morra;
     // Made once, with the interface first bound; they stay in place from then on.
     std::vector<TMorraAlarmState> States;
     // Null when every raised state counts.
@@ -105,7 +105,7 @@ private:
 
 class TMorraBatteryAlarmCollection : public TMorraAlarmCollection {
 public:
-    explicit TMorraBatteryAlarmCollection(TMorra& morra);
+    explicit TMorraBatteryAlarmCollection(TMorraParts& morra);
 
 protected:
     void CreateStates() override;
@@ -115,7 +115,7 @@ protected:
 
 class TMorraSystemAlarmCollection : public TMorraAlarmCollection {
 public:
-    explicit TMorraSystemAlarmCollection(TMorra& morra);
+    explicit TMorraSystemAlarmCollection(TMorraParts& morra);
 
 protected:
     void CreateStates() override;
@@ -126,7 +126,7 @@ protected:
 // String is 1-based.
 class TMorraStringAlarmCollection : public TMorraAlarmCollection {
 public:
-    TMorraStringAlarmCollection(TMorra& morra, int string);
+    TMorraStringAlarmCollection(TMorraParts& morra, int string);
 
     const int String;
 
@@ -139,7 +139,7 @@ protected:
 // String and Bloc are 1-based.
 class TMorraBlocAlarmCollection : public TMorraAlarmCollection {
 public:
-    TMorraBlocAlarmCollection(TMorra& morra, int string, int bloc);
+    TMorraBlocAlarmCollection(TMorraParts& morra, int string, int bloc);
 
     const int String;
     const int Bloc;

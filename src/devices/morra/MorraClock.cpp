@@ -6,7 +6,7 @@
 #include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/FormatClockError.h"
 #include "devices/framework/ShellState.h"
-#include "devices/morra/MorraRps.h"
+#include "devices/morra/MorraParts.h"
 #include "mib/MibObject.h"
 #include "mib/MibSpec.h"
 #include "mib/RpsMibObject.h"

@@ -1,7 +1,6 @@
 #include "devices/morra/MorraElement.h"
 
-#include "devices/morra/MorraRps.h"
-#include "devices/morra/MorraStrings.h"
+#include "devices/morra/MorraParts.h"
 #include "mib/MibObject.h"
 
 namespace ovd {
@@ -14,7 +13,7 @@ bool PolledAtLeast(const TMibObject* obj, int number)
 
 }  // namespace
 
-TMorraElement::TMorraElement(TMorra& morra) : TMiniElement(morra), Morra(morra) {}
+TMorraElement::TMorraElement(TMorraParts& morra) : TMiniElement(morra), Morra(morra) {}
 
 void MakeRealTime2Objects(TMiniElement& element, std::initializer_list<std::pair<TMibObject**, QString>> objects,
                           const QList<int>& indexes)
@@ -46,12 +45,12 @@ void ReleaseConfig2Objects(TMiniElement& element, std::initializer_list<TMibObje
 
 bool TMorraElement::StringInstalled(int number) const
 {
-    return Morra.Strings && PolledAtLeast(Morra.Strings->NumberOfStringsObject, number);
+    return PolledAtLeast(Morra.NumberOfStringsObject(), number);
 }
 
 bool TMorraElement::BlocInstalled(int number) const
 {
-    return Morra.Strings && PolledAtLeast(Morra.Strings->BlocsPerStringObject, number);
+    return PolledAtLeast(Morra.BlocsPerStringObject(), number);
 }
 
 }  // namespace ovd

@@ -10,7 +10,7 @@
 
 namespace ovd {
 
-class TMorra;
+class TMorraParts;
 
 // The unit watches at most this many strings of at most this many blocs.
 constexpr int kMorraMaxStrings = 4;
@@ -18,7 +18,7 @@ constexpr int kMorraMaxBlocs = 25;
 
 class TMorraElement : public TMiniElement {
 public:
-    explicit TMorraElement(TMorra& morra);
+    explicit TMorraElement(TMorraParts& morra);
 
     // The strings element brings its strings' and blocs' alarms in step with the unit.
     virtual void ReconcileAlarms() {}
@@ -28,7 +28,7 @@ public:
     // The polled "csp-Blocs-Per-String" is at least number.
     bool BlocInstalled(int number) const;
 
-    TMorra& Morra;
+    TMorraParts& Morra;
 };
 
 // Each object made (an item, or the cell of its column at indexes) and put in real-time list 2.

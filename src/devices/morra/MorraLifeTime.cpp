@@ -5,7 +5,7 @@
 #include "db/facade/DBQueuer.h"
 #include "devices/framework/ShellState.h"
 #include "devices/morra/MorraClock.h"
-#include "devices/morra/MorraRps.h"
+#include "devices/morra/MorraParts.h"
 #include "mib/MibObject.h"
 #include "platform/Messages.h"
 #include "polling/OvdCommands.h"
@@ -136,7 +136,7 @@ void TMorraLifeTimeBlocElement::StoreValues()
         Owner.MeasuredValues(IntegerOf(EstimatedCapacity), IntegerOf(PreciseCapacity), IntegerOf(StateOfHealth)));
 }
 
-TMorraLifeTimeStringElement::TMorraLifeTimeStringElement(TMorra& morra, int string)
+TMorraLifeTimeStringElement::TMorraLifeTimeStringElement(TMorraParts& morra, int string)
     : TMorraLifeTimeElement(morra), String(string)
 {
 }
@@ -205,7 +205,7 @@ TMorraLifeTimeValues TMorraLifeTimeStringElement::MeasuredValues(int estimated, 
     auto converted = [this](const TMibObject* obj) -> TDateTime {
         if (!obj || !obj->GetValueIsSet())
             return 0;
-        return Morra.Clock ? Morra.Clock->GetTimeStamp(*obj) : obj->GetDateTimeValue();
+        return Morra.ClockPart() ? Morra.ClockPart()->GetTimeStamp(*obj) : obj->GetDateTimeValue();
     };
     return {.EstimatedCapacity = estimated,
             .PreciseCapacity = precise,
@@ -297,7 +297,7 @@ void TMorraLifeTimeStringTimeStampManager::ValuesStored()
     GetDBQueuer().SetLatestLifetimeStamps(Rps.RpsId, String, Stamps, true);
 }
 
-TMorraLifeTimeLogsContainer::TMorraLifeTimeLogsContainer(TMorra& morra) : TMorraElement(morra)
+TMorraLifeTimeLogsContainer::TMorraLifeTimeLogsContainer(TMorraParts& morra) : TMorraElement(morra)
 {
     for (int s = 0; s < kMorraMaxStrings; ++s) {
         Managers[static_cast<size_t>(s)] = std::make_unique<TMorraLifeTimeStringTimeStampManager>(morra, s + 1, *this);

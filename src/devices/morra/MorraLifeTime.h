@@ -74,7 +74,7 @@ public:
 // of them is over (ReleaseIdleBlocs), so that an idle device holds none of them.
 class TMorraLifeTimeBlocElement : public TMorraLifeTimeElement {
 public:
-    TMorraLifeTimeBlocElement(TMorra& morra, int string, int bloc, TMorraLifeTimeStringElement& owner)
+    TMorraLifeTimeBlocElement(TMorraParts& morra, int string, int bloc, TMorraLifeTimeStringElement& owner)
         : TMorraLifeTimeElement(morra), String(string), Bloc(bloc), Owner(owner)
     {
     }
@@ -95,7 +95,7 @@ protected:
 class TMorraLifeTimeStringElement : public TMorraLifeTimeElement {
 public:
     // String is 1-based.
-    TMorraLifeTimeStringElement(TMorra& morra, int string);
+    TMorraLifeTimeStringElement(TMorraParts& morra, int string);
     ~TMorraLifeTimeStringElement() override;
     void MibSpecAvailable() override;
     void DestroyMibObjects() override;
@@ -139,7 +139,7 @@ class TMorraLifeTimeLogsContainer;
 // Watches one string's measurement times and calls the container back when one moved.
 class TMorraLifeTimeStringTimeStampManager : public TMorraElement {
 public:
-    TMorraLifeTimeStringTimeStampManager(TMorra& morra, int string, TMorraLifeTimeLogsContainer& callback)
+    TMorraLifeTimeStringTimeStampManager(TMorraParts& morra, int string, TMorraLifeTimeLogsContainer& callback)
         : TMorraElement(morra), String(string), Callback(callback)
     {
     }
@@ -176,7 +176,7 @@ private:
 
 class TMorraLifeTimeLogsContainer : public TMorraElement {
 public:
-    explicit TMorraLifeTimeLogsContainer(TMorra& morra);
+    explicit TMorraLifeTimeLogsContainer(TMorraParts& morra);
     ~TMorraLifeTimeLogsContainer() override;
 
     void MibSpecAvailable() override;

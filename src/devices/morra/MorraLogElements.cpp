@@ -1,8 +1,9 @@
 #include "devices/morra/MorraLogElements.h"
 
 #include "devices/morra/MorraLogRing.h"
+#include "devices/morra/MorraLogSettings.h"
 #include "devices/morra/MorraLogUploader.h"
-#include "devices/morra/MorraRps.h"
+#include "devices/morra/MorraParts.h"
 #include "mib/MibObject.h"
 
 namespace ovd {
@@ -31,7 +32,7 @@ const TMorraLogObjects& LogObjectsOf(TMorraLogType type)
 
 }  // namespace
 
-TMorraLogElementBase::TMorraLogElementBase(TMorra& morra, TMorraLogSettings& settings)
+TMorraLogElementBase::TMorraLogElementBase(TMorraParts& morra, TMorraLogSettings& settings)
     : TMorraElement(morra), Settings(settings)
 {
 }
@@ -174,7 +175,7 @@ void TMorraDatalogStringElement::DestroyMibObjects()
         ReleaseMibObject(*obj);
 }
 
-TMorraDataLogElement::TMorraDataLogElement(TMorra& morra, TMorraLogType logType, TMorraLogSettings& settings)
+TMorraDataLogElement::TMorraDataLogElement(TMorraParts& morra, TMorraLogType logType, TMorraLogSettings& settings)
     : TMorraElement(morra), LogType(logType), Settings(settings)
 {
     for (int s = 0; s < kMorraMaxStrings; ++s)

@@ -20,7 +20,7 @@ class TMorraLogSettings;
 // freed with the interface's objects.
 class TMorraLogElementBase : public TMorraElement {
 public:
-    TMorraLogElementBase(TMorra& morra, TMorraLogSettings& settings);
+    TMorraLogElementBase(TMorraParts& morra, TMorraLogSettings& settings);
     ~TMorraLogElementBase() override;
 
     void RealTime2Available() override { Poll(); }
@@ -64,7 +64,7 @@ protected:
 class TMorraDatalogStringElement : public TMorraLogElementBase {
 public:
     // String is 1-based.
-    TMorraDatalogStringElement(TMorra& morra, TMorraLogType logType, int string, TMorraLogSettings& settings)
+    TMorraDatalogStringElement(TMorraParts& morra, TMorraLogType logType, int string, TMorraLogSettings& settings)
         : TMorraLogElementBase(morra, settings), LogType(logType), String(string)
     {
     }
@@ -92,7 +92,7 @@ private:
 
 class TMorraDataLogElement : public TMorraElement {
 public:
-    TMorraDataLogElement(TMorra& morra, TMorraLogType logType, TMorraLogSettings& settings);
+    TMorraDataLogElement(TMorraParts& morra, TMorraLogType logType, TMorraLogSettings& settings);
     ~TMorraDataLogElement() override;
 
     void MibSpecAvailable() override;

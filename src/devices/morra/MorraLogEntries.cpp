@@ -2,7 +2,7 @@
 
 #include "devices/framework/MorraLogEntry.h"
 #include "devices/morra/MorraClock.h"
-#include "devices/morra/MorraRps.h"
+#include "devices/morra/MorraParts.h"
 #include "mib/MibObject.h"
 #include "mib/MibObjectList.h"
 #include "mib/MibSpec.h"
@@ -45,7 +45,7 @@ TDateTime TMorraLogEntry::GetTimeStamp() const
 {
     if (!TimeStamp || !TimeStamp->GetValueIsSet())
         return 0;
-    return Morra.Clock ? Morra.Clock->GetTimeStamp(*TimeStamp) : TimeStamp->GetDateTimeValue();
+    return Morra.ClockPart() ? Morra.ClockPart()->GetTimeStamp(*TimeStamp) : TimeStamp->GetDateTimeValue();
 }
 
 void TMorraLogEntry::AddMibObjects(TMibObjectList& list) const
@@ -54,7 +54,7 @@ void TMorraLogEntry::AddMibObjects(TMibObjectList& list) const
         list.Add(obj.get(), true);
 }
 
-TMorraEventlogEntry::TMorraEventlogEntry(TMorra& morra, int recordNumber) : TMorraLogEntry(morra, recordNumber)
+TMorraEventlogEntry::TMorraEventlogEntry(TMorraParts& morra, int recordNumber) : TMorraLogEntry(morra, recordNumber)
 {
     TimeStamp = Make(QStringLiteral("rel-Time-Stamp"), {recordNumber});
     Description = Make(QStringLiteral("rel-Event-Description-BLOB"), {recordNumber});
@@ -65,7 +65,7 @@ QByteArray TMorraEventlogEntry::GetDescription() const
     return Description->GetValueIsSet() ? Description->GetRawValue().value_or(QByteArray()) : QByteArray();
 }
 
-TMorraAnalogLogEntry::TMorraAnalogLogEntry(TMorra& morra, const TMorraLogKind& kind, int string, int recordNumber,
+TMorraAnalogLogEntry::TMorraAnalogLogEntry(TMorraParts& morra, const TMorraLogKind& kind, int string, int recordNumber,
                                            int dischargeLogNumber)
     : TMorraLogEntry(morra, recordNumber),
       StringNumber(string),

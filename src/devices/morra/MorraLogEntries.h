@@ -15,7 +15,7 @@ namespace ovd {
 class TAnalogLogEntry;
 class TMibObject;
 class TMibObjectList;
-class TMorra;
+class TMorraParts;
 
 // What sets one of the Morra's logs apart from the others.
 struct TMorraLogKind {
@@ -34,7 +34,7 @@ const TMorraLogKind& MorraLogKind(TMorraLogType type);
 
 class TMorraLogEntry {
 public:
-    TMorraLogEntry(TMorra& morra, int recordNumber) : RecordNumber(recordNumber), Morra(morra) {}
+    TMorraLogEntry(TMorraParts& morra, int recordNumber) : RecordNumber(recordNumber), Morra(morra) {}
     virtual ~TMorraLogEntry();
     TMorraLogEntry(const TMorraLogEntry&) = delete;
     TMorraLogEntry& operator=(const TMorraLogEntry&) = delete;
@@ -49,7 +49,7 @@ public:
 protected:
     TMibObject* Make(const QString& name, const QList<int>& indexes);
 
-    TMorra& Morra;
+    TMorraParts& Morra;
     TMibObject* TimeStamp = nullptr;
 
 private:
@@ -58,7 +58,7 @@ private:
 
 class TMorraEventlogEntry : public TMorraLogEntry {
 public:
-    TMorraEventlogEntry(TMorra& morra, int recordNumber);
+    TMorraEventlogEntry(TMorraParts& morra, int recordNumber);
     QByteArray GetDescription() const;
 
     TMibObject* Description = nullptr;
@@ -67,7 +67,7 @@ public:
 class TMorraAnalogLogEntry : public TMorraLogEntry {
 public:
     // BlocCount is the unit's blocs per string now.
-    TMorraAnalogLogEntry(TMorra& morra, const TMorraLogKind& kind, int string, int recordNumber,
+    TMorraAnalogLogEntry(TMorraParts& morra, const TMorraLogKind& kind, int string, int recordNumber,
                          int dischargeLogNumber);
     // The row: -1 beyond the blocs counted; a discharge entry fills a TDischargeLogEntry.
     void Fill(TAnalogLogEntry& row) const;

@@ -12,7 +12,7 @@
 #include "devices/morra/MorraLogRing.h"
 #include "devices/morra/MorraLogSettings.h"
 #include "devices/morra/MorraLogStore.h"
-#include "devices/morra/MorraRps.h"
+#include "devices/morra/MorraParts.h"
 #include "devices/morra/MorraUploadStart.h"
 #include "mib/MibObject.h"
 #include "mib/MibTimeText.h"
@@ -52,7 +52,7 @@ TMorraStoredNumbers::TReader NumbersReader(int rpsId, TMorraLogType logType, int
 
 }  // namespace
 
-QString MorraLastRegisteredSerial(const TMorra& morra)
+QString MorraLastRegisteredSerial(const TMorraParts& morra)
 {
     // Read by the device when its serial number was polled, just before its objects were bound, and
     // kept as it registers: the six logs' elements do not each ask the database again.
@@ -73,7 +73,7 @@ int TMorraDatalogUploaderState::GetOutstanding() const
     return morralog::Outstanding(Uploader.Earliest(), latest, Uploader.LastNumber);
 }
 
-TMorraDatalogUploader::TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string,
+TMorraDatalogUploader::TMorraDatalogUploader(TMorraParts& morra, TMorraLogType logType, int string,
                                              TMorraLogSettings& settings, TMibObject* earliest, TMibObject* latest,
                                              TMibObject* logExists, TMibObject* logNumber)
     : TMorraDatalogUploader(morra, logType, string, settings, earliest, latest, logExists, logNumber,
@@ -81,7 +81,7 @@ TMorraDatalogUploader::TMorraDatalogUploader(TMorra& morra, TMorraLogType logTyp
 {
 }
 
-TMorraDatalogUploader::TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string,
+TMorraDatalogUploader::TMorraDatalogUploader(TMorraParts& morra, TMorraLogType logType, int string,
                                              TMorraLogSettings& settings, TMibObject* earliest, TMibObject* latest,
                                              TMibObject* logExists, TMibObject* logNumber, QString serialAtCreation)
     : Morra(morra),

@@ -23,12 +23,12 @@
 namespace ovd {
 
 class TMibObject;
-class TMorra;
+class TMorraParts;
 class TMorraDatalogUploader;
 class TMorraLogSettings;
 
 // The serial number last registered for the device, which an uploader made now starts from.
-QString MorraLastRegisteredSerial(const TMorra& morra);
+QString MorraLastRegisteredSerial(const TMorraParts& morra);
 // The records the unit holds by its polled Earliest and Latest; 0 before Latest was polled.
 int MorraEntriesHeld(const TMibObject* earliest, const TMibObject* latest);
 
@@ -52,10 +52,10 @@ class TMorraDatalogUploader {
 public:
     // String 0 for the event log. The objects are the log element's; logExists and logNumber may
     // be null (event log; float logs have no log number).
-    TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string, TMorraLogSettings& settings,
+    TMorraDatalogUploader(TMorraParts& morra, TMorraLogType logType, int string, TMorraLogSettings& settings,
                           TMibObject* earliest, TMibObject* latest, TMibObject* logExists, TMibObject* logNumber);
     // serialAtCreation: the serial number last registered when the log's objects were bound.
-    TMorraDatalogUploader(TMorra& morra, TMorraLogType logType, int string, TMorraLogSettings& settings,
+    TMorraDatalogUploader(TMorraParts& morra, TMorraLogType logType, int string, TMorraLogSettings& settings,
                           TMibObject* earliest, TMibObject* latest, TMibObject* logExists, TMibObject* logNumber,
                           QString serialAtCreation);
     ~TMorraDatalogUploader();
@@ -103,7 +103,7 @@ public:
     }
     const TMorraDatalogUploaderState& GetState() const { return *State; }
 
-    TMorra& Morra;
+    TMorraParts& Morra;
     const TMorraLogKind& Kind;
     const int String;
     TMorraLogSettings& Settings;

@@ -25,6 +25,7 @@ namespace {
 
 // The interface versions the Morra's interface files come in.
 constexpr int kMorraVersions[] = {4, 5};
+constexpr TMiniModelItems kMorraItems{.SupportedVersions = kMorraVersions, .SerialNumberItem = "cid-Morra-Serial-Number"};
 // The list versions that added the counts, the standalone flag and the log settings, and those
 // that kept one more flag after them.
 constexpr int kLastListWithoutCounts = 16;
@@ -32,21 +33,6 @@ constexpr int kLastListWithoutStandalone = 17;
 constexpr int kLastListWithoutLogSettings = 18;
 constexpr int kFirstListWithExtraFlag = 20;
 constexpr int kLastListWithExtraFlag = 22;
-
-std::optional<TPollingServices>& NextMorraServices()
-{
-    static std::optional<TPollingServices> services;
-    return services;
-}
-
-template <class T>
-void FreeMorraElement(TRps& rps, std::unique_ptr<T>& element)
-{
-    if (element) {
-        rps.RemoveElement(element.get());
-        element.reset();
-    }
-}
 
 // The polled count within 0..most; none before the configuration was read.
 std::optional<int> PolledCount(const TMibObject* obj, int most)
@@ -84,43 +70,21 @@ TMorraLogType MorraUploadLogType(TMorraUploadLog log)
     return ltWeeklyFloat;
 }
 
-TMorra::TMorra()
+TMorra::TMorra() : TMorraParts(kMorraItems, NextServices())
 {
-    if (NextMorraServices())
-        Services = *NextMorraServices();
     for (int i = 0; i < kMorraUploadLogCount; ++i)
         UploadSettings[static_cast<size_t>(i)] =
             std::make_unique<TMorraLogSettings>(UploadOnByDefault(static_cast<TMorraUploadLog>(i)));
     LogSettings = std::make_unique<TMorraLogSettings>(false);
 }
 
-void TMorra::SetNextServices(std::optional<TPollingServices> services)
-{
-    NextMorraServices() = std::move(services);
-}
-
 TMorra::~TMorra()
 {
-    // The rules over the objects go before the elements release them.
-    if (PendingChangeElement)
-        PendingChangeElement->DestroyMibObjects();
-    // The manager's coordinator may still hold poll requests over the elements' objects.
-    PollingManager.reset();
-    if (PendingChangeElement) {
-        RemoveElement(PendingChangeElement.get());
-        PendingChangeElement.reset();
-    }
-    FreeMorraElement(*this, SystemParameters);
-    FreeMorraElement(*this, Strings);
-    FreeMorraElement(*this, AlarmElement);
-    FreeMorraElement(*this, Clock);
-    FreeMorraElement(*this, BatteryAlarms);
-    FreeMorraElement(*this, SystemAlarms);
-    FreeMorraElement(*this, Summary);
-    FreeMorraElement(*this, LifeTimeLogs);
-    FreeMorraElement(*this, EventlogElement);
-    for (auto* log : {&WeeklyFloatLog, &YearlyFloatLog, &FullDischargeLog, &PartialADischargeLog, &PartialBDischargeLog})
-        FreeMorraElement(*this, *log);
+    PrepareToFreeElements();
+    FreePendingChangeElement();
+    FreeElements(SystemParameters, Strings, AlarmElement, Clock, BatteryAlarms, SystemAlarms, Summary, LifeTimeLogs,
+                 EventlogElement, WeeklyFloatLog, YearlyFloatLog, FullDischargeLog, PartialADischargeLog,
+                 PartialBDischargeLog);
     LogSettings.reset();
 }
 
@@ -210,40 +174,6 @@ void TMorra::SetUploadEnabled(TMorraUploadLog log, bool enabled)
                                           PartialADischargeLog.get(), PartialBDischargeLog.get()})
         if (element && element->LogType == MorraUploadLogType(log))
             element->CancelUploads();
-}
-
-TRpsAlarmList* TMorra::GetRpsAlarmList()
-{
-    return AlarmElement ? AlarmElement->OwnAlarms.get() : nullptr;
-}
-
-void TMorra::CommsFailed(const QString& reason)
-{
-    if (AlarmElement)
-        AlarmElement->CommsFailed(reason);
-}
-
-void TMorra::CommsRestored()
-{
-    if (AlarmElement)
-        AlarmElement->CommsRestored();
-}
-
-void TMorra::GetSupportedInterfaceVersions(TInterfaceVersions& versions) const
-{
-    versions.reset();
-    for (int version : kMorraVersions)
-        versions.set(static_cast<size_t>(version));
-}
-
-std::unique_ptr<TMibObject> TMorra::GetConfigCrcObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("ccc-Configuration-CRC"));
-}
-
-std::unique_ptr<TMibObject> TMorra::GetSerialNumberObject()
-{
-    return MibSpec->CreateMibObject(QStringLiteral("cid-Morra-Serial-Number"));
 }
 
 std::unique_ptr<TMibObject> TMorra::CreateAlarmReportFlagObject()
@@ -341,6 +271,26 @@ void TMorra::NotifyEventsUploaded()
 {
     TMessage message{.Msg = WM_MORRA_EVENTS_UPLOADED};
     NotifyObservers(message);
+}
+
+const TMibObject* TMorra::NumberOfStringsObject() const
+{
+    return Strings ? Strings->NumberOfStringsObject : nullptr;
+}
+
+const TMibObject* TMorra::BlocsPerStringObject() const
+{
+    return Strings ? Strings->BlocsPerStringObject : nullptr;
+}
+
+void TMorra::ReconcileAlarmCollections()
+{
+    if (BatteryAlarms)
+        BatteryAlarms->Reconcile();
+    if (SystemAlarms)
+        SystemAlarms->Reconcile();
+    if (Strings)
+        Strings->ReconcileAlarms();
 }
 
 void TMorra::StructureChanged()

@@ -4,10 +4,8 @@
 // keeps the last known string and bloc counts and whether it stands alone in the RPS list.
 
 #include "db/MorraLogType.h"
-#include "devices/mini/MiniRps.h"
-#include "devices/morra/MorraBattery.h"
 #include "devices/morra/MorraLogSettings.h"
-#include "devices/morra/MorraStandalone.h"
+#include "devices/morra/MorraParts.h"
 
 #include <array>
 #include <memory>
@@ -35,29 +33,18 @@ constexpr int kMorraUploadLogCount = 6;
 // The log type each upload stores its rows under (the event log: ltOVD2Logged).
 TMorraLogType MorraUploadLogType(TMorraUploadLog log);
 
-class TMorra : public TMiniRps, public IMorraBattery, public IMorraStandalone {
+class TMorra : public TMorraParts, public TMiniNextServices<TMorra> {
 public:
     TMorra();
     ~TMorra() override;
-
-    // Services for the devices made from now on (the RPS list's class table makes them); tests
-    // set their own timers, null goes back to the program's.
-    static void SetNextServices(std::optional<TPollingServices> services);
 
     void InitDefaults() override;
     void ReadFromStream(TReader& reader, int listVersion) override;
     void WriteToStream(TWriter& writer) const override;
     // The framework's elements, then the Morra's in the order they hear every event.
     void Initialise() override;
-    TRpsAlarmList* GetRpsAlarmList() override;
-    void CommsFailed(const QString& reason) override;
-    void CommsRestored() override;
 
-    void GetSupportedInterfaceVersions(TInterfaceVersions& versions) const override;
-    std::unique_ptr<TMibObject> GetConfigCrcObject() override;
-    std::unique_ptr<TMibObject> GetSerialNumberObject() override;
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
-    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     // Notes whether the unit reports more strings or blocs than known.
     void Config1Changed() override;
     void RealTime2Changed() override;
@@ -69,7 +56,7 @@ public:
 
     // The polled counts once the configuration was read (kept from then on), else the last known;
     // within 0..4 strings and 0..25 blocs.
-    int GetNumberOfStrings() const;
+    int GetNumberOfStrings() const override;
     int GetBlocsPerString() const override;
     int GetStringCount() const override { return GetNumberOfStrings(); }
     bool GetStandalone() const override { return Standalone; }
@@ -78,11 +65,14 @@ public:
     // Registered, and the values polled for the layout now known.
     bool IsDataValid() const;
 
-    void NotifyStructureChanged();
-    void NotifyEventsUploaded();
-    // Strings or blocs were made or freed: the observers hear of it (the device's node saves the
-    // list, which keeps the counts).
-    void StructureChanged();
+    void NotifyStructureChanged() override;
+    void NotifyEventsUploaded() override;
+    void StructureChanged() override;
+    const TMibObject* NumberOfStringsObject() const override;
+    const TMibObject* BlocsPerStringObject() const override;
+    TMorraClock* ClockPart() const override { return Clock.get(); }
+    TMorraAlarmElement* AlarmPart() const override { return AlarmElement.get(); }
+    void ReconcileAlarmCollections() override;
 
     // The settings of each upload (the log elements use them; the list keeps them here, also for a
     // device whose interface is not loaded) and the device's own logging.

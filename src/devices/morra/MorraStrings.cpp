@@ -3,13 +3,13 @@
 #include "core/Translations.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/morra/MorraAlarms.h"
-#include "devices/morra/MorraRps.h"
+#include "devices/morra/MorraParts.h"
 #include "mib/MibObject.h"
 
 #include <algorithm>
 
 namespace ovd {
-TMorraBloc::TMorraBloc(TMorra& morra, int string, int index)
+TMorraBloc::TMorraBloc(TMorraParts& morra, int string, int index)
     : TMiniElement(morra),
       BlocAlarms(std::make_unique<TMorraBlocAlarmCollection>(morra, string + 1, index + 1)),
       String(string),
@@ -70,7 +70,7 @@ void TMorraBloc::GetActiveAlarms(QList<TAlarm*>& list) const
     BlocAlarms->GetActiveAlarms(list);
 }
 
-TMorraString::TMorraString(TMorra& morra, int index)
+TMorraString::TMorraString(TMorraParts& morra, int index)
     : TMiniElement(morra),
       Morra(morra),
       Index(index),
@@ -176,7 +176,7 @@ int TMorraString::GetLowestBlocVoltage() const
     return lowest;
 }
 
-TMorraStrings::TMorraStrings(TMorra& morra) : TMorraElement(morra)
+TMorraStrings::TMorraStrings(TMorraParts& morra) : TMorraElement(morra)
 {
     const int count = morra.GetNumberOfStrings();
     for (int i = 0; i < count; ++i)

@@ -23,7 +23,7 @@ public:
     static constexpr int kNotMeasured = 65535;
 
     // String and Index are 0-based.
-    TMorraBloc(TMorra& morra, int string, int index);
+    TMorraBloc(TMorraParts& morra, int string, int index);
     ~TMorraBloc() override;
 
     void MibSpecAvailable() override;
@@ -52,7 +52,7 @@ public:
 class TMorraString : public TMiniElement {
 public:
     // Made with the device's blocs per string, unbound; Index is 0-based.
-    TMorraString(TMorra& morra, int index);
+    TMorraString(TMorraParts& morra, int index);
     ~TMorraString() override;
 
     void MibSpecAvailable() override;
@@ -71,7 +71,7 @@ public:
     TMorraBloc& GetBloc(int index) const { return *Blocs.at(static_cast<size_t>(index)); }
     int GetBlocCount() const { return static_cast<int>(Blocs.size()); }
 
-    TMorra& Morra;
+    TMorraParts& Morra;
     const int Index;
     std::unique_ptr<TMorraStringAlarmCollection> StringAlarms;
     std::vector<std::unique_ptr<TMorraBloc>> Blocs;
@@ -94,7 +94,7 @@ public:
 class TMorraStrings : public TMorraElement {
 public:
     // Makes the strings of the device's counts and tells the observers.
-    explicit TMorraStrings(TMorra& morra);
+    explicit TMorraStrings(TMorraParts& morra);
     ~TMorraStrings() override;
 
     void MibSpecAvailable() override;

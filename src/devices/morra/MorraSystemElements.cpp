@@ -1,6 +1,6 @@
 #include "devices/morra/MorraSystemElements.h"
 
-#include "devices/morra/MorraRps.h"
+#include "devices/morra/MorraParts.h"
 #include "mib/MibObject.h"
 
 #include <utility>

@@ -6,7 +6,7 @@
 
 namespace ovd {
 
-TPontalAlarmElement::TPontalAlarmElement(TPontalRps& pontal)
+TPontalAlarmElement::TPontalAlarmElement(TPontalParts& pontal)
     : TPontalElement(pontal), AlarmList(std::make_unique<TRpsAlarmList>())
 {
 }

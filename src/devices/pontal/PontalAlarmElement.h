@@ -13,7 +13,7 @@ class TRpsAlarmList;
 
 class TPontalAlarmElement : public TPontalElement {
 public:
-    explicit TPontalAlarmElement(TPontalRps& pontal);
+    explicit TPontalAlarmElement(TPontalParts& pontal);
     ~TPontalAlarmElement() override;
 
     TRpsAlarmList& GetAlarmList() const { return *AlarmList; }

@@ -6,8 +6,8 @@
 #include "db/PontalChannelQI.h"
 #include "devices/framework/PontalChannels.h"
 #include "devices/pontal/PontalChannelTypes.h"
-#include "devices/pontal/PontalDataLog.h"
-#include "devices/pontal/PontalRps.h"
+#include "devices/pontal/PontalChannelLog.h"
+#include "devices/pontal/PontalParts.h"
 #include "mib/EditableMibObject.h"
 
 namespace ovd {
@@ -76,16 +76,16 @@ void TIChannelState::WriteToStream(TWriter& writer) const
     writer.WriteString(AlphaLabel);
 }
 
-TPontalChannel::TPontalChannel(TPontalRps& pontal) : TPontalElement(pontal) {}
+TPontalChannel::TPontalChannel(TPontalParts& pontal) : TPontalElement(pontal) {}
 
-TPontalChannel::TPontalChannel(TPontalRps& pontal, IChannel& channel) : TPontalElement(pontal), Channel(&channel)
+TPontalChannel::TPontalChannel(TPontalParts& pontal, IChannel& channel) : TPontalElement(pontal), Channel(&channel)
 {
     State.Assign(channel);
 }
 
 TPontalChannel::~TPontalChannel() = default;
 
-std::unique_ptr<TPontalChannel> TPontalChannel::CreateFromStream(TPontalRps& pontal, int listVersion, TReader& reader)
+std::unique_ptr<TPontalChannel> TPontalChannel::CreateFromStream(TPontalParts& pontal, int listVersion, TReader& reader)
 {
     (void)listVersion;
     std::unique_ptr<TPontalChannel> channel(new TPontalChannel(pontal));
@@ -98,7 +98,7 @@ std::unique_ptr<TPontalChannel> TPontalChannel::CreateFromStream(TPontalRps& pon
     return channel;
 }
 
-std::unique_ptr<TPontalChannel> TPontalChannel::CreateFromRecord(TPontalRps& pontal,
+std::unique_ptr<TPontalChannel> TPontalChannel::CreateFromRecord(TPontalParts& pontal,
                                                                  const TPontalChannelCompleteRecord& record)
 {
     std::unique_ptr<TPontalChannel> channel(new TPontalChannel(pontal));
@@ -142,8 +142,8 @@ bool TPontalChannel::Refresh()
         return false;
     State.Assign(*Channel);
     if (Logged)
-        if (TPontalDataLogManager* manager = Pontal.GetDataLogManager())
-            manager->UpdateChannel(*this);
+        if (IPontalChannelLog* log = Pontal.GetChannelLog())
+            log->UpdateChannel(*this);
     return true;
 }
 
@@ -155,11 +155,11 @@ void TPontalChannel::RefreshIfMember(int memberRpsId)
 
 void TPontalChannel::SetLogged(bool value)
 {
-    if (TPontalDataLogManager* manager = Pontal.GetDataLogManager()) {
+    if (IPontalChannelLog* log = Pontal.GetChannelLog()) {
         if (value)
-            manager->ChannelLogged(*this);
+            log->ChannelLogged(*this);
         else
-            manager->ChannelUnlogged(*this);
+            log->ChannelUnlogged(*this);
     }
     if (!value)
         Status = kStatusEnabled;
@@ -169,8 +169,8 @@ void TPontalChannel::SetLogged(bool value)
 void TPontalChannel::SetStatus(std::uint8_t value)
 {
     Status = value;
-    if (TPontalDataLogManager* manager = Pontal.GetDataLogManager())
-        manager->UpdateChannelStatus(*this);
+    if (IPontalChannelLog* log = Pontal.GetChannelLog())
+        log->UpdateChannelStatus(*this);
 }
 
 void TPontalChannel::WriteToStream(TWriter& writer) const

@@ -46,11 +46,11 @@ public:
     static constexpr std::uint8_t kStatusDisabled = 1;
 
     // Bound to the live channel, not logged, enabled.
-    TPontalChannel(TPontalRps& pontal, IChannel& channel);
+    TPontalChannel(TPontalParts& pontal, IChannel& channel);
     // Unbound, with the values of the file. Raises EReadError.
-    static std::unique_ptr<TPontalChannel> CreateFromStream(TPontalRps& pontal, int listVersion, TReader& reader);
+    static std::unique_ptr<TPontalChannel> CreateFromStream(TPontalParts& pontal, int listVersion, TReader& reader);
     // A logged channel the database knows: unbound and disabled until the data log enables it.
-    static std::unique_ptr<TPontalChannel> CreateFromRecord(TPontalRps& pontal, const TPontalChannelCompleteRecord& record);
+    static std::unique_ptr<TPontalChannel> CreateFromRecord(TPontalParts& pontal, const TPontalChannelCompleteRecord& record);
     ~TPontalChannel() override;
 
     bool IsBound() const { return Channel != nullptr; }
@@ -88,7 +88,7 @@ public:
     void WriteToStream(TWriter& writer) const;
 
 private:
-    explicit TPontalChannel(TPontalRps& pontal);
+    explicit TPontalChannel(TPontalParts& pontal);
 
     // Not owned: the member owns its channels and releases them through the Pontal.
     IChannel* Channel = nullptr;

@@ -6,8 +6,7 @@
 #include "core/Writer.h"
 #include "devices/framework/PontalChannels.h"
 #include "devices/pontal/PontalChannelTypes.h"
-#include "devices/pontal/PontalGroup.h"
-#include "devices/pontal/PontalRps.h"
+#include "devices/pontal/PontalParts.h"
 
 #include <algorithm>
 
@@ -74,8 +73,7 @@ void TPontalChannelElement::DeleteChannel(TPontalChannel*& channel)
     auto it = std::find_if(FChannels.begin(), FChannels.end(),
                            [channel](const std::unique_ptr<TPontalChannel>& c) { return c.get() == channel; });
     if (it != FChannels.end()) {
-        if (TPontalGroupElement* groups = Pontal.GetGroupElement())
-            groups->ChannelDeleted(*channel);
+        Pontal.ChannelDeleted(*channel);
         FChannels.erase(it);
     }
     channel = nullptr;

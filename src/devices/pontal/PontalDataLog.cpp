@@ -11,7 +11,7 @@
 #include "devices/framework/ShellState.h"
 #include "devices/pontal/PontalChannel.h"
 #include "devices/pontal/PontalChannelElement.h"
-#include "devices/pontal/PontalRps.h"
+#include "devices/pontal/PontalParts.h"
 #include "mib/MibObject.h"
 
 #include <algorithm>
@@ -205,26 +205,6 @@ void TPontalDataLogManager::CheckChannelTable(TIBSQL& sql)
             TPontalRemoveChannelQI(Pontal.RpsId, row.ChannelFieldName).DoQuery(sql);
         }
     }
-}
-
-namespace {
-
-class TPontalChannelCheck : public IPontalChannelSync {
-public:
-    void SyncPontalChannelsToDatabase(TRps& pontal, TIBSQL& sql) override
-    {
-        if (auto* model = dynamic_cast<TPontalRps*>(&pontal))
-            if (TPontalDataLogManager* manager = model->GetDataLogManager())
-                manager->CheckChannelTable(sql);
-    }
-};
-
-}  // namespace
-
-void RegisterPontalChannelCheck()
-{
-    static TPontalChannelCheck check;
-    SetPontalChannelSync(&check);
 }
 
 int MapStateCode(int value)

@@ -4,6 +4,7 @@
 // layout), and the element samples a member's logged channel values into one row of the table.
 
 #include "db/PontalChannelQI.h"
+#include "devices/pontal/PontalChannelLog.h"
 #include "devices/pontal/PontalElement.h"
 
 #include <QStringList>
@@ -17,19 +18,16 @@ class TIBSQL;
 class IPontalChannelSource;
 class TPontalChannel;
 
-class TPontalDataLogManager {
+class TPontalDataLogManager : public IPontalChannelLog {
 public:
-    explicit TPontalDataLogManager(TPontalRps& pontal) : Pontal(pontal) {}
-    virtual ~TPontalDataLogManager() = default;
+    explicit TPontalDataLogManager(TPontalParts& pontal) : Pontal(pontal) {}
     TPontalDataLogManager(const TPontalDataLogManager&) = delete;
     TPontalDataLogManager& operator=(const TPontalDataLogManager&) = delete;
 
-    // Called by the channel, before it changes its own flag.
-    void ChannelLogged(TPontalChannel& channel);
-    void ChannelUnlogged(TPontalChannel& channel);
-    // A logged channel's descriptive values or its status changed.
-    void UpdateChannel(TPontalChannel& channel);
-    void UpdateChannelStatus(TPontalChannel& channel);
+    void ChannelLogged(TPontalChannel& channel) override;
+    void ChannelUnlogged(TPontalChannel& channel) override;
+    void UpdateChannel(TPontalChannel& channel) override;
+    void UpdateChannelStatus(TPontalChannel& channel) override;
 
     // The map layout enters edit mode: the logged channels as they are now.
     void BeginEdit();
@@ -45,7 +43,7 @@ public:
     const std::vector<TPontalChannelCompleteRecord>& GetAddedInEdit() const { return AddedInEdit; }
     const std::vector<TPontalChannelCompleteRecord>& GetRemovedInEdit() const { return RemovedInEdit; }
 
-    TPontalRps& Pontal;
+    TPontalParts& Pontal;
 
 private:
     TPontalChannelCompleteRecord RecordOf(const TPontalChannel& channel) const;
@@ -54,9 +52,6 @@ private:
     std::vector<TPontalChannelCompleteRecord> AddedInEdit;
     std::vector<TPontalChannelCompleteRecord> RemovedInEdit;
 };
-
-// Runs every Pontal's start-up check inside the RPS-list check of the database.
-void RegisterPontalChannelCheck();
 
 // The state code a Hesta, Eskel or Kemba input or analogue state is logged as.
 int MapStateCode(int value);

@@ -6,11 +6,11 @@
 
 namespace ovd {
 
-class TPontalRps;
+class TPontalParts;
 
 class TPontalElement : public TRpsElement {
 public:
-    explicit TPontalElement(TPontalRps& pontal) : Pontal(pontal) {}
+    explicit TPontalElement(TPontalParts& pontal) : Pontal(pontal) {}
 
     TMibObject* CreateConfigObject(const QString&) override { return nullptr; }
     TMibObject* CreateConfigTableObject(const QString&, const QList<int>&, int) override { return nullptr; }
@@ -19,7 +19,7 @@ public:
     TMibObject* CreateRealTimeObject(const QString&) override { return nullptr; }
     TMibObject* CreateRealTimeTableObject(const QString&, const QList<int>&, int) override { return nullptr; }
 
-    TPontalRps& Pontal;
+    TPontalParts& Pontal;
 };
 
 }  // namespace ovd

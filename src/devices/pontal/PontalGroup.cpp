@@ -3,7 +3,7 @@
 #include "core/Reader.h"
 #include "core/Writer.h"
 #include "devices/pontal/PontalChannelElement.h"
-#include "devices/pontal/PontalRps.h"
+#include "devices/pontal/PontalParts.h"
 
 #include <algorithm>
 

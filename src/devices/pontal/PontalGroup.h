@@ -20,7 +20,7 @@ public:
     // The first RPS list file version that keeps the groups' display order.
     static constexpr int kFirstListWithChannelOrder = 25;
 
-    TPontalGroup(TPontalRps& pontal, int groupNumber) : TPontalElement(pontal), GroupNumber(groupNumber) {}
+    TPontalGroup(TPontalParts& pontal, int groupNumber) : TPontalElement(pontal), GroupNumber(groupNumber) {}
 
     int GetGroupNumber() const { return GroupNumber; }
     int GetChannelCount() const { return static_cast<int>(Channels.size()); }

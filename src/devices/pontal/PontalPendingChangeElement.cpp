@@ -1,7 +1,7 @@
 #include "devices/pontal/PontalPendingChangeElement.h"
 
 #include "devices/framework/PontalChannels.h"
-#include "devices/pontal/PontalRps.h"
+#include "devices/pontal/PontalParts.h"
 #include "mib/EditableMibObject.h"
 #include "mib/MibObjectList.h"
 #include "polling/RpsPendingChangeList.h"
@@ -10,7 +10,7 @@
 
 namespace ovd {
 
-TPontalPendingChangeElement::TPontalPendingChangeElement(TPontalRps& pontal)
+TPontalPendingChangeElement::TPontalPendingChangeElement(TPontalParts& pontal)
     : TPontalElement(pontal), PendingChanges(std::make_unique<TRpsPendingChangeList>())
 {
 }

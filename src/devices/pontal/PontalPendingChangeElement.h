@@ -13,7 +13,7 @@ class TRpsPendingChangeList;
 
 class TPontalPendingChangeElement : public TPontalElement {
 public:
-    explicit TPontalPendingChangeElement(TPontalRps& pontal);
+    explicit TPontalPendingChangeElement(TPontalParts& pontal);
     ~TPontalPendingChangeElement() override;
 
     TRpsPendingChangeList& GetPendingChangeList() const { return *PendingChanges; }

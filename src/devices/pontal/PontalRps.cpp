@@ -182,6 +182,17 @@ IPontalChannelSource* TPontalRps::GetMemberSource(int index) const
     return index >= 0 && index < GetMemberCount() ? Members[static_cast<std::size_t>(index)].Source : nullptr;
 }
 
+IPontalChannelLog* TPontalRps::GetChannelLog() const
+{
+    return DataLogManager.get();
+}
+
+void TPontalRps::ChannelDeleted(const TPontalChannel& channel)
+{
+    if (GroupElement)
+        GroupElement->ChannelDeleted(channel);
+}
+
 bool TPontalRps::AnyMemberCommsActive() const
 {
     return std::any_of(Members.cbegin(), Members.cend(), [](const TMember& m) { return m.Rps->IsCommsActive(); });

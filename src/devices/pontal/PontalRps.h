@@ -3,8 +3,7 @@
 // devices into numbered groups, shows and logs them, and hands edits of them back to the member
 // that owns each. Its channel list follows the members; the RPS list owns the members.
 
-#include "devices/framework/PontalChannels.h"
-#include "devices/framework/Rps.h"
+#include "devices/pontal/PontalParts.h"
 
 #include <QStringList>
 #include <functional>
@@ -25,7 +24,7 @@ class TPontalPendingChangeElement;
 constexpr std::uint8_t kChangedPontalGroups = 4;
 constexpr std::uint8_t kChangedPontalChannels = 5;
 
-class TPontalRps : public TRps, public IPontal {
+class TPontalRps : public TPontalParts {
 public:
     TPontalRps();
     ~TPontalRps() override;
@@ -65,10 +64,9 @@ public:
     void AddMember(TRps& member);
     void RemoveMember(TRps& member);
     bool IsMember(const TRps& rps) const;
-    int GetMemberCount() const { return static_cast<int>(Members.size()); }
-    TRps* GetMember(int index) const;
-    // Null for a member that offers no channels.
-    IPontalChannelSource* GetMemberSource(int index) const;
+    int GetMemberCount() const override { return static_cast<int>(Members.size()); }
+    TRps* GetMember(int index) const override;
+    IPontalChannelSource* GetMemberSource(int index) const override;
     bool AnyMemberCommsActive() const;
     void MemberChanged() { NotifyValuesChanged(); }
 
@@ -92,11 +90,13 @@ public:
 
     // Null before Initialise (and the first three before a new Pontal's or a read one's).
     TPontalGroupElement* GetGroupElement() const { return GroupElement.get(); }
-    TPontalChannelElement* GetChannelElement() const { return ChannelElement.get(); }
+    TPontalChannelElement* GetChannelElement() const override { return ChannelElement.get(); }
     TPontalDatalogElement* GetDatalogElement() const { return DatalogElement.get(); }
     TPontalAlarmElement* GetAlarmElement() const { return AlarmElement.get(); }
     TPontalPendingChangeElement* GetPendingChangeElement() const { return PendingChangeElement.get(); }
     TPontalDataLogManager* GetDataLogManager() const { return DataLogManager.get(); }
+    IPontalChannelLog* GetChannelLog() const override;
+    void ChannelDeleted(const TPontalChannel& channel) override;
 
 protected:
     // The data log's parts; the data log supplies its own.
