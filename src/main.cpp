@@ -44,7 +44,7 @@
 #include "devices/belko/pages/BelkoNode.h"
 #include "devices/caspe/pages/CaspeNode.h"
 #include "devices/morra/pages/MorraNode.h"
-#include "devices/pontal/pages/PontalDatalogFrm.h"
+#include "devices/pontal/pages/PontalDataLogFrm.h"
 #include "devices/pontal/pages/PontalNode.h"
 #include "devices/lisko/pages/LiskoNode.h"
 #include "devices/abrin/pages/AbrinNode.h"
