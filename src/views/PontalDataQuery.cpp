@@ -614,6 +614,9 @@ void TPontalDataManager::SortIndexes(std::vector<std::uint32_t>& rows) const
     keyed.reserve(rows.size());
     for (const std::uint32_t row : rows)
         keyed.emplace_back(key.Descending ? -SortValue(key, row) : SortValue(key, row), row);
+    // Rows logged one after another come in the order of their time stamps.
+    if (std::is_sorted(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
+        return;
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i] = keyed[i].second;
