@@ -43,13 +43,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -111,10 +108,7 @@ QStringList ChannelNames()
 
 QString DatabasePath(int rows)
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                        + QStringLiteral("/ovidane-bench");
-    QDir().mkpath(dir);
-    return dir + QStringLiteral("/PontalDataLogBench-v1-%1.fdb").arg(rows);
+    return bench::KeptDatabasePath(QStringLiteral("PontalDataLogBench-v1-%1.fdb").arg(rows));
 }
 
 bool MakeDatabase(const QString& path, int rows)
@@ -167,15 +161,7 @@ bool MakeDatabase(const QString& path, int rows)
                              .arg(rows)
                              .arg(GetPontalTableName(kPontalId), ChannelNames().join(QStringLiteral(", ")),
                                   values.join(QStringLiteral(", ")));
-    QElapsedTimer timer;
-    timer.start();
-    if (const QString filled = bench::RunIsql(fill, path); !filled.trimmed().isEmpty()) {
-        Out() << filled << Qt::endl;
-        QFile::remove(path);
-        return false;
-    }
-    Out() << "Made " << path << " with " << rows << " rows in " << timer.elapsed() / 1000 << " s" << Qt::endl;
-    return true;
+    return bench::FillKeptDatabase(fill, path, QStringLiteral("%1 rows").arg(rows));
 }
 
 // The reader's statement, as the list runs it.
@@ -233,18 +219,7 @@ struct TList {
         Window.Kind = 0;
         Since.start();
         View.resize(900, 700);
-        // Text painted once, as the program's window has when a page opens: the first text a
-        // process paints loads its fonts, a cost of the process and not of the list.
-        {
-            QStandardItemModel warm(1, 1);
-            warm.setHeaderData(0, Qt::Horizontal, QStringLiteral("Date"));
-            warm.setData(warm.index(0, 0), QStringLiteral("16/12/2026 08:00"));
-            View.setModel(&warm);
-            View.show();
-            QCoreApplication::processEvents();
-            View.viewport()->repaint();
-            View.setModel(nullptr);
-        }
+        bench::ShowWithText(View);
         View.setModel(&Model);
         QCoreApplication::processEvents();
     }
@@ -252,9 +227,7 @@ struct TList {
     {
         Manager.Stop();
         View.setModel(nullptr);
-        while (GetUIDBThreadedAccess().GetQueueCount() > 0 || GetUIDBThreadedAccess().GetActiveHandle() != 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents();
+        bench::WaitForReader();
     }
     // Until the first screenful is painted, or the read ends.
     double FirstPage()
@@ -272,28 +245,18 @@ struct TList {
     // Every row read; longest: the longest the event loop was kept from a 5 ms timer meanwhile.
     double ReadAll(double* longest = nullptr)
     {
-        QTimer tick;
-        QElapsedTimer since;
-        double held = 0;
-        tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            held = std::max(held, Ms(since));
-            since.start();
-        });
+        const bench::THoldClock hold;
         QElapsedTimer timer;
         timer.start();
-        since.start();
-        tick.start();
         Done = false;
         Manager.Start(kPontalId, kGroup, &Window);
         while (!Done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         View.scrollToBottom();
         View.viewport()->repaint();
-        const double ms = Ms(timer);
         if (longest)
-            *longest = std::max(held, Ms(since));
-        return ms;
+            *longest = hold.Longest();
+        return Ms(timer);
     }
 
     TPontalDataManager Manager{[](int, int) { return ChannelNames(); }};
@@ -326,15 +289,7 @@ double RawRows(bench::TRawEventCursor& raw, const QByteArray& sql, int limit = -
 
 std::map<QString, double> RunChild(const QString& mode, int rows)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child=") + mode, QStringLiteral("--rows=%1").arg(rows)});
-    child.waitForFinished(-1);
-    std::map<QString, double> figures;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
-        if (const int eq = line.indexOf('='); eq > 0)
-            figures[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toDouble();
-    return figures;
+    return bench::RunChild({QStringLiteral("--child=") + mode, QStringLiteral("--rows=%1").arg(rows)});
 }
 
 // The database must be open in the child only: the embedded engine holds the file for one process.
@@ -451,11 +406,7 @@ void Measure(int rows)
     FreeDBQueuer();
     FreeDBExecutors();
 
-    Out() << "\n" << rows << " rows of " << kChannels << " channels (load " << QString::fromLatin1([] {
-        QFile load(QStringLiteral("/proc/loadavg"));
-        load.open(QIODevice::ReadOnly);
-        return load.readAll().trimmed();
-    }()) << "):" << Qt::endl;
+    Out() << "\n" << rows << " rows of " << kChannels << " channels (load " << bench::LoadAverage() << "):" << Qt::endl;
     Report(QStringLiteral("First page (%1 rows) in a fresh process").arg(kScreenful), Median(freshList), Median(freshRaw),
            "goal: at most 1.2");
     Out() << "  the list's columns after " << QString::number(Median(freshColumns), 'f', 1) << " ms, its first rows after "
