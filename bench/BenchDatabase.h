@@ -9,8 +9,11 @@
 #include "db/DBThreadedAccess.h"
 #include "db/DBUpgrade.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +23,23 @@ namespace ovd::bench {
 
 inline constexpr const char* kUser = "KavrinV2";
 inline constexpr const char* kPassword = "58203174";
+
+// A kept database of a benchmark: made once, in the user's cache, and used by the later runs.
+inline QString KeptDatabasePath(const QString& fileName)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                        + QStringLiteral("/ovidane-bench");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + fileName;
+}
+
+// Until the user-interface reader has stopped the last read and its callbacks have run.
+inline void WaitForReader()
+{
+    while (GetUIDBThreadedAccess().GetQueueCount() > 0 || GetUIDBThreadedAccess().GetActiveHandle() != 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents();
+}
 
 // Runs a script through isql-fb, on the database at path when given; what isql-fb printed.
 inline QString RunIsql(const QString& script, const QString& path = {})

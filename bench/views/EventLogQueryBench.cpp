@@ -99,25 +99,12 @@ bool MakeDatabase(const QString& dir, const QString& path)
         "END^\n"
         "SET TERM ;^\n"
         "COMMIT;\n").arg(kEvents);
-    QElapsedTimer timer;
-    timer.start();
-    const QString filled = RunIsql(fill, path);
-    if (!filled.trimmed().isEmpty()) {
-        Out() << filled << Qt::endl;
-        // Made again by the next run.
-        QFile::remove(path);
-        return false;
-    }
-    Out() << "Made " << path << " with " << kEvents << " events in " << timer.elapsed() / 1000 << " s" << Qt::endl;
-    return true;
+    return bench::FillKeptDatabase(fill, path, QStringLiteral("%1 events").arg(kEvents));
 }
 
 QString DatabasePath()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                        + QStringLiteral("/ovidane-bench");
-    QDir().mkpath(dir);
-    return dir + QStringLiteral("/EventLogQueryBench-v36.fdb");
+    return bench::KeptDatabasePath(QStringLiteral("EventLogQueryBench-v36.fdb"));
 }
 
 // Everything read: the restriction that holds every event, the program's own events.
@@ -126,14 +113,6 @@ TIntList OwnEvents()
     TIntList ids;
     ids.Add(0);
     return ids;
-}
-
-// Waits for the reader thread to have stopped the last read.
-void WaitForReader()
-{
-    while (GetUIDBThreadedAccess().GetQueueCount() > 0 || GetUIDBThreadedAccess().GetActiveHandle() != 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents();
 }
 
 int Screenful()
@@ -165,7 +144,7 @@ struct TView {
     {
         Query.CancelReads();
         View.setModel(nullptr);
-        WaitForReader();
+        bench::WaitForReader();
     }
     // Waits as the program's event loop does: a busy wait would take a core from the reader.
     template <class TDone>
@@ -303,17 +282,9 @@ void ResetPeak()
         refs.write("5");
 }
 
-// A child's figures: the lines "name=value" it prints.
 std::map<QString, double> RunChild(const QString& mode)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=") + mode});
-    child.waitForFinished(-1);
-    std::map<QString, double> figures;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
-        if (const int eq = line.indexOf('='); eq > 0)
-            figures[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toDouble();
-    return figures;
+    return bench::RunChild({QStringLiteral("--child=") + mode});
 }
 
 // The database must be open in the child only: the embedded engine holds the file for one process.

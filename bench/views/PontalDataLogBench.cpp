@@ -8,8 +8,10 @@
 //
 // Measured, each as a ratio of the two sides' medians within one run:
 //   first page in a fresh process: a child process each time, the manager's first screenful shown
-//     in a QTableView against the cursor's first 64 rows, each side opening its reading
-//     connection with the read, the engine started before (goal: at most 1.2);
+//     in a QTableView against the cursor's first 64 rows, the engine started before; the
+//     program's reader connection is open before (the program opens it at its start), the
+//     cursor opens its own with the read, and the time that took is reported beside
+//     (goal: at most 1.2);
 //   the whole list read again (a full read, as a change of the date window or of the logged
 //     channels does) against every row fetched;
 //   the longest the main thread was held at a time while the list was read (goal: a few frames);
@@ -41,12 +43,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -108,10 +108,7 @@ QStringList ChannelNames()
 
 QString DatabasePath(int rows)
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                        + QStringLiteral("/ovidane-bench");
-    QDir().mkpath(dir);
-    return dir + QStringLiteral("/PontalDataLogBench-v1-%1.fdb").arg(rows);
+    return bench::KeptDatabasePath(QStringLiteral("PontalDataLogBench-v1-%1.fdb").arg(rows));
 }
 
 bool MakeDatabase(const QString& path, int rows)
@@ -164,15 +161,7 @@ bool MakeDatabase(const QString& path, int rows)
                              .arg(rows)
                              .arg(GetPontalTableName(kPontalId), ChannelNames().join(QStringLiteral(", ")),
                                   values.join(QStringLiteral(", ")));
-    QElapsedTimer timer;
-    timer.start();
-    if (const QString filled = bench::RunIsql(fill, path); !filled.trimmed().isEmpty()) {
-        Out() << filled << Qt::endl;
-        QFile::remove(path);
-        return false;
-    }
-    Out() << "Made " << path << " with " << rows << " rows in " << timer.elapsed() / 1000 << " s" << Qt::endl;
-    return true;
+    return bench::FillKeptDatabase(fill, path, QStringLiteral("%1 rows").arg(rows));
 }
 
 // The reader's statement, as the list runs it.
@@ -211,6 +200,8 @@ struct TList {
     TList() : Model(Manager)
     {
         Manager.OnColumnsChanged = [this] {
+            if (Columns < 0)
+                Columns = Ms(Since);
             if (TColumnDef* date = Manager.FindColumn(kDateFieldKey); date && date->State.GetSortPosition() == 0) {
                 date->State.SetSortPosition(1);
                 date->State.SetSortDirection(TColumnState::sdAscending);
@@ -218,60 +209,54 @@ struct TList {
             }
             Model.Reset();
         };
-        Manager.OnRecordsAdded = [this] { Model.Reset(); };
+        Manager.OnRecordsAdded = [this] {
+            if (FirstRows < 0)
+                FirstRows = Ms(Since);
+            Model.Reset();
+        };
         Manager.OnComplete = [this] { Done = true; };
         // Every row: no date window.
         Window.Kind = 0;
-        View.setModel(&Model);
+        Since.start();
         View.resize(900, 700);
-        View.show();
+        bench::ShowWithText(View);
+        View.setModel(&Model);
         QCoreApplication::processEvents();
     }
     ~TList()
     {
         Manager.Stop();
         View.setModel(nullptr);
-        while (GetUIDBThreadedAccess().GetQueueCount() > 0 || GetUIDBThreadedAccess().GetActiveHandle() != 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents();
+        bench::WaitForReader();
     }
     // Until the first screenful is painted, or the read ends.
     double FirstPage()
     {
-        QElapsedTimer timer;
-        timer.start();
+        Since.start();
+        Columns = FirstRows = -1;
         Done = false;
         Manager.Start(kPontalId, kGroup, &Window);
         while (Model.rowCount() < kScreenful && !Done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        Shown = Ms(Since);
         View.viewport()->repaint();
-        return Ms(timer);
+        return Ms(Since);
     }
     // Every row read; longest: the longest the event loop was kept from a 5 ms timer meanwhile.
     double ReadAll(double* longest = nullptr)
     {
-        QTimer tick;
-        QElapsedTimer since;
-        double held = 0;
-        tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            held = std::max(held, Ms(since));
-            since.start();
-        });
+        const bench::THoldClock hold;
         QElapsedTimer timer;
         timer.start();
-        since.start();
-        tick.start();
         Done = false;
         Manager.Start(kPontalId, kGroup, &Window);
         while (!Done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         View.scrollToBottom();
         View.viewport()->repaint();
-        const double ms = Ms(timer);
         if (longest)
-            *longest = std::max(held, Ms(since));
-        return ms;
+            *longest = hold.Longest();
+        return Ms(timer);
     }
 
     TPontalDataManager Manager{[](int, int) { return ChannelNames(); }};
@@ -279,6 +264,11 @@ struct TList {
     QTableView View;
     TRestrictionState Window;
     bool Done = false;
+    // Of the first page: when the columns and the first rows reached the list.
+    QElapsedTimer Since;
+    double Columns = -1;
+    double FirstRows = -1;
+    double Shown = -1;
 };
 
 bench::TRawEventCursor OpenRaw(const QString& path)
@@ -299,15 +289,7 @@ double RawRows(bench::TRawEventCursor& raw, const QByteArray& sql, int limit = -
 
 std::map<QString, double> RunChild(const QString& mode, int rows)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child=") + mode, QStringLiteral("--rows=%1").arg(rows)});
-    child.waitForFinished(-1);
-    std::map<QString, double> figures;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
-        if (const int eq = line.indexOf('='); eq > 0)
-            figures[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toDouble();
-    return figures;
+    return bench::RunChild({QStringLiteral("--child=") + mode, QStringLiteral("--rows=%1").arg(rows)});
 }
 
 // The database must be open in the child only: the embedded engine holds the file for one process.
@@ -319,8 +301,10 @@ int Child(const QString& mode, int rows)
         QElapsedTimer timer;
         timer.start();
         bench::TRawEventCursor raw = OpenRaw(path);
+        const double attached = Ms(timer);
         RawRows(raw, ListSql(), kScreenful);
         Out() << "ms=" << Ms(timer) << Qt::endl;
+        Out() << "attached=" << attached << Qt::endl;
         return 0;
     }
     bench::UseDatabase(QFileInfo(path).absolutePath(), path);
@@ -330,6 +314,9 @@ int Child(const QString& mode, int rows)
         TList list;
         if (mode == QLatin1String("list-first")) {
             Out() << "ms=" << list.FirstPage() << Qt::endl;
+            Out() << "columns=" << list.Columns << Qt::endl;
+            Out() << "firstRows=" << list.FirstRows << Qt::endl;
+            Out() << "shown=" << list.Shown << Qt::endl;
         } else {
             // The engine's cache of the table filled first, so that the figure is the list's own.
             {
@@ -358,10 +345,18 @@ void Measure(int rows)
     const QString path = DatabasePath(rows);
     constexpr int kFreshRounds = 7;
     std::vector<double> freshList;
+    std::vector<double> freshColumns;
+    std::vector<double> freshRows;
     std::vector<double> freshRaw;
+    std::vector<double> freshAttach;
     for (int round = 0; round < kFreshRounds; ++round) {
-        freshList.push_back(RunChild(QStringLiteral("list-first"), rows)[QStringLiteral("ms")]);
-        freshRaw.push_back(RunChild(QStringLiteral("raw-first"), rows)[QStringLiteral("ms")]);
+        std::map<QString, double> first = RunChild(QStringLiteral("list-first"), rows);
+        freshList.push_back(first[QStringLiteral("ms")]);
+        freshColumns.push_back(first[QStringLiteral("columns")]);
+        freshRows.push_back(first[QStringLiteral("firstRows")]);
+        std::map<QString, double> raw = RunChild(QStringLiteral("raw-first"), rows);
+        freshRaw.push_back(raw[QStringLiteral("ms")]);
+        freshAttach.push_back(raw[QStringLiteral("attached")]);
     }
     std::map<QString, double> memory = RunChild(QStringLiteral("memory"), rows);
 
@@ -411,13 +406,13 @@ void Measure(int rows)
     FreeDBQueuer();
     FreeDBExecutors();
 
-    Out() << "\n" << rows << " rows of " << kChannels << " channels (load " << QString::fromLatin1([] {
-        QFile load(QStringLiteral("/proc/loadavg"));
-        load.open(QIODevice::ReadOnly);
-        return load.readAll().trimmed();
-    }()) << "):" << Qt::endl;
+    Out() << "\n" << rows << " rows of " << kChannels << " channels (load " << bench::LoadAverage() << "):" << Qt::endl;
     Report(QStringLiteral("First page (%1 rows) in a fresh process").arg(kScreenful), Median(freshList), Median(freshRaw),
            "goal: at most 1.2");
+    Out() << "  the list's columns after " << QString::number(Median(freshColumns), 'f', 1) << " ms, its first rows after "
+          << QString::number(Median(freshRows), 'f', 1) << " ms; the raw cursor's attachment took "
+          << QString::number(Median(freshAttach), 'f', 1) << " ms (the list's reader is attached, as from the program's start)"
+          << Qt::endl;
     Report(QStringLiteral("Every row read again"), Median(times["read"]), Median(times["rawRead"]), "raw: every row fetched");
     Out() << "Longest hold of the main thread while reading: " << QString::number(Median(times["held"]), 'f', 1) << " ms"
           << Qt::endl;

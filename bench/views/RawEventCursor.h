@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstring>
 #include <functional>
@@ -88,6 +89,18 @@ public:
     int Run(const QString& procedure, const QString& tail, const std::vector<int>& rpsIds, int limit,
             const std::function<void(const TRow&)>& onRow)
     {
+        QStringList setup{QStringLiteral("DELETE FROM RpsFilterList")};
+        for (int id : rpsIds)
+            setup << QStringLiteral("INSERT INTO RpsFilterList (RpsID) VALUES (%1)").arg(id);
+        setup << QStringLiteral("DELETE FROM MorraStringFilterList") << QStringLiteral("DELETE FROM MorraBlocFilterList");
+        return Query(setup, (QStringLiteral("SELECT * FROM %1(0, ?, ?)").arg(procedure) + tail).toLatin1(), limit, onRow);
+    }
+
+    // Runs the setup statements, then sql, whose two parameters are the stamps every row lies
+    // between, in one transaction; onRow for each row up to limit (all when negative). The rows
+    // fetched.
+    int Query(const QStringList& setup, const QByteArray& sql, int limit, const std::function<void(const TRow&)>& onRow)
+    {
         using namespace Firebird;
         IXpbBuilder* tpb = FUtil->getXpbBuilder(&FStatus, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(&FStatus, isc_tpb_write);
@@ -96,12 +109,8 @@ public:
         ITransaction* transaction = FAttachment->startTransaction(&FStatus, tpb->getBufferLength(&FStatus),
                                                                   tpb->getBuffer(&FStatus));
         tpb->dispose();
-        Execute(transaction, "DELETE FROM RpsFilterList");
-        for (int id : rpsIds)
-            Execute(transaction, QStringLiteral("INSERT INTO RpsFilterList (RpsID) VALUES (%1)").arg(id).toLatin1());
-        Execute(transaction, "DELETE FROM MorraStringFilterList");
-        Execute(transaction, "DELETE FROM MorraBlocFilterList");
-        const QByteArray sql = (QStringLiteral("SELECT * FROM %1(0, ?, ?)").arg(procedure) + tail).toLatin1();
+        for (const QString& statement : setup)
+            Execute(transaction, statement.toLatin1());
         IStatement* statement = FAttachment->prepare(&FStatus, transaction, 0, sql.constData(), SQL_DIALECT_V6,
                                                      IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata* in = statement->getInputMetadata(&FStatus);

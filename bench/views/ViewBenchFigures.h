@@ -1,14 +1,23 @@
 #pragma once
 // What the views' benchmarks share: their output, times in milliseconds, the medians of their
-// rounds (the machine is shared, and a mean takes in every pause of a busy neighbour), and the
-// process's memory as the kernel counts it.
+// rounds (the machine is shared, and a mean takes in every pause of a busy neighbour), the
+// process's memory as the kernel counts it, their child processes and the main thread's longest
+// hold.
 
+#include "../BenchDatabase.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace ovd::bench {
@@ -48,5 +57,76 @@ inline QString Ratio(double measured, double raw)
 {
     return QString::number(raw > 0 ? measured / raw : 0, 'f', 2);
 }
+
+// Runs the script that fills the kept database at path; what says what it holds. A failed fill
+// prints what isql-fb said and removes the file: the next run makes it again.
+inline bool FillKeptDatabase(const QString& script, const QString& path, const QString& what)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (const QString filled = RunIsql(script, path); !filled.trimmed().isEmpty()) {
+        Out() << filled << Qt::endl;
+        QFile::remove(path);
+        return false;
+    }
+    Out() << "Made " << path << " with " << what << " in " << timer.elapsed() / 1000 << " s" << Qt::endl;
+    return true;
+}
+
+// The load average as /proc/loadavg has it.
+inline QString LoadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    load.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(load.readAll().trimmed());
+}
+
+// Runs this program again with args; the figures it printed as lines "name=value".
+inline std::map<QString, double> RunChild(const QStringList& args)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), args);
+    child.waitForFinished(-1);
+    std::map<QString, double> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (const int eq = line.indexOf('='); eq > 0)
+            figures[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toDouble();
+    return figures;
+}
+
+// Shows the view after painting text in it once, as the program's window has when a list opens:
+// the first text a process paints loads its fonts, a cost of the process and not of the list.
+inline void ShowWithText(QTableView& view)
+{
+    QStandardItemModel warm(1, 1);
+    warm.setHeaderData(0, Qt::Horizontal, QStringLiteral("Date"));
+    warm.setData(warm.index(0, 0), QStringLiteral("16/12/2026 08:00"));
+    view.setModel(&warm);
+    view.show();
+    QCoreApplication::processEvents();
+    view.viewport()->repaint();
+    view.setModel(nullptr);
+}
+
+// The longest the main thread's event loop was kept from a 5 ms timer while the clock lives.
+class THoldClock {
+public:
+    THoldClock()
+    {
+        FTick.setInterval(5);
+        QObject::connect(&FTick, &QTimer::timeout, [this] {
+            FHeld = std::max(FHeld, Ms(FSince));
+            FSince.start();
+        });
+        FSince.start();
+        FTick.start();
+    }
+    double Longest() const { return std::max(FHeld, Ms(FSince)); }
+
+private:
+    QTimer FTick;
+    QElapsedTimer FSince;
+    double FHeld = 0;
+};
 
 }  // namespace ovd::bench

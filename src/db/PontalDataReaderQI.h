@@ -82,8 +82,9 @@ public:
     // Set before the item is queued.
     TBatchHook OnBatch;
 
+    // A batch is what the main thread takes in one go: the last size keeps that to a few frames.
     static constexpr std::size_t kFirstBatchRows = 64;
-    static constexpr std::size_t kLastBatchRows = 65536;
+    static constexpr std::size_t kLastBatchRows = 16384;
 
     // The statement as it is run.
     QString GetSql() const;

@@ -33,23 +33,38 @@ public:
     void Enter() override;
 };
 
+namespace {
+// A read queued with the reader thread: cancelled unless its results came.
+void CancelRead(int& handle);
+}  // namespace
+
 // A state waiting for a read: starting again or stopping cancels it, and so does leaving the state
 // while the read is out.
 class TPontalDataQueryRead : public TPontalDataQueryState {
 public:
     using TPontalDataQueryState::TPontalDataQueryState;
-    ~TPontalDataQueryRead() override { Cancel(); }
+    ~TPontalDataQueryRead() override { CancelRead(Handle); }
     void Start() override;
     void Stop() override;
     // The read's results or error on the main thread, unless the read was left.
     virtual void Results(TDBQIReader& item) = 0;
     virtual void Failed() = 0;
     int Handle = -1;
-    // Lives as long as the state: what the reader thread posts finds it gone once left.
-    const std::shared_ptr<int> Token = std::make_shared<int>(0);
+};
 
-protected:
-    void Cancel();
+class TPontalDataQueryUploadValues;
+
+// The rows' read, queued right behind the configuration's: the reader thread goes on to the rows
+// without waiting for the main thread to take the configuration. It belongs to the state that
+// waits for the configuration, then to the one taking the rows; dropped, it is cancelled, and what
+// the reader thread still posts finds it gone.
+struct TPontalValuesRead {
+    int Handle = -1;
+    TPontalDataQueryUploadValues* Taker = nullptr;
+    // Batches that came before the configuration was taken.
+    std::vector<TPontalDataBatch> Waiting;
+
+    ~TPontalValuesRead() { CancelRead(Handle); }
 };
 
 class TPontalDataQueryUploadConfig : public TPontalDataQueryRead {
@@ -58,6 +73,10 @@ public:
     void Enter() override;
     void Results(TDBQIReader& item) override;
     void Failed() override;
+
+private:
+    QStringList FNames;
+    std::shared_ptr<TPontalValuesRead> FValues;
 };
 
 class TPontalDataQueryUploadValues : public TPontalDataQueryRead {
@@ -70,6 +89,7 @@ public:
 
 private:
     void NoRows();
+    std::shared_ptr<TPontalValuesRead> FValues;
     bool FBatches = false;
 };
 
@@ -126,28 +146,30 @@ void TPontalDataQueryClear::Enter()
     Query.ChangeState<TPontalDataQueryUploadConfig>();
 }
 
+namespace {
+void CancelRead(int& handle)
+{
+    const int queued = std::exchange(handle, -1);
+    if (queued < 0 || !GetDBQueuer().IsDatabaseReady())
+        return;
+    try {
+        GetDBQueuer().CancelRead(static_cast<std::uint32_t>(queued));
+    } catch (const Exception&) {
+        // Already read: its results find the state gone.
+    }
+}
+}  // namespace
+
 void TPontalDataQueryRead::Start()
 {
-    Cancel();
+    CancelRead(Handle);
     Query.ChangeState<TPontalDataQueryClear>();
 }
 
 void TPontalDataQueryRead::Stop()
 {
-    Cancel();
+    CancelRead(Handle);
     Query.ChangeState<TPontalDataQueryIdle>();
-}
-
-void TPontalDataQueryRead::Cancel()
-{
-    const int handle = std::exchange(Handle, -1);
-    if (handle < 0 || !GetDBQueuer().IsDatabaseReady())
-        return;
-    try {
-        GetDBQueuer().CancelRead(static_cast<std::uint32_t>(handle));
-    } catch (const Exception&) {
-        // Already read: its results find the state gone.
-    }
 }
 
 void TPontalDataQueryUploadConfig::Enter()
@@ -159,20 +181,50 @@ void TPontalDataQueryUploadConfig::Enter()
     TPontalDataQuery& query = Query;
     auto [onError, onData] = ReadCallbacks(query.FAlive, [&query] { return dynamic_cast<TPontalDataQueryUploadConfig*>(query.State.get()); });
     Handle = GetDBQueuer().ReadPontalChannelConfig(query.PontalId, query.GroupNumber, std::move(onError), std::move(onData));
-    if (Handle == -1)
+    if (Handle == -1) {
         Query.ChangeState<TPontalDataQueryIdle>();
+        return;
+    }
+    FNames = query.LoggedChannelNames();
+    if (FNames.isEmpty())
+        return;
+    auto [onValuesError, onValuesData] =
+        ReadCallbacks(query.FAlive, [&query] { return dynamic_cast<TPontalDataQueryUploadValues*>(query.State.get()); });
+    // Each batch goes to the main thread ahead of the read's results.
+    FValues = std::make_shared<TPontalValuesRead>();
+    std::weak_ptr<TPontalValuesRead> link = FValues;
+    auto onBatch = [link](TPontalDataBatch&& batch) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        auto rows = std::make_shared<TPontalDataBatch>(std::move(batch));
+        QMetaObject::invokeMethod(
+            app,
+            [link, rows] {
+                const std::shared_ptr<TPontalValuesRead> read = link.lock();
+                if (!read)
+                    return;
+                if (read->Taker)
+                    read->Taker->Batch(std::move(*rows));
+                else
+                    read->Waiting.push_back(std::move(*rows));
+            },
+            Qt::QueuedConnection);
+    };
+    FValues->Handle = GetDBQueuer().ReadPontalData(query.PontalId, FNames, std::move(onValuesError), std::move(onValuesData),
+                                                   query.CurrentRestriction(), query.LastEventId, std::move(onBatch));
 }
 
 void TPontalDataQueryUploadConfig::Results(TDBQIReader& item)
 {
     auto& reader = static_cast<TPontalChannelConfigReaderQI&>(item);
-    const QStringList logged = Query.LoggedChannelNames();
     for (int i = 0; i < reader.GetCount(); ++i) {
         std::unique_ptr<TPontalChannelConfigRecord> record = reader.TakeRecord(i);
-        if (record && logged.contains(record->ChannelFieldName))
+        if (record && FNames.contains(record->ChannelFieldName))
             Query.ConfigRecords.push_back(std::move(record));
     }
     TPontalDataQuery::Fire(Query.OnConfig);
+    Query.FValuesRead = std::move(FValues);
     Query.ChangeState<TPontalDataQueryUploadValues>();
 }
 
@@ -183,31 +235,15 @@ void TPontalDataQueryUploadConfig::Failed()
 
 void TPontalDataQueryUploadValues::Enter()
 {
-    TPontalDataQuery& query = Query;
-    const QStringList names = query.LoggedChannelNames();
-    if (!names.isEmpty() && GetDBQueuer().IsDatabaseReady()) {
-        auto [onError, onData] = ReadCallbacks(query.FAlive, [&query] { return dynamic_cast<TPontalDataQueryUploadValues*>(query.State.get()); });
-        // Each batch goes to the main thread ahead of the read's results; one that arrives after the
-        // state was left is dropped.
-        std::weak_ptr<int> token = Token;
-        auto onBatch = [token, state = this](TPontalDataBatch&& batch) {
-            QCoreApplication* app = QCoreApplication::instance();
-            if (!app)
-                return;
-            auto rows = std::make_shared<TPontalDataBatch>(std::move(batch));
-            QMetaObject::invokeMethod(
-                app,
-                [token, state, rows] {
-                    if (token.lock())
-                        state->Batch(std::move(*rows));
-                },
-                Qt::QueuedConnection);
-        };
-        Handle = GetDBQueuer().ReadPontalData(query.PontalId, names, std::move(onError), std::move(onData),
-                                              query.CurrentRestriction(), query.LastEventId, std::move(onBatch));
-    }
-    if (Handle == -1)
+    FValues = std::move(Query.FValuesRead);
+    if (!FValues || FValues->Handle == -1) {
         NoRows();
+        return;
+    }
+    Handle = std::exchange(FValues->Handle, -1);
+    FValues->Taker = this;
+    for (TPontalDataBatch& batch : std::exchange(FValues->Waiting, {}))
+        Batch(std::move(batch));
 }
 
 void TPontalDataQueryUploadValues::Batch(TPontalDataBatch&& batch)
@@ -578,6 +614,9 @@ void TPontalDataManager::SortIndexes(std::vector<std::uint32_t>& rows) const
     keyed.reserve(rows.size());
     for (const std::uint32_t row : rows)
         keyed.emplace_back(key.Descending ? -SortValue(key, row) : SortValue(key, row), row);
+    // Rows logged one after another come in the order of their time stamps.
+    if (std::is_sorted(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
+        return;
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i] = keyed[i].second;

@@ -9,9 +9,10 @@
 // Query states:
 //   Idle          Start -> Clear; Refresh -> UploadConfig
 //   Clear         (on entry: pending records freed) -> UploadConfig
-//   UploadConfig  (database not ready -> Idle) results -> UploadValues; error -> Idle;
+//   UploadConfig  (database not ready -> Idle; queues the configuration's read and, right behind it,
+//                 the rows' read of the logged channels) results -> UploadValues; error -> Idle;
 //                 Start -> Clear; Stop -> Idle
-//   UploadValues  (no logged channels or database not ready -> Complete) batches of rows while in it;
+//   UploadValues  (no logged channels -> Complete) batches of rows while in it;
 //                 results or error -> Complete; Start -> Clear; Stop -> Idle
 //   Complete      (on entry: OnComplete) -> Idle
 
@@ -30,6 +31,7 @@ namespace ovd {
 
 class TDBQIReader;
 class TPontalDataQuery;
+struct TPontalValuesRead;
 class TRestrictionState;
 
 // The field names of a group's logged channels in the group's display order; empty when the
@@ -108,6 +110,8 @@ private:
     int FChanging = 0;
     std::vector<TPontalDataBatch> Batches;
     std::vector<std::unique_ptr<TPontalChannelConfigRecord>> ConfigRecords;
+    // The rows' read on its way from the state that queued it to the one that takes its rows.
+    std::shared_ptr<TPontalValuesRead> FValuesRead;
     // Tells the reads' callbacks whether the query still exists.
     std::shared_ptr<TPontalDataQuery*> FAlive;
 };

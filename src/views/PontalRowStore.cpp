@@ -1,81 +1,105 @@
 #include "views/PontalRowStore.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ovd {
 
+namespace {
+
+std::uint64_t KeyOf(const TPontalDataValue& value)
+{
+    return value.Null ? std::uint64_t(1) << 32 : value.Bits;
+}
+
+// The narrowest width that holds codes 0 to count - 1.
+int BitsFor(std::size_t count)
+{
+    int bits = 2;
+    while (bits < 32 && count > (std::size_t(1) << bits))
+        bits *= 2;
+    return bits;
+}
+
+}  // namespace
+
+std::uint32_t TPontalRowStore::TCodeTable::Find(std::uint64_t key, std::uint32_t next, bool& added)
+{
+    if ((FUsed + 1) * 2 > FKeys.size())
+        Grow();
+    const std::size_t mask = FKeys.size() - 1;
+    for (std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; at = (at + 1) & mask) {
+        if (FKeys[at] == key) {
+            added = false;
+            return FCodes[at];
+        }
+        if (FKeys[at] == kEmpty) {
+            FKeys[at] = key;
+            FCodes[at] = next;
+            ++FUsed;
+            added = true;
+            return next;
+        }
+    }
+}
+
+void TPontalRowStore::TCodeTable::Grow()
+{
+    std::vector<std::uint64_t> keys(std::max<std::size_t>(16, FKeys.size() * 2), kEmpty);
+    std::vector<std::uint32_t> codes(keys.size());
+    std::swap(keys, FKeys);
+    std::swap(codes, FCodes);
+    FUsed = 0;
+    bool added;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] != kEmpty)
+            Find(keys[i], codes[i], added);
+}
+
 std::uint32_t TPontalRowStore::TChannel::Code(std::uint32_t row) const
 {
-    const std::uint8_t* at = Rows.data() + std::size_t(row) * std::size_t(Bytes);
-    switch (Bytes) {
-    case 1:
-        return *at;
-    case 2: {
-        std::uint16_t code;
-        std::memcpy(&code, at, sizeof code);
-        return code;
-    }
-    default: {
-        std::uint32_t code;
-        std::memcpy(&code, at, sizeof code);
-        return code;
-    }
-    }
+    if (Bits == 32)
+        return Words[row];
+    const int shift = int(row % std::uint32_t(32 / Bits)) * Bits;
+    return (Words[row / std::uint32_t(32 / Bits)] >> shift) & ((std::uint32_t(1) << Bits) - 1);
 }
 
 std::uint32_t TPontalRowStore::TChannel::CodeOf(const TPontalDataValue& value)
 {
-    const std::uint64_t key = value.Null ? std::uint64_t(1) << 32 : value.Bits;
-    const auto [found, added] = Codes.try_emplace(key, static_cast<std::uint32_t>(Values.size()));
-    if (added) {
+    bool added;
+    const std::uint32_t code = Codes.Find(KeyOf(value), static_cast<std::uint32_t>(Values.size()), added);
+    if (added)
         Values.push_back(value.Null ? TPontalDataValue{} : value);
-        if (Values.size() > 0x10000 && Bytes < 4)
-            Widen(4);
-        else if (Values.size() > 0x100 && Bytes < 2)
-            Widen(2);
-    }
-    return found->second;
+    return code;
 }
 
-void TPontalRowStore::TChannel::Append(std::uint32_t code)
+void TPontalRowStore::TChannel::Append(const std::vector<std::uint32_t>& codes)
 {
-    const std::size_t at = Rows.size();
-    Rows.resize(at + std::size_t(Bytes));
-    switch (Bytes) {
-    case 1:
-        Rows[at] = static_cast<std::uint8_t>(code);
-        break;
-    case 2: {
-        const auto narrow = static_cast<std::uint16_t>(code);
-        std::memcpy(Rows.data() + at, &narrow, sizeof narrow);
-        break;
-    }
-    default:
-        std::memcpy(Rows.data() + at, &code, sizeof code);
-        break;
+    if (const int bits = BitsFor(Values.size()); bits > Bits)
+        Widen(bits);
+    const std::uint32_t perWord = std::uint32_t(32 / Bits);
+    Words.resize((std::size_t(Count) + codes.size() + perWord - 1) / perWord, 0);
+    for (const std::uint32_t code : codes) {
+        Words[Count / perWord] |= code << (int(Count % perWord) * Bits);
+        ++Count;
     }
 }
 
-void TPontalRowStore::TChannel::Widen(int bytes)
+void TPontalRowStore::TChannel::AppendAbsent(std::size_t rows)
 {
-    const std::size_t rows = Rows.size() / std::size_t(Bytes);
-    std::vector<std::uint8_t> wider;
-    wider.reserve(std::max(rows * std::size_t(bytes), Rows.capacity() / std::size_t(Bytes) * std::size_t(bytes)));
-    std::swap(Rows, wider);
-    const int narrow = Bytes;
-    Bytes = bytes;
-    for (std::size_t row = 0; row < rows; ++row) {
-        std::uint32_t code = 0;
-        if (narrow == 1) {
-            code = wider[row];
-        } else {
-            std::uint16_t half;
-            std::memcpy(&half, wider.data() + row * 2, sizeof half);
-            code = half;
-        }
-        Append(code);
-    }
+    const std::size_t perWord = std::size_t(32 / Bits);
+    Count += static_cast<std::uint32_t>(rows);
+    Words.resize((std::size_t(Count) + perWord - 1) / perWord, 0);
+}
+
+void TPontalRowStore::TChannel::Widen(int bits)
+{
+    std::vector<std::uint32_t> codes(Count);
+    for (std::uint32_t row = 0; row < Count; ++row)
+        codes[row] = Code(row);
+    std::vector<std::uint32_t>().swap(Words);
+    Count = 0;
+    Bits = bits;
+    Append(codes);
 }
 
 int TPontalRowStore::ChannelOf(const QString& fieldName) const
@@ -92,7 +116,7 @@ int TPontalRowStore::TakeChannel(const QString& name, int kind)
     TChannel channel;
     channel.Name = name;
     channel.Kind = kind;
-    channel.Rows.assign(FEventIds.size(), std::uint8_t(kAbsent));
+    channel.AppendAbsent(FEventIds.size());
     FChannels.push_back(std::move(channel));
     FChannelIds.insert(name, FChannelIds.value(name, static_cast<int>(FChannels.size() - 1)));
     return static_cast<int>(FChannels.size() - 1);
@@ -113,16 +137,26 @@ void TPontalRowStore::Add(const TPontalDataBatch& batch)
     }
     FEventIds.insert(FEventIds.end(), batch.EventIds.begin(), batch.EventIds.end());
     FStamps.insert(FStamps.end(), batch.Stamps.begin(), batch.Stamps.end());
+    std::vector<std::uint32_t> codes(batch.RowCount());
     for (std::size_t c = 0; c < columns; ++c) {
         TChannel& channel = FChannels[std::size_t(channels[c])];
-        for (std::size_t row = 0; row < batch.RowCount(); ++row)
-            channel.Append(channel.CodeOf(batch.Value(row, c)));
+        // A channel's value often stays from one row to the next.
+        std::uint64_t lastKey = ~std::uint64_t(0);
+        std::uint32_t lastCode = 0;
+        for (std::size_t row = 0; row < batch.RowCount(); ++row) {
+            const TPontalDataValue& value = batch.Value(row, c);
+            if (const std::uint64_t key = KeyOf(value); key != lastKey) {
+                lastKey = key;
+                lastCode = channel.CodeOf(value);
+            }
+            codes[row] = lastCode;
+        }
+        channel.Append(codes);
     }
     // Channels held that this read did not ask for.
     for (std::size_t c = 0; c < FChannels.size(); ++c)
         if (!read[c])
-            for (std::size_t row = 0; row < batch.RowCount(); ++row)
-                FChannels[c].Append(kAbsent);
+            FChannels[c].AppendAbsent(batch.RowCount());
 }
 
 void TPontalRowStore::Clear()

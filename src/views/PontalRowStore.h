@@ -1,8 +1,9 @@
 #pragma once
 // The rows of a Pontal data-log list as columns: a plant logs millions of values, and a heap object
 // per value made the list cost kilobytes a row. A row is its EventID, its time stamp and, per
-// channel, a code into the channel's table of distinct values; a code takes one byte while the
-// channel has met at most 255 distinct values, two up to 65535, four beyond. Main thread.
+// channel, a code into the channel's table of distinct values. Codes are packed as narrow as the
+// channel's values allow: 2 bits while it has met at most 3 distinct values (a digital input), 4 up
+// to 15, then 8, 16 and 32 bits. Main thread.
 
 #include "core/DateTime.h"
 #include "db/PontalDataReaderQI.h"
@@ -10,7 +11,6 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace ovd {
@@ -45,22 +45,39 @@ public:
     {
         return FChannels[std::size_t(channel)].Values[code];
     }
-    // Bytes a row's codes take in the channel: 1, 2 or 4.
-    int CodeBytes(int channel) const { return FChannels[std::size_t(channel)].Bytes; }
+    // Bits a row's code takes in the channel: 2, 4, 8, 16 or 32.
+    int CodeBits(int channel) const { return FChannels[std::size_t(channel)].Bits; }
 
 private:
+    // The codes of the distinct values by their bits: open addressing, as a batch looks up every
+    // value it brings.
+    class TCodeTable {
+    public:
+        // The value's code; a value not met before gets next.
+        std::uint32_t Find(std::uint64_t key, std::uint32_t next, bool& added);
+
+    private:
+        static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
+        void Grow();
+        std::vector<std::uint64_t> FKeys;
+        std::vector<std::uint32_t> FCodes;
+        std::size_t FUsed = 0;
+    };
     struct TChannel {
         QString Name;
         int Kind = 0;
-        int Bytes = 1;
+        int Bits = 2;
+        std::uint32_t Count = 0;
         std::vector<TPontalDataValue> Values{TPontalDataValue{}};
-        std::unordered_map<std::uint64_t, std::uint32_t> Codes;
-        std::vector<std::uint8_t> Rows;  // Bytes a row
+        TCodeTable Codes;
+        // 32 / Bits codes a word, the first in the lowest bits.
+        std::vector<std::uint32_t> Words;
 
         std::uint32_t Code(std::uint32_t row) const;
         std::uint32_t CodeOf(const TPontalDataValue& value);
-        void Append(std::uint32_t code);
-        void Widen(int bytes);
+        void Append(const std::vector<std::uint32_t>& codes);
+        void AppendAbsent(std::size_t rows);
+        void Widen(int bits);
     };
     int TakeChannel(const QString& name, int kind);
 

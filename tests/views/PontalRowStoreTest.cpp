@@ -34,14 +34,14 @@ TPontalDataValue ValueAt(const TPontalRowStore& store, std::uint32_t row, int ch
     return store.ValueOf(channel, store.Code(row, channel));
 }
 
-// A channel takes a byte a row up to 255 distinct values (code 0 is a missing field), two bytes up
-// to 65535, four beyond; every value reads back as stored, nulls included, across the widening.
+// A channel's codes take 2 bits a row up to 3 distinct values (code 0 is a missing field), 4 up to
+// 15, then 8, 16 and 32 bits; every value reads back as stored, nulls included, across the widening.
 TEST(PontalRowStoreTest, CodesWidenWithTheDistinctValuesAndKeepEveryValue)
 {
     const struct {
         int Distinct;
-        int Bytes;
-    } cases[] = {{255, 1}, {256, 2}, {65535, 2}, {65536, 4}};
+        int Bits;
+    } cases[] = {{2, 2}, {3, 2}, {4, 4}, {15, 4}, {16, 8}, {255, 8}, {256, 16}, {65535, 16}, {65536, 32}};
     for (const auto& c : cases) {
         TPontalRowStore store;
         std::vector<std::vector<TPontalDataValue>> rows;
@@ -56,7 +56,7 @@ TEST(PontalRowStoreTest, CodesWidenWithTheDistinctValuesAndKeepEveryValue)
         store.Add(Batch({"R1CT6CN1"}, {TPontalDataReadField::dkInteger}, int(half) + 1,
                         {rows.begin() + std::ptrdiff_t(half), rows.end()}));
         ASSERT_EQ(store.RowCount(), rows.size()) << c.Distinct;
-        EXPECT_EQ(store.CodeBytes(0), c.Bytes) << c.Distinct;
+        EXPECT_EQ(store.CodeBits(0), c.Bits) << c.Distinct;
         EXPECT_EQ(store.CodeCount(0), std::uint32_t(c.Distinct + 1)) << c.Distinct;
         std::uint32_t wrong = 0;
         for (std::uint32_t row = 0; row < store.RowCount(); ++row)

@@ -1,6 +1,6 @@
 #include "devices/pontal/pages/PontalDataLogModel.h"
 
-#include "devices/pontal/pages/PontalDatalogFrm.h"
+#include "devices/pontal/pages/PontalDataLogFrm.h"
 #include "views/PontalDisplayRecord.h"
 #include "views/forms/QueryListView.h"
 

@@ -7,12 +7,12 @@
 
 namespace ovd {
 
-class TPontalDatalogForm;
+class TPontalDataLogForm;
 struct TColumnDef;
 
 class TPontalDataLogModel : public QAbstractTableModel {
 public:
-    explicit TPontalDataLogModel(const TPontalDatalogForm& page) : FPage(page) {}
+    explicit TPontalDataLogModel(const TPontalDataLogForm& page) : FPage(page) {}
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FItemCount; }
     int columnCount(const QModelIndex& parent = {}) const override
@@ -39,7 +39,7 @@ public:
 private:
     Qt::Alignment Alignment(int section) const;
 
-    const TPontalDatalogForm& FPage;
+    const TPontalDataLogForm& FPage;
     std::vector<TColumnDef*> FColumns;
     std::vector<int> FImages;
     int FItemCount = 0;

@@ -5,7 +5,7 @@
 #include "devices/framework/RpsList.h"
 #include "devices/pontal/PontalModel.h"
 #include "devices/pontal/PontalRps.h"
-#include "devices/pontal/pages/PontalDatalogFrm.h"
+#include "devices/pontal/pages/PontalDataLogFrm.h"
 #include "devices/pontal/pages/PontalNode.h"
 
 #include <QStringList>

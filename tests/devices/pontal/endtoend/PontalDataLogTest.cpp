@@ -8,7 +8,11 @@
 #include "devices/framework/SimulatorLine.h"
 #include "devices/pontal/PontalDataLog.h"
 #include "app/browser/ViewServices.h"
+#include "db/DBThreadedAccess.h"
 #include "views/PontalDataQuery.h"
+
+#include <chrono>
+#include <thread>
 
 namespace ovd::test {
 namespace {
@@ -276,6 +280,23 @@ TEST_F(PontalDataQueryTest, AGroupWithoutLoggedChannelsIsNeverReadAndAStoppedQue
     // The reads left behind have come back by the end of the next one: none of them counted.
     Manager.Refresh(&NoWindow);
     ASSERT_TRUE(Completes(3));
+    EXPECT_EQ(Manager.GetRecordCount(), 1);
+}
+
+// The rows' read does not wait for the main thread to take the configuration: it is queued right
+// behind the configuration's read, which the reader thread holds until the main thread takes it.
+TEST_F(PontalDataQueryTest, TheRowsReadIsQueuedBehindTheConfigurationRead)
+{
+    Insert("2000-01-01 10:00:00", QStringLiteral("R150CT2CN3"), QStringLiteral("12.5"));
+    TDBThreadedAccess& reader = GetUIDBThreadedAccess();
+    Manager.Start(kPontalId, 3, &NoWindow);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (reader.GetActiveHandle() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_NE(reader.GetActiveHandle(), 0u) << "the reader thread never took the configuration's read";
+    EXPECT_EQ(reader.GetQueueCount(), 1) << "the rows' read waits behind it";
+    ASSERT_TRUE(Completes(1));
+    EXPECT_EQ(Manager.GetColumnCount(), 6);
     EXPECT_EQ(Manager.GetRecordCount(), 1);
 }
 

@@ -8,7 +8,7 @@
 
 #include "devices/pontal/pages/PontalDataLogColumns.h"
 #include "devices/pontal/pages/PontalDataLogFormState.h"
-#include "devices/pontal/pages/PontalDatalogFrm.h"
+#include "devices/pontal/pages/PontalDataLogFrm.h"
 #include "views/ColumnCatalogue.h"
 #include "views/DataQuery.h"
 #include "views/PontalDisplayRecord.h"

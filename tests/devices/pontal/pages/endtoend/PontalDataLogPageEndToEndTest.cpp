@@ -13,7 +13,7 @@
 #include "devices/pontal/PontalDataLog.h"
 #include "devices/pontal/pages/LogChannelPropertiesFrm.h"
 #include "devices/pontal/pages/PontalDataLogModel.h"
-#include "devices/pontal/pages/PontalDatalogFrm.h"
+#include "devices/pontal/pages/PontalDataLogFrm.h"
 #include "views/PontalDataQuery.h"
 #include "views/forms/LogViewParts.h"
 #include "views/forms/LogViews.h"
@@ -49,15 +49,15 @@ protected:
         Main->SetCurrentUser(std::move(user));
     }
     // The Data Log tab chosen with the group's node selected.
-    TPontalDatalogForm* DataLogPage(int group)
+    TPontalDataLogForm* DataLogPage(int group)
     {
         Window->BrowserForm().Tabs->setCurrentIndex(bvDataLog);
         if (TPontalChildNode* node = GroupNode(group))
             Browser().SelectNode(node);
-        return dynamic_cast<TPontalDatalogForm*>(Browser().ViewPage());
+        return dynamic_cast<TPontalDataLogForm*>(Browser().ViewPage());
     }
     // "&Logged Channels" on the page: every available channel moved across, then OK.
-    void LogEveryChannel(TPontalDatalogForm& page)
+    void LogEveryChannel(TPontalDataLogForm& page)
     {
         AnswerModal([](QWidget* w) {
             auto* dialog = qobject_cast<TLogChannelPropertiesForm*>(w);
@@ -70,7 +70,7 @@ protected:
         page.DataLogPopupPopup();
         page.LoggedChannelsMI->trigger();
     }
-    static QStringList Captions(const TPontalDatalogForm& page)
+    static QStringList Captions(const TPontalDataLogForm& page)
     {
         QStringList captions;
         for (int s = 0; s < page.Model().columnCount(); ++s)
@@ -78,7 +78,7 @@ protected:
         return captions;
     }
     // The page's cells of the row of that EventID, "|"-joined; empty when it shows none.
-    static QString Shown(const TPontalDatalogForm& page, int eventId)
+    static QString Shown(const TPontalDataLogForm& page, int eventId)
     {
         for (int r = 0; r < page.Model().rowCount() && page.Manager(); ++r) {
             if (page.Manager()->GetRecord(r).EventID() != eventId)
@@ -106,7 +106,7 @@ TEST_F(PontalDataLogPageRun, LoggedChannelsGetColumnsAndRowsThatThePageShowsExpo
     GrantDataLogRight();
 
     // The Fyrna group's one channel, then every channel of the Kemba group (its input, output and smart alarm).
-    TPontalDatalogForm* page = DataLogPage(kFyrnaGroup);
+    TPontalDataLogForm* page = DataLogPage(kFyrnaGroup);
     ASSERT_TRUE(page);
     ASSERT_TRUE(Settle([&] { return !page->IsBusy(); }));
     EXPECT_FALSE(page->NoRpsP->isHidden());
@@ -220,7 +220,7 @@ TEST_F(PontalDataLogPageRun, ABelkoMembersChannelIsLoggedWithTheOthersAndItsRows
             belkoChannels << group->GetChannel(i)->GetAlphaLabel();
     EXPECT_EQ(belkoChannels, (QStringList{"Room", "Room High", "Room Low"}));
 
-    TPontalDatalogForm* page = DataLogPage(kBelkoGroup);
+    TPontalDataLogForm* page = DataLogPage(kBelkoGroup);
     ASSERT_TRUE(page);
     ASSERT_TRUE(Settle([&] { return !page->IsBusy(); }));
     LogEveryChannel(*page);

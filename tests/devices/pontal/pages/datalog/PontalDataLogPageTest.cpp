@@ -16,7 +16,7 @@
 #include "devices/pontal/pages/PontalDataLogColumns.h"
 #include "devices/pontal/pages/PontalDataLogFormState.h"
 #include "devices/pontal/pages/PontalDataLogModel.h"
-#include "devices/pontal/pages/PontalDatalogFrm.h"
+#include "devices/pontal/pages/PontalDataLogFrm.h"
 #include "platform/Messages.h"
 #include "views/DataQuery.h"
 #include "views/PontalDataQuery.h"
@@ -35,7 +35,7 @@
 namespace ovd::test {
 namespace {
 
-class PontalDatalogPage : public PontalDataLog {
+class PontalDataLogPage : public PontalDataLog {
 protected:
     void SetUp() override
     {
@@ -46,7 +46,7 @@ protected:
             if (Page)
                 Page->ReloadLog();
         });
-        Page = CreateForm<TPontalDatalogForm>(nullptr, nullptr);
+        Page = CreateForm<TPontalDataLogForm>(nullptr, nullptr);
         Page->Restriction()->Kind = 0;
         Page->resize(760, 260);
     }
@@ -146,13 +146,13 @@ protected:
     }
 
     TUserMainForm Main;
-    std::unique_ptr<TPontalDatalogForm> Page;
+    std::unique_ptr<TPontalDataLogForm> Page;
     int Refreshes = 0;
     TModalSafety Safety;
     TExportFileChooser FSavedChooser = ExportFileChooser();
 };
 
-TEST_F(PontalDatalogPage, AGroupWithoutLoggedChannelsShowsTheStripUntilTheDialogLogsTwo)
+TEST_F(PontalDataLogPage, AGroupWithoutLoggedChannelsShowsTheStripUntilTheDialogLogsTwo)
 {
     Open();
     EXPECT_TRUE(Page->ListShown());
@@ -190,7 +190,7 @@ TEST_F(PontalDatalogPage, AGroupWithoutLoggedChannelsShowsTheStripUntilTheDialog
         EXPECT_EQ(Page->DatalogLV->columnWidth(s), 60);
 }
 
-TEST_F(PontalDatalogPage, SortsOnClickedColumnsAndAChangeNoticeBringsOnlyTheNewerRow)
+TEST_F(PontalDataLogPage, SortsOnClickedColumnsAndAChangeNoticeBringsOnlyTheNewerRow)
 {
     LogFourWithRows();
     Open();
@@ -236,7 +236,7 @@ TEST_F(PontalDatalogPage, SortsOnClickedColumnsAndAChangeNoticeBringsOnlyTheNewe
     EXPECT_TRUE(Lines().first().startsWith(QStringLiteral("01/01/2000|08:00:00|")));
 }
 
-TEST_F(PontalDatalogPage, ColumnsWidenToTheirRowsFromTheWidthTheyStartAtAndADraggedOneKeepsItsWidth)
+TEST_F(PontalDataLogPage, ColumnsWidenToTheirRowsFromTheWidthTheyStartAtAndADraggedOneKeepsItsWidth)
 {
     LogFourWithRows();
     Page->resize(900, 400);
@@ -276,7 +276,7 @@ TEST_F(PontalDatalogPage, ColumnsWidenToTheirRowsFromTheWidthTheyStartAtAndADrag
     EXPECT_EQ(list.columnWidth(0), dragged);
 }
 
-TEST_F(PontalDatalogPage, ExportWritesTheDisplayedRowsWithTheLocalesSeparatorAndKeepsTheChoice)
+TEST_F(PontalDataLogPage, ExportWritesTheDisplayedRowsWithTheLocalesSeparatorAndKeepsTheChoice)
 {
     LogFourWithRows();
     Pontal->Name = QStringLiteral("Site Pontal");
@@ -331,7 +331,7 @@ TEST_F(PontalDatalogPage, ExportWritesTheDisplayedRowsWithTheLocalesSeparatorAnd
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(PontalDatalogPage, PurgeDataTakesTheChannelColumnsAndTheSelectedRowsAndClearsTheSelection)
+TEST_F(PontalDataLogPage, PurgeDataTakesTheChannelColumnsAndTheSelectedRowsAndClearsTheSelection)
 {
     LogFourWithRows();
     Open();
@@ -355,7 +355,7 @@ TEST_F(PontalDatalogPage, PurgeDataTakesTheChannelColumnsAndTheSelectedRowsAndCl
     EXPECT_FALSE(Page->HasSelectedRows());
 }
 
-TEST_F(PontalDatalogPage, ASavedLayoutComesBackAndShareDateAndTimeWithTheDataLogView)
+TEST_F(PontalDataLogPage, ASavedLayoutComesBackAndShareDateAndTimeWithTheDataLogView)
 {
     LogFourWithRows();
     TPontalDataLogFormState saved;
@@ -399,11 +399,11 @@ TEST_F(PontalDatalogPage, ASavedLayoutComesBackAndShareDateAndTimeWithTheDataLog
     EXPECT_EQ(Images(), (std::vector<int>{-1, 12, -1, -1, -1, -1}));
 }
 
-TEST_F(PontalDatalogPage, TheUnavailableDatabaseShowsItsReasonInsteadOfTheList)
+TEST_F(PontalDataLogPage, TheUnavailableDatabaseShowsItsReasonInsteadOfTheList)
 {
     LoseConnections();
     ASSERT_FALSE(GetDBQueuer().IsDatabaseReady());
-    auto page = CreateForm<TPontalDatalogForm>(nullptr, nullptr);
+    auto page = CreateForm<TPontalDataLogForm>(nullptr, nullptr);
     page->resize(600, 200);
     page->SelectGroup(Pontal, 3);
     page->RefreshLog(false);
@@ -414,7 +414,7 @@ TEST_F(PontalDatalogPage, TheUnavailableDatabaseShowsItsReasonInsteadOfTheList)
     Render(*page, QStringLiteral("PontalDataLogUnavailable.png"));
 }
 
-TEST_F(PontalDatalogPage, ThePontalsMessagesReachThePage)
+TEST_F(PontalDataLogPage, ThePontalsMessagesReachThePage)
 {
     LogFourWithRows();
     Open();
@@ -454,7 +454,7 @@ TEST_F(PontalDatalogPage, ThePontalsMessagesReachThePage)
 
 // ---- the dialog ----
 
-TEST_F(PontalDatalogPage, WithoutTheRightTheDialogIsReadOnly)
+TEST_F(PontalDataLogPage, WithoutTheRightTheDialogIsReadOnly)
 {
     Log({"R150CT2CN3"});
     Main.User.SetRight(ar_EditDataLog, false);
@@ -473,7 +473,7 @@ TEST_F(PontalDatalogPage, WithoutTheRightTheDialogIsReadOnly)
     EXPECT_FALSE(Channel("R150CT7CN1").IsLogged());
 }
 
-TEST_F(PontalDatalogPage, ApplyLogsUnlogsEnablesAndDisablesWithTheirEventsAndCancelKeepsWhatWasApplied)
+TEST_F(PontalDataLogPage, ApplyLogsUnlogsEnablesAndDisablesWithTheirEventsAndCancelKeepsWhatWasApplied)
 {
     Log({"R150CT2CN3", "R150CT7CN1"});
     std::unique_ptr<TLogChannelPropertiesForm> dialog = Dialog();

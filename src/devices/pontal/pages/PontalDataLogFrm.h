@@ -28,7 +28,7 @@ class TPontalDataManager;
 class TPontalRPurgeData;
 struct TColumnDef;
 
-class TPontalDatalogForm : public TMultilingualForm,
+class TPontalDataLogForm : public TMultilingualForm,
                            public IBrowserViewPage,
                            public IDataLogView,
                            public IPontalPurgeView,
@@ -37,8 +37,8 @@ class TPontalDatalogForm : public TMultilingualForm,
 public:
     static constexpr int kHelpContext = 1076;
 
-    TPontalDatalogForm(QWidget* owner, QWidget* panel);
-    ~TPontalDatalogForm() override;
+    TPontalDataLogForm(QWidget* owner, QWidget* panel);
+    ~TPontalDataLogForm() override;
 
     // IBrowserViewPage
     QWidget* Widget() override { return this; }

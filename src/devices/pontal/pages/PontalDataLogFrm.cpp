@@ -1,4 +1,4 @@
-#include "devices/pontal/pages/PontalDatalogFrm.h"
+#include "devices/pontal/pages/PontalDataLogFrm.h"
 
 #include "app/browser/Browser.h"
 #include "app/main/MainFrm.h"
@@ -60,10 +60,11 @@ bool IsDateOrTime(const QString& key)
 
 }  // namespace
 
-TPontalDatalogForm::TPontalDatalogForm(QWidget* owner, QWidget* panel)
+TPontalDataLogForm::TPontalDataLogForm(QWidget* owner, QWidget* panel)
     : TMultilingualForm(panel), ExportDirectory(DefaultExportDirectory()), FOwner(owner),
       FModel(std::make_unique<TPontalDataLogModel>(*this))
 {
+    // The translation dictionaries look the page's texts up under this name: it stays as they spell it.
     setObjectName(QStringLiteral("PontalDatalogForm"));
     EmbedInPanel(*this, panel);
     CreateControls();
@@ -72,7 +73,7 @@ TPontalDatalogForm::TPontalDatalogForm(QWidget* owner, QWidget* panel)
         main->RegisterDataLogForm(this);
 }
 
-TPontalDatalogForm::~TPontalDatalogForm()
+TPontalDataLogForm::~TPontalDataLogForm()
 {
     if (TMainForm* main = GetMainForm())
         main->UnregisterDataLogForm(this);
@@ -88,7 +89,7 @@ TPontalDatalogForm::~TPontalDatalogForm()
     Observe(nullptr);
 }
 
-void TPontalDatalogForm::CreateControls()
+void TPontalDataLogForm::CreateControls()
 {
     auto* stack = new QStackedLayout(this);
     FListPage = new QWidget(this);
@@ -116,7 +117,7 @@ void TPontalDatalogForm::CreateControls()
     DatalogLV->horizontalHeader()->setSectionsClickable(true);
     DatalogLV->horizontalHeader()->setHighlightSections(false);
     connect(DatalogLV->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        RunGuarded("TPontalDatalogForm.DatalogLVColumnClick",
+        RunGuarded("TPontalDataLogForm.DatalogLVColumnClick",
                    [&] { DatalogLVColumnClick(section, QGuiApplication::keyboardModifiers()); });
     });
     connect(DatalogLV->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -132,23 +133,23 @@ void TPontalDatalogForm::CreateControls()
     stack->addWidget(FReasonPage);
 
     DataLogPopup = new QMenu(this);
-    const auto item = [this](QMenu* menu, const char* caption, void (TPontalDatalogForm::*handler)()) {
+    const auto item = [this](QMenu* menu, const char* caption, void (TPontalDataLogForm::*handler)()) {
         QAction* action = menu->addAction(QString::fromLatin1(caption));
         connect(action, &QAction::triggered, this, [this, handler, caption] { RunGuarded(caption, [&] { (this->*handler)(); }); });
         return action;
     };
-    RestrictionMI = item(DataLogPopup, "Previous days...", &TPontalDatalogForm::RestrictionMIClick);
+    RestrictionMI = item(DataLogPopup, "Previous days...", &TPontalDataLogForm::RestrictionMIClick);
     QMenu* exportMenu = DataLogPopup->addMenu(QStringLiteral("E&xport data"));
     ExportMI = exportMenu->menuAction();
-    DisplayedExportMI = item(exportMenu, "&Displayed", &TPontalDatalogForm::DisplayedExportMIClick);
+    DisplayedExportMI = item(exportMenu, "&Displayed", &TPontalDataLogForm::DisplayedExportMIClick);
     SelectedExportMI = exportMenu->addAction(QStringLiteral("&Selected"));
     SelectedExportMI->setVisible(false);
     SelectedExportMI->setEnabled(false);
-    LoggedChannelsMI = item(DataLogPopup, "&Logged Channels", &TPontalDatalogForm::LoggedChannelsMIClick);
+    LoggedChannelsMI = item(DataLogPopup, "&Logged Channels", &TPontalDataLogForm::LoggedChannelsMIClick);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     const auto popup = [this](QWidget* on, const QPoint& at) {
-        RunGuarded("TPontalDatalogForm.DataLogPopupPopup", [&] { DataLogPopupPopup(); });
+        RunGuarded("TPontalDataLogForm.DataLogPopupPopup", [&] { DataLogPopupPopup(); });
         DataLogPopup->popup(on->mapToGlobal(at));
     };
     connect(this, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& at) { popup(this, at); });
@@ -157,13 +158,13 @@ void TPontalDatalogForm::CreateControls()
             [this, popup](const QPoint& at) { popup(DatalogLV->viewport(), at); });
 }
 
-void TPontalDatalogForm::SetHelpContexts()
+void TPontalDataLogForm::SetHelpContexts()
 {
     SetHelpContext(this, kHelpContext);
     SetHelpContext(DatalogLV, kHelpContext);
 }
 
-void TPontalDatalogForm::Observe(TRps* pontal)
+void TPontalDataLogForm::Observe(TRps* pontal)
 {
     if (FPontal)
         FPontal->RemoveObserver(this);
@@ -172,24 +173,24 @@ void TPontalDatalogForm::Observe(TRps* pontal)
         FPontal->AddObserver(this);
 }
 
-bool TPontalDatalogForm::ListShown() const
+bool TPontalDataLogForm::ListShown() const
 {
     return static_cast<QStackedLayout*>(layout())->currentWidget() == FListPage;
 }
 
-bool TPontalDatalogForm::IsBusy() const
+bool TPontalDataLogForm::IsBusy() const
 {
     return FManager && FManager->IsBusy();
 }
 
-std::vector<TColumnDef*> TPontalDatalogForm::Columns() const
+std::vector<TColumnDef*> TPontalDataLogForm::Columns() const
 {
     return FModel->Columns();
 }
 
 // ---- the manager and the refreshes ----
 
-void TPontalDatalogForm::SetupManager()
+void TPontalDataLogForm::SetupManager()
 {
     if (FManager) {
         FManager->OnColumnsChanged = nullptr;
@@ -216,21 +217,21 @@ void TPontalDatalogForm::SetupManager()
     };
 }
 
-void TPontalDatalogForm::ShowReason()
+void TPontalDataLogForm::ShowReason()
 {
     ReasonLabel->setText(DatabaseUnavailableReason());
     SizeReasonLabel(*this, *ReasonLabel);
     static_cast<QStackedLayout*>(layout())->setCurrentWidget(FReasonPage);
 }
 
-void TPontalDatalogForm::resizeEvent(QResizeEvent* e)
+void TPontalDataLogForm::resizeEvent(QResizeEvent* e)
 {
     TMultilingualForm::resizeEvent(e);
     if (!ListShown())
         SizeReasonLabel(*this, *ReasonLabel);
 }
 
-void TPontalDatalogForm::SelectGroup(TRps* pontal, int groupNumber)
+void TPontalDataLogForm::SelectGroup(TRps* pontal, int groupNumber)
 {
     if (pontal == FPontal && groupNumber == FGroupNumber)
         return;
@@ -244,14 +245,14 @@ void TPontalDatalogForm::SelectGroup(TRps* pontal, int groupNumber)
         CreateFormState(nullptr);
 }
 
-void TPontalDatalogForm::ClearList()
+void TPontalDataLogForm::ClearList()
 {
     FModel->SetItemCount(0);
     if (FManager)
         FManager->ClearRecords();
 }
 
-void TPontalDatalogForm::RefreshLog(bool onlyIfChanged)
+void TPontalDataLogForm::RefreshLog(bool onlyIfChanged)
 {
     if (ApplicationShuttingDown() || !GetDBQueuer().IsDatabaseReady() || !FManager) {
         NoRpsP->hide();
@@ -279,23 +280,23 @@ void TPontalDatalogForm::RefreshLog(bool onlyIfChanged)
         ShowReason();
 }
 
-void TPontalDatalogForm::RecordsAdded()
+void TPontalDataLogForm::RecordsAdded()
 {
     FModel->SetItemCount(FManager->GetRecordCount());
 }
 
-void TPontalDatalogForm::UpdateCaption()
+void TPontalDataLogForm::UpdateCaption()
 {
     UpdateBrowserCaptions(FOwner);
 }
 
-void TPontalDatalogForm::CancelReads()
+void TPontalDataLogForm::CancelReads()
 {
     if (FManager)
         FManager->Stop();
 }
 
-void TPontalDatalogForm::RpsMessage(TMessage& message)
+void TPontalDataLogForm::RpsMessage(TMessage& message)
 {
     switch (message.Msg) {
     case WM_RPS_DESTROYED:
@@ -323,7 +324,7 @@ void TPontalDatalogForm::RpsMessage(TMessage& message)
 
 // ---- columns ----
 
-void TPontalDatalogForm::RebuildColumns()
+void TPontalDataLogForm::RebuildColumns()
 {
     const TBusyWindow busy(*this);
     std::vector<TColumnDef*> columns;
@@ -335,7 +336,7 @@ void TPontalDatalogForm::RebuildColumns()
     RefreshColumns();
 }
 
-bool TPontalDatalogForm::ApplyColumnStates()
+bool TPontalDataLogForm::ApplyColumnStates()
 {
     if (!FFormState)
         CreateFormState(nullptr);
@@ -362,7 +363,7 @@ bool TPontalDatalogForm::ApplyColumnStates()
     return any;
 }
 
-void TPontalDatalogForm::RefreshColumns()
+void TPontalDataLogForm::RefreshColumns()
 {
     const std::vector<TColumnDef*> columns = Columns();
     FRefreshingColumns = true;
@@ -373,14 +374,14 @@ void TPontalDatalogForm::RefreshColumns()
     FModel->Repaint();
 }
 
-void TPontalDatalogForm::ColumnResized(int section, int newSize)
+void TPontalDataLogForm::ColumnResized(int section, int newSize)
 {
     if (FRefreshingColumns || section < 0 || section >= FModel->columnCount())
         return;
     FModel->Column(section)->State.Width = newSize;
 }
 
-void TPontalDatalogForm::DatalogLVColumnClick(int section, Qt::KeyboardModifiers modifiers)
+void TPontalDataLogForm::DatalogLVColumnClick(int section, Qt::KeyboardModifiers modifiers)
 {
     if (section < 0 || section >= FModel->columnCount())
         return;
@@ -390,7 +391,7 @@ void TPontalDatalogForm::DatalogLVColumnClick(int section, Qt::KeyboardModifiers
     RefreshColumns();
 }
 
-QString TPontalDatalogForm::CellText(int row, int column) const
+QString TPontalDataLogForm::CellText(int row, int column) const
 {
     // Rows show as their batches arrive, while the rest are still being read.
     if (!FManager || row < 0 || row >= FManager->GetRecordCount() || column < 0 || column >= FModel->columnCount())
@@ -403,12 +404,12 @@ QString TPontalDatalogForm::CellText(int row, int column) const
 
 // ---- popup ----
 
-void TPontalDatalogForm::DataLogPopupPopup()
+void TPontalDataLogForm::DataLogPopupPopup()
 {
     ExportMI->setEnabled(FManager && FManager->GetRecordCount() > 0);
 }
 
-void TPontalDatalogForm::RestrictionMIClick()
+void TPontalDataLogForm::RestrictionMIClick()
 {
     std::unique_ptr<TDBRestrictionsForm> dialog = CreateForm<TDBRestrictionsForm>(this, FRestriction);
     dialog->OnApply = [this](TDBRestrictionsForm& applied) {
@@ -422,7 +423,7 @@ void TPontalDatalogForm::RestrictionMIClick()
     dialog->exec();
 }
 
-void TPontalDatalogForm::LoggedChannelsMIClick()
+void TPontalDataLogForm::LoggedChannelsMIClick()
 {
     auto* pontal = dynamic_cast<TPontalRps*>(FPontal);
     if (!pontal)
@@ -433,13 +434,13 @@ void TPontalDatalogForm::LoggedChannelsMIClick()
         RefreshPontalDataLogViews();
 }
 
-void TPontalDatalogForm::DisplayedExportMIClick()
+void TPontalDataLogForm::DisplayedExportMIClick()
 {
     if (const QString chosen = AskExportFile(this, ExportDirectory, ExportFileName); !chosen.isEmpty())
         RunExport([&] { ExportToFile(chosen); });
 }
 
-void TPontalDatalogForm::ExportToFile(const QString& fileName)
+void TPontalDataLogForm::ExportToFile(const QString& fileName)
 {
     const QString sep = TDataQuery::GetExportSeparator();
     const std::vector<TColumnDef*> columns = Columns();
@@ -477,12 +478,12 @@ void TPontalDatalogForm::ExportToFile(const QString& fileName)
 
 // ---- purge ----
 
-bool TPontalDatalogForm::HasSelectedRows() const
+bool TPontalDataLogForm::HasSelectedRows() const
 {
     return FManager && ListShown() && DatalogLV->selectionModel() && DatalogLV->selectionModel()->hasSelection();
 }
 
-std::unique_ptr<TPontalRPurgeData> TPontalDatalogForm::CreatePurgeData()
+std::unique_ptr<TPontalRPurgeData> TPontalDataLogForm::CreatePurgeData()
 {
     if (!FManager)
         return nullptr;
@@ -504,7 +505,7 @@ std::unique_ptr<TPontalRPurgeData> TPontalDatalogForm::CreatePurgeData()
 
 // ---- the saved layout ----
 
-std::unique_ptr<TPontalDataLogFormState> TPontalDatalogForm::CreateFormState(TDataLogFormState* oldDataLogState)
+std::unique_ptr<TPontalDataLogFormState> TPontalDataLogForm::CreateFormState(TDataLogFormState* oldDataLogState)
 {
     const bool isNew = !FFormState;
     if (isNew)
@@ -533,7 +534,7 @@ std::unique_ptr<TPontalDataLogFormState> TPontalDatalogForm::CreateFormState(TDa
     return FFormState->CloneState();
 }
 
-void TPontalDatalogForm::ApplyFormState(const TPontalDataLogFormState& state, const TDataLogFormState* oldDataLogState)
+void TPontalDataLogForm::ApplyFormState(const TPontalDataLogFormState& state, const TDataLogFormState* oldDataLogState)
 {
     FFormState = state.CloneState();
     if (oldDataLogState)
@@ -544,12 +545,12 @@ void TPontalDatalogForm::ApplyFormState(const TPontalDataLogFormState& state, co
     ExportFileName = state.ExportFileName;
 }
 
-std::unique_ptr<TViewFormState> TPontalDatalogForm::SaveState(TViewFormState* dataLogState)
+std::unique_ptr<TViewFormState> TPontalDataLogForm::SaveState(TViewFormState* dataLogState)
 {
     return CreateFormState(dynamic_cast<TDataLogFormState*>(dataLogState));
 }
 
-void TPontalDatalogForm::RestoreState(const TViewFormState& state, const TViewFormState* dataLogState)
+void TPontalDataLogForm::RestoreState(const TViewFormState& state, const TViewFormState* dataLogState)
 {
     if (const auto* own = dynamic_cast<const TPontalDataLogFormState*>(&state))
         ApplyFormState(*own, dynamic_cast<const TDataLogFormState*>(dataLogState));
@@ -560,7 +561,7 @@ void TPontalDatalogForm::RestoreState(const TViewFormState& state, const TViewFo
 void RegisterPontalDataLogPage()
 {
     RegisterViewPageFactory(vpPontalDataLog, [](QWidget* owner, QWidget* panel) -> IBrowserViewPage* {
-        return CreateForm<TPontalDatalogForm>(owner, panel).release();
+        return CreateForm<TPontalDataLogForm>(owner, panel).release();
     });
     RegisterViewStateReader(vpPontalDataLog, [](TReader& reader) -> std::unique_ptr<TViewFormState> {
         return TPontalDataLogFormState::CreateFromReader(reader);
