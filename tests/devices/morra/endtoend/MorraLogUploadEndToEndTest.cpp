@@ -327,6 +327,25 @@ TEST_F(MorraLogUploadEndToEnd, EveryLogOfAGrowingUnitIsFollowed)
     rps.DisableComms();
 }
 
+// Uploads switched on once the unit registered: its yearly log is read whole, its event log from
+// its Latest on.
+TEST_F(MorraLogUploadEndToEnd, UploadsSwitchedOnAfterRegistrationStart)
+{
+    TMorra& rps = StartMorra();
+    const std::uint32_t now = DateTimeToUnixTime(NowDateTime());
+    ASSERT_TRUE(AddMorraLogRecords(*Device, *Spec, 5, now));
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    for (int log = 0; log < kMorraUploadLogCount; ++log)
+        rps.SetUploadEnabled(static_cast<TMorraUploadLog>(log), true);
+    const QStringList whole{"1|5|5|0|4", "2|5|5|0|4", "3|5|5|0|4"};
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat) == whole; }))
+        << UploaderTrail(rps) << " " << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
+    ASSERT_TRUE(AddMorraLogRecords(*Device, *Spec, 3, now + 60));
+    ASSERT_TRUE(PollUntil(rps, [&] { return Count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND RecordNumber >= 0").arg(rps.RpsId)) == 3; }))
+        << UploaderTrail(rps);
+    rps.DisableComms();
+}
+
 // Another unit at the address: each log starts at its Latest, the old unit's event rows lose their
 // record numbers, and only what the new unit logs later is read; a new discharge log on the unit
 // is read whole.
