@@ -1,20 +1,20 @@
 // Polling at scale: N simulated devices on loopback TCP, polled by the real engine (RPS list, comm
 // manager, coordinators, connectors, polling machines) for N = 100, 1,000 and 10,000 (or the sizes
-// given), and the floor: the first devices' own request frames of one whole round of their polls,
-// byte for byte, all of them, sent over the same kind of sockets to devices of its own by a plain
-// client, ten sessions at a time, on a thread of its own, beside the engine in the same window. The
-// models: the Fyrna test model (a few requests a session, no database), the real Fyrna model
-// (configuration 150, real-time 39, automatic upload of both logs on; at 1,000 devices at most
-// unless the sizes are given), and every other model the simulator serves (the Gelvo, Dumar,
-// Eskel_00c, Hesta, Eskel, Kemba and Jarol with their log uploads on, the Belko, Caspe, Abrin and
-// Morra over Tarsel, the Lisko over its ASCII lines), each device with a serial number of its own,
-// the program's own classes on an embedded database made as the program installs it (forced writes
-// on) ("all": each of them). The workload "growing" adds a record to each of a device's logs every
-// 20 s and raises or clears one of its alarms every minute; "quiet" (the default) leaves them as
-// they are. Either way, after the window the log records the devices hold are counted against the
-// rows stored of them, and a run that stored fewer (or more) fails. The devices run in child
-// processes (this program with --serve), so that the CPU time and the memory measured are the
-// engine's alone; each model and size runs in a child of its own.
+// given), and the floor: the own request frames of ten devices spread over the list, of one whole
+// round of their polls, byte for byte, all of them, sent over the same kind of sockets to devices
+// of its own by a plain client, ten sessions at a time, on a thread of its own, beside the engine
+// in the same window. The models: the Fyrna test model (a few requests a session, no database), the
+// real Fyrna model (configuration 150, real-time 39, automatic upload of both logs on; at 1,000
+// devices at most unless the sizes are given), and every other model the simulator serves (the
+// Gelvo, Dumar, Eskel_00c, Hesta, Eskel, Kemba and Jarol with their log uploads on, the Belko,
+// Caspe, Abrin and Morra over Tarsel, the Lisko over its ASCII lines), each device with a serial
+// number of its own, the program's own classes on an embedded database made as the program installs
+// it (forced writes on) ("all": each of them). The workload "growing" adds a record to each of a
+// device's logs every 20 s and raises or clears one of its alarms every minute; "quiet" (the
+// default) leaves them as they are. Either way, after the window the log records the devices hold
+// are counted against the rows stored of them, and a run that stored fewer (or more) fails. The
+// devices run in child processes (this program with --serve), so that the CPU time and the memory
+// measured are the engine's alone; each model and size runs in a child of its own.
 //
 //   PollingScaleBench [--sizes 100,1000,10000] [--alarm 10] [--data 30] [--seconds 60]
 //                     [--models test,fyrna]    (the models, each size on each; "all": every one)
@@ -69,6 +69,7 @@
 #include "core/GlobalConfig.h"
 #include "db/DBAccess.h"
 #include "db/DBThreadedAccess.h"
+#include "db/facade/DBQueuer.h"
 #include "devices/framework/RpsClasses.h"
 #include "devices/framework/RpsIdentity.h"
 #include "devices/framework/RpsList.h"
@@ -77,6 +78,7 @@
 #include "devices/caspe/CaspeModel.h"
 #include "devices/lisko/LiskoModel.h"
 #include "devices/morra/MorraModel.h"
+#include "devices/morra/MorraRps.h"
 #include "devices/ryndo/RyndoModels.h"
 #include "devices/ryndo/common/RyndoLogElement.h"
 #include "mib/MibSpecCatalogue.h"
@@ -289,12 +291,12 @@ const TBenchModel* FindBenchModel(const QString& name)
 }
 
 // The model's interface as the simulator finds it: the installation's file where it has the
-// version, else the fixtures', else the one the build made from its sources. The engine's data
-// directory gets the files in the same order.
+// version (readable, or built from its object-stream source), else the fixtures'. The engine's
+// data directory gets the files in the same order.
 const QStringList& InterfaceFolders()
 {
-    static const QStringList folders{SourcePath("data/interfaces/"), FixturesPath("interfaces/"),
-                                     BuiltFixturesPath("interfaces/")};
+    static const QStringList folders{SourcePath("data/interfaces/"), QStringLiteral(OVD_INSTALLED_INTERFACES_DIR "/"),
+                                     FixturesPath("interfaces/"), BuiltFixturesPath("interfaces/")};
     return folders;
 }
 const TMibSpec& LoadModelSpec(const TBenchModel& model)
@@ -345,10 +347,11 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
     std::vector<std::unique_ptr<TDeviceSimulator>> devices;
     std::vector<TServedSpecs> specs;
     QTextStream out(stdout);
-    // The first devices' request frames from the last "mark" on, as they came (the floor replays
-    // them), each device's in a list of its own.
-    constexpr std::size_t kTraced = 10;
-    std::vector<QStringList> frames(kTraced);
+    // The traced devices' request frames from the last "mark" on, as they came (the floor replays
+    // them), each device's in a list of its own. The mark says which: every stride-th device of the
+    // whole list, so that the traced ones are spread over it as the window's sessions are.
+    std::vector<QStringList> frames(static_cast<std::size_t>(count));
+    std::vector<bool> traced(static_cast<std::size_t>(count), false);
     bool marked = false;
     TTally tally;
     for (int i = first; i < first + count; ++i) {
@@ -371,7 +374,7 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
     for (std::size_t i = 0; i < devices.size(); ++i) {
         devices[i]->OnFrame = [&, i](const QByteArray& frame) {
             ++tally.Frames;
-            if (marked && i < kTraced && frames[i].size() < kMostFrames)
+            if (marked && traced[i] && frames[i].size() < kMostFrames)
                 frames[i] << QString::fromLatin1(frame.toHex());
         };
     }
@@ -387,7 +390,7 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
             if (lisko) {
                 for (const QByteArray& line : devices[i]->Lines) {
                     ++tally.Frames;
-                    if (marked && i < kTraced && frames[i].size() < kMostFrames)
+                    if (marked && traced[i] && frames[i].size() < kMostFrames)
                         frames[i] << QString::fromLatin1(line.toHex());
                 }
                 devices[i]->Lines.clear();
@@ -467,12 +470,17 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
             out << tally.Connects << ' ' << tally.Disconnects << ' ' << tally.Requests << ' ' << tally.Frames << Qt::endl;
         else if (command == "trace") {
             QStringList traces;
-            for (const QStringList& trace : frames)
-                traces << trace.join(QLatin1Char(','));
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                if (traced[i])
+                    traces << frames[i].join(QLatin1Char(','));
+            }
             out << traces.join(QLatin1Char(';')) << Qt::endl;
-        } else if (command == "mark") {
-            for (QStringList& trace : frames)
-                trace.clear();
+        } else if (command.startsWith("mark ")) {
+            const int stride = std::max(1, command.mid(5).toInt());
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                frames[i].clear();
+                traced[i] = (first + static_cast<int>(i)) % stride == 0;
+            }
             marked = true;
             out << "ok" << Qt::endl;
         }
@@ -480,13 +488,11 @@ int Serve(int first, int count, int replyDelayMs, const QString& modelName, bool
             // The records the devices' stored logs hold, growth stopped: what the program's
             // database must hold of them once its uploads have caught up.
             grow.stop();
-            // A Fyrna's uploads, switched on, go on from the newest record the device then held. A
-            // Morra's log read from its first upload on is first read at the first change of the
-            // device's values after its upload was switched on: the first growth, whose record it
-            // skips.
+            // A Fyrna's uploads, switched on, go on from the newest record the device then held, as
+            // do a new Morra's event and weekly logs: both are switched on before the growth.
             const qint64 grown = latest - kHeldLogRecords;
             const qint64 records = fyrna  ? kFyrnaLogs * grown
-                                   : model ? model->Logs * latest + model->NewOnlyLogs * std::max<qint64>(0, grown - 1)
+                                   : model ? model->Logs * latest + model->NewOnlyLogs * grown
                                            : 0;
             out << static_cast<qint64>(devices.size()) * records << Qt::endl;
         } else if (command == "grow") {
@@ -663,8 +669,14 @@ public:
         for (const auto& process : FProcesses)
             process->Ask(command.constData());
     }
-    // The first devices' request frames from now on are kept.
-    void Mark() { FProcesses.front()->Ask("mark\n"); }
+    // From now on the request frames of traced devices spread over the whole list are kept: every
+    // count-th of them, the count of the devices over the traced.
+    void Mark(int traced)
+    {
+        const QByteArray command = "mark " + QByteArray::number(std::max<qsizetype>(1, std::ssize(Ports) / traced)) + "\n";
+        for (const auto& process : FProcesses)
+            process->Ask(command.constData());
+    }
     void Grow()
     {
         for (const auto& process : FProcesses)
@@ -682,11 +694,13 @@ public:
     std::vector<std::vector<QByteArray>> Trace()
     {
         std::vector<std::vector<QByteArray>> traces;
-        for (const QByteArray& trace : FProcesses.front()->Ask("trace\n").split(';')) {
-            std::vector<QByteArray>& frames = traces.emplace_back();
-            for (const QByteArray& hex : trace.split(','))
-                if (!hex.isEmpty())
-                    frames.push_back(QByteArray::fromHex(hex));
+        for (const auto& process : FProcesses) {
+            for (const QByteArray& trace : process->Ask("trace\n").split(';')) {
+                std::vector<QByteArray>& frames = traces.emplace_back();
+                for (const QByteArray& hex : trace.split(','))
+                    if (!hex.isEmpty())
+                        frames.push_back(QByteArray::fromHex(hex));
+            }
         }
         return traces;
     }
@@ -1337,9 +1351,15 @@ public:
         return Rows(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")) == QStringList{QStringLiteral("1")};
     }
     void Stop() { TearDown(); }
-    // The devices' rows, which their logs' records refer to.
+    // The devices' rows, which their logs' records refer to. A Morra's are added as the program adds
+    // them, with the rows of its strings' stored log numbers: without those its uploads never start.
     void AddRows(int firstId, int count) const
     {
+        if (FModel && FModel->Model == TMonitorType::Morra) {
+            for (int id = firstId; id < firstId + count; ++id)
+                GetDBQueuer().AddMorra(id, SerialOf(id - firstId), QString());
+            return;
+        }
         QStringList statements;
         for (int id = firstId; id < firstId + count; ++id)
             statements << QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, '%2')").arg(id).arg(SerialOf(id - firstId));
@@ -1385,6 +1405,10 @@ public:
             for (int e = 0; e < listed->GetElementCount(); ++e) {
                 if (auto* log = dynamic_cast<TRyndoLogUpload*>(listed->GetElement(e)))
                     log->SetUploadEnabled(true);
+            }
+            if (auto* morra = dynamic_cast<TMorra*>(listed)) {
+                for (int log = 0; log < kMorraUploadLogCount; ++log)
+                    morra->SetUploadEnabled(static_cast<TMorraUploadLog>(log), true);
             }
         }
     }
@@ -1515,9 +1539,10 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
             }
             return stored < held;
         };
-        // Uploads move at every data poll; a model that uploads only when its values change (the
-        // Morra) stores nothing here, and is given up after two polls.
-        const qint64 uploadStandStillMs = 2LL * settings.DataSeconds * kMsPerSecond;
+        // Uploads move at every data poll. A Morra's uploader switched on reads the numbers it
+        // stored at one data poll and starts reading the device at the next: given two polls from
+        // the switch, a poll's phase decided whether it stored anything before it was given up.
+        const qint64 uploadStandStillMs = 3LL * settings.DataSeconds * kMsPerSecond;
         while ((r.Uploaded = settings.Fyrna ? TFyrnaWorld::UploadedCount() : r.Registered) < r.Registered || uploading()
                || !GetDBThreadedAccess().IsDrained()) {
             if (NowMs() - lastProgress >= uploadStandStillMs)
@@ -1543,7 +1568,8 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     devices.Grow();
     floorDevices.Grow();
     RunFor(settings.Growing ? roundMs + kGrowMs / 2 : std::max(settings.AlarmSeconds, settings.DataSeconds) * kMsPerSecond);
-    devices.Mark();
+    constexpr int kTracedDevices = 10;
+    devices.Mark(kTracedDevices);
     RunFor(roundMs);
     const TWire wire = model && model->Protocol == TDeviceSimulator::TProtocol::Lisko ? TWire::Lisko
                        : settings.Fyrna                                                   ? TWire::Fyrna

@@ -20,7 +20,8 @@ enum class TMorraUploadStart {
     NewDevice,
 };
 
-// serialAtCreation is the unit's registered serial number when the uploader was made.
+// serialAtCreation is the unit's registered serial number when the uploader was made (empty or
+// "-1": none registered).
 TMorraUploadStart DecideMorraUploadStart(const QString& serialAtCreation, const QString& serial, int daysToRead,
                                          bool allowHistoricSearch);
 // Midnight at the start of the day daysToRead days before now.

@@ -198,6 +198,9 @@ TEST(MorraUploadStart, TheUnitAtTheAddressAndTheDaysToReadDecide)
         {"", "MO-1", 7, true, S::HistoricSearch},
         {"", "MO-1", 7, false, S::NewDevice},
         {"", "MO-1", 0, true, S::NewDevice},
+        // The database held no serial number for the unit: a new one, whose whole logs are read.
+        {"-1", "MO-1", 0, true, S::NewDevice},
+        {"-1", "MO-1", 7, true, S::HistoricSearch},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecideMorraUploadStart(QString::fromLatin1(c.AtCreation), QString::fromLatin1(c.Serial), c.Days,

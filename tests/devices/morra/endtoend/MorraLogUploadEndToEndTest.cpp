@@ -327,6 +327,29 @@ TEST_F(MorraLogUploadEndToEnd, EveryLogOfAGrowingUnitIsFollowed)
     rps.DisableComms();
 }
 
+// A new unit's full discharge log, its upload on from the start, is read whole; the uploads switched
+// on once it registered read its yearly log whole too, and its event log from its Latest on.
+TEST_F(MorraLogUploadEndToEnd, UploadsSwitchedOnAfterRegistrationStart)
+{
+    TMorra& rps = StartMorra();
+    const std::uint32_t now = DateTimeToUnixTime(NowDateTime());
+    ASSERT_TRUE(AddMorraLogRecords(*Device, *Spec, 5, now));
+    // The full discharge log's upload is on from the start, as the program has it.
+    rps.UploadLogSettings(TMorraUploadLog::FullDischarge).Enabled = true;
+    ASSERT_TRUE(Register(rps)) << Trail(rps);
+    const QStringList whole{"1|5|5|0|4", "2|5|5|0|4", "3|5|5|0|4"};
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltFullDischarge) == whole; }))
+        << Stored(rps.RpsId, ltFullDischarge).join(", ").toStdString();
+    for (int log = 0; log < kMorraUploadLogCount; ++log)
+        rps.SetUploadEnabled(static_cast<TMorraUploadLog>(log), true);
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat) == whole; }))
+        << UploaderTrail(rps) << " " << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
+    ASSERT_TRUE(AddMorraLogRecords(*Device, *Spec, 3, now + 60));
+    const QString events = QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND RecordNumber >= 0");
+    ASSERT_TRUE(PollUntil(rps, [&] { return Count(events.arg(rps.RpsId)) == 3; })) << UploaderTrail(rps);
+    rps.DisableComms();
+}
+
 // Another unit at the address: each log starts at its Latest, the old unit's event rows lose their
 // record numbers, and only what the new unit logs later is read; a new discharge log on the unit
 // is read whole.
