@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <source_location>
@@ -42,25 +43,40 @@ inline void RunEventsFor(int ms)
 }
 
 // Runs the event loop in short slices until done, calling eachTurn before every check; false, said
-// on the output with where the wait was made, when boundMs passes first.
-inline bool RunEventsUntil(int boundMs, const std::function<bool()>& done, const std::function<void()>& eachTurn = {},
-                           const std::source_location& where = std::source_location::current())
+// on the output with where the wait was made, when stallBoundMs passes without progress moving.
+// For work whose length grows with the machine's load (a log read in many sessions, a storm of
+// events): a loaded machine only makes the wait longer, and a stalled one still gives up.
+inline bool RunEventsWhileAdvancing(int stallBoundMs, const std::function<std::size_t()>& progress,
+                                    const std::function<bool()>& done, const std::function<void()>& eachTurn = {},
+                                    const std::source_location& where = std::source_location::current())
 {
     constexpr int kSliceMs = 5;
     QElapsedTimer waited;
     waited.start();
-    const QDeadlineTimer deadline(boundMs);
+    QDeadlineTimer deadline(stallBoundMs);
+    std::size_t seen = progress();
     for (;;) {
         if (eachTurn)
             eachTurn();
         if (done())
             return true;
+        if (const std::size_t now = progress(); now != seen) {
+            seen = now;
+            deadline.setRemainingTime(stallBoundMs);
+        }
         if (deadline.hasExpired()) {
             ReportWaitGivenUp(waited.elapsed(), where);
             return false;
         }
         RunEventsFor(kSliceMs);
     }
+}
+
+// The same within a fixed bound.
+inline bool RunEventsUntil(int boundMs, const std::function<bool()>& done, const std::function<void()>& eachTurn = {},
+                           const std::source_location& where = std::source_location::current())
+{
+    return RunEventsWhileAdvancing(boundMs, [] { return std::size_t{0}; }, done, eachTurn, where);
 }
 
 }  // namespace ovd::test

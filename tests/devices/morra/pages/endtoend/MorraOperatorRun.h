@@ -116,6 +116,12 @@ protected:
     {
         return RunUntil(done, [&] { rps.PollDataNow(); }, where);
     }
+    // The same for uploads read over many polls: the bound counts from the last poll that moved progress.
+    static bool PollWhileAdvancing(TMorra& rps, const std::function<std::size_t()>& progress, const std::function<bool()>& done,
+                                   const std::source_location& where = std::source_location::current())
+    {
+        return RunEventsWhileAdvancing(kEventBoundMs, progress, done, [&] { rps.PollDataNow(); }, where);
+    }
 
     // The program restarted; the Morra of that RPS id as read back, or null.
     TMorra* Restart(int rpsId)

@@ -375,7 +375,10 @@ TEST_F(MorraOperatorRun, TickedUploadsStoreEveryRecordOnceAsTheLogsGrowAndAcross
                && Stored(id, ltWeeklyFloat).join(',') == QStringLiteral("1|%1|%1|5|%2,2|%1|%1|5|%2,3|%1|%1|5|%2").arg(latest - 4).arg(latest)
                && EventNumbers(id) == QStringLiteral("5|%1|%2|%2").arg(latest).arg(latest - 4);
     };
-    ASSERT_TRUE(PollUntil(*rps, [&] { return uploaded(34); }))
+    const auto storedSoFar = [&] {
+        return static_cast<std::size_t>(qHash(Stored(id, ltYearlyFloat).join(',') + Stored(id, ltWeeklyFloat).join(',') + EventNumbers(id)));
+    };
+    ASSERT_TRUE(PollWhileAdvancing(*rps, storedSoFar, [&] { return uploaded(34); }))
         << Stored(id, ltYearlyFloat).join(", ").toStdString() << " / " << Stored(id, ltWeeklyFloat).join(", ").toStdString()
         << " / " << EventNumbers(id).toStdString();
     listed.Remove();
