@@ -32,6 +32,8 @@ public:
 
     // Also on another item's statement and transaction.
     void DoQuery(TIBSQL& sql) override;
+    // Setting a number again after a rollback sets the same.
+    bool SharesTransaction() const override { return true; }
 
 protected:
     virtual QString AssignedColumns() const;

@@ -24,6 +24,10 @@ public:
     const TAnalogLogEntry& Entry() const { return *FEntry; }
 
     virtual std::uint8_t GetLogType() const = 0;
+    // The rows of an upload's batches, queued one after another, go in one transaction and one
+    // forced write, not a commit each: a row with its latest number runs again alone when the
+    // batch fails.
+    bool SharesTransaction() const override { return true; }
     // None for the rows that keep no latest number.
     virtual std::unique_ptr<TMorraRecordNumberWriterQI> CreateRecordNumberWriter() const = 0;
 

@@ -131,6 +131,26 @@ protected:
         return rows;
     }
 
+    // A writer that shares the batch's transaction and notes its number.
+    static std::unique_ptr<TTestSharingWriter> NoteTransaction(std::vector<int>& transactions)
+    {
+        return std::make_unique<TTestSharingWriter>([&transactions](TIBSQL& sql) {
+            sql.SetSQL(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+            sql.ExecQuery();
+            transactions.push_back(sql.Fields(0).AsInteger());
+            sql.Close();
+        });
+    }
+
+    // A writer that shares the batch's transaction and fails it.
+    static std::unique_ptr<TTestSharingWriter> FailingSharingWriter()
+    {
+        return std::make_unique<TTestSharingWriter>([](TIBSQL& sql) {
+            sql.SetSQL(QStringLiteral("INSERT INTO NoSuchTable (A) VALUES (1)"));
+            sql.ExecQuery();
+        });
+    }
+
     // Holds the writer on a first item until the promise is kept, so that what follows stays queued.
     static std::promise<void> HoldWriter()
     {

@@ -146,6 +146,42 @@ TEST_F(MorraLogTest, AnUploadedRowStoresItsLatestNumberWithItADischargeRowItsDis
               }));
 }
 
+// An upload's rows and numbers queued together go in one transaction (one forced write, not one
+// a row); a writer that fails among them rolls the batch back and each row is written again alone,
+// its latest number with it.
+TEST_F(MorraLogTest, UploadedRowsQueuedTogetherShareATransactionAndOneThatFailsLeavesTheOthersWritten)
+{
+    TDBQueuer& queuer = GetDBQueuer();
+    std::vector<int> transactions;
+    auto discharge = MakeEntry<TDischargeLogEntry>(2, 40, {2000});
+    discharge->DischargeNumber = 3;
+    {
+        std::promise<void> release = HoldWriter();
+        queuer.QueueWriter(NoteTransaction(transactions));
+        EXPECT_GT(queuer.AddWeeklyFloatLogEntry(kMorra, *MakeEntry(1, 17, {2000})), 0);
+        EXPECT_GT(queuer.AddFullDischargeLogEntry(kMorra, *discharge), 0);
+        EXPECT_GT(queuer.StoreMorraLogNumbers(kMorra, ltYearlyFloat, 1, 8, 0), 0);
+        queuer.QueueWriter(NoteTransaction(transactions));
+        release.set_value();
+        WaitForWriter();
+    }
+    ASSERT_EQ(transactions.size(), 2U);
+    EXPECT_EQ(transactions[0], transactions[1]);
+    {
+        std::promise<void> release = HoldWriter();
+        EXPECT_GT(queuer.AddWeeklyFloatLogEntry(kMorra, *MakeEntry(1, 18, {2000})), 0);
+        queuer.QueueWriter(FailingSharingWriter());
+        EXPECT_GT(queuer.AddWeeklyFloatLogEntry(kMorra, *MakeEntry(1, 19, {2000})), 0);
+        release.set_value();
+        WaitForWriter();
+    }
+    EXPECT_EQ(Isql(QStringLiteral("SELECT LogTypeID, RecordNumber FROM MorraAnalogValues ORDER BY DataID;\n"
+                                  "SELECT StringNumber, Weekly, Yearly, DischargeRecordNumber, DischargeLogNumber "
+                                  "FROM MorraLatestLogNumbers WHERE Weekly IS NOT NULL OR DischargeRecordNumber "
+                                  "IS NOT NULL ORDER BY StringNumber;\n")),
+              (QStringList{"1 17", "3 40", "1 18", "1 19", "1 19 8 <null> <null>", "2 <null> <null> 40 3"}));
+}
+
 TEST_F(MorraLogTest, ARowWhoseNumberCannotBeStoredIsNotStoredEither)
 {
     // The latest weekly number may not pass 999 here: the row goes in, its number fails.

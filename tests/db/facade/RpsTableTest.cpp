@@ -145,21 +145,13 @@ TEST_F(RpsTableTest, UploadedRecordsQueuedTogetherShareATransactionAndOneThatFai
 {
     TDBQueuer& queuer = GetDBQueuer();
     std::vector<int> transactions;
-    const auto noteTransaction = [&transactions] {
-        return std::make_unique<TTestSharingWriter>([&transactions](TIBSQL& sql) {
-            sql.SetSQL(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
-            sql.ExecQuery();
-            transactions.push_back(sql.Fields(0).AsInteger());
-            sql.Close();
-        });
-    };
     {
         std::promise<void> release = HoldWriter();
-        queuer.QueueWriter(noteTransaction());
+        queuer.QueueWriter(NoteTransaction(transactions));
         for (int number : {1, 2, 3})
             queuer.AddRemoteDataLogRecord(105, SomeValues(), true, number, Jan10() + number / 100.0);
         queuer.SetLatestEventLogNumber(105, 9, true);
-        queuer.QueueWriter(noteTransaction());
+        queuer.QueueWriter(NoteTransaction(transactions));
         release.set_value();
         WaitForWriter();
         ASSERT_EQ(transactions.size(), 2U);
@@ -170,10 +162,7 @@ TEST_F(RpsTableTest, UploadedRecordsQueuedTogetherShareATransactionAndOneThatFai
     {
         std::promise<void> release = HoldWriter();
         queuer.AddRemoteDataLogRecord(105, SomeValues(), true, 4, Jan10() + 0.04);
-        queuer.QueueWriter(std::make_unique<TTestSharingWriter>([](TIBSQL& sql) {
-            sql.SetSQL(QStringLiteral("INSERT INTO NoSuchTable (A) VALUES (1)"));
-            sql.ExecQuery();
-        }));
+        queuer.QueueWriter(FailingSharingWriter());
         queuer.AddRemoteDataLogRecord(105, SomeValues(), true, 5, Jan10() + 0.05);
         release.set_value();
         WaitForWriter();
