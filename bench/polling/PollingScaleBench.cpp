@@ -880,6 +880,7 @@ struct TResult {
     double HeapKbPerRps = 0;
     // The traced devices' sessions, and the engine's, in request frames.
     double FloorRequestsPerSession = 0;
+    double ReplayedPerSession = 0;
     double FramesPerSession = 0;
     int FloorSlices = 0;
     qint64 Polls = 0;
@@ -1158,6 +1159,9 @@ bool Exchange(int fd, const QByteArray& frame)
 // device) takes a fresh connection, its cost shared among the session's frames; one on a line that
 // stayed connected goes over the line as it is, as the engine's did. Which of the two a traced
 // session was is kept, so that the floor connects as often as the engine does.
+// From when the floor replays sessions as long as the window's.
+constexpr int kSteerAfterSeconds = 5;
+
 class TFloorClient {
 public:
     TFloorClient(std::vector<quint16> ports, std::vector<std::vector<QByteArray>> sessions, TWire wire)
@@ -1177,6 +1181,23 @@ public:
             && clock_gettime(clock, &now) == 0)
             return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
         return FCpu.load();
+    }
+    // The engine's frames per session in the window so far. The traced round may hold longer
+    // sessions than the window (an upload's backlog read in it): the next session replayed is then
+    // one of the traced sessions on the side of this length that keeps the replay's own frames per
+    // session at it, so that connects weigh as much among its frames as among the engine's.
+    // Each new length is steered to from there on: what the replay did under an earlier one (the
+    // window's first seconds, whose sessions began before it) does not hold it back.
+    void SetSessionLength(double frames)
+    {
+        FSessionLength = frames;
+        ++FLengthsSet;
+    }
+    // The frames per session the floor replayed.
+    double ReplayedSessionLength() const
+    {
+        const qint64 sessions = FReplayedSessions.load();
+        return sessions == 0 ? 0 : static_cast<double>(FReplayedFrames.load()) / static_cast<double>(sessions);
     }
     // Its CPU per frame in each slice; empty when it could not replay.
     std::vector<double> Stop()
@@ -1207,10 +1228,16 @@ private:
         const auto readReply = [this](int fd) { return FWire == TWire::Lisko ? ReadLiskoReply(fd) : ReadReply(fd); };
         std::vector<bool> connecting;
         std::vector<bool> disconnecting;
+        // As the engine's sessions are counted: by the traced pieces that ended one.
+        std::vector<bool> ending;
         for (const std::vector<QByteArray>& session : FSessions) {
             connecting.push_back(placeOf(session.front()) == TFramePlace::Connect);
             disconnecting.push_back(placeOf(session.back()) == TFramePlace::Disconnect);
+            ending.push_back(disconnecting.back() || placeOf(session.back()) == TFramePlace::Close);
         }
+        // The frames replayed, link connects included, and the sessions ended.
+        qint64 frames = 0;
+        qint64 sessions = 0;
         // Every connection goes to the next device in turn that no other line holds, so that a
         // device has seen the last one close before it is asked again (it serves one connection
         // at a time, and a second one would cut the first).
@@ -1249,13 +1276,42 @@ private:
             if (FWire == TWire::Lisko)
                 return true;
             ++sliceFrames;
+            ++frames;
             return Exchange(line.Fd, connectFrame);
+        };
+        // The next traced session in turn, or, once the window's session length is known, the next
+        // in turn on the side of it that moves the replay's frames per session towards it.
+        int lengthsSeen = 0;
+        qint64 steeredFrames = 0;
+        qint64 steeredSessions = 0;
+        const auto pickSession = [&] {
+            const double target = FSessionLength.load();
+            const std::size_t first = nextSession++ % FSessions.size();
+            if (target <= 0)
+                return first;
+            if (const int set = FLengthsSet.load(); set != lengthsSeen) {
+                lengthsSeen = set;
+                steeredFrames = frames;
+                steeredSessions = sessions;
+            }
+            const qint64 since = sessions - steeredSessions;
+            const bool shorter =
+                since > 0 && static_cast<double>(frames - steeredFrames) / static_cast<double>(since) > target;
+            for (std::size_t k = 0; k < FSessions.size(); ++k) {
+                const std::size_t at = (first + k) % FSessions.size();
+                const double length = static_cast<double>(FSessions[at].size());
+                if (shorter ? length <= target : length > target) {
+                    nextSession = at + 1;
+                    return at;
+                }
+            }
+            return first;
         };
         // A line's next session, on a fresh connection when the traced one began with a connect;
         // false when it failed.
         const auto begin = [&](std::size_t i) {
             TLine& line = lines[i];
-            line.Session = nextSession++ % FSessions.size();
+            line.Session = pickSession();
             line.Frame = 0;
             if (connecting[line.Session] ? !connectNext(line) : !line.LinkUp && !connectLink(line))
                 return false;
@@ -1288,6 +1344,10 @@ private:
                     ok = send(line);
                     continue;
                 }
+                frames += static_cast<qint64>(line.Frame);
+                sessions += ending[line.Session] ? 1 : 0;
+                FReplayedFrames = frames;
+                FReplayedSessions = sessions;
                 line.LinkUp = !disconnecting[line.Session];
                 ok = begin(i);
             }
@@ -1315,6 +1375,10 @@ private:
     std::atomic<bool> FStop = false;
     std::atomic<double> FCpu = 0;
     qint64 FDropped = 0;
+    std::atomic<double> FSessionLength = 0;
+    std::atomic<int> FLengthsSet = 0;
+    std::atomic<qint64> FReplayedFrames = 0;
+    std::atomic<qint64> FReplayedSessions = 0;
     std::vector<double> FSamples;
     std::thread FThread;
 };
@@ -1613,9 +1677,16 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     for (int second = 0; second < settings.WindowSeconds; ++second) {
         RunFor(kMsPerSecond);
         r.MaxQueued = std::max(r.MaxQueued, QueuedRequests(portKeys));
+        // The sessions that ended in the first seconds began before the window, their frames
+        // partly outside it: their length is no guide yet.
+        const TTally sofar = devices.Count();
+        if (second + 1 >= kSteerAfterSeconds && sofar.Disconnects > before.Disconnects)
+            floor->SetSessionLength(static_cast<double>(sofar.Frames - before.Frames)
+                                    / static_cast<double>(sofar.Disconnects - before.Disconnects));
     }
     const double cpu = CpuSeconds() - cpuBefore - (floor->Cpu() - floorCpuBefore);
     std::vector<double> floors = floor->Stop();
+    r.ReplayedPerSession = floor->ReplayedSessionLength();
     floor.reset();
     const double seconds = static_cast<double>(NowMs() - start) / kMsPerSecond;
     const TTally after = devices.Count();
@@ -1715,8 +1786,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
            " | resident KB/RPS | heap KB/RPS | polls | on time (<=100 ms) | within 1 s | late | p99 late (ms) | max late (ms)"
            " | not started | load (ms) | enable (ms) | load+enable / read bytes | file bytes | all registered (ms)"
            " | registration/device (ms) | registration CPU/device (ms) | logs uploaded (ms) | lines | most requests waiting | open files | sessions begun, not ended | connection limit"
-           " | load average | frames/session | traced frames/session | floor slices | log rows stored / held |\n|"
-        << QString(QStringLiteral("---|")).repeated(34) << "\n";
+           " | load average | frames/session | traced frames/session | replayed frames/session | floor slices | log rows stored / held |\n|"
+        << QString(QStringLiteral("---|")).repeated(35) << "\n";
     for (const TResult& r : results) {
         const double ratio = r.CpuRatio;
         const double readRatio = r.ReadBytesMs > 0 ? (r.LoadMs + r.EnableMs) / r.ReadBytesMs : 0;
@@ -1740,7 +1811,8 @@ void Report(const std::vector<TResult>& results, const TSettings& settings)
             << " | " << r.Lines << " | "
             << r.MaxQueued << " | " << r.OpenFiles << " | " << r.FailedSessions << " | " << r.ConnectionLimit << " | "
             << QString::number(r.LoadAverage, 'f', 1) << " | " << QString::number(r.FramesPerSession, 'f', 1) << " | "
-            << QString::number(r.FloorRequestsPerSession, 'f', 1) << " | " << r.FloorSlices << " | "
+            << QString::number(r.FloorRequestsPerSession, 'f', 1) << " | " << QString::number(r.ReplayedPerSession, 'f', 1)
+            << " | " << r.FloorSlices << " | "
             << (r.StoredRecords < 0 ? QStringLiteral("-") : QStringLiteral("%1 / %2").arg(r.StoredRecords).arg(r.HeldRecords))
             << " |\n";
     }
