@@ -53,9 +53,9 @@ QString TIRule::GetWarningText() const
     return IsViolated() ? FWarning->Text : QString();
 }
 
-void TIRule::UpdateWarning(bool violated, const QString& text)
+void TIRule::UpdateWarning(bool violated, const std::function<QString()>& text)
 {
-    FWarning->Text = text;
+    FWarning->Text = violated ? text() : QString();
     if (violated)
         ActivateWarning(*FWarning);
     else

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,8 +53,10 @@ public:
     TValidationWarning* GetWarning() const { return FWarning.get(); }
 
 protected:
-    // The warning protocol of every concrete rule: fill the text, then register or unregister.
-    void UpdateWarning(bool violated, const QString& text);
+    // The warning protocol of every concrete rule: fill the text, then register or unregister. The
+    // text is made only for a violated rule: a rule that holds shows none, and every device's rules
+    // are checked at each configuration poll.
+    void UpdateWarning(bool violated, const std::function<QString()>& text);
 
     std::unique_ptr<TValidationWarning> FWarning;
 

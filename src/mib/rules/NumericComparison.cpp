@@ -118,7 +118,8 @@ void TNumericComparison::Check()
         violated = true;
         failure = TranslateText(QStringLiteral(". Evaluation failed because : ")) + e.Text();
     }
-    UpdateWarning(violated, FLeft->GetText() + PhraseOf(FOperator) + FRight->GetText() + failure);
+    UpdateWarning(violated,
+                  [&] { return FLeft->GetText() + PhraseOf(FOperator) + FRight->GetText() + failure; });
 }
 
 void TNumericComparison::AddAffectedObjects(TObjectSet& list) const

@@ -18,8 +18,10 @@ void TOnlyEnableIfNonZero::Check()
 {
     const auto zero = ClassifyZero(*FValue);
     const bool violated = IsObjectEnabled(FEnabled) && (zero == TZeroClass::zcUnset || zero == TZeroClass::zcZero);
-    UpdateWarning(violated, TranslateFormat(QStringLiteral("%s cannot be enabled because %s equals 0."),
-                                            {FEnabled->GetSpec()->GetDisplayName(), FValue->GetSpec()->GetDisplayName()}));
+    UpdateWarning(violated, [this] {
+        return TranslateFormat(QStringLiteral("%s cannot be enabled because %s equals 0."),
+                               {FEnabled->GetSpec()->GetDisplayName(), FValue->GetSpec()->GetDisplayName()});
+    });
 }
 
 void TOnlyEnableIfNonZero::AddAffectedObjects(TObjectSet& list) const

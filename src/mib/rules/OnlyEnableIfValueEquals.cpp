@@ -32,9 +32,11 @@ bool TOnlyEnableIfValueEquals::ValueDiffers() const
 void TOnlyEnableIfValueEquals::Check()
 {
     const bool violated = IsObjectEnabled(FEnabled) && ValueDiffers();
-    UpdateWarning(violated, TranslateFormat(QStringLiteral("%s can only be enabled if %s equals %s."),
-                                            {FEnabled->GetSpec()->GetDisplayName(),
-                                             FValue->GetSpec()->GetDisplayName(), TranslateText(FEquals)}));
+    UpdateWarning(violated, [this] {
+        return TranslateFormat(QStringLiteral("%s can only be enabled if %s equals %s."),
+                               {FEnabled->GetSpec()->GetDisplayName(), FValue->GetSpec()->GetDisplayName(),
+                                TranslateText(FEquals)});
+    });
 }
 
 void TOnlyEnableIfValueEquals::AddAffectedObjects(TObjectSet& list) const

@@ -38,7 +38,10 @@ public:
         for (const TWarningObject& object : objects)
             FWarning->AddObject(object);
     }
-    void Check() override { UpdateWarning(Violated, Text); }
+    void Check() override
+    {
+        UpdateWarning(Violated, [this] { return Text; });
+    }
     void AddAffectedObjects(TObjectSet& /*list*/) const override {}
 
     bool Violated = false;
