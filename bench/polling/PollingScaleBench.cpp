@@ -1159,13 +1159,16 @@ bool Exchange(int fd, const QByteArray& frame)
 // device) takes a fresh connection, its cost shared among the session's frames; one on a line that
 // stayed connected goes over the line as it is, as the engine's did. Which of the two a traced
 // session was is kept, so that the floor connects as often as the engine does.
-// From when the floor replays sessions as long as the window's.
-constexpr int kSteerAfterSeconds = 5;
-
 class TFloorClient {
 public:
-    TFloorClient(std::vector<quint16> ports, std::vector<std::vector<QByteArray>> sessions, TWire wire)
-        : FPorts(std::move(ports)), FSessions(std::move(sessions)), FWire(wire)
+    // sessionLength: the engine's frames per session over all its devices in the round before the
+    // window. The traced round's sessions may be longer (an upload's backlog read in it): the next
+    // session replayed is then one of the traced sessions on the side of it that keeps the
+    // replay's own frames per session at it, so that connects weigh as much among its frames as
+    // among the engine's. 0: the traced sessions in turn.
+    TFloorClient(std::vector<quint16> ports, std::vector<std::vector<QByteArray>> sessions, TWire wire,
+                 double sessionLength)
+        : FPorts(std::move(ports)), FSessions(std::move(sessions)), FWire(wire), FSessionLength(sessionLength)
     {
         if (!FSessions.empty() && !FPorts.empty())
             FThread = std::thread([this] { Run(); });
@@ -1181,17 +1184,6 @@ public:
             && clock_gettime(clock, &now) == 0)
             return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
         return FCpu.load();
-    }
-    // The engine's frames per session in the window so far. The traced round may hold longer
-    // sessions than the window (an upload's backlog read in it): the next session replayed is then
-    // one of the traced sessions on the side of this length that keeps the replay's own frames per
-    // session at it, so that connects weigh as much among its frames as among the engine's.
-    // Each new length is steered to from there on: what the replay did under an earlier one (the
-    // window's first seconds, whose sessions began before it) does not hold it back.
-    void SetSessionLength(double frames)
-    {
-        FSessionLength = frames;
-        ++FLengthsSet;
     }
     // The frames per session the floor replayed.
     double ReplayedSessionLength() const
@@ -1281,22 +1273,12 @@ private:
         };
         // The next traced session in turn, or, once the window's session length is known, the next
         // in turn on the side of it that moves the replay's frames per session towards it.
-        int lengthsSeen = 0;
-        qint64 steeredFrames = 0;
-        qint64 steeredSessions = 0;
         const auto pickSession = [&] {
-            const double target = FSessionLength.load();
+            const double target = FSessionLength;
             const std::size_t first = nextSession++ % FSessions.size();
             if (target <= 0)
                 return first;
-            if (const int set = FLengthsSet.load(); set != lengthsSeen) {
-                lengthsSeen = set;
-                steeredFrames = frames;
-                steeredSessions = sessions;
-            }
-            const qint64 since = sessions - steeredSessions;
-            const bool shorter =
-                since > 0 && static_cast<double>(frames - steeredFrames) / static_cast<double>(since) > target;
+            const bool shorter = sessions > 0 && static_cast<double>(frames) / static_cast<double>(sessions) > target;
             for (std::size_t k = 0; k < FSessions.size(); ++k) {
                 const std::size_t at = (first + k) % FSessions.size();
                 const double length = static_cast<double>(FSessions[at].size());
@@ -1375,8 +1357,7 @@ private:
     std::atomic<bool> FStop = false;
     std::atomic<double> FCpu = 0;
     qint64 FDropped = 0;
-    std::atomic<double> FSessionLength = 0;
-    std::atomic<int> FLengthsSet = 0;
+    const double FSessionLength;
     std::atomic<qint64> FReplayedFrames = 0;
     std::atomic<qint64> FReplayedSessions = 0;
     std::vector<double> FSamples;
@@ -1656,12 +1637,24 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     }
     r.FloorRequestsPerSession =
         replayedSessions == 0 ? 0 : static_cast<double>(replayedFrames) / static_cast<double>(replayedSessions);
+    // The traced round may still read a backlog of the logs' growth (the Eskel's sessions held 101
+    // frames in it, 45 in the window): the engine's frames per session over a whole round after it,
+    // all devices, are what the floor's replay is weighted to.
+    const TTally settleBefore = devices.Count();
+    RunFor(roundMs);
+    const TTally settleAfter = devices.Count();
+    const double sessionLength = settleAfter.Disconnects > settleBefore.Disconnects
+                                     ? static_cast<double>(settleAfter.Frames - settleBefore.Frames)
+                                           / static_cast<double>(settleAfter.Disconnects - settleBefore.Disconnects)
+                                     : 0.0;
+    QTextStream(stderr) << "N = " << n << ": the engine's sessions in the round before the window held "
+                        << sessionLength << " frames" << Qt::endl;
     // For a profiler attached to the window alone.
     QTextStream(stderr) << "N = " << n << ": measuring " << settings.WindowSeconds << " s from now" << Qt::endl;
     // The floor's replayed frames are the bench's own: it goes before the heap is read again.
     QTextStream(stderr) << "N = " << n << ": the floor replays " << replayed.size() << " pieces, " << replayedSessions
                         << " sessions ended, " << replayedFrames << " frames" << Qt::endl;
-    std::optional<TFloorClient> floor(std::in_place, floorDevices.Ports, std::move(replayed), wire);
+    std::optional<TFloorClient> floor(std::in_place, floorDevices.Ports, std::move(replayed), wire, sessionLength);
     Stats = {};
     Stats.Recording = true;
     const TTally before = devices.Count();
@@ -1677,12 +1670,6 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     for (int second = 0; second < settings.WindowSeconds; ++second) {
         RunFor(kMsPerSecond);
         r.MaxQueued = std::max(r.MaxQueued, QueuedRequests(portKeys));
-        // The sessions that ended in the first seconds began before the window, their frames
-        // partly outside it: their length is no guide yet.
-        const TTally sofar = devices.Count();
-        if (second + 1 >= kSteerAfterSeconds && sofar.Disconnects > before.Disconnects)
-            floor->SetSessionLength(static_cast<double>(sofar.Frames - before.Frames)
-                                    / static_cast<double>(sofar.Disconnects - before.Disconnects));
     }
     const double cpu = CpuSeconds() - cpuBefore - (floor->Cpu() - floorCpuBefore);
     std::vector<double> floors = floor->Stop();
