@@ -1161,7 +1161,7 @@ bool Exchange(int fd, const QByteArray& frame)
 // session was is kept, so that the floor connects as often as the engine does.
 class TFloorClient {
 public:
-    // sessionLength: the engine's frames per session over all its devices in the round before the
+    // sessionLength: the engine's frames per session over all its devices in the stretch before the
     // window. The traced round's sessions may be longer (an upload's backlog read in it): the next
     // session replayed is then one of the traced sessions on the side of it that keeps the
     // replay's own frames per session at it, so that connects weigh as much among its frames as
@@ -1637,17 +1637,18 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     }
     r.FloorRequestsPerSession =
         replayedSessions == 0 ? 0 : static_cast<double>(replayedFrames) / static_cast<double>(replayedSessions);
-    // The traced round may still read a backlog of the logs' growth (the Eskel's sessions held 101
-    // frames in it, 45 in the window): the engine's frames per session over a whole round after it,
-    // all devices, are what the floor's replay is weighted to.
+    // The traced round may hold other sessions than the window (the Eskel's held 101 frames in it,
+    // 45 in the window), and one round differs from the next while the logs grow every 20 s on
+    // 30 s rounds (a Dumar's 29 frames a session, then 72): the engine's frames per session over
+    // a stretch as long as the window, all devices, are what the floor's replay is weighted to.
     const TTally settleBefore = devices.Count();
-    RunFor(roundMs);
+    RunFor(settings.WindowSeconds * kMsPerSecond);
     const TTally settleAfter = devices.Count();
     const double sessionLength = settleAfter.Disconnects > settleBefore.Disconnects
                                      ? static_cast<double>(settleAfter.Frames - settleBefore.Frames)
                                            / static_cast<double>(settleAfter.Disconnects - settleBefore.Disconnects)
                                      : 0.0;
-    QTextStream(stderr) << "N = " << n << ": the engine's sessions in the round before the window held "
+    QTextStream(stderr) << "N = " << n << ": the engine's sessions in the stretch before the window held "
                         << sessionLength << " frames" << Qt::endl;
     // For a profiler attached to the window alone.
     QTextStream(stderr) << "N = " << n << ": measuring " << settings.WindowSeconds << " s from now" << Qt::endl;
