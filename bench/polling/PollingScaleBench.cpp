@@ -862,7 +862,10 @@ struct TSettings {
 int RoundSeconds(const TSettings& settings)
 {
     const int polls = std::lcm(std::max(1, settings.AlarmSeconds), std::max(1, settings.DataSeconds));
-    return settings.Growing ? std::lcm(std::lcm(polls, kGrowMs / kMsPerSecond), kAlarmChangeMs / kMsPerSecond) : polls;
+    // Growing, an alarm is raised one minute and cleared the next, and the engine's sessions differ
+    // between the two (a Dumar's held 28 frames in one minute, 72 in the next): a round holds both.
+    return settings.Growing ? std::lcm(std::lcm(polls, kGrowMs / kMsPerSecond), 2 * kAlarmChangeMs / kMsPerSecond)
+                            : polls;
 }
 
 struct TResult {
