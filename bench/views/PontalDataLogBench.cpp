@@ -313,7 +313,7 @@ struct TList {
         return Ms(Since);
     }
     // Every row read; longest: the longest the event loop was kept from a 5 ms timer meanwhile.
-    double ReadAll(double* longest = nullptr)
+    double ReadAll(double* longest = nullptr, double* longestCpu = nullptr)
     {
         const bench::THoldClock hold;
         QElapsedTimer timer;
@@ -324,6 +324,8 @@ struct TList {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (longest)
             *longest = hold.Longest();
+        if (longestCpu)
+            *longestCpu = hold.LongestCpu();
         View.scrollToBottom();
         View.viewport()->repaint();
         return Ms(timer);
@@ -477,8 +479,10 @@ void Measure(int rows)
         constexpr int kRounds = 3;
         for (int round = 0; round < kRounds; ++round) {
             double longest = 0;
-            times["read"].push_back(list.ReadAll(&longest));
+            double longestCpu = 0;
+            times["read"].push_back(list.ReadAll(&longest, &longestCpu));
             times["held"].push_back(longest);
+            times["heldCpu"].push_back(longestCpu);
             times["rawRead"].push_back(RawRows(raw, ListSql()));
 
             TColumnDef& date = *list.Manager.FindColumn(kDateFieldKey);
@@ -520,7 +524,8 @@ void Measure(int rows)
           << "list's reader is attached from the program's start), took " << QString::number(Median(freshAttach), 'f', 1)
           << " ms" << Qt::endl;
     Report(QStringLiteral("Every row read again"), Median(times["read"]), Median(times["rawRead"]), "raw: every row fetched");
-    Out() << "Longest hold of the main thread while reading: " << QString::number(Median(times["held"]), 'f', 1) << " ms"
+    Out() << "Longest hold of the main thread while reading: " << QString::number(Median(times["held"]), 'f', 1)
+          << " ms; the most CPU time it spent between two ticks: " << QString::number(Median(times["heldCpu"]), 'f', 1) << " ms"
           << Qt::endl;
     Report(QStringLiteral("Sort on a current, descending"), Median(times["sort"]), Median(times["rawSort"]),
            "raw: ORDER BY, every row fetched");
