@@ -15,7 +15,8 @@
 //     statement (goal: at most 1.2);
 //   the whole list read again (a full read, as a change of the date window or of the logged
 //     channels does) against every row fetched;
-//   the longest the main thread was held at a time while the list was read (goal: a few frames);
+//   the longest the main thread was held at a time while the list was read, in wall time and as
+//     the most CPU time it spent between two ticks of a 5 ms timer (goal: a few frames);
 //   a sort on a current, descending, against the cursor with the same ORDER BY (goal: seconds);
 //   the list's memory at every row above the empty list, in a child process whose engine has read
 //     every row before (goal: at most 50 MB at 1,000,000 rows).
