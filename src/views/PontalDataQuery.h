@@ -14,9 +14,9 @@
 //                 Start -> Clear; Stop -> Idle
 //   UploadValues  (no logged channels -> Complete) batches of rows while in it;
 //                 results or error -> Complete; Start -> Clear; Stop -> Idle
+//   Complete      (on entry: OnComplete) -> Idle
 // OnConfig fires with the configuration's results when no rows are read, else right before the
 // rows' first batch, or at their read's end when it brought none.
-//   Complete      (on entry: OnComplete) -> Idle
 
 #include "db/DateRestriction.h"
 #include "views/PontalDisplayRecord.h"
