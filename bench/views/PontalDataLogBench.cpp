@@ -8,19 +8,22 @@
 //
 // Measured, each as a ratio of the two sides' medians within one run:
 //   first page in a fresh process: a child process each time, the manager's first screenful shown
-//     in a QTableView against the cursor's first 64 rows, the engine started before; the
-//     program's reader connection is open before (the program opens it at its start), the
-//     cursor opens its own with the read, and the time that took is reported beside
-//     (goal: at most 1.2);
+//     in a QTableView against the cursor reading the group's channel descriptions (the headings
+//     need them) and the first 64 rows, shown as plain texts in the same view; each side's
+//     screenful painted once; the engine started before; both sides' connections are attached
+//     before their clocks start, as the program's reader is from its start, and have run no
+//     statement (goal: at most 1.2);
 //   the whole list read again (a full read, as a change of the date window or of the logged
 //     channels does) against every row fetched;
-//   the longest the main thread was held at a time while the list was read (goal: a few frames);
+//   the longest the main thread was held at a time while the list was read, in wall time and as
+//     the most CPU time it spent between two ticks of a 5 ms timer (goal: a few frames);
 //   a sort on a current, descending, against the cursor with the same ORDER BY (goal: seconds);
 //   the list's memory at every row above the empty list, in a child process whose engine has read
 //     every row before (goal: at most 50 MB at 1,000,000 rows).
 //
-// The list is the data manager the page shows through a table model of its own cells; the page
-// itself needs the device list and a browser, which add nothing per row.
+// The list is the data manager the page shows through a table model of its own cells, which takes
+// rows and columns as the page's model does; the page itself needs the device list and a browser,
+// which add nothing per row.
 //
 //   PontalDataLogBench [--rebuild] [--rows=N]...   (default: 100000 and 1000000)
 
@@ -39,6 +42,8 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QEventLoop>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,6 +52,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTime>
 
 #include <algorithm>
 #include <cstring>
@@ -170,6 +176,12 @@ QByteArray ListSql(const QString& tail = {})
     return (TPontalDataReaderQI(kPontalId, {.Kind = TDateRestriction::rkNone}, 0, ChannelNames()).GetSql() + tail).toLatin1();
 }
 
+// The statement of the group's channel descriptions, as the list's configuration read runs it.
+QByteArray ConfigSql()
+{
+    return TPontalChannelConfigReaderQI(kPontalId, kGroup).GetSql().toLatin1();
+}
+
 // The manager's cells as the page's model shows them.
 class TListModel : public QAbstractTableModel {
 public:
@@ -183,16 +195,61 @@ public:
         QString text;
         return FManager.CellText(index.row(), FManager.GetColumn(index.column()).Key, text) ? text : QStringLiteral("-");
     }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return orientation == Qt::Horizontal && role == Qt::DisplayRole ? FManager.GetColumn(section).State.Caption
+                                                                        : QVariant();
+    }
+    // New columns: the page's model starts again.
     void Reset()
     {
         beginResetModel();
         FRows = FManager.GetRecordCount();
         endResetModel();
     }
+    // New rows, as the page's model takes them: inserted at the end, every row repainted since new
+    // ones take their sorted places.
+    void Grow()
+    {
+        const int count = FManager.GetRecordCount();
+        if (count > FRows) {
+            beginInsertRows({}, FRows, count - 1);
+            FRows = count;
+            endInsertRows();
+        }
+        if (FRows > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(FRows - 1, columnCount() - 1), {Qt::DisplayRole});
+    }
 
 private:
     TPontalDataManager& FManager;
     int FRows = 0;
+};
+
+// Texts under captions, for the raw cursor's screenful.
+class TTextModel : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(FRows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(FCaptions.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole && index.isValid() ? FRows[std::size_t(index.row())].value(index.column()) : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return orientation == Qt::Horizontal && role == Qt::DisplayRole ? FCaptions.value(section) : QVariant();
+    }
+    void Show(QStringList captions, std::vector<QStringList> rows)
+    {
+        beginResetModel();
+        FCaptions = std::move(captions);
+        FRows = std::move(rows);
+        endResetModel();
+    }
+
+private:
+    QStringList FCaptions;
+    std::vector<QStringList> FRows;
 };
 
 // The list of the group in a view, sorted by date as a page opened for the first time is.
@@ -212,9 +269,13 @@ struct TList {
         Manager.OnRecordsAdded = [this] {
             if (FirstRows < 0)
                 FirstRows = Ms(Since);
-            Model.Reset();
+            Model.Grow();
+            StopWaiting();
         };
-        Manager.OnComplete = [this] { Done = true; };
+        Manager.OnComplete = [this] {
+            Done = true;
+            StopWaiting();
+        };
         // Every row: no date window.
         Window.Kind = 0;
         Since.start();
@@ -229,21 +290,31 @@ struct TList {
         View.setModel(nullptr);
         bench::WaitForReader();
     }
-    // Until the first screenful is painted, or the read ends.
+    bool Screenful() const { return Model.rowCount() >= kScreenful || Done; }
+    void StopWaiting()
+    {
+        if (Waiting && Screenful())
+            Waiting->quit();
+    }
+    // Until the first screenful is painted, or the read ends: the event loop runs until the rows
+    // are there, then they are painted once, as the raw cursor's are.
     double FirstPage()
     {
         Since.start();
         Columns = FirstRows = -1;
         Done = false;
         Manager.Start(kPontalId, kGroup, &Window);
-        while (Model.rowCount() < kScreenful && !Done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QEventLoop loop;
+        Waiting = &loop;
+        if (!Screenful())
+            loop.exec();
+        Waiting = nullptr;
         Shown = Ms(Since);
         View.viewport()->repaint();
         return Ms(Since);
     }
     // Every row read; longest: the longest the event loop was kept from a 5 ms timer meanwhile.
-    double ReadAll(double* longest = nullptr)
+    double ReadAll(double* longest = nullptr, double* longestCpu = nullptr)
     {
         const bench::THoldClock hold;
         QElapsedTimer timer;
@@ -252,10 +323,12 @@ struct TList {
         Manager.Start(kPontalId, kGroup, &Window);
         while (!Done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        View.scrollToBottom();
-        View.viewport()->repaint();
         if (longest)
             *longest = hold.Longest();
+        if (longestCpu)
+            *longestCpu = hold.LongestCpu();
+        View.scrollToBottom();
+        View.viewport()->repaint();
         return Ms(timer);
     }
 
@@ -264,6 +337,7 @@ struct TList {
     QTableView View;
     TRestrictionState Window;
     bool Done = false;
+    QEventLoop* Waiting = nullptr;
     // Of the first page: when the columns and the first rows reached the list.
     QElapsedTimer Since;
     double Columns = -1;
@@ -297,14 +371,43 @@ int Child(const QString& mode, int rows)
 {
     const QString path = DatabasePath(rows);
     if (mode == QLatin1String("raw-first")) {
+        // As the list's reader: attached before, its first statements run with the page's open.
         bench::TRawEventCursor started = OpenRaw(path);
         QElapsedTimer timer;
         timer.start();
         bench::TRawEventCursor raw = OpenRaw(path);
         const double attached = Ms(timer);
-        RawRows(raw, ListSql(), kScreenful);
+        // The same view as the list's, showing the cursor's screenful as plain texts.
+        QTableView view;
+        view.resize(900, 700);
+        bench::ShowWithText(view);
+        TTextModel model;
+        view.setModel(&model);
+        timer.start();
+        // The channels' labels and units: the headings need them.
+        QStringList captions{QStringLiteral("Date"), QStringLiteral("Time")};
+        raw.Select(ConfigSql(), -1, [&captions](const bench::TRawEventCursor::TRow& row) {
+            captions << QString::fromLatin1(row.Text(2).trimmed() + " (" + row.Text(3).trimmed() + ')');
+        });
+        const double config = Ms(timer);
+        std::vector<QStringList> rows;
+        raw.Select(ListSql(), kScreenful, [&rows](const bench::TRawEventCursor::TRow& row) {
+            QStringList cells;
+            unsigned year, month, day, hours, minutes, seconds;
+            row.Stamp(1, year, month, day, hours, minutes, seconds);
+            cells << QDate(int(year), int(month), int(day)).toString(Qt::ISODate)
+                  << QTime(int(hours), int(minutes), int(seconds)).toString(Qt::ISODate);
+            for (unsigned c = 2; c < unsigned(kChannels) + 2; ++c)
+                cells << (row.IsNull(c) ? QStringLiteral("-") : row.Number(c));
+            rows.push_back(cells);
+        });
+        const double fetched = Ms(timer);
+        model.Show(captions, std::move(rows));
+        view.viewport()->repaint();
         Out() << "ms=" << Ms(timer) << Qt::endl;
+        Out() << "fetched=" << fetched << Qt::endl;
         Out() << "attached=" << attached << Qt::endl;
+        Out() << "config=" << config << Qt::endl;
         return 0;
     }
     bench::UseDatabase(QFileInfo(path).absolutePath(), path);
@@ -349,6 +452,8 @@ void Measure(int rows)
     std::vector<double> freshRows;
     std::vector<double> freshRaw;
     std::vector<double> freshAttach;
+    std::vector<double> freshConfig;
+    std::vector<double> freshFetched;
     for (int round = 0; round < kFreshRounds; ++round) {
         std::map<QString, double> first = RunChild(QStringLiteral("list-first"), rows);
         freshList.push_back(first[QStringLiteral("ms")]);
@@ -357,6 +462,8 @@ void Measure(int rows)
         std::map<QString, double> raw = RunChild(QStringLiteral("raw-first"), rows);
         freshRaw.push_back(raw[QStringLiteral("ms")]);
         freshAttach.push_back(raw[QStringLiteral("attached")]);
+        freshConfig.push_back(raw[QStringLiteral("config")]);
+        freshFetched.push_back(raw[QStringLiteral("fetched")]);
     }
     std::map<QString, double> memory = RunChild(QStringLiteral("memory"), rows);
 
@@ -373,8 +480,10 @@ void Measure(int rows)
         constexpr int kRounds = 3;
         for (int round = 0; round < kRounds; ++round) {
             double longest = 0;
-            times["read"].push_back(list.ReadAll(&longest));
+            double longestCpu = 0;
+            times["read"].push_back(list.ReadAll(&longest, &longestCpu));
             times["held"].push_back(longest);
+            times["heldCpu"].push_back(longestCpu);
             times["rawRead"].push_back(RawRows(raw, ListSql()));
 
             TColumnDef& date = *list.Manager.FindColumn(kDateFieldKey);
@@ -410,11 +519,14 @@ void Measure(int rows)
     Report(QStringLiteral("First page (%1 rows) in a fresh process").arg(kScreenful), Median(freshList), Median(freshRaw),
            "goal: at most 1.2");
     Out() << "  the list's columns after " << QString::number(Median(freshColumns), 'f', 1) << " ms, its first rows after "
-          << QString::number(Median(freshRows), 'f', 1) << " ms; the raw cursor's attachment took "
-          << QString::number(Median(freshAttach), 'f', 1) << " ms (the list's reader is attached, as from the program's start)"
-          << Qt::endl;
+          << QString::number(Median(freshRows), 'f', 1) << " ms; the raw cursor's channel descriptions after "
+          << QString::number(Median(freshConfig), 'f', 1) << " ms, its rows fetched after "
+          << QString::number(Median(freshFetched), 'f', 1) << " ms; its attachment, before either side's clock starts (the "
+          << "list's reader is attached from the program's start), took " << QString::number(Median(freshAttach), 'f', 1)
+          << " ms" << Qt::endl;
     Report(QStringLiteral("Every row read again"), Median(times["read"]), Median(times["rawRead"]), "raw: every row fetched");
-    Out() << "Longest hold of the main thread while reading: " << QString::number(Median(times["held"]), 'f', 1) << " ms"
+    Out() << "Longest hold of the main thread while reading: " << QString::number(Median(times["held"]), 'f', 1)
+          << " ms; the most CPU time it spent between two ticks: " << QString::number(Median(times["heldCpu"]), 'f', 1) << " ms"
           << Qt::endl;
     Report(QStringLiteral("Sort on a current, descending"), Median(times["sort"]), Median(times["rawSort"]),
            "raw: ORDER BY, every row fetched");

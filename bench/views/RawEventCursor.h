@@ -35,6 +35,24 @@ public:
             std::memcpy(&value, Data(index), sizeof value);
             return value;
         }
+        // An INTEGER, FLOAT or DOUBLE PRECISION column's value as text.
+        QString Number(unsigned index) const
+        {
+            switch (Meta->getType(Status, index) & ~1u) {
+            case SQL_FLOAT: {
+                float value = 0;
+                std::memcpy(&value, Data(index), sizeof value);
+                return QString::number(value, 'f', 1);
+            }
+            case SQL_DOUBLE: {
+                double value = 0;
+                std::memcpy(&value, Data(index), sizeof value);
+                return QString::number(value, 'f', 1);
+            }
+            default:
+                return QString::number(Integer(index));
+            }
+        }
         // CHAR and VARCHAR bytes as they are stored.
         QByteArray Text(unsigned index) const
         {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -108,7 +109,9 @@ inline void ShowWithText(QTableView& view)
     view.setModel(nullptr);
 }
 
-// The longest the main thread's event loop was kept from a 5 ms timer while the clock lives.
+// The longest the main thread's event loop was kept from a 5 ms timer while the clock lives; and
+// the most CPU time the thread spent between two ticks, which a loaded machine does not stretch as
+// it stretches the wall time.
 class THoldClock {
 public:
     THoldClock()
@@ -116,17 +119,29 @@ public:
         FTick.setInterval(5);
         QObject::connect(&FTick, &QTimer::timeout, [this] {
             FHeld = std::max(FHeld, Ms(FSince));
+            FHeldCpu = std::max(FHeldCpu, ThreadCpuMs() - FCpuSince);
             FSince.start();
+            FCpuSince = ThreadCpuMs();
         });
         FSince.start();
+        FCpuSince = ThreadCpuMs();
         FTick.start();
     }
     double Longest() const { return std::max(FHeld, Ms(FSince)); }
+    double LongestCpu() const { return std::max(FHeldCpu, ThreadCpuMs() - FCpuSince); }
 
 private:
+    static double ThreadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
     QTimer FTick;
     QElapsedTimer FSince;
     double FHeld = 0;
+    double FCpuSince = 0;
+    double FHeldCpu = 0;
 };
 
 }  // namespace ovd::bench

@@ -6,6 +6,7 @@
 #include "db/FbClient.h"
 
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -73,17 +74,25 @@ QStringList RunBackupService(const QString& databaseName, const QString& backupF
         start->insertTag(status, isc_spb_verbose);
         svc->start(status, start->getBufferLength(status), start->getBuffer(status));
 
+        // The output is taken in blocks, not a line at a time: every query hands over to the service's
+        // thread and back, and a verbose backup writes thousands of lines; on a busy machine each
+        // hand-over waits its turn for a processor.
         unsigned char buffer[16384];
-        const unsigned char lineRequest[] = {isc_info_svc_line};
+        const unsigned char outputRequest[] = {isc_info_svc_to_eof};
+        QByteArray output;
         for (;;) {
-            svc->query(status, 0, nullptr, sizeof(lineRequest), lineRequest, sizeof(buffer), buffer);
-            if (buffer[0] != isc_info_svc_line)
+            svc->query(status, 0, nullptr, sizeof(outputRequest), outputRequest, sizeof(buffer), buffer);
+            if (buffer[0] != isc_info_svc_to_eof)
                 break;
-            const int length = InfoInteger(buffer + 1, 2);
-            if (length == 0)
+            const int length = std::min(InfoInteger(buffer + 1, 2), static_cast<int>(sizeof(buffer)) - 4);
+            output.append(reinterpret_cast<const char*>(buffer + 3), length);
+            const unsigned char next = buffer[3 + length];
+            if (length == 0 && next != isc_info_truncated && next != isc_info_data_not_ready)
                 break;
-            lines << QString::fromLocal8Bit(reinterpret_cast<const char*>(buffer + 3), length);
-            QThread::yieldCurrentThread();
+        }
+        for (const QByteArray& line : output.split('\n')) {
+            if (!line.isEmpty())
+                lines << QString::fromLocal8Bit(line);
         }
         const unsigned char runningRequest[] = {isc_info_svc_running};
         for (int tries = 0; tries < 600; ++tries) {

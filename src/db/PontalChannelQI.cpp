@@ -62,12 +62,17 @@ std::unique_ptr<TPontalChannelConfigRecord> TPontalChannelConfigReaderQI::TakeRe
     return std::move(FRecords[static_cast<std::size_t>(index)]);
 }
 
+QString TPontalChannelConfigReaderQI::GetSql() const
+{
+    return QStringLiteral("SELECT ChannelFieldName, ChannelTypeID, AlphaLabel, Units, ThePrecision FROM PontalChannels "
+                          "WHERE PontalID = %1 and CHANNELGROUPID = %2")
+        .arg(PontalId)
+        .arg(GroupNumber);
+}
+
 void TPontalChannelConfigReaderQI::DoQuery(TIBSQL& sql)
 {
-    sql.SetSQL(QStringLiteral("SELECT ChannelFieldName, ChannelTypeID, AlphaLabel, Units, ThePrecision FROM PontalChannels "
-                              "WHERE PontalID = %1 and CHANNELGROUPID = %2")
-                   .arg(PontalId)
-                   .arg(GroupNumber));
+    sql.SetSQL(GetSql());
     sql.ExecQuery();
     FRecords.clear();
     for (; !sql.Eof() && !Cancelled; sql.Next()) {

@@ -86,6 +86,8 @@ public:
     const int PontalId;
     const int GroupNumber;
 
+    // The statement as it is run.
+    QString GetSql() const;
     int GetCount() const { return static_cast<int>(FRecords.size()); }
     // The caller owns the record from then on; its place stays empty.
     std::unique_ptr<TPontalChannelConfigRecord> TakeRecord(int index);

@@ -143,6 +143,7 @@ void TPontalDataQueryClear::Enter()
 {
     Query.Batches.clear();
     Query.ConfigRecords.clear();
+    Query.FConfigWaits = false;
     Query.ChangeState<TPontalDataQueryUploadConfig>();
 }
 
@@ -223,7 +224,11 @@ void TPontalDataQueryUploadConfig::Results(TDBQIReader& item)
         if (record && FNames.contains(record->ChannelFieldName))
             Query.ConfigRecords.push_back(std::move(record));
     }
-    TPontalDataQuery::Fire(Query.OnConfig);
+    // With rows on their way, the columns come with the first of them (or with the read's end):
+    // the list is painted once with both, not first empty under its new headings.
+    Query.FConfigWaits = FValues != nullptr;
+    if (!Query.FConfigWaits)
+        TPontalDataQuery::Fire(Query.OnConfig);
     Query.FValuesRead = std::move(FValues);
     Query.ChangeState<TPontalDataQueryUploadValues>();
 }
@@ -250,6 +255,7 @@ void TPontalDataQueryUploadValues::Batch(TPontalDataBatch&& batch)
 {
     if (Query.State.get() != this || Handle == -1)
         return;
+    Query.ConfigArrived();
     // The rows come in no particular order: the next refresh starts above the highest seen.
     for (const std::int32_t eventId : batch.EventIds)
         Query.LastEventId = std::max(Query.LastEventId, int(eventId));
@@ -270,6 +276,7 @@ void TPontalDataQueryUploadValues::Failed()
 
 void TPontalDataQueryUploadValues::NoRows()
 {
+    Query.ConfigArrived();
     if (!FBatches)
         TPontalDataQuery::Fire(Query.OnRecords);
     Query.ChangeState<TPontalDataQueryComplete>();
@@ -342,6 +349,12 @@ std::unique_ptr<TPontalChannelConfigRecord> TPontalDataQuery::TakeConfigRecord(i
     if (index < 0 || index >= GetConfigRecordCount())
         return nullptr;
     return std::move(ConfigRecords[std::size_t(index)]);
+}
+
+void TPontalDataQuery::ConfigArrived()
+{
+    if (std::exchange(FConfigWaits, false))
+        Fire(OnConfig);
 }
 
 QStringList TPontalDataQuery::LoggedChannelNames() const

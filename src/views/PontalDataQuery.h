@@ -15,6 +15,8 @@
 //   UploadValues  (no logged channels -> Complete) batches of rows while in it;
 //                 results or error -> Complete; Start -> Clear; Stop -> Idle
 //   Complete      (on entry: OnComplete) -> Idle
+// OnConfig fires with the configuration's results when no rows are read, else right before the
+// rows' first batch, or at their read's end when it brought none.
 
 #include "db/DateRestriction.h"
 #include "views/PontalDisplayRecord.h"
@@ -96,6 +98,8 @@ private:
 
     template <class TState>
     void ChangeState();
+    // OnConfig, when the configuration read waits for the rows' first batch or end.
+    void ConfigArrived();
     QStringList LoggedChannelNames() const;
     TDateRestriction CurrentRestriction() const;
 
@@ -110,6 +114,7 @@ private:
     int FChanging = 0;
     std::vector<TPontalDataBatch> Batches;
     std::vector<std::unique_ptr<TPontalChannelConfigRecord>> ConfigRecords;
+    bool FConfigWaits = false;
     // The rows' read on its way from the state that queued it to the one that takes its rows.
     std::shared_ptr<TPontalValuesRead> FValuesRead;
     // Tells the reads' callbacks whether the query still exists.

@@ -77,7 +77,7 @@ void TPontalRowStore::TChannel::Append(const std::vector<std::uint32_t>& codes)
     if (const int bits = BitsFor(Values.size()); bits > Bits)
         Widen(bits);
     const std::uint32_t perWord = std::uint32_t(32 / Bits);
-    Words.resize((std::size_t(Count) + codes.size() + perWord - 1) / perWord, 0);
+    Words.resize((std::size_t(Count) + codes.size() + perWord - 1) / perWord);
     for (const std::uint32_t code : codes) {
         Words[Count / perWord] |= code << (int(Count % perWord) * Bits);
         ++Count;
@@ -88,7 +88,7 @@ void TPontalRowStore::TChannel::AppendAbsent(std::size_t rows)
 {
     const std::size_t perWord = std::size_t(32 / Bits);
     Count += static_cast<std::uint32_t>(rows);
-    Words.resize((std::size_t(Count) + perWord - 1) / perWord, 0);
+    Words.resize((std::size_t(Count) + perWord - 1) / perWord);
 }
 
 void TPontalRowStore::TChannel::Widen(int bits)
@@ -96,7 +96,7 @@ void TPontalRowStore::TChannel::Widen(int bits)
     std::vector<std::uint32_t> codes(Count);
     for (std::uint32_t row = 0; row < Count; ++row)
         codes[row] = Code(row);
-    std::vector<std::uint32_t>().swap(Words);
+    Words.clear();
     Count = 0;
     Bits = bits;
     Append(codes);
@@ -135,8 +135,8 @@ void TPontalRowStore::Add(const TPontalDataBatch& batch)
         read.resize(FChannels.size(), false);
         read[std::size_t(channels.back())] = true;
     }
-    FEventIds.insert(FEventIds.end(), batch.EventIds.begin(), batch.EventIds.end());
-    FStamps.insert(FStamps.end(), batch.Stamps.begin(), batch.Stamps.end());
+    FEventIds.append(batch.EventIds.begin(), batch.EventIds.end());
+    FStamps.append(batch.Stamps.begin(), batch.Stamps.end());
     std::vector<std::uint32_t> codes(batch.RowCount());
     for (std::size_t c = 0; c < columns; ++c) {
         TChannel& channel = FChannels[std::size_t(channels[c])];
@@ -161,8 +161,8 @@ void TPontalRowStore::Add(const TPontalDataBatch& batch)
 
 void TPontalRowStore::Clear()
 {
-    std::vector<std::int32_t>().swap(FEventIds);
-    std::vector<TDateTime>().swap(FStamps);
+    FEventIds.clear();
+    FStamps.clear();
     std::vector<TChannel>().swap(FChannels);
     FChannelIds = {};
     FTableName.clear();

@@ -3,13 +3,16 @@
 // per value made the list cost kilobytes a row. A row is its EventID, its time stamp and, per
 // channel, a code into the channel's table of distinct values. Codes are packed as narrow as the
 // channel's values allow: 2 bits while it has met at most 3 distinct values (a digital input), 4 up
-// to 15, then 8, 16 and 32 bits. Main thread.
+// to 15, then 8, 16 and 32 bits. The columns grow by fixed chunks: a column that doubled would copy
+// and fault in megabytes within one batch, holding the window while a long read comes in. Main
+// thread.
 
 #include "core/DateTime.h"
 #include "db/PontalDataReaderQI.h"
 
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +52,51 @@ public:
     int CodeBits(int channel) const { return FChannels[std::size_t(channel)].Bits; }
 
 private:
+    // A column of chunks of a fixed size: growing moves at most the last chunk. The first chunk
+    // grows as a vector does, so that a short list stays small.
+    template <class T>
+    class TChunked {
+    public:
+        static constexpr unsigned kShift = 15;
+        static constexpr std::size_t kChunk = std::size_t(1) << kShift;
+
+        std::size_t size() const { return FSize; }
+        T& operator[](std::size_t i) { return FChunks[i >> kShift][i & (kChunk - 1)]; }
+        const T& operator[](std::size_t i) const { return FChunks[i >> kShift][i & (kChunk - 1)]; }
+        // New places are zero.
+        void resize(std::size_t size)
+        {
+            while (FSize < size) {
+                if (FChunks.empty() || FChunks.back().size() == kChunk) {
+                    FChunks.emplace_back();
+                    if (FChunks.size() > 1)
+                        FChunks.back().reserve(kChunk);
+                }
+                std::vector<T>& last = FChunks.back();
+                const std::size_t grow = std::min(kChunk - last.size(), size - FSize);
+                last.resize(last.size() + grow);
+                FSize += grow;
+            }
+        }
+        template <class It>
+        void append(It first, It last)
+        {
+            std::size_t at = FSize;
+            resize(FSize + std::size_t(last - first));
+            for (; first != last; ++first, ++at)
+                (*this)[at] = *first;
+        }
+        void clear()
+        {
+            std::vector<std::vector<T>>().swap(FChunks);
+            FSize = 0;
+        }
+
+    private:
+        std::vector<std::vector<T>> FChunks;
+        std::size_t FSize = 0;
+    };
+
     // The codes of the distinct values by their bits: open addressing, as a batch looks up every
     // value it brings.
     class TCodeTable {
@@ -71,7 +119,7 @@ private:
         std::vector<TPontalDataValue> Values{TPontalDataValue{}};
         TCodeTable Codes;
         // 32 / Bits codes a word, the first in the lowest bits.
-        std::vector<std::uint32_t> Words;
+        TChunked<std::uint32_t> Words;
 
         std::uint32_t Code(std::uint32_t row) const;
         std::uint32_t CodeOf(const TPontalDataValue& value);
@@ -83,8 +131,8 @@ private:
 
     QString FTableName;
     QHash<QString, int> FChannelIds;  // the first channel of each name
-    std::vector<std::int32_t> FEventIds;
-    std::vector<TDateTime> FStamps;
+    TChunked<std::int32_t> FEventIds;
+    TChunked<TDateTime> FStamps;
     std::vector<TChannel> FChannels;
 };
 

@@ -273,6 +273,16 @@ TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
     const QStringList backups = BackupFiles();
     ASSERT_EQ(backups.size(), 2) << backups.join(' ').toStdString();
     EXPECT_TRUE(backups[0].endsWith(".fbk") && backups[1].endsWith(".log"));
+    // The service's output whole, in lines as it wrote them, though it comes in blocks of many lines.
+    QFile logFile(FFiles.path() + QLatin1Char('/') + backups[1]);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QStringList logLines = QString::fromLocal8Bit(logFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GT(logFile.size(), 16384);
+    for (const QString& line : logLines)
+        ASSERT_TRUE(line.startsWith(QStringLiteral("gbak:"))) << line.toStdString();
+    EXPECT_EQ(logLines.filter(QStringLiteral("gbak:    writing table DATALOG")).size(), 1);
+    EXPECT_TRUE(logLines.value(logLines.size() - 1).startsWith(QStringLiteral("gbak:closing file, committing, and finishing")))
+        << logLines.value(logLines.size() - 1).toStdString();
     EXPECT_TRUE(HasEventLogIndex(path));
 
     // Notes kept (blank ones dropped), ids and capacities as the steps left them.

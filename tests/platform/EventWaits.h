@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -42,6 +43,17 @@ inline void RunEventsFor(int ms)
     slice.exec();
 }
 
+// How long the event loop runs between two checks of a wait: a short slice, or three times what the
+// last check took. A check that queries the database costs a loaded machine tens of milliseconds;
+// made every few milliseconds it would leave the program and the simulator on this thread a small
+// part of the time, and the wait would grow with the load many times over.
+inline int EventSliceAfterCheck(qint64 checkMs)
+{
+    constexpr int kSliceMs = 5;
+    constexpr qint64 kLongestSliceMs = 1000;
+    return static_cast<int>(std::clamp<qint64>(3 * checkMs, kSliceMs, kLongestSliceMs));
+}
+
 // Runs the event loop in short slices until done, calling eachTurn before every check; false, said
 // on the output with where the wait was made, when stallBoundMs passes without progress moving.
 // For work whose length grows with the machine's load (a log read in many sessions, a storm of
@@ -50,12 +62,13 @@ inline bool RunEventsWhileAdvancing(int stallBoundMs, const std::function<std::s
                                     const std::function<bool()>& done, const std::function<void()>& eachTurn = {},
                                     const std::source_location& where = std::source_location::current())
 {
-    constexpr int kSliceMs = 5;
     QElapsedTimer waited;
     waited.start();
     QDeadlineTimer deadline(stallBoundMs);
     std::size_t seen = progress();
+    QElapsedTimer check;
     for (;;) {
+        check.start();
         if (eachTurn)
             eachTurn();
         if (done())
@@ -68,7 +81,7 @@ inline bool RunEventsWhileAdvancing(int stallBoundMs, const std::function<std::s
             ReportWaitGivenUp(waited.elapsed(), where);
             return false;
         }
-        RunEventsFor(kSliceMs);
+        RunEventsFor(EventSliceAfterCheck(check.elapsed()));
     }
 }
 

@@ -300,6 +300,34 @@ TEST_F(PontalDataQueryTest, TheRowsReadIsQueuedBehindTheConfigurationRead)
     EXPECT_EQ(Manager.GetRecordCount(), 1);
 }
 
+// The columns come in the same turn of the event loop as the first rows, so that the list is not
+// painted empty under its headings first; a refresh that finds no newer row still brings a new
+// label at its end.
+TEST_F(PontalDataQueryTest, TheColumnsComeWithTheFirstRowsOrAtTheEndOfAReadWithout)
+{
+    Insert("2000-01-01 10:00:00", QStringLiteral("R150CT2CN3"), QStringLiteral("12.5"));
+    bool turnEnded = false;
+    Manager.OnColumnsChanged = [&] {
+        ++ColumnChanges;
+        turnEnded = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { turnEnded = true; }, Qt::QueuedConnection);
+    };
+    std::vector<std::pair<int, bool>> batches;  // rows held, and whether a turn ended since the columns
+    Manager.OnRecordsAdded = [&] { batches.emplace_back(Manager.GetRecordCount(), turnEnded); };
+    Manager.Start(kPontalId, 3, &NoWindow);
+    ASSERT_TRUE(Completes(1));
+    EXPECT_EQ(ColumnChanges, 1);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0], std::make_pair(1, false)) << "the first rows came in a later turn than the columns";
+
+    RunStatements(FPath, {QStringLiteral("UPDATE PontalChannels SET AlphaLabel = 'Battery' WHERE ChannelFieldName = 'R150CT2CN3'")});
+    Manager.Refresh(&NoWindow);
+    ASSERT_TRUE(Completes(2));
+    EXPECT_EQ(ColumnChanges, 2);
+    EXPECT_EQ(Manager.FindColumn("R150CT2CN3")->State.Caption, QStringLiteral("Battery"));
+    EXPECT_EQ(Manager.GetRecordCount(), 1);
+}
+
 // A long read: rows reach the manager in batches while it still reads, and each batch lands in the
 // sorted places, the rows before it kept.
 TEST_F(PontalDataQueryTest, RowsArriveInBatchesWhileReadingAndKeepTheSort)
