@@ -396,27 +396,15 @@ void WholeList(int rounds)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::TViewBenchArgs args = bench::ReadViewBenchArgs(argc, argv);
     QApplication app(argc, argv);
-    bool rebuild = false;
-    QString child;
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--rebuild")
-            rebuild = true;
-        else if (arg.startsWith("--child="))
-            child = QString::fromLatin1(arg.mid(8));
-        else
-            rest.push_back(argv[i]);
-    }
-    if (!child.isEmpty())
-        return Child(child);
+    if (!args.Child.isEmpty())
+        return Child(args.Child);
     QTemporaryDir lockDir;
     qputenv("FIREBIRD_LOCK", lockDir.path().toLocal8Bit());
     const QString path = DatabasePath();
     const QString dir = QFileInfo(path).absolutePath();
-    if ((rebuild || !QFile::exists(path)) && !MakeDatabase(dir, path))
+    if ((args.Rebuild || !QFile::exists(path)) && !MakeDatabase(dir, path))
         return 1;
 
     // Fresh processes first, while this one holds no attachment.
@@ -443,8 +431,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("QueryFirstPage", QueryFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
         benchmark::RegisterBenchmark("RawFirstPage", RawFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
     }
-    int count = static_cast<int>(rest.size());
-    benchmark::Initialize(&count, rest.data());
+    int count = static_cast<int>(args.Rest.size());
+    benchmark::Initialize(&count, args.Rest.data());
     benchmark::RunSpecifiedBenchmarks();
     // The warm-up's times are the first three of the query side.
     std::vector<double>& queryTimes = Times()["QueryFirstPage"];

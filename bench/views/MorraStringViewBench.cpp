@@ -292,23 +292,14 @@ void Measure()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    const bench::TViewBenchArgs args = bench::ReadViewBenchArgs(argc, argv);
     QApplication app(argc, argv);
-    bool rebuild = false;
-    QString child;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--rebuild")
-            rebuild = true;
-        else if (arg.startsWith("--child="))
-            child = QString::fromLatin1(arg.mid(8));
-    }
-    if (!child.isEmpty())
-        return Child(child);
+    if (!args.Child.isEmpty())
+        return Child(args.Child);
     QTemporaryDir lockDir;
     qputenv("FIREBIRD_LOCK", lockDir.path().toLocal8Bit());
     const QString path = DatabasePath();
-    if ((rebuild || !QFile::exists(path)) && !MakeDatabase(path))
+    if ((args.Rebuild || !QFile::exists(path)) && !MakeDatabase(path))
         return 1;
     Measure();
     return 0;

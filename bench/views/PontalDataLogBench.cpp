@@ -539,29 +539,23 @@ void Measure(int rows)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    const bench::TViewBenchArgs args = bench::ReadViewBenchArgs(argc, argv);
     QApplication app(argc, argv);
-    bool rebuild = false;
-    QString child;
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--rebuild")
-            rebuild = true;
-        else if (arg.startsWith("--child="))
-            child = QString::fromLatin1(arg.mid(8));
-        else if (arg.startsWith("--rows="))
+    for (const char* rest : args.Rest) {
+        const QByteArray arg(rest);
+        if (arg.startsWith("--rows="))
             sizes.push_back(arg.mid(7).toInt());
     }
     if (sizes.empty())
         sizes = {100000, 1000000};
-    if (!child.isEmpty())
-        return Child(child, sizes.front());
+    if (!args.Child.isEmpty())
+        return Child(args.Child, sizes.front());
     QTemporaryDir lockDir;
     qputenv("FIREBIRD_LOCK", lockDir.path().toLocal8Bit());
     for (const int rows : sizes) {
         const QString path = DatabasePath(rows);
-        if ((rebuild || !QFile::exists(path)) && !MakeDatabase(path, rows))
+        if ((args.Rebuild || !QFile::exists(path)) && !MakeDatabase(path, rows))
             return 1;
     }
     for (const int rows : sizes)

@@ -82,6 +82,33 @@ inline QString LoadAverage()
     return QString::fromLatin1(load.readAll().trimmed());
 }
 
+// The options every view benchmark takes: --rebuild makes its database again, --child=<mode> runs
+// one measurement in a fresh process. What it does not know stays in Rest, behind the program's name.
+struct TViewBenchArgs {
+    bool Rebuild = false;
+    QString Child;
+    std::vector<char*> Rest;
+};
+
+// Reads the options; the windows go offscreen unless the caller chose a platform.
+inline TViewBenchArgs ReadViewBenchArgs(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TViewBenchArgs args;
+    args.Rest.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--rebuild")
+            args.Rebuild = true;
+        else if (arg.startsWith("--child="))
+            args.Child = QString::fromLatin1(arg.mid(8));
+        else
+            args.Rest.push_back(argv[i]);
+    }
+    return args;
+}
+
 // Runs this program again with args; the figures it printed as lines "name=value".
 inline std::map<QString, double> RunChild(const QStringList& args)
 {
