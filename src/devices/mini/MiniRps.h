@@ -106,8 +106,6 @@ public:
     virtual void PollComplete();
     // A data-log row of the current real-time values.
     virtual void LogRealTimeValues() = 0;
-    // Models queue their alarm-reset commands.
-    virtual void ClearLatchedAlarms() {}
 
     // The device's shared object of an item or cell, made from MibSpec when not held yet; each call
     // adds a reference. Configuration and real-time objects share one list.

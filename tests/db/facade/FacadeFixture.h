@@ -17,13 +17,10 @@
 #include "platform/EventWaits.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTimer>
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -123,33 +120,11 @@ protected:
     // The same for work whose length grows with the machine's load (a million rows read, a storm
     // of events): the bound counts from the last time progress moved, so a loaded machine only
     // makes the wait longer and a stalled one still gives up.
-    // The loop sleeps until an event comes: the worker threads change some conditions without
-    // posting one, so a short timer wakes it to look again (looping on processEvents, which returns
-    // at once when nothing is pending, kept a core busy in system calls for as long as it waited).
     static bool WaitWhileAdvancing(const std::function<std::size_t()>& progress, const std::function<bool()>& condition,
                                    int stallBoundMs = kEventBoundMs,
                                    const std::source_location& where = std::source_location::current())
     {
-        QElapsedTimer waited;
-        waited.start();
-        QDeadlineTimer deadline(stallBoundMs);
-        std::size_t seen = progress();
-        QTimer look;
-        look.start(2);
-        while (!condition()) {
-            if (const std::size_t now = progress(); now != seen) {
-                seen = now;
-                deadline.setRemainingTime(stallBoundMs);
-            }
-            if (deadline.hasExpired()) {
-                ReportWaitGivenUp(waited.elapsed(), where);
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            // What those events posted runs too before the condition is looked at again.
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return true;
+        return RunEventsWhileAdvancing(stallBoundMs, progress, condition, {}, where);
     }
     // The writer, held at the first gate, let go: all that queued behind it runs as one batch up to
     // the second gate, before its commit; the server goes under that batch, which meets the loss at

@@ -46,7 +46,6 @@ public:
     std::unique_ptr<TMibObject> GetConfigCrcObject() override;
     std::unique_ptr<TMibObject> GetSerialNumberObject() override;
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
-    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     bool SupportsChannels() const override;
     // The model's channel collection, made once by Initialise.
     virtual std::unique_ptr<TMiniChannelCollection> CreateChannelCollection();

@@ -46,7 +46,6 @@ public:
     std::unique_ptr<TMibObject> GetSerialNumberObject() override;
     // From an interface version no Kemba has: none.
     std::unique_ptr<TMibObject> CreateAlarmReportFlagObject() override;
-    std::unique_ptr<TMibObject> GetCommsEnableObject() override { return nullptr; }
     bool SupportsChannels() const override { return true; }
 
     bool HasThreePhaseObjects() const;
