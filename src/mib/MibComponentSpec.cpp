@@ -176,6 +176,21 @@ const TMibInstanceKey* TMibComponentSpec::SharedCellInstanceKey(const QList<int>
     return &key;
 }
 
+const TMibInstanceKey* TMibComponentSpec::DeclaredRowInstanceKey(const QList<int>& indices) const
+{
+    const std::lock_guard<std::mutex> hold(CellNamesLock());
+    if (!FCellNames || indices.size() != 1 || indices.front() < 1
+        || static_cast<std::size_t>(indices.front()) > FCellNames->RowCount)
+        return nullptr;
+    return &FCellNames->Rows[static_cast<std::size_t>(indices.front()) - 1];
+}
+
+std::size_t TMibComponentSpec::SharedCellNameCount() const
+{
+    const std::lock_guard<std::mutex> hold(CellNamesLock());
+    return FCellNames ? FCellNames->Names.size() : 0;
+}
+
 void TMibComponentSpec::ShareRowCellNames(int rows) const
 {
     const std::lock_guard<std::mutex> hold(CellNamesLock());

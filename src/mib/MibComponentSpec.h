@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -82,9 +83,13 @@ public:
     // name themselves.
     const QString* SharedCellInstanceName(const QList<int>& indices) const;
     const TMibInstanceKey* SharedCellInstanceKey(const QList<int>& indices) const;
+    // The shared name of a row the table declares (ShareRowCellNames); none for other cells.
+    const TMibInstanceKey* DeclaredRowInstanceKey(const QList<int>& indices) const;
     // Makes the shared names of a one-index column's rows 1 to rows at once, in one block, when the
     // interface is loaded: every device's cells of the column are named by them.
     void ShareRowCellNames(int rows) const;
+    // How many names of cells past the declared rows the component keeps.
+    std::size_t SharedCellNameCount() const;
 
 private:
     struct TCellNames;

@@ -278,6 +278,14 @@ TMibObject::TMibObject(TMibObjectSpec& spec, const QList<int>& indices)
         SetDefaultValue();
 }
 
+TMibObject::TMibObject(TMibObjectSpec& spec, const QList<int>& indices, TRecordCell)
+{
+    const TMibInstanceKey* row = spec.DeclaredRowInstanceKey(indices);
+    Bind(row ? row : new TMibInstanceKey(spec.CellInstanceName(indices), &spec, true, true));
+    if (spec.DefaultValue && spec.Access == TMibAccess::maUnspecified)
+        SetDefaultValue();
+}
+
 TMibObject::~TMibObject()
 {
     DropRules();

@@ -84,6 +84,12 @@ public:
     explicit TMibObject(TMibObjectSpec& spec);
     // A table cell, named after its object id + "." + each index.
     TMibObject(TMibObjectSpec& spec, const QList<int>& indices);
+    // A cell of a log's record, read and let go: named by the row the table declares when it is
+    // one, else by a name of its own, never added to the names the column shares with every
+    // device's cells. Record numbers go on and on: a name shared for each would be kept for good,
+    // a few hundred bytes for every record of every column read since the start.
+    struct TRecordCell {};
+    TMibObject(TMibObjectSpec& spec, const QList<int>& indices, TRecordCell);
     virtual ~TMibObject();
     TMibObject(const TMibObject&) = delete;
     TMibObject& operator=(const TMibObject&) = delete;

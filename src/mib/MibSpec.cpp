@@ -250,6 +250,11 @@ std::unique_ptr<TMibObject> TMibSpec::CreateTableCell(const QString& name, const
     return CreateTableCellOfClass(name, MibObjectClassOf<TMibObject>(), indices);
 }
 
+std::unique_ptr<TMibObject> TMibSpec::CreateRecordCell(const QString& name, const QList<int>& indices) const
+{
+    return std::make_unique<TMibObject>(GetColumnSpec(name), indices, TMibObject::TRecordCell{});
+}
+
 std::unique_ptr<TMibObject> TMibSpec::CreateTableCellOfClass(const QString& name, const TMibObjectClass& mibObjectClass,
                                                             const QList<int>& indices) const
 {

@@ -113,6 +113,8 @@ public:
     std::unique_ptr<TMibObject> CreateTableCell(const QString& name, const QList<int>& indices) const;
     std::unique_ptr<TMibObject> CreateTableCellOfClass(const QString& name, const TMibObjectClass& mibObjectClass,
                                                        const QList<int>& indices) const;
+    // A cell of a log record read from a device (see TMibObject::TRecordCell).
+    std::unique_ptr<TMibObject> CreateRecordCell(const QString& name, const QList<int>& indices) const;
     bool ComponentExists(const QString& name) const { return HasMibComponent(name); }
     bool TableColumnExists(const QString& name) const { return HasMibTableColumn(name); }
 };

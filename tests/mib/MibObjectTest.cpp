@@ -37,6 +37,27 @@ TEST(MibObject, ScalarsAndCellsAreNamedAfterTheirObjectId)
     EXPECT_EQ(copy->GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.5000"));
 }
 
+// A log's records are read cell by cell and let go: their cells take the names of the rows the
+// table declares, or names of their own, and the names the column keeps stay those of the cells
+// that devices hold, however many records went by.
+TEST(MibObject, RecordCellsLeaveTheSharedNamesToTheDevicesCells)
+{
+    TTestItem column(Primitive(TSysType::stInteger, 4));
+    column.Spec().ShareRowCellNames(3);
+    for (int number = 1; number <= 5000; ++number) {
+        const TMibObject record(column.Spec(), {2, number}, TMibObject::TRecordCell{});
+        ASSERT_EQ(record.GetInstanceName(), QStringLiteral("1.3.6.1.4.1.32473.2.1.5.2.%1").arg(number));
+    }
+    EXPECT_EQ(column.Spec().SharedCellNameCount(), 0U);
+    const TMibObject first(column.Spec(), {2, 4097});
+    const TMibObject second(column.Spec(), {2, 4097});
+    EXPECT_EQ(&first.GetInstanceName(), &second.GetInstanceName());
+    EXPECT_NE(&TMibObject(column.Spec(), {2, 4097}, TMibObject::TRecordCell{}).GetInstanceName(), &first.GetInstanceName());
+    EXPECT_EQ(column.Spec().SharedCellNameCount(), 1U);
+    const TMibObject row(column.Spec(), {3}, TMibObject::TRecordCell{});
+    EXPECT_EQ(&row.GetInstanceName(), column.Spec().SharedCellInstanceName({3}));
+}
+
 // The rows a table declares are named once, with the interface; the cells of every device take
 // those names, other cells (past the rows, or of two indices) still share theirs while the column's
 // share of names lasts, and a column already naming its cells keeps their names.

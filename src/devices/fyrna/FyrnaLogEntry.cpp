@@ -12,7 +12,7 @@ TFyrnaLogEntry::~TFyrnaLogEntry() = default;
 void TFyrnaLogEntry::CreateCells(const TMibSpec& realTimeSpec, std::initializer_list<const char*> columns)
 {
     for (const char* column : columns)
-        FCells.push_back(realTimeSpec.CreateTableCell(QString::fromLatin1(column), {RecordNumber}));
+        FCells.push_back(realTimeSpec.CreateRecordCell(QString::fromLatin1(column), {RecordNumber}));
 }
 
 bool TFyrnaLogEntry::IsValid() const

@@ -18,12 +18,12 @@ int TMorraFindAgedLogEntryCommand::ToLogNumber(int position) const
 
 std::unique_ptr<TMibObject> TMorraEventlogFindAgedLogEntryCommand::CreateTimeObject(int logNumber)
 {
-    return Spec.CreateTableCell(QStringLiteral("rel-Time-Stamp"), {logNumber});
+    return Spec.CreateRecordCell(QStringLiteral("rel-Time-Stamp"), {logNumber});
 }
 
 std::unique_ptr<TMibObject> TMorraWeeklylogFindAgedLogEntryCommand::CreateTimeObject(int logNumber)
 {
-    return Spec.CreateTableCell(QStringLiteral("rlwflg-Time-Stamp"), {String, logNumber});
+    return Spec.CreateRecordCell(QStringLiteral("rlwflg-Time-Stamp"), {String, logNumber});
 }
 
 }  // namespace ovd

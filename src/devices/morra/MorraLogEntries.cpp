@@ -37,7 +37,7 @@ TMorraLogEntry::~TMorraLogEntry() = default;
 
 TMibObject* TMorraLogEntry::Make(const QString& name, const QList<int>& indexes)
 {
-    FObjects.push_back(Morra.MibSpec->CreateTableCell(name, indexes));
+    FObjects.push_back(Morra.MibSpec->CreateRecordCell(name, indexes));
     return FObjects.back().get();
 }
 

@@ -129,6 +129,9 @@ TEST_F(RyndoLogsEndToEnd, HestaAndKembaStoreEachRecordOnceInCommandsOfTen)
         ASSERT_TRUE(Upload(rps, log, 155)) << Trail(rps);
         EXPECT_EQ(Numbers("EventLog", rps.RpsId), Range(100, 155)) << c.Serial;
         EXPECT_EQ(watch.Counts, std::vector<int>({15, 5, 0})) << c.Serial;
+        // The records read leave no names behind in the interface.
+        EXPECT_EQ(rps.MibSpec->GetColumnSpec(QStringLiteral("rEventLogEntry-Event-Log-Time")).SharedCellNameCount(), 0U)
+            << c.Serial;
 
         // The device's log cleared and refilled (or the unit replaced): what it holds is read.
         HoldEvents(1, 5, 1);

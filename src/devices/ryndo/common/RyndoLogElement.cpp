@@ -93,7 +93,7 @@ TRyndoLogEntry::TRyndoLogEntry(const TMibSpec& spec, std::uint32_t number, const
 {
     const QList<int> index{static_cast<int>(number)};
     for (const QString& column : columns)
-        Cells.push_back(column.isEmpty() ? nullptr : spec.CreateTableCellOfClass(column, MibObjectClassOf<TMibObject>(), index));
+        Cells.push_back(column.isEmpty() ? nullptr : spec.CreateRecordCell(column, index));
 }
 
 TRyndoLogEntry::~TRyndoLogEntry() = default;

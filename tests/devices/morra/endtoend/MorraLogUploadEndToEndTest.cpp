@@ -136,6 +136,8 @@ TEST_F(MorraLogUploadEndToEnd, EveryStringsYearlyLogIsStoredOnceWithoutGaps)
         << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
     EXPECT_EQ(rps.YearlyFloatLog->GetOutstanding(), 0);
     EXPECT_EQ(rps.YearlyFloatLog->GetTotalEntries(), 55);
+    // The records read leave no names behind in the interface.
+    EXPECT_EQ(rps.MibSpec->GetColumnSpec(QStringLiteral("rlyflg-Time-Stamp")).SharedCellNameCount(), 0U);
     EXPECT_EQ(Rows(QStringLiteral("SELECT StringNumber, Yearly FROM MorraLatestLogNumbers WHERE RpsID = %1 ORDER BY "
                                   "StringNumber")
                        .arg(rps.RpsId)),
