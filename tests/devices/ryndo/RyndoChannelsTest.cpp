@@ -225,6 +225,10 @@ TEST_F(RyndoChannels, OutputsControlAndChoices)
     };
     EXPECT_EQ(choices(0), (QStringList{"Active=0", "Active Manual=5", "Inactive Manual=6"}));
     EXPECT_EQ(choices(5), (QStringList{"Active Manual=5", "Inactive Manual=6", "Automatic=7"}));
+    // Every output's combined state has the one item, and each its own cell of it.
+    const TMibObject* other = ChannelAs<TKembaMultiStateDigitalOutput>(kemba, 9).GetValueObject();
+    EXPECT_EQ(other->GetSpec(), multi.GetValueObject()->GetSpec());
+    EXPECT_NE(other->GetInstanceName(), multi.GetValueObject()->GetInstanceName());
 }
 
 TEST_F(RyndoChannels, ANewPontalOwnsTheLabelsAndReleasesTheChannelsBeforeTheyAreRebuilt)

@@ -522,6 +522,28 @@ bool TRyndoDigitalOutput::CanControl() const
 
 // ---- Kemba multi-state outputs
 
+namespace {
+
+// The combined state's item and its values, alike on every output of every Kemba: made once, for
+// the program's life (a type and an item an output cost each device a couple of kilobytes).
+TMibObjectSpec& CombinedStateSpec()
+{
+    static TMibObjectSpec* const kSpec = [] {
+        auto type = std::make_unique<TMibEnumeratedType>(QStringLiteral("DO Values"));
+        const QStringList names{"Active",   "Inactive",      "Missing",         "Disabled",
+                                "Conflict", "Active-Manual", "Inactive-Manual", "Automatic"};
+        for (int value = 0; value < names.size(); ++value)
+            type->AddValue(std::make_unique<TEnumValue>(names[value], value));
+        TMibSpecRef<TMibObjectSpec> spec = TMibObjectSpec::Create(QStringLiteral("FProxyDOSpec"), QStringLiteral("1.2.3"));
+        spec->TypeName = QStringLiteral("DO Values");
+        spec->MibType = type.release();
+        return spec.release();
+    }();
+    return *kSpec;
+}
+
+}  // namespace
+
 TKembaMultiStateDigitalOutput::TKembaMultiStateDigitalOutput(TMiniPontal& rps, int tableIndex)
     : TRyndoOutputChannel(rps, tableIndex, tableIndex, 10)
 {
@@ -543,16 +565,7 @@ void TKembaMultiStateDigitalOutput::MibSpecAvailable()
 
     if (LacksItems())
         return;
-    auto type = std::make_unique<TMibEnumeratedType>(QStringLiteral("DO Values"));
-    const QStringList names{"Active",   "Inactive",      "Missing",         "Disabled",
-                            "Conflict", "Active-Manual", "Inactive-Manual", "Automatic"};
-    for (int value = 0; value < names.size(); ++value)
-        type->AddValue(std::make_unique<TEnumValue>(names[value], value));
-    FType = std::move(type);
-    FSpec = TMibObjectSpec::Create(QStringLiteral("FProxyDOSpec"), QStringLiteral("1.2.3"));
-    FSpec->TypeName = QStringLiteral("DO Values");
-    FSpec->MibType = FType.get();
-    FCombined = std::make_unique<TEditableMibObject>(*FSpec, QList<int>{TableIndex});
+    FCombined = std::make_unique<TEditableMibObject>(CombinedStateSpec(), QList<int>{TableIndex});
     FPair = std::make_unique<TKembaDigOutEditableRealtimeObject>(*FCombined, *ControlObject, *StateObject);
     AddRealTimeToPendingChanges(FPair.get());
     BindLabelObjects();
@@ -563,8 +576,6 @@ void TKembaMultiStateDigitalOutput::DestroyMibObjects()
     RemoveRealTimeFromPendingChanges(FPair.get());
     FPair.reset();
     FCombined.reset();
-    FSpec.reset();
-    FType.reset();
     TRyndoChannel::DestroyMibObjects();
     StatusObject = ActiveStateObject = StateObject = ControlObject = nullptr;
 }
@@ -599,7 +610,9 @@ bool TKembaMultiStateDigitalOutput::CanControl() const
 void TKembaMultiStateDigitalOutput::FillStateChoices(QList<QPair<QString, int>>& list) const
 {
     list.clear();
-    const auto* type = dynamic_cast<const TMibEnumeratedType*>(FType.get());
+    if (!FCombined)
+        return;
+    const auto* type = dynamic_cast<const TMibEnumeratedType*>(FCombined->GetSpec()->MibType);
     if (!type)
         return;
     const int current = IntegerOf(FCombined.get(), -1);

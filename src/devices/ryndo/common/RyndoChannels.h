@@ -319,8 +319,6 @@ public:
     void FillStateChoices(QList<QPair<QString, int>>& list) const override;
 
 private:
-    std::unique_ptr<TMibType> FType;
-    TMibSpecRef<TMibObjectSpec> FSpec;
     std::unique_ptr<TEditableMibObject> FCombined;
     std::unique_ptr<TEditableRealTimeObject> FPair;
 };
