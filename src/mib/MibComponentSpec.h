@@ -79,8 +79,8 @@ public:
     // The name of the component's cell at indices (its object id and each index, dots between).
     QString CellInstanceName(const QList<int>& indices) const;
     // The same name, made once and shared by the cells of every device; none once the component
-    // has shared as many names as it keeps (a log's cells numbered by record), whose cells then
-    // name themselves.
+    // has shared as many names as it keeps, whose cells then name themselves. A log record's
+    // cells never take one (TMibObject::TRecordCell).
     const QString* SharedCellInstanceName(const QList<int>& indices) const;
     const TMibInstanceKey* SharedCellInstanceKey(const QList<int>& indices) const;
     // The shared name of a row the table declares (ShareRowCellNames); none for other cells.
