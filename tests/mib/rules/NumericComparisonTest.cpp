@@ -87,6 +87,8 @@ TEST_F(NumericComparisonTest, ComparesStoredValuesAndDescribesTheFailure)
         rule.Check();
         EXPECT_EQ(rule.IsViolated(), *c.warning != 0) << c.expression;
         EXPECT_EQ(rule.GetWarningText().toStdString(), c.warning) << c.expression;
+        // A rule that holds keeps no text: every device's rules are checked at each poll.
+        EXPECT_EQ(rule.GetWarning()->Text.toStdString(), c.warning) << c.expression;
     }
 
     TNumericComparison& huge = MakeRule(QStringLiteral("c-A") + QStringLiteral(" * 1e300").repeated(20)
