@@ -99,6 +99,13 @@ struct TMibComponentSpec::TCellNames {
     // The declared rows' names, by row from 1: a block, not a node and a key list a cell.
     std::unique_ptr<TMibInstanceKey[]> Rows;
     std::size_t RowCount = 0;
+    // The declared row's name of a one-index cell; null for other cells.
+    const TMibInstanceKey* Row(const QList<int>& indices) const
+    {
+        if (indices.size() != 1 || indices.front() < 1 || static_cast<std::size_t>(indices.front()) > RowCount)
+            return nullptr;
+        return &Rows[static_cast<std::size_t>(indices.front()) - 1];
+    }
     // The others: a map, whose names keep their addresses while others are added.
     std::map<QList<int>, TMibInstanceKey> Names;
 };
@@ -163,8 +170,8 @@ const TMibInstanceKey* TMibComponentSpec::SharedCellInstanceKey(const QList<int>
     const std::lock_guard<std::mutex> hold(CellNamesLock());
     if (!FCellNames)
         FCellNames = std::make_unique<TCellNames>();
-    if (indices.size() == 1 && indices.front() >= 1 && static_cast<std::size_t>(indices.front()) <= FCellNames->RowCount)
-        return &FCellNames->Rows[static_cast<std::size_t>(indices.front()) - 1];
+    if (const TMibInstanceKey* row = FCellNames->Row(indices))
+        return row;
     std::map<QList<int>, TMibInstanceKey>& names = FCellNames->Names;
     if (const auto found = names.find(indices); found != names.end())
         return &found->second;
@@ -179,10 +186,7 @@ const TMibInstanceKey* TMibComponentSpec::SharedCellInstanceKey(const QList<int>
 const TMibInstanceKey* TMibComponentSpec::DeclaredRowInstanceKey(const QList<int>& indices) const
 {
     const std::lock_guard<std::mutex> hold(CellNamesLock());
-    if (!FCellNames || indices.size() != 1 || indices.front() < 1
-        || static_cast<std::size_t>(indices.front()) > FCellNames->RowCount)
-        return nullptr;
-    return &FCellNames->Rows[static_cast<std::size_t>(indices.front()) - 1];
+    return FCellNames ? FCellNames->Row(indices) : nullptr;
 }
 
 std::size_t TMibComponentSpec::SharedCellNameCount() const

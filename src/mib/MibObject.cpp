@@ -272,16 +272,17 @@ TMibObject::TMibObject(TMibObjectSpec& spec)
 
 TMibObject::TMibObject(TMibObjectSpec& spec, const QList<int>& indices)
 {
-    const TMibInstanceKey* shared = spec.SharedCellInstanceKey(indices);
-    Bind(shared ? shared : new TMibInstanceKey(spec.CellInstanceName(indices), &spec, true, true));
-    if (spec.DefaultValue && spec.Access == TMibAccess::maUnspecified)
-        SetDefaultValue();
+    BindCell(spec, indices, spec.SharedCellInstanceKey(indices));
 }
 
 TMibObject::TMibObject(TMibObjectSpec& spec, const QList<int>& indices, TRecordCell)
 {
-    const TMibInstanceKey* row = spec.DeclaredRowInstanceKey(indices);
-    Bind(row ? row : new TMibInstanceKey(spec.CellInstanceName(indices), &spec, true, true));
+    BindCell(spec, indices, spec.DeclaredRowInstanceKey(indices));
+}
+
+void TMibObject::BindCell(TMibObjectSpec& spec, const QList<int>& indices, const TMibInstanceKey* shared)
+{
+    Bind(shared ? shared : new TMibInstanceKey(spec.CellInstanceName(indices), &spec, true, true));
     if (spec.DefaultValue && spec.Access == TMibAccess::maUnspecified)
         SetDefaultValue();
 }

@@ -196,6 +196,8 @@ private:
     void SetValueIsSet(bool set) { FBody.Mark(TBody::kValueSet, set); }
     // The object's key from now on, with the room its item's value takes, zeroed; the marks stay.
     void Bind(const TMibInstanceKey* key);
+    // A cell's binding: to the shared key given, else to a key of its own; then its default.
+    void BindCell(TMibObjectSpec& spec, const QList<int>& indices, const TMibInstanceKey* shared);
     // The value's byte count follows from the item (its type and maximum size), so the object
     // does not keep it.
     int ValueSize() const;
