@@ -1369,6 +1369,17 @@ private:
 
 // ---- One size --------------------------------------------------------------------------------
 
+// The program's main window takes the facade's messages and keeps none; the cases' window keeps
+// every one for them to look at, which over a run the heap figure charged to the devices (some
+// 2.5 KB a growing Morra).
+class TProgramMainWindow : public TTestMainWindow {
+public:
+    void SendToBrowsers(unsigned) override {}
+
+protected:
+    void HandleMessage(TMessage&) override {}
+};
+
 // The real models' world: the program's classes and interface files of the Fyrna and of the
 // benchmark's other model, the facade on an upgraded database with automatic log upload, and the
 // program's alarm list; the engine on the program's timers.
@@ -1380,6 +1391,8 @@ public:
     bool Start()
     {
         SetUp();
+        MainWindow.reset();
+        MainWindow = std::make_unique<TProgramMainWindow>();
         ResetRpsList();
         ResetCommManager();
         CreateCommManager(CreateEngineTimer);
