@@ -75,6 +75,9 @@ TEST_F(FyrnaLogRecords, EventDataIsBigEndianAndAShortRecordReadsZerosPastItsEnd)
     EXPECT_TRUE(event.IsValid());
     EXPECT_EQ(event.GetEventCode(), 503);
     EXPECT_EQ(event.GetTimeStamp(), kUnixEpochDateTime + 1);
+    // A record read leaves no name behind in the interface, whatever its number.
+    EXPECT_NE(events.CreateLogEntry(60000), nullptr);
+    EXPECT_EQ(rps.RealTimeSpec->GetColumnSpec(QStringLiteral("rel-Event-Code")).SharedCellNameCount(), 0U);
 }
 
 TEST_F(FyrnaLogRecords, TheClockChangeItemNamesWhatMovedAndHowFar)

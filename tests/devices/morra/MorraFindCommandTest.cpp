@@ -42,6 +42,12 @@ TEST_F(MorraFindCommand, AWrappedLogIsSearchedUnfoldedAndProbedByItsLogNumbers)
 
     TMorraEventlogFindAgedLogEntryCommand events(*rps.MibSpec, earliest.get(), latest.get());
     EXPECT_FALSE(events.PreferLater);
+
+    // A probe's cell leaves no name behind in the interface.
+    EXPECT_EQ(find.CreateTimeObject(120)->GetInstanceName().section(QLatin1Char('.'), -2), QStringLiteral("2.120"));
+    EXPECT_EQ(events.CreateTimeObject(60000)->GetInstanceName().section(QLatin1Char('.'), -1), QStringLiteral("60000"));
+    EXPECT_EQ(rps.MibSpec->GetColumnSpec(QStringLiteral("rlwflg-Time-Stamp")).SharedCellNameCount(), 0U);
+    EXPECT_EQ(rps.MibSpec->GetColumnSpec(QStringLiteral("rel-Time-Stamp")).SharedCellNameCount(), 0U);
 }
 
 }  // namespace
