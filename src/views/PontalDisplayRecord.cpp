@@ -7,6 +7,7 @@
 #include "core/Translations.h"
 #include "core/Writer.h"
 #include "db/PontalData.h"
+#include "devices/framework/PontalChannels.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -96,6 +97,15 @@ QString RealText(double value, const TPontalChannelConfigRecord& config)
     return config.Precision == -1 ? FloatToStrGeneral(value, 5) : FloatToStrFixed(value, config.Precision);
 }
 
+// The heading of a channel's column: its label, or for one without a label its kind and number
+// (the number is the field name's, "R105CT9CN1").
+QString ShownLabel(const TPontalChannelConfigRecord& config)
+{
+    const qsizetype at = config.ChannelFieldName.lastIndexOf(QStringLiteral("CN"));
+    const int number = at < 0 ? 0 : config.ChannelFieldName.mid(at + 2).toInt();
+    return ChannelShownLabel(config.AlphaLabel, config.ChannelTypeID, number);
+}
+
 }  // namespace
 
 QString TDisplayField::Text() const
@@ -171,13 +181,16 @@ void TChannelDataField::GetText(QString& text) const
         text = DigitalText(integer);
         break;
     default:
-        break;
+        return;
     }
+    // A code no word names is still what the member logged: a 0 is a value, not a blank.
+    if (text.isEmpty())
+        text = QString::number(integer);
 }
 
 void TChannelDataField::GetCaption(QString& caption) const
 {
-    caption = Config ? Config->AlphaLabel : Value.ColumnName;
+    caption = Config ? ShownLabel(*Config) : Value.ColumnName;
 }
 
 int TChannelDataField::GetSortInteger() const
@@ -242,12 +255,13 @@ void TColumnState::ReadFromReader(TReader& reader)
 
 QString ChannelColumnCaption(const TPontalChannelConfigRecord& config)
 {
+    const QString label = ShownLabel(config);
     if (config.Units.isEmpty())
-        return config.AlphaLabel;
+        return label;
     // The heading names the scale the column's values are shown in.
     const bool converted = IsTemperatureUnits(config.Units) || IsPerDegreeUnits(config.Units);
     const QString units = converted ? WithDegreeUnit(config.Units, TemperatureUnitText()) : config.Units;
-    return config.AlphaLabel + QStringLiteral(" (") + TranslateText(units) + QLatin1Char(')');
+    return label + QStringLiteral(" (") + TranslateText(units) + QLatin1Char(')');
 }
 
 }  // namespace ovd

@@ -41,11 +41,13 @@ TEST(PontalDisplayRecordTest, CellTextsByChannelType)
         int Value;
         const char* Text;
     } rows[] = {
-        {11, 1, "Inactive"},  {11, 2, "Active"},      {11, 3, ""},           {4, 1, "Not Available"},
-        {5, 2, "Active"},     {4, 157, "Active"},     {5, 155, "Inactive"},  {4, 9, ""},
+        {11, 1, "Inactive"},  {11, 2, "Active"},      {11, 3, "3"},          {4, 1, "Not Available"},
+        {5, 2, "Active"},     {4, 157, "Active"},     {5, 155, "Inactive"},  {4, 9, "9"},
         {6, 0, "False"},      {7, 1, "True"},         {6, 157, "Active"},    {9, 155, "Inactive"},
         {10, 13, "Disabled"}, {10, 15, "Active-Manual"}, {6, 32, "Pending"}, {7, 33, "Failed"},
-        {9, 34, "N/A"},       {10, 152, "Indeterminate"}, {6, 18, ""},       {12, 1, "Unknown"},
+        {9, 34, "N/A"},       {10, 152, "Indeterminate"}, {6, 18, "18"},     {12, 1, "Unknown"},
+        // A code no word names is what the member logged, a 0 as much as any.
+        {4, 0, "0"},          {5, 0, "0"},            {11, 0, "0"},
     };
     for (const TRow& row : rows)
         EXPECT_EQ(CellText(IntegerValue(row.Value), row.Type), QString::fromLatin1(row.Text)) << row.Type << " " << row.Value;
@@ -57,6 +59,18 @@ TEST(PontalDisplayRecordTest, CellTextsByChannelType)
     TPontalDataReadField null = RealValue(0);
     null.Null = true;
     EXPECT_EQ(CellText(null, 2), QStringLiteral("db_null_data"));
+}
+
+// A channel its member gives no label heads its column with its kind and number.
+TEST(PontalDisplayRecordTest, AnUnlabelledChannelsHeadingIsItsKindAndNumber)
+{
+    const TPontalChannelConfigRecord config{.ChannelFieldName = QStringLiteral("R105CT9CN1"), .ChannelTypeID = 9,
+                                            .AlphaLabel = QString(), .Units = QString(), .Precision = 0};
+    EXPECT_EQ(ChannelColumnCaption(config), QStringLiteral("Digital Output 1"));
+    const TPontalDataReadField value = IntegerValue(1);
+    QString caption;
+    TChannelDataField(value, &config).GetCaption(caption);
+    EXPECT_EQ(caption, QStringLiteral("Digital Output 1"));
 }
 
 TEST(PontalDisplayRecordTest, TemperaturesAndTheirHeadingsInTheUsersScale)

@@ -738,7 +738,7 @@ bool TMainForm::SetEditLayoutMode(bool editing)
                  + TranslateText(QStringLiteral("Close all browsers except one and try again.")));
         else if (browsers.size() == 1 && RackLayoutEditing)
             WarnTranslated(
-                QStringLiteral("The map layout cannot be edited while an Belko's Rack Layout is being edited."));
+                QStringLiteral("The map layout cannot be edited while a Belko's Rack Layout is being edited."));
         else if (browsers.size() == 1)
             EditingLayout = browsers.front()->SetEditMode(true);
     } else if (!browsers.empty()) {

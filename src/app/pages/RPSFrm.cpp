@@ -31,12 +31,14 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace ovd {
 namespace {
 
-// Whether a combo box holds the enumeration (1) or the single unknown item (0).
+// Whether a combo box holds its setting's choices, each item's data its value (1), or the single
+// unknown item (0).
 constexpr const char* kComboTag = "ovdItemsTag";
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
@@ -85,6 +87,12 @@ int SecondsPerUnitOfDay(const TMibObject& obj)
 {
     const QString units = obj.GetSpec() ? obj.GetSpec()->Units.trimmed() : QString();
     return units == QLatin1String("min") || units == QLatin1String("minutes") ? 60 : 1;
+}
+
+// The value a control shows: the pending new value while a change waits, else the polled one.
+std::int32_t ShownIntegerValue(const TEditableMibObject& obj)
+{
+    return obj.GetState() == TEditableItemState::pcsNormal ? obj.GetIntegerValue() : obj.GetNewIntegerValue();
 }
 
 bool IsEditableControl(const QObject* o)
@@ -400,14 +408,40 @@ void TRPSForm::ResetComboBox(TOurComboBox* combo)
 
 void TRPSForm::FillComboBoxItems(TOurComboBox* combo, const TEditableMibObject& obj)
 {
-    if (combo->property(kComboTag).toInt() == 1)
+    FillComboBoxItems(combo, obj, ShownIntegerValue(obj));
+}
+
+void TRPSForm::FillComboBoxItems(TOurComboBox* combo, const TEditableMibObject& obj, std::int32_t shown)
+{
+    // The item's own list, else the words the page gives the setting; a value neither names is the
+    // device's all the same, shown as its number.
+    std::vector<std::pair<QString, std::int32_t>> choices;
+    if (const TMibEnumeratedType* enumeration = obj.GetSpec()->GetEnumeratedType())
+        for (int i = 0; i < enumeration->GetValueCount(); ++i)
+            choices.emplace_back(enumeration->GetValue(i)->GetDisplayName(), enumeration->GetValue(i)->Value);
+    else
+        for (const TSettingWord& word : ChoiceWords())
+            choices.emplace_back(TranslateText(QString::fromLatin1(word.Word)), word.Value);
+    if (std::none_of(choices.begin(), choices.end(), [shown](const auto& choice) { return choice.second == shown; }))
+        choices.emplace_back(QString::number(shown), shown);
+
+    bool same = combo->property(kComboTag).toInt() == 1 && combo->count() == static_cast<int>(choices.size());
+    for (int i = 0; same && i < combo->count(); ++i)
+        same = combo->itemText(i) == choices[std::size_t(i)].first
+               && combo->itemData(i) == QVariant(choices[std::size_t(i)].second);
+    if (same)
         return;
     const QSignalBlocker detached(combo);
     combo->clear();
-    if (const TMibEnumeratedType* enumeration = obj.GetSpec()->GetEnumeratedType())
-        for (int i = 0; i < enumeration->GetValueCount(); ++i)
-            combo->addItem(enumeration->GetValue(i)->GetDisplayName());
+    for (const auto& [text, value] : choices)
+        combo->addItem(text, value);
     combo->setProperty(kComboTag, 1);
+}
+
+std::span<const TSettingWord> TRPSForm::ChoiceWords() const
+{
+    static constexpr TSettingWord kWords[] = {{kEnableSwitchEnabled, "Enabled"}, {kEnableSwitchDisabled, "Disabled"}};
+    return kWords;
 }
 
 void TRPSForm::ShowMibObjectInComboBox(TOurComboBox* combo, const TEditableMibObject& obj)
@@ -419,17 +453,11 @@ void TRPSForm::ShowMibObjectInComboBox(TOurComboBox* combo, const TEditableMibOb
         ShowUnknownInComboBox(combo);
         return;
     }
-    FillComboBoxItems(combo, obj);
-    const std::int32_t value =
-        obj.GetState() == TEditableItemState::pcsNormal ? obj.GetIntegerValue() : obj.GetNewIntegerValue();
-    int index = -1;
-    if (const TMibEnumeratedType* enumeration = obj.GetSpec()->GetEnumeratedType())
-        for (int i = 0; i < enumeration->GetValueCount(); ++i)
-            if (enumeration->GetValue(i)->Value == value)
-                index = i;
+    const std::int32_t value = ShownIntegerValue(obj);
+    FillComboBoxItems(combo, obj, value);
     {
         const QSignalBlocker detached(combo);
-        combo->setCurrentIndex(index);
+        combo->setCurrentIndex(combo->findData(value));
     }
     SetComboBoxStateColor(combo, obj);
     SetStateHint(combo, obj);
@@ -714,8 +742,14 @@ void TRPSForm::StoreEditControlText()
     QString text;
     if (auto* line = qobject_cast<QLineEdit*>(FEditControl.data()))
         text = line->text();
-    else if (auto* combo = qobject_cast<QComboBox*>(FEditControl.data()))
+    else if (auto* combo = qobject_cast<QComboBox*>(FEditControl.data())) {
+        // A setting's choice stores its value: a word the page gave has no meaning to the item.
+        if (const QVariant value = combo->currentData(); combo->property(kComboTag).toInt() == 1 && value.isValid()) {
+            StoreGuarded([&](TEditableMibObject& obj) { obj.SetNewIntegerValue(value.toInt()); });
+            return;
+        }
         text = combo->currentText();
+    }
     StoreEditText(text);
 }
 

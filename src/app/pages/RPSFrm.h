@@ -20,7 +20,9 @@
 
 #include <QColor>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QDateTimeEdit;
@@ -37,6 +39,16 @@ class TMibObject;
 class TOurComboBox;
 class TOurDateTimePicker;
 class TUser;
+
+// The value of a setting a page shows as a choice, and the word the page gives it.
+struct TSettingWord {
+    std::int32_t Value;
+    const char* Word;
+};
+
+// How most models code a process's enable switch.
+inline constexpr std::int32_t kEnableSwitchEnabled = 20;
+inline constexpr std::int32_t kEnableSwitchDisabled = 21;
 
 class TRPSForm : public TSystemForm, public IRpsObserver {
     Q_OBJECT
@@ -80,7 +92,13 @@ public:
     void ShowMibObjectInComboBox(TOurComboBox* combo, const TEditableMibObject& obj);
     void ShowUnknownInComboBox(TOurComboBox* combo) { ResetComboBox(combo); }
     void ResetComboBox(TOurComboBox* combo);
+    // The items of obj's choices: its item's list of values, else the page's ChoiceWords; a value
+    // the device holds that neither names is an item of its own, its number.
     void FillComboBoxItems(TOurComboBox* combo, const TEditableMibObject& obj);
+    // The words the page gives the values of a setting it shows as a choice where the setting's
+    // item has no list of its own (an interface file may declare an enable switch a bare number):
+    // the enable switch as the page's model codes it.
+    virtual std::span<const TSettingWord> ChoiceWords() const;
     // Days since 1 January 1970.
     void ShowMibObjectInDatePicker(TOurDateTimePicker* picker, const TEditableMibObject& obj);
     // Seconds of the day.
@@ -189,6 +207,7 @@ private:
     void StartEditing();
     void RefocusEditControl();
     void StoreEditControlText();
+    void FillComboBoxItems(TOurComboBox* combo, const TEditableMibObject& obj, std::int32_t shown);
     // Sets a value through the object, showing a refused value's message as a warning.
     template <class F>
     void StoreGuarded(F store);

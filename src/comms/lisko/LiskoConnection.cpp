@@ -258,7 +258,7 @@ void TLiskoConnection::ConnectOpenDevice(const TConnectionSettings& settings)
         address = 0;
     }
     if (address < kFirstAddress || address > kLastAddress)
-        throw EConvertError(TranslateText(QStringLiteral("Supplied address is outside the range for an Lisko address")));
+        throw EConvertError(TranslateText(QStringLiteral("Supplied address is outside the range for a Lisko address")));
     FAddress = address;
     Event([](TLiskoConnectionState& s) { s.ConnectOpenDevice(); });
 }

@@ -7,6 +7,17 @@
 
 namespace ovd {
 
+QString UnsupportedInterfaceText(const QString& modelName, int version)
+{
+    const bool vowel = !modelName.isEmpty() && QStringLiteral("AEIOU").contains(modelName.front().toUpper());
+    return vowel ? TranslateFormat(QStringLiteral("OvidaneII does not support an %s of interface version %d, please "
+                                                  "contact Velmark."),
+                                   {modelName, version})
+                 : TranslateFormat(QStringLiteral("OvidaneII does not support a %s of interface version %d, please "
+                                                  "contact Velmark."),
+                                   {modelName, version});
+}
+
 TPollingManager::TPollingManager()
     : InterfaceVersionsList(std::make_shared<TMibObjectList>()),
       SerialNumberList(std::make_shared<TMibObjectList>()),

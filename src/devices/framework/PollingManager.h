@@ -29,6 +29,10 @@ public:
     using Exception::Exception;
 };
 
+// The refusal of a device whose interface version has no installed file or is refused, naming its
+// model with the article the name takes ("a Kemba", "an Abrin").
+QString UnsupportedInterfaceText(const QString& modelName, int version);
+
 // CheckIdentity: the device now reports another interface version than it was enabled with; its
 // polling restarts instead of the session failing.
 class ERPSInterfaceVersionsHaveChanged : public EDontLikeThoseMibObjects {

@@ -1,5 +1,7 @@
 #include "devices/framework/PontalChannels.h"
 
+#include "core/Translations.h"
+
 #include <array>
 
 namespace ovd {
@@ -18,6 +20,13 @@ QString ChannelTypeName(int channelType)
     if (channelType < 0 || channelType >= static_cast<int>(kChannelTypeNames.size()))
         return {};
     return QString::fromLatin1(kChannelTypeNames[static_cast<std::size_t>(channelType)]);
+}
+
+QString ChannelShownLabel(const QString& label, int channelType, int channelNumber)
+{
+    if (!label.trimmed().isEmpty())
+        return label;
+    return TranslateText(ChannelTypeName(channelType)) + QLatin1Char(' ') + QString::number(channelNumber);
 }
 
 }  // namespace ovd

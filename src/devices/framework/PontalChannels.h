@@ -18,6 +18,9 @@ class TRps;
 // The untranslated name of a channel type ("Analog Summation", "Analog Input", ...); empty for
 // an unknown type.
 QString ChannelTypeName(int channelType);
+// What a channel is called where it is shown: its label, or for one without a label its kind and
+// number ("Digital Output 1", translated).
+QString ChannelShownLabel(const QString& label, int channelType, int channelNumber);
 
 // One channel of a member device. The member's channel collection owns it.
 class IChannel {

@@ -34,11 +34,11 @@ namespace {
 constexpr int kFirstListWithLogElements = 21;
 
 const QString kNoConfigFile = QStringLiteral(
-    "OvidaneII does not support an Fyrna with configuration interface version %d, please contact Velmark.");
+    "OvidaneII does not support a Fyrna with configuration interface version %d, please contact Velmark.");
 const QString kNoRealTimeFile = QStringLiteral(
-    "OvidaneII does not support an Fyrna with realtime interface version %d, please contact Velmark.");
+    "OvidaneII does not support a Fyrna with realtime interface version %d, please contact Velmark.");
 const QString kNoFiles = QStringLiteral(
-    "OvidaneII does not support an Fyrna with configuration and realtime interface versions %d and %d "
+    "OvidaneII does not support a Fyrna with configuration and realtime interface versions %d and %d "
     "respectively, please contact Velmark.");
 
 // Raises the refusal that names the missing interface files; nothing when both exist.

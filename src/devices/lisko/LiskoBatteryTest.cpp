@@ -129,7 +129,7 @@ void TLiskoBatteryTest::Stop()
 void TLiskoBatteryTest::CommandSucceeded()
 {
     if (Starting) {
-        StartSampling();
+        StartSampling(true);
         TakeSample();
     } else {
         AddSample();
@@ -138,9 +138,10 @@ void TLiskoBatteryTest::CommandSucceeded()
     TLiskoControlElement::CommandSucceeded();
 }
 
-void TLiskoBatteryTest::StartSampling()
+void TLiskoBatteryTest::StartSampling(bool startKnown)
 {
-    StartTime = NowDateTime();
+    SampledSince = NowDateTime();
+    StartTime = startKnown ? SampledSince : 0;
     Results.clear();
     SampleTimer->Start(GetAppConfig().GetBatteryTestPollInterval() * kMsPerSecond);
     Sampling = true;
@@ -237,7 +238,7 @@ void TLiskoBatteryTest::FinishTest()
 {
     StopSampling();
     const TDateTime now = NowDateTime();
-    LastDuration = static_cast<int>(std::trunc((now - StartTime) * kMinutesPerDay));
+    LastDuration = StartTime != 0 ? static_cast<int>(std::trunc((now - StartTime) * kMinutesPerDay)) : 0;
     FinalFloatVoltage = RealOrNoValue(System.FloatVoltage.get());
     EndTime = now;
 }
@@ -266,15 +267,16 @@ void TLiskoBatteryTest::RealTime1Available()
         }
         return;
     }
+    // A test running at the first poll began before the program watched: its start is unknown.
     if (IsActive() && !Sampling)
-        StartSampling();
+        StartSampling(false);
 }
 
 void TLiskoBatteryTest::RealTime1Changed()
 {
-    // A test started on the controller, or before the program connected, is sampled from here on.
+    // A test started on the controller since the last poll is sampled from here on.
     if (IsActive() && !Sampling)
-        StartSampling();
+        StartSampling(true);
 }
 
 void TLiskoBatteryTest::RealTime2Available()

@@ -85,7 +85,13 @@ public:
     TMibObjectList SampleList;
     std::unique_ptr<TMibObject> BatteryTestControl;
     std::unique_ptr<TMibObject> Flags;
+    // When the test began; 0 for one that was running before the program watched it (the device
+    // does not tell its start).
     TDateTime StartTime = 0;
+    // When the program began sampling the test.
+    TDateTime SampledSince = 0;
+    // Where the elapsed times of the samples count from: the start, else the first sample.
+    TDateTime ElapsedOrigin() const { return StartTime != 0 ? StartTime : SampledSince; }
     std::unique_ptr<TEditableMibObject> Enable;
     std::unique_ptr<TEditableMibObject> Duration;
     std::unique_ptr<TFreeRangingEditableMibObject> TerminationVoltage;
@@ -93,7 +99,8 @@ public:
 
 private:
     void Command(int value);
-    void StartSampling();
+    // startKnown: the program saw the test begin (its command, or a poll since the last).
+    void StartSampling(bool startKnown);
     void StopSampling();
     void Tick();
     void ReadSucceeded();

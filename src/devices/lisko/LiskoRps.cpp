@@ -188,9 +188,7 @@ void TLisko::ApplyIdentity(const TRpsIdentity& identity)
 {
     TMibSpecCatalogue& catalogue = GetMibSpecCatalogue();
     if (!catalogue.InterfaceFileExists(TMonitorType::Lisko, identity.Version, false))
-        throw EDontLikeThoseMibObjects(TranslateFormat(
-            QStringLiteral("OvidaneII does not support an %s of interface version %d, please contact Velmark."),
-            {MonitorTypeEnumName(TMonitorType::Lisko), identity.Version}));
+        throw EDontLikeThoseMibObjects(UnsupportedInterfaceText(MonitorTypeEnumName(TMonitorType::Lisko), identity.Version));
     try {
         InterfaceSpec = &catalogue.LoadInterface(TMonitorType::Lisko, identity.Version, false);
     } catch (const EDontLikeThoseMibObjects&) {

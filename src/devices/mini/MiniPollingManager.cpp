@@ -190,7 +190,7 @@ void TMiniPollingManager::CheckCommsEnabled()
 {
     if (Rps->IsGelvoClass() && IntegerOf(CommsEnableObject.get()) == kSerialAccessReadOnly)
         throw EDontLikeThoseMibObjects(TranslateText(
-            QStringLiteral("OvidaneII doesn't support an Gelvo version 1 with serial access set to read-only.")));
+            QStringLiteral("OvidaneII doesn't support a Gelvo version 1 with serial access set to read-only.")));
 }
 
 void TMiniPollingManager::CheckIdentity()

@@ -77,9 +77,7 @@ void TMiniRps::ApplyIdentity(const TRpsIdentity& identity)
     GetRejectedInterfaceVersions(rejected);
     const bool refused = version >= 0 && version < static_cast<int>(rejected.size()) && rejected.test(static_cast<size_t>(version));
     if (refused || !catalogue.InterfaceFileExists(model, version, false))
-        throw EDontLikeThoseMibObjects(TranslateFormat(
-            QStringLiteral("OvidaneII does not support an %s of interface version %d, please contact Velmark."),
-            {MonitorTypeName(model), version}));
+        throw EDontLikeThoseMibObjects(UnsupportedInterfaceText(MonitorTypeName(model), version));
     if (Registered && version != Identity->Version)
         Registered = false;
     try {

@@ -78,6 +78,11 @@ void TIChannelState::WriteToStream(TWriter& writer) const
 
 TPontalChannel::TPontalChannel(TPontalParts& pontal) : TPontalElement(pontal) {}
 
+QString TPontalChannel::GetShownLabel() const
+{
+    return ChannelShownLabel(State.AlphaLabel, State.ChannelType, State.ChannelNumber);
+}
+
 TPontalChannel::TPontalChannel(TPontalParts& pontal, IChannel& channel) : TPontalElement(pontal), Channel(&channel)
 {
     State.Assign(channel);

@@ -65,6 +65,8 @@ public:
     int GetChannelNumber() const { return State.ChannelNumber; }
     int GetGroupNumber() const { return State.GroupNumber; }
     const QString& GetAlphaLabel() const { return State.AlphaLabel; }
+    // The label, or without one the channel's kind and number: what the pages call the channel.
+    QString GetShownLabel() const;
     const QString& GetUnits() const { return State.Units; }
     int GetPrecision() const { return State.Precision; }
     QString GetFieldName() const;

@@ -255,6 +255,9 @@ void TEventLogForm::CreateQuery()
     *FQuery->Restriction = FRestriction;
     FQuery->Refresh();
     EventLogLV->SetDefaultColumnWidths();
+    // The widths kept from the last list or a saved layout are where this list's columns start:
+    // each still widens for a row that needs more.
+    EventLogLV->KeepColumnWidths();
     RestoreColumnWidths();
     setUpdatesEnabled(true);
 }

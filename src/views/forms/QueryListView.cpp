@@ -8,12 +8,14 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -186,8 +188,25 @@ void TQueryListView::RepaintChangedRows()
         area->update(0, std::max(top, 0), area->width(), area->height() - std::max(top, 0));
 }
 
+QString TQueryListView::CutCellText(const QModelIndex& index) const
+{
+    if (!index.isValid() || sizeHintForIndex(index).width() <= columnWidth(index.column()))
+        return {};
+    return index.data(Qt::DisplayRole).toString();
+}
+
 bool TQueryListView::viewportEvent(QEvent* event)
 {
+    // A column narrower than its text (dragged so, or saved so) still lets the text be read whole.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (const QString text = CutCellText(index); !text.isEmpty())
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
     // A paint of the whole list shows what the pending repaint would have.
     if (event->type() == QEvent::Paint && static_cast<QPaintEvent*>(event)->region().contains(viewport()->rect())) {
         FRowsPacer.Cancel();

@@ -53,6 +53,8 @@ public:
     void KeepColumnWidths();
     // The width a column needs for its header and for the rows in sight.
     int ColumnFitWidth(int section) const;
+    // The whole text of a cell its column cuts, which its tooltip shows; empty when it fits.
+    QString CutCellText(const QModelIndex& index) const;
     // Arrow of a sort image: 1 to 11 ascending, 12 to 22 descending; with its key number for
     // the numbered ones (2 to 10 and 13 to 21: keys 1 to 9; 11 and 22: every later key).
     static QPixmap SortImage(int image);

@@ -6,8 +6,10 @@
 #include "app/model/RpsRootNode.h"
 #include "app/pages/SystemFrm.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -42,6 +44,32 @@ inline int RenderPageTree(TNode& node, const QString& prefix, QSize panelSize = 
         drawn += RenderPageTree(child, prefix + QLatin1Char('-') + QString::number(i) + name, panelSize);
     }
     return drawn;
+}
+
+// The choices (combo boxes) in sight on the pages of node and of every node below it that show
+// nothing, as "<captions from the root>: <control>"; seen counts the choices in sight.
+inline QStringList BlankChoices(TNode& node, int& seen, const QString& path = QString())
+{
+    QStringList blank;
+    if (auto* pageNode = dynamic_cast<TRpsNode*>(&node); pageNode && pageNode->PageFormClass) {
+        auto panel = std::make_unique<QWidget>();
+        panel->resize(900, 700);
+        pageNode->PageFormClass(nullptr, *pageNode, panel.get());
+        panel->show();
+        QCoreApplication::processEvents();
+        for (const QComboBox* combo : panel->findChildren<QComboBox*>()) {
+            if (!combo->isVisibleTo(panel.get()))
+                continue;
+            ++seen;
+            if (combo->currentText().isEmpty())
+                blank << path + QStringLiteral(": ") + combo->objectName();
+        }
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i) {
+        TNode& child = *node.GetChild(i);
+        blank << BlankChoices(child, seen, path + QLatin1Char('/') + child.Caption);
+    }
+    return blank;
 }
 
 }  // namespace ovd::test

@@ -138,7 +138,7 @@ TEST_F(RpsForm, ARefusedTextIsShownAsAWarningAndTheObjectKeepsItsValue)
     EXPECT_EQ(Page->FloatEdit->text(), "53.10");
 }
 
-TEST_F(RpsForm, AComboChoiceIsStoredAtOnceAndAnUnknownValueSelectsNothing)
+TEST_F(RpsForm, AComboChoiceIsStoredAtOnceAndAValueOutsideTheListShowsAsItsNumber)
 {
     TOurComboBox* combo = Page->AccessCombo;
     ASSERT_EQ(combo->count(), 3);
@@ -158,9 +158,11 @@ TEST_F(RpsForm, AComboChoiceIsStoredAtOnceAndAnUnknownValueSelectsNothing)
     EXPECT_EQ(FontColor(combo), kGreen);
     EXPECT_EQ(Page->EditControl(), combo);
 
+    // A value the enumeration does not list is still the device's: an item of its own.
     E().Access->CancelChange();
     Poll(*E().Access, 7);
-    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->currentText(), "7");
 
     // The unknown item replaces the enumeration until a value is shown again.
     Page->ShowUnknownInComboBox(combo);

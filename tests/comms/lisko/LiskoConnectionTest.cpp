@@ -227,7 +227,7 @@ TEST_F(LiskoConnectionTest, ConnectOpenDeviceTakesAddressesOneTo253)
             Connection->ConnectOpenDevice(Settings(QString::fromLatin1(bad)));
             ADD_FAILURE() << bad << " was accepted";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Text(), QStringLiteral("Supplied address is outside the range for an Lisko address.")) << bad;
+            EXPECT_EQ(e.Text(), QStringLiteral("Supplied address is outside the range for a Lisko address.")) << bad;
         }
     }
     EXPECT_TRUE(Device->Sent.empty());

@@ -94,6 +94,9 @@ TEST(ServeDeviceProgram, ManyControllersOfAModelHaveSerialNumbersOfTheirOwn)
         EXPECT_EQ(serials, (QStringList{prefix + QStringLiteral("-0001"), prefix + QStringLiteral("-0002"),
                                         prefix + QStringLiteral("-0003")}));
     }
+    // Numbered from --first, one controller alone too.
+    TServed second({QStringLiteral("--model=Hesta"), QStringLiteral("--first=2"), QStringLiteral("--count=1")});
+    EXPECT_TRUE(second.Line().contains(QLatin1String(", serial HE-0002 listening")));
 }
 
 TEST(ServeDeviceProgram, TypedLinesRaiseAndClearAlarmsByNameAddLogRecordsAndSetValuesAsShown)
@@ -119,6 +122,46 @@ TEST(ServeDeviceProgram, TypedLinesRaiseAndClearAlarmsByNameAddLogRecordsAndSetV
     EXPECT_EQ(lisko.Type(QStringLiteral("alarm mains-fail on")), QStringLiteral("Raised mains-fail"));
     EXPECT_TRUE(lisko.Type(QStringLiteral("alarm")).contains(QLatin1String("mains-fail")));
     EXPECT_EQ(lisko.Type(QStringLiteral("rana-Float-Voltage 53.25")), QStringLiteral("Set rana-Float-Voltage 53.25"));
+}
+
+// The README's lines typed to each model it names for them, and the models it says have no alarms
+// or logs to add to.
+TEST(ServeDeviceProgram, TheReadmesLinesWorkOnEveryModelItNamesForThem)
+{
+    const QString noAlarms = QStringLiteral("This controller has no named alarms");
+    const QString noLogs = QStringLiteral("This controller has no logs to add to");
+    const QString added = QStringLiteral("Added 10 records to each log");
+    const struct {
+        QStringList Arguments;
+        std::vector<std::pair<QString, QString>> Lines;
+    } cases[] = {
+        {{"--model=Fyrna"}, {{"logs 10", "Set logs 10"}, {"alarm Mains-Failure on", noAlarms}}},
+        {{"--model=Fyrna", "--config=203", "--rtdb=106"},
+         {{"alarm Mains-Failure on", "Raised Mains-Failure"}, {"alarm Battery-Low on", "Raised Battery-Low"},
+          {"alarm Mains-Failure off", "Cleared Mains-Failure"}, {"logs 10", noLogs}}},
+        {{"--model=Gelvo"}, {{"rana-Bus-Voltage 52.10", "Set rana-Bus-Voltage 52.10"}, {"alarm mains-fail on", "Raised mains-fail"}, {"logs 10", added}}},
+        {{"--model=Dumar"}, {{"rana-Bus-Voltage 52.10", "Set rana-Bus-Voltage 52.10"}, {"alarm mains-fail on", "Raised mains-fail"}, {"logs 10", noLogs}}},
+        {{"--model=Eskel_00c"}, {{"rana-Bus-Voltage 52.10", "Set rana-Bus-Voltage 52.10"}, {"alarm mains-fail on", "Raised mains-fail"}, {"logs 10", added}}},
+        {{"--model=Hesta"}, {{"rDynamics-Bus-Voltage 52.10", "Set rDynamics-Bus-Voltage 52.10"}, {"alarm Mains-Failure on", noAlarms}, {"logs 10", noLogs}}},
+        {{"--model=Hesta", "--version=68"}, {{"alarm Mains-Failure on", "Raised Mains-Failure"}, {"logs 10", added}}},
+        {{"--model=Eskel"}, {{"rDynamics-Bus-Voltage 52.10", "Set rDynamics-Bus-Voltage 52.10"}, {"alarm Mains-Failure on", noAlarms}, {"logs 10", noLogs}}},
+        {{"--model=Kemba"}, {{"rSystemAnalogs-Bus-Voltage 52.10", "Set rSystemAnalogs-Bus-Voltage 52.10"}, {"alarm Mains-Failure on", noAlarms}, {"logs 10", noLogs}}},
+        {{"--model=Kemba", "--version=56"}, {{"alarm Mains-Failure on", "Raised Mains-Failure"}, {"logs 10", added}}},
+        {{"--model=Jarol"}, {{"rSystemAnalogs-Bus-Voltage 52.10", "Set rSystemAnalogs-Bus-Voltage 52.10"}, {"alarm Mains-Failure on", noAlarms}, {"logs 10", noLogs}}},
+        {{"--model=Jarol", "--version=14"}, {{"alarm Mains-Failure on", "Raised Mains-Failure"}, {"logs 10", added}}},
+        {{"--model=Belko"}, {{"alarm mains-fail on", "Raised mains-fail"}, {"logs 10", noLogs}}},
+        {{"--model=Abrin"}, {{"alarm Mains-Fail on", "Raised Mains-Fail"}, {"logs 10", noLogs}}},
+        {{"--model=Caspe"}, {{"alarm mains-fail on", "Raised mains-fail"}, {"logs 10", noLogs}}},
+        {{"--model=Lisko"}, {{"alarm mains-fail on", "Raised mains-fail"}, {"logs 10", noLogs}}},
+        {{"--model=Morra"}, {{"alarm Battery-High-Voltage on", "Raised Battery-High-Voltage"}, {"logs 10", added}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
+        TServed served(c.Arguments);
+        ASSERT_TRUE(served.Line().contains(QLatin1String("listening")));
+        for (const auto& [line, answer] : c.Lines)
+            EXPECT_EQ(served.Type(line), answer) << line.toStdString();
+    }
 }
 
 }  // namespace

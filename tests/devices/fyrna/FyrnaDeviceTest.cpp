@@ -88,9 +88,9 @@ TEST_F(FyrnaDevice, MissingInterfaceFilesRefuseTheDeviceNamingTheirVersions)
         const char* Text;
     };
     const TCase cases[] = {
-        {55, 38, "OvidaneII does not support an Fyrna with configuration interface version 55, please contact Velmark."},
-        {50, 77, "OvidaneII does not support an Fyrna with realtime interface version 77, please contact Velmark."},
-        {55, 77, "OvidaneII does not support an Fyrna with configuration and realtime interface versions 55 and 77 "
+        {55, 38, "OvidaneII does not support a Fyrna with configuration interface version 55, please contact Velmark."},
+        {50, 77, "OvidaneII does not support a Fyrna with realtime interface version 77, please contact Velmark."},
+        {55, 77, "OvidaneII does not support a Fyrna with configuration and realtime interface versions 55 and 77 "
                  "respectively, please contact Velmark."},
     };
     TFyrna& rps = AddFyrna();

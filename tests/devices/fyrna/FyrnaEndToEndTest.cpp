@@ -127,7 +127,7 @@ TEST_F(FyrnaPolling, AVersionWithoutInterfaceFilesFailsEnablingWithItsText)
     const int id = rps.RpsId;
     ASSERT_TRUE(Connect(rps));
     rps.EnableComms();
-    const QString text = QStringLiteral("OvidaneII does not support an Fyrna with configuration interface version 121");
+    const QString text = QStringLiteral("OvidaneII does not support a Fyrna with configuration interface version 121");
     EXPECT_TRUE(RunUntil([&] { return Machine(Listed(id)).LastErrorText.contains(text); })) << Trail(id);
     EXPECT_FALSE(Listed(id).Registered);
 }

@@ -14,8 +14,13 @@
 #include "devices/framework/CommsSettings.h"
 #include "devices/framework/SimulatorLine.h"
 #include "devices/fyrna/FyrnaModel.h"
+#include "alarms/Alarm.h"
+#include "alarms/RpsAlarmList.h"
+#include "devices/lisko/LiskoBatteryTest.h"
 #include "devices/lisko/LiskoModel.h"
+#include "devices/lisko/LiskoRps.h"
 #include "devices/morra/MorraModel.h"
+#include "devices/morra/MorraRps.h"
 #include "devices/pontal/PontalChannel.h"
 #include "devices/pontal/PontalGroup.h"
 #include "devices/pontal/PontalModel.h"
@@ -89,7 +94,7 @@ public:
         FProcess.write((line + QLatin1Char('\n')).toLocal8Bit());
         for (QByteArray answer = ReadProcessLine(FProcess, kWaitMs); !answer.isEmpty();
              answer = ReadProcessLine(FProcess, kWaitMs)) {
-            if (answer == "Set " + line.toLocal8Bit())
+            if (answer == "Set " + line.toLocal8Bit() || answer.startsWith("Raised ") || answer.startsWith("Cleared "))
                 return true;
             if (answer.startsWith("Cannot") || answer.startsWith("Expected"))
                 return false;
@@ -222,6 +227,76 @@ TEST_F(InstalledModelsEndToEnd, EveryModelOfTheReadmeRegistersAndIsPolledWithThe
     };
     EXPECT_TRUE(RunUntil([&] { return membersIn(4) == std::set<int>(movedIds.begin(), movedIds.end()); }))
         << membersIn(4).size() << " members' channels in group 4";
+}
+
+// What the README's lines and options make, as the program meets them: a Fyrna's system alarm
+// raised by its label, a Lisko battery test that ran before the program watched (its start
+// unknown), a Lisko whose customer code is not the program's (refused, the refusal naming it), a
+// Morra whose logs have wrapped (a discharge log read across the wrap).
+TEST_F(InstalledModelsEndToEnd, TheReadmesOptionsAndLinesMakeWhatTheySay)
+{
+    const TTried tried[] = {
+        {"Fyrna release 4", Fyrna, {"--model=Fyrna", "--config=203", "--rtdb=106"}},
+        {"Lisko testing", Lisko, {"--model=Lisko", "--test-running"}, cpLisko},
+        {"Lisko refused", Lisko, {"--model=Lisko", "--customer-code=1"}, cpLisko},
+        {"Morra wrapped", Morra, {"--model=Morra", "--wrapped"}},
+    };
+    for (const TTried& t : tried)
+        Served.push_back(std::make_unique<TServedProgram>(t.Arguments));
+    int rpsId = 1000;
+    for (std::size_t i = 0; i < std::size(tried); ++i, ++rpsId) {
+        const quint16 port = Served[i]->Port();
+        ASSERT_NE(port, 0) << tried[i].Name;
+        TRps& rps = GetRpsList().AddRpsWithId(rpsId, CreateRpsIdentity(tried[i].Model));
+        rps.Name = QString::fromLatin1(tried[i].Name);
+        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (%1, '%2')").arg(rpsId).arg(rps.Name)});
+        ReachOverTcp(*rps.CommsSettings, port);
+        rps.CommsSettings->Protocol = tried[i].Protocol;
+        rps.EnableComms();
+    }
+    const auto device = [](int id) { return GetRpsList().FindRps(id); };
+    const auto registered = [&](int id) { return device(id) && device(id)->Registered; };
+    ASSERT_TRUE(RunUntil([&] { return registered(1000) && registered(1001) && registered(1003); }));
+
+    // The refused Lisko's status names the customer code.
+    EXPECT_TRUE(RunUntil([&] { return device(1002)->StatusText.contains(QLatin1String("customer code")); }))
+        << device(1002)->StatusText.toStdString();
+    EXPECT_FALSE(device(1002)->Registered);
+
+    // The Lisko's test is running, its start unknown: its page reads the elapsed time "?".
+    auto& lisko = dynamic_cast<TLisko&>(*device(1001));
+    ASSERT_TRUE(lisko.BatteryTest);
+    EXPECT_TRUE(RunUntil([&] { return lisko.BatteryTest->IsActive(); }));
+    EXPECT_EQ(lisko.BatteryTest->StartTime, 0);
+
+    // The Fyrna's alarm labelled Mains-Failure, raised by its label.
+    ASSERT_TRUE(Served[0]->Type(QStringLiteral("alarm Mains-Failure on")));
+    const auto raised = [&] {
+        TRpsAlarmList* alarms = device(1000)->GetRpsAlarmList();
+        for (int i = 0; alarms && i < alarms->GetCount(); ++i)
+            if (alarms->GetAlarm(i)->GetDescription() == QLatin1String("Mains-Failure"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(RunUntil([&] {
+        device(1000)->PollAlarmsNow();
+        return raised();
+    }));
+
+    // The Morra's logs, wrapped at 65535: a full-discharge log (read by default) is stored from both
+    // sides of the wrap.
+    const auto stored = [&] {
+        WaitForWriter();
+        return Rows(QStringLiteral("SELECT COUNT(*) FROM MorraAnalogValues WHERE RpsID = 1003 AND LogTypeID = %1 AND "
+                                   "StringNumber = 1 AND RecordNumber IN (65535, 0)")
+                        .arg(static_cast<int>(MorraUploadLogType(TMorraUploadLog::FullDischarge))))
+            .value(0)
+            .toInt();
+    };
+    EXPECT_TRUE(RunUntil([&] {
+        device(1003)->PollDataNow();
+        return stored() == 2;
+    })) << stored();
 }
 
 }  // namespace

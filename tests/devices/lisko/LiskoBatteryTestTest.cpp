@@ -213,6 +213,8 @@ TEST_F(LiskoBatteryTestElement, ATestStartedOnTheControllerIsSampledFromTheNextD
     Test().State->SetIntegerValue(TLiskoBatteryTest::kActiveState);
     DataPoll();
     EXPECT_TRUE(Test().IsSampling());
+    // Seen to begin between two polls: its start is known to within one.
+    EXPECT_NE(Test().StartTime, 0);
     EXPECT_EQ(Test().GetResultCount(), 0);
     // A data poll while a sample read is pending stands in for it.
     ASSERT_TRUE(Tick());
@@ -223,10 +225,13 @@ TEST_F(LiskoBatteryTestElement, ATestStartedOnTheControllerIsSampledFromTheNextD
     EXPECT_EQ(Test().GetResultCount(), 1);
 }
 
-TEST_F(LiskoBatteryTestElement, ATestRunningAtTheFirstPollIsSampledAndADisabledOneReadsIdle)
+TEST_F(LiskoBatteryTestElement, ATestRunningAtTheFirstPollIsSampledWithItsStartUnknownAndADisabledOneReadsIdle)
 {
     Register(TLiskoBatteryTest::kActiveState);
     EXPECT_TRUE(Test().IsSampling());
+    // It began before the program watched: its start is not known, its samples count from the first.
+    EXPECT_EQ(Test().StartTime, 0);
+    EXPECT_NE(Test().ElapsedOrigin(), 0);
     Rps->ReloadMibObjects();
     EXPECT_FALSE(Test().IsSampling());
     EXPECT_EQ(Test().GetResultCount(), 0);

@@ -25,7 +25,7 @@
 namespace ovd::test {
 namespace {
 
-const char* const kUnsupportedText = "OvidaneII does not support an Lisko of interface version 3, please contact Velmark.";
+const char* const kUnsupportedText = "OvidaneII does not support a Lisko of interface version 3, please contact Velmark.";
 const char* const kMismatchText = "The CPU serial number of this RPS is not the same as the expected CPU serial number.";
 
 // Writes each hook it hears into the log, and raises in the one it is told to.

@@ -37,7 +37,7 @@ TEST_F(MiniRps, AppliesAnInstalledInterfaceAndRefusesOthers)
     InstallInterface(5);
     Rps->Rejected.set(5);
     const QString unsupported =
-        QStringLiteral("OvidaneII does not support an Belko of interface version %1, please contact Velmark.");
+        QStringLiteral("OvidaneII does not support a Belko of interface version %1, please contact Velmark.");
     const struct {
         int Version;
         QString Refusal;
@@ -363,7 +363,7 @@ TEST_F(MiniRps, AGelvoWithReadOnlySerialAccessIsRefused)
         if (m.CommsEnableObject)
             m.CommsEnableObject->SetIntegerValue(c.Access);
         const QString refusal = RefusalOf([&] { m.CheckCommsEnabled(); });
-        EXPECT_EQ(refusal == "OvidaneII doesn't support an Gelvo version 1 with serial access set to read-only.",
+        EXPECT_EQ(refusal == "OvidaneII doesn't support a Gelvo version 1 with serial access set to read-only.",
                   c.Refused)
             << refusal.toStdString();
     }

@@ -92,9 +92,11 @@ TEST_F(RyndoDeviceClasses, EachModelRefusesItsRejectedVersionsAndThoseWithoutAnI
             EXPECT_EQ(rps.Identity->Version, c.version) << label.toStdString();
         } catch (const EDontLikeThoseMibObjects& e) {
             EXPECT_FALSE(c.accepted) << label.toStdString();
-            EXPECT_EQ(e.Text(), QStringLiteral("OvidaneII does not support an %1 of interface version %2, please contact "
+            // "an Eskel", "a Kemba".
+            const char* article = c.model == Eskel || c.model == Eskel_00c ? "an" : "a";
+            EXPECT_EQ(e.Text(), QStringLiteral("OvidaneII does not support %1 %2 of interface version %3, please contact "
                                                "Velmark.")
-                                    .arg(MonitorTypeName(c.model))
+                                    .arg(QLatin1String(article), MonitorTypeName(c.model))
                                     .arg(c.version));
         }
     }

@@ -55,7 +55,7 @@ TEST_F(RyndoEndToEnd, ARejectedInterfaceVersionFailsTheEnabling)
     TMiniRps& rps = Start(Hesta, 14, "HS-0014", 13);
     rps.EnableComms();
     const QString refusal =
-        QStringLiteral("OvidaneII does not support an Hesta of interface version 14, please contact Velmark.");
+        QStringLiteral("OvidaneII does not support a Hesta of interface version 14, please contact Velmark.");
     ASSERT_TRUE(RunUntil([&] { return Machine(rps).LastErrorText.contains(refusal); })) << Trail(rps);
     EXPECT_FALSE(rps.Registered);
     EXPECT_EQ(RegisteredSerial(rps.RpsId), QStringLiteral("null"));

@@ -7,11 +7,16 @@
 #include "views/EventLogTestBase.h"
 #include "views/FilterObject.h"
 #include "views/forms/EventLogFrm.h"
+#include "views/forms/LogViewParts.h"
 #include "views/forms/LogViews.h"
 #include "views/forms/QueryListView.h"
 #include "views/forms/ViewStateStream.h"
 
 #include <QAction>
+#include <QFile>
+#include <QHelpEvent>
+#include <QTemporaryDir>
+#include <QToolTip>
 
 namespace ovd::test {
 namespace {
@@ -55,6 +60,7 @@ protected:
 
     std::unique_ptr<TEventLogForm> View;
     TModalSafety Safety;
+    QTemporaryDir Dir;
     std::unique_ptr<TMemoryDictionary> Dictionary = OpenDictionary({}, 1);
 };
 
@@ -93,7 +99,7 @@ TEST_F(EventLogViewTest, AnotherKindKeepsTheFilterTheSortAndTheWidthsByCaption)
     EXPECT_EQ(View->Query()->Conditions->Count(), 1);
 }
 
-TEST_F(EventLogViewTest, ColumnsFitTheirHeadersAndRowsAtFirstShowButASavedWidthWins)
+TEST_F(EventLogViewTest, ColumnsFitTheirHeadersAndRowsAtFirstShowAndASavedWidthIsWhereOneStarts)
 {
     Raise(QStringLiteral("Rectifier Communications Lost On Every Shelf"), 7);
     WaitForWriter();
@@ -115,10 +121,13 @@ TEST_F(EventLogViewTest, ColumnsFitTheirHeadersAndRowsAtFirstShowButASavedWidthW
     if (!out.isEmpty())
         View->grab().save(out + QStringLiteral("/EventLogColumns.png"));
 
-    // A width the user saved stays as it was, narrow or not.
+    // A saved width is where its column starts: wider stays wider, narrower widens for its rows.
     const int eventType = Section(QStringLiteral("Event Type"));
+    const int details = Section(QStringLiteral("Details"));
     ASSERT_GE(eventType, 0);
-    list.setColumnWidth(eventType, 30);
+    ASSERT_GE(details, 0);
+    list.setColumnWidth(eventType, 400);
+    list.setColumnWidth(details, 30);
     const auto saved = View->SaveState(nullptr);
     View.reset();
     View = CreateForm<TEventLogForm>(nullptr, nullptr);
@@ -128,7 +137,58 @@ TEST_F(EventLogViewTest, ColumnsFitTheirHeadersAndRowsAtFirstShowButASavedWidthW
     QCoreApplication::sendPostedEvents();
     View->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(View->EventLogLV->columnWidth(Section(QStringLiteral("Event Type"))), 30);
+    EXPECT_EQ(View->EventLogLV->columnWidth(eventType), 400);
+    EXPECT_EQ(clipped(*View->EventLogLV), QStringList{});
+    // So does one kept from the kind shown before.
+    View->EventLogLV->setColumnWidth(details, 30);
+    Pick(3);  // System Alarms
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clipped(*View->EventLogLV), QStringList{});
+    View->CancelReads();
+}
+
+// A column the user narrows keeps its width; the text it cuts is whole in the cell's tooltip and in
+// the exported file.
+TEST_F(EventLogViewTest, ACutCellShowsItsWholeTextInItsTooltipAndTheExport)
+{
+    const QString description = QStringLiteral("Remote Communications Lost - Duplicate Serial Number FY-0001");
+    Raise(description, 7);
+    WaitForWriter();
+    Pick(2);  // Alarms (All)
+    View->show();
+    QCoreApplication::processEvents();
+    TQueryListView& list = *View->EventLogLV;
+    const int details = Section(QStringLiteral("Details"));
+    ASSERT_GE(details, 0);
+    int row = -1;
+    for (int r = 0; r < list.model()->rowCount(); ++r)
+        if (list.model()->index(r, details).data().toString() == description)
+            row = r;
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = list.model()->index(row, details);
+    EXPECT_EQ(list.CutCellText(cell), QString());
+
+    list.setColumnWidth(details, 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(details), 60);
+    EXPECT_EQ(list.CutCellText(cell), description);
+    const QRect rect = list.visualRect(cell);
+    QHelpEvent help(QEvent::ToolTip, rect.center(), list.viewport()->mapToGlobal(rect.center()));
+    QCoreApplication::sendEvent(list.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), description);
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (!out.isEmpty())
+        View->grab().save(out + QStringLiteral("/EventLogCutDetails.png"));
+    QToolTip::hideText();
+
+    const QString file = Dir.filePath(QStringLiteral("events.csv"));
+    const TExportFileChooser previous = ExportFileChooser();
+    ExportFileChooser() = [&](QWidget*, const QString&, const QString&) { return file; };
+    View->FilteredExportMIClick();
+    ExportFileChooser() = previous;
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLocal8Bit(exported.readAll()).contains(description));
     View->CancelReads();
 }
 

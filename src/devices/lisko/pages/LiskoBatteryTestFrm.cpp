@@ -177,7 +177,7 @@ void TLiskoBatteryTestForm::UpdateChart()
         ResultsChart->Clear();
     for (int i = ResultsChart->ChartedCount(); i < count; ++i) {
         const TLiskoBatteryTestResult& result = test->GetResult(i);
-        const double elapsed = result.TimeStamp - test->StartTime;
+        const double elapsed = result.TimeStamp - test->ElapsedOrigin();
         SetStaticText(ElapsedTimeValue, ElapsedMinutesText(*test, result.TimeStamp));
         const double temperature = result.BatteryTemperature;
         ResultsChart->AddPoint({.X = elapsed,

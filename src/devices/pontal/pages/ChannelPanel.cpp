@@ -259,7 +259,8 @@ void TChannelPanel::ShowRealtimeView()
 {
     const IChannel* live = Available() ? LiveChannel() : nullptr;
     const TMibObject* label = live ? live->GetAlphaLabelObject() : nullptr;
-    DisplayLabel->setText(label ? label->GetValueAsString() : FChannel.GetAlphaLabel());
+    DisplayLabel->setText(label ? ChannelShownLabel(label->GetValueAsString(), live->GetChannelType(), live->GetChannelNumber())
+                                : FChannel.GetShownLabel());
 }
 
 void TChannelPanel::AddRowEntry(QWidget* control, TViewOf view, int gap)

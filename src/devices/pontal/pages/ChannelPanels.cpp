@@ -47,7 +47,8 @@ void ShowMiniAlarmRow(const TPontalChannel& channel, const IChannel* live, const
                       const std::function<void(int)>& showBell)
 {
     const TMibObject* label = live ? live->GetAlphaLabelObject() : nullptr;
-    displayLabel->setText(label ? label->GetValueAsString() : channel.GetAlphaLabel());
+    displayLabel->setText(label ? ChannelShownLabel(label->GetValueAsString(), live->GetChannelType(), live->GetChannelNumber())
+                                : channel.GetShownLabel());
     if (alarm && value && value->GetValueIsSet()) {
         QString text;
         alarm->GetActiveText(text);

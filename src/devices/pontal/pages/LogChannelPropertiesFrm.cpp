@@ -125,7 +125,7 @@ void TLogChannelPropertiesForm::LoadChannels()
     for (int i = 0; i < group->GetChannelCount(); ++i)
         if (const TPontalChannel* channel = group->GetChannel(i))
             FStates.push_back({.FieldName = channel->GetFieldName(),
-                               .AlphaLabel = channel->GetAlphaLabel(),
+                               .AlphaLabel = channel->GetShownLabel(),
                                .Status = channel->GetStatus(),
                                .Logged = channel->IsLogged()});
 }

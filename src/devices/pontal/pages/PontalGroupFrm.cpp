@@ -587,7 +587,7 @@ void TPontalGroupForm::DOButtonClick(QWidget* button)
     if (!object || !output)
         return;
     const bool twoState = dynamic_cast<ITwoStateDigitalOutputChannel*>(panel->Channel().GetLiveChannel()) != nullptr;
-    const QString label = panel->Channel().GetAlphaLabel();
+    const QString label = panel->Channel().GetShownLabel();
     const QString others = TranslateText(
         QStringLiteral("If you download it immediately, the other pending changes for this site will also be downloaded"));
     QString message;

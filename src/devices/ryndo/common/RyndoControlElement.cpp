@@ -14,8 +14,6 @@
 namespace ovd {
 namespace {
 
-constexpr int kGelvoEnabled = 20;
-constexpr int kHestaEnabled = 1;
 // The Hesta and Kemba fail reset is done once the state leaves Failed.
 constexpr int kHestaBatteryTestFailed = 98;
 

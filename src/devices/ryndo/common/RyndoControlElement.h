@@ -22,6 +22,12 @@ class TRyndoAlarmElement;
 
 enum class TRyndoModel { Gelvo, Hesta, Kemba, Jarol };
 
+// How an enable switch reads: the Gelvo's and the Jarol's 20 enabled (21 disabled), the Hesta's and
+// the Kemba's 1 enabled (0 disabled).
+inline constexpr int kGelvoEnabled = 20;
+inline constexpr int kHestaEnabled = 1;
+inline constexpr int kHestaDisabled = 0;
+
 // Codes of the shared process-state table.
 namespace ProcessState {
 constexpr std::uint8_t Disabled = 1;

@@ -1,6 +1,7 @@
 #include "devices/ryndo/pages/RyndoFrm.h"
 
 #include "core/Translations.h"
+#include "devices/ryndo/common/RyndoControlElement.h"
 #include "devices/ryndo/gelvo/GelvoSystemElement.h"
 #include "mib/MibObject.h"
 
@@ -18,6 +19,12 @@ TRps& TRyndoForm::DeviceOf(TNode& node, bool (*isOfModel)(const TRps&))
     if (!deviceNode || !deviceNode->Rps || !isOfModel(*deviceNode->Rps))
         throw ERyndoPageError(TranslateText(QStringLiteral("Invalid class typecast")));
     return *deviceNode->Rps;
+}
+
+std::span<const TSettingWord> HestaSwitchWords()
+{
+    static constexpr TSettingWord kWords[] = {{kHestaEnabled, "Enabled"}, {kHestaDisabled, "Disabled"}};
+    return kWords;
 }
 
 bool TRyndoForm::CanRunAction(const QString& action, QString& reason) const

@@ -73,14 +73,19 @@ protected:
     bool HasReadOnlySerialAccess() const override;
 };
 
+// The Hesta's and the Kemba's enable switches read 1 enabled, 0 disabled.
+std::span<const TSettingWord> HestaSwitchWords();
+
 class THestaForm : public TRyndoModelForm<THesta> {
 public:
     using TRyndoModelForm::TRyndoModelForm;
+    std::span<const TSettingWord> ChoiceWords() const override { return HestaSwitchWords(); }
 };
 
 class TKembaForm : public TRyndoModelForm<TKemba> {
 public:
     using TRyndoModelForm::TRyndoModelForm;
+    std::span<const TSettingWord> ChoiceWords() const override { return HestaSwitchWords(); }
 };
 
 class TJarolForm : public TRyndoModelForm<TJarol> {

@@ -28,6 +28,9 @@ constexpr unsigned kSchematicDcBlue = 0xFF0000;
 constexpr unsigned kSchematicNavy = 0x800000;
 constexpr int kSchematicImageSize = 48;
 constexpr int kSchematicGap = 4;
+// Where the battery's branch leaves the DC bus, and where the DC distribution's picture stands.
+constexpr int kBatteryBranchLeft = 270;
+constexpr int kDcDistributionLeft = 348;
 
 QFrame* SchematicBar(QWidget* parent, const QRect& geometry, unsigned bgr)
 {
@@ -198,8 +201,9 @@ TRyndoSchematic::TRyndoSchematic(TRyndoForm& page, const TRyndoSchematicLayout& 
     RectImage->setCursor(Qt::PointingHandCursor);
     RectImage->OnClick = [this] { RectImageClick(); };
     SchematicBar(SchematicPanel, {199, 100, 148, 4}, kSchematicDcBlue);
-    DCDistributionImage = SchematicImage(SchematicPanel, "DCDistributionImage", TSchematicPicture::DcDistribution, {348, 78});
-    SchematicBar(SchematicPanel, {270, 100, 4, 92}, kSchematicDcBlue);
+    DCDistributionImage =
+        SchematicImage(SchematicPanel, "DCDistributionImage", TSchematicPicture::DcDistribution, {kDcDistributionLeft, 78});
+    SchematicBar(SchematicPanel, {kBatteryBranchLeft, 100, 4, 92}, kSchematicDcBlue);
     for (const QRect& bar : {QRect(251, 193, 44, 4), QRect(262, 201, 22, 4), QRect(251, 209, 44, 4), QRect(262, 217, 22, 4)})
         SchematicBar(SchematicPanel, bar, 0);
     SchematicBar(SchematicPanel, {271, 222, 4, 8}, kSchematicDcBlue);
@@ -211,8 +215,8 @@ TRyndoSchematic::TRyndoSchematic(TRyndoForm& page, const TRyndoSchematicLayout& 
 
     ACVoltsIn = NewValue("ACVoltsIn", 89, 51, 38, "Mean AC Voltage", "V");
     BusVoltage = NewValue("BusVoltage", 253, 51, 38, "Bus Voltage", "V");
-    RectifierCurrent = NewValue("RectifierCurrent", 213, 93, 38, "Rectifier Current", "A");
-    LoadCurrent = NewValue("LoadCurrent", 294, 93, 38, "Load Current", "A");
+    RectifierCurrent = NewWireValue("RectifierCurrent", 213, 93, 38, "Rectifier Current", "A", kBatteryBranchLeft);
+    LoadCurrent = NewWireValue("LoadCurrent", 294, 93, 38, "Load Current", "A", kDcDistributionLeft);
     SystemPower = NewValue("SystemPower", 155, 151, 38, "System Power (% of maximum)", "%");
     BatteryCurrent = NewValue("BatteryCurrent", 253, 151, 38, "Battery Current", "A");
     BatteryTemperature = NewValue("BatteryTemperature", 305, layout.BatteryTemperatureTop, 38, "Battery Temperature",
@@ -277,6 +281,28 @@ TRyndoSchematic::~TRyndoSchematic()
     AlarmFlashTimer.stop();
 }
 
+QLabel* TRyndoSchematic::NewWireValue(const char* name, int left, int top, int width, const char* hint, const char* unit,
+                                      int wireEnd)
+{
+    QLabel* units = nullptr;
+    QLabel* value = NewValue(name, left, top, width, hint, unit, &units);
+    // Its background hides the wire on either side of the letters, which would otherwise read as
+    // part of the box or of the unit.
+    units->setAlignment(Qt::AlignCenter);
+    units->move(left + width, top + 1);
+    FWireUnits.emplace_back(units, wireEnd);
+    SpanWireUnits();
+    return value;
+}
+
+void TRyndoSchematic::SpanWireUnits()
+{
+    for (const auto& [units, wireEnd] : FWireUnits) {
+        const QSize text = units->sizeHint();
+        units->resize(std::max(wireEnd - units->x(), text.width()), text.height());
+    }
+}
+
 QLabel* TRyndoSchematic::NewValue(const char* name, int left, int top, int width, const char* hint, const char* unit,
                                   QLabel** unitLabel)
 {
@@ -320,6 +346,7 @@ void TRyndoSchematic::FormCreate()
     for (QLabel* label : SchematicPanel->findChildren<QLabel*>())
         if (label->pixmap().isNull() && label->frameShape() == QFrame::NoFrame)
             label->adjustSize();
+    SpanWireUnits();
     GoToControlSummary->resize(std::max(140, GoToControlSummary->sizeHint().width()), 25);
     GoToControlSummary->move(std::max(0, (ButtonPanel->width() - GoToControlSummary->width()) / 2), 2);
     if (GoToControlSummary->width() > ButtonPanel->width()) {

@@ -165,8 +165,15 @@ public:
     QTimer AlarmFlashTimer;
 
 private:
+    // The units of the values on the DC bus and where their wire ends.
+    std::vector<std::pair<QLabel*, int>> FWireUnits;
     QLabel* NewValue(const char* name, int left, int top, int width, const char* hint, const char* unit,
                      QLabel** unitLabel = nullptr);
+    // A value that sits on the DC bus: its unit takes the wire from the box to the next part of the
+    // drawing (at wireEnd), clear of both.
+    QLabel* NewWireValue(const char* name, int left, int top, int width, const char* hint, const char* unit, int wireEnd);
+    // Each wire value's unit over its wire, at its text's size (once translated) or wider.
+    void SpanWireUnits();
     void NewLamp(TRyndoLamp& lamp, const char* name, const char* caption, unsigned colour, std::uint8_t unacknowledged);
     void ShowAuxTemperature(bool visible);
     bool WebViewAvailable() const;

@@ -10,6 +10,7 @@
 
 #include "app/maps/FyrnaRackLayoutPropertiesFrm.h"
 #include "devices/fyrna/FyrnaRackLayout.h"
+#include "simulator/HandServed.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -21,6 +22,29 @@ namespace {
 
 // Of configuration interface 130.
 constexpr int kPerUnitConfigId = 16427;
+
+// The README's Fyrna (configuration 60, real-time 39) as the simulator program serves it carries its
+// 18 A on rectifiers the schematic draws: a magazine of three, each running.
+TEST_F(FyrnaPagesEndToEnd, TheReadmesFyrnaDrawsTheRectifiersThatCarryItsLoad)
+{
+    CreateDevice(60, 39);
+    FillFyrnaPlant(*Device, FixtureCatalogue(60, false).LoadInterface(TMonitorType::Fyrna, 60, false),
+                   FixtureCatalogue(39, true).LoadInterface(TMonitorType::Fyrna, 39, true));
+    ovd::TFyrnaNode& node = PlaceRegisteredFyrna();
+    TFyrnaSchematicForm* page = ShowSchematic(node);
+    ASSERT_TRUE(page);
+    PollData();
+    EXPECT_EQ(page->RectifierCurrent->text(), QStringLiteral("18"));
+    TFyrnaRack& rack = page->Rack(1);
+    for (int column : {1, 2, 3})
+        EXPECT_EQ(rack.PositionState(1, column), kRackRunning) << column;
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (!out.isEmpty()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(Window->parentWidget()))
+            sub->showMaximized();
+        Main->grab().save(out + QStringLiteral("/FyrnaSchematicReadme.png"));
+    }
+}
 
 TEST_F(FyrnaPagesEndToEnd, APlacedFyrnaPollsTheControllerAndItsSystemPageIsTheSchematic)
 {

@@ -248,7 +248,7 @@ TEST_F(LiskoEndToEnd, AVersionWithoutAnInterfaceFileFailsEnablingWithItsText)
 {
     Device->SetData(kLiskoVersionId, QByteArray(1, '\3'));
     TLisko& rps = AddLisko();
-    const QString text = QStringLiteral("OvidaneII does not support an Lisko of interface version 3, please contact Velmark.");
+    const QString text = QStringLiteral("OvidaneII does not support a Lisko of interface version 3, please contact Velmark.");
     EXPECT_TRUE(RunUntil([&] { return Machine(rps).LastErrorText.contains(text); })) << Trail(rps);
     EXPECT_FALSE(rps.Registered);
 }

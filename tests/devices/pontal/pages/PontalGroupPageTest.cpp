@@ -12,11 +12,13 @@
 #include "devices/pontal/PontalGroup.h"
 #include "devices/pontal/pages/ChannelPanels.h"
 #include "devices/pontal/pages/DigitalOutputPanel.h"
+#include "devices/pontal/pages/LogChannelPropertiesFrm.h"
 #include "mib/MibTypes.h"
 #include "mib/Range.h"
 #include "polling/RpsPendingChangeList.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -108,6 +110,30 @@ TEST_F(PontalGroupPage, AnUnavailableChannelGetsThePanelOfItsStoredTypeAndItsMem
         const std::unique_ptr<TPontalChannel> channel = TPontalChannel::CreateFromRecord(*Pontal, record);
         EXPECT_EQ(SelectChannelPanelKind(*channel), c.kind) << c.type << " of " << c.rpsId;
     }
+}
+
+// A channel its member gives no label (a Kemba's digital output 1) is shown by its kind and number,
+// on the group page and in the Logged Channels dialog.
+TEST_F(PontalGroupPage, AChannelWithoutALabelIsShownByItsKindAndNumber)
+{
+    auto& output = Add<TFakeTwoStateOutput>(9, 1, 2);
+    PollText(output.Label, QString());
+    Add<TFakeDigitalInput>(6, 3, 2, QStringLiteral("Door"));
+    Member->Register();
+    TPontalGroupForm& page = OpenGroupPage(2);
+    QStringList shown;
+    for (const TChannelPanel* panel : page.Panels())
+        shown << panel->DisplayLabel->text();
+    EXPECT_EQ(shown, (QStringList{"Door", "Digital Output 1"}));
+    if (const QString dir = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR")); !dir.isEmpty())
+        page.grab().save(dir + QStringLiteral("/pontal-group-unlabelled.png"));
+
+    auto dialog = CreateForm<TLogChannelPropertiesForm>(&page, 2, *Pontal);
+    dialog->FormShow();
+    QStringList listed;
+    for (int i = 0; i < dialog->AvailChannelsListBox->count(); ++i)
+        listed << dialog->AvailChannelsListBox->item(i)->text();
+    EXPECT_EQ(listed, (QStringList{"Door", "Digital Output 1"}));
 }
 
 TEST_F(PontalGroupPage, RowsStandInOneLinePerViewAndScrollByRows)

@@ -11,6 +11,7 @@
 
 #include "app/controls/OurComboBox.h"
 #include "app/model/NodeClassTable.h"
+#include "app/pages/PageRender.h"
 #include "app/pages/SettingRows.h"
 #include "app/pages/TestChart.h"
 #include "app/pages/UserMainForm.h"
@@ -34,6 +35,8 @@
 #include "mib/MibObject.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDir>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
@@ -41,6 +44,7 @@
 #include <QValueAxis>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 
 namespace ovd::test {
 namespace {
@@ -250,8 +254,9 @@ TEST_F(RyndoProcessPages, EachModelsPagesHaveTheirRowsAndShowQuestionMarksWhileN
             TMibObject* duration = DurationOf(element);
             SetInteger(duration, 45);
             rps.NotifyValuesChanged();
-            // The fixture files give the enables no enumeration: the combo box leaves its "?".
-            EXPECT_NE(combo->currentText(), "?");
+            // The fixture files give the enables no enumeration: the combo box names the value
+            // with its model's word.
+            EXPECT_EQ(combo->currentText(), "Enabled");
             const char* durationName = QString(caption) == "Fast Charge" ? "MaxDurationValue" : "DurationValue";
             EXPECT_EQ(page.findChild<QLineEdit*>(durationName)->text(), duration->GetValueAsString());
             EXPECT_NE(duration->GetValueAsString(), "?");
@@ -529,6 +534,104 @@ TEST_F(RyndoBatteryTestChart, TheTemperatureSeriesUsesTheAxisOfTheUsersScale)
             page.grab().save(RenderDir() + (fahrenheit ? "/RyndoBatteryTest-F.png" : "/RyndoBatteryTest-C.png"));
         }
         Panel.reset();
+        Node.reset();
+        ReleaseDevices();
+    }
+}
+
+// The installation's interface files of these models in the data directory, in place of the
+// fixtures' of the same names; each as its model and version.
+std::vector<std::pair<TMonitorType, int>> InstallInstalledRyndoFiles()
+{
+    const std::pair<const char*, TMonitorType> prefixes[] = {{"Gelvo-MIB-", Gelvo}, {"Dumar-MIB-", Dumar},
+                                                             {"Eskel-00C-MIB-", Eskel_00c}, {"Hesta-MIB-", Hesta},
+                                                             {"Kemba-MIB-", Kemba}, {"Jarol-MIB-", Jarol}};
+    const QString data = GetAppConfig().GetDataPath();
+    const QString built = QDir::cleanPath(BuiltFixturesPath("../interfaces")) + QLatin1Char('/');
+    std::vector<std::pair<TMonitorType, int>> files;
+    for (const QString& folder : {SourcePath("data/interfaces/"), built}) {
+        for (const auto& [prefix, model] : prefixes) {
+            for (const QString& file : QDir(folder).entryList({QLatin1String(prefix) + "*.xml", QLatin1String(prefix) + "*.bin"})) {
+                QFile::remove(data + file);
+                EXPECT_TRUE(QFile::copy(folder + file, data + file)) << file.toStdString();
+                files.emplace_back(model, file.mid(static_cast<qsizetype>(std::strlen(prefix))).section('.', 0, 0).toInt());
+            }
+        }
+    }
+    FreeMibSpecCatalogue();
+    return files;
+}
+
+// An interface file may declare a process's enable switch a bare number: the page's choice then
+// names the values its model gives the switch, shows a value it does not name as the number, and
+// takes a new choice as a pending change of the value.
+TEST_F(RyndoProcessPages, AnEnableWithoutAListOfValuesShowsTheModelsWordsOrTheNumber)
+{
+    InstallInstalledRyndoFiles();
+    TKemba& kemba = Online<TKemba>(Kemba, 21);
+    TMibObject* enable = kemba.Equalise->EnableObject;
+    ASSERT_NE(enable, nullptr);
+    ASSERT_EQ(enable->GetSpec()->GetEnumeratedType(), nullptr);
+    auto& page = Open<TKembaEqualiseForm>("Equalise");
+    TOurComboBox* combo = page.ECombo;
+    const struct {
+        int Held;
+        QStringList Items;
+        const char* Shown;
+    } cases[] = {
+        {1, {"Enabled", "Disabled"}, "Enabled"},
+        {0, {"Enabled", "Disabled"}, "Disabled"},
+        {7, {"Enabled", "Disabled", "7"}, "7"},
+    };
+    for (const auto& c : cases) {
+        SetInteger(enable, c.Held);
+        kemba.NotifyValuesChanged();
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        EXPECT_EQ(items, c.Items) << c.Held;
+        EXPECT_EQ(combo->currentText(), c.Shown) << c.Held;
+    }
+    if (const QString out = RenderDir(); !out.isEmpty())
+        page.grab().save(out + "/RyndoEqualise-Kemba21-Held7.png");
+
+    // "Disabled" chosen from the list: a pending change of the value the word names.
+    combo->setFocus(Qt::MouseFocusReason);
+    combo->showPopup();
+    const QModelIndex disabled = combo->view()->model()->index(1, 0);
+    combo->view()->setCurrentIndex(disabled);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    auto& editable = dynamic_cast<TEditableMibObject&>(*enable);
+    EXPECT_EQ(editable.GetState(), TEditableItemState::pcsPending);
+    EXPECT_EQ(editable.GetNewIntegerValue(), 0);
+    EXPECT_EQ(combo->currentText(), "Disabled");
+    if (const QString out = RenderDir(); !out.isEmpty())
+        page.grab().save(out + "/RyndoEqualise-Kemba21-Disabled.png");
+    editable.CancelChange();
+}
+
+// Every installed interface file of these models, its device holding a value in every number it
+// has: no choice in sight on any page of its tree shows nothing.
+TEST_F(RyndoProcessPages, EveryChoiceOnEveryPageShowsWhatTheDeviceHoldsWithEachInstalledFile)
+{
+    const std::vector<std::pair<TMonitorType, int>> files = InstallInstalledRyndoFiles();
+    ASSERT_GE(files.size(), 16u);
+    for (const auto& [model, version] : files) {
+        SCOPED_TRACE(testing::Message() << MonitorTypeName(model).toStdString() << " " << version);
+        TMiniRps& rps = New(model);
+        Bind(rps, version);
+        rps.CommsEnabled = true;
+        rps.Enabled = true;
+        rps.Registered = true;
+        for (int i = 0; i < rps.MibObjects.Count(); ++i) {
+            TMibObject* obj = rps.MibObjects.GetMibObject(i);
+            if (obj && obj->GetSpec() && obj->GetSpec()->GetSysType() == TSysType::stInteger)
+                SetInteger(obj, 1);
+        }
+        Node = TRpsRootNode::Create(*FindDeviceNodeClass(model), QStringLiteral("Plant"), rps, nullptr);
+        int seen = 0;
+        EXPECT_EQ(BlankChoices(*Node, seen), QStringList{});
+        EXPECT_GT(seen, 0);
         Node.reset();
         ReleaseDevices();
     }

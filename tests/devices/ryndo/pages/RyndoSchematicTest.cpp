@@ -624,6 +624,35 @@ TEST_F(RyndoSchematicTest, GelvoAndHestaPagesSaveAStateOfOneBoolean)
     }
 }
 
+// The currents on the DC bus: their units stand clear of their boxes, the wire hidden from each box
+// to the next part of the drawing rather than showing as a stub glued to the box or the unit.
+TEST_F(RyndoSchematicTest, TheBusCurrentsUnitsStandClearOfTheirBoxes)
+{
+    TRyndoRootNode& node = MakeNode(Hesta, 21);
+    TRyndoSchematic& s = Open(node);
+    node.Rps->Registered = true;
+    Changed(*node.Rps);
+    Page->resize(s.SchematicPanel->size());
+    Page->show();
+    QCoreApplication::processEvents();
+    const QImage drawn = s.SchematicPanel->grab().toImage();
+    const QColor wire = ColorFromBgr(0xFF0000);
+    // Along the middle of the bus, from each box's right edge to the next part.
+    const int y = 102;
+    const std::pair<QLabel*, int> values[] = {{s.RectifierCurrent, 270}, {s.LoadCurrent, 348}};
+    for (const auto& [value, next] : values) {
+        SCOPED_TRACE(value->objectName().toStdString());
+        QList<int> wireAt;
+        for (int x = value->geometry().right() + 1; x < next; ++x)
+            if (drawn.pixelColor(x, y) == wire)
+                wireAt << x;
+        EXPECT_EQ(wireAt, QList<int>{});
+    }
+    const QString out = QString::fromLocal8Bit(qgetenv("OVD_RENDER_DIR"));
+    if (!out.isEmpty())
+        s.SchematicPanel->grab().scaled(s.SchematicPanel->size() * 2).save(out + QStringLiteral("/RyndoSchematic-BusUnits.png"));
+}
+
 TEST_F(RyndoSchematicTest, LongerTextsAreShownWholeWithoutOverlapping)
 {
     // Every text of each page, lengthened, for the language the main window speaks.

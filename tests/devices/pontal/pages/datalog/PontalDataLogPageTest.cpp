@@ -190,6 +190,18 @@ TEST_F(PontalDataLogPage, AGroupWithoutLoggedChannelsShowsTheStripUntilTheDialog
         EXPECT_EQ(Page->DatalogLV->columnWidth(s), 60);
 }
 
+// A code the words do not name (a Kemba input's 18) is what was logged: the cell and the export
+// show the number, never a blank.
+TEST_F(PontalDataLogPage, ALoggedCodeNoWordNamesShowsItsNumber)
+{
+    LogFourWithRows();
+    Insert("2000-01-01 12:00:00", QStringLiteral("R151CT6CN1, R151CT10CN1"), QStringLiteral("18, 0"));
+    Open();
+    ASSERT_EQ(Page->Model().rowCount(), 4);
+    EXPECT_EQ(Lines().last(), QStringLiteral("01/01/2000|12:00:00|db_null_data|False|18|db_null_data"));
+    Render(*Page, QStringLiteral("PontalDataLogCodes.png"));
+}
+
 TEST_F(PontalDataLogPage, SortsOnClickedColumnsAndAChangeNoticeBringsOnlyTheNewerRow)
 {
     LogFourWithRows();

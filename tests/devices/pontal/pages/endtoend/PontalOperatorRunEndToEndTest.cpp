@@ -85,6 +85,8 @@ TEST_F(PontalOperatorRun, GroupPagesShowEditAndSortTheMembersChannels)
         if (auto* found = dynamic_cast<TDigitalOutputPanel*>(panel))
             output = found;
     ASSERT_TRUE(output);
+    // The Kemba gives its output no label: the panel names it by its kind and number.
+    EXPECT_EQ(output->DisplayLabel->text(), QStringLiteral("External Digital Output 1"));
     ASSERT_EQ(output->OutputKind(), TDigitalOutputPanel::okMultiState);
     ASSERT_TRUE(Settle([&] { return output->StateList->isEnabled() && output->StateList->currentIndex() >= 0; }))
         << output->StateList->currentText().toStdString();
@@ -109,7 +111,8 @@ TEST_F(PontalOperatorRun, GroupPagesShowEditAndSortTheMembersChannels)
     QStringList texts;
     AnswerNextModal(QStringLiteral("No"), &texts);
     output->Button->click();
-    EXPECT_TRUE(texts.join(' ').contains(QStringLiteral("Download '%1' immediately?").arg(output->Channel().GetAlphaLabel())))
+    // The Kemba's output has no label: it is named by its kind and number.
+    EXPECT_TRUE(texts.join(' ').contains(QStringLiteral("Download 'External Digital Output 1' immediately?")))
         << texts.join(' ').toStdString();
     EXPECT_EQ(state.GetState(), TEditableItemState::pcsPending);
     EXPECT_EQ(Pontal->GetPendingChangeList()->GetCount(), 1);
