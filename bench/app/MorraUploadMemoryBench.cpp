@@ -15,8 +15,9 @@
 // non-zero when the goal is missed or a record is missing. --keep writes the data directory under
 // DIR and keeps it.
 
-#include "../BenchDatabase.h"
+#include "ProgramDataDirectory.h"
 #include "TestPaths.h"
+#include "../ProcessMemory.h"
 
 #include "alarms/AlarmList.h"
 #include "app/model/NodeClassTable.h"
@@ -42,7 +43,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <csignal>
 
 namespace ovd::bench {
 namespace {
@@ -57,41 +57,9 @@ constexpr int kStartLimitMs = 300000;
 // The program has gone quiet when it asked for no record for this long.
 constexpr int kQuietMs = 15000;
 constexpr int kUploadLimitMs = 900000;
+constexpr int kEndLimitMs = 600000;
 constexpr const char* kStarted = "Application Startup completed";
 constexpr const char* kInterface = "Morra-MIB-5.bin";
-
-QTextStream& Out()
-{
-    static QTextStream out(stdout);
-    return out;
-}
-
-bool Fail(const QString& text)
-{
-    QTextStream(stderr) << text << Qt::endl;
-    return false;
-}
-
-// A field of a process's status, in MB ("VmRSS", "VmHWM"); negative when it cannot be read.
-double StatusMb(qint64 pid, const char* field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// The process's resident high-water mark starts again from the present.
-bool ResetPeak(qint64 pid)
-{
-    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // The simulated Morra: its port, and the records of its logs the program asked for, counted from
 // the requests the simulator prints (a record's time stamp is read once for each).
@@ -163,24 +131,15 @@ private:
 // under the root map: its event and yearly uploads on, polled every few seconds.
 bool MakeDataDirectory(const QString& dir, quint16 port)
 {
-    if (!QFile::copy(QStringLiteral(OVD_DICTIONARY), dir + QStringLiteral("/OVD2.MLD"))
-        || !QFile::copy(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/FormStateFuzz/no-windows.bin"),
-                        dir + QStringLiteral("/FormState.bin"))
-        || !QFile::copy(BuiltFixturesPath("interfaces/") + QLatin1String(kInterface), dir + QLatin1Char('/') + QLatin1String(kInterface)))
-        return Fail(QStringLiteral("Could not copy the dictionary, the layout or the interface file"));
-    QDir().mkpath(dir + QStringLiteral("/Datalog"));
-    const QString database = dir + QStringLiteral("/Datalog/DataLogv5.FDB");
-    UseDatabase(dir, database);
+    // The benchmark's own configuration first: the registrations below read it.
+    UseDatabase(dir, dir + QStringLiteral("/Datalog/DataLogv5.FDB"));
     UseAlarmList();
     RegisterMorraModel();
     RegisterMorraNode();
-    if (const QString error = MakeUpgradedDatabase(dir, database); !error.isEmpty())
-        return Fail(error);
-    QFile config(dir + QStringLiteral("/Ovidane.cfg"));
-    if (!config.open(QIODevice::WriteOnly))
-        return Fail(config.errorString());
-    config.write("[DataLog]\nDataLog Enabled=1\n[Polling]\nComms Start Delay(msec)=100\n");
-    config.close();
+    if (!MakeInstalledDataDirectory(dir, "[Polling]\nComms Start Delay(msec)=100\n"))
+        return false;
+    if (!QFile::copy(BuiltFixturesPath("interfaces/") + QLatin1String(kInterface), dir + QLatin1Char('/') + QLatin1String(kInterface)))
+        return Fail(QStringLiteral("Could not copy the interface file"));
 
     ResetRpsList();
     ReleaseNodeList();
@@ -190,12 +149,7 @@ bool MakeDataDirectory(const QString& dir, quint16 port)
         return Fail(QStringLiteral("No Morra node class or no root map"));
     auto& rps = dynamic_cast<TMorra&>(GetRpsList().AddRpsWithId(kRpsId, CreateRpsIdentity(TMonitorType::Morra)));
     rps.Name = QStringLiteral("Morra");
-    TCommsSettings& comms = *rps.CommsSettings;
-    comms.LinkType = ltEthernet;
-    comms.Protocol = cpTarselP;
-    comms.Address = QStringLiteral("1");
-    comms.IpHost = QStringLiteral("127.0.0.1");
-    comms.IpPort = QString::number(port);
+    ReachOverTcp(*rps.CommsSettings, QStringLiteral("127.0.0.1"), QString::number(port));
     rps.CommsEnabled = true;
     rps.PollingRates.SetProperties(
         {.UseDefaults = false, .DataPollingEnabled = true, .DataInterval = kPollSeconds, .AlarmInterval = kPollSeconds});
@@ -237,18 +191,6 @@ TStored ReadStored(const QString& database)
     return stored;
 }
 
-// Ends the program as a log-out does and waits for it (its writer stores what it still holds).
-void EndProgram(QProcess& program)
-{
-    if (program.state() == QProcess::NotRunning)
-        return;
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    if (!program.waitForFinished(600000)) {
-        program.kill();
-        program.waitForFinished();
-    }
-}
-
 int Run(int records, const QString& programPath, const QString& keep)
 {
     QTemporaryDir temporary;
@@ -281,7 +223,7 @@ int Run(int records, const QString& programPath, const QString& keep)
         simulator.Drain();
     }
     if (!output.contains(kStarted)) {
-        EndProgram(program);
+        EndProgram(program, kEndLimitMs);
         return Fail(QStringLiteral("The program did not start:\n%1").arg(QString::fromLocal8Bit(output))), 1;
     }
     const qint64 pid = program.processId();
@@ -302,14 +244,14 @@ int Run(int records, const QString& programPath, const QString& keep)
     };
     clock.start();
     if (!quiet(1)) {
-        EndProgram(program);
+        EndProgram(program, kEndLimitMs);
         return Fail(QStringLiteral("The program read none of the unit's records:\n%1").arg(QString::fromLocal8Bit(said))), 1;
     }
-    const double idle = StatusMb(pid, "VmRSS");
+    const double idle = StatusMb(QString::number(pid), "VmRSS");
     const int readBefore = simulator.RecordsRead;
 
-    if (!ResetPeak(pid)) {
-        EndProgram(program);
+    if (!ResetPeak(QString::number(pid))) {
+        EndProgram(program, kEndLimitMs);
         return Fail(QStringLiteral("Cannot reset the program's resident high-water mark")), 1;
     }
     simulator.AddRecords(records);
@@ -320,15 +262,15 @@ int Run(int records, const QString& programPath, const QString& keep)
     while (program.state() != QProcess::NotRunning && clock.elapsed() < kUploadLimitMs) {
         simulator.WaitAWhile(20);
         hear();
-        sampled = std::max(sampled, StatusMb(pid, "VmRSS"));
+        sampled = std::max(sampled, StatusMb(QString::number(pid), "VmRSS"));
         if (simulator.RecordsRead - readBefore >= burst && simulator.LastRecordRead.elapsed() > kQuietMs) {
             read = true;
             break;
         }
     }
     const double seconds = static_cast<double>(clock.elapsed() - kQuietMs) / 1000.0;
-    const double peak = StatusMb(pid, "VmHWM");
-    EndProgram(program);
+    const double peak = StatusMb(QString::number(pid), "VmHWM");
+    EndProgram(program, kEndLimitMs);
     const TStored stored = ReadStored(database);
 
     Out() << "Morra burst of " << records << " records on its event log and " << kStrings << " strings' yearly logs ("

@@ -21,6 +21,7 @@
 #include "devices/morra/MorraModel.h"
 #include "devices/morra/MorraRps.h"
 #include "TestPaths.h"
+#include "../ProcessMemory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,30 +49,9 @@ int Burst()
     return ok && burst > 0 ? burst : 5000;
 }
 
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-double StatusMb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 double HeapMb()
 {
     return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
-}
-
-// The kernel's high-water mark of the resident memory starts again from the present.
-bool ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // Samples the heap in use on a thread of its own until stopped; its highest figure.
@@ -217,10 +197,10 @@ protected:
             ASSERT_TRUE(PollData(rps));
         WaitForWriter();
         malloc_trim(0);
-        const double idleRss = StatusMb("VmRSS");
+        const double idleRss = bench::StatusMb(QStringLiteral("self"), "VmRSS");
         const double idleHeap = HeapMb();
 
-        ASSERT_TRUE(ResetPeak()) << "cannot reset the resident high-water mark";
+        ASSERT_TRUE(bench::ResetPeak(QStringLiteral("self"))) << "cannot reset the resident high-water mark";
         THeapSampler heap;
         std::promise<void> release;
         if (holdWriter)
@@ -245,7 +225,7 @@ protected:
         };
         EXPECT_TRUE(PollUntilStored(rps, 2000, all));
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        const double peakRss = StatusMb("VmHWM");
+        const double peakRss = bench::StatusMb(QStringLiteral("self"), "VmHWM");
         const double peakHeap = heap.Stop();
         const TStored after = Stored(rps.RpsId);
 
