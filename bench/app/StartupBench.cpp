@@ -12,7 +12,7 @@
 // --program starts another build of the program (an older one, to compare); --keep makes the data
 // directories under DIR (DIR/0 and DIR/N) and keeps them, and a later run finds them made there.
 
-#include "../BenchDatabase.h"
+#include "ProgramDataDirectory.h"
 
 #include "alarms/AlarmList.h"
 #include "app/model/NodeClassTable.h"
@@ -32,7 +32,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <csignal>
 #include <vector>
 
 namespace ovd::bench {
@@ -41,18 +40,6 @@ namespace {
 constexpr int kStartLimitMs = 300000;
 constexpr int kFirstRpsId = 100;
 constexpr const char* kStarted = "Application Startup completed";
-
-QTextStream& Out()
-{
-    static QTextStream out(stdout);
-    return out;
-}
-
-bool Fail(const QString& text)
-{
-    QTextStream(stderr) << text << Qt::endl;
-    return false;
-}
 
 // The devices in the RPS list and, under the root map, in the node tree, both saved. Devices on a
 // loopback port where nothing listens, so that none is reached while the program starts.
@@ -70,12 +57,7 @@ bool WriteDevices(int count)
         TRps& rps = list.AddRpsWithId(kFirstRpsId + i, CreateRpsIdentity(TMonitorType::Fyrna));
         rps.Name = QStringLiteral("Site %1").arg(i, 5, 10, QLatin1Char('0'));
         rps.Location = QStringLiteral("Rack %1").arg(i % 100);
-        TCommsSettings& comms = *rps.CommsSettings;
-        comms.LinkType = ltEthernet;
-        comms.Protocol = cpTarselP;
-        comms.Address = QStringLiteral("1");
-        comms.IpHost = QStringLiteral("127.0.0.%1").arg(1 + i % 200);
-        comms.IpPort = QStringLiteral("9");
+        ReachOverTcp(*rps.CommsSettings, QStringLiteral("127.0.0.%1").arg(1 + i % 200), QStringLiteral("9"));
         rps.CommsEnabled = true;
         std::unique_ptr<TRpsRootNode> node = TRpsRootNode::Create(*nodeClass, rps.Name, rps, nodes.GetRoot());
         if (!node)
@@ -89,25 +71,10 @@ bool WriteDevices(int count)
     return saved || Fail(QStringLiteral("The RPS list or the node tree was not saved"));
 }
 
-// A data directory as an installation leaves it: the dictionary, a saved layout without browser
-// windows (the default layout asks a question nobody would answer), the configuration and an
-// upgraded database; then the devices.
+// A data directory as an installation leaves it, then the devices.
 bool MakeDataDirectory(const QString& dir, int devices)
 {
-    if (!QFile::copy(QStringLiteral(OVD_DICTIONARY), dir + QStringLiteral("/OVD2.MLD"))
-        || !QFile::copy(QStringLiteral(OVD_SOURCE_DIR "/fuzz/corpus/FormStateFuzz/no-windows.bin"),
-                        dir + QStringLiteral("/FormState.bin")))
-        return Fail(QStringLiteral("Could not copy the dictionary or the layout"));
-    QDir().mkpath(dir + QStringLiteral("/Datalog"));
-    const QString database = dir + QStringLiteral("/Datalog/DataLogv5.FDB");
-    if (const QString error = MakeUpgradedDatabase(dir, database); !error.isEmpty())
-        return Fail(error);
-    QFile config(dir + QStringLiteral("/Ovidane.cfg"));
-    if (!config.open(QIODevice::WriteOnly))
-        return Fail(config.errorString());
-    config.write("[DataLog]\nDataLog Enabled=1\n");
-    config.close();
-    return devices == 0 || WriteDevices(devices);
+    return MakeInstalledDataDirectory(dir) && (devices == 0 || WriteDevices(devices));
 }
 
 struct TTimes {
@@ -142,13 +109,8 @@ TTimes TimeStart(const QString& programPath, const QString& dir, const QString& 
     }
     if (program.state() != QProcess::NotRunning) {
         clock.start();
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        if (program.waitForFinished(120000)) {
+        if (EndProgram(program, 120000))
             times.EndMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        } else {
-            program.kill();
-            program.waitForFinished();
-        }
     }
     if (times.StartMs < 0)
         Fail(QStringLiteral("The program on %1 did not complete its start:\n%2").arg(dir, QString::fromLocal8Bit(output)));

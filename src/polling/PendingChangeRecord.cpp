@@ -11,12 +11,17 @@
 namespace ovd {
 namespace {
 
-// The first version's device line holds the id and the model; the second's adds the lock.
+// The first version's device line holds the id and the model; the second's adds the lock; the
+// third may say the update was asked for, and a change's line adds the old value.
 const QByteArray kHeaderV1 = QByteArrayLiteral("Ovidane pending changes 1");
-const QByteArray kHeader = QByteArrayLiteral("Ovidane pending changes 2");
+const QByteArray kHeaderV2 = QByteArrayLiteral("Ovidane pending changes 2");
+const QByteArray kHeader = QByteArrayLiteral("Ovidane pending changes 3");
 const QByteArray kLockTaken = QByteArrayLiteral("locked");
 const QByteArray kLockNotTaken = QByteArrayLiteral("unlocked");
+const QByteArray kUpdateAsked = QByteArrayLiteral("updating");
 const QByteArray kNoValue = QByteArrayLiteral("-");
+// Before an old value's text, which percent-encoding never begins with.
+constexpr char kTextMark = '+';
 // Each field of a line is percent-encoded, so a name or value holds no space or line end.
 constexpr char kSeparator = ' ';
 
@@ -35,11 +40,13 @@ QString PendingChangeRecordFileName(int rpsId)
 QByteArray WritePendingChangeRecord(const TPendingChangeRecord& record)
 {
     QByteArray text = kHeader + '\n';
+    const QByteArray& state = record.UpdateAsked ? kUpdateAsked : record.LockTaken ? kLockTaken : kLockNotTaken;
     text += QByteArray::number(record.RpsId) + kSeparator + record.Model.toUtf8().toPercentEncoding() + kSeparator
-            + (record.LockTaken ? kLockTaken : kLockNotTaken) + '\n';
+            + state + '\n';
     for (const TRecordedChange& change : record.Changes) {
-        text += change.Name.toUtf8().toPercentEncoding() + kSeparator
-                + (change.Value ? change.Value->toHex() : kNoValue) + '\n';
+        text += change.Name.toUtf8().toPercentEncoding() + kSeparator + (change.Value ? change.Value->toHex() : kNoValue)
+                + kSeparator + (change.OldValue ? kTextMark + change.OldValue->toUtf8().toPercentEncoding() : kNoValue)
+                + '\n';
     }
     return text;
 }
@@ -49,16 +56,17 @@ TPendingChangeRecord ReadPendingChangeRecord(const QByteArray& text)
     QList<QByteArray> lines = text.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    if (lines.size() < 2 || (lines[0] != kHeader && lines[0] != kHeaderV1))
+    if (lines.size() < 2 || (lines[0] != kHeader && lines[0] != kHeaderV2 && lines[0] != kHeaderV1))
         throw Malformed(QStringLiteral("no header"));
+    const int version = lines[0] == kHeaderV1 ? 1 : lines[0] == kHeaderV2 ? 2 : 3;
     TPendingChangeRecord record;
     const QList<QByteArray> device = lines[1].split(kSeparator);
-    const qsizetype fields = lines[0] == kHeaderV1 ? 2 : 3;
     bool ok = false;
-    if (device.size() == fields)
+    if (device.size() == (version == 1 ? 2 : 3))
         record.RpsId = device[0].toInt(&ok);
-    if (ok && fields == 3) {
-        record.LockTaken = device[2] == kLockTaken;
+    if (ok && version > 1) {
+        record.UpdateAsked = version > 2 && device[2] == kUpdateAsked;
+        record.LockTaken = record.UpdateAsked || device[2] == kLockTaken;
         ok = record.LockTaken || device[2] == kLockNotTaken;
     }
     if (!ok)
@@ -66,15 +74,21 @@ TPendingChangeRecord ReadPendingChangeRecord(const QByteArray& text)
     record.Model = QString::fromUtf8(QByteArray::fromPercentEncoding(device[1]));
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines[i].split(kSeparator);
-        if (fields.size() != 2 || fields[0].isEmpty())
-            throw Malformed(QStringLiteral("line %1").arg(i + 1));
-        TRecordedChange change{.Name = QString::fromUtf8(QByteArray::fromPercentEncoding(fields[0])), .Value = {}};
+        const auto malformed = [i] { return Malformed(QStringLiteral("line %1").arg(i + 1)); };
+        if (fields.size() != (version > 2 ? 3 : 2) || fields[0].isEmpty())
+            throw malformed();
+        TRecordedChange change{.Name = QString::fromUtf8(QByteArray::fromPercentEncoding(fields[0])), .Value = {}, .OldValue = {}};
         if (fields[1] != kNoValue) {
             const auto decoded = QByteArray::fromHex(fields[1]);
             // fromHex skips what is not a digit: a value must be digits in pairs.
             if (decoded.toHex() != fields[1].toLower())
-                throw Malformed(QStringLiteral("line %1").arg(i + 1));
+                throw malformed();
             change.Value = decoded;
+        }
+        if (version > 2 && fields[2] != kNoValue) {
+            if (!fields[2].startsWith(kTextMark))
+                throw malformed();
+            change.OldValue = QString::fromUtf8(QByteArray::fromPercentEncoding(fields[2].mid(1)));
         }
         record.Changes.push_back(std::move(change));
     }

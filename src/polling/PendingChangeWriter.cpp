@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/FaultReporter.h"
+#include "core/Translations.h"
 #include "devices/framework/DeviceEventLog.h"
 #include "devices/framework/PollingManager.h"
 #include "devices/framework/Rps.h"
@@ -30,6 +31,13 @@ void LogChange(const TRps& rps, const TEditableMibObject& obj)
 {
     GetDeviceEventLog().LogConfigChange(rps.RpsId, kInitiatedFromSystem, NowDateTime(), obj.GetVariableCaption(),
                                         obj.GetOldValueAsString(), obj.GetPolledValueAsString(), 0, nullptr, -1, true);
+}
+
+void LogRecoveredChange(const TRps& rps, const TEditableMibObject& obj, const std::optional<QString>& oldValue)
+{
+    GetDeviceEventLog().LogConfigChange(rps.RpsId, kInitiatedFromSystem, NowDateTime(), obj.GetVariableCaption(),
+                                        oldValue.value_or(TranslateText(QStringLiteral("Unknown"))),
+                                        obj.GetPolledValueAsString(), 0, nullptr, -1, true);
 }
 
 void CommitWritten(const TRps& rps, TEditableMibObject& obj, const TWrittenValues* written)
@@ -108,6 +116,7 @@ void TPendingChangeWriter::FindInterruptedDownload()
         return;
     }
     FInterrupted = std::move(record->Changes);
+    FInterruptedUpdateAsked = record->UpdateAsked;
     // A model whose every session is opened locked takes its own lock over as it opens, and the
     // session ends without an update, which drops what the interrupted download wrote. A lock the
     // record does not prove ours is not taken over: it may be the front panel's.
@@ -145,11 +154,22 @@ void TPendingChangeWriter::RestoreInterruptedChanges()
         return;
     const std::vector<TRecordedChange> changes = std::move(FInterrupted);
     FInterrupted.clear();
+    // The changes offered again, which a record kept until the lock is released still holds.
+    std::vector<TRecordedChange> offered;
+    bool logged = false;
     for (const TRecordedChange& change : changes) {
         for (int i = 0; i < EditableList.Count(); ++i) {
             auto* editable = dynamic_cast<TEditableMibObject*>(EditableList.GetMibObject(i));
             if (!editable || editable->GetInstanceName() != change.Name)
                 continue;
+            // The program ended between the update and its answer, and the device took it: the
+            // change was made, and its event is written now, once.
+            if (FInterruptedUpdateAsked && change.Value && editable->GetPolledRawValue() == change.Value) {
+                LogRecoveredChange(Rps, *editable, change.OldValue);
+                logged = true;
+                break;
+            }
+            offered.push_back(change);
             // One the user has changed again since keeps the user's change.
             if (editable->GetState() == TEditableItemState::pcsNormal) {
                 editable->BeginEdit();
@@ -161,8 +181,16 @@ void TPendingChangeWriter::RestoreInterruptedChanges()
             break;
         }
     }
-    if (!FReleasingLock && !Writing)
+    FInterruptedUpdateAsked = false;
+    if (!FReleasingLock && !Writing) {
         RemovePendingChangeRecord(Rps.RpsId);
+    } else if (logged) {
+        // The record that stays no longer holds a change logged: a program ended again before it
+        // goes must not log it twice.
+        FInterrupted = std::move(offered);
+        RecordDownload();
+        FInterrupted.clear();
+    }
     Rps.NotifyValuesChanged();
 }
 
@@ -174,10 +202,13 @@ void TPendingChangeWriter::RecordDownload()
     TPendingChangeRecord record{.RpsId = Rps.RpsId,
                                 .Model = Rps.Identity ? MonitorTypeEnumName(Rps.Identity->MonitorType) : QString(),
                                 .Changes = {},
-                                .LockTaken = FLockTaken || FReleasingLock};
+                                .LockTaken = FLockTaken || FReleasingLock,
+                                .UpdateAsked = FUpdateAsked};
     for (int i = 0; i < WriteList.Count(); ++i) {
         if (auto* editable = dynamic_cast<TEditableMibObject*>(WriteList.GetMibObject(i)))
-            record.Changes.push_back({.Name = editable->GetInstanceName(), .Value = editable->GetNewRawValue()});
+            record.Changes.push_back({.Name = editable->GetInstanceName(),
+                                      .Value = editable->GetNewRawValue(),
+                                      .OldValue = editable->GetOldValueAsString()});
     }
     // The changes that were still to be offered again stay in the record.
     for (const TRecordedChange& change : FInterrupted)
@@ -265,8 +296,15 @@ void TPendingChangeWriter::WritePendingChanges()
             RecordDownload();
         }
     };
+    command->OnUpdateAsked = [this, current] {
+        if (current()) {
+            FUpdateAsked = true;
+            RecordDownload();
+        }
+    };
     Written = command->Written;
     FLockTaken = false;
+    FUpdateAsked = false;
     RecordDownload();
     // Before the command is queued: a refusal may reach the events at once.
     Writing = true;
@@ -315,6 +353,7 @@ void TPendingChangeWriter::ClearWrite()
     Writing = false;
     WriteStarted = false;
     FLockTaken = false;
+    FUpdateAsked = false;
 }
 
 void TPendingChangeWriter::CancelWrite()

@@ -23,6 +23,9 @@ class TRps;
 
 // One configuration-change event for a committed object.
 void LogChange(const TRps& rps, const TEditableMibObject& obj);
+// The event of a change an interrupted download made: the device holds the new value; the old one
+// as recorded, unknown when the record did not say.
+void LogRecoveredChange(const TRps& rps, const TEditableMibObject& obj, const std::optional<QString>& oldValue);
 // After a successful write: an object whose new value is still the one written commits it and is
 // logged; one edited again meanwhile keeps its new change pending, over the value the device now
 // holds. Without a record of the write every object commits.
@@ -91,11 +94,13 @@ private:
 
     TLifeToken FLife;
     bool FRecordChecked = false;
-    // The changes of the interrupted download, until they are offered again.
+    // The changes of the interrupted download, until they are offered again; its update was asked for.
     std::vector<TRecordedChange> FInterrupted;
+    bool FInterruptedUpdateAsked = false;
     bool FReleasingLock = false;
-    // The device answered the running download's lock.
+    // The device answered the running download's lock; and its writes, its update asked for next.
     bool FLockTaken = false;
+    bool FUpdateAsked = false;
     // Tells the events of a withdrawn or forgotten download from those of the current one.
     int FDownload = 0;
 };

@@ -191,10 +191,13 @@ void TRpsPCSMakeChanges::Enter()
 
 void TRpsPCSMakeChanges::ResponseOK()
 {
-    if (Command.IsLisko())
+    if (Command.IsLisko()) {
         Command.CommandFinished();
-    else
-        Command.ChangeState<TRpsPCSUpdateDatabase>();
+        return;
+    }
+    if (Command.OnUpdateAsked)
+        Command.OnUpdateAsked();
+    Command.ChangeState<TRpsPCSUpdateDatabase>();
 }
 
 void TRpsPCSUpdateDatabase::Next()

@@ -76,6 +76,8 @@ public:
     const std::shared_ptr<bool> LeftLocked = std::make_shared<bool>(false);
     // The device answered the lock, before anything is written into it.
     std::function<void()> OnLockTaken;
+    // The device answered the writes; the update that commits them is asked for next.
+    std::function<void()> OnUpdateAsked;
 
 private:
     TStepChanges<TRpsPendingChangeCommandState> FSteps;

@@ -2,12 +2,32 @@
 
 namespace ovd {
 
+std::int64_t TLogNumberCheck::Forward(std::int64_t a, std::int64_t b) const
+{
+    return ((b - a) % FRing + FRing) % FRing;
+}
+
 bool TLogNumberCheck::Behind(std::int64_t a, std::int64_t b) const
 {
     if (FRing == 0)
         return a < b;
-    const std::int64_t forward = ((b - a) % FRing + FRing) % FRing;
-    return forward != 0 && forward < FRing / 2;
+    const std::int64_t forward = Forward(a, b);
+    return forward != 0 && 2 * forward < FRing;
+}
+
+bool TLogNumberCheck::HalfRingApart(std::int64_t a, std::int64_t b) const
+{
+    return FRing != 0 && 2 * Forward(a, b) == FRing;
+}
+
+bool TLogNumberCheck::HalfRingApart(TNumbers a, TNumbers b) const
+{
+    return HalfRingApart(a.Earliest, b.Earliest) || HalfRingApart(a.Latest, b.Latest);
+}
+
+bool TLogNumberCheck::Ambiguous(TNumbers pending) const
+{
+    return FBelieved && HalfRingApart(pending, *FBelieved);
 }
 
 bool TLogNumberCheck::Plausible(TNumbers read) const
@@ -29,6 +49,9 @@ bool TLogNumberCheck::Confirms(std::int64_t believed, std::int64_t pending, std:
 
 bool TLogNumberCheck::Confirms(TNumbers pending, TNumbers read) const
 {
+    // Half a ring away, neither number is behind the other: the read bears nothing out.
+    if (Ambiguous(pending) || HalfRingApart(pending, read))
+        return false;
     if (!FBelieved)
         return !Behind(read.Latest, pending.Latest) && !Behind(read.Earliest, pending.Earliest);
     return Confirms(FBelieved->Latest, pending.Latest, read.Latest)
@@ -51,6 +74,10 @@ void TLogNumberCheck::Take(TNumbers read)
         return;
     }
     FImplausible = false;
+    // Numbers half a ring from what is believed may have moved either way (one flipped top bit
+    // moves them so): they are never believed, and wait while the device keeps answering them.
+    if (FPending && Ambiguous(*FPending) && read == *FPending)
+        return;
     if (FPending && Confirms(*FPending, read)) {
         FWentBack = FBelieved && Behind(FPending->Latest, FBelieved->Latest);
         if (FWentBack)

@@ -10,7 +10,8 @@
 //   went back (a log cleared, restarted or a unit replaced)  confirmed when the next read is not
 //   behind it and still behind what was believed.
 // A read that is not confirmed was a fault of the device's; a read whose log would hold more
-// records than the log can is one at once.
+// records than the log can is one at once. On a ring, numbers exactly half a ring from what is
+// believed (or from the read before) are never confirmed: nothing tells which way they moved.
 
 #include <QString>
 #include <cstdint>
@@ -48,6 +49,12 @@ public:
     bool Behind(std::int64_t a, std::int64_t b) const;
 
 private:
+    // How far b lies ahead of a on the ring, 0 to the ring less one.
+    std::int64_t Forward(std::int64_t a, std::int64_t b) const;
+    bool HalfRingApart(std::int64_t a, std::int64_t b) const;
+    bool HalfRingApart(TNumbers a, TNumbers b) const;
+    // Either of its numbers lies half a ring from the believed one.
+    bool Ambiguous(TNumbers pending) const;
     bool Plausible(TNumbers read) const;
     bool Confirms(TNumbers pending, TNumbers read) const;
     bool Confirms(std::int64_t believed, std::int64_t pending, std::int64_t read) const;

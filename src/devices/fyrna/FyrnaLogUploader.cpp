@@ -143,18 +143,23 @@ void TFyrnaLogUploader::ResetLogNumber()
     // Nothing is known of the device's log before its numbers are read.
     if (latest < 0)
         return;
-    LatestNumber = latest;
-    if (Stored->Known && Stored->Value == latest)
+    SetLogNumber(latest);
+}
+
+void TFyrnaLogUploader::SetLogNumber(int number)
+{
+    LatestNumber = number;
+    if (Stored->Known && Stored->Value == number)
         return;
     // Behind the records of a run still queued for the writer, which set the number as they are
     // stored: once it has run, the row holds this number, unless a write failed.
     const std::uint64_t failures = GetDBQueuer().WriterFailureCount();
-    Functions->SetLatestNumber(latest, true);
+    Functions->SetLatestNumber(number, true);
     Stored->Forget();
     Stored->Known = true;
-    Stored->Value = latest;
+    Stored->Value = number;
     if (Functions->ReadsWrittenNumber())
-        AwaitWrittenNumber(latest, failures);
+        AwaitWrittenNumber(number, failures);
     else
         ReadStoredNumber();
 }
@@ -257,7 +262,12 @@ bool TFyrnaLogUploader::ApplyPollRules(bool automatic)
             ClearStoredRecordNumbers();
             Stored->ClearedAt = latest;
         }
-        ResetLogNumber();
+        // The log was cleared or is another controller's: the automatic uploader reads what it
+        // holds, from its oldest record, or the records it made before this poll were never stored.
+        if (automatic)
+            SetLogNumber(earliest);
+        else
+            ResetLogNumber();
     }
     return true;
 }

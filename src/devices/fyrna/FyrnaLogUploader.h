@@ -102,6 +102,8 @@ public:
     // The device's newest number becomes the stored latest number, written on the writer unless
     // already stored.
     void ResetLogNumber();
+    // The number becomes the stored latest number, written on the writer unless already stored.
+    void SetLogNumber(int number);
     // The stored number may have changed behind the uploaders: it is read again at the next need.
     void ForgetStoredNumber() { Stored->Forget(); }
     // After an automatic batch whose writes left number in the row (-1: they wrote none).

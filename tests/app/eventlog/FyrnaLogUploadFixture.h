@@ -67,7 +67,10 @@ protected:
         FreeGlobalAlarmList();
     }
 
-    void Hold(bool dataLog, int earliest, int latest) { HoldLogRecords(*Device, dataLog, earliest, latest); }
+    void Hold(bool dataLog, int earliest, int latest, qint64 shiftSeconds = 0)
+    {
+        HoldLogRecords(*Device, dataLog, earliest, latest, shiftSeconds);
+    }
     // A registered device with both uploaders idle; its log element.
     TFyrnaLogElement& Register(bool dataLog)
     {

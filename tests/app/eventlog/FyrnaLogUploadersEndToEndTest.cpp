@@ -93,9 +93,9 @@ const TUploadCase kUploadCases[] = {
     {.Name = "NewerRecordsInOneQueryAndOneCommand", .DataLog = false, .Earliest = 89, .Latest = 100,
      .StoredLatest = 95, .Stored = Range(90, 95), .Manual = {}, .GrowTo = 0, .Commands = {5},
      .Rows = Range(90, 100), .LatestAfter = 100},
-    {.Name = "ClearedLogClearsTheNumbersAndRestartsAfterItsNewest", .DataLog = false, .Earliest = 0, .Latest = 12,
-     .StoredLatest = 40, .Stored = {38, 39, 40}, .Manual = {}, .GrowTo = 15, .Commands = {3},
-     .Rows = {kClearedNumber, kClearedNumber, kClearedNumber, 13, 14, 15}, .LatestAfter = 15},
+    {.Name = "ClearedLogClearsTheNumbersAndIsReadFromItsOldest", .DataLog = false, .Earliest = 0, .Latest = 12,
+     .StoredLatest = 40, .Stored = {38, 39, 40}, .Manual = {}, .GrowTo = 15, .Commands = {10, 2, 3},
+     .Rows = QList<int>{kClearedNumber, kClearedNumber, kClearedNumber} + Range(1, 15), .LatestAfter = 15},
     {.Name = "NothingStoredStartsAfterTheOldestReadable", .DataLog = false, .Earliest = 500, .Latest = 530,
      .StoredLatest = {}, .Stored = {}, .Manual = {}, .GrowTo = 555, .Commands = {10, 10, 9, 10, 10, 5},
      .Rows = Range(502, 555), .LatestAfter = 555},
@@ -464,6 +464,39 @@ TEST_F(FyrnaFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEvery
         Observer.reset();
         Listed(Id).DisableComms();
         GetRpsList().DeleteRps(Id);
+    }
+}
+
+// A log that went back (cleared, or another controller's) holds new records under numbers already
+// stored, a little later than the old ones or from a clock a year behind: the automatic uploader
+// reads what it holds, each record once, and the old log's rows stay without their numbers.
+TEST_F(FyrnaFalseLogNumbers, ALogThatWentBackIsReadWholeAndKeepsTheOldRows)
+{
+    constexpr qint64 kYear = 365 * 86400;
+    for (const bool dataLog : {false, true}) {
+        for (const qint64 shift : {qint64{30}, -kYear}) {
+            SCOPED_TRACE(std::string(dataLog ? "data " : "events ") + std::to_string(shift) + " s");
+            TFyrnaLogElement& element = StartLog(dataLog, 130);
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            ASSERT_EQ(Numbers(dataLog), Range(11, 130));
+
+            Hold(dataLog, 0, 20, shift);
+            for (int poll = 0; poll < 3; ++poll)
+                ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            Hold(dataLog, 0, 40, shift);
+            for (int poll = 0; poll < 3; ++poll)
+                ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+            const QList<int> rows = Numbers(dataLog);
+            EXPECT_EQ(rows.count(kClearedNumber), 120);
+            EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(1, 40));
+            EXPECT_EQ(StoredLatest(dataLog), 40);
+            EXPECT_EQ(element.GetLastUploadedNumber(), 40);
+            Listed(Id).RemoveObserver(Observer.get());
+            Observer.reset();
+            Listed(Id).DisableComms();
+            GetRpsList().DeleteRps(Id);
+        }
     }
 }
 

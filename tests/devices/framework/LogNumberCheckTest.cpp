@@ -49,6 +49,17 @@ TEST(LogNumberCheck, ANumberIsBelievedOnlyOnceTheNextReadBearsItOut)
          {kNone, {0, 49}, {0, 49}, {0, 49}, {0, 50}}, 1},
         {"a ring growing across its wrap", kRing, {{0, 65534}, {0, 65534}, {1, 3}, {2, 5}}, {kNone, {0, 65534}, {0, 65534}, {1, 3}}, 0},
         {"a ring that went back", kRing, {{0, 50}, {0, 50}, {20, 22}, {20, 22}}, {kNone, {0, 50}, {0, 50}, {20, 22}}, 1, 3},
+        // Half a ring away (one flipped top bit): neither behind nor ahead, never believed.
+        {"a ring's latest half a ring ahead once", kRing, {{0, 49}, {0, 49}, {0, 32817}, {0, 49}, {0, 50}, {0, 51}},
+         {kNone, {0, 49}, {0, 49}, {0, 49}, {0, 49}, {0, 50}}, 1},
+        {"a ring's earliest half a ring ahead once", kRing, {{0, 49}, {0, 49}, {32768, 49}, {0, 49}, {0, 49}},
+         {kNone, {0, 49}, {0, 49}, {0, 49}, {0, 49}}, 1},
+        {"a ring's first read half a ring from the next", kRing, {{0, 32817}, {0, 49}, {0, 49}}, {kNone, kNone, {0, 49}}, 1},
+        {"a ring answering half a ring ahead waits while it lasts", kRing,
+         {{0, 49}, {0, 49}, {0, 32817}, {0, 32817}, {0, 32817}, {0, 49}},
+         {kNone, {0, 49}, {0, 49}, {0, 49}, {0, 49}, {0, 49}}, 1},
+        {"an odd ring has no half", 65535, {{0, 49}, {0, 49}, {0, 32816}, {0, 32816}},
+         {kNone, {0, 49}, {0, 49}, {0, 32816}}, 0},
     };
     for (const TCase& c : cases) {
         TLogNumberCheck check(c.Ring, c.Ring == 0 ? kCapacity : 0);

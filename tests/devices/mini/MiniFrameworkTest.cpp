@@ -429,5 +429,56 @@ TEST_F(MiniRps, AnInterruptedDownloadsChangeIsOfferedAgainUnlessTheUserEditedThe
     }
 }
 
+// A download the program did not live to see answered after it asked for the update: a change the
+// device holds was made, and is logged once instead of offered again. The record kept until the
+// lock of before is released no longer names it, so that a program ended again meanwhile does not
+// log it twice; a change the device does not hold is offered again and stays in the record.
+TEST_F(MiniRps, AnInterruptedDownloadsChangeTheDeviceTookIsLoggedOnceAndNotOffered)
+{
+    const TMibSpec& spec = GetMibSpecCatalogue().LoadInterface(TMonitorType::Belko, kMiniVersion, false);
+    std::unique_ptr<TMibObject> taken = spec.CreateMibObject(QStringLiteral("cid-Boost-Voltage"));
+    taken->SetIntegerValue(5530);
+    const TRecordedChange change{.Name = taken->GetInstanceName(), .Value = taken->GetRawValue(), .OldValue = QStringLiteral("55.00")};
+    struct TCase {
+        bool UpdateAsked;
+        int Held;
+        bool Logged;
+        TEditableItemState State;
+    };
+    // A device that holds the value without the update asked for took it from elsewhere: nothing
+    // is logged, and there is nothing to offer.
+    for (const TCase& c : {TCase{true, 5530, true, TEditableItemState::pcsNormal},
+                           TCase{true, 5520, false, TEditableItemState::pcsPending},
+                           TCase{false, 5530, false, TEditableItemState::pcsNormal}}) {
+        SCOPED_TRACE(testing::Message() << "update asked " << c.UpdateAsked << ", held " << c.Held);
+        Rps.reset();
+        SavePendingChangeRecord({.RpsId = 7,
+                                 .Model = MonitorTypeEnumName(TMonitorType::Belko),
+                                 .Changes = {change},
+                                 .LockTaken = true,
+                                 .UpdateAsked = c.UpdateAsked});
+        TRecordingEventLog events;
+        Rps = std::make_unique<TTestMini>(Services());
+        Rps->Initialise();
+        Enable(QStringLiteral("BK-1"));
+        auto& boost = dynamic_cast<TEditableMibObject&>(*Rps->Element().Editable);
+        boost.SetIntegerValue(c.Held);
+        DataPoll();
+        const QStringList logged = events.Events.filter(QStringLiteral("config "));
+        EXPECT_EQ(boost.GetState(), c.State);
+        if (c.Logged) {
+            EXPECT_EQ(logged, QStringList{QStringLiteral("config 7 3 %1: 55.00 -> %2 group 0 nil -1 1")
+                                              .arg(boost.GetVariableCaption(), boost.GetPolledValueAsString())});
+        } else {
+            EXPECT_TRUE(logged.isEmpty()) << logged.join(", ").toStdString();
+        }
+        // Kept for the release of the lock of before, which no session has run yet.
+        const std::optional<TPendingChangeRecord> left = LoadPendingChangeRecord(7);
+        ASSERT_TRUE(left.has_value());
+        EXPECT_TRUE(left->LockTaken);
+        EXPECT_EQ(left->Changes.size(), c.Logged ? 0U : 1U);
+    }
+}
+
 }  // namespace
 }  // namespace ovd::test

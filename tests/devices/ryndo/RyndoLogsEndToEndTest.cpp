@@ -133,10 +133,11 @@ TEST_F(RyndoLogsEndToEnd, HestaAndKembaStoreEachRecordOnceInCommandsOfTen)
         EXPECT_EQ(rps.MibSpec->GetColumnSpec(QStringLiteral("rEventLogEntry-Event-Log-Time")).SharedCellNameCount(), 0U)
             << c.Serial;
 
-        // The device's log cleared and refilled (or the unit replaced): what it holds is read.
+        // The device's log cleared and refilled (or the unit replaced): what it holds is read; the
+        // rows of before stay, their numbers gone.
         HoldEvents(1, 5, 1);
         ASSERT_TRUE(Upload(rps, log, 5)) << Trail(rps);
-        EXPECT_EQ(Numbers("EventLog", rps.RpsId), Range(1, 5) + Range(100, 155)) << c.Serial;
+        EXPECT_EQ(Numbers("EventLog", rps.RpsId), QStringList(56, QStringLiteral("-3")) + Range(1, 5)) << c.Serial;
         rps.DisableComms();
     }
 }
@@ -260,7 +261,8 @@ protected:
             return l.Data ? static_cast<TRyndoLogUpload&>(*dynamic_cast<TKemba&>(rps).Datalog)
                           : *dynamic_cast<TKemba&>(rps).Eventlog;
         case Hesta:
-            return *dynamic_cast<THesta&>(rps).Eventlog;
+            return l.Data ? static_cast<TRyndoLogUpload&>(*dynamic_cast<THesta&>(rps).Datalog)
+                          : *dynamic_cast<THesta&>(rps).Eventlog;
         case Jarol:
             return *dynamic_cast<TJarol&>(rps).Eventlog;
         default:
@@ -295,6 +297,26 @@ protected:
     }
     // The record numbers stored, in order, one line for each row.
     QStringList Stored(const TUploadedLog& l, int rpsId) { return Numbers(l.Data ? "DataLog" : "EventLog", rpsId); }
+    // The device's log holds records 1 to last, the ones from first on written anew and shift
+    // seconds later than with shift 0 (earlier for a shift below 0). The models whose records count
+    // seconds since the unit started count them from a year in, so that one may be a year earlier.
+    void Rewritten(const TUploadedLog& l, quint32 first, quint32 last, qint64 shift)
+    {
+        constexpr qint64 kYear = 365 * 86400;
+        const auto at = [shift](qint64 time) { return static_cast<quint32>(time + shift); };
+        for (quint32 n = first; n <= last; ++n) {
+            if (l.Data)
+                SetRyndoDataRecord(*Device, *Spec, n, at(kLogStart + 600 * n), 230, 50.0f + static_cast<float>(n));
+            else if (l.Model == Gelvo)
+                SetGelvoEventRecord(*Device, *Spec, n, at(kYear + 10 * n), 126, 0);
+            else if (l.Model == Jarol)
+                SetJarolEventRecord(*Device, *Spec, n, at(kYear + 60 * n), 4, 0);
+            else
+                SetRyndoEventRecord(*Device, *Spec, n, at(kLogStart + 60 * n), 4, 0);
+        }
+        FHeld = std::max(FHeld, last);
+        SetRyndoLogNumbers(*Device, *Spec, QLatin1String(l.Earliest), QLatin1String(l.Latest), 1, last);
+    }
     // A reply's value replaced, its status kept.
     static void Replace(QByteArray& reply, quint32 value)
     {
@@ -392,6 +414,39 @@ TEST_F(RyndoFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEvery
         ASSERT_TRUE(Upload(rps, log, held)) << label << " " << Trail(rps);
         EXPECT_EQ(Stored(l, rps.RpsId), Range(1, static_cast<int>(held))) << label;
         rps.DisableComms();
+    }
+}
+
+// A log that went back (cleared, or another unit in the device's place) holds new records under
+// numbers already stored, a little later than the old ones or from a clock a year behind: each is
+// stored once, and the old log's rows stay, no longer numbered as the new log's records.
+TEST_F(RyndoFalseLogNumbers, ALogThatWentBackStoresEveryNewRecordOnceAndKeepsTheOldRows)
+{
+    constexpr qint64 kYear = 365 * 86400;
+    struct TShift {
+        const char* Name;
+        qint64 Seconds;
+    };
+    std::vector<TUploadedLog> logs(std::begin(kUploadedLogs), std::end(kUploadedLogs));
+    logs.push_back({Hesta, 68, "HS-0068", "rLogIndices-Data-Log-Earliest-Index", "rLogIndices-Data-Log-Latest-Index", true});
+    for (const TUploadedLog& l : logs) {
+        for (const TShift shift : {TShift{"30 s later", 30}, TShift{"a year behind", -kYear}}) {
+            const std::string label = std::string(l.Serial) + (l.Data ? " data " : " events ") + shift.Name;
+            Rewrite = nullptr;
+            TMiniRps& rps = StartLog(l);
+            TRyndoLogUpload& log = LogOf(rps, l);
+            Rewritten(l, 1, 130, 0);
+            ASSERT_TRUE(Register(rps, log)) << label << Trail(rps);
+            ASSERT_TRUE(Upload(rps, log, 130)) << label << Trail(rps);
+            ASSERT_EQ(Stored(l, rps.RpsId), Range(1, 130)) << label;
+
+            Rewritten(l, 1, 20, shift.Seconds);
+            ASSERT_TRUE(Upload(rps, log, 20)) << label << " " << Trail(rps);
+            Rewritten(l, 21, 40, shift.Seconds);
+            ASSERT_TRUE(Upload(rps, log, 40)) << label << " " << Trail(rps);
+            EXPECT_EQ(Stored(l, rps.RpsId), QStringList(130, QStringLiteral("-3")) + Range(1, 40)) << label;
+            rps.DisableComms();
+        }
     }
 }
 

@@ -203,6 +203,17 @@ void TRyndoLogUpload::SetStoredLatest(std::int64_t number)
         db.SetLatestEventLogNumber(Rps.RpsId, stored, false);
 }
 
+void TRyndoLogUpload::ClearStoredNumbers()
+{
+    // Queued ahead of the new log's rows: the old log's rows stay, and the duplicate check no
+    // longer takes a new record for the old one of its number.
+    TDBQueuer& db = GetDBQueuer();
+    if (IsDataLog())
+        db.ClearRemoteDataLogRecordNumbers(Rps.RpsId);
+    else
+        db.ClearRemoteEventLogRecordNumbers(Rps.RpsId);
+}
+
 void TRyndoLogUpload::CancelUpload()
 {
     if (FHandle != 0) {
@@ -284,10 +295,12 @@ void TRyndoLogUpload::UploadPass()
         DeviceCheck();
     if (!FUploadEnabled)
         return;
-    BeforeUpload();
     // A log that went back was cleared, restarted or is another unit's: what it holds is read.
-    if (Latest() < FLastRecord)
+    if (Latest() < FLastRecord) {
         FLastRecord = Earliest() - 1;
+        ClearStoredNumbers();
+    }
+    BeforeUpload();
     const std::int64_t first = FirstRecord();
     if (first < 0)
         return;

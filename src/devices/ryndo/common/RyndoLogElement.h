@@ -134,6 +134,9 @@ protected:
     // The device's shared start time plus a record's seconds.
     static TDateTime SecondsAfter(TDateTime start, const TMibObject* seconds);
     void SetStoredLatest(std::int64_t number);
+    // The numbers of the rows stored of this log go (they become -3), before records that reuse
+    // them are stored.
+    void ClearStoredNumbers();
     void CancelUpload();
     void FreeBatch();
 

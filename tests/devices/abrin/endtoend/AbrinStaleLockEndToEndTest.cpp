@@ -1,10 +1,11 @@
 // A download cut short by the death of the program: a child process (this test program, the case
 // below that only runs as such a child) polls an Abrin that the simulator here serves, downloads a
 // change and is killed with SIGKILL as soon as it holds the device's configuration-database lock,
-// or before it asked for it. A fresh instance over the same data directory then releases the lock
-// its record proves its own at its first session, and offers the change again, which downloads;
-// a lock its record does not prove (the front panel's, which the device reports as it reports
-// this system's) is left alone. A link lost inside the lock is released the same way.
+// before it asked for it, or once the device took its update. A fresh instance over the same data
+// directory then releases the lock its record proves its own at its first session, and offers the
+// change again, which downloads, or logs the change the device took; a lock its record does not
+// prove (the front panel's, which the device reports as it reports this system's) is left alone. A
+// link lost inside the lock is released the same way.
 
 #include "devices/mini/MiniModelEndToEnd.h"
 
@@ -12,6 +13,7 @@
 #include "devices/abrin/AbrinModel.h"
 #include "devices/abrin/AbrinRps.h"
 #include "mib/EditableMibObject.h"
+#include "mib/MibObject.h"
 #include "polling/PendingChangeRecord.h"
 #include "polling/Trace.h"
 #include "simulator/AbrinDevice.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ovd::test {
 namespace {
@@ -31,9 +34,11 @@ namespace {
 // which it stops.
 constexpr char kChildPortVariable[] = "OVD_STALE_LOCK_CHILD_PORT";
 constexpr char kChildStopVariable[] = "OVD_STALE_LOCK_CHILD_STOP";
-// Writing inside the lock; reading the old values, before the lock is asked for.
+// Writing inside the lock; reading the old values, before the lock is asked for; none: the child
+// is killed as the device takes its update, before it hears the answer.
 constexpr char kInsideTheLock[] = "Writing";
 constexpr char kBeforeTheLock[] = "CommandStarted";
+constexpr char kAtTheUpdate[] = "";
 constexpr int kVersion = 7;
 
 // In the child: once the download traces that line, says so and waits to be killed.
@@ -42,9 +47,9 @@ public:
     explicit TStopInsideTheDownload(QString at) : At(std::move(at)) {}
     void TraceLine(const QString& category, const QString& line) override
     {
-        if (category != QLatin1String("Rps Pending Change Command") || !line.startsWith(At))
+        if (At.isEmpty() || category != QLatin1String("Rps Pending Change Command") || !line.startsWith(At))
             return;
-        std::printf("STOPPED %s\n", qPrintable(GetAppConfig().GetRpsDataDirectory()));
+        std::printf("STOPPED\n");
         std::fflush(stdout);
         for (;;)
             ::pause();
@@ -97,7 +102,8 @@ protected:
         return Device->Log.lastIndexOf(QStringLiteral("Open")) > Device->Log.lastIndexOf(QStringLiteral("Close"));
     }
     // A child polling the simulator at that port downloads capacity + 50 and is killed at that
-    // trace line of the download; what it left in its data directory is copied into this one.
+    // trace line of the download (or, at kAtTheUpdate, as the device takes the update); what it
+    // left in its data directory is copied into this one.
     void KillTheChildAt(quint16 port, const char* stop)
     {
         QProcess child;
@@ -109,17 +115,27 @@ protected:
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=AbrinStaleLockEndToEnd.ChildDownloadsUntilKilled")});
         ASSERT_TRUE(child.waitForStarted());
+        const auto pid = static_cast<pid_t>(child.processId());
+        bool updated = false;
+        Device->OnUpdated = [&] {
+            if (*stop == '\0' && !std::exchange(updated, true))
+                ::kill(pid, SIGKILL);
+        };
         QByteArray said;
         const bool stopped = RunUntil([&] {
             said += child.readAllStandardOutput();
-            return said.contains("STOPPED ") && said.endsWith('\n');
+            return updated || said.contains("STOPPED\n");
         });
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        Device->OnUpdated = nullptr;
+        ::kill(pid, SIGKILL);
         child.waitForFinished();
-        ASSERT_TRUE(stopped) << "the child never reached " << stop << ": " << said.toStdString()
+        said += child.readAllStandardOutput();
+        ASSERT_TRUE(stopped) << "the child never reached " << (*stop ? stop : "the update") << ": " << said.toStdString()
                              << Device->Log.join(" | ").toStdString();
         // The fresh instance finds in its data directory what the killed one left in its own.
-        const QString childData = QString::fromUtf8(said.mid(said.indexOf("STOPPED ") + 8).trimmed());
+        const qsizetype named = said.indexOf("DATA ");
+        ASSERT_GE(named, 0) << said.toStdString();
+        const QString childData = QString::fromUtf8(said.mid(named + 5, said.indexOf('\n', named) - named - 5));
         const QStringList left = QDir(childData).entryList({QStringLiteral("PendingChanges-*")}, QDir::Files);
         ASSERT_EQ(left.size(), 1) << "the killed child left no record of its download";
         ASSERT_TRUE(QFile::copy(childData + left[0], GetAppConfig().GetRpsDataDirectory() + left[0]));
@@ -134,6 +150,8 @@ TEST_F(AbrinStaleLockEndToEnd, ChildDownloadsUntilKilled)
         GTEST_SKIP() << "the child of the cases that kill a program during its download";
     TAbrin& rps = AddRegistered(port);
     ASSERT_TRUE(rps.Registered);
+    std::printf("DATA %s\n", qPrintable(GetAppConfig().GetRpsDataDirectory()));
+    std::fflush(stdout);
     TEditableMibObject& capacity = Capacity(rps);
     capacity.BeginEdit();
     capacity.SetNewIntegerValue(capacity.GetIntegerValue() + 50);
@@ -178,6 +196,45 @@ TEST_F(AbrinStaleLockEndToEnd, AProgramKilledInsideTheLockReleasesItAtTheNextRun
     EXPECT_EQ(capacity.GetIntegerValue(), wanted);
     EXPECT_FALSE(DeviceLocked());
     EXPECT_FALSE(QFile::exists(PendingChangeRecordFileName(rps.RpsId)));
+}
+
+// Killed after the device took the update, before the answer came: the change was made, but no
+// event said so. The fresh instance finds the device holding the value its record names: the
+// change is logged, once, with the value it replaced, and is not offered again.
+TEST_F(AbrinStaleLockEndToEnd, AProgramKilledAtItsUpdateLogsTheChangeOnceAtTheNextRun)
+{
+    const quint16 port = Serve();
+    ASSERT_NE(port, 0);
+    const QByteArray before = Device->Data(CapacityId());
+    KillTheChildAt(port, kAtTheUpdate);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(Device->Data(CapacityId()), before) << Device->Log.join(" | ").toStdString();
+
+    Device->Log.clear();
+    TAbrin& rps = AddRegistered(port);
+    ASSERT_TRUE(rps.Registered);
+    TEditableMibObject& capacity = Capacity(rps);
+    ASSERT_TRUE(WaitForIdleAnd(rps, [&] {
+        return Device->Log.contains(QStringLiteral("Close")) && !DeviceLocked()
+               && !QFile::exists(PendingChangeRecordFileName(rps.RpsId));
+    })) << Trail(rps);
+    EXPECT_EQ(capacity.GetState(), TEditableItemState::pcsNormal) << Trail(rps);
+    const QString changes = QStringLiteral("SELECT c.ConfigItem, c.OldValue, c.NewValue FROM EventLog e JOIN ConfigChange c "
+                                           "ON c.EventID = e.EventID WHERE e.RpsID = %1")
+                                .arg(rps.RpsId);
+    // The value it replaced as the page showed it.
+    const std::unique_ptr<TMibObject> old = TMibObject::CreateClone(capacity.GetNewValueObject());
+    old->SetIntegerValue(capacity.GetPolledIntegerValue() - 50);
+    const QString logged = capacity.GetVariableCaption() + QLatin1Char('|') + old->GetValueAsString() + QLatin1Char('|')
+                           + capacity.GetPolledValueAsString();
+    WaitForWriter();
+    EXPECT_EQ(Rows(changes), QStringList{logged});
+
+    // Polled again: nothing more is logged.
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    WaitForWriter();
+    EXPECT_EQ(Rows(changes), QStringList{logged});
 }
 
 // Killed after its record was saved but before it asked for the lock; the front panel then takes

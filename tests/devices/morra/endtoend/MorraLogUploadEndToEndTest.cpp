@@ -352,9 +352,6 @@ TEST_F(MorraLogUploadEndToEnd, UploadsSwitchedOnAfterRegistrationStart)
     rps.DisableComms();
 }
 
-// Another unit at the address: each log starts at its Latest, the old unit's event rows lose their
-// record numbers, and only what the new unit logs later is read; a new discharge log on the unit
-// is read whole.
 // A Morra whose replies of its log numbers a faulty line or unit may change.
 class MorraFalseLogNumbers : public MorraLogUploadEndToEnd {
 protected:
@@ -377,15 +374,31 @@ protected:
             SetMorraEventRecord(*Device, *Spec, r, start + r, QByteArray("\x64", 1));
         SetMorraEventLog(*Device, *Spec, first, last);
     }
+    // The highest number of the log's records asked of the unit since that many cells were read;
+    // -1 for none. Cells of the record tables are asked for by the string (data logs) and the
+    // record number, the number last, in two bytes.
+    int HighestRecordAsked(qsizetype since, const char* column = "rel-Time-Stamp") const
+    {
+        const QString asked = QStringLiteral("Read %1[").arg(
+            Spec->CreateTableCell(QLatin1String(column), {0})->GetSpec()->DataId);
+        int highest = -1;
+        for (qsizetype i = since; i < Device->CellLog.size(); ++i) {
+            const QString& line = Device->CellLog[i];
+            if (line.startsWith(asked))
+                highest = std::max(highest, line.mid(asked.size()).chopped(1).right(4).toInt(nullptr, 16));
+        }
+        return highest;
+    }
     QString ReadOf(const char* item) const
     {
         return QStringLiteral("Read %1").arg(Spec->CreateMibObject(QLatin1String(item))->GetSpec()->DataId);
     }
+    // Every event row of the device, numbered or not: a record stored twice shows, whatever number
+    // its second row has.
     QStringList EventNumbers(int rpsId)
     {
         WaitForWriter();
-        return Rows(QStringLiteral("SELECT RecordNumber FROM EventLog WHERE RpsID = %1 AND RecordNumber >= 0 ORDER BY "
-                                   "RecordNumber")
+        return Rows(QStringLiteral("SELECT RecordNumber FROM EventLog WHERE RpsID = %1 ORDER BY RecordNumber, EventID")
                         .arg(rpsId));
     }
     static QStringList Range(int first, int last)
@@ -411,7 +424,8 @@ TEST_F(MorraFalseLogNumbers, OneFalseEventLogNumberNeitherStoresNorSkipsAnEvent)
         const char* Name;
         quint32 Latest;
     };
-    for (const TFalse f : {TFalse{"+1,000", 1049}, TFalse{"+60,000", 60049}, TFalse{"65,535", 65535}, TFalse{"back to 5", 5}}) {
+    for (const TFalse f : {TFalse{"+1,000", 1049}, TFalse{"+60,000", 60049}, TFalse{"65,535", 65535}, TFalse{"back to 5", 5},
+                           TFalse{"+32,768 (half the ring)", 49 + 32768}}) {
         Rewrite = nullptr;
         TMorra& rps = StartKnownUnit(49);
         ASSERT_TRUE(Register(rps)) << Trail(rps);
@@ -424,13 +438,21 @@ TEST_F(MorraFalseLogNumbers, OneFalseEventLogNumberNeitherStoresNorSkipsAnEvent)
             if (asked == latest && !std::exchange(rewritten, true))
                 Replace(reply, f.Latest);
         };
+        const qsizetype cells = Device->CellLog.size();
         ASSERT_TRUE(PollData(rps)) << Trail(rps);
         ASSERT_TRUE(rewritten) << f.Name;
+        // A sound read of the same log bears out nothing but the unit's own number: no record it
+        // does not hold is asked for.
+        ASSERT_TRUE(PollData(rps)) << Trail(rps);
+        EXPECT_LE(HighestRecordAsked(cells), 49) << f.Name << " " << UploaderTrail(rps);
         HoldEvents(0, 159);
         ASSERT_TRUE(PollUntil(rps, [&] { return rps.EventlogElement->Uploader->LastNumber == 159; }))
             << f.Name << " " << UploaderTrail(rps);
-        ASSERT_TRUE(PollData(rps)) << Trail(rps);
+        // Polls enough for a number wrongly believed to have been read past, or gone back from.
+        for (int poll = 0; poll < 3; ++poll)
+            ASSERT_TRUE(PollData(rps)) << Trail(rps);
         EXPECT_EQ(EventNumbers(rps.RpsId), Range(0, 159)) << f.Name;
+        EXPECT_EQ(rps.EventlogElement->Uploader->LastNumber, 159) << f.Name << " " << UploaderTrail(rps);
         EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0) << f.Name;
         rps.DisableComms();
     }
@@ -476,25 +498,85 @@ TEST_F(MorraFalseLogNumbers, RandomFalseNumbersForAWhileThenASoundLineStoreEvery
     rps.DisableComms();
 }
 
-// A unit that restarted its log, or another unit in its place, is read from its earliest record on.
+// A unit that restarted its log, or another unit in its place, is read from its earliest record on,
+// whether its records are a little later than the old ones of their numbers or a year earlier.
 TEST_F(MorraFalseLogNumbers, AnEventLogThatWentBackIsReadFromItsEarliest)
 {
-    TMorra& rps = StartKnownUnit(50);
+    constexpr std::uint32_t kOldStart = 1772323200;
+    struct TNewLog {
+        const char* Name;
+        std::uint32_t Start;
+    };
+    for (const TNewLog n : {TNewLog{"21 h later", 1772400000}, TNewLog{"30 s later", kOldStart + 30},
+                            TNewLog{"a year behind", kOldStart - 365 * 86400}}) {
+        TMorra& rps = StartKnownUnit(50);
+        ASSERT_TRUE(Register(rps)) << Trail(rps);
+        ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == Range(0, 50); })) << UploaderTrail(rps);
+
+        // The earlier rows are kept, without numbers the new records could be taken for.
+        const QStringList old(51, QStringLiteral("-3"));
+        HoldEvents(20, 22, n.Start);
+        ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == old + Range(20, 22); }))
+            << n.Name << " " << UploaderTrail(rps) << " " << EventNumbers(rps.RpsId).join(", ").toStdString();
+        EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0) << n.Name;
+
+        // And it goes on with its new records.
+        HoldEvents(20, 30, n.Start);
+        ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == old + Range(20, 30); }))
+            << n.Name << " " << UploaderTrail(rps);
+        rps.DisableComms();
+    }
+}
+
+// One reply of a string's yearly log's latest number half a ring ahead (its top bit flipped) is
+// never believed: every record is stored once and nothing the unit does not hold is read.
+TEST_F(MorraFalseLogNumbers, AHalfRingLatestOfAStringsLogStoresEveryRecordOnce)
+{
+    TMorra& rps = StartMorra();
+    GetRegisteredSerialStore().SetLastRegisteredSerialNumber(rps.RpsId, kMorraSerial);
+    const std::uint32_t start = DateTimeToUnixTime(NowDateTime()) - 100000;
+    const auto hold = [&](int last) {
+        for (int r = 0; r <= last; ++r)
+            SetMorraDataRecord(*Device, *Spec, QStringLiteral("lyfl"), 1, r, start + r * 60);
+        SetMorraDataLog(*Device, *Spec, QStringLiteral("lyfl"), 1, 0, last);
+    };
+    hold(49);
+    Device->OnReply = [this](QByteArray& reply) {
+        if (!Device->Log.isEmpty() && Rewrite)
+            Rewrite(Device->Log.last(), reply);
+    };
+    rps.UploadLogSettings(TMorraUploadLog::YearlyFloat).Enabled = true;
     ASSERT_TRUE(Register(rps)) << Trail(rps);
-    ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == Range(0, 50); })) << UploaderTrail(rps);
+    ASSERT_TRUE(PollUntil(rps, [&] { return Stored(rps.RpsId, ltYearlyFloat) == QStringList{"1|50|50|0|49"}; }))
+        << Stored(rps.RpsId, ltYearlyFloat).join(", ").toStdString();
 
-    HoldEvents(20, 22, 1772400000);
-    ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == Range(20, 22); })) << UploaderTrail(rps);
-    EXPECT_EQ(rps.EventlogElement->GetOutstanding(), 0);
-    // The earlier rows are kept, without numbers the new records could be taken for.
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID = %1 AND RecordNumber < 0").arg(rps.RpsId)), 51);
-
-    // And it goes on with its new records.
-    HoldEvents(20, 30, 1772400000);
-    ASSERT_TRUE(PollUntil(rps, [&] { return EventNumbers(rps.RpsId) == Range(20, 30); })) << UploaderTrail(rps);
+    const QString latest = QStringLiteral("Read %1").arg(
+        Spec->CreateTableCell(QStringLiteral("rlyfl-Latest-Log"), {1})->GetSpec()->DataId);
+    bool rewritten = false;
+    const auto forget = qScopeGuard([this] { Rewrite = nullptr; });
+    Rewrite = [&](const QString& asked, QByteArray& reply) {
+        if (asked == latest && Device->CellLog.last().endsWith(QStringLiteral("01]")) && !std::exchange(rewritten, true))
+            Replace(reply, 49 + 32768);
+    };
+    const qsizetype cells = Device->CellLog.size();
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    ASSERT_TRUE(rewritten);
+    // A sound read of the same log bears out nothing but the unit's own number: no record it does
+    // not hold is asked for.
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_LE(HighestRecordAsked(cells, "rlyflg-Time-Stamp"), 49);
+    hold(159);
+    TMorraDatalogUploader& uploader = *rps.YearlyFloatLog->Strings[0]->Uploader;
+    ASSERT_TRUE(PollUntil(rps, [&] { return uploader.LastNumber == 159; })) << uploader.LastNumber;
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    EXPECT_EQ(Stored(rps.RpsId, ltYearlyFloat), QStringList{"1|160|160|0|159"});
+    EXPECT_EQ(rps.YearlyFloatLog->GetOutstanding(), 0);
     rps.DisableComms();
 }
 
+// Another unit at the address: each log starts at its Latest, the old unit's event rows lose their
+// record numbers, and only what the new unit logs later is read; a new discharge log on the unit
+// is read whole.
 TEST_F(MorraLogUploadEndToEnd, AReplacedUnitStartsEachLogAtItsLatest)
 {
     TMorra& rps = StartMorra();
