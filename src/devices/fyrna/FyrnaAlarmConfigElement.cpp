@@ -356,6 +356,11 @@ void TFyrnaAlarmConfigElement::BindSystemAlarms()
     }
 }
 
+bool TFyrnaAlarmConfigElement::SystemAlarmsKnown() const
+{
+    return !SystemAlarmCountObject || SystemAlarmCountObject->GetValueIsSet();
+}
+
 void TFyrnaAlarmConfigElement::ConfigCrcReset()
 {
     ConfigCrcAtReset = FyrnaConfigCrc(Rps());

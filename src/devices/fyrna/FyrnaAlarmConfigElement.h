@@ -156,6 +156,9 @@ public:
     void Config1Changed() override;
     void Config2Changed() override;
 
+    // The system alarms are bound: their count has been read, or the interface gives none to read.
+    bool SystemAlarmsKnown() const;
+
     // The configuration CRC when the configuration groups were last reset to be read again.
     int ConfigCrcAtReset = 0;
     // Summaries, system alarms, rectifier alarms; owns them.

@@ -230,6 +230,25 @@ int TFyrnaAlarmStateElement::GetConfigCrc() const
     return FyrnaConfigCrc(Rps());
 }
 
+std::optional<std::uint32_t> TFyrnaAlarmStateElement::CurrentLatestEvent() const
+{
+    if (!LatestEvent || !LatestEvent->GetValueIsSet())
+        return std::nullopt;
+    return LatestEvent->GetCardinalValue();
+}
+
+bool TFyrnaAlarmStateElement::SystemAlarmsKnown() const
+{
+    return !AlarmConfig() || AlarmConfig()->SystemAlarmsKnown();
+}
+
+void TFyrnaAlarmStateElement::ForgetReconciledStates()
+{
+    SystemLatestEvent.reset();
+    SystemConfigCrc.reset();
+    RectifierLatestEvent.reset();
+}
+
 TRps* TFyrnaAlarmStateElement::PontalRps() const
 {
     IPontal* pontal = Device().GetPontal();
@@ -275,9 +294,6 @@ void TFyrnaAlarmStateElement::AlarmStateAvailable()
         CheckConfigurationInfo();
     else
         PollMachines();
-    // After the machines, so that the summary check compares with the previous poll's value.
-    if (LatestEvent && LatestEvent->GetValueIsSet())
-        StoredLatestEvent = LatestEvent->GetCardinalValue();
 }
 
 void TFyrnaAlarmStateElement::FirstAlarmState()
@@ -427,6 +443,8 @@ void TFyrnaAlarmStateElement::DestroyMibObjects()
                              &NonUrgentSummary, &RectifierUrgent, &RectifierNonUrgent, &LatestEvent})
         ReleaseObject(*obj);
     Registered = false;
+    // Objects bound anew may be another controller's: its first alarm state is read.
+    ForgetReconciledStates();
 }
 
 bool TFyrnaAlarmStateElement::HasActiveAlarms(TFyrnaAlarmClass alarmClass) const

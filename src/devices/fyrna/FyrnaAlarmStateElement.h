@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -227,6 +228,10 @@ public:
     TAlarmPollState& RectifierState() const { return *FRectifierState; }
     bool IsPacked() const;
     int GetConfigCrc() const;
+    // The latest event of this alarm state; none without one.
+    std::optional<std::uint32_t> CurrentLatestEvent() const;
+    // The configuration has told which system alarms there are.
+    bool SystemAlarmsKnown() const;
     // The member's Pontal as a device, or null.
     TRps* PontalRps() const;
     // The state of that alarm, made (and listed) when missing.
@@ -254,8 +259,13 @@ public:
     TMibObject* RectifierUrgent = nullptr;
     TMibObject* RectifierNonUrgent = nullptr;
     TMibObject* LatestEvent = nullptr;
-    std::uint32_t StoredLatestEvent = 0;
-    int StoredConfigCrc = 0;
+    // The alarm state each machine last reconciled: its latest event and, for the system alarms,
+    // the configuration CRC. None until the machine has reconciled one since the objects were bound,
+    // so that it reads the next: a state taken as seen before its alarms were processed would hide
+    // them until the device logs another event.
+    std::optional<std::uint32_t> SystemLatestEvent;
+    std::optional<int> SystemConfigCrc;
+    std::optional<std::uint32_t> RectifierLatestEvent;
     // Keyed by the alarm number in decimal, in text order.
     std::map<QString, std::unique_ptr<TFyrnaSystemAlarmState>> SystemStates;
     // Keyed "a<alarm>r<rectifier>", in text order.
@@ -276,6 +286,7 @@ private:
     void PollMachines();
     void RegisterFirstStateObjects();
     void UnregisterFirstStateObjects();
+    void ForgetReconciledStates();
     void ReadDone(TFyrnaAlarmRead& read);
     void MoveAlarm(TSystemAlarm& from, std::unique_ptr<TSystemAlarm> to);
 

@@ -178,7 +178,7 @@ void TRACheckSummary::Enter()
             next = CheckCrc;
         else
             next = active ? Clear : Idle;
-    } else if (e.LatestEvent && e.LatestEvent->GetValueIsSet() && e.LatestEvent->GetCardinalValue() == e.StoredLatestEvent) {
+    } else if (const std::optional<std::uint32_t> latest = e.CurrentLatestEvent(); latest && latest == e.RectifierLatestEvent) {
         // Unlike the system alarms, a new configuration alone is no reason to read.
         next = Idle;
     } else {
@@ -451,6 +451,7 @@ void TRAProcessAlarms::Reconcile()
             ReconcileAlarm(*alarm);
     }
     RaiseNewAlarms();
+    Element.RectifierLatestEvent = Element.CurrentLatestEvent();
 }
 
 bool TRAProcessAlarms::Masked() const

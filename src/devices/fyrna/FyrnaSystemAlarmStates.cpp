@@ -62,8 +62,8 @@ void TSACheckSummary::Enter()
             next = CheckCrc;
         else
             next = active ? Clear : Idle;
-    } else if (e.LatestEvent && e.LatestEvent->GetValueIsSet() && e.LatestEvent->GetCardinalValue() == e.StoredLatestEvent
-               && e.GetConfigCrc() == e.StoredConfigCrc) {
+    } else if (const std::optional<std::uint32_t> latest = e.CurrentLatestEvent();
+               latest && latest == e.SystemLatestEvent && e.SystemConfigCrc == e.GetConfigCrc()) {
         next = Idle;
     } else {
         const bool noneReported = FyrnaHolds(e.UrgentSummary, kNoAlarm) && FyrnaHolds(e.NonUrgentSummary, kNoAlarm);
@@ -83,7 +83,12 @@ void TSACheckSummary::Enter()
         e.ChangeSystemState<TSAClearAlarms>();
         break;
     case CheckCrc:
-        e.ChangeSystemState<TSACheckConfigCRC>();
+        // Without the configuration no alarm read could be raised and every listed one would be
+        // cleared: the state stays unprocessed for the first alarm state after the configuration poll.
+        if (e.SystemAlarmsKnown())
+            e.ChangeSystemState<TSACheckConfigCRC>();
+        else
+            e.ChangeSystemState<TSAIdle>();
         break;
     }
 }
@@ -267,7 +272,8 @@ void TSAProcessAlarms::Reconcile()
         }
     }
     RaiseNewAlarms();
-    Element.StoredConfigCrc = Element.GetConfigCrc();
+    Element.SystemLatestEvent = Element.CurrentLatestEvent();
+    Element.SystemConfigCrc = Element.GetConfigCrc();
 }
 
 void TSAProcessAlarms::ReconcileAlarm(TSystemAlarm& alarm)

@@ -24,7 +24,7 @@ void TLiskoAPSCheckSummary::Enter()
     if (Alarms.HasActiveAlarms()) {
         if (!present)
             next = nClear;
-        else if ((flags & kLiskoAlarmChangedBit) != 0)
+        else if ((flags & kLiskoAlarmChangedBit) != 0 || !Alarms.Reconciled)
             next = nFitted;
     } else if (present) {
         next = nFitted;
@@ -71,6 +71,7 @@ void TLiskoAlarmReadState::CommandFailed(TCommandHandle handle)
     if (!CommandActive || handle != Handle)
         return;
     CommandActive = false;
+    Alarms.Reconciled = false;
     Alarms.ChangeState<TLiskoAPSIdle>();
 }
 
@@ -79,6 +80,7 @@ void TLiskoAlarmReadState::Cancel()
     if (CommandActive) {
         CommandActive = false;
         Alarms.CancelRead(Handle);
+        Alarms.Reconciled = false;
     }
     Alarms.ChangeState<TLiskoAPSIdle>();
 }
@@ -149,6 +151,7 @@ void TLiskoAPSProcessAlarms::Enter()
         Alarms.ChangeState<TLiskoAPSIdle>();
         throw;
     }
+    Alarms.Reconciled = true;
     if (activated)
         Alarms.Rps.RequestDataPoll();
     Alarms.AlarmStateReceived();

@@ -63,6 +63,7 @@ void TLiskoAlarms::PollingDisabled()
 
 void TLiskoAlarms::DestroyMibObjects()
 {
+    Reconciled = false;
     if (!ObjectsCreated)
         return;
     // The alarm-state list keeps what it was given: the object leaves it only as it goes.

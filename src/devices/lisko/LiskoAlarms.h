@@ -69,6 +69,10 @@ public:
     // 'rsv-Lisko-Status-Summary', in the alarm-state list.
     std::unique_ptr<TMibObject> Summary;
     bool PollingStarted = false;
+    // The listed alarms are what the device reported at a reconciliation since its objects were
+    // bound. Until then the device's changed flag is not trusted: an acknowledgement written before
+    // a read that failed, or another unit's, may have cleared it.
+    bool Reconciled = false;
     bool Destroying = false;
     // The alarm state was read and handled: the data-age element stamps the alarm age.
     std::function<void()> OnAlarmStateReceived;

@@ -49,11 +49,18 @@ void TMiniAlarmElement::AlarmStateAvailable()
         return;
     }
     RememberConfigCrcOnce();
+    // The new configuration is taken as known once it has been read (ConfigCrcReset): a full poll
+    // that fails is asked for again.
     if (ConfigCrcChanged() || HasMonitorAlarms() || HasSystemAlarms())
         RequestFullPoll();
     else
         StampAlarmPoll();
+}
+
+void TMiniAlarmElement::ConfigCrcReset()
+{
     StoreConfigCrc();
+    ConfigCrcKnown = true;
 }
 
 void TMiniAlarmElement::QueueAlarmToken()

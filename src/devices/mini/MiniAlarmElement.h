@@ -21,6 +21,8 @@ public:
     // The configuration CRC is remembered anew from the next alarm state on.
     void DestroyMibObjects() override { ConfigCrcKnown = false; }
     void AlarmStateAvailable() override;
+    // The configuration groups were read at the device's configuration CRC.
+    void ConfigCrcReset() override;
 
     // The device itself reports alarms.
     virtual bool HasMonitorAlarms() = 0;

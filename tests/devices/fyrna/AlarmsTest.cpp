@@ -223,12 +223,14 @@ TEST_F(FyrnaAlarms, TheSummaryCheckOfTheOlderInterfaceReadsOnlyWhatItMust)
         bool SameEventAndCrc;
         const char* Rests;
         bool StillActive;
+        // The alarm state counts as reconciled afterwards: only once the machine processed it.
+        bool Reconciled;
     } const cases[] = {
-        {"nothing reported", false, 1, false, "TSAIdle", false},
-        {"an urgent alarm reported", false, 2, false, "TSAUploadActive", false},
-        {"active, nothing reported: cleared", true, 1, false, "TSAIdle", false},
-        {"active and reported", true, 2, false, "TSAUploadActive", true},
-        {"unchanged event and CRC", true, 2, true, "TSAIdle", true},
+        {"nothing reported", false, 1, false, "TSAIdle", false, false},
+        {"an urgent alarm reported", false, 2, false, "TSAUploadActive", false, false},
+        {"active, nothing reported: cleared", true, 1, false, "TSAIdle", false, true},
+        {"active and reported", true, 2, false, "TSAUploadActive", true, false},
+        {"unchanged event and CRC", true, 2, true, "TSAIdle", true, true},
     };
     for (const auto& c : cases) {
         TFyrna& rps = Bound(150, 39);
@@ -240,15 +242,17 @@ TEST_F(FyrnaAlarms, TheSummaryCheckOfTheOlderInterfaceReadsOnlyWhatItMust)
         state.UrgentSummary->SetIntegerValue(c.Urgent);
         state.NonUrgentSummary->SetIntegerValue(1);
         state.LatestEvent->SetCardinalValue(7);
-        if (c.SameEventAndCrc)
-            state.StoredLatestEvent = 7;
+        if (c.SameEventAndCrc) {
+            state.SystemLatestEvent = 7;
+            state.SystemConfigCrc = state.GetConfigCrc();
+        }
         TSystemAlarm* alarm = c.ActiveAlarm ? &Raise(rps, 1, 0, QStringLiteral("Mains Fail")) : nullptr;
         rps.AlarmStateAvailable();
         EXPECT_EQ(SystemStateName(rps), QString::fromLatin1(c.Rests)) << c.Case;
         if (alarm) {
             EXPECT_EQ(alarm->IsActive(), c.StillActive) << c.Case;
         }
-        EXPECT_EQ(state.StoredLatestEvent, 7u) << c.Case;
+        EXPECT_EQ(state.SystemLatestEvent == 7u, c.Reconciled) << c.Case;
         if (QLatin1String(c.Rests) == QLatin1String("TSAUploadActive")) {
             // One read of the enabled alarm's state cell.
             auto& upload = dynamic_cast<TSAUploadActive&>(state.SystemState());
@@ -331,7 +335,106 @@ TEST_F(FyrnaAlarms, WithoutSystemAlarmsTheSnapshotGoesStraightToTheActiveStates)
     EXPECT_TRUE(state.ConfigView().IsSnapshot());
     // Nothing enabled to read: processed at once.
     EXPECT_EQ(SystemStateName(rps), QStringLiteral("TSAIdle"));
-    EXPECT_EQ(state.StoredConfigCrc, 9);
+    EXPECT_EQ(state.SystemConfigCrc, 9);
+}
+
+// The first alarm states after a start come before the configuration poll that reads how many
+// system alarms there are: such a state is left unprocessed, the alarms listed stay as they are,
+// and it is read once the configuration is known, whatever its event and CRC.
+TEST_F(FyrnaAlarms, AnAlarmStateBeforeTheSystemAlarmsAreKnownIsReadOnceTheyAre)
+{
+    for (const int realTime : {39, 106}) {
+        SCOPED_TRACE(realTime);
+        TFyrna& rps = Bound(150, realTime, false);
+        TFyrnaAlarmStateElement& state = State(rps);
+        ASSERT_FALSE(state.SystemAlarmsKnown());
+        FirstAlarmState(rps);
+        TSystemAlarm& listed = Raise(rps, 2, 0, QStringLiteral("Door"));
+        const auto alarmState = [&] {
+            if (realTime == 39) {
+                state.UrgentSummary->SetIntegerValue(2);
+                state.NonUrgentSummary->SetIntegerValue(1);
+                state.LatestEvent->SetCardinalValue(7);
+            } else {
+                // Bit 0: alarm 1; the configuration bits make it urgent.
+                const char bits[] = {0, 1};
+                state.SystemAlarmStates->SetRawValue(bits, 2);
+                state.ConfigView().Refresh();
+                state.ConfigView().ConfigurationInfo()->SetRawValue(bits, 2);
+            }
+            rps.AlarmStateAvailable();
+        };
+        alarmState();
+        EXPECT_EQ(SystemStateName(rps), QStringLiteral("TSAIdle"));
+        EXPECT_FALSE(state.SystemLatestEvent);
+        EXPECT_TRUE(listed.IsActive());
+
+        ReadFullCounts(rps);
+        Configure(rps, 1, true, QStringLiteral("Mains Fail"));
+        Configure(rps, 2, true, QStringLiteral("Door"));
+        alarmState();
+        if (realTime == 39) {
+            ASSERT_EQ(SystemStateName(rps), QStringLiteral("TSAUploadActive"));
+            EXPECT_EQ(dynamic_cast<TSAUploadActive&>(state.SystemState()).Read.Objects.Count(), 2);
+        } else {
+            const TSystemAlarm* raised = rps.GetRpsAlarmList()->FindSystemAlarm(1);
+            ASSERT_NE(raised, nullptr);
+            EXPECT_TRUE(raised->IsActive());
+        }
+        state.PollingDisabled();
+    }
+}
+
+// A controller bound anew (it reports another serial number) has its first alarm state read, though
+// its latest event and configuration CRC are those reconciled of the controller before it.
+TEST_F(FyrnaAlarms, AControllerBoundAnewHasItsFirstAlarmStateRead)
+{
+    TFyrna& rps = Bound(150, 39);
+    TFyrnaAlarmStateElement& state = State(rps);
+    const auto alarmReported = [&] {
+        Configure(rps, 1, true, QStringLiteral("Mains Fail"));
+        FirstAlarmState(rps);
+        state.UrgentSummary->SetIntegerValue(2);
+        state.NonUrgentSummary->SetIntegerValue(1);
+        state.LatestEvent->SetCardinalValue(7);
+        rps.AlarmStateAvailable();
+    };
+    alarmReported();
+    auto& upload = dynamic_cast<TSAUploadActive&>(state.SystemState());
+    state.FindSystemState(1)->State->SetIntegerValue(2);
+    upload.CommandSucceeded(upload.Read.Handle);
+    ASSERT_NE(rps.GetRpsAlarmList()->FindSystemAlarm(1), nullptr);
+    ASSERT_EQ(state.SystemLatestEvent, 7u);
+
+    // The operator takes the new controller's serial number as the device's.
+    rps.CommsSettings->ExpectedSerialNumber.clear();
+    Manager(rps).SerialNumberObject->SetStringValue(QStringLiteral("FY-0002"));
+    Manager(rps).SerialNumberPolled();
+    ReadFullCounts(rps);
+    alarmReported();
+    EXPECT_EQ(SystemStateName(rps), QStringLiteral("TSAUploadActive"));
+    state.PollingDisabled();
+}
+
+// A cycle that ends without reconciling (its read failed) leaves the alarm state to be read again,
+// though the device logged no new event.
+TEST_F(FyrnaAlarms, AnAlarmStateWhoseReadFailedIsReadAgainAtTheNext)
+{
+    TFyrna& rps = Bound(150, 39);
+    TFyrnaAlarmStateElement& state = State(rps);
+    Configure(rps, 1, true, QStringLiteral("Mains Fail"));
+    FirstAlarmState(rps);
+    state.UrgentSummary->SetIntegerValue(2);
+    state.NonUrgentSummary->SetIntegerValue(1);
+    state.LatestEvent->SetCardinalValue(7);
+    rps.AlarmStateAvailable();
+    auto& upload = dynamic_cast<TSAUploadActive&>(state.SystemState());
+    ASSERT_TRUE(upload.Read.Pending);
+    upload.CommandFailed(upload.Read.Handle);
+    ASSERT_EQ(SystemStateName(rps), QStringLiteral("TSAIdle"));
+    rps.AlarmStateAvailable();
+    EXPECT_EQ(SystemStateName(rps), QStringLiteral("TSAUploadActive"));
+    state.PollingDisabled();
 }
 
 // The first alarm state comes before the configuration, whose count binds the system alarms: a

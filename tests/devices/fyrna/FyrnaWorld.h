@@ -112,9 +112,9 @@ protected:
         return identity;
     }
     // A listed device whose manager was told those versions and serial number, as by enabling,
-    // and whose counts read as many as the interface's tables allow, as by a first configuration
-    // poll (with the events of an unregistered device); the object in the list.
-    TFyrna& Bound(int configVersion, int realTimeVersion)
+    // and (when counted) whose counts read as many as the interface's tables allow, as by a first
+    // configuration poll (with the events of an unregistered device); the object in the list.
+    TFyrna& Bound(int configVersion, int realTimeVersion, bool counted = true)
     {
         const int id = AddFyrna().RpsId;
         TFyrnaPollingManager& manager = Manager(Listed(id));
@@ -123,7 +123,8 @@ protected:
         manager.MibVersionsPolled();
         manager.SerialNumberObject->SetStringValue(QStringLiteral("FY-0001"));
         manager.SerialNumberPolled();
-        ReadFullCounts(Listed(id));
+        if (counted)
+            ReadFullCounts(Listed(id));
         return Listed(id);
     }
     // Every count of rows a controller reports reads the most its table can hold; the elements

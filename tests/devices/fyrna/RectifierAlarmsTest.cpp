@@ -193,7 +193,7 @@ TEST_F(FyrnaRectifierAlarms, TheSummaryCheckOfTheOlderInterfaceComparesTheLatest
             alarm->Activate(false, -1, false);
         }
         if (c.SameEvent) {
-            state.StoredLatestEvent = 7;
+            state.RectifierLatestEvent = 7;
             Manager(rps).ConfigCrcObject->SetIntegerValue(0x77);
         }
         OlderAlarmState(rps, c.Urgent, 7);
@@ -208,6 +208,23 @@ TEST_F(FyrnaRectifierAlarms, TheSummaryCheckOfTheOlderInterfaceComparesTheLatest
             EXPECT_EQ(StateName(rps), QStringLiteral("TRAIdle")) << c.Case;
         }
     }
+}
+
+// A cycle that ends without reconciling (its read failed) leaves the alarm state to be read again,
+// though the device logged no new event.
+TEST_F(FyrnaRectifierAlarms, AnAlarmStateWhoseReadFailedIsReadAgainAtTheNext)
+{
+    TFyrna& rps = Bound(150, 39);
+    Enable(rps, true);
+    Start(rps);
+    OlderAlarmState(rps, 2, 7);
+    TRASingleReadState& reading = Reading(rps);
+    ASSERT_TRUE(reading.Read.Pending) << reading.Name();
+    reading.CommandFailed(reading.Read.Handle);
+    ASSERT_EQ(StateName(rps), QStringLiteral("TRAIdle"));
+    OlderAlarmState(rps, 2, 7);
+    EXPECT_EQ(StateName(rps), QStringLiteral("TRAUploadConfig"));
+    State(rps).PollingDisabled();
 }
 
 // Older interface, one full cycle: the configuration, the fitted positions, the states of the

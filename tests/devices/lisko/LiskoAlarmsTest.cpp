@@ -244,6 +244,33 @@ TEST_F(LiskoAlarmPolling, AFailedOrCancelledReadGoesBackToIdleWithoutTheStamp)
     }
 }
 
+// The device's changed flag counts only once the listed alarms were reconciled with what it reported:
+// after a read that failed, and for a unit bound anew, an unchanged summary still has its states read.
+TEST_F(LiskoAlarmPolling, AnUnchangedSummaryHasTheStatesReadUntilTheyWereReconciled)
+{
+    constexpr int kPresent = 1;
+    constexpr int kPresentChanged = 0x41;
+    RaiseMainsFail();
+    AlarmState(kPresentChanged);
+    ASSERT_STREQ(State(), "TLiskoAPSGetAlarmStates");
+    TakeRead("rae-Active")->CommandFailed(QString());
+    ASSERT_STREQ(State(), "TLiskoAPSIdle");
+    AlarmState(kPresent);
+    EXPECT_STREQ(State(), "TLiskoAPSGetAlarmStates");
+    auto states = TakeRead("rae-Active");
+    ASSERT_NE(states, nullptr);
+    Answer(*states, {{1, 1}, {3, 0}});
+    AlarmState(kPresent);
+    EXPECT_STREQ(State(), "TLiskoAPSIdle");
+
+    Rps->CommsSettings->ExpectedSerialNumber.clear();
+    Enable(QStringLiteral("LK-2"));
+    Alarms().PollingStarted = true;
+    AlarmState(kPresent);
+    EXPECT_STREQ(State(), "TLiskoAPSGetFittedAlarms");
+    Alarms().PollingDisabled();
+}
+
 // A replaced unit leaves no state fitted: its listed alarm clears with the new unit's clear summary.
 TEST_F(LiskoAlarmPolling, AnAlarmOfAReplacedUnitClearsWithTheNewUnitsClearSummary)
 {

@@ -39,7 +39,7 @@ protected:
 
 // One step: the device's state, then an event; what followed it.
 struct TStep {
-    const char* Event;  // "state", "disabled", "destroy"
+    const char* Event;  // "state", "configuration" (its groups read), "disabled", "destroy"
     int Crc = 0x10;
     bool Monitor = false;
     bool System = false;
@@ -61,10 +61,12 @@ TEST_F(MiniAlarmElement, DecidesAfterEachAlarmStateWhetherTheSessionPollsData)
          {{.Event = "state", .Expected = "stamp"}, {.Event = "state", .Expected = "stamp"}}},
         {"later with alarms",
          {{.Event = "state", .Expected = "stamp"}, {.Event = "state", .System = true, .Expected = "force 1"}}},
-        {"changed CRC polls once",
+        {"changed CRC polls until the configuration is read",
          {{.Event = "state", .Expected = "stamp"},
           {.Event = "state", .Expected = "stamp"},
           {.Event = "state", .Crc = 0x20, .Expected = "force 1"},
+          {.Event = "state", .Crc = 0x20, .Expected = "force 1"},
+          {.Event = "configuration", .Crc = 0x20},
           {.Event = "state", .Crc = 0x20, .Expected = "stamp"}}},
         // The CRC remembered before stays: the change made while disabled still polls.
         {"first again after disabling",
@@ -92,7 +94,9 @@ TEST_F(MiniAlarmElement, DecidesAfterEachAlarmStateWhetherTheSessionPollsData)
             Commands.clear();
             Rps->DataAgeElement->DataAge->AlarmTime = 0;
             const QString event = QString::fromLatin1(step.Event);
-            if (event == "disabled")
+            if (event == "configuration")
+                Element->ConfigCrcReset();
+            else if (event == "disabled")
                 Element->PollingDisabled();
             else if (event == "destroy")
                 Element->DestroyMibObjects();
