@@ -76,9 +76,8 @@ bool TGelvoEventlog::CheckLogReset()
         FLastRecord = beforeEarliest;
     if (FLastTime >= start)
         return false;
-    FLastRecord = beforeEarliest;
+    RestartFromEarliest();
     FLastTime = start;
-    GetDBQueuer().ClearRemoteEventLogRecordNumbers(Rps.RpsId);
     return true;
 }
 
@@ -111,7 +110,7 @@ void TGelvoEventlog::ProcessEntry(const TRyndoLogEntry& entry)
         const bool active = entry.Cell(2)->GetIntegerValue() == kGelvoEventActive;
         GetDBQueuer().LogSystemAlarmByUrgency(RowRpsId(group), active ? 1 : 2, true, number, nullptr, group,
                                               state->GetDescription(), urgency == kGelvoEventUrgent,
-                                              state->GetAlarmId(), time);
+                                              state->GetAlarmId(), time, MemberRpsId(group));
     } else if (id >= 85 && id <= 116) {
         // An id the interface does not name has no text to log: it is skipped.
         const QString name = GetEventName(id);
