@@ -72,7 +72,12 @@ bool TGelvoEventlog::CheckLogReset()
     if (FLastTime == 0)
         FLastTime = start;
     const std::int64_t beforeEarliest = Earliest() - 1;
-    if (FLastRecord < beforeEarliest || Latest() < FLastRecord)
+    // Also between the records of a batch: numbers that went back while it was read start the log
+    // again as any restart does, or a batch that ends early would leave the old numbers standing
+    // for the new log's records.
+    if (Latest() < FLastRecord)
+        RestartFromEarliest();
+    else if (FLastRecord < beforeEarliest)
         FLastRecord = beforeEarliest;
     if (FLastTime >= start)
         return false;
