@@ -383,6 +383,11 @@ int TRyndoEventlog::RowRpsId(int group) const
     return Rps.RpsId;
 }
 
+int TRyndoEventlog::MemberRpsId(int group) const
+{
+    return RowRpsId(group) != Rps.RpsId ? Rps.RpsId : 0;
+}
+
 std::uint8_t TRyndoEventlog::PriorityOfSeverity(int severity)
 {
     // Critical, Major, Urgent, Minor, Non-Urgent.

@@ -173,7 +173,7 @@ protected:
     // A row of a channel group goes to the device's Pontal: its id then, else the device's.
     int RowRpsId(int group) const;
     // The device's id when that row is its Pontal's (it holds the device's record), else 0.
-    int MemberRpsId(int group) const { return RowRpsId(group) != Rps.RpsId ? Rps.RpsId : 0; }
+    int MemberRpsId(int group) const;
     // The group when the device is in a Pontal, else 0.
     int GroupInPontal(int group) const;
     // The database's priority id of a severity 0..4, 0 for none.
