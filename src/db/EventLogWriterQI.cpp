@@ -44,6 +44,28 @@ void ForgetPendingAlarmNote(std::uint64_t handle)
     notes.Pending.erase(handle);
 }
 
+// As the log elements read it: -1 for none, a number beyond the largest integer stored negative.
+std::int64_t FromStoredNumber(int stored)
+{
+    return stored >= -1 ? stored : static_cast<std::int64_t>(static_cast<std::uint32_t>(stored));
+}
+
+// A member's record stored as a row of its Pontal: the members' logs all count from 1, so a Pontal
+// row of its number near its time may be another member's; the record is stored only once the
+// member's own latest number has reached it as well.
+bool HasUploadedMemberRecord(TIBSQL& sql, int pontalId, int memberId, int recordNumber, TDateTime timeStamp)
+{
+    sql.KeepPrepared = true;
+    sql.SetSQL(QStringLiteral("SELECT LatestEventlogNumber FROM Rps WHERE RpsID = :RpsID"));
+    sql.Prepare();
+    sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(memberId);
+    sql.ExecQuery();
+    const bool reached =
+        !sql.Eof() && !sql.Fields(0).IsNull() && FromStoredNumber(sql.Fields(0).AsInteger()) >= recordNumber;
+    sql.Close();
+    return reached && HasUploadedRecord(sql, QStringLiteral("Eventlog"), pontalId, recordNumber, timeStamp);
+}
+
 }  // namespace
 
 TEventLogWriterQI::TEventLogWriterQI(int rpsId, std::uint8_t eventTypeId, TDateTime timeStamp, QString userId)
@@ -99,7 +121,9 @@ void TEventLogWriterQI::DoQuery(TIBSQL& sql)
     const bool ownEvent = RpsId == 0 || RpsId == -1;
     if (!ownEvent && RpsIsLive && !RpsIsLive(RpsId))
         return;
-    if (RecordNumber >= 0 && HasUploadedRecord(sql, QStringLiteral("Eventlog"), RpsId, RecordNumber, TimeStamp))
+    if (RecordNumber >= 0
+        && (MemberRpsId != 0 ? HasUploadedMemberRecord(sql, RpsId, MemberRpsId, RecordNumber, TimeStamp)
+                             : HasUploadedRecord(sql, QStringLiteral("Eventlog"), RpsId, RecordNumber, TimeStamp)))
         return;
     if (RpsId == 0)
         RpsId = -1;
@@ -107,9 +131,8 @@ void TEventLogWriterQI::DoQuery(TIBSQL& sql)
     sql.KeepPrepared = true;
     InsertEvent(sql);
     WriteDetails(sql);
-    if (UpdateLatestNumber && RecordNumber >= 0) {
-        TLatestEventlogWriterQI(RpsId, RecordNumber, TimeStamp).DoQuery(sql);
-    }
+    if (UpdateLatestNumber && RecordNumber >= 0)
+        TLatestEventlogWriterQI(MemberRpsId != 0 ? MemberRpsId : RpsId, RecordNumber, TimeStamp).DoQuery(sql);
 }
 
 void TEventLogWriterQI::InsertEvent(TIBSQL& sql)

@@ -52,6 +52,10 @@ public:
     int GroupId = 0;
     int RecordNumber = -1;
     bool UpdateLatestNumber = false;
+    // The Pontal member whose log numbered a record stored as a row of its Pontal (RpsId), 0 for
+    // none: the Pontal's rows hold every member's numbers, so the member's own latest number moves
+    // and tells which of its records are stored.
+    int MemberRpsId = 0;
     int NoteId = -1;
     int EventId = 0;
     // The alarm's handle, 0 for none: the alarm itself may be gone by the time the item completes.

@@ -154,12 +154,13 @@ public:
     int LogApplicationShutdown(const QString& note);
     int LogUserLogon(const QString& note);
     int LogUserLogoff(const QString& note);
+    // memberRpsId: the Pontal member whose uploaded record rpsId's row (its Pontal's) holds, 0 for none.
     int LogSystemAlarm(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber, IEventAlarm* alarm,
                        int groupId, const QString& description, std::uint8_t priorityId, int alarmNumber,
-                       TDateTime timeStamp);
+                       TDateTime timeStamp, int memberRpsId = 0);
     int LogSystemAlarmByUrgency(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber,
                                 IEventAlarm* alarm, int groupId, const QString& description, bool urgent,
-                                int alarmNumber, TDateTime timeStamp);
+                                int alarmNumber, TDateTime timeStamp, int memberRpsId = 0);
     int LogDeviceSystemAlarm(int rpsId, std::uint8_t stateId, IEventAlarm* alarm, int recordNumber,
                              const QString& description, bool urgent, int alarmNumber, TDateTime timeStamp);
     int LogRectifierAlarm(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber, IEventAlarm* alarm,
@@ -186,7 +187,7 @@ public:
                                TDateTime timeStamp);
     int LogRealtimeChange(int rpsId, const QString& realtimeItem, bool updateLatest, int recordNumber,
                           IEventAlarm* alarm, int groupId, const QString& newValue, const QString& oldValue,
-                          TDateTime timeStamp);
+                          TDateTime timeStamp, int memberRpsId = 0);
     int LogMorraSystemRestart(int rpsId, int recordNumber, TDateTime timeStamp);
     int LogConfigDatabaseInitialised(int rpsId, int recordNumber, TDateTime timeStamp);
     int LogStringBlocAlarm(int rpsId, std::uint8_t stateId, IEventAlarm* alarm, int recordNumber, int bloc,

@@ -140,21 +140,22 @@ int TDBQueuer::LogSleepState(bool entering)
 
 int TDBQueuer::LogSystemAlarm(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber,
                               IEventAlarm* alarm, int groupId, const QString& description, std::uint8_t priorityId,
-                              int alarmNumber, TDateTime timeStamp)
+                              int alarmNumber, TDateTime timeStamp, int memberRpsId)
 {
     if (!CanQueueLogItem())
         return -1;
-    return QueueEvent(std::make_unique<TSystemAlarmQI>(rpsId, etSystemAlarm, timeStamp, User(), stateId, alarmNumber,
-                                                       priorityId, Cut(description)),
-                      alarm, updateLatest, recordNumber, groupId);
+    auto item = std::make_unique<TSystemAlarmQI>(rpsId, etSystemAlarm, timeStamp, User(), stateId, alarmNumber,
+                                                 priorityId, Cut(description));
+    item->MemberRpsId = memberRpsId;
+    return QueueEvent(std::move(item), alarm, updateLatest, recordNumber, groupId);
 }
 
 int TDBQueuer::LogSystemAlarmByUrgency(int rpsId, std::uint8_t stateId, bool updateLatest, int recordNumber,
                                        IEventAlarm* alarm, int groupId, const QString& description, bool urgent,
-                                       int alarmNumber, TDateTime timeStamp)
+                                       int alarmNumber, TDateTime timeStamp, int memberRpsId)
 {
     return LogSystemAlarm(rpsId, stateId, updateLatest, recordNumber, alarm, groupId, description, PriorityOf(urgent),
-                          alarmNumber, timeStamp);
+                          alarmNumber, timeStamp, memberRpsId);
 }
 
 int TDBQueuer::LogDeviceSystemAlarm(int rpsId, std::uint8_t stateId, IEventAlarm* alarm, int recordNumber,
@@ -267,13 +268,14 @@ int TDBQueuer::LogLoggedChannelChange(int rpsId, int groupId, int recordNumber, 
 
 int TDBQueuer::LogRealtimeChange(int rpsId, const QString& realtimeItem, bool updateLatest, int recordNumber,
                                  IEventAlarm* alarm, int groupId, const QString& newValue, const QString& oldValue,
-                                 TDateTime timeStamp)
+                                 TDateTime timeStamp, int memberRpsId)
 {
     if (!CanQueueLogItem())
         return -1;
-    return QueueEvent(std::make_unique<TRealtimeChangeQI>(rpsId, etRealtimeChange, timeStamp, User(), realtimeItem,
-                                                          oldValue, newValue),
-                      alarm, updateLatest, recordNumber, groupId);
+    auto item = std::make_unique<TRealtimeChangeQI>(rpsId, etRealtimeChange, timeStamp, User(), realtimeItem, oldValue,
+                                                    newValue);
+    item->MemberRpsId = memberRpsId;
+    return QueueEvent(std::move(item), alarm, updateLatest, recordNumber, groupId);
 }
 
 int TDBQueuer::LogMorraSystemRestart(int rpsId, int recordNumber, TDateTime timeStamp)

@@ -228,8 +228,10 @@ void TFyrnaLogElement::MibSpecAvailable()
         uploader->OnClearStoredRecordNumbers = [this] { ClearStoredRecordNumbers(); };
         uploader->Numbers = &Numbers;
     }
-    // One stored number for the log; a poll that waited for it runs again once it is read.
+    // One stored number for the log, kept by the automatic uploader while it is on; a poll that
+    // waited for it runs again once it is read.
     ManualUploader->Stored = AutomaticUploader->Stored;
+    ManualUploader->AutomaticOn = [this] { return IsAutomatic(); };
     AutomaticUploader->Stored->OnLoaded = [this] {
         if (AutomaticUploader)
             AutomaticUploader->Poll();

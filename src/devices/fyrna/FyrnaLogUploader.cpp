@@ -252,6 +252,10 @@ bool TFyrnaLogUploader::ApplyPollRules(bool automatic)
     if (automatic) {
         if (LatestNumber < earliest + 1)
             LatestNumber = earliest + 1;
+    } else if (AutomaticOn && AutomaticOn()) {
+        // The automatic uploader's run may be reading up from below the number: set to the newest
+        // here, it would pass over what that run had not stored, were the run to end first.
+        return true;
     } else if (LatestNumber < earliest + 1) {
         ResetLogNumber();
     }

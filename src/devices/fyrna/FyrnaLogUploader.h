@@ -121,6 +121,9 @@ public:
 
     // The element's: the device's stored record numbers are cleared.
     std::function<void()> OnClearStoredRecordNumbers;
+    // The element's, for the manual uploader: true while the log's automatic uploader is on, which
+    // then keeps the stored number.
+    std::function<bool()> AutomaticOn;
     // Off for an uploader being discarded with its device's objects: its last stop tells the log
     // page nothing.
     bool Announce = true;

@@ -500,6 +500,51 @@ TEST_F(FyrnaFalseLogNumbers, ALogThatWentBackIsReadWholeAndKeepsTheOldRows)
     }
 }
 
+// A log that went back is read by an automatic run that ends before it stores anything (the
+// controller fails every read of its oldest number that the run asks for): the manual uploader's
+// poll left the stored number alone meanwhile, so that the next run takes the records up, from the
+// one after the oldest as any run below the controller's oldest record does, instead of taking the
+// newest for stored.
+TEST_F(FyrnaFalseLogNumbers, ARunThatStoredNothingIsTakenUpAgain)
+{
+    for (const bool dataLog : {false, true}) {
+        SCOPED_TRACE(dataLog ? "data" : "events");
+        Rewrite = nullptr;
+        TFyrnaLogElement& element = StartLog(dataLog, 130);
+        ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_EQ(Numbers(dataLog), Range(11, 130));
+
+        Hold(dataLog, 0, 20, 30);
+        int failed = 0;
+        const auto forget = qScopeGuard([this] { Rewrite = nullptr; });
+        Rewrite = [&](const QString& asked, QByteArray& reply) {
+            if (asked == EarliestItem(dataLog)
+                && QLatin1String(element.AutomaticUploader->GetState().Name()) == QLatin1String("TASUploadRecords")) {
+                ++failed;
+                reply = QByteArray(1, '\x01');
+            }
+        };
+        for (int poll = 0; poll < 3; ++poll)
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        ASSERT_GE(failed, TUploadRecordsStateFunctions::kEarliestFailureLimit);
+        ASSERT_EQ(Numbers(dataLog), QList<int>(120, kClearedNumber));
+
+        Rewrite = nullptr;
+        Hold(dataLog, 0, 40, 30);
+        for (int poll = 0; poll < 3; ++poll)
+            ASSERT_TRUE(Settle(dataLog)) << Trail(Id);
+        const QList<int> rows = Numbers(dataLog);
+        EXPECT_EQ(rows.count(kClearedNumber), 120);
+        EXPECT_EQ(rows.mid(rows.count(kClearedNumber)), Range(2, 40));
+        EXPECT_EQ(StoredLatest(dataLog), 40);
+        Listed(Id).RemoveObserver(Observer.get());
+        Observer.reset();
+        Listed(Id).DisableComms();
+        GetRpsList().DeleteRps(Id);
+    }
+}
+
 // Every real-time group 2 poll writes a local row of the polled values, with the two values a
 // Fyrna record lacks not available, while the switch is on.
 TEST_F(FyrnaLogUploadersEndToEnd, LocalDataRowsFollowTheRealTimePollsWhileSwitchedOn)

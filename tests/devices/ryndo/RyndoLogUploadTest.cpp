@@ -410,6 +410,39 @@ TEST_F(RyndoLogUpload, AGelvoThatRestartedForgetsItsStoredNumbersAndReadsFromThe
     EXPECT_EQ(EventRows(gelvo.RpsId), QStringList({"-3|Realtime Change"}));
 }
 
+// The device's log went back while a batch was read, and the batch ended at a record that could
+// not be read: the log starts again from its earliest record with the old rows' numbers cleared,
+// so that the new log's records, half a minute later than the old ones, are not taken for them.
+TEST_F(RyndoLogUpload, AGelvoLogThatWentBackDuringABatchClearsTheOldNumbers)
+{
+    auto& gelvo = Device<TGelvo>(Gelvo, 20);
+    TGelvoEventlog& log = *gelvo.Eventlog;
+    gelvo.System->RunUpTime = EncodeDate(2026, 3, 1);
+    log.SetUploadEnabled(true);
+    const auto records = [](int shift) {
+        return [shift](TRyndoLogEntry& entry) {
+            entry.Cell(0)->SetIntegerValue(static_cast<std::int32_t>(60 * entry.Number) + shift);
+            entry.Cell(1)->SetIntegerValue(126);
+        };
+    };
+    SetIndices(log, 1, 10);
+    log.RealTime1Changed();
+    Complete(log, records(0));
+    SetIndices(log, 1, 14);
+    log.RealTime1Changed();
+    ASSERT_EQ(Batch(log), QList<int>({11, 12, 13, 14}));
+
+    SetIndices(log, 1, 5);
+    EXPECT_ANY_THROW(Command(log).CommandComplete());
+    log.RealTime1Changed();
+    ASSERT_EQ(Batch(log), QList<int>({1, 2, 3, 4, 5}));
+    Complete(log, records(30));
+    QStringList numbers;
+    for (const QString& row : EventRows(gelvo.RpsId))
+        numbers << row.section('|', 0, 0);
+    EXPECT_EQ(numbers, QStringList(10, QStringLiteral("-3")) + QStringList({"1", "2", "3", "4", "5"}));
+}
+
 TEST_F(RyndoLogUpload, HestaAndKembaEventsBecomeTheirRows)
 {
     auto& hesta = Device<THesta>(Hesta, 68);

@@ -193,25 +193,27 @@ TDateTime TRyndoLogUpload::SecondsAfter(TDateTime start, const TMibObject* secon
     return start + static_cast<double>(CardinalOf(seconds)) / kRyndoLogSecondsPerDay;
 }
 
-void TRyndoLogUpload::SetStoredLatest(std::int64_t number)
+void TRyndoLogUpload::SetStoredLatest(std::int64_t number, bool queued)
 {
     TDBQueuer& db = GetDBQueuer();
     const int stored = static_cast<int>(static_cast<std::uint32_t>(number));
     if (IsDataLog())
-        db.SetLatestDataLogNumber(Rps.RpsId, stored, false);
+        db.SetLatestDataLogNumber(Rps.RpsId, stored, queued);
     else
-        db.SetLatestEventLogNumber(Rps.RpsId, stored, false);
+        db.SetLatestEventLogNumber(Rps.RpsId, stored, queued);
 }
 
-void TRyndoLogUpload::ClearStoredNumbers()
+void TRyndoLogUpload::RestartFromEarliest()
 {
-    // Queued ahead of the new log's rows: the old log's rows stay, and the duplicate check no
-    // longer takes a new record for the old one of its number.
+    FLastRecord = Earliest() - 1;
+    // The old log's rows stay; the duplicate check no longer takes a new record for the old one of
+    // its number, nor (for a record that went to the device's Pontal) for one the mark has passed.
     TDBQueuer& db = GetDBQueuer();
     if (IsDataLog())
         db.ClearRemoteDataLogRecordNumbers(Rps.RpsId);
     else
         db.ClearRemoteEventLogRecordNumbers(Rps.RpsId);
+    SetStoredLatest(FLastRecord, true);
 }
 
 void TRyndoLogUpload::CancelUpload()
@@ -296,10 +298,8 @@ void TRyndoLogUpload::UploadPass()
     if (!FUploadEnabled)
         return;
     // A log that went back was cleared, restarted or is another unit's: what it holds is read.
-    if (Latest() < FLastRecord) {
-        FLastRecord = Earliest() - 1;
-        ClearStoredNumbers();
-    }
+    if (Latest() < FLastRecord)
+        RestartFromEarliest();
     BeforeUpload();
     const std::int64_t first = FirstRecord();
     if (first < 0)
@@ -381,6 +381,11 @@ int TRyndoEventlog::RowRpsId(int group) const
     if (group != 0 && member && member->Pontal && member->Pontal->GetPontalRps())
         return member->Pontal->GetPontalRps()->RpsId;
     return Rps.RpsId;
+}
+
+int TRyndoEventlog::MemberRpsId(int group) const
+{
+    return RowRpsId(group) != Rps.RpsId ? Rps.RpsId : 0;
 }
 
 std::uint8_t TRyndoEventlog::PriorityOfSeverity(int severity)
@@ -511,7 +516,8 @@ void TRyndoTypedEventlog::WriteAlarm(const TRyndoLogEntry& entry, int type, std:
     const bool active = type == 2 || type == 13 || type == 15 || type == 17 || (kemba && type == 23);
     const int group = GroupInPontal(state->GetGroup());
     GetDBQueuer().LogSystemAlarm(RowRpsId(group), active ? 1 : 2, true, static_cast<int>(entry.Number), nullptr, group,
-                                 state->GetDescription(), PriorityOfSeverity(severity), state->GetAlarmId(), time);
+                                 state->GetDescription(), PriorityOfSeverity(severity), state->GetAlarmId(), time,
+                                 MemberRpsId(group));
 }
 
 void TRyndoTypedEventlog::WriteOutputChange(const TRyndoLogEntry& entry, int type, std::uint32_t info, TDateTime time)
@@ -531,7 +537,7 @@ void TRyndoTypedEventlog::WriteOutputChange(const TRyndoLogEntry& entry, int typ
         state = type == 19 || type == 21 ? QStringLiteral("Active") : QStringLiteral("Inactive");
     GetDBQueuer().LogRealtimeChange(RowRpsId(group), label ? label->GetValueAsString() : QString(), true,
                                     static_cast<int>(entry.Number), nullptr, group, TranslateText(state),
-                                    TranslateText(QStringLiteral("Unknown")), time);
+                                    TranslateText(QStringLiteral("Unknown")), time, MemberRpsId(group));
 }
 
 // ---- data logs

@@ -133,10 +133,13 @@ protected:
     std::int64_t LastRestart() const;
     // The device's shared start time plus a record's seconds.
     static TDateTime SecondsAfter(TDateTime start, const TMibObject* seconds);
-    void SetStoredLatest(std::int64_t number);
-    // The numbers of the rows stored of this log go (they become -3), before records that reuse
-    // them are stored.
-    void ClearStoredNumbers();
+    // Queued behind the rows waiting for the writer, or written at once.
+    void SetStoredLatest(std::int64_t number, bool queued = false);
+    // The log went back (cleared, restarted or another unit's): what it holds is read from its
+    // earliest record. Queued ahead of the new log's rows, the numbers of the rows stored of the old
+    // one go (they become -3) and the stored latest number goes back, so that neither the old rows
+    // nor the old mark stand in for the new log's records.
+    void RestartFromEarliest();
     void CancelUpload();
     void FreeBatch();
 
@@ -169,6 +172,8 @@ protected:
 
     // A row of a channel group goes to the device's Pontal: its id then, else the device's.
     int RowRpsId(int group) const;
+    // The device's id when that row is its Pontal's (it holds the device's record), else 0.
+    int MemberRpsId(int group) const;
     // The group when the device is in a Pontal, else 0.
     int GroupInPontal(int group) const;
     // The database's priority id of a severity 0..4, 0 for none.

@@ -72,13 +72,17 @@ bool TGelvoEventlog::CheckLogReset()
     if (FLastTime == 0)
         FLastTime = start;
     const std::int64_t beforeEarliest = Earliest() - 1;
-    if (FLastRecord < beforeEarliest || Latest() < FLastRecord)
+    // Also between the records of a batch: numbers that went back while it was read start the log
+    // again as any restart does, or a batch that ends early would leave the old numbers standing
+    // for the new log's records.
+    if (Latest() < FLastRecord)
+        RestartFromEarliest();
+    else if (FLastRecord < beforeEarliest)
         FLastRecord = beforeEarliest;
     if (FLastTime >= start)
         return false;
-    FLastRecord = beforeEarliest;
+    RestartFromEarliest();
     FLastTime = start;
-    GetDBQueuer().ClearRemoteEventLogRecordNumbers(Rps.RpsId);
     return true;
 }
 
@@ -111,7 +115,7 @@ void TGelvoEventlog::ProcessEntry(const TRyndoLogEntry& entry)
         const bool active = entry.Cell(2)->GetIntegerValue() == kGelvoEventActive;
         GetDBQueuer().LogSystemAlarmByUrgency(RowRpsId(group), active ? 1 : 2, true, number, nullptr, group,
                                               state->GetDescription(), urgency == kGelvoEventUrgent,
-                                              state->GetAlarmId(), time);
+                                              state->GetAlarmId(), time, MemberRpsId(group));
     } else if (id >= 85 && id <= 116) {
         // An id the interface does not name has no text to log: it is skipped.
         const QString name = GetEventName(id);
