@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 namespace ovd::test {
@@ -362,6 +363,60 @@ TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
     settle();
     EXPECT_EQ(Shown().first(), QStringLiteral("Oldest"));
     EXPECT_GT(counter.Painted.value(View->AlarmLV->viewport()), 0);
+}
+
+// Counts the cells the list measures.
+class TMeasureCounter : public QStyledItemDelegate {
+public:
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++Measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int Measured = 0;
+};
+
+TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItself)
+{
+    // Two pages of rows.
+    constexpr int kRows = 40;
+    GetGlobalAlarmList().BeginUpdate();
+    for (int id = 1; id <= kRows; ++id)
+        RaiseWith(QStringLiteral("Spare %1").arg(id), id, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    View->show();
+    const auto settle = [] {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    TQueryListView& list = *View->AlarmLV;
+    ASSERT_GT(list.model()->rowCount(), list.rowAt(list.viewport()->height() - 1) + 1);
+    TMeasureCounter counter;
+    QAbstractItemDelegate* const original = list.itemDelegate();
+    list.setItemDelegate(&counter);
+    settle();
+    counter.Measured = 0;
+
+    // Each newer than those shown, at the end, in a batch of its own as polls raise them.
+    for (int newest = 0; newest > -5; --newest) {
+        GetGlobalAlarmList().BeginUpdate();
+        RaiseWith(QStringLiteral("Newest %1").arg(-newest), newest, asMinor);
+        GetGlobalAlarmList().EndUpdate();
+        settle();
+    }
+    EXPECT_EQ(Shown().size(), kRows + 5);
+    EXPECT_EQ(counter.Measured, 0);
+
+    // The oldest goes to the top: its own cells are measured, no other row's.
+    GetGlobalAlarmList().BeginUpdate();
+    RaiseWith(QStringLiteral("Oldest"), kRows + 1, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    settle();
+    EXPECT_EQ(Shown().first(), QStringLiteral("Oldest"));
+    EXPECT_GT(counter.Measured, 0);
+    EXPECT_LE(counter.Measured, list.model()->columnCount());
+    list.setItemDelegate(original);
 }
 
 // A frame's timer that the test fires.
