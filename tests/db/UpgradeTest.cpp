@@ -186,6 +186,45 @@ protected:
     }
 
     static int Version(const QString& path) { return Scalar(path, QStringLiteral("SELECT TheVersion FROM Version")); }
+    // A statement run on the session, and the first column of a query's first row (-1000 for none).
+    static void Exec(TTestSession& s, const QString& text)
+    {
+        s.Sql.Close();
+        s.Sql.SetSQL(text);
+        s.Sql.ExecQuery();
+        s.Sql.Close();
+    }
+    static int Value(TTestSession& s, const QString& text)
+    {
+        s.Sql.Close();
+        s.Sql.SetSQL(text);
+        s.Sql.ExecQuery();
+        const int v = s.Sql.Eof() ? -1000 : s.Sql.Fields(0).AsInteger();
+        s.Sql.Close();
+        return v;
+    }
+    // The records of a table the session's attachment has read so far, one by one and through an
+    // index; the session's transaction is committed and started again around the look.
+    struct TReads {
+        int Natural = 0;
+        int Indexed = 0;
+    };
+    static TReads Reads(TTestSession& s, const QString& table)
+    {
+        s.Transaction.Commit();
+        s.Transaction.StartTransaction();
+        s.Sql.Close();
+        s.Sql.SetSQL(QStringLiteral(
+            "SELECT COALESCE(SUM(r.MON$RECORD_SEQ_READS), 0), COALESCE(SUM(r.MON$RECORD_IDX_READS), 0) FROM MON$TABLE_STATS t "
+            "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID JOIN MON$ATTACHMENTS a ON a.MON$STAT_ID = t.MON$STAT_ID "
+            "WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND t.MON$TABLE_NAME = '%1'").arg(table.toUpper()));
+        s.Sql.ExecQuery();
+        const TReads counted{s.Sql.Fields(0).AsInteger(), s.Sql.Fields(1).AsInteger()};
+        s.Sql.Close();
+        s.Transaction.Commit();
+        s.Transaction.StartTransaction();
+        return counted;
+    }
     static bool HasEventLogIndex(const QString& path)
     {
         return Scalar(path, QStringLiteral("SELECT count(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IEVENTLOGID'")) == 1;
@@ -572,17 +611,8 @@ TEST_F(UpgradeTest, CurrentSchemaBehaviour)
     const QString path = Copy(DatabaseAt(36));
     TTestSession s(path);
     s.Transaction.StartTransaction();
-    const auto exec = [&](const QString& text) {
-        s.Sql.Close();
-        s.Sql.SetSQL(text);
-        s.Sql.ExecQuery();
-    };
-    const auto value = [&](const QString& text) {
-        exec(text);
-        const int v = s.Sql.Eof() ? -1000 : s.Sql.Fields(0).AsInteger();
-        s.Sql.Close();
-        return v;
-    };
+    const auto exec = [&](const QString& text) { Exec(s, text); };
+    const auto value = [&](const QString& text) { return Value(s, text); };
     exec("INSERT INTO Rps (RpsID, Name) VALUES (9, 'nine')");
     exec("INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID, GroupId) VALUES (9, '2026-01-01', 5, -1, 0)");
     const int event = value("EXECUTE PROCEDURE GetLastEventID");
@@ -632,40 +662,9 @@ TEST_F(UpgradeTest, LogProceduresReadNewRowsByTheirIdsAndLookTheirDevicesUp)
     const QString path = Copy(DatabaseAt(36));
     TTestSession s(path);
     s.Transaction.StartTransaction();
-    const auto exec = [&](const QString& text) {
-        s.Sql.Close();
-        s.Sql.SetSQL(text);
-        s.Sql.ExecQuery();
-        s.Sql.Close();
-    };
-    const auto value = [&](const QString& text) {
-        s.Sql.Close();
-        s.Sql.SetSQL(text);
-        s.Sql.ExecQuery();
-        const int v = s.Sql.Eof() ? -1 : s.Sql.Fields(0).AsInteger();
-        s.Sql.Close();
-        return v;
-    };
-    // The records of the table this attachment has read so far, one by one and through an index.
-    struct TReads {
-        int Natural = 0;
-        int Indexed = 0;
-    };
-    const auto reads = [&](const QString& table) {
-        s.Transaction.Commit();
-        s.Transaction.StartTransaction();
-        s.Sql.Close();
-        s.Sql.SetSQL(QStringLiteral(
-            "SELECT COALESCE(SUM(r.MON$RECORD_SEQ_READS), 0), COALESCE(SUM(r.MON$RECORD_IDX_READS), 0) FROM MON$TABLE_STATS t "
-            "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID JOIN MON$ATTACHMENTS a ON a.MON$STAT_ID = t.MON$STAT_ID "
-            "WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND t.MON$TABLE_NAME = '%1'").arg(table.toUpper()));
-        s.Sql.ExecQuery();
-        const TReads counted{s.Sql.Fields(0).AsInteger(), s.Sql.Fields(1).AsInteger()};
-        s.Sql.Close();
-        s.Transaction.Commit();
-        s.Transaction.StartTransaction();
-        return counted;
-    };
+    const auto exec = [&](const QString& text) { Exec(s, text); };
+    const auto value = [&](const QString& text) { return Value(s, text); };
+    const auto reads = [&](const QString& table) { return Reads(s, table); };
     // The block's own ":name" references go to the server untouched.
     s.Sql.ParamCheck = false;
     exec(QStringLiteral(
@@ -769,19 +768,8 @@ TEST_F(UpgradeTest, EveryPontalValueTableGetsTheIndexOfItsEventIds)
 
     TTestSession s(path);
     s.Transaction.StartTransaction();
-    s.Sql.SetSQL(QStringLiteral("SELECT COUNT(*) FROM Pontal900 WHERE EVENTID > 497 AND (R105CT1CN1 IS NOT NULL)"));
-    s.Sql.ExecQuery();
-    EXPECT_EQ(s.Sql.Fields(0).AsInteger(), 3);
-    s.Sql.Close();
-    s.Transaction.Commit();
-    s.Transaction.StartTransaction();
-    s.Sql.SetSQL(QStringLiteral(
-        "SELECT COALESCE(SUM(r.MON$RECORD_SEQ_READS), 0) FROM MON$TABLE_STATS t JOIN MON$RECORD_STATS r "
-        "ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID JOIN MON$ATTACHMENTS a ON a.MON$STAT_ID = t.MON$STAT_ID "
-        "WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND t.MON$TABLE_NAME = 'PONTAL900'"));
-    s.Sql.ExecQuery();
-    EXPECT_EQ(s.Sql.Fields(0).AsInteger(), 0);
-    s.Sql.Close();
+    EXPECT_EQ(Value(s, QStringLiteral("SELECT COUNT(*) FROM Pontal900 WHERE EVENTID > 497 AND (R105CT1CN1 IS NOT NULL)")), 3);
+    EXPECT_EQ(Reads(s, QStringLiteral("Pontal900")).Natural, 0);
     s.Transaction.Commit();
 }
 

@@ -78,6 +78,22 @@ protected:
         return texts;
     }
     int RowOf(const QString& description) const { return static_cast<int>(Shown().indexOf(description)); }
+    // "Spare 1" onwards, each older than the last, in one batch; then the view shown.
+    void ShowSpares(int count)
+    {
+        GetGlobalAlarmList().BeginUpdate();
+        for (int id = 1; id <= count; ++id)
+            RaiseWith(QStringLiteral("Spare %1").arg(id), id, asMinor);
+        GetGlobalAlarmList().EndUpdate();
+        View->show();
+        Settle();
+    }
+    // The list lays itself out on a zero timer, then repaints: a few passes settle it.
+    static void Settle()
+    {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+    }
     void Select(std::initializer_list<QString> descriptions)
     {
         View->AlarmLV->clearSelection();
@@ -329,17 +345,7 @@ TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
 {
     // So many that the scroll bar's handle is as small as it gets.
     constexpr int kRows = 400;
-    GetGlobalAlarmList().BeginUpdate();
-    for (int id = 1; id <= kRows; ++id)
-        RaiseWith(QStringLiteral("Spare %1").arg(id), id, asMinor);
-    GetGlobalAlarmList().EndUpdate();
-    View->show();
-    // The list lays itself out on a zero timer, then repaints: a few passes settle it.
-    const auto settle = [] {
-        for (int pass = 0; pass < 4; ++pass)
-            QCoreApplication::processEvents();
-    };
-    settle();
+    ShowSpares(kRows);
     TPaintCounter counter;
     QWidget* watched[] = {View->AlarmLV->viewport(), View->AlarmLV->verticalScrollBar(), View->AlarmLV->horizontalScrollBar()};
     for (QWidget* w : watched)
@@ -349,7 +355,7 @@ TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
     GetGlobalAlarmList().BeginUpdate();
     RaiseWith(QStringLiteral("Newest"), 0, asMinor);
     GetGlobalAlarmList().EndUpdate();
-    settle();
+    Settle();
     EXPECT_EQ(Shown().size(), kRows + 1);
     EXPECT_EQ(Shown().last(), QStringLiteral("Newest"));
     for (QWidget* w : watched)
@@ -360,7 +366,7 @@ TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
     GetGlobalAlarmList().BeginUpdate();
     RaiseWith(QStringLiteral("Oldest"), kRows + 1, asMinor);
     GetGlobalAlarmList().EndUpdate();
-    settle();
+    Settle();
     EXPECT_EQ(Shown().first(), QStringLiteral("Oldest"));
     EXPECT_GT(counter.Painted.value(View->AlarmLV->viewport()), 0);
 }
@@ -380,22 +386,13 @@ TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItsel
 {
     // Two pages of rows.
     constexpr int kRows = 40;
-    GetGlobalAlarmList().BeginUpdate();
-    for (int id = 1; id <= kRows; ++id)
-        RaiseWith(QStringLiteral("Spare %1").arg(id), id, asMinor);
-    GetGlobalAlarmList().EndUpdate();
-    View->show();
-    const auto settle = [] {
-        for (int pass = 0; pass < 4; ++pass)
-            QCoreApplication::processEvents();
-    };
-    settle();
+    ShowSpares(kRows);
     TQueryListView& list = *View->AlarmLV;
     ASSERT_GT(list.model()->rowCount(), list.rowAt(list.viewport()->height() - 1) + 1);
     TMeasureCounter counter;
     QAbstractItemDelegate* const original = list.itemDelegate();
     list.setItemDelegate(&counter);
-    settle();
+    Settle();
     counter.Measured = 0;
 
     // Each newer than those shown, at the end, in a batch of its own as polls raise them.
@@ -403,7 +400,7 @@ TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItsel
         GetGlobalAlarmList().BeginUpdate();
         RaiseWith(QStringLiteral("Newest %1").arg(-newest), newest, asMinor);
         GetGlobalAlarmList().EndUpdate();
-        settle();
+        Settle();
     }
     EXPECT_EQ(Shown().size(), kRows + 5);
     EXPECT_EQ(counter.Measured, 0);
@@ -412,7 +409,7 @@ TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItsel
     GetGlobalAlarmList().BeginUpdate();
     RaiseWith(QStringLiteral("Oldest"), kRows + 1, asMinor);
     GetGlobalAlarmList().EndUpdate();
-    settle();
+    Settle();
     EXPECT_EQ(Shown().first(), QStringLiteral("Oldest"));
     EXPECT_GT(counter.Measured, 0);
     EXPECT_LE(counter.Measured, list.model()->columnCount());
