@@ -399,18 +399,18 @@ double TPontalDataManager::TSortRule::Value(const TPontalRowStore::TCell& cell) 
     return !integerKind && std::isfinite(real) ? double(real) : 0.0;
 }
 
-// A sort of many rows, made on the reader thread from a copy of what it needs: the rows' ids and
-// stamps, the channels each row's read asked for, and the rules. Its read brings each sorted
-// channel of every row again, in EventID order, which the rows' ids follow.
+// A sort of many rows, made on the reader thread from a copy of what it needs: the rows' ids (and
+// stamps, for a sort on them), the channels each row's read asked for, and the rules. Its read
+// brings each sorted channel of every row again, in EventID order, which the rows' ids follow.
+// What it makes is made there too, for the main thread to take as it is.
 struct TPontalDataManager::TSortJob {
-    std::vector<std::int32_t> Ids;
+    TChunked<std::int32_t> Ids;
     std::vector<TDateTime> Stamps;
     std::vector<TPontalRowStore::TSegment> Segments;
     std::vector<TSortRule> Rules;
     QStringList Columns;
-    // Made by the read: each channel rule's values, by row (none for the stamp's rules), and the
-    // order.
-    std::vector<std::vector<double>> Values;
+    // Each channel rule's values, by row (none for the stamp's rules), and the order.
+    std::vector<TChunked<double>> Values;
     std::vector<std::uint32_t> Order;
     std::size_t NextRow = 0;
     int Handle = -1;
@@ -419,10 +419,17 @@ struct TPontalDataManager::TSortJob {
 
     void Prepare()
     {
-        Values.assign(Rules.size(), {});
-        for (std::size_t k = 0; k < Rules.size(); ++k)
-            if (Rules[k].Channel >= 0)
-                Values[k].assign(Ids.size(), Rules[k].Value({}));
+        if (!Values.empty())
+            return;
+        Values.resize(Rules.size());
+        for (std::size_t k = 0; k < Rules.size(); ++k) {
+            if (Rules[k].Channel < 0)
+                continue;
+            Values[k].resize(Ids.size());
+            const double absent = Rules[k].Value({});
+            for (std::size_t row = 0; row < Ids.size(); ++row)
+                Values[k][row] = absent;
+        }
     }
     bool Asked(std::uint32_t row, int channel) const
     {
@@ -434,6 +441,7 @@ struct TPontalDataManager::TSortJob {
     // The batch's rows, in EventID order as the job's are.
     void Take(const TPontalDataBatch& batch)
     {
+        Prepare();
         std::vector<int> columns(Rules.size(), -1);
         for (std::size_t k = 0; k < Rules.size(); ++k)
             for (qsizetype c = 0; c < batch.ColumnNames.size(); ++c)
@@ -462,6 +470,7 @@ struct TPontalDataManager::TSortJob {
     }
     void Sort()
     {
+        Prepare();
         Order.resize(Ids.size());
         std::iota(Order.begin(), Order.end(), 0u);
         std::stable_sort(Order.begin(), Order.end(), [this](std::uint32_t a, std::uint32_t b) {
@@ -808,9 +817,9 @@ void TPontalDataManager::Resort()
         channels = channels || key.Rule.Channel >= 0;
     // From the order of arrival: rows equal in every sort column keep it. Rows logged one after
     // another, sorted by their stamps alone, are in order already, or in its reverse.
-    std::vector<std::uint32_t> arrival(rows);
-    std::iota(arrival.begin(), arrival.end(), 0u);
     if (!channels) {
+        std::vector<std::uint32_t> arrival(rows);
+        std::iota(arrival.begin(), arrival.end(), 0u);
         const auto before = [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; };
         if (std::is_sorted(arrival.begin(), arrival.end(), before)) {
             FSorted = std::move(arrival);
@@ -838,12 +847,11 @@ void TPontalDataManager::Resort()
         for (std::uint32_t row = 0; row < rows; ++row)
             job->Stamps[row] = FRows.Stamp(row);
     }
-    job->Prepare();
     const int pontal = FQuery.GetPontalId();
     // A short list is read and sorted at once; a long one on the reader thread.
     if (rows <= kSortHereRows) {
         if (channels)
-            job->Take(GetDBQueuer().ReadPontalColumns(pontal, job->Columns, job->Ids.front(), job->Ids.back()));
+            job->Take(GetDBQueuer().ReadPontalColumns(pontal, job->Columns, job->Ids[0], job->Ids[rows - 1]));
         job->Sort();
         TakeSort(*job);
         return;
@@ -861,7 +869,7 @@ void TPontalDataManager::Resort()
         TPontalDataQuery::Fire(owner.OnRecordsAdded);
     };
     job->Handle = GetDBQueuer().ReadPontalColumns(
-        pontal, job->Columns, job->Ids.front(), job->Ids.back(), [job](TPontalDataBatch&& batch) { job->Take(batch); },
+        pontal, job->Columns, job->Ids[0], job->Ids[rows - 1], [job](TPontalDataBatch&& batch) { job->Take(batch); },
         [job] { job->Sort(); }, [ended](TDBQIReader&, const QString&) { ended(); }, [ended](TDBQIReader&, TIBSQL&) { ended(); });
     if (job->Handle == -1) {
         job->Owner = nullptr;
@@ -878,10 +886,13 @@ void TPontalDataManager::TakeSort(TSortJob& job)
     for (std::size_t k = 0; k < FSortKeys.size() && k < job.Values.size(); ++k) {
         if (FSortKeys[k].Rule.Channel < 0)
             continue;
-        TChunked<double>& values = FSortKeys[k].Values;
-        values.resize(std::max<std::size_t>(values.size(), rows));
-        for (std::uint32_t row = 0; row < rows; ++row)
-            values[row] = job.Values[k][row];
+        // The rows that came while it ran have their values already.
+        TChunked<double> values = std::move(job.Values[k]);
+        TChunked<double>& held = FSortKeys[k].Values;
+        values.resize(std::max<std::size_t>(held.size(), rows));
+        for (std::size_t row = rows; row < held.size(); ++row)
+            values[row] = held[row];
+        held = std::move(values);
     }
     // The rows that came while it ran follow in their places.
     std::vector<std::uint32_t> later(FRows.RowCount() - rows);

@@ -152,12 +152,4 @@ void TPontalRowStore::DropValues(const std::function<bool(std::uint32_t row)>& k
     });
 }
 
-std::vector<std::int32_t> TPontalRowStore::EventIds() const
-{
-    std::vector<std::int32_t> ids(FEventIds.size());
-    for (std::size_t row = 0; row < ids.size(); ++row)
-        ids[row] = FEventIds[row];
-    return ids;
-}
-
 }  // namespace ovd

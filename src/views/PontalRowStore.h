@@ -14,13 +14,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace ovd {
 
 // A column of chunks of a fixed size: growing moves at most the last chunk. The first chunk grows
-// as a vector does, so that a short list stays small.
+// as a vector does, so that a short list stays small. A column is written only where it grows, at
+// its end: a snapshot shares its full chunks, which no one writes again, and copies the last.
 template <class T>
 class TChunked {
 public:
@@ -28,25 +30,25 @@ public:
     static constexpr std::size_t kChunk = std::size_t(1) << kShift;
 
     std::size_t size() const { return FSize; }
-    T& operator[](std::size_t i) { return FChunks[i >> kShift][i & (kChunk - 1)]; }
-    const T& operator[](std::size_t i) const { return FChunks[i >> kShift][i & (kChunk - 1)]; }
+    T& operator[](std::size_t i) { return (*FChunks[i >> kShift])[i & (kChunk - 1)]; }
+    const T& operator[](std::size_t i) const { return (*FChunks[i >> kShift])[i & (kChunk - 1)]; }
     // New places are value-initialised.
     void resize(std::size_t size)
     {
         if (size < FSize) {
             FChunks.resize((size + kChunk - 1) >> kShift);
             if (!FChunks.empty())
-                FChunks.back().resize(size - ((FChunks.size() - 1) << kShift));
+                Own(FChunks.back()).resize(size - ((FChunks.size() - 1) << kShift));
             FSize = size;
             return;
         }
         while (FSize < size) {
-            if (FChunks.empty() || FChunks.back().size() == kChunk) {
-                FChunks.emplace_back();
+            if (FChunks.empty() || FChunks.back()->size() == kChunk) {
+                FChunks.push_back(std::make_shared<std::vector<T>>());
                 if (FChunks.size() > 1)
-                    FChunks.back().reserve(kChunk);
+                    FChunks.back()->reserve(kChunk);
             }
-            std::vector<T>& last = FChunks.back();
+            std::vector<T>& last = Own(FChunks.back());
             const std::size_t grow = std::min(kChunk - last.size(), size - FSize);
             last.resize(last.size() + grow);
             FSize += grow;
@@ -67,12 +69,28 @@ public:
     }
     void clear()
     {
-        std::vector<std::vector<T>>().swap(FChunks);
+        std::vector<std::shared_ptr<std::vector<T>>>().swap(FChunks);
         FSize = 0;
+    }
+    // The column as it is now, for reading on another thread while this one grows.
+    TChunked Snapshot() const
+    {
+        TChunked copy = *this;
+        if (!copy.FChunks.empty() && copy.FChunks.back()->size() < kChunk)
+            copy.FChunks.back() = std::make_shared<std::vector<T>>(*copy.FChunks.back());
+        return copy;
     }
 
 private:
-    std::vector<std::vector<T>> FChunks;
+    // The last chunk, this column's own before it is written.
+    static std::vector<T>& Own(std::shared_ptr<std::vector<T>>& chunk)
+    {
+        if (chunk.use_count() > 1)
+            chunk = std::make_shared<std::vector<T>>(*chunk);
+        return *chunk;
+    }
+
+    std::vector<std::shared_ptr<std::vector<T>>> FChunks;
     std::size_t FSize = 0;
 };
 
@@ -145,8 +163,8 @@ public:
         std::vector<bool> Channels;  // by channel, those of the store when the read came
     };
     const std::vector<TSegment>& Segments() const { return FSegments; }
-    // The EventIDs of every row, in row order.
-    std::vector<std::int32_t> EventIds() const;
+    // The EventIDs of every row, in row order; a snapshot that the store's growth leaves alone.
+    TChunked<std::int32_t> EventIds() const { return FEventIds.Snapshot(); }
 
 private:
     struct TChannel {

@@ -58,7 +58,9 @@ TEST(PontalRowStoreTest, RowsAreFoundByTheirIdsAndHeldValuesComeBackAsRead)
     const TPontalDataBatch second = Batch({"A"}, {integer}, {7, 9, 12}, {{Integer(70)}, {Integer(90)}, {Integer(120)}});
     EXPECT_EQ(store.Add(second), 3u);
     ASSERT_EQ(store.RowCount(), 5u);
-    EXPECT_EQ(store.EventIds(), (std::vector<std::int32_t>{3, 5, 8, 9, 12}));
+    const TChunked<std::int32_t> ids = store.EventIds();
+    ASSERT_EQ(ids.size(), 5u);
+    EXPECT_EQ((std::vector<std::int32_t>{ids[0], ids[1], ids[2], ids[3], ids[4]}), (std::vector<std::int32_t>{3, 5, 8, 9, 12}));
     EXPECT_DOUBLE_EQ(store.Stamp(3), 46000 + 9 / 1440.0);
     const struct {
         std::int32_t Id;
@@ -128,6 +130,28 @@ TEST(PontalRowStoreTest, AChannelSomeReadsDidNotBringIsAMissingFieldInTheirRows)
     EXPECT_EQ(store.ChannelCount(), 0);
     EXPECT_EQ(store.ChannelOf("A"), -1);
     EXPECT_EQ(store.HeldValueRows(), 0u);
+}
+
+// A sort on the reader thread reads a snapshot of the rows' ids while the list grows: the snapshot
+// keeps what the column held, across a chunk that fills and the next one begun.
+TEST(PontalRowStoreTest, ASnapshotOfAColumnKeepsItsValuesWhileTheColumnGrows)
+{
+    constexpr std::size_t kFirst = TChunked<int>::kChunk + 100;
+    TChunked<int> column;
+    for (std::size_t i = 0; i < kFirst; ++i)
+        column.push_back(int(i));
+    const TChunked<int> snapshot = column.Snapshot();
+    for (std::size_t i = kFirst; i < 2 * TChunked<int>::kChunk + 5; ++i)
+        column.push_back(int(i));
+    column[kFirst - 1] = -1;
+    ASSERT_EQ(snapshot.size(), kFirst);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < kFirst; ++i)
+        wrong += snapshot[i] == int(i) ? 0 : 1;
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(column.size(), 2 * TChunked<int>::kChunk + 5);
+    EXPECT_EQ(column[kFirst - 1], -1);
+    EXPECT_EQ(column[kFirst], int(kFirst));
 }
 
 }  // namespace
