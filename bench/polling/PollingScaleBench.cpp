@@ -34,7 +34,9 @@
 // floor's thread) and its ratio to the floor (the floor thread's CPU per frame, the median of its
 // slices of 4,000 frames, times the engine's frames per session, so that the traced devices' mix
 // of short and long sessions does not move it),
-// resident memory and heap (allocated bytes) per registered, polled device, the share of polls that
+// resident memory and heap (allocated bytes) per registered, polled device (read once the logs'
+// first uploads have ended, with the program's models; after the window with the test model), the
+// share of polls that
 // started on time (and how late the others were; the test model only), the time to load and enable
 // the RPS list and its ratio to reading the file's bytes, the time until every device registered
 // and per device, in wall time and in the process's CPU time (it says when not every one did),
@@ -1556,6 +1558,9 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
     malloc_trim(0);
     const double residentBefore = ResidentBytes();
     const double heapBefore = HeapBytes();
+    // Read after the first uploads when the devices' logs are uploaded, else after the window.
+    std::optional<double> heldResident;
+    std::optional<double> heldHeap;
     timer.start();
     GetRpsList().LoadFromFile();
     r.LoadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -1615,6 +1620,10 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
             QTextStream(stdout) << "N = " << n << ": only " << r.Uploaded << " of " << r.Registered << " devices had their logs ("
                                 << stored << " of " << held << " records) uploaded, none more in "
                                 << uploadStandStillMs / kMsPerSecond << " s; the window below may hold first uploads\n";
+        // What the program holds for its devices once their logs are stored: the growth's uploads
+        // and the window's trace come after.
+        heldResident = ResidentBytes();
+        heldHeap = HeapBytes();
     }
 
     // Settled into the steady rhythm (the logs' first uploads done), then measured; the traced
@@ -1699,8 +1708,8 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
                         << after.Disconnects - before.Disconnects << " ended, " << after.Frames - before.Frames << " frames"
                         << Qt::endl;
     r.LoadAverage = LoadAverage();
-    const double residentAfter = ResidentBytes();
-    const double heapAfter = HeapBytes();
+    const double residentAfter = heldResident.value_or(ResidentBytes());
+    const double heapAfter = heldHeap.value_or(HeapBytes());
     r.OpenFiles = OpenFileCount();
 
     // Polls due more than a second ago that have not started are late until now (the test model's
@@ -1743,12 +1752,14 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         // leave the count short.
         r.HeldRecords = devices.Records();
         // The uploads move at every data poll; the quiet workload's logs are as they were at the
-        // first uploads' end, and only counted.
+        // first uploads' end, and only counted. The wait goes on while rows keep arriving, stored
+        // or waiting in the writer's queue: a Morra's uploader reads a batch a poll, and on a loaded
+        // machine its polls come late (62,220 of 62,400 rows after a minute, all after four).
         qint64 lastProgress = NowMs();
-        const qint64 catchUpStandStillMs = settings.Growing ? 2LL * settings.DataSeconds * kMsPerSecond : 0;
+        const qint64 catchUpStandStillMs = settings.Growing ? 3LL * settings.DataSeconds * kMsPerSecond : 0;
         for (qint64 stored = -1; (r.StoredRecords = world->StoredRecords(kFirstRpsId, n)) < r.HeldRecords
                                  && NowMs() - lastProgress < catchUpStandStillMs;) {
-            if (r.StoredRecords > stored) {
+            if (r.StoredRecords > stored || !GetDBThreadedAccess().IsDrained()) {
                 stored = r.StoredRecords;
                 lastProgress = NowMs();
             }
@@ -1756,7 +1767,8 @@ TResult RunSize(int n, const TSettings& settings, const TMibSpec& spec)
         }
         // The quiet workload's counts are shown; the growing one's must match.
         if (settings.Growing && r.StoredRecords != r.HeldRecords)
-            r.Fault = QStringLiteral("the devices' logs hold %1 records and %2 rows of them were stored, none more in %3 s")
+            r.Fault = QStringLiteral("the devices' logs hold %1 records and %2 rows of them were stored, none more in %3 s "
+                                     "with the writer idle")
                           .arg(r.HeldRecords)
                           .arg(r.StoredRecords)
                           .arg(catchUpStandStillMs / kMsPerSecond);

@@ -1,22 +1,26 @@
-// The event-log view over a million events against an honest floor: a plain Firebird OO-API cursor
-// over the same procedure and rows (RawEventCursor.h). The database (the installation's template,
-// upgraded by the program, then filled by one EXECUTE BLOCK through isql-fb) is made once and kept
-// between runs; its events are a mix of the kinds the program writes: system alarms and
-// configuration changes (so the procedure's detail selects run), notes on events, and the program's
-// own events. Every event is under the program's own id: the benchmark has no device list.
+// The event-log view over a plant's log against an honest floor: a plain Firebird OO-API cursor
+// over the same procedure and rows (RawEventCursor.h). The database (PlantEventLog.h: the
+// installation's template, upgraded by the program, then filled by one EXECUTE BLOCK through
+// isql-fb) is made once and kept between runs: a million events of 10,000 RPSs and of the program
+// itself, a mix of the kinds the program writes (system alarms and configuration changes, so that
+// the procedure's detail selects run, notes on events, the program's own events). The view reads
+// every RPS and the program's own events: 10,001 ids in its filter, which the floor writes too.
 //
 // Measured, each as the ratio of the two sides' medians within one run:
 //   first page in a fresh process: a child process each time, the query's first screenful in its
-//     QTableView against the cursor's first 64 rows, each side opening its reading connection
-//     with the read, the engine started before (goal: at most 1.2);
+//     QTableView against the cursor's first 64 rows, each side opening its reading connection and
+//     writing its filter with the read, the engine started before (goal: at most 1.2);
 //   the same warm, as Google Benchmarks (QueryFirstPage, RawFirstPage);
-//   scroll to the end: the whole list read and the view at its last row, against every row fetched;
+//   new rows: ten events stored, then the view's read of the rows after those it shows until they
+//     are in its list, against the cursor's call with the last id it read (goal: at most 1.2);
+//   scroll to the end: the whole list read and the view at its last row, against every row fetched
+//     (goal: at most 1.2);
 //   sort by User ID and filter on Event Type against the cursor with the same ORDER BY / WHERE
 //     (goal: at most 1.5);
 //   export of every row against the cursor writing the same columns as CSV (goal: speed at least
 //     0.8 of the floor's), and the memory it takes on the way (goal: flat);
 //   the view's memory at every row above the empty view, in a child process whose engine has read
-//   every row before (goal: at most 50 MB).
+//     every row before (goal: at most 50 MB).
 //
 //   EventLogQueryBench [--rebuild] [benchmark flags]
 
@@ -31,6 +35,7 @@
 #include "db/facade/DBQueuer.h"
 #include "views/EventLogQuery.h"
 #include "views/FilterObject.h"
+#include "PlantEventLog.h"
 #include "RawEventCursor.h"
 #include "ViewBenchFigures.h"
 
@@ -54,7 +59,7 @@ namespace {
 
 using namespace ovd;
 
-constexpr int kEvents = 1000000;
+constexpr int kEvents = bench::kPlantEvents;
 using bench::kPassword;
 using bench::kUser;
 using bench::Median;
@@ -67,52 +72,9 @@ using bench::RunIsql;
 using bench::TRawEventCursor;
 using bench::UseDatabase;
 
-// The kept database: made from the template, upgraded, then the events in one EXECUTE BLOCK, one
-// second apart from 1 January 2026. Of every ten: three system alarms, two configuration changes,
-// one event with a note, four of the program's own (startup, shutdown, log-on, log-off).
-bool MakeDatabase(const QString& dir, const QString& path)
-{
-    const QString error = bench::MakeUpgradedDatabase(dir, path);
-    if (!error.isEmpty()) {
-        Out() << error << Qt::endl;
-        return false;
-    }
-    const QString fill = QStringLiteral(
-        "SET TERM ^;\n"
-        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE k INTEGER; DECLARE t INTEGER; DECLARE id INTEGER;\n"
-        "DECLARE note VARCHAR(256); DECLARE usr CHAR(15); BEGIN\n"
-        "  WHILE (i < %1) DO BEGIN\n"
-        "    k = MOD(i, 10); note = NULL;\n"
-        "    usr = CASE MOD(i, 7) WHEN 0 THEN 'Operator' WHEN 1 THEN 'Supervisor' WHEN 2 THEN 'Night Shift'\n"
-        "      WHEN 3 THEN 'Maintenance' WHEN 4 THEN 'Engineer 2' WHEN 5 THEN 'Engineer 10' ELSE 'System' END;\n"
-        "    t = CASE WHEN k < 3 THEN 5 WHEN k < 5 THEN 10 ELSE 1 + MOD(i, 4) END;\n"
-        "    IF (k = 5) THEN note = 'Checked on site, call ' || MOD(i, 1000);\n"
-        "    INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, Note, GroupId, RecordNumber)\n"
-        "    VALUES (-1, :usr, DATEADD(:i SECOND TO TIMESTAMP '2026-01-01 00:00:00'), :t, :i, :note, 0,\n"
-        "      CASE WHEN MOD(:i, 3) = 0 THEN -1 ELSE MOD(:i, 5000) END) RETURNING EventID INTO :id;\n"
-        "    IF (t = 5) THEN INSERT INTO SystemAlarm (EventID, StateID, AlarmNumber, PriorityID, Description)\n"
-        "      VALUES (:id, 1 + MOD(:i, 3), MOD(:i, 40), 1 + MOD(:i, 2), 'Alarm ' || MOD(:i, 40) || ' Mains Fail');\n"
-        "    IF (t = 10) THEN INSERT INTO ConfigChange (EventID, InitiatedFromID, ConfigItem, OldValue, NewValue)\n"
-        "      VALUES (:id, MOD(:i, 3), 'Float Voltage', '54.00', '54.' || MOD(:i, 100));\n"
-        "    i = i + 1;\n"
-        "  END\n"
-        "END^\n"
-        "SET TERM ;^\n"
-        "COMMIT;\n").arg(kEvents);
-    return bench::FillKeptDatabase(fill, path, QStringLiteral("%1 events").arg(kEvents));
-}
-
 QString DatabasePath()
 {
-    return bench::KeptDatabasePath(QStringLiteral("EventLogQueryBench-v36.fdb"));
-}
-
-// Everything read: the restriction that holds every event, the program's own events.
-TIntList OwnEvents()
-{
-    TIntList ids;
-    ids.Add(0);
-    return ids;
+    return bench::PlantDatabasePath();
 }
 
 int Screenful()
@@ -186,14 +148,19 @@ TRawEventCursor OpenRaw()
     return TRawEventCursor(DatabasePath(), kUser, kPassword);
 }
 
-// The program's own events, as the reader writes the filter for id 0.
-const std::vector<int> kRawIds{-1};
+// Its filter written once, as the view's reader writes it when the view's devices change.
+std::unique_ptr<TRawEventCursor> OpenRawWithFilter()
+{
+    auto raw = std::make_unique<TRawEventCursor>(DatabasePath(), kUser, kPassword);
+    raw->SetFilter(bench::PlantFilter());
+    return raw;
+}
 
-double RawRows(TRawEventCursor& raw, const QString& tail, int limit = -1)
+double RawRows(TRawEventCursor& raw, const QString& tail, int limit = -1, int lastId = 0)
 {
     QElapsedTimer timer;
     timer.start();
-    int fetched = raw.Run(QStringLiteral("AllEvents"), tail, kRawIds, limit, [](const TRawEventCursor::TRow&) {});
+    int fetched = raw.Run(QStringLiteral("AllEvents"), tail, limit, [](const TRawEventCursor::TRow&) {}, lastId);
     benchmark::DoNotOptimize(fetched);
     return Ms(timer);
 }
@@ -223,7 +190,7 @@ double RawExport(TRawEventCursor& raw, const QString& fileName)
         }
         block += '"';
     };
-    raw.Run(QStringLiteral("AllEvents"), QString(), kRawIds, -1, [&](const TRawEventCursor::TRow& row) {
+    raw.Run(QStringLiteral("AllEvents"), QString(), -1, [&](const TRawEventCursor::TRow& row) {
         unsigned year, month, day, hours, minutes, seconds;
         row.Stamp(1, year, month, day, hours, minutes, seconds);
         char text[16];
@@ -251,7 +218,7 @@ double RawExport(TRawEventCursor& raw, const QString& fileName)
 
 void QueryFirstPage(benchmark::State& state)
 {
-    const TIntList ids = OwnEvents();
+    const TIntList ids = bench::PlantViewIds();
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<TView>(ids);
@@ -265,11 +232,16 @@ void QueryFirstPage(benchmark::State& state)
     }
 }
 
+// Each of the view's iterations starts after the last one's read was cancelled with its first page,
+// its filter rolled back with it: the view writes its filter again, and so does the cursor.
 void RawFirstPage(benchmark::State& state)
 {
-    TRawEventCursor raw = OpenRaw();
+    const std::unique_ptr<TRawEventCursor> raw = OpenRawWithFilter();
     for (auto _ : state) {
-        const double ms = RawRows(raw, QString(), Screenful());
+        QElapsedTimer timer;
+        timer.start();
+        raw->SetFilter(bench::PlantFilter());
+        const double ms = Ms(timer) + RawRows(*raw, QString(), Screenful());
         state.SetIterationTime(ms / 1e3);
         Times()["RawFirstPage"].push_back(ms);
     }
@@ -297,8 +269,8 @@ int Child(const QString& mode)
         TRawEventCursor started = OpenRaw();
         QElapsedTimer timer;
         timer.start();
-        TRawEventCursor raw = OpenRaw();
-        RawRows(raw, QString(), Screenful());
+        const std::unique_ptr<TRawEventCursor> raw = OpenRawWithFilter();
+        RawRows(*raw, QString(), Screenful());
         Out() << "ms=" << Ms(timer) << Qt::endl;
         return 0;
     }
@@ -306,7 +278,8 @@ int Child(const QString& mode)
     if (!GetDBQueuer().IsDatabaseReady())
         return 1;
     BuildLookupOrders();
-    const TIntList ids = OwnEvents();
+    bench::ListPlantDevices();
+    const TIntList ids = bench::PlantViewIds();
     {
         TView view(ids);
         if (mode == QLatin1String("query-first")) {
@@ -314,10 +287,7 @@ int Child(const QString& mode)
         } else {
             // The engine runs in this process: its cache of the log's pages is filled first, by the
             // raw cursor reading every row, so that the figure is what the view itself holds.
-            {
-                TRawEventCursor raw = OpenRaw();
-                RawRows(raw, QString());
-            }
+            RawRows(*OpenRawWithFilter(), QString());
             const double empty = StatusMb("VmRSS:");
             view.ScrollToEnd();
             const double full = StatusMb("VmRSS:");
@@ -343,18 +313,48 @@ void Report(const char* step, const std::vector<double>& query, const std::vecto
 }
 
 // The whole-list steps a user meets after the first page, on one view, the sides interleaved.
+// Ten events of devices stored through another attachment, as the program's writer stores them;
+// the highest id before them.
+int StoreTenEvents(TRawEventCursor& raw, int round)
+{
+    int last = 0;
+    raw.Select("SELECT MAX(EventID) FROM EventLog", 1, [&last](const TRawEventCursor::TRow& row) { last = row.Integer(0); });
+    for (int i = 0; i < 10; ++i) {
+        raw.Exec(QStringLiteral("INSERT INTO EventLog (RpsID, UserID, theTimeStamp, EventTypeID, NoteID, GroupId) "
+                                "VALUES (%1, 'Operator', CURRENT_TIMESTAMP, 1, 0, 0)")
+                     .arg(bench::kFirstPlantDevice + (round * 10 + i) * 997 % bench::kPlantDevices)
+                     .toLatin1());
+    }
+    return last;
+}
+
 void WholeList(int rounds)
 {
-    const TIntList ids = OwnEvents();
+    const TIntList ids = bench::PlantViewIds();
     TView view(ids);
-    TRawEventCursor raw = OpenRaw();
+    const std::unique_ptr<TRawEventCursor> rawCursor = OpenRawWithFilter();
+    TRawEventCursor& raw = *rawCursor;
+    // The rows the rounds add go again at the end, so that every run reads the same log.
+    int firstAdded = 0;
     QTemporaryDir dir;
     std::map<std::string, std::vector<double>> times;
     for (int round = 0; round < rounds; ++round) {
         times["scroll"].push_back(view.ScrollToEnd());
         times["rawScroll"].push_back(RawRows(raw, QString()));
 
+        const int rows = view.Query.Model().rowCount();
+        const int last = StoreTenEvents(raw, round);
+        if (firstAdded == 0)
+            firstAdded = last + 1;
         QElapsedTimer timer;
+        timer.start();
+        view.Query.FetchNewRecords();
+        view.WaitUntil([&] { return view.Query.PendingCount == 0; });
+        times["newRows"].push_back(Ms(timer));
+        if (view.Query.Model().rowCount() != rows + 10)
+            Out() << "The new-rows read showed " << view.Query.Model().rowCount() - rows << " rows of 10" << Qt::endl;
+        times["rawNewRows"].push_back(RawRows(raw, QString(), -1, last));
+
         timer.start();
         view.Query.SortByColumn(kUserIdColumn, 0);
         times["sort"].push_back(Ms(timer));
@@ -380,7 +380,9 @@ void WholeList(int rounds)
         times["rawExport"].push_back(RawExport(raw, dir.filePath(QStringLiteral("raw.csv"))));
     }
     Out() << "\nWhole list of " << view.Query.Model().rowCount() << " rows, medians of " << rounds << " rounds:" << Qt::endl;
-    Report("Scroll to the end (every row read)", times["scroll"], times["rawScroll"], "raw: every row fetched");
+    raw.Exec(QStringLiteral("DELETE FROM EventLog WHERE EventID >= %1").arg(firstAdded).toLatin1());
+    Report("New rows (ten stored) read and shown", times["newRows"], times["rawNewRows"], "goal: at most 1.2");
+    Report("Scroll to the end (every row read)", times["scroll"], times["rawScroll"], "goal: at most 1.2");
     Report("Sort by User ID", times["sort"], times["rawSort"], "goal: at most 1.5");
     Report("Filter on Event Type", times["filter"], times["rawFilter"], "goal: at most 1.5");
     const double exportMs = Median(times["export"]);
@@ -404,7 +406,7 @@ int main(int argc, char** argv)
     qputenv("FIREBIRD_LOCK", lockDir.path().toLocal8Bit());
     const QString path = DatabasePath();
     const QString dir = QFileInfo(path).absolutePath();
-    if ((args.Rebuild || !QFile::exists(path)) && !MakeDatabase(dir, path))
+    if ((args.Rebuild || !QFile::exists(path)) && !bench::MakePlantDatabase())
         return 1;
 
     // Fresh processes first, while this one holds no attachment.
@@ -423,6 +425,7 @@ int main(int argc, char** argv)
         return 1;
     }
     BuildLookupOrders();
+    bench::ListPlantDevices();
     // Warm-up: the first reads of a process find nothing cached. Then the two sides, interleaved
     // in rounds so that a busy neighbour weighs on both alike; the ratio is of the medians.
     benchmark::RegisterBenchmark("WarmUp", QueryFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -438,9 +441,10 @@ int main(int argc, char** argv)
     std::vector<double>& queryTimes = Times()["QueryFirstPage"];
     queryTimes.erase(queryTimes.begin(), queryTimes.begin() + std::min<std::size_t>(3, queryTimes.size()));
 
-    Out() << "\nFirst page (" << Screenful() << " rows) of " << kEvents << " events:" << Qt::endl;
+    Out() << "\nFirst page (" << Screenful() << " rows) of " << kEvents << " events, " << bench::kPlantDevices + 1
+          << " ids in the filter (load " << bench::LoadAverage() << "):" << Qt::endl;
     Report("In a fresh process", freshQuery, freshRaw, "goal: at most 1.2");
-    Report("Warm", queryTimes, Times()["RawFirstPage"], "the same process again");
+    Report("Warm", queryTimes, Times()["RawFirstPage"], "the same process again, each side writing its filter");
     WholeList(3);
     Out() << "\nView memory at " << memory[QStringLiteral("rows")] << " rows above the empty view: "
           << QString::number(memory[QStringLiteral("view")], 'f', 1) << " MB (goal: at most 50); the export's peak above it: "

@@ -4,7 +4,9 @@
 // upgraded by the program, a Pontal with one group of 20 logged channels added by the program's own
 // work items, then the rows in one EXECUTE BLOCK through isql-fb, one a minute. Of the channels:
 // eight voltages (80 distinct values), four currents (10,000 distinct values, every 50th row
-// empty), four digital inputs and four analogue states.
+// empty), four digital inputs and four analogue states. With --distinct every value of a channel
+// differs from the others, as on a noisy plant: the rows' values are a shuffle of 0.00 upwards in
+// hundredths (the integers of the digital and state channels likewise).
 //
 // Measured, each as a ratio of the two sides' medians within one run:
 //   first page in a fresh process: a child process each time, the manager's first screenful shown
@@ -17,7 +19,9 @@
 //     channels does) against every row fetched;
 //   the longest the main thread was held at a time while the list was read, in wall time and as
 //     the most CPU time it spent between two ticks of a 5 ms timer (goal: a few frames);
-//   a sort on a current, descending, against the cursor with the same ORDER BY (goal: seconds);
+//   a sort on a current, descending, until the list shows it (a long list sorts on the reader
+//     thread), against the cursor with the same ORDER BY (goal: seconds);
+//   a refresh that finds no newer row (goal: under 50 ms);
 //   the list's memory at every row above the empty list, in a child process whose engine has read
 //     every row before (goal: at most 50 MB at 1,000,000 rows).
 //
@@ -25,7 +29,7 @@
 // rows and columns as the page's model does; the page itself needs the device list and a browser,
 // which add nothing per row.
 //
-//   PontalDataLogBench [--rebuild] [--rows=N]...   (default: 100000 and 1000000)
+//   PontalDataLogBench [--rebuild] [--distinct] [--rows=N]...   (default: 100000 and 1000000)
 
 #include "../BenchDatabase.h"
 #include "core/AppConfig.h"
@@ -82,13 +86,28 @@ struct TChannel {
     QString Value;  // an expression of the row number :i
 };
 
+// Every value of a channel differs from the others (--distinct).
+bool& Distinct()
+{
+    static bool distinct = false;
+    return distinct;
+}
+
 std::vector<TChannel> Channels()
 {
     std::vector<TChannel> channels;
     for (int c = 0; c < kChannels; ++c) {
         const int member = 501 + c / 4;
         TChannel channel;
-        if (c < 8) {
+        if (Distinct()) {
+            // 7919 is prime to the sizes: row i's value is the (i * 7919 mod rows)-th of the channel's.
+            static const char* const kTypes[] = {"2", "3", "6", "5"};
+            const int type = QString::fromLatin1(kTypes[c / 5 % 4]).toInt();
+            const bool real = type == 2 || type == 3;
+            channel = {{}, type, real ? QStringLiteral("V") : QString(),
+                       real ? QStringLiteral("MOD(:i * 7919, %2) / 100.00 + %1").arg(c)
+                            : QStringLiteral("MOD(:i * 7919, %2) + %1").arg(c)};
+        } else if (c < 8) {
             channel = {{}, 2, QStringLiteral("V"), QStringLiteral("48 + MOD(:i + %1, 80) / 10.0").arg(c * 13)};
         } else if (c < 12) {
             channel = {{}, 3, QStringLiteral("A"),
@@ -114,7 +133,7 @@ QStringList ChannelNames()
 
 QString DatabasePath(int rows)
 {
-    return bench::KeptDatabasePath(QStringLiteral("PontalDataLogBench-v1-%1.fdb").arg(rows));
+    return bench::KeptDatabasePath(QStringLiteral("PontalDataLogBench-%1v1-%2.fdb").arg(Distinct() ? "distinct-" : "").arg(rows));
 }
 
 bool MakeDatabase(const QString& path, int rows)
@@ -153,7 +172,7 @@ bool MakeDatabase(const QString& path, int rows)
     }
     QStringList values;
     for (const TChannel& channel : Channels())
-        values << channel.Value;
+        values << QString(channel.Value).replace(QStringLiteral("%2"), QString::number(rows));
     const QString fill = QStringLiteral("SET TERM ^;\n"
                                         "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
                                         "  WHILE (i < %1) DO BEGIN\n"
@@ -170,10 +189,13 @@ bool MakeDatabase(const QString& path, int rows)
     return bench::FillKeptDatabase(fill, path, QStringLiteral("%1 rows").arg(rows));
 }
 
-// The reader's statement, as the list runs it.
+// The reader's statement, as the list runs it; a tail in place of its order.
 QByteArray ListSql(const QString& tail = {})
 {
-    return (TPontalDataReaderQI(kPontalId, {.Kind = TDateRestriction::rkNone}, 0, ChannelNames()).GetSql() + tail).toLatin1();
+    QString sql = TPontalDataReaderQI(kPontalId, {.Kind = TDateRestriction::rkNone}, 0, ChannelNames()).GetSql();
+    if (!tail.isEmpty())
+        sql.replace(QStringLiteral(" ORDER BY EVENTID"), tail);
+    return sql.toLatin1();
 }
 
 // The statement of the group's channel descriptions, as the list's configuration read runs it.
@@ -363,7 +385,10 @@ double RawRows(bench::TRawEventCursor& raw, const QByteArray& sql, int limit = -
 
 std::map<QString, double> RunChild(const QString& mode, int rows)
 {
-    return bench::RunChild({QStringLiteral("--child=") + mode, QStringLiteral("--rows=%1").arg(rows)});
+    QStringList args{QStringLiteral("--child=") + mode, QStringLiteral("--rows=%1").arg(rows)};
+    if (Distinct())
+        args << QStringLiteral("--distinct");
+    return bench::RunChild(args);
 }
 
 // The database must be open in the child only: the embedded engine holds the file for one process.
@@ -490,12 +515,21 @@ void Measure(int rows)
             TColumnDef& sorted = *list.Manager.FindColumn(current);
             QElapsedTimer timer;
             timer.start();
-            date.State.SetSortPosition(0);
-            sorted.State.SetSortPosition(1);
-            sorted.State.SetSortDirection(TColumnState::sdDescending);
-            list.Manager.Resort();
-            list.Model.Reset();
-            list.View.viewport()->repaint();
+            {
+                const bench::THoldClock hold;
+                date.State.SetSortPosition(0);
+                sorted.State.SetSortPosition(1);
+                sorted.State.SetSortDirection(TColumnState::sdDescending);
+                list.Manager.Resort();
+                // A long list sorts on the reader thread; the list shows the new order when it ends,
+                // its rows repainted as the page's are.
+                while (list.Manager.IsSorting())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                list.Model.Grow();
+                list.View.viewport()->repaint();
+                times["sortHeld"].push_back(hold.Longest());
+                times["sortHeldCpu"].push_back(hold.LongestCpu());
+            }
             times["sort"].push_back(Ms(timer));
             times["rawSort"].push_back(RawRows(raw, ListSql(QStringLiteral(" ORDER BY %1 DESC").arg(current))));
             sorted.State.SetSortPosition(0);
@@ -515,7 +549,8 @@ void Measure(int rows)
     FreeDBQueuer();
     FreeDBExecutors();
 
-    Out() << "\n" << rows << " rows of " << kChannels << " channels (load " << bench::LoadAverage() << "):" << Qt::endl;
+    Out() << "\n" << rows << " rows of " << kChannels << (Distinct() ? " channels, every value distinct" : " channels")
+          << " (load " << bench::LoadAverage() << "):" << Qt::endl;
     Report(QStringLiteral("First page (%1 rows) in a fresh process").arg(kScreenful), Median(freshList), Median(freshRaw),
            "goal: at most 1.2");
     Out() << "  the list's columns after " << QString::number(Median(freshColumns), 'f', 1) << " ms, its first rows after "
@@ -530,6 +565,9 @@ void Measure(int rows)
           << Qt::endl;
     Report(QStringLiteral("Sort on a current, descending"), Median(times["sort"]), Median(times["rawSort"]),
            "raw: ORDER BY, every row fetched");
+    Out() << "Longest hold of the main thread while sorting: " << QString::number(Median(times["sortHeld"]), 'f', 1)
+          << " ms; the most CPU time it spent between two ticks: " << QString::number(Median(times["sortHeldCpu"]), 'f', 1)
+          << " ms" << Qt::endl;
     Out() << "Refresh with no newer row: " << QString::number(Median(times["refresh"]), 'f', 1) << " ms" << Qt::endl;
     Out() << "List memory at " << memory[QStringLiteral("rows")] << " rows above the empty list: "
           << QString::number(memory[QStringLiteral("list")], 'f', 1) << " MB (goal: at most 50 at 1,000,000)" << Qt::endl;
@@ -546,6 +584,8 @@ int main(int argc, char** argv)
         const QByteArray arg(rest);
         if (arg.startsWith("--rows="))
             sizes.push_back(arg.mid(7).toInt());
+        else if (arg == "--distinct")
+            Distinct() = true;
     }
     if (sizes.empty())
         sizes = {100000, 1000000};

@@ -1,7 +1,8 @@
 #pragma once
 // The floor of the event-log benchmark: a plain Firebird OO-API cursor over the same procedure and
-// rows, with none of the program's own classes. The RPS filter table is written as the program's
-// reader writes it, in the read's own transaction.
+// rows, with none of the program's own classes. The RPS filter table is the attachment's own: it is
+// written once, as the program's reader writes it when its view's devices change, and each read
+// empties the Morra filter tables first, as the reader does.
 
 #include <firebird/Interface.h>
 
@@ -102,16 +103,42 @@ public:
     TRawEventCursor(const TRawEventCursor&) = delete;
     TRawEventCursor& operator=(const TRawEventCursor&) = delete;
 
-    // Runs "SELECT * FROM <procedure>(0, ?, ?)<tail>" over the RPS ids, every event inside the two
-    // stamps; onRow for each row up to limit (all when negative). The rows fetched.
-    int Run(const QString& procedure, const QString& tail, const std::vector<int>& rpsIds, int limit,
-            const std::function<void(const TRow&)>& onRow)
+    // Writes the RPS filter, each id once, with one insert prepared for all, and commits it.
+    void SetFilter(const std::vector<int>& rpsIds)
     {
-        QStringList setup{QStringLiteral("DELETE FROM RpsFilterList")};
-        for (int id : rpsIds)
-            setup << QStringLiteral("INSERT INTO RpsFilterList (RpsID) VALUES (%1)").arg(id);
-        setup << QStringLiteral("DELETE FROM MorraStringFilterList") << QStringLiteral("DELETE FROM MorraBlocFilterList");
-        return Query(setup, (QStringLiteral("SELECT * FROM %1(0, ?, ?)").arg(procedure) + tail).toLatin1(), limit, onRow);
+        using namespace Firebird;
+        ITransaction* transaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
+        Execute(transaction, "DELETE FROM RpsFilterList");
+        IStatement* insert = FAttachment->prepare(&FStatus, transaction, 0, "INSERT INTO RpsFilterList (RpsID) VALUES (?)",
+                                                  SQL_DIALECT_V6, 0);
+        IMessageMetadata* in = insert->getInputMetadata(&FStatus);
+        std::vector<unsigned char> input(in->getMessageLength(&FStatus));
+        *reinterpret_cast<short*>(input.data() + in->getNullOffset(&FStatus, 0)) = 0;
+        for (const int id : rpsIds) {
+            std::memcpy(input.data() + in->getOffset(&FStatus, 0), &id, sizeof id);
+            insert->execute(&FStatus, transaction, in, input.data(), nullptr, nullptr);
+        }
+        in->release();
+        insert->free(&FStatus);
+        transaction->commit(&FStatus);
+    }
+
+    // Runs "SELECT * FROM <procedure>(lastId, ?, ?)<tail>" over the filter last set, every event
+    // inside the two stamps; onRow for each row up to limit (all when negative). The rows fetched.
+    int Run(const QString& procedure, const QString& tail, int limit, const std::function<void(const TRow&)>& onRow,
+            int lastId = 0)
+    {
+        const QStringList setup{QStringLiteral("DELETE FROM MorraStringFilterList"), QStringLiteral("DELETE FROM MorraBlocFilterList")};
+        return Query(setup, (QStringLiteral("SELECT * FROM %1(%2, ?, ?)").arg(procedure).arg(lastId) + tail).toLatin1(),
+                     limit, onRow);
+    }
+
+    // Runs the statement and commits.
+    void Exec(const QByteArray& sql)
+    {
+        Firebird::ITransaction* transaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
+        Execute(transaction, sql);
+        transaction->commit(&FStatus);
     }
 
     // Runs the setup statements, then sql, whose two parameters are the stamps every row lies

@@ -19,7 +19,7 @@ namespace ovd {
 
 class TIBSQL;
 
-constexpr int kCurrentSchemaVersion = 35;
+constexpr int kCurrentSchemaVersion = 36;
 
 // What the upgrade shows the user; the windows' library registers it. Without one every question
 // is answered OK and nothing is shown.
@@ -89,7 +89,7 @@ struct TUpgradeStep {
     bool RequiresBackup;
     std::unique_ptr<TSingleUpgrade> (*Create)(TIBSQL& sql);
 };
-// The twenty steps, in chain order.
+// The twenty-one steps, in chain order.
 const std::vector<TUpgradeStep>& UpgradeSteps();
 // From the class name: the two digits after "TDBUpgrade", and the two after "to".
 int GetFromVersion(const TUpgradeStep& step);

@@ -1,4 +1,4 @@
-// The twenty schema steps. A procedure's text is made for the version it is created in: the
+// The twenty-one schema steps. A procedure's text is made for the version it is created in: the
 // parameters, columns and event types it has at that version; what stays at the current version is
 // the text the last step that touches it sends.
 
@@ -7,6 +7,7 @@
 #include "db/DBUpgrade.h"
 #include "db/IBSQL.h"
 #include "db/IBTransaction.h"
+#include "db/PontalData.h"
 
 #include <QStringList>
 #include <cmath>
@@ -30,9 +31,60 @@ QString NoteType(int version)
     return version >= 22 ? QStringLiteral("BLOB") : QStringLiteral("VARCHAR(256)");
 }
 
+// The WHERE of a procedure's loop: one for every call, or from 36 one for a read of new rows and
+// one for a whole read. A branch runs when its guard holds and no earlier one's did; the last has
+// none.
+struct TWhere {
+    struct TBranch {
+        QString Guard;
+        QString Where;
+        // The branch finds its rows by the ids' index alone: a condition on another indexed column
+        // takes "+ 0", which the engine reads as an expression rather than as the column's index.
+        bool ByIdOnly = false;
+    };
+    std::vector<TBranch> Branches;
+
+    // Adds the condition to every branch.
+    TWhere operator+(const QString& more) const
+    {
+        TWhere where = *this;
+        for (TBranch& branch : where.Branches)
+            branch.Where += more;
+        return where;
+    }
+    // Adds " AND column condition" to every branch, the column unindexed where the branch wants so.
+    TWhere With(const QString& column, const QString& condition) const
+    {
+        TWhere where = *this;
+        for (TBranch& branch : where.Branches)
+            branch.Where +=
+                QStringLiteral(" AND %1%2 %3").arg(column, branch.ByIdOnly ? QStringLiteral(" + 0") : QString(), condition);
+        return where;
+    }
+};
+
+// "  FOR SELECT cols FROM from WHERE where INTO into DO" followed by doText, in one branch or as
+// IF ... THEN ... ELSE IF ... ELSE.
+QString Loops(const QString& cols, const QString& from, const TWhere& where, const QString& into, const QString& doText)
+{
+    QString text;
+    for (std::size_t i = 0; i < where.Branches.size(); ++i) {
+        const TWhere::TBranch& branch = where.Branches[i];
+        if (!branch.Guard.isEmpty())
+            text += QStringLiteral("  %1IF (%2) THEN\n").arg(i == 0 ? QString() : QStringLiteral("ELSE "), branch.Guard);
+        else if (i > 0)
+            text += QStringLiteral("  ELSE\n");
+        text += QStringLiteral("  FOR SELECT %1\n  FROM %2\n  WHERE %3\n  INTO %4\n  DO%5")
+                    .arg(cols, from, branch.Where, into, doText);
+        if (i + 1 < where.Branches.size())
+            text += QLatin1Char('\n');
+    }
+    return text;
+}
+
 // "CREATE OR ALTER PROCEDURE name (params) RETURNS (...) AS ... FOR SELECT ... INTO ... DO SUSPEND".
 QString SelectProc(const QString& name, const QString& params, const std::vector<TCol>& cols, const QString& from,
-                   const QString& where, int version)
+                   const TWhere& where, int version)
 {
     QStringList outs, exprs, into;
     for (const TCol& c : cols) {
@@ -42,10 +94,9 @@ QString SelectProc(const QString& name, const QString& params, const std::vector
         exprs << c.Expr;
         into << QLatin1Char(':') + c.Out;
     }
-    return QStringLiteral("CREATE OR ALTER PROCEDURE %1 (%2)\nRETURNS (%3)\nAS\nBEGIN\n  FOR SELECT %4\n  FROM %5\n"
-                          "  WHERE %6\n  INTO %7\n  DO SUSPEND;\nEND")
-        .arg(name, params, outs.join(QStringLiteral(", ")), exprs.join(QStringLiteral(", ")), from, where,
-             into.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE OR ALTER PROCEDURE %1 (%2)\nRETURNS (%3)\nAS\nBEGIN\n%4\nEND")
+        .arg(name, params, outs.join(QStringLiteral(", ")),
+             Loops(exprs.join(QStringLiteral(", ")), from, where, into.join(QStringLiteral(", ")), QStringLiteral(" SUSPEND;")));
 }
 
 QString EventParams(int version)
@@ -54,12 +105,23 @@ QString EventParams(int version)
                          : QStringLiteral("inLastEventID INTEGER");
 }
 
-QString EventWhere(int version)
+// Until 35 the one WHERE's "last id <= 0 OR id > last id" kept the ids' index out: a read of the
+// newest rows scanned the whole log. From 36 a read of new rows walks the ids' index from the last
+// id shown, and a whole read is as it was.
+TWhere EventWhere(int version)
 {
-    QString where = QStringLiteral("e.RpsID IN (SELECT RpsID FROM RpsFilterList)");
-    if (version >= 23)
-        where += QStringLiteral(" AND e.theTimeStamp > :inGreaterThan AND e.theTimeStamp < :inLessThan");
-    return where + QStringLiteral(" AND (:inLastEventID <= 0 OR e.EventID > :inLastEventID)");
+    const QString filter = QStringLiteral("e.RpsID IN (SELECT RpsID FROM RpsFilterList)");
+    if (version < 36) {
+        QString where = filter;
+        if (version >= 23)
+            where += QStringLiteral(" AND e.theTimeStamp > :inGreaterThan AND e.theTimeStamp < :inLessThan");
+        return {{{QString(), where + QStringLiteral(" AND (:inLastEventID <= 0 OR e.EventID > :inLastEventID)")}}};
+    }
+    return {{{QStringLiteral("inLastEventID > 0"),
+              filter + QStringLiteral(" AND e.EventID > :inLastEventID AND e.theTimeStamp + 0 > :inGreaterThan "
+                                      "AND e.theTimeStamp + 0 < :inLessThan"),
+              true},
+             {QString(), filter + QStringLiteral(" AND e.theTimeStamp > :inGreaterThan AND e.theTimeStamp < :inLessThan")}}};
 }
 
 QString DataParams(int version)
@@ -69,12 +131,21 @@ QString DataParams(int version)
                          : QStringLiteral("inOnlyThisRpsID INTEGER, inLastDataID INTEGER");
 }
 
-QString DataWhere(const QString& rps, const QString& stamp, const QString& id, int version)
+// As the events' from 36.
+TWhere DataWhere(const QString& rps, const QString& stamp, const QString& id, int version)
 {
-    QString where = QStringLiteral("%1 = :inOnlyThisRpsID").arg(rps);
-    if (version >= 23)
-        where += QStringLiteral(" AND %1 > :inGreaterThan AND %1 < :inLessThan").arg(stamp);
-    return where + QStringLiteral(" AND (:inLastDataID <= 0 OR %1 > :inLastDataID)").arg(id);
+    if (version < 36) {
+        QString where = QStringLiteral("%1 = :inOnlyThisRpsID").arg(rps);
+        if (version >= 23)
+            where += QStringLiteral(" AND %1 > :inGreaterThan AND %1 < :inLessThan").arg(stamp);
+        return {{{QString(), where + QStringLiteral(" AND (:inLastDataID <= 0 OR %1 > :inLastDataID)").arg(id)}}};
+    }
+    return {{{QStringLiteral("inLastDataID > 0"),
+              QStringLiteral("%1 > :inLastDataID AND %2 + 0 = :inOnlyThisRpsID AND %3 + 0 > :inGreaterThan "
+                             "AND %3 + 0 < :inLessThan")
+                  .arg(id, rps, stamp),
+              true},
+             {QString(), QStringLiteral("%1 = :inOnlyThisRpsID AND %2 > :inGreaterThan AND %2 < :inLessThan").arg(rps, stamp)}}};
 }
 
 const QString kStringFilter = QStringLiteral("(SELECT StringNumber FROM MorraStringFilterList)");
@@ -242,9 +313,11 @@ QString SystemEvents(int v)
                               "    IF (found = 1) THEN SUSPEND;\n")
                    .arg(kStringFilter);
     }
-    return QStringLiteral("CREATE OR ALTER PROCEDURE SystemEvents (%1)\nRETURNS (%2)\nAS\n%3BEGIN\n  FOR SELECT %4\n"
-                          "  FROM EventLog e\n  WHERE %5 AND e.EventTypeID IN (%6)\n  INTO %7\n  DO\n  BEGIN\n%8  END\nEND")
-        .arg(EventParams(v), outs, declare, cols, EventWhere(v), TypeList(SystemEventTypes(v)), into, body);
+    const TWhere where =
+        EventWhere(v).With(QStringLiteral("e.EventTypeID"), QStringLiteral("IN (%1)").arg(TypeList(SystemEventTypes(v))));
+    return QStringLiteral("CREATE OR ALTER PROCEDURE SystemEvents (%1)\nRETURNS (%2)\nAS\n%3BEGIN\n%4\nEND")
+        .arg(EventParams(v), outs, declare,
+             Loops(cols, QStringLiteral("EventLog e"), where, into, QStringLiteral("\n  BEGIN\n%1  END").arg(body)));
 }
 
 // A per-type fill of the detail columns, after they were set to their neutral values.
@@ -255,7 +328,7 @@ struct TFill {
 };
 
 QString DetailEventsProc(const QString& name, const QString& outs, const QString& cols, const QString& into,
-                         const QString& neutral, const QString& typeWhere, const std::vector<TFill>& fills,
+                         const QString& neutral, const QString& types, const std::vector<TFill>& fills,
                          const QString& afterFill, int v)
 {
     QString body = neutral;
@@ -264,9 +337,13 @@ QString DetailEventsProc(const QString& name, const QString& outs, const QString
             body += QStringLiteral("    IF (%1) THEN\n%2").arg(f.Types, f.Text);
     }
     body += afterFill;
+    TWhere where = EventWhere(v);
+    if (!types.isEmpty())
+        where = where.With(QStringLiteral("e.EventTypeID"), QStringLiteral("IN (%1)").arg(types));
     return QStringLiteral("CREATE OR ALTER PROCEDURE %1 (%2)\nRETURNS (%3)\nAS\nDECLARE VARIABLE found INTEGER;\n"
-                          "BEGIN\n  FOR SELECT %4\n  FROM EventLog e\n  WHERE %5%6\n  INTO %7\n  DO\n  BEGIN\n%8  END\nEND")
-        .arg(name, EventParams(v), outs, cols, EventWhere(v), typeWhere, into, body);
+                          "BEGIN\n%4\nEND")
+        .arg(name, EventParams(v), outs,
+             Loops(cols, QStringLiteral("EventLog e"), where, into, QStringLiteral("\n  BEGIN\n%1  END").arg(body)));
 }
 
 QString AllAlarmEvents(int v)
@@ -309,7 +386,7 @@ QString AllAlarmEvents(int v)
          "      SELECT d.StateID, d.PriorityID FROM SummaryAlarm d WHERE d.EventID = :aaeEventID INTO :aaeStateID, :aaePriorityID;\n"}};
     (void)p;
     return DetailEventsProc(QStringLiteral("AllAlarmEvents"), outs, cols, into, neutral,
-                            QStringLiteral(" AND e.EventTypeID IN (%1)").arg(TypeList(types)), fills,
+                            TypeList(types), fills,
                             QStringLiteral("    IF (found = 1) THEN SUSPEND;\n"), v);
 }
 
@@ -484,7 +561,7 @@ QString MorraAnalogProc(const QString& name, bool strings, int v)
     cols.push_back({"anrNote", "BLOB", "Note"});
     cols.push_back({"anrDischargeNumber", "INTEGER", "DischargeNumber"});
     return SelectProc(name, DataParams(v), cols, "MorraAnalogValues",
-                      DataWhere("RPSID", "THETIMESTAMP", "DATAID", v) + " AND STRINGNUMBER IN " + kStringFilter, v);
+                      DataWhere("RPSID", "THETIMESTAMP", "DATAID", v) + (" AND STRINGNUMBER IN " + kStringFilter), v);
 }
 
 QString LifeTimeProc(const QString& name, const QString& p, int v)
@@ -505,15 +582,15 @@ QString LifeTimeProc(const QString& name, const QString& p, int v)
                       {p + "SOHTimeStamp", "TIMESTAMP", "SOHTimeStamp"}});
     }
     cols.push_back({p + "Note", "BLOB", "Note"});
-    QString where = DataWhere("RPSID", "theTimeStamp", "DataID", v);
+    TWhere where = DataWhere("RPSID", "theTimeStamp", "DataID", v);
     if (battery)
-        where += QStringLiteral(" AND StringNumber = 0");
+        where = where + QStringLiteral(" AND StringNumber = 0");
     else
-        where += QStringLiteral(" AND StringNumber IN ") + kStringFilter;
+        where = where + QStringLiteral(" AND StringNumber IN ") + kStringFilter;
     if (bloc)
-        where += QStringLiteral(" AND BlocNumber IN (SELECT BlocNumber FROM MorraBlocFilterList)");
+        where = where + QStringLiteral(" AND BlocNumber IN (SELECT BlocNumber FROM MorraBlocFilterList)");
     if (!battery && !bloc && v >= 29)
-        where += QStringLiteral(" AND BlocNumber IS NULL");
+        where = where + QStringLiteral(" AND BlocNumber IS NULL");
     return SelectProc(name, DataParams(v), cols, "MorraLifeTimeValues", where, v);
 }
 
@@ -570,6 +647,17 @@ protected:
         if (IUpgradeUserInterface* ui = GetUpgradeUserInterface())
             ui->SetProgress(position);
     }
+    // The first column of every row of a query.
+    QStringList Column(const QString& select)
+    {
+        QStringList values;
+        Sql.Close();
+        Sql.SetSQL(select);
+        for (Sql.ExecQuery(); !Sql.Eof(); Sql.Next())
+            values << Sql.Fields(0).AsString().trimmed();
+        Sql.Close();
+        return values;
+    }
 };
 
 // The step's progress window, ended when the step ends or fails.
@@ -613,6 +701,7 @@ OVD_STEP(TDBUpgrade31to32)
 OVD_STEP(TDBUpgrade32to33)
 OVD_STEP(TDBUpgrade33to34)
 OVD_STEP(TDBUpgrade34to35)
+OVD_STEP(TDBUpgrade35to36)
 
 void TDBUpgrade01to02::Execute()
 {
@@ -1060,6 +1149,38 @@ void TDBUpgrade34to35::Execute()
     SetVersion(35);
 }
 
+// The log views at a plant's size. The device filter becomes each attachment's own table, keyed by
+// device: the procedures look a row's device up in it rather than scan it for every row, and a
+// reader finds its last filter still there. The procedures that read it are dropped with it and
+// made again, and every log procedure finds new rows by the ids' index. Each Pontal value table
+// gets the index of its EventIDs. Every statement commits on its own, so each part looks first at
+// what a run that failed half-way left.
+void TDBUpgrade35to36::Execute()
+{
+    const auto exists = [this](const QString& select) { return !Column(select).isEmpty(); };
+    // The event procedures: the data-log one reads no device filter.
+    for (const QString& name : kTenNames + QStringList{QStringLiteral("MORRASTRINGBLOCALARMEVENTS")}) {
+        if (name != QLatin1String("DATALOGRECORDS")
+            && exists(QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '%1'").arg(name)))
+            DropProcs({name});
+    }
+    if (exists(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'RPSFILTERLIST'")))
+        Run({QStringLiteral("DROP TABLE RpsFilterList")});
+    Run({QStringLiteral("CREATE GLOBAL TEMPORARY TABLE RpsFilterList (RpsID dUniqueID NOT NULL, "
+                        "CONSTRAINT pkRpsFilterList PRIMARY KEY (RpsID)) ON COMMIT PRESERVE ROWS")});
+    Procs(TenProcedures(36));
+    Procs({MorraStringBlocAlarmEvents(36), LifeTimeProc("BlocLifeTimeRecords", "boltc", 36),
+           LifeTimeProc("StringLifeTimeRecords", "sltc", 36), LifeTimeProc("BatteryLifeTimeRecords", "bltc", 36),
+           MorraAnalogProc("AnalogValuesStringRecords", true, 36), MorraAnalogProc("AnalogValuesBatteryRecords", false, 36)});
+    const QStringList tables = Column(QStringLiteral(
+        "SELECT TRIM(p.ValueTableName) FROM Pontals p WHERE EXISTS (SELECT 1 FROM RDB$RELATIONS r "
+        "WHERE r.RDB$RELATION_NAME = UPPER(TRIM(p.ValueTableName))) AND NOT EXISTS (SELECT 1 FROM RDB$INDICES i "
+        "WHERE i.RDB$INDEX_NAME = UPPER(TRIM(p.ValueTableName) || '_EventID'))"));
+    for (const QString& table : tables)
+        Run({CreatePontalEventIndexSql(table)});
+    SetVersion(36);
+}
+
 template <class T>
 std::unique_ptr<TSingleUpgrade> Make(TIBSQL& sql)
 {
@@ -1079,7 +1200,7 @@ const std::vector<TUpgradeStep>& UpgradeSteps()
         OVD_ROW(TDBUpgrade24to25, false), OVD_ROW(TDBUpgrade25to26, false), OVD_ROW(TDBUpgrade26to27, true),
         OVD_ROW(TDBUpgrade27to28, true),  OVD_ROW(TDBUpgrade28to29, false), OVD_ROW(TDBUpgrade29to30, true),
         OVD_ROW(TDBUpgrade30to31, true),  OVD_ROW(TDBUpgrade31to32, false), OVD_ROW(TDBUpgrade32to33, false),
-        OVD_ROW(TDBUpgrade33to34, true),  OVD_ROW(TDBUpgrade34to35, false)};
+        OVD_ROW(TDBUpgrade33to34, true),  OVD_ROW(TDBUpgrade34to35, false), OVD_ROW(TDBUpgrade35to36, false)};
     return steps;
 }
 

@@ -4,6 +4,7 @@
 #include "db/FbClient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -86,6 +87,8 @@ void TIBDatabase::CreateDatabase()
 
 IAttachment* TIBDatabase::Attach(bool create)
 {
+    static std::atomic<std::uint64_t> attachments = 0;
+    FAttachmentSerial = ++attachments;
     const std::vector<TDpbItem> items = ParseParamLines(Params);
     return fb::Call([&](ThrowStatusWrapper* status) {
         std::unique_ptr<IXpbBuilder, void (*)(IXpbBuilder*)> dpb(

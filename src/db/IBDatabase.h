@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -74,6 +75,10 @@ public:
     // Never raises: an attachment that cannot detach cleanly is dropped.
     void Close();
     bool Connected() const { return FAttachment != nullptr; }
+    // A number of its own for each attachment the process makes, 0 while detached: what an
+    // attachment keeps for its own life (a temporary table's rows) is known to be there while the
+    // number stays.
+    std::uint64_t AttachmentSerial() const { return FAttachment ? FAttachmentSerial : 0; }
     // The database's own dialect, asked of the server.
     int DBSQLDialect() const;
 
@@ -96,6 +101,7 @@ private:
     void ReleaseStatements();
 
     Firebird::IAttachment* FAttachment = nullptr;
+    std::uint64_t FAttachmentSerial = 0;
     std::mutex FStatementLock;
     std::map<QByteArray, TIBPrepared> FStatements;
 };

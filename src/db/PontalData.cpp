@@ -2,6 +2,11 @@
 
 namespace ovd {
 
+QString CreatePontalEventIndexSql(const QString& tableName)
+{
+    return QStringLiteral("CREATE INDEX %1_EventID ON %1 (EventID)").arg(tableName);
+}
+
 QString GetPontalTableName(int pontalId)
 {
     return QStringLiteral("Pontal") + QString::number(pontalId);

@@ -9,6 +9,10 @@ namespace ovd {
 // "Pontal" followed by the Pontal's RPS id.
 QString GetPontalTableName(int pontalId);
 
+// The index of a value table's EventIDs: the page asks for the rows newer than those it holds,
+// and for the rows it shows by their ids.
+QString CreatePontalEventIndexSql(const QString& tableName);
+
 // Channel types 0, 1, 2, 3 and 8 are stored as floating-point numbers, the others as integers.
 bool ChannelTypeStoresFloat(int channelType);
 

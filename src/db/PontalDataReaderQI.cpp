@@ -32,13 +32,14 @@ QString TPontalDataReaderQI::GetSql() const
         anyValue += column + (&column == &Columns.last() ? QStringLiteral(" is not null ") : QStringLiteral(" is not null or "));
     const QString columns = Columns.join(QLatin1Char(','));
     const QString table = GetPontalTableName(PontalId);
+    // In EventID order: the page finds a row by its id, and the rows of a refresh follow those held.
     if (Restriction.Kind == TDateRestriction::rkNone)
-        return QStringLiteral("SELECT EVENTID, theTimeStamp, %1 FROM %2 WHERE EVENTID > %3 and ( %4 )")
+        return QStringLiteral("SELECT EVENTID, theTimeStamp, %1 FROM %2 WHERE EVENTID > %3 and ( %4 ) ORDER BY EVENTID")
             .arg(columns, table)
             .arg(LastEventId)
             .arg(anyValue);
     return QStringLiteral("SELECT EVENTID, theTimeStamp, %1 FROM %2  WHERE EVENTID > %3 AND thetimestamp > :gt and "
-                          "thetimestamp < :lt  AND ( %4 )")
+                          "thetimestamp < :lt  AND ( %4 ) ORDER BY EVENTID")
         .arg(columns, table)
         .arg(LastEventId)
         .arg(anyValue);
@@ -70,9 +71,18 @@ void TPontalDataReaderQI::DoQuery(TIBSQL& sql)
         sql.ParamByName(QStringLiteral("lt")).SetAsDateTime(lessThan);
     }
     sql.ExecQuery();
+    TPontalDataBatch kept = ReadPontalBatches(sql, GetPontalTableName(PontalId), Cancelled, OnBatch, kFirstBatchRows, kLastBatchRows);
+    if (!OnBatch && !Cancelled)
+        FKept = std::move(kept);
+}
+
+TPontalDataBatch ReadPontalBatches(TIBSQL& sql, const QString& tableName, const std::atomic<bool>& cancelled,
+                                   const std::function<void(TPontalDataBatch&& batch)>& hook, std::size_t firstRows,
+                                   std::size_t lastRows)
+{
     // The names and kinds come from the statement, once.
     TPontalDataBatch shape;
-    shape.TableName = GetPontalTableName(PontalId);
+    shape.TableName = tableName;
     const int columns = std::max(0, sql.FieldCount() - 2);
     for (int i = 0; i < columns; ++i) {
         const TIBField field = sql.Fields(i + 2);
@@ -87,8 +97,8 @@ void TPontalDataReaderQI::DoQuery(TIBSQL& sql)
         return batch;
     };
     TPontalDataBatch batch = fresh();
-    std::size_t limit = OnBatch ? kFirstBatchRows : SIZE_MAX;
-    for (; !sql.Eof() && !Cancelled; sql.Next()) {
+    std::size_t limit = hook ? firstRows : SIZE_MAX;
+    for (; !sql.Eof() && !cancelled; sql.Next()) {
         batch.EventIds.push_back(sql.Fields(0).AsInteger());
         batch.Stamps.push_back(sql.Fields(1).AsDateTime());
         for (int i = 0; i < columns; ++i) {
@@ -102,18 +112,78 @@ void TPontalDataReaderQI::DoQuery(TIBSQL& sql)
             batch.Values.push_back(value);
         }
         if (batch.RowCount() >= limit) {
-            OnBatch(std::exchange(batch, fresh()));
-            limit = std::min(limit * 4, kLastBatchRows);
+            hook(std::exchange(batch, fresh()));
+            limit = std::min(limit * 4, lastRows);
         }
     }
     sql.Close();
+    if (cancelled || !hook)
+        return batch;
+    if (batch.RowCount() > 0)
+        hook(std::move(batch));
+    return {};
+}
+
+TPontalRowsReaderQI::TPontalRowsReaderQI(int pontalId, std::vector<std::int32_t> eventIds)
+    : PontalId(pontalId), FEventIds(std::move(eventIds))
+{
+}
+
+TPontalRowsReaderQI::TPontalRowsReaderQI(int pontalId, QStringList columns, std::int32_t firstId, std::int32_t lastId)
+    : PontalId(pontalId), Columns(std::move(columns)), FFirstId(firstId), FLastId(lastId)
+{
+}
+
+QString TPontalRowsReaderQI::GetSql(const QStringList& columns) const
+{
+    QString rows;
+    if (FEventIds.empty()) {
+        rows = QStringLiteral("EVENTID >= %1 AND EVENTID <= %2").arg(FFirstId).arg(FLastId);
+    } else {
+        QStringList ids;
+        for (const std::int32_t id : FEventIds)
+            ids << QString::number(id);
+        rows = QStringLiteral("EVENTID IN (%1)").arg(ids.join(QLatin1Char(',')));
+    }
+    // "*" brings the EventIDs and time stamps first, as the table has them.
+    const QString selected = EveryColumn() ? QStringLiteral("*")
+                                           : (QStringList{QStringLiteral("EVENTID"), QStringLiteral("theTimeStamp")} + columns)
+                                                 .join(QStringLiteral(", "));
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY EVENTID").arg(selected, GetPontalTableName(PontalId), rows);
+}
+
+QStringList TPontalRowsReaderQI::ExistingColumns(TIBSQL& sql) const
+{
+    if (EveryColumn() || Columns.isEmpty())
+        return {};
+    QStringList fields;
+    sql.SetSQL(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1'")
+                   .arg(GetPontalTableName(PontalId).toUpper()));
+    for (sql.ExecQuery(); !sql.Eof(); sql.Next())
+        fields << sql.Fields(0).AsString();
+    sql.Close();
+    QStringList existing;
+    for (const QString& column : Columns)
+        if (fields.contains(column.toUpper()))
+            existing << column;
+    return existing;
+}
+
+void TPontalRowsReaderQI::DoQuery(TIBSQL& sql)
+{
+    if (FEventIds.size() > kMaxIds)
+        return;
+    sql.SetSQL(GetSql(ExistingColumns(sql)));
+    sql.ExecQuery();
+    TPontalDataBatch kept = ReadPontalBatches(sql, GetPontalTableName(PontalId), Cancelled, OnBatch,
+                                              TPontalDataReaderQI::kLastBatchRows, kLastBatchRows);
     if (Cancelled)
         return;
     if (OnBatch) {
-        if (batch.RowCount() > 0)
-            OnBatch(std::move(batch));
+        if (OnEnd)
+            OnEnd();
     } else {
-        FKept = std::move(batch);
+        FKept = std::move(kept);
     }
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 // The rows of a Pontal's value table for a set of its columns, newer than a given EventID and
-// inside a date window: only rows in which one of those columns has a value.
+// inside a date window, in EventID order: only rows in which one of those columns has a value. And
+// the rows of given EventIDs (a page's rows that come into sight), or of an EventID range (a column
+// of every row a page holds, for a sort).
 //
 // The rows are read into batches of columns rather than an object per value: a plant's log holds
 // millions of values. A reader given a batch hook hands each batch over as it fills (the first a
-// screenful, later ones larger) on the reader thread; without one, it keeps every row in one batch
-// for TakeRecord.
+// screenful, later ones larger) on the reader thread; without one, it keeps every row in one batch.
 
 #include "core/DateTime.h"
 #include "db/DBQueueItem.h"
 #include "db/DateRestriction.h"
 
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +68,13 @@ struct TPontalDataBatch {
     }
 };
 
+// Reads the statement's rows (EventID, time stamp, then the columns) into batches: each handed to
+// hook as it fills when there is one (the first of firstRows, each later one four times larger up
+// to lastRows), else all kept in one batch, returned. Stops when cancelled turns true.
+TPontalDataBatch ReadPontalBatches(TIBSQL& sql, const QString& tableName, const std::atomic<bool>& cancelled,
+                                   const std::function<void(TPontalDataBatch&& batch)>& hook, std::size_t firstRows,
+                                   std::size_t lastRows);
+
 class TPontalDataReaderQI : public TDBQIReader {
 public:
     // Called on the reader thread; the batch is the hook's.
@@ -96,6 +105,44 @@ protected:
     void DoQuery(TIBSQL& sql) override;
 
 private:
+    TPontalDataBatch FKept;
+};
+
+// The rows of a Pontal's value table of given EventIDs with every column of the table, or of an
+// EventID range with the given columns (a column the table no longer has left out), in EventID
+// order, each with its EventID and time stamp. The table's EventIDs are indexed.
+class TPontalRowsReaderQI : public TDBQIReader {
+public:
+    using TBatchHook = TPontalDataReaderQI::TBatchHook;
+    // The most ids one read takes.
+    static constexpr std::size_t kMaxIds = 1000;
+
+    explicit TPontalRowsReaderQI(int pontalId, std::vector<std::int32_t> eventIds);
+    TPontalRowsReaderQI(int pontalId, QStringList columns, std::int32_t firstId, std::int32_t lastId);
+    const int PontalId;
+    const QStringList Columns;
+    // Set before the item is queued: each batch, then the end of a read that was not cancelled,
+    // on the reader thread.
+    TBatchHook OnBatch;
+    std::function<void()> OnEnd;
+
+    static constexpr std::size_t kLastBatchRows = 65536;
+
+    // The statement, with the columns the table has.
+    QString GetSql(const QStringList& columns) const;
+    // The rows kept when there is no batch hook.
+    const TPontalDataBatch& Rows() const { return FKept; }
+
+protected:
+    void DoQuery(TIBSQL& sql) override;
+
+private:
+    bool EveryColumn() const { return !FEventIds.empty(); }
+    QStringList ExistingColumns(TIBSQL& sql) const;
+
+    const std::vector<std::int32_t> FEventIds;
+    const std::int32_t FFirstId = 0;
+    const std::int32_t FLastId = -1;
     TPontalDataBatch FKept;
 };
 

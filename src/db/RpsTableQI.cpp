@@ -76,6 +76,7 @@ void TPontalAddQI::DoQuery(TIBSQL& sql)
     sql.Close();
     Run(sql, QStringLiteral("CREATE TABLE ") + table
                  + QStringLiteral(" (EventID INTEGER NOT NULL, theTIMESTAMP TIMESTAMP NOT NULL)"));
+    Run(sql, CreatePontalEventIndexSql(table));
     Run(sql, QStringLiteral("CREATE TRIGGER ") + table + QStringLiteral("_BeforeInsert FOR ") + table
                  + QStringLiteral(" BEFORE INSERT AS ") + QStringLiteral(" BEGIN ")
                  + QStringLiteral("   New.EventID = Gen_ID(gPontalEventID, 1); ") + QStringLiteral(" END "));

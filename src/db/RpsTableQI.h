@@ -1,8 +1,9 @@
 #pragma once
 // Items that add and delete devices' rows: a plain device, a battery monitor with its per-string
-// bookkeeping rows, and a Pontal with its value table and the trigger that numbers its rows. Deleting
-// a device's row takes every log row of it along (the schema's cascades). The facade runs them on
-// their own; the RPS-list check runs them inside its transaction on its statement.
+// bookkeeping rows, and a Pontal with its value table, the index of its EventIDs and the trigger
+// that numbers its rows. Deleting a device's row takes every log row of it along (the schema's
+// cascades). The facade runs them on their own; the RPS-list check runs them inside its
+// transaction on its statement.
 
 #include "db/DBQueueItem.h"
 #include "db/RpsColumnQI.h"

@@ -80,7 +80,7 @@ TEventRowSpec::TEventRowSpec(TEventCommonColumns common, std::initializer_list<T
 
 bool TEventValues::operator==(const TEventValues& other) const
 {
-    return Spec == other.Spec && RpsId == other.RpsId && EventType == other.EventType && StateId == other.StateId
+    return Spec == other.Spec && EventType == other.EventType && StateId == other.StateId
            && AlarmNumber == other.AlarmNumber && PriorityId == other.PriorityId && InitiatedFrom == other.InitiatedFrom
            && ChannelState == other.ChannelState && ChannelNumber == other.ChannelNumber
            && ChannelType == other.ChannelType && SourceRpsId == other.SourceRpsId && GroupId == other.GroupId
@@ -92,7 +92,7 @@ bool TEventValues::operator==(const TEventValues& other) const
 std::size_t TEventValuesPool::THash::operator()(const TEventValuesPtr& values) const
 {
     const TEventValues& v = *values;
-    std::size_t seed = qHashMulti(0, v.Spec, v.RpsId, v.EventType, v.StateId, v.AlarmNumber, v.PriorityId, v.InitiatedFrom,
+    std::size_t seed = qHashMulti(0, v.Spec, v.EventType, v.StateId, v.AlarmNumber, v.PriorityId, v.InitiatedFrom,
                                   v.ChannelState, v.ChannelNumber, v.ChannelType, v.SourceRpsId, v.GroupId, v.String,
                                   v.Bloc);
     return qHashMulti(seed, v.UserId, v.Description, v.Position, v.Item, v.OldValue, v.NewValue, v.AlphaLabel);
@@ -145,6 +145,7 @@ std::uint32_t TEventRowColumns::Add(std::unique_ptr<TDataRecord> row)
         FValueSets.push_back(event.FValues);
     FEventIds.push_back(event.EventId);
     FNoteIds.push_back(event.NoteId);
+    FRpsIds.push_back(event.RpsId);
     FStamps.push_back(event.TimeStamp);
     FRecordNumbers.push_back(event.RecordNumber);
     FValues.push_back(found->second);
@@ -158,6 +159,8 @@ TRowRef TEventRowColumns::Row(std::uint32_t index) const
         TEventLogRec* row = FPrototype->MakeAt(place);
         row->EventId = FEventIds[index];
         row->NoteId = FNoteIds[index];
+        row->RpsId = FRpsIds[index];
+        row->FRpsNames = &FRpsNames;
         row->TimeStamp = FStamps[index];
         row->RecordNumber = FRecordNumbers[index];
         row->FValues = FValueSets[FValues[index]];
@@ -187,6 +190,7 @@ void TEventRowColumns::Clear()
     // Given back, not kept for the next read: a list read again may be far shorter.
     std::vector<std::int32_t>().swap(FEventIds);
     std::vector<std::int32_t>().swap(FNoteIds);
+    std::vector<std::int32_t>().swap(FRpsIds);
     std::vector<TDateTime>().swap(FStamps);
     std::vector<std::int32_t>().swap(FRecordNumbers);
     std::vector<std::uint32_t>().swap(FValues);
@@ -195,6 +199,7 @@ void TEventRowColumns::Clear()
     std::unordered_map<const TEventValues*, std::uint32_t>().swap(FValueIds);
     FNoteTexts.assign(1, TNoteText());
     FNoteIdsByText = {};
+    std::unordered_map<int, QString>().swap(FRpsNames);
 }
 
 TEventLogRec::TEventLogRec(const TEventRowSpec& spec) : FValues(new TEventValues)
@@ -210,7 +215,7 @@ TEventLogRec::TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql)
     v.Spec = &spec;
     EventId = sql.Fields(common.EventId).AsInteger();
     TimeStamp = sql.Fields(common.TimeStamp).AsDateTime();
-    v.RpsId = sql.Fields(common.RpsId).AsInteger();
+    RpsId = sql.Fields(common.RpsId).AsInteger();
     v.UserId = sql.Fields(common.UserId).AsString().trimmed();
     NoteId = sql.Fields(common.NoteId).AsInteger();
     SetNote(sql.Fields(common.Note).AsString());
@@ -265,14 +270,14 @@ const QString& TEventLogRec::TextField(TEventField field) const
     }
 }
 
-const QString& TEventLogRec::RpsName() const
+QString TEventLogRec::RpsName() const
 {
-    const TEventValues& v = Values();
-    if (!v.RpsNameMade) {
-        v.RpsName = TranslatedRpsName(v.RpsId);
-        v.RpsNameMade = true;
-    }
-    return v.RpsName;
+    if (!FRpsNames)
+        return TranslatedRpsName(RpsId);
+    const auto [name, added] = FRpsNames->try_emplace(RpsId);
+    if (added)
+        name->second = TranslatedRpsName(RpsId);
+    return name->second;
 }
 
 const QString& TEventLogRec::Details() const
@@ -332,7 +337,7 @@ int TEventLogRec::GetFieldInteger(int column) const
     const auto value = [this](TEventField field, int v) { return Has(field) ? v : 0; };
     switch (column) {
     case 5:
-        return Values().RpsId;
+        return RpsId;
     case 6:
         return value(efEventType, Spec().RawEventType ? Values().EventType : ShownEventType());
     case 7:
@@ -394,6 +399,7 @@ void TEventLogRec::Assign(const TDataRecord& source)
         return;
     EventId = row->EventId;
     NoteId = row->NoteId;
+    RpsId = row->RpsId;
     TimeStamp = row->TimeStamp;
     RecordNumber = row->RecordNumber;
     if (typeid(*row) == typeid(*this)) {
@@ -403,9 +409,7 @@ void TEventLogRec::Assign(const TDataRecord& source)
     // A row of another class keeps its own fields; the texts are made again.
     TEventValuesPtr values(new TEventValues(row->Values()));
     values->Spec = FValues->Spec;
-    values->RpsNameMade = false;
     values->DetailsMade = false;
-    values->RpsName.clear();
     values->Details.clear();
     FValues = std::move(values);
 }

@@ -90,13 +90,14 @@ struct TEventRowSpec {
     bool RawDataSourceOrdinal;
 };
 
-// The values of an event row other than its id, stamp, note and record number. The rows of a log
-// repeat them (the same device, user, alarm or change), so a query keeps each distinct set once and
-// its rows share it: a row costs a few dozen bytes rather than a copy of every text.
+// The values of an event row other than its id, device, stamp, note and record number. The rows of
+// a log repeat them (the same user, alarm or change), so a query keeps each distinct set once and
+// its rows share it: a row costs a few dozen bytes rather than a copy of every text. The device
+// stays with the row: a network of devices each raising the same alarms would make nearly every
+// set distinct.
 struct TEventValues : public QSharedData {
     // What the row class reads and shows.
     const TEventRowSpec* Spec = nullptr;
-    int RpsId = 0;
     QString UserId;
     int EventType = 0;
     int StateId = 0;
@@ -119,10 +120,8 @@ struct TEventValues : public QSharedData {
 
     bool operator==(const TEventValues& other) const;
 
-    // The texts made from them, once, on the main thread: the translated device name and the
-    // composed details of the row class that shares them.
-    mutable QString RpsName;
-    mutable bool RpsNameMade = false;
+    // The text made from them, once, on the main thread: the composed details of the row class
+    // that shares them.
     mutable QString Details;
     mutable bool DetailsMade = false;
 };
@@ -176,6 +175,7 @@ public:
 
     int EventId = -1;
     int NoteId = -1;
+    int RpsId = 0;
     TDateTime TimeStamp = 0;
     int RecordNumber = -2;
 
@@ -189,8 +189,8 @@ protected:
     explicit TEventLogRec(const TEventRowSpec& spec);
     // Reads the common columns and the class's own from the current result row.
     TEventLogRec(const TEventRowSpec& spec, TIBSQL& sql);
-    // The translated name of the device, made once.
-    const QString& RpsName() const;
+    // The translated name of the device, made once for the rows of a list.
+    QString RpsName() const;
     // The composed details, made once by ComposeDetails.
     const QString& Details() const;
     virtual QString ComposeDetails() const { return {}; }
@@ -202,6 +202,8 @@ private:
     const QString& TextField(TEventField field) const;
 
     TEventValuesPtr FValues;
+    // The names of the devices of the list the row belongs to; none for a row on its own.
+    std::unordered_map<int, QString>* FRpsNames = nullptr;
 };
 
 // The rows of an event list as columns: a million-row log holds no object per row. A row's values
@@ -223,6 +225,7 @@ private:
     std::unique_ptr<TEventLogRec> FPrototype;
     std::vector<std::int32_t> FEventIds;
     std::vector<std::int32_t> FNoteIds;
+    std::vector<std::int32_t> FRpsIds;
     std::vector<TDateTime> FStamps;
     std::vector<std::int32_t> FRecordNumbers;
     std::vector<std::uint32_t> FValues;  // into FValueSets
@@ -231,6 +234,8 @@ private:
     std::unordered_map<const TEventValues*, std::uint32_t> FValueIds;
     std::vector<TNoteText> FNoteTexts{TNoteText()};
     QHash<QString, std::uint32_t> FNoteIdsByText;
+    // The translated names of the rows' devices, made as the list shows them.
+    mutable std::unordered_map<int, QString> FRpsNames;
 };
 
 // Row classes: each reads its procedure's columns (by position) when made from a result row.

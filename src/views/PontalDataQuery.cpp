@@ -10,9 +10,11 @@
 #include <QCoreApplication>
 #include <malloc.h>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <numeric>
+#include <unordered_set>
 #include <utility>
 
 namespace ovd {
@@ -375,6 +377,114 @@ void TPontalDataQuery::Fire(const TEvent& event)
 
 // ---- TPontalDataManager ----
 
+double TPontalDataManager::TSortRule::Value(const TPontalRowStore::TCell& cell) const
+{
+    using TCell = TPontalRowStore::TCell;
+    const bool integerKind = ChannelKind == TPontalDataReadField::dkInteger;
+    if (Text) {
+        if (cell.State == TCell::csAbsent)
+            return AbsentRank;
+        if (cell.State == TCell::csNull)
+            return NullRank;
+        const int integer = integerKind ? std::bit_cast<std::int32_t>(cell.Bits) : static_cast<int>(std::bit_cast<float>(cell.Bits));
+        const std::int64_t at = std::int64_t(integer) - kFirstRanked;
+        return at >= 0 && at < std::int64_t(Ranks.size()) ? Ranks[std::size_t(at)] : OtherRank;
+    }
+    if (cell.State != TCell::csValue)
+        return 0;
+    // As the cells sort: a real of an integer column, or an integer of a real one, as 0.
+    if (Integer)
+        return integerKind ? double(std::bit_cast<std::int32_t>(cell.Bits)) : 0.0;
+    const float real = std::bit_cast<float>(cell.Bits);
+    return !integerKind && std::isfinite(real) ? double(real) : 0.0;
+}
+
+// A sort of many rows, made on the reader thread from a copy of what it needs: the rows' ids (and
+// stamps, for a sort on them), the channels each row's read asked for, and the rules. Its read
+// brings each sorted channel of every row again, in EventID order, which the rows' ids follow.
+// What it makes is made there too, for the main thread to take as it is.
+struct TPontalDataManager::TSortJob {
+    TChunked<std::int32_t> Ids;
+    std::vector<TDateTime> Stamps;
+    std::vector<TPontalRowStore::TSegment> Segments;
+    std::vector<TSortRule> Rules;
+    QStringList Columns;
+    // Each channel rule's values, by row (none for the stamp's rules), and the order.
+    std::vector<TChunked<double>> Values;
+    std::vector<std::uint32_t> Order;
+    std::size_t NextRow = 0;
+    int Handle = -1;
+    // The manager waiting for the sort, on the main thread; null once it no longer does.
+    TPontalDataManager* Owner = nullptr;
+
+    void Prepare()
+    {
+        if (!Values.empty())
+            return;
+        Values.resize(Rules.size());
+        for (std::size_t k = 0; k < Rules.size(); ++k) {
+            if (Rules[k].Channel < 0)
+                continue;
+            Values[k].resize(Ids.size());
+            const double absent = Rules[k].Value({});
+            for (std::size_t row = 0; row < Ids.size(); ++row)
+                Values[k][row] = absent;
+        }
+    }
+    bool Asked(std::uint32_t row, int channel) const
+    {
+        const auto after = std::upper_bound(Segments.begin(), Segments.end(), row,
+                                            [](std::uint32_t r, const TPontalRowStore::TSegment& segment) { return r < segment.FirstRow; });
+        const std::vector<bool>& asked = (after - 1)->Channels;
+        return std::size_t(channel) < asked.size() && asked[std::size_t(channel)];
+    }
+    // The batch's rows, in EventID order as the job's are.
+    void Take(const TPontalDataBatch& batch)
+    {
+        Prepare();
+        std::vector<int> columns(Rules.size(), -1);
+        for (std::size_t k = 0; k < Rules.size(); ++k)
+            for (qsizetype c = 0; c < batch.ColumnNames.size(); ++c)
+                if (Rules[k].Channel >= 0 && batch.ColumnKinds[std::size_t(c)] == Rules[k].ChannelKind
+                    && batch.ColumnNames[c].compare(Rules[k].ChannelName, Qt::CaseInsensitive) == 0)
+                    columns[k] = static_cast<int>(c);
+        for (std::size_t at = 0; at < batch.RowCount(); ++at) {
+            while (NextRow < Ids.size() && Ids[NextRow] < batch.EventIds[at])
+                ++NextRow;
+            if (NextRow == Ids.size())
+                return;
+            if (Ids[NextRow] != batch.EventIds[at])
+                continue;
+            const auto row = static_cast<std::uint32_t>(NextRow);
+            for (std::size_t k = 0; k < Rules.size(); ++k)
+                if (Rules[k].Channel >= 0 && Asked(row, Rules[k].Channel))
+                    Values[k][row] = Rules[k].Value(TPontalRowStore::CellOf(batch, at, columns[k]));
+        }
+    }
+    double Value(std::size_t k, std::uint32_t row) const
+    {
+        const TSortRule& rule = Rules[k];
+        if (rule.Channel >= 0)
+            return Values[k][row];
+        return rule.Integer ? std::floor(Stamps[row]) : Stamps[row];
+    }
+    void Sort()
+    {
+        Prepare();
+        Order.resize(Ids.size());
+        std::iota(Order.begin(), Order.end(), 0u);
+        std::stable_sort(Order.begin(), Order.end(), [this](std::uint32_t a, std::uint32_t b) {
+            for (std::size_t k = 0; k < Rules.size(); ++k) {
+                const double x = Value(k, a);
+                const double y = Value(k, b);
+                if (x != y)
+                    return (x < y) != Rules[k].Descending;
+            }
+            return false;
+        });
+    }
+};
+
 TPontalDataManager::TPontalDataManager(TPontalGroupChannelNames channelNames) : FQuery(std::move(channelNames))
 {
     FQuery.OnConfig = [this] { ConfigArrived(); };
@@ -393,7 +503,7 @@ TPontalDataManager::~TPontalDataManager()
     FQuery.OnConfig = nullptr;
     FQuery.OnRecords = nullptr;
     FQuery.OnComplete = nullptr;
-    FQuery.Stop();
+    Stop();
     ClearRecords();
 }
 
@@ -401,6 +511,12 @@ void TPontalDataManager::Start(int pontalId, int groupNumber, const TRestriction
 {
     ClearRecords();
     FQuery.Query(pontalId, groupNumber, restriction);
+}
+
+void TPontalDataManager::Stop()
+{
+    CancelSort();
+    FQuery.Stop();
 }
 
 TColumnDef* TPontalDataManager::FindColumn(const QString& key) const
@@ -417,10 +533,14 @@ const TPontalChannelConfigRecord* TPontalDataManager::FindConfig(const QString& 
 
 void TPontalDataManager::ClearRecords()
 {
+    CancelSort();
     std::vector<std::uint32_t>().swap(FSorted);
-    FSortKeys.clear();
+    for (TSortKey& key : FSortKeys)
+        key.Values.clear();
     FRows.Clear();
     FConfigs.clear();
+    FWindowFirst = 0;
+    FWindowEnd = kWindowRows;
     ++FGeneration;
 }
 
@@ -501,35 +621,67 @@ void TPontalDataManager::RebuildVisibleOrder()
 void TPontalDataManager::RecordsArrived()
 {
     for (TPontalDataBatch& batch : FQuery.TakeBatches()) {
-        const std::uint32_t first = FRows.RowCount();
-        FRows.Add(batch);
-        FReadRows += batch.RowCount();
-        batch = {};
-        std::vector<std::uint32_t> added(FRows.RowCount() - first);
+        const std::uint32_t first = FRows.Add(batch);
+        const std::uint32_t count = FRows.RowCount() - first;
+        if (count == 0)
+            continue;
+        FReadRows += count;
+        // The batch's values give the new rows' sort values; those of the rows that land in the
+        // window are held.
+        const std::vector<int> columns = FRows.ColumnsOf(batch);
+        for (TSortKey& key : FSortKeys) {
+            if (key.Rule.Channel < 0)
+                continue;
+            key.Values.resize(FRows.RowCount());
+            const int column = columns[std::size_t(key.Rule.Channel)];
+            FRows.ForEachAdded(batch, first, [&](std::size_t at, std::uint32_t row) {
+                key.Values[row] = key.Rule.Value(TPontalRowStore::CellOf(batch, at, column));
+            });
+        }
+        std::vector<std::uint32_t> added(count);
         std::iota(added.begin(), added.end(), first);
-        if (FSortColumns.empty()) {
-            // Unsorted, a list keeps the order of arrival.
-            FSorted.insert(FSorted.end(), added.begin(), added.end());
-            continue;
-        }
-        // The batch may bring values the sort keys do not know yet.
-        BuildSortKeys();
-        SortIndexes(added);
-        if (added.empty())
-            continue;
-        // Rows in the list's order go after those shown; else the batch is merged in, after the
-        // rows it equals.
-        if (FSorted.empty() || Compare(added.front(), FSorted.back()) >= 0) {
-            FSorted.insert(FSorted.end(), added.begin(), added.end());
-            continue;
-        }
-        std::vector<std::uint32_t> merged;
-        merged.reserve(FSorted.size() + added.size());
-        std::merge(FSorted.begin(), FSorted.end(), added.begin(), added.end(), std::back_inserter(merged),
-                   [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; });
-        FSorted = std::move(merged);
+        Place(std::move(added));
+        std::vector<bool> shown(count, false);
+        for (int at = std::max(0, FWindowFirst); at < std::min(FWindowEnd, GetRecordCount()); ++at)
+            if (const std::uint32_t row = FSorted[std::size_t(at)]; row >= first)
+                shown[row - first] = true;
+        FRows.KeepValues(batch, first, [&](std::uint32_t row) { return shown[row - first]; });
+        batch = {};
     }
+    TrimValues();
+    // A sort column of a channel the rows brought for the first time sorts them from now on.
+    const bool newChannel = std::any_of(FSortColumns.begin(), FSortColumns.end(), [this](const TColumnDef* column) {
+        const bool stamp = column->Key == kDateFieldKey || column->Key == kTimeFieldKey;
+        return !stamp && FRows.ChannelOf(column->Key) >= 0
+               && std::none_of(FSortKeys.begin(), FSortKeys.end(),
+                               [&](const TSortKey& key) { return key.Rule.ChannelName == column->Key; });
+    });
+    if (newChannel)
+        Resort();
     TPontalDataQuery::Fire(OnRecordsAdded);
+}
+
+void TPontalDataManager::Place(std::vector<std::uint32_t> rows)
+{
+    // While a sort runs the rows keep the order they have, and new ones follow them.
+    if (FSortJob || FSortKeys.empty()) {
+        FSorted.insert(FSorted.end(), rows.begin(), rows.end());
+        return;
+    }
+    SortIndexes(rows);
+    if (rows.empty())
+        return;
+    // Rows in the list's order go after those shown; else they are merged in, after the rows they
+    // equal.
+    if (FSorted.empty() || Compare(rows.front(), FSorted.back()) >= 0) {
+        FSorted.insert(FSorted.end(), rows.begin(), rows.end());
+        return;
+    }
+    std::vector<std::uint32_t> merged;
+    merged.reserve(FSorted.size() + rows.size());
+    std::merge(FSorted.begin(), FSorted.end(), rows.begin(), rows.end(), std::back_inserter(merged),
+               [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; });
+    FSorted = std::move(merged);
 }
 
 void TPontalDataManager::RebuildSortColumns()
@@ -548,48 +700,55 @@ void TPontalDataManager::BuildSortKeys()
     FSortKeys.clear();
     for (const TColumnDef* column : FSortColumns) {
         TSortKey key;
-        key.Descending = column->State.GetSortDirection() == TColumnState::sdDescending;
+        TSortRule& rule = key.Rule;
+        rule.Descending = column->State.GetSortDirection() == TColumnState::sdDescending;
+        rule.Integer = column->SortKind == skInteger;
         if (column->Key == kDateFieldKey || column->Key == kTimeFieldKey) {
-            key.Integer = column->SortKind == skInteger;
             FSortKeys.push_back(std::move(key));
             continue;
         }
-        key.Channel = FRows.ChannelOf(column->Key);
+        rule.Channel = FRows.ChannelOf(column->Key);
         // No row has the column: every row has the value of a missing field.
-        if (key.Channel < 0)
+        if (rule.Channel < 0)
             continue;
-        // A row without the field sorts as 0, or as an empty text.
-        const std::uint32_t codes = FRows.CodeCount(key.Channel);
-        const TPontalChannelConfigRecord* config = FindConfig(column->Key);
-        const QString& name = FRows.ChannelName(key.Channel);
-        const int kind = FRows.ChannelKind(key.Channel);
-        key.OfCode.assign(codes, 0.0);
-        if (column->SortKind == skText) {
-            std::vector<QString> texts(codes);
-            for (std::uint32_t code = 1; code < codes; ++code) {
-                const TPontalDataReadField value = FRows.ValueOf(key.Channel, code).Field(name, kind);
-                texts[code] = TChannelDataField(value, config).Text();
-            }
-            // Ranks by the locale's order; texts are equal only when identical.
-            std::vector<std::uint32_t> order(codes);
-            std::iota(order.begin(), order.end(), 0u);
-            const auto before = [&texts](std::uint32_t a, std::uint32_t b) {
+        rule.ChannelName = FRows.ChannelName(rule.Channel);
+        rule.ChannelKind = FRows.ChannelKind(rule.Channel);
+        rule.Text = column->SortKind == skText;
+        if (rule.Text) {
+            // The texts a value can show: those of the integers the channel types name, one of any
+            // other integer, of NULL, and of a row without the field (empty). Ranked by the locale's
+            // order; texts are equal only when identical.
+            const TPontalChannelConfigRecord* config = FindConfig(column->Key);
+            const auto text = [&](bool null, int integer) {
+                TPontalDataReadField field;
+                field.ColumnName = rule.ChannelName;
+                field.Kind = TPontalDataReadField::dkInteger;
+                field.Null = null;
+                field.IntegerValue = integer;
+                return TChannelDataField(field, config).Text();
+            };
+            constexpr int kRanked = 202;
+            constexpr int kOther = 100000;
+            std::vector<QString> texts{QString(), text(true, 0), text(false, kOther)};
+            for (int i = 0; i < kRanked; ++i)
+                texts.push_back(text(false, TSortRule::kFirstRanked + i));
+            std::vector<std::size_t> order(texts.size());
+            std::iota(order.begin(), order.end(), std::size_t(0));
+            std::sort(order.begin(), order.end(), [&texts](std::size_t a, std::size_t b) {
                 const int c = QString::localeAwareCompare(texts[a], texts[b]);
                 return c != 0 ? c < 0 : texts[a].compare(texts[b]) < 0;
-            };
-            std::sort(order.begin(), order.end(), before);
+            });
+            std::vector<double> ranks(texts.size(), 0);
             double rank = 0;
             for (std::size_t i = 0; i < order.size(); ++i) {
                 if (i > 0 && texts[order[i]] != texts[order[i - 1]])
                     ++rank;
-                key.OfCode[order[i]] = rank;
+                ranks[order[i]] = rank;
             }
-        } else {
-            for (std::uint32_t code = 1; code < codes; ++code) {
-                const TPontalDataReadField value = FRows.ValueOf(key.Channel, code).Field(name, kind);
-                const TChannelDataField field(value, config);
-                key.OfCode[code] = column->SortKind == skInteger ? double(field.GetSortInteger()) : field.GetSortReal();
-            }
+            rule.AbsentRank = ranks[0];
+            rule.NullRank = ranks[1];
+            rule.OtherRank = ranks[2];
+            rule.Ranks.assign(ranks.begin() + 3, ranks.end());
         }
         FSortKeys.push_back(std::move(key));
     }
@@ -597,9 +756,9 @@ void TPontalDataManager::BuildSortKeys()
 
 double TPontalDataManager::SortValue(const TSortKey& key, std::uint32_t row) const
 {
-    if (key.Channel < 0)
-        return key.Integer ? std::floor(FRows.Stamp(row)) : FRows.Stamp(row);
-    return key.OfCode[FRows.Code(row, key.Channel)];
+    if (key.Rule.Channel < 0)
+        return key.Rule.Integer ? std::floor(FRows.Stamp(row)) : FRows.Stamp(row);
+    return key.Values[row];
 }
 
 int TPontalDataManager::Compare(std::uint32_t a, std::uint32_t b) const
@@ -608,7 +767,7 @@ int TPontalDataManager::Compare(std::uint32_t a, std::uint32_t b) const
         const double x = SortValue(key, a);
         const double y = SortValue(key, b);
         if (x != y)
-            return (x < y) != key.Descending ? -1 : 1;
+            return (x < y) != key.Rule.Descending ? -1 : 1;
     }
     return 0;
 }
@@ -626,7 +785,7 @@ void TPontalDataManager::SortIndexes(std::vector<std::uint32_t>& rows) const
     std::vector<std::pair<double, std::uint32_t>> keyed;
     keyed.reserve(rows.size());
     for (const std::uint32_t row : rows)
-        keyed.emplace_back(key.Descending ? -SortValue(key, row) : SortValue(key, row), row);
+        keyed.emplace_back(key.Rule.Descending ? -SortValue(key, row) : SortValue(key, row), row);
     // Rows logged one after another come in the order of their time stamps.
     if (std::is_sorted(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
         return;
@@ -635,28 +794,124 @@ void TPontalDataManager::SortIndexes(std::vector<std::uint32_t>& rows) const
         rows[i] = keyed[i].second;
 }
 
+void TPontalDataManager::CancelSort()
+{
+    if (!FSortJob)
+        return;
+    int handle = std::exchange(FSortJob->Handle, -1);
+    FSortJob->Owner = nullptr;
+    FSortJob.reset();
+    CancelRead(handle);
+}
+
 void TPontalDataManager::Resort()
 {
     RebuildSortColumns();
+    CancelSort();
     BuildSortKeys();
-    if (FSortColumns.empty() || FSorted.empty())
+    const std::uint32_t rows = FRows.RowCount();
+    if (FSortColumns.empty() || rows == 0)
         return;
-    // From the order of arrival: rows equal in every sort column keep it.
-    std::iota(FSorted.begin(), FSorted.end(), 0u);
-    SortIndexes(FSorted);
+    bool channels = false;
+    for (const TSortKey& key : FSortKeys)
+        channels = channels || key.Rule.Channel >= 0;
+    // From the order of arrival: rows equal in every sort column keep it. Rows logged one after
+    // another, sorted by their stamps alone, are in order already, or in its reverse.
+    if (!channels) {
+        std::vector<std::uint32_t> arrival(rows);
+        std::iota(arrival.begin(), arrival.end(), 0u);
+        const auto before = [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; };
+        if (std::is_sorted(arrival.begin(), arrival.end(), before)) {
+            FSorted = std::move(arrival);
+            return;
+        }
+        // Reversed, but only where no two rows are equal: equal ones keep the order of arrival.
+        bool reversed = true;
+        for (std::uint32_t row = 1; row < rows && reversed; ++row)
+            reversed = Compare(row, row - 1) < 0;
+        if (reversed) {
+            FSorted.assign(arrival.rbegin(), arrival.rend());
+            return;
+        }
+    }
+    auto job = std::make_shared<TSortJob>();
+    job->Ids = FRows.EventIds();
+    job->Segments = FRows.Segments();
+    for (const TSortKey& key : FSortKeys) {
+        job->Rules.push_back(key.Rule);
+        if (key.Rule.Channel >= 0 && !job->Columns.contains(key.Rule.ChannelName))
+            job->Columns << key.Rule.ChannelName;
+    }
+    if (std::any_of(FSortKeys.begin(), FSortKeys.end(), [](const TSortKey& key) { return key.Rule.Channel < 0; })) {
+        job->Stamps.resize(rows);
+        for (std::uint32_t row = 0; row < rows; ++row)
+            job->Stamps[row] = FRows.Stamp(row);
+    }
+    const int pontal = FQuery.GetPontalId();
+    // A short list is read and sorted at once; a long one on the reader thread.
+    if (rows <= kSortHereRows) {
+        if (channels)
+            job->Take(GetDBQueuer().ReadPontalColumns(pontal, job->Columns, job->Ids[0], job->Ids[rows - 1]));
+        job->Sort();
+        TakeSort(*job);
+        return;
+    }
+    FSortJob = job;
+    job->Owner = this;
+    std::weak_ptr<TSortJob> current = job;
+    const auto ended = [current] {
+        const std::shared_ptr<TSortJob> job = current.lock();
+        if (!job || !job->Owner)
+            return;
+        TPontalDataManager& owner = *std::exchange(job->Owner, nullptr);
+        owner.FSortJob.reset();
+        owner.TakeSort(*job);
+        TPontalDataQuery::Fire(owner.OnRecordsAdded);
+    };
+    job->Handle = GetDBQueuer().ReadPontalColumns(
+        pontal, job->Columns, job->Ids[0], job->Ids[rows - 1], [job](TPontalDataBatch&& batch) { job->Take(batch); },
+        [job] { job->Sort(); }, [ended](TDBQIReader&, const QString&) { ended(); }, [ended](TDBQIReader&, TIBSQL&) { ended(); });
+    if (job->Handle == -1) {
+        job->Owner = nullptr;
+        FSortJob.reset();
+    }
 }
 
-std::unique_ptr<TDisplayField> TPontalDataManager::Field(std::uint32_t row, const QString& key) const
+void TPontalDataManager::TakeSort(TSortJob& job)
+{
+    // A failed read leaves no order: the rows keep theirs.
+    if (job.Order.size() != job.Ids.size())
+        return;
+    const auto rows = static_cast<std::uint32_t>(job.Ids.size());
+    for (std::size_t k = 0; k < FSortKeys.size() && k < job.Values.size(); ++k) {
+        if (FSortKeys[k].Rule.Channel < 0)
+            continue;
+        // The rows that came while it ran have their values already.
+        TChunked<double> values = std::move(job.Values[k]);
+        TChunked<double>& held = FSortKeys[k].Values;
+        values.resize(std::max<std::size_t>(held.size(), rows));
+        for (std::size_t row = rows; row < held.size(); ++row)
+            values[row] = held[row];
+        held = std::move(values);
+    }
+    // The rows that came while it ran follow in their places.
+    std::vector<std::uint32_t> later(FRows.RowCount() - rows);
+    std::iota(later.begin(), later.end(), rows);
+    FSorted = std::move(job.Order);
+    Place(std::move(later));
+}
+
+std::unique_ptr<TDisplayField> TPontalDataManager::Field(int index, std::uint32_t row, const QString& key) const
 {
     if (key == kDateFieldKey)
         return std::make_unique<TDateField>(FRows.Stamp(row));
     if (key == kTimeFieldKey)
         return std::make_unique<TTimeField>(FRows.Stamp(row));
     const int channel = FRows.ChannelOf(key);
-    if (channel < 0)
+    if (channel < 0 || !FRows.HasChannel(row, channel))
         return nullptr;
-    const std::uint32_t code = FRows.Code(row, channel);
-    if (code == TPontalRowStore::kAbsent)
+    const TPontalRowStore::TCell* cell = Cell(index, row, channel);
+    if (!cell || cell->State == TPontalRowStore::TCell::csAbsent)
         return nullptr;
     // The field holds the value it shows.
     struct TValue {
@@ -669,8 +924,50 @@ std::unique_ptr<TDisplayField> TPontalDataManager::Field(std::uint32_t row, cons
         {
         }
     };
-    return std::make_unique<TOwnedField>(FRows.ValueOf(channel, code).Field(FRows.ChannelName(channel), FRows.ChannelKind(channel)),
-                                         FindConfig(key));
+    const TPontalDataValue value{cell->Bits, cell->State == TPontalRowStore::TCell::csNull};
+    return std::make_unique<TOwnedField>(value.Field(FRows.ChannelName(channel), FRows.ChannelKind(channel)), FindConfig(key));
+}
+
+const TPontalRowStore::TCell* TPontalDataManager::Cell(int index, std::uint32_t row, int channel) const
+{
+    if (const TPontalRowStore::TCell* held = FRows.Cached(row, channel))
+        return held;
+    if (index < 0)
+        return nullptr;
+    ReadWindow(index);
+    return FRows.Cached(row, channel);
+}
+
+void TPontalDataManager::ReadWindow(int index) const
+{
+    // Mostly read forwards, as a list scrolls down and an export writes.
+    const int first = std::max(0, index - kWindowRows / 4);
+    const int end = std::min(GetRecordCount(), first + kWindowRows);
+    std::vector<std::int32_t> ids;
+    for (int at = first; at < end; ++at) {
+        const std::uint32_t row = FSorted[std::size_t(at)];
+        if (!FRows.Cached(row, 0))
+            ids.push_back(FRows.EventId(row));
+    }
+    std::vector<std::int32_t> asked = ids;
+    FRows.KeepValues(GetDBQueuer().ReadPontalRows(FQuery.GetPontalId(), std::move(ids)));
+    // A row gone from the table (or a read that failed) is not asked for again at every paint.
+    for (const std::int32_t id : asked)
+        if (const std::uint32_t row = FRows.RowOf(id); row != TPontalRowStore::kNoRow && !FRows.Cached(row, 0))
+            FRows.KeepNone(row);
+    FWindowFirst = first;
+    FWindowEnd = end;
+    TrimValues();
+}
+
+void TPontalDataManager::TrimValues() const
+{
+    if (FRows.HeldValueRows() <= kHeldValueRows)
+        return;
+    std::unordered_set<std::uint32_t> near;
+    for (int at = std::max(0, FWindowFirst - kWindowRows); at < std::min(GetRecordCount(), FWindowEnd + kWindowRows); ++at)
+        near.insert(FSorted[std::size_t(at)]);
+    FRows.DropValues([&near](std::uint32_t row) { return near.contains(row); });
 }
 
 bool TPontalDataManager::CellText(int index, const QString& key, QString& text) const
@@ -687,11 +984,13 @@ bool TPontalDataManager::CellText(int index, const QString& key, QString& text) 
     if (key == kTimeFieldKey)
         return stamp(TTimeField(FRows.Stamp(row)));
     const int channel = FRows.ChannelOf(key);
-    const std::uint32_t code = channel < 0 ? TPontalRowStore::kAbsent : FRows.Code(row, channel);
-    if (code == TPontalRowStore::kAbsent)
+    if (channel < 0 || !FRows.HasChannel(row, channel))
         return false;
-    const TPontalDataReadField value = FRows.ValueOf(channel, code).Field(FRows.ChannelName(channel), FRows.ChannelKind(channel));
-    TChannelDataField(value, FindConfig(key)).GetText(text);
+    const TPontalRowStore::TCell* cell = Cell(index, row, channel);
+    if (!cell || cell->State == TPontalRowStore::TCell::csAbsent)
+        return false;
+    const TPontalDataValue value{cell->Bits, cell->State == TPontalRowStore::TCell::csNull};
+    TChannelDataField(value.Field(FRows.ChannelName(channel), FRows.ChannelKind(channel)), FindConfig(key)).GetText(text);
     return true;
 }
 
@@ -721,7 +1020,7 @@ const QString& TPontalRow::TableName() const
 
 std::unique_ptr<TDisplayField> TPontalRow::FindField(const QString& key) const
 {
-    return FManager.Field(FRow, key);
+    return FManager.Field(FIndex, FRow, key);
 }
 
 }  // namespace ovd

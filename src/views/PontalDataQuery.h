@@ -1,8 +1,8 @@
 #pragma once
 // The rows of one Pontal channel group for its data-log list. The query reads the group's channel
-// descriptions, then the rows newer than the newest it has seen; the manager keeps them as columns
-// (a plant's log has millions of values), makes their cells' texts when asked, and keeps them
-// sorted. Main thread; the reads run on the user-interface reader thread, and their rows reach the
+// descriptions, then the rows newer than the newest it has seen; the manager keeps every row's id
+// and time stamp and the values of the rows around those asked for (a plant's log has millions of
+// values), makes their cells' texts when asked, and keeps them sorted. Main thread; the reads run on the user-interface reader thread, and their rows reach the
 // main thread in batches as they are read (the first a screenful), so a long read shows its first
 // rows at once and never holds the window.
 //
@@ -126,7 +126,9 @@ class TPontalDataManager;
 // A row of the list for as long as the manager keeps its rows.
 class TPontalRow {
 public:
-    TPontalRow(const TPontalDataManager& manager, std::uint32_t row) : FManager(manager), FRow(row) {}
+    TPontalRow(const TPontalDataManager& manager, std::uint32_t row, int index) : FManager(manager), FRow(row), FIndex(index)
+    {
+    }
     int EventID() const;
     const QString& TableName() const;
     // The cell of a column's key as a display field; null when the row has no such field.
@@ -135,6 +137,7 @@ public:
 private:
     const TPontalDataManager& FManager;
     std::uint32_t FRow;
+    int FIndex;  // in sorted order
 };
 
 class TPontalDataManager {
@@ -148,8 +151,11 @@ public:
 
     void Start(int pontalId, int groupNumber, const TRestrictionState* restriction);
     void Refresh(const TRestrictionState* restriction) { FQuery.Refresh(restriction); }
-    void Stop() { FQuery.Stop(); }
+    void Stop();
     bool IsBusy() const { return !FQuery.IsIdle(); }
+    // A sort of many rows runs on the reader thread; until it ends the rows keep their order, and
+    // rows that arrive meanwhile follow them.
+    bool IsSorting() const { return FSortJob != nullptr; }
 
     // In visible order.
     int GetColumnCount() const { return static_cast<int>(FVisible.size()); }
@@ -159,8 +165,10 @@ public:
 
     // In sorted order.
     int GetRecordCount() const { return static_cast<int>(FSorted.size()); }
-    TPontalRow GetRecord(int index) const { return {*this, FSorted.at(std::size_t(index))}; }
-    // The text of the record's cell under the key; false when the record has no such field.
+    TPontalRow GetRecord(int index) const { return {*this, FSorted.at(std::size_t(index)), index}; }
+    // The text of the record's cell under the key; false when the record has no such field. The
+    // values of a record out of the window around those asked for before are read first, with those
+    // of the records around it.
     bool CellText(int index, const QString& key, QString& text) const;
     // Changes whenever the rows held are dropped: a refresh that only adds rows keeps it.
     std::uint32_t Generation() const { return FGeneration; }
@@ -175,17 +183,43 @@ public:
     TPontalDataQuery& Query() { return FQuery; }
 
     TEvent OnColumnsChanged;
+    // Rows came, or a sort on the reader thread gave them their order.
     TEvent OnRecordsAdded;
     TEvent OnComplete;
 
+    // Rows read at once around a record asked for (a quarter of them before it), and the most
+    // whose values are held.
+    static constexpr int kWindowRows = 256;
+    static constexpr std::size_t kHeldValueRows = 4 * kWindowRows;
+    // Up to this many rows a sort reads their values and sorts them on the main thread, at once.
+    static constexpr std::uint32_t kSortHereRows = 20000;
+
+    // How one sort column orders the rows: by the time stamp, or by the values of a channel as the
+    // column sorts them (a text column by the rank of its texts among those its values can have).
+    struct TSortRule {
+        int Channel = -1;  // -1: the time stamp
+        QString ChannelName;
+        int ChannelKind = 0;
+        bool Integer = false;  // whole days of the stamp, or integers of the values
+        bool Text = false;
+        bool Descending = false;
+        // A text column's ranks: of the integers from kFirstRanked on, of any other, of NULL and of
+        // a row without the field.
+        static constexpr int kFirstRanked = -1;
+        std::vector<double> Ranks;
+        double OtherRank = 0;
+        double NullRank = 0;
+        double AbsentRank = 0;
+
+        double Value(const TPontalRowStore::TCell& cell) const;
+    };
+    struct TSortJob;
+
 private:
     friend class TPontalRow;
-    // The sort value of every row under one sort column.
     struct TSortKey {
-        int Channel = -1;  // -1: the time stamp
-        bool Integer = false;
-        bool Descending = false;
-        std::vector<double> OfCode;
+        TSortRule Rule;
+        TChunked<double> Values;  // by row, for a channel
     };
 
     void ConfigArrived();
@@ -193,21 +227,37 @@ private:
     void UpdateColumns();
     void RebuildVisibleOrder();
     void RebuildSortColumns();
-    // For the rows held; made again when rows bring new values.
+    // The rules of the sort columns, without values.
     void BuildSortKeys();
     double SortValue(const TSortKey& key, std::uint32_t row) const;
     // Below 0 when a goes before b, above 0 after, 0 when every sort column finds them equal.
     int Compare(std::uint32_t a, std::uint32_t b) const;
     void SortIndexes(std::vector<std::uint32_t>& rows) const;
-    std::unique_ptr<TDisplayField> Field(std::uint32_t row, const QString& key) const;
+    // Merges the rows (in any order) into the sorted ones.
+    void Place(std::vector<std::uint32_t> rows);
+    // The order and values a sort made, the rows that came after its start placed after them.
+    void TakeSort(TSortJob& job);
+    void CancelSort();
+    std::unique_ptr<TDisplayField> Field(int index, std::uint32_t row, const QString& key) const;
+    // The row's cell, read with the window around index when its values are not held.
+    const TPontalRowStore::TCell* Cell(int index, std::uint32_t row, int channel) const;
+    void ReadWindow(int index) const;
+    // Drops the values held but those of the rows near the window, once there are too many.
+    void TrimValues() const;
+    bool InWindow(int index) const { return index >= FWindowFirst && index < FWindowEnd; }
 
     TPontalDataQuery FQuery;
     std::map<QString, std::unique_ptr<TColumnDef>> FColumns;
     std::vector<TColumnDef*> FVisible;
     std::vector<TColumnDef*> FSortColumns;
     std::vector<TSortKey> FSortKeys;
-    TPontalRowStore FRows;
+    // The values of the rows out of sight are read again when asked for: held, they are a cache.
+    mutable TPontalRowStore FRows;
     std::vector<std::uint32_t> FSorted;
+    // The places in sorted order of the last window read: a batch's rows that land there keep their values.
+    mutable int FWindowFirst = 0;
+    mutable int FWindowEnd = kWindowRows;
+    std::shared_ptr<TSortJob> FSortJob;
     std::uint32_t FGeneration = 0;
     // Rows the current read brought.
     std::size_t FReadRows = 0;

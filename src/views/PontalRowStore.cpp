@@ -4,102 +4,56 @@
 
 namespace ovd {
 
-namespace {
-
-std::uint64_t KeyOf(const TPontalDataValue& value)
+std::uint32_t TPontalRowStore::Add(const TPontalDataBatch& batch)
 {
-    return value.Null ? std::uint64_t(1) << 32 : value.Bits;
-}
-
-// The narrowest width that holds codes 0 to count - 1.
-int BitsFor(std::size_t count)
-{
-    int bits = 2;
-    while (bits < 32 && count > (std::size_t(1) << bits))
-        bits *= 2;
-    return bits;
-}
-
-}  // namespace
-
-std::uint32_t TPontalRowStore::TCodeTable::Find(std::uint64_t key, std::uint32_t next, bool& added)
-{
-    if ((FUsed + 1) * 2 > FKeys.size())
-        Grow();
-    const std::size_t mask = FKeys.size() - 1;
-    for (std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;; at = (at + 1) & mask) {
-        if (FKeys[at] == key) {
-            added = false;
-            return FCodes[at];
-        }
-        if (FKeys[at] == kEmpty) {
-            FKeys[at] = key;
-            FCodes[at] = next;
-            ++FUsed;
-            added = true;
-            return next;
-        }
+    const std::uint32_t first = RowCount();
+    if (batch.RowCount() == 0)
+        return first;
+    FTableName = batch.TableName;
+    TSegment segment;
+    segment.FirstRow = first;
+    for (qsizetype c = 0; c < batch.ColumnNames.size(); ++c) {
+        const int channel = TakeChannel(batch.ColumnNames[c], batch.ColumnKinds[std::size_t(c)]);
+        segment.Channels.resize(FChannels.size(), false);
+        segment.Channels[std::size_t(channel)] = true;
     }
-}
-
-void TPontalRowStore::TCodeTable::Grow()
-{
-    std::vector<std::uint64_t> keys(std::max<std::size_t>(16, FKeys.size() * 2), kEmpty);
-    std::vector<std::uint32_t> codes(keys.size());
-    std::swap(keys, FKeys);
-    std::swap(codes, FCodes);
-    FUsed = 0;
-    bool added;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (keys[i] != kEmpty)
-            Find(keys[i], codes[i], added);
-}
-
-std::uint32_t TPontalRowStore::TChannel::Code(std::uint32_t row) const
-{
-    if (Bits == 32)
-        return Words[row];
-    const int shift = int(row % std::uint32_t(32 / Bits)) * Bits;
-    return (Words[row / std::uint32_t(32 / Bits)] >> shift) & ((std::uint32_t(1) << Bits) - 1);
-}
-
-std::uint32_t TPontalRowStore::TChannel::CodeOf(const TPontalDataValue& value)
-{
-    bool added;
-    const std::uint32_t code = Codes.Find(KeyOf(value), static_cast<std::uint32_t>(Values.size()), added);
-    if (added)
-        Values.push_back(value.Null ? TPontalDataValue{} : value);
-    return code;
-}
-
-void TPontalRowStore::TChannel::Append(const std::vector<std::uint32_t>& codes)
-{
-    if (const int bits = BitsFor(Values.size()); bits > Bits)
-        Widen(bits);
-    const std::uint32_t perWord = std::uint32_t(32 / Bits);
-    Words.resize((std::size_t(Count) + codes.size() + perWord - 1) / perWord);
-    for (const std::uint32_t code : codes) {
-        Words[Count / perWord] |= code << (int(Count % perWord) * Bits);
-        ++Count;
+    segment.Channels.resize(FChannels.size(), false);
+    if (FSegments.empty() || FSegments.back().Channels != segment.Channels)
+        FSegments.push_back(std::move(segment));
+    for (std::size_t row = 0; row < batch.RowCount(); ++row) {
+        if (RowCount() > 0 && batch.EventIds[row] <= FEventIds[RowCount() - 1])
+            continue;
+        FEventIds.push_back(batch.EventIds[row]);
+        FStamps.push_back(batch.Stamps[row]);
     }
+    if (FSegments.back().FirstRow == RowCount())
+        FSegments.pop_back();
+    return first;
 }
 
-void TPontalRowStore::TChannel::AppendAbsent(std::size_t rows)
+void TPontalRowStore::Clear()
 {
-    const std::size_t perWord = std::size_t(32 / Bits);
-    Count += static_cast<std::uint32_t>(rows);
-    Words.resize((std::size_t(Count) + perWord - 1) / perWord);
+    FEventIds.clear();
+    FStamps.clear();
+    std::vector<TChannel>().swap(FChannels);
+    std::vector<TSegment>().swap(FSegments);
+    std::unordered_map<std::int32_t, std::vector<TCell>>().swap(FValues);
+    FChannelIds = {};
+    FTableName.clear();
 }
 
-void TPontalRowStore::TChannel::Widen(int bits)
+std::uint32_t TPontalRowStore::RowOf(std::int32_t eventId) const
 {
-    std::vector<std::uint32_t> codes(Count);
-    for (std::uint32_t row = 0; row < Count; ++row)
-        codes[row] = Code(row);
-    Words.clear();
-    Count = 0;
-    Bits = bits;
-    Append(codes);
+    std::size_t low = 0;
+    std::size_t high = FEventIds.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (FEventIds[middle] < eventId)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < FEventIds.size() && FEventIds[low] == eventId ? static_cast<std::uint32_t>(low) : kNoRow;
 }
 
 int TPontalRowStore::ChannelOf(const QString& fieldName) const
@@ -112,60 +66,90 @@ int TPontalRowStore::TakeChannel(const QString& name, int kind)
     for (std::size_t c = 0; c < FChannels.size(); ++c)
         if (FChannels[c].Name == name && FChannels[c].Kind == kind)
             return static_cast<int>(c);
-    // A channel first met now: the rows held were read without it.
-    TChannel channel;
-    channel.Name = name;
-    channel.Kind = kind;
-    channel.AppendAbsent(FEventIds.size());
-    FChannels.push_back(std::move(channel));
+    FChannels.push_back({name, kind});
     FChannelIds.insert(name, FChannelIds.value(name, static_cast<int>(FChannels.size() - 1)));
     return static_cast<int>(FChannels.size() - 1);
 }
 
-void TPontalRowStore::Add(const TPontalDataBatch& batch)
+const TPontalRowStore::TSegment& TPontalRowStore::SegmentOf(std::uint32_t row) const
 {
-    if (batch.RowCount() == 0)
-        return;
-    FTableName = batch.TableName;
-    const std::size_t columns = std::size_t(batch.ColumnNames.size());
-    std::vector<int> channels;
-    std::vector<bool> read(FChannels.size() + columns, false);
-    for (std::size_t c = 0; c < columns; ++c) {
-        channels.push_back(TakeChannel(batch.ColumnNames[qsizetype(c)], batch.ColumnKinds[c]));
-        read.resize(FChannels.size(), false);
-        read[std::size_t(channels.back())] = true;
-    }
-    FEventIds.append(batch.EventIds.begin(), batch.EventIds.end());
-    FStamps.append(batch.Stamps.begin(), batch.Stamps.end());
-    std::vector<std::uint32_t> codes(batch.RowCount());
-    for (std::size_t c = 0; c < columns; ++c) {
-        TChannel& channel = FChannels[std::size_t(channels[c])];
-        // A channel's value often stays from one row to the next.
-        std::uint64_t lastKey = ~std::uint64_t(0);
-        std::uint32_t lastCode = 0;
-        for (std::size_t row = 0; row < batch.RowCount(); ++row) {
-            const TPontalDataValue& value = batch.Value(row, c);
-            if (const std::uint64_t key = KeyOf(value); key != lastKey) {
-                lastKey = key;
-                lastCode = channel.CodeOf(value);
-            }
-            codes[row] = lastCode;
-        }
-        channel.Append(codes);
-    }
-    // Channels held that this read did not ask for.
-    for (std::size_t c = 0; c < FChannels.size(); ++c)
-        if (!read[c])
-            FChannels[c].AppendAbsent(batch.RowCount());
+    const auto after = std::upper_bound(FSegments.begin(), FSegments.end(), row,
+                                        [](std::uint32_t r, const TSegment& segment) { return r < segment.FirstRow; });
+    return *(after - 1);
 }
 
-void TPontalRowStore::Clear()
+bool TPontalRowStore::HasChannel(std::uint32_t row, int channel) const
 {
-    FEventIds.clear();
-    FStamps.clear();
-    std::vector<TChannel>().swap(FChannels);
-    FChannelIds = {};
-    FTableName.clear();
+    const std::vector<bool>& channels = SegmentOf(row).Channels;
+    return channel >= 0 && std::size_t(channel) < channels.size() && channels[std::size_t(channel)];
+}
+
+const TPontalRowStore::TCell* TPontalRowStore::Cached(std::uint32_t row, int channel) const
+{
+    const auto found = FValues.find(FEventIds[row]);
+    if (found == FValues.end())
+        return nullptr;
+    static const TCell absent;
+    return std::size_t(channel) < found->second.size() ? &found->second[std::size_t(channel)] : &absent;
+}
+
+std::vector<int> TPontalRowStore::ColumnsOf(const TPontalDataBatch& batch) const
+{
+    std::vector<int> columns(FChannels.size(), -1);
+    for (qsizetype c = 0; c < batch.ColumnNames.size(); ++c) {
+        for (std::size_t channel = 0; channel < FChannels.size(); ++channel) {
+            if (columns[channel] < 0 && FChannels[channel].Kind == batch.ColumnKinds[std::size_t(c)]
+                && FChannels[channel].Name.compare(batch.ColumnNames[c], Qt::CaseInsensitive) == 0)
+                columns[channel] = static_cast<int>(c);
+        }
+    }
+    return columns;
+}
+
+TPontalRowStore::TCell TPontalRowStore::CellOf(const TPontalDataBatch& batch, std::size_t batchRow, int column)
+{
+    if (column < 0)
+        return {};
+    const TPontalDataValue& value = batch.Value(batchRow, std::size_t(column));
+    return value.Null ? TCell{0, TCell::csNull} : TCell{value.Bits, TCell::csValue};
+}
+
+void TPontalRowStore::KeepValues(const TPontalDataBatch& batch, std::uint32_t firstRow,
+                                 const std::function<bool(std::uint32_t row)>& keep)
+{
+    const std::vector<int> columns = ColumnsOf(batch);
+    ForEachAdded(batch, firstRow, [&](std::size_t at, std::uint32_t row) {
+        if (!keep(row))
+            return;
+        std::vector<TCell>& cells = FValues[batch.EventIds[at]];
+        cells.assign(FChannels.size(), TCell{});
+        for (std::size_t channel = 0; channel < FChannels.size(); ++channel)
+            cells[channel] = CellOf(batch, at, columns[channel]);
+    });
+}
+
+void TPontalRowStore::KeepValues(const TPontalDataBatch& rows)
+{
+    const std::vector<int> columns = ColumnsOf(rows);
+    for (std::size_t at = 0; at < rows.RowCount(); ++at) {
+        const std::uint32_t row = RowOf(rows.EventIds[at]);
+        if (row == kNoRow)
+            continue;
+        const std::vector<bool>& asked = SegmentOf(row).Channels;
+        std::vector<TCell>& cells = FValues[rows.EventIds[at]];
+        cells.assign(FChannels.size(), TCell{});
+        for (std::size_t channel = 0; channel < asked.size(); ++channel)
+            if (asked[channel])
+                cells[channel] = CellOf(rows, at, columns[channel]);
+    }
+}
+
+void TPontalRowStore::DropValues(const std::function<bool(std::uint32_t row)>& keep)
+{
+    std::erase_if(FValues, [&](const auto& held) {
+        const std::uint32_t row = RowOf(held.first);
+        return row == kNoRow || !keep(row);
+    });
 }
 
 }  // namespace ovd

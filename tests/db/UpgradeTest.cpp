@@ -186,6 +186,45 @@ protected:
     }
 
     static int Version(const QString& path) { return Scalar(path, QStringLiteral("SELECT TheVersion FROM Version")); }
+    // A statement run on the session, and the first column of a query's first row (-1000 for none).
+    static void Exec(TTestSession& s, const QString& text)
+    {
+        s.Sql.Close();
+        s.Sql.SetSQL(text);
+        s.Sql.ExecQuery();
+        s.Sql.Close();
+    }
+    static int Value(TTestSession& s, const QString& text)
+    {
+        s.Sql.Close();
+        s.Sql.SetSQL(text);
+        s.Sql.ExecQuery();
+        const int v = s.Sql.Eof() ? -1000 : s.Sql.Fields(0).AsInteger();
+        s.Sql.Close();
+        return v;
+    }
+    // The records of a table the session's attachment has read so far, one by one and through an
+    // index; the session's transaction is committed and started again around the look.
+    struct TReads {
+        int Natural = 0;
+        int Indexed = 0;
+    };
+    static TReads Reads(TTestSession& s, const QString& table)
+    {
+        s.Transaction.Commit();
+        s.Transaction.StartTransaction();
+        s.Sql.Close();
+        s.Sql.SetSQL(QStringLiteral(
+            "SELECT COALESCE(SUM(r.MON$RECORD_SEQ_READS), 0), COALESCE(SUM(r.MON$RECORD_IDX_READS), 0) FROM MON$TABLE_STATS t "
+            "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID JOIN MON$ATTACHMENTS a ON a.MON$STAT_ID = t.MON$STAT_ID "
+            "WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND t.MON$TABLE_NAME = '%1'").arg(table.toUpper()));
+        s.Sql.ExecQuery();
+        const TReads counted{s.Sql.Fields(0).AsInteger(), s.Sql.Fields(1).AsInteger()};
+        s.Sql.Close();
+        s.Transaction.Commit();
+        s.Transaction.StartTransaction();
+        return counted;
+    }
     static bool HasEventLogIndex(const QString& path)
     {
         return Scalar(path, QStringLiteral("SELECT count(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IEVENTLOGID'")) == 1;
@@ -201,14 +240,14 @@ protected:
 TEST(UpgradeChain, VersionsFromClassNamesAndBackupNeeds)
 {
     const auto& steps = UpgradeSteps();
-    ASSERT_EQ(steps.size(), 20u);
+    ASSERT_EQ(steps.size(), 21u);
     EXPECT_EQ(GetFromVersion(steps[0]), 1);
     EXPECT_EQ(GetToVersion(steps[4]), 20);
     for (size_t i = 1; i < steps.size(); ++i)
         EXPECT_EQ(GetFromVersion(steps[i]), GetToVersion(steps[i - 1]));
     EXPECT_EQ(GetToVersion(steps.back()), kCurrentSchemaVersion);
     const std::map<int, bool> needs{{1, true}, {5, true}, {24, true}, {26, true}, {27, true}, {30, true},
-                                    {31, true}, {33, true}, {34, false}, {35, false}};
+                                    {31, true}, {33, true}, {34, false}, {35, false}, {36, false}};
     for (const auto& [version, need] : needs)
         EXPECT_EQ(TDatabaseUpgrader::ChainNeedsBackup(version), need) << version;
 }
@@ -234,7 +273,7 @@ TEST(UpgradeChain, HeartBeatThreadCallsTheHookUntilEnded)
     EXPECT_EQ(beats, ended);
 }
 
-// The template, holding rows of every kind, goes through all twenty steps on the synchronous
+// The template, holding rows of every kind, goes through all twenty-one steps on the synchronous
 // executor; isql-fb then reads the schema back and runs the procedures on rows of its own.
 TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
 {
@@ -264,7 +303,7 @@ TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
     }
     UseDatabase(path);
     ASSERT_EQ(RunUpgradeItem(), QString());
-    EXPECT_EQ(Version(path), 35);
+    EXPECT_EQ(Version(path), 36);
     EXPECT_EQ(FUi.Questions, QStringList{kLocalQuestion});
     EXPECT_EQ(FUi.Captions, QStringList{"Ovidane Upgrade Confirmation"});
     EXPECT_EQ(FUi.BackupWindows, 1);
@@ -314,7 +353,8 @@ TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
         "SELECT 'CGN ' || Description FROM ChannelGroups WHERE ChannelGroupID IN (0, 1, 2, 127, 128, 255) ORDER BY ChannelGroupID;\n"
         "SELECT 'L ' || (SELECT COUNT(*) FROM ChannelTypes) || (SELECT COUNT(*) FROM ChannelStatus) || "
         "(SELECT COUNT(*) FROM LoggedChannelStates) || (SELECT COUNT(*) FROM Digital_State) || "
-        "(SELECT COUNT(*) FROM Alarm_State) FROM RDB$DATABASE;\n"));
+        "(SELECT COUNT(*) FROM Alarm_State) FROM RDB$DATABASE;\n"
+        "SELECT 'GTT ' || TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_TYPE IN (4, 5) ORDER BY 1;\n"));
     QStringList fields, params, others;
     for (const QString& line : Lines(schema)) {
         if (line.startsWith("F "))
@@ -450,7 +490,7 @@ TEST_F(UpgradeTest, TemplateUpgradesToTheCurrentSchema)
         "ET 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35",
         "PR 1=Critical,2=Major,3=Urgent,4=Minor,5=Non-urgent", "CG 256 0 255",
         "CGN Unspecified Group", "CGN General", "CGN User Specified Group 2", "CGN User Specified Group 127",
-        "CGN Reserved 1", "CGN Reserved 128", "L 122432"};
+        "CGN Reserved 1", "CGN Reserved 128", "L 122432", "GTT RPSFILTERLIST"};
     EXPECT_EQ(others, expectedOthers) << schema.toStdString();
 
     // The event procedures on rows isql-fb inserts itself.
@@ -497,7 +537,7 @@ using UpgradeCache = UpgradeTest;
 
 TEST_F(UpgradeCache, HoldsTheStartingVersions)
 {
-    for (int version : {24, 31, 34, 35})
+    for (int version : {24, 31, 34, 35, 36})
         EXPECT_TRUE(QFile::exists(DatabaseAt(version))) << version;
 }
 
@@ -512,19 +552,20 @@ TEST_F(UpgradeTest, StartingVersions)
         const char* Error;  // nullptr: the run succeeds
         int VersionAfter;
     } cases[] = {
-        {"at 24 asks", 24, nullptr, true, 1, nullptr, 35},
-        {"at 31 asks", 31, nullptr, true, 1, nullptr, 35},
-        {"at 34 does not ask", 34, nullptr, true, 0, nullptr, 35},
-        {"at 35 is untouched", 35, nullptr, true, 0, nullptr, 35},
-        {"at 7 has no step", 35, "UPDATE Version SET TheVersion = 7", true, 1,
-         "Database Upgrader Error. Cannot upgrade database version 7 to version 35.", 7},
-        {"at 36 is refused", 35, "UPDATE Version SET TheVersion = 36", true, 0,
-         "Database Upgrader Error. Cannot upgrade database version 36 to version 35.", 36},
-        {"no version row", 35, "DELETE FROM Version", true, 0,
+        {"at 24 asks", 24, nullptr, true, 1, nullptr, 36},
+        {"at 31 asks", 31, nullptr, true, 1, nullptr, 36},
+        {"at 34 does not ask", 34, nullptr, true, 0, nullptr, 36},
+        {"at 35 does not ask", 35, nullptr, true, 0, nullptr, 36},
+        {"at 36 is untouched", 36, nullptr, true, 0, nullptr, 36},
+        {"at 7 has no step", 36, "UPDATE Version SET TheVersion = 7", true, 1,
+         "Database Upgrader Error. Cannot upgrade database version 7 to version 36.", 7},
+        {"at 37 is refused", 36, "UPDATE Version SET TheVersion = 37", true, 0,
+         "Database Upgrader Error. Cannot upgrade database version 37 to version 36.", 37},
+        {"no version row", 36, "DELETE FROM Version", true, 0,
          "Database Upgrader Error. No version information available.", -1},
         {"cancel changes nothing", 24, nullptr, false, 1,
          "Database Upgrader Error. Upgrade cancelled by user. Restart Ovidane to perform upgrade.", 24},
-        {"a lost index is no obstacle", 24, "DROP INDEX iEventLogID", true, 1, nullptr, 35},
+        {"a lost index is no obstacle", 24, "DROP INDEX iEventLogID", true, 1, nullptr, 36},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -560,27 +601,18 @@ TEST_F(UpgradeTest, FailedStepKeepsTheIndexAndTheNextRunSucceeds)
 
     RunStatements(path, {QStringLiteral("DELETE FROM EventType WHERE EventTypeID IN (34, 35)")});
     EXPECT_EQ(RunUpgradeItem(), QString());
-    EXPECT_EQ(Version(path), 35);
+    EXPECT_EQ(Version(path), 36);
     EXPECT_TRUE(HasEventLogIndex(path));
 }
 
 // What the work items rely on at the current version: ids per connection, purges, cascades.
 TEST_F(UpgradeTest, CurrentSchemaBehaviour)
 {
-    const QString path = Copy(DatabaseAt(35));
+    const QString path = Copy(DatabaseAt(36));
     TTestSession s(path);
     s.Transaction.StartTransaction();
-    const auto exec = [&](const QString& text) {
-        s.Sql.Close();
-        s.Sql.SetSQL(text);
-        s.Sql.ExecQuery();
-    };
-    const auto value = [&](const QString& text) {
-        exec(text);
-        const int v = s.Sql.Eof() ? -1000 : s.Sql.Fields(0).AsInteger();
-        s.Sql.Close();
-        return v;
-    };
+    const auto exec = [&](const QString& text) { Exec(s, text); };
+    const auto value = [&](const QString& text) { return Value(s, text); };
     exec("INSERT INTO Rps (RpsID, Name) VALUES (9, 'nine')");
     exec("INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID, GroupId) VALUES (9, '2026-01-01', 5, -1, 0)");
     const int event = value("EXECUTE PROCEDURE GetLastEventID");
@@ -621,6 +653,126 @@ TEST_F(UpgradeTest, CurrentSchemaBehaviour)
     s.Transaction.Rollback();
 }
 
+// The log procedures at the current schema over a thousand devices' logs: a read of new rows walks
+// the ids' index from the last id rather than the whole log, a row's device is looked up in the
+// filter by its key rather than by scanning the filter, and the rows are those of the filter's
+// devices all the same (the last device is left out of it).
+TEST_F(UpgradeTest, LogProceduresReadNewRowsByTheirIdsAndLookTheirDevicesUp)
+{
+    const QString path = Copy(DatabaseAt(36));
+    TTestSession s(path);
+    s.Transaction.StartTransaction();
+    const auto exec = [&](const QString& text) { Exec(s, text); };
+    const auto value = [&](const QString& text) { return Value(s, text); };
+    const auto reads = [&](const QString& table) { return Reads(s, table); };
+    // The block's own ":name" references go to the server untouched.
+    s.Sql.ParamCheck = false;
+    exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE id INTEGER; BEGIN\n"
+        "  WHILE (i < 1000) DO BEGIN INSERT INTO Rps (RpsID, Name) VALUES (1000 + :i, 'd'); i = i + 1; END\n"
+        "  i = 0;\n"
+        "  WHILE (i < 3000) DO BEGIN\n"
+        "    INSERT INTO EventLog (RpsID, theTimeStamp, EventTypeID, NoteID, GroupId)\n"
+        "    VALUES (CASE WHEN MOD(:i, 10) = 9 THEN -1 ELSE 1000 + MOD(:i * 7, 1000) END,\n"
+        "      DATEADD(:i SECOND TO TIMESTAMP '2026-01-01'), CASE MOD(:i, 3) WHEN 0 THEN 5 WHEN 1 THEN 10 ELSE 2 END, 0, 0)\n"
+        "    RETURNING EventID INTO :id;\n"
+        "    IF (MOD(i, 3) = 0) THEN INSERT INTO SystemAlarm VALUES (:id, 1, 7, 3, 'alarm');\n"
+        "    IF (MOD(i, 3) = 1) THEN INSERT INTO ConfigChange VALUES (:id, 1, 'item', 'old', 'new');\n"
+        "    INSERT INTO DataLog (RpsID, theTimeStamp, BusVoltage) VALUES (1000 + MOD(:i, 2), DATEADD(:i SECOND TO TIMESTAMP '2026-01-01'), 54);\n"
+        "    IF (MOD(i, 4) = 0) THEN INSERT INTO MorraAnalogValues (RPSID, LOGTYPEID, THETIMESTAMP, STRINGNUMBER)\n"
+        "      VALUES (1000, 1, DATEADD(:i SECOND TO TIMESTAMP '2026-01-01'), 1);\n"
+        "    IF (MOD(i, 4) = 1) THEN INSERT INTO MorraLifeTimeValues (RPSID, theTimeStamp, StringNumber, BlocNumber)\n"
+        "      VALUES (1000, DATEADD(:i SECOND TO TIMESTAMP '2026-01-01'), MOD(:i / 4, 3), CASE WHEN MOD(:i / 4, 2) = 0 THEN 3 END);\n"
+        "    i = i + 1;\n"
+        "  END\n"
+        "  i = 0;\n"
+        "  WHILE (i < 999) DO BEGIN INSERT INTO RpsFilterList VALUES (1000 + :i); i = i + 1; END\n"
+        "END"));
+    s.Sql.ParamCheck = true;
+    exec(QStringLiteral("INSERT INTO RpsFilterList VALUES (-1)"));
+    exec(QStringLiteral("INSERT INTO MorraStringFilterList VALUES (1)"));
+    exec(QStringLiteral("INSERT INTO MorraBlocFilterList VALUES (3)"));
+    s.Transaction.Commit();
+    s.Transaction.StartTransaction();
+
+    const QString window = QStringLiteral("'2025-01-01', '2027-01-01'");
+    struct TCase {
+        const char* Procedure;
+        const char* Id;
+        const char* Table;
+        bool Data;  // a data procedure: one device
+        bool HasRows;
+    } cases[] = {
+        {"SystemEvents", "seEventID", "EventLog", false, true},
+        {"SystemAlarmEvents", "saeEventID", "EventLog", false, true},
+        {"ConfigChangeEvents", "cceEventID", "EventLog", false, true},
+        {"AllAlarmEvents", "aaeEventID", "EventLog", false, true},
+        {"AllEvents", "aeEventID", "EventLog", false, true},
+        {"RectifierAlarmEvents", "raeEventID", "EventLog", false, false},
+        {"ControlFunctionEvents", "cfeEventID", "EventLog", false, false},
+        {"RealtimeChangeEvents", "rtceEventID", "EventLog", false, false},
+        {"LoggedChannelChangeEvents", "lcceEventID", "EventLog", false, false},
+        {"MorraStringBlocAlarmEvents", "sbaEventID", "EventLog", false, false},
+        {"DataLogRecords", "dlrDataID", "DataLog", true, true},
+        {"AnalogValuesStringRecords", "anrDataID", "MorraAnalogValues", true, true},
+        {"AnalogValuesBatteryRecords", "anrDataID", "MorraAnalogValues", true, true},
+        {"StringLifeTimeRecords", "sltcDataID", "MorraLifeTimeValues", true, true},
+        {"BatteryLifeTimeRecords", "bltcDataID", "MorraLifeTimeValues", true, true},
+        {"BlocLifeTimeRecords", "boltcDataID", "MorraLifeTimeValues", true, true},
+    };
+    constexpr int kNewest = 40;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Procedure);
+        const QString table = QString::fromLatin1(c.Table);
+        const int last = value(QStringLiteral("SELECT MAX(%1) FROM %2").arg(c.Data ? "DataID" : "EventID", table)) - kNewest;
+        const QString device = c.Data ? QStringLiteral("1000, ") : QString();
+        const QString call = QStringLiteral("SELECT COUNT(*) FROM %1(%2%3, %4)").arg(QLatin1String(c.Procedure), device);
+        const int expected = value(call.arg(0).arg(window) + QStringLiteral(" WHERE %1 > %2").arg(QLatin1String(c.Id)).arg(last));
+        EXPECT_EQ(expected > 0, c.HasRows);
+        const TReads before = reads(table);
+        EXPECT_EQ(value(call.arg(last).arg(window)), expected);
+        const TReads after = reads(table);
+        EXPECT_EQ(after.Natural - before.Natural, 0);
+        EXPECT_LE(after.Indexed - before.Indexed, kNewest);
+    }
+
+    // A whole read: every event but those of the device left out, its filter never scanned.
+    const TReads filterBefore = reads(QStringLiteral("RpsFilterList"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM AllEvents(0, %1)").arg(window)),
+              value(QStringLiteral("SELECT COUNT(*) FROM EventLog WHERE RpsID <> 1999")));
+    const TReads filterAfter = reads(QStringLiteral("RpsFilterList"));
+    EXPECT_EQ(filterAfter.Natural - filterBefore.Natural, 0);
+    EXPECT_GT(filterAfter.Indexed - filterBefore.Indexed, 0);
+    s.Transaction.Rollback();
+}
+
+// Pontal value tables made before the index of their EventIDs existed get it: the page's read of
+// the rows after the newest it holds then reads no row of the table one by one. A Pontal whose
+// table is gone is passed over.
+TEST_F(UpgradeTest, EveryPontalValueTableGetsTheIndexOfItsEventIds)
+{
+    const QString path = Copy(DatabaseAt(35));
+    RunStatements(path, {QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (900, 'Plant')"),
+                         QStringLiteral("INSERT INTO Pontals (PontalID, ValueTableName) VALUES (900, 'Pontal900')"),
+                         QStringLiteral("CREATE TABLE Pontal900 (EventID INTEGER NOT NULL, theTIMESTAMP TIMESTAMP NOT NULL, "
+                                        "R105CT1CN1 FLOAT)"),
+                         QStringLiteral("INSERT INTO Rps (RpsID, Name) VALUES (901, 'Gone')"),
+                         QStringLiteral("INSERT INTO Pontals (PontalID, ValueTableName) VALUES (901, 'Pontal901')")});
+    QStringList rows;
+    for (int i = 1; i <= 500; ++i)
+        rows << QStringLiteral("INSERT INTO Pontal900 VALUES (%1, '2026-01-01', %2)").arg(i).arg(i * 0.5);
+    RunStatements(path, rows);
+    UseDatabase(path);
+    ASSERT_EQ(RunUpgradeItem(), QString());
+    EXPECT_EQ(Version(path), 36);
+
+    TTestSession s(path);
+    s.Transaction.StartTransaction();
+    EXPECT_EQ(Value(s, QStringLiteral("SELECT COUNT(*) FROM Pontal900 WHERE EVENTID > 497 AND (R105CT1CN1 IS NOT NULL)")), 3);
+    EXPECT_EQ(Reads(s, QStringLiteral("Pontal900")).Natural, 0);
+    s.Transaction.Commit();
+}
+
 // On a server the question tells the user to back up first, and the program makes no backup.
 TEST_F(UpgradeTest, ServerDatabaseIsAskedDifferentlyAndNotBackedUp)
 {
@@ -637,7 +789,7 @@ TEST_F(UpgradeTest, ServerDatabaseIsAskedDifferentlyAndNotBackedUp)
     EXPECT_EQ(FUi.BackupWindows, 0);
     EXPECT_TRUE(BackupFiles().isEmpty());
     const QString server = QStringLiteral("localhost:") + path;
-    EXPECT_EQ(Version(server), 35);
+    EXPECT_EQ(Version(server), 36);
     EXPECT_EQ(Scalar(server, "SELECT CAST(AhDischarged AS INTEGER) FROM DataLog WHERE CapacityRemaining = 80"), 0);
     EXPECT_EQ(Scalar(server, "SELECT CAST(AhDischarged AS INTEGER) FROM DataLog WHERE CapacityRemaining = 50"), 30);
 }

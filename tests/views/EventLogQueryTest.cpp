@@ -340,13 +340,17 @@ TEST_F(EventLogQueryReadTest, NewRowsFollowTheHighestId)
     EXPECT_GT(query->HighestId, EventIds[sdSystemAlarm]);
 }
 
+// The values are shared whatever device raised them: a network whose devices raise the same alarms
+// keeps one set of them, each row with its own device.
 TEST_F(EventLogQueryReadTest, RowsOfEqualValuesShareThemAndKeepTheirOwn)
 {
-    // The seeded alarm again, twice, with their own stamps and record numbers; and another alarm.
+    // The seeded alarm again, twice, with their own stamps and record numbers, and once of the
+    // other device; and another alarm.
     TDBQueuer& db = GetDBQueuer();
     for (int i = 1; i <= 2; ++i)
         db.LogSystemAlarm(105, 1, false, 20 + i, nullptr, 0, QStringLiteral("Mains Fail"), 2, 12,
                           NowDateTime() - i / 86400.0);
+    db.LogSystemAlarm(106, 1, false, 20, nullptr, 0, QStringLiteral("Mains Fail"), 2, 12, NowDateTime() - 3 / 86400.0);
     db.LogSystemAlarm(105, 1, false, 23, nullptr, 0, QStringLiteral("Low Float"), 2, 12, NowDateTime());
     WaitForWriter();
     const auto query = Read(0);
@@ -358,10 +362,16 @@ TEST_F(EventLogQueryReadTest, RowsOfEqualValuesShareThemAndKeepTheirOwn)
         else if (row->GetFieldText(16) == QLatin1String("Active,12,Major,Low Float"))
             other = Copy(row);
     }
-    ASSERT_EQ(same.size(), 3u);
+    ASSERT_EQ(same.size(), 4u);
     ASSERT_NE(other, nullptr);
     for (const auto& row : same)
         EXPECT_EQ(&row->Values(), &same[0]->Values());
+    QStringList devices;
+    for (const auto& row : same)
+        devices << QString::number(row->GetFieldInteger(5)) + QLatin1Char(' ') + row->GetFieldText(5);
+    devices.sort();
+    EXPECT_EQ(devices, (QStringList{"105 " + GetRpsList().FindRps(105)->Name, "105 " + GetRpsList().FindRps(105)->Name,
+                                    "105 " + GetRpsList().FindRps(105)->Name, "106 " + GetRpsList().FindRps(106)->Name}));
     EXPECT_NE(&other->Values(), &same[0]->Values());
     EXPECT_NE(same[0]->EventId, same[1]->EventId);
     EXPECT_NE(same[0]->TimeStamp, same[1]->TimeStamp);

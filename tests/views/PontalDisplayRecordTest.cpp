@@ -166,15 +166,16 @@ TEST(PontalDisplayRecordTest, ColumnCaptionsAndStates)
     EXPECT_EQ(state.GetSortPosition(), 0);
 }
 
+// In EventID order: the page finds its rows by their ids.
 TEST(PontalDisplayRecordTest, TheReadersStatementWithAndWithoutADateWindow)
 {
     const QStringList columns{QStringLiteral("R1CT2CN1"), QStringLiteral("R1CT6CN2")};
     EXPECT_EQ(TPontalDataReaderQI(200, {.Kind = TDateRestriction::rkNone}, 7, columns).GetSql(),
               QStringLiteral("SELECT EVENTID, theTimeStamp, R1CT2CN1,R1CT6CN2 FROM Pontal200 WHERE EVENTID > 7 and ( "
-                             "R1CT2CN1 is not null or R1CT6CN2 is not null  )"));
+                             "R1CT2CN1 is not null or R1CT6CN2 is not null  ) ORDER BY EVENTID"));
     EXPECT_EQ(TPontalDataReaderQI(200, {.Kind = TDateRestriction::rkPreviousDays}, 0, columns.mid(1)).GetSql(),
               QStringLiteral("SELECT EVENTID, theTimeStamp, R1CT6CN2 FROM Pontal200  WHERE EVENTID > 0 AND thetimestamp > "
-                             ":gt and thetimestamp < :lt  AND ( R1CT6CN2 is not null  )"));
+                             ":gt and thetimestamp < :lt  AND ( R1CT6CN2 is not null  ) ORDER BY EVENTID"));
 }
 
 }  // namespace

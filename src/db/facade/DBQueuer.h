@@ -360,6 +360,17 @@ public:
     int ReadPontalData(int pontalId, const QStringList& columns, TDBQIErrorEvent onError, TDBQIDataEvent onData,
                        const TDateRestriction& restriction, int lastEventId,
                        std::function<void(TPontalDataBatch&&)> onBatch = nullptr);
+    // The rows of those EventIDs (at most TPontalRowsReaderQI::kMaxIds) with every column the
+    // table has, read at once on the synchronous executor: a page's rows as they come into sight.
+    // No row when the database is not ready or the read fails.
+    TPontalDataBatch ReadPontalRows(int pontalId, std::vector<std::int32_t> eventIds);
+    // The columns (those the table still has) of every row from firstId to lastId, in EventID order,
+    // read at once on the synchronous executor (a short list's sort), or on the reader thread: each batch and the end reach their hooks there, the data callback the
+    // main thread. The handle, or -1 while the database is not ready.
+    TPontalDataBatch ReadPontalColumns(int pontalId, const QStringList& columns, std::int32_t firstId, std::int32_t lastId);
+    int ReadPontalColumns(int pontalId, const QStringList& columns, std::int32_t firstId, std::int32_t lastId,
+                          std::function<void(TPontalDataBatch&&)> onBatch, std::function<void()> onEnd,
+                          TDBQIErrorEvent onError, TDBQIDataEvent onData);
 
 private:
     void SetConnectionLostHandlers();

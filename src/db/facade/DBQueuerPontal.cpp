@@ -60,4 +60,46 @@ int TDBQueuer::ReadPontalData(int pontalId, const QStringList& columns, TDBQIErr
     return static_cast<int>(GetUIDBThreadedAccess().AddItem(std::move(item)));
 }
 
+namespace {
+
+// The rows the reader read on the synchronous executor; none when it failed.
+TPontalDataBatch ReadNow(std::unique_ptr<TPontalRowsReaderQI> item)
+{
+    auto rows = std::make_shared<TPontalDataBatch>();
+    item->SetOnData([rows](TDBQIReader& reader, TIBSQL&) { *rows = static_cast<TPontalRowsReaderQI&>(reader).Rows(); });
+    GetDBAccess().AddItem(std::move(item));
+    return std::move(*rows);
+}
+
+}  // namespace
+
+TPontalDataBatch TDBQueuer::ReadPontalRows(int pontalId, std::vector<std::int32_t> eventIds)
+{
+    if (!CheckReady() || eventIds.empty())
+        return {};
+    return ReadNow(std::make_unique<TPontalRowsReaderQI>(pontalId, std::move(eventIds)));
+}
+
+TPontalDataBatch TDBQueuer::ReadPontalColumns(int pontalId, const QStringList& columns, std::int32_t firstId,
+                                              std::int32_t lastId)
+{
+    if (!CheckReady())
+        return {};
+    return ReadNow(std::make_unique<TPontalRowsReaderQI>(pontalId, columns, firstId, lastId));
+}
+
+int TDBQueuer::ReadPontalColumns(int pontalId, const QStringList& columns, std::int32_t firstId, std::int32_t lastId,
+                                 std::function<void(TPontalDataBatch&&)> onBatch, std::function<void()> onEnd,
+                                 TDBQIErrorEvent onError, TDBQIDataEvent onData)
+{
+    if (!CheckReady())
+        return -1;
+    auto item = std::make_unique<TPontalRowsReaderQI>(pontalId, columns, firstId, lastId);
+    item->OnBatch = std::move(onBatch);
+    item->OnEnd = std::move(onEnd);
+    item->SetOnError(std::move(onError));
+    item->SetOnData(std::move(onData));
+    return static_cast<int>(GetUIDBThreadedAccess().AddItem(std::move(item)));
+}
+
 }  // namespace ovd

@@ -1,7 +1,12 @@
 #include "db/facade/DataReaderQI.h"
 
+#include "db/IBDatabase.h"
 #include "db/IBSQL.h"
 #include "db/IBTransaction.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
 
 namespace ovd {
 
@@ -12,6 +17,39 @@ void Run(TIBSQL& sql, const QString& text)
     sql.SetSQL(text);
     sql.Prepare();
     sql.ExecQuery();
+}
+
+// The device filter each attachment holds as its last committed read left it. A view over a
+// network's ten thousand devices asks for new rows at every event stored: writing its filter anew
+// each time cost more than the read.
+class TCommittedFilters {
+public:
+    bool Holds(std::uint64_t attachment, const std::vector<int>& ids)
+    {
+        std::lock_guard guard(FLock);
+        const auto found = std::find_if(FHeld.begin(), FHeld.end(), [&](const auto& held) { return held.first == attachment; });
+        return found != FHeld.end() && found->second == ids;
+    }
+    void Remember(std::uint64_t attachment, std::vector<int> ids)
+    {
+        std::lock_guard guard(FLock);
+        // The reader threads' attachments; one that was dropped is never asked for again.
+        std::erase_if(FHeld, [&](const auto& held) { return held.first == attachment; });
+        if (FHeld.size() >= kAttachments)
+            FHeld.erase(FHeld.begin());
+        FHeld.emplace_back(attachment, std::move(ids));
+    }
+
+private:
+    static constexpr std::size_t kAttachments = 4;
+    std::mutex FLock;
+    std::vector<std::pair<std::uint64_t, std::vector<int>>> FHeld;
+};
+
+TCommittedFilters& CommittedFilters()
+{
+    static TCommittedFilters filters;
+    return filters;
 }
 
 }  // namespace
@@ -33,7 +71,14 @@ void TDataReaderQI::SetTransactionParams(TIBTransaction& transaction)
 
 void TDataReaderQI::DoQuery(TIBSQL& sql)
 {
-    TRpsFilterTableWriterQI(FRpsIds).DoQuery(sql);
+    // A read rolled back leaves the attachment's filter as the last committed one left it.
+    FFilterWrittenOn = 0;
+    FFilter = TRpsFilterTableWriterQI::DistinctIds(FRpsIds);
+    const std::uint64_t attachment = sql.Database ? sql.Database->AttachmentSerial() : 0;
+    if (attachment == 0 || !CommittedFilters().Holds(attachment, FFilter)) {
+        TRpsFilterTableWriterQI(FRpsIds).DoQuery(sql);
+        FFilterWrittenOn = attachment;
+    }
     if (FStringBlocFilter)
         TMorraBlocStringFilterListWriterQI(*FStringBlocFilter).DoQuery(sql);
     if (!Cancelled && Hooks.OnBeforeQuery)
@@ -54,6 +99,23 @@ void TDataReaderQI::DoQuery(TIBSQL& sql)
         PostMessage(Window, WM_DATA_READ, Handle, Kind);
 }
 
+void TDataReaderQI::Committed()
+{
+    if (FFilterWrittenOn != 0)
+        CommittedFilters().Remember(FFilterWrittenOn, std::move(FFilter));
+}
+
+std::vector<int> TRpsFilterTableWriterQI::DistinctIds(const TIntList& rpsIds)
+{
+    std::vector<int> ids;
+    ids.reserve(std::size_t(rpsIds.Count()));
+    for (int i = 0; i < rpsIds.Count(); ++i)
+        ids.push_back(rpsIds.GetItem(i));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 void TRpsFilterTableWriterQI::DoQuery(TIBSQL& sql)
 {
     Run(sql, QStringLiteral("DELETE FROM RpsFilterList"));
@@ -62,8 +124,8 @@ void TRpsFilterTableWriterQI::DoQuery(TIBSQL& sql)
     // network's ten thousand devices.
     sql.SetSQL(QStringLiteral("INSERT INTO RpsFilterList (RpsID) VALUES (:RpsID)"));
     sql.Prepare();
-    for (int i = 0; i < FRpsIds.Count(); ++i) {
-        sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(FRpsIds.GetItem(i));
+    for (const int id : FRpsIds) {
+        sql.ParamByName(QStringLiteral("RpsID")).SetAsInteger(id);
         sql.ExecQuery();
     }
     sql.Close();

@@ -1,6 +1,6 @@
 #pragma once
 // The reader behind every log list of the browser. On the reader thread, inside one transaction,
-// it rewrites the device filter (and for Morra views the string and bloc filters) that the stored
+// it writes the device filter (and for Morra views the string and bloc filters) that the stored
 // procedures read, lets the view complete its procedure call, runs it over the view's date window,
 // lets the view's query object take the rows, and tells the view's window by its handle that rows
 // are ready. The three hooks are the one kind of callback that runs on the reader thread: the
@@ -12,9 +12,11 @@
 #include "devices/framework/StringBlocFilter.h"
 #include "platform/WindowHandle.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ovd {
 
@@ -53,22 +55,31 @@ public:
 protected:
     void SetTransactionParams(TIBTransaction& transaction) override;
     void DoQuery(TIBSQL& sql) override;
+    void Committed() override;
 
 private:
     TIntList FRpsIds;
     std::optional<TStringBlocFilter> FStringBlocFilter;
     TDateRestriction FRestriction;
+    // The device filter this read wrote on the attachment, for Committed to remember; 0 when it
+    // found the filter there already.
+    std::uint64_t FFilterWrittenOn = 0;
+    std::vector<int> FFilter;
 };
 
-// Rewrites RpsFilterList, the device filter of the log procedures; run inside the reader's
-// transaction, never queued on its own.
+// Rewrites RpsFilterList, the device filter of the log procedures, with each id once; run inside
+// the reader's transaction, never queued on its own. The table is each attachment's own (a
+// temporary table whose rows last as long as the attachment), so a reader whose filter is already
+// there need not write it again.
 class TRpsFilterTableWriterQI : public TDBQIWriter {
 public:
-    explicit TRpsFilterTableWriterQI(const TIntList& rpsIds) { FRpsIds.Assign(rpsIds); }
+    explicit TRpsFilterTableWriterQI(const TIntList& rpsIds) : FRpsIds(DistinctIds(rpsIds)) {}
     void DoQuery(TIBSQL& sql) override;
+    // Each id once, in ascending order: the filter as it is written.
+    static std::vector<int> DistinctIds(const TIntList& rpsIds);
 
 private:
-    TIntList FRpsIds;
+    std::vector<int> FRpsIds;
 };
 
 // Rewrites the Morra string and bloc filter lists; run inside the reader's transaction.

@@ -138,18 +138,25 @@ TQueryListView::TQueryListView(TDataQuery& query, QWidget* parent)
     horizontalHeader()->setResizeContentsPrecision(0);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunGuarded("list header click", [&] { HeaderClicked(section); }); });
-    connect(&query.Model(), &QAbstractItemModel::modelReset, this, &TQueryListView::RowsArrived);
+    connect(&query.Model(), &QAbstractItemModel::modelReset, this, [this] { RowsArrived(); });
     // A changed row count would lay out and repaint the whole list: a reset still does that (through
     // the view's own reset), rows inserted or removed repaint from where they are.
     disconnect(verticalHeader(), &QHeaderView::sectionCountChanged, this, nullptr);
-    connect(&query.Model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+    connect(&query.Model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        RowsChanged(first);
+        RowsArrived(first, last);
+    });
+    // Rows removed bring others into sight.
+    connect(&query.Model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) {
         RowsChanged(first);
         RowsArrived();
     });
-    connect(&query.Model(), &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) { RowsChanged(first); });
     // Rows that change or scroll into sight may need wider columns than the first ones did.
-    connect(&query.Model(), &QAbstractItemModel::dataChanged, this, &TQueryListView::RowsArrived);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TQueryListView::RowsArrived);
+    connect(&query.Model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) { RowsArrived(topLeft.row(), bottomRight.row()); });
+    connect(&query.Model(), &QAbstractItemModel::layoutChanged, this, [this] { RowsArrived(); });
+    connect(&query.Model(), &QAbstractItemModel::headerDataChanged, this, [this] { RowsArrived(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { RowsArrived(); });
 }
 
 void TQueryListView::RowsChanged(int first)
@@ -230,6 +237,19 @@ void TQueryListView::showEvent(QShowEvent* event)
 
 void TQueryListView::RowsArrived()
 {
+    FFitAll = true;
+    QueueFit();
+}
+
+void TQueryListView::RowsArrived(int first, int last)
+{
+    FFitFirst = std::min(FFitFirst, first);
+    FFitLast = std::max(FFitLast, last);
+    QueueFit();
+}
+
+void TQueryListView::QueueFit()
+{
     if (FFitQueued || !FShownOnce)
         return;
     // After the event that filled the list: its view puts its remembered widths back first.
@@ -238,7 +258,15 @@ void TQueryListView::RowsArrived()
         this,
         [this] {
             FFitQueued = false;
-            RunGuarded("list column fit", [&] { FitColumnsToContents(); });
+            const bool all = std::exchange(FFitAll, false);
+            const int first = std::exchange(FFitFirst, std::numeric_limits<int>::max());
+            const int last = std::exchange(FFitLast, -1);
+            RunGuarded("list column fit", [&] {
+                if (all || FAdoptWidths)
+                    FitColumnsToContents();
+                else
+                    FitRows(first, last);
+            });
         },
         Qt::QueuedConnection);
 }
@@ -255,7 +283,41 @@ int TQueryListView::ColumnFitWidth(int section) const
     return std::max(horizontalHeader()->sectionSizeHint(section), sizeHintForColumn(section));
 }
 
+int TQueryListView::CellFitWidth(int row, int section) const
+{
+    // As the table's own column hint measures a cell.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex index = model()->index(row, section, rootIndex());
+    option.rect = QRect(columnViewportPosition(section), rowViewportPosition(row), columnWidth(section), rowHeight(row));
+    return itemDelegateForIndex(index)->sizeHint(option, index).width() + (showGrid() ? 1 : 0);
+}
+
 void TQueryListView::FitColumnsToContents()
+{
+    FitColumns([this](int section) { return ColumnFitWidth(section); });
+}
+
+void TQueryListView::FitRows(int first, int last)
+{
+    const int top = rowAt(0);
+    if (top < 0 || last < 0)
+        return;
+    const int bottom = rowAt(viewport()->height() - 1);
+    first = std::max(first, top);
+    last = std::min(last, bottom < 0 ? model()->rowCount() - 1 : bottom);
+    if (first > last)
+        return;
+    FitColumns([&](int section) {
+        int wanted = 0;
+        for (int row = first; row <= last; ++row)
+            if (!isRowHidden(row))
+                wanted = std::max(wanted, CellFitWidth(row, section));
+        return wanted;
+    });
+}
+
+void TQueryListView::FitColumns(const std::function<int(int section)>& wanted)
 {
     const bool adopt = std::exchange(FAdoptWidths, false);
     for (int section = 0; section < FQuery.Model().columnCount(); ++section) {
@@ -264,10 +326,10 @@ void TQueryListView::FitColumnsToContents()
             FFitWidths[section] = width;
         if (FFitWidths.value(section, -1) != width || width == 0 || isColumnHidden(section))
             continue;
-        const int wanted = ColumnFitWidth(section);
-        if (wanted > width) {
-            setColumnWidth(section, wanted);
-            FFitWidths[section] = wanted;
+        const int fit = wanted(section);
+        if (fit > width) {
+            setColumnWidth(section, fit);
+            FFitWidths[section] = fit;
         }
     }
 }

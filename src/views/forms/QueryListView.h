@@ -45,8 +45,10 @@ public:
     // Column widths from the catalogue, for the views that keep no saved widths.
     void SetDefaultColumnWidths();
     // Widens each column to its header and to the rows in sight. It runs by itself at the first
-    // show and after rows arrive, change or scroll into sight (once an event loop pass). A column
-    // the user dragged to another width keeps it; so does a column of no width (hidden).
+    // show, after a reset and when rows scroll into sight; rows that arrive or change are measured
+    // alone, once an event loop pass, and only where they are in sight: a storm of alarms filed
+    // out of sight costs no measuring at all. A column the user dragged to another width keeps it;
+    // so does a column of no width (hidden).
     void FitColumnsToContents();
     // The widths set from now until the next fit are saved ones: each column starts from its saved
     // width, never narrower, and still widens for a row that needs more.
@@ -73,12 +75,24 @@ private:
     void RowsChanged(int first);
     void RepaintChangedRows();
     void HeaderClicked(int section);
+    // Queues a fit of the rows first to last, or of every row in sight and the headers.
+    void RowsArrived(int first, int last);
     void RowsArrived();
+    void QueueFit();
+    // Widens the columns to the rows first to last that are in sight.
+    void FitRows(int first, int last);
+    // Each column's fit as FitRows and FitColumnsToContents ask for it: the adopted widths taken.
+    void FitColumns(const std::function<int(int section)>& wanted);
+    int CellFitWidth(int row, int section) const;
 
     TDataQuery& FQuery;
     bool FAdoptWidths = false;
     bool FShownOnce = false;
     bool FFitQueued = false;
+    // What the queued fit measures: every row in sight, else the rows in this range.
+    bool FFitAll = false;
+    int FFitFirst = std::numeric_limits<int>::max();
+    int FFitLast = -1;
     // The width each column had by default (from the catalogue, or as set before the first show)
     // or from the last fit; a column of another width was sized by someone else.
     QMap<int, int> FFitWidths;

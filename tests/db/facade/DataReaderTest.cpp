@@ -13,7 +13,9 @@ public:
     TDataReaderHooks Hooks()
     {
         TDataReaderHooks hooks;
-        hooks.OnBeforeQuery = [this](TDataReaderQI& item, TIBSQL&) {
+        hooks.OnBeforeQuery = [this](TDataReaderQI& item, TIBSQL& sql) {
+            if (Probe)
+                Probe(sql);
             Record(QStringLiteral("before"));
             item.SqlText = item.SqlText.arg(LastId);
             if (CancelBeforeQuery)
@@ -42,6 +44,8 @@ public:
     std::vector<TMessage> Received;
     int LastId = 0;
     bool CancelBeforeQuery = false;
+    // Runs first in the read's transaction, on its statement.
+    std::function<void(TIBSQL&)> Probe;
     bool HooksOnReaderThread = true;
 
 protected:
@@ -195,6 +199,73 @@ TEST_F(DataReaderTest, ACancelledReadPostsNothingAFailedOneEndsAndBothRollTheFil
     ASSERT_TRUE(WaitFor([&] { return FView.Received.size() == 2; }));
     EXPECT_EQ(FView.Received[1].Msg, WM_DATA_READ);
     EXPECT_EQ(FView.Received[1].LParam_, TDataReaderQI::rkFull);
+}
+
+// With the filter table each attachment's own, as the schema has it: a read writes its devices only
+// when they differ from those the attachment's last committed read left there; a read rolled back
+// leaves the earlier ones, and a new attachment starts with none.
+TEST_F(DataReaderTest, TheDeviceFilterIsWrittenOnlyWhenTheAttachmentHoldsOtherDevices)
+{
+    Offline([&] {
+        RunStatements(FPath, {QStringLiteral("DROP TABLE RpsFilterList"),
+                              QStringLiteral("CREATE GLOBAL TEMPORARY TABLE RpsFilterList (RpsID INTEGER NOT NULL PRIMARY KEY) "
+                                             "ON COMMIT PRESERVE ROWS")});
+    });
+    // What the read's filter holds and the rows its attachment has written to the filter so far.
+    QList<int> held;
+    int written = -1;
+    FView.Probe = [&](TIBSQL& sql) {
+        held.clear();
+        sql.SetSQL(QStringLiteral("SELECT RpsID FROM RpsFilterList ORDER BY RpsID"));
+        for (sql.ExecQuery(); !sql.Eof(); sql.Next())
+            held << sql.Fields(0).AsInteger();
+        sql.Close();
+        sql.SetSQL(QStringLiteral(
+            "SELECT COALESCE(SUM(r.MON$RECORD_INSERTS), 0) FROM MON$TABLE_STATS t JOIN MON$RECORD_STATS r "
+            "ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID JOIN MON$ATTACHMENTS a ON a.MON$STAT_ID = t.MON$STAT_ID "
+            "WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND t.MON$TABLE_NAME = 'RPSFILTERLIST'"));
+        sql.ExecQuery();
+        written = sql.Fields(0).AsInteger();
+        sql.Close();
+    };
+    // A read cancelled in its first hook posts nothing.
+    std::size_t messages = 0;
+    const auto read = [&](const TIntList& ids, bool cancelled = false) {
+        FView.CancelBeforeQuery = cancelled;
+        Read(TDataReaderQI::rkFull, ids);
+        messages += cancelled ? 0 : 1;
+        return WaitFor([&] { return ReaderIdle() && FView.Received.size() == messages; });
+    };
+    struct TStep {
+        const char* What;
+        std::initializer_list<int> Ids;
+        bool Cancelled;
+        QList<int> Held;
+        int Written;
+    } steps[] = {
+        {"the first read writes its devices", {0, 105, 106}, false, {-1, 105, 106}, 3},
+        {"the same devices again write nothing", {106, 105, 0}, false, {-1, 105, 106}, 3},
+        {"other devices are written, then rolled back", {105}, true, {105}, 4},
+        {"so they are written again", {105}, false, {105}, 5},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.What);
+        ASSERT_TRUE(read(Ids(step.Ids), step.Cancelled));
+        EXPECT_EQ(held, step.Held);
+        EXPECT_EQ(written, step.Written);
+    }
+    FView.ClearLog();
+    ASSERT_TRUE(read(Ids({105})));
+    EXPECT_EQ(FView.Log(), (QStringList{"before", "prepared", "rows", "2"}));
+
+    // A new attachment holds no filter until a read writes it.
+    GetUIDBThreadedAccess().Disconnect();
+    GetUIDBThreadedAccess().Reconnect();
+    FView.ClearLog();
+    ASSERT_TRUE(read(Ids({105})));
+    EXPECT_EQ(held, QList<int>{105});
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(FView.Log(), (QStringList{"before", "prepared", "rows", "2"}));
 }
 
 TEST(DateRestriction, TheThreeKindsGiveTheirWindows)

@@ -227,7 +227,7 @@ protected:
             made += QStringLiteral("-%1").arg(QFileInfo(file).lastModified().toMSecsSinceEpoch());
         const QFileInfo source(SourcePath("data/db/template-v1.sql"));
         // "async": made from the template with forced writes off.
-        return QStringLiteral("%1/upgraded-v35-async%2-%3.fdb")
+        return QStringLiteral("%1/upgraded-v36-async%2-%3.fdb")
             .arg(QCoreApplication::applicationDirPath(), made)
             .arg(source.lastModified().toMSecsSinceEpoch());
     }
@@ -243,7 +243,7 @@ private:
     {
         const QFileInfo target(made);
         const QString kept = UpgradedDatabasePath();
-        for (const QFileInfo& old : QDir(target.absolutePath()).entryInfoList({QStringLiteral("upgraded-v35-*.fdb")}))
+        for (const QFileInfo& old : QDir(target.absolutePath()).entryInfoList({QStringLiteral("upgraded-v3*.fdb")}))
             if (old.absoluteFilePath() != QFileInfo(kept).absoluteFilePath())
                 QFile::remove(old.absoluteFilePath());
     }

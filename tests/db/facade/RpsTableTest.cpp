@@ -253,6 +253,10 @@ TEST_F(RpsTableTest, NewDevicesGetTheirRowsAndDeletedOnesTakeTheirLogsAndValueTa
     const QStringList eventIds = Rows(QStringLiteral("SELECT EventID FROM Pontal202 ORDER BY theTIMESTAMP"));
     ASSERT_EQ(eventIds.size(), 2);
     EXPECT_EQ(eventIds[1].toInt(), eventIds[0].toInt() + 1);
+    // The page asks for the rows after the newest it holds by the index of the EventIDs.
+    EXPECT_EQ(Rows(QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s "
+                                  "ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME WHERE i.RDB$RELATION_NAME = 'PONTAL202'")),
+              QStringList{"EVENTID"});
 
     EXPECT_GT(queuer.DeleteRps(200), 0);
     EXPECT_GT(queuer.DeletePontal(202), 0);

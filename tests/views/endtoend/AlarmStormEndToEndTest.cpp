@@ -3,7 +3,8 @@
 // loop running between, while the real main window's browser window shows the alarm view and the
 // operator moves through its list with the keyboard. Every alarm reaches the global list, the view
 // (in order, one row each) and the event log on an upgraded embedded database; one acknowledged
-// through the view's popup is written and shown so.
+// through the view's popup is written and shown so. And a storm over 1,000 of them with the event
+// log open: the view shows every event as the writer stores it.
 
 #include "../../../fuzz/FuzzRps.h"
 #include "views/endtoend/MainWindowAlarms.h"
@@ -18,6 +19,8 @@
 #include "views/forms/QueryListView.h"
 
 #include <QTest>
+
+#include <map>
 
 namespace ovd::test {
 namespace {
@@ -42,23 +45,29 @@ public:
 
 class AlarmStormEndToEnd : public MainWindowAlarmsTest {
 protected:
+    // A power of ten.
+    virtual int DeviceCount() const { return kStormDevices; }
     void SetUp() override
     {
         MainWindowAlarmsTest::SetUp();
         // A test file needs no synchronous writes.
         WriteAsynchronously(FPath);
-        // The devices' rows, ids from four digits.
+        // The devices' rows, ids from one digit table for each place.
         QStringList digits;
         for (int digit = 0; digit < 10; ++digit)
             digits << QStringLiteral("SELECT %1 AS n FROM RDB$DATABASE").arg(digit);
         const QString digit = QLatin1Char('(') + digits.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')');
-        static_assert(kStormDevices == 10000);
-        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) SELECT id, 'RPS-' || id FROM (SELECT %1 + a.n * 1000 + "
-                                             "b.n * 100 + c.n * 10 + d.n AS id FROM %2 a, %2 b, %2 c, %2 d)")
+        QStringList places;
+        QStringList tables;
+        for (int place = 1; place < DeviceCount(); place *= 10) {
+            places << QStringLiteral("d%1.n * %1").arg(place);
+            tables << digit + QStringLiteral(" d%1").arg(place);
+        }
+        RunStatements(FPath, {QStringLiteral("INSERT INTO Rps (RpsID, Name) SELECT id, 'RPS-' || id FROM (SELECT %1 + %2 AS id FROM %3)")
                                   .arg(kStormFirstId)
-                                  .arg(digit)});
+                                  .arg(places.join(QStringLiteral(" + ")), tables.join(QStringLiteral(", ")))});
         auto site = std::make_unique<TStormSiteNode>(QStringLiteral("Site"));
-        for (int i = 0; i < kStormDevices; ++i) {
+        for (int i = 0; i < DeviceCount(); ++i) {
             auto rps = std::make_unique<fuzz::TAlarmedFuzzRps>(kStormFirstId + i);
             Devices.push_back(rps.get());
             Comms.push_back(std::make_unique<TRemoteCommsAlarm>(*rps, *rps->Alarms));
@@ -157,6 +166,48 @@ TEST_F(AlarmStormEndToEnd, EveryAlarmReachesTheListTheViewAndTheLogWhileTheOpera
         ++states[row->GetFieldText(kStormStateColumn)];
     EXPECT_EQ(states.value(QStringLiteral("Active")), kStormDevices);
     EXPECT_EQ(states.value(QStringLiteral("Acknowledged")), 1);
+}
+
+class EventLogStormEndToEnd : public AlarmStormEndToEnd {
+protected:
+    int DeviceCount() const override { return 1000; }
+};
+
+// The event log open at the root, over a log that holds an event already, while 1,000 devices lose
+// communications one by one: the writer's messages have the view read the rows after those it
+// shows, again and again through the storm, and it shows each device's event once.
+TEST_F(EventLogStormEndToEnd, TheOpenEventLogViewShowsEveryEventOfTheStorm)
+{
+    GetDBQueuer().LogApplicationStartup(QString());
+    WaitForWriter();
+    TEventLogForm* events = EventLogView();
+    ASSERT_NE(events, nullptr);
+    TDataQuery& query = *events->Query();
+    ASSERT_TRUE(WaitFor([&] { return query.PendingCount == 0; }));
+    const std::size_t before = query.HeldCount();
+    ASSERT_GT(before, 0u);
+
+    const int failures = std::max(1, GetAppConfig().GetCommsLostAlarmThreshold());
+    for (int device = 0; device < DeviceCount(); ++device) {
+        for (int failure = 0; failure < failures; ++failure)
+            Comms[static_cast<std::size_t>(device)]->CommsFailed(QStringLiteral("no reply"));
+        QCoreApplication::processEvents();
+        // Now and then the writer catches up, and the view reads what it stored.
+        if ((device + 1) % 100 == 0)
+            WaitForWriter();
+    }
+    const std::size_t expected = before + std::size_t(DeviceCount());
+    ASSERT_TRUE(WaitWhileAdvancing([&] { return query.HeldCount(); },
+                                   [&] { return query.HeldCount() >= expected && query.PendingCount == 0; }))
+        << query.HeldCount() - before << " of " << DeviceCount();
+    EXPECT_EQ(query.HeldCount(), expected);
+    std::map<int, int> shown;
+    for (const TRowRef& row : query.ShownRows())
+        if (row->GetFieldText(kStormStateColumn) == QLatin1String("Active"))
+            ++shown[row->GetFieldInteger(5)];
+    ASSERT_EQ(shown.size(), std::size_t(DeviceCount()));
+    for (int device = 0; device < DeviceCount(); ++device)
+        EXPECT_EQ(shown[kStormFirstId + device], 1) << device;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 namespace ovd::test {
@@ -77,6 +78,22 @@ protected:
         return texts;
     }
     int RowOf(const QString& description) const { return static_cast<int>(Shown().indexOf(description)); }
+    // "Spare 1" onwards, each older than the last, in one batch; then the view shown.
+    void ShowSpares(int count)
+    {
+        GetGlobalAlarmList().BeginUpdate();
+        for (int id = 1; id <= count; ++id)
+            RaiseWith(QStringLiteral("Spare %1").arg(id), id, asMinor);
+        GetGlobalAlarmList().EndUpdate();
+        View->show();
+        Settle();
+    }
+    // The list lays itself out on a zero timer, then repaints: a few passes settle it.
+    static void Settle()
+    {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+    }
     void Select(std::initializer_list<QString> descriptions)
     {
         View->AlarmLV->clearSelection();
@@ -328,17 +345,7 @@ TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
 {
     // So many that the scroll bar's handle is as small as it gets.
     constexpr int kRows = 400;
-    GetGlobalAlarmList().BeginUpdate();
-    for (int id = 1; id <= kRows; ++id)
-        RaiseWith(QStringLiteral("Spare %1").arg(id), id, asMinor);
-    GetGlobalAlarmList().EndUpdate();
-    View->show();
-    // The list lays itself out on a zero timer, then repaints: a few passes settle it.
-    const auto settle = [] {
-        for (int pass = 0; pass < 4; ++pass)
-            QCoreApplication::processEvents();
-    };
-    settle();
+    ShowSpares(kRows);
     TPaintCounter counter;
     QWidget* watched[] = {View->AlarmLV->viewport(), View->AlarmLV->verticalScrollBar(), View->AlarmLV->horizontalScrollBar()};
     for (QWidget* w : watched)
@@ -348,7 +355,7 @@ TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
     GetGlobalAlarmList().BeginUpdate();
     RaiseWith(QStringLiteral("Newest"), 0, asMinor);
     GetGlobalAlarmList().EndUpdate();
-    settle();
+    Settle();
     EXPECT_EQ(Shown().size(), kRows + 1);
     EXPECT_EQ(Shown().last(), QStringLiteral("Newest"));
     for (QWidget* w : watched)
@@ -359,9 +366,54 @@ TEST_F(AlarmViewTest, ARowFiledOutOfSightRepaintsNeitherTheListNorItsScrollBars)
     GetGlobalAlarmList().BeginUpdate();
     RaiseWith(QStringLiteral("Oldest"), kRows + 1, asMinor);
     GetGlobalAlarmList().EndUpdate();
-    settle();
+    Settle();
     EXPECT_EQ(Shown().first(), QStringLiteral("Oldest"));
     EXPECT_GT(counter.Painted.value(View->AlarmLV->viewport()), 0);
+}
+
+// Counts the cells the list measures.
+class TMeasureCounter : public QStyledItemDelegate {
+public:
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++Measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int Measured = 0;
+};
+
+TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItself)
+{
+    // Two pages of rows.
+    constexpr int kRows = 40;
+    ShowSpares(kRows);
+    TQueryListView& list = *View->AlarmLV;
+    ASSERT_GT(list.model()->rowCount(), list.rowAt(list.viewport()->height() - 1) + 1);
+    TMeasureCounter counter;
+    QAbstractItemDelegate* const original = list.itemDelegate();
+    list.setItemDelegate(&counter);
+    Settle();
+    counter.Measured = 0;
+
+    // Each newer than those shown, at the end, in a batch of its own as polls raise them.
+    for (int newest = 0; newest > -5; --newest) {
+        GetGlobalAlarmList().BeginUpdate();
+        RaiseWith(QStringLiteral("Newest %1").arg(-newest), newest, asMinor);
+        GetGlobalAlarmList().EndUpdate();
+        Settle();
+    }
+    EXPECT_EQ(Shown().size(), kRows + 5);
+    EXPECT_EQ(counter.Measured, 0);
+
+    // The oldest goes to the top: its own cells are measured, no other row's.
+    GetGlobalAlarmList().BeginUpdate();
+    RaiseWith(QStringLiteral("Oldest"), kRows + 1, asMinor);
+    GetGlobalAlarmList().EndUpdate();
+    Settle();
+    EXPECT_EQ(Shown().first(), QStringLiteral("Oldest"));
+    EXPECT_GT(counter.Measured, 0);
+    EXPECT_LE(counter.Measured, list.model()->columnCount());
+    list.setItemDelegate(original);
 }
 
 // A frame's timer that the test fires.

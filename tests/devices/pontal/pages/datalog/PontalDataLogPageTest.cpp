@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
 namespace ovd::test {
 namespace {
@@ -246,6 +247,68 @@ TEST_F(PontalDataLogPage, SortsOnClickedColumnsAndAChangeNoticeBringsOnlyTheNewe
     EXPECT_EQ(Page->PendingChanges(), 0);
     ASSERT_EQ(Page->Model().rowCount(), 4);
     EXPECT_TRUE(Lines().first().startsWith(QStringLiteral("01/01/2000|08:00:00|")));
+}
+
+// A plant's readings, every value a different one, more of them than a sort on the main thread
+// takes: the page holds the values of the rows around those it shows, and after a sort on the
+// reader thread the top, the middle and the end of the list show the values that belong there, with
+// the time of their own rows.
+TEST_F(PontalDataLogPage, AGroupWhoseEveryValueDiffersShowsTheRightValuesAtTheTopMiddleAndEndAfterASort)
+{
+    constexpr int kRows = 25000;
+    static_assert(kRows > int(TPontalDataManager::kSortHereRows));
+    // Row i (i minutes after midnight) holds (i * 7919 mod kRows) / 100: 7919 is prime to kRows.
+    constexpr int kStep = 7919;
+    Log({"R150CT2CN3", "R150CT7CN1"});
+    RunStatements(FPath, {QStringLiteral("UPDATE PontalChannels SET ThePrecision = 2 WHERE ChannelFieldName = 'R150CT2CN3'")});
+    {
+        TTestSession session(FPath);
+        session.Transaction.StartTransaction();
+        session.Sql.ParamCheck = false;
+        session.Sql.SetSQL(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+                                          "  WHILE (i < %1) DO BEGIN\n"
+                                          "    INSERT INTO Pontal%2 (theTimeStamp, R150CT2CN3, R150CT7CN1)\n"
+                                          "    VALUES (DATEADD(:i MINUTE TO TIMESTAMP '2026-01-01 00:00:00'), MOD(:i * %3, %1) / 100.00, :i);\n"
+                                          "    i = i + 1;\n"
+                                          "  END\n"
+                                          "END")
+                               .arg(kRows)
+                               .arg(kPontalId)
+                               .arg(kStep));
+        session.Sql.ExecQuery();
+        session.Transaction.Commit();
+    }
+    Open();
+    ASSERT_EQ(Page->Model().rowCount(), kRows);
+    const int value = Section(QStringLiteral("ch3"));
+    const int time = Section(QStringLiteral("Time"));
+    ASSERT_GE(value, 0);
+    // The row that holds the value v / 100.
+    std::vector<int> rowOf(kRows);
+    for (int i = 0; i < kRows; ++i)
+        rowOf[std::size_t(std::int64_t(i) * kStep % kRows)] = i;
+    const auto expected = [&](int v) {
+        const int minutes = rowOf[std::size_t(v)];
+        return std::make_pair(QString::number(v / 100.0, 'f', 2),
+                              QTime(minutes / 60 % 24, minutes % 60).toString(GetFormatSettings().LongTimeFormat));
+    };
+    const auto shown = [&](int row) {
+        return std::make_pair(Page->CellText(row, value), Page->CellText(row, time));
+    };
+    struct TSort {
+        const char* What;
+        int (*ValueAt)(int row);
+    } sorts[] = {{"ascending", [](int row) { return row; }}, {"descending", [](int row) { return kRows - 1 - row; }}};
+    for (const TSort& sort : sorts) {
+        SCOPED_TRACE(sort.What);
+        Page->DatalogLVColumnClick(value, Qt::NoModifier);
+        ASSERT_TRUE(WaitFor([&] { return !Page->Manager()->IsSorting(); }));
+        QCoreApplication::sendPostedEvents();
+        for (const int row : {0, 1, kRows / 2, kRows - 2, kRows - 1})
+            EXPECT_EQ(shown(row), expected(sort.ValueAt(row))) << row;
+        // The values held are those of the rows around the ones asked for.
+        EXPECT_LE(Page->Manager()->Rows().HeldValueRows(), TPontalDataManager::kHeldValueRows);
+    }
 }
 
 TEST_F(PontalDataLogPage, ColumnsWidenToTheirRowsFromTheWidthTheyStartAtAndADraggedOneKeepsItsWidth)
