@@ -12,6 +12,9 @@ namespace ovd {
 
 namespace {
 
+// The calling thread's reactor once made, while it lives.
+thread_local TEpollReactor* tThisThreadsReactor = nullptr;
+
 // Events taken per wake-up; more stay ready (level-triggered) for the next pass of the event loop,
 // so a flood on many sockets cannot starve timers and windows.
 constexpr int kEventsPerRound = 256;
@@ -64,13 +67,21 @@ TEpollReactor& TEpollReactor::ForThisThread()
     return reactor;
 }
 
+void TEpollReactor::TakeReadyOnThisThread()
+{
+    if (TEpollReactor* reactor = tThisThreadsReactor; reactor && reactor->FActive > 0)
+        reactor->Dispatch();
+}
+
 TEpollReactor::TEpollReactor()
     : FEpollFd(::epoll_create1(EPOLL_CLOEXEC)), FSoonFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
+    tThisThreadsReactor = this;
 }
 
 TEpollReactor::~TEpollReactor()
 {
+    tThisThreadsReactor = nullptr;
     // Past the application object (the main thread's reactor ends with the process) the
     // notifier's dispatcher is gone: the notifier is left alone then.
     if (!QCoreApplication::instance()) {

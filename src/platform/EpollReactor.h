@@ -27,6 +27,9 @@ public:
     // The reactor of the calling thread, made on first use; the thread must run a Qt event loop
     // for callbacks to come.
     static TEpollReactor& ForThisThread();
+    // Calls back what is ready now on the calling thread's reactor, if it has one watching: a
+    // timer about to fire hears first of input that came in while the thread was held up.
+    static void TakeReadyOnThisThread();
 
     TEpollReactor(const TEpollReactor&) = delete;
     TEpollReactor& operator=(const TEpollReactor&) = delete;

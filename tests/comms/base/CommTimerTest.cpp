@@ -2,7 +2,9 @@
 // its time, never while stopped or after it is freed, whatever the handlers of others do.
 
 #include "comms/base/CommTimer.h"
+#include "platform/EpollReactor.h"
 #include "platform/EventWaits.h"
+#include "platform/SocketPair.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <map>
+#include <unistd.h>
 
 namespace ovd {
 namespace {
@@ -263,6 +266,35 @@ TEST(CommTimer, CoarseTimersOfOneTickFireTogetherAndPreciseOnesKeepTheirTime)
             << fired.join(' ').toStdString();
         return;
     }
+}
+
+// A reply that comes in while the thread is held up elsewhere, past the time its timer falls due,
+// is read before the timer fires: on a busy machine a reply that came in time is no time-out.
+TEST(CommTimer, InputThatCameInBeforeATimerFiresIsReadFirst)
+{
+    test::TSocketPair other;
+    test::TSocketPair line;
+    QStringList heard;
+    auto reply = CreateQtCommTimer();
+    reply->OnTimer = [&] { heard << "time-out"; };
+    TEpollWatch lineWatch;
+    ASSERT_TRUE(lineWatch.Start(line.Near(), kIoRead, [&](unsigned) {
+        line.Drain();
+        heard << "reply";
+        reply->Stop();
+    }));
+    // The thread is busy with another line when the request goes out and its reply comes in:
+    // the timer is due before the thread gets back to the event loop.
+    TEpollWatch otherWatch;
+    ASSERT_TRUE(otherWatch.Start(other.Near(), kIoRead, [&](unsigned) {
+        other.Drain();
+        reply->Start(0);
+        line.Poke();
+    }));
+    other.Poke();
+    ASSERT_TRUE(RunUntil([&] { return heard.contains("reply"); })) << heard.join(' ').toStdString();
+    EXPECT_EQ(heard, QStringList{"reply"});
+    EXPECT_FALSE(reply->IsActive());
 }
 
 }  // namespace
