@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <sys/epoll.h>
@@ -11,6 +12,9 @@
 namespace ovd {
 
 namespace {
+
+// The calling thread's reactor once made, while it lives.
+thread_local TEpollReactor* tThisThreadsReactor = nullptr;
 
 // Events taken per wake-up; more stay ready (level-triggered) for the next pass of the event loop,
 // so a flood on many sockets cannot starve timers and windows.
@@ -64,15 +68,23 @@ TEpollReactor& TEpollReactor::ForThisThread()
     return reactor;
 }
 
+void TEpollReactor::TakeReadyOnThisThread()
+{
+    if (TEpollReactor* reactor = tThisThreadsReactor; reactor && reactor->FActive > 0)
+        reactor->Dispatch();
+}
+
 TEpollReactor::TEpollReactor()
     : FEpollFd(::epoll_create1(EPOLL_CLOEXEC)), FSoonFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
+    tThisThreadsReactor = this;
 }
 
 TEpollReactor::~TEpollReactor()
 {
-    // Past the application object (the main thread's reactor ends with the process) the
-    // notifier's dispatcher is gone: the notifier is left alone then.
+    tThisThreadsReactor = nullptr;
+    // Past the application object the notifiers' dispatcher is gone: a notifier the main
+    // thread's reactor made after the application's end freed them is left alone then.
     if (!QCoreApplication::instance()) {
         static_cast<void>(FNotifier.release());
         static_cast<void>(FSoonNotifier.release());
@@ -194,14 +206,46 @@ bool TEpollReactor::Control(int op, int handle, unsigned interest)
     return ::epoll_ctl(FEpollFd, op, FSlots[static_cast<std::size_t>(handle)].Fd, &event) == 0;
 }
 
+bool TEpollReactor::DispatcherLives() const
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    return application && application != FNotifiersFreedWith;
+}
+
+void TEpollReactor::FreeNotifiersWithTheApplication()
+{
+    // The main thread's reactor outlives the application object (it ends with the process),
+    // whose destructor takes the notifiers' dispatcher along: they go first, from its post
+    // routines, while the dispatcher still lives. Another thread's go with the thread.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (FNotifiersFreeAsked || !(FNotifier || FSoonNotifier) || application->thread() != QThread::currentThread())
+        return;
+    FNotifiersFreeAsked = true;
+    qAddPostRoutine(&TEpollReactor::FreeThisThreadsNotifiers);
+}
+
+void TEpollReactor::FreeThisThreadsNotifiers()
+{
+    TEpollReactor* reactor = tThisThreadsReactor;
+    if (!reactor)
+        return;
+    reactor->FNotifier.reset();
+    reactor->FSoonNotifier.reset();
+    reactor->FNotifierEnabled = reactor->FSoonNotifierEnabled = false;
+    reactor->FNotifiersFreeAsked = false;
+    // What is watched from here to the end of the application makes no notifier again.
+    reactor->FNotifiersFreedWith = QCoreApplication::instance();
+}
+
 void TEpollReactor::KeepSoonNotifierFitting()
 {
     // Enabled while calls wait, except while they run (the calls they ask for wait for them to
     // end), so that a nested event loop neither spins on it nor blocks with calls waiting.
-    if (!QCoreApplication::instance() || FSoonFd < 0)
+    if (!DispatcherLives() || FSoonFd < 0)
         return;
     const bool wanted = !FSoon.empty() && FSoonRunning.empty();
     FitNotifier(FSoonNotifier, FSoonNotifierEnabled, FSoonFd, QSocketNotifier::Write, wanted, [this] { SoonReady(); });
+    FreeNotifiersWithTheApplication();
 }
 
 void TEpollReactor::SoonReady()
@@ -237,9 +281,10 @@ void TEpollReactor::KeepNotifierFitting()
     // The notifier is enabled only while something is watched, so an idle thread's dispatcher has
     // nothing of the reactor's to poll. Past the application object (a thread's last watches
     // going at its end) the dispatcher is gone and the notifier is left as it is.
-    if (!QCoreApplication::instance())
+    if (!DispatcherLives())
         return;
     FitNotifier(FNotifier, FNotifierEnabled, FEpollFd, QSocketNotifier::Read, FActive > 0, [this] { Dispatch(); });
+    FreeNotifiersWithTheApplication();
 }
 
 void TEpollReactor::Dispatch()

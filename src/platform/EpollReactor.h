@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QCoreApplication;
 class QSocketNotifier;
 
 namespace ovd {
@@ -27,6 +28,9 @@ public:
     // The reactor of the calling thread, made on first use; the thread must run a Qt event loop
     // for callbacks to come.
     static TEpollReactor& ForThisThread();
+    // Calls back what is ready now on the calling thread's reactor, if it has one watching: a
+    // timer about to fire hears first of input that came in while the thread was held up.
+    static void TakeReadyOnThisThread();
 
     TEpollReactor(const TEpollReactor&) = delete;
     TEpollReactor& operator=(const TEpollReactor&) = delete;
@@ -75,6 +79,11 @@ private:
     void ReleaseAfterRound();
     void Release(int handle);
     void KeepNotifierFitting();
+    // False past the application object, or once its end has freed the notifiers.
+    bool DispatcherLives() const;
+    void FreeNotifiersWithTheApplication();
+    // The application object's post routine on the main thread.
+    static void FreeThisThreadsNotifiers();
 
     int FEpollFd = -1;
     // Always writable: its notifier, enabled while calls asked for by CallSoon wait, has the event
@@ -93,6 +102,9 @@ private:
     // Whether each is enabled, kept here: asking Qt on every call costs more than the answer.
     bool FNotifierEnabled = false;
     bool FSoonNotifierEnabled = false;
+    bool FNotifiersFreeAsked = false;
+    // The application whose end freed the notifiers.
+    const QCoreApplication* FNotifiersFreedWith = nullptr;
 };
 
 // One descriptor watched on the calling thread's reactor for as long as the watch lives.

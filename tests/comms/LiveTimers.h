@@ -1,36 +1,34 @@
 #pragma once
-// Qt timers for the end-to-end tests that the test can also fire at once, so that no wait depends
-// on a long time-out running out.
+// The program's comms timers for the end-to-end tests, which the test can also fire at once, so
+// that no wait depends on a long time-out running out.
 
 #include "comms/base/CommTimer.h"
 
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace ovd::test {
 
-// A Qt timer that the test can also fire at once.
+// A timer of the program's own kind that the test can also fire at once.
 class TLiveTimer : public ICommTimer {
 public:
     explicit TLiveTimer(std::vector<TLiveTimer*>& live) : FLive(live)
     {
         FLive.push_back(this);
-        FTimer.setSingleShot(true);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { Fire(); });
+        FTimer.OnTimer = [this] { Fire(); };
     }
     ~TLiveTimer() override { FLive.erase(std::find(FLive.begin(), FLive.end(), this)); }
     void Start(int intervalMs) override
     {
         Interval = intervalMs;
-        FTimer.start(intervalMs);
+        FTimer.Start(intervalMs);
     }
-    void Stop() override { FTimer.stop(); }
-    bool IsActive() const override { return FTimer.isActive(); }
+    void Stop() override { FTimer.Stop(); }
+    bool IsActive() const override { return FTimer.IsActive(); }
     void Fire()
     {
-        FTimer.stop();
+        FTimer.Stop();
         if (OnTimer)
             OnTimer();
     }
@@ -38,7 +36,7 @@ public:
 
 private:
     std::vector<TLiveTimer*>& FLive;
-    QTimer FTimer;
+    TQtCommTimer FTimer;
 };
 
 class TLiveTimers {

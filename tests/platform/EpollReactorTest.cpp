@@ -1,6 +1,7 @@
 // The thread's epoll reactor over socket pairs, driven by the ordinary event loop.
 
 #include "platform/EpollReactor.h"
+#include "platform/SocketPair.h"
 #include "platform/TempRuntimeDir.h"
 
 #include <gtest/gtest.h>
@@ -21,33 +22,7 @@ namespace ovd {
 namespace {
 
 using test::WaitFor;
-
-// A connected pair of stream sockets; the test watches the near end and writes on the far one.
-struct TPair {
-    TPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, Fds.data()), 0); }
-    TPair(const TPair&) = delete;
-    TPair& operator=(const TPair&) = delete;
-    ~TPair()
-    {
-        CloseNear();
-        ::close(Fds[1]);
-    }
-    int Near() const { return Fds[0]; }
-    void Poke() const { EXPECT_EQ(::write(Fds[1], "x", 1), 1); }
-    void Drain() const
-    {
-        char buffer[16];
-        while (::read(Fds[0], buffer, sizeof buffer) > 0) {
-        }
-    }
-    void CloseNear()
-    {
-        if (Fds[0] >= 0)
-            ::close(Fds[0]);
-        Fds[0] = -1;
-    }
-    std::array<int, 2> Fds {-1, -1};
-};
+using TPair = test::TSocketPair;
 
 TEST(EpollReactor, OnlyReadyDescriptorsAreCalledBackAndInterestFollowsChanges)
 {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <source_location>
 
@@ -83,6 +84,19 @@ inline bool RunEventsWhileAdvancing(int stallBoundMs, const std::function<std::s
         }
         RunEventsFor(EventSliceAfterCheck(check.elapsed()));
     }
+}
+
+// Processor time, in tenths of a second, that the process's threads other than the calling one
+// have used: progress of work the program does on its own threads (a database query) that shows
+// nothing until it is done. A stalled program uses next to none of it.
+inline std::size_t OtherThreadsCpuTenths()
+{
+    timespec process{};
+    timespec thread{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+    const long long ms = (process.tv_sec - thread.tv_sec) * 1000LL + (process.tv_nsec - thread.tv_nsec) / 1000000;
+    return static_cast<std::size_t>(std::max(ms, 0LL) / 100);
 }
 
 // The same within a fixed bound.

@@ -36,7 +36,10 @@ protected:
             query->Restriction->Kind = 0;
         query->SetDefaultSort();
         query->Refresh();
-        EXPECT_TRUE(WaitWhileAdvancing([&] { return query->HeldCount(); }, [&] { return query->PendingCount == 0; }));
+        // Rows come in batches growing to a quarter of a million, each read whole before it is
+        // handed over: the reader's processor time counts as progress meanwhile.
+        EXPECT_TRUE(WaitWhileAdvancing([&] { return query->HeldCount() + OtherThreadsCpuTenths(); },
+                                       [&] { return query->PendingCount == 0; }));
         QCoreApplication::sendPostedEvents();
         return query;
     }

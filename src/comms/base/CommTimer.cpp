@@ -1,5 +1,6 @@
 #include "comms/base/CommTimer.h"
 
+#include "platform/EpollReactor.h"
 #include "platform/Guarded.h"
 
 #include <algorithm>
@@ -215,6 +216,10 @@ private:
     void FireDue()
     {
         FArmedNs = kNever;
+        // Input that came in while the thread was held up elsewhere is read first, so that a
+        // reply that came in time stops its timer before the timer can take it for lost.
+        if (Due(Now(), FStarted))
+            TEpollReactor::TakeReadyOnThisThread();
         const qint64 now = Now();
         const quint64 started = FStarted;
         while (TQtCommTimer* timer = Due(now, started)) {

@@ -13,6 +13,7 @@
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtEndian>
 #include <bit>
 #include <utility>
@@ -208,15 +209,27 @@ TEST_F(FyrnaLogUploadersEndToEnd, StopAndRestartEndTheRunAndLetTheSessionClose)
     Store(false, {}, 900);
     // The device's numbers are believed once the next read bears them out.
     ASSERT_TRUE(Settle(false)) << Trail(Id);
+    // Stopped from the event loop as soon as the first batch is stored, however slow the machine:
+    // the next batch is still to be asked of the database and read from the controller.
+    bool stopping = false;
+    bool stopped = false;
+    QObject context;
+    Observer->OnMessage = [&](TMessage& message) {
+        if (message.Msg != WM_FYRNA_LOG_UPLOAD_STATE_CHANGED || stopping || element.ManualUploader->From <= 601)
+            return;
+        stopping = true;
+        QTimer::singleShot(0, &context, [&] {
+            element.StopManual();
+            stopped = true;
+        });
+    };
     element.RequestUpload(1, 1000);
-    ASSERT_TRUE(RunUntil([&] { return Numbers(false).size() >= 10; })) << Trail(Id);
-    element.StopManual();
+    ASSERT_TRUE(RunUntil([&] { return stopped; })) << Trail(Id);
     EXPECT_FALSE(element.IsManualBusy());
     EXPECT_STREQ(element.ManualUploader->GetState().Name(), "TMSIdle");
     ASSERT_TRUE(Settle(false)) << Trail(Id);
-    const QList<int> stopped = Numbers(false);
-    EXPECT_LT(stopped.size(), 300);
-    EXPECT_EQ(stopped, Range(601, 600 + static_cast<int>(stopped.size())));
+    const QList<int> stoppedRows = Numbers(false);
+    EXPECT_EQ(stoppedRows, Range(601, 610));
 
     // The automatic uploader, stopped on hearing of its first batch, starts again at the newest.
     Store(false, {}, 850);
@@ -230,7 +243,7 @@ TEST_F(FyrnaLogUploadersEndToEnd, StopAndRestartEndTheRunAndLetTheSessionClose)
     EXPECT_EQ(element.GetLastUploadedNumber(), 900);
     EXPECT_EQ(StoredLatest(false), 900);
     const QList<int> after = Numbers(false);
-    EXPECT_EQ(after.size(), stopped.size() + 10) << Trail(Id);
+    EXPECT_EQ(after.size(), stoppedRows.size() + 10) << Trail(Id);
     ASSERT_TRUE(Settle(false)) << Trail(Id);
     EXPECT_EQ(Numbers(false), after);
 }

@@ -4,10 +4,12 @@
 #include "MorraWorld.h"
 
 #include "core/AppConfig.h"
+#include "core/DateTime.h"
 #include "devices/framework/FormatClockError.h"
 #include "devices/morra/MorraClock.h"
 #include "mib/RpsMibObject.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -16,12 +18,13 @@ namespace {
 constexpr double kSecond = 1.0 / 86400;
 constexpr std::uint32_t kClockSession = 41;
 
-// The process's local zone while it lives.
+// The process's local zone while it lives, read by the program at once when set and when put back.
 class TLocalZone {
 public:
     explicit TLocalZone(const char* zone) : FHad(qEnvironmentVariableIsSet("TZ")), FZone(qgetenv("TZ"))
     {
         qputenv("TZ", zone);
+        ReadAgain();
     }
     ~TLocalZone()
     {
@@ -29,9 +32,14 @@ public:
             qputenv("TZ", FZone);
         else
             qunsetenv("TZ");
+        ReadAgain();
     }
 
 private:
+    // The program reads the zone again only when the second changes: a moment of another second
+    // makes its next reading of now look at the zone.
+    static void ReadAgain() { static_cast<void>(LocalDateTimeAt(0, 0)); }
+
     const bool FHad;
     const QByteArray FZone;
 };
@@ -92,6 +100,8 @@ TEST_F(MorraClock, AnAttachedUnitOnUtcHasItsTimeStampsConvertedToLocalTime)
         // A standalone unit is never taken for one on UTC.
         EXPECT_FALSE(Registered(-599 / 1440.0, true).Clock->ClockIsUtc);
     }
+    EXPECT_NEAR(NowDateTime(), QDateTimeToDateTime(QDateTime::currentDateTime()), kSecond)
+        << "the zone put back is the one read";
     const TLocalZone zone("UTC0");
     TTestMorra& rps = Registered(0, false);
     EXPECT_TRUE(rps.Clock->ClockIsUtc);

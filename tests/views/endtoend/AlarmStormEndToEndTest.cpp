@@ -159,7 +159,10 @@ TEST_F(AlarmStormEndToEnd, EveryAlarmReachesTheListTheViewAndTheLogWhileTheOpera
               (QStringList{QStringLiteral("1|%1").arg(kStormDevices), QStringLiteral("3|1")}));
     TEventLogForm* events = EventLogView();
     ASSERT_NE(events, nullptr);
-    ASSERT_TRUE(WaitWhileAdvancing([&] { return events->Query()->HeldCount(); },
+    // The first rows come only once the database has looked every event's device up in the view's
+    // list of 10,000 devices, one by one: seconds of processor time on the reader thread, over a
+    // minute on a loaded machine, during which no row arrives.
+    ASSERT_TRUE(WaitWhileAdvancing([&] { return events->Query()->HeldCount() + OtherThreadsCpuTenths(); },
                                    [&] { return events->Query()->PendingCount == 0; }));
     QMap<QString, int> states;
     for (const TRowRef& row : events->Query()->ShownRows())

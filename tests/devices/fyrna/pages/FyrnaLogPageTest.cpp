@@ -38,8 +38,15 @@ protected:
 
     TPage& OpenPage() { return Open<TPage>({"Log Management"}); }
     void GrantLogManagement(bool granted) { Main->User.SetRight(ar_LogManagement, granted); }
-    static bool ListSaved() { return QFile::exists(GetAppConfig().GetRpsListFileName()); }
-    static void ForgetListFile() { QFile::remove(GetAppConfig().GetRpsListFileName()); }
+    // Saved, or to be saved once the list's save timer runs out.
+    static bool ListSaved() { return QFile::exists(GetAppConfig().GetRpsListFileName()) || GetRpsList().SavePending(); }
+    // A save asked for before (registering a device sets its expected serial number) is made
+    // first: its timer would otherwise run out in whatever event loop comes next.
+    static void ForgetListFile()
+    {
+        GetRpsList().FlushSave();
+        QFile::remove(GetAppConfig().GetRpsListFileName());
+    }
     static void Message(TFyrna& rps, unsigned msg, std::intptr_t lParam = 0)
     {
         TMessage message;

@@ -634,6 +634,8 @@ TEST_F(RyndoMonitoringPages, LogSwitchesFollowModelRightVersionAndRegistration)
             if (log)
                 log->FUploadEnabled = true;
         rps->Registered = c.Registered;
+        // A save the setting up asked for is made first: its timer would run out while the page opens.
+        GetRpsList().FlushSave();
         QFile::remove(GetAppConfig().GetRpsListFileName());
         TRPSForm& page = Open(QStringLiteral("Log Management"));
         Changed(*rps);
@@ -650,7 +652,7 @@ TEST_F(RyndoMonitoringPages, LogSwitchesFollowModelRightVersionAndRegistration)
         // Showing the switches neither changes nor saves them.
         EXPECT_TRUE(logs.Local->FLocalLogging);
         EXPECT_TRUE(logs.RemoteEvent->FUploadEnabled);
-        EXPECT_FALSE(QFile::exists(GetAppConfig().GetRpsListFileName()));
+        EXPECT_FALSE(QFile::exists(GetAppConfig().GetRpsListFileName()) || GetRpsList().SavePending());
     }
 }
 
