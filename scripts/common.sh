@@ -19,8 +19,8 @@ ovd_install_packages() {
 }
 
 # The sanitizers' settings, for the suites and for the listing of their cases during the build: any
-# report fails its test, and the leaks of the libraries the program uses (and the few it keeps on
-# purpose) are suppressed by name in scripts/sanitizer/, so that a leak report means a leak.
+# report fails its test, and the few blocks the libraries keep for the whole process are suppressed
+# by the functions that allocate them in scripts/sanitizer/, so that a leak report means a leak.
 ovd_sanitizer_options() {
   [ -n "${OVD_SANITIZE:-}" ] || return 0
   local dir=$OVD_ROOT/scripts/sanitizer

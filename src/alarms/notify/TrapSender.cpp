@@ -19,12 +19,13 @@ namespace {
 const oid kEnterprise[] = {1, 3, 6, 1, 4, 1, 32473, 4};
 constexpr std::size_t kEnterpriseLength = std::size(kEnterprise);
 
-// The transports are registered once; the configuration files and MIBs are not read.
+// The configuration files and MIBs are not read. The transports are registered by the library's
+// own start-up in snmp_sess_init: registering them here first made each transport's names twice,
+// and the first ones were lost.
 void InitialiseSnmp()
 {
     static const bool done = [] {
         netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-        netsnmp_tdomain_init();
         return true;
     }();
     (void)done;
