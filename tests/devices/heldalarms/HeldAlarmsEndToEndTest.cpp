@@ -359,15 +359,16 @@ protected:
             throw Exception(QStringLiteral("No such device"));
         return *rps;
     }
-    static TOvdPollingMachine& Machine(TRps& rps)
+    static TOvdPollingCoordinator& Coordinator(TRps& rps)
     {
         if (auto* fyrna = dynamic_cast<TFyrnaPollingManager*>(rps.PollingManager.get()))
-            return *fyrna->Coordinator->Machine;
+            return *fyrna->Coordinator;
         if (auto* lisko = dynamic_cast<TLiskoPollingManager*>(rps.PollingManager.get()))
-            return *lisko->Coordinator->Machine;
+            return *lisko->Coordinator;
         auto& mini = dynamic_cast<TMiniPollingManager&>(*rps.PollingManager);
-        return *dynamic_cast<TOvdMiniCoordinator&>(*mini.Coordinator).Coordinator.Machine;
+        return dynamic_cast<TOvdMiniCoordinator&>(*mini.Coordinator).Coordinator;
     }
+    static TOvdPollingMachine& Machine(TRps& rps) { return *Coordinator(rps).Machine; }
     static bool Idle(int rpsId) { return QLatin1String(Machine(Listed(rpsId)).StateName()) == QLatin1String("TPSIdle"); }
     // The polling state, its last error and the device's status, with the newest requests the
     // controller served.
@@ -389,11 +390,30 @@ protected:
     }
     // One alarm poll, as "Refresh Alarms" asks for it, until its session with the controller has
     // closed.
+    // An alarm poll that opens after the request, to its end. The machine is idle between a data
+    // poll that was running and the alarm poll's opening: the requests served and the idle state
+    // alone would be met before the alarm poll ran on a loaded machine.
     bool PollAlarmsOnce(int rpsId, const TController& controller)
     {
+        TOvdPollingCoordinator& coordinator = Coordinator(Listed(rpsId));
+        auto opened = coordinator.AlarmConnector->OnSessionOpened;
+        auto finished = coordinator.Machine->OnAlarmPollFinished;
+        bool open = false;
+        bool polled = false;
+        coordinator.AlarmConnector->OnSessionOpened = [&](auto&&... args) {
+            open = true;
+            opened(args...);
+        };
+        coordinator.Machine->OnAlarmPollFinished = [&] {
+            polled = polled || open;
+            finished();
+        };
         const qsizetype asked = controller.Device->Log.size();
         Listed(rpsId).PollAlarmsNow();
-        return RunUntil([&] { return controller.Device->Log.size() > asked && Idle(rpsId); });
+        const bool done = RunUntil([&] { return polled && controller.Device->Log.size() > asked && Idle(rpsId); });
+        coordinator.AlarmConnector->OnSessionOpened = std::move(opened);
+        coordinator.Machine->OnAlarmPollFinished = std::move(finished);
+        return done;
     }
 
     // The alarm is no longer active in the device's list.
