@@ -5,6 +5,7 @@
 #include "views/ColumnCatalogue.h"
 #include "views/DataQuery.h"
 #include "views/PontalDisplayRecord.h"
+#include "views/forms/ColumnWidthInSight.h"
 #include "views/forms/DatalogFrm.h"
 
 #include <QApplication>
@@ -153,30 +154,7 @@ std::vector<int> SortHeaderImages(const std::vector<TColumnDef*>& columns)
 
 int ColumnContentWidth(const QTableView& list, int section)
 {
-    // The view's own measure of a column takes every row while the list is hidden, and each value
-    // out of the rows held is read from the database: only the rows in sight are measured here, a
-    // hidden list's being those its viewport would show from the top.
-    const QHeaderView& rows = *list.verticalHeader();
-    const QAbstractItemModel* model = list.model();
-    int width = list.horizontalHeader()->sectionSizeHint(section);
-    if (!model)
-        return width;
-    const int count = model->rowCount(list.rootIndex());
-    const int height = list.viewport()->height();
-    const int top = std::max(0, rows.visualIndexAt(0));
-    int bottom = rows.visualIndexAt(height);
-    if (!list.isVisible() || bottom < 0)
-        bottom = std::min(count - 1, top + height / std::max(1, rows.minimumSectionSize()));
-    int hint = 0;
-    for (int at = top; at <= bottom; ++at) {
-        const int row = rows.logicalIndex(at);
-        if (!rows.isSectionHidden(row))
-            hint = std::max(hint, list.sizeHintForIndex(model->index(row, section, list.rootIndex())).width());
-    }
-    // The grid line takes a pixel, as the view counts it.
-    if (list.showGrid())
-        ++hint;
-    return std::max(width, hint);
+    return ColumnWidthInSight(list, section);
 }
 
 void FitColumnsToRows(QTableView& list, std::function<std::vector<TColumnDef*>()> columns)
