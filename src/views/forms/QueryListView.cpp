@@ -3,6 +3,7 @@
 #include "comms/base/CommTimer.h"
 #include "platform/Guarded.h"
 #include "views/DataQuery.h"
+#include "views/forms/ColumnWidthInSight.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -280,7 +281,7 @@ void TQueryListView::KeepColumnWidths()
 
 int TQueryListView::ColumnFitWidth(int section) const
 {
-    return std::max(horizontalHeader()->sectionSizeHint(section), sizeHintForColumn(section));
+    return ColumnWidthInSight(*this, section);
 }
 
 int TQueryListView::CellFitWidth(int row, int section) const

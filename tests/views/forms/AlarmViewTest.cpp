@@ -20,6 +20,7 @@
 #include "views/forms/QueryListView.h"
 #include "views/forms/ViewStateStream.h"
 
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QPushButton>
@@ -413,6 +414,26 @@ TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItsel
     EXPECT_EQ(Shown().first(), QStringLiteral("Oldest"));
     EXPECT_GT(counter.Measured, 0);
     EXPECT_LE(counter.Measured, list.model()->columnCount());
+    list.setItemDelegate(original);
+}
+
+// A list whose tab was left is fitted still (rows come, the log is read again), over the rows it
+// would show: the view's own measure would take every row.
+TEST_F(AlarmViewTest, AHiddenListMeasuresOnlyTheRowsItWouldShow)
+{
+    ShowSpares(40);
+    TQueryListView& list = *View->AlarmLV;
+    const int screenful = list.viewport()->height() / list.verticalHeader()->minimumSectionSize() + 1;
+    ASSERT_GT(list.model()->rowCount(), screenful);
+    View->hide();
+    TMeasureCounter counter;
+    QAbstractItemDelegate* const original = list.itemDelegate();
+    list.setItemDelegate(&counter);
+    Settle();
+    counter.Measured = 0;
+    list.FitColumnsToContents();
+    EXPECT_GT(counter.Measured, 0);
+    EXPECT_LE(counter.Measured, screenful * list.model()->columnCount());
     list.setItemDelegate(original);
 }
 

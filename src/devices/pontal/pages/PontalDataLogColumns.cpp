@@ -5,6 +5,7 @@
 #include "views/ColumnCatalogue.h"
 #include "views/DataQuery.h"
 #include "views/PontalDisplayRecord.h"
+#include "views/forms/ColumnWidthInSight.h"
 #include "views/forms/DatalogFrm.h"
 
 #include <QApplication>
@@ -153,9 +154,7 @@ std::vector<int> SortHeaderImages(const std::vector<TColumnDef*>& columns)
 
 int ColumnContentWidth(const QTableView& list, int section)
 {
-    // The view's own measure of the rows, public in its base.
-    const QAbstractItemView& view = list;
-    return std::max(list.horizontalHeader()->sectionSizeHint(section), view.sizeHintForColumn(section));
+    return ColumnWidthInSight(list, section);
 }
 
 void FitColumnsToRows(QTableView& list, std::function<std::vector<TColumnDef*>()> columns)

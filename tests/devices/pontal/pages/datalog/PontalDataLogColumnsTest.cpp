@@ -1,6 +1,7 @@
 // The columns of a Pontal data-log page without a list: header clicks with Ctrl, Shift or neither
 // and the sort images they leave, the saved layout streamed both ways, and the Date and Time
-// widths and sort shared with the device data-log view's saved state.
+// widths and sort shared with the device data-log view's saved state; and a list's column measured
+// over the rows in sight only.
 
 #include "views/forms/ViewStateStream.h"
 
@@ -14,6 +15,11 @@
 #include "views/PontalDisplayRecord.h"
 #include "views/forms/DatalogFrm.h"
 
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QSet>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace ovd::test {
@@ -94,6 +100,47 @@ TEST(PontalDataLogColumns, BeyondNineSortColumnsTheImageIsThePlusOne)
     EXPECT_EQ(images[8], 10);
     EXPECT_EQ(images[9], 11);
     EXPECT_EQ(images[10], 22);
+}
+
+// A long list whose every cell counts the rows asked for: a short text, a long one far down.
+class TCountedRows : public QAbstractTableModel {
+public:
+    static constexpr int kRows = 10000;
+    static constexpr int kLongRow = 9000;
+    int rowCount(const QModelIndex& = {}) const override { return kRows; }
+    int columnCount(const QModelIndex& = {}) const override { return 1; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        Asked.insert(index.row());
+        return index.row() == kLongRow ? QString(80, QLatin1Char('W')) : QStringLiteral("1");
+    }
+    mutable QSet<int> Asked;
+};
+
+// A column is measured over the rows in sight, those a hidden list would show from the top: the
+// page's values out of those held are read from the database.
+TEST(PontalDataLogColumns, AColumnIsMeasuredOverTheRowsInSightShownOrHidden)
+{
+    TCountedRows model;
+    QTableView list;
+    list.setModel(&model);
+    list.resize(300, 200);
+    // As the page's list: the view's own measure then takes the rows in sight, or every row when hidden.
+    list.horizontalHeader()->setResizeContentsPrecision(0);
+    const int screenful = list.viewport()->height() / list.verticalHeader()->minimumSectionSize() + 1;
+    const int top = ColumnContentWidth(list, 0);
+    EXPECT_LE(model.Asked.size(), screenful);
+    EXPECT_TRUE(model.Asked.contains(0));
+
+    list.show();
+    list.scrollTo(model.index(TCountedRows::kLongRow, 0));
+    QCoreApplication::processEvents();
+    model.Asked.clear();
+    EXPECT_GT(ColumnContentWidth(list, 0), top);
+    EXPECT_TRUE(model.Asked.contains(TCountedRows::kLongRow));
+    EXPECT_LE(model.Asked.size(), screenful);
 }
 
 // The layout's export directory comes from the configuration.
