@@ -390,19 +390,25 @@ protected:
     }
     // One alarm poll, as "Refresh Alarms" asks for it, until its session with the controller has
     // closed.
-    // An alarm poll that opens after the request, to its end. The machine is idle between a data
-    // poll that was running and the alarm poll's opening: the requests served and the idle state
-    // alone would be met before the alarm poll ran on a loaded machine.
+    // An alarm poll in a session that opens after the request, to its end: a data poll's session
+    // polls the alarms first and takes the request over. The machine is idle between a session that
+    // was running and the next one's opening: the requests served and the idle state alone would be
+    // met before the alarm poll ran on a loaded machine.
     bool PollAlarmsOnce(int rpsId, const TController& controller)
     {
         TOvdPollingCoordinator& coordinator = Coordinator(Listed(rpsId));
-        auto opened = coordinator.AlarmConnector->OnSessionOpened;
+        auto alarmOpened = coordinator.AlarmConnector->OnSessionOpened;
+        auto dataOpened = coordinator.DataConnector->OnSessionOpened;
         auto finished = coordinator.Machine->OnAlarmPollFinished;
         bool open = false;
         bool polled = false;
         coordinator.AlarmConnector->OnSessionOpened = [&](auto&&... args) {
             open = true;
-            opened(args...);
+            alarmOpened(args...);
+        };
+        coordinator.DataConnector->OnSessionOpened = [&](auto&&... args) {
+            open = true;
+            dataOpened(args...);
         };
         coordinator.Machine->OnAlarmPollFinished = [&] {
             polled = polled || open;
@@ -411,7 +417,8 @@ protected:
         const qsizetype asked = controller.Device->Log.size();
         Listed(rpsId).PollAlarmsNow();
         const bool done = RunUntil([&] { return polled && controller.Device->Log.size() > asked && Idle(rpsId); });
-        coordinator.AlarmConnector->OnSessionOpened = std::move(opened);
+        coordinator.AlarmConnector->OnSessionOpened = std::move(alarmOpened);
+        coordinator.DataConnector->OnSessionOpened = std::move(dataOpened);
         coordinator.Machine->OnAlarmPollFinished = std::move(finished);
         return done;
     }
