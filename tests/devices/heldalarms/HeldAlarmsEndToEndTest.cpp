@@ -438,7 +438,7 @@ protected:
     {
         Type(controller, ClearingLine(Family().First));
         ASSERT_TRUE(PollAlarmsOnce(rpsId, controller)) << Trail(rpsId);
-        EXPECT_TRUE(NoLongerActive(rpsId, Family().FirstShown));
+        EXPECT_TRUE(NoLongerActive(rpsId, Family().FirstShown)) << Trail(rpsId);
         Type(controller, Family().Later);
         ASSERT_TRUE(PollAlarmsOnce(rpsId, controller)) << Trail(rpsId);
         EXPECT_TRUE(Shown(rpsId, Family().LaterShown));
