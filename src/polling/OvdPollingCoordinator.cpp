@@ -76,6 +76,11 @@ void TOvdPollingCoordinator::DisableComms()
 
 void TOvdPollingCoordinator::RequestAlarmPoll()
 {
+    // The end of the open session's alarm poll answers this request too, so a session that has
+    // read the alarm state already reads it again before it closes: an alarm raised since that
+    // read would wait for the next poll.
+    if (Machine->AlarmStateRead)
+        Machine->RepeatAlarmPoll = true;
     AlarmConnector->ConnectNow(kPriorityUser);
 }
 

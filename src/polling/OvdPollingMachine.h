@@ -159,6 +159,11 @@ public:
     std::vector<TCommandHandle> QueuedWhileClosing;
     int BackgroundCount = 0;
     bool RepeatAlarmPoll = false;
+    // The open session has begun to read the alarm state.
+    bool AlarmStateRead = false;
+    // Every read of the alarm state begun, in any session: a poll whose read began after a moment
+    // is known by it.
+    std::uint64_t AlarmStateReads = 0;
     const TPollingServices Services;
 
     std::function<void()> OnEnabled;

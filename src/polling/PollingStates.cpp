@@ -80,6 +80,8 @@ void TPSGetCRC::ResponseOK()
 
 void TPSGetAlarmState::Initiate()
 {
+    Machine.AlarmStateRead = true;
+    ++Machine.AlarmStateReads;
     Machine.Rps->SetStatusText(TranslateText(QStringLiteral("Checking Alarms...")));
     // As for the real-time groups: a request without objects would be refused.
     if (Machine.Manager().AlarmStateList->Count() == 0)
@@ -476,6 +478,7 @@ void TPSSessionClosed::Initiate()
     Machine.SessionErrorFlag = false;
     Machine.HoldList.clear();
     Machine.RepeatAlarmPoll = false;
+    Machine.AlarmStateRead = false;
     Machine.BackgroundCount = 0;
     if (!LeaveClosedSession(Machine))
         Machine.ChangeState<TPSIdle>();

@@ -388,39 +388,37 @@ protected:
         return RunUntil([&] { return Listed(rpsId).Registered && Idle(rpsId); },
                         [&] { Timers.FireEach(RegistrationRetryIntervalMs()); });
     }
-    // One alarm poll, as "Refresh Alarms" asks for it, until its session with the controller has
-    // closed.
-    // An alarm poll in a session that opens after the request, to its end: a data poll's session
-    // polls the alarms first and takes the request over. The machine is idle between a session that
-    // was running and the next one's opening: the requests served and the idle state alone would be
-    // met before the alarm poll ran on a loaded machine.
+    // An alarm poll, as "Refresh Alarms" asks for it, whose read of the alarm state began after the
+    // request, to its end and the machine idle: the poll of a session already open when it was asked
+    // (a data poll's, which polls the alarms first) may have read the state before it.
     bool PollAlarmsOnce(int rpsId, const TController& controller)
     {
-        TOvdPollingCoordinator& coordinator = Coordinator(Listed(rpsId));
-        auto alarmOpened = coordinator.AlarmConnector->OnSessionOpened;
-        auto dataOpened = coordinator.DataConnector->OnSessionOpened;
-        auto finished = coordinator.Machine->OnAlarmPollFinished;
-        bool open = false;
+        TOvdPollingMachine& machine = Machine(Listed(rpsId));
+        auto finished = machine.OnAlarmPollFinished;
         bool polled = false;
-        coordinator.AlarmConnector->OnSessionOpened = [&](auto&&... args) {
-            open = true;
-            alarmOpened(args...);
-        };
-        coordinator.DataConnector->OnSessionOpened = [&](auto&&... args) {
-            open = true;
-            dataOpened(args...);
-        };
-        coordinator.Machine->OnAlarmPollFinished = [&] {
-            polled = polled || open;
+        const std::uint64_t readsBefore = machine.AlarmStateReads;
+        machine.OnAlarmPollFinished = [&] {
+            polled = polled || machine.AlarmStateReads > readsBefore;
             finished();
         };
         const qsizetype asked = controller.Device->Log.size();
         Listed(rpsId).PollAlarmsNow();
         const bool done = RunUntil([&] { return polled && controller.Device->Log.size() > asked && Idle(rpsId); });
-        coordinator.AlarmConnector->OnSessionOpened = std::move(alarmOpened);
-        coordinator.DataConnector->OnSessionOpened = std::move(dataOpened);
-        coordinator.Machine->OnAlarmPollFinished = std::move(finished);
+        machine.OnAlarmPollFinished = std::move(finished);
         return done;
+    }
+
+    // A device placed on the controller's port, registered and polled for alarms once; 0 when that
+    // failed.
+    int PlacePolled(const TController& controller)
+    {
+        const int id = Place();
+        SetComms(id, controller.Port, true);
+        if (!WaitForRegistered(id) || !PollAlarmsOnce(id, controller)) {
+            ADD_FAILURE() << Trail(id);
+            return 0;
+        }
+        return id;
     }
 
     // The alarm is no longer active in the device's list.
@@ -524,10 +522,8 @@ TEST_P(HeldAlarmsEndToEnd, ADevicePointedAtAnotherControllerAfterADuplicateSeria
 TEST_P(HeldAlarmsEndToEnd, ADeviceWhoseControllerIsReplacedShowsTheNewControllersAlarms)
 {
     TController& first = Serve(1);
-    const int id = Place();
-    SetComms(id, first.Port, true);
-    ASSERT_TRUE(WaitForRegistered(id)) << Trail(id);
-    ASSERT_TRUE(PollAlarmsOnce(id, first)) << Trail(id);
+    const int id = PlacePolled(first);
+    ASSERT_NE(id, 0);
 
     // With the comms off, the controller is replaced by one on the same line that holds an alarm;
     // the operator takes its serial number as the device's.
@@ -541,6 +537,32 @@ TEST_P(HeldAlarmsEndToEnd, ADeviceWhoseControllerIsReplacedShowsTheNewController
     ASSERT_TRUE(PollAlarmsOnce(id, second)) << Trail(id);
     EXPECT_TRUE(Shown(id, Family().FirstShown));
     ClearThenRaiseLater(id, second);
+}
+
+// "Refresh Alarms" asked as a data poll ends the alarm part of its session, whose read of the alarm
+// state came before an alarm the controller then raised: the alarms are read again.
+TEST_P(HeldAlarmsEndToEnd, AnAlarmRefreshAskedAsADataPollEndsItsAlarmPartReadsTheAlarmsAgain)
+{
+    TController& controller = Serve(1);
+    const int id = PlacePolled(controller);
+    ASSERT_NE(id, 0);
+
+    TOvdPollingMachine& machine = Machine(Listed(id));
+    auto finished = machine.OnAlarmPollFinished;
+    bool asked = false;
+    machine.OnAlarmPollFinished = [&] {
+        if (!asked && (machine.MetaState == msDataPoll || machine.MetaState == msDataPollWithoutBckgndCmds)) {
+            asked = true;
+            Type(controller, Family().First);
+            Listed(id).PollAlarmsNow();
+        }
+        finished();
+    };
+    Listed(id).PollDataNow();
+    const bool shown = RunUntil([&] { return asked && !NoLongerActive(id, Family().FirstShown) && Idle(id); });
+    machine.OnAlarmPollFinished = std::move(finished);
+    ASSERT_TRUE(shown) << Trail(id);
+    EXPECT_TRUE(Shown(id, Family().FirstShown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, HeldAlarmsEndToEnd, ::testing::ValuesIn(kFamilies),
