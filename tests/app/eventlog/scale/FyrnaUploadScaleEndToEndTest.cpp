@@ -340,7 +340,11 @@ TEST_F(FyrnaUploadScaleEndToEnd, EveryRecordReachesTheServerOnceAndInOrderThroug
                          .arg(kRecordsAtStart))
             .value(0);
     const auto seenDuring = [](TFyrna& rps) { return Seen(rps, kRecordsDuringOutage); };
-    RunFor(kOutageMs - static_cast<int>(outage.elapsed()), {}, [&](TFyrna& rps) { return !seenDuring(rps); });
+    const auto pollDuring = [&](TFyrna& rps) { return !seenDuring(rps); };
+    RunFor(kOutageMs - static_cast<int>(outage.elapsed()), {}, pollDuring);
+    // The devices poll on while the server is away: on a starved machine the first poll may take
+    // longer than the outage, which then lasts until one has come.
+    RunFor(boundMs, [&] { return Count(seenDuring) > 0; }, pollDuring);
     // The facade knew, tried again in vain, and the devices polled on meanwhile.
     EXPECT_TRUE(GetDBQueuer().KeepingLogItems());
     EXPECT_FALSE(GetDBQueuer().IsDatabaseReady());
