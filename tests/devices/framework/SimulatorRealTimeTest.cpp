@@ -7,8 +7,7 @@
 #include "simulator/FyrnaDevice.h"
 
 #include "comms/tarsel/TarselFrame.h"
-#include "comms/tarsel/XModemCrc.h"
-#include "core/ByteString.h"
+#include "comms/tarsel/TarselReceiver.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +15,8 @@ namespace ovd::test {
 namespace {
 
 constexpr int kWriteBit = 0x8000;
-constexpr int kHeaderLength = 5;
-
-// A master's request for a data item, a write when it carries a value.
-QByteArray RequestFrame(int dataId, const QByteArray& value = {})
-{
-    const int word = dataId | (value.isEmpty() ? 0 : kWriteBit);
-    TByteString frame;
-    frame.AppendByte(TTarselFrame::kFlag);
-    frame.AppendByte(0);
-    frame.AppendByte(1);
-    frame.AppendByte(TTarselFrame::kData);
-    frame.AppendByte(static_cast<std::uint8_t>(2 + value.size()));
-    frame.AppendByte(static_cast<std::uint8_t>(word >> 8));
-    frame.AppendByte(static_cast<std::uint8_t>(word & 0xFF));
-    for (char c : value)
-        frame.AppendByte(static_cast<std::uint8_t>(c));
-    const std::uint16_t crc = TXModemCrc::Calc(frame.GetData(), frame.GetLength());
-    frame.AppendByte(static_cast<std::uint8_t>(crc >> 8));
-    frame.AppendByte(static_cast<std::uint8_t>(crc & 0xFF));
-    return TTarselFrame::Stuff(frame, false).Bytes();
-}
+constexpr TTarselFrameFormat kTarsel{};
+constexpr TTarselFrameHeader kDevice{.Address = 1};
 
 class SimulatorRealTime : public ::testing::Test {
 protected:
@@ -44,32 +24,28 @@ protected:
     {
         Device.AddInterface(RealTime);
         FillFyrnaDevice(Device, 150, 106);
-        Device.SetWriter([this](const QByteArray& bytes) { Reply = bytes; });
+        Device.SetWriter([this](const QByteArray& bytes) {
+            for (char c : bytes)
+                Reply.AddByte(static_cast<std::uint8_t>(c));
+        });
     }
-    // The value of the item as the controller answers a read of it.
-    QByteArray Read(int dataId)
+    // The data field of the controller's answer to a request for the item, a write when it carries
+    // a value: the status byte, then any value.
+    QByteArray Ask(int dataId, const QByteArray& value = {})
     {
-        Device.Receive(RequestFrame(dataId));
-        QByteArray frame;
-        for (qsizetype i = 0; i < Reply.size(); ++i)
-            frame.append(Reply[i] == char(TTarselFrame::kEscape) && i + 1 < Reply.size()
-                             ? static_cast<char>(Reply[++i] ^ TTarselFrame::kEscapeXor)
-                             : Reply[i]);
-        const int length = static_cast<std::uint8_t>(frame.at(kHeaderLength - 1));
-        // The status byte first.
-        return frame.mid(kHeaderLength + 1, length - 1);
+        const int word = dataId | (value.isEmpty() ? 0 : kWriteBit);
+        const QByteArray request = QByteArray(1, static_cast<char>(word >> 8)) + static_cast<char>(word & 0xFF) + value;
+        Device.Receive(TTarselFrame::BuildStuffed(kTarsel, kDevice, TTarselFrame::kData, TByteString(request), false).Bytes());
+        EXPECT_TRUE(Reply.IsComplete());
+        return TTarselFrame::Check(kTarsel, kDevice, Reply.TakeFrame(), TTarselFrame::kData).Bytes();
     }
-    void OpenDatabase()
-    {
-        Device.Receive(RequestFrame(TDeviceSimulator::kCommandId, BigEndian32(TDeviceSimulator::kCommandBase)));
-        ASSERT_EQ(Device.Database(), TDeviceSimulator::dbOpen);
-    }
+    QByteArray Read(int dataId) { return Ask(dataId).mid(1); }
 
     TFixtureInterfaces Interfaces;
     const TMibSpec& Config = Interfaces.LoadInterface(TMonitorType::Fyrna, 150, false);
     const TMibSpec& RealTime = Interfaces.LoadInterface(TMonitorType::Fyrna, 106, true);
     TDeviceSimulator Device{Config};
-    QByteArray Reply;
+    TTarselReceiver Reply{kTarsel.AddressWidth, false};
 };
 
 TEST_F(SimulatorRealTime, AnAlarmClearedWhileTheDatabaseIsOpenIsReadClearedAndTheConfigurationAsOpened)
@@ -77,7 +53,8 @@ TEST_F(SimulatorRealTime, AnAlarmClearedWhileTheDatabaseIsOpenIsReadClearedAndTh
     const QByteArray raised("\x00\x01", 2);
     const QByteArray cleared("\x00\x00", 2);
     Device.SetData(kFyrnaSystemAlarmBitsId, raised);
-    OpenDatabase();
+    Ask(TDeviceSimulator::kCommandId, BigEndian32(TDeviceSimulator::kCommandBase));
+    ASSERT_EQ(Device.Database(), TDeviceSimulator::dbOpen);
     EXPECT_EQ(Read(kFyrnaSystemAlarmBitsId).toHex(), raised.toHex());
 
     Device.SetData(kFyrnaSystemAlarmBitsId, cleared);

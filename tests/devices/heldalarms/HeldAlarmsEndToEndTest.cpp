@@ -359,16 +359,15 @@ protected:
             throw Exception(QStringLiteral("No such device"));
         return *rps;
     }
-    static TOvdPollingCoordinator& Coordinator(TRps& rps)
+    static TOvdPollingMachine& Machine(TRps& rps)
     {
         if (auto* fyrna = dynamic_cast<TFyrnaPollingManager*>(rps.PollingManager.get()))
-            return *fyrna->Coordinator;
+            return *fyrna->Coordinator->Machine;
         if (auto* lisko = dynamic_cast<TLiskoPollingManager*>(rps.PollingManager.get()))
-            return *lisko->Coordinator;
+            return *lisko->Coordinator->Machine;
         auto& mini = dynamic_cast<TMiniPollingManager&>(*rps.PollingManager);
-        return dynamic_cast<TOvdMiniCoordinator&>(*mini.Coordinator).Coordinator;
+        return *dynamic_cast<TOvdMiniCoordinator&>(*mini.Coordinator).Coordinator.Machine;
     }
-    static TOvdPollingMachine& Machine(TRps& rps) { return *Coordinator(rps).Machine; }
     static bool Idle(int rpsId) { return QLatin1String(Machine(Listed(rpsId)).StateName()) == QLatin1String("TPSIdle"); }
     // The polling state, its last error and the device's status, with the newest requests the
     // controller served.
