@@ -2,12 +2,21 @@
 // Lost" alarm in a batch of its own, with the event loop running after each as it would between
 // polls. Once with an alarm view open over all the devices, shown, and once with no view. For
 // N = 1,000 and 10,000 (or the sizes given) it prints the main thread's CPU per alarm both ways and
-// their ratio; the goal is a view costing at most half as much again, whatever N. Each way runs
-// --rounds times, alternating, and the least CPU of each counts (the machine's noise only adds).
+// their ratio; the goal is a view costing at most half as much again, whatever N.
+// The two ways run in pairs in this one process, --rounds pairs after one not counted (the first
+// storm of a process pays for caches that later ones find made), the pair's order turned each round
+// so that a load that drifts falls on both alike. Each pair gives a ratio, and the figures are the
+// medians: of each way's CPU, and of the pairs' ratios, which decides. The main thread's own CPU,
+// not wall time: a neighbour's load is not ours.
+// The configuration is one written long before, as a running program's is: the scratch file the
+// bench writes would otherwise count as freshly changed for two seconds and be read and parsed again
+// at every alarm, a cost of the bench's own making that no program meets, and which stopped part-way
+// through a storm whenever the storm outlasted those two seconds.
 // While the alarms arrive, an input event posted to the list before each one is answered once that
-// alarm is handled: the slowest answer is printed; the goal is 100 ms.
+// alarm is handled: the slowest answer is printed; the goal is 100 ms. With no view the same events
+// go to a plain widget, so that both ways pay for them.
 //
-//   AlarmStormBench [--sizes 1000,10000] [--rounds 5]
+//   AlarmStormBench [--sizes 1000,10000] [--rounds 7]
 //
 // Exits with 1 when a ratio or an answer is above its goal.
 
@@ -17,6 +26,7 @@
 #include "alarms/AlarmList.h"
 #include "alarms/RpsAlarmList.h"
 #include "core/AppConfig.h"
+#include "core/AppIniFile.h"
 #include "core/IntList.h"
 #include "devices/framework/RemoteCommsAlarm.h"
 #include "devices/framework/RpsIdentity.h"
@@ -33,8 +43,8 @@
 #include <QWindow>
 #include <QTextStream>
 
-#include <sys/resource.h>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -44,12 +54,19 @@ namespace {
 constexpr double kGoal = 1.5;
 constexpr double kAnswerGoalMs = 100;
 
+// The main thread's own processor time, to the nanosecond the scheduler counts.
 double ThreadCpuSeconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
 using TStormRps = fuzz::TAlarmedFuzzRps;
@@ -139,6 +156,9 @@ TRun RunSize(int n, bool withView)
         for (int pass = 0; pass < 4; ++pass)
             QCoreApplication::processEvents();
         probe = std::make_unique<TInputProbe>(*view->AlarmLV);
+    } else {
+        // The same input events, to a widget of no view: their cost is not the view's.
+        probe = std::make_unique<TInputProbe>(panel);
     }
 
     const int failures = std::max(1, GetAppConfig().GetCommsLostAlarmThreshold());
@@ -154,7 +174,7 @@ TRun RunSize(int n, bool withView)
     run.CpuUsPerAlarm = (ThreadCpuSeconds() - before) * 1e6 / n;
     if (view)
         run.Shown = view->Query().Model().rowCount();
-    if (probe) {
+    if (view) {
         run.SlowestAnswerMs = probe->SlowestMs;
         run.SlowestAnswerCpuMs = probe->SlowestCpuMs;
     }
@@ -180,7 +200,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<int> sizes{1000, 10000};
-    int rounds = 5;
+    int rounds = 7;
     const QStringList args = QCoreApplication::arguments();
     if (const int at = static_cast<int>(args.indexOf(QStringLiteral("--sizes"))); at >= 0 && at + 1 < args.size()) {
         sizes.clear();
@@ -190,32 +210,49 @@ int main(int argc, char** argv)
     if (const int at = static_cast<int>(args.indexOf(QStringLiteral("--rounds"))); at >= 0 && at + 1 < args.size())
         rounds = std::max(1, args[at + 1].toInt());
 
+    // Every file the bench writes counts as written a minute before.
+    TAppIniFile::SetClock([] { return static_cast<std::int64_t>(std::time(nullptr)) + 60; });
+
     QTextStream out(stdout);
-    out << "| N | no view: main thread CPU/alarm (us) | alarm view open (us) | rows shown | ratio | slowest answer to input (ms) | main-thread CPU in it (ms) |\n"
-        << "|---|---|---|---|---|---|---|\n";
+    out << "| N | no view: main thread CPU/alarm (us) | alarm view open (us) | rows shown | ratio (median of " << rounds
+        << " pairs) | pairs' ratios, least-most | slowest answer to input (ms) | main-thread CPU in it (ms) |\n"
+        << "|---|---|---|---|---|---|---|---|\n";
     bool met = true;
     for (int n : sizes) {
-        TRun bare;
-        TRun viewed;
-        for (int round = 0; round < rounds; ++round) {
-            const TRun b = RunSize(n, false);
-            const TRun v = RunSize(n, true);
-            if (round == 0 || b.CpuUsPerAlarm < bare.CpuUsPerAlarm)
-                bare.CpuUsPerAlarm = b.CpuUsPerAlarm;
-            if (round == 0 || v.CpuUsPerAlarm < viewed.CpuUsPerAlarm)
-                viewed.CpuUsPerAlarm = v.CpuUsPerAlarm;
-            viewed.Shown = round == 0 ? v.Shown : std::min(viewed.Shown, v.Shown);
-            if (v.SlowestAnswerMs > viewed.SlowestAnswerMs) {
-                viewed.SlowestAnswerMs = v.SlowestAnswerMs;
-                viewed.SlowestAnswerCpuMs = v.SlowestAnswerCpuMs;
+        std::vector<double> bare;
+        std::vector<double> viewed;
+        std::vector<double> ratios;
+        int shown = n;
+        TRun slowest;
+        for (int round = -1; round < rounds; ++round) {
+            // Round -1 warms up and is not counted.
+            const bool viewFirst = round % 2 != 0;
+            TRun b;
+            TRun v;
+            if (viewFirst) {
+                v = RunSize(n, true);
+                b = RunSize(n, false);
+            } else {
+                b = RunSize(n, false);
+                v = RunSize(n, true);
             }
+            if (round < 0)
+                continue;
+            bare.push_back(b.CpuUsPerAlarm);
+            viewed.push_back(v.CpuUsPerAlarm);
+            ratios.push_back(v.CpuUsPerAlarm / b.CpuUsPerAlarm);
+            shown = std::min(shown, v.Shown);
+            if (v.SlowestAnswerMs > slowest.SlowestAnswerMs)
+                slowest = v;
         }
-        const double ratio = viewed.CpuUsPerAlarm / bare.CpuUsPerAlarm;
-        met = met && ratio <= kGoal && viewed.Shown == n && viewed.SlowestAnswerMs <= kAnswerGoalMs;
-        out << "| " << n << " | " << QString::number(bare.CpuUsPerAlarm, 'f', 1) << " | "
-            << QString::number(viewed.CpuUsPerAlarm, 'f', 1) << " | " << viewed.Shown << " | "
-            << QString::number(ratio, 'f', 2) << " | " << QString::number(viewed.SlowestAnswerMs, 'f', 1) << " | "
-            << QString::number(viewed.SlowestAnswerCpuMs, 'f', 1) << " |\n";
+        const double ratio = Median(ratios);
+        met = met && ratio <= kGoal && shown == n && slowest.SlowestAnswerMs <= kAnswerGoalMs;
+        out << "| " << n << " | " << QString::number(Median(bare), 'f', 1) << " | "
+            << QString::number(Median(viewed), 'f', 1) << " | " << shown << " | " << QString::number(ratio, 'f', 2)
+            << " | " << QString::number(*std::min_element(ratios.begin(), ratios.end()), 'f', 2) << "-"
+            << QString::number(*std::max_element(ratios.begin(), ratios.end()), 'f', 2) << " | "
+            << QString::number(slowest.SlowestAnswerMs, 'f', 1) << " | "
+            << QString::number(slowest.SlowestAnswerCpuMs, 'f', 1) << " |\n";
         out.flush();
     }
     out << "goal: ratio at most " << kGoal << " for every N, every answer within " << kAnswerGoalMs << " ms\n";
