@@ -172,8 +172,7 @@ void TQueryListView::RowsChanged(int first)
     if (perItem && bar->maximum() > 0 && maximum > 0 && bar->value() <= maximum) {
         const QSignalBlocker quiet(bar);
         bar->setRange(0, maximum);
-        // The bar's value is the top row: rows below the page are out of sight.
-        if (first > bar->value() + bar->pageStep() + 1)
+        if (BelowPage(first))
             return;
     } else {
         updateGeometries();
@@ -242,8 +241,23 @@ void TQueryListView::RowsArrived()
     QueueFit();
 }
 
+bool TQueryListView::BelowPage(int row) const
+{
+    // The bar's value is the top row: rows below the page are out of sight. Only while the header
+    // holds every row in its own place, or a row's number would not be its place on the page.
+    const QScrollBar* bar = verticalScrollBar();
+    const QHeaderView* rows = verticalHeader();
+    return verticalScrollMode() == QAbstractItemView::ScrollPerItem && bar->maximum() > 0
+           && rows->hiddenSectionCount() == 0 && !rows->sectionsMoved() && row > bar->value() + bar->pageStep() + 1;
+}
+
 void TQueryListView::RowsArrived(int first, int last)
 {
+    // Rows that arrive below the page have nothing to measure (a fit measures the rows in sight,
+    // and rows that scroll into sight are measured then): no fit is queued for them, and none
+    // asks the header for the rows in sight, which after rows came in counts every row again.
+    if (BelowPage(first))
+        return;
     FFitFirst = std::min(FFitFirst, first);
     FFitLast = std::max(FFitLast, last);
     QueueFit();

@@ -77,6 +77,8 @@ private:
     void HeaderClicked(int section);
     // Queues a fit of the rows first to last, or of every row in sight and the headers.
     void RowsArrived(int first, int last);
+    // The row is below the page, out of sight, as the scroll bar tells without asking the header.
+    bool BelowPage(int row) const;
     void RowsArrived();
     void QueueFit();
     // Widens the columns to the rows first to last that are in sight.

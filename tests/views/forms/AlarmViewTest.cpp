@@ -383,6 +383,18 @@ public:
     mutable int Measured = 0;
 };
 
+// Counts the queued calls a widget receives: the list's fit runs as one.
+class TQueuedCallCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MetaCall)
+            ++Calls;
+        return false;
+    }
+    int Calls = 0;
+};
+
 TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItself)
 {
     // Two pages of rows.
@@ -395,6 +407,8 @@ TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItsel
     list.setItemDelegate(&counter);
     Settle();
     counter.Measured = 0;
+    TQueuedCallCounter queued;
+    list.installEventFilter(&queued);
 
     // Each newer than those shown, at the end, in a batch of its own as polls raise them.
     for (int newest = 0; newest > -5; --newest) {
@@ -405,6 +419,9 @@ TEST_F(AlarmViewTest, AStormFiledOutOfSightMeasuresNoCellAndARowInSightOnlyItsel
     }
     EXPECT_EQ(Shown().size(), kRows + 5);
     EXPECT_EQ(counter.Measured, 0);
+    // Nor is a fit queued for them: finding the rows in sight after rows came in counts every row.
+    EXPECT_EQ(queued.Calls, 0);
+    list.removeEventFilter(&queued);
 
     // The oldest goes to the top: its own cells are measured, no other row's.
     GetGlobalAlarmList().BeginUpdate();
