@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace ovd::test {
@@ -494,52 +495,57 @@ TEST_F(FyrnaRelaysClock, TheValuesReadWithADischargeTestsEndAreItsLastSample)
 {
     constexpr quint32 kStart = 1000;
     enum class TEnd { DataPoll, StopReleased, StopCleared };
+    // The controller's answer to a stop reads the round's ending when it comes.
+    auto end = std::make_shared<TEnd>(TEnd::DataPoll);
     CreateDischargeDevice();
-    for (const TEnd end : {TEnd::DataPoll, TEnd::StopReleased, TEnd::StopCleared}) {
-        SCOPED_TRACE(static_cast<int>(end));
+    // The end: the test over a day after its start, the system voltage down to 48.
+    const auto ended = [this] {
         Device->SetData(kDischargeState, Word(0));
+        Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 86400));
+        Device->SetData(kFyrnaAnalogsId, Float(48) + Float(20) + Float(-30) + Float(25));
+    };
+    Device->OnWritten = [this, end, ended](int dataId) {
+        if (Device->Data(dataId) != Byte(1))
+            return;
+        if (dataId == kDischargeStart) {
+            Device->SetData(kDischargeStart, Byte(0));
+            Device->SetData(kDischargeState, Word(kFyrnaProcessActive));
+            Device->SetData(kDischargeStartTime, BigEndian32(kStart));
+            Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 43200));
+        } else if (dataId == kDischargeStop) {
+            ended();
+            if (*end == TEnd::StopCleared)
+                Device->SetData(kDischargeStop, Byte(0));
+        }
+    };
+    const int id = EnableRegisteredDevice();
+    TFyrna& rps = Listed(id);
+    TFyrnaDischargeTestElement& test = *rps.DischargeTest;
+    TRecordingObserver observer;
+    std::vector<TFyrnaBatteryTestResult> samples;
+    observer.OnMessage = [&](TMessage& m) {
+        if (m.Msg == WM_FYRNA_DISCHARGE_TEST_SAMPLE)
+            samples.push_back(*reinterpret_cast<const TFyrnaBatteryTestResult*>(m.LParam_));
+    };
+    const TListedObserver listed(rps, observer);
+    // The release's read-back shares the command objects with a next start: it ends the rounds.
+    for (const TEnd each : {TEnd::DataPoll, TEnd::StopCleared, TEnd::StopReleased}) {
+        *end = each;
+        SCOPED_TRACE(static_cast<int>(each));
+        samples.clear();
         Device->SetData(kFyrnaAnalogsId, Float(53.5f) + Float(20) + Float(-2) + Float(25));
-        // The end: the test over a day after its start, the system voltage down to 48.
-        const auto ended = [this] {
-            Device->SetData(kDischargeState, Word(0));
-            Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 86400));
-            Device->SetData(kFyrnaAnalogsId, Float(48) + Float(20) + Float(-30) + Float(25));
-        };
-        Device->OnWritten = [this, end, ended](int dataId) {
-            if (Device->Data(dataId) != Byte(1))
-                return;
-            if (dataId == kDischargeStart) {
-                Device->SetData(kDischargeStart, Byte(0));
-                Device->SetData(kDischargeState, Word(kFyrnaProcessActive));
-                Device->SetData(kDischargeStartTime, BigEndian32(kStart));
-                Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 43200));
-            } else if (dataId == kDischargeStop) {
-                ended();
-                if (end == TEnd::StopCleared)
-                    Device->SetData(kDischargeStop, Byte(0));
-            }
-        };
-        const int id = EnableRegisteredDevice();
-        TFyrna& rps = Listed(id);
-        TFyrnaDischargeTestElement& test = *rps.DischargeTest;
-        TRecordingObserver observer;
-        std::vector<TFyrnaBatteryTestResult> samples;
-        observer.OnMessage = [&](TMessage& m) {
-            if (m.Msg == WM_FYRNA_DISCHARGE_TEST_SAMPLE)
-                samples.push_back(*reinterpret_cast<const TFyrnaBatteryTestResult*>(m.LParam_));
-        };
-        const TListedObserver listed(rps, observer);
         test.Start();
         ASSERT_TRUE(WaitForIdle(id, [&](TFyrna&) { return samples.size() == 1 && !test.IsStarting(); })) << Trail(id);
+        EXPECT_EQ(test.GetResultCount(), 1);
 
-        if (end == TEnd::DataPoll) {
+        if (each == TEnd::DataPoll) {
             ended();
             rps.PollDataNow();
         } else {
             test.Stop();
         }
         // Nothing fires the sampling timer: the end's own read gives the sample.
-        const auto released = [&] { return end != TEnd::StopReleased || Device->Data(kDischargeStop) == Byte(2); };
+        const auto released = [&] { return each != TEnd::StopReleased || Device->Data(kDischargeStop) == Byte(2); };
         ASSERT_TRUE(WaitForIdle(id, [&](TFyrna&) { return !test.IsSampling() && !test.IsStopping() && released(); }))
             << Trail(id);
         ASSERT_EQ(samples.size(), 2u) << Trail(id);
@@ -549,7 +555,6 @@ TEST_F(FyrnaRelaysClock, TheValuesReadWithADischargeTestsEndAreItsLastSample)
         EXPECT_EQ(test.GetResultCount(), 2);
         EXPECT_FALSE(test.IsActive());
         EXPECT_FALSE(CommTimers.FireOne(GetAppConfig().GetBatteryTestPollInterval() * 1000));
-        rps.DisableComms();
     }
 }
 
@@ -574,7 +579,11 @@ TEST_F(FyrnaRelaysClock, ADischargeTestWhoseStopTimesOutIsSampledOn)
     ASSERT_TRUE(WaitForIdle(id, [&](TFyrna&) { return test.GetResultCount() == 1 && !test.IsStarting(); })) << Trail(id);
 
     test.Stop();
-    ASSERT_TRUE(RunUntil([&] { return Device->Log.contains(QStringLiteral("Write %1").arg(kDischargeStop)); })) << Trail(id);
+    // Written, and the fast poll that follows the write has read the command.
+    ASSERT_TRUE(RunUntil([&] {
+        const int written = Index(QStringLiteral("Write %1").arg(kDischargeStop));
+        return written >= 0 && Index(QStringLiteral("Read %1").arg(kDischargeStop), written) > written;
+    })) << Trail(id);
     ASSERT_GE(Timers.FireEach(10000), 1) << "the state-change time-out of the default 10 s";
     ASSERT_TRUE(WaitForIdle(id, [&](TFyrna&) { return Device->Data(kDischargeStop) == Byte(2) && !test.IsStopping(); }))
         << Trail(id);
