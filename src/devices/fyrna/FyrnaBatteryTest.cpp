@@ -105,6 +105,11 @@ void TFyrnaBatteryTest::ReleaseSamplingObjects()
 void TFyrnaBatteryTest::CancelRequests()
 {
     ProcessStopped();
+    CancelForRelease();
+}
+
+void TFyrnaBatteryTest::CancelForRelease()
+{
     if (SetFlagPending) {
         FlagObject = nullptr;
         if (!SetFlagStarted) {

@@ -57,9 +57,9 @@ protected:
     // While sampling, the fast poll reads the sample's values too: the read that sees a stop
     // carries the last sample.
     void AddFastPollObjects(TMibObjectList& objects) override;
-    // A release leaves the sampling to the state it reads back: a test that still runs is sampled
-    // on, one that ended takes its last sample.
-    void CancelForRelease() override { TFyrnaTimedFunction::CancelRequests(); }
+    // Every request but the sampling: a release leaves that to the state it reads back, so a test
+    // that still runs is sampled on and one that ended takes its last sample.
+    void CancelForRelease() override;
 
     TMibObject* FlagObject = nullptr;
 
