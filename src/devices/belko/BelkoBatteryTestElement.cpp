@@ -86,7 +86,7 @@ void TBelkoBatteryTest::Reevaluate()
     if (IsActive() && !Sampled)
         StartSampling();
     else if (Sampled && !IsActive())
-        StopSampling();
+        ReadLastSample();
 }
 
 void TBelkoBatteryTest::StartSampling()
@@ -101,9 +101,24 @@ void TBelkoBatteryTest::StartSampling()
     SampleList.Clear();
     for (TMibObject* obj : {StateObject, BatteryCurrent, LoadCurrent, BatteryTemperature, BusVoltage})
         SampleList.Add(obj);
+    ReadSamples();
+}
+
+void TBelkoBatteryTest::ReadSamples()
+{
     Sampling.Start(Rps.Services, *Rps.CommsSettings, kPriorityUser, true, SampleList,
                    GetAppConfig().GetBatteryTestPollInterval() * kMsPerSecond, [this] { SampleReceived(); },
                    [this](const QString& text) { Rps.SetStatusText(text); });
+}
+
+void TBelkoBatteryTest::ReadLastSample()
+{
+    // The end came with another read, without the sample's values: they are read once more at
+    // once, and that read is the test's last sample.
+    if (EndRead)
+        return;
+    EndRead = true;
+    ReadSamples();
 }
 
 void TBelkoBatteryTest::StopSampling()
@@ -115,6 +130,7 @@ void TBelkoBatteryTest::StopSampling()
     for (TMibObject** obj : {&BatteryCurrent, &LoadCurrent, &BatteryTemperature, &BusVoltage})
         ReleaseMibObject(*obj);
     Sampled = false;
+    EndRead = false;
     ClearResultsOnNextSample = true;
 }
 
@@ -137,6 +153,7 @@ void TBelkoBatteryTest::SampleReceived()
     message.LParam_ = reinterpret_cast<LParam>(Results.back().get());
     Rps.NotifyObservers(message);
     // The state came with the sample: the test may have ended since the last poll.
+    EndRead = false;
     if (!IsActive()) {
         StopSampling();
         Rps.NotifyControlStateChanged();

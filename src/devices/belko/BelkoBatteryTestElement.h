@@ -78,6 +78,9 @@ private:
     void Reevaluate();
     void SetStatusPolling(bool polled);
     void StartSampling();
+    // Starts the recurring read of the sample list, whose first read goes at once.
+    void ReadSamples();
+    void ReadLastSample();
     void StopSampling();
     void Queue(TMibObject& control, const QList<TMibObject*>& followUps, bool& sent, bool reevaluate);
     void Failed();
@@ -89,6 +92,8 @@ private:
     TMibObjectList SampleList;
     TRecurringPoll Sampling;
     bool Sampled = false;
+    // The end was seen elsewhere and the sample list is being read for the last sample.
+    bool EndRead = false;
     bool ClearResultsOnNextSample = false;
     std::vector<std::unique_ptr<TBelkoBatteryTestResult>> Results;
 };

@@ -67,6 +67,23 @@ void TFyrnaBatteryTest::AddSample()
     }
 }
 
+void TFyrnaBatteryTest::ProcessEnded()
+{
+    if (ObjectsBound)
+        AddSample();
+    else
+        ProcessStopped();
+}
+
+void TFyrnaBatteryTest::AddFastPollObjects(TMibObjectList& objects)
+{
+    TFyrnaTimedFunction::AddFastPollObjects(objects);
+    if (!ObjectsBound)
+        return;
+    for (TMibObject* obj : {SecondsOnObject(), BatteryCurrent, LoadCurrent, BatteryTemperature, SystemVoltage})
+        objects.Add(obj);
+}
+
 void TFyrnaBatteryTest::ProcessStopped()
 {
     if (!ObjectsBound)
@@ -88,6 +105,11 @@ void TFyrnaBatteryTest::ReleaseSamplingObjects()
 void TFyrnaBatteryTest::CancelRequests()
 {
     ProcessStopped();
+    CancelForRelease();
+}
+
+void TFyrnaBatteryTest::CancelForRelease()
+{
     if (SetFlagPending) {
         FlagObject = nullptr;
         if (!SetFlagStarted) {

@@ -38,6 +38,8 @@ public:
     virtual void AddSample();
     void ProcessStarted() override;
     void ProcessStopped() override;
+    // The values read with the end are the test's last sample.
+    void ProcessEnded() override;
     void CancelRequests() override;
     void DestroyMibObjects() override;
 
@@ -52,6 +54,12 @@ public:
 
 protected:
     virtual unsigned SampleMessage() const { return WM_FYRNA_BATTERY_TEST_SAMPLE; }
+    // While sampling, the fast poll reads the sample's values too: the read that sees a stop
+    // carries the last sample.
+    void AddFastPollObjects(TMibObjectList& objects) override;
+    // Every request but the sampling: a release leaves that to the state it reads back, so a test
+    // that still runs is sampled on and one that ended takes its last sample.
+    void CancelForRelease() override;
 
     TMibObject* FlagObject = nullptr;
 

@@ -210,7 +210,7 @@ void TFyrnaControlFunction::StateChangeTimedOut()
 void TFyrnaControlFunction::Release()
 {
     StopStateChangeTimer();
-    CancelRequests();
+    CancelForRelease();
     SetRequestedAction(raNone);
     if (!CommandObject || FyrnaHolds(CommandObject, kCommandReleased))
         return;
@@ -329,7 +329,7 @@ void TFyrnaTimedFunction::RealTime2Changed()
             ReadStartTime();
             ProcessStarted();
         } else {
-            ProcessStopped();
+            ProcessEnded();
         }
     } else if (active) {
         ReadStartTime();
@@ -366,7 +366,7 @@ void TFyrnaTimedFunction::ActiveChanged(bool active)
         StartTimeValid = true;
         ProcessStarted();
     } else {
-        ProcessStopped();
+        ProcessEnded();
     }
 }
 

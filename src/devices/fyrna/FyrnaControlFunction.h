@@ -65,6 +65,8 @@ protected:
     virtual void AddFastPollObjects(TMibObjectList& objects) { (void)objects; }
     // The fast poll saw the process start or stop.
     virtual void ActiveChanged(bool active) { (void)active; }
+    // What a release cancels before its write: by default every request.
+    virtual void CancelForRelease() { CancelRequests(); }
     void StopStateChangeTimer();
     void ShowError(const QString& text);
 
@@ -100,6 +102,8 @@ public:
 
     virtual void ProcessStarted() {}
     virtual void ProcessStopped() {}
+    // A poll of the state (real-time group 2 or the fast poll) read the process's end.
+    virtual void ProcessEnded() { ProcessStopped(); }
     // The start time on the seconds-on counter; 0 while unknown.
     std::uint32_t GetStartTime() const;
     bool IsStartTimeValid() const { return StartTimeValid; }

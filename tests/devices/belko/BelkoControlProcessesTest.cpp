@@ -488,16 +488,30 @@ TEST_F(BelkoBatteryTestSampling, ARunningTestIsSampledUntilASampleShowsItsEnd)
     EXPECT_EQ(rps.BatteryTest->GetResultCount(), 1);
 }
 
-TEST_F(BelkoBatteryTestSampling, AnEndSeenByTheRealTimePollStopsTheSamplingAndAnErrorShows)
+// An end the real-time poll sees first has the sample list read once more at once: that read is
+// the last sample, and a poll meanwhile asks for no other.
+TEST_F(BelkoBatteryTestSampling, AnEndSeenByTheRealTimePollReadsTheLastSampleAtOnceAndAnErrorShows)
 {
     TTestBelko& rps = *Rps;
     Request()->OnError(QStringLiteral("Line busy"));
     EXPECT_EQ(rps.StatusText, QStringLiteral("Line busy"));
+    Answer(30, 52.0f);
     const std::uint32_t id = Request()->RequestId();
     Set("rbt-Battery-Test", 0);
     LaterPoll();
     EXPECT_TRUE(Cancelled(id));
+    ASSERT_TRUE(rps.BatteryTest->IsSampling());
+    const std::uint32_t last = Request()->RequestId();
+    EXPECT_NE(last, id);
+    LaterPoll();
+    EXPECT_EQ(Request()->RequestId(), last);
+    EXPECT_EQ(rps.BatteryTest->GetResultCount(), 1);
+
+    Answer(0, 47.5f);
     EXPECT_FALSE(rps.BatteryTest->IsSampling());
+    EXPECT_TRUE(Cancelled(last));
+    ASSERT_EQ(rps.BatteryTest->GetResultCount(), 2);
+    EXPECT_EQ(rps.BatteryTest->GetResult(1).BusVoltage, 47.5f);
 }
 
 // The sample objects go when the device's objects are released, or with the device: the request

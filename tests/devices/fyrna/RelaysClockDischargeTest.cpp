@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace ovd::test {
@@ -39,6 +40,7 @@ constexpr int kConfiguredCellVoltage = 16663;
 constexpr int kConfiguredCapacity = 16664;
 constexpr int kDischargeState = 16724;
 constexpr int kDischargeStart = 16725;
+constexpr int kDischargeStop = 16726;
 constexpr int kDischargeStartTime = 16727;
 constexpr int kValidTest = 16728;
 constexpr int kDischargeFinished = 16729;
@@ -484,6 +486,114 @@ TEST_F(FyrnaRelaysClock, ADischargeTestIsSampledWhileItRunsThenReadsValidAndFini
     rps.BatteryTest->StateObject()->SetIntegerValue(kFyrnaProcessActive);
     ASSERT_EQ(rps.GetBatteryTestState(), 8);
     EXPECT_FALSE(test.IsControlAllowed());
+}
+
+// A discharge test's last sample is the one read with its end, whichever poll reads the end first:
+// a data poll, when the controller ends the test, or the fast poll of the operator's stop, from a
+// controller that leaves the stop command set (released by the program) or clears it itself.
+TEST_F(FyrnaRelaysClock, TheValuesReadWithADischargeTestsEndAreItsLastSample)
+{
+    constexpr quint32 kStart = 1000;
+    enum class TEnd { DataPoll, StopReleased, StopCleared };
+    // The controller's answer to a stop reads the round's ending when it comes.
+    auto end = std::make_shared<TEnd>(TEnd::DataPoll);
+    CreateDischargeDevice();
+    // The end: the test over a day after its start, the system voltage down to 48.
+    const auto ended = [this] {
+        Device->SetData(kDischargeState, Word(0));
+        Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 86400));
+        Device->SetData(kFyrnaAnalogsId, Float(48) + Float(20) + Float(-30) + Float(25));
+    };
+    Device->OnWritten = [this, end, ended](int dataId) {
+        if (Device->Data(dataId) != Byte(1))
+            return;
+        if (dataId == kDischargeStart) {
+            Device->SetData(kDischargeStart, Byte(0));
+            Device->SetData(kDischargeState, Word(kFyrnaProcessActive));
+            Device->SetData(kDischargeStartTime, BigEndian32(kStart));
+            Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 43200));
+        } else if (dataId == kDischargeStop) {
+            ended();
+            if (*end == TEnd::StopCleared)
+                Device->SetData(kDischargeStop, Byte(0));
+        }
+    };
+    const int id = EnableRegisteredDevice();
+    TFyrna& rps = Listed(id);
+    TFyrnaDischargeTestElement& test = *rps.DischargeTest;
+    TRecordingObserver observer;
+    std::vector<TFyrnaBatteryTestResult> samples;
+    observer.OnMessage = [&](TMessage& m) {
+        if (m.Msg == WM_FYRNA_DISCHARGE_TEST_SAMPLE)
+            samples.push_back(*reinterpret_cast<const TFyrnaBatteryTestResult*>(m.LParam_));
+    };
+    const TListedObserver listed(rps, observer);
+    // The release's read-back shares the command objects with a next start: it ends the rounds.
+    for (const TEnd each : {TEnd::DataPoll, TEnd::StopCleared, TEnd::StopReleased}) {
+        *end = each;
+        SCOPED_TRACE(static_cast<int>(each));
+        samples.clear();
+        Device->SetData(kFyrnaAnalogsId, Float(53.5f) + Float(20) + Float(-2) + Float(25));
+        test.Start();
+        ASSERT_TRUE(WaitForIdle(id, [&](TFyrna&) { return samples.size() == 1 && !test.IsStarting(); })) << Trail(id);
+        EXPECT_EQ(test.GetResultCount(), 1);
+
+        if (each == TEnd::DataPoll) {
+            ended();
+            rps.PollDataNow();
+        } else {
+            test.Stop();
+        }
+        // Nothing fires the sampling timer: the end's own read gives the sample.
+        const auto released = [&] { return each != TEnd::StopReleased || Device->Data(kDischargeStop) == Byte(2); };
+        ASSERT_TRUE(WaitForIdle(id, [&](TFyrna&) { return !test.IsSampling() && !test.IsStopping() && released(); }))
+            << Trail(id);
+        ASSERT_EQ(samples.size(), 2u) << Trail(id);
+        EXPECT_DOUBLE_EQ(samples[1].Elapsed, 1.0);
+        EXPECT_FLOAT_EQ(samples[1].SystemVoltage, 48);
+        EXPECT_FLOAT_EQ(samples[1].BatteryCurrent, -30);
+        EXPECT_EQ(test.GetResultCount(), 2);
+        EXPECT_FALSE(test.IsActive());
+        EXPECT_FALSE(CommTimers.FireOne(GetAppConfig().GetBatteryTestPollInterval() * 1000));
+    }
+}
+
+// A stop the controller does not carry out is released at the time-out; the test still runs and
+// is sampled on until a sample reads its end.
+TEST_F(FyrnaRelaysClock, ADischargeTestWhoseStopTimesOutIsSampledOn)
+{
+    constexpr quint32 kStart = 1000;
+    CreateDischargeDevice();
+    Device->OnWritten = [this](int dataId) {
+        if (dataId != kDischargeStart || Device->Data(dataId) != Byte(1))
+            return;
+        Device->SetData(kDischargeStart, Byte(0));
+        Device->SetData(kDischargeState, Word(kFyrnaProcessActive));
+        Device->SetData(kDischargeStartTime, BigEndian32(kStart));
+        Device->SetData(kFyrnaSecondsOnId, BigEndian32(kStart + 43200));
+    };
+    const int id = EnableRegisteredDevice();
+    TFyrna& rps = Listed(id);
+    TFyrnaDischargeTestElement& test = *rps.DischargeTest;
+    test.Start();
+    ASSERT_TRUE(WaitForIdle(id, [&](TFyrna&) { return test.GetResultCount() == 1 && !test.IsStarting(); })) << Trail(id);
+
+    test.Stop();
+    // Written, and the fast poll that follows the write has read the command.
+    ASSERT_TRUE(RunUntil([&] {
+        const int written = Index(QStringLiteral("Write %1").arg(kDischargeStop));
+        return written >= 0 && Index(QStringLiteral("Read %1").arg(kDischargeStop), written) > written;
+    })) << Trail(id);
+    ASSERT_GE(Timers.FireEach(10000), 1) << "the state-change time-out of the default 10 s";
+    ASSERT_TRUE(WaitForIdle(id, [&](TFyrna&) { return Device->Data(kDischargeStop) == Byte(2) && !test.IsStopping(); }))
+        << Trail(id);
+    EXPECT_TRUE(test.IsActive());
+    EXPECT_TRUE(test.IsSampling());
+
+    Device->SetData(kDischargeState, Word(0));
+    ASSERT_TRUE(CommTimers.FireOne(GetAppConfig().GetBatteryTestPollInterval() * 1000));
+    ASSERT_TRUE(RunUntil([&] { return !test.IsSampling(); })) << Trail(id);
+    EXPECT_EQ(test.GetResultCount(), 2);
 }
 
 // An accept cancelled while the update runs goes no further and the device polls on; one whose

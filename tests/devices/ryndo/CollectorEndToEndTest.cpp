@@ -9,13 +9,17 @@
 #include "devices/framework/FormatClockError.h"
 #include "devices/ryndo/common/RyndoBatteryTestCollector.h"
 #include "devices/ryndo/common/RyndoClockElement.h"
+#include "devices/ryndo/gelvo/GelvoControlElements.h"
+#include "devices/ryndo/gelvo/GelvoRps.h"
 #include "devices/ryndo/hesta/HestaControlElements.h"
 #include "devices/ryndo/hesta/HestaRps.h"
 #include "devices/ryndo/jarol/JarolControlElements.h"
 #include "devices/ryndo/jarol/JarolRps.h"
+#include "devices/ryndo/kemba/KembaControlElements.h"
 #include "devices/ryndo/kemba/KembaRps.h"
 #include "mib/MibSpec.h"
 #include "platform/Messages.h"
+#include "simulator/ItemText.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -72,8 +76,12 @@ protected:
     }
     static TRyndoBatteryTestResultsCollector& CollectorOf(TMiniRps& rps)
     {
+        if (auto* gelvo = dynamic_cast<TGelvo*>(&rps))
+            return *gelvo->BatteryTest->Collector;
         if (auto* hesta = dynamic_cast<THesta*>(&rps))
             return *hesta->BatteryTest->Collector;
+        if (auto* kemba = dynamic_cast<TKemba*>(&rps))
+            return *kemba->BatteryTest->Collector;
         return *dynamic_cast<TJarol&>(rps).BatteryTest->Collector;
     }
 
@@ -118,12 +126,56 @@ TEST_F(CollectorEndToEnd, AHestaTestRunningAtConnectionIsSampledInBackgroundRead
         << Trail(rps);
     Device->SetReplyDelay(0);
 
-    // The test ends: the next data poll stops the fast poll and the samples stay.
+    // The test ends: the next data poll's values are its last sample, the fast poll stops and the
+    // samples stay.
     SetState("rStates-Battery-Test-State", 96);
     ASSERT_TRUE(PollData(rps, "rStates-Battery-Test-State")) << Trail(rps);
     EXPECT_FALSE(collector.IsFastPolling());
     EXPECT_TRUE(collector.ResultsKept);
-    EXPECT_EQ(collector.GetResultCount(), 4);
+    EXPECT_EQ(collector.GetResultCount(), 5);
+}
+
+// On every model a test whose end a data poll reads first keeps the values of that poll as its
+// last sample, without a read of the collector's own.
+TEST_F(CollectorEndToEnd, TheValuesOfTheDataPollThatReadsATestsEndAreItsLastSample)
+{
+    struct TRow {
+        TMonitorType Model;
+        int Version;
+        const char* State;
+        int Running;
+        int Ended;
+        const char* BusVoltage;
+    };
+    const TRow rows[] = {
+        {Gelvo, 29, "rbt-Battery-Test-State", 97, 2, "rana-Bus-Voltage"},
+        {Hesta, 68, "rStates-Battery-Test-State", 97, 96, "rDynamics-Bus-Voltage"},
+        {Kemba, 56, "rControlProcesses-Battery-Test-State", 97, 2, "rSystemAnalogs-Bus-Voltage"},
+        {Jarol, 14, "rControlProcess-Battery-Test-State", 2, 97, "rSystemAnalogs-Bus-Voltage"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(Ord(row.Model));
+        TMiniRps& rps = StartCounting(row.Model, row.Version);
+        SetState(row.State, row.Running);
+        rps.EnableComms();
+        ASSERT_TRUE(WaitForIdle(rps, [&] { return rps.Registered; })) << Trail(rps);
+        TRyndoBatteryTestResultsCollector& collector = CollectorOf(rps);
+        ASSERT_TRUE(PollData(rps, row.State)) << Trail(rps);
+        ASSERT_TRUE(WaitForIdle(rps, [&] { return collector.GetResultCount() == 1 && !collector.CommandQueued; }))
+            << Trail(rps);
+
+        SetState(row.State, row.Ended);
+        QString error;
+        ASSERT_TRUE(SetItemFromText(*Device, *Spec, QStringLiteral("%1 48").arg(QLatin1String(row.BusVoltage)), error))
+            << error.toStdString();
+        ASSERT_TRUE(PollData(rps, row.State)) << Trail(rps);
+        EXPECT_FALSE(collector.IsFastPolling());
+        ASSERT_EQ(collector.GetResultCount(), 2) << Trail(rps);
+        EXPECT_FLOAT_EQ(collector.GetResult(1).BusVoltage, collector.BusVoltageObject->GetRealValue());
+        EXPECT_NE(collector.GetResult(1).BusVoltage, collector.GetResult(0).BusVoltage);
+        EXPECT_FALSE(Timers.Fire(kPollSeconds * 1000));
+        rps.DisableComms();
+    }
 }
 
 TEST_F(CollectorEndToEnd, AJarolSamplesAtState2)

@@ -231,14 +231,18 @@ TEST_F(RyndoCollectorTest, TheEndOfATestKeepsTheSamplesUntilTheNextTestStarts)
     PollTimer().Fire();
     const TCommandHandle queued = static_cast<TCommandHandle>(Commands.size());
 
-    // Seen by a real-time poll: the unstarted read is cancelled, the samples stay.
+    // Seen by a real-time poll: the values it read are the last sample, the unstarted read is
+    // cancelled, the samples stay.
     SetState(0);
+    Collector->BusVoltageObject->SetRealValue(48);
     Collector->RealTime2Changed();
     EXPECT_FALSE(Collector->IsFastPolling());
     EXPECT_FALSE(PollTimer().IsActive());
     EXPECT_TRUE(CoordinatorLog.contains(QStringLiteral("CancelCommand %1").arg(queued)));
     EXPECT_TRUE(Collector->ResultsKept);
-    EXPECT_EQ(Samples(), 1);
+    ASSERT_EQ(Samples(), 2);
+    EXPECT_FLOAT_EQ(Collector->GetResult(1).BusVoltage, 48);
+    EXPECT_EQ(Messages.Seen, (QStringList{"1427", "1427"}));
 
     // The interval is read again when the next test starts, which drops the last test's samples.
     GetAppConfig().SetBatteryTestPollInterval(7);

@@ -95,10 +95,15 @@ bool TRyndoBatteryTestResultsCollector::StateIs(int value) const
 void TRyndoBatteryTestResultsCollector::CheckState()
 {
     const bool running = IsTestRunning();
-    if (running && !IsFastPolling())
+    if (running && !IsFastPolling()) {
         StartFastPoll();
-    else if (!running && IsFastPolling())
+    } else if (!running && IsFastPolling()) {
+        // The poll that read the end read the sample's values with it: they are the test's last
+        // sample, unless a read of the collector's own is under way and brings it.
+        if (!CommandStarted)
+            AddSample();
         StopFastPoll(true);
+    }
 }
 
 void TRyndoBatteryTestResultsCollector::CheckNow()
@@ -172,7 +177,7 @@ void TRyndoBatteryTestResultsCollector::FastPollFailed()
         PollNow();
 }
 
-void TRyndoBatteryTestResultsCollector::TakeSample()
+void TRyndoBatteryTestResultsCollector::AddSample()
 {
     auto sample = std::make_unique<TRyndoBatteryTestResult>();
     sample->TimeStamp = NowDateTime();
@@ -187,6 +192,11 @@ void TRyndoBatteryTestResultsCollector::TakeSample()
     TMessage message;
     message.Msg = WM_RPS_BATTERY_TEST_SAMPLE;
     Rps.NotifyObservers(message);
+}
+
+void TRyndoBatteryTestResultsCollector::TakeSample()
+{
+    AddSample();
     // Read after the test ended: the state came with the sample.
     if (!IsTestRunning() && IsFastPolling()) {
         StopFastPoll(true);

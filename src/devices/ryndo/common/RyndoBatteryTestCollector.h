@@ -84,6 +84,9 @@ private:
     void PollNow();
     void FastPollSucceeded();
     void FastPollFailed();
+    // A sample of the objects' values, to the results and the observers.
+    void AddSample();
+    // AddSample from the collector's own read; one that finds the test over ends the fast poll.
     void TakeSample();
     void StopFastPoll(bool keepResults);
 

@@ -132,6 +132,40 @@ TEST_F(BelkoProcessesEndToEnd, ARunningBatteryTestIsSampledBetweenThePollsUntilI
     EXPECT_EQ(read, sampleItems) << Trail(rps);
 }
 
+// A test's last sample is read with its end, whichever read sees the end first: a data poll, when
+// the controller ends the test, or the stop command's, when the operator stops it. Nothing fires
+// the sample timer here.
+TEST_F(BelkoProcessesEndToEnd, TheLastSampleOfATestIsReadWithItsEndWhicheverReadSeesItFirst)
+{
+    TBelko& rps = Registered(false);
+    ASSERT_TRUE(rps.Registered);
+    ASSERT_TRUE(PollData(rps)) << Trail(rps);
+    // The controller ends no test by itself.
+    ScriptBelkoProcesses(*Device, *Spec, {.BatteryTestReads = 1000});
+    TBelkoBatteryTest& test = *rps.BatteryTest;
+    for (const bool byOperator : {false, true}) {
+        SCOPED_TRACE(byOperator);
+        SetBelkoItem(*Device, *Spec, QStringLiteral("rana-Bus-Voltage 53.5"));
+        test.Start();
+        ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !test.StartSent && test.IsSampling() && test.GetResultCount() == 1; }))
+            << Trail(rps);
+
+        SetBelkoItem(*Device, *Spec, QStringLiteral("rana-Bus-Voltage 48"));
+        if (byOperator) {
+            test.Stop();
+        } else {
+            SetBelkoItem(*Device, *Spec, QStringLiteral("rbt-Battery-Test 0"));
+            ASSERT_TRUE(PollData(rps)) << Trail(rps);
+        }
+        ASSERT_TRUE(WaitForIdleAnd(rps, [&] { return !test.IsSampling() && !test.StopSent; })) << Trail(rps);
+        ASSERT_EQ(test.GetResultCount(), 2) << Trail(rps);
+        EXPECT_EQ(test.GetResult(0).BusVoltage, 53.5f);
+        EXPECT_EQ(test.GetResult(1).BusVoltage, 48.0f);
+        EXPECT_FALSE(CommTimers.FireOne(kSampleIntervalMs));
+        EXPECT_EQ(rps.GetBatteryTestState(), 2);
+    }
+}
+
 TEST_F(BelkoProcessesEndToEnd, AStopTheDeviceIgnoresFailsAfterTheReadLimit)
 {
     TBelko& rps = Registered(false);

@@ -518,10 +518,15 @@ TEST_F(BelkoBatteryTestPageTest, SamplesArePlottedOneByOneAndANewTestStartsTheCh
     Rps->NotifyValuesChanged();
     EXPECT_EQ(page.Chart->BusVoltageSeries->count(), 3);
 
-    // The test ended; the next one's first sample clears the list and the chart starts again.
+    // The test ended: the read its end asks for is the last sample; the next test's first sample
+    // clears the list and the chart starts again.
     Rps->Codes[B::cbBT] = 2;
     Poll({{bt.StateObject, "0"}});
     bt.RealTime1Changed();
+    ASSERT_TRUE(bt.IsSampling());
+    bt.SampleReceived();
+    EXPECT_FALSE(bt.IsSampling());
+    EXPECT_EQ(page.Chart->BusVoltageSeries->count(), 4);
     Render(page, "BatteryTest-After");
     Rps->Codes[B::cbBT] = 8;
     Poll({{bt.StateObject, "30"}});

@@ -139,13 +139,13 @@ TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFrom
     if (!out.isEmpty())
         Main->grab().save(out + QStringLiteral("/RyndoBatteryTestMainWindow.png"));
 
-    // The test fails at the device: the chart keeps its samples, and Reset Alarm, confirmed, clears
-    // the failure through its toggle.
+    // The test fails at the device: the data poll that reads it gives the test's last sample, the
+    // chart keeps its samples, and Reset Alarm, confirmed, clears the failure through its toggle.
     Set("rStates-Battery-Test-State", 98);
     hesta.PollDataNow();
     ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Failed" && page->ResetButton->isEnabled(); }))
         << page->StatusText->text().toStdString() << " " << page->ResetButton->toolTip().toStdString();
-    EXPECT_EQ(page->Chart->BusVoltageSeries->count(), drawn + 1);
+    EXPECT_EQ(page->Chart->BusVoltageSeries->count(), drawn + 2);
     EXPECT_EQ(page->ResetButton->toolTip(), "Reset Battery Test Fail Alarm.");
     Actions->Add(Id("r-Reset-Battery-Test-Failed-Alarm"), Id("rStates-Battery-Test-State"), QByteArray(1, 96));
     AnswerNextModal(QStringLiteral("Yes"));
@@ -163,7 +163,7 @@ TEST_F(RyndoProcessPagesEndToEnd, AHestaBatteryTestIsEditedStartedAndChartedFrom
     ASSERT_TRUE(RunUntil([&] { return page->StatusText->text() == "Inactive"; })) << page->StatusText->text().toStdString();
     EXPECT_FALSE(page->ResetButton->isEnabled());
     EXPECT_EQ(page->ResetButton->toolTip(), "Cannot reset battery test fail alarm because it has not failed.");
-    EXPECT_EQ(page->Chart->BusVoltageSeries->count(), drawn + 1);
+    EXPECT_EQ(page->Chart->BusVoltageSeries->count(), drawn + 2);
 
     // A fast charge waiting to begin is stopped from its page.
     Set("rStates-Fast-Charge-State", 3);
