@@ -17,7 +17,7 @@
 #include "simulator/RyndoAlarms.h"
 #include "simulator/RyndoLogs.h"
 #include "devices/framework/FalseLogNumbers.h"
-#include "core/FullDisk.h"
+#include "db/facade/FullDiskDatabase.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -25,8 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <future>
 #include <utility>
 
 namespace ovd::test {
@@ -480,39 +478,16 @@ TEST_F(RyndoFalseLogNumbers, ALogThatRestartedAndGrewPastTheMarkIsReadFromItsSta
     }
 }
 
-// The database on a small disk of the test's own, which it fills and frees.
-class RyndoLogsOnAFullDisk : public RyndoFalseLogNumbers {
-protected:
-    bool MoveDatabaseTo(const TFullDisk& disk)
-    {
-        FreeDBQueuer();
-        FreeDBExecutors();
-        const QString path = disk.Path(QStringLiteral("DataLogv5.FDB"));
-        if (!QFile::copy(FPath, path))
-            return false;
-        FPath = path;
-        Configure(true, FPath);
-        return GetDBQueuer().IsDatabaseReady();
-    }
-    // Events of another device, long enough that the disk cannot take them all.
-    static void LogFillerAlarms(int count)
-    {
-        for (int n = 1; n <= count; ++n)
-            GetDBQueuer().LogSystemAlarm(105, 1, false, -1, nullptr, 0, QStringLiteral("filler %1 ").arg(n) + QString(200, 'x'),
-                                         3, n, EncodeDate(2026, 1, 1) + n / 86400.0);
-    }
-};
-
 // The disk fills under the database while the device gains records, and once it is freed the writer
 // is slower than the upload while it writes what waited: no record the device still holds is given
 // up, and each is stored once when the writer has room again.
-TEST_F(RyndoLogsOnAFullDisk, NoRecordTheDeviceHoldsIsGivenUpAndEachIsStoredOnce)
+TEST_F(RyndoFalseLogNumbers, AFullDiskGivesUpNoRecordTheDeviceHoldsAndEachIsStoredOnce)
 {
     TFullDisk disk(64 * 1024);
     if (!disk.Mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    ASSERT_TRUE(MoveDatabaseTo(disk)) << GetDBAccess().GetErrorText().toStdString();
-    constexpr int kRoom = 20;
+    ASSERT_TRUE(MoveDatabaseOnto(disk, FPath, [this](const QString& path) { Configure(true, path); }))
+        << GetDBAccess().GetErrorText().toStdString();
     std::vector<TUploadedLog> logs(std::begin(kUploadedLogs), std::end(kUploadedLogs));
     logs.push_back({Hesta, 68, "HS-0068", "rLogIndices-Data-Log-Earliest-Index", "rLogIndices-Data-Log-Latest-Index", true});
     for (const TUploadedLog& l : logs) {
@@ -525,7 +500,8 @@ TEST_F(RyndoLogsOnAFullDisk, NoRecordTheDeviceHoldsIsGivenUpAndEachIsStoredOnce)
         ASSERT_TRUE(Upload(rps, log, 30)) << label << Trail(rps);
 
         TDBQueuer& db = GetDBQueuer();
-        db.MaxWaitingLogItems = kRoom;
+        db.MaxWaitingLogItems = 20;
+        const auto restoreRoom = qScopeGuard([&db] { db.MaxWaitingLogItems = kMaxWaitingLogItems; });
         ASSERT_TRUE(disk.Fill());
         LogFillerAlarms(2000);
         ASSERT_TRUE(WaitFor([&] { return db.KeepingLogItems(); })) << label;
@@ -533,34 +509,22 @@ TEST_F(RyndoLogsOnAFullDisk, NoRecordTheDeviceHoldsIsGivenUpAndEachIsStoredOnce)
         Hold(l, 60);
         ASSERT_TRUE(PollOnce(rps, log)) << label << Trail(rps);
 
-        // The writer, back, is held behind as many waiting items as it keeps: the upload outruns it.
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        std::atomic<bool> held = false;
-        db.QueueWriter(std::make_unique<TFunctionItem>([released, &held] {
-            held = true;
-            released.wait();
-        }));
-        // Also when an assertion ends the case early: the writer never stays held.
-        auto releaseWriter = qScopeGuard([&release] { release.set_value(); });
-        for (int i = 0; i < kRoom; ++i)
-            db.QueueWriter(std::make_unique<TFunctionItem>([] {}));
+        // Once the disk is freed the writer, held behind a full queue, is slower than the upload.
+        TWriterHeldBehindAFullQueue writer;
         disk.Free();
         ASSERT_TRUE(ReconnectTimer);
         ReconnectTimer->Fire();
         ASSERT_TRUE(db.IsDatabaseReady()) << label << GetDBAccess().GetErrorText().toStdString();
-        ASSERT_TRUE(WaitFor([&] { return held.load(); })) << label;
+        ASSERT_TRUE(WaitFor([&] { return writer.Held(); })) << label;
         Hold(l, 90);
         for (int poll = 0; poll < 3; ++poll)
             ASSERT_TRUE(PollOnce(rps, log)) << label << " poll " << poll << Trail(rps);
 
-        releaseWriter.dismiss();
-        release.set_value();
+        writer.Release();
         WaitForWriter();
         ASSERT_TRUE(WaitFor([&] { return !db.KeepingLogItems(); })) << label;
         ASSERT_TRUE(Upload(rps, log, 90)) << label << " " << Trail(rps);
         EXPECT_EQ(Stored(l, rps.RpsId), Range(1, 90)) << label;
-        db.MaxWaitingLogItems = kMaxWaitingLogItems;
         rps.DisableComms();
     }
 }
